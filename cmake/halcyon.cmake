@@ -1,0 +1,46 @@
+# Helpers every folder uses to declare its tests and fuzz targets the same way.
+
+# hl_add_test(NAME name SOURCES a.cpp ... LIBS lib ...): a GoogleTest program run through CTest.
+# The tests run with the source folder's tests/data available as HL_TEST_DATA.
+function(hl_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT HL_TESTS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${T_NAME} PRIVATE HL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+                                               HL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# hl_add_fuzzer(NAME name SOURCES a.cpp ... LIBS lib ...): a libFuzzer target, built only with
+# HL_FUZZ=ON under clang; scripts/fuzz.sh runs every such target for a bounded time.
+function(hl_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT HL_FUZZ)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_include_directories(${F_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY HL_FUZZERS ${F_NAME})
+endfunction()
+
+# hl_library(name SHARED|MODULE sources...): a library of the suite with the repository root on
+# its include path, so headers are included as "utilbox/hllst.h".
+function(hl_library name kind)
+  add_library(${name} ${kind} ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# hl_program(name sources...): a program of the suite.
+function(hl_program name)
+  add_executable(${name} ${ARGN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()

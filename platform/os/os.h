@@ -1,0 +1,99 @@
+// The operating-system seam: every file, path, search-path, library-loading and process call of
+// the suite goes through these functions, so the rules for Windows-style names live in one place.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+// ---- Paths -------------------------------------------------------------------------------------
+
+// Turns a name as the suite spells it into a host path: backslashes become "/", a drive-letter
+// path ("c:\$HLATTCH") maps below DriveRoot() ("<root>/c/$HLATTCH"), and every component that does
+// not exist exactly is matched without regard to letter case in its directory. Components that
+// match nothing are kept as spelled, so a new file is created with the suite's own spelling.
+std::string ResolvePath(std::string_view name);
+
+// The folder that stands for drive letters: $HL_DRIVES, else $TMPDIR (or /tmp) + "/halcyon-drives".
+std::string DriveRoot();
+
+// Splits a search-path list on ";" and ":" (a one-letter drive prefix such as "c:\" is kept).
+std::vector<std::string> SplitSearchPath(std::string_view list);
+
+// The search path held by an environment variable (empty when unset or blank).
+std::vector<std::string> SearchPath(const char* envVar);
+
+// Finds a file: an absolute or relative name that exists (caselessly) is returned resolved;
+// otherwise each directory of the search path is tried in order. Empty when not found.
+std::string FindFile(std::string_view name, const std::vector<std::string>& searchPath = {});
+
+// Joins a directory and a file name with one "/".
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+// The directory part of a path ("" when there is none) and the last component.
+std::string DirName(std::string_view path);
+std::string BaseName(std::string_view path);
+
+// Checks a name that comes from outside (user id, document type, table or file name) before it
+// becomes part of a file name: not empty, no "/", "\\" or ".." component, no NUL, no drive
+// prefix, at most maxLength bytes (0: no limit).
+bool IsSafeName(std::string_view name, size_t maxLength = 0);
+
+// ---- Files -------------------------------------------------------------------------------------
+
+// fopen on the resolved path. Modes are fopen's; "b" is accepted and ignored.
+FILE* OpenFile(std::string_view name, const char* mode);
+
+bool FileExists(std::string_view name);
+bool IsDirectory(std::string_view name);
+bool RemoveFile(std::string_view name);               // true when the file is gone afterwards
+bool RenameFile(std::string_view from, std::string_view to);
+bool MakeDirectories(std::string_view name);          // like mkdir -p
+long long FileSize(std::string_view name);            // -1 when missing
+
+// Reads a whole file as bytes. False when it cannot be opened or read.
+bool ReadWholeFile(std::string_view name, std::string& out);
+
+// Reads a text file into lines without their line ends (LF or CR LF).
+bool ReadLines(std::string_view name, std::vector<std::string>& lines);
+
+// Writes a file whole or not at all: the bytes go to a temporary file in the same directory,
+// which is flushed and renamed over the target. On failure the old file stays as it was.
+bool WriteWholeFile(std::string_view name, std::string_view bytes);
+
+// Names of the entries of a directory (without "." and ".."), sorted; empty when unreadable.
+std::vector<std::string> ListDirectory(std::string_view dir);
+
+// A fresh, empty temporary directory below $TMPDIR (or /tmp); empty string on failure.
+std::string MakeTempDirectory(std::string_view prefix);
+
+// ---- Run-time loaded libraries ----------------------------------------------------------------
+
+// The installation's library directory: $HL_LIBDIR when set, else the directory that holds the
+// suite's own shared libraries.
+std::string LibraryDirectory();
+
+// Maps a library name as the suite spells it ("CIPHERAID.dll", "MAPI32.DLL") to its file name
+// ("libcipheraid.so", "libmapi32.so").
+std::string LibraryFileName(std::string_view name);
+
+// Loads a library by the suite's name from the library directory only. Null on failure.
+void* LoadLibrary(std::string_view name);
+void* GetProcAddress(void* library, const char* entry);
+void FreeLibrary(void* library);
+std::string LastLibraryError();
+
+// ---- Processes ---------------------------------------------------------------------------------
+
+// Splits a command line that the suite built by joining words on blanks (no quoting).
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// Starts a program with an argument vector (never through a shell). argv[0] is looked up on
+// PATH when it has no "/". A ".BAT" file is run with /bin/sh. With wait, returns the exit status
+// (-1 when it could not be started); without, returns the process id (or -1).
+int StartProcess(const std::vector<std::string>& argv, bool wait, std::string_view workingDirectory = {});
+
+}  // namespace os
