@@ -97,3 +97,21 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 int StartProcess(const std::vector<std::string>& argv, bool wait, std::string_view workingDirectory = {});
 
 }  // namespace os
+
+namespace os {
+
+// ---- Windows file attributes ------------------------------------------------------------------
+// Read-only is the owner's write bit; hidden, system and archive are kept in the extended
+// attribute "user.halcyon.attributes" where the file system allows it (otherwise they read as 0).
+enum FileAttribute : unsigned {
+    kAttrReadOnly = 0x01,
+    kAttrHidden = 0x02,
+    kAttrSystem = 0x04,
+    kAttrArchive = 0x20,
+    kAttrDirectory = 0x10,
+};
+// The attribute bits of a file; -1 (as int) when it does not exist.
+int GetFileAttributes(std::string_view name);
+bool SetFileAttributes(std::string_view name, unsigned attributes);
+
+}  // namespace os
