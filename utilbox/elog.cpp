@@ -109,13 +109,13 @@ int ElogSetGlobalFilterLevel(ElogRecord* rec) {
 }
 
 void ElogEnter(ElogRecord* rec, ElogRecord* caller, const char* source, const char* function, const char* module,
-               const char* doing, std::source_location where) {
+               const char* doing, int line) {
     memset(rec, 0, sizeof *rec);
     rec->link = caller;
     CopyText(rec->source, sizeof rec->source, source);
     CopyText(rec->function, sizeof rec->function, function);
     CopyText(rec->module, 10, module);  // module labels have at most 9 characters
-    rec->line = static_cast<int32_t>(where.line());
+    rec->line = line;
     CopyText(rec->text, sizeof rec->text, doing);
 }
 
@@ -132,15 +132,15 @@ ElogRecord* ElogFindCatchPoint(ElogRecord* rec) {
     throw os::NonLocalJump(target, code);
 }
 
-static void S_SetFailure(ElogRecord* rec, int severity, int code, const char* text, std::source_location where) {
-    rec->line = static_cast<int32_t>(where.line());
+static void S_SetFailure(ElogRecord* rec, int severity, int code, const char* text, int line) {
+    rec->line = line;
     rec->severity = severity;
     rec->code = code;
     CopyText(rec->text, sizeof rec->text, text);
 }
 
-int ElogRaise(ElogRecord* rec, int severity, int code, const char* text, std::source_location where) {
-    S_SetFailure(rec, severity, code, text, where);
+int ElogRaise(ElogRecord* rec, int severity, int code, const char* text, int line) {
+    S_SetFailure(rec, severity, code, text, line);
     ElogReport(rec);
     ElogRecord* target = ElogFindCatchPoint(rec);
     if (!target) return code;
@@ -157,17 +157,17 @@ static void S_CatalogueText(const ElogRecord* rec, int code, std::initializer_li
 }
 
 int ElogRaiseMsg(ElogRecord* rec, int severity, int code, std::initializer_list<ElogArg> args,
-                 std::source_location where) {
+                 int line) {
     char text[256];
     S_CatalogueText(rec, code, args, text, sizeof text);
-    return ElogRaise(rec, severity, code, text, where);
+    return ElogRaise(rec, severity, code, text, line);
 }
 
 int ElogReportMsg(ElogRecord* rec, int severity, int code, std::initializer_list<ElogArg> args,
-                  std::source_location where) {
+                  int line) {
     char text[256];
     S_CatalogueText(rec, code, args, text, sizeof text);
-    S_SetFailure(rec, severity, code, text, where);
+    S_SetFailure(rec, severity, code, text, line);
     ElogReport(rec);
     return code;
 }

@@ -41,7 +41,8 @@ namespace utilbox {
 // Parse-file lookup: ".INI" added to a name without "."; the name as it stands, then along
 // HL_PATH. Raises 143 (not found) or 176 (cannot be opened) through rec; null when the raise
 // returns (no catch point in the chain), with *code set.
-FILE* OpenParseFile(const char* name, const char* mode, ElogRecord* rec, int* code, std::string* path = nullptr);
+FILE* OpenParseFile(const char* name, const char* mode, ElogRecord* rec, int* code, std::string* path = nullptr,
+                    int line = __builtin_LINE());
 
 // The suite's file lookup: the name as given (relative to the current directory), then each
 // directory of HL_PATH. Empty when not found.

@@ -25,16 +25,16 @@ std::string ParseFileName(const char* name) {
     return file;
 }
 
-FILE* OpenParseFile(const char* name, const char* mode, ElogRecord* rec, int* code, std::string* pathOut) {
+FILE* OpenParseFile(const char* name, const char* mode, ElogRecord* rec, int* code, std::string* pathOut, int line) {
     std::string file = ParseFileName(name);
     std::string path = FindAlongPath(file);
     if (path.empty()) {
-        *code = ElogRaiseMsg(rec, ELOG_FAILURE, PARSE_FILE_NOT_FOUND, {file});
+        *code = ElogRaiseMsg(rec, ELOG_FAILURE, PARSE_FILE_NOT_FOUND, {file}, line);
         return nullptr;
     }
     FILE* f = os::OpenFile(path, mode);
     if (!f) {
-        *code = ElogRaiseMsg(rec, ELOG_FAILURE, PARSE_FILE_NOT_OPENED, {file});
+        *code = ElogRaiseMsg(rec, ELOG_FAILURE, PARSE_FILE_NOT_OPENED, {file}, line);
         return nullptr;
     }
     if (pathOut) *pathOut = path;

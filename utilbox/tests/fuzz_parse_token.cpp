@@ -10,8 +10,9 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Failures of the variable-line reader are reported; keep the log out of the way and quiet.
-    std::string dir = os::MakeTempDirectory("fuzz-parse-");
+    static std::string dir = os::MakeTempDirectory("fuzz-parse-");
     if (dir.empty() || chdir(dir.c_str()) != 0) abort();
+    atexit([] { std::system(("rm -rf '" + dir + "'").c_str()); });
     os::WriteWholeFile("UTILBOXmsg.txt", std::string(300, '.'));
     setenv("HL_PATH", dir.c_str(), 1);
     ElogRecord quiet {};

@@ -13,8 +13,9 @@
 static HlCryptEntry g_crypt;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string dir = os::MakeTempDirectory("fuzz-profile-");
+    static std::string dir = os::MakeTempDirectory("fuzz-profile-");
     if (dir.empty() || chdir(dir.c_str()) != 0) abort();
+    atexit([] { std::system(("rm -rf '" + dir + "'").c_str()); });
     setenv("HL_PATH", dir.c_str(), 1);
     void* library = os::LoadLibrary(HL_CRYPT_LIBRARY);
     if (!library) abort();
