@@ -48,6 +48,9 @@ FILE* OpenParseFile(const char* name, const char* mode, ElogRecord* rec, int* co
 // directory of HL_PATH. Empty when not found.
 std::string FindAlongPath(const std::string& name);
 
+// fopen through the seam, refusing directories (which fopen would open for reading on Linux).
+FILE* OpenRegularFile(const std::string& path, const char* mode);
+
 // The name with ".INI" added when it holds no ".".
 std::string ParseFileName(const char* name);
 

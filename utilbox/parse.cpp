@@ -19,6 +19,11 @@ std::string FindAlongPath(const std::string& name) {
     return os::FindFile(name, os::SearchPath("HL_PATH"));
 }
 
+FILE* OpenRegularFile(const std::string& path, const char* mode) {
+    if (os::IsDirectory(path)) return nullptr;
+    return os::OpenFile(path, mode);
+}
+
 std::string ParseFileName(const char* name) {
     std::string file = name ? name : "";
     if (file.find('.') == std::string::npos) file += ".INI";
@@ -32,7 +37,7 @@ FILE* OpenParseFile(const char* name, const char* mode, ElogRecord* rec, int* co
         *code = ElogRaiseMsg(rec, ELOG_FAILURE, PARSE_FILE_NOT_FOUND, {file}, line);
         return nullptr;
     }
-    FILE* f = os::OpenFile(path, mode);
+    FILE* f = OpenRegularFile(path, mode);
     if (!f) {
         *code = ElogRaiseMsg(rec, ELOG_FAILURE, PARSE_FILE_NOT_OPENED, {file}, line);
         return nullptr;
