@@ -12,18 +12,6 @@ using utilbox::FilePtr;
 
 namespace utilbox {
 
-std::string FindAlongPath(const std::string& name) {
-    if (name.empty()) return {};
-    std::string here = os::ResolvePath(name);
-    if (os::FileExists(here) && !os::IsDirectory(here)) return here;
-    return os::FindFile(name, os::SearchPath("HL_PATH"));
-}
-
-FILE* OpenRegularFile(const std::string& path, const char* mode) {
-    if (os::IsDirectory(path)) return nullptr;
-    return os::OpenFile(path, mode);
-}
-
 std::string ParseFileName(const char* name) {
     std::string file = name ? name : "";
     if (file.find('.') == std::string::npos) file += ".INI";
