@@ -70,7 +70,9 @@ TEST(ParseGetCompleteValue, StripsBlanksAndOneQuotePair) {
     }
 }
 
-TEST(ParseGetVariable, LineKinds) {
+using ParseGetVariableTest = Workspace;  // malformed lines are reported to the error log
+
+TEST_F(ParseGetVariableTest, LineKinds) {
     struct Case {
         const char* line;
         int result;
