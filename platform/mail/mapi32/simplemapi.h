@@ -112,6 +112,28 @@ typedef MapiStatus (*MapiDetailsFn)(LHANDLE ui, LHANDLE session, MapiRecipDesc* 
 typedef MapiStatus (*MapiResolveNameFn)(LHANDLE session, LHANDLE ui, const char* name, uint32_t flags,
                                         uint32_t reserved, MapiRecipDesc** recip);
 
+// The entry points as the stand-in exports them.
+MapiStatus MAPILogon(LHANDLE ui, const char* profileName, const char* password, uint32_t flags, uint32_t reserved,
+                     LHANDLE* session);
+MapiStatus MAPILogoff(LHANDLE session, LHANDLE ui, uint32_t flags, uint32_t reserved);
+MapiStatus MAPISendMail(LHANDLE session, LHANDLE ui, MapiMessage* message, uint32_t flags, uint32_t reserved);
+MapiStatus MAPISendDocuments(LHANDLE ui, const char* delimiters, const char* paths, const char* fileNames,
+                             uint32_t reserved);
+MapiStatus MAPIFindNext(LHANDLE session, LHANDLE ui, const char* messageType, const char* seedId, uint32_t flags,
+                        uint32_t reserved, char* foundId);
+MapiStatus MAPIReadMail(LHANDLE session, LHANDLE ui, const char* messageId, uint32_t flags, uint32_t reserved,
+                        MapiMessage** message);
+MapiStatus MAPISaveMail(LHANDLE session, LHANDLE ui, MapiMessage* message, uint32_t flags, uint32_t reserved,
+                        char* messageId);
+MapiStatus MAPIDeleteMail(LHANDLE session, LHANDLE ui, const char* messageId, uint32_t flags, uint32_t reserved);
+MapiStatus MAPIFreeBuffer(void* buffer);
+MapiStatus MAPIAddress(LHANDLE session, LHANDLE ui, const char* caption, uint32_t editFields, const char* labels,
+                       uint32_t recipCount, MapiRecipDesc* recips, uint32_t flags, uint32_t reserved,
+                       uint32_t* newRecipCount, MapiRecipDesc** newRecips);
+MapiStatus MAPIDetails(LHANDLE ui, LHANDLE session, MapiRecipDesc* recip, uint32_t flags, uint32_t reserved);
+MapiStatus MAPIResolveName(LHANDLE session, LHANDLE ui, const char* name, uint32_t flags, uint32_t reserved,
+                           MapiRecipDesc** recip);
+
 // Longest message id the stand-in hands out, and the size of a found-id buffer.
 enum { MAPI_LONG_MSGID_BUFFER = 514 };
 
