@@ -241,7 +241,7 @@ MapiStatus MAPISendMail(LHANDLE session, LHANDLE, MapiMessage* message, uint32_t
     m.subject = message->subject ? message->subject : "";
     m.hasBody = message->noteText != nullptr;
     m.body = m.hasBody ? message->noteText : "";
-    m.dateReceived = st.clock;
+    m.dateReceived = st.clock.empty() ? mailstore::Store::Now() : st.clock;
     for (const auto& id : ids) {
         mailstore::Message copy = m;
         if (!store.Deliver(id, copy)) return MAPI_E_FAILURE;

@@ -158,7 +158,6 @@ bool Store::Deliver(const std::string& userId, Message& message) {
     std::snprintf(id, sizeof id, "%010lld", next);
     if (!os::WriteWholeFile(os::JoinPath(dir, "next"), std::to_string(next + 1) + "\n")) return false;
     message.id = id;
-    if (message.dateReceived.empty()) message.dateReceived = Now();
     return Write(userId, message);
 }
 

@@ -53,7 +53,7 @@ public:
     Resolution Resolve(const std::string& name, AddressEntry& found) const;
 
     // Files a copy of the message in the user's mailbox under a fresh id (stored into message.id).
-    // An empty date becomes the current local time. False when the mailbox cannot be written.
+    // The date is kept as given. False when the mailbox cannot be written.
     bool Deliver(const std::string& userId, Message& message);
     // Ids of the user's messages in delivery order.
     std::vector<std::string> MessageIds(const std::string& userId) const;
