@@ -466,17 +466,55 @@ TEST_F(Pst, FailedSearchesAndReadsGiveTheirCodes) {
 }
 
 TEST_F(Pst, VerifyRecipientAddsOnlyResolvedNames) {
+    ASSERT_TRUE(mailstore::Store(root_).AddUser("carol1", "Carol", "x"));
+    ASSERT_TRUE(mailstore::Store(root_).AddUser("carol2", "Carol", "x"));
     PstHandle a = Logon("alice", "pw-alice-7");
     HlLst* names = HlLstCreate();
     HlLstSetDestroyFunc(names, std::free);
     EXPECT_EQ(t_.VerifyRecipient(&a, "bob", names), 0);
-    EXPECT_EQ(t_.VerifyRecipient(&a, "zed", names), 0);
+    EXPECT_EQ(t_.VerifyRecipient(&a, "zed", names), 0);    // unknown
+    EXPECT_EQ(t_.VerifyRecipient(&a, "Carol", names), 0);  // ambiguous
     inject_("MAPIResolveName", MAPI_E_NETWORK_FAILURE, 1);
     EXPECT_EQ(t_.VerifyRecipient(&a, "bob", names), PST_FAILURE);
     ASSERT_EQ(HlLstGetCount(names), 1);
     EXPECT_STREQ(static_cast<char*>(HlLstGetFirst(names)), "Bob Baker");
     HlLstDestroy(names);
     t_.Terminate(&a);
+}
+
+TEST_F(Pst, StatusTextsAndWarningsReachTheErrorLog) {
+    PstHandle a = Logon("alice", "pw-alice-7");
+    struct Case { uint32_t status; const char* text; } cases[] = {
+        {MAPI_USER_ABORT, "Error code = 1, The MAPI operation was canceled..\n"},
+        {MAPI_E_INVALID_MESSAGE, "Error code = 17, An invalid message identifier was passed. .\n"},
+        {MAPI_E_AMBIGUOUS_RECIPIENT, "Error code = 21, The recipient requested has not been or could not be resolved to a unique address list entry..\n"},
+        {MAPI_E_NOT_SUPPORTED, "Error code = 26, This MAPI operation is not supported by this installation of MAPI..\n"},
+        {7, "Error code = 7,  < No error message for this error > .\n"},
+        {27, "Error code = 27,  < No error message for this error > .\n"},
+    };
+    for (const auto& c : cases) {
+        inject_("MAPISendMail", c.status, 1);
+        PstHandle m = nullptr;
+        ASSERT_EQ(t_.CreateMessage(&a, &m), 0);
+        t_.SetSubject(&m, "s", nullptr, nullptr, nullptr);
+        t_.AddRecipient(&m, "bob");
+        EXPECT_EQ(t_.SendMessage(&m), PST_FAILURE);
+        t_.FreeMessage(&m);
+        EXPECT_NE(ErrorLogText().find(std::string("PstMAPI(") + std::to_string(c.status) +
+                                      "):MAPISendMail  returned an error:\n \t" + c.text),
+                  std::string::npos) << c.status;
+    }
+    // A path that would have to be cut is refused rather than shortened.
+    PstHandle m = nullptr;
+    ASSERT_EQ(t_.CreateMessage(&a, &m), 0);
+    EXPECT_EQ(t_.SetAttachment(&m, std::string(300, 'f').c_str()), PST_FILE_ERROR);
+    t_.FreeMessage(&m);
+    // A refused logoff is only a warning: the session still ends.
+    inject_("MAPILogoff", MAPI_E_INVALID_SESSION, 1);
+    EXPECT_EQ(t_.Terminate(&a), 0);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_NE(ErrorLogText().find("WARNING: MAPILogoff  in PstMAPI returned 19,\n            See error code explanation above.\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -154,8 +154,12 @@ bool Store::Deliver(const std::string& userId, Message& message) {
     long long next = 1;
     if (os::ReadWholeFile(os::JoinPath(dir, "next"), counter)) next = std::atoll(counter.c_str());
     if (next < 1) next = 1;
+    // Never reuse the id of a message that is still there (a counter lost or written back).
     char id[24];
-    std::snprintf(id, sizeof id, "%010lld", next);
+    for (;; ++next) {
+        std::snprintf(id, sizeof id, "%010lld", next);
+        if (!os::FileExists(MessagePath(userId, id))) break;
+    }
     if (!os::WriteWholeFile(os::JoinPath(dir, "next"), std::to_string(next + 1) + "\n")) return false;
     message.id = id;
     return Write(userId, message);
