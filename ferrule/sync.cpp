@@ -33,6 +33,13 @@ std::string S_Upper(std::string_view text) {
     return out;
 }
 
+// A configured relative path with "/" for each backslash.
+std::string S_Slashes(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
 bool S_IsYes(const std::string& value) { return strcasecmp(value.c_str(), "Y") == 0; }
 
 // Attribute sets of a local file that mark it as kept by the user: read-only, alone or with
@@ -259,7 +266,7 @@ int UpdateDialog::ReadApplicationSection(const std::string& applicationName) {
                 to.c_str());
             continue;
         }
-        UpdateFile(os::JoinPath(run_.localHome, to), os::JoinPath(run_.remoteHome, from), run_.log);
+        UpdateFile(os::JoinPath(run_.localHome, S_Slashes(to)), os::JoinPath(run_.remoteHome, S_Slashes(from)), run_.log);
     }
 
     ReadIniValue(section, "ExecutablesList", "", value);

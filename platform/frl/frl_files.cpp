@@ -28,9 +28,9 @@ void S_MaybeVanish() {
     }
 }
 
-// Ends the log line the caller began with the reason for a failed copy.
-int S_CopyFailed(FILE* log, int code, int error) {
-    if (log) std::fprintf(log, "Failed (%d): %s\n", code, std::strerror(error));
+// Logs a failed copy (ending the line the caller may have begun) and gives its code.
+int S_CopyFailed(FILE* log, const char* remotePath, int code, int error) {
+    if (log) std::fprintf(log, "Copy of \"%s\" failed (%d): %s\n", remotePath ? remotePath : "", code, std::strerror(error));
     return code;
 }
 
@@ -55,14 +55,14 @@ bool S_CopyBytes(int from, int to) {
 }
 
 int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
-    if (!localPath || !*localPath || !remotePath || !*remotePath) return S_CopyFailed(log, FRL_REMOTE_MISSING, ENOENT);
+    if (!localPath || !*localPath || !remotePath || !*remotePath) return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, ENOENT);
     const std::string remote = os::ResolvePath(remotePath);
     const int from = open(remote.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (from < 0 || fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = from < 0 ? errno : EISDIR;
         if (from >= 0) close(from);
-        return S_CopyFailed(log, FRL_REMOTE_MISSING, error);
+        return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, error);
     }
 
     const std::string local = os::ResolvePath(localPath);
@@ -73,7 +73,7 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     if (to < 0) {
         const int error = errno;
         close(from);
-        return S_CopyFailed(log, FRL_LOCAL_UNWRITABLE, error);
+        return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
     }
     // The copy keeps the network file's time and execute bits and stays writable by its owner.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
@@ -87,12 +87,12 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     }
     if (!written) {
         unlink(temp.c_str());
-        return S_CopyFailed(log, FRL_LOCAL_UNWRITABLE, error);
+        return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
     }
     if (rename(temp.c_str(), local.c_str()) != 0) {
         error = errno;
         unlink(temp.c_str());
-        return S_CopyFailed(log, FRL_LOCAL_NOT_REPLACED, error);
+        return S_CopyFailed(log, remotePath, FRL_LOCAL_NOT_REPLACED, error);
     }
     return FRL_COPIED;
 }
