@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "ferrule/update.h"
@@ -60,12 +62,17 @@ struct Entry {
     bool directory;
 };
 
+// The entries of a directory with their kinds. The directory is looked up through the platform
+// layer once; the listing then gives each entry's kind without a lookup per name.
 std::vector<Entry> S_ListEntries(const std::string& dir) {
     std::vector<Entry> entries;
-    for (std::string& name : os::ListDirectory(dir)) {
-        const bool directory = os::IsDirectory(os::JoinPath(dir, name));
-        entries.push_back({std::move(name), directory});
+    std::error_code error;
+    std::filesystem::directory_iterator it(os::ResolvePath(dir), error), end;
+    for (; !error && it != end; it.increment(error)) {
+        std::error_code kindError;
+        entries.push_back({it->path().filename().string(), it->is_directory(kindError)});
     }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return entries;
 }
 

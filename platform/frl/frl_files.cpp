@@ -28,6 +28,18 @@ void S_MaybeVanish() {
     }
 }
 
+// stat of a file as the suite names it. A plain path that exists is used as it is; any other
+// name goes through the caseless lookup. The host path is left in resolved.
+bool S_Stat(const char* name, struct stat& info, std::string& resolved) {
+    if (!name || !*name) return false;
+    if (!std::strchr(name, '\\') && stat(name, &info) == 0) {
+        resolved = name;
+        return true;
+    }
+    resolved = os::ResolvePath(name);
+    return stat(resolved.c_str(), &info) == 0;
+}
+
 // Logs a failed copy (ending the line the caller may have begun) and gives its code.
 int S_CopyFailed(FILE* log, const char* remotePath, int code, int error) {
     if (log) std::fprintf(log, "Copy of \"%s\" failed (%d): %s\n", remotePath ? remotePath : "", code, std::strerror(error));
@@ -112,10 +124,10 @@ extern "C" FILE* FRL_OpenCacheLogFile(const char* programName) {
 extern "C" int FRL_IsRemoteFileNewer(const char* localPath, const char* remotePath, FILE*) {
     int result;
     struct stat remote {}, local {};
-    if (!remotePath || !*remotePath || stat(os::ResolvePath(remotePath).c_str(), &remote) != 0 ||
-        !S_ISREG(remote.st_mode) || access(os::ResolvePath(remotePath).c_str(), R_OK) != 0)
+    std::string remoteFile;
+    if (!S_Stat(remotePath, remote, remoteFile) || !S_ISREG(remote.st_mode) || access(remoteFile.c_str(), R_OK) != 0)
         result = FRL_REMOTE_MISSING;
-    else if (!localPath || !*localPath || stat(os::ResolvePath(localPath).c_str(), &local) != 0)
+    else if (std::string localFile; !S_Stat(localPath, local, localFile))
         result = FRL_LOCAL_MISSING;
     else if (remote.st_mtim.tv_sec > local.st_mtim.tv_sec)
         result = FRL_REMOTE_NEWER;
