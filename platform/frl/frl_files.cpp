@@ -124,10 +124,10 @@ extern "C" FILE* FRL_OpenCacheLogFile(const char* programName) {
 extern "C" int FRL_IsRemoteFileNewer(const char* localPath, const char* remotePath, FILE*) {
     int result;
     struct stat remote {}, local {};
-    std::string remoteFile;
-    if (!S_Stat(remotePath, remote, remoteFile) || !S_ISREG(remote.st_mode) || access(remoteFile.c_str(), R_OK) != 0)
+    std::string remoteFile, localFile;
+    if (!S_Stat(remotePath, remote, remoteFile) || !S_ISREG(remote.st_mode))
         result = FRL_REMOTE_MISSING;
-    else if (std::string localFile; !S_Stat(localPath, local, localFile))
+    else if (!S_Stat(localPath, local, localFile))
         result = FRL_LOCAL_MISSING;
     else if (remote.st_mtim.tv_sec > local.st_mtim.tv_sec)
         result = FRL_REMOTE_NEWER;
@@ -135,6 +135,9 @@ extern "C" int FRL_IsRemoteFileNewer(const char* localPath, const char* remotePa
         result = FRL_LOCAL_NEWER;
     else  // same second: a different size still means the network copy was replaced
         result = remote.st_size == local.st_size ? FRL_LOCAL_CURRENT : FRL_REMOTE_NEWER;
+    // A network file that would be copied must also be readable.
+    if ((result == FRL_LOCAL_MISSING || result == FRL_REMOTE_NEWER) && access(remoteFile.c_str(), R_OK) != 0)
+        result = FRL_REMOTE_MISSING;
     frl::Trace("FRL_IsRemoteFileNewer", localPath ? localPath : "", remotePath ? remotePath : "", result);
     return result;
 }
