@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +20,23 @@ struct ProcessExit {
 };
 
 std::string g_programTitle = "Application";
+
+// The one-line drawing on a terminal: at most one line every 50 ms; a line held back is drawn by
+// FlushDisplay, which also ends the line.
+struct TerminalLine {
+    std::string pending;
+    bool shown = false;
+    std::chrono::steady_clock::time_point last;
+};
+TerminalLine g_line;
+
+void S_DrawLine(const std::string& line) {
+    std::printf("\r\033[K%s", line.c_str());
+    std::fflush(stdout);
+    g_line.shown = true;
+    g_line.pending.clear();
+    g_line.last = std::chrono::steady_clock::now();
+}
 
 bool S_Headless() {
     const char* headless = std::getenv("HL_APPFRAME_HEADLESS");
@@ -45,6 +63,13 @@ int S_TerminalWidth() {
 
 }  // namespace
 
+void FlushDisplay() {
+    if (!g_line.pending.empty()) S_DrawLine(g_line.pending);
+    if (g_line.shown) std::fputc('\n', stdout);
+    g_line.shown = false;
+    std::fflush(stdout);
+}
+
 void RecordLine(std::string_view kind, std::string_view a, std::string_view b, std::string_view c,
                 std::string_view d, std::string_view e) {
     const char* path = std::getenv("HL_APPFRAME_RECORD");
@@ -65,13 +90,14 @@ void ExitProcess(int code) { throw ProcessExit{code}; }
 int RunApplication(Application& app, std::string_view programPath) {
     std::string title = os::BaseName(programPath);
     if (!title.empty()) g_programTitle = title;
+    int code = 0;
     try {
         app.InitInstance();
     } catch (const ProcessExit& exit) {
-        std::fflush(stdout);
-        return exit.code;
+        code = exit.code;
     }
-    return 0;
+    FlushDisplay();
+    return code;
 }
 
 void ProgressBar::SetRange(int low, int high) {
@@ -92,8 +118,7 @@ void ProgressBar::SetPos(int position) {
 int Dialog::DoModal() {
     OnInitDialog();
     OnPaint();  // the first paint, when the dialog is visible
-    if (!S_Headless() && isatty(STDOUT_FILENO)) std::fputc('\n', stdout);
-    std::fflush(stdout);
+    FlushDisplay();
     return ended_ ? endCode_ : 0;
 }
 
@@ -131,8 +156,8 @@ void Dialog::UpdateWindow() {
         std::string line = "[" + std::string(size_t(filled), '#') + std::string(size_t(barWidth - filled), '.') + "] ";
         line += status_;
         if (int(line.size()) > width - 1) line.resize(size_t(width - 1));
-        std::printf("\r\033[K%s", line.c_str());
-        std::fflush(stdout);
+        if (std::chrono::steady_clock::now() - g_line.last >= std::chrono::milliseconds(50)) S_DrawLine(line);
+        else g_line.pending = line;
     } else if (status_ != drawnStatus_) {
         std::printf("%s\n", status_.c_str());
         drawnStatus_ = status_;

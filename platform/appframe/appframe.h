@@ -105,6 +105,9 @@ private:
     ProgressBar progress_;
 };
 
+// Draws what the terminal line still owes and ends it (before other output, and at the end).
+void FlushDisplay();
+
 // Appends one line to the record file when $HL_APPFRAME_RECORD is set: the fields are joined
 // by tabs, with backslash, tab and line ends written as \\, \t and \n.
 void RecordLine(std::string_view kind, std::string_view a, std::string_view b = {}, std::string_view c = {},

@@ -61,7 +61,8 @@ int MessageBox(std::string_view text, std::string_view title, Buttons buttons, I
     const std::string caption(title.empty() ? std::string_view(ProgramTitle()) : title);
     const char* headless = std::getenv("HL_APPFRAME_HEADLESS");
     const bool draw = !(headless && *headless);
-    if (draw) std::printf("\n[%s] %.*s\n", caption.c_str(), int(text.size()), text.data());
+    if (draw) FlushDisplay();
+    if (draw) std::printf("[%s] %.*s\n", caption.c_str(), int(text.size()), text.data());
 
     int answer = kAnswerOk;
     if (buttons == Buttons::YesNo) answer = S_ScriptedAnswer();  // OK boxes take no scripted answer
