@@ -117,6 +117,9 @@ TEST_F(FerruleRun, SynchronisesTheTreeRunsTheBatchAndStartsTheApplication) {
     Put(local_ + "/BIN/KEEP.DAT", "kept", 3600);
     ASSERT_TRUE(os::SetFileAttributes(local_ + "/BIN/KEEP.DAT", os::kAttrReadOnly | os::kAttrArchive));
     Put(local_ + "/BIN/OLD.DAT", "newer here", 60);
+    Put(remote_ + "/BIN/SYS.DAT", "new system file", 10);
+    Put(local_ + "/BIN/SYS.DAT", "system file", 3600);
+    ASSERT_TRUE(os::SetFileAttributes(local_ + "/BIN/SYS.DAT", os::kAttrReadOnly | os::kAttrSystem));
 
     ASSERT_EQ(Run({"MAIN", "/x", "y"}), 0);
     const std::string app = AppRecord();
@@ -127,6 +130,7 @@ TEST_F(FerruleRun, SynchronisesTheTreeRunsTheBatchAndStartsTheApplication) {
         const char* path;
         const char* content;  // null: must not exist
     } expected[] = {
+        {"BIN/SYS.DAT", "system file"},
         {"BIN/PROG.EXE", "program"},     {"BIN/TOOL.EXE", "tool"},        {"BIN/SKIP.ME", nullptr},
         {"BIN/FRL.DLL", nullptr},        {"BIN/KEEP.DAT", "kept"},        {"BIN/OLD.DAT", "newer here"},
         {"LIB/A.DAT", "alpha"},          {"LIB/B.DAT", "alpha"},          {"LIB/C.DAT", nullptr},
@@ -149,6 +153,8 @@ TEST_F(FerruleRun, SynchronisesTheTreeRunsTheBatchAndStartsTheApplication) {
              "Remote file \"" + remote_ + "/BIN/KEEP.DAT\" is newer. Getting from remote\t...\tLocal file \"" + local_ +
                  "/BIN/KEEP.DAT\" is marked as READ-ONLY and wasn't replaced.\n",
              "Local file \"" + local_ + "/BIN/OLD.DAT\" is newer. Local file left untouched.\n",
+             "/BIN/SYS.DAT\" is newer. Getting from remote\t...\tUnable to erase existing file \"" + local_ +
+                 "/BIN/SYS.DAT\".\nPermission denied\n",
              "Local file \"" + local_ + "/LIB/B.DAT\" not found. Getting from remote\t...\tSuccessful.\n",
              "\n\"" + local_ + "/SYSTEM/TIDEPOST.BAT\" was launched successfully.\n",
              std::string("/tests/ferrule-apps/main /x y\" was launched successfully.\n"),
@@ -169,6 +175,27 @@ TEST_F(FerruleRun, SynchronisesTheTreeRunsTheBatchAndStartsTheApplication) {
     EXPECT_NE(second.find("Time stamp matches in TIDEMARK.STP ("), std::string::npos) << second;
     EXPECT_EQ(second.find("Getting from remote"), std::string::npos) << second;
     EXPECT_EQ(second.find("TIDEPOST.BAT\" was launched"), std::string::npos) << second;
+}
+
+TEST_F(FerruleRun, DesignTreeAndHelpFilesFollowTheirSwitches) {
+    struct Case {
+        const char* application;
+        const char* updateHelpFiles;
+        bool designTree, allHelp;
+    } cases[] = {{"MAIN", "N", false, false}, {"PLANSKETCH", "y", true, true}};
+    for (const Case& c : cases) {
+        fs::remove_all(local_);
+        WriteSettings(remote_, std::string("[MAIN]\nApplicationName=Main\n[PLANSKETCH]\nApplicationName=Plans\n") +
+                                   "[MISC]\nUpdateHelpFiles=" + c.updateHelpFiles +
+                                   "\n[DD]\nINCLUDE=*.*\n[SYSTEM]\nINCLUDE=*.*\n");
+        Put(remote_ + "/DD/PLAN.DD", "plan");
+        Put(remote_ + "/SYSTEM/HELP/A.HLP", "help");
+        Put(remote_ + "/SYSTEM/HELP/STYLES.HLP", "styles");
+        EXPECT_EQ(Run({c.application}), 0);
+        EXPECT_EQ(fs::exists(local_ + "/DD/PLAN.DD"), c.designTree) << c.application;
+        EXPECT_EQ(fs::exists(local_ + "/SYSTEM/HELP/A.HLP"), c.allHelp) << c.application;
+        EXPECT_TRUE(fs::exists(local_ + "/SYSTEM/HELP/STYLES.HLP")) << c.application;
+    }
 }
 
 TEST_F(FerruleRun, WithoutTheCacheSwitchTheApplicationStartsUnsynchronised) {
