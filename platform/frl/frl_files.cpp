@@ -116,7 +116,7 @@ extern "C" FILE* FRL_OpenCacheLogFile(const char* programName) {
     std::string name(programName);
     const size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
-    FILE* log = os::OpenFile(name + ".LOG", "a");
+    FILE* log = os::OpenFile(name + ".LOG", "ae");  // not inherited by the programs the run starts
     if (log) setvbuf(log, nullptr, _IOLBF, 0);
     return log;
 }
