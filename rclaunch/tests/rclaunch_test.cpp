@@ -117,6 +117,17 @@ TEST_F(RcLaunch, FailuresPrintOneMessageAndSetTheExitCode) {
     }
 }
 
+TEST_F(RcLaunch, ACompilerThatCannotStartIsReported) {
+    const std::string tools = dir_ + "/tools";
+    ASSERT_TRUE(os::MakeDirectories(tools));
+    ASSERT_TRUE(os::WriteWholeFile(tools + "/panelcc", "not a program"));
+    fs::permissions(tools + "/panelcc", fs::perms::owner_read | fs::perms::owner_write);
+    setenv("PATH", tools.c_str(), 1);
+    std::string out;
+    EXPECT_EQ(Run({"x.rc", "y"}, out), 1);
+    EXPECT_EQ(out.rfind("Launching x.rc failed with Winerror=", 0), 0u) << out;
+}
+
 TEST_F(RcLaunch, EntriesBeforeARefusedOneAreAlreadySet) {
     char* array[] = {const_cast<char*>("RCL_A=1"), const_cast<char*>("NULL"), const_cast<char*>("RCL_B=2"),
                      const_cast<char*>("null"),    const_cast<char*>("=refused"), const_cast<char*>("RCL_C=3"),
