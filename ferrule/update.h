@@ -124,9 +124,9 @@ private:
     RunRecord run_;
 };
 
-// The process's command line as words (set by main before the application runs).
+// Keeps the process's command line: its words joined with blanks (set by main before the
+// application runs).
 void SetCommandLine(int argc, char** argv);
-const std::vector<std::string>& CommandLineWords();
 
 // The FRL library bound by name; null entries until the dialog binds them.
 FrlEntries& Frl();

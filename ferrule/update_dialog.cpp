@@ -36,12 +36,6 @@ void SetCommandLine(int argc, char** argv) {
     }
 }
 
-const std::vector<std::string>& CommandLineWords() {
-    static std::vector<std::string> words;
-    words = os::SplitCommandLine(g_commandLine);
-    return words;
-}
-
 FrlEntries& Frl() {
     static FrlEntries entries;
     return entries;
