@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "ferrule/update.h"
 #include "platform/frl/frl.h"
@@ -219,9 +218,7 @@ void UpdateDialog::RunPostUpdateBatch() {
     const std::string remoteBatch = S_Tree(run_.remoteHome, "SYSTEM", "TIDEPOST.BAT");
     if (!os::FileExists(remoteBatch)) return;
     const std::string systemDir = S_Tree(run_.localHome, "SYSTEM");
-    std::error_code error;
-    std::filesystem::current_path(os::ResolvePath(systemDir), error);
-    if (error) Log("Unable to change working directory to %s.\n", systemDir.c_str());
+    if (!os::SetCurrentDirectory(systemDir)) Log("Unable to change working directory to %s.\n", systemDir.c_str());
 
     const std::string localBatch = os::JoinPath(systemDir, "TIDEPOST.BAT");
     const int result = UpdateFile(localBatch, remoteBatch, run_.log);

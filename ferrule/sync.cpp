@@ -9,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 #include "ferrule/update.h"
@@ -57,24 +56,10 @@ std::string S_Tree(const std::string& home, std::string_view a, std::string_view
     return b.empty() ? path : os::JoinPath(path, b);
 }
 
-struct Entry {
-    std::string name;
-    bool directory;
-};
+using Entry = os::DirectoryEntry;
 
-// The entries of a directory with their kinds. The directory is looked up through the platform
-// layer once; the listing then gives each entry's kind without a lookup per name.
-std::vector<Entry> S_ListEntries(const std::string& dir) {
-    std::vector<Entry> entries;
-    std::error_code error;
-    std::filesystem::directory_iterator it(os::ResolvePath(dir), error), end;
-    for (; !error && it != end; it.increment(error)) {
-        std::error_code kindError;
-        entries.push_back({it->path().filename().string(), it->is_directory(kindError)});
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return entries;
-}
+// The entries of a directory with their kinds, from one listing.
+std::vector<Entry> S_ListEntries(const std::string& dir) { return os::ListDirectoryEntries(dir); }
 
 }  // namespace
 

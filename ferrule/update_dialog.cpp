@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "ferrule/update.h"
 #include "platform/frl/frl.h"
@@ -145,13 +144,13 @@ int UpdateDialog::EnsureLocalDirectory(const std::string& path) {
     // The free space of the file system that will hold the directory.
     std::string parent = os::DirName(os::ResolvePath(path));
     if (parent.empty()) parent = ".";
-    std::error_code error;
-    const std::filesystem::space_info space = std::filesystem::space(parent, error);
-    if (error) {
-        Log("Winerror #%d: (%s) occured while obtaining disk info.\n", error.value(), error.message().c_str());
+    const long long available = os::FreeDiskSpace(parent);
+    if (available < 0) {
+        const int error = errno;
+        Log("Winerror #%d: (%s) occured while obtaining disk info.\n", error, std::strerror(error));
         return -2;
     }
-    if (space.available == 0) {
+    if (available == 0) {
         char text[128];
         std::snprintf(text, sizeof text, "Out of disk space.\nOnly %d bytes are available.", 0);
         appframe::MessageBox(text);
