@@ -23,6 +23,7 @@ void Reset();
 //   pick W.C index            choice box C's item index is chosen (172)
 //   node W.T text             tree view T's first node with that text is selected (217)
 //   answer yes|no|ok|cancel|1..4   the next alert's answer
+//   popup id                  the next popup menu's choice (0: none)
 //   close W                   window command 65536 (close) to W
 //   advance ms                the kit's clock moves on; due timers fire
 //   dump W                    the journal gets W's widget values
@@ -56,7 +57,7 @@ std::string DiagnosticText();                // everything STR_Printf wrote
 void ClearDiagnostics();
 
 // The clock: virtual (moved by AdvanceClock, "advance" and EVT_Wait) unless the wall clock is
-// chosen (HL_KIT_CLOCK=wall, the default when no script is given).
+// chosen here or with HL_KIT_CLOCK=wall.
 void UseWallClock(bool wall);
 
 }  // namespace kit
