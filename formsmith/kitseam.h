@@ -11,6 +11,9 @@ namespace motbkit {
 
 using Font = const void*;  // the kit's shared handle of a font resource; null when none
 
+// Makes the font class known before a font module is loaded (loading is idempotent).
+void RegisterFontClass();
+
 // Formatted trace output (the kit's trace print).
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -10,9 +10,7 @@ using fsmtest::LogEntries;
 class Atk : public fsmtest::WorkDir {};
 
 TEST_F(Atk, MissingFontStopsLoadingAndIsNamed) {
-    motbkit::StandaloneReset();
-    for (const char* name : {"KEYFONT", "DATAFONT", "LBOXHEAD", "LBOXFONT"})
-        motbkit::StandaloneAddFont({"APPLFONT", name, 7, {10, 3, 0, 0, 0, 0, 7, 0}});
+    fsmtest::InstallFonts(false);
     AtkRecord* atk = ATK_Init("FORMBAKE");
     EXPECT_EQ(ATK_LoadFonts(atk), 0);
     EXPECT_NE(ATK_GetKeyFont(atk), nullptr);
@@ -36,17 +34,19 @@ TEST_F(Atk, AccessorsWithoutRecordLogAndReturnNothing) {
 
 TEST_F(Atk, TextResourcesAndMeasures) {
     AtkRecord* atk = fsmtest::LoadedAtk();
-    motbkit::StandaloneAddText("RCBDATA", "SRTLIB", "APPLIB");
+    fsmtest::LoadModule("module RCBDATA\nstring SRTLIB { text = \"APPLIB\" }\n");
     EXPECT_EQ(ATK_GetLibrary(atk).value_or(""), "APPLIB");
     EXPECT_FALSE(ATK_GetMenu(atk).has_value());
     EXPECT_EQ(LogEntries(), std::vector<std::string>{" ZMXTKIT(1):SRT Menu Name not found."});
     motbkit::Font data = ATK_GetDataFont(atk);
     EXPECT_EQ(ATK_TextWidth("", data), 0);
     EXPECT_EQ(ATK_TextWidth("abc", data), 21);
-    EXPECT_EQ(ATK_FontHeight(data), 13);
+    EXPECT_EQ(ATK_FontHeight(data), 15);
     EXPECT_EQ(ATK_FontMetric(data), 7);
     EXPECT_EQ(ATK_AvgCharWidth(data), 8);
     EXPECT_EQ(ATK_TextWidth(std::string(20000, 'w').c_str(), data), 0xFFFF);  // saturates
+    char name[256];
+    EXPECT_STREQ(RES_GetFullName(data, name, sizeof name), "APPLFONT.DATAFONT");
 }
 
 }  // namespace

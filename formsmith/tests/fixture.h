@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "formsmith/atk.h"
-#include "formsmith/kitseam_standalone.h"
+#include "formsmith/kitseam.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/kittest.h"
+#include "platform/kit/resformat.h"
 #include "platform/os/os.h"
 
 namespace fsmtest {
@@ -37,18 +40,45 @@ inline std::vector<std::string> LogEntries() {
     return entries;
 }
 
-// Application fonts: every character of DATAFONT is 7 wide and the font 13 high, and so on.
-inline void InstallFonts() {
-    motbkit::StandaloneReset();
-    auto font = [](const char* name, int advance, int height) {
-        motbkit::StandaloneFont f{"APPLFONT", name, advance, {height - 3, 3, 0, 0, 0, 0, advance, 0}};
-        motbkit::StandaloneAddFont(f);
-    };
-    font("DATAFONT", 7, 13);
-    font("KEYFONT", 8, 14);
-    font("DEFFONT", 6, 12);
-    font("LBOXFONT", 7, 13);
-    font("LBOXHEAD", 6, 13);
+inline std::vector<std::string>& LoadedModules() {
+    static std::vector<std::string> modules;
+    return modules;
+}
+
+// Unloads the modules the tests loaded before resetting the kit: the kit's reset destroys the
+// kept instances of loaded modules and then unloads the modules, which touches them again.
+inline void ResetKit() {
+    for (const std::string& module : LoadedModules()) RES_UnloadModule(module.c_str());
+    LoadedModules().clear();
+    kit::Reset();
+}
+
+// Compiles a resource script into a library in the working directory and loads it.
+inline void LoadModule(const std::string& script) {
+    kitres::Library library;
+    std::string error;
+    ASSERT_TRUE(kitres::ParseScript(script, library, error)) << error;
+    std::string file = library.module + ".dat";
+    ASSERT_TRUE(os::WriteWholeFile(file, kitres::WriteLibrary(library)));
+    ASSERT_EQ(RES_LoadFile(file.c_str()), 1);
+    LoadedModules().push_back(library.module);
+}
+
+// Application fonts of the kit's fixed metric: size 11 is 7 wide and 15 high, 13 is 8 and 17,
+// 10 is 6 and 14.
+inline std::string FontScript(bool withDefFont = true) {
+    return std::string("module APPLFONT\n"
+                       "object DATAFONT : Font { size = 11 }\n"
+                       "object KEYFONT : Font { size = 13 }\n") +
+           (withDefFont ? "object DEFFONT : Font { size = 10 }\n" : "") +
+           "object LBOXFONT : Font { size = 11 }\n"
+           "object LBOXHEAD : Font { size = 10 }\n";
+}
+
+inline void InstallFonts(bool withDefFont = true) {
+    ResetKit();
+    motbkit::RegisterFontClass();
+    LoadModule(FontScript(withDefFont));
 }
 
 inline AtkRecord* LoadedAtk() {
@@ -72,7 +102,7 @@ protected:
     void TearDown() override {
         EXPECT_EQ(chdir(previous_.c_str()), 0);
         std::system(("rm -rf '" + dir_ + "'").c_str());
-        motbkit::StandaloneReset();
+        ResetKit();
     }
     std::string dir_;
     std::string previous_;

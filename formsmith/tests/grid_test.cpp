@@ -67,13 +67,15 @@ TEST_F(Grid, ListPanelAndWindowSizes) {
     EXPECT_EQ(SRTRC_PlaceControl(m_, 1), 0);
 }
 
-TEST(GridReceiveWindow, WidthAndTheStateItSets) {
+class GridReceiveWindow : public fsmtest::WorkDir {};
+
+TEST_F(GridReceiveWindow, WidthAndTheStateItSets) {
     fsmtest::InstallFonts();
     AtkRecord* atk = ATK_Init("FORMBAKE");
     ATK_LoadFonts(atk);
     BuildModel* m = MDL_New();
     MDL_AddColumn(m, 0);
-    // DEFFONT-free measures: a non-key column uses DATAFONT, 6 wide per label character here = 7.
+    // A non-key column measures in DATAFONT, 7 wide per character.
     MDL_AddColumnLabel(m, 1, "abcdefghijk");  // 11 * 7 = 77
     MDL_SetColumnWidth(m, 1, 13);             // 13 * 7 + 8 = 99
     EXPECT_EQ(SRTRC_RecvWinWidth(atk, m), 260);
@@ -84,7 +86,7 @@ TEST(GridReceiveWindow, WidthAndTheStateItSets) {
     EXPECT_EQ(SRTRC_RecvWinWidth(atk, m), 328);
     EXPECT_EQ(SRTRC_State().labelX, 24);      // 23.5 rounded up
     EXPECT_EQ(SRTRC_State().buttonBaseX, 49);
-    EXPECT_EQ(SRTRC_RecvWinHeight(atk, m), 15 + 2 * (12 + 10) + (13 + 5) + 25 + 15);
+    EXPECT_EQ(SRTRC_RecvWinHeight(atk, m), 15 + 2 * (14 + 10) + (15 + 5) + 25 + 15);
     MDL_Free(m);
 }
 

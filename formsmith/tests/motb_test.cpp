@@ -91,8 +91,8 @@ TEST_F(Motb, LibraryTemplateAndMenuBarChoice) {
 }
 
 TEST_F(Motb, ToolkitResourcesNameLibraryAndTemplate) {
-    motbkit::StandaloneAddText("RCBDATA", "SRTLIB", "APPLIB");
-    motbkit::StandaloneAddText("RCBDATA", "SRTRC_TMPLT", "APPL.TXT");
+    fsmtest::LoadModule("module RCBDATA\nstring SRTLIB { text = \"APPLIB\" }\n"
+                        "string SRTRC_TMPLT { text = \"APPL.TXT\" }\n");
     Write("APPL.TXT", "@SECT_TABLE|@REP_LIBRARY|");
     Write("t.asd", "@TABLE=\"TK\"\n@LABEL=\"L\"\n@END\n");
     EXPECT_EQ(MOTB_Init("t.asd", Options()), 0);
@@ -117,9 +117,11 @@ TEST_F(Motb, ActionWithoutFunctionAndNamelessBlockCountInTheSummary) {
 TEST_F(Motb, UnreadableFileGivesOneAndTheAlert) {
     EXPECT_EQ(MOTB_Init("missing.asd", Options()), 1);
     EXPECT_EQ(LogEntries(), std::vector<std::string>{" FORMBAKE(1):ERROR - could not open file missing.asd."});
-    EXPECT_EQ(motbkit::StandaloneAlerts(),
-              std::vector<std::string>{"FORMBAKE cannot execute.  Check ZI.VEZ and ERROR.LOG for errors."});
-    EXPECT_NE(motbkit::StandaloneTrace().find("ERROR - could not open file missing.asd\n"), std::string::npos);
+    std::vector<std::string> journal = kit::Journal();
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back().rfind("alert info \"FORMBAKE cannot execute.  Check ZI.VEZ and ERROR.LOG for errors.\"", 0), 0u)
+        << journal.back();
+    EXPECT_NE(kit::DiagnosticText().find("ERROR - could not open file missing.asd\n"), std::string::npos);
 }
 
 TEST_F(Motb, ModelIsFilledFromEveryKindOfLine) {

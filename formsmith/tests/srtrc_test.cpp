@@ -59,7 +59,7 @@ TEST_F(Srtrc, ModelWithoutControlsOrColumnsDropsTheirSections) {
     EXPECT_EQ(script.find("HEADER"), std::string::npos);
     EXPECT_EQ(script.find("LIST"), std::string::npos);
     EXPECT_EQ(script.rfind("TABLE BARE \"Bare\" lib= tk=FORMBAKE\n", 0), 0u);
-    EXPECT_NE(script.find("RECV 260x99 "), std::string::npos) << script;
+    EXPECT_NE(script.find("RECV 260x103 "), std::string::npos) << script;
 }
 
 TEST_F(Srtrc, PositioningGridWithDeferredSizes) {
@@ -140,7 +140,7 @@ TEST_F(Srtrc, NameThatIsNotAPlainFileNameIsRefused) {
         MDL_SetTemplate(m.get(), "T.TXT");
         EXPECT_EQ(SRTRC_Generate(atk_, m.get(), 0, ""), 1) << name;
     }
-    EXPECT_EQ(os::ListDirectory(dir_), (std::vector<std::string>{"ERROR.LOG", "T.TXT", "model.asd"}));
+    EXPECT_EQ(os::ListDirectory(dir_), (std::vector<std::string>{"APPLFONT.dat", "ERROR.LOG", "T.TXT", "model.asd"}));
 }
 
 TEST_F(Srtrc, RepeatBodyLongerThanItsBufferIsCutAndCounted) {
