@@ -93,9 +93,12 @@ struct Expander {
         if (n == 0) {
             size_t end = t.find("@E", pos);
             if (end == std::string::npos) return t.size();
+            // The block is left out with its end directive; after "@EH" and "@ED" the next
+            // character is written as text (without the insertion mark).
             size_t p = end + 2;
-            if (p < t.size() && (t[p] == 'H' || t[p] == 'D')) ++p;
-            if (p < t.size()) out += t[p++];
+            if (p >= t.size()) return p;
+            char letter = t[p++];
+            if ((letter == 'H' || letter == 'D') && p < t.size()) out += t[p++];
             return p;
         }
         size_t after = t.size();
