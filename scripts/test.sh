@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
-# through CTest, then runs each fuzz target for a bounded time.
+# Runs each fuzz target for a bounded time, then builds the whole suite with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test through CTest (whose summary closes the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_BUILD_DIR:-build-test}
 cmake -S . -B "$build" -G Ninja -DHL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+bash scripts/fuzz.sh
 cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
-bash scripts/fuzz.sh

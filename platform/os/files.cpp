@@ -1,0 +1,181 @@
+// File operations on resolved paths: open, test, remove, rename, whole-file reads and writes
+// through a temporary file, directory listing, temporary directories and file attributes.
+#include "platform/os/os.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace os {
+
+FILE* OpenFile(std::string_view name, const char* mode) {
+    if (name.empty() || !mode) return nullptr;
+    std::string path = ResolvePath(name);
+    std::string hostMode;
+    for (const char* m = mode; *m; ++m)
+        if (*m != 'b' && *m != 't') hostMode += *m;
+    return std::fopen(path.c_str(), hostMode.c_str());
+}
+
+bool FileExists(std::string_view name) {
+    struct stat st;
+    return !name.empty() && ::stat(ResolvePath(name).c_str(), &st) == 0;
+}
+
+bool IsDirectory(std::string_view name) {
+    struct stat st;
+    return !name.empty() && ::stat(ResolvePath(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(std::string_view name) {
+    if (name.empty()) return false;
+    std::string path = ResolvePath(name);
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+    return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+bool MakeDirectories(std::string_view name) {
+    std::string path = ResolvePath(name);
+    if (path.empty()) return false;
+    for (size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos == path.size() || path[pos] == '/') {
+            std::string prefix = path.substr(0, pos);
+            if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return IsDirectory(path);
+}
+
+long long FileSize(std::string_view name) {
+    struct stat st;
+    if (name.empty() || ::stat(ResolvePath(name).c_str(), &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+bool ReadWholeFile(std::string_view name, std::string& out) {
+    out.clear();
+    FILE* f = OpenFile(name, "rb");
+    if (!f) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool ReadLines(std::string_view name, std::vector<std::string>& lines) {
+    lines.clear();
+    std::string text;
+    if (!ReadWholeFile(name, text)) return false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return true;
+}
+
+static bool S_WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool WriteWholeFile(std::string_view name, std::string_view bytes) {
+    if (name.empty()) return false;
+    std::string path = ResolvePath(name);
+    std::string dir = DirName(path);
+    std::string tmpl = JoinPath(dir.empty() ? "." : dir, "." + BaseName(path) + ".tmpXXXXXX");
+    std::vector<char> tmpName(tmpl.begin(), tmpl.end());
+    tmpName.push_back('\0');
+    int fd = ::mkstemp(tmpName.data());
+    if (fd < 0) return false;
+    struct stat old;
+    mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666 & ~[] {
+        mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    bool ok = S_WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(tmpName.data(), path.c_str()) == 0;
+    if (!ok) ::unlink(tmpName.data());
+    return ok;
+}
+
+std::vector<std::string> ListDirectory(std::string_view dir) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(ResolvePath(dir).c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string MakeTempDirectory(std::string_view prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = JoinPath((tmp && *tmp) ? tmp : "/tmp", std::string(prefix) + "XXXXXX");
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    return ::mkdtemp(name.data()) ? std::string(name.data()) : std::string();
+}
+
+// Hidden, system and archive live in one extended attribute as a decimal number.
+static const char kAttributeName[] = "user.halcyon.attributes";
+static const unsigned kExtendedBits = kAttrHidden | kAttrSystem | kAttrArchive;
+
+int GetFileAttributes(std::string_view name) {
+    std::string path = ResolvePath(name);
+    struct stat st;
+    if (name.empty() || ::stat(path.c_str(), &st) != 0) return -1;
+    unsigned bits = 0;
+    if (!(st.st_mode & S_IWUSR)) bits |= kAttrReadOnly;
+    if (S_ISDIR(st.st_mode)) bits |= kAttrDirectory;
+    char value[16] = {};
+    ssize_t n = ::getxattr(path.c_str(), kAttributeName, value, sizeof value - 1);
+    if (n > 0) bits |= static_cast<unsigned>(std::strtoul(value, nullptr, 10)) & kExtendedBits;
+    return static_cast<int>(bits);
+}
+
+bool SetFileAttributes(std::string_view name, unsigned attributes) {
+    std::string path = ResolvePath(name);
+    struct stat st;
+    if (name.empty() || ::stat(path.c_str(), &st) != 0) return false;
+    mode_t mode = (attributes & kAttrReadOnly) ? (st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
+    if (::chmod(path.c_str(), mode & 07777) != 0) return false;
+    unsigned extended = attributes & kExtendedBits;
+    if (extended == 0) {
+        ::removexattr(path.c_str(), kAttributeName);
+        return true;
+    }
+    std::string value = std::to_string(extended);
+    // A file system without user attributes keeps only the read-only bit; that is not an error.
+    ::setxattr(path.c_str(), kAttributeName, value.data(), value.size(), 0);
+    return true;
+}
+
+}  // namespace os
