@@ -148,6 +148,8 @@ inline RES_Part* Part(void* object) { return static_cast<RES_Part*>(object); }
 void* NewObject(CLASS_Rec* cls, size_t instanceBytes);
 // Frees the memory of destroyed objects once no notification is running.
 void CollectGarbage();
+// Whether the object exists and is not destroyed (safe on a freed object's address).
+bool IsLive(const void* object);
 // The depth of running notifications.
 int NotifyDepth();
 // Every live object (for kit::Reset).

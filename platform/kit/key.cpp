@@ -30,7 +30,7 @@ void KEY_Append(void* list, KEY_Desc* key) {
         delete key;
         return;
     }
-    keys->items[ARR_Append(keys, 4)] = key;
+    ARR_Set(keys, ARR_Append(keys, 4), key);
 }
 
 int KEY_MatchKey(const KEY_Desc* key) {

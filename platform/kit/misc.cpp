@@ -145,10 +145,12 @@ namespace kitcore {
 
 void ResetMisc() {
     for (auto& [n, colour] : g_stockColours) {
+        if (!kitcore::IsLive(colour)) continue;
         K(colour)->kept = false;
         RES_Destroy(colour);
     }
     for (auto& [n, pattern] : g_stockPatterns) {
+        if (!kitcore::IsLive(pattern)) continue;
         K(pattern)->kept = false;
         RES_Destroy(pattern);
     }

@@ -12,7 +12,7 @@ void NFIER_Dispose(DynArray* notifier) {
 NFIER_Client* NFIER_AddClient(DynArray* notifier, NFIER_Proc proc) {
     if (!notifier) return nullptr;
     auto* client = new NFIER_Client{nullptr, proc};
-    notifier->items[ARR_Append(notifier, 4)] = client;
+    ARR_Set(notifier, ARR_Append(notifier, 4), client);
     return client;
 }
 

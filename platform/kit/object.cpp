@@ -12,6 +12,7 @@ namespace {
 
 std::vector<KitObject*> g_live;                 // in creation order
 std::unordered_set<KitObject*> g_liveSet;
+std::unordered_set<void*> g_liveBlocks;      // instance blocks not yet freed
 std::vector<KitObject*> g_graveyard;
 int g_depth = 0;
 std::map<std::pair<std::string, int>, RES_ScriptProc> g_scripts;
@@ -48,10 +49,15 @@ void* NewObject(CLASS_Rec* cls, size_t instanceBytes) {
     Part(block)->kit = k;
     g_live.push_back(k);
     g_liveSet.insert(k);
+    g_liveBlocks.insert(block);
     return block;
 }
 
 int NotifyDepth() { return g_depth; }
+
+bool IsLive(const void* object) {
+    return object && g_liveBlocks.count(const_cast<void*>(object)) && !K(object)->destroyed;
+}
 
 void CollectGarbage() {
     if (g_depth > 0 || g_graveyard.empty()) return;
@@ -59,6 +65,7 @@ void CollectGarbage() {
     dead.swap(g_graveyard);
     for (KitObject* k : dead) {
         g_liveSet.erase(k);
+        g_liveBlocks.erase(k->self);
         g_live.erase(std::remove(g_live.begin(), g_live.end(), k), g_live.end());
         std::free(k->self);
         delete k;

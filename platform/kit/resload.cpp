@@ -87,7 +87,7 @@ void S_FillMember(void* object, const CLASS_Attr& attr, const kitres::Value& val
             std::memcpy(&old, member, sizeof old);
             VSTR_ArrayDispose(old);
             DynArray* list = ARR_New();
-            auto add = [&](const kitres::Value& v) { list->items[ARR_Append(list, 4)] = VSTR_NewFromStr(v.AsText().c_str()); };
+            auto add = [&](const kitres::Value& v) { ARR_Set(list, ARR_Append(list, 4), VSTR_NewFromStr(v.AsText().c_str())); };
             if (value.kind == kitres::Value::List)
                 for (const auto& item : value.items) add(item);
             else
@@ -103,7 +103,7 @@ void S_FillMember(void* object, const CLASS_Attr& attr, const kitres::Value& val
             auto add = [&](const kitres::Value& v) {
                 void* target = RES_FindByFullName(v.AsText().c_str());
                 if (!target) STR_Printf("Resource \"%s\" not found\n", v.AsText().c_str());
-                list->items[ARR_Append(list, 4)] = target;
+                ARR_Set(list, ARR_Append(list, 4), target);
             };
             if (value.kind == kitres::Value::List)
                 for (const auto& item : value.items) add(item);
@@ -339,6 +339,7 @@ void RES_UnloadModule(const char* module) {
     S_Module* m = S_FindModule(module);
     if (!m) return;
     for (auto& [name, object] : m->kept) {
+        if (!kitcore::IsLive(object)) continue;
         kitcore::K(object)->kept = false;
         RES_Destroy(object);
     }

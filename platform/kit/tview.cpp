@@ -25,7 +25,7 @@ int S_IndexIn(const TVIEW_Node* node) {
 
 void S_CollectSelected(TVIEW_Node* node, DynArray* out) {
     for (auto& child : node->children) {
-        if (child->selected) out->items[ARR_Append(out, 4)] = child.get();
+        if (child->selected) ARR_Set(out, ARR_Append(out, 4), child.get());
         S_CollectSelected(child.get(), out);
     }
 }

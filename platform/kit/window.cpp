@@ -49,7 +49,15 @@ KitObject*& ActiveWindow() { return g_active; }
 
 void ForgetWindow(KitObject* k) {
     g_top.erase(std::remove(g_top.begin(), g_top.end(), k), g_top.end());
-    if (g_active == k) g_active = nullptr;
+    if (g_active == k) {
+        // The window shown most recently before it becomes active again, as on a desktop.
+        g_active = nullptr;
+        for (auto it = g_top.rbegin(); it != g_top.rend(); ++it)
+            if (!(*it)->destroyed && !(*it)->dying && (*it)->showState == WIN_SHOW_NORMAL) {
+                WIN_Activate((*it)->self);
+                break;
+            }
+    }
     if (k->parent && k->parent->activeChild == k) k->parent->activeChild = nullptr;
     if (k->modalRunning && !k->modalEnded) k->modalEnded = true;
 }

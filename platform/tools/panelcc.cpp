@@ -34,7 +34,7 @@ int S_Compile(const std::string& input, std::string output) {
     kitres::Library library;
     std::string error;
     if (!kitres::ParseScript(text, library, error)) {
-        std::fprintf(stderr, "%s:%s\n", input.c_str(), error.c_str() + 4);   // "line N: ..." -> "N: ..."
+        std::fprintf(stderr, "%s:%s\n", input.c_str(), error.c_str() + 5);   // "line N: ..." -> "N: ..."
         return 1;
     }
     if (output.empty()) output = S_ReplaceExtension(input, ".dat");
