@@ -1,12 +1,15 @@
 // motbrun: loads the build library by its name "MOTB.dll" and builds resource scripts from ASD
 // files through its exported calls, in the order the build window uses them.
-//   motbrun [-l library] [-t template] [-m menubar] [-d destination] [-a] [-p] file.asd ...
+//   motbrun [-r library.dat]... [-l library] [-t template] [-m menubar] [-d destination] [-a] [-p]
+//           file.asd ...
+// -r loads a resource library (the application's fonts "APPLFONT" and texts "RCBDATA") first;
 // -a sets text-area mode, -p positioning mode. Exit status: 0 when every file was read.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/kit/kitres.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -32,7 +35,8 @@ void S_Copy(char (&field)[256], const char* text) {
 }
 
 int S_Usage() {
-    std::fprintf(stderr, "usage: motbrun [-l library] [-t template] [-m menubar] [-d destination] [-a] [-p] file.asd ...\n");
+    std::fprintf(stderr, "usage: motbrun [-r library.dat]... [-l library] [-t template] [-m menubar] "
+                         "[-d destination] [-a] [-p] file.asd ...\n");
     return 2;
 }
 
@@ -40,22 +44,26 @@ int S_Usage() {
 
 int main(int argc, char** argv) {
     RcBuildOptions options{};
-    std::vector<std::string> files;
+    std::vector<std::string> files, resources;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        auto value = [&](char (&field)[256]) {
-            if (i + 1 >= argc) return false;
+        if (arg == "-r" && i + 1 < argc) {
+            resources.push_back(argv[++i]);
+        } else if ((arg == "-l" || arg == "-t" || arg == "-m" || arg == "-d") && i + 1 < argc) {
+            char(&field)[256] = arg == "-l"   ? options.library
+                                : arg == "-t" ? options.templ
+                                : arg == "-m" ? options.menuBar
+                                              : options.destination;
             S_Copy(field, argv[++i]);
-            return true;
-        };
-        if (arg == "-l") { if (!value(options.library)) return S_Usage(); }
-        else if (arg == "-t") { if (!value(options.templ)) return S_Usage(); }
-        else if (arg == "-m") { if (!value(options.menuBar)) return S_Usage(); }
-        else if (arg == "-d") { if (!value(options.destination)) return S_Usage(); }
-        else if (arg == "-a") options.flags |= 1;
-        else if (arg == "-p") options.flags |= 16;
-        else if (!arg.empty() && arg[0] == '-') return S_Usage();
-        else files.push_back(arg);
+        } else if (arg == "-a") {
+            options.flags |= 1;
+        } else if (arg == "-p") {
+            options.flags |= 16;
+        } else if (arg.empty() || arg[0] == '-') {
+            return S_Usage();
+        } else {
+            files.push_back(arg);
+        }
     }
     if (files.empty()) return S_Usage();
 
@@ -75,6 +83,19 @@ int main(int argc, char** argv) {
         return 3;
     }
 
+    // Each library is loaded under its file name's stem ("APPLFONT.dat" is module APPLFONT).
+    std::vector<std::string> modules;
+    for (const std::string& resource : resources) {
+        std::string module = os::BaseName(resource);
+        module = module.substr(0, module.find('.'));
+        // A bare name means the file in the working directory, not one along the search path.
+        std::string path = resource.find('/') == std::string::npos ? "./" + resource : resource;
+        if (!RES_LoadModule(module.c_str(), path.c_str())) {
+            std::fprintf(stderr, "motbrun: cannot load resource library %s\n", resource.c_str());
+            return 3;
+        }
+        modules.push_back(module);
+    }
     errLibInit();
     setAtk(atkInit("FORMBAKE"));
     if (!loadFonts(getAtk())) std::fprintf(stderr, "motbrun: the application fonts are not all loaded\n");
@@ -83,5 +104,6 @@ int main(int argc, char** argv) {
     for (const std::string& file : files) {
         if (init(file.c_str(), options) != 0) status = 1;
     }
+    for (const std::string& module : modules) RES_UnloadModule(module.c_str());
     return status;
 }
