@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,10 +12,23 @@
 #include "formsmith/motb.h"
 #include "platform/os/os.h"
 
+namespace {
+
+std::string g_workDir;
+
+void S_RemoveWorkDir() {
+    os::RemoveFile(os::JoinPath(g_workDir, "ERROR.LOG"));
+    rmdir(g_workDir.c_str());
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The parser logs to "ERROR.LOG" in the working directory: keep it out of the source tree.
-    std::string dir = os::MakeTempDirectory("fuzz-asd-");
-    if (dir.empty() || chdir(dir.c_str()) != 0) return 1;
+    // Corpus paths given on the command line must therefore be absolute.
+    g_workDir = os::MakeTempDirectory("fuzz-asd-");
+    if (g_workDir.empty() || chdir(g_workDir.c_str()) != 0) return 1;
+    std::atexit(S_RemoveWorkDir);
     return 0;
 }
 
