@@ -9,7 +9,10 @@ using fsmtest::LogEntries;
 using fsmtest::Read;
 using fsmtest::Write;
 
-TEST(Drcb, ReshapeRenamesDefinitionsAndDropsCommandLinesAndScrap) {
+// The steps log to "ERROR.LOG" in the working directory, so every test has its own.
+class Drcb : public fsmtest::WorkDir {};
+
+TEST_F(Drcb, ReshapeRenamesDefinitionsAndDropsCommandLinesAndScrap) {
     std::string source =
         "scrap(RLib.Load\n(TEd\n  \"ABCDDOCH.Win1.HDRSPanel.Field1\" 1)\nafter(RMod.Save\r\n"
         "(Label\n\"OTHER.Name\")x";
@@ -17,6 +20,8 @@ TEST(Drcb, ReshapeRenamesDefinitionsAndDropsCommandLinesAndScrap) {
         "(TEd\n  \"ABCD.Win1.HDRSPanel.NBook1.HeaderTemplate0.DOCH_HeaderView0.Field1\" 1)\n\n\n"
         "(Label\n\"OTHER.Name\")x\n\n";
     EXPECT_EQ(DRCB_Reshape(source, "ABCD", 1), expected);
+    EXPECT_EQ(LogEntries(), std::vector<std::string>{
+                                " DRCB(0):Definition name without the expected prefix ABCDDOCH.Win1.HDRSPanel. kept."});
     EXPECT_EQ(DRCB_Reshape("(P\n\"ABCDDOCD.Win1.HDRSPanel.L\")\n", "ABCD", 2),
               "(P\n\"ABCD.Win1.HDRSPanel.NBook1.DOCD_PnlstTemplate0.DOCD_PnlstView0.Repeating_Panel.L\")\n\n\n");
     EXPECT_EQ(DRCB_Reshape("(P\n\"ABCDDOCD.Win1.HDRSPanel.L\")\n", "ABCD", 3),
@@ -24,7 +29,7 @@ TEST(Drcb, ReshapeRenamesDefinitionsAndDropsCommandLinesAndScrap) {
               "\n\n\n");
 }
 
-TEST(Drcb, TemplateDirectivesAndBlocks) {
+TEST_F(Drcb, TemplateDirectivesAndBlocks) {
     struct Case { const char* templ; DocCounts counts; std::string expected; } cases[] = {
         {"X@M @L @P<@N>@EP@H{@N}@EHz@I@I end", {1, 3, 0}, "XABCD LIB <0><1><2>{0}+H0@I end"},
         {"a@P<@N>@EPb", {1, 0, 0}, "ab"},
@@ -44,7 +49,7 @@ TEST(Drcb, TemplateDirectivesAndBlocks) {
     for (const Case& c : cases) EXPECT_EQ(DRCB_ExpandTemplate(c.templ, "ABCD", "LIB", c.counts), c.expected) << c.templ;
 }
 
-TEST(Drcb, AssembleInsertsEachPartOnce) {
+TEST_F(Drcb, AssembleInsertsEachPartOnce) {
     EXPECT_EQ(DRCB_Assemble("a+Hb+Dc+Hd+xe++f", "HEAD", "DET"), "aHEADbDETcdef");
 }
 
