@@ -40,6 +40,10 @@ TEST_F(ErrLog, ModeWStartsAfreshAndUnwritableLogGives8) {
         EXPECT_EQ(Read("ERROR.LOG").find("third"), std::string::npos);
     }
     EXPECT_EQ(UTIL_ErrorLog("r", 0, "C", "not a writing mode"), 8);
+    // A log that cannot be opened, whoever runs the test.
+    os::RemoveFile("ERROR.LOG");
+    ASSERT_TRUE(os::MakeDirectories("ERROR.LOG"));
+    EXPECT_EQ(UTIL_ErrorLog("a", 0, "D", "fourth"), 8);
 }
 
 }  // namespace

@@ -96,6 +96,45 @@ TEST_F(Srtrc, SmallParameterCases) {
     }
 }
 
+TEST_F(Srtrc, HeaderFamiliesFontsItemsAndIndexes) {
+    fsmtest::Model m = ModelFrom(
+        "@TABLE=\"H\"\n@LABEL=\"L\"\n@HEADER\n@TEXTEDIT\n@FIELD=\"K\"\n@LABEL=\"k\"\n@WIDTH=3\n@KEY=Y\n"
+        "@RADIO\n@FIELD=\"R1\"\n@LABEL=\"r\"\n@VALUE=\"a\"\n@VALUE=\"b\"\n"
+        "@RADIO\n@FIELD=\"R2\"\n@LABEL=\"s\"\n@VALUE=\"c\"\n"
+        "@CBOX\n@FIELD=\"C\"\n@LABEL=\"c\"\n@CITEM=\"x\"\n@LABEL=\"abc\"\n@CITEM=\"y\"\n"
+        "@LABEL=\"abcdefghijkl\"\n@CITEM=\"z\"\n@LABEL=\"abcdefgh\"\n@END\n");
+    MDL_SetControlWidth(m.get(), 4, 10);
+    struct Case { const char* templ; std::string expected; } cases[] = {
+        // The key font and colour belong to the header section only.
+        {"@SECT_HEADER|@RPT_LABELEDTED|@REP_FONT| @REP_FGCOLR|@END_RPT_LABELEDTED|",
+         "APPLFONT.KEYFONT KeyData"},
+        {"@SECT_TABLE|@RPT_LABELEDTED|@REP_FONT| @REP_FGCOLR|@END_RPT_LABELEDTED|",
+         "APPLFONT.DATAFONT ResultData"},
+        // The button index starts at 1 for each group.
+        {"@SECT_HEADER|@RPT_RADIOTBUT|@REP_INDEXCOUNT|@REP_INDEXCOUNT|;@END_RPT_RADIOTBUT|", "12;34;12;"},
+        {"@SECT_HEADER|@RPT_CBOX|@RPT_CITEM|@REP_CURRCITEM|,@END_RPT_CITEM|.@END_RPT_CBOX|", "40,41,42,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templ);
+        Write("T.TXT", c.templ);
+        MDL_SetTemplate(m.get(), "T.TXT");
+        EXPECT_EQ(SRTRC_Generate(atk_, m.get(), 0, ""), 0);
+        EXPECT_EQ(Read("H.RC"), c.expected);
+    }
+    EXPECT_EQ(MDL_GetControlWidth(m.get(), 4), 12);  // grown to the longest item label
+}
+
+TEST_F(Srtrc, LineFamilyHeightsAndPanel) {
+    fsmtest::Model m = ModelFrom(
+        "@TABLE=\"LN\"\n@LABEL=\"L\"\n@LINE\n@ROWS=30\n@COLUMN=1\n@FIELD=\"A\"\n@HEADING=\"One\"\n@JUST=L\n@END\n");
+    Write("T.TXT", "@SECT_TABLE|@REP_INDEXCOUNT|@SECT_LINE|@REP_HEADERHEIGHT|/@REP_WGTHEIGHT|/@REP_PANEL|/@REP_INDEXCOUNT|");
+    MDL_SetTemplate(m.get(), "T.TXT");
+    EXPECT_EQ(SRTRC_Generate(atk_, m.get(), 0, ""), 0);
+    // One heading line of LBOXHEAD (14 high) is 15; 14 + 30 rows of 17 + 20 is capped at 380; no
+    // header controls: no panel name, and the table's index goes on.
+    EXPECT_EQ(Read("LN.RC"), "015/380//1");
+}
+
 TEST_F(Srtrc, UnknownParametersAndJustificationsAreCountedErrors) {
     fsmtest::Model m = ModelFrom(
         "@TABLE=\"T\"\n@LABEL=\"L\"\n@HEADER\n@TEXTEDIT\n@FIELD=\"F\"\n@LABEL=\"l\"\n@WIDTH=3\n"
