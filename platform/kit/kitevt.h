@@ -102,9 +102,20 @@ struct CLR_RGB {
 void* CLR_New(int red, int green, int blue);
 void CLR_GetRGB(const void* colour, CLR_RGB* rgb);
 void CLR_SetRGB(void* colour, const CLR_RGB* rgb);
-int CLR_GetBlue(const void* colour);
-void* CLR_GetStock(int n);                         // stock colours of the kit, kept by the kit
-void* PAT_GetByIndex(int n);                       // stock patterns (kept by the kit)
+// Stock colours and patterns, kept by the kit (never released by callers).
+void* CLR_GetStock(int n);
+void* CLR_GetBlue();
+void* CLR_GetStock54();
+void* CLR_GetStock58();
+void* CLR_GetStock60();
+void* CLR_GetStock66();
+void* CLR_GetStock85();
+void* CLR_GetStock86();
+void* CLR_GetStock87();
+void* PAT_GetByIndex(int n);
+void* PAT_GetStock1191();
+void* PAT_GetStock1204();
+void* PAT_GetStock1205();
 void* PAT_FromRes(const char* module, const char* name);
 
 // ---- Fonts and text measures ------------------------------------------------------------------
