@@ -199,6 +199,7 @@ bool EqualNoCase(const std::string& a, const std::string& b);
 std::string Quote(const std::string& text);
 void ResetMisc();
 void RestoreKitClasses();
+void ForgetKey(void* key);
 
 }  // namespace kitcore
 

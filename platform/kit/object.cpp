@@ -280,11 +280,9 @@ void RES_Destroy(void* object) {
     if (kitcore::FocusObject() == object) kitcore::FocusObject() = nullptr;
     kitcore::ForgetWindow(k);
     kitcore::FreeAttrMembers(object);
-    if (k->keys) {
-        for (int i = 0; i < k->keys->count; ++i) delete static_cast<KEY_Desc*>(k->keys->items[i]);
-        ARR_Dispose(k->keys);
-        k->keys = nullptr;
-    }
+    ARR_Dispose(k->keys);
+    k->keys = nullptr;
+    if (CLASS_IsSubclass(k->cls, KEYD_Class())) kitcore::ForgetKey(object);
     S_Unlink(k);
     k->destroyed = true;
     g_graveyard.push_back(k);
