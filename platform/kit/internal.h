@@ -177,6 +177,9 @@ void*& FocusObject();
 // Runs f inside a frame of its own; an error that reaches it is journaled. False on an error.
 template <typename F> bool Guarded(const char* what, F&& f);
 void JournalError(const char* what, int code, const std::string& message);
+// Raises an error with a code and message to the innermost frame (the message also goes to
+// the diagnostic output).
+[[noreturn]] void Raise(int code, const std::string& message);
 
 // The interaction script: peeks and takes commands for alerts, popups and modal loops.
 bool ScriptHasCommand();
