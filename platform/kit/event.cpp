@@ -56,6 +56,7 @@ int S_NextDue(int64_t limit) {
 }
 
 void S_Fire(S_Timer timer) {
+    kitcore::Pin pin;
     if (timer.object)
         kitcore::Guarded("timer", [&] { RES_Notify(timer.object, KEV_TIMER); });
     else if (timer.proc)

@@ -152,6 +152,14 @@ void CollectGarbage();
 bool IsLive(const void* object);
 // The depth of running notifications.
 int NotifyDepth();
+// Keeps destroyed objects in memory while it lives, like a running notification does, so that a
+// kit function may look at an object after notifications that could destroy it.
+struct Pin {
+    Pin();
+    ~Pin();
+    Pin(const Pin&) = delete;
+    Pin& operator=(const Pin&) = delete;
+};
 // Every live object (for kit::Reset).
 std::vector<KitObject*> LiveObjects();
 

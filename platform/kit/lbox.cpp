@@ -173,6 +173,7 @@ void LBOX_GetVisibleRange(const void* lbox, int* firstRow, int* lastRow) {
 }
 
 int LBOX_BeginEdit(void* lbox) {
+    kitcore::Pin pin;
     KitObject* k = K(lbox);
     if (!k || k->curRow == 0 || !k->editable) return 0;
     if (k->editorOpen) return 1;

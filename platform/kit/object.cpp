@@ -55,6 +55,13 @@ void* NewObject(CLASS_Rec* cls, size_t instanceBytes) {
 
 int NotifyDepth() { return g_depth; }
 
+Pin::Pin() { ++g_depth; }
+
+Pin::~Pin() {
+    --g_depth;
+    CollectGarbage();
+}
+
 bool IsLive(const void* object) {
     return object && g_liveBlocks.count(const_cast<void*>(object)) && !K(object)->destroyed;
 }
@@ -85,6 +92,7 @@ bool IsA(const void* object, CLASS_Rec* cls) {
 }
 
 void CreateChildren(void* object) {
+    Pin pin;
     KitObject* k = K(object);
     if (!k) return;
     std::vector<KitObject*> children = k->children;
@@ -93,6 +101,7 @@ void CreateChildren(void* object) {
 }
 
 void DestroyChildren(void* object) {
+    Pin pin;
     KitObject* k = K(object);
     if (!k) return;
     std::vector<KitObject*> children = k->children;
@@ -250,6 +259,7 @@ int RES_RunScript(void* object, int event) {
 }
 
 void RES_Init(void* object) {
+    kitcore::Pin pin;
     KitObject* k = K(object);
     if (!k || k->initialized || k->destroyed) return;
     RES_Notify(object, KEV_CREATE);
