@@ -50,7 +50,6 @@ TEST_F(EndToEnd, DriverBuildsScriptsThatTheKitOpens) {
     Compile("out/CUSTOMERS.RC", "CUSTOMERS.dat");
     ASSERT_EQ(RES_LoadFile("ORDERS.dat"), 1);
     ASSERT_EQ(RES_LoadFile("CUSTOMERS.dat"), 1);
-    fsmtest::LoadedModules() = {"ORDERS", "CUSTOMERS"};
 
     void* orders = WIN_Load("ORDERS", "ORDERS");
     ASSERT_NE(orders, nullptr) << kit::DiagnosticText();

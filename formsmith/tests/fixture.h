@@ -40,19 +40,6 @@ inline std::vector<std::string> LogEntries() {
     return entries;
 }
 
-inline std::vector<std::string>& LoadedModules() {
-    static std::vector<std::string> modules;
-    return modules;
-}
-
-// Unloads the modules the tests loaded before resetting the kit: the kit's reset destroys the
-// kept instances of loaded modules and then unloads the modules, which touches them again.
-inline void ResetKit() {
-    for (const std::string& module : LoadedModules()) RES_UnloadModule(module.c_str());
-    LoadedModules().clear();
-    kit::Reset();
-}
-
 // Compiles a resource script into a library in the working directory and loads it.
 inline void LoadModule(const std::string& script) {
     kitres::Library library;
@@ -61,7 +48,6 @@ inline void LoadModule(const std::string& script) {
     std::string file = library.module + ".dat";
     ASSERT_TRUE(os::WriteWholeFile(file, kitres::WriteLibrary(library)));
     ASSERT_EQ(RES_LoadFile(file.c_str()), 1);
-    LoadedModules().push_back(library.module);
 }
 
 // Application fonts of the kit's fixed metric: size 11 is 7 wide and 15 high, 13 is 8 and 17,
@@ -76,7 +62,7 @@ inline std::string FontScript(bool withDefFont = true) {
 }
 
 inline void InstallFonts(bool withDefFont = true) {
-    ResetKit();
+    kit::Reset();
     motbkit::RegisterFontClass();
     LoadModule(FontScript(withDefFont));
 }
@@ -102,7 +88,7 @@ protected:
     void TearDown() override {
         EXPECT_EQ(chdir(previous_.c_str()), 0);
         std::system(("rm -rf '" + dir_ + "'").c_str());
-        ResetKit();
+        kit::Reset();
     }
     std::string dir_;
     std::string previous_;
