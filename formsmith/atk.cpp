@@ -59,16 +59,21 @@ int ATK_LoadFonts(AtkRecord* atk) {
         {"LBOXHEAD", &AtkRecord::lboxHead}, {"LBOXFONT", &AtkRecord::lboxFont},
     };
     int result = 0;
-    bool completed = motbkit::RunInErrorFrame("ZMXTkit", [&] {
-        for (const Slot& slot : kSlots) {
-            if (!motbkit::HasResource("APPLFONT", slot.name)) {
-                UTIL_ErrorLog("a", 1, "ZMXTKIT", "Application %s resource not found", slot.name);
-                return;
+    bool completed = false;
+    try {
+        completed = motbkit::RunInErrorFrame("ZMXTkit", [&] {
+            for (const Slot& slot : kSlots) {
+                if (!motbkit::HasResource("APPLFONT", slot.name)) {
+                    UTIL_ErrorLog("a", 1, "ZMXTKIT", "Application %s resource not found", slot.name);
+                    return;
+                }
+                atk->*slot.field = motbkit::SharedFont("APPLFONT", slot.name);
             }
-            atk->*slot.field = motbkit::SharedFont("APPLFONT", slot.name);
-        }
-        result = 1;
-    });
+            result = 1;
+        });
+    } catch (...) {
+        completed = false;  // nothing is thrown past an exported call
+    }
     if (!completed) {
         S_Log("Application Toolkit not loaded");
         return 0;

@@ -12,7 +12,12 @@
 int UTIL_ErrorLog(const char* mode, int number, const char* name, const char* format, ...) {
     // Only the two documented modes: anything else could open the log for reading or worse.
     if (!mode || (std::strcmp(mode, "w") != 0 && std::strcmp(mode, "a") != 0)) return 8;
-    FILE* log = os::OpenFile("ERROR.LOG", mode);
+    FILE* log = nullptr;
+    try {
+        log = os::OpenFile("ERROR.LOG", mode);
+    } catch (...) {
+        return 8;  // nothing is thrown past an exported call
+    }
     if (!log) return 8;
 
     char timeText[64] = "[time unavailable]";

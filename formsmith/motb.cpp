@@ -4,6 +4,7 @@
 #include "formsmith/motb.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "formsmith/kitseam.h"
@@ -178,7 +179,7 @@ void MOTB_ApplyNode(SyntaxNode* tree, int i) {
 int MOTB_Init(const char* path, RcBuildOptions options) {
     AsdCounts& counts = ASD_Counts();
     counts = AsdCounts{};
-    FILE* file = path ? os::OpenFile(path, "r") : nullptr;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(path ? os::OpenFile(path, "r") : nullptr, std::fclose);
     if (!file) {
         ++counts.errors;
         motbkit::Trace("ERROR - could not open file %s\n", path ? path : "");
@@ -186,17 +187,28 @@ int MOTB_Init(const char* path, RcBuildOptions options) {
         MOTB_CannotExecute();
         return 1;
     }
-    ASD_LinkKeywordTable();
+    // An outside program calls this: nothing may be thrown past it. An unexpected failure ends
+    // the file's build with an entry in the log.
     SyntaxNode* tree = ASD_ParseTree();
-    // A read error ends the file like its end does, so the loop always finishes.
-    while (!std::feof(file) && !std::ferror(file)) {
-        counts = AsdCounts{};
-        std::memset(static_cast<void*>(tree), 0, sizeof(SyntaxNode) * kParseTreeSize);
-        int count = ASD_ParseBlock(file);
-        S_BuildBlock(path, options, count);
+    int count = 0;
+    try {
+        ASD_LinkKeywordTable();
+        // A read error ends the file like its end does, so the loop always finishes.
+        while (!std::feof(file.get()) && !std::ferror(file.get())) {
+            counts = AsdCounts{};
+            std::memset(static_cast<void*>(tree), 0, sizeof(SyntaxNode) * kParseTreeSize);
+            count = ASD_ParseBlock(file.get());
+            S_BuildBlock(path, options, count);
+            ASD_FreeValues(tree, count);
+            count = 0;
+        }
+    } catch (...) {
         ASD_FreeValues(tree, count);
+        MDL_Free(g_driver.model);
+        g_driver.model = nullptr;
+        UTIL_ErrorLog("a", 1, "FORMBAKE", "Internal ERROR - build of %s stopped", path);
+        return 1;
     }
-    std::fclose(file);
     return 0;
 }
 
@@ -209,7 +221,11 @@ AtkRecord* MOTB_GetATK(void) { return g_driver.atk; }
 int MOTB_ErrLibInit(void) {
     if (g_driver.errorMasterTaken) return 1;
     g_driver.errorMasterTaken = true;
-    return motbkit::InitErrorFrames();
+    try {
+        return motbkit::InitErrorFrames();
+    } catch (...) {
+        return 0;
+    }
 }
 
 void MOTB_CannotExecute(void) { motbkit::InfoAlert("FORMBAKE cannot execute.  Check ZI.VEZ and ERROR.LOG for errors."); }
