@@ -166,6 +166,18 @@ TEST_F(Asd, EveryErrorIsCountedAndLoggedWithItsLine) {
     }
 }
 
+TEST_F(Asd, OptionWithoutWordSetAndTheDiagnosticDump) {
+    EXPECT_EQ(ASD_OptionCode(3, "Y", 7), 0);
+    EXPECT_EQ(ASD_Counts().errors, 1);
+    EXPECT_EQ(LogEntries(), std::vector<std::string>{" FORMBAKE(1):ERROR - Unrecognized Option :Y: Line = 7."});
+    int count = Parse("@TABLE=\"T\"\n@LABEL=\"L\"\n@LINE\n@ROWS=4\n@END\n");
+    kit::ClearDiagnostics();
+    EXPECT_EQ(ASD_DumpTree(count), 5);
+    EXPECT_NE(kit::DiagnosticText().find("  0: ID = 1  Result = T.\n  1: ID = 22  Result = L.\n"), std::string::npos)
+        << kit::DiagnosticText();
+    EXPECT_NE(kit::DiagnosticText().find("  3: ID = 4  Result = 4.\n"), std::string::npos);
+}
+
 TEST_F(Asd, SecondBlockCountsLinesFromItsOwnStart) {
     fsmtest::Write("in.asd", "@TABLE=\"A\"\n@LABEL=\"L\"\n@END\n@TABLE=\"B\"\n@LABEL=\"L\"\n@WHAT\n@END\n");
     FILE* f = os::OpenFile("in.asd", "r");
