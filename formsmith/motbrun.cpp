@@ -9,20 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "formsmith/motb.h"
 #include "platform/kit/kitres.h"
 #include "platform/os/os.h"
 
 namespace {
 
-struct RcBuildOptions {
-    unsigned int flags;
-    char library[256];
-    char templ[256];
-    char menuBar[256];
-    char destination[256];
-};
-
-struct AtkRecord;
 using InitFn = int (*)(const char*, RcBuildOptions);
 using ErrLibInitFn = int (*)();
 using AtkInitFn = AtkRecord* (*)(const char*);
