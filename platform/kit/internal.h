@@ -134,6 +134,8 @@ struct KitObject {
 
     // Key lists and colours.
     DynArray* keys = nullptr;
+    void* keyListWord = nullptr;       // next-field key list and key of the object
+    void* keyWord = nullptr;
     CLR_RGB rgb{0, 0, 0};
 };
 

@@ -79,6 +79,9 @@ int WIN_DefNfy(void* window, int event) {
         case KEV_CONTROL_MENU:
             if (MENU_GetChoice(WIN_GetControlMenu(window)) == WIN_CONTROL_CLOSE) WIN_Close(window);
             return 1;
+        case KEV_AUTO_TAB:
+            VOBJ_FocusNext(window, 0);   // the next field that takes input
+            return 1;
         case KEV_WINDOW_COMMAND:
             if (reinterpret_cast<intptr_t>(RES_GetNfyData(window)) == WIN_CLOSE_COMMAND) WIN_Close(window);
             return 1;

@@ -224,6 +224,32 @@ TEST_F(KitWidget, KeysAreObjectsReleasedApartFromTheirList) {
     RES_Release(list);
 }
 
+TEST_F(KitWidget, NextFieldSkipsWhatTakesNoInput) {
+    void* window = WIN_Create("W");
+    auto add = [&](CLASS_Rec* cls, const char* name, void* parent) {
+        void* o = CLASS_NewObject(cls);
+        RES_SetName(o, name);
+        RES_AddChild(parent, o);
+        return o;
+    };
+    void* a = add(TED_Class(), "A", window);
+    void* panel = add(PANEL_Class(), "P", window);
+    void* readOnly = add(TED_Class(), "RO", panel);
+    VOBJ_SetEditable(readOnly, 0);
+    void* b = add(CBOX_Class(), "B", panel);
+    void* disabled = add(BUT_ClassB(), "D", window);
+    VOBJ_Disable(disabled);
+    WIN_Init(window);
+    VOBJ_SetFocus(a);
+    RES_Notify(window, KEV_AUTO_TAB);
+    EXPECT_EQ(VOBJ_GetFocus(), b);
+    RES_Notify(window, KEV_AUTO_TAB);   // round to the first
+    EXPECT_EQ(VOBJ_GetFocus(), a);
+    EXPECT_EQ(VOBJ_FocusNext(window, 1), b);
+    WIN_Close(window);
+    EXPECT_EQ(VOBJ_GetFocus(), nullptr);
+}
+
 TEST(KitMeasure, FixedTextMetric) {
     EXPECT_EQ(FONT_TextWidth("abcd", 10), 24);
     EXPECT_EQ(FONT_TextWidth("abcd", 0), 24);   // the default size
