@@ -213,6 +213,7 @@ std::string Quote(const std::string& text);
 void ResetMisc();
 void RestoreKitClasses();
 void ForgetKey(void* key);
+void ResetScriptHandlers();
 
 }  // namespace kitcore
 

@@ -333,6 +333,7 @@ void Reset() {
     kitcore::ResetEvents();
     kitcore::ResetScript();
     kitcore::RestoreKitClasses();
+    kitcore::ResetScriptHandlers();
     kitcore::FocusObject() = nullptr;
     kitcore::ActiveWindow() = nullptr;
     kitcore::TopWindows().clear();
