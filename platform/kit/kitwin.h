@@ -211,7 +211,15 @@ const char* CBOX_GetText(const void* cbox);       // the edit field's text
 void CBOX_SetText(void* cbox, const char* text);
 
 // ---- List boxes (rows and columns from 1; row 0 is no current row) ---------------------------
+// A cell position {column, row}, passed by value; row 0 is the heading row, column 0 the row
+// labels.
+struct LBOX_Cell {
+    int16_t col;
+    int16_t row;
+};
 int LBOX_DefNfy(void* lbox, int event);
+LBOX_Cell LBOX_GetCur(const void* lbox);
+void LBOX_GoToCell(void* lbox, LBOX_Cell cell);
 int LBOX_GetNRows(const void* lbox);
 int LBOX_GetNCols(const void* lbox);
 void LBOX_SetSize(void* lbox, int rows, int cols);

@@ -93,6 +93,10 @@ TEST_F(KitWidget, ListBoxCountsFromOneAndEditsWithItsEvents) {
     LBOX_SetCurCell(lbox, 9, 9);
     EXPECT_EQ(LBOX_GetCurRow(lbox), 2);
     EXPECT_EQ(LBOX_GetCurCol(lbox), 3);
+    LBOX_GoToCell(lbox, LBOX_Cell{2, 1});
+    EXPECT_EQ(LBOX_GetCur(lbox).row, 1);
+    EXPECT_EQ(LBOX_GetCur(lbox).col, 2);
+    LBOX_GoToCell(lbox, LBOX_Cell{3, 2});
 
     ASSERT_EQ(LBOX_BeginEdit(lbox), 1);
     EXPECT_STREQ(LBOX_GetEditText(lbox), "last");
