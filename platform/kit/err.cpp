@@ -83,7 +83,8 @@ void ERR_Fatal(const char* format, ...) {
     char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+    buffer[0] = '\0';
+    if (format) std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     STR_Printf("%s", buffer);
     S_Raise(ERR_CODE_FATAL, buffer);

@@ -134,6 +134,8 @@ struct KitObject {
 
     // Key lists and colours.
     DynArray* keys = nullptr;
+    void* keyListWord = nullptr;       // next-field key list and key of the object
+    void* keyWord = nullptr;
     CLR_RGB rgb{0, 0, 0};
 };
 
@@ -211,6 +213,7 @@ std::string Quote(const std::string& text);
 void ResetMisc();
 void RestoreKitClasses();
 void ForgetKey(void* key);
+void ResetScriptHandlers();
 
 }  // namespace kitcore
 

@@ -147,3 +147,8 @@ void DND_Accept(void* object, int flag);
 typedef int (*MSW_HookProc)(unsigned message, uintptr_t wparam, intptr_t lparam);
 void MSW_SetHook(MSW_HookProc hook);               // kept; no window messages arrive headless
 void* MSW_GetWindowHandle(void* window);           // a stable, non-null token per window
+// The pointer shape and mouse capture: kept as state (nothing to show headless).
+void MSW_SetWaitCursor(int on);
+int MSW_IsWaitCursor();
+void MSW_SetCapture(void* window);                 // null releases the capture
+void* MSW_GetCapture();

@@ -41,6 +41,17 @@ void VOBJ_SetTip(void* object, const char* text);
 void VOBJ_SetTimer(void* object, long ms);
 void VOBJ_KillTimer(void* object);
 int VOBJ_DefNfy(void* object, int event);
+// The next-field key description words of an object: its key list (KEY_NewList) and its single
+// key (KEY_NewKey), kept for the program's own key handling; null when unset. WIN_DefNfy takes
+// event 107 (next field) by moving the focus on with VOBJ_FocusNext.
+void* VOBJ_GetKeyList(const void* object);
+void VOBJ_SetKeyList(void* object, void* keyList);
+void* VOBJ_GetKey(const void* object);
+void VOBJ_SetKey(void* object, void* key);
+// Moves the focus to the next (or previous) object after the focus inside the window that takes
+// input: enabled, shown, editable text editors, choice boxes, list boxes, tree views and
+// buttons, in tree order and round. Returns the new focus or null.
+void* VOBJ_FocusNext(void* window, int backwards);
 // Width in pixels of a text in the object's font under the kit's fixed metric.
 int VOBJ_TextWidth(const void* object, const char* text);
 
@@ -200,7 +211,15 @@ const char* CBOX_GetText(const void* cbox);       // the edit field's text
 void CBOX_SetText(void* cbox, const char* text);
 
 // ---- List boxes (rows and columns from 1; row 0 is no current row) ---------------------------
+// A cell position {column, row}, passed by value; row 0 is the heading row, column 0 the row
+// labels.
+struct LBOX_Cell {
+    int16_t col;
+    int16_t row;
+};
 int LBOX_DefNfy(void* lbox, int event);
+LBOX_Cell LBOX_GetCur(const void* lbox);
+void LBOX_GoToCell(void* lbox, LBOX_Cell cell);
 int LBOX_GetNRows(const void* lbox);
 int LBOX_GetNCols(const void* lbox);
 void LBOX_SetSize(void* lbox, int rows, int cols);

@@ -130,6 +130,12 @@ void LBOX_SetCurCell(void* lbox, int row, int col) {
     k->curCol = std::clamp(col, 1, k->cols);
 }
 
+LBOX_Cell LBOX_GetCur(const void* lbox) {
+    return LBOX_Cell{static_cast<int16_t>(LBOX_GetCurCol(lbox)), static_cast<int16_t>(LBOX_GetCurRow(lbox))};
+}
+
+void LBOX_GoToCell(void* lbox, LBOX_Cell cell) { LBOX_SetCurCell(lbox, cell.row, cell.col); }
+
 void LBOX_GoUp(void* lbox) { S_Move(lbox, -1, 0); }
 void LBOX_GoDown(void* lbox) { S_Move(lbox, 1, 0); }
 void LBOX_GoLeft(void* lbox) { S_Move(lbox, 0, -1); }

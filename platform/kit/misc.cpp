@@ -16,6 +16,8 @@ namespace {
 std::map<int, void*> g_stockColours;
 std::map<int, void*> g_stockPatterns;
 MSW_HookProc g_hook = nullptr;
+bool g_waitCursor = false;
+void* g_capture = nullptr;
 
 }  // namespace
 
@@ -153,6 +155,14 @@ void MSW_SetHook(MSW_HookProc hook) { g_hook = hook; }
 
 void* MSW_GetWindowHandle(void* window) { return K(window) ? window : nullptr; }
 
+void MSW_SetWaitCursor(int on) { g_waitCursor = on != 0; }
+
+int MSW_IsWaitCursor() { return g_waitCursor ? 1 : 0; }
+
+void MSW_SetCapture(void* window) { g_capture = window; }
+
+void* MSW_GetCapture() { return kitcore::IsLive(g_capture) ? g_capture : nullptr; }
+
 namespace kitcore {
 
 void ResetMisc() {
@@ -169,6 +179,8 @@ void ResetMisc() {
     g_stockColours.clear();
     g_stockPatterns.clear();
     g_hook = nullptr;
+    g_waitCursor = false;
+    g_capture = nullptr;
 }
 
 }  // namespace kitcore

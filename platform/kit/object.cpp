@@ -242,6 +242,12 @@ int RES_DefNfy(void* object, int event) {
     return 0;
 }
 
+namespace kitcore {
+
+void ResetScriptHandlers() { g_scripts.clear(); }
+
+}  // namespace kitcore
+
 void RES_SetScript(const char* objectName, int event, RES_ScriptProc proc) {
     std::pair<std::string, int> key{objectName ? objectName : "", event};
     if (proc)

@@ -399,6 +399,7 @@ public:
         uint16_t version = 0, reserved = 0;
         if (!U16(version) || !U16(reserved)) return Fail(error, "truncated header");
         if (version != kVersion) return Fail(error, "unsupported library version " + std::to_string(version));
+        if (reserved != 0) return Fail(error, "bad header");
         uint32_t count = 0;
         if (!Text(out.module) || !U32(count)) return Fail(error, "truncated header");
         if (out.module.empty()) return Fail(error, "library without a module name");

@@ -124,7 +124,10 @@ std::string S_Value(KitObject* k) {
                           "," + std::to_string(k->curCol);
         for (int r = 1; r <= k->rows; ++r) {
             out += " [";
-            for (int c = 1; c <= k->cols; ++c) out += (c > 1 ? "|" : "") + std::string(LBOX_GetValue(o, r, c));
+            for (int c = 1; c <= k->cols; ++c) {
+                if (c > 1) out += '|';
+                out += LBOX_GetValue(o, r, c);
+            }
             out += "]";
         }
         return out;
@@ -193,8 +196,15 @@ void ResetScript() {
 void JournalError(const char* what, int code, const std::string& message) {
     std::string text = message;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    kit::JournalLine(std::string("error in ") + what + ": code " + std::to_string(code) +
-                     (text.empty() ? "" : " " + Quote(text)));
+    std::string line = "error in ";
+    line += what;
+    line += ": code ";
+    line += std::to_string(code);
+    if (!text.empty()) {
+        line += ' ';
+        line += Quote(text);
+    }
+    kit::JournalLine(line);
 }
 
 bool RunScriptCommand(const std::string& line, std::string* error) {
@@ -323,6 +333,7 @@ void Reset() {
     kitcore::ResetEvents();
     kitcore::ResetScript();
     kitcore::RestoreKitClasses();
+    kitcore::ResetScriptHandlers();
     kitcore::FocusObject() = nullptr;
     kitcore::ActiveWindow() = nullptr;
     kitcore::TopWindows().clear();

@@ -62,7 +62,11 @@ void STR_Dispose(char* text) { PTR_Dispose(text); }
 int STR_VSprintf(char* target, const char* format, va_list args) {
     if (!target) return 0;
     // The caller sized the target for the text, as with sprintf.
-    return std::vsprintf(target, format ? format : "", args);
+    if (!format) {
+        *target = '\0';
+        return 0;
+    }
+    return std::vsprintf(target, format, args);
 }
 
 int STR_Sprintf(char* target, const char* format, ...) {
@@ -166,7 +170,8 @@ int STR_Printf(const char* format, ...) {
     char buffer[2048];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+    buffer[0] = '\0';
+    int n = format ? std::vsnprintf(buffer, sizeof buffer, format, args) : 0;
     va_end(args);
     std::fputs(buffer, stderr);
     std::lock_guard<std::mutex> lock(g_diagnosticMutex);

@@ -13,9 +13,10 @@ namespace {
 std::string g_clipboard;
 
 std::string S_Format(const char* format, va_list args) {
+    if (!format) return std::string();
     va_list copy;
     va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format ? format : "", copy);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
     std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
     if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);

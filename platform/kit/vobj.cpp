@@ -187,6 +187,58 @@ void VOBJ_SetTip(void* object, const char* text) { RES_SetAttr(object, "tip", te
 
 int VOBJ_DefNfy(void* object, int event) { return RES_DefNfy(object, event); }
 
+void* VOBJ_GetKeyList(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->keyListWord : nullptr;
+}
+
+void VOBJ_SetKeyList(void* object, void* keyList) {
+    if (KitObject* k = K(object)) k->keyListWord = keyList;
+}
+
+void* VOBJ_GetKey(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->keyWord : nullptr;
+}
+
+void VOBJ_SetKey(void* object, void* key) {
+    if (KitObject* k = K(object)) k->keyWord = key;
+}
+
+namespace {
+
+bool S_TakesInput(const KitObject* k) {
+    if (k->destroyed || k->hidden || !k->enabled) return false;
+    if (CLASS_IsSubclass(k->cls, TED_Class())) return k->editable;
+    return CLASS_IsSubclass(k->cls, CBOX_Class()) || CLASS_IsSubclass(k->cls, LBOX_Class()) ||
+           CLASS_IsSubclass(k->cls, TVIEW_Class()) || CLASS_IsSubclass(k->cls, BUT_ClassB());
+}
+
+void S_InputObjects(KitObject* k, std::vector<KitObject*>& out) {
+    for (KitObject* child : k->children) {
+        if (child->hidden || child->destroyed || CLASS_IsSubclass(child->cls, WIN_Class())) continue;
+        if (S_TakesInput(child)) out.push_back(child);
+        S_InputObjects(child, out);
+    }
+}
+
+}  // namespace
+
+void* VOBJ_FocusNext(void* window, int backwards) {
+    KitObject* k = K(window);
+    if (!k) return nullptr;
+    std::vector<KitObject*> order;
+    S_InputObjects(k, order);
+    if (order.empty()) return nullptr;
+    auto at = std::find(order.begin(), order.end(), K(g_focus));
+    long n = static_cast<long>(order.size());
+    long i = at == order.end() ? (backwards ? n - 1 : 0)
+                               : ((at - order.begin()) + (backwards ? n - 1 : 1)) % n;
+    void* next = order[static_cast<size_t>(i)]->self;
+    VOBJ_SetFocus(next);
+    return next;
+}
+
 int VOBJ_TextWidth(const void* object, const char* text) {
     KitObject* k = K(object);
     return FONT_TextWidth(text, k ? k->fontSize : FONT_DEFAULT_SIZE);

@@ -18,7 +18,7 @@ KitObject* S_Window(const void* window) {
 }
 
 void S_Journal(const char* what, KitObject* k) {
-    kit::JournalLine(std::string(what) + " " + k->name + " " + kitcore::Quote(k->text));
+    kit::JournalLine(std::string(what) + " " + (k->name.empty() ? "?" : k->name) + " " + kitcore::Quote(k->text));
 }
 
 void S_CreateMenuBar(KitObject* k) {
@@ -78,6 +78,9 @@ int WIN_DefNfy(void* window, int event) {
             return 1;
         case KEV_CONTROL_MENU:
             if (MENU_GetChoice(WIN_GetControlMenu(window)) == WIN_CONTROL_CLOSE) WIN_Close(window);
+            return 1;
+        case KEV_AUTO_TAB:
+            VOBJ_FocusNext(window, 0);   // the next field that takes input
             return 1;
         case KEV_WINDOW_COMMAND:
             if (reinterpret_cast<intptr_t>(RES_GetNfyData(window)) == WIN_CLOSE_COMMAND) WIN_Close(window);
@@ -250,9 +253,14 @@ void WIN_SetParent(void* window, void* parent) {
     k->topLevel = false;
     if (parent) {
         RES_AddChild(parent, window);
-    } else if (k->initialized) {
-        S_AddTop(k);
+        return;
     }
+    if (KitObject* old = k->parent) {
+        old->children.erase(std::remove(old->children.begin(), old->children.end(), k), old->children.end());
+        if (old->activeChild == k) old->activeChild = nullptr;
+        k->parent = nullptr;
+    }
+    if (k->initialized) S_AddTop(k);
 }
 
 void* WIN_GetParent(const void* window) { return RES_GetParent(window); }

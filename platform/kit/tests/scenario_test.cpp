@@ -110,6 +110,28 @@ TEST_F(KitScript, WarningsComeFromTheMessageModule) {
     EXPECT_EQ(kit::Journal().back(), "alert info \"Warning 4 of module msgs\" -> ok (default)");
 }
 
+TEST_F(KitScript, ChildWindowsLiveInAWindowPanel) {
+    void* main = WIN_Create("Main");
+    void* panel = CLASS_NewObject(WPNL_Class());
+    RES_AddChild(main, panel);
+    WIN_Show(main);
+    void* child = WIN_Create("Child");
+    WPNL_AddChild(panel, child);
+    WIN_Show(child);
+    EXPECT_EQ(WIN_GetCount(), 1);                 // only top-level windows count
+    EXPECT_EQ(WIN_GetChildCount(main), 1);
+    EXPECT_EQ(WPNL_GetActive(panel), child);
+    EXPECT_EQ(WIN_GetRoot(child), main);
+    WIN_SetParent(child, nullptr);                // becomes a top-level window
+    EXPECT_EQ(WIN_GetChildCount(main), 0);
+    EXPECT_EQ(WIN_GetCount(), 2);
+    EXPECT_EQ(WPNL_GetActive(panel), nullptr);
+    WPNL_AddChild(panel, child);
+    EXPECT_EQ(WIN_Close(main), 1);                // the child closes with it
+    EXPECT_EQ(WIN_GetCount(), 0);
+    EXPECT_EQ(kit::Journal().back(), "close ? \"Main\"");   // a window without a resource name
+}
+
 TEST_F(KitScript, WalkOverOpenWindowsStopsWhenAsked) {
     std::vector<void*> windows;
     for (const char* title : {"A", "B", "C"}) {

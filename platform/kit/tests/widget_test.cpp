@@ -93,6 +93,10 @@ TEST_F(KitWidget, ListBoxCountsFromOneAndEditsWithItsEvents) {
     LBOX_SetCurCell(lbox, 9, 9);
     EXPECT_EQ(LBOX_GetCurRow(lbox), 2);
     EXPECT_EQ(LBOX_GetCurCol(lbox), 3);
+    LBOX_GoToCell(lbox, LBOX_Cell{2, 1});
+    EXPECT_EQ(LBOX_GetCur(lbox).row, 1);
+    EXPECT_EQ(LBOX_GetCur(lbox).col, 2);
+    LBOX_GoToCell(lbox, LBOX_Cell{3, 2});
 
     ASSERT_EQ(LBOX_BeginEdit(lbox), 1);
     EXPECT_STREQ(LBOX_GetEditText(lbox), "last");
@@ -222,6 +226,32 @@ TEST_F(KitWidget, KeysAreObjectsReleasedApartFromTheirList) {
     EXPECT_EQ(ARR_Count(KEY_GetKeys(list, 0)), 0);
     EXPECT_EQ(KEY_Match(list), 0);
     RES_Release(list);
+}
+
+TEST_F(KitWidget, NextFieldSkipsWhatTakesNoInput) {
+    void* window = WIN_Create("W");
+    auto add = [&](CLASS_Rec* cls, const char* name, void* parent) {
+        void* o = CLASS_NewObject(cls);
+        RES_SetName(o, name);
+        RES_AddChild(parent, o);
+        return o;
+    };
+    void* a = add(TED_Class(), "A", window);
+    void* panel = add(PANEL_Class(), "P", window);
+    void* readOnly = add(TED_Class(), "RO", panel);
+    VOBJ_SetEditable(readOnly, 0);
+    void* b = add(CBOX_Class(), "B", panel);
+    void* disabled = add(BUT_ClassB(), "D", window);
+    VOBJ_Disable(disabled);
+    WIN_Init(window);
+    VOBJ_SetFocus(a);
+    RES_Notify(window, KEV_AUTO_TAB);
+    EXPECT_EQ(VOBJ_GetFocus(), b);
+    RES_Notify(window, KEV_AUTO_TAB);   // round to the first
+    EXPECT_EQ(VOBJ_GetFocus(), a);
+    EXPECT_EQ(VOBJ_FocusNext(window, 1), b);
+    WIN_Close(window);
+    EXPECT_EQ(VOBJ_GetFocus(), nullptr);
 }
 
 TEST(KitMeasure, FixedTextMetric) {
