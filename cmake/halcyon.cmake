@@ -1,16 +1,23 @@
 # Helpers every folder uses to declare its tests and fuzz targets the same way.
 
 # hl_add_test(NAME name SOURCES a.cpp ... LIBS lib ...): a GoogleTest program run through CTest.
-# The tests run with the source folder's tests/data available as HL_TEST_DATA.
+# The tests see their folder's fixtures, <folder>/tests/data, as HL_TEST_DATA, whether the test
+# is declared in <folder>/CMakeLists.txt or in <folder>/tests/CMakeLists.txt.
 function(hl_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT HL_TESTS)
     return()
   endif()
+  get_filename_component(_here ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(_here STREQUAL "tests")
+    set(_data ${CMAKE_CURRENT_SOURCE_DIR}/data)
+  else()
+    set(_data ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${T_NAME} PRIVATE HL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+  target_compile_definitions(${T_NAME} PRIVATE HL_TEST_DATA="${_data}"
                                                HL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)

@@ -22,7 +22,7 @@ protected:
         ASSERT_EQ(chdir(root.c_str()), 0);
         searchDir = root + "/search";
         os::MakeDirectories(searchDir);
-        std::string catalogues = os::DirName(HL_TEST_DATA);  // the toolkit folder holds the catalogue
+        std::string catalogues = os::DirName(os::DirName(HL_TEST_DATA));  // the toolkit folder holds the catalogue
         setenv("HL_PATH", (searchDir + ";" + catalogues).c_str(), 1);
         ElogRecord zero {};
         ElogSetGlobalFilterLevel(&zero);
