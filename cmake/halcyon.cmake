@@ -20,7 +20,7 @@ function(hl_add_test)
   target_compile_definitions(${T_NAME} PRIVATE HL_TEST_DATA="${_data}"
                                                HL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # hl_add_fuzzer(NAME name SOURCES a.cpp ... LIBS lib ...): a libFuzzer target, built only with
