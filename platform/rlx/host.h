@@ -70,7 +70,11 @@ std::recursive_mutex& HostMutex();
 
 // Stores (or replaces) a user with the password kept only as a salted PBKDF2 hash.
 void SetUserPassword(const std::string& userId, const std::string& password);
-// Salt and hash of a password as lower-case hex, for writing fixtures: "salt:iterations:hash".
+// The PBKDF2 iteration count for passwords stored from now on (default 100000); tests lower it
+// to stay fast. Each user keeps the count it was stored with.
+void SetPasswordHashIterations(int iterations);
+// Salt, hash and iteration count of a password as SQL values for a fixture's users row:
+// "X'<salt>', X'<hash>', <iterations>".
 std::string HashPasswordForFixture(const std::string& password);
 
 enum class SignonCheck { Ok, UnknownUser, WrongPassword, Locked, Expired };

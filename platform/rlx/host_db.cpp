@@ -48,6 +48,8 @@ sqlite3* HostDb() {
         throw HostError("host database " + path + ": " + why);
     }
     sqlite3_busy_timeout(db, 5000);
+    // Write-ahead logging keeps the file consistent without a disk flush on every change.
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
     char* error = nullptr;
     if (sqlite3_exec(db, HostSchemaSql(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::string why = error ? error : "schema";

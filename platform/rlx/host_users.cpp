@@ -12,7 +12,7 @@ namespace rlx {
 
 namespace {
 
-constexpr int kIterations = 100000;
+int g_iterations = 100000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 constexpr int kLockAfterFailures = 5;
@@ -43,22 +43,27 @@ std::string S_Hex(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
+void SetPasswordHashIterations(int iterations) {
+    std::lock_guard<std::recursive_mutex> lock(HostMutex());
+    g_iterations = iterations < 1000 ? 1000 : iterations;
+}
+
 void SetUserPassword(const std::string& userId, const std::string& password) {
     std::lock_guard<std::recursive_mutex> lock(HostMutex());
     auto salt = S_NewSalt();
-    auto hash = S_Hash(password, salt, kIterations);
+    auto hash = S_Hash(password, salt, g_iterations);
     Statement st(HostDb(),
                  "INSERT INTO users(user_id, password_salt, password_hash, iterations) VALUES(?, ?, ?, ?) "
                  "ON CONFLICT(user_id) DO UPDATE SET password_salt = excluded.password_salt, "
                  "password_hash = excluded.password_hash, iterations = excluded.iterations, "
                  "expired = 0, failed_logons = 0");
-    st.Bind(1, Upper(userId)).Bind(2, salt).Bind(3, hash).Bind(4, static_cast<long long>(kIterations));
+    st.Bind(1, Upper(userId)).Bind(2, salt).Bind(3, hash).Bind(4, static_cast<long long>(g_iterations));
     st.Run();
 }
 
 std::string HashPasswordForFixture(const std::string& password) {
     auto salt = S_NewSalt();
-    return S_Hex(salt) + ":" + std::to_string(kIterations) + ":" + S_Hex(S_Hash(password, salt, kIterations));
+    return "X'" + S_Hex(salt) + "', X'" + S_Hex(S_Hash(password, salt, g_iterations)) + "', " + std::to_string(g_iterations);
 }
 
 SignonCheck CheckUserPassword(const std::string& userId, const std::string& password) {

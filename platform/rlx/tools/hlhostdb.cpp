@@ -2,7 +2,8 @@
 // no fixture has to hold a password in the clear.
 //   hlhostdb <database> <script.sql>...        run the scripts against the database
 //   hlhostdb <database> --password <user>      read a password from standard input and store its hash
-//   hlhostdb --hash                            read a password from standard input, print its hash
+//   hlhostdb --hash <user>                     read a password from standard input and print the
+//                                              users row that stores its hash
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -16,7 +17,7 @@ int S_Usage() {
     std::fprintf(stderr,
                  "usage: hlhostdb <database> <script.sql>...\n"
                  "       hlhostdb <database> --password <user>   (password on standard input)\n"
-                 "       hlhostdb --hash                         (password on standard input)\n");
+                 "       hlhostdb --hash <user>                  (password on standard input)\n");
     return 2;
 }
 
@@ -31,8 +32,11 @@ std::string S_ReadPassword() {
 
 int main(int argc, char** argv) {
     try {
-        if (argc == 2 && std::string(argv[1]) == "--hash") {
-            std::printf("%s\n", rlx::HashPasswordForFixture(S_ReadPassword()).c_str());
+        if (argc == 3 && std::string(argv[1]) == "--hash") {
+            std::string user = argv[2];
+            if (user.empty() || user.size() > 8 || user.find('\'') != std::string::npos) return S_Usage();
+            std::printf("INSERT INTO users(user_id, password_salt, password_hash, iterations) VALUES('%s', %s);\n",
+                        rlx::Upper(user).c_str(), rlx::HashPasswordForFixture(S_ReadPassword()).c_str());
             return 0;
         }
         if (argc < 3) return S_Usage();
