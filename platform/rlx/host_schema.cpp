@@ -100,6 +100,9 @@ CREATE TABLE IF NOT EXISTS workflow_rows(
 CREATE TABLE IF NOT EXISTS code_tables(
   table_name TEXT NOT NULL, code_key TEXT NOT NULL, field_name TEXT NOT NULL, value TEXT NOT NULL,
   PRIMARY KEY(table_name, code_key, field_name));
+CREATE TABLE IF NOT EXISTS attachments(
+  owner_kind TEXT NOT NULL CHECK(owner_kind IN ('T','D')), owner_key TEXT NOT NULL, seq INTEGER NOT NULL,
+  file_name TEXT NOT NULL, saved INTEGER NOT NULL DEFAULT 1, PRIMARY KEY(owner_kind, owner_key, seq));
 CREATE TABLE IF NOT EXISTS document_text_index(
   trans_code TEXT NOT NULL, trans_agency TEXT NOT NULL, trans_number TEXT NOT NULL,
   PRIMARY KEY(trans_code, trans_agency, trans_number));

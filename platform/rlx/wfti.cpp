@@ -243,7 +243,10 @@ int WftiGetWorkUnitWorkCategory(QUORSESSION session, const char* workUnit, char*
     return Guarded("WftiGetWorkUnitWorkCategory", rec, 1, [&] {
         LiveSession(session);
         if (!category) Fail("WftiGetWorkUnitWorkCategory: no category buffer");
-        std::string unit = TrimRight(Arg(workUnit));
+        // The work unit arrives as fixed-width parts padded with blanks; the host names it without them.
+        std::string unit;
+        for (char c : Arg(workUnit))
+            if (c != ' ') unit += c;
         if (unit.size() > 64) Fail("the work unit text is too long");
         Statement st(HostDb(), "SELECT category FROM work_units WHERE work_unit = ?");
         st.Bind(1, unit);

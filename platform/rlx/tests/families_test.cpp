@@ -158,7 +158,7 @@ TEST_F(FamilyTest, WorkflowRowsArePagedAndReplaced) {
     EXPECT_NE(WftiGetMiscField(rows, "RULE_ID", buffer, 0, 0, 0, nullptr), 0);   // rows went with the instance
 
     char category[5] = "????";
-    EXPECT_EQ(WftiGetWorkUnitWorkCategory(session_, "INVAG00000001", category, nullptr), 0);
+    EXPECT_EQ(WftiGetWorkUnitWorkCategory(session_, "        INV AG  00000001    ", category, nullptr), 0);
     EXPECT_STREQ(category, "APPR");
     EXPECT_NE(WftiGetWorkUnitWorkCategory(session_, "NOTINFLOW", category, nullptr), 0);
 }
