@@ -59,6 +59,8 @@ R Guarded(const char* name, ElogRecord* rec, R failValue, Body&& body) {
             return body();
         } catch (const HostError& e) {
             message = e.what();
+        } catch (const os::NonLocalJump&) {
+            throw;   // a nested call already handed its failure to the caller's catch point
         } catch (const std::bad_alloc&) {
             message = std::string(name) + ": out of memory";
         } catch (const std::exception& e) {

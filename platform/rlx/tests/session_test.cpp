@@ -104,3 +104,21 @@ TEST_F(HostTest, PasswordsAreStoredOnlyAsHashes) {
     ASSERT_TRUE(st.Step());
     EXPECT_EQ(st.Int(0), 0);
 }
+
+TEST_F(HostTest, FailureLandsInTheNearestCatchPointOfTheChain) {
+    QUORSESSION session = OpenSession();
+    CatchingRecord outer;
+    ElogRecord inner{};   // a caller's record that is not a catch point itself
+    ElogEnter(&inner, &outer.rec, "test", "Inner", "TEST", "opening a listing");
+    SUSTIVIEW view = SustiCreateTableViewSub1(session, "SUSF", 0, nullptr, nullptr);
+    int code = outer.Run([&](ElogRecord*) { SustiCreateTableViewSub2(view, "short", &inner); });
+    SustiFreeTableView(&view, nullptr);
+    EXPECT_NE(code, 0);
+    EXPECT_STREQ(outer.rec.text, "the listing request is shorter than its 58-character header");
+    EXPECT_STREQ(inner.text, "opening a listing");
+
+    // A nested call's failure keeps its own message on the way out.
+    CatchingRecord caller;
+    caller.Run([&](ElogRecord* rec) { SustiOpenTableView(nullptr, session, rec); });
+    EXPECT_STREQ(caller.rec.text, "invalid or closed listing view");
+}
