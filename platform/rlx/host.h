@@ -115,7 +115,7 @@ std::optional<int> ScriptedResult(const char* call);
 // Every handle RLX gives out is registered with its kind until it is closed, so that a stale or
 // foreign handle is refused instead of being followed.
 enum class HandleKind { Interface, Session, TableView, Document, Component, Line, FreeForm, Frontend,
-                        Workflow, WorkflowRows, Listing, ListingRecords, ListingRecord, DbLookup,
+                        Workflow, WorkflowRows, Listing, ListingRecords, ListingRecord, SelectionTran, DbLookup,
                         TextLookup };
 void RegisterHandle(const void* handle, HandleKind kind);
 void ForgetHandle(const void* handle);

@@ -102,4 +102,9 @@ std::string IniValue(const std::string& iniFile, const std::string& section, con
 
 long NowSeconds();
 
+// The suspense map: a field's offset and length (length 0 when the map lacks it) and the size
+// of one selection record.
+int SuspenseFieldLength(const std::string& field, int* offset);
+int SuspenseRecordSize();
+
 }  // namespace rlx

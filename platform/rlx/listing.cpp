@@ -40,6 +40,7 @@ struct ListingViewRec {
     bool batch = false;
     int numSelections = 0;
     std::string organization;
+    std::vector<std::map<std::string, std::string>> filter;   // selection records of the last find
     ListingRecordsRec records;
 };
 
@@ -110,6 +111,7 @@ struct RequestHeader {
     char type = ' ';
     std::string code;
     long long seekLimit = 0;
+    int count = 0;
     int rows = kDefaultRows;
     std::string rest;   // what follows the header
 };
@@ -123,6 +125,7 @@ RequestHeader S_ParseHeader(const char* request) {
     h.type = text[1];
     h.code = TrimRight(text.substr(2, 2));
     h.seekLimit = std::atoll(text.substr(6, 12).c_str());
+    h.count = std::atoi(text.substr(18, 2).c_str());
     int rows = std::atoi(text.substr(54, 4).c_str());
     h.rows = rows > 0 ? rows : kDefaultRows;
     h.rest = text.substr(kHeaderLength);
@@ -130,7 +133,50 @@ RequestHeader S_ParseHeader(const char* request) {
 }
 
 // Candidate entries of the suspense file for a request, in key order.
-std::vector<std::pair<long long, std::string>> S_SuspenseCandidates(const ListingViewRec* v, const RequestHeader& h) {
+bool S_IsFind(const RequestHeader& h) { return (h.type == '1' || h.type == '2') && h.code != "04" && h.code != "19"; }
+
+// The selection records a find request carries after its header, as their non-blank fields.
+std::vector<std::map<std::string, std::string>> S_Selections(const RequestHeader& h) {
+    std::vector<std::map<std::string, std::string>> selections;
+    size_t size = static_cast<size_t>(SuspenseRecordSize());
+    for (int i = 0; i < h.count && size > 0; ++i) {
+        std::string record = h.rest.substr(std::min(h.rest.size(), i * size), size);
+        std::map<std::string, std::string> fields;
+        Statement st(HostDb(), "SELECT field_name, offset, length FROM suspense_map");
+        while (st.Step()) {
+            size_t offset = static_cast<size_t>(st.Int(1));
+            std::string value = offset < record.size() ? TrimRight(record.substr(offset, static_cast<size_t>(st.Int(2)))) : "";
+            if (!value.empty()) fields[st.Text(0)] = value;
+        }
+        if (!fields.empty()) selections.push_back(std::move(fields));
+    }
+    return selections;
+}
+
+bool S_MatchesFilter(const ListingViewRec* v, long long entry) {
+    if (v->filter.empty()) return true;
+    std::map<std::string, std::string> values;
+    Statement st(HostDb(), "SELECT field_name, value FROM suspense_values WHERE entry_no = ?");
+    st.Bind(1, entry);
+    while (st.Step()) values[st.Text(0)] = TrimRight(st.Text(1));
+    for (const auto& selection : v->filter) {
+        bool all = true;
+        for (const auto& [field, value] : selection)
+            if (values[field] != value) all = false;
+        if (all) return true;
+    }
+    return false;
+}
+
+std::vector<std::pair<long long, std::string>> S_SuspenseCandidates(ListingViewRec* v, const RequestHeader& h) {
+    if (S_IsFind(h)) {
+        v->filter = S_Selections(h);
+    } else if (h.code != "04" && h.code != "19") {
+        v->filter.clear();
+    }
+    std::string keyText = S_IsFind(h) ? h.rest.substr(std::min(h.rest.size(), static_cast<size_t>(h.count) *
+                                                                                   static_cast<size_t>(SuspenseRecordSize())))
+                                      : h.rest;
     std::string start;
     bool after = false, exact = false;
     std::string batch;
@@ -138,11 +184,11 @@ std::vector<std::pair<long long, std::string>> S_SuspenseCandidates(const Listin
         start = DocKeyId(DocKeyParts(v->records.saveDocKey));
         after = true;
     } else if (h.keyFlag && (h.code == "02" || h.code == "03" || h.code == "17" || h.code == "18")) {
-        start = S_KeyFromRequest(h.rest);
+        start = S_KeyFromRequest(keyText);
         exact = h.code == "03" || h.code == "18";
     }
     if (h.code == "17" || h.code == "18" || h.code == "19") {
-        std::string key = h.keyFlag ? S_KeyFromRequest(h.rest) : DocKeyId(DocKeyParts(v->records.saveDocKey));
+        std::string key = h.keyFlag ? S_KeyFromRequest(keyText) : DocKeyId(DocKeyParts(v->records.saveDocKey));
         batch = key.substr(0, key.find('|', key.find('|', key.find('|') + 1) + 1));
         if (h.code == "17") start.clear();
     }
@@ -155,6 +201,7 @@ std::vector<std::pair<long long, std::string>> S_SuspenseCandidates(const Listin
         std::string key = st.Text(1);
         std::string compared = key.substr(0, start.size());
         if (!start.empty() && (after ? key <= start : (exact ? compared != start : key < start))) continue;
+        if (!S_MatchesFilter(v, st.Int(0))) continue;
         found.emplace_back(st.Int(0), key);
     }
     return found;
@@ -253,13 +300,7 @@ std::string S_Message(const std::vector<Message>& messages, const char* name, in
     Fail("message data " + which + " is not known");
 }
 
-int S_MapField(const char* field, int* offset) {
-    Statement st(HostDb(), "SELECT offset, length FROM suspense_map WHERE field_name = ?");
-    st.Bind(1, Arg(field));
-    if (!st.Step()) return 0;
-    if (offset) *offset = static_cast<int>(st.Int(0));
-    return static_cast<int>(st.Int(1));
-}
+int S_MapField(const char* field, int* offset) { return SuspenseFieldLength(Arg(field), offset); }
 
 }  // namespace
 
@@ -559,9 +600,7 @@ int SustiGetMapDocKeyLen(SUSTIVIEW view) {
 int SustiGetMapDocSelLen(SUSTIVIEW view) {
     return Guarded("SustiGetMapDocSelLen", nullptr, 0, [&] {
         S_View(view);
-        Statement st(HostDb(), "SELECT COALESCE(MAX(offset + length), 0) FROM suspense_map");
-        st.Step();
-        return static_cast<int>(st.Int(0));
+        return SuspenseRecordSize();
     });
 }
 

@@ -29,6 +29,7 @@ typedef struct ListingRecordsRec* SUSTIHANDLE;   // the records of a listing's c
 typedef struct ListingRecordsRec* STIHANDLE;
 typedef struct ListingRecordRec* SUSTIREC;       // one record of that page
 typedef struct ListingRecordRec* STIREC;
+typedef struct SelectionTranRec* SUSTISELTRAN;     // selection records of a document selection
 typedef struct DbtiRec* DBTIHANDLE;
 typedef struct TtiRec* TTIHANDLE;
 typedef const struct GtiActionMapRec* GTIACTIONMAP;
@@ -233,6 +234,20 @@ int SustiGetMapDocKeyLen(SUSTIVIEW view);
 int SustiGetMapDocSelLen(SUSTIVIEW view);
 int SustiGetFieldLen(SUSTIVIEW view, const char* field);
 int SustiGetFieldOffset(SUSTIVIEW view, const char* field, int* offset);   // 0 when the map has it
+
+// Selection transactions: records laid out by the suspense map (fields at their offsets, blank
+// padded) that a find request carries after its header; an entry matches a record when every
+// non-blank field of the record equals the entry's field.
+int SustiOpenSelectionTran(QUORSESSION session, SUSTISELTRAN* tran, const char* module, const char* name, int capacity,
+                           ElogRecord* rec);
+int SustiReallocTran(QUORSESSION session, SUSTISELTRAN* tran, int capacity, ElogRecord* rec);
+int SustiCloseSelectionTran(QUORSESSION session, SUSTISELTRAN* tran);
+int SustiSetSelectionField(SUSTISELTRAN tran, const char* field, const char* value, int index, ElogRecord* rec);
+int SustiClearTranBuffer(SUSTISELTRAN tran);
+int SustiGetSelRecSize(SUSTISELTRAN tran);
+// The records as one block of capacity x record size characters and a NUL; the caller frees it
+// with free(). Null on failure.
+char* SustiCopySelTranToBuffer(SUSTISELTRAN tran);
 
 // ---- Transaction listings over a host table -----------------------------------------------------
 

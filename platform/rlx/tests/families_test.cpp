@@ -1,5 +1,6 @@
 // Free-form views, the front end, workflow rows, listings and lookups against the fixture host.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/rlx/tests/host_fixture.h"
@@ -296,4 +297,39 @@ TEST_F(FamilyTest, TextLookupSaysWhetherTheDocumentHasText) {
         EXPECT_EQ(TtiExecute(lookup, RlxGetDocTextProgName(session_), nullptr), c.result);
         TtiCloseTextLookup(&lookup);
     }
+}
+
+TEST_F(FamilyTest, FindRequestCarriesSelectionRecords) {
+    SUSTISELTRAN tran = nullptr;
+    ASSERT_EQ(SustiOpenSelectionTran(session_, &tran, "SUSF", "SUSF", 1, nullptr), 0);
+    int size = SustiGetSelRecSize(tran);
+    EXPECT_EQ(size, 41);   // the map ends with FPROCESS_CENTURY at 39, 2 characters
+    ASSERT_EQ(SustiSetSelectionField(tran, "STATUS", "HOLD", 0, nullptr), 0);
+    EXPECT_NE(SustiSetSelectionField(tran, "STATUS", "TOOLONG", 0, nullptr), 0);
+    EXPECT_NE(SustiSetSelectionField(tran, "STATUS", "X", 1, nullptr), 0);   // one record only
+    ASSERT_EQ(SustiReallocTran(session_, &tran, 2, nullptr), 0);
+    ASSERT_EQ(SustiSetSelectionField(tran, "STATUS", "SAVED", 1, nullptr), 0);
+    char* block = SustiCopySelTranToBuffer(tran);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(block).size(), 2u * static_cast<size_t>(size));
+    std::string selections(block);
+    std::free(block);
+
+    SUSTIVIEW view = SustiCreateTableViewSub1(session_, "SUSF", 0, nullptr, nullptr);
+    SustiOpenTableViewSub1(view, session_, nullptr);
+    std::string find = ListingRequest("2", "01", 5);
+    find.replace(18, 2, "02");   // two selection records follow the header
+    find += selections;
+    ASSERT_EQ(SustiAllocDocSelStr(view, find.c_str(), nullptr, nullptr), 0);
+    EXPECT_STREQ(SustiGetDocSelStr(view), find.c_str());
+    EXPECT_EQ(SustiExecute(view, find.c_str(), nullptr), 0);
+    EXPECT_EQ(RecordNumbers(view), (std::vector<std::string>{"00000001", "00000003"}));
+
+    SustiClearTranBuffer(tran);
+    block = SustiCopySelTranToBuffer(tran);
+    EXPECT_EQ(std::string(block), std::string(2u * static_cast<size_t>(size), ' '));
+    std::free(block);
+    SustiCloseSelectionTran(session_, &tran);
+    EXPECT_EQ(tran, nullptr);
+    SustiFreeTableView(&view, nullptr);
 }
