@@ -1,6 +1,8 @@
 // The demo host: demo/host.sql builds a consistent host that the demo users can sign on to.
 #include "platform/rlx/tests/host_fixture.h"
 
+#include <cstdlib>
+
 #include "platform/os/os.h"
 
 class DemoHostTest : public ::testing::Test {
@@ -53,4 +55,27 @@ TEST_F(DemoHostTest, DemoUsersSignOnWithTheirGrants) {
         EXPECT_EQ(rlx::CheckUserPassword(c.user, c.password) == rlx::SignonCheck::Ok, c.ok) << c.user;
     EXPECT_EQ(rlx::HostApplications("DEMO").size(), 2u);
     EXPECT_EQ(rlx::HostApplications("CLERK").size(), 1u);
+}
+
+TEST_F(DemoHostTest, DemoProfilesOpenWithTheAccountPasswords) {
+    std::string tool = std::string(HL_BINARY_DIR) + "/bin/hlhostdb";
+    ASSERT_EQ(os::StartProcess({tool, "--profiles", std::string(RLX_DEMO_DIR) + "/user/demo-accounts.txt", dir_}, true), 0);
+    const char* old = std::getenv("HL_PATH");
+    std::string oldPath = old ? old : "";
+    setenv("HL_PATH", dir_.c_str(), 1);
+    _ProfileRec* profile = nullptr;
+    ASSERT_EQ(ProfCreateProfile(&profile), PROF_DONE);
+    ProfSetUserId(profile, "DEMO");
+    ProfSetPassword(profile, "demo1234");
+    ProfSetEncryptEnable(profile, 1);
+    EXPECT_EQ(ProfLoadProfileFile(profile), PROF_DONE);
+    char* value = nullptr;
+    ASSERT_EQ(ProfGetVarValue(profile, "DESKTOP", "USERID", &value), PROF_DONE);
+    EXPECT_STREQ(value, "DEMO");
+    EXPECT_EQ(rlx::CheckUserPassword("DEMO", "demo1234"), rlx::SignonCheck::Ok);   // the host agrees
+    ProfDestroyProfile(&profile);
+    if (old)
+        setenv("HL_PATH", oldPath.c_str(), 1);
+    else
+        unsetenv("HL_PATH");
 }
