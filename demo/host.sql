@@ -32,10 +32,11 @@ INSERT INTO host_messages VALUES
   ('D0010', 'OVERRIDE REMOVED'), ('D0011', 'NO MORE DOCUMENTS'), ('D0012', 'DOCUMENT EDITED');
 
 -- Tables: the vendor table with header and lines, its listing, screen help, message help and notes.
-INSERT INTO host_tables VALUES
+INSERT INTO host_tables(table_name, kind, description, ff_program) VALUES
   ('VEND', 'T', 'Vendor maintenance', ''), ('VENDLIST', 'T', 'Vendor list', ''),
   ('HELP', 'H', 'Screen help', ''), ('ULMO', 'H', 'Message explanations', ''),
   ('NOTE', 'F', 'Vendor notes', 'NOTEPROG');
+UPDATE host_tables SET screen_lines = 10 WHERE table_name IN ('VEND', 'VENDLIST');
 INSERT INTO table_fields VALUES
   ('VEND', 'VEND_NUM', 'H', 1, 10), ('VEND', 'VEND_NAME', 'H', 2, 30), ('VEND', 'STATE', 'H', 3, 2),
   ('VEND', 'ITEM', 'L', 1, 12), ('VEND', 'DESCR', 'L', 2, 30), ('VEND', 'PRICE', 'L', 3, 10),

@@ -156,7 +156,10 @@ GtiViewRec* S_NewView(QuorSessionRec* session, const std::string& table, int lin
     view->session = session;
     view->table = Upper(table);
     view->kind = TableKind(table);
-    view->lineCount = lineCount;
+    // Without a line count of the caller's the view has as many lines as the table's screen.
+    Statement screen(HostDb(), "SELECT screen_lines FROM host_tables WHERE table_name = ?");
+    screen.Bind(1, Upper(table));
+    view->lineCount = lineCount == 0 && screen.Step() ? static_cast<int>(screen.Int(0)) : lineCount;
     view->keyText = keyText;
     view->action = action;
     view->fields = TableFields(table);

@@ -78,6 +78,8 @@ TEST_F(GtiTest, ExecuteAnswersNewViewShownViewOrRefresh) {
     EXPECT_STREQ(GtiGetTableName(result), "VLIST");
     EXPECT_EQ(Header(result, "VEND_ID"), "V7");   // header fields of the same name go along
     EXPECT_EQ(LineField(result, "ITEM", 1), "LISTED");
+    EXPECT_EQ(LineField(result, "ITEM", 4), "");   // the table's screen has four lines
+    EXPECT_EQ(LineField(result, "ITEM", 5), "<error>");
     EXPECT_EQ(GtiCloseTableView(&result, nullptr), 0);
 
     GTIVIEW other = GtiCreateTableView(session_, "VEND", 0, "B", 1000, nullptr);

@@ -7,8 +7,9 @@ INSERT INTO applications VALUES ('FIN', 'Financials', 'FINSESS', 'HELP', 'ULMO',
 INSERT INTO host_messages VALUES ('G0001', 'VENDOR NOT FOUND'), ('G0002', 'QUANTITY MISSING'),
   ('G0003', 'LINE REJECTED'), ('DOC01', 'DOCUMENT SAVED'), ('DOC02', 'DOCUMENT ACCEPTED');
 
-INSERT INTO host_tables VALUES ('VEND', 'T', 'Vendors', ''), ('VLIST', 'T', 'Vendor list', ''),
+INSERT INTO host_tables(table_name, kind, description, ff_program) VALUES ('VEND', 'T', 'Vendors', ''), ('VLIST', 'T', 'Vendor list', ''),
   ('HELP', 'H', 'Screen help', ''), ('NOTE', 'F', 'Notes', 'FFPROG'), ('NOPROG', 'F', 'No program', '');
+UPDATE host_tables SET screen_lines = 4 WHERE table_name = 'VLIST';
 INSERT INTO table_fields VALUES
   ('VEND', 'VEND_ID', 'H', 1, 8), ('VEND', 'NAME', 'H', 2, 30),
   ('VEND', 'ITEM', 'L', 1, 10), ('VEND', 'QTY', 'L', 2, 5),
