@@ -47,7 +47,10 @@ std::vector<std::string> DocKeyParts(const char* key) {
 
 std::string DocKeyId(const std::vector<std::string>& parts) {
     std::string id;
-    for (size_t i = 0; i < parts.size(); ++i) id += (i ? "|" : "") + TrimRight(parts[i]);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) id += "|";
+        id += TrimRight(parts[i]);
+    }
     return id;
 }
 

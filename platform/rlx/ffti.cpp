@@ -31,7 +31,8 @@ std::string S_TextKey(const FftiViewRec* view) {
     for (const FieldDef& f : view->fields) {
         if (f.part != 'H') continue;
         auto it = view->header.find(f.name);
-        key += (key.empty() ? "" : "|") + TrimRight(it == view->header.end() ? std::string() : it->second);
+        if (!key.empty()) key += "|";
+        key += TrimRight(it == view->header.end() ? std::string() : it->second);
     }
     return key;
 }

@@ -38,7 +38,7 @@ std::string IniValue(const std::string& iniFile, const std::string& section, con
     std::string path = os::FindFile(iniFile, os::SearchPath("HL_PATH"));
     std::vector<std::string> lines;
     if (path.empty() || !os::ReadLines(path, lines)) return std::string();
-    std::string wanted = "[" + Upper(section) + "]";
+    std::string wanted = std::string("[").append(Upper(section)).append("]");
     bool inSection = false;
     for (const std::string& raw : lines) {
         std::string line = S_Trim(raw);
