@@ -8,7 +8,7 @@
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 
-class GateinTest : public ::testing::Test {
+class GateinSignonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = os::MakeTempDirectory("gatein-test");
@@ -48,7 +48,7 @@ protected:
     _ProfileRec* profile_ = nullptr;
 };
 
-TEST_F(GateinTest, DesktopSignonIsCheckedAgainstTheHost) {
+TEST_F(GateinSignonTest, DesktopSignonIsCheckedAgainstTheHost) {
     EXPECT_EQ(GATEIN_LibInit(), 1);
     EXPECT_EQ(GATEIN_VerifyDesktop(profile_, 0), 0);   // nothing signed on yet
     ProfUpdateVar(profile_, "DESKTOP", "USERID", "alice");
@@ -61,7 +61,7 @@ TEST_F(GateinTest, DesktopSignonIsCheckedAgainstTheHost) {
     EXPECT_EQ(GATEIN_ValidateDesktopSecurity(profile_, nullptr, &g), 0);
 }
 
-TEST_F(GateinTest, PanelsAreAnsweredFromTheScript) {
+TEST_F(GateinSignonTest, PanelsAreAnsweredFromTheScript) {
     gatein::ScriptPanel("GATEIN_DESKTOP_1", true, {{"USERID", "ALICE"}, {"PASSWORD", "secret1"}});
     EXPECT_EQ(GATEIN_ProcessPanel("GATEIN_DESKTOP_1", profile_, "DESKTOP", "Sign-on attempt failed.  Retry.", nullptr, 0, 0), 1);
     EXPECT_EQ(Value("DESKTOP", "USERID"), "ALICE");
@@ -86,7 +86,7 @@ TEST_F(GateinTest, PanelsAreAnsweredFromTheScript) {
     for (const std::string& line : journal) EXPECT_EQ(line.find("secret1"), std::string::npos) << line;
 }
 
-TEST_F(GateinTest, DesktopSignonFillsApplicationCredentials) {
+TEST_F(GateinSignonTest, DesktopSignonFillsApplicationCredentials) {
     EXPECT_EQ(GATEIN_DesktopSignon(profile_, "ALICE", "wrong", 0), 0);
     ASSERT_NE(GATEIN_DesktopSignon(profile_, "ALICE", "secret1", 0), 0);
     EXPECT_EQ(Value("FIN", "STABUID"), "ALICE");
@@ -95,7 +95,7 @@ TEST_F(GateinTest, DesktopSignonFillsApplicationCredentials) {
     EXPECT_EQ(Value("WORKFLOW", "EmailUserID"), "alice");
 }
 
-TEST_F(GateinTest, RunTimeIniNeedsAValidSignonAndASafeName) {
+TEST_F(GateinSignonTest, RunTimeIniNeedsAValidSignonAndASafeName) {
     EXPECT_EQ(GATEIN_CreateRunTimeINI(profile_, "ALICE", "wrong"), 0);
     EXPECT_EQ(GATEIN_CreateRunTimeINI(profile_, "../ALICE", "secret1"), 0);
     ASSERT_EQ(GATEIN_CreateRunTimeINI(profile_, "alice", "secret1"), 1);

@@ -5,7 +5,7 @@
 
 #include "platform/os/os.h"
 
-class DemoHostTest : public ::testing::Test {
+class RlxDemoHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = os::MakeTempDirectory("rlx-demo");
@@ -24,7 +24,7 @@ protected:
     std::string dir_;
 };
 
-TEST_F(DemoHostTest, DemoHostIsConsistent) {
+TEST_F(RlxDemoHostTest, DemoHostIsConsistent) {
     const char* orphans[] = {
         "SELECT COUNT(*) FROM table_actions a WHERE target_table IS NOT NULL "
         "AND NOT EXISTS (SELECT 1 FROM host_tables t WHERE t.table_name = a.target_table)",
@@ -45,7 +45,7 @@ TEST_F(DemoHostTest, DemoHostIsConsistent) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM users"), 3);
 }
 
-TEST_F(DemoHostTest, DemoUsersSignOnWithTheirGrants) {
+TEST_F(RlxDemoHostTest, DemoUsersSignOnWithTheirGrants) {
     struct Case {
         const char* user;
         const char* password;
@@ -57,7 +57,7 @@ TEST_F(DemoHostTest, DemoUsersSignOnWithTheirGrants) {
     EXPECT_EQ(rlx::HostApplications("CLERK").size(), 1u);
 }
 
-TEST_F(DemoHostTest, DemoProfilesOpenWithTheAccountPasswords) {
+TEST_F(RlxDemoHostTest, DemoProfilesOpenWithTheAccountPasswords) {
     std::string tool = std::string(HL_BINARY_DIR) + "/bin/hlhostdb";
     ASSERT_EQ(os::StartProcess({tool, "--profiles", std::string(RLX_DEMO_DIR) + "/user/demo-accounts.txt", dir_}, true), 0);
     const char* old = std::getenv("HL_PATH");

@@ -15,10 +15,10 @@ std::string KeyPart(const char* key, int offset) { return std::string(key + offs
 
 }  // namespace
 
-class DtiTest : public HostTest {
+class RlxDtiTest : public RlxHostTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
+        RlxHostTest::SetUp();
         session_ = OpenSession();
     }
     DTIDOC Open(const std::string& key, int existing = 1) {
@@ -31,7 +31,7 @@ protected:
     const std::string first_ = MakeDocKey("", "", "", "INV", "AG", "00000001");
 };
 
-TEST(DtiKeys, VerifyDocKeyGivesTheKind) {
+TEST(RlxDtiKeys, VerifyDocKeyGivesTheKind) {
     struct Case {
         std::string key;
         int kind;
@@ -50,7 +50,7 @@ TEST(DtiKeys, VerifyDocKeyGivesTheKind) {
     EXPECT_EQ(DtiVerifyDocKey(nullptr), 0);
 }
 
-TEST_F(DtiTest, StoredDocumentIsWalkedChangedAndStored) {
+TEST_F(RlxDtiTest, StoredDocumentIsWalkedChangedAndStored) {
     DTIDOC doc = Open(first_);
     EXPECT_STREQ(DtiGetStatusText(doc), "SAVED");
     EXPECT_EQ(DtiGetAccessMode(doc), 'W');
@@ -112,7 +112,7 @@ TEST_F(DtiTest, StoredDocumentIsWalkedChangedAndStored) {
     DtiCloseDocument(&again, nullptr);
 }
 
-TEST_F(DtiTest, NewDocumentGetsItsNumberWhenStored) {
+TEST_F(RlxDtiTest, NewDocumentGetsItsNumberWhenStored) {
     DTIDOC doc = Open(MakeDocKey("", "", "", "INV", "AG", ""), 0);
     EXPECT_STREQ(DtiGetStatusText(doc), "");
     EXPECT_EQ(DtiGetNumComponents(doc), 2);
@@ -131,7 +131,7 @@ TEST_F(DtiTest, NewDocumentGetsItsNumberWhenStored) {
     DtiCloseDocument(&doc, nullptr);
 }
 
-TEST_F(DtiTest, RequestsLoadNeighboursCopiesAndStatuses) {
+TEST_F(RlxDtiTest, RequestsLoadNeighboursCopiesAndStatuses) {
     DTIDOC doc = Open(first_);
     DTIDOC made = nullptr;
     ASSERT_EQ(DtiExecuteAction(doc, &made, 'A', 4, session_, nullptr), 0);   // next
@@ -163,7 +163,7 @@ TEST_F(DtiTest, RequestsLoadNeighboursCopiesAndStatuses) {
     DtiCloseDocument(&doc, nullptr);
 }
 
-TEST_F(DtiTest, MissingDocumentReportsNotFound) {
+TEST_F(RlxDtiTest, MissingDocumentReportsNotFound) {
     DTIDOC doc = DtiCreateDocument(session_, MakeDocKey("", "", "", "INV", "AG", "99999999").c_str());
     ASSERT_NE(doc, nullptr);
     EXPECT_NE(DtiOpenDocument(doc, 1), 0);
@@ -173,7 +173,7 @@ TEST_F(DtiTest, MissingDocumentReportsNotFound) {
     EXPECT_EQ(DtiCreateDocument(session_, MakeDocKey("", "", "", "XXX", "", "1").c_str()), nullptr);   // unknown type
 }
 
-TEST_F(DtiTest, BadInputTakesTheErrorPath) {
+TEST_F(RlxDtiTest, BadInputTakesTheErrorPath) {
     DTIDOC doc = Open(first_);
     DTICOMP detail = nullptr;
     DtiGetComponent(doc, &detail, "DOCD", nullptr);

@@ -5,10 +5,10 @@
 
 #include "platform/rlx/tests/host_fixture.h"
 
-class FamilyTest : public HostTest {
+class RlxFamilyTest : public RlxHostTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
+        RlxHostTest::SetUp();
         session_ = OpenSession();
     }
     QUORSESSION session_ = nullptr;
@@ -41,7 +41,7 @@ std::vector<std::string> RecordNumbers(SUSTIVIEW view) {
 
 }  // namespace
 
-TEST_F(FamilyTest, FreeFormTextIsStoredAndReadBack) {
+TEST_F(RlxFamilyTest, FreeFormTextIsStoredAndReadBack) {
     FFTIVIEW view = FftiCreateInstance(session_, "NOTE", nullptr);
     ASSERT_NE(view, nullptr);
     EXPECT_STREQ(FftiGetTableName(view), "NOTE");
@@ -76,7 +76,7 @@ TEST_F(FamilyTest, FreeFormTextIsStoredAndReadBack) {
     EXPECT_EQ(FftiCreateInstance(session_, "VEND", nullptr), nullptr);   // not a free-form table
 }
 
-TEST_F(FamilyTest, FrontEndAnswersStatuses) {
+TEST_F(RlxFamilyTest, FrontEndAnswersStatuses) {
     FETIHANDLE fe = nullptr;
     ASSERT_EQ(FetiOpenFrontendInterface(&fe, session_, nullptr), 0);
     struct Case {
@@ -125,7 +125,7 @@ TEST_F(FamilyTest, FrontEndAnswersStatuses) {
     FetiCloseFrontendInterface(&fe);
 }
 
-TEST_F(FamilyTest, WorkflowRowsArePagedAndReplaced) {
+TEST_F(RlxFamilyTest, WorkflowRowsArePagedAndReplaced) {
     WFTIINSTANCE wf = WftiCreateInstance(session_, nullptr);
     ASSERT_NE(wf, nullptr);
     EXPECT_EQ(WftiGetQUORSession(wf), session_);
@@ -164,7 +164,7 @@ TEST_F(FamilyTest, WorkflowRowsArePagedAndReplaced) {
     EXPECT_NE(WftiGetWorkUnitWorkCategory(session_, "NOTINFLOW", category, nullptr), 0);
 }
 
-TEST_F(FamilyTest, SuspenseListingPagesLocatesAndFilters) {
+TEST_F(RlxFamilyTest, SuspenseListingPagesLocatesAndFilters) {
     char module[] = "SUSF";
     SUSTIVIEW view = SustiCreateTableViewSub1(session_, module, 0, nullptr, nullptr);
     ASSERT_NE(view, nullptr);
@@ -216,7 +216,7 @@ TEST_F(FamilyTest, SuspenseListingPagesLocatesAndFilters) {
     EXPECT_EQ(SustiGetNumRecs(records), 0);   // the records went with the view
 }
 
-TEST_F(FamilyTest, ListingKeepsPageTextsForPreviousAndNext) {
+TEST_F(RlxFamilyTest, ListingKeepsPageTextsForPreviousAndNext) {
     STIVIEW view = StiCreateTableViewSub1(session_, "VEND", 0, nullptr, nullptr);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(StiGetCurSelection(view), nullptr);
@@ -239,7 +239,7 @@ TEST_F(FamilyTest, ListingKeepsPageTextsForPreviousAndNext) {
     StiFreeTableView(&view, nullptr);
 }
 
-TEST_F(FamilyTest, SuspenseDocumentIsOpenedForEdit) {
+TEST_F(RlxFamilyTest, SuspenseDocumentIsOpenedForEdit) {
     SUSTIVIEW view = SustiCreateTableViewSub1(session_, "SUSF", 0, nullptr, nullptr);
     DTIDOC doc = nullptr;
     std::string key = MakeDocKey("", "", "", "INV", "AG", "00000001");
@@ -251,7 +251,7 @@ TEST_F(FamilyTest, SuspenseDocumentIsOpenedForEdit) {
     SustiFreeTableView(&view, nullptr);
 }
 
-TEST_F(FamilyTest, DatabaseLookupAnswersCodes) {
+TEST_F(RlxFamilyTest, DatabaseLookupAnswersCodes) {
     struct Case {
         const char* table;
         const char* key;
@@ -282,7 +282,7 @@ TEST_F(FamilyTest, DatabaseLookupAnswersCodes) {
     }
 }
 
-TEST_F(FamilyTest, TextLookupSaysWhetherTheDocumentHasText) {
+TEST_F(RlxFamilyTest, TextLookupSaysWhetherTheDocumentHasText) {
     struct Case {
         const char* number;
         int result;
@@ -299,7 +299,7 @@ TEST_F(FamilyTest, TextLookupSaysWhetherTheDocumentHasText) {
     }
 }
 
-TEST_F(FamilyTest, FindRequestCarriesSelectionRecords) {
+TEST_F(RlxFamilyTest, FindRequestCarriesSelectionRecords) {
     SUSTISELTRAN tran = nullptr;
     ASSERT_EQ(SustiOpenSelectionTran(session_, &tran, "SUSF", "SUSF", 1, nullptr), 0);
     int size = SustiGetSelRecSize(tran);

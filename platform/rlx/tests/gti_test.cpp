@@ -18,10 +18,10 @@ std::string LineField(GTIVIEW view, const char* field, int line) {
 
 }  // namespace
 
-class GtiTest : public HostTest {
+class RlxGtiTest : public RlxHostTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
+        RlxHostTest::SetUp();
         session_ = OpenSession();
         view_ = GtiCreateTableView(session_, "VEND", 0, "A", 1000, nullptr);
         ASSERT_NE(view_, nullptr);
@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override {
         if (view_) GtiCloseTableView(&view_, nullptr);
-        HostTest::TearDown();
+        RlxHostTest::TearDown();
     }
     int Execute(int action, GTIVIEW* result) {
         GtiSetActionRequest(view_, action);
@@ -39,7 +39,7 @@ protected:
     GTIVIEW view_ = nullptr;
 };
 
-TEST_F(GtiTest, OpenedViewShowsHeaderAndLinesOfItsKey) {
+TEST_F(RlxGtiTest, OpenedViewShowsHeaderAndLinesOfItsKey) {
     EXPECT_STREQ(GtiGetTableName(view_), "VEND");
     EXPECT_EQ(GtiGetQUORSession(view_), session_);
     EXPECT_EQ(GtiGetActionRequest(view_), 1000);
@@ -59,7 +59,7 @@ TEST_F(GtiTest, OpenedViewShowsHeaderAndLinesOfItsKey) {
     EXPECT_EQ(GtiGetLineChangeStatus(view_, 0), 'U');
 }
 
-TEST_F(GtiTest, LineCountPadsTheViewWithBlankLines) {
+TEST_F(RlxGtiTest, LineCountPadsTheViewWithBlankLines) {
     GTIVIEW view = GtiCreateTableView(session_, "VEND", 5, "", 1000, nullptr);
     ASSERT_EQ(GtiOpenTableView(view, session_, nullptr), 0);
     EXPECT_EQ(LineField(view, "ITEM", 3), "SCREWS");
@@ -68,7 +68,7 @@ TEST_F(GtiTest, LineCountPadsTheViewWithBlankLines) {
     GtiCloseTableView(&view, nullptr);
 }
 
-TEST_F(GtiTest, ExecuteAnswersNewViewShownViewOrRefresh) {
+TEST_F(RlxGtiTest, ExecuteAnswersNewViewShownViewOrRefresh) {
     GtiSetHeaderField(view_, "VEND_ID", "V7", nullptr);
     GTIVIEW result = nullptr;
 
@@ -104,7 +104,7 @@ TEST_F(GtiTest, ExecuteAnswersNewViewShownViewOrRefresh) {
     EXPECT_EQ(Execute(1001, &result), 42);
 }
 
-TEST_F(GtiTest, StoringActionKeepsChangedLines) {
+TEST_F(RlxGtiTest, StoringActionKeepsChangedLines) {
     GTIVIEW result = nullptr;
     ASSERT_EQ(GtiSetLineField(view_, "QTY", 1, "99", nullptr), 0);
     EXPECT_EQ(Execute(1011, &result), 36);
@@ -115,7 +115,7 @@ TEST_F(GtiTest, StoringActionKeepsChangedLines) {
     GtiCloseTableView(&again, nullptr);
 }
 
-TEST_F(GtiTest, MessagesArePagedThroughErrorLine) {
+TEST_F(RlxGtiTest, MessagesArePagedThroughErrorLine) {
     GTIVIEW result = nullptr;
     ASSERT_EQ(Execute(1001, &result), 0);
     int count = 0;
@@ -136,7 +136,7 @@ TEST_F(GtiTest, MessagesArePagedThroughErrorLine) {
     EXPECT_NE(GtiGetLineField(view_, "ERROR_LINE", 2, line, nullptr), 0);
 }
 
-TEST_F(GtiTest, SelectStatusByIndexFromZero) {
+TEST_F(RlxGtiTest, SelectStatusByIndexFromZero) {
     EXPECT_EQ(GtiGetLineSelectStatus(view_, 0), 'U');
     ASSERT_EQ(GtiSetLineSelectStatus(view_, 1, 'S'), 0);
     EXPECT_EQ(GtiGetLineSelectStatus(view_, 1), 'S');
@@ -145,7 +145,7 @@ TEST_F(GtiTest, SelectStatusByIndexFromZero) {
     EXPECT_EQ(GtiSetLineSelectStatus(view_, 2, 'S'), 1);
 }
 
-TEST_F(GtiTest, JumpFillsTheTargetView) {
+TEST_F(RlxGtiTest, JumpFillsTheTargetView) {
     GtiSetHeaderField(view_, "VEND_ID", "V9", nullptr);
     GTIVIEW target = GtiCreateTableView(session_, "VLIST", 0, "", 1000, nullptr);
     GTIVIEW result = nullptr;
@@ -158,7 +158,7 @@ TEST_F(GtiTest, JumpFillsTheTargetView) {
     GtiCloseTableView(&target, nullptr);
 }
 
-TEST_F(GtiTest, HelpTableShowsTheTopicText) {
+TEST_F(RlxGtiTest, HelpTableShowsTheTopicText) {
     GTIVIEW help = GtiCreateTableView(session_, "HELP", 0, "A B CD E SCREENS VEND", 1004, nullptr);
     ASSERT_EQ(GtiOpenTableView(help, session_, nullptr), 0);
     EXPECT_EQ(LineField(help, "HELP_TEXT", 1), "The vendor screen.");
@@ -166,7 +166,7 @@ TEST_F(GtiTest, HelpTableShowsTheTopicText) {
     GtiCloseTableView(&help, nullptr);
 }
 
-TEST_F(GtiTest, BadInputTakesTheErrorPath) {
+TEST_F(RlxGtiTest, BadInputTakesTheErrorPath) {
     GTIVIEW closed = GtiCreateTableView(session_, "VEND", 0, "", 1000, nullptr);
     GTIVIEW stale = closed;
     GtiCloseTableView(&closed, nullptr);

@@ -10,7 +10,7 @@
 #include "platform/rlx/host.h"
 #include "platform/rlx/rlx.h"
 
-class HostTest : public ::testing::Test {
+class RlxHostTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

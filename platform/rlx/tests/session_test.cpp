@@ -2,7 +2,7 @@
 // record protocol on a closed session.
 #include "platform/rlx/tests/host_fixture.h"
 
-TEST_F(HostTest, SessionOpenAnswersZephErrorCodes) {
+TEST_F(RlxHostTest, SessionOpenAnswersZephErrorCodes) {
     rlx::RunHostScript("UPDATE users SET expired = 1 WHERE user_id = 'BOB';"
                        "INSERT INTO user_applications VALUES ('BOB', 'FIN');");
     rlx::SetUserPassword("CAROL", "carolpw");   // no grant for the FIN session
@@ -40,7 +40,7 @@ TEST_F(HostTest, SessionOpenAnswersZephErrorCodes) {
     }
 }
 
-TEST_F(HostTest, FifthWrongPasswordLocksTheUser) {
+TEST_F(RlxHostTest, FifthWrongPasswordLocksTheUser) {
     QUORSESSION session = nullptr;
     SetServerCredentials("ALICE", "wrong");
     for (int i = 0; i < 5; ++i) EXPECT_EQ(RlxOpenQUORSession(rlx_, &session, "FINSESS", nullptr), 1);
@@ -49,14 +49,14 @@ TEST_F(HostTest, FifthWrongPasswordLocksTheUser) {
     EXPECT_EQ(ProfileValue("ZEPH_ERROR", "ErrorCode"), "04");
 }
 
-TEST_F(HostTest, RlxUseridIsUsedWithoutServerSection) {
+TEST_F(RlxHostTest, RlxUseridIsUsedWithoutServerSection) {
     ProfUpdateVar(profile_, "OTHER", "RLXUserid", "ALICE   ");
     ProfUpdateVar(profile_, "OTHER", "RLXPassword", "secret1 ");
     QUORSESSION session = nullptr;
     EXPECT_EQ(RlxOpenQUORSession(rlx_, &session, "OTHER", nullptr), 0);
 }
 
-TEST_F(HostTest, ClosedSessionTakesTheErrorPath) {
+TEST_F(RlxHostTest, ClosedSessionTakesTheErrorPath) {
     QUORSESSION session = OpenSession();
     QUORSESSION stale = session;
     ASSERT_EQ(RlxCloseQUORSession(rlx_, &session, nullptr), 0);
@@ -69,7 +69,7 @@ TEST_F(HostTest, ClosedSessionTakesTheErrorPath) {
     EXPECT_STREQ(caller.rec.text, "the host session is not open");
 }
 
-TEST_F(HostTest, LastCommTimeAndKeepAlive) {
+TEST_F(RlxHostTest, LastCommTimeAndKeepAlive) {
     QUORSESSION session = OpenSession();
     EXPECT_EQ(RlxSetLastCommTime(session, RLX_LAST_COMM_NEVER_IDLE), 0);
     EXPECT_EQ(RlxGetLastCommTime(session), RLX_LAST_COMM_NEVER_IDLE);
@@ -79,7 +79,7 @@ TEST_F(HostTest, LastCommTimeAndKeepAlive) {
     EXPECT_STREQ(RlxGetDocTextProgName(session), "TXTPROG");
 }
 
-TEST_F(HostTest, InjectedFailureReachesTheCatchPointAndIsLogged) {
+TEST_F(RlxHostTest, InjectedFailureReachesTheCatchPointAndIsLogged) {
     QUORSESSION session = OpenSession();
     rlx::InjectFailure("GtiCreateTableView", "HOST LINK DOWN");
     CatchingRecord caller;
@@ -97,7 +97,7 @@ TEST_F(HostTest, InjectedFailureReachesTheCatchPointAndIsLogged) {
     GtiCloseTableView(&view, nullptr);
 }
 
-TEST_F(HostTest, PasswordsAreStoredOnlyAsHashes) {
+TEST_F(RlxHostTest, PasswordsAreStoredOnlyAsHashes) {
     sqlite3* db = rlx::HostDb();
     rlx::Statement st(db, "SELECT COUNT(*) FROM users WHERE instr(CAST(password_hash AS TEXT), 'secret1') > 0 "
                           "OR instr(CAST(password_salt AS TEXT), 'secret1') > 0 OR length(password_hash) <> 32");
@@ -105,7 +105,7 @@ TEST_F(HostTest, PasswordsAreStoredOnlyAsHashes) {
     EXPECT_EQ(st.Int(0), 0);
 }
 
-TEST_F(HostTest, FailureLandsInTheNearestCatchPointOfTheChain) {
+TEST_F(RlxHostTest, FailureLandsInTheNearestCatchPointOfTheChain) {
     QUORSESSION session = OpenSession();
     CatchingRecord outer;
     ElogRecord inner{};   // a caller's record that is not a catch point itself

@@ -5,7 +5,7 @@
 
 #include "platform/os/os.h"
 
-void HostTest::SetUp() {
+void RlxHostTest::SetUp() {
     dir_ = os::MakeTempDirectory("rlx-test");
     ASSERT_FALSE(dir_.empty());
     rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
@@ -30,20 +30,20 @@ void HostTest::SetUp() {
     ASSERT_EQ(RlxInitialize(&rlx_, profile_, nullptr), 0);
 }
 
-void HostTest::TearDown() {
+void RlxHostTest::TearDown() {
     if (rlx_) RlxTerminate(&rlx_, nullptr);
     if (profile_) ProfDestroyProfile(&profile_);
     rlx::ClearInjections();
     rlx::CloseHostDb();
 }
 
-QUORSESSION HostTest::OpenSession() {
+QUORSESSION RlxHostTest::OpenSession() {
     QUORSESSION session = nullptr;
     EXPECT_EQ(RlxOpenQUORSession(rlx_, &session, "FINSESS", nullptr), 0) << ProfileValue("ZEPH_ERROR", "ErrorMsg");
     return session;
 }
 
-void HostTest::SetServerCredentials(const char* user, const char* password, const char* newPassword) {
+void RlxHostTest::SetServerCredentials(const char* user, const char* password, const char* newPassword) {
     ProfUpdateVar(profile_, "FINSRV", "SERVERUID", user);
     ProfUpdateVar(profile_, "FINSRV", "SERVERPWD", password);
     if (newPassword)
@@ -52,7 +52,7 @@ void HostTest::SetServerCredentials(const char* user, const char* password, cons
         ProfRemoveVar(profile_, "FINSRV", "SERVERNPWD");
 }
 
-std::string HostTest::ProfileValue(const char* section, const char* variable) {
+std::string RlxHostTest::ProfileValue(const char* section, const char* variable) {
     char* value = nullptr;
     return ProfGetVarValue(profile_, section, variable, &value) == PROF_DONE && value ? value : "";
 }

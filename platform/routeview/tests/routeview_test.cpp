@@ -7,7 +7,7 @@
 #include "platform/rlx/host.h"
 #include "platform/routeview/routeview.h"
 
-class RouteviewTest : public ::testing::Test {
+class RouteviewHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = os::MakeTempDirectory("routeview-test");
@@ -51,7 +51,7 @@ protected:
     QUORSESSION session_ = nullptr;
 };
 
-TEST_F(RouteviewTest, WorkflowInformationLivesFromInitToTerminate) {
+TEST_F(RouteviewHostTest, WorkflowInformationLivesFromInitToTerminate) {
     ROUTEVIEWAPPINFO app = ROUTEVIEW_InitAppInfo(ini_.c_str(), "fin");
     EXPECT_NE(app, nullptr);
     EXPECT_EQ(ROUTEVIEW_InitAppInfo(ini_.c_str(), "NOSUCH"), nullptr);
@@ -74,7 +74,7 @@ TEST_F(RouteviewTest, WorkflowInformationLivesFromInitToTerminate) {
     EXPECT_EQ(global, nullptr);
 }
 
-TEST_F(RouteviewTest, AttachmentsAreCountedAndUnsavedOnesRemoved) {
+TEST_F(RouteviewHostTest, AttachmentsAreCountedAndUnsavedOnesRemoved) {
     ATTCHHANDLE service = ATTCH_Init(profile_, session_, "FIN");
     ASSERT_NE(service, nullptr);
     std::string key = DocKey("00000002");
@@ -91,7 +91,7 @@ TEST_F(RouteviewTest, AttachmentsAreCountedAndUnsavedOnesRemoved) {
     EXPECT_EQ(ATTCH_Init(profile_, nullptr, "FIN"), nullptr);
 }
 
-TEST_F(RouteviewTest, CommentsAndWorkUnitStatusComeFromTheHost) {
+TEST_F(RouteviewHostTest, CommentsAndWorkUnitStatusComeFromTheHost) {
     EXPECT_EQ(HLWFC_DoWFlowCommentsExist(session_, DocKey("00000002").c_str()), 1);
     EXPECT_EQ(HLWFC_DoWFlowCommentsExist(session_, DocKey("00000001").c_str()), 0);
     EXPECT_EQ(GLIM_ShowWorkUnitStatus(DocKey("00000002").c_str(), session_, "SUSF", "        INV AP  00000002    "), 0);
