@@ -1,0 +1,134 @@
+-- The demo host: a small, consistent host that every program runs against out of the box.
+-- Built into <build>/demo/host.db by the build (target demo_host), or by hand with
+--   hlhostdb host.db demo/host.sql
+-- Users keep only salted password hashes; the rows below were made with "hlhostdb --hash <user>".
+-- The demo accounts and their passwords are listed in docs/host-emulator.md.
+BEGIN;
+
+INSERT INTO settings VALUES ('DocTextProgram', 'DOCTEXT'), ('LogonMessage', 'NMSG');
+
+-- Users: DEMO may use both applications, CLERK only the financials, ADMIN everything.
+INSERT INTO users(user_id, password_salt, password_hash, iterations) VALUES('DEMO', X'33d3301dd6e25855423231b87cacd485', X'5d5f24561cde304f7c414cbe8fbaac71c6267b206772c5f04d8cb548dba47e49', 100000);
+INSERT INTO users(user_id, password_salt, password_hash, iterations) VALUES('CLERK', X'b60d3b204db7abf7b8d4fb023eb0700b', X'65f66308172e8cf41f6aa1f611994077b2db313c0fe206453a871be245d96171', 100000);
+INSERT INTO users(user_id, password_salt, password_hash, iterations) VALUES('ADMIN', X'bb0ffff27c4c93682df1bde60c69b47d', X'1c4d68d3f38b4369b3b1b32381cd4855035d7589b9b65814567a7c069c26b419', 100000);
+UPDATE users SET full_name = 'Demo User', email_user = 'demo' WHERE user_id = 'DEMO';
+UPDATE users SET full_name = 'Accounts Clerk', expires_in_days = 3 WHERE user_id = 'CLERK';
+UPDATE users SET full_name = 'Administrator' WHERE user_id = 'ADMIN';
+
+INSERT INTO applications VALUES
+  ('FIN', 'Financials', 'FINSESS', 'HELP', 'ULMO', 0),
+  ('WF', 'Workflow', 'WFSESS', 'HELP', 'ULMO', 0);
+INSERT INTO user_applications VALUES ('DEMO', 'FIN'), ('DEMO', 'WF'), ('CLERK', 'FIN'), ('ADMIN', 'FIN'), ('ADMIN', 'WF');
+
+-- Messages: sign-on answers, table and document messages.
+INSERT INTO host_messages VALUES
+  ('SIGN01', 'INVALID PASSWORD'), ('SIGN02', 'USER ID NOT KNOWN TO THE HOST'), ('SIGN03', 'PASSWORD EXPIRED'),
+  ('SIGN04', 'USER ID IS LOCKED - CONTACT SECURITY'), ('SIGN05', 'NOT AUTHORIZED FOR THIS APPLICATION'),
+  ('SIGN08', 'NEW PASSWORD NOT ACCEPTED'),
+  ('V0001', 'VENDOR ADDED'), ('V0002', 'VENDOR CHANGED'), ('V0003', 'ENTER A VENDOR NUMBER'),
+  ('D0001', 'DOCUMENT SAVED'), ('D0002', 'DOCUMENT APPROVED'), ('D0003', 'DOCUMENT DELETED'),
+  ('D0004', 'DOCUMENT ON HOLD'), ('D0005', 'DOCUMENT QUEUED'), ('D0006', 'DOCUMENT SCHEDULED'),
+  ('D0007', 'APPROVAL REMOVED'), ('D0008', 'DOCUMENT RESTORED'), ('D0009', 'OVERRIDE APPLIED'),
+  ('D0010', 'OVERRIDE REMOVED'), ('D0011', 'NO MORE DOCUMENTS'), ('D0012', 'DOCUMENT EDITED');
+
+-- Tables: the vendor table with header and lines, its listing, screen help, message help and notes.
+INSERT INTO host_tables(table_name, kind, description, ff_program) VALUES
+  ('VEND', 'T', 'Vendor maintenance', ''), ('VENDLIST', 'T', 'Vendor list', ''),
+  ('HELP', 'H', 'Screen help', ''), ('ULMO', 'H', 'Message explanations', ''),
+  ('NOTE', 'F', 'Vendor notes', 'NOTEPROG');
+UPDATE host_tables SET screen_lines = 10 WHERE table_name IN ('VEND', 'VENDLIST');
+INSERT INTO table_fields VALUES
+  ('VEND', 'VEND_NUM', 'H', 1, 10), ('VEND', 'VEND_NAME', 'H', 2, 30), ('VEND', 'STATE', 'H', 3, 2),
+  ('VEND', 'ITEM', 'L', 1, 12), ('VEND', 'DESCR', 'L', 2, 30), ('VEND', 'PRICE', 'L', 3, 10),
+  ('VENDLIST', 'VEND_NUM', 'H', 1, 10), ('VENDLIST', 'VEND_NAME', 'L', 1, 30), ('VENDLIST', 'VEND_ID', 'L', 2, 10),
+  ('HELP', 'TOPIC', 'H', 1, 8), ('HELP', 'HELP_TEXT', 'L', 1, 78),
+  ('ULMO', 'MSG_CODE', 'H', 1, 8), ('ULMO', 'HELP_TEXT', 'L', 1, 78),
+  ('NOTE', 'VEND_NUM', 'H', 1, 10);
+INSERT INTO table_header_values VALUES ('VEND', 'STATE', 'CA');
+INSERT INTO table_rows VALUES
+  ('VEND', 1, 'V100', 'ITEM', 'PAPER'), ('VEND', 1, 'V100', 'DESCR', 'Copier paper, A4'), ('VEND', 1, 'V100', 'PRICE', '4.50'),
+  ('VEND', 2, 'V100', 'ITEM', 'TONER'), ('VEND', 2, 'V100', 'DESCR', 'Toner cartridge'), ('VEND', 2, 'V100', 'PRICE', '61.00'),
+  ('VEND', 3, 'V200', 'ITEM', 'CHAIR'), ('VEND', 3, 'V200', 'DESCR', 'Office chair'), ('VEND', 3, 'V200', 'PRICE', '129.00'),
+  ('VENDLIST', 1, 'V100', 'VEND_ID', 'V100'), ('VENDLIST', 1, 'V100', 'VEND_NAME', 'Acme Office Supply'),
+  ('VENDLIST', 2, 'V200', 'VEND_ID', 'V200'), ('VENDLIST', 2, 'V200', 'VEND_NAME', 'Westside Furniture');
+INSERT INTO table_actions VALUES
+  ('VEND', 1001, 0, NULL, 0), ('VEND', 1004, 0, NULL, 0), ('VEND', 1011, 0, NULL, 1), ('VEND', 1014, 0, NULL, 1),
+  ('VEND', 1045, 72, 'VENDLIST', 0), ('VENDLIST', 1001, 0, NULL, 0), ('VENDLIST', 1008, 110, NULL, 0);
+INSERT INTO table_action_messages VALUES ('VEND', 1011, 1, 'V0002'), ('VEND', 1014, 1, 'V0002');
+INSERT INTO help_texts VALUES
+  ('HELP', 'VEND', 1, 'Vendor maintenance: enter a vendor number and press Enter.'),
+  ('HELP', 'VEND', 2, 'Change the lines and choose Store to keep them.'),
+  ('HELP', 'INV', 1, 'Invoice: the header names the vendor, each line one amount.'),
+  ('ULMO', 'V0003', 1, 'A vendor number is required before the table can be read.'),
+  ('ULMO', 'D0011', 1, 'There is no further document of this type.');
+INSERT INTO free_form_texts VALUES ('NOTE', 'V100', 1, 'Preferred supplier for paper.'), ('NOTE', 'V100', 2, 'Net 30 days.');
+
+-- Documents: invoices with a header and detail lines, and the requests of the document window.
+INSERT INTO document_components VALUES ('INV', 'DOCH', 1), ('INV', 'DOCD', 2), ('BT', 'BATH', 1);
+INSERT INTO document_fields VALUES
+  ('INV', 'DOCH', 'VEND_NUM', 'C', 10), ('INV', 'DOCH', 'INV_DATE', 'C', 8), ('INV', 'DOCH', 'TOTAL', 'C', 12),
+  ('INV', 'DOCD', 'LINE_AMT', 'L', 12), ('INV', 'DOCD', 'DESCR', 'L', 30), ('INV', 'DOCD', 'ACCOUNT', 'L', 8),
+  ('BT', 'BATH', 'BATCH_DATE', 'C', 8), ('BT', 'BATH', 'DOC_COUNT', 'C', 4);
+INSERT INTO documents VALUES
+  ('|||INV|AP|00000001|', 'INV', 'SAVED', 'W', 0),
+  ('|||INV|AP|00000002|', 'INV', 'ACCPT', 'R', 1),
+  ('|||INV|AP|00000003|', 'INV', 'HOLD', 'W', 0);
+INSERT INTO document_lines VALUES
+  ('|||INV|AP|00000001|', 'DOCD', 1), ('|||INV|AP|00000001|', 'DOCD', 2),
+  ('|||INV|AP|00000002|', 'DOCD', 1), ('|||INV|AP|00000003|', 'DOCD', 1);
+INSERT INTO document_values VALUES
+  ('|||INV|AP|00000001|', 'DOCH', 0, 'VEND_NUM', 'V100'), ('|||INV|AP|00000001|', 'DOCH', 0, 'INV_DATE', '20261201'),
+  ('|||INV|AP|00000001|', 'DOCH', 0, 'TOTAL', '65.50'),
+  ('|||INV|AP|00000001|', 'DOCD', 1, 'LINE_AMT', '4.50'), ('|||INV|AP|00000001|', 'DOCD', 1, 'DESCR', 'Copier paper'),
+  ('|||INV|AP|00000001|', 'DOCD', 1, 'ACCOUNT', '6100'),
+  ('|||INV|AP|00000001|', 'DOCD', 2, 'LINE_AMT', '61.00'), ('|||INV|AP|00000001|', 'DOCD', 2, 'DESCR', 'Toner'),
+  ('|||INV|AP|00000001|', 'DOCD', 2, 'ACCOUNT', '6100'),
+  ('|||INV|AP|00000002|', 'DOCH', 0, 'VEND_NUM', 'V200'), ('|||INV|AP|00000002|', 'DOCH', 0, 'TOTAL', '129.00'),
+  ('|||INV|AP|00000002|', 'DOCD', 1, 'LINE_AMT', '129.00'), ('|||INV|AP|00000002|', 'DOCD', 1, 'DESCR', 'Office chair'),
+  ('|||INV|AP|00000003|', 'DOCH', 0, 'VEND_NUM', 'V100'), ('|||INV|AP|00000003|', 'DOCD', 1, 'LINE_AMT', '9.00');
+INSERT INTO document_requests VALUES
+  (1, 'none', NULL, NULL, NULL), (4, 'next', NULL, NULL, 'D0011'), (5, 'previous', NULL, NULL, 'D0011'),
+  (32, 'status', 'ACCPT', 'R', 'D0002'), (33, 'copy', NULL, NULL, NULL), (35, 'status', 'DELET', 'R', 'D0003'),
+  (36, 'none', NULL, NULL, NULL), (37, 'status', 'EDIT', 'W', 'D0012'), (39, 'none', NULL, NULL, NULL),
+  (41, 'status', 'HOLD', 'W', 'D0004'), (42, 'none', NULL, NULL, NULL), (44, 'status', NULL, NULL, 'D0009'),
+  (45, 'status', NULL, NULL, 'D0010'), (48, 'status', 'QUEUE', 'R', 'D0005'), (49, 'status', 'RUN', 'R', 'D0005'),
+  (52, 'status', 'SCHED', 'R', 'D0006'), (53, 'none', NULL, NULL, NULL), (55, 'status', 'SAVED', 'W', 'D0007'),
+  (57, 'status', 'SAVED', 'W', 'D0008'), (58, 'none', NULL, NULL, NULL), (59, 'store', 'SAVED', 'W', 'D0001'),
+  (60, 'next', NULL, NULL, 'D0011'), (61, 'previous', NULL, NULL, 'D0011');
+
+-- The suspense file: one entry per stored invoice.
+INSERT INTO suspense_map VALUES
+  ('BATCH_TYPE', 0, 4, 1), ('BATCH_AGENCY', 4, 4, 2), ('BATCH_NUMBER', 8, 6, 3),
+  ('DOC_TYPE', 14, 4, 4), ('DOC_AGENCY', 18, 4, 5), ('DOC_NUMBER', 22, 12, 6),
+  ('STATUS', 34, 5, 0), ('VEND_NUM', 39, 10, 0), ('TOTAL', 49, 12, 0), ('FPROCESS_CENTURY', 61, 2, 0),
+  ('FPROCESS_DATE', 63, 6, 0);
+INSERT INTO suspense VALUES
+  (1, '|||INV|AP|00000001|', '', 'ORG1'), (2, '|||INV|AP|00000002|', '', 'ORG1'), (3, '|||INV|AP|00000003|', '', 'ORG2');
+INSERT INTO suspense_values VALUES
+  (1, 'DOC_TYPE', 'INV'), (1, 'DOC_AGENCY', 'AP'), (1, 'DOC_NUMBER', '00000001'), (1, 'STATUS', 'SAVED'),
+  (1, 'VEND_NUM', 'V100'), (1, 'TOTAL', '65.50'),
+  (2, 'DOC_TYPE', 'INV'), (2, 'DOC_AGENCY', 'AP'), (2, 'DOC_NUMBER', '00000002'), (2, 'STATUS', 'ACCPT'),
+  (2, 'VEND_NUM', 'V200'), (2, 'TOTAL', '129.00'),
+  (3, 'DOC_TYPE', 'INV'), (3, 'DOC_AGENCY', 'AP'), (3, 'DOC_NUMBER', '00000003'), (3, 'STATUS', 'HOLD'),
+  (3, 'VEND_NUM', 'V100'), (3, 'TOTAL', '9.00');
+INSERT INTO suspense_messages VALUES (3, 1, 'D0004');
+
+-- Workflow: work units of the invoices in workflow, and the rows of the rule designer.
+INSERT INTO work_units VALUES ('INVAP00000002', 'APPR', '|||INV|AP|00000002|', 'OPEN', 'DEMO');
+INSERT INTO workflow_fields VALUES
+  ('RULE_ID', 8), ('RULE_DESC', 40), ('STAGE_ID', 8), ('STAGE_DESC', 40), ('PROCESS_ID', 8), ('CATEGORY', 4);
+INSERT INTO workflow_rows VALUES
+  ('RULES', 'FIN', '', 1, 0, 'RULE_ID', 'R0001'), ('RULES', 'FIN', '', 1, 0, 'RULE_DESC', 'Invoices over 100 need approval'),
+  ('RULES', 'FIN', '', 1, 0, 'CATEGORY', 'APPR'),
+  ('STAGES', 'FIN', '', 1, 7, 'STAGE_ID', 'S0001'), ('STAGES', 'FIN', '', 1, 7, 'STAGE_DESC', 'Manager approval'),
+  ('PROCESSES', 'FIN', '', 1, 6, 'PROCESS_ID', 'P0001');
+
+-- Reference data and document texts.
+INSERT INTO code_tables VALUES
+  ('STATE', 'CA', 'STATE_NAME', 'CALIFORNIA'), ('STATE', 'NY', 'STATE_NAME', 'NEW YORK'),
+  ('STATE', 'TX', 'STATE_NAME', 'TEXAS'),
+  ('VENDOR', 'V100', 'VEND_NAME', 'Acme Office Supply'), ('VENDOR', 'V200', 'VEND_NAME', 'Westside Furniture'),
+  ('ACCOUNT', '6100', 'ACCT_NAME', 'Office supplies');
+INSERT INTO document_text_index VALUES ('INV', 'AP', '00000001');
+
+COMMIT;

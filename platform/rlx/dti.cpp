@@ -1,0 +1,613 @@
+// Documents (Dti): the 45-byte document key and its kinds, documents loaded from and stored to
+// the host with their components, lines, fields and messages, and the document requests.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/rlx/internal.h"
+
+using namespace rlx;
+
+struct DtiItemRec {
+    enum class Kind { Document, Component, Line } kind = Kind::Document;
+    DtiItemRec* doc = nullptr;    // the owning document (itself for a document)
+    DtiItemRec* comp = nullptr;   // the owning component of a line
+    std::vector<Message> messages;
+    std::map<std::string, std::string> values;   // component or line fields
+    // Document:
+    QuorSessionRec* session = nullptr;
+    char key[RLX_DOCKEY_SIZE] = {};
+    std::string docType, status;
+    char access = 'W';
+    char change = ' ';
+    int ezStatus = 1;
+    bool inWorkflow = false;
+    std::vector<DtiItemRec*> components;
+    // Component:
+    std::string name;
+    std::vector<DtiItemRec*> lines;
+};
+
+namespace rlx {
+
+namespace {
+const int kPartOffset[7] = {0, 5, 10, 17, 22, 27, 40};
+const int kPartWidth[7] = {5, 5, 7, 5, 5, 13, 5};
+}  // namespace
+
+std::vector<std::string> DocKeyParts(const char* key) {
+    std::vector<std::string> parts(7);
+    if (!key) return parts;
+    for (int i = 0; i < 7; ++i) {
+        const char* p = key + kPartOffset[i];
+        parts[i] = TrimRight(std::string(p, strnlen(p, static_cast<size_t>(kPartWidth[i] - 1))));
+    }
+    return parts;
+}
+
+std::string DocKeyId(const std::vector<std::string>& parts) {
+    std::string id;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) id += "|";
+        id += TrimRight(parts[i]);
+    }
+    return id;
+}
+
+void FillDocKey(char* key, const std::vector<std::string>& parts) {
+    std::memset(key, 0, RLX_DOCKEY_SIZE);
+    for (int i = 0; i < 7 && i < static_cast<int>(parts.size()); ++i)
+        parts[i].copy(key + kPartOffset[i], std::min<size_t>(parts[i].size(), kPartWidth[i] - 1));
+}
+
+}  // namespace rlx
+
+namespace {
+
+using Kind = DtiItemRec::Kind;
+
+bool S_Printable(const char* key) {
+    for (int i = 0; i < RLX_DOCKEY_SIZE; ++i) {
+        unsigned char c = static_cast<unsigned char>(key[i]);
+        if (c != 0 && (c < 32 || c > 126)) return false;
+    }
+    return true;
+}
+
+int S_KeyKind(const std::vector<std::string>& p) {
+    bool batch = !p[0].empty() && !p[1].empty() && !p[2].empty();
+    bool anyBatch = !p[0].empty() || !p[1].empty() || !p[2].empty();
+    bool doc = !p[3].empty() && !p[5].empty();
+    bool anyDoc = !p[3].empty() || !p[4].empty() || !p[5].empty();
+    if (doc && batch) return 5;
+    if (doc && !anyBatch) return 1;
+    if (batch && !anyDoc) return 2;
+    if (!anyBatch && !p[3].empty()) return 3;   // a document type without a number: a new document
+    if (!p[0].empty() && !anyDoc) return 4;     // a batch type without its parts
+    return 0;
+}
+
+DtiItemRec* S_Item(DtiItemRec* item) { return Live(item, HandleKind::Document, "document item"); }
+
+DtiItemRec* S_Doc(DtiItemRec* item) {
+    DtiItemRec* d = S_Item(item);
+    if (d->kind != Kind::Document) Fail("the item is not a document");
+    return d;
+}
+
+DtiItemRec* S_Comp(DtiItemRec* item) {
+    DtiItemRec* c = S_Item(item);
+    if (c->kind != Kind::Component) Fail("the item is not a document component");
+    return c;
+}
+
+void S_Register(DtiItemRec* item) { RegisterHandle(item, HandleKind::Document); }
+
+void S_FreeItem(DtiItemRec* item) {
+    for (DtiItemRec* c : item->components) S_FreeItem(c);
+    for (DtiItemRec* l : item->lines) S_FreeItem(l);
+    ForgetHandle(item);
+    delete item;
+}
+
+DtiItemRec* S_NewComponent(DtiItemRec* doc, const std::string& name) {
+    auto* c = new DtiItemRec;
+    c->kind = Kind::Component;
+    c->doc = doc;
+    c->name = name;
+    S_Register(c);
+    doc->components.push_back(c);
+    return c;
+}
+
+DtiItemRec* S_NewLine(DtiItemRec* comp, size_t at) {
+    auto* l = new DtiItemRec;
+    l->kind = Kind::Line;
+    l->doc = comp->doc;
+    l->comp = comp;
+    S_Register(l);
+    comp->lines.insert(comp->lines.begin() + static_cast<long>(std::min(at, comp->lines.size())), l);
+    return l;
+}
+
+std::string S_TypeOfKey(const std::vector<std::string>& parts) { return Upper(parts[3].empty() ? parts[0] : parts[3]); }
+
+std::vector<std::string> S_TypeComponents(const std::string& docType) {
+    Statement st(HostDb(), "SELECT component FROM document_components WHERE doc_type = ? ORDER BY position");
+    st.Bind(1, docType);
+    std::vector<std::string> names;
+    while (st.Step()) names.push_back(st.Text(0));
+    return names;
+}
+
+// The definition of a field of the item: its length, or 0 when the host has no such field.
+int S_FieldLength(const DtiItemRec* item, const std::string& field) {
+    if (item->kind == Kind::Document) return 0;
+    const DtiItemRec* comp = item->kind == Kind::Line ? item->comp : item;
+    Statement st(HostDb(),
+                 "SELECT length FROM document_fields WHERE doc_type = ? AND component = ? AND field_name = ? AND level = ?");
+    st.Bind(1, item->doc->docType).Bind(2, comp->name).Bind(3, field).Bind(4, std::string(item->kind == Kind::Line ? "L" : "C"));
+    return st.Step() ? static_cast<int>(st.Int(0)) : 0;
+}
+
+int S_RequireField(const DtiItemRec* item, const char* field) {
+    int length = S_FieldLength(item, Arg(field));
+    if (length == 0)
+        Fail("field " + Arg(field) + " does not exist in " +
+             (item->kind == Kind::Document ? std::string("a document") : "component " + (item->comp ? item->comp->name : item->name)));
+    return length;
+}
+
+void S_SetMessages(DtiItemRec* doc, const std::string& code) {
+    doc->messages.clear();
+    if (!code.empty()) doc->messages.push_back({code, HostMessageText(code)});
+}
+
+DtiItemRec* S_NewDocument(QuorSessionRec* session, const char* key) {
+    if (!key || !S_Printable(key)) Fail("the document key is not valid");
+    auto parts = DocKeyParts(key);
+    if (S_KeyKind(parts) == 0) Fail("the document key is not valid");
+    std::string type = S_TypeOfKey(parts);
+    if (S_TypeComponents(type).empty()) Fail("document type " + type + " is not known to the host");
+    auto* doc = new DtiItemRec;
+    doc->doc = doc;
+    doc->session = session;
+    FillDocKey(doc->key, parts);
+    doc->docType = type;
+    S_Register(doc);
+    return doc;
+}
+
+void S_LoadNew(DtiItemRec* doc) {
+    for (const std::string& name : S_TypeComponents(doc->docType)) S_NewComponent(doc, name);
+    doc->status.clear();
+    doc->access = 'W';
+    doc->ezStatus = 1;
+}
+
+bool S_LoadExisting(DtiItemRec* doc) {
+    std::string id = DocKeyId(DocKeyParts(doc->key));
+    Statement st(HostDb(), "SELECT status_text, access_mode, in_workflow FROM documents WHERE doc_key = ?");
+    st.Bind(1, id);
+    if (!st.Step()) return false;
+    doc->status = st.Text(0);
+    doc->access = st.Text(1).empty() ? 'W' : st.Text(1)[0];
+    doc->inWorkflow = st.Int(2) != 0;
+    for (const std::string& name : S_TypeComponents(doc->docType)) {
+        DtiItemRec* comp = S_NewComponent(doc, name);
+        Statement lines(HostDb(), "SELECT line_no FROM document_lines WHERE doc_key = ? AND component = ? ORDER BY line_no");
+        lines.Bind(1, id).Bind(2, name);
+        std::vector<long long> numbers;
+        while (lines.Step()) numbers.push_back(lines.Int(0));
+        for (long long n : numbers) {
+            DtiItemRec* line = S_NewLine(comp, comp->lines.size());
+            Statement vals(HostDb(), "SELECT field_name, value FROM document_values WHERE doc_key = ? AND component = ? AND line_no = ?");
+            vals.Bind(1, id).Bind(2, name).Bind(3, n);
+            while (vals.Step()) line->values[vals.Text(0)] = vals.Text(1);
+        }
+        Statement own(HostDb(), "SELECT field_name, value FROM document_values WHERE doc_key = ? AND component = ? AND line_no = 0");
+        own.Bind(1, id).Bind(2, name);
+        while (own.Step()) comp->values[own.Text(0)] = own.Text(1);
+    }
+    doc->ezStatus = 0;
+    return true;
+}
+
+// A new document gets its number from the host when it is first stored.
+void S_AssignNumber(DtiItemRec* doc) {
+    auto parts = DocKeyParts(doc->key);
+    if (!parts[5].empty()) return;
+    Statement st(HostDb(), "SELECT COUNT(*) + 1 FROM documents WHERE doc_type = ?");
+    st.Bind(1, doc->docType);
+    st.Step();
+    char number[16];
+    for (long long n = st.Int(0);; ++n) {
+        std::snprintf(number, sizeof number, "%08lld", n);
+        parts[5] = number;
+        Statement taken(HostDb(), "SELECT 1 FROM documents WHERE doc_key = ?");
+        taken.Bind(1, DocKeyId(parts));
+        if (!taken.Step()) break;
+    }
+    FillDocKey(doc->key, parts);
+}
+
+void S_Store(DtiItemRec* doc) {
+    S_AssignNumber(doc);
+    std::string id = DocKeyId(DocKeyParts(doc->key));
+    RunHostScript("SAVEPOINT store_document");
+    try {
+        Statement head(HostDb(),
+                       "INSERT INTO documents(doc_key, doc_type, status_text, access_mode, in_workflow) VALUES(?, ?, ?, ?, ?) "
+                       "ON CONFLICT(doc_key) DO UPDATE SET status_text = excluded.status_text, "
+                       "access_mode = excluded.access_mode, in_workflow = excluded.in_workflow");
+        head.Bind(1, id).Bind(2, doc->docType).Bind(3, doc->status).Bind(4, std::string(1, doc->access))
+            .Bind(5, static_cast<long long>(doc->inWorkflow));
+        head.Run();
+        Statement clearLines(HostDb(), "DELETE FROM document_lines WHERE doc_key = ?");
+        clearLines.Bind(1, id);
+        clearLines.Run();
+        Statement clearValues(HostDb(), "DELETE FROM document_values WHERE doc_key = ?");
+        clearValues.Bind(1, id);
+        clearValues.Run();
+        auto putValue = [&](const std::string& comp, long long lineNo, const std::string& field, const std::string& value) {
+            Statement put(HostDb(), "INSERT INTO document_values(doc_key, component, line_no, field_name, value) VALUES(?, ?, ?, ?, ?)");
+            put.Bind(1, id).Bind(2, comp).Bind(3, lineNo).Bind(4, field).Bind(5, value);
+            put.Run();
+        };
+        for (DtiItemRec* comp : doc->components) {
+            for (const auto& [field, value] : comp->values) putValue(comp->name, 0, field, value);
+            long long n = 0;
+            for (DtiItemRec* line : comp->lines) {
+                ++n;
+                Statement putLine(HostDb(), "INSERT INTO document_lines(doc_key, component, line_no) VALUES(?, ?, ?)");
+                putLine.Bind(1, id).Bind(2, comp->name).Bind(3, n);
+                putLine.Run();
+                for (const auto& [field, value] : line->values) putValue(comp->name, n, field, value);
+            }
+        }
+        RunHostScript("RELEASE store_document");
+    } catch (...) {
+        RunHostScript("ROLLBACK TO store_document; RELEASE store_document");
+        throw;
+    }
+    doc->change = ' ';
+    doc->ezStatus = 0;
+}
+
+// The neighbouring stored document of the same type, or null when there is none.
+DtiItemRec* S_Neighbour(DtiItemRec* doc, bool next) {
+    std::string id = DocKeyId(DocKeyParts(doc->key));
+    Statement st(HostDb(), next ? "SELECT doc_key FROM documents WHERE doc_type = ? AND doc_key > ? ORDER BY doc_key LIMIT 1"
+                                : "SELECT doc_key FROM documents WHERE doc_type = ? AND doc_key < ? ORDER BY doc_key DESC LIMIT 1");
+    st.Bind(1, doc->docType).Bind(2, id);
+    if (!st.Step()) return nullptr;
+    std::string found = st.Text(0);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t bar; (bar = found.find('|', start)) != std::string::npos; start = bar + 1) parts.push_back(found.substr(start, bar - start));
+    parts.push_back(found.substr(start));
+    parts.resize(7);
+    char key[RLX_DOCKEY_SIZE];
+    FillDocKey(key, parts);
+    DtiItemRec* other = S_NewDocument(doc->session, key);
+    S_LoadExisting(other);
+    return other;
+}
+
+DtiItemRec* S_Copy(DtiItemRec* doc) {
+    auto parts = DocKeyParts(doc->key);
+    parts[5].clear();
+    char key[RLX_DOCKEY_SIZE];
+    FillDocKey(key, parts);
+    DtiItemRec* copy = S_NewDocument(doc->session, key);
+    for (DtiItemRec* comp : doc->components) {
+        DtiItemRec* c = S_NewComponent(copy, comp->name);
+        c->values = comp->values;
+        for (DtiItemRec* line : comp->lines) S_NewLine(c, c->lines.size())->values = line->values;
+    }
+    copy->change = 'C';
+    copy->ezStatus = 1;
+    return copy;
+}
+
+void S_CheckStatusChar(char status, const char* allowed) {
+    if (!std::strchr(allowed, status) || status == 0) Fail(std::string("status must be one of \"") + allowed + "\"");
+}
+
+}  // namespace
+
+int DtiVerifyDocKey(const char* key) {
+    return Guarded("DtiVerifyDocKey", nullptr, 0, [&] {
+        if (!key || !S_Printable(key)) return 0;
+        return S_KeyKind(DocKeyParts(key));
+    });
+}
+
+int DtiVerifyTranKey(const char* tranKey) {
+    return Guarded("DtiVerifyTranKey", nullptr, 0, [&] {
+        if (!tranKey) return 0;
+        std::string first = TrimRight(std::string(tranKey, strnlen(tranKey, 4)));
+        const char* second = tranKey + 5;
+        std::string rest = TrimRight(std::string(second, strnlen(second, 29)));
+        if (first.empty()) return 0;
+        Statement st(HostDb(), "SELECT 1 FROM work_units WHERE work_unit = ?");
+        st.Bind(1, first + rest);
+        return st.Step() ? 5 : 1;
+    });
+}
+
+DTIDOC DtiCreateDocument(QUORSESSION session, const char* key) {
+    return Guarded("DtiCreateDocument", nullptr, static_cast<DTIDOC>(nullptr),
+                   [&] { return S_NewDocument(LiveSession(session), key); });
+}
+
+int DtiOpenDocument(DTIDOC doc, int existing) {
+    return Guarded("DtiOpenDocument", nullptr, 1, [&] {
+        DtiItemRec* d = S_Doc(doc);
+        LiveSession(d->session);
+        if (!d->components.empty()) Fail("the document is already open");
+        if (!existing) {
+            S_LoadNew(d);
+            return 0;
+        }
+        if (!S_LoadExisting(d)) {
+            d->ezStatus = 2;
+            S_SetMessages(d, "DOC0404");
+            if (d->messages.back().text.empty()) d->messages.back().text = "DOCUMENT NOT FOUND";
+            return 1;
+        }
+        return 0;
+    });
+}
+
+int DtiCloseDocument(DTIDOC* doc, ElogRecord* rec) {
+    return Guarded("DtiCloseDocument", rec, 1, [&] {
+        if (!doc) Fail("DtiCloseDocument: no document");
+        S_FreeItem(S_Doc(*doc));
+        *doc = nullptr;
+        return 0;
+    });
+}
+
+int DtiDestroyDocument(DTIDOC* doc) {
+    return Guarded("DtiDestroyDocument", nullptr, 1, [&] {
+        if (!doc) Fail("DtiDestroyDocument: no document");
+        S_FreeItem(S_Doc(*doc));
+        *doc = nullptr;
+        return 0;
+    });
+}
+
+int DtiExecuteAction(DTIDOC doc, DTIDOC* newDoc, char mode, int request, QUORSESSION session, ElogRecord* rec) {
+    return Guarded("DtiExecuteAction", rec, 1, [&] {
+        DtiItemRec* d = S_Doc(doc);
+        LiveSession(session);
+        if (mode != 'A' && mode != 'K') Fail("the request mode must be 'A' or 'K'");
+        Statement st(HostDb(), "SELECT effect, status_text, access_mode, message_code FROM document_requests WHERE request = ?");
+        st.Bind(1, static_cast<long long>(request));
+        if (!st.Step()) Fail("request " + std::to_string(request) + " is not known to the host");
+        std::string effect = st.Text(0);
+        std::string status = st.IsNull(1) ? d->status : st.Text(1);
+        std::string access = st.IsNull(2) ? std::string(1, d->access) : st.Text(2);
+        std::string message = st.IsNull(3) ? std::string() : st.Text(3);
+        if (effect == "store" || effect == "status") {
+            if (d->access == 'R' && effect == "store") Fail("the document is read-only");
+            d->status = status;
+            d->access = access.empty() ? 'W' : access[0];
+            S_Store(d);
+            S_SetMessages(d, message);
+        } else if (effect == "next" || effect == "previous" || effect == "copy") {
+            if (!newDoc) Fail("DtiExecuteAction: no place for the new document");
+            DtiItemRec* made = effect == "copy" ? S_Copy(d) : S_Neighbour(d, effect == "next");
+            if (!made) {   // nothing to load: a document in error that carries the host's message
+                made = S_NewDocument(d->session, d->key);
+                made->ezStatus = 2;
+                S_SetMessages(made, message.empty() ? "DOC0405" : message);
+                if (made->messages.back().text.empty()) made->messages.back().text = "NO MORE DOCUMENTS";
+            }
+            *newDoc = made;
+        } else {
+            S_SetMessages(d, message);
+        }
+        if (auto scripted = ScriptedResult("DtiExecuteAction")) return *scripted;
+        return 0;
+    });
+}
+
+int DtiWorkflowDocument(DTIDOC* doc, ElogRecord* rec) {
+    return Guarded("DtiWorkflowDocument", rec, 1, [&] {
+        if (!doc) Fail("DtiWorkflowDocument: no document");
+        S_Doc(*doc)->inWorkflow = true;
+        return 0;
+    });
+}
+
+int DtiCopyMessages(DTIDOC to, DTIDOC from, ElogRecord* rec) {
+    return Guarded("DtiCopyMessages", rec, 1, [&] {
+        DtiItemRec* target = S_Doc(to);
+        DtiItemRec* source = S_Doc(from);
+        target->messages.insert(target->messages.end(), source->messages.begin(), source->messages.end());
+        return 0;
+    });
+}
+
+const char* DtiGetDocumentKey(DTIDOC doc) {
+    static const char kNoKey[RLX_DOCKEY_SIZE] = {};
+    return Guarded("DtiGetDocumentKey", nullptr, static_cast<const char*>(kNoKey), [&] {
+        return static_cast<const char*>(S_Doc(doc)->key);
+    });
+}
+
+QUORSESSION DtiGetQUORSession(DTIDOC doc) {
+    return Guarded("DtiGetQUORSession", nullptr, static_cast<QUORSESSION>(nullptr), [&] { return S_Doc(doc)->session; });
+}
+
+int DtiGetEZStatus(DTIDOC doc) {
+    return Guarded("DtiGetEZStatus", nullptr, 2, [&] { return S_Doc(doc)->ezStatus; });
+}
+
+char DtiGetAccessMode(DTIDOC doc) {
+    return Guarded("DtiGetAccessMode", nullptr, 'R', [&] { return S_Doc(doc)->access; });
+}
+
+char DtiGetDocumentChangeStatus(DTIDOC doc) {
+    return Guarded("DtiGetDocumentChangeStatus", nullptr, ' ', [&] { return S_Doc(doc)->change; });
+}
+
+int DtiSetDocumentChangeStatus(DTIDOC doc, char status) {
+    return Guarded("DtiSetDocumentChangeStatus", nullptr, 1, [&] {
+        DtiItemRec* d = S_Doc(doc);
+        S_CheckStatusChar(status, " C");
+        d->change = status;
+        return 0;
+    });
+}
+
+const char* DtiGetStatusText(DTIDOC doc) {
+    return Guarded("DtiGetStatusText", nullptr, static_cast<const char*>(""), [&] { return S_Doc(doc)->status.c_str(); });
+}
+
+int DtiGetComponent(DTIDOC doc, DTICOMP* comp, const char* name, ElogRecord* rec) {
+    return Guarded("DtiGetComponent", rec, 1, [&] {
+        DtiItemRec* d = S_Doc(doc);
+        if (!comp) Fail("DtiGetComponent: no place for the component");
+        for (DtiItemRec* c : d->components)
+            if (c->name == Arg(name)) {
+                *comp = c;
+                return 0;
+            }
+        Fail("component " + Arg(name) + " does not exist in the document");
+    });
+}
+
+int DtiAddComponent(DTIDOC doc, DTICOMP* comp, const char* name, ElogRecord* rec) {
+    return Guarded("DtiAddComponent", rec, 1, [&] {
+        DtiItemRec* d = S_Doc(doc);
+        if (!comp) Fail("DtiAddComponent: no place for the component");
+        for (DtiItemRec* c : d->components)
+            if (c->name == Arg(name)) {
+                *comp = c;
+                return 0;
+            }
+        auto known = S_TypeComponents(d->docType);
+        if (std::find(known.begin(), known.end(), Arg(name)) == known.end())
+            Fail("component " + Arg(name) + " does not belong to document type " + d->docType);
+        *comp = S_NewComponent(d, Arg(name));
+        return 0;
+    });
+}
+
+int DtiGetNthComponent(DTIDOC doc, DTICOMP* comp, int n, ElogRecord* rec) {
+    return Guarded("DtiGetNthComponent", rec, 1, [&] {
+        DtiItemRec* d = S_Doc(doc);
+        if (!comp) Fail("DtiGetNthComponent: no place for the component");
+        if (n < 0 || n >= static_cast<int>(d->components.size())) Fail("component " + std::to_string(n) + " does not exist");
+        *comp = d->components[n];
+        return 0;
+    });
+}
+
+short DtiGetNumComponents(DTIDOC doc) {
+    return Guarded("DtiGetNumComponents", nullptr, static_cast<short>(0),
+                   [&] { return static_cast<short>(S_Doc(doc)->components.size()); });
+}
+
+const char* DtiGetComponentId(DTICOMP comp) {
+    return Guarded("DtiGetComponentId", nullptr, static_cast<const char*>(""), [&] { return S_Comp(comp)->name.c_str(); });
+}
+
+int DtiGetNumLines(DTICOMP comp) {
+    return Guarded("DtiGetNumLines", nullptr, 0, [&] { return static_cast<int>(S_Comp(comp)->lines.size()); });
+}
+
+int DtiGetNthLine(DTICOMP comp, DTILINE* line, int n, ElogRecord* rec) {
+    return Guarded("DtiGetNthLine", rec, 1, [&] {
+        DtiItemRec* c = S_Comp(comp);
+        if (!line) Fail("DtiGetNthLine: no place for the line");
+        if (n < 0 || n >= static_cast<int>(c->lines.size()))
+            Fail("line " + std::to_string(n) + " does not exist in component " + c->name);
+        *line = c->lines[n];
+        return 0;
+    });
+}
+
+int DtiInsertNthLine(DTICOMP comp, DTILINE* line, int n, ElogRecord* rec) {
+    return Guarded("DtiInsertNthLine", rec, 1, [&] {
+        DtiItemRec* c = S_Comp(comp);
+        if (!line) Fail("DtiInsertNthLine: no place for the line");
+        if (c->doc->access == 'R') Fail("the document is read-only");
+        if (n < 0 || n > static_cast<int>(c->lines.size()))
+            Fail("a line cannot be inserted at " + std::to_string(n) + " in component " + c->name);
+        *line = S_NewLine(c, static_cast<size_t>(n));
+        c->doc->change = 'C';
+        return 0;
+    });
+}
+
+int DtiDeleteLine(DTILINE* line, ElogRecord* rec) {
+    return Guarded("DtiDeleteLine", rec, 1, [&] {
+        if (!line) Fail("DtiDeleteLine: no line");
+        DtiItemRec* l = S_Item(*line);
+        if (l->kind != Kind::Line) Fail("the item is not a document line");
+        if (l->doc->access == 'R') Fail("the document is read-only");
+        auto& lines = l->comp->lines;
+        lines.erase(std::remove(lines.begin(), lines.end(), l), lines.end());
+        l->doc->change = 'C';
+        S_FreeItem(l);
+        *line = nullptr;
+        return 0;
+    });
+}
+
+int DtiGetField(DTIITEM item, const char* field, char* buffer, ElogRecord* rec) {
+    return Guarded("DtiGetField", rec, 1, [&] {
+        DtiItemRec* it = S_Item(item);
+        int length = S_RequireField(it, field);
+        if (!buffer) Fail("DtiGetField: no buffer");
+        auto found = it->values.find(Arg(field));
+        CopyOut(buffer, static_cast<size_t>(length) + 1, found == it->values.end() ? std::string() : found->second);
+        return 0;
+    });
+}
+
+int DtiSetField(DTIITEM item, const char* field, const char* text, ElogRecord* rec) {
+    return Guarded("DtiSetField", rec, 1, [&] {
+        DtiItemRec* it = S_Item(item);
+        int length = S_RequireField(it, field);
+        std::string value = Arg(text);
+        if (static_cast<int>(value.size()) > length)
+            Fail("a value of " + std::to_string(value.size()) + " characters is too long for field " + Arg(field) + " (" +
+                 std::to_string(length) + ")");
+        if (it->doc->access == 'R') Fail("the document is read-only");
+        it->values[Arg(field)] = value;
+        it->doc->change = 'C';
+        return 0;
+    });
+}
+
+int DtiGetFieldLen(DTIITEM item, const char* field) {
+    return Guarded("DtiGetFieldLen", nullptr, 0, [&] { return S_FieldLength(S_Item(item), Arg(field)); });
+}
+
+short DtiGetNumMessages(DTIITEM item) {
+    return Guarded("DtiGetNumMessages", nullptr, static_cast<short>(0),
+                   [&] { return static_cast<short>(S_Item(item)->messages.size()); });
+}
+
+int DtiGetNthMessageCode(DTIITEM item, int n, char* code) {
+    return Guarded("DtiGetNthMessageCode", nullptr, 1, [&] {
+        DtiItemRec* it = S_Item(item);
+        if (n < 0 || n >= static_cast<int>(it->messages.size()) || !code) Fail("message " + std::to_string(n) + " does not exist");
+        CopyOut(code, RLX_MESSAGE_CODE_SIZE, it->messages[n].code);
+        return 0;
+    });
+}
+
+int DtiGetNthMessageText(DTIITEM item, int n, char* text) {
+    return Guarded("DtiGetNthMessageText", nullptr, 1, [&] {
+        DtiItemRec* it = S_Item(item);
+        if (n < 0 || n >= static_cast<int>(it->messages.size()) || !text) Fail("message " + std::to_string(n) + " does not exist");
+        CopyOut(text, RLX_MESSAGE_TEXT_SIZE, it->messages[n].text);
+        return 0;
+    });
+}

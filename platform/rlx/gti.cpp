@@ -1,0 +1,456 @@
+// Table views (Gti): a host table's header fields and lines held for one window, the actions run
+// against it (new view 72, view already shown 110, refreshed otherwise), stored lines, messages
+// read page by page through the line field "ERROR_LINE", and jumps to another table.
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/rlx/internal.h"
+
+using namespace rlx;
+
+struct GtiActionMapRec {
+    const char* name;
+    int low, high;   // the action codes between low and high are accepted, and 1000
+};
+
+namespace {
+const GtiActionMapRec kTableDefActionMap{"TableDefActionMap", 1001, 1046};
+const GtiActionMapRec kSCWinDefActionMap{"SCWinDefActionMap", 1001, 1046};
+}  // namespace
+
+const GTIACTIONMAP TableDefActionMap = &kTableDefActionMap;
+const GTIACTIONMAP SCWinDefActionMap = &kSCWinDefActionMap;
+
+struct GtiLine {
+    std::map<std::string, std::string> values;
+    char select = 'U';
+    char change = 'U';
+    long long rowNo = 0;   // the host row it came from; 0 for a line the user added
+};
+
+struct GtiViewRec {
+    QuorSessionRec* session = nullptr;
+    std::string table;
+    std::string kind;
+    int lineCount = 0;
+    std::string keyText;
+    int action = 1000;
+    GTIACTIONMAP map = nullptr;
+    int cursorPos = 0;
+    std::map<int, std::string> nthFields;
+    std::vector<FieldDef> fields;
+    std::map<std::string, std::string> header;
+    std::vector<GtiLine> lines;
+    std::vector<Message> messages;
+    size_t messageStart = 0;
+};
+
+namespace {
+
+constexpr int kMaxLines = 9999;
+constexpr size_t kMaxKeyText = 512;
+constexpr int kErrorLineLength = 39;
+const char* const kErrorLine = "ERROR_LINE";
+
+GtiViewRec* S_View(GtiViewRec* view) { return Live(view, HandleKind::TableView, "table view"); }
+
+const FieldDef* S_Field(const GtiViewRec* view, const std::string& name, char part) {
+    for (const FieldDef& f : view->fields)
+        if (f.name == name && f.part == part) return &f;
+    return nullptr;
+}
+
+const FieldDef& S_RequireField(const GtiViewRec* view, const char* name, char part) {
+    const FieldDef* f = S_Field(view, Arg(name), part);
+    if (!f)
+        Fail("field " + Arg(name) + " is not a " + (part == 'H' ? "header" : "line") + " field of table " + view->table);
+    return *f;
+}
+
+void S_CheckLength(const FieldDef& field, const std::string& value) {
+    if (static_cast<int>(value.size()) > field.length)
+        Fail("a value of " + std::to_string(value.size()) + " characters is too long for field " + field.name +
+             " (" + std::to_string(field.length) + ")");
+}
+
+GtiLine& S_Line(GtiViewRec* view, int line) {
+    if (line < 1 || line > static_cast<int>(view->lines.size()))
+        Fail("line " + std::to_string(line) + " does not exist in table " + view->table);
+    return view->lines[line - 1];
+}
+
+size_t S_MessagePage(const GtiViewRec* view) { return std::max<size_t>(1, view->lines.size()); }
+
+std::string S_ErrorLine(const GtiViewRec* view, int line) {
+    size_t index = view->messageStart + static_cast<size_t>(line - 1);
+    if (line < 1 || static_cast<size_t>(line) > S_MessagePage(view) || index >= view->messages.size())
+        Fail("no message on line " + std::to_string(line) + " of table " + view->table);
+    const Message& m = view->messages[index];
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d-%-5.5s %.30s", line, m.code.c_str(), m.text.c_str());
+    return std::string(text).substr(0, kErrorLineLength);
+}
+
+std::string S_LastWord(const std::string& text) {
+    std::string trimmed = TrimRight(text);
+    size_t blank = trimmed.find_last_of(' ');
+    return blank == std::string::npos ? trimmed : trimmed.substr(blank + 1);
+}
+
+void S_LoadHelpLines(GtiViewRec* view) {
+    const FieldDef* lineField = nullptr;
+    for (const FieldDef& f : view->fields)
+        if (f.part == 'L') {
+            lineField = &f;
+            break;
+        }
+    if (!lineField) return;
+    Statement st(HostDb(), "SELECT text FROM help_texts WHERE help_table = ? AND topic = ? ORDER BY line_no");
+    st.Bind(1, view->table).Bind(2, Upper(S_LastWord(view->keyText)));
+    while (st.Step()) {
+        GtiLine line;
+        line.values[lineField->name] = st.Text(0).substr(0, lineField->length);
+        view->lines.push_back(std::move(line));
+    }
+}
+
+void S_LoadRows(GtiViewRec* view) {
+    std::string key = TrimRight(view->keyText);
+    while (!key.empty() && key.front() == ' ') key.erase(0, 1);
+    Statement st(HostDb(),
+                 "SELECT row_no, field_name, value FROM table_rows WHERE table_name = ? "
+                 "AND substr(row_key, 1, length(?)) = ? ORDER BY row_no, field_name");
+    st.Bind(1, view->table).Bind(2, key).Bind(3, key);
+    long long current = -1;
+    while (st.Step()) {
+        if (st.Int(0) != current) {
+            if (view->lineCount > 0 && static_cast<int>(view->lines.size()) >= view->lineCount) break;
+            current = st.Int(0);
+            view->lines.emplace_back();
+            view->lines.back().rowNo = current;
+        }
+        view->lines.back().values[st.Text(1)] = st.Text(2);
+    }
+}
+
+// Reads the view's lines (and the header's host defaults where a header field is unset) again.
+void S_Load(GtiViewRec* view) {
+    Statement st(HostDb(), "SELECT field_name, value FROM table_header_values WHERE table_name = ?");
+    st.Bind(1, view->table);
+    while (st.Step())
+        if (S_Field(view, st.Text(0), 'H') && !view->header.count(st.Text(0))) view->header[st.Text(0)] = st.Text(1);
+    view->lines.clear();
+    if (view->kind == "H")
+        S_LoadHelpLines(view);
+    else
+        S_LoadRows(view);
+    while (static_cast<int>(view->lines.size()) < view->lineCount) view->lines.emplace_back();
+}
+
+GtiViewRec* S_NewView(QuorSessionRec* session, const std::string& table, int lineCount, const std::string& keyText,
+                      int action) {
+    if (!TableExists(table)) Fail("table " + table + " is not known to the host");
+    if (lineCount < 0 || lineCount > kMaxLines) Fail("a table view cannot hold " + std::to_string(lineCount) + " lines");
+    if (keyText.size() > kMaxKeyText) Fail("the key text for table " + table + " is too long");
+    auto* view = new GtiViewRec;
+    view->session = session;
+    view->table = Upper(table);
+    view->kind = TableKind(table);
+    // Without a line count of the caller's the view has as many lines as the table's screen.
+    Statement screen(HostDb(), "SELECT screen_lines FROM host_tables WHERE table_name = ?");
+    screen.Bind(1, Upper(table));
+    view->lineCount = lineCount == 0 && screen.Step() ? static_cast<int>(screen.Int(0)) : lineCount;
+    view->keyText = keyText;
+    view->action = action;
+    view->fields = TableFields(table);
+    RegisterHandle(view, HandleKind::TableView);
+    return view;
+}
+
+void S_StoreChangedLines(GtiViewRec* view) {
+    for (GtiLine& line : view->lines) {
+        if (line.change != 'C') continue;
+        if (line.rowNo == 0) {
+            Statement next(HostDb(), "SELECT COALESCE(MAX(row_no), 0) + 1 FROM table_rows WHERE table_name = ?");
+            next.Bind(1, view->table);
+            next.Step();
+            line.rowNo = next.Int(0);
+        }
+        for (const auto& [field, value] : line.values) {
+            Statement put(HostDb(),
+                          "INSERT INTO table_rows(table_name, row_no, row_key, field_name, value) VALUES(?, ?, ?, ?, ?) "
+                          "ON CONFLICT(table_name, row_no, field_name) DO UPDATE SET value = excluded.value");
+            put.Bind(1, view->table).Bind(2, line.rowNo).Bind(3, TrimRight(view->keyText)).Bind(4, field).Bind(5, value);
+            put.Run();
+        }
+        line.change = 'U';
+    }
+}
+
+void S_LoadActionMessages(GtiViewRec* view, int action) {
+    view->messages.clear();
+    view->messageStart = 0;
+    Statement st(HostDb(),
+                 "SELECT m.message_code, COALESCE(h.message_text, '') FROM table_action_messages m "
+                 "LEFT JOIN host_messages h ON h.message_code = m.message_code "
+                 "WHERE m.table_name = ? AND m.action_code = ? ORDER BY m.seq");
+    st.Bind(1, view->table).Bind(2, static_cast<long long>(action));
+    while (st.Step()) view->messages.push_back({st.Text(0), st.Text(1)});
+}
+
+GtiViewRec* S_OpenNewView(GtiViewRec* from, const std::string& table) {
+    GtiViewRec* view = S_NewView(from->session, table, 0, std::string(), 1000);
+    for (const auto& [field, value] : from->header)
+        if (S_Field(view, field, 'H')) view->header[field] = value;
+    S_Load(view);
+    return view;
+}
+
+bool S_MapAccepts(GTIACTIONMAP map, int action) {
+    return !map || action == 1000 || (action >= map->low && action <= map->high);
+}
+
+}  // namespace
+
+GTIVIEW GtiCreateTableView(QUORSESSION session, const char* table, int lineCount, const char* keyText, int action,
+                           ElogRecord* rec) {
+    return Guarded("GtiCreateTableView", rec, static_cast<GTIVIEW>(nullptr), [&] {
+        return S_NewView(LiveSession(session), Arg(table), lineCount, Arg(keyText), action);
+    });
+}
+
+int GtiOpenTableView(GTIVIEW view, QUORSESSION session, ElogRecord* rec) {
+    return Guarded("GtiOpenTableView", rec, 1, [&] {
+        GtiViewRec* v = S_View(view);
+        v->session = LiveSession(session);
+        S_Load(v);
+        return 0;
+    });
+}
+
+int GtiCloseTableView(GTIVIEW* view, ElogRecord* rec) {
+    return Guarded("GtiCloseTableView", rec, 1, [&] {
+        if (!view) Fail("GtiCloseTableView: no view");
+        GtiViewRec* v = S_View(*view);
+        ForgetHandle(v);
+        delete v;
+        *view = nullptr;
+        return 0;
+    });
+}
+
+int GtiFreeTableView(GTIVIEW view) {
+    return Guarded("GtiFreeTableView", nullptr, 1, [&] {
+        GtiViewRec* v = S_View(view);
+        ForgetHandle(v);
+        delete v;
+        return 0;
+    });
+}
+
+const char* GtiGetTableName(GTIVIEW view) {
+    return Guarded("GtiGetTableName", nullptr, static_cast<const char*>(""), [&] { return S_View(view)->table.c_str(); });
+}
+
+QUORSESSION GtiGetQUORSession(GTIVIEW view) {
+    return Guarded("GtiGetQUORSession", nullptr, static_cast<QUORSESSION>(nullptr), [&] { return S_View(view)->session; });
+}
+
+int GtiSetActionMap(GTIVIEW view, GTIACTIONMAP map) {
+    return Guarded("GtiSetActionMap", nullptr, 1, [&] {
+        if (map != TableDefActionMap && map != SCWinDefActionMap) Fail("unknown action map");
+        S_View(view)->map = map;
+        return 0;
+    });
+}
+
+int GtiIsValidAction(GTIVIEW view, int action) {
+    return Guarded("GtiIsValidAction", nullptr, 0, [&] { return S_MapAccepts(S_View(view)->map, action) ? 1 : 0; });
+}
+
+int GtiSetActionRequest(GTIVIEW view, int action) {
+    return Guarded("GtiSetActionRequest", nullptr, 1, [&] {
+        S_View(view)->action = action;
+        return 0;
+    });
+}
+
+int GtiGetActionRequest(GTIVIEW view) {
+    return Guarded("GtiGetActionRequest", nullptr, 0, [&] { return S_View(view)->action; });
+}
+
+int GtiSetNthField(GTIVIEW view, int n, const char* text, ElogRecord* rec) {
+    return Guarded("GtiSetNthField", rec, 1, [&] {
+        GtiViewRec* v = S_View(view);
+        std::string value = Arg(text);
+        if (n < 1 || n > 99) Fail("request field " + std::to_string(n) + " does not exist");
+        if (value.size() > 255) Fail("request field " + std::to_string(n) + " is too long");
+        v->nthFields[n] = value;
+        return 0;
+    });
+}
+
+int GtiSetCursorPos(GTIVIEW view, int position, ElogRecord* rec) {
+    return Guarded("GtiSetCursorPos", rec, 1, [&] {
+        S_View(view)->cursorPos = position;
+        return 0;
+    });
+}
+
+int GtiExecute(GTIVIEW view, GTIVIEW target, GTIVIEW* result, ElogRecord* rec) {
+    return Guarded("GtiExecute", rec, 1, [&]() -> int {
+        GtiViewRec* v = S_View(view);
+        LiveSession(v->session);
+        int action = v->action;
+        if (!S_MapAccepts(v->map, action))
+            Fail("action " + std::to_string(action) + " is not valid for table " + v->table);
+        if (action == 1003) {   // next page of messages
+            v->messageStart = std::min(v->messages.size(), v->messageStart + S_MessagePage(v));
+            return 0;
+        }
+        Statement st(HostDb(), "SELECT result, target_table, stores FROM table_actions WHERE table_name = ? AND action_code = ?");
+        st.Bind(1, v->table).Bind(2, static_cast<long long>(action));
+        bool known = st.Step();
+        int answer = known ? static_cast<int>(st.Int(0)) : 0;
+        std::string targetTable = known && !st.IsNull(1) ? st.Text(1) : std::string();
+        bool stores = known && st.Int(2) != 0;
+        bool goTo = (action == 1008 || action == 1044) && !v->nthFields[1].empty() && Upper(v->nthFields[1]) != v->table;
+        if (!known && goTo) {
+            answer = GTI_RESULT_NEW_VIEW;
+            targetTable = TrimRight(v->nthFields[1]);
+        }
+        if (auto scripted = ScriptedResult("GtiExecute")) answer = *scripted;
+        if (stores) S_StoreChangedLines(v);
+        if (answer == GTI_RESULT_NEW_VIEW) {
+            if (!result) Fail("GtiExecute: no place for the new view");
+            GtiViewRec* made = S_OpenNewView(v, targetTable.empty() ? v->table : targetTable);
+            S_LoadActionMessages(made, action);
+            *result = made;
+            return answer;
+        }
+        GtiViewRec* shown = v;
+        if (answer == GTI_RESULT_VIEW_SHOWN) {
+            if (!result) Fail("GtiExecute: no place for the view to refresh");
+            shown = target ? S_View(target) : v;
+            *result = shown;
+        }
+        S_Load(shown);
+        S_LoadActionMessages(shown, action);
+        return answer;
+    });
+}
+
+int GtiJump(GTIVIEW source, GTIVIEW target, GTIVIEW* result, ElogRecord* rec) {
+    return Guarded("GtiJump", rec, 1, [&] {
+        GtiViewRec* from = S_View(source);
+        GtiViewRec* to = S_View(target);
+        LiveSession(from->session);
+        if (!result) Fail("GtiJump: no place for the view");
+        for (const auto& [field, value] : from->header)
+            if (S_Field(to, field, 'H')) to->header[field] = value;
+        S_Load(to);
+        *result = to;
+        return GTI_RESULT_NEW_VIEW;
+    });
+}
+
+int GtiGetHeaderField(GTIVIEW view, const char* field, char* buffer, ElogRecord* rec) {
+    return Guarded("GtiGetHeaderField", rec, 1, [&] {
+        GtiViewRec* v = S_View(view);
+        const FieldDef& f = S_RequireField(v, field, 'H');
+        if (!buffer) Fail("GtiGetHeaderField: no buffer");
+        auto it = v->header.find(f.name);
+        CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, it == v->header.end() ? std::string() : it->second);
+        return 0;
+    });
+}
+
+int GtiSetHeaderField(GTIVIEW view, const char* field, const char* text, ElogRecord* rec) {
+    return Guarded("GtiSetHeaderField", rec, 1, [&] {
+        GtiViewRec* v = S_View(view);
+        const FieldDef& f = S_RequireField(v, field, 'H');
+        std::string value = Arg(text);
+        S_CheckLength(f, value);
+        v->header[f.name] = value;
+        return 0;
+    });
+}
+
+int GtiGetLineField(GTIVIEW view, const char* field, int line, char* buffer, ElogRecord* rec) {
+    return Guarded("GtiGetLineField", rec, 1, [&] {
+        GtiViewRec* v = S_View(view);
+        if (!buffer) Fail("GtiGetLineField: no buffer");
+        if (Arg(field) == kErrorLine) {
+            CopyOut(buffer, kErrorLineLength + 1, S_ErrorLine(v, line));
+            return 0;
+        }
+        const FieldDef& f = S_RequireField(v, field, 'L');
+        GtiLine& l = S_Line(v, line);
+        auto it = l.values.find(f.name);
+        CopyOut(buffer, static_cast<size_t>(f.length) + 1, it == l.values.end() ? std::string() : it->second);
+        return 0;
+    });
+}
+
+int GtiSetLineField(GTIVIEW view, const char* field, int line, const char* text, ElogRecord* rec) {
+    return Guarded("GtiSetLineField", rec, 1, [&] {
+        GtiViewRec* v = S_View(view);
+        const FieldDef& f = S_RequireField(v, field, 'L');
+        GtiLine& l = S_Line(v, line);
+        std::string value = Arg(text);
+        S_CheckLength(f, value);
+        l.values[f.name] = value;
+        l.change = 'C';
+        return 0;
+    });
+}
+
+int GtiGetFieldLen(GTIVIEW view, const char* field) {
+    return Guarded("GtiGetFieldLen", nullptr, 0, [&] {
+        GtiViewRec* v = S_View(view);
+        if (Arg(field) == kErrorLine) return kErrorLineLength;
+        for (const FieldDef& f : v->fields)
+            if (f.name == Arg(field)) return f.length;
+        return 0;
+    });
+}
+
+char GtiGetLineSelectStatus(GTIVIEW view, int index) {
+    return Guarded("GtiGetLineSelectStatus", nullptr, 'U', [&] { return S_Line(S_View(view), index + 1).select; });
+}
+
+int GtiSetLineSelectStatus(GTIVIEW view, int index, char status) {
+    return Guarded("GtiSetLineSelectStatus", nullptr, 1, [&] {
+        if (status != 'S' && status != 'U') Fail("select status must be 'S' or 'U'");
+        S_Line(S_View(view), index + 1).select = status;
+        return 0;
+    });
+}
+
+char GtiGetLineChangeStatus(GTIVIEW view, int index) {
+    return Guarded("GtiGetLineChangeStatus", nullptr, 'U', [&] { return S_Line(S_View(view), index + 1).change; });
+}
+
+int GtiSetLineChangeStatus(GTIVIEW view, int index, char status) {
+    return Guarded("GtiSetLineChangeStatus", nullptr, 1, [&] {
+        if (status != 'C' && status != 'U') Fail("change status must be 'C' or 'U'");
+        S_Line(S_View(view), index + 1).change = status;
+        return 0;
+    });
+}
+
+int GtiGetNumSelectedLines(GTIVIEW view) {
+    return Guarded("GtiGetNumSelectedLines", nullptr, 0, [&] {
+        GtiViewRec* v = S_View(view);
+        return static_cast<int>(std::count_if(v->lines.begin(), v->lines.end(), [](const GtiLine& l) { return l.select == 'S'; }));
+    });
+}
+
+int GtiGetNumErrors(GTIVIEW view, int* count) {
+    return Guarded("GtiGetNumErrors", nullptr, 1, [&] {
+        GtiViewRec* v = S_View(view);
+        if (!count) Fail("GtiGetNumErrors: no place for the count");
+        *count = static_cast<int>(v->messages.size() - v->messageStart);
+        return 0;
+    });
+}

@@ -1,0 +1,195 @@
+// The host database: where it lives, opening it with its schema, bound statements, and the
+// catalogue lookups (tables, fields, messages, applications) that several families share.
+#include <cstdlib>
+
+#include "platform/os/os.h"
+#include "platform/rlx/internal.h"
+
+namespace rlx {
+
+namespace {
+
+std::string g_path;
+sqlite3* g_db = nullptr;
+
+std::string S_DefaultPath() {
+    if (const char* env = std::getenv("HL_HOSTDB"); env && *env) return env;
+    std::string found = os::FindFile("host.db", os::SearchPath("HL_PATH"));
+    return found.empty() ? std::string("host.db") : found;
+}
+
+}  // namespace
+
+std::recursive_mutex& HostMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+void SetHostDatabasePath(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(HostMutex());
+    CloseHostDb();
+    g_path = path;
+}
+
+std::string HostDatabasePath() {
+    std::lock_guard<std::recursive_mutex> lock(HostMutex());
+    return g_path.empty() ? S_DefaultPath() : g_path;
+}
+
+sqlite3* HostDb() {
+    std::lock_guard<std::recursive_mutex> lock(HostMutex());
+    if (g_db) return g_db;
+    std::string path = os::ResolvePath(HostDatabasePath());
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        std::string why = db ? sqlite3_errmsg(db) : "cannot open";
+        sqlite3_close(db);
+        throw HostError("host database " + path + ": " + why);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    // Write-ahead logging keeps the file consistent without a disk flush on every change.
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
+    char* error = nullptr;
+    if (sqlite3_exec(db, HostSchemaSql(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string why = error ? error : "schema";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        throw HostError("host database " + path + ": " + why);
+    }
+    g_db = db;
+    return g_db;
+}
+
+void CloseHostDb() {
+    std::lock_guard<std::recursive_mutex> lock(HostMutex());
+    if (g_db) sqlite3_close(g_db);
+    g_db = nullptr;
+}
+
+void RunHostScript(const std::string& sql) {
+    std::lock_guard<std::recursive_mutex> lock(HostMutex());
+    char* error = nullptr;
+    if (sqlite3_exec(HostDb(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string why = error ? error : "script failed";
+        sqlite3_free(error);
+        throw HostError("host script: " + why);
+    }
+}
+
+// ---- Statement ----------------------------------------------------------------------------------
+
+Statement::Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+        throw HostError(std::string("host query: ") + sqlite3_errmsg(db));
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::Bind(int index, std::string_view text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, long long number) {
+    sqlite3_bind_int64(stmt_, index, number);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, const std::vector<unsigned char>& blob) {
+    sqlite3_bind_blob(stmt_, index, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+bool Statement::Step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw HostError(std::string("host query: ") + sqlite3_errmsg(db_));
+}
+
+void Statement::Run() {
+    while (Step()) {
+    }
+}
+
+std::string Statement::Text(int column) const {
+    const unsigned char* text = sqlite3_column_text(stmt_, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, column)) : std::string();
+}
+
+long long Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+std::vector<unsigned char> Statement::Blob(int column) const {
+    const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, column));
+    return data ? std::vector<unsigned char>(data, data + sqlite3_column_bytes(stmt_, column))
+                : std::vector<unsigned char>();
+}
+
+// ---- Catalogue lookups ------------------------------------------------------------------------
+
+bool TableExists(const std::string& table) {
+    Statement st(HostDb(), "SELECT 1 FROM host_tables WHERE table_name = ?");
+    st.Bind(1, Upper(table));
+    return st.Step();
+}
+
+std::string TableKind(const std::string& table) {
+    Statement st(HostDb(), "SELECT kind FROM host_tables WHERE table_name = ?");
+    st.Bind(1, Upper(table));
+    return st.Step() ? st.Text(0) : std::string();
+}
+
+std::vector<FieldDef> TableFields(const std::string& table) {
+    Statement st(HostDb(),
+                 "SELECT field_name, part, length FROM table_fields WHERE table_name = ? ORDER BY part, position");
+    st.Bind(1, Upper(table));
+    std::vector<FieldDef> fields;
+    while (st.Step()) fields.push_back({st.Text(0), st.Text(1).empty() ? 'H' : st.Text(1)[0], static_cast<int>(st.Int(2))});
+    return fields;
+}
+
+std::string HostMessageText(const std::string& code) {
+    std::lock_guard<std::recursive_mutex> lock(HostMutex());
+    Statement st(HostDb(), "SELECT message_text FROM host_messages WHERE message_code = ?");
+    st.Bind(1, code);
+    return st.Step() ? st.Text(0) : std::string();
+}
+
+std::vector<HostApplication> HostApplications(const std::string& userId) {
+    std::lock_guard<std::recursive_mutex> lock(HostMutex());
+    Statement st(HostDb(),
+                 "SELECT a.logical_name, a.name, a.rlx_session, a.help_table, a.ext_error_table, a.frontend "
+                 "FROM applications a JOIN user_applications u ON u.logical_name = a.logical_name "
+                 "WHERE u.user_id = ? ORDER BY a.logical_name");
+    st.Bind(1, Upper(userId));
+    std::vector<HostApplication> apps;
+    while (st.Step())
+        apps.push_back({st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4), st.Int(5) != 0});
+    return apps;
+}
+
+// ---- Small helpers ------------------------------------------------------------------------------
+
+void CopyOut(char* buffer, size_t size, std::string_view text) {
+    if (!buffer || size == 0) return;
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    text.copy(buffer, n);
+    buffer[n] = '\0';
+}
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string TrimRight(std::string_view text) {
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+}  // namespace rlx

@@ -1,0 +1,697 @@
+// Listings: document listings over the suspense file (Susti) and transaction listings over a host
+// table (Sti). A request is the 58-character header (request type, code, seek limit, rows) with a
+// start key after it; an execute fills one page of records with their fields, flags and
+// messages, the saved key and the return flags (2 no more entries, 4 seek limit reached).
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/rlx/internal.h"
+
+using namespace rlx;
+
+struct ListingRecordRec {
+    ListingRecordsRec* owner = nullptr;
+    size_t index = 0;
+    std::string key;   // suspense: the document key's parts joined by "|"; transactions: the row key
+    std::map<std::string, std::string> fields;
+    std::vector<Message> messages;
+    int flags = 0;
+};
+
+struct ListingRecordsRec {
+    std::vector<std::unique_ptr<ListingRecordRec>> records;
+    std::vector<Message> global;
+    int returnFlags = 0;
+    char saveDocKey[RLX_DOCKEY_SIZE] = {};
+    std::string saveKey;
+};
+
+struct ListingViewRec {
+    bool suspense = true;
+    QuorSessionRec* session = nullptr;
+    std::string module;
+    std::string request;
+    std::string selection;   // the held document selection
+    bool hasSelection = false;
+    std::vector<std::string> pages;
+    int page = -1;
+    bool batch = false;
+    int numSelections = 0;
+    std::string organization;
+    std::vector<std::map<std::string, std::string>> filter;   // selection records of the last find
+    ListingRecordsRec records;
+};
+
+namespace {
+
+constexpr size_t kHeaderLength = 58;
+constexpr int kDefaultRows = 20;
+constexpr size_t kMaxRequest = 64 * 1024;
+const int kDefaultKeyWidths[6] = {4, 4, 6, 4, 4, 12};
+
+ListingViewRec* S_View(ListingViewRec* view) { return Live(view, HandleKind::Listing, "listing view"); }
+ListingRecordsRec* S_Records(ListingRecordsRec* r) { return Live(r, HandleKind::ListingRecords, "listing records"); }
+ListingRecordRec* S_Record(ListingRecordRec* r) { return Live(r, HandleKind::ListingRecord, "listing record"); }
+
+void S_DropRecords(ListingRecordsRec* records) {
+    for (auto& r : records->records) ForgetHandle(r.get());
+    records->records.clear();
+    records->global.clear();
+}
+
+ListingViewRec* S_NewView(QuorSessionRec* session, const char* module, bool suspense) {
+    std::string name = Upper(TrimRight(Arg(module)));
+    if (name.empty() || name.size() > 8) Fail("listing module \"" + name + "\" is not valid");
+    if (!suspense && !TableExists(name)) Fail("table " + name + " is not known to the host");
+    auto* view = new ListingViewRec;
+    view->suspense = suspense;
+    view->session = session;
+    view->module = name;
+    RegisterHandle(view, HandleKind::Listing);
+    RegisterHandle(&view->records, HandleKind::ListingRecords);
+    return view;
+}
+
+void S_FreeView(ListingViewRec* view) {
+    S_DropRecords(&view->records);
+    ForgetHandle(&view->records);
+    ForgetHandle(view);
+    delete view;
+}
+
+// The widths of the six key parts as the suspense map gives them.
+std::vector<int> S_KeyWidths() {
+    std::vector<int> widths(kDefaultKeyWidths, kDefaultKeyWidths + 6);
+    Statement st(HostDb(), "SELECT key_part, length FROM suspense_map WHERE key_part BETWEEN 1 AND 6");
+    while (st.Step()) widths[static_cast<size_t>(st.Int(0) - 1)] = static_cast<int>(st.Int(1));
+    return widths;
+}
+
+int S_KeyLength() {
+    int total = 0;
+    for (int w : S_KeyWidths()) total += w;
+    return total;
+}
+
+// The six key parts printed through the key format, back into a "|"-joined key (no tail part).
+std::string S_KeyFromRequest(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    for (int w : S_KeyWidths()) {
+        parts.push_back(at < text.size() ? TrimRight(text.substr(at, static_cast<size_t>(w))) : std::string());
+        at += static_cast<size_t>(w);
+    }
+    return DocKeyId(parts);
+}
+
+struct RequestHeader {
+    bool keyFlag = false;
+    char type = ' ';
+    std::string code;
+    long long seekLimit = 0;
+    int count = 0;
+    int rows = kDefaultRows;
+    std::string rest;   // what follows the header
+};
+
+RequestHeader S_ParseHeader(const char* request) {
+    std::string text = Arg(request);
+    if (text.size() < kHeaderLength) Fail("the listing request is shorter than its 58-character header");
+    if (text.size() > kMaxRequest) Fail("the listing request is too long");
+    RequestHeader h;
+    h.keyFlag = text[0] == 'Y';
+    h.type = text[1];
+    h.code = TrimRight(text.substr(2, 2));
+    h.seekLimit = std::atoll(text.substr(6, 12).c_str());
+    h.count = std::atoi(text.substr(18, 2).c_str());
+    int rows = std::atoi(text.substr(54, 4).c_str());
+    h.rows = rows > 0 ? rows : kDefaultRows;
+    h.rest = text.substr(kHeaderLength);
+    return h;
+}
+
+// Candidate entries of the suspense file for a request, in key order.
+bool S_IsFind(const RequestHeader& h) { return (h.type == '1' || h.type == '2') && h.code != "04" && h.code != "19"; }
+
+// The selection records a find request carries after its header, as their non-blank fields.
+std::vector<std::map<std::string, std::string>> S_Selections(const RequestHeader& h) {
+    std::vector<std::map<std::string, std::string>> selections;
+    size_t size = static_cast<size_t>(SuspenseRecordSize());
+    for (int i = 0; i < h.count && size > 0; ++i) {
+        std::string record = h.rest.substr(std::min(h.rest.size(), i * size), size);
+        std::map<std::string, std::string> fields;
+        Statement st(HostDb(), "SELECT field_name, offset, length FROM suspense_map");
+        while (st.Step()) {
+            size_t offset = static_cast<size_t>(st.Int(1));
+            std::string value = offset < record.size() ? TrimRight(record.substr(offset, static_cast<size_t>(st.Int(2)))) : "";
+            if (!value.empty()) fields[st.Text(0)] = value;
+        }
+        if (!fields.empty()) selections.push_back(std::move(fields));
+    }
+    return selections;
+}
+
+bool S_MatchesFilter(const ListingViewRec* v, long long entry) {
+    if (v->filter.empty()) return true;
+    std::map<std::string, std::string> values;
+    Statement st(HostDb(), "SELECT field_name, value FROM suspense_values WHERE entry_no = ?");
+    st.Bind(1, entry);
+    while (st.Step()) values[st.Text(0)] = TrimRight(st.Text(1));
+    for (const auto& selection : v->filter) {
+        bool all = true;
+        for (const auto& [field, value] : selection)
+            if (values[field] != value) all = false;
+        if (all) return true;
+    }
+    return false;
+}
+
+std::vector<std::pair<long long, std::string>> S_SuspenseCandidates(ListingViewRec* v, const RequestHeader& h) {
+    if (S_IsFind(h)) {
+        v->filter = S_Selections(h);
+    } else if (h.code != "04" && h.code != "19") {
+        v->filter.clear();
+    }
+    std::string keyText = S_IsFind(h) ? h.rest.substr(std::min(h.rest.size(), static_cast<size_t>(h.count) *
+                                                                                   static_cast<size_t>(SuspenseRecordSize())))
+                                      : h.rest;
+    std::string start;
+    bool after = false, exact = false;
+    std::string batch;
+    if (h.code == "04" || h.code == "19") {
+        start = DocKeyId(DocKeyParts(v->records.saveDocKey));
+        after = true;
+    } else if (h.keyFlag && (h.code == "02" || h.code == "03" || h.code == "17" || h.code == "18")) {
+        start = S_KeyFromRequest(keyText);
+        exact = h.code == "03" || h.code == "18";
+    }
+    if (h.code == "17" || h.code == "18" || h.code == "19") {
+        std::string key = h.keyFlag ? S_KeyFromRequest(keyText) : DocKeyId(DocKeyParts(v->records.saveDocKey));
+        batch = key.substr(0, key.find('|', key.find('|', key.find('|') + 1) + 1));
+        if (h.code == "17") start.clear();
+    }
+    Statement st(HostDb(),
+                 "SELECT entry_no, doc_key FROM suspense WHERE (? = '' OR organization = ?) AND (? = '' OR batch_key = ?) "
+                 "ORDER BY doc_key, entry_no");
+    st.Bind(1, v->organization).Bind(2, v->organization).Bind(3, batch).Bind(4, batch);
+    std::vector<std::pair<long long, std::string>> found;
+    while (st.Step()) {
+        std::string key = st.Text(1);
+        std::string compared = key.substr(0, start.size());
+        if (!start.empty() && (after ? key <= start : (exact ? compared != start : key < start))) continue;
+        if (!S_MatchesFilter(v, st.Int(0))) continue;
+        found.emplace_back(st.Int(0), key);
+    }
+    return found;
+}
+
+std::vector<std::pair<long long, std::string>> S_TableCandidates(const ListingViewRec* v, const RequestHeader& h) {
+    std::string start = h.code == "04" ? v->records.saveKey : (h.keyFlag ? TrimRight(h.rest.substr(0, 34)) : std::string());
+    bool after = h.code == "04";
+    Statement st(HostDb(), "SELECT row_no, MIN(row_key) FROM table_rows WHERE table_name = ? GROUP BY row_no ORDER BY 2, 1");
+    st.Bind(1, v->module);
+    std::vector<std::pair<long long, std::string>> found;
+    while (st.Step()) {
+        std::string key = st.Text(1);
+        if (!start.empty() && (after ? key <= start : key < start)) continue;
+        found.emplace_back(st.Int(0), key);
+    }
+    return found;
+}
+
+void S_LoadRecord(const ListingViewRec* v, ListingRecordRec* r, long long id) {
+    if (v->suspense) {
+        Statement f(HostDb(), "SELECT field_name, value FROM suspense_values WHERE entry_no = ?");
+        f.Bind(1, id);
+        while (f.Step()) r->fields[f.Text(0)] = f.Text(1);
+        Statement m(HostDb(),
+                    "SELECT s.message_code, COALESCE(h.message_text, '') FROM suspense_messages s "
+                    "LEFT JOIN host_messages h ON h.message_code = s.message_code WHERE s.entry_no = ? ORDER BY s.seq");
+        m.Bind(1, id);
+        while (m.Step()) r->messages.push_back({m.Text(0), m.Text(1)});
+    } else {
+        Statement f(HostDb(), "SELECT field_name, value FROM table_rows WHERE table_name = ? AND row_no = ?");
+        f.Bind(1, v->module).Bind(2, id);
+        while (f.Step()) r->fields[f.Text(0)] = f.Text(1);
+    }
+}
+
+int S_Execute(ListingViewRec* v, const char* request) {
+    LiveSession(v->session);
+    RequestHeader h = S_ParseHeader(request);
+    auto found = v->suspense ? S_SuspenseCandidates(v, h) : S_TableCandidates(v, h);
+    ListingRecordsRec& out = v->records;
+    S_DropRecords(&out);
+    out.returnFlags = 0;
+    if (h.seekLimit > 0 && static_cast<long long>(found.size()) > h.seekLimit) {
+        found.resize(static_cast<size_t>(h.seekLimit));
+        out.returnFlags |= LISTING_FLAG_SEEK_LIMIT;
+    }
+    if (found.empty()) {
+        out.returnFlags |= LISTING_FLAG_NO_MORE;
+        return LISTING_NOTHING_MATCHED;
+    }
+    if (static_cast<int>(found.size()) <= h.rows) out.returnFlags |= LISTING_FLAG_NO_MORE;
+    found.resize(std::min(found.size(), static_cast<size_t>(h.rows)));
+    for (const auto& [id, key] : found) {
+        auto r = std::make_unique<ListingRecordRec>();
+        r->owner = &out;
+        r->index = out.records.size();
+        r->key = key;
+        S_LoadRecord(v, r.get(), id);
+        RegisterHandle(r.get(), HandleKind::ListingRecord);
+        out.records.push_back(std::move(r));
+    }
+    const std::string& last = out.records.back()->key;
+    if (v->suspense) {
+        std::vector<std::string> parts;
+        size_t start = 0;
+        for (size_t bar; (bar = last.find('|', start)) != std::string::npos; start = bar + 1) parts.push_back(last.substr(start, bar - start));
+        parts.push_back(last.substr(start));
+        parts.resize(7);
+        FillDocKey(out.saveDocKey, parts);
+    }
+    out.saveKey = last;
+    return 0;
+}
+
+const char* S_Page(ListingViewRec* v, int step) {
+    int next = v->page + step;
+    if (next < 0 || next >= static_cast<int>(v->pages.size())) return nullptr;
+    v->page = next;
+    return v->pages[static_cast<size_t>(next)].c_str();
+}
+
+void S_SaveTranStr(ListingViewRec* v, const char* request) {
+    std::string text = Arg(request);
+    if (text.size() > kMaxRequest) Fail("the listing request is too long");
+    if (v->page + 1 < static_cast<int>(v->pages.size())) v->pages.resize(static_cast<size_t>(v->page + 1));
+    v->pages.push_back(text);
+    v->page = static_cast<int>(v->pages.size()) - 1;
+}
+
+std::string S_Message(const std::vector<Message>& messages, const char* name, int n) {
+    if (n < 0 || n >= static_cast<int>(messages.size())) Fail("message " + std::to_string(n) + " does not exist");
+    std::string which = Arg(name);
+    if (which == "MESSTEXT") return messages[static_cast<size_t>(n)].text;
+    if (which == "MESSCODE") return messages[static_cast<size_t>(n)].code;
+    Fail("message data " + which + " is not known");
+}
+
+int S_MapField(const char* field, int* offset) { return SuspenseFieldLength(Arg(field), offset); }
+
+}  // namespace
+
+// ---- Suspense-file views ------------------------------------------------------------------
+
+SUSTIVIEW SustiCreateTableViewSub1(QUORSESSION session, const char* module, int, char*, ElogRecord* rec) {
+    return Guarded("SustiCreateTableViewSub1", rec, static_cast<SUSTIVIEW>(nullptr),
+                   [&] { return S_NewView(LiveSession(session), module, true); });
+}
+
+int SustiOpenTableViewSub1(SUSTIVIEW view, QUORSESSION session, ElogRecord* rec) {
+    return Guarded("SustiOpenTableViewSub1", rec, 1, [&] {
+        S_View(view)->session = LiveSession(session);
+        return 0;
+    });
+}
+
+int SustiCreateTableViewSub2(SUSTIVIEW view, const char* request, ElogRecord* rec) {
+    return Guarded("SustiCreateTableViewSub2", rec, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        S_ParseHeader(request);
+        v->request = Arg(request);
+        return 0;
+    });
+}
+
+int SustiOpenTableViewSub2(SUSTIVIEW view, QUORSESSION session, ElogRecord* rec) {
+    return Guarded("SustiOpenTableViewSub2", rec, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        v->session = LiveSession(session);
+        if (v->request.empty()) Fail("the listing has no request");
+        int status = S_Execute(v, v->request.c_str());
+        return status == LISTING_NOTHING_MATCHED ? 0 : status;
+    });
+}
+
+int SustiOpenTableView(SUSTIVIEW view, QUORSESSION session, ElogRecord* rec) {
+    return Guarded("SustiOpenTableView", rec, 1, [&] { return SustiOpenTableViewSub2(view, session, rec); });
+}
+
+int SustiFreeTableView(SUSTIVIEW* view, ElogRecord* rec) {
+    return Guarded("SustiFreeTableView", rec, 1, [&] {
+        if (!view) Fail("SustiFreeTableView: no view");
+        S_FreeView(S_View(*view));
+        *view = nullptr;
+        return 0;
+    });
+}
+
+int SustiAllocDocSelStr(SUSTIVIEW view, const char* request, const char*, ElogRecord* rec) {
+    return Guarded("SustiAllocDocSelStr", rec, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        S_ParseHeader(request);
+        v->selection = Arg(request);
+        v->hasSelection = true;
+        return 0;
+    });
+}
+
+const char* SustiGetDocSelStr(SUSTIVIEW view) {
+    return Guarded("SustiGetDocSelStr", nullptr, static_cast<const char*>(nullptr), [&]() -> const char* {
+        ListingViewRec* v = S_View(view);
+        return v->hasSelection ? v->selection.c_str() : nullptr;
+    });
+}
+
+int SustiFreeDocSelStr(SUSTIVIEW view) {
+    return Guarded("SustiFreeDocSelStr", nullptr, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        v->selection.clear();
+        v->hasSelection = false;
+        return 0;
+    });
+}
+
+int SustiSaveTranStr(SUSTIVIEW view, const char* request) {
+    return Guarded("SustiSaveTranStr", nullptr, 1, [&] {
+        S_SaveTranStr(S_View(view), request);
+        return 0;
+    });
+}
+
+const char* SustiGetPrevSelection(SUSTIVIEW view) {
+    return Guarded("SustiGetPrevSelection", nullptr, static_cast<const char*>(nullptr), [&] { return S_Page(S_View(view), -1); });
+}
+
+const char* SustiGetNextSelection(SUSTIVIEW view) {
+    return Guarded("SustiGetNextSelection", nullptr, static_cast<const char*>(nullptr), [&] { return S_Page(S_View(view), 1); });
+}
+
+const char* SustiGetCurSelection(SUSTIVIEW view) {
+    return Guarded("SustiGetCurSelection", nullptr, static_cast<const char*>(nullptr), [&] { return S_Page(S_View(view), 0); });
+}
+
+int SustiDisposeSelections(SUSTIVIEW view) {
+    return Guarded("SustiDisposeSelections", nullptr, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        v->pages.clear();
+        v->page = -1;
+        return 0;
+    });
+}
+
+int SustiSetBatchListing(SUSTIVIEW view, int batched) {
+    return Guarded("SustiSetBatchListing", nullptr, 1, [&] {
+        S_View(view)->batch = batched != 0;
+        return 0;
+    });
+}
+
+int SustiIsBatchListing(SUSTIVIEW view) {
+    return Guarded("SustiIsBatchListing", nullptr, 0, [&] { return S_View(view)->batch ? 1 : 0; });
+}
+
+int SustiSetNumSelections(SUSTIVIEW view, int count) {
+    return Guarded("SustiSetNumSelections", nullptr, 1, [&] {
+        if (count < 0 || count > 99) Fail("a listing holds 0 to 99 selections");
+        S_View(view)->numSelections = count;
+        return 0;
+    });
+}
+
+int SustiGetNumSelections(SUSTIVIEW view) {
+    return Guarded("SustiGetNumSelections", nullptr, 0, [&] { return S_View(view)->numSelections; });
+}
+
+int SustiSetSec2(SUSTIVIEW view, const char* organization) {
+    return Guarded("SustiSetSec2", nullptr, 1, [&] {
+        std::string org = TrimRight(Arg(organization));
+        if (org.size() > 4) Fail("the organisation has at most 4 characters");
+        S_View(view)->organization = Upper(org);
+        return 0;
+    });
+}
+
+int SustiExecute(SUSTIVIEW view, const char* request, ElogRecord* rec) {
+    return Guarded("SustiExecute", rec, 1, [&] {
+        int status = S_Execute(S_View(view), request);
+        if (auto scripted = ScriptedResult("SustiExecute")) status = *scripted;
+        return status;
+    });
+}
+
+int SustiExecuteSuspense(SUSTIVIEW view, const char* key, int command, DTIDOC* doc, ElogRecord* rec) {
+    return Guarded("SustiExecuteSuspense", rec, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        LiveSession(v->session);
+        if (!doc) Fail("SustiExecuteSuspense: no place for the document");
+        if (command != 37 && command != 48 && command != 49) Fail("document command " + std::to_string(command) + " is not known");
+        DTIDOC d = DtiCreateDocument(v->session, key);
+        if (!d) Fail("the document key is not valid");
+        int found = DtiOpenDocument(d, 1);
+        *doc = d;
+        if (found != 0) return 1;
+        return command == 37 ? static_cast<int>(SUSTI_DOCUMENT_RETURNED) : 2;
+    });
+}
+
+SUSTIHANDLE SustiGetSustiHandle(SUSTIVIEW view) {
+    return Guarded("SustiGetSustiHandle", nullptr, static_cast<SUSTIHANDLE>(nullptr), [&] { return &S_View(view)->records; });
+}
+
+int SustiGetNumRecs(SUSTIHANDLE records) {
+    return Guarded("SustiGetNumRecs", nullptr, 0, [&] { return static_cast<int>(S_Records(records)->records.size()); });
+}
+
+SUSTIREC SustiGetFirstRec(SUSTIHANDLE records) {
+    return Guarded("SustiGetFirstRec", nullptr, static_cast<SUSTIREC>(nullptr), [&]() -> SUSTIREC {
+        ListingRecordsRec* r = S_Records(records);
+        return r->records.empty() ? nullptr : r->records.front().get();
+    });
+}
+
+SUSTIREC SustiGetSelectionRec(SUSTIHANDLE records) { return SustiGetFirstRec(records); }
+
+SUSTIREC SustiGetNextRec(SUSTIREC record) {
+    return Guarded("SustiGetNextRec", nullptr, static_cast<SUSTIREC>(nullptr), [&]() -> SUSTIREC {
+        ListingRecordRec* r = S_Record(record);
+        size_t next = r->index + 1;
+        return next < r->owner->records.size() ? r->owner->records[next].get() : nullptr;
+    });
+}
+
+int SustiSetRecordFlags(SUSTIREC record, int flags) {
+    return Guarded("SustiSetRecordFlags", nullptr, 1, [&] {
+        S_Record(record)->flags = flags;
+        return 0;
+    });
+}
+
+int SustiGetRecordFlags(SUSTIREC record) {
+    return Guarded("SustiGetRecordFlags", nullptr, 0, [&] { return S_Record(record)->flags; });
+}
+
+int SustiGetRecordField(SUSTIREC record, const char* field, char* buffer, ElogRecord* rec) {
+    return Guarded("SustiGetRecordField", rec, 1, [&] {
+        ListingRecordRec* r = S_Record(record);
+        int length = S_MapField(field, nullptr);
+        if (length == 0) Fail("field " + Arg(field) + " is not in the suspense map");
+        if (!buffer) Fail("SustiGetRecordField: no buffer");
+        CopyOut(buffer, static_cast<size_t>(length) + 1, r->fields[Arg(field)]);
+        return 0;
+    });
+}
+
+int SustiSetRecordField(SUSTIREC record, const char* field, const char* text, ElogRecord* rec) {
+    return Guarded("SustiSetRecordField", rec, 1, [&] {
+        ListingRecordRec* r = S_Record(record);
+        int length = S_MapField(field, nullptr);
+        if (length == 0) Fail("field " + Arg(field) + " is not in the suspense map");
+        std::string value = Arg(text);
+        if (static_cast<int>(value.size()) > length) Fail("a value is too long for field " + Arg(field));
+        r->fields[Arg(field)] = value;
+        return 0;
+    });
+}
+
+int SustiGetReturnFlags(SUSTIHANDLE records) {
+    return Guarded("SustiGetReturnFlags", nullptr, 0, [&] { return S_Records(records)->returnFlags; });
+}
+
+int SustiSetReturnFlags(SUSTIHANDLE records, int flags) {
+    return Guarded("SustiSetReturnFlags", nullptr, 1, [&] {
+        S_Records(records)->returnFlags = flags;
+        return 0;
+    });
+}
+
+const char* SustiGetSaveDocKey(SUSTIHANDLE records) {
+    static const char kNoKey[RLX_DOCKEY_SIZE] = {};
+    return Guarded("SustiGetSaveDocKey", nullptr, static_cast<const char*>(kNoKey),
+                   [&] { return static_cast<const char*>(S_Records(records)->saveDocKey); });
+}
+
+int SustiGetGlobalErrorCount(SUSTIHANDLE records) {
+    return Guarded("SustiGetGlobalErrorCount", nullptr, 0, [&] { return static_cast<int>(S_Records(records)->global.size()); });
+}
+
+int SustiGetTotalErrorCount(SUSTIHANDLE records) {
+    return Guarded("SustiGetTotalErrorCount", nullptr, 0, [&] {
+        ListingRecordsRec* r = S_Records(records);
+        size_t total = r->global.size();
+        for (const auto& one : r->records) total += one->messages.size();
+        return static_cast<int>(total);
+    });
+}
+
+int SustiGetGlobalMessageData(SUSTIHANDLE records, const char* name, char* buffer, int n, ElogRecord* rec) {
+    return Guarded("SustiGetGlobalMessageData", rec, 1, [&] {
+        std::string value = S_Message(S_Records(records)->global, name, n);
+        if (!buffer) Fail("SustiGetGlobalMessageData: no buffer");
+        CopyOut(buffer, RLX_MESSAGE_TEXT_SIZE, value);
+        return 0;
+    });
+}
+
+int SustiGetRecErrorCount(SUSTIREC record) {
+    return Guarded("SustiGetRecErrorCount", nullptr, 0, [&] { return static_cast<int>(S_Record(record)->messages.size()); });
+}
+
+int SustiSetRecErrorCount(SUSTIREC record, int count) {
+    return Guarded("SustiSetRecErrorCount", nullptr, 1, [&] {
+        ListingRecordRec* r = S_Record(record);
+        if (count < 0 || count > static_cast<int>(r->messages.size())) Fail("the error count can only be lowered");
+        r->messages.resize(static_cast<size_t>(count));
+        return 0;
+    });
+}
+
+int SustiGetRecMessageData(SUSTIREC record, const char* name, char* buffer, int n, ElogRecord* rec) {
+    return Guarded("SustiGetRecMessageData", rec, 1, [&] {
+        std::string value = S_Message(S_Record(record)->messages, name, n);
+        if (!buffer) Fail("SustiGetRecMessageData: no buffer");
+        CopyOut(buffer, RLX_MESSAGE_TEXT_SIZE, value);
+        return 0;
+    });
+}
+
+int SustiGetDocKeyFormatStr(SUSTIVIEW view, char* buffer, ElogRecord* rec) {
+    return Guarded("SustiGetDocKeyFormatStr", rec, 1, [&] {
+        S_View(view);
+        if (!buffer) Fail("SustiGetDocKeyFormatStr: no buffer");
+        std::string format;
+        for (int w : S_KeyWidths()) format += "%-" + std::to_string(w) + "." + std::to_string(w) + "s";
+        CopyOut(buffer, 64, format);
+        return 0;
+    });
+}
+
+int SustiGetMapDocKeyLen(SUSTIVIEW view) {
+    return Guarded("SustiGetMapDocKeyLen", nullptr, 0, [&] {
+        S_View(view);
+        return S_KeyLength();
+    });
+}
+
+int SustiGetMapDocSelLen(SUSTIVIEW view) {
+    return Guarded("SustiGetMapDocSelLen", nullptr, 0, [&] {
+        S_View(view);
+        return SuspenseRecordSize();
+    });
+}
+
+int SustiGetFieldLen(SUSTIVIEW view, const char* field) {
+    return Guarded("SustiGetFieldLen", nullptr, 0, [&] {
+        S_View(view);
+        return S_MapField(field, nullptr);
+    });
+}
+
+int SustiGetFieldOffset(SUSTIVIEW view, const char* field, int* offset) {
+    return Guarded("SustiGetFieldOffset", nullptr, 1, [&] {
+        S_View(view);
+        return S_MapField(field, offset) > 0 ? 0 : 1;
+    });
+}
+
+// ---- Transaction views ------------------------------------------------------------------------
+
+STIVIEW StiCreateTableViewSub1(QUORSESSION session, const char* module, int, char*, ElogRecord* rec) {
+    return Guarded("StiCreateTableViewSub1", rec, static_cast<STIVIEW>(nullptr),
+                   [&] { return S_NewView(LiveSession(session), module, false); });
+}
+
+int StiOpenTableViewSub1(STIVIEW view, QUORSESSION session, ElogRecord* rec) {
+    return Guarded("StiOpenTableViewSub1", rec, 1, [&] {
+        S_View(view)->session = LiveSession(session);
+        return 0;
+    });
+}
+
+int StiCreateTableViewSub2(STIVIEW view, const char* request, ElogRecord* rec) {
+    return Guarded("StiCreateTableViewSub2", rec, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        S_ParseHeader(request);
+        v->request = Arg(request);
+        return 0;
+    });
+}
+
+int StiOpenTableViewSub2(STIVIEW view, QUORSESSION session, ElogRecord* rec) {
+    return Guarded("StiOpenTableViewSub2", rec, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        v->session = LiveSession(session);
+        if (v->request.empty()) Fail("the listing has no request");
+        int status = S_Execute(v, v->request.c_str());
+        return status == LISTING_NOTHING_MATCHED ? 0 : status;
+    });
+}
+
+int StiOpenTableView(STIVIEW view, QUORSESSION session, ElogRecord* rec) {
+    return Guarded("StiOpenTableView", rec, 1, [&] { return StiOpenTableViewSub2(view, session, rec); });
+}
+
+int StiFreeTableView(STIVIEW* view, ElogRecord* rec) {
+    return Guarded("StiFreeTableView", rec, 1, [&] {
+        if (!view) Fail("StiFreeTableView: no view");
+        S_FreeView(S_View(*view));
+        *view = nullptr;
+        return 0;
+    });
+}
+
+int StiExecute(STIVIEW view, const char* request, ElogRecord* rec) {
+    return Guarded("StiExecute", rec, 1, [&] {
+        int status = S_Execute(S_View(view), request);
+        if (auto scripted = ScriptedResult("StiExecute")) status = *scripted;
+        return status;
+    });
+}
+
+int StiSaveTranStr(STIVIEW view, const char* request) { return SustiSaveTranStr(view, request); }
+const char* StiGetPrevSelection(STIVIEW view) { return SustiGetPrevSelection(view); }
+const char* StiGetNextSelection(STIVIEW view) { return SustiGetNextSelection(view); }
+const char* StiGetCurSelection(STIVIEW view) { return SustiGetCurSelection(view); }
+int StiDisposeSelections(STIVIEW view) { return SustiDisposeSelections(view); }
+const char* StiGetTranSelStr(STIVIEW view) { return SustiGetDocSelStr(view); }
+STIHANDLE StiGetStiHandle(STIVIEW view) { return SustiGetSustiHandle(view); }
+STIREC StiGetFirstRec(STIHANDLE records) { return SustiGetFirstRec(records); }
+STIREC StiGetNextRec(STIREC record) { return SustiGetNextRec(record); }
+int StiSetRecordFlags(STIREC record, int flags) { return SustiSetRecordFlags(record, flags); }
+int StiGetReturnFlags(STIHANDLE records) { return SustiGetReturnFlags(records); }
+
+const char* StiGetSaveTranKey(STIHANDLE records) {
+    return Guarded("StiGetSaveTranKey", nullptr, static_cast<const char*>(""),
+                   [&] { return S_Records(records)->saveKey.c_str(); });
+}
+
+int StiGetMapSendRecvTranKeyLen(STIVIEW view) {
+    return Guarded("StiGetMapSendRecvTranKeyLen", nullptr, 0, [&] {
+        S_View(view);
+        return 34;
+    });
+}

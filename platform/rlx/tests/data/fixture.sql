@@ -1,0 +1,61 @@
+-- A small host for the RLX tests: one application, a table with header and lines, a jump
+-- target, a help table, free-form tables, one document type with a stored document, the
+-- suspense file, workflow rows, work units, code tables and document-text entries.
+-- Users are added by the tests themselves (their passwords are hashed when stored).
+INSERT INTO settings VALUES ('DocTextProgram', 'TXTPROG');
+INSERT INTO applications VALUES ('FIN', 'Financials', 'FINSESS', 'HELP', 'ULMO', 0);
+INSERT INTO host_messages VALUES ('G0001', 'VENDOR NOT FOUND'), ('G0002', 'QUANTITY MISSING'),
+  ('G0003', 'LINE REJECTED'), ('DOC01', 'DOCUMENT SAVED'), ('DOC02', 'DOCUMENT ACCEPTED');
+
+INSERT INTO host_tables(table_name, kind, description, ff_program) VALUES ('VEND', 'T', 'Vendors', ''), ('VLIST', 'T', 'Vendor list', ''),
+  ('HELP', 'H', 'Screen help', ''), ('NOTE', 'F', 'Notes', 'FFPROG'), ('NOPROG', 'F', 'No program', '');
+UPDATE host_tables SET screen_lines = 4 WHERE table_name = 'VLIST';
+INSERT INTO table_fields VALUES
+  ('VEND', 'VEND_ID', 'H', 1, 8), ('VEND', 'NAME', 'H', 2, 30),
+  ('VEND', 'ITEM', 'L', 1, 10), ('VEND', 'QTY', 'L', 2, 5),
+  ('VLIST', 'VEND_ID', 'H', 1, 8), ('VLIST', 'ITEM', 'L', 1, 10),
+  ('HELP', 'TOPIC', 'H', 1, 8), ('HELP', 'HELP_TEXT', 'L', 1, 60),
+  ('NOTE', 'NOTE_KEY', 'H', 1, 10), ('NOPROG', 'NOTE_KEY', 'H', 1, 10);
+INSERT INTO table_header_values VALUES ('VEND', 'NAME', 'ACME');
+INSERT INTO table_rows VALUES
+  ('VEND', 1, 'A', 'ITEM', 'BOLTS'), ('VEND', 1, 'A', 'QTY', '10'),
+  ('VEND', 2, 'A', 'ITEM', 'NUTS'), ('VEND', 2, 'A', 'QTY', '20'),
+  ('VEND', 3, 'B', 'ITEM', 'SCREWS'), ('VEND', 3, 'B', 'QTY', '30'),
+  ('VLIST', 1, '', 'ITEM', 'LISTED');
+INSERT INTO table_actions VALUES
+  ('VEND', 1001, 0, NULL, 0), ('VEND', 1004, 72, 'VLIST', 0), ('VEND', 1005, 110, NULL, 0),
+  ('VEND', 1011, 36, NULL, 1);
+INSERT INTO table_action_messages VALUES
+  ('VEND', 1001, 1, 'G0001'), ('VEND', 1001, 2, 'G0002'), ('VEND', 1001, 3, 'G0003');
+INSERT INTO help_texts VALUES ('HELP', 'VEND', 1, 'The vendor screen.'), ('HELP', 'VEND', 2, 'Enter a vendor id.');
+
+INSERT INTO document_components VALUES ('INV', 'DOCH', 1), ('INV', 'DOCD', 2);
+INSERT INTO document_fields VALUES
+  ('INV', 'DOCH', 'VENDOR', 'C', 8), ('INV', 'DOCD', 'AMOUNT', 'L', 10), ('INV', 'DOCD', 'DESCR', 'L', 20);
+INSERT INTO documents VALUES ('|||INV|AG|00000001|', 'INV', 'SAVED', 'W', 0),
+  ('|||INV|AG|00000002|', 'INV', 'ACCPT', 'R', 0);
+INSERT INTO document_lines VALUES ('|||INV|AG|00000001|', 'DOCD', 1), ('|||INV|AG|00000001|', 'DOCD', 2);
+INSERT INTO document_values VALUES
+  ('|||INV|AG|00000001|', 'DOCH', 0, 'VENDOR', 'V100'),
+  ('|||INV|AG|00000001|', 'DOCD', 1, 'AMOUNT', '12.50'), ('|||INV|AG|00000001|', 'DOCD', 1, 'DESCR', 'PAPER'),
+  ('|||INV|AG|00000001|', 'DOCD', 2, 'AMOUNT', '3.00'), ('|||INV|AG|00000001|', 'DOCD', 2, 'DESCR', 'INK');
+INSERT INTO document_requests VALUES
+  (59, 'store', 'SAVED', NULL, 'DOC01'), (32, 'status', 'ACCPT', 'R', 'DOC02'),
+  (4, 'next', NULL, NULL, NULL), (5, 'previous', NULL, NULL, NULL), (33, 'copy', NULL, NULL, NULL),
+  (42, 'none', NULL, NULL, NULL);
+
+INSERT INTO suspense_map VALUES ('DOC_TYPE', 14, 4, 4), ('DOC_AGENCY', 18, 4, 5), ('DOC_NUMBER', 22, 12, 6),
+  ('STATUS', 34, 5, 0), ('FPROCESS_CENTURY', 39, 2, 0);
+INSERT INTO suspense VALUES (1, '|||INV|AG|00000001|', '', 'ORGA'), (2, '|||INV|AG|00000002|', '', 'ORGA'),
+  (3, '|||INV|AG|00000003|', '', 'ORGB');
+INSERT INTO suspense_values VALUES (1, 'DOC_TYPE', 'INV'), (1, 'DOC_NUMBER', '00000001'), (1, 'STATUS', 'SAVED'),
+  (2, 'DOC_TYPE', 'INV'), (2, 'DOC_NUMBER', '00000002'), (2, 'STATUS', 'ACCPT'),
+  (3, 'DOC_TYPE', 'INV'), (3, 'DOC_NUMBER', '00000003'), (3, 'STATUS', 'HOLD');
+INSERT INTO suspense_messages VALUES (2, 1, 'G0003');
+
+INSERT INTO work_units VALUES ('INVAG00000001', 'APPR', '|||INV|AG|00000001|', 'OPEN', 'ALICE');
+INSERT INTO workflow_fields VALUES ('RULE_ID', 6), ('RULE_DESC', 20);
+INSERT INTO workflow_rows VALUES ('RULES', 'FIN', '', 1, 0, 'RULE_ID', 'R1'), ('RULES', 'FIN', '', 1, 0, 'RULE_DESC', 'FIRST'),
+  ('RULES', 'FIN', '', 2, 0, 'RULE_ID', 'R2'), ('RULES', 'FIN', '', 3, 0, 'RULE_ID', 'R3');
+INSERT INTO code_tables VALUES ('STATE', 'CA', 'STATE_NAME', 'CALIFORNIA'), ('STATE', 'NY', 'STATE_NAME', 'NEW YORK');
+INSERT INTO document_text_index VALUES ('INV', 'AG', '00000001');

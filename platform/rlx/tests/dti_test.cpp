@@ -1,0 +1,213 @@
+// Documents: key kinds, opening a stored document, walking and changing its components and
+// lines, storing it through a request, new and neighbouring documents, and bad input.
+#include <functional>
+
+#include "platform/rlx/tests/host_fixture.h"
+
+namespace {
+
+std::string Field(DTIITEM item, const char* field) {
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    return DtiGetField(item, field, buffer, nullptr) == 0 ? buffer : "<error>";
+}
+
+std::string KeyPart(const char* key, int offset) { return std::string(key + offset); }
+
+}  // namespace
+
+class RlxDtiTest : public RlxHostTest {
+protected:
+    void SetUp() override {
+        RlxHostTest::SetUp();
+        session_ = OpenSession();
+    }
+    DTIDOC Open(const std::string& key, int existing = 1) {
+        DTIDOC doc = DtiCreateDocument(session_, key.c_str());
+        EXPECT_NE(doc, nullptr);
+        EXPECT_EQ(DtiOpenDocument(doc, existing), 0);
+        return doc;
+    }
+    QUORSESSION session_ = nullptr;
+    const std::string first_ = MakeDocKey("", "", "", "INV", "AG", "00000001");
+};
+
+TEST(RlxDtiKeys, VerifyDocKeyGivesTheKind) {
+    struct Case {
+        std::string key;
+        int kind;
+    } cases[] = {
+        {MakeDocKey("", "", "", "INV", "AG", "00000001"), 1},
+        {MakeDocKey("", "", "", "INV", "", "00000001"), 1},
+        {MakeDocKey("BT", "AG", "000001", "", "", ""), 2},
+        {MakeDocKey("", "", "", "INV", "", ""), 3},
+        {MakeDocKey("BT", "", "", "", "", ""), 4},
+        {MakeDocKey("BT", "AG", "000001", "INV", "AG", "00000001"), 5},
+        {MakeDocKey("", "", "", "", "", ""), 0},
+        {MakeDocKey("", "", "", "", "AG", "00000001"), 0},
+        {MakeDocKey("", "", "", "IN\x01", "AG", "1"), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DtiVerifyDocKey(c.key.c_str()), c.kind) << c.key.substr(17, 20);
+    EXPECT_EQ(DtiVerifyDocKey(nullptr), 0);
+}
+
+TEST_F(RlxDtiTest, StoredDocumentIsWalkedChangedAndStored) {
+    DTIDOC doc = Open(first_);
+    EXPECT_STREQ(DtiGetStatusText(doc), "SAVED");
+    EXPECT_EQ(DtiGetAccessMode(doc), 'W');
+    EXPECT_EQ(DtiGetDocumentChangeStatus(doc), ' ');
+    EXPECT_LT(DtiGetEZStatus(doc), 2);
+    EXPECT_EQ(DtiGetQUORSession(doc), session_);
+    EXPECT_EQ(DtiGetNumComponents(doc), 2);
+
+    DTICOMP head = nullptr, detail = nullptr;
+    ASSERT_EQ(DtiGetNthComponent(doc, &head, 0, nullptr), 0);
+    EXPECT_STREQ(DtiGetComponentId(head), "DOCH");
+    EXPECT_EQ(Field(head, "VENDOR"), "V100");
+    ASSERT_EQ(DtiGetComponent(doc, &detail, "DOCD", nullptr), 0);
+    ASSERT_EQ(DtiGetNumLines(detail), 2);
+    std::vector<std::string> descriptions;
+    for (int i = 0; i < DtiGetNumLines(detail); ++i) {
+        DTILINE line = nullptr;
+        ASSERT_EQ(DtiGetNthLine(detail, &line, i, nullptr), 0);
+        descriptions.push_back(Field(line, "DESCR"));
+    }
+    EXPECT_EQ(descriptions, (std::vector<std::string>{"PAPER", "INK"}));
+    EXPECT_EQ(DtiGetFieldLen(detail, "DESCR"), 0);   // a line field, not one of the component
+    DTILINE first = nullptr;
+    DtiGetNthLine(detail, &first, 0, nullptr);
+    EXPECT_EQ(DtiGetFieldLen(first, "DESCR"), 20);
+
+    // Change: the vendor, a new last line, the first line removed.
+    ASSERT_EQ(DtiSetField(head, "VENDOR", "V200", nullptr), 0);
+    DTILINE added = nullptr;
+    ASSERT_EQ(DtiInsertNthLine(detail, &added, 2, nullptr), 0);
+    ASSERT_EQ(DtiSetField(added, "DESCR", "TONER", nullptr), 0);
+    ASSERT_EQ(DtiDeleteLine(&first, nullptr), 0);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(DtiGetDocumentChangeStatus(doc), 'C');
+
+    DTIDOC made = nullptr;
+    ASSERT_EQ(DtiExecuteAction(doc, &made, 'A', 59, session_, nullptr), 0);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(DtiGetDocumentChangeStatus(doc), ' ');
+    ASSERT_EQ(DtiGetNumMessages(doc), 1);
+    char code[RLX_MESSAGE_CODE_SIZE], text[RLX_MESSAGE_TEXT_SIZE];
+    ASSERT_EQ(DtiGetNthMessageCode(doc, 0, code), 0);
+    ASSERT_EQ(DtiGetNthMessageText(doc, 0, text), 0);
+    EXPECT_STREQ(code, "DOC01");
+    EXPECT_STREQ(text, "DOCUMENT SAVED");
+    ASSERT_EQ(DtiCloseDocument(&doc, nullptr), 0);
+    EXPECT_EQ(doc, nullptr);
+
+    DTIDOC again = Open(first_);
+    DtiGetComponent(again, &head, "DOCH", nullptr);
+    DtiGetComponent(again, &detail, "DOCD", nullptr);
+    EXPECT_EQ(Field(head, "VENDOR"), "V200");
+    ASSERT_EQ(DtiGetNumLines(detail), 2);
+    DTILINE line = nullptr;
+    DtiGetNthLine(detail, &line, 0, nullptr);
+    EXPECT_EQ(Field(line, "DESCR"), "INK");
+    DtiGetNthLine(detail, &line, 1, nullptr);
+    EXPECT_EQ(Field(line, "DESCR"), "TONER");
+    DtiCloseDocument(&again, nullptr);
+}
+
+TEST_F(RlxDtiTest, NewDocumentGetsItsNumberWhenStored) {
+    DTIDOC doc = Open(MakeDocKey("", "", "", "INV", "AG", ""), 0);
+    EXPECT_STREQ(DtiGetStatusText(doc), "");
+    EXPECT_EQ(DtiGetNumComponents(doc), 2);
+    DTICOMP detail = nullptr;
+    DtiGetComponent(doc, &detail, "DOCD", nullptr);
+    EXPECT_EQ(DtiGetNumLines(detail), 0);
+    DTILINE line = nullptr;
+    ASSERT_EQ(DtiInsertNthLine(detail, &line, 0, nullptr), 0);
+    DtiSetField(line, "AMOUNT", "1.00", nullptr);
+    DTIDOC made = nullptr;
+    ASSERT_EQ(DtiExecuteAction(doc, &made, 'K', 59, session_, nullptr), 0);
+    const char* key = DtiGetDocumentKey(doc);
+    EXPECT_EQ(KeyPart(key, 17), "INV");
+    EXPECT_EQ(KeyPart(key, 27), "00000003");
+    EXPECT_EQ(DtiVerifyDocKey(key), 1);
+    DtiCloseDocument(&doc, nullptr);
+}
+
+TEST_F(RlxDtiTest, RequestsLoadNeighboursCopiesAndStatuses) {
+    DTIDOC doc = Open(first_);
+    DTIDOC made = nullptr;
+    ASSERT_EQ(DtiExecuteAction(doc, &made, 'A', 4, session_, nullptr), 0);   // next
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(KeyPart(DtiGetDocumentKey(made), 27), "00000002");
+    EXPECT_EQ(DtiGetAccessMode(made), 'R');
+    EXPECT_LT(DtiGetEZStatus(made), 2);
+    DtiCloseDocument(&made, nullptr);
+
+    ASSERT_EQ(DtiExecuteAction(doc, &made, 'A', 5, session_, nullptr), 0);   // previous: none
+    ASSERT_NE(made, nullptr);
+    EXPECT_GE(DtiGetEZStatus(made), 2);
+    ASSERT_EQ(DtiCopyMessages(doc, made, nullptr), 0);
+    EXPECT_EQ(DtiGetNumMessages(doc), 1);
+    DtiDestroyDocument(&made);
+    EXPECT_EQ(made, nullptr);
+
+    ASSERT_EQ(DtiExecuteAction(doc, &made, 'A', 33, session_, nullptr), 0);   // copy
+    EXPECT_EQ(DtiGetDocumentChangeStatus(made), 'C');
+    EXPECT_EQ(DtiVerifyDocKey(DtiGetDocumentKey(made)), 3);
+    DtiCloseDocument(&made, nullptr);
+
+    ASSERT_EQ(DtiExecuteAction(doc, &made, 'A', 32, session_, nullptr), 0);   // approve
+    EXPECT_STREQ(DtiGetStatusText(doc), "ACCPT");
+    EXPECT_EQ(DtiGetAccessMode(doc), 'R');
+    DTICOMP head = nullptr;
+    DtiGetComponent(doc, &head, "DOCH", nullptr);
+    EXPECT_NE(DtiSetField(head, "VENDOR", "X", nullptr), 0);   // read-only now
+    DtiCloseDocument(&doc, nullptr);
+}
+
+TEST_F(RlxDtiTest, MissingDocumentReportsNotFound) {
+    DTIDOC doc = DtiCreateDocument(session_, MakeDocKey("", "", "", "INV", "AG", "99999999").c_str());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(DtiOpenDocument(doc, 1), 0);
+    EXPECT_GE(DtiGetEZStatus(doc), 2);
+    EXPECT_EQ(DtiGetNumMessages(doc), 1);
+    DtiCloseDocument(&doc, nullptr);
+    EXPECT_EQ(DtiCreateDocument(session_, MakeDocKey("", "", "", "XXX", "", "1").c_str()), nullptr);   // unknown type
+}
+
+TEST_F(RlxDtiTest, BadInputTakesTheErrorPath) {
+    DTIDOC doc = Open(first_);
+    DTICOMP detail = nullptr;
+    DtiGetComponent(doc, &detail, "DOCD", nullptr);
+    DTILINE line = nullptr;
+    DtiGetNthLine(detail, &line, 0, nullptr);
+    DTIDOC closed = Open(first_);
+    DTIDOC stale = closed;
+    DtiCloseDocument(&closed, nullptr);
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    DTIDOC made = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void(ElogRecord*)> call;
+        const char* message;
+    } cases[] = {
+        {"unknown component", [&](ElogRecord* r) { DTICOMP c; DtiGetComponent(doc, &c, "BATH", r); },
+         "component BATH does not exist in the document"},
+        {"unknown field", [&](ElogRecord* r) { DtiGetField(line, "NOSUCH", buffer, r); },
+         "field NOSUCH does not exist in component DOCD"},
+        {"line index", [&](ElogRecord* r) { DTILINE l; DtiGetNthLine(detail, &l, 2, r); },
+         "line 2 does not exist in component DOCD"},
+        {"oversized value", [&](ElogRecord* r) { DtiSetField(line, "DESCR", "123456789012345678901", r); },
+         "a value of 21 characters is too long for field DESCR (20)"},
+        {"closed document", [&](ElogRecord* r) { DTICOMP c; DtiGetNthComponent(stale, &c, 0, r); }, "invalid or closed document item"},
+        {"bad mode", [&](ElogRecord* r) { DtiExecuteAction(doc, &made, 'X', 59, session_, r); },
+         "the request mode must be 'A' or 'K'"},
+        {"unknown request", [&](ElogRecord* r) { DtiExecuteAction(doc, &made, 'A', 777, session_, r); },
+         "request 777 is not known to the host"},
+    };
+    for (const Case& c : cases) {
+        CatchingRecord caller;
+        EXPECT_NE(caller.Run(c.call), 0) << c.what;
+        EXPECT_STREQ(caller.rec.text, c.message) << c.what;
+    }
+    EXPECT_EQ(Field(line, "DESCR"), "PAPER");
+    DtiCloseDocument(&doc, nullptr);
+}

@@ -1,0 +1,335 @@
+// Free-form views, the front end, workflow rows, listings and lookups against the fixture host.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/rlx/tests/host_fixture.h"
+
+class RlxFamilyTest : public RlxHostTest {
+protected:
+    void SetUp() override {
+        RlxHostTest::SetUp();
+        session_ = OpenSession();
+    }
+    QUORSESSION session_ = nullptr;
+};
+
+namespace {
+
+std::string Stream(FFTIVIEW view) {
+    std::string buffer(FFTI_STREAM_BUFFER_SIZE, '\0');
+    if (FftiGetFFDataStream(view, buffer.data(), nullptr) != 0) return "<error>";
+    return buffer.c_str();
+}
+
+std::string ListingRequest(const char* type, const char* code, int rows, const std::string& key = "") {
+    char header[64];
+    std::snprintf(header, sizeof header, "%1s%1s%-2s%1s%1s%-12s%-2s%34s%04d", key.empty() ? "" : "Y", type, code, "", "",
+                  "000000000000", "00", "", rows);
+    return header + key;
+}
+
+std::vector<std::string> RecordNumbers(SUSTIVIEW view) {
+    std::vector<std::string> numbers;
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    for (SUSTIREC r = SustiGetFirstRec(SustiGetSustiHandle(view)); r; r = SustiGetNextRec(r)) {
+        SustiGetRecordField(r, "DOC_NUMBER", buffer, nullptr);
+        numbers.push_back(buffer);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+TEST_F(RlxFamilyTest, FreeFormTextIsStoredAndReadBack) {
+    FFTIVIEW view = FftiCreateInstance(session_, "NOTE", nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(FftiGetTableName(view), "NOTE");
+    ASSERT_EQ(FftiSetHeaderDataField(view, "NOTE_KEY", "K1", nullptr), 0);
+    ASSERT_EQ(FftiSetFFDataStream(view, "first line\r\nsecond line\n", nullptr), 0);
+    FftiSetAction(view, 4865, nullptr);
+    EXPECT_EQ(FftiExecute(view, nullptr), 0);
+    ASSERT_EQ(FftisClearScreen(view, nullptr), 0);
+    EXPECT_EQ(Stream(view), "");
+    FftiSetHeaderDataField(view, "NOTE_KEY", "K1", nullptr);
+    FftiSetAction(view, 4864, nullptr);
+    EXPECT_EQ(FftiExecute(view, nullptr), 0);
+    EXPECT_EQ(Stream(view), "first line\nsecond line\n");
+
+    std::string big;
+    for (int i = 0; i < 1005; ++i) big += "line\n";
+    ASSERT_EQ(FftiSetFFDataStream(view, big.c_str(), nullptr), 0);
+    FftiSetAction(view, 4865, nullptr);
+    EXPECT_EQ(FftiExecute(view, nullptr), 666);   // only 999 lines are kept
+    FftiSetAction(view, 4864, nullptr);
+    EXPECT_EQ(FftiExecute(view, nullptr), 0);
+    EXPECT_EQ(Stream(view).size(), 999u * 5);
+
+    EXPECT_NE(FftiSetFFDataStream(view, std::string(81, 'x').c_str(), nullptr), 0);
+    EXPECT_NE(FftiSetHeaderDataField(view, "NOTE_KEY", "12345678901", nullptr), 0);
+    FftiTerminateInstance(&view);
+    EXPECT_EQ(view, nullptr);
+
+    FFTIVIEW noProgram = FftiCreateInstance(session_, "NOPROG", nullptr);
+    EXPECT_EQ(FftiExecute(noProgram, nullptr), -1);
+    FftiTerminateInstance(&noProgram);
+    EXPECT_EQ(FftiCreateInstance(session_, "VEND", nullptr), nullptr);   // not a free-form table
+}
+
+TEST_F(RlxFamilyTest, FrontEndAnswersStatuses) {
+    FETIHANDLE fe = nullptr;
+    ASSERT_EQ(FetiOpenFrontendInterface(&fe, session_, nullptr), 0);
+    struct Case {
+        const char* request;
+        const char* user;
+        const char* password;
+        const char* newPassword;
+        int status;
+    } cases[] = {
+        {"01", "", "", "", 1},              // the front end does not know the user yet
+        {"02", "ALICE", "secret1", "", 0},
+        {"02", "ALICE", "bad", "", 8},
+        {"02", "NOBODY", "x", "", 6},
+        {"02", "", "", "", 1},
+        {"02", "BOB", "bobpw", "", 88},     // password expires in two days
+        {"03", "BOB", "bobpw", "ab", 48},
+        {"03", "BOB", "bobpw", "bobpw", 40},
+        {"03", "BOB", "bobpw", "bobnew", 0},
+        {"02", "BOB", "bobnew", "", 88},
+    };
+    for (const Case& c : cases) {
+        FetiSetRequest(fe, c.request, nullptr);
+        FetiSetUserid(fe, c.user, nullptr);
+        FetiSetPassword(fe, c.password, nullptr);
+        FetiSetNewPassword(fe, c.newPassword, nullptr);
+        int status = -1;
+        ASSERT_EQ(FetiExecute(fe, &status, nullptr), 0);
+        EXPECT_EQ(status, c.status) << c.request << " " << c.user << " " << c.newPassword;
+    }
+    FetiSetRequest(fe, "02", nullptr);
+    FetiSetUserid(fe, "ALICE", nullptr);
+    FetiSetPassword(fe, "secret1", nullptr);
+    int status = -1;
+    FetiExecute(fe, &status, nullptr);
+    ASSERT_EQ(FetiSetLoginStatus(fe, "Y", nullptr), 0);
+    FetiCloseFrontendInterface(&fe);
+    EXPECT_EQ(fe, nullptr);
+
+    ASSERT_EQ(FetiOpenFrontendInterface(&fe, session_, nullptr), 0);
+    FetiSetRequest(fe, "01", nullptr);
+    FetiExecute(fe, &status, nullptr);
+    EXPECT_EQ(status, 0);   // known now: no sign-on asked
+    EXPECT_STREQ(FetiGetUserid(fe), "ALICE");
+    EXPECT_NE(FetiSetRequest(fe, "04", nullptr), 0);
+    EXPECT_NE(FetiSetLoginStatus(fe, "maybe", nullptr), 0);
+    FetiCloseFrontendInterface(&fe);
+}
+
+TEST_F(RlxFamilyTest, WorkflowRowsArePagedAndReplaced) {
+    WFTIINSTANCE wf = WftiCreateInstance(session_, nullptr);
+    ASSERT_NE(wf, nullptr);
+    EXPECT_EQ(WftiGetQUORSession(wf), session_);
+    ASSERT_EQ(WftiOpenFunctionSpecificTran(wf, "WFRULES", nullptr), 0);
+    ASSERT_EQ(WftiGetWFData(wf, "RULES", 2, "1", "FIN", "", nullptr), 0);
+    EXPECT_EQ(WftiGetNumRecs(wf, nullptr), 2);
+    EXPECT_NE(WftiIsMoreData(wf, nullptr), 0);
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    WFTIROWS rows = WftiGetWFInfoStruct(wf);
+    ASSERT_EQ(WftiGetMiscField(rows, "RULE_ID", buffer, 0, 0, 0, nullptr), 0);
+    EXPECT_STREQ(buffer, "R1    ");   // blank-padded to the field's length
+    ASSERT_EQ(WftiGetMiscField(rows, "RULE_DESC", buffer, 0, 1, 0, nullptr), 0);
+    EXPECT_EQ(std::string(buffer), std::string(20, ' '));
+    ASSERT_EQ(WftiGetWFData(wf, "RULES", 2, "1", "FIN", "", nullptr), 0);   // the next page
+    EXPECT_EQ(WftiGetNumRecs(wf, nullptr), 1);
+    EXPECT_EQ(WftiIsMoreData(wf, nullptr), 0);
+
+    ASSERT_EQ(WftiCreateInfo(wf, "RULE_1", 1, nullptr), 0);
+    ASSERT_EQ(WftiSetMiscField(rows, "RULE_ID", "R9", 0, 0, 0, nullptr), 0);
+    EXPECT_NE(WftiSetMiscField(rows, "RULE_ID", "TOOLONG", 0, 0, 0, nullptr), 0);
+    EXPECT_NE(WftiSetMiscField(rows, "NOSUCH", "X", 0, 0, 0, nullptr), 0);
+    EXPECT_NE(WftiSetMiscField(rows, "RULE_ID", "X", 0, 1, 0, nullptr), 0);
+    ASSERT_EQ(WftiGetWFData(wf, "RULES", 1, "3", "FIN", "", nullptr), 0);
+    ASSERT_EQ(WftiGetWFData(wf, "RULES", 0, "2", "FIN", "", nullptr), 0);
+    ASSERT_EQ(WftiGetNumRecs(wf, nullptr), 1);
+    WftiGetMiscField(rows, "RULE_ID", buffer, 0, 0, 0, nullptr);
+    EXPECT_STREQ(buffer, "R9    ");
+    EXPECT_NE(WftiGetWFData(wf, "RULES", 0, "9", "FIN", "", nullptr), 0);
+    WftiTerminateInstance(&wf);
+    EXPECT_EQ(wf, nullptr);
+    EXPECT_NE(WftiGetMiscField(rows, "RULE_ID", buffer, 0, 0, 0, nullptr), 0);   // rows went with the instance
+
+    char category[5] = "????";
+    EXPECT_EQ(WftiGetWorkUnitWorkCategory(session_, "        INV AG  00000001    ", category, nullptr), 0);
+    EXPECT_STREQ(category, "APPR");
+    EXPECT_NE(WftiGetWorkUnitWorkCategory(session_, "NOTINFLOW", category, nullptr), 0);
+}
+
+TEST_F(RlxFamilyTest, SuspenseListingPagesLocatesAndFilters) {
+    char module[] = "SUSF";
+    SUSTIVIEW view = SustiCreateTableViewSub1(session_, module, 0, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(SustiOpenTableViewSub1(view, session_, nullptr), 0);
+    std::string first = ListingRequest("4", "01", 2);
+    ASSERT_EQ(SustiCreateTableViewSub2(view, first.c_str(), nullptr), 0);
+    ASSERT_EQ(SustiOpenTableViewSub2(view, session_, nullptr), 0);
+    SUSTIHANDLE records = SustiGetSustiHandle(view);
+    EXPECT_EQ(SustiGetNumRecs(records), 2);
+    EXPECT_EQ(RecordNumbers(view), (std::vector<std::string>{"00000001", "00000002"}));
+    EXPECT_EQ(SustiGetReturnFlags(records) & LISTING_FLAG_NO_MORE, 0);
+    EXPECT_STREQ(SustiGetSaveDocKey(records) + 27, "00000002");
+    EXPECT_EQ(SustiGetTotalErrorCount(records), 1);
+    SUSTIREC second = SustiGetNextRec(SustiGetSelectionRec(records));
+    ASSERT_EQ(SustiGetRecErrorCount(second), 1);
+    char text[RLX_MESSAGE_TEXT_SIZE];
+    ASSERT_EQ(SustiGetRecMessageData(second, "MESSCODE", text, 0, nullptr), 0);
+    EXPECT_STREQ(text, "G0003");
+
+    std::string more = ListingRequest("3", "04", 2);
+    EXPECT_EQ(SustiExecute(view, more.c_str(), nullptr), 0);
+    EXPECT_EQ(RecordNumbers(view), (std::vector<std::string>{"00000003"}));
+    EXPECT_NE(SustiGetReturnFlags(records) & LISTING_FLAG_NO_MORE, 0);
+
+    char format[64];
+    ASSERT_EQ(SustiGetDocKeyFormatStr(view, format, nullptr), 0);
+    EXPECT_STREQ(format, "%-4.4s%-4.4s%-6.6s%-4.4s%-4.4s%-12.12s");
+    EXPECT_EQ(SustiGetMapDocKeyLen(view), 34);
+    char key[64];
+    std::snprintf(key, sizeof key, format, "", "", "", "INV", "AG", "00000002");
+    std::string locate = ListingRequest("3", "03", 1, key);
+    EXPECT_EQ(SustiExecute(view, locate.c_str(), nullptr), 0);
+    EXPECT_EQ(RecordNumbers(view), (std::vector<std::string>{"00000002"}));
+
+    ASSERT_EQ(SustiSetSec2(view, "orgb"), 0);
+    EXPECT_EQ(SustiExecute(view, first.c_str(), nullptr), 0);
+    EXPECT_EQ(RecordNumbers(view), (std::vector<std::string>{"00000003"}));
+    SustiSetSec2(view, "ZZZZ");
+    EXPECT_EQ(SustiExecute(view, first.c_str(), nullptr), LISTING_NOTHING_MATCHED);
+    EXPECT_NE(SustiExecute(view, "too short", nullptr), 0);
+
+    int offset = -1;
+    EXPECT_EQ(SustiGetFieldOffset(view, "STATUS", &offset), 0);
+    EXPECT_EQ(offset, 34);
+    EXPECT_EQ(SustiGetFieldLen(view, "STATUS"), 5);
+    EXPECT_NE(SustiGetFieldOffset(view, "NOSUCH", &offset), 0);
+    ASSERT_EQ(SustiFreeTableView(&view, nullptr), 0);
+    EXPECT_EQ(view, nullptr);
+    EXPECT_EQ(SustiGetNumRecs(records), 0);   // the records went with the view
+}
+
+TEST_F(RlxFamilyTest, ListingKeepsPageTextsForPreviousAndNext) {
+    STIVIEW view = StiCreateTableViewSub1(session_, "VEND", 0, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(StiGetCurSelection(view), nullptr);
+    StiSaveTranStr(view, "page one");
+    StiSaveTranStr(view, "page two");
+    EXPECT_STREQ(StiGetCurSelection(view), "page two");
+    EXPECT_STREQ(StiGetPrevSelection(view), "page one");
+    EXPECT_EQ(StiGetPrevSelection(view), nullptr);
+    EXPECT_STREQ(StiGetNextSelection(view), "page two");
+    StiDisposeSelections(view);
+    EXPECT_EQ(StiGetCurSelection(view), nullptr);
+
+    std::string request = ListingRequest("1", "01", 2);
+    EXPECT_EQ(StiExecute(view, request.c_str(), nullptr), 0);
+    STIHANDLE records = StiGetStiHandle(view);
+    int count = 0;
+    for (STIREC r = StiGetFirstRec(records); r; r = StiGetNextRec(r)) ++count;
+    EXPECT_EQ(count, 2);
+    EXPECT_STREQ(StiGetSaveTranKey(records), "A");
+    StiFreeTableView(&view, nullptr);
+}
+
+TEST_F(RlxFamilyTest, SuspenseDocumentIsOpenedForEdit) {
+    SUSTIVIEW view = SustiCreateTableViewSub1(session_, "SUSF", 0, nullptr, nullptr);
+    DTIDOC doc = nullptr;
+    std::string key = MakeDocKey("", "", "", "INV", "AG", "00000001");
+    EXPECT_EQ(SustiExecuteSuspense(view, key.c_str(), 37, &doc, nullptr), SUSTI_DOCUMENT_RETURNED);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_STREQ(DtiGetStatusText(doc), "SAVED");
+    DtiCloseDocument(&doc, nullptr);
+    EXPECT_NE(SustiExecuteSuspense(view, key.c_str(), 12, &doc, nullptr), SUSTI_DOCUMENT_RETURNED);
+    SustiFreeTableView(&view, nullptr);
+}
+
+TEST_F(RlxFamilyTest, DatabaseLookupAnswersCodes) {
+    struct Case {
+        const char* table;
+        const char* key;
+        const char* field;
+        int code;
+        const char* value;
+    } cases[] = {
+        {"STATE", "CA", "STATE_NAME", 0, "CALIFORNIA"},
+        {"STATE", "TX", "STATE_NAME", 6, ""},
+        {"STATE", "NY", "CAPITAL", 4, ""},
+        {"NOSUCH", "CA", "STATE_NAME", 3, ""},
+    };
+    for (const Case& c : cases) {
+        DBTIHANDLE lookup = nullptr;
+        ASSERT_EQ(DbtiOpenDatabaseLookup(&lookup, session_, nullptr), 0);
+        DbtiSetLookupTableName(lookup, c.table, nullptr);
+        DbtiSetLookupKey(lookup, c.key, nullptr);
+        DbtiSetNthReturnFieldName(lookup, 0, c.field, nullptr);
+        ASSERT_EQ(DbtiExecute(lookup, nullptr), 0);
+        char value[260], name[36];
+        EXPECT_EQ(DbtiGetNthReturnFieldValue(lookup, 0, value, nullptr), c.code) << c.table << " " << c.key;
+        EXPECT_STREQ(value, c.value);
+        ASSERT_EQ(DbtiGetNthReturnFieldName(lookup, 0, name, nullptr), 0);
+        EXPECT_STREQ(name, c.field);
+        EXPECT_NE(DbtiGetNthReturnFieldValue(lookup, 1, value, nullptr), 0);   // never requested
+        DbtiCloseDatabaseLookup(&lookup);
+        EXPECT_EQ(lookup, nullptr);
+    }
+}
+
+TEST_F(RlxFamilyTest, TextLookupSaysWhetherTheDocumentHasText) {
+    struct Case {
+        const char* number;
+        int result;
+    } cases[] = {{"00000001", 0}, {"00000002", 1}};
+    for (const Case& c : cases) {
+        TTIHANDLE lookup = nullptr;
+        ASSERT_EQ(TtiOpenTextLookup(&lookup, session_, nullptr), 0);
+        TtiSetField(lookup, "TRANS_CODE", "INV", nullptr);
+        TtiSetField(lookup, "TRANS_NUMBER_AGENCY", "AG", nullptr);
+        TtiSetField(lookup, "TRANS_NUMBER_NUMBER", c.number, nullptr);
+        EXPECT_NE(TtiSetField(lookup, "NOT_A_FIELD", "X", nullptr), 0);
+        EXPECT_EQ(TtiExecute(lookup, RlxGetDocTextProgName(session_), nullptr), c.result);
+        TtiCloseTextLookup(&lookup);
+    }
+}
+
+TEST_F(RlxFamilyTest, FindRequestCarriesSelectionRecords) {
+    SUSTISELTRAN tran = nullptr;
+    ASSERT_EQ(SustiOpenSelectionTran(session_, &tran, "SUSF", "SUSF", 1, nullptr), 0);
+    int size = SustiGetSelRecSize(tran);
+    EXPECT_EQ(size, 41);   // the map ends with FPROCESS_CENTURY at 39, 2 characters
+    ASSERT_EQ(SustiSetSelectionField(tran, "STATUS", "HOLD", 0, nullptr), 0);
+    EXPECT_NE(SustiSetSelectionField(tran, "STATUS", "TOOLONG", 0, nullptr), 0);
+    EXPECT_NE(SustiSetSelectionField(tran, "STATUS", "X", 1, nullptr), 0);   // one record only
+    ASSERT_EQ(SustiReallocTran(session_, &tran, 2, nullptr), 0);
+    ASSERT_EQ(SustiSetSelectionField(tran, "STATUS", "SAVED", 1, nullptr), 0);
+    char* block = SustiCopySelTranToBuffer(tran);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(block).size(), 2u * static_cast<size_t>(size));
+    std::string selections(block);
+    std::free(block);
+
+    SUSTIVIEW view = SustiCreateTableViewSub1(session_, "SUSF", 0, nullptr, nullptr);
+    SustiOpenTableViewSub1(view, session_, nullptr);
+    std::string find = ListingRequest("2", "01", 5);
+    find.replace(18, 2, "02");   // two selection records follow the header
+    find += selections;
+    ASSERT_EQ(SustiAllocDocSelStr(view, find.c_str(), nullptr, nullptr), 0);
+    EXPECT_STREQ(SustiGetDocSelStr(view), find.c_str());
+    EXPECT_EQ(SustiExecute(view, find.c_str(), nullptr), 0);
+    EXPECT_EQ(RecordNumbers(view), (std::vector<std::string>{"00000001", "00000003"}));
+
+    SustiClearTranBuffer(tran);
+    block = SustiCopySelTranToBuffer(tran);
+    EXPECT_EQ(std::string(block), std::string(2u * static_cast<size_t>(size), ' '));
+    std::free(block);
+    SustiCloseSelectionTran(session_, &tran);
+    EXPECT_EQ(tran, nullptr);
+    SustiFreeTableView(&view, nullptr);
+}

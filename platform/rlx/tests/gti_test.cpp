@@ -1,0 +1,201 @@
+// Table views: creating, opening and reading a view, the results of executing actions (72, 110,
+// other), stored lines, messages read page by page, and bad input taking the error path.
+#include <functional>
+
+#include "platform/rlx/tests/host_fixture.h"
+
+namespace {
+
+std::string Header(GTIVIEW view, const char* field) {
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    return GtiGetHeaderField(view, field, buffer, nullptr) == 0 ? buffer : "<error>";
+}
+
+std::string LineField(GTIVIEW view, const char* field, int line) {
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    return GtiGetLineField(view, field, line, buffer, nullptr) == 0 ? buffer : "<error>";
+}
+
+}  // namespace
+
+class RlxGtiTest : public RlxHostTest {
+protected:
+    void SetUp() override {
+        RlxHostTest::SetUp();
+        session_ = OpenSession();
+        view_ = GtiCreateTableView(session_, "VEND", 0, "A", 1000, nullptr);
+        ASSERT_NE(view_, nullptr);
+        ASSERT_EQ(GtiOpenTableView(view_, session_, nullptr), 0);
+    }
+    void TearDown() override {
+        if (view_) GtiCloseTableView(&view_, nullptr);
+        RlxHostTest::TearDown();
+    }
+    int Execute(int action, GTIVIEW* result) {
+        GtiSetActionRequest(view_, action);
+        return GtiExecute(view_, view_, result, nullptr);
+    }
+    QUORSESSION session_ = nullptr;
+    GTIVIEW view_ = nullptr;
+};
+
+TEST_F(RlxGtiTest, OpenedViewShowsHeaderAndLinesOfItsKey) {
+    EXPECT_STREQ(GtiGetTableName(view_), "VEND");
+    EXPECT_EQ(GtiGetQUORSession(view_), session_);
+    EXPECT_EQ(GtiGetActionRequest(view_), 1000);
+    EXPECT_EQ(Header(view_, "NAME"), "ACME");
+    EXPECT_EQ(Header(view_, "VEND_ID"), "");
+    EXPECT_EQ(LineField(view_, "ITEM", 1), "BOLTS");
+    EXPECT_EQ(LineField(view_, "QTY", 2), "20");
+    EXPECT_EQ(LineField(view_, "ITEM", 3), "<error>");   // key "A" holds two lines
+    EXPECT_EQ(GtiGetFieldLen(view_, "NAME"), 30);
+    EXPECT_EQ(GtiGetFieldLen(view_, "NOSUCH"), 0);
+
+    ASSERT_EQ(GtiSetHeaderField(view_, "VEND_ID", "V100", nullptr), 0);
+    EXPECT_EQ(Header(view_, "VEND_ID"), "V100");
+    ASSERT_EQ(GtiSetLineField(view_, "ITEM", 2, "WASHERS", nullptr), 0);
+    EXPECT_EQ(LineField(view_, "ITEM", 2), "WASHERS");
+    EXPECT_EQ(GtiGetLineChangeStatus(view_, 1), 'C');
+    EXPECT_EQ(GtiGetLineChangeStatus(view_, 0), 'U');
+}
+
+TEST_F(RlxGtiTest, LineCountPadsTheViewWithBlankLines) {
+    GTIVIEW view = GtiCreateTableView(session_, "VEND", 5, "", 1000, nullptr);
+    ASSERT_EQ(GtiOpenTableView(view, session_, nullptr), 0);
+    EXPECT_EQ(LineField(view, "ITEM", 3), "SCREWS");
+    EXPECT_EQ(LineField(view, "ITEM", 5), "");
+    EXPECT_EQ(LineField(view, "ITEM", 6), "<error>");
+    GtiCloseTableView(&view, nullptr);
+}
+
+TEST_F(RlxGtiTest, ExecuteAnswersNewViewShownViewOrRefresh) {
+    GtiSetHeaderField(view_, "VEND_ID", "V7", nullptr);
+    GTIVIEW result = nullptr;
+
+    EXPECT_EQ(Execute(1004, &result), 72);
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result, view_);
+    EXPECT_STREQ(GtiGetTableName(result), "VLIST");
+    EXPECT_EQ(Header(result, "VEND_ID"), "V7");   // header fields of the same name go along
+    EXPECT_EQ(LineField(result, "ITEM", 1), "LISTED");
+    EXPECT_EQ(LineField(result, "ITEM", 4), "");   // the table's screen has four lines
+    EXPECT_EQ(LineField(result, "ITEM", 5), "<error>");
+    EXPECT_EQ(GtiCloseTableView(&result, nullptr), 0);
+
+    GTIVIEW other = GtiCreateTableView(session_, "VEND", 0, "B", 1000, nullptr);
+    GtiSetActionRequest(view_, 1005);
+    EXPECT_EQ(GtiExecute(view_, other, &result, nullptr), 110);
+    EXPECT_EQ(result, other);
+    EXPECT_EQ(LineField(other, "ITEM", 1), "SCREWS");
+    GtiCloseTableView(&other, nullptr);
+
+    result = nullptr;
+    GtiSetLineField(view_, "ITEM", 1, "CHANGED", nullptr);
+    EXPECT_EQ(Execute(1001, &result), 0);
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(LineField(view_, "ITEM", 1), "BOLTS");   // refreshed from the host
+
+    GtiSetNthField(view_, 1, "VLIST", nullptr);
+    EXPECT_EQ(Execute(1008, &result), 72);   // GoTo the table named in field 1
+    EXPECT_STREQ(GtiGetTableName(result), "VLIST");
+    GtiCloseTableView(&result, nullptr);
+
+    rlx::ScriptResult("GtiExecute", 42);
+    EXPECT_EQ(Execute(1001, &result), 42);
+}
+
+TEST_F(RlxGtiTest, StoringActionKeepsChangedLines) {
+    GTIVIEW result = nullptr;
+    ASSERT_EQ(GtiSetLineField(view_, "QTY", 1, "99", nullptr), 0);
+    EXPECT_EQ(Execute(1011, &result), 36);
+    EXPECT_EQ(GtiGetLineChangeStatus(view_, 0), 'U');
+    GTIVIEW again = GtiCreateTableView(session_, "VEND", 0, "A", 1000, nullptr);
+    ASSERT_EQ(GtiOpenTableView(again, session_, nullptr), 0);
+    EXPECT_EQ(LineField(again, "QTY", 1), "99");
+    GtiCloseTableView(&again, nullptr);
+}
+
+TEST_F(RlxGtiTest, MessagesArePagedThroughErrorLine) {
+    GTIVIEW result = nullptr;
+    ASSERT_EQ(Execute(1001, &result), 0);
+    int count = 0;
+    ASSERT_EQ(GtiGetNumErrors(view_, &count), 0);
+    EXPECT_EQ(count, 3);
+    char line[40];
+    ASSERT_EQ(GtiGetLineField(view_, "ERROR_LINE", 1, line, nullptr), 0);
+    EXPECT_STREQ(line, "01-G0001 VENDOR NOT FOUND");
+    ASSERT_EQ(GtiGetLineField(view_, "ERROR_LINE", 2, line, nullptr), 0);
+    EXPECT_STREQ(line, "02-G0002 QUANTITY MISSING");
+    EXPECT_NE(GtiGetLineField(view_, "ERROR_LINE", 3, line, nullptr), 0);   // the page has two lines
+
+    EXPECT_EQ(Execute(1003, nullptr), 0);   // next page of messages
+    GtiGetNumErrors(view_, &count);
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(GtiGetLineField(view_, "ERROR_LINE", 1, line, nullptr), 0);
+    EXPECT_STREQ(line, "01-G0003 LINE REJECTED");
+    EXPECT_NE(GtiGetLineField(view_, "ERROR_LINE", 2, line, nullptr), 0);
+}
+
+TEST_F(RlxGtiTest, SelectStatusByIndexFromZero) {
+    EXPECT_EQ(GtiGetLineSelectStatus(view_, 0), 'U');
+    ASSERT_EQ(GtiSetLineSelectStatus(view_, 1, 'S'), 0);
+    EXPECT_EQ(GtiGetLineSelectStatus(view_, 1), 'S');
+    EXPECT_EQ(GtiGetNumSelectedLines(view_), 1);
+    EXPECT_EQ(GtiSetLineSelectStatus(view_, 0, 'X'), 1);
+    EXPECT_EQ(GtiSetLineSelectStatus(view_, 2, 'S'), 1);
+}
+
+TEST_F(RlxGtiTest, JumpFillsTheTargetView) {
+    GtiSetHeaderField(view_, "VEND_ID", "V9", nullptr);
+    GTIVIEW target = GtiCreateTableView(session_, "VLIST", 0, "", 1000, nullptr);
+    GTIVIEW result = nullptr;
+    ASSERT_EQ(GtiSetActionMap(view_, TableDefActionMap), 0);
+    EXPECT_EQ(GtiJump(view_, target, &result, nullptr), 72);
+    EXPECT_EQ(result, target);
+    EXPECT_EQ(Header(target, "VEND_ID"), "V9");
+    EXPECT_EQ(GtiIsValidAction(view_, 1004), 1);
+    EXPECT_EQ(GtiIsValidAction(view_, 4864), 0);
+    GtiCloseTableView(&target, nullptr);
+}
+
+TEST_F(RlxGtiTest, HelpTableShowsTheTopicText) {
+    GTIVIEW help = GtiCreateTableView(session_, "HELP", 0, "A B CD E SCREENS VEND", 1004, nullptr);
+    ASSERT_EQ(GtiOpenTableView(help, session_, nullptr), 0);
+    EXPECT_EQ(LineField(help, "HELP_TEXT", 1), "The vendor screen.");
+    EXPECT_EQ(LineField(help, "HELP_TEXT", 2), "Enter a vendor id.");
+    GtiCloseTableView(&help, nullptr);
+}
+
+TEST_F(RlxGtiTest, BadInputTakesTheErrorPath) {
+    GTIVIEW closed = GtiCreateTableView(session_, "VEND", 0, "", 1000, nullptr);
+    GTIVIEW stale = closed;
+    GtiCloseTableView(&closed, nullptr);
+    std::string longValue(31, 'X');
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    struct Case {
+        const char* what;
+        std::function<void(ElogRecord*)> call;
+        const char* message;
+    } cases[] = {
+        {"unknown table", [&](ElogRecord* r) { GtiCreateTableView(session_, "NOSUCH", 0, "", 1000, r); },
+         "table NOSUCH is not known to the host"},
+        {"unknown header field", [&](ElogRecord* r) { GtiGetHeaderField(view_, "QTY", buffer, r); },
+         "field QTY is not a header field of table VEND"},
+        {"line 0", [&](ElogRecord* r) { GtiGetLineField(view_, "ITEM", 0, buffer, r); }, "line 0 does not exist in table VEND"},
+        {"line past the end", [&](ElogRecord* r) { GtiSetLineField(view_, "ITEM", 99, "X", r); },
+         "line 99 does not exist in table VEND"},
+        {"oversized value", [&](ElogRecord* r) { GtiSetHeaderField(view_, "NAME", longValue.c_str(), r); },
+         "a value of 31 characters is too long for field NAME (30)"},
+        {"closed view", [&](ElogRecord* r) { GtiSetHeaderField(stale, "NAME", "X", r); }, "invalid or closed table view"},
+        {"null view", [&](ElogRecord* r) { GtiExecute(nullptr, nullptr, nullptr, r); }, "invalid or closed table view"},
+        {"negative line count", [&](ElogRecord* r) { GtiCreateTableView(session_, "VEND", -1, "", 1000, r); },
+         "a table view cannot hold -1 lines"},
+    };
+    for (const Case& c : cases) {
+        CatchingRecord caller;
+        EXPECT_NE(caller.Run(c.call), 0) << c.what;
+        EXPECT_STREQ(caller.rec.text, c.message) << c.what;
+        c.call(nullptr);   // without a record the call only returns its failure
+    }
+    EXPECT_EQ(Header(view_, "NAME"), "ACME");   // nothing was changed by the failures
+}

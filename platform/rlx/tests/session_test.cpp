@@ -1,0 +1,124 @@
+// Sessions: sign-on answers in [ZEPH_ERROR], password changes, locking, closing and the
+// record protocol on a closed session.
+#include "platform/rlx/tests/host_fixture.h"
+
+TEST_F(RlxHostTest, SessionOpenAnswersZephErrorCodes) {
+    rlx::RunHostScript("UPDATE users SET expired = 1 WHERE user_id = 'BOB';"
+                       "INSERT INTO user_applications VALUES ('BOB', 'FIN');");
+    rlx::SetUserPassword("CAROL", "carolpw");   // no grant for the FIN session
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* newPassword;
+        int result;
+        const char* code;
+    } cases[] = {
+        {"ALICE", "secret1", nullptr, 0, "00"},
+        {"alice", "secret1", nullptr, 0, "00"},     // user ids are compared in capitals
+        {"ALICE", "wrong", nullptr, 1, "01"},
+        {"NOBODY", "x", nullptr, 1, "02"},
+        {"", "", nullptr, 1, "02"},
+        {"BOB", "bobpw", nullptr, 1, "03"},         // expired, no new password given
+        {"BOB", "bobpw", "bobpw", 1, "08"},         // the new password must differ
+        {"CAROL", "carolpw", nullptr, 1, "05"},
+        {"BOB", "bobpw", "newbob", 0, "00"},        // expired password replaced
+        {"BOB", "newbob", nullptr, 0, "00"},
+    };
+    for (const Case& c : cases) {
+        SetServerCredentials(c.user, c.password, c.newPassword);
+        QUORSESSION session = nullptr;
+        EXPECT_EQ(RlxOpenQUORSession(rlx_, &session, "FINSESS", nullptr), c.result) << c.user << "/" << c.code;
+        EXPECT_EQ(ProfileValue("ZEPH_ERROR", "ErrorCode"), c.code) << c.user;
+        EXPECT_EQ(session != nullptr, c.result == 0);
+        if (c.result == 0) {
+            EXPECT_EQ(ProfileValue("ZEPH_ERROR", "ErrorMsg"), "NMSG");
+            EXPECT_EQ(RlxCloseQUORSession(rlx_, &session, nullptr), 0);
+            EXPECT_EQ(session, nullptr);
+        } else {
+            EXPECT_NE(ProfileValue("ZEPH_ERROR", "ErrorMsg"), "NMSG");
+        }
+    }
+}
+
+TEST_F(RlxHostTest, FifthWrongPasswordLocksTheUser) {
+    QUORSESSION session = nullptr;
+    SetServerCredentials("ALICE", "wrong");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(RlxOpenQUORSession(rlx_, &session, "FINSESS", nullptr), 1);
+    SetServerCredentials("ALICE", "secret1");
+    EXPECT_EQ(RlxOpenQUORSession(rlx_, &session, "FINSESS", nullptr), 1);
+    EXPECT_EQ(ProfileValue("ZEPH_ERROR", "ErrorCode"), "04");
+}
+
+TEST_F(RlxHostTest, RlxUseridIsUsedWithoutServerSection) {
+    ProfUpdateVar(profile_, "OTHER", "RLXUserid", "ALICE   ");
+    ProfUpdateVar(profile_, "OTHER", "RLXPassword", "secret1 ");
+    QUORSESSION session = nullptr;
+    EXPECT_EQ(RlxOpenQUORSession(rlx_, &session, "OTHER", nullptr), 0);
+}
+
+TEST_F(RlxHostTest, ClosedSessionTakesTheErrorPath) {
+    QUORSESSION session = OpenSession();
+    QUORSESSION stale = session;
+    ASSERT_EQ(RlxCloseQUORSession(rlx_, &session, nullptr), 0);
+    EXPECT_EQ(RlxCloseQUORSession(rlx_, &stale, nullptr), 1);
+    EXPECT_EQ(RlxSetLastCommTime(stale, 5), 1);
+    EXPECT_EQ(GtiCreateTableView(stale, "VEND", 0, "", 1000, nullptr), nullptr);
+
+    CatchingRecord caller;
+    EXPECT_NE(caller.Run([&](ElogRecord* rec) { GtiCreateTableView(stale, "VEND", 0, "", 1000, rec); }), 0);
+    EXPECT_STREQ(caller.rec.text, "the host session is not open");
+}
+
+TEST_F(RlxHostTest, LastCommTimeAndKeepAlive) {
+    QUORSESSION session = OpenSession();
+    EXPECT_EQ(RlxSetLastCommTime(session, RLX_LAST_COMM_NEVER_IDLE), 0);
+    EXPECT_EQ(RlxGetLastCommTime(session), RLX_LAST_COMM_NEVER_IDLE);
+    ASSERT_EQ(RlxSetLastCommTime(session, 100), 0);
+    EXPECT_EQ(RlxSendDummyTran(rlx_, &session, nullptr), 0);
+    EXPECT_GT(RlxGetLastCommTime(session), 100);
+    EXPECT_STREQ(RlxGetDocTextProgName(session), "TXTPROG");
+}
+
+TEST_F(RlxHostTest, InjectedFailureReachesTheCatchPointAndIsLogged) {
+    QUORSESSION session = OpenSession();
+    rlx::InjectFailure("GtiCreateTableView", "HOST LINK DOWN");
+    CatchingRecord caller;
+    GTIVIEW view = nullptr;
+    int code = caller.Run([&](ElogRecord* rec) { view = GtiCreateTableView(session, "VEND", 0, "", 1000, rec); });
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(view, nullptr);
+    EXPECT_STREQ(caller.rec.text, "HOST LINK DOWN");
+    auto log = rlx::CallLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "GtiCreateTableView");
+    // Only the next call failed.
+    view = GtiCreateTableView(session, "VEND", 0, "", 1000, nullptr);
+    EXPECT_NE(view, nullptr);
+    GtiCloseTableView(&view, nullptr);
+}
+
+TEST_F(RlxHostTest, PasswordsAreStoredOnlyAsHashes) {
+    sqlite3* db = rlx::HostDb();
+    rlx::Statement st(db, "SELECT COUNT(*) FROM users WHERE instr(CAST(password_hash AS TEXT), 'secret1') > 0 "
+                          "OR instr(CAST(password_salt AS TEXT), 'secret1') > 0 OR length(password_hash) <> 32");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Int(0), 0);
+}
+
+TEST_F(RlxHostTest, FailureLandsInTheNearestCatchPointOfTheChain) {
+    QUORSESSION session = OpenSession();
+    CatchingRecord outer;
+    ElogRecord inner{};   // a caller's record that is not a catch point itself
+    ElogEnter(&inner, &outer.rec, "test", "Inner", "TEST", "opening a listing");
+    SUSTIVIEW view = SustiCreateTableViewSub1(session, "SUSF", 0, nullptr, nullptr);
+    int code = outer.Run([&](ElogRecord*) { SustiCreateTableViewSub2(view, "short", &inner); });
+    SustiFreeTableView(&view, nullptr);
+    EXPECT_NE(code, 0);
+    EXPECT_STREQ(outer.rec.text, "the listing request is shorter than its 58-character header");
+    EXPECT_STREQ(inner.text, "opening a listing");
+
+    // A nested call's failure keeps its own message on the way out.
+    CatchingRecord caller;
+    caller.Run([&](ElogRecord* rec) { SustiOpenTableView(nullptr, session, rec); });
+    EXPECT_STREQ(caller.rec.text, "invalid or closed listing view");
+}

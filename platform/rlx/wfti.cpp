@@ -1,0 +1,257 @@
+// Workflow transactions (Wfti): rows of workflow data read page by page ("1", "2") or replaced
+// ("3") by data code and keys, blank-padded fields, messages, and work-unit categories.
+#include "platform/rlx/internal.h"
+
+using namespace rlx;
+
+struct WftiRowsRec {
+    struct Row {
+        int selector = 5;
+        std::map<std::string, std::string> fields;
+    };
+    std::vector<Row> rows;
+};
+
+struct WftiInstanceRec {
+    QuorSessionRec* session = nullptr;
+    std::string transaction;
+    std::map<std::string, std::string> header;
+    WftiRowsRec rows;
+    std::vector<Message> messages;
+    std::string lastRequest;   // data code, keys and action of the last read
+    long long offset = 0;      // rows of that read already delivered
+    bool more = false;
+};
+
+namespace {
+
+constexpr int kDefaultRows = 50;
+constexpr int kMaxRows = 9999;
+
+WftiInstanceRec* S_Inst(WftiInstanceRec* inst) { return Live(inst, HandleKind::Workflow, "workflow instance"); }
+
+int S_FieldLength(const std::string& field) {
+    Statement st(HostDb(), "SELECT length FROM workflow_fields WHERE field_name = ?");
+    st.Bind(1, field);
+    if (!st.Step()) Fail("workflow field " + field + " is not known to the host");
+    return static_cast<int>(st.Int(0));
+}
+
+WftiRowsRec::Row& S_Row(WftiRowsRec* rows, int row) {
+    if (row < 0 || row >= static_cast<int>(rows->rows.size())) Fail("workflow row " + std::to_string(row) + " does not exist");
+    return rows->rows[row];
+}
+
+void S_Read(WftiInstanceRec* inst, const std::string& code, const std::string& key1, const std::string& key2, int rows,
+            const std::string& request) {
+    if (request != inst->lastRequest || !inst->more) inst->offset = 0;
+    inst->lastRequest = request;
+    long long limit = rows > 0 ? rows : kDefaultRows;
+    Statement numbers(HostDb(),
+                      "SELECT DISTINCT row_no FROM workflow_rows WHERE data_code = ? AND (? = '' OR key1 = ?) "
+                      "AND (? = '' OR key2 = ?) ORDER BY row_no LIMIT ? OFFSET ?");
+    numbers.Bind(1, code).Bind(2, key1).Bind(3, key1).Bind(4, key2).Bind(5, key2).Bind(6, limit + 1).Bind(7, inst->offset);
+    std::vector<long long> found;
+    while (numbers.Step()) found.push_back(numbers.Int(0));
+    inst->more = static_cast<long long>(found.size()) > limit;
+    if (inst->more) found.pop_back();
+    inst->offset += static_cast<long long>(found.size());
+    inst->rows.rows.clear();
+    for (long long n : found) {
+        WftiRowsRec::Row row;
+        Statement fields(HostDb(),
+                         "SELECT field_name, value, selector FROM workflow_rows WHERE data_code = ? AND (? = '' OR key1 = ?) "
+                         "AND (? = '' OR key2 = ?) AND row_no = ?");
+        fields.Bind(1, code).Bind(2, key1).Bind(3, key1).Bind(4, key2).Bind(5, key2).Bind(6, n);
+        while (fields.Step()) {
+            row.fields[fields.Text(0)] = fields.Text(1);
+            row.selector = static_cast<int>(fields.Int(2));
+        }
+        inst->rows.rows.push_back(std::move(row));
+    }
+}
+
+void S_Replace(WftiInstanceRec* inst, const std::string& code, const std::string& key1, const std::string& key2, int rows) {
+    if (rows < 0 || rows > static_cast<int>(inst->rows.rows.size()))
+        Fail("only " + std::to_string(inst->rows.rows.size()) + " workflow records were made");
+    RunHostScript("SAVEPOINT workflow_change");
+    try {
+        Statement clear(HostDb(), "DELETE FROM workflow_rows WHERE data_code = ? AND key1 = ? AND key2 = ?");
+        clear.Bind(1, code).Bind(2, key1).Bind(3, key2);
+        clear.Run();
+        for (int i = 0; i < rows; ++i)
+            for (const auto& [field, value] : inst->rows.rows[i].fields) {
+                Statement put(HostDb(),
+                              "INSERT INTO workflow_rows(data_code, key1, key2, row_no, selector, field_name, value) "
+                              "VALUES(?, ?, ?, ?, ?, ?, ?)");
+                put.Bind(1, code).Bind(2, key1).Bind(3, key2).Bind(4, static_cast<long long>(i + 1))
+                    .Bind(5, static_cast<long long>(inst->rows.rows[i].selector)).Bind(6, field).Bind(7, value);
+                put.Run();
+            }
+        RunHostScript("RELEASE workflow_change");
+    } catch (...) {
+        RunHostScript("ROLLBACK TO workflow_change; RELEASE workflow_change");
+        throw;
+    }
+    inst->more = false;
+}
+
+}  // namespace
+
+WFTIINSTANCE WftiCreateInstance(QUORSESSION session, ElogRecord* rec) {
+    return Guarded("WftiCreateInstance", rec, static_cast<WFTIINSTANCE>(nullptr), [&] {
+        auto* inst = new WftiInstanceRec;
+        inst->session = LiveSession(session);
+        RegisterHandle(inst, HandleKind::Workflow);
+        RegisterHandle(&inst->rows, HandleKind::WorkflowRows);
+        return inst;
+    });
+}
+
+int WftiTerminateInstance(WFTIINSTANCE* instance) {
+    return Guarded("WftiTerminateInstance", nullptr, 1, [&] {
+        if (!instance) Fail("WftiTerminateInstance: no instance");
+        WftiInstanceRec* inst = S_Inst(*instance);
+        ForgetHandle(&inst->rows);
+        ForgetHandle(inst);
+        delete inst;
+        *instance = nullptr;
+        return 0;
+    });
+}
+
+QUORSESSION WftiGetQUORSession(WFTIINSTANCE instance) {
+    return Guarded("WftiGetQUORSession", nullptr, static_cast<QUORSESSION>(nullptr), [&] { return S_Inst(instance)->session; });
+}
+
+int WftiOpenFunctionSpecificTran(WFTIINSTANCE instance, const char* transaction, ElogRecord* rec) {
+    return Guarded("WftiOpenFunctionSpecificTran", rec, 1, [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        std::string name = TrimRight(Arg(transaction));
+        if (name.empty() || name.size() > 8) Fail("workflow transaction name \"" + name + "\" is not valid");
+        inst->transaction = name;
+        return 0;
+    });
+}
+
+int WftiSetHeaderField(WFTIINSTANCE instance, const char* field, const char* text, ElogRecord* rec) {
+    return Guarded("WftiSetHeaderField", rec, 1, [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        std::string value = Arg(text);
+        if (Arg(field).empty() || value.size() > 64) Fail("workflow header field " + Arg(field) + " is not valid");
+        inst->header[Arg(field)] = value;
+        return 0;
+    });
+}
+
+int WftiCreateInfo(WFTIINSTANCE instance, const char* component, int records, ElogRecord* rec) {
+    return Guarded("WftiCreateInfo", rec, 1, [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        if (records < 0 || records > kMaxRows) Fail("cannot make " + std::to_string(records) + " workflow records");
+        if (Arg(component).empty()) Fail("WftiCreateInfo: no component");
+        inst->header["WFTI_COMP_NAME"] = Arg(component);
+        inst->rows.rows.assign(static_cast<size_t>(records), WftiRowsRec::Row());
+        inst->more = false;
+        return 0;
+    });
+}
+
+WFTIROWS WftiGetWFInfoStruct(WFTIINSTANCE instance) {
+    return Guarded("WftiGetWFInfoStruct", nullptr, static_cast<WFTIROWS>(nullptr), [&] { return &S_Inst(instance)->rows; });
+}
+
+int WftiGetMiscField(WFTIROWS rows, const char* field, char* buffer, int, int row, int, ElogRecord* rec) {
+    return Guarded("WftiGetMiscField", rec, 1, [&] {
+        WftiRowsRec* r = Live(rows, HandleKind::WorkflowRows, "workflow rows");
+        int length = S_FieldLength(Arg(field));
+        WftiRowsRec::Row& found = S_Row(r, row);
+        if (!buffer) Fail("WftiGetMiscField: no buffer");
+        std::string value = found.fields[Arg(field)];
+        value.resize(static_cast<size_t>(length), ' ');
+        CopyOut(buffer, static_cast<size_t>(length) + 1, value);
+        return 0;
+    });
+}
+
+int WftiSetMiscField(WFTIROWS rows, const char* field, const char* text, int, int row, int selector, ElogRecord* rec) {
+    return Guarded("WftiSetMiscField", rec, 1, [&] {
+        WftiRowsRec* r = Live(rows, HandleKind::WorkflowRows, "workflow rows");
+        int length = S_FieldLength(Arg(field));
+        std::string value = TrimRight(Arg(text));
+        if (static_cast<int>(value.size()) > length)
+            Fail("a value of " + std::to_string(value.size()) + " characters is too long for workflow field " + Arg(field));
+        WftiRowsRec::Row& found = S_Row(r, row);
+        found.fields[Arg(field)] = value;
+        found.selector = selector;
+        return 0;
+    });
+}
+
+int WftiGetWFData(WFTIINSTANCE instance, const char* dataCode, int rows, const char* action, const char* key1,
+                  const char* key2, ElogRecord* rec) {
+    return Guarded("WftiGetWFData", rec, 1, [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        LiveSession(inst->session);
+        std::string code = TrimRight(Arg(dataCode)), act = Arg(action);
+        std::string k1 = TrimRight(Arg(key1)), k2 = TrimRight(Arg(key2));
+        if (code.empty()) Fail("WftiGetWFData: no data code");
+        if (rows < 0 || rows > kMaxRows) Fail("WftiGetWFData: cannot handle " + std::to_string(rows) + " rows");
+        inst->messages.clear();
+        if (act == "1" || act == "2")
+            S_Read(inst, code, k1, k2, rows, code + "\x1f" + k1 + "\x1f" + k2 + "\x1f" + act);
+        else if (act == "3")
+            S_Replace(inst, code, k1, k2, rows);
+        else
+            Fail("workflow action \"" + act + "\" is not known");
+        if (auto scripted = ScriptedResult("WftiGetWFData")) return *scripted;
+        return 0;
+    });
+}
+
+int WftiGetNumRecs(WFTIINSTANCE instance, ElogRecord* rec) {
+    return Guarded("WftiGetNumRecs", rec, 0, [&] { return static_cast<int>(S_Inst(instance)->rows.rows.size()); });
+}
+
+int WftiIsMoreData(WFTIINSTANCE instance, ElogRecord* rec) {
+    return Guarded("WftiIsMoreData", rec, 0, [&] { return S_Inst(instance)->more ? 1 : 0; });
+}
+
+short WftiGetNumMessages(WFTIINSTANCE instance, ElogRecord* rec) {
+    return Guarded("WftiGetNumMessages", rec, static_cast<short>(0),
+                   [&] { return static_cast<short>(S_Inst(instance)->messages.size()); });
+}
+
+int WftiGetNthMessageCode(WFTIINSTANCE instance, int n, char* code, ElogRecord* rec) {
+    return Guarded("WftiGetNthMessageCode", rec, 1, [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        if (n < 0 || n >= static_cast<int>(inst->messages.size()) || !code) Fail("message " + std::to_string(n) + " does not exist");
+        CopyOut(code, RLX_MESSAGE_CODE_SIZE, inst->messages[n].code);
+        return 0;
+    });
+}
+
+int WftiGetNthMessageText(WFTIINSTANCE instance, int n, char* text, ElogRecord* rec) {
+    return Guarded("WftiGetNthMessageText", rec, 1, [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        if (n < 0 || n >= static_cast<int>(inst->messages.size()) || !text) Fail("message " + std::to_string(n) + " does not exist");
+        CopyOut(text, RLX_MESSAGE_TEXT_SIZE, inst->messages[n].text);
+        return 0;
+    });
+}
+
+int WftiGetWorkUnitWorkCategory(QUORSESSION session, const char* workUnit, char* category, ElogRecord* rec) {
+    return Guarded("WftiGetWorkUnitWorkCategory", rec, 1, [&] {
+        LiveSession(session);
+        if (!category) Fail("WftiGetWorkUnitWorkCategory: no category buffer");
+        // The work unit arrives as fixed-width parts padded with blanks; the host names it without them.
+        std::string unit;
+        for (char c : Arg(workUnit))
+            if (c != ' ') unit += c;
+        if (unit.size() > 64) Fail("the work unit text is too long");
+        Statement st(HostDb(), "SELECT category FROM work_units WHERE work_unit = ?");
+        st.Bind(1, unit);
+        if (!st.Step()) return 1;
+        CopyOut(category, 5, st.Text(0));
+        return 0;
+    });
+}
