@@ -142,7 +142,10 @@ SOCKET Accept(SOCKET s, sockaddr_ws* address, int* length) {
     if (fd < 0) return (S_Fail(WSAENOTSOCK), INVALID_SOCKET);
     sockaddr_in in{};
     socklen_t inLength = sizeof in;
-    int accepted = ::accept4(fd, reinterpret_cast<sockaddr*>(&in), &inLength, SOCK_CLOEXEC);
+    // As in WinSock, an accepted socket inherits the listening socket's non-blocking mode.
+    int listenFlags = ::fcntl(fd, F_GETFL);
+    int acceptFlags = SOCK_CLOEXEC | ((listenFlags > 0 && (listenFlags & O_NONBLOCK)) ? SOCK_NONBLOCK : 0);
+    int accepted = ::accept4(fd, reinterpret_cast<sockaddr*>(&in), &inLength, acceptFlags);
     if (accepted < 0) return (S_FailErrno(), INVALID_SOCKET);
     accepted = S_KeepAwayFromZero(accepted);
     if (accepted < 0) return (S_FailErrno(), INVALID_SOCKET);
