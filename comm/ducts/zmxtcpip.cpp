@@ -138,7 +138,8 @@ uint32_t ZMXGenericTcpipPipe::configurePipeFromName(const char* symbolicName) {
     const char* missing = nullptr;
     if (parsed != 0) missing = symbolicName;
     else if (i.ulProtocol == 0) missing = "PIPE_PROTOCOL";
-    else if (i.sServerPort <= 0) missing = "SERVER_PORT";
+    // The port field is 16 bits wide; ports above 32767 are valid even though the field is signed.
+    else if (static_cast<uint16_t>(i.sServerPort) == 0) missing = "SERVER_PORT";
     else if (i.ulInBufferSize == 0) missing = "IN_BUFFER_SIZE";
     else if (i.ulOutBufferSize == 0) missing = "OUT_BUFFER_SIZE";
     else if (i.ulCicsSocketsListener && std::strcmp(i.szCicsTranId, "    ") == 0) missing = "CICS_TRAN_ID";

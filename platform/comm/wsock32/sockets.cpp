@@ -29,7 +29,9 @@ static int S_FromErrno(int error) {
     switch (error) {
     case 0: return 0;
     case EAGAIN: return WSAEWOULDBLOCK;
-    case EINPROGRESS: return WSAEWOULDBLOCK;  // a non-blocking connect under way, as WinSock 1.1 says
+    // A non-blocking connect under way: answered as "in progress", so the pipe completes the open
+    // by testing the socket for writing.
+    case EINPROGRESS: return WSAEINPROGRESS;
     case EALREADY: return WSAEALREADY;
     case EISCONN: return WSAEISCONN;
     case EBADF:
@@ -190,7 +192,7 @@ int SetSockOpt(SOCKET s, int level, int option, const char* value, int length) {
 int IoctlSocket(SOCKET s, long command, uint32_t* argument) {
     int fd = S_Valid(s);
     if (fd < 0) return S_Fail(WSAENOTSOCK);
-    if (command != FIONBIO_WS || !argument) return S_Fail(WSAEINVAL);
+    if (static_cast<uint32_t>(command) != static_cast<uint32_t>(FIONBIO_WS) || !argument) return S_Fail(WSAEINVAL);
     int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0) return S_FailErrno();
     flags = *argument ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
