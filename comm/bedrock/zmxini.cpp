@@ -28,8 +28,11 @@ static struct S_ListCleaner {
     ~S_ListCleaner() { ZMXINIFile::cleanList(); }
 } s_listCleaner;
 
+// Copies at most width - 1 characters and a terminator.
 static void S_CopyCut(char* to, const char* from, size_t width) {
-    std::snprintf(to, width, "%s", from ? from : "");
+    size_t n = from ? strnlen(from, width - 1) : 0;
+    std::memcpy(to, from ? from : "", n);
+    to[n] = '\0';
 }
 
 static void S_FreeSection(ZMXINISectionInfoStruct* section) {

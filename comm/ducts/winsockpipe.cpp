@@ -203,12 +203,11 @@ int32_t ZMXWin31WinSockPipe::ZMXSelectForWrites() {
 
 uint32_t ZMXWin31WinSockPipe::calculateMaxBufferSize(const void*, uint32_t length) { return length; }
 
-uint32_t ZMXWin31WinSockPipe::setPrimaryError(uint32_t code, const char* text) {
-    if (code == 2700 || code == 2701) {
-        code = 3023;
-        text = "Protocol support software is missing or not loaded!";
-    }
-    return ZMXErrorClass::setPrimaryError(code, "%s", text);
+uint32_t ZMXWin31WinSockPipe::setPrimaryError(uint32_t code, const char* format, const char* arg1,
+                                              const char* arg2, const char* arg3) {
+    if (code == 2700 || code == 2701)
+        return ZMXErrorClass::setPrimaryError(3023, "Protocol support software is missing or not loaded!");
+    return ZMXErrorClass::setPrimaryError(code, format, arg1, arg2, arg3);
 }
 
 // Loads and starts the socket library after the generic configuration succeeded.
@@ -216,8 +215,8 @@ uint32_t ZMXWin31WinSockPipe::startSocketLibrary(uint32_t startupFailureCode) {
     ZMXErrorStruct* record = getErrorStructPointer();
     if (uint32_t rc = mWinSock.loadWinSock31DLL()) {
         if (record) ZMXErrorClass::setSecondaryError(record->ulPrimaryCode, "%s", record->szPrimaryMsg);
-        setPrimaryError(rc, "");
         ZMXErrorClass::setPrimaryError(3008, "An error occured while configuring the Comm Pipe!");
+        setPrimaryError(rc, "");  // shows as 3023: the protocol's software is missing
         mboolIsInitialized = 0;
         return rc;
     }

@@ -34,7 +34,12 @@ static const char* const kPortInText =
 static const char* const kKeyNotFound = "The key (%s) was not found in the INI File : (%s)!";
 static const char* const kConfigByName = "There was an error configuring the Comm Pipe with the Symbolic Name : (%s)!";
 
-static void S_CopyCut(char* to, const char* from, size_t width) { std::snprintf(to, width, "%s", from ? from : ""); }
+// Copies at most width - 1 characters and a terminator.
+static void S_CopyCut(char* to, const char* from, size_t width) {
+    size_t n = from ? strnlen(from, width - 1) : 0;
+    std::memcpy(to, from ? from : "", n);
+    to[n] = '\0';
+}
 
 static void S_Blanks(char* to, size_t count) {
     std::memset(to, ' ', count);
@@ -447,8 +452,9 @@ uint32_t ZMXGenericTcpipPipe::writePipe(const void* buffer, uint32_t length, uin
     while (sent < length) {
         uint32_t chunk = std::min(length - sent, kZMXIOBufferSize);
         chunk = std::max<uint32_t>(1, std::min(chunk, calculateMaxBufferSize(bytes + sent, chunk)));
-        std::memcpy(mszIOBuffer, bytes + sent, chunk);
-        int32_t rc = ZMXSend(mlConnectSocket, mszIOBuffer, static_cast<int32_t>(chunk), 0);
+        // Chunks go straight from the caller's buffer: a copy through the I/O buffer would change
+        // nothing on the wire.
+        int32_t rc = ZMXSend(mlConnectSocket, bytes + sent, static_cast<int32_t>(chunk), 0);
         if (rc > 0) {
             sent += static_cast<uint32_t>(rc);
         } else if (mlLastPortableError != ZMX_SOCKERR_WOULDBLOCK || ZMXSelectForWrites() == -1) {
@@ -489,8 +495,9 @@ uint32_t ZMXGenericTcpipPipe::readPipe(void* buffer, uint32_t length, uint32_t* 
     while (total < length && rc == 0) {
         // Never more than the bytes still missing: the next message stays in the connection.
         uint32_t want = std::min(length - total, kZMXIOBufferSize);
-        want = std::max<uint32_t>(1, std::min(want, calculateMaxBufferSize(mszIOBuffer, want)));
-        int32_t got = ZMXRecvRead(mlConnectSocket, mszIOBuffer, static_cast<int32_t>(want));
+        want = std::max<uint32_t>(1, std::min(want, calculateMaxBufferSize(out + total, want)));
+        char* chunk = out + total;  // received straight into the caller's buffer
+        int32_t got = ZMXRecvRead(mlConnectSocket, chunk, static_cast<int32_t>(want));
         if (got == 0) {
             rc = setPrimaryError(3018, "The Comm Pipe connection has been broken!");
             break;
@@ -504,11 +511,10 @@ uint32_t ZMXGenericTcpipPipe::readPipe(void* buffer, uint32_t length, uint32_t* 
                 rc = setPrimaryError(3016, "There was an error Reading the Comm Pipe!");
             break;
         }
-        std::memcpy(out + total, mszIOBuffer, static_cast<size_t>(got));
         total += static_cast<uint32_t>(got);
-        if (first && mulSecurity && got >= 12 && std::memcmp(mszIOBuffer, "TCPIPCICSERR", 12) == 0) {
+        if (first && mulSecurity && got >= 12 && std::memcmp(chunk, "TCPIPCICSERR", 12) == 0) {
             // A reply too short to carry its code counts as a refusal.
-            bool refused = got < 15 || std::memcmp(mszIOBuffer + 13, "00", 2) != 0;
+            bool refused = got < 15 || std::memcmp(chunk + 13, "00", 2) != 0;
             if (refused) {
                 setSecondaryError(3043, "A Security Error was returned by the Server!");
                 rc = setPrimaryError(3043, "A Security Error was returned by the Server!");

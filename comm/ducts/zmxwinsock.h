@@ -76,7 +76,9 @@ public:
     int32_t ZMXCloseSocket(int32_t socket) override;
     int32_t ZMXSelectForWrites() override;
     uint32_t calculateMaxBufferSize(const void* buffer, uint32_t length) override;
-    virtual uint32_t setPrimaryError(uint32_t code, const char* text);
+    // The loader's codes for a missing library (2700) or entry (2701) are recorded as 3023.
+    uint32_t setPrimaryError(uint32_t code, const char* format, const char* arg1 = nullptr,
+                             const char* arg2 = nullptr, const char* arg3 = nullptr) override;
 
     uint32_t configurePipeFromName(const char* symbolicName) override;
     uint32_t configurePipe(const char* path) override;

@@ -9,7 +9,7 @@
 
 extern "C" uint32_t ZMXCreateBuffer(void** out, uint32_t size) {
     if (!out) return 1;
-    *out = std::calloc(size ? size : 1, 1);
+    *out = std::malloc(size ? size : 1);
     return *out ? 0 : 1;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 extern "C" {
-// Allocates size zeroed bytes into *out; 0 on success, nonzero on failure.
+// Allocates size bytes (not cleared) into *out; 0 on success, nonzero on failure.
 uint32_t ZMXCreateBuffer(void** out, uint32_t size);
 void ZMXReleaseBuffer(void* buffer);
 // Grows *buffer from currentSize by addedSize bytes, keeping the contents; 0 on success (the

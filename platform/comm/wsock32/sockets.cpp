@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -110,6 +111,8 @@ SOCKET Socket(int family, int type, int protocol) {
     if (fd < 0) return (S_FailErrno(), INVALID_SOCKET);
     int kept = S_KeepAwayFromZero(static_cast<int>(fd));
     if (kept < 0) return (S_FailErrno(), INVALID_SOCKET);
+    int one = 1;
+    ::syscall(SYS_setsockopt, kept, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return static_cast<SOCKET>(kept);
 }
 
