@@ -116,3 +116,30 @@ TEST(TcpipPipe, ImsRequestFrame) {
 }
 
 }  // namespace
+
+#include "comm/ducts/zmxasynccommpipe.h"
+#include "platform/os/os.h"
+
+namespace {
+
+TEST(AsyncFacade, RefusesWhatHasNoAsynchronousTransport) {
+    ZMXErrorStruct error{};
+    ZMXAsyncCommPipe pipe(&error, 0, 1024);
+    EXPECT_EQ(pipe.registerCallBack(nullptr), 3005u);  // no transport before a configuration
+    EXPECT_EQ(pipe.registerUserData(&error), 3005u);
+    std::string path = os::JoinPath(os::MakeTempDirectory("ducts"), "pipe.cfg");
+    os::WriteWholeFile(path, "PIPE_PROTOCOL=PIPE_WIN31_WINSOCK_PROTOCOL\n");
+    EXPECT_EQ(pipe.configurePipe(path.c_str()), 3001u);
+    EXPECT_EQ(pipe.setPipeProtocol(14), 3001u);
+    EXPECT_EQ(pipe.setPipeProtocol(7), 0u);
+    EXPECT_EQ(pipe.getCommProtocol(), 7u);
+    TCPIPPipeInfo info{};
+    info.ulProtocol = 8;
+    ZMXAsyncCommPipe other(&error, 0, 1024);
+    EXPECT_EQ(other.initializePipe(&info), 3001u);
+    EXPECT_EQ(other.openPipe(2, 0), 3005u);
+    EXPECT_STREQ(error.szPrimaryMsg,
+                 "The comm pipe is not initialized,                           use initializePipe() or configurePipe() first!");
+}
+
+}  // namespace
