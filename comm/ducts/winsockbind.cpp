@@ -31,7 +31,12 @@ struct Entries {
 };
 
 Entries s_entries;
-std::mutex s_bindMutex;
+
+// Never destroyed: the library's end still binds and cleans up while statics go away.
+std::mutex& BindMutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
 
 constexpr int kNotReady = WSASYSNOTREADY;
 
@@ -44,13 +49,13 @@ ZMXWinSock31DLLClass::ZMXWinSock31DLLClass(ZMXErrorStruct* errorStruct) : mAddre
 ZMXWinSock31DLLClass::~ZMXWinSock31DLLClass() {
     if (mulHolds == 0) return;
     ZMXSleep(500);
-    std::lock_guard<std::mutex> lock(s_bindMutex);
+    std::lock_guard<std::mutex> lock(BindMutex());
     theDLL.unloadDLL();
     if (theDLL.getRefCount() == 0) s_entries = Entries{};
 }
 
 uint32_t ZMXWinSock31DLLClass::loadWinSock31DLL() {
-    std::lock_guard<std::mutex> lock(s_bindMutex);
+    std::lock_guard<std::mutex> lock(BindMutex());
     ZMXErrorStruct* record = getErrorStructPointer();
     if (uint32_t rc = theDLL.loadDLL("WSOCK32.DLL", record)) return rc;
     ++mulHolds;
@@ -82,7 +87,7 @@ uint32_t ZMXWinSock31DLLClass::loadWinSock31DLL() {
 }
 
 bool ZMXWinSock31DLLClass::unLoadDLL() {
-    std::lock_guard<std::mutex> lock(s_bindMutex);
+    std::lock_guard<std::mutex> lock(BindMutex());
     bool cleaned = s_entries.WSACleanup != nullptr;
     if (cleaned) {
         ++mulCleanupCount;
