@@ -203,3 +203,42 @@ TEST(SingleSession, HandshakeKeyIsOnOnlyForExactWords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SingleSession, SendAfterTempCloseReopensTheSession) {
+    int port = commtest::FreePort();
+    commtest::WritePipesIni(commtest::TcpSection("BACK", port, "SESS_HANDSHAKE=NO"));
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::listen(listener, 2);
+    std::string second;
+    std::thread host([&] {
+        int first = ::accept(listener, nullptr, nullptr);
+        int again = ::accept(listener, nullptr, nullptr);  // the reopened session's connection
+        second = commtest::RecvExactly(again, 25);
+        ::close(first);
+        ::close(again);
+    });
+    ZMXErrorStruct error{};
+    Session client(&error);
+    ASSERT_EQ(client.openWithName("BACK", SESS_BLOCKING_MODE, 0, 0), 0u) << error.szPrimaryMsg;
+    EXPECT_EQ(client.reOpen(), 6017u);
+    ASSERT_EQ(client.tempClose(), 0u);
+    ZMXMessage message(&error);
+    message.setMsgData("hello", 5, 0);
+    EXPECT_EQ(client.send(&message), 0u);
+    client.close();
+    host.join();
+    ::close(listener);
+    EXPECT_EQ(second.size(), 25u);
+    EXPECT_EQ(second.substr(20), "hello");
+}
+
+}  // namespace
