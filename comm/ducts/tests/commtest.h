@@ -1,0 +1,81 @@
+// Helpers of the communication libraries' tests: a temporary pipes INI file, free loopback ports
+// and a raw loopback client.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/os/os.h"
+
+namespace commtest {
+
+// A port that was free a moment ago on 127.0.0.1.
+inline int FreePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t length = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// A TCP/IP section of the pipes INI file.
+inline std::string TcpSection(const std::string& name, int port, const std::string& extra = "") {
+    return "[" + name + "]\nPIPE_PROTOCOL=PIPE_WIN31_WINSOCK_PROTOCOL\nSERVER_PORT=" + std::to_string(port) +
+           "\nHOST_ADDRESS=127.0.0.1\nIN_BUFFER_SIZE=262144\nOUT_BUFFER_SIZE=262144\n" + extra + "\n";
+}
+
+// Writes the pipes INI file into a fresh temporary directory and points ZMXPIPESINI at it.
+inline std::string WritePipesIni(const std::string& text) {
+    std::string dir = os::MakeTempDirectory("comm");
+    std::string path = os::JoinPath(dir, "pipes.ini");
+    os::WriteWholeFile(path, text);
+    ::setenv("ZMXPIPESINI", path.c_str(), 1);
+    return path;
+}
+
+// A plain socket connected to 127.0.0.1:port, retrying while the server is not listening yet.
+inline int ConnectRaw(int port) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+        ::close(fd);
+        ::usleep(10000);
+    }
+    return -1;
+}
+
+inline void SendAll(int fd, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+inline std::string RecvExactly(int fd, size_t count) {
+    std::string out(count, '\0');
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = ::recv(fd, out.data() + got, count - got, 0);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    return out;
+}
+
+}  // namespace commtest

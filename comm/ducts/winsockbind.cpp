@@ -1,0 +1,148 @@
+// The run-time binding of the socket library: one shared set of entry points for the process,
+// bound again by every configuration of a WinSock pipe.
+#include <mutex>
+
+#include "comm/bedrock/zmxos.h"
+#include "comm/ducts/zmxwinsock.h"
+
+using namespace winsock;
+
+namespace {
+
+struct Entries {
+    WSAStartupFn WSAStartup = nullptr;
+    WSAAsyncSelectFn WSAAsyncSelect = nullptr;
+    WSAGetLastErrorFn WSAGetLastError = nullptr;
+    socketFn socket = nullptr;
+    bindFn bind = nullptr;
+    listenFn listen = nullptr;
+    acceptFn accept = nullptr;
+    connectFn connect = nullptr;
+    setsockoptFn setsockopt = nullptr;
+    ioctlsocketFn ioctlsocket = nullptr;
+    recvFn recv = nullptr;
+    sendFn send = nullptr;
+    closesocketFn closesocket = nullptr;
+    htonsFn htons = nullptr;
+    inet_addrFn inet_addr = nullptr;
+    gethostbynameFn gethostbyname = nullptr;
+    selectFn select = nullptr;
+    WSACleanupFn WSACleanup = nullptr;
+};
+
+Entries s_entries;
+
+// Never destroyed: the library's end still binds and cleans up while statics go away.
+std::mutex& BindMutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+
+constexpr int kNotReady = WSASYSNOTREADY;
+
+}  // namespace
+
+ZMXWinSock31DLLClass::ZMXWinSock31DLLClass(ZMXErrorStruct* errorStruct) : mAddress{}, mulHolds(0) {
+    setErrorStructPointer(errorStruct);
+}
+
+ZMXWinSock31DLLClass::~ZMXWinSock31DLLClass() {
+    if (mulHolds == 0) return;
+    ZMXSleep(500);
+    std::lock_guard<std::mutex> lock(BindMutex());
+    theDLL.unloadDLL();
+    if (theDLL.getRefCount() == 0) s_entries = Entries{};
+}
+
+uint32_t ZMXWinSock31DLLClass::loadWinSock31DLL() {
+    std::lock_guard<std::mutex> lock(BindMutex());
+    ZMXErrorStruct* record = getErrorStructPointer();
+    if (uint32_t rc = theDLL.loadDLL("WSOCK32.DLL", record)) return rc;
+    ++mulHolds;
+    Entries bound;
+    struct { void** slot; const char* name; } table[] = {
+        {reinterpret_cast<void**>(&bound.WSAStartup), "WSAStartup"},
+        {reinterpret_cast<void**>(&bound.WSAAsyncSelect), "WSAAsyncSelect"},
+        {reinterpret_cast<void**>(&bound.WSAGetLastError), "WSAGetLastError"},
+        {reinterpret_cast<void**>(&bound.socket), "socket"},
+        {reinterpret_cast<void**>(&bound.bind), "bind"},
+        {reinterpret_cast<void**>(&bound.listen), "listen"},
+        {reinterpret_cast<void**>(&bound.accept), "accept"},
+        {reinterpret_cast<void**>(&bound.connect), "connect"},
+        {reinterpret_cast<void**>(&bound.setsockopt), "setsockopt"},
+        {reinterpret_cast<void**>(&bound.ioctlsocket), "ioctlsocket"},
+        {reinterpret_cast<void**>(&bound.recv), "recv"},
+        {reinterpret_cast<void**>(&bound.send), "send"},
+        {reinterpret_cast<void**>(&bound.closesocket), "closesocket"},
+        {reinterpret_cast<void**>(&bound.htons), "htons"},
+        {reinterpret_cast<void**>(&bound.inet_addr), "inet_addr"},
+        {reinterpret_cast<void**>(&bound.gethostbyname), "gethostbyname"},
+        {reinterpret_cast<void**>(&bound.select), "select"},
+        {reinterpret_cast<void**>(&bound.WSACleanup), "WSACleanup"},
+    };
+    for (auto& entry : table)
+        if (uint32_t rc = theDLL.loadProcAddr(entry.slot, entry.name, record)) return rc;
+    s_entries = bound;
+    return 0;
+}
+
+bool ZMXWinSock31DLLClass::unLoadDLL() {
+    std::lock_guard<std::mutex> lock(BindMutex());
+    bool cleaned = s_entries.WSACleanup != nullptr;
+    if (cleaned) {
+        ++mulCleanupCount;
+        s_entries.WSACleanup();
+    }
+    theDLL.unloadDLL();
+    if (theDLL.getRefCount() == 0) s_entries = Entries{};  // the library is gone: nothing stays bound
+    return cleaned;
+}
+
+int ZMXWinSock31DLLClass::WSAStartup(uint16_t version, WSADATA* data) {
+    ++mulStartupCount;
+    return s_entries.WSAStartup ? s_entries.WSAStartup(version, data) : kNotReady;
+}
+int ZMXWinSock31DLLClass::WSAAsyncSelect(SOCKET s, void* window, uint32_t message, long events) {
+    return s_entries.WSAAsyncSelect ? s_entries.WSAAsyncSelect(s, window, message, events) : kNotReady;
+}
+int ZMXWinSock31DLLClass::WSAGetLastError() { return s_entries.WSAGetLastError ? s_entries.WSAGetLastError() : kNotReady; }
+SOCKET ZMXWinSock31DLLClass::socket(int family, int type, int protocol) {
+    return s_entries.socket ? s_entries.socket(family, type, protocol) : INVALID_SOCKET;
+}
+int ZMXWinSock31DLLClass::bind(SOCKET s, const sockaddr_ws* address, int length) {
+    return s_entries.bind ? s_entries.bind(s, address, length) : -1;
+}
+int ZMXWinSock31DLLClass::listen(SOCKET s, int backlog) { return s_entries.listen ? s_entries.listen(s, backlog) : -1; }
+SOCKET ZMXWinSock31DLLClass::accept(SOCKET s, sockaddr_ws* address, int* length) {
+    return s_entries.accept ? s_entries.accept(s, address, length) : INVALID_SOCKET;
+}
+int ZMXWinSock31DLLClass::connect(SOCKET s, const sockaddr_ws* address, int length) {
+    return s_entries.connect ? s_entries.connect(s, address, length) : -1;
+}
+int ZMXWinSock31DLLClass::setsockopt(SOCKET s, int level, int option, const char* value, int length) {
+    return s_entries.setsockopt ? s_entries.setsockopt(s, level, option, value, length) : kNotReady;
+}
+int ZMXWinSock31DLLClass::ioctlsocket(SOCKET s, long command, uint32_t* argument) {
+    return s_entries.ioctlsocket ? s_entries.ioctlsocket(s, command, argument) : kNotReady;
+}
+int ZMXWinSock31DLLClass::recv(SOCKET s, char* buffer, int length, int flags) {
+    return s_entries.recv ? s_entries.recv(s, buffer, length, flags) : -1;
+}
+int ZMXWinSock31DLLClass::send(SOCKET s, const char* buffer, int length, int flags) {
+    return s_entries.send ? s_entries.send(s, buffer, length, flags) : -1;
+}
+int ZMXWinSock31DLLClass::closesocket(SOCKET s) { return s_entries.closesocket ? s_entries.closesocket(s) : kNotReady; }
+uint16_t ZMXWinSock31DLLClass::htons(uint16_t value) { return s_entries.htons ? s_entries.htons(value) : kNotReady; }
+uint32_t ZMXWinSock31DLLClass::inet_addr(const char* text) {
+    return s_entries.inet_addr ? s_entries.inet_addr(text) : kNotReady;
+}
+hostent_ws* ZMXWinSock31DLLClass::gethostbyname(const char* name) {
+    return s_entries.gethostbyname ? s_entries.gethostbyname(name) : nullptr;
+}
+int ZMXWinSock31DLLClass::select(int count, fd_set_ws* reads, fd_set_ws* writes, fd_set_ws* errors, const timeval_ws* timeout) {
+    return s_entries.select ? s_entries.select(count, reads, writes, errors, timeout) : kNotReady;
+}
+int ZMXWinSock31DLLClass::WSACleanup() {
+    ++mulCleanupCount;
+    return s_entries.WSACleanup ? s_entries.WSACleanup() : kNotReady;
+}

@@ -1,0 +1,48 @@
+// The message library stand-in: the network form and its header record.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/comm/zmxmsg.h"
+
+namespace {
+
+TEST(Message, NetworkFormRoundTrips) {
+    ZMXErrorStruct error{};
+    ZMXMessage empty(&error);
+    ASSERT_EQ(empty.setMsgData(nullptr, 0, 0), 0u);
+    const void* network = nullptr;
+    uint32_t size = 0;
+    empty.getNetworkMessage(&network);
+    empty.getMessageSize(&size);
+    ASSERT_EQ(size, 20u);
+    ZMXMsgHdr header{};
+    empty.setHeaderStruct(network, &header);
+    empty.translateHeaderStruct(&header);
+    EXPECT_EQ(header.ulWord[0], 20u);
+    EXPECT_NE(header.ulWord[2], 0u);  // no listener reply follows a session's own message
+    EXPECT_EQ(header.ulWord[4], 0u);
+
+    ZMXMessage sent(&error), received(&error);
+    sent.setMsgData("hello", 5, 3);
+    SetMsgChkVal(&sent, 77);
+    sent.getNetworkMessage(&network);
+    sent.getMessageSize(&size);
+    ASSERT_EQ(received.setNetworkMessage(network, size), 0u);
+    const void* data = nullptr;
+    uint32_t length = 0, flags = 0, check = 0;
+    received.getMsgData(&data);
+    received.getMsgDataSize(&length);
+    received.getMsgFlags(&flags);
+    received.getCheckVal(&check);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), length), "hello");
+    EXPECT_EQ(flags, 3u);
+    EXPECT_EQ(check, 77u);
+    // A form whose length word disagrees with its size is refused and changes nothing.
+    EXPECT_EQ(received.setNetworkMessage(network, size - 1), kZMXMsgInvalid);
+    EXPECT_EQ(received.setNetworkMessage(network, 10), kZMXMsgInvalid);
+    received.getMsgDataSize(&length);
+    EXPECT_EQ(length, 5u);
+}
+
+}  // namespace
