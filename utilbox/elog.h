@@ -36,7 +36,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <source_location>
 #include <string>
 #include <type_traits>
 
@@ -120,22 +119,22 @@ char* ElogCreateMsg(long offset, const char* module, const Args&... args) {
 // calling line, severity 0, code 0 and the text saying what the function is doing.
 void ElogEnter(ElogRecord* rec, ElogRecord* caller, const char* source, const char* function,
                const char* module, const char* doing,
-               std::source_location where = std::source_location::current());
+               int line = __builtin_LINE());
 
 // Fails with the given text: sets line, severity, code and text, reports, then jumps to the
 // nearest catch point of the chain (from rec itself outward). Returns code only when the chain
 // holds no catch point.
 int ElogRaise(ElogRecord* rec, int severity, int code, const char* text,
-              std::source_location where = std::source_location::current());
+              int line = __builtin_LINE());
 
 // Fails with catalogue message `code` of the record's module completed with the arguments.
 int ElogRaiseMsg(ElogRecord* rec, int severity, int code, std::initializer_list<ElogArg> args,
-                 std::source_location where = std::source_location::current());
+                 int line = __builtin_LINE());
 
 // Like ElogRaiseMsg but reports only: sets line, severity, code and text and writes the record
 // with its chain; never jumps. Returns code.
 int ElogReportMsg(ElogRecord* rec, int severity, int code, std::initializer_list<ElogArg> args,
-                  std::source_location where = std::source_location::current());
+                  int line = __builtin_LINE());
 
 // From a catch branch: clears rec's catch point, then hands rec's text and the code to the first
 // catch point further out (throws) or returns the code when there is none.

@@ -1,0 +1,57 @@
+// Helpers shared by the toolkit's own sources: local time, bounded copies, the error log file.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace utilbox {
+
+// Local time with hundredths of a second; false when the clock cannot be read.
+struct LocalTime {
+    int year, month, day, weekday, hour, minute, second, hundredths;
+};
+bool GetLocalTime(LocalTime& out);
+
+// "Www Mmm DD hh:mm:ss YYYY\n", or "[time unavailable]" (no line end).
+std::string DateLine();
+
+// Three-letter English month abbreviation of month 0..11.
+const char* MonthName(int month);
+
+// Copies at most size - 1 bytes of text (null reads as "") and terminates.
+void CopyText(char* out, size_t size, const char* text);
+
+// Closes a FILE* on every way out.
+struct FileCloser {
+    void operator()(FILE* f) const { if (f) fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// Appends bytes to "ERROR.LOG" in one write; false when it cannot be opened.
+bool AppendErrorLog(const std::string& bytes);
+
+}  // namespace utilbox
+
+struct ElogRecord;
+
+namespace utilbox {
+
+// Parse-file lookup: ".INI" added to a name without "."; the name as it stands, then along
+// HL_PATH. Raises 143 (not found) or 176 (cannot be opened) through rec; null when the raise
+// returns (no catch point in the chain), with *code set.
+FILE* OpenParseFile(const char* name, const char* mode, ElogRecord* rec, int* code, std::string* path = nullptr,
+                    int line = __builtin_LINE());
+
+// The suite's file lookup: the name as given (relative to the current directory), then each
+// directory of HL_PATH. Empty when not found.
+std::string FindAlongPath(const std::string& name);
+
+// The name with ".INI" added when it holds no ".".
+std::string ParseFileName(const char* name);
+
+// Reads one piece of a line (at most size - 1 characters) like fgets; false at the end.
+bool ReadPiece(FILE* file, char* buffer, int size);
+
+}  // namespace utilbox

@@ -1,0 +1,197 @@
+// Parse files: rewriting a file in place to set, add or remove a variable or to empty a section,
+// appending a new section, and writing a value whatever is missing. Rewritten files are never
+// shortened: when the text became shorter, the old length is kept and filled with blanks.
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "platform/os/os.h"
+#include "utilbox/internal.h"
+#include "utilbox/parse.h"
+
+using utilbox::FilePtr;
+
+namespace {
+
+const char* kSettingText = "setting value for a variable";
+
+// A text that goes into a line of the file: line ends become blanks so that a value can never
+// add lines (sections or variables) of its own.
+std::string S_OneLine(const char* text) {
+    std::string out = text ? text : "";
+    for (char& c : out)
+        if (c == '\n' || c == '\r') c = ' ';
+    return out;
+}
+
+bool S_IsBlankLine(const char* line) {
+    for (; *line; ++line)
+        if (!isspace(static_cast<unsigned char>(*line))) return false;
+    return true;
+}
+
+bool S_ReadAll(FILE* f, std::string& out) {
+    if (fseek(f, 0, SEEK_END) != 0) return false;
+    long size = ftell(f);
+    if (size < 0 || fseek(f, 0, SEEK_SET) != 0) return false;
+    out.assign(static_cast<size_t>(size), '\0');
+    return fread(out.data(), 1, out.size(), f) == out.size();
+}
+
+// Replaces [writePos, readPos) of the file by text, keeping at least the old length (blanks).
+// A new line appended after a last line without its line end gets one first.
+bool S_Splice(FILE* f, long writePos, long readPos, std::string text) {
+    std::string content;
+    if (!S_ReadAll(f, content)) return false;
+    size_t from = static_cast<size_t>(writePos), to = static_cast<size_t>(readPos);
+    if (from > content.size() || to > content.size() || from > to) return false;
+    if (!text.empty() && from == content.size() && from > 0 && content[from - 1] != '\n') text.insert(0, "\n");
+    std::string updated = content.substr(0, from) + text + content.substr(to);
+    if (updated.size() < content.size()) updated.append(content.size() - updated.size(), ' ');
+    if (fseek(f, writePos, SEEK_SET) != 0) return false;
+    size_t tail = updated.size() - from;
+    return fwrite(updated.data() + from, 1, tail, f) == tail && fflush(f) == 0;
+}
+
+enum class Edit { Set, Remove };
+
+// Finds where the variable's line is (or where a new one goes) in the section the file is
+// positioned in. Malformed lines are reported by the variable-line reader and passed over.
+struct Place {
+    long writePos;
+    long readPos;
+    bool found;
+};
+
+Place S_LocateVariable(FILE* f, const char* variable) {
+    char line[256];
+    char name[256];
+    long lastStart = -1;
+    bool lastBlank = false;
+    for (;;) {
+        long start = ftell(f);
+        if (!utilbox::ReadPiece(f, line, sizeof line)) break;
+        char* cursor = line;
+        int kind = ParseGetVariable(&cursor, name, nullptr);
+        if (kind == PARSE_TOKEN_SECTION) return {start, start, false};
+        if (kind == PARSE_TOKEN_EQUALS && variable && strcmp(name, variable) == 0) return {start, ftell(f), true};
+        lastStart = start;
+        lastBlank = S_IsBlankLine(line);
+    }
+    long end = ftell(f);
+    if (lastStart >= 0 && lastBlank) return {lastStart, end, false};  // the new line takes the blank line's place
+    return {end, end, false};
+}
+
+int S_EditVariable(Edit edit, const char* file, const char* section, const char* variable, const char* value,
+                   ElogRecord* caller, const char* function) {
+    ElogRecord rec;
+    ElogEnter(&rec, caller, "parse", function, "UTILBOX", kSettingText);
+    FilePtr f;
+    return ElogCatch(&rec, [&]() -> int {
+        int code = 0;
+        f.reset(utilbox::OpenParseFile(file, "r+b", &rec, &code));
+        if (!f) return code;
+        if (ParseFindSection(f.get(), section, &rec) != 0)
+            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_SECTION_NOT_FOUND, {section, section});
+        Place place = S_LocateVariable(f.get(), variable);
+        std::string text;
+        if (edit == Edit::Remove) {
+            if (!place.found) return PARSE_VAR_NOT_FOUND;
+            text = "\n";
+        } else if (value) {
+            text = S_OneLine(variable) + " = " + S_OneLine(value) + "\n";
+            if (text.size() > 254) text = text.substr(0, 253) + "\n";
+        }
+        if (!S_Splice(f.get(), place.writePos, place.readPos, text))
+            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {"rewriting the file failed"});
+        return 0;
+    }, [&] { f.reset(); });
+}
+
+}  // namespace
+
+int ParseSetVarValue(const char* file, const char* section, const char* variable, const char* value,
+                     ElogRecord* caller) {
+    return S_EditVariable(Edit::Set, file, section, variable, value, caller, "ParseSetVarValue");
+}
+
+int ParseRemoveVar(const char* file, const char* section, const char* variable, ElogRecord* caller) {
+    return S_EditVariable(Edit::Remove, file, section, variable, nullptr, caller, "ParseRemoveVar");
+}
+
+int ParseClearSection(const char* file, const char* section, ElogRecord* caller) {
+    ElogRecord rec;
+    ElogEnter(&rec, caller, "parse", "ParseClearSection", "UTILBOX", kSettingText);
+    FilePtr f;
+    return ElogCatch(&rec, [&]() -> int {
+        int code = 0;
+        f.reset(utilbox::OpenParseFile(file, "r+b", &rec, &code));
+        if (!f) return code;
+        if (ParseFindSection(f.get(), section, &rec) != 0)
+            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_SECTION_NOT_FOUND, {section, section});
+        long writePos = ftell(f.get());
+        long readPos = writePos;
+        char line[256];
+        char token[256];
+        for (;;) {
+            long start = ftell(f.get());
+            if (!utilbox::ReadPiece(f.get(), line, sizeof line)) {
+                readPos = ftell(f.get());
+                break;
+            }
+            char* cursor = line;
+            if (ParseGetToken(&cursor, token, sizeof token) == PARSE_TOKEN_SECTION) {
+                readPos = start;
+                break;
+            }
+        }
+        if (!S_Splice(f.get(), writePos, readPos, "\n"))
+            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {"rewriting the file failed"});
+        return 0;
+    }, [&] { f.reset(); });
+}
+
+int ParseCreateSection(const char* file, const char* section, ElogRecord* caller) {
+    ElogRecord rec;
+    ElogEnter(&rec, caller, "parse", "ParseCreateSection", "UTILBOX", "creating a new section in an parse file");
+    FilePtr f;
+    return ElogCatch(&rec, [&]() -> int {
+        std::string name = utilbox::ParseFileName(file);
+        std::string path = utilbox::FindAlongPath(name);
+        if (path.empty()) path = name;
+        f.reset(name.empty() ? nullptr : os::OpenFile(path, "a+b"));
+        if (!f) return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_FILE_NOT_OPENED, {name});
+        fseek(f.get(), 0, SEEK_SET);
+        if (ParseFindSection(f.get(), section, nullptr) == 0)
+            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_SECTION_EXISTS, {section});
+        std::string text = "\n[" + S_OneLine(section) + "]\n";
+        if (fwrite(text.data(), 1, text.size(), f.get()) != text.size() || fflush(f.get()) != 0)
+            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_FILE_NOT_OPENED, {name});
+        return 0;
+    }, [&] { f.reset(); });
+}
+
+int ParseWriteValueNoFail(const char* file, const char* section, const char* variable, const char* value,
+                          ElogRecord* caller) {
+    ElogRecord rec;
+    ElogEnter(&rec, caller, "parse", "ParseWriteValueNoFail", "UTILBOX", "writing a value into INI file");
+    int result = ParseSetVarValue(file, section, variable, value, nullptr);
+    if (result != PARSE_SECTION_NOT_FOUND) return result;
+    auto secondStep = [&]() -> int {
+        ParseCreateSection(file, section, &rec);
+        return ParseSetVarValue(file, section, variable, value, &rec);
+    };
+    if (caller) return secondStep();
+    // Without a chain this function is the catch point: a failure has been reported already.
+    rec.catchPoint = 1;
+    try {
+        result = secondStep();
+    } catch (const os::NonLocalJump& jump) {
+        rec.catchPoint = 0;
+        if (!jump.IsFor(&rec)) throw;
+        return 0;
+    }
+    rec.catchPoint = 0;
+    return result;
+}

@@ -1,0 +1,89 @@
+// The message log's "|" fields and 12-hour clock, and the time-stamp text.
+#include <ctime>
+#include <regex>
+
+#include "utilbox/mslog.h"
+#include "utilbox/tests/workspace.h"
+
+namespace {
+
+class MsLog : public Workspace {
+protected:
+    void TearDown() override {
+        MSSetLogFile("");
+        unsetenv("TZ");
+        tzset();
+        Workspace::TearDown();
+    }
+    // Moves the local clock so that it now reads hour:15.
+    static void SetLocalHour(int hour) {
+        time_t now = time(nullptr);
+        struct tm utc {};
+        gmtime_r(&now, &utc);
+        int offset = ((hour * 60 + 15) - (utc.tm_hour * 60 + utc.tm_min) + 24 * 60) % (24 * 60);
+        char tz[32];
+        snprintf(tz, sizeof tz, "UTC-%02d:%02d", offset / 60, offset % 60);
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+};
+
+TEST_F(MsLog, LinesHaveTheirFieldsAndKinds) {
+    EXPECT_EQ(MSLogMessage(0, "src", "no file yet"), 8);
+    EXPECT_STREQ(MSSetLogFile("server.log"), "server.log");
+    EXPECT_STREQ(MSGetLogFile(), "server.log");
+    struct Case {
+        int level;
+        const char* source;
+        const char* message;
+        const char* tail;     // what follows the date and time; empty: the line is the message alone
+    } cases[] = {
+        {0, "ATTSRV", "started", "INFO\\|ATTSRV\\|started"},
+        {1, nullptr, "slow", "WARN\\| \\|slow"},
+        {2, "A_SOURCE_OF_20_CHARS", "failed", "ERROR\\|A_SOURCE_OF_20\\|failed"},
+        {0, "pct", "100% done %d", "INFO\\|pct\\|100% done %d"},
+        {3, "src", "bare message", ""},
+    };
+    for (const Case& c : cases) {
+        MSPurgeLog();
+        ASSERT_EQ(MSLogMessage(c.level, c.source, "%s", c.message), 0);
+        std::string line = Read("server.log");
+        if (*c.tail) {
+            std::regex pattern(std::string("[A-Z][a-z]{2} [0-9]{2} [0-9]{4}\\|[0-9]{2}:[0-9]{2}:[0-9]{2} (AM|PM)\\|") +
+                               c.tail + "\n");
+            EXPECT_TRUE(std::regex_match(line, pattern)) << line;
+        } else {
+            EXPECT_EQ(line, std::string(c.message) + "\n");
+        }
+    }
+    std::string longMessage(400, 'm');
+    MSPurgeLog();
+    MSLogMessage(3, nullptr, "%s", longMessage.c_str());
+    EXPECT_EQ(Read("server.log"), std::string(256, 'm') + "\n");
+}
+
+TEST_F(MsLog, TwelveHourClock) {
+    MSSetLogFile("clock.log");
+    struct Case {
+        int hour;
+        const char* shown;
+    } cases[] = {{0, "12:15:[0-9]{2} AM"}, {9, "09:15:[0-9]{2} AM"}, {12, "12:15:[0-9]{2} PM"}, {13, "01:15:[0-9]{2} PM"}};
+    for (const Case& c : cases) {
+        SetLocalHour(c.hour);
+        MSPurgeLog();
+        MSLogMessage(0, "clock", "tick");
+        std::string line = Read("clock.log");
+        EXPECT_TRUE(std::regex_search(line, std::regex(std::string("\\|") + c.shown + "\\|"))) << c.hour << ": " << line;
+        char buffer[32];
+        int n = MSGetDateTime(buffer);
+        EXPECT_EQ(n, static_cast<int>(strlen(buffer)));
+        EXPECT_TRUE(std::regex_match(buffer, std::regex(std::string("[A-Z][a-z]{2} [0-9]{2} [0-9]{4}, ") + c.shown)))
+            << buffer;
+        char stamp[12];
+        EXPECT_EQ(TimeStamp(stamp), stamp);
+        EXPECT_TRUE(std::regex_match(stamp, std::regex("[0-9]{2}:15:[0-9]{2}:[0-9]{2}"))) << stamp;
+        EXPECT_EQ(atoi(stamp), c.hour) << "the time stamp keeps the 24-hour clock";
+    }
+}
+
+}  // namespace

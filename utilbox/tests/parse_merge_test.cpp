@@ -1,0 +1,42 @@
+// Merging a base and an override parse file into a generated file with banners.
+#include "utilbox/parse.h"
+#include "utilbox/tests/workspace.h"
+
+namespace {
+
+using ParseMerge = Workspace;
+
+const std::string kStars = ";******************************************************\n";
+const std::string kHead = kStars + ";***MERGE: THIS INI FILE IS A GENERATED, MERGED INI ***\n" + kStars + "\n" + kStars +
+                          ";***MERGE: BASE (OVERRIDEN) INI SECTIONS BEGIN HERE ***\n" + kStars + "\n";
+const std::string kBaseVars = kStars + ";***MERGE: BASE INI VARIABLES FOLLOW:               ***\n" + kStars;
+const std::string kOverVars = kStars + ";***MERGE: OVERRIDE INI VARIABLES FOLLOW:           ***\n" + kStars;
+const std::string kOverOnly = kStars + ";***MERGE: SECTIONS ONLY IN OVERRIDE INI FOLLOW:    ***\n" + kStars + "\n";
+
+TEST_F(ParseMerge, OverrideReplacesVariablesAndAddsItsOwnSections) {
+    Write("BASE.INI", "; base comment\n[A]\nx = 1\n\ny = 2\n");
+    Write("OVER.INI", "[A]\ny = 20\n; dropped\n[B]\nz = 3\n");
+    ASSERT_EQ(ParseMergeINIFiles("BASE", "OVER", "OUT.INI", nullptr), 0);
+    EXPECT_EQ(Read("OUT.INI"),
+              kHead + "\n\n[A]\n" + kBaseVars + "x = 1\n" + kOverVars + "y = 20\n" + "\n" + kOverOnly + "[B]\nz = 3\n");
+}
+
+TEST_F(ParseMerge, WithoutOverrideTheBaseIsCopiedWithoutComments) {
+    Write("BASE.INI", "[A]\nx = 1\n; c\n[B]\ny = 2\n");
+    ASSERT_EQ(ParseMergeINIFiles("BASE", nullptr, "OUT.INI", nullptr), 0);
+    EXPECT_EQ(Read("OUT.INI"), kHead + "\n\n[A]\n" + kBaseVars + "x = 1\n" + "\n\n[B]\n" + kBaseVars + "y = 2\n");
+}
+
+TEST_F(ParseMerge, FailuresGive118AndLeaveTheOutputAlone) {
+    Write("OUT.INI", "previous output\n");
+    Write("BASE.INI", "x = 1\n[A]\n");
+    EXPECT_EQ(ParseMergeINIFiles("BASE", nullptr, "OUT.INI", nullptr), 118);
+    EXPECT_NE(ErrorLogText().find("Failure: section expected"), std::string::npos);
+    EXPECT_EQ(ParseMergeINIFiles("MISSING", nullptr, "OUT.INI", nullptr), 118);
+    EXPECT_NE(ErrorLogText().find("Failure: cannot load base INI"), std::string::npos);
+    Write("BASE.INI", "[A]\n");
+    EXPECT_EQ(ParseMergeINIFiles("BASE", "MISSING", "OUT.INI", nullptr), 118);
+    EXPECT_EQ(Read("OUT.INI"), "previous output\n");
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Parse files rewritten in place: everything but the changed line stays byte for byte, and a file
+// that became shorter keeps its length, ending in blanks.
+#include "utilbox/parse.h"
+#include "utilbox/tests/workspace.h"
+
+namespace {
+
+using ParseWrite = Workspace;
+
+const char* kBase =
+    "; keep this comment\r\n"
+    "[A]\n"
+    "x = 1\n"
+    "odd line\n"
+    "y = 22\n"
+    "\n"
+    "[B]\n"
+    "z = 3\n"
+    "\n";
+
+std::string Padded(std::string text, size_t length) {
+    if (text.size() < length) text.append(length - text.size(), ' ');
+    return text;
+}
+
+TEST_F(ParseWrite, SetVarValueRewritesOnlyTheAffectedLine) {
+    std::string base = kBase;
+    struct Case {
+        const char* what;
+        const char* section;
+        const char* variable;
+        const char* value;
+        std::string expected;
+    } cases[] = {
+        {"replace", "A", "x", "100",
+         "; keep this comment\r\n[A]\nx = 100\nodd line\ny = 22\n\n[B]\nz = 3\n\n"},
+        {"new variable goes after the blank line, before the next header", "A", "w", "9",
+         "; keep this comment\r\n[A]\nx = 1\nodd line\ny = 22\n\nw = 9\n[B]\nz = 3\n\n"},
+        {"shorter value keeps the length", "A", "y", "2",
+         Padded("; keep this comment\r\n[A]\nx = 1\nodd line\ny = 2\n\n[B]\nz = 3\n\n", base.size())},
+        {"no value removes the line", "A", "x", nullptr,
+         Padded("; keep this comment\r\n[A]\nodd line\ny = 22\n\n[B]\nz = 3\n\n", base.size())},
+        {"last blank line of the file is taken", "B", "n", "5",
+         "; keep this comment\r\n[A]\nx = 1\nodd line\ny = 22\n\n[B]\nz = 3\nn = 5\n"},
+    };
+    for (const Case& c : cases) {
+        Write("SITE.INI", base);
+        EXPECT_EQ(ParseSetVarValue("SITE", c.section, c.variable, c.value, nullptr), 0) << c.what;
+        EXPECT_EQ(Read("SITE.INI"), c.expected) << c.what;
+    }
+    EXPECT_NE(ErrorLogText().find("FAILURE: ParseGetVariable in UTILBOX returned 118,"), std::string::npos)
+        << "the odd line is reported and passed over";
+}
+
+TEST_F(ParseWrite, AppendingAtTheEndOfTheFile) {
+    struct Case {
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"[A]\n", "[A]\nk = v\n"},                      // the header is the last line
+        {"[A]\nx = 1", "[A]\nx = 1\nk = v\n"},          // a last line without its line end keeps it
+        {"[A]\nx = 1\n    ", "[A]\nx = 1\nk = v\n"},    // blanks left by an earlier rewrite are reused
+    };
+    for (const Case& c : cases) {
+        Write("SITE.INI", c.before);
+        EXPECT_EQ(ParseSetVarValue("SITE", "A", "k", "v", nullptr), 0);
+        EXPECT_EQ(Read("SITE.INI"), c.after);
+    }
+}
+
+TEST_F(ParseWrite, ValuesCannotAddLinesAndLongLinesAreCut) {
+    Write("SITE.INI", "[A]\n");
+    EXPECT_EQ(ParseSetVarValue("SITE", "A", "k", "a\n[DESKTOP]\r\nPASSWORD = x", nullptr), 0);
+    EXPECT_EQ(Read("SITE.INI"), "[A]\nk = a [DESKTOP]  PASSWORD = x\n");
+    std::string longValue(400, 'v');
+    Write("SITE.INI", "[A]\n");
+    EXPECT_EQ(ParseSetVarValue("SITE", "A", "k", longValue.c_str(), nullptr), 0);
+    EXPECT_EQ(Read("SITE.INI"), "[A]\nk = " + std::string(253 - 4, 'v') + "\n");
+}
+
+TEST_F(ParseWrite, MissingSectionOrFileChangesNothing) {
+    Write("SITE.INI", kBase);
+    EXPECT_EQ(ParseSetVarValue("SITE", "Nope", "x", "1", nullptr), 32);
+    EXPECT_EQ(ParseRemoveVar("SITE", "Nope", "x", nullptr), 32);
+    EXPECT_EQ(ParseClearSection("SITE", "Nope", nullptr), 32);
+    EXPECT_EQ(Read("SITE.INI"), kBase);
+    EXPECT_NE(ErrorLogText().find("FAILURE: ParseSetVarValue in UTILBOX returned 32,"), std::string::npos);
+    EXPECT_EQ(ParseSetVarValue("NOFILE", "A", "x", "1", nullptr), 143);
+    EXPECT_FALSE(os::FileExists("NOFILE.INI")) << "setting never creates the file";
+}
+
+TEST_F(ParseWrite, RemoveAndClear) {
+    std::string base = kBase;
+    Write("SITE.INI", base);
+    EXPECT_EQ(ParseRemoveVar("SITE", "A", "y", nullptr), 0);
+    EXPECT_EQ(Read("SITE.INI"),
+              Padded("; keep this comment\r\n[A]\nx = 1\nodd line\n\n\n[B]\nz = 3\n\n", base.size()));
+    std::string before = Read("SITE.INI");
+    EXPECT_EQ(ParseRemoveVar("SITE", "A", "nope", nullptr), 204);
+    EXPECT_EQ(Read("SITE.INI"), before);
+
+    Write("SITE.INI", base);
+    EXPECT_EQ(ParseClearSection("SITE", "A", nullptr), 0);
+    EXPECT_EQ(Read("SITE.INI"), Padded("; keep this comment\r\n[A]\n\n[B]\nz = 3\n\n", base.size()));
+    Write("SITE.INI", base);
+    EXPECT_EQ(ParseClearSection("SITE", "B", nullptr), 0);
+    EXPECT_EQ(Read("SITE.INI"), Padded("; keep this comment\r\n[A]\nx = 1\nodd line\ny = 22\n\n[B]\n\n", base.size()));
+}
+
+TEST_F(ParseWrite, CreateSectionAndWriteValueNoFail) {
+    EXPECT_EQ(ParseCreateSection("NEW", "S", nullptr), 0) << "created in the current directory";
+    EXPECT_EQ(Read("NEW.INI"), "\n[S]\n");
+    EXPECT_EQ(ParseCreateSection("NEW", "S", nullptr), 237);
+    EXPECT_EQ(Read("NEW.INI"), "\n[S]\n");
+
+    Write(searchDir + "/USER.INI", "[A]\nx = 1\n");
+    EXPECT_EQ(ParseWriteValueNoFail("USER", "DESKTOP", "USERID", "JDOE", nullptr), 0);
+    EXPECT_EQ(Read(searchDir + "/USER.INI"), "[A]\nx = 1\n\n[DESKTOP]\nUSERID = JDOE\n")
+        << "the file found along HL_PATH is the one changed";
+    EXPECT_FALSE(os::FileExists("USER.INI"));
+    EXPECT_EQ(ParseWriteValueNoFail("USER", "DESKTOP", "USERID", "ME", nullptr), 0);
+    EXPECT_EQ(Read(searchDir + "/USER.INI"), "[A]\nx = 1\n\n[DESKTOP]\nUSERID = ME\n  ");
+}
+
+}  // namespace
