@@ -100,7 +100,8 @@ AttachmentServerAddress* LDBAL_GetNextServer(AttachmentServerList* list) {
     {
         std::lock_guard<std::mutex> guard(list->lock);
         int32_t position = list->nextIndex % list->count;
-        node = HlLstGetNthElement(list->addresses, position + 1);
+        node = list->addresses->head;   // walked by its links: the list's cursor is not shared state
+        for (int32_t i = 0; node && i < position; ++i) node = node->next;
         list->nextIndex = position + 1;
     }
     if (!node) {

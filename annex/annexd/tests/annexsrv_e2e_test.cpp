@@ -56,7 +56,7 @@ struct AnnexsrvProcess : ::testing::Test {
         return false;
     }
     std::string Line(const char* kind, const std::string& message) {
-        return std::string("|") + kind + "|CLAIMS|" + message + "|\n";
+        return std::string("|") + kind + "|CLAIMS|" + message + "\n";
     }
     std::string Client(const std::string& rest) {
         char head[64];

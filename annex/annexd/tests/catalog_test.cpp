@@ -77,8 +77,8 @@ TEST_F(CatalogRead, RowsBecomeEntriesInCatalogOrder) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"create CLAIMS", "info DBCT_1 1", "header WFTI_SUB_FUNC_CD=02",
                                                     "header WFTI_COMP_NAME=DBCT_1", "data 27 0 3 SUSF []"}));
     ASSERT_EQ(list->count, 2);   // the row whose id does not fit is left out
-    auto* first = static_cast<AttachmentDbEntry*>(HlLstGetElementData(HlLstGetNthElement(list->entries, 1)));
-    auto* second = static_cast<AttachmentDbEntry*>(HlLstGetElementData(HlLstGetNthElement(list->entries, 2)));
+    auto* first = static_cast<AttachmentDbEntry*>(list->entries->head->data);
+    auto* second = static_cast<AttachmentDbEntry*>(list->entries->head->next->data);
     EXPECT_STREQ(first->dbmsId, "DB01");
     EXPECT_STREQ(first->serverName, "  CN=Srv1/O=Acme");   // leading blanks are kept
     EXPECT_STREQ(first->fileName, "apps\\a.nsf");

@@ -126,9 +126,9 @@ struct Service : ::testing::Test {
         }
         return false;
     }
-    // The message-log line's text after the time: "|KIND|source|message|".
+    // The message-log line's text after the time: "|KIND|source|message" and the line end.
     std::string Line(const char* kind, const std::string& message) {
-        return std::string("|") + kind + "|" + kApp + "|" + message + "|\n";
+        return std::string("|") + kind + "|" + kApp + "|" + message + "\n";
     }
     std::string Client(const std::string& rest) {
         char head[64];
