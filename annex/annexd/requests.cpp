@@ -206,7 +206,7 @@ void S_GetNextServer(Request& r) {
             std::strncpy(entry.bytes, address->hostText, 256);       // no terminator when it fills the field
             std::strncpy(entry.bytes + 256, address->portText, 10);
         }
-        char count[8];
+        char count[16];
         std::snprintf(count, sizeof count, "%2d", std::min(list->count, 99));   // the field holds two digits
         std::memcpy(entry.bytes + 266, count, 2);
     }

@@ -186,6 +186,9 @@ Result Database::Open(const std::string& file, std::unique_ptr<Database>& out) {
         return Result::NotDatabase;
     }
     sqlite3_busy_timeout(db, kBusyMs);
+    // With the write-ahead log, NORMAL keeps every committed note across a crash of the process;
+    // only a power loss may take back the last commits.
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     std::unique_ptr<Database> opened(new Database(db, file));
     Statement check(db, "SELECT value FROM dbinfo WHERE key = ?");
     if (!check.ok()) return Result::NotDatabase;

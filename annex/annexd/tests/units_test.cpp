@@ -1,5 +1,6 @@
 // Request fields, the server list with its rotation, and the catalog copies.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "annex/annexd/atdbcom.h"
+#include "annex/annexd/tempfile.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -152,6 +154,38 @@ TEST(Catalog, CopiesAreDeepAndEmptyListsStayEmpty) {
     EXPECT_EQ(ATDBCOM_FindDb(copy, "db1"), nullptr);
     EXPECT_NE(ATDBCOM_FindDb(copy, "DB1"), ATDBCOM_FindDb(list, "DB1"));
     for (AttachmentDbList* l : {empty, emptyCopy, list, copy}) ATDBCOM_FreeDbList(l);
+}
+
+TEST_F(IniDir, TemporaryNamesAreReservedPerConnection) {
+    setenv("HL_DRIVES", dir.c_str(), 1);
+    unsetenv("TEMP");
+    std::string defaultDir = os::JoinPath(os::JoinPath(dir, "c"), "$HLATTCH");
+    {
+        annexd::TempFile first, second;
+        ASSERT_TRUE(first.Reserve(1700000000));   // the same second for both
+        ASSERT_TRUE(second.Reserve(1700000000));
+        EXPECT_EQ(first.Path(), os::JoinPath(defaultDir, "1700000000.1"));
+        EXPECT_EQ(second.Path(), os::JoinPath(defaultDir, "1700000000.2"));
+        struct stat info {};
+        ASSERT_EQ(::stat(first.Path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        ASSERT_EQ(::stat(defaultDir.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+        // A link planted under the next name is never followed: that name is passed over.
+        std::string victim = os::JoinPath(dir, "victim");
+        ASSERT_TRUE(os::WriteWholeFile(victim, "keep"));
+        ASSERT_EQ(::symlink(victim.c_str(), os::JoinPath(defaultDir, "1700000000.3").c_str()), 0);
+        annexd::TempFile third;
+        ASSERT_TRUE(third.Reserve(1700000000));
+        EXPECT_EQ(third.Path(), os::JoinPath(defaultDir, "1700000000.4"));
+        EXPECT_TRUE(third.Write("x", 1));
+        std::string kept;
+        os::ReadWholeFile(victim, kept);
+        EXPECT_EQ(kept, "keep");
+    }
+    EXPECT_EQ(os::ListDirectory(defaultDir), std::vector<std::string>{"1700000000.3"});   // ours are gone
+    unsetenv("HL_DRIVES");
 }
 
 }  // namespace
