@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -167,6 +169,11 @@ int NETPORT_WaitForConnection(ListenRec* rec, char* clientAddress) {
         int accepted = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (accepted < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors or memory for a moment: the server stays up and tries again.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
             S_SetError(errno);
             break;
         }
