@@ -34,6 +34,15 @@ ListenRegistry& S_Listeners() {
     return registry;
 }
 
+std::mutex g_recordLock;
+bool g_recording = false;
+std::vector<netport::Transfer> g_transfers;
+
+void S_Record(char direction, int length) {
+    std::lock_guard<std::mutex> guard(g_recordLock);
+    if (g_recording) g_transfers.push_back({direction, length});
+}
+
 std::mutex g_bindLock;
 std::string g_bindAddress;  // empty: HL_NETPORT_BIND, else every interface
 
@@ -77,6 +86,17 @@ namespace netport {
 void SetBindAddress(const char* dottedAddress) {
     std::lock_guard<std::mutex> guard(g_bindLock);
     g_bindAddress = dottedAddress ? dottedAddress : "";
+}
+
+void RecordTransfers(bool on) {
+    std::lock_guard<std::mutex> guard(g_recordLock);
+    g_recording = on;
+    g_transfers.clear();
+}
+
+std::vector<Transfer> RecordedTransfers() {
+    std::lock_guard<std::mutex> guard(g_recordLock);
+    return g_transfers;
 }
 
 }  // namespace netport
@@ -197,6 +217,7 @@ int NETPORT_WaitForConnection(ListenRec* rec, char* clientAddress) {
 
 int NETPORT_ReceiveBuffer(int socket, void* buffer, int length) {
     if (!buffer || length < 0) return -1;
+    S_Record('R', length);
     auto* bytes = static_cast<char*>(buffer);
     int received = 0;
     while (received < length) {
@@ -214,6 +235,7 @@ int NETPORT_ReceiveBuffer(int socket, void* buffer, int length) {
 
 int NETPORT_SendBuffer(int socket, const void* buffer, int length) {
     if (!buffer || length < 0) return -1;
+    S_Record('S', length);
     const auto* bytes = static_cast<const char*>(buffer);
     int sent = 0;
     while (sent < length) {

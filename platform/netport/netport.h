@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 extern "C" {
 
@@ -60,5 +61,14 @@ namespace netport {
 // Address the listening sockets bind to: the HL_NETPORT_BIND setting, else every interface.
 // Tests set "127.0.0.1" so that nothing listens beyond the loopback interface.
 void SetBindAddress(const char* dottedAddress);
+
+// What the helpers were asked, for assertions: while recording is on, every NETPORT_SendBuffer
+// and NETPORT_ReceiveBuffer call appends its direction ('S' or 'R') and length, in call order.
+struct Transfer {
+    char direction;
+    int length;
+};
+void RecordTransfers(bool on);
+std::vector<Transfer> RecordedTransfers();
 
 }  // namespace netport

@@ -1,6 +1,7 @@
 // The request service over real TCP connections on 127.0.0.1: each request's byte sequence,
 // statuses and log lines, the edge cases of the protocol, and the store's failures.
 #include <string>
+#include <vector>
 
 #include "annex/annexd/tests/service_fixture.h"
 
@@ -44,6 +45,44 @@ TEST_F(Service, InsertRetrieveDeleteRoundTrip) {
     EXPECT_NE(log.find(Line("INFO", Client("Retrieve claim.pdf from  apps\\attach1.nsf"))), std::string::npos) << log;
     EXPECT_NE(log.find(Line("INFO", Client("Delete claim.pdf from  apps\\attach1.nsf"))), std::string::npos) << log;
     EXPECT_TRUE(TempEmpty());
+}
+
+TEST_F(Service, FileDataMovesInChunksOfAtMost16384Bytes) {
+    Start();
+    const std::string file = Bytes(40000, 4);
+    netport::RecordTransfers(true);
+    wire::Exchange in = wire::Insert(port, kApp, "forty.bin", file);
+    std::vector<netport::Transfer> insert = netport::RecordedTransfers();
+    netport::RecordTransfers(true);
+    wire::Exchange out = wire::Retrieve(port, kApp, "DB01", in.final.Get(wire::kNoteId));
+    std::vector<netport::Transfer> retrieve = netport::RecordedTransfers();
+    netport::RecordTransfers(false);
+    ASSERT_TRUE(out.data == file);
+    auto text = [](const std::vector<netport::Transfer>& ts) {
+        std::string s;
+        for (const auto& t : ts) s += std::string(1, t.direction) + std::to_string(t.length) + " ";
+        return s;
+    };
+    EXPECT_EQ(text(insert), "R360 S360 R16384 R16384 R7232 S360 ");
+    EXPECT_EQ(text(retrieve), "R360 S360 S360 S16384 S16384 S7232 S360 ");
+}
+
+TEST_F(Service, AStoppedServerStartsAgainOnItsPort) {
+    Start();
+    uint16_t first = port;
+    Stop();
+    EXPECT_FALSE(wire::Client(first).Connected());
+    auto* args = static_cast<ListenerArgs*>(std::calloc(1, sizeof(ListenerArgs)));
+    rec = static_cast<ListenRec*>(std::calloc(1, sizeof(ListenRec)));
+    rec->port = first;
+    std::snprintf(rec->appName, sizeof rec->appName, "%s", kApp);
+    args->listenRec = rec;
+    args->serverList = servers;
+    ASSERT_EQ(ATDBCOM_StartServer(args), 1);
+    listening = rec->socket;
+    EXPECT_TRUE(wire::GetNextServer(first, kApp).gotFinal);
+    std::string started = Line("INFO", "Port: " + std::to_string(first) + " - Server started");
+    EXPECT_NE(Log().find(started), Log().rfind(started));   // logged at both starts
 }
 
 TEST_F(Service, RequestsAnsweredByTheFinalReplyAlone) {
