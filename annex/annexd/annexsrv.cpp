@@ -181,7 +181,9 @@ int main(int argc, char** argv) {
         ATDBCOM_CloseSocket(s.socket);
     }
     ATDBCOM_TermServer();
-    for (AttachmentDbList* catalog : catalogs) ATDBCOM_FreeDbList(catalog);
-    for (AttachmentServerList* servers : serverLists) LDBAL_FreeServerList(servers);
+    if (annexd::ServiceThreadsRunning() == 0) {   // a connection that outlived the wait may still use them
+        for (AttachmentDbList* catalog : catalogs) ATDBCOM_FreeDbList(catalog);
+        for (AttachmentServerList* servers : serverLists) LDBAL_FreeServerList(servers);
+    }
     return exitCode;
 }

@@ -165,6 +165,11 @@ ServiceLimits GetServiceLimits() {
     return g_limits;
 }
 
+int ServiceThreadsRunning() {
+    std::lock_guard<std::mutex> guard(g_threadsLock);
+    return g_threads;
+}
+
 void AcquireServer(ServerState* state) {
     if (state) state->references.fetch_add(1);
 }

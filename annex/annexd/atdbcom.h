@@ -105,6 +105,10 @@ struct ServiceLimits {
 void SetServiceLimits(const ServiceLimits& limits);
 ServiceLimits GetServiceLimits();
 
+// Listener and connection threads still running (after ATDBCOM_TermServer: those that outlived
+// its wait, which may still use the server lists and catalogs they were given).
+int ServiceThreadsRunning();
+
 // Serves one request on an accepted socket as a connection thread does (the caller keeps
 // nothing: the record is freed and the socket closed). For tests and the fuzz target.
 void ServeConnection(ConnectionRec* connection);

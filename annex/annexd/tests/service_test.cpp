@@ -67,6 +67,25 @@ TEST_F(Service, FileDataMovesInChunksOfAtMost16384Bytes) {
     EXPECT_EQ(text(retrieve), "R360 S360 S360 S16384 S16384 S7232 S360 ");
 }
 
+TEST_F(Service, StartFailuresAreLogged) {
+    Start();
+    auto* args = static_cast<ListenerArgs*>(std::calloc(1, sizeof(ListenerArgs)));
+    auto* busy = static_cast<ListenRec*>(std::calloc(1, sizeof(ListenRec)));
+    busy->port = port;   // taken by the running server
+    std::snprintf(busy->appName, sizeof busy->appName, "%s", kApp);
+    args->listenRec = busy;
+    EXPECT_EQ(ATDBCOM_StartServer(args), 0);
+    ATDBCOM_FreeListenerArgs(args);   // the caller keeps the arguments of a failed start
+    const std::string message = "Error starting HALCYON Attachments Server on port " + std::to_string(port) + ".";
+    EXPECT_NE(Errors().find("ATDBCOM(0):" + message + " Address already in use.\n"), std::string::npos) << Errors();
+    EXPECT_NE(Log().find(Line("ERROR", message)), std::string::npos) << Log();
+
+    notes::SetDataRoot(os::JoinPath(dir, "no-notes"));
+    EXPECT_EQ(ATDBCOM_InitServer("clerk1"), 0);
+    EXPECT_NE(Errors().find("ATDBCOM(0):Error initializing HALCYON Attachments Server. Unable to initialize Lotus Notes..\n"),
+              std::string::npos) << Errors();
+}
+
 TEST_F(Service, AStoppedServerStartsAgainOnItsPort) {
     Start();
     uint16_t first = port;
