@@ -2,12 +2,14 @@
 // entries, and that every failure (a refused request, a failure raised into its error record)
 // gives no list and leaves nothing behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "annex/annexd/catalog.h"
+#include "platform/os/os.h"
 
 namespace {
 
@@ -55,13 +57,19 @@ const CatalogHost kHost = {CreateInstance, CreateInfo, SetHeaderField, GetWFData
 
 struct CatalogRead : ::testing::Test {
     ScriptedHost host;
+    std::string oldDir;
     void SetUp() override {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        oldDir = cwd;
+        ASSERT_EQ(chdir(os::MakeTempDirectory("annex_catalog").c_str()), 0);   // for ERROR.LOG
         g_host = &host;
         annexd::SetCatalogHost(&kHost);
     }
     void TearDown() override {
         EXPECT_EQ(host.liveInstances, 0);
         annexd::SetCatalogHost(nullptr);
+        EXPECT_EQ(chdir(oldDir.c_str()), 0);
     }
 };
 
