@@ -2,6 +2,8 @@
 // entries, and that every failure (a refused request, a failure raised into its error record)
 // gives no list and leaves nothing behind.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <map>
@@ -57,12 +59,13 @@ const CatalogHost kHost = {CreateInstance, CreateInfo, SetHeaderField, GetWFData
 
 struct CatalogRead : ::testing::Test {
     ScriptedHost host;
-    std::string oldDir;
+    std::string oldDir, dir;
     void SetUp() override {
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         oldDir = cwd;
-        ASSERT_EQ(chdir(os::MakeTempDirectory("annex_catalog").c_str()), 0);   // for ERROR.LOG
+        dir = os::MakeTempDirectory("annex_catalog");
+        ASSERT_EQ(chdir(dir.c_str()), 0);   // for ERROR.LOG
         g_host = &host;
         annexd::SetCatalogHost(&kHost);
     }
@@ -70,6 +73,8 @@ struct CatalogRead : ::testing::Test {
         EXPECT_EQ(host.liveInstances, 0);
         annexd::SetCatalogHost(nullptr);
         EXPECT_EQ(chdir(oldDir.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
 };
 
