@@ -19,7 +19,7 @@ int ElogRetrieveMsg(long offset, char* buffer, const char* module) {
         std::string line = "\nERROR : File " + fileName + " could not be located in the Env Var HL_PATH\n";
         return utilbox::AppendErrorLog(line) ? 2 : 8;
     }
-    utilbox::FilePtr file(os::OpenFile(path, "rb"));
+    utilbox::FilePtr file(utilbox::OpenRegularFile(path, "rb"));
     if (!file) {
         std::string line = "\nERROR : Could not open File - " + path + "\n";
         return utilbox::AppendErrorLog(line) ? 2 : 8;

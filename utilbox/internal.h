@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+struct ElogRecord;
+
 namespace utilbox {
 
 // Local time with hundredths of a second; false when the clock cannot be read.
@@ -32,11 +34,6 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 // Appends bytes to "ERROR.LOG" in one write; false when it cannot be opened.
 bool AppendErrorLog(const std::string& bytes);
 
-}  // namespace utilbox
-
-struct ElogRecord;
-
-namespace utilbox {
 
 // Parse-file lookup: ".INI" added to a name without "."; the name as it stands, then along
 // HL_PATH. Raises 143 (not found) or 176 (cannot be opened) through rec; null when the raise
@@ -47,6 +44,9 @@ FILE* OpenParseFile(const char* name, const char* mode, ElogRecord* rec, int* co
 // The suite's file lookup: the name as given (relative to the current directory), then each
 // directory of HL_PATH. Empty when not found.
 std::string FindAlongPath(const std::string& name);
+
+// fopen through the seam, refusing directories (which fopen would open for reading on Linux).
+FILE* OpenRegularFile(const std::string& path, const char* mode);
 
 // The name with ".INI" added when it holds no ".".
 std::string ParseFileName(const char* name);

@@ -12,13 +12,6 @@ using utilbox::FilePtr;
 
 namespace utilbox {
 
-std::string FindAlongPath(const std::string& name) {
-    if (name.empty()) return {};
-    std::string here = os::ResolvePath(name);
-    if (os::FileExists(here) && !os::IsDirectory(here)) return here;
-    return os::FindFile(name, os::SearchPath("HL_PATH"));
-}
-
 std::string ParseFileName(const char* name) {
     std::string file = name ? name : "";
     if (file.find('.') == std::string::npos) file += ".INI";
@@ -32,7 +25,7 @@ FILE* OpenParseFile(const char* name, const char* mode, ElogRecord* rec, int* co
         *code = ElogRaiseMsg(rec, ELOG_FAILURE, PARSE_FILE_NOT_FOUND, {file}, line);
         return nullptr;
     }
-    FILE* f = os::OpenFile(path, mode);
+    FILE* f = OpenRegularFile(path, mode);
     if (!f) {
         *code = ElogRaiseMsg(rec, ELOG_FAILURE, PARSE_FILE_NOT_OPENED, {file}, line);
         return nullptr;

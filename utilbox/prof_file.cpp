@@ -89,7 +89,7 @@ int S_ReadImage(_ProfileRec* prof, char operation, std::vector<unsigned char>& i
     int set = ProfSetProfileFile(prof, path.c_str());
     if (set != PROF_DONE) return set;
     std::vector<unsigned char> bytes;
-    utilbox::FilePtr file(os::OpenFile(path, "rb"));
+    utilbox::FilePtr file(utilbox::OpenRegularFile(path, "rb"));
     if (file) {
         unsigned char piece[100];
         size_t n;

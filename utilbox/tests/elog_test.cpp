@@ -122,6 +122,15 @@ TEST_F(ElogTest, CatalogueLookup) {
     }
     EXPECT_NE(ErrorLogText().find("\nERROR : File NOSUCHmsg.txt could not be located in the Env Var HL_PATH\n"),
               std::string::npos);
+    // A catalogue line longer than the buffer is cut to 79 characters; an unopenable one is logged.
+    Write("LONGmsg.txt", std::string(200, 'x') + "\n");
+    char buffer[80];
+    EXPECT_EQ(ElogRetrieveMsg(0, buffer, "LONG"), 0);
+    EXPECT_EQ(std::string(buffer), std::string(79, 'x'));
+    ASSERT_TRUE(os::MakeDirectories(searchDir + "/DIRmsg.txt"));
+    EXPECT_EQ(ElogRetrieveMsg(0, buffer, "DIR"), 2);
+    EXPECT_NE(ErrorLogText().find("\nERROR : Could not open File - " + searchDir + "/DIRmsg.txt\n"), std::string::npos);
+
     char* text = ElogCreateMsg(204, "UTILBOX", "x", "A");
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "Variable x not found in [A]\n");

@@ -1,6 +1,4 @@
 // Parse files: the token scanner, value texts, file lookup and the readers.
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -72,7 +70,9 @@ TEST(ParseGetCompleteValue, StripsBlanksAndOneQuotePair) {
     }
 }
 
-TEST(ParseGetVariable, LineKinds) {
+using ParseGetVariableTest = Workspace;  // malformed lines are reported to the error log
+
+TEST_F(ParseGetVariableTest, LineKinds) {
     struct Case {
         const char* line;
         int result;
@@ -162,11 +162,12 @@ TEST_F(ParseFiles, MissingAndUnreadableFilesGiveTheirCodes) {
     EXPECT_NE(ErrorLogText().find("FAILURE: ParseGetVarValue in UTILBOX returned 143,\n"
                                   "            File NOWHERE.INI not found in HL_PATH\n"),
               std::string::npos);
-    if (geteuid() != 0) {  // root reads any file
-        Write("LOCKED.INI", kSample);
-        chmod("LOCKED.INI", 0);
-        EXPECT_EQ(ParseGetVarValue("LOCKED", "A", "x", value, nullptr), 176);
-    }
+    // Found along the path but not a file that can be opened.
+    ASSERT_TRUE(os::MakeDirectories(searchDir + "/LOCKED.INI"));
+    EXPECT_EQ(ParseGetVarValue("LOCKED", "A", "x", value, nullptr), 176);
+    EXPECT_EQ(ParseSetVarValue("LOCKED", "A", "x", "1", nullptr), 176);
+    EXPECT_EQ(ParseCreateSection("LOCKED", "A", nullptr), 176);
+    EXPECT_NE(ErrorLogText().find("            Cannot open file LOCKED.INI\n"), std::string::npos);
     EXPECT_EQ(ParseAssignVariables("NOWHERE", "A", nullptr, nullptr, nullptr), 143);
     EXPECT_EQ(ParseBrowseINI("NOWHERE", nullptr, nullptr, nullptr), 143);
 }
@@ -224,6 +225,28 @@ TEST_F(ParseFiles, BrowseSeesEveryLine) {
     EXPECT_EQ(ParseBrowseINI("SITE", list, CountLines, nullptr), 0);
     EXPECT_EQ(lines, 7);
     HlLstDestroy(list);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ParseFiles, FailureJumpsToTheCallersCatchPoint) {
+    ElogRecord rec;
+    ElogEnter(&rec, nullptr, "app", "Caller", "APP", "reading settings");
+    bool carriedOn = false;
+    int result = ElogCatch(&rec, [&] {
+        char value[256];
+        ParseGetVarValue("NOWHERE", "A", "x", value, &rec);
+        carriedOn = true;
+        return 0;
+    });
+    EXPECT_EQ(result, 143);
+    EXPECT_FALSE(carriedOn);
+    EXPECT_STREQ(rec.text, "File NOWHERE.INI not found in HL_PATH");
+    EXPECT_NE(ErrorLogText().find("            File NOWHERE.INI not found in HL_PATH\n"
+                                  "      while Caller in APP reading settings\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+// The mail store's files: "users" (one line per user: id, display name, salt and PBKDF2 hash,
+// separated by tabs), and below "mailboxes/<user>/" one file per message named by its id, with a
+// counter file "next" that keeps ids growing after deletions.
+#include "platform/mail/store/mailstore.h"
+
+#include "platform/os/os.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <strings.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace mailstore {
+
+static constexpr int kHashIterations = 20000;
+static constexpr size_t kSaltBytes = 16;
+static constexpr size_t kHashBytes = 32;
+
+struct UserLine {
+    AddressEntry entry;
+    std::string saltHex;
+    std::string hashHex;
+};
+
+static std::string S_Hex(const unsigned char* bytes, size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+static std::string S_HashPassword(const std::string& password, const std::string& saltHex) {
+    unsigned char hash[kHashBytes];
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(saltHex.data()), static_cast<int>(saltHex.size()),
+                          kHashIterations, EVP_sha256(), sizeof hash, hash) != 1)
+        return {};
+    std::string hex = S_Hex(hash, sizeof hash);
+    OPENSSL_cleanse(hash, sizeof hash);
+    return hex;
+}
+
+static std::vector<std::string> S_Split(const std::string& line, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = line.find(sep, start);
+        parts.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+static std::vector<UserLine> S_ReadUsers(const std::string& root, bool* readable = nullptr) {
+    std::vector<std::string> lines;
+    bool ok = os::ReadLines(os::JoinPath(root, "users"), lines);
+    if (readable) *readable = ok;
+    std::vector<UserLine> users;
+    for (const auto& line : lines) {
+        auto parts = S_Split(line, '\t');
+        if (parts.size() != 4 || parts[0].empty()) continue;
+        users.push_back({{parts[0], parts[1]}, parts[2], parts[3]});
+    }
+    return users;
+}
+
+bool Store::IsOpenable() const {
+    bool readable = false;
+    S_ReadUsers(root_, &readable);
+    return readable;
+}
+
+bool Store::AddUser(const std::string& userId, const std::string& displayName, const std::string& password) {
+    if (!os::IsSafeName(userId, 64) || userId.find_first_of("\t\n\r") != std::string::npos ||
+        displayName.find_first_of("\t\n\r") != std::string::npos)
+        return false;
+    unsigned char salt[kSaltBytes];
+    if (RAND_bytes(salt, sizeof salt) != 1) return false;
+    UserLine added{{userId, displayName}, S_Hex(salt, sizeof salt), {}};
+    added.hashHex = S_HashPassword(password, added.saltHex);
+    if (added.hashHex.empty()) return false;
+
+    std::string text;
+    for (const auto& u : S_ReadUsers(root_))
+        if (u.entry.userId != userId)
+            text += u.entry.userId + "\t" + u.entry.displayName + "\t" + u.saltHex + "\t" + u.hashHex + "\n";
+    text += userId + "\t" + displayName + "\t" + added.saltHex + "\t" + added.hashHex + "\n";
+    return os::MakeDirectories(root_) && os::WriteWholeFile(os::JoinPath(root_, "users"), text);
+}
+
+bool Store::CheckPassword(const std::string& userId, const std::string& password) const {
+    for (const auto& u : S_ReadUsers(root_)) {
+        if (u.entry.userId != userId) continue;
+        std::string hash = S_HashPassword(password, u.saltHex);
+        return !hash.empty() && hash.size() == u.hashHex.size() &&
+               CRYPTO_memcmp(hash.data(), u.hashHex.data(), hash.size()) == 0;
+    }
+    return false;
+}
+
+std::vector<AddressEntry> Store::AddressBook() const {
+    std::vector<AddressEntry> book;
+    for (const auto& u : S_ReadUsers(root_)) book.push_back(u.entry);
+    return book;
+}
+
+Resolution Store::Resolve(const std::string& name, AddressEntry& found) const {
+    int matches = 0;
+    for (const auto& e : AddressBook()) {
+        if (::strcasecmp(e.userId.c_str(), name.c_str()) == 0 || ::strcasecmp(e.displayName.c_str(), name.c_str()) == 0) {
+            found = e;
+            ++matches;
+        }
+    }
+    return matches == 0 ? Resolution::kUnknown : matches == 1 ? Resolution::kUnique : Resolution::kAmbiguous;
+}
+
+std::string Store::MailboxDir(const std::string& userId) const {
+    return os::JoinPath(os::JoinPath(root_, "mailboxes"), userId);
+}
+
+std::string Store::MessagePath(const std::string& userId, const std::string& id) const {
+    return os::JoinPath(MailboxDir(userId), id + ".msg");
+}
+
+std::string Store::Now() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    char text[32] = "";
+    if (localtime_r(&t, &tm)) std::strftime(text, sizeof text, "%Y/%m/%d %H:%M", &tm);
+    return text;
+}
+
+// Ids are the only outside text that becomes a file name here: ten decimal digits.
+static bool S_IsMessageId(const std::string& id) {
+    if (id.size() != 10) return false;
+    for (char c : id)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+bool Store::Deliver(const std::string& userId, Message& message) {
+    if (!os::IsSafeName(userId, 64)) return false;
+    std::string dir = MailboxDir(userId);
+    if (!os::MakeDirectories(dir)) return false;
+    std::string counter;
+    long long next = 1;
+    if (os::ReadWholeFile(os::JoinPath(dir, "next"), counter)) next = std::atoll(counter.c_str());
+    if (next < 1) next = 1;
+    // Never reuse the id of a message that is still there (a counter lost or written back).
+    char id[24];
+    for (;; ++next) {
+        std::snprintf(id, sizeof id, "%010lld", next);
+        if (!os::FileExists(MessagePath(userId, id))) break;
+    }
+    if (!os::WriteWholeFile(os::JoinPath(dir, "next"), std::to_string(next + 1) + "\n")) return false;
+    message.id = id;
+    return Write(userId, message);
+}
+
+bool Store::Write(const std::string& userId, const Message& message) {
+    return os::WriteWholeFile(MessagePath(userId, message.id), EncodeMessage(message));
+}
+
+std::vector<std::string> Store::MessageIds(const std::string& userId) const {
+    std::vector<std::string> ids;
+    if (!os::IsSafeName(userId, 64)) return ids;
+    for (const auto& name : os::ListDirectory(MailboxDir(userId))) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".msg") == 0) {
+            std::string id = name.substr(0, name.size() - 4);
+            if (S_IsMessageId(id)) ids.push_back(id);
+        }
+    }
+    return ids;  // the listing is sorted and ids are zero-padded, so this is delivery order
+}
+
+bool Store::Read(const std::string& userId, const std::string& id, Message& out) const {
+    if (!os::IsSafeName(userId, 64) || !S_IsMessageId(id)) return false;
+    std::string bytes;
+    return os::ReadWholeFile(MessagePath(userId, id), bytes) && DecodeMessage(bytes, out) && (out.id = id, true);
+}
+
+bool Store::SetUnread(const std::string& userId, const std::string& id, bool unread) {
+    Message m;
+    if (!Read(userId, id, m)) return false;
+    if (m.unread == unread) return true;
+    m.unread = unread;
+    return Write(userId, m);
+}
+
+bool Store::Remove(const std::string& userId, const std::string& id) {
+    if (!os::IsSafeName(userId, 64) || !S_IsMessageId(id) || !os::FileExists(MessagePath(userId, id))) return false;
+    return os::RemoveFile(MessagePath(userId, id));
+}
+
+}  // namespace mailstore
