@@ -210,7 +210,9 @@ Result Database::Create(const std::string& file, std::string_view title, std::un
     }
     sqlite3_busy_timeout(db, kBusyMs);
     std::unique_ptr<Database> created(new Database(db, file));
+    // Large pages: attachments are most of a database's bytes, and they move in large chunks.
     static const char* kSchema =
+        "PRAGMA page_size=65536;"
         "PRAGMA journal_mode=WAL;"
         "BEGIN;"
         "CREATE TABLE dbinfo(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
