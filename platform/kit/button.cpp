@@ -1,0 +1,75 @@
+// Buttons: push, picture, default, check and radio buttons with their text and checked state.
+#include "platform/kit/internal.h"
+
+using kitcore::K;
+
+int BUT_DefNfy(void* button, int event) { return VOBJ_DefNfy(button, event); }
+
+int BUT_IsOn(const void* button) {
+    KitObject* k = K(button);
+    return k && k->checked ? 1 : 0;
+}
+
+void BUT_SetChecked(void* button, int flag) {
+    KitObject* k = K(button);
+    if (!k) return;
+    k->checked = flag != 0;
+    // A radio button that goes on turns its siblings of the same group off.
+    if (k->checked && CLASS_IsSubclass(k->cls, RBUT_Class()) && k->parent)
+        for (KitObject* sibling : k->parent->children)
+            if (sibling != k && CLASS_IsSubclass(sibling->cls, RBUT_Class())) sibling->checked = false;
+}
+
+void BUT_SetOn(void* button) { BUT_SetChecked(button, 1); }
+
+void BUT_SetOff(void* button) { BUT_SetChecked(button, 0); }
+
+void BUT_SetText(void* button, const char* text) {
+    if (KitObject* k = K(button)) k->text = text ? text : "";
+}
+
+const char* BUT_GetText(const void* button) {
+    KitObject* k = K(button);
+    return k ? k->text.c_str() : "";
+}
+
+int BUT_GetKind(const void* button) {
+    KitObject* k = K(button);
+    if (!k) return 0;
+    if (k->kind) return k->kind;
+    if (CLASS_IsSubclass(k->cls, RBUT_Class())) return 4;
+    if (CLASS_IsSubclass(k->cls, CBUT_Class())) return 3;
+    if (CLASS_IsSubclass(k->cls, BUT_ClassD())) return 2;
+    return 1;
+}
+
+namespace {
+
+KitObject* S_FindDefault(KitObject* k) {
+    for (KitObject* child : k->children) {
+        if (!child->destroyed && CLASS_IsSubclass(child->cls, BUT_ClassB()) &&
+            (child->isDefault || CLASS_IsSubclass(child->cls, BUT_ClassD())))
+            return child;
+        if (KitObject* inner = S_FindDefault(child)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void* BUT_GetDefault(const void* window) {
+    KitObject* k = K(window);
+    if (!k) return nullptr;
+    KitObject* found = S_FindDefault(k);
+    return found ? found->self : nullptr;
+}
+
+void BUT_Press(void* button) {
+    KitObject* k = K(button);
+    if (!k || k->destroyed) return;
+    if (CLASS_IsSubclass(k->cls, RBUT_Class()))
+        BUT_SetChecked(button, 1);
+    else if (CLASS_IsSubclass(k->cls, CBUT_Class()))
+        BUT_SetChecked(button, !k->checked);
+    RES_Notify(button, KEV_PRESS);
+}

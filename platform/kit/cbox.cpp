@@ -1,0 +1,154 @@
+// Choice boxes: items with text, id and data word, an item cursor that iteration moves, the
+// selected item and the edit field.
+#include "platform/kit/internal.h"
+
+using kitcore::K;
+
+namespace {
+
+KitChoiceItem* S_Cur(const void* cbox) {
+    KitObject* k = K(cbox);
+    if (!k || k->itemCursor < 0 || k->itemCursor >= static_cast<int>(k->items.size())) return nullptr;
+    return &k->items[static_cast<size_t>(k->itemCursor)];
+}
+
+}  // namespace
+
+int CBOX_DefNfy(void* cbox, int event) { return VOBJ_DefNfy(cbox, event); }
+
+int CBOX_AppendItem(void* cbox, const char* text, int id, intptr_t data) {
+    KitObject* k = K(cbox);
+    if (!k) return -1;
+    k->items.push_back({text ? text : "", id, data});
+    return static_cast<int>(k->items.size()) - 1;
+}
+
+void CBOX_InsertItem(void* cbox, const char* text, int id, intptr_t data) {
+    KitObject* k = K(cbox);
+    if (!k) return;
+    int at = S_Cur(cbox) ? k->itemCursor : static_cast<int>(k->items.size());
+    k->items.insert(k->items.begin() + at, {text ? text : "", id, data});
+    if (k->itemSel >= at) ++k->itemSel;
+    k->itemCursor = at;
+}
+
+void CBOX_DeleteItem(void* cbox) {
+    KitObject* k = K(cbox);
+    if (!k || !S_Cur(cbox)) return;
+    int at = k->itemCursor;
+    k->items.erase(k->items.begin() + at);
+    if (k->itemSel == at)
+        k->itemSel = -1;
+    else if (k->itemSel > at)
+        --k->itemSel;
+    // The cursor stays at the position, which now holds the next item (or none).
+}
+
+int CBOX_GetCount(const void* cbox) {
+    KitObject* k = K(cbox);
+    return k ? static_cast<int>(k->items.size()) : 0;
+}
+
+void CBOX_First(void* cbox) {
+    if (KitObject* k = K(cbox)) k->itemCursor = 0;
+}
+
+void CBOX_Next(void* cbox) {
+    if (KitObject* k = K(cbox); k && k->itemCursor < static_cast<int>(k->items.size())) ++k->itemCursor;
+}
+
+int CBOX_IsValid(const void* cbox) { return S_Cur(cbox) ? 1 : 0; }
+
+int CBOX_GetCurIndex(const void* cbox) {
+    KitObject* k = K(cbox);
+    return k && S_Cur(cbox) ? k->itemCursor : -1;
+}
+
+void CBOX_GoToIndex(void* cbox, int index) {
+    if (KitObject* k = K(cbox)) k->itemCursor = index;
+}
+
+int CBOX_GoToId(void* cbox, int id) {
+    KitObject* k = K(cbox);
+    if (!k) return 0;
+    for (size_t i = 0; i < k->items.size(); ++i)
+        if (k->items[i].id == id) {
+            k->itemCursor = static_cast<int>(i);
+            return 1;
+        }
+    return 0;
+}
+
+const char* CBOX_GetCurText(const void* cbox) {
+    KitChoiceItem* item = S_Cur(cbox);
+    return item ? item->text.c_str() : nullptr;
+}
+
+void CBOX_SetCurText(void* cbox, const char* text) {
+    if (KitChoiceItem* item = S_Cur(cbox)) item->text = text ? text : "";
+}
+
+int CBOX_GetCurId(const void* cbox) {
+    KitChoiceItem* item = S_Cur(cbox);
+    return item ? item->id : 0;
+}
+
+void CBOX_SetCurId(void* cbox, int id) {
+    if (KitChoiceItem* item = S_Cur(cbox)) item->id = id;
+}
+
+intptr_t CBOX_GetCurData(const void* cbox) {
+    KitChoiceItem* item = S_Cur(cbox);
+    return item ? item->data : 0;
+}
+
+void CBOX_SetCurData(void* cbox, intptr_t data) {
+    if (KitChoiceItem* item = S_Cur(cbox)) item->data = data;
+}
+
+int CBOX_HasSel(const void* cbox) { return CBOX_GetSelIndex(cbox) >= 0 ? 1 : 0; }
+
+int CBOX_GetSelIndex(const void* cbox) {
+    KitObject* k = K(cbox);
+    if (!k || k->itemSel < 0 || k->itemSel >= static_cast<int>(k->items.size())) return -1;
+    return k->itemSel;
+}
+
+void CBOX_SelectCur(void* cbox) {
+    KitObject* k = K(cbox);
+    KitChoiceItem* item = S_Cur(cbox);
+    if (!k || !item) return;
+    k->itemSel = k->itemCursor;
+    k->text = item->text;
+    RES_Notify(cbox, KEV_CHOICE_MADE);
+}
+
+void CBOX_Unselect(void* cbox) {
+    if (KitObject* k = K(cbox)) k->itemSel = -1;
+}
+
+void CBOX_ClearSel(void* cbox) {
+    KitObject* k = K(cbox);
+    if (!k) return;
+    k->itemSel = -1;
+    k->text.clear();
+}
+
+int CBOX_GetKind(const void* cbox) {
+    KitObject* k = K(cbox);
+    return k ? k->kind : 0;
+}
+
+int CBOX_GetMode(const void* cbox) {
+    KitObject* k = K(cbox);
+    return k ? k->mode : 0;
+}
+
+const char* CBOX_GetText(const void* cbox) {
+    KitObject* k = K(cbox);
+    return k ? k->text.c_str() : "";
+}
+
+void CBOX_SetText(void* cbox, const char* text) {
+    if (KitObject* k = K(cbox)) k->text = text ? text : "";
+}

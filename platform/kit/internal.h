@@ -1,0 +1,216 @@
+// The kit's inner state: the record behind every object, the registry of live objects and the
+// helpers the families share. Not for callers outside the kit.
+#pragma once
+
+#include "platform/kit/kit.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TVIEW_Node {
+    std::string text;
+    void* item = nullptr;
+    int flag = 0;
+    bool expanded = false;
+    bool selected = false;
+    void* icon = nullptr;
+    void* openIcon = nullptr;
+    TVIEW_Node* parent = nullptr;
+    std::vector<std::unique_ptr<TVIEW_Node>> children;
+};
+
+struct KitMenuItem {
+    int id = 0;
+    std::string text;
+    intptr_t data = 0;
+    int kind = MENU_ITEM_PLAIN;
+    bool enabled = true;
+    bool checked = false;
+    void* subMenu = nullptr;   // a menu object, child of the menu that holds the item
+};
+
+struct KitChoiceItem {
+    std::string text;
+    int id = 0;
+    intptr_t data = 0;
+};
+
+struct KitObject {
+    void* self = nullptr;              // the instance block (begins with RES_Part)
+    size_t size = 0;
+    CLASS_Rec* cls = nullptr;
+    std::string name;
+    std::string module;
+    KitObject* parent = nullptr;
+    std::vector<KitObject*> children;
+    NfyProc proc = nullptr;
+    std::map<std::string, std::string> attrs;   // resource attributes kept as text
+
+    bool initialized = false;          // event 0 sent
+    bool destroyed = false;            // event 1 sent; memory freed later
+    bool kept = false;                 // owned by its module (RES_Get)
+    bool hidden = false;
+    bool enabled = true;
+    bool editable = true;
+    bool dropEnabled = false;
+    VOBJ_Rect rect{0, 0, 0, 0};
+    int resizeMode = 0;
+    void* fg = nullptr;
+    void* bg = nullptr;
+    int fontSize = FONT_DEFAULT_SIZE;
+    std::string text;                  // editor text, button or label text, window title, picture
+
+    // Windows.
+    unsigned style = 0;
+    int showState = WIN_SHOW_NOT_OPEN;
+    void* menuBar = nullptr;
+    void* ownedMenuBar = nullptr;      // the bar made from the window's resource
+    void* controlMenu = nullptr;
+    void* toolBar = nullptr;
+    bool topLevel = false;
+    bool modalStyle = false;
+    bool modalRunning = false;
+    bool modalEnded = false;
+    int modalValue = 0;
+    bool closeAccepted = false;
+    bool closing = false;
+    bool dying = false;                // RES_Destroy under way
+    KitObject* activeChild = nullptr;  // window panels
+
+    // Text editors.
+    int maxChars = 0;
+    int cursor = 0;
+    int selStart = 0;
+    int selEnd = 0;
+
+    // Buttons.
+    bool checked = false;
+    bool isDefault = false;
+
+    // Choice boxes.
+    std::vector<KitChoiceItem> items;
+    int itemCursor = -1;
+    int itemSel = -1;
+    int kind = 0;
+    int mode = 0;
+
+    // List boxes.
+    int rows = 0;
+    int cols = 0;
+    std::vector<std::vector<std::string>> cells;  // [row-1][col-1]; missing = no value
+    std::vector<std::vector<bool>> cellSet;
+    std::vector<std::vector<bool>> cellSelected;
+    std::vector<int> colWidths;
+    int curRow = 0;
+    int curCol = 0;
+    bool editorOpen = false;
+    int editRow = 0;
+    int editCol = 0;
+    std::string editText;
+
+    // Tree views.
+    std::unique_ptr<TVIEW_Node> root;
+    int selMode = 0;
+    TVIEW_Node* focusNode = nullptr;
+
+    // Menus.
+    std::vector<KitMenuItem> menuItems;
+    bool hasChoice = false;
+    int choiceId = 0;
+    intptr_t choiceData = 0;
+    void* choiceMenu = nullptr;
+    std::string choiceText;
+    void* ownerWindow = nullptr;       // the window whose menu bar this is
+
+    // Notebooks and panel lists.
+    int curPage = 0;
+    VOBJ_Rect area{0, 0, 0, 0};
+    void* scrollPanel = nullptr;
+    unsigned options = 0;
+
+    // Key lists and colours.
+    DynArray* keys = nullptr;
+    CLR_RGB rgb{0, 0, 0};
+};
+
+namespace kitcore {
+
+// The record of an object; null for null.
+KitObject* K(const void* object);
+inline RES_Part* Part(void* object) { return static_cast<RES_Part*>(object); }
+
+// Makes an object of the class with at least instanceBytes; its procedure is the class's default
+// at this moment. Raises on an unregistered class.
+void* NewObject(CLASS_Rec* cls, size_t instanceBytes);
+// Frees the memory of destroyed objects once no notification is running.
+void CollectGarbage();
+// Whether the object exists and is not destroyed (safe on a freed object's address).
+bool IsLive(const void* object);
+// The depth of running notifications.
+int NotifyDepth();
+// Every live object (for kit::Reset).
+std::vector<KitObject*> LiveObjects();
+
+bool IsA(const void* object, CLASS_Rec* cls);
+// Creates the children of a container that are not yet created (default of event 0) and
+// destroys them (default of event 1).
+void CreateChildren(void* object);
+void DestroyChildren(void* object);
+
+// Top-level windows in the kit's order.
+std::vector<KitObject*>& TopWindows();
+void ForgetWindow(KitObject* k);
+KitObject*& ActiveWindow();
+
+// Event queue and timers.
+void DropQueuedFor(void* object);
+void KillTimersFor(void* object);
+bool DeliverOneQueued();               // false when the queue was empty
+void ResetEvents();
+void SetFocusObject(void* object);
+void*& FocusObject();
+
+// Runs f inside a frame of its own; an error that reaches it is journaled. False on an error.
+template <typename F> bool Guarded(const char* what, F&& f);
+void JournalError(const char* what, int code, const std::string& message);
+
+// The interaction script: peeks and takes commands for alerts, popups and modal loops.
+bool ScriptHasCommand();
+bool ScriptNextIs(const char* verb);
+std::string ScriptTakeCommand();
+bool RunScriptCommand(const std::string& line, std::string* error);
+int TakeQueuedAnswer();                // 0 when none
+int TakeQueuedPopup(bool* had);
+void ResetScript();
+
+// Resources.
+void ResetResources();
+// Instantiates a kit attribute on an object (title, text, ...); unknown names are kept as text.
+void ApplyAttr(void* object, const std::string& name, const std::string& value);
+// Frees the members a class's attribute tables own.
+void FreeAttrMembers(void* object);
+
+// Helpers.
+bool EqualNoCase(const std::string& a, const std::string& b);
+std::string Quote(const std::string& text);
+void ResetMisc();
+void RestoreKitClasses();
+
+}  // namespace kitcore
+
+// Implementation of Guarded (needs the frame type).
+template <typename F> bool kitcore::Guarded(const char* what, F&& f) {
+    TryFrame frame(what);
+    try {
+        f();
+        return true;
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        JournalError(what, frame.code, frame.message);
+        return false;
+    }
+}

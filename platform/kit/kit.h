@@ -1,0 +1,9 @@
+// The GUI kit stand-in: every family in one include.
+#pragma once
+
+#include "platform/kit/kiterr.h"
+#include "platform/kit/kitevt.h"
+#include "platform/kit/kitmem.h"
+#include "platform/kit/kitobj.h"
+#include "platform/kit/kitres.h"
+#include "platform/kit/kitwin.h"

@@ -1,0 +1,134 @@
+// The event loop and the current event, timers on the kit's clock, keys and key descriptions,
+// alerts, notifiers, colours and patterns, printing (recorded) and platform hooks.
+#pragma once
+
+#include "platform/kit/kitmem.h"
+#include "platform/kit/kitobj.h"
+#include "platform/kit/kitwin.h"
+
+#include <cstdint>
+
+// ---- Event loop -------------------------------------------------------------------------------
+// Runs posted events, due timers and the interaction script until EVT_Quit, or until the script
+// is used up and nothing is queued. Errors that reach it are journaled and the loop goes on.
+void EVT_MainLoop();
+void EVT_Quit();
+// Delivers every queued event now.
+void EVT_Flush();
+void EVT_Refresh();
+void EVT_DiscardInput();
+void EVT_Beep();                                   // journaled
+// Waits ms on the kit's clock (timers that fall due meanwhile fire).
+void EVT_Wait(long ms);
+// One-shot timer: proc(argument) after ms. Returns its id (for EVT_StopTimer).
+int EVT_StartTimer(void (*proc)(void* argument), void* argument, long ms);
+void EVT_StopTimer(int id);
+// The kit's clock in milliseconds since the kit started.
+int64_t EVT_GetTime();
+
+// The current event (of the notification being handled).
+enum { EVT_MOD_RIGHT = 4, EVT_MOD_SHIFT = 8, EVT_MOD_CTRL = 16, EVT_MOD_ALT = 0x20, EVT_MOD_MASK = 0xB8 };
+enum { KEY_CODE_CHAR = 1, KEY_CODE_DELETE = 5, KEY_CODE_TAB = 7, KEY_CODE_ENTER = 10, KEY_CODE_F1 = 51 };
+int EVT_GetKey();                                  // key code
+int EVT_GetChar();                                 // typed character
+unsigned EVT_GetModifiers();
+int EVT_GetButton();                               // 1 left, 3 right
+int EVT_IsDoubleClick();
+const char* EVT_GetText();                         // text typed with the event
+int EVT_KeyToChar(int key);
+// Sets the current event (for the script and tests).
+void EVT_SetCurrent(int key, int character, unsigned modifiers, int button, int doubleClick);
+
+// ---- Keys -------------------------------------------------------------------------------------
+// A key list is an object of KEY_Class holding key descriptions {code, modifiers, character,
+// flag}; key descriptions are resources ("keys" in a resource script) or built here.
+struct KEY_Desc {
+    int code;
+    unsigned modifiers;
+    int character;
+    int flag;
+};
+void* KEY_NewList();
+KEY_Desc* KEY_NewKey();                            // owned by the list it is appended to
+void KEY_SetFlag(KEY_Desc* key, int flag);
+void KEY_SetCode(KEY_Desc* key, int code, unsigned modifiers);
+// The list's DynArray of KEY_Desc* (create: make it when missing).
+DynArray* KEY_GetKeys(void* list, int create);
+void KEY_Append(void* list, KEY_Desc* key);
+// 1 when the current event matches a key of the list (or a single key description).
+int KEY_Match(const void* list);
+int KEY_MatchKey(const KEY_Desc* key);
+// Posts the key with a character to the focus object as a key event.
+void KEY_Post(const KEY_Desc* key, int character);
+
+// ---- Alerts -----------------------------------------------------------------------------------
+enum { ALRTW_NO = 1, ALRTW_YES = 2, ALRTW_CANCEL = 3, ALRTW_OK = 4 };
+enum { ALRTW_INFO = 1, ALRTW_QUESTION = 2, ALRTW_CAUTION = 3, ALRTW_ASK = 4, ALRTW_WARNING = 5 };
+struct ALRTW_Alert;
+ALRTW_Alert* ALRTW_DefInfoAlrtW(const char* text);     // OK
+ALRTW_Alert* ALRTW_DefWarningAlrtW(const char* text);  // OK
+ALRTW_Alert* ALRTW_DefQuestionAlrtW(const char* text); // Yes/No, default Yes
+ALRTW_Alert* ALRTW_DefCautionAlrtW(const char* text);  // OK/Cancel, default OK
+ALRTW_Alert* ALRTW_DefAskAlrtW(const char* text);      // Yes/No/Cancel, default Yes
+ALRTW_Alert* ALRTW_CreateAlrtW(int kind, const char* text);
+void ALRTW_SetDefault(ALRTW_Alert* alert, int answer);
+// Shows the alert modally with the text (null: the alert's own) and returns 1 No, 2 Yes,
+// 3 Cancel or 4 OK: the next scripted answer, else the default. Journaled either way.
+int ALRTW_Process(ALRTW_Alert* alert, const char* text);
+void ALRTW_Release(ALRTW_Alert* alert);
+
+// ---- Notifiers --------------------------------------------------------------------------------
+// A notifier is a DynArray of client records; the second word of a client is its procedure,
+// called as procedure(client, data).
+struct NFIER_Client;
+typedef void (*NFIER_Proc)(NFIER_Client* client, void* data);
+struct NFIER_Client {
+    void* data;              // client data (NFIER_SetClientData)
+    NFIER_Proc proc;
+};
+DynArray* NFIER_New();
+void NFIER_Dispose(DynArray* notifier);            // frees the clients and the array
+NFIER_Client* NFIER_AddClient(DynArray* notifier, NFIER_Proc proc);
+void NFIER_SetClientData(NFIER_Client* client, void* data);
+void NFIER_RemoveClient(DynArray* notifier, NFIER_Client* client);
+// Calls every client from the first to the last.
+void NFIER_Notify(DynArray* notifier, void* data);
+
+// ---- Colours and patterns ---------------------------------------------------------------------
+// A colour is an object of CLR_Class ("colour" resources) with 16-bit red, green and blue.
+struct CLR_RGB {
+    uint16_t red, green, blue;
+};
+void* CLR_New(int red, int green, int blue);
+void CLR_GetRGB(const void* colour, CLR_RGB* rgb);
+void CLR_SetRGB(void* colour, const CLR_RGB* rgb);
+int CLR_GetBlue(const void* colour);
+void* CLR_GetStock(int n);                         // stock colours of the kit, kept by the kit
+void* PAT_GetByIndex(int n);                       // stock patterns (kept by the kit)
+void* PAT_FromRes(const char* module, const char* name);
+
+// ---- Fonts and text measures ------------------------------------------------------------------
+// The fixed metric: every character is (size * 6 + 5) / 10 pixels wide; a line is size + 4 high.
+int FONT_TextWidth(const char* text, int size);
+int FONT_LineHeight(int size);
+enum { FONT_DEFAULT_SIZE = 10 };
+
+// ---- Printing (recorded: the journal shows each call) -----------------------------------------
+struct PRN_Job;
+int PRN_Setup(int flags);                          // 1 (printer set up)
+PRN_Job* PRN_NewJob(const char* title);
+void PRN_SetJobArea(PRN_Job* job, const VOBJ_Rect* area);
+void PRN_SetStatusProc(PRN_Job* job, void (*proc)(PRN_Job* job, int status));
+int PRN_Start(PRN_Job* job);                       // status 1 to the status procedure; 1
+int PRN_Run(PRN_Job* job);
+int PRN_End(PRN_Job* job);                         // status 2; 1
+void PRN_DisposeJob(PRN_Job* job);
+int PRN_PrintWindow(void* window, const VOBJ_Rect* area);
+
+// ---- Drag and drop, platform hooks ------------------------------------------------------------
+void DND_EnableDrop(void* object);
+int DND_IsDropEnabled(const void* object);
+void DND_Accept(void* object, int flag);
+typedef int (*MSW_HookProc)(unsigned message, uintptr_t wparam, intptr_t lparam);
+void MSW_SetHook(MSW_HookProc hook);               // kept; no window messages arrive headless
+void* MSW_GetWindowHandle(void* window);           // a stable, non-null token per window

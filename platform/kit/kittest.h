@@ -1,0 +1,63 @@
+// The kit's interaction script and journal as a C++ API: what HL_KIT_SCRIPT drives and
+// HL_KIT_JOURNAL records, for tests and for tools that drive a program headless.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// Destroys every object and window, unloads every module, empties the event queue, the timers,
+// the scripted answers and the journal, and sets the clock back to 0 (the start of each test).
+void Reset();
+
+// ---- Interaction script -----------------------------------------------------------------------
+// One command a line; "#" starts a comment. Commands (names are dotted: the window's resource
+// name, then the names of objects inside it):
+//   press W.B                 button B of window W gets 150 (its checked state toggles first)
+//   type W.F "text"           the editor, choice box or list-box editor F gets the text
+//   key W.F code [char]       a key event (106, or 108 when a character is given) to F
+//   choose W id               menu item id of W's menu bar is chosen (158, then 194)
+//   select W.L row col        list box L's current cell
+//   pick W.C index            choice box C's item index is chosen (172)
+//   node W.T text             tree view T's first node with that text is selected (217)
+//   answer yes|no|ok|cancel|1..4   the next alert's answer
+//   popup id                  the next popup menu's choice (0: none)
+//   close W                   window command 65536 (close) to W
+//   advance ms                the kit's clock moves on; due timers fire
+//   dump W                    the journal gets W's widget values
+//   note text                 a line in the journal
+// A command that names a missing object is journaled as an error and the script goes on.
+bool LoadScriptFile(const std::string& path, std::string* error = nullptr);
+void SetScript(const std::string& text);
+// Runs one command at once (the program's modal loops and alerts also take commands from the
+// script). False with a message when the command is malformed or its object is missing.
+bool RunCommand(const std::string& line, std::string* error = nullptr);
+// Runs the rest of the script (as EVT_MainLoop does without the loop around it).
+void RunScript();
+bool ScriptExhausted();
+
+// ---- The same actions as calls ----------------------------------------------------------------
+void* Find(const std::string& dottedName);   // null when missing
+bool Press(const std::string& dottedName);
+bool Type(const std::string& dottedName, const std::string& text);
+bool Choose(const std::string& window, int menuId);
+void AnswerNextAlert(int answer);            // queued; taken by the next ALRTW_Process
+void AdvanceClock(int64_t ms);
+std::string DumpWindow(const std::string& window);   // also journaled
+
+// ---- Journal and diagnostic output ------------------------------------------------------------
+// Lines: "open <name> \"<title>\"", "close <name> \"<title>\"", "alert <kind> \"<text>\" -> <answer>
+// [(default)]", "modal <name> -> <value>", "dump ...", "error ...", "print ...", "beep".
+const std::vector<std::string>& Journal();
+void ClearJournal();
+void JournalLine(const std::string& line);   // also appended to the file HL_KIT_JOURNAL names
+std::string DiagnosticText();                // everything STR_Printf wrote
+void ClearDiagnostics();
+
+// The clock: virtual (moved by AdvanceClock, "advance" and EVT_Wait) unless the wall clock is
+// chosen here or with HL_KIT_CLOCK=wall.
+void UseWallClock(bool wall);
+
+}  // namespace kit

@@ -1,0 +1,317 @@
+// Windows, panels, widgets and menus of the GUI kit: headless objects whose state (texts,
+// values, cells, nodes, items, flags) is kept by the kit and changed by calls and by the
+// interaction script.
+#pragma once
+
+#include "platform/kit/kitmem.h"
+#include "platform/kit/kitobj.h"
+
+struct VOBJ_Rect {
+    int left, top, right, bottom;
+};
+
+// ---- Visual objects (every widget and window) -------------------------------------------------
+void VOBJ_Enable(void* object);
+void VOBJ_Disable(void* object);
+int VOBJ_IsEnabled(const void* object);
+void VOBJ_SetEditable(void* object, int flag);
+int VOBJ_IsEditable(const void* object);
+void VOBJ_Hide(void* object);
+void VOBJ_Show(void* object);
+int VOBJ_IsHidden(const void* object);
+void VOBJ_SetFocus(void* object);                 // 115 to the old focus, 114 to the new one
+int VOBJ_HasFocus(const void* object);
+void* VOBJ_GetFocus();                            // the object holding the focus, or null
+void VOBJ_Redraw(void* object, int now);          // recorded only
+void VOBJ_SetResizeMode(void* object, int mode);
+int VOBJ_GetResizeMode(const void* object);
+void VOBJ_ConsumeKey(void* object);               // the current key is not passed on
+void VOBJ_ConsumeMouse(void* object);
+void* VOBJ_GetWindow(const void* object);         // the window that holds the object (or itself)
+void VOBJ_GetRect(const void* object, VOBJ_Rect* rect);
+void VOBJ_SetRect(void* object, const VOBJ_Rect* rect);
+void VOBJ_SetBounds(void* object, int left, int top, int width, int height);
+void VOBJ_SetBgColor(void* object, void* colour);
+void VOBJ_SetFgColor(void* object, void* colour);
+void* VOBJ_GetBgColor(const void* object);
+void* VOBJ_GetFgColor(const void* object);
+void VOBJ_SetTip(void* object, const char* text);
+// Timers on the kit's clock: one tick (event 119) after ms; setting again replaces the timer.
+void VOBJ_SetTimer(void* object, long ms);
+void VOBJ_KillTimer(void* object);
+int VOBJ_DefNfy(void* object, int event);
+// Width in pixels of a text in the object's font under the kit's fixed metric.
+int VOBJ_TextWidth(const void* object, const char* text);
+
+// ---- Windows ----------------------------------------------------------------------------------
+enum { WIN_SHOW_HIDDEN = 0, WIN_SHOW_NORMAL = 1, WIN_SHOW_MAXIMIZED = 2, WIN_SHOW_MINIMIZED = 3,
+       WIN_SHOW_NOT_OPEN = 4 };
+enum { WIN_CLOSE_COMMAND = 65536, WIN_CONTROL_CLOSE = 7 };
+
+int WIN_DefNfy(void* window, int event);
+void* WIN_Create(const char* title);              // an empty window of WIN_Class
+int WIN_Init(void* window);                       // sends the create event to its tree; 1
+void WIN_Show(void* window);                      // journaled "open"
+void WIN_Hide(void* window);
+void WIN_Minimize(void* window);
+void WIN_Restore(void* window);
+void WIN_Raise(void* window);
+void WIN_Select(void* window);                    // raises and activates
+void WIN_Activate(void* window);                  // 118 to the old active window, 117 to this
+void WIN_Settle(void* window);
+// Asks the window to close (event 171); when accepted: 193 for a top-level window, then the
+// destroy events. 0 when the window's procedure refused (did not pass 171 to WIN_DefNfy).
+int WIN_Close(void* window);
+void WIN_SetTitle(void* window, const char* title);
+const char* WIN_GetTitle(const void* window);
+unsigned WIN_GetStyle(const void* window);
+void WIN_SetStyle(void* window, unsigned style);
+int WIN_GetShowState(const void* window);
+int WIN_IsVisible(const void* window);
+int WIN_IsMinimized(const void* window);
+int WIN_IsActive(const void* window);
+int WIN_IsExcluded(const void* window);
+int WIN_IsModal(const void* window);
+void* WIN_GetActive();
+void WIN_SetParent(void* window, void* parent);
+void* WIN_GetParent(const void* window);
+void WIN_AttachTo(void* parent, void* window, int how);
+void* WIN_GetRoot(const void* object);            // top-level window holding the object
+int WIN_GetCount();                               // top-level windows, positions 1..n
+void* WIN_GetNth(int position);                   // top-level window at position 1..n
+int WIN_GetChildCount(const void* window);        // child windows
+void* WIN_GetChild(const void* window, int n);    // child window n from 1
+// Calls proc(window, data) for every open top-level window in order until it returns 0.
+void WIN_ForEach(int (*proc)(void* window, void* data), void* data);
+void* WIN_GetMenuBar(const void* window);
+void WIN_SetMenuBar(void* window, void* menuBar);
+void* WIN_GetControlMenu(void* window);
+void* WIN_GetToolBar(const void* window);
+void WIN_SetToolBar(void* window, void* toolBar);
+void WIN_GetFrameRect(const void* window, VOBJ_Rect* rect);
+void WIN_SetOrigin(void* window, int left, int top);
+void WIN_SetModalStyle(void* window, int flag);
+// Runs the window modally (initialised and shown when it is not yet) until WIN_EndModal;
+// returns the value given there. Posted events and the interaction script run meanwhile.
+int WIN_RunModal(void* window);
+void WIN_EndModal(void* window, int value);
+// Queues an event for the object; the event loop delivers it.
+void WIN_PostNfy(void* object, int event);
+void WIN_PostNfyData(void* object, int event, void* data);
+
+// ---- Panels -----------------------------------------------------------------------------------
+int PANEL_DefNfy(void* panel, int event);
+void* PANEL_Create();
+void PANEL_AddObject(void* panel, void* object);
+// The first object of that name inside the container (depth first, in order); exact case.
+void* PANEL_FindObject(const void* container, const char* name);
+// Sends the event to every object inside the panel or window, depth first in order.
+void PANEL_PropagateNfy(void* panel, int event);
+void PANEL_PropagateNfyArg(void* panel, int event, void* data);
+void PANEL_MoveObject(void* panel, void* object, int position);
+void PANEL_SetLabel(void* panel, const char* label);
+
+int WPNL_DefNfy(void* panel, int event);
+void WPNL_AddChild(void* panel, void* window);
+void* WPNL_GetActive(const void* panel);
+void WPNL_Arrange(void* panel);
+void WPNL_Arrange2(void* panel);
+void WPNL_Arrange3(void* panel, int mode);
+
+int SPNL_DefNfy(void* panel, int event);
+void SPNL_SetOptions(void* panel, unsigned options);
+void SPNL_GetViewRect(const void* panel, VOBJ_Rect* rect);
+void SPNL_SetArea(void* panel, int width, int height);
+
+int PLIST_DefNfy(void* list, int event);
+void PLIST_GetArea(const void* list, VOBJ_Rect* area);
+void PLIST_SetArea(void* list, const VOBJ_Rect* area);   // heights above 32,767 are capped
+void PLIST_SetScrollPanel(void* list, void* panel);
+
+int NBOOK_DefNfy(void* notebook, int event);
+int NBOOK_GetPageCount(const void* notebook);
+void* NBOOK_GetPage(const void* notebook, int page);     // page panel, from 0
+int NBOOK_GetCurPage(const void* notebook);
+void NBOOK_SetCurPage(void* notebook, int page);
+
+// ---- Text editors -----------------------------------------------------------------------------
+int TED_DefNfy(void* ted, int event);
+const char* TED_GetText(const void* ted);         // owned by the editor
+int TED_GetLen(const void* ted);
+void TED_SetText(void* ted, const char* text);    // cut to the maximum length when one is set
+void TED_SetTextF(void* ted, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void TED_Clear(void* ted);
+void TED_Insert(void* ted, const char* text);     // replaces the selection, at the cursor
+void TED_InsertF(void* ted, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void TED_SetMaxChars(void* ted, int maxChars);    // 0: no limit
+int TED_GetMaxLen(const void* ted);
+int TED_GetCursor(const void* ted);
+void TED_SetCursor(void* ted, int position);
+void TED_GetSel(const void* ted, int* start, int* end);
+void TED_SetSel(void* ted, int start, int end);
+void TED_SelectAll(void* ted);
+void TED_Unselect(void* ted);
+void TED_ShowSel(void* ted);
+void TED_Copy(void* ted);                         // the selection to the kit's clipboard
+void TED_Cut(void* ted);
+void TED_Paste(void* ted);
+int TED_Find(void* ted, const char* text);        // selects the next match; its position or -1
+int TED_MeasureText(const void* ted, const char* text);
+
+// ---- Buttons ----------------------------------------------------------------------------------
+int BUT_DefNfy(void* button, int event);
+int BUT_IsOn(const void* button);                 // 1 when checked
+void BUT_SetOn(void* button);
+void BUT_SetOff(void* button);
+void BUT_SetChecked(void* button, int flag);
+void BUT_SetText(void* button, const char* text);
+const char* BUT_GetText(const void* button);
+int BUT_GetKind(const void* button);
+void* BUT_GetDefault(const void* window);         // the window's default button, or null
+void BUT_Press(void* button);                     // sends 150 (as a click does)
+
+// ---- Choice boxes -----------------------------------------------------------------------------
+int CBOX_DefNfy(void* cbox, int event);
+int CBOX_AppendItem(void* cbox, const char* text, int id, intptr_t data);  // its index
+void CBOX_InsertItem(void* cbox, const char* text, int id, intptr_t data); // before the cursor
+void CBOX_DeleteItem(void* cbox);                 // the item at the cursor
+int CBOX_GetCount(const void* cbox);
+void CBOX_First(void* cbox);
+void CBOX_Next(void* cbox);
+int CBOX_IsValid(const void* cbox);               // the cursor is on an item
+int CBOX_GetCurIndex(const void* cbox);
+void CBOX_GoToIndex(void* cbox, int index);
+int CBOX_GoToId(void* cbox, int id);              // 1 when found
+const char* CBOX_GetCurText(const void* cbox);
+void CBOX_SetCurText(void* cbox, const char* text);
+int CBOX_GetCurId(const void* cbox);
+void CBOX_SetCurId(void* cbox, int id);
+intptr_t CBOX_GetCurData(const void* cbox);
+void CBOX_SetCurData(void* cbox, intptr_t data);
+int CBOX_HasSel(const void* cbox);
+int CBOX_GetSelIndex(const void* cbox);           // -1 without a selection
+void CBOX_SelectCur(void* cbox);                  // sends 172
+void CBOX_Unselect(void* cbox);
+void CBOX_ClearSel(void* cbox);
+int CBOX_GetKind(const void* cbox);
+int CBOX_GetMode(const void* cbox);
+const char* CBOX_GetText(const void* cbox);       // the edit field's text
+void CBOX_SetText(void* cbox, const char* text);
+
+// ---- List boxes (rows and columns from 1; row 0 is no current row) ---------------------------
+int LBOX_DefNfy(void* lbox, int event);
+int LBOX_GetNRows(const void* lbox);
+int LBOX_GetNCols(const void* lbox);
+void LBOX_SetSize(void* lbox, int rows, int cols);
+void LBOX_InsertRow(void* lbox, int before);      // before == rows + 1 appends
+void LBOX_DeleteRow(void* lbox, int row);
+void LBOX_Clear(void* lbox);
+const char* LBOX_GetValue(const void* lbox, int row, int col);   // "" outside or unset
+int LBOX_HasValue(const void* lbox, int row, int col);
+void LBOX_SetValue(void* lbox, int row, int col, const char* text);
+int LBOX_GetCurRow(const void* lbox);
+int LBOX_GetCurCol(const void* lbox);
+void LBOX_GetCurCell(const void* lbox, int* row, int* col);
+void LBOX_SetCurCell(void* lbox, int row, int col);  // clamped; 0 clears
+void LBOX_GoUp(void* lbox);
+void LBOX_GoDown(void* lbox);
+void LBOX_GoLeft(void* lbox);
+void LBOX_GoRight(void* lbox);
+void LBOX_GoHome(void* lbox);
+void LBOX_ShowCur(void* lbox);
+void LBOX_SetFocusCur(void* lbox);
+void LBOX_SelectCell(void* lbox, int row, int col, int flag);
+int LBOX_IsSelected(const void* lbox, int row, int col);
+void LBOX_UnselectAll(void* lbox);
+int LBOX_GoSelFirst(void* lbox);                  // current cell to the first selected; 0 if none
+void LBOX_GetVisibleRange(const void* lbox, int* firstRow, int* lastRow);
+// Cell editor: opened on the current cell (221 first), committed (222 after) or cancelled.
+int LBOX_BeginEdit(void* lbox);
+int LBOX_IsEditorOpen(const void* lbox);
+void LBOX_SetEditText(void* lbox, const char* text);
+const char* LBOX_GetEditText(const void* lbox);
+void LBOX_GetEditCell(const void* lbox, int* row, int* col);
+int LBOX_CommitEdit(void* lbox);
+void LBOX_CancelEdit(void* lbox);
+void LBOX_EndEditing(void* lbox);                 // commits when open
+void LBOX_SetColWidth(void* lbox, int col, int width);
+int LBOX_GetColWidth(const void* lbox, int col);
+
+// ---- Tree views ---------------------------------------------------------------------------------
+// Nodes are handles owned by the tree view. Relations of TVIEW_GetRelative:
+enum { TVIEW_PARENT = 0, TVIEW_NEXT = 1, TVIEW_PREVIOUS = 2, TVIEW_CHILD = 3, TVIEW_FIRST_CHILD = 4,
+       TVIEW_LAST_CHILD = 5 };
+struct TVIEW_Node;
+int TVIEW_DefNfy(void* tview, int event);
+TVIEW_Node* TVIEW_GetRoot(const void* tview);     // the invisible root node
+// Inserts a node under parent (null: the root) after the sibling (null: first); returns it.
+TVIEW_Node* TVIEW_InsertNode(void* tview, TVIEW_Node* parent, TVIEW_Node* after, const char* text,
+                             void* item);
+void TVIEW_DeleteNode(void* tview, TVIEW_Node* node);  // with its subtree; 227 per node
+// The related node (n counts children from 0 for TVIEW_CHILD); null when there is none.
+TVIEW_Node* TVIEW_GetRelative(const void* tview, const TVIEW_Node* node, int relation, int n);
+int TVIEW_GetChildCount(const TVIEW_Node* node);
+const char* TVIEW_GetNodeText(const TVIEW_Node* node);
+void TVIEW_SetNodeText(void* tview, TVIEW_Node* node, const char* text);
+void* TVIEW_GetNodeItem(const TVIEW_Node* node);
+void TVIEW_SetNodeItem(TVIEW_Node* node, void* item);
+int TVIEW_GetNodeFlag(const TVIEW_Node* node);
+void TVIEW_SetNodeFlag(TVIEW_Node* node, int flag);
+void TVIEW_SetNodeIcon(TVIEW_Node* node, void* icon, void* openIcon);
+void TVIEW_Expand(void* tview, TVIEW_Node* node, int flag);
+int TVIEW_IsExpanded(const TVIEW_Node* node);
+void TVIEW_SelectNode(void* tview, TVIEW_Node* node, int flag);  // 217 when selected
+int TVIEW_IsSelected(const TVIEW_Node* node);
+void TVIEW_UnselectAll(void* tview);
+DynArray* TVIEW_GetSelNodes(const void* tview);   // new array (ARR_Dispose), in tree order
+void TVIEW_SetSelMode(void* tview, int mode);
+int TVIEW_GetSelMode(const void* tview);
+void TVIEW_SetFocusNode(void* tview, TVIEW_Node* node);
+TVIEW_Node* TVIEW_GetFocusNode(const void* tview);
+void TVIEW_Update(void* tview);
+
+// ---- Menus and menu bars ----------------------------------------------------------------------
+// Items are addressed by id; positions count from 0. Data words are pointer-sized.
+enum { MENU_ITEM_PLAIN = 0, MENU_ITEM_CHECK = 1, MENU_ITEM_SEPARATOR = 2 };
+int MENU_DefNfy(void* menu, int event);
+void* MENU_Create();
+void MENU_Dispose(void* menu);
+int MENU_GetCount(const void* menu);
+int MENU_AppendItem(void* menu, int id, const char* text, intptr_t data);  // its position
+int MENU_InsertItem(void* menu, int position, int id, const char* text, intptr_t data);
+int MENU_DeleteItem(void* menu, int id);          // 1 when found
+int MENU_FindItem(const void* menu, int id);      // position, -1 when absent
+int MENU_FindItemText(const void* menu, const char* text);  // position, -1 when absent
+int MENU_GetItemId(const void* menu, int position);
+const char* MENU_GetItemText(const void* menu, int id);
+void MENU_SetItemText(void* menu, int id, const char* text);
+intptr_t MENU_GetItemData(const void* menu, int id);
+void MENU_SetItemData(void* menu, int id, intptr_t data);
+void MENU_SetItemId(void* menu, int id, int newId);
+void MENU_SetItemEnabled(void* menu, int id, int flag);
+int MENU_IsItemEnabled(const void* menu, int id);
+void MENU_SetItemKind(void* menu, int id, int kind);
+void MENU_SetItemCheck(void* menu, int id, int flag);
+int MENU_IsItemChecked(const void* menu, int id);
+void MENU_ToggleItemCheck(void* menu, int id);
+void* MENU_GetSubMenu(const void* menu, int id);
+void MENU_AttachSubMenu(void* menu, int id, void* subMenu);
+void* MENU_DetachSubMenu(void* menu, int id);
+// Shows a popup (158 to the menu first) and returns the chosen id from the script, 0 for none.
+int MENU_Popup(void* menu, void* owner);
+int MENU_HasChoice(const void* menu);
+int MENU_GetChoice(const void* menu);             // id of the last choice, 0 for none
+int MENU_Last(const void* menu);                  // id of the last item, 0 when empty
+// Chooses an item as a user would: 158 to the menu, the menu's procedure gets 194, then the
+// window the menu bar belongs to gets 194 with {id, data}. 0 when the item is missing/disabled.
+int MENU_Choose(void* menu, int id);
+
+void* MBAR_GetChoiceMenu(const void* menuBar);
+int MBAR_GetChoiceId(const void* menuBar);
+intptr_t MBAR_GetChoiceData(const void* menuBar);
+const char* MBAR_GetChoiceText(const void* menuBar);
+
+// ---- Pictures and images ----------------------------------------------------------------------
+int PICT_DefNfy(void* picture, int event);
+const char* PICT_GetPicture(const void* picture); // the picture's file name
+void PICT_SetPicture(void* picture, const char* file);

@@ -1,0 +1,162 @@
+// Colours, patterns, pictures, the fixed text metric, printing (recorded in the journal), drop
+// targets and the platform hooks that have nothing to do headless.
+#include "platform/kit/internal.h"
+#include "platform/kit/kittest.h"
+
+using kitcore::K;
+
+struct PRN_Job {
+    std::string title;
+    VOBJ_Rect area{0, 0, 0, 0};
+    void (*status)(PRN_Job*, int) = nullptr;
+};
+
+namespace {
+
+std::map<int, void*> g_stockColours;
+std::map<int, void*> g_stockPatterns;
+MSW_HookProc g_hook = nullptr;
+
+}  // namespace
+
+void* CLR_New(int red, int green, int blue) {
+    void* colour = CLASS_NewObject(CLR_Class());
+    K(colour)->rgb = {static_cast<uint16_t>(red), static_cast<uint16_t>(green), static_cast<uint16_t>(blue)};
+    return colour;
+}
+
+void CLR_GetRGB(const void* colour, CLR_RGB* rgb) {
+    KitObject* k = K(colour);
+    if (rgb) *rgb = k ? k->rgb : CLR_RGB{0, 0, 0};
+}
+
+void CLR_SetRGB(void* colour, const CLR_RGB* rgb) {
+    if (KitObject* k = K(colour); k && rgb) k->rgb = *rgb;
+}
+
+int CLR_GetBlue(const void* colour) {
+    KitObject* k = K(colour);
+    return k ? k->rgb.blue : 0;
+}
+
+void* CLR_GetStock(int n) {
+    void*& colour = g_stockColours[n];
+    if (!colour) {
+        // Stock colours are distinct greys derived from their number, kept by the kit.
+        int level = (n * 37) % 256;
+        colour = CLR_New(level, level, level);
+        K(colour)->kept = true;
+        K(colour)->name = "Stock" + std::to_string(n);
+    }
+    return colour;
+}
+
+void* PAT_GetByIndex(int n) {
+    void*& pattern = g_stockPatterns[n];
+    if (!pattern) {
+        pattern = CLASS_NewObject(RES_Class());
+        K(pattern)->kept = true;
+        K(pattern)->name = "Pattern" + std::to_string(n);
+    }
+    return pattern;
+}
+
+void* PAT_FromRes(const char* module, const char* name) { return RES_Get(module, name); }
+
+int PICT_DefNfy(void* picture, int event) { return VOBJ_DefNfy(picture, event); }
+
+const char* PICT_GetPicture(const void* picture) {
+    KitObject* k = K(picture);
+    return k ? k->text.c_str() : "";
+}
+
+void PICT_SetPicture(void* picture, const char* file) {
+    if (KitObject* k = K(picture)) k->text = file ? file : "";
+}
+
+int FONT_TextWidth(const char* text, int size) {
+    if (size <= 0) size = FONT_DEFAULT_SIZE;
+    return STR_Len(text) * ((size * 6 + 5) / 10);
+}
+
+int FONT_LineHeight(int size) { return (size <= 0 ? FONT_DEFAULT_SIZE : size) + 4; }
+
+int PRN_Setup(int /*flags*/) {
+    kit::JournalLine("print setup");
+    return 1;
+}
+
+PRN_Job* PRN_NewJob(const char* title) {
+    auto* job = new PRN_Job();
+    job->title = title ? title : "";
+    kit::JournalLine("print job " + kitcore::Quote(job->title));
+    return job;
+}
+
+void PRN_SetJobArea(PRN_Job* job, const VOBJ_Rect* area) {
+    if (job && area) job->area = *area;
+}
+
+void PRN_SetStatusProc(PRN_Job* job, void (*proc)(PRN_Job* job, int status)) {
+    if (job) job->status = proc;
+}
+
+int PRN_Start(PRN_Job* job) {
+    if (!job) return 0;
+    kit::JournalLine("print start " + kitcore::Quote(job->title));
+    if (job->status) job->status(job, 1);
+    return 1;
+}
+
+int PRN_Run(PRN_Job* job) { return job ? 1 : 0; }
+
+int PRN_End(PRN_Job* job) {
+    if (!job) return 0;
+    if (job->status) job->status(job, 2);
+    kit::JournalLine("print end " + kitcore::Quote(job->title));
+    return 1;
+}
+
+void PRN_DisposeJob(PRN_Job* job) { delete job; }
+
+int PRN_PrintWindow(void* window, const VOBJ_Rect* /*area*/) {
+    KitObject* k = K(window);
+    if (!k) return 0;
+    kit::JournalLine("print window " + k->name + " " + kitcore::Quote(k->text));
+    return 1;
+}
+
+void DND_EnableDrop(void* object) {
+    if (KitObject* k = K(object)) k->dropEnabled = true;
+}
+
+int DND_IsDropEnabled(const void* object) {
+    KitObject* k = K(object);
+    return k && k->dropEnabled ? 1 : 0;
+}
+
+void DND_Accept(void* object, int flag) { RES_SetAttr(object, "dropAccepted", flag ? "1" : "0"); }
+
+void MSW_SetHook(MSW_HookProc hook) { g_hook = hook; }
+
+void* MSW_GetWindowHandle(void* window) { return K(window) ? window : nullptr; }
+
+namespace kitcore {
+
+void ResetMisc() {
+    for (auto& [n, colour] : g_stockColours) {
+        if (!kitcore::IsLive(colour)) continue;
+        K(colour)->kept = false;
+        RES_Destroy(colour);
+    }
+    for (auto& [n, pattern] : g_stockPatterns) {
+        if (!kitcore::IsLive(pattern)) continue;
+        K(pattern)->kept = false;
+        RES_Destroy(pattern);
+    }
+    g_stockColours.clear();
+    g_stockPatterns.clear();
+    g_hook = nullptr;
+}
+
+}  // namespace kitcore

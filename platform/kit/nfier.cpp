@@ -1,0 +1,39 @@
+// Notifiers: arrays of client records {data, procedure} called in order with the notifier's data.
+#include "platform/kit/internal.h"
+
+DynArray* NFIER_New() { return ARR_New(); }
+
+void NFIER_Dispose(DynArray* notifier) {
+    if (!notifier) return;
+    for (int i = 0; i < notifier->count; ++i) delete static_cast<NFIER_Client*>(notifier->items[i]);
+    ARR_Dispose(notifier);
+}
+
+NFIER_Client* NFIER_AddClient(DynArray* notifier, NFIER_Proc proc) {
+    if (!notifier) return nullptr;
+    auto* client = new NFIER_Client{nullptr, proc};
+    ARR_Set(notifier, ARR_Append(notifier, 4), client);
+    return client;
+}
+
+void NFIER_SetClientData(NFIER_Client* client, void* data) {
+    if (client) client->data = data;
+}
+
+void NFIER_RemoveClient(DynArray* notifier, NFIER_Client* client) {
+    int at = ARR_Find(notifier, client);
+    if (at < 0) return;
+    ARR_Delete(notifier, at);
+    delete client;
+}
+
+void NFIER_Notify(DynArray* notifier, void* data) {
+    if (!notifier) return;
+    // A client may remove itself while it is called: walk a copy and skip removed clients.
+    std::vector<void*> clients(notifier->items, notifier->items + notifier->count);
+    for (void* c : clients) {
+        if (ARR_Find(notifier, c) < 0) continue;
+        auto* client = static_cast<NFIER_Client*>(c);
+        if (client->proc) client->proc(client, data);
+    }
+}

@@ -1,0 +1,298 @@
+// Objects: creation with the class's procedure of the moment, names, parents and children,
+// client slot and notification-data word, synchronous re-entrant notifications, and destruction
+// whose memory is freed only once no notification is running.
+#include "platform/kit/internal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+std::vector<KitObject*> g_live;                 // in creation order
+std::unordered_set<KitObject*> g_liveSet;
+std::unordered_set<void*> g_liveBlocks;      // instance blocks not yet freed
+std::vector<KitObject*> g_graveyard;
+int g_depth = 0;
+std::map<std::pair<std::string, int>, RES_ScriptProc> g_scripts;
+
+void S_Unlink(KitObject* k) {
+    if (!k->parent) return;
+    auto& siblings = k->parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), k), siblings.end());
+    k->parent = nullptr;
+}
+
+}  // namespace
+
+namespace kitcore {
+
+KitObject* K(const void* object) {
+    if (!object) return nullptr;
+    return static_cast<const RES_Part*>(object)->kit;
+}
+
+void* NewObject(CLASS_Rec* cls, size_t instanceBytes) {
+    if (!cls) ERR_Fatal("object of a missing class\n");
+    if (CLASS_Find(cls->name) != cls) CLASS_Register(cls);
+    size_t size = cls->instanceSize;
+    for (CLASS_Rec* c = cls; !size && c; c = c->base) size = c->instanceSize;
+    size = std::max({size, instanceBytes, sizeof(RES_Part)});
+    void* block = std::calloc(1, size);
+    if (!block) ERR_Fail(ERR_CODE_MEMORY);
+    auto* k = new KitObject();
+    k->self = block;
+    k->size = size;
+    k->cls = cls;
+    k->proc = CLASS_GetDefNfy(cls);
+    Part(block)->kit = k;
+    g_live.push_back(k);
+    g_liveSet.insert(k);
+    g_liveBlocks.insert(block);
+    return block;
+}
+
+int NotifyDepth() { return g_depth; }
+
+bool IsLive(const void* object) {
+    return object && g_liveBlocks.count(const_cast<void*>(object)) && !K(object)->destroyed;
+}
+
+void CollectGarbage() {
+    if (g_depth > 0 || g_graveyard.empty()) return;
+    std::vector<KitObject*> dead;
+    dead.swap(g_graveyard);
+    for (KitObject* k : dead) {
+        g_liveSet.erase(k);
+        g_liveBlocks.erase(k->self);
+        g_live.erase(std::remove(g_live.begin(), g_live.end(), k), g_live.end());
+        std::free(k->self);
+        delete k;
+    }
+}
+
+std::vector<KitObject*> LiveObjects() {
+    std::vector<KitObject*> out;
+    for (KitObject* k : g_live)
+        if (!k->destroyed) out.push_back(k);
+    return out;
+}
+
+bool IsA(const void* object, CLASS_Rec* cls) {
+    KitObject* k = K(object);
+    return k && CLASS_IsSubclass(k->cls, cls);
+}
+
+void CreateChildren(void* object) {
+    KitObject* k = K(object);
+    if (!k) return;
+    std::vector<KitObject*> children = k->children;
+    for (KitObject* child : children)
+        if (!child->initialized && !child->destroyed && child->parent == k) RES_Init(child->self);
+}
+
+void DestroyChildren(void* object) {
+    KitObject* k = K(object);
+    if (!k) return;
+    std::vector<KitObject*> children = k->children;
+    for (KitObject* child : children)
+        if (!child->destroyed && child->parent == k) RES_Destroy(child->self);
+}
+
+}  // namespace kitcore
+
+using kitcore::K;
+
+CLASS_Rec* RES_GetClass(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->cls : nullptr;
+}
+
+const char* RES_GetName(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->name.c_str() : "";
+}
+
+void RES_SetName(void* object, const char* name) {
+    if (KitObject* k = K(object)) k->name = name ? name : "";
+}
+
+char* RES_GetFullName(const void* object, char* buffer, int size) {
+    if (!buffer || size <= 0) return buffer;
+    KitObject* k = K(object);
+    std::string full = k ? (k->module.empty() ? k->name : k->module + "." + k->name) : "";
+    STR_NCopy(buffer, full.c_str(), size - 1);
+    return buffer;
+}
+
+const char* RES_GetModule(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->module.c_str() : "";
+}
+
+void* RES_GetParent(const void* object) {
+    KitObject* k = K(object);
+    return k && k->parent ? k->parent->self : nullptr;
+}
+
+int RES_GetChildCount(const void* object) {
+    KitObject* k = K(object);
+    return k ? static_cast<int>(k->children.size()) : 0;
+}
+
+void* RES_GetChild(const void* object, int index) {
+    KitObject* k = K(object);
+    if (!k || index < 0 || index >= static_cast<int>(k->children.size())) return nullptr;
+    return k->children[static_cast<size_t>(index)]->self;
+}
+
+void RES_AddChild(void* parent, void* child) {
+    KitObject* p = K(parent);
+    KitObject* c = K(child);
+    if (!p || !c || p == c) return;
+    for (KitObject* up = p; up; up = up->parent)
+        if (up == c) return;   // a cycle would never be destroyed
+    S_Unlink(c);
+    c->parent = p;
+    p->children.push_back(c);
+}
+
+void* RES_GetClient(const void* object) {
+    return object ? static_cast<const RES_Part*>(object)->client : nullptr;
+}
+
+void RES_SetClient(void* object, void* client) {
+    if (object) kitcore::Part(object)->client = client;
+}
+
+void* RES_GetNfyData(const void* object) {
+    return object ? static_cast<const RES_Part*>(object)->nfyData : nullptr;
+}
+
+int RES_IsInitialized(const void* object) {
+    KitObject* k = K(object);
+    return k && k->initialized ? 1 : 0;
+}
+
+const char* RES_GetAttr(const void* object, const char* name) {
+    KitObject* k = K(object);
+    if (!k || !name) return "";
+    for (const auto& [key, value] : k->attrs)
+        if (kitcore::EqualNoCase(key, name)) return value.c_str();
+    return "";
+}
+
+void RES_SetAttr(void* object, const char* name, const char* value) {
+    if (KitObject* k = K(object); k && name) k->attrs[name] = value ? value : "";
+}
+
+void RES_SetNfy(void* object, NfyProc proc) {
+    if (KitObject* k = K(object)) k->proc = proc;
+}
+
+NfyProc RES_GetNfy(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->proc : nullptr;
+}
+
+int RES_Notify(void* object, int event) { return RES_NotifyData(object, event, nullptr); }
+
+int RES_NotifyData(void* object, int event, void* data) {
+    KitObject* k = K(object);
+    if (!k || k->destroyed) return 0;
+    RES_Part* part = kitcore::Part(object);
+    void* previous = part->nfyData;
+    part->nfyData = data;
+    ++g_depth;
+    struct Restore {
+        RES_Part* part;
+        void* previous;
+        ~Restore() {
+            part->nfyData = previous;
+            --g_depth;
+            kitcore::CollectGarbage();
+        }
+    } restore{part, previous};
+    NfyProc proc = k->proc ? k->proc : CLASS_GetDefNfy(k->cls);
+    return proc(object, event);
+}
+
+int RES_DefNfy(void* object, int event) {
+    KitObject* k = K(object);
+    if (!k) return 0;
+    if (event == KEV_CREATE) {
+        k->initialized = true;
+        kitcore::CreateChildren(object);
+        return 1;
+    }
+    if (event == KEV_DESTROY) {
+        kitcore::DestroyChildren(object);
+        return 1;
+    }
+    return 0;
+}
+
+void RES_SetScript(const char* objectName, int event, RES_ScriptProc proc) {
+    std::pair<std::string, int> key{objectName ? objectName : "", event};
+    if (proc)
+        g_scripts[key] = proc;
+    else
+        g_scripts.erase(key);
+}
+
+int RES_RunScript(void* object, int event) {
+    KitObject* k = K(object);
+    if (!k) return 0;
+    auto found = g_scripts.find({k->name, event});
+    if (found == g_scripts.end()) return 0;
+    return found->second(object, event) ? 1 : 0;
+}
+
+void RES_Init(void* object) {
+    KitObject* k = K(object);
+    if (!k || k->initialized || k->destroyed) return;
+    RES_Notify(object, KEV_CREATE);
+    // A procedure that kept event 0 to itself still leaves a created object with created children,
+    // so that every object that is destroyed later was created first.
+    if (!k->destroyed) {
+        k->initialized = true;
+        kitcore::CreateChildren(object);
+    }
+}
+
+void RES_Destroy(void* object) {
+    KitObject* k = K(object);
+    if (!k || k->destroyed || k->dying) return;
+    k->dying = true;   // guards against a second destroy from inside event 1
+    if (k->initialized) RES_Notify(object, KEV_DESTROY);
+    kitcore::DestroyChildren(object);
+    if (k->ownedMenuBar) RES_Destroy(k->ownedMenuBar);
+    k->ownedMenuBar = nullptr;
+    k->menuBar = nullptr;
+    if (CLASS_IsSubclass(k->cls, MENU_Class()))
+        for (KitObject* other : g_live)
+            if (other->menuBar == object) other->menuBar = nullptr;
+    if (k->controlMenu) RES_Destroy(k->controlMenu);
+    k->controlMenu = nullptr;
+    kitcore::KillTimersFor(object);
+    kitcore::DropQueuedFor(object);
+    if (kitcore::FocusObject() == object) kitcore::FocusObject() = nullptr;
+    kitcore::ForgetWindow(k);
+    kitcore::FreeAttrMembers(object);
+    if (k->keys) {
+        for (int i = 0; i < k->keys->count; ++i) delete static_cast<KEY_Desc*>(k->keys->items[i]);
+        ARR_Dispose(k->keys);
+        k->keys = nullptr;
+    }
+    S_Unlink(k);
+    k->destroyed = true;
+    g_graveyard.push_back(k);
+    kitcore::CollectGarbage();
+}
+
+void RES_Release(void* object) {
+    KitObject* k = K(object);
+    if (!k || k->kept) return;
+    RES_Destroy(object);
+}

@@ -1,0 +1,444 @@
+// The interaction script (HL_KIT_SCRIPT) and the journal (HL_KIT_JOURNAL): commands that press,
+// type, choose, answer and advance the clock, the answers that alerts and popups take, window
+// dumps, and the reset that tests start from.
+#include "platform/kit/internal.h"
+#include "platform/kit/kittest.h"
+#include "platform/os/os.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+using kitcore::K;
+
+namespace {
+
+std::vector<std::string> g_lines;
+size_t g_next = 0;
+bool g_envChecked = false;
+std::deque<int> g_answers;
+std::deque<int> g_popups;
+
+std::mutex g_journalMutex;
+std::vector<std::string> g_journal;
+bool g_journalFileChecked = false;
+std::string g_journalFile;
+
+void S_CheckEnvironment() {
+    if (g_envChecked) return;
+    g_envChecked = true;
+    if (const char* clock = std::getenv("HL_KIT_CLOCK"); clock && STR_CompareNoCase(clock, "wall") == 0)
+        kit::UseWallClock(true);
+    if (const char* path = std::getenv("HL_KIT_SCRIPT"); path && *path) {
+        std::string error;
+        if (!kit::LoadScriptFile(path, &error)) STR_Printf("Interaction script %s: %s\n", path, error.c_str());
+    }
+}
+
+// Splits a command into words; "quoted text" is one word with \" and \\ escapes.
+std::vector<std::string> S_Words(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            while (i < line.size() && line[i] != '"') {
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    char e = line[++i];
+                    word += e == 'n' ? '\n' : e;
+                } else {
+                    word += line[i];
+                }
+                ++i;
+            }
+            ++i;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+int S_ParseAnswer(const std::string& word) {
+    if (STR_CompareNoCase(word.c_str(), "no") == 0) return ALRTW_NO;
+    if (STR_CompareNoCase(word.c_str(), "yes") == 0) return ALRTW_YES;
+    if (STR_CompareNoCase(word.c_str(), "cancel") == 0) return ALRTW_CANCEL;
+    if (STR_CompareNoCase(word.c_str(), "ok") == 0) return ALRTW_OK;
+    int n = std::atoi(word.c_str());
+    return n >= ALRTW_NO && n <= ALRTW_OK ? n : 0;
+}
+
+bool S_IsNumber(const std::string& word) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    std::strtol(word.c_str(), &end, 10);
+    return end && !*end;
+}
+
+KitObject* S_FindWindow(const std::string& name) {
+    KitObject* active = kitcore::ActiveWindow();
+    if (active && !active->destroyed && kitcore::EqualNoCase(active->name, name)) return active;
+    KitObject* found = nullptr;
+    for (KitObject* k : kitcore::LiveObjects())
+        if (k->initialized && CLASS_IsSubclass(k->cls, WIN_Class()) && kitcore::EqualNoCase(k->name, name))
+            found = k;   // the most recent window of that name
+    return found;
+}
+
+KitObject* S_FindChild(KitObject* container, const std::string& name) {
+    if (void* exact = PANEL_FindObject(container->self, name.c_str())) return K(exact);
+    for (KitObject* child : container->children) {
+        if (kitcore::EqualNoCase(child->name, name)) return child;
+        if (KitObject* inner = S_FindChild(child, name)) return inner;
+    }
+    return nullptr;
+}
+
+bool S_Fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    kit::JournalLine("error " + message);
+    return false;
+}
+
+TVIEW_Node* S_FindNode(TVIEW_Node* node, const std::string& text) {
+    for (auto& child : node->children) {
+        if (child->text == text) return child.get();
+        if (TVIEW_Node* inner = S_FindNode(child.get(), text)) return inner;
+    }
+    return nullptr;
+}
+
+std::string S_Value(KitObject* k) {
+    void* o = k->self;
+    if (CLASS_IsSubclass(k->cls, CBUT_Class())) return std::string(k->checked ? "on" : "off") + " " + kitcore::Quote(k->text);
+    if (CLASS_IsSubclass(k->cls, CBOX_Class())) {
+        int sel = CBOX_GetSelIndex(o);
+        return "sel=" + std::to_string(sel) + " " + kitcore::Quote(k->text);
+    }
+    if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
+        std::string out = std::to_string(k->rows) + "x" + std::to_string(k->cols) + " cur=" + std::to_string(k->curRow) +
+                          "," + std::to_string(k->curCol);
+        for (int r = 1; r <= k->rows; ++r) {
+            out += " [";
+            for (int c = 1; c <= k->cols; ++c) out += (c > 1 ? "|" : "") + std::string(LBOX_GetValue(o, r, c));
+            out += "]";
+        }
+        return out;
+    }
+    if (CLASS_IsSubclass(k->cls, TVIEW_Class())) {
+        DynArray* sel = TVIEW_GetSelNodes(o);
+        std::string out = "selected=" + std::to_string(sel->count);
+        ARR_Dispose(sel);
+        return out;
+    }
+    return kitcore::Quote(k->text);
+}
+
+void S_Dump(KitObject* k, const std::string& path, std::vector<std::string>& lines) {
+    for (KitObject* child : k->children) {
+        std::string childPath = path + "." + (child->name.empty() ? "?" : child->name);
+        std::string flags = std::string(child->enabled ? "" : " disabled") + (child->hidden ? " hidden" : "") +
+                            (child->editable ? "" : " readonly");
+        lines.push_back("  " + childPath + " " + CLASS_GetName(child->cls) + " " + S_Value(child) + flags);
+        S_Dump(child, childPath, lines);
+    }
+}
+
+}  // namespace
+
+namespace kitcore {
+
+bool ScriptHasCommand() {
+    S_CheckEnvironment();
+    while (g_next < g_lines.size() && S_Words(g_lines[g_next]).empty()) ++g_next;
+    return g_next < g_lines.size();
+}
+
+bool ScriptNextIs(const char* verb) {
+    if (!ScriptHasCommand()) return false;
+    std::vector<std::string> words = S_Words(g_lines[g_next]);
+    return !words.empty() && STR_CompareNoCase(words[0].c_str(), verb) == 0;
+}
+
+std::string ScriptTakeCommand() { return ScriptHasCommand() ? g_lines[g_next++] : std::string(); }
+
+int TakeQueuedAnswer() {
+    if (g_answers.empty() && ScriptNextIs("answer")) RunScriptCommand(ScriptTakeCommand(), nullptr);
+    if (g_answers.empty()) return 0;
+    int answer = g_answers.front();
+    g_answers.pop_front();
+    return answer;
+}
+
+int TakeQueuedPopup(bool* had) {
+    if (g_popups.empty() && ScriptNextIs("popup")) RunScriptCommand(ScriptTakeCommand(), nullptr);
+    *had = !g_popups.empty();
+    if (!*had) return 0;
+    int id = g_popups.front();
+    g_popups.pop_front();
+    return id;
+}
+
+void ResetScript() {
+    g_lines.clear();
+    g_next = 0;
+    g_answers.clear();
+    g_popups.clear();
+}
+
+void JournalError(const char* what, int code, const std::string& message) {
+    std::string text = message;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    kit::JournalLine(std::string("error in ") + what + ": code " + std::to_string(code) +
+                     (text.empty() ? "" : " " + Quote(text)));
+}
+
+bool RunScriptCommand(const std::string& line, std::string* error) {
+    std::vector<std::string> w = S_Words(line);
+    if (w.empty()) return true;
+    const std::string& verb = w[0];
+    auto is = [&](const char* v) { return STR_CompareNoCase(verb.c_str(), v) == 0; };
+    auto need = [&](size_t n) { return w.size() >= n; };
+    auto object = [&](const std::string& name) -> KitObject* { return K(kit::Find(name)); };
+
+    if (is("answer")) {
+        int answer = need(2) ? S_ParseAnswer(w[1]) : 0;
+        if (!answer) return S_Fail(error, "bad answer: " + line);
+        g_answers.push_back(answer);
+        return true;
+    }
+    if (is("popup")) {
+        if (!need(2) || !S_IsNumber(w[1])) return S_Fail(error, "bad popup choice: " + line);
+        g_popups.push_back(std::atoi(w[1].c_str()));
+        return true;
+    }
+    if (is("advance")) {
+        if (!need(2) || !S_IsNumber(w[1])) return S_Fail(error, "bad advance: " + line);
+        kit::AdvanceClock(std::atoll(w[1].c_str()));
+        return true;
+    }
+    if (is("note")) {
+        std::string text;
+        for (size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
+        kit::JournalLine("note " + text);
+        return true;
+    }
+    if (!need(2)) return S_Fail(error, "missing object: " + line);
+    KitObject* k = object(w[1]);
+    if (!k) return S_Fail(error, "no object " + w[1] + " for: " + line);
+    void* o = k->self;
+
+    if (is("press")) {
+        if (!CLASS_IsSubclass(k->cls, BUT_ClassB())) return S_Fail(error, w[1] + " is not a button");
+        if (!k->enabled || k->hidden) return S_Fail(error, w[1] + " cannot be pressed (disabled or hidden)");
+        BUT_Press(o);
+        return true;
+    }
+    if (is("type")) {
+        if (!need(3)) return S_Fail(error, "type needs a text: " + line);
+        if (!k->enabled || !k->editable) return S_Fail(error, w[1] + " does not take input");
+        VOBJ_SetFocus(o);
+        if (k->destroyed) return true;
+        if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
+            if (!LBOX_IsEditorOpen(o) && !LBOX_BeginEdit(o)) return S_Fail(error, w[1] + " has no cell to edit");
+            LBOX_SetEditText(o, w[2].c_str());
+            LBOX_CommitEdit(o);
+        } else if (CLASS_IsSubclass(k->cls, CBOX_Class())) {
+            CBOX_SetText(o, w[2].c_str());
+        } else {
+            TED_SetText(o, w[2].c_str());
+        }
+        return true;
+    }
+    if (is("key")) {
+        if (!need(3) || !S_IsNumber(w[2])) return S_Fail(error, "key needs a code: " + line);
+        int character = need(4) ? static_cast<unsigned char>(w[3][0]) : 0;
+        unsigned mods = need(5) ? static_cast<unsigned>(std::atoi(w[4].c_str())) : 0;
+        EVT_SetCurrent(std::atoi(w[2].c_str()), character, mods, 0, 0);
+        RES_Notify(o, character ? KEV_CHAR : KEV_KEY);
+        return true;
+    }
+    if (is("choose")) {
+        if (!need(3) || !S_IsNumber(w[2])) return S_Fail(error, "choose needs a menu id: " + line);
+        void* bar = WIN_GetMenuBar(o);
+        if (!bar) return S_Fail(error, w[1] + " has no menu bar");
+        if (!MENU_Choose(bar, std::atoi(w[2].c_str()))) return S_Fail(error, "no enabled menu item " + w[2] + " in " + w[1]);
+        return true;
+    }
+    if (is("select")) {
+        if (!need(4) || !S_IsNumber(w[2]) || !S_IsNumber(w[3])) return S_Fail(error, "select needs a row and a column: " + line);
+        LBOX_SetCurCell(o, std::atoi(w[2].c_str()), std::atoi(w[3].c_str()));
+        RES_Notify(o, KEV_CELL_CLICK);
+        return true;
+    }
+    if (is("pick")) {
+        if (!need(3) || !S_IsNumber(w[2])) return S_Fail(error, "pick needs an index: " + line);
+        CBOX_GoToIndex(o, std::atoi(w[2].c_str()));
+        if (!CBOX_IsValid(o)) return S_Fail(error, "no item " + w[2] + " in " + w[1]);
+        CBOX_SelectCur(o);
+        return true;
+    }
+    if (is("node")) {
+        if (!need(3)) return S_Fail(error, "node needs a text: " + line);
+        TVIEW_Node* node = S_FindNode(TVIEW_GetRoot(o), w[2]);
+        if (!node) return S_Fail(error, "no node " + kitcore::Quote(w[2]) + " in " + w[1]);
+        TVIEW_SelectNode(o, node, 1);
+        return true;
+    }
+    if (is("close")) {
+        RES_NotifyData(o, KEV_WINDOW_COMMAND, reinterpret_cast<void*>(static_cast<intptr_t>(WIN_CLOSE_COMMAND)));
+        return true;
+    }
+    if (is("dump")) {
+        kit::DumpWindow(w[1]);
+        return true;
+    }
+    return S_Fail(error, "unknown command: " + line);
+}
+
+}  // namespace kitcore
+
+namespace kit {
+
+void Reset() {
+    for (int round = 0; round < 8; ++round) {
+        std::vector<KitObject*> roots;
+        for (KitObject* k : kitcore::LiveObjects())
+            if (!k->parent) roots.push_back(k);
+        if (roots.empty()) break;
+        for (KitObject* k : roots) {
+            if (k->destroyed) continue;
+            k->kept = false;
+            kitcore::Guarded("reset", [&] { RES_Destroy(k->self); });
+        }
+    }
+    kitcore::ResetResources();
+    kitcore::ResetMisc();
+    kitcore::ResetEvents();
+    kitcore::ResetScript();
+    kitcore::RestoreKitClasses();
+    kitcore::FocusObject() = nullptr;
+    kitcore::ActiveWindow() = nullptr;
+    kitcore::TopWindows().clear();
+    kitcore::CollectGarbage();
+    ClearJournal();
+    ClearDiagnostics();
+}
+
+bool LoadScriptFile(const std::string& path, std::string* error) {
+    g_envChecked = true;
+    std::vector<std::string> lines;
+    if (!os::ReadLines(path, lines)) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
+    g_lines = std::move(lines);
+    g_next = 0;
+    return true;
+}
+
+void SetScript(const std::string& text) {
+    g_envChecked = true;
+    g_lines.clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        g_lines.push_back(line);
+        start = end + 1;
+    }
+    g_next = 0;
+}
+
+bool RunCommand(const std::string& line, std::string* error) {
+    bool ok = false;
+    if (!kitcore::Guarded("command", [&] { ok = kitcore::RunScriptCommand(line, error); })) return false;
+    return ok;
+}
+
+void RunScript() {
+    while (kitcore::ScriptHasCommand()) {
+        std::string line = kitcore::ScriptTakeCommand();
+        kitcore::Guarded("script", [&] { kitcore::RunScriptCommand(line, nullptr); });
+        EVT_Flush();
+    }
+}
+
+bool ScriptExhausted() { return !kitcore::ScriptHasCommand(); }
+
+void* Find(const std::string& dottedName) {
+    size_t dot = dottedName.find('.');
+    KitObject* k = S_FindWindow(dottedName.substr(0, dot));
+    while (k && dot != std::string::npos) {
+        size_t next = dottedName.find('.', dot + 1);
+        std::string part = dottedName.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
+        k = S_FindChild(k, part);
+        dot = next;
+    }
+    return k && !k->destroyed ? k->self : nullptr;
+}
+
+bool Press(const std::string& dottedName) { return RunCommand("press " + dottedName); }
+
+bool Type(const std::string& dottedName, const std::string& text) {
+    void* o = Find(dottedName);
+    if (!o) return false;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return RunCommand("type " + dottedName + " " + quoted + "\"");
+}
+
+bool Choose(const std::string& window, int menuId) { return RunCommand("choose " + window + " " + std::to_string(menuId)); }
+
+void AnswerNextAlert(int answer) {
+    if (answer >= ALRTW_NO && answer <= ALRTW_OK) g_answers.push_back(answer);
+}
+
+std::string DumpWindow(const std::string& window) {
+    KitObject* k = S_FindWindow(window);
+    std::vector<std::string> lines;
+    if (!k) {
+        lines.push_back("dump " + window + " (no such window)");
+    } else {
+        lines.push_back("dump " + k->name + " " + kitcore::Quote(k->text));
+        S_Dump(k, k->name, lines);
+    }
+    std::string out;
+    for (const std::string& line : lines) {
+        JournalLine(line);
+        out += line + "\n";
+    }
+    return out;
+}
+
+const std::vector<std::string>& Journal() { return g_journal; }
+
+void ClearJournal() {
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    g_journal.clear();
+}
+
+void JournalLine(const std::string& line) {
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    g_journal.push_back(line);
+    if (!g_journalFileChecked) {
+        g_journalFileChecked = true;
+        if (const char* path = std::getenv("HL_KIT_JOURNAL"); path && *path) g_journalFile = path;
+    }
+    if (g_journalFile.empty()) return;
+    if (FILE* f = os::OpenFile(g_journalFile, "a")) {
+        std::fputs((line + "\n").c_str(), f);
+        std::fclose(f);
+    }
+}
+
+}  // namespace kit

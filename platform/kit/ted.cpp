@@ -1,0 +1,170 @@
+// Text editors: the text with its maximum length, cursor and selection, editing calls and the
+// kit's clipboard.
+#include "platform/kit/internal.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+using kitcore::K;
+
+namespace {
+
+std::string g_clipboard;
+
+std::string S_Format(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format ? format : "", copy);
+    va_end(copy);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+    return out;
+}
+
+void S_Clamp(KitObject* k) {
+    if (k->maxChars > 0 && static_cast<int>(k->text.size()) > k->maxChars) k->text.resize(static_cast<size_t>(k->maxChars));
+    int length = static_cast<int>(k->text.size());
+    k->cursor = std::clamp(k->cursor, 0, length);
+    k->selStart = std::clamp(k->selStart, 0, length);
+    k->selEnd = std::clamp(k->selEnd, k->selStart, length);
+}
+
+}  // namespace
+
+int TED_DefNfy(void* ted, int event) { return VOBJ_DefNfy(ted, event); }
+
+const char* TED_GetText(const void* ted) {
+    KitObject* k = K(ted);
+    return k ? k->text.c_str() : "";
+}
+
+int TED_GetLen(const void* ted) {
+    KitObject* k = K(ted);
+    return k ? static_cast<int>(k->text.size()) : 0;
+}
+
+void TED_SetText(void* ted, const char* text) {
+    KitObject* k = K(ted);
+    if (!k) return;
+    k->text = text ? text : "";
+    k->selStart = k->selEnd = 0;
+    k->cursor = static_cast<int>(k->text.size());
+    S_Clamp(k);
+}
+
+void TED_SetTextF(void* ted, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = S_Format(format, args);
+    va_end(args);
+    TED_SetText(ted, text.c_str());
+}
+
+void TED_Clear(void* ted) { TED_SetText(ted, ""); }
+
+void TED_Insert(void* ted, const char* text) {
+    KitObject* k = K(ted);
+    if (!k) return;
+    S_Clamp(k);
+    size_t at = static_cast<size_t>(k->cursor);
+    if (k->selEnd > k->selStart) {
+        k->text.erase(static_cast<size_t>(k->selStart), static_cast<size_t>(k->selEnd - k->selStart));
+        at = static_cast<size_t>(k->selStart);
+    }
+    std::string insert = text ? text : "";
+    if (k->maxChars > 0) {
+        size_t room = k->text.size() < static_cast<size_t>(k->maxChars) ? static_cast<size_t>(k->maxChars) - k->text.size() : 0;
+        if (insert.size() > room) insert.resize(room);
+    }
+    k->text.insert(at, insert);
+    k->cursor = static_cast<int>(at + insert.size());
+    k->selStart = k->selEnd = k->cursor;
+    S_Clamp(k);
+}
+
+void TED_InsertF(void* ted, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = S_Format(format, args);
+    va_end(args);
+    TED_Insert(ted, text.c_str());
+}
+
+void TED_SetMaxChars(void* ted, int maxChars) {
+    KitObject* k = K(ted);
+    if (!k) return;
+    k->maxChars = std::max(0, maxChars);
+    S_Clamp(k);
+}
+
+int TED_GetMaxLen(const void* ted) {
+    KitObject* k = K(ted);
+    return k ? k->maxChars : 0;
+}
+
+int TED_GetCursor(const void* ted) {
+    KitObject* k = K(ted);
+    return k ? k->cursor : 0;
+}
+
+void TED_SetCursor(void* ted, int position) {
+    KitObject* k = K(ted);
+    if (!k) return;
+    k->cursor = position;
+    k->selStart = k->selEnd = position;
+    S_Clamp(k);
+}
+
+void TED_GetSel(const void* ted, int* start, int* end) {
+    KitObject* k = K(ted);
+    if (start) *start = k ? k->selStart : 0;
+    if (end) *end = k ? k->selEnd : 0;
+}
+
+void TED_SetSel(void* ted, int start, int end) {
+    KitObject* k = K(ted);
+    if (!k) return;
+    k->selStart = std::min(start, end);
+    k->selEnd = std::max(start, end);
+    k->cursor = end;
+    S_Clamp(k);
+}
+
+void TED_SelectAll(void* ted) { TED_SetSel(ted, 0, TED_GetLen(ted)); }
+
+void TED_Unselect(void* ted) {
+    if (KitObject* k = K(ted)) k->selStart = k->selEnd = k->cursor;
+}
+
+void TED_ShowSel(void* /*ted*/) {}
+
+void TED_Copy(void* ted) {
+    KitObject* k = K(ted);
+    if (!k || k->selEnd <= k->selStart) return;
+    g_clipboard = k->text.substr(static_cast<size_t>(k->selStart), static_cast<size_t>(k->selEnd - k->selStart));
+}
+
+void TED_Cut(void* ted) {
+    KitObject* k = K(ted);
+    if (!k || !k->editable) return;
+    TED_Copy(ted);
+    TED_Insert(ted, "");
+}
+
+void TED_Paste(void* ted) {
+    KitObject* k = K(ted);
+    if (k && k->editable) TED_Insert(ted, g_clipboard.c_str());
+}
+
+int TED_Find(void* ted, const char* text) {
+    KitObject* k = K(ted);
+    if (!k || !text || !*text) return -1;
+    size_t hit = k->text.find(text, static_cast<size_t>(k->selEnd));
+    if (hit == std::string::npos) hit = k->text.find(text);
+    if (hit == std::string::npos) return -1;
+    TED_SetSel(ted, static_cast<int>(hit), static_cast<int>(hit + std::string(text).size()));
+    return static_cast<int>(hit);
+}
+
+int TED_MeasureText(const void* ted, const char* text) { return VOBJ_TextWidth(ted, text); }

@@ -1,0 +1,219 @@
+// Widgets as their callers rely on them: text editors, choice boxes walked and emptied, list
+// boxes counted from 1, tree views, menus chosen by id, alerts and their answers.
+#include "platform/kit/kit.h"
+#include "platform/kit/kittest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_events;
+
+int Record(void* object, int event) {
+    g_events.push_back(std::string(RES_GetName(object)) + ":" + std::to_string(event));
+    if (event == KEV_MENU_CHOICE) {
+        auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(object));
+        g_events.push_back("choice " + std::to_string(choice->id) + "," + std::to_string(choice->data));
+    }
+    return CLASS_IsSubclass(RES_GetClass(object), WIN_Class()) ? WIN_DefNfy(object, event) : RES_DefNfy(object, event);
+}
+
+struct KitWidget : ::testing::Test {
+    void SetUp() override {
+        kit::Reset();
+        g_events.clear();
+    }
+    void TearDown() override { kit::Reset(); }
+};
+
+TEST_F(KitWidget, TextEditorKeepsItsLimitCursorAndSelection) {
+    void* ted = CLASS_NewObject(TED_Class());
+    TED_SetMaxChars(ted, 5);
+    TED_SetText(ted, "abcdefgh");
+    EXPECT_STREQ(TED_GetText(ted), "abcde");
+    TED_SetSel(ted, 1, 3);
+    TED_Copy(ted);
+    TED_Insert(ted, "XYZ");   // replaces "bc", cut to the limit
+    EXPECT_STREQ(TED_GetText(ted), "aXYde");   // only two of three fit
+    TED_SetMaxChars(ted, 0);
+    TED_SetCursor(ted, 0);
+    TED_Paste(ted);
+    EXPECT_STREQ(TED_GetText(ted), "bcaXYde");
+    EXPECT_EQ(TED_Find(ted, "XY"), 3);
+    int start = 0, end = 0;
+    TED_GetSel(ted, &start, &end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 5);
+    TED_SetTextF(ted, "%.*s", 2, "hello");
+    EXPECT_STREQ(TED_GetText(ted), "he");
+    TED_Clear(ted);
+    EXPECT_EQ(TED_GetLen(ted), 0);
+    RES_Destroy(ted);
+}
+
+TEST_F(KitWidget, ChoiceBoxIsWalkedAndEmptiedByItsCursor) {
+    void* cbox = CLASS_NewObject(CBOX_Class());
+    for (const char* text : {"Notify", "Route and Notify", "Route"}) CBOX_AppendItem(cbox, text, 0, 0);
+    std::vector<std::string> seen;
+    for (CBOX_First(cbox); CBOX_IsValid(cbox); CBOX_Next(cbox)) seen.push_back(CBOX_GetCurText(cbox));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Notify", "Route and Notify", "Route"}));
+
+    CBOX_GoToIndex(cbox, 1);
+    CBOX_SelectCur(cbox);
+    EXPECT_EQ(CBOX_GetSelIndex(cbox), 1);
+    EXPECT_STREQ(CBOX_GetText(cbox), "Route and Notify");
+
+    int deleted = 0;
+    for (CBOX_First(cbox); CBOX_IsValid(cbox); ++deleted) CBOX_DeleteItem(cbox);
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(CBOX_GetCount(cbox), 0);
+    EXPECT_EQ(CBOX_HasSel(cbox), 0);
+    EXPECT_EQ(CBOX_GetCurText(cbox), nullptr);
+    RES_Destroy(cbox);
+}
+
+TEST_F(KitWidget, ListBoxCountsFromOneAndEditsWithItsEvents) {
+    void* lbox = CLASS_NewObject(LBOX_Class());
+    RES_SetName(lbox, "L");
+    RES_SetNfy(lbox, Record);
+    LBOX_SetSize(lbox, 2, 3);
+    EXPECT_EQ(LBOX_GetCurRow(lbox), 0);   // no current row
+    LBOX_SetValue(lbox, 2, 3, "last");
+    EXPECT_STREQ(LBOX_GetValue(lbox, 2, 3), "last");
+    EXPECT_STREQ(LBOX_GetValue(lbox, 3, 1), "");
+    EXPECT_EQ(LBOX_HasValue(lbox, 1, 1), 0);
+    LBOX_SetValue(lbox, 0, 1, "ignored");
+
+    LBOX_GoDown(lbox);   // from no current cell to the first
+    EXPECT_EQ(LBOX_GetCurRow(lbox), 1);
+    EXPECT_EQ(LBOX_GetCurCol(lbox), 1);
+    LBOX_SetCurCell(lbox, 9, 9);
+    EXPECT_EQ(LBOX_GetCurRow(lbox), 2);
+    EXPECT_EQ(LBOX_GetCurCol(lbox), 3);
+
+    ASSERT_EQ(LBOX_BeginEdit(lbox), 1);
+    EXPECT_STREQ(LBOX_GetEditText(lbox), "last");
+    LBOX_SetEditText(lbox, "new");
+    EXPECT_EQ(LBOX_CommitEdit(lbox), 1);
+    EXPECT_STREQ(LBOX_GetValue(lbox, 2, 3), "new");
+    EXPECT_EQ(g_events, (std::vector<std::string>{"L:221", "L:222"}));
+
+    LBOX_InsertRow(lbox, 1);
+    EXPECT_EQ(LBOX_GetNRows(lbox), 3);
+    EXPECT_EQ(LBOX_GetCurRow(lbox), 3);   // the current row moves with its data
+    EXPECT_STREQ(LBOX_GetValue(lbox, 3, 3), "new");
+    LBOX_Clear(lbox);
+    EXPECT_EQ(LBOX_GetCurRow(lbox), 0);
+    RES_Destroy(lbox);
+}
+
+TEST_F(KitWidget, TreeViewNodesRelationsSelectionAndDeletion) {
+    void* tree = CLASS_NewObject(TVIEW_Class());
+    RES_SetName(tree, "T");
+    RES_SetNfy(tree, Record);
+    TVIEW_Node* area = TVIEW_InsertNode(tree, nullptr, nullptr, "Area", nullptr);
+    TVIEW_Node* f1 = TVIEW_InsertNode(tree, area, nullptr, "F1", nullptr);
+    TVIEW_Node* f3 = TVIEW_InsertNode(tree, area, f1, "F3", nullptr);
+    TVIEW_Node* f2 = TVIEW_InsertNode(tree, area, f1, "F2", nullptr);   // after F1, before F3
+    EXPECT_EQ(TVIEW_GetRelative(tree, area, TVIEW_CHILD, 1), f2);
+    EXPECT_EQ(TVIEW_GetRelative(tree, f2, TVIEW_NEXT, 0), f3);
+    EXPECT_EQ(TVIEW_GetRelative(tree, f1, TVIEW_PREVIOUS, 0), nullptr);
+    EXPECT_EQ(TVIEW_GetRelative(tree, f1, TVIEW_PARENT, 0), area);
+    EXPECT_EQ(TVIEW_GetRelative(tree, area, TVIEW_PARENT, 0), nullptr);   // the root is not a node
+    EXPECT_EQ(TVIEW_GetRelative(tree, area, TVIEW_CHILD, 3), nullptr);
+
+    TVIEW_SelectNode(tree, f1, 1);
+    TVIEW_SelectNode(tree, f3, 1);   // single selection: F1 is let go
+    DynArray* selected = TVIEW_GetSelNodes(tree);
+    ASSERT_EQ(ARR_Count(selected), 1);
+    EXPECT_EQ(ARR_Get(selected, 0), f3);
+    ARR_Dispose(selected);
+
+    g_events.clear();
+    TVIEW_DeleteNode(tree, area);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"T:227", "T:227", "T:227", "T:227"}));
+    EXPECT_EQ(TVIEW_GetChildCount(TVIEW_GetRoot(tree)), 0);
+    EXPECT_EQ(TVIEW_GetFocusNode(tree), nullptr);
+    RES_Destroy(tree);
+}
+
+TEST_F(KitWidget, MenuChoiceDropsTheMenusThenTellsTheWindow) {
+    void* window = WIN_Create("W");
+    RES_SetName(window, "W");
+    RES_SetNfy(window, Record);
+    void* bar = MENU_Create();
+    RES_SetName(bar, "Bar");
+    RES_SetNfy(bar, Record);
+    MENU_AppendItem(bar, 100, "&File", 0);
+    void* file = MENU_Create();
+    RES_SetName(file, "FileMenu");
+    RES_SetNfy(file, Record);
+    MENU_AppendItem(file, 101, "&Open", 42);
+    MENU_AppendItem(file, 102, "&Close", 0);
+    MENU_AttachSubMenu(bar, 100, file);
+    WIN_SetMenuBar(window, bar);
+    MENU_SetItemEnabled(file, 102, 0);
+
+    EXPECT_EQ(MENU_Choose(bar, 102), 0);   // disabled
+    EXPECT_EQ(MENU_Choose(bar, 999), 0);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(MENU_Choose(bar, 101), 1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Bar:158", "FileMenu:158", "W:194", "choice 101,42"}));
+    EXPECT_EQ(MBAR_GetChoiceMenu(bar), file);
+    EXPECT_EQ(MBAR_GetChoiceData(bar), 42);
+    EXPECT_EQ(MENU_FindItemText(bar, "&File"), 0);
+    EXPECT_EQ(MENU_Last(file), 102);
+    EXPECT_EQ(MENU_DeleteItem(bar, 100), 1);   // the cascade goes with its item
+    RES_Destroy(bar);
+    RES_Destroy(window);
+}
+
+TEST_F(KitWidget, AlertsTakeScriptedAnswersElseTheirDefault) {
+    struct Case { ALRTW_Alert* (*make)(const char*); int scripted; int expected; const char* journal; } cases[] = {
+        {ALRTW_DefInfoAlrtW, 0, ALRTW_OK, "alert info \"Saved\" -> ok (default)"},
+        {ALRTW_DefQuestionAlrtW, ALRTW_NO, ALRTW_NO, "alert question \"Saved\" -> no"},
+        {ALRTW_DefQuestionAlrtW, 0, ALRTW_YES, "alert question \"Saved\" -> yes (default)"},
+        {ALRTW_DefCautionAlrtW, ALRTW_CANCEL, ALRTW_CANCEL, "alert caution \"Saved\" -> cancel"},
+        {ALRTW_DefCautionAlrtW, ALRTW_YES, ALRTW_OK, "alert caution \"Saved\" -> ok (default)"},  // not offered
+        {ALRTW_DefAskAlrtW, ALRTW_CANCEL, ALRTW_CANCEL, "alert ask \"Saved\" -> cancel"},
+    };
+    for (const auto& c : cases) {
+        kit::ClearJournal();
+        if (c.scripted) kit::AnswerNextAlert(c.scripted);
+        ALRTW_Alert* alert = c.make("Saved");
+        EXPECT_EQ(ALRTW_Process(alert, nullptr), c.expected) << c.journal;
+        ALRTW_Release(alert);
+        ASSERT_FALSE(kit::Journal().empty());
+        EXPECT_EQ(kit::Journal().back(), c.journal);
+    }
+}
+
+TEST_F(KitWidget, NotifierCallsEveryClientWithItsData) {
+    DynArray* notifier = NFIER_New();
+    static std::vector<std::string> calls;
+    calls.clear();
+    auto proc = [](NFIER_Client* client, void* data) {
+        calls.push_back(std::string(static_cast<const char*>(client->data)) + (data ? "+" : "-"));
+    };
+    NFIER_SetClientData(NFIER_AddClient(notifier, proc), const_cast<char*>("first"));
+    NFIER_Client* second = NFIER_AddClient(notifier, proc);
+    NFIER_SetClientData(second, const_cast<char*>("second"));
+    EXPECT_EQ(static_cast<NFIER_Client*>(notifier->items[1])->proc, proc);   // the second word
+    NFIER_Notify(notifier, notifier);
+    NFIER_RemoveClient(notifier, second);
+    NFIER_Notify(notifier, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first+", "second+", "first-"}));
+    NFIER_Dispose(notifier);
+}
+
+TEST(KitMeasure, FixedTextMetric) {
+    EXPECT_EQ(FONT_TextWidth("abcd", 10), 24);
+    EXPECT_EQ(FONT_TextWidth("abcd", 0), 24);   // the default size
+    EXPECT_EQ(FONT_TextWidth(nullptr, 10), 0);
+    EXPECT_EQ(FONT_TextWidth("ab", 8), 10);
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// Visual objects: flags, focus, geometry, colours and timers of every widget, the kit attributes
+// that resource scripts set on them, and the plain containers (panels, scroll panels, panel
+// lists, notebooks).
+#include "platform/kit/internal.h"
+#include "platform/kit/kittest.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using kitcore::K;
+
+namespace {
+
+void* g_focus = nullptr;
+
+int S_Int(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 0)); }
+
+}  // namespace
+
+namespace kitcore {
+
+void*& FocusObject() { return g_focus; }
+
+bool EqualNoCase(const std::string& a, const std::string& b) { return STR_CompareNoCase(a.c_str(), b.c_str()) == 0; }
+
+std::string Quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+void ApplyAttr(void* object, const std::string& name, const std::string& value) {
+    KitObject* k = K(object);
+    if (!k) return;
+    k->attrs[name] = value;
+    auto is = [&](const char* word) { return EqualNoCase(name, word); };
+    if (is("title") || is("text") || is("label")) {
+        k->text = value;
+    } else if (is("style")) {
+        k->style = static_cast<unsigned>(S_Int(value));
+    } else if (is("x")) {
+        int w = k->rect.right - k->rect.left;
+        k->rect.left = S_Int(value);
+        k->rect.right = k->rect.left + w;
+    } else if (is("y")) {
+        int h = k->rect.bottom - k->rect.top;
+        k->rect.top = S_Int(value);
+        k->rect.bottom = k->rect.top + h;
+    } else if (is("width")) {
+        k->rect.right = k->rect.left + S_Int(value);
+    } else if (is("height")) {
+        k->rect.bottom = k->rect.top + S_Int(value);
+    } else if (is("hidden")) {
+        k->hidden = S_Int(value) != 0;
+    } else if (is("disabled")) {
+        k->enabled = S_Int(value) == 0;
+    } else if (is("readonly")) {
+        k->editable = S_Int(value) == 0;
+    } else if (is("checked")) {
+        k->checked = S_Int(value) != 0;
+    } else if (is("default")) {
+        k->isDefault = S_Int(value) != 0;
+    } else if (is("maxchars")) {
+        k->maxChars = std::max(0, S_Int(value));
+    } else if (is("font")) {
+        k->fontSize = std::max(1, S_Int(value));
+    } else if (is("resize")) {
+        k->resizeMode = S_Int(value);
+    } else if (is("kind")) {
+        k->kind = S_Int(value);
+    } else if (is("mode")) {
+        k->mode = S_Int(value);
+    } else if (is("rows") || is("cols")) {
+        LBOX_SetSize(object, is("rows") ? S_Int(value) : k->rows, is("cols") ? S_Int(value) : k->cols);
+    } else if (is("options")) {
+        k->options = static_cast<unsigned>(S_Int(value));
+    }
+}
+
+}  // namespace kitcore
+
+void VOBJ_Enable(void* object) {
+    if (KitObject* k = K(object)) k->enabled = true;
+}
+
+void VOBJ_Disable(void* object) {
+    if (KitObject* k = K(object)) k->enabled = false;
+}
+
+int VOBJ_IsEnabled(const void* object) {
+    KitObject* k = K(object);
+    return k && k->enabled ? 1 : 0;
+}
+
+void VOBJ_SetEditable(void* object, int flag) {
+    if (KitObject* k = K(object)) k->editable = flag != 0;
+}
+
+int VOBJ_IsEditable(const void* object) {
+    KitObject* k = K(object);
+    return k && k->editable ? 1 : 0;
+}
+
+void VOBJ_Hide(void* object) {
+    if (KitObject* k = K(object)) k->hidden = true;
+}
+
+void VOBJ_Show(void* object) {
+    if (KitObject* k = K(object)) k->hidden = false;
+}
+
+int VOBJ_IsHidden(const void* object) {
+    KitObject* k = K(object);
+    return k && k->hidden ? 1 : 0;
+}
+
+void VOBJ_SetFocus(void* object) {
+    if (g_focus == object) return;
+    void* old = g_focus;
+    g_focus = object;
+    if (old) RES_Notify(old, KEV_FOCUS_OUT);
+    if (object && g_focus == object) RES_Notify(object, KEV_FOCUS_IN);
+}
+
+int VOBJ_HasFocus(const void* object) { return object && g_focus == object ? 1 : 0; }
+
+void* VOBJ_GetFocus() { return g_focus; }
+
+void VOBJ_Redraw(void* /*object*/, int /*now*/) {}
+
+void VOBJ_SetResizeMode(void* object, int mode) {
+    if (KitObject* k = K(object)) k->resizeMode = mode;
+}
+
+int VOBJ_GetResizeMode(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->resizeMode : 0;
+}
+
+void* VOBJ_GetWindow(const void* object) {
+    for (KitObject* k = K(object); k; k = k->parent)
+        if (CLASS_IsSubclass(k->cls, WIN_Class())) return k->self;
+    return nullptr;
+}
+
+void VOBJ_GetRect(const void* object, VOBJ_Rect* rect) {
+    KitObject* k = K(object);
+    if (rect) *rect = k ? k->rect : VOBJ_Rect{0, 0, 0, 0};
+}
+
+void VOBJ_SetRect(void* object, const VOBJ_Rect* rect) {
+    if (KitObject* k = K(object); k && rect) k->rect = *rect;
+}
+
+void VOBJ_SetBounds(void* object, int left, int top, int width, int height) {
+    VOBJ_Rect rect{left, top, left + width, top + height};
+    VOBJ_SetRect(object, &rect);
+}
+
+void VOBJ_SetBgColor(void* object, void* colour) {
+    if (KitObject* k = K(object)) k->bg = colour;
+}
+
+void VOBJ_SetFgColor(void* object, void* colour) {
+    if (KitObject* k = K(object)) k->fg = colour;
+}
+
+void* VOBJ_GetBgColor(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->bg : nullptr;
+}
+
+void* VOBJ_GetFgColor(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->fg : nullptr;
+}
+
+void VOBJ_SetTip(void* object, const char* text) { RES_SetAttr(object, "tip", text); }
+
+int VOBJ_DefNfy(void* object, int event) { return RES_DefNfy(object, event); }
+
+int VOBJ_TextWidth(const void* object, const char* text) {
+    KitObject* k = K(object);
+    return FONT_TextWidth(text, k ? k->fontSize : FONT_DEFAULT_SIZE);
+}
+
+// ---- Panels -----------------------------------------------------------------------------------
+
+int PANEL_DefNfy(void* panel, int event) { return VOBJ_DefNfy(panel, event); }
+
+void* PANEL_Create() { return CLASS_NewObject(PANEL_Class()); }
+
+void PANEL_AddObject(void* panel, void* object) {
+    RES_AddChild(panel, object);
+    if (RES_IsInitialized(panel)) RES_Init(object);
+}
+
+void* PANEL_FindObject(const void* container, const char* name) {
+    KitObject* k = K(container);
+    if (!k || !name) return nullptr;
+    for (KitObject* child : k->children) {
+        if (child->name == name) return child->self;
+        if (void* inner = PANEL_FindObject(child->self, name)) return inner;
+    }
+    return nullptr;
+}
+
+void PANEL_PropagateNfyArg(void* panel, int event, void* data) {
+    KitObject* k = K(panel);
+    if (!k) return;
+    std::vector<KitObject*> children = k->children;
+    for (KitObject* child : children) {
+        if (child->destroyed) continue;
+        RES_NotifyData(child->self, event, data);
+        if (!child->destroyed) PANEL_PropagateNfyArg(child->self, event, data);
+    }
+}
+
+void PANEL_PropagateNfy(void* panel, int event) { PANEL_PropagateNfyArg(panel, event, nullptr); }
+
+void PANEL_MoveObject(void* panel, void* object, int position) {
+    KitObject* p = K(panel);
+    KitObject* c = K(object);
+    if (!p || !c || c->parent != p) return;
+    auto& list = p->children;
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    position = std::clamp(position, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + position, c);
+}
+
+void PANEL_SetLabel(void* panel, const char* label) {
+    if (KitObject* k = K(panel)) k->text = label ? label : "";
+}
+
+int SPNL_DefNfy(void* panel, int event) { return PANEL_DefNfy(panel, event); }
+
+void SPNL_SetOptions(void* panel, unsigned options) {
+    if (KitObject* k = K(panel)) k->options = options;
+}
+
+void SPNL_GetViewRect(const void* panel, VOBJ_Rect* rect) { VOBJ_GetRect(panel, rect); }
+
+void SPNL_SetArea(void* panel, int width, int height) {
+    if (KitObject* k = K(panel)) k->area = {0, 0, width, height};
+}
+
+int PLIST_DefNfy(void* list, int event) { return PANEL_DefNfy(list, event); }
+
+void PLIST_GetArea(const void* list, VOBJ_Rect* area) {
+    KitObject* k = K(list);
+    if (area) *area = k ? k->area : VOBJ_Rect{0, 0, 0, 0};
+}
+
+void PLIST_SetArea(void* list, const VOBJ_Rect* area) {
+    KitObject* k = K(list);
+    if (!k || !area) return;
+    k->area = *area;
+    if (k->area.bottom - k->area.top > 32767) k->area.bottom = k->area.top + 32767;
+}
+
+void PLIST_SetScrollPanel(void* list, void* panel) {
+    if (KitObject* k = K(list)) k->scrollPanel = panel;
+}
+
+// Notebooks: each child panel is a page; only the current page is shown.
+int NBOOK_DefNfy(void* notebook, int event) { return PANEL_DefNfy(notebook, event); }
+
+int NBOOK_GetPageCount(const void* notebook) { return RES_GetChildCount(notebook); }
+
+void* NBOOK_GetPage(const void* notebook, int page) { return RES_GetChild(notebook, page); }
+
+int NBOOK_GetCurPage(const void* notebook) {
+    KitObject* k = K(notebook);
+    return k ? k->curPage : 0;
+}
+
+void NBOOK_SetCurPage(void* notebook, int page) {
+    KitObject* k = K(notebook);
+    if (!k || page < 0 || page >= static_cast<int>(k->children.size())) return;
+    k->curPage = page;
+    for (size_t i = 0; i < k->children.size(); ++i) k->children[i]->hidden = static_cast<int>(i) != page;
+}

@@ -1,0 +1,414 @@
+// Windows: creation of their trees and menu bars, showing, activation, closing with its request
+// and refusal, the top-level window list, window panels and modal runs.
+#include "platform/kit/internal.h"
+#include "platform/kit/kittest.h"
+
+#include <algorithm>
+
+using kitcore::K;
+
+namespace {
+
+std::vector<KitObject*> g_top;        // top-level windows in the kit's order
+KitObject* g_active = nullptr;
+
+KitObject* S_Window(const void* window) {
+    KitObject* k = K(window);
+    return k && !k->destroyed && CLASS_IsSubclass(k->cls, WIN_Class()) ? k : nullptr;
+}
+
+void S_Journal(const char* what, KitObject* k) {
+    kit::JournalLine(std::string(what) + " " + k->name + " " + kitcore::Quote(k->text));
+}
+
+void S_CreateMenuBar(KitObject* k) {
+    if (k->menuBar) return;
+    std::string name = RES_GetAttr(k->self, "menubar");
+    if (name.empty() || k->module.empty()) return;
+    void* bar = MENU_Load(k->module.c_str(), name.c_str());
+    if (!bar) return;
+    k->menuBar = bar;
+    k->ownedMenuBar = bar;
+    K(bar)->ownerWindow = k->self;
+    RES_Init(bar);
+}
+
+void S_AddTop(KitObject* k) {
+    if (k->parent || std::find(g_top.begin(), g_top.end(), k) != g_top.end()) return;
+    k->topLevel = true;
+    g_top.push_back(k);
+}
+
+}  // namespace
+
+namespace kitcore {
+
+std::vector<KitObject*>& TopWindows() { return g_top; }
+
+KitObject*& ActiveWindow() { return g_active; }
+
+void ForgetWindow(KitObject* k) {
+    g_top.erase(std::remove(g_top.begin(), g_top.end(), k), g_top.end());
+    if (g_active == k) {
+        // The window shown most recently before it becomes active again, as on a desktop.
+        g_active = nullptr;
+        for (auto it = g_top.rbegin(); it != g_top.rend(); ++it)
+            if (!(*it)->destroyed && !(*it)->dying && (*it)->showState == WIN_SHOW_NORMAL) {
+                WIN_Activate((*it)->self);
+                break;
+            }
+    }
+    if (k->parent && k->parent->activeChild == k) k->parent->activeChild = nullptr;
+    if (k->modalRunning && !k->modalEnded) k->modalEnded = true;
+}
+
+}  // namespace kitcore
+
+int WIN_DefNfy(void* window, int event) {
+    KitObject* k = K(window);
+    if (!k) return 0;
+    switch (event) {
+        case KEV_CREATE:
+            k->initialized = true;
+            S_CreateMenuBar(k);
+            kitcore::CreateChildren(window);
+            return 1;
+        case KEV_CLOSING:
+            k->closeAccepted = true;
+            return 1;
+        case KEV_CONTROL_MENU:
+            if (MENU_GetChoice(WIN_GetControlMenu(window)) == WIN_CONTROL_CLOSE) WIN_Close(window);
+            return 1;
+        case KEV_WINDOW_COMMAND:
+            if (reinterpret_cast<intptr_t>(RES_GetNfyData(window)) == WIN_CLOSE_COMMAND) WIN_Close(window);
+            return 1;
+        default: return VOBJ_DefNfy(window, event);
+    }
+}
+
+void* WIN_Create(const char* title) {
+    void* window = CLASS_NewObject(WIN_Class());
+    K(window)->text = title ? title : "";
+    return window;
+}
+
+int WIN_Init(void* window) {
+    KitObject* k = S_Window(window);
+    if (!k) return 0;
+    if (!k->initialized) {
+        if (k->showState == WIN_SHOW_NOT_OPEN) k->showState = WIN_SHOW_HIDDEN;
+        if (!k->parent) S_AddTop(k);
+        RES_Init(window);
+    }
+    return 1;
+}
+
+void WIN_Show(void* window) {
+    KitObject* k = S_Window(window);
+    if (!k) return;
+    if (!k->initialized) WIN_Init(window);
+    if (k->destroyed) return;
+    bool wasShown = k->showState == WIN_SHOW_NORMAL || k->showState == WIN_SHOW_MAXIMIZED ||
+                    k->showState == WIN_SHOW_MINIMIZED;
+    k->hidden = false;
+    if (!wasShown) {
+        k->showState = WIN_SHOW_NORMAL;
+        S_Journal("open", k);
+    }
+    WIN_Activate(window);
+}
+
+void WIN_Hide(void* window) {
+    if (KitObject* k = S_Window(window)) {
+        k->hidden = true;
+        k->showState = WIN_SHOW_HIDDEN;
+    }
+}
+
+void WIN_Minimize(void* window) {
+    if (KitObject* k = S_Window(window)) k->showState = WIN_SHOW_MINIMIZED;
+}
+
+void WIN_Restore(void* window) {
+    if (KitObject* k = S_Window(window); k && k->showState != WIN_SHOW_NOT_OPEN) k->showState = WIN_SHOW_NORMAL;
+}
+
+void WIN_Raise(void* window) {
+    KitObject* k = S_Window(window);
+    if (!k || !k->topLevel) return;
+    g_top.erase(std::remove(g_top.begin(), g_top.end(), k), g_top.end());
+    g_top.insert(g_top.begin(), k);
+}
+
+void WIN_Select(void* window) {
+    WIN_Raise(window);
+    WIN_Activate(window);
+}
+
+void WIN_Activate(void* window) {
+    KitObject* k = S_Window(window);
+    if (!k) return;
+    if (k->parent) {
+        // A child window of a window panel: the panel's active child changes.
+        KitObject* panel = k->parent;
+        KitObject* old = panel->activeChild;
+        if (old == k) return;
+        panel->activeChild = k;
+        if (old && !old->destroyed) RES_Notify(old->self, KEV_DEACTIVATE);
+        if (!k->destroyed) RES_Notify(window, KEV_ACTIVATE);
+        if (!panel->destroyed) RES_Notify(panel->self, KEV_CHILD_ACTIVATED);
+        return;
+    }
+    if (g_active == k) return;
+    KitObject* old = g_active;
+    g_active = k;
+    if (old && !old->destroyed) RES_Notify(old->self, KEV_DEACTIVATE);
+    if (!k->destroyed) RES_Notify(window, KEV_ACTIVATE);
+}
+
+void WIN_Settle(void* /*window*/) { EVT_Flush(); }
+
+int WIN_Close(void* window) {
+    KitObject* k = S_Window(window);
+    if (!k) return 0;
+    if (k->closing) return 1;
+    k->closeAccepted = false;
+    if (k->initialized) {
+        RES_Notify(window, KEV_CLOSING);
+        if (k->destroyed) return 1;
+        if (!k->closeAccepted) return 0;
+    }
+    k->closing = true;
+    // Child windows close with their parent; one that refuses is destroyed all the same.
+    std::vector<KitObject*> children = k->children;
+    for (KitObject* child : children)
+        if (!child->destroyed && CLASS_IsSubclass(child->cls, WIN_Class())) {
+            if (!WIN_Close(child->self) && !child->destroyed) RES_Destroy(child->self);
+        }
+    if (k->showState != WIN_SHOW_NOT_OPEN && k->showState != WIN_SHOW_HIDDEN) S_Journal("close", k);
+    if (k->initialized && k->topLevel && !k->destroyed) RES_Notify(window, KEV_MAIN_EXIT);
+    RES_Destroy(window);
+    return 1;
+}
+
+void WIN_SetTitle(void* window, const char* title) {
+    if (KitObject* k = K(window)) k->text = title ? title : "";
+}
+
+const char* WIN_GetTitle(const void* window) {
+    KitObject* k = K(window);
+    return k ? k->text.c_str() : "";
+}
+
+unsigned WIN_GetStyle(const void* window) {
+    KitObject* k = K(window);
+    return k ? k->style : 0;
+}
+
+void WIN_SetStyle(void* window, unsigned style) {
+    if (KitObject* k = K(window)) k->style = style;
+}
+
+int WIN_GetShowState(const void* window) {
+    KitObject* k = S_Window(window);
+    return k ? k->showState : WIN_SHOW_NOT_OPEN;
+}
+
+int WIN_IsVisible(const void* window) {
+    int state = WIN_GetShowState(window);
+    return state == WIN_SHOW_NORMAL || state == WIN_SHOW_MAXIMIZED ? 1 : 0;
+}
+
+int WIN_IsMinimized(const void* window) { return WIN_GetShowState(window) == WIN_SHOW_MINIMIZED ? 1 : 0; }
+
+int WIN_IsActive(const void* window) {
+    KitObject* k = S_Window(window);
+    if (!k) return 0;
+    return (k == g_active || (k->parent && k->parent->activeChild == k)) ? 1 : 0;
+}
+
+int WIN_IsExcluded(const void* window) {
+    KitObject* k = S_Window(window);
+    return k && k->hidden ? 1 : 0;
+}
+
+int WIN_IsModal(const void* window) {
+    KitObject* k = S_Window(window);
+    return k && (k->modalStyle || k->modalRunning) ? 1 : 0;
+}
+
+void* WIN_GetActive() { return g_active ? g_active->self : nullptr; }
+
+void WIN_SetParent(void* window, void* parent) {
+    KitObject* k = S_Window(window);
+    if (!k) return;
+    g_top.erase(std::remove(g_top.begin(), g_top.end(), k), g_top.end());
+    k->topLevel = false;
+    if (parent) {
+        RES_AddChild(parent, window);
+    } else if (k->initialized) {
+        S_AddTop(k);
+    }
+}
+
+void* WIN_GetParent(const void* window) { return RES_GetParent(window); }
+
+void WIN_AttachTo(void* parent, void* window, int /*how*/) { WIN_SetParent(window, parent); }
+
+void* WIN_GetRoot(const void* object) {
+    KitObject* root = nullptr;
+    for (KitObject* k = K(object); k; k = k->parent)
+        if (CLASS_IsSubclass(k->cls, WIN_Class())) root = k;
+    return root ? root->self : nullptr;
+}
+
+int WIN_GetCount() { return static_cast<int>(g_top.size()); }
+
+void* WIN_GetNth(int position) {
+    if (position < 1 || position > static_cast<int>(g_top.size())) return nullptr;
+    return g_top[static_cast<size_t>(position - 1)]->self;
+}
+
+namespace {
+
+void S_ChildWindows(KitObject* k, std::vector<KitObject*>& out) {
+    for (KitObject* child : k->children) {
+        if (CLASS_IsSubclass(child->cls, WIN_Class()))
+            out.push_back(child);
+        else
+            S_ChildWindows(child, out);
+    }
+}
+
+}  // namespace
+
+int WIN_GetChildCount(const void* window) {
+    KitObject* k = K(window);
+    if (!k) return 0;
+    std::vector<KitObject*> list;
+    S_ChildWindows(k, list);
+    return static_cast<int>(list.size());
+}
+
+void* WIN_GetChild(const void* window, int n) {
+    KitObject* k = K(window);
+    if (!k) return nullptr;
+    std::vector<KitObject*> list;
+    S_ChildWindows(k, list);
+    if (n < 1 || n > static_cast<int>(list.size())) return nullptr;
+    return list[static_cast<size_t>(n - 1)]->self;
+}
+
+void WIN_ForEach(int (*proc)(void* window, void* data), void* data) {
+    if (!proc) return;
+    std::vector<KitObject*> list = g_top;
+    for (KitObject* k : list) {
+        if (k->destroyed || std::find(g_top.begin(), g_top.end(), k) == g_top.end()) continue;
+        if (!proc(k->self, data)) return;
+    }
+}
+
+void* WIN_GetMenuBar(const void* window) {
+    KitObject* k = K(window);
+    return k ? k->menuBar : nullptr;
+}
+
+void WIN_SetMenuBar(void* window, void* menuBar) {
+    KitObject* k = K(window);
+    if (!k) return;
+    // The bar the window made from its resource stays owned by it while another one is shown.
+    k->menuBar = menuBar;
+    if (menuBar && K(menuBar)->ownerWindow == nullptr) K(menuBar)->ownerWindow = window;
+}
+
+void* WIN_GetControlMenu(void* window) {
+    KitObject* k = K(window);
+    if (!k) return nullptr;
+    if (!k->controlMenu) {
+        k->controlMenu = MENU_Create();
+        MENU_AppendItem(k->controlMenu, WIN_CONTROL_CLOSE, "&Close", 0);
+        K(k->controlMenu)->ownerWindow = window;
+    }
+    return k->controlMenu;
+}
+
+void* WIN_GetToolBar(const void* window) {
+    KitObject* k = K(window);
+    return k ? k->toolBar : nullptr;
+}
+
+void WIN_SetToolBar(void* window, void* toolBar) {
+    if (KitObject* k = K(window)) k->toolBar = toolBar;
+}
+
+void WIN_GetFrameRect(const void* window, VOBJ_Rect* rect) { VOBJ_GetRect(window, rect); }
+
+void WIN_SetOrigin(void* window, int left, int top) {
+    KitObject* k = K(window);
+    if (!k) return;
+    int w = k->rect.right - k->rect.left, h = k->rect.bottom - k->rect.top;
+    k->rect = {left, top, left + w, top + h};
+}
+
+void WIN_SetModalStyle(void* window, int flag) {
+    if (KitObject* k = K(window)) k->modalStyle = flag != 0;
+}
+
+int WIN_RunModal(void* window) {
+    KitObject* k = S_Window(window);
+    if (!k) return 0;
+    WIN_Show(window);
+    if (k->destroyed) return 0;
+    k->modalRunning = true;
+    k->modalEnded = false;
+    k->modalValue = 0;
+    // Keep the record until the loop is left even when the window is closed inside it.
+    std::string name = k->name;
+    int guard = 0;
+    while (!k->modalEnded && ++guard < 100000) {
+        if (kitcore::DeliverOneQueued()) continue;
+        if (kitcore::ScriptHasCommand()) {
+            std::string line = kitcore::ScriptTakeCommand();
+            kitcore::Guarded("modal", [&] { kitcore::RunScriptCommand(line, nullptr); });
+            continue;
+        }
+        // No scripted input is left: the dialog takes its default button, else ends with 0.
+        void* button = BUT_GetDefault(window);
+        kit::JournalLine("modal " + name + " unanswered" + (button ? " (default button)" : ""));
+        if (button) kitcore::Guarded("modal", [&] { BUT_Press(button); });
+        if (!k->modalEnded) {
+            k->modalEnded = true;
+            k->modalValue = 0;
+        }
+    }
+    int value = k->modalValue;
+    k->modalRunning = false;
+    kit::JournalLine("modal " + name + " -> " + std::to_string(value));
+    return value;
+}
+
+void WIN_EndModal(void* window, int value) {
+    KitObject* k = K(window);
+    if (!k) return;
+    k->modalValue = value;
+    k->modalEnded = true;
+}
+
+// ---- Window panels ----------------------------------------------------------------------------
+
+int WPNL_DefNfy(void* panel, int event) { return PANEL_DefNfy(panel, event); }
+
+void WPNL_AddChild(void* panel, void* window) {
+    if (!K(panel) || !S_Window(window)) return;
+    WIN_SetParent(window, panel);
+    if (RES_IsInitialized(panel) && !RES_IsInitialized(window)) WIN_Init(window);
+}
+
+void* WPNL_GetActive(const void* panel) {
+    KitObject* k = K(panel);
+    return k && k->activeChild && !k->activeChild->destroyed ? k->activeChild->self : nullptr;
+}
+
+void WPNL_Arrange(void* /*panel*/) {}
+void WPNL_Arrange2(void* /*panel*/) {}
+void WPNL_Arrange3(void* /*panel*/, int /*mode*/) {}

@@ -1,0 +1,200 @@
+// panelcc and the kit together: scripts compile to libraries that decompile to the same content,
+// malformed scripts fail, and a program runs a library compiled by panelcc under an interaction
+// script, its notify procedures seeing create, the scripted events and destroy in order.
+#include "platform/kit/kit.h"
+#include "platform/kit/kittest.h"
+#include "platform/os/os.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kPanelcc = std::string(HL_BINARY_DIR) + "/bin/panelcc";
+// The fixtures sit beside this file, in tests/data.
+const std::string kData = os::JoinPath(os::DirName(__FILE__), "data");
+
+std::string ReadAll(const std::string& path) {
+    std::string text;
+    EXPECT_TRUE(os::ReadWholeFile(path, text)) << path;
+    return text;
+}
+
+TEST(KitPanelcc, CompileDecompileRoundTrip) {
+    std::string dir = os::MakeTempDirectory("kit_panelcc");
+    std::string dat = os::JoinPath(dir, "demo.dat");
+    std::string rc2 = os::JoinPath(dir, "demo2.rc");
+    std::string dat2 = os::JoinPath(dir, "demo2.dat");
+    std::string rc3 = os::JoinPath(dir, "demo3.rc");
+    ASSERT_EQ(os::StartProcess({kPanelcc, kData + "/demo.rc", "-o", dat}, true), 0);
+    ASSERT_EQ(os::StartProcess({kPanelcc, "-d", dat, "-o", rc2}, true), 0);
+    ASSERT_EQ(os::StartProcess({kPanelcc, rc2, "-o", dat2}, true), 0);
+    ASSERT_EQ(os::StartProcess({kPanelcc, "-d", dat2, "-o", rc3}, true), 0);
+    EXPECT_EQ(ReadAll(dat), ReadAll(dat2));
+    EXPECT_EQ(ReadAll(rc2), ReadAll(rc3));
+    EXPECT_NE(ReadAll(rc2).find("item Report {\n            text = \"&Report\"\n            id = 101\n            data = 7\n"),
+              std::string::npos);
+}
+
+TEST(KitPanelcc, MalformedInputFailsAndWritesNothing) {
+    std::string dir = os::MakeTempDirectory("kit_panelcc");
+    std::string rc = os::JoinPath(dir, "bad.rc");
+    std::string dat = os::JoinPath(dir, "bad.dat");
+    ASSERT_TRUE(os::WriteWholeFile(rc, "module M\nwindow W {\n  title = \n}\n"));
+    EXPECT_EQ(os::StartProcess({kPanelcc, rc}, true), 1);
+    EXPECT_FALSE(os::FileExists(dat));
+    ASSERT_TRUE(os::WriteWholeFile(dat, "HLKR\x01"));
+    EXPECT_EQ(os::StartProcess({kPanelcc, "-d", dat}, true), 1);
+    EXPECT_EQ(os::StartProcess({kPanelcc, os::JoinPath(dir, "missing.rc")}, true), 1);
+    EXPECT_EQ(os::StartProcess({kPanelcc}, true), 2);
+}
+
+// ---- The scenario -----------------------------------------------------------------------------
+
+struct Seen {
+    std::string object;
+    int event;
+    bool hadClient;
+};
+std::vector<Seen> g_seen;
+std::vector<std::string> g_notes;
+
+struct ClientRecord {
+    std::string name;
+};
+
+void See(void* object, int event) {
+    g_seen.push_back({RES_GetName(object), event, RES_GetClient(object) != nullptr});
+}
+
+// Every object keeps a client record from its create event to its destroy event.
+void TrackClient(void* object, int event) {
+    if (event == KEV_CREATE) RES_SetClient(object, new ClientRecord{RES_GetName(object)});
+    if (event == KEV_DESTROY) {
+        delete static_cast<ClientRecord*>(RES_GetClient(object));
+        RES_SetClient(object, nullptr);
+    }
+}
+
+int AppWinProc(void* window, int event) {
+    See(window, event);
+    TrackClient(window, event);
+    if (event == KEV_CREATE && std::string(RES_GetName(window)) == "Main") VOBJ_SetTimer(window, 1000);
+    if (event == KEV_MENU_CHOICE) {
+        auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(window));
+        g_notes.push_back("menu " + std::to_string(choice->id) + " data " + std::to_string(choice->data));
+    }
+    if (event == KEV_TIMER) g_notes.push_back("tick at " + std::to_string(EVT_GetTime()));
+    return WIN_DefNfy(window, event);
+}
+
+int WidgetProc(void* object, int event);
+
+// Each kit class has its own default procedure: a program installs its own on each of them.
+void InstallWidgetProcs(bool install) {
+    CLASS_SetDefNfy(BUT_ClassB(), install ? WidgetProc : BUT_DefNfy);
+    CLASS_SetDefNfy(BUT_ClassD(), install ? WidgetProc : BUT_DefNfy);
+    CLASS_SetDefNfy(TED_Class(), install ? WidgetProc : TED_DefNfy);
+}
+
+int WidgetProc(void* object, int event) {
+    See(object, event);
+    TrackClient(object, event);
+    std::string name = RES_GetName(object);
+    if (event == KEV_PRESS && name == "Delete") {
+        void* window = VOBJ_GetWindow(object);
+        std::string text = std::string("Delete ") + TED_GetText(PANEL_FindObject(window, "Name")) + "?";
+        ALRTW_Alert* alert = ALRTW_DefQuestionAlrtW(text.c_str());
+        int answer = ALRTW_Process(alert, nullptr);
+        ALRTW_Release(alert);
+        g_notes.push_back("delete answered " + std::to_string(answer));
+    }
+    if (event == KEV_PRESS && name == "Details") {
+        InstallWidgetProcs(true);
+        void* ask = WIN_Load("DEMO", "Ask");
+        InstallWidgetProcs(false);
+        WIN_Init(ask);
+        int result = WIN_RunModal(ask);
+        g_notes.push_back("details " + std::to_string(result) + " " + TED_GetText(PANEL_FindObject(ask, "Reason")));
+        WIN_Close(ask);
+    }
+    if (event == KEV_PRESS && name == "OK") WIN_EndModal(VOBJ_GetWindow(object), 4);
+    if (event == KEV_PRESS && name == "Cancel") WIN_EndModal(VOBJ_GetWindow(object), 3);
+    return CLASS_IsSubclass(RES_GetClass(object), BUT_ClassB()) ? BUT_DefNfy(object, event) : TED_DefNfy(object, event);
+}
+
+std::vector<int> EventsOf(const std::string& name) {
+    std::vector<int> out;
+    for (const Seen& s : g_seen)
+        if (s.object == name) out.push_back(s.event);
+    return out;
+}
+
+TEST(KitScenario, ScriptDrivesAProgramBuiltFromAPanelccLibrary) {
+    std::string dir = os::MakeTempDirectory("kit_scenario");
+    std::string journal = os::JoinPath(dir, "journal.txt");
+    ::setenv("HL_KIT_JOURNAL", journal.c_str(), 1);
+    ::setenv("HL_KIT_SCRIPT", (kData + "/demo.script").c_str(), 1);
+    std::string dat = os::JoinPath(dir, "DEMO.dat");
+    ASSERT_EQ(os::StartProcess({kPanelcc, kData + "/demo.rc", "-o", dat}, true), 0);
+    kit::Reset();
+
+    static CLASS_Rec appWin{};
+    appWin.name = "AppWin";
+    appWin.base = WIN_Class();
+    ASSERT_EQ(CLASS_Register(&appWin), 1);
+    CLASS_SetDefNfy(&appWin, AppWinProc);
+    ASSERT_EQ(RES_LoadModule("DEMO", dat.c_str()), 1);
+
+    // The widgets take the procedures installed on their classes while the window loads.
+    InstallWidgetProcs(true);
+    void* main = WIN_Load("DEMO", "Main");
+    ASSERT_NE(main, nullptr);
+    WIN_Init(main);
+    WIN_Show(main);
+    InstallWidgetProcs(false);
+
+    EVT_MainLoop();
+
+    EXPECT_EQ(WIN_GetCount(), 0);
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"delete answered 1", "details 4 audit", "menu 101 data 7",
+                                                 "tick at 1000"}));
+    // The window: created, activated, the scripted events, then closing, exit and destroy.
+    std::vector<int> mainEvents = EventsOf("Main");
+    EXPECT_EQ(mainEvents, (std::vector<int>{0, 117, 118, 117, 194, 119, 205, 171, 193, 1}));
+    EXPECT_EQ(EventsOf("Delete"), (std::vector<int>{0, 150, 1}));
+    EXPECT_EQ(EventsOf("Name"), (std::vector<int>{0, 114, 115, 1}));   // the dialog's field took the focus
+    EXPECT_EQ(EventsOf("OK"), (std::vector<int>{0, 150, 1}));
+    // The client slot is filled from the create event's procedure to the destroy event's.
+    for (const Seen& s : g_seen)
+        EXPECT_EQ(s.hadClient, s.event != KEV_CREATE) << s.object << " " << s.event;
+
+    std::vector<std::string> expected = {
+        "open Main \"Accounts\"",
+        "alert question \"Delete Alice?\" -> no",
+        "open Ask \"Details\"",
+        "modal Ask -> 4",
+        "close Ask \"Details\"",
+        "error no enabled menu item 102 in Main",
+        "error no object Main.Missing for: press Main.Missing",
+        "dump Main \"Accounts\"",
+        "  Main.Body Panel \"\"",
+        "  Main.Body.Name TextEdit \"Alice\"",
+        "  Main.Body.Delete Button \"Delete\"",
+        "  Main.Body.Details Button \"Details...\"",
+        "close Main \"Accounts\"",
+        "main loop ended: no more input",
+    };
+    EXPECT_EQ(kit::Journal(), expected);
+    std::string file = ReadAll(journal);
+    std::string joined;
+    for (const std::string& line : expected) joined += line + "\n";
+    EXPECT_EQ(file, joined);
+    kit::Reset();
+}
+
+}  // namespace
