@@ -87,6 +87,7 @@ TEST_F(Notes, InitMergesTheSettingsOnRealFilesAndEnablesThePasswordAddIn) {
     EXPECT_TRUE(Has(log, "PSTNOTES(1):ParseMergeINIFiles " + os::JoinPath(client_, "notes.ini") + " " + bobOverride));
     EXPECT_TRUE(Has(log, "PSTNOTES(1):Vars " + bobOverride + " Notes EXTMGR_ADDINS abc,pwd.dll."));
     EXPECT_EQ(PassKeepStandInCount(), 1);
+    EXPECT_EQ(os::ListDirectory(settings_), (std::vector<std::string>{"alice.nts", "bob.nts"}));
     char user[PST_USER_ID_SIZE];
     EXPECT_EQ(t_.GetUserID(&session, user), 0);
     EXPECT_STREQ(user, "bob");
@@ -244,6 +245,49 @@ TEST_F(Notes, SendListReadMarkAndDelete) {
     HlLstDestroy(list.list);
     list.list = nullptr;
     EXPECT_EQ(t_.Terminate(&bob), 0);
+}
+
+TEST_F(Notes, SentSubjectKeepsItsColumnsAndFailuresCloseEverything) {
+    PstHandle alice = Logon("alice", "pw-alice-7");
+    struct Case { int priority; std::string user; std::string sent; } cases[] = {
+        {5, "x", "HLMAIL:*05" + std::string(49, '*') + "x"},
+        {-1, "x", "HLMAIL:*01" + std::string(49, '*') + "x"},
+        {100, "x", "HLMAIL:*01" + std::string(49, '*') + "x"},
+        {0, std::string(60, 'u'), "HLMAIL:*00" + std::string(49, '*') + std::string(44, 'u')},
+    };
+    for (const auto& c : cases) {
+        PstHandle m = nullptr;
+        ASSERT_EQ(t_.CreateMessage(&alice, &m), 0);
+        EXPECT_EQ(t_.SetText(&m, "body stays"), 0);
+        EXPECT_EQ(t_.SetSubject(&m, c.user.c_str(), nullptr, nullptr, nullptr), 0);
+        EXPECT_EQ(t_.SetPriority(&m, c.priority), 0);
+        EXPECT_EQ(t_.AddRecipient(&m, "bob"), 0);
+        std::string before = NtStandInCallLog();
+        EXPECT_EQ(t_.SendMessage(&m), 0);
+        std::string calls = std::string(NtStandInCallLog()).substr(before.size());
+        EXPECT_TRUE(Has(calls, "NtAddHeaderText 3 " + c.sent + "\n")) << calls;
+        EXPECT_TRUE(Has(calls, "NtBodyAppendLine 10\n")) << calls;   // the body is whole
+        t_.FreeMessage(&m);
+    }
+    // A failing call half way ends the send with its mapped status; nothing stays open.
+    struct Failure { const char* call; NtStatus status; int expected; } failures[] = {
+        {"NSFItemSetText", 0x0107, 2},
+        {"NtAddRecipients", 0x0402, 21},
+        {"NSFNoteUpdate", 0x0104, 14},
+        {"NSFDbOpen", 0x0103, 26},
+    };
+    for (const auto& f : failures) {
+        NtStandInInject(f.call, f.status, 1);
+        PstHandle m = nullptr;
+        ASSERT_EQ(t_.CreateMessage(&alice, &m), 0);
+        t_.SetSubject(&m, "s", nullptr, nullptr, nullptr);
+        t_.AddRecipient(&m, "bob");
+        EXPECT_EQ(t_.SendMessage(&m), f.expected) << f.call;
+        EXPECT_EQ(NtStandInOpenHandles(), 0) << f.call;
+        t_.FreeMessage(&m);
+    }
+    EXPECT_TRUE(Has(ErrorLogText(), "PSTNote(263):NSFItemSetText returned an error code 263: Insufficient memory\n."));
+    EXPECT_EQ(t_.Terminate(&alice), 0);
 }
 
 TEST_F(Notes, VerifyRecipientLooksNamesUpInTheAddressBook) {
