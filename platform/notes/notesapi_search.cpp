@@ -245,6 +245,9 @@ NtStatus NtGetUnreadList(NtHandle db, const char* user, uint16_t create, NtHandl
         t.seen = static_cast<NtNoteId>(std::strtoul(d->db->GetItem(note, "Seen").value_or("0").c_str(), nullptr, 10));
     } else if (!create) {
         return NT_NO_UNREAD_LIST;
+    } else if (d->db->CreateNote({{"Form", kUnreadForm}, {"User", user}, {"Ids", ""}, {"Seen", "0"}}, nullptr) !=
+               notes::Result::Ok) {
+        return NT_FILE_WRITE;   // a created list is kept in the database from then on
     }
     *table = S_Add(st, std::move(t));
     return 0;

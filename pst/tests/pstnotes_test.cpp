@@ -3,6 +3,7 @@
 // received messages, the status mapping and the error log.
 #include "notes_fixture.h"
 
+#include "platform/notes/notesdb.h"
 #include "pst/notes/notes_internal.h"
 #include "utilbox/hllst.h"
 
@@ -288,6 +289,56 @@ TEST_F(Notes, SentSubjectKeepsItsColumnsAndFailuresCloseEverything) {
     }
     EXPECT_TRUE(Has(ErrorLogText(), "PSTNote(263):NSFItemSetText returned an error code 263: Insufficient memory\n."));
     EXPECT_EQ(t_.Terminate(&alice), 0);
+}
+
+// Files a note straight into bob's mail file, as other mail would arrive.
+void FileNote(const notes::Items& items) {
+    std::unique_ptr<notes::Database> db;
+    ASSERT_EQ(notes::Database::Open(notes::DatabaseFile("Hub", "mail\\bob.nsf"), db), notes::Result::Ok);
+    notes::Items all = {{"Form", "Memo"}};
+    all.insert(all.end(), items.begin(), items.end());
+    ASSERT_EQ(db->CreateNote(all, nullptr), notes::Result::Ok);
+}
+
+TEST_F(Notes, RetrievalKeepsWorkflowMailOnlyAndNewMailCountsWhatArrivedSince) {
+    std::string valid = "HLMAIL:*01W9\t******" + std::string(30, '*') + "APP********late*one";
+    FileNote({{"Subject", valid}, {"Importance", "3"}, {"PostedDate", "2026/02/03 00:10:20"},
+              {"DeliveredDate", "2026/02/03 13:30:40"}});
+    FileNote({{"Subject", "HLMAIL:*01" + std::string(40, '*')}, {"DeliveredDate", "2026/02/03 10:00:00"}});   // 50
+    FileNote({{"Subject", "HLMAIL:*01draft" + std::string(60, '*')}, {"PostedDate", "2026/02/03 10:00:00"}});  // sent copy
+    FileNote({{"Subject", "Lunch?"}, {"DeliveredDate", "2026/02/03 10:00:00"}});
+    PstHandle bob = Logon("bob", "pw-bob-9");
+    PstHandle inbox = nullptr;
+    ASSERT_EQ(t_.OpenInbox(&bob, &inbox, nullptr), 0);
+    MessageList list(t_);
+    ASSERT_EQ(t_.GetHLMessages(&inbox, &list.list), 0);
+    auto items = list.Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(Text(t_.GetSubject, items[0]), "late one");
+    EXPECT_EQ(Text(t_.GetWorker, items[0]), "W9");
+    int priority = -1;
+    EXPECT_EQ(t_.GetPriority(&items[0], &priority), 0);
+    EXPECT_EQ(priority, 2);
+    PstDateTime d{};
+    EXPECT_EQ(t_.GetDateTime(&items[0], &d), 0);   // the last time stamp of the summary
+    EXPECT_EQ(d.day, 3);
+    EXPECT_EQ(d.hour, 1);
+    EXPECT_EQ(d.minute, 30);
+    EXPECT_EQ(d.half, 2);
+    EXPECT_TRUE(Has(ErrorLogText(), "PSTNOTES(1):'HLMAIL: 01" + std::string(40, ' ') +
+                                        "' is an invalid subject format; message ignored."));
+    int flag = -1, count = -1;
+    EXPECT_EQ(t_.NewMail(&bob, &inbox, nullptr, &flag, &count), 0);
+    EXPECT_EQ(count, 0);
+    FileNote({{"Subject", valid}, {"DeliveredDate", "2026/02/04 09:00:00"}});
+    FileNote({{"Subject", "Not workflow"}, {"DeliveredDate", "2026/02/04 09:00:00"}});
+    EXPECT_EQ(t_.NewMail(&bob, &inbox, nullptr, &flag, &count), 0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(count, 1);
+    HlLstDestroy(list.list);
+    list.list = nullptr;
+    EXPECT_EQ(t_.CloseInbox(&inbox), 0);
+    EXPECT_EQ(t_.Terminate(&bob), 0);
 }
 
 TEST_F(Notes, VerifyRecipientLooksNamesUpInTheAddressBook) {

@@ -353,6 +353,31 @@ TEST_F(Vim, OneAtATimeReadsTheLongSubjectFormAndFindsItsPlaceAgain) {
     EXPECT_EQ(t_.Terminate(&session), 0);
 }
 
+TEST_F(Vim, NewMailRecountsWhenThePositionNoLongerFits) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 4; ++i) ids.push_back(Deliver("bob", Workflow("m" + std::to_string(i))));
+    PstHandle session = Logon("bob", "pw-bob-9");
+    PstHandle inbox = nullptr;
+    ASSERT_EQ(t_.OpenInbox(&session, &inbox, "Inbox"), 0);
+    MessageList list(t_);
+    ASSERT_EQ(t_.GetHLMessages(&inbox, &list.list), 0);   // the position is after the fourth
+    mailstore::Store store(root_);
+    ASSERT_TRUE(store.Remove("bob", ids[0]));
+    ASSERT_TRUE(store.Remove("bob", ids[1]));
+    int flag = -1, count = -1;
+    EXPECT_EQ(t_.NewMail(&session, &inbox, "Inbox", &flag, &count), 0);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(count, 0);
+    for (int i = 0; i < 3; ++i) Deliver("bob", Workflow("new"));
+    EXPECT_EQ(t_.NewMail(&session, &inbox, "Inbox", &flag, &count), 0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(count, 1);   // only what lies at or beyond the old position counts
+    HlLstDestroy(list.list);
+    list.list = nullptr;
+    EXPECT_EQ(t_.CloseInbox(&inbox), 0);
+    EXPECT_EQ(t_.Terminate(&session), 0);
+}
+
 TEST_F(Vim, FailuresOfInboxCallsAreMappedAndReleaseWhatWasOpened) {
     Deliver("bob", Workflow("one"), "2026/01/02 09:15", 1, "body");
     PstHandle session = Logon("bob", "pw-bob-9");
