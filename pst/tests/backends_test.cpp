@@ -154,4 +154,24 @@ TEST_F(Backends, OneScenarioPassesForEveryLibraryInOneProcess) {
     }
 }
 
+TEST_F(Backends, ProgramLoadsEachLibraryByItsName) {
+    std::string scenario = os::JoinPath(work_, "round.txt");
+    ASSERT_TRUE(os::WriteWholeFile(scenario, "logon alice pw-alice-7\nsend to=bob subject=hello app=APP\nlogoff\n"));
+    struct Case { const char* library; const char* reserved; const char* user; } cases[] = {
+        {"PSTMAPI.DLL", "kept", "alice"}, {"PSTVIM.DLL", "kept", "bob"}, {"PSTNOTES.DLL", "changed", "alice"},
+    };
+    for (const auto& c : cases) {
+        std::string command = std::string(HL_BINARY_DIR "/bin/pstdrive ") + c.library + " '" + scenario + "' 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char chunk[512];
+        while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
+        int status = pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.library;
+        EXPECT_EQ(output, std::string("load 0 reserved=") + c.reserved + "\nlogon 0 user=" + c.user + "\nsend 0\nlogoff 0\n")
+            << c.library;
+    }
+}
+
 }  // namespace
