@@ -31,7 +31,10 @@ std::vector<NtNoteId> S_Ids(const std::string& list) {
 
 std::string S_IdText(const std::vector<NtNoteId>& ids) {
     std::string text;
-    for (NtNoteId id : ids) text += (text.empty() ? "" : ",") + std::to_string(id);
+    for (NtNoteId id : ids) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(id);
+    }
     return text;
 }
 
