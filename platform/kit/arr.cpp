@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -19,7 +20,8 @@ void S_Grow(DynArray* array, int needed) {
 }
 
 [[noreturn]] void S_OutOfRange(const DynArray* array, int position) {
-    ERR_Fatal("array position %d out of range (count %d)\n", position, array ? array->count : 0);
+    kitcore::Raise(ERR_CODE_RANGE, "array position " + std::to_string(position) + " out of range (count " +
+                                       std::to_string(array ? array->count : 0) + ")\n");
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ void S_RegisterKitClasses() {
                              TED_MTEdClass, TED_TableClass, BUT_ClassB,  PBUT_Class,  BUT_ClassD,
                              CBUT_Class,  RBUT_Class,    CBOX_Class,     LBOX_Class,  TVIEW_Class,
                              IMG_Class,   PICT_Class,    MENU_Class,     MBAR_Class,  KEY_Class,
-                             CLR_Class,   STRL_Class};
+                             CLR_Class,   STRL_Class,  KEYD_Class};
     for (auto accessor : all) accessor();
 }
 

@@ -100,4 +100,13 @@ void ERR_Warn(const char* module, int n) {
 
 int ERR_GetCode() { return g_code; }
 
+namespace kitcore {
+
+void Raise(int code, const std::string& message) {
+    STR_Printf("%s", message.c_str());
+    S_Raise(code, message);
+}
+
+}  // namespace kitcore
+
 const char* ERR_GetMessage() { return g_message.c_str(); }

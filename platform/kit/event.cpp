@@ -38,6 +38,7 @@ struct S_Current {
     unsigned modifiers = 0;
     int button = 0;
     int doubleClick = 0;
+    bool consumed = false;
 } g_current;
 
 int64_t S_Now() {
@@ -55,6 +56,7 @@ int S_NextDue(int64_t limit) {
 }
 
 void S_Fire(S_Timer timer) {
+    kitcore::Pin pin;
     if (timer.object)
         kitcore::Guarded("timer", [&] { RES_Notify(timer.object, KEV_TIMER); });
     else if (timer.proc)
@@ -195,8 +197,14 @@ const char* EVT_GetText() {
 int EVT_KeyToChar(int key) { return key == KEY_CODE_CHAR ? g_current.character : 0; }
 
 void EVT_SetCurrent(int key, int character, unsigned modifiers, int button, int doubleClick) {
-    g_current = {key, character, modifiers, button, doubleClick};
+    g_current = {key, character, modifiers, button, doubleClick, false};
 }
+
+void VOBJ_ConsumeKey(void* /*object*/) { g_current.consumed = true; }
+
+void VOBJ_ConsumeMouse(void* /*object*/) { g_current.consumed = true; }
+
+int VOBJ_IsConsumed() { return g_current.consumed ? 1 : 0; }
 
 namespace kit {
 

@@ -152,6 +152,14 @@ void CollectGarbage();
 bool IsLive(const void* object);
 // The depth of running notifications.
 int NotifyDepth();
+// Keeps destroyed objects in memory while it lives, like a running notification does, so that a
+// kit function may look at an object after notifications that could destroy it.
+struct Pin {
+    Pin();
+    ~Pin();
+    Pin(const Pin&) = delete;
+    Pin& operator=(const Pin&) = delete;
+};
 // Every live object (for kit::Reset).
 std::vector<KitObject*> LiveObjects();
 
@@ -177,6 +185,9 @@ void*& FocusObject();
 // Runs f inside a frame of its own; an error that reaches it is journaled. False on an error.
 template <typename F> bool Guarded(const char* what, F&& f);
 void JournalError(const char* what, int code, const std::string& message);
+// Raises an error with a code and message to the innermost frame (the message also goes to
+// the diagnostic output).
+[[noreturn]] void Raise(int code, const std::string& message);
 
 // The interaction script: peeks and takes commands for alerts, popups and modal loops.
 bool ScriptHasCommand();
@@ -199,6 +210,7 @@ bool EqualNoCase(const std::string& a, const std::string& b);
 std::string Quote(const std::string& text);
 void ResetMisc();
 void RestoreKitClasses();
+void ForgetKey(void* key);
 
 }  // namespace kitcore
 

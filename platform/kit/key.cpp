@@ -5,7 +5,14 @@ using kitcore::K;
 
 void* KEY_NewList() { return CLASS_NewObject(KEY_Class()); }
 
-KEY_Desc* KEY_NewKey() { return new KEY_Desc{0, 0, 0, 0}; }
+CLASS_Rec* KEYD_Class() {
+    static CLASS_Rec rec{"Key", nullptr, sizeof(KEY_Desc), 0, nullptr, 0, RES_DefNfy, nullptr, nullptr};
+    static int registered = CLASS_Register(&rec);
+    (void)registered;
+    return &rec;
+}
+
+KEY_Desc* KEY_NewKey() { return static_cast<KEY_Desc*>(CLASS_NewObject(KEYD_Class())); }
 
 void KEY_SetFlag(KEY_Desc* key, int flag) {
     if (key) key->flag = flag;
@@ -26,12 +33,21 @@ DynArray* KEY_GetKeys(void* list, int create) {
 
 void KEY_Append(void* list, KEY_Desc* key) {
     DynArray* keys = KEY_GetKeys(list, 1);
-    if (!keys || !key) {
-        delete key;
-        return;
-    }
+    if (!keys || !key) return;
     ARR_Set(keys, ARR_Append(keys, 4), key);
 }
+
+namespace kitcore {
+
+// A key that goes away leaves the lists that refer to it.
+void ForgetKey(void* key) {
+    for (KitObject* k : LiveObjects()) {
+        if (!k->keys) continue;
+        for (int at = ARR_Find(k->keys, key); at >= 0; at = ARR_Find(k->keys, key)) ARR_Delete(k->keys, at);
+    }
+}
+
+}  // namespace kitcore
 
 int KEY_MatchKey(const KEY_Desc* key) {
     if (!key) return 0;

@@ -40,16 +40,20 @@ int EVT_KeyToChar(int key);
 void EVT_SetCurrent(int key, int character, unsigned modifiers, int button, int doubleClick);
 
 // ---- Keys -------------------------------------------------------------------------------------
-// A key list is an object of KEY_Class holding key descriptions {code, modifiers, character,
-// flag}; key descriptions are resources ("keys" in a resource script) or built here.
+// A key list is an object of KEY_Class holding key descriptions; a key description is an object
+// of KEYD_Class with {code, modifiers, character, flag}. Both are released with RES_Release. A
+// list refers to the keys appended to it; keys that a "keys" resource declares are the list's
+// children and go with it. A key that is released leaves every list that held it.
 struct KEY_Desc {
+    RES_Part kit;
     int code;
     unsigned modifiers;
     int character;
     int flag;
 };
+CLASS_Rec* KEYD_Class();
 void* KEY_NewList();
-KEY_Desc* KEY_NewKey();                            // owned by the list it is appended to
+KEY_Desc* KEY_NewKey();
 void KEY_SetFlag(KEY_Desc* key, int flag);
 void KEY_SetCode(KEY_Desc* key, int code, unsigned modifiers);
 // The list's DynArray of KEY_Desc* (create: make it when missing).
@@ -102,9 +106,20 @@ struct CLR_RGB {
 void* CLR_New(int red, int green, int blue);
 void CLR_GetRGB(const void* colour, CLR_RGB* rgb);
 void CLR_SetRGB(void* colour, const CLR_RGB* rgb);
-int CLR_GetBlue(const void* colour);
-void* CLR_GetStock(int n);                         // stock colours of the kit, kept by the kit
-void* PAT_GetByIndex(int n);                       // stock patterns (kept by the kit)
+// Stock colours and patterns, kept by the kit (never released by callers).
+void* CLR_GetStock(int n);
+void* CLR_GetBlue();
+void* CLR_GetStock54();
+void* CLR_GetStock58();
+void* CLR_GetStock60();
+void* CLR_GetStock66();
+void* CLR_GetStock85();
+void* CLR_GetStock86();
+void* CLR_GetStock87();
+void* PAT_GetByIndex(int n);
+void* PAT_GetStock1191();
+void* PAT_GetStock1204();
+void* PAT_GetStock1205();
 void* PAT_FromRes(const char* module, const char* name);
 
 // ---- Fonts and text measures ------------------------------------------------------------------

@@ -27,6 +27,7 @@ void VOBJ_SetResizeMode(void* object, int mode);
 int VOBJ_GetResizeMode(const void* object);
 void VOBJ_ConsumeKey(void* object);               // the current key is not passed on
 void VOBJ_ConsumeMouse(void* object);
+int VOBJ_IsConsumed();                            // the current event was consumed
 void* VOBJ_GetWindow(const void* object);         // the window that holds the object (or itself)
 void VOBJ_GetRect(const void* object, VOBJ_Rect* rect);
 void VOBJ_SetRect(void* object, const VOBJ_Rect* rect);
@@ -234,6 +235,9 @@ void LBOX_GetEditCell(const void* lbox, int* row, int* col);
 int LBOX_CommitEdit(void* lbox);
 void LBOX_CancelEdit(void* lbox);
 void LBOX_EndEditing(void* lbox);                 // commits when open
+// The current cell's rectangle relative to the box and the part of it the box shows (equal when
+// the box has no size yet). Columns are their width (80 when unset) wide, rows one line high.
+void LBOX_GetCurRects(const void* lbox, VOBJ_Rect* cell, VOBJ_Rect* visible);
 void LBOX_SetColWidth(void* lbox, int col, int width);
 int LBOX_GetColWidth(const void* lbox, int col);
 

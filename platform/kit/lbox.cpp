@@ -173,6 +173,7 @@ void LBOX_GetVisibleRange(const void* lbox, int* firstRow, int* lastRow) {
 }
 
 int LBOX_BeginEdit(void* lbox) {
+    kitcore::Pin pin;
     KitObject* k = K(lbox);
     if (!k || k->curRow == 0 || !k->editable) return 0;
     if (k->editorOpen) return 1;
@@ -219,6 +220,25 @@ void LBOX_CancelEdit(void* lbox) {
 }
 
 void LBOX_EndEditing(void* lbox) { LBOX_CommitEdit(lbox); }
+
+void LBOX_GetCurRects(const void* lbox, VOBJ_Rect* cell, VOBJ_Rect* visible) {
+    KitObject* k = K(lbox);
+    VOBJ_Rect r{0, 0, 0, 0};
+    if (k && k->curRow > 0) {
+        int left = 0;
+        for (int c = 1; c < k->curCol; ++c) left += LBOX_GetColWidth(lbox, c) > 0 ? LBOX_GetColWidth(lbox, c) : 80;
+        int width = LBOX_GetColWidth(lbox, k->curCol) > 0 ? LBOX_GetColWidth(lbox, k->curCol) : 80;
+        int height = FONT_LineHeight(k->fontSize);
+        r = {left, (k->curRow - 1) * height, left + width, k->curRow * height};
+    }
+    if (cell) *cell = r;
+    if (!visible) return;
+    *visible = r;
+    int boxWidth = k ? k->rect.right - k->rect.left : 0;
+    int boxHeight = k ? k->rect.bottom - k->rect.top : 0;
+    if (boxWidth > 0 && visible->right > boxWidth) visible->right = std::max(visible->left, boxWidth);
+    if (boxHeight > 0 && visible->bottom > boxHeight) visible->bottom = std::max(visible->top, boxHeight);
+}
 
 void LBOX_SetColWidth(void* lbox, int col, int width) {
     KitObject* k = K(lbox);

@@ -183,6 +183,7 @@ void* MENU_DetachSubMenu(void* menu, int id) {
 }
 
 int MENU_Popup(void* menu, void* /*owner*/) {
+    kitcore::Pin pin;
     KitObject* k = K(menu);
     if (!k) return 0;
     k->hasChoice = false;
@@ -217,6 +218,7 @@ int MENU_Last(const void* menu) {
 }
 
 int MENU_Choose(void* menu, int id) {
+    kitcore::Pin pin;
     KitObject* k = K(menu);
     if (!k) return 0;
     void* holder = nullptr;

@@ -34,10 +34,22 @@ void CLR_SetRGB(void* colour, const CLR_RGB* rgb) {
     if (KitObject* k = K(colour); k && rgb) k->rgb = *rgb;
 }
 
-int CLR_GetBlue(const void* colour) {
-    KitObject* k = K(colour);
-    return k ? k->rgb.blue : 0;
+void* CLR_GetBlue() {
+    void* blue = CLR_GetStock(-1);
+    K(blue)->rgb = {0, 0, 255};
+    return blue;
 }
+
+void* CLR_GetStock54() { return CLR_GetStock(54); }
+void* CLR_GetStock58() { return CLR_GetStock(58); }
+void* CLR_GetStock60() { return CLR_GetStock(60); }
+void* CLR_GetStock66() { return CLR_GetStock(66); }
+void* CLR_GetStock85() { return CLR_GetStock(85); }
+void* CLR_GetStock86() { return CLR_GetStock(86); }
+void* CLR_GetStock87() { return CLR_GetStock(87); }
+void* PAT_GetStock1191() { return PAT_GetByIndex(1191); }
+void* PAT_GetStock1204() { return PAT_GetByIndex(1204); }
+void* PAT_GetStock1205() { return PAT_GetByIndex(1205); }
 
 void* CLR_GetStock(int n) {
     void*& colour = g_stockColours[n];

@@ -55,6 +55,13 @@ void* NewObject(CLASS_Rec* cls, size_t instanceBytes) {
 
 int NotifyDepth() { return g_depth; }
 
+Pin::Pin() { ++g_depth; }
+
+Pin::~Pin() {
+    --g_depth;
+    CollectGarbage();
+}
+
 bool IsLive(const void* object) {
     return object && g_liveBlocks.count(const_cast<void*>(object)) && !K(object)->destroyed;
 }
@@ -85,6 +92,7 @@ bool IsA(const void* object, CLASS_Rec* cls) {
 }
 
 void CreateChildren(void* object) {
+    Pin pin;
     KitObject* k = K(object);
     if (!k) return;
     std::vector<KitObject*> children = k->children;
@@ -93,6 +101,7 @@ void CreateChildren(void* object) {
 }
 
 void DestroyChildren(void* object) {
+    Pin pin;
     KitObject* k = K(object);
     if (!k) return;
     std::vector<KitObject*> children = k->children;
@@ -250,6 +259,7 @@ int RES_RunScript(void* object, int event) {
 }
 
 void RES_Init(void* object) {
+    kitcore::Pin pin;
     KitObject* k = K(object);
     if (!k || k->initialized || k->destroyed) return;
     RES_Notify(object, KEV_CREATE);
@@ -280,11 +290,9 @@ void RES_Destroy(void* object) {
     if (kitcore::FocusObject() == object) kitcore::FocusObject() = nullptr;
     kitcore::ForgetWindow(k);
     kitcore::FreeAttrMembers(object);
-    if (k->keys) {
-        for (int i = 0; i < k->keys->count; ++i) delete static_cast<KEY_Desc*>(k->keys->items[i]);
-        ARR_Dispose(k->keys);
-        k->keys = nullptr;
-    }
+    ARR_Dispose(k->keys);
+    k->keys = nullptr;
+    if (CLASS_IsSubclass(k->cls, KEYD_Class())) kitcore::ForgetKey(object);
     S_Unlink(k);
     k->destroyed = true;
     g_graveyard.push_back(k);

@@ -211,6 +211,7 @@ void* S_BuildKeys(const kitres::Node& node) {
                                                               : (text.empty() ? 0 : static_cast<unsigned char>(text[0]));
         }
         if (const auto* v = keyNode.Attr("flag")) key->flag = static_cast<int>(v->number);
+        RES_AddChild(list, key);
         KEY_Append(list, key);
     }
     return list;

@@ -198,6 +198,7 @@ void JournalError(const char* what, int code, const std::string& message) {
 }
 
 bool RunScriptCommand(const std::string& line, std::string* error) {
+    kitcore::Pin pin;
     std::vector<std::string> w = S_Words(line);
     if (w.empty()) return true;
     const std::string& verb = w[0];
@@ -305,6 +306,7 @@ bool RunScriptCommand(const std::string& line, std::string* error) {
 namespace kit {
 
 void Reset() {
+    kitcore::Pin pin;
     for (int round = 0; round < 8; ++round) {
         std::vector<KitObject*> roots;
         for (KitObject* k : kitcore::LiveObjects())

@@ -122,6 +122,7 @@ int VOBJ_IsHidden(const void* object) {
 }
 
 void VOBJ_SetFocus(void* object) {
+    kitcore::Pin pin;
     if (g_focus == object) return;
     void* old = g_focus;
     g_focus = object;
@@ -213,6 +214,7 @@ void* PANEL_FindObject(const void* container, const char* name) {
 }
 
 void PANEL_PropagateNfyArg(void* panel, int event, void* data) {
+    kitcore::Pin pin;
     KitObject* k = K(panel);
     if (!k) return;
     std::vector<KitObject*> children = k->children;

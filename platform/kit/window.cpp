@@ -93,6 +93,7 @@ void* WIN_Create(const char* title) {
 }
 
 int WIN_Init(void* window) {
+    kitcore::Pin pin;
     KitObject* k = S_Window(window);
     if (!k) return 0;
     if (!k->initialized) {
@@ -104,6 +105,7 @@ int WIN_Init(void* window) {
 }
 
 void WIN_Show(void* window) {
+    kitcore::Pin pin;
     KitObject* k = S_Window(window);
     if (!k) return;
     if (!k->initialized) WIN_Init(window);
@@ -146,6 +148,7 @@ void WIN_Select(void* window) {
 }
 
 void WIN_Activate(void* window) {
+    kitcore::Pin pin;
     KitObject* k = S_Window(window);
     if (!k) return;
     if (k->parent) {
@@ -169,6 +172,7 @@ void WIN_Activate(void* window) {
 void WIN_Settle(void* /*window*/) { EVT_Flush(); }
 
 int WIN_Close(void* window) {
+    kitcore::Pin pin;
     KitObject* k = S_Window(window);
     if (!k) return 0;
     if (k->closing) return 1;
@@ -300,6 +304,7 @@ void* WIN_GetChild(const void* window, int n) {
 }
 
 void WIN_ForEach(int (*proc)(void* window, void* data), void* data) {
+    kitcore::Pin pin;
     if (!proc) return;
     std::vector<KitObject*> list = g_top;
     for (KitObject* k : list) {
@@ -355,6 +360,7 @@ void WIN_SetModalStyle(void* window, int flag) {
 }
 
 int WIN_RunModal(void* window) {
+    kitcore::Pin pin;
     KitObject* k = S_Window(window);
     if (!k) return 0;
     WIN_Show(window);

@@ -1,6 +1,6 @@
 // The Notes data directory over SQLite: folder layout of servers and databases, and one
-// database's notes, items and attachments. Attachments move in chunks through incremental blob
-// I/O, so a file is never held whole in memory.
+// database's notes, items and attachments. An attachment is stored as numbered chunks, so a file
+// is never held whole in memory and its bytes are written once.
 #include "platform/notes/notesdb.h"
 
 #include <fcntl.h>
@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kFormatKey = "format";
 constexpr const char* kFormatValue = "halcyon-notes-1";
-constexpr int kChunk = 65536;
+constexpr int kChunk = 262144;   // bytes of one stored attachment chunk
 constexpr int kBusyMs = 60000;
 
 std::mutex g_rootLock;
@@ -210,7 +210,9 @@ Result Database::Create(const std::string& file, std::string_view title, std::un
     }
     sqlite3_busy_timeout(db, kBusyMs);
     std::unique_ptr<Database> created(new Database(db, file));
+    // Large pages: attachments are most of a database's bytes, and they move in large chunks.
     static const char* kSchema =
+        "PRAGMA page_size=65536;"
         "PRAGMA journal_mode=WAL;"
         "BEGIN;"
         "CREATE TABLE dbinfo(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
@@ -218,7 +220,9 @@ Result Database::Create(const std::string& file, std::string_view title, std::un
         "CREATE TABLE items(note_id INTEGER NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,"
         "  PRIMARY KEY(note_id, name));"
         "CREATE TABLE attachments(id INTEGER PRIMARY KEY, note_id INTEGER NOT NULL, name TEXT NOT NULL,"
-        "  size INTEGER NOT NULL, data BLOB NOT NULL);"
+        "  size INTEGER NOT NULL);"
+        "CREATE TABLE attachment_chunks(attachment_id INTEGER NOT NULL, seq INTEGER NOT NULL, data BLOB NOT NULL,"
+        "  PRIMARY KEY(attachment_id, seq));"
         "CREATE INDEX attachments_by_note ON attachments(note_id);"
         "COMMIT;";
     if (created->Exec(kSchema) != Result::Ok) {
@@ -291,7 +295,9 @@ bool Database::NoteExists(int32_t noteId) {
 
 Result Database::DeleteNote(int32_t noteId) {
     if (!NoteExists(noteId)) return Result::NotFound;
-    for (const char* sql : {"DELETE FROM attachments WHERE note_id = ?", "DELETE FROM items WHERE note_id = ?",
+    for (const char* sql : {"DELETE FROM attachment_chunks WHERE attachment_id IN"
+                            " (SELECT id FROM attachments WHERE note_id = ?)",
+                            "DELETE FROM attachments WHERE note_id = ?", "DELETE FROM items WHERE note_id = ?",
                             "DELETE FROM notes WHERE id = ?"}) {
         Statement s(db_, sql);
         s.Bind(1, noteId);
@@ -324,82 +330,82 @@ Items Database::GetItems(int32_t noteId) {
     return items;
 }
 
+// Writes bytes to an open descriptor; false when not all of them could be written.
+static bool S_WriteAll(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t w = ::write(fd, bytes, length);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        bytes += w;
+        length -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// Appends one chunk of an attachment.
+static bool S_PutChunk(sqlite3* db, int64_t attachment, int64_t seq, const char* bytes, size_t length) {
+    Statement put(db, "INSERT INTO attachment_chunks(attachment_id, seq, data) VALUES (?, ?, ?)");
+    if (!put.ok()) return false;
+    put.Bind(1, attachment);
+    put.Bind(2, seq);
+    sqlite3_bind_blob(put.stmt, 3, bytes, static_cast<int>(length), SQLITE_STATIC);
+    return put.Step() == SQLITE_DONE;
+}
+
+static int64_t S_NewAttachment(sqlite3* db, int32_t noteId, std::string_view name, int64_t size) {
+    Statement insert(db, "INSERT INTO attachments(note_id, name, size) VALUES (?, ?, ?)");
+    if (!insert.ok()) return 0;
+    insert.Bind(1, noteId);
+    insert.Bind(2, name);
+    insert.Bind(3, size);
+    return insert.Step() == SQLITE_DONE ? sqlite3_last_insert_rowid(db) : 0;
+}
+
 Result Database::AttachFile(int32_t noteId, std::string_view name, const std::string& diskPath) {
     Fd in;
     in.fd = ::open(os::ResolvePath(diskPath).c_str(), O_RDONLY | O_CLOEXEC);
     if (in.fd < 0) return Result::FileRead;
     off_t size = ::lseek(in.fd, 0, SEEK_END);
     if (size < 0 || size > INT32_MAX || ::lseek(in.fd, 0, SEEK_SET) != 0) return Result::FileRead;
-    Statement insert(db_, "INSERT INTO attachments(note_id, name, size, data) VALUES (?, ?, ?, zeroblob(?))");
-    insert.Bind(1, noteId);
-    insert.Bind(2, name);
-    insert.Bind(3, static_cast<int64_t>(size));
-    insert.Bind(4, static_cast<int64_t>(size));
-    if (!insert.ok() || insert.Step() != SQLITE_DONE) return Result::StoreFailed;
-    if (size == 0) return Result::Ok;
-    sqlite3_blob* blob = nullptr;
-    if (sqlite3_blob_open(db_, "main", "attachments", "data", sqlite3_last_insert_rowid(db_), 1, &blob) != SQLITE_OK) {
-        sqlite3_blob_close(blob);
-        return Result::StoreFailed;
-    }
+    int64_t attachment = S_NewAttachment(db_, noteId, name, size);
+    if (attachment == 0) return Result::StoreFailed;
     std::vector<char> chunk(kChunk);
-    int offset = 0;
-    Result result = Result::Ok;
-    while (offset < size) {
-        ssize_t n = ::read(in.fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || offset + n > size) {
-            result = Result::FileRead;   // the file shrank or grew while it was read
-            break;
+    int64_t stored = 0;
+    for (int64_t seq = 0; stored < size; ++seq) {
+        size_t filled = 0;
+        while (filled < chunk.size() && stored + static_cast<int64_t>(filled) < size) {
+            ssize_t n = ::read(in.fd, chunk.data() + filled, chunk.size() - filled);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return Result::FileRead;   // the file shrank while it was read
+            filled += static_cast<size_t>(n);
         }
-        if (sqlite3_blob_write(blob, chunk.data(), static_cast<int>(n), offset) != SQLITE_OK) {
-            result = Result::StoreFailed;
-            break;
-        }
-        offset += static_cast<int>(n);
+        filled = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(filled), size - stored));
+        if (!S_PutChunk(db_, attachment, seq, chunk.data(), filled)) return Result::StoreFailed;
+        stored += static_cast<int64_t>(filled);
     }
-    if (sqlite3_blob_close(blob) != SQLITE_OK && result == Result::Ok) result = Result::StoreFailed;
-    return result;
+    return Result::Ok;
 }
 
 Result Database::ExtractFile(int32_t noteId, std::string_view name, const std::string& diskPath) {
-    Statement s(db_, name.empty() ? "SELECT id, size FROM attachments WHERE note_id = ? ORDER BY id LIMIT 1"
-                                  : "SELECT id, size FROM attachments WHERE note_id = ? AND name = ? LIMIT 1");
+    Statement s(db_, name.empty() ? "SELECT id FROM attachments WHERE note_id = ? ORDER BY id LIMIT 1"
+                                  : "SELECT id FROM attachments WHERE note_id = ? AND name = ? LIMIT 1");
     s.Bind(1, noteId);
     if (!name.empty()) s.Bind(2, name);
     if (!s.ok() || s.Step() != SQLITE_ROW) return Result::NotFound;
-    int64_t rowid = s.Int(0);
-    int size = static_cast<int>(s.Int(1));
+    int64_t attachment = s.Int(0);
     Fd out;
     out.fd = ::open(os::ResolvePath(diskPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out.fd < 0) return Result::FileWrite;
-    if (size == 0) return Result::Ok;
-    sqlite3_blob* blob = nullptr;
-    if (sqlite3_blob_open(db_, "main", "attachments", "data", rowid, 0, &blob) != SQLITE_OK) {
-        sqlite3_blob_close(blob);
-        return Result::StoreFailed;
+    Statement chunks(db_, "SELECT data FROM attachment_chunks WHERE attachment_id = ? ORDER BY seq");
+    if (!chunks.ok()) return Result::StoreFailed;
+    chunks.Bind(1, attachment);
+    int rc;
+    while ((rc = chunks.Step()) == SQLITE_ROW) {
+        const char* bytes = static_cast<const char*>(sqlite3_column_blob(chunks.stmt, 0));
+        int length = sqlite3_column_bytes(chunks.stmt, 0);
+        if (length > 0 && !S_WriteAll(out.fd, bytes, static_cast<size_t>(length))) return Result::FileWrite;
     }
-    std::vector<char> chunk(kChunk);
-    Result result = Result::Ok;
-    for (int offset = 0; offset < size && result == Result::Ok;) {
-        int n = std::min(kChunk, size - offset);
-        if (sqlite3_blob_read(blob, chunk.data(), n, offset) != SQLITE_OK) {
-            result = Result::StoreFailed;
-            break;
-        }
-        for (int written = 0; written < n;) {
-            ssize_t w = ::write(out.fd, chunk.data() + written, static_cast<size_t>(n - written));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                result = Result::FileWrite;
-                break;
-            }
-            written += static_cast<int>(w);
-        }
-        offset += n;
-    }
-    sqlite3_blob_close(blob);
-    return result;
+    return rc == SQLITE_DONE ? Result::Ok : Result::StoreFailed;
 }
 
 std::vector<std::string> Database::AttachmentNames(int32_t noteId) {
@@ -429,31 +435,17 @@ Result Database::CopyNoteTo(int32_t noteId, Database& target, int32_t* newId) {
     Statement att(db_, "SELECT id, name, size FROM attachments WHERE note_id = ? ORDER BY id");
     att.Bind(1, noteId);
     while (att.ok() && att.Step() == SQLITE_ROW) {
-        int64_t rowid = att.Int(0);
-        std::string name = att.Text(1);
-        int size = static_cast<int>(att.Int(2));
-        Statement insert(target.db_, "INSERT INTO attachments(note_id, name, size, data) VALUES (?, ?, ?, zeroblob(?))");
-        insert.Bind(1, id);
-        insert.Bind(2, name);
-        insert.Bind(3, size);
-        insert.Bind(4, size);
-        if (!insert.ok() || insert.Step() != SQLITE_DONE) return Result::StoreFailed;
-        if (size == 0) continue;
-        sqlite3_blob* from = nullptr;
-        sqlite3_blob* to = nullptr;
-        bool ok = sqlite3_blob_open(db_, "main", "attachments", "data", rowid, 0, &from) == SQLITE_OK &&
-                  sqlite3_blob_open(target.db_, "main", "attachments", "data",
-                                    sqlite3_last_insert_rowid(target.db_), 1, &to) == SQLITE_OK;
-        std::vector<char> chunk(kChunk);
-        for (int offset = 0; ok && offset < size;) {
-            int n = std::min(kChunk, size - offset);
-            ok = sqlite3_blob_read(from, chunk.data(), n, offset) == SQLITE_OK &&
-                 sqlite3_blob_write(to, chunk.data(), n, offset) == SQLITE_OK;
-            offset += n;
+        int64_t copy = S_NewAttachment(target.db_, id, att.Text(1), att.Int(2));
+        if (copy == 0) return Result::StoreFailed;
+        Statement chunks(db_, "SELECT seq, data FROM attachment_chunks WHERE attachment_id = ? ORDER BY seq");
+        chunks.Bind(1, att.Int(0));
+        int rc;
+        while ((rc = chunks.Step()) == SQLITE_ROW) {
+            const char* bytes = static_cast<const char*>(sqlite3_column_blob(chunks.stmt, 1));
+            size_t length = static_cast<size_t>(sqlite3_column_bytes(chunks.stmt, 1));
+            if (!S_PutChunk(target.db_, copy, chunks.Int(0), bytes ? bytes : "", length)) return Result::StoreFailed;
         }
-        sqlite3_blob_close(from);
-        sqlite3_blob_close(to);
-        if (!ok) return Result::StoreFailed;
+        if (rc != SQLITE_DONE) return Result::StoreFailed;
     }
     if (newId) *newId = id;
     return Result::Ok;

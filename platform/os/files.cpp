@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -135,6 +136,34 @@ std::vector<std::string> ListDirectory(std::string_view dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::vector<DirectoryEntry> ListDirectoryEntries(std::string_view dir) {
+    std::vector<DirectoryEntry> entries;
+    std::string path = ResolvePath(dir);
+    DIR* d = ::opendir(path.c_str());
+    if (!d) return entries;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        bool directory = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st;
+            directory = ::stat(JoinPath(path, e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back({e->d_name, directory});
+    }
+    ::closedir(d);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+long long FreeDiskSpace(std::string_view path) {
+    struct statvfs fs;
+    if (::statvfs(ResolvePath(path).c_str(), &fs) != 0) return -1;
+    return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+}
+
+bool SetCurrentDirectory(std::string_view dir) { return ::chdir(ResolvePath(dir).c_str()) == 0; }
 
 std::string MakeTempDirectory(std::string_view prefix) {
     const char* tmp = std::getenv("TMPDIR");

@@ -67,6 +67,19 @@ bool WriteWholeFile(std::string_view name, std::string_view bytes);
 // Names of the entries of a directory (without "." and ".."), sorted; empty when unreadable.
 std::vector<std::string> ListDirectory(std::string_view dir);
 
+// The entries of a directory with their kinds, sorted by name; empty when unreadable.
+struct DirectoryEntry {
+    std::string name;
+    bool directory;
+};
+std::vector<DirectoryEntry> ListDirectoryEntries(std::string_view dir);
+
+// Bytes available to this process on the file system that holds path; -1 with errno set on failure.
+long long FreeDiskSpace(std::string_view path);
+
+// Changes the process's working directory. False (errno set) on failure.
+bool SetCurrentDirectory(std::string_view dir);
+
 // A fresh, empty temporary directory below $TMPDIR (or /tmp); empty string on failure.
 std::string MakeTempDirectory(std::string_view prefix);
 

@@ -3,6 +3,8 @@
 // SIGTERM. The client side knows only the protocol's table of fields.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -104,6 +106,8 @@ struct AnnexsrvProcess : ::testing::Test {
         EXPECT_NE(Read("ANNEXD.LOG").find(Line("INFO", "Port: " + std::to_string(port) + " - Server stopped")),
                   std::string::npos);
         EXPECT_TRUE(os::ListDirectory(os::JoinPath(dir, "tmp")).empty());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
 };
 

@@ -1,6 +1,8 @@
 // "hl_archv.ini": locating or creating the file, writing and reading sections, and replacing a
 // section without touching the text of its neighbours.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,6 +26,8 @@ struct ArchiveIni : ::testing::Test {
     void TearDown() override {
         unsetenv("HL_PATH");
         EXPECT_EQ(chdir(oldDir.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     static ArchiveServerList* List(const std::vector<std::pair<std::string, std::vector<std::string>>>& servers) {
         ArchiveServerList* list = ARR_New();
@@ -74,6 +78,8 @@ TEST_F(ArchiveIni, LocateFindsOrCreatesTheFile) {
     EXPECT_STREQ(path, "hl_archv.ini");
     EXPECT_EQ(created, 1);
     PTR_Dispose(path);
+    std::error_code ignored;
+    std::filesystem::remove_all(elsewhere, ignored);
 }
 
 TEST_F(ArchiveIni, SectionsRoundTripInKeyOrder) {

@@ -3,11 +3,15 @@
 // gives no list and leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "annex/annexd/catalog.h"
+#include "platform/os/os.h"
 
 namespace {
 
@@ -55,13 +59,22 @@ const CatalogHost kHost = {CreateInstance, CreateInfo, SetHeaderField, GetWFData
 
 struct CatalogRead : ::testing::Test {
     ScriptedHost host;
+    std::string oldDir, dir;
     void SetUp() override {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        oldDir = cwd;
+        dir = os::MakeTempDirectory("annex_catalog");
+        ASSERT_EQ(chdir(dir.c_str()), 0);   // for ERROR.LOG
         g_host = &host;
         annexd::SetCatalogHost(&kHost);
     }
     void TearDown() override {
         EXPECT_EQ(host.liveInstances, 0);
         annexd::SetCatalogHost(nullptr);
+        EXPECT_EQ(chdir(oldDir.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
 };
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <chrono>
@@ -109,6 +111,8 @@ struct Service : ::testing::Test {
         unsetenv("TEMP");
         notes::SetDataRoot("");
         EXPECT_EQ(chdir(oldDir.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
 
     std::string Read(const char* name) {

@@ -166,7 +166,7 @@ TEST_F(Service, StoreResultsBecomeStatuses) {
     EXPECT_EQ(unknown.final.Get(wire::kDbId), "NOPE");   // a failed request keeps its fields
     EXPECT_NE(Log().find(Line("INFO", Client("Delete claim.pdf from  "))), std::string::npos) << Log();
 
-    for (int code : {1, 2, 7, 13, 14, 42, -1}) {
+    for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 42, -1}) {
         std::string status = code >= 1 && code <= 13 ? std::to_string(10 + code) : " 7";
         nsfstore::SetFault("AddAttachment", code);
         nsfstore::SetFault("RetrieveAttachment", code);

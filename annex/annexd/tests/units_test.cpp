@@ -1,5 +1,7 @@
 // Request fields, the server list with its rotation, and the catalog copies.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +61,11 @@ struct IniDir : ::testing::Test {
         dir = os::MakeTempDirectory("annex_units");
         ASSERT_EQ(chdir(dir.c_str()), 0);
     }
-    void TearDown() override { EXPECT_EQ(chdir(oldDir.c_str()), 0); }
+    void TearDown() override {
+        EXPECT_EQ(chdir(oldDir.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
     std::string Errors() {
         std::string text;
         os::ReadWholeFile("ERROR.LOG", text);

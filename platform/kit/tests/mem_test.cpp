@@ -97,7 +97,7 @@ TEST(KitMem, DynArrayKeepsOrderAndChecksPositions) {
     try {
         ARR_Index(array, 3);
     } catch (const os::NonLocalJump& jump) {
-        raised = ERR_Catched(&frame, jump) && frame.code == ERR_CODE_FATAL;
+        raised = ERR_Catched(&frame, jump) && frame.code == ERR_CODE_RANGE;
     }
     EXPECT_TRUE(raised);
 

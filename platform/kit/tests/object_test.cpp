@@ -143,6 +143,33 @@ TEST_F(KitObjects, ClosingCanBeRefusedAndMayHappenInsideTheWindowsOwnEvent) {
     EXPECT_EQ(WIN_GetNth(1), refusing);
 }
 
+int DestroyOnCreate(void* object, int event) {
+    if (event == KEV_CREATE) RES_Destroy(object);
+    return RES_DefNfy(object, event);
+}
+
+int CloseWhileModal(void* window, int event) {
+    if (event == 10007) WIN_Close(window);
+    return WIN_DefNfy(window, event);
+}
+
+TEST_F(KitObjects, ObjectsMayVanishInsideTheKitsOwnCalls) {
+    void* object = CLASS_NewObject(PANEL_Class());
+    void* child = CLASS_NewObject(TED_Class());
+    RES_AddChild(object, child);
+    RES_SetNfy(object, DestroyOnCreate);
+    RES_Init(object);   // destroyed inside its own create event: no use after free
+    EXPECT_EQ(kit::Journal().size(), 0u);
+
+    void* dialog = WIN_Create("Modal");
+    RES_SetName(dialog, "Modal");
+    RES_SetNfy(dialog, CloseWhileModal);
+    WIN_PostNfy(dialog, 10007);
+    EXPECT_EQ(WIN_RunModal(dialog), 0);   // closing the window ends its modal run
+    EXPECT_EQ(WIN_GetCount(), 0);
+    EXPECT_EQ(kit::Journal().back(), "modal Modal -> 0");
+}
+
 TEST_F(KitObjects, PostedEventsWaitForTheLoopAndDieWithTheirObject) {
     void* a = Make(VOBJ_Class(), "A", nullptr);
     void* b = Make(VOBJ_Class(), "B", nullptr);

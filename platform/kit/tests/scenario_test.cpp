@@ -1,1 +1,133 @@
+// The interaction script and the journal on their own: modal dialogs left without input, popups,
+// malformed commands, warnings from a message module and the walk over the open windows.
+#include "platform/kit/kit.h"
+#include "platform/kit/kittest.h"
+#include "platform/kit/resformat.h"
+#include "platform/os/os.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct KitScript : ::testing::Test {
+    void SetUp() override { kit::Reset(); }
+    void TearDown() override { kit::Reset(); }
+};
+
+int EndOnPress(void* button, int event) {
+    if (event == KEV_PRESS) WIN_EndModal(VOBJ_GetWindow(button), 4);
+    return BUT_DefNfy(button, event);
+}
+
+void* Dialog(const char* name, bool withDefault) {
+    void* window = WIN_Create(name);
+    RES_SetName(window, name);
+    void* button = CLASS_NewObject(withDefault ? BUT_ClassD() : BUT_ClassB());
+    RES_SetName(button, "OK");
+    RES_SetNfy(button, EndOnPress);
+    RES_AddChild(window, button);
+    return window;
+}
+
+TEST_F(KitScript, ModalWithoutInputTakesItsDefaultButtonElseEndsWithZero) {
+    void* withDefault = Dialog("Confirm", true);
+    EXPECT_EQ(WIN_RunModal(withDefault), 4);
+    void* without = Dialog("Plain", false);
+    EXPECT_EQ(WIN_RunModal(without), 0);
+    EXPECT_EQ(kit::Journal(), (std::vector<std::string>{
+                                  "open Confirm \"Confirm\"", "modal Confirm unanswered (default button)",
+                                  "modal Confirm -> 4", "open Plain \"Plain\"", "modal Plain unanswered",
+                                  "modal Plain -> 0"}));
+    WIN_Close(withDefault);
+    WIN_Close(without);
+}
+
+TEST_F(KitScript, ModalRunTakesTheFollowingCommands) {
+    void* dialog = Dialog("Confirm", false);
+    void* field = CLASS_NewObject(TED_Class());
+    RES_SetName(field, "Reason");
+    RES_AddChild(dialog, field);
+    kit::SetScript("type Confirm.Reason \"late \\\"payment\\\"\"\npress Confirm.OK\nnote after");
+    EXPECT_EQ(WIN_RunModal(dialog), 4);
+    EXPECT_STREQ(TED_GetText(field), "late \"payment\"");
+    EXPECT_FALSE(kit::ScriptExhausted());   // the note is left for the main loop
+    EVT_MainLoop();
+    EXPECT_EQ(kit::Journal().at(kit::Journal().size() - 2), "note after");
+    WIN_Close(dialog);
+}
+
+TEST_F(KitScript, PopupsAreAnsweredFromTheScript) {
+    void* menu = MENU_Create();
+    MENU_AppendItem(menu, 5, "&Rename", 50);
+    MENU_AppendItem(menu, 6, "&Delete", 60);
+    MENU_SetItemEnabled(menu, 6, 0);
+    kit::SetScript("popup 5\npopup 6");
+    EXPECT_EQ(MENU_Popup(menu, nullptr), 5);
+    EXPECT_EQ(MENU_HasChoice(menu), 1);
+    EXPECT_EQ(MENU_Popup(menu, nullptr), 0);   // a disabled item cannot be chosen
+    EXPECT_EQ(MENU_HasChoice(menu), 0);
+    EXPECT_EQ(MENU_Popup(menu, nullptr), 0);   // nothing scripted
+    RES_Destroy(menu);
+}
+
+TEST_F(KitScript, MalformedCommandsAreRefusedWithAReason) {
+    void* window = WIN_Create("W");
+    RES_SetName(window, "W");
+    WIN_Show(window);
+    struct Case { const char* command; const char* error; } cases[] = {
+        {"press", "missing object: press"},
+        {"press W.Nothing", "no object W.Nothing for: press W.Nothing"},
+        {"press W", "W is not a button"},
+        {"answer perhaps", "bad answer: answer perhaps"},
+        {"advance soon", "bad advance: advance soon"},
+        {"choose W 7", "W has no menu bar"},
+        {"jump W", "unknown command: jump W"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(kit::RunCommand(c.command, &error)) << c.command;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(kit::Journal().back(), std::string("error ") + c.error);
+    }
+    EXPECT_TRUE(kit::RunCommand("  # a comment"));
+}
+
+TEST_F(KitScript, WarningsComeFromTheMessageModule) {
+    kitres::Library library;
+    std::string error;
+    ASSERT_TRUE(kitres::ParseScript("module msgs\nstrings Warnings { items = (\"No window for this view\") }",
+                                    library, error));
+    std::string dir = os::MakeTempDirectory("kit_script");
+    std::string path = os::JoinPath(dir, "msgs.dat");
+    ASSERT_TRUE(os::WriteWholeFile(path, kitres::WriteLibrary(library)));
+    ASSERT_EQ(RES_LoadFile(path.c_str()), 1);
+    ERR_Warn("msgs", 0);
+    EXPECT_EQ(kit::Journal().back(), "alert info \"No window for this view\" -> ok (default)");
+    ERR_Warn("msgs", 4);
+    EXPECT_EQ(kit::Journal().back(), "alert info \"Warning 4 of module msgs\" -> ok (default)");
+}
+
+TEST_F(KitScript, WalkOverOpenWindowsStopsWhenAsked) {
+    std::vector<void*> windows;
+    for (const char* title : {"A", "B", "C"}) {
+        windows.push_back(WIN_Create(title));
+        WIN_Show(windows.back());
+    }
+    EXPECT_EQ(WIN_GetCount(), 3);
+    EXPECT_EQ(WIN_GetNth(2), windows[1]);
+    EXPECT_EQ(WIN_GetActive(), windows[2]);
+    static std::vector<std::string> seen;
+    seen.clear();
+    WIN_ForEach([](void* window, void*) -> int {
+        seen.push_back(WIN_GetTitle(window));
+        return seen.size() < 2;
+    }, nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B"}));
+    WIN_Close(windows[2]);
+    EXPECT_EQ(WIN_GetActive(), windows[1]);   // the previous window becomes active again
+}
+
+}  // namespace

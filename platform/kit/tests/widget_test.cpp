@@ -209,6 +209,21 @@ TEST_F(KitWidget, NotifierCallsEveryClientWithItsData) {
     NFIER_Dispose(notifier);
 }
 
+TEST_F(KitWidget, KeysAreObjectsReleasedApartFromTheirList) {
+    void* list = KEY_NewList();
+    KEY_Desc* key = KEY_NewKey();
+    KEY_SetFlag(key, 1);
+    KEY_SetCode(key, 0, 0);
+    DynArray* keys = KEY_GetKeys(list, 1);
+    ARR_Set(keys, ARR_Append(keys, 4), key);
+    EVT_SetCurrent(0, 0, 0, 0, 0);
+    EXPECT_EQ(KEY_Match(list), 1);
+    RES_Release(key);   // released first, as a desktop does at exit
+    EXPECT_EQ(ARR_Count(KEY_GetKeys(list, 0)), 0);
+    EXPECT_EQ(KEY_Match(list), 0);
+    RES_Release(list);
+}
+
 TEST(KitMeasure, FixedTextMetric) {
     EXPECT_EQ(FONT_TextWidth("abcd", 10), 24);
     EXPECT_EQ(FONT_TextWidth("abcd", 0), 24);   // the default size

@@ -3,6 +3,8 @@
 #include "platform/notes/notesdb.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <string>
@@ -18,7 +20,11 @@ struct NotesDir : ::testing::Test {
         ASSERT_FALSE(root.empty());
         notes::SetDataRoot(root);
     }
-    void TearDown() override { notes::SetDataRoot(""); }
+    void TearDown() override {
+        notes::SetDataRoot("");
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
     std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = os::JoinPath(root, name);
         EXPECT_TRUE(os::WriteWholeFile(path, bytes));

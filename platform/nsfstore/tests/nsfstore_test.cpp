@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,6 +43,8 @@ struct Store : ::testing::Test {
         nsfstore::ClearFaults();
         NSFSTORE_Terminate();
         notes::SetDataRoot("");
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
     }
     AttachmentDbEntry* AddDb(const char* id, const char* server, const char* file, uint32_t size, bool create = true) {
         AttachmentDbEntry* e = NewEntry(id, server, file, size);

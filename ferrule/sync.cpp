@@ -1,0 +1,281 @@
+// Bringing the local product tree in step with the network copy: one file, the stamps that decide
+// whether a run synchronises, one directory tree, the standard trees and the per-application lists.
+#include <strings.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <algorithm>
+#include <set>
+
+#include "ferrule/update.h"
+#include "platform/frl/frl.h"
+#include "platform/os/os.h"
+
+namespace ferrule {
+
+namespace {
+
+void S_LogTo(FILE* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void S_LogTo(FILE* log, const char* format, ...) {
+    if (!log) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(log, format, args);
+    va_end(args);
+}
+
+std::string S_Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A configured relative path with "/" for each backslash.
+std::string S_Slashes(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+bool S_IsYes(const std::string& value) { return strcasecmp(value.c_str(), "Y") == 0; }
+
+// Attribute sets of a local file that mark it as kept by the user: read-only, alone or with
+// hidden and/or archive.
+bool S_IsKeptReadOnly(int attributes) {
+    const int readOnly = os::kAttrReadOnly, hidden = os::kAttrHidden, archive = os::kAttrArchive;
+    return attributes == readOnly || attributes == (readOnly | hidden) || attributes == (readOnly | archive) ||
+           attributes == (readOnly | hidden | archive);
+}
+
+std::string S_Tree(const std::string& home, std::string_view a, std::string_view b = {}) {
+    std::string path = os::JoinPath(home, a);
+    return b.empty() ? path : os::JoinPath(path, b);
+}
+
+using Entry = os::DirectoryEntry;
+
+// The entries of a directory with their kinds, from one listing.
+std::vector<Entry> S_ListEntries(const std::string& dir) { return os::ListDirectoryEntries(dir); }
+
+}  // namespace
+
+int UpdateDialog::UpdateFile(const std::string& localPath, const std::string& remotePath, FILE* log) {
+    SetStatusText("Verifying " + localPath);
+    const int compared = Frl().IsRemoteFileNewer(localPath.c_str(), remotePath.c_str(), log);
+    switch (compared) {
+        case FRL_LOCAL_CURRENT:
+            return kUpdateCurrent;
+        case FRL_LOCAL_NEWER:
+            S_LogTo(log, "Local file \"%s\" is newer. Local file left untouched.\n", localPath.c_str());
+            return kUpdateLocalNewer;
+        case FRL_REMOTE_NEWER: {
+            SetStatusText("Updating " + localPath);
+            S_LogTo(log, "Remote file \"%s\" is newer. Getting from remote\t...\t", remotePath.c_str());
+            const int attributes = os::GetFileAttributes(localPath);
+            if (S_IsKeptReadOnly(attributes)) {
+                S_LogTo(log, "Local file \"%s\" is marked as READ-ONLY and wasn't replaced.\n", localPath.c_str());
+                return kUpdateReadOnlyKept;
+            }
+            // A file marked read-only with other marks cannot be erased; any other local file is
+            // replaced by the copy as a whole, so a failed copy leaves it as it was.
+            if (attributes >= 0 && (attributes & os::kAttrReadOnly)) {
+                S_LogTo(log, "Unable to erase existing file \"%s\".\n%s\n", localPath.c_str(), std::strerror(EACCES));
+                return kUpdateEraseFailed;
+            }
+            break;
+        }
+        case FRL_LOCAL_MISSING:
+            SetStatusText("Updating " + localPath);
+            S_LogTo(log, "Local file \"%s\" not found. Getting from remote\t...\t", localPath.c_str());
+            break;
+        case FRL_REMOTE_MISSING:
+            S_LogTo(log, "Remote file \"%s\" was not found or could not be opened.\n", remotePath.c_str());
+            return kUpdateRemoteMissing;
+        default:
+            return compared;
+    }
+    const int copied = Frl().CopyFileFromNetwork(localPath.c_str(), remotePath.c_str(), log);
+    if (copied == FRL_COPIED) S_LogTo(log, "Successful.\n");
+    return copied;
+}
+
+int UpdateDialog::CompareStamps() {
+    const std::string localStamp = S_Tree(run_.localHome, "SYSTEM", "TIDEMARK.STP");
+    const std::string remoteStamp = S_Tree(run_.remoteHome, "SYSTEM", "TIDEMARK.STP");
+    if (!os::FileExists(localStamp) || !os::FileExists(remoteStamp)) return 0;
+
+    FILE* local = os::OpenFile(localStamp, "rb");
+    if (!local) {
+        Log("Unable to open %s for reading.\n", localStamp.c_str());
+        return 0;
+    }
+    FILE* remote = os::OpenFile(remoteStamp, "rb");
+    if (!remote) {
+        std::fclose(local);
+        Log("Unable to open %s for reading.\n", remoteStamp.c_str());
+        return 0;
+    }
+    char localText[20], remoteText[20];
+    const bool localRead = std::fread(localText, 1, sizeof localText, local) == sizeof localText;
+    const bool remoteRead = localRead && std::fread(remoteText, 1, sizeof remoteText, remote) == sizeof remoteText;
+    std::fclose(local);
+    std::fclose(remote);
+    if (!localRead || !remoteRead) {
+        Log("Invalid format in file %s.\n", (localRead ? remoteStamp : localStamp).c_str());
+        return 0;
+    }
+
+    struct tm localTime {}, remoteTime {};
+    if (!ParseStamp(std::string_view(localText, sizeof localText), localTime)) {
+        Log("Invalid format in file %s.\n", localStamp.c_str());
+        return 0;
+    }
+    if (!ParseStamp(std::string_view(remoteText, sizeof remoteText), remoteTime)) {
+        Log("Invalid format in file %s.\n", remoteStamp.c_str());
+        return 0;
+    }
+    const time_t localWhen = std::mktime(&localTime);
+    const time_t remoteWhen = std::mktime(&remoteTime);
+    if (remoteWhen < localWhen) {
+        Log("Time stamp is newer for local file %s:\n\t%s vs. %s. Ferrule skipped ...\n", localStamp.c_str(),
+            FormatLogTime(localWhen).c_str(), FormatLogTime(remoteWhen).c_str());
+        return 1;
+    }
+    if (remoteWhen == localWhen) {
+        Log("Time stamp matches in TIDEMARK.STP (%s). Ferrule skipped ...\n", FormatLogTime(remoteWhen).c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& remoteDir,
+                                const std::vector<std::string>& include, const std::vector<std::string>& exclude,
+                                bool recursive) {
+    if (EnsureLocalDirectory(localDir) != 0) return 1;
+    const std::vector<Entry> entries = S_ListEntries(remoteDir);
+
+    std::set<std::string> excluded;
+    for (const std::string& pattern : exclude)
+        for (const Entry& entry : entries)
+            if (!entry.directory && MatchesPattern(entry.name, pattern)) excluded.insert(S_Upper(entry.name));
+
+    const std::string helpDir = S_Tree(run_.localHome, "SYSTEM", "HELP");
+    int result = 0;
+    for (const std::string& pattern : include) {
+        for (const Entry& entry : entries) {
+            if (!MatchesPattern(entry.name, pattern)) continue;
+            const std::string localPath = os::JoinPath(localDir, entry.name);
+            const std::string remotePath = os::JoinPath(remoteDir, entry.name);
+            if (entry.directory) {
+                if (!recursive) continue;
+                if (EnsureLocalDirectory(localPath) != 0) {
+                    result = 1;
+                    continue;
+                }
+                if (strcasecmp(localPath.c_str(), helpDir.c_str()) == 0 && run_.helpFiles == 0) {
+                    StepProgress();
+                    UpdateFile(os::JoinPath(helpDir, "STYLES.HLP"), S_Tree(run_.remoteHome, "SYSTEM", "HELP/STYLES.HLP"),
+                               run_.log);
+                } else if (SyncDirectory(localPath, remotePath, include, exclude, recursive) != 0) {
+                    result = 1;
+                }
+                continue;
+            }
+            if (excluded.count(S_Upper(entry.name))) continue;
+            StepProgress();
+            if (UpdateFile(localPath, remotePath, run_.log) > 1000) result = 2;
+        }
+    }
+    return result;
+}
+
+int UpdateDialog::SyncAllSections() {
+    std::string value;
+    ReadIniValue("MISC", "UpdateHelpFiles", "N", value);
+    run_.helpFiles = S_IsYes(value) ? 1 : 0;
+
+    struct Section {
+        const char* name;
+        const char* alwaysExcluded;
+    };
+    const Section sections[] = {{"BIN", ", FRL.DLL"},
+                                {"LIB", ""},
+                                {"MAP", ""},
+                                {"SYSTEM", ", TIDEMARK.STP, TIDEPOST.BAT, TIDEMARK.MOV"},
+                                {"DD", ""}};
+    for (const Section& section : sections) {
+        if (std::strcmp(section.name, "DD") == 0 && run_.designTree != 1) continue;
+        std::string includeText, excludeText, recursion;
+        ReadIniValue(section.name, "INCLUDE", "", includeText);
+        ReadIniValue(section.name, "EXCLUDE", "", excludeText);
+        ReadIniValue(section.name, "RECURSION", "Y", recursion);
+        excludeText += section.alwaysExcluded;
+        std::vector<std::string> include, exclude;
+        SplitList(includeText, include);
+        SplitList(excludeText, exclude);
+        SyncDirectory(S_Tree(run_.localHome, section.name), S_Tree(run_.remoteHome, section.name), include, exclude,
+                      S_IsYes(recursion));
+    }
+    return 1;
+}
+
+int UpdateDialog::ReadApplicationSection(const std::string& applicationName) {
+    std::string section = S_Upper(applicationName);
+    if (const size_t exe = section.find(".EXE"); exe != std::string::npos) section.erase(exe);
+
+    std::string value;
+    if (!ReadIniValue(section, "ApplicationName", "HALCYON " + section, value)) {
+        Log("Entry for Application \"%s\" was not found in TIDEMARK.INI. Ferrule skipped ...\n", applicationName.c_str());
+        return 0;
+    }
+    if (!value.empty()) run_.title = value;
+
+    ReadIniValue(section, "SplashScreenBMP", "BMP_NOT_DEFINED", value);
+    ShowSplashBitmap(value);
+
+    if (run_.remoteUsable == 0) {
+        Log("Cannot find or access %s ( \"%s\" ). Ferrule skipped...\n", "HL_RHOME", run_.remoteHome.c_str());
+        return 0;
+    }
+    const char* cache = std::getenv("HL_CACHE");
+    if (!cache || strcasecmp(cache, "YES") != 0) {
+        Log("HL_CACHE variable is set = %s. Ferrule skipped...\n", cache ? cache : "");
+        return 0;
+    }
+
+    std::vector<std::string> items;
+    ReadIniValue(section, "SpecialCopyList", "", value);
+    SplitList(value, items);
+    for (size_t i = 0; i + 1 < items.size(); i += 2) {
+        const std::string& from = items[i];
+        const std::string& to = items[i + 1];
+        if (!StaysInTree(from) || !StaysInTree(to)) {
+            Log("SpecialCopyList entry \"%s\" to \"%s\" leaves the product tree and was refused.\n", from.c_str(),
+                to.c_str());
+            continue;
+        }
+        UpdateFile(os::JoinPath(run_.localHome, S_Slashes(to)), os::JoinPath(run_.remoteHome, S_Slashes(from)), run_.log);
+    }
+
+    ReadIniValue(section, "ExecutablesList", "", value);
+    SplitList(value, items);
+    for (const std::string& item : items) {
+        if (item.empty()) continue;
+        const std::string localPath = S_Tree(run_.localHome, "BIN", item);
+        if (!os::IsSafeName(item)) {
+            Log("ExecutablesList entry \"%s\" is not a file name in BIN and was refused.\n", item.c_str());
+            continue;
+        }
+        if (UpdateFile(localPath, S_Tree(run_.remoteHome, "BIN", item), run_.log) > 1000)
+            Log("Error updating ExecutablesList file - %s.\n", localPath.c_str());
+    }
+
+    if (strcasecmp(section.c_str(), "PLANSKETCH") == 0) run_.designTree = 1;
+    return 1;
+}
+
+}  // namespace ferrule

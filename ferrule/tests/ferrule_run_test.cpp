@@ -1,0 +1,392 @@
+// End-to-end runs of the update program on local and network trees made by each test: the
+// synchronisation rules, the log, the post-update batch, the launch, relocation and bad input.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/os/os.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kStamp = "12/16/2026  03:04:05";
+
+class FerruleRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = os::MakeTempDirectory("ferrule-run");
+        ASSERT_FALSE(root_.empty());
+        local_ = root_ + "/local";
+        remote_ = root_ + "/remote";
+        cwd_ = root_ + "/cwd";
+        fs::create_directories(remote_ + "/SYSTEM");
+        fs::create_directories(cwd_);
+        fs::create_directories(root_ + "/frl");
+        const std::string apps = std::string(HL_BINARY_DIR) + "/tests/ferrule-apps";
+        const char* path = std::getenv("PATH");
+        setenv("PATH", (apps + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+        setenv("HL_LHOME", local_.c_str(), 1);
+        setenv("HL_CACHE", "YES", 1);
+        setenv("HL_FRL_HOME", (root_ + "/frl").c_str(), 1);
+        setenv("HL_APPFRAME_HEADLESS", "1", 1);
+        setenv("HL_APPFRAME_RECORD", (root_ + "/record.txt").c_str(), 1);
+        setenv("FAKE_APP_RECORD", (root_ + "/app.txt").c_str(), 1);
+        for (const char* name : {"HL_RHOME", "HL_LIBDIR", "HL_APPFRAME_ANSWERS", "HL_FRL_VANISH_AFTER", "VE_VEVO"})
+            unsetenv(name);
+        // The network home comes from FRL's environment array, as on a user's machine.
+        Put(root_ + "/frl/environment.txt", "HL_RHOME=" + remote_ + "\n");
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(local_ + "/BIN/KEEP.DAT", fs::perms::owner_write, fs::perm_options::add, ignored);
+        fs::remove_all(root_, ignored);
+    }
+
+    // Writes a file (making its directories) with a modification time `age` seconds in the past.
+    static void Put(const std::string& path, const std::string& text, int age = 0) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(age));
+    }
+
+    static std::string Read(const std::string& path) {
+        std::string text;
+        os::ReadWholeFile(path, text);
+        return text;
+    }
+
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), std::string(HL_BINARY_DIR) + "/bin/ferrule");
+        return os::StartProcess(args, true, cwd_);
+    }
+
+    std::string Log() { return Read(cwd_ + "/TIDEMARK.LOG"); }
+    std::string Record() { return Read(root_ + "/record.txt"); }
+
+    // Waits (bounded) for a file that a started program writes.
+    static std::string WaitFor(const std::string& path) {
+        for (int i = 0; i < 200; ++i) {
+            std::string text = Read(path);
+            if (!text.empty()) return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return {};
+    }
+    std::string AppRecord() { return WaitFor(root_ + "/app.txt"); }
+
+    void WriteSettings(const std::string& tree, const std::string& text) { Put(tree + "/SYSTEM/TIDEMARK.INI", text); }
+
+    std::string root_, local_, remote_, cwd_;
+};
+
+const char* const kSettings =
+    "[MAIN]\n"
+    "ApplicationName=Main Ledger\n"
+    "SpecialCopyList=LIB\\A.DAT, LIB\\B.DAT, LIB\\C.DAT\n"
+    "ExecutablesList=TOOL.EXE\n"
+    "[MISC]\nUpdateHelpFiles=N\n"
+    "[BIN]\nINCLUDE=*.*\nEXCLUDE=SKIP.*\n"
+    "[LIB]\nINCLUDE=*.DAT\nRECURSION=N\n"
+    "[MAP]\nINCLUDE=*.*\n"
+    "[SYSTEM]\nINCLUDE=*.*\n";
+
+TEST_F(FerruleRun, SynchronisesTheTreeRunsTheBatchAndStartsTheApplication) {
+    WriteSettings(remote_, kSettings);
+    Put(remote_ + "/BIN/PROG.EXE", "program");
+    Put(remote_ + "/BIN/TOOL.EXE", "tool");
+    Put(remote_ + "/BIN/SKIP.ME", "skipped");
+    Put(remote_ + "/BIN/FRL.DLL", "never copied");
+    Put(remote_ + "/BIN/KEEP.DAT", "new keep", 10);
+    Put(remote_ + "/BIN/OLD.DAT", "older on the network", 7200);
+    Put(remote_ + "/LIB/A.DAT", "alpha");
+    Put(remote_ + "/LIB/README.TXT", "not a .DAT");
+    Put(remote_ + "/LIB/SUB/X.DAT", "not recursed");
+    Put(remote_ + "/MAP/SUB/Y.MAP", "recursed");
+    Put(remote_ + "/SYSTEM/NOTES.TXT", "notes");
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    Put(remote_ + "/SYSTEM/TIDEPOST.BAT", "echo ran > batch-ran.txt\n");
+    Put(remote_ + "/SYSTEM/HELP/A.HLP", "help");
+    Put(remote_ + "/SYSTEM/HELP/STYLES.HLP", "styles");
+    Put(local_ + "/BIN/KEEP.DAT", "kept", 3600);
+    ASSERT_TRUE(os::SetFileAttributes(local_ + "/BIN/KEEP.DAT", os::kAttrReadOnly | os::kAttrArchive));
+    Put(local_ + "/BIN/OLD.DAT", "newer here", 60);
+    Put(remote_ + "/BIN/SYS.DAT", "new system file", 10);
+    Put(local_ + "/BIN/SYS.DAT", "system file", 3600);
+    ASSERT_TRUE(os::SetFileAttributes(local_ + "/BIN/SYS.DAT", os::kAttrReadOnly | os::kAttrSystem));
+
+    ASSERT_EQ(Run({"MAIN", "/x", "y"}), 0);
+    const std::string app = AppRecord();
+    EXPECT_EQ(app, fs::canonical(local_ + "/SYSTEM").string() + "\t/x\ty\n");
+    EXPECT_EQ(WaitFor(local_ + "/SYSTEM/batch-ran.txt"), "ran\n");
+
+    const struct {
+        const char* path;
+        const char* content;  // null: must not exist
+    } expected[] = {
+        {"BIN/SYS.DAT", "system file"},
+        {"BIN/PROG.EXE", "program"},     {"BIN/TOOL.EXE", "tool"},        {"BIN/SKIP.ME", nullptr},
+        {"BIN/FRL.DLL", nullptr},        {"BIN/KEEP.DAT", "kept"},        {"BIN/OLD.DAT", "newer here"},
+        {"LIB/A.DAT", "alpha"},          {"LIB/B.DAT", "alpha"},          {"LIB/C.DAT", nullptr},
+        {"LIB/README.TXT", nullptr},     {"LIB/SUB", nullptr},            {"MAP/SUB/Y.MAP", "recursed"},
+        {"SYSTEM/NOTES.TXT", "notes"},   {"SYSTEM/HELP/A.HLP", nullptr},  {"SYSTEM/HELP/STYLES.HLP", "styles"},
+        {"SYSTEM/TIDEMARK.STP", kStamp.c_str()},
+        {"SYSTEM/TIDEPOST.BAT", "echo ran > batch-ran.txt\n"},
+        {"SYSTEM/$TIDEMARK.SPL", "MAIN.EXE HIDE_SPLASH_SCREEN"},
+    };
+    for (const auto& e : expected) {
+        const std::string path = local_ + "/" + e.path;
+        if (e.content) EXPECT_EQ(Read(path), e.content) << e.path;
+        else EXPECT_FALSE(fs::exists(path)) << e.path;
+    }
+    EXPECT_EQ(os::GetFileAttributes(local_ + "/BIN/KEEP.DAT"), int(os::kAttrReadOnly | os::kAttrArchive));
+
+    const std::string log = Log();
+    for (const std::string& line : {
+             "Local file \"" + local_ + "/BIN/PROG.EXE\" not found. Getting from remote\t...\tSuccessful.\n",
+             "Remote file \"" + remote_ + "/BIN/KEEP.DAT\" is newer. Getting from remote\t...\tLocal file \"" + local_ +
+                 "/BIN/KEEP.DAT\" is marked as READ-ONLY and wasn't replaced.\n",
+             "Local file \"" + local_ + "/BIN/OLD.DAT\" is newer. Local file left untouched.\n",
+             "/BIN/SYS.DAT\" is newer. Getting from remote\t...\tUnable to erase existing file \"" + local_ +
+                 "/BIN/SYS.DAT\".\nPermission denied\n",
+             "Local file \"" + local_ + "/LIB/B.DAT\" not found. Getting from remote\t...\tSuccessful.\n",
+             "\n\"" + local_ + "/SYSTEM/TIDEPOST.BAT\" was launched successfully.\n",
+             std::string("/tests/ferrule-apps/main /x y\" was launched successfully.\n"),
+             std::string("\nTIDEMARK: End log: "),
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
+    EXPECT_EQ(log.back(), '\n');
+    // TOOL.EXE came down once, through the executables list, before the BIN section saw it current.
+    const std::string toolLine = "Local file \"" + local_ + "/BIN/TOOL.EXE\" not found.";
+    EXPECT_EQ(log.find(toolLine), log.rfind(toolLine));
+    EXPECT_NE(Record().find("STATUS\tStarting Main Ledger...\n"), std::string::npos);
+
+    // A second run finds the stamps equal: nothing is compared or copied and the batch stays put.
+    fs::remove(root_ + "/app.txt");
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    const std::string second = Log();
+    EXPECT_NE(second.find("Time stamp matches in TIDEMARK.STP ("), std::string::npos) << second;
+    EXPECT_EQ(second.find("Getting from remote"), std::string::npos) << second;
+    EXPECT_EQ(second.find("TIDEPOST.BAT\" was launched"), std::string::npos) << second;
+}
+
+TEST_F(FerruleRun, DesignTreeAndHelpFilesFollowTheirSwitches) {
+    struct Case {
+        const char* application;
+        const char* updateHelpFiles;
+        bool designTree, allHelp;
+    } cases[] = {{"MAIN", "N", false, false}, {"PLANSKETCH", "y", true, true}};
+    for (const Case& c : cases) {
+        fs::remove_all(local_);
+        WriteSettings(remote_, std::string("[MAIN]\nApplicationName=Main\n[PLANSKETCH]\nApplicationName=Plans\n") +
+                                   "[MISC]\nUpdateHelpFiles=" + c.updateHelpFiles +
+                                   "\n[DD]\nINCLUDE=*.*\n[SYSTEM]\nINCLUDE=*.*\n");
+        Put(remote_ + "/DD/PLAN.DD", "plan");
+        Put(remote_ + "/SYSTEM/HELP/A.HLP", "help");
+        Put(remote_ + "/SYSTEM/HELP/STYLES.HLP", "styles");
+        EXPECT_EQ(Run({c.application}), 0);
+        EXPECT_EQ(fs::exists(local_ + "/DD/PLAN.DD"), c.designTree) << c.application;
+        EXPECT_EQ(fs::exists(local_ + "/SYSTEM/HELP/A.HLP"), c.allHelp) << c.application;
+        EXPECT_TRUE(fs::exists(local_ + "/SYSTEM/HELP/STYLES.HLP")) << c.application;
+    }
+}
+
+TEST_F(FerruleRun, WithoutTheCacheSwitchTheApplicationStartsUnsynchronised) {
+    unsetenv("HL_CACHE");
+    WriteSettings(local_, kSettings);
+    WriteSettings(remote_, kSettings);
+    Put(remote_ + "/BIN/PROG.EXE", "program");
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_NE(Log().find("HL_CACHE variable is set = NO. Ferrule skipped...\n"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(local_ + "/BIN"));
+}
+
+TEST_F(FerruleRun, BadInputIsLoggedAndTheRunGoesOn) {
+    WriteSettings(remote_,
+                  "garbage without a section\n[unclosed\n=no key\n"
+                  "[MAIN]\nSpecialCopyList=..\\..\\outside.txt, LIB\\IN.DAT, LIB\\OK.DAT, ..\\..\\escaped.txt\n"
+                  "ExecutablesList=..\\EVIL.EXE, GOOD.EXE\n"
+                  "[BIN]\nINCLUDE=*.*\n");
+    Put(root_ + "/outside.txt", "outside the tree");
+    Put(remote_ + "/LIB/OK.DAT", "ok");
+    Put(remote_ + "/BIN/GOOD.EXE", "good");
+    Put(remote_ + "/EVIL.EXE", "evil");
+    fs::create_symlink(remote_ + "/BIN/nowhere", remote_ + "/BIN/GONE.DAT");
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", "12/31/1969  00:00:00");  // out of range: the run synchronises
+    Put(local_ + "/SYSTEM/TIDEMARK.STP", "12/31/1969  00:00:00");
+
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_EQ(Read(local_ + "/BIN/GOOD.EXE"), "good");
+    EXPECT_FALSE(fs::exists(local_ + "/EVIL.EXE"));
+    EXPECT_FALSE(fs::exists(root_ + "/escaped.txt"));
+    EXPECT_FALSE(fs::exists(local_ + "/LIB/IN.DAT"));
+    const std::string log = Log();
+    for (const std::string& line : {
+             "Invalid format in file " + local_ + "/SYSTEM/TIDEMARK.STP.\n",
+             std::string("SpecialCopyList entry \"..\\..\\outside.txt\" to \"LIB\\IN.DAT\" leaves the product tree"),
+             std::string("ExecutablesList entry \"..\\EVIL.EXE\" is not a file name in BIN and was refused.\n"),
+             "Remote file \"" + remote_ + "/BIN/GONE.DAT\" was not found or could not be opened.\n",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
+}
+
+TEST_F(FerruleRun, ANetworkTreeThatVanishesMidRunLosesNoLocalFile) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[BIN]\nINCLUDE=*.*\n");
+    for (const char* name : {"A.DAT", "B.DAT", "C.DAT", "D.DAT", "E.DAT"}) {
+        Put(remote_ + "/BIN/" + name, std::string("new ") + name);
+        Put(local_ + "/BIN/" + name, "old", 3600);
+    }
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    setenv("HL_FRL_VANISH_AFTER", "3", 1);  // the settings file and two files, then the tree is gone
+
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_EQ(Read(local_ + "/BIN/A.DAT"), "new A.DAT");
+    EXPECT_EQ(Read(local_ + "/BIN/B.DAT"), "new B.DAT");
+    for (const char* name : {"C.DAT", "D.DAT", "E.DAT"}) EXPECT_EQ(Read(local_ + "/BIN/" + name), "old") << name;
+    EXPECT_EQ(os::ListDirectory(local_ + "/BIN").size(), 5u);  // no half-copied files left behind
+    EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/TIDEMARK.STP"));  // the next run synchronises again
+    EXPECT_NE(Log().find("Remote file \"" + remote_ + "/BIN/C.DAT\" was not found or could not be opened.\n"),
+              std::string::npos)
+        << Log();
+}
+
+TEST_F(FerruleRun, LaunchOutcomes) {
+    setenv("HL_CACHE", "NO", 1);
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string inRecord;
+        std::string inLog;
+        bool started;
+    } cases[] = {
+        {{}, 0, "There is no application to launch.\\nProgram terminating.", "There is no application to launch. Program terminating.\n", false},
+        {{"TIDEMARK"}, 1, "HALCYON Ferrule\tINFORMATION\tOK\tHALCYON Ferrule cannot be used to updated itself.", "", false},
+        {{"nope"}, 0, "Application not started. NOPE not found.", "Application not started. NOPE not found.\n", false},
+        {{"MAIN.EXE", "a"}, 0, "STATUS\tStarting HALCYON MAIN...", "main a\" was launched successfully.\n", true},
+        {{"main.exe"}, 0, "STATUS\tStarting HALCYON main.exe...", "main\" was launched successfully.\n", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(root_ + "/record.txt");
+        fs::remove(root_ + "/app.txt");
+        EXPECT_EQ(Run(c.args), c.exitCode) << c.inRecord;
+        EXPECT_NE(Record().find(c.inRecord), std::string::npos) << c.inRecord << "\n" << Record();
+        EXPECT_NE(Log().find(c.inLog), std::string::npos) << c.inLog << "\n" << Log();
+        EXPECT_NE(Log().find("TIDEMARK: End log: "), std::string::npos);
+        if (c.started) {
+            EXPECT_FALSE(AppRecord().empty()) << c.inRecord;
+        }
+    }
+}
+
+TEST_F(FerruleRun, AMissingOrIncompleteLibraryEndsTheRun) {
+    const std::string empty = root_ + "/nolib";
+    fs::create_directories(empty);
+    struct Case {
+        std::string libraryDirectory;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {empty, 1, "MESSAGEBOX\tferrule\tNONE\tOK\tUnable to load Ferrule DLL.\\n Program terminating\tOK\n"},
+        {std::string(HL_BINARY_DIR) + "/tests/frl-incomplete", 0,
+         "MESSAGEBOX\tHALCYON Ferrule\tEXCLAMATION\tOK\tIncorrect FRL.DLL version.\\nA required function could not be "
+         "loaded.\tOK\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(root_ + "/record.txt");
+        setenv("HL_LIBDIR", c.libraryDirectory.c_str(), 1);
+        EXPECT_EQ(Run({"MAIN"}), c.exitCode);
+        EXPECT_EQ(Record(), "BITMAP\tbuiltin:ferrule-splash\n" + c.message);
+        EXPECT_FALSE(fs::exists(cwd_ + "/TIDEMARK.LOG"));
+    }
+}
+
+// The network tree moved: the old tree's move file names the new one.
+class FerruleRelocation : public FerruleRun {
+protected:
+    void SetUp() override {
+        FerruleRun::SetUp();
+        moved_ = root_ + "/moved";
+        WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[BIN]\nINCLUDE=*.*\n");
+        WriteSettings(moved_, "[MAIN]\nApplicationName=Moved\n[BIN]\nINCLUDE=*.*\n");
+        Put(remote_ + "/BIN/OLD_TREE.DAT", "old tree");
+        Put(moved_ + "/BIN/NEW_TREE.DAT", "new tree");
+        Put(remote_ + "/SYSTEM/TIDEMARK.MOV", "\n   " + moved_ + "   more words\n");
+        Put(moved_ + "/SYSTEM/TIDEMARK.MOV", moved_);  // names the tree it sits in
+    }
+    std::string Stored() { return Read(root_ + "/frl/registry.txt"); }
+    std::string moved_;
+};
+
+TEST_F(FerruleRelocation, AcceptedMoveIsStoredAndFollowed) {
+    setenv("HL_APPFRAME_ANSWERS", "YES", 1);
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_EQ(Stored(), "HL_RHOME=" + moved_ + "\n");
+    EXPECT_EQ(Read(local_ + "/BIN/NEW_TREE.DAT"), "new tree");
+    EXPECT_FALSE(fs::exists(local_ + "/BIN/OLD_TREE.DAT"));
+    EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/TIDEMARK.MOV"));
+    const std::string log = Log();
+    EXPECT_NE(log.find("Prompting user to accept changes for HL_RHOME environment variable:\n\tfrom\t" + remote_ +
+                       "\n\tto\t" + moved_ + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Registry was updated successfully with:\n\tHL_RHOME = \"" + moved_ + "\".\n\n"), std::string::npos);
+    EXPECT_NE(Record().find("QUESTION\tYESNO\tYour administrator has changed the directory\\nto obtain software "
+                            "updates from. Do you wish\\nto accept the change? If so, your registry\\n will be "
+                            "updated.\\n\\nOLD:\\t" + remote_ + "\\nNEW:\\t" + moved_ + "\\n\tYES\n"),
+              std::string::npos)
+        << Record();
+
+    // Next time the stored home is the network home, and a move file naming it asks nothing.
+    fs::remove(root_ + "/record.txt");
+    fs::remove(root_ + "/app.txt");
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_EQ(Record().find("MESSAGEBOX"), std::string::npos) << Record();
+    EXPECT_NE(Record().find("Starting Moved..."), std::string::npos) << Record();
+}
+
+TEST_F(FerruleRelocation, DeclinedMoveKeepsTheOldTree) {
+    setenv("HL_APPFRAME_ANSWERS", "NO", 1);
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_FALSE(fs::exists(root_ + "/frl/registry.txt"));
+    EXPECT_EQ(Read(local_ + "/BIN/OLD_TREE.DAT"), "old tree");
+    EXPECT_NE(Log().find("Registry update was cancelled by the user.\n\n"), std::string::npos);
+}
+
+TEST_F(FerruleRelocation, ALocalDefinitionOfTheNetworkHomeStopsTheSynchronisation) {
+    setenv("HL_RHOME", remote_.c_str(), 1);
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_FALSE(fs::exists(local_ + "/BIN/OLD_TREE.DAT"));
+    EXPECT_FALSE(fs::exists(root_ + "/frl/registry.txt"));
+    EXPECT_NE(Log().find("overriding the registry entry. Please modify your local \nvariable to the new settings "
+                         "before continuing ( Current:" + remote_ + " New:" + moved_ + " ).\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Record().find("HALCYON Ferrule\tSTOP\tOK\t"), std::string::npos);
+}
+
+TEST_F(FerruleRelocation, AMoveToAMissingTreeStartsTheApplicationUnsynchronised) {
+    Put(remote_ + "/SYSTEM/TIDEMARK.MOV", root_ + "/nowhere");
+    setenv("HL_APPFRAME_ANSWERS", "YES", 1);
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_FALSE(fs::exists(local_ + "/BIN/OLD_TREE.DAT"));
+    EXPECT_NE(Log().find("Cannot find or access HL_RHOME ( \"" + root_ + "/nowhere\" ). Ferrule skipped...\n"),
+              std::string::npos)
+        << Log();
+}
+
+}  // namespace

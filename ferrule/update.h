@@ -1,0 +1,140 @@
+// The update program: its application object, its progress dialog with the run record that every
+// step of a run shares, and the steps themselves (shell and dialog, settings and synchronisation,
+// run sequence and launch, relocation of the network tree).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/appframe/appframe.h"
+
+namespace ferrule {
+
+// Codes of UpdateFile beyond those of FRL.
+enum {
+    kUpdateCurrent = 1,
+    kUpdateReadOnlyKept = 3,
+    kUpdateLocalNewer = 5,
+    kUpdateCopied = 7,
+    kUpdateRemoteMissing = 1001,
+    kUpdateEraseFailed = 1005,
+};
+
+// Progress bar range of a run.
+enum { kProgressEnd = 400 };
+
+// The entries bound by name from "FRL.DLL".
+struct FrlEntries {
+    int (*IsRemoteFileNewer)(const char*, const char*, FILE*) = nullptr;
+    FILE* (*OpenCacheLogFile)(const char*) = nullptr;
+    int (*ReadRegistryEntries)() = nullptr;
+    int (*CopyFileFromNetwork)(const char*, const char*, FILE*) = nullptr;
+    int (*UpdateRegistryEntry)(const char*, const char*) = nullptr;
+    int (*ReadRegistryEntry)(const char*, char*) = nullptr;
+};
+
+// The run record: one per process, owned by the dialog.
+struct RunRecord {
+    FILE* log = nullptr;
+    std::string localHome;
+    std::string remoteHome;
+    std::string title;
+    std::string settingsPath;
+    int helpFiles = 0;
+    int designTree = 0;
+    int remoteHomePreset = 0;
+    int remoteUsable = 1;
+    std::string ownPath;
+    std::string applicationName;
+    std::string extraArguments;
+    bool hasOwnPath = false, hasApplicationName = false, hasExtraArguments = false;
+    int preparationPending = 1;
+    int synchronisationPending = 1;
+    std::string statusText;
+    int icon = 1;
+};
+
+// Splits a comma list: runs of commas give no items; each item is trimmed of white space.
+void SplitList(std::string_view text, std::vector<std::string>& out);
+
+// True when a file name matches a pattern of the platform's file search: "*" and "?", letter
+// case ignored, "*.*" matching names without a dot too.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+// Parses the first 20 characters of a stamp; false when malformed or out of range.
+bool ParseStamp(std::string_view text, struct tm& out);
+
+// Reads a value of an INI file the way the platform's INI functions do; true when the section is
+// present (holds at least one entry).
+bool ReadIniFileValue(const std::string& file, std::string_view section, std::string_view key,
+                      std::string_view defaultValue, std::string& value);
+
+// The local time formatted as the log writes it ("%A, %B %d %Y at %I:%M:%S %p").
+std::string FormatLogTime(time_t when);
+
+// True when a relative name joined under a tree stays inside it (no absolute path, drive letter
+// or ".." component).
+bool StaysInTree(std::string_view relative);
+
+class UpdateDialog : public appframe::Dialog {
+public:
+    UpdateDialog();
+    ~UpdateDialog() override;
+
+    // Shell and dialog.
+    void SetStatusText(std::string_view text);
+    int EnsureLocalDirectory(const std::string& path);
+    bool ShowSplashBitmap(const std::string& fileName);
+    void ParseCommandLine();
+    void EndRun();
+    void StartProgress();
+    void StepProgress();
+    void FinishProgress();
+
+    // Settings, stamps and synchronisation.
+    bool ReadIniValue(std::string_view section, std::string_view key, std::string_view defaultValue, std::string& value);
+    int UpdateFile(const std::string& localPath, const std::string& remotePath, FILE* log);
+    int CompareStamps();
+    int SyncDirectory(const std::string& localDir, const std::string& remoteDir, const std::vector<std::string>& include,
+                      const std::vector<std::string>& exclude, bool recursive);
+    int SyncAllSections();
+    int ReadApplicationSection(const std::string& applicationName);
+
+    // Run sequence and launch.
+    void RunPreparation();
+    void RunSynchronisation();
+    [[noreturn]] void LaunchApplication(const std::string& applicationName, int synchronised);
+    void RunPostUpdateBatch();
+
+    // Relocation of the network tree.
+    int ApplyRemoteHomeChange(const std::string& applicationName);
+
+    RunRecord& Record() { return run_; }
+
+protected:
+    bool OnInitDialog() override;
+    void OnPaint() override;
+
+private:
+    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[noreturn]] void SkipToLaunch() { LaunchApplication(run_.applicationName, 0); }
+
+    RunRecord run_;
+};
+
+// Keeps the process's command line: its words joined with blanks (set by main before the
+// application runs).
+void SetCommandLine(int argc, char** argv);
+
+// The FRL library bound by name; null entries until the dialog binds them.
+FrlEntries& Frl();
+void*& FrlLibrary();
+
+class UpdateApp : public appframe::Application {
+public:
+    bool InitInstance() override;
+};
+
+}  // namespace ferrule

@@ -1,0 +1,249 @@
+// The shell of the update program: the application object, the progress dialog with its status
+// line and bar, the binding of FRL, the command line, local directories, the splash bitmap and the
+// end of a run.
+#include <strings.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "ferrule/update.h"
+#include "platform/frl/frl.h"
+#include "platform/os/os.h"
+
+namespace ferrule {
+
+namespace {
+
+std::string g_commandLine;
+
+// Dialog size in dialog units, and the built-in splash bitmap.
+constexpr int kDialogWidth = 335;
+constexpr int kDialogHeight = 262;
+constexpr const char* kBuiltinSplash = "builtin:ferrule-splash";
+
+}  // namespace
+
+void SetCommandLine(int argc, char** argv) {
+    g_commandLine.clear();
+    for (int i = 0; i < argc; ++i) {
+        if (i) g_commandLine += ' ';
+        g_commandLine += argv[i];
+    }
+}
+
+FrlEntries& Frl() {
+    static FrlEntries entries;
+    return entries;
+}
+
+void*& FrlLibrary() {
+    static void* library = nullptr;
+    return library;
+}
+
+bool UpdateApp::InitInstance() {
+    EnableControlContainer();
+    Enable3dControls();
+    UpdateDialog dialog;
+    dialog.DoModal();
+    return false;  // a run ends the process from inside the dialog
+}
+
+UpdateDialog::UpdateDialog() : appframe::Dialog(kDialogWidth, kDialogHeight) {}
+
+UpdateDialog::~UpdateDialog() {
+    if (run_.log) std::fclose(run_.log);
+}
+
+void UpdateDialog::Log(const char* format, ...) {
+    if (!run_.log) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(run_.log, format, args);
+    va_end(args);
+}
+
+bool UpdateDialog::OnInitDialog() {
+    ShowBuiltinBitmap(kBuiltinSplash);
+    UpdateWindow();
+    SetIcon(run_.icon);
+    Progress().SetFocus();
+    if (FrlLibrary()) return false;
+
+    void* library = os::LoadLibrary("FRL.DLL");
+    if (!library) {
+        appframe::MessageBox("Unable to load Ferrule DLL.\n Program terminating");
+        appframe::ExitProcess(1);
+    }
+    FrlEntries bound;
+    const char* names[] = {"FRL_IsRemoteFileNewer", "FRL_OpenCacheLogFile", "FRL_ReadRegistryEntries",
+                           "FRL_CopyFileFromNetwork", "FRL_UpdateRegistryEntry", "FRL_ReadRegistryEntry"};
+    void* found[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        found[i] = os::GetProcAddress(library, names[i]);
+        if (!found[i]) {
+            appframe::MessageBox("Incorrect FRL.DLL version.\nA required function could not be loaded.",
+                                 "HALCYON Ferrule", appframe::Buttons::Ok, appframe::Icon::Exclamation);
+            os::FreeLibrary(library);
+            appframe::ExitProcess(0);
+        }
+    }
+    bound.IsRemoteFileNewer = reinterpret_cast<decltype(bound.IsRemoteFileNewer)>(found[0]);
+    bound.OpenCacheLogFile = reinterpret_cast<decltype(bound.OpenCacheLogFile)>(found[1]);
+    bound.ReadRegistryEntries = reinterpret_cast<decltype(bound.ReadRegistryEntries)>(found[2]);
+    bound.CopyFileFromNetwork = reinterpret_cast<decltype(bound.CopyFileFromNetwork)>(found[3]);
+    bound.UpdateRegistryEntry = reinterpret_cast<decltype(bound.UpdateRegistryEntry)>(found[4]);
+    bound.ReadRegistryEntry = reinterpret_cast<decltype(bound.ReadRegistryEntry)>(found[5]);
+    FrlLibrary() = library;
+    Frl() = bound;
+    Progress().SetFocus();
+    return false;
+}
+
+void UpdateDialog::OnPaint() {
+    UpdateWindow();
+    if (run_.preparationPending == 1) {
+        run_.preparationPending = 0;
+        RunPreparation();
+    }
+    if (run_.synchronisationPending == 1) {
+        run_.synchronisationPending = 0;
+        RunSynchronisation();
+    }
+}
+
+void UpdateDialog::SetStatusText(std::string_view text) {
+    run_.statusText = text;
+    Dialog::SetStatusText(run_.statusText);
+    UpdateWindow();
+}
+
+void UpdateDialog::StartProgress() {
+    Progress().SetRange(0, kProgressEnd);
+    Progress().SetStep(1);
+}
+
+void UpdateDialog::StepProgress() { Progress().StepIt(); }
+
+void UpdateDialog::FinishProgress() {
+    Progress().SetPos(kProgressEnd);
+    appframe::RecordLine("PROGRESS", std::to_string(Progress().Pos()));
+    UpdateWindow();
+}
+
+int UpdateDialog::EnsureLocalDirectory(const std::string& path) {
+    if (os::FileExists(path)) {
+        if (os::IsDirectory(path)) return 0;
+        Log("%s exists as a file.\n", path.c_str());
+        return -1;
+    }
+    // The free space of the file system that will hold the directory.
+    std::string parent = os::DirName(os::ResolvePath(path));
+    if (parent.empty()) parent = ".";
+    const long long available = os::FreeDiskSpace(parent);
+    if (available < 0) {
+        const int error = errno;
+        Log("Winerror #%d: (%s) occured while obtaining disk info.\n", error, std::strerror(error));
+        return -2;
+    }
+    if (available == 0) {
+        char text[128];
+        std::snprintf(text, sizeof text, "Out of disk space.\nOnly %d bytes are available.", 0);
+        appframe::MessageBox(text);
+        Log("%s\n", text);
+        return -3;
+    }
+    errno = 0;
+    if (!os::MakeDirectories(path)) {
+        const int number = errno ? errno : EIO;
+        Log("Winerror #%d creating %s: %s\n", number, path.c_str(), std::strerror(number));
+        return -4;
+    }
+    return 0;
+}
+
+bool UpdateDialog::ShowSplashBitmap(const std::string& fileName) {
+    if (fileName.empty() || strcasecmp(fileName.c_str(), "BMP_NOT_DEFINED") == 0) return false;
+    std::string path;
+    if (!run_.localHome.empty()) {
+        const std::string inLib = os::JoinPath(os::JoinPath(run_.localHome, "LIB"), fileName);
+        if (os::FileExists(inLib)) path = inLib;
+    }
+    if (path.empty()) {
+        const std::vector<std::string> searchPath = os::SearchPath("VE_VEVO");
+        if (!searchPath.empty()) path = os::FindFile(fileName, searchPath);
+    }
+    if (path.empty()) return false;
+    return ShowBitmapFile(path);
+}
+
+void UpdateDialog::ParseCommandLine() {
+    const std::string& line = g_commandLine;
+    size_t pos = 0;
+    auto nextWord = [&](std::string& word) {
+        const size_t start = line.find_first_not_of(' ', pos);
+        if (start == std::string::npos) return false;
+        size_t end = line.find(' ', start);
+        if (end == std::string::npos) end = line.size();
+        word = line.substr(start, end - start);
+        pos = end;
+        return true;
+    };
+    std::string word;
+    if (nextWord(word)) {
+        word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
+        run_.ownPath = word;
+        run_.hasOwnPath = true;
+    }
+    if (nextWord(word)) {
+        const size_t exe = word.find(".EXE");
+        if (exe != std::string::npos) word.erase(exe);
+        run_.applicationName = word;
+        run_.hasApplicationName = true;
+        if (pos < line.size() && pos + 1 < line.size()) {
+            run_.extraArguments = line.substr(pos + 1);
+            run_.hasExtraArguments = true;
+        }
+    }
+    // The program's own directory goes first on PATH (":" separates PATH entries here).
+    const std::string ownDirectory = os::DirName(run_.ownPath);
+    if (!ownDirectory.empty()) {
+        const char* old = std::getenv("PATH");
+        setenv("PATH", (ownDirectory + ":" + (old ? old : "")).c_str(), 1);
+    }
+    run_.remoteHomePreset = std::getenv("HL_RHOME") ? 1 : 0;
+}
+
+void UpdateDialog::EndRun() {
+    run_.ownPath.clear();
+    run_.applicationName.clear();
+    run_.extraArguments.clear();
+    run_.hasOwnPath = run_.hasApplicationName = run_.hasExtraArguments = false;
+    run_.localHome.clear();
+    run_.remoteHome.clear();
+    run_.title.clear();
+    run_.settingsPath.clear();
+    run_.statusText.clear();
+    if (run_.log) {
+        char text[128];
+        const time_t now = std::time(nullptr);
+        struct tm local {};
+        localtime_r(&now, &local);
+        if (std::strftime(text, sizeof text, "\nTIDEMARK: End log: %A, %B %d %Y at %I:%M:%S %p.", &local) == 0)
+            text[0] = '\0';
+        std::fprintf(run_.log, "%s\n", text);
+        std::fclose(run_.log);
+        run_.log = nullptr;
+    }
+    if (FrlLibrary()) {
+        os::FreeLibrary(FrlLibrary());
+        FrlLibrary() = nullptr;
+        Frl() = FrlEntries{};
+    }
+}
+
+}  // namespace ferrule

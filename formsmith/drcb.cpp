@@ -1,0 +1,284 @@
+// Document resource-script assembly: renames the definitions of the generated header and detail
+// scripts into the notebook's page templates, expands the document template's directives, and
+// joins the three into the document's own script.
+#include "formsmith/drcb.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "formsmith/errlog.h"
+#include "platform/os/os.h"
+#include "formsmith/srtrc.h"
+
+namespace {
+
+constexpr size_t kMaxCodeLength = 56;  // code + "DOCH.RC" stays within 63 characters
+
+const char* const kCommandLines[] = {"(RLib.Load", "(RMod.Compile", "(TWin.Compile",
+                                     "(SPanl.Compile", "(StrR.Compile", "(RMod.Save"};
+
+const char* S_KindPrefix(int kind) {
+    switch (kind) {
+    case 1: return ".Win1.HDRSPanel.NBook1.HeaderTemplate0.DOCH_HeaderView0.";
+    case 2: return ".Win1.HDRSPanel.NBook1.DOCD_PnlstTemplate0.DOCD_PnlstView0.Repeating_Panel.";
+    default: return ".Win1.HDRSPanel.NBook1.DOCD_PnlstTemplate0.DOCD_DPanlView0.DOCD_Pnlst.Repeating_Panel.";
+    }
+}
+
+std::string S_Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool S_IsCommandLine(const std::string& line) {
+    std::string bare = line;
+    while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
+    for (const char* command : kCommandLines) {
+        if (bare == command) return true;
+    }
+    return false;
+}
+
+// The template expander: directives "@" + letter, blocks repeated by the panel counts.
+struct Expander {
+    const std::string& t;
+    std::string code;
+    std::string library;
+    DocCounts counts;
+    std::string out;
+    int counterI = 0;
+    int counterQ = 0;
+    int lastCount = 0;
+    bool markH = false;
+    bool markD = false;
+
+    void AltViews(char which, int current) {
+        auto panelList = [&](int i) {
+            out += "\n\tAltViews:\t\"" + code + ".Win1.HDRSPanel.DOCD_PnlstView" + std::to_string(i) + "\"";
+        };
+        auto documentPanel = [&](int i) {
+            out += "\n\tAltViews:\t\"" + code + ".Win1.HDRSPanel.DOCD_DpanlView" + std::to_string(i) + ".DOCD_Pnlst\"";
+        };
+        if (which == 'X') {
+            for (int i = 0; i < counts.panelLists; ++i)
+                if (i != current) panelList(i);
+            for (int i = 0; i < counts.documentPanels; ++i) documentPanel(i);
+        } else {
+            for (int i = 0; i < counts.documentPanels; ++i)
+                if (i != current) documentPanel(i);
+            for (int i = 0; i < counts.panelLists; ++i) panelList(i);
+        }
+    }
+
+    // The end of a repetition: "H" and "D" place their insertion mark the first time, in the
+    // place of the following character, and write that character every later time.
+    size_t EndBlock(size_t pos) {
+        if (pos >= t.size()) return pos;
+        char letter = t[pos++];
+        if (letter != 'H' && letter != 'D') return pos;
+        bool& mark = letter == 'H' ? markH : markD;
+        if (!mark) {
+            out += letter == 'H' ? "+H" : "+D";
+            mark = true;
+        } else if (pos < t.size()) {
+            out += t[pos];
+        }
+        return pos < t.size() ? pos + 1 : pos;
+    }
+
+    // A block of n repetitions whose body starts at pos; returns where reading goes on, or npos
+    // when the following character is to be copied by the ordinary rule.
+    size_t Block(size_t pos, int n) {
+        if (n < 0) return std::string::npos;
+        if (n == 0) {
+            size_t end = t.find("@E", pos);
+            if (end == std::string::npos) return t.size();
+            // The block is left out with its end directive; after "@EH" and "@ED" the next
+            // character is written as text (without the insertion mark).
+            size_t p = end + 2;
+            if (p >= t.size()) return p;
+            char letter = t[p++];
+            if ((letter == 'H' || letter == 'D') && p < t.size()) out += t[p++];
+            return p;
+        }
+        size_t after = t.size();
+        for (int k = 0; k < n; ++k) {
+            size_t end = Run(pos, true, k);
+            if (end == std::string::npos) return t.size();  // no end directive: the template's end
+            after = EndBlock(end);
+        }
+        return after;
+    }
+
+    // Copies and interprets from pos; inside a block, returns the position of the letter after
+    // "@E" (npos at the end of the template).
+    size_t Run(size_t pos, bool inBlock, int k) {
+        while (pos < t.size()) {
+            char c = t[pos++];
+            if (c != '@') {
+                out += c;
+                continue;
+            }
+            if (pos >= t.size()) break;
+            char letter = t[pos++];
+            switch (letter) {
+            case 'M': out += code; break;
+            case 'L': out += library; break;
+            case 'I': out += std::to_string(counterI++); break;
+            case 'Q': out += std::to_string(counterQ++); break;
+            case 'H':
+            case 'P':
+            case 'D':
+            case 'B':
+            case 'T': {
+                int n = letter == 'H' ? counts.headerPanels
+                        : letter == 'P' ? counts.panelLists
+                        : letter == 'D' ? counts.documentPanels
+                                        : lastCount;
+                lastCount = n;
+                size_t next = Block(pos, n);
+                if (next != std::string::npos) {
+                    pos = next;
+                    continue;
+                }
+                break;
+            }
+            case 'N':
+                if (inBlock) out += std::to_string(k);
+                break;
+            case 'X':
+            case 'Y':
+                if (inBlock) AltViews(letter, k);
+                break;
+            case 'E':
+                if (inBlock) return pos;
+                break;
+            default: break;
+            }
+            if (pos < t.size()) out += t[pos++];  // the character after a directive is text
+        }
+        return std::string::npos;
+    }
+};
+
+bool S_Exists(const std::string& name) { return os::FileExists(name); }
+
+void S_RemoveIntermediates() {
+    for (const char* name : {"TEMPLATE.RC", "DUMP.RC", "H_TEMP.RC", "D_TEMP.RC"}) os::RemoveFile(name);
+}
+
+}  // namespace
+
+std::string DRCB_Reshape(const std::string& source, const std::string& code, int kind) {
+    std::string target;
+    const std::string oldPrefix = code + (kind == 1 ? "DOCH" : "DOCD") + ".Win1.HDRSPanel.";
+    size_t i = 0;
+    while (i < source.size()) {
+        char c = source[i++];
+        if (c != '(') continue;  // scrap outside any definition
+        std::string line;
+        while (i < source.size() && line.size() < 99) {
+            line += source[i++];
+            if (line.back() == '\n') break;
+        }
+        if (S_IsCommandLine("(" + line)) continue;
+        target += "(" + line;
+        size_t quote = source.find('"', i);
+        if (quote == std::string::npos) {
+            target.append(source, i, std::string::npos);
+            break;
+        }
+        target.append(source, i, quote - i);
+        i = quote + 1;
+        target += '"';
+        if (source.compare(i, oldPrefix.size(), oldPrefix) == 0) {
+            i += oldPrefix.size();
+            target += code + S_KindPrefix(kind);
+        } else {
+            // A name that does not carry the generated prefix keeps its name rather than losing
+            // characters that are not the prefix.
+            UTIL_ErrorLog("a", 0, "DRCB", "Definition name without the expected prefix %s kept", oldPrefix.c_str());
+        }
+        size_t close = source.find(')', i);
+        size_t end = close == std::string::npos ? source.size() : std::min(source.size(), close + 2);
+        target.append(source, i, end - i);
+        i = end;
+        target += "\n\n";
+    }
+    return target;
+}
+
+std::string DRCB_ExpandTemplate(const std::string& templ, const std::string& code, const std::string& library,
+                                DocCounts counts) {
+    Expander e{templ, code, library, counts, {}};
+    if (!templ.empty()) {
+        e.out += templ[0];  // the template's first character is text whatever it is
+        e.Run(1, false, 0);
+    }
+    return e.out;
+}
+
+std::string DRCB_Assemble(const std::string& expanded, const std::string& header, const std::string& detail) {
+    std::string out;
+    bool headerUsed = false, detailUsed = false;
+    for (size_t i = 0; i < expanded.size(); ++i) {
+        if (expanded[i] != '+') {
+            out += expanded[i];
+            continue;
+        }
+        if (i + 1 >= expanded.size()) break;
+        char letter = expanded[++i];
+        if (letter == 'H' && !headerUsed) {
+            out += header;
+            headerUsed = true;
+        } else if (letter == 'D' && !detailUsed) {
+            out += detail;
+            detailUsed = true;
+        }
+        if (i + 1 < expanded.size()) out += expanded[++i];
+    }
+    return out;
+}
+
+int DRCB_Merge(const char* code, const char* library, const char* templatePath, DocCounts counts) {
+    std::string templ = templatePath ? templatePath : "DOCTMPLT.DRT";
+    int result = kDrcbDone;
+    std::string c = S_Upper(code ? code : "");
+    std::string header = c + "DOCH.RC", detail = c + "DOCD.RC";
+    if (!S_Exists(templ)) {
+        UTIL_ErrorLog("a", kDrcbNoTemplate, "DRCB", "%s not found", templ.c_str());
+        result = kDrcbNoTemplate;
+    } else if (!os::IsSafeName(c, kMaxCodeLength)) {
+        UTIL_ErrorLog("a", kDrcbNoHeader, "DRCB", "Invalid document code: %s", c.c_str());
+        result = kDrcbNoHeader;
+    } else if (!S_Exists(header)) {
+        UTIL_ErrorLog("a", kDrcbNoHeader, "DRCB", "%s not found", header.c_str());
+        result = kDrcbNoHeader;
+    } else if (!S_Exists(detail)) {
+        UTIL_ErrorLog("a", kDrcbNoDetail, "DRCB", "%s not found", detail.c_str());
+        result = kDrcbNoDetail;
+    } else {
+        std::string headerText, detailText, templateText;
+        bool readFailed = false;
+        if (!os::ReadWholeFile(header, headerText)) {
+            UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "Fatal error");
+            readFailed = true;
+        }
+        std::string headerDefs = DRCB_Reshape(headerText, c, 1);
+        os::RemoveFile(header);
+        if (!os::ReadWholeFile(detail, detailText)) {
+            UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "Fatal error");
+            readFailed = true;
+        }
+        std::string detailDefs = DRCB_Reshape(detailText, c, counts.panelLists != 0 ? 2 : 3);
+        os::RemoveFile(detail);
+        os::ReadWholeFile(templ, templateText);
+        std::string expanded =
+            DRCB_ExpandTemplate(templateText, c, SRTRC_FileNamePart(library), counts);
+        std::string document = DRCB_Assemble(expanded, headerDefs, detailDefs);
+        if (!os::WriteWholeFile(c + ".RC", document)) readFailed = true;
+        result = readFailed ? kDrcbFatal : kDrcbDone;
+    }
+    S_RemoveIntermediates();
+    return result;
+}

@@ -1,0 +1,35 @@
+* Three text edits that fill a row, a check box and a list placed on row 4.
+@TABLE="GRID"
+@LABEL="Grid @ work"
+@HEADER
+@TEXTEDIT
+@FIELD="A"
+@LABEL="first"
+@WIDTH=20
+@JUST=L
+@TEXTEDIT
+@FIELD="B"
+@LABEL="second"
+@WIDTH=20
+@JUST=L
+@TEXTEDIT
+@FIELD="C"
+@LABEL="third"
+@WIDTH=20
+@JUST=L
+@YCOORD=0
+@CHECK
+@FIELD="D"
+@LABEL="done"
+@ON="1"
+@OFF="0"
+@YCOORD=2
+@LINE
+@ROWS=4
+@YCOORD=4
+@COLUMN=1
+@FIELD="E"
+@HEADING="Entry"
+@WIDTH=30
+@JUST=C
+@END

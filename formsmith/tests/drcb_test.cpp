@@ -1,0 +1,89 @@
+// Document assembly: renaming definitions into the notebook's page templates, the document
+// template's directives and blocks, the insertion marks, and the merge with its files.
+#include "formsmith/drcb.h"
+#include "formsmith/tests/fixture.h"
+
+namespace {
+
+using fsmtest::LogEntries;
+using fsmtest::Read;
+using fsmtest::Write;
+
+// The steps log to "ERROR.LOG" in the working directory, so every test has its own.
+class Drcb : public fsmtest::WorkDir {};
+
+TEST_F(Drcb, ReshapeRenamesDefinitionsAndDropsCommandLinesAndScrap) {
+    std::string source =
+        "scrap(RLib.Load\n(TEd\n  \"ABCDDOCH.Win1.HDRSPanel.Field1\" 1)\nafter(RMod.Save\r\n"
+        "(Label\n\"OTHER.Name\")x";
+    std::string expected =
+        "(TEd\n  \"ABCD.Win1.HDRSPanel.NBook1.HeaderTemplate0.DOCH_HeaderView0.Field1\" 1)\n\n\n"
+        "(Label\n\"OTHER.Name\")x\n\n";
+    EXPECT_EQ(DRCB_Reshape(source, "ABCD", 1), expected);
+    EXPECT_EQ(LogEntries(), std::vector<std::string>{
+                                " DRCB(0):Definition name without the expected prefix ABCDDOCH.Win1.HDRSPanel. kept."});
+    EXPECT_EQ(DRCB_Reshape("(P\n\"ABCDDOCD.Win1.HDRSPanel.L\")\n", "ABCD", 2),
+              "(P\n\"ABCD.Win1.HDRSPanel.NBook1.DOCD_PnlstTemplate0.DOCD_PnlstView0.Repeating_Panel.L\")\n\n\n");
+    EXPECT_EQ(DRCB_Reshape("(P\n\"ABCDDOCD.Win1.HDRSPanel.L\")\n", "ABCD", 3),
+              "(P\n\"ABCD.Win1.HDRSPanel.NBook1.DOCD_PnlstTemplate0.DOCD_DPanlView0.DOCD_Pnlst.Repeating_Panel.L\")"
+              "\n\n\n");
+}
+
+TEST_F(Drcb, TemplateDirectivesAndBlocks) {
+    struct Case { const char* templ; DocCounts counts; std::string expected; } cases[] = {
+        {"X@M @L @P<@N>@EP@H{@N}@EHz@I@I end", {1, 3, 0}, "XABCD LIB <0><1><2>{0}+H0@I end"},
+        {"a@P<@N>@EPb", {1, 0, 0}, "ab"},
+        // The mark takes the place of the character after the first "@EH"; later ends write it.
+        {"a@H<@N>@EHb@D(@N)@EDc@H[]@EHd", {2, 0, 1}, "a<0>+H<1>b(0)+D[]d[]d"},
+        // The first character and the character after a directive are text, even "@".
+        {"@Q@Q@Q.", {0, 0, 0}, "@Q0@Q."},
+        {"-@P[@X]@EP", {0, 2, 1},
+         "-[\n\tAltViews:\t\"ABCD.Win1.HDRSPanel.DOCD_PnlstView1\""
+         "\n\tAltViews:\t\"ABCD.Win1.HDRSPanel.DOCD_DpanlView0.DOCD_Pnlst\"]"
+         "[\n\tAltViews:\t\"ABCD.Win1.HDRSPanel.DOCD_PnlstView0\""
+         "\n\tAltViews:\t\"ABCD.Win1.HDRSPanel.DOCD_DpanlView0.DOCD_Pnlst\"]"},
+        {"-@D<@N>@ED|@T(@N)@ET.", {0, 0, 2}, "-<0>+D<1>|(0)(1)."},
+        {"-@N@X@E!", {0, 1, 0}, "-@X!"},
+        {"-@P<@N>", {0, 2, 0}, "-<0>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DRCB_ExpandTemplate(c.templ, "ABCD", "LIB", c.counts), c.expected) << c.templ;
+}
+
+TEST_F(Drcb, AssembleInsertsEachPartOnce) {
+    EXPECT_EQ(DRCB_Assemble("a+Hb+Dc+Hd+xe++f", "HEAD", "DET"), "aHEADbDETcdef");
+}
+
+class DrcbMerge : public fsmtest::WorkDir {};
+
+TEST_F(DrcbMerge, BuildsTheDocumentScriptAndRemovesTheParts) {
+    Write("ABCDDOCH.RC", "(RLib.Load\n(TEd\n\"ABCDDOCH.Win1.HDRSPanel.F1\")\n");
+    Write("ABCDDOCD.RC", "(LBox\n\"ABCDDOCD.Win1.HDRSPanel.L1\")\n");
+    Write("DOC.DRT", "module @M lib @L\n@H@EH\n\n@P@EP+D\n");
+    Write("DUMP.RC", "stale scrap");
+    EXPECT_EQ(DRCB_Merge("abcd", "c:\\libs\\APPLIB.DAT", "DOC.DRT", DocCounts{1, 1, 0}), kDrcbDone);
+    EXPECT_EQ(Read("ABCD.RC"),
+              "module ABCD lib APPLIB\n"
+              "(TEd\n\"ABCD.Win1.HDRSPanel.NBook1.HeaderTemplate0.DOCH_HeaderView0.F1\")\n\n\n\n"
+              "(LBox\n\"ABCD.Win1.HDRSPanel.NBook1.DOCD_PnlstTemplate0.DOCD_PnlstView0.Repeating_Panel.L1\")\n\n\n\n");
+    EXPECT_EQ(os::ListDirectory(dir_), (std::vector<std::string>{"ABCD.RC", "DOC.DRT"}));
+}
+
+TEST_F(DrcbMerge, MissingInputsAndUnsafeCodes) {
+    EXPECT_EQ(DRCB_Merge("abcd", "L", "NONE.DRT", DocCounts{1, 1, 1}), kDrcbNoTemplate);
+    EXPECT_EQ(DRCB_Merge("abcd", "L", nullptr, DocCounts{1, 1, 1}), kDrcbNoTemplate);
+    Write("DOC.DRT", "@M");
+    EXPECT_EQ(DRCB_Merge("abcd", "L", "DOC.DRT", DocCounts{1, 1, 1}), kDrcbNoHeader);
+    Write("ABCDDOCH.RC", "");
+    EXPECT_EQ(DRCB_Merge("abcd", "L", "DOC.DRT", DocCounts{1, 1, 1}), kDrcbNoDetail);
+    EXPECT_EQ(DRCB_Merge("..\\ab", "L", "DOC.DRT", DocCounts{1, 1, 1}), kDrcbNoHeader);
+    EXPECT_EQ(LogEntries(), (std::vector<std::string>{
+                                " DRCB(4):NONE.DRT not found.",
+                                " DRCB(4):DOCTMPLT.DRT not found.",
+                                " DRCB(1):ABCDDOCH.RC not found.",
+                                " DRCB(2):ABCDDOCD.RC not found.",
+                                " DRCB(1):Invalid document code: ..\\AB.",
+                            }));
+    EXPECT_EQ(os::ListDirectory(dir_), (std::vector<std::string>{"ABCDDOCH.RC", "DOC.DRT", "ERROR.LOG"}));
+}
+
+}  // namespace

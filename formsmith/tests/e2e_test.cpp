@@ -1,0 +1,100 @@
+// End to end: a program loads the build library by its name and builds both blocks of an ASD
+// file with the project's template; the scripts compile with panelcc and the kit opens their
+// windows with the widgets, names and positions of the layout.
+#include <algorithm>
+
+#include "formsmith/tests/fixture.h"
+
+namespace {
+
+using fsmtest::Data;
+using fsmtest::LogEntries;
+using fsmtest::Read;
+using fsmtest::Write;
+
+const std::string kBin = std::string(HL_BINARY_DIR) + "/bin/";
+const std::string kTemplates = std::string(HL_TEST_DATA) + "/../../templates/";
+
+int RunProgram(const std::vector<std::string>& argv) { return os::StartProcess(argv, true); }
+
+class EndToEnd : public fsmtest::WorkDir {
+protected:
+    void Compile(const std::string& script, const std::string& library) {
+        ASSERT_EQ(RunProgram({kBin + "panelcc", script, "-o", library}), 0) << script << "\n" << Read(script);
+    }
+    static VOBJ_Rect RectOf(void* window, const char* name) {
+        VOBJ_Rect rect{};
+        void* object = PANEL_FindObject(window, name);
+        EXPECT_NE(object, nullptr) << name;
+        if (object) VOBJ_GetRect(object, &rect);
+        return rect;
+    }
+};
+
+TEST_F(EndToEnd, DriverBuildsScriptsThatTheKitOpens) {
+    Write("RC200.TXT", Read(kTemplates + "RC200.TXT"));
+    Write("two.asd", Data("two.asd"));
+    Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
+    Compile(kTemplates + "RCBDATA.rc", "RCBDATA.dat");
+    ASSERT_TRUE(os::MakeDirectories("out"));
+
+    ASSERT_EQ(RunProgram({kBin + "motbrun", "-r", "APPLFONT.dat", "-r", "RCBDATA.dat", "-d", "out", "-a", "-p", "two.asd"}),
+              0);
+    std::vector<std::string> log = LogEntries();
+    for (const char* summary : {" FORMBAKE(0):FORMBAKE complete on ORDERS. 0 Errors. 0 Warnings.",
+                                " FORMBAKE(0):FORMBAKE complete on CUSTOMERS. 0 Errors. 0 Warnings."})
+        EXPECT_NE(std::find(log.begin(), log.end(), summary), log.end()) << summary << "\n" << Read("ERROR.LOG");
+    EXPECT_EQ(std::count(log.begin(), log.end(), " FORMBAKE(0):Parse Tree Built."), 2);
+
+    Compile("out/ORDERS.RC", "ORDERS.dat");
+    Compile("out/CUSTOMERS.RC", "CUSTOMERS.dat");
+    ASSERT_EQ(RES_LoadFile("ORDERS.dat"), 1);
+    ASSERT_EQ(RES_LoadFile("CUSTOMERS.dat"), 1);
+
+    void* orders = WIN_Load("ORDERS", "ORDERS");
+    ASSERT_NE(orders, nullptr) << kit::DiagnosticText();
+    WIN_Init(orders);
+    WIN_Show(orders);
+    // Text-area mode on the grid: each label sits left of its text edit, row by row.
+    // Text-area mode on the grid: each label sits left of its text edit, 10 apart, row by row;
+    // the check box asked for row 1, the list for row 6.
+    struct Place { const char* name; int x, y, width; } places[] = {
+        {"ORDNOLabel", 10, 0, 101},    // "Order Number" in KEYFONT: 12 * 8 + 5
+        {"ORDNO", 121, 0, 72},         // 8 * 8 + 8
+        {"ORDDATELabel", 203, 0, 83},  // "Date of Order" in DEFFONT: 13 * 6 + 5
+        {"ORDDATE", 296, 0, 88},       // 10 * 8 + 8
+        {"RUSH", 10, 20, 95},          // "Rush Order" in DATAFONT: 10 * 7 + 25
+        {"SHIP", 394, 0, 78},          // "road" * 7 + 50
+        {"CUR", 482, 0, 64},           // "currency" * 7 + 8
+        {"Lines", 10, 120, 189},       // 20 + 56 + 88 + 25
+    };
+    for (const Place& p : places) {
+        VOBJ_Rect r = RectOf(orders, p.name);
+        EXPECT_EQ(r.left, p.x) << p.name;
+        EXPECT_EQ(r.top, p.y) << p.name;
+        if (p.width) {
+            EXPECT_EQ(r.right - r.left, p.width) << p.name;
+        }
+    }
+    EXPECT_STREQ(TED_GetText(PANEL_FindObject(orders, "ORDNOLabel")), "Order Number");
+    EXPECT_NE(PANEL_FindObject(orders, "SHIP_1"), nullptr);
+    EXPECT_NE(PANEL_FindObject(orders, "SHIP_2"), nullptr);
+
+    void* receive = WIN_Load("ORDERS", "ORDERSRecv");
+    ASSERT_NE(receive, nullptr);
+    EXPECT_NE(PANEL_FindObject(receive, "OK"), nullptr);
+
+    void* customers = WIN_Load("CUSTOMERS", "CUSTOMERS");
+    ASSERT_NE(customers, nullptr);
+    WIN_Init(customers);
+    WIN_Show(customers);
+    VOBJ_Rect list = RectOf(customers, "Lines");
+    EXPECT_EQ(list.left, 10);
+    EXPECT_EQ(list.top, 10);
+    const std::vector<std::string>& journal = kit::Journal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "open ORDERS \"Order entry\""), journal.end());
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "open CUSTOMERS \"Customers\""), journal.end());
+    EXPECT_NE(Read("out/CUSTOMERS.RC").find("menu bar: MenuBar: \"CUSTMENU\""), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// FRL's file operations for an update run: the run's log, the comparison of a local file with its
+// network copy, and the copy made through a temporary file renamed into place.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/frl/frl.h"
+#include "platform/frl/frl_internal.h"
+#include "platform/os/os.h"
+
+namespace {
+
+// A network tree that goes away during a run, for tests: after $HL_FRL_VANISH_AFTER copies the
+// directory named by $HL_RHOME is renamed to "<it>.gone".
+void S_MaybeVanish() {
+    static int copies = 0;
+    const char* after = std::getenv("HL_FRL_VANISH_AFTER");
+    const char* remoteHome = std::getenv("HL_RHOME");
+    if (!after || !remoteHome || !*remoteHome) return;
+    if (++copies == std::atoi(after)) {
+        const std::string home = os::ResolvePath(remoteHome);
+        os::RenameFile(home, home + ".gone");
+    }
+}
+
+// stat of a file as the suite names it. A plain path that exists is used as it is; any other
+// name goes through the caseless lookup. The host path is left in resolved.
+bool S_Stat(const char* name, struct stat& info, std::string& resolved) {
+    if (!name || !*name) return false;
+    if (!std::strchr(name, '\\') && stat(name, &info) == 0) {
+        resolved = name;
+        return true;
+    }
+    resolved = os::ResolvePath(name);
+    return stat(resolved.c_str(), &info) == 0;
+}
+
+// Logs a failed copy (ending the line the caller may have begun) and gives its code.
+int S_CopyFailed(FILE* log, const char* remotePath, int code, int error) {
+    if (log) std::fprintf(log, "Copy of \"%s\" failed (%d): %s\n", remotePath ? remotePath : "", code, std::strerror(error));
+    return code;
+}
+
+bool S_CopyBytes(int from, int to) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(to, buffer + done, size_t(got - done));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
+    if (!localPath || !*localPath || !remotePath || !*remotePath) return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, ENOENT);
+    const std::string remote = os::ResolvePath(remotePath);
+    const int from = open(remote.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (from < 0 || fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = from < 0 ? errno : EISDIR;
+        if (from >= 0) close(from);
+        return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, error);
+    }
+
+    const std::string local = os::ResolvePath(localPath);
+    std::string dir = os::DirName(local);
+    if (dir.empty()) dir = ".";
+    std::string temp = os::JoinPath(dir, "." + os::BaseName(local) + ".frl-XXXXXX");
+    const int to = mkstemp(temp.data());
+    if (to < 0) {
+        const int error = errno;
+        close(from);
+        return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
+    }
+    // The copy keeps the network file's time and execute bits and stays writable by its owner.
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    bool written = S_CopyBytes(from, to) && fchmod(to, (info.st_mode & 0777) | S_IWUSR) == 0 &&
+                   futimens(to, times) == 0;
+    int error = errno;
+    close(from);
+    if (close(to) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        unlink(temp.c_str());
+        return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
+    }
+    if (rename(temp.c_str(), local.c_str()) != 0) {
+        error = errno;
+        unlink(temp.c_str());
+        return S_CopyFailed(log, remotePath, FRL_LOCAL_NOT_REPLACED, error);
+    }
+    return FRL_COPIED;
+}
+
+}  // namespace
+
+extern "C" FILE* FRL_OpenCacheLogFile(const char* programName) {
+    if (!programName || !*programName) return nullptr;
+    std::string name(programName);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    FILE* log = os::OpenFile(name + ".LOG", "ae");  // not inherited by the programs the run starts
+    if (log) setvbuf(log, nullptr, _IOLBF, 0);
+    return log;
+}
+
+extern "C" int FRL_IsRemoteFileNewer(const char* localPath, const char* remotePath, FILE*) {
+    int result;
+    struct stat remote {}, local {};
+    std::string remoteFile, localFile;
+    if (!S_Stat(remotePath, remote, remoteFile) || !S_ISREG(remote.st_mode))
+        result = FRL_REMOTE_MISSING;
+    else if (!S_Stat(localPath, local, localFile))
+        result = FRL_LOCAL_MISSING;
+    else if (remote.st_mtim.tv_sec > local.st_mtim.tv_sec)
+        result = FRL_REMOTE_NEWER;
+    else if (remote.st_mtim.tv_sec < local.st_mtim.tv_sec)
+        result = FRL_LOCAL_NEWER;
+    else  // same second: a different size still means the network copy was replaced
+        result = remote.st_size == local.st_size ? FRL_LOCAL_CURRENT : FRL_REMOTE_NEWER;
+    // A network file that would be copied must also be readable.
+    if ((result == FRL_LOCAL_MISSING || result == FRL_REMOTE_NEWER) && access(remoteFile.c_str(), R_OK) != 0)
+        result = FRL_REMOTE_MISSING;
+    frl::Trace("FRL_IsRemoteFileNewer", localPath ? localPath : "", remotePath ? remotePath : "", result);
+    return result;
+}
+
+extern "C" int FRL_CopyFileFromNetwork(const char* localPath, const char* remotePath, FILE* log) {
+    const int result = S_Copy(localPath, remotePath, log);
+    frl::Trace("FRL_CopyFileFromNetwork", localPath ? localPath : "", remotePath ? remotePath : "", result);
+    if (result == FRL_COPIED) S_MaybeVanish();
+    return result;
+}
+
+extern "C" int FRL_EnsureLatestVersion(const char* name, const char* localDir, const char* remoteDir, const char*) {
+    const char* cache = std::getenv("HL_CACHE");
+    const char* localHome = std::getenv("HL_LHOME");
+    const char* remoteHome = std::getenv("HL_RHOME");
+    if (!cache || !frl::EqualsNoCase(cache, "YES") || !localHome || !remoteHome || !name || !os::IsSafeName(name))
+        return 0;
+    const std::string local = os::JoinPath(os::JoinPath(localHome, localDir ? localDir : ""), name);
+    const std::string remote = os::JoinPath(os::JoinPath(remoteHome, remoteDir ? remoteDir : ""), name);
+    const int compared = FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr);
+    if (compared != FRL_REMOTE_NEWER && compared != FRL_LOCAL_MISSING) return compared;
+    return FRL_CopyFileFromNetwork(local.c_str(), remote.c_str(), nullptr);
+}

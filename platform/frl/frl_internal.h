@@ -1,0 +1,19 @@
+// Helpers shared by the files of the FRL stand-in: its folder, its call record and text helpers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace frl {
+
+// The folder FRL keeps its files in: $HL_FRL_HOME, else $HOME/.halcyon/frl.
+std::string Home();
+
+// Appends one line "call<TAB>args...<TAB>result" to the file named by $HL_FRL_TRACE, when set,
+// so tests can assert what the library was asked.
+void Trace(std::string_view call, std::string_view a, std::string_view b, int result);
+
+bool EqualsNoCase(std::string_view a, std::string_view b);
+std::string Upper(std::string_view text);
+
+}  // namespace frl
