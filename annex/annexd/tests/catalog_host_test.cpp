@@ -80,7 +80,10 @@ TEST_F(CatalogFromHost, TheHostsRowsBecomeTheCatalog) {
     ATDBCOM_FreeDbList(list);
 }
 
-TEST_F(CatalogFromHost, AClosedSessionGivesNoCatalog) {
+TEST_F(CatalogFromHost, HostFailuresGiveNoCatalog) {
+    // A field the host does not know fails its read, which ends the catalog read.
+    rlx::RunHostScript("DELETE FROM workflow_fields WHERE field_name = 'FILE_NAME';");
+    EXPECT_EQ(S_GetAppDBList(session_), nullptr);
     ASSERT_EQ(RlxCloseQUORSession(rlx_, &session_, nullptr), 0);
     QUORSESSION stale = reinterpret_cast<QUORSESSION>(dir_.data());   // not a session of RLX
     EXPECT_EQ(S_GetAppDBList(stale), nullptr);
