@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kComponent = "DBCT";
-std::atomic<const CatalogHost*> g_host{nullptr};
+std::atomic<const CatalogHost*> g_host{annexd::RlxCatalogHost()};
 
 // Cuts trailing blanks; false when the value does not fit a field of `size` bytes.
 bool S_Fit(const char* value, char* field, size_t size) {
@@ -53,13 +53,13 @@ bool S_ReadRow(const CatalogHost* host, void* rows, int i, AttachmentDbEntry* en
 
 namespace annexd {
 
-void SetCatalogHost(const CatalogHost* host) { g_host = host; }
+void SetCatalogHost(const CatalogHost* host) { g_host = host ? host : RlxCatalogHost(); }
 
 }  // namespace annexd
 
 AttachmentDbList* S_GetAppDBList(void* session) {
     const CatalogHost* host = g_host.load();
-    if (!session || !host) return nullptr;
+    if (!session) return nullptr;
     ElogRecord rec;
     ElogEnter(&rec, nullptr, "atmain", "S_GetAppDBList", "ATMAIN", "Getting attachments database list");
     void* instance = nullptr;

@@ -1,6 +1,6 @@
 // Reading a logical application's attachment database catalog (the host's "DBCT" component)
-// into an AttachmentDbList. The host is reached through a narrow table of the transaction
-// interface's workflow calls, so the read can be bound to any source that answers them.
+// into an AttachmentDbList. The read makes the transaction interface's workflow calls through a
+// narrow table of them: bound to RLX (the host) unless a program binds another source.
 #pragma once
 
 #include "annex/annexd/dblist.h"
@@ -20,10 +20,12 @@ struct CatalogHost {
 };
 
 namespace annexd {
-// The host the catalog read uses (process-wide; set once at start).
+// The host the catalog read uses (process-wide; set once at start); null binds RLX again.
 void SetCatalogHost(const CatalogHost* host);
+// The workflow calls of RLX: the session is the application's QUOR session.
+const CatalogHost* RlxCatalogHost();
 }  // namespace annexd
 
-// The catalog of the session's logical application, or null (no session, no host, the host
-// failed, or memory ran out). A catalog without rows gives a list with count 0.
+// The catalog of the session's logical application, or null (no session, the host failed, or
+// memory ran out). A catalog without rows gives a list with count 0.
 AttachmentDbList* S_GetAppDBList(void* session);
