@@ -234,8 +234,7 @@ int UpdateDialog::SyncAllSections() {
 }
 
 int UpdateDialog::ReadApplicationSection(const std::string& applicationName) {
-    std::string section = S_Upper(applicationName);
-    if (const size_t exe = section.find(".EXE"); exe != std::string::npos) section.erase(exe);
+    const std::string section = ApplicationSection(applicationName);
 
     std::string value;
     if (!ReadIniValue(section, "ApplicationName", "HALCYON " + section, value)) {
