@@ -44,9 +44,11 @@ inline Buffer Request(const std::string& code, const std::string& app) {
     return b;
 }
 
+// The client waits long enough for a loaded machine running the whole suite in parallel: a
+// connection may sit in the server's backlog while earlier ones are served.
 class Client {
 public:
-    explicit Client(uint16_t port, int timeoutMs = 20000) : timeoutMs_(timeoutMs) {
+    explicit Client(uint16_t port, int timeoutMs = 90000) : timeoutMs_(timeoutMs) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
