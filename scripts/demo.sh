@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the suite and runs the main program on the embedded demo installation in demo/.
+# Builds the suite and runs the attachments server on the embedded demo installation: application
+# CLAIMS on 127.0.0.1:7301 over two attachment databases (annex/demo). Ctrl-C stops it and prints
+# its message log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build"
-echo "Built libraries:"; ls "$build/lib" | grep -E '\.so$' | sed 's/^/  /'
-echo "Built programs:"; ls "$build/bin" 2>/dev/null | sed 's/^/  /'
+echo "Built programs:"; ls "$build/bin" | sed 's/^/  /'
+exec bash annex/demo/run.sh "$build"
