@@ -254,6 +254,56 @@ TEST_F(KitWidget, NextFieldSkipsWhatTakesNoInput) {
     EXPECT_EQ(VOBJ_GetFocus(), nullptr);
 }
 
+int g_installedCalls = 0;
+int InstalledButtonProc(void* button, int event) {
+    ++g_installedCalls;
+    return BUT_DefNfy(button, event);
+}
+
+TEST_F(KitWidget, ButtonKindsAndTheProcedureInstalledOnTheButtonClasses) {
+    // A procedure installed on the button classes reaches every kind, radio buttons included.
+    CLASS_Rec* classes[] = {BUT_ClassB(), PBUT_Class(), BUT_ClassD(), CBUT_Class()};
+    for (CLASS_Rec* cls : classes) CLASS_SetDefNfy(cls, InstalledButtonProc);
+    void* group = CLASS_NewObject(PANEL_Class());
+    struct Case { CLASS_Rec* cls; int kind; } cases[] = {
+        {BUT_ClassB(), 0}, {PBUT_Class(), 0}, {BUT_ClassD(), 0}, {CBUT_Class(), 1}, {RBUT_Class(), 2},
+    };
+    for (const Case& c : cases) {
+        void* button = CLASS_NewObject(c.cls);
+        RES_AddChild(group, button);
+        EXPECT_EQ(BUT_GetKind(button), c.kind) << CLASS_GetName(c.cls);
+        g_installedCalls = 0;
+        RES_Notify(button, KEV_PRESS);
+        EXPECT_EQ(g_installedCalls, 1) << CLASS_GetName(c.cls);
+    }
+    kit::Reset();   // the kit's own procedures are back
+    EXPECT_EQ(CLASS_GetDefNfy(RBUT_Class()), BUT_DefNfy);
+
+    // A "kind" attribute makes a plain button a check or radio button; radio buttons of a
+    // group exclude each other.
+    group = CLASS_NewObject(PANEL_Class());
+    void* check = CLASS_NewObject(BUT_ClassB());
+    RES_SetAttr(check, "kind", "1");
+    RES_AddChild(group, check);
+    void* radios[2];
+    for (void*& radio : radios) {
+        radio = CLASS_NewObject(BUT_ClassB());
+        RES_SetAttr(radio, "kind", "2");
+        RES_AddChild(group, radio);
+    }
+    EXPECT_EQ(BUT_GetKind(check), 1);
+    EXPECT_EQ(BUT_GetKind(radios[0]), 2);
+    BUT_Press(check);
+    BUT_Press(radios[0]);
+    BUT_Press(radios[1]);
+    EXPECT_EQ(BUT_IsOn(check), 1);
+    EXPECT_EQ(BUT_IsOn(radios[0]), 0);
+    EXPECT_EQ(BUT_IsOn(radios[1]), 1);
+    BUT_Press(check);
+    EXPECT_EQ(BUT_IsOn(check), 0);
+    RES_Destroy(group);
+}
+
 TEST(KitMeasure, FixedTextMetric) {
     EXPECT_EQ(FONT_TextWidth("abcd", 10), 24);
     EXPECT_EQ(FONT_TextWidth("abcd", 0), 24);   // the default size
