@@ -269,8 +269,13 @@ bool RunScriptCommand(const std::string& line, std::string* error) {
         if (!need(3) || !S_IsNumber(w[2])) return S_Fail(error, "key needs a code: " + line);
         int character = need(4) ? static_cast<unsigned char>(w[3][0]) : 0;
         unsigned mods = need(5) ? static_cast<unsigned>(std::atoi(w[4].c_str())) : 0;
+        // A key goes to the field that has the focus: the field takes it first. The key event
+        // comes first; unless a procedure consumed it, the character-key event follows.
+        VOBJ_SetFocus(o);
+        if (k->destroyed) return true;
         EVT_SetCurrent(std::atoi(w[2].c_str()), character, mods, 0, 0);
-        RES_Notify(o, character ? KEV_CHAR : KEV_KEY);
+        RES_Notify(o, KEV_KEY);
+        if (!k->destroyed && !VOBJ_IsConsumed()) RES_Notify(o, KEV_CHAR);
         return true;
     }
     if (is("choose")) {

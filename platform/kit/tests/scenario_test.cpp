@@ -59,6 +59,32 @@ TEST_F(KitScript, ModalRunTakesTheFollowingCommands) {
     WIN_Close(dialog);
 }
 
+std::vector<int> g_fieldEvents;
+int HelpKeyField(void* field, int event) {
+    g_fieldEvents.push_back(event);
+    if (event == KEV_KEY && EVT_GetKey() == KEY_CODE_F1) VOBJ_ConsumeKey(field);   // help key
+    return TED_DefNfy(field, event);
+}
+
+TEST_F(KitScript, KeysGoToTheFieldWhichMayConsumeThem) {
+    void* window = WIN_Create("W");
+    RES_SetName(window, "W");
+    void* field = CLASS_NewObject(TED_Class());
+    RES_SetName(field, "F");
+    RES_SetNfy(field, HelpKeyField);
+    RES_AddChild(window, field);
+    WIN_Show(window);
+    g_fieldEvents.clear();
+    ASSERT_TRUE(kit::RunCommand("key W.F 1 a"));
+    EXPECT_EQ(g_fieldEvents, (std::vector<int>{KEV_FOCUS_IN, KEV_KEY, KEV_CHAR}));
+    EXPECT_EQ(EVT_GetChar(), 'a');
+    g_fieldEvents.clear();
+    ASSERT_TRUE(kit::RunCommand("key W.F 51"));   // consumed on 106: no 108 follows
+    EXPECT_EQ(g_fieldEvents, (std::vector<int>{KEV_KEY}));
+    EXPECT_EQ(VOBJ_GetFocus(), field);
+    WIN_Close(window);
+}
+
 TEST_F(KitScript, PopupsAreAnsweredFromTheScript) {
     void* menu = MENU_Create();
     MENU_AppendItem(menu, 5, "&Rename", 50);
