@@ -171,8 +171,19 @@ TEST_F(KitWidget, MenuChoiceDropsTheMenusThenTellsTheWindow) {
     EXPECT_EQ(MENU_FindItemText(bar, "&File"), 0);
     EXPECT_EQ(MENU_Last(file), 102);
     EXPECT_EQ(MENU_DeleteItem(bar, 100), 1);   // the cascade goes with its item
+
+    // A bar outlives its window; chosen then, it tells the window that shows it now.
+    MENU_AppendItem(bar, 103, "&Help", 7);
+    WIN_Close(window);
+    void* next = WIN_Create("Next");
+    RES_SetName(next, "Next");
+    RES_SetNfy(next, Record);
+    WIN_SetMenuBar(next, bar);
+    g_events.clear();
+    EXPECT_EQ(MENU_Choose(bar, 103), 1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Bar:158", "Next:194", "choice 103,7"}));
     RES_Destroy(bar);
-    RES_Destroy(window);
+    RES_Destroy(next);
 }
 
 TEST_F(KitWidget, AlertsTakeScriptedAnswersElseTheirDefault) {
