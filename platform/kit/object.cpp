@@ -299,6 +299,7 @@ void RES_Destroy(void* object) {
     kitcore::DropQueuedFor(object);
     if (kitcore::FocusObject() == object) kitcore::FocusObject() = nullptr;
     kitcore::ForgetWindow(k);
+    if (k->kept) kitcore::ForgetKept(object);
     kitcore::FreeAttrMembers(object);
     ARR_Dispose(k->keys);
     k->keys = nullptr;

@@ -339,11 +339,12 @@ int RES_IsModuleLoaded(const char* module) { return S_FindModule(module) ? 1 : 0
 void RES_UnloadModule(const char* module) {
     S_Module* m = S_FindModule(module);
     if (!m) return;
-    for (auto& [name, object] : m->kept) {
-        if (!kitcore::IsLive(object)) continue;
-        kitcore::K(object)->kept = false;
-        RES_Destroy(object);
-    }
+    std::map<std::string, void*> kept;
+    kept.swap(m->kept);
+    for (auto& [name, object] : kept)
+        if (kitcore::IsLive(object)) kitcore::K(object)->kept = false;
+    for (auto& [name, object] : kept)
+        if (kitcore::IsLive(object)) RES_Destroy(object);
     for (auto it = g_modules.begin(); it != g_modules.end(); ++it)
         if (it->get() == m) {
             g_modules.erase(it);
@@ -456,6 +457,15 @@ void ResetResources() {
         RES_UnloadModule(name.c_str());
     }
     g_building.clear();
+}
+
+void ForgetKept(void* object) {
+    for (auto& m : g_modules)
+        for (auto it = m->kept.begin(); it != m->kept.end(); ++it)
+            if (it->second == object) {
+                m->kept.erase(it);
+                return;
+            }
 }
 
 void FreeAttrMembers(void* object) {

@@ -213,6 +213,16 @@ TEST_F(KitResource, WindowsAndObjectsAreBuiltFromTheLibrary) {
     CLR_GetRGB(RES_Get("WKRES", "MsgHighLight"), &rgb);
     EXPECT_EQ(rgb.green, 255);
     WIN_Close(window);
+
+    // A kept window closed all the same is made anew on its next use.
+    void* keptWindow = RES_Get("WKRES", "Win1");
+    ASSERT_NE(keptWindow, nullptr);
+    WIN_Show(keptWindow);
+    EXPECT_EQ(WIN_Close(keptWindow), 1);
+    void* again = RES_Get("WKRES", "Win1");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RES_IsInitialized(again), 0);
+    EXPECT_STREQ(WIN_GetTitle(again), "Main");
 }
 
 TEST_F(KitResource, UnknownClassFailsTheLoadAndSavedModulesReload) {
