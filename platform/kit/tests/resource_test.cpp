@@ -239,4 +239,28 @@ TEST_F(KitResource, UnknownClassFailsTheLoadAndSavedModulesReload) {
     EXPECT_STREQ(RES_GetString("M", "S"), "s");
 }
 
+TEST_F(KitResource, ListBoxSizesFromAResourceAreBounded) {
+    std::string path = Compile(R"(module G
+window W {
+    ListBox Grid { rows = 2 cols = 3 }
+    ListBox Huge { rows = 2000000000 cols = 2000000000 }
+    ListBox Wide { cols = 40000 }
+    Panel P { rows = 5 }
+})", "g.dat");
+    ASSERT_EQ(RES_LoadModule("G", path.c_str()), 1);
+    void* window = WIN_Load("G", "W");
+    ASSERT_NE(window, nullptr);
+    struct Case { const char* name; int rows; int cols; } cases[] = {
+        {"Grid", 2, 3}, {"Huge", 0, 0}, {"Wide", 0, 0},
+    };
+    for (const Case& c : cases) {
+        void* box = PANEL_FindObject(window, c.name);
+        EXPECT_EQ(LBOX_GetNRows(box), c.rows) << c.name;
+        EXPECT_EQ(LBOX_GetNCols(box), c.cols) << c.name;
+    }
+    EXPECT_NE(kit::DiagnosticText().find("List box Huge: 2000000000 x 0 cells is too large"), std::string::npos);
+    EXPECT_STREQ(RES_GetAttr(PANEL_FindObject(window, "P"), "rows"), "5");   // kept as text
+    WIN_Close(window);
+}
+
 }  // namespace
