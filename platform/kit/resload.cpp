@@ -267,8 +267,15 @@ void* S_Instantiate(const kitres::Node& node, const std::string& module, size_t 
     } else if (node.kind == "picture") {
         object = kitcore::NewObject(PICT_Class(), 0);
         if (const auto* file = node.Attr("file")) kitcore::K(object)->text = file->AsText();
+    } else if (node.kind == "string") {
+        // A text is found by RES_Load as well: a plain object that holds it.
+        object = kitcore::NewObject(RES_Class(), 0);
+        if (const auto* text = node.Attr("text")) {
+            kitcore::K(object)->text = text->AsText();
+            kitcore::K(object)->attrs["text"] = text->AsText();
+        }
     } else {
-        return nullptr;   // texts are not objects: RES_GetString reads them
+        return nullptr;
     }
     KitObject* k = kitcore::K(object);
     k->name = node.name;
@@ -363,6 +370,16 @@ int RES_Exists(const char* module, const char* name, CLASS_Rec* cls) {
         own = CLASS_Find(node->cls.c_str());
     else if (node->kind == "menu")
         own = MENU_Class();
+    else if (node->kind == "strings")
+        own = STRL_Class();
+    else if (node->kind == "keys")
+        own = KEY_Class();
+    else if (node->kind == "colour")
+        own = CLR_Class();
+    else if (node->kind == "picture")
+        own = PICT_Class();
+    else if (node->kind == "string")
+        own = RES_Class();
     return CLASS_IsSubclass(own, cls);
 }
 

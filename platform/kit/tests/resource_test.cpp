@@ -161,6 +161,20 @@ TEST_F(KitResource, MissingModulesResourcesAndWindowsGiveNull) {
     EXPECT_STREQ(STR_LoadNth("WKRES", "Warnings", 2, nullptr), "");
     EXPECT_EQ(RES_Exists("WKRES", "win1", WIN_Class()), 1);
     EXPECT_EQ(RES_Exists("WKRES", "win1", PANEL_Class()), 0);
+
+    // Every kind of resource is found by RES_Load and RES_Exists, with the class it loads as.
+    struct Case { const char* name; CLASS_Rec* cls; } cases[] = {
+        {"Title", RES_Class()}, {"Warnings", STRL_Class()}, {"DklKeys", KEY_Class()},
+        {"MsgHighLight", CLR_Class()}, {"MainMenu", MENU_Class()}, {"Win1", WIN_Class()},
+    };
+    for (const Case& c : cases) {
+        void* object = RES_Load("WKRES", c.name);
+        ASSERT_NE(object, nullptr) << c.name;
+        EXPECT_EQ(RES_GetClass(object), c.cls) << c.name;
+        EXPECT_EQ(RES_Exists("WKRES", c.name, c.cls), 1) << c.name;
+        RES_Release(object);
+    }
+    EXPECT_EQ(RES_Exists("WKRES", "MsgHighLight", WIN_Class()), 0);
 }
 
 TEST_F(KitResource, WindowsAndObjectsAreBuiltFromTheLibrary) {
