@@ -43,6 +43,12 @@ TEST_F(KitScript, ModalWithoutInputTakesItsDefaultButtonElseEndsWithZero) {
                                   "modal Plain -> 0"}));
     WIN_Close(withDefault);
     WIN_Close(without);
+
+    void* disabled = Dialog("Locked", true);   // a disabled default button cannot be taken
+    VOBJ_Disable(RES_GetChild(disabled, 0));
+    EXPECT_EQ(WIN_RunModal(disabled), 0);
+    EXPECT_EQ(kit::Journal().at(kit::Journal().size() - 2), "modal Locked unanswered");
+    WIN_Close(disabled);
 }
 
 TEST_F(KitScript, ModalRunTakesTheFollowingCommands) {
