@@ -222,6 +222,19 @@ TEST_F(KitWidget, NotifierCallsEveryClientWithItsData) {
     NFIER_Notify(notifier, nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"first+", "second+", "first-"}));
     NFIER_Dispose(notifier);
+
+    // A client that disposes of the notifier calling it (its window closes) ends the walk.
+    static DynArray* closing;
+    closing = NFIER_New();
+    calls.clear();
+    auto disposer = [](NFIER_Client*, void*) {
+        calls.push_back("disposer");
+        NFIER_Dispose(closing);
+    };
+    NFIER_AddClient(closing, disposer);
+    NFIER_SetClientData(NFIER_AddClient(closing, proc), const_cast<char*>("after"));
+    NFIER_Notify(closing, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"disposer"}));
 }
 
 TEST_F(KitWidget, KeysAreObjectsReleasedApartFromTheirList) {
