@@ -109,6 +109,22 @@ TEST_F(KitWidget, ListBoxCountsFromOneAndEditsWithItsEvents) {
     EXPECT_EQ(LBOX_GetNRows(lbox), 3);
     EXPECT_EQ(LBOX_GetCurRow(lbox), 3);   // the current row moves with its data
     EXPECT_STREQ(LBOX_GetValue(lbox, 3, 3), "new");
+
+    // An open cell editor keeps to its cell while rows come and go around it.
+    ASSERT_EQ(LBOX_BeginEdit(lbox), 1);   // on (3, 3)
+    LBOX_SetEditText(lbox, "kept");
+    LBOX_InsertRow(lbox, 1);
+    LBOX_DeleteRow(lbox, 2);
+    int row = 0, col = 0;
+    LBOX_GetEditCell(lbox, &row, &col);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(LBOX_CommitEdit(lbox), 1);
+    EXPECT_STREQ(LBOX_GetValue(lbox, 3, 3), "kept");
+    EXPECT_STREQ(LBOX_GetValue(lbox, 1, 3), "");
+    ASSERT_EQ(LBOX_BeginEdit(lbox), 1);
+    LBOX_DeleteRow(lbox, 3);              // the edited row goes: its editor closes
+    EXPECT_EQ(LBOX_IsEditorOpen(lbox), 0);
+    EXPECT_EQ(LBOX_CommitEdit(lbox), 0);
     LBOX_Clear(lbox);
     EXPECT_EQ(LBOX_GetCurRow(lbox), 0);
     RES_Destroy(lbox);
