@@ -306,7 +306,16 @@ bool RunScriptCommand(const std::string& line, std::string* error) {
         return true;
     }
     if (is("close")) {
-        RES_NotifyData(o, KEV_WINDOW_COMMAND, reinterpret_cast<void*>(static_cast<intptr_t>(WIN_CLOSE_COMMAND)));
+        // The user's Close: the Close item of the window's control menu is chosen (195).
+        if (!CLASS_IsSubclass(k->cls, WIN_Class())) return S_Fail(error, w[1] + " is not a window");
+        KitObject* menu = K(WIN_GetControlMenu(o));
+        menu->hasChoice = true;
+        menu->choiceId = WIN_CONTROL_CLOSE;
+        menu->choiceData = MENU_GetItemData(menu->self, WIN_CONTROL_CLOSE);
+        menu->choiceMenu = menu->self;
+        const char* text = MENU_GetItemText(menu->self, WIN_CONTROL_CLOSE);
+        menu->choiceText = text ? text : "";
+        RES_Notify(o, KEV_CONTROL_MENU);
         return true;
     }
     if (is("dump")) {

@@ -91,6 +91,28 @@ TEST_F(KitScript, KeysGoToTheFieldWhichMayConsumeThem) {
     WIN_Close(window);
 }
 
+// A window whose Close only iconifies it, as a program may choose.
+int IconifyOnClose(void* window, int event) {
+    if (event == KEV_CONTROL_MENU && MENU_GetChoice(WIN_GetControlMenu(window)) == WIN_CONTROL_CLOSE) {
+        WIN_Minimize(window);
+        return 1;
+    }
+    return WIN_DefNfy(window, event);
+}
+
+TEST_F(KitScript, CloseIsTheControlMenusCloseChoice) {
+    void* box = WIN_Create("Errors");
+    RES_SetName(box, "Errors");
+    RES_SetNfy(box, IconifyOnClose);
+    WIN_Show(box);
+    ASSERT_TRUE(kit::RunCommand("close Errors"));
+    EXPECT_EQ(WIN_GetShowState(box), WIN_SHOW_MINIMIZED);
+    EXPECT_EQ(WIN_GetCount(), 1);
+    RES_SetNfy(box, WIN_DefNfy);           // the kit's default closes it
+    ASSERT_TRUE(kit::RunCommand("close Errors"));
+    EXPECT_EQ(WIN_GetCount(), 0);
+}
+
 TEST_F(KitScript, PopupsAreAnsweredFromTheScript) {
     void* menu = MENU_Create();
     MENU_AppendItem(menu, 5, "&Rename", 50);
