@@ -1,7 +1,22 @@
 // Buttons: push, picture, default, check and radio buttons with their text and checked state.
 #include "platform/kit/internal.h"
 
+#include <cstdlib>
+
 using kitcore::K;
+
+namespace {
+
+// The button's kind: 0 push, 1 check, 2 radio. A "kind" attribute of the resource names it;
+// otherwise the class does (default and picture buttons are push buttons).
+int S_Kind(const KitObject* k) {
+    if (const char* kind = RES_GetAttr(k->self, "kind"); *kind) return static_cast<int>(std::strtol(kind, nullptr, 0));
+    if (CLASS_IsSubclass(k->cls, RBUT_Class())) return BUT_KIND_RADIO;
+    if (CLASS_IsSubclass(k->cls, CBUT_Class())) return BUT_KIND_CHECK;
+    return BUT_KIND_PUSH;
+}
+
+}  // namespace
 
 int BUT_DefNfy(void* button, int event) { return VOBJ_DefNfy(button, event); }
 
@@ -15,9 +30,10 @@ void BUT_SetChecked(void* button, int flag) {
     if (!k) return;
     k->checked = flag != 0;
     // A radio button that goes on turns its siblings of the same group off.
-    if (k->checked && CLASS_IsSubclass(k->cls, RBUT_Class()) && k->parent)
+    if (k->checked && S_Kind(k) == BUT_KIND_RADIO && k->parent)
         for (KitObject* sibling : k->parent->children)
-            if (sibling != k && CLASS_IsSubclass(sibling->cls, RBUT_Class())) sibling->checked = false;
+            if (sibling != k && CLASS_IsSubclass(sibling->cls, BUT_ClassB()) && S_Kind(sibling) == BUT_KIND_RADIO)
+                sibling->checked = false;
 }
 
 void BUT_SetOn(void* button) { BUT_SetChecked(button, 1); }
@@ -35,12 +51,7 @@ const char* BUT_GetText(const void* button) {
 
 int BUT_GetKind(const void* button) {
     KitObject* k = K(button);
-    if (!k) return 0;
-    if (k->kind) return k->kind;
-    if (CLASS_IsSubclass(k->cls, RBUT_Class())) return 4;
-    if (CLASS_IsSubclass(k->cls, CBUT_Class())) return 3;
-    if (CLASS_IsSubclass(k->cls, BUT_ClassD())) return 2;
-    return 1;
+    return k ? S_Kind(k) : BUT_KIND_PUSH;
 }
 
 namespace {
@@ -67,9 +78,10 @@ void* BUT_GetDefault(const void* window) {
 void BUT_Press(void* button) {
     KitObject* k = K(button);
     if (!k || k->destroyed) return;
-    if (CLASS_IsSubclass(k->cls, RBUT_Class()))
+    int kind = S_Kind(k);
+    if (kind == BUT_KIND_RADIO)
         BUT_SetChecked(button, 1);
-    else if (CLASS_IsSubclass(k->cls, CBUT_Class()))
+    else if (kind == BUT_KIND_CHECK)
         BUT_SetChecked(button, !k->checked);
     RES_Notify(button, KEV_PRESS);
 }

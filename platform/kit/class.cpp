@@ -107,7 +107,9 @@ S_KIT_CLASS(BUT_ClassB, "Button", VOBJ_Class(), BUT_DefNfy)
 S_KIT_CLASS(PBUT_Class, "PictureButton", BUT_ClassB(), BUT_DefNfy)
 S_KIT_CLASS(BUT_ClassD, "DefaultButton", BUT_ClassB(), BUT_DefNfy)
 S_KIT_CLASS(CBUT_Class, "CheckButton", BUT_ClassB(), BUT_DefNfy)
-S_KIT_CLASS(RBUT_Class, "RadioButton", CBUT_Class(), BUT_DefNfy)
+// Radio buttons take the check-button class's procedure: one installed on the button classes
+// reaches them too.
+S_KIT_CLASS(RBUT_Class, "RadioButton", CBUT_Class(), nullptr)
 S_KIT_CLASS(CBOX_Class, "ChoiceBox", VOBJ_Class(), CBOX_DefNfy)
 S_KIT_CLASS(LBOX_Class, "ListBox", VOBJ_Class(), LBOX_DefNfy)
 S_KIT_CLASS(TVIEW_Class, "TreeView", VOBJ_Class(), TVIEW_DefNfy)
@@ -147,7 +149,7 @@ void RestoreKitClasses() {
         {PLIST_Class, PLIST_DefNfy},  {NBOOK_Class, NBOOK_DefNfy},   {LABEL_Class, VOBJ_DefNfy},
         {TED_Class, TED_DefNfy},      {TED_MTEdClass, TED_DefNfy},   {TED_TableClass, TED_DefNfy},
         {BUT_ClassB, BUT_DefNfy},     {PBUT_Class, BUT_DefNfy},      {BUT_ClassD, BUT_DefNfy},
-        {CBUT_Class, BUT_DefNfy},     {RBUT_Class, BUT_DefNfy},      {CBOX_Class, CBOX_DefNfy},
+        {CBUT_Class, BUT_DefNfy},     {RBUT_Class, nullptr},         {CBOX_Class, CBOX_DefNfy},
         {LBOX_Class, LBOX_DefNfy},    {TVIEW_Class, TVIEW_DefNfy},   {IMG_Class, PICT_DefNfy},
         {PICT_Class, PICT_DefNfy},    {MENU_Class, MENU_DefNfy},     {MBAR_Class, nullptr},
         {KEY_Class, RES_DefNfy},      {CLR_Class, RES_DefNfy},       {STRL_Class, RES_DefNfy},

@@ -204,6 +204,8 @@ void ResetScript();
 void ResetResources();
 // Instantiates a kit attribute on an object (title, text, ...); unknown names are kept as text.
 void ApplyAttr(void* object, const std::string& name, const std::string& value);
+// A kept instance (RES_Get) that is destroyed is made anew on its next use.
+void ForgetKept(void* object);
 // Frees the members a class's attribute tables own.
 void FreeAttrMembers(void* object);
 

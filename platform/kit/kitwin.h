@@ -178,6 +178,8 @@ void BUT_SetOff(void* button);
 void BUT_SetChecked(void* button, int flag);
 void BUT_SetText(void* button, const char* text);
 const char* BUT_GetText(const void* button);
+enum { BUT_KIND_PUSH = 0, BUT_KIND_CHECK = 1, BUT_KIND_RADIO = 2 };
+// 0 push (also default and picture buttons), 1 check, 2 radio; a "kind" attribute overrides.
 int BUT_GetKind(const void* button);
 void* BUT_GetDefault(const void* window);         // the window's default button, or null
 void BUT_Press(void* button);                     // sends 150 (as a click does)

@@ -63,6 +63,7 @@ void LBOX_InsertRow(void* lbox, int before) {
     k->cellSelected.insert(k->cellSelected.begin() + static_cast<long>(at), std::vector<bool>(static_cast<size_t>(k->cols), false));
     ++k->rows;
     if (k->curRow >= before) ++k->curRow;
+    if (k->editorOpen && k->editRow >= before) ++k->editRow;
 }
 
 void LBOX_DeleteRow(void* lbox, int row) {
@@ -74,6 +75,9 @@ void LBOX_DeleteRow(void* lbox, int row) {
     k->cellSelected.erase(k->cellSelected.begin() + static_cast<long>(at));
     --k->rows;
     if (k->curRow > k->rows) k->curRow = k->rows;
+    // An open editor stays on its cell; the editor of a deleted row closes without a commit.
+    if (k->editorOpen && k->editRow == row) k->editorOpen = false;
+    if (k->editorOpen && k->editRow > row) --k->editRow;
     if (k->curRow == 0) k->curCol = 0;
 }
 

@@ -2,6 +2,7 @@
 // that it can be resized and so that texts from STR_Dup are freed by PTR_Dispose as well.
 #include "platform/kit/internal.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,9 +18,13 @@ S_BlockHeader* S_Header(const void* block) {
     return const_cast<S_BlockHeader*>(static_cast<const S_BlockHeader*>(block) - 1);
 }
 
+// Whether a payload of that size fits behind the header without the total wrapping round.
+bool S_Fits(size_t bytes) { return bytes <= SIZE_MAX - sizeof(S_BlockHeader); }
+
 }  // namespace
 
 void* PTR_New(size_t bytes) {
+    if (!S_Fits(bytes)) ERR_Fail(ERR_CODE_MEMORY);
     auto* header = static_cast<S_BlockHeader*>(std::calloc(1, sizeof(S_BlockHeader) + bytes));
     if (!header) ERR_Fail(ERR_CODE_MEMORY);
     header->size = bytes;
@@ -32,6 +37,7 @@ void PTR_Dispose(void* block) {
 
 void* PTR_SetSize(void* block, size_t bytes) {
     if (!block) return PTR_New(bytes);
+    if (!S_Fits(bytes)) ERR_Fail(ERR_CODE_MEMORY);
     S_BlockHeader* header = S_Header(block);
     size_t old = header->size;
     auto* grown = static_cast<S_BlockHeader*>(std::realloc(header, sizeof(S_BlockHeader) + bytes));

@@ -1,12 +1,31 @@
 // Notifiers: arrays of client records {data, procedure} called in order with the notifier's data.
 #include "platform/kit/internal.h"
 
+#include <map>
+#include <set>
+
+namespace {
+
+std::map<DynArray*, int> g_notifying;   // notifiers being walked, with their nesting depth
+std::set<DynArray*> g_disposeLater;     // disposed while being walked: freed when the walk ends
+
+void S_Free(DynArray* notifier) {
+    for (int i = 0; i < notifier->count; ++i) delete static_cast<NFIER_Client*>(notifier->items[i]);
+    ARR_Dispose(notifier);
+}
+
+}  // namespace
+
 DynArray* NFIER_New() { return ARR_New(); }
 
 void NFIER_Dispose(DynArray* notifier) {
     if (!notifier) return;
-    for (int i = 0; i < notifier->count; ++i) delete static_cast<NFIER_Client*>(notifier->items[i]);
-    ARR_Dispose(notifier);
+    // A client may dispose of the notifier that is calling it: the walk ends, then it is freed.
+    if (g_notifying.count(notifier)) {
+        g_disposeLater.insert(notifier);
+        return;
+    }
+    S_Free(notifier);
 }
 
 NFIER_Client* NFIER_AddClient(DynArray* notifier, NFIER_Proc proc) {
@@ -28,10 +47,20 @@ void NFIER_RemoveClient(DynArray* notifier, NFIER_Client* client) {
 }
 
 void NFIER_Notify(DynArray* notifier, void* data) {
-    if (!notifier) return;
+    if (!notifier || g_disposeLater.count(notifier)) return;
+    struct Walk {
+        DynArray* notifier;
+        explicit Walk(DynArray* n) : notifier(n) { ++g_notifying[n]; }
+        ~Walk() {
+            if (--g_notifying[notifier] > 0) return;
+            g_notifying.erase(notifier);
+            if (g_disposeLater.erase(notifier)) S_Free(notifier);
+        }
+    } walk(notifier);
     // A client may remove itself while it is called: walk a copy and skip removed clients.
     std::vector<void*> clients(notifier->items, notifier->items + notifier->count);
     for (void* c : clients) {
+        if (g_disposeLater.count(notifier)) return;
         if (ARR_Find(notifier, c) < 0) continue;
         auto* client = static_cast<NFIER_Client*>(c);
         if (client->proc) client->proc(client, data);

@@ -289,12 +289,17 @@ void RES_Destroy(void* object) {
     if (CLASS_IsSubclass(k->cls, MENU_Class()))
         for (KitObject* other : g_live)
             if (other->menuBar == object) other->menuBar = nullptr;
+    // Menus that outlive their window tell no window of their choices until shown on another.
+    if (CLASS_IsSubclass(k->cls, WIN_Class()))
+        for (KitObject* other : g_live)
+            if (other->ownerWindow == object) other->ownerWindow = nullptr;
     if (k->controlMenu) RES_Destroy(k->controlMenu);
     k->controlMenu = nullptr;
     kitcore::KillTimersFor(object);
     kitcore::DropQueuedFor(object);
     if (kitcore::FocusObject() == object) kitcore::FocusObject() = nullptr;
     kitcore::ForgetWindow(k);
+    if (k->kept) kitcore::ForgetKept(object);
     kitcore::FreeAttrMembers(object);
     ARR_Dispose(k->keys);
     k->keys = nullptr;

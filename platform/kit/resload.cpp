@@ -267,8 +267,15 @@ void* S_Instantiate(const kitres::Node& node, const std::string& module, size_t 
     } else if (node.kind == "picture") {
         object = kitcore::NewObject(PICT_Class(), 0);
         if (const auto* file = node.Attr("file")) kitcore::K(object)->text = file->AsText();
+    } else if (node.kind == "string") {
+        // A text is found by RES_Load as well: a plain object that holds it.
+        object = kitcore::NewObject(RES_Class(), 0);
+        if (const auto* text = node.Attr("text")) {
+            kitcore::K(object)->text = text->AsText();
+            kitcore::K(object)->attrs["text"] = text->AsText();
+        }
     } else {
-        return nullptr;   // texts are not objects: RES_GetString reads them
+        return nullptr;
     }
     KitObject* k = kitcore::K(object);
     k->name = node.name;
@@ -339,11 +346,12 @@ int RES_IsModuleLoaded(const char* module) { return S_FindModule(module) ? 1 : 0
 void RES_UnloadModule(const char* module) {
     S_Module* m = S_FindModule(module);
     if (!m) return;
-    for (auto& [name, object] : m->kept) {
-        if (!kitcore::IsLive(object)) continue;
-        kitcore::K(object)->kept = false;
-        RES_Destroy(object);
-    }
+    std::map<std::string, void*> kept;
+    kept.swap(m->kept);
+    for (auto& [name, object] : kept)
+        if (kitcore::IsLive(object)) kitcore::K(object)->kept = false;
+    for (auto& [name, object] : kept)
+        if (kitcore::IsLive(object)) RES_Destroy(object);
     for (auto it = g_modules.begin(); it != g_modules.end(); ++it)
         if (it->get() == m) {
             g_modules.erase(it);
@@ -362,6 +370,16 @@ int RES_Exists(const char* module, const char* name, CLASS_Rec* cls) {
         own = CLASS_Find(node->cls.c_str());
     else if (node->kind == "menu")
         own = MENU_Class();
+    else if (node->kind == "strings")
+        own = STRL_Class();
+    else if (node->kind == "keys")
+        own = KEY_Class();
+    else if (node->kind == "colour")
+        own = CLR_Class();
+    else if (node->kind == "picture")
+        own = PICT_Class();
+    else if (node->kind == "string")
+        own = RES_Class();
     return CLASS_IsSubclass(own, cls);
 }
 
@@ -456,6 +474,15 @@ void ResetResources() {
         RES_UnloadModule(name.c_str());
     }
     g_building.clear();
+}
+
+void ForgetKept(void* object) {
+    for (auto& m : g_modules)
+        for (auto it = m->kept.begin(); it != m->kept.end(); ++it)
+            if (it->second == object) {
+                m->kept.erase(it);
+                return;
+            }
 }
 
 void FreeAttrMembers(void* object) {

@@ -269,8 +269,13 @@ bool RunScriptCommand(const std::string& line, std::string* error) {
         if (!need(3) || !S_IsNumber(w[2])) return S_Fail(error, "key needs a code: " + line);
         int character = need(4) ? static_cast<unsigned char>(w[3][0]) : 0;
         unsigned mods = need(5) ? static_cast<unsigned>(std::atoi(w[4].c_str())) : 0;
+        // A key goes to the field that has the focus: the field takes it first. The key event
+        // comes first; unless a procedure consumed it, the character-key event follows.
+        VOBJ_SetFocus(o);
+        if (k->destroyed) return true;
         EVT_SetCurrent(std::atoi(w[2].c_str()), character, mods, 0, 0);
-        RES_Notify(o, character ? KEV_CHAR : KEV_KEY);
+        RES_Notify(o, KEV_KEY);
+        if (!k->destroyed && !VOBJ_IsConsumed()) RES_Notify(o, KEV_CHAR);
         return true;
     }
     if (is("choose")) {
@@ -301,7 +306,16 @@ bool RunScriptCommand(const std::string& line, std::string* error) {
         return true;
     }
     if (is("close")) {
-        RES_NotifyData(o, KEV_WINDOW_COMMAND, reinterpret_cast<void*>(static_cast<intptr_t>(WIN_CLOSE_COMMAND)));
+        // The user's Close: the Close item of the window's control menu is chosen (195).
+        if (!CLASS_IsSubclass(k->cls, WIN_Class())) return S_Fail(error, w[1] + " is not a window");
+        KitObject* menu = K(WIN_GetControlMenu(o));
+        menu->hasChoice = true;
+        menu->choiceId = WIN_CONTROL_CLOSE;
+        menu->choiceData = MENU_GetItemData(menu->self, WIN_CONTROL_CLOSE);
+        menu->choiceMenu = menu->self;
+        const char* text = MENU_GetItemText(menu->self, WIN_CONTROL_CLOSE);
+        menu->choiceText = text ? text : "";
+        RES_Notify(o, KEV_CONTROL_MENU);
         return true;
     }
     if (is("dump")) {

@@ -13,6 +13,9 @@ namespace {
 
 void* g_focus = nullptr;
 
+// The most cells a list box's rows and cols attributes may ask for.
+constexpr long kMaxResourceCells = 1L << 20;
+
 int S_Int(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 0)); }
 
 }  // namespace
@@ -77,8 +80,14 @@ void ApplyAttr(void* object, const std::string& name, const std::string& value) 
         k->kind = S_Int(value);
     } else if (is("mode")) {
         k->mode = S_Int(value);
-    } else if (is("rows") || is("cols")) {
-        LBOX_SetSize(object, is("rows") ? S_Int(value) : k->rows, is("cols") ? S_Int(value) : k->cols);
+    } else if ((is("rows") || is("cols")) && IsA(object, LBOX_Class())) {
+        // A list box's grid is allocated whole: a size no screen could show is refused.
+        long rows = is("rows") ? std::strtol(value.c_str(), nullptr, 0) : k->rows;
+        long cols = is("cols") ? std::strtol(value.c_str(), nullptr, 0) : k->cols;
+        if (rows >= 0 && cols >= 0 && rows <= 32767 && cols <= 32767 && rows * cols <= kMaxResourceCells)
+            LBOX_SetSize(object, static_cast<int>(rows), static_cast<int>(cols));
+        else
+            STR_Printf("List box %s: %ld x %ld cells is too large\n", k->name.c_str(), rows, cols);
     } else if (is("options")) {
         k->options = static_cast<unsigned>(S_Int(value));
     }

@@ -386,8 +386,10 @@ int WIN_RunModal(void* window) {
             kitcore::Guarded("modal", [&] { kitcore::RunScriptCommand(line, nullptr); });
             continue;
         }
-        // No scripted input is left: the dialog takes its default button, else ends with 0.
+        // No scripted input is left: the dialog takes its default button (as Enter would, so
+        // only one that is enabled and shown), else ends with 0.
         void* button = BUT_GetDefault(window);
+        if (button && (!VOBJ_IsEnabled(button) || VOBJ_IsHidden(button))) button = nullptr;
         kit::JournalLine("modal " + name + " unanswered" + (button ? " (default button)" : ""));
         if (button) kitcore::Guarded("modal", [&] { BUT_Press(button); });
         if (!k->modalEnded) {

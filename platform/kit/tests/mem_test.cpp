@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -64,6 +65,24 @@ TEST(KitMem, BlocksAndCopies) {
     block = static_cast<char*>(PTR_SetSize(block, 8));
     EXPECT_EQ(std::memcmp(block, "abcd\0\0\0\0", 8), 0);
     EXPECT_EQ(PTR_GetSize(block), 8u);
+
+    // A size that cannot be had raises a memory error instead of giving a short block.
+    for (size_t bytes : {SIZE_MAX, SIZE_MAX - 8}) {
+        for (bool resize : {false, true}) {
+            TryFrame frame("ptr");
+            int code = ERR_CODE_NONE;
+            try {
+                if (resize)
+                    PTR_SetSize(block, bytes);
+                else
+                    PTR_New(bytes);
+            } catch (const os::NonLocalJump& jump) {
+                if (ERR_Catched(&frame, jump)) code = frame.code;
+            }
+            EXPECT_EQ(code, ERR_CODE_MEMORY) << bytes << (resize ? " resize" : " new");
+        }
+    }
+    EXPECT_EQ(PTR_GetSize(block), 8u);   // a failed resize keeps the block
     PTR_Dispose(block);
 
     VStr* s = VSTR_NewFromStr("ab");

@@ -161,6 +161,20 @@ TEST_F(KitResource, MissingModulesResourcesAndWindowsGiveNull) {
     EXPECT_STREQ(STR_LoadNth("WKRES", "Warnings", 2, nullptr), "");
     EXPECT_EQ(RES_Exists("WKRES", "win1", WIN_Class()), 1);
     EXPECT_EQ(RES_Exists("WKRES", "win1", PANEL_Class()), 0);
+
+    // Every kind of resource is found by RES_Load and RES_Exists, with the class it loads as.
+    struct Case { const char* name; CLASS_Rec* cls; } cases[] = {
+        {"Title", RES_Class()}, {"Warnings", STRL_Class()}, {"DklKeys", KEY_Class()},
+        {"MsgHighLight", CLR_Class()}, {"MainMenu", MENU_Class()}, {"Win1", WIN_Class()},
+    };
+    for (const Case& c : cases) {
+        void* object = RES_Load("WKRES", c.name);
+        ASSERT_NE(object, nullptr) << c.name;
+        EXPECT_EQ(RES_GetClass(object), c.cls) << c.name;
+        EXPECT_EQ(RES_Exists("WKRES", c.name, c.cls), 1) << c.name;
+        RES_Release(object);
+    }
+    EXPECT_EQ(RES_Exists("WKRES", "MsgHighLight", WIN_Class()), 0);
 }
 
 TEST_F(KitResource, WindowsAndObjectsAreBuiltFromTheLibrary) {
@@ -213,6 +227,16 @@ TEST_F(KitResource, WindowsAndObjectsAreBuiltFromTheLibrary) {
     CLR_GetRGB(RES_Get("WKRES", "MsgHighLight"), &rgb);
     EXPECT_EQ(rgb.green, 255);
     WIN_Close(window);
+
+    // A kept window closed all the same is made anew on its next use.
+    void* keptWindow = RES_Get("WKRES", "Win1");
+    ASSERT_NE(keptWindow, nullptr);
+    WIN_Show(keptWindow);
+    EXPECT_EQ(WIN_Close(keptWindow), 1);
+    void* again = RES_Get("WKRES", "Win1");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RES_IsInitialized(again), 0);
+    EXPECT_STREQ(WIN_GetTitle(again), "Main");
 }
 
 TEST_F(KitResource, UnknownClassFailsTheLoadAndSavedModulesReload) {
@@ -227,6 +251,30 @@ TEST_F(KitResource, UnknownClassFailsTheLoadAndSavedModulesReload) {
     RES_UnloadModule("M");
     EXPECT_EQ(RES_LoadFile(copy.c_str()), 1);
     EXPECT_STREQ(RES_GetString("M", "S"), "s");
+}
+
+TEST_F(KitResource, ListBoxSizesFromAResourceAreBounded) {
+    std::string path = Compile(R"(module G
+window W {
+    ListBox Grid { rows = 2 cols = 3 }
+    ListBox Huge { rows = 2000000000 cols = 2000000000 }
+    ListBox Wide { cols = 40000 }
+    Panel P { rows = 5 }
+})", "g.dat");
+    ASSERT_EQ(RES_LoadModule("G", path.c_str()), 1);
+    void* window = WIN_Load("G", "W");
+    ASSERT_NE(window, nullptr);
+    struct Case { const char* name; int rows; int cols; } cases[] = {
+        {"Grid", 2, 3}, {"Huge", 0, 0}, {"Wide", 0, 0},
+    };
+    for (const Case& c : cases) {
+        void* box = PANEL_FindObject(window, c.name);
+        EXPECT_EQ(LBOX_GetNRows(box), c.rows) << c.name;
+        EXPECT_EQ(LBOX_GetNCols(box), c.cols) << c.name;
+    }
+    EXPECT_NE(kit::DiagnosticText().find("List box Huge: 2000000000 x 0 cells is too large"), std::string::npos);
+    EXPECT_STREQ(RES_GetAttr(PANEL_FindObject(window, "P"), "rows"), "5");   // kept as text
+    WIN_Close(window);
 }
 
 }  // namespace

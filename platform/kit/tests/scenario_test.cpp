@@ -43,6 +43,12 @@ TEST_F(KitScript, ModalWithoutInputTakesItsDefaultButtonElseEndsWithZero) {
                                   "modal Plain -> 0"}));
     WIN_Close(withDefault);
     WIN_Close(without);
+
+    void* disabled = Dialog("Locked", true);   // a disabled default button cannot be taken
+    VOBJ_Disable(RES_GetChild(disabled, 0));
+    EXPECT_EQ(WIN_RunModal(disabled), 0);
+    EXPECT_EQ(kit::Journal().at(kit::Journal().size() - 2), "modal Locked unanswered");
+    WIN_Close(disabled);
 }
 
 TEST_F(KitScript, ModalRunTakesTheFollowingCommands) {
@@ -57,6 +63,54 @@ TEST_F(KitScript, ModalRunTakesTheFollowingCommands) {
     EVT_MainLoop();
     EXPECT_EQ(kit::Journal().at(kit::Journal().size() - 2), "note after");
     WIN_Close(dialog);
+}
+
+std::vector<int> g_fieldEvents;
+int HelpKeyField(void* field, int event) {
+    g_fieldEvents.push_back(event);
+    if (event == KEV_KEY && EVT_GetKey() == KEY_CODE_F1) VOBJ_ConsumeKey(field);   // help key
+    return TED_DefNfy(field, event);
+}
+
+TEST_F(KitScript, KeysGoToTheFieldWhichMayConsumeThem) {
+    void* window = WIN_Create("W");
+    RES_SetName(window, "W");
+    void* field = CLASS_NewObject(TED_Class());
+    RES_SetName(field, "F");
+    RES_SetNfy(field, HelpKeyField);
+    RES_AddChild(window, field);
+    WIN_Show(window);
+    g_fieldEvents.clear();
+    ASSERT_TRUE(kit::RunCommand("key W.F 1 a"));
+    EXPECT_EQ(g_fieldEvents, (std::vector<int>{KEV_FOCUS_IN, KEV_KEY, KEV_CHAR}));
+    EXPECT_EQ(EVT_GetChar(), 'a');
+    g_fieldEvents.clear();
+    ASSERT_TRUE(kit::RunCommand("key W.F 51"));   // consumed on 106: no 108 follows
+    EXPECT_EQ(g_fieldEvents, (std::vector<int>{KEV_KEY}));
+    EXPECT_EQ(VOBJ_GetFocus(), field);
+    WIN_Close(window);
+}
+
+// A window whose Close only iconifies it, as a program may choose.
+int IconifyOnClose(void* window, int event) {
+    if (event == KEV_CONTROL_MENU && MENU_GetChoice(WIN_GetControlMenu(window)) == WIN_CONTROL_CLOSE) {
+        WIN_Minimize(window);
+        return 1;
+    }
+    return WIN_DefNfy(window, event);
+}
+
+TEST_F(KitScript, CloseIsTheControlMenusCloseChoice) {
+    void* box = WIN_Create("Errors");
+    RES_SetName(box, "Errors");
+    RES_SetNfy(box, IconifyOnClose);
+    WIN_Show(box);
+    ASSERT_TRUE(kit::RunCommand("close Errors"));
+    EXPECT_EQ(WIN_GetShowState(box), WIN_SHOW_MINIMIZED);
+    EXPECT_EQ(WIN_GetCount(), 1);
+    RES_SetNfy(box, WIN_DefNfy);           // the kit's default closes it
+    ASSERT_TRUE(kit::RunCommand("close Errors"));
+    EXPECT_EQ(WIN_GetCount(), 0);
 }
 
 TEST_F(KitScript, PopupsAreAnsweredFromTheScript) {

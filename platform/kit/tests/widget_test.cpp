@@ -109,6 +109,22 @@ TEST_F(KitWidget, ListBoxCountsFromOneAndEditsWithItsEvents) {
     EXPECT_EQ(LBOX_GetNRows(lbox), 3);
     EXPECT_EQ(LBOX_GetCurRow(lbox), 3);   // the current row moves with its data
     EXPECT_STREQ(LBOX_GetValue(lbox, 3, 3), "new");
+
+    // An open cell editor keeps to its cell while rows come and go around it.
+    ASSERT_EQ(LBOX_BeginEdit(lbox), 1);   // on (3, 3)
+    LBOX_SetEditText(lbox, "kept");
+    LBOX_InsertRow(lbox, 1);
+    LBOX_DeleteRow(lbox, 2);
+    int row = 0, col = 0;
+    LBOX_GetEditCell(lbox, &row, &col);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(LBOX_CommitEdit(lbox), 1);
+    EXPECT_STREQ(LBOX_GetValue(lbox, 3, 3), "kept");
+    EXPECT_STREQ(LBOX_GetValue(lbox, 1, 3), "");
+    ASSERT_EQ(LBOX_BeginEdit(lbox), 1);
+    LBOX_DeleteRow(lbox, 3);              // the edited row goes: its editor closes
+    EXPECT_EQ(LBOX_IsEditorOpen(lbox), 0);
+    EXPECT_EQ(LBOX_CommitEdit(lbox), 0);
     LBOX_Clear(lbox);
     EXPECT_EQ(LBOX_GetCurRow(lbox), 0);
     RES_Destroy(lbox);
@@ -171,8 +187,19 @@ TEST_F(KitWidget, MenuChoiceDropsTheMenusThenTellsTheWindow) {
     EXPECT_EQ(MENU_FindItemText(bar, "&File"), 0);
     EXPECT_EQ(MENU_Last(file), 102);
     EXPECT_EQ(MENU_DeleteItem(bar, 100), 1);   // the cascade goes with its item
+
+    // A bar outlives its window; chosen then, it tells the window that shows it now.
+    MENU_AppendItem(bar, 103, "&Help", 7);
+    WIN_Close(window);
+    void* next = WIN_Create("Next");
+    RES_SetName(next, "Next");
+    RES_SetNfy(next, Record);
+    WIN_SetMenuBar(next, bar);
+    g_events.clear();
+    EXPECT_EQ(MENU_Choose(bar, 103), 1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Bar:158", "Next:194", "choice 103,7"}));
     RES_Destroy(bar);
-    RES_Destroy(window);
+    RES_Destroy(next);
 }
 
 TEST_F(KitWidget, AlertsTakeScriptedAnswersElseTheirDefault) {
@@ -211,6 +238,19 @@ TEST_F(KitWidget, NotifierCallsEveryClientWithItsData) {
     NFIER_Notify(notifier, nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"first+", "second+", "first-"}));
     NFIER_Dispose(notifier);
+
+    // A client that disposes of the notifier calling it (its window closes) ends the walk.
+    static DynArray* closing;
+    closing = NFIER_New();
+    calls.clear();
+    auto disposer = [](NFIER_Client*, void*) {
+        calls.push_back("disposer");
+        NFIER_Dispose(closing);
+    };
+    NFIER_AddClient(closing, disposer);
+    NFIER_SetClientData(NFIER_AddClient(closing, proc), const_cast<char*>("after"));
+    NFIER_Notify(closing, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"disposer"}));
 }
 
 TEST_F(KitWidget, KeysAreObjectsReleasedApartFromTheirList) {
@@ -252,6 +292,56 @@ TEST_F(KitWidget, NextFieldSkipsWhatTakesNoInput) {
     EXPECT_EQ(VOBJ_FocusNext(window, 1), b);
     WIN_Close(window);
     EXPECT_EQ(VOBJ_GetFocus(), nullptr);
+}
+
+int g_installedCalls = 0;
+int InstalledButtonProc(void* button, int event) {
+    ++g_installedCalls;
+    return BUT_DefNfy(button, event);
+}
+
+TEST_F(KitWidget, ButtonKindsAndTheProcedureInstalledOnTheButtonClasses) {
+    // A procedure installed on the button classes reaches every kind, radio buttons included.
+    CLASS_Rec* classes[] = {BUT_ClassB(), PBUT_Class(), BUT_ClassD(), CBUT_Class()};
+    for (CLASS_Rec* cls : classes) CLASS_SetDefNfy(cls, InstalledButtonProc);
+    void* group = CLASS_NewObject(PANEL_Class());
+    struct Case { CLASS_Rec* cls; int kind; } cases[] = {
+        {BUT_ClassB(), 0}, {PBUT_Class(), 0}, {BUT_ClassD(), 0}, {CBUT_Class(), 1}, {RBUT_Class(), 2},
+    };
+    for (const Case& c : cases) {
+        void* button = CLASS_NewObject(c.cls);
+        RES_AddChild(group, button);
+        EXPECT_EQ(BUT_GetKind(button), c.kind) << CLASS_GetName(c.cls);
+        g_installedCalls = 0;
+        RES_Notify(button, KEV_PRESS);
+        EXPECT_EQ(g_installedCalls, 1) << CLASS_GetName(c.cls);
+    }
+    kit::Reset();   // the kit's own procedures are back
+    EXPECT_EQ(CLASS_GetDefNfy(RBUT_Class()), BUT_DefNfy);
+
+    // A "kind" attribute makes a plain button a check or radio button; radio buttons of a
+    // group exclude each other.
+    group = CLASS_NewObject(PANEL_Class());
+    void* check = CLASS_NewObject(BUT_ClassB());
+    RES_SetAttr(check, "kind", "1");
+    RES_AddChild(group, check);
+    void* radios[2];
+    for (void*& radio : radios) {
+        radio = CLASS_NewObject(BUT_ClassB());
+        RES_SetAttr(radio, "kind", "2");
+        RES_AddChild(group, radio);
+    }
+    EXPECT_EQ(BUT_GetKind(check), 1);
+    EXPECT_EQ(BUT_GetKind(radios[0]), 2);
+    BUT_Press(check);
+    BUT_Press(radios[0]);
+    BUT_Press(radios[1]);
+    EXPECT_EQ(BUT_IsOn(check), 1);
+    EXPECT_EQ(BUT_IsOn(radios[0]), 0);
+    EXPECT_EQ(BUT_IsOn(radios[1]), 1);
+    BUT_Press(check);
+    EXPECT_EQ(BUT_IsOn(check), 0);
+    RES_Destroy(group);
 }
 
 TEST(KitMeasure, FixedTextMetric) {

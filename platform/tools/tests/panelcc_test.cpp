@@ -165,7 +165,7 @@ TEST(KitScenario, ScriptDrivesAProgramBuiltFromAPanelccLibrary) {
                                                  "tick at 1000"}));
     // The window: created, activated, the scripted events, then closing, exit and destroy.
     std::vector<int> mainEvents = EventsOf("Main");
-    EXPECT_EQ(mainEvents, (std::vector<int>{0, 117, 118, 117, 194, 119, 205, 171, 193, 1}));
+    EXPECT_EQ(mainEvents, (std::vector<int>{0, 117, 118, 117, 194, 119, 195, 171, 193, 1}));
     EXPECT_EQ(EventsOf("Delete"), (std::vector<int>{0, 150, 1}));
     EXPECT_EQ(EventsOf("Name"), (std::vector<int>{0, 114, 115, 1}));   // the dialog's field took the focus
     EXPECT_EQ(EventsOf("OK"), (std::vector<int>{0, 150, 1}));
