@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "comm/ducts/zmxasynccommpipe.h"
+#include "comm/parley/zmxsession.h"  // the session modes
 #include "platform/comm/zmxerror.h"
 #include "platform/comm/zmxmsg.h"
 
