@@ -18,10 +18,26 @@ int WaitFor(int pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST(SessionProcesses, ExchangeMessagesWithHandshakeOnAndOff) {
+// The same tests run over every transport that carries a session; only PIPE_PROTOCOL differs.
+class SessionProcesses : public ::testing::TestWithParam<const char*> {
+protected:
+    void WriteIni(int port, const std::string& extra) {
+        commtest::WritePipesIni(commtest::AnySection("ECHO", GetParam(), port, extra));
+        commtest::WriteSideInfo({port});
+    }
+    void TearDown() override {
+        ::unsetenv("ZMXPIPESINI");
+        ::unsetenv("HL_WINCPIC_SIDEINFO");
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Transports, SessionProcesses,
+                         ::testing::Values("PIPE_WIN31_WINSOCK_PROTOCOL", "PIPE_WIN31_WINCPIC_PROTOCOL"));
+
+TEST_P(SessionProcesses, ExchangeMessagesWithHandshakeOnAndOff) {
     for (const char* handshake : {"YES", "NO"}) {
         int port = commtest::FreePort();
-        commtest::WritePipesIni(commtest::TcpSection("ECHO", port, std::string("SESS_HANDSHAKE=") + handshake));
+        WriteIni(port, std::string("SESS_HANDSHAKE=") + handshake);
         int server = os::StartProcess({Driver(), "server", "ECHO", "3"}, false);
         int client = os::StartProcess({Driver(), "client", "ECHO", "0", "20", "100000"}, false);
         ASSERT_GT(server, 0);
@@ -31,9 +47,9 @@ TEST(SessionProcesses, ExchangeMessagesWithHandshakeOnAndOff) {
     }
 }
 
-TEST(SessionProcesses, ClientKilledMidMessageBreaksTheSession) {
+TEST_P(SessionProcesses, ClientKilledMidMessageBreaksTheSession) {
     int port = commtest::FreePort();
-    commtest::WritePipesIni(commtest::TcpSection("ECHO", port, "SESS_HANDSHAKE=YES"));
+    WriteIni(port, "SESS_HANDSHAKE=YES");
     std::string out = os::JoinPath(os::MakeTempDirectory("comm"), "server.out");
     // The server's receive reports the session code on its standard output.
     int server = os::StartProcess({"/bin/sh", "-c", "exec \"$0\" server ECHO 1 > \"$1\"", Driver(), out}, false);
