@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "comm/ducts/zmxcpic.h"
+#include "comm/ducts/zmxhostx.h"
 #include "comm/ducts/zmxwinsock.h"
 
 // Defined in one file, in this order, so they are destroyed after the end below has run.
@@ -11,6 +12,7 @@ ZMXList ZMXGenericTcpipPipe::mPortList;
 ZMXList ZMXGenericAsyncTcpipPipe::mTheSocketList;
 ZMXDLLClass ZMXWinSock31DLLClass::theDLL;
 ZMXDLLClass ZMXWINCPICDLLClass::theDLL;
+ZMXDLLClass ZMXHOSTXDLLClass::theDLL;
 std::atomic<uint32_t> ZMXWinSock31DLLClass::mulStartupCount{0};
 std::atomic<uint32_t> ZMXWinSock31DLLClass::mulCleanupCount{0};
 

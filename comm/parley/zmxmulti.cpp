@@ -131,7 +131,7 @@ uint32_t ZMXMultiSession::openWithNames(const char* names, uint32_t mode, uint32
     if (!server) return setPrimaryError(6005, "An option specified is not currently supported.");
     if (mode > 1) return setPrimaryError(6006, "The specified mode is incorrect.");
     if (!mpszINIFileName) {
-        if (ZMXFileExists("zmxpipes.ini") == 0) {
+        if (ZMXFileExists("zmxpipes.ini") == 1) {
             if (uint32_t rc = setINIFileName("zmxpipes.ini")) return rc;
         } else if (const char* fromEnvironment = std::getenv("ZMXPIPESINI")) {
             if (uint32_t rc = setINIFileName(fromEnvironment)) return rc;
