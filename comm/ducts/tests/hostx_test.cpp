@@ -201,4 +201,18 @@ TEST(HostXPipe, FailedConnectAndLogonDumpTheScreenButNeverThePassword) {
     ProfDestroyProfile(&profile);
 }
 
+TEST(ProtocolFactory, KnowsOnlyTheHostExchangePipe) {
+    EXPECT_EQ(StringToProtocol("PIPE_WIN31_HOSTX_PROTOCOL"), 13u);
+    EXPECT_EQ(StringToProtocol("PIPE_WIN31_WINSOCK_PROTOCOL"), 0u);
+    ZMXErrorStruct error{};
+    ZMXAbstractCommPipe* untouched = reinterpret_cast<ZMXAbstractCommPipe*>(&error);
+    EXPECT_EQ(CreateCommPipe(8, &untouched, &error, 1024), 0u);
+    EXPECT_EQ(untouched, reinterpret_cast<ZMXAbstractCommPipe*>(&error));
+    ZMXAbstractCommPipe* made = nullptr;
+    ASSERT_EQ(CreateCommPipe(13, &made, &error, 1024), 1u);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(dynamic_cast<ZMXWin31HOSTXPipe*>(made), nullptr);
+    delete made;
+}
+
 }  // namespace
