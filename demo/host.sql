@@ -123,6 +123,19 @@ INSERT INTO workflow_rows VALUES
   ('STAGES', 'FIN', '', 1, 7, 'STAGE_ID', 'S0001'), ('STAGES', 'FIN', '', 1, 7, 'STAGE_DESC', 'Manager approval'),
   ('PROCESSES', 'FIN', '', 1, 6, 'PROCESS_ID', 'P0001');
 
+-- The attachment database catalog that the attachments server reads (data code 27, table "SUSF",
+-- sub-function "02"): the two Notes databases of the attachments demo.
+INSERT INTO workflow_fields VALUES ('DBMS_ID', 9), ('SERVER_NAME', 255), ('FILE_NAME', 255), ('DATABASE_SIZE', 10);
+-- The rule designer's reads of action subjects and texts (20, "02" and "04") and of message
+-- templates (13, "02") send one record naming the message: they read, never replace.
+INSERT INTO workflow_functions VALUES ('27', '02', 'R', '27 DBCT'), ('20', '02', 'R', '20 WAMS'), ('20', '04', 'R', '20 WAMT'),
+  ('13', '02', 'R', '13 WMSG');
+INSERT INTO workflow_rows VALUES
+  ('27 DBCT', 'SUSF', '', 1, 5, 'DBMS_ID', 'DB01'), ('27 DBCT', 'SUSF', '', 1, 5, 'SERVER_NAME', ''),
+  ('27 DBCT', 'SUSF', '', 1, 5, 'FILE_NAME', 'apps\claims1.nsf'), ('27 DBCT', 'SUSF', '', 1, 5, 'DATABASE_SIZE', '2048'),
+  ('27 DBCT', 'SUSF', '', 2, 5, 'DBMS_ID', 'DB02'), ('27 DBCT', 'SUSF', '', 2, 5, 'SERVER_NAME', ''),
+  ('27 DBCT', 'SUSF', '', 2, 5, 'FILE_NAME', 'apps\claims2.nsf'), ('27 DBCT', 'SUSF', '', 2, 5, 'DATABASE_SIZE', '0');
+
 -- Reference data and document texts.
 INSERT INTO code_tables VALUES
   ('STATE', 'CA', 'STATE_NAME', 'CALIFORNIA'), ('STATE', 'NY', 'STATE_NAME', 'NEW YORK'),

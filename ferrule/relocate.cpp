@@ -116,10 +116,8 @@ int UpdateDialog::ApplyRemoteHomeChange(const std::string& applicationName) {
         return 1;
     }
     if (os::FileExists(run_.settingsPath)) {
-        std::string section = applicationName, splash;
-        for (char& c : section) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (const size_t exe = section.find(".EXE"); exe != std::string::npos) section.erase(exe);
-        ReadIniValue(section, "SplashScreenBMP", "BMP_NOT_DEFINED", splash);
+        std::string splash;
+        ReadIniValue(ApplicationSection(applicationName), "SplashScreenBMP", "BMP_NOT_DEFINED", splash);
         ShowSplashBitmap(splash);
     } else {
         Log("Could not find \"%s\".\n", run_.settingsPath.c_str());

@@ -131,6 +131,13 @@ std::string FormatLogTime(time_t when) {
     return text;
 }
 
+std::string ApplicationSection(std::string_view applicationName) {
+    std::string section(applicationName);
+    for (char& c : section) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (const size_t exe = section.find(".EXE"); exe != std::string::npos) section.erase(exe);
+    return section;
+}
+
 bool StaysInTree(std::string_view relative) {
     if (relative.empty() || relative.front() == '/' || relative.front() == '\\') return false;
     if (relative.size() >= 2 && std::isalpha(static_cast<unsigned char>(relative[0])) && relative[1] == ':') return false;

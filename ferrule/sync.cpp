@@ -156,7 +156,17 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
                                 const std::vector<std::string>& include, const std::vector<std::string>& exclude,
                                 bool recursive) {
     if (EnsureLocalDirectory(localDir) != 0) return 1;
-    const std::vector<Entry> entries = S_ListEntries(remoteDir);
+    // A name with a backslash would be read as a path by the name lookup and could reach outside
+    // both trees; such entries are left alone.
+    std::vector<Entry> entries;
+    for (Entry& entry : S_ListEntries(remoteDir)) {
+        if (os::IsSafeName(entry.name)) {
+            entries.push_back(std::move(entry));
+        } else {
+            Log("Remote entry \"%s\" in \"%s\" is not a plain file name and was skipped.\n", entry.name.c_str(),
+                remoteDir.c_str());
+        }
+    }
 
     std::set<std::string> excluded;
     for (const std::string& pattern : exclude)
@@ -224,8 +234,7 @@ int UpdateDialog::SyncAllSections() {
 }
 
 int UpdateDialog::ReadApplicationSection(const std::string& applicationName) {
-    std::string section = S_Upper(applicationName);
-    if (const size_t exe = section.find(".EXE"); exe != std::string::npos) section.erase(exe);
+    const std::string section = ApplicationSection(applicationName);
 
     std::string value;
     if (!ReadIniValue(section, "ApplicationName", "HALCYON " + section, value)) {

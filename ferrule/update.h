@@ -74,6 +74,9 @@ bool ReadIniFileValue(const std::string& file, std::string_view section, std::st
 // The local time formatted as the log writes it ("%A, %B %d %Y at %I:%M:%S %p").
 std::string FormatLogTime(time_t when);
 
+// The settings section of an application: its name in upper case, cut before its first ".EXE".
+std::string ApplicationSection(std::string_view applicationName);
+
 // True when a relative name joined under a tree stays inside it (no absolute path, drive letter
 // or ".." component).
 bool StaysInTree(std::string_view relative);

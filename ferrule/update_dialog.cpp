@@ -141,8 +141,10 @@ int UpdateDialog::EnsureLocalDirectory(const std::string& path) {
         Log("%s exists as a file.\n", path.c_str());
         return -1;
     }
-    // The free space of the file system that will hold the directory.
+    // The free space of the file system that will hold the directory: that of its nearest
+    // existing ancestor, since missing parents are made with it.
     std::string parent = os::DirName(os::ResolvePath(path));
+    while (!parent.empty() && parent != "/" && !os::IsDirectory(parent)) parent = os::DirName(parent);
     if (parent.empty()) parent = ".";
     const long long available = os::FreeDiskSpace(parent);
     if (available < 0) {

@@ -93,12 +93,14 @@ struct Expander {
         if (n == 0) {
             size_t end = t.find("@E", pos);
             if (end == std::string::npos) return t.size();
-            // The block is left out with its end directive; after "@EH" and "@ED" the next
-            // character is written as text (without the insertion mark).
+            // The block is left out with its end directive. After "@EH" and "@ED" the next
+            // character is written as text (without the insertion mark); any other letter after
+            // "@E" is itself written as text.
             size_t p = end + 2;
             if (p >= t.size()) return p;
             char letter = t[p++];
-            if ((letter == 'H' || letter == 'D') && p < t.size()) out += t[p++];
+            if (letter != 'H' && letter != 'D') out += letter;
+            else if (p < t.size()) out += t[p++];
             return p;
         }
         size_t after = t.size();

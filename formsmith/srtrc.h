@@ -57,6 +57,8 @@ void SRTRC_PutNumber(long long number);
 
 // An error of the generator: counted, and logged under "SRTRC" with the new error count.
 void SRTRC_CountError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// An error of the generator that is counted but logged under "SRTRC" with the number 1.
+void SRTRC_CountFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Label text in title case (up to its first "{").
 std::string SRTRC_TitleCase(std::string text);

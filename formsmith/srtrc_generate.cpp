@@ -17,8 +17,6 @@ constexpr size_t kTokenMax = 39;
 
 SrtrcState g_state;
 
-void S_Log(const char* format, const char* arg) { UTIL_ErrorLog("a", 1, "SRTRC", format, arg); }
-
 // The input of a pass: a text and a read position.
 struct Input {
     const std::string& text;
@@ -64,7 +62,7 @@ bool S_CollectBody(Input& in, const std::string& endName, Body& body) {
         if (c == '@') {
             std::string token = S_ReadToken(in);
             if (token == endName) {
-                if (body.overflow) SRTRC_CountError("Internal ERROR -- Repeat buffer exceeds max size");
+                if (body.overflow) SRTRC_CountFailure("Internal ERROR -- Repeat buffer exceeds max size");
                 return true;
             }
             body.Add("@" + token + "|");
@@ -254,14 +252,30 @@ void SRTRC_PutChar(char c) {
 
 void SRTRC_PutNumber(long long number) { SRTRC_Put(std::to_string(number).c_str()); }
 
-void SRTRC_CountError(const char* format, ...) {
+namespace {
+
+// Counts an error and logs it under "SRTRC" with the given number.
+__attribute__((format(printf, 2, 0))) void S_CountError(int number, const char* format, va_list args) {
     ++g_state.errorCount;
     char message[512];
+    std::vsnprintf(message, sizeof message, format, args);
+    UTIL_ErrorLog("a", number < 0 ? g_state.errorCount : number, "SRTRC", "%s", message);
+}
+
+}  // namespace
+
+void SRTRC_CountError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    S_CountError(-1, format, args);
     va_end(args);
-    UTIL_ErrorLog("a", g_state.errorCount, "SRTRC", "%s", message);
+}
+
+void SRTRC_CountFailure(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    S_CountError(1, format, args);
+    va_end(args);
 }
 
 const char* SRTRC_Text(const char* text) { return text ? text : ""; }
@@ -305,8 +319,7 @@ int SRTRC_Generate(AtkRecord* atk, BuildModel* model, uint32_t flags, const char
 
     std::string templ;
     if (templateName.empty() || !os::ReadWholeFile(templateName, templ)) {
-        ++st.errorCount;
-        S_Log("Unable to open template file: %s", templateName.c_str());
+        SRTRC_CountFailure("Unable to open template file: %s", templateName.c_str());
         return st.errorCount;
     }
 
@@ -315,16 +328,14 @@ int SRTRC_Generate(AtkRecord* atk, BuildModel* model, uint32_t flags, const char
     S_SectionPass(atk, model, S_Normalised(templ));
     st.output = nullptr;
     if (!os::WriteWholeFile(tmpName, temp)) {
-        ++st.errorCount;
-        S_Log("Unable to open/create temporary file: %s", tmpName.c_str());
+        SRTRC_CountFailure("Unable to open/create temporary file: %s", tmpName.c_str());
         return st.errorCount;
     }
 
     st.firstPass = false;
     std::string reread;
     if (!os::ReadWholeFile(tmpName, reread)) {
-        ++st.errorCount;
-        S_Log("Unable to open temporary file: %s", tmpName.c_str());
+        SRTRC_CountFailure("Unable to open temporary file: %s", tmpName.c_str());
         return st.errorCount;
     }
 
@@ -340,8 +351,7 @@ int SRTRC_Generate(AtkRecord* atk, BuildModel* model, uint32_t flags, const char
     S_ResolvePass(atk, model, reread);
     st.output = nullptr;
     if (!os::WriteWholeFile(rcPath, script)) {
-        ++st.errorCount;
-        S_Log("Unable to open/create RC file: %s", rcName.c_str());
+        SRTRC_CountFailure("Unable to open/create RC file: %s", rcName.c_str());
         return st.errorCount;
     }
     os::RemoveFile(tmpName);

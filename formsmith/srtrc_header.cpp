@@ -98,7 +98,7 @@ void SRTRC_ReplaceTable(AtkRecord* atk, BuildModel* m, const char* name, int) {
         case kSectionLine: SRTRC_Put(MDL_GetLineLabel(m)); break;
         default:
             motbkit::Trace("Internal ERROR - Unknown Section in Code Generation");
-            SRTRC_CountError("Internal ERROR - Unknown Section in Resource File Generation");
+            SRTRC_CountFailure("Internal ERROR - Unknown Section in Resource File Generation");
             break;
         }
     } else if (S_Is(name, "REP_MENU")) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,6 +22,12 @@ std::string DateLine();
 
 // Three-letter English month abbreviation of month 0..11.
 const char* MonthName(int month);
+
+// A signed 32-bit little-endian number stored at p.
+inline int32_t ReadInt32(const unsigned char* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
 
 // Copies at most size - 1 bytes of text (null reads as "") and terminates.
 void CopyText(char* out, size_t size, const char* text);

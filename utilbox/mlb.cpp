@@ -11,11 +11,6 @@
 #include "platform/os/os.h"
 #include "utilbox/internal.h"
 
-static int32_t S_Int32(const unsigned char* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
 // Compares a key with an entry's key field (at most 100 bytes, 0-terminated or not).
 static int S_CompareKey(const char* key, const unsigned char* entry) {
     char field[MLB_KEY_SIZE + 1];
@@ -37,7 +32,7 @@ int MlbGetMap(const char* path, const char* key, MlbMap* map, int32_t* value) {
     if (fread(header, 1, sizeof header, f.get()) != sizeof header) return MLB_SHORT_HEADER;
     if (memcmp(header, "MLB", 3) != 0) return MLB_NOT_MLB;
     if (header[20] != 'D') return MLB_NOT_D;
-    int32_t count = S_Int32(header + 16);
+    int32_t count = utilbox::ReadInt32(header + 16);
     if (count < 0 || MLB_HEADER_SIZE + static_cast<long long>(count) * MLB_ENTRY_SIZE > fileSize) return MLB_BAD_RECORD;
     std::vector<unsigned char> index;
     try {
@@ -62,11 +57,11 @@ int MlbGetMap(const char* path, const char* key, MlbMap* map, int32_t* value) {
     }
     if (!entry) return MLB_KEY_NOT_FOUND;
 
-    int32_t recordOffset = S_Int32(entry + 100);
+    int32_t recordOffset = utilbox::ReadInt32(entry + 100);
     if (recordOffset < 0 || recordOffset + static_cast<long long>(MLB_RECORD_HEADER_SIZE) > fileSize) return MLB_BAD_RECORD;
     unsigned char record[MLB_RECORD_HEADER_SIZE];
     if (!S_ReadAt(f.get(), recordOffset, record, sizeof record)) return MLB_BAD_RECORD;
-    int32_t items = S_Int32(record + 104);
+    int32_t items = utilbox::ReadInt32(record + 104);
     long long itemBytes = static_cast<long long>(items) * MLB_ITEM_SIZE;
     if (items < 0 || recordOffset + static_cast<long long>(MLB_RECORD_HEADER_SIZE) + itemBytes > fileSize)
         return MLB_BAD_RECORD;
@@ -78,6 +73,6 @@ int MlbGetMap(const char* path, const char* key, MlbMap* map, int32_t* value) {
     }
     memcpy(map->header, record, sizeof record);
     map->items = block;
-    if (value) *value = S_Int32(entry + 104);
+    if (value) *value = utilbox::ReadInt32(entry + 104);
     return MLB_OK;
 }

@@ -60,11 +60,6 @@ private:
     HlCryptEntry entry_ = nullptr;
 };
 
-int32_t S_ReadInt32(const unsigned char* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
 void S_WriteInt32(unsigned char* p, int32_t value) {
     uint32_t v = static_cast<uint32_t>(value);
     for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -116,7 +111,7 @@ void S_DropVariables(_ProfileRec* prof) {
 // length that does not fit the image, or a text that runs past the end of the body.
 bool S_ParseBody(const std::vector<unsigned char>& image, std::vector<std::string>& texts) {
     if (image.size() <= kHeaderSize || image[kHeaderSize] != 0) return false;
-    int32_t length = S_ReadInt32(image.data() + 12);
+    int32_t length = utilbox::ReadInt32(image.data() + 12);
     if (length < 1 || static_cast<size_t>(length) > image.size() - kHeaderSize) return false;
     const char* body = reinterpret_cast<const char*>(image.data() + kHeaderSize);
     size_t offset = 1;

@@ -220,6 +220,9 @@ TEST_F(FerruleRun, BadInputIsLoggedAndTheRunGoesOn) {
     Put(remote_ + "/BIN/GOOD.EXE", "good");
     Put(remote_ + "/EVIL.EXE", "evil");
     fs::create_symlink(remote_ + "/BIN/nowhere", remote_ + "/BIN/GONE.DAT");
+    // A network name holding backslashes would otherwise be looked up as a path into SYSTEM.
+    Put(remote_ + "/BIN/..\\SYSTEM\\SNEAK.DAT", "sneaked in");
+    Put(remote_ + "/SYSTEM/SNEAK.DAT", "sneaked in");
     Put(remote_ + "/SYSTEM/TIDEMARK.STP", "12/31/1969  00:00:00");  // out of range: the run synchronises
     Put(local_ + "/SYSTEM/TIDEMARK.STP", "12/31/1969  00:00:00");
 
@@ -229,12 +232,14 @@ TEST_F(FerruleRun, BadInputIsLoggedAndTheRunGoesOn) {
     EXPECT_FALSE(fs::exists(local_ + "/EVIL.EXE"));
     EXPECT_FALSE(fs::exists(root_ + "/escaped.txt"));
     EXPECT_FALSE(fs::exists(local_ + "/LIB/IN.DAT"));
+    EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/SNEAK.DAT"));
     const std::string log = Log();
     for (const std::string& line : {
              "Invalid format in file " + local_ + "/SYSTEM/TIDEMARK.STP.\n",
              std::string("SpecialCopyList entry \"..\\..\\outside.txt\" to \"LIB\\IN.DAT\" leaves the product tree"),
              std::string("ExecutablesList entry \"..\\EVIL.EXE\" is not a file name in BIN and was refused.\n"),
              "Remote file \"" + remote_ + "/BIN/GONE.DAT\" was not found or could not be opened.\n",
+             "Remote entry \"..\\SYSTEM\\SNEAK.DAT\" in \"" + remote_ + "/BIN\" is not a plain file name and was skipped.\n",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
 }

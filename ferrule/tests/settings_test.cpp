@@ -106,3 +106,11 @@ TEST(FerruleSettings, ConfiguredNamesMustStayInTheirTree) {
     };
     for (const Case& c : cases) EXPECT_EQ(StaysInTree(c.name), c.stays) << c.name;
 }
+
+TEST(FerruleSettings, ApplicationSectionIsTheUpperCaseNameBeforeItsExe) {
+    const struct {
+        const char* application;
+        const char* section;
+    } cases[] = {{"main", "MAIN"}, {"main.exe", "MAIN"}, {"PlanSketch.Exe.old", "PLANSKETCH"}, {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(ApplicationSection(c.application), c.section) << c.application;
+}

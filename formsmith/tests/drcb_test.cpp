@@ -32,7 +32,11 @@ TEST_F(Drcb, ReshapeRenamesDefinitionsAndDropsCommandLinesAndScrap) {
 TEST_F(Drcb, TemplateDirectivesAndBlocks) {
     struct Case { const char* templ; DocCounts counts; std::string expected; } cases[] = {
         {"X@M @L @P<@N>@EP@H{@N}@EHz@I@I end", {1, 3, 0}, "XABCD LIB <0><1><2>{0}+H0@I end"},
-        {"a@P<@N>@EPb", {1, 0, 0}, "ab"},
+        // A block repeated no time is skipped to its end directive; the letter after "@E" is
+        // text unless it is "H" or "D", whose following character is text instead.
+        {"a@P<@N>@EPb", {1, 0, 0}, "aPb"},
+        {"a@P<@N>@E\nb", {1, 0, 0}, "a\nb"},
+        {"a@H<@N>@EH;b", {0, 0, 0}, "a;b"},
         // The mark takes the place of the character after the first "@EH"; later ends write it.
         {"a@H<@N>@EHb@D(@N)@EDc@H[]@EHd", {2, 0, 1}, "a<0>+H<1>b(0)+D[]d[]d"},
         // The first character and the character after a directive are text, even "@".

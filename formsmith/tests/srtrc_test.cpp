@@ -190,6 +190,24 @@ TEST_F(Srtrc, RepeatBodyLongerThanItsBufferIsCutAndCounted) {
     EXPECT_EQ(Read("LONG.RC"), std::string(2047, 'x') + ".");
 }
 
+TEST_F(Srtrc, FailuresOtherThanUnknownNamesAreLoggedWithNumberOne) {
+    // Only unknown names and justifications carry the error count; the rest are logged as 1.
+    fsmtest::Model m = ModelFrom("@TABLE=\"LONG\"\n@LABEL=\"L\"\n@LINE\n@ROWS=1\n@COLUMN=1\n@FIELD=\"A\"\n@JUST=L\n@END\n");
+    Write("T.TXT", "@SECT_LINE|@REP_NOSUCH|@RPT_COL|" + std::string(3000, 'x') + "@END_RPT_COL|.");
+    MDL_SetTemplate(m.get(), "T.TXT");
+    os::RemoveFile("ERROR.LOG");
+    EXPECT_EQ(SRTRC_Generate(atk_, m.get(), 0, "out"), 2);
+    SRTRC_State().section = 0;  // no section marker met: the table's label has no section
+    SRTRC_ReplaceTable(atk_, m.get(), "REP_LABEL", 0);
+    EXPECT_EQ(SRTRC_State().errorCount, 3);
+    EXPECT_EQ(LogEntries(), (std::vector<std::string>{
+                                " SRTRC(1):Unrecognized Replace Parameter : REP_NOSUCH.",
+                                " SRTRC(1):Internal ERROR -- Repeat buffer exceeds max size.",
+                                " SRTRC(1):Output will be placed in the working directory.",
+                                " SRTRC(1):Internal ERROR - Unknown Section in Resource File Generation.",
+                            }));
+}
+
 TEST(SrtrcTitleCase, Cases) {
     struct Case { const char* in; const char* out; } cases[] = {
         {"date of payment and type", "Date of Payment and Type"},

@@ -106,7 +106,7 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 // Starts a program with an argument vector (never through a shell). argv[0] is looked up on
 // PATH when it has no "/". A ".BAT" file is run with /bin/sh. With wait, returns the exit status
-// (-1 when it could not be started); without, returns the process id (or -1).
+// (-1 with errno set when it could not be started); without, returns the process id (or -1).
 int StartProcess(const std::vector<std::string>& argv, bool wait, std::string_view workingDirectory = {});
 
 }  // namespace os

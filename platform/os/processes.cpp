@@ -52,7 +52,10 @@ int StartProcess(const std::vector<std::string>& argv, bool wait, std::string_vi
     int rc = usePath ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
                      : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    if (rc != 0) {
+        errno = rc;  // callers report why the program could not be started
+        return -1;
+    }
     if (!wait) return static_cast<int>(pid);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {

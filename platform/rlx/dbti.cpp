@@ -47,8 +47,9 @@ const std::pair<int, std::string>& S_Result(DbtiRec* l, int n) {
 int DbtiOpenDatabaseLookup(DBTIHANDLE* lookup, QUORSESSION session, ElogRecord* rec) {
     return Guarded("DbtiOpenDatabaseLookup", rec, 1, [&] {
         if (!lookup) Fail("DbtiOpenDatabaseLookup: no place for the handle");
+        QuorSessionRec* live = LiveSession(session);   // checked first: a bad session leaks nothing
         auto* l = new DbtiRec;
-        l->session = LiveSession(session);
+        l->session = live;
         RegisterHandle(l, HandleKind::DbLookup);
         *lookup = l;
         return 0;
@@ -148,8 +149,9 @@ int DbtiCloseDatabaseLookup(DBTIHANDLE* lookup) {
 int TtiOpenTextLookup(TTIHANDLE* lookup, QUORSESSION session, ElogRecord* rec) {
     return Guarded("TtiOpenTextLookup", rec, 1, [&] {
         if (!lookup) Fail("TtiOpenTextLookup: no place for the handle");
+        QuorSessionRec* live = LiveSession(session);   // checked first: a bad session leaks nothing
         auto* l = new TtiRec;
-        l->session = LiveSession(session);
+        l->session = live;
         RegisterHandle(l, HandleKind::TextLookup);
         *lookup = l;
         return 0;

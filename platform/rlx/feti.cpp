@@ -51,8 +51,9 @@ int S_SetText(const char* call, FETIHANDLE fe, const char* text, ElogRecord* rec
 int FetiOpenFrontendInterface(FETIHANDLE* fe, QUORSESSION session, ElogRecord* rec) {
     return Guarded("FetiOpenFrontendInterface", rec, 1, [&] {
         if (!fe) Fail("FetiOpenFrontendInterface: no place for the handle");
+        QuorSessionRec* live = LiveSession(session);   // checked first: a bad session leaks nothing
         auto* f = new FetiRec;
-        f->session = LiveSession(session);
+        f->session = live;
         RegisterHandle(f, HandleKind::Frontend);
         *fe = f;
         return 0;

@@ -177,8 +177,13 @@ WFTIROWS WftiGetWFInfoStruct(WFTIINSTANCE instance);
 // One field of row `row` (from 0); values read are blank-padded to the field's length.
 int WftiGetMiscField(WFTIROWS rows, const char* field, char* buffer, int unused, int row, int selector, ElogRecord* rec);
 int WftiSetMiscField(WFTIROWS rows, const char* field, const char* text, int unused, int row, int selector, ElogRecord* rec);
-int WftiGetWFData(WFTIINSTANCE instance, const char* dataCode, int rows, const char* action, const char* key1,
-                  const char* key2, ElogRecord* rec);
+// Action "1" reads the first page of the rows of the data code and keys (rows: the most wanted, 0
+// the host's default), "2" the next page of the last read; "3" replaces the rows by the first
+// `rows` records made with WftiCreateInfo, or, without records sent, reads the rows that the
+// records' non-blank fields select. The header's "WFTI_SUB_FUNC_CD" picks the function where the
+// host defines functions for the data code.
+int WftiGetWFData(WFTIINSTANCE instance, int dataCode, int rows, const char* action, const char* key1, const char* key2,
+                  ElogRecord* rec);
 int WftiGetNumRecs(WFTIINSTANCE instance, ElogRecord* rec);
 int WftiIsMoreData(WFTIINSTANCE instance, ElogRecord* rec);
 short WftiGetNumMessages(WFTIINSTANCE instance, ElogRecord* rec);

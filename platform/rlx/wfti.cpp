@@ -1,5 +1,8 @@
-// Workflow transactions (Wfti): rows of workflow data read page by page ("1", "2") or replaced
-// ("3") by data code and keys, blank-padded fields, messages, and work-unit categories.
+// Workflow transactions (Wfti): rows of workflow data by data code and keys, read page by page
+// ("1" first page, "2" next page, "3" a read selected by its request records) or replaced ("3"
+// with records sent), blank-padded fields, messages, and work-unit categories.
+#include <algorithm>
+
 #include "platform/rlx/internal.h"
 
 using namespace rlx;
@@ -17,8 +20,10 @@ struct WftiInstanceRec {
     std::string transaction;
     std::map<std::string, std::string> header;
     WftiRowsRec rows;
+    bool madeRecords = false;  // rows holds records made by WftiCreateInfo, not a reply
     std::vector<Message> messages;
-    std::string lastRequest;   // data code, keys and action of the last read
+    std::string lastRead;      // row set and keys of the last read
+    std::vector<std::map<std::string, std::string>> criteria;   // the selection of that read
     long long offset = 0;      // rows of that read already delivered
     bool more = false;
 };
@@ -42,49 +47,118 @@ WftiRowsRec::Row& S_Row(WftiRowsRec* rows, int row) {
     return rows->rows[row];
 }
 
-void S_Read(WftiInstanceRec* inst, const std::string& code, const std::string& key1, const std::string& key2, int rows,
-            const std::string& request) {
-    if (request != inst->lastRequest || !inst->more) inst->offset = 0;
-    inst->lastRequest = request;
-    long long limit = rows > 0 ? rows : kDefaultRows;
-    Statement numbers(HostDb(),
-                      "SELECT DISTINCT row_no FROM workflow_rows WHERE data_code = ? AND (? = '' OR key1 = ?) "
-                      "AND (? = '' OR key2 = ?) ORDER BY row_no LIMIT ? OFFSET ?");
-    numbers.Bind(1, code).Bind(2, key1).Bind(3, key1).Bind(4, key2).Bind(5, key2).Bind(6, limit + 1).Bind(7, inst->offset);
-    std::vector<long long> found;
-    while (numbers.Step()) found.push_back(numbers.Int(0));
-    inst->more = static_cast<long long>(found.size()) > limit;
-    if (inst->more) found.pop_back();
-    inst->offset += static_cast<long long>(found.size());
-    inst->rows.rows.clear();
-    for (long long n : found) {
-        WftiRowsRec::Row row;
-        Statement fields(HostDb(),
-                         "SELECT field_name, value, selector FROM workflow_rows WHERE data_code = ? AND (? = '' OR key1 = ?) "
-                         "AND (? = '' OR key2 = ?) AND row_no = ?");
-        fields.Bind(1, code).Bind(2, key1).Bind(3, key1).Bind(4, key2).Bind(5, key2).Bind(6, n);
-        while (fields.Step()) {
-            row.fields[fields.Text(0)] = fields.Text(1);
-            row.selector = static_cast<int>(fields.Int(2));
-        }
-        inst->rows.rows.push_back(std::move(row));
-    }
+// What a request addresses: the rows kept under `rowSet` and whether action "3" changes them.
+struct Target {
+    std::string rowSet;
+    bool change = false;
+};
+
+// The host's table of functions decides for a data code and the header's sub-function; a data
+// code without such a row keeps its rows under its own number, and action "3" changes them when
+// the request sends records made by WftiCreateInfo.
+Target S_Target(const WftiInstanceRec* inst, int code, int rows) {
+    Target target{std::to_string(code), inst->madeRecords && rows > 0 && rows <= static_cast<int>(inst->rows.rows.size())};
+    auto sub = inst->header.find("WFTI_SUB_FUNC_CD");
+    if (sub == inst->header.end()) return target;
+    Statement st(HostDb(), "SELECT kind, row_set FROM workflow_functions WHERE data_code = ? AND sub_function = ?");
+    st.Bind(1, target.rowSet).Bind(2, TrimRight(sub->second));
+    if (st.Step()) target = Target{st.Text(1), st.Text(0) == "C"};
+    return target;
 }
 
-void S_Replace(WftiInstanceRec* inst, const std::string& code, const std::string& key1, const std::string& key2, int rows) {
+// Every row of the set under the keys (an empty key matches any), in row order.
+std::vector<WftiRowsRec::Row> S_LoadRows(const std::string& rowSet, const std::string& key1, const std::string& key2) {
+    Statement st(HostDb(),
+                 "SELECT key1, key2, row_no, field_name, value, selector FROM workflow_rows WHERE data_code = ? "
+                 "AND (? = '' OR key1 = ?) AND (? = '' OR key2 = ?) ORDER BY row_no, key1, key2");
+    st.Bind(1, rowSet).Bind(2, key1).Bind(3, key1).Bind(4, key2).Bind(5, key2);
+    std::vector<WftiRowsRec::Row> rows;
+    std::string lastRow;
+    while (st.Step()) {
+        std::string id = st.Text(0) + '\x1f' + st.Text(1) + '\x1f' + std::to_string(st.Int(2));
+        if (rows.empty() || id != lastRow) rows.emplace_back();
+        lastRow = id;
+        rows.back().fields[st.Text(3)] = st.Text(4);
+        rows.back().selector = static_cast<int>(st.Int(5));
+    }
+    return rows;
+}
+
+// A row is selected when every non-blank field of one request record equals its field; no
+// record with a non-blank field selects every row.
+bool S_Selected(const WftiRowsRec::Row& row, const std::vector<std::map<std::string, std::string>>& criteria) {
+    if (criteria.empty()) return true;
+    for (const auto& record : criteria) {
+        bool all = true;
+        for (const auto& [field, value] : record) {
+            auto found = row.fields.find(field);
+            if (found == row.fields.end() || TrimRight(found->second) != value) all = false;
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+// The non-blank fields of the records made for the request, as a selection.
+std::vector<std::map<std::string, std::string>> S_Criteria(const WftiInstanceRec* inst) {
+    std::vector<std::map<std::string, std::string>> criteria;
+    if (!inst->madeRecords) return criteria;
+    for (const auto& record : inst->rows.rows) {
+        std::map<std::string, std::string> wanted;
+        for (const auto& [field, value] : record.fields)
+            if (!TrimRight(value).empty()) wanted[field] = TrimRight(value);
+        if (!wanted.empty()) criteria.push_back(std::move(wanted));
+    }
+    return criteria;
+}
+
+// "1" and a read "3" start at the first page ("3" selecting by the request records); "2"
+// continues the last read of the same rows and keys with its selection.
+void S_Read(WftiInstanceRec* inst, const Target& target, const std::string& key1, const std::string& key2, int rows,
+            const std::string& action) {
+    std::string request = target.rowSet + '\x1f' + key1 + '\x1f' + key2;
+    if (action == "2" && request == inst->lastRead) {
+        if (!inst->more) inst->offset = -1;   // nothing left to deliver
+    } else {
+        inst->criteria = action == "3" ? S_Criteria(inst) : std::vector<std::map<std::string, std::string>>();
+        inst->offset = 0;
+    }
+    inst->lastRead = request;
+    long long limit = rows > 0 ? rows : kDefaultRows;
+    std::vector<WftiRowsRec::Row> page;
+    long long skipped = 0;
+    inst->more = false;
+    if (inst->offset >= 0)
+        for (auto& row : S_LoadRows(target.rowSet, key1, key2)) {
+            if (!S_Selected(row, inst->criteria)) continue;
+            if (skipped++ < inst->offset) continue;
+            if (static_cast<long long>(page.size()) == limit) {
+                inst->more = true;
+                break;
+            }
+            page.push_back(std::move(row));
+        }
+    inst->offset = std::max(inst->offset, 0LL) + static_cast<long long>(page.size());
+    inst->rows.rows = std::move(page);
+    inst->madeRecords = false;
+}
+
+// Replaces the rows of the set under the keys by the first `rows` records made for the request.
+void S_Replace(WftiInstanceRec* inst, const std::string& rowSet, const std::string& key1, const std::string& key2,
+               int rows) {
     if (rows < 0 || rows > static_cast<int>(inst->rows.rows.size()))
         Fail("only " + std::to_string(inst->rows.rows.size()) + " workflow records were made");
     RunHostScript("SAVEPOINT workflow_change");
     try {
         Statement clear(HostDb(), "DELETE FROM workflow_rows WHERE data_code = ? AND key1 = ? AND key2 = ?");
-        clear.Bind(1, code).Bind(2, key1).Bind(3, key2);
+        clear.Bind(1, rowSet).Bind(2, key1).Bind(3, key2);
         clear.Run();
         for (int i = 0; i < rows; ++i)
             for (const auto& [field, value] : inst->rows.rows[i].fields) {
                 Statement put(HostDb(),
                               "INSERT INTO workflow_rows(data_code, key1, key2, row_no, selector, field_name, value) "
                               "VALUES(?, ?, ?, ?, ?, ?, ?)");
-                put.Bind(1, code).Bind(2, key1).Bind(3, key2).Bind(4, static_cast<long long>(i + 1))
+                put.Bind(1, rowSet).Bind(2, key1).Bind(3, key2).Bind(4, static_cast<long long>(i + 1))
                     .Bind(5, static_cast<long long>(inst->rows.rows[i].selector)).Bind(6, field).Bind(7, value);
                 put.Run();
             }
@@ -94,14 +168,16 @@ void S_Replace(WftiInstanceRec* inst, const std::string& code, const std::string
         throw;
     }
     inst->more = false;
+    inst->lastRead.clear();
 }
 
 }  // namespace
 
 WFTIINSTANCE WftiCreateInstance(QUORSESSION session, ElogRecord* rec) {
     return Guarded("WftiCreateInstance", rec, static_cast<WFTIINSTANCE>(nullptr), [&] {
+        QuorSessionRec* live = LiveSession(session);   // before anything is made, so a bad session leaks nothing
         auto* inst = new WftiInstanceRec;
-        inst->session = LiveSession(session);
+        inst->session = live;
         RegisterHandle(inst, HandleKind::Workflow);
         RegisterHandle(&inst->rows, HandleKind::WorkflowRows);
         return inst;
@@ -151,7 +227,7 @@ int WftiCreateInfo(WFTIINSTANCE instance, const char* component, int records, El
         if (Arg(component).empty()) Fail("WftiCreateInfo: no component");
         inst->header["WFTI_COMP_NAME"] = Arg(component);
         inst->rows.rows.assign(static_cast<size_t>(records), WftiRowsRec::Row());
-        inst->more = false;
+        inst->madeRecords = true;
         return 0;
     });
 }
@@ -187,22 +263,22 @@ int WftiSetMiscField(WFTIROWS rows, const char* field, const char* text, int, in
     });
 }
 
-int WftiGetWFData(WFTIINSTANCE instance, const char* dataCode, int rows, const char* action, const char* key1,
-                  const char* key2, ElogRecord* rec) {
+int WftiGetWFData(WFTIINSTANCE instance, int dataCode, int rows, const char* action, const char* key1, const char* key2,
+                  ElogRecord* rec) {
     return Guarded("WftiGetWFData", rec, 1, [&] {
         WftiInstanceRec* inst = S_Inst(instance);
         LiveSession(inst->session);
-        std::string code = TrimRight(Arg(dataCode)), act = Arg(action);
+        std::string act = Arg(action);
         std::string k1 = TrimRight(Arg(key1)), k2 = TrimRight(Arg(key2));
-        if (code.empty()) Fail("WftiGetWFData: no data code");
+        if (dataCode < 0) Fail("WftiGetWFData: data code " + std::to_string(dataCode) + " is not valid");
         if (rows < 0 || rows > kMaxRows) Fail("WftiGetWFData: cannot handle " + std::to_string(rows) + " rows");
+        if (act != "1" && act != "2" && act != "3") Fail("workflow action \"" + act + "\" is not known");
         inst->messages.clear();
-        if (act == "1" || act == "2")
-            S_Read(inst, code, k1, k2, rows, code + "\x1f" + k1 + "\x1f" + k2 + "\x1f" + act);
-        else if (act == "3")
-            S_Replace(inst, code, k1, k2, rows);
+        Target target = S_Target(inst, dataCode, rows);
+        if (act == "3" && target.change)
+            S_Replace(inst, target.rowSet, k1, k2, rows);
         else
-            Fail("workflow action \"" + act + "\" is not known");
+            S_Read(inst, target, k1, k2, rows, act);
         if (auto scripted = ScriptedResult("WftiGetWFData")) return *scripted;
         return 0;
     });

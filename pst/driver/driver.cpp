@@ -15,8 +15,9 @@ static int S_ReservedMarker() {
     return -1;
 }
 
-// The list's item destroy function hands each message to the library's slot 34.
-static PstDestroyElementFn s_destroyElement = nullptr;
+// The list's item destroy function hands each message to slot 34 of the library whose list is
+// being destroyed (several drivers, each with its own library, may live in one process).
+static thread_local PstDestroyElementFn s_destroyElement = nullptr;
 static void S_DestroyListedMessage(void* item) {
     if (s_destroyElement) s_destroyElement(item);
 }
@@ -76,14 +77,16 @@ bool Driver::Load(const std::string& libraryName) {
     table_.reserved0 = S_ReservedMarker;
     table_.reserved1 = S_ReservedMarker;
     if (init(&table_) != PST_SUCCESS) return false;
-    s_destroyElement = table_.DestroyMsgListElement;
     out_ << "load 0 reserved=" << (table_.reserved0 == S_ReservedMarker && table_.reserved1 == S_ReservedMarker ? "kept" : "changed")
          << "\n";
     return true;
 }
 
 void Driver::ReleaseMessages() {
-    if (list_) list_ = HlLstDestroy(list_);  // slot 34 releases every listed message
+    if (list_) {
+        s_destroyElement = table_.DestroyMsgListElement;
+        list_ = HlLstDestroy(list_);  // slot 34 releases every listed message
+    }
     listed_.clear();
     if (current_) table_.DestroyMsgListElement(current_);
     current_ = nullptr;

@@ -24,6 +24,9 @@ protected:
         work_ = os::JoinPath(dir_, "work");
         ASSERT_TRUE(os::MakeDirectories(tmp_) && os::MakeDirectories(work_));
         setenv("HL_MAPI_STORE", root_.c_str(), 1);
+        const char* tmpdir = std::getenv("TMPDIR");
+        oldTmp_ = tmpdir ? tmpdir : "";
+        hadTmp_ = tmpdir != nullptr;
         setenv("TMPDIR", tmp_.c_str(), 1);
         setenv("HL_PATH", HL_BINARY_DIR "/lib", 1);
         char cwd[4096];
@@ -65,6 +68,12 @@ protected:
         if (!oldCwd_.empty()) {
             EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
         }
+        // The next test of the same process makes its folders where this one found them.
+        if (hadTmp_) {
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
         std::system(("rm -rf '" + dir_ + "'").c_str());
     }
 
@@ -99,7 +108,8 @@ protected:
         return "HLMAIL:*01W1******" + std::string(30, '*') + "APP********" + userSubject;
     }
 
-    std::string dir_, root_, tmp_, work_, oldCwd_;
+    std::string dir_, root_, tmp_, work_, oldCwd_, oldTmp_;
+    bool hadTmp_ = false;
     int buffersKeptByDesign_ = 0;  // a refused MAPIFreeBuffer keeps its buffer
     PstFunctionTable t_{};
     decltype(&MapiStandInInject) inject_ = nullptr;

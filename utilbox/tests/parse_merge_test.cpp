@@ -21,6 +21,15 @@ TEST_F(ParseMerge, OverrideReplacesVariablesAndAddsItsOwnSections) {
               kHead + "\n\n[A]\n" + kBaseVars + "x = 1\n" + kOverVars + "y = 20\n" + "\n" + kOverOnly + "[B]\nz = 3\n");
 }
 
+TEST_F(ParseMerge, OnlyAnOverrideOfTheSameNameHidesABaseVariable) {
+    // "x" is not hidden by "xy", and an indented override line still hides "y".
+    Write("BASE.INI", "[A]\nx = 1\nxy = 2\ny = 3\n");
+    Write("OVER.INI", "[A]\nxy = 20\n  y = 30\n");
+    ASSERT_EQ(ParseMergeINIFiles("BASE", "OVER", "OUT.INI", nullptr), 0);
+    EXPECT_EQ(Read("OUT.INI"), kHead + "\n\n[A]\n" + kBaseVars + "x = 1\n" + kOverVars + "xy = 20\n  y = 30\n" + "\n" +
+                                   kOverOnly);
+}
+
 TEST_F(ParseMerge, WithoutOverrideTheBaseIsCopiedWithoutComments) {
     Write("BASE.INI", "[A]\nx = 1\n; c\n[B]\ny = 2\n");
     ASSERT_EQ(ParseMergeINIFiles("BASE", nullptr, "OUT.INI", nullptr), 0);

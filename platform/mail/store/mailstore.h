@@ -24,6 +24,7 @@ struct Message {
     std::string body;
     std::string dateReceived;              // "YYYY/MM/DD HH:MM"; empty when the message has none
     bool unread = true;
+    int priority = -1;                     // the mail system's own priority; -1 when it set none
     std::vector<Attachment> attachments;
 };
 

@@ -27,6 +27,7 @@ std::string EncodeMessage(const Message& m) {
     if (m.hasBody) S_Field(out, "body", m.body);
     S_Field(out, "date", m.dateReceived);
     S_Field(out, "unread", m.unread ? "1" : "0");
+    if (m.priority >= 0) S_Field(out, "priority", std::to_string(m.priority));
     for (const auto& a : m.attachments) {
         S_Field(out, "attach-name", a.fileName);
         S_Field(out, "attach-data", a.bytes);
@@ -65,6 +66,9 @@ bool DecodeMessage(const std::string& in, Message& out) {
         else if (name == "body") m.hasBody = true, m.body = value;
         else if (name == "date") m.dateReceived = value;
         else if (name == "unread") m.unread = value == "1";
+        else if (name == "priority" && !value.empty() && value.size() < 6 &&
+                 value.find_first_not_of("0123456789") == std::string::npos)
+            m.priority = std::atoi(value.c_str());
         else if (name == "attach-name") m.attachments.push_back({value, {}});
         else if (name == "attach-data" && !m.attachments.empty()) m.attachments.back().bytes = value;
         else return false;

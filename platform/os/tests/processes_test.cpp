@@ -1,5 +1,6 @@
 // Programs start from an argument vector; words are never re-read by a shell.
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/os/os.h"
@@ -23,7 +24,9 @@ TEST(OsProcesses, ArgumentsReachTheProgramUnchanged) {
     EXPECT_FALSE(os::FileExists("x"));
     os::WriteWholeFile(dir + "/POST.BAT", "exit 7\n");
     EXPECT_EQ(os::StartProcess({dir + "/post.bat"}, true), 7);
+    errno = 0;
     EXPECT_EQ(os::StartProcess({dir + "/no-such-program"}, true), -1);
+    EXPECT_EQ(errno, ENOENT);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

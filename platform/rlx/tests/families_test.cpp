@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/rlx/tests/host_fixture.h"
 
@@ -130,30 +131,40 @@ TEST_F(RlxFamilyTest, WorkflowRowsArePagedAndReplaced) {
     ASSERT_NE(wf, nullptr);
     EXPECT_EQ(WftiGetQUORSession(wf), session_);
     ASSERT_EQ(WftiOpenFunctionSpecificTran(wf, "WFRULES", nullptr), 0);
-    ASSERT_EQ(WftiGetWFData(wf, "RULES", 2, "1", "FIN", "", nullptr), 0);
-    EXPECT_EQ(WftiGetNumRecs(wf, nullptr), 2);
-    EXPECT_NE(WftiIsMoreData(wf, nullptr), 0);
     char buffer[RLX_FIELD_BUFFER_SIZE];
     WFTIROWS rows = WftiGetWFInfoStruct(wf);
-    ASSERT_EQ(WftiGetMiscField(rows, "RULE_ID", buffer, 0, 0, 0, nullptr), 0);
-    EXPECT_STREQ(buffer, "R1    ");   // blank-padded to the field's length
+    // "1" is the first page, "2" the next page of that read, "1" again the first page.
+    struct Page {
+        const char* action;
+        int recs;
+        bool more;
+        const char* firstId;
+    } pages[] = {{"1", 2, true, "R1    "}, {"2", 1, false, "R3    "}, {"2", 0, false, nullptr}, {"1", 2, true, "R1    "}};
+    for (const Page& p : pages) {
+        ASSERT_EQ(WftiGetWFData(wf, 3, 2, p.action, "FIN", "", nullptr), 0) << p.action;
+        EXPECT_EQ(WftiGetNumRecs(wf, nullptr), p.recs) << p.action;
+        EXPECT_EQ(WftiIsMoreData(wf, nullptr) != 0, p.more) << p.action;
+        if (!p.firstId) continue;
+        ASSERT_EQ(WftiGetMiscField(rows, "RULE_ID", buffer, 0, 0, 0, nullptr), 0);
+        EXPECT_STREQ(buffer, p.firstId);   // blank-padded to the field's length
+    }
     ASSERT_EQ(WftiGetMiscField(rows, "RULE_DESC", buffer, 0, 1, 0, nullptr), 0);
     EXPECT_EQ(std::string(buffer), std::string(20, ' '));
-    ASSERT_EQ(WftiGetWFData(wf, "RULES", 2, "1", "FIN", "", nullptr), 0);   // the next page
-    EXPECT_EQ(WftiGetNumRecs(wf, nullptr), 1);
-    EXPECT_EQ(WftiIsMoreData(wf, nullptr), 0);
+    ASSERT_EQ(WftiGetWFData(wf, 3, 0, "1", "", "", nullptr), 0);   // rows of other keys stay apart
+    EXPECT_EQ(WftiGetNumRecs(wf, nullptr), 4);
 
     ASSERT_EQ(WftiCreateInfo(wf, "RULE_1", 1, nullptr), 0);
     ASSERT_EQ(WftiSetMiscField(rows, "RULE_ID", "R9", 0, 0, 0, nullptr), 0);
     EXPECT_NE(WftiSetMiscField(rows, "RULE_ID", "TOOLONG", 0, 0, 0, nullptr), 0);
     EXPECT_NE(WftiSetMiscField(rows, "NOSUCH", "X", 0, 0, 0, nullptr), 0);
     EXPECT_NE(WftiSetMiscField(rows, "RULE_ID", "X", 0, 1, 0, nullptr), 0);
-    ASSERT_EQ(WftiGetWFData(wf, "RULES", 1, "3", "FIN", "", nullptr), 0);
-    ASSERT_EQ(WftiGetWFData(wf, "RULES", 0, "2", "FIN", "", nullptr), 0);
+    ASSERT_EQ(WftiGetWFData(wf, 3, 1, "3", "FIN", "", nullptr), 0);
+    ASSERT_EQ(WftiGetWFData(wf, 3, 0, "1", "FIN", "", nullptr), 0);
     ASSERT_EQ(WftiGetNumRecs(wf, nullptr), 1);
     WftiGetMiscField(rows, "RULE_ID", buffer, 0, 0, 0, nullptr);
     EXPECT_STREQ(buffer, "R9    ");
-    EXPECT_NE(WftiGetWFData(wf, "RULES", 0, "9", "FIN", "", nullptr), 0);
+    EXPECT_NE(WftiGetWFData(wf, 3, 0, "9", "FIN", "", nullptr), 0);
+    EXPECT_NE(WftiGetWFData(wf, -1, 0, "1", "FIN", "", nullptr), 0);
     WftiTerminateInstance(&wf);
     EXPECT_EQ(wf, nullptr);
     EXPECT_NE(WftiGetMiscField(rows, "RULE_ID", buffer, 0, 0, 0, nullptr), 0);   // rows went with the instance
@@ -162,6 +173,73 @@ TEST_F(RlxFamilyTest, WorkflowRowsArePagedAndReplaced) {
     EXPECT_EQ(WftiGetWorkUnitWorkCategory(session_, "        INV AG  00000001    ", category, nullptr), 0);
     EXPECT_STREQ(category, "APPR");
     EXPECT_NE(WftiGetWorkUnitWorkCategory(session_, "NOTINFLOW", category, nullptr), 0);
+}
+
+namespace {
+
+// Runs one request on a fresh instance: records made (ITEM or DBMS_ID values, "" for none
+// made), the header's sub-function (none when empty), the data code, rows and action; gives
+// the reply's values of `field` or "<error>".
+std::string WorkflowRequest(QUORSESSION session, const char* field, std::vector<const char*> records, const char* sub,
+                            int code, int rows, const char* key1) {
+    WFTIINSTANCE wf = WftiCreateInstance(session, nullptr);
+    if (!records.empty()) {
+        WftiCreateInfo(wf, "REQ_1", static_cast<int>(records.size()), nullptr);
+        for (size_t i = 0; i < records.size(); ++i)
+            WftiSetMiscField(WftiGetWFInfoStruct(wf), field, records[i], 0, static_cast<int>(i), 5, nullptr);
+    }
+    if (*sub) WftiSetHeaderField(wf, "WFTI_SUB_FUNC_CD", sub, nullptr);
+    std::string reply;
+    if (WftiGetWFData(wf, code, rows, "3", key1, "", nullptr) != 0) {
+        WftiTerminateInstance(&wf);
+        return "<error>";
+    }
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    for (int i = 0; i < WftiGetNumRecs(wf, nullptr); ++i) {
+        WftiGetMiscField(WftiGetWFInfoStruct(wf), field, buffer, 0, i, 5, nullptr);
+        std::string value = buffer;
+        value.erase(value.find_last_not_of(' ') + 1);
+        reply += (reply.empty() ? "" : ",") + value;
+    }
+    WftiTerminateInstance(&wf);
+    return reply;
+}
+
+}  // namespace
+
+// Action "3" changes rows only when the request sends records made for it, or when the host's
+// functions make the sub-function a change; otherwise it reads, selected by the records.
+TEST_F(RlxFamilyTest, WorkflowActionThreeReadsOrChangesByWhatTheRequestCarries) {
+    struct Case {
+        const char* what;
+        const char* field;
+        std::vector<const char*> records;
+        const char* sub;
+        int code, rows;
+        const char* key1;
+        const char* reply;
+        const char* after;   // the rows read afterwards with sub-function "02"
+    } cases[] = {
+        {"catalog read: one empty record, none sent", "DBMS_ID", {""}, "02", 27, 0, "SUSF", "DB01,DB02", "DB01,DB02"},
+        {"no records made: a read", "DBMS_ID", {}, "02", 27, 0, "SUSF", "DB01,DB02", "DB01,DB02"},
+        {"read selected by a record", "DBMS_ID", {"DB02"}, "02", 27, 1, "SUSF", "DB02", "DB01,DB02"},
+        {"a read function never changes", "DBMS_ID", {"DB09"}, "02", 27, 1, "SUSF", "", "DB01,DB02"},
+        {"a change function replaces", "ITEM", {"X", "Y"}, "01", 30, 2, "", "X,Y", "X,Y"},
+        {"a change sending more records than made", "ITEM", {"B"}, "01", 30, 100, "", "<error>", "A,B"},
+    };
+    for (const Case& c : cases) {
+        RlxHostTest::TearDown();
+        RlxHostTest::SetUp();
+        session_ = OpenSession();
+        EXPECT_EQ(WorkflowRequest(session_, c.field, c.records, c.sub, c.code, c.rows, c.key1), c.reply) << c.what;
+        EXPECT_EQ(WorkflowRequest(session_, c.field, {}, "02", c.code, 0, c.key1), c.after) << c.what;
+    }
+    // Without functions for the data code, records sent replace the rows of the keys; more rows
+    // wanted than records made is a read.
+    EXPECT_EQ(WorkflowRequest(session_, "RULE_ID", {"R2"}, "", 3, 100, "FIN"), "R2");
+    EXPECT_EQ(WorkflowRequest(session_, "RULE_ID", {"R5"}, "", 3, 1, "FIN"), "R5");
+    EXPECT_EQ(WorkflowRequest(session_, "RULE_ID", {}, "", 3, 0, "FIN"), "R5");
+    EXPECT_EQ(WorkflowRequest(session_, "RULE_ID", {"R7"}, "", 3, 0, "OPS"), "R7");   // none sent: a read
 }
 
 TEST_F(RlxFamilyTest, SuspenseListingPagesLocatesAndFilters) {
@@ -332,4 +410,20 @@ TEST_F(RlxFamilyTest, FindRequestCarriesSelectionRecords) {
     SustiCloseSelectionTran(session_, &tran);
     EXPECT_EQ(tran, nullptr);
     SustiFreeTableView(&view, nullptr);
+}
+
+// A handle opened on a closed session is refused, and nothing of it is left behind.
+TEST_F(RlxFamilyTest, HandlesOnAClosedSessionAreRefused) {
+    QUORSESSION closed = session_;
+    ASSERT_EQ(RlxCloseQUORSession(rlx_, &session_, nullptr), 0);
+    DBTIHANDLE dbti = nullptr;
+    TTIHANDLE tti = nullptr;
+    FETIHANDLE fe = nullptr;
+    EXPECT_EQ(WftiCreateInstance(closed, nullptr), nullptr);
+    EXPECT_NE(DbtiOpenDatabaseLookup(&dbti, closed, nullptr), 0);
+    EXPECT_NE(TtiOpenTextLookup(&tti, closed, nullptr), 0);
+    EXPECT_NE(FetiOpenFrontendInterface(&fe, closed, nullptr), 0);
+    EXPECT_EQ(dbti, nullptr);
+    EXPECT_EQ(tti, nullptr);
+    EXPECT_EQ(fe, nullptr);
 }

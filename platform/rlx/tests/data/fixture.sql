@@ -54,8 +54,19 @@ INSERT INTO suspense_values VALUES (1, 'DOC_TYPE', 'INV'), (1, 'DOC_NUMBER', '00
 INSERT INTO suspense_messages VALUES (2, 1, 'G0003');
 
 INSERT INTO work_units VALUES ('INVAG00000001', 'APPR', '|||INV|AG|00000001|', 'OPEN', 'ALICE');
-INSERT INTO workflow_fields VALUES ('RULE_ID', 6), ('RULE_DESC', 20);
-INSERT INTO workflow_rows VALUES ('RULES', 'FIN', '', 1, 0, 'RULE_ID', 'R1'), ('RULES', 'FIN', '', 1, 0, 'RULE_DESC', 'FIRST'),
-  ('RULES', 'FIN', '', 2, 0, 'RULE_ID', 'R2'), ('RULES', 'FIN', '', 3, 0, 'RULE_ID', 'R3');
+INSERT INTO workflow_fields VALUES ('RULE_ID', 6), ('RULE_DESC', 20), ('DBMS_ID', 9), ('SERVER_NAME', 255),
+  ('FILE_NAME', 255), ('DATABASE_SIZE', 10), ('ITEM', 4);
+INSERT INTO workflow_rows VALUES ('3', 'FIN', '', 1, 0, 'RULE_ID', 'R1'), ('3', 'FIN', '', 1, 0, 'RULE_DESC', 'FIRST'),
+  ('3', 'FIN', '', 2, 0, 'RULE_ID', 'R2'), ('3', 'FIN', '', 3, 0, 'RULE_ID', 'R3'),
+  ('3', 'OPS', '', 1, 0, 'RULE_ID', 'R7');
+-- Functions chosen by sub-function: the attachment database catalog read (27, "02") and a list
+-- kept under data code 30 that sub-function "01" replaces and "02" reads.
+INSERT INTO workflow_functions VALUES ('27', '02', 'R', '27 DBCT'), ('30', '01', 'C', '30 LIST'), ('30', '02', 'R', '30 LIST');
+INSERT INTO workflow_rows VALUES
+  ('27 DBCT', 'SUSF', '', 1, 5, 'DBMS_ID', 'DB01'), ('27 DBCT', 'SUSF', '', 1, 5, 'SERVER_NAME', ''),
+  ('27 DBCT', 'SUSF', '', 1, 5, 'FILE_NAME', 'apps\a.nsf'), ('27 DBCT', 'SUSF', '', 1, 5, 'DATABASE_SIZE', '2048'),
+  ('27 DBCT', 'SUSF', '', 2, 5, 'DBMS_ID', 'DB02'), ('27 DBCT', 'SUSF', '', 2, 5, 'SERVER_NAME', 'CN=Srv1'),
+  ('27 DBCT', 'SUSF', '', 2, 5, 'FILE_NAME', 'b.nsf'), ('27 DBCT', 'SUSF', '', 2, 5, 'DATABASE_SIZE', '0'),
+  ('30 LIST', '', '', 1, 5, 'ITEM', 'A'), ('30 LIST', '', '', 2, 5, 'ITEM', 'B');
 INSERT INTO code_tables VALUES ('STATE', 'CA', 'STATE_NAME', 'CALIFORNIA'), ('STATE', 'NY', 'STATE_NAME', 'NEW YORK');
 INSERT INTO document_text_index VALUES ('INV', 'AG', '00000001');

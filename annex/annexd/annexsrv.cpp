@@ -1,0 +1,189 @@
+// annexsrv: runs the attachment servers of logical applications without the server windows.
+// For each application named on the command line it reads the catalog and the server list,
+// starts a server for every address of the list that names this machine, and serves until
+// SIGINT or SIGTERM, then stops the servers and ends the layers.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "annex/annexd/atdbcom.h"
+#include "annex/annexd/catalog.h"
+#include "annex/annexd/catalog_file.h"
+#include "utilbox/mslog.h"
+#include "utilbox/parse.h"
+
+namespace {
+
+struct Options {
+    std::string ini;
+    std::string catalog;
+    std::string user = "annexd";
+    std::string localIp;
+    std::vector<std::string> apps;
+    annexd::ServiceLimits limits;
+};
+
+struct Started {
+    std::string app;
+    int port;
+    int socket;
+};
+
+int S_Usage() {
+    std::fprintf(stderr,
+                 "usage: annexsrv --ini FILE --catalog FILE [--user ID] [--local-ip ADDRESS]\n"
+                 "                [--max-connections N] [--max-insert-bytes N] APPLICATION...\n");
+    return 2;
+}
+
+bool S_ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string number;
+        if (arg == "--ini") {
+            if (!value(o.ini)) return false;
+        } else if (arg == "--catalog") {
+            if (!value(o.catalog)) return false;
+        } else if (arg == "--user") {
+            if (!value(o.user)) return false;
+        } else if (arg == "--local-ip") {
+            if (!value(o.localIp)) return false;
+        } else if (arg == "--max-connections") {
+            if (!value(number)) return false;
+            o.limits.maxConnectionsPerServer = std::atoi(number.c_str());
+        } else if (arg == "--max-insert-bytes") {
+            if (!value(number)) return false;
+            o.limits.maxInsertBytes = std::atoll(number.c_str());
+        } else if (!arg.empty() && arg[0] == '-') {
+            return false;
+        } else {
+            o.apps.push_back(arg);
+        }
+    }
+    return !o.ini.empty() && !o.catalog.empty() && !o.apps.empty();
+}
+
+// "WinsockTimeout" in seconds: digits only, above 0, at most 11 characters; else 10 seconds.
+int S_TimeoutMs(const std::string& ini, const std::string& app) {
+    char value[256] = {};
+    if (ParseGetVarValue(ini.c_str(), app.c_str(), "WinsockTimeout", value, nullptr) != 0) return 10000;
+    size_t length = std::strlen(value);
+    if (length == 0 || length > 11 || std::strspn(value, "0123456789") != length) return 10000;
+    long long seconds = std::atoll(value);
+    if (seconds <= 0 || seconds > 2147483) return 10000;
+    return static_cast<int>(seconds * 1000);
+}
+
+// A port text of digits only naming a port from 1 to 65535; 0 otherwise.
+int S_Port(const char* text) {
+    size_t length = std::strlen(text);
+    if (length == 0 || length > 5 || std::strspn(text, "0123456789") != length) return 0;
+    int port = std::atoi(text);
+    return port <= 65535 ? port : 0;
+}
+
+bool S_StartOne(const std::string& app, int port, int timeoutMs, AttachmentDbList* catalog,
+                AttachmentServerList* servers, std::vector<Started>& started) {
+    auto* args = static_cast<ListenerArgs*>(std::calloc(1, sizeof(ListenerArgs)));
+    auto* rec = static_cast<ListenRec*>(std::calloc(1, sizeof(ListenRec)));
+    if (!args || !rec) {
+        std::free(args);
+        std::free(rec);
+        return false;
+    }
+    rec->port = static_cast<uint16_t>(port);
+    std::snprintf(rec->appName, sizeof rec->appName, "%s", app.c_str());
+    rec->timeoutMs = timeoutMs;
+    args->listenRec = rec;
+    args->dbList = ATMAIN_CopyDBList(catalog);
+    args->serverList = servers;
+    if (!ATDBCOM_StartServer(args)) {
+        ATDBCOM_FreeListenerArgs(args);
+        return false;
+    }
+    started.push_back({app, rec->port, rec->socket});
+    std::printf("%s: serving on port %d\n", app.c_str(), rec->port);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!S_ParseOptions(argc, argv, options)) return S_Usage();
+    annexd::SetServiceLimits(options.limits);
+    annexd::UseCatalogFile(options.catalog.c_str());
+
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);   // every thread started below inherits it
+
+    if (!ATDBCOM_InitServer(options.user.c_str())) {
+        std::fprintf(stderr, "annexsrv: the socket or Notes layer could not be started (see ERROR.LOG)\n");
+        return 1;
+    }
+    char localIp[16] = {};
+    if (options.localIp.empty()) {
+        ATDBCOM_GetLocalIP(localIp);
+    } else {
+        std::snprintf(localIp, sizeof localIp, "%s", options.localIp.c_str());
+    }
+
+    std::vector<AttachmentServerList*> serverLists;
+    std::vector<AttachmentDbList*> catalogs;
+    std::vector<Started> started;
+    for (const std::string& app : options.apps) {
+        AttachmentDbList* catalog = S_GetAppDBList(const_cast<char*>(app.c_str()));
+        AttachmentServerList* servers = LDBAL_ReadServerList(options.ini.c_str(), app.c_str());
+        catalogs.push_back(catalog);
+        serverLists.push_back(servers);
+        if (!catalog) {
+            std::fprintf(stderr, "%s: Database catalog not present.\n", app.c_str());
+            continue;
+        }
+        int timeoutMs = S_TimeoutMs(options.ini, app);
+        for (HlLstElt* node = servers ? servers->addresses->head : nullptr; node; node = node->next) {
+            auto* address = static_cast<AttachmentServerAddress*>(node->data);
+            if (std::strcmp(address->hostText, localIp) != 0) continue;
+            int port = S_Port(address->portText);
+            if (port == 0) {
+                std::fprintf(stderr, "%s: Invalid port number. (%s)\n", app.c_str(), address->portText);
+                continue;
+            }
+            if (!S_StartOne(app, port, timeoutMs, catalog, servers, started)) {
+                std::fprintf(stderr, "%s: Error starting HALCYON Attachments Server on port %d.\n", app.c_str(), port);
+            }
+        }
+    }
+    std::fflush(stdout);
+
+    int exitCode = 0;
+    if (started.empty()) {
+        std::fprintf(stderr, "annexsrv: no server was started\n");
+        exitCode = 1;
+    } else {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+    }
+    for (const Started& s : started) {
+        MSLogMessage(MS_INFO, s.app.c_str(), "Port: %d - Server stopped", s.port);
+        ATDBCOM_CloseSocket(s.socket);
+    }
+    ATDBCOM_TermServer();
+    if (annexd::ServiceThreadsRunning() == 0) {   // a connection that outlived the wait may still use them
+        for (AttachmentDbList* catalog : catalogs) ATDBCOM_FreeDbList(catalog);
+        for (AttachmentServerList* servers : serverLists) LDBAL_FreeServerList(servers);
+    }
+    return exitCode;
+}

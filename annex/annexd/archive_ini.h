@@ -1,0 +1,23 @@
+// "hl_archv.ini": where the Archive, Restore and Purge panels keep their database lists, one
+// section per tree section (ARCHIVE_DATABASES, RESTOREFROM_DATABASES, RESTORETO_DATABASES,
+// PURGE_DATABASES) with "SERVER_i" and "SERVER_i_DBj" keys. Locating or creating the file,
+// replacing one section, reading one section back and removing one section.
+#pragma once
+
+#include "annex/annexd/archive_list.h"
+
+// The file's path in a new kit block of 257 bytes (free with PTR_Dispose), or null. Sets
+// *created to 1 when the file was created here or is empty; otherwise leaves it alone.
+char* ArchiveIniLocate(int* created);
+
+// Replaces the section with the list's servers and databases; 1 (also for a null list, which
+// writes nothing), 0 when memory for the section header runs out.
+int ArchiveIniWriteSection(const char* path, ArchiveServerList* list, const char* section);
+
+// The section's servers and databases as a new list (free with ArchiveServerListFree), or null
+// when the file cannot be opened, the section is absent or it has no "SERVER_0".
+ArchiveServerList* ArchiveIniReadSection(const char* path, const char* section);
+
+// Removes the section whose header line is `header` ("[NAME]") up to the next section line. The
+// file is rewritten whole or left as it was.
+void ArchiveIniRemoveSection(const char* path, const char* header);

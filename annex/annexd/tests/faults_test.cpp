@@ -1,0 +1,157 @@
+// The request service under faults and load: clients that vanish or stall mid-transfer, a
+// missing temporary directory, short and malformed requests, 200 clients at once, the bound on
+// concurrent connections and stopping a server with connections open.
+#include <atomic>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "annex/annexd/tests/service_fixture.h"
+
+namespace annextest {
+namespace {
+
+std::string Bytes(size_t size, int seed) {
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + seed * 17 + i / 509) & 0xff);
+    return s;
+}
+
+TEST_F(Service, ClientVanishesDuringInsertData) {
+    Start();
+    {
+        wire::Client c(port);
+        wire::Buffer request = wire::Request(" 1", kApp).Set(wire::kSize, "100000").Set(wire::kName, "cut.bin");
+        ASSERT_TRUE(c.Send(request));
+        wire::Buffer echo;
+        ASSERT_TRUE(c.Receive(echo));
+        ASSERT_TRUE(c.Send(Bytes(30000, 1)));
+    }   // gone with 70000 bytes missing
+    EXPECT_NE(WaitForError("Unable to process a request. Error receiving a buffer from the client."), "");
+    EXPECT_NE(Errors().find("ATDBCOM(0):Unable to process a request. Error receiving a buffer from the client..\n"),
+              std::string::npos) << Errors();
+    EXPECT_TRUE(TempEmpty());
+    EXPECT_TRUE(wire::GetNextServer(port, kApp).gotFinal);   // still serving
+}
+
+TEST_F(Service, ClientVanishesDuringRetrieveData) {
+    Start();
+    wire::Exchange in = wire::Insert(port, kApp, "big.bin", Bytes(4 << 20, 2));
+    ASSERT_TRUE(in.gotFinal);
+    {
+        wire::Client c(port);
+        ASSERT_TRUE(c.Send(wire::Request(" 2", kApp).Set(wire::kDbId, "DB01").Set(wire::kNoteId, in.final.Get(wire::kNoteId))));
+        wire::Buffer echo;
+        ASSERT_TRUE(c.Receive(echo));
+    }   // gone before the file
+    std::string errors = WaitForError("Error sending a buffer to the client.");
+    EXPECT_NE(errors.find("ATDBCOM(0):Unable to process a request. Error sending a buffer to the client..\n"),
+              std::string::npos) << errors;
+    EXPECT_TRUE(TempEmpty());
+    EXPECT_TRUE(wire::GetNextServer(port, kApp).gotFinal);
+}
+
+TEST_F(Service, MissingTemporaryDirectory) {
+    Start();
+    std::string missing = os::JoinPath(dir, "no-such-dir");
+    setenv("TEMP", missing.c_str(), 1);
+    wire::Exchange in = wire::Insert(port, kApp, "a.txt", "");
+    ASSERT_TRUE(in.gotEcho && in.gotFinal);
+    EXPECT_EQ(in.final.Raw(wire::kStatus), " 3");
+    EXPECT_NE(Errors().find("Unable to process a request. Error creating the temporary file: " + missing + "/"),
+              std::string::npos) << Errors();
+    wire::Exchange out = wire::Retrieve(port, kApp, "DB01", "1");
+    ASSERT_TRUE(out.gotFinal);
+    EXPECT_EQ(out.final.Raw(wire::kStatus), " 4");
+    EXPECT_FALSE(os::IsDirectory(missing));   // TEMP is used as it is, never created
+}
+
+TEST_F(Service, StalledClientIsDroppedAfterTheTimeOut) {
+    Start(300);
+    wire::Client c(port);
+    ASSERT_TRUE(c.Send(wire::Request(" 1", kApp).Set(wire::kSize, "5000")));
+    wire::Buffer echo, final;
+    ASSERT_TRUE(c.Receive(echo));
+    ASSERT_TRUE(c.Send(Bytes(1000, 3)));   // then nothing
+    ASSERT_TRUE(c.Receive(final));          // the server gives up and replies
+    EXPECT_EQ(final.Raw(wire::kStatus), " 8");
+    EXPECT_TRUE(c.AtEnd());
+    EXPECT_TRUE(TempEmpty());
+}
+
+TEST_F(Service, ShortAndMalformedRequestsNeverStopTheServer) {
+    Start(300);
+    {
+        wire::Client c(port);
+        ASSERT_TRUE(c.Send(std::string(100, 'x')));   // a short request, then the client leaves
+    }
+    {
+        wire::Client c(port);
+        ASSERT_TRUE(c.Send(std::string(100, 'x')));   // a short request, and the client stalls
+        EXPECT_TRUE(c.AtEnd());                       // dropped after the time-out, no reply
+    }
+    for (int seed = 0; seed < 20; ++seed) {
+        std::string junk = Bytes(360, seed);
+        junk.replace(4, 6, "CLAIMS");                 // past the application check
+        junk[0] = ' ';
+        junk[1] = static_cast<char>('1' + seed % 4);
+        wire::Client c(port);
+        ASSERT_TRUE(c.Send(junk));
+        c.AtEnd();                                    // whatever comes back, the connection ends
+    }
+    EXPECT_NE(WaitForError("Error receiving a buffer from the client."), "");
+    wire::Exchange x = wire::GetNextServer(port, kApp);
+    EXPECT_TRUE(x.gotFinal);
+    EXPECT_TRUE(TempEmpty());
+}
+
+TEST_F(Service, TwoHundredClientsAtOnce) {
+    Start();
+    constexpr int kClients = 200;
+    std::atomic<int> intact{0};
+    std::vector<std::future<void>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::async(std::launch::async, [this, i, &intact] {
+            const std::string file = Bytes(8000 + static_cast<size_t>(i) * 97, i);
+            wire::Exchange in = wire::Insert(port, kApp, "f" + std::to_string(i) + ".bin", file);
+            if (!in.gotFinal || in.final.Raw(wire::kStatus) != "  ") return;
+            wire::Exchange out = wire::Retrieve(port, kApp, in.final.Get(wire::kDbId), in.final.Get(wire::kNoteId));
+            if (out.gotFinal && out.data == file) ++intact;
+        }));
+    }
+    for (auto& c : clients) ASSERT_EQ(c.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+    EXPECT_EQ(intact.load(), kClients);
+    EXPECT_TRUE(wire::GetNextServer(port, kApp).gotFinal);
+    EXPECT_TRUE(TempEmpty());
+}
+
+TEST_F(Service, ConnectionsBeyondTheBoundWaitAndAStopEndsOpenOnes) {
+    annexd::ServiceLimits limits;
+    limits.maxConnectionsPerServer = 2;
+    annexd::SetServiceLimits(limits);
+    Start();
+    wire::Client a(port), b(port);
+    wire::Buffer echo;
+    for (wire::Client* c : {&a, &b}) {
+        ASSERT_TRUE(c->Send(wire::Request(" 1", kApp).Set(wire::kSize, "10")));
+        ASSERT_TRUE(c->Receive(echo));   // both are being served and wait for data
+    }
+    auto third = std::async(std::launch::async, [this] { return wire::GetNextServer(port, kApp); });
+    EXPECT_EQ(third.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);   // in the backlog
+    ASSERT_TRUE(a.Send(std::string(10, 'a')));
+    wire::Buffer final;
+    ASSERT_TRUE(a.Receive(final));
+    ASSERT_EQ(third.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(third.get().gotFinal);
+
+    Stop();                    // b is still open: the stop ends it
+    EXPECT_TRUE(b.Receive(final) || true);
+    EXPECT_TRUE(b.AtEnd());
+    EXPECT_FALSE(wire::Client(port).Connected());
+    EXPECT_NE(Log().find(Line("INFO", "Port: " + std::to_string(port) + " - Server started")), std::string::npos);
+    EXPECT_TRUE(TempEmpty());
+}
+
+}  // namespace
+}  // namespace annextest

@@ -1,0 +1,206 @@
+// The request service over real TCP connections on 127.0.0.1: each request's byte sequence,
+// statuses and log lines, the edge cases of the protocol, and the store's failures.
+#include <string>
+#include <vector>
+
+#include "annex/annexd/tests/service_fixture.h"
+
+namespace annextest {
+namespace {
+
+std::string Bytes(size_t size, int seed) {
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7919 + seed * 31 + i / 251) & 0xff);
+    return s;
+}
+
+TEST_F(Service, InsertRetrieveDeleteRoundTrip) {
+    Start();
+    const std::string file = Bytes(40000, 1);
+    wire::Exchange in = wire::Insert(port, kApp, "claim.pdf", file);
+    ASSERT_TRUE(in.gotEcho && in.gotFinal);
+    EXPECT_TRUE(in.echo == in.sent);
+    EXPECT_EQ(in.final.Raw(wire::kStatus), "  ");         // the status as the client sent it
+    EXPECT_EQ(in.final.Get(wire::kDbId), "DB01");
+    const std::string noteId = in.final.Get(wire::kNoteId);
+    EXPECT_GT(std::stol(noteId), 0);
+    EXPECT_EQ(in.final.Get(wire::kKey), "SUSP-0001");      // other fields as they were
+
+    wire::Exchange out = wire::Retrieve(port, kApp, "DB01", noteId);
+    ASSERT_TRUE(out.gotEcho && out.gotHeader && out.gotFinal);
+    EXPECT_TRUE(out.echo == out.sent);
+    EXPECT_EQ(out.header.Get(wire::kSize), "40000");
+    EXPECT_TRUE(out.data == file);
+    EXPECT_EQ(out.final.Raw(wire::kStatus), "  ");
+
+    wire::Exchange del = wire::Delete(port, kApp, "DB01", noteId);
+    ASSERT_TRUE(del.gotEcho && del.gotFinal);
+    EXPECT_EQ(del.final.Raw(wire::kDbId), std::string(10, '\0'));
+    EXPECT_EQ(del.final.Raw(wire::kNoteId), std::string(10, '\0'));
+    EXPECT_EQ(del.final.Raw(wire::kStatus), "  ");
+
+    std::string log = Log();
+    EXPECT_NE(log.find(Line("INFO", "Port: " + std::to_string(port) + " - Server started")), std::string::npos) << log;
+    EXPECT_NE(log.find(Line("INFO", Client("Insert claim.pdf into  apps\\attach1.nsf"))), std::string::npos) << log;
+    EXPECT_NE(log.find(Line("INFO", Client("Retrieve claim.pdf from  apps\\attach1.nsf"))), std::string::npos) << log;
+    EXPECT_NE(log.find(Line("INFO", Client("Delete claim.pdf from  apps\\attach1.nsf"))), std::string::npos) << log;
+    EXPECT_TRUE(TempEmpty());
+}
+
+TEST_F(Service, FileDataMovesInChunksOfAtMost16384Bytes) {
+    Start();
+    const std::string file = Bytes(40000, 4);
+    netport::RecordTransfers(true);
+    wire::Exchange in = wire::Insert(port, kApp, "forty.bin", file);
+    std::vector<netport::Transfer> insert = netport::RecordedTransfers();
+    netport::RecordTransfers(true);
+    wire::Exchange out = wire::Retrieve(port, kApp, "DB01", in.final.Get(wire::kNoteId));
+    std::vector<netport::Transfer> retrieve = netport::RecordedTransfers();
+    netport::RecordTransfers(false);
+    ASSERT_TRUE(out.data == file);
+    auto text = [](const std::vector<netport::Transfer>& ts) {
+        std::string s;
+        for (const auto& t : ts) s += std::string(1, t.direction) + std::to_string(t.length) + " ";
+        return s;
+    };
+    EXPECT_EQ(text(insert), "R360 S360 R16384 R16384 R7232 S360 ");
+    EXPECT_EQ(text(retrieve), "R360 S360 S360 S16384 S16384 S7232 S360 ");
+}
+
+TEST_F(Service, StartFailuresAreLogged) {
+    Start();
+    auto* args = static_cast<ListenerArgs*>(std::calloc(1, sizeof(ListenerArgs)));
+    auto* busy = static_cast<ListenRec*>(std::calloc(1, sizeof(ListenRec)));
+    busy->port = port;   // taken by the running server
+    std::snprintf(busy->appName, sizeof busy->appName, "%s", kApp);
+    args->listenRec = busy;
+    EXPECT_EQ(ATDBCOM_StartServer(args), 0);
+    ATDBCOM_FreeListenerArgs(args);   // the caller keeps the arguments of a failed start
+    const std::string message = "Error starting HALCYON Attachments Server on port " + std::to_string(port) + ".";
+    EXPECT_NE(Errors().find("ATDBCOM(0):" + message + " Address already in use.\n"), std::string::npos) << Errors();
+    EXPECT_NE(Log().find(Line("ERROR", message)), std::string::npos) << Log();
+
+    notes::SetDataRoot(os::JoinPath(dir, "no-notes"));
+    EXPECT_EQ(ATDBCOM_InitServer("clerk1"), 0);
+    EXPECT_NE(Errors().find("ATDBCOM(0):Error initializing HALCYON Attachments Server. Unable to initialize Lotus Notes..\n"),
+              std::string::npos) << Errors();
+}
+
+TEST_F(Service, AStoppedServerStartsAgainOnItsPort) {
+    Start();
+    uint16_t first = port;
+    Stop();
+    EXPECT_FALSE(wire::Client(first).Connected());
+    auto* args = static_cast<ListenerArgs*>(std::calloc(1, sizeof(ListenerArgs)));
+    rec = static_cast<ListenRec*>(std::calloc(1, sizeof(ListenRec)));
+    rec->port = first;
+    std::snprintf(rec->appName, sizeof rec->appName, "%s", kApp);
+    args->listenRec = rec;
+    args->serverList = servers;
+    ASSERT_EQ(ATDBCOM_StartServer(args), 1);
+    listening = rec->socket;
+    EXPECT_TRUE(wire::GetNextServer(first, kApp).gotFinal);
+    std::string started = Line("INFO", "Port: " + std::to_string(first) + " - Server started");
+    EXPECT_NE(Log().find(started), Log().rfind(started));   // logged at both starts
+}
+
+TEST_F(Service, RequestsAnsweredByTheFinalReplyAlone) {
+    Start();
+    struct Case { std::string code; std::string app; std::string status; std::string warn; } cases[] = {
+        {" 1", "CLAIMS    ", " 1", ""},                 // blank padding counts
+        {" 1", "claims", " 1", ""},                     // case counts
+        {" 0", kApp, " 5", "Unknown Request (0)"},
+        {" 5", kApp, " 5", "Unknown Request (5)"},
+        {"ab", kApp, " 5", "Unknown Request (0)"},
+    };
+    for (const auto& c : cases) {
+        wire::Exchange x = wire::FinalOnly(port, wire::Request(c.code, c.app));
+        ASSERT_TRUE(x.gotFinal) << c.code << "/" << c.app;
+        EXPECT_EQ(x.final.Raw(wire::kStatus), c.status) << c.code << "/" << c.app;
+        wire::Buffer expected = x.sent;
+        expected.Set(wire::kStatus, c.status);
+        EXPECT_TRUE(x.final == expected);                // nothing else changes
+        if (!c.warn.empty()) {
+            EXPECT_NE(Log().find(Line("WARN", Client(c.warn))), std::string::npos) << Log();
+        }
+    }
+    // NUL padding is no padding: the request is served.
+    wire::Exchange served = wire::GetNextServer(port, std::string("CLAIMS\0\0\0\0", 10));
+    EXPECT_TRUE(served.gotEcho && served.gotFinal);
+}
+
+TEST_F(Service, InsertSizes) {
+    annexd::ServiceLimits limits;
+    limits.maxInsertBytes = 100000;
+    annexd::SetServiceLimits(limits);
+    Start();
+    struct Case { std::string sizeText; std::string status; } cases[] = {
+        {"-5", " 2"},          // negative: no data is read
+        {"100001", " 2"},      // beyond the service's maximum
+        {"9999999999", " 2"},  // beyond what a 32-bit size holds
+    };
+    for (const auto& c : cases) {
+        wire::Exchange x = wire::Insert(port, kApp, "big.bin", "", c.sizeText);
+        ASSERT_TRUE(x.gotEcho && x.gotFinal) << c.sizeText;
+        EXPECT_EQ(x.final.Raw(wire::kStatus), c.status) << c.sizeText;
+    }
+    wire::Exchange empty = wire::Insert(port, kApp, "empty.txt", "");
+    ASSERT_TRUE(empty.gotFinal);
+    EXPECT_EQ(empty.final.Raw(wire::kStatus), "  ");
+    wire::Exchange back = wire::Retrieve(port, kApp, "DB01", empty.final.Get(wire::kNoteId), "empty.txt");
+    ASSERT_TRUE(back.gotHeader && back.gotFinal);
+    EXPECT_EQ(back.header.Get(wire::kSize), "0");
+    EXPECT_TRUE(back.data.empty());
+    EXPECT_TRUE(TempEmpty());
+}
+
+TEST_F(Service, StoreResultsBecomeStatuses) {
+    Start();
+    wire::Exchange missing = wire::Retrieve(port, kApp, "DB01", "4711");
+    ASSERT_TRUE(missing.gotEcho && missing.gotFinal);
+    EXPECT_FALSE(missing.gotHeader);
+    EXPECT_EQ(missing.final.Raw(wire::kStatus), std::to_string(10 + NSF_ERR_NOTE_NOT_FOUND));
+
+    wire::Exchange unknown = wire::Delete(port, kApp, "NOPE", "1");
+    EXPECT_EQ(unknown.final.Raw(wire::kStatus), std::to_string(10 + NSF_ERR_UNKNOWN_DATABASE));
+    EXPECT_EQ(unknown.final.Get(wire::kDbId), "NOPE");   // a failed request keeps its fields
+    EXPECT_NE(Log().find(Line("INFO", Client("Delete claim.pdf from  "))), std::string::npos) << Log();
+
+    for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 42, -1}) {
+        std::string status = code >= 1 && code <= 13 ? std::to_string(10 + code) : " 7";
+        nsfstore::SetFault("AddAttachment", code);
+        nsfstore::SetFault("RetrieveAttachment", code);
+        nsfstore::SetFault("DeleteAttachment", code);
+        EXPECT_EQ(wire::Insert(port, kApp, "a.txt", "abc").final.Raw(wire::kStatus), status) << code;
+        EXPECT_EQ(wire::Retrieve(port, kApp, "DB01", "1").final.Raw(wire::kStatus), status) << code;
+        EXPECT_EQ(wire::Delete(port, kApp, "DB01", "1").final.Raw(wire::kStatus), status) << code;
+    }
+    EXPECT_TRUE(TempEmpty());
+}
+
+TEST_F(Service, GetNextServerRotatesThroughTheApplicationsServers) {
+    Start();
+    const char* expected[][2] = {{"10.1.1.1", "5001"}, {"10.1.1.2", "5002"}, {"10.1.1.3", "5003"}, {"10.1.1.1", "5001"}};
+    for (const auto& e : expected) {
+        wire::Exchange x = wire::GetNextServer(port, kApp);
+        ASSERT_TRUE(x.gotEcho && x.gotFinal);
+        ASSERT_EQ(x.data.size(), 268u);
+        EXPECT_EQ(wire::EntryHost(x.data), e[0]);
+        EXPECT_EQ(wire::EntryPort(x.data), e[1]);
+        EXPECT_EQ(wire::EntryCount(x.data), " 3");
+        EXPECT_EQ(x.final.Raw(wire::kStatus), "  ");
+        std::string line = Client(std::string("Get Next Server - Server: ") + e[0] + " Port: " + e[1]);
+        EXPECT_NE(Log().find(Line("INFO", line)), std::string::npos) << Log();
+    }
+}
+
+TEST_F(Service, GetNextServerWithoutAList) {
+    Start(10000, nullptr, false);
+    wire::Exchange x = wire::GetNextServer(port, kApp);
+    ASSERT_TRUE(x.gotFinal);
+    EXPECT_EQ(x.data, std::string(268, '\0'));
+    EXPECT_EQ(x.final.Raw(wire::kStatus), "  ");
+}
+
+}  // namespace
+}  // namespace annextest

@@ -1,0 +1,274 @@
+// NETPORT over POSIX sockets: start and end of the layer, listening and accepting, whole-buffer
+// receive and send, and the per-thread last error that WSERR_GetWSAError reports.
+#include "platform/netport/netport.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+thread_local int t_lastError = 0;
+
+// Listening sockets that a wait may be using, and whether each was asked to stop. A stopped
+// socket is shut down at once but closed only by its waiter, which owns the descriptor.
+struct ListenRegistry {
+    std::mutex lock;
+    std::unordered_map<int, bool> stopped;
+};
+
+ListenRegistry& S_Listeners() {
+    static ListenRegistry registry;
+    return registry;
+}
+
+std::mutex g_recordLock;
+bool g_recording = false;
+std::vector<netport::Transfer> g_transfers;
+
+void S_Record(char direction, int length) {
+    std::lock_guard<std::mutex> guard(g_recordLock);
+    if (g_recording) g_transfers.push_back({direction, length});
+}
+
+std::mutex g_bindLock;
+std::string g_bindAddress;  // empty: HL_NETPORT_BIND, else every interface
+
+void S_SetError(int error) { t_lastError = error; }
+
+std::string S_BindAddress() {
+    std::lock_guard<std::mutex> guard(g_bindLock);
+    if (!g_bindAddress.empty()) return g_bindAddress;
+    const char* setting = std::getenv("HL_NETPORT_BIND");
+    return setting && *setting ? setting : "0.0.0.0";
+}
+
+void S_ApplyTimeout(int socket, int timeoutMs) {
+    if (timeoutMs <= 0) return;
+    timeval tv{};
+    tv.tv_sec = timeoutMs / 1000;
+    tv.tv_usec = (timeoutMs % 1000) * 1000;
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+// Releases a listening socket that its waiter owns; true when the socket was asked to stop.
+bool S_TakeStopped(int socket) {
+    ListenRegistry& registry = S_Listeners();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    auto it = registry.stopped.find(socket);
+    return it == registry.stopped.end() || it->second;
+}
+
+void S_ReleaseListener(int socket) {
+    ListenRegistry& registry = S_Listeners();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.stopped.erase(socket);
+    ::close(socket);
+}
+
+}  // namespace
+
+namespace netport {
+
+void SetBindAddress(const char* dottedAddress) {
+    std::lock_guard<std::mutex> guard(g_bindLock);
+    g_bindAddress = dottedAddress ? dottedAddress : "";
+}
+
+void RecordTransfers(bool on) {
+    std::lock_guard<std::mutex> guard(g_recordLock);
+    g_recording = on;
+    g_transfers.clear();
+}
+
+std::vector<Transfer> RecordedTransfers() {
+    std::lock_guard<std::mutex> guard(g_recordLock);
+    return g_transfers;
+}
+
+}  // namespace netport
+
+extern "C" {
+
+int NETPORT_WSAStartup(int major, int minor) {
+    (void)minor;
+    if (major < 1 || major > 2) {
+        S_SetError(EPROTONOSUPPORT);
+        return EPROTONOSUPPORT;
+    }
+    return 0;
+}
+
+void NETPORT_WSACleanup(void) {}
+
+void WSERR_GetWSAError(char* text, int* code) {
+    if (code) *code = t_lastError;
+    if (!text) return;
+    const char* message = t_lastError ? std::strerror(t_lastError) : "No error";
+    std::snprintf(text, 256, "%s", message);
+}
+
+void NETPORT_GetLocalIP(char* buffer) {
+    if (!buffer) return;
+    const char* setting = std::getenv("HL_NETPORT_LOCAL_IP");
+    std::string address = setting && *setting ? setting : "";
+    ifaddrs* list = nullptr;
+    if (address.empty() && getifaddrs(&list) == 0) {
+        for (ifaddrs* it = list; it; it = it->ifa_next) {
+            if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET) continue;
+            char text[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr, text, sizeof text);
+            if (std::strcmp(text, "127.0.0.1") == 0) continue;
+            address = text;
+            break;
+        }
+        freeifaddrs(list);
+    }
+    if (address.empty()) address = "127.0.0.1";
+    std::snprintf(buffer, 16, "%s", address.c_str());
+}
+
+int NETPORT_StartServer(ListenRec* rec) {
+    if (!rec) return EINVAL;
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+        S_SetError(errno);
+        return errno;
+    }
+    int yes = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(rec->port);
+    if (inet_pton(AF_INET, S_BindAddress().c_str(), &address.sin_addr) != 1) {
+        ::close(listener);
+        S_SetError(EINVAL);
+        return EINVAL;
+    }
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, SOMAXCONN) != 0) {
+        int error = errno;
+        ::close(listener);
+        S_SetError(error);
+        return error;
+    }
+    if (rec->port == 0) {
+        socklen_t length = sizeof address;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        rec->port = ntohs(address.sin_port);
+    }
+    {
+        ListenRegistry& registry = S_Listeners();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        registry.stopped[listener] = false;
+    }
+    rec->socket = listener;
+    return 0;
+}
+
+int NETPORT_WaitForConnection(ListenRec* rec, char* clientAddress) {
+    if (!rec) return -1;
+    int listener = rec->socket;
+    for (;;) {
+        if (S_TakeStopped(listener)) break;
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        int accepted = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        if (accepted < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors or memory for a moment: the server stays up and tries again.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            S_SetError(errno);
+            break;
+        }
+        if (S_TakeStopped(listener)) {
+            ::close(accepted);
+            break;
+        }
+        int yes = 1;
+        setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        S_ApplyTimeout(accepted, rec->timeoutMs);
+        if (clientAddress) {
+            char text[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+            std::snprintf(clientAddress, 32, "%s", text);
+        }
+        return accepted;
+    }
+    S_ReleaseListener(listener);
+    return -1;
+}
+
+int NETPORT_ReceiveBuffer(int socket, void* buffer, int length) {
+    if (!buffer || length < 0) return -1;
+    S_Record('R', length);
+    auto* bytes = static_cast<char*>(buffer);
+    int received = 0;
+    while (received < length) {
+        ssize_t n = ::recv(socket, bytes + received, static_cast<size_t>(length - received), 0);
+        if (n > 0) {
+            received += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        S_SetError(n == 0 ? ECONNRESET : errno);
+        return -1;
+    }
+    return received;
+}
+
+int NETPORT_SendBuffer(int socket, const void* buffer, int length) {
+    if (!buffer || length < 0) return -1;
+    S_Record('S', length);
+    const auto* bytes = static_cast<const char*>(buffer);
+    int sent = 0;
+    while (sent < length) {
+        ssize_t n = ::send(socket, bytes + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        S_SetError(n == 0 ? EPIPE : errno);
+        return -1;
+    }
+    return sent;
+}
+
+void NETPORT_CloseSocket(int socket) {
+    if (socket < 0) return;
+    {
+        ListenRegistry& registry = S_Listeners();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        auto it = registry.stopped.find(socket);
+        if (it != registry.stopped.end()) {
+            // The waiter owns the descriptor: wake its accept and let it release the socket.
+            it->second = true;
+            ::shutdown(socket, SHUT_RDWR);
+            return;
+        }
+    }
+    ::close(socket);
+}
+
+void NETPORT_ShutdownSocket(int socket) {
+    if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+}
+
+}  // extern "C"

@@ -1,0 +1,454 @@
+// The Notes data directory over SQLite: folder layout of servers and databases, and one
+// database's notes, items and attachments. An attachment is stored as numbered chunks, so a file
+// is never held whole in memory and its bytes are written once.
+#include "platform/notes/notesdb.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "platform/os/os.h"
+
+namespace notes {
+namespace {
+
+constexpr const char* kFormatKey = "format";
+constexpr const char* kFormatValue = "halcyon-notes-1";
+constexpr int kChunk = 262144;   // bytes of one stored attachment chunk
+constexpr int kBusyMs = 60000;
+
+std::mutex g_rootLock;
+std::string g_root;
+
+// One writer per database file inside the process, so that writers queue instead of polling
+// SQLite's busy handler; other processes are still kept apart by SQLite's own locks.
+std::mutex& S_WriterLock(const std::string& file) {
+    static std::mutex mapLock;
+    static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+    std::lock_guard<std::mutex> guard(mapLock);
+    auto& slot = locks[file];
+    if (!slot) slot = std::make_unique<std::mutex>();
+    return *slot;
+}
+
+bool S_IsPlainChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+           c == '=' || c == '.' || c == '_' || c == '-';
+}
+
+std::string S_EncodeServer(std::string_view server) {
+    std::string out;
+    for (char c : server) {
+        if (S_IsPlainChar(c) && !(out.empty() && c == '.')) {   // a leading dot is encoded
+            out += c;
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string S_DecodeServer(std::string_view folder) {
+    std::string out;
+    for (size_t i = 0; i < folder.size(); ++i) {
+        if (folder[i] == '%' && i + 2 < folder.size()) {
+            out += static_cast<char>(std::strtol(std::string(folder.substr(i + 1, 2)).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += folder[i];
+        }
+    }
+    return out;
+}
+
+// Splits a relative path on "\" and "/"; false when a component is unsafe.
+bool S_SplitRelative(std::string_view path, std::vector<std::string>& parts) {
+    std::string part;
+    auto flush = [&]() {
+        if (part.empty()) return true;   // doubled or leading separators are ignored
+        if (!os::IsSafeName(part, 255) || part == ".") return false;
+        parts.push_back(part);
+        part.clear();
+        return true;
+    };
+    for (char c : path) {
+        if (c == '\\' || c == '/') {
+            if (!flush()) return false;
+        } else {
+            part += c;
+        }
+    }
+    return flush();
+}
+
+std::string S_JoinUnder(const std::string& base, const std::vector<std::string>& parts) {
+    std::string out = base;
+    for (const auto& p : parts) out = os::JoinPath(out, p);
+    return out;
+}
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt); }
+    bool ok() const { return stmt != nullptr; }
+    void Bind(int i, int64_t v) { sqlite3_bind_int64(stmt, i, v); }
+    void Bind(int i, std::string_view v) {
+        sqlite3_bind_text(stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    int Step() { return sqlite3_step(stmt); }
+    std::string Text(int col) {
+        const unsigned char* t = sqlite3_column_text(stmt, col);
+        return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt, col)) : std::string();
+    }
+    int64_t Int(int col) { return sqlite3_column_int64(stmt, col); }
+};
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+std::string DataRoot() {
+    std::lock_guard<std::mutex> guard(g_rootLock);
+    if (!g_root.empty()) return g_root;
+    const char* setting = std::getenv("HL_NOTES_DATA");
+    return os::ResolvePath(setting && *setting ? setting : "notesdata");
+}
+
+void SetDataRoot(std::string_view root) {
+    std::lock_guard<std::mutex> guard(g_rootLock);
+    g_root = root.empty() ? std::string() : os::ResolvePath(root);
+}
+
+std::string ServerDirectory(std::string_view server) {
+    if (server.empty()) return os::JoinPath(DataRoot(), "local");
+    std::string folder = S_EncodeServer(server);
+    if (!os::IsSafeName(folder, 255)) return {};
+    return os::JoinPath(os::JoinPath(DataRoot(), "servers"), folder);
+}
+
+std::vector<std::string> ListServers() {
+    std::vector<std::string> out;
+    std::string dir = os::JoinPath(DataRoot(), "servers");
+    for (const auto& name : os::ListDirectory(dir)) {
+        if (os::IsDirectory(os::JoinPath(dir, name))) out.push_back(S_DecodeServer(name));
+    }
+    return out;
+}
+
+std::string DatabaseFile(std::string_view server, std::string_view relativePath) {
+    std::string base = ServerDirectory(server);
+    std::vector<std::string> parts;
+    if (base.empty() || !S_SplitRelative(relativePath, parts) || parts.empty()) return {};
+    return S_JoinUnder(base, parts);
+}
+
+std::optional<std::vector<std::string>> ListFolder(std::string_view server, std::string_view relativePath) {
+    std::string base = ServerDirectory(server);
+    std::vector<std::string> parts;
+    if (base.empty() || !S_SplitRelative(relativePath, parts)) return std::nullopt;
+    std::string dir = S_JoinUnder(base, parts);
+    if (!os::IsDirectory(dir)) return std::nullopt;
+    return os::ListDirectory(dir);
+}
+
+Database::Database(sqlite3* db, std::string file) : db_(db), file_(std::move(file)) {}
+
+Database::~Database() {
+    if (writer_.owns_lock()) Rollback();
+    sqlite3_close(db_);
+}
+
+Result Database::Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? Result::Ok : Result::StoreFailed;
+}
+
+Result Database::Open(const std::string& file, std::unique_ptr<Database>& out) {
+    if (file.empty() || !os::FileExists(file) || os::IsDirectory(file)) return Result::NotFound;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return Result::NotDatabase;
+    }
+    sqlite3_busy_timeout(db, kBusyMs);
+    // With the write-ahead log, NORMAL keeps every committed note across a crash of the process;
+    // only a power loss may take back the last commits.
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    std::unique_ptr<Database> opened(new Database(db, file));
+    Statement check(db, "SELECT value FROM dbinfo WHERE key = ?");
+    if (!check.ok()) return Result::NotDatabase;
+    check.Bind(1, std::string_view(kFormatKey));
+    if (check.Step() != SQLITE_ROW || check.Text(0) != kFormatValue) return Result::NotDatabase;
+    out = std::move(opened);
+    return Result::Ok;
+}
+
+Result Database::Create(const std::string& file, std::string_view title, std::unique_ptr<Database>& out) {
+    if (file.empty()) return Result::NotFound;
+    if (os::FileExists(file)) return Result::Exists;
+    os::MakeDirectories(os::DirName(file));
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return Result::FileWrite;
+    }
+    sqlite3_busy_timeout(db, kBusyMs);
+    std::unique_ptr<Database> created(new Database(db, file));
+    // Large pages: attachments are most of a database's bytes, and they move in large chunks.
+    static const char* kSchema =
+        "PRAGMA page_size=65536;"
+        "PRAGMA journal_mode=WAL;"
+        "BEGIN;"
+        "CREATE TABLE dbinfo(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+        "CREATE TABLE notes(id INTEGER PRIMARY KEY AUTOINCREMENT, form TEXT NOT NULL DEFAULT '');"
+        "CREATE TABLE items(note_id INTEGER NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,"
+        "  PRIMARY KEY(note_id, name));"
+        "CREATE TABLE attachments(id INTEGER PRIMARY KEY, note_id INTEGER NOT NULL, name TEXT NOT NULL,"
+        "  size INTEGER NOT NULL);"
+        "CREATE TABLE attachment_chunks(attachment_id INTEGER NOT NULL, seq INTEGER NOT NULL, data BLOB NOT NULL,"
+        "  PRIMARY KEY(attachment_id, seq));"
+        "CREATE INDEX attachments_by_note ON attachments(note_id);"
+        "COMMIT;";
+    if (created->Exec(kSchema) != Result::Ok) {
+        created.reset();
+        os::RemoveFile(file);
+        return Result::FileWrite;
+    }
+    Statement info(db, "INSERT INTO dbinfo(key, value) VALUES (?, ?), ('title', ?)");
+    info.Bind(1, std::string_view(kFormatKey));
+    info.Bind(2, std::string_view(kFormatValue));
+    info.Bind(3, title);
+    if (info.Step() != SQLITE_DONE) return Result::FileWrite;
+    out = std::move(created);
+    return Result::Ok;
+}
+
+std::string Database::Title() {
+    Statement s(db_, "SELECT value FROM dbinfo WHERE key = 'title'");
+    return s.ok() && s.Step() == SQLITE_ROW ? s.Text(0) : std::string();
+}
+
+Result Database::Begin() {
+    writer_ = std::unique_lock<std::mutex>(S_WriterLock(file_));
+    if (Exec("BEGIN IMMEDIATE") != Result::Ok) {
+        writer_.unlock();
+        writer_.release();
+        return Result::StoreFailed;
+    }
+    return Result::Ok;
+}
+
+Result Database::Commit() {
+    Result r = Exec("COMMIT");
+    if (r != Result::Ok) Exec("ROLLBACK");
+    if (writer_.owns_lock()) writer_.unlock();
+    return r;
+}
+
+void Database::Rollback() {
+    Exec("ROLLBACK");
+    if (writer_.owns_lock()) writer_.unlock();
+}
+
+Result Database::CreateNote(const Items& items, int32_t* noteId) {
+    std::string form;
+    for (const auto& [name, value] : items) {
+        if (name == "Form") form = value;
+    }
+    Statement note(db_, "INSERT INTO notes(form) VALUES (?)");
+    note.Bind(1, form);
+    if (!note.ok() || note.Step() != SQLITE_DONE) return Result::StoreFailed;
+    int64_t id = sqlite3_last_insert_rowid(db_);
+    if (id <= 0 || id > INT32_MAX) return Result::StoreFailed;
+    for (const auto& [name, value] : items) {
+        Statement item(db_, "INSERT OR REPLACE INTO items(note_id, name, value) VALUES (?, ?, ?)");
+        item.Bind(1, id);
+        item.Bind(2, name);
+        item.Bind(3, value);
+        if (!item.ok() || item.Step() != SQLITE_DONE) return Result::StoreFailed;
+    }
+    if (noteId) *noteId = static_cast<int32_t>(id);
+    return Result::Ok;
+}
+
+bool Database::NoteExists(int32_t noteId) {
+    Statement s(db_, "SELECT 1 FROM notes WHERE id = ?");
+    s.Bind(1, noteId);
+    return s.ok() && s.Step() == SQLITE_ROW;
+}
+
+Result Database::DeleteNote(int32_t noteId) {
+    if (!NoteExists(noteId)) return Result::NotFound;
+    for (const char* sql : {"DELETE FROM attachment_chunks WHERE attachment_id IN"
+                            " (SELECT id FROM attachments WHERE note_id = ?)",
+                            "DELETE FROM attachments WHERE note_id = ?", "DELETE FROM items WHERE note_id = ?",
+                            "DELETE FROM notes WHERE id = ?"}) {
+        Statement s(db_, sql);
+        s.Bind(1, noteId);
+        if (!s.ok() || s.Step() != SQLITE_DONE) return Result::StoreFailed;
+    }
+    return Result::Ok;
+}
+
+std::vector<int32_t> Database::NoteIds(std::string_view form) {
+    std::vector<int32_t> ids;
+    Statement s(db_, "SELECT id FROM notes WHERE form = ? ORDER BY id");
+    s.Bind(1, form);
+    while (s.ok() && s.Step() == SQLITE_ROW) ids.push_back(static_cast<int32_t>(s.Int(0)));
+    return ids;
+}
+
+std::optional<std::string> Database::GetItem(int32_t noteId, std::string_view name) {
+    Statement s(db_, "SELECT value FROM items WHERE note_id = ? AND name = ?");
+    s.Bind(1, noteId);
+    s.Bind(2, name);
+    if (s.ok() && s.Step() == SQLITE_ROW) return s.Text(0);
+    return std::nullopt;
+}
+
+Items Database::GetItems(int32_t noteId) {
+    Items items;
+    Statement s(db_, "SELECT name, value FROM items WHERE note_id = ? ORDER BY rowid");
+    s.Bind(1, noteId);
+    while (s.ok() && s.Step() == SQLITE_ROW) items.emplace_back(s.Text(0), s.Text(1));
+    return items;
+}
+
+// Writes bytes to an open descriptor; false when not all of them could be written.
+static bool S_WriteAll(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t w = ::write(fd, bytes, length);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        bytes += w;
+        length -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// Appends one chunk of an attachment.
+static bool S_PutChunk(sqlite3* db, int64_t attachment, int64_t seq, const char* bytes, size_t length) {
+    Statement put(db, "INSERT INTO attachment_chunks(attachment_id, seq, data) VALUES (?, ?, ?)");
+    if (!put.ok()) return false;
+    put.Bind(1, attachment);
+    put.Bind(2, seq);
+    sqlite3_bind_blob(put.stmt, 3, bytes, static_cast<int>(length), SQLITE_STATIC);
+    return put.Step() == SQLITE_DONE;
+}
+
+static int64_t S_NewAttachment(sqlite3* db, int32_t noteId, std::string_view name, int64_t size) {
+    Statement insert(db, "INSERT INTO attachments(note_id, name, size) VALUES (?, ?, ?)");
+    if (!insert.ok()) return 0;
+    insert.Bind(1, noteId);
+    insert.Bind(2, name);
+    insert.Bind(3, size);
+    return insert.Step() == SQLITE_DONE ? sqlite3_last_insert_rowid(db) : 0;
+}
+
+Result Database::AttachFile(int32_t noteId, std::string_view name, const std::string& diskPath) {
+    Fd in;
+    in.fd = ::open(os::ResolvePath(diskPath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0) return Result::FileRead;
+    off_t size = ::lseek(in.fd, 0, SEEK_END);
+    if (size < 0 || size > INT32_MAX || ::lseek(in.fd, 0, SEEK_SET) != 0) return Result::FileRead;
+    int64_t attachment = S_NewAttachment(db_, noteId, name, size);
+    if (attachment == 0) return Result::StoreFailed;
+    std::vector<char> chunk(kChunk);
+    int64_t stored = 0;
+    for (int64_t seq = 0; stored < size; ++seq) {
+        size_t filled = 0;
+        while (filled < chunk.size() && stored + static_cast<int64_t>(filled) < size) {
+            ssize_t n = ::read(in.fd, chunk.data() + filled, chunk.size() - filled);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return Result::FileRead;   // the file shrank while it was read
+            filled += static_cast<size_t>(n);
+        }
+        filled = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(filled), size - stored));
+        if (!S_PutChunk(db_, attachment, seq, chunk.data(), filled)) return Result::StoreFailed;
+        stored += static_cast<int64_t>(filled);
+    }
+    return Result::Ok;
+}
+
+Result Database::ExtractFile(int32_t noteId, std::string_view name, const std::string& diskPath) {
+    Statement s(db_, name.empty() ? "SELECT id FROM attachments WHERE note_id = ? ORDER BY id LIMIT 1"
+                                  : "SELECT id FROM attachments WHERE note_id = ? AND name = ? LIMIT 1");
+    s.Bind(1, noteId);
+    if (!name.empty()) s.Bind(2, name);
+    if (!s.ok() || s.Step() != SQLITE_ROW) return Result::NotFound;
+    int64_t attachment = s.Int(0);
+    Fd out;
+    out.fd = ::open(os::ResolvePath(diskPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out.fd < 0) return Result::FileWrite;
+    Statement chunks(db_, "SELECT data FROM attachment_chunks WHERE attachment_id = ? ORDER BY seq");
+    if (!chunks.ok()) return Result::StoreFailed;
+    chunks.Bind(1, attachment);
+    int rc;
+    while ((rc = chunks.Step()) == SQLITE_ROW) {
+        const char* bytes = static_cast<const char*>(sqlite3_column_blob(chunks.stmt, 0));
+        int length = sqlite3_column_bytes(chunks.stmt, 0);
+        if (length > 0 && !S_WriteAll(out.fd, bytes, static_cast<size_t>(length))) return Result::FileWrite;
+    }
+    return rc == SQLITE_DONE ? Result::Ok : Result::StoreFailed;
+}
+
+std::vector<std::string> Database::AttachmentNames(int32_t noteId) {
+    std::vector<std::string> names;
+    Statement s(db_, "SELECT name FROM attachments WHERE note_id = ? ORDER BY id");
+    s.Bind(1, noteId);
+    while (s.ok() && s.Step() == SQLITE_ROW) names.push_back(s.Text(0));
+    return names;
+}
+
+int64_t Database::AttachmentBytes() {
+    Statement s(db_, "SELECT COALESCE(SUM(size), 0) FROM attachments");
+    return s.ok() && s.Step() == SQLITE_ROW ? s.Int(0) : 0;
+}
+
+Result Database::CopyNoteTo(int32_t noteId, Database& target, int32_t* newId) {
+    if (!NoteExists(noteId)) return Result::NotFound;
+    Items items = GetItems(noteId);
+    Statement form(db_, "SELECT form FROM notes WHERE id = ?");
+    form.Bind(1, noteId);
+    bool hasForm = false;
+    for (const auto& item : items) hasForm = hasForm || item.first == "Form";
+    if (!hasForm && form.ok() && form.Step() == SQLITE_ROW) items.emplace_back("Form", form.Text(0));
+    int32_t id = 0;
+    Result r = target.CreateNote(items, &id);
+    if (r != Result::Ok) return r;
+    Statement att(db_, "SELECT id, name, size FROM attachments WHERE note_id = ? ORDER BY id");
+    att.Bind(1, noteId);
+    while (att.ok() && att.Step() == SQLITE_ROW) {
+        int64_t copy = S_NewAttachment(target.db_, id, att.Text(1), att.Int(2));
+        if (copy == 0) return Result::StoreFailed;
+        Statement chunks(db_, "SELECT seq, data FROM attachment_chunks WHERE attachment_id = ? ORDER BY seq");
+        chunks.Bind(1, att.Int(0));
+        int rc;
+        while ((rc = chunks.Step()) == SQLITE_ROW) {
+            const char* bytes = static_cast<const char*>(sqlite3_column_blob(chunks.stmt, 1));
+            size_t length = static_cast<size_t>(sqlite3_column_bytes(chunks.stmt, 1));
+            if (!S_PutChunk(target.db_, copy, chunks.Int(0), bytes ? bytes : "", length)) return Result::StoreFailed;
+        }
+        if (rc != SQLITE_DONE) return Result::StoreFailed;
+    }
+    if (newId) *newId = id;
+    return Result::Ok;
+}
+
+}  // namespace notes

@@ -1,0 +1,104 @@
+// The Notes data directory: servers are folders, databases are SQLite files holding notes, each
+// note a set of named text items and named file attachments. This is the storage that the Notes
+// library stand-ins (NSFSTORE and later the Notes API) share.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+namespace notes {
+
+// ---- The data directory ------------------------------------------------------------------------
+
+// The root of the Notes data: set by SetDataRoot, else $HL_NOTES_DATA, else "notesdata" in the
+// current directory. The local server's data directory is <root>/local; server S has
+// <root>/servers/<S with every character outside [A-Za-z0-9 =._-], and a leading dot, as %XX>.
+std::string DataRoot();
+void SetDataRoot(std::string_view root);
+
+// The data directory of a server ("" is the local one). Empty when the name cannot be one.
+std::string ServerDirectory(std::string_view server);
+
+// Names of the servers that have a data directory, sorted; the local server is not among them.
+std::vector<std::string> ListServers();
+
+// The file of a database: a path relative to the server's data directory, folders separated by
+// "\" or "/". Empty when a component is unsafe (empty, "..", a drive prefix) or the server is.
+std::string DatabaseFile(std::string_view server, std::string_view relativePath);
+
+// Entry names (folders and files) of a folder relative to a server's data directory; nullopt
+// when the folder does not exist or its name is unsafe.
+std::optional<std::vector<std::string>> ListFolder(std::string_view server, std::string_view relativePath);
+
+// ---- Databases ---------------------------------------------------------------------------------
+
+enum class Result {
+    Ok,
+    NotFound,       // no such database, note or attachment
+    NotDatabase,    // the file exists but is no Notes database
+    Exists,         // a database of that name exists already
+    FileRead,       // a file on disk could not be read
+    FileWrite,      // a file on disk could not be written
+    StoreFailed,    // the database refused a read or a write
+};
+
+using Items = std::vector<std::pair<std::string, std::string>>;
+
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing database.
+    static Result Open(const std::string& file, std::unique_ptr<Database>& out);
+    // Creates a new, empty database with a title (the folders on the way are created).
+    static Result Create(const std::string& file, std::string_view title, std::unique_ptr<Database>& out);
+
+    std::string Title();
+
+    // A new note holding the items; its id in *noteId (ids are positive and never reused).
+    Result CreateNote(const Items& items, int32_t* noteId);
+    bool NoteExists(int32_t noteId);
+    Result DeleteNote(int32_t noteId);
+    // Ids of the notes whose "Form" item has this value, in creation order.
+    std::vector<int32_t> NoteIds(std::string_view form);
+    std::optional<std::string> GetItem(int32_t noteId, std::string_view name);
+    Items GetItems(int32_t noteId);
+
+    // Attaches the file at diskPath under the name, streaming it in chunks.
+    Result AttachFile(int32_t noteId, std::string_view name, const std::string& diskPath);
+    // Writes the named attachment (the first one when name is empty) to diskPath, replacing the
+    // file's content; diskPath is never followed when it is a symbolic link.
+    Result ExtractFile(int32_t noteId, std::string_view name, const std::string& diskPath);
+    std::vector<std::string> AttachmentNames(int32_t noteId);
+    // Bytes of all attachments of the database.
+    int64_t AttachmentBytes();
+
+    // Copies a note with its items and attachments into another database; new id in *newId.
+    Result CopyNoteTo(int32_t noteId, Database& target, int32_t* newId);
+
+    // A write transaction: the calls between Begin and Commit take effect together or, after
+    // Rollback (or when the database is closed first), not at all. Writers of one database
+    // wait for each other.
+    Result Begin();
+    Result Commit();
+    void Rollback();
+
+private:
+    explicit Database(sqlite3* db, std::string file);
+    Result Exec(const char* sql);
+    sqlite3* db_;
+    std::string file_;
+    std::unique_lock<std::mutex> writer_;   // held from Begin to Commit or Rollback
+};
+
+}  // namespace notes

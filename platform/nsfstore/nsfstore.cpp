@@ -1,0 +1,492 @@
+// NSFSTORE over the Notes data directory: the layer and thread brackets, the identity checks,
+// and the attachment, archive-log, audit and browsing operations on notes::Database.
+#include "platform/nsfstore/nsfstore.h"
+
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/notes/notesdb.h"
+#include "platform/os/os.h"
+
+namespace {
+
+constexpr const char* kNetPathSeparator = "!!";
+constexpr const char* kAttachmentForm = "Attachment";
+constexpr const char* kLogForm = "ArchiveLog";
+
+std::atomic<bool> g_ready{false};
+thread_local bool t_threadReady = false;
+
+std::mutex g_stateLock;
+std::string g_userId;
+std::string g_password;
+std::map<std::string, int> g_faults;
+
+// A fault set by a test for this operation, or 0.
+int S_Fault(const char* operation) {
+    std::lock_guard<std::mutex> guard(g_stateLock);
+    auto it = g_faults.find(operation);
+    return it == g_faults.end() ? 0 : it->second;
+}
+
+bool S_HasFault(const char* operation) {
+    std::lock_guard<std::mutex> guard(g_stateLock);
+    return g_faults.count(operation) != 0;
+}
+
+// The checks every database operation starts with: a set fault, the layer, the thread.
+int S_Enter(const char* operation) {
+    if (int fault = S_Fault(operation)) return fault;
+    if (!g_ready) return NSF_ERR_NOT_INITIALIZED;
+    if (!t_threadReady) return NSF_ERR_THREAD;
+    return 0;
+}
+
+int S_FromResult(notes::Result r) {
+    switch (r) {
+    case notes::Result::Ok: return 0;
+    case notes::Result::NotFound: return NSF_ERR_DB_NOT_OPENED;
+    case notes::Result::NotDatabase: return NSF_ERR_DB_NOT_OPENED;
+    case notes::Result::Exists: return NSF_ERR_DB_WRITE;
+    case notes::Result::FileRead: return NSF_ERR_FILE_READ;
+    case notes::Result::FileWrite: return NSF_ERR_FILE_WRITE;
+    case notes::Result::StoreFailed: return NSF_ERR_DB_WRITE;
+    }
+    return NSF_ERR_INTERNAL;
+}
+
+// Splits a network path into server ("" for local) and database file.
+void S_SplitNetPath(const std::string& netPath, std::string& server, std::string& file) {
+    size_t at = netPath.find(kNetPathSeparator);
+    if (at == std::string::npos) {
+        server.clear();
+        file = netPath;
+    } else {
+        server = netPath.substr(0, at);
+        file = netPath.substr(at + std::strlen(kNetPathSeparator));
+    }
+}
+
+std::string S_FileOfNetPath(const char* netPath) {
+    std::string server, file;
+    S_SplitNetPath(netPath ? netPath : "", server, file);
+    return notes::DatabaseFile(server, file);
+}
+
+int S_OpenNetPath(const char* netPath, std::unique_ptr<notes::Database>& db) {
+    std::string file = S_FileOfNetPath(netPath);
+    if (file.empty()) return NSF_ERR_DB_NOT_OPENED;
+    return notes::Database::Open(file, db) == notes::Result::Ok ? 0 : NSF_ERR_DB_NOT_OPENED;
+}
+
+int S_OpenEntry(const AttachmentDbEntry* entry, std::unique_ptr<notes::Database>& db) {
+    std::string file = notes::DatabaseFile(entry->serverName, entry->fileName);
+    if (file.empty()) return NSF_ERR_DB_NOT_OPENED;
+    return notes::Database::Open(file, db) == notes::Result::Ok ? 0 : NSF_ERR_DB_NOT_OPENED;
+}
+
+// A note id text: decimal digits only, a positive 32-bit number.
+bool S_ParseNoteId(const char* text, int32_t* id) {
+    if (!text || !*text) return false;
+    long long value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX) return false;
+    }
+    if (value <= 0) return false;
+    *id = static_cast<int32_t>(value);
+    return true;
+}
+
+// The first entry of the list whose database id equals the text exactly.
+AttachmentDbEntry* S_FindEntry(AttachmentDbList* list, const char* dbmsId) {
+    if (!list || !list->entries || !dbmsId) return nullptr;
+    for (HlLstElt* node = list->entries->head; node; node = node->next) {
+        auto* entry = static_cast<AttachmentDbEntry*>(node->data);
+        if (entry && std::strncmp(entry->dbmsId, dbmsId, sizeof entry->dbmsId) == 0 &&
+            std::strlen(dbmsId) < sizeof entry->dbmsId)
+            return entry;
+    }
+    return nullptr;
+}
+
+bool S_HasRoom(const AttachmentDbEntry* entry, notes::Database& db, int64_t bytes) {
+    return entry->sizeBytes == 0 || db.AttachmentBytes() + bytes <= static_cast<int64_t>(entry->sizeBytes);
+}
+
+void S_CopyText(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
+
+HlLst* S_TextList(const std::vector<std::string>& texts) {
+    HlLst* list = HlLstCreate();
+    if (!list) return nullptr;
+    HlLstSetDestroyFunc(list, std::free);
+    for (const auto& text : texts) {
+        char* copy = strdup(text.c_str());
+        if (!copy || !HlLstAdd(list, copy)) {
+            std::free(copy);
+            return HlLstDestroy(list);
+        }
+    }
+    return list;
+}
+
+std::string S_Sha256Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string hex;
+    char two[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(two, sizeof two, "%02x", digest[i]);
+        hex += two;
+    }
+    return hex;
+}
+
+// The data directory's ID file "user.id": "UserName=<canonical name>" and
+// "PasswordSHA256=<hex digest of the password>" lines; both optional.
+std::string S_IdValue(const char* key) {
+    std::vector<std::string> lines;
+    if (!os::ReadLines(os::JoinPath(notes::DataRoot(), "user.id"), lines)) return {};
+    std::string prefix = std::string(key) + "=";
+    for (const auto& line : lines) {
+        if (line.compare(0, prefix.size(), prefix) == 0) return line.substr(prefix.size());
+    }
+    return {};
+}
+
+// Stores the file of the record in the entry's database; 0 and the new note id, or a code.
+int S_StoreInEntry(NsfAttachmentRecord* record, AttachmentDbEntry* entry, notes::Database& db) {
+    if (db.Begin() != notes::Result::Ok) return NSF_ERR_DB_WRITE;
+    int32_t noteId = 0;
+    notes::Items items = {{"Form", kAttachmentForm},
+                          {"AttachmentKey", record->attachmentKey},
+                          {"FileName", record->fileName},
+                          {"FileSize", record->fileSizeText},
+                          {"WorkCategory", record->workCategory}};
+    notes::Result r = db.CreateNote(items, &noteId);
+    if (r == notes::Result::Ok) r = db.AttachFile(noteId, record->fileName, record->filePath);
+    if (r != notes::Result::Ok) {
+        db.Rollback();
+        return S_FromResult(r);
+    }
+    if (db.Commit() != notes::Result::Ok) return NSF_ERR_DB_WRITE;
+    record->noteId = noteId;
+    S_CopyText(record->dbmsId, sizeof record->dbmsId, entry->dbmsId);
+    return 0;
+}
+
+// Opens the database of a catalog id and parses the note id, for retrieve and delete.
+int S_OpenNote(const char* dbmsId, const char* noteIdText, AttachmentDbList* list,
+               std::unique_ptr<notes::Database>& db, int32_t* noteId) {
+    if (!dbmsId || !noteIdText) return NSF_ERR_BAD_ARGUMENT;
+    AttachmentDbEntry* entry = S_FindEntry(list, dbmsId);
+    if (!entry) return NSF_ERR_UNKNOWN_DATABASE;
+    if (!S_ParseNoteId(noteIdText, noteId)) return NSF_ERR_BAD_NOTE_ID;
+    if (int rc = S_OpenEntry(entry, db)) return rc;
+    return db->NoteExists(*noteId) ? 0 : NSF_ERR_NOTE_NOT_FOUND;
+}
+
+int S_DeleteNote(notes::Database& db, int32_t noteId) {
+    if (db.Begin() != notes::Result::Ok) return NSF_ERR_DB_WRITE;
+    notes::Result r = db.DeleteNote(noteId);
+    if (r != notes::Result::Ok) {
+        db.Rollback();
+        return r == notes::Result::NotFound ? NSF_ERR_NOTE_NOT_FOUND : NSF_ERR_DB_WRITE;
+    }
+    return db.Commit() == notes::Result::Ok ? 0 : NSF_ERR_DB_WRITE;
+}
+
+int S_Extract(notes::Database& db, int32_t noteId, const char* target) {
+    notes::Result r = db.ExtractFile(noteId, "", target);
+    if (r == notes::Result::NotFound) return NSF_ERR_NO_ATTACHMENT;
+    return S_FromResult(r);
+}
+
+}  // namespace
+
+namespace nsfstore {
+
+void SetFault(const char* operation, int code) {
+    std::lock_guard<std::mutex> guard(g_stateLock);
+    if (code == 0) {
+        g_faults.erase(operation);
+    } else {
+        g_faults[operation] = code;
+    }
+}
+
+void ClearFaults() {
+    std::lock_guard<std::mutex> guard(g_stateLock);
+    g_faults.clear();
+}
+
+}  // namespace nsfstore
+
+extern "C" {
+
+int NSFSTORE_Init(const char* userId) {
+    if (S_HasFault("Init") || !os::IsDirectory(notes::DataRoot())) return 0;
+    {
+        std::lock_guard<std::mutex> guard(g_stateLock);
+        g_userId = userId ? userId : "";
+    }
+    g_ready = true;
+    t_threadReady = true;
+    return 1;
+}
+
+void NSFSTORE_Terminate(void) {
+    g_ready = false;
+    t_threadReady = false;
+}
+
+int NSFSTORE_InitThread(void) {
+    if (S_HasFault("InitThread") || !g_ready) return 0;
+    t_threadReady = true;
+    return 1;
+}
+
+void NSFSTORE_TermThread(void) { t_threadReady = false; }
+
+int NSFSTORE_SetPassword(const char* password) {
+    if (!password || !*password) return 0;
+    std::lock_guard<std::mutex> guard(g_stateLock);
+    g_password = password;
+    return 1;
+}
+
+void NSFSTORE_GetUserName(char* buffer) {
+    if (!buffer) return;
+    std::string name = S_IdValue("UserName");
+    if (name.empty()) {
+        std::lock_guard<std::mutex> guard(g_stateLock);
+        name = "CN=" + g_userId;
+    }
+    S_CopyText(buffer, 264, name);
+}
+
+int NSFSTORE_OpenDB(const char* netPath) {
+    if (S_Enter("OpenDB")) return 0;
+    std::unique_ptr<notes::Database> db;
+    if (S_OpenNetPath(netPath, db)) return 0;
+    std::string expected = S_IdValue("PasswordSHA256");
+    if (expected.empty()) return 1;
+    std::string password;
+    {
+        std::lock_guard<std::mutex> guard(g_stateLock);
+        password = g_password;
+    }
+    return S_Sha256Hex(password) == expected ? 1 : 0;
+}
+
+int NSFSTORE_AddAttachment(NsfAttachmentRecord* record, AttachmentDbList* list) {
+    if (int rc = S_Enter("AddAttachment")) return rc;
+    if (!record || !list) return NSF_ERR_BAD_ARGUMENT;
+    if (!list->entries || list->count <= 0 || HlLstGetCount(list->entries) == 0) return NSF_ERR_NO_DATABASES;
+    long long size = os::FileSize(record->filePath);
+    if (size < 0) return NSF_ERR_FILE_READ;
+    int failure = NSF_ERR_NO_ROOM;
+    for (HlLstElt* node = list->entries->head; node; node = node->next) {
+        auto* entry = static_cast<AttachmentDbEntry*>(node->data);
+        std::unique_ptr<notes::Database> db;
+        if (!entry || S_OpenEntry(entry, db)) {
+            failure = NSF_ERR_DB_NOT_OPENED;
+            continue;
+        }
+        if (!S_HasRoom(entry, *db, size)) continue;
+        return S_StoreInEntry(record, entry, *db);
+    }
+    return failure;
+}
+
+int NSFSTORE_RetrieveAttachment(const char* dbmsId, const char* noteId, const char* targetPath,
+                                AttachmentDbList* list) {
+    if (int rc = S_Enter("RetrieveAttachment")) return rc;
+    if (!targetPath) return NSF_ERR_BAD_ARGUMENT;
+    std::unique_ptr<notes::Database> db;
+    int32_t id = 0;
+    if (int rc = S_OpenNote(dbmsId, noteId, list, db, &id)) return rc;
+    return S_Extract(*db, id, targetPath);
+}
+
+int NSFSTORE_DeleteAttachment(const char* dbmsId, const char* noteId, AttachmentDbList* list) {
+    if (int rc = S_Enter("DeleteAttachment")) return rc;
+    std::unique_ptr<notes::Database> db;
+    int32_t id = 0;
+    if (int rc = S_OpenNote(dbmsId, noteId, list, db, &id)) return rc;
+    return S_DeleteNote(*db, id);
+}
+
+int NSFSTORE_CopyAttachmentToNewDB(NsfAttachmentRecord* record, long sizeHint, AttachmentDbList* list) {
+    (void)sizeHint;  // the room test uses the record's own file size
+    if (int rc = S_Enter("CopyAttachmentToNewDB")) return rc;
+    if (!record || !list) return NSF_ERR_BAD_ARGUMENT;
+    if (!list->entries || list->count <= 0 || HlLstGetCount(list->entries) == 0) return NSF_ERR_NO_DATABASES;
+    std::unique_ptr<notes::Database> source;
+    if (int rc = S_OpenNetPath(record->dbPath, source)) return rc;
+    if (!source->NoteExists(record->noteId)) return NSF_ERR_NOTE_NOT_FOUND;
+    int failure = NSF_ERR_NO_ROOM;
+    for (HlLstElt* node = list->entries->head; node; node = node->next) {
+        auto* entry = static_cast<AttachmentDbEntry*>(node->data);
+        std::unique_ptr<notes::Database> target;
+        if (!entry || S_OpenEntry(entry, target)) {
+            failure = NSF_ERR_DB_NOT_OPENED;
+            continue;
+        }
+        if (!S_HasRoom(entry, *target, record->fileSize > 0 ? record->fileSize : 0)) continue;
+        int32_t newId = 0;
+        if (target->Begin() != notes::Result::Ok) return NSF_ERR_DB_WRITE;
+        notes::Result r = source->CopyNoteTo(record->noteId, *target, &newId);
+        if (r != notes::Result::Ok) {
+            target->Rollback();
+            return S_FromResult(r);
+        }
+        if (target->Commit() != notes::Result::Ok) return NSF_ERR_DB_WRITE;
+        record->noteId = newId;
+        S_CopyText(record->dbPath, sizeof record->dbPath, entry->netPath);
+        return 0;
+    }
+    return failure;
+}
+
+int NSFSTORE_DeleteAttchtGivenPath(const char* dbPath, const char* noteId) {
+    if (int rc = S_Enter("DeleteAttchtGivenPath")) return rc;
+    int32_t id = 0;
+    if (!S_ParseNoteId(noteId, &id)) return NSF_ERR_BAD_NOTE_ID;
+    std::unique_ptr<notes::Database> db;
+    if (int rc = S_OpenNetPath(dbPath, db)) return rc;
+    return S_DeleteNote(*db, id);
+}
+
+int NSFSTORE_RetrieveAttchtGivenPath(const char* netPath, const char* noteId, const char* fileName) {
+    if (int rc = S_Enter("RetrieveAttchtGivenPath")) return rc;
+    if (!fileName) return NSF_ERR_BAD_ARGUMENT;
+    int32_t id = 0;
+    if (!S_ParseNoteId(noteId, &id)) return NSF_ERR_BAD_NOTE_ID;
+    std::unique_ptr<notes::Database> db;
+    if (int rc = S_OpenNetPath(netPath, db)) return rc;
+    if (!db->NoteExists(id)) return NSF_ERR_NOTE_NOT_FOUND;
+    return S_Extract(*db, id, fileName);
+}
+
+int NSFSTORE_AddLogToDB(ArchiveLogInfo* log, AttachmentDbEntry* entry) {
+    if (int rc = S_Enter("AddLogToDB")) return rc;
+    if (!log || !entry) return NSF_ERR_BAD_ARGUMENT;
+    std::unique_ptr<notes::Database> db;
+    if (int rc = S_OpenEntry(entry, db)) return rc;
+    std::string names;
+    if (log->dbNames) {
+        for (HlLstElt* node = log->dbNames->head; node; node = node->next) {
+            if (!names.empty()) names += '\n';
+            names += static_cast<const char*>(node->data);
+        }
+    }
+    if (db->Begin() != notes::Result::Ok) return NSF_ERR_DB_WRITE;
+    int32_t noteId = 0;
+    notes::Items items = {{"Form", kLogForm}, {"Identifier", log->identifier}, {"DatabaseNames", names}};
+    notes::Result r = db->CreateNote(items, &noteId);
+    if (r == notes::Result::Ok) r = db->AttachFile(noteId, os::BaseName(log->logPath), log->logPath);
+    if (r != notes::Result::Ok) {
+        db->Rollback();
+        return S_FromResult(r);
+    }
+    return db->Commit() == notes::Result::Ok ? 0 : NSF_ERR_DB_WRITE;
+}
+
+int NSFSTORE_RetrieveLogFromDB(ArchiveLogInfo* log, const char* netPath) {
+    if (!log) return NSF_ERR_BAD_ARGUMENT;
+    log->logNoteId = 0;
+    if (int rc = S_Enter("RetrieveLogFromDB")) return rc;
+    std::unique_ptr<notes::Database> db;
+    if (int rc = S_OpenNetPath(netPath, db)) return rc;
+    for (int32_t id : db->NoteIds(kLogForm)) {
+        if (db->GetItem(id, "Identifier").value_or("") == log->identifier) log->logNoteId = id;
+    }
+    return log->logNoteId ? 0 : NSF_ERR_NOTE_NOT_FOUND;
+}
+
+HlLst* NSFSTORE_GetListOfNoteIDs(AttachmentDbEntry* entry, AttachmentDbList* list) {
+    (void)list;
+    if (S_Enter("GetListOfNoteIDs") || !entry) return nullptr;
+    std::unique_ptr<notes::Database> db;
+    if (S_OpenEntry(entry, db)) return nullptr;
+    std::vector<std::string> ids;
+    for (int32_t id : db->NoteIds(kAttachmentForm)) ids.push_back(std::to_string(id));
+    return S_TextList(ids);
+}
+
+int NSFSTORE_DeleteListOfNotes(AttachmentDbEntry* entry, AttachmentDbList* list, HlLst* noteIds) {
+    (void)list;
+    if (int rc = S_Enter("DeleteListOfNotes")) return rc;
+    if (!entry || !noteIds) return NSF_ERR_BAD_ARGUMENT;
+    std::unique_ptr<notes::Database> db;
+    if (int rc = S_OpenEntry(entry, db)) return rc;
+    int result = 0;
+    for (HlLstElt* node = noteIds->head; node; node = node->next) {
+        int32_t id = 0;
+        std::memcpy(&id, node->data, sizeof id);
+        if (int rc = S_DeleteNote(*db, id)) result = rc;
+    }
+    return result;
+}
+
+void NSFSTORE_WriteNetPath(AttachmentDbEntry* entry) {
+    if (!entry) return;
+    if (entry->serverName[0] == '\0') {
+        std::snprintf(entry->netPath, sizeof entry->netPath, "%s", entry->fileName);
+    } else {
+        std::snprintf(entry->netPath, sizeof entry->netPath, "%s%s%s", entry->serverName, kNetPathSeparator,
+                      entry->fileName);
+    }
+}
+
+void NSFSTORE_ParseNetPath(AttachmentDbEntry* entry) {
+    if (!entry) return;
+    std::string server, file;
+    S_SplitNetPath(std::string(entry->netPath, strnlen(entry->netPath, sizeof entry->netPath)), server, file);
+    S_CopyText(entry->serverName, sizeof entry->serverName, server);
+    S_CopyText(entry->fileName, sizeof entry->fileName, file);
+}
+
+HlLst* NSFSTORE_GetServerListings(int flags) {
+    (void)flags;
+    if (!g_ready) return nullptr;
+    return S_TextList(notes::ListServers());
+}
+
+HlLst* NSFSTORE_GetDBsInDirectory(const char* server, const char* path) {
+    if (!g_ready) return nullptr;
+    auto names = notes::ListFolder(server ? server : "", path ? path : "");
+    return names ? S_TextList(*names) : nullptr;
+}
+
+char* NSFSTORE_GetDBTitle(const char* netPath) {
+    std::unique_ptr<notes::Database> db;
+    if (!g_ready || S_OpenNetPath(netPath, db)) return nullptr;
+    return strdup(db->Title().c_str());
+}
+
+char* NSFSTORE_CopyDB(const char* sampleNetPath, const char* newNetPath, const char* title) {
+    if (!g_ready) return strdup("The Notes layer is not started.");
+    std::unique_ptr<notes::Database> sample;
+    if (S_OpenNetPath(sampleNetPath, sample)) return strdup("The sample database cannot be opened.");
+    std::string file = S_FileOfNetPath(newNetPath);
+    if (file.empty()) return strdup("The new database name is not valid.");
+    std::unique_ptr<notes::Database> created;
+    notes::Result r = notes::Database::Create(file, title ? title : "", created);
+    if (r == notes::Result::Exists) return strdup("A database of that name exists already.");
+    if (r != notes::Result::Ok) return strdup("The new database cannot be created.");
+    return nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,146 @@
+// NSFSTORE: the Notes database operations of the attachments server and its archive runs, over
+// the Notes data directory of platform/notes. Results are 0 for success and an NSF_ERR_ code
+// otherwise unless a function says else. Every thread but the one that called NSFSTORE_Init
+// brackets its calls with NSFSTORE_InitThread and NSFSTORE_TermThread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "utilbox/hllst.h"
+
+// ---- Records ------------------------------------------------------------------------------------
+
+// One attachment database of a logical application's catalog.
+struct AttachmentDbEntry {
+    char dbmsId[10];        // database id that requests carry
+    char serverName[257];   // Notes server; "" is the local data directory
+    char fileName[257];     // database file relative to the server's data directory
+    char netPath[516];      // composed by NSFSTORE_WriteNetPath
+    uint32_t sizeBytes;     // room of the database in bytes; 0: no limit
+};
+
+// A logical application's attachment databases, in catalog order.
+struct AttachmentDbList {
+    int32_t count;
+    HlLst* entries;         // of AttachmentDbEntry*; null in a copy of an empty list
+};
+
+// The attachment going into or out of a database; the caller zero-fills it (1116 bytes).
+struct NsfAttachmentRecord {
+    int32_t noteId;              // written by the store
+    char attachmentKey[50];
+    char fileName[257];
+    char filePath[257];          // the file on disk
+    int32_t fileSize;
+    char fileSizeText[11];
+    char dbmsId[11];             // written by NSFSTORE_AddAttachment
+    char dbPath[513];            // written by NSFSTORE_CopyAttachmentToNewDB
+    char workCategory[9];
+};
+static_assert(sizeof(NsfAttachmentRecord) == 1116);
+static_assert(offsetof(NsfAttachmentRecord, attachmentKey) == 4);
+static_assert(offsetof(NsfAttachmentRecord, fileName) == 54);
+static_assert(offsetof(NsfAttachmentRecord, filePath) == 311);
+static_assert(offsetof(NsfAttachmentRecord, fileSize) == 568);
+static_assert(offsetof(NsfAttachmentRecord, fileSizeText) == 572);
+static_assert(offsetof(NsfAttachmentRecord, dbmsId) == 583);
+static_assert(offsetof(NsfAttachmentRecord, dbPath) == 594);
+static_assert(offsetof(NsfAttachmentRecord, workCategory) == 1107);
+
+// The log of an archive run as stored in each archive database (the list pointer is native).
+struct ArchiveLogInfo {
+    char identifier[9];     // base name of the log file, at most 8 characters
+    char logPath[515];      // full path of the log file
+    int32_t logNoteId;      // written by NSFSTORE_RetrieveLogFromDB; 0 when absent
+    HlLst* dbNames;         // of 257-byte database file names
+};
+
+// ---- Result codes ---------------------------------------------------------------------------------
+
+enum NsfStoreError {
+    NSF_ERR_UNKNOWN_DATABASE = 1,   // the database id is not in the list
+    NSF_ERR_DB_NOT_OPENED = 2,      // the database is missing or is no Notes database
+    NSF_ERR_NOTE_NOT_FOUND = 3,
+    NSF_ERR_BAD_NOTE_ID = 4,        // the note id text is not a note id
+    NSF_ERR_FILE_READ = 5,          // the file on disk cannot be read
+    NSF_ERR_FILE_WRITE = 6,         // the file on disk cannot be written
+    NSF_ERR_NO_ROOM = 7,            // no database of the list has room for the file
+    NSF_ERR_NO_DATABASES = 8,       // the list holds no database
+    NSF_ERR_NO_ATTACHMENT = 9,      // the note holds no file
+    NSF_ERR_DB_WRITE = 10,          // the database refused the change
+    NSF_ERR_THREAD = 11,            // the calling thread did not call NSFSTORE_InitThread
+    NSF_ERR_NOT_INITIALIZED = 12,   // NSFSTORE_Init was not called
+    NSF_ERR_BAD_ARGUMENT = 13,      // a missing record, list or path
+    NSF_ERR_INTERNAL = 100,         // anything unexpected
+};
+
+extern "C" {
+
+// ---- Layer and threads --------------------------------------------------------------------------
+
+// 1 when the Notes data directory exists and the layer is ready; 0 otherwise.
+int NSFSTORE_Init(const char* userId);
+void NSFSTORE_Terminate(void);
+// Non-zero when the calling thread may use the store.
+int NSFSTORE_InitThread(void);
+void NSFSTORE_TermThread(void);
+
+// ---- Identity -----------------------------------------------------------------------------------
+
+// Keeps the password for later opens; non-zero when accepted (an empty password is refused).
+int NSFSTORE_SetPassword(const char* password);
+// The Notes user name in canonical form ("CN=.../O=...") into a 264-byte buffer.
+void NSFSTORE_GetUserName(char* buffer);
+// 1 when the database opens with the password set (when the data directory's ID file holds one).
+int NSFSTORE_OpenDB(const char* netPath);
+
+// ---- Attachments of the request server ------------------------------------------------------------
+
+int NSFSTORE_AddAttachment(NsfAttachmentRecord* record, AttachmentDbList* list);
+int NSFSTORE_RetrieveAttachment(const char* dbmsId, const char* noteId, const char* targetPath,
+                                AttachmentDbList* list);
+int NSFSTORE_DeleteAttachment(const char* dbmsId, const char* noteId, AttachmentDbList* list);
+
+// ---- Archive, restore and purge -------------------------------------------------------------------
+
+int NSFSTORE_CopyAttachmentToNewDB(NsfAttachmentRecord* record, long sizeHint, AttachmentDbList* list);
+int NSFSTORE_DeleteAttchtGivenPath(const char* dbPath, const char* noteId);
+int NSFSTORE_RetrieveAttchtGivenPath(const char* netPath, const char* noteId, const char* fileName);
+int NSFSTORE_AddLogToDB(ArchiveLogInfo* log, AttachmentDbEntry* entry);
+int NSFSTORE_RetrieveLogFromDB(ArchiveLogInfo* log, const char* netPath);
+
+// ---- Audit ----------------------------------------------------------------------------------------
+
+// Note ids (decimal texts, freed with the list) of the attachment notes of the entry's database,
+// in the order the notes were stored; null on failure.
+HlLst* NSFSTORE_GetListOfNoteIDs(AttachmentDbEntry* entry, AttachmentDbList* list);
+// Deletes the notes whose ids the list's 4-byte blocks hold; the last failure's code, or 0.
+int NSFSTORE_DeleteListOfNotes(AttachmentDbEntry* entry, AttachmentDbList* list, HlLst* noteIds);
+
+// ---- Network paths and browsing -------------------------------------------------------------------
+
+// netPath = fileName for the local server, else serverName "!!" fileName.
+void NSFSTORE_WriteNetPath(AttachmentDbEntry* entry);
+// The inverse of NSFSTORE_WriteNetPath: serverName ("" for local) and fileName from netPath.
+void NSFSTORE_ParseNetPath(AttachmentDbEntry* entry);
+// Names of the Notes servers (texts freed with the list), or null.
+HlLst* NSFSTORE_GetServerListings(int flags);
+// Entry names of a folder of a server's data directory (texts freed with the list), or null.
+HlLst* NSFSTORE_GetDBsInDirectory(const char* server, const char* path);
+// The database's title in a new text the caller frees with free(); null when it cannot be opened.
+char* NSFSTORE_GetDBTitle(const char* netPath);
+// Creates a new database from a sample. Null on success, else an error text to free with free().
+char* NSFSTORE_CopyDB(const char* sampleNetPath, const char* newNetPath, const char* title);
+
+}  // extern "C"
+
+// ---- Driving the stand-in from tests --------------------------------------------------------------
+namespace nsfstore {
+
+// Makes every later call of the named operation ("AddAttachment", "RetrieveAttachment", ...)
+// fail with the code, until cleared with code 0; "Init" and "InitThread" fail with 0 results.
+void SetFault(const char* operation, int code);
+void ClearFaults();
+
+}  // namespace nsfstore
