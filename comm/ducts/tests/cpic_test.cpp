@@ -22,6 +22,21 @@ public:
     using ZMXWINCPICPipe::ZMXDeallocateConversation;
 };
 
+// The stand-in's calls since the last look whose lines begin with one of the prefixes.
+std::string Calls(std::initializer_list<const char*> prefixes) {
+    void* library = os::LoadLibrary("WINCPIC.DLL");
+    auto log = reinterpret_cast<HLWinCPICCallLog_t>(os::GetProcAddress(library, "HLWinCPICCallLog"));
+    std::string text(log(nullptr, 0, 0) + 1, '\0');
+    log(text.data(), text.size(), 1);
+    os::FreeLibrary(library);
+    std::istringstream lines(text.c_str());
+    std::string line, out;
+    while (std::getline(lines, line))
+        for (const char* prefix : prefixes)
+            if (line.rfind(prefix, 0) == 0) out += line + ";";
+    return out;
+}
+
 // The stand-in's sends and flushes since the last call.
 std::string SendsAndFlushes() {
     void* library = os::LoadLibrary("WINCPIC.DLL");
@@ -63,6 +78,22 @@ TEST(CPICPipe, ConfigurationAndModes) {
     EXPECT_EQ(pipe.getCommProtocol(), 10u);
     CPICPipeInfo info{0, 8, "SYS", "TP"};
     EXPECT_EQ(pipe.initializePipe(&info), 3010u);
+}
+
+TEST(CPICPipe, EveryStartupIsBalancedByTheOwnerPipe) {
+    Fixture fixture;
+    void* held = os::LoadLibrary("WINCPIC.DLL");  // keeps the stand-in's log after the pipes let go
+    Calls({});
+    {
+        ZMXErrorStruct error{};
+        CPICPipe first(&error), second(&error);
+        ASSERT_EQ(first.configurePipeFromName("CPIC"), 0u);
+        ASSERT_EQ(first.configurePipeFromName("CPIC"), 0u);  // configured again: no second start-up
+        ASSERT_EQ(second.configurePipeFromName("CPIC"), 0u);
+        EXPECT_EQ(Calls({"WinCPIC"}), "WinCPICStartup;WinCPICStartup;");
+    }
+    EXPECT_EQ(Calls({"WinCPIC"}), "WinCPICCleanup;WinCPICCleanup;");
+    os::FreeLibrary(held);
 }
 
 TEST(CPICPipe, MissingLibraryLeavesThePipeUninitialized) {
