@@ -3,12 +3,16 @@
 // the socket library still outstanding is balanced.
 #include <mutex>
 
+#include "comm/ducts/zmxcpic.h"
+#include "comm/ducts/zmxhostx.h"
 #include "comm/ducts/zmxwinsock.h"
 
 // Defined in one file, in this order, so they are destroyed after the end below has run.
 ZMXList ZMXGenericTcpipPipe::mPortList;
 ZMXList ZMXGenericAsyncTcpipPipe::mTheSocketList;
 ZMXDLLClass ZMXWinSock31DLLClass::theDLL;
+ZMXDLLClass ZMXWINCPICDLLClass::theDLL;
+ZMXDLLClass ZMXHOSTXDLLClass::theDLL;
 std::atomic<uint32_t> ZMXWinSock31DLLClass::mulStartupCount{0};
 std::atomic<uint32_t> ZMXWinSock31DLLClass::mulCleanupCount{0};
 
@@ -34,4 +38,5 @@ void WinSock31DLLUnLoad() {
 
 extern "C" void ZMXCleanPipes() {
     if (ZMXWinSock31DLLClass::mulStartupCount > ZMXWinSock31DLLClass::mulCleanupCount) WinSock31DLLUnLoad();
+    WinCPICDLLUnLoad();
 }

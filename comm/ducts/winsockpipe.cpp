@@ -114,7 +114,7 @@ static bool S_IsDottedNumber(const char* host) {
     return true;
 }
 
-int32_t ZMXWin31WinSockPipe::ZMXConnect(int32_t socket) {
+bool ZMXWin31WinSockPipe::buildServerAddress() {
     sockaddr_ws& a = mWinSock.mAddress;
     a = sockaddr_ws{};
     a.sin_family = AF_INET_WS;
@@ -135,10 +135,16 @@ int32_t ZMXWin31WinSockPipe::ZMXConnect(int32_t socket) {
             case WSANO_DATA: text = "gethostbyname() : The host name is valid but has no address at name server!"; break;
             }
             setSecondaryError(static_cast<uint32_t>(mlLastSocketError), text, host);
-            return -1;
+            return false;
         }
         std::memcpy(&a.sin_addr, entry->h_addr_list[0], 4);
     }
+    return true;
+}
+
+int32_t ZMXWin31WinSockPipe::ZMXConnect(int32_t socket) {
+    if (!buildServerAddress()) return -1;
+    sockaddr_ws& a = mWinSock.mAddress;
     int rc = mWinSock.connect(static_cast<SOCKET>(socket), &a, sizeof a);
     if (rc != 0) recordSocketError("connect()");
     return rc;

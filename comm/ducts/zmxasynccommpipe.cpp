@@ -1,6 +1,10 @@
 // The asynchronous facade: configuration, state checks and the timeout mode of reads and peeks.
 #include "comm/ducts/zmxasynccommpipe.h"
 
+#include <new>
+
+#include "comm/ducts/zmxasyncwinsock.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -60,10 +64,12 @@ uint32_t ZMXAsyncCommPipe::setPipeProtocol(uint32_t protocol) {
     return 0;
 }
 
-uint32_t ZMXAsyncCommPipe::createCommPipe(uint32_t, ZMXAbstractAsyncCommPipe** out) {
-    // Protocol 7's transport, the asynchronous WinSock pipe, joins with the socket monitor.
+uint32_t ZMXAsyncCommPipe::createCommPipe(uint32_t protocol, ZMXAbstractAsyncCommPipe** out) {
+    // Only protocol 7 has an asynchronous transport.
     *out = nullptr;
-    return 0;
+    if (protocol != PIPE_WIN31_ASYNC_PROTOCOL) return 0;
+    *out = new (std::nothrow) ZMXAsyncWin31WinSockPipe(getErrorStructPointer(), getDefaultPeekBufferMemorySize());
+    return 1;
 }
 
 uint32_t ZMXAsyncCommPipe::replacePipe() {

@@ -1,6 +1,9 @@
 // The facade pipe: configuration by symbolic name, file or record; state checks; the timeout mode.
 #include "comm/ducts/zmxcommpipe.h"
 
+#include "comm/ducts/zmxasyncwinsock.h"
+#include "comm/ducts/zmxcpic.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -49,6 +52,14 @@ uint32_t ZMXCommPipe::createCommPipe(uint32_t protocol, ZMXAbstractCommPipe** ou
     *out = nullptr;
     if (protocol == PIPE_WIN31_WINSOCK_PROTOCOL) {
         *out = new (std::nothrow) ZMXWin31WinSockPipe(getErrorStructPointer(), getDefaultPeekBufferMemorySize());
+        return 1;
+    }
+    if (protocol == PIPE_WIN31_WINCPIC_PROTOCOL) {
+        *out = new (std::nothrow) ZMXWINCPICPipe(getErrorStructPointer(), getDefaultPeekBufferMemorySize());
+        return 1;
+    }
+    if (protocol == PIPE_WIN31_LWG_WINSOCK_PROTOCOL) {
+        *out = new (std::nothrow) ZMXWin31LWGWinSockPipe(getErrorStructPointer(), getDefaultPeekBufferMemorySize());
         return 1;
     }
     return CreateCommPipe(protocol, out, getErrorStructPointer(), getDefaultPeekBufferMemorySize());

@@ -1,6 +1,10 @@
 // The abstract pipe: flags, INI file name and profile, the generic peek buffer and the dump.
 #include "comm/ducts/zmxpipe.h"
 
+#include <new>
+
+#include "comm/ducts/zmxhostx.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -196,8 +200,10 @@ uint32_t StringToProtocol(const char* name) {
     return name && std::strcmp(name, "PIPE_WIN31_HOSTX_PROTOCOL") == 0 ? PIPE_WIN31_HOSTX_PROTOCOL : PIPE_NULL_PROTOCOL;
 }
 
-uint32_t CreateCommPipe(uint32_t, ZMXAbstractCommPipe**, ZMXErrorStruct*, uint32_t) {
-    // The host-exchange pipe (protocol 13) joins the factory with its transport; until then the
-    // factory creates nothing and the facade answers 3001.
-    return 0;
+uint32_t CreateCommPipe(uint32_t protocol, ZMXAbstractCommPipe** out, ZMXErrorStruct* errorStruct,
+                        uint32_t defaultPeekSize) {
+    // The factory knows one protocol beyond the facade's own: the host-exchange pipe.
+    if (protocol != PIPE_WIN31_HOSTX_PROTOCOL || !out) return 0;
+    *out = new (std::nothrow) ZMXWin31HOSTXPipe(errorStruct, defaultPeekSize);
+    return 1;
 }

@@ -605,7 +605,13 @@ uint32_t ZMXGenericAsyncTcpipPipe::registerUserData(void* userData) {
     return 0;
 }
 
+std::recursive_mutex& ZMXGenericAsyncTcpipPipe::socketListMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 void* ZMXGenericAsyncTcpipPipe::getListItem(uint32_t socket) {
+    std::lock_guard<std::recursive_mutex> lock(socketListMutex());
     for (void* item = mTheSocketList.get(0); item; item = mTheSocketList.get(1)) {
         uint32_t first;
         std::memcpy(&first, item, sizeof first);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "comm/bedrock/zmxini.h"
 #include "comm/ducts/zmxpipe.h"
@@ -162,11 +163,14 @@ public:
     ZMXGenericAsyncTcpipPipe(ZMXErrorStruct* errorStruct, uint32_t defaultPeekSize);
     uint32_t registerCallBack(ZMXPipeCallBack callBack) override;
     uint32_t registerUserData(void* userData) override;
-    virtual uint32_t asyncSetup() = 0;
-    virtual uint32_t asyncCleanup() = 0;
+    virtual uint32_t asyncSetup(int32_t socket, ZMXPipeCallBack callBack) = 0;
+    virtual uint32_t asyncCleanup(int32_t socket) = 0;
     static void* getListItem(uint32_t socket);
 
     static ZMXList mTheSocketList;  // socket records whose first u32 is the socket
+    // Guards the socket list between the pipes and the monitor's thread; held while a callback
+    // runs, so a record is never freed under it.
+    static std::recursive_mutex& socketListMutex();
 
 protected:
     ZMXPipeCallBack mpCallBack;

@@ -85,6 +85,9 @@ public:
     uint32_t initializePipe(void* record) override;
 
 protected:
+    // The partner's address into the binding's address record: SERVER_PORT, and HOST_ADDRESS
+    // dotted or resolved. A failed resolution is recorded and answers false.
+    bool buildServerAddress();
     ZMXWinSock31DLLClass mWinSock;
     winsock::sockaddr_ws mPartnerAddress;
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "comm/bedrock/zmxos.h"
+#include "comm/parley/zmxmulti.h"
 #include "platform/comm/zmxutil.h"
 
 static const char* const kNotOpen = "The Session is not currently open.";
@@ -16,9 +17,9 @@ static constexpr uint32_t kListenerReply = 58;  // the host listener's error rep
 static constexpr uint32_t kEmptyReadPauseMs = 5;
 
 ZMXSingleSession::ZMXSingleSession(ZMXErrorStruct* errorStruct)
-    : ZMXErrorClass(errorStruct), mpCommPipe(nullptr), mszServerName{}, mpMultiSession(nullptr),
-      mpszINIFileName(nullptr), mulRecoveryRetries(500), mulSessionMode(0), mulSessionTimeOut(0), mulServer(0),
-      mulTempClosed(0), mulHandshake(1), mpProfile(nullptr) {}
+    : ZMXErrorClass(errorStruct), mpCommPipe(nullptr), mszServerName{}, mpMultiSession(nullptr), mulSessionMode(0),
+      mulServer(0), mulHandshake(1), mpszINIFileName(nullptr), mulRecoveryRetries(500), mulSessionTimeOut(0),
+      mulTempClosed(0), mpProfile(nullptr) {}
 
 ZMXSingleSession::~ZMXSingleSession() {
     delete mpCommPipe;
@@ -145,36 +146,41 @@ uint32_t ZMXSingleSession::clientHandshake() {
     return 0;
 }
 
+uint32_t ZMXSingleSession::configureFromName(const char* symbolicName) {
+    if (std::strlen(symbolicName) >= sizeof mszServerName)
+        return setPrimaryError(6009, "Error Configuring Session with Symbolic Name (%s).", symbolicName);
+    std::snprintf(mszServerName, sizeof mszServerName, "%s", symbolicName);
+    ZMXErrorStruct readerError{};
+    ZMXINIFile reader(&readerError, nullptr);
+    uint32_t rc = reader.openINIFile(mpszINIFileName ? mpszINIFileName : "zmxpipes.ini");
+    if (rc != 0) {
+        const char* fromEnvironment = std::getenv("ZMXPIPESINI");
+        if (fromEnvironment && *fromEnvironment && setINIFileName(fromEnvironment) == 0)
+            rc = reader.openINIFile(mpszINIFileName);
+    }
+    if (rc != 0) {
+        setSecondaryError(readerError.ulPrimaryCode, "%s", readerError.szPrimaryMsg);
+        setPrimaryError(3027, "There was an error configuring the Comm Pipe with the Symbolic Name : (%s)!", symbolicName);
+        return processError(3027, nullptr);
+    }
+    reader.parseINIsection(symbolicName, this);
+    delete mpCommPipe;
+    mpCommPipe = new (std::nothrow) ZMXCommPipe(getErrorStructPointer(), 0, 1024);
+    if (!mpCommPipe) return setPrimaryError(1, "Memory Allocation Error!");
+    if (mpszINIFileName)
+        if (uint32_t set = mpCommPipe->setINIFileName(mpszINIFileName)) return processError(set, nullptr);
+    if (mpProfile) mpCommPipe->setProfileHandle(mpProfile);
+    if (uint32_t configured = mpCommPipe->configurePipeFromName(symbolicName)) return processError(configured, nullptr);
+    return 0;
+}
+
 uint32_t ZMXSingleSession::openWithName(const char* symbolicName, uint32_t mode, uint32_t timeout, uint32_t server) {
     if (!mulTempClosed) {
         if (!symbolicName) {
             setPrimaryError(3026, "The Comm Pipe Symbolic Name cannot be NULL!");
             return processError(3026, nullptr);
         }
-        if (std::strlen(symbolicName) >= sizeof mszServerName)
-            return setPrimaryError(6009, "Error Configuring Session with Symbolic Name (%s).", symbolicName);
-        std::snprintf(mszServerName, sizeof mszServerName, "%s", symbolicName);
-        ZMXErrorStruct readerError{};
-        ZMXINIFile reader(&readerError, nullptr);
-        uint32_t rc = reader.openINIFile(mpszINIFileName ? mpszINIFileName : "zmxpipes.ini");
-        if (rc != 0) {
-            const char* fromEnvironment = std::getenv("ZMXPIPESINI");
-            if (fromEnvironment && *fromEnvironment && setINIFileName(fromEnvironment) == 0)
-                rc = reader.openINIFile(mpszINIFileName);
-        }
-        if (rc != 0) {
-            setSecondaryError(readerError.ulPrimaryCode, "%s", readerError.szPrimaryMsg);
-            setPrimaryError(3027, "There was an error configuring the Comm Pipe with the Symbolic Name : (%s)!", symbolicName);
-            return processError(3027, nullptr);
-        }
-        reader.parseINIsection(symbolicName, this);
-        delete mpCommPipe;
-        mpCommPipe = new (std::nothrow) ZMXCommPipe(getErrorStructPointer(), 0, 1024);
-        if (!mpCommPipe) return setPrimaryError(1, "Memory Allocation Error!");
-        if (mpszINIFileName)
-            if (uint32_t set = mpCommPipe->setINIFileName(mpszINIFileName)) return processError(set, nullptr);
-        if (mpProfile) mpCommPipe->setProfileHandle(mpProfile);
-        if (uint32_t configured = mpCommPipe->configurePipeFromName(symbolicName)) return processError(configured, nullptr);
+        if (uint32_t rc = configureFromName(symbolicName)) return rc;
         mulSessionMode = mode;
         mulSessionTimeOut = timeout;
         mulServer = server;
@@ -325,6 +331,7 @@ uint32_t ZMXSingleSession::reOpen() {
 
 uint32_t ZMXSingleSession::returnToList() {
     // Only a chain session has an owner; the multi-session that owns it takes it back.
+    if (mpMultiSession) return mpMultiSession->returnToList(static_cast<ZMXChainSession*>(this));
     return 0;
 }
 

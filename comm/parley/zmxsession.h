@@ -52,24 +52,27 @@ protected:
     // Records and returns the session error for a pipe code (or a session code as it is).
     uint32_t processError(uint32_t code, const char* text);
 
+    // Reads the section's session keys and makes a fresh facade pipe configured from the name.
+    uint32_t configureFromName(const char* symbolicName);
+    uint32_t serverHandshake();
+    uint32_t writeEmptyMessage();
+    uint32_t notOpen();
+
     ZMXCommPipe* mpCommPipe;
     char mszServerName[128];
     ZMXMultiSession* mpMultiSession;  // set only by a chain session; not owned
+    uint32_t mulSessionMode;
+    uint32_t mulServer;
+    uint32_t mulHandshake;
 
 private:
     uint32_t setMsgChkVal(ZMXMessage* message, uint32_t value);
     uint32_t makeOrOpen();
-    uint32_t serverHandshake();
     uint32_t clientHandshake();
-    uint32_t writeEmptyMessage();
-    uint32_t notOpen();
 
     char* mpszINIFileName;
     uint32_t mulRecoveryRetries;
-    uint32_t mulSessionMode;
     uint32_t mulSessionTimeOut;
-    uint32_t mulServer;
     uint32_t mulTempClosed;
-    uint32_t mulHandshake;
     _ProfileRec* mpProfile;
 };

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/os/os.h"
 
@@ -76,6 +77,39 @@ inline std::string RecvExactly(int fd, size_t count) {
     }
     out.resize(got);
     return out;
+}
+
+}  // namespace commtest
+
+namespace commtest {
+
+// A section that every transport can read, so that only PIPE_PROTOCOL chooses among them: the
+// TCP/IP keys, the CPI-C names (mapped to the port by the WinCPIC side information, written
+// here too) and the host-exchange keys.
+inline std::string AnySection(const std::string& name, const std::string& protocol, int port,
+                              const std::string& extra = "") {
+    return "[" + name + "]\nPIPE_PROTOCOL=" + protocol + "\nSERVER_PORT=" + std::to_string(port) +
+           "\nHOST_ADDRESS=127.0.0.1\nIN_BUFFER_SIZE=262144\nOUT_BUFFER_SIZE=262144\nSYSTEM_NAME=D" +
+           std::to_string(port) + "\nLOCAL_TP_NAME=T" + std::to_string(port) + "\nTranCode=T" + std::to_string(port) +
+           "\nDeviceNumber=1\n" + extra + "\n";
+}
+
+// The WinCPIC side information for the ports of AnySection sections (plus any extra lines).
+inline void WriteSideInfo(const std::vector<int>& ports, const std::string& extra = "") {
+    std::string text = extra;
+    for (int port : ports) text += "D" + std::to_string(port) + "=" + std::to_string(port) + "\nT" + std::to_string(port) + "=" + std::to_string(port) + "\n";
+    std::string path = os::JoinPath(os::MakeTempDirectory("cpic"), "side.info");
+    os::WriteWholeFile(path, text);
+    ::setenv("HL_WINCPIC_SIDEINFO", path.c_str(), 1);
+}
+
+// The simulated host's transactions for AnySection sections: each relays to its port.
+inline void WriteHostTransactions(const std::vector<int>& ports) {
+    std::string text;
+    for (int port : ports) text += "T" + std::to_string(port) + "=" + std::to_string(port) + "\n";
+    std::string path = os::JoinPath(os::MakeTempDirectory("hostx"), "hosts");
+    os::WriteWholeFile(path, text);
+    ::setenv("HL_HOSTX_HOSTS", path.c_str(), 1);
 }
 
 }  // namespace commtest

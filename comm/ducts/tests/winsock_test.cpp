@@ -35,7 +35,7 @@ TEST(Facade, ConfigurationErrorsNameTheirCause) {
         {"NOPORT", 3027, 2100, "The key (SERVER_PORT) was not found"},
         {"CICS", 3027, 2100, "The key (CICS_TRAN_ID) was not found"},
         {"LOWER", 0, 0, nullptr},
-        {"CPIC", 3001, 0, nullptr},
+        {"CPIC", 3027, 2100, "The key (SYSTEM_NAME) was not found"},
     };
     for (const Case& c : cases) {
         ZMXErrorStruct error{};

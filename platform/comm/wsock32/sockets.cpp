@@ -3,6 +3,8 @@
 // the stand-in's own entries of the same name.
 #include "platform/comm/wsock32/sockets.h"
 
+#include "platform/comm/rovuver/rovuver.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -324,9 +326,10 @@ int Select(int, fd_set_ws* reads, fd_set_ws* writes, fd_set_ws* errors, const ti
     return ready;
 }
 
-int AsyncSelect(SOCKET, void*, uint32_t, long) {
-    // No socket monitor runs behind this stand-in yet.
-    return S_Fail(WSAEOPNOTSUPP);
+int AsyncSelect(SOCKET s, void* window, uint32_t message, long events) {
+    // The socket monitor watches the socket for the window that owns it.
+    if (int error = rovuver::SelectSocket(window, static_cast<int>(s), message, events)) return S_Fail(error);
+    return 0;
 }
 
 }  // namespace wsock

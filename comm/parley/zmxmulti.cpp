@@ -1,0 +1,269 @@
+// The chain, multi and broadcast sessions: a server listening on several symbolic names that
+// accepts partners as they come, keeps one fresh listener per name, drops partners that went
+// away and receives round the connected partners in turn.
+#include "comm/parley/zmxmulti.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "comm/bedrock/zmxos.h"
+
+static const char* const kNoMessage = "Non-blocking receive did not receive a message.";
+static constexpr uint32_t kHandshakePauseMs = 5;
+
+// ---- chain session -------------------------------------------------------------------------
+
+ZMXChainSession::ZMXChainSession(ZMXMultiSession* owner, ZMXErrorStruct* errorStruct)
+    : ZMXSingleSession(errorStruct), mulChainServer(1), mulChainMode(0) {
+    mpMultiSession = owner;
+}
+
+ZMXChainSession::~ZMXChainSession() = default;
+
+uint32_t ZMXChainSession::close() {
+    delete mpCommPipe;
+    mpCommPipe = nullptr;
+    return 0;
+}
+
+uint32_t ZMXChainSession::openWithName(const char* symbolicName, uint32_t mode, uint32_t server) {
+    if (!symbolicName) return setPrimaryError(6009, "Error Configuring Session with Symbolic Name (%s).", "");
+    if (uint32_t rc = configureFromName(symbolicName)) return rc;
+    mulChainServer = server;
+    mulChainMode = mode;
+    mulSessionMode = mode;
+    mulServer = server;
+    if (server)
+        if (uint32_t rc = mpCommPipe->makePipe(mode == 1 ? PIPE_NON_BLOCKING_MODE : PIPE_BLOCKING_MODE))
+            return processError(rc, nullptr);
+    return 0;
+}
+
+uint32_t ZMXChainSession::chainClientHandshake() {
+    if (uint32_t rc = writeEmptyMessage()) return processError(rc, nullptr);
+    char header[kZMXMsgHeaderSize] = {};
+    uint32_t got = 0;
+    uint32_t rc = mpCommPipe->readPipe(header, sizeof header, &got);
+    while (rc == 3017) {
+        ZMXSleep(kHandshakePauseMs);
+        rc = mpCommPipe->readPipe(header, sizeof header, &got);
+    }
+    if (rc == 3018) return setPrimaryError(6001, "Unable to open a Session with the requested partner process.");
+    if (rc != 0) return processError(rc, nullptr);
+    ZMXMessage message(nullptr);
+    ZMXMsgHdr h{};
+    message.setHeaderStruct(header, &h);
+    message.translateHeaderStruct(&h);
+    if (h.ulWord[4] != 0) return processError(6007, "");
+    return 0;
+}
+
+uint32_t ZMXChainSession::connect() {
+    if (!mpCommPipe) return notOpen();
+    uint32_t rc = mulChainServer ? mpCommPipe->connectPipe()
+                                 : mpCommPipe->openPipe(mulChainMode == 1 ? PIPE_NON_BLOCKING_MODE : PIPE_BLOCKING_MODE);
+    if (rc != 0) return processError(rc, nullptr);
+    if (!mulHandshake) return 0;
+    return mulChainServer ? serverHandshake() : chainClientHandshake();
+}
+
+const char* ZMXChainSession::getServerName() { return mszServerName; }
+
+// ---- multi-session -------------------------------------------------------------------------
+
+// The unlocked items of a list, first to last (a locked session is with its caller).
+static std::vector<ZMXChainSession*> S_Items(ZMXList& list) {
+    std::vector<ZMXChainSession*> items;
+    for (void* item = list.get(0); item; item = list.get(1)) items.push_back(static_cast<ZMXChainSession*>(item));
+    return items;
+}
+
+// Makes item the list's current position, so that the next walk resumes after it.
+static void S_MakeCurrent(ZMXList& list, void* item) {
+    for (void* at = list.get(0); at && at != item; at = list.get(1)) {
+    }
+}
+
+ZMXMultiSession::ZMXMultiSession(ZMXErrorStruct* errorStruct)
+    : ZMXErrorClass(errorStruct), mpszINIFileName(nullptr), mulMode(0) {}
+
+ZMXMultiSession::~ZMXMultiSession() {
+    // Sessions still held would leak their sockets and memory: they go with the multi-session.
+    close();
+    std::free(mpszINIFileName);
+}
+
+uint32_t ZMXMultiSession::setINIFileName(const char* name) {
+    std::free(mpszINIFileName);
+    mpszINIFileName = nullptr;
+    if (!name) return 0;
+    mpszINIFileName = strdup(name);
+    return mpszINIFileName ? 0 : setPrimaryError(1, "Memory Allocation Error!");
+}
+
+uint32_t ZMXMultiSession::setMode(uint32_t mode) {
+    if (mode > 1) return setPrimaryError(6006, "The specified mode is incorrect.");
+    mulMode = mode;
+    return 0;
+}
+
+void ZMXMultiSession::destroy(ZMXList& list, ZMXChainSession* session) {
+    list.remove(session);
+    session->close();
+    delete session;
+}
+
+ZMXChainSession* ZMXMultiSession::newListener(const char* name, uint32_t* rc) {
+    ZMXChainSession* session = new (std::nothrow) ZMXChainSession(this, getErrorStructPointer());
+    if (!session) {
+        *rc = 1;
+        return nullptr;
+    }
+    *rc = mpszINIFileName ? session->setINIFileName(mpszINIFileName) : 0;
+    if (*rc == 0) *rc = session->openWithName(name, 1, 1);
+    return session;
+}
+
+uint32_t ZMXMultiSession::openWithNames(const char* names, uint32_t mode, uint32_t server) {
+    if (!server) return setPrimaryError(6005, "An option specified is not currently supported.");
+    if (mode > 1) return setPrimaryError(6006, "The specified mode is incorrect.");
+    if (!mpszINIFileName) {
+        if (ZMXFileExists("zmxpipes.ini") == 1) {
+            if (uint32_t rc = setINIFileName("zmxpipes.ini")) return rc;
+        } else if (const char* fromEnvironment = std::getenv("ZMXPIPESINI")) {
+            if (uint32_t rc = setINIFileName(fromEnvironment)) return rc;
+        }
+    }
+    std::string all = names ? names : "";
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t start = all.find_first_not_of(' ', at);
+        if (start == std::string::npos) break;
+        size_t end = all.find(' ', start);
+        if (end == std::string::npos) end = all.size();
+        std::string name = all.substr(start, end - start);
+        at = end;
+        uint32_t rc = 0;
+        ZMXChainSession* session = newListener(name.c_str(), &rc);
+        if (!session) return setPrimaryError(1, "Unable to get memory to allocate a new object.");
+        if (rc == 0 && mWaitingList.add(session, 1) != 0) rc = setPrimaryError(1, "Memory Allocation Error!");
+        if (rc != 0) {
+            delete session;
+            return rc;
+        }
+    }
+    mulMode = mode;
+    return 0;
+}
+
+uint32_t ZMXMultiSession::acceptPartners(uint32_t* cycleResult) {
+    for (ZMXChainSession* session : S_Items(mWaitingList)) {
+        if (ZMXIsFileHandleAvailable() == 2800) break;
+        uint32_t rc = session->connect();
+        if (rc == 6014) {
+            *cycleResult = 6014;
+            continue;
+        }
+        if (rc != 0 && rc != 6015) return rc;
+        // The name gets a fresh listener before the partner's session leaves the waiting list.
+        uint32_t made = 0;
+        ZMXChainSession* fresh = newListener(session->getServerName(), &made);
+        if (!fresh) return setPrimaryError(1, "Memory Allocation Error!");
+        if (made != 0) {
+            delete fresh;
+            return made;
+        }
+        mWaitingList.remove(session);
+        if (mWaitingList.add(fresh, 1) != 0) {
+            delete fresh;
+            delete session;
+            return setPrimaryError(1, "Memory Allocation Error!");
+        }
+        if (rc == 0 && mConnectedList.add(session, 1) == 0) continue;
+        session->close();
+        delete session;
+    }
+    return 0;
+}
+
+// Each connected partner once, starting after the one served last; partners found gone are
+// dropped. Returns 0 with *session set when one delivered a message.
+uint32_t ZMXMultiSession::receiveOnce(ZMXMessage* message, ZMXChainSession** session, uint32_t* cycleResult) {
+    ZMXChainSession* resume = static_cast<ZMXChainSession*>(mConnectedList.get(1));
+    std::vector<ZMXChainSession*> items = S_Items(mConnectedList);
+    size_t start = 0;
+    if (resume) {
+        while (start < items.size() && items[start] != resume) ++start;
+        // Partners before the resume point are only probed now; a broken one is dropped.
+        for (size_t i = 0; i < start; ++i) {
+            uint32_t check = items[i]->checkConnection();
+            if (check == 3005 || check == 3019 || check == 3018 || check == 6003) {
+                destroy(mConnectedList, items[i]);
+                items[i] = nullptr;
+            }
+        }
+    }
+    for (size_t n = 0; n < items.size(); ++n) {
+        ZMXChainSession* current = items[(start + n) % items.size()];
+        if (!current) continue;
+        uint32_t rc = current->receive(message);
+        if (rc == 0) {
+            S_MakeCurrent(mConnectedList, current);
+            mConnectedList.lock(current);
+            mLent.push_back(current);
+            *session = current;
+            return 0;
+        }
+        if (rc == 6003 || rc == 6014 || rc == 6015) {
+            destroy(mConnectedList, current);
+            *cycleResult = 6004;
+            continue;
+        }
+        if (rc != 6004) return rc;
+    }
+    return 6004;
+}
+
+uint32_t ZMXMultiSession::receive(ZMXMessage* message, ZMXChainSession** session) {
+    if (session) *session = nullptr;
+    if (!message || !session) return setPrimaryError(6013, "Error reading Session Message.");
+    if (mWaitingList.count() == 0 && mConnectedList.count() == 0) return setPrimaryError(6003, "The Session is not currently open.");
+    for (;;) {
+        uint32_t cycleResult = 0;
+        if (uint32_t rc = acceptPartners(&cycleResult)) return rc;
+        uint32_t rc = receiveOnce(message, session, &cycleResult);
+        if (rc == 0) return 0;
+        if (rc != 6004) return rc;
+        if (cycleResult == 0) cycleResult = 6004;
+        ZMXSleep(1);
+        if (mulMode == 0 && (cycleResult == 6004 || cycleResult == 6014)) continue;
+        if (cycleResult == 6014 || cycleResult == 6004) return setPrimaryError(6004, kNoMessage);
+        return cycleResult;
+    }
+}
+
+uint32_t ZMXMultiSession::returnToList(ZMXChainSession* session) {
+    mConnectedList.unlock(session);
+    std::erase(mLent, session);
+    return 0;
+}
+
+uint32_t ZMXMultiSession::close() {
+    // Sessions still lent to the caller are closed too.
+    for (ZMXChainSession* session : mLent) mConnectedList.unlock(session);
+    mLent.clear();
+    for (ZMXList* list : {&mWaitingList, &mConnectedList})
+        for (void* item = list->get(0); item; item = list->get(0)) destroy(*list, static_cast<ZMXChainSession*>(item));
+    return 0;
+}
+
+// ---- broadcast session ---------------------------------------------------------------------
+
+uint32_t ZMXBroadcastSession::broadcast(ZMXMessage* message) {
+    for (ZMXChainSession* session : S_Items(mConnectedList))
+        if (session->send(message) == 6015) destroy(mConnectedList, session);
+    return 0;
+}

@@ -1,0 +1,64 @@
+// Sessions of a server that listens on several symbolic names at once: the chain session (one
+// listener on behalf of its owner, made and connected in two calls), the multi-session that
+// accepts partners as they come and receives from whichever has a message, and the broadcast
+// session that also sends one message to every connected partner.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "comm/parley/zmxsession.h"
+#include "platform/comm/zmxlist.h"
+
+class ZMXChainSession : public ZMXSingleSession {
+public:
+    ZMXChainSession(ZMXMultiSession* owner, ZMXErrorStruct* errorStruct);
+    ~ZMXChainSession() override;
+    using ZMXSingleSession::openWithName;
+    uint32_t close() override;
+    // Configures the pipe and, as server, makes it (mode 1: non-blocking); does not accept.
+    virtual uint32_t openWithName(const char* symbolicName, uint32_t mode, uint32_t server);
+    // Accepts (server) or opens (client) the pipe, then runs the open handshake.
+    uint32_t connect();
+    const char* getServerName();
+
+private:
+    uint32_t chainClientHandshake();
+
+    uint32_t mulChainServer;
+    uint32_t mulChainMode;
+};
+
+class ZMXMultiSession : public ZMXErrorClass {
+public:
+    explicit ZMXMultiSession(ZMXErrorStruct* errorStruct);
+    ~ZMXMultiSession() override;
+    // names: blank-separated symbolic names; mode 0 blocking receive, 1 polling receive.
+    virtual uint32_t openWithNames(const char* names, uint32_t mode, uint32_t server);
+    // The next message of any connected partner; *session is the one that delivered it, held
+    // back from later receives and broadcasts until returnToList.
+    virtual uint32_t receive(ZMXMessage* message, ZMXChainSession** session);
+    virtual uint32_t returnToList(ZMXChainSession* session);
+    virtual uint32_t close();
+    virtual uint32_t setINIFileName(const char* name);
+    virtual uint32_t setMode(uint32_t mode);
+
+protected:
+    uint32_t acceptPartners(uint32_t* cycleResult);
+    uint32_t receiveOnce(ZMXMessage* message, ZMXChainSession** session, uint32_t* cycleResult);
+    ZMXChainSession* newListener(const char* name, uint32_t* rc);
+    void destroy(ZMXList& list, ZMXChainSession* session);
+
+    char* mpszINIFileName;
+    ZMXList mWaitingList;
+    ZMXList mConnectedList;
+    uint32_t mulMode;
+    std::vector<ZMXChainSession*> mLent;  // handed out by receive, locked until returnToList
+};
+
+class ZMXBroadcastSession : public ZMXMultiSession {
+public:
+    using ZMXMultiSession::ZMXMultiSession;
+    // Sends the message to every connected partner; partners found gone are dropped. Returns 0.
+    virtual uint32_t broadcast(ZMXMessage* message);
+};
