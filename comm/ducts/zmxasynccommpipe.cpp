@@ -1,6 +1,8 @@
 // The asynchronous facade: configuration, state checks and the timeout mode of reads and peeks.
 #include "comm/ducts/zmxasynccommpipe.h"
 
+#include "comm/ducts/facadedisplay.h"
+
 #include <new>
 
 #include "comm/ducts/zmxasyncwinsock.h"
@@ -269,29 +271,10 @@ uint32_t ZMXAsyncCommPipe::isPipeMade() { return mpCommPipe ? mpCommPipe->isPipe
 uint32_t ZMXAsyncCommPipe::isPipeConnected() { return mpCommPipe ? mpCommPipe->isPipeConnected() : 0; }
 uint32_t ZMXAsyncCommPipe::getPipeMode() { return mpCommPipe ? mulPipeMode : 0; }
 
-void ZMXAsyncCommPipe::displayPipeMode(std::ostream& out) {
-    switch (mulPipeMode) {
-    case PIPE_BLOCKING_MODE: out << "PIPE_BLOCKING_MODE"; break;
-    case PIPE_NON_BLOCKING_MODE: out << "PIPE_NON_BLOCKING_MODE"; break;
-    case PIPE_TIMEOUT_MODE: out << "PIPE_TIMEOUT_MODE"; break;
-    default: out << "Invalid Mode!"; break;
-    }
-    out << "\n";
-}
+void ZMXAsyncCommPipe::displayPipeMode(std::ostream& out) { ZMXDisplayFacadePipeMode(out, mulPipeMode); }
 
 void ZMXAsyncCommPipe::display(std::ostream& out) {
     out << "============== ZMXAsyncCommPipe ==============\n";
     ZMXAbstractCommPipe::display(out);
-    out << "mulCommProtocol                : ";
-    switch (mulCommProtocol) {
-    case PIPE_NULL_PROTOCOL: out << "PIPE_NULL_PROTOCOL"; break;
-    case PIPE_OS2_NPIPE_PROTOCOL: out << "PIPE_OS2_NPIPE_PROTOCOL"; break;
-    case PIPE_OS2_IBM_TCPIP_PROTOCOL: out << "PIPE_OS2_IBM_TCPIP_PROTOCOL"; break;
-    case PIPE_WIN31_WINSOCK_PROTOCOL: out << "PIPE_WIN31_WINSOCK_PROTOCOL"; break;
-    default: out << "Invalid Pipe Protocol"; break;
-    }
-    out << "\n";
-    out << "mpCommPipe                     : ";
-    if (mpCommPipe) mpCommPipe->display(out);
-    else out << "NULL Pipe Pointer\n";
+    ZMXDisplayFacadeProtocol(out, mulCommProtocol, mpCommPipe);
 }

@@ -1,6 +1,8 @@
 // The facade pipe: configuration by symbolic name, file or record; state checks; the timeout mode.
 #include "comm/ducts/zmxcommpipe.h"
 
+#include "comm/ducts/facadedisplay.h"
+
 #include "comm/ducts/zmxasyncwinsock.h"
 #include "comm/ducts/zmxcpic.h"
 
@@ -306,31 +308,12 @@ uint32_t ZMXCommPipe::isPipeMade() { return mpCommPipe ? mpCommPipe->isPipeMade(
 uint32_t ZMXCommPipe::isPipeConnected() { return mpCommPipe ? mpCommPipe->isPipeConnected() : 0; }
 uint32_t ZMXCommPipe::getPipeMode() { return mpCommPipe ? mulPipeMode : 0; }
 
-void ZMXCommPipe::displayPipeMode(std::ostream& out) {
-    switch (mulPipeMode) {
-    case PIPE_BLOCKING_MODE: out << "PIPE_BLOCKING_MODE"; break;
-    case PIPE_NON_BLOCKING_MODE: out << "PIPE_NON_BLOCKING_MODE"; break;
-    case PIPE_TIMEOUT_MODE: out << "PIPE_TIMEOUT_MODE"; break;
-    default: out << "Invalid Mode!"; break;
-    }
-    out << "\n";
-}
+void ZMXCommPipe::displayPipeMode(std::ostream& out) { ZMXDisplayFacadePipeMode(out, mulPipeMode); }
 
 void ZMXCommPipe::display(std::ostream& out) {
     out << "============== ZMXCommPipe ==============\n";
     ZMXAbstractCommPipe::display(out);
-    out << "mulCommProtocol                : ";
-    switch (mulCommProtocol) {
-    case PIPE_NULL_PROTOCOL: out << "PIPE_NULL_PROTOCOL"; break;
-    case PIPE_OS2_NPIPE_PROTOCOL: out << "PIPE_OS2_NPIPE_PROTOCOL"; break;
-    case PIPE_OS2_IBM_TCPIP_PROTOCOL: out << "PIPE_OS2_IBM_TCPIP_PROTOCOL"; break;
-    case PIPE_WIN31_WINSOCK_PROTOCOL: out << "PIPE_WIN31_WINSOCK_PROTOCOL"; break;
-    default: out << "Invalid Pipe Protocol"; break;
-    }
-    out << "\n";
-    out << "mpCommPipe                     : ";
-    if (mpCommPipe) mpCommPipe->display(out);
-    else out << "NULL Pipe Pointer\n";
+    ZMXDisplayFacadeProtocol(out, mulCommProtocol, mpCommPipe);
 }
 
 std::ostream& operator<<(std::ostream& out, ZMXCommPipe& pipe) {
