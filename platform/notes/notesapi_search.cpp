@@ -78,9 +78,22 @@ private:
     }
     bool Unary() {
         if (!ok_) return false;
-        if (Take("!")) return !Unary();
+        // Nesting is bounded so that a formula of nothing but "(" or "!" fails instead of
+        // exhausting the stack.
+        if (depth_ >= kMaxDepth) {
+            ok_ = false;
+            return false;
+        }
+        if (Take("!")) {
+            ++depth_;
+            bool value = !Unary();
+            --depth_;
+            return value;
+        }
         if (Take("(")) {
+            ++depth_;
             bool value = Or();
+            --depth_;
             if (!Take(")")) ok_ = false;
             return value;
         }
@@ -98,9 +111,11 @@ private:
         return (Item(item) == value) != notEqual;
     }
 
+    static constexpr int kMaxDepth = 200;
     const std::string& t_;
     const notes::Items* items_;
     size_t at_ = 0;
+    int depth_ = 0;
     bool ok_ = true;
 };
 

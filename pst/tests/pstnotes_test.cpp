@@ -363,4 +363,19 @@ TEST_F(Notes, VerifyRecipientLooksNamesUpInTheAddressBook) {
     EXPECT_EQ(t_.Terminate(&session), 0);
 }
 
+TEST_F(Notes, FormulaCompileRefusesNestingDeepEnoughToExhaustTheStack) {
+    struct Case { std::string formula; NtStatus expected; } cases[] = {
+        {std::string(50, '(') + "Subject=\"x\"" + std::string(50, ')'), 0},
+        {std::string(50, '!') + "Subject=\"x\"", 0},
+        {std::string(60000, '('), NT_FORMULA_ERROR},
+        {std::string(60000, '!') + "Subject=\"x\"", NT_FORMULA_ERROR},
+    };
+    for (const auto& c : cases) {
+        NtHandle formula = 0;
+        EXPECT_EQ(NSFFormulaCompile(c.formula.c_str(), static_cast<uint16_t>(c.formula.size()), &formula), c.expected)
+            << c.formula.size();
+        if (formula) OSMemFree(formula);
+    }
+}
+
 }  // namespace
