@@ -237,6 +237,8 @@ int ATDBCOM_StartServer(ListenerArgs* args) {
         MSLogMessage(MS_ERROR, appName.c_str(), kStartError, rec->port);
         return 0;
     }
+    // Once the listener runs it owns rec and frees it when its wait ends, which may be at once.
+    const int port = rec->port;
     auto* state = new (std::nothrow) ServerState();
     bool started = false;
     if (state) {
@@ -264,7 +266,7 @@ int ATDBCOM_StartServer(ListenerArgs* args) {
         }
         return 0;
     }
-    MSLogMessage(MS_INFO, appName.c_str(), "Port: %d - Server started", rec->port);
+    MSLogMessage(MS_INFO, appName.c_str(), "Port: %d - Server started", port);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "annex/annexd/catalog.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,10 @@ bool S_ReadRow(const CatalogHost* host, void* rows, int i, AttachmentDbEntry* en
     buffer[0] = '\0';
     host->getMiscField(rows, "DATABASE_SIZE", buffer, 0, i, 5, rec);
     buffer[sizeof buffer - 1] = '\0';
-    entry->sizeBytes = static_cast<uint32_t>(std::strtoul(buffer, nullptr, 10) * 1024u);
+    // Kilobytes to bytes; a room beyond what 32 bits hold is held as the largest room, never
+    // wrapped round to a small room or to 0 (no limit).
+    unsigned long long kilobytes = std::strtoull(buffer, nullptr, 10);
+    entry->sizeBytes = kilobytes > UINT32_MAX / 1024u ? UINT32_MAX : static_cast<uint32_t>(kilobytes * 1024u);
     return true;
 }
 

@@ -164,9 +164,22 @@ std::string S_IdValue(const char* key) {
     return {};
 }
 
-// Stores the file of the record in the entry's database; 0 and the new note id, or a code.
+// Begins the write transaction of a database that must take `bytes` more: false, with nothing
+// held, when it has no room. The room is measured inside the transaction, so simultaneous
+// writers cannot together overfill the database. *rc is set when the transaction cannot begin.
+bool S_BeginWithRoom(const AttachmentDbEntry* entry, notes::Database& db, int64_t bytes, int* rc) {
+    if (db.Begin() != notes::Result::Ok) {
+        *rc = NSF_ERR_DB_WRITE;
+        return false;
+    }
+    if (S_HasRoom(entry, db, bytes)) return true;
+    db.Rollback();
+    return false;
+}
+
+// Stores the file of the record in the entry's database inside the transaction the caller
+// began; 0 and the new note id, or a code.
 int S_StoreInEntry(NsfAttachmentRecord* record, AttachmentDbEntry* entry, notes::Database& db) {
-    if (db.Begin() != notes::Result::Ok) return NSF_ERR_DB_WRITE;
     int32_t noteId = 0;
     notes::Items items = {{"Form", kAttachmentForm},
                           {"AttachmentKey", record->attachmentKey},
@@ -303,7 +316,11 @@ int NSFSTORE_AddAttachment(NsfAttachmentRecord* record, AttachmentDbList* list) 
             failure = NSF_ERR_DB_NOT_OPENED;
             continue;
         }
-        if (!S_HasRoom(entry, *db, size)) continue;
+        int rc = 0;
+        if (!S_BeginWithRoom(entry, *db, size, &rc)) {
+            if (rc) return rc;
+            continue;
+        }
         return S_StoreInEntry(record, entry, *db);
     }
     return failure;
@@ -343,9 +360,12 @@ int NSFSTORE_CopyAttachmentToNewDB(NsfAttachmentRecord* record, long sizeHint, A
             failure = NSF_ERR_DB_NOT_OPENED;
             continue;
         }
-        if (!S_HasRoom(entry, *target, record->fileSize > 0 ? record->fileSize : 0)) continue;
+        int rc = 0;
+        if (!S_BeginWithRoom(entry, *target, record->fileSize > 0 ? record->fileSize : 0, &rc)) {
+            if (rc) return rc;
+            continue;
+        }
         int32_t newId = 0;
-        if (target->Begin() != notes::Result::Ok) return NSF_ERR_DB_WRITE;
         notes::Result r = source->CopyNoteTo(record->noteId, *target, &newId);
         if (r != notes::Result::Ok) {
             target->Rollback();

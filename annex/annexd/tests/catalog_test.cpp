@@ -83,13 +83,14 @@ TEST_F(CatalogRead, RowsBecomeEntriesInCatalogOrder) {
         {{"DBMS_ID", "DB01      "}, {"SERVER_NAME", "  CN=Srv1/O=Acme  "}, {"FILE_NAME", "apps\\a.nsf "}, {"DATABASE_SIZE", "2048"}},
         {{"DBMS_ID", "DB02"}, {"SERVER_NAME", ""}, {"FILE_NAME", "b.nsf"}, {"DATABASE_SIZE", "x"}},
         {{"DBMS_ID", "TOOLONGID12"}, {"SERVER_NAME", ""}, {"FILE_NAME", "c.nsf"}, {"DATABASE_SIZE", "1"}},
+        {{"DBMS_ID", "DB04"}, {"SERVER_NAME", ""}, {"FILE_NAME", "d.nsf"}, {"DATABASE_SIZE", "4194304"}},   // 4 GiB
     };
     char app[] = "CLAIMS";
     AttachmentDbList* list = S_GetAppDBList(app);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"create CLAIMS", "info DBCT_1 1", "header WFTI_SUB_FUNC_CD=02",
                                                     "header WFTI_COMP_NAME=DBCT_1", "data 27 0 3 SUSF []"}));
-    ASSERT_EQ(list->count, 2);   // the row whose id does not fit is left out
+    ASSERT_EQ(list->count, 3);   // the row whose id does not fit is left out
     auto* first = static_cast<AttachmentDbEntry*>(list->entries->head->data);
     auto* second = static_cast<AttachmentDbEntry*>(list->entries->head->next->data);
     EXPECT_STREQ(first->dbmsId, "DB01");
@@ -99,6 +100,8 @@ TEST_F(CatalogRead, RowsBecomeEntriesInCatalogOrder) {
     EXPECT_EQ(first->sizeBytes, 2097152u);
     EXPECT_STREQ(second->netPath, "b.nsf");
     EXPECT_EQ(second->sizeBytes, 0u);
+    auto* third = static_cast<AttachmentDbEntry*>(list->entries->head->next->next->data);
+    EXPECT_EQ(third->sizeBytes, UINT32_MAX);   // too large for 32 bits: the largest room, not 0
     ATDBCOM_FreeDbList(list);
 }
 

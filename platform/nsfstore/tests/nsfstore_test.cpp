@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/notes/notesdb.h"
 #include "platform/os/os.h"
@@ -90,6 +91,34 @@ TEST_F(Store, StoresInTheFirstDatabaseWithRoomAndRoundTrips) {
     EXPECT_TRUE(back == bytes);
     EXPECT_EQ(NSFSTORE_DeleteAttachment("DB2", noteId.c_str(), &list), 0);
     EXPECT_EQ(NSFSTORE_DeleteAttachment("DB2", noteId.c_str(), &list), NSF_ERR_NOTE_NOT_FOUND);
+}
+
+TEST_F(Store, SimultaneousInsertsNeverOverfillADatabase) {
+    constexpr int kThreads = 8;
+    constexpr int kFileBytes = 20000;
+    AddDb("DB1", "", "apps\\small.nsf", 3 * kFileBytes);   // room for three files
+    AddDb("DB2", "", "apps\\large.nsf", 0);
+    std::vector<NsfAttachmentRecord> records;
+    for (int i = 0; i < kThreads; ++i) {
+        std::string name = "in" + std::to_string(i) + ".bin";
+        records.push_back(Record(WriteFile(name.c_str(), std::string(kFileBytes, 'a' + i)), name.c_str()));
+    }
+    std::vector<int> results(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            if (!NSFSTORE_InitThread()) return;
+            results[i] = NSFSTORE_AddAttachment(&records[i], &list);
+            NSFSTORE_TermThread();
+        });
+    }
+    for (auto& t : threads) t.join();
+    int inSmall = 0;
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(results[i], 0) << i;
+        if (std::strcmp(records[i].dbmsId, "DB1") == 0) ++inSmall;
+    }
+    EXPECT_EQ(inSmall, 3);
 }
 
 TEST_F(Store, EachFailureHasItsCode) {
