@@ -314,10 +314,11 @@ int GtiExecute(GTIVIEW view, GTIVIEW target, GTIVIEW* result, ElogRecord* rec) {
         int answer = known ? static_cast<int>(st.Int(0)) : 0;
         std::string targetTable = known && !st.IsNull(1) ? st.Text(1) : std::string();
         bool stores = known && st.Int(2) != 0;
-        bool goTo = (action == 1008 || action == 1044) && !v->nthFields[1].empty() && Upper(v->nthFields[1]) != v->table;
+        std::string named = Upper(TrimRight(v->nthFields[1]));
+        bool goTo = (action == 1008 || action == 1044) && !named.empty() && named != v->table;
         if (!known && goTo) {
             answer = GTI_RESULT_NEW_VIEW;
-            targetTable = TrimRight(v->nthFields[1]);
+            targetTable = named;
         }
         if (auto scripted = ScriptedResult("GtiExecute")) answer = *scripted;
         if (stores) S_StoreChangedLines(v);

@@ -99,6 +99,12 @@ TEST_F(RlxGtiTest, ExecuteAnswersNewViewShownViewOrRefresh) {
     EXPECT_EQ(Execute(1008, &result), 72);   // GoTo the table named in field 1
     EXPECT_STREQ(GtiGetTableName(result), "VLIST");
     GtiCloseTableView(&result, nullptr);
+    result = nullptr;
+    for (const char* named : {"vend    ", "        "}) {   // the view's own table or none: a refresh
+        GtiSetNthField(view_, 1, named, nullptr);
+        EXPECT_EQ(Execute(1008, &result), 0) << '"' << named << '"';
+        EXPECT_EQ(result, nullptr);
+    }
 
     rlx::ScriptResult("GtiExecute", 42);
     EXPECT_EQ(Execute(1001, &result), 42);
