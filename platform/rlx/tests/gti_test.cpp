@@ -119,6 +119,17 @@ TEST_F(RlxGtiTest, StoringActionKeepsChangedLines) {
     ASSERT_EQ(GtiOpenTableView(again, session_, nullptr), 0);
     EXPECT_EQ(LineField(again, "QTY", 1), "99");
     GtiCloseTableView(&again, nullptr);
+
+    // A new line stored under a blank-padded key is found again under the key itself.
+    GTIVIEW padded = GtiCreateTableView(session_, "VEND", 3, "  B ", 1011, nullptr);
+    ASSERT_EQ(GtiOpenTableView(padded, session_, nullptr), 0);
+    ASSERT_EQ(GtiSetLineField(padded, "ITEM", 2, "WASHERS", nullptr), 0);
+    EXPECT_EQ(GtiExecute(padded, padded, &result, nullptr), 36);
+    GtiCloseTableView(&padded, nullptr);
+    again = GtiCreateTableView(session_, "VEND", 0, "B", 1000, nullptr);
+    ASSERT_EQ(GtiOpenTableView(again, session_, nullptr), 0);
+    EXPECT_EQ(LineField(again, "ITEM", 2), "WASHERS");
+    GtiCloseTableView(&again, nullptr);
 }
 
 TEST_F(RlxGtiTest, MessagesArePagedThroughErrorLine) {
