@@ -392,9 +392,18 @@ int DtiExecuteAction(DTIDOC doc, DTIDOC* newDoc, char mode, int request, QUORSES
         std::string message = st.IsNull(3) ? std::string() : st.Text(3);
         if (effect == "store" || effect == "status") {
             if (d->access == 'R' && effect == "store") Fail("the document is read-only");
+            // The new status and access hold only once the host has stored them.
+            std::string oldStatus = d->status;
+            char oldAccess = d->access;
             d->status = status;
             d->access = access.empty() ? 'W' : access[0];
-            S_Store(d);
+            try {
+                S_Store(d);
+            } catch (...) {
+                d->status = oldStatus;
+                d->access = oldAccess;
+                throw;
+            }
             S_SetMessages(d, message);
         } else if (effect == "next" || effect == "previous" || effect == "copy") {
             if (!newDoc) Fail("DtiExecuteAction: no place for the new document");

@@ -39,9 +39,9 @@ int S_ChangeStatus(const FetiRec* fe) {
 
 int S_SetText(const char* call, FETIHANDLE fe, const char* text, ElogRecord* rec, std::string FetiRec::*member) {
     return Guarded(call, rec, 1, [&] {
-        std::string value = TrimRight(Arg(text));
-        if (value.size() > 8) Fail(std::string(call) + ": the value is longer than 8 characters");
-        S_Fe(fe)->*member = value;
+        // Any length is kept: the front end answers an unfit value with a status (6, 8 or 50)
+        // that lets the user enter it again, where a failure here would end the sign-on.
+        S_Fe(fe)->*member = TrimRight(Arg(text));
         return 0;
     });
 }

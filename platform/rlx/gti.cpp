@@ -114,9 +114,15 @@ void S_LoadHelpLines(GtiViewRec* view) {
     }
 }
 
-void S_LoadRows(GtiViewRec* view) {
+// The row key a view's key text stands for: without its leading and trailing blanks.
+std::string S_RowKey(const GtiViewRec* view) {
     std::string key = TrimRight(view->keyText);
     while (!key.empty() && key.front() == ' ') key.erase(0, 1);
+    return key;
+}
+
+void S_LoadRows(GtiViewRec* view) {
+    std::string key = S_RowKey(view);
     Statement st(HostDb(),
                  "SELECT row_no, field_name, value FROM table_rows WHERE table_name = ? "
                  "AND substr(row_key, 1, length(?)) = ? ORDER BY row_no, field_name");
@@ -167,24 +173,33 @@ GtiViewRec* S_NewView(QuorSessionRec* session, const std::string& table, int lin
     return view;
 }
 
+// Writes the changed lines all together or not at all; they are unchanged once stored.
 void S_StoreChangedLines(GtiViewRec* view) {
-    for (GtiLine& line : view->lines) {
-        if (line.change != 'C') continue;
-        if (line.rowNo == 0) {
-            Statement next(HostDb(), "SELECT COALESCE(MAX(row_no), 0) + 1 FROM table_rows WHERE table_name = ?");
-            next.Bind(1, view->table);
-            next.Step();
-            line.rowNo = next.Int(0);
+    std::string key = S_RowKey(view);
+    RunHostScript("SAVEPOINT store_lines");
+    try {
+        for (GtiLine& line : view->lines) {
+            if (line.change != 'C') continue;
+            if (line.rowNo == 0) {
+                Statement next(HostDb(), "SELECT COALESCE(MAX(row_no), 0) + 1 FROM table_rows WHERE table_name = ?");
+                next.Bind(1, view->table);
+                next.Step();
+                line.rowNo = next.Int(0);
+            }
+            for (const auto& [field, value] : line.values) {
+                Statement put(HostDb(),
+                              "INSERT INTO table_rows(table_name, row_no, row_key, field_name, value) VALUES(?, ?, ?, ?, ?) "
+                              "ON CONFLICT(table_name, row_no, field_name) DO UPDATE SET value = excluded.value");
+                put.Bind(1, view->table).Bind(2, line.rowNo).Bind(3, key).Bind(4, field).Bind(5, value);
+                put.Run();
+            }
         }
-        for (const auto& [field, value] : line.values) {
-            Statement put(HostDb(),
-                          "INSERT INTO table_rows(table_name, row_no, row_key, field_name, value) VALUES(?, ?, ?, ?, ?) "
-                          "ON CONFLICT(table_name, row_no, field_name) DO UPDATE SET value = excluded.value");
-            put.Bind(1, view->table).Bind(2, line.rowNo).Bind(3, TrimRight(view->keyText)).Bind(4, field).Bind(5, value);
-            put.Run();
-        }
-        line.change = 'U';
+        RunHostScript("RELEASE store_lines");
+    } catch (...) {
+        RunHostScript("ROLLBACK TO store_lines; RELEASE store_lines");
+        throw;
     }
+    for (GtiLine& line : view->lines) line.change = 'U';
 }
 
 void S_LoadActionMessages(GtiViewRec* view, int action) {
@@ -314,10 +329,11 @@ int GtiExecute(GTIVIEW view, GTIVIEW target, GTIVIEW* result, ElogRecord* rec) {
         int answer = known ? static_cast<int>(st.Int(0)) : 0;
         std::string targetTable = known && !st.IsNull(1) ? st.Text(1) : std::string();
         bool stores = known && st.Int(2) != 0;
-        bool goTo = (action == 1008 || action == 1044) && !v->nthFields[1].empty() && Upper(v->nthFields[1]) != v->table;
+        std::string named = Upper(TrimRight(v->nthFields[1]));
+        bool goTo = (action == 1008 || action == 1044) && !named.empty() && named != v->table;
         if (!known && goTo) {
             answer = GTI_RESULT_NEW_VIEW;
-            targetTable = TrimRight(v->nthFields[1]);
+            targetTable = named;
         }
         if (auto scripted = ScriptedResult("GtiExecute")) answer = *scripted;
         if (stores) S_StoreChangedLines(v);

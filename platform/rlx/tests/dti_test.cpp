@@ -163,6 +163,19 @@ TEST_F(RlxDtiTest, RequestsLoadNeighboursCopiesAndStatuses) {
     DtiCloseDocument(&doc, nullptr);
 }
 
+TEST_F(RlxDtiTest, RefusedStoreKeepsTheDocumentsStatus) {
+    DTIDOC doc = Open(first_);
+    DTIDOC made = nullptr;
+    std::string before = DtiGetStatusText(doc);
+    char access = DtiGetAccessMode(doc);
+    rlx::RunHostScript("CREATE TRIGGER refuse BEFORE UPDATE ON documents BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_NE(DtiExecuteAction(doc, &made, 'A', 32, session_, nullptr), 0);   // approve, not stored
+    EXPECT_EQ(DtiGetStatusText(doc), before);
+    EXPECT_EQ(DtiGetAccessMode(doc), access);
+    rlx::RunHostScript("DROP TRIGGER refuse;");
+    DtiCloseDocument(&doc, nullptr);
+}
+
 TEST_F(RlxDtiTest, MissingDocumentReportsNotFound) {
     DTIDOC doc = DtiCreateDocument(session_, MakeDocKey("", "", "", "INV", "AG", "99999999").c_str());
     ASSERT_NE(doc, nullptr);

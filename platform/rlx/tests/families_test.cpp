@@ -97,6 +97,9 @@ TEST_F(RlxFamilyTest, FrontEndAnswersStatuses) {
         {"03", "BOB", "bobpw", "bobpw", 40},
         {"03", "BOB", "bobpw", "bobnew", 0},
         {"02", "BOB", "bobnew", "", 88},
+        {"03", "BOB", "bobnew", "ninechars", 50},   // too long: refused with a status, not an error
+        {"03", "BOB", "bobnew", "ab cd", 50},
+        {"02", "ALICELONGID", "secret1", "", 6},
     };
     for (const Case& c : cases) {
         FetiSetRequest(fe, c.request, nullptr);

@@ -99,6 +99,12 @@ TEST_F(RlxGtiTest, ExecuteAnswersNewViewShownViewOrRefresh) {
     EXPECT_EQ(Execute(1008, &result), 72);   // GoTo the table named in field 1
     EXPECT_STREQ(GtiGetTableName(result), "VLIST");
     GtiCloseTableView(&result, nullptr);
+    result = nullptr;
+    for (const char* named : {"vend    ", "        "}) {   // the view's own table or none: a refresh
+        GtiSetNthField(view_, 1, named, nullptr);
+        EXPECT_EQ(Execute(1008, &result), 0) << '"' << named << '"';
+        EXPECT_EQ(result, nullptr);
+    }
 
     rlx::ScriptResult("GtiExecute", 42);
     EXPECT_EQ(Execute(1001, &result), 42);
@@ -112,6 +118,17 @@ TEST_F(RlxGtiTest, StoringActionKeepsChangedLines) {
     GTIVIEW again = GtiCreateTableView(session_, "VEND", 0, "A", 1000, nullptr);
     ASSERT_EQ(GtiOpenTableView(again, session_, nullptr), 0);
     EXPECT_EQ(LineField(again, "QTY", 1), "99");
+    GtiCloseTableView(&again, nullptr);
+
+    // A new line stored under a blank-padded key is found again under the key itself.
+    GTIVIEW padded = GtiCreateTableView(session_, "VEND", 3, "  B ", 1011, nullptr);
+    ASSERT_EQ(GtiOpenTableView(padded, session_, nullptr), 0);
+    ASSERT_EQ(GtiSetLineField(padded, "ITEM", 2, "WASHERS", nullptr), 0);
+    EXPECT_EQ(GtiExecute(padded, padded, &result, nullptr), 36);
+    GtiCloseTableView(&padded, nullptr);
+    again = GtiCreateTableView(session_, "VEND", 0, "B", 1000, nullptr);
+    ASSERT_EQ(GtiOpenTableView(again, session_, nullptr), 0);
+    EXPECT_EQ(LineField(again, "ITEM", 2), "WASHERS");
     GtiCloseTableView(&again, nullptr);
 }
 
