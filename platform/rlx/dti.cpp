@@ -169,10 +169,12 @@ void S_SetMessages(DtiItemRec* doc, const std::string& code) {
     if (!code.empty()) doc->messages.push_back({code, HostMessageText(code)});
 }
 
-DtiItemRec* S_NewDocument(QuorSessionRec* session, const char* key) {
+// A new document of a batch has the batch's three parts and a type, and no number yet.
+DtiItemRec* S_NewDocument(QuorSessionRec* session, const char* key, bool newInBatch = false) {
     if (!key || !S_Printable(key)) Fail("the document key is not valid");
     auto parts = DocKeyParts(key);
-    if (S_KeyKind(parts) == 0) Fail("the document key is not valid");
+    bool batchNew = newInBatch && !parts[0].empty() && !parts[1].empty() && !parts[2].empty() && !parts[3].empty();
+    if (S_KeyKind(parts) == 0 && !batchNew) Fail("the document key is not valid");
     std::string type = S_TypeOfKey(parts);
     if (S_TypeComponents(type).empty()) Fail("document type " + type + " is not known to the host");
     auto* doc = new DtiItemRec;
@@ -755,10 +757,9 @@ DTIDOC DtiCreateNewBatchDocument(DTIDOC current, QUORSESSION session, const char
         auto batch = DocKeyParts(d->key);
         auto parts = DocKeyParts(key);
         for (int i = 0; i < 3; ++i) parts[static_cast<size_t>(i)] = batch[static_cast<size_t>(i)];
-        parts[5].clear();   // the host numbers the new document when it is stored
         char newKey[RLX_DOCKEY_SIZE];
-        FillDocKey(newKey, parts);
-        DtiItemRec* made = S_NewDocument(LiveSession(session), newKey);
+        FillDocKey(newKey, parts);   // without a number the host numbers it when it is first stored
+        DtiItemRec* made = S_NewDocument(LiveSession(session), newKey, true);
         S_LoadNew(made);
         return made;
     });
