@@ -385,13 +385,16 @@ void S_CheckStatusChar(char status, const char* allowed) {
 // document that a next, previous or copy request makes (those are refused without it).
 void S_RunRequest(DtiItemRec* d, DtiItemRec** newDoc, int request) {
     LiveSession(d->session);
-    Statement st(HostDb(), "SELECT effect, status_text, access_mode, message_code FROM document_requests WHERE request = ?");
-    st.Bind(1, static_cast<long long>(request));
-    if (!st.Step()) Fail("request " + std::to_string(request) + " is not known to the host");
-    std::string effect = st.Text(0);
-    std::string status = st.IsNull(1) ? d->status : st.Text(1);
-    std::string access = st.IsNull(2) ? std::string(1, d->access) : st.Text(2);
-    std::string message = st.IsNull(3) ? std::string() : st.Text(3);
+    std::string effect, status, access, message;
+    {   // the read is finished before the store writes
+        Statement st(HostDb(), "SELECT effect, status_text, access_mode, message_code FROM document_requests WHERE request = ?");
+        st.Bind(1, static_cast<long long>(request));
+        if (!st.Step()) Fail("request " + std::to_string(request) + " is not known to the host");
+        effect = st.Text(0);
+        status = st.IsNull(1) ? d->status : st.Text(1);
+        access = st.IsNull(2) ? std::string(1, d->access) : st.Text(2);
+        message = st.IsNull(3) ? std::string() : st.Text(3);
+    }
     if (effect == "store" || effect == "status") {
         if (d->access == 'R' && effect == "store") Fail("the document is read-only");
         // The new status and access hold only once the host has stored them.

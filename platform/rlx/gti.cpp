@@ -393,12 +393,17 @@ int GtiExecute(GTIVIEW view, GTIVIEW target, GTIVIEW* result, ElogRecord* rec) {
             v->messageStart = std::min(v->messages.size(), v->messageStart + S_MessagePage(v));
             return 0;
         }
-        Statement st(HostDb(), "SELECT result, target_table, stores FROM table_actions WHERE table_name = ? AND action_code = ?");
-        st.Bind(1, v->table).Bind(2, static_cast<long long>(action));
-        bool known = st.Step();
-        int answer = known ? static_cast<int>(st.Int(0)) : 0;
-        std::string targetTable = known && !st.IsNull(1) ? st.Text(1) : std::string();
-        bool stores = known && st.Int(2) != 0;
+        bool known = false, stores = false;
+        int answer = 0;
+        std::string targetTable;
+        {   // the read is finished before a store writes
+            Statement st(HostDb(), "SELECT result, target_table, stores FROM table_actions WHERE table_name = ? AND action_code = ?");
+            st.Bind(1, v->table).Bind(2, static_cast<long long>(action));
+            known = st.Step();
+            answer = known ? static_cast<int>(st.Int(0)) : 0;
+            targetTable = known && !st.IsNull(1) ? st.Text(1) : std::string();
+            stores = known && st.Int(2) != 0;
+        }
         std::string named = Upper(TrimRight(v->nthFields[1]));
         bool goTo = (action == 1008 || action == 1044) && !named.empty() && named != v->table;
         if (!known && goTo) {

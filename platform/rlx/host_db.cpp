@@ -102,10 +102,23 @@ void RunHostScript(const std::string& sql) {
 
 // ---- Write transactions ------------------------------------------------------------------------
 
+namespace {
+
+// A statement still stepping holds a read snapshot that a write transaction could not build on:
+// every write must start after the reads it depends on have finished.
+bool S_ReadPending(sqlite3* db) {
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        if (sqlite3_stmt_busy(st) && sqlite3_stmt_readonly(st)) return true;
+    return false;
+}
+
+}  // namespace
+
 WriteTransaction::WriteTransaction() {
     HostMutex().lock();
     try {
         outer_ = sqlite3_get_autocommit(HostDb()) != 0;
+        if (outer_ && S_ReadPending(HostDb())) throw HostError("host write begun while a read is still open");
         RunHostScript(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT host_write");
     } catch (...) {
         HostMutex().unlock();
