@@ -239,6 +239,17 @@ std::vector<std::string> TableKeyFields(const std::string& table) {
     return names;
 }
 
+bool CheckFails(char condition, const std::string& codeTable, const std::string& value) {
+    std::string trimmed = TrimRight(value);
+    size_t first = trimmed.find_first_not_of(' ');
+    trimmed = first == std::string::npos ? std::string() : trimmed.substr(first);
+    if (condition == 'B') return trimmed.empty();
+    if (trimmed.empty()) return false;   // a blank value is for a 'B' check to refuse
+    Statement st(HostDb(), "SELECT 1 FROM code_tables WHERE table_name = ? AND code_key = ?");
+    st.Bind(1, codeTable).Bind(2, trimmed);
+    return !st.Step();
+}
+
 std::string HostMessageText(const std::string& code) {
     std::lock_guard<std::recursive_mutex> lock(HostMutex());
     Statement st(HostDb(), "SELECT message_text FROM host_messages WHERE message_code = ?");
