@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 class MailStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        oldTmp_ = tmp ? std::optional<std::string>(tmp) : std::nullopt;
         dir_ = os::MakeTempDirectory("mailstore");
         ASSERT_FALSE(dir_.empty());
         root_ = os::JoinPath(dir_, "store");
@@ -26,7 +29,12 @@ protected:
         ASSERT_TRUE(store.AddUser("bob", "Bob Baker", "secret-b"));
         MapiStandInReset();
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void TearDown() override {
+        // The next test of this program must not be left a temporary folder that is gone.
+        if (oldTmp_) setenv("TMPDIR", oldTmp_->c_str(), 1);
+        else unsetenv("TMPDIR");
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
 
     LHANDLE Logon(const char* user, const char* password) {
         LHANDLE session = 0;
@@ -35,6 +43,7 @@ protected:
     }
 
     std::string dir_, root_, tmp_;
+    std::optional<std::string> oldTmp_;
 };
 
 TEST_F(MailStoreTest, PasswordsAreKeptOnlyAsSaltedHashes) {
