@@ -104,6 +104,14 @@ TEST_F(NotesSharing, TwoReadersInOneDirectoryEachGetTheirOwnBodies) {
     pid_t first = StartChild(reader), second = StartChild(reader);
     EXPECT_EQ(WaitChild(first), 0);
     EXPECT_EQ(WaitChild(second), 0);
+    // A body file another reader has in this folder at this moment is left alone.
+    std::string others = os::JoinPath(work_, "tempbody");
+    ASSERT_TRUE(os::WriteWholeFile(others, "the other reader's body"));
+    EXPECT_EQ(TextOf(t_.GetText, items[3]), "T" + TextOf(t_.GetSubject, items[3]).substr(1));
+    std::string kept;
+    EXPECT_TRUE(os::ReadWholeFile(others, kept));
+    EXPECT_EQ(kept, "the other reader's body");
+    os::RemoveFile(others);
     for (PstHandle m : items) t_.DestroyMsgListElement(m);
     HlLstDestroy(list);
     EXPECT_EQ(t_.CloseInbox(&inbox), 0);
