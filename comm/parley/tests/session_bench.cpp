@@ -79,6 +79,6 @@ void BM_PlainSockets(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Session)->Arg(100)->Arg(1 << 20)->UseRealTime();
-BENCHMARK(BM_PlainSockets)->Arg(100)->Arg(1 << 20)->UseRealTime();
+BENCHMARK(BM_Session)->Arg(16)->Arg(100)->Arg(1 << 20)->UseRealTime();
+BENCHMARK(BM_PlainSockets)->Arg(16)->Arg(100)->Arg(1 << 20)->UseRealTime();
 BENCHMARK_MAIN();
