@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -197,6 +198,41 @@ bool Store::Deliver(const std::string& userId, Message& message) {
     if (!os::WriteWholeFile(os::JoinPath(dir, "next"), std::to_string(next + 1) + "\n")) return false;
     message.id = id;
     return Write(userId, message);
+}
+
+bool Store::CanDeliver(const std::string& userId) const {
+    if (!os::IsSafeName(userId, 64)) return false;
+    std::string dir = MailboxDir(userId);
+    return os::MakeDirectories(dir) && os::IsDirectory(dir) && MailboxLock(dir).Held();
+}
+
+bool Store::DeliverToAll(const std::vector<std::string>& userIds, const Message& message) {
+    std::vector<std::string> unique;  // one copy per user, however often the user was named
+    for (const auto& id : userIds)
+        if (std::find(unique.begin(), unique.end(), id) == unique.end()) unique.push_back(id);
+    for (const auto& id : unique)
+        if (!CanDeliver(id)) return false;
+    std::vector<std::string> delivered, failed;
+    for (const auto& id : unique) {
+        Message copy = message;
+        (Deliver(id, copy) ? delivered : failed).push_back(id);
+    }
+    if (failed.empty()) return true;
+    if (!delivered.empty() && !message.senderAddress.empty()) {
+        Message report;
+        report.senderName = "Mail store";
+        report.senderAddress = message.senderAddress;
+        report.recipients = {message.senderAddress};
+        report.subject = "Undeliverable: " + message.subject;
+        report.hasBody = true;
+        report.body = "Your message was delivered to some of its recipients only.\r\nDelivered to:";
+        for (const auto& id : delivered) report.body += " " + id;
+        report.body += "\r\nNot delivered to:";
+        for (const auto& id : failed) report.body += " " + id;
+        report.dateReceived = message.dateReceived;
+        Deliver(message.senderAddress, report);
+    }
+    return false;
 }
 
 bool Store::Write(const std::string& userId, const Message& message) {

@@ -209,6 +209,42 @@ TEST_F(MailStoreTest, RefusedSendsDeliverNothing) {
     MAPILogoff(a, 0, 0, 0);
 }
 
+TEST_F(MailStoreTest, AFailedDeliveryTellsWhoGotTheMessage) {
+    mailstore::Store store(root_);
+    ASSERT_TRUE(store.AddUser("carol", "Carol Cole", "secret-c"));
+    std::string carolBox = os::JoinPath(os::JoinPath(root_, "mailboxes"), "carol");
+    LHANDLE a = Logon("alice", "secret-a");
+    auto send = [&] {
+        MapiRecipDesc to[2] = {{0, MAPI_TO, const_cast<char*>("bob"), nullptr, 0, nullptr},
+                               {0, MAPI_TO, const_cast<char*>("carol"), nullptr, 0, nullptr}};
+        MapiMessage m{};
+        m.subject = const_cast<char*>("both");
+        m.recipCount = 2;
+        m.recips = to;
+        return MAPISendMail(a, 0, &m, 0, 0);
+    };
+    // A mailbox that cannot be made stops the send before anyone has a copy.
+    ASSERT_TRUE(os::MakeDirectories(os::DirName(carolBox)));
+    ASSERT_TRUE(os::WriteWholeFile(carolBox, "not a folder"));
+    EXPECT_EQ(send(), MAPI_E_FAILURE);
+    EXPECT_TRUE(store.MessageIds("bob").empty());
+    EXPECT_TRUE(store.MessageIds("alice").empty());
+
+    // A copy that fails after another went: the sender gets a report naming both sides.
+    ASSERT_TRUE(os::RemoveFile(carolBox));
+    ASSERT_TRUE(os::MakeDirectories(os::JoinPath(carolBox, "next")));   // its id counter cannot be written
+    EXPECT_EQ(send(), MAPI_E_FAILURE);
+    EXPECT_EQ(store.MessageIds("bob").size(), 1u);
+    auto reports = store.MessageIds("alice");
+    ASSERT_EQ(reports.size(), 1u);
+    mailstore::Message report;
+    ASSERT_TRUE(store.Read("alice", reports[0], report));
+    EXPECT_EQ(report.subject, "Undeliverable: both");
+    EXPECT_NE(report.body.find("Delivered to: bob\r\n"), std::string::npos) << report.body;
+    EXPECT_NE(report.body.find("Not delivered to: carol"), std::string::npos) << report.body;
+    MAPILogoff(a, 0, 0, 0);
+}
+
 TEST_F(MailStoreTest, InjectedStatusesAnswerTheChosenCall) {
     LHANDLE a = Logon("alice", "secret-a");
     MapiStandInInject("MAPIFindNext", MAPI_E_NETWORK_FAILURE, 2);

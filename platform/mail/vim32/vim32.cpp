@@ -355,10 +355,7 @@ VimStatus VIMSendMessage(VimMessage message, void* callback, uint32_t flags) {
     m.priority = message->priority;
     m.dateReceived = st.clock.empty() ? mailstore::Store::Now() : st.clock;
     mailstore::Store store(s.root);
-    for (const auto& id : message->recipients) {
-        mailstore::Message copy = m;
-        if (!store.Deliver(id, copy)) return VIM_STORE_FAILURE;
-    }
+    if (!store.DeliverToAll(message->recipients, m)) return VIM_STORE_FAILURE;
     st.messages.erase(message);   // a sent message is gone
     delete message;
     return VIM_OK;
