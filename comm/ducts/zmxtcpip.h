@@ -113,9 +113,10 @@ public:
     virtual int32_t ZMXSend(int32_t socket, const char* buffer, int32_t length, int32_t flags) = 0;
     virtual int32_t ZMXCloseSocket(int32_t socket) = 0;
     virtual int32_t ZMXSelectForWrites() = 0;
-    // Waits up to the given time for room to write: 1 room, 0 none yet, -1 an error.
-    virtual int32_t ZMXWaitForWrites(uint32_t milliseconds);
     virtual uint32_t calculateMaxBufferSize(const void* buffer, uint32_t length) = 0;
+    // Waits up to the given time for room to write: 1 room, 0 none yet, -1 an error. (After the
+    // operations above, whose order in the table stays as it was.)
+    virtual int32_t ZMXWaitForWrites(uint32_t milliseconds);
 
     uint32_t configurePipeFromName(const char* symbolicName) override;
     uint32_t configurePipe(const char* path) override;
