@@ -9,6 +9,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -135,6 +136,33 @@ TEST_F(NotesSharing, AnotherProcessLogonDoesNotChangeWhoARunningSessionSendsAs) 
     ASSERT_EQ(notes.size(), 2u);
     for (const auto& note : notes) EXPECT_EQ(ItemOf(note, "From"), "Alice Archer") << ItemOf(note, "Subject");
     EXPECT_EQ(t_.Terminate(&alice), 0);
+}
+
+TEST_F(NotesSharing, TwoSendingProcessesKeepOneWholeInboxFolder) {
+    constexpr int kEach = 25;
+    auto sendFrom = [&](const std::string& folder) {
+        std::string dir = os::JoinPath(work_, folder);
+        if (!os::MakeDirectories(dir) || chdir(dir.c_str()) != 0) return 1;
+        PstHandle alice = nullptr;
+        if (t_.Init(&alice, "", "alice", "alice", "pw-alice-7") != 0) return 2;
+        Sender sender(t_, alice);
+        int failed = 0;
+        for (int i = 0; i < kEach; ++i)
+            if (sender.Send(folder + std::to_string(i), "x", {"bob"}) != 0) ++failed;
+        t_.Terminate(&alice);
+        return failed ? 3 : 0;
+    };
+    pid_t first = StartChild([&] { return sendFrom("p1"); }), second = StartChild([&] { return sendFrom("p2"); });
+    EXPECT_EQ(WaitChild(first), 0);
+    EXPECT_EQ(WaitChild(second), 0);
+    std::system(("rm -rf '" + os::JoinPath(work_, "p1") + "' '" + os::JoinPath(work_, "p2") + "'").c_str());
+    EXPECT_EQ(BobsDeliveredNotes().size(), 2u * kEach);
+    std::unique_ptr<notes::Database> db;
+    ASSERT_EQ(notes::Database::Open(notes::DatabaseFile("Hub", "mail\\bob.nsf"), db), notes::Result::Ok);
+    auto folders = db->NoteIds("$Folder");
+    ASSERT_EQ(folders.size(), 1u) << "the $Inbox folder note was written over by both processes";
+    std::string members = db->GetItem(folders[0], "$Members").value_or("");
+    EXPECT_EQ(static_cast<size_t>(std::count(members.begin(), members.end(), ',')) + 1, 2u * kEach);
 }
 
 TEST_F(NotesSharing, AttachmentsOfOneNameKeepTheirOwnBytes) {

@@ -243,6 +243,13 @@ TEST_F(MailStoreTest, AFailedDeliveryTellsWhoGotTheMessage) {
     EXPECT_NE(report.body.find("Delivered to: bob\r\n"), std::string::npos) << report.body;
     EXPECT_NE(report.body.find("Not delivered to: carol"), std::string::npos) << report.body;
     MAPILogoff(a, 0, 0, 0);
+
+    // A user named twice gets one copy.
+    mailstore::Message m;
+    m.senderAddress = "alice";
+    m.subject = "twice";
+    EXPECT_TRUE(store.DeliverToAll({"bob", "alice", "bob"}, m));
+    EXPECT_EQ(store.MessageIds("bob").size(), 2u);
 }
 
 TEST_F(MailStoreTest, InjectedStatusesAnswerTheChosenCall) {
