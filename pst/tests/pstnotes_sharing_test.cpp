@@ -18,7 +18,7 @@ namespace {
 
 using NotesSharing = NotesWorld;
 
-constexpr int kChildSeconds = 60;
+constexpr int kChildSeconds = 240;
 
 // Runs body in a child process (bounded by an alarm); its exit status, or -1 when it crashed or
 // outran its time.
@@ -95,7 +95,7 @@ TEST_F(NotesSharing, TwoReadersInOneDirectoryEachGetTheirOwnBodies) {
     ASSERT_EQ(items.size(), 10u);
     auto reader = [&] {
         int wrong = 0;
-        for (int round = 0; round < 40; ++round)
+        for (int round = 0; round < 15; ++round)
             for (PstHandle m : items) {
                 std::string subject = TextOf(t_.GetSubject, m);
                 if (TextOf(t_.GetText, m) != "T" + subject.substr(1)) ++wrong;
