@@ -38,6 +38,14 @@ std::mutex& BindMutex() {
     return *mutex;
 }
 
+// One entry of the table, read under the binding's lock (a configuration on another thread may
+// be rewriting the table); the call itself is made outside the lock.
+template <class Fn>
+Fn S_Entry(Fn Entries::*slot) {
+    std::lock_guard<std::mutex> lock(BindMutex());
+    return s_entries.*slot;
+}
+
 constexpr int kNotReady = WSASYSNOTREADY;
 
 }  // namespace
@@ -100,49 +108,75 @@ bool ZMXWinSock31DLLClass::unLoadDLL() {
 
 int ZMXWinSock31DLLClass::WSAStartup(uint16_t version, WSADATA* data) {
     ++mulStartupCount;
-    return s_entries.WSAStartup ? s_entries.WSAStartup(version, data) : kNotReady;
+    auto fn = S_Entry(&Entries::WSAStartup);
+    return fn ? fn(version, data) : kNotReady;
 }
 int ZMXWinSock31DLLClass::WSAAsyncSelect(SOCKET s, void* window, uint32_t message, long events) {
-    return s_entries.WSAAsyncSelect ? s_entries.WSAAsyncSelect(s, window, message, events) : kNotReady;
+    auto fn = S_Entry(&Entries::WSAAsyncSelect);
+    return fn ? fn(s, window, message, events) : kNotReady;
 }
-int ZMXWinSock31DLLClass::WSAGetLastError() { return s_entries.WSAGetLastError ? s_entries.WSAGetLastError() : kNotReady; }
+int ZMXWinSock31DLLClass::WSAGetLastError() {
+    auto fn = S_Entry(&Entries::WSAGetLastError);
+    return fn ? fn() : kNotReady;
+}
 SOCKET ZMXWinSock31DLLClass::socket(int family, int type, int protocol) {
-    return s_entries.socket ? s_entries.socket(family, type, protocol) : INVALID_SOCKET;
+    auto fn = S_Entry(&Entries::socket);
+    return fn ? fn(family, type, protocol) : INVALID_SOCKET;
 }
 int ZMXWinSock31DLLClass::bind(SOCKET s, const sockaddr_ws* address, int length) {
-    return s_entries.bind ? s_entries.bind(s, address, length) : -1;
+    auto fn = S_Entry(&Entries::bind);
+    return fn ? fn(s, address, length) : -1;
 }
-int ZMXWinSock31DLLClass::listen(SOCKET s, int backlog) { return s_entries.listen ? s_entries.listen(s, backlog) : -1; }
+int ZMXWinSock31DLLClass::listen(SOCKET s, int backlog) {
+    auto fn = S_Entry(&Entries::listen);
+    return fn ? fn(s, backlog) : -1;
+}
 SOCKET ZMXWinSock31DLLClass::accept(SOCKET s, sockaddr_ws* address, int* length) {
-    return s_entries.accept ? s_entries.accept(s, address, length) : INVALID_SOCKET;
+    auto fn = S_Entry(&Entries::accept);
+    return fn ? fn(s, address, length) : INVALID_SOCKET;
 }
 int ZMXWinSock31DLLClass::connect(SOCKET s, const sockaddr_ws* address, int length) {
-    return s_entries.connect ? s_entries.connect(s, address, length) : -1;
+    auto fn = S_Entry(&Entries::connect);
+    return fn ? fn(s, address, length) : -1;
 }
 int ZMXWinSock31DLLClass::setsockopt(SOCKET s, int level, int option, const char* value, int length) {
-    return s_entries.setsockopt ? s_entries.setsockopt(s, level, option, value, length) : kNotReady;
+    auto fn = S_Entry(&Entries::setsockopt);
+    return fn ? fn(s, level, option, value, length) : kNotReady;
 }
 int ZMXWinSock31DLLClass::ioctlsocket(SOCKET s, long command, uint32_t* argument) {
-    return s_entries.ioctlsocket ? s_entries.ioctlsocket(s, command, argument) : kNotReady;
+    auto fn = S_Entry(&Entries::ioctlsocket);
+    return fn ? fn(s, command, argument) : kNotReady;
 }
 int ZMXWinSock31DLLClass::recv(SOCKET s, char* buffer, int length, int flags) {
-    return s_entries.recv ? s_entries.recv(s, buffer, length, flags) : -1;
+    auto fn = S_Entry(&Entries::recv);
+    return fn ? fn(s, buffer, length, flags) : -1;
 }
 int ZMXWinSock31DLLClass::send(SOCKET s, const char* buffer, int length, int flags) {
-    return s_entries.send ? s_entries.send(s, buffer, length, flags) : -1;
+    auto fn = S_Entry(&Entries::send);
+    return fn ? fn(s, buffer, length, flags) : -1;
 }
-int ZMXWinSock31DLLClass::closesocket(SOCKET s) { return s_entries.closesocket ? s_entries.closesocket(s) : kNotReady; }
-uint16_t ZMXWinSock31DLLClass::htons(uint16_t value) { return s_entries.htons ? s_entries.htons(value) : kNotReady; }
+int ZMXWinSock31DLLClass::closesocket(SOCKET s) {
+    auto fn = S_Entry(&Entries::closesocket);
+    return fn ? fn(s) : kNotReady;
+}
+uint16_t ZMXWinSock31DLLClass::htons(uint16_t value) {
+    auto fn = S_Entry(&Entries::htons);
+    return fn ? fn(value) : kNotReady;
+}
 uint32_t ZMXWinSock31DLLClass::inet_addr(const char* text) {
-    return s_entries.inet_addr ? s_entries.inet_addr(text) : kNotReady;
+    auto fn = S_Entry(&Entries::inet_addr);
+    return fn ? fn(text) : kNotReady;
 }
 hostent_ws* ZMXWinSock31DLLClass::gethostbyname(const char* name) {
-    return s_entries.gethostbyname ? s_entries.gethostbyname(name) : nullptr;
+    auto fn = S_Entry(&Entries::gethostbyname);
+    return fn ? fn(name) : nullptr;
 }
 int ZMXWinSock31DLLClass::select(int count, fd_set_ws* reads, fd_set_ws* writes, fd_set_ws* errors, const timeval_ws* timeout) {
-    return s_entries.select ? s_entries.select(count, reads, writes, errors, timeout) : kNotReady;
+    auto fn = S_Entry(&Entries::select);
+    return fn ? fn(count, reads, writes, errors, timeout) : kNotReady;
 }
 int ZMXWinSock31DLLClass::WSACleanup() {
     ++mulCleanupCount;
-    return s_entries.WSACleanup ? s_entries.WSACleanup() : kNotReady;
+    auto fn = S_Entry(&Entries::WSACleanup);
+    return fn ? fn() : kNotReady;
 }

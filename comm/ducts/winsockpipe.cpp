@@ -207,6 +207,19 @@ int32_t ZMXWin31WinSockPipe::ZMXSelectForWrites() {
     return peekPipe(&probe, 1, &got) == 3017 ? 1 : 0;
 }
 
+int32_t ZMXWin31WinSockPipe::ZMXWaitForWrites(uint32_t milliseconds) {
+    fd_set_ws writes{};
+    writes.fd_count = 1;
+    writes.fd_array[0] = static_cast<SOCKET>(mlConnectSocket);
+    timeval_ws wait{static_cast<int32_t>(milliseconds / 1000), static_cast<int32_t>(milliseconds % 1000 * 1000)};
+    int rc = mWinSock.select(0, nullptr, &writes, nullptr, &wait);
+    if (rc < 0) {
+        recordSocketError("select()");
+        return -1;
+    }
+    return rc > 0 ? 1 : 0;
+}
+
 uint32_t ZMXWin31WinSockPipe::calculateMaxBufferSize(const void*, uint32_t length) { return length; }
 
 uint32_t ZMXWin31WinSockPipe::setPrimaryError(uint32_t code, const char* format, const char* arg1,

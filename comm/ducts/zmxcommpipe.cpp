@@ -236,6 +236,8 @@ uint32_t ZMXCommPipe::writePipe(const void* buffer, uint32_t length, uint32_t* c
     if (count) *count = 0;
     if (!mboolIsInitialized) return setPrimaryError(3005, kZMXNotInitialized);
     if (uint32_t rc = notConnected()) return rc;
+    // In the timeout mode the whole write, waits for room included, has the pipe's timeout.
+    mpCommPipe->setWriteWait(mulPipeMode == PIPE_TIMEOUT_MODE ? mulPipeTimeOut * kRetryPauseMs : 0);
     return mpCommPipe->writePipe(buffer, length, count);
 }
 

@@ -68,6 +68,8 @@ uint32_t ZMXAbstractCommPipe::readIntoPeekBuffer(uint32_t offset, uint32_t lengt
 // Whole growth units that hold at least size bytes.
 static uint64_t S_Units(uint64_t size, uint32_t unit) { return (size + unit - 1) / unit * unit; }
 
+void ZMXAbstractCommPipe::setWriteWait(uint32_t) {}
+
 uint32_t ZMXAbstractCommPipe::peekPipe(void* buffer, uint32_t length, uint32_t* count) {
     if (count) *count = 0;
     if (!mboolIsInitialized) return setPrimaryError(3005, kZMXNotInitialized);

@@ -72,6 +72,14 @@ protected:
     virtual uint32_t getPeekBufferLength();
     virtual uint32_t getPeekBufferMemorySize();
     virtual uint32_t isPeeking();
+
+public:
+    // How long, in all, a write may wait for the partner to make room (the facade's timeout
+    // mode); 0: as the pipe's own mode says. Pipes that never wait for room ignore it. Declared
+    // after the operations above so that their order in the table stays as it was.
+    virtual void setWriteWait(uint32_t milliseconds);
+
+protected:
     const char* getINIFileName() const { return mpszINIFileName; }
     _ProfileRec* getProfileHandle() const { return mpProfile; }
 

@@ -5,6 +5,7 @@
 #include "comm/ducts/zmxtcpip.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -443,12 +444,27 @@ uint32_t ZMXGenericTcpipPipe::checkConnection() {
     return 0;  // data waiting, nothing yet, or a state the write itself will report
 }
 
+void ZMXGenericTcpipPipe::setWriteWait(uint32_t milliseconds) { mulWriteWaitMs = milliseconds; }
+
+int32_t ZMXGenericTcpipPipe::ZMXWaitForWrites(uint32_t) { return ZMXSelectForWrites(); }
+
+// A write that finds no room waits for the partner to make some, and never spins: with a write
+// wait (the timeout mode) for that long in all, then 3024; in the non-blocking mode not at all
+// when nothing of the buffer went yet (3015, the socket's "would block" as secondary error), and
+// otherwise, so the partner never sees half a message, while the partner keeps making room,
+// giving up after kZMXWriteStallMs without any (3015).
 uint32_t ZMXGenericTcpipPipe::writePipe(const void* buffer, uint32_t length, uint32_t* count) {
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+    };
+    static const char* const kWriteError = "There was an error Writing to the Comm Pipe!";
     if (count) *count = 0;
     if (!mboolIsInitialized) return setPrimaryError(3005, kZMXTransportNotInitialized);
     if (uint32_t rc = checkConnection()) return rc;
     const char* bytes = static_cast<const char*>(buffer);
     uint32_t sent = 0;
+    Clock::time_point start = Clock::now(), progress = start;
     while (sent < length) {
         uint32_t chunk = std::min(length - sent, kZMXIOBufferSize);
         chunk = std::max<uint32_t>(1, std::min(chunk, calculateMaxBufferSize(bytes + sent, chunk)));
@@ -457,9 +473,29 @@ uint32_t ZMXGenericTcpipPipe::writePipe(const void* buffer, uint32_t length, uin
         int32_t rc = ZMXSend(mlConnectSocket, bytes + sent, static_cast<int32_t>(chunk), 0);
         if (rc > 0) {
             sent += static_cast<uint32_t>(rc);
-        } else if (mlLastPortableError != ZMX_SOCKERR_WOULDBLOCK || ZMXSelectForWrites() == -1) {
-            return setPrimaryError(3015, "There was an error Writing to the Comm Pipe!");
+            progress = Clock::now();
+            continue;
         }
+        if (mlLastPortableError != ZMX_SOCKERR_WOULDBLOCK) return setPrimaryError(3015, kWriteError);
+        uint64_t wait = 0;
+        if (mulWriteWaitMs) {
+            uint64_t spent = since(start);
+            if (spent >= mulWriteWaitMs) {
+                if (count) *count = sent;
+                return setPrimaryError(3024, "The Comm Pipe operation has timed out!");
+            }
+            wait = mulWriteWaitMs - spent;
+        } else if (sent == 0) {
+            return setPrimaryError(3015, kWriteError);
+        } else {
+            uint64_t stalled = since(progress);
+            if (stalled >= kZMXWriteStallMs) {
+                if (count) *count = sent;
+                return setPrimaryError(3015, kWriteError);
+            }
+            wait = kZMXWriteStallMs - stalled;
+        }
+        if (ZMXWaitForWrites(static_cast<uint32_t>(wait)) == -1) return setPrimaryError(3015, kWriteError);
     }
     if (count) *count = length;
     return 0;

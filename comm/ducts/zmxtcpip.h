@@ -70,6 +70,9 @@ enum : int32_t {
 };
 
 constexpr uint32_t kZMXIOBufferSize = 32725;
+// How long a non-blocking write that has begun a message waits without the partner making any
+// room before it gives up.
+constexpr uint32_t kZMXWriteStallMs = 2000;
 
 struct ZMXPortEntryStruct {
     int16_t sPort;
@@ -111,6 +114,9 @@ public:
     virtual int32_t ZMXCloseSocket(int32_t socket) = 0;
     virtual int32_t ZMXSelectForWrites() = 0;
     virtual uint32_t calculateMaxBufferSize(const void* buffer, uint32_t length) = 0;
+    // Waits up to the given time for room to write: 1 room, 0 none yet, -1 an error. (After the
+    // operations above, whose order in the table stays as it was.)
+    virtual int32_t ZMXWaitForWrites(uint32_t milliseconds);
 
     uint32_t configurePipeFromName(const char* symbolicName) override;
     uint32_t configurePipe(const char* path) override;
@@ -123,6 +129,7 @@ public:
     uint32_t readPipe(void* buffer, uint32_t length, uint32_t* count) override;
     uint32_t peekPipe(void* buffer, uint32_t length, uint32_t* count) override;
     uint32_t closePipe() override;
+    void setWriteWait(uint32_t milliseconds) override;
 
     // The 50-byte CICS start message and the IMS request frame as the pipe would send them.
     void buildCicsUserData();
@@ -152,6 +159,7 @@ protected:
     char mszServerUserId[9];
     char mszServerPassword[9];
     char mszServerNewPassword[9];
+    uint32_t mulWriteWaitMs = 0;
 
 private:
     uint32_t setBufferOptions(int32_t socket, uint32_t failureCode, const char* failureText);

@@ -75,6 +75,7 @@ public:
     int32_t ZMXSend(int32_t socket, const char* buffer, int32_t length, int32_t flags) override;
     int32_t ZMXCloseSocket(int32_t socket) override;
     int32_t ZMXSelectForWrites() override;
+    int32_t ZMXWaitForWrites(uint32_t milliseconds) override;
     uint32_t calculateMaxBufferSize(const void* buffer, uint32_t length) override;
     // The loader's codes for a missing library (2700) or entry (2701) are recorded as 3023.
     uint32_t setPrimaryError(uint32_t code, const char* format, const char* arg1 = nullptr,

@@ -73,7 +73,9 @@ uint32_t ZMXAsyncSingleSession::serverHandshake(uint32_t mode) {
     char header[kHeader] = {};
     uint32_t got = 0;
     uint32_t rc = mpCommPipe->readPipe(header, kHeader, &got);
-    while (rc == 3017) {
+    // A partner that connected and stays silent is given up after a bounded wait.
+    for (uint32_t waited = 0; rc == 3017; waited += kEmptyReadPauseMs) {
+        if (waited >= kZMXHandshakeWaitMs) return processError(3024, nullptr);
         ZMXSleep(kEmptyReadPauseMs);
         rc = mpCommPipe->readPipe(header, kHeader, &got);
     }

@@ -67,7 +67,27 @@ uint32_t ZMXChainSession::connect() {
                                  : mpCommPipe->openPipe(mulChainMode == 1 ? PIPE_NON_BLOCKING_MODE : PIPE_BLOCKING_MODE);
     if (rc != 0) return processError(rc, nullptr);
     if (!mulHandshake) return 0;
-    return mulChainServer ? serverHandshake() : chainClientHandshake();
+    if (!mulChainServer) return chainClientHandshake();
+    mboolHandshakePending = true;
+    mHandshakeDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kZMXHandshakeWaitMs);
+    return 0;
+}
+
+uint32_t ZMXChainSession::continueHandshake() {
+    if (!mboolHandshakePending) return 0;
+    if (!mpCommPipe) return notOpen();
+    char header[kZMXMsgHeaderSize] = {};
+    uint32_t got = 0;
+    uint32_t rc = mpCommPipe->peekPipe(header, sizeof header, &got);
+    if (rc == 0 && got == sizeof header) {
+        rc = mpCommPipe->readPipe(header, sizeof header, &got);
+        if (rc != 0) return processError(rc, nullptr);
+        mboolHandshakePending = false;
+        return acceptHandshakeHeader(header);
+    }
+    if (rc != 0 && rc != 3017 && rc != 3030) return processError(rc, nullptr);
+    if (std::chrono::steady_clock::now() >= mHandshakeDeadline) return processError(3024, nullptr);
+    return setPrimaryError(6004, kNoMessage);
 }
 
 const char* ZMXChainSession::getServerName() { return mszServerName; }
@@ -209,7 +229,8 @@ uint32_t ZMXMultiSession::receiveOnce(ZMXMessage* message, ZMXChainSession** ses
     for (size_t n = 0; n < items.size(); ++n) {
         ZMXChainSession* current = items[(start + n) % items.size()];
         if (!current) continue;
-        uint32_t rc = current->receive(message);
+        uint32_t rc = current->continueHandshake();
+        if (rc == 0) rc = current->receive(message);
         if (rc == 0) {
             S_MakeCurrent(mConnectedList, current);
             mConnectedList.lock(current);
@@ -217,12 +238,12 @@ uint32_t ZMXMultiSession::receiveOnce(ZMXMessage* message, ZMXChainSession** ses
             *session = current;
             return 0;
         }
-        if (rc == 6003 || rc == 6014 || rc == 6015) {
-            destroy(mConnectedList, current);
-            *cycleResult = 6004;
-            continue;
-        }
-        if (rc != 6004) return rc;
+        if (rc == 6004) continue;
+        if (rc == 1) return rc;  // out of memory: nothing the partner did
+        // Whatever else went wrong is this partner's: a connection gone, a handshake not sent
+        // in time, a frame that is not a message. It is dropped and the others are served on.
+        destroy(mConnectedList, current);
+        *cycleResult = 6004;
     }
     return 6004;
 }
@@ -263,7 +284,9 @@ uint32_t ZMXMultiSession::close() {
 // ---- broadcast session ---------------------------------------------------------------------
 
 uint32_t ZMXBroadcastSession::broadcast(ZMXMessage* message) {
-    for (ZMXChainSession* session : S_Items(mConnectedList))
+    for (ZMXChainSession* session : S_Items(mConnectedList)) {
+        if (session->isHandshakePending()) continue;  // not a partner until its handshake is done
         if (session->send(message) == 6015) destroy(mConnectedList, session);
+    }
     return 0;
 }

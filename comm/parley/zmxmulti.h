@@ -4,6 +4,7 @@
 // session that also sends one message to every connected partner.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -18,12 +19,22 @@ public:
     uint32_t close() override;
     // Configures the pipe and, as server, makes it (mode 1: non-blocking); does not accept.
     virtual uint32_t openWithName(const char* symbolicName, uint32_t mode, uint32_t server);
-    // Accepts (server) or opens (client) the pipe, then runs the open handshake.
+    // Accepts (server) or opens (client) the pipe, then runs the open handshake. A server's
+    // handshake is only begun: the partner's first message is taken by continueHandshake, so a
+    // partner that stays silent holds up nobody else.
     uint32_t connect();
     const char* getServerName();
+    // A server's pending handshake: 0 once it is done (or there is none), 6004 while the partner
+    // has not sent its handshake yet, 6012 when it has not within kZMXHandshakeWaitMs, or the
+    // error that ended it.
+    uint32_t continueHandshake();
+    bool isHandshakePending() const { return mboolHandshakePending; }
 
 private:
     uint32_t chainClientHandshake();
+
+    bool mboolHandshakePending = false;
+    std::chrono::steady_clock::time_point mHandshakeDeadline{};
 
     uint32_t mulChainServer;
     uint32_t mulChainMode;

@@ -2,6 +2,7 @@
 // retry budget, temporary close and reopen, and the mapping of pipe errors to session errors.
 #include "comm/parley/zmxsession.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -101,18 +102,46 @@ uint32_t ZMXSingleSession::makeOrOpen() {
     return rc;
 }
 
-uint32_t ZMXSingleSession::serverHandshake() {
-    char header[kHeader] = {};
-    uint32_t got = 0, waited = 0;
-    uint32_t rc = mpCommPipe->readPipe(header, kHeader, &got);
-    // Nothing yet: wait in small pauses, within the session timeout when there is one.
-    while (rc == 3017) {
-        if (mulSessionTimeOut && waited >= mulSessionTimeOut * 100) return processError(3024, nullptr);
-        ZMXSleep(kEmptyReadPauseMs);
-        waited += kEmptyReadPauseMs;
-        rc = mpCommPipe->readPipe(header, kHeader, &got);
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// In the timeout mode, one deadline for a whole operation: each pipe call under it waits only
+// for the time that is left (in the pipe's 100 ms units), and the pipe's own timeout comes back
+// afterwards. Outside the timeout mode it changes nothing.
+class Deadline {
+public:
+    explicit Deadline(ZMXCommPipe* pipe) : mPipe(pipe) {
+        mActive = pipe->getPipeMode() == PIPE_TIMEOUT_MODE && pipe->getPipeTimeOut() > 0;
+        if (!mActive) return;
+        mTimeout = pipe->getPipeTimeOut();
+        mEnd = Clock::now() + std::chrono::milliseconds(uint64_t{mTimeout} * 100);
     }
-    if (rc != 0) return processError(rc, nullptr);
+    ~Deadline() {
+        if (mActive) mPipe->setPipeTimeOut(mTimeout);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    // False once the time is up; otherwise the pipe waits no longer than what is left.
+    bool Arm() {
+        if (!mActive) return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(mEnd - Clock::now()).count();
+        if (left <= 0) return false;
+        mPipe->setPipeTimeOut(static_cast<uint32_t>((left + 99) / 100));
+        return true;
+    }
+    bool Active() const { return mActive; }
+
+private:
+    ZMXCommPipe* mPipe;
+    bool mActive = false;
+    uint32_t mTimeout = 0;
+    Clock::time_point mEnd{};
+};
+
+}  // namespace
+
+uint32_t ZMXSingleSession::acceptHandshakeHeader(const char* header) {
     ZMXMessage message(nullptr);
     ZMXMsgHdr h{};
     message.setHeaderStruct(header, &h);
@@ -123,11 +152,29 @@ uint32_t ZMXSingleSession::serverHandshake() {
     return 0;
 }
 
+uint32_t ZMXSingleSession::serverHandshake() {
+    char header[kHeader] = {};
+    uint32_t got = 0, waited = 0;
+    uint32_t rc = mpCommPipe->readPipe(header, kHeader, &got);
+    // Nothing yet: wait in small pauses, within the session timeout, or a bounded wait without
+    // one, so a partner that connects and stays silent cannot hold the server for ever.
+    uint32_t limit = mulSessionTimeOut ? mulSessionTimeOut * 100 : kZMXHandshakeWaitMs;
+    while (rc == 3017) {
+        if (waited >= limit) return processError(3024, nullptr);
+        ZMXSleep(kEmptyReadPauseMs);
+        waited += kEmptyReadPauseMs;
+        rc = mpCommPipe->readPipe(header, kHeader, &got);
+    }
+    if (rc != 0) return processError(rc, nullptr);
+    return acceptHandshakeHeader(header);
+}
+
 uint32_t ZMXSingleSession::clientHandshake() {
     if (uint32_t rc = writeEmptyMessage()) return processError(rc, nullptr);
     char peeked[kHeader] = {}, header[kHeader] = {}, scratch[kListenerReply] = {};
     uint32_t got = 0;
-    mpCommPipe->peekPipe(peeked, kHeader, &got);
+    // A partner that answers nothing within the timeout has timed out once, not twice.
+    if (mpCommPipe->peekPipe(peeked, kHeader, &got) == 3024) return processError(3024, nullptr);
     uint32_t rc;
     if (std::memcmp(peeked, "TCPIPCICSERR", 12) == 0) {
         rc = mpCommPipe->readPipe(scratch, kListenerReply, &got);
@@ -211,10 +258,13 @@ uint32_t ZMXSingleSession::receive(ZMXMessage* message) {
     if (!message) return processError(3030, nullptr);
 
     // The header is only peeked. Ten answers of "nothing waiting" end the receive; a header that
-    // has arrived only in part is peeked again within the retry budget.
+    // has arrived only in part is peeked again within the retry budget. In the timeout mode the
+    // whole message, header and data, has one deadline.
+    Deadline deadline(mpCommPipe);
     char header[kHeader] = {};
     uint32_t got = 0, rc = 0, emptyPeeks = 0, shortPeeks = 0;
     for (;;) {
+        if (!deadline.Arm()) return processError(3024, nullptr);
         rc = mpCommPipe->peekPipe(header, kHeader, &got);
         if (rc == 3017 && ++emptyPeeks < 10) continue;
         if (rc == 3030 && got < kHeader && shortPeeks++ < mulRecoveryRetries) {
@@ -242,18 +292,24 @@ uint32_t ZMXSingleSession::receive(ZMXMessage* message) {
     uint32_t done = 0, remaining = length, budget = mulRecoveryRetries;
     rc = 0;
     while (remaining > 0) {
+        if (!deadline.Arm()) {
+            rc = 3024;
+            break;
+        }
         got = 0;
         rc = mpCommPipe->readPipe(bytes + done, remaining, &got);
         got = got > remaining ? remaining : got;
         done += got;
         remaining -= got;
+        // In the timeout mode a read that waited out the time is the end: the partner is
+        // still there but has stalled, which is a time-out, not a broken connection.
+        if (rc == 3018 || rc == 3024 || remaining == 0) break;
         if (got > 0) {
             budget = mulRecoveryRetries;
         } else {
             if (budget > 0) --budget;
             ZMXSleep(kEmptyReadPauseMs);
         }
-        if (rc == 3018 || remaining == 0) break;
         if (budget == 0) {
             rc = 3018;
             break;

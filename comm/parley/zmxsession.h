@@ -25,6 +25,10 @@ enum : uint32_t {
 // The largest message a session accepts from its partner, header included.
 constexpr uint32_t kZMXMaxSessionMessage = 64u * 1024u * 1024u;
 
+// How long a server waits for a connected partner's open handshake when the session has no
+// timeout of its own (non-blocking pipes; a blocking read waits in the system).
+constexpr uint32_t kZMXHandshakeWaitMs = 5000;
+
 class ZMXSingleSession : public ZMXINIUser, public ZMXErrorClass {
 public:
     explicit ZMXSingleSession(ZMXErrorStruct* errorStruct);
@@ -57,6 +61,8 @@ protected:
     uint32_t serverHandshake();
     uint32_t writeEmptyMessage();
     uint32_t notOpen();
+    // Checks a partner's open handshake header and answers it (unless the reply is deferred).
+    uint32_t acceptHandshakeHeader(const char* header);
 
     ZMXCommPipe* mpCommPipe;
     char mszServerName[128];

@@ -48,11 +48,12 @@ bool S_Remove(State& st, NtHandle h) {
     return st.handles.erase(h) > 0;
 }
 
-// Lines "name=value" of the settings file, in any section; the first one counts.
+// Lines "name=value" of the settings, in any section; the first one counts. The settings are
+// those the client started with: another process rewriting or removing the file does not change
+// a running client's user or mail file.
 bool S_Setting(const State& st, const std::string& name, std::string& value) {
-    std::vector<std::string> lines;
-    if (!st.running || !os::ReadLines(st.settingsPath, lines)) return false;
-    for (const auto& line : lines) {
+    if (!st.running) return false;
+    for (const auto& line : st.settings) {
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         std::string key = line.substr(0, eq);
@@ -179,8 +180,10 @@ extern "C" {
 
 NtStatus NtStartWithSettings(const char* settingsPath) {
     NT_ENTER("NtStartWithSettings", settingsPath ? settingsPath : "");
-    if (!settingsPath || !os::FileExists(settingsPath)) return NT_FILE_NOT_FOUND;
+    std::vector<std::string> lines;
+    if (!settingsPath || !os::FileExists(settingsPath) || !os::ReadLines(settingsPath, lines)) return NT_FILE_NOT_FOUND;
     st.settingsPath = os::ResolvePath(settingsPath);
+    st.settings = std::move(lines);
     st.running = true;
     return 0;
 }
@@ -188,6 +191,7 @@ NtStatus NtStartWithSettings(const char* settingsPath) {
 NtStatus NotesTerm(void) {
     NT_ENTER("NotesTerm", "");
     st.running = false;
+    st.settings.clear();
     return 0;
 }
 
@@ -208,19 +212,24 @@ NtStatus NtSetSetting(const char* name, const char* value) {
     NT_ENTER("NtSetSetting", std::string(name ? name : "") + "=" + (value ? value : ""));
     if (!st.running) return NT_NOT_STARTED;
     if (!name || !value) return NT_BAD_HANDLE;
+    // The client's own change goes into its settings and into the file as the file now stands.
     std::vector<std::string> lines;
     if (!os::ReadLines(st.settingsPath, lines)) return NT_FILE_NOT_FOUND;
-    bool replaced = false;
-    for (auto& line : lines) {
-        size_t eq = line.find('=');
-        std::string key = eq == std::string::npos ? "" : line.substr(0, eq);
-        while (!key.empty() && key.back() == ' ') key.pop_back();
-        if (!replaced && ::strcasecmp(key.c_str(), name) == 0) {
-            line = std::string(name) + "=" + value;
-            replaced = true;
+    auto setIn = [&](std::vector<std::string>& target) {
+        bool replaced = false;
+        for (auto& line : target) {
+            size_t eq = line.find('=');
+            std::string key = eq == std::string::npos ? "" : line.substr(0, eq);
+            while (!key.empty() && key.back() == ' ') key.pop_back();
+            if (!replaced && ::strcasecmp(key.c_str(), name) == 0) {
+                line = std::string(name) + "=" + value;
+                replaced = true;
+            }
         }
-    }
-    if (!replaced) lines.push_back(std::string(name) + "=" + value);
+        if (!replaced) target.push_back(std::string(name) + "=" + value);
+    };
+    setIn(lines);
+    setIn(st.settings);
     std::string text;
     for (const auto& line : lines) text += line + "\n";
     return os::WriteWholeFile(st.settingsPath, text) ? 0 : NT_FILE_WRITE;

@@ -74,6 +74,7 @@ struct State {
     std::mutex lock;
     bool running = false;
     std::string settingsPath;
+    std::vector<std::string> settings;   // the file's lines as read at start, with the client's own writes
     std::map<NtHandle, std::unique_ptr<Object>> handles;
     NtHandle next = 1;
     std::vector<std::tuple<std::string, NtStatus, int>> injections;
@@ -99,7 +100,8 @@ T* S_Get(State& st, NtHandle h) {
 }
 bool S_Remove(State& st, NtHandle h);
 
-// A setting of the running client's settings file; false when absent.
+// A setting of the running client, as its settings file held it at start (and as the client
+// itself changed it since); false when absent.
 bool S_Setting(const State& st, const std::string& name, std::string& value);
 
 // Opens "server!!file" (or a local file name) as a database handle.
@@ -112,7 +114,11 @@ std::string S_Now();
 
 // Delivers a note deposited in a server's "mail.box": a copy into each recipient's mail file
 // (with its Inbox folder) and the deposited note removed. Recipients it cannot find stay behind.
-void S_Route(State& st, const std::string& server, notes::Database& mailBox, int32_t noteId);
+// Each delivery is whole or not at all, with the attachments the sender gave (name and file, in
+// order). False when a recipient's copy or one of its attachments could not be written; the
+// message then stays in "mail.box", as it does for any recipient it could not find.
+using Attachments = std::vector<std::pair<std::string, std::string>>;
+bool S_Route(State& st, const std::string& server, notes::Database& mailBox, int32_t noteId, const Attachments& files);
 
 // The Person documents of a server's address book.
 std::vector<notes::Items> S_People(const std::string& server);

@@ -83,7 +83,27 @@ static std::vector<std::string> S_Split(const std::string& text, char sep) {
     return parts;
 }
 
-void S_Route(State& st, const std::string& server, notes::Database& mailBox, int32_t noteId) {
+// One recipient's copy: the stamped note, its attachments and its place in "$Inbox", in one
+// transaction of the mail file, so another process routing to it meanwhile cannot interleave.
+// A test can make the copy of an attachment fail through NtStandInInject("RouteAttachment", ...).
+static notes::Result S_DeliverCopy(State& st, notes::Database& mailFile, const notes::Items& stamped,
+                                   const Attachments& files) {
+    if (mailFile.Begin() != notes::Result::Ok) return notes::Result::StoreFailed;
+    int32_t final = 0;
+    notes::Result r = mailFile.CreateNote(stamped, &final);
+    for (const auto& [name, path] : files) {
+        if (r == notes::Result::Ok && S_Injected(st, "RouteAttachment")) r = notes::Result::FileRead;
+        if (r == notes::Result::Ok) r = mailFile.AttachFile(final, name, path);
+    }
+    if (r != notes::Result::Ok) {
+        mailFile.Rollback();
+        return r;
+    }
+    S_AddToFolder(mailFile, "$Inbox", final);
+    return mailFile.Commit();
+}
+
+bool S_Route(State& st, const std::string& server, notes::Database& mailBox, int32_t noteId, const Attachments& files) {
     notes::Items items = mailBox.GetItems(noteId);
     std::vector<std::string> recipients = S_Split(S_ItemOf(items, "Recipients"), '\n');
     // The sender is the client's user, whatever the From item says.
@@ -97,6 +117,7 @@ void S_Route(State& st, const std::string& server, notes::Database& mailBox, int
     }
     std::string now = S_Now();
     bool allDelivered = !recipients.empty();
+    bool copiesWritten = true;
     for (const auto& name : recipients) {
         const notes::Items* person = nullptr;
         std::vector<notes::Items> people = S_People(server);
@@ -117,21 +138,13 @@ void S_Route(State& st, const std::string& server, notes::Database& mailBox, int
         stamped.emplace_back("From", user);
         stamped.emplace_back("PostedDate", now);
         stamped.emplace_back("DeliveredDate", now);
-        int32_t final = 0;
-        if (mailFile->CreateNote(stamped, &final) != notes::Result::Ok) {
+        if (S_DeliverCopy(st, *mailFile, stamped, files) != notes::Result::Ok) {
             allDelivered = false;
-            continue;
+            copiesWritten = false;
         }
-        std::string scratch = os::MakeTempDirectory("ntroute");
-        for (const auto& file : mailBox.AttachmentNames(noteId)) {
-            std::string temp = os::JoinPath(scratch, "attachment");
-            if (mailBox.ExtractFile(noteId, file, temp) == notes::Result::Ok) mailFile->AttachFile(final, file, temp);
-            os::RemoveFile(temp);
-        }
-        if (!scratch.empty()) ::rmdir(scratch.c_str());
-        S_AddToFolder(*mailFile, "$Inbox", final);
     }
     if (allDelivered) mailBox.DeleteNote(noteId);
+    return copiesWritten;
 }
 
 // A new message's item, replacing an earlier one of that name.
@@ -214,6 +227,8 @@ NtStatus NtNameListAdd(NtHandle list, const char* name, uint16_t length) {
     NT_ENTER("NtNameListAdd", value);
     NameList* l = S_Get<NameList>(st, list);
     if (!l || !name) return NT_BAD_HANDLE;
+    // A name list keeps one name per line, so a line break cannot be part of a name.
+    if (value.find_first_of("\r\n") != std::string::npos) return NT_BAD_HANDLE;
     l->names.push_back(value);
     return 0;
 }
@@ -264,7 +279,8 @@ NtStatus NSFNoteUpdate(NtHandle note, uint16_t flags) {
     }
     if (d->db->Commit() != notes::Result::Ok) return NT_FILE_WRITE;
     n->id = static_cast<NtNoteId>(id);
-    if (::strcasecmp(d->file.c_str(), "mail.box") == 0) S_Route(st, d->server, *d->db, id);
+    if (::strcasecmp(d->file.c_str(), "mail.box") == 0 && !S_Route(st, d->server, *d->db, id, n->files))
+        return NT_FILE_WRITE;
     return 0;
 }
 
@@ -363,11 +379,8 @@ NtStatus NtExtractAttachment(NtHandle note, uint32_t attachment, const char* pat
     if (!n || !d || !path) return NT_BAD_HANDLE;
     auto names = d->db->AttachmentNames(static_cast<int32_t>(n->id));
     if (attachment >= names.size()) return NT_NO_SUCH_ATTACHMENT;
-    // Attachments of one name are told apart by order: extract the n-th of its name.
-    size_t nth = 0;
-    for (size_t i = 0; i < attachment; ++i) nth += names[i] == names[attachment];
-    if (nth != 0) return NT_NO_SUCH_ATTACHMENT;
-    return d->db->ExtractFile(static_cast<int32_t>(n->id), names[attachment], os::ResolvePath(path)) == notes::Result::Ok
+    // Attachments of one name are told apart by their place among the note's attachments.
+    return d->db->ExtractFileAt(static_cast<int32_t>(n->id), attachment, os::ResolvePath(path)) == notes::Result::Ok
                ? 0
                : NT_FILE_WRITE;
 }

@@ -386,17 +386,12 @@ Result Database::AttachFile(int32_t noteId, std::string_view name, const std::st
     return Result::Ok;
 }
 
-Result Database::ExtractFile(int32_t noteId, std::string_view name, const std::string& diskPath) {
-    Statement s(db_, name.empty() ? "SELECT id FROM attachments WHERE note_id = ? ORDER BY id LIMIT 1"
-                                  : "SELECT id FROM attachments WHERE note_id = ? AND name = ? LIMIT 1");
-    s.Bind(1, noteId);
-    if (!name.empty()) s.Bind(2, name);
-    if (!s.ok() || s.Step() != SQLITE_ROW) return Result::NotFound;
-    int64_t attachment = s.Int(0);
+// Writes the chunks of one attachment to diskPath, replacing the file's content.
+static Result S_WriteAttachment(sqlite3* db, int64_t attachment, const std::string& diskPath) {
     Fd out;
     out.fd = ::open(os::ResolvePath(diskPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out.fd < 0) return Result::FileWrite;
-    Statement chunks(db_, "SELECT data FROM attachment_chunks WHERE attachment_id = ? ORDER BY seq");
+    Statement chunks(db, "SELECT data FROM attachment_chunks WHERE attachment_id = ? ORDER BY seq");
     if (!chunks.ok()) return Result::StoreFailed;
     chunks.Bind(1, attachment);
     int rc;
@@ -406,6 +401,24 @@ Result Database::ExtractFile(int32_t noteId, std::string_view name, const std::s
         if (length > 0 && !S_WriteAll(out.fd, bytes, static_cast<size_t>(length))) return Result::FileWrite;
     }
     return rc == SQLITE_DONE ? Result::Ok : Result::StoreFailed;
+}
+
+Result Database::ExtractFile(int32_t noteId, std::string_view name, const std::string& diskPath) {
+    Statement s(db_, name.empty() ? "SELECT id FROM attachments WHERE note_id = ? ORDER BY id LIMIT 1"
+                                  : "SELECT id FROM attachments WHERE note_id = ? AND name = ? LIMIT 1");
+    s.Bind(1, noteId);
+    if (!name.empty()) s.Bind(2, name);
+    if (!s.ok() || s.Step() != SQLITE_ROW) return Result::NotFound;
+    return S_WriteAttachment(db_, s.Int(0), diskPath);
+}
+
+Result Database::ExtractFileAt(int32_t noteId, size_t index, const std::string& diskPath) {
+    if (index > static_cast<size_t>(INT32_MAX)) return Result::NotFound;
+    Statement s(db_, "SELECT id FROM attachments WHERE note_id = ? ORDER BY id LIMIT 1 OFFSET ?");
+    s.Bind(1, noteId);
+    s.Bind(2, static_cast<int64_t>(index));
+    if (!s.ok() || s.Step() != SQLITE_ROW) return Result::NotFound;
+    return S_WriteAttachment(db_, s.Int(0), diskPath);
 }
 
 std::vector<std::string> Database::AttachmentNames(int32_t noteId) {

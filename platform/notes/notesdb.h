@@ -79,6 +79,9 @@ public:
     // Writes the named attachment (the first one when name is empty) to diskPath, replacing the
     // file's content; diskPath is never followed when it is a symbolic link.
     Result ExtractFile(int32_t noteId, std::string_view name, const std::string& diskPath);
+    // The same for the attachment at this place in AttachmentNames' order, so attachments that
+    // share a name are told apart.
+    Result ExtractFileAt(int32_t noteId, size_t index, const std::string& diskPath);
     std::vector<std::string> AttachmentNames(int32_t noteId);
     // Bytes of all attachments of the database.
     int64_t AttachmentBytes();

@@ -23,14 +23,23 @@ int S_Get(PstHandle* ref, const void* out, Getter&& getter) {
     return PST_SUCCESS;
 }
 
-// The body file: "tempbody" in the current directory, removed on every way out.
+// The body file: "tempbody" and six characters of its own in the current directory, made
+// exclusively for this read, so readers running in one directory never share it; removed on every
+// way out. path is empty when the file could not be made.
 struct TempBody {
     std::string path;
     TempBody() {
         char directory[4096];
-        path = ::getcwd(directory, sizeof directory) ? os::JoinPath(directory, "tempbody") : "tempbody";
+        std::string name = ::getcwd(directory, sizeof directory) ? os::JoinPath(directory, "tempbodyXXXXXX")
+                                                                 : "tempbodyXXXXXX";
+        int fd = ::mkstemp(name.data());
+        if (fd < 0) return;
+        ::close(fd);
+        path = name;
     }
-    ~TempBody() { os::RemoveFile(path); }
+    ~TempBody() {
+        if (!path.empty()) os::RemoveFile(path);
+    }
 };
 
 int S_MarkAsRead(PstNotesMessage& m, PstNotesInbox* inbox) {
@@ -132,6 +141,10 @@ int PST_GetText(PstHandle* ref, char* buffer) {
         return PST_FAILURE;
     }
     TempBody file;
+    if (file.path.empty()) {
+        std::strcpy(buffer, " ");
+        return S_ErrorRecord(&rec, "PST_GetText", PST_FAILURE, "Making a temporary file for the message body");
+    }
     if (NtStatus s = NtBodyToFile(note.note, "Body", file.path.c_str(), 80, " ", 1)) {
         PST_NotesFailure(s, kCallBodyToFile, &rec);
         return PST_FAILURE;

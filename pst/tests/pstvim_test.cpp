@@ -353,7 +353,7 @@ TEST_F(Vim, OneAtATimeReadsTheLongSubjectFormAndFindsItsPlaceAgain) {
     EXPECT_EQ(t_.Terminate(&session), 0);
 }
 
-TEST_F(Vim, NewMailRecountsWhenThePositionNoLongerFits) {
+TEST_F(Vim, NewMailCountsWhatArrivedAfterTheInboxPositionAlsoAfterRemovals) {
     std::vector<std::string> ids;
     for (int i = 0; i < 4; ++i) ids.push_back(Deliver("bob", Workflow("m" + std::to_string(i))));
     PstHandle session = Logon("bob", "pw-bob-9");
@@ -371,7 +371,52 @@ TEST_F(Vim, NewMailRecountsWhenThePositionNoLongerFits) {
     for (int i = 0; i < 3; ++i) Deliver("bob", Workflow("new"));
     EXPECT_EQ(t_.NewMail(&session, &inbox, "Inbox", &flag, &count), 0);
     EXPECT_EQ(flag, 1);
-    EXPECT_EQ(count, 1);   // only what lies at or beyond the old position counts
+    EXPECT_EQ(count, 3);   // removing older mail does not hide what arrived since
+    HlLstDestroy(list.list);
+    list.list = nullptr;
+    EXPECT_EQ(t_.CloseInbox(&inbox), 0);
+    EXPECT_EQ(t_.Terminate(&session), 0);
+}
+
+TEST_F(Vim, DeletingAsItReadsKeepsThePlaceOfEveryLaterMessage) {
+    auto longForm = [](const std::string& user) {
+        std::string s = "HLMAIL:*Ann";
+        s.resize(262, ' ');
+        return s + user;
+    };
+    for (int i = 1; i <= 5; ++i) Deliver("bob", longForm("long-" + std::to_string(i)));
+    PstHandle session = Logon("bob", "pw-bob-9");
+    PstHandle inbox = nullptr, m = nullptr;
+    ASSERT_EQ(t_.OpenInbox(&session, &inbox, "Inbox"), 0);
+    std::vector<std::string> got;
+    int status = t_.GetFirstMessage(&inbox, &m);
+    while (status == 0) {
+        got.push_back(Text(t_.GetSubject, m));
+        EXPECT_EQ(t_.DeleteMessage(&m), 0);
+        t_.DestroyMsgListElement(m);
+        status = t_.GetNextMessage(&inbox, &m);
+    }
+    EXPECT_EQ(status, PST_NO_MESSAGE);
+    EXPECT_EQ(got, (std::vector<std::string>{"long-1", "long-2", "long-3", "long-4", "long-5"}));
+    EXPECT_TRUE(mailstore::Store(root_).MessageIds("bob").empty());
+    EXPECT_FALSE(Has(ErrorLogText(), "beyond the end")) << ErrorLogText();
+
+    // A kept list sees mail that arrived after one of its messages was deleted.
+    Deliver("bob", Workflow("old-1"));
+    Deliver("bob", Workflow("old-2"));
+    MessageList list(t_);
+    ASSERT_EQ(t_.GetHLMessages(&inbox, &list.list), 0);
+    ASSERT_EQ(list.Items().size(), 2u);
+    PstHandle first = list.Items()[0];
+    EXPECT_EQ(t_.DeleteMessage(&first), 0);
+    Deliver("bob", Workflow("arrived-later"));
+    int flag = -1, count = -1;
+    EXPECT_EQ(t_.NewMail(&session, &inbox, "Inbox", &flag, &count), 0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(t_.GetHLMessages(&inbox, &list.list), 0);
+    ASSERT_EQ(list.Items().size(), 3u);
+    EXPECT_EQ(Text(t_.GetSubject, list.Items()[2]), "arrived-later");
     HlLstDestroy(list.list);
     list.list = nullptr;
     EXPECT_EQ(t_.CloseInbox(&inbox), 0);

@@ -113,3 +113,42 @@ inline void WriteHostTransactions(const std::vector<int>& ports) {
 }
 
 }  // namespace commtest
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <functional>
+
+namespace commtest {
+
+// Runs body in a child process that is killed after `seconds`; its exit status (the body's
+// result, 0 to 255), or -1 when it crashed or did not finish in time. Tests of calls that must
+// not hang use it, so a hang fails the test instead of stopping the run.
+inline int RunBounded(unsigned seconds, const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(seconds);
+        ::_exit(body() & 0xFF);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A plain listener on 127.0.0.1:port (backlog 8); -1 when the port cannot be had.
+inline int ListenRaw(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace commtest

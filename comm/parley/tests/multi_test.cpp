@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "comm/ducts/tests/commtest.h"
 #include "comm/parley/zmxmulti.h"
@@ -58,6 +61,94 @@ TEST(MultiSession, ServesThreeClientsOnTwoNamesAndDropsTheOnesThatQuit) {
     EXPECT_EQ(WaitFor(late), 0);
     EXPECT_EQ(WaitFor(stay), 0);
     EXPECT_EQ(WaitFor(server), 0);
+}
+
+// The network form of a message header: five words in network order.
+std::string Header(uint32_t length, uint32_t word4 = 0) {
+    uint32_t words[5] = {length, 0, 1, 0, word4};
+    std::string out;
+    for (uint32_t w : words)
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((w >> shift) & 0xFF);
+    return out;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The server closed the connection (an orderly close, or a reset when it left bytes unread)
+// within `ms` milliseconds.
+bool ClosedByServerWithin(int fd, int ms) {
+    timeval wait{ms / 1000, ms % 1000 * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char byte;
+    ssize_t n = ::recv(fd, &byte, 1, 0);
+    return n == 0 || (n < 0 && errno == ECONNRESET);
+}
+
+// A polling multi-session on the names in a child process: receives for up to `seconds`,
+// answering each message and giving its session back, until `wanted` messages came; exits with
+// the number received.
+int ServeInChild(const char* names, int wanted, int seconds) {
+    return commtest::RunBounded(seconds + 15, [&] {
+        ZMXErrorStruct error{};
+        ZMXMultiSession multi(&error);
+        if (multi.openWithNames(names, 1, 1) != 0) return 255;
+        int good = 0;
+        auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end) {
+            ZMXMessage message(&error);
+            ZMXChainSession* from = nullptr;
+            if (multi.receive(&message, &from) != 0) continue;
+            if (good < wanted) ++good;
+            from->returnToList();
+        }
+        return good;
+    });
+}
+
+TEST(MultiSession, APartnerThatNeverSendsItsHandshakeHoldsUpNobodyAndIsDropped) {
+    int alpha = commtest::FreePort(), beta = commtest::FreePort();
+    commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES") +
+                            commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES"));
+    int served = -2;
+    std::thread server([&] { served = ServeInChild("ALPHA BETA", 3, 9); });
+    int silent = commtest::ConnectRaw(alpha);   // connects first and never sends a byte
+    ASSERT_GE(silent, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto start = Clock::now();
+    int good = commtest::ConnectRaw(beta);
+    commtest::SendAll(good, Header(20));
+    EXPECT_EQ(commtest::RecvExactly(good, 20), Header(20));   // the handshake is answered at once
+    for (int i = 0; i < 3; ++i) commtest::SendAll(good, Header(25) + "hello");
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 2000);
+    // The silent partner is dropped after the bounded wait for its handshake, while the
+    // server still runs.
+    EXPECT_TRUE(ClosedByServerWithin(silent, 8000)) << "the silent partner was not dropped";
+    server.join();
+    EXPECT_EQ(served, 3);
+    ::close(silent);
+    ::close(good);
+}
+
+TEST(MultiSession, APartnerThatSendsABadFrameIsDroppedAndTheOthersAreServed) {
+    int alpha = commtest::FreePort();
+    commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES"));
+    int served = -2;
+    std::thread server([&] { served = ServeInChild("ALPHA", 10, 4); });
+    auto partner = [&] {
+        int fd = commtest::ConnectRaw(alpha);
+        commtest::SendAll(fd, Header(20));
+        commtest::RecvExactly(fd, 20);
+        return fd;
+    };
+    int bad = partner();
+    commtest::SendAll(bad, Header(5));   // a length that cannot hold its own header
+    int good = partner();
+    for (int i = 0; i < 10; ++i) commtest::SendAll(good, Header(25) + "hello");
+    EXPECT_TRUE(ClosedByServerWithin(bad, 3000)) << "the bad partner was not dropped";
+    server.join();
+    EXPECT_EQ(served, 10);
+    ::close(bad);
+    ::close(good);
 }
 
 }  // namespace

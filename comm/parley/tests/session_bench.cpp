@@ -1,6 +1,7 @@
 // Messages per second and bytes per second of a session over loopback, beside a plain socket
 // pair moving the same bytes in the same run.
 #include <benchmark/benchmark.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <string>
@@ -56,6 +57,14 @@ void BM_PlainSockets(benchmark::State& state) {
     fds[0] = commtest::ConnectRaw(ntohs(address.sin_port));
     fds[1] = ::accept(listener, nullptr, nullptr);
     ::close(listener);
+    // The socket settings the session's sockets have: the buffers its section asks for
+    // (IN_BUFFER_SIZE and OUT_BUFFER_SIZE) and no delay, so both sides move their bytes alike.
+    for (int fd : fds) {
+        int bytes = 262144, one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
     std::thread echo([&] {
         std::string buffer;
         for (;;) {
@@ -79,6 +88,6 @@ void BM_PlainSockets(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Session)->Arg(100)->Arg(1 << 20)->UseRealTime();
-BENCHMARK(BM_PlainSockets)->Arg(100)->Arg(1 << 20)->UseRealTime();
+BENCHMARK(BM_Session)->Arg(16)->Arg(100)->Arg(1 << 20)->UseRealTime();
+BENCHMARK(BM_PlainSockets)->Arg(16)->Arg(100)->Arg(1 << 20)->UseRealTime();
 BENCHMARK_MAIN();

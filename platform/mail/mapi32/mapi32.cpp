@@ -242,11 +242,7 @@ MapiStatus MAPISendMail(LHANDLE session, LHANDLE, MapiMessage* message, uint32_t
     m.hasBody = message->noteText != nullptr;
     m.body = m.hasBody ? message->noteText : "";
     m.dateReceived = st.clock.empty() ? mailstore::Store::Now() : st.clock;
-    for (const auto& id : ids) {
-        mailstore::Message copy = m;
-        if (!store.Deliver(id, copy)) return MAPI_E_FAILURE;
-    }
-    return SUCCESS_SUCCESS;
+    return store.DeliverToAll(ids, m) ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
 }
 
 MapiStatus MAPISendDocuments(LHANDLE, const char*, const char*, const char*, uint32_t) {

@@ -1,6 +1,8 @@
 // The mail store's files: "users" (one line per user: id, display name, salt and PBKDF2 hash,
 // separated by tabs), and below "mailboxes/<user>/" one file per message named by its id, with a
-// counter file "next" that keeps ids growing after deletions.
+// counter file "next" that keeps ids growing after deletions. Every change to a mailbox is made
+// under an exclusive lock on its file ".lock", so processes sharing the store never pick the same
+// id nor write back a message another process removed.
 #include "platform/mail/store/mailstore.h"
 
 #include "platform/os/os.h"
@@ -9,8 +11,13 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -146,10 +153,38 @@ static bool S_IsMessageId(const std::string& id) {
     return true;
 }
 
+// Holds the exclusive lock of one mailbox while it lives; Held() is false when the lock file could
+// not be opened or locked.
+class MailboxLock {
+public:
+    explicit MailboxLock(const std::string& dir) {
+        fd_ = ::open(os::JoinPath(dir, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        int rc;
+        do rc = ::flock(fd_, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~MailboxLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
+    }
+    MailboxLock(const MailboxLock&) = delete;
+    MailboxLock& operator=(const MailboxLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 bool Store::Deliver(const std::string& userId, Message& message) {
     if (!os::IsSafeName(userId, 64)) return false;
     std::string dir = MailboxDir(userId);
     if (!os::MakeDirectories(dir)) return false;
+    MailboxLock lock(dir);
+    if (!lock.Held()) return false;
     std::string counter;
     long long next = 1;
     if (os::ReadWholeFile(os::JoinPath(dir, "next"), counter)) next = std::atoll(counter.c_str());
@@ -163,6 +198,41 @@ bool Store::Deliver(const std::string& userId, Message& message) {
     if (!os::WriteWholeFile(os::JoinPath(dir, "next"), std::to_string(next + 1) + "\n")) return false;
     message.id = id;
     return Write(userId, message);
+}
+
+bool Store::CanDeliver(const std::string& userId) const {
+    if (!os::IsSafeName(userId, 64)) return false;
+    std::string dir = MailboxDir(userId);
+    return os::MakeDirectories(dir) && os::IsDirectory(dir) && MailboxLock(dir).Held();
+}
+
+bool Store::DeliverToAll(const std::vector<std::string>& userIds, const Message& message) {
+    std::vector<std::string> unique;  // one copy per user, however often the user was named
+    for (const auto& id : userIds)
+        if (std::find(unique.begin(), unique.end(), id) == unique.end()) unique.push_back(id);
+    for (const auto& id : unique)
+        if (!CanDeliver(id)) return false;
+    std::vector<std::string> delivered, failed;
+    for (const auto& id : unique) {
+        Message copy = message;
+        (Deliver(id, copy) ? delivered : failed).push_back(id);
+    }
+    if (failed.empty()) return true;
+    if (!delivered.empty() && !message.senderAddress.empty()) {
+        Message report;
+        report.senderName = "Mail store";
+        report.senderAddress = message.senderAddress;
+        report.recipients = {message.senderAddress};
+        report.subject = "Undeliverable: " + message.subject;
+        report.hasBody = true;
+        report.body = "Your message was delivered to some of its recipients only.\r\nDelivered to:";
+        for (const auto& id : delivered) report.body += " " + id;
+        report.body += "\r\nNot delivered to:";
+        for (const auto& id : failed) report.body += " " + id;
+        report.dateReceived = message.dateReceived;
+        Deliver(message.senderAddress, report);
+    }
+    return false;
 }
 
 bool Store::Write(const std::string& userId, const Message& message) {
@@ -188,7 +258,10 @@ bool Store::Read(const std::string& userId, const std::string& id, Message& out)
 }
 
 bool Store::SetUnread(const std::string& userId, const std::string& id, bool unread) {
-    Message m;
+    if (!os::IsSafeName(userId, 64) || !os::IsDirectory(MailboxDir(userId))) return false;
+    MailboxLock lock(MailboxDir(userId));
+    if (!lock.Held()) return false;
+    Message m;  // read under the lock, so a message removed meanwhile is not written back
     if (!Read(userId, id, m)) return false;
     if (m.unread == unread) return true;
     m.unread = unread;
@@ -197,6 +270,8 @@ bool Store::SetUnread(const std::string& userId, const std::string& id, bool unr
 
 bool Store::Remove(const std::string& userId, const std::string& id) {
     if (!os::IsSafeName(userId, 64) || !S_IsMessageId(id) || !os::FileExists(MessagePath(userId, id))) return false;
+    MailboxLock lock(MailboxDir(userId));
+    if (!lock.Held()) return false;
     return os::RemoveFile(MessagePath(userId, id));
 }
 

@@ -56,6 +56,11 @@ public:
     // Files a copy of the message in the user's mailbox under a fresh id (stored into message.id).
     // The date is kept as given. False when the mailbox cannot be written.
     bool Deliver(const std::string& userId, Message& message);
+    // Files a copy for each user, after making sure every mailbox can take one, so a mailbox
+    // that cannot be written stops the whole delivery before anyone gets a copy. Should a copy
+    // still fail after others went, a report in the sender's own mailbox (message.senderAddress)
+    // names who got the message and who did not. False when any copy was not filed.
+    bool DeliverToAll(const std::vector<std::string>& userIds, const Message& message);
     // Ids of the user's messages in delivery order.
     std::vector<std::string> MessageIds(const std::string& userId) const;
     bool Read(const std::string& userId, const std::string& id, Message& out) const;
@@ -68,6 +73,7 @@ public:
 private:
     std::string MailboxDir(const std::string& userId) const;
     std::string MessagePath(const std::string& userId, const std::string& id) const;
+    bool CanDeliver(const std::string& userId) const;
     bool Write(const std::string& userId, const Message& message);
 
     std::string root_;

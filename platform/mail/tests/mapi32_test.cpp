@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 class MailStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        oldTmp_ = tmp ? std::optional<std::string>(tmp) : std::nullopt;
         dir_ = os::MakeTempDirectory("mailstore");
         ASSERT_FALSE(dir_.empty());
         root_ = os::JoinPath(dir_, "store");
@@ -26,7 +29,12 @@ protected:
         ASSERT_TRUE(store.AddUser("bob", "Bob Baker", "secret-b"));
         MapiStandInReset();
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void TearDown() override {
+        // The next test of this program must not be left a temporary folder that is gone.
+        if (oldTmp_) setenv("TMPDIR", oldTmp_->c_str(), 1);
+        else unsetenv("TMPDIR");
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
 
     LHANDLE Logon(const char* user, const char* password) {
         LHANDLE session = 0;
@@ -35,6 +43,7 @@ protected:
     }
 
     std::string dir_, root_, tmp_;
+    std::optional<std::string> oldTmp_;
 };
 
 TEST_F(MailStoreTest, PasswordsAreKeptOnlyAsSaltedHashes) {
@@ -198,6 +207,49 @@ TEST_F(MailStoreTest, RefusedSendsDeliverNothing) {
     }
     EXPECT_TRUE(mailstore::Store(root_).MessageIds("bob").empty());
     MAPILogoff(a, 0, 0, 0);
+}
+
+TEST_F(MailStoreTest, AFailedDeliveryTellsWhoGotTheMessage) {
+    mailstore::Store store(root_);
+    ASSERT_TRUE(store.AddUser("carol", "Carol Cole", "secret-c"));
+    std::string carolBox = os::JoinPath(os::JoinPath(root_, "mailboxes"), "carol");
+    LHANDLE a = Logon("alice", "secret-a");
+    auto send = [&] {
+        MapiRecipDesc to[2] = {{0, MAPI_TO, const_cast<char*>("bob"), nullptr, 0, nullptr},
+                               {0, MAPI_TO, const_cast<char*>("carol"), nullptr, 0, nullptr}};
+        MapiMessage m{};
+        m.subject = const_cast<char*>("both");
+        m.recipCount = 2;
+        m.recips = to;
+        return MAPISendMail(a, 0, &m, 0, 0);
+    };
+    // A mailbox that cannot be made stops the send before anyone has a copy.
+    ASSERT_TRUE(os::MakeDirectories(os::DirName(carolBox)));
+    ASSERT_TRUE(os::WriteWholeFile(carolBox, "not a folder"));
+    EXPECT_EQ(send(), MAPI_E_FAILURE);
+    EXPECT_TRUE(store.MessageIds("bob").empty());
+    EXPECT_TRUE(store.MessageIds("alice").empty());
+
+    // A copy that fails after another went: the sender gets a report naming both sides.
+    ASSERT_TRUE(os::RemoveFile(carolBox));
+    ASSERT_TRUE(os::MakeDirectories(os::JoinPath(carolBox, "next")));   // its id counter cannot be written
+    EXPECT_EQ(send(), MAPI_E_FAILURE);
+    EXPECT_EQ(store.MessageIds("bob").size(), 1u);
+    auto reports = store.MessageIds("alice");
+    ASSERT_EQ(reports.size(), 1u);
+    mailstore::Message report;
+    ASSERT_TRUE(store.Read("alice", reports[0], report));
+    EXPECT_EQ(report.subject, "Undeliverable: both");
+    EXPECT_NE(report.body.find("Delivered to: bob\r\n"), std::string::npos) << report.body;
+    EXPECT_NE(report.body.find("Not delivered to: carol"), std::string::npos) << report.body;
+    MAPILogoff(a, 0, 0, 0);
+
+    // A user named twice gets one copy.
+    mailstore::Message m;
+    m.senderAddress = "alice";
+    m.subject = "twice";
+    EXPECT_TRUE(store.DeliverToAll({"bob", "alice", "bob"}, m));
+    EXPECT_EQ(store.MessageIds("bob").size(), 2u);
 }
 
 TEST_F(MailStoreTest, InjectedStatusesAnswerTheChosenCall) {

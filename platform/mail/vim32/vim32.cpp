@@ -355,10 +355,7 @@ VimStatus VIMSendMessage(VimMessage message, void* callback, uint32_t flags) {
     m.priority = message->priority;
     m.dateReceived = st.clock.empty() ? mailstore::Store::Now() : st.clock;
     mailstore::Store store(s.root);
-    for (const auto& id : message->recipients) {
-        mailstore::Message copy = m;
-        if (!store.Deliver(id, copy)) return VIM_STORE_FAILURE;
-    }
+    if (!store.DeliverToAll(message->recipients, m)) return VIM_STORE_FAILURE;
     st.messages.erase(message);   // a sent message is gone
     delete message;
     return VIM_OK;
@@ -393,12 +390,18 @@ VimStatus VIMEnumerateMessages(VimContainer container, VimPosition* position, in
     const VimSessionRec& s = *container->session;
     mailstore::Store store(s.root);
     std::vector<std::string> ids = store.MessageIds(s.userId);
-    size_t start = position->word[0];
-    if (position->word[1] != 0 || start > ids.size()) return VIM_POSITION_GONE;
-    size_t n = std::min<size_t>(*count, ids.size() - start);
-    for (size_t i = 0; i < n; ++i) {
+    // A position is the reference of the last message handed out (zero: none yet), so removing
+    // messages, by this session or another process, never moves the place of those still to come.
+    if (position->word[1] != 0) return VIM_POSITION_GONE;
+    auto next = std::upper_bound(ids.begin(), ids.end(), S_IdOf(VimReference{position->word[0], 0}));
+    uint32_t n = 0;
+    for (; n < *count && next != ids.end(); ++next) {
         mailstore::Message m;
-        if (!store.Read(s.userId, ids[start + i], m)) return VIM_STORE_FAILURE;
+        if (!store.Read(s.userId, *next, m)) {
+            if (os::FileExists(os::JoinPath(os::JoinPath(os::JoinPath(s.root, "mailboxes"), s.userId), *next + ".msg")))
+                return VIM_STORE_FAILURE;
+            continue;  // removed since the listing: it is simply no longer there
+        }
         VimReference ref = S_Reference(m.id);
         VimDateTime dt = S_DateTime(m.dateReceived);
         uint16_t unread = m.unread ? 1 : 0;
@@ -406,19 +409,20 @@ VimStatus VIMEnumerateMessages(VimContainer container, VimPosition* position, in
         for (uint32_t a = 0; a < attributeCount; ++a) {
             const VimAttributeDesc& d = attributes[a];
             switch (d.selector) {
-                case VIM_SEL_SUBJECT: S_PutText(d, i, m.subject); break;
-                case VIM_SEL_SENDER: S_PutText(d, i, m.senderName); break;
-                case VIM_SEL_REFERENCE: S_PutValue(d, i, &ref, sizeof ref); break;
-                case VIM_SEL_UNREAD: S_PutValue(d, i, &unread, sizeof unread); break;
-                case VIM_SEL_PRIORITY: S_PutValue(d, i, &priority, sizeof priority); break;
-                case VIM_SEL_DATE: S_PutValue(d, i, &dt, sizeof dt); break;
+                case VIM_SEL_SUBJECT: S_PutText(d, n, m.subject); break;
+                case VIM_SEL_SENDER: S_PutText(d, n, m.senderName); break;
+                case VIM_SEL_REFERENCE: S_PutValue(d, n, &ref, sizeof ref); break;
+                case VIM_SEL_UNREAD: S_PutValue(d, n, &unread, sizeof unread); break;
+                case VIM_SEL_PRIORITY: S_PutValue(d, n, &priority, sizeof priority); break;
+                case VIM_SEL_DATE: S_PutValue(d, n, &dt, sizeof dt); break;
                 default: return VIM_NOT_SUPPORTED;
             }
         }
+        position->word[0] = ref.low;
+        ++n;
     }
-    *count = static_cast<uint32_t>(n);
-    position->word[0] = static_cast<uint32_t>(start + n);
-    *more = start + n < ids.size() ? 1 : 0;
+    *count = n;
+    *more = next != ids.end() ? 1 : 0;
     return VIM_OK;
 }
 
