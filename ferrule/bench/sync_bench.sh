@@ -40,7 +40,7 @@ touch -d '2026-01-01 00:00:00' "$remote/SYSTEM/TIDEMARK.STP"
 
 # An application that does nothing, and FRL's folder with no environment file.
 mkdir -p "$work/apps" "$work/frl" "$work/cwd"
-ln -s "$(command -v true)" "$work/apps/bench"
+ln -s "$(type -P true)" "$work/apps/bench"   # the program, not the shell builtin
 
 run_ferrule() {  # $1 local home
   ( cd "$work/cwd" && env HL_LHOME="$1" HL_RHOME="$remote" HL_CACHE=YES HL_FRL_HOME="$work/frl" \
