@@ -129,6 +129,7 @@ TEST_F(Service, TwoHundredClientsAtOnce) {
 TEST_F(Service, ConnectionsBeyondTheBoundWaitAndAStopEndsOpenOnes) {
     annexd::ServiceLimits limits;
     limits.maxConnectionsPerServer = 2;
+    limits.stopWaitMs = 300;   // b never sends its data: the stop waits this long for it
     annexd::SetServiceLimits(limits);
     Start();
     wire::Client a(port), b(port);

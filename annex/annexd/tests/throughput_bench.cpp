@@ -1,4 +1,4 @@
-// Throughput of Insert and Retrieve of 10 MB files through the request service, side by side with
+// Throughput of Insert and Retrieve of 64 MB files through the request service, side by side with
 // a plain loopback socket copy of the same bytes into a file (16384-byte chunks), in one run.
 // Not a test: prints MB/s and the service's ratio to the plain copy.
 //   annex_bench [rounds]
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr size_t kSize = 10 << 20;
+constexpr size_t kSize = 64 << 20;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         plain += PlainCopy(bytes, os::JoinPath(bench.tempDir, "plain.bin"));
     }
     double mb = static_cast<double>(kSize) * rounds / (1 << 20);
-    std::printf("10 MB files, %d rounds\n", rounds);
+    std::printf("64 MB files, %d rounds\n", rounds);
     std::printf("  plain loopback copy to a file: %8.1f MB/s\n", mb / plain);
     std::printf("  Insert:                        %8.1f MB/s  (%.2f of the plain copy)\n", mb / insert, plain / insert);
     std::printf("  Retrieve:                      %8.1f MB/s  (%.2f of the plain copy)\n", mb / retrieve, plain / retrieve);
