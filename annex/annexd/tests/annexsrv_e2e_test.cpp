@@ -308,4 +308,34 @@ TEST_F(AnnexsrvProcess, SigtermAnswersAnInsertInProgress) {
     notes::SetDataRoot("");
 }
 
+// The demo script runs the server on its installation with the message catalogue found: the
+// INI reader's report of the missing fourth address reads in words, not as a bare number.
+TEST(AnnexDemo, RunsWithItsMessageCatalogue) {
+    const std::string work = os::MakeTempDirectory("annex_demo");
+    const std::string script = std::string(HL_TEST_DATA) + "/../../../demo/run.sh";
+    setenv("TMPDIR", work.c_str(), 1);
+    // Its own session, so that the test can stop the script and the server together, as Ctrl-C does.
+    pid_t demo = os::StartProcess({"setsid", "bash", script, HL_BINARY_DIR}, false, work);
+    unsetenv("TMPDIR");
+    ASSERT_GT(demo, 0);
+    std::string run, log;
+    for (int i = 0; i < 500 && log.find("Server started") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const std::string& name : os::ListDirectory(work))
+            if (name.rfind("annexd-demo.", 0) == 0) run = os::JoinPath(work, name);
+        if (!run.empty()) os::ReadWholeFile(os::JoinPath(run, "ANNEXD.LOG"), log);
+    }
+    ::kill(-demo, SIGINT);
+    int status = 0;
+    for (int i = 0; i < 500 && ::waitpid(demo, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(log.find("Port: 7301 - Server started"), std::string::npos) << log;
+    std::string errors;
+    os::ReadWholeFile(os::JoinPath(run, "ERROR.LOG"), errors);
+    EXPECT_EQ(errors.find("could not be located"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Variable HOST_ADDRESS_4 not found in [CLAIMS]"), std::string::npos) << errors;
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+}
+
 }  // namespace
