@@ -1,6 +1,5 @@
 // Bringing the local product tree in step with the network copy: one file, the stamps that decide
 // whether a run synchronises, one directory tree, the standard trees and the per-application lists.
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
