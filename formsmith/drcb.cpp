@@ -16,8 +16,8 @@ constexpr size_t kMaxCodeLength = 56;  // code + "DOCH.RC" stays within 63 chara
 // Bounds on what a template may make the expander do: block nesting (each level is a frame of the
 // expander's recursion), repetitions of one block, and the size of the expanded text.
 constexpr int kMaxNesting = 200;
-constexpr size_t kMaxExpandedBytes = 64u << 20;
-constexpr long long kMaxSteps = 200000000;
+constexpr size_t kMaxExpandedBytes = 16u << 20;
+constexpr long long kMaxSteps = 20000000;
 
 const char* const kCommandLines[] = {"(RLib.Load", "(RMod.Compile", "(TWin.Compile",
                                      "(SPanl.Compile", "(StrR.Compile", "(RMod.Save"};

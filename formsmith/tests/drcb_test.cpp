@@ -64,7 +64,7 @@ TEST_F(Drcb, TemplatesBeyondTheBoundsAreRefusedNotExpanded) {
          "Document template blocks are nested more than 200 deep"},
         {"x@P<@N>@EP", {0, 99999999, 0}, "A panel count above 999 was asked for"},
         // 999^3 repetitions with every other view listed in each: bounded by the output's size.
-        {"x@P@P@P[@X]@EP@EP@EP", {0, 999, 0}, "The expanded document template is larger than 64 MB"},
+        {"x@P@P@P[@X]@EP@EP@EP", {0, 999, 0}, "The expanded document template is larger than 16 MB"},
         // Repetitions that write nothing are bounded too.
         {"x@P@P@P@P@EP@EP@EP@EP", {0, 999, 0}, "The document template repeats too often"},
     };
