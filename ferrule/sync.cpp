@@ -1,6 +1,10 @@
 // Bringing the local product tree in step with the network copy: one file, the stamps that decide
 // whether a run synchronises, one directory tree, the standard trees and the per-application lists.
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -152,10 +156,60 @@ int UpdateDialog::CompareStamps() {
     return 0;
 }
 
+// A hidden temporary copy of FRL: "." + name + ".frl-" + six characters.
+static bool S_IsCopyTemp(const std::string& name) {
+    const size_t at = name.rfind(".frl-");
+    return name.size() > 1 && name[0] == '.' && at != std::string::npos && at > 1 && name.size() == at + 11;
+}
+
+// The device and inode of a network folder; false when it cannot be reached.
+static bool S_FolderId(const std::string& dir, std::pair<unsigned long long, unsigned long long>& id) {
+    struct stat info {};
+    if (::stat(os::ResolvePath(dir).c_str(), &info) != 0) return false;
+    id = {info.st_dev, info.st_ino};
+    return true;
+}
+
+// True (with a log line) when the network folder is one the synchronisation is already inside
+// of: following such a link would copy the tree into itself until the system's link limit.
+bool UpdateDialog::LeadsBack(const std::string& remoteDir) {
+    std::pair<unsigned long long, unsigned long long> id;
+    if (!S_FolderId(remoteDir, id) || std::find(syncChain_.begin(), syncChain_.end(), id) == syncChain_.end())
+        return false;
+    Log("Remote folder \"%s\" leads back to a folder being synchronised and was skipped.\n", remoteDir.c_str());
+    return true;
+}
+
+// Removes the temporary files of copies that an ended run left behind. A copy in progress holds
+// a lock on its temporary file, so only files no process is writing are removed.
+void UpdateDialog::RemoveStaleCopies(const std::string& localDir) {
+    const std::string dir = os::ResolvePath(localDir);
+    for (const std::string& name : os::ListDirectory(dir)) {
+        if (!S_IsCopyTemp(name)) continue;
+        const std::string path = os::JoinPath(dir, name);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(path.c_str()) == 0)
+            Log("Temporary file \"%s\" of an interrupted copy was removed.\n", path.c_str());
+        ::close(fd);
+    }
+}
+
 int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& remoteDir,
                                 const std::vector<std::string>& include, const std::vector<std::string>& exclude,
                                 bool recursive) {
+    if (LeadsBack(remoteDir)) return 0;
+    struct Leave {
+        std::vector<std::pair<unsigned long long, unsigned long long>>& chain;
+        size_t depth;
+        ~Leave() { chain.resize(depth); }
+    } leave{syncChain_, syncChain_.size()};
+    std::pair<unsigned long long, unsigned long long> id;
+    if (S_FolderId(remoteDir, id)) syncChain_.push_back(id);
     if (EnsureLocalDirectory(localDir) != 0) return 1;
+    RemoveStaleCopies(localDir);
     // A name with a backslash would be read as a path by the name lookup and could reach outside
     // both trees; such entries are left alone.
     std::vector<Entry> entries;
@@ -182,6 +236,7 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
             const std::string remotePath = os::JoinPath(remoteDir, entry.name);
             if (entry.directory) {
                 if (!recursive) continue;
+                if (LeadsBack(remotePath)) continue;
                 if (EnsureLocalDirectory(localPath) != 0) {
                     result = 1;
                     continue;

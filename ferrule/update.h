@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/appframe/appframe.h"
@@ -124,7 +125,13 @@ private:
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     [[noreturn]] void SkipToLaunch() { LaunchApplication(run_.applicationName, 0); }
 
+    bool LeadsBack(const std::string& remoteDir);
+    void RemoveStaleCopies(const std::string& localDir);
+
     RunRecord run_;
+    // The network folders (device, inode) that the synchronisation is inside of, outermost first,
+    // so that a link back to one of them is not followed round.
+    std::vector<std::pair<unsigned long long, unsigned long long>> syncChain_;
 };
 
 // Keeps the process's command line: its words joined with blanks (set by main before the

@@ -236,6 +236,12 @@ int ASD_ParseBlock(FILE* file) {
     char buffer[kLineBuffer];
     for (;;) {
         if (!std::fgets(buffer, sizeof buffer, file)) {
+            if (st.count > 0) {
+                // A definition cut off before its @END: its open groups were never checked.
+                motbkit::Trace("WARNING - File ends before @END. Line = %d.\n", st.line);
+                UTIL_ErrorLog("a", 1, "FORMBAKE", "WARNING - File ends before @END. Line = %d", st.line);
+                ++g_counts.warnings;
+            }
             g_tree[st.count].action = kAsdActionEnd;
             return st.count;
         }

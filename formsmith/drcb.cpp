@@ -13,6 +13,11 @@
 namespace {
 
 constexpr size_t kMaxCodeLength = 56;  // code + "DOCH.RC" stays within 63 characters
+// Bounds on what a template may make the expander do: block nesting (each level is a frame of the
+// expander's recursion), repetitions of one block, and the size of the expanded text.
+constexpr int kMaxNesting = 200;
+constexpr size_t kMaxExpandedBytes = 16u << 20;
+constexpr long long kMaxSteps = 20000000;
 
 const char* const kCommandLines[] = {"(RLib.Load", "(RMod.Compile", "(TWin.Compile",
                                      "(SPanl.Compile", "(StrR.Compile", "(RMod.Save"};
@@ -51,6 +56,16 @@ struct Expander {
     int lastCount = 0;
     bool markH = false;
     bool markD = false;
+    int depth = 0;
+    long long steps = 0;
+    std::string failure;   // set when a bound was passed; the expansion then stops
+
+    bool Stopped() {
+        if (failure.empty() && out.size() > kMaxExpandedBytes)
+            failure = "The expanded document template is larger than " + std::to_string(kMaxExpandedBytes >> 20) + " MB";
+        if (failure.empty() && steps > kMaxSteps) failure = "The document template repeats too often";
+        return !failure.empty();
+    }
 
     void AltViews(char which, int current) {
         auto panelList = [&](int i) {
@@ -103,12 +118,18 @@ struct Expander {
             else if (p < t.size()) out += t[p++];
             return p;
         }
+        if (depth >= kMaxNesting) {
+            failure = "Document template blocks are nested more than " + std::to_string(kMaxNesting) + " deep";
+            return t.size();
+        }
+        ++depth;
         size_t after = t.size();
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k < n && !Stopped(); ++k) {
             size_t end = Run(pos, true, k);
             if (end == std::string::npos) return t.size();  // no end directive: the template's end
             after = EndBlock(end);
         }
+        --depth;
         return after;
     }
 
@@ -116,6 +137,8 @@ struct Expander {
     // "@E" (npos at the end of the template).
     size_t Run(size_t pos, bool inBlock, int k) {
         while (pos < t.size()) {
+            ++steps;
+            if (Stopped()) return std::string::npos;
             char c = t[pos++];
             if (c != '@') {
                 out += c;
@@ -169,6 +192,53 @@ void S_RemoveIntermediates() {
     for (const char* name : {"TEMPLATE.RC", "DUMP.RC", "H_TEMP.RC", "D_TEMP.RC"}) os::RemoveFile(name);
 }
 
+// A generated script holds "(" definitions, one after another. A script in another syntax (the
+// kit's "window ... { }" scripts) would lose every definition, or pick up text after a "(" of a
+// label, so it is refused rather than assembled into an empty document.
+bool S_InDefinitionForm(const std::string& script) {
+    size_t first = script.find_first_not_of(" \t\r\n");
+    return first == std::string::npos || script[first] == '(';
+}
+
+bool S_ReadScript(const std::string& name, std::string& text) {
+    if (!os::ReadWholeFile(name, text)) {
+        UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "Fatal error");
+        return false;
+    }
+    if (!S_InDefinitionForm(text)) {
+        UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "%s does not hold definitions that document assembly reads", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Reads, reshapes, expands and joins; the generated scripts are removed only once the document's
+// script is written, so a failure keeps them for another try.
+int S_Build(const std::string& c, const char* library, const std::string& templ, DocCounts counts,
+            const std::string& header, const std::string& detail) {
+    std::string headerText, detailText, templateText, error;
+    if (!S_ReadScript(header, headerText) || !S_ReadScript(detail, detailText)) return kDrcbFatal;
+    if (!os::ReadWholeFile(templ, templateText)) {
+        UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "Fatal error");
+        return kDrcbFatal;
+    }
+    std::string expanded = DRCB_ExpandTemplate(templateText, c, SRTRC_FileNamePart(library), counts, &error);
+    if (!error.empty()) {
+        UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "%s", error.c_str());
+        return kDrcbFatal;
+    }
+    std::string headerDefs = DRCB_Reshape(headerText, c, 1);
+    std::string detailDefs = DRCB_Reshape(detailText, c, counts.panelLists != 0 ? 2 : 3);
+    std::string document = DRCB_Assemble(expanded, headerDefs, detailDefs);
+    if (!os::WriteWholeFile(c + ".RC", document)) {
+        UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "Fatal error");
+        return kDrcbFatal;
+    }
+    os::RemoveFile(header);
+    os::RemoveFile(detail);
+    return kDrcbDone;
+}
+
 }  // namespace
 
 std::string DRCB_Reshape(const std::string& source, const std::string& code, int kind) {
@@ -211,12 +281,18 @@ std::string DRCB_Reshape(const std::string& source, const std::string& code, int
 }
 
 std::string DRCB_ExpandTemplate(const std::string& templ, const std::string& code, const std::string& library,
-                                DocCounts counts) {
-    Expander e{templ, code, library, counts, {}};
-    if (!templ.empty()) {
+                                DocCounts counts, std::string* error) {
+    Expander e{templ, code, library, counts, {}, 0, 0, 0, false, false, 0, 0, {}};
+    for (int32_t count : {counts.headerPanels, counts.panelLists, counts.documentPanels}) {
+        if (count > kDrcbMaxCount) e.failure = "A panel count above " + std::to_string(kDrcbMaxCount) + " was asked for";
+    }
+    if (!templ.empty() && e.failure.empty()) {
         e.out += templ[0];  // the template's first character is text whatever it is
         e.Run(1, false, 0);
+        e.Stopped();
     }
+    if (error) *error = e.failure;
+    if (!e.failure.empty()) e.out.clear();
     return e.out;
 }
 
@@ -260,26 +336,7 @@ int DRCB_Merge(const char* code, const char* library, const char* templatePath, 
         UTIL_ErrorLog("a", kDrcbNoDetail, "DRCB", "%s not found", detail.c_str());
         result = kDrcbNoDetail;
     } else {
-        std::string headerText, detailText, templateText;
-        bool readFailed = false;
-        if (!os::ReadWholeFile(header, headerText)) {
-            UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "Fatal error");
-            readFailed = true;
-        }
-        std::string headerDefs = DRCB_Reshape(headerText, c, 1);
-        os::RemoveFile(header);
-        if (!os::ReadWholeFile(detail, detailText)) {
-            UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "Fatal error");
-            readFailed = true;
-        }
-        std::string detailDefs = DRCB_Reshape(detailText, c, counts.panelLists != 0 ? 2 : 3);
-        os::RemoveFile(detail);
-        os::ReadWholeFile(templ, templateText);
-        std::string expanded =
-            DRCB_ExpandTemplate(templateText, c, SRTRC_FileNamePart(library), counts);
-        std::string document = DRCB_Assemble(expanded, headerDefs, detailDefs);
-        if (!os::WriteWholeFile(c + ".RC", document)) readFailed = true;
-        result = readFailed ? kDrcbFatal : kDrcbDone;
+        result = S_Build(c, library, templ, counts, header, detail);
     }
     S_RemoveIntermediates();
     return result;

@@ -179,7 +179,9 @@ void MOTB_ApplyNode(SyntaxNode* tree, int i) {
 int MOTB_Init(const char* path, RcBuildOptions options) {
     AsdCounts& counts = ASD_Counts();
     counts = AsdCounts{};
-    std::unique_ptr<FILE, int (*)(FILE*)> file(path ? os::OpenFile(path, "r") : nullptr, std::fclose);
+    // A directory opens for reading here but reads nothing: it is refused like a missing file.
+    std::unique_ptr<FILE, int (*)(FILE*)> file(path && !os::IsDirectory(path) ? os::OpenFile(path, "r") : nullptr,
+                                               std::fclose);
     if (!file) {
         ++counts.errors;
         motbkit::Trace("ERROR - could not open file %s\n", path ? path : "");

@@ -242,8 +242,44 @@ std::string S_Normalised(const std::string& text) {
 
 SrtrcState& SRTRC_State() { return g_state; }
 
+namespace {
+
+// Whether the end of the output is inside a quoted text of the script's current line.
+bool S_InsideQuotes(const std::string& out) {
+    size_t lineStart = out.find_last_of('\n');
+    bool inside = false;
+    for (size_t i = lineStart == std::string::npos ? 0 : lineStart + 1; i < out.size(); ++i) {
+        if (inside && out[i] == '\\') ++i;
+        else if (out[i] == '"') inside = !inside;
+    }
+    return inside;
+}
+
+// A text written where the script may be inside quotes, so that the resource compiler reads the
+// same text back: inside quotes a backslash before "n" (a line break) or before a quote (a doubled
+// quote of the definition) stays an escape and every other backslash is doubled; a quote of the
+// text itself opens or closes the quoted place as it stands.
+std::string S_QuotedText(const char* text, bool inside) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (inside && *p == '\\' && (p[1] == 'n' || p[1] == '"')) {
+            out += *p;
+            out += *++p;
+        } else if (inside && *p == '\\') {
+            out += "\\\\";
+        } else {
+            if (*p == '"') inside = !inside;
+            out += *p;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void SRTRC_Put(const char* text) {
-    if (g_state.output && text) g_state.output->append(text);
+    if (!g_state.output || !text) return;
+    g_state.output->append(S_QuotedText(text, S_InsideQuotes(*g_state.output)));
 }
 
 void SRTRC_PutChar(char c) {

@@ -35,7 +35,11 @@ FILE* OpenParseFile(const char* name, const char* mode, ElogRecord* rec, int* co
 }
 
 bool ReadPiece(FILE* file, char* buffer, int size) {
-    return fgets(buffer, size, file) != nullptr;
+    bool atStart = ftell(file) == 0;
+    if (!fgets(buffer, size, file)) return false;
+    // A UTF-8 byte-order mark that an editor put before the first line is not part of it.
+    if (atStart && std::strncmp(buffer, "\xEF\xBB\xBF", 3) == 0) std::memmove(buffer, buffer + 3, std::strlen(buffer + 3) + 1);
+    return true;
 }
 
 }  // namespace utilbox

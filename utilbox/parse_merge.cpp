@@ -3,6 +3,8 @@
 // override has come last. Comment banners show where each block came from.
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/os/os.h"
@@ -13,10 +15,13 @@ namespace {
 
 const char* kStars = ";******************************************************\n";
 
-// A loaded line: its text (line end included) and whether it has been placed in the output.
+// A loaded line: its text (line end included), whether it has been placed in the output, and
+// its first token and whether that is a section header (read once, when the line is loaded).
 struct MergeLine {
     std::string text;
     int written;
+    std::string token;
+    bool header;
 };
 
 void S_DestroyLine(void* item) {
@@ -43,7 +48,9 @@ int S_KeepLine(char* line, HlLst* list) {
     int kind = S_FirstToken(text, nullptr);
     if (kind != PARSE_TOKEN_WORD && kind != PARSE_TOKEN_SECTION) return 0;
     if (text.size() >= 2 && text[text.size() - 2] == '\r' && text.back() == '\n') text.erase(text.size() - 2, 1);
-    MergeLine* item = new MergeLine {text, 0};
+    std::string token;
+    bool header = S_FirstToken(text, &token) == PARSE_TOKEN_SECTION;
+    MergeLine* item = new MergeLine {text, 0, token, header};
     if (!HlLstAdd(list, item)) delete item;
     return 0;
 }
@@ -55,16 +62,20 @@ std::vector<MergeLine*> S_Lines(HlLst* list) {
     return lines;
 }
 
-bool S_IsHeader(const MergeLine* line, std::string* name = nullptr) {
-    return S_FirstToken(line->text, name) == PARSE_TOKEN_SECTION;
+bool S_IsHeader(const MergeLine* line) { return line->header; }
+
+// Where each section's variables start: the first header of each name, by name. Built once, so
+// a merge stays linear in the number of sections.
+std::unordered_map<std::string, size_t> S_FirstHeaders(const std::vector<MergeLine*>& lines) {
+    std::unordered_map<std::string, size_t> first;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i]->header) first.emplace(lines[i]->token, i);
+    return first;
 }
 
-// Index of the first header with this name, or lines.size().
-size_t S_FindSection(const std::vector<MergeLine*>& lines, const std::string& name) {
-    std::string token;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (S_IsHeader(lines[i], &token) && token == name) return i;
-    return lines.size();
+size_t S_FindSection(const std::unordered_map<std::string, size_t>& first, const std::string& name, size_t none) {
+    auto it = first.find(name);
+    return it == first.end() ? none : it->second;
 }
 
 void S_Put(std::string& out, MergeLine* line) {
@@ -106,27 +117,21 @@ int ParseMergeINIFiles(const char* baseFile, const char* overrideFile, const cha
         S_Banner(out, ";***MERGE: BASE (OVERRIDEN) INI SECTIONS BEGIN HERE ***\n", true);
         if (!baseLines.empty() && !S_IsHeader(baseLines[0])) return fail("section expected");
 
+        const auto baseFirst = S_FirstHeaders(baseLines), overFirst = S_FirstHeaders(overLines);
         for (size_t h = 0; h < baseLines.size(); ++h) {
-            std::string name;
-            if (!S_IsHeader(baseLines[h], &name)) continue;
+            if (!S_IsHeader(baseLines[h])) continue;
+            const std::string& name = baseLines[h]->token;
             out += "\n\n";
             S_Put(out, baseLines[h]);
             S_Banner(out, ";***MERGE: BASE INI VARIABLES FOLLOW:               ***\n", false);
-            size_t first = S_FindSection(baseLines, name);
-            size_t overStart = overrideFile ? S_FindSection(overLines, name) : overLines.size();
+            size_t first = S_FindSection(baseFirst, name, baseLines.size());
+            size_t overStart = overrideFile ? S_FindSection(overFirst, name, overLines.size()) : overLines.size();
             // Names set by the override's section of this name.
-            std::vector<std::string> overNames;
-            for (size_t i = overStart + 1; i < overLines.size() && !S_IsHeader(overLines[i]); ++i) {
-                std::string token;
-                S_FirstToken(overLines[i]->text, &token);
-                overNames.push_back(token);
-            }
+            std::unordered_set<std::string> overNames;
+            for (size_t i = overStart + 1; i < overLines.size() && !S_IsHeader(overLines[i]); ++i)
+                overNames.insert(overLines[i]->token);
             for (size_t i = first + 1; i < baseLines.size() && !S_IsHeader(baseLines[i]); ++i) {
-                std::string token;
-                S_FirstToken(baseLines[i]->text, &token);
-                bool overridden = false;
-                for (const std::string& n : overNames) overridden = overridden || n == token;
-                if (overridden) baseLines[i]->written = 1;
+                if (overNames.count(baseLines[i]->token)) baseLines[i]->written = 1;
                 else S_Put(out, baseLines[i]);
             }
             if (!overrideFile) continue;

@@ -1,7 +1,8 @@
-// Parse files: rewriting a file in place to set, add or remove a variable or to empty a section,
+// Parse files: rewriting a file to set, add or remove a variable or to empty a section,
 // appending a new section, and writing a value whatever is missing. Rewritten files are never
 // shortened: when the text became shorter, the old length is kept and filled with blanks.
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -39,8 +40,10 @@ bool S_ReadAll(FILE* f, std::string& out) {
 }
 
 // Replaces [writePos, readPos) of the file by text, keeping at least the old length (blanks).
-// A new line appended after a last line without its line end gets one first.
-bool S_Splice(FILE* f, long writePos, long readPos, std::string text) {
+// A new line appended after a last line without its line end gets one first. The new content
+// goes to a temporary file renamed over the old one (through a link, to its target), so a
+// rewrite that cannot finish leaves the old file whole.
+bool S_Splice(FILE* f, const std::string& path, long writePos, long readPos, std::string text) {
     std::string content;
     if (!S_ReadAll(f, content)) return false;
     size_t from = static_cast<size_t>(writePos), to = static_cast<size_t>(readPos);
@@ -48,9 +51,10 @@ bool S_Splice(FILE* f, long writePos, long readPos, std::string text) {
     if (!text.empty() && from == content.size() && from > 0 && content[from - 1] != '\n') text.insert(0, "\n");
     std::string updated = content.substr(0, from) + text + content.substr(to);
     if (updated.size() < content.size()) updated.append(content.size() - updated.size(), ' ');
-    if (fseek(f, writePos, SEEK_SET) != 0) return false;
-    size_t tail = updated.size() - from;
-    return fwrite(updated.data() + from, 1, tail, f) == tail && fflush(f) == 0;
+    char* real = ::realpath(path.c_str(), nullptr);
+    std::string target = real ? real : path;
+    std::free(real);
+    return os::WriteWholeFile(target, updated);
 }
 
 enum class Edit { Set, Remove };
@@ -90,7 +94,9 @@ int S_EditVariable(Edit edit, const char* file, const char* section, const char*
     FilePtr f;
     return ElogCatch(&rec, [&]() -> int {
         int code = 0;
-        f.reset(utilbox::OpenParseFile(file, "r+b", &rec, &code));
+        std::string path;
+        // Opened for update although the rewrite replaces it: a file the user may not write is refused.
+        f.reset(utilbox::OpenParseFile(file, "r+b", &rec, &code, &path));
         if (!f) return code;
         if (ParseFindSection(f.get(), section, &rec) != 0)
             return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_SECTION_NOT_FOUND, {section, section});
@@ -103,7 +109,7 @@ int S_EditVariable(Edit edit, const char* file, const char* section, const char*
             text = S_OneLine(variable) + " = " + S_OneLine(value) + "\n";
             if (text.size() > 254) text = text.substr(0, 253) + "\n";
         }
-        if (!S_Splice(f.get(), place.writePos, place.readPos, text))
+        if (!S_Splice(f.get(), path, place.writePos, place.readPos, text))
             return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {"rewriting the file failed"});
         return 0;
     }, [&] { f.reset(); });
@@ -126,7 +132,8 @@ int ParseClearSection(const char* file, const char* section, ElogRecord* caller)
     FilePtr f;
     return ElogCatch(&rec, [&]() -> int {
         int code = 0;
-        f.reset(utilbox::OpenParseFile(file, "r+b", &rec, &code));
+        std::string path;
+        f.reset(utilbox::OpenParseFile(file, "r+b", &rec, &code, &path));
         if (!f) return code;
         if (ParseFindSection(f.get(), section, &rec) != 0)
             return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_SECTION_NOT_FOUND, {section, section});
@@ -146,7 +153,7 @@ int ParseClearSection(const char* file, const char* section, ElogRecord* caller)
                 break;
             }
         }
-        if (!S_Splice(f.get(), writePos, readPos, "\n"))
+        if (!S_Splice(f.get(), path, writePos, readPos, "\n"))
             return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {"rewriting the file failed"});
         return 0;
     }, [&] { f.reset(); });

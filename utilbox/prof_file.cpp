@@ -8,6 +8,9 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/cipheraid/cipheraid.h"
@@ -192,6 +195,27 @@ int ProfLoadProfileFile(_ProfileRec* prof) {
     return result;
 }
 
+namespace {
+
+// Writes the enciphered profile whole. A file its owner made read-only is left as it is; a new
+// file is readable by its owner only (the profile holds the user's settings).
+bool S_WriteProfile(const std::string& name, const std::string& bytes) {
+    const std::string path = os::ResolvePath(name);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if ((info.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0) return false;
+        return os::WriteWholeFile(name, bytes);
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    if (os::WriteWholeFile(name, bytes)) return true;
+    ::unlink(path.c_str());
+    return false;
+}
+
+}  // namespace
+
 int ProfSaveProfileFile(_ProfileRec* prof) {
     if (!prof) return PROF_NO_PROFILE;
     if (prof->encrypt != 1) return PROF_NOT_ENCRYPTED;
@@ -210,5 +234,5 @@ int ProfSaveProfileFile(_ProfileRec* prof) {
     std::vector<unsigned char> enciphered;
     if (!service.Run('e', prof->password, image, enciphered)) return PROF_ENCIPHER_FAILED;
     std::string bytes(enciphered.begin(), enciphered.end());
-    return os::WriteWholeFile(prof->profileFile, bytes) ? PROF_DONE : PROF_WRITE_FAILED;
+    return S_WriteProfile(prof->profileFile, bytes) ? PROF_DONE : PROF_WRITE_FAILED;
 }

@@ -106,12 +106,14 @@ bool S_StartOne(const std::string& app, int port, int timeoutMs, AttachmentDbLis
     args->listenRec = rec;
     args->dbList = ATMAIN_CopyDBList(catalog);
     args->serverList = servers;
-    if (!ATDBCOM_StartServer(args)) {
+    int listening = -1, bound = 0;
+    if (!annexd::StartServer(args, &bound, &listening)) {
         ATDBCOM_FreeListenerArgs(args);
         return false;
     }
-    started.push_back({app, rec->port, rec->socket});
-    std::printf("%s: serving on port %d\n", app.c_str(), rec->port);
+    // From here the listener owns rec: only the values taken at the start are used.
+    started.push_back({app, bound, listening});
+    std::printf("%s: serving on port %d\n", app.c_str(), bound);
     return true;
 }
 

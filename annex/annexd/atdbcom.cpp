@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "annex/annexd/service.h"
+#include "annex/annexd/tempfile.h"
 #include "platform/nsfstore/nsfstore.h"
 #include "utilbox/elog.h"
 #include "utilbox/mslog.h"
@@ -123,6 +124,18 @@ void S_StartConnection(ListenerArgs* args, ServerState* state, int socket, const
     }
 }
 
+// At a stop: connections still waiting for their request end at once; those serving a received
+// one may finish (an Insert stored is then answered) for a bounded time; the rest are ended.
+void S_EndConnections(ServerState* state) {
+    std::unique_lock<std::mutex> guard(state->lock);
+    state->stopped = true;
+    for (int socket : state->open)
+        if (!state->busy.count(socket)) NETPORT_ShutdownSocket(socket);
+    state->changed.wait_for(guard, std::chrono::milliseconds(annexd::GetServiceLimits().stopWaitMs),
+                            [&] { return state->busy.empty(); });
+    for (int socket : state->open) NETPORT_ShutdownSocket(socket);
+}
+
 void S_Listen(ListenerArgs* args, ServerState* state) {
     ListenRec* rec = args->listenRec;
     int listening = rec->socket;
@@ -133,11 +146,7 @@ void S_Listen(ListenerArgs* args, ServerState* state) {
         if (socket == -1) break;
         S_StartConnection(args, state, socket, clientAddress);
     }
-    {
-        std::lock_guard<std::mutex> guard(state->lock);
-        state->stopped = true;
-        for (int socket : state->open) NETPORT_ShutdownSocket(socket);
-    }
+    S_EndConnections(state);
     S_UnregisterServer(listening, state);
     ATDBCOM_FreeListenerArgs(args);
     annexd::ReleaseServer(state);
@@ -178,12 +187,20 @@ void ReleaseServer(ServerState* state) {
     if (state && state->references.fetch_sub(1) == 1) delete state;
 }
 
+void MarkBusy(ConnectionRec* connection) {
+    ServerState* state = connection ? connection->server : nullptr;
+    if (!state) return;
+    std::lock_guard<std::mutex> guard(state->lock);
+    if (state->open.count(connection->socket)) state->busy.insert(connection->socket);
+}
+
 void EndConnection(ConnectionRec* connection) {
     if (!connection) return;
     ServerState* state = connection->server;
     if (state) {
         std::lock_guard<std::mutex> guard(state->lock);
         state->open.erase(connection->socket);
+        state->busy.erase(connection->socket);
         NETPORT_CloseSocket(connection->socket);
         --state->active;
         state->changed.notify_all();
@@ -210,6 +227,7 @@ int ATDBCOM_InitServer(const char* userId) {
     }
     MSSetLogFile("ANNEXD.LOG");
     MSPurgeLog();
+    annexd::RemoveStaleTempFiles();   // what a killed server left of its requests' data
     return 1;
 }
 
@@ -223,7 +241,9 @@ void ATDBCOM_TermServer(void) {
     NSFSTORE_Terminate();
 }
 
-int ATDBCOM_StartServer(ListenerArgs* args) {
+int ATDBCOM_StartServer(ListenerArgs* args) { return annexd::StartServer(args, nullptr, nullptr); }
+
+int annexd::StartServer(ListenerArgs* args, int* portOut, int* socketOut) {
     if (!args || !args->listenRec) return 0;
     ListenRec* rec = args->listenRec;
     std::string appName = S_AppName(rec);
@@ -239,6 +259,8 @@ int ATDBCOM_StartServer(ListenerArgs* args) {
     }
     // Once the listener runs it owns rec and frees it when its wait ends, which may be at once.
     const int port = rec->port;
+    if (portOut) *portOut = port;
+    if (socketOut) *socketOut = rec->socket;
     auto* state = new (std::nothrow) ServerState();
     bool started = false;
     if (state) {

@@ -81,7 +81,8 @@ int ATDBCOM_InitServer(const char* userId);
 void ATDBCOM_TermServer(void);
 // 1 when the server listens and its listener thread runs (which then owns args); 0 otherwise.
 int ATDBCOM_StartServer(ListenerArgs* args);
-// Stops a server by closing its listening socket; its listener then ends its open connections.
+// Stops a server by closing its listening socket. Its listener drops the connections that have not
+// sent their request, lets those serving one finish (for at most stopWaitMs), then ends the rest.
 void ATDBCOM_CloseSocket(int socket);
 void ATDBCOM_GetLocalIP(char* buffer);
 int ATDBCOM_OpenDB(const char* netPath);
@@ -101,9 +102,14 @@ struct ServiceLimits {
     int maxConnectionsPerServer = 64;          // further clients wait in the listen backlog
     long long maxInsertBytes = 1000000000;     // a larger Insert gets status 2
     int termWaitMs = 30000;                    // how long program end waits for connections
+    int stopWaitMs = 30000;                    // how long a stop lets received requests finish
 };
 void SetServiceLimits(const ServiceLimits& limits);
 ServiceLimits GetServiceLimits();
+
+// ATDBCOM_StartServer that also gives the listening socket and its port, taken before the
+// listener runs (which then owns the ListenRec and may free it at once).
+int StartServer(ListenerArgs* args, int* port, int* socket);
 
 // Listener and connection threads still running (after ATDBCOM_TermServer: those that outlived
 // its wait, which may still use the server lists and catalogs they were given).

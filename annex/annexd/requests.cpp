@@ -1,6 +1,11 @@
 // One connection, one request: receiving the 360-byte request, the application check, the echo,
 // the Insert, Retrieve, Delete and Get Next Server handlers, and the final reply.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,13 +26,16 @@ namespace {
 
 constexpr const char* kSource = "ATDBCOM";
 constexpr const char* kRequestFailed = "Unable to process a request.";
-constexpr int kChunk = 16384;
+constexpr int kChunk = 16384;            // bytes of one receive or send on the wire
+constexpr size_t kBlock = 64 * kChunk;   // bytes of one read or write of the file behind them
 
-// What one request works with: the connection, its buffer and its transfer buffer.
+// What one request works with: the connection, its buffer and its transfer buffer. The transfer
+// buffer holds a block of the file: chunks are received into it and sent out of it, so the file
+// is read and written a block at a time and never held whole in memory.
 struct Request {
     ConnectionRec* connection;
     char buffer[kRequestSize];
-    std::vector<char> transfer = std::vector<char>(kChunk);
+    std::vector<char> transfer = std::vector<char>(kBlock);
     bool dropConnection = false;   // end without the final reply
 
     std::string Field(int field) const {
@@ -59,27 +67,53 @@ void S_LookUp(Request& r, const std::string& dbmsId, std::string& server, std::s
     file = entry ? entry->fileName : "";
 }
 
+// A client's text as it goes into a log line: line breaks and other control bytes are written as
+// "\xHH", so that no request can end the line and add lines of its own.
+std::string S_Printable(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void S_LogTransfer(Request& r, const char* what, const char* preposition) {
     std::string server, file;
     S_LookUp(r, r.Field(ARB_DATABASE_ID), server, file);
     MSLogMessage(MS_INFO, r.App(), "Client:%16s - Port: %d - %s %s %s %s %s", r.connection->clientAddress,
-                 r.connection->port, what, r.Field(ARB_FILE_NAME).c_str(), preposition, server.c_str(), file.c_str());
+                 r.connection->port, what, S_Printable(r.Field(ARB_FILE_NAME)).c_str(), preposition, server.c_str(),
+                 file.c_str());
 }
 
-// Receives the announced bytes into the reserved file. The status, when something failed.
+// Receives the announced bytes into the reserved file, in chunks gathered into blocks that are
+// written whole. The status, when something failed.
 int S_ReceiveFile(Request& r, annexd::TempFile& temp, long long size) {
     int status = 0;
     bool writeFailed = false;
+    size_t filled = 0;
+    auto flush = [&] {
+        if (!writeFailed && filled > 0 && !temp.Write(r.transfer.data(), filled)) writeFailed = true;
+        filled = 0;
+    };
     for (long long received = 0; received < size;) {
         int ask = static_cast<int>(std::min<long long>(kChunk, size - received));
-        if (NETPORT_ReceiveBuffer(r.connection->socket, r.transfer.data(), ask) == -1) {
+        if (NETPORT_ReceiveBuffer(r.connection->socket, r.transfer.data() + filled, ask) == -1) {
             S_RequestError("Error receiving a buffer from the client.");
             status = ATS_RECEIVE_FAILED;
             break;
         }
-        if (!writeFailed && !temp.Write(r.transfer.data(), static_cast<size_t>(ask))) writeFailed = true;
+        filled += static_cast<size_t>(ask);
         received += ask;
+        if (filled + kChunk > r.transfer.size()) flush();
     }
+    flush();
     if (!temp.CloseForWriting()) writeFailed = true;
     if (status == 0 && writeFailed) {
         S_RequestError("Error writing to the temporary file:", temp.Path());
@@ -132,39 +166,58 @@ void S_Insert(Request& r) {
     S_LogTransfer(r, "Insert", "into");
 }
 
-// Sends the extracted file: the header reply with its size, then the bytes in chunks.
+// Reads up to length bytes of the file; fewer only at its end or on a failed read.
+size_t S_ReadBlock(int fd, char* bytes, size_t length) {
+    size_t got = 0;
+    while (got < length) {
+        ssize_t n = ::read(fd, bytes + got, length - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
+// Sends the extracted file: the header reply with its size, then the bytes in chunks, read from
+// the file a block at a time.
 void S_SendFile(Request& r, const annexd::TempFile& temp) {
-    FILE* file = os::OpenFile(temp.Path(), "rb");
-    long long size = file ? os::FileSize(temp.Path()) : -1;
-    if (!file || size < 0 || size > INT32_MAX) {
-        if (file) std::fclose(file);
+    int fd = ::open(os::ResolvePath(temp.Path()).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    bool opened = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    long long size = opened ? static_cast<long long>(info.st_size) : -1;
+    if (!opened || size > INT32_MAX) {
+        if (fd >= 0) ::close(fd);
         S_RequestError("Error creating the temporary file:", temp.Path());
         r.SetStatus(ATS_FILE_NOT_WRITTEN);
         return;
     }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     char sizeText[16];
     std::snprintf(sizeText, sizeof sizeText, "%d", static_cast<int>(size));
     r.SetField(ARB_FILE_SIZE, sizeText);
     int socket = r.connection->socket;
     bool ok = NETPORT_SendBuffer(socket, r.buffer, kRequestSize) != -1;
     for (long long sent = 0; ok && sent < size;) {
-        size_t n = std::fread(r.transfer.data(), 1, kChunk, file);
-        if (n == 0) {
+        size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(r.transfer.size()), size - sent));
+        size_t block = S_ReadBlock(fd, r.transfer.data(), want);
+        if (block == 0) {
             // The client was promised the whole size: a short file must not end in a reply that
             // the client would read as file data, so the connection ends without one.
             S_RequestError("Error reading the temporary file:", temp.Path());
             r.dropConnection = true;
             break;
         }
-        n = static_cast<size_t>(std::min<long long>(static_cast<long long>(n), size - sent));
-        ok = NETPORT_SendBuffer(socket, r.transfer.data(), static_cast<int>(n)) != -1;
-        sent += static_cast<long long>(n);
+        for (size_t at = 0; ok && at < block; at += kChunk) {
+            int n = static_cast<int>(std::min<size_t>(kChunk, block - at));
+            ok = NETPORT_SendBuffer(socket, r.transfer.data() + at, n) != -1;
+        }
+        sent += static_cast<long long>(block);
     }
     if (!ok) {
         S_RequestError("Error sending a buffer to the client.");
         r.SetStatus(ATS_SEND_FAILED);
     }
-    std::fclose(file);
+    ::close(fd);
 }
 
 void S_Retrieve(Request& r) {
@@ -263,6 +316,7 @@ void ServeConnection(ConnectionRec* connection) {
         EndConnection(connection);
         return;
     }
+    annexd::MarkBusy(connection);
     try {
         S_Handle(r);
     } catch (...) {

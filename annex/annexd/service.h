@@ -17,6 +17,7 @@ struct ServerState {
     bool stopped = false;
     int active = 0;
     std::set<int> open;
+    std::set<int> busy;   // open connections whose request was received: a stop lets them finish
     std::atomic<int> references{1};
 };
 
@@ -24,6 +25,9 @@ namespace annexd {
 
 void AcquireServer(ServerState* state);
 void ReleaseServer(ServerState* state);
+
+// Marks the connection as serving a received request (a stop then waits for it, bounded).
+void MarkBusy(ConnectionRec* connection);
 
 // Closes the connection's socket (once, under its server's lock) and frees the record; the
 // server's count of active connections goes down and its listener is woken.

@@ -1,15 +1,19 @@
-// Exclusive creation and deletion of the request service's temporary files.
+// Exclusive creation and deletion of the request service's temporary files, the check that the
+// default directory is private, and the removal of files that an ended server left behind.
 #include "annex/annexd/tempfile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/os/os.h"
+#include "utilbox/elog.h"
 
 namespace annexd {
 namespace {
@@ -17,23 +21,66 @@ namespace {
 constexpr const char* kDefaultDirectory = "c:\\$HLATTCH";
 constexpr int kMaxCounter = 1000000;
 
+// The default directory lies in a folder every local user may write to, so it is used only when
+// it is a real directory of this user that nobody else may write to or read from.
+bool S_IsPrivateDirectory(const std::string& dir) {
+    struct stat info {};
+    return ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+// "<seconds>.<counter>": the names Reserve gives.
+bool S_IsTempName(const std::string& name) {
+    size_t dot = name.find('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (i != dot && !std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string TempDirectory() {
     const char* temp = std::getenv("TEMP");
     if (temp && *temp) return os::ResolvePath(temp);
     std::string dir = os::ResolvePath(kDefaultDirectory);
-    if (!os::IsDirectory(dir) && os::MakeDirectories(dir)) ::chmod(dir.c_str(), 0700);   // failure is ignored
+    if (!os::IsDirectory(dir)) {
+        os::MakeDirectories(os::DirName(dir));
+        ::mkdir(dir.c_str(), 0700);   // a failure shows in the check below
+    }
+    if (!S_IsPrivateDirectory(dir)) {
+        ErrorLog(0, "ATDBCOM", "The temporary directory %s is refused: it must be a directory of this user that "
+                 "no other user may read or write.", dir.c_str());
+        return {};
+    }
     return dir;
+}
+
+void RemoveStaleTempFiles() {
+    std::string dir = TempDirectory();
+    if (dir.empty()) return;
+    for (const std::string& name : os::ListDirectory(dir)) {
+        if (!S_IsTempName(name)) continue;
+        std::string path = os::JoinPath(dir, name);
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        // A file whose lock is free belongs to no running request (of this or another server).
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 TempFile::~TempFile() {
     if (fd_ >= 0) ::close(fd_);
     if (reserved_) os::RemoveFile(path_);
+    if (lock_ >= 0) ::close(lock_);
 }
 
 bool TempFile::Reserve(std::time_t seconds) {
     std::string dir = TempDirectory();
+    if (dir.empty()) return false;
     for (int counter = 1; counter <= kMaxCounter; ++counter) {
         char name[64];
         std::snprintf(name, sizeof name, "%ld.%d", static_cast<long>(seconds), counter);
@@ -42,6 +89,9 @@ bool TempFile::Reserve(std::time_t seconds) {
         fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
             reserved_ = true;
+            // Held until the file is deleted: marks it as in use for RemoveStaleTempFiles.
+            lock_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (lock_ >= 0) ::flock(lock_, LOCK_EX);
             return true;
         }
         if (errno != EEXIST) return false;

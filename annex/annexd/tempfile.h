@@ -29,10 +29,16 @@ public:
 private:
     std::string path_;
     int fd_ = -1;
+    int lock_ = -1;   // a lock on the file while it exists, released when the process ends
     bool reserved_ = false;
 };
 
-// The directory temporary files go to (host path); the default one is created when missing.
+// The directory temporary files go to (host path): "TEMP", else the default one, created private
+// (0700) when missing. The default directory is used only when it is this user's and closed to
+// others; otherwise the answer is empty and ERROR.LOG says why.
 std::string TempDirectory();
+
+// Deletes the temporary files that no running request holds: those a killed server left.
+void RemoveStaleTempFiles();
 
 }  // namespace annexd

@@ -14,6 +14,8 @@ done
 echo "run folder: $run"
 echo "talk to it: 360-byte requests on 127.0.0.1:7301 (see docs/attachments.md)"
 cd "$run"
+# HL_PATH finds the message catalogue the build ships (UTILBOXmsg.txt), so log entries read in words.
+HL_PATH="$build/catalogues${HL_PATH:+;$HL_PATH}" \
 HL_NOTES_DATA="$run/notesdata" TEMP="$run/tmp" HL_NETPORT_BIND=127.0.0.1 \
   "$build/bin/annexsrv" --ini "$here/annexd.ini" --catalog "$here/catalog.txt" --local-ip 127.0.0.1 CLAIMS || true
 echo "--- ANNEXD.LOG"; cat ANNEXD.LOG 2>/dev/null || true

@@ -40,7 +40,9 @@ touch -d '2026-01-01 00:00:00' "$remote/SYSTEM/TIDEMARK.STP"
 
 # An application that does nothing, and FRL's folder with no environment file.
 mkdir -p "$work/apps" "$work/frl" "$work/cwd"
-ln -s "$(command -v true)" "$work/apps/bench"
+# The program true, not the shell's builtin of that name (which "command -v" would name).
+true_program=$(IFS=:; for d in $PATH; do [ -x "$d/true" ] && { echo "$d/true"; break; }; done)
+ln -s "${true_program:-/bin/true}" "$work/apps/bench"
 
 run_ferrule() {  # $1 local home
   ( cd "$work/cwd" && env HL_LHOME="$1" HL_RHOME="$remote" HL_CACHE=YES HL_FRL_HOME="$work/frl" \

@@ -1,5 +1,9 @@
 // End-to-end runs of the update program on local and network trees made by each test: the
 // synchronisation rules, the log, the post-update batch, the launch, relocation and bad input.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -263,6 +267,40 @@ TEST_F(FerruleRun, ANetworkTreeThatVanishesMidRunLosesNoLocalFile) {
     EXPECT_NE(Log().find("Remote file \"" + remote_ + "/BIN/C.DAT\" was not found or could not be opened.\n"),
               std::string::npos)
         << Log();
+}
+
+// A link back up the network tree is not followed round, and hidden temporary files of copies
+// that an ended run left are removed, while one that a running copy holds is kept.
+TEST_F(FerruleRun, LinkLoopsAndLeftoverTemporaryFiles) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[BIN]\nINCLUDE=*.*\n");
+    Put(remote_ + "/BIN/A.DAT", "alpha");
+    Put(remote_ + "/BIN/SUB/B.DAT", "beta");
+    fs::create_directory_symlink(".", remote_ + "/BIN/SELF");
+    fs::create_directory_symlink("..", remote_ + "/BIN/SUB/UP");
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    Put(local_ + "/BIN/.A.DAT.frl-Ab12Cd", "left by a killed run");
+    Put(local_ + "/BIN/SUB/.B.DAT.frl-Xy34Zw", "left by a killed run");
+    Put(local_ + "/BIN/.C.DAT.frl-Held01", "being written");
+    const int held = ::open((local_ + "/BIN/.C.DAT.frl-Held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    ::close(held);
+    EXPECT_EQ(Read(local_ + "/BIN/A.DAT"), "alpha");
+    EXPECT_EQ(Read(local_ + "/BIN/SUB/B.DAT"), "beta");
+    EXPECT_FALSE(fs::exists(local_ + "/BIN/SELF"));
+    EXPECT_FALSE(fs::exists(local_ + "/BIN/SUB/UP"));
+    EXPECT_FALSE(fs::exists(local_ + "/BIN/.A.DAT.frl-Ab12Cd"));
+    EXPECT_FALSE(fs::exists(local_ + "/BIN/SUB/.B.DAT.frl-Xy34Zw"));
+    EXPECT_TRUE(fs::exists(local_ + "/BIN/.C.DAT.frl-Held01"));
+    const std::string log = Log();
+    for (const std::string& line : {
+             "Remote folder \"" + remote_ + "/BIN/SELF\" leads back to a folder being synchronised and was skipped.\n",
+             "Remote folder \"" + remote_ + "/BIN/SUB/UP\" leads back to a folder being synchronised and was skipped.\n",
+             "Temporary file \"" + local_ + "/BIN/.A.DAT.frl-Ab12Cd\" of an interrupted copy was removed.\n",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
 }
 
 TEST_F(FerruleRun, LaunchOutcomes) {

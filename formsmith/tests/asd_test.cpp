@@ -24,6 +24,10 @@ protected:
         std::fclose(f);
         return count;
     }
+    void SetUp() override {
+        fsmtest::WorkDir::SetUp();
+        ASD_Counts() = AsdCounts{};   // the counts are the process's: nothing carries over between tests
+    }
     void TearDown() override {
         ASD_FreeValues(ASD_ParseTree(), kParseTreeSize);
         fsmtest::WorkDir::TearDown();
@@ -149,6 +153,9 @@ TEST_F(Asd, EveryErrorIsCountedAndLoggedWithItsLine) {
         {"@LABEL=\"L\"\n@END\n", 2, 0,
          {" FORMBAKE(1):ERROR - Unrecognized Token :LABEL: Line = 1.",
           " FORMBAKE(1):ERROR - Unexpected character, Line = 1."}},
+        // A definition cut off before its @END (a copy cut short) is not built silently.
+        {"@TABLE=\"TR\"\n@HEADER\n@TEXTEDIT\n@FIELD=\"F\"\n", 0, 1,
+         {" FORMBAKE(1):WARNING - File ends before @END. Line = 4."}},
         {"@TABLE=\"T\"\n@label=\"L\"\n@END\n", 4, 0,
          {" FORMBAKE(1):ERROR - Required key word @LABEL= not found in @TABLE= syntax. Line = 2.",
           " FORMBAKE(1):ERROR - Unrecognized Token :label: Line = 2.",

@@ -57,7 +57,51 @@ TEST_F(Drcb, AssembleInsertsEachPartOnce) {
     EXPECT_EQ(DRCB_Assemble("a+Hb+Dc+Hd+xe++f", "HEAD", "DET"), "aHEADbDETcdef");
 }
 
+TEST_F(Drcb, TemplatesBeyondTheBoundsAreRefusedNotExpanded) {
+    struct Case { std::string templ; DocCounts counts; const char* error; } cases[] = {
+        // 60,000 nested blocks: once a stack overflow, now a nesting error.
+        {"x" + [] { std::string t; for (int i = 0; i < 60000; ++i) t += "@Pa"; return t; }(), {1, 1, 0},
+         "Document template blocks are nested more than 200 deep"},
+        {"x@P<@N>@EP", {0, 99999999, 0}, "A panel count above 999 was asked for"},
+        // 999^3 repetitions with every other view listed in each: bounded by the output's size.
+        {"x@P@P@P[@X]@EP@EP@EP", {0, 999, 0}, "The expanded document template is larger than 16 MB"},
+        // Repetitions that write nothing are bounded too.
+        {"x@P@P@P@P@EP@EP@EP@EP", {0, 999, 0}, "The document template repeats too often"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::string error = "unset";
+        EXPECT_EQ(DRCB_ExpandTemplate(c.templ, "ABCD", "LIB", c.counts, &error), "");
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error = "unset";
+    // The largest count is taken: "x" and "<k>" for k from 0 to 998.
+    EXPECT_EQ(DRCB_ExpandTemplate("x@P<@N>@EP", "ABCD", "LIB", DocCounts{0, 999, 0}, &error).size(),
+              1u + 999 * 2 + 10 * 1 + 90 * 2 + 899 * 3);
+    EXPECT_EQ(error, "");
+}
+
 class DrcbMerge : public fsmtest::WorkDir {};
+
+TEST_F(DrcbMerge, ScriptsInTheKitSyntaxAreRefusedAndKept) {
+    const std::string header = "module \"ABCDDOCH\"\nwindow \"ABCDDOCH\" : Window {\n"
+                               "    TextEdit \"DOCNO\" { caption = \"amount (usd) of\" }\n}\n";
+    Write("ABCDDOCH.RC", header);
+    Write("ABCDDOCD.RC", "(LBox\n\"ABCDDOCD.Win1.HDRSPanel.L1\")\n");
+    Write("DOC.DRT", "module @M\n@H@EH\n@P@ED\n");
+    EXPECT_EQ(DRCB_Merge("abcd", "L", "DOC.DRT", DocCounts{1, 1, 0}), kDrcbFatal);
+    EXPECT_EQ(LogEntries(), (std::vector<std::string>{
+                                " DRCB(5):ABCDDOCH.RC does not hold definitions that document assembly reads."}));
+    EXPECT_EQ(Read("ABCDDOCH.RC"), header);
+    EXPECT_EQ(os::ListDirectory(dir_), (std::vector<std::string>{"ABCDDOCD.RC", "ABCDDOCH.RC", "DOC.DRT", "ERROR.LOG"}));
+
+    // Counts beyond the bound: an error in the log, the scripts kept, no document.
+    Write("ABCDDOCH.RC", "(TEd\n\"ABCDDOCH.Win1.HDRSPanel.F1\")\n");
+    EXPECT_EQ(DRCB_Merge("abcd", "L", "DOC.DRT", DocCounts{1, 1000, 0}), kDrcbFatal);
+    EXPECT_EQ(LogEntries().back(), " DRCB(5):A panel count above 999 was asked for.");
+    EXPECT_FALSE(os::FileExists("ABCD.RC"));
+    EXPECT_TRUE(os::FileExists("ABCDDOCH.RC"));
+}
 
 TEST_F(DrcbMerge, BuildsTheDocumentScriptAndRemovesTheParts) {
     Write("ABCDDOCH.RC", "(RLib.Load\n(TEd\n\"ABCDDOCH.Win1.HDRSPanel.F1\")\n");

@@ -97,4 +97,19 @@ TEST_F(EndToEnd, DriverBuildsScriptsThatTheKitOpens) {
     EXPECT_NE(Read("out/CUSTOMERS.RC").find("menu bar: MenuBar: \"CUSTMENU\""), std::string::npos);
 }
 
+// Backslashes, a doubled quote and a trailing backslash in a label: the script compiles and the
+// kit reads the label's own text back.
+TEST_F(EndToEnd, LabelsWithBackslashesCompileAndReadBack) {
+    Write("RC200.TXT", Read(kTemplates + "RC200.TXT"));
+    Write("bs.asd", "@TABLE=\"BS\"\n@LABEL=\"Debit\\Credit \"\"x\"\" C:\\\"\n@END\n");
+    Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
+    Compile(kTemplates + "RCBDATA.rc", "RCBDATA.dat");
+    ASSERT_EQ(RunProgram({kBin + "motbrun", "-r", "APPLFONT.dat", "-r", "RCBDATA.dat", "bs.asd"}), 0);
+    Compile("BS.RC", "BS.dat");
+    ASSERT_EQ(RES_LoadFile("BS.dat"), 1);
+    void* window = WIN_Load("BS", "BS");
+    ASSERT_NE(window, nullptr) << kit::DiagnosticText();
+    EXPECT_STREQ(WIN_GetTitle(window), "Debit\\Credit \"x\" C:\\");
+}
+
 }  // namespace

@@ -124,6 +124,12 @@ TEST_F(Motb, UnreadableFileGivesOneAndTheAlert) {
     EXPECT_NE(kit::DiagnosticText().find("ERROR - could not open file missing.asd\n"), std::string::npos);
 }
 
+TEST_F(Motb, DirectoryAsTheDefinitionPathIsRefusedLikeAMissingFile) {
+    ASSERT_TRUE(os::MakeDirectories("some.asd"));
+    EXPECT_EQ(MOTB_Init("some.asd", Options()), 1);
+    EXPECT_EQ(LogEntries(), std::vector<std::string>{" FORMBAKE(1):ERROR - could not open file some.asd."});
+}
+
 TEST_F(Motb, ModelIsFilledFromEveryKindOfLine) {
     Write("RC200.TXT",
           "@SECT_TABLE|@REP_TEXT|;@REP_NUMROWS|;@REP_NUMCOLS|\n"

@@ -1,6 +1,7 @@
 // FRL's file operations for an update run: the run's log, the comparison of a local file with its
 // network copy, and the copy made through a temporary file renamed into place.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,17 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
         close(from);
         return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
     }
+    // The lock marks the temporary file as in use until it is renamed or removed: a later run
+    // removes such a file only when no lock is held, that is when the copy that made it has ended
+    // without finishing.
+    const int lock = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock >= 0) flock(lock, LOCK_EX);
+    struct LockGuard {
+        int fd;
+        ~LockGuard() {
+            if (fd >= 0) close(fd);
+        }
+    } lockGuard{lock};
     // The copy keeps the network file's time and execute bits and stays writable by its owner.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     bool written = S_CopyBytes(from, to) && fchmod(to, (info.st_mode & 0777) | S_IWUSR) == 0 &&

@@ -6,9 +6,11 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -63,6 +65,37 @@ void S_ApplyTimeout(int socket, int timeoutMs) {
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
+
+// The deadline of one whole receive or send: the socket's time-out from now, or none. Without it a
+// peer that trickles one byte within each time-out would hold a transfer for ever.
+struct Deadline {
+    bool bounded = false;
+    std::chrono::steady_clock::time_point at;
+
+    explicit Deadline(int socket) {
+        timeval tv{};
+        socklen_t length = sizeof tv;
+        if (getsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, &length) == 0 && (tv.tv_sec > 0 || tv.tv_usec > 0)) {
+            bounded = true;
+            at = std::chrono::steady_clock::now() + std::chrono::seconds(tv.tv_sec) + std::chrono::microseconds(tv.tv_usec);
+        }
+    }
+    // Waits until the socket is ready for the events or the deadline passes; false on time-out.
+    bool Wait(int socket, short events) const {
+        for (;;) {
+            int waitMs = -1;
+            if (bounded) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - std::chrono::steady_clock::now());
+                if (left.count() <= 0) return false;
+                waitMs = static_cast<int>(std::min<long long>(left.count() + 1, INT32_MAX));
+            }
+            pollfd p{socket, events, 0};
+            int n = ::poll(&p, 1, waitMs);
+            if (n > 0) return true;   // ready, or an error the next call reports
+            if (n < 0 && errno != EINTR) return true;
+        }
+    }
+};
 
 // Releases a listening socket that its waiter owns; true when the socket was asked to stop.
 bool S_TakeStopped(int socket) {
@@ -219,14 +252,20 @@ int NETPORT_ReceiveBuffer(int socket, void* buffer, int length) {
     if (!buffer || length < 0) return -1;
     S_Record('R', length);
     auto* bytes = static_cast<char*>(buffer);
+    const Deadline deadline(socket);
     int received = 0;
     while (received < length) {
-        ssize_t n = ::recv(socket, bytes + received, static_cast<size_t>(length - received), 0);
+        ssize_t n = ::recv(socket, bytes + received, static_cast<size_t>(length - received), MSG_DONTWAIT);
         if (n > 0) {
             received += static_cast<int>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (deadline.Wait(socket, POLLIN)) continue;
+            S_SetError(ETIMEDOUT);
+            return -1;
+        }
         S_SetError(n == 0 ? ECONNRESET : errno);
         return -1;
     }
@@ -237,14 +276,20 @@ int NETPORT_SendBuffer(int socket, const void* buffer, int length) {
     if (!buffer || length < 0) return -1;
     S_Record('S', length);
     const auto* bytes = static_cast<const char*>(buffer);
+    const Deadline deadline(socket);
     int sent = 0;
     while (sent < length) {
-        ssize_t n = ::send(socket, bytes + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+        ssize_t n = ::send(socket, bytes + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<int>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (deadline.Wait(socket, POLLOUT)) continue;
+            S_SetError(ETIMEDOUT);
+            return -1;
+        }
         S_SetError(n == 0 ? EPIPE : errno);
         return -1;
     }

@@ -40,10 +40,12 @@ int NETPORT_StartServer(ListenRec* rec);
 // closed with NETPORT_CloseSocket or the wait failed. On -1 the listening socket is released.
 int NETPORT_WaitForConnection(ListenRec* rec, char* clientAddress);
 
-// Receives exactly length bytes. Returns length, or -1 on error, time-out or end of stream.
+// Receives exactly length bytes. Returns length, or -1 on error, time-out or end of stream. On
+// an accepted socket the time-out bounds the whole call, however the peer spreads its bytes.
 int NETPORT_ReceiveBuffer(int socket, void* buffer, int length);
 
-// Sends all length bytes. Returns length, or -1 on failure (a vanished peer never raises SIGPIPE).
+// Sends all length bytes. Returns length, or -1 on failure (a vanished peer never raises SIGPIPE)
+// or when the whole call took longer than the accepted socket's time-out.
 int NETPORT_SendBuffer(int socket, const void* buffer, int length);
 
 // Closes a socket. A listening socket that a thread waits on is shut down here (which wakes the

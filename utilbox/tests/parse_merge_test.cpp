@@ -1,4 +1,6 @@
 // Merging a base and an override parse file into a generated file with banners.
+#include <chrono>
+
 #include "utilbox/parse.h"
 #include "utilbox/tests/workspace.h"
 
@@ -46,6 +48,23 @@ TEST_F(ParseMerge, FailuresGive118AndLeaveTheOutputAlone) {
     Write("BASE.INI", "[A]\n");
     EXPECT_EQ(ParseMergeINIFiles("BASE", "MISSING", "OUT.INI", nullptr), 118);
     EXPECT_EQ(Read("OUT.INI"), "previous output\n");
+}
+
+// Merging a file of n sections with itself: the time grows with n, not with n squared (8,000
+// sections once took 75 times as long as 1,000).
+TEST_F(ParseMerge, TimeGrowsLinearlyWithTheSections) {
+    auto seconds = [&](int sections) {
+        std::string text;
+        for (int i = 0; i < sections; ++i) text += "[S" + std::to_string(i) + "]\na = 1\nb = 2\n";
+        Write("BIG.INI", text);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ParseMergeINIFiles("BIG", "BIG", "OUT.INI", nullptr), 0);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    seconds(1000);   // warm-up
+    double small = seconds(1000), large = seconds(8000);
+    EXPECT_LT(large, 24 * small + 0.05) << "1,000 sections " << small << " s, 8,000 sections " << large << " s";
+    EXPECT_NE(Read("OUT.INI").find("[S7999]\n" + kBaseVars + kOverVars + "a = 1\nb = 2\n"), std::string::npos);
 }
 
 }  // namespace

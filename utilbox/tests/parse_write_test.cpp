@@ -1,5 +1,10 @@
 // Parse files rewritten in place: everything but the changed line stays byte for byte, and a file
 // that became shorter keeps its length, ending in blanks.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include "utilbox/parse.h"
 #include "utilbox/tests/workspace.h"
 
@@ -120,6 +125,48 @@ TEST_F(ParseWrite, CreateSectionAndWriteValueNoFail) {
     EXPECT_FALSE(os::FileExists("USER.INI"));
     EXPECT_EQ(ParseWriteValueNoFail("USER", "DESKTOP", "USERID", "ME", nullptr), 0);
     EXPECT_EQ(Read(searchDir + "/USER.INI"), "[A]\nx = 1\n\n[DESKTOP]\nUSERID = ME\n  ");
+}
+
+// A rewrite that runs out of room (a file-size limit standing in for a full disk, in a child
+// process) fails and leaves the old file whole; the file's mode and a link to it are kept.
+TEST_F(ParseWrite, RewriteThatCannotFinishLeavesTheOldFileWhole) {
+    std::string text = "[S]\nk=v\n";
+    for (int i = 0; i < 3000; ++i) text += "line" + std::to_string(i) + "=some value number " + std::to_string(i) + "\n";
+    Write("search/FULL.INI", text);
+    const std::string path = searchDir + "/FULL.INI";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {text.size() + 10, text.size() + 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(ParseSetVarValue("FULL.INI", "S", "k", std::string(100, 'x').c_str(), nullptr));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 118);
+    EXPECT_EQ(Read(path), text);
+
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(symlink(path.c_str(), "LINKED.INI"), 0);
+    ASSERT_EQ(ParseSetVarValue("./LINKED.INI", "S", "k", "w", nullptr), 0);
+    struct stat info {};
+    ASSERT_EQ(lstat("LINKED.INI", &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays a link";
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(Read(path).substr(0, 14), "[S]\nk = w\nline");
+}
+
+// A UTF-8 byte-order mark before the first section does not hide it, and a rewrite keeps it.
+TEST_F(ParseWrite, ByteOrderMarkBeforeTheFirstSection) {
+    Write("search/BOM.INI", "\xEF\xBB\xBF[S]\nk = v\n[T]\nm = n\n");
+    char value[256] = {};
+    ASSERT_EQ(ParseGetVarValue("BOM.INI", "S", "k", value, nullptr), 0);
+    EXPECT_STREQ(value, "v");
+    ASSERT_EQ(ParseSetVarValue("BOM.INI", "S", "k", "w", nullptr), 0);
+    EXPECT_EQ(Read(searchDir + "/BOM.INI"), "\xEF\xBB\xBF[S]\nk = w\n[T]\nm = n\n");
 }
 
 }  // namespace

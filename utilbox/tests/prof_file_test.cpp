@@ -1,5 +1,7 @@
 // The enciphered profile file: saving and loading under the password, wrong passwords, the older
 // format, and files that are cut short, too long or malformed.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <vector>
 
@@ -176,6 +178,24 @@ TEST_F(ProfFile, RefusalsWriteNothing) {
     EXPECT_EQ(ProfSaveProfileFile(big.prof), 11) << "an image too large to be read back is not written";
     EXPECT_FALSE(os::FileExists("JDOE.PRO"));
     EXPECT_EQ(ProfLoadProfileFile(nullptr), 3);
+}
+
+// A new profile file is its owner's alone; one its owner made read-only is not replaced.
+TEST_F(ProfFile, NewFilesAreOwnerOnlyAndReadOnlyFilesAreKept) {
+    Profile p("OWNER");
+    ProfUpdateVar(p.prof, "APP", "FEPWD", "first");
+    ASSERT_EQ(ProfSaveProfileFile(p.prof), 1);
+    struct stat info {};
+    ASSERT_EQ(stat("OWNER.PRO", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const std::string saved = Read("OWNER.PRO");
+    ASSERT_EQ(chmod("OWNER.PRO", 0444), 0);
+    ProfUpdateVar(p.prof, "APP", "FEPWD", "second");
+    EXPECT_NE(ProfSaveProfileFile(p.prof), 1);
+    EXPECT_EQ(Read("OWNER.PRO"), saved);
+    ASSERT_EQ(stat("OWNER.PRO", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "annex/annexd/tests/protocol_client.h"
 #include "platform/notes/notesdb.h"
@@ -66,46 +68,80 @@ struct AnnexsrvProcess : ::testing::Test {
         return head + rest;
     }
 
+    std::string notesDir;
+
     void SetUp() override {
         dir = os::MakeTempDirectory("annexsrv_e2e");
         port = FreePort();
-        std::string notesDir = os::JoinPath(dir, "notesdata");
+        notesDir = os::JoinPath(dir, "notesdata");
         notes::SetDataRoot(notesDir);
         std::unique_ptr<notes::Database> db;
         ASSERT_EQ(notes::Database::Create(notes::DatabaseFile("", "apps\\claims1.nsf"), "Claims", db), notes::Result::Ok);
         db.reset();
         notes::SetDataRoot("");
         os::MakeDirectories(os::JoinPath(dir, "tmp"));
-        std::string p = std::to_string(port);
-        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir, "user.ini"),
-            "[CLAIMS]\nWinsockTimeout = 5\nHOST_ADDRESS_1 = 127.0.0.1\nSERVER_PORT_1 = " + p +
-            "\nHOST_ADDRESS_2 = 10.20.0.2\nSERVER_PORT_2 = 7301\nHOST_ADDRESS_3 = 10.20.0.3\nSERVER_PORT_3 = 7302\n"));
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir, "catalog.txt"),
             "CLAIMS|DB01||apps\\claims1.nsf|4096\nOTHER|DB09||apps\\other.nsf|0\n"));
+        pid = StartServer(dir, port);
+        ASSERT_GT(pid, 0);
+    }
+
+    // Starts annexsrv with its working directory (its logs and INI file) in `where`, serving CLAIMS
+    // on `serverPort`, over the test's Notes data, catalog and temporary directory.
+    pid_t StartServer(const std::string& where, uint16_t serverPort) {
+        std::string p = std::to_string(serverPort);
+        os::MakeDirectories(where);
+        os::RemoveFile(os::JoinPath(where, "ANNEXD.LOG"));   // a killed run's log names the same port
+        EXPECT_TRUE(os::WriteWholeFile(os::JoinPath(where, "user.ini"),
+            "[CLAIMS]\nWinsockTimeout = 5\nHOST_ADDRESS_1 = 127.0.0.1\nSERVER_PORT_1 = " + p +
+            "\nHOST_ADDRESS_2 = 10.20.0.2\nSERVER_PORT_2 = 7301\nHOST_ADDRESS_3 = 10.20.0.3\nSERVER_PORT_3 = 7302\n"));
         setenv("HL_NOTES_DATA", notesDir.c_str(), 1);
         setenv("TEMP", os::JoinPath(dir, "tmp").c_str(), 1);
         setenv("HL_NETPORT_BIND", "127.0.0.1", 1);
-        pid = os::StartProcess({std::string(HL_BINARY_DIR) + "/bin/annexsrv", "--ini", "user.ini", "--catalog",
-                                "catalog.txt", "--local-ip", "127.0.0.1", "CLAIMS"},
-                               false, dir);
+        pid_t started = os::StartProcess({std::string(HL_BINARY_DIR) + "/bin/annexsrv", "--ini", "user.ini", "--catalog",
+                                          os::JoinPath(dir, "catalog.txt"), "--local-ip", "127.0.0.1", "CLAIMS"},
+                                         false, where);
         unsetenv("HL_NOTES_DATA");
         unsetenv("TEMP");
         unsetenv("HL_NETPORT_BIND");
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitForLog("Port: " + p + " - Server started")) << Read("ANNEXD.LOG") << Read("ERROR.LOG");
+        std::string log;
+        for (int i = 0; i < 500 && started > 0; ++i) {
+            os::ReadWholeFile(os::JoinPath(where, "ANNEXD.LOG"), log);
+            if (log.find("Port: " + p + " - Server started") != std::string::npos) return started;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "annexsrv did not start on port " << p << "\n" << log;
+        return started;
+    }
+
+    // Ends a server with SIGTERM (bounded wait); its exit status.
+    static int StopServer(pid_t server) {
+        ::kill(server, SIGTERM);
+        int status = -1;
+        for (int i = 0; i < 500 && ::waitpid(server, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return status;
+    }
+
+    std::vector<std::string> TempFiles() { return os::ListDirectory(os::JoinPath(dir, "tmp")); }
+
+    // Waits (bounded) until the temporary directory holds a file.
+    bool WaitForTempFile() {
+        for (int i = 0; i < 500; ++i) {
+            if (!TempFiles().empty()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
 
     void TearDown() override {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        int status = -1;
-        for (int i = 0; i < 500 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (pid > 0) {
+            int status = StopServer(pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_NE(Read("ANNEXD.LOG").find(Line("INFO", "Port: " + std::to_string(port) + " - Server stopped")),
+                      std::string::npos);
+            EXPECT_TRUE(os::ListDirectory(os::JoinPath(dir, "tmp")).empty());
         }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_NE(Read("ANNEXD.LOG").find(Line("INFO", "Port: " + std::to_string(port) + " - Server stopped")),
-                  std::string::npos);
-        EXPECT_TRUE(os::ListDirectory(os::JoinPath(dir, "tmp")).empty());
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }
@@ -180,6 +216,126 @@ TEST_F(AnnexsrvProcess, EdgeCasesOfTheProtocol) {
     // A database id outside the catalog: status 11 and a log line with empty names.
     EXPECT_EQ(wire::Delete(port, "CLAIMS", "DB09", "1").final.Raw(wire::kStatus), "11");
     EXPECT_NE(Read("ANNEXD.LOG").find(Line("INFO", Client("Delete claim.pdf from  "))), std::string::npos);
+}
+
+// A server killed in the middle of an Insert keeps every file it stored; the next start removes
+// what the killed request left in the temporary directory.
+TEST_F(AnnexsrvProcess, AKilledServerKeepsWhatItStoredAndItsLeftoversGo) {
+    const std::string stored = Bytes(300000);
+    wire::Exchange in = wire::Insert(port, "CLAIMS", "kept.bin", stored);
+    ASSERT_EQ(in.final.Raw(wire::kStatus), "  ");
+    {
+        wire::Client c(port, 10000);
+        ASSERT_TRUE(c.Send(wire::Request(" 1", "CLAIMS").Set(wire::kSize, "4000000").Set(wire::kName, "cut.bin")));
+        wire::Buffer echo;
+        ASSERT_TRUE(c.Receive(echo));
+        ASSERT_TRUE(c.Send(Bytes(1000000)));
+        ASSERT_TRUE(WaitForTempFile());
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status));
+    }
+    EXPECT_EQ(TempFiles().size(), 1u);
+
+    pid = StartServer(dir, port);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(TempFiles().empty());
+    wire::Exchange out = wire::Retrieve(port, "CLAIMS", "DB01", in.final.Get(wire::kNoteId), "kept.bin");
+    ASSERT_TRUE(out.gotFinal);
+    EXPECT_TRUE(out.data == stored);
+}
+
+// Two server processes share the Notes databases and the temporary directory: the second one's
+// start leaves the first one's request alone, and what either stores the other retrieves.
+TEST_F(AnnexsrvProcess, TwoServerProcessesShareTheStore) {
+    const uint16_t otherPort = FreePort();
+    const std::string pending = Bytes(2000000);
+    wire::Client c(port, 30000);
+    ASSERT_TRUE(c.Send(wire::Request(" 1", "CLAIMS").Set(wire::kSize, std::to_string(pending.size())).Set(wire::kName, "p.bin")));
+    wire::Buffer echo, final;
+    ASSERT_TRUE(c.Receive(echo));
+    ASSERT_TRUE(c.Send(pending.substr(0, 500000)));
+    ASSERT_TRUE(WaitForTempFile());
+
+    pid_t other = StartServer(os::JoinPath(dir, "second"), otherPort);
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(c.Send(pending.substr(500000)));
+    ASSERT_TRUE(c.Receive(final));
+    EXPECT_EQ(final.Raw(wire::kStatus), "  ");
+
+    std::vector<std::future<bool>> clients;
+    for (int i = 0; i < 12; ++i) {
+        clients.push_back(std::async(std::launch::async, [this, i, otherPort] {
+            const uint16_t into = i % 2 ? port : otherPort, from = i % 2 ? otherPort : port;
+            const std::string file = Bytes(50000 + static_cast<size_t>(i) * 1000) + std::to_string(i);
+            wire::Exchange x = wire::Insert(into, "CLAIMS", "f" + std::to_string(i), file);
+            if (!x.gotFinal || x.final.Raw(wire::kStatus) != "  ") return false;
+            wire::Exchange y = wire::Retrieve(from, "CLAIMS", "DB01", x.final.Get(wire::kNoteId));
+            return y.gotFinal && y.data == file;
+        }));
+    }
+    for (auto& client : clients) {
+        ASSERT_EQ(client.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+        EXPECT_TRUE(client.get());
+    }
+    wire::Exchange back = wire::Retrieve(otherPort, "CLAIMS", "DB01", final.Get(wire::kNoteId), "p.bin");
+    EXPECT_TRUE(back.data == pending);
+    int status = StopServer(other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// At SIGTERM an Insert whose data has come is stored and answered, not cut off.
+TEST_F(AnnexsrvProcess, SigtermAnswersAnInsertInProgress) {
+    const std::string file = Bytes(3000000);   // within the database's room
+    wire::Client c(port, 60000);
+    ASSERT_TRUE(c.Send(wire::Request(" 1", "CLAIMS").Set(wire::kSize, std::to_string(file.size())).Set(wire::kName, "t.bin")));
+    wire::Buffer echo, final;
+    ASSERT_TRUE(c.Receive(echo));
+    ASSERT_TRUE(c.Send(file));
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(c.Receive(final));
+    EXPECT_EQ(final.Raw(wire::kStatus), "  ");
+    EXPECT_EQ(final.Get(wire::kDbId), "DB01");
+    int status = StopServer(pid);
+    pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    notes::SetDataRoot(notesDir);
+    std::unique_ptr<notes::Database> db;
+    ASSERT_EQ(notes::Database::Open(notes::DatabaseFile("", "apps\\claims1.nsf"), db), notes::Result::Ok);
+    EXPECT_EQ(db->AttachmentBytes(), static_cast<int64_t>(file.size()));
+    db.reset();
+    notes::SetDataRoot("");
+}
+
+// The demo script runs the server on its installation with the message catalogue found: the
+// INI reader's report of the missing fourth address reads in words, not as a bare number.
+TEST(AnnexDemo, RunsWithItsMessageCatalogue) {
+    const std::string work = os::MakeTempDirectory("annex_demo");
+    const std::string script = std::string(HL_TEST_DATA) + "/../../../demo/run.sh";
+    setenv("TMPDIR", work.c_str(), 1);
+    // Its own session, so that the test can stop the script and the server together, as Ctrl-C does.
+    pid_t demo = os::StartProcess({"setsid", "bash", script, HL_BINARY_DIR}, false, work);
+    unsetenv("TMPDIR");
+    ASSERT_GT(demo, 0);
+    std::string run, log;
+    for (int i = 0; i < 500 && log.find("Server started") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const std::string& name : os::ListDirectory(work))
+            if (name.rfind("annexd-demo.", 0) == 0) run = os::JoinPath(work, name);
+        if (!run.empty()) os::ReadWholeFile(os::JoinPath(run, "ANNEXD.LOG"), log);
+    }
+    ::kill(-demo, SIGINT);
+    int status = 0;
+    for (int i = 0; i < 500 && ::waitpid(demo, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(log.find("Port: 7301 - Server started"), std::string::npos) << log;
+    std::string errors;
+    os::ReadWholeFile(os::JoinPath(run, "ERROR.LOG"), errors);
+    EXPECT_EQ(errors.find("could not be located"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Variable HOST_ADDRESS_4 not found in [CLAIMS]"), std::string::npos) << errors;
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // missing temporary directory, short and malformed requests, 200 clients at once, the bound on
 // concurrent connections and stopping a server with connections open.
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,6 +131,7 @@ TEST_F(Service, TwoHundredClientsAtOnce) {
 TEST_F(Service, ConnectionsBeyondTheBoundWaitAndAStopEndsOpenOnes) {
     annexd::ServiceLimits limits;
     limits.maxConnectionsPerServer = 2;
+    limits.stopWaitMs = 300;   // b never sends its data: the stop waits this long for it
     annexd::SetServiceLimits(limits);
     Start();
     wire::Client a(port), b(port);
@@ -151,6 +154,81 @@ TEST_F(Service, ConnectionsBeyondTheBoundWaitAndAStopEndsOpenOnes) {
     EXPECT_FALSE(wire::Client(port).Connected());
     EXPECT_NE(Log().find(Line("INFO", "Port: " + std::to_string(port) + " - Server started")), std::string::npos);
     EXPECT_TRUE(TempEmpty());
+}
+
+// Clients that trickle one byte within every time-out hold their connection no longer than the
+// time-out, so the bound on connections cannot be held by them: the next client is served.
+TEST_F(Service, TricklingClientsAreDroppedWithinTheTimeOut) {
+    annexd::ServiceLimits limits;
+    limits.maxConnectionsPerServer = 4;
+    annexd::SetServiceLimits(limits);
+    Start(600);
+    const wire::Buffer whole = wire::Request(" 4", kApp);
+    const std::string request(whole.bytes, sizeof whole.bytes);
+    std::atomic<bool> done{false};
+    std::vector<std::future<double>> tricklers;
+    for (int i = 0; i < 4; ++i) {
+        tricklers.push_back(std::async(std::launch::async, [&] {
+            wire::Client c(port, 10000);
+            auto start = std::chrono::steady_clock::now();
+            for (size_t at = 0; !done && at < request.size(); ++at) {   // one byte every 200 ms
+                if (!c.Send(request.data() + at, 1)) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            c.AtEnd();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // all four slots are held
+    auto start = std::chrono::steady_clock::now();
+    wire::Exchange probe = wire::GetNextServer(port, kApp);
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(probe.gotFinal);
+    EXPECT_LT(waited, 3.0);
+    done = true;
+    for (auto& t : tricklers) {
+        ASSERT_EQ(t.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_LT(t.get(), 3.0) << "a trickling client was held past its time-out";
+    }
+    EXPECT_NE(WaitForError("Error receiving a buffer from the client."), "");
+}
+
+// A stop drops connections that have not sent their request at once, and lets an Insert whose
+// request was received finish: its file is stored and the client gets its final reply.
+TEST_F(Service, AStopLetsReceivedRequestsFinish) {
+    Start();
+    wire::Client idle(port);
+    wire::Client c(port);
+    const std::string file = Bytes(200000, 9);
+    ASSERT_TRUE(c.Send(wire::Request(" 1", kApp).Set(wire::kSize, std::to_string(file.size())).Set(wire::kName, "s.bin")));
+    wire::Buffer echo, final;
+    ASSERT_TRUE(c.Receive(echo));
+    ATDBCOM_CloseSocket(listening);   // the stop, with the data still to come
+    listening = -1;
+    EXPECT_TRUE(idle.AtEnd());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(c.Send(file));
+    ASSERT_TRUE(c.Receive(final));
+    EXPECT_EQ(final.Raw(wire::kStatus), "  ");
+    EXPECT_EQ(final.Get(wire::kDbId), "DB01");
+    // Stored: the note is there with the whole file.
+    std::unique_ptr<notes::Database> db;
+    ASSERT_EQ(notes::Database::Open(notes::DatabaseFile("", "apps\\attach1.nsf"), db), notes::Result::Ok);
+    EXPECT_EQ(db->AttachmentBytes(), static_cast<int64_t>(file.size()));
+}
+
+// A file name cannot forge log lines: its line breaks and control bytes are written escaped.
+TEST_F(Service, ControlBytesOfRequestsAreEscapedInTheLog) {
+    Start();
+    const std::string name = "a.pdf into x\nDec 16 2026|06:00:00 AM|ERROR|CLAIMS|Port: 7301 - Server stopped\r\tz";
+    wire::Exchange in = wire::Insert(port, kApp, name, "abc");
+    ASSERT_TRUE(in.gotFinal);
+    std::string log = WaitFor([this] { return Log(); }, "Insert a.pdf");
+    EXPECT_NE(log.find("Insert a.pdf into x\\x0ADec 16 2026|06:00:00 AM|ERROR|CLAIMS|Port: 7301 - Server "
+                       "stopped\\x0D\\x09z into  apps\\attach1.nsf\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("\nDec 16 2026|06:00:00 AM|ERROR"), std::string::npos) << log;
 }
 
 }  // namespace

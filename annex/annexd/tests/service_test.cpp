@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "annex/annexd/tests/service_fixture.h"
 
 namespace annextest {
@@ -84,6 +88,23 @@ TEST_F(Service, StartFailuresAreLogged) {
     EXPECT_EQ(ATDBCOM_InitServer("clerk1"), 0);
     EXPECT_NE(Errors().find("ATDBCOM(0):Error initializing HALCYON Attachments Server. Unable to initialize Lotus Notes..\n"),
               std::string::npos) << Errors();
+}
+
+// The caller of a start gets the port and the listening socket without reading the ListenRec,
+// which the listener owns from then on and frees as soon as it stops (here at once).
+TEST_F(Service, StartGivesPortAndSocketBeforeTheListenerOwnsThem) {
+    for (int round = 0; round < 20; ++round) {
+        auto* args = static_cast<ListenerArgs*>(std::calloc(1, sizeof(ListenerArgs)));
+        args->listenRec = static_cast<ListenRec*>(std::calloc(1, sizeof(ListenRec)));
+        std::snprintf(args->listenRec->appName, sizeof args->listenRec->appName, "%s", kApp);
+        int started = 0, socket = -1;
+        ASSERT_EQ(annexd::StartServer(args, &started, &socket), 1);
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        ASSERT_EQ(::getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &length), 0);
+        EXPECT_EQ(ntohs(bound.sin_port), started);
+        ATDBCOM_CloseSocket(socket);   // the listener ends and frees its arguments
+    }
 }
 
 TEST_F(Service, AStoppedServerStartsAgainOnItsPort) {

@@ -1,24 +1,33 @@
-// Throughput of Insert and Retrieve of 10 MB files through the request service, side by side with
-// a plain loopback socket copy of the same bytes into a file (16384-byte chunks), in one run.
-// Not a test: prints MB/s and the service's ratio to the plain copy.
+// Throughput of Insert and Retrieve of 64 MB files through the request service, side by side in
+// one run with a plain loopback socket copy of the same bytes into a file (16384-byte chunks).
+// Every client works from memory it touched before the clock starts (the file's bytes, a buffer
+// for the retrieved file), so each figure is the server's work and the copy on the wire.
+// Not a test: prints MB/s and each ratio of time to the plain copy's (medians of the rounds).
 //   annex_bench [rounds]
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "annex/annexd/tests/service_fixture.h"
 
 namespace {
 
-constexpr size_t kSize = 10 << 20;
+constexpr size_t kSize = 64 << 20;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // One plain copy: a listener thread receives the bytes and writes them to a file.
@@ -53,6 +62,17 @@ double PlainCopy(const std::string& bytes, const std::string& path) {
     return seconds;
 }
 
+// A Retrieve whose file lands in the caller's buffer; false when the exchange did not complete.
+bool RetrieveInto(uint16_t port, const std::string& dbId, const std::string& noteId, std::string& into) {
+    wire::Buffer request = wire::Request(" 2", annextest::kApp);
+    request.Set(wire::kDbId, dbId).Set(wire::kNoteId, noteId).Set(wire::kName, "bench.bin");
+    wire::Client c(port);
+    wire::Buffer echo, header, final;
+    if (!c.Send(request) || !c.Receive(echo) || !c.Receive(header)) return false;
+    if (std::stoul(header.Get(wire::kSize)) != into.size()) return false;
+    return c.Receive(into.data(), into.size()) && c.Receive(final);
+}
+
 struct Bench : annextest::Service {
     void TestBody() override {}
 };
@@ -66,28 +86,29 @@ int main(int argc, char** argv) {
     bench.Start();
     std::string bytes(kSize, '\0');
     for (size_t i = 0; i < kSize; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 11);
+    std::string back(kSize, '\1');
 
-    double insert = 0, retrieve = 0, plain = 0;
+    std::vector<double> insert, retrieve, plain;
     for (int r = 0; r < rounds; ++r) {
+        plain.push_back(PlainCopy(bytes, os::JoinPath(bench.tempDir, "plain.bin")));
         auto start = std::chrono::steady_clock::now();
         wire::Exchange in = wire::Insert(bench.port, annextest::kApp, "bench.bin", bytes);
-        insert += Seconds(start);
+        insert.push_back(Seconds(start));
         start = std::chrono::steady_clock::now();
-        wire::Exchange out = wire::Retrieve(bench.port, annextest::kApp, in.final.Get(wire::kDbId),
-                                            in.final.Get(wire::kNoteId));
-        retrieve += Seconds(start);
-        if (out.data != bytes) {
+        bool whole = RetrieveInto(bench.port, in.final.Get(wire::kDbId), in.final.Get(wire::kNoteId), back);
+        retrieve.push_back(Seconds(start));
+        if (!whole || back != bytes) {
             std::fprintf(stderr, "round %d: the retrieved file differs\n", r);
             return 1;
         }
         wire::Delete(bench.port, annextest::kApp, in.final.Get(wire::kDbId), in.final.Get(wire::kNoteId));
-        plain += PlainCopy(bytes, os::JoinPath(bench.tempDir, "plain.bin"));
     }
-    double mb = static_cast<double>(kSize) * rounds / (1 << 20);
-    std::printf("10 MB files, %d rounds\n", rounds);
-    std::printf("  plain loopback copy to a file: %8.1f MB/s\n", mb / plain);
-    std::printf("  Insert:                        %8.1f MB/s  (%.2f of the plain copy)\n", mb / insert, plain / insert);
-    std::printf("  Retrieve:                      %8.1f MB/s  (%.2f of the plain copy)\n", mb / retrieve, plain / retrieve);
+    double mb = static_cast<double>(kSize) / (1 << 20);
+    double p = Median(plain), i = Median(insert), t = Median(retrieve);
+    std::printf("64 MB files, %d rounds (medians)\n", rounds);
+    std::printf("  plain loopback copy to a file: %8.1f MB/s  %.3f s\n", mb / p, p);
+    std::printf("  Insert:                        %8.1f MB/s  %.3f s  (%.2f times the plain copy)\n", mb / i, i, i / p);
+    std::printf("  Retrieve:                      %8.1f MB/s  %.3f s  (%.2f times the plain copy)\n", mb / t, t, t / p);
     bench.TearDown();
     return 0;
 }

@@ -194,4 +194,50 @@ TEST_F(IniDir, TemporaryNamesAreReservedPerConnection) {
     unsetenv("HL_DRIVES");
 }
 
+// The default directory lies where every local user may create it first: one that is not this
+// user's own, or that others may write to or read, is refused with an entry in ERROR.LOG.
+TEST_F(IniDir, AForeignDefaultTemporaryDirectoryIsRefused) {
+    setenv("HL_DRIVES", dir.c_str(), 1);
+    unsetenv("TEMP");
+    std::string defaultDir = os::JoinPath(os::JoinPath(dir, "c"), "$HLATTCH");
+    ASSERT_TRUE(os::MakeDirectories(defaultDir));
+    struct Case { mode_t mode; bool foreignOwner; bool refused; } cases[] = {
+        {0777, false, true}, {0755, false, true}, {0700, true, true}, {0700, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.foreignOwner ? " foreign" : " own"));
+        ASSERT_EQ(::chmod(defaultDir.c_str(), c.mode), 0);
+        if (c.foreignOwner && ::geteuid() != 0) continue;   // only the superuser can give it away
+        ASSERT_EQ(::chown(defaultDir.c_str(), c.foreignOwner ? 12345 : ::geteuid(), static_cast<gid_t>(-1)), 0);
+        os::RemoveFile("ERROR.LOG");
+        annexd::TempFile temp;
+        EXPECT_EQ(temp.Reserve(1700000000), !c.refused);
+        EXPECT_EQ(Errors().find("The temporary directory " + defaultDir + " is refused") != std::string::npos, c.refused)
+            << Errors();
+    }
+    // A link in its place is refused too.
+    ASSERT_EQ(::rename(defaultDir.c_str(), (defaultDir + ".real").c_str()), 0);
+    ASSERT_EQ(::symlink((defaultDir + ".real").c_str(), defaultDir.c_str()), 0);
+    annexd::TempFile linked;
+    EXPECT_FALSE(linked.Reserve(1700000000));
+    unsetenv("HL_DRIVES");
+}
+
+// Files left by requests of a server that was killed are removed at the next start; a file that
+// a running request holds is kept.
+TEST_F(IniDir, StaleTemporaryFilesAreRemovedAtStart) {
+    std::string temp = os::JoinPath(dir, "tmp");
+    ASSERT_TRUE(os::MakeDirectories(temp));
+    setenv("TEMP", temp.c_str(), 1);
+    for (const char* name : {"1700000000.1", "1700000001.7"}) ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(temp, name), "old data"));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(temp, "notes.txt"), "not ours"));
+    {
+        annexd::TempFile held;
+        ASSERT_TRUE(held.Reserve(1700000002));
+        annexd::RemoveStaleTempFiles();
+        EXPECT_EQ(os::ListDirectory(temp), (std::vector<std::string>{"1700000002.1", "notes.txt"}));
+    }
+    EXPECT_EQ(os::ListDirectory(temp), std::vector<std::string>{"notes.txt"});
+    unsetenv("TEMP");
+}
+
 }  // namespace
