@@ -55,5 +55,10 @@ void LKUP_DestroyFindCodeTBar();
 // Business-function hierarchy.
 void* BHWGT_GetBFTBar();
 const char* BHWGT_GetBFuncLabelStrFromInfo(void* info, void* instanceInfo);
+// GoTo database: the records of one type ('D', 'T', 'F') of an application, as a new array.
+struct GotoItem;
+int GOTO_GetRecordList(char type, const char* logicalName, DynArray** result);
+const char* GOTO_GetItemDescription(const GotoItem* item);
+const char* GOTO_GetItemCode(const GotoItem* item);
 // Desktop tool windows.
 void CMPLX_DestroyEditHead(void* head);

@@ -34,3 +34,6 @@ void LKUP_DestroyFindCodeTBar() { S_NotBuilt("LKUP_DestroyFindCodeTBar"); }
 void* BHWGT_GetBFTBar() { S_NotBuilt("BHWGT_GetBFTBar"); }
 const char* BHWGT_GetBFuncLabelStrFromInfo(void*, void*) { S_NotBuilt("BHWGT_GetBFuncLabelStrFromInfo"); }
 void CMPLX_DestroyEditHead(void*) { S_NotBuilt("CMPLX_DestroyEditHead"); }
+int GOTO_GetRecordList(char, const char*, DynArray**) { S_NotBuilt("GOTO_GetRecordList"); }
+const char* GOTO_GetItemDescription(const GotoItem*) { S_NotBuilt("GOTO_GetItemDescription"); }
+const char* GOTO_GetItemCode(const GotoItem*) { S_NotBuilt("GOTO_GetItemCode"); }

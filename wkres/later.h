@@ -30,3 +30,6 @@ void TBAPI_PromptAndSave(void* toolbar, const char* question);
 
 // The grid list-box module's resources.
 void CLBOX_TerminateModule();
+
+// Document windows: closing one that holds unsaved changes asks first; 0 when the user refused.
+int DWIN_ConfirmCloseUnsavedDoc(void* window);

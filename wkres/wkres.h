@@ -110,6 +110,7 @@ struct LogicalAppRec {
     char attachmentsWarning[2];
     CwinAttDBInfo* attDbInfo;            // the host's attachment database catalog, read on demand
     bool ownsSubSystems;                 // the record allocated subSystems (a setter may not have)
+    bool sectionRead;                    // its INI section was read (start-up, reload)
 };
 
 // An application window: the kit's window part, then the program fields.
