@@ -38,7 +38,8 @@ void S_SetMainWinTitle(DesktopRec* d, void* window) {
 // that followed it.
 HlLstElt* S_DropApp(DesktopRec* d, HlLstElt* e, bool isMain) {
     HlLstElt* next = e->next;
-    auto* app = static_cast<LogicalAppRec*>(HlLstRemoveElt(d->applications, e));
+    auto* app = static_cast<LogicalAppRec*>(e->data);
+    HlLstRemoveElt(d->applications, e);
     if (isMain && app->wfInfo) ROUTEVIEW_TerminateAppInfo(app->wfInfo);
     app->wfInfo = nullptr;
     S_FreeAppRec(app);
