@@ -26,6 +26,7 @@ protected:
     void SetUp() override {
         kit::Reset();
         CWIN_Install();
+        setenv("HL_PATH", HL_BINARY_DIR "/catalogues", 1);   // the message catalogues
         dir_ = os::MakeTempDirectory("wkres_test");
         ASSERT_FALSE(dir_.empty());
         char cwd[4096];
