@@ -180,6 +180,12 @@ int CWIN_DefNfy(void* window, int event) {
     DesktopRec* d = S_Desktop(window);
     switch (event) {
         case KEV_CREATE: return S_OnCreate(window);
+        case KEV_DESTROY:
+            // A window destroyed without closing still gives its notifiers back.
+            NFIER_Dispose(w->notifier);
+            NFIER_Dispose(w->dataNotifier);
+            w->notifier = w->dataNotifier = nullptr;
+            return WIN_DefNfy(window, event);
         case KEV_MOUSE_DOWN:
             if (d && window != d->mainWin) wkres::LaterLayer("error box", [&] { EBOX_SetSourceWin(window, 1); });
             return WIN_DefNfy(window, event);

@@ -99,7 +99,7 @@ TEST_F(LogicalApps, DesktopSectionKeys) {
     EXPECT_STREQ(CWIN_GetHelpFileExt(main_), "");   // not a word: reported, then the default
     EXPECT_STREQ(CWIN_GetGotoFileName(main_), "hl-goto.bin");
     std::string log = Read("ERROR.LOG");
-    EXPECT_NE(log.find("AutoTabbingOn"), std::string::npos);
+    EXPECT_NE(log.find("AutoTabbingOn"), std::string::npos) << log;
     EXPECT_NE(log.find("HelpFileExtension"), std::string::npos);
 }
 
