@@ -152,3 +152,14 @@ void MSW_SetWaitCursor(int on);
 int MSW_IsWaitCursor();
 void MSW_SetCapture(void* window);                 // null releases the capture
 void* MSW_GetCapture();
+
+// ---- Owner drawing ----------------------------------------------------------------------------
+// Inside a 212 notification of the drawing pass (kit::Draw, the script's "draw") these record
+// what a procedure draws into the cell or node being drawn; elsewhere they record nothing.
+// DRAW_Begin answers 1 (drawing may go on), DRAW_End closes it.
+int DRAW_Begin(void* object);
+void DRAW_End(void* object);
+void DRAW_Erase(void* object, const VOBJ_Rect* rect);
+void DRAW_FrameRect(void* object, const VOBJ_Rect* rect);
+void DRAW_Image(void* object, void* image, const VOBJ_Rect* rect);
+void DRAW_Text(void* object, const char* text);

@@ -122,13 +122,15 @@ std::string S_Value(KitObject* k) {
         return "sel=" + std::to_string(sel) + " " + kitcore::Quote(k->text);
     }
     if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
-        std::string out = std::to_string(k->rows) + "x" + std::to_string(k->cols) + " cur=" + std::to_string(k->curRow) +
-                          "," + std::to_string(k->curCol);
-        for (int r = 1; r <= k->rows; ++r) {
+        int rows = LBOX_GetNRows(o), cols = LBOX_GetNCols(o);
+        std::string out = std::to_string(rows) + "x" + std::to_string(cols) + " cur=" + std::to_string(LBOX_GetCurRow(o)) +
+                          "," + std::to_string(LBOX_GetCurCol(o));
+        for (int r = 1; r <= rows; ++r) {
             out += " [";
-            for (int c = 1; c <= k->cols; ++c) {
+            for (int c = 1; c <= cols; ++c) {
                 if (c > 1) out += '|';
-                out += LBOX_GetValue(o, r, c);
+                if (LBOX_HasText(o, r, c)) out += LBOX_GetText(o, r, c);
+                else if (LBOX_HasValue(o, r, c)) out += "#" + std::to_string(LBOX_GetCellValue(o, r, c));
             }
             out += "]";
         }

@@ -82,8 +82,8 @@ void ApplyAttr(void* object, const std::string& name, const std::string& value) 
         k->mode = S_Int(value);
     } else if ((is("rows") || is("cols")) && IsA(object, LBOX_Class())) {
         // A list box's grid is allocated whole: a size no screen could show is refused.
-        long rows = is("rows") ? std::strtol(value.c_str(), nullptr, 0) : k->rows;
-        long cols = is("cols") ? std::strtol(value.c_str(), nullptr, 0) : k->cols;
+        long rows = is("rows") ? std::strtol(value.c_str(), nullptr, 0) : LBOX_GetNRows(object);
+        long cols = is("cols") ? std::strtol(value.c_str(), nullptr, 0) : LBOX_GetNCols(object);
         if (rows >= 0 && cols >= 0 && rows <= 32767 && cols <= 32767 && rows * cols <= kMaxResourceCells)
             LBOX_SetSize(object, static_cast<int>(rows), static_cast<int>(cols));
         else
