@@ -163,3 +163,14 @@ void DRAW_Erase(void* object, const VOBJ_Rect* rect);
 void DRAW_FrameRect(void* object, const VOBJ_Rect* rect);
 void DRAW_Image(void* object, void* image, const VOBJ_Rect* rect);
 void DRAW_Text(void* object, const char* text);
+
+// ---- Drops ------------------------------------------------------------------------------------
+// The data of 133 (a drag over a drop target) and 134 (the drop): what is dragged and where. A
+// target's procedure refuses the drop with DND_Accept(target, 0) on 133.
+struct DND_Drop {
+    void* source;
+    int sourceRow, sourceCol;                      // list-box cell or 0
+    void* target;
+    int targetRow, targetCol;                      // list-box cell or 0
+};
+int DND_IsAccepted(const void* object);            // after 133: 1 unless the target refused

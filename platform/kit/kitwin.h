@@ -48,6 +48,12 @@ void* VOBJ_GetKeyList(const void* object);
 void VOBJ_SetKeyList(void* object, void* keyList);
 void* VOBJ_GetKey(const void* object);
 void VOBJ_SetKey(void* object, void* key);
+// The data of a next-field request (107): the key that asked for it and the direction. A
+// widget's default passes 107 to its window.
+struct VOBJ_AutoTab {
+    int key;
+    int backwards;                                 // 1: the previous field
+};
 // Moves the focus to the next (or previous) object after the focus inside the window that takes
 // input: enabled, shown, editable text editors, choice boxes, list boxes, tree views and
 // buttons, in tree order and round. Returns the new focus or null.
