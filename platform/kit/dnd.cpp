@@ -1,5 +1,6 @@
-// Drag sources: a drag with a type, a source and a data word, dropped on a target that accepts
-// it while handling 133 (drag over) and then gets 134 (drop); the script's "drag" and "drop".
+// Drag sources: a drag a program starts with a type, a source and a data word, dropped on a
+// target that may refuse it while handling 133 (drag over) and otherwise gets 134 (drop); the
+// script's "drop".
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
 #include "platform/kit/scriptcmd.h"
@@ -17,58 +18,53 @@ struct S_Drag {
 
 std::unique_ptr<S_Drag> g_drag;
 
+std::string S_Name(const void* object) {
+    const char* name = object && kitcore::IsLive(object) ? RES_GetName(object) : "";
+    return *name ? name : "?";
+}
+
 }  // namespace
 
 DND_Drag* DND_BeginDrag(void* source, const char* type, void* data) {
     g_drag = std::make_unique<S_Drag>();
     g_drag->type = type ? type : "";
-    g_drag->record = {g_drag->type.c_str(), source, data, nullptr, 0, 0};
-    kit::JournalLine("drag " + std::string(source ? RES_GetName(source) : "?") + " " + kitcore::Quote(g_drag->type));
+    g_drag->record = {g_drag->type.c_str(), source, data};
+    kit::JournalLine("drag " + S_Name(source) + " " + kitcore::Quote(g_drag->type));
     return &g_drag->record;
 }
 
 DND_Drag* DND_GetDrag() { return g_drag ? &g_drag->record : nullptr; }
 
-int DND_IsAccepted(const void* target) {
-    const char* accepted = target ? RES_GetAttr(target, "dropAccepted") : "";
-    return accepted && accepted[0] == '1' ? 1 : 0;
-}
-
-int DND_DropOn(void* target, int x, int y) {
-    if (!g_drag || !K(target)) return 0;
+int DND_DropOn(void* target, int row, int col) {
+    if (!g_drag || !kitcore::IsLive(target)) return 0;
     kitcore::Pin pin;
-    std::unique_ptr<S_Drag> drag = std::move(g_drag);   // the drag ends whatever happens
-    drag->record.target = target;
-    drag->record.x = x;
-    drag->record.y = y;
-    std::string name = RES_GetName(target);
-    int dropped = 0;
-    if (DND_IsDropEnabled(target)) {
-        DND_Accept(target, 0);
-        EVT_SetMousePos(target, x, y);
-        RES_NotifyData(target, KEV_DRAG_OVER, &drag->record);
-        if (kitcore::IsLive(target) && DND_IsAccepted(target)) {
-            RES_NotifyData(target, KEV_DROP, &drag->record);
-            dropped = 1;
-        }
+    // The drag stays readable (DND_GetDrag) while the target handles 133 and 134, then ends.
+    struct End {
+        ~End() { g_drag.reset(); }
+    } end;
+    std::string what = "drop " + S_Name(g_drag->record.source) + " on " + S_Name(target);
+    if (!DND_IsDropEnabled(target)) {
+        kit::JournalLine(what + " refused (not a drop target)");
+        return 0;
     }
-    kit::JournalLine("drop " + (name.empty() ? std::string("?") : name) + " " + (dropped ? "accepted" : "refused"));
-    return dropped;
+    DND_Drop drop{g_drag->record.source, 0, 0, target, row, col};
+    if (kitcore::IsA(target, LBOX_Class())) kitcore::SetLboxEventCell(target, row, col);
+    DND_Accept(target, 1);
+    RES_NotifyData(target, KEV_DRAG_OVER, &drop);
+    if (!kitcore::IsLive(target) || !DND_IsAccepted(target)) {
+        kit::JournalLine(what + " refused");
+        return 0;
+    }
+    RES_NotifyData(target, KEV_DROP, &drop);
+    kit::JournalLine(what);
+    return 1;
 }
 
 void DND_CancelDrag() { g_drag.reset(); }
 
 namespace {
 
-// "drag W.S type": a drag of that type starts from S (data: none).
-bool C_Drag(const kitcore::ScriptCall& c) {
-    KitObject* k = c.Object();
-    if (!k) return false;
-    DND_BeginDrag(k->self, c.Need(3) ? c.words[2].c_str() : "", nullptr);
-    return true;
-}
-
-// "drop W.T [x y]": the drag under way is dropped on T.
+// "drop W.T [row col]": the drag the program started is dropped on T.
 bool C_Drop(const kitcore::ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
@@ -77,8 +73,7 @@ bool C_Drop(const kitcore::ScriptCall& c) {
     return true;
 }
 
-const kitcore::ScriptCommandRegistrar kDrag("drag", &C_Drag, "drag W.S type");
-const kitcore::ScriptCommandRegistrar kDrop("drop", &C_Drop, "drop W.T [x y]");
+const kitcore::ScriptCommandRegistrar kDrop("drop", &C_Drop, "drop W.T [row col]");
 
 }  // namespace
 

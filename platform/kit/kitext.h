@@ -88,22 +88,20 @@ void VOBJ_GetEventPos(const void* object, VOBJ_Point* point);
 void* WIN_GetPartAt(void* window, const VOBJ_Point* point);
 
 // ---- Drag sources -------------------------------------------------------------------------------
-// A drag carries a type text, a source object and a data word. DND_BeginDrag starts it; the
-// script's "drop W.O" (or DND_DropOn) sends the target 133 and, when the target accepted
-// (DND_Accept(target, 1) while handling 133), 134; the drag then ends. Data of 133/134: the
-// DND_Drag record.
+// A program starts a drag (on a mouse press, say) with a type text, its source and a data word;
+// DND_GetDrag gives it to a target's procedure while 133 and 134 are handled. DND_DropOn (or the
+// script's "drop W.T [row col]") drops it: the target gets 133 with a DND_Drop record and, unless
+// it refused with DND_Accept(target, 0), 134; the drag then ends. Journaled "drop <source> on
+// <target>[ refused]".
 struct DND_Drag {
     const char* type;
     void* source;
     void* data;
-    void* target;
-    int x, y;
 };
 DND_Drag* DND_BeginDrag(void* source, const char* type, void* data);
 DND_Drag* DND_GetDrag();                           // the drag under way, null when none
-int DND_DropOn(void* target, int x, int y);        // 1 when dropped, 0 when refused
+int DND_DropOn(void* target, int row, int col);    // 1 when dropped, 0 when refused
 void DND_CancelDrag();
-int DND_IsAccepted(const void* target);
 
 // ---- Clipboard --------------------------------------------------------------------------------
 // One text clipboard shared with TED_Copy and TED_Paste; CLIP_GetText gives "" when empty.

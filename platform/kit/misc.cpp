@@ -3,6 +3,8 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 
+#include <cstring>
+
 using kitcore::K;
 
 struct PRN_Job {
@@ -151,6 +153,11 @@ int DND_IsDropEnabled(const void* object) {
 }
 
 void DND_Accept(void* object, int flag) { RES_SetAttr(object, "dropAccepted", flag ? "1" : "0"); }
+
+int DND_IsAccepted(const void* object) {
+    const char* accepted = RES_GetAttr(object, "dropAccepted");
+    return accepted && std::strcmp(accepted, "0") == 0 ? 0 : 1;
+}
 
 void MSW_SetHook(MSW_HookProc hook) { g_hook = hook; }
 
