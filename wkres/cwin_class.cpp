@@ -10,6 +10,9 @@
 
 namespace {
 
+// Kit event 174 as a window sees it: a child window became active.
+constexpr int kEvent174 = 174;
+
 const CLASS_Attr kCWinAttrs[] = {
     {"HomeFieldName", CLASS_ATTR_STRING, offsetof(CWinRec, homeFieldName)},
 };
@@ -215,7 +218,7 @@ int CWIN_DefNfy(void* window, int event) {
             wkres::LaterLayer("error box", [&] { EBOX_SetSourceWin(window, 0); });
             S_ClearFocusFieldIn(window);
             return 1;
-        case KEV_CHILD_ACTIVATED:
+        case kEvent174:
             WIN_DefNfy(window, event);
             if (d && d->lastActiveWin) d->focusField = d->lastActiveWin;
             return 1;

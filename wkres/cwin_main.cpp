@@ -84,6 +84,9 @@ void S_SaveDesktopSettings(void* mainWin) {
 
 namespace {
 
+// Kit event 174 as a window sees it: a child window became active.
+constexpr int kEvent174 = 174;
+
 int S_MainClosing(void* window) {
     wkres::LaterLayer("navigator", [&] { HLNAV_NavigatorTerminate(window); });
     S_SaveDesktopSettings(window);
@@ -184,7 +187,7 @@ int S_MainPanelNfy(void* panel, int event) {
     bool sync = false;
     if (event == KEV_CHOICE_MADE)
         sync = CWIN_GetEBoxContent(mainWin) && ARR_Count(CWIN_GetListOfNavigators(mainWin)) > 0;
-    if (event == KEV_CHILD_ACTIVATED || event == KEV_CHILD_CHANGED) sync = CWIN_IsCWin(active);
+    if (event == kEvent174 || event == KEV_CHILD_CHANGED) sync = CWIN_IsCWin(active);
     if (sync) S_SyncBFuncToolbar(active);
     return rc;
 }
