@@ -45,6 +45,13 @@ void S_ClearFocusFieldIn(void* window) {
     if (fieldWin == window || d->focusField == window) d->focusField = nullptr;
 }
 
+// A table, document or free-form window (or derived).
+bool S_IsDataWindow(const void* window) {
+    for (const char* name : {"TWin", "DWin", "FWin"})
+        if (CLASS_Rec* cls = CLASS_Find(name); cls && CLASS_IsSubclass(RES_GetClass(window), cls)) return true;
+    return false;
+}
+
 bool S_IsGroupA(int code) {
     return code == 10000 || code == 10001 || code == 10038 || (code >= 10050 && code <= 10056);
 }
@@ -220,7 +227,11 @@ int CWIN_DefNfy(void* window, int event) {
             return 1;
         case kEvent174:
             WIN_DefNfy(window, event);
-            if (d && d->lastActiveWin) d->focusField = d->lastActiveWin;
+            if (d && d->lastActiveWin) {
+                void* last = d->lastActiveWin;
+                d->focusField = last;
+                if (S_IsDataWindow(last)) wkres::LaterLayer("error box", [&] { EBOX_SetSourceWin(last, 1); });
+            }
             return 1;
         case KEV_MAIN_EXIT:
             if (S_ScriptHook(window, event)) return 1;
