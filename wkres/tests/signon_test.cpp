@@ -1,5 +1,6 @@
 // Saving a profile whose credentials changed: the confirmation window, which takes the stored
 // password in any letter case, and the profile file named by the user id in capitals.
+#include "platform/gatein/gatein.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/resformat.h"
 #include "wkres/tests/desk_fixture.h"
@@ -58,6 +59,58 @@ TEST_F(SaveProfile, WithoutTheWindowNothingIsSaved) {
     S_PromptSaveProfile(profile_, desktop_);
     EXPECT_EQ(JournalCount("\"Save Profile Window Resource Not Found\""), 1);
     EXPECT_FALSE(os::FileExists(os::JoinPath(dir_, "DEMO.PRO")));
+}
+
+}  // namespace
+
+namespace {
+
+class SignonRetry : public DeskFixture {
+protected:
+    void SetUp() override {
+        DeskFixture::SetUp();
+        setenv("HL_PATH", (dir_ + ":" + HL_BINARY_DIR "/catalogues").c_str(), 1);
+        rlx::SetUserPassword("USER2", "pw2");
+        rlx::RunHostScript("INSERT INTO user_applications VALUES ('USER2', 'WF');");
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "USER2.INI"),
+                                       "[DESKTOP]\nApplications=WF\n\n[WF]\nName=Workflow\nRLXSession=WFSESS\n"));
+        ProfUpdateVar(profile_, "DESKTOP", "USERID", "DEMO");
+        ProfUpdateVar(profile_, "DESKTOP", "PASSWORD", "wrong");
+        gatein::ClearPanelScript();
+    }
+    void TearDown() override {
+        gatein::ClearPanelScript();
+        DeskFixture::TearDown();
+    }
+};
+
+TEST_F(SignonRetry, ThreeFailedValidationsEndWithTheAlert) {
+    gatein::ScriptPanel("GATEIN_DESKTOP_1", true, {{"PASSWORD", "wrong2"}});
+    gatein::ScriptPanel("GATEIN_DESKTOP_1", true, {{"PASSWORD", "wrong3"}});
+    EXPECT_EQ(S_SignonRetry(profile_, desktop_), 0);
+    EXPECT_EQ(JournalCount("\"Terminating application: Too many unsuccessful login attempts.\""), 1);
+    EXPECT_STREQ(ProfGetErrorMsg(profile_), "Sign-on attempt failed.  Retry.");
+}
+
+TEST_F(SignonRetry, SigningOnAsAnotherUserReloadsThatUsersApplications) {
+    gatein::ScriptPanel("GATEIN_DESKTOP_1", true, {{"USERID", "USER2"}, {"PASSWORD", "pw2"}});
+    EXPECT_EQ(S_SignonRetry(profile_, desktop_), 1);
+    ASSERT_EQ(HlLstGetCount(desktop_->applications), 1);
+    EXPECT_STREQ(static_cast<LogicalAppRec*>(desktop_->applications->head->data)->logicalName, "WF");
+    EXPECT_NE(std::string(ProfGetINIFile(profile_)).find("USER2.INI"), std::string::npos);
+}
+
+TEST_F(SignonRetry, AnotherUserWithoutAnIniFileKeepsTheApplications) {
+    rlx::SetUserPassword("USER3", "pw3");
+    gatein::ScriptPanel("GATEIN_DESKTOP_1", true, {{"USERID", "USER3"}, {"PASSWORD", "pw3"}});
+    EXPECT_EQ(S_SignonRetry(profile_, desktop_), 1);   // validated with the new pair
+    EXPECT_EQ(HlLstGetCount(desktop_->applications), 2);   // FIN and WF as before
+}
+
+TEST_F(SignonRetry, CancelGivesUp) {
+    gatein::ScriptPanel("GATEIN_DESKTOP_1", false);
+    EXPECT_EQ(S_SignonRetry(profile_, desktop_), 0);
+    EXPECT_EQ(JournalCount("Too many unsuccessful"), 0);
 }
 
 }  // namespace
