@@ -66,3 +66,30 @@ TEST_F(CWinClass, AccessorsWithoutADesktopGiveTheirDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CWinClass, TheHomeFieldGetsTheFocusElseTheFirstFieldPastLabels) {
+    void* w = NewChild();
+    void* panel = PANEL_Create();
+    void* label = CLASS_NewObject(LABEL_Class());
+    void* first = CLASS_NewObject(TED_Class());
+    void* amount = CLASS_NewObject(TED_Class());
+    RES_SetName(amount, "Amount");
+    PANEL_AddObject(panel, label);
+    PANEL_AddObject(panel, first);
+    PANEL_AddObject(panel, amount);
+    RES_AddChild(w, panel);
+    RES_Init(panel);
+    WIN_Show(w);
+    CWIN_DisplayHomeAttribute(w);
+    EXPECT_EQ(VOBJ_GetFocus(), first);
+    CWIN_SetHomeFieldName(w, "Amount");
+    CWIN_DisplayHomeAttribute(w);
+    EXPECT_EQ(VOBJ_GetFocus(), amount);
+    CWIN_SetHomeFieldName(w, "Missing");
+    CWIN_DisplayHomeAttribute(w);   // a name that names nothing leaves the focus where it is
+    EXPECT_EQ(VOBJ_GetFocus(), amount);
+}
+
+}  // namespace
