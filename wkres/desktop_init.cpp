@@ -40,8 +40,6 @@ HlLstElt* S_DropApp(DesktopRec* d, HlLstElt* e) {
     HlLstElt* next = e->next;
     auto* app = static_cast<LogicalAppRec*>(e->data);
     HlLstRemoveElt(d->applications, e);
-    if (app->wfInfo) ROUTEVIEW_TerminateAppInfo(app->wfInfo);
-    app->wfInfo = nullptr;
     S_FreeAppRec(app);
     return next;
 }
