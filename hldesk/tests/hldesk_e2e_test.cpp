@@ -38,6 +38,20 @@ std::string MaskDates(const std::string& text) {
     return std::regex_replace(text, date, "<date>");
 }
 
+// The journal without the kit's echo of the script's own commands ("> ..."): what the program did.
+std::string WithoutEcho(const std::string& journal) {
+    std::string out;
+    size_t start = 0;
+    while (start < journal.size()) {
+        size_t end = journal.find('\n', start);
+        if (end == std::string::npos) end = journal.size() - 1;
+        std::string line = journal.substr(start, end - start + 1);
+        if (line.rfind("> ", 0) != 0) out += line;
+        start = end + 1;
+    }
+    return out;
+}
+
 struct RunResult {
     int status = -1;
     std::string journal, errors;
@@ -116,7 +130,7 @@ protected:
             "HL_DRIVES=" + os::JoinPath(dir_, "drives"),
         };
         run.status = RunProgram({kBin + "/hldesk"}, userDir, env, &run.errors);
-        run.journal = Read(journal);
+        run.journal = WithoutEcho(Read(journal));
         return run;
     }
 
