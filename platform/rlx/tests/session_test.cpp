@@ -122,3 +122,20 @@ TEST_F(RlxHostTest, FailureLandsInTheNearestCatchPointOfTheChain) {
     caller.Run([&](ElogRecord* rec) { SustiOpenTableView(nullptr, session, rec); });
     EXPECT_STREQ(caller.rec.text, "invalid or closed listing view");
 }
+
+// A program that knows only the logical application opens its session by that name, and an
+// accepted new password becomes the profile's server password.
+TEST_F(RlxHostTest, SessionOpensByApplicationNameAndKeepsTheNewPassword) {
+    QUORSESSION session = nullptr;
+    ASSERT_EQ(RlxOpenQUORSession(rlx_, &session, "FIN", nullptr), 0) << ProfileValue("ZEPH_ERROR", "ErrorMsg");
+    RlxCloseQUORSession(rlx_, &session, nullptr);
+    EXPECT_NE(RlxOpenQUORSession(rlx_, &session, "NOSUCHAPP", nullptr), 0);
+
+    SetServerCredentials("ALICE", "secret1", "secret2");
+    ASSERT_EQ(RlxOpenQUORSession(rlx_, &session, "FIN", nullptr), 0);
+    EXPECT_EQ(ProfileValue("FINSRV", "SERVERPWD"), "secret2");
+    EXPECT_EQ(ProfileValue("FINSRV", "SERVERNPWD"), "");
+    RlxCloseQUORSession(rlx_, &session, nullptr);
+    EXPECT_EQ(RlxOpenQUORSession(rlx_, &session, "FINSESS", nullptr), 0);   // the next sign-on uses it
+    RlxCloseQUORSession(rlx_, &session, nullptr);
+}
