@@ -41,6 +41,9 @@ INSERT INTO host_tables(table_name, kind, description, ff_program) VALUES
   ('HELP', 'H', 'Screen help', ''), ('ULMO', 'H', 'Message explanations', ''),
   ('NOTE', 'F', 'Vendor notes', 'NOTEPROG'), ('EMP', 'T', 'Employee assignments', '');
 UPDATE host_tables SET screen_lines = 10 WHERE table_name IN ('VEND', 'VENDLIST', 'EMP');
+-- Rows are read and stored by the key typed into the header.
+UPDATE host_tables SET key_fields = 'VEND_NUM' WHERE table_name = 'VEND';
+UPDATE host_tables SET key_fields = 'EMP_NUM' WHERE table_name = 'EMP';
 INSERT INTO table_fields VALUES
   ('VEND', 'VEND_NUM', 'H', 1, 10), ('VEND', 'VEND_NAME', 'H', 2, 30), ('VEND', 'STATE', 'H', 3, 2),
   ('VEND', 'ITEM', 'L', 1, 12), ('VEND', 'DESCR', 'L', 2, 30), ('VEND', 'PRICE', 'L', 3, 10),
@@ -71,6 +74,19 @@ INSERT INTO help_texts VALUES
   ('ULMO', 'V0003', 1, 'A vendor number is required before the table can be read.'),
   ('ULMO', 'D0011', 1, 'There is no further document of this type.');
 INSERT INTO free_form_texts VALUES ('NOTE', 'V100', 1, 'Preferred supplier for paper.'), ('NOTE', 'V100', 2, 'Net 30 days.');
+
+-- A transaction-listing module: vendor transactions, listed by type and system id (the key) and
+-- selected by vendor and state.
+INSERT INTO host_tables(table_name, kind, description) VALUES ('VTRN', 'T', 'Vendor transactions');
+INSERT INTO table_fields VALUES ('VTRN', 'XKM_TRANS_TYPE', 'L', 1, 4), ('VTRN', 'XKM_TRANS_SYSTEM_ID', 'L', 2, 12),
+  ('VTRN', 'VEND_NUM', 'L', 3, 10), ('VTRN', 'STATE', 'L', 4, 2);
+INSERT INTO table_rows VALUES
+  ('VTRN', 1, '', 'XKM_TRANS_TYPE', 'VEND'), ('VTRN', 1, '', 'XKM_TRANS_SYSTEM_ID', '000000000001'),
+  ('VTRN', 1, '', 'VEND_NUM', 'V100'), ('VTRN', 1, '', 'STATE', 'CA'),
+  ('VTRN', 2, '', 'XKM_TRANS_TYPE', 'VEND'), ('VTRN', 2, '', 'XKM_TRANS_SYSTEM_ID', '000000000002'),
+  ('VTRN', 2, '', 'VEND_NUM', 'V200'), ('VTRN', 2, '', 'STATE', 'NY'),
+  ('VTRN', 3, '', 'XKM_TRANS_TYPE', 'PAYM'), ('VTRN', 3, '', 'XKM_TRANS_SYSTEM_ID', '000000000003'),
+  ('VTRN', 3, '', 'VEND_NUM', 'V100'), ('VTRN', 3, '', 'STATE', 'CA');
 
 -- Documents: invoices with a header and detail lines, and the requests of the document window.
 INSERT INTO document_components VALUES ('INV', 'DOCH', 1), ('INV', 'DOCD', 2), ('BT', 'BATH', 1);

@@ -102,7 +102,7 @@ protected:
     std::vector<std::string> journal_;
 };
 
-TEST_F(DemoEndToEndTest, DISABLED_DemoSignsOnConnectsFinAndStoresOnlyTheSelectedLine) {
+TEST_F(DemoEndToEndTest, DemoSignsOnConnectsFinAndStoresOnlyTheSelectedLine) {
     // Three wrong passwords end the first run without a sign-on and without a lock.
     std::vector<std::string> report;
     EXPECT_EQ(Run(SignOn("DEMO", "wrong1") + SignOn("DEMO", "wrong2") + SignOn("DEMO", "wrong3"), {"FIN"}, &report), 2);
