@@ -150,6 +150,19 @@ TEST_F(DemoEndToEndTest, EveryDemoAccountSignsOnWithItsProfileAndConnectsFin) {
     }
 }
 
+TEST_F(DemoEndToEndTest, PersonnelConnectsThroughItsFrontEnd) {
+    std::string frontEnd = "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"bad9\"\n"
+                           "press GATEIN_SECTION_SIGNON.OK\n"
+                           "type GATEIN_RESIGNON.PASSWORD \"demo1234\"\npress GATEIN_RESIGNON.OK\n";
+    std::vector<std::string> report;
+    EXPECT_EQ(Run(SignOn("DEMO", "demo1234") + "press GATEIN_SECTION_SIGNON.OK\n" + frontEnd, {"HR"}, &report), 0);
+    EXPECT_EQ(report, (std::vector<std::string>{"signed on DEMO", "front-end logon status 8", "front-end logon status 0",
+                                                "Personnel connected successfully."}));
+    ExpectNoSecretInJournal({"demo1234", "bad9"});
+    // CLERK has no grant for the personnel application.
+    EXPECT_NE(Run(SignOn("CLERK", "clerk123"), {"HR"}, &report), 0);
+}
+
 TEST_F(DemoEndToEndTest, AConnectionNobodyAnswersUsesTheStoredProfileButNeverResendsARefusedPassword) {
     // Signed on, with no panel answered: the host session's panel takes the server pair the
     // profile holds, so FIN connects.

@@ -65,6 +65,29 @@ bool OpenSession(_ProfileRec* profile, RLXHANDLE handle, QUORSESSION* session, c
     }
 }
 
+// The front-end phase: the front end is asked whether it knows the user; if not, the
+// application's front-end pair is collected and logged on (status 0), else re-asked.
+bool FrontEndLogon(_ProfileRec* profile, QUORSESSION session, const std::string& app, const std::string& name) {
+    FETIHANDLE fe = nullptr;
+    if (FetiOpenFrontendInterface(&fe, session, nullptr) != 0) return false;
+    int status = -1;
+    FetiSetRequest(fe, "01", nullptr);
+    FetiExecute(fe, &status, nullptr);
+    for (int attempt = 0; status != 0 && attempt < 3; ++attempt) {
+        bool asked = attempt == 0 ? GATEIN_SectionSignon(profile, app.c_str(), 0, name.c_str(), 0, 1, 0, 0) != 0
+                                  : GATEIN_ReSignon(profile, app.c_str(), name.c_str(), "Incorrect password. Please re-enter.") != 0;
+        if (!asked) break;
+        FetiSetRequest(fe, "02", nullptr);
+        FetiSetUserid(fe, ProfileValue(profile, app, "FEUID").c_str(), nullptr);
+        FetiSetPassword(fe, ProfileValue(profile, app, "FEPWD").c_str(), nullptr);
+        FetiExecute(fe, &status, nullptr);
+        Report("front-end logon status " + std::to_string(status));
+    }
+    FetiSetLoginStatus(fe, status == 0 ? "Y" : "N", nullptr);
+    FetiCloseFrontendInterface(&fe);
+    return status == 0;
+}
+
 bool Connect(_ProfileRec* profile, RLXHANDLE handle, const std::string& app, QUORSESSION* session) {
     std::string rlxSession = IniValue(profile, app, "RLXSession");
     std::string name = IniValue(profile, app, "Name");
@@ -86,9 +109,14 @@ bool Connect(_ProfileRec* profile, RLXHANDLE handle, const std::string& app, QUO
         Report("Server sign on failed.");
         return false;
     }
-    if (IniValue(profile, app, "FrontendSecEnabled") == "Y" || IniValue(profile, app, "FrontendSecEnabled") == "y") {
-        Report("front-end sign-on is not part of this program");
-        return false;
+    std::string frontend = IniValue(profile, app, "FrontendSecEnabled");
+    if (frontend == "Y" || frontend == "y") {
+        if (!FrontEndLogon(profile, *session, app, name)) {
+            Report("Front-end sign-on failed.");
+            return false;
+        }
+        Report(name + " connected successfully.");
+        return true;
     }
     if (IniValue(profile, app, "TrustedServerAuthentication") == "Y") {
         Report("Connection failed! VKT currently requires FrontEnd Security to be enabled.");
