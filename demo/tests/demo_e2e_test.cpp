@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,7 +44,11 @@ protected:
         db_ = os::JoinPath(dir_, "host.db");
         rows_ = Rows();
     }
-    void TearDown() override { rlx::CloseHostDb(); }
+    void TearDown() override {
+        rlx::CloseHostDb();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
 
     // Runs the program with the script; its exit status, report lines and kit journal.
     int Run(const std::string& script, const std::vector<std::string>& args, std::vector<std::string>* report = nullptr) {

@@ -1,6 +1,7 @@
 // The desktop sign-on of GATEIN: the start-up form that asks the desktop panel and loads the
 // user's profile file, the form that fills a temporary profile with every application's
 // credentials, and the run-time INI file.
+#include <filesystem>
 #include <mutex>
 
 #include "platform/gatein/credentials.h"
@@ -118,17 +119,31 @@ int S_StartUpSignon(_ProfileRec* profile, const char* title) {
 }
 
 // A run-time file named by a bare "$" name is built from the user's INI file in a private folder.
+// The process's private folder of run-time files, removed when the process ends.
+class RunTimeFolder {
+public:
+    ~RunTimeFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    std::string Path() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (path_.empty()) path_ = os::MakeTempDirectory("gatein-runtime");
+        return path_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::string path_;
+};
+
 bool S_BuildRunTimeIni(_ProfileRec* profile, const std::string& runTimeName, const std::string& userIni) {
-    static std::mutex mutex;
-    static std::string folder;
+    static RunTimeFolder folder;
     std::string bytes;
     if (!os::ReadWholeFile(userIni, bytes)) return false;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (folder.empty()) folder = os::MakeTempDirectory("gatein-runtime");
-        if (folder.empty()) return false;
-    }
-    std::string path = os::JoinPath(folder, runTimeName);
+    std::string directory = folder.Path();
+    if (directory.empty()) return false;
+    std::string path = os::JoinPath(directory, runTimeName);
     if (!os::WriteWholeFile(path, bytes)) return false;
     return ProfSetINIFile(profile, path.c_str()) == PROF_DONE;
 }
