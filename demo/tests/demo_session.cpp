@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/frl/frl.h"
 #include "platform/gatein/gatein.h"
+#include "platform/os/os.h"
 #include "platform/kit/kit.h"
 #include "platform/rlx/rlx.h"
 #include "platform/routeview/routeview.h"
@@ -240,9 +242,15 @@ int main(int argc, char** argv) {
     if (!g_report) return 1;
     std::string app = argc > 2 ? argv[2] : "FIN";
     std::string table = argc > 3 ? argv[3] : "";
-    // 2. The error-frame root and the kit's error handling.
+    // 2. The error-frame root and the kit's error handling, the auto-update library's environment,
+    //    and the diagnostic files of an earlier run removed.
     ERR_Master();
     ERR_Init();
+    if (char** environment = FRL_ReadEnvVars()) {
+        ParseSetEnvVars(environment);
+        FRL_FreeEnvArray(environment);
+    }
+    for (const char* file : {"zi.vez", "oit.dbg", "error.log"}) os::RemoveFile(file);
     // 3. HL_PATH, the libraries, the sign-on library's resources, a profile and the sign-on.
     const char* path = std::getenv("HL_PATH");
     if (!path || ParseIsStrSpaces(path)) {
