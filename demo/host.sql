@@ -30,6 +30,8 @@ INSERT INTO host_messages VALUES
   ('SIGN04', 'USER ID IS LOCKED - CONTACT SECURITY'), ('SIGN05', 'NOT AUTHORIZED FOR THIS APPLICATION'),
   ('SIGN08', 'NEW PASSWORD NOT ACCEPTED'),
   ('V0001', 'VENDOR ADDED'), ('V0002', 'VENDOR CHANGED'), ('V0003', 'ENTER A VENDOR NUMBER'),
+  ('V0004', 'STATE NOT KNOWN'), ('V0005', 'ENTER AN ITEM'),
+  ('D0013', 'ENTER A VENDOR NUMBER'), ('D0014', 'VENDOR NOT KNOWN'), ('D0015', 'ACCOUNT NOT KNOWN'),
   ('D0001', 'DOCUMENT SAVED'), ('D0002', 'DOCUMENT APPROVED'), ('D0003', 'DOCUMENT DELETED'),
   ('D0004', 'DOCUMENT ON HOLD'), ('D0005', 'DOCUMENT QUEUED'), ('D0006', 'DOCUMENT SCHEDULED'),
   ('D0007', 'APPROVAL REMOVED'), ('D0008', 'DOCUMENT RESTORED'), ('D0009', 'OVERRIDE APPLIED'),
@@ -67,6 +69,12 @@ INSERT INTO table_actions VALUES
   ('VEND', 1045, 72, 'VENDLIST', 0), ('VENDLIST', 1001, 0, NULL, 0), ('VENDLIST', 1008, 110, NULL, 0),
   ('EMP', 1001, 0, NULL, 0), ('EMP', 1011, 0, NULL, 1);
 INSERT INTO table_action_messages VALUES ('VEND', 1011, 1, 'V0002'), ('VEND', 1014, 1, 'V0002');
+-- Conditional messages: reading VEND without a vendor number, storing with an unknown state or a
+-- stored line without an item is refused with a message.
+INSERT INTO table_action_checks VALUES
+  ('VEND', 1001, 1, 'VEND_NUM', 'H', 'B', '', 'V0003'),
+  ('VEND', 1011, 1, 'STATE', 'H', 'U', 'STATE', 'V0004'), ('VEND', 1011, 2, 'ITEM', 'L', 'B', '', 'V0005'),
+  ('VEND', 1014, 1, 'STATE', 'H', 'U', 'STATE', 'V0004'), ('VEND', 1014, 2, 'ITEM', 'L', 'B', '', 'V0005');
 INSERT INTO help_texts VALUES
   ('HELP', 'VEND', 1, 'Vendor maintenance: enter a vendor number and press Enter.'),
   ('HELP', 'VEND', 2, 'Change the lines and choose Store to keep them.'),
@@ -115,6 +123,7 @@ INSERT INTO document_values VALUES
   ('|||INV|AP|00000002|', 'DOCH', 0, 'VEND_NUM', 'V200'), ('|||INV|AP|00000002|', 'DOCH', 0, 'TOTAL', '129.00'),
   ('|||INV|AP|00000002|', 'DOCD', 1, 'LINE_AMT', '129.00'), ('|||INV|AP|00000002|', 'DOCD', 1, 'DESCR', 'Office chair'),
   ('|||INV|AP|00000003|', 'DOCH', 0, 'VEND_NUM', 'V100'), ('|||INV|AP|00000003|', 'DOCD', 1, 'LINE_AMT', '9.00'),
+  ('|||INV|AP|00000003|', 'DOCD', 1, 'ACCOUNT', '9999'),
   ('BT|AP|000001||||', 'BATH', 0, 'BATCH_DATE', '20261214'), ('BT|AP|000001||||', 'BATH', 0, 'DOC_COUNT', '1'),
   ('BT|AP|000001|INV|AP|00000004|', 'DOCH', 0, 'VEND_NUM', 'V200'),
   ('BT|AP|000001|INV|AP|00000004|', 'DOCH', 0, 'TOTAL', '45.00'),
@@ -129,6 +138,12 @@ INSERT INTO document_requests VALUES
   (52, 'status', 'SCHED', 'R', 'D0006'), (53, 'none', NULL, NULL, NULL), (55, 'status', 'SAVED', 'W', 'D0007'),
   (57, 'status', 'SAVED', 'W', 'D0008'), (58, 'none', NULL, NULL, NULL), (59, 'store', 'SAVED', 'W', 'D0001'),
   (60, 'next', NULL, NULL, 'D0011'), (61, 'previous', NULL, NULL, 'D0011');
+-- Conditional messages of the invoice's store (59) and approval (32): a blank or unknown vendor is
+-- refused on the document, an unknown account on its line (invoice 3's line has account 9999).
+INSERT INTO document_request_checks VALUES
+  (59, 1, 'INV', 'DOCH', 'VEND_NUM', 'C', 'B', '', 'D0013'), (59, 2, 'INV', 'DOCH', 'VEND_NUM', 'C', 'U', 'VENDOR', 'D0014'),
+  (59, 3, 'INV', 'DOCD', 'ACCOUNT', 'L', 'U', 'ACCOUNT', 'D0015'),
+  (32, 1, 'INV', 'DOCH', 'VEND_NUM', 'C', 'B', '', 'D0013'), (32, 2, 'INV', 'DOCD', 'ACCOUNT', 'L', 'U', 'ACCOUNT', 'D0015');
 
 -- The suspense file: one entry per stored invoice.
 INSERT INTO suspense_map VALUES

@@ -250,6 +250,7 @@ TEST_F(RlxDtiTest, LinesAreInsertedCopiedFilledAndNumbered) {
     ASSERT_EQ(DtiSetLineData(before, "      7.25STAPLES             EXTRA", nullptr), 0);
     EXPECT_EQ(Field(before, "AMOUNT"), "      7.25");
     EXPECT_EQ(Field(before, "DESCR"), "STAPLES");
+    ASSERT_EQ(DtiSetField(start, "AMOUNT", "1.00", nullptr), 0);   // the host wants an amount on every line
     ASSERT_EQ(DtiSetLineStatus(start, 'T'), 0);
     EXPECT_EQ(DtiGetLineStatus(start), 'T');
     EXPECT_NE(DtiSetLineStatus(start, 'X'), 0);
@@ -340,4 +341,36 @@ TEST_F(RlxDtiTest, StoresKeepTheDocumentListingInStep) {
     }
     EXPECT_EQ(found, 1);
     SustiFreeTableView(&view, nullptr);
+}
+
+// A request whose checks fail is refused: the messages sit on the line or the document they are
+// about, and nothing is stored.
+TEST_F(RlxDtiTest, RequestChecksLeaveMessagesOnLinesAndDocument) {
+    DTIDOC doc = Open(first_);
+    DTICOMP head = nullptr, lines = nullptr;
+    ASSERT_EQ(DtiGetComponent(doc, &head, "DOCH", nullptr), 0);
+    ASSERT_EQ(DtiGetComponent(doc, &lines, "DOCD", nullptr), 0);
+    ASSERT_EQ(DtiSetField(head, "VENDOR", "V999", nullptr), 0);
+    DTILINE second = nullptr;
+    ASSERT_EQ(DtiGetNthLine(lines, &second, 1, nullptr), 0);
+    ASSERT_EQ(DtiSetField(second, "AMOUNT", "  ", nullptr), 0);
+    ASSERT_EQ(DtiExecuteAction(doc, nullptr, 'A', 57, session_, nullptr), 0);
+    EXPECT_EQ(DtiGetEZStatus(doc), 2);
+    ASSERT_EQ(DtiGetNumMessages(doc), 1);
+    char code[RLX_MESSAGE_CODE_SIZE], text[RLX_MESSAGE_TEXT_SIZE];
+    DtiGetNthMessageCode(doc, 0, code);
+    EXPECT_STREQ(code, "D0010");
+    ASSERT_EQ(DtiGetNumMessages(second), 1);
+    DtiGetNthMessageText(second, 0, text);
+    EXPECT_STREQ(text, "AMOUNT REQUIRED");
+    DTILINE first = nullptr;
+    DtiGetNthLine(lines, &first, 0, nullptr);
+    EXPECT_EQ(DtiGetNumMessages(first), 0);
+    EXPECT_EQ(DtiGetDocumentChangeStatus(doc), 'C');   // still to be stored
+    DtiCloseDocument(&doc, nullptr);
+
+    doc = Open(first_);
+    DtiGetComponent(doc, &head, "DOCH", nullptr);
+    EXPECT_EQ(Field(head, "VENDOR"), "V100");   // nothing was stored
+    DtiCloseDocument(&doc, nullptr);
 }

@@ -550,3 +550,36 @@ TEST_F(RlxFamilyTest, FreeFormHeaderByNumberAndFromTableData) {
     EXPECT_STREQ(buffer, "K2");
     FftiTerminateInstance(&view);
 }
+
+// The calls added for the desktop refuse null handles and buffers through their failure values.
+TEST_F(RlxFamilyTest, NewCallsRefuseNullHandlesAndBuffers) {
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    int length = 0;
+    EXPECT_NE(GtiInitTableView(nullptr, 4, "ITEM", nullptr), 0);
+    EXPECT_EQ(GtiGetNumFields(nullptr), 0);
+    EXPECT_EQ(GtiGetNthFieldName(nullptr, 0, nullptr), nullptr);
+    EXPECT_NE(GtiGetNthField(nullptr, 0, buffer, nullptr), 0);
+    EXPECT_EQ(GtiExtractTableData(nullptr, nullptr), nullptr);
+    EXPECT_NE(GtiPopulateTableData(nullptr, "A=B\n", nullptr), 0);
+    EXPECT_EQ(DtiCreateDocHandle(nullptr, nullptr), nullptr);
+    EXPECT_EQ(DtiCreateNewBatchDocument(nullptr, session_, nullptr), nullptr);
+    EXPECT_NE(DtiCopyDocument(nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_NE(DtiExecute(nullptr, nullptr), 0);
+    EXPECT_NE(DtiInsertAfterLine(nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_NE(DtiCopyLine(nullptr, nullptr, nullptr), 0);
+    EXPECT_NE(DtiGetDOCDLineNum(nullptr, buffer), 0);
+    EXPECT_EQ(DtiGetNthLineFieldName(nullptr, 0, nullptr), nullptr);
+    EXPECT_NE(DtiSetLineData(nullptr, "x", nullptr), 0);
+    EXPECT_NE(FftiSetNthHeaderDataField(nullptr, 1, "x", nullptr), 0);
+    EXPECT_NE(FftiPopulateFFormData(nullptr, "", nullptr), 0);
+    EXPECT_EQ(SustiGetSaveFlags(nullptr), 0);
+    EXPECT_NE(StiSetNumKeysInMap(nullptr, 1), 0);
+    EXPECT_EQ(StiGetNthFieldName(nullptr, 0, nullptr), nullptr);
+    EXPECT_NE(StiGetSendRecvTranKeyFormatStr(nullptr, buffer, nullptr), 0);
+    EXPECT_NE(StiGetMapSendRecvTranKeyLen(nullptr, &length, nullptr), 0);
+    EXPECT_NE(StiGetRecordField(nullptr, "X", buffer, nullptr), 0);
+    STIVIEW view = StiCreateTableViewSub1(session_, "TRNS", 0, nullptr, nullptr);
+    EXPECT_NE(StiGetMapSendRecvTranSelLen(view, nullptr, nullptr), 0);
+    EXPECT_NE(StiGetSendRecvTranSelFormatStr(view, nullptr, nullptr), 0);
+    StiFreeTableView(&view, nullptr);
+}

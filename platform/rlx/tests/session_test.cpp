@@ -1,6 +1,9 @@
 // Sessions: sign-on answers in [ZEPH_ERROR], password changes, locking, closing and the
 // record protocol on a closed session.
+#include "platform/os/os.h"
+#include "platform/rlx/internal.h"
 #include "platform/rlx/tests/host_fixture.h"
+#include "utilbox/parse.h"
 
 TEST_F(RlxHostTest, SessionOpenAnswersZephErrorCodes) {
     rlx::RunHostScript("UPDATE users SET expired = 1 WHERE user_id = 'BOB';"
@@ -137,5 +140,24 @@ TEST_F(RlxHostTest, SessionOpensByApplicationNameAndKeepsTheNewPassword) {
     EXPECT_EQ(ProfileValue("FINSRV", "SERVERNPWD"), "");
     RlxCloseQUORSession(rlx_, &session, nullptr);
     EXPECT_EQ(RlxOpenQUORSession(rlx_, &session, "FINSESS", nullptr), 0);   // the next sign-on uses it
+    RlxCloseQUORSession(rlx_, &session, nullptr);
+}
+
+// The emulator reads the user's INI file as UTILBOX does: names exactly, values through the parse
+// rules (quotes, comments), so a section spelt in other letters is not the session's.
+TEST_F(RlxHostTest, IniFileIsReadAsUtilboxReadsIt) {
+    std::string ini = std::string(ProfGetINIFile(profile_));
+    ASSERT_TRUE(os::WriteWholeFile(ini, "; sessions\n[FINSESS]\nCommunicationSession = \"FINCOMM\"\n\n"
+                                        "[FINCOMM]\n;INISection=NOPE\nINISection=FINSRV   \n[finsess]\nCommunicationSession=X\n"));
+    char value[256];
+    for (const char* section : {"FINSESS", "finsess", "FINCOMM"}) {
+        const char* variable = std::string(section) == "FINCOMM" ? "INISection" : "CommunicationSession";
+        ParseGetVarValue(ini.c_str(), section, variable, value, nullptr);
+        EXPECT_EQ(rlx::IniValue(ini, section, variable), value) << section;
+    }
+    EXPECT_EQ(rlx::ServerSectionOf(profile_, "FINSESS"), "FINSRV");
+    EXPECT_EQ(rlx::IniValue(ini, "FinSess", "CommunicationSession"), "");
+    QUORSESSION session = nullptr;
+    EXPECT_EQ(RlxOpenQUORSession(rlx_, &session, "FINSESS", nullptr), 0);
     RlxCloseQUORSession(rlx_, &session, nullptr);
 }
