@@ -36,7 +36,8 @@ const char* S_AnswerName(int answer) {
 bool S_Offers(int kind, int answer) {
     switch (kind) {
         case ALRTW_QUESTION: return answer == ALRTW_YES || answer == ALRTW_NO;
-        case ALRTW_CAUTION: return answer == ALRTW_OK || answer == ALRTW_CANCEL;
+        case ALRTW_CAUTION:
+        case ALRTW_WARNING: return answer == ALRTW_OK || answer == ALRTW_CANCEL;
         case ALRTW_ASK: return answer == ALRTW_YES || answer == ALRTW_NO || answer == ALRTW_CANCEL;
         default: return answer == ALRTW_OK;
     }

@@ -79,6 +79,8 @@ void BUT_Press(void* button) {
     KitObject* k = K(button);
     if (!k || k->destroyed) return;
     int kind = S_Kind(k);
+    // A protected check or radio button keeps its state and reports no press.
+    if ((kind == BUT_KIND_RADIO || kind == BUT_KIND_CHECK) && !k->editable) return;
     if (kind == BUT_KIND_RADIO)
         BUT_SetChecked(button, 1);
     else if (kind == BUT_KIND_CHECK)

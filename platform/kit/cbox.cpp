@@ -120,7 +120,6 @@ void CBOX_SelectCur(void* cbox) {
     if (!k || !item) return;
     k->itemSel = k->itemCursor;
     k->text = item->text;
-    RES_Notify(cbox, KEV_CHOICE_MADE);
 }
 
 void CBOX_Unselect(void* cbox) {

@@ -77,7 +77,7 @@ struct KitObject {
     bool modalStyle = false;
     bool modalRunning = false;
     bool modalEnded = false;
-    int modalValue = 0;
+    intptr_t modalValue = 0;
     bool closeAccepted = false;
     bool closing = false;
     bool dying = false;                // RES_Destroy under way

@@ -20,9 +20,11 @@ void EVT_DiscardInput();
 void EVT_Beep();                                   // journaled
 // Waits ms on the kit's clock (timers that fall due meanwhile fire).
 void EVT_Wait(long ms);
-// One-shot timer: proc(argument) after ms. Returns its id (for EVT_StopTimer).
+// One-shot timer: proc(argument) after ms. Returns its id (for EVT_StopTimerId).
 int EVT_StartTimer(void (*proc)(void* argument), void* argument, long ms);
-void EVT_StopTimer(int id);
+// Cancels every pending one-shot timer started with that argument.
+void EVT_StopTimer(void* argument);
+void EVT_StopTimerId(int id);
 // The kit's clock in milliseconds since the kit started.
 int64_t EVT_GetTime();
 
@@ -70,7 +72,7 @@ enum { ALRTW_NO = 1, ALRTW_YES = 2, ALRTW_CANCEL = 3, ALRTW_OK = 4 };
 enum { ALRTW_INFO = 1, ALRTW_QUESTION = 2, ALRTW_CAUTION = 3, ALRTW_ASK = 4, ALRTW_WARNING = 5 };
 struct ALRTW_Alert;
 ALRTW_Alert* ALRTW_DefInfoAlrtW(const char* text);     // OK
-ALRTW_Alert* ALRTW_DefWarningAlrtW(const char* text);  // OK
+ALRTW_Alert* ALRTW_DefWarningAlrtW(const char* text);  // OK/Cancel, default OK
 ALRTW_Alert* ALRTW_DefQuestionAlrtW(const char* text); // Yes/No, default Yes
 ALRTW_Alert* ALRTW_DefCautionAlrtW(const char* text);  // OK/Cancel, default OK
 ALRTW_Alert* ALRTW_DefAskAlrtW(const char* text);      // Yes/No/Cancel, default Yes

@@ -110,9 +110,10 @@ void WIN_GetFrameRect(const void* window, VOBJ_Rect* rect);
 void WIN_SetOrigin(void* window, int left, int top);
 void WIN_SetModalStyle(void* window, int flag);
 // Runs the window modally (initialised and shown when it is not yet) until WIN_EndModal;
-// returns the value given there. Posted events and the interaction script run meanwhile.
-int WIN_RunModal(void* window);
-void WIN_EndModal(void* window, int value);
+// returns the value given there (pointer-sized: a record may be the result). Posted events and
+// the interaction script run meanwhile.
+intptr_t WIN_RunModal(void* window);
+void WIN_EndModal(void* window, intptr_t value);
 // Queues an event for the object; the event loop delivers it.
 void WIN_PostNfy(void* object, int event);
 void WIN_PostNfyData(void* object, int event, void* data);
@@ -210,7 +211,7 @@ intptr_t CBOX_GetCurData(const void* cbox);
 void CBOX_SetCurData(void* cbox, intptr_t data);
 int CBOX_HasSel(const void* cbox);
 int CBOX_GetSelIndex(const void* cbox);           // -1 without a selection
-void CBOX_SelectCur(void* cbox);                  // sends 172
+void CBOX_SelectCur(void* cbox);                  // no event: the user's choice (the script's pick) sends 172
 void CBOX_Unselect(void* cbox);
 void CBOX_ClearSel(void* cbox);
 int CBOX_GetKind(const void* cbox);

@@ -5,6 +5,7 @@
 #include "platform/kit/resformat.h"
 #include "platform/os/os.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -298,6 +299,8 @@ bool S_LoadLibraryFile(const std::string& path, kitres::Library& library) {
 }
 
 std::string S_FindLibrary(const char* file) {
+    // As named first (a bare name is looked for in the working directory), then along the path.
+    if (os::FileExists(file)) return file;
     std::vector<std::string> path = os::SearchPath("HL_PATH");
     path.push_back(os::LibraryDirectory());
     return os::FindFile(file, path);
@@ -460,9 +463,58 @@ void* MENU_Load(const char* module, const char* name) {
 
 void* MENU_CreateFromRes(const char* module, const char* name) { return MENU_Load(module, name); }
 
+namespace {
+
+void S_SetAttr(kitres::Node& node, const std::string& name, const std::string& text) {
+    for (auto& [attrName, value] : node.attrs)
+        if (kitcore::EqualNoCase(attrName, name)) {
+            if (value.AsText() == text) return;   // unchanged: symbols and lists keep their kind
+            // A number stays a number when the new text is one.
+            char* end = nullptr;
+            long long n = std::strtoll(text.c_str(), &end, 10);
+            if (value.kind == kitres::Value::Number && !text.empty() && end && !*end) {
+                value.number = n;
+            } else {
+                value = kitres::Value{};
+                value.text = text;
+            }
+            return;
+        }
+    kitres::Value value;
+    value.text = text;
+    node.attrs.emplace_back(name, value);
+}
+
+// Writes what a program changed on a kept instance back into its node: the title or text, and
+// the attributes set with RES_SetAttr that the node declares; children by name, recursively.
+void S_WriteBack(kitres::Node& node, KitObject* k) {
+    if (!k || k->destroyed) return;
+    for (const char* textAttr : {"title", "text", "label"})
+        if (node.Attr(textAttr)) S_SetAttr(node, textAttr, k->text);
+    if (CLASS_IsSubclass(k->cls, WIN_Class()) && !node.Attr("title") && !k->text.empty()) S_SetAttr(node, "title", k->text);
+    for (const auto& [name, text] : k->attrs)
+        if (node.Attr(name) && !kitcore::EqualNoCase(name, "title") && !kitcore::EqualNoCase(name, "text") &&
+            !kitcore::EqualNoCase(name, "label"))
+            S_SetAttr(node, name, text);
+    for (kitres::Node& child : node.children) {
+        if (child.name.empty()) continue;
+        for (KitObject* c : k->children)
+            if (kitcore::EqualNoCase(c->name, child.name)) {
+                S_WriteBack(child, c);
+                break;
+            }
+    }
+}
+
+}  // namespace
+
 int RES_SaveModule(const char* module, const char* file) {
     S_Module* m = S_FindModule(module);
     if (!m || !file) return 0;
+    for (kitres::Node& node : m->library.resources) {
+        auto kept = m->kept.find(S_Lower(node.name));
+        if (kept != m->kept.end() && kitcore::IsLive(kept->second)) S_WriteBack(node, kitcore::K(kept->second));
+    }
     return os::WriteWholeFile(file, kitres::WriteLibrary(m->library)) ? 1 : 0;
 }
 

@@ -83,7 +83,10 @@ int STR_NEqual(const char* a, const char* b, int n) {
     return n <= 0 || std::strncmp(a ? a : "", b ? b : "", static_cast<size_t>(n)) == 0;
 }
 
-int STR_Compare(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : ""); }
+int STR_Compare(const char* a, const char* b) {
+    int d = std::strcmp(a ? a : "", b ? b : "");
+    return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
 
 int STR_CompareNoCase(const char* a, const char* b) {
     a = a ? a : "";
@@ -104,7 +107,13 @@ int STR_NCompareNoCase(const char* a, const char* b) {
     return 0;
 }
 
-int STR_Index(const char* text, int character) {
+int STR_Index(const char* text, const char* part) {
+    if (!text || !part) return -1;
+    const char* hit = std::strstr(text, part);
+    return hit ? static_cast<int>(hit - text) : -1;
+}
+
+int STR_IndexChar(const char* text, int character) {
     if (!text) return -1;
     const char* hit = std::strchr(text, character);
     return hit && character ? static_cast<int>(hit - text) : -1;

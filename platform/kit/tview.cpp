@@ -43,10 +43,10 @@ bool S_Contains(const TVIEW_Node* node, const TVIEW_Node* target) {
     return false;
 }
 
-// Sends 227 for each node of the subtree, children first, with the node as data.
-void S_NotifyDeleted(void* tview, TVIEW_Node* node) {
-    for (auto& child : node->children) S_NotifyDeleted(tview, child.get());
-    RES_NotifyData(tview, KEV_NODE_DELETED, node);
+// The nodes of a subtree, children before their parent.
+void S_CollectSubtree(TVIEW_Node* node, std::vector<TVIEW_Node*>& out) {
+    for (auto& child : node->children) S_CollectSubtree(child.get(), out);
+    out.push_back(node);
 }
 
 }  // namespace
@@ -84,11 +84,22 @@ void TVIEW_DeleteNode(void* tview, TVIEW_Node* node) {
     KitObject* k = K(tview);
     TVIEW_Node* root = S_Root(tview);
     if (!k || !node || node == root || !node->parent || !S_Contains(root, node)) return;
-    S_NotifyDeleted(tview, node);
+    kitcore::Pin pin;
     if (k->focusNode && S_Contains(node, k->focusNode)) k->focusNode = nullptr;
+    // The subtree leaves the tree first and is freed after its notices (227 per node, children
+    // first, the node as data): a procedure that deletes other nodes meanwhile changes the tree,
+    // never the nodes being walked; a node inside the leaving subtree is deleted only once.
     auto& siblings = node->parent->children;
-    siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [&](const auto& n) { return n.get() == node; }),
-                   siblings.end());
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& n) { return n.get() == node; });
+    std::unique_ptr<TVIEW_Node> owned = std::move(*it);
+    siblings.erase(it);
+    owned->parent = nullptr;
+    std::vector<TVIEW_Node*> order;
+    S_CollectSubtree(owned.get(), order);
+    for (TVIEW_Node* n : order) {
+        if (!kitcore::IsLive(tview)) break;
+        RES_NotifyData(tview, KEV_NODE_DELETED, n);
+    }
 }
 
 TVIEW_Node* TVIEW_GetRelative(const void* tview, const TVIEW_Node* node, int relation, int n) {

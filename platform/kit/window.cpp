@@ -371,7 +371,7 @@ void WIN_SetModalStyle(void* window, int flag) {
     if (KitObject* k = K(window)) k->modalStyle = flag != 0;
 }
 
-int WIN_RunModal(void* window) {
+intptr_t WIN_RunModal(void* window) {
     kitcore::Pin pin;
     KitObject* k = S_Window(window);
     if (!k) return 0;
@@ -401,13 +401,13 @@ int WIN_RunModal(void* window) {
             k->modalValue = 0;
         }
     }
-    int value = k->modalValue;
+    intptr_t value = k->modalValue;
     k->modalRunning = false;
     kit::JournalLine("modal " + name + " -> " + std::to_string(value));
     return value;
 }
 
-void WIN_EndModal(void* window, int value) {
+void WIN_EndModal(void* window, intptr_t value) {
     KitObject* k = K(window);
     if (!k) return;
     k->modalValue = value;
