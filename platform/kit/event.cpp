@@ -200,6 +200,8 @@ const char* EVT_GetText() {
     return text;
 }
 
+int EVT_GetKeySym() { return g_current.key; }
+
 int EVT_KeyToChar(int key) { return key == KEY_CODE_CHAR ? g_current.character : 0; }
 
 void EVT_SetCurrent(int key, int character, unsigned modifiers, int button, int doubleClick) {

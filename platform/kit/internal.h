@@ -100,10 +100,6 @@ struct KitObject {
     int kind = 0;
     int mode = 0;
 
-    // Tree views.
-    std::unique_ptr<TVIEW_Node> root;
-    int selMode = 0;
-    TVIEW_Node* focusNode = nullptr;
 
     // Menus.
     std::vector<KitMenuItem> menuItems;
@@ -125,6 +121,11 @@ struct KitObject {
     void* keyListWord = nullptr;       // next-field key list and key of the object
     void* keyWord = nullptr;
     CLR_RGB rgb{0, 0, 0};
+
+    // Flags and caret (any visual object).
+    unsigned flags = 0;
+    unsigned appliedFlags = 0;
+    bool caretShown = false;
 };
 
 namespace kitcore {
@@ -205,6 +206,11 @@ void RestoreKitClasses();
 void ForgetKey(void* key);
 void ResetScriptHandlers();
 void SetLboxEventCell(void* lbox, int row, int col);
+void SetTviewHit(void* tview, TVIEW_Node* node);
+// The handler WIN_AddNfyHandler installed for the object's name and the event in a window that
+// holds it; null when none.
+NfyProc FindWindowHandler(void* object, int event);
+void ForgetWindowHandlers(KitObject* k);
 
 }  // namespace kitcore
 

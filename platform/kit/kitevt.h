@@ -38,6 +38,8 @@ int EVT_GetButton();                               // 1 left, 3 right
 int EVT_IsDoubleClick();
 const char* EVT_GetText();                         // text typed with the event
 int EVT_KeyToChar(int key);
+// The key symbol of the current event: its code, for EVT_KeyToChar.
+int EVT_GetKeySym();
 // Sets the current event (for the script and tests).
 void EVT_SetCurrent(int key, int character, unsigned modifiers, int button, int doubleClick);
 
@@ -78,6 +80,21 @@ ALRTW_Alert* ALRTW_DefCautionAlrtW(const char* text);  // OK/Cancel, default OK
 ALRTW_Alert* ALRTW_DefAskAlrtW(const char* text);      // Yes/No/Cancel, default Yes
 ALRTW_Alert* ALRTW_CreateAlrtW(int kind, const char* text);
 void ALRTW_SetDefault(ALRTW_Alert* alert, int answer);
+// A custom alert's specification: up to three buttons, each an answer code with its label (a null
+// or empty label: no such button), the default answer and the caller's two words (kept). The
+// alert then offers exactly those answers; the journal shows the labels.
+struct ALRTW_Spec {
+    int one;                                       // 1
+    intptr_t callerWords[2];
+    int answers[3];
+    const char* labels[3];
+    int defaultAnswer;
+    int reserved[2];
+    int last;                                      // 1
+};
+void ALRTW_SetSpec(ALRTW_Alert* alert, const ALRTW_Spec* spec);
+// Where the alert shows (kept).
+void ALRTW_SetOrigin(ALRTW_Alert* alert, int x, int y);
 // Shows the alert modally with the text (null: the alert's own) and returns 1 No, 2 Yes,
 // 3 Cancel or 4 OK: the next scripted answer, else the default. Journaled either way.
 int ALRTW_Process(ALRTW_Alert* alert, const char* text);

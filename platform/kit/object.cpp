@@ -239,6 +239,7 @@ int RES_NotifyData(void* object, int event, void* data) {
         }
     } restore{part, previous};
     NfyProc proc = k->proc ? k->proc : CLASS_GetDefNfy(k->cls);
+    if (NfyProc handler = kitcore::FindWindowHandler(object, event)) proc = handler;
     return proc(object, event);
 }
 

@@ -518,6 +518,86 @@ int RES_SaveModule(const char* module, const char* file) {
     return os::WriteWholeFile(file, kitres::WriteLibrary(m->library)) ? 1 : 0;
 }
 
+// ---- Walks over the loaded resources, copies ----------------------------------------------------
+
+namespace {
+
+// The module and the top-level resource an object was made from, and the names from that
+// resource down to the object.
+bool S_Origin(const void* object, S_Module** module, std::vector<std::string>* path) {
+    KitObject* k = kitcore::K(object);
+    if (!kitcore::IsLive(object)) return false;
+    std::vector<std::string> names;
+    KitObject* top = k;
+    for (; top; top = top->parent) {
+        names.insert(names.begin(), top->name);
+        if (!top->module.empty() && (!top->parent || top->parent->module != top->module)) break;
+    }
+    if (!top || top->module.empty()) return false;
+    *module = S_FindModule(top->module.c_str());
+    *path = names;
+    return *module != nullptr;
+}
+
+void* S_Walk(const void* after, CLASS_Rec* cls) {
+    S_Module* afterModule = nullptr;
+    std::vector<std::string> afterPath;
+    bool started = after == nullptr;
+    if (after && (!S_Origin(after, &afterModule, &afterPath) || afterPath.size() != 1)) return nullptr;
+    for (auto& m : g_modules)
+        for (const kitres::Node& node : m->library.resources) {
+            if (!started) {
+                started = m.get() == afterModule && kitcore::EqualNoCase(node.name, afterPath.front());
+                continue;
+            }
+            if (cls && !RES_Exists(m->name.c_str(), node.name.c_str(), cls)) continue;
+            if (void* object = RES_Get(m->name.c_str(), node.name.c_str())) return object;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+void* RES_First() { return S_Walk(nullptr, nullptr); }
+void* RES_Next(const void* object) { return object ? S_Walk(object, nullptr) : nullptr; }
+void* RES_FirstOfClass(CLASS_Rec* cls) { return cls ? S_Walk(nullptr, cls) : nullptr; }
+void* RES_NextOfClass(const void* object, CLASS_Rec* cls) { return object && cls ? S_Walk(object, cls) : nullptr; }
+
+void* RES_Instantiate(const void* object, int /*flag*/) {
+    S_Module* m = nullptr;
+    std::vector<std::string> path;
+    if (!S_Origin(object, &m, &path)) return nullptr;
+    const kitres::Node* node = S_FindNode(m, path.front().c_str());
+    for (size_t i = 1; node && i < path.size(); ++i) {
+        const kitres::Node* next = nullptr;
+        for (const kitres::Node& child : node->children)
+            if (!child.name.empty() && kitcore::EqualNoCase(child.name, path[i])) next = &child;
+        node = next;
+    }
+    if (!node) return nullptr;
+    if (path.size() == 1) return S_Instantiate(*node, m->name, 0);
+    // An object inside a resource: made with its subtree, outside any window.
+    CLASS_Rec* cls = CLASS_Find(node->kind.c_str());
+    if (!cls) return nullptr;
+    void* copy = kitcore::NewObject(cls, 0);
+    KitObject* k = kitcore::K(copy);
+    k->name = node->name;
+    k->module = m->name;
+    S_ApplyNodeAttrs(copy, *node);
+    if (!S_BuildChildren(copy, *node, m->name)) {
+        RES_Destroy(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+void* RES_LoadKept(const char* module, const char* name) { return RES_Load(module, name); }
+
+char* RES_LoadListString(const char* module, const char* list, int n) {
+    const char* text = RES_GetListString(module, list, n);
+    return text ? STR_Dup(text, -1) : nullptr;
+}
+
 namespace kitcore {
 
 void ResetResources() {

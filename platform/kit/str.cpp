@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,22 @@ int STR_ScanFlags(const char* text, unsigned long* flags) {
     unsigned long v = std::strtoul(text, &end, 0);
     if (end == text || errno == ERANGE) return 0;
     if (flags) *flags = v;
+    return 1;
+}
+
+int STR_ScanValue(const char* text, double* value) {
+    if (!text) return 0;
+    while (*text == ' ' || *text == '\t') ++text;
+    if (!*text) return 0;
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || !std::isfinite(v)) return 0;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end) return 0;
+    // Only decimal forms: no hexadecimal numbers, infinities or NaNs.
+    for (const char* c = text; c < end; ++c)
+        if (*c == 'x' || *c == 'X' || *c == 'n' || *c == 'N' || *c == 'i' || *c == 'I') return 0;
+    if (value) *value = v;
     return 1;
 }
 

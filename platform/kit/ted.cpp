@@ -46,6 +46,17 @@ int TED_DefNfy(void* ted, int event) {
     return VOBJ_DefNfy(ted, event);
 }
 
+void* TED_GetScratch() {
+    // Made once and kept out of every window; kit::Reset destroys it with the other objects.
+    static void* scratch = nullptr;
+    if (!kitcore::IsLive(scratch)) {
+        scratch = CLASS_NewObject(TED_Class());
+        RES_SetName(scratch, "scratch");
+        VOBJ_Hide(scratch);
+    }
+    return scratch;
+}
+
 const char* TED_GetText(const void* ted) {
     KitObject* k = K(ted);
     return k ? k->text.c_str() : "";
