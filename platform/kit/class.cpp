@@ -1,6 +1,7 @@
 // Classes: the registry of class records by name, default procedures, derivation, and the kit's
 // own classes (registered on first use).
 #include "platform/kit/internal.h"
+#include "platform/kit/later.h"
 
 #include <map>
 
@@ -136,6 +137,7 @@ void S_RegisterKitClasses() {
                              IMG_Class,   PICT_Class,    MENU_Class,     MBAR_Class,  KEY_Class,
                              CLR_Class,   STRL_Class,  KEYD_Class,    IBUT_Class,     NBOOK_PageClass};
     for (auto accessor : all) accessor();
+    kitcore::RegisterLaterClasses();
 }
 
 }  // namespace
@@ -158,6 +160,7 @@ void RestoreKitClasses() {
         {IBUT_Class, IBUT_DefNfy},    {NBOOK_PageClass, PANEL_DefNfy},
     };
     for (const Entry& e : entries) e.cls()->defNfy = e.proc;
+    RestoreLaterClasses();
 }
 
 }  // namespace kitcore

@@ -64,6 +64,10 @@ struct KitObject {
     void* fg = nullptr;
     void* bg = nullptr;
     int fontSize = FONT_DEFAULT_SIZE;
+    void* font = nullptr;              // VOBJ_SetFont, VOBJ_SetPattern, VOBJ_SetPointer
+    void* pattern = nullptr;
+    void* pointer = nullptr;
+    int stockPointer = 0;
     std::string text;                  // editor text, button or label text, window title, picture
 
     // Windows.

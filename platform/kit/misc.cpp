@@ -70,9 +70,10 @@ void* CLR_GetStock(int n) {
 void* PAT_GetByIndex(int n) {
     void*& pattern = g_stockPatterns[n];
     if (!pattern) {
-        pattern = CLASS_NewObject(RES_Class());
+        pattern = CLASS_NewObject(PAT_Class());
         K(pattern)->kept = true;
         K(pattern)->name = "Pattern" + std::to_string(n);
+        RES_SetAttr(pattern, "index", std::to_string(n).c_str());
     }
     return pattern;
 }

@@ -2,6 +2,7 @@
 // type, choose, answer and advance the clock, the answers that alerts and popups take, window
 // dumps, and the reset that tests start from.
 #include "platform/kit/internal.h"
+#include "platform/kit/later.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/os/os.h"
@@ -115,6 +116,7 @@ TVIEW_Node* S_FindNode(TVIEW_Node* node, const std::string& text) {
 }
 
 std::string S_Value(KitObject* k) {
+    if (std::string later = kitcore::LaterValue(k->self); !later.empty()) return later;
     void* o = k->self;
     if (CLASS_IsSubclass(k->cls, CBUT_Class())) return std::string(k->checked ? "on" : "off") + " " + kitcore::Quote(k->text);
     if (CLASS_IsSubclass(k->cls, CBOX_Class())) {
@@ -408,6 +410,7 @@ void Reset() {
     kitcore::ResetScript();
     kitcore::RestoreKitClasses();
     kitcore::ResetScriptHandlers();
+    kitcore::ResetLater();
     kitcore::FocusObject() = nullptr;
     kitcore::ActiveWindow() = nullptr;
     kitcore::TopWindows().clear();

@@ -191,3 +191,8 @@ int TED_Find(void* ted, const char* text) {
 }
 
 int TED_MeasureText(const void* ted, const char* text) { return VOBJ_TextWidth(ted, text); }
+
+// The clipboard that TED_Copy and TED_Paste use, for programs too.
+void CLIP_PutText(const char* text) { g_clipboard = text ? text : ""; }
+
+const char* CLIP_GetText() { return g_clipboard.c_str(); }

@@ -2,6 +2,7 @@
 // and refusal, the top-level window list, window panels and modal runs.
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/later.h"
 
 #include <algorithm>
 
@@ -385,7 +386,7 @@ intptr_t WIN_RunModal(void* window) {
     std::string name = k->name;
     int guard = 0;
     while (!k->modalEnded && ++guard < 100000) {
-        if (kitcore::DeliverOneQueued()) continue;
+        if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()) continue;
         if (kitcore::ScriptHasCommand()) {
             std::string line = kitcore::ScriptTakeCommand();
             kitcore::Guarded("modal", [&] { kitcore::RunScriptCommand(line, nullptr); });
