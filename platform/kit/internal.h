@@ -50,7 +50,7 @@ struct KitObject {
     std::vector<KitObject*> children;
     NfyProc proc = nullptr;
     std::map<std::string, std::string> attrs;   // resource attributes kept as text
-    std::unique_ptr<FamilyState> family;        // the state of the object's widget family
+    std::vector<std::unique_ptr<FamilyState>> families;   // the state records of its families
 
     bool initialized = false;          // event 0 sent
     bool destroyed = false;            // event 1 sent; memory freed later

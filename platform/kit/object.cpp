@@ -100,7 +100,7 @@ void RaiseWrongClass(const char* call, CLASS_Rec* cls) {
     Raise(ERR_CODE_CLASS, std::string(call) + ": object is not a " + (cls && cls->name ? cls->name : "?"));
 }
 
-std::unique_ptr<FamilyState>& FamilySlot(KitObject* k) { return k->family; }
+std::vector<std::unique_ptr<FamilyState>>& FamilySlots(KitObject* k) { return k->families; }
 
 bool IsA(const void* object, CLASS_Rec* cls) {
     KitObject* k = K(object);

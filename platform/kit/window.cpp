@@ -457,7 +457,7 @@ NfyProc FindWindowHandler(void* object, int event) {
     KitObject* k = K(object);
     for (KitObject* up = k ? k->parent : nullptr; up; up = up->parent) {
         if (!CLASS_IsSubclass(up->cls, WIN_Class())) continue;
-        auto* s = dynamic_cast<WinState*>(up->family.get());
+        auto* s = kitcore::Existing<WinState>(up);
         if (!s) continue;
         for (const WinState::Handler& h : s->handlers)
             if (h.event == event && EqualNoCase(h.object, k->name)) return h.proc;
@@ -466,7 +466,7 @@ NfyProc FindWindowHandler(void* object, int event) {
 }
 
 void ForgetWindowHandlers(KitObject* k) {
-    if (auto* s = dynamic_cast<WinState*>(k->family.get()); s && !s->handlers.empty()) {
+    if (auto* s = kitcore::Existing<WinState>(k); s && !s->handlers.empty()) {
         s->handlers.clear();
         --g_handlerCount;
     }
