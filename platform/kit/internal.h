@@ -87,12 +87,6 @@ struct KitObject {
     bool dying = false;                // RES_Destroy under way
     KitObject* activeChild = nullptr;  // window panels
 
-    // Text editors.
-    int maxChars = 0;
-    int cursor = 0;
-    int selStart = 0;
-    int selEnd = 0;
-
     // Buttons.
     bool checked = false;
     bool isDefault = false;

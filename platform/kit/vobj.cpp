@@ -71,7 +71,7 @@ void ApplyAttr(void* object, const std::string& name, const std::string& value) 
     } else if (is("default")) {
         k->isDefault = S_Int(value) != 0;
     } else if (is("maxchars")) {
-        k->maxChars = std::max(0, S_Int(value));
+        if (IsA(object, TED_Class())) TED_SetMaxChars(object, std::max(0, S_Int(value)));
     } else if (is("font")) {
         k->fontSize = std::max(1, S_Int(value));
     } else if (is("resize")) {
