@@ -125,6 +125,9 @@ struct CLR_RGB {
 void* CLR_New(int red, int green, int blue);
 void CLR_GetRGB(const void* colour, CLR_RGB* rgb);
 void CLR_SetRGB(void* colour, const CLR_RGB* rgb);
+// Three shades of a colour for striped and bevelled drawing: lighter (halfway to white), a little
+// darker (7/8) and darker (3/4).
+void CLR_DeriveShades(const void* colour, CLR_RGB shades[3]);
 // Stock colours and patterns, kept by the kit (never released by callers).
 void* CLR_GetStock(int n);
 void* CLR_GetBlue();

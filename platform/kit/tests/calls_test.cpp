@@ -188,6 +188,14 @@ TEST_F(KitCalls, ChoiceBoxListFieldLabelsNotebooksAndKeys) {
     EXPECT_EQ(NBOOK_GetTabOrient(book), 3);
     RES_Destroy(book);
 
+    void* grey = CLR_New(200, 100, 0);
+    CLR_RGB shades[3];
+    CLR_DeriveShades(grey, shades);
+    EXPECT_EQ(shades[0].red, 227);
+    EXPECT_EQ(shades[1].green, 87);
+    EXPECT_EQ(shades[2].red, 150);
+    RES_Release(grey);
+
     EVT_SetCurrent(KEY_CODE_CHAR, 'e', EVT_MOD_CTRL, 0, 0);
     EXPECT_EQ(EVT_KeyToChar(EVT_GetKeySym()), 'e');
     EXPECT_EQ(TED_MeasureText(TED_GetScratch(), "abc"), TED_MeasureText(TED_GetScratch(), "xyz"));
