@@ -165,9 +165,10 @@ TEST(KitScenario, ScriptDrivesAProgramBuiltFromAPanelccLibrary) {
                                                  "tick at 1000"}));
     // The window: created, activated, the scripted events, then closing, exit and destroy.
     std::vector<int> mainEvents = EventsOf("Main");
-    EXPECT_EQ(mainEvents, (std::vector<int>{0, 117, 118, 117, 194, 119, 195, 171, 193, 1}));
+    EXPECT_EQ(mainEvents, (std::vector<int>{0, 117, 114, 116, 118, 117, 114, 194, 119, 195, 171, 193, 1}));
     EXPECT_EQ(EventsOf("Delete"), (std::vector<int>{0, 150, 1}));
-    EXPECT_EQ(EventsOf("Name"), (std::vector<int>{0, 114, 115, 1}));   // the dialog's field took the focus
+    // Typing "Alice": focus (114, 116), a key and a character per letter, then the change (210).
+    EXPECT_EQ(EventsOf("Name"), (std::vector<int>{0, 114, 116, 106, 108, 106, 108, 106, 108, 106, 108, 106, 108, 210, 115, 1}));
     EXPECT_EQ(EventsOf("OK"), (std::vector<int>{0, 150, 1}));
     // The client slot is filled from the create event's procedure to the destroy event's.
     for (const Seen& s : g_seen)
@@ -175,17 +176,30 @@ TEST(KitScenario, ScriptDrivesAProgramBuiltFromAPanelccLibrary) {
 
     std::vector<std::string> expected = {
         "open Main \"Accounts\"",
+        "> type Main.Name \"Alice\"",
+        "> press Main.Delete",
+        "> answer no",
         "alert question \"Delete Alice?\" -> no",
+        "> press Main.Details",
         "open Ask \"Details\"",
+        "> type Ask.Reason \"audit\"",
+        "> press Ask.OK",
         "modal Ask -> 4",
         "close Ask \"Details\"",
+        "> choose Main 101",
+        "> choose Main 102",
         "error no enabled menu item 102 in Main",
+        "> press Main.Missing",
         "error no object Main.Missing for: press Main.Missing",
+        "> advance 999",
+        "> advance 1",
+        "> dump Main",
         "dump Main \"Accounts\"",
         "  Main.Body Panel \"\"",
         "  Main.Body.Name TextEdit \"Alice\"",
         "  Main.Body.Delete Button \"Delete\"",
         "  Main.Body.Details Button \"Details...\"",
+        "> close Main",
         "close Main \"Accounts\"",
         "main loop ended: no more input",
     };
