@@ -67,9 +67,9 @@ void ApplyAttr(void* object, const std::string& name, const std::string& value) 
     } else if (is("readonly")) {
         k->editable = S_Int(value) == 0;
     } else if (is("checked")) {
-        k->checked = S_Int(value) != 0;
+        if (IsA(object, BUT_ClassB())) SetButtonChecked(object, S_Int(value) != 0);
     } else if (is("default")) {
-        k->isDefault = S_Int(value) != 0;
+        if (IsA(object, BUT_ClassB())) SetButtonDefault(object, S_Int(value) != 0);
     } else if (is("maxchars")) {
         if (IsA(object, TED_Class())) TED_SetMaxChars(object, std::max(0, S_Int(value)));
     } else if (is("font")) {
