@@ -20,8 +20,9 @@ namespace {
 
 // A reply larger than this is refused instead of being allocated.
 constexpr uint32_t kMaxMessage = 64u << 20;
-// A file receive ends in failure after this many requests without a last block.
-constexpr uint64_t kMaxReceiveRequests = 1u << 20;
+// A file receive ends in failure after this many requests without a last block (4 GB in
+// blocks of 16384 bytes), so a host that never sends the last block cannot fill the disk.
+constexpr uint64_t kMaxReceiveRequests = 1u << 18;
 
 struct FileCloser {
     void operator()(FILE* f) const {

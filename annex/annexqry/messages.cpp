@@ -22,8 +22,10 @@ std::string Trim(std::string text) {
 
 std::string MessageText(const ElogRecord* rec, int code, const std::string& literal) {
     if (!rec || !IsCatalogued(code)) return literal;
+    // Error records keep 9 characters of a module name; the catalogue is named by the whole name.
+    const char* module = std::strncmp(rec->module, kSubModule, 9) == 0 ? kSubModule : rec->module;
     char line[256] = "";
-    if (ElogRetrieveMsg(code, line, rec->module) != 0) return literal;
+    if (ElogRetrieveMsg(code, line, module) != 0) return literal;
     char text[256];
     ElogFormat(text, sizeof text, Trim(line).c_str(), {literal});
     std::string result = Trim(text);

@@ -228,13 +228,14 @@ std::string Session::Download(std::string_view request) {
     if (block == 0 || block > annexwire::kMaxBlock) block = annexwire::kMaxBlock;
     const std::string& bytes = *download_;
     uint64_t n = std::min<uint64_t>(block, bytes.size() - downloadAt_);
-    bool first = downloadAt_ == 0;
     Reply reply;
     annexwire::Unpack(request, reply.t);
     reply.data.assign(bytes, downloadAt_, n);
     downloadAt_ += n;
     bool last = downloadAt_ >= bytes.size();
-    annexwire::SetText(reply.t.continuation, sizeof reply.t.continuation, last ? "99" : first ? "01" : "02");
+    // Requests carry back the continuation of the reply before, so only "01" from the client
+    // starts a file anew and every block before the last is answered "02".
+    annexwire::SetText(reply.t.continuation, sizeof reply.t.continuation, last ? "99" : "02");
     annexwire::SetText(reply.t.fileSize, sizeof reply.t.fileSize, Digits("%012llu", bytes.size()));
     annexwire::SetText(reply.t.blockSize, sizeof reply.t.blockSize, Digits("%06llu", n));
     annexwire::SetText(reply.t.returnCode, sizeof reply.t.returnCode, "0000");

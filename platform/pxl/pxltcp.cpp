@@ -4,6 +4,7 @@
 // 127.0.0.1), "AttachmentsPort" (required) and "TimeoutSeconds" (default 120).
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -21,10 +22,20 @@ struct Connection {
     std::vector<char> message;
 };
 
-std::string S_Setting(const char* ini, const char* section, const char* name, const char* fallback) {
+struct Settings {
+    std::string host = "127.0.0.1";
+    std::string port;
+    int timeout = 120;
+};
+
+int S_Assign(char* cursor, char* name, void* user) {
+    auto* settings = static_cast<Settings*>(user);
     char value[256] = "";
-    if (ini && section && ParseGetVarValue(ini, section, name, value, nullptr) == 0 && value[0]) return value;
-    return fallback;
+    ParseGetCompleteValue(cursor, value);
+    if (std::strcmp(name, "AttachmentsHost") == 0 && value[0]) settings->host = value;
+    else if (std::strcmp(name, "AttachmentsPort") == 0) settings->port = value;
+    else if (std::strcmp(name, "TimeoutSeconds") == 0 && std::atoi(value) > 0) settings->timeout = std::atoi(value);
+    return 0;
 }
 
 int S_Fail(ElogRecord* rec, int code, const std::string& text) {
@@ -41,9 +52,11 @@ __attribute__((visibility("default"))) int PxlInitialize(uintptr_t* context, _Pr
     ElogEnter(&rec, err, __FILE__, "PxlInitialize", "PXLTCP", "connecting to the attachments host");
     if (!context) return S_Fail(&rec, 1, "no module context");
     const char* ini = profile ? ProfGetINIFile(profile) : nullptr;
-    std::string host = S_Setting(ini, iniSection, "AttachmentsHost", "127.0.0.1");
-    std::string port = S_Setting(ini, iniSection, "AttachmentsPort", "");
-    int timeout = std::atoi(S_Setting(ini, iniSection, "TimeoutSeconds", "120").c_str());
+    Settings settings;
+    if (ini && iniSection) ParseAssignVariables(ini, iniSection, &settings, S_Assign, &rec);
+    const std::string& host = settings.host;
+    const std::string& port = settings.port;
+    int timeout = settings.timeout;
     if (port.empty()) return S_Fail(&rec, 2, "AttachmentsPort not set in the INI section");
     int fd = pxl::Connect(host, port, timeout > 0 ? timeout : 120);
     if (fd < 0) return S_Fail(&rec, 3, "cannot connect to the attachments host " + host + " port " + port);

@@ -97,7 +97,7 @@ TEST_F(Interface, CredentialsFollowTheProfileFallbacks) {
         ProfCreateProfile(&profile);
         ProfSetUserId(profile, "alice");
         ProfSetPassword(profile, "secret");
-        for (const auto& [name, value] : c.vars) ProfSetVarValue(profile, "APP", name, value);
+        for (const auto& [name, value] : c.vars) ProfAddVar(profile, "APP", name, value);
         AnnexQryInitTran(&handle, profile, "APP", &top);
         EXPECT_STREQ(tran.userId, c.user);
         EXPECT_EQ(std::string(tran.token, 20), annexwire::DayToken(c.password, c.user, annexwire::LocalDate()));

@@ -204,7 +204,7 @@ TEST_F(Transfers, ModuleWithoutReceiveEntryFailsWith52AndIsUnloaded) {
     EXPECT_STREQ(top.text, "GetProcAddress failed on PxlReceive");
     EXPECT_FALSE(IsLoaded("libpxlnorecv.so"));
     std::string log = inst.Read("ERROR.LOG");
-    EXPECT_NE(log.find("AnnexQrysLoadProtocolModule in annexqrysub returned 52"), std::string::npos) << log;
+    EXPECT_NE(log.find("AnnexQrysLoadProtocolModule in annexqrys returned 52"), std::string::npos) << log;
     EXPECT_NE(log.find("while AnnexQryInitialize in annexqry Initializing attachments communications"),
               std::string::npos);
 }
