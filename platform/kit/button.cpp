@@ -29,11 +29,15 @@ void BUT_SetChecked(void* button, int flag) {
     KitObject* k = K(button);
     if (!k) return;
     k->checked = flag != 0;
-    // A radio button that goes on turns its siblings of the same group off.
-    if (k->checked && S_Kind(k) == BUT_KIND_RADIO && k->parent)
+    // A radio button that goes on turns its siblings of the same group off; the group is the
+    // resource's "group" attribute (siblings without one form one group).
+    if (k->checked && S_Kind(k) == BUT_KIND_RADIO && k->parent) {
+        std::string group = RES_GetAttr(button, "group");
         for (KitObject* sibling : k->parent->children)
-            if (sibling != k && CLASS_IsSubclass(sibling->cls, BUT_ClassB()) && S_Kind(sibling) == BUT_KIND_RADIO)
+            if (sibling != k && CLASS_IsSubclass(sibling->cls, BUT_ClassB()) && S_Kind(sibling) == BUT_KIND_RADIO &&
+                kitcore::EqualNoCase(RES_GetAttr(sibling->self, "group"), group))
                 sibling->checked = false;
+    }
 }
 
 void BUT_SetOn(void* button) { BUT_SetChecked(button, 1); }

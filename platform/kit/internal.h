@@ -2,6 +2,7 @@
 // helpers the families share. Not for callers outside the kit.
 #pragma once
 
+#include "platform/kit/family.h"
 #include "platform/kit/kit.h"
 
 #include <cstdint>
@@ -49,6 +50,7 @@ struct KitObject {
     std::vector<KitObject*> children;
     NfyProc proc = nullptr;
     std::map<std::string, std::string> attrs;   // resource attributes kept as text
+    std::unique_ptr<FamilyState> family;        // the state of the object's widget family
 
     bool initialized = false;          // event 0 sent
     bool destroyed = false;            // event 1 sent; memory freed later

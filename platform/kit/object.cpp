@@ -1,6 +1,7 @@
 // Objects: creation with the class's procedure of the moment, names, parents and children,
 // client slot and notification-data word, synchronous re-entrant notifications, and destruction
 // whose memory is freed only once no notification is running.
+#include "platform/kit/family.h"
 #include "platform/kit/internal.h"
 
 #include <algorithm>
@@ -85,6 +86,20 @@ std::vector<KitObject*> LiveObjects() {
         if (!k->destroyed) out.push_back(k);
     return out;
 }
+
+KitObject* CheckClass(const void* object, CLASS_Rec* cls, const char* call) {
+    if (!object || !g_liveBlocks.count(const_cast<void*>(object)))
+        Raise(ERR_CODE_CLASS, std::string(call) + ": not an object of the kit");
+    KitObject* k = K(object);
+    if (!CLASS_IsSubclass(k->cls, cls)) RaiseWrongClass(call, cls);
+    return k;
+}
+
+void RaiseWrongClass(const char* call, CLASS_Rec* cls) {
+    Raise(ERR_CODE_CLASS, std::string(call) + ": object is not a " + (cls && cls->name ? cls->name : "?"));
+}
+
+std::unique_ptr<FamilyState>& FamilySlot(KitObject* k) { return k->family; }
 
 bool IsA(const void* object, CLASS_Rec* cls) {
     KitObject* k = K(object);

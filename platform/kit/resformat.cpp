@@ -108,7 +108,11 @@ private:
         std::string word = text_.substr(start, pos_ - start);
         errno = 0;
         char* end = nullptr;
-        long long value = std::strtoll(word.c_str(), &end, 0);
+        // Decimal unless written with 0x: a generator that pads numbers with zeros is read as it
+        // means ("010" is ten).
+        const char* digits = word.c_str() + (word[0] == '-' ? 1 : 0);
+        int base = (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) ? 16 : 10;
+        long long value = std::strtoll(word.c_str(), &end, base);
         if (errno == ERANGE || !end || *end) return Fail(error, "bad number \"" + word + "\"");
         token.kind = Token::Number;
         token.number = value;

@@ -29,7 +29,8 @@ CREATE TABLE IF NOT EXISTS host_messages(
 CREATE TABLE IF NOT EXISTS host_tables(
   table_name TEXT PRIMARY KEY, kind TEXT NOT NULL DEFAULT 'T' CHECK(kind IN ('T','H','F')),
   description TEXT NOT NULL DEFAULT '', ff_program TEXT NOT NULL DEFAULT '',
-  screen_lines INTEGER NOT NULL DEFAULT 0 CHECK(screen_lines BETWEEN 0 AND 9999));
+  screen_lines INTEGER NOT NULL DEFAULT 0 CHECK(screen_lines BETWEEN 0 AND 9999),
+  key_fields TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS table_fields(
   table_name TEXT NOT NULL REFERENCES host_tables(table_name) ON DELETE CASCADE,
   field_name TEXT NOT NULL, part TEXT NOT NULL CHECK(part IN ('H','L')),

@@ -316,7 +316,7 @@ TEST_F(RlxFamilyTest, ListingKeepsPageTextsForPreviousAndNext) {
     int count = 0;
     for (STIREC r = StiGetFirstRec(records); r; r = StiGetNextRec(r)) ++count;
     EXPECT_EQ(count, 2);
-    EXPECT_STREQ(StiGetSaveTranKey(records), "A");
+    EXPECT_STREQ(StiGetSaveTranKey(records), "NUTS");   // the key is the map's first element, ITEM
     StiFreeTableView(&view, nullptr);
 }
 

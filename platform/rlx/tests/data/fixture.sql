@@ -70,3 +70,23 @@ INSERT INTO workflow_rows VALUES
   ('30 LIST', '', '', 1, 5, 'ITEM', 'A'), ('30 LIST', '', '', 2, 5, 'ITEM', 'B');
 INSERT INTO code_tables VALUES ('STATE', 'CA', 'STATE_NAME', 'CALIFORNIA'), ('STATE', 'NY', 'STATE_NAME', 'NEW YORK');
 INSERT INTO document_text_index VALUES ('INV', 'AG', '00000001');
+
+-- A table whose header names its key field: rows are read and stored by the store typed into it.
+INSERT INTO host_tables(table_name, kind, description, ff_program, screen_lines, key_fields)
+  VALUES ('STOCK', 'T', 'Stock by store', '', 6, 'STORE');
+INSERT INTO table_fields VALUES ('STOCK', 'STORE', 'H', 1, 4), ('STOCK', 'CITY', 'H', 2, 12),
+  ('STOCK', 'ITEM', 'L', 1, 10), ('STOCK', 'PRICE', 'L', 2, 8);
+INSERT INTO table_rows VALUES
+  ('STOCK', 1, 'S1', 'ITEM', 'PAPER'), ('STOCK', 1, 'S1', 'PRICE', '4.50'),
+  ('STOCK', 2, 'S1', 'ITEM', 'TONER'), ('STOCK', 2, 'S1', 'PRICE', '61.00'),
+  ('STOCK', 3, 'S10', 'ITEM', 'CHAIR'), ('STOCK', 3, 'S10', 'PRICE', '80.00');
+INSERT INTO table_actions VALUES ('STOCK', 1011, 0, NULL, 1);
+
+-- A transaction-listing module: its line fields are the map (one key element, then selection).
+INSERT INTO host_tables(table_name, kind, description) VALUES ('TRNS', 'T', 'Transactions');
+INSERT INTO table_fields VALUES ('TRNS', 'XKM_TRANS_TYPE', 'L', 1, 4), ('TRNS', 'XKM_TRANS_SYSTEM_ID', 'L', 2, 12),
+  ('TRNS', 'STATE', 'L', 3, 2);
+INSERT INTO table_rows VALUES
+  ('TRNS', 1, '', 'XKM_TRANS_TYPE', 'VEND'), ('TRNS', 1, '', 'XKM_TRANS_SYSTEM_ID', '000000000001'), ('TRNS', 1, '', 'STATE', 'CA'),
+  ('TRNS', 2, '', 'XKM_TRANS_TYPE', 'VEND'), ('TRNS', 2, '', 'XKM_TRANS_SYSTEM_ID', '000000000002'), ('TRNS', 2, '', 'STATE', 'NY'),
+  ('TRNS', 3, '', 'XKM_TRANS_TYPE', 'PAYM'), ('TRNS', 3, '', 'XKM_TRANS_SYSTEM_ID', '000000000003'), ('TRNS', 3, '', 'STATE', 'CA');

@@ -1,0 +1,39 @@
+// Temporary definitions of the desktop services that later work builds: each fails through the
+// kit's error frame with "not built yet: <name>", so no caller takes it for success.
+#include "dkl/dkl.h"
+
+namespace {
+[[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
+}  // namespace
+
+int DKL_ResInit() { S_NotBuilt("DKL_ResInit"); }
+int WMGR_LoadSubSystems(const char*) { S_NotBuilt("WMGR_LoadSubSystems"); }
+void WMGR_SetFocusField(void*) { S_NotBuilt("WMGR_SetFocusField"); }
+void STBAR_Init(void*) { S_NotBuilt("STBAR_Init"); }
+void* STBAR_GetInboxTBut() { S_NotBuilt("STBAR_GetInboxTBut"); }
+void STBAR_SetHighlightText(const char*) { S_NotBuilt("STBAR_SetHighlightText"); }
+void* CNCTM_Create() { S_NotBuilt("CNCTM_Create"); }
+void CNCTM_AddItem(void*, const char*, const char*, int) { S_NotBuilt("CNCTM_AddItem"); }
+void CNCTM_Terminate(void*) { S_NotBuilt("CNCTM_Terminate"); }
+void CNCTM_AttachConnectMenu(void*, void*, int) { S_NotBuilt("CNCTM_AttachConnectMenu"); }
+void CNCTM_DetachConnectMenu(void*, int) { S_NotBuilt("CNCTM_DetachConnectMenu"); }
+int NMBAR_MItemSelected(void*, int, void*) { S_NotBuilt("NMBAR_MItemSelected"); }
+int NMBAR_MenuDefNfy(void*, int) { S_NotBuilt("NMBAR_MenuDefNfy"); }
+DynArray* NMBAR_BuildOWArray(void*) { S_NotBuilt("NMBAR_BuildOWArray"); }
+void* HLNAV_InitCommonClientData() { S_NotBuilt("HLNAV_InitCommonClientData"); }
+void HLNAV_DestroyCommonClientData(void*) { S_NotBuilt("HLNAV_DestroyCommonClientData"); }
+void HLNAV_NavigatorTerminate(void*) { S_NotBuilt("HLNAV_NavigatorTerminate"); }
+void* HLNAV_GetActObjDetailContainer(void*, int) { S_NotBuilt("HLNAV_GetActObjDetailContainer"); }
+void* HLNAV_GetMainNavigatorWin() { S_NotBuilt("HLNAV_GetMainNavigatorWin"); }
+void CHELP_TerminateHelpWinWgt(void*) { S_NotBuilt("CHELP_TerminateHelpWinWgt"); }
+void* EBOX_CreateContent() { S_NotBuilt("EBOX_CreateContent"); }
+void EBOX_DestroyContent(void*) { S_NotBuilt("EBOX_DestroyContent"); }
+void EBOX_SetSourceWin(void*, int) { S_NotBuilt("EBOX_SetSourceWin"); }
+int NPANL_DefNfy(void*, int) { S_NotBuilt("NPANL_DefNfy"); }
+void LKUP_DestroyFindCodeTBar() { S_NotBuilt("LKUP_DestroyFindCodeTBar"); }
+void* BHWGT_GetBFTBar() { S_NotBuilt("BHWGT_GetBFTBar"); }
+const char* BHWGT_GetBFuncLabelStrFromInfo(void*, void*) { S_NotBuilt("BHWGT_GetBFuncLabelStrFromInfo"); }
+void CMPLX_DestroyEditHead(void*) { S_NotBuilt("CMPLX_DestroyEditHead"); }
+int GOTO_GetRecordList(char, const char*, DynArray**) { S_NotBuilt("GOTO_GetRecordList"); }
+const char* GOTO_GetItemDescription(const GotoItem*) { S_NotBuilt("GOTO_GetItemDescription"); }
+const char* GOTO_GetItemCode(const GotoItem*) { S_NotBuilt("GOTO_GetItemCode"); }

@@ -1,0 +1,31 @@
+// hldesk: the desktop program (logical application "MAIN"). It signs the user on, builds the
+// desktop and runs the kit's event loop until the main window closes. Headless runs take their
+// input from the interaction script HL_KIT_SCRIPT and leave a journal in HL_KIT_JOURNAL.
+#include <cstdio>
+
+#include "dkl/dkl.h"
+#include "hldesk/startup.h"
+#include "platform/kit/kit.h"
+#include "wkres/wkres.h"
+
+int main(int, char**) {
+    hldesk::StartRoutine();
+    if (!hldesk::PrepareLibraries()) return 2;
+    _ProfileRec* profile = nullptr;
+    if (ProfCreateProfile(&profile) != PROF_DONE) return 2;
+    if (!hldesk::SignOn(profile)) {
+        ProfDestroyProfile(&profile);
+        return 1;
+    }
+    void* mainWin = CWIN_DesktopInitialize(profile, "DESKTOP", "MAIN");
+    if (!mainWin) {
+        ProfDestroyProfile(&profile);
+        return 1;
+    }
+    WIN_Init(mainWin);
+    WIN_Show(mainWin);
+    EVT_MainLoop();
+    // The main window's exit ended the desktop; a script that ran out leaves it open.
+    hldesk::EndOpenDesktop(WMGR_GetMainWin());
+    return 0;
+}

@@ -1,0 +1,94 @@
+// The desktop program's start-up: start routine, libraries, resource libraries and sign-on.
+#include "hldesk/startup.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "dkl/dkl.h"
+#include "platform/gatein/gatein.h"
+#include "platform/os/os.h"
+#include "platform/routeview/routeview.h"
+#include "utilbox/parse.h"
+#include "wkres/wkres.h"
+
+namespace hldesk {
+
+namespace {
+
+std::string S_Value(_ProfileRec* profile, const char* section, const char* variable) {
+    char* value = nullptr;
+    if (ProfGetVarValue(profile, section, variable, &value) != PROF_DONE || !value) return std::string();
+    return value;
+}
+
+std::string S_Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The window and specification classes, in the order the desktop registers them; the classes of
+// the desktop's later layers join this list as they are built.
+void S_RegisterClasses() { CWIN_Install(); }
+
+// The signed-on user's INI file, user id, password and profile file "<USER>.PRO" when there is one.
+bool S_SetUpProfile(_ProfileRec* profile) {
+    std::string userId = S_Upper(S_Value(profile, "DESKTOP", "USERID"));
+    std::string password = S_Value(profile, "DESKTOP", "PASSWORD");
+    std::string iniName = userId + ".INI";
+    std::string ini = os::IsSafeName(iniName) ? os::FindFile(iniName, os::SearchPath("HL_PATH")) : std::string();
+    if (ini.empty()) {
+        STR_Printf("hldesk: no INI file %s along HL_PATH\n", iniName.c_str());
+        return false;
+    }
+    ProfSetUserId(profile, userId.c_str());
+    ProfSetPassword(profile, password.c_str());
+    ProfSetEncryptEnable(profile, 1);
+    int loaded = ProfLoadProfileFile(profile);
+    if (loaded != PROF_DONE) ProfSetProfileFile(profile, os::JoinPath(os::DirName(ini), userId + ".PRO").c_str());
+    // The values just validated are the desktop's, whatever the profile file held.
+    ProfSetUserId(profile, userId.c_str());
+    ProfSetPassword(profile, password.c_str());
+    ProfSetINIFile(profile, ini.c_str());
+    ProfUpdateVar(profile, "DESKTOP", "USERID", userId.c_str());
+    ProfUpdateVar(profile, "DESKTOP", "PASSWORD", password.c_str());
+    return true;
+}
+
+}  // namespace
+
+void StartRoutine() {
+    ERR_Master();
+    ERR_Init();
+    for (const char* name : {"zi.vez", "oit.dbg", "error.log"}) os::RemoveFile(name);
+    WKRES_Init();
+    S_RegisterClasses();
+}
+
+bool PrepareLibraries() {
+    const char* path = std::getenv("HL_PATH");
+    if (!path || ParseIsStrSpaces(path)) {
+        STR_Printf("hldesk: HL_PATH is not set\n");
+        return false;
+    }
+    DKL_LibInit();
+    ROUTEVIEW_LibInit();
+    GATEIN_LibInit();
+    if (!RES_LoadModule("MAIN", "MAIN.DAT")) return false;
+    if (!RES_LoadModule("SIGNON", "SIGNON.DAT")) return false;
+    return true;
+}
+
+bool SignOn(_ProfileRec* profile) {
+    if (!GATEIN_ProcessPanel("GATEIN_DESKTOP_1", profile, "DESKTOP", nullptr, nullptr, 0, 0)) return false;
+    if (!S_SignonRetry(profile, nullptr)) return false;
+    return S_SetUpProfile(profile);
+}
+
+void EndOpenDesktop(void* mainWin) {
+    if (!mainWin) return;
+    CWIN_DesktopExit(mainWin);
+    RES_Destroy(mainWin);
+}
+
+}  // namespace hldesk

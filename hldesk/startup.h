@@ -1,0 +1,20 @@
+// The start-up steps of the desktop program, one function each, in the order the program runs
+// them (hldesk.cpp).
+#pragma once
+
+#include "utilbox/prof.h"
+
+namespace hldesk {
+
+// Error frames, old trace and error files removed, the library started and the classes registered.
+void StartRoutine();
+// HL_PATH is set and not blank; the libraries are started and the resource libraries loaded.
+// False (with the reason on the diagnostic output) when the program cannot go on.
+bool PrepareLibraries();
+// The user signs on: the desktop panel, the desktop's validation (three attempts), the user's INI
+// file and profile file. False when the user cancelled or failed.
+bool SignOn(_ProfileRec* profile);
+// Ends a desktop the event loop left open (the script ran out): nothing is saved.
+void EndOpenDesktop(void* mainWin);
+
+}  // namespace hldesk

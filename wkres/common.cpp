@@ -1,0 +1,41 @@
+// Small helpers of the library: the catalogue reports of INI reading, the guard for steps of
+// desktop layers not built yet, and the process's one desktop record.
+#include <cstdlib>
+#include <cstring>
+
+#include "utilbox/elog.h"
+#include "wkres/internal.h"
+
+namespace wkres {
+
+void ReportCatalogue(const char* function, long offset, const char* key) {
+    char* text = ElogCreateMsg(offset, "UTILBOX", key ? key : "");
+    char line[300];
+    std::snprintf(line, sizeof line, "%s", text ? text : "");
+    std::free(text);
+    line[std::strcspn(line, "\r\n")] = '\0';
+    ErrorLog(0, function, "%s", line);
+}
+
+bool LaterLayerStep(const char* what, void (*step)(void* arg), void* arg) {
+    TryFrame frame("wkres");
+    try {
+        step(arg);
+        return true;
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        const char* message = ERR_GetMessage();
+        if (!message || std::strncmp(message, "not built yet: ", 15) != 0) ERR_Propagate();
+        STR_Printf(" (skipped: %s)\n", what);
+        return false;
+    }
+}
+
+namespace {
+DesktopRec* g_desktop = nullptr;
+}
+
+DesktopRec* CurrentDesktop() { return g_desktop; }
+void SetCurrentDesktop(DesktopRec* desktop) { g_desktop = desktop; }
+
+}  // namespace wkres

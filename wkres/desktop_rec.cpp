@@ -1,0 +1,80 @@
+// The desktop record: the library's start calls, making the record with the items made at
+// creation, and releasing it with everything it owns.
+#include <cstdlib>
+
+#include "dkl/dkl.h"
+#include "wkres/internal.h"
+#include "wkres/later.h"
+#include "wkres/wkres.h"
+
+namespace {
+bool g_wkresInit = false;
+}
+
+int WKRES_Init() {
+    if (g_wkresInit) return 1;
+    ERR_Master();
+    g_wkresInit = true;
+    return ERR_Init();
+}
+
+int WKRES_LoadInit() { return RES_LoadModule("WKRES", "WKRES.dat"); }
+int CWIN_LoadInit() { return WKRES_LoadInit(); }
+
+namespace wkres {
+
+DesktopRec* NewDesktopRec(_ProfileRec* profile, RLXHANDLE rlx) {
+    auto* d = static_cast<DesktopRec*>(std::calloc(1, sizeof(DesktopRec)));
+    if (!d) return nullptr;
+    d->profile = profile;
+    d->rlx = rlx;
+    d->mdiStyle = 3;
+    d->applications = HlLstCreate();
+    d->autoTabKeyList = KEY_NewList();
+    d->autoTabKey = KEY_NewKey();
+    KEY_SetFlag(d->autoTabKey, 1);
+    KEY_SetCode(d->autoTabKey, 0, 0);
+    KEY_Append(d->autoTabKeyList, d->autoTabKey);
+    d->navigators = ARR_New();
+    LaterLayer("menu-enabling object", [&] { d->dynEd = DYNED_CreateDesktopObject(); });
+    LaterLayer("user options", [&] { d->userOptions = S_CreateUserOptions(); });
+    LaterLayer("common navigator data", [&] { d->commonNavigatorData = HLNAV_InitCommonClientData(); });
+    return d;
+}
+
+void FreeDesktopRec(DesktopRec* d, void* mainWin) {
+    if (!d) return;
+    d->helpKeyList = nullptr;   // kept by the kit (RES_Get): nothing to release
+    if (d->autoTabKey) RES_Release(d->autoTabKey);
+    if (d->autoTabKeyList) RES_Release(d->autoTabKeyList);
+    d->autoTabKeyList = nullptr;
+    d->autoTabKey = nullptr;
+    if (d->dynEd) LaterLayer("menu-enabling object", [&] { DYNED_Dispose(d->dynEd); });
+    CWIN_TBarInfoDispose(d->tbarInfo);
+    if (d->connectMenu) LaterLayer("connections menu", [&] { CNCTM_Terminate(d->connectMenu); });
+    ProfDestroyProfile(&d->profile);
+    if (d->applications) {
+        for (HlLstElt* e = d->applications->head; e; e = e->next) S_FreeAppRec(static_cast<LogicalAppRec*>(e->data));
+        HlLstDestroy(d->applications);
+    }
+    if (d->userOptions) LaterLayer("user options", [&] { S_DestroyUserOptions(d->userOptions); });
+    if (d->cmplxHead) LaterLayer("multi-field edit head", [&] { CMPLX_DestroyEditHead(d->cmplxHead); });
+    ARR_Dispose(d->navigators);
+    if (d->commonNavigatorData)
+        LaterLayer("common navigator data", [&] { HLNAV_DestroyCommonClientData(d->commonNavigatorData); });
+    std::free(d->fileSelectDir);
+    if (d->wfGlobalInfo) {
+        auto info = static_cast<ROUTEVIEWGLOBALINFO>(d->wfGlobalInfo);
+        ROUTEVIEW_TerminateGlobalInfo(mainWin, &info);
+    }
+    char* texts[] = {d->subSystems, d->defaultToolBarName, d->applicationHelpFile, d->helpOnHelpFile,
+                     d->helpFileExtension, d->gotoDatabaseFile, d->defaultDocSelFile, d->defaultWin};
+    for (char* t : texts) std::free(t);
+    ARR_Dispose(d->documentList);
+    ARR_Dispose(d->tableList);
+    ARR_Dispose(d->freeFormList);
+    if (CurrentDesktop() == d) SetCurrentDesktop(nullptr);
+    std::free(d);
+}
+
+}  // namespace wkres

@@ -1,0 +1,51 @@
+// Helpers shared by the files of the application windows library (not exported to callers).
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/kit/kit.h"
+#include "wkres/wkres.h"
+
+namespace wkres {
+
+// A malloc'd copy of the text (null stays null).
+inline char* Dup(const char* text) { return text ? strdup(text) : nullptr; }
+
+// Replaces a malloc'd text by a copy of another.
+inline void Replace(char*& field, const char* text) {
+    std::free(field);
+    field = Dup(text);
+}
+
+// The window as an application window (CWin or derived), else null.
+CWinRec* AsCWin(const void* window);
+// The desktop record of an application window, else null.
+DesktopRec* DesktopOf(const void* window);
+
+// Writes catalogue message `offset` of "UTILBOX" completed with the key to "ERROR.LOG".
+void ReportCatalogue(const char* function, long offset, const char* key);
+
+// Nonzero for "Y" in either case.
+inline int IsYes(const char* flag) { return flag && (flag[0] == 'Y' || flag[0] == 'y'); }
+
+// Runs a step that belongs to a layer of the desktop not built yet: when the step fails with
+// "not built yet: <name>", the failure is written to the diagnostic output and start-up goes on;
+// any other failure passes on. True when the step ran to its end.
+bool LaterLayerStep(const char* what, void (*step)(void* arg), void* arg);
+template <class F>
+bool LaterLayer(const char* what, F&& f) {
+    return LaterLayerStep(what, [](void* a) { (*static_cast<F*>(a))(); }, &f);
+}
+
+// A desktop record with the items made at creation (the layers not built yet are skipped), and
+// its release with everything it owns (the profile included).
+DesktopRec* NewDesktopRec(_ProfileRec* profile, RLXHANDLE rlx);
+void FreeDesktopRec(DesktopRec* desktop, void* mainWin);
+
+// The program's desktop record while one exists (the process has one desktop).
+DesktopRec* CurrentDesktop();
+void SetCurrentDesktop(DesktopRec* desktop);
+
+}  // namespace wkres

@@ -1,0 +1,32 @@
+// Temporary definitions of the library's parts that later work builds: each fails through the
+// kit's error frame with "not built yet: <name>", so no caller takes it for success.
+#include "wkres/later.h"
+
+#include "platform/kit/kit.h"
+
+namespace {
+[[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
+}  // namespace
+
+int S_AppConnect(_ProfileRec*, RLXHANDLE, LogicalAppRec*, void*, int, int) { S_NotBuilt("S_AppConnect"); }
+int S_AppDisconnect(RLXHANDLE, LogicalAppRec*) { S_NotBuilt("S_AppDisconnect"); }
+UserOptions* S_CreateUserOptions() { S_NotBuilt("S_CreateUserOptions"); }
+void S_DestroyUserOptions(UserOptions*) { S_NotBuilt("S_DestroyUserOptions"); }
+void S_WriteUserOptions(const char*, UserOptions*) { S_NotBuilt("S_WriteUserOptions"); }
+void* DYNED_Create() { S_NotBuilt("DYNED_Create"); }
+void DYNED_SetDefaultLists(void*) { S_NotBuilt("DYNED_SetDefaultLists"); }
+void DYNED_Dispose(void*) { S_NotBuilt("DYNED_Dispose"); }
+int DYNED_CheckForEvents(void*, unsigned) { S_NotBuilt("DYNED_CheckForEvents"); }
+int DYNED_IsDisablePending(void*) { S_NotBuilt("DYNED_IsDisablePending"); }
+void DYNED_EnableDisable(void*) { S_NotBuilt("DYNED_EnableDisable"); }
+void DYNED_UpdateWgtList(void*, void*) { S_NotBuilt("DYNED_UpdateWgtList"); }
+void TBAPI_PromptAndSave(void*, const char*) { S_NotBuilt("TBAPI_PromptAndSave"); }
+void CLBOX_TerminateModule() { S_NotBuilt("CLBOX_TerminateModule"); }
+
+int DWIN_ConfirmCloseUnsavedDoc(void*) { S_NotBuilt("DWIN_ConfirmCloseUnsavedDoc"); }
+
+void* DYNED_CreateDesktopObject() {
+    void* dynEd = DYNED_Create();
+    DYNED_SetDefaultLists(dynEd);
+    return dynEd;
+}

@@ -1,0 +1,35 @@
+// Calls of the application windows library into its own parts that later work builds: the
+// connection of applications, user options, toolbars and toolbar files, menu enabling and the
+// grid module. Until built, each fails through the kit's error frame with "not built yet: <name>".
+#pragma once
+
+#include "wkres/wkres.h"
+
+// Connecting and disconnecting applications.
+int S_AppConnect(_ProfileRec* profile, RLXHANDLE rlx, LogicalAppRec* app, void* window, int programType, int noPanels);
+int S_AppDisconnect(RLXHANDLE rlx, LogicalAppRec* app);
+
+// User options and their colours; [User Options] of the user's INI file.
+UserOptions* S_CreateUserOptions();
+void S_DestroyUserOptions(UserOptions* options);
+void S_WriteUserOptions(const char* iniFile, UserOptions* options);
+
+// The menu-enabling object.
+void* DYNED_Create();
+void DYNED_SetDefaultLists(void* dynEd);
+void DYNED_Dispose(void* dynEd);
+int DYNED_CheckForEvents(void* dynEd, unsigned events);
+int DYNED_IsDisablePending(void* dynEd);
+void DYNED_EnableDisable(void* dynEd);
+void DYNED_UpdateWgtList(void* dynEd, void* window);
+// DYNED_Create and DYNED_SetDefaultLists together, as the desktop makes its object.
+void* DYNED_CreateDesktopObject();
+
+// Toolbar files: offers the current toolbar for saving.
+void TBAPI_PromptAndSave(void* toolbar, const char* question);
+
+// The grid list-box module's resources.
+void CLBOX_TerminateModule();
+
+// Document windows: closing one that holds unsaved changes asks first; 0 when the user refused.
+int DWIN_ConfirmCloseUnsavedDoc(void* window);
