@@ -92,8 +92,8 @@ void BM_AnnexQrySendAndReceive(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainLoopbackCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AnnexQrySendAndReceive)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainLoopbackCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_AnnexQrySendAndReceive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv) {
     if (!g_inst.Create("annexqry_bench")) return 1;
