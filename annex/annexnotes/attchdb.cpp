@@ -227,8 +227,14 @@ DbcatInfo* ATTCHDB_CreateDbList(WFTIINSTANCE instance, int rows, ElogRecord* err
             char server[1024] = "", file[1024] = "", path[512] = "";
             bool ok = entry != nullptr;
             if (ok) {
-                WftiGetMiscField(rowSet, "SERVER_NAME", server, 0, row, 5, &rec);
-                WftiGetMiscField(rowSet, "DATABASE_NAME", file, 0, row, 5, &rec);
+                int read = WftiGetMiscField(rowSet, "SERVER_NAME", server, 0, row, 5, &rec);
+                if (read == 0) read = WftiGetMiscField(rowSet, "DATABASE_NAME", file, 0, row, 5, &rec);
+                if (read != 0) {
+                    PTR_Dispose(entry);
+                    rc = read;
+                    DBCAT_FreeInfo(&info);
+                    break;
+                }
                 S_StripSpaces(server);
                 S_StripSpaces(file);
                 ok = std::strlen(server) < sizeof entry->server && std::strlen(file) < sizeof entry->fileName &&
