@@ -2,9 +2,10 @@
 // framed attachments messages (platform/pxl/framing.h) and answers each through a session of
 // hostcore.h, one thread per connection.
 //   annexhost [--bind ADDR] [--port N] [--port-file FILE] [--users FILE] [--journal FILE]
-//             [--force CODE=RC]... [--refuse-terminate]
+//             [--force CODE=RC]... [--refuse-terminate] [--data-on CODE]...
 // --users names a file of "userid password" lines; tokens are then checked. --port 0 (the
-// default) takes a free port, written to --port-file and to standard output.
+// default) takes a free port, written to --port-file and to standard output. --data-on 4 makes
+// every reply to a file send of code 4 carry a few bytes of data.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -59,7 +60,7 @@ void S_Serve(int fd, const pxlhost::Options* options, pxlhost::Store* store) {
 int S_Usage() {
     std::fprintf(stderr,
                  "usage: annexhost [--bind ADDR] [--port N] [--port-file FILE] [--users FILE] [--journal FILE]\n"
-                 "                 [--force CODE=RC]... [--refuse-terminate]\n");
+                 "                 [--force CODE=RC]... [--refuse-terminate] [--data-on CODE]...\n");
     return 2;
 }
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
         else if (a == "--port-file") portFile = next();
         else if (a == "--journal") options.journal = next();
         else if (a == "--refuse-terminate") options.refuseTerminate = true;
+        else if (a == "--data-on") options.dataOn.insert(std::atoi(next().c_str()));
         else if (a == "--users") {
             std::string file = next();
             if (!S_ReadUsers(file, options)) {

@@ -160,6 +160,7 @@ std::string Session::Handle(std::string_view request) {
             annexwire::SetText(reply.t.field1, sizeof reply.t.field1, reply.data.substr(0, 8));
             reply.data.erase(0, 8);
         }
+        if (options_.dataOn.count(code)) reply.data += "HOSTDATA";
         return answer(rc.c_str());
     }
     if (IsReceiveCode(code)) {

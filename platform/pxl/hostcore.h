@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,7 @@ struct Options {
     std::map<std::string, std::string> users;   // user id -> password; empty: tokens not checked
     std::map<int, int> forced;                   // function code -> return code answered instead
     bool refuseTerminate = false;                // answer code 17 with 0003
+    std::set<int> dataOn;                        // file-send codes whose every reply also carries data
     std::string journal;                         // file that gets every request header; empty: none
 };
 

@@ -177,6 +177,26 @@ TEST_F(Transfers, ReplyDataOfCode9ReplaceTheLocalFile) {
     ElogCatch(&top, [&] { AnnexQryTerminate(h, &top); return 0; });
 }
 
+TEST_F(Transfers, DataInRepliesToAPlainSendAreOnlyAWarning) {
+    StartHost({"--data-on", "4"});
+    AnnexQryHandle h = Open();
+    ASSERT_NE(h, nullptr);
+    std::string in = os::JoinPath(inst.dir, "in.bin");
+    std::string bytes = Bytes(20000, 9);
+    ASSERT_TRUE(os::WriteWholeFile(in, bytes));
+    ASSERT_EQ(Run(h, 4, in), 0) << top.text;
+    EXPECT_EQ(Lines(Journal()).size(), 2u);   // both blocks went although the first reply had data
+    std::string after;
+    ASSERT_TRUE(os::ReadWholeFile(in, after));
+    EXPECT_EQ(after, bytes);
+    std::string log = inst.Read("ERROR.LOG");
+    EXPECT_NE(log.find("WARNING: AnnexQrysInsertAttachment in annexqrys returned 62,\n"
+                       "            Warning - the file portion of the communication contained data"),
+              std::string::npos)
+        << log;
+    ElogCatch(&top, [&] { AnnexQryTerminate(h, &top); return 0; });
+}
+
 TEST_F(Transfers, TerminateSendsCode17AndUnloadsEvenWhenRefused) {
     StartHost({"--refuse-terminate"});
     AnnexQryHandle h = Open();
