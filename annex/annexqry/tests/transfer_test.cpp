@@ -141,7 +141,13 @@ TEST_F(Transfers, FileSendsCarryExactHeadersAndComeBackIdentical) {
                             std::string(12, ' ') + "016384" + "01" + std::string(9, ' ') + "B" + "0000";
         EXPECT_EQ(requests[0], first);
     }
-    ElogCatch(&top, [&] { AnnexQryTerminate(h, &top); return 0; });
+    // The closing transaction keeps the block marker of the transaction before it.
+    ClearJournal();
+    EXPECT_EQ(ElogCatch(&top, [&] { AnnexQryTerminate(h, &top); return 0; }), 0);
+    std::vector<std::string> closing = Lines(Journal());
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].substr(5 + 44, 2), "17");
+    EXPECT_EQ(closing[0].substr(5 + 83, 1), "B");
 }
 
 TEST_F(Transfers, ReturnCodesAndReplyDataFollowTheFunctionCode) {
@@ -238,7 +244,12 @@ TEST_F(Transfers, MissingOrUnsafeModuleNamesAreRefused) {
     int code = ElogCatch(&top, [&] { AnnexQryInitialize(inst.profile, "APP_ATT_CONNECTION", "APP", &top); return 0; });
     EXPECT_EQ(code, 51);
     EXPECT_EQ(std::string(top.text).rfind("LoadPXLdll failed; error code = ", 0), 0u) << top.text;
+    // No host listening: the module's own failure reaches the caller and the module is unloaded.
     ASSERT_TRUE(inst.WriteIni("TCP", 1));
+    code = ElogCatch(&top, [&] { AnnexQryInitialize(inst.profile, "APP_ATT_CONNECTION", "APP", &top); return 0; });
+    EXPECT_NE(code, 0);
+    EXPECT_NE(std::string(top.text).find("cannot connect to the attachments host"), std::string::npos) << top.text;
+    EXPECT_FALSE(IsLoaded("libpxltcp.so"));
     code = ElogCatch(&top, [&] { AnnexQryInitialize(inst.profile, "OTHER_SECTION", "APP", &top); return 0; });
     EXPECT_EQ(code, 53);
     EXPECT_STREQ(top.text, "ProtocolModule variable not found in INI file");
