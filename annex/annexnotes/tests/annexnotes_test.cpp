@@ -2,6 +2,8 @@
 // filled by ATTCHDB_InitFuncs, databases listed from a master catalog in a Notes data directory,
 // files stored in the first database with room, opened, detached and deleted.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +135,53 @@ TEST_F(Store, FileGoesToTheFirstDatabaseWithRoomAndComesBackIdentical) {
     EXPECT_EQ(table.freeAttachment(a), 0);
     table.terminateAppInfo(&info);
     EXPECT_EQ(info, nullptr);
+}
+
+TEST_F(Store, TwoProcessesStoringIntoOneDatabaseLoseNothing) {
+    MakeDb("alpha", "shared.nsf", 64 << 20);
+    MakeCatalog({Entry("shared.nsf")});
+    DbcatInfo* info = DBCAT_CreateListOfDbs("alpha", "cat.nsf");
+    ASSERT_NE(info, nullptr);
+    constexpr int kEach = 10;
+    // Stores kEach files with keys "<who>-<n>"; the number that failed.
+    auto storeAll = [&](const std::string& who) {
+        int failed = 0;
+        for (int n = 0; n < kEach; ++n) {
+            std::string key = who + "-" + std::to_string(n);
+            std::string local = os::JoinPath(dir, key + ".bin");
+            os::WriteWholeFile(local, Bytes(5000 + static_cast<size_t>(n)) + key);
+            AttchDbAttachment* a = NewRecord();
+            if (table.createAttachment(a, local.c_str(), "", "6", "") != 0) {
+                ++failed;
+                continue;
+            }
+            failed += table.addAttachment(key.c_str(), a, info) != 0;
+            table.freeAttachment(a);
+        }
+        return failed;
+    };
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(storeAll("child"));
+    int parentFailed = storeAll("parent");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(parentFailed, 0);
+    std::unique_ptr<notes::Database> db;
+    ASSERT_EQ(notes::Database::Open(notes::DatabaseFile("alpha", "shared.nsf"), db), notes::Result::Ok);
+    std::vector<int32_t> ids = db->NoteIds("");
+    ASSERT_EQ(ids.size(), 2u * kEach);
+    for (int32_t id : ids) {
+        std::string key = db->GetItem(id, "ATTACHMENT_KEY").value_or("");
+        std::string out = os::JoinPath(dir, "check.bin");
+        ASSERT_EQ(db->ExtractFile(id, key + ".bin", out), notes::Result::Ok) << key;
+        std::string bytes;
+        os::ReadWholeFile(out, bytes);
+        int n = std::atoi(key.substr(key.find('-') + 1).c_str());
+        EXPECT_EQ(bytes, Bytes(5000 + static_cast<size_t>(n)) + key);
+    }
+    DBCAT_FreeInfo(&info);
 }
 
 TEST_F(Store, RoomRuleCountsKilobytesPlus2048) {
