@@ -220,10 +220,11 @@ DbcatInfo* ATTCHDB_CreateDbList(WFTIINSTANCE instance, int rows, ElogRecord* err
     // The host calls raise to this record; the failure is handled here, not passed on.
     rec.catchPoint = 1;
     int rc = 0;
+    DbcatEntry* entry = nullptr;   // the entry being read, until the list owns it
     try {
         WFTIROWS rowSet = WftiGetWFInfoStruct(instance);
         for (int row = 0; row < rows; ++row) {
-            DbcatEntry* entry = annexnotes::NewEntry();
+            entry = annexnotes::NewEntry();
             char server[1024] = "", file[1024] = "", path[512] = "";
             bool ok = entry != nullptr;
             if (ok) {
@@ -231,6 +232,7 @@ DbcatInfo* ATTCHDB_CreateDbList(WFTIINSTANCE instance, int rows, ElogRecord* err
                 if (read == 0) read = WftiGetMiscField(rowSet, "DATABASE_NAME", file, 0, row, 5, &rec);
                 if (read != 0) {
                     PTR_Dispose(entry);
+                    entry = nullptr;
                     rc = read;
                     DBCAT_FreeInfo(&info);
                     break;
@@ -247,12 +249,18 @@ DbcatInfo* ATTCHDB_CreateDbList(WFTIINSTANCE instance, int rows, ElogRecord* err
             }
             if (!ok || !annexnotes::AddEntry(info, entry)) {
                 PTR_Dispose(entry);
+                entry = nullptr;
                 annexnotes::Discard(info);
                 break;
             }
+            entry = nullptr;
         }
     } catch (const os::NonLocalJump& jump) {
-        if (!jump.IsFor(&rec)) throw;
+        PTR_Dispose(entry);
+        if (!jump.IsFor(&rec)) {
+            DBCAT_FreeInfo(&info);
+            throw;
+        }
         rc = jump.Code();
         DBCAT_FreeInfo(&info);
     }
@@ -260,7 +268,9 @@ DbcatInfo* ATTCHDB_CreateDbList(WFTIINSTANCE instance, int rows, ElogRecord* err
     if (rc != 0) {
         // A failed host call: the user sees the host's text; the loading program's frame, when it
         // has one, gets a silent failure.
-        ALRTW_Process(ALRTW_DefInfoAlrtW(rec.text), rec.text);
+        ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(rec.text);
+        ALRTW_Process(alert, rec.text);
+        ALRTW_Release(alert);
         if (frame.outer) ERR_FailSilent();
         return nullptr;
     }
