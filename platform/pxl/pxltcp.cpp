@@ -96,7 +96,7 @@ __attribute__((visibility("default"))) int PxlReceive(uintptr_t context, char* b
     *size = static_cast<uint32_t>(c->message.size());
     c->pending = false;
     c->message.clear();
-    c->message.shrink_to_fit();
+    if (c->message.capacity() > (1u << 20)) c->message.shrink_to_fit();   // keep block-sized buffers
     return 0;
 }
 
