@@ -55,6 +55,10 @@ void LKUP_DestroyFindCodeTBar();
 // Business-function hierarchy.
 void* BHWGT_GetBFTBar();
 const char* BHWGT_GetBFuncLabelStrFromInfo(void* info, void* instanceInfo);
+int BHWGT_IsBFuncWinInTBar(void* toolbar, void* window);     // the window is one of the toolbar's
+void BHWGT_SetIgnoreHideFlagInTBar(void* toolbar, int flag);
+void BFTBR_CalculateBFToolbarMaxBut(void* toolbar);
+void BHNAV_ShowHideBFuncTBar(void* window);
 // GoTo database: the records of one type ('D', 'T', 'F') of an application, as a new array.
 struct GotoItem;
 int GOTO_GetRecordList(char type, const char* logicalName, DynArray** result);

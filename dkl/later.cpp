@@ -37,3 +37,7 @@ void CMPLX_DestroyEditHead(void*) { S_NotBuilt("CMPLX_DestroyEditHead"); }
 int GOTO_GetRecordList(char, const char*, DynArray**) { S_NotBuilt("GOTO_GetRecordList"); }
 const char* GOTO_GetItemDescription(const GotoItem*) { S_NotBuilt("GOTO_GetItemDescription"); }
 const char* GOTO_GetItemCode(const GotoItem*) { S_NotBuilt("GOTO_GetItemCode"); }
+int BHWGT_IsBFuncWinInTBar(void*, void*) { S_NotBuilt("BHWGT_IsBFuncWinInTBar"); }
+void BHWGT_SetIgnoreHideFlagInTBar(void*, int) { S_NotBuilt("BHWGT_SetIgnoreHideFlagInTBar"); }
+void BFTBR_CalculateBFToolbarMaxBut(void*) { S_NotBuilt("BFTBR_CalculateBFToolbarMaxBut"); }
+void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Kit event 174 as a window sees it: a child window became active.
+constexpr int kEvent174 = 174;
+
 const CLASS_Attr kCWinAttrs[] = {
     {"HomeFieldName", CLASS_ATTR_STRING, offsetof(CWinRec, homeFieldName)},
 };
@@ -40,6 +43,13 @@ void S_ClearFocusFieldIn(void* window) {
     if (!d || !d->focusField || !CWIN_IsCWin(d->mainWin)) return;
     void* fieldWin = VOBJ_GetWindow(d->focusField);
     if (fieldWin == window || d->focusField == window) d->focusField = nullptr;
+}
+
+// A table, document or free-form window (or derived).
+bool S_IsDataWindow(const void* window) {
+    for (const char* name : {"TWin", "DWin", "FWin"})
+        if (CLASS_Rec* cls = CLASS_Find(name); cls && CLASS_IsSubclass(RES_GetClass(window), cls)) return true;
+    return false;
 }
 
 bool S_IsGroupA(int code) {
@@ -180,6 +190,12 @@ int CWIN_DefNfy(void* window, int event) {
     DesktopRec* d = S_Desktop(window);
     switch (event) {
         case KEV_CREATE: return S_OnCreate(window);
+        case KEV_DESTROY:
+            // A window destroyed without closing still gives its notifiers back.
+            NFIER_Dispose(w->notifier);
+            NFIER_Dispose(w->dataNotifier);
+            w->notifier = w->dataNotifier = nullptr;
+            return WIN_DefNfy(window, event);
         case KEV_MOUSE_DOWN:
             if (d && window != d->mainWin) wkres::LaterLayer("error box", [&] { EBOX_SetSourceWin(window, 1); });
             return WIN_DefNfy(window, event);
@@ -209,9 +225,13 @@ int CWIN_DefNfy(void* window, int event) {
             wkres::LaterLayer("error box", [&] { EBOX_SetSourceWin(window, 0); });
             S_ClearFocusFieldIn(window);
             return 1;
-        case KEV_CHILD_ACTIVATED:
+        case kEvent174:
             WIN_DefNfy(window, event);
-            if (d && d->lastActiveWin) d->focusField = d->lastActiveWin;
+            if (d && d->lastActiveWin) {
+                void* last = d->lastActiveWin;
+                d->focusField = last;
+                if (S_IsDataWindow(last)) wkres::LaterLayer("error box", [&] { EBOX_SetSourceWin(last, 1); });
+            }
             return 1;
         case KEV_MAIN_EXIT:
             if (S_ScriptHook(window, event)) return 1;

@@ -84,6 +84,9 @@ void S_SaveDesktopSettings(void* mainWin) {
 
 namespace {
 
+// Kit event 174 as a window sees it: a child window became active.
+constexpr int kEvent174 = 174;
+
 int S_MainClosing(void* window) {
     wkres::LaterLayer("navigator", [&] { HLNAV_NavigatorTerminate(window); });
     S_SaveDesktopSettings(window);
@@ -156,14 +159,36 @@ int CWIN_MainWinDefNfy(void* window, int event) {
     }
 }
 
+namespace {
+
+// The business-function toolbar follows the active child: a window it does not list shows all
+// its buttons again; a listed, not minimised application window shows or hides it.
+void S_SyncBFuncToolbar(void* active) {
+    wkres::LaterLayer("business-function toolbar", [&] {
+        void* bar = BHWGT_GetBFTBar();
+        if (!bar) return;
+        if (!BHWGT_IsBFuncWinInTBar(bar, active)) {
+            BHWGT_SetIgnoreHideFlagInTBar(bar, 0);
+            BFTBR_CalculateBFToolbarMaxBut(bar);
+            if (void* container = HLNAV_GetActObjDetailContainer(HLNAV_GetMainNavigatorWin(), 1))
+                RES_Notify(container, 10040);
+        } else if (CWIN_IsCWin(active) && WIN_GetShowState(active) != WIN_SHOW_MINIMIZED) {
+            BHNAV_ShowHideBFuncTBar(active);
+        }
+    });
+}
+
+}  // namespace
+
 int S_MainPanelNfy(void* panel, int event) {
     int rc = WPNL_DefNfy(panel, event);
     void* mainWin = VOBJ_GetWindow(panel);
+    void* active = WPNL_GetActive(panel);
     bool sync = false;
     if (event == KEV_CHOICE_MADE)
         sync = CWIN_GetEBoxContent(mainWin) && ARR_Count(CWIN_GetListOfNavigators(mainWin)) > 0;
-    if (event == KEV_CHILD_ACTIVATED || event == KEV_CHILD_CHANGED) sync = CWIN_IsCWin(WPNL_GetActive(panel));
-    if (sync) wkres::LaterLayer("business-function toolbar", [&] { BHWGT_GetBFTBar(); });
+    if (event == kEvent174 || event == KEV_CHILD_CHANGED) sync = CWIN_IsCWin(active);
+    if (sync) S_SyncBFuncToolbar(active);
     return rc;
 }
 

@@ -23,8 +23,6 @@ void S_FreeApplications(DesktopRec* d) {
             // Without the disconnect of the connection layer the session still ends here.
             RlxCloseQUORSession(d->rlx, &app->quorSession, nullptr);
         }
-        if (app->attInfo) ATTCH_Terminate(app->attInfo);
-        if (app->wfInfo) ROUTEVIEW_TerminateAppInfo(app->wfInfo);
         HlLstRemoveElt(d->applications, e);
         S_FreeAppRec(app);
     }

@@ -34,13 +34,12 @@ void S_SetMainWinTitle(DesktopRec* d, void* window) {
     WIN_SetTitle(window, title);
 }
 
-// Drops the application of node e (its workflow information given back for "MAIN"); the node
-// that followed it.
-HlLstElt* S_DropApp(DesktopRec* d, HlLstElt* e, bool isMain) {
+// Drops the application of node e (its workflow information given back, by every program so that
+// none is left behind); the node that followed it.
+HlLstElt* S_DropApp(DesktopRec* d, HlLstElt* e) {
     HlLstElt* next = e->next;
-    auto* app = static_cast<LogicalAppRec*>(HlLstRemoveElt(d->applications, e));
-    if (isMain && app->wfInfo) ROUTEVIEW_TerminateAppInfo(app->wfInfo);
-    app->wfInfo = nullptr;
+    auto* app = static_cast<LogicalAppRec*>(e->data);
+    HlLstRemoveElt(d->applications, e);
     S_FreeAppRec(app);
     return next;
 }
@@ -76,7 +75,7 @@ bool S_WalkApplications(DesktopRec* d, const char* iniFile, const char* name, El
         auto* app = static_cast<LogicalAppRec*>(e->data);
         if (!app->sectionRead) {
             if (!S_ReadAppSection(app, iniFile, isWFMain, rec)) {
-                e = S_DropApp(d, e, isMain);
+                e = S_DropApp(d, e);
                 continue;
             }
             app->sectionRead = true;

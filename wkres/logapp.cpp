@@ -53,6 +53,8 @@ void S_FreeAppRec(LogicalAppRec* app) {
     app->subSystems = nullptr;
     S_FreeAttDBInfo(app->attDbInfo);
     app->attDbInfo = nullptr;
+    if (app->attInfo) ATTCH_Terminate(app->attInfo);
+    if (app->wfInfo) ROUTEVIEW_TerminateAppInfo(app->wfInfo);
     std::free(app);
 }
 

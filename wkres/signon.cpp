@@ -127,10 +127,7 @@ int S_TrustedDesktopSignon(_ProfileRec* profile) {
 void S_ReloadApplications(DesktopRec* d) {
     if (!d) return;
     for (HlLstElt* e = d->applications ? d->applications->head : nullptr; e; e = e->next) {
-        auto* app = static_cast<LogicalAppRec*>(e->data);
-        if (app->attInfo) ATTCH_Terminate(app->attInfo);
-        if (app->wfInfo) ROUTEVIEW_TerminateAppInfo(app->wfInfo);
-        S_FreeAppRec(app);
+        S_FreeAppRec(static_cast<LogicalAppRec*>(e->data));
     }
     HlLstDestroy(d->applications);
     d->applications = HlLstCreate();
@@ -146,8 +143,6 @@ void S_ReloadApplications(DesktopRec* d) {
         if (rc == PARSE_SECTION_NOT_FOUND || rc == PARSE_FILE_NOT_FOUND || rc == PARSE_FILE_NOT_OPENED) {
             HlLstElt* next = e->next;
             HlLstRemoveElt(d->applications, e);
-            if (app->wfInfo) ROUTEVIEW_TerminateAppInfo(app->wfInfo);
-            app->wfInfo = nullptr;
             S_FreeAppRec(app);
             e = next;
             continue;

@@ -176,6 +176,7 @@ const char* S_ProgramDisplayName(int programType, bool forExit);
 // ---- Logical applications ---------------------------------------------------------------------
 void S_CreateAppRecords(HlLst* list, const char* text);
 LogicalAppRec* S_FindApp(void* window, const char* logicalName);
+// Frees the record with its texts, catalog information, attachment service and workflow information.
 void S_FreeAppRec(LogicalAppRec* app);
 int CwinAppAssignVariables(char* valueCursor, char* name, void* user);
 void S_SetAppDefaults(LogicalAppRec* app);

@@ -1,6 +1,7 @@
 // Classes: the registry of class records by name, default procedures, derivation, and the kit's
 // own classes (registered on first use).
 #include "platform/kit/internal.h"
+#include "platform/kit/later.h"
 
 #include <map>
 
@@ -134,6 +135,7 @@ void S_RegisterKitClasses() {
                              IMG_Class,   PICT_Class,    MENU_Class,     MBAR_Class,  KEY_Class,
                              CLR_Class,   STRL_Class,  KEYD_Class};
     for (auto accessor : all) accessor();
+    kitcore::RegisterLaterClasses();
 }
 
 }  // namespace
@@ -155,6 +157,7 @@ void RestoreKitClasses() {
         {KEY_Class, RES_DefNfy},      {CLR_Class, RES_DefNfy},       {STRL_Class, RES_DefNfy},
     };
     for (const Entry& e : entries) e.cls()->defNfy = e.proc;
+    RestoreLaterClasses();
 }
 
 }  // namespace kitcore

@@ -64,6 +64,10 @@ struct KitObject {
     void* fg = nullptr;
     void* bg = nullptr;
     int fontSize = FONT_DEFAULT_SIZE;
+    void* font = nullptr;              // VOBJ_SetFont, VOBJ_SetPattern, VOBJ_SetPointer
+    void* pattern = nullptr;
+    void* pointer = nullptr;
+    int stockPointer = 0;
     std::string text;                  // editor text, button or label text, window title, picture
 
     // Windows.
@@ -99,20 +103,6 @@ struct KitObject {
     int itemSel = -1;
     int kind = 0;
     int mode = 0;
-
-    // List boxes.
-    int rows = 0;
-    int cols = 0;
-    std::vector<std::vector<std::string>> cells;  // [row-1][col-1]; missing = no value
-    std::vector<std::vector<bool>> cellSet;
-    std::vector<std::vector<bool>> cellSelected;
-    std::vector<int> colWidths;
-    int curRow = 0;
-    int curCol = 0;
-    bool editorOpen = false;
-    int editRow = 0;
-    int editCol = 0;
-    std::string editText;
 
     // Tree views.
     std::unique_ptr<TVIEW_Node> root;
@@ -218,6 +208,7 @@ void ResetMisc();
 void RestoreKitClasses();
 void ForgetKey(void* key);
 void ResetScriptHandlers();
+void SetLboxEventCell(void* lbox, int row, int col);
 
 }  // namespace kitcore
 

@@ -152,3 +152,25 @@ void MSW_SetWaitCursor(int on);
 int MSW_IsWaitCursor();
 void MSW_SetCapture(void* window);                 // null releases the capture
 void* MSW_GetCapture();
+
+// ---- Owner drawing ----------------------------------------------------------------------------
+// Inside a 212 notification of the drawing pass (kit::Draw, the script's "draw") these record
+// what a procedure draws into the cell or node being drawn; elsewhere they record nothing.
+// DRAW_Begin answers 1 (drawing may go on), DRAW_End closes it.
+int DRAW_Begin(void* object);
+void DRAW_End(void* object);
+void DRAW_Erase(void* object, const VOBJ_Rect* rect);
+void DRAW_FrameRect(void* object, const VOBJ_Rect* rect);
+void DRAW_Image(void* object, void* image, const VOBJ_Rect* rect);
+void DRAW_Text(void* object, const char* text);
+
+// ---- Drops ------------------------------------------------------------------------------------
+// The data of 133 (a drag over a drop target) and 134 (the drop): what is dragged and where. A
+// target's procedure refuses the drop with DND_Accept(target, 0) on 133.
+struct DND_Drop {
+    void* source;
+    int sourceRow, sourceCol;                      // list-box cell or 0
+    void* target;
+    int targetRow, targetCol;                      // list-box cell or 0
+};
+int DND_IsAccepted(const void* object);            // after 133: 1 unless the target refused

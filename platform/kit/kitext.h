@@ -88,22 +88,20 @@ void VOBJ_GetEventPos(const void* object, VOBJ_Point* point);
 void* WIN_GetPartAt(void* window, const VOBJ_Point* point);
 
 // ---- Drag sources -------------------------------------------------------------------------------
-// A drag carries a type text, a source object and a data word. DND_BeginDrag starts it; the
-// script's "drop W.O" (or DND_DropOn) sends the target 133 and, when the target accepted
-// (DND_Accept(target, 1) while handling 133), 134; the drag then ends. Data of 133/134: the
-// DND_Drag record.
+// A program starts a drag (on a mouse press, say) with a type text, its source and a data word;
+// DND_GetDrag gives it to a target's procedure while 133 and 134 are handled. DND_DropOn (or the
+// script's "drop W.T [row col]") drops it: the target gets 133 with a DND_Drop record and, unless
+// it refused with DND_Accept(target, 0), 134; the drag then ends. Journaled "drop <source> on
+// <target>[ refused]".
 struct DND_Drag {
     const char* type;
     void* source;
     void* data;
-    void* target;
-    int x, y;
 };
 DND_Drag* DND_BeginDrag(void* source, const char* type, void* data);
 DND_Drag* DND_GetDrag();                           // the drag under way, null when none
-int DND_DropOn(void* target, int x, int y);        // 1 when dropped, 0 when refused
+int DND_DropOn(void* target, int row, int col);    // 1 when dropped, 0 when refused
 void DND_CancelDrag();
-int DND_IsAccepted(const void* target);
 
 // ---- Clipboard --------------------------------------------------------------------------------
 // One text clipboard shared with TED_Copy and TED_Paste; CLIP_GetText gives "" when empty.
@@ -117,57 +115,70 @@ void WIN_GetPrintArea(void* window, VOBJ_Rect* area);
 void WIN_MapRect(void* from, void* to, VOBJ_Rect* rect);
 
 // ---- Charts -------------------------------------------------------------------------------------
-// A chart ("Chart", CHART_Class) shows rows x columns of numbers with a label, column labels,
-// a type, a style and a format record. Data is read through the pointer given (rows * cols
-// doubles, row after row) when CHART_Redraw runs, which journals "chart <name> ...".
+// A chart ("Chart", CHART_Class) shows rows x columns of numbers with a label, column labels, a
+// type and a style. The data block is read (rows * cols values, row after row) when CHART_Redraw
+// runs, which journals "chart <name> type <t> style <s> <rows>x<cols> [values]".
 struct CHART_Format {
-    int16_t type;            // first field: the chart type
+    int16_t type;            // the chart type
     int16_t style;
-    int16_t legend;
-    int16_t grid;
-    int16_t decimals;
-    int16_t flags;
+    int16_t reserved;        // kept for the caller
+    int16_t scale;           // percentage scale: 0 or 100
+};
+// The data hand-over: the values, a word 0, the element size (8 for doubles), a word 0 and the
+// value type (7: doubles; 3: doubles too). Other element sizes are refused with a journal line.
+struct CHART_Data {
+    const void* values;
+    int32_t zero1;
+    int16_t elementSize;
+    int16_t zero2;
+    int32_t valueType;
 };
 CLASS_Rec* CHART_Class();
 int CHART_DefNfy(void* chart, int event);
 void CHART_SetNRows(void* chart, int rows);
 void CHART_SetNCols(void* chart, int cols);
-void CHART_SetData(void* chart, const double* data);
+void CHART_SetData(void* chart, const CHART_Data* data);
 void CHART_SetLabel(void* chart, const char* label);
 const char* CHART_GetLabel(const void* chart);
 void CHART_SetColLabel(void* chart, int col, const char* label);   // col from 1
 const char* CHART_GetColLabel(const void* chart, int col);
 void CHART_SetType(void* chart, int type);
 void CHART_SetStyle(void* chart, int style);
-int CHART_GetMode(const void* chart);              // 0 until a type was set, then 1
+// 0 while the chart chooses its own type (no type set yet), 1 once a type was set.
+int CHART_GetMode(const void* chart);
 void CHART_SetFormat(void* chart, const CHART_Format* format);
 void CHART_GetFormat(const void* chart, CHART_Format* format);
 void CHART_Redraw(void* chart);
 
 // ---- Help windows -------------------------------------------------------------------------------
-// A help window shows a topic of a help file. Help files are text: a line "[topic]" opens a topic;
-// "part=value" lines inside it give its parts. Showing is journaled: "help <file> <topic>".
+// A help window ("HelpWindow", a window) shows a topic of a help file. Help files are text: a
+// line "[keyword]" opens a topic, the lines up to the next one are its text. Its parts 0 to 9
+// are its widgets (buttons, the search field, the text, the status line), each inside a panel;
+// it has no optional part unless its resource adds a child named "Optional". Showing a topic is
+// journaled: "help <file> [<keyword>]".
 CLASS_Rec* HELPW_Class();
 int HELPW_DefNfy(void* help, int event);
-void* HELPW_Create(void* owner);
+void* HELPW_Create();
 void HELPW_Dispose(void* help);
 int HELPW_SetFile(void* help, const char* path);   // 1 when the file was read
-int HELPW_FindTopic(void* help, const char* topic);// its index from 0, -1 when missing
+int HELPW_FindTopic(void* help, const char* keyword);  // index from 0, -1 when missing
 int HELPW_ShowTopic(void* help, int index);        // 1 when shown
-void HELPW_Show(void* help, int on);
-// The part of the current topic; HELPW_GetPart raises an error when it is missing,
-// HELPW_GetOptPart gives null.
-const char* HELPW_GetPart(void* help, const char* part);
-const char* HELPW_GetOptPart(void* help, const char* part);
+int HELPW_Show(void* help);                        // 1: the window is shown
+// Part n (0 to 9); raises an error for another n. The optional part, null when absent.
+void* HELPW_GetPart(void* help, int n);
+void* HELPW_GetOptPart(void* help);
 
 // ---- Spin fields --------------------------------------------------------------------------------
-// A spin field ("SpinField", SPIN_Class, a text editor) holds a number between its limits; its
-// text shows the number. The script's "type" enters a value: SPIN_GetEntered gives the text typed,
-// SPIN_GetValue2 the number kept.
+// A spin field ("SpinField", SPIN_Class, a text editor) shows a number between its bounds (the
+// resource's "low" and "high", 0 and 32767 by default). Its arrows (the script's "spin W.S up"
+// or "down") change the shown number and send 150; a number typed ("spin W.S 12") sends 151 and
+// SPIN_GetEntered gives it. The field also keeps a committed number (SPIN_GetValue2), set by
+// SPIN_SetLimit and, by the default procedure, from the shown number on 150 and 151.
 CLASS_Rec* SPIN_Class();
 int SPIN_DefNfy(void* spin, int event);
-void SPIN_SetValue(void* spin, long value);
+void SPIN_SetValue(void* spin, long value);       // kept within the bounds
+long SPIN_GetValue(const void* spin);
 long SPIN_GetValue2(const void* spin);
-void SPIN_SetLimit(void* spin, long high);         // low stays; the value is kept within
-void SPIN_SetLimits(void* spin, long low, long high);
-const char* SPIN_GetEntered(const void* spin);
+void SPIN_SetLimit(void* spin, long value);
+void SPIN_SetBounds(void* spin, long low, long high);
+long SPIN_GetEntered(const void* spin);

@@ -3,6 +3,8 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 
+#include <cstring>
+
 using kitcore::K;
 
 struct PRN_Job {
@@ -68,9 +70,10 @@ void* CLR_GetStock(int n) {
 void* PAT_GetByIndex(int n) {
     void*& pattern = g_stockPatterns[n];
     if (!pattern) {
-        pattern = CLASS_NewObject(RES_Class());
+        pattern = CLASS_NewObject(PAT_Class());
         K(pattern)->kept = true;
         K(pattern)->name = "Pattern" + std::to_string(n);
+        RES_SetAttr(pattern, "index", std::to_string(n).c_str());
     }
     return pattern;
 }
@@ -150,6 +153,11 @@ int DND_IsDropEnabled(const void* object) {
 }
 
 void DND_Accept(void* object, int flag) { RES_SetAttr(object, "dropAccepted", flag ? "1" : "0"); }
+
+int DND_IsAccepted(const void* object) {
+    const char* accepted = RES_GetAttr(object, "dropAccepted");
+    return accepted && std::strcmp(accepted, "0") == 0 ? 0 : 1;
+}
 
 void MSW_SetHook(MSW_HookProc hook) { g_hook = hook; }
 

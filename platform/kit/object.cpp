@@ -3,6 +3,7 @@
 // whose memory is freed only once no notification is running.
 #include "platform/kit/family.h"
 #include "platform/kit/internal.h"
+#include "platform/kit/later.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -275,7 +276,7 @@ int RES_RunScript(void* object, int event) {
     KitObject* k = K(object);
     if (!k) return 0;
     auto found = g_scripts.find({k->name, event});
-    if (found == g_scripts.end()) return 0;
+    if (found == g_scripts.end()) return kitcore::RunResourceScript(object, event);
     return found->second(object, event) ? 1 : 0;
 }
 

@@ -15,8 +15,9 @@ constexpr int kMaxDepth = 64;
 constexpr char kMagic[4] = {'H', 'L', 'K', 'R'};
 constexpr uint16_t kVersion = 1;
 
-const char* const kResourceKinds[] = {"window", "menu", "string", "strings", "keys",
-                                      "colour", "picture", "object"};
+const char* const kResourceKinds[] = {"window", "menu",   "string",  "strings", "keys",   "colour",
+                                      "picture", "object", "font",    "cursor",  "pattern", "script",
+                                      "toolbar"};
 
 bool S_NoCaseEqual(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -205,7 +206,7 @@ private:
         node.line = token_.line;
         if (token_.kind != Token::Ident || !IsResourceKind(token_.text))
             return Fail(error, "a resource kind is expected (window, menu, string, strings, keys, colour, "
-                               "picture, object)");
+                               "picture, object, font, cursor, pattern, script, toolbar)");
         node.kind = token_.text;
         if (!Advance(error) || !TakeName(node.name, error)) return false;
         if (node.name.empty()) return FailAt(error, node.line, "a resource needs a name");

@@ -2,6 +2,7 @@
 // trees, menus, string lists, key lists, colours, pictures and objects of registered classes
 // whose attribute tables say which member each attribute fills.
 #include "platform/kit/internal.h"
+#include "platform/kit/later.h"
 #include "platform/kit/resformat.h"
 #include "platform/os/os.h"
 
@@ -161,6 +162,7 @@ bool S_BuildChildren(void* parent, const kitres::Node& node, const std::string& 
         k->module = module;
         RES_AddChild(parent, child);
         S_ApplyNodeAttrs(child, childNode);
+        if (kitcore::BuildLaterChildren(child, childNode)) continue;
         if (!S_BuildChildren(child, childNode, module)) return false;
     }
     return true;
@@ -274,7 +276,7 @@ void* S_Instantiate(const kitres::Node& node, const std::string& module, size_t 
             kitcore::K(object)->text = text->AsText();
             kitcore::K(object)->attrs["text"] = text->AsText();
         }
-    } else {
+    } else if (!(object = kitcore::InstantiateLater(node, module))) {
         return nullptr;
     }
     KitObject* k = kitcore::K(object);
@@ -308,6 +310,7 @@ int S_AddModule(const std::string& name, const std::string& path, kitres::Librar
     m->name = name;
     m->path = path;
     m->library = std::move(library);
+    kitcore::NoteModuleLoaded(m->name, m->library);
     g_modules.push_back(std::move(m));
     return 1;
 }
@@ -352,6 +355,7 @@ void RES_UnloadModule(const char* module) {
         if (kitcore::IsLive(object)) kitcore::K(object)->kept = false;
     for (auto& [name, object] : kept)
         if (kitcore::IsLive(object)) RES_Destroy(object);
+    kitcore::NoteModuleUnloaded(m->name);
     for (auto it = g_modules.begin(); it != g_modules.end(); ++it)
         if (it->get() == m) {
             g_modules.erase(it);
@@ -380,6 +384,8 @@ int RES_Exists(const char* module, const char* name, CLASS_Rec* cls) {
         own = PICT_Class();
     else if (node->kind == "string")
         own = RES_Class();
+    else
+        own = kitcore::LaterKindClass(node->kind);
     return CLASS_IsSubclass(own, cls);
 }
 

@@ -2,6 +2,7 @@
 // type, choose, answer and advance the clock, the answers that alerts and popups take, window
 // dumps, and the reset that tests start from.
 #include "platform/kit/internal.h"
+#include "platform/kit/later.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/os/os.h"
@@ -115,6 +116,7 @@ TVIEW_Node* S_FindNode(TVIEW_Node* node, const std::string& text) {
 }
 
 std::string S_Value(KitObject* k) {
+    if (std::string later = kitcore::LaterValue(k->self); !later.empty()) return later;
     void* o = k->self;
     if (CLASS_IsSubclass(k->cls, CBUT_Class())) return std::string(k->checked ? "on" : "off") + " " + kitcore::Quote(k->text);
     if (CLASS_IsSubclass(k->cls, CBOX_Class())) {
@@ -122,13 +124,15 @@ std::string S_Value(KitObject* k) {
         return "sel=" + std::to_string(sel) + " " + kitcore::Quote(k->text);
     }
     if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
-        std::string out = std::to_string(k->rows) + "x" + std::to_string(k->cols) + " cur=" + std::to_string(k->curRow) +
-                          "," + std::to_string(k->curCol);
-        for (int r = 1; r <= k->rows; ++r) {
+        int rows = LBOX_GetNRows(o), cols = LBOX_GetNCols(o);
+        std::string out = std::to_string(rows) + "x" + std::to_string(cols) + " cur=" + std::to_string(LBOX_GetCurRow(o)) +
+                          "," + std::to_string(LBOX_GetCurCol(o));
+        for (int r = 1; r <= rows; ++r) {
             out += " [";
-            for (int c = 1; c <= k->cols; ++c) {
+            for (int c = 1; c <= cols; ++c) {
                 if (c > 1) out += '|';
-                out += LBOX_GetValue(o, r, c);
+                if (LBOX_HasText(o, r, c)) out += LBOX_GetText(o, r, c);
+                else if (LBOX_HasValue(o, r, c)) out += "#" + std::to_string(LBOX_GetCellValue(o, r, c));
             }
             out += "]";
         }
@@ -208,43 +212,6 @@ bool C_Press(const ScriptCall& c) {
     return true;
 }
 
-bool C_Type(const ScriptCall& c) {
-    KitObject* k = c.Object();
-    if (!k) return false;
-    void* o = k->self;
-    if (!c.Need(3)) return c.Fail("type needs a text: " + c.line);
-    if (!k->enabled || !k->editable) return c.Fail(c.words[1] + " does not take input");
-    VOBJ_SetFocus(o);
-    if (k->destroyed) return true;
-    if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
-        if (!LBOX_IsEditorOpen(o) && !LBOX_BeginEdit(o)) return c.Fail(c.words[1] + " has no cell to edit");
-        LBOX_SetEditText(o, c.words[2].c_str());
-        LBOX_CommitEdit(o);
-    } else if (CLASS_IsSubclass(k->cls, CBOX_Class())) {
-        CBOX_SetText(o, c.words[2].c_str());
-    } else {
-        TED_SetText(o, c.words[2].c_str());
-    }
-    return true;
-}
-
-bool C_Key(const ScriptCall& c) {
-    KitObject* k = c.Object();
-    if (!k) return false;
-    void* o = k->self;
-    if (!c.IsNumber(2)) return c.Fail("key needs a code: " + c.line);
-    int character = c.Need(4) ? static_cast<unsigned char>(c.words[3][0]) : 0;
-    unsigned mods = c.Need(5) ? static_cast<unsigned>(std::atoi(c.words[4].c_str())) : 0;
-    // A key goes to the field that has the focus: the field takes it first. The key event
-    // comes first; unless a procedure consumed it, the character-key event follows.
-    VOBJ_SetFocus(o);
-    if (k->destroyed) return true;
-    EVT_SetCurrent(c.Int(2), character, mods, 0, 0);
-    RES_Notify(o, KEV_KEY);
-    if (!k->destroyed && !VOBJ_IsConsumed()) RES_Notify(o, KEV_CHAR);
-    return true;
-}
-
 bool C_Choose(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
@@ -313,8 +280,6 @@ const kitcore::ScriptCommandRegistrar kPopup("popup", &C_Popup, "popup id");
 const kitcore::ScriptCommandRegistrar kAdvance("advance", &C_Advance, "advance ms");
 const kitcore::ScriptCommandRegistrar kNote("note", &C_Note, "note text");
 const kitcore::ScriptCommandRegistrar kPress("press", &C_Press, "press W.B");
-const kitcore::ScriptCommandRegistrar kType("type", &C_Type, "type W.F \"text\"");
-const kitcore::ScriptCommandRegistrar kKey("key", &C_Key, "key W.F code [char [mods]]");
 const kitcore::ScriptCommandRegistrar kChoose("choose", &C_Choose, "choose W id");
 const kitcore::ScriptCommandRegistrar kSelect("select", &C_Select, "select W.L row col");
 const kitcore::ScriptCommandRegistrar kPick("pick", &C_Pick, "pick W.C index");
@@ -444,6 +409,7 @@ void Reset() {
     kitcore::ResetScript();
     kitcore::RestoreKitClasses();
     kitcore::ResetScriptHandlers();
+    kitcore::ResetLater();
     kitcore::FocusObject() = nullptr;
     kitcore::ActiveWindow() = nullptr;
     kitcore::TopWindows().clear();

@@ -33,7 +33,18 @@ void S_Clamp(KitObject* k) {
 
 }  // namespace
 
-int TED_DefNfy(void* ted, int event) { return VOBJ_DefNfy(ted, event); }
+int TED_DefNfy(void* ted, int event) {
+    // A typed character goes in at the cursor (replacing the selection) when the field takes input.
+    if (event == KEV_CHAR && EVT_GetKey() == KEY_CODE_CHAR && EVT_GetChar() > 0) {
+        KitObject* k = K(ted);
+        if (k && k->enabled && k->editable) {
+            char text[2] = {static_cast<char>(EVT_GetChar()), 0};
+            TED_Insert(ted, text);
+        }
+        return 1;
+    }
+    return VOBJ_DefNfy(ted, event);
+}
 
 const char* TED_GetText(const void* ted) {
     KitObject* k = K(ted);
@@ -169,3 +180,8 @@ int TED_Find(void* ted, const char* text) {
 }
 
 int TED_MeasureText(const void* ted, const char* text) { return VOBJ_TextWidth(ted, text); }
+
+// The clipboard that TED_Copy and TED_Paste use, for programs too.
+void CLIP_PutText(const char* text) { g_clipboard = text ? text : ""; }
+
+const char* CLIP_GetText() { return g_clipboard.c_str(); }

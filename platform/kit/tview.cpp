@@ -1,5 +1,6 @@
 // Tree views: nodes with text, item, flag, icons, expansion and selection under an invisible
 // root; selection sends 217 and deletion 227 per node.
+#include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
 
 #include <algorithm>
@@ -50,7 +51,18 @@ void S_NotifyDeleted(void* tview, TVIEW_Node* node) {
 
 }  // namespace
 
-int TVIEW_DefNfy(void* tview, int event) { return VOBJ_DefNfy(tview, event); }
+int TVIEW_DefNfy(void* tview, int event) {
+    if (event == KEV_CELL_DRAW) {
+        // The default drawing of a node: its text.
+        kitcore::DrawTarget* target = kitcore::CurrentDraw();
+        if (target && target->object == tview && target->node) {
+            kitcore::DrawRecord(kitcore::Quote(target->node->text));
+            target->defaultDrawn = true;
+        }
+        return 1;
+    }
+    return VOBJ_DefNfy(tview, event);
+}
 
 TVIEW_Node* TVIEW_GetRoot(const void* tview) { return S_Root(tview); }
 

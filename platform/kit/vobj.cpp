@@ -82,8 +82,8 @@ void ApplyAttr(void* object, const std::string& name, const std::string& value) 
         k->mode = S_Int(value);
     } else if ((is("rows") || is("cols")) && IsA(object, LBOX_Class())) {
         // A list box's grid is allocated whole: a size no screen could show is refused.
-        long rows = is("rows") ? std::strtol(value.c_str(), nullptr, 0) : k->rows;
-        long cols = is("cols") ? std::strtol(value.c_str(), nullptr, 0) : k->cols;
+        long rows = is("rows") ? std::strtol(value.c_str(), nullptr, 0) : LBOX_GetNRows(object);
+        long cols = is("cols") ? std::strtol(value.c_str(), nullptr, 0) : LBOX_GetNCols(object);
         if (rows >= 0 && cols >= 0 && rows <= 32767 && cols <= 32767 && rows * cols <= kMaxResourceCells)
             LBOX_SetSize(object, static_cast<int>(rows), static_cast<int>(cols));
         else
@@ -137,6 +137,10 @@ void VOBJ_SetFocus(void* object) {
     g_focus = object;
     if (old) RES_Notify(old, KEV_FOCUS_OUT);
     if (object && g_focus == object) RES_Notify(object, KEV_FOCUS_IN);
+    if (object && g_focus == object) RES_Notify(object, KEV_FIELD_FOCUS);
+    // The window learns which of its widgets has the focus.
+    void* window = object && g_focus == object ? VOBJ_GetWindow(object) : nullptr;
+    if (window && window != object && g_focus == object) RES_Notify(window, KEV_FIELD_FOCUS);
 }
 
 int VOBJ_HasFocus(const void* object) { return object && g_focus == object ? 1 : 0; }
@@ -194,7 +198,15 @@ void* VOBJ_GetFgColor(const void* object) {
 
 void VOBJ_SetTip(void* object, const char* text) { RES_SetAttr(object, "tip", text); }
 
-int VOBJ_DefNfy(void* object, int event) { return RES_DefNfy(object, event); }
+int VOBJ_DefNfy(void* object, int event) {
+    if (event == KEV_AUTO_TAB) {
+        // A field's next-field request goes to its window, which moves the focus.
+        void* window = VOBJ_GetWindow(object);
+        if (window && window != object) return RES_NotifyData(window, KEV_AUTO_TAB, RES_GetNfyData(object));
+        return 0;
+    }
+    return RES_DefNfy(object, event);
+}
 
 void* VOBJ_GetKeyList(const void* object) {
     KitObject* k = K(object);
@@ -345,8 +357,8 @@ int NBOOK_GetCurPage(const void* notebook) {
 }
 
 void NBOOK_SetCurPage(void* notebook, int page) {
-    KitObject* k = K(notebook);
-    if (!k || page < 0 || page >= static_cast<int>(k->children.size())) return;
+    KitObject* k = kitcore::CheckClass(notebook, NBOOK_Class(), "NBOOK_SetCurPage");
+    if (page < 0 || page >= static_cast<int>(k->children.size())) return;
     k->curPage = page;
     for (size_t i = 0; i < k->children.size(); ++i) k->children[i]->hidden = static_cast<int>(i) != page;
 }

@@ -2,6 +2,7 @@
 // and refusal, the top-level window list, window panels and modal runs.
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/later.h"
 
 #include <algorithm>
 
@@ -79,9 +80,12 @@ int WIN_DefNfy(void* window, int event) {
         case KEV_CONTROL_MENU:
             if (MENU_GetChoice(WIN_GetControlMenu(window)) == WIN_CONTROL_CLOSE) WIN_Close(window);
             return 1;
-        case KEV_AUTO_TAB:
-            VOBJ_FocusNext(window, 0);   // the next field that takes input
+        case KEV_AUTO_TAB: {
+            // The next (or previous) field that takes input.
+            const auto* tab = static_cast<const VOBJ_AutoTab*>(RES_GetNfyData(window));
+            VOBJ_FocusNext(window, tab && tab->backwards ? 1 : 0);
             return 1;
+        }
         case KEV_WINDOW_COMMAND:
             if (reinterpret_cast<intptr_t>(RES_GetNfyData(window)) == WIN_CLOSE_COMMAND) WIN_Close(window);
             return 1;
@@ -162,7 +166,7 @@ void WIN_Activate(void* window) {
         panel->activeChild = k;
         if (old && !old->destroyed) RES_Notify(old->self, KEV_DEACTIVATE);
         if (!k->destroyed) RES_Notify(window, KEV_ACTIVATE);
-        if (!panel->destroyed) RES_Notify(panel->self, KEV_CHILD_ACTIVATED);
+        if (!k->destroyed) RES_Notify(window, KEV_FOCUS_IN);
         return;
     }
     if (g_active == k) return;
@@ -170,6 +174,7 @@ void WIN_Activate(void* window) {
     g_active = k;
     if (old && !old->destroyed) RES_Notify(old->self, KEV_DEACTIVATE);
     if (!k->destroyed) RES_Notify(window, KEV_ACTIVATE);
+    if (!k->destroyed) RES_Notify(window, KEV_FOCUS_IN);
 }
 
 void WIN_Settle(void* /*window*/) { EVT_Flush(); }
@@ -380,7 +385,7 @@ int WIN_RunModal(void* window) {
     std::string name = k->name;
     int guard = 0;
     while (!k->modalEnded && ++guard < 100000) {
-        if (kitcore::DeliverOneQueued()) continue;
+        if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()) continue;
         if (kitcore::ScriptHasCommand()) {
             std::string line = kitcore::ScriptTakeCommand();
             kitcore::Guarded("modal", [&] { kitcore::RunScriptCommand(line, nullptr); });

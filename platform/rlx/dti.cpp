@@ -169,10 +169,12 @@ void S_SetMessages(DtiItemRec* doc, const std::string& code) {
     if (!code.empty()) doc->messages.push_back({code, HostMessageText(code)});
 }
 
-DtiItemRec* S_NewDocument(QuorSessionRec* session, const char* key) {
+// A new document of a batch has the batch's three parts and a type, and no number yet.
+DtiItemRec* S_NewDocument(QuorSessionRec* session, const char* key, bool newInBatch = false) {
     if (!key || !S_Printable(key)) Fail("the document key is not valid");
     auto parts = DocKeyParts(key);
-    if (S_KeyKind(parts) == 0) Fail("the document key is not valid");
+    bool batchNew = newInBatch && !parts[0].empty() && !parts[1].empty() && !parts[2].empty() && !parts[3].empty();
+    if (S_KeyKind(parts) == 0 && !batchNew) Fail("the document key is not valid");
     std::string type = S_TypeOfKey(parts);
     if (S_TypeComponents(type).empty()) Fail("document type " + type + " is not known to the host");
     auto* doc = new DtiItemRec;
@@ -379,17 +381,61 @@ void S_CheckStatusChar(char status, const char* allowed) {
     if (!std::strchr(allowed, status) || status == 0) Fail(std::string("status must be one of \"") + allowed + "\"");
 }
 
+// The request's checks: a failed check leaves its message on the line it found (line checks) or
+// on the document; the document is then refused (EZ status 2). True when refused.
+bool S_RequestRefused(DtiItemRec* d, int request) {
+    struct Check {
+        std::string component, field;
+        char level, condition;
+        std::string codeTable, code;
+    };
+    std::vector<Check> checks;
+    {
+        Statement st(HostDb(),
+                     "SELECT component, field_name, level, condition, code_table, message_code FROM document_request_checks "
+                     "WHERE request = ? AND doc_type = ? ORDER BY seq");
+        st.Bind(1, static_cast<long long>(request)).Bind(2, d->docType);
+        while (st.Step()) checks.push_back({st.Text(0), st.Text(1), st.Text(2)[0], st.Text(3)[0], st.Text(4), st.Text(5)});
+    }
+    if (checks.empty()) return false;
+    for (DtiItemRec* comp : d->components)
+        for (DtiItemRec* line : comp->lines) line->messages.clear();
+    d->messages.clear();
+    bool refused = false;
+    for (const Check& c : checks)
+        for (DtiItemRec* comp : d->components) {
+            if (comp->name != c.component) continue;
+            if (c.level == 'C') {
+                if (!CheckFails(c.condition, c.codeTable, comp->values[c.field])) continue;
+                d->messages.push_back({c.code, HostMessageText(c.code)});
+                refused = true;
+                continue;
+            }
+            for (DtiItemRec* line : comp->lines)
+                if (CheckFails(c.condition, c.codeTable, line->values[c.field])) {
+                    line->messages.push_back({c.code, HostMessageText(c.code)});
+                    refused = true;
+                }
+        }
+    if (refused) d->ezStatus = 2;
+    return refused;
+}
+
 // Runs a document request as the host's document_requests table says; `newDoc` receives the
 // document that a next, previous or copy request makes (those are refused without it).
 void S_RunRequest(DtiItemRec* d, DtiItemRec** newDoc, int request) {
     LiveSession(d->session);
-    Statement st(HostDb(), "SELECT effect, status_text, access_mode, message_code FROM document_requests WHERE request = ?");
-    st.Bind(1, static_cast<long long>(request));
-    if (!st.Step()) Fail("request " + std::to_string(request) + " is not known to the host");
-    std::string effect = st.Text(0);
-    std::string status = st.IsNull(1) ? d->status : st.Text(1);
-    std::string access = st.IsNull(2) ? std::string(1, d->access) : st.Text(2);
-    std::string message = st.IsNull(3) ? std::string() : st.Text(3);
+    std::string effect, status, access, message;
+    {   // the read is finished before the store writes
+        Statement st(HostDb(), "SELECT effect, status_text, access_mode, message_code FROM document_requests WHERE request = ?");
+        st.Bind(1, static_cast<long long>(request));
+        if (!st.Step()) Fail("request " + std::to_string(request) + " is not known to the host");
+        effect = st.Text(0);
+        status = st.IsNull(1) ? d->status : st.Text(1);
+        access = st.IsNull(2) ? std::string(1, d->access) : st.Text(2);
+        message = st.IsNull(3) ? std::string() : st.Text(3);
+    }
+    if (S_RequestRefused(d, request)) return;
     if (effect == "store" || effect == "status") {
         if (d->access == 'R' && effect == "store") Fail("the document is read-only");
         // The new status and access hold only once the host has stored them.
@@ -755,10 +801,9 @@ DTIDOC DtiCreateNewBatchDocument(DTIDOC current, QUORSESSION session, const char
         auto batch = DocKeyParts(d->key);
         auto parts = DocKeyParts(key);
         for (int i = 0; i < 3; ++i) parts[static_cast<size_t>(i)] = batch[static_cast<size_t>(i)];
-        parts[5].clear();   // the host numbers the new document when it is stored
         char newKey[RLX_DOCKEY_SIZE];
-        FillDocKey(newKey, parts);
-        DtiItemRec* made = S_NewDocument(LiveSession(session), newKey);
+        FillDocKey(newKey, parts);   // without a number the host numbers it when it is first stored
+        DtiItemRec* made = S_NewDocument(LiveSession(session), newKey, true);
         S_LoadNew(made);
         return made;
     });

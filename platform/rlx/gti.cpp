@@ -283,6 +283,36 @@ void S_LoadActionMessages(GtiViewRec* view, int action) {
     while (st.Step()) view->messages.push_back({st.Text(0), st.Text(1)});
 }
 
+// The action's checks: the messages of every check that fails (header fields, or line fields of
+// the lines a store would write). Empty when the action may go on.
+std::vector<Message> S_FailedChecks(GtiViewRec* view, int action, bool stores) {
+    struct Check {
+        std::string field;
+        char part, condition;
+        std::string codeTable, code;
+    };
+    std::vector<Check> checks;
+    {
+        Statement st(HostDb(),
+                     "SELECT field_name, part, condition, code_table, message_code FROM table_action_checks "
+                     "WHERE table_name = ? AND action_code = ? ORDER BY seq");
+        st.Bind(1, view->table).Bind(2, static_cast<long long>(action));
+        while (st.Step()) checks.push_back({st.Text(0), st.Text(1)[0], st.Text(2)[0], st.Text(3), st.Text(4)});
+    }
+    std::vector<Message> failed;
+    for (const Check& c : checks) {
+        bool fails = false;
+        if (c.part == 'H') {
+            fails = CheckFails(c.condition, c.codeTable, view->header[c.field]);
+        } else if (stores) {
+            for (GtiLine* line : S_LinesToStore(view))
+                if (CheckFails(c.condition, c.codeTable, line->values[c.field])) fails = true;
+        }
+        if (fails) failed.push_back({c.code, HostMessageText(c.code)});
+    }
+    return failed;
+}
+
 GtiViewRec* S_OpenNewView(GtiViewRec* from, const std::string& table) {
     GtiViewRec* view = S_NewView(from->session, table, 0, std::string(), 1000);
     for (const auto& [field, value] : from->header)
@@ -393,12 +423,17 @@ int GtiExecute(GTIVIEW view, GTIVIEW target, GTIVIEW* result, ElogRecord* rec) {
             v->messageStart = std::min(v->messages.size(), v->messageStart + S_MessagePage(v));
             return 0;
         }
-        Statement st(HostDb(), "SELECT result, target_table, stores FROM table_actions WHERE table_name = ? AND action_code = ?");
-        st.Bind(1, v->table).Bind(2, static_cast<long long>(action));
-        bool known = st.Step();
-        int answer = known ? static_cast<int>(st.Int(0)) : 0;
-        std::string targetTable = known && !st.IsNull(1) ? st.Text(1) : std::string();
-        bool stores = known && st.Int(2) != 0;
+        bool known = false, stores = false;
+        int answer = 0;
+        std::string targetTable;
+        {   // the read is finished before a store writes
+            Statement st(HostDb(), "SELECT result, target_table, stores FROM table_actions WHERE table_name = ? AND action_code = ?");
+            st.Bind(1, v->table).Bind(2, static_cast<long long>(action));
+            known = st.Step();
+            answer = known ? static_cast<int>(st.Int(0)) : 0;
+            targetTable = known && !st.IsNull(1) ? st.Text(1) : std::string();
+            stores = known && st.Int(2) != 0;
+        }
         std::string named = Upper(TrimRight(v->nthFields[1]));
         bool goTo = (action == 1008 || action == 1044) && !named.empty() && named != v->table;
         if (!known && goTo) {
@@ -406,6 +441,12 @@ int GtiExecute(GTIVIEW view, GTIVIEW target, GTIVIEW* result, ElogRecord* rec) {
             targetTable = named;
         }
         if (auto scripted = ScriptedResult("GtiExecute")) answer = *scripted;
+        if (auto failed = S_FailedChecks(v, action, stores); !failed.empty()) {
+            // Refused: nothing is stored or read again; the view shows the host's messages.
+            v->messages = std::move(failed);
+            v->messageStart = 0;
+            return 0;
+        }
         if (stores) S_StoreChangedLines(v);
         if (answer == GTI_RESULT_NEW_VIEW) {
             if (!result) Fail("GtiExecute: no place for the new view");

@@ -102,10 +102,23 @@ void RunHostScript(const std::string& sql) {
 
 // ---- Write transactions ------------------------------------------------------------------------
 
+namespace {
+
+// A statement still stepping holds a read snapshot that a write transaction could not build on:
+// every write must start after the reads it depends on have finished.
+bool S_ReadPending(sqlite3* db) {
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        if (sqlite3_stmt_busy(st) && sqlite3_stmt_readonly(st)) return true;
+    return false;
+}
+
+}  // namespace
+
 WriteTransaction::WriteTransaction() {
     HostMutex().lock();
     try {
         outer_ = sqlite3_get_autocommit(HostDb()) != 0;
+        if (outer_ && S_ReadPending(HostDb())) throw HostError("host write begun while a read is still open");
         RunHostScript(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT host_write");
     } catch (...) {
         HostMutex().unlock();
@@ -224,6 +237,17 @@ std::vector<std::string> TableKeyFields(const std::string& table) {
         }
     }
     return names;
+}
+
+bool CheckFails(char condition, const std::string& codeTable, const std::string& value) {
+    std::string trimmed = TrimRight(value);
+    size_t first = trimmed.find_first_not_of(' ');
+    trimmed = first == std::string::npos ? std::string() : trimmed.substr(first);
+    if (condition == 'B') return trimmed.empty();
+    if (trimmed.empty()) return false;   // a blank value is for a 'B' check to refuse
+    Statement st(HostDb(), "SELECT 1 FROM code_tables WHERE table_name = ? AND code_key = ?");
+    st.Bind(1, codeTable).Bind(2, trimmed);
+    return !st.Step();
 }
 
 std::string HostMessageText(const std::string& code) {

@@ -102,6 +102,9 @@ std::string IniValue(const std::string& iniFile, const std::string& section, con
 
 long NowSeconds();
 
+// A value a check refuses: blank ('B'), or not a key of the code table ('U').
+bool CheckFails(char condition, const std::string& codeTable, const std::string& value);
+
 // The data text of a view's header fields ("NAME=value" lines) and back.
 std::string EncodeDataText(const std::vector<std::pair<std::string, std::string>>& fields);
 std::vector<std::pair<std::string, std::string>> DecodeDataText(const std::string& text);

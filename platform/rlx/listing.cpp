@@ -28,6 +28,7 @@ struct ListingRecordsRec {
     std::vector<Message> global;
     int returnFlags = 0;
     int saveFlags = 0;   // the return flags of the page before the last execute
+    const std::vector<FieldDef>* tranMap = nullptr;   // a transaction listing's map; null for the suspense file
     char saveDocKey[RLX_DOCKEY_SIZE] = {};
     std::string saveKey;
 };
@@ -73,9 +74,11 @@ ListingViewRec* S_NewView(QuorSessionRec* session, const char* module, bool susp
     if (name.empty() || name.size() > 8) Fail("listing module \"" + name + "\" is not valid");
     if (!suspense && !TableExists(name)) Fail("transaction-listing module " + name + " is not known to the host");
     auto* view = new ListingViewRec;
-    if (!suspense)
+    if (!suspense) {
         for (const FieldDef& f : TableFields(name))
             if (f.part == 'L') view->map.push_back(f);
+        view->records.tranMap = &view->map;
+    }
     view->suspense = suspense;
     view->session = session;
     view->module = name;
@@ -798,7 +801,17 @@ const char* StiGetSaveTranKey(STIHANDLE records) {
 int StiSetReturnFlags(STIHANDLE records, int flags) { return SustiSetReturnFlags(records, flags); }
 int StiGetNumRecs(STIHANDLE records) { return SustiGetNumRecs(records); }
 int StiGetRecordField(STIREC record, const char* field, char* buffer, ElogRecord* rec) {
-    return SustiGetRecordField(record, field, buffer, rec);
+    return Guarded("StiGetRecordField", rec, 1, [&] {
+        ListingRecordRec* r = S_Record(record);
+        if (!r->owner->tranMap) return SustiGetRecordField(record, field, buffer, rec);
+        for (const FieldDef& f : *r->owner->tranMap)
+            if (f.name == Arg(field)) {
+                if (!buffer) Fail("StiGetRecordField: no buffer");
+                CopyOut(buffer, static_cast<size_t>(f.length) + 1, r->fields[f.name]);
+                return 0;
+            }
+        Fail("field " + Arg(field) + " is not in the map of the transaction listing");
+    });
 }
 
 int StiSetNumKeysInMap(STIVIEW view, int count) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -25,8 +26,12 @@ protected:
     void SetUp() override {
         kit::Reset();
         CWIN_Install();
+        setenv("HL_PATH", HL_BINARY_DIR "/catalogues", 1);   // the message catalogues
         dir_ = os::MakeTempDirectory("wkres_test");
         ASSERT_FALSE(dir_.empty());
+        char cwd[4096];
+        oldCwd_ = getcwd(cwd, sizeof cwd) ? cwd : "";
+        ASSERT_EQ(chdir(dir_.c_str()), 0);   // "ERROR.LOG" and saved files land here
         rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
         std::string sql;
         ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/host.sql", sql));
@@ -56,11 +61,26 @@ protected:
         if (main_) RES_Destroy(main_);
         kit::Reset();
         rlx::CloseHostDb();
+        rlx::ClearInjections();
+        if (!oldCwd_.empty() && chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd_;
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
 
     virtual std::string IniText() const { return kIni; }
+
+    static std::string Read(const std::string& path) {
+        std::string text;
+        os::ReadWholeFile(path, text);
+        return text;
+    }
+
+    // How many journal lines contain the text.
+    static int JournalCount(const std::string& text) {
+        int n = 0;
+        for (const std::string& line : kit::Journal()) n += line.find(text) != std::string::npos;
+        return n;
+    }
 
     // Opens FIN's session as DEMO and gives it to the application.
     QUORSESSION ConnectFin() {
@@ -72,7 +92,7 @@ protected:
         return session;
     }
 
-    std::string dir_, ini_;
+    std::string dir_, ini_, oldCwd_;
     _ProfileRec* profile_ = nullptr;
     RLXHANDLE rlx_ = nullptr;
     DesktopRec* desktop_ = nullptr;

@@ -274,8 +274,8 @@ TEST_F(RlxGtiTest, KeyedTableReadsAndStoresByTheHeaderKey) {
     EXPECT_EQ(LineField(other, "ITEM", 2), "");
     GtiCloseTableView(&other, nullptr);
 
-    // New lines need the whole key (four rows are stored, line 5 is padding).
-    GTIVIEW blank = GtiCreateTableView(session_, "STOCK", 5, "", 1011, nullptr);
+    // New lines need the whole key (four rows are stored, line 5 is padding; 1012 has no checks).
+    GTIVIEW blank = GtiCreateTableView(session_, "STOCK", 5, "", 1012, nullptr);
     ASSERT_EQ(GtiOpenTableView(blank, session_, nullptr), 0);
     ASSERT_EQ(GtiSetLineField(blank, "ITEM", 5, "LAMP", nullptr), 0);
     CatchingRecord caller;
@@ -316,4 +316,32 @@ TEST_F(RlxGtiTest, FieldWalkAndDataTextCarryTheHeader) {
     EXPECT_NE(GtiInitTableView(copy, 4, "NOSUCH", nullptr), 0);
     GtiCloseTableView(&copy, nullptr);
     GtiCloseTableView(&stock, nullptr);
+}
+
+// An action whose checks fail does nothing but leave the host's messages on the view.
+TEST_F(RlxGtiTest, ActionChecksRefuseBlankValues) {
+    GTIVIEW stock = GtiCreateTableView(session_, "STOCK", 0, "S1", 1011, nullptr);
+    ASSERT_EQ(GtiOpenTableView(stock, session_, nullptr), 0);
+    ASSERT_EQ(GtiSetLineSelectStatus(stock, 2, 'S'), 0);
+    ASSERT_EQ(GtiSetLineField(stock, "ITEM", 3, "DESK", nullptr), 0);   // no price
+    GTIVIEW result = nullptr;
+    EXPECT_EQ(GtiExecute(stock, stock, &result, nullptr), 0);
+    int count = 0;
+    GtiGetNumErrors(stock, &count);
+    EXPECT_EQ(count, 1);
+    char line[40];
+    ASSERT_EQ(GtiGetLineField(stock, "ERROR_LINE", 1, line, nullptr), 0);
+    EXPECT_STREQ(line, "01-S0002 ENTER A PRICE");
+    EXPECT_EQ(LineField(stock, "ITEM", 3), "DESK");   // the user's line is still there to complete
+    GtiSetHeaderField(stock, "STORE", "", nullptr);
+    GtiSetLineField(stock, "PRICE", 3, "99.00", nullptr);
+    EXPECT_EQ(GtiExecute(stock, stock, &result, nullptr), 0);
+    ASSERT_EQ(GtiGetLineField(stock, "ERROR_LINE", 1, line, nullptr), 0);
+    EXPECT_STREQ(line, "01-S0001 ENTER A STORE");
+    GtiCloseTableView(&stock, nullptr);
+
+    GTIVIEW again = GtiCreateTableView(session_, "STOCK", 0, "S1", 1000, nullptr);
+    ASSERT_EQ(GtiOpenTableView(again, session_, nullptr), 0);
+    EXPECT_EQ(LineField(again, "ITEM", 3), "");   // nothing was stored
+    GtiCloseTableView(&again, nullptr);
 }

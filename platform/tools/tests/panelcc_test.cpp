@@ -165,9 +165,10 @@ TEST(KitScenario, ScriptDrivesAProgramBuiltFromAPanelccLibrary) {
                                                  "tick at 1000"}));
     // The window: created, activated, the scripted events, then closing, exit and destroy.
     std::vector<int> mainEvents = EventsOf("Main");
-    EXPECT_EQ(mainEvents, (std::vector<int>{0, 117, 118, 117, 194, 119, 195, 171, 193, 1}));
+    EXPECT_EQ(mainEvents, (std::vector<int>{0, 117, 114, 116, 118, 117, 114, 194, 119, 195, 171, 193, 1}));
     EXPECT_EQ(EventsOf("Delete"), (std::vector<int>{0, 150, 1}));
-    EXPECT_EQ(EventsOf("Name"), (std::vector<int>{0, 114, 115, 1}));   // the dialog's field took the focus
+    // Typing "Alice": focus (114, 116), a key and a character per letter, then the change (210).
+    EXPECT_EQ(EventsOf("Name"), (std::vector<int>{0, 114, 116, 106, 108, 106, 108, 106, 108, 106, 108, 106, 108, 210, 115, 1}));
     EXPECT_EQ(EventsOf("OK"), (std::vector<int>{0, 150, 1}));
     // The client slot is filled from the create event's procedure to the destroy event's.
     for (const Seen& s : g_seen)

@@ -90,3 +90,15 @@ INSERT INTO table_rows VALUES
   ('TRNS', 1, '', 'XKM_TRANS_TYPE', 'VEND'), ('TRNS', 1, '', 'XKM_TRANS_SYSTEM_ID', '000000000001'), ('TRNS', 1, '', 'STATE', 'CA'),
   ('TRNS', 2, '', 'XKM_TRANS_TYPE', 'VEND'), ('TRNS', 2, '', 'XKM_TRANS_SYSTEM_ID', '000000000002'), ('TRNS', 2, '', 'STATE', 'NY'),
   ('TRNS', 3, '', 'XKM_TRANS_TYPE', 'PAYM'), ('TRNS', 3, '', 'XKM_TRANS_SYSTEM_ID', '000000000003'), ('TRNS', 3, '', 'STATE', 'CA');
+
+-- Conditional messages: storing STOCK lines with 1011 needs a store and a price (1012 stores
+-- without checks); storing an invoice with request 57 needs a known vendor and an amount on every line.
+INSERT INTO host_messages VALUES ('S0001', 'ENTER A STORE'), ('S0002', 'ENTER A PRICE'),
+  ('D0010', 'VENDOR NOT ON FILE'), ('D0011', 'AMOUNT REQUIRED');
+INSERT INTO table_action_checks VALUES ('STOCK', 1011, 1, 'STORE', 'H', 'B', '', 'S0001'),
+  ('STOCK', 1011, 2, 'PRICE', 'L', 'B', '', 'S0002');
+INSERT INTO table_actions VALUES ('STOCK', 1012, 0, NULL, 1);
+INSERT INTO document_requests VALUES (57, 'store', 'SAVED', NULL, 'DOC01');
+INSERT INTO document_request_checks VALUES (57, 1, 'INV', 'DOCH', 'VENDOR', 'C', 'U', 'VENDOR', 'D0010'),
+  (57, 2, 'INV', 'DOCD', 'AMOUNT', 'L', 'B', '', 'D0011');
+INSERT INTO code_tables VALUES ('VENDOR', 'V100', 'VEND_NAME', 'ACME');

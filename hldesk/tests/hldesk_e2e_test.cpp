@@ -1,0 +1,191 @@
+// hldesk run as a process on a fixture installation (tests/e2e/desktop): each scenario copies
+// the fixture into a fresh folder, builds its host database, profile and resource library, runs
+// the program with an interaction script and compares the user INI file, "ERROR.LOG" (dates
+// masked), the profile and the kit's journal with the expected files. Under the sanitizer build
+// a leak at exit fails the run's exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/os/os.h"
+#include "platform/rlx/host.h"
+#include "utilbox/prof.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixture = std::string(HL_SOURCE_DIR) + "/tests/e2e/desktop";
+const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
+
+std::string Read(const std::string& path) {
+    std::string text;
+    os::ReadWholeFile(path, text);
+    return text;
+}
+
+// "ERROR.LOG" with its date lines (and the dates inside entries) replaced by "<date>".
+std::string MaskDates(const std::string& text) {
+    static const std::regex date(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4})");
+    return std::regex_replace(text, date, "<date>");
+}
+
+// The journal without the kit's echo of the script's own commands ("> ..."): what the program did.
+std::string WithoutEcho(const std::string& journal) {
+    std::string out;
+    size_t start = 0;
+    while (start < journal.size()) {
+        size_t end = journal.find('\n', start);
+        if (end == std::string::npos) end = journal.size() - 1;
+        std::string line = journal.substr(start, end - start + 1);
+        if (line.rfind("> ", 0) != 0) out += line;
+        start = end + 1;
+    }
+    return out;
+}
+
+struct RunResult {
+    int status = -1;
+    std::string journal, errors;
+};
+
+class Hldesk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = os::MakeTempDirectory("hldesk_e2e");
+        ASSERT_FALSE(dir_.empty());
+        site_ = os::JoinPath(dir_, "site");
+        user_ = os::JoinPath(dir_, "user");
+        fs::copy(kFixture + "/site", site_, fs::copy_options::recursive);
+        fs::copy(kFixture + "/user", user_, fs::copy_options::recursive);
+        ASSERT_EQ(RunProgram({kBin + "/panelcc", site_ + "/main.rc", "-o", site_ + "/MAIN.DAT"}, dir_, {}, nullptr), 0);
+        rlx::SetHostDatabasePath(os::JoinPath(site_, "host.db"));
+        rlx::RunHostScript(Read(kFixture + "/host.sql"));
+        rlx::SetPasswordHashIterations(1000);
+        rlx::SetUserPassword("USER1", "pass1");
+        rlx::CloseHostDb();
+        WriteProfile("USER1", "pass1");
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // USER1.PRO as a signed-on user's saved profile, enciphered under the password.
+    void WriteProfile(const std::string& user, const std::string& password) {
+        _ProfileRec* profile = nullptr;
+        ASSERT_EQ(ProfCreateProfile(&profile), PROF_DONE);
+        ProfSetUserId(profile, user.c_str());
+        ProfSetPassword(profile, password.c_str());
+        ProfSetINIFile(profile, (user + ".INI").c_str());
+        ProfSetProfileFile(profile, os::JoinPath(user_, user + ".PRO").c_str());
+        ProfSetEncryptEnable(profile, 1);
+        ProfAddVar(profile, "DESKTOP", "USERID", user.c_str());
+        ProfAddVar(profile, "DESKTOP", "PASSWORD", password.c_str());
+        ASSERT_EQ(ProfSaveProfileFile(profile), PROF_DONE);
+        ProfDestroyProfile(&profile);
+    }
+
+    // Runs a program in a folder with extra environment; its standard error into *errors.
+    static int RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
+                          const std::vector<std::string>& env, std::string* errors) {
+        std::string errFile = os::JoinPath(cwd, "stderr.txt");
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(cwd.c_str()) != 0) _exit(126);
+            int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) dup2(fd, 2);
+            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (errors) *errors = Read(errFile);
+        os::RemoveFile(errFile);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    RunResult Desktop(const std::string& script, const std::string& installDir, const std::string& userDir,
+                const std::string& hostDb) {
+        RunResult run;
+        std::string journal = os::JoinPath(dir_, "journal.txt");
+        std::vector<std::string> env = {
+            "HL_PATH=" + userDir + ":" + installDir + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
+            "HL_KIT_SCRIPT=" + kFixture + "/scripts/" + script,
+            "HL_KIT_JOURNAL=" + journal,
+            "HL_HOSTDB=" + hostDb,
+            "HL_DRIVES=" + os::JoinPath(dir_, "drives"),
+        };
+        run.status = RunProgram({kBin + "/hldesk"}, userDir, env, &run.errors);
+        run.journal = WithoutEcho(Read(journal));
+        return run;
+    }
+
+    RunResult Fixture(const std::string& script) { return Desktop(script, site_, user_, os::JoinPath(site_, "host.db")); }
+
+    // The expected file; with HL_UPDATE_EXPECTED set, the actual text is written as the expected
+    // file first (for review before it is committed).
+    std::string Expected(const std::string& scenario, const std::string& file, const std::string& actual) {
+        std::string path = kFixture + "/expected/" + scenario + "/" + file;
+        if (std::getenv("HL_UPDATE_EXPECTED")) {
+            os::MakeDirectories(os::DirName(path));
+            os::WriteWholeFile(path, actual);
+        }
+        return Read(path);
+    }
+
+    std::string dir_, site_, user_;
+};
+
+TEST_F(Hldesk, SignOnShowsTheTitledMainWindowAndAClosedDesktopSavesItsSettings) {
+    std::string profileBefore = Read(user_ + "/USER1.PRO");
+    RunResult run = Fixture("signon_close.txt");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal, Expected("signon_close", "journal.txt", run.journal));
+    EXPECT_EQ(Read(user_ + "/USER1.INI"), Expected("signon_close", "USER1.INI", Read(user_ + "/USER1.INI")));
+    EXPECT_EQ(MaskDates(Read(user_ + "/ERROR.LOG")), Expected("signon_close", "ERROR.LOG", MaskDates(Read(user_ + "/ERROR.LOG"))));
+    EXPECT_EQ(Read(user_ + "/USER1.PRO"), profileBefore);   // nothing asked to save the profile
+    // FIN is read and given its defaults; HR, which has no section, is dropped before that.
+    EXPECT_NE(run.errors.find("Warning: CustomCodeType not set for FIN logical application."), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("HR logical application"), std::string::npos) << run.errors;
+}
+
+TEST_F(Hldesk, ExitAnsweredNoKeepsTheDesktop) {
+    std::string iniBefore = Read(user_ + "/USER1.INI");
+    RunResult run = Fixture("exit_no.txt");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal, Expected("exit_no", "journal.txt", run.journal));
+    EXPECT_EQ(Read(user_ + "/USER1.INI"), iniBefore);   // no close, nothing saved
+}
+
+TEST_F(Hldesk, ThreeWrongPasswordsEndWithoutAMainWindow) {
+    RunResult run = Fixture("wrong_passwords.txt");
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_EQ(run.journal, Expected("wrong_passwords", "journal.txt", run.journal));
+    EXPECT_EQ(run.journal.find("open Win1"), std::string::npos);
+}
+
+TEST_F(Hldesk, DemoUserOnTheDemoInstallation) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    RunResult run = Desktop("demo.txt", demo, demo, os::JoinPath(demo, "host.db"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("close Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << run.journal;
+}
+
+}  // namespace
