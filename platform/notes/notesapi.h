@@ -86,13 +86,29 @@ NtStatus NSFNoteUpdate(NtHandle note, uint16_t flags);                          
 NtStatus NSFNoteClose(NtHandle note);                                                     // 2008
 NtStatus NSFNoteOpen(NtHandle db, NtNoteId id, uint16_t flags, NtHandle* note);           // 2011
 NtStatus NSFNoteDelete(NtHandle db, NtNoteId id, uint16_t flags);                         // 2010
-NtStatus NSFItemInfo(NtHandle note, const char* item);                                    // 2062
+// Nonzero unless the note has the item; for "$FILE" *blockId (when given) gets the block id of the
+// first attached file, for NSFNoteExtractFile.
+NtStatus NSFItemInfo(NtHandle note, const char* item, uint32_t* blockId = nullptr);        // 2062
 uint16_t NSFItemGetText(NtHandle note, const char* item, char* buffer, uint16_t size);    // 2177
 NtStatus NtBodyToFile(NtHandle note, const char* item, const char* path, uint16_t lineLength,
                       const char* delimiter, uint16_t convertTabs);                       // 3845
 NtStatus NtFindAttachment(NtHandle note, uint16_t index, uint32_t* attachment);           // 3819
 NtStatus NtExtractAttachment(NtHandle note, uint32_t attachment, const char* path);       // 3817
 NtStatus NtTimeToLocal(const NtTimeDate* time, NtLocalTime* local);                       // 230
+
+// ---- Documents of an attachment store --------------------------------------------------------
+enum : uint16_t { NT_NOTE_ID = 1 };   // selector of NSFNoteGetInfo
+// Starts the client without a settings file (the arguments are not used).
+NtStatus NotesInitExtended(int argc, char** argv);                                        // 3
+// A new empty document (no form) of the database; stored by NSFNoteUpdate.
+NtStatus NSFNoteCreate(NtHandle db, NtHandle* note);                                      // 2007
+// NT_NOTE_ID: the note id (NtNoteId) of a stored note, 0 before it is stored.
+NtStatus NSFNoteGetInfo(NtHandle note, uint16_t selector, void* value);                   // 2009
+// Writes the attached file of the block id to path (no decryption key is accepted).
+NtStatus NSFNoteExtractFile(NtHandle note, uint32_t blockId, const char* path, const void* decryptionKey);  // 2069
+// Bytes held by the database's attachments, and the bytes it may still take: its quota less
+// what it holds (see NtStandInSetQuota), or the free disk space when it has no quota.
+NtStatus NSFDbSpaceUsage(NtHandle db, uint64_t* allocated, uint64_t* freeBytes);           // 2030
 
 // ---- Retrieval: formulas, search, folders, unread lists, note-id tables -----------------------
 NtStatus NSFFormulaCompile(const char* text, uint16_t length, NtHandle* formula);         // 2040
@@ -128,6 +144,8 @@ NtStatus NtUnlock(NtHandle buffer);                                             
 int NtStandInCreateId(const char* idFile, const char* userName, const char* password);
 // Adds a Person to "names.nsf" of the server (created when missing) and creates the mail file.
 int NtStandInAddPerson(const char* server, const char* fullName, const char* shortName, const char* mailFile);
+// Gives the database of the network path a quota of bytes (stored in the database). 1 on success.
+int NtStandInSetQuota(const char* netPath, long long bytes);
 // Makes the count-th next call of the named entry answer status.
 void NtStandInInject(const char* call, NtStatus status, int count);
 // The calls made since the last reset, one line each (never a password).

@@ -311,13 +311,15 @@ NtStatus NSFNoteDelete(NtHandle db, NtNoteId id, uint16_t flags) {
     return d->db->DeleteNote(static_cast<int32_t>(id)) == notes::Result::Ok ? 0 : NT_NOTE_NOT_FOUND;
 }
 
-NtStatus NSFItemInfo(NtHandle note, const char* item) {
+NtStatus NSFItemInfo(NtHandle note, const char* item, uint32_t* blockId) {
     NT_ENTER("NSFItemInfo", item ? item : "");
     OpenNote* n = S_Get<OpenNote>(st, note);
     if (!n || !item) return NT_BAD_HANDLE;
     if (std::strcmp(item, "$FILE") == 0) {
         OpenDatabase* d = S_Get<OpenDatabase>(st, n->db);
-        return d && !d->db->AttachmentNames(static_cast<int32_t>(n->id)).empty() ? 0 : NT_ITEM_NOT_FOUND;
+        if (!d || d->db->AttachmentNames(static_cast<int32_t>(n->id)).empty()) return NT_ITEM_NOT_FOUND;
+        if (blockId) *blockId = 0;
+        return 0;
     }
     for (const auto& i : n->items)
         if (i.first == item) return 0;

@@ -200,7 +200,12 @@ NtStatus NSFSearch(NtHandle db, NtHandle formula, const char* view, uint16_t fla
         std::string summary;
     };
     std::vector<Found> found;
-    for (int32_t id : d->db->NoteIds("Memo")) {
+    // Mail documents and plain documents (no form), in the order they were stored.
+    std::vector<int32_t> ids = d->db->NoteIds("Memo");
+    std::vector<int32_t> plain = d->db->NoteIds("");
+    ids.insert(ids.end(), plain.begin(), plain.end());
+    std::sort(ids.begin(), ids.end());
+    for (int32_t id : ids) {
         if (!S_IsDocument(*d->db, id)) continue;
         notes::Items items = d->db->GetItems(id);
         bool match = FormulaReader(f->text, &items).Evaluate();
@@ -276,7 +281,12 @@ NtStatus NtUpdateUnreadList(NtHandle db, NtHandle table) {
     // Documents that arrived since the list was last brought up to date are unread; documents
     // that are gone leave the list.
     std::set<NtNoteId> present;
-    for (int32_t id : d->db->NoteIds("Memo")) {
+    // Mail documents and plain documents (no form), in the order they were stored.
+    std::vector<int32_t> ids = d->db->NoteIds("Memo");
+    std::vector<int32_t> plain = d->db->NoteIds("");
+    ids.insert(ids.end(), plain.begin(), plain.end());
+    std::sort(ids.begin(), ids.end());
+    for (int32_t id : ids) {
         present.insert(static_cast<NtNoteId>(id));
         if (static_cast<NtNoteId>(id) > t->seen) {
             t->ids.insert(static_cast<NtNoteId>(id));
