@@ -41,6 +41,10 @@ void* PAT_GetStock1203();
 void VOBJ_SetPattern(void* object, void* pattern);
 void* VOBJ_GetPattern(const void* object);
 
+// ---- Colour shades -----------------------------------------------------------------------------
+// Three shades of a colour (components 0 to 255): lighter, a little darker, darker.
+void CLR_DeriveShades(const void* colour, CLR_RGB shades[3]);
+
 // ---- Shared handles ---------------------------------------------------------------------------
 // The kit's shared instance of any resource (picture, cursor, colour, font, menu, ...): the
 // same as RES_Get; RES_Release on it does nothing. Null when absent.
@@ -65,6 +69,13 @@ void EVT_PostNfyToGui(void* object, int event, void* data);
 // posts when no timer is pending; it ends only by EVT_Quit.
 void EVT_OpenPosting();
 void EVT_ClosePosting();
+
+// One turn at a time, for long loops that keep the program answering: whether an event, a post
+// or (on the wall clock) a due timer is waiting; deliver one of them (1 when one was); deliver
+// all that are waiting now.
+int EVT_IsPending();
+int EVT_DispatchOne();
+void EVT_Yield();
 
 // ---- Mouse tracking and positions ---------------------------------------------------------------
 // Mouse positions come from the interaction script ("mouse W.O x y", "drag ... ") or from

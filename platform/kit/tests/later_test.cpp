@@ -274,6 +274,30 @@ TEST_F(KitLater, PostsFromAnotherThreadArriveInOrderOnTheGuiThread) {
     RES_Release(target);
 }
 
+TEST_F(KitLater, LongLoopsDispatchOneTurnAtATime) {
+    g_received = Received();
+    void* target = CLASS_NewObject(RES_Class());
+    EXPECT_EQ(EVT_IsPending(), 0);
+    EXPECT_EQ(EVT_DispatchOne(), 0);
+    WIN_PostNfy(target, KEV_USER + 5);
+    EVT_PostToGui(Receive, reinterpret_cast<void*>(7));
+    EXPECT_EQ(EVT_IsPending(), 1);
+    EXPECT_EQ(EVT_DispatchOne(), 1);   // the queued event
+    EXPECT_EQ(EVT_IsPending(), 1);
+    EVT_Yield();                       // and everything else that waits
+    EXPECT_EQ(EVT_IsPending(), 0);
+    EXPECT_EQ(g_received.order, std::vector<int>{7});
+    RES_Release(target);
+
+    void* colour = CLR_New(200, 100, 0);
+    CLR_RGB shades[3];
+    CLR_DeriveShades(colour, shades);
+    EXPECT_EQ(shades[0].red, 227);
+    EXPECT_EQ(shades[1].green, 87);
+    EXPECT_EQ(shades[2].red, 150);
+    RES_Release(colour);
+}
+
 // ---- Spin fields, charts, help windows ------------------------------------------------------------
 
 int g_spinEvents = 0;
