@@ -387,6 +387,46 @@ TEST_F(KitLater, HelpWindowsShowTopicsOfTheirFile) {
     HELPW_Dispose(help);
 }
 
+int g_drawn = 0;
+int PaletteProc(void* palette, int event) {
+    int result = PAL_DefNfy(palette, event);
+    if (event == PAL_EV_DRAW_CELL) g_drawn += 1 + PAL_GetDrawCell(palette);
+    if (event == PAL_EV_DOUBLE_CLICK) WIN_EndModal(VOBJ_GetWindow(palette), PAL_GetChosen(palette) + 100);
+    return result;
+}
+
+TEST_F(KitLater, PaletteCellsAreChosenDrawnAndDoubleClicked) {
+    Load("module PTWIN\nwindow Win1 { Palette Cells { } Button OK { } Button Cancel { } }", "PTWIN.dat");
+    void* window = WIN_Load("PTWIN", "Win1");
+    void* palette = RES_GetChild(window, 0);
+    ASSERT_EQ(RES_GetClass(palette), PAL_Class());
+    RES_SetNfy(palette, PaletteProc);
+    WIN_Init(window);
+    DynArray* cells = ARR_New();
+    void* pictures[3];
+    for (void*& picture : pictures) {
+        picture = CLASS_NewObject(IMG_Class());
+        ARR_Set(cells, ARR_Append(cells, 4), picture);
+    }
+    PAL_SetCellList(palette, cells);
+    PAL_SetCellSize(palette, 22, 22);
+    EXPECT_EQ(PAL_GetChosen(palette), -1);
+    EXPECT_EQ(PAL_GetChosenObject(palette), nullptr);
+    kit::SetScript("palette Win1.Cells 5\npalette Win1.Cells 2\npalette Win1.Cells 1 double");
+    EXPECT_EQ(WIN_RunModal(window), 101);
+    EXPECT_EQ(PAL_GetChosenObject(palette), pictures[1]);
+    EXPECT_TRUE(Journaled("error no cell 5 in Win1.Cells"));
+    g_drawn = 0;
+    RES_Notify(palette, KEV_REDRAW);
+    EXPECT_EQ(g_drawn, 1 + 2 + 3);   // one 210 per cell
+    int w = 0, h = 0;
+    PAL_GetCellSize(palette, &w, &h);
+    EXPECT_EQ(w, 22);
+    WIN_Close(window);
+    for (void* picture : pictures) RES_Release(picture);
+    ARR_Dispose(cells);
+}
+
 // ---- Mouse, drags, clipboard, print areas ---------------------------------------------------------
 
 std::vector<std::string> g_trace;
