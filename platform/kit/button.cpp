@@ -19,6 +19,17 @@ int S_Kind(const KitObject* k) {
 }  // namespace
 
 int BUT_DefNfy(void* button, int event) { return VOBJ_DefNfy(button, event); }
+int IBUT_DefNfy(void* button, int event) { return BUT_DefNfy(button, event); }
+
+void BUT_SetLook(void* button, int look) {
+    RES_SetAttr(kitcore::CheckClass(button, BUT_ClassB(), "BUT_SetLook")->self, "look", std::to_string(look).c_str());
+}
+
+int BUT_GetLook(const void* button) {
+    kitcore::CheckClass(button, BUT_ClassB(), "BUT_GetLook");
+    const char* look = RES_GetAttr(button, "look");
+    return look ? std::atoi(look) : 0;
+}
 
 int BUT_IsOn(const void* button) {
     KitObject* k = K(button);
@@ -83,6 +94,8 @@ void BUT_Press(void* button) {
     KitObject* k = K(button);
     if (!k || k->destroyed) return;
     int kind = S_Kind(k);
+    // A protected check or radio button keeps its state and reports no press.
+    if ((kind == BUT_KIND_RADIO || kind == BUT_KIND_CHECK) && !k->editable) return;
     if (kind == BUT_KIND_RADIO)
         BUT_SetChecked(button, 1);
     else if (kind == BUT_KIND_CHECK)

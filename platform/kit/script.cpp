@@ -238,6 +238,7 @@ bool C_Pick(const ScriptCall& c) {
     CBOX_GoToIndex(k->self, c.Int(2));
     if (!CBOX_IsValid(k->self)) return c.Fail("no item " + c.words[2] + " in " + c.words[1]);
     CBOX_SelectCur(k->self);
+    RES_Notify(k->self, KEV_CHOICE_MADE);
     return true;
 }
 
