@@ -1,5 +1,5 @@
-// The kit seam on the GUI kit stand-in: traces through STR_Printf, fonts as "Font" objects of a
-// resource module measured by the kit's fixed metric, text resources, the information alert and
+// The kit seam on the GUI kit stand-in: traces through STR_Printf, the kit's font resources
+// measured by its fixed metric, text resources, the information alert and
 // TryFrame error frames.
 #include "formsmith/kitseam.h"
 
@@ -12,23 +12,11 @@
 namespace motbkit {
 namespace {
 
-// Font resources are objects of the class "Font" whose attribute "size" is the point size of the
-// kit's fixed metric. The class is registered here unless the kit already knows it.
-CLASS_Rec* S_FontClass() {
-    static CLASS_Rec* cls = [] {
-        if (CLASS_Rec* known = CLASS_Find("Font")) return known;
-        static CLASS_Rec rec{"Font", RES_Class(), 0, 0, nullptr, 0, nullptr, nullptr, nullptr};
-        CLASS_Register(&rec);
-        return CLASS_Find("Font");
-    }();
-    return cls;
-}
+// Font resources are the kit's fonts (class "Font", resource kind "font"): their size is the point
+// size of the kit's fixed metric.
+CLASS_Rec* S_FontClass() { return FONT_Class(); }
 
-int S_Size(Font font) {
-    const char* size = font ? RES_GetAttr(font, "size") : "";
-    int value = size && *size ? std::atoi(size) : FONT_DEFAULT_SIZE;
-    return value > 0 ? value : FONT_DEFAULT_SIZE;
-}
+int S_Size(Font font) { return FONT_GetSize(font); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // clock is chosen), the main loop that runs the interaction script, and the current event.
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/later.h"
 
 #include <chrono>
 #include <thread>
@@ -77,6 +78,20 @@ void S_RunTimers(int64_t until) {
     if (!g_wall && until > g_clock) g_clock = until;
 }
 
+// Waits for the next wall-clock timer or a post from another thread; false when neither can
+// come (the main loop then ends).
+bool S_WaitForInput() {
+    int next = g_wall ? S_NextDue(INT64_MAX) : -1;
+    if (next >= 0) {
+        int64_t wait = g_timers[static_cast<size_t>(next)].due - S_Now();
+        if (wait > 0) kitcore::WaitForeignPost(wait);
+        return true;
+    }
+    if (!kitcore::PostingOpen()) return false;
+    kitcore::WaitForeignPost(-1);
+    return true;
+}
+
 }  // namespace
 
 namespace kitcore {
@@ -121,12 +136,18 @@ void WIN_PostNfyData(void* object, int event, void* data) {
 
 void EVT_MainLoop() {
     g_quit = false;
-    for (int guard = 0; !g_quit && guard < 10000000; ++guard) {
-        if (kitcore::DeliverOneQueued()) continue;
+    for (int guard = 0; !g_quit && (g_wall || guard < 10000000); ++guard) {
+        if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()) continue;
         if (g_wall) S_RunTimers(S_Now());
-        if (!kitcore::ScriptHasCommand()) break;
-        std::string line = kitcore::ScriptTakeCommand();
-        kitcore::Guarded("main loop", [&] { kitcore::RunScriptCommand(line, nullptr); });
+        if (g_quit) break;
+        if (kitcore::ScriptHasCommand()) {
+            std::string line = kitcore::ScriptTakeCommand();
+            kitcore::Guarded("main loop", [&] { kitcore::RunScriptCommand(line, nullptr); });
+            continue;
+        }
+        // The script is used up: wait for what can still come (the next timer on the wall clock,
+        // posts from other threads while posting is open); end when nothing can.
+        if (!S_WaitForInput()) break;
     }
     if (!g_quit) kit::JournalLine("main loop ended: no more input");
     g_quit = false;
@@ -135,7 +156,7 @@ void EVT_MainLoop() {
 void EVT_Quit() { g_quit = true; }
 
 void EVT_Flush() {
-    for (int guard = 0; guard < 1000000 && kitcore::DeliverOneQueued(); ++guard) {
+    for (int guard = 0; guard < 1000000 && (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()); ++guard) {
     }
 }
 
@@ -162,7 +183,13 @@ int EVT_StartTimer(void (*proc)(void* argument), void* argument, long ms) {
     return id;
 }
 
-void EVT_StopTimer(int id) {
+void EVT_StopTimer(void* argument) {
+    // Every pending one-shot timer started with this argument (object timers are not among them).
+    for (auto it = g_timers.begin(); it != g_timers.end();)
+        it = !it->object && it->proc && it->argument == argument ? g_timers.erase(it) : it + 1;
+}
+
+void EVT_StopTimerId(int id) {
     for (auto it = g_timers.begin(); it != g_timers.end(); ++it)
         if (it->id == id) {
             g_timers.erase(it);
@@ -194,6 +221,8 @@ const char* EVT_GetText() {
     return text;
 }
 
+int EVT_GetKeySym() { return g_current.key; }
+
 int EVT_KeyToChar(int key) { return key == KEY_CODE_CHAR ? g_current.character : 0; }
 
 void EVT_SetCurrent(int key, int character, unsigned modifiers, int button, int doubleClick) {
@@ -221,3 +250,26 @@ void UseWallClock(bool wall) {
 }
 
 }  // namespace kit
+
+// ---- One turn at a time (long loops of a program keep the GUI alive) ---------------------------
+
+int EVT_IsPending() {
+    if (!g_queue.empty() || kitcore::PostingPending()) return 1;
+    return g_wall && S_NextDue(S_Now()) >= 0 ? 1 : 0;
+}
+
+int EVT_DispatchOne() {
+    if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()) return 1;
+    if (!g_wall) return 0;
+    int next = S_NextDue(S_Now());
+    if (next < 0) return 0;
+    S_Timer timer = g_timers[static_cast<size_t>(next)];
+    g_timers.erase(g_timers.begin() + next);
+    S_Fire(timer);
+    return 1;
+}
+
+void EVT_Yield() {
+    for (int guard = 0; guard < 100000 && EVT_DispatchOne(); ++guard) {
+    }
+}

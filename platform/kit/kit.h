@@ -7,3 +7,6 @@
 #include "platform/kit/kitobj.h"
 #include "platform/kit/kitres.h"
 #include "platform/kit/kitwin.h"
+#include "platform/kit/kitext.h"
+#include "platform/kit/kitfile.h"
+#include "platform/kit/kittbar.h"

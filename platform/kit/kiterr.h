@@ -15,6 +15,7 @@ enum {
     ERR_CODE_FATAL = 2,     // ERR_Fatal: with a message
     ERR_CODE_RANGE = 3,     // an array position or child index out of range
     ERR_CODE_MEMORY = 4,    // a block could not be allocated
+    ERR_CODE_CLASS = 5,     // a kit call given an object of another class
     ERR_CODE_ANY = -1,      // for ERR_Catched: every code
 };
 

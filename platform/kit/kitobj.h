@@ -34,8 +34,9 @@ enum KitEvent {
     KEV_CHAR = 108,          // character key; EVT_GetChar gives the character
     KEV_REDRAW = 109,
     KEV_RESIZE = 111,
-    KEV_FOCUS_IN = 114,
+    KEV_FOCUS_IN = 114,      // focus gained (widgets); a window activated
     KEV_FOCUS_OUT = 115,
+    KEV_FIELD_FOCUS = 116,   // a widget took the focus (after 114); also to its window
     KEV_ACTIVATE = 117,
     KEV_DEACTIVATE = 118,
     KEV_TIMER = 119,         // VOBJ_SetTimer's tick
@@ -46,18 +47,21 @@ enum KitEvent {
     KEV_CHOICE_EDIT = 152,
     KEV_MENU_DROP = 158,     // a menu is about to drop down
     KEV_CLOSING = 171,       // a window is asked to close; WIN_DefNfy accepts
-    KEV_CHOICE_MADE = 172,   // a choice box item chosen; a window deactivated among siblings
-    KEV_CHILD_ACTIVATED = 174,
+    KEV_CHOICE_MADE = 172,   // a choice box item chosen by the user (the script's pick)
+    KEV_PAGE_CHANGING = 174, // a notebook page is about to be turned (data: the new page index)
+    KEV_PAGE_CHANGED = 175,  // a notebook page was turned
     KEV_CHILD_CHANGED = 176,
     KEV_MAIN_EXIT = 193,     // a top-level window is gone (after 171, before 1)
     KEV_MENU_CHOICE = 194,   // a menu item chosen: data {item id, item data} (MENU_Choice)
     KEV_CONTROL_MENU = 195,  // a control-menu choice (7 = close)
     KEV_WINDOW_COMMAND = 205,// a window command; the data word carries it (65536 = close)
     KEV_CELL_DRAW = 212,
+    KEV_TEXT_CHANGED = 210,  // a field's text was typed, or Enter was pressed in it
     KEV_CELL_CLICK = 215,
     KEV_NODE_SELECTED = 217,
     KEV_EDIT_BEGIN = 221,
     KEV_EDIT_END = 222,
+    KEV_DOUBLE_CLICK = 226,  // a double click: a row or node activated
     KEV_NODE_DELETED = 227,
     KEV_USER = 10000,        // programs' own codes start here
 };
@@ -125,6 +129,8 @@ CLASS_Rec* TED_MTEdClass();
 CLASS_Rec* TED_TableClass();
 CLASS_Rec* BUT_ClassB();     // push button
 CLASS_Rec* PBUT_Class();     // picture button
+CLASS_Rec* IBUT_Class();     // icon button ("IconButton")
+CLASS_Rec* NBOOK_PageClass();   // a notebook page panel ("NotebookPage")
 CLASS_Rec* BUT_ClassD();     // default button
 CLASS_Rec* CBUT_Class();     // check button
 CLASS_Rec* RBUT_Class();     // radio button

@@ -46,6 +46,9 @@ bool Choose(const std::string& window, int menuId);
 void AnswerNextAlert(int answer);            // queued; taken by the next ALRTW_Process
 void AdvanceClock(int64_t ms);
 std::string DumpWindow(const std::string& window);   // also journaled
+// The drawing pass over a list box, tree view or other object: 212 per shown cell or node, with
+// what the procedures draw journaled one line per row or node; answers those lines.
+std::vector<std::string> Draw(const std::string& dottedName);
 
 // ---- Journal and diagnostic output ------------------------------------------------------------
 // Lines: "open <name> \"<title>\"", "close <name> \"<title>\"", "alert <kind> \"<text>\" -> <answer>

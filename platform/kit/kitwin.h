@@ -48,10 +48,24 @@ void* VOBJ_GetKeyList(const void* object);
 void VOBJ_SetKeyList(void* object, void* keyList);
 void* VOBJ_GetKey(const void* object);
 void VOBJ_SetKey(void* object, void* key);
+// The data of a next-field request (107): the key that asked for it and the direction. A
+// widget's default passes 107 to its window.
+struct VOBJ_AutoTab {
+    int key;
+    int backwards;                                 // 1: the previous field
+};
 // Moves the focus to the next (or previous) object after the focus inside the window that takes
 // input: enabled, shown, editable text editors, choice boxes, list boxes, tree views and
 // buttons, in tree order and round. Returns the new focus or null.
 void* VOBJ_FocusNext(void* window, int backwards);
+// A flag word per object (bits are the program's); ApplyFlags makes the word take effect (kept
+// headless: the last applied word is readable). The caret of a text field: shown, kept.
+void VOBJ_SetFlags(void* object, unsigned flags);
+unsigned VOBJ_GetFlags(const void* object);
+void VOBJ_ApplyFlags(void* object);
+unsigned VOBJ_GetAppliedFlags(const void* object);
+void VOBJ_ShowCaret(void* object);
+int VOBJ_IsCaretShown(const void* object);
 // Width in pixels of a text in the object's font under the kit's fixed metric.
 int VOBJ_TextWidth(const void* object, const char* text);
 
@@ -104,9 +118,17 @@ void WIN_GetFrameRect(const void* window, VOBJ_Rect* rect);
 void WIN_SetOrigin(void* window, int left, int top);
 void WIN_SetModalStyle(void* window, int flag);
 // Runs the window modally (initialised and shown when it is not yet) until WIN_EndModal;
-// returns the value given there. Posted events and the interaction script run meanwhile.
-int WIN_RunModal(void* window);
-void WIN_EndModal(void* window, int value);
+// returns the value given there (pointer-sized: a record may be the result). Posted events and
+// the interaction script run meanwhile.
+intptr_t WIN_RunModal(void* window);
+void WIN_EndModal(void* window, intptr_t value);
+// A handler for one event of a named object of the window: it runs in place of the object's
+// procedure for that event (and may call the object's class default itself). A later handler for
+// the same object and event replaces the earlier one; a null handler removes it.
+void WIN_AddNfyHandler(void* window, const char* objectName, int event, NfyProc handler);
+// The colour of the window's marks (a colour object, kept).
+void WIN_SetMarkColor(void* window, void* colour);
+void* WIN_GetMarkColor(const void* window);
 // Queues an event for the object; the event loop delivers it.
 void WIN_PostNfy(void* object, int event);
 void WIN_PostNfyData(void* object, int event, void* data);
@@ -144,7 +166,19 @@ int NBOOK_DefNfy(void* notebook, int event);
 int NBOOK_GetPageCount(const void* notebook);
 void* NBOOK_GetPage(const void* notebook, int page);     // page panel, from 0
 int NBOOK_GetCurPage(const void* notebook);
+// Turns the page; a created notebook gets 174 before (data: the new page; consuming it keeps the
+// page) and 175 after.
 void NBOOK_SetCurPage(void* notebook, int page);
+// The page panel of a page number (from 0), as NBOOK_GetPage; the tab orientation (0 top,
+// 1 bottom, 2 left, 3 right), kept.
+void* NBOOK_GetPagePanel(const void* notebook, int page);
+void NBOOK_SetTabOrient(void* notebook, int orientation);
+int NBOOK_GetTabOrient(const void* notebook);
+
+// ---- Labels -------------------------------------------------------------------------------------
+int LABEL_DefNfy(void* label, int event);
+void LABEL_SetText(void* label, const char* text);
+const char* LABEL_GetText(const void* label);
 
 // ---- Text editors -----------------------------------------------------------------------------
 int TED_DefNfy(void* ted, int event);
@@ -169,6 +203,9 @@ void TED_Cut(void* ted);
 void TED_Paste(void* ted);
 int TED_Find(void* ted, const char* text);        // selects the next match; its position or -1
 int TED_MeasureText(const void* ted, const char* text);
+// The kit's measuring editor (never shown; the kit keeps it): TED_MeasureText on it measures in
+// the default font.
+void* TED_GetScratch();
 
 // ---- Buttons ----------------------------------------------------------------------------------
 int BUT_DefNfy(void* button, int event);
@@ -183,6 +220,11 @@ enum { BUT_KIND_PUSH = 0, BUT_KIND_CHECK = 1, BUT_KIND_RADIO = 2 };
 int BUT_GetKind(const void* button);
 void* BUT_GetDefault(const void* window);         // the window's default button, or null
 void BUT_Press(void* button);                     // sends 150 (as a click does)
+// Icon buttons (IBUT_Class) behave as push buttons.
+int IBUT_DefNfy(void* button, int event);
+// The look of a button (0 the plain look; the numbers are the program's), kept.
+void BUT_SetLook(void* button, int look);
+int BUT_GetLook(const void* button);
 
 // ---- Choice boxes -----------------------------------------------------------------------------
 int CBOX_DefNfy(void* cbox, int event);
@@ -204,58 +246,138 @@ intptr_t CBOX_GetCurData(const void* cbox);
 void CBOX_SetCurData(void* cbox, intptr_t data);
 int CBOX_HasSel(const void* cbox);
 int CBOX_GetSelIndex(const void* cbox);           // -1 without a selection
-void CBOX_SelectCur(void* cbox);                  // sends 172
+void CBOX_SelectCur(void* cbox);                  // no event: the user's choice (the script's pick) sends 172
 void CBOX_Unselect(void* cbox);
 void CBOX_ClearSel(void* cbox);
 int CBOX_GetKind(const void* cbox);
 int CBOX_GetMode(const void* cbox);
 const char* CBOX_GetText(const void* cbox);       // the edit field's text
 void CBOX_SetText(void* cbox, const char* text);
+// The box's own text field (a text edit holding the box's text) and, for kinds 3 to 5, its
+// drop-down list (a list box, one row per item); both belong to the box. Null for other kinds'
+// lists.
+void* CBOX_GetField(void* cbox);
+void* CBOX_GetList(void* cbox);
 
-// ---- List boxes (rows and columns from 1; row 0 is no current row) ---------------------------
-// A cell position {column, row}, passed by value; row 0 is the heading row, column 0 the row
-// labels.
+// ---- List boxes ---------------------------------------------------------------------------------
+// Rows and columns count from 1; row 0 holds the headings and column 0 the row labels. Every cell
+// holds a value word (a record pointer or a number) and a text, each possibly unset. The current
+// cell may lie outside the grid: setting a value or a text in a cell beyond the last row or
+// column grows the list to that cell. GetCurRow 0 means no current row.
+// A cell position {column, row}, passed by value.
 struct LBOX_Cell {
     int16_t col;
     int16_t row;
 };
+// Cell attributes (LBOX_AddCellAttr): mask bits say which members apply.
+enum { LBOX_ATTR_FG = 1, LBOX_ATTR_BG = 2, LBOX_ATTR_FONT = 4, LBOX_ATTR_PATTERN = 8 };
+struct LBOX_CellAttr {
+    void* fg;
+    void* bg;
+    void* font;
+    void* pattern;
+};
+// What the drawing pass gives a 212 handler about the cell being drawn.
+struct LBOX_DrawInfo {
+    int row, col;
+    LBOX_CellAttr attr;                            // the cell's attributes (null when none)
+    int selected;
+    int focus;                                     // the cell is the focus cell
+};
+enum { LBOX_MAX_ROWS = 32767, LBOX_MAX_COLS = 32767 };
 int LBOX_DefNfy(void* lbox, int event);
 LBOX_Cell LBOX_GetCur(const void* lbox);
 void LBOX_GoToCell(void* lbox, LBOX_Cell cell);
 int LBOX_GetNRows(const void* lbox);
+int LBOX_GetRowCount(const void* lbox);          // as LBOX_GetNRows
 int LBOX_GetNCols(const void* lbox);
 void LBOX_SetSize(void* lbox, int rows, int cols);
 void LBOX_InsertRow(void* lbox, int before);      // before == rows + 1 appends
 void LBOX_DeleteRow(void* lbox, int row);
-void LBOX_Clear(void* lbox);
-const char* LBOX_GetValue(const void* lbox, int row, int col);   // "" outside or unset
+void LBOX_Clear(void* lbox);                      // no rows, no current cell; headings stay
+void LBOX_Reset(void* lbox);                      // LBOX_Clear, and the selection and anchor go
+// The current cell's value word (0 when unset) and setting it (growing the list to the cell).
+intptr_t LBOX_GetValue(const void* lbox);
+void LBOX_SetValue(void* lbox, intptr_t value);
+// Any cell's value word and text ("" when unset); setting grows the list as LBOX_SetValue.
+intptr_t LBOX_GetCellValue(const void* lbox, int row, int col);
+void LBOX_SetCellValue(void* lbox, int row, int col, intptr_t value);
 int LBOX_HasValue(const void* lbox, int row, int col);
-void LBOX_SetValue(void* lbox, int row, int col, const char* text);
+const char* LBOX_GetText(const void* lbox, int row, int col);
+void LBOX_SetText(void* lbox, int row, int col, const char* text);   // null unsets
+int LBOX_HasText(const void* lbox, int row, int col);
 int LBOX_GetCurRow(const void* lbox);
 int LBOX_GetCurCol(const void* lbox);
 void LBOX_GetCurCell(const void* lbox, int* row, int* col);
-void LBOX_SetCurCell(void* lbox, int row, int col);  // clamped; 0 clears
+void LBOX_SetCurCell(void* lbox, int row, int col);  // any cell from (0, 0) to the maxima
+// Moves: GoDown reaches one row past the last (so that a fill loop grows the list); the others
+// stay within the grid. From no current cell each goes to (1, 1).
 void LBOX_GoUp(void* lbox);
 void LBOX_GoDown(void* lbox);
 void LBOX_GoLeft(void* lbox);
 void LBOX_GoRight(void* lbox);
 void LBOX_GoHome(void* lbox);
 void LBOX_ShowCur(void* lbox);
+// The focus cell (the visible cell cursor): set to the current cell; the current cell set to it.
 void LBOX_SetFocusCur(void* lbox);
+void LBOX_GoFocus(void* lbox);
 void LBOX_SelectCell(void* lbox, int row, int col, int flag);
+void LBOX_SelectCur(void* lbox);                  // selects the current cell
 int LBOX_IsSelected(const void* lbox, int row, int col);
 void LBOX_UnselectAll(void* lbox);
-int LBOX_GoSelFirst(void* lbox);                  // current cell to the first selected; 0 if none
+// Selection walks, in row order then column order: GoSel from cell (0, 0), GoSelFirst from
+// (1, 1), GoSelNext after the current cell, GoSelRowFirst to the first selected row (column kept
+// when it is within the grid, else 1). Each makes the cell current and answers 1, or 0 when none.
+int LBOX_GoSel(void* lbox);
+int LBOX_GoSelFirst(void* lbox);
+int LBOX_GoSelNext(void* lbox);
+int LBOX_GoSelRowFirst(void* lbox);
+// The anchor of range selections: the current cell.
+void LBOX_SetAnchor(void* lbox);
+LBOX_Cell LBOX_GetAnchor(const void* lbox);
+// The cell of the last mouse event or of the cell being drawn.
+void LBOX_GetEventCell(const void* lbox, LBOX_Cell* cell);
 void LBOX_GetVisibleRange(const void* lbox, int* firstRow, int* lastRow);
-// Cell editor: opened on the current cell (221 first), committed (222 after) or cancelled.
+// Attributes over a range of cells (firstRow, firstCol, lastRow, lastCol; all 0: every cell); a
+// later range wins for the members its mask names.
+void LBOX_AddCellAttr(void* lbox, int firstRow, int firstCol, int lastRow, int lastCol, unsigned mask,
+                      const LBOX_CellAttr* attr);
+void LBOX_GetCellAttr(const void* lbox, int row, int col, LBOX_CellAttr* attr);
+// Options: numbered switches kept for the program (591, 595, 597 are the named ones).
+void LBOX_SetOption(void* lbox, int option, int value);
+int LBOX_GetOption(const void* lbox, int option);
+void LBOX_SetOption591(void* lbox, int value);
+void LBOX_SetOption595(void* lbox, int value);
+void LBOX_SetOption597(void* lbox, int value);
+// Redraw requests: counted (the drawing pass shows the current state).
+void LBOX_InvalCur(void* lbox);
+void LBOX_InvertCur(void* lbox);
+void LBOX_Update(void* lbox);
+int LBOX_GetInvalidations(const void* lbox);
+// Drawing, inside a 212 notification of the drawing pass: the cell's draw information, a text
+// drawn in it and the focus mark. Outside a pass they do nothing (GetCurDrawInfo answers 0).
+int LBOX_GetCurDrawInfo(const void* lbox, LBOX_DrawInfo* info);
+void LBOX_DrawText(void* lbox, const char* text);
+void LBOX_DrawFocus(void* lbox);
+// Cell editor: opened on the current cell (221 first), committed (222 after) or cancelled. The
+// editor's text starts as the cell's text; a commit stores it as the cell's text.
 int LBOX_BeginEdit(void* lbox);
+int LBOX_EditCur(void* lbox);                     // as LBOX_BeginEdit
 int LBOX_IsEditorOpen(const void* lbox);
+int LBOX_IsEditing(const void* lbox);             // as LBOX_IsEditorOpen
 void LBOX_SetEditText(void* lbox, const char* text);
 const char* LBOX_GetEditText(const void* lbox);
 void LBOX_GetEditCell(const void* lbox, int* row, int* col);
 int LBOX_CommitEdit(void* lbox);
+int LBOX_FinishEdit(void* lbox);                  // as LBOX_CommitEdit
 void LBOX_CancelEdit(void* lbox);
 void LBOX_EndEditing(void* lbox);                 // commits when open
+// The editor object a program attaches (shared: other lists use it too, so it is not theirs to
+// release); its default procedure is LBOX_EditorDefNfy (the text edit's default).
+void LBOX_SetEditor(void* lbox, void* editor, int shared);
+void* LBOX_GetEditor(const void* lbox);
+int LBOX_IsEditorShared(const void* lbox);
+int LBOX_EditorDefNfy(void* editor, int event);
 // The current cell's rectangle relative to the box and the part of it the box shows (equal when
 // the box has no size yet). Columns are their width (80 when unset) wide, rows one line high.
 void LBOX_GetCurRects(const void* lbox, VOBJ_Rect* cell, VOBJ_Rect* visible);
@@ -294,6 +416,16 @@ int TVIEW_GetSelMode(const void* tview);
 void TVIEW_SetFocusNode(void* tview, TVIEW_Node* node);
 TVIEW_Node* TVIEW_GetFocusNode(const void* tview);
 void TVIEW_Update(void* tview);
+// Option bits, kept for the program; the label edit state (5 while a label is being edited,
+// else 0); the node under the last mouse event (the script's click, double click or right click);
+// whether a node is shown (every ancestor expanded).
+void TVIEW_SetOptions(void* tview, unsigned options);
+unsigned TVIEW_GetOptions(const void* tview);
+enum { TVIEW_EDIT_NONE = 0, TVIEW_EDIT_LABEL = 5 };
+int TVIEW_GetEditState(const void* tview);
+void TVIEW_SetEditState(void* tview, int state);
+TVIEW_Node* TVIEW_GetHit(const void* tview);
+int TVIEW_IsNodeShown(const void* tview, const TVIEW_Node* node);
 
 // ---- Menus and menu bars ----------------------------------------------------------------------
 // Items are addressed by id; positions count from 0. Data words are pointer-sized.

@@ -1,261 +1,462 @@
-// List boxes: a grid of text cells counted from 1, the current cell (row 0: none), cell
-// selection, column widths and the cell editor with its begin (221) and end (222) events.
+// List boxes: cells with a value word and a text from row 0 (headings) and column 0, growth by
+// setting a cell beyond the grid, the current, focus, event and anchor cells, selection walks,
+// cell attributes, options, the drawing calls of 212 and the cell editor (221/222).
+#include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
+#include "platform/kit/lbox_state.h"
 
 #include <algorithm>
 
 using kitcore::K;
 
+namespace kitcore {
+
+LboxState& Lbox(const void* lbox, const char* call) { return State<LboxState>(lbox, LBOX_Class(), call); }
+
+}  // namespace kitcore
+
 namespace {
 
-bool S_InGrid(const KitObject* k, int row, int col) { return k && row >= 1 && row <= k->rows && col >= 1 && col <= k->cols; }
+using kitcore::Lbox;
 
-void S_Shape(KitObject* k) {
-    k->cells.resize(static_cast<size_t>(k->rows));
-    k->cellSet.resize(static_cast<size_t>(k->rows));
-    k->cellSelected.resize(static_cast<size_t>(k->rows));
-    for (int r = 0; r < k->rows; ++r) {
-        k->cells[static_cast<size_t>(r)].resize(static_cast<size_t>(k->cols));
-        k->cellSet[static_cast<size_t>(r)].resize(static_cast<size_t>(k->cols), false);
-        k->cellSelected[static_cast<size_t>(r)].resize(static_cast<size_t>(k->cols), false);
+constexpr int64_t kMaxGrownCells = 4 * 1024 * 1024;
+
+bool S_InGrid(const LboxState& s, int row, int col) { return row >= 1 && row <= s.rows && col >= 1 && col <= s.cols; }
+bool S_InCells(const LboxState& s, int row, int col) { return row >= 0 && row <= s.rows && col >= 0 && col <= s.cols; }
+
+void S_Shape(LboxState& s) {
+    s.cells.resize(static_cast<size_t>(s.rows) + 1);
+    for (auto& row : s.cells) row.resize(static_cast<size_t>(s.cols) + 1);
+    s.colWidths.resize(static_cast<size_t>(s.cols) + 1, 0);
+}
+
+LboxCell* S_Cell(LboxState& s, int row, int col) {
+    return S_InCells(s, row, col) ? &s.cells[static_cast<size_t>(row)][static_cast<size_t>(col)] : nullptr;
+}
+
+const LboxCell* S_Cell(const LboxState& s, int row, int col) {
+    return S_InCells(s, row, col) ? &s.cells[static_cast<size_t>(row)][static_cast<size_t>(col)] : nullptr;
+}
+
+// The cell for writing: the list grows to hold it; null beyond the maxima.
+LboxCell* S_Grow(LboxState& s, int row, int col) {
+    if (row < 0 || col < 0 || row > LBOX_MAX_ROWS || col > LBOX_MAX_COLS) return nullptr;
+    if (row > s.rows || col > s.cols) {
+        // The grid is allocated whole: a growth no screen could show is refused.
+        int64_t cells = (static_cast<int64_t>(std::max(s.rows, row)) + 1) * (std::max(s.cols, col) + 1);
+        if (cells > kMaxGrownCells) return nullptr;
+        s.rows = std::max(s.rows, row);
+        s.cols = std::max(s.cols, col);
+        S_Shape(s);
     }
-    k->colWidths.resize(static_cast<size_t>(k->cols), 0);
-    if (k->curRow > k->rows || k->curCol > k->cols) k->curRow = k->curCol = 0;
+    return S_Cell(s, row, col);
 }
 
-void S_Move(void* lbox, int dRow, int dCol) {
-    KitObject* k = K(lbox);
-    if (!k || k->rows == 0 || k->cols == 0) return;
-    int row = k->curRow ? k->curRow + dRow : 1;
-    int col = k->curCol ? k->curCol + dCol : 1;
-    LBOX_SetCurCell(lbox, std::clamp(row, 1, k->rows), std::clamp(col, 1, k->cols));
-}
-
-}  // namespace
-
-int LBOX_DefNfy(void* lbox, int event) { return VOBJ_DefNfy(lbox, event); }
-
-int LBOX_GetNRows(const void* lbox) {
-    KitObject* k = K(lbox);
-    return k ? k->rows : 0;
-}
-
-int LBOX_GetNCols(const void* lbox) {
-    KitObject* k = K(lbox);
-    return k ? k->cols : 0;
-}
-
-void LBOX_SetSize(void* lbox, int rows, int cols) {
-    KitObject* k = K(lbox);
-    if (!k) return;
-    k->rows = std::max(0, rows);
-    k->cols = std::max(0, cols);
-    S_Shape(k);
-}
-
-void LBOX_InsertRow(void* lbox, int before) {
-    KitObject* k = K(lbox);
-    if (!k) return;
-    before = std::clamp(before, 1, k->rows + 1);
-    size_t at = static_cast<size_t>(before - 1);
-    k->cells.insert(k->cells.begin() + static_cast<long>(at), std::vector<std::string>(static_cast<size_t>(k->cols)));
-    k->cellSet.insert(k->cellSet.begin() + static_cast<long>(at), std::vector<bool>(static_cast<size_t>(k->cols), false));
-    k->cellSelected.insert(k->cellSelected.begin() + static_cast<long>(at), std::vector<bool>(static_cast<size_t>(k->cols), false));
-    ++k->rows;
-    if (k->curRow >= before) ++k->curRow;
-    if (k->editorOpen && k->editRow >= before) ++k->editRow;
-}
-
-void LBOX_DeleteRow(void* lbox, int row) {
-    KitObject* k = K(lbox);
-    if (!k || row < 1 || row > k->rows) return;
-    size_t at = static_cast<size_t>(row - 1);
-    k->cells.erase(k->cells.begin() + static_cast<long>(at));
-    k->cellSet.erase(k->cellSet.begin() + static_cast<long>(at));
-    k->cellSelected.erase(k->cellSelected.begin() + static_cast<long>(at));
-    --k->rows;
-    if (k->curRow > k->rows) k->curRow = k->rows;
-    // An open editor stays on its cell; the editor of a deleted row closes without a commit.
-    if (k->editorOpen && k->editRow == row) k->editorOpen = false;
-    if (k->editorOpen && k->editRow > row) --k->editRow;
-    if (k->curRow == 0) k->curCol = 0;
-}
-
-void LBOX_Clear(void* lbox) {
-    KitObject* k = K(lbox);
-    if (!k) return;
-    k->rows = 0;
-    k->curRow = k->curCol = 0;
-    k->editorOpen = false;
-    S_Shape(k);
-}
-
-const char* LBOX_GetValue(const void* lbox, int row, int col) {
-    KitObject* k = K(lbox);
-    if (!S_InGrid(k, row, col)) return "";
-    return k->cells[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)].c_str();
-}
-
-int LBOX_HasValue(const void* lbox, int row, int col) {
-    KitObject* k = K(lbox);
-    return S_InGrid(k, row, col) && k->cellSet[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)] ? 1 : 0;
-}
-
-void LBOX_SetValue(void* lbox, int row, int col, const char* text) {
-    KitObject* k = K(lbox);
-    if (!S_InGrid(k, row, col)) return;
-    k->cells[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)] = text ? text : "";
-    k->cellSet[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)] = text != nullptr;
-}
-
-int LBOX_GetCurRow(const void* lbox) {
-    KitObject* k = K(lbox);
-    return k ? k->curRow : 0;
-}
-
-int LBOX_GetCurCol(const void* lbox) {
-    KitObject* k = K(lbox);
-    return k ? k->curCol : 0;
-}
-
-void LBOX_GetCurCell(const void* lbox, int* row, int* col) {
-    if (row) *row = LBOX_GetCurRow(lbox);
-    if (col) *col = LBOX_GetCurCol(lbox);
-}
-
-void LBOX_SetCurCell(void* lbox, int row, int col) {
-    KitObject* k = K(lbox);
-    if (!k) return;
-    if (row <= 0 || k->rows == 0 || k->cols == 0) {
-        k->curRow = k->curCol = 0;
+void S_Move(void* lbox, int dRow, int dCol, bool pastLast) {
+    LboxState& s = Lbox(lbox, "LBOX_Go");
+    if (s.curRow == 0 && s.curCol == 0) {
+        LBOX_SetCurCell(lbox, 1, 1);
         return;
     }
-    k->curRow = std::min(row, k->rows);
-    k->curCol = std::clamp(col, 1, k->cols);
+    int lastRow = std::max(1, pastLast ? s.rows + 1 : s.rows);
+    int row = std::clamp(s.curRow + dRow, 1, lastRow);
+    int col = std::clamp(s.curCol + dCol, 1, std::max(1, s.cols));
+    LBOX_SetCurCell(lbox, row, col);
 }
 
-LBOX_Cell LBOX_GetCur(const void* lbox) {
-    return LBOX_Cell{static_cast<int16_t>(LBOX_GetCurCol(lbox)), static_cast<int16_t>(LBOX_GetCurRow(lbox))};
-}
-
-void LBOX_GoToCell(void* lbox, LBOX_Cell cell) { LBOX_SetCurCell(lbox, cell.row, cell.col); }
-
-void LBOX_GoUp(void* lbox) { S_Move(lbox, -1, 0); }
-void LBOX_GoDown(void* lbox) { S_Move(lbox, 1, 0); }
-void LBOX_GoLeft(void* lbox) { S_Move(lbox, 0, -1); }
-void LBOX_GoRight(void* lbox) { S_Move(lbox, 0, 1); }
-void LBOX_GoHome(void* lbox) { LBOX_SetCurCell(lbox, 1, 1); }
-void LBOX_ShowCur(void* /*lbox*/) {}
-void LBOX_SetFocusCur(void* lbox) { VOBJ_SetFocus(lbox); }
-
-void LBOX_SelectCell(void* lbox, int row, int col, int flag) {
-    KitObject* k = K(lbox);
-    if (S_InGrid(k, row, col)) k->cellSelected[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)] = flag != 0;
-}
-
-int LBOX_IsSelected(const void* lbox, int row, int col) {
-    KitObject* k = K(lbox);
-    return S_InGrid(k, row, col) && k->cellSelected[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)] ? 1 : 0;
-}
-
-void LBOX_UnselectAll(void* lbox) {
-    KitObject* k = K(lbox);
-    if (!k) return;
-    for (auto& row : k->cellSelected) std::fill(row.begin(), row.end(), false);
-}
-
-int LBOX_GoSelFirst(void* lbox) {
-    KitObject* k = K(lbox);
-    if (!k) return 0;
-    for (int r = 1; r <= k->rows; ++r)
-        for (int c = 1; c <= k->cols; ++c)
-            if (LBOX_IsSelected(lbox, r, c)) {
-                LBOX_SetCurCell(lbox, r, c);
+// Walks the cells in row order from (row, col) inclusive; the first selected one becomes current.
+int S_GoSelFrom(void* lbox, int row, int col) {
+    LboxState& s = Lbox(lbox, "LBOX_GoSel");
+    for (int r = row; r <= s.rows; ++r)
+        for (int c = r == row ? col : 0; c <= s.cols; ++c)
+            if (s.cells[static_cast<size_t>(r)][static_cast<size_t>(c)].selected) {
+                s.curRow = r;
+                s.curCol = c;
                 return 1;
             }
     return 0;
 }
 
+}  // namespace
+
+int LBOX_DefNfy(void* lbox, int event) {
+    if (event == KEV_CELL_DRAW) {
+        // The default drawing: the cell's text, or its value as a number.
+        kitcore::DrawTarget* target = kitcore::CurrentDraw();
+        if (target && target->object == lbox) {
+            LboxState& s = Lbox(lbox, "LBOX_DefNfy");
+            if (const LboxCell* cell = S_Cell(s, target->row, target->col)) {
+                if (cell->hasText) kitcore::DrawRecord(kitcore::Quote(cell->text));
+                else if (cell->hasValue) kitcore::DrawRecord("#" + std::to_string(cell->value));
+            }
+            target->defaultDrawn = true;
+        }
+        return 1;
+    }
+    return VOBJ_DefNfy(lbox, event);
+}
+
+int LBOX_GetNRows(const void* lbox) { return Lbox(lbox, "LBOX_GetNRows").rows; }
+int LBOX_GetRowCount(const void* lbox) { return Lbox(lbox, "LBOX_GetRowCount").rows; }
+int LBOX_GetNCols(const void* lbox) { return Lbox(lbox, "LBOX_GetNCols").cols; }
+
+void LBOX_SetSize(void* lbox, int rows, int cols) {
+    LboxState& s = Lbox(lbox, "LBOX_SetSize");
+    rows = std::clamp(rows, 0, static_cast<int>(LBOX_MAX_ROWS));
+    cols = std::clamp(cols, 0, static_cast<int>(LBOX_MAX_COLS));
+    if ((static_cast<int64_t>(rows) + 1) * (cols + 1) > kMaxGrownCells)
+        kitcore::Raise(ERR_CODE_RANGE, "LBOX_SetSize: " + std::to_string(rows) + " x " + std::to_string(cols) + " cells is too large");
+    s.rows = rows;
+    s.cols = cols;
+    S_Shape(s);
+    if (s.editorOpen && !S_InGrid(s, s.editRow, s.editCol)) s.editorOpen = false;
+}
+
+void LBOX_InsertRow(void* lbox, int before) {
+    LboxState& s = Lbox(lbox, "LBOX_InsertRow");
+    if (s.rows >= LBOX_MAX_ROWS || (static_cast<int64_t>(s.rows) + 2) * (s.cols + 1) > kMaxGrownCells) return;
+    before = std::clamp(before, 1, s.rows + 1);
+    s.cells.insert(s.cells.begin() + before, std::vector<LboxCell>(static_cast<size_t>(s.cols) + 1));
+    ++s.rows;
+    if (s.curRow >= before) ++s.curRow;
+    if (s.anchorRow >= before) ++s.anchorRow;
+    if (s.editorOpen && s.editRow >= before) ++s.editRow;
+}
+
+void LBOX_DeleteRow(void* lbox, int row) {
+    LboxState& s = Lbox(lbox, "LBOX_DeleteRow");
+    if (row < 1 || row > s.rows) return;
+    s.cells.erase(s.cells.begin() + row);
+    --s.rows;
+    if (s.curRow > s.rows) s.curRow = s.rows;
+    if (s.curRow == 0) s.curCol = 0;
+    // An open editor stays on its cell; the editor of a deleted row closes without a commit.
+    if (s.editorOpen && s.editRow == row) s.editorOpen = false;
+    if (s.editorOpen && s.editRow > row) --s.editRow;
+}
+
+void LBOX_Clear(void* lbox) {
+    LboxState& s = Lbox(lbox, "LBOX_Clear");
+    s.rows = 0;
+    s.curRow = s.curCol = 0;
+    s.focusRow = s.focusCol = 0;
+    s.editorOpen = false;
+    S_Shape(s);
+}
+
+void LBOX_Reset(void* lbox) {
+    LBOX_Clear(lbox);
+    LboxState& s = Lbox(lbox, "LBOX_Reset");
+    LBOX_UnselectAll(lbox);
+    s.anchorRow = s.anchorCol = 0;
+}
+
+intptr_t LBOX_GetValue(const void* lbox) {
+    const LboxState& s = Lbox(lbox, "LBOX_GetValue");
+    const LboxCell* cell = S_Cell(s, s.curRow, s.curCol);
+    return cell ? cell->value : 0;
+}
+
+void LBOX_SetValue(void* lbox, intptr_t value) {
+    LboxState& s = Lbox(lbox, "LBOX_SetValue");
+    LBOX_SetCellValue(lbox, s.curRow, s.curCol, value);
+}
+
+intptr_t LBOX_GetCellValue(const void* lbox, int row, int col) {
+    const LboxCell* cell = S_Cell(Lbox(lbox, "LBOX_GetCellValue"), row, col);
+    return cell ? cell->value : 0;
+}
+
+void LBOX_SetCellValue(void* lbox, int row, int col, intptr_t value) {
+    if (LboxCell* cell = S_Grow(Lbox(lbox, "LBOX_SetCellValue"), row, col)) {
+        cell->value = value;
+        cell->hasValue = true;
+    }
+}
+
+int LBOX_HasValue(const void* lbox, int row, int col) {
+    const LboxCell* cell = S_Cell(Lbox(lbox, "LBOX_HasValue"), row, col);
+    return cell && cell->hasValue ? 1 : 0;
+}
+
+const char* LBOX_GetText(const void* lbox, int row, int col) {
+    const LboxCell* cell = S_Cell(Lbox(lbox, "LBOX_GetText"), row, col);
+    return cell ? cell->text.c_str() : "";
+}
+
+void LBOX_SetText(void* lbox, int row, int col, const char* text) {
+    LboxState& s = Lbox(lbox, "LBOX_SetText");
+    LboxCell* cell = text ? S_Grow(s, row, col) : S_Cell(s, row, col);
+    if (!cell) return;
+    cell->text = text ? text : "";
+    cell->hasText = text != nullptr;
+}
+
+int LBOX_HasText(const void* lbox, int row, int col) {
+    const LboxCell* cell = S_Cell(Lbox(lbox, "LBOX_HasText"), row, col);
+    return cell && cell->hasText ? 1 : 0;
+}
+
+int LBOX_GetCurRow(const void* lbox) { return Lbox(lbox, "LBOX_GetCurRow").curRow; }
+int LBOX_GetCurCol(const void* lbox) { return Lbox(lbox, "LBOX_GetCurCol").curCol; }
+
+void LBOX_GetCurCell(const void* lbox, int* row, int* col) {
+    const LboxState& s = Lbox(lbox, "LBOX_GetCurCell");
+    if (row) *row = s.curRow;
+    if (col) *col = s.curCol;
+}
+
+void LBOX_SetCurCell(void* lbox, int row, int col) {
+    LboxState& s = Lbox(lbox, "LBOX_SetCurCell");
+    s.curRow = std::clamp(row, 0, static_cast<int>(LBOX_MAX_ROWS));
+    s.curCol = std::clamp(col, 0, static_cast<int>(LBOX_MAX_COLS));
+}
+
+LBOX_Cell LBOX_GetCur(const void* lbox) {
+    const LboxState& s = Lbox(lbox, "LBOX_GetCur");
+    return LBOX_Cell{static_cast<int16_t>(s.curCol), static_cast<int16_t>(s.curRow)};
+}
+
+void LBOX_GoToCell(void* lbox, LBOX_Cell cell) { LBOX_SetCurCell(lbox, cell.row, cell.col); }
+
+void LBOX_GoUp(void* lbox) { S_Move(lbox, -1, 0, false); }
+void LBOX_GoDown(void* lbox) { S_Move(lbox, 1, 0, true); }
+void LBOX_GoLeft(void* lbox) { S_Move(lbox, 0, -1, false); }
+void LBOX_GoRight(void* lbox) { S_Move(lbox, 0, 1, false); }
+void LBOX_GoHome(void* lbox) { LBOX_SetCurCell(lbox, 1, 1); }
+void LBOX_ShowCur(void* lbox) { Lbox(lbox, "LBOX_ShowCur"); }
+
+void LBOX_SetFocusCur(void* lbox) {
+    LboxState& s = Lbox(lbox, "LBOX_SetFocusCur");
+    s.focusRow = s.curRow;
+    s.focusCol = s.curCol;
+}
+
+void LBOX_GoFocus(void* lbox) {
+    LboxState& s = Lbox(lbox, "LBOX_GoFocus");
+    s.curRow = s.focusRow;
+    s.curCol = s.focusCol;
+}
+
+void LBOX_SelectCell(void* lbox, int row, int col, int flag) {
+    if (LboxCell* cell = S_Cell(Lbox(lbox, "LBOX_SelectCell"), row, col)) cell->selected = flag != 0;
+}
+
+void LBOX_SelectCur(void* lbox) {
+    LboxState& s = Lbox(lbox, "LBOX_SelectCur");
+    LBOX_SelectCell(lbox, s.curRow, s.curCol, 1);
+}
+
+int LBOX_IsSelected(const void* lbox, int row, int col) {
+    const LboxCell* cell = S_Cell(Lbox(lbox, "LBOX_IsSelected"), row, col);
+    return cell && cell->selected ? 1 : 0;
+}
+
+void LBOX_UnselectAll(void* lbox) {
+    for (auto& row : Lbox(lbox, "LBOX_UnselectAll").cells)
+        for (LboxCell& cell : row) cell.selected = false;
+}
+
+int LBOX_GoSel(void* lbox) { return S_GoSelFrom(lbox, 0, 0); }
+int LBOX_GoSelFirst(void* lbox) { return S_GoSelFrom(lbox, 1, 1); }
+
+int LBOX_GoSelNext(void* lbox) {
+    LboxState& s = Lbox(lbox, "LBOX_GoSelNext");
+    int row = s.curRow, col = s.curCol + 1;
+    if (col > s.cols) {
+        ++row;
+        col = 0;
+    }
+    return S_GoSelFrom(lbox, row, col);
+}
+
+int LBOX_GoSelRowFirst(void* lbox) {
+    LboxState& s = Lbox(lbox, "LBOX_GoSelRowFirst");
+    int keepCol = s.curCol;
+    if (!S_GoSelFrom(lbox, 1, 0)) return 0;
+    s.curCol = keepCol >= 1 && keepCol <= s.cols ? keepCol : 1;
+    return 1;
+}
+
+void LBOX_SetAnchor(void* lbox) {
+    LboxState& s = Lbox(lbox, "LBOX_SetAnchor");
+    s.anchorRow = s.curRow;
+    s.anchorCol = s.curCol;
+}
+
+LBOX_Cell LBOX_GetAnchor(const void* lbox) {
+    const LboxState& s = Lbox(lbox, "LBOX_GetAnchor");
+    return LBOX_Cell{static_cast<int16_t>(s.anchorCol), static_cast<int16_t>(s.anchorRow)};
+}
+
+void LBOX_GetEventCell(const void* lbox, LBOX_Cell* cell) {
+    const LboxState& s = Lbox(lbox, "LBOX_GetEventCell");
+    if (cell) *cell = LBOX_Cell{static_cast<int16_t>(s.eventCol), static_cast<int16_t>(s.eventRow)};
+}
+
 void LBOX_GetVisibleRange(const void* lbox, int* firstRow, int* lastRow) {
-    KitObject* k = K(lbox);
-    if (firstRow) *firstRow = k && k->rows ? 1 : 0;
-    if (lastRow) *lastRow = k ? k->rows : 0;
+    const LboxState& s = Lbox(lbox, "LBOX_GetVisibleRange");
+    if (firstRow) *firstRow = s.rows ? 1 : 0;
+    if (lastRow) *lastRow = s.rows;
+}
+
+void LBOX_AddCellAttr(void* lbox, int firstRow, int firstCol, int lastRow, int lastCol, unsigned mask,
+                      const LBOX_CellAttr* attr) {
+    LboxState& s = Lbox(lbox, "LBOX_AddCellAttr");
+    if (!attr || !mask) return;
+    s.attrs.push_back(LboxAttrRange{firstRow, firstCol, lastRow, lastCol, mask, *attr});
+}
+
+void LBOX_GetCellAttr(const void* lbox, int row, int col, LBOX_CellAttr* attr) {
+    const LboxState& s = Lbox(lbox, "LBOX_GetCellAttr");
+    LBOX_CellAttr out{nullptr, nullptr, nullptr, nullptr};
+    for (const LboxAttrRange& r : s.attrs) {
+        bool all = !r.firstRow && !r.firstCol && !r.lastRow && !r.lastCol;
+        if (!all && (row < r.firstRow || row > r.lastRow || col < r.firstCol || col > r.lastCol)) continue;
+        if (r.mask & LBOX_ATTR_FG) out.fg = r.attr.fg;
+        if (r.mask & LBOX_ATTR_BG) out.bg = r.attr.bg;
+        if (r.mask & LBOX_ATTR_FONT) out.font = r.attr.font;
+        if (r.mask & LBOX_ATTR_PATTERN) out.pattern = r.attr.pattern;
+    }
+    if (attr) *attr = out;
+}
+
+void LBOX_SetOption(void* lbox, int option, int value) { Lbox(lbox, "LBOX_SetOption").options[option] = value; }
+
+int LBOX_GetOption(const void* lbox, int option) {
+    const LboxState& s = Lbox(lbox, "LBOX_GetOption");
+    auto it = s.options.find(option);
+    return it == s.options.end() ? 0 : it->second;
+}
+
+void LBOX_SetOption591(void* lbox, int value) { LBOX_SetOption(lbox, 591, value); }
+void LBOX_SetOption595(void* lbox, int value) { LBOX_SetOption(lbox, 595, value); }
+void LBOX_SetOption597(void* lbox, int value) { LBOX_SetOption(lbox, 597, value); }
+
+void LBOX_InvalCur(void* lbox) { ++Lbox(lbox, "LBOX_InvalCur").invalidations; }
+void LBOX_InvertCur(void* lbox) { ++Lbox(lbox, "LBOX_InvertCur").invalidations; }
+void LBOX_Update(void* lbox) { ++Lbox(lbox, "LBOX_Update").invalidations; }
+int LBOX_GetInvalidations(const void* lbox) { return Lbox(lbox, "LBOX_GetInvalidations").invalidations; }
+
+int LBOX_GetCurDrawInfo(const void* lbox, LBOX_DrawInfo* info) {
+    const LboxState& s = Lbox(lbox, "LBOX_GetCurDrawInfo");
+    kitcore::DrawTarget* target = kitcore::CurrentDraw();
+    if (!target || target->object != lbox) return 0;
+    if (info) {
+        info->row = target->row;
+        info->col = target->col;
+        LBOX_GetCellAttr(lbox, target->row, target->col, &info->attr);
+        info->selected = LBOX_IsSelected(lbox, target->row, target->col);
+        info->focus = target->row == s.focusRow && target->col == s.focusCol && s.focusRow > 0 ? 1 : 0;
+    }
+    return 1;
+}
+
+void LBOX_DrawText(void* lbox, const char* text) {
+    Lbox(lbox, "LBOX_DrawText");
+    kitcore::DrawTarget* target = kitcore::CurrentDraw();
+    if (target && target->object == lbox) kitcore::DrawRecord(kitcore::Quote(text ? text : ""));
+}
+
+void LBOX_DrawFocus(void* lbox) {
+    Lbox(lbox, "LBOX_DrawFocus");
+    kitcore::DrawTarget* target = kitcore::CurrentDraw();
+    if (target && target->object == lbox) kitcore::DrawRecord("focus");
 }
 
 int LBOX_BeginEdit(void* lbox) {
     kitcore::Pin pin;
     KitObject* k = K(lbox);
-    if (!k || k->curRow == 0 || !k->editable) return 0;
-    if (k->editorOpen) return 1;
+    LboxState& s = Lbox(lbox, "LBOX_BeginEdit");
+    if (s.curRow == 0 || !k->editable) return 0;
+    if (s.editorOpen) return 1;
     RES_Notify(lbox, KEV_EDIT_BEGIN);
-    if (k->destroyed || k->curRow == 0) return 0;
-    k->editorOpen = true;
-    k->editRow = k->curRow;
-    k->editCol = k->curCol;
-    k->editText = LBOX_GetValue(lbox, k->curRow, k->curCol);
+    if (k->destroyed || s.curRow == 0) return 0;
+    s.editorOpen = true;
+    s.editRow = s.curRow;
+    s.editCol = s.curCol;
+    s.editText = LBOX_GetText(lbox, s.curRow, s.curCol);
     return 1;
 }
 
-int LBOX_IsEditorOpen(const void* lbox) {
-    KitObject* k = K(lbox);
-    return k && k->editorOpen ? 1 : 0;
-}
+int LBOX_EditCur(void* lbox) { return LBOX_BeginEdit(lbox); }
+int LBOX_IsEditorOpen(const void* lbox) { return Lbox(lbox, "LBOX_IsEditorOpen").editorOpen ? 1 : 0; }
+int LBOX_IsEditing(const void* lbox) { return LBOX_IsEditorOpen(lbox); }
 
 void LBOX_SetEditText(void* lbox, const char* text) {
-    if (KitObject* k = K(lbox); k && k->editorOpen) k->editText = text ? text : "";
+    LboxState& s = Lbox(lbox, "LBOX_SetEditText");
+    if (s.editorOpen) s.editText = text ? text : "";
 }
 
 const char* LBOX_GetEditText(const void* lbox) {
-    KitObject* k = K(lbox);
-    return k && k->editorOpen ? k->editText.c_str() : "";
+    const LboxState& s = Lbox(lbox, "LBOX_GetEditText");
+    return s.editorOpen ? s.editText.c_str() : "";
 }
 
 void LBOX_GetEditCell(const void* lbox, int* row, int* col) {
-    KitObject* k = K(lbox);
-    if (row) *row = k && k->editorOpen ? k->editRow : 0;
-    if (col) *col = k && k->editorOpen ? k->editCol : 0;
+    const LboxState& s = Lbox(lbox, "LBOX_GetEditCell");
+    if (row) *row = s.editorOpen ? s.editRow : 0;
+    if (col) *col = s.editorOpen ? s.editCol : 0;
 }
 
 int LBOX_CommitEdit(void* lbox) {
-    KitObject* k = K(lbox);
-    if (!k || !k->editorOpen) return 0;
-    k->editorOpen = false;
-    LBOX_SetValue(lbox, k->editRow, k->editCol, k->editText.c_str());
+    LboxState& s = Lbox(lbox, "LBOX_CommitEdit");
+    if (!s.editorOpen) return 0;
+    s.editorOpen = false;
+    LBOX_SetText(lbox, s.editRow, s.editCol, s.editText.c_str());
     RES_Notify(lbox, KEV_EDIT_END);
     return 1;
 }
 
-void LBOX_CancelEdit(void* lbox) {
-    if (KitObject* k = K(lbox)) k->editorOpen = false;
-}
-
+int LBOX_FinishEdit(void* lbox) { return LBOX_CommitEdit(lbox); }
+void LBOX_CancelEdit(void* lbox) { Lbox(lbox, "LBOX_CancelEdit").editorOpen = false; }
 void LBOX_EndEditing(void* lbox) { LBOX_CommitEdit(lbox); }
 
+void LBOX_SetEditor(void* lbox, void* editor, int shared) {
+    LboxState& s = Lbox(lbox, "LBOX_SetEditor");
+    s.editor = editor;
+    s.editorShared = shared != 0;
+}
+
+void* LBOX_GetEditor(const void* lbox) { return Lbox(lbox, "LBOX_GetEditor").editor; }
+int LBOX_IsEditorShared(const void* lbox) { return Lbox(lbox, "LBOX_IsEditorShared").editorShared ? 1 : 0; }
+int LBOX_EditorDefNfy(void* editor, int event) { return TED_DefNfy(editor, event); }
+
 void LBOX_GetCurRects(const void* lbox, VOBJ_Rect* cell, VOBJ_Rect* visible) {
+    const LboxState& s = Lbox(lbox, "LBOX_GetCurRects");
     KitObject* k = K(lbox);
     VOBJ_Rect r{0, 0, 0, 0};
-    if (k && k->curRow > 0) {
+    if (s.curRow > 0) {
         int left = 0;
-        for (int c = 1; c < k->curCol; ++c) left += LBOX_GetColWidth(lbox, c) > 0 ? LBOX_GetColWidth(lbox, c) : 80;
-        int width = LBOX_GetColWidth(lbox, k->curCol) > 0 ? LBOX_GetColWidth(lbox, k->curCol) : 80;
+        for (int c = 1; c < s.curCol; ++c) left += LBOX_GetColWidth(lbox, c) > 0 ? LBOX_GetColWidth(lbox, c) : 80;
+        int width = LBOX_GetColWidth(lbox, s.curCol) > 0 ? LBOX_GetColWidth(lbox, s.curCol) : 80;
         int height = FONT_LineHeight(k->fontSize);
-        r = {left, (k->curRow - 1) * height, left + width, k->curRow * height};
+        r = {left, (s.curRow - 1) * height, left + width, s.curRow * height};
     }
     if (cell) *cell = r;
     if (!visible) return;
     *visible = r;
-    int boxWidth = k ? k->rect.right - k->rect.left : 0;
-    int boxHeight = k ? k->rect.bottom - k->rect.top : 0;
+    int boxWidth = k->rect.right - k->rect.left;
+    int boxHeight = k->rect.bottom - k->rect.top;
     if (boxWidth > 0 && visible->right > boxWidth) visible->right = std::max(visible->left, boxWidth);
     if (boxHeight > 0 && visible->bottom > boxHeight) visible->bottom = std::max(visible->top, boxHeight);
 }
 
 void LBOX_SetColWidth(void* lbox, int col, int width) {
-    KitObject* k = K(lbox);
-    if (k && col >= 1 && col <= k->cols) k->colWidths[static_cast<size_t>(col - 1)] = width;
+    LboxState& s = Lbox(lbox, "LBOX_SetColWidth");
+    if (col >= 0 && col <= s.cols) s.colWidths[static_cast<size_t>(col)] = width;
 }
 
 int LBOX_GetColWidth(const void* lbox, int col) {
-    KitObject* k = K(lbox);
-    return k && col >= 1 && col <= k->cols ? k->colWidths[static_cast<size_t>(col - 1)] : 0;
+    const LboxState& s = Lbox(lbox, "LBOX_GetColWidth");
+    return col >= 0 && col <= s.cols ? s.colWidths[static_cast<size_t>(col)] : 0;
 }
+
+// The event cell is set by the script's clicks and by the drawing pass.
+namespace kitcore {
+void SetLboxEventCell(void* lbox, int row, int col) {
+    LboxState& s = Lbox(lbox, "event cell");
+    s.eventRow = row;
+    s.eventCol = col;
+}
+}  // namespace kitcore

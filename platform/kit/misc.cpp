@@ -3,6 +3,8 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 
+#include <cstring>
+
 using kitcore::K;
 
 struct PRN_Job {
@@ -34,6 +36,19 @@ void CLR_GetRGB(const void* colour, CLR_RGB* rgb) {
 
 void CLR_SetRGB(void* colour, const CLR_RGB* rgb) {
     if (KitObject* k = K(colour); k && rgb) k->rgb = *rgb;
+}
+
+void CLR_DeriveShades(const void* colour, CLR_RGB shades[3]) {
+    if (!shades) return;
+    CLR_RGB base{0, 0, 0};
+    CLR_GetRGB(colour, &base);
+    auto scale = [](uint16_t v, int num, int den) { return static_cast<uint16_t>(v * num / den); };
+    // Colours are read on the scale they were given (0..255 from resources, else 0..65535).
+    int white = (base.red | base.green | base.blue) > 255 ? 65535 : 255;
+    auto lighter = [white](uint16_t v) { return static_cast<uint16_t>(v + (white - v) / 2); };
+    shades[0] = {lighter(base.red), lighter(base.green), lighter(base.blue)};
+    shades[1] = {scale(base.red, 7, 8), scale(base.green, 7, 8), scale(base.blue, 7, 8)};
+    shades[2] = {scale(base.red, 3, 4), scale(base.green, 3, 4), scale(base.blue, 3, 4)};
 }
 
 void* CLR_GetBlue() {
@@ -68,9 +83,10 @@ void* CLR_GetStock(int n) {
 void* PAT_GetByIndex(int n) {
     void*& pattern = g_stockPatterns[n];
     if (!pattern) {
-        pattern = CLASS_NewObject(RES_Class());
+        pattern = CLASS_NewObject(PAT_Class());
         K(pattern)->kept = true;
         K(pattern)->name = "Pattern" + std::to_string(n);
+        RES_SetAttr(pattern, "index", std::to_string(n).c_str());
     }
     return pattern;
 }
@@ -150,6 +166,11 @@ int DND_IsDropEnabled(const void* object) {
 }
 
 void DND_Accept(void* object, int flag) { RES_SetAttr(object, "dropAccepted", flag ? "1" : "0"); }
+
+int DND_IsAccepted(const void* object) {
+    const char* accepted = RES_GetAttr(object, "dropAccepted");
+    return accepted && std::strcmp(accepted, "0") == 0 ? 0 : 1;
+}
 
 void MSW_SetHook(MSW_HookProc hook) { g_hook = hook; }
 

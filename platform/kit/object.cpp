@@ -1,7 +1,9 @@
 // Objects: creation with the class's procedure of the moment, names, parents and children,
 // client slot and notification-data word, synchronous re-entrant notifications, and destruction
 // whose memory is freed only once no notification is running.
+#include "platform/kit/family.h"
 #include "platform/kit/internal.h"
+#include "platform/kit/later.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -85,6 +87,20 @@ std::vector<KitObject*> LiveObjects() {
         if (!k->destroyed) out.push_back(k);
     return out;
 }
+
+KitObject* CheckClass(const void* object, CLASS_Rec* cls, const char* call) {
+    if (!object || !g_liveBlocks.count(const_cast<void*>(object)))
+        Raise(ERR_CODE_CLASS, std::string(call) + ": not an object of the kit");
+    KitObject* k = K(object);
+    if (!CLASS_IsSubclass(k->cls, cls)) RaiseWrongClass(call, cls);
+    return k;
+}
+
+void RaiseWrongClass(const char* call, CLASS_Rec* cls) {
+    Raise(ERR_CODE_CLASS, std::string(call) + ": object is not a " + (cls && cls->name ? cls->name : "?"));
+}
+
+std::vector<std::unique_ptr<FamilyState>>& FamilySlots(KitObject* k) { return k->families; }
 
 bool IsA(const void* object, CLASS_Rec* cls) {
     KitObject* k = K(object);
@@ -224,6 +240,7 @@ int RES_NotifyData(void* object, int event, void* data) {
         }
     } restore{part, previous};
     NfyProc proc = k->proc ? k->proc : CLASS_GetDefNfy(k->cls);
+    if (NfyProc handler = kitcore::FindWindowHandler(object, event)) proc = handler;
     return proc(object, event);
 }
 
@@ -260,7 +277,7 @@ int RES_RunScript(void* object, int event) {
     KitObject* k = K(object);
     if (!k) return 0;
     auto found = g_scripts.find({k->name, event});
-    if (found == g_scripts.end()) return 0;
+    if (found == g_scripts.end()) return kitcore::RunResourceScript(object, event);
     return found->second(object, event) ? 1 : 0;
 }
 

@@ -15,8 +15,9 @@ constexpr int kMaxDepth = 64;
 constexpr char kMagic[4] = {'H', 'L', 'K', 'R'};
 constexpr uint16_t kVersion = 1;
 
-const char* const kResourceKinds[] = {"window", "menu", "string", "strings", "keys",
-                                      "colour", "picture", "object"};
+const char* const kResourceKinds[] = {"window", "menu",   "string",  "strings", "keys",   "colour",
+                                      "picture", "object", "font",    "cursor",  "pattern", "script",
+                                      "toolbar"};
 
 bool S_NoCaseEqual(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -108,7 +109,11 @@ private:
         std::string word = text_.substr(start, pos_ - start);
         errno = 0;
         char* end = nullptr;
-        long long value = std::strtoll(word.c_str(), &end, 0);
+        // Decimal unless written with 0x: a generator that pads numbers with zeros is read as it
+        // means ("010" is ten).
+        const char* digits = word.c_str() + (word[0] == '-' ? 1 : 0);
+        int base = (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) ? 16 : 10;
+        long long value = std::strtoll(word.c_str(), &end, base);
         if (errno == ERANGE || !end || *end) return Fail(error, "bad number \"" + word + "\"");
         token.kind = Token::Number;
         token.number = value;
@@ -201,7 +206,7 @@ private:
         node.line = token_.line;
         if (token_.kind != Token::Ident || !IsResourceKind(token_.text))
             return Fail(error, "a resource kind is expected (window, menu, string, strings, keys, colour, "
-                               "picture, object)");
+                               "picture, object, font, cursor, pattern, script, toolbar)");
         node.kind = token_.text;
         if (!Advance(error) || !TakeName(node.name, error)) return false;
         if (node.name.empty()) return FailAt(error, node.line, "a resource needs a name");

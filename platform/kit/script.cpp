@@ -2,9 +2,12 @@
 // type, choose, answer and advance the clock, the answers that alerts and popups take, window
 // dumps, and the reset that tests start from.
 #include "platform/kit/internal.h"
+#include "platform/kit/later.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/scriptcmd.h"
 #include "platform/os/os.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -113,20 +116,23 @@ TVIEW_Node* S_FindNode(TVIEW_Node* node, const std::string& text) {
 }
 
 std::string S_Value(KitObject* k) {
+    if (std::string later = kitcore::LaterValue(k->self); !later.empty()) return later;
     void* o = k->self;
-    if (CLASS_IsSubclass(k->cls, CBUT_Class())) return std::string(k->checked ? "on" : "off") + " " + kitcore::Quote(k->text);
+    if (CLASS_IsSubclass(k->cls, CBUT_Class())) return std::string(BUT_IsOn(o) ? "on" : "off") + " " + kitcore::Quote(k->text);
     if (CLASS_IsSubclass(k->cls, CBOX_Class())) {
         int sel = CBOX_GetSelIndex(o);
         return "sel=" + std::to_string(sel) + " " + kitcore::Quote(k->text);
     }
     if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
-        std::string out = std::to_string(k->rows) + "x" + std::to_string(k->cols) + " cur=" + std::to_string(k->curRow) +
-                          "," + std::to_string(k->curCol);
-        for (int r = 1; r <= k->rows; ++r) {
+        int rows = LBOX_GetNRows(o), cols = LBOX_GetNCols(o);
+        std::string out = std::to_string(rows) + "x" + std::to_string(cols) + " cur=" + std::to_string(LBOX_GetCurRow(o)) +
+                          "," + std::to_string(LBOX_GetCurCol(o));
+        for (int r = 1; r <= rows; ++r) {
             out += " [";
-            for (int c = 1; c <= k->cols; ++c) {
+            for (int c = 1; c <= cols; ++c) {
                 if (c > 1) out += '|';
-                out += LBOX_GetValue(o, r, c);
+                if (LBOX_HasText(o, r, c)) out += LBOX_GetText(o, r, c);
+                else if (LBOX_HasValue(o, r, c)) out += "#" + std::to_string(LBOX_GetCellValue(o, r, c));
             }
             out += "]";
         }
@@ -151,9 +157,141 @@ void S_Dump(KitObject* k, const std::string& path, std::vector<std::string>& lin
     }
 }
 
+// ---- Built-in commands ------------------------------------------------------------------------
+
+struct S_Command {
+    kitcore::ScriptHandler handler = nullptr;
+    std::string usage;
+};
+
+std::string S_Lower(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::map<std::string, S_Command>& S_Table() {
+    static std::map<std::string, S_Command> table;
+    return table;
+}
+
+using kitcore::ScriptCall;
+
+bool C_Answer(const ScriptCall& c) {
+    int answer = c.Need(2) ? S_ParseAnswer(c.words[1]) : 0;
+    if (!answer) return c.Fail("bad answer: " + c.line);
+    g_answers.push_back(answer);
+    return true;
+}
+
+bool C_Popup(const ScriptCall& c) {
+    if (!c.IsNumber(1)) return c.Fail("bad popup choice: " + c.line);
+    g_popups.push_back(c.Int(1));
+    return true;
+}
+
+bool C_Advance(const ScriptCall& c) {
+    if (!c.IsNumber(1)) return c.Fail("bad advance: " + c.line);
+    kit::AdvanceClock(std::atoll(c.words[1].c_str()));
+    return true;
+}
+
+bool C_Note(const ScriptCall& c) {
+    std::string text;
+    for (size_t i = 1; i < c.words.size(); ++i) text += (i > 1 ? " " : "") + c.words[i];
+    kit::JournalLine("note " + text);
+    return true;
+}
+
+bool C_Press(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!CLASS_IsSubclass(k->cls, BUT_ClassB())) return c.Fail(c.words[1] + " is not a button");
+    if (!k->enabled || k->hidden) return c.Fail(c.words[1] + " cannot be pressed (disabled or hidden)");
+    BUT_Press(k->self);
+    return true;
+}
+
+bool C_Choose(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!c.IsNumber(2)) return c.Fail("choose needs a menu id: " + c.line);
+    void* bar = WIN_GetMenuBar(k->self);
+    if (!bar) return c.Fail(c.words[1] + " has no menu bar");
+    if (!MENU_Choose(bar, c.Int(2))) return c.Fail("no enabled menu item " + c.words[2] + " in " + c.words[1]);
+    return true;
+}
+
+bool C_Select(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!c.IsNumber(2) || !c.IsNumber(3)) return c.Fail("select needs a row and a column: " + c.line);
+    LBOX_SetCurCell(k->self, c.Int(2), c.Int(3));
+    RES_Notify(k->self, KEV_CELL_CLICK);
+    return true;
+}
+
+bool C_Pick(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!c.IsNumber(2)) return c.Fail("pick needs an index: " + c.line);
+    CBOX_GoToIndex(k->self, c.Int(2));
+    if (!CBOX_IsValid(k->self)) return c.Fail("no item " + c.words[2] + " in " + c.words[1]);
+    CBOX_SelectCur(k->self);
+    RES_Notify(k->self, KEV_CHOICE_MADE);
+    return true;
+}
+
+bool C_Node(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!c.Need(3)) return c.Fail("node needs a text: " + c.line);
+    TVIEW_Node* node = S_FindNode(TVIEW_GetRoot(k->self), c.words[2]);
+    if (!node) return c.Fail("no node " + kitcore::Quote(c.words[2]) + " in " + c.words[1]);
+    TVIEW_SelectNode(k->self, node, 1);
+    return true;
+}
+
+bool C_Close(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    void* o = k->self;
+    // The user's Close: the Close item of the window's control menu is chosen (195).
+    if (!CLASS_IsSubclass(k->cls, WIN_Class())) return c.Fail(c.words[1] + " is not a window");
+    KitObject* menu = K(WIN_GetControlMenu(o));
+    menu->hasChoice = true;
+    menu->choiceId = WIN_CONTROL_CLOSE;
+    menu->choiceData = MENU_GetItemData(menu->self, WIN_CONTROL_CLOSE);
+    menu->choiceMenu = menu->self;
+    const char* text = MENU_GetItemText(menu->self, WIN_CONTROL_CLOSE);
+    menu->choiceText = text ? text : "";
+    RES_Notify(o, KEV_CONTROL_MENU);
+    return true;
+}
+
+bool C_Dump(const ScriptCall& c) {
+    if (!c.Need(2)) return c.Fail("missing object: " + c.line);
+    if (!S_FindWindow(c.words[1])) return c.Fail("no object " + c.words[1] + " for: " + c.line);
+    kit::DumpWindow(c.words[1]);
+    return true;
+}
+
+const kitcore::ScriptCommandRegistrar kAnswer("answer", &C_Answer, "answer yes|no|ok|cancel|1..4");
+const kitcore::ScriptCommandRegistrar kPopup("popup", &C_Popup, "popup id");
+const kitcore::ScriptCommandRegistrar kAdvance("advance", &C_Advance, "advance ms");
+const kitcore::ScriptCommandRegistrar kNote("note", &C_Note, "note text");
+const kitcore::ScriptCommandRegistrar kPress("press", &C_Press, "press W.B");
+const kitcore::ScriptCommandRegistrar kChoose("choose", &C_Choose, "choose W id");
+const kitcore::ScriptCommandRegistrar kSelect("select", &C_Select, "select W.L row col");
+const kitcore::ScriptCommandRegistrar kPick("pick", &C_Pick, "pick W.C index");
+const kitcore::ScriptCommandRegistrar kNode("node", &C_Node, "node W.T text");
+const kitcore::ScriptCommandRegistrar kClose("close", &C_Close, "close W");
+const kitcore::ScriptCommandRegistrar kDump("dump", &C_Dump, "dump W");
+
 }  // namespace
 
 namespace kitcore {
+
 
 bool ScriptHasCommand() {
     S_CheckEnvironment();
@@ -211,119 +349,43 @@ bool RunScriptCommand(const std::string& line, std::string* error) {
     kitcore::Pin pin;
     std::vector<std::string> w = S_Words(line);
     if (w.empty()) return true;
-    const std::string& verb = w[0];
-    auto is = [&](const char* v) { return STR_CompareNoCase(verb.c_str(), v) == 0; };
-    auto need = [&](size_t n) { return w.size() >= n; };
-    auto object = [&](const std::string& name) -> KitObject* { return K(kit::Find(name)); };
-
-    if (is("answer")) {
-        int answer = need(2) ? S_ParseAnswer(w[1]) : 0;
-        if (!answer) return S_Fail(error, "bad answer: " + line);
-        g_answers.push_back(answer);
-        return true;
-    }
-    if (is("popup")) {
-        if (!need(2) || !S_IsNumber(w[1])) return S_Fail(error, "bad popup choice: " + line);
-        g_popups.push_back(std::atoi(w[1].c_str()));
-        return true;
-    }
-    if (is("advance")) {
-        if (!need(2) || !S_IsNumber(w[1])) return S_Fail(error, "bad advance: " + line);
-        kit::AdvanceClock(std::atoll(w[1].c_str()));
-        return true;
-    }
-    if (is("note")) {
-        std::string text;
-        for (size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
-        kit::JournalLine("note " + text);
-        return true;
-    }
-    if (!need(2)) return S_Fail(error, "missing object: " + line);
-    KitObject* k = object(w[1]);
-    if (!k) return S_Fail(error, "no object " + w[1] + " for: " + line);
-    void* o = k->self;
-
-    if (is("press")) {
-        if (!CLASS_IsSubclass(k->cls, BUT_ClassB())) return S_Fail(error, w[1] + " is not a button");
-        if (!k->enabled || k->hidden) return S_Fail(error, w[1] + " cannot be pressed (disabled or hidden)");
-        BUT_Press(o);
-        return true;
-    }
-    if (is("type")) {
-        if (!need(3)) return S_Fail(error, "type needs a text: " + line);
-        if (!k->enabled || !k->editable) return S_Fail(error, w[1] + " does not take input");
-        VOBJ_SetFocus(o);
-        if (k->destroyed) return true;
-        if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
-            if (!LBOX_IsEditorOpen(o) && !LBOX_BeginEdit(o)) return S_Fail(error, w[1] + " has no cell to edit");
-            LBOX_SetEditText(o, w[2].c_str());
-            LBOX_CommitEdit(o);
-        } else if (CLASS_IsSubclass(k->cls, CBOX_Class())) {
-            CBOX_SetText(o, w[2].c_str());
-        } else {
-            TED_SetText(o, w[2].c_str());
-        }
-        return true;
-    }
-    if (is("key")) {
-        if (!need(3) || !S_IsNumber(w[2])) return S_Fail(error, "key needs a code: " + line);
-        int character = need(4) ? static_cast<unsigned char>(w[3][0]) : 0;
-        unsigned mods = need(5) ? static_cast<unsigned>(std::atoi(w[4].c_str())) : 0;
-        // A key goes to the field that has the focus: the field takes it first. The key event
-        // comes first; unless a procedure consumed it, the character-key event follows.
-        VOBJ_SetFocus(o);
-        if (k->destroyed) return true;
-        EVT_SetCurrent(std::atoi(w[2].c_str()), character, mods, 0, 0);
-        RES_Notify(o, KEV_KEY);
-        if (!k->destroyed && !VOBJ_IsConsumed()) RES_Notify(o, KEV_CHAR);
-        return true;
-    }
-    if (is("choose")) {
-        if (!need(3) || !S_IsNumber(w[2])) return S_Fail(error, "choose needs a menu id: " + line);
-        void* bar = WIN_GetMenuBar(o);
-        if (!bar) return S_Fail(error, w[1] + " has no menu bar");
-        if (!MENU_Choose(bar, std::atoi(w[2].c_str()))) return S_Fail(error, "no enabled menu item " + w[2] + " in " + w[1]);
-        return true;
-    }
-    if (is("select")) {
-        if (!need(4) || !S_IsNumber(w[2]) || !S_IsNumber(w[3])) return S_Fail(error, "select needs a row and a column: " + line);
-        LBOX_SetCurCell(o, std::atoi(w[2].c_str()), std::atoi(w[3].c_str()));
-        RES_Notify(o, KEV_CELL_CLICK);
-        return true;
-    }
-    if (is("pick")) {
-        if (!need(3) || !S_IsNumber(w[2])) return S_Fail(error, "pick needs an index: " + line);
-        CBOX_GoToIndex(o, std::atoi(w[2].c_str()));
-        if (!CBOX_IsValid(o)) return S_Fail(error, "no item " + w[2] + " in " + w[1]);
-        CBOX_SelectCur(o);
-        return true;
-    }
-    if (is("node")) {
-        if (!need(3)) return S_Fail(error, "node needs a text: " + line);
-        TVIEW_Node* node = S_FindNode(TVIEW_GetRoot(o), w[2]);
-        if (!node) return S_Fail(error, "no node " + kitcore::Quote(w[2]) + " in " + w[1]);
-        TVIEW_SelectNode(o, node, 1);
-        return true;
-    }
-    if (is("close")) {
-        // The user's Close: the Close item of the window's control menu is chosen (195).
-        if (!CLASS_IsSubclass(k->cls, WIN_Class())) return S_Fail(error, w[1] + " is not a window");
-        KitObject* menu = K(WIN_GetControlMenu(o));
-        menu->hasChoice = true;
-        menu->choiceId = WIN_CONTROL_CLOSE;
-        menu->choiceData = MENU_GetItemData(menu->self, WIN_CONTROL_CLOSE);
-        menu->choiceMenu = menu->self;
-        const char* text = MENU_GetItemText(menu->self, WIN_CONTROL_CLOSE);
-        menu->choiceText = text ? text : "";
-        RES_Notify(o, KEV_CONTROL_MENU);
-        return true;
-    }
-    if (is("dump")) {
-        kit::DumpWindow(w[1]);
-        return true;
-    }
-    return S_Fail(error, "unknown command: " + line);
+    kit::JournalLine("> " + line.substr(line.find_first_not_of(" \t")));
+    ScriptCall call{line, w, error};
+    auto& table = S_Table();
+    auto found = table.find(S_Lower(w[0]));
+    if (found == table.end()) return call.Fail("unknown command: " + line);
+    return found->second.handler(call);
 }
+
+bool ScriptCall::IsNumber(size_t index) const { return index < words.size() && ScriptIsNumber(words[index]); }
+
+int ScriptCall::Int(size_t index) const { return IsNumber(index) ? std::atoi(words[index].c_str()) : 0; }
+
+bool ScriptCall::Fail(const std::string& message) const { return S_Fail(error, message); }
+
+KitObject* ScriptCall::Object(size_t index) const {
+    if (index >= words.size()) {
+        Fail("missing object: " + line);
+        return nullptr;
+    }
+    KitObject* k = K(kit::Find(words[index]));
+    if (!k) Fail("no object " + words[index] + " for: " + line);
+    return k;
+}
+
+void RegisterScriptCommand(const char* verb, ScriptHandler handler, const char* usage) {
+    S_Table()[S_Lower(verb)] = S_Command{handler, usage ? usage : ""};
+}
+
+std::vector<std::string> ScriptCommandUsages() {
+    std::vector<std::string> out;
+    for (const auto& [verb, command] : S_Table()) out.push_back(command.usage.empty() ? verb : command.usage);
+    return out;
+}
+
+KitObject* ScriptFindWindow(const std::string& name) { return S_FindWindow(name); }
+
+bool ScriptIsNumber(const std::string& word) { return S_IsNumber(word); }
 
 }  // namespace kitcore
 
@@ -348,6 +410,7 @@ void Reset() {
     kitcore::ResetScript();
     kitcore::RestoreKitClasses();
     kitcore::ResetScriptHandlers();
+    kitcore::ResetLater();
     kitcore::FocusObject() = nullptr;
     kitcore::ActiveWindow() = nullptr;
     kitcore::TopWindows().clear();

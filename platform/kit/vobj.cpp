@@ -67,11 +67,11 @@ void ApplyAttr(void* object, const std::string& name, const std::string& value) 
     } else if (is("readonly")) {
         k->editable = S_Int(value) == 0;
     } else if (is("checked")) {
-        k->checked = S_Int(value) != 0;
+        if (IsA(object, BUT_ClassB())) SetButtonChecked(object, S_Int(value) != 0);
     } else if (is("default")) {
-        k->isDefault = S_Int(value) != 0;
+        if (IsA(object, BUT_ClassB())) SetButtonDefault(object, S_Int(value) != 0);
     } else if (is("maxchars")) {
-        k->maxChars = std::max(0, S_Int(value));
+        if (IsA(object, TED_Class())) TED_SetMaxChars(object, std::max(0, S_Int(value)));
     } else if (is("font")) {
         k->fontSize = std::max(1, S_Int(value));
     } else if (is("resize")) {
@@ -82,8 +82,8 @@ void ApplyAttr(void* object, const std::string& name, const std::string& value) 
         k->mode = S_Int(value);
     } else if ((is("rows") || is("cols")) && IsA(object, LBOX_Class())) {
         // A list box's grid is allocated whole: a size no screen could show is refused.
-        long rows = is("rows") ? std::strtol(value.c_str(), nullptr, 0) : k->rows;
-        long cols = is("cols") ? std::strtol(value.c_str(), nullptr, 0) : k->cols;
+        long rows = is("rows") ? std::strtol(value.c_str(), nullptr, 0) : LBOX_GetNRows(object);
+        long cols = is("cols") ? std::strtol(value.c_str(), nullptr, 0) : LBOX_GetNCols(object);
         if (rows >= 0 && cols >= 0 && rows <= 32767 && cols <= 32767 && rows * cols <= kMaxResourceCells)
             LBOX_SetSize(object, static_cast<int>(rows), static_cast<int>(cols));
         else
@@ -137,6 +137,10 @@ void VOBJ_SetFocus(void* object) {
     g_focus = object;
     if (old) RES_Notify(old, KEV_FOCUS_OUT);
     if (object && g_focus == object) RES_Notify(object, KEV_FOCUS_IN);
+    if (object && g_focus == object) RES_Notify(object, KEV_FIELD_FOCUS);
+    // The window learns which of its widgets has the focus.
+    void* window = object && g_focus == object ? VOBJ_GetWindow(object) : nullptr;
+    if (window && window != object && g_focus == object) RES_Notify(window, KEV_FIELD_FOCUS);
 }
 
 int VOBJ_HasFocus(const void* object) { return object && g_focus == object ? 1 : 0; }
@@ -194,7 +198,15 @@ void* VOBJ_GetFgColor(const void* object) {
 
 void VOBJ_SetTip(void* object, const char* text) { RES_SetAttr(object, "tip", text); }
 
-int VOBJ_DefNfy(void* object, int event) { return RES_DefNfy(object, event); }
+int VOBJ_DefNfy(void* object, int event) {
+    if (event == KEV_AUTO_TAB) {
+        // A field's next-field request goes to its window, which moves the focus.
+        void* window = VOBJ_GetWindow(object);
+        if (window && window != object) return RES_NotifyData(window, KEV_AUTO_TAB, RES_GetNfyData(object));
+        return 0;
+    }
+    return RES_DefNfy(object, event);
+}
 
 void* VOBJ_GetKeyList(const void* object) {
     KitObject* k = K(object);
@@ -337,6 +349,54 @@ int NBOOK_DefNfy(void* notebook, int event) { return PANEL_DefNfy(notebook, even
 
 int NBOOK_GetPageCount(const void* notebook) { return RES_GetChildCount(notebook); }
 
+void* NBOOK_GetPagePanel(const void* notebook, int page) { return NBOOK_GetPage(notebook, page); }
+
+void NBOOK_SetTabOrient(void* notebook, int orientation) {
+    RES_SetAttr(kitcore::CheckClass(notebook, NBOOK_Class(), "NBOOK_SetTabOrient")->self, "tabOrient",
+                std::to_string(orientation).c_str());
+}
+
+int NBOOK_GetTabOrient(const void* notebook) {
+    kitcore::CheckClass(notebook, NBOOK_Class(), "NBOOK_GetTabOrient");
+    const char* value = RES_GetAttr(notebook, "tabOrient");
+    return value ? std::atoi(value) : 0;
+}
+
+int LABEL_DefNfy(void* label, int event) { return VOBJ_DefNfy(label, event); }
+
+void LABEL_SetText(void* label, const char* text) {
+    kitcore::CheckClass(label, LABEL_Class(), "LABEL_SetText")->text = text ? text : "";
+}
+
+const char* LABEL_GetText(const void* label) { return kitcore::CheckClass(label, LABEL_Class(), "LABEL_GetText")->text.c_str(); }
+
+void VOBJ_SetFlags(void* object, unsigned flags) {
+    if (KitObject* k = K(object)) k->flags = flags;
+}
+
+unsigned VOBJ_GetFlags(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->flags : 0;
+}
+
+void VOBJ_ApplyFlags(void* object) {
+    if (KitObject* k = K(object)) k->appliedFlags = k->flags;
+}
+
+unsigned VOBJ_GetAppliedFlags(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->appliedFlags : 0;
+}
+
+void VOBJ_ShowCaret(void* object) {
+    if (KitObject* k = K(object)) k->caretShown = true;
+}
+
+int VOBJ_IsCaretShown(const void* object) {
+    KitObject* k = K(object);
+    return k && k->caretShown ? 1 : 0;
+}
+
 void* NBOOK_GetPage(const void* notebook, int page) { return RES_GetChild(notebook, page); }
 
 int NBOOK_GetCurPage(const void* notebook) {
@@ -345,8 +405,18 @@ int NBOOK_GetCurPage(const void* notebook) {
 }
 
 void NBOOK_SetCurPage(void* notebook, int page) {
-    KitObject* k = K(notebook);
-    if (!k || page < 0 || page >= static_cast<int>(k->children.size())) return;
+    KitObject* k = kitcore::CheckClass(notebook, NBOOK_Class(), "NBOOK_SetCurPage");
+    if (page < 0 || page >= static_cast<int>(k->children.size())) return;
+    // A created notebook reports the turn: 174 before (data: the new page; a procedure that
+    // consumes it keeps the page), 175 after.
+    bool report = k->initialized && page != k->curPage;
+    kitcore::Pin pin;
+    if (report) {
+        EVT_SetCurrent(0, 0, 0, 0, 0);
+        RES_NotifyData(notebook, KEV_PAGE_CHANGING, reinterpret_cast<void*>(static_cast<intptr_t>(page)));
+        if (k->destroyed || VOBJ_IsConsumed()) return;
+    }
     k->curPage = page;
     for (size_t i = 0; i < k->children.size(); ++i) k->children[i]->hidden = static_cast<int>(i) != page;
+    if (report) RES_NotifyData(notebook, KEV_PAGE_CHANGED, reinterpret_cast<void*>(static_cast<intptr_t>(page)));
 }

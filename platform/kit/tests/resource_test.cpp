@@ -103,7 +103,7 @@ TEST_F(KitResource, MalformedScriptsNameTheLine) {
         {"window W {}", "line 1: a script begins with \"module <name>\""},
         {"module M\nwindow W {\n  title = \n}", "line 4: a value is expected (text, number, name or list)"},
         {"module M\nwindow W {\n  title = \"open\n}", "line 3: unterminated text"},
-        {"module M\nwidget W {}", "line 2: a resource kind is expected (window, menu, string, strings, keys, colour, picture, object)"},
+        {"module M\nwidget W {}", "line 2: a resource kind is expected (window, menu, string, strings, keys, colour, picture, object, font, cursor, pattern, script, toolbar)"},
         {"module M\n\nwindow W {\n  Panel P {\n", "line 4: \"P\" is not closed by \"}\""},
         {"module M\nobject O { }", "line 2: object \"O\" needs a class (object <name> : <class>)"},
         {"module M\nstring A { text = \"a\" }\nstring a { text = \"b\" }", "line 3: resource \"a\" is declared twice"},

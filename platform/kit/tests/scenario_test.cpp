@@ -82,7 +82,7 @@ TEST_F(KitScript, KeysGoToTheFieldWhichMayConsumeThem) {
     WIN_Show(window);
     g_fieldEvents.clear();
     ASSERT_TRUE(kit::RunCommand("key W.F 1 a"));
-    EXPECT_EQ(g_fieldEvents, (std::vector<int>{KEV_FOCUS_IN, KEV_KEY, KEV_CHAR}));
+    EXPECT_EQ(g_fieldEvents, (std::vector<int>{KEV_FOCUS_IN, KEV_FIELD_FOCUS, KEV_KEY, KEV_CHAR}));
     EXPECT_EQ(EVT_GetChar(), 'a');
     g_fieldEvents.clear();
     ASSERT_TRUE(kit::RunCommand("key W.F 51"));   // consumed on 106: no 108 follows

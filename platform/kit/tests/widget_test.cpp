@@ -81,18 +81,17 @@ TEST_F(KitWidget, ListBoxCountsFromOneAndEditsWithItsEvents) {
     RES_SetNfy(lbox, Record);
     LBOX_SetSize(lbox, 2, 3);
     EXPECT_EQ(LBOX_GetCurRow(lbox), 0);   // no current row
-    LBOX_SetValue(lbox, 2, 3, "last");
-    EXPECT_STREQ(LBOX_GetValue(lbox, 2, 3), "last");
-    EXPECT_STREQ(LBOX_GetValue(lbox, 3, 1), "");
-    EXPECT_EQ(LBOX_HasValue(lbox, 1, 1), 0);
-    LBOX_SetValue(lbox, 0, 1, "ignored");
+    LBOX_SetText(lbox, 2, 3, "last");
+    EXPECT_STREQ(LBOX_GetText(lbox, 2, 3), "last");
+    EXPECT_STREQ(LBOX_GetText(lbox, 3, 1), "");
+    EXPECT_EQ(LBOX_HasText(lbox, 1, 1), 0);
 
     LBOX_GoDown(lbox);   // from no current cell to the first
     EXPECT_EQ(LBOX_GetCurRow(lbox), 1);
     EXPECT_EQ(LBOX_GetCurCol(lbox), 1);
-    LBOX_SetCurCell(lbox, 9, 9);
-    EXPECT_EQ(LBOX_GetCurRow(lbox), 2);
-    EXPECT_EQ(LBOX_GetCurCol(lbox), 3);
+    LBOX_SetCurCell(lbox, 9, 9);          // outside the grid: current, nothing grows yet
+    EXPECT_EQ(LBOX_GetCurRow(lbox), 9);
+    EXPECT_EQ(LBOX_GetNRows(lbox), 2);
     LBOX_GoToCell(lbox, LBOX_Cell{2, 1});
     EXPECT_EQ(LBOX_GetCur(lbox).row, 1);
     EXPECT_EQ(LBOX_GetCur(lbox).col, 2);
@@ -102,13 +101,13 @@ TEST_F(KitWidget, ListBoxCountsFromOneAndEditsWithItsEvents) {
     EXPECT_STREQ(LBOX_GetEditText(lbox), "last");
     LBOX_SetEditText(lbox, "new");
     EXPECT_EQ(LBOX_CommitEdit(lbox), 1);
-    EXPECT_STREQ(LBOX_GetValue(lbox, 2, 3), "new");
+    EXPECT_STREQ(LBOX_GetText(lbox, 2, 3), "new");
     EXPECT_EQ(g_events, (std::vector<std::string>{"L:221", "L:222"}));
 
     LBOX_InsertRow(lbox, 1);
     EXPECT_EQ(LBOX_GetNRows(lbox), 3);
     EXPECT_EQ(LBOX_GetCurRow(lbox), 3);   // the current row moves with its data
-    EXPECT_STREQ(LBOX_GetValue(lbox, 3, 3), "new");
+    EXPECT_STREQ(LBOX_GetText(lbox, 3, 3), "new");
 
     // An open cell editor keeps to its cell while rows come and go around it.
     ASSERT_EQ(LBOX_BeginEdit(lbox), 1);   // on (3, 3)
@@ -119,8 +118,8 @@ TEST_F(KitWidget, ListBoxCountsFromOneAndEditsWithItsEvents) {
     LBOX_GetEditCell(lbox, &row, &col);
     EXPECT_EQ(row, 3);
     EXPECT_EQ(LBOX_CommitEdit(lbox), 1);
-    EXPECT_STREQ(LBOX_GetValue(lbox, 3, 3), "kept");
-    EXPECT_STREQ(LBOX_GetValue(lbox, 1, 3), "");
+    EXPECT_STREQ(LBOX_GetText(lbox, 3, 3), "kept");
+    EXPECT_STREQ(LBOX_GetText(lbox, 1, 3), "");
     ASSERT_EQ(LBOX_BeginEdit(lbox), 1);
     LBOX_DeleteRow(lbox, 3);              // the edited row goes: its editor closes
     EXPECT_EQ(LBOX_IsEditorOpen(lbox), 0);
@@ -128,6 +127,87 @@ TEST_F(KitWidget, ListBoxCountsFromOneAndEditsWithItsEvents) {
     LBOX_Clear(lbox);
     EXPECT_EQ(LBOX_GetCurRow(lbox), 0);
     RES_Destroy(lbox);
+}
+
+TEST_F(KitWidget, ListBoxHoldsValueWordsAndGrowsByItsLastRow) {
+    void* lbox = CLASS_NewObject(LBOX_Class());
+    LBOX_SetSize(lbox, 1, 2);
+    // A fill loop: value of the current cell, then down; each value beyond the last row grows it.
+    int records[3] = {0, 0, 0};
+    LBOX_GoHome(lbox);
+    for (int& record : records) {
+        LBOX_SetValue(lbox, reinterpret_cast<intptr_t>(&record));
+        LBOX_GoDown(lbox);
+    }
+    EXPECT_EQ(LBOX_GetNRows(lbox), 3);
+    EXPECT_EQ(LBOX_GetCurRow(lbox), 4);   // one past the last row, nothing there yet
+    EXPECT_EQ(LBOX_GetValue(lbox), 0);
+    LBOX_SetCurCell(lbox, 2, 1);
+    EXPECT_EQ(LBOX_GetValue(lbox), reinterpret_cast<intptr_t>(&records[1]));
+    // A placeholder in a far cell sizes the list; headings live in row 0 and column 0.
+    LBOX_SetCurCell(lbox, 5, 2);
+    LBOX_SetValue(lbox, 1);
+    EXPECT_EQ(LBOX_GetNRows(lbox), 5);
+    LBOX_SetText(lbox, 0, 1, "Name");
+    LBOX_SetCellValue(lbox, 3, 0, 42);
+    EXPECT_STREQ(LBOX_GetText(lbox, 0, 1), "Name");
+    EXPECT_EQ(LBOX_GetCellValue(lbox, 3, 0), 42);
+    EXPECT_EQ(LBOX_GetNRows(lbox), 5);
+    EXPECT_EQ(LBOX_GetNCols(lbox), 2);
+    LBOX_Clear(lbox);                      // rows go, the headings stay
+    EXPECT_EQ(LBOX_GetNRows(lbox), 0);
+    EXPECT_STREQ(LBOX_GetText(lbox, 0, 1), "Name");
+
+    // Selection walks and the anchor.
+    LBOX_SetSize(lbox, 4, 2);
+    LBOX_SelectCell(lbox, 0, 1, 1);
+    LBOX_SelectCell(lbox, 2, 2, 1);
+    LBOX_SelectCell(lbox, 4, 1, 1);
+    ASSERT_EQ(LBOX_GoSel(lbox), 1);
+    EXPECT_EQ(LBOX_GetCurRow(lbox), 0);    // GoSel sees the heading row
+    ASSERT_EQ(LBOX_GoSelFirst(lbox), 1);
+    EXPECT_EQ(LBOX_GetCurRow(lbox), 2);
+    LBOX_SetAnchor(lbox);
+    ASSERT_EQ(LBOX_GoSelNext(lbox), 1);
+    EXPECT_EQ(LBOX_GetCurRow(lbox), 4);
+    EXPECT_EQ(LBOX_GoSelNext(lbox), 0);
+    EXPECT_EQ(LBOX_GetAnchor(lbox).row, 2);
+    LBOX_SetCurCell(lbox, 1, 2);
+    ASSERT_EQ(LBOX_GoSelRowFirst(lbox), 1);
+    EXPECT_EQ(LBOX_GetCurRow(lbox), 2);
+    EXPECT_EQ(LBOX_GetCurCol(lbox), 2);
+
+    // Cell attributes: a later range wins for the members its mask names; all-zero is every cell.
+    int fg = 0, bg = 0, font = 0;
+    LBOX_CellAttr whole{&fg, &bg, &font, nullptr};
+    LBOX_AddCellAttr(lbox, 0, 0, 0, 0, LBOX_ATTR_FG | LBOX_ATTR_BG | LBOX_ATTR_FONT, &whole);
+    int red = 0;
+    LBOX_CellAttr row2{&red, nullptr, nullptr, nullptr};
+    LBOX_AddCellAttr(lbox, 2, 1, 2, 2, LBOX_ATTR_FG, &row2);
+    LBOX_CellAttr got{};
+    LBOX_GetCellAttr(lbox, 2, 2, &got);
+    EXPECT_EQ(got.fg, &red);
+    EXPECT_EQ(got.bg, &bg);
+    LBOX_GetCellAttr(lbox, 3, 1, &got);
+    EXPECT_EQ(got.fg, &fg);
+    LBOX_SetOption595(lbox, 1);
+    EXPECT_EQ(LBOX_GetOption(lbox, 595), 1);
+    EXPECT_EQ(LBOX_GetOption(lbox, 591), 0);
+    RES_Destroy(lbox);
+}
+
+TEST_F(KitWidget, AFamilyCallOnAnObjectOfAnotherClassFailsThroughTheFrames) {
+    void* ted = CLASS_NewObject(TED_Class());
+    TryFrame frame("wrong class");
+    try {
+        LBOX_SetValue(ted, 1);
+        ADD_FAILURE() << "no error";
+    } catch (const os::NonLocalJump& jump) {
+        ASSERT_TRUE(ERR_Catched(&frame, jump));
+        EXPECT_EQ(frame.code, ERR_CODE_CLASS);
+        EXPECT_EQ(frame.message, "LBOX_SetValue: object is not a ListBox");
+    }
+    RES_Destroy(ted);
 }
 
 TEST_F(KitWidget, TreeViewNodesRelationsSelectionAndDeletion) {
@@ -251,6 +331,24 @@ TEST_F(KitWidget, NotifierCallsEveryClientWithItsData) {
     NFIER_SetClientData(NFIER_AddClient(closing, proc), const_cast<char*>("after"));
     NFIER_Notify(closing, nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"disposer"}));
+
+    // A client that removes the next one and adds a new one: the new one waits for the next walk,
+    // even when the allocator would hand it the removed client's address.
+    static DynArray* busy;
+    static NFIER_Client* next;
+    busy = NFIER_New();
+    calls.clear();
+    auto replacer = [](NFIER_Client*, void*) {
+        calls.push_back("replacer");
+        NFIER_RemoveClient(busy, next);
+        NFIER_SetClientData(NFIER_AddClient(busy, [](NFIER_Client*, void*) { calls.push_back("new"); }), nullptr);
+    };
+    NFIER_AddClient(busy, replacer);
+    next = NFIER_AddClient(busy, proc);
+    NFIER_SetClientData(next, const_cast<char*>("next"));
+    NFIER_Notify(busy, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"replacer"}));
+    NFIER_Dispose(busy);
 }
 
 TEST_F(KitWidget, KeysAreObjectsReleasedApartFromTheirList) {

@@ -1,0 +1,139 @@
+// The drawing pass: 212 to each visible cell of a list box (headings when it has them) and each
+// shown node of a tree view, with what the procedures draw (LBOX_DrawText, DRAW_) recorded and
+// journaled one line per row or node; and the DRAW_ calls themselves.
+#include "platform/kit/draw.h"
+#include "platform/kit/kittest.h"
+
+
+using kitcore::K;
+
+namespace {
+
+kitcore::DrawTarget* g_target = nullptr;
+
+std::string S_Rect(const VOBJ_Rect* r) {
+    if (!r) return "-";
+    return std::to_string(r->left) + "," + std::to_string(r->top) + "," + std::to_string(r->right) + "," +
+           std::to_string(r->bottom);
+}
+
+// Sends 212 for one target and answers what was drawn, items joined by blanks.
+std::string S_DrawOne(kitcore::DrawTarget& target, void* data) {
+    kitcore::DrawTarget* outer = g_target;
+    g_target = &target;
+    kitcore::Guarded("draw", [&] { RES_NotifyData(target.object, KEV_CELL_DRAW, data); });
+    g_target = outer;
+    std::string out;
+    for (const std::string& item : target.items) out += (out.empty() ? "" : " ") + item;
+    return out;
+}
+
+bool S_RowHas(void* lbox, int row, int firstCol) {
+    for (int c = firstCol; c <= LBOX_GetNCols(lbox); ++c)
+        if (LBOX_HasText(lbox, row, c) || LBOX_HasValue(lbox, row, c)) return true;
+    return false;
+}
+
+bool S_ColHas(void* lbox, int col) {
+    for (int r = 0; r <= LBOX_GetNRows(lbox); ++r)
+        if (LBOX_HasText(lbox, r, col) || LBOX_HasValue(lbox, r, col)) return true;
+    return false;
+}
+
+void S_DrawList(void* lbox, const std::string& name, std::vector<std::string>& lines) {
+    int firstRow = S_RowHas(lbox, 0, 0) ? 0 : 1;
+    int firstCol = S_ColHas(lbox, 0) ? 0 : 1;
+    for (int r = firstRow; r <= LBOX_GetNRows(lbox) && kitcore::IsLive(lbox); ++r) {
+        std::string line = "draw " + name + " row " + std::to_string(r) + ":";
+        for (int c = firstCol; c <= LBOX_GetNCols(lbox) && kitcore::IsLive(lbox); ++c) {
+            kitcore::SetLboxEventCell(lbox, r, c);
+            kitcore::DrawTarget target;
+            target.object = lbox;
+            target.row = r;
+            target.col = c;
+            line += (c > firstCol ? " |" : "") + std::string(" ") + S_DrawOne(target, nullptr);
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+    }
+}
+
+// The shown nodes (children of the root and of expanded nodes) in order, with their depth.
+void S_Shown(void* tview, TVIEW_Node* parent, int depth, std::vector<std::pair<TVIEW_Node*, int>>& out) {
+    for (TVIEW_Node* node = TVIEW_GetRelative(tview, parent, TVIEW_FIRST_CHILD, 0); node;
+         node = TVIEW_GetRelative(tview, node, TVIEW_NEXT, 0)) {
+        out.emplace_back(node, depth);
+        if (TVIEW_IsExpanded(node)) S_Shown(tview, node, depth + 1, out);
+    }
+}
+
+void S_DrawTree(void* tview, const std::string& name, std::vector<std::string>& lines) {
+    std::vector<std::pair<TVIEW_Node*, int>> shown;
+    S_Shown(tview, TVIEW_GetRoot(tview), 0, shown);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        // A procedure may change the tree while it draws: only nodes still shown are drawn.
+        if (i > 0) {
+            std::vector<std::pair<TVIEW_Node*, int>> now;
+            if (!kitcore::IsLive(tview)) return;
+            S_Shown(tview, TVIEW_GetRoot(tview), 0, now);
+            bool still = false;
+            for (const auto& entry : now) still = still || entry.first == shown[i].first;
+            if (!still) continue;
+        }
+        kitcore::DrawTarget target;
+        target.object = tview;
+        target.node = shown[i].first;
+        std::string drawn = S_DrawOne(target, shown[i].first);
+        lines.push_back("draw " + name + " " + std::string(static_cast<size_t>(shown[i].second) * 2, ' ') + drawn);
+    }
+}
+
+}  // namespace
+
+namespace kitcore {
+
+DrawTarget* CurrentDraw() { return g_target; }
+
+void DrawRecord(const std::string& item) {
+    if (g_target) g_target->items.push_back(item);
+}
+
+std::vector<std::string> DrawPass(void* object, const std::string& name) {
+    Pin pin;
+    std::vector<std::string> lines;
+    if (IsA(object, LBOX_Class())) {
+        S_DrawList(object, name, lines);
+    } else if (IsA(object, TVIEW_Class())) {
+        S_DrawTree(object, name, lines);
+    } else {
+        DrawTarget target;
+        target.object = object;
+        lines.push_back("draw " + name + ": " + S_DrawOne(target, nullptr));
+    }
+    for (const std::string& line : lines) kit::JournalLine(line);
+    return lines;
+}
+
+}  // namespace kitcore
+
+int DRAW_Begin(void* /*object*/) { return 1; }
+void DRAW_End(void* /*object*/) {}
+void DRAW_Erase(void* /*object*/, const VOBJ_Rect* rect) { kitcore::DrawRecord("erase(" + S_Rect(rect) + ")"); }
+void DRAW_FrameRect(void* /*object*/, const VOBJ_Rect* rect) { kitcore::DrawRecord("frame(" + S_Rect(rect) + ")"); }
+
+void DRAW_Image(void* /*object*/, void* image, const VOBJ_Rect* rect) {
+    std::string name = image ? RES_GetName(image) : "";
+    kitcore::DrawRecord("image(" + (name.empty() ? std::string("?") : name) + " " + S_Rect(rect) + ")");
+}
+
+void DRAW_Text(void* /*object*/, const char* text) { kitcore::DrawRecord(kitcore::Quote(text ? text : "")); }
+
+namespace kit {
+
+std::vector<std::string> Draw(const std::string& dottedName) {
+    void* object = Find(dottedName);
+    if (!object) return {};
+    return kitcore::DrawPass(object, dottedName);
+}
+
+}  // namespace kit

@@ -1,0 +1,27 @@
+// The drawing pass inside the kit: while a pass sends 212 to a list box or tree view, the cell or
+// node being drawn is the current draw target and DRAW_ and LBOX_DrawText record into it.
+#pragma once
+
+#include "platform/kit/internal.h"
+
+#include <string>
+#include <vector>
+
+namespace kitcore {
+
+struct DrawTarget {
+    void* object = nullptr;
+    int row = 0, col = 0;                // list boxes
+    TVIEW_Node* node = nullptr;          // tree views
+    std::vector<std::string> items;      // what was drawn, in order
+    bool defaultDrawn = false;           // the class default drew the cell's own content
+};
+
+DrawTarget* CurrentDraw();
+// Records an item (a text is recorded quoted; other items as written) into the current target.
+void DrawRecord(const std::string& item);
+// Runs the pass over a list box, a tree view or any other object (a single 212) and journals
+// one line per row or node; answers the lines.
+std::vector<std::string> DrawPass(void* object, const std::string& name);
+
+}  // namespace kitcore

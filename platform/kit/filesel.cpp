@@ -1,0 +1,133 @@
+// File choosers answered from the interaction script ("file <path>" / "file cancel"), journaled,
+// with the chooser's current directory; and the file helpers FMGR_ and FNAME_.
+#include "platform/kit/internal.h"
+#include "platform/kit/later.h"
+#include "platform/kit/scriptcmd.h"
+#include "platform/os/os.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <unistd.h>
+
+namespace {
+
+struct S_Answer {
+    bool cancel;
+    std::string path;
+};
+
+std::deque<S_Answer> g_answers;
+std::string g_curDir;
+
+// The answer for the chooser being shown: one queued by "file", else the next script command
+// when it is a "file" command; none means cancelled.
+bool S_TakeAnswer(S_Answer& answer) {
+    if (g_answers.empty() && kitcore::ScriptNextIs("file")) kitcore::RunScriptCommand(kitcore::ScriptTakeCommand(), nullptr);
+    if (g_answers.empty()) return false;
+    answer = g_answers.front();
+    g_answers.pop_front();
+    return true;
+}
+
+std::string S_WorkingDirectory() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+}
+
+// Shows a chooser: the chosen path, or false when cancelled.
+bool S_Choose(const char* title, const char* proposed, std::string& path) {
+    std::string shown = kitcore::Quote(title ? title : "");
+    S_Answer answer;
+    bool had = S_TakeAnswer(answer);
+    if (!had || answer.cancel) {
+        kit::JournalLine("file " + shown + (had ? " cancelled" : " cancelled (default)"));
+        return false;
+    }
+    path = answer.path;
+    // A bare name is taken in the chooser's current directory.
+    if (path.find('/') == std::string::npos) path = os::JoinPath(FSELW_GetCurDir(), path);
+    std::string dir = os::DirName(path);
+    if (!dir.empty()) g_curDir = dir + "/";
+    (void)proposed;
+    kit::JournalLine("file " + shown + " -> " + kitcore::Quote(path));
+    return true;
+}
+
+}  // namespace
+
+struct FSELW_TypeList {
+    std::vector<std::pair<std::string, std::string>> types;
+};
+
+FSELW_TypeList* FSELW_InitTypeList() { return new FSELW_TypeList(); }
+
+void FSELW_AddType(FSELW_TypeList* list, const char* description, const char* pattern) {
+    if (list) list->types.emplace_back(description ? description : "", pattern ? pattern : "");
+}
+
+void FSELW_DisposeTypeList(FSELW_TypeList* list) { delete list; }
+
+int FSELW_SelectFile(const char* title, const char* proposed, FSELW_TypeList* /*types*/, char* path, int size) {
+    std::string chosen;
+    if (!S_Choose(title, proposed, chosen)) return 0;
+    if (!path || size <= 0 || static_cast<int>(chosen.size()) >= size) {
+        kit::JournalLine("error file path does not fit: " + kitcore::Quote(chosen));
+        return 0;
+    }
+    std::memcpy(path, chosen.c_str(), chosen.size() + 1);
+    return 1;
+}
+
+char* FSELW_ChooseFile(const char* title, const char* proposed, FSELW_TypeList* /*types*/) {
+    std::string chosen;
+    if (!S_Choose(title, proposed, chosen)) return nullptr;
+    return STR_Dup(chosen.c_str(), -1);
+}
+
+const char* FSELW_GetCurDir() {
+    if (g_curDir.empty()) g_curDir = S_WorkingDirectory() + "/";
+    return g_curDir.c_str();
+}
+
+int FMGR_Exists(const char* path) { return path && *path && os::FileExists(path) ? 1 : 0; }
+
+int FMGR_IsFile(const char* path) { return FMGR_Exists(path) && !os::IsDirectory(path) ? 1 : 0; }
+
+int FMGR_Copy(const char* from, const char* to) {
+    std::string bytes;
+    if (!from || !to || !os::ReadWholeFile(from, bytes)) return 0;
+    return os::WriteWholeFile(to, bytes) ? 1 : 0;
+}
+
+char* FNAME_Build(char* buffer, int size, const char* directory, const char* name) {
+    if (!buffer || size <= 0) return buffer;
+    std::string joined = directory && *directory ? os::JoinPath(directory, name ? name : "") : std::string(name ? name : "");
+    size_t n = std::min(joined.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, joined.data(), n);
+    buffer[n] = '\0';
+    return buffer;
+}
+
+namespace kitcore {
+
+void ResetFileChoosers() {
+    g_answers.clear();
+    g_curDir.clear();
+}
+
+}  // namespace kitcore
+
+namespace {
+
+// "file <path>" answers the next file chooser with the path; "file cancel" cancels it.
+bool C_File(const kitcore::ScriptCall& c) {
+    if (!c.Need(2)) return c.Fail("file needs a path or cancel: " + c.line);
+    bool cancel = STR_CompareNoCase(c.words[1].c_str(), "cancel") == 0 && c.words.size() == 2;
+    g_answers.push_back({cancel, cancel ? std::string() : c.words[1]});
+    return true;
+}
+
+const kitcore::ScriptCommandRegistrar kFile("file", &C_File, "file path|cancel");
+
+}  // namespace

@@ -1,0 +1,49 @@
+// The list-box family's own record: cells with a value word and a text from row 0 (headings)
+// and column 0 (row labels), the current, focus, event and anchor cells, cell attributes,
+// options and the cell editor.
+#pragma once
+
+#include "platform/kit/family.h"
+#include "platform/kit/kit.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct LboxCell {
+    intptr_t value = 0;
+    bool hasValue = false;
+    std::string text;
+    bool hasText = false;
+    bool selected = false;
+};
+
+struct LboxAttrRange {
+    int firstRow, firstCol, lastRow, lastCol;   // all 0: every cell
+    unsigned mask;
+    LBOX_CellAttr attr;
+};
+
+struct LboxState : FamilyState {
+    int rows = 0;
+    int cols = 0;
+    std::vector<std::vector<LboxCell>> cells;   // [row][col], both from 0
+    std::vector<int> colWidths;                 // [col], from 0
+    int curRow = 0, curCol = 0;
+    int focusRow = 0, focusCol = 0;
+    int eventRow = 0, eventCol = 0;
+    int anchorRow = 0, anchorCol = 0;
+    std::vector<LboxAttrRange> attrs;
+    std::map<int, int> options;
+    void* editor = nullptr;
+    bool editorShared = false;
+    bool editorOpen = false;
+    int editRow = 0, editCol = 0;
+    std::string editText;
+    int invalidations = 0;                      // LBOX_InvalCur / LBOX_Update / LBOX_InvertCur
+};
+
+namespace kitcore {
+LboxState& Lbox(const void* lbox, const char* call);
+}

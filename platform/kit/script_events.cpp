@@ -1,0 +1,264 @@
+// Script commands that act as the user: typing (106/108 per character, then 210), keys, Tab
+// (106, then 107 to the field and on to its window), Enter (210), focus, clicks (104/105, the
+// list's cell click 215), double clicks (226) and right clicks on cells and nodes, notebook pages
+// (174 before, 175 after), drops on targets (133, then 134 unless refused) and the drawing pass.
+#include "platform/kit/draw.h"
+#include "platform/kit/internal.h"
+#include "platform/kit/kittest.h"
+#include "platform/kit/scriptcmd.h"
+
+#include <cstring>
+
+using kitcore::K;
+using kitcore::ScriptCall;
+
+namespace {
+
+bool S_TakesInput(const KitObject* k) { return k->enabled && !k->hidden; }
+
+// One key stroke to the object, as the platform sends it: 106; unless consumed, 107 for Tab
+// (data {key, direction}) or 108 for the rest; Enter then reports 210. False when the object went.
+bool S_Stroke(KitObject* k, int code, int character, unsigned mods) {
+    void* o = k->self;
+    EVT_SetCurrent(code, character, mods, 0, 0);
+    RES_Notify(o, KEV_KEY);
+    if (k->destroyed) return false;
+    if (VOBJ_IsConsumed()) return true;
+    if (code == KEY_CODE_TAB) {
+        VOBJ_AutoTab tab{code, (mods & EVT_MOD_SHIFT) ? 1 : 0};
+        RES_NotifyData(o, KEV_AUTO_TAB, &tab);
+        return !k->destroyed;
+    }
+    RES_Notify(o, KEV_CHAR);
+    if (k->destroyed) return false;
+    if (code == KEY_CODE_ENTER && !VOBJ_IsConsumed()) RES_Notify(o, KEV_TEXT_CHANGED);
+    return !k->destroyed;
+}
+
+// Focus to the object as a user's click or typing gives it; false when the object went.
+bool S_Focus(KitObject* k) {
+    VOBJ_SetFocus(k->self);
+    return !k->destroyed;
+}
+
+bool C_Type(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    void* o = k->self;
+    if (!c.Need(3)) return c.Fail("type needs a text: " + c.line);
+    if (!S_TakesInput(k) || !k->editable) return c.Fail(c.words[1] + " does not take input");
+    if (!S_Focus(k)) return true;
+    const std::string& text = c.words[2];
+    if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
+        if (!LBOX_IsEditorOpen(o) && !LBOX_BeginEdit(o)) return c.Fail(c.words[1] + " has no cell to edit");
+        LBOX_SetEditText(o, text.c_str());
+        LBOX_CommitEdit(o);
+        return true;
+    }
+    // The typed text replaces the field's text, one key stroke per character.
+    if (CLASS_IsSubclass(k->cls, CBOX_Class())) CBOX_SetText(o, "");
+    else TED_SetText(o, "");
+    for (char ch : text) {
+        if (!S_Stroke(k, KEY_CODE_CHAR, static_cast<unsigned char>(ch), 0)) return true;
+        if (CLASS_IsSubclass(k->cls, CBOX_Class()) && !VOBJ_IsConsumed())
+            CBOX_SetText(o, (std::string(CBOX_GetText(o)) + ch).c_str());
+    }
+    RES_Notify(o, KEV_TEXT_CHANGED);
+    return true;
+}
+
+bool C_Key(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!c.IsNumber(2)) return c.Fail("key needs a code: " + c.line);
+    int character = c.Need(4) ? static_cast<unsigned char>(c.words[3][0]) : 0;
+    unsigned mods = c.Need(5) ? static_cast<unsigned>(std::atoi(c.words[4].c_str())) : 0;
+    // A key goes to the field that has the focus: the field takes it first.
+    if (!S_Focus(k)) return true;
+    S_Stroke(k, c.Int(2), character, mods);
+    return true;
+}
+
+bool C_Tab(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    bool back = c.Need(3) && STR_CompareNoCase(c.words[2].c_str(), "back") == 0;
+    if (!S_Focus(k)) return true;
+    S_Stroke(k, KEY_CODE_TAB, 0, back ? EVT_MOD_SHIFT : 0);
+    return true;
+}
+
+bool C_Enter(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!S_Focus(k)) return true;
+    S_Stroke(k, KEY_CODE_ENTER, '\n', 0);
+    return true;
+}
+
+bool C_Focus(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!S_TakesInput(k)) return c.Fail(c.words[1] + " cannot take the focus (disabled or hidden)");
+    S_Focus(k);
+    return true;
+}
+
+// What a click lands on: a list-box cell (row, col) or a tree node (its text).
+struct S_Spot {
+    int row = 0, col = 0;
+    TVIEW_Node* node = nullptr;
+};
+
+TVIEW_Node* S_FindNode(TVIEW_Node* parent, const std::string& text) {
+    for (int i = 0; i < TVIEW_GetChildCount(parent); ++i) {
+        TVIEW_Node* node = TVIEW_GetRelative(nullptr, parent, TVIEW_CHILD, i);
+        if (text == TVIEW_GetNodeText(node)) return node;
+        if (TVIEW_Node* inner = S_FindNode(node, text)) return inner;
+    }
+    return nullptr;
+}
+
+bool S_ParseSpot(const ScriptCall& c, KitObject* k, size_t at, S_Spot* spot) {
+    if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
+        if (!c.IsNumber(at) || !c.IsNumber(at + 1)) return c.Fail(c.words[0] + " on a list box needs a row and a column: " + c.line);
+        spot->row = c.Int(at);
+        spot->col = c.Int(at + 1);
+        if (spot->row < 0 || spot->col < 0 || spot->row > LBOX_GetNRows(k->self) || spot->col > LBOX_GetNCols(k->self))
+            return c.Fail("no cell " + c.words[at] + "," + c.words[at + 1] + " in " + c.words[1]);
+    } else if (CLASS_IsSubclass(k->cls, TVIEW_Class())) {
+        if (!c.Need(at + 1)) return c.Fail(c.words[0] + " on a tree view needs a node text: " + c.line);
+        spot->node = S_FindNode(TVIEW_GetRoot(k->self), c.words[at]);
+        if (!spot->node) return c.Fail("no node " + kitcore::Quote(c.words[at]) + " in " + c.words[1]);
+    }
+    return true;
+}
+
+// A mouse press and release on the spot; a left click on a list moves the current cell there,
+// selects it alone (the anchor too) and reports 215; on a tree it selects the node (217). A
+// double click follows with 226. False when the object went.
+bool S_Click(KitObject* k, const S_Spot& spot, int button, bool twice) {
+    void* o = k->self;
+    bool list = CLASS_IsSubclass(k->cls, LBOX_Class());
+    bool tree = CLASS_IsSubclass(k->cls, TVIEW_Class());
+    if (S_TakesInput(k) && !S_Focus(k)) return false;
+    if (list) kitcore::SetLboxEventCell(o, spot.row, spot.col);
+    if (tree) kitcore::SetTviewHit(o, spot.node);
+    EVT_SetCurrent(0, 0, 0, button, 0);
+    RES_NotifyData(o, KEV_MOUSE_DOWN, spot.node);
+    if (k->destroyed) return false;
+    bool consumed = VOBJ_IsConsumed();
+    if (!consumed && button == 1) {
+        if (list) {
+            LBOX_SetCurCell(o, spot.row, spot.col);
+            LBOX_UnselectAll(o);
+            LBOX_SelectCur(o);
+            LBOX_SetAnchor(o);
+            LBOX_SetFocusCur(o);
+            EVT_SetCurrent(0, 0, 0, button, 0);
+            RES_Notify(o, KEV_CELL_CLICK);
+        } else if (tree && spot.node) {
+            TVIEW_UnselectAll(o);
+            TVIEW_SelectNode(o, spot.node, 1);
+        } else if (CLASS_IsSubclass(k->cls, BUT_ClassB()) && k->enabled && !k->hidden) {
+            BUT_Press(o);
+        }
+        if (k->destroyed) return false;
+    }
+    if (twice) {
+        EVT_SetCurrent(0, 0, 0, button, 1);
+        RES_NotifyData(o, KEV_DOUBLE_CLICK, spot.node);
+        if (k->destroyed) return false;
+    }
+    EVT_SetCurrent(0, 0, 0, button, twice ? 1 : 0);
+    RES_NotifyData(o, KEV_MOUSE_UP, spot.node);
+    return !k->destroyed;
+}
+
+bool S_ClickCommand(const ScriptCall& c, int button, bool twice) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (k->hidden) return c.Fail(c.words[1] + " is hidden");
+    S_Spot spot;
+    if (!S_ParseSpot(c, k, 2, &spot)) return false;
+    S_Click(k, spot, button, twice);
+    return true;
+}
+
+bool C_Click(const ScriptCall& c) { return S_ClickCommand(c, 1, false); }
+bool C_DoubleClick(const ScriptCall& c) { return S_ClickCommand(c, 1, true); }
+bool C_RightClick(const ScriptCall& c) { return S_ClickCommand(c, 3, false); }
+
+bool C_Page(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    void* o = k->self;
+    if (!CLASS_IsSubclass(k->cls, NBOOK_Class())) return c.Fail(c.words[1] + " is not a notebook");
+    if (!c.IsNumber(2) || c.Int(2) < 0 || c.Int(2) >= NBOOK_GetPageCount(o)) return c.Fail("no page " + (c.Need(3) ? c.words[2] : "") + " in " + c.words[1]);
+    int page = c.Int(2);
+    if (page == NBOOK_GetCurPage(o)) return true;
+    // The turn sends 174 before (a procedure that consumes it keeps the page) and 175 after.
+    NBOOK_SetCurPage(o, page);
+    if (!k->destroyed && NBOOK_GetCurPage(o) != page)
+        kit::JournalLine("page " + c.words[1] + " stays " + std::to_string(NBOOK_GetCurPage(o)));
+    return true;
+}
+
+// drag W.S [row col] W.T [row col]
+bool C_Drag(const ScriptCall& c) {
+    KitObject* source = c.Object(1);
+    if (!source) return false;
+    size_t at = 2;
+    DND_Drop drop{source->self, 0, 0, nullptr, 0, 0};
+    if (c.IsNumber(at) && c.IsNumber(at + 1)) {
+        drop.sourceRow = c.Int(at);
+        drop.sourceCol = c.Int(at + 1);
+        at += 2;
+    }
+    KitObject* target = c.Object(at);
+    if (!target) return false;
+    const std::string& targetName = c.words[at];
+    if (c.IsNumber(at + 1) && c.IsNumber(at + 2)) {
+        drop.targetRow = c.Int(at + 1);
+        drop.targetCol = c.Int(at + 2);
+    }
+    drop.target = target->self;
+    std::string what = "drop " + c.words[1] + " on " + targetName;
+    if (!DND_IsDropEnabled(target->self)) {
+        kit::JournalLine(what + " refused (not a drop target)");
+        return true;
+    }
+    if (CLASS_IsSubclass(target->cls, LBOX_Class())) kitcore::SetLboxEventCell(target->self, drop.targetRow, drop.targetCol);
+    DND_Accept(target->self, 1);
+    EVT_SetCurrent(0, 0, 0, 1, 0);
+    RES_NotifyData(target->self, KEV_DRAG_OVER, &drop);
+    if (target->destroyed) return true;
+    if (!DND_IsAccepted(target->self)) {
+        kit::JournalLine(what + " refused");
+        return true;
+    }
+    RES_NotifyData(target->self, KEV_DROP, &drop);
+    kit::JournalLine(what);
+    return true;
+}
+
+bool C_Draw(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    kitcore::DrawPass(k->self, c.words[1]);
+    return true;
+}
+
+const kitcore::ScriptCommandRegistrar kType("type", &C_Type, "type W.F \"text\"");
+const kitcore::ScriptCommandRegistrar kKey("key", &C_Key, "key W.F code [char [mods]]");
+const kitcore::ScriptCommandRegistrar kTab("tab", &C_Tab, "tab W.F [back]");
+const kitcore::ScriptCommandRegistrar kEnter("enter", &C_Enter, "enter W.F");
+const kitcore::ScriptCommandRegistrar kFocus("focus", &C_Focus, "focus W.F");
+const kitcore::ScriptCommandRegistrar kClick("click", &C_Click, "click W.X [row col | \"node\"]");
+const kitcore::ScriptCommandRegistrar kDoubleClick("dclick", &C_DoubleClick, "dclick W.X [row col | \"node\"]");
+const kitcore::ScriptCommandRegistrar kRightClick("rclick", &C_RightClick, "rclick W.X [row col | \"node\"]");
+const kitcore::ScriptCommandRegistrar kPage("page", &C_Page, "page W.N index");
+const kitcore::ScriptCommandRegistrar kDrag("drag", &C_Drag, "drag W.S [row col] W.T [row col]");
+const kitcore::ScriptCommandRegistrar kDraw("draw", &C_Draw, "draw W.X");
+
+}  // namespace
