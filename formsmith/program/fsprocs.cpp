@@ -52,9 +52,34 @@ int S_TextProc(void* ted, int event) {
     return S_Default(ted, event);
 }
 
+// A drop-down list (kinds 3 to 5) gets the box's colours, font and fill pattern.
+void S_ComboListLook(void* cbox) {
+    int kind = CBOX_GetKind(cbox);
+    void* list = kind >= 3 && kind <= 5 ? CBOX_GetList(cbox) : nullptr;
+    if (!list) return;
+    LBOX_CellAttr attr{VOBJ_GetFgColor(cbox), VOBJ_GetBgColor(cbox), VOBJ_GetFont(cbox), VOBJ_GetPattern(cbox)};
+    LBOX_AddCellAttr(list, 0, 0, 0, 0, LBOX_ATTR_FG | LBOX_ATTR_BG | LBOX_ATTR_FONT | LBOX_ATTR_PATTERN, &attr);
+    VOBJ_SetPattern(list, VOBJ_GetPattern(cbox));
+}
+
+// The box's text part takes the box's colours, fill pattern and font.
+void S_ComboTextLook(void* cbox) {
+    void* field = CBOX_GetField(cbox);
+    if (!field) return;
+    VOBJ_SetFgColor(field, VOBJ_GetFgColor(cbox));
+    VOBJ_SetBgColor(field, VOBJ_GetBgColor(cbox));
+    VOBJ_SetPattern(field, VOBJ_GetPattern(cbox));
+    VOBJ_SetFont(field, VOBJ_GetFont(cbox));
+}
+
 int S_ComboProc(void* cbox, int event) {
+    if (event == 152) {
+        S_ComboTextLook(cbox);
+        return 1;
+    }
     if (event == KEV_CREATE) {
         int result = S_Default(cbox, event);
+        S_ComboListLook(cbox);
         std::string value;
         if (FS_LoadWidgetValue(cbox, &value)) CBOX_GoToId(cbox, value == "Y" ? 2 : 1);
         if (CBOX_IsValid(cbox)) CBOX_SelectCur(cbox);

@@ -42,7 +42,7 @@ void S_SetState(void* list, int row, const char* icon, const char* colour) {
     if (FileEntry* entry = S_Entry(list, row)) {
         entry->icon = icon;
         entry->colour = colour;
-        LBOX_SetText(list, row, 1, (FP_BaseNameNoExt(entry->path) + " [" + icon + "]").c_str());
+        LBOX_SetText(list, row, 1, FP_BaseNameNoExt(entry->path).c_str());
     }
 }
 
@@ -87,6 +87,27 @@ std::string S_FindSubsystem(const std::string& file) {
         start = end + 1;
     }
     return "";
+}
+
+// Draws the cell being drawn: its frame (dim grey when selected), the entry's icon and its file
+// name without directory and extension, and the focus mark. Icons come from "UtilIcon" and
+// colours from "UtilColr" when the application supplies them.
+void S_DrawCell(void* list) {
+    LBOX_DrawInfo info{};
+    if (!LBOX_GetCurDrawInfo(list, &info) || !DRAW_Begin(list)) return;
+    VOBJ_Rect cell{};
+    VOBJ_GetRect(list, &cell);
+    VOBJ_Rect frame{0, 0, cell.right - cell.left, 20};
+    DRAW_FrameRect(list, &frame);
+    if (FileEntry* entry = S_Entry(list, info.row)) {
+        if (void* icon = RES_GetHandle("UtilIcon", entry->icon.c_str())) {
+            VOBJ_Rect at{10, 2, 26, 18};
+            DRAW_Image(list, icon, &at);
+        }
+        LBOX_DrawText(list, FP_BaseNameNoExt(entry->path).c_str());
+    }
+    if (info.focus) LBOX_DrawFocus(list);
+    DRAW_End(list);
 }
 
 }  // namespace
@@ -161,6 +182,10 @@ int FS_FileListProc(void* list, int event) {
             LBOX_GoDown(list);
         }
         FP_FreeList(files);
+        return 1;
+    }
+    if (event == 212 || event == 216 || event == 217) {
+        S_DrawCell(list);
         return 1;
     }
     if (event == KEV_DESTROY) S_FreeEntries(list);

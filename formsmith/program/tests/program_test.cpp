@@ -77,7 +77,7 @@ protected:
                "pick FSRC.RC_Panel.RC_UsePosition 1\n"
                "press FSRC.UTIL_SelectAll\n"
                "press FSRC.RC_Panel.RC_Build\n"
-               "dump FSRC\n";
+               "dump FSRC\ndraw FSRC.FORMSMITH_LBox\n";
     }
     std::string home_, dir_;
 };
@@ -103,7 +103,9 @@ TEST_F(Program, DetailFileBecomesMapsDefinitionsAndScriptsTheKitOpens) {
     std::string journal = Run(BuildScript());
     EXPECT_TRUE(Has(journal, "open Status \"Processing...   0 % Complete\"")) << journal;
     EXPECT_TRUE(Has(journal, "close Status \"Processing...   100 % Complete\"")) << journal;
-    EXPECT_TRUE(Has(journal, "FSRC.FORMSMITH_LBox ListBox 2x1 cur=2,1 [ORDERS [Built]] [CUSTS [Built]]")) << journal;
+    EXPECT_TRUE(Has(journal, "FSRC.FORMSMITH_LBox ListBox 2x1 cur=2,1 [ORDERS] [CUSTS]")) << journal;
+    EXPECT_TRUE(Has(journal, "draw FSRC.FORMSMITH_LBox row 1: frame(0,0,")) << journal;
+    EXPECT_TRUE(Has(journal, "\"ORDERS\"")) << journal;
     EXPECT_TRUE(Has(journal, "FORMBAKEWIN(0):FORMBAKE\\nVersion 2.00.")) << journal;
     EXPECT_TRUE(Has(journal, "FORMBAKE complete on ORDERS. 0 Errors. 0 Warnings.")) << journal;
 
