@@ -56,6 +56,24 @@ void S_Select1(void* button) {
     FP_FreeList(chosen);
 }
 
+// Detail files into ASD definitions, then the build window (tables) or the document build.
+void S_RunSteps(const std::vector<std::string>& paths, bool table) {
+    FP_List copy;
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it) FP_Add(&copy, it->c_str());
+    FromToResult result = FS_DetailToAsd(&copy);
+    FP_Release(&copy);
+    if (result.errors != 0) {
+        char text[100];
+        std::snprintf(text, sizeof text, "There were %d errors.  Check error log", result.errors);
+        FP_Info(text);
+    } else if (!result.built) {
+        FP_Info("Successfully completed");
+    }
+    if (!result.built) return;
+    if (table) FS_OpenRcBuildWindow(result.workDir.c_str(), nullptr, nullptr);
+    else S_NotBuilt("document build");
+}
+
 void S_Build(void* button) {
     void* window = VOBJ_GetWindow(button);
     void* fileField = S_InPanel(button, "UTIL_File");
@@ -76,22 +94,8 @@ void S_Build(void* button) {
         char text[600];
         std::snprintf(text, sizeof text, "No files matching %s were found", file.c_str());
         FP_Info(text);
-        return;
-    }
-    FP_List copy;
-    for (auto it = paths.rbegin(); it != paths.rend(); ++it) FP_Add(&copy, it->c_str());
-    FromToResult result = FS_DetailToAsd(&copy);
-    FP_Release(&copy);
-    if (result.errors != 0) {
-        char text[100];
-        std::snprintf(text, sizeof text, "There were %d errors.  Check error log", result.errors);
-        FP_Info(text);
-    } else if (!result.built) {
-        FP_Info("Successfully completed");
-    }
-    if (result.built) {
-        if (table) FS_OpenRcBuildWindow(result.workDir.c_str(), nullptr, nullptr);
-        else S_NotBuilt("document build");
+    } else {
+        S_RunSteps(paths, table);
     }
     if (fileField && file == kMultiple) TED_SetText(fileField, "");
 }

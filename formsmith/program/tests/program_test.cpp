@@ -91,7 +91,11 @@ TEST_F(Program, RememberedSettingSurvivesARestart) {
     std::string second = Run("press FSMAIN.UTIL_Files.UTIL_Settings\ndump Settings\nclose Settings\n"
                              "press FSMAIN.UTIL_Files.UTIL_Settings\n"
                              "type Settings.RC_SettingsPanel.RC_Library \"OTHER\"\nclose Settings\n"
+                             "type FSMAIN.UTIL_Files.UTIL_File \"nothing*.DTL\"\n"
+                             "press FSMAIN.UTIL_Files.UTIL_Build\n"
                              "choose FSMAIN 102\n");
+    EXPECT_TRUE(Has(second, "alert info \"No files matching nothing*.DTL were found\"")) << second;
+    EXPECT_FALSE(Has(second, "open Status"));
     EXPECT_TRUE(Has(second, "Settings.RC_SettingsPanel.RC_Library TextEdit \"ACCTLIB\"")) << second;
     // Closing without Save keeps the file; the main window's own widgets are never stored.
     EXPECT_TRUE(Has(Read("formsmith.ini"), "Library = ACCTLIB")) << Read("formsmith.ini");
