@@ -3,6 +3,7 @@
 // resource scripts that panelcc compiles and the kit opens; the build window's close copies the
 // definitions and removes the working directory; a missing resource library is reported.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -139,12 +140,20 @@ TEST_F(Program, DetailFileBecomesMapsDefinitionsAndScriptsTheKitOpens) {
 
 TEST_F(Program, CloseWithSaveCopiesTheDefinitionsAndRemovesTheWorkingDirectory) {
     PrepareBuild();
+    // A stand-in editor that records its arguments.
+    ASSERT_TRUE(os::WriteWholeFile("ed.sh", "#!/bin/sh\nprintf '%s:%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/edited.txt\"\n"));
+    ASSERT_EQ(chmod("ed.sh", 0755), 0);
     std::string journal = Run(BuildScript() + "press FSRC.FORMSMITH_ASD\n"
+                              "type FSRC.ASD_Panel.ASD_FileSpec \"" + dir_ + "/ed.sh\"\n"
+                              "click FSRC.FORMSMITH_LBox 1 1\n"
+                              "press FSRC.ASD_Panel.ASD_Edit\n"
                               "type FSRC.ASD_Panel.ASD_Dest \"" + dir_ + "/kept\"\n"
                               "press FSRC.ASD_Panel.ASD_Save\n"
                               "press FSRC.UTIL_Close\n"
                               "choose FSMAIN 102\n");
     EXPECT_TRUE(Has(journal, "close FSRC")) << journal;
+    for (int i = 0; i < 100 && !os::FileExists("edited.txt"); ++i) usleep(50000);
+    EXPECT_EQ(Read("edited.txt"), "1:" + dir_ + "/$UTLTMP$/ORDERS.ASD");
     EXPECT_EQ(Read("kept/ORDERS.ASD"), Read(std::string(HL_TEST_DATA) + "/ORDERS.ASD"));
     EXPECT_EQ(Read("kept/CUSTS.ASD"), Read(std::string(HL_TEST_DATA) + "/CUSTS.ASD"));
     EXPECT_FALSE(os::FileExists("$UTLTMP$"));
