@@ -252,6 +252,16 @@ void* FS_LoadWindow(const char* name) {
     return window;
 }
 
+void FS_CloseAll() {
+    for (int n = WIN_GetCount(); n > 0; --n) {
+        void* window = WIN_GetNth(n);
+        if (window) WIN_Close(window);
+    }
+    FS_UnloadSubsystems();
+    RES_UnloadModule(kModule);
+    FP_Release(&FS_Selection());
+}
+
 int FS_Main() {
     if (char** env = FRL_ReadEnvVars(0)) {
         ParseSetEnvVars(env);
@@ -274,6 +284,6 @@ int FS_Main() {
     } else {
         FS_RestoreKitProcs();
     }
-    FP_Release(&FS_Selection());
+    FS_CloseAll();
     return 0;
 }

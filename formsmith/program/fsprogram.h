@@ -19,6 +19,8 @@ int FS_DispatchButton(void* button);
 void FS_MenuChoice(void* window, int id);
 // Loads a window of the program's resources with the program's procedures installed.
 void* FS_LoadWindow(const char* name);
+// At the end of the run: closes the windows left open and releases the resource modules.
+void FS_CloseAll();
 // The program's selection list and the toolkit-loaded flag.
 FP_List& FS_Selection();
 bool& FS_ToolkitLoaded();
@@ -41,6 +43,7 @@ struct FsWindowData {
 };
 void FS_OpenRcBuildWindow(const char* workDir, const char* asdDest, const char* rcDest);
 int FS_LoadSubsystems(const char* list);
+void FS_UnloadSubsystems();
 void FS_BuildOneAsd(void* button, const char* path);
 void FS_ShowErrorLog(void* ted);
 void FS_RemoveWorkDir(FP_List* list);

@@ -110,7 +110,18 @@ void S_DrawCell(void* list) {
     DRAW_End(list);
 }
 
+// The modules the subsystem files declared, for the end of the run.
+std::vector<std::string>& S_LoadedModules() {
+    static std::vector<std::string> modules;
+    return modules;
+}
+
 }  // namespace
+
+void FS_UnloadSubsystems() {
+    for (const std::string& module : S_LoadedModules()) RES_UnloadModule(module.c_str());
+    S_LoadedModules().clear();
+}
 
 int FS_LoadSubsystems(const char* list) {
     std::string text = list ? list : "";
@@ -128,6 +139,7 @@ int FS_LoadSubsystems(const char* list) {
             return 0;
         }
         if (RES_LoadFile(found.c_str()) != 1) return 0;
+        S_LoadedModules().push_back(name);
     }
     return 1;
 }

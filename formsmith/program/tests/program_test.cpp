@@ -152,7 +152,7 @@ TEST_F(Program, CloseWithSaveCopiesTheDefinitionsAndRemovesTheWorkingDirectory) 
                               "press FSRC.UTIL_Close\n"
                               "choose FSMAIN 102\n");
     EXPECT_TRUE(Has(journal, "close FSRC")) << journal;
-    for (int i = 0; i < 100 && !os::FileExists("edited.txt"); ++i) usleep(50000);
+    for (int i = 0; i < 100 && Read("edited.txt").empty(); ++i) usleep(50000);
     EXPECT_EQ(Read("edited.txt"), "1:" + dir_ + "/$UTLTMP$/ORDERS.ASD");
     EXPECT_EQ(Read("kept/ORDERS.ASD"), Read(std::string(HL_TEST_DATA) + "/ORDERS.ASD"));
     EXPECT_EQ(Read("kept/CUSTS.ASD"), Read(std::string(HL_TEST_DATA) + "/CUSTS.ASD"));
