@@ -89,6 +89,8 @@ TEST_F(Program, RememberedSettingSurvivesARestart) {
                             "press Settings.FORMSMITH_Save\n"
                             "choose FSMAIN 102\n");
     EXPECT_TRUE(Has(Read("formsmith.ini"), "[RC]")) << Read("formsmith.ini");
+    // A first run without the settings file reads nothing and logs nothing about it.
+    EXPECT_FALSE(Has(Read("ERROR.LOG"), "ParseGetVarValue")) << Read("ERROR.LOG");
     std::string second = Run("press FSMAIN.UTIL_Files.UTIL_Settings\ndump Settings\nclose Settings\n"
                              "press FSMAIN.UTIL_Files.UTIL_Settings\n"
                              "type Settings.RC_SettingsPanel.RC_Library \"OTHER\"\nclose Settings\n"
