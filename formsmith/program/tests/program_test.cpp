@@ -145,7 +145,8 @@ TEST_F(Program, CloseWithSaveCopiesTheDefinitionsAndRemovesTheWorkingDirectory) 
     // A stand-in editor that records its arguments.
     ASSERT_TRUE(os::WriteWholeFile("ed.sh", "#!/bin/sh\nprintf '%s:%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/edited.txt\"\n"));
     ASSERT_EQ(chmod("ed.sh", 0755), 0);
-    std::string journal = Run(BuildScript() + "press FSRC.FORMSMITH_ASD\n"
+    std::string journal = Run(BuildScript() + "press FSRC.RC_Panel.RC_Build\n"
+                              "press FSRC.FORMSMITH_ASD\n"
                               "type FSRC.ASD_Panel.ASD_FileSpec \"" + dir_ + "/ed.sh\"\n"
                               "click FSRC.FORMSMITH_LBox 1 1\n"
                               "press FSRC.ASD_Panel.ASD_Edit\n"
@@ -154,6 +155,11 @@ TEST_F(Program, CloseWithSaveCopiesTheDefinitionsAndRemovesTheWorkingDirectory) 
                               "press FSRC.UTIL_Close\n"
                               "choose FSMAIN 102\n");
     EXPECT_TRUE(Has(journal, "close FSRC")) << journal;
+    // The second build had nothing selected (a build unselects what it built): a new log says so.
+    std::string log = Read("ERROR.LOG");
+    EXPECT_TRUE(Has(log, " FORMBAKEWIN(0):Begin Messages.")) << log;
+    EXPECT_TRUE(Has(log, " FORMBAKEWIN(0):FORMBAKE Failed: No File(s) Selected for Conversion.")) << log;
+    EXPECT_FALSE(Has(log, "Parse Tree Built")) << log;
     for (int i = 0; i < 100 && Read("edited.txt").empty(); ++i) usleep(50000);
     EXPECT_EQ(Read("edited.txt"), "1:" + dir_ + "/$UTLTMP$/ORDERS.ASD");
     EXPECT_EQ(Read("kept/ORDERS.ASD"), Read(std::string(HL_TEST_DATA) + "/ORDERS.ASD"));
