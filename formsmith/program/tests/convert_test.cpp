@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "formsmith/asd.h"
@@ -147,6 +148,46 @@ TEST_F(Convert, MapsBecomeAsdTextThatTheParserReadsWithoutErrors) {
         ASD_FreeValues(ASD_ParseTree(), kParseTreeSize);
         std::fclose(file);
     }
+}
+
+// A map built in memory: name, occurrence, row, column, length per field.
+FieldMap MakeMap(const char* screen, std::vector<std::tuple<const char*, int, int, int, int>> fields) {
+    FieldMap map;
+    map.header.version = 2;
+    std::strcpy(map.header.name, screen);
+    map.header.count = static_cast<int32_t>(fields.size());
+    for (const auto& [name, occ, row, col, len] : fields) {
+        MapField f;
+        std::strcpy(f.name, name);
+        f.occurrence = occ;
+        f.position = (row - 1) * 80 + col;
+        f.length = len;
+        map.fields.push_back(f);
+    }
+    return map;
+}
+
+TEST_F(Convert, DetailLinesOfDifferentCountsAreCountedAsErrors) {
+    std::vector<std::tuple<const char*, int, int, int, int>> fields;
+    for (int i = 0; i < 6; ++i) fields.emplace_back("T", i, 1, 1 + 10 * i, 2);
+    // A block of three lines (Z, W), then below it a block of two lines (Y).
+    for (int r = 0; r < 3; ++r) {
+        fields.emplace_back("Z", r, 5 + r, 2, 4);
+        fields.emplace_back("W", r, 5 + r, 10, 4);
+    }
+    fields.emplace_back("Y", 0, 12, 2, 3);
+    fields.emplace_back("Y", 1, 13, 2, 3);
+    ASSERT_TRUE(os::WriteWholeFile("MIXED.map", DTL2MAP_Serialize(MakeMap("MIXED", fields))));
+    FILE* trace = std::fopen("trace.log", "w");
+    int errors = MAP2ASD_Convert(trace, "MIXED.map", nullptr, -1, 0, 0);
+    std::fclose(trace);
+    EXPECT_GE(errors, 1);
+    std::string text = Read("trace.log");
+    EXPECT_NE(text.find("ERROR -- Max detail line occurrences not equal. Field = W\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("WARNING -- Detail lines mixed with header lines. Field = "), std::string::npos) << text;
+    EXPECT_NE(text.find("MIXED.ASD MAP2ASD complete."), std::string::npos) << text;
+    EXPECT_TRUE(os::FileExists("MIXED.ASD"));  // written to its end all the same
+    EXPECT_NE(Read("ERROR.LOG").find("MAP2ASD(1):ERROR -- Max detail line occurrences not equal."), std::string::npos);
 }
 
 TEST_F(Convert, LabelTextAndNumbers) {
