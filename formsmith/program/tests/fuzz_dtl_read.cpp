@@ -10,10 +10,23 @@
 #include "formsmith/program/dtl2map.h"
 #include "platform/os/os.h"
 
+namespace {
+
+std::string g_workDir;
+
+void S_RemoveWorkDir() {
+    os::RemoveFile(os::JoinPath(g_workDir, "ERROR.LOG"));
+    rmdir(g_workDir.c_str());
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Refused screens are logged to "ERROR.LOG": keep it in a temporary folder.
-    std::string dir = os::MakeTempDirectory("fuzz-dtl-");
-    return dir.empty() || chdir(dir.c_str()) != 0 ? 1 : 0;
+    g_workDir = os::MakeTempDirectory("fuzz-dtl-");
+    if (g_workDir.empty() || chdir(g_workDir.c_str()) != 0) return 1;
+    std::atexit(S_RemoveWorkDir);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
