@@ -407,6 +407,16 @@ int NBOOK_GetCurPage(const void* notebook) {
 void NBOOK_SetCurPage(void* notebook, int page) {
     KitObject* k = kitcore::CheckClass(notebook, NBOOK_Class(), "NBOOK_SetCurPage");
     if (page < 0 || page >= static_cast<int>(k->children.size())) return;
+    // A created notebook reports the turn: 174 before (data: the new page; a procedure that
+    // consumes it keeps the page), 175 after.
+    bool report = k->initialized && page != k->curPage;
+    kitcore::Pin pin;
+    if (report) {
+        EVT_SetCurrent(0, 0, 0, 0, 0);
+        RES_NotifyData(notebook, KEV_PAGE_CHANGING, reinterpret_cast<void*>(static_cast<intptr_t>(page)));
+        if (k->destroyed || VOBJ_IsConsumed()) return;
+    }
     k->curPage = page;
     for (size_t i = 0; i < k->children.size(); ++i) k->children[i]->hidden = static_cast<int>(i) != page;
+    if (report) RES_NotifyData(notebook, KEV_PAGE_CHANGED, reinterpret_cast<void*>(static_cast<intptr_t>(page)));
 }

@@ -1,0 +1,141 @@
+// File lists, directory searches and file operations of the window builder. Paths use "/".
+#include "formsmith/program/filelist.h"
+
+#include <fnmatch.h>
+
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "platform/kit/kit.h"
+#include "platform/kit/kitevt.h"
+#include "platform/kit/kitfile.h"
+#include "platform/os/os.h"
+
+void FP_Info(const char* text) {
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
+    ALRTW_Process(alert, text);
+    ALRTW_Release(alert);
+}
+
+void FP_Init(FP_List* list) {
+    list->count = 0;
+    list->first = nullptr;
+}
+
+void FP_Add(FP_List* list, const char* path) {
+    auto* element = new FP_Element{path ? path : "", list->first};
+    list->first = element;
+    ++list->count;
+}
+
+bool FP_Pop(FP_List* list, std::string* path) {
+    if (list->count < 1 || !list->first) return false;
+    FP_Element* element = list->first;
+    list->first = element->next;
+    --list->count;
+    *path = std::move(element->path);
+    delete element;
+    return true;
+}
+
+const char* FP_First(const FP_List* list) {
+    return list->count < 1 || !list->first ? nullptr : list->first->path.c_str();
+}
+
+int32_t FP_Count(const FP_List* list) { return list->count; }
+
+void FP_Release(FP_List* list) {
+    if (!list) return;
+    std::string ignored;
+    while (FP_Pop(list, &ignored)) {
+    }
+    FP_Init(list);
+}
+
+void FP_FreeList(FP_List* list) {
+    FP_Release(list);
+    delete list;
+}
+
+std::string FP_DirOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos) return path.substr(0, slash + 1);
+    return FSELW_GetCurDir();
+}
+
+bool FP_HasDir(const std::string& path) { return path.find('/') != std::string::npos; }
+
+std::string FP_BaseName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FP_BaseNameNoExt(const std::string& path) {
+    std::string base = FP_BaseName(path);
+    return base.substr(0, base.find('.'));
+}
+
+FP_List* FP_SelectFiles(const char* title, const char* currentFile, const char* pattern, int multiple) {
+    auto* list = new FP_List;
+    FSELW_TypeList* types = FSELW_InitTypeList();
+    FSELW_AddType(types, pattern, pattern);
+    char chosen[1024];
+    while (FSELW_SelectFile(title, currentFile ? currentFile : "", types, chosen, sizeof chosen)) {
+        FP_Add(list, chosen);
+        if (!multiple) break;
+    }
+    FSELW_DisposeTypeList(types);
+    return list;
+}
+
+FP_List* FP_FindFiles(const char* pattern) {
+    auto* list = new FP_List;
+    std::string text = pattern ? pattern : "";
+    std::string dir = FP_DirOf(text);
+    std::string mask = FP_BaseName(text);
+    std::string searched = FP_HasDir(text) ? dir : std::string(".");
+    for (const std::string& name : os::ListDirectory(searched)) {
+        if (fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0) FP_Add(list, (dir + name).c_str());
+    }
+    return list;
+}
+
+int FP_CopyFileToDir(const char* path, const char* directory) {
+    std::string target = std::string(directory) + "/" + FP_BaseName(path);
+    FILE* in = std::fopen(path, "rb");
+    if (!in) return 1;
+    FILE* out = std::fopen(target.c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return 1;
+    }
+    char block[256];
+    size_t n;
+    int result = 0;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0) {
+        if (std::fwrite(block, 1, n, out) != n) {
+            FP_Info("ERROR: Insufficient disk space to copy file");
+            result = 1;
+            break;
+        }
+    }
+    std::fclose(in);
+    if (std::fclose(out) != 0 && result == 0) {
+        FP_Info("ERROR: Insufficient disk space to copy file");
+        result = 1;
+    }
+    return result;
+}
+
+bool FP_RunCommand(const std::string& program, const std::string& argument) {
+    std::vector<std::string> argv;
+    std::istringstream words(program);
+    for (std::string word; words >> word;) argv.push_back(word);
+    if (!argv.empty()) argv.push_back(argument);
+    if (argv.empty() || os::StartProcess(argv, false) < 0) {
+        FP_Info("Error in executing, Pl. check the input parameters");
+        return false;
+    }
+    return true;
+}

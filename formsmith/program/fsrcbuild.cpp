@@ -1,0 +1,319 @@
+// The resource-script build window: loads the application's subsystems and toolkit record,
+// lists the working directory's ASD definitions, edits and builds the selected ones, shows the
+// build log, and on close saves the settings, copies the definitions and removes the directory.
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formsmith/atk.h"
+#include "formsmith/errlog.h"
+#include "formsmith/motb.h"
+#include "formsmith/program/dtl2map.h"
+#include "formsmith/program/fsprogram.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/kitevt.h"
+#include "platform/kit/kitext.h"
+#include "platform/kit/kitfile.h"
+#include "platform/os/os.h"
+#include "utilbox/parse.h"
+
+namespace {
+
+constexpr size_t kLogShown = 10000;
+constexpr const char* kWorkDirName = "$UTLTMP$";
+
+// The value of a list cell: the file's path and its state's icon and colour.
+struct FileEntry {
+    std::string path;
+    std::string icon;
+    std::string colour;
+};
+
+FileEntry* S_Entry(void* list, int row) {
+    return LBOX_HasValue(list, row, 1) ? reinterpret_cast<FileEntry*>(LBOX_GetCellValue(list, row, 1)) : nullptr;
+}
+
+void S_SetState(void* list, int row, const char* icon, const char* colour) {
+    if (FileEntry* entry = S_Entry(list, row)) {
+        entry->icon = icon;
+        entry->colour = colour;
+        LBOX_SetText(list, row, 1, FP_BaseNameNoExt(entry->path).c_str());
+    }
+}
+
+void S_FreeEntries(void* list) {
+    for (int row = 1; row <= LBOX_GetNRows(list); ++row) {
+        delete S_Entry(list, row);
+        LBOX_SetCellValue(list, row, 1, 0);
+    }
+}
+
+std::string S_WithSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string S_Text(void* panel, const char* name) {
+    void* field = FS_FindInside(panel, name);
+    return field ? TED_GetText(field) : "";
+}
+
+bool S_ComboYes(void* panel, const char* name) {
+    void* box = FS_FindInside(panel, name);
+    return box && CBOX_HasSel(box) && CBOX_GetCurId(box) == 2;
+}
+
+void S_Copy(char (&field)[256], const std::string& text) { std::snprintf(field, sizeof field, "%s", text.c_str()); }
+
+// A file of the working directory, found without regard to case, or along VE_VEVO.
+std::string S_FindSubsystem(const std::string& file) {
+    for (const std::string& name : os::ListDirectory("."))
+        if (strcasecmp(name.c_str(), file.c_str()) == 0) return name;
+    const char* path = std::getenv("VE_VEVO");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find_first_of(":;", start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty())
+            for (const std::string& name : os::ListDirectory(dir))
+                if (strcasecmp(name.c_str(), file.c_str()) == 0) return S_WithSlash(dir) + name;
+        start = end + 1;
+    }
+    return "";
+}
+
+// Draws the cell being drawn: its frame (dim grey when selected), the entry's icon and its file
+// name without directory and extension, and the focus mark. Icons come from "UtilIcon" and
+// colours from "UtilColr" when the application supplies them.
+void S_DrawCell(void* list) {
+    LBOX_DrawInfo info{};
+    if (!LBOX_GetCurDrawInfo(list, &info) || !DRAW_Begin(list)) return;
+    VOBJ_Rect cell{};
+    VOBJ_GetRect(list, &cell);
+    VOBJ_Rect frame{0, 0, cell.right - cell.left, 20};
+    DRAW_FrameRect(list, &frame);
+    if (FileEntry* entry = S_Entry(list, info.row)) {
+        if (void* icon = RES_GetHandle("UtilIcon", entry->icon.c_str())) {
+            VOBJ_Rect at{10, 2, 26, 18};
+            DRAW_Image(list, icon, &at);
+        }
+        LBOX_DrawText(list, FP_BaseNameNoExt(entry->path).c_str());
+    }
+    if (info.focus) LBOX_DrawFocus(list);
+    DRAW_End(list);
+}
+
+// The modules the subsystem files declared, for the end of the run.
+std::vector<std::string>& S_LoadedModules() {
+    static std::vector<std::string> modules;
+    return modules;
+}
+
+}  // namespace
+
+void FS_UnloadSubsystems() {
+    for (const std::string& module : S_LoadedModules()) RES_UnloadModule(module.c_str());
+    S_LoadedModules().clear();
+}
+
+int FS_LoadSubsystems(const char* list) {
+    std::string text = list ? list : "";
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        std::string name = text.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        std::string file = name + ".DAT";
+        std::string found = name.size() <= 8 && DTL2MAP_SafeName(name) ? S_FindSubsystem(file) : "";
+        if (found.empty()) {
+            STR_Printf("Unable to find %s in the VE_VEVO.\n", file.c_str());
+            return 0;
+        }
+        if (RES_LoadFile(found.c_str()) != 1) return 0;
+        S_LoadedModules().push_back(name);
+    }
+    return 1;
+}
+
+void FS_OpenRcBuildWindow(const char* workDir, const char* asdDest, const char* rcDest) {
+    char subsystems[256] = {};
+    if (ParseGetVarValue(FS_SettingsFile(), "RC", "SubSystems", subsystems, nullptr) != 0 || !subsystems[0]) {
+        FP_Info("Subsystems must be set before continuing");
+        UTIL_ErrorLog("w", 0, "UTILS", "Subsystems not set");
+        return;
+    }
+    if (!FS_LoadSubsystems(subsystems)) {
+        FP_Info("Unable to load application subsystems");
+        UTIL_ErrorLog("w", 0, "UTILS", "Unable to load application subsystems");
+        return;
+    }
+    AtkRecord* atk = ATK_Init("FORMBAKE");
+    if (!atk) {
+        FS_CannotContinue();
+        return;
+    }
+    MOTB_SetATK(atk);
+    if (ATK_LoadFonts(MOTB_GetATK()) == 0) {
+        FS_CannotContinue();
+        return;
+    }
+    FS_ToolkitLoaded() = true;
+    void* window = FS_LoadWindow("FSRC");
+    if (!window) return;
+    WIN_Init(window);
+    WIN_Show(window);
+    RES_SetClient(window, new FsWindowData{FSELW_GetCurDir(), workDir ? workDir : ""});
+    if (void* list = FS_FindInside(window, "FORMSMITH_LBox")) RES_Notify(list, 1003);
+    if (asdDest && *asdDest)
+        if (void* field = FS_FindInside(FS_FindInside(window, "ASD_Panel"), "ASD_Dest")) TED_SetText(field, asdDest);
+    if (rcDest && *rcDest)
+        if (void* field = FS_FindInside(FS_FindInside(window, "RC_Panel"), "RC_Dest")) TED_SetText(field, rcDest);
+}
+
+int FS_FileListProc(void* list, int event) {
+    if (event == 1003) {
+        auto* data = static_cast<FsWindowData*>(RES_GetClient(VOBJ_GetWindow(list)));
+        if (!data) return 1;
+        S_FreeEntries(list);
+        LBOX_Clear(list);
+        FP_List* files = FP_FindFiles((S_WithSlash(data->workDir) + "*.ASD").c_str());
+        LBOX_SetCurCell(list, 1, 1);
+        std::string path;
+        while (FP_Pop(files, &path)) {
+            LBOX_SetValue(list, reinterpret_cast<intptr_t>(new FileEntry{path, "Init", "Black"}));
+            S_SetState(list, LBOX_GetCurRow(list), "Init", "Black");
+            LBOX_GoDown(list);
+        }
+        FP_FreeList(files);
+        return 1;
+    }
+    if (event == 212 || event == 216 || event == 217) {
+        S_DrawCell(list);
+        return 1;
+    }
+    if (event == KEV_DESTROY) S_FreeEntries(list);
+    return LBOX_DefNfy(list, event);
+}
+
+int FS_AsdEdit(void* button) {
+    void* window = VOBJ_GetWindow(button);
+    void* list = FS_FindInside(window, "FORMSMITH_LBox");
+    if (!list) return 1;
+    std::string editor = S_Text(RES_GetParent(button), "ASD_FileSpec");
+    for (int row = 1; row <= LBOX_GetNRows(list); ++row) {
+        FileEntry* entry = S_Entry(list, row);
+        if (!entry || !LBOX_IsSelected(list, row, 1)) continue;
+        LBOX_SetCurCell(list, row, 1);
+        LBOX_ShowCur(list);
+        if (FP_RunCommand(editor, entry->path)) {
+            S_SetState(list, row, "Edited", "Green");
+            LBOX_SelectCell(list, row, 1, 0);
+            LBOX_InvalCur(list);
+        }
+    }
+    return 1;
+}
+
+void FS_BuildOneAsd(void* button, const char* path) {
+    FS_SetBusy(button, 1);
+    void* panel = RES_GetParent(button);
+    RcBuildOptions options{};
+    options.flags = (S_ComboYes(panel, "RC_UseTAreas") ? 1u : 0u) | (S_ComboYes(panel, "RC_UsePosition") ? 16u : 0u);
+    S_Copy(options.library, S_Text(panel, "RC_Library"));
+    S_Copy(options.templ, S_Text(panel, "RC_Template"));
+    S_Copy(options.menuBar, S_Text(panel, "RC_MBar"));
+    S_Copy(options.destination, S_Text(panel, "RC_Dest"));
+    MOTB_Init(path, options);
+    FS_SetBusy(button, 0);
+}
+
+int FS_RcBuild(void* button) {
+    void* window = VOBJ_GetWindow(button);
+    void* list = FS_FindInside(window, "FORMSMITH_LBox");
+    UTIL_ErrorLog("w", 0, "FORMBAKEWIN", "FORMBAKE\nVersion 2.00");
+    UTIL_ErrorLog("a", 0, "FORMBAKEWIN", "HALCYON window builder");
+    UTIL_ErrorLog("a", 0, "FORMBAKEWIN", "Begin Messages");
+    int built = 0;
+    for (int row = 1; list && row <= LBOX_GetNRows(list); ++row) {
+        FileEntry* entry = S_Entry(list, row);
+        if (!entry || !LBOX_IsSelected(list, row, 1)) continue;
+        LBOX_SetCurCell(list, row, 1);
+        LBOX_ShowCur(list);
+        FS_BuildOneAsd(button, entry->path.c_str());
+        S_SetState(list, row, "Built", "Blue");
+        LBOX_SelectCell(list, row, 1, 0);
+        LBOX_InvalCur(list);
+        ++built;
+    }
+    if (built == 0) UTIL_ErrorLog("a", 0, "FORMBAKEWIN", "FORMBAKE Failed: No File(s) Selected for Conversion");
+    UTIL_ErrorLog("a", 0, nullptr, "%s", "");
+    if (void* message = FS_FindInside(window, "FORMSMITH_Message")) FS_ShowErrorLog(message);
+    return 1;
+}
+
+void FS_ShowErrorLog(void* ted) {
+    FILE* file = std::fopen("ERROR.LOG", "rb");
+    if (!file) return;
+    std::string text(kLogShown + 1, '\0');
+    size_t n = std::fread(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    bool more = n > kLogShown;
+    text.resize(more ? kLogShown : n);
+    TED_Clear(ted);
+    TED_SetText(ted, text.c_str());
+    if (more) {
+        TED_SetCursor(ted, static_cast<int>(text.size()));
+        TED_Insert(ted, "\n\nText too large for buffer. See ERROR.LOG\n");
+    }
+}
+
+void FS_CopyFilesTo(FP_List* list, const char* directory) {
+    std::string dest = directory ? directory : "";
+    if (!dest.empty() && dest.back() == '/') dest.pop_back();
+    std::string path;
+    while (FP_Pop(list, &path)) FP_CopyFileToDir(path.c_str(), dest.c_str());
+}
+
+void FS_RemoveWorkDir(FP_List* list) {
+    const char* first = FP_First(list);
+    if (!first) return;
+    std::string dir = FP_DirOf(first);
+    std::string path;
+    while (FP_Pop(list, &path)) os::RemoveFile(path);
+    if (!dir.empty() && dir.back() == '/') dir.pop_back();
+    rmdir(dir.c_str());
+}
+
+int FS_RcClose(void* button) {
+    void* window = VOBJ_GetWindow(button);
+    auto* data = static_cast<FsWindowData*>(RES_GetClient(window));
+    std::string workDir = data ? data->workDir : "";
+    void* save = FS_FindInside(window, "UTIL_Save");
+    if (save && BUT_IsOn(save)) RES_Notify(window, 1002);
+    void* asdPanel = FS_FindInside(window, "ASD_Panel");
+    void* asdSave = FS_FindInside(asdPanel, "ASD_Save");
+    if (asdSave && BUT_IsOn(asdSave) && !workDir.empty()) {
+        FP_List* files = FP_FindFiles((S_WithSlash(workDir) + "*.ASD").c_str());
+        FS_CopyFilesTo(files, S_Text(asdPanel, "ASD_Dest").c_str());
+        FP_FreeList(files);
+    }
+    WIN_Close(window);
+    // Only a working directory the conversion made is emptied and removed.
+    std::string base = workDir;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    if (FP_BaseName(base) == kWorkDirName) {
+        FP_List* files = FP_FindFiles((S_WithSlash(workDir) + "*").c_str());
+        if (FP_Count(files) > 0) FS_RemoveWorkDir(files);
+        FP_FreeList(files);
+    }
+    return 1;
+}

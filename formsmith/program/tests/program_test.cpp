@@ -1,0 +1,195 @@
+// The program formsmith run as a process through the interaction script: a setting saved in one
+// run is shown in the next; a detail file with two screens becomes maps, ASD definitions and
+// resource scripts that panelcc compiles and the kit opens; the build window's close copies the
+// definitions and removes the working directory; a missing resource library is reported.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/kit/kit.h"
+#include "platform/kit/kittest.h"
+#include "platform/os/os.h"
+
+namespace {
+
+const std::string kBin = std::string(HL_BINARY_DIR) + "/bin/";
+const std::string kSource = std::string(HL_TEST_DATA) + "/../../";
+const std::string kTemplates = kSource + "../templates/";
+
+std::string Read(const std::string& name) {
+    std::string text;
+    os::ReadWholeFile(name, text);
+    return text;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        home_ = cwd;
+        dir_ = os::MakeTempDirectory("fsprog-");
+        ASSERT_FALSE(dir_.empty());
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        Compile(kSource + "Utils.rc", "Utils.Dat");
+    }
+    void TearDown() override {
+        EXPECT_EQ(chdir(home_.c_str()), 0);
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+        kit::Reset();
+    }
+    void Compile(const std::string& script, const std::string& library) {
+        ASSERT_EQ(os::StartProcess({kBin + "panelcc", script, "-o", library}, true), 0) << script;
+    }
+    // Runs formsmith with the script; the journal of the run.
+    std::string Run(const std::string& script) {
+        static int n = 0;
+        std::string name = "script" + std::to_string(++n) + ".txt", journal = "journal" + std::to_string(n) + ".txt";
+        EXPECT_TRUE(os::WriteWholeFile(name, script));
+        setenv("HL_KIT_SCRIPT", name.c_str(), 1);
+        setenv("HL_KIT_JOURNAL", journal.c_str(), 1);
+        EXPECT_EQ(os::StartProcess({kBin + "formsmith"}, true), 0);
+        unsetenv("HL_KIT_SCRIPT");
+        unsetenv("HL_KIT_JOURNAL");
+        return Read(journal);
+    }
+    // The application's fonts and texts, the template and the detail file.
+    void PrepareBuild() {
+        Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
+        Compile(kTemplates + "RCBDATA.rc", "RCBDATA.dat");
+        ASSERT_TRUE(os::WriteWholeFile("RC200.TXT", Read(kTemplates + "RC200.TXT")));
+        ASSERT_TRUE(os::WriteWholeFile("two.dtl", Read(std::string(HL_TEST_DATA) + "/two.dtl")));
+        ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = APPLFONT;;RCBDATA\n"));
+        ASSERT_TRUE(os::MakeDirectories("out"));
+        ASSERT_TRUE(os::MakeDirectories("kept"));
+    }
+    std::string BuildScript() const {
+        return "press FSMAIN.UTIL_Files.UTIL_Select\nfile " + dir_ + "/two.dtl\n"
+               "press FSMAIN.UTIL_Files.UTIL_Build\n"
+               "press FSRC.FORMSMITH_RC\n"
+               "type FSRC.RC_Panel.RC_Dest \"out\"\n"
+               "pick FSRC.RC_Panel.RC_UsePosition 1\n"
+               "press FSRC.UTIL_SelectAll\n"
+               "press FSRC.RC_Panel.RC_Build\n"
+               "dump FSRC\ndraw FSRC.FORMSMITH_LBox\n";
+    }
+    std::string home_, dir_;
+};
+
+TEST_F(Program, RememberedSettingSurvivesARestart) {
+    std::string first = Run("press FSMAIN.UTIL_Files.UTIL_Settings\n"
+                            "type Settings.RC_SettingsPanel.RC_Library \"ACCTLIB\"\n"
+                            "press Settings.FORMSMITH_Save\n"
+                            "choose FSMAIN 102\n");
+    EXPECT_TRUE(Has(Read("formsmith.ini"), "[RC]")) << Read("formsmith.ini");
+    // A first run without the settings file reads nothing and logs nothing about it.
+    EXPECT_FALSE(Has(Read("ERROR.LOG"), "ParseGetVarValue")) << Read("ERROR.LOG");
+    std::string second = Run("press FSMAIN.UTIL_Files.UTIL_Settings\ndump Settings\nclose Settings\n"
+                             "press FSMAIN.UTIL_Files.UTIL_Settings\n"
+                             "type Settings.RC_SettingsPanel.RC_Library \"OTHER\"\nclose Settings\n"
+                             "type FSMAIN.UTIL_Files.UTIL_File \"nothing*.DTL\"\n"
+                             "press FSMAIN.UTIL_Files.UTIL_Build\n"
+                             "choose FSMAIN 102\n");
+    EXPECT_TRUE(Has(second, "alert info \"No files matching nothing*.DTL were found\"")) << second;
+    EXPECT_FALSE(Has(second, "open Status"));
+    EXPECT_TRUE(Has(second, "Settings.RC_SettingsPanel.RC_Library TextEdit \"ACCTLIB\"")) << second;
+    // Closing without Save keeps the file; the main window's own widgets are never stored.
+    EXPECT_TRUE(Has(Read("formsmith.ini"), "Library = ACCTLIB")) << Read("formsmith.ini");
+    EXPECT_FALSE(Has(Read("formsmith.ini"), "[UTIL]"));
+}
+
+TEST_F(Program, DetailFileBecomesMapsDefinitionsAndScriptsTheKitOpens) {
+    PrepareBuild();
+    std::string journal = Run(BuildScript());
+    EXPECT_TRUE(Has(journal, "open Status \"Processing...   0 % Complete\"")) << journal;
+    EXPECT_TRUE(Has(journal, "close Status \"Processing...   100 % Complete\"")) << journal;
+    EXPECT_TRUE(Has(journal, "FSRC.FORMSMITH_LBox ListBox 2x1 cur=2,1 [ORDERS] [CUSTS]")) << journal;
+    EXPECT_TRUE(Has(journal, "draw FSRC.FORMSMITH_LBox row 1: frame(0,0,")) << journal;
+    EXPECT_TRUE(Has(journal, "\"ORDERS\"")) << journal;
+    EXPECT_TRUE(Has(journal, "FORMBAKEWIN(0):FORMBAKE\\nVersion 2.00.")) << journal;
+    EXPECT_TRUE(Has(journal, "FORMBAKE complete on ORDERS. 0 Errors. 0 Warnings.")) << journal;
+
+    // The maps and definitions of the working directory, byte for byte.
+    const std::string work = "$UTLTMP$/";
+    for (const char* name : {"ORDERS.map", "CUSTS.map", "ORDERS.ASD", "CUSTS.ASD"})
+        EXPECT_EQ(Read(work + name), Read(std::string(HL_TEST_DATA) + "/" + name)) << name;
+    EXPECT_TRUE(Has(Read("FORMSMITHERR.LOG"), "DTL2MAP done.\nRecords processed:      2\n"));
+    std::string log = Read("ERROR.LOG");
+    EXPECT_TRUE(Has(log, " FORMBAKEWIN(0):Begin Messages.")) << log;
+
+    // The scripts compile and the kit opens their windows.
+    Compile("out/ORDERS.RC", "ORDERS.dat");
+    Compile("out/CUSTS.RC", "CUSTS.dat");
+    ASSERT_EQ(RES_LoadFile("ORDERS.dat"), 1);
+    ASSERT_EQ(RES_LoadFile("CUSTS.dat"), 1);
+    void* orders = WIN_Load("ORDERS", "ORDERS");
+    ASSERT_NE(orders, nullptr) << kit::DiagnosticText();
+    WIN_Init(orders);
+    EXPECT_NE(PANEL_FindObject(orders, "CUST_NAME"), nullptr);
+    EXPECT_NE(PANEL_FindObject(orders, "Lines"), nullptr);
+    void* custs = WIN_Load("CUSTS", "CUSTS");
+    ASSERT_NE(custs, nullptr) << kit::DiagnosticText();
+    WIN_Init(custs);
+    EXPECT_NE(PANEL_FindObject(custs, "CITY"), nullptr);
+}
+
+TEST_F(Program, CloseWithSaveCopiesTheDefinitionsAndRemovesTheWorkingDirectory) {
+    PrepareBuild();
+    // A stand-in editor that records its arguments.
+    ASSERT_TRUE(os::WriteWholeFile("ed.sh", "#!/bin/sh\nprintf '%s:%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/edited.txt\"\n"));
+    ASSERT_EQ(chmod("ed.sh", 0755), 0);
+    std::string journal = Run(BuildScript() + "press FSRC.RC_Panel.RC_Build\n"
+                              "press FSRC.FORMSMITH_ASD\n"
+                              "type FSRC.ASD_Panel.ASD_FileSpec \"" + dir_ + "/ed.sh\"\n"
+                              "click FSRC.FORMSMITH_LBox 1 1\n"
+                              "press FSRC.ASD_Panel.ASD_Edit\n"
+                              "type FSRC.ASD_Panel.ASD_Dest \"" + dir_ + "/kept\"\n"
+                              "press FSRC.ASD_Panel.ASD_Save\n"
+                              "press FSRC.UTIL_Close\n"
+                              "choose FSMAIN 102\n");
+    EXPECT_TRUE(Has(journal, "close FSRC")) << journal;
+    // The second build had nothing selected (a build unselects what it built): a new log says so.
+    std::string log = Read("ERROR.LOG");
+    EXPECT_TRUE(Has(log, " FORMBAKEWIN(0):Begin Messages.")) << log;
+    EXPECT_TRUE(Has(log, " FORMBAKEWIN(0):FORMBAKE Failed: No File(s) Selected for Conversion.")) << log;
+    EXPECT_FALSE(Has(log, "Parse Tree Built")) << log;
+    for (int i = 0; i < 100 && Read("edited.txt").empty(); ++i) usleep(50000);
+    EXPECT_EQ(Read("edited.txt"), "1:" + dir_ + "/$UTLTMP$/ORDERS.ASD");
+    EXPECT_EQ(Read("kept/ORDERS.ASD"), Read(std::string(HL_TEST_DATA) + "/ORDERS.ASD"));
+    EXPECT_EQ(Read("kept/CUSTS.ASD"), Read(std::string(HL_TEST_DATA) + "/CUSTS.ASD"));
+    EXPECT_FALSE(os::FileExists("$UTLTMP$"));
+    // The build window's settings were saved (UTIL_Save is on): the next opening shows them.
+    std::string ini = Read("formsmith.ini");
+    EXPECT_TRUE(Has(ini, "Dest = out")) << ini;
+    EXPECT_TRUE(Has(ini, "UsePosition = Y")) << ini;
+    EXPECT_TRUE(Has(ini, "Save = Y")) << ini;
+}
+
+TEST_F(Program, MissingLibrariesAreReported) {
+    // The application's subsystem is missing: the window does not open.
+    ASSERT_TRUE(os::WriteWholeFile("two.dtl", Read(std::string(HL_TEST_DATA) + "/two.dtl")));
+    ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = NOSUCH\n"));
+    std::string journal = Run("press FSMAIN.UTIL_Files.UTIL_Select\nfile " + dir_ + "/two.dtl\n"
+                              "press FSMAIN.UTIL_Files.UTIL_Build\n");
+    EXPECT_TRUE(Has(journal, "alert info \"Unable to load application subsystems\"")) << journal;
+    EXPECT_FALSE(Has(journal, "open FSRC"));
+    EXPECT_TRUE(Has(Read("ERROR.LOG"), " UTILS(0):Unable to load application subsystems.")) << Read("ERROR.LOG");
+
+    // The program's own resource library is missing: a new log and the alert, no window.
+    ASSERT_TRUE(os::RemoveFile("Utils.Dat"));
+    journal = Run("");
+    EXPECT_TRUE(Has(journal, "alert info \"FORMSMITH cannot continue. Check ERROR.LOG for details.\"")) << journal;
+    EXPECT_FALSE(Has(journal, "open FSMAIN"));
+    std::string log = Read("ERROR.LOG");
+    EXPECT_TRUE(Has(log, " UTILS(0):Utils.Dat could not be loaded.")) << log;
+    EXPECT_FALSE(Has(log, "subsystems")) << log;
+}
+
+}  // namespace
