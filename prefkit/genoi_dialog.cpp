@@ -49,6 +49,7 @@ int GENOI_SendLoad(void* object, int copy) {
 int GENOI_CheckMandatory(void* window) {
     char* message = nullptr;
     RES_NotifyData(window, PK_EV_MANDATORY, &message);
+    NotifyPagesInWindow(window, &message, PK_EV_MANDATORY);
     if (!message) return 0;
     std::string text = std::string("The following fields are mandatory :\n") + message;
     GENOI_ShowInfo(window, text.c_str());
@@ -73,7 +74,12 @@ int GENOI_AskSaveINI(void* window, const char* question) {
         return 1;
     }
     if (answer == 1) {
-        if (ir && !IR_IsBlank(ir->fileName)) IR_WriteINIFile(ir, ir->fileName, IR_LOADED);
+        // The file goes back to the bytes it held when it was read; the plain writer of the
+        // loaded copy would drop its comments' layout and its empty values.
+        if (ir && !IR_IsBlank(ir->fileName)) {
+            if (ir->loadedText) os::WriteWholeFile(ir->fileName, std::string_view(ir->loadedText, PTR_GetSize(ir->loadedText) - 1));
+            else IR_WriteINIFile(ir, ir->fileName, IR_LOADED);
+        }
         return 1;
     }
     return 0;

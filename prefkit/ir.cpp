@@ -151,7 +151,12 @@ IR* IR_ReadINIText(const char* bytes, size_t size, const char* path) {
 IR* IR_ReadINIFile(const char* path) {
     std::string bytes;
     if (!path || !os::ReadWholeFile(path, bytes)) return IR_Open(nullptr);
-    return IR_ReadINIText(bytes.data(), bytes.size(), path);
+    IR* ir = IR_ReadINIText(bytes.data(), bytes.size(), path);
+    if (ir) {
+        ir->loadedText = static_cast<char*>(PTR_New(bytes.size() + 1));
+        std::memcpy(ir->loadedText, bytes.data(), bytes.size());
+    }
+    return ir;
 }
 
 IR* IR_ProfileInit(_ProfileRec* profile) { return profile ? IR_Open(nullptr) : nullptr; }
@@ -171,6 +176,7 @@ void IR_Free(IR* ir) {
     if (!ir) return;
     IR_FreeSectionList(ir->working);
     IR_FreeSectionList(ir->loaded);
+    PTR_Dispose(ir->loadedText);
     PTR_Dispose(ir);
 }
 

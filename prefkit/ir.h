@@ -37,6 +37,7 @@ struct IR {
     DynArray* working;   // IRSection*
     DynArray* loaded;    // IRSection*, same shape as working
     int changed;
+    char* loadedText;    // the file's bytes as read (PTR block), null for other records
 };
 
 IR* IR_Open(const char* path);
