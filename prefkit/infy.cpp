@@ -326,9 +326,8 @@ WindowClientData* NewWindowClientData(void* window, WindowClientData* owner, con
         data->profile = owner->profile;
         data->aliases = owner->aliases;
         data->qdFlag = owner->qdFlag;
-    } else {
-        data->mainWindow = window;
     }
+    if (!data->mainWindow) data->mainWindow = window;
     data->section = STR_Dup(section ? section : "", -1);
     RES_SetClient(window, data);
     return data;

@@ -8,6 +8,7 @@
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
 #include "prefkit/prefkit.h"
+#include "utilbox/prof.h"
 
 namespace {
 
@@ -233,6 +234,58 @@ TEST_F(SettingsWindow, InterfaceListsShowSectionsAndEditTheDesktopList) {
     WIN_RunModal(inter);
     EXPECT_EQ(Working("DESKTOP", "Applications"), "");
     WIN_Close(inter);
+}
+
+TEST_F(SettingsWindow, ProfileFieldsCheckButtonsAndRereadFromTheFile) {
+    _ProfileRec* profile = nullptr;
+    ASSERT_EQ(ProfCreateProfile(&profile), PROF_DONE);
+    ProfUpdateVar(profile, "DESKTOP", "Nick", "ally");
+    owner_.profile = profile;
+    owner_.profileIR = IR_ReadProfile(profile);
+    IR_SetValue(IR_FindVariable(IR_FindSection(ir_->working, "DESKTOP"), "AutoStart"), "yes");
+    Open();
+    SetWindowFilePath(window_, path_.c_str());
+    EXPECT_EQ(Text("PRO|Nick|S"), "ally");
+    EXPECT_TRUE(BUT_IsOn(W("INI|AutoStart|YN")));   // "yes" begins with Y
+    // An emptied profile field leaves the profile too; the check button stores "Y".
+    kit::SetScript("type " + kPanel + "PRO|Nick|S\" \"\"\npress \"WinOne.ACTBUT|OK\"\n");
+    WIN_RunModal(window_);
+    char* value = nullptr;
+    EXPECT_EQ(ProfGetVarValue(profile, "DESKTOP", "Nick", &value), 12);
+    EXPECT_EQ(Working("DESKTOP", "AutoStart"), "Y");
+    // The file changed on disk: a value read from the file is read again once.
+    ASSERT_TRUE(os::WriteWholeFile(path_, std::string(kSite).replace(std::string(kSite).find("lp0"), 3, "lp9")));
+    ir_->changed = 0;
+    RES_Notify(W("INI|Printer|S"), PK_EV_RELOAD);
+    EXPECT_EQ(Text("INI|Printer|S"), "lp9");
+    EXPECT_EQ(Working("DESKTOP", "Printer"), "lp9");
+    EXPECT_EQ(ir_->changed, 0);   // the shown text equals the new value
+    ASSERT_TRUE(os::WriteWholeFile(path_, kSite));
+    RES_Notify(W("INI|Printer|S"), PK_EV_RELOAD);
+    EXPECT_EQ(Text("INI|Printer|S"), "lp9");   // not read a second time
+    WIN_Close(window_);
+    window_ = nullptr;
+    IR_Free(owner_.profileIR);
+    ProfDestroyProfile(&profile);
+}
+
+TEST_F(SettingsWindow, AliasesComeFromTheAliasResource) {
+    ASSERT_TRUE(RES_LoadFile(ALIAS_DAT));
+    DynArray* aliases = GENOI_LoadAlias();
+    ASSERT_EQ(ARR_Count(aliases), 2);
+    auto* first = static_cast<AliasRec*>(aliases->items[0]);
+    EXPECT_STREQ(first->name, "Host");
+    EXPECT_STREQ(first->value, "SERVER_HOST");
+    owner_.aliases = aliases;
+    Open();
+    DynArray* tokens = GENOI_SplitName(window_, "store|host|S", '|');
+    EXPECT_STREQ(static_cast<const char*>(tokens->items[0]), "INI");
+    EXPECT_STREQ(static_cast<const char*>(tokens->items[1]), "SERVER_HOST");
+    GENOI_FreeTokens(tokens);
+    ARR_Dispose(tokens);
+    WIN_Close(window_);
+    window_ = nullptr;
+    GENOI_FreeAliasList(aliases);
 }
 
 }  // namespace
