@@ -298,6 +298,9 @@ void S_Button(void* button, const std::string& word) {
     }
 }
 
+void* g_clickedList = nullptr;
+int g_notedRow = 0;
+
 const char* const kButtonWords[] = {"ADD", "REMOVE", "EDIT", "COPY", "NEW", "HELP", "OK",
                                     "APPLY", "REVERT", "CANCEL", "ASSIST", "ARROW"};
 
@@ -396,8 +399,13 @@ int INTER_LBoxDefNfy(void* lbox, int event) {
         S_FreeRows(lbox);
         return 1;
     case KEV_MOUSE_DOWN:
+        // The row selected before the click; the kit selects the clicked cell before 215.
+        g_clickedList = lbox;
+        g_notedRow = S_FirstSelected(lbox);
+        return LBOX_DefNfy(lbox, event);
     case KEV_CELL_CLICK: {
-        int noted = S_FirstSelected(lbox);
+        int noted = g_clickedList == lbox ? g_notedRow : S_FirstSelected(lbox);
+        g_clickedList = nullptr;
         int result = LBOX_DefNfy(lbox, event);
         S_Click(lbox, noted);
         return result;

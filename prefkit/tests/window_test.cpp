@@ -236,6 +236,31 @@ TEST_F(SettingsWindow, InterfaceListsShowSectionsAndEditTheDesktopList) {
     WIN_Close(inter);
 }
 
+TEST_F(SettingsWindow, ChoosingInALaterListRepointsTheEarlierRowAfterTheQuestion) {
+    Open();
+    void* inter = INTER_OpenWindow(window_, "INTERFACE");
+    ASSERT_NE(inter, nullptr);
+    // No: the application stays as it was and loses its selection.
+    kit::SetScript("click \"WinOne.Apps.APP:Type:RLXSession@\" 1 1\n"
+                   "click \"WinOne.Servers.SERVER:Type\" 1 1\n"
+                   "answer no\n"
+                   "press \"WinOne.Buttons.OK\"\n");
+    WIN_RunModal(inter);
+    EXPECT_TRUE(Journaled("Do you want to update APPA to point to SRV? (Pressing 'No' will select SRV but will "
+                          "not update APPA.)"));
+    EXPECT_EQ(Working("APPA", "RLXSession"), "(none)");
+    EXPECT_FALSE(LBOX_IsSelected(kit::Find("WinOne.Apps.APP:Type:RLXSession@"), 1, 1));
+    // Yes: the pointer variable names the chosen section; REVERT takes it back.
+    kit::SetScript("click \"WinOne.Apps.APP:Type:RLXSession@\" 1 1\n"
+                   "click \"WinOne.Servers.SERVER:Type\" 1 1\n"
+                   "answer yes\n"
+                   "press \"WinOne.Buttons.OK\"\n");
+    WIN_RunModal(inter);
+    EXPECT_EQ(Working("APPA", "RLXSession"), "SRV");
+    EXPECT_EQ(ir_->changed, 1);
+    WIN_Close(inter);
+}
+
 TEST_F(SettingsWindow, ProfileFieldsCheckButtonsAndRereadFromTheFile) {
     _ProfileRec* profile = nullptr;
     ASSERT_EQ(ProfCreateProfile(&profile), PROF_DONE);
