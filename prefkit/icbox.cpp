@@ -367,7 +367,10 @@ int ICBOX_Differs(void* box) {
     bool hasShown = e != nullptr;
     if (e) {
         shown = e->link->value;
-        if (!d->field->quoted) IR_TrimBlanks(shown.data()), shown = shown.c_str();
+        if (!d->field->quoted) {
+            IR_TrimBlanks(shown.data());
+            shown = shown.c_str();
+        }
     }
     IRVariable* v = IR_FindVariable(IR_FindSection(w->ini->working, d->field->section), d->field->variable);
     if (v) return !hasShown || shown != v->value ? 1 : 0;

@@ -313,4 +313,37 @@ TEST_F(SettingsWindow, AliasesComeFromTheAliasResource) {
     GENOI_FreeAliasList(aliases);
 }
 
+TEST_F(SettingsWindow, NotebookPagesEditTheSectionsOfTheirLabels) {
+    INFY_InstallNfyProcs();
+    window_ = WIN_Load("PKTEST", "Pages");
+    INFY_RestoreNfyProcs();
+    ASSERT_NE(window_, nullptr);
+    NewWindowClientData(window_, &owner_, "DESKTOP");
+    void* book = PANEL_FindObject(window_, "Book");
+    WIN_Init(window_);
+    ASSERT_EQ(INBOOK_InitClientData(book, window_), 3);
+    RES_Notify(window_, PK_EV_INIT);
+    NotifyPagesInWindow(window_, nullptr, PK_EV_INIT);
+    int working = IR_WORKING;
+    NotifyPagesInWindow(window_, &working, PK_EV_LOAD);
+    EXPECT_STREQ(TED_GetText(PANEL_FindObject(window_, "INI|Printer|S")), "lp0");
+    EXPECT_STREQ(TED_GetText(PANEL_FindObject(window_, "INI|UserName|S|MAN")), "alice");   // carried over
+    EXPECT_STREQ(TED_GetText(PANEL_FindObject(window_, "INI|Type|S")), "APP");
+    // OK stores every page, the mandatory check reaches the pages; REVERT shows the loaded copy.
+    kit::SetScript("type \"Pages.Book.Apps.INI|Type|S\" \"SERVER\"\n"
+                   "type \"Pages.Book.More.INI|UserName|S|MAN\" \"\"\n"
+                   "press \"Pages.ACTBUT|OK\"\n"
+                   "type \"Pages.Book.More.INI|UserName|S|MAN\" \"bob\"\n"
+                   "press \"Pages.ACTBUT|OK\"\n");
+    WIN_RunModal(window_);
+    EXPECT_TRUE(Journaled("The following fields are mandatory :"));
+    EXPECT_EQ(Working("APPA", "Type"), "SERVER");
+    EXPECT_EQ(Working("DESKTOP", "UserName"), "bob");
+    IR_SetValue(IR_FindVariable(IR_FindSection(ir_->working, "APPA"), "Type"), "OTHER");
+    TED_SetText(PANEL_FindObject(window_, "INI|Type|S"), "typed");
+    RevertWindowInformation(window_);
+    EXPECT_STREQ(TED_GetText(PANEL_FindObject(window_, "INI|Type|S")), "SERVER");
+    for (int p = 0; p < 3; ++p) INBOOK_FreeClientData(NBOOK_GetPage(book, p));
+}
+
 }  // namespace
