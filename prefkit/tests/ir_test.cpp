@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/kit/kittest.h"
@@ -91,6 +92,7 @@ protected:
         dir_ = os::MakeTempDirectory("prefkit-ir");
         path_ = os::JoinPath(dir_, "site.ini");
     }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string dir_, path_;
 };
 

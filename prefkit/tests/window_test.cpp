@@ -3,6 +3,7 @@
 // Yes and No, CANCEL, choice boxes whose items are generated, and the Interface window's lists.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/kit/kittest.h"
@@ -52,6 +53,8 @@ protected:
     void TearDown() override {
         if (window_) WIN_Close(window_);
         IR_Free(ir_);
+        os::SetCurrentDirectory("/");
+        std::filesystem::remove_all(dir_);
     }
     void Open() {
         window_ = PK_OpenSettingsWindow("PKTEST", "WinOne", &owner_, "DESKTOP");
