@@ -70,8 +70,8 @@ int GENOI_AskSaveINI(void* window, const char* question) {
             std::snprintf(path, sizeof path, "%s", ir->fileName);
         }
         GENOI_StorePages(window, IR_WORKING);
-        IR_SaveINIFile(ir, path);
-        return 1;
+        // A save that failed (and said so) keeps the window open with its edits.
+        return IR_SaveINIFile(ir, path);
     }
     if (answer == 1) {
         // The file goes back to the bytes it held when it was read; the plain writer of the

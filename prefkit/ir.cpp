@@ -7,6 +7,7 @@
 
 #include "platform/kit/kiterr.h"
 #include "platform/os/os.h"
+#include "utilbox/elog.h"
 #include "utilbox/parse.h"
 
 namespace {
@@ -121,23 +122,28 @@ IR* IR_Open(const char* path) {
     }
 }
 
-IR* IR_ReadINIText(const char* bytes, size_t size, const char* path) {
+IR* IR_ReadINIText(const char* bytes, size_t size, const char* path, int* cutLines) {
     IR* ir = nullptr;
+    if (cutLines) *cutLines = 0;
     TryFrame frame("IR");
     try {
         ir = S_NewRecord(path);
         IRSection* cur[2] = {nullptr, nullptr};
         size_t at = 0;
         while (at < size) {
-            // A line is at most 254 characters; a longer one is handled in pieces.
+            // A whole line; what lies beyond 254 characters is cut off (a piece of a value must
+            // never become a line of its own).
             char line[256];
             size_t n = 0;
-            while (at < size && n < 254) {
+            bool cut = false;
+            while (at < size) {
                 char ch = bytes[at++];
-                line[n++] = ch == '\0' ? ' ' : ch;
+                if (n < 254) line[n++] = ch == '\0' ? ' ' : ch;
+                else if (ch != '\r' && ch != '\n') cut = true;
                 if (ch == '\n') break;
             }
             line[n] = '\0';
+            if (cut && cutLines) ++*cutLines;
             S_ReadLine(ir, line, cur);
         }
         return ir;
@@ -151,7 +157,9 @@ IR* IR_ReadINIText(const char* bytes, size_t size, const char* path) {
 IR* IR_ReadINIFile(const char* path) {
     std::string bytes;
     if (!path || !os::ReadWholeFile(path, bytes)) return IR_Open(nullptr);
-    IR* ir = IR_ReadINIText(bytes.data(), bytes.size(), path);
+    int cut = 0;
+    IR* ir = IR_ReadINIText(bytes.data(), bytes.size(), path, &cut);
+    if (cut) ErrorLog(0, "IR", "%d line(s) of %s longer than 254 characters were cut", cut, path);
     if (ir) {
         ir->loadedText = static_cast<char*>(PTR_New(bytes.size() + 1));
         std::memcpy(ir->loadedText, bytes.data(), bytes.size());

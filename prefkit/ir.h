@@ -43,7 +43,8 @@ struct IR {
 IR* IR_Open(const char* path);
 IR* IR_ReadINIFile(const char* path);
 // Reads INI text from memory into a new record named path (the reader behind IR_ReadINIFile).
-IR* IR_ReadINIText(const char* bytes, size_t size, const char* path);
+// A line longer than 254 characters is cut there, never split; cutLines (when given) counts them.
+IR* IR_ReadINIText(const char* bytes, size_t size, const char* path, int* cutLines = nullptr);
 IR* IR_ProfileInit(_ProfileRec* profile);
 IR* IR_ReadProfile(_ProfileRec* profile);
 void IR_Free(IR* ir);

@@ -41,6 +41,8 @@ TEST(IrText, ReaderAndWritersKeepTheTextRules) {
         {"a last line without a line end", "[A]\nx = last", "[A]\nx = last\n", "[A]\nx = last\n"},
         {"CR LF line ends", "[A]\r\nx = 1\r\n", "[A]\nx = 1\n", "[A]\nx = 1\n"},
         {"an empty section", "[A]\n[B]\nx = 1\n", "[B]\nx = 1\n", "[B]\nx = 1\n"},
+        {"a long line is cut, not split", "[A]\nx = " + std::string(300, 'v') + "\ny = 2\n",
+         "[A]\nx = " + std::string(250, 'v') + "\ny = 2\n", "[A]\nx = " + std::string(250, 'v') + "\ny = 2\n"},
     };
     for (const TextCase& c : cases) {
         IR* ir = Read(c.input);

@@ -202,6 +202,12 @@ TEST_F(SettingsWindow, NoOnTheSaveQuestionLeavesTheFileAsLoaded) {
     kit::SetScript("answer cancel\n");
     EXPECT_EQ(GENOI_AskSaveINI(window_, "Save the settings?"), 0);
     EXPECT_EQ(File(), kSite);
+    // Yes whose save fails says so and answers 0: the caller keeps the window and its edits.
+    std::string missing = os::JoinPath(dir_, "gone/site.ini");
+    std::snprintf(ir_->fileName, sizeof ir_->fileName, "%s", missing.c_str());
+    kit::SetScript("answer yes\n");
+    EXPECT_EQ(GENOI_AskSaveINI(window_, "Save the settings?"), 0);
+    EXPECT_TRUE(Journaled("Unable to open " + missing + " for output"));
 }
 
 TEST_F(SettingsWindow, CancelShowsTheLoadedValuesAgain) {
