@@ -45,6 +45,28 @@ void S_Link(void* window, IR* ir, const std::string& section, const char* variab
     RES_Notify(w, PK_EV_COMPARE);
 }
 
+// The details window shares the opener's records and profile: its destroy frees only its own
+// alias list, the pages' shared record and its client record.
+int S_WinTwoNfy(void* window, int event) {
+    if (event == KEV_DESTROY) {
+        if (void* book = PANEL_FindObject(window, "WinTwoNoteBook")) {
+            auto* shared = static_cast<PageClientData*>(RES_GetClient(book));
+            for (int p = 0; p < NBOOK_GetPageCount(book); ++p)
+                if (void* page = NBOOK_GetPage(book, p)) RES_SetClient(page, nullptr);
+            if (shared) {
+                PTR_Dispose(shared->section);
+                PTR_Dispose(shared);
+                RES_SetClient(book, nullptr);
+            }
+        }
+        if (auto* w = static_cast<WindowClientData*>(RES_GetClient(window))) {
+            GENOI_FreeAliasList(w->aliases);
+            w->aliases = nullptr;
+        }
+    }
+    return IWIN_DefNfy(window, event);
+}
+
 }  // namespace
 
 void INBOOK_ParseSectionName(const char* label, char* output) {
@@ -154,6 +176,7 @@ void* InitWinTwo(void* opener, const char* application) {
         if (!window) return nullptr;
         void* book = PANEL_FindObject(window, "WinTwoNoteBook");
         if (book) RES_SetNfy(book, INBOOK_NoteBookNfy);
+        RES_SetNfy(window, S_WinTwoNfy);
         auto* owner = PK_WindowData(opener);
         WindowClientData* w = NewWindowClientData(window, owner, application);
         w->mainWindow = window;

@@ -355,4 +355,21 @@ TEST_F(SettingsWindow, NotebookPagesEditTheSectionsOfTheirLabels) {
     for (int p = 0; p < 3; ++p) INBOOK_FreeClientData(NBOOK_GetPage(book, p));
 }
 
+TEST_F(SettingsWindow, TheDetailsWindowLinksTheApplicationChainAndLeavesTheOpenersRecords) {
+    ASSERT_TRUE(RES_LoadFile(SETUP_DAT));
+    IR_AddVariable(ir_, "APPA", IR_VARIABLE_LINE, "RLXSession", "ELSEWHERE", IR_MODE_ORDINARY, IR_WORKING);
+    Open();
+    void* details = InitWinTwo(window_, "APPA");
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(Working("APPA", "RLXSession"), "APPA_SERVER");
+    EXPECT_EQ(Working("APPA_SERVER", "CommunicationSession"), "APPA_CONNECTION");
+    EXPECT_EQ(Working("APPA_CONNECTION", "INISection"), "APPA_PROTOCOL");
+    EXPECT_STREQ(TED_GetText(PANEL_FindObject(details, "INI|RLXSession|S")), "APPA_SERVER");
+    WIN_Close(details);
+    // The opener's record lives on and saves the chain.
+    ASSERT_EQ(IR_SaveINIFile(ir_, path_.c_str()), 1);
+    EXPECT_NE(File().find("[APPA_SERVER]\nCommunicationSession = APPA_CONNECTION\n"), std::string::npos);
+    EXPECT_NE(File().find("RLXSession = APPA_SERVER"), std::string::npos);
+}
+
 }  // namespace
