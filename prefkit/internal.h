@@ -1,0 +1,44 @@
+// Records shared by the settings editor's binding files, not part of its interface.
+#pragma once
+
+#include "prefkit/prefkit.h"
+
+// Client data of a bound button: one of the three descriptors, and the linked panel or the
+// window last opened from it.
+struct ButtonClientData {
+    ActionDescRec* action;   // push buttons
+    FieldDescRec* field;     // check buttons
+    LinkDescRec* link;       // radio buttons
+    void* linked;
+};
+
+// Client data of a bound text editor.
+struct TEdClientData {
+    FieldDescRec* field;
+};
+
+// Entry of one choice-box item.
+struct ChoiceEntry {
+    LinkDescRec* link;
+    void* linked;
+};
+
+struct ChoiceBoxClientData {
+    FieldDescRec* field;
+    DynArray* entries;   // ChoiceEntry* or null, one per item position
+    int linkedWindowFlag;
+    int selector;        // the copy the last load used (1 working, 2 loaded)
+};
+
+// The section list of a copy selector (1 working, 2 loaded) of a record; null otherwise.
+DynArray* PK_CopyList(IR* ir, const void* selector);
+// The selector an event carries (0 when none).
+int PK_Selector(const void* data);
+// Logs a diagnostic text of a module to the error log.
+void PK_Log(const char* module, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The panel named like the argument among the siblings of the panel that holds the object.
+void* PK_FindLinkedPanel(void* object, const char* name);
+// Releases a token list and its array.
+void PK_DisposeTokens(DynArray* tokens);
+// Reads a variable of the settings file of the window data; true when found.
+bool PK_ReadFileValue(void* object, const FieldDescRec* field, char* value);

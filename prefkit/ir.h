@@ -1,0 +1,77 @@
+// The settings record (IR): an INI file or a profile held in memory as two parallel copies, the
+// working copy that widgets edit and the loaded copy that keeps the values as they were loaded.
+// Reading and writing its INI text form, profile transfer and the text helpers on values.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/kit/kitmem.h"
+
+struct _ProfileRec;
+
+enum { IR_TEXT_LINE = 1, IR_VARIABLE_LINE = 2 };
+enum { IR_MODE_ORDINARY = 100, IR_MODE_KEEP = 102 };
+enum { IR_WORKING = 1, IR_LOADED = 2 };
+
+struct IRVariable {
+    char name[255];    // blanks trimmed
+    char value[257];   // blanks trimmed, may be empty
+    int writeMode;     // IR_MODE_ORDINARY or IR_MODE_KEEP
+    int fromFile;      // 1 on the working copy of a variable read from the file
+};
+
+struct IRLine {
+    int kind;          // IR_TEXT_LINE or IR_VARIABLE_LINE
+    char text[400];    // kind 1: the line without its line end
+    IRVariable var;    // kind 2
+};
+
+struct IRSection {
+    char name[40];     // " " for the lines before the first header
+    DynArray* lines;   // IRLine*
+};
+
+struct IR {
+    char fileName[256];
+    DynArray* working;   // IRSection*
+    DynArray* loaded;    // IRSection*, same shape as working
+    int changed;
+    char* loadedText;    // the file's bytes as read (PTR block), null for other records
+};
+
+IR* IR_Open(const char* path);
+IR* IR_ReadINIFile(const char* path);
+// Reads INI text from memory into a new record named path (the reader behind IR_ReadINIFile).
+// A line longer than 254 characters is cut there, never split; cutLines (when given) counts them.
+IR* IR_ReadINIText(const char* bytes, size_t size, const char* path, int* cutLines = nullptr);
+IR* IR_ProfileInit(_ProfileRec* profile);
+IR* IR_ReadProfile(_ProfileRec* profile);
+void IR_Free(IR* ir);
+void IR_FreeSectionList(DynArray* sections);
+IRSection* IR_FindSection(DynArray* sections, const char* name);
+IRVariable* IR_FindVariable(IRSection* section, const char* name);
+IRVariable* IR_FindVariableWithValue(IRSection* section, const char* name, const char* value);
+DynArray* IR_SelectSections(DynArray* sections, char* selector);
+IRSection* IR_NewSection(const char* name);
+int IR_AppendSection(DynArray* sections, IRSection* section);
+IRLine* IR_NewLine(int kind, char* textOrName, char* value, int writeMode);
+void IR_AppendLine(IRSection* section, IRLine* line);
+void IR_InsertVariableLine(IRSection* section, IRLine* line);
+int IR_AddVariable(IR* ir, const char* section, int kind, const char* name, const char* value, int writeMode,
+                   int copy);
+void IR_SetValue(IRVariable* variable, const char* text);
+DynArray* IR_CopySectionList(DynArray* sections);
+void IR_CopySection(DynArray* sections, IRSection* source, const char* newName);
+int IR_WriteINIFile(IR* ir, const char* path, int copy);
+int IR_SaveINIFile(IR* ir, const char* path);
+int IR_AppendSectionToFile(IRSection* section, const char* path);
+int IR_WriteToProfile(IR* ir, _ProfileRec* profile, int copy);
+IR* IR_SelectForWidget(const char* store, void* widget);
+char* IR_TrimBlanks(char* text);
+int IR_StripQuotes(char* text);
+
+// The INI text the writers produce, without touching a file (plain writer: saveRules 0).
+std::string IR_FormatINI(IR* ir, int copy, int saveRules);
+// 1 when the text is absent, empty or only blanks.
+int IR_IsBlank(const char* text);

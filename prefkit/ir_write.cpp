@@ -1,0 +1,128 @@
+// The settings record's writers (the plain writer, the save writer with the keep-empty rules, the
+// section appender) and its transfer to and from a user profile. Files are replaced whole through
+// a temporary file, so a failed save leaves the old file as it was.
+#include <cstdio>
+#include <string>
+
+#include "platform/kit/kitevt.h"
+#include "platform/os/os.h"
+#include "prefkit/ir.h"
+#include "utilbox/prof.h"
+
+namespace {
+
+IRSection* S_Section(DynArray* list, int i) { return static_cast<IRSection*>(list->items[i]); }
+IRLine* S_Line(IRSection* s, int i) { return static_cast<IRLine*>(s->lines->items[i]); }
+
+void S_Variable(std::string& out, const IRVariable& v, bool& blankBefore) {
+    out += v.name;
+    out += " = ";
+    out += v.value;
+    out += "\n";
+    blankBefore = false;
+}
+
+}  // namespace
+
+std::string IR_FormatINI(IR* ir, int copy, int saveRules) {
+    std::string out;
+    if (!ir) return out;
+    DynArray* list = copy == IR_LOADED ? ir->loaded : ir->working;
+    bool blank = true;
+    for (int i = 0; i < list->count; ++i) {
+        IRSection* s = S_Section(list, i);
+        if (!blank) {
+            out += "\n";
+            blank = true;
+        }
+        if (s->lines->count == 0) continue;
+        if (saveRules && IR_IsBlank(s->name)) continue;
+        if (std::string(s->name) != " ") {
+            out += "[" + std::string(s->name) + "]\n";
+            blank = false;
+        }
+        for (int j = 0; j < s->lines->count; ++j) {
+            IRLine* l = S_Line(s, j);
+            if (l->kind == IR_TEXT_LINE) {
+                out += std::string(l->text) + "\n";
+                blank = IR_IsBlank(l->text) != 0;
+                continue;
+            }
+            const IRVariable& v = l->var;
+            bool filled = !IR_IsBlank(v.value) || v.writeMode == IR_MODE_KEEP;
+            if (saveRules && v.fromFile && IR_IsBlank(v.value)) {
+                out += std::string(v.name) + " = \n";
+                blank = false;
+            } else if (filled) {
+                S_Variable(out, v, blank);
+            }
+        }
+    }
+    return out;
+}
+
+int IR_WriteINIFile(IR* ir, const char* path, int copy) {
+    if (!ir || !path) return 0;
+    return os::WriteWholeFile(path, IR_FormatINI(ir, copy, 0)) ? 1 : 0;
+}
+
+int IR_SaveINIFile(IR* ir, const char* path) {
+    if (ir && path && os::WriteWholeFile(path, IR_FormatINI(ir, IR_WORKING, 1))) return 1;
+    char text[400];
+    std::snprintf(text, sizeof text, "Unable to open %s for output", path ? path : "");
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
+    ALRTW_Process(alert, text);
+    ALRTW_Release(alert);
+    return 0;
+}
+
+int IR_AppendSectionToFile(IRSection* section, const char* path) {
+    if (!section || !path) return 0;
+    std::string bytes;
+    if (os::FileExists(path) && !os::ReadWholeFile(path, bytes)) return 0;
+    if (!IR_IsBlank(section->name)) {
+        bytes += "\n[" + std::string(section->name) + "]\n";
+        for (int j = 0; j < section->lines->count; ++j) {
+            IRLine* l = S_Line(section, j);
+            if (l->kind == IR_VARIABLE_LINE && !IR_IsBlank(l->var.value))
+                bytes += std::string(l->var.name) + " = " + l->var.value + "\n";
+        }
+    }
+    return os::WriteWholeFile(path, bytes) ? 1 : 0;
+}
+
+IR* IR_ReadProfile(_ProfileRec* profile) {
+    IR* ir = IR_Open(nullptr);
+    if (!ir || !profile) return ir;
+    char *section = nullptr, *variable = nullptr, *value = nullptr;
+    for (int rc = ProfGetFirstVar(profile, &section, &variable, &value); rc == PROF_DONE;
+         rc = ProfGetNextVar(profile, &section, &variable, &value)) {
+        DynArray* lists[2] = {ir->working, ir->loaded};
+        for (DynArray* list : lists) {
+            IRSection* s = IR_FindSection(list, section);
+            if (!s) {
+                s = IR_NewSection(section);
+                IR_AppendSection(list, s);
+            }
+            char n[256], v[257];
+            std::snprintf(n, sizeof n, "%s", variable ? variable : "");
+            std::snprintf(v, sizeof v, "%s", value ? value : "");
+            IR_AppendLine(s, IR_NewLine(IR_VARIABLE_LINE, n, v, IR_MODE_ORDINARY));
+        }
+    }
+    return ir;
+}
+
+int IR_WriteToProfile(IR* ir, _ProfileRec* profile, int copy) {
+    if (!ir || !profile) return 0;
+    DynArray* list = copy == IR_LOADED ? ir->loaded : ir->working;
+    for (int i = 0; i < list->count; ++i) {
+        IRSection* s = S_Section(list, i);
+        for (int j = 0; j < s->lines->count; ++j) {
+            IRLine* l = S_Line(s, j);
+            if (l->kind == IR_VARIABLE_LINE && (!IR_IsBlank(l->var.value) || l->var.writeMode == IR_MODE_KEEP))
+                ProfUpdateVar(profile, s->name, l->var.name, l->var.value);
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,192 @@
+// The settings editor's binding layer: the client records of settings windows, panels and pages,
+// the widget name descriptors, and the procedures that bind kit widgets to the settings record.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kit/kit.h"
+#include "prefkit/ir.h"
+
+struct _ProfileRec;
+
+// Binding events sent to settings windows and forwarded to their widgets.
+enum {
+    PK_EV_LOAD = 10000,       // data: int* copy selector (1 working, 2 loaded)
+    PK_EV_STORE = 10001,      // data: as load
+    PK_EV_INIT = 10002,
+    PK_EV_LINK = 10003,
+    PK_EV_REBUILD = 10004,    // data: the window's IR
+    PK_EV_CLEAR = 10005,
+    PK_EV_COMPARE = 10006,
+    PK_EV_MANDATORY = 10007,  // data: char** message holder
+    PK_EV_RELOAD = 10008,
+    PK_EV_HIDE_LINK = 10009,
+};
+
+// Field types and qualifiers of a data widget's name.
+enum { GENOI_TYPE_S = 100, GENOI_TYPE_N = 101, GENOI_TYPE_YN = 102, GENOI_TYPE_OZ = 103, GENOI_TYPE_AT = 104 };
+enum { GENOI_QUAL_MAN = 101, GENOI_QUAL_CON = 102, GENOI_QUAL_MULT = 103, GENOI_QUAL_WIN = 104 };
+enum { GENOI_LINK_NONE = 0, GENOI_LINK_PANEL = 100, GENOI_LINK_WINDOW = 101 };
+// Panel kinds.
+enum { IPANL_RADIO_LINKED = 100, IPANL_BUTTON_LINKED = 101, IPANL_RADIO_GROUP = 102, IPANL_PLAIN = 103 };
+
+struct AliasRec {
+    char name[40];
+    char value[256];
+};
+
+struct FieldDescRec {
+    char* store;
+    char* section;
+    char* variable;
+    int type;
+    int qualifier;
+    int quoted;
+};
+
+struct ActionDescRec {
+    int action;
+    char* argument;
+};
+
+struct LinkDescRec {
+    char* value;
+    int linkKind;
+    char* target;
+};
+
+struct WindowClientData {
+    void* mainWindow;
+    IR* ini;
+    IR* profileIR;
+    _ProfileRec* profile;
+    DynArray* aliases;   // AliasRec*
+    char* section;
+    int qdFlag;
+    char filePath[256];
+};
+
+// The short form carried by notebook pages (fields 1 to 7 of WindowClientData).
+struct PageClientData {
+    void* mainWindow;
+    IR* ini;
+    IR* profileIR;
+    _ProfileRec* profile;
+    DynArray* aliases;
+    char* section;
+    int qdFlag;
+};
+
+struct PanelClientData {
+    FieldDescRec* field;
+    int kind;
+};
+
+// ---- Names, descriptors and aliases -------------------------------------------------------------
+DynArray* GENOI_SplitName(void* mainWindow, const char* name, char separator);
+int GENOI_FreeTokens(DynArray* tokens);
+FieldDescRec* GENOI_ParseFieldName(DynArray* tokens, void* widget);
+void GENOI_FreeFieldDesc(FieldDescRec** desc);
+ActionDescRec* GENOI_ParseActionName(DynArray* tokens);
+void GENOI_FreeActionDesc(ActionDescRec** desc);
+LinkDescRec* GENOI_ParseLinkName(DynArray* tokens);
+void GENOI_FreeLinkDesc(LinkDescRec** desc);
+int GENOI_QuoteValue(const char* text, char** result);
+DynArray* GENOI_LoadAlias();
+char* GENOI_LookupAlias(void* mainWindow, const char* token);
+int GENOI_FreeAliasList(DynArray* aliases);
+int GENOI_ResourceExists(const char* module, const char* name);
+void* GENOI_FindChild(void* container, const char* name);
+int GENOI_IsBoundToggle(void* object);
+
+// ---- Class procedures and forwarding ------------------------------------------------------------
+void INFY_InstallNfyProcs();
+void INFY_RestoreNfyProcs();
+void INFY_InstallInterfaceNfyProcs();
+void INFY_InstallDialogNfyProcs();
+int IWIN_DefNfy(void* window, int event);
+int IWIN_DialogWinNfy(void* window, int event);
+int IPANL_DefNfy(void* panel, int event);
+int ISPNL_DefNfy(void* panel, int event);
+void IPANL_SetKind(void* panel, int kind);
+int NotifySubObjects(void* object, int event);
+int NotifyChildWindows(void* window, int event);
+WindowClientData* NewWindowClientData(void* window, WindowClientData* owner, const char* section);
+void FreeWindowClientData(void* window);
+void SetWindowFilePath(void* window, const char* path);
+// The client data of the window holding the object, and of the main settings window.
+WindowClientData* PK_WindowData(void* object);
+WindowClientData* PK_MainData(void* object);
+// Opens "WinOne" of the module as a settings window over the owner's records (not yet shown);
+// null when the module has no such window.
+void* PK_OpenSettingsWindow(const char* module, const char* name, WindowClientData* owner, const char* section);
+
+// ---- Text editors ---------------------------------------------------------------------------------
+int ITED_DefNfy(void* ted, int event);
+int ITED_PlainNfy(void* ted, int event);
+void ITED_Bind(void* ted);
+void ITED_Unbind(void* ted);
+void ITED_PutIRIntoTEd(void* ted, DynArray* sections);
+void ITED_PutTEdIntoIR(void* ted, DynArray* sections, int writeMode);
+int ITED_IsChanged(void* ted);
+void ITED_CheckMandatory(void* ted, char** message);
+
+// ---- Buttons ----------------------------------------------------------------------------------------
+int ITBUT_DefNfy(void* button, int event);
+int ITBUT_DialogNfy(void* button, int event);
+void ITBUT_PerformAction(void* button);
+
+// ---- Choice boxes -----------------------------------------------------------------------------------
+int ICBOX_DefNfy(void* box, int event);
+int ICBOX_PassNfy(void* box, int event);
+int ICBOX_DialogNfy(void* box, int event);
+void ICBOX_SelectValue(void* box, const char* value);
+void ICBOX_FollowChoice(void* box);
+int ICBOX_Differs(void* box);
+
+// ---- Dialog and list helpers -------------------------------------------------------------------
+int GENOI_StorePages(void* window, int copy);
+int GENOI_SendLoad(void* object, int copy);
+int GENOI_CheckMandatory(void* window);
+int GENOI_AskSaveINI(void* window, const char* question);
+int GENOI_ChooseFile(const char* title, const char* pattern, char* path);
+int GENOI_ChooseSaveFile(const char* title, const char* pattern, char* path);
+int GENOI_AskYesNoCancel(void* window, const char* text);
+int GENOI_AskOkCancel(void* window, const char* text);
+void GENOI_ShowInfo(void* window, const char* text);
+int GENOI_RunSubWindow(WindowClientData* owner, const char* module, const char* section, char* title);
+DynArray* GENOI_RunDialog(const char* module, const char* window, WindowClientData* owner);
+DynArray* GENOI_CollectValues(void* container);
+DynArray* GENOI_SplitList(const char* text, const char* delimiters);
+void GENOI_RemoveListItem(char** list, const char* item);
+int GENOI_ListContains(const char* list, const char* item, const char* delimiters);
+void GENOI_SetWaitCursor(int flag);
+
+// ---- Notebook pages and the application-details window ---------------------------------------
+void INBOOK_ParseSectionName(const char* label, char* output);
+PageClientData* INBOOK_SetClientData(void* window, void* page, PageClientData* templ, const char* section);
+void INBOOK_FreeClientData(void* page);
+int INBOOK_InitClientData(void* notebook, void* window);
+void NotifyPagesInWindow(void* window, void* data, int event);
+int NotifyChildrenInPage(void* page, void* data, int event);
+void INBOOK_LoadTree(void* object, void* window, void* data);
+void RevertWindowInformation(void* window);
+void* InitWinTwo(void* opener, const char* application);
+intptr_t ShowWinTwo(void* window);
+int INBOOK_NoteBookNfy(void* notebook, int event);
+
+// ---- Interface window --------------------------------------------------------------------------
+extern int DesktopListChanged;
+void* INTER_OpenWindow(void* window, const char* module);
+int INTER_MainWinNfy(void* window, int event);
+int INTER_LBoxDefNfy(void* lbox, int event);
+int INTER_TButDefNfy(void* button, int event);
+int INTER_PanelNfy(void* panel, int event);
+int INTER_AssistTextNfy(void* ted, int event);
+void INTER_NotifyFollowing(void* window, int event, void* subObject);
+void INTER_NotifyPreceding(void* window, int event, void* subObject);
+
+// ---- Calls into the settings editor's later parts --------------------------------------------
+void SETUP_STBAR_SetMsg(void* window, const char* text);
+int IMBAR_RunCommand(void* window, int command);
+int GENOI_LoadProfile(void* window);
