@@ -67,22 +67,21 @@ void* TED_GetScratch() {
     return scratch;
 }
 
-const char* TED_GetText(const void* ted) {
-    KitObject* k = K(ted);
-    S_State(ted, __func__);   // the class check
-    return k ? k->text.c_str() : "";
-}
+// The text calls also read and set the text of other visual objects (a label's, a button's), as
+// programs use them; the editing state belongs to text edits only.
+const char* TED_GetText(const void* ted) { return kitcore::CheckClass(ted, VOBJ_Class(), __func__)->text.c_str(); }
 
 int TED_GetLen(const void* ted) {
-    KitObject* k = K(ted);
-    S_State(ted, __func__);   // the class check
-    return k ? static_cast<int>(k->text.size()) : 0;
+    return static_cast<int>(kitcore::CheckClass(ted, VOBJ_Class(), __func__)->text.size());
 }
 
 void TED_SetText(void* ted, const char* text) {
-    KitObject* k = K(ted);
+    KitObject* k = kitcore::CheckClass(ted, VOBJ_Class(), __func__);
+    if (!kitcore::IsA(ted, TED_Class())) {
+        k->text = text ? text : "";
+        return;
+    }
     TedState* s = &S_State(ted, __func__);
-    if (!k) return;
     k->text = text ? text : "";
     s->selStart = s->selEnd = 0;
     s->cursor = static_cast<int>(k->text.size());
