@@ -23,9 +23,15 @@ struct DtiItemRec {
     int ezStatus = 1;
     bool inWorkflow = false;
     std::vector<DtiItemRec*> components;
+    int request = 0;                // the request DtiExecute runs
+    char attachments = ' ';
     // Component:
     std::string name;
     std::vector<DtiItemRec*> lines;
+    // Line:
+    char lineStatus = ' ';
+    std::string fieldName;          // the answer of DtiGetNthLineFieldName, kept with the line
+    long long lineNumber = 0;       // the host's number of a stored line; 0 until stored
 };
 
 namespace rlx {
@@ -163,10 +169,12 @@ void S_SetMessages(DtiItemRec* doc, const std::string& code) {
     if (!code.empty()) doc->messages.push_back({code, HostMessageText(code)});
 }
 
-DtiItemRec* S_NewDocument(QuorSessionRec* session, const char* key) {
+// A new document of a batch has the batch's three parts and a type, and no number yet.
+DtiItemRec* S_NewDocument(QuorSessionRec* session, const char* key, bool newInBatch = false) {
     if (!key || !S_Printable(key)) Fail("the document key is not valid");
     auto parts = DocKeyParts(key);
-    if (S_KeyKind(parts) == 0) Fail("the document key is not valid");
+    bool batchNew = newInBatch && !parts[0].empty() && !parts[1].empty() && !parts[2].empty() && !parts[3].empty();
+    if (S_KeyKind(parts) == 0 && !batchNew) Fail("the document key is not valid");
     std::string type = S_TypeOfKey(parts);
     if (S_TypeComponents(type).empty()) Fail("document type " + type + " is not known to the host");
     auto* doc = new DtiItemRec;
@@ -201,6 +209,7 @@ bool S_LoadExisting(DtiItemRec* doc) {
         while (lines.Step()) numbers.push_back(lines.Int(0));
         for (long long n : numbers) {
             DtiItemRec* line = S_NewLine(comp, comp->lines.size());
+            line->lineNumber = n;
             Statement vals(HostDb(), "SELECT field_name, value FROM document_values WHERE doc_key = ? AND component = ? AND line_no = ?");
             vals.Bind(1, id).Bind(2, name).Bind(3, n);
             while (vals.Step()) line->values[vals.Text(0)] = vals.Text(1);
@@ -231,11 +240,67 @@ void S_AssignNumber(DtiItemRec* doc) {
     FillDocKey(doc->key, parts);
 }
 
+// The suspense file's entry of a stored document follows the document: its key parts, status and
+// every map field that a component of the document holds. A host without a suspense map keeps none.
+void S_SyncSuspense(const DtiItemRec* doc, const std::string& id) {
+    std::vector<std::pair<std::string, int>> map;   // field and key part (0: not a key part)
+    {
+        Statement st(HostDb(), "SELECT field_name, key_part FROM suspense_map ORDER BY offset");
+        while (st.Step()) map.emplace_back(st.Text(0), static_cast<int>(st.Int(1)));
+    }
+    if (map.empty()) return;
+    auto parts = DocKeyParts(doc->key);
+    std::string batch = parts[0].empty() && parts[1].empty() && parts[2].empty() ? std::string()
+                                                                                 : parts[0] + "|" + parts[1] + "|" + parts[2];
+    long long entry = 0;
+    {
+        Statement find(HostDb(), "SELECT entry_no FROM suspense WHERE doc_key = ?");
+        find.Bind(1, id);
+        if (find.Step()) entry = find.Int(0);
+    }
+    if (entry == 0) {
+        std::string organization;
+        for (const DtiItemRec* comp : doc->components)
+            if (auto it = comp->values.find("ORGANIZATION"); it != comp->values.end() && organization.empty())
+                organization = TrimRight(it->second);
+        Statement add(HostDb(), "INSERT INTO suspense(doc_key, batch_key, organization) VALUES(?, ?, ?)");
+        add.Bind(1, id).Bind(2, batch).Bind(3, organization);
+        add.Run();
+        entry = sqlite3_last_insert_rowid(HostDb());
+    }
+    auto put = [&](const std::string& field, const std::string& value) {
+        Statement st(HostDb(),
+                     "INSERT INTO suspense_values(entry_no, field_name, value) VALUES(?, ?, ?) "
+                     "ON CONFLICT(entry_no, field_name) DO UPDATE SET value = excluded.value");
+        st.Bind(1, entry).Bind(2, field).Bind(3, value);
+        st.Run();
+    };
+    for (const auto& [field, keyPart] : map) {
+        if (keyPart >= 1 && keyPart <= 6) {
+            if (!parts[static_cast<size_t>(keyPart - 1)].empty()) put(field, parts[static_cast<size_t>(keyPart - 1)]);
+            continue;
+        }
+        if (field == "STATUS") {
+            put(field, doc->status);
+            continue;
+        }
+        for (const DtiItemRec* comp : doc->components)
+            if (auto it = comp->values.find(field); it != comp->values.end()) {
+                put(field, it->second);
+                break;
+            }
+    }
+}
+
+// Stores the document whole in one write transaction: a new document's number is taken inside it,
+// so two programs storing at once never get the same number.
 void S_Store(DtiItemRec* doc) {
-    S_AssignNumber(doc);
-    std::string id = DocKeyId(DocKeyParts(doc->key));
-    RunHostScript("SAVEPOINT store_document");
+    char oldKey[RLX_DOCKEY_SIZE];
+    std::memcpy(oldKey, doc->key, RLX_DOCKEY_SIZE);
     try {
+        WriteTransaction write;
+        S_AssignNumber(doc);
+        std::string id = DocKeyId(DocKeyParts(doc->key));
         Statement head(HostDb(),
                        "INSERT INTO documents(doc_key, doc_type, status_text, access_mode, in_workflow) VALUES(?, ?, ?, ?, ?) "
                        "ON CONFLICT(doc_key) DO UPDATE SET status_text = excluded.status_text, "
@@ -263,11 +328,13 @@ void S_Store(DtiItemRec* doc) {
                 putLine.Bind(1, id).Bind(2, comp->name).Bind(3, n);
                 putLine.Run();
                 for (const auto& [field, value] : line->values) putValue(comp->name, n, field, value);
+                line->lineNumber = n;
             }
         }
-        RunHostScript("RELEASE store_document");
+        S_SyncSuspense(doc, id);
+        write.Commit();
     } catch (...) {
-        RunHostScript("ROLLBACK TO store_document; RELEASE store_document");
+        std::memcpy(doc->key, oldKey, RLX_DOCKEY_SIZE);   // a number taken in a rolled-back store is not the document's
         throw;
     }
     doc->change = ' ';
@@ -314,6 +381,145 @@ void S_CheckStatusChar(char status, const char* allowed) {
     if (!std::strchr(allowed, status) || status == 0) Fail(std::string("status must be one of \"") + allowed + "\"");
 }
 
+// The request's checks: a failed check leaves its message on the line it found (line checks) or
+// on the document; the document is then refused (EZ status 2). True when refused.
+bool S_RequestRefused(DtiItemRec* d, int request) {
+    struct Check {
+        std::string component, field;
+        char level, condition;
+        std::string codeTable, code;
+    };
+    std::vector<Check> checks;
+    {
+        Statement st(HostDb(),
+                     "SELECT component, field_name, level, condition, code_table, message_code FROM document_request_checks "
+                     "WHERE request = ? AND doc_type = ? ORDER BY seq");
+        st.Bind(1, static_cast<long long>(request)).Bind(2, d->docType);
+        while (st.Step()) checks.push_back({st.Text(0), st.Text(1), st.Text(2)[0], st.Text(3)[0], st.Text(4), st.Text(5)});
+    }
+    if (checks.empty()) return false;
+    for (DtiItemRec* comp : d->components)
+        for (DtiItemRec* line : comp->lines) line->messages.clear();
+    d->messages.clear();
+    bool refused = false;
+    for (const Check& c : checks)
+        for (DtiItemRec* comp : d->components) {
+            if (comp->name != c.component) continue;
+            if (c.level == 'C') {
+                if (!CheckFails(c.condition, c.codeTable, comp->values[c.field])) continue;
+                d->messages.push_back({c.code, HostMessageText(c.code)});
+                refused = true;
+                continue;
+            }
+            for (DtiItemRec* line : comp->lines)
+                if (CheckFails(c.condition, c.codeTable, line->values[c.field])) {
+                    line->messages.push_back({c.code, HostMessageText(c.code)});
+                    refused = true;
+                }
+        }
+    if (refused) d->ezStatus = 2;
+    return refused;
+}
+
+// Runs a document request as the host's document_requests table says; `newDoc` receives the
+// document that a next, previous or copy request makes (those are refused without it).
+void S_RunRequest(DtiItemRec* d, DtiItemRec** newDoc, int request) {
+    LiveSession(d->session);
+    std::string effect, status, access, message;
+    {   // the read is finished before the store writes
+        Statement st(HostDb(), "SELECT effect, status_text, access_mode, message_code FROM document_requests WHERE request = ?");
+        st.Bind(1, static_cast<long long>(request));
+        if (!st.Step()) Fail("request " + std::to_string(request) + " is not known to the host");
+        effect = st.Text(0);
+        status = st.IsNull(1) ? d->status : st.Text(1);
+        access = st.IsNull(2) ? std::string(1, d->access) : st.Text(2);
+        message = st.IsNull(3) ? std::string() : st.Text(3);
+    }
+    if (S_RequestRefused(d, request)) return;
+    if (effect == "store" || effect == "status") {
+        if (d->access == 'R' && effect == "store") Fail("the document is read-only");
+        // The new status and access hold only once the host has stored them.
+        std::string oldStatus = d->status;
+        char oldAccess = d->access;
+        d->status = status;
+        d->access = access.empty() ? 'W' : access[0];
+        try {
+            S_Store(d);
+        } catch (...) {
+            d->status = oldStatus;
+            d->access = oldAccess;
+            throw;
+        }
+        S_SetMessages(d, message);
+    } else if (effect == "next" || effect == "previous" || effect == "copy") {
+        if (!newDoc) Fail("request " + std::to_string(request) + " needs a place for the new document");
+        DtiItemRec* made = effect == "copy" ? S_Copy(d) : S_Neighbour(d, effect == "next");
+        if (!made) {   // nothing to load: a document in error that carries the host's message
+            made = S_NewDocument(d->session, d->key);
+            made->ezStatus = 2;
+            S_SetMessages(made, message.empty() ? "DOC0405" : message);
+            if (made->messages.back().text.empty()) made->messages.back().text = "NO MORE DOCUMENTS";
+        }
+        *newDoc = made;
+    } else {
+        S_SetMessages(d, message);
+    }
+}
+
+DtiItemRec* S_Line(DtiItemRec* item) {
+    DtiItemRec* l = S_Item(item);
+    if (l->kind != Kind::Line) Fail("the item is not a document line");
+    return l;
+}
+
+void S_Writable(const DtiItemRec* item) {
+    if (item->doc->access == 'R') Fail("the document is read-only");
+}
+
+// The line-level fields of a line's component, in the host's order.
+std::vector<std::pair<std::string, int>> S_LineFields(const DtiItemRec* line) {
+    Statement st(HostDb(),
+                 "SELECT field_name, length FROM document_fields WHERE doc_type = ? AND component = ? AND level = 'L' "
+                 "ORDER BY rowid");
+    st.Bind(1, line->doc->docType).Bind(2, line->comp->name);
+    std::vector<std::pair<std::string, int>> fields;
+    while (st.Step()) fields.emplace_back(st.Text(0), static_cast<int>(st.Int(1)));
+    return fields;
+}
+
+DtiItemRec* S_InsertBeside(DtiItemRec* comp, DtiItemRec* line, bool after) {
+    DtiItemRec* c = S_Comp(comp);
+    S_Writable(c);
+    size_t at = after ? 0 : c->lines.size();   // after no line: first; before no line: last
+    if (line) {
+        DtiItemRec* l = S_Line(line);
+        auto it = std::find(c->lines.begin(), c->lines.end(), l);
+        if (it == c->lines.end()) Fail("the line does not belong to component " + c->name);
+        at = static_cast<size_t>(it - c->lines.begin()) + (after ? 1 : 0);
+    }
+    DtiItemRec* made = S_NewLine(c, at);
+    made->lineStatus = 'C';
+    c->doc->change = 'C';
+    return made;
+}
+
+// Opens a document made by DtiCreateDocument: a stored one (existing) or a new one of its type.
+int S_Open(DtiItemRec* d, int existing) {
+    LiveSession(d->session);
+    if (!d->components.empty()) Fail("the document is already open");
+    if (!existing) {
+        S_LoadNew(d);
+        return 0;
+    }
+    if (!S_LoadExisting(d)) {
+        d->ezStatus = 2;
+        S_SetMessages(d, "DOC0404");
+        if (d->messages.back().text.empty()) d->messages.back().text = "DOCUMENT NOT FOUND";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int DtiVerifyDocKey(const char* key) {
@@ -342,22 +548,7 @@ DTIDOC DtiCreateDocument(QUORSESSION session, const char* key) {
 }
 
 int DtiOpenDocument(DTIDOC doc, int existing) {
-    return Guarded("DtiOpenDocument", nullptr, 1, [&] {
-        DtiItemRec* d = S_Doc(doc);
-        LiveSession(d->session);
-        if (!d->components.empty()) Fail("the document is already open");
-        if (!existing) {
-            S_LoadNew(d);
-            return 0;
-        }
-        if (!S_LoadExisting(d)) {
-            d->ezStatus = 2;
-            S_SetMessages(d, "DOC0404");
-            if (d->messages.back().text.empty()) d->messages.back().text = "DOCUMENT NOT FOUND";
-            return 1;
-        }
-        return 0;
-    });
+    return Guarded("DtiOpenDocument", nullptr, 1, [&] { return S_Open(S_Doc(doc), existing); });
 }
 
 int DtiCloseDocument(DTIDOC* doc, ElogRecord* rec) {
@@ -383,41 +574,7 @@ int DtiExecuteAction(DTIDOC doc, DTIDOC* newDoc, char mode, int request, QUORSES
         DtiItemRec* d = S_Doc(doc);
         LiveSession(session);
         if (mode != 'A' && mode != 'K') Fail("the request mode must be 'A' or 'K'");
-        Statement st(HostDb(), "SELECT effect, status_text, access_mode, message_code FROM document_requests WHERE request = ?");
-        st.Bind(1, static_cast<long long>(request));
-        if (!st.Step()) Fail("request " + std::to_string(request) + " is not known to the host");
-        std::string effect = st.Text(0);
-        std::string status = st.IsNull(1) ? d->status : st.Text(1);
-        std::string access = st.IsNull(2) ? std::string(1, d->access) : st.Text(2);
-        std::string message = st.IsNull(3) ? std::string() : st.Text(3);
-        if (effect == "store" || effect == "status") {
-            if (d->access == 'R' && effect == "store") Fail("the document is read-only");
-            // The new status and access hold only once the host has stored them.
-            std::string oldStatus = d->status;
-            char oldAccess = d->access;
-            d->status = status;
-            d->access = access.empty() ? 'W' : access[0];
-            try {
-                S_Store(d);
-            } catch (...) {
-                d->status = oldStatus;
-                d->access = oldAccess;
-                throw;
-            }
-            S_SetMessages(d, message);
-        } else if (effect == "next" || effect == "previous" || effect == "copy") {
-            if (!newDoc) Fail("DtiExecuteAction: no place for the new document");
-            DtiItemRec* made = effect == "copy" ? S_Copy(d) : S_Neighbour(d, effect == "next");
-            if (!made) {   // nothing to load: a document in error that carries the host's message
-                made = S_NewDocument(d->session, d->key);
-                made->ezStatus = 2;
-                S_SetMessages(made, message.empty() ? "DOC0405" : message);
-                if (made->messages.back().text.empty()) made->messages.back().text = "NO MORE DOCUMENTS";
-            }
-            *newDoc = made;
-        } else {
-            S_SetMessages(d, message);
-        }
+        S_RunRequest(d, newDoc, request);
         if (auto scripted = ScriptedResult("DtiExecuteAction")) return *scripted;
         return 0;
     });
@@ -617,6 +774,208 @@ int DtiGetNthMessageText(DTIITEM item, int n, char* text) {
         DtiItemRec* it = S_Item(item);
         if (n < 0 || n >= static_cast<int>(it->messages.size()) || !text) Fail("message " + std::to_string(n) + " does not exist");
         CopyOut(text, RLX_MESSAGE_TEXT_SIZE, it->messages[n].text);
+        return 0;
+    });
+}
+
+// ---- Document handles, requests and line operations ---------------------------------------------
+
+DTIDOC DtiCreateDocHandle(QUORSESSION session, const char* key) {
+    return Guarded("DtiCreateDocHandle", nullptr, static_cast<DTIDOC>(nullptr),
+                   [&] { return S_NewDocument(LiveSession(session), key); });
+}
+
+int DtiOpenDocumentForRead(DTIDOC doc, int existing) {
+    return Guarded("DtiOpenDocumentForRead", nullptr, 1, [&] {
+        DtiItemRec* d = S_Doc(doc);
+        int result = S_Open(d, existing);
+        d->access = 'R';
+        return result;
+    });
+}
+
+DTIDOC DtiCreateNewBatchDocument(DTIDOC current, QUORSESSION session, const char* key) {
+    return Guarded("DtiCreateNewBatchDocument", nullptr, static_cast<DTIDOC>(nullptr), [&] {
+        DtiItemRec* d = S_Doc(current);
+        if (!key) Fail("the document key is not valid");
+        auto batch = DocKeyParts(d->key);
+        auto parts = DocKeyParts(key);
+        for (int i = 0; i < 3; ++i) parts[static_cast<size_t>(i)] = batch[static_cast<size_t>(i)];
+        char newKey[RLX_DOCKEY_SIZE];
+        FillDocKey(newKey, parts);   // without a number the host numbers it when it is first stored
+        DtiItemRec* made = S_NewDocument(LiveSession(session), newKey, true);
+        S_LoadNew(made);
+        return made;
+    });
+}
+
+int DtiCopyDocument(DTIDOC source, DTIDOC* newDoc, const char* key, ElogRecord* rec) {
+    return Guarded("DtiCopyDocument", rec, 1, [&] {
+        DtiItemRec* d = S_Doc(source);
+        if (!newDoc) Fail("DtiCopyDocument: no place for the new document");
+        if (!key || DtiVerifyDocKey(key) == 0) Fail("the target document key is not valid");
+        DtiItemRec* probe = S_NewDocument(d->session, key);
+        if (probe->docType != d->docType) {
+            S_FreeItem(probe);
+            Fail("a document of type " + d->docType + " cannot be copied to type " + probe->docType);
+        }
+        for (DtiItemRec* comp : d->components) {
+            DtiItemRec* c = S_NewComponent(probe, comp->name);
+            c->values = comp->values;
+            for (DtiItemRec* line : comp->lines) {
+                DtiItemRec* l = S_NewLine(c, c->lines.size());
+                l->values = line->values;
+                l->lineStatus = 'C';
+            }
+        }
+        probe->change = 'C';
+        probe->ezStatus = 1;
+        *newDoc = probe;
+        return 0;
+    });
+}
+
+int DtiSetRequest(DTIDOC doc, int request) {
+    return Guarded("DtiSetRequest", nullptr, 1, [&] {
+        S_Doc(doc)->request = request;
+        return 0;
+    });
+}
+
+int DtiGetRequest(DTIDOC doc) {
+    return Guarded("DtiGetRequest", nullptr, 0, [&] { return S_Doc(doc)->request; });
+}
+
+int DtiSetAttachments(DTIDOC doc, char flag) {
+    return Guarded("DtiSetAttachments", nullptr, 1, [&] {
+        S_CheckStatusChar(flag, " A");
+        S_Doc(doc)->attachments = flag;
+        return 0;
+    });
+}
+
+int DtiExecute(DTIDOC doc, ElogRecord* rec) {
+    return Guarded("DtiExecute", rec, 2, [&] {
+        DtiItemRec* d = S_Doc(doc);
+        if (d->request == 0) Fail("no request was set for the document");
+        S_RunRequest(d, nullptr, d->request);
+        if (auto scripted = ScriptedResult("DtiExecute")) return *scripted;
+        return d->ezStatus;
+    });
+}
+
+int DtiChangeNthLine(DTICOMP comp, int n, ElogRecord* rec) {
+    return Guarded("DtiChangeNthLine", rec, 1, [&] {
+        DtiItemRec* c = S_Comp(comp);
+        if (n < 0 || n >= static_cast<int>(c->lines.size()))
+            Fail("line " + std::to_string(n) + " does not exist in component " + c->name);
+        S_Writable(c);
+        c->lines[static_cast<size_t>(n)]->lineStatus = 'C';
+        c->doc->change = 'C';
+        return 0;
+    });
+}
+
+int DtiInsertAfterLine(DTICOMP comp, DTILINE* newLine, DTILINE line, ElogRecord* rec) {
+    return Guarded("DtiInsertAfterLine", rec, 1, [&] {
+        if (!newLine) Fail("DtiInsertAfterLine: no place for the line");
+        *newLine = S_InsertBeside(comp, line, true);
+        return 0;
+    });
+}
+
+int DtiInsertBeforeLine(DTICOMP comp, DTILINE* newLine, DTILINE line, ElogRecord* rec) {
+    return Guarded("DtiInsertBeforeLine", rec, 1, [&] {
+        if (!newLine) Fail("DtiInsertBeforeLine: no place for the line");
+        *newLine = S_InsertBeside(comp, line, false);
+        return 0;
+    });
+}
+
+int DtiCopyLine(DTILINE from, DTILINE to, ElogRecord* rec) {
+    return Guarded("DtiCopyLine", rec, 1, [&] {
+        DtiItemRec* source = S_Line(from);
+        DtiItemRec* target = S_Line(to);
+        S_Writable(target);
+        if (source->doc->docType != target->doc->docType || source->comp->name != target->comp->name)
+            Fail("lines of different components cannot be copied");
+        target->values = source->values;
+        target->lineStatus = 'C';
+        target->doc->change = 'C';
+        return 0;
+    });
+}
+
+int DtiSetLineSec1Sec2(DTILINE line, ElogRecord* rec) {
+    return Guarded("DtiSetLineSec1Sec2", rec, 1, [&] {
+        DtiItemRec* l = S_Line(line);
+        S_Writable(l);
+        // The line's security fields take the document's own values of the same names.
+        for (const char* field : {"SEC1", "SEC2"}) {
+            if (S_FieldLength(l, field) == 0) continue;
+            for (const DtiItemRec* comp : l->doc->components)
+                if (auto it = comp->values.find(field); it != comp->values.end()) {
+                    l->values[field] = it->second;
+                    break;
+                }
+        }
+        l->lineStatus = 'C';
+        l->doc->change = 'C';
+        return 0;
+    });
+}
+
+char DtiGetLineStatus(DTILINE line) {
+    return Guarded("DtiGetLineStatus", nullptr, ' ', [&] { return S_Line(line)->lineStatus; });
+}
+
+int DtiSetLineStatus(DTILINE line, char status) {
+    return Guarded("DtiSetLineStatus", nullptr, 1, [&] {
+        S_CheckStatusChar(status, " CT");
+        S_Line(line)->lineStatus = status;
+        return 0;
+    });
+}
+
+int DtiGetDOCDLineNum(DTILINE line, char* buffer) {
+    return Guarded("DtiGetDOCDLineNum", nullptr, 1, [&] {
+        DtiItemRec* l = S_Line(line);
+        if (!buffer) Fail("DtiGetDOCDLineNum: no buffer");
+        char number[16];
+        std::snprintf(number, sizeof number, "%08lld", l->lineNumber % 100000000);
+        CopyOut(buffer, 9, number);
+        return 0;
+    });
+}
+
+int DtiGetNumLineFields(DTILINE line, ElogRecord* rec) {
+    return Guarded("DtiGetNumLineFields", rec, 0, [&] { return static_cast<int>(S_LineFields(S_Line(line)).size()); });
+}
+
+const char* DtiGetNthLineFieldName(DTILINE line, int n, ElogRecord* rec) {
+    return Guarded("DtiGetNthLineFieldName", rec, static_cast<const char*>(nullptr), [&]() -> const char* {
+        DtiItemRec* l = S_Line(line);
+        auto fields = S_LineFields(l);
+        if (n < 0 || n >= static_cast<int>(fields.size()))
+            Fail("line field " + std::to_string(n) + " does not exist in component " + l->comp->name);
+        l->fieldName = fields[static_cast<size_t>(n)].first;
+        return l->fieldName.c_str();
+    });
+}
+
+int DtiSetLineData(DTILINE line, const char* data, ElogRecord* rec) {
+    return Guarded("DtiSetLineData", rec, 1, [&] {
+        DtiItemRec* l = S_Line(line);
+        S_Writable(l);
+        std::string text = Arg(data);
+        size_t at = 0;
+        for (const auto& [field, length] : S_LineFields(l)) {
+            std::string value = at < text.size() ? text.substr(at, static_cast<size_t>(length)) : std::string();
+            l->values[field] = TrimRight(value);
+            at += static_cast<size_t>(length);
+        }
+        l->lineStatus = 'C';
+        l->doc->change = 'C';
         return 0;
     });
 }

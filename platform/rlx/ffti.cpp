@@ -45,6 +45,7 @@ int S_Store(FftiViewRec* v) {
         answer = 666;
     }
     std::string key = S_TextKey(v);
+    WriteTransaction write;
     Statement clear(HostDb(), "DELETE FROM free_form_texts WHERE table_name = ? AND text_key = ?");
     clear.Bind(1, v->table).Bind(2, key);
     clear.Run();
@@ -54,6 +55,7 @@ int S_Store(FftiViewRec* v) {
         put.Bind(1, v->table).Bind(2, key).Bind(3, ++n).Bind(4, line);
         put.Run();
     }
+    write.Commit();
     return answer;
 }
 
@@ -70,6 +72,20 @@ int S_Retrieve(FftiViewRec* v) {
         v->lines.push_back(st.Text(0));
     }
     return answer;
+}
+
+// Header field n (from 1) in the host's order of the table's header fields.
+const FieldDef& S_NthField(const FftiViewRec* view, int n) {
+    int seen = 0;
+    for (const FieldDef& f : view->fields)
+        if (f.part == 'H' && ++seen == n) return f;
+    Fail("header field " + std::to_string(n) + " does not exist in free-form table " + view->table);
+}
+
+void S_SetValue(FftiViewRec* v, const FieldDef& f, const std::string& value) {
+    if (static_cast<int>(value.size()) > f.length)
+        Fail("a value of " + std::to_string(value.size()) + " characters is too long for field " + f.name);
+    v->header[f.name] = value;
 }
 
 }  // namespace
@@ -209,6 +225,43 @@ int FftiGetNthMessageText(FFTIVIEW view, int n, char* text) {
         FftiViewRec* v = S_View(view);
         if (n < 0 || n >= static_cast<int>(v->messages.size()) || !text) Fail("message " + std::to_string(n) + " does not exist");
         CopyOut(text, RLX_MESSAGE_TEXT_SIZE, v->messages[n].text);
+        return 0;
+    });
+}
+
+int FftiSetNthHeaderDataField(FFTIVIEW view, int n, const char* text, ElogRecord* rec) {
+    return Guarded("FftiSetNthHeaderDataField", rec, 1, [&] {
+        FftiViewRec* v = S_View(view);
+        S_SetValue(v, S_NthField(v, n), Arg(text));
+        return 0;
+    });
+}
+
+int FftiGetNthHeaderDataField(FFTIVIEW view, int n, char* buffer, ElogRecord* rec) {
+    return Guarded("FftiGetNthHeaderDataField", rec, 1, [&] {
+        FftiViewRec* v = S_View(view);
+        const FieldDef& f = S_NthField(v, n);
+        if (!buffer) Fail("FftiGetNthHeaderDataField: no buffer");
+        auto it = v->header.find(f.name);
+        CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, it == v->header.end() ? std::string() : it->second);
+        return 0;
+    });
+}
+
+int FftiPopulateFFormData(FFTIVIEW view, const char* data, ElogRecord* rec) {
+    return Guarded("FftiPopulateFFormData", rec, 1, [&] {
+        FftiViewRec* v = S_View(view);
+        auto fields = DecodeDataText(Arg(data));
+        auto headerField = [&](const std::string& name) -> const FieldDef* {
+            for (const FieldDef& f : v->fields)
+                if (f.part == 'H' && f.name == name) return &f;
+            return nullptr;
+        };
+        for (const auto& [name, value] : fields)   // check every value before changing any
+            if (const FieldDef* f = headerField(name); f && static_cast<int>(value.size()) > f->length)
+                Fail("a value of " + std::to_string(value.size()) + " characters is too long for field " + f->name);
+        for (const auto& [name, value] : fields)
+            if (const FieldDef* f = headerField(name)) v->header[f->name] = value;
         return 0;
     });
 }

@@ -1,8 +1,11 @@
 // Table views (Gti): a host table's header fields and lines held for one window, the actions run
 // against it (new view 72, view already shown 110, refreshed otherwise), stored lines, messages
-// read page by page through the line field "ERROR_LINE", and jumps to another table.
+// read page by page through the line field "ERROR_LINE", and jumps to another table. A table
+// whose header names key fields reads and stores its rows by the key typed into the header.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/rlx/internal.h"
 
@@ -39,6 +42,9 @@ struct GtiViewRec {
     int cursorPos = 0;
     std::map<int, std::string> nthFields;
     std::vector<FieldDef> fields;
+    std::vector<std::string> keyFields;   // header fields forming the row key, in key order
+    std::string firstField;               // the first field of the grid bound to the view
+    std::string nthName;                  // the answer of GtiGetNthFieldName
     std::map<std::string, std::string> header;
     std::vector<GtiLine> lines;
     std::vector<Message> messages;
@@ -114,19 +120,56 @@ void S_LoadHelpLines(GtiViewRec* view) {
     }
 }
 
-// The row key a view's key text stands for: without its leading and trailing blanks.
-std::string S_RowKey(const GtiViewRec* view) {
-    std::string key = TrimRight(view->keyText);
-    while (!key.empty() && key.front() == ' ') key.erase(0, 1);
-    return key;
+bool S_Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+std::string S_Trim(const std::string& text) {
+    std::string out = TrimRight(text);
+    size_t first = out.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : out.substr(first);
+}
+
+// The row key the view reads and stores by, and whether it is complete (rows must equal it) or a
+// prefix. With key fields: their header values, each but the last padded to its length; a blank
+// key field ends the key there as a prefix. Without: the key text given at creation, a prefix.
+std::string S_RowKey(const GtiViewRec* view, bool* complete = nullptr) {
+    if (complete) *complete = false;
+    if (view->keyFields.empty()) return S_Trim(view->keyText);
+    std::string key;
+    for (size_t i = 0; i < view->keyFields.size(); ++i) {
+        const FieldDef* f = S_Field(view, view->keyFields[i], 'H');
+        auto it = view->header.find(view->keyFields[i]);
+        std::string value = it == view->header.end() ? std::string() : S_Trim(it->second);
+        if (value.empty()) return TrimRight(key);
+        if (i + 1 < view->keyFields.size()) value.resize(static_cast<size_t>(f->length), ' ');
+        key += value;
+    }
+    if (complete) *complete = true;
+    return TrimRight(key);
+}
+
+// A key text given at creation fills the key fields: one key field takes it whole, several take
+// it in pieces as wide as their lengths.
+void S_KeyTextToHeader(GtiViewRec* view) {
+    if (view->keyFields.empty() || S_Blank(view->keyText)) return;
+    std::string text = view->keyFields.size() == 1 ? S_Trim(view->keyText) : view->keyText;
+    size_t at = 0;
+    for (const std::string& name : view->keyFields) {
+        const FieldDef* f = S_Field(view, name, 'H');
+        size_t width = view->keyFields.size() == 1 ? text.size() : static_cast<size_t>(f->length);
+        std::string piece = at < text.size() ? S_Trim(text.substr(at, width)) : std::string();
+        view->header[name] = piece.substr(0, static_cast<size_t>(f->length));
+        at += width;
+    }
 }
 
 void S_LoadRows(GtiViewRec* view) {
-    std::string key = S_RowKey(view);
+    bool complete = false;
+    std::string key = S_RowKey(view, &complete);
     Statement st(HostDb(),
                  "SELECT row_no, field_name, value FROM table_rows WHERE table_name = ? "
-                 "AND substr(row_key, 1, length(?)) = ? ORDER BY row_no, field_name");
-    st.Bind(1, view->table).Bind(2, key).Bind(3, key);
+                 "AND (CASE WHEN ? THEN rtrim(row_key) = ? ELSE substr(row_key, 1, length(?)) = ? END) "
+                 "ORDER BY row_no, field_name");
+    st.Bind(1, view->table).Bind(2, static_cast<long long>(complete)).Bind(3, key).Bind(4, key).Bind(5, key);
     long long current = -1;
     while (st.Step()) {
         if (st.Int(0) != current) {
@@ -169,35 +212,62 @@ GtiViewRec* S_NewView(QuorSessionRec* session, const std::string& table, int lin
     view->keyText = keyText;
     view->action = action;
     view->fields = TableFields(table);
+    for (const std::string& name : TableKeyFields(table))
+        if (S_Field(view, name, 'H')) view->keyFields.push_back(name);
+    S_KeyTextToHeader(view);
     RegisterHandle(view, HandleKind::TableView);
     return view;
 }
 
-// Writes the changed lines all together or not at all; they are unchanged once stored.
+// A line that holds nothing but blanks (a padding line never used, or a line the grid blanked)
+// is no line: it is never stored.
+bool S_IsNoLine(const GtiLine& line) {
+    for (const auto& [field, value] : line.values)
+        if (!S_Blank(value)) return false;
+    return true;
+}
+
+// The lines a storing action writes: the selected lines when any line is selected (the grid
+// blanks the others), otherwise the changed ones; never a line of blanks.
+std::vector<GtiLine*> S_LinesToStore(GtiViewRec* view) {
+    bool anySelected = std::any_of(view->lines.begin(), view->lines.end(), [](const GtiLine& l) { return l.select == 'S'; });
+    std::vector<GtiLine*> lines;
+    for (GtiLine& line : view->lines) {
+        bool wanted = anySelected ? line.select == 'S' : line.change == 'C';
+        if (wanted && !S_IsNoLine(line)) lines.push_back(&line);
+    }
+    return lines;
+}
+
+// Writes the lines of a storing action all together or not at all; new lines go under the row
+// key of the header. They are unchanged once stored.
 void S_StoreChangedLines(GtiViewRec* view) {
-    std::string key = S_RowKey(view);
-    RunHostScript("SAVEPOINT store_lines");
-    try {
-        for (GtiLine& line : view->lines) {
-            if (line.change != 'C') continue;
-            if (line.rowNo == 0) {
+    bool complete = false;
+    std::string key = S_RowKey(view, &complete);
+    auto lines = S_LinesToStore(view);
+    for (GtiLine* line : lines)
+        if (line->rowNo == 0 && !view->keyFields.empty() && !complete)
+            Fail("the key of table " + view->table + " must be complete before new lines are stored");
+    {
+        WriteTransaction write;
+        for (GtiLine* line : lines) {
+            long long rowNo = line->rowNo;
+            if (rowNo == 0) {
                 Statement next(HostDb(), "SELECT COALESCE(MAX(row_no), 0) + 1 FROM table_rows WHERE table_name = ?");
                 next.Bind(1, view->table);
                 next.Step();
-                line.rowNo = next.Int(0);
+                rowNo = next.Int(0);
             }
-            for (const auto& [field, value] : line.values) {
+            for (const auto& [field, value] : line->values) {
                 Statement put(HostDb(),
                               "INSERT INTO table_rows(table_name, row_no, row_key, field_name, value) VALUES(?, ?, ?, ?, ?) "
                               "ON CONFLICT(table_name, row_no, field_name) DO UPDATE SET value = excluded.value");
-                put.Bind(1, view->table).Bind(2, line.rowNo).Bind(3, key).Bind(4, field).Bind(5, value);
+                put.Bind(1, view->table).Bind(2, rowNo).Bind(3, key).Bind(4, field).Bind(5, value);
                 put.Run();
             }
+            line->rowNo = rowNo;
         }
-        RunHostScript("RELEASE store_lines");
-    } catch (...) {
-        RunHostScript("ROLLBACK TO store_lines; RELEASE store_lines");
-        throw;
+        write.Commit();
     }
     for (GtiLine& line : view->lines) line.change = 'U';
 }
@@ -211,6 +281,36 @@ void S_LoadActionMessages(GtiViewRec* view, int action) {
                  "WHERE m.table_name = ? AND m.action_code = ? ORDER BY m.seq");
     st.Bind(1, view->table).Bind(2, static_cast<long long>(action));
     while (st.Step()) view->messages.push_back({st.Text(0), st.Text(1)});
+}
+
+// The action's checks: the messages of every check that fails (header fields, or line fields of
+// the lines a store would write). Empty when the action may go on.
+std::vector<Message> S_FailedChecks(GtiViewRec* view, int action, bool stores) {
+    struct Check {
+        std::string field;
+        char part, condition;
+        std::string codeTable, code;
+    };
+    std::vector<Check> checks;
+    {
+        Statement st(HostDb(),
+                     "SELECT field_name, part, condition, code_table, message_code FROM table_action_checks "
+                     "WHERE table_name = ? AND action_code = ? ORDER BY seq");
+        st.Bind(1, view->table).Bind(2, static_cast<long long>(action));
+        while (st.Step()) checks.push_back({st.Text(0), st.Text(1)[0], st.Text(2)[0], st.Text(3), st.Text(4)});
+    }
+    std::vector<Message> failed;
+    for (const Check& c : checks) {
+        bool fails = false;
+        if (c.part == 'H') {
+            fails = CheckFails(c.condition, c.codeTable, view->header[c.field]);
+        } else if (stores) {
+            for (GtiLine* line : S_LinesToStore(view))
+                if (CheckFails(c.condition, c.codeTable, line->values[c.field])) fails = true;
+        }
+        if (fails) failed.push_back({c.code, HostMessageText(c.code)});
+    }
+    return failed;
 }
 
 GtiViewRec* S_OpenNewView(GtiViewRec* from, const std::string& table) {
@@ -323,12 +423,17 @@ int GtiExecute(GTIVIEW view, GTIVIEW target, GTIVIEW* result, ElogRecord* rec) {
             v->messageStart = std::min(v->messages.size(), v->messageStart + S_MessagePage(v));
             return 0;
         }
-        Statement st(HostDb(), "SELECT result, target_table, stores FROM table_actions WHERE table_name = ? AND action_code = ?");
-        st.Bind(1, v->table).Bind(2, static_cast<long long>(action));
-        bool known = st.Step();
-        int answer = known ? static_cast<int>(st.Int(0)) : 0;
-        std::string targetTable = known && !st.IsNull(1) ? st.Text(1) : std::string();
-        bool stores = known && st.Int(2) != 0;
+        bool known = false, stores = false;
+        int answer = 0;
+        std::string targetTable;
+        {   // the read is finished before a store writes
+            Statement st(HostDb(), "SELECT result, target_table, stores FROM table_actions WHERE table_name = ? AND action_code = ?");
+            st.Bind(1, v->table).Bind(2, static_cast<long long>(action));
+            known = st.Step();
+            answer = known ? static_cast<int>(st.Int(0)) : 0;
+            targetTable = known && !st.IsNull(1) ? st.Text(1) : std::string();
+            stores = known && st.Int(2) != 0;
+        }
         std::string named = Upper(TrimRight(v->nthFields[1]));
         bool goTo = (action == 1008 || action == 1044) && !named.empty() && named != v->table;
         if (!known && goTo) {
@@ -336,6 +441,12 @@ int GtiExecute(GTIVIEW view, GTIVIEW target, GTIVIEW* result, ElogRecord* rec) {
             targetTable = named;
         }
         if (auto scripted = ScriptedResult("GtiExecute")) answer = *scripted;
+        if (auto failed = S_FailedChecks(v, action, stores); !failed.empty()) {
+            // Refused: nothing is stored or read again; the view shows the host's messages.
+            v->messages = std::move(failed);
+            v->messageStart = 0;
+            return 0;
+        }
         if (stores) S_StoreChangedLines(v);
         if (answer == GTI_RESULT_NEW_VIEW) {
             if (!result) Fail("GtiExecute: no place for the new view");
@@ -467,6 +578,107 @@ int GtiGetNumErrors(GTIVIEW view, int* count) {
         GtiViewRec* v = S_View(view);
         if (!count) Fail("GtiGetNumErrors: no place for the count");
         *count = static_cast<int>(v->messages.size() - v->messageStart);
+        return 0;
+    });
+}
+
+// ---- Grid binding, the field walk and data texts ------------------------------------------------
+
+int GtiInitTableView(GTIVIEW view, int rows, const char* firstField, ElogRecord* rec) {
+    return Guarded("GtiInitTableView", rec, 1, [&] {
+        GtiViewRec* v = S_View(view);
+        if (rows < 0 || rows > kMaxLines) Fail("a table view cannot hold " + std::to_string(rows) + " lines");
+        std::string first = Arg(firstField);
+        if (!first.empty() && !S_Field(v, first, 'L') && !S_Field(v, first, 'H'))
+            Fail("field " + first + " is not a field of table " + v->table);
+        v->firstField = first;
+        if (rows == 0) return 0;
+        v->lineCount = rows;
+        while (static_cast<int>(v->lines.size()) < rows) v->lines.emplace_back();
+        // Untouched padding past the grid's rows goes; lines holding data stay reachable.
+        while (static_cast<int>(v->lines.size()) > rows && v->lines.back().rowNo == 0 && v->lines.back().change != 'C' &&
+               S_IsNoLine(v->lines.back()))
+            v->lines.pop_back();
+        return 0;
+    });
+}
+
+int GtiGetNumFields(GTIVIEW view) {
+    return Guarded("GtiGetNumFields", nullptr, 0, [&] { return static_cast<int>(S_View(view)->fields.size()); });
+}
+
+namespace {
+const FieldDef& S_NthField(const GtiViewRec* view, int index) {
+    if (index < 0 || index >= static_cast<int>(view->fields.size()))
+        Fail("field " + std::to_string(index) + " does not exist in table " + view->table);
+    return view->fields[static_cast<size_t>(index)];
+}
+}  // namespace
+
+const char* GtiGetNthFieldName(GTIVIEW view, int index, ElogRecord* rec) {
+    return Guarded("GtiGetNthFieldName", rec, static_cast<const char*>(nullptr), [&] {
+        GtiViewRec* v = S_View(view);
+        v->nthName = S_NthField(v, index).name;
+        return v->nthName.c_str();
+    });
+}
+
+int GtiGetNthField(GTIVIEW view, int index, char* buffer, ElogRecord* rec) {
+    return Guarded("GtiGetNthField", rec, 1, [&] {
+        GtiViewRec* v = S_View(view);
+        const FieldDef& f = S_NthField(v, index);
+        if (!buffer) Fail("GtiGetNthField: no buffer");
+        std::string value;
+        if (f.part == 'H') {
+            auto it = v->header.find(f.name);
+            if (it != v->header.end()) value = it->second;
+        } else if (!v->lines.empty()) {
+            auto selected = std::find_if(v->lines.begin(), v->lines.end(), [](const GtiLine& l) { return l.select == 'S'; });
+            const GtiLine& line = selected == v->lines.end() ? v->lines.front() : *selected;
+            auto it = line.values.find(f.name);
+            if (it != line.values.end()) value = it->second;
+        }
+        CopyOut(buffer, static_cast<size_t>(f.length) + 1, value);
+        return 0;
+    });
+}
+
+int GtiIsFieldProtected(GTIVIEW view, const char* field) {
+    return Guarded("GtiIsFieldProtected", nullptr, 0, [&] {
+        GtiViewRec* v = S_View(view);
+        std::string name = Arg(field);
+        if (!v->keyFields.empty())
+            return std::find(v->keyFields.begin(), v->keyFields.end(), name) != v->keyFields.end() ? 1 : 0;
+        return S_Field(v, name, 'H') ? 1 : 0;
+    });
+}
+
+char* GtiExtractTableData(GTIVIEW view, ElogRecord* rec) {
+    return Guarded("GtiExtractTableData", rec, static_cast<char*>(nullptr), [&] {
+        GtiViewRec* v = S_View(view);
+        std::vector<std::pair<std::string, std::string>> fields;
+        for (const std::string& name : v->keyFields) fields.emplace_back(name, v->header[name]);
+        for (const FieldDef& f : v->fields) {
+            if (f.part != 'H' || std::find(v->keyFields.begin(), v->keyFields.end(), f.name) != v->keyFields.end()) continue;
+            auto it = v->header.find(f.name);
+            if (it != v->header.end() && !it->second.empty()) fields.emplace_back(f.name, it->second);
+        }
+        std::string text = EncodeDataText(fields);
+        char* out = static_cast<char*>(std::malloc(text.size() + 1));
+        if (!out) throw std::bad_alloc();
+        std::memcpy(out, text.c_str(), text.size() + 1);
+        return out;
+    });
+}
+
+int GtiPopulateTableData(GTIVIEW view, const char* data, ElogRecord* rec) {
+    return Guarded("GtiPopulateTableData", rec, 1, [&] {
+        GtiViewRec* v = S_View(view);
+        auto fields = DecodeDataText(Arg(data));
+        for (const auto& [name, value] : fields)
+            if (const FieldDef* f = S_Field(v, name, 'H')) S_CheckLength(*f, value);
+        for (const auto& [name, value] : fields)
+            if (S_Field(v, name, 'H')) v->header[name] = value;
         return 0;
     });
 }

@@ -63,6 +63,22 @@ void RunHostScript(const std::string& sql);
 // The schema of the host database as SQL text.
 const char* HostSchemaSql();
 
+// A write transaction: BEGIN IMMEDIATE when none is open (so the write lock is taken at once and
+// another program's writer is waited for), a savepoint inside one already open. Rolled back unless
+// Commit() was called. Reads that a write depends on are finished before it begins.
+class WriteTransaction {
+public:
+    WriteTransaction();
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void Commit();
+
+private:
+    bool outer_ = false;
+    bool done_ = false;
+};
+
 // The lock every RLX call and every host access holds.
 std::recursive_mutex& HostMutex();
 

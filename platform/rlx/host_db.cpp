@@ -1,6 +1,8 @@
 // The host database: where it lives, opening it with its schema, bound statements, and the
 // catalogue lookups (tables, fields, messages, applications) that several families share.
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/os/os.h"
 #include "platform/rlx/internal.h"
@@ -11,6 +13,26 @@ namespace {
 
 std::string g_path;
 sqlite3* g_db = nullptr;
+
+constexpr int kBusyWaitMs = 5000;
+
+// Adds a column that older host databases lack; a second program adding it at the same time is
+// no failure.
+void S_AddColumnIfMissing(sqlite3* db, const char* table, const char* column, const char* definition) {
+    std::string pragma = std::string("PRAGMA table_info(") + table + ")";
+    sqlite3_stmt* st = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) == column) found = true;
+    sqlite3_finalize(st);
+    if (found) return;
+    std::string alter = std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + definition;
+    sqlite3_exec(db, alter.c_str(), nullptr, nullptr, nullptr);
+}
+
+// Brings a host database made by an older emulator up to the current schema.
+void S_Migrate(sqlite3* db) { S_AddColumnIfMissing(db, "host_tables", "key_fields", "TEXT NOT NULL DEFAULT ''"); }
 
 std::string S_DefaultPath() {
     if (const char* env = std::getenv("HL_HOSTDB"); env && *env) return env;
@@ -47,7 +69,7 @@ sqlite3* HostDb() {
         sqlite3_close(db);
         throw HostError("host database " + path + ": " + why);
     }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
     // Write-ahead logging keeps the file consistent without a disk flush on every change.
     sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
     char* error = nullptr;
@@ -57,6 +79,7 @@ sqlite3* HostDb() {
         sqlite3_close(db);
         throw HostError("host database " + path + ": " + why);
     }
+    S_Migrate(db);
     g_db = db;
     return g_db;
 }
@@ -75,6 +98,46 @@ void RunHostScript(const std::string& sql) {
         sqlite3_free(error);
         throw HostError("host script: " + why);
     }
+}
+
+// ---- Write transactions ------------------------------------------------------------------------
+
+namespace {
+
+// A statement still stepping holds a read snapshot that a write transaction could not build on:
+// every write must start after the reads it depends on have finished.
+bool S_ReadPending(sqlite3* db) {
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        if (sqlite3_stmt_busy(st) && sqlite3_stmt_readonly(st)) return true;
+    return false;
+}
+
+}  // namespace
+
+WriteTransaction::WriteTransaction() {
+    HostMutex().lock();
+    try {
+        outer_ = sqlite3_get_autocommit(HostDb()) != 0;
+        if (outer_ && S_ReadPending(HostDb())) throw HostError("host write begun while a read is still open");
+        RunHostScript(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT host_write");
+    } catch (...) {
+        HostMutex().unlock();
+        throw;
+    }
+}
+
+WriteTransaction::~WriteTransaction() {
+    if (!done_) {
+        char* error = nullptr;
+        sqlite3_exec(HostDb(), outer_ ? "ROLLBACK" : "ROLLBACK TO host_write; RELEASE host_write", nullptr, nullptr, &error);
+        sqlite3_free(error);
+    }
+    HostMutex().unlock();
+}
+
+void WriteTransaction::Commit() {
+    RunHostScript(outer_ ? "COMMIT" : "RELEASE host_write");
+    done_ = true;
 }
 
 // ---- Statement ----------------------------------------------------------------------------------
@@ -103,6 +166,14 @@ Statement& Statement::Bind(int index, const std::vector<unsigned char>& blob) {
 
 bool Statement::Step() {
     int rc = sqlite3_step(stmt_);
+    // A single statement outside a transaction that meets another program's write lock (or a
+    // snapshot it outdated) is tried again from its start until the busy wait is used up.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMs);
+    while ((rc & 0xff) == SQLITE_BUSY && sqlite3_get_autocommit(db_) && std::chrono::steady_clock::now() < deadline) {
+        sqlite3_reset(stmt_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        rc = sqlite3_step(stmt_);
+    }
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     throw HostError(std::string("host query: ") + sqlite3_errmsg(db_));
@@ -149,6 +220,34 @@ std::vector<FieldDef> TableFields(const std::string& table) {
     std::vector<FieldDef> fields;
     while (st.Step()) fields.push_back({st.Text(0), st.Text(1).empty() ? 'H' : st.Text(1)[0], static_cast<int>(st.Int(2))});
     return fields;
+}
+
+std::vector<std::string> TableKeyFields(const std::string& table) {
+    Statement st(HostDb(), "SELECT key_fields FROM host_tables WHERE table_name = ?");
+    st.Bind(1, Upper(table));
+    std::vector<std::string> names;
+    if (!st.Step()) return names;
+    std::string text = st.Text(0), name;
+    for (char c : text + " ") {
+        if (c == ' ' || c == ',') {
+            if (!name.empty()) names.push_back(Upper(name));
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    return names;
+}
+
+bool CheckFails(char condition, const std::string& codeTable, const std::string& value) {
+    std::string trimmed = TrimRight(value);
+    size_t first = trimmed.find_first_not_of(' ');
+    trimmed = first == std::string::npos ? std::string() : trimmed.substr(first);
+    if (condition == 'B') return trimmed.empty();
+    if (trimmed.empty()) return false;   // a blank value is for a 'B' check to refuse
+    Statement st(HostDb(), "SELECT 1 FROM code_tables WHERE table_name = ? AND code_key = ?");
+    st.Bind(1, codeTable).Bind(2, trimmed);
+    return !st.Step();
 }
 
 std::string HostMessageText(const std::string& code) {

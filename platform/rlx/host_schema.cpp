@@ -29,7 +29,8 @@ CREATE TABLE IF NOT EXISTS host_messages(
 CREATE TABLE IF NOT EXISTS host_tables(
   table_name TEXT PRIMARY KEY, kind TEXT NOT NULL DEFAULT 'T' CHECK(kind IN ('T','H','F')),
   description TEXT NOT NULL DEFAULT '', ff_program TEXT NOT NULL DEFAULT '',
-  screen_lines INTEGER NOT NULL DEFAULT 0 CHECK(screen_lines BETWEEN 0 AND 9999));
+  screen_lines INTEGER NOT NULL DEFAULT 0 CHECK(screen_lines BETWEEN 0 AND 9999),
+  key_fields TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS table_fields(
   table_name TEXT NOT NULL REFERENCES host_tables(table_name) ON DELETE CASCADE,
   field_name TEXT NOT NULL, part TEXT NOT NULL CHECK(part IN ('H','L')),
@@ -48,6 +49,14 @@ CREATE TABLE IF NOT EXISTS table_actions(
   PRIMARY KEY(table_name, action_code));
 CREATE TABLE IF NOT EXISTS table_action_messages(
   table_name TEXT NOT NULL, action_code INTEGER NOT NULL, seq INTEGER NOT NULL,
+  message_code TEXT NOT NULL, PRIMARY KEY(table_name, action_code, seq));
+-- Checks an action makes before it acts: a header ('H') field, or a line ('L') field of every line it
+-- would store, that is blank ('B') or not a key of the code table ('U') leaves the message and
+-- stops the action.
+CREATE TABLE IF NOT EXISTS table_action_checks(
+  table_name TEXT NOT NULL, action_code INTEGER NOT NULL, seq INTEGER NOT NULL,
+  field_name TEXT NOT NULL, part TEXT NOT NULL CHECK(part IN ('H','L')),
+  condition TEXT NOT NULL CHECK(condition IN ('B','U')), code_table TEXT NOT NULL DEFAULT '',
   message_code TEXT NOT NULL, PRIMARY KEY(table_name, action_code, seq));
 CREATE TABLE IF NOT EXISTS help_texts(
   help_table TEXT NOT NULL, topic TEXT NOT NULL, line_no INTEGER NOT NULL, text TEXT NOT NULL,
@@ -77,6 +86,14 @@ CREATE TABLE IF NOT EXISTS document_requests(
   request INTEGER PRIMARY KEY,
   effect TEXT NOT NULL CHECK(effect IN ('store','status','next','previous','copy','none')),
   status_text TEXT, access_mode TEXT, message_code TEXT);
+-- The same for document requests: a component ('C') field or a field of any line ('L'); a failed
+-- line check leaves its message on that line, the others on the document, and the request is
+-- refused (EZ status 2).
+CREATE TABLE IF NOT EXISTS document_request_checks(
+  request INTEGER NOT NULL, seq INTEGER NOT NULL, doc_type TEXT NOT NULL, component TEXT NOT NULL,
+  field_name TEXT NOT NULL, level TEXT NOT NULL CHECK(level IN ('C','L')),
+  condition TEXT NOT NULL CHECK(condition IN ('B','U')), code_table TEXT NOT NULL DEFAULT '',
+  message_code TEXT NOT NULL, PRIMARY KEY(request, seq));
 CREATE TABLE IF NOT EXISTS suspense_map(
   field_name TEXT PRIMARY KEY, offset INTEGER NOT NULL, length INTEGER NOT NULL CHECK(length BETWEEN 1 AND 255),
   key_part INTEGER NOT NULL DEFAULT 0);

@@ -69,14 +69,22 @@ std::string HashPasswordForFixture(const std::string& password) {
 SignonCheck CheckUserPassword(const std::string& userId, const std::string& password) {
     std::lock_guard<std::recursive_mutex> lock(HostMutex());
     std::string id = Upper(TrimRight(userId));
-    Statement st(HostDb(), "SELECT password_salt, password_hash, iterations, locked, expired FROM users WHERE user_id = ?");
-    st.Bind(1, id);
-    if (id.empty() || !st.Step()) return SignonCheck::UnknownUser;
-    if (st.Int(3) != 0) return SignonCheck::Locked;
-    auto stored = st.Blob(1);
-    auto computed = S_Hash(TrimRight(password), st.Blob(0), static_cast<int>(st.Int(2)));
+    std::vector<unsigned char> salt, stored;
+    int iterations = 0;
+    bool locked = false, expired = false;
+    {   // the read is finished before any write, so another program's writer cannot strand it
+        Statement st(HostDb(), "SELECT password_salt, password_hash, iterations, locked, expired FROM users WHERE user_id = ?");
+        st.Bind(1, id);
+        if (id.empty() || !st.Step()) return SignonCheck::UnknownUser;
+        salt = st.Blob(0);
+        stored = st.Blob(1);
+        iterations = static_cast<int>(st.Int(2));
+        locked = st.Int(3) != 0;
+        expired = st.Int(4) != 0;
+    }
+    if (locked) return SignonCheck::Locked;
+    auto computed = S_Hash(TrimRight(password), salt, iterations);
     bool match = stored.size() == computed.size() && CRYPTO_memcmp(stored.data(), computed.data(), stored.size()) == 0;
-    bool expired = st.Int(4) != 0;
     if (!match) {
         Statement fail(HostDb(),
                        "UPDATE users SET failed_logons = failed_logons + 1, "

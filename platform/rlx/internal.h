@@ -102,6 +102,17 @@ std::string IniValue(const std::string& iniFile, const std::string& section, con
 
 long NowSeconds();
 
+// A value a check refuses: blank ('B'), or not a key of the code table ('U').
+bool CheckFails(char condition, const std::string& codeTable, const std::string& value);
+
+// The data text of a view's header fields ("NAME=value" lines) and back.
+std::string EncodeDataText(const std::vector<std::pair<std::string, std::string>>& fields);
+std::vector<std::pair<std::string, std::string>> DecodeDataText(const std::string& text);
+
+// The header fields that form a table's row key (host_tables.key_fields, names split on blanks
+// or commas); empty for a table whose rows are chosen by the key text alone.
+std::vector<std::string> TableKeyFields(const std::string& table);
+
 // The suspense map: a field's offset and length (length 0 when the map lacks it) and the size
 // of one selection record.
 int SuspenseFieldLength(const std::string& field, int* offset);

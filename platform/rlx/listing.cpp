@@ -2,6 +2,9 @@
 // table (Sti). A request is the 58-character header (request type, code, seek limit, rows) with a
 // start key after it; an execute fills one page of records with their fields, flags and
 // messages, the saved key and the return flags (2 no more entries, 4 seek limit reached).
+// A transaction module is a host table: its line fields in order are the map (the first
+// StiGetNumKeysInMap of them the key, the rest the selection), its rows the transactions.
+// Request codes that ask the host to act on listed entries are refused with a global message.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +27,8 @@ struct ListingRecordsRec {
     std::vector<std::unique_ptr<ListingRecordRec>> records;
     std::vector<Message> global;
     int returnFlags = 0;
+    int saveFlags = 0;   // the return flags of the page before the last execute
+    const std::vector<FieldDef>* tranMap = nullptr;   // a transaction listing's map; null for the suspense file
     char saveDocKey[RLX_DOCKEY_SIZE] = {};
     std::string saveKey;
 };
@@ -41,6 +46,9 @@ struct ListingViewRec {
     int numSelections = 0;
     std::string organization;
     std::vector<std::map<std::string, std::string>> filter;   // selection records of the last find
+    std::vector<FieldDef> map;   // transaction module: its line fields in order
+    int numKeys = 1;             // transaction module: how many map elements form the key
+    std::string nthName;         // the answer of StiGetNthFieldName
     ListingRecordsRec records;
 };
 
@@ -64,8 +72,13 @@ void S_DropRecords(ListingRecordsRec* records) {
 ListingViewRec* S_NewView(QuorSessionRec* session, const char* module, bool suspense) {
     std::string name = Upper(TrimRight(Arg(module)));
     if (name.empty() || name.size() > 8) Fail("listing module \"" + name + "\" is not valid");
-    if (!suspense && !TableExists(name)) Fail("table " + name + " is not known to the host");
+    if (!suspense && !TableExists(name)) Fail("transaction-listing module " + name + " is not known to the host");
     auto* view = new ListingViewRec;
+    if (!suspense) {
+        for (const FieldDef& f : TableFields(name))
+            if (f.part == 'L') view->map.push_back(f);
+        view->records.tranMap = &view->map;
+    }
     view->suspense = suspense;
     view->session = session;
     view->module = name;
@@ -207,18 +220,107 @@ std::vector<std::pair<long long, std::string>> S_SuspenseCandidates(ListingViewR
     return found;
 }
 
-std::vector<std::pair<long long, std::string>> S_TableCandidates(const ListingViewRec* v, const RequestHeader& h) {
-    std::string start = h.code == "04" ? v->records.saveKey : (h.keyFlag ? TrimRight(h.rest.substr(0, 34)) : std::string());
-    bool after = h.code == "04";
-    Statement st(HostDb(), "SELECT row_no, MIN(row_key) FROM table_rows WHERE table_name = ? GROUP BY row_no ORDER BY 2, 1");
-    st.Bind(1, v->module);
-    std::vector<std::pair<long long, std::string>> found;
-    while (st.Step()) {
-        std::string key = st.Text(1);
-        if (!start.empty() && (after ? key <= start : key < start)) continue;
-        found.emplace_back(st.Int(0), key);
+// The key of a transaction: its key elements' values, each as wide as the element.
+std::string S_TranKey(const ListingViewRec* v, const std::map<std::string, std::string>& fields) {
+    std::string key;
+    for (int i = 0; i < v->numKeys && i < static_cast<int>(v->map.size()); ++i) {
+        const FieldDef& f = v->map[static_cast<size_t>(i)];
+        auto it = fields.find(f.name);
+        std::string value = it == fields.end() ? std::string() : it->second;
+        value.resize(static_cast<size_t>(f.length), ' ');
+        key += value;
     }
+    return TrimRight(key);
+}
+
+int S_TranKeyLength(const ListingViewRec* v) {
+    int total = 0;
+    for (int i = 0; i < v->numKeys && i < static_cast<int>(v->map.size()); ++i) total += v->map[static_cast<size_t>(i)].length;
+    return total;
+}
+
+int S_TranSelLength(const ListingViewRec* v) {
+    int total = 0;
+    for (size_t i = static_cast<size_t>(std::max(v->numKeys, 0)); i < v->map.size(); ++i) total += v->map[i].length + 1;
+    return total;
+}
+
+// The selection part of a request: per selection element its value and "Y" when given.
+std::map<std::string, std::string> S_TranSelection(const ListingViewRec* v, const std::string& part) {
+    std::map<std::string, std::string> wanted;
+    size_t at = 0;
+    for (size_t i = static_cast<size_t>(std::max(v->numKeys, 0)); i < v->map.size(); ++i) {
+        const FieldDef& f = v->map[i];
+        std::string value = at < part.size() ? part.substr(at, static_cast<size_t>(f.length)) : std::string();
+        at += static_cast<size_t>(f.length);
+        char given = at < part.size() ? part[at] : 'N';
+        at += 1;
+        if (given == 'Y') wanted[f.name] = TrimRight(value);
+    }
+    return wanted;
+}
+
+std::string S_Trim(const std::string& text) {
+    std::string out = TrimRight(text);
+    size_t first = out.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : out.substr(first);
+}
+
+std::vector<std::pair<long long, std::string>> S_TableCandidates(ListingViewRec* v, const RequestHeader& h,
+                                                                 const std::string& headerKey) {
+    size_t keyLength = static_cast<size_t>(S_TranKeyLength(v));
+    size_t selLength = static_cast<size_t>(S_TranSelLength(v));
+    const std::string& rest = h.rest;
+    std::string start;
+    bool after = false, exact = false;
+    std::map<std::string, std::string> wanted;
+    auto part = [&](size_t at, size_t length) { return at < rest.size() ? rest.substr(at, length) : std::string(); };
+    if (h.code == "04") {
+        start = headerKey.empty() ? v->records.saveKey : headerKey;
+        after = true;
+        if (h.type == '1' && rest.size() >= selLength + (headerKey.empty() ? 0 : keyLength))
+            wanted = S_TranSelection(v, part(rest.size() - selLength - (headerKey.empty() ? 0 : keyLength), selLength));
+    } else if (h.code == "23") {
+        // The leaf request: the transaction type (4 characters, maybe followed by a blank) and its system id.
+        std::string type = TrimRight(part(0, 4));
+        size_t at = rest.size() > 4 && rest[4] == ' ' ? 5 : 4;
+        int idLength = 12;
+        for (const FieldDef& f : v->map)
+            if (f.name == "XKM_TRANS_SYSTEM_ID") idLength = f.length;
+        wanted["XKM_TRANS_TYPE"] = type;
+        wanted["XKM_TRANS_SYSTEM_ID"] = S_Trim(part(at, static_cast<size_t>(idLength)));
+    } else if (h.type == '2') {
+        wanted = S_TranSelection(v, part(0, selLength));
+    } else if (h.code == "02" || h.code == "03") {
+        start = TrimRight(part(0, keyLength));
+        exact = h.code == "03";
+        if (h.type == '1') wanted = S_TranSelection(v, part(keyLength, selLength));
+    }
+    std::map<long long, std::map<std::string, std::string>> rows;
+    Statement st(HostDb(), "SELECT row_no, field_name, value FROM table_rows WHERE table_name = ? ORDER BY row_no");
+    st.Bind(1, v->module);
+    while (st.Step()) rows[st.Int(0)][st.Text(1)] = st.Text(2);
+    std::vector<std::pair<long long, std::string>> found;
+    for (const auto& [rowNo, fields] : rows) {
+        std::string key = S_TranKey(v, fields);
+        if (!start.empty() && (after ? key <= start : (exact ? key != start : key < start))) continue;
+        bool all = true;
+        for (const auto& [field, value] : wanted) {
+            auto it = fields.find(field);
+            if (TrimRight(it == fields.end() ? std::string() : it->second) != value) all = false;
+        }
+        if (all) found.emplace_back(rowNo, key);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     return found;
+}
+
+// Listing codes that page through entries; any other code asks the host to act on the entries.
+bool S_IsListingCode(const ListingViewRec* v, const std::string& code) {
+    static const char* const kSuspense[] = {"01", "02", "03", "04", "17", "18", "19"};
+    static const char* const kTransactions[] = {"01", "02", "03", "04", "23"};
+    if (v->suspense) return std::find(std::begin(kSuspense), std::end(kSuspense), code) != std::end(kSuspense);
+    return std::find(std::begin(kTransactions), std::end(kTransactions), code) != std::end(kTransactions);
 }
 
 void S_LoadRecord(const ListingViewRec* v, ListingRecordRec* r, long long id) {
@@ -241,9 +343,16 @@ void S_LoadRecord(const ListingViewRec* v, ListingRecordRec* r, long long id) {
 int S_Execute(ListingViewRec* v, const char* request) {
     LiveSession(v->session);
     RequestHeader h = S_ParseHeader(request);
-    auto found = v->suspense ? S_SuspenseCandidates(v, h) : S_TableCandidates(v, h);
     ListingRecordsRec& out = v->records;
+    if (!S_IsListingCode(v, h.code)) {
+        // This host does not act on listed entries: the page stays as it was and says so.
+        out.global = {{"LST0099", "ACTION " + h.code + " IS NOT AVAILABLE ON THIS HOST; NOTHING WAS CHANGED"}};
+        return LISTING_ACTION_REFUSED;
+    }
+    std::string headerKey = S_Trim(Arg(request).substr(20, 34));
+    auto found = v->suspense ? S_SuspenseCandidates(v, h) : S_TableCandidates(v, h, headerKey);
     S_DropRecords(&out);
+    out.saveFlags = out.returnFlags;
     out.returnFlags = 0;
     if (h.seekLimit > 0 && static_cast<long long>(found.size()) > h.seekLimit) {
         found.resize(static_cast<size_t>(h.seekLimit));
@@ -689,9 +798,108 @@ const char* StiGetSaveTranKey(STIHANDLE records) {
                    [&] { return S_Records(records)->saveKey.c_str(); });
 }
 
-int StiGetMapSendRecvTranKeyLen(STIVIEW view) {
-    return Guarded("StiGetMapSendRecvTranKeyLen", nullptr, 0, [&] {
-        S_View(view);
-        return 34;
+int StiSetReturnFlags(STIHANDLE records, int flags) { return SustiSetReturnFlags(records, flags); }
+int StiGetNumRecs(STIHANDLE records) { return SustiGetNumRecs(records); }
+int StiGetRecordField(STIREC record, const char* field, char* buffer, ElogRecord* rec) {
+    return Guarded("StiGetRecordField", rec, 1, [&] {
+        ListingRecordRec* r = S_Record(record);
+        if (!r->owner->tranMap) return SustiGetRecordField(record, field, buffer, rec);
+        for (const FieldDef& f : *r->owner->tranMap)
+            if (f.name == Arg(field)) {
+                if (!buffer) Fail("StiGetRecordField: no buffer");
+                CopyOut(buffer, static_cast<size_t>(f.length) + 1, r->fields[f.name]);
+                return 0;
+            }
+        Fail("field " + Arg(field) + " is not in the map of the transaction listing");
     });
+}
+
+int StiSetNumKeysInMap(STIVIEW view, int count) {
+    return Guarded("StiSetNumKeysInMap", nullptr, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        if (count < 0 || count > static_cast<int>(v->map.size()))
+            Fail("the map of " + v->module + " has " + std::to_string(v->map.size()) + " elements");
+        v->numKeys = count;
+        return 0;
+    });
+}
+
+int StiGetNumKeysInMap(STIVIEW view) {
+    return Guarded("StiGetNumKeysInMap", nullptr, 0, [&] {
+        ListingViewRec* v = S_View(view);
+        return std::min(v->numKeys, static_cast<int>(v->map.size()));
+    });
+}
+
+int StiGetNumMapElts(STIVIEW view) {
+    return Guarded("StiGetNumMapElts", nullptr, 0, [&] { return static_cast<int>(S_View(view)->map.size()); });
+}
+
+const char* StiGetNthFieldName(STIVIEW view, int index, ElogRecord* rec) {
+    return Guarded("StiGetNthFieldName", rec, static_cast<const char*>(nullptr), [&] {
+        ListingViewRec* v = S_View(view);
+        if (index < 0 || index >= static_cast<int>(v->map.size()))
+            Fail("map element " + std::to_string(index) + " does not exist in " + v->module);
+        v->nthName = v->map[static_cast<size_t>(index)].name;
+        return v->nthName.c_str();
+    });
+}
+
+namespace {
+std::string S_Conversion(int width) { return "%-" + std::to_string(width) + "." + std::to_string(width) + "s"; }
+constexpr size_t kFormatBuffer = 512;
+}  // namespace
+
+int StiGetSendRecvTranKeyFormatStr(STIVIEW view, char* buffer, ElogRecord* rec) {
+    return Guarded("StiGetSendRecvTranKeyFormatStr", rec, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        if (!buffer) Fail("StiGetSendRecvTranKeyFormatStr: no buffer");
+        std::string format;
+        for (int i = 0; i < v->numKeys && i < static_cast<int>(v->map.size()); ++i)
+            format += (format.empty() ? "" : ",") + S_Conversion(v->map[static_cast<size_t>(i)].length);
+        if (format.size() >= kFormatBuffer) Fail("the key format of " + v->module + " is too long");
+        CopyOut(buffer, kFormatBuffer, format);
+        return 0;
+    });
+}
+
+int StiGetSendRecvTranSelFormatStr(STIVIEW view, char* buffer, ElogRecord* rec) {
+    return Guarded("StiGetSendRecvTranSelFormatStr", rec, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        if (!buffer) Fail("StiGetSendRecvTranSelFormatStr: no buffer");
+        std::string format;
+        for (size_t i = static_cast<size_t>(std::max(v->numKeys, 0)); i < v->map.size(); ++i)
+            format += (format.empty() ? "" : ",") + S_Conversion(v->map[i].length) + ",%1.1s";
+        if (format.size() >= kFormatBuffer) Fail("the selection format of " + v->module + " is too long");
+        CopyOut(buffer, kFormatBuffer, format);
+        return 0;
+    });
+}
+
+int StiGetMapSendRecvTranKeyLen(STIVIEW view, int* length, ElogRecord* rec) {
+    return Guarded("StiGetMapSendRecvTranKeyLen", rec, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        if (!length) Fail("StiGetMapSendRecvTranKeyLen: no place for the length");
+        *length = S_TranKeyLength(v);
+        return 0;
+    });
+}
+
+int StiGetMapSendRecvTranSelLen(STIVIEW view, int* length, ElogRecord* rec) {
+    return Guarded("StiGetMapSendRecvTranSelLen", rec, 1, [&] {
+        ListingViewRec* v = S_View(view);
+        if (!length) Fail("StiGetMapSendRecvTranSelLen: no place for the length");
+        *length = S_TranSelLength(v);
+        return 0;
+    });
+}
+
+int StiAllocTranSelStr(STIVIEW view, const char* request, const char* startKey, ElogRecord* rec) {
+    return Guarded("StiAllocTranSelStr", rec, 1, [&] { return SustiAllocDocSelStr(view, request, startKey, rec); });
+}
+
+int StiFreeTranSelStr(STIVIEW view) { return SustiFreeDocSelStr(view); }
+
+int SustiGetSaveFlags(SUSTIHANDLE records) {
+    return Guarded("SustiGetSaveFlags", nullptr, 0, [&] { return S_Records(records)->saveFlags; });
 }

@@ -2,19 +2,9 @@
 // section in the user's INI file ([RLXSession] "CommunicationSession", then its "INISection").
 #include "platform/os/os.h"
 #include "platform/rlx/internal.h"
+#include "utilbox/parse.h"
 
 namespace rlx {
-
-namespace {
-
-std::string S_Trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return std::string();
-    size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
-}
-
-}  // namespace
 
 std::string ProfileValue(_ProfileRec* profile, const char* section, const char* variable) {
     char* value = nullptr;
@@ -33,24 +23,45 @@ void SetProfileValue(_ProfileRec* profile, const char* section, const char* vari
         Fail(std::string("cannot write [") + section + "] " + variable + " into the profile");
 }
 
+namespace {
+
+std::vector<std::string>* g_lines = nullptr;   // the lines ParseBrowseINI hands back (under the host lock)
+
+int S_CollectLine(char* line, HlLst*) {
+    if (g_lines && line) g_lines->push_back(line);
+    return 0;
+}
+
+}  // namespace
+
+// Read with UTILBOX's parse functions (its file walk, tokens and value rules), so the emulator and
+// the suite read one INI file alike: names compared exactly, the file looked up as it stands, then
+// along HL_PATH, ".INI" added to a name without ".". A missing file, section or variable reads as
+// empty without an entry in the error log (the emulator only asks).
 std::string IniValue(const std::string& iniFile, const std::string& section, const std::string& variable) {
-    if (iniFile.empty() || section.empty()) return std::string();
-    std::string path = os::FindFile(iniFile, os::SearchPath("HL_PATH"));
+    if (iniFile.empty() || section.empty() || variable.empty()) return std::string();
+    std::string name = iniFile.find('.') == std::string::npos ? iniFile + ".INI" : iniFile;
+    std::string path = os::FindFile(name, os::SearchPath("HL_PATH"));
+    if (path.empty()) return std::string();
+    std::lock_guard<std::recursive_mutex> lock(HostMutex());
     std::vector<std::string> lines;
-    if (path.empty() || !os::ReadLines(path, lines)) return std::string();
-    std::string wanted = std::string("[").append(Upper(section)).append("]");
+    g_lines = &lines;
+    int result = ParseBrowseINI(path.c_str(), nullptr, S_CollectLine, nullptr);
+    g_lines = nullptr;
+    if (result != PARSE_OK) return std::string();
     bool inSection = false;
-    for (const std::string& raw : lines) {
-        std::string line = S_Trim(raw);
-        if (line.empty() || line[0] == ';') continue;
-        if (line[0] == '[') {
-            inSection = Upper(line) == wanted;
+    char token[256];
+    for (const std::string& line : lines) {
+        const char* cursor = line.c_str();
+        int kind = ParseGetToken(&cursor, token, sizeof token);
+        if (kind == PARSE_TOKEN_SECTION) {
+            inSection = section == token;
             continue;
         }
-        size_t eq = line.find('=');
-        if (!inSection || eq == std::string::npos || S_Trim(line.substr(0, eq)) != variable) continue;
-        std::string value = S_Trim(line.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (!inSection || kind != PARSE_TOKEN_WORD || variable != token) continue;
+        if (ParseGetToken(&cursor, token, sizeof token) != PARSE_TOKEN_EQUALS) continue;
+        char value[512] = {};
+        ParseGetCompleteValue(cursor, value, sizeof value);
         return value;
     }
     return std::string();

@@ -49,6 +49,8 @@ enum {
     LISTING_FLAG_NO_MORE = 2,         // return flag: no more entries follow the page
     LISTING_FLAG_SEEK_LIMIT = 4,      // return flag: the host stopped at the seek limit
     SUSTI_DOCUMENT_RETURNED = 3,      // SustiExecuteSuspense: the document variable holds one
+    LISTING_ACTION_REFUSED = 8,       // SustiExecute: the host refused a listing action (see its messages)
+    RLX_WF_KEY2_SIZE = 4,             // WftiGetWFData: key 2 is read as at most 4 bytes
 };
 
 // ---- Sessions -------------------------------------------------------------------------------
@@ -99,6 +101,23 @@ char GtiGetLineChangeStatus(GTIVIEW view, int index);
 int GtiSetLineChangeStatus(GTIVIEW view, int index, char status);
 int GtiGetNumSelectedLines(GTIVIEW view);
 int GtiGetNumErrors(GTIVIEW view, int* count);
+// Binds a grid to the view: the view keeps `rows` lines (padding with blank lines, or dropping
+// untouched padding past them) and notes the grid's first field.
+int GtiInitTableView(GTIVIEW view, int rows, const char* firstField, ElogRecord* rec);
+// The field walk: header fields first, then line fields, in the host's order; indexes from 0.
+int GtiGetNumFields(GTIVIEW view);
+const char* GtiGetNthFieldName(GTIVIEW view, int index, ElogRecord* rec);
+// The value of field `index`: a header field's value, or a line field's value on line 1.
+int GtiGetNthField(GTIVIEW view, int index, char* buffer, ElogRecord* rec);
+// 1 for a field the user cannot type into: the table's key fields and every header field of a
+// table without key fields; 0 otherwise (and for unknown fields).
+int GtiIsFieldProtected(GTIVIEW view, const char* field);
+// The view's header as a data text "NAME=value" lines (at most 2,100 characters, key fields
+// first); a new text the caller frees with free(); null on failure.
+char* GtiExtractTableData(GTIVIEW view, ElogRecord* rec);
+// Puts a data text back: header fields of the view named in it take their values (unknown names
+// are skipped, over-long values refused).
+int GtiPopulateTableData(GTIVIEW view, const char* data, ElogRecord* rec);
 
 // ---- Documents ------------------------------------------------------------------------------
 
@@ -135,6 +154,34 @@ short DtiGetNumMessages(DTIITEM item);
 int DtiGetNthMessageCode(DTIITEM item, int n, char* code);
 int DtiGetNthMessageText(DTIITEM item, int n, char* text);
 
+// A document handle for a key, as DtiCreateDocument makes it (open it with DtiOpenDocument).
+DTIDOC DtiCreateDocHandle(QUORSESSION session, const char* key);
+// Opens like DtiOpenDocument; the document is then read-only (access mode 'R').
+int DtiOpenDocumentForRead(DTIDOC doc, int existing);
+// A new, open document of the key's type in the batch of `current` (its three batch parts).
+DTIDOC DtiCreateNewBatchDocument(DTIDOC current, QUORSESSION session, const char* key);
+// A changed, unstored copy of `source` under `key` (same document type) into *newDoc.
+int DtiCopyDocument(DTIDOC source, DTIDOC* newDoc, const char* key, ElogRecord* rec);
+// The request and attachments flag (' ' or 'A') DtiExecute sends; DtiExecute answers the
+// document's EZ status afterwards (above 1: the host refused it, see the messages).
+int DtiSetRequest(DTIDOC doc, int request);
+int DtiGetRequest(DTIDOC doc);
+int DtiSetAttachments(DTIDOC doc, char flag);
+int DtiExecute(DTIDOC doc, ElogRecord* rec);
+// Line operations. A null `line` inserts after nothing (first) or before nothing (last).
+int DtiChangeNthLine(DTICOMP comp, int n, ElogRecord* rec);
+int DtiInsertAfterLine(DTICOMP comp, DTILINE* newLine, DTILINE line, ElogRecord* rec);
+int DtiInsertBeforeLine(DTICOMP comp, DTILINE* newLine, DTILINE line, ElogRecord* rec);
+int DtiCopyLine(DTILINE from, DTILINE to, ElogRecord* rec);
+int DtiSetLineSec1Sec2(DTILINE line, ElogRecord* rec);   // SEC1/SEC2 from the document's own values
+char DtiGetLineStatus(DTILINE line);                    // ' ', 'C' or 'T'
+int DtiSetLineStatus(DTILINE line, char status);
+int DtiGetDOCDLineNum(DTILINE line, char* buffer);      // 8 digits into 9 bytes; "00000000" unstored
+int DtiGetNumLineFields(DTILINE line, ElogRecord* rec);
+const char* DtiGetNthLineFieldName(DTILINE line, int n, ElogRecord* rec);
+// Fills the line's fields from fixed-width data, each field as wide as its length, in order.
+int DtiSetLineData(DTILINE line, const char* data, ElogRecord* rec);
+
 // ---- Free-form views ------------------------------------------------------------------------
 
 FFTIVIEW FftiCreateInstance(QUORSESSION session, const char* table, ElogRecord* rec);
@@ -152,6 +199,11 @@ int FftiSetFFDataStream(FFTIVIEW view, const char* text, ElogRecord* rec);
 short FftiGetNumMessages(FFTIVIEW view);
 int FftiGetNthMessageCode(FFTIVIEW view, int n, char* code);
 int FftiGetNthMessageText(FFTIVIEW view, int n, char* text);
+// Header fields by number (from 1, the host's order of the table's header fields).
+int FftiSetNthHeaderDataField(FFTIVIEW view, int n, const char* text, ElogRecord* rec);
+int FftiGetNthHeaderDataField(FFTIVIEW view, int n, char* buffer, ElogRecord* rec);
+// Puts a table view's data text (GtiExtractTableData) into the header fields of the same names.
+int FftiPopulateFFormData(FFTIVIEW view, const char* data, ElogRecord* rec);
 
 // ---- Front end ------------------------------------------------------------------------------
 
@@ -181,8 +233,10 @@ int WftiSetMiscField(WFTIROWS rows, const char* field, const char* text, int unu
 // the host's default), "2" the next page of the last read; "3" replaces the rows by the first
 // `rows` records made with WftiCreateInfo, or, without records sent, reads the rows that the
 // records' non-blank fields select. The header's "WFTI_SUB_FUNC_CD" picks the function where the
-// host defines functions for the data code.
-int WftiGetWFData(WFTIINSTANCE instance, int dataCode, int rows, const char* action, const char* key1, const char* key2,
+// host defines functions for the data code. A "3" that sends no rows under a sub-function the host
+// has no function for (deletes of marked rows) is refused with a message.
+// Key 2 is a 4-byte key, since callers pass a short text or the address of a 32-bit integer.
+int WftiGetWFData(WFTIINSTANCE instance, int dataCode, int rows, const char* action, const char* key1, const void* key2,
                   ElogRecord* rec);
 int WftiGetNumRecs(WFTIINSTANCE instance, ElogRecord* rec);
 int WftiIsMoreData(WFTIINSTANCE instance, ElogRecord* rec);
@@ -226,6 +280,8 @@ int SustiGetRecordField(SUSTIREC record, const char* field, char* buffer, ElogRe
 int SustiSetRecordField(SUSTIREC record, const char* field, const char* text, ElogRecord* rec);
 int SustiGetReturnFlags(SUSTIHANDLE records);
 int SustiSetReturnFlags(SUSTIHANDLE records, int flags);
+// Bit 2 of the return flags as the last page that reached the end left it, kept across executes.
+int SustiGetSaveFlags(SUSTIHANDLE records);
 const char* SustiGetSaveDocKey(SUSTIHANDLE records);
 int SustiGetTotalErrorCount(SUSTIHANDLE records);
 int SustiGetGlobalErrorCount(SUSTIHANDLE records);
@@ -275,7 +331,25 @@ STIREC StiGetNextRec(STIREC record);
 int StiSetRecordFlags(STIREC record, int flags);
 int StiGetReturnFlags(STIHANDLE records);
 const char* StiGetSaveTranKey(STIHANDLE records);
-int StiGetMapSendRecvTranKeyLen(STIVIEW view);
+int StiSetReturnFlags(STIHANDLE records, int flags);
+int StiGetNumRecs(STIHANDLE records);
+int StiGetRecordField(STIREC record, const char* field, char* buffer, ElogRecord* rec);
+// The map: the module's line fields in the host's order; the first StiGetNumKeysInMap of them
+// form the transaction key, the others the selection.
+int StiSetNumKeysInMap(STIVIEW view, int count);
+int StiGetNumKeysInMap(STIVIEW view);
+int StiGetNumMapElts(STIVIEW view);
+const char* StiGetNthFieldName(STIVIEW view, int index, ElogRecord* rec);
+// Key format: one "%-N.Ns" per key element joined by ","; selection format: per selection
+// element "%-N.Ns,%1.1s" (the value, then "Y" when given). Buffers of 512 bytes; 0 when read.
+int StiGetSendRecvTranKeyFormatStr(STIVIEW view, char* buffer, ElogRecord* rec);
+int StiGetSendRecvTranSelFormatStr(STIVIEW view, char* buffer, ElogRecord* rec);
+// Every caller passes the address of the length, so the lengths come back through it (0 when read).
+int StiGetMapSendRecvTranKeyLen(STIVIEW view, int* length, ElogRecord* rec);
+int StiGetMapSendRecvTranSelLen(STIVIEW view, int* length, ElogRecord* rec);
+// The held transaction selection (a find request and its start key), as SustiAllocDocSelStr.
+int StiAllocTranSelStr(STIVIEW view, const char* request, const char* startKey, ElogRecord* rec);
+int StiFreeTranSelStr(STIVIEW view);
 
 // ---- Reference-data lookups -----------------------------------------------------------------
 

@@ -67,6 +67,16 @@ SignonAnswer S_SignOn(const std::string& userId, const std::string& password, co
     return {"00", logon.empty() ? std::string("NMSG") : logon};
 }
 
+// The RLXSession section a caller names: the name itself when the user's INI file has it as a
+// session section; otherwise, for a logical application's name, that application's session.
+std::string S_SessionName(_ProfileRec* profile, const std::string& name) {
+    const char* ini = profile ? ProfGetINIFile(profile) : nullptr;
+    if (!ini || !IniValue(ini, name, "CommunicationSession").empty()) return name;
+    Statement st(HostDb(), "SELECT rlx_session FROM applications WHERE upper(logical_name) = ?");
+    st.Bind(1, Upper(TrimRight(name)));
+    return st.Step() ? st.Text(0) : name;
+}
+
 }  // namespace
 
 int RlxInitialize(RLXHANDLE* handle, _ProfileRec* profile, ElogRecord* rec) {
@@ -100,16 +110,19 @@ int RlxOpenQUORSession(RLXHANDLE handle, QUORSESSION* session, const char* rlxSe
     return Guarded("RlxOpenQUORSession", rec, 1, [&] {
         RlxInterfaceRec* iface = Live(handle, HandleKind::Interface, "transaction interface");
         if (!session) Fail("RlxOpenQUORSession: no place for the session");
-        std::string name = Arg(rlxSession);
+        std::string name = S_SessionName(iface->profile, Arg(rlxSession));
         _ProfileRec* profile = iface->profile;
         std::string server = ServerSectionOf(profile, name);
         std::string userId, password, newPassword;
+        bool fromServer = false;
         if (!server.empty()) {
+            fromServer = true;
             userId = TrimRight(ProfileValue(profile, server.c_str(), "SERVERUID"));
             password = TrimRight(ProfileValue(profile, server.c_str(), "SERVERPWD"));
             newPassword = TrimRight(ProfileValue(profile, server.c_str(), "SERVERNPWD"));
         }
         if (userId.empty()) {
+            fromServer = false;
             userId = TrimRight(ProfileValue(profile, name.c_str(), "RLXUserid"));
             password = TrimRight(ProfileValue(profile, name.c_str(), "RLXPassword"));
         }
@@ -117,6 +130,12 @@ int RlxOpenQUORSession(RLXHANDLE handle, QUORSESSION* session, const char* rlxSe
         SetProfileValue(profile, "ZEPH_ERROR", "ErrorCode", answer.code);
         SetProfileValue(profile, "ZEPH_ERROR", "ErrorMsg", answer.message);
         if (answer.code != "00") return 1;
+        if (!newPassword.empty()) {   // the accepted new password is the password from now on
+            if (fromServer) {
+                SetProfileValue(profile, server.c_str(), "SERVERPWD", newPassword);
+                ProfRemoveVar(profile, server.c_str(), "SERVERNPWD");
+            }
+        }
         auto* s = new QuorSessionRec;
         s->owner = iface;
         s->rlxSession = name;

@@ -2,6 +2,7 @@
 // ("1" first page, "2" next page, "3" a read selected by its request records) or replaced ("3"
 // with records sent), blank-padded fields, messages, and work-unit categories.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/rlx/internal.h"
 
@@ -47,11 +48,28 @@ WftiRowsRec::Row& S_Row(WftiRowsRec* rows, int row) {
     return rows->rows[row];
 }
 
-// What a request addresses: the rows kept under `rowSet` and whether action "3" changes them.
+// What a request addresses: the rows kept under `rowSet` and whether action "3" changes them;
+// `known` when the host has a function row for the header's sub-function.
 struct Target {
     std::string rowSet;
     bool change = false;
+    bool known = false;
 };
+
+// Key 2 is a 4-byte key: never read past its fourth byte, nor past a NUL before it.
+std::string S_Key2(const void* key2) {
+    if (!key2) return std::string();
+    const char* bytes = static_cast<const char*>(key2);
+    return TrimRight(std::string(bytes, strnlen(bytes, RLX_WF_KEY2_SIZE)));
+}
+
+// A "3" that sends no rows under a sub-function the host has no function for asks the host to
+// act on rows it marked (archive, purge); this host keeps no marks, so it refuses such a request.
+bool S_IsMarkedRowRequest(const WftiInstanceRec* inst, const Target& target, const std::string& action, int rows) {
+    auto sub = inst->header.find("WFTI_SUB_FUNC_CD");
+    return action == "3" && rows == 0 && inst->madeRecords && sub != inst->header.end() && !TrimRight(sub->second).empty() &&
+           !target.known;
+}
 
 // The host's table of functions decides for a data code and the header's sub-function; a data
 // code without such a row keeps its rows under its own number, and action "3" changes them when
@@ -62,7 +80,7 @@ Target S_Target(const WftiInstanceRec* inst, int code, int rows) {
     if (sub == inst->header.end()) return target;
     Statement st(HostDb(), "SELECT kind, row_set FROM workflow_functions WHERE data_code = ? AND sub_function = ?");
     st.Bind(1, target.rowSet).Bind(2, TrimRight(sub->second));
-    if (st.Step()) target = Target{st.Text(1), st.Text(0) == "C"};
+    if (st.Step()) target = Target{st.Text(1), st.Text(0) == "C", true};
     return target;
 }
 
@@ -148,8 +166,8 @@ void S_Replace(WftiInstanceRec* inst, const std::string& rowSet, const std::stri
                int rows) {
     if (rows < 0 || rows > static_cast<int>(inst->rows.rows.size()))
         Fail("only " + std::to_string(inst->rows.rows.size()) + " workflow records were made");
-    RunHostScript("SAVEPOINT workflow_change");
-    try {
+    {
+        WriteTransaction write;
         Statement clear(HostDb(), "DELETE FROM workflow_rows WHERE data_code = ? AND key1 = ? AND key2 = ?");
         clear.Bind(1, rowSet).Bind(2, key1).Bind(3, key2);
         clear.Run();
@@ -162,10 +180,7 @@ void S_Replace(WftiInstanceRec* inst, const std::string& rowSet, const std::stri
                     .Bind(5, static_cast<long long>(inst->rows.rows[i].selector)).Bind(6, field).Bind(7, value);
                 put.Run();
             }
-        RunHostScript("RELEASE workflow_change");
-    } catch (...) {
-        RunHostScript("ROLLBACK TO workflow_change; RELEASE workflow_change");
-        throw;
+        write.Commit();
     }
     inst->more = false;
     inst->lastRead.clear();
@@ -263,18 +278,24 @@ int WftiSetMiscField(WFTIROWS rows, const char* field, const char* text, int, in
     });
 }
 
-int WftiGetWFData(WFTIINSTANCE instance, int dataCode, int rows, const char* action, const char* key1, const char* key2,
+int WftiGetWFData(WFTIINSTANCE instance, int dataCode, int rows, const char* action, const char* key1, const void* key2,
                   ElogRecord* rec) {
     return Guarded("WftiGetWFData", rec, 1, [&] {
         WftiInstanceRec* inst = S_Inst(instance);
         LiveSession(inst->session);
         std::string act = Arg(action);
-        std::string k1 = TrimRight(Arg(key1)), k2 = TrimRight(Arg(key2));
+        std::string k1 = TrimRight(Arg(key1)), k2 = S_Key2(key2);
         if (dataCode < 0) Fail("WftiGetWFData: data code " + std::to_string(dataCode) + " is not valid");
         if (rows < 0 || rows > kMaxRows) Fail("WftiGetWFData: cannot handle " + std::to_string(rows) + " rows");
         if (act != "1" && act != "2" && act != "3") Fail("workflow action \"" + act + "\" is not known");
         inst->messages.clear();
         Target target = S_Target(inst, dataCode, rows);
+        if (S_IsMarkedRowRequest(inst, target, act, rows)) {
+            std::string sub = TrimRight(inst->header["WFTI_SUB_FUNC_CD"]);
+            inst->messages = {{"WF0099", "FUNCTION " + sub + " OF WORKFLOW DATA " + std::to_string(dataCode) +
+                                             " IS NOT AVAILABLE ON THIS HOST"}};
+            Fail("workflow function " + sub + " of data code " + std::to_string(dataCode) + " is not available on this host");
+        }
         if (act == "3" && target.change)
             S_Replace(inst, target.rowSet, k1, k2, rows);
         else

@@ -2,7 +2,9 @@
 // information, attachment counts, workflow comments and work-unit status. Without the GUI kit
 // nothing is drawn; each visible effect is written to the journal instead.
 #include "platform/routeview/routeview.h"
+#include "platform/routeview/routeview_internal.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -15,11 +17,6 @@ struct RouteviewAppInfoRec {
     std::string iniFile;
 };
 
-struct RouteviewGlobalInfoRec {
-    void* mainWindow = nullptr;
-    std::string iniFile;
-    std::string inboxPollSeconds;
-};
 
 struct AttchServiceRec {
     QUORSESSION session = nullptr;
@@ -34,31 +31,47 @@ struct AttchArrayRec {
 namespace routeview {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_journalMutex;
 std::vector<std::string> g_journal;
-std::map<void*, RouteviewGlobalInfoRec*> g_globals;   // by main window
+constexpr const char* kDefaultPollSeconds = "300";
 }  // namespace
 
+std::recursive_mutex& GlobalMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+std::map<void*, std::vector<RouteviewGlobalInfoRec*>>& Globals() {
+    static std::map<void*, std::vector<RouteviewGlobalInfoRec*>> globals;
+    return globals;
+}
+
+RouteviewGlobalInfoRec* CurrentGlobal(void* mainWindow) {
+    auto& globals = Globals();
+    auto it = globals.find(mainWindow);
+    if (it != globals.end() && !it->second.empty()) return it->second.back();
+    // A window of its own (a dialog of the main window): the information made last.
+    RouteviewGlobalInfoRec* last = nullptr;
+    for (auto& [window, records] : globals)
+        for (RouteviewGlobalInfoRec* record : records)
+            if (!last || record->serial > last->serial) last = record;
+    return last;
+}
+
 std::vector<std::string> Journal() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_journalMutex);
     return g_journal;
 }
 
 void ClearJournal() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_journalMutex);
     g_journal.clear();
 }
 
-namespace {
-
 void S_Journal(const std::string& line) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_journalMutex);
     g_journal.push_back(line);
 }
-
-constexpr const char* kDefaultPollSeconds = "300";
-
-}  // namespace
 
 }  // namespace routeview
 
@@ -85,43 +98,64 @@ ROUTEVIEWAPPINFO ROUTEVIEW_InitAppInfo(const char* iniFile, const char* appName)
 void ROUTEVIEW_TerminateAppInfo(ROUTEVIEWAPPINFO info) { delete info; }
 
 ROUTEVIEWGLOBALINFO ROUTEVIEW_InitGlobalInfo(void* mainWindow, const char* iniFile) {
+    static long serial = 0;
     auto* info = new RouteviewGlobalInfoRec;
     info->mainWindow = mainWindow;
     info->iniFile = iniFile ? iniFile : "";
     std::string poll = rlx::IniValue(info->iniFile, "WORKFLOW", "InboxPollSeconds");
     info->inboxPollSeconds = poll.empty() ? routeview::kDefaultPollSeconds : poll;
-    std::lock_guard<std::mutex> lock(routeview::g_mutex);
-    RouteviewGlobalInfoRec*& slot = routeview::g_globals[mainWindow];
-    delete slot;
-    slot = info;
+    info->emailProtocol = rlx::IniValue(info->iniFile, "WORKFLOW", "EmailProtocol");
+    info->emailPostOffice = rlx::IniValue(info->iniFile, "WORKFLOW", "EmailPostOffice");
+    info->emailInboxName = rlx::IniValue(info->iniFile, "WORKFLOW", "EmailInboxName");
+    std::lock_guard<std::recursive_mutex> lock(routeview::GlobalMutex());
+    info->serial = ++serial;
+    // Every record handed out stays valid until it is itself terminated: a second start for one
+    // window adds a record and never frees the one an earlier caller holds.
+    routeview::Globals()[mainWindow].push_back(info);
     return info;
 }
 
 void ROUTEVIEW_TerminateGlobalInfo(void* mainWindow, ROUTEVIEWGLOBALINFO* info) {
-    std::lock_guard<std::mutex> lock(routeview::g_mutex);
-    auto it = routeview::g_globals.find(mainWindow);
-    RouteviewGlobalInfoRec* registered = it == routeview::g_globals.end() ? nullptr : it->second;
-    if (it != routeview::g_globals.end()) routeview::g_globals.erase(it);
-    // The variable may hold the registered information or nothing; free each record once.
-    if (info && *info && *info != registered) {
-        for (auto& [window, held] : routeview::g_globals)
-            if (held == *info) held = nullptr;
-        delete *info;
+    std::lock_guard<std::recursive_mutex> lock(routeview::GlobalMutex());
+    auto& globals = routeview::Globals();
+    if (info && *info) {
+        // Only a record this library made and has not yet freed is freed, whatever window holds it.
+        for (auto it = globals.begin(); it != globals.end(); ++it) {
+            auto& records = it->second;
+            auto found = std::find(records.begin(), records.end(), *info);
+            if (found == records.end()) continue;
+            records.erase(found);
+            delete *info;
+            if (records.empty()) globals.erase(it);
+            break;
+        }
+    } else {
+        // Information never made by this caller: the window's own records end with the window.
+        auto it = globals.find(mainWindow);
+        if (it != globals.end()) {
+            for (RouteviewGlobalInfoRec* record : it->second) delete record;
+            globals.erase(it);
+        }
     }
-    delete registered;
     if (info) *info = nullptr;
 }
 
 int ROUTEVIEW_SaveWFValues(void* mainWindow, const char* iniFile) {
-    std::string poll;
+    RouteviewGlobalInfoRec values;
     {
-        std::lock_guard<std::mutex> lock(routeview::g_mutex);
-        auto it = routeview::g_globals.find(mainWindow);
-        if (it == routeview::g_globals.end() || !it->second) return 0;   // nothing to save
-        poll = it->second->inboxPollSeconds;
+        std::lock_guard<std::recursive_mutex> lock(routeview::GlobalMutex());
+        auto it = routeview::Globals().find(mainWindow);
+        if (it == routeview::Globals().end() || it->second.empty()) return 0;   // nothing to save
+        values = *it->second.back();
     }
     if (!iniFile || !*iniFile) return 1;
-    return ParseWriteValueNoFail(iniFile, "WORKFLOW", "InboxPollSeconds", poll.c_str(), nullptr) == 0 ? 0 : 1;
+    int failed = ParseWriteValueNoFail(iniFile, "WORKFLOW", "InboxPollSeconds", values.inboxPollSeconds.c_str(), nullptr);
+    const std::pair<const char*, const std::string*> mail[] = {{"EmailProtocol", &values.emailProtocol},
+                                                              {"EmailPostOffice", &values.emailPostOffice},
+                                                              {"EmailInboxName", &values.emailInboxName}};
+    for (const auto& [key, value] : mail)
+        if (!value->empty()) failed |= ParseWriteValueNoFail(iniFile, "WORKFLOW", key, value->c_str(), nullptr);
+    return failed == 0 ? 0 : 1;
 }
 
 void* ROUTEVIEW_GetInboxWindow(void*) { return nullptr; }

@@ -224,3 +224,153 @@ TEST_F(RlxDtiTest, BadInputTakesTheErrorPath) {
     EXPECT_EQ(Field(line, "DESCR"), "PAPER");
     DtiCloseDocument(&doc, nullptr);
 }
+
+// The line operations of panel lists and imports, and a request sent with DtiExecute.
+TEST_F(RlxDtiTest, LinesAreInsertedCopiedFilledAndNumbered) {
+    DTIDOC doc = Open(first_);
+    DTICOMP lines = nullptr;
+    ASSERT_EQ(DtiGetComponent(doc, &lines, "DOCD", nullptr), 0);
+    DTILINE first = nullptr, made = nullptr, before = nullptr, start = nullptr;
+    ASSERT_EQ(DtiGetNthLine(lines, &first, 0, nullptr), 0);
+    char number[9];
+    ASSERT_EQ(DtiGetDOCDLineNum(first, number), 0);
+    EXPECT_STREQ(number, "00000001");
+    ASSERT_EQ(DtiInsertAfterLine(lines, &made, first, nullptr), 0);
+    ASSERT_EQ(DtiGetDOCDLineNum(made, number), 0);
+    EXPECT_STREQ(number, "00000000");   // not numbered by the host yet
+    EXPECT_EQ(DtiGetLineStatus(made), 'C');
+    ASSERT_EQ(DtiCopyLine(first, made, nullptr), 0);
+    EXPECT_EQ(Field(made, "DESCR"), "PAPER");
+    ASSERT_EQ(DtiInsertBeforeLine(lines, &before, nullptr, nullptr), 0);   // before no line: last
+    ASSERT_EQ(DtiInsertAfterLine(lines, &start, nullptr, nullptr), 0);     // after no line: first
+    ASSERT_EQ(DtiGetNumLineFields(before, nullptr), 2);
+    EXPECT_STREQ(DtiGetNthLineFieldName(before, 0, nullptr), "AMOUNT");
+    EXPECT_STREQ(DtiGetNthLineFieldName(before, 1, nullptr), "DESCR");
+    EXPECT_EQ(DtiGetNthLineFieldName(before, 2, nullptr), nullptr);
+    ASSERT_EQ(DtiSetLineData(before, "      7.25STAPLES             EXTRA", nullptr), 0);
+    EXPECT_EQ(Field(before, "AMOUNT"), "      7.25");
+    EXPECT_EQ(Field(before, "DESCR"), "STAPLES");
+    ASSERT_EQ(DtiSetField(start, "AMOUNT", "1.00", nullptr), 0);   // the host wants an amount on every line
+    ASSERT_EQ(DtiSetLineStatus(start, 'T'), 0);
+    EXPECT_EQ(DtiGetLineStatus(start), 'T');
+    EXPECT_NE(DtiSetLineStatus(start, 'X'), 0);
+    ASSERT_EQ(DtiChangeNthLine(lines, 1, nullptr), 0);
+    EXPECT_NE(DtiChangeNthLine(lines, 9, nullptr), 0);
+
+    ASSERT_EQ(DtiSetRequest(doc, 59), 0);
+    EXPECT_EQ(DtiGetRequest(doc), 59);
+    ASSERT_EQ(DtiSetAttachments(doc, 'A'), 0);
+    EXPECT_EQ(DtiExecute(doc, nullptr), 0);
+    EXPECT_EQ(DtiGetDocumentChangeStatus(doc), ' ');
+    DtiCloseDocument(&doc, nullptr);
+
+    doc = Open(first_);
+    ASSERT_EQ(DtiGetComponent(doc, &lines, "DOCD", nullptr), 0);
+    EXPECT_EQ(DtiGetNumLines(lines), 5);
+    DTILINE last = nullptr;
+    ASSERT_EQ(DtiGetNthLine(lines, &last, 4, nullptr), 0);
+    EXPECT_EQ(Field(last, "DESCR"), "STAPLES");
+    ASSERT_EQ(DtiGetDOCDLineNum(last, number), 0);
+    EXPECT_STREQ(number, "00000005");
+    DtiCloseDocument(&doc, nullptr);
+}
+
+TEST_F(RlxDtiTest, HandlesCopiesBatchesAndReadOnlyOpens) {
+    DTIDOC doc = Open(first_);
+    DTIDOC copy = nullptr;
+    std::string target = MakeDocKey("", "", "", "INV", "AG", "");
+    ASSERT_EQ(DtiCopyDocument(doc, &copy, target.c_str(), nullptr), 0);
+    EXPECT_EQ(DtiGetDocumentChangeStatus(copy), 'C');
+    DTICOMP lines = nullptr;
+    ASSERT_EQ(DtiGetComponent(copy, &lines, "DOCD", nullptr), 0);
+    EXPECT_EQ(DtiGetNumLines(lines), 2);
+    DtiSetRequest(copy, 59);
+    EXPECT_EQ(DtiExecute(copy, nullptr), 0);
+    EXPECT_STREQ(KeyPart(DtiGetDocumentKey(copy), 27).c_str(), "00000003");
+    std::string otherType = MakeDocKey("", "", "", "PO", "AG", "");
+    DTIDOC refused = nullptr;
+    EXPECT_NE(DtiCopyDocument(doc, &refused, otherType.c_str(), nullptr), 0);
+    EXPECT_EQ(refused, nullptr);
+    DtiCloseDocument(&copy, nullptr);
+
+    DtiSetRequest(doc, 4);   // "next" needs a place for the new document: DtiExecute refuses it
+    EXPECT_EQ(DtiExecute(doc, nullptr), 2);
+    DtiCloseDocument(&doc, nullptr);
+
+    DTIDOC handle = DtiCreateDocHandle(session_, first_.c_str());
+    ASSERT_EQ(DtiOpenDocumentForRead(handle, 1), 0);
+    EXPECT_EQ(DtiGetAccessMode(handle), 'R');
+    DTICOMP head = nullptr;
+    ASSERT_EQ(DtiGetComponent(handle, &head, "DOCH", nullptr), 0);
+    EXPECT_NE(DtiSetField(head, "VENDOR", "V999", nullptr), 0);
+
+    std::string inBatch = MakeDocKey("BT", "AG", "000001", "INV", "AG", "00000001");
+    DTIDOC current = DtiCreateDocHandle(session_, inBatch.c_str());
+    DTIDOC fresh = DtiCreateNewBatchDocument(current, session_, target.c_str());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(KeyPart(DtiGetDocumentKey(fresh), 0), "BT");
+    EXPECT_EQ(KeyPart(DtiGetDocumentKey(fresh), 10), "000001");
+    EXPECT_EQ(DtiGetNumComponents(fresh), 2);
+    DtiCloseDocument(&fresh, nullptr);
+    DtiCloseDocument(&current, nullptr);
+    DtiCloseDocument(&handle, nullptr);
+}
+
+// A stored document keeps its suspense entry in step, so the document listing shows it.
+TEST_F(RlxDtiTest, StoresKeepTheDocumentListingInStep) {
+    DTIDOC doc = DtiCreateDocument(session_, MakeDocKey("", "", "", "INV", "AG", "").c_str());
+    ASSERT_EQ(DtiOpenDocument(doc, 0), 0);
+    ASSERT_EQ(DtiExecuteAction(doc, nullptr, 'A', 59, session_, nullptr), 0);
+    std::string number = KeyPart(DtiGetDocumentKey(doc), 27);
+    ASSERT_EQ(DtiExecuteAction(doc, nullptr, 'A', 32, session_, nullptr), 0);   // status ACCPT
+    DtiCloseDocument(&doc, nullptr);
+
+    SUSTIVIEW view = SustiCreateTableViewSub1(session_, "SUSF", 0, nullptr, nullptr);
+    char header[64];
+    std::snprintf(header, sizeof header, "%1s%1s%-2s%1s%1s%-12s%-2s%34s%04d", "", "4", "01", "", "", "000000000000", "00",
+                  "", 20);
+    ASSERT_EQ(SustiExecute(view, header, nullptr), 0);
+    int found = 0;
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    for (SUSTIREC r = SustiGetFirstRec(SustiGetSustiHandle(view)); r; r = SustiGetNextRec(r)) {
+        SustiGetRecordField(r, "DOC_NUMBER", buffer, nullptr);
+        if (number != buffer) continue;
+        ++found;
+        SustiGetRecordField(r, "STATUS", buffer, nullptr);
+        EXPECT_STREQ(buffer, "ACCPT");
+    }
+    EXPECT_EQ(found, 1);
+    SustiFreeTableView(&view, nullptr);
+}
+
+// A request whose checks fail is refused: the messages sit on the line or the document they are
+// about, and nothing is stored.
+TEST_F(RlxDtiTest, RequestChecksLeaveMessagesOnLinesAndDocument) {
+    DTIDOC doc = Open(first_);
+    DTICOMP head = nullptr, lines = nullptr;
+    ASSERT_EQ(DtiGetComponent(doc, &head, "DOCH", nullptr), 0);
+    ASSERT_EQ(DtiGetComponent(doc, &lines, "DOCD", nullptr), 0);
+    ASSERT_EQ(DtiSetField(head, "VENDOR", "V999", nullptr), 0);
+    DTILINE second = nullptr;
+    ASSERT_EQ(DtiGetNthLine(lines, &second, 1, nullptr), 0);
+    ASSERT_EQ(DtiSetField(second, "AMOUNT", "  ", nullptr), 0);
+    ASSERT_EQ(DtiExecuteAction(doc, nullptr, 'A', 57, session_, nullptr), 0);
+    EXPECT_EQ(DtiGetEZStatus(doc), 2);
+    ASSERT_EQ(DtiGetNumMessages(doc), 1);
+    char code[RLX_MESSAGE_CODE_SIZE], text[RLX_MESSAGE_TEXT_SIZE];
+    DtiGetNthMessageCode(doc, 0, code);
+    EXPECT_STREQ(code, "D0010");
+    ASSERT_EQ(DtiGetNumMessages(second), 1);
+    DtiGetNthMessageText(second, 0, text);
+    EXPECT_STREQ(text, "AMOUNT REQUIRED");
+    DTILINE first = nullptr;
+    DtiGetNthLine(lines, &first, 0, nullptr);
+    EXPECT_EQ(DtiGetNumMessages(first), 0);
+    EXPECT_EQ(DtiGetDocumentChangeStatus(doc), 'C');   // still to be stored
+    DtiCloseDocument(&doc, nullptr);
+
+    doc = Open(first_);
+    DtiGetComponent(doc, &head, "DOCH", nullptr);
+    EXPECT_EQ(Field(head, "VENDOR"), "V100");   // nothing was stored
+    DtiCloseDocument(&doc, nullptr);
+}

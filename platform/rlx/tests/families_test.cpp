@@ -229,6 +229,8 @@ TEST_F(RlxFamilyTest, WorkflowActionThreeReadsOrChangesByWhatTheRequestCarries) 
         {"a read function never changes", "DBMS_ID", {"DB09"}, "02", 27, 1, "SUSF", "", "DB01,DB02"},
         {"a change function replaces", "ITEM", {"X", "Y"}, "01", 30, 2, "", "X,Y", "X,Y"},
         {"a change sending more records than made", "ITEM", {"B"}, "01", 30, 100, "", "<error>", "A,B"},
+        {"a delete of marked rows is refused, nothing is lost", "DBMS_ID", {""}, "05", 27, 0, "SUSF", "<error>",
+         "DB01,DB02"},
     };
     for (const Case& c : cases) {
         RlxHostTest::TearDown();
@@ -316,7 +318,7 @@ TEST_F(RlxFamilyTest, ListingKeepsPageTextsForPreviousAndNext) {
     int count = 0;
     for (STIREC r = StiGetFirstRec(records); r; r = StiGetNextRec(r)) ++count;
     EXPECT_EQ(count, 2);
-    EXPECT_STREQ(StiGetSaveTranKey(records), "A");
+    EXPECT_STREQ(StiGetSaveTranKey(records), "NUTS");   // the key is the map's first element, ITEM
     StiFreeTableView(&view, nullptr);
 }
 
@@ -429,4 +431,155 @@ TEST_F(RlxFamilyTest, HandlesOnAClosedSessionAreRefused) {
     EXPECT_EQ(dbti, nullptr);
     EXPECT_EQ(tti, nullptr);
     EXPECT_EQ(fe, nullptr);
+}
+
+// Key 2 of a workflow request is 4 bytes: a short text, or an integer's bytes, never read past.
+TEST_F(RlxFamilyTest, WorkflowKeyTwoIsReadAsFourBytesAtMost) {
+    WFTIINSTANCE wf = WftiCreateInstance(session_, nullptr);
+    WftiSetHeaderField(wf, "WFTI_SUB_FUNC_CD", "02", nullptr);
+    int moduleInteger = 0x41414141;   // no NUL among its bytes
+    ASSERT_EQ(WftiGetWFData(wf, 27, 0, "3", "SUSF", &moduleInteger, nullptr), 0);
+    EXPECT_EQ(WftiGetNumRecs(wf, nullptr), 0);   // rows of key 2 "AAAA": none
+    moduleInteger = 0;
+    ASSERT_EQ(WftiGetWFData(wf, 27, 0, "3", "SUSF", &moduleInteger, nullptr), 0);
+    EXPECT_EQ(WftiGetNumRecs(wf, nullptr), 2);   // an empty key matches every key
+
+    // A delete of marked rows leaves the host's message with the instance.
+    WftiCreateInfo(wf, "DBCT_1", 1, nullptr);
+    WftiSetHeaderField(wf, "WFTI_SUB_FUNC_CD", "12", nullptr);
+    CatchingRecord caller;
+    EXPECT_NE(caller.Run([&](ElogRecord* r) { WftiGetWFData(wf, 27, 0, "3", "SUSF", "", r); }), 0);
+    EXPECT_STREQ(caller.rec.text, "workflow function 12 of data code 27 is not available on this host");
+    ASSERT_EQ(WftiGetNumMessages(wf, nullptr), 1);
+    char text[RLX_MESSAGE_TEXT_SIZE];
+    ASSERT_EQ(WftiGetNthMessageText(wf, 0, text, nullptr), 0);
+    EXPECT_STREQ(text, "FUNCTION 12 OF WORKFLOW DATA 27 IS NOT AVAILABLE ON THIS HOST");
+    WftiTerminateInstance(&wf);
+}
+
+// Listing codes that would act on the listed entries are refused with a global message; the
+// page stays as it was.
+TEST_F(RlxFamilyTest, ListingActionsAreRefusedWithAMessage) {
+    SUSTIVIEW view = SustiCreateTableViewSub1(session_, "SUSF", 0, nullptr, nullptr);
+    std::string first = ListingRequest("4", "01", 2);
+    ASSERT_EQ(SustiExecute(view, first.c_str(), nullptr), 0);
+    SUSTIHANDLE records = SustiGetSustiHandle(view);
+    int flagsBefore = SustiGetReturnFlags(records);
+    for (const char* code : {"05", "12", "16", "99"}) {
+        std::string action = ListingRequest("3", code, 2, std::string(34, ' '));
+        EXPECT_EQ(SustiExecute(view, action.c_str(), nullptr), LISTING_ACTION_REFUSED) << code;
+        EXPECT_EQ(SustiGetGlobalErrorCount(records), 1) << code;
+        EXPECT_EQ(RecordNumbers(view), (std::vector<std::string>{"00000001", "00000002"})) << code;
+    }
+    char text[RLX_MESSAGE_TEXT_SIZE];
+    ASSERT_EQ(SustiGetGlobalMessageData(records, "MESSTEXT", text, 0, nullptr), 0);
+    EXPECT_STREQ(text, "ACTION 99 IS NOT AVAILABLE ON THIS HOST; NOTHING WAS CHANGED");
+
+    std::string more = ListingRequest("3", "04", 2);
+    ASSERT_EQ(SustiExecute(view, more.c_str(), nullptr), 0);
+    EXPECT_EQ(SustiGetSaveFlags(records), flagsBefore);   // the flags of the page before this execute
+    EXPECT_NE(SustiGetReturnFlags(records) & LISTING_FLAG_NO_MORE, 0);
+    SustiFreeTableView(&view, nullptr);
+}
+
+// A transaction listing over a module's map: key and selection formats and lengths, a scan by
+// key with a selection, and the leaf request for one transaction.
+TEST_F(RlxFamilyTest, TransactionListingFollowsTheModulesMap) {
+    STIVIEW view = StiCreateTableViewSub1(session_, "TRNS", 0, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(StiSetNumKeysInMap(view, 2), 0);
+    EXPECT_NE(StiSetNumKeysInMap(view, 4), 0);
+    EXPECT_EQ(StiGetNumKeysInMap(view), 2);
+    EXPECT_EQ(StiGetNumMapElts(view), 3);
+    EXPECT_STREQ(StiGetNthFieldName(view, 1, nullptr), "XKM_TRANS_SYSTEM_ID");
+    EXPECT_EQ(StiGetNthFieldName(view, 3, nullptr), nullptr);
+    char format[512];
+    ASSERT_EQ(StiGetSendRecvTranKeyFormatStr(view, format, nullptr), 0);
+    EXPECT_STREQ(format, "%-4.4s,%-12.12s");
+    ASSERT_EQ(StiGetSendRecvTranSelFormatStr(view, format, nullptr), 0);
+    EXPECT_STREQ(format, "%-2.2s,%1.1s");
+    int keyLength = 0, selLength = 0;
+    ASSERT_EQ(StiGetMapSendRecvTranKeyLen(view, &keyLength, nullptr), 0);
+    ASSERT_EQ(StiGetMapSendRecvTranSelLen(view, &selLength, nullptr), 0);
+    EXPECT_EQ(keyLength, 16);
+    EXPECT_EQ(selLength, 3);
+
+    auto systemIds = [&] {
+        std::vector<std::string> ids;
+        char buffer[RLX_FIELD_BUFFER_SIZE];
+        STIHANDLE records = StiGetStiHandle(view);
+        for (STIREC r = StiGetFirstRec(records); r; r = StiGetNextRec(r))
+            if (StiGetRecordField(r, "XKM_TRANS_SYSTEM_ID", buffer, nullptr) == 0) ids.push_back(buffer);
+        EXPECT_EQ(StiGetNumRecs(records), static_cast<int>(ids.size()));
+        return ids;
+    };
+    EXPECT_EQ(StiExecute(view, ListingRequest("4", "01", 10).c_str(), nullptr), 0);
+    EXPECT_EQ(systemIds(), (std::vector<std::string>{"000000000003", "000000000001", "000000000002"}));   // PAYM < VEND
+    // Scan from key "VEND" with the selection STATE = "CA".
+    std::string scan = ListingRequest("1", "02", 10) + "VEND            " + "CAY";
+    EXPECT_EQ(StiExecute(view, scan.c_str(), nullptr), 0);
+    EXPECT_EQ(systemIds(), (std::vector<std::string>{"000000000001"}));
+    std::string leaf = ListingRequest("3", "23", 10) + "VEND 000000000002" + "STORE=S1\n";
+    EXPECT_EQ(StiExecute(view, leaf.c_str(), nullptr), 0);
+    EXPECT_EQ(systemIds(), (std::vector<std::string>{"000000000002"}));
+    EXPECT_EQ(StiExecute(view, ListingRequest("3", "05", 10).c_str(), nullptr), LISTING_ACTION_REFUSED);
+
+    ASSERT_EQ(StiAllocTranSelStr(view, scan.c_str(), nullptr, nullptr), 0);
+    EXPECT_STREQ(StiGetTranSelStr(view), scan.c_str());
+    StiFreeTranSelStr(view);
+    EXPECT_EQ(StiGetTranSelStr(view), nullptr);
+    StiFreeTableView(&view, nullptr);
+    CatchingRecord caller;
+    EXPECT_NE(caller.Run([&](ElogRecord* r) { StiCreateTableViewSub1(session_, "SUSE", 0, nullptr, r); }), 0);
+    EXPECT_STREQ(caller.rec.text, "transaction-listing module SUSE is not known to the host");
+}
+
+TEST_F(RlxFamilyTest, FreeFormHeaderByNumberAndFromTableData) {
+    FFTIVIEW view = FftiCreateInstance(session_, "NOTE", nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(FftiSetNthHeaderDataField(view, 1, "K1", nullptr), 0);
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    ASSERT_EQ(FftiGetHeaderDataField(view, "NOTE_KEY", buffer, nullptr), 0);
+    EXPECT_STREQ(buffer, "K1");
+    EXPECT_NE(FftiSetNthHeaderDataField(view, 2, "X", nullptr), 0);
+    ASSERT_EQ(FftiPopulateFFormData(view, "STORE=S1\nNOTE_KEY=K2\n", nullptr), 0);
+    ASSERT_EQ(FftiGetNthHeaderDataField(view, 1, buffer, nullptr), 0);
+    EXPECT_STREQ(buffer, "K2");
+    EXPECT_NE(FftiPopulateFFormData(view, "NOTE_KEY=ELEVEN CHARS\n", nullptr), 0);
+    FftiGetNthHeaderDataField(view, 1, buffer, nullptr);
+    EXPECT_STREQ(buffer, "K2");
+    FftiTerminateInstance(&view);
+}
+
+// The calls added for the desktop refuse null handles and buffers through their failure values.
+TEST_F(RlxFamilyTest, NewCallsRefuseNullHandlesAndBuffers) {
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    int length = 0;
+    EXPECT_NE(GtiInitTableView(nullptr, 4, "ITEM", nullptr), 0);
+    EXPECT_EQ(GtiGetNumFields(nullptr), 0);
+    EXPECT_EQ(GtiGetNthFieldName(nullptr, 0, nullptr), nullptr);
+    EXPECT_NE(GtiGetNthField(nullptr, 0, buffer, nullptr), 0);
+    EXPECT_EQ(GtiExtractTableData(nullptr, nullptr), nullptr);
+    EXPECT_NE(GtiPopulateTableData(nullptr, "A=B\n", nullptr), 0);
+    EXPECT_EQ(DtiCreateDocHandle(nullptr, nullptr), nullptr);
+    EXPECT_EQ(DtiCreateNewBatchDocument(nullptr, session_, nullptr), nullptr);
+    EXPECT_NE(DtiCopyDocument(nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_NE(DtiExecute(nullptr, nullptr), 0);
+    EXPECT_NE(DtiInsertAfterLine(nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_NE(DtiCopyLine(nullptr, nullptr, nullptr), 0);
+    EXPECT_NE(DtiGetDOCDLineNum(nullptr, buffer), 0);
+    EXPECT_EQ(DtiGetNthLineFieldName(nullptr, 0, nullptr), nullptr);
+    EXPECT_NE(DtiSetLineData(nullptr, "x", nullptr), 0);
+    EXPECT_NE(FftiSetNthHeaderDataField(nullptr, 1, "x", nullptr), 0);
+    EXPECT_NE(FftiPopulateFFormData(nullptr, "", nullptr), 0);
+    EXPECT_EQ(SustiGetSaveFlags(nullptr), 0);
+    EXPECT_NE(StiSetNumKeysInMap(nullptr, 1), 0);
+    EXPECT_EQ(StiGetNthFieldName(nullptr, 0, nullptr), nullptr);
+    EXPECT_NE(StiGetSendRecvTranKeyFormatStr(nullptr, buffer, nullptr), 0);
+    EXPECT_NE(StiGetMapSendRecvTranKeyLen(nullptr, &length, nullptr), 0);
+    EXPECT_NE(StiGetRecordField(nullptr, "X", buffer, nullptr), 0);
+    STIVIEW view = StiCreateTableViewSub1(session_, "TRNS", 0, nullptr, nullptr);
+    EXPECT_NE(StiGetMapSendRecvTranSelLen(view, nullptr, nullptr), 0);
+    EXPECT_NE(StiGetSendRecvTranSelFormatStr(view, nullptr, nullptr), 0);
+    StiFreeTableView(&view, nullptr);
 }

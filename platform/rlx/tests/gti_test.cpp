@@ -1,6 +1,8 @@
 // Table views: creating, opening and reading a view, the results of executing actions (72, 110,
 // other), stored lines, messages read page by page, and bad input taking the error path.
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "platform/rlx/tests/host_fixture.h"
 
@@ -110,25 +112,36 @@ TEST_F(RlxGtiTest, ExecuteAnswersNewViewShownViewOrRefresh) {
     EXPECT_EQ(Execute(1001, &result), 42);
 }
 
+// A storing action as the grid sends it: the selected lines written, every other line blanked.
 TEST_F(RlxGtiTest, StoringActionKeepsChangedLines) {
     GTIVIEW result = nullptr;
+    GtiSetActionRequest(view_, 1011);
+    ASSERT_EQ(GtiSetLineSelectStatus(view_, 0, 'S'), 0);
     ASSERT_EQ(GtiSetLineField(view_, "QTY", 1, "99", nullptr), 0);
-    EXPECT_EQ(Execute(1011, &result), 36);
+    ASSERT_EQ(GtiSetLineField(view_, "ITEM", 2, " ", nullptr), 0);   // the unselected line, blanked
+    ASSERT_EQ(GtiSetLineField(view_, "QTY", 2, " ", nullptr), 0);
+    EXPECT_EQ(GtiExecute(view_, view_, &result, nullptr), 36);
     EXPECT_EQ(GtiGetLineChangeStatus(view_, 0), 'U');
     GTIVIEW again = GtiCreateTableView(session_, "VEND", 0, "A", 1000, nullptr);
     ASSERT_EQ(GtiOpenTableView(again, session_, nullptr), 0);
     EXPECT_EQ(LineField(again, "QTY", 1), "99");
+    EXPECT_EQ(LineField(again, "ITEM", 2), "NUTS");   // the blanked line was no line: the row is kept
+    EXPECT_EQ(LineField(again, "QTY", 2), "20");
     GtiCloseTableView(&again, nullptr);
 
-    // A new line stored under a blank-padded key is found again under the key itself.
+    // A new line stored under a blank-padded key is found again under the key itself; the
+    // untouched padding line after it is no line.
     GTIVIEW padded = GtiCreateTableView(session_, "VEND", 3, "  B ", 1011, nullptr);
     ASSERT_EQ(GtiOpenTableView(padded, session_, nullptr), 0);
     ASSERT_EQ(GtiSetLineField(padded, "ITEM", 2, "WASHERS", nullptr), 0);
+    ASSERT_EQ(GtiSetLineSelectStatus(padded, 1, 'S'), 0);
+    ASSERT_EQ(GtiSetLineSelectStatus(padded, 2, 'S'), 0);
     EXPECT_EQ(GtiExecute(padded, padded, &result, nullptr), 36);
     GtiCloseTableView(&padded, nullptr);
     again = GtiCreateTableView(session_, "VEND", 0, "B", 1000, nullptr);
     ASSERT_EQ(GtiOpenTableView(again, session_, nullptr), 0);
     EXPECT_EQ(LineField(again, "ITEM", 2), "WASHERS");
+    EXPECT_EQ(LineField(again, "ITEM", 3), "<error>");   // no blank row was added
     GtiCloseTableView(&again, nullptr);
 }
 
@@ -215,4 +228,120 @@ TEST_F(RlxGtiTest, BadInputTakesTheErrorPath) {
         c.call(nullptr);   // without a record the call only returns its failure
     }
     EXPECT_EQ(Header(view_, "NAME"), "ACME");   // nothing was changed by the failures
+}
+
+// A table whose header names its key fields: the key typed into the header chooses the rows, and
+// a store writes only the selected line, under that key, while the grid blanks the rest.
+TEST_F(RlxGtiTest, KeyedTableReadsAndStoresByTheHeaderKey) {
+    GTIVIEW stock = GtiCreateTableView(session_, "STOCK", 0, nullptr, 1000, nullptr);   // opened by name
+    ASSERT_EQ(GtiOpenTableView(stock, session_, nullptr), 0);
+    EXPECT_EQ(LineField(stock, "ITEM", 3), "CHAIR");   // no key yet: every row
+    ASSERT_EQ(GtiSetHeaderField(stock, "STORE", "S1", nullptr), 0);
+    GTIVIEW result = nullptr;
+    GtiSetActionRequest(stock, 1001);
+    ASSERT_EQ(GtiExecute(stock, stock, &result, nullptr), 0);
+    EXPECT_EQ(LineField(stock, "ITEM", 1), "PAPER");
+    EXPECT_EQ(LineField(stock, "ITEM", 2), "TONER");
+    EXPECT_EQ(LineField(stock, "ITEM", 3), "");   // S10 is another store, not a longer key of S1
+
+    ASSERT_EQ(GtiInitTableView(stock, 10, "ITEM", nullptr), 0);   // the grid has ten rows
+    EXPECT_EQ(LineField(stock, "ITEM", 10), "");
+    GtiSetActionRequest(stock, 1011);
+    ASSERT_EQ(GtiSetLineSelectStatus(stock, 0, 'S'), 0);
+    ASSERT_EQ(GtiSetLineSelectStatus(stock, 2, 'S'), 0);
+    ASSERT_EQ(GtiSetLineField(stock, "PRICE", 1, "5.00", nullptr), 0);
+    ASSERT_EQ(GtiSetLineField(stock, "ITEM", 3, "DESK", nullptr), 0);   // a new line
+    ASSERT_EQ(GtiSetLineField(stock, "PRICE", 3, "120.00", nullptr), 0);
+    for (int line = 1; line <= 10; ++line) {
+        if (line == 1 || line == 3) continue;
+        for (const char* field : {"ITEM", "PRICE"}) ASSERT_EQ(GtiSetLineField(stock, field, line, " ", nullptr), 0);
+    }
+    ASSERT_EQ(GtiExecute(stock, stock, &result, nullptr), 0);
+    GtiCloseTableView(&stock, nullptr);
+
+    GTIVIEW again = GtiCreateTableView(session_, "STOCK", 0, "S1", 1000, nullptr);
+    ASSERT_EQ(GtiOpenTableView(again, session_, nullptr), 0);
+    EXPECT_EQ(Header(again, "STORE"), "S1");   // a key text given at creation fills the key field
+    EXPECT_EQ(LineField(again, "PRICE", 1), "5.00");
+    EXPECT_EQ(LineField(again, "ITEM", 2), "TONER");
+    EXPECT_EQ(LineField(again, "PRICE", 2), "61.00");
+    EXPECT_EQ(LineField(again, "ITEM", 3), "DESK");
+    EXPECT_EQ(LineField(again, "ITEM", 4), "");   // padding, not a stored row of blanks
+    GtiCloseTableView(&again, nullptr);
+    GTIVIEW other = GtiCreateTableView(session_, "STOCK", 0, "S10", 1000, nullptr);
+    ASSERT_EQ(GtiOpenTableView(other, session_, nullptr), 0);
+    EXPECT_EQ(LineField(other, "ITEM", 1), "CHAIR");
+    EXPECT_EQ(LineField(other, "ITEM", 2), "");
+    GtiCloseTableView(&other, nullptr);
+
+    // New lines need the whole key (four rows are stored, line 5 is padding; 1012 has no checks).
+    GTIVIEW blank = GtiCreateTableView(session_, "STOCK", 5, "", 1012, nullptr);
+    ASSERT_EQ(GtiOpenTableView(blank, session_, nullptr), 0);
+    ASSERT_EQ(GtiSetLineField(blank, "ITEM", 5, "LAMP", nullptr), 0);
+    CatchingRecord caller;
+    EXPECT_NE(caller.Run([&](ElogRecord* r) { GtiExecute(blank, blank, &result, r); }), 0);
+    EXPECT_STREQ(caller.rec.text, "the key of table STOCK must be complete before new lines are stored");
+    GtiCloseTableView(&blank, nullptr);
+}
+
+TEST_F(RlxGtiTest, FieldWalkAndDataTextCarryTheHeader) {
+    GTIVIEW stock = GtiCreateTableView(session_, "STOCK", 0, "S1", 1000, nullptr);
+    ASSERT_EQ(GtiOpenTableView(stock, session_, nullptr), 0);
+    GtiSetHeaderField(stock, "CITY", "LYON", nullptr);
+    ASSERT_EQ(GtiGetNumFields(stock), 4);
+    std::vector<std::string> names;
+    for (int i = 0; i < GtiGetNumFields(stock); ++i) names.push_back(GtiGetNthFieldName(stock, i, nullptr));
+    EXPECT_EQ(names, (std::vector<std::string>{"STORE", "CITY", "ITEM", "PRICE"}));
+    EXPECT_EQ(GtiGetNthFieldName(stock, 4, nullptr), nullptr);
+    char buffer[RLX_FIELD_BUFFER_SIZE];
+    ASSERT_EQ(GtiGetNthField(stock, 0, buffer, nullptr), 0);
+    EXPECT_STREQ(buffer, "S1");
+    ASSERT_EQ(GtiGetNthField(stock, 2, buffer, nullptr), 0);
+    EXPECT_STREQ(buffer, "PAPER");
+    EXPECT_EQ(GtiIsFieldProtected(stock, "STORE"), 1);
+    EXPECT_EQ(GtiIsFieldProtected(stock, "CITY"), 0);
+
+    char* data = GtiExtractTableData(stock, nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(data, "STORE=S1\nCITY=LYON\n");
+    GTIVIEW copy = GtiCreateTableView(session_, "STOCK", 0, nullptr, 1000, nullptr);
+    ASSERT_EQ(GtiPopulateTableData(copy, data, nullptr), 0);
+    std::free(data);
+    EXPECT_EQ(Header(copy, "STORE"), "S1");
+    EXPECT_EQ(Header(copy, "CITY"), "LYON");
+    ASSERT_EQ(GtiOpenTableView(copy, session_, nullptr), 0);
+    EXPECT_EQ(LineField(copy, "ITEM", 2), "TONER");
+    EXPECT_NE(GtiPopulateTableData(copy, "CITY=A CITY FAR TOO LONG\n", nullptr), 0);
+    EXPECT_EQ(Header(copy, "CITY"), "LYON");
+    EXPECT_NE(GtiInitTableView(copy, 4, "NOSUCH", nullptr), 0);
+    GtiCloseTableView(&copy, nullptr);
+    GtiCloseTableView(&stock, nullptr);
+}
+
+// An action whose checks fail does nothing but leave the host's messages on the view.
+TEST_F(RlxGtiTest, ActionChecksRefuseBlankValues) {
+    GTIVIEW stock = GtiCreateTableView(session_, "STOCK", 0, "S1", 1011, nullptr);
+    ASSERT_EQ(GtiOpenTableView(stock, session_, nullptr), 0);
+    ASSERT_EQ(GtiSetLineSelectStatus(stock, 2, 'S'), 0);
+    ASSERT_EQ(GtiSetLineField(stock, "ITEM", 3, "DESK", nullptr), 0);   // no price
+    GTIVIEW result = nullptr;
+    EXPECT_EQ(GtiExecute(stock, stock, &result, nullptr), 0);
+    int count = 0;
+    GtiGetNumErrors(stock, &count);
+    EXPECT_EQ(count, 1);
+    char line[40];
+    ASSERT_EQ(GtiGetLineField(stock, "ERROR_LINE", 1, line, nullptr), 0);
+    EXPECT_STREQ(line, "01-S0002 ENTER A PRICE");
+    EXPECT_EQ(LineField(stock, "ITEM", 3), "DESK");   // the user's line is still there to complete
+    GtiSetHeaderField(stock, "STORE", "", nullptr);
+    GtiSetLineField(stock, "PRICE", 3, "99.00", nullptr);
+    EXPECT_EQ(GtiExecute(stock, stock, &result, nullptr), 0);
+    ASSERT_EQ(GtiGetLineField(stock, "ERROR_LINE", 1, line, nullptr), 0);
+    EXPECT_STREQ(line, "01-S0001 ENTER A STORE");
+    GtiCloseTableView(&stock, nullptr);
+
+    GTIVIEW again = GtiCreateTableView(session_, "STOCK", 0, "S1", 1000, nullptr);
+    ASSERT_EQ(GtiOpenTableView(again, session_, nullptr), 0);
+    EXPECT_EQ(LineField(again, "ITEM", 3), "");   // nothing was stored
+    GtiCloseTableView(&again, nullptr);
 }

@@ -1,6 +1,9 @@
 // Sessions: sign-on answers in [ZEPH_ERROR], password changes, locking, closing and the
 // record protocol on a closed session.
+#include "platform/os/os.h"
+#include "platform/rlx/internal.h"
 #include "platform/rlx/tests/host_fixture.h"
+#include "utilbox/parse.h"
 
 TEST_F(RlxHostTest, SessionOpenAnswersZephErrorCodes) {
     rlx::RunHostScript("UPDATE users SET expired = 1 WHERE user_id = 'BOB';"
@@ -121,4 +124,40 @@ TEST_F(RlxHostTest, FailureLandsInTheNearestCatchPointOfTheChain) {
     CatchingRecord caller;
     caller.Run([&](ElogRecord* rec) { SustiOpenTableView(nullptr, session, rec); });
     EXPECT_STREQ(caller.rec.text, "invalid or closed listing view");
+}
+
+// A program that knows only the logical application opens its session by that name, and an
+// accepted new password becomes the profile's server password.
+TEST_F(RlxHostTest, SessionOpensByApplicationNameAndKeepsTheNewPassword) {
+    QUORSESSION session = nullptr;
+    ASSERT_EQ(RlxOpenQUORSession(rlx_, &session, "FIN", nullptr), 0) << ProfileValue("ZEPH_ERROR", "ErrorMsg");
+    RlxCloseQUORSession(rlx_, &session, nullptr);
+    EXPECT_NE(RlxOpenQUORSession(rlx_, &session, "NOSUCHAPP", nullptr), 0);
+
+    SetServerCredentials("ALICE", "secret1", "secret2");
+    ASSERT_EQ(RlxOpenQUORSession(rlx_, &session, "FIN", nullptr), 0);
+    EXPECT_EQ(ProfileValue("FINSRV", "SERVERPWD"), "secret2");
+    EXPECT_EQ(ProfileValue("FINSRV", "SERVERNPWD"), "");
+    RlxCloseQUORSession(rlx_, &session, nullptr);
+    EXPECT_EQ(RlxOpenQUORSession(rlx_, &session, "FINSESS", nullptr), 0);   // the next sign-on uses it
+    RlxCloseQUORSession(rlx_, &session, nullptr);
+}
+
+// The emulator reads the user's INI file as UTILBOX does: names exactly, values through the parse
+// rules (quotes, comments), so a section spelt in other letters is not the session's.
+TEST_F(RlxHostTest, IniFileIsReadAsUtilboxReadsIt) {
+    std::string ini = std::string(ProfGetINIFile(profile_));
+    ASSERT_TRUE(os::WriteWholeFile(ini, "; sessions\n[FINSESS]\nCommunicationSession = \"FINCOMM\"\n\n"
+                                        "[FINCOMM]\n;INISection=NOPE\nINISection=FINSRV   \n[finsess]\nCommunicationSession=X\n"));
+    char value[256];
+    for (const char* section : {"FINSESS", "finsess", "FINCOMM"}) {
+        const char* variable = std::string(section) == "FINCOMM" ? "INISection" : "CommunicationSession";
+        ParseGetVarValue(ini.c_str(), section, variable, value, nullptr);
+        EXPECT_EQ(rlx::IniValue(ini, section, variable), value) << section;
+    }
+    EXPECT_EQ(rlx::ServerSectionOf(profile_, "FINSESS"), "FINSRV");
+    EXPECT_EQ(rlx::IniValue(ini, "FinSess", "CommunicationSession"), "");
+    QUORSESSION session = nullptr;
+    EXPECT_EQ(RlxOpenQUORSession(rlx_, &session, "FINSESS", nullptr), 0);
+    RlxCloseQUORSession(rlx_, &session, nullptr);
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <map>
 
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
@@ -24,7 +26,7 @@ protected:
             " ('D', '|||INV|AP|00000002|', 2, 'memo.txt', 1), ('D', '|||INV|AP|00000002|', 3, 'draft.txt', 0);");
         ini_ = os::JoinPath(dir_, "ALICE.INI");
         ASSERT_TRUE(os::WriteWholeFile(ini_, "[FINSESS]\nCommunicationSession=FINCOMM\n[FINCOMM]\nINISection=FINSRV\n"
-                                             "[WORKFLOW]\nInboxPollSeconds=120\n"));
+                                             "[WORKFLOW]\nInboxPollSeconds=120\nEmailProtocol=MAPI\nEmailPostOffice=PO1\n"));
         ASSERT_EQ(ProfCreateProfile(&profile_), PROF_DONE);
         ProfSetINIFile(profile_, ini_.c_str());
         ProfUpdateVar(profile_, "FINSRV", "SERVERUID", "ALICE");
@@ -37,6 +39,8 @@ protected:
         RlxTerminate(&rlx_, nullptr);
         ProfDestroyProfile(&profile_);
         rlx::CloseHostDb();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     std::string DocKey(const char* number) {
         std::string key(RLX_DOCKEY_SIZE, '\0');
@@ -99,4 +103,88 @@ TEST_F(RouteviewHostTest, CommentsAndWorkUnitStatusComeFromTheHost) {
     auto journal = routeview::Journal();
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_EQ(journal[0], "work unit INVAP00000002 (SUSF): category APPR, status OPEN, assigned to ALICE");
+}
+
+TEST_F(RouteviewHostTest, EachWorkflowRecordIsFreedOnlyByItsOwnTermination) {
+    int mainWindow = 0;
+    ROUTEVIEWGLOBALINFO first = ROUTEVIEW_InitGlobalInfo(&mainWindow, ini_.c_str());
+    ROUTEVIEWGLOBALINFO second = ROUTEVIEW_InitGlobalInfo(&mainWindow, ini_.c_str());   // a second start
+    ROUTEVIEWGLOBALINFO copy = second;
+    ASSERT_NE(first, second);
+    ROUTEVIEW_TerminateGlobalInfo(&mainWindow, &first);    // the first caller's record is still valid
+    ROUTEVIEW_TerminateGlobalInfo(&mainWindow, &second);
+    ROUTEVIEW_TerminateGlobalInfo(&mainWindow, &copy);     // already freed: left alone
+    ROUTEVIEW_TerminateGlobalInfo(&mainWindow, &first);    // cleared variable: nothing left to free
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(ROUTEVIEW_SaveWFValues(&mainWindow, ini_.c_str()), 0);   // nothing to save
+}
+
+TEST_F(RouteviewHostTest, MailSettingsAndNotificationsFollowTheMailSession) {
+    int mainWindow = 0;
+    EXPECT_EQ(ROUTEVIEW_GetEmailProtocolInfo(&mainWindow), 0);
+    EXPECT_EQ(PSTTI_InitializeMailSession(&mainWindow), 0);
+    ROUTEVIEWGLOBALINFO global = ROUTEVIEW_InitGlobalInfo(&mainWindow, ini_.c_str());
+    EXPECT_STREQ(ROUTEVIEW_GetEmailAttribute(&mainWindow, 0), "MAPI");
+    EXPECT_STREQ(ROUTEVIEW_GetEmailAttribute(&mainWindow, 1), "PO1");
+    EXPECT_STREQ(ROUTEVIEW_GetEmailAttribute(&mainWindow, 2), "");
+    ROUTEVIEW_SetEmailAttribute(&mainWindow, "INBOX1", 2);
+    EXPECT_EQ(ROUTEVIEW_GetEmailProtocolInfo(&mainWindow), 1);
+
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), -1);   // no mail session
+    int session = PSTTI_InitializeMailSession(&mainWindow);
+    ASSERT_NE(session, 0);
+    ROUTEVIEW_SetEmailProtocolInfo(&mainWindow, session);
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 1);
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 22, "alice", 10, 0), 1);
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 22, "BOB", 10, 0), 0);
+    PSTTI_TerminateMailSession(&mainWindow);
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), -1);
+
+    std::string saved = os::JoinPath(dir_, "SAVED.INI");
+    ASSERT_TRUE(os::WriteWholeFile(saved, "[WORKFLOW]\n"));
+    EXPECT_EQ(ROUTEVIEW_SaveWFValues(&mainWindow, saved.c_str()), 0);
+    std::string text;
+    ASSERT_TRUE(os::ReadWholeFile(saved, text));
+    EXPECT_NE(text.find("EmailInboxName = INBOX1"), std::string::npos) << text;
+    ROUTEVIEW_TerminateGlobalInfo(&mainWindow, &global);
+}
+
+namespace {
+std::map<int, HLNAV_TreeHandler> g_treeHandlers;
+int g_menuHandlers = 0;
+}  // namespace
+
+// The navigator of a program, as the in-box and work list find it.
+void HLNAV_RegisterActObjHandler(int index, HLNAV_TreeHandler handler) { g_treeHandlers[index] = handler; }
+void HLNAV_RegisterActObjMenuHandler(int, HLNAV_MenuHandler handler) { g_menuHandlers += handler != nullptr; }
+void HLNAV_RegisterActObjMenuUpdateHandler(int, HLNAV_MenuUpdateHandler) {}
+
+TEST_F(RouteviewHostTest, NavigatorObjectsRegisterAndRoutesFindTheWorkUnit) {
+    INBOX_NAV_InitCommonData();
+    WORKLIST_NAV_InitCommonData();
+    INBOX_NAV_Init(nullptr, nullptr, nullptr);
+    WORKLIST_NAV_Init(nullptr, nullptr, nullptr);
+    ASSERT_EQ(g_treeHandlers.count(2), 1u);
+    ASSERT_EQ(g_treeHandlers.count(4), 1u);
+    EXPECT_EQ(g_menuHandlers, 2);
+    g_treeHandlers[4](nullptr, 217, nullptr);
+    EXPECT_EQ(routeview::Journal().back(), "work list shown in the navigator");
+
+    EXPECT_EQ(ROUTEVIEW_ManualRoute("FIN", "SUSF", DocKey("00000002").c_str()), 0);
+    EXPECT_EQ(routeview::Journal().back(), "manual route of FIN: work unit INVAP00000002 (APPR), status OPEN, assigned to ALICE");
+    const char unitKey[18] = {'I', 'N', 'V', 'A', 0, 'P', '0', '0', '0', '0', '0', '0', '0', '2', ' ', ' ', ' ', 0};
+    EXPECT_EQ(ROUTEVIEW_ManualRoute("FIN", "APPR", unitKey), 0);
+    EXPECT_EQ(ROUTEVIEW_ManualRoute("FIN", "SUSF", DocKey("00000001").c_str()), 1);
+
+    ATTCHHANDLE service = ATTCH_Init(profile_, session_, "FIN");
+    rlx::RunHostScript("INSERT INTO code_tables VALUES ('ATTCHTBL', 'VEND', 'OPEN', 'Y');");
+    EXPECT_EQ(ATTCH_IsOpenTable(service, "vend"), 1);
+    EXPECT_EQ(ATTCH_IsOpenTable(service, "VENDLIST"), 0);
+    EXPECT_EQ(ATTCH_IsOpenTable(nullptr, "VEND"), 0);
+    ATTCH_Terminate(service);
+    EXPECT_EQ(INBOX_TButNfy(nullptr, 150), 1);
+    EXPECT_EQ(routeview::Journal().back(), "in-box opened");
+    INBOX_NAV_TerminateCommonData();
+    WORKLIST_NAV_TerminateCommonData();
 }

@@ -70,3 +70,35 @@ INSERT INTO workflow_rows VALUES
   ('30 LIST', '', '', 1, 5, 'ITEM', 'A'), ('30 LIST', '', '', 2, 5, 'ITEM', 'B');
 INSERT INTO code_tables VALUES ('STATE', 'CA', 'STATE_NAME', 'CALIFORNIA'), ('STATE', 'NY', 'STATE_NAME', 'NEW YORK');
 INSERT INTO document_text_index VALUES ('INV', 'AG', '00000001');
+
+-- A table whose header names its key field: rows are read and stored by the store typed into it.
+INSERT INTO host_tables(table_name, kind, description, ff_program, screen_lines, key_fields)
+  VALUES ('STOCK', 'T', 'Stock by store', '', 6, 'STORE');
+INSERT INTO table_fields VALUES ('STOCK', 'STORE', 'H', 1, 4), ('STOCK', 'CITY', 'H', 2, 12),
+  ('STOCK', 'ITEM', 'L', 1, 10), ('STOCK', 'PRICE', 'L', 2, 8);
+INSERT INTO table_rows VALUES
+  ('STOCK', 1, 'S1', 'ITEM', 'PAPER'), ('STOCK', 1, 'S1', 'PRICE', '4.50'),
+  ('STOCK', 2, 'S1', 'ITEM', 'TONER'), ('STOCK', 2, 'S1', 'PRICE', '61.00'),
+  ('STOCK', 3, 'S10', 'ITEM', 'CHAIR'), ('STOCK', 3, 'S10', 'PRICE', '80.00');
+INSERT INTO table_actions VALUES ('STOCK', 1011, 0, NULL, 1);
+
+-- A transaction-listing module: its line fields are the map (one key element, then selection).
+INSERT INTO host_tables(table_name, kind, description) VALUES ('TRNS', 'T', 'Transactions');
+INSERT INTO table_fields VALUES ('TRNS', 'XKM_TRANS_TYPE', 'L', 1, 4), ('TRNS', 'XKM_TRANS_SYSTEM_ID', 'L', 2, 12),
+  ('TRNS', 'STATE', 'L', 3, 2);
+INSERT INTO table_rows VALUES
+  ('TRNS', 1, '', 'XKM_TRANS_TYPE', 'VEND'), ('TRNS', 1, '', 'XKM_TRANS_SYSTEM_ID', '000000000001'), ('TRNS', 1, '', 'STATE', 'CA'),
+  ('TRNS', 2, '', 'XKM_TRANS_TYPE', 'VEND'), ('TRNS', 2, '', 'XKM_TRANS_SYSTEM_ID', '000000000002'), ('TRNS', 2, '', 'STATE', 'NY'),
+  ('TRNS', 3, '', 'XKM_TRANS_TYPE', 'PAYM'), ('TRNS', 3, '', 'XKM_TRANS_SYSTEM_ID', '000000000003'), ('TRNS', 3, '', 'STATE', 'CA');
+
+-- Conditional messages: storing STOCK lines with 1011 needs a store and a price (1012 stores
+-- without checks); storing an invoice with request 57 needs a known vendor and an amount on every line.
+INSERT INTO host_messages VALUES ('S0001', 'ENTER A STORE'), ('S0002', 'ENTER A PRICE'),
+  ('D0010', 'VENDOR NOT ON FILE'), ('D0011', 'AMOUNT REQUIRED');
+INSERT INTO table_action_checks VALUES ('STOCK', 1011, 1, 'STORE', 'H', 'B', '', 'S0001'),
+  ('STOCK', 1011, 2, 'PRICE', 'L', 'B', '', 'S0002');
+INSERT INTO table_actions VALUES ('STOCK', 1012, 0, NULL, 1);
+INSERT INTO document_requests VALUES (57, 'store', 'SAVED', NULL, 'DOC01');
+INSERT INTO document_request_checks VALUES (57, 1, 'INV', 'DOCH', 'VENDOR', 'C', 'U', 'VENDOR', 'D0010'),
+  (57, 2, 'INV', 'DOCD', 'AMOUNT', 'L', 'B', '', 'D0011');
+INSERT INTO code_tables VALUES ('VENDOR', 'V100', 'VEND_NAME', 'ACME');
