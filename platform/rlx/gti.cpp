@@ -589,7 +589,7 @@ int GtiInitTableView(GTIVIEW view, int rows, const char* firstField, ElogRecord*
         GtiViewRec* v = S_View(view);
         if (rows < 0 || rows > kMaxLines) Fail("a table view cannot hold " + std::to_string(rows) + " lines");
         std::string first = Arg(firstField);
-        if (!first.empty() && !S_Field(v, first, 'L') && !S_Field(v, first, 'H'))
+        if (!first.empty() && first != kErrorLine && !S_Field(v, first, 'L') && !S_Field(v, first, 'H'))
             Fail("field " + first + " is not a field of table " + v->table);
         v->firstField = first;
         if (rows == 0) return 0;

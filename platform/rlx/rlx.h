@@ -112,8 +112,8 @@ int GtiGetNthField(GTIVIEW view, int index, char* buffer, ElogRecord* rec);
 // 1 for a field the user cannot type into: the table's key fields and every header field of a
 // table without key fields; 0 otherwise (and for unknown fields).
 int GtiIsFieldProtected(GTIVIEW view, const char* field);
-// The view's header as a data text "NAME=value" lines (at most 2,100 characters, key fields
-// first); a new text the caller frees with free(); null on failure.
+// The view's header as a data text of "NAME=value" lines (key fields first, then the header
+// fields that hold a value); a new text the caller frees with free(); null on failure.
 char* GtiExtractTableData(GTIVIEW view, ElogRecord* rec);
 // Puts a data text back: header fields of the view named in it take their values (unknown names
 // are skipped, over-long values refused).

@@ -314,6 +314,7 @@ TEST_F(RlxGtiTest, FieldWalkAndDataTextCarryTheHeader) {
     EXPECT_NE(GtiPopulateTableData(copy, "CITY=A CITY FAR TOO LONG\n", nullptr), 0);
     EXPECT_EQ(Header(copy, "CITY"), "LYON");
     EXPECT_NE(GtiInitTableView(copy, 4, "NOSUCH", nullptr), 0);
+    EXPECT_EQ(GtiInitTableView(copy, 4, "ERROR_LINE", nullptr), 0);   // a message grid
     GtiCloseTableView(&copy, nullptr);
     GtiCloseTableView(&stock, nullptr);
 }
