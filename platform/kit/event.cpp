@@ -250,3 +250,26 @@ void UseWallClock(bool wall) {
 }
 
 }  // namespace kit
+
+// ---- One turn at a time (long loops of a program keep the GUI alive) ---------------------------
+
+int EVT_IsPending() {
+    if (!g_queue.empty() || kitcore::PostingPending()) return 1;
+    return g_wall && S_NextDue(S_Now()) >= 0 ? 1 : 0;
+}
+
+int EVT_DispatchOne() {
+    if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()) return 1;
+    if (!g_wall) return 0;
+    int next = S_NextDue(S_Now());
+    if (next < 0) return 0;
+    S_Timer timer = g_timers[static_cast<size_t>(next)];
+    g_timers.erase(g_timers.begin() + next);
+    S_Fire(timer);
+    return 1;
+}
+
+void EVT_Yield() {
+    for (int guard = 0; guard < 100000 && EVT_DispatchOne(); ++guard) {
+    }
+}

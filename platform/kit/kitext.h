@@ -66,6 +66,13 @@ void EVT_PostNfyToGui(void* object, int event, void* data);
 void EVT_OpenPosting();
 void EVT_ClosePosting();
 
+// One turn at a time, for long loops that keep the program answering: whether an event, a post
+// or (on the wall clock) a due timer is waiting; deliver one of them (1 when one was); deliver
+// all that are waiting now.
+int EVT_IsPending();
+int EVT_DispatchOne();
+void EVT_Yield();
+
 // ---- Mouse tracking and positions ---------------------------------------------------------------
 // Mouse positions come from the interaction script ("mouse W.O x y", "drag ... ") or from
 // EVT_SetMousePos. Tracking follows the scripted moves: EVT_TrackMouse gives 1 and the next
@@ -182,3 +189,22 @@ long SPIN_GetValue2(const void* spin);
 void SPIN_SetLimit(void* spin, long value);
 void SPIN_SetBounds(void* spin, long low, long high);
 long SPIN_GetEntered(const void* spin);
+
+// ---- Palettes -----------------------------------------------------------------------------------
+// A palette ("Palette", PAL_Class) shows a list of cells, each a kit object (a picture or a
+// colour), in cells of one size; one cell may be chosen. Its default procedure answers 109
+// (redraw) with 210 for each cell (PAL_GetDrawCell names it) and 211 for the chosen one. The
+// script's "palette W.P index" chooses a cell; "palette W.P index double" also sends 213 (a
+// double click on it).
+enum { PAL_EV_DRAW_CELL = 210, PAL_EV_MARK = 211, PAL_EV_DOUBLE_CLICK = 213 };
+CLASS_Rec* PAL_Class();
+int PAL_DefNfy(void* palette, int event);
+// The cells: a DynArray of objects the caller keeps (null: none); the choice is cleared.
+void PAL_SetCellList(void* palette, DynArray* cells);
+DynArray* PAL_GetCellList(const void* palette);
+void PAL_SetCellSize(void* palette, int width, int height);
+void PAL_GetCellSize(const void* palette, int* width, int* height);
+int PAL_GetChosen(const void* palette);            // index from 0, -1 when none
+void PAL_SetChosen(void* palette, int index);      // -1 clears; other indexes out of range too
+void* PAL_GetChosenObject(const void* palette);    // null when none
+int PAL_GetDrawCell(const void* palette);          // the cell of the 210 being handled

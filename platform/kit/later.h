@@ -54,6 +54,7 @@ int RunResourceScript(void* object, int event);
 bool DeliverForeignPost();
 void WaitForeignPost(int64_t ms);
 bool PostingOpen();
+bool PostingPending();
 void ResetPosts();
 
 // Mouse tracking and drags (kit::Reset).

@@ -85,6 +85,11 @@ bool PostingOpen() {
     return g_open > 0 || !g_posts.empty();
 }
 
+bool PostingPending() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return !g_posts.empty();
+}
+
 void ResetPosts() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_posts.clear();

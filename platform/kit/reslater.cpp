@@ -93,7 +93,7 @@ struct S_LaterClass {
 const S_LaterClass kLaterClasses[] = {
     {TBAR_Class, TBAR_DefNfy}, {FONT_Class, RES_DefNfy},    {CUR_Class, RES_DefNfy},
     {PAT_Class, RES_DefNfy},   {SCRIPT_Class, RES_DefNfy},  {CHART_Class, CHART_DefNfy},
-    {HELPW_Class, HELPW_DefNfy}, {SPIN_Class, SPIN_DefNfy},
+    {HELPW_Class, HELPW_DefNfy}, {SPIN_Class, SPIN_DefNfy}, {PAL_Class, PAL_DefNfy},
 };
 }  // namespace
 

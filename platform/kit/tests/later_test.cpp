@@ -274,6 +274,30 @@ TEST_F(KitLater, PostsFromAnotherThreadArriveInOrderOnTheGuiThread) {
     RES_Release(target);
 }
 
+TEST_F(KitLater, LongLoopsDispatchOneTurnAtATime) {
+    g_received = Received();
+    void* target = CLASS_NewObject(RES_Class());
+    EXPECT_EQ(EVT_IsPending(), 0);
+    EXPECT_EQ(EVT_DispatchOne(), 0);
+    WIN_PostNfy(target, KEV_USER + 5);
+    EVT_PostToGui(Receive, reinterpret_cast<void*>(7));
+    EXPECT_EQ(EVT_IsPending(), 1);
+    EXPECT_EQ(EVT_DispatchOne(), 1);   // the queued event
+    EXPECT_EQ(EVT_IsPending(), 1);
+    EVT_Yield();                       // and everything else that waits
+    EXPECT_EQ(EVT_IsPending(), 0);
+    EXPECT_EQ(g_received.order, std::vector<int>{7});
+    RES_Release(target);
+
+    void* colour = CLR_New(200, 100, 0);
+    CLR_RGB shades[3];
+    CLR_DeriveShades(colour, shades);
+    EXPECT_EQ(shades[0].red, 227);
+    EXPECT_EQ(shades[1].green, 87);
+    EXPECT_EQ(shades[2].red, 150);
+    RES_Release(colour);
+}
+
 // ---- Spin fields, charts, help windows ------------------------------------------------------------
 
 int g_spinEvents = 0;
@@ -361,6 +385,46 @@ TEST_F(KitLater, HelpWindowsShowTopicsOfTheirFile) {
         ASSERT_TRUE(ERR_Catched(&frame, jump));
     }
     HELPW_Dispose(help);
+}
+
+int g_drawn = 0;
+int PaletteProc(void* palette, int event) {
+    int result = PAL_DefNfy(palette, event);
+    if (event == PAL_EV_DRAW_CELL) g_drawn += 1 + PAL_GetDrawCell(palette);
+    if (event == PAL_EV_DOUBLE_CLICK) WIN_EndModal(VOBJ_GetWindow(palette), PAL_GetChosen(palette) + 100);
+    return result;
+}
+
+TEST_F(KitLater, PaletteCellsAreChosenDrawnAndDoubleClicked) {
+    Load("module PTWIN\nwindow Win1 { Palette Cells { } Button OK { } Button Cancel { } }", "PTWIN.dat");
+    void* window = WIN_Load("PTWIN", "Win1");
+    void* palette = RES_GetChild(window, 0);
+    ASSERT_EQ(RES_GetClass(palette), PAL_Class());
+    RES_SetNfy(palette, PaletteProc);
+    WIN_Init(window);
+    DynArray* cells = ARR_New();
+    void* pictures[3];
+    for (void*& picture : pictures) {
+        picture = CLASS_NewObject(IMG_Class());
+        ARR_Set(cells, ARR_Append(cells, 4), picture);
+    }
+    PAL_SetCellList(palette, cells);
+    PAL_SetCellSize(palette, 22, 22);
+    EXPECT_EQ(PAL_GetChosen(palette), -1);
+    EXPECT_EQ(PAL_GetChosenObject(palette), nullptr);
+    kit::SetScript("palette Win1.Cells 5\npalette Win1.Cells 2\npalette Win1.Cells 1 double");
+    EXPECT_EQ(WIN_RunModal(window), 101);
+    EXPECT_EQ(PAL_GetChosenObject(palette), pictures[1]);
+    EXPECT_TRUE(Journaled("error no cell 5 in Win1.Cells"));
+    g_drawn = 0;
+    RES_Notify(palette, KEV_REDRAW);
+    EXPECT_EQ(g_drawn, 1 + 2 + 3);   // one 210 per cell
+    int w = 0, h = 0;
+    PAL_GetCellSize(palette, &w, &h);
+    EXPECT_EQ(w, 22);
+    WIN_Close(window);
+    for (void* picture : pictures) RES_Release(picture);
+    ARR_Dispose(cells);
 }
 
 // ---- Mouse, drags, clipboard, print areas ---------------------------------------------------------

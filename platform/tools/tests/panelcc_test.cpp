@@ -212,3 +212,48 @@ TEST(KitScenario, ScriptDrivesAProgramBuiltFromAPanelccLibrary) {
 }
 
 }  // namespace
+
+// ---- Toolbars and the later resource kinds through panelcc -----------------------------------
+
+int ToolbarScript(void* toolbar, int event) {
+    if (event == TBAR_EV_PRESSED) RES_RunScript(toolbar, event);
+    return TBAR_DefNfy(toolbar, event);
+}
+
+TEST(KitPanelcc, ToolbarsFontsCursorsPatternsAndScriptsCompileAndLoad) {
+    std::string dir = os::MakeTempDirectory("kit_panelcc");
+    std::string dat = os::JoinPath(dir, "LATER.dat");
+    std::string rc2 = os::JoinPath(dir, "later2.rc");
+    std::string dat2 = os::JoinPath(dir, "later2.dat");
+    ASSERT_EQ(os::StartProcess({kPanelcc, kData + "/later.rc", "-o", dat}, true), 0);
+    ASSERT_EQ(os::StartProcess({kPanelcc, "-d", dat, "-o", rc2}, true), 0);
+    ASSERT_EQ(os::StartProcess({kPanelcc, rc2, "-o", dat2}, true), 0);
+    EXPECT_EQ(ReadAll(dat), ReadAll(dat2));
+    EXPECT_NE(ReadAll(rc2).find("font APPLFONT {\n    size = 12\n"), std::string::npos);
+
+    kit::Reset();
+    ASSERT_EQ(RES_LoadModule("LATER", dat.c_str()), 1);
+    EXPECT_EQ(FONT_GetSize(RES_GetHandle("LATER", "APPLFONT")), 12);
+    EXPECT_EQ(RES_Exists("LATER", "LeftArrow", CUR_Class()), 1);
+    EXPECT_EQ(PAT_GetThickness(PAT_FromRes("LATER", "Hatch")), 2);
+    void* spare = RES_Load("LATER", "TBarMain");
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(TBAR_GetNButtons(spare), 3);
+    RES_Release(spare);
+
+    void* main = WIN_Load("LATER", "Main");
+    ASSERT_NE(main, nullptr) << kit::DiagnosticText();
+    RES_SetNfy(PANEL_FindObject(main, "Tools"), ToolbarScript);
+    WIN_Init(main);
+    WIN_Show(main);
+    kit::SetScript("toolbar Main.Tools Save\ntoolbar Main.Tools Help\nclose Main");
+    EVT_MainLoop();
+    const auto& journal = kit::Journal();
+    auto at = [&](const std::string& line) { return std::find(journal.begin(), journal.end(), line) - journal.begin(); };
+    EXPECT_LT(at("> toolbar Main.Tools Save"), at("script LATER.SaveAll 221"));
+    EXPECT_LT(at("script LATER.SaveAll 221"), at("note toolbar pressed"));
+    EXPECT_LT(at("note toolbar pressed"), at("close Main \"Toolbar demo\""));
+    EXPECT_NE(at("error Main.Tools button Help cannot be pressed (disabled or not a button)"),
+              static_cast<long>(journal.size()));
+    kit::Reset();
+}
