@@ -127,17 +127,6 @@ void* VOBJ_GetPattern(const void* object) {
     return k && kitcore::IsLive(k->pattern) ? k->pattern : nullptr;
 }
 
-void CLR_DeriveShades(const void* colour, CLR_RGB shades[3]) {
-    if (!shades) return;
-    CLR_RGB base{0, 0, 0};
-    if (colour && K(colour)) CLR_GetRGB(colour, &base);
-    auto lighter = [](uint16_t c) { return static_cast<uint16_t>(c >= 255 ? c : c + (255 - c) / 2); };
-    auto scaled = [](uint16_t c, int num, int den) { return static_cast<uint16_t>(c * num / den); };
-    shades[0] = {lighter(base.red), lighter(base.green), lighter(base.blue)};
-    shades[1] = {scaled(base.red, 7, 8), scaled(base.green, 7, 8), scaled(base.blue, 7, 8)};
-    shades[2] = {scaled(base.red, 3, 4), scaled(base.green, 3, 4), scaled(base.blue, 3, 4)};
-}
-
 void* RES_GetHandle(const char* module, const char* name) { return RES_Get(module, name); }
 
 namespace kitcore {

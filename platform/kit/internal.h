@@ -87,10 +87,6 @@ struct KitObject {
     bool dying = false;                // RES_Destroy under way
     KitObject* activeChild = nullptr;  // window panels
 
-    // Buttons.
-    bool checked = false;
-    bool isDefault = false;
-
     // Choice boxes.
     std::vector<KitChoiceItem> items;
     int itemCursor = -1;
@@ -209,6 +205,8 @@ void SetTviewHit(void* tview, TVIEW_Node* node);
 // holds it; null when none.
 NfyProc FindWindowHandler(void* object, int event);
 void ForgetWindowHandlers(KitObject* k);
+void SetButtonChecked(void* button, bool checked);
+void SetButtonDefault(void* button, bool isDefault);
 
 }  // namespace kitcore
 

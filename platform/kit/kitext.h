@@ -41,10 +41,6 @@ void* PAT_GetStock1203();
 void VOBJ_SetPattern(void* object, void* pattern);
 void* VOBJ_GetPattern(const void* object);
 
-// ---- Colour shades -----------------------------------------------------------------------------
-// Three shades of a colour (components 0 to 255): lighter, a little darker, darker.
-void CLR_DeriveShades(const void* colour, CLR_RGB shades[3]);
-
 // ---- Shared handles ---------------------------------------------------------------------------
 // The kit's shared instance of any resource (picture, cursor, colour, font, menu, ...): the
 // same as RES_Get; RES_Release on it does nothing. Null when absent.

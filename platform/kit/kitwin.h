@@ -166,6 +166,8 @@ int NBOOK_DefNfy(void* notebook, int event);
 int NBOOK_GetPageCount(const void* notebook);
 void* NBOOK_GetPage(const void* notebook, int page);     // page panel, from 0
 int NBOOK_GetCurPage(const void* notebook);
+// Turns the page; a created notebook gets 174 before (data: the new page; consuming it keeps the
+// page) and 175 after.
 void NBOOK_SetCurPage(void* notebook, int page);
 // The page panel of a page number (from 0), as NBOOK_GetPage; the tab orientation (0 top,
 // 1 bottom, 2 left, 3 right), kept.

@@ -118,7 +118,7 @@ TVIEW_Node* S_FindNode(TVIEW_Node* node, const std::string& text) {
 std::string S_Value(KitObject* k) {
     if (std::string later = kitcore::LaterValue(k->self); !later.empty()) return later;
     void* o = k->self;
-    if (CLASS_IsSubclass(k->cls, CBUT_Class())) return std::string(k->checked ? "on" : "off") + " " + kitcore::Quote(k->text);
+    if (CLASS_IsSubclass(k->cls, CBUT_Class())) return std::string(BUT_IsOn(o) ? "on" : "off") + " " + kitcore::Quote(k->text);
     if (CLASS_IsSubclass(k->cls, CBOX_Class())) {
         int sel = CBOX_GetSelIndex(o);
         return "sel=" + std::to_string(sel) + " " + kitcore::Quote(k->text);

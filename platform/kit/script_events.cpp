@@ -197,16 +197,10 @@ bool C_Page(const ScriptCall& c) {
     if (!c.IsNumber(2) || c.Int(2) < 0 || c.Int(2) >= NBOOK_GetPageCount(o)) return c.Fail("no page " + (c.Need(3) ? c.words[2] : "") + " in " + c.words[1]);
     int page = c.Int(2);
     if (page == NBOOK_GetCurPage(o)) return true;
-    // 174 before the turn (a procedure that consumes it keeps the page), 175 after it.
-    EVT_SetCurrent(0, 0, 0, 1, 0);
-    RES_NotifyData(o, KEV_PAGE_CHANGING, reinterpret_cast<void*>(static_cast<intptr_t>(page)));
-    if (k->destroyed) return true;
-    if (VOBJ_IsConsumed()) {
-        kit::JournalLine("page " + c.words[1] + " stays " + std::to_string(NBOOK_GetCurPage(o)));
-        return true;
-    }
+    // The turn sends 174 before (a procedure that consumes it keeps the page) and 175 after.
     NBOOK_SetCurPage(o, page);
-    RES_NotifyData(o, KEV_PAGE_CHANGED, reinterpret_cast<void*>(static_cast<intptr_t>(page)));
+    if (!k->destroyed && NBOOK_GetCurPage(o) != page)
+        kit::JournalLine("page " + c.words[1] + " stays " + std::to_string(NBOOK_GetCurPage(o)));
     return true;
 }
 

@@ -27,13 +27,19 @@ struct S_Button {
     VOBJ_Rect rect{0, 0, 0, 0};
 };
 
+// Releases a font the toolbar owns (it may already be gone when the kit is reset).
+void S_ReleaseFont(void*& font) {
+    if (font && kitcore::IsLive(font)) RES_Release(font);
+    font = nullptr;
+}
+
 struct S_Toolbar : FamilyState {
     std::vector<S_Button> buttons;
     int cursor = -1;
     TBAR_Info info{4, 2, 0, 4, 4, 10, 1, 2, 22, 22, 0, 30};
     ~S_Toolbar() override {
         for (S_Button& b : buttons)
-            for (void*& font : b.ownFonts) RES_Release(font);
+            for (void*& font : b.ownFonts) S_ReleaseFont(font);
     }
 };
 
@@ -147,7 +153,7 @@ int TBAR_InsertButton(void* toolbar, const TBAR_ButInfo* info) { return S_Add(to
 int TBAR_DeleteButton(void* toolbar) {
     S_Toolbar& bar = S_Bar(toolbar, "TBAR_DeleteButton");
     if (bar.cursor < 0 || bar.cursor >= static_cast<int>(bar.buttons.size())) return 0;
-    for (void*& font : bar.buttons[static_cast<size_t>(bar.cursor)].ownFonts) RES_Release(font);
+    for (void*& font : bar.buttons[static_cast<size_t>(bar.cursor)].ownFonts) S_ReleaseFont(font);
     bar.buttons.erase(bar.buttons.begin() + bar.cursor);
     if (bar.cursor >= static_cast<int>(bar.buttons.size())) bar.cursor = static_cast<int>(bar.buttons.size()) - 1;
     S_Layout(toolbar, bar);
@@ -211,7 +217,7 @@ int TBAR_GetButLook(const void* toolbar, TBAR_ButLook* look) {
     S_Button& b = S_Cur(S_Bar(toolbar, "TBAR_GetButLook"), "TBAR_GetButLook");
     if (!look) return 0;
     for (int i = 0; i < 3; ++i) {
-        if (!b.ownFonts[i]) b.ownFonts[i] = FONT_New(FONT_DEFAULT_SIZE);
+        if (!b.ownFonts[i] || !kitcore::IsLive(b.ownFonts[i])) b.ownFonts[i] = FONT_New(FONT_DEFAULT_SIZE);
         b.look[i].font = b.ownFonts[i];
         look->state[i] = b.look[i];
     }
@@ -225,7 +231,7 @@ int TBAR_SetButLook(void* toolbar, const TBAR_ButLook* look) {
         TBAR_LookState state = look->state[i];
         if (state.font != b.ownFonts[i]) {
             void* copy = state.font ? kitcore::CopyFont(state.font) : nullptr;
-            RES_Release(b.ownFonts[i]);
+            S_ReleaseFont(b.ownFonts[i]);
             b.ownFonts[i] = copy;
         }
         state.font = b.ownFonts[i];

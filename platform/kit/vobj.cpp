@@ -67,9 +67,9 @@ void ApplyAttr(void* object, const std::string& name, const std::string& value) 
     } else if (is("readonly")) {
         k->editable = S_Int(value) == 0;
     } else if (is("checked")) {
-        k->checked = S_Int(value) != 0;
+        if (IsA(object, BUT_ClassB())) SetButtonChecked(object, S_Int(value) != 0);
     } else if (is("default")) {
-        k->isDefault = S_Int(value) != 0;
+        if (IsA(object, BUT_ClassB())) SetButtonDefault(object, S_Int(value) != 0);
     } else if (is("maxchars")) {
         if (IsA(object, TED_Class())) TED_SetMaxChars(object, std::max(0, S_Int(value)));
     } else if (is("font")) {
@@ -407,6 +407,16 @@ int NBOOK_GetCurPage(const void* notebook) {
 void NBOOK_SetCurPage(void* notebook, int page) {
     KitObject* k = kitcore::CheckClass(notebook, NBOOK_Class(), "NBOOK_SetCurPage");
     if (page < 0 || page >= static_cast<int>(k->children.size())) return;
+    // A created notebook reports the turn: 174 before (data: the new page; a procedure that
+    // consumes it keeps the page), 175 after.
+    bool report = k->initialized && page != k->curPage;
+    kitcore::Pin pin;
+    if (report) {
+        EVT_SetCurrent(0, 0, 0, 0, 0);
+        RES_NotifyData(notebook, KEV_PAGE_CHANGING, reinterpret_cast<void*>(static_cast<intptr_t>(page)));
+        if (k->destroyed || VOBJ_IsConsumed()) return;
+    }
     k->curPage = page;
     for (size_t i = 0; i < k->children.size(); ++i) k->children[i]->hidden = static_cast<int>(i) != page;
+    if (report) RES_NotifyData(notebook, KEV_PAGE_CHANGED, reinterpret_cast<void*>(static_cast<intptr_t>(page)));
 }
