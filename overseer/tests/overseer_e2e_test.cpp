@@ -144,4 +144,15 @@ TEST_F(OverseerEndToEnd, RefusedSignOnEndsWithOne) {
     EXPECT_EQ(Run(wrong + wrong + wrong), 1);
 }
 
+TEST_F(OverseerEndToEnd, DemoInstallationDownloadsItsRegisteredApplication) {
+    // The demo's working folder and dictionary, with the demo host at a free port.
+    std::filesystem::copy(kDemo + "/overseer", dir_, std::filesystem::copy_options::recursive |
+                                                     std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(kDemo + "/dictionary", tables_, std::filesystem::copy_options::overwrite_existing);
+    StartHost("");
+    ASSERT_EQ(Run(SignOn() + Download() + "press Shell.CLOSE\n"), 0) << journal_;
+    for (const char* code : {"TBDR", "TABL", "INDC", "COLM"})
+        EXPECT_EQ(ReadFile(dir_ + "/FIN/" + code + ".seq"), ExpectedLines(code)) << code << "\n" << journal_;
+}
+
 }  // namespace
