@@ -133,6 +133,9 @@ void Progress(PciTransaction* pci, const char* text) {
 
 }  // namespace
 
+int PciExecute(PciTransaction* pci, ElogRecord* rec) { return S_ExecuteTransaction(pci, rec); }
+int PciResetTransaction(PciTransaction* pci, ElogRecord* rec) { return S_ResetTransaction(pci, rec); }
+
 bool PciServiceIdentity(std::string& userId, std::string& password) {
     char user[256] = {}, pass[256] = {};
     ParseGetVarValue("QDPE_2.INI", "COMMUNICATIONS", "ServiceUserId", user, nullptr);

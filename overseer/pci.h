@@ -70,6 +70,10 @@ int PcisDownload(PciTransaction* pci, const char* path, const char* tableCode, c
                  const char* toKey, int kind, int handshakeFlag, long passed1, long passed2, ElogRecord* caller);
 int PcisUpload(PciTransaction* pci, const char* path, int handshakeFlag, ElogRecord* caller);
 
+// The reset and execute steps every operation shares (the upload's file also uses them).
+int PciResetTransaction(PciTransaction* pci, ElogRecord* caller);
+int PciExecute(PciTransaction* pci, ElogRecord* caller);
+
 // The reply status maps: 0 for no failure, else the catalogue offset to raise.
 int PciHandshakeStatusOffset(const std::string& status);
 int PciFirstDownloadStatusOffset(int status, long dataLen);

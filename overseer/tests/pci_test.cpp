@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "overseer/compress.h"
 #include "overseer/pci.h"
 #include "platform/lnq/tests/dicthost_process.h"
 #include "platform/os/os.h"
@@ -167,6 +168,35 @@ TEST_F(PciTest, FailuresComeBackWithTheirTexts) {
     os::WriteWholeFile(work_ + "/QDPE_2.INI", "[COMMUNICATIONS]\nCompression = 1\n");
     EXPECT_EQ(Download("TBDR", PCI_KIND_LINES, 0), QDCOM_NO_IDENTITY);
     EXPECT_NE(ReadFile(work_ + "/ERROR.LOG").find("PcisHostHandshake in QDCOM"), std::string::npos);
+}
+
+TEST_F(PciTest, UploadSendsTheRecordsInBlocks) {
+    std::string records;
+    for (int i = 0; i < 5; ++i) records += std::string(45, 'a' + i) + "  " + std::to_string(i) + "  ";
+    os::WriteWholeFile(work_ + "/colm.upl", "COLMCOLM0050" + records);
+    for (int16_t compression : {0, 1}) {
+        PciTransaction* pci = nullptr;
+        ASSERT_EQ(PciOpenPciTransaction(&pci, &session_, "QDPROG", "    ", compression, nullptr, nullptr), 0);
+        EXPECT_EQ(PciUpload(pci, (work_ + "/colm.upl").c_str(), nullptr), 0);
+        PciClosePciTransaction(&pci);
+        std::string received = ReadFile(tables_ + "/COLM.upl.received");
+        if (compression == 0) {
+            EXPECT_EQ(received, records);
+        } else {   // the host side decodes the coded records back
+            overseer::BlockDecoder decoder(50);
+            decoder.Reset(received);
+            std::string all, record;
+            while (decoder.DecodeRecord(record) == overseer::BlockDecoder::Complete) all += record;
+            EXPECT_EQ(all, records);
+        }
+    }
+    EXPECT_NE(ReadFile(work_ + "/host.log").find("23 COLM"), std::string::npos);
+
+    os::WriteWholeFile(work_ + "/bad.upl", "COLMCOLM0000" + records);
+    PciTransaction* pci = nullptr;
+    PciOpenPciTransaction(&pci, &session_, "QDPROG", "    ", 0, nullptr, nullptr);
+    EXPECT_EQ(PciUpload(pci, (work_ + "/bad.upl").c_str(), nullptr), QDCOM_UPLOAD_RECLEN);
+    PciClosePciTransaction(&pci);
 }
 
 TEST(PciStatusMaps, HandshakeFirstReplyAndUpload) {
