@@ -25,7 +25,8 @@ class BlockDecoder {
 public:
     explicit BlockDecoder(size_t recordLength);
 
-    // Starts a new block of `limit` characters (DATA_LEN).
+    // Starts a new block of `limit` characters (DATA_LEN). The decoder reads the caller's block in
+    // place: it must stay alive while records are decoded from it.
     void Reset(std::string_view block);
 
     // Next character of the run-length-decoded stream; 0 at the end of the block.

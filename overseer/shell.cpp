@@ -71,6 +71,14 @@ void S_LoadModules() {
     for (auto& m : modules) RES_LoadModule(m[0], m[1]);
 }
 
+// An information alert of the text, released once answered.
+int S_ShowAlert(const char* text) {
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
+    int answer = ALRTW_Process(alert, text);
+    ALRTW_Release(alert);
+    return answer;
+}
+
 }  // namespace
 
 void NotBuiltYet(const char* name) {
@@ -94,12 +102,10 @@ int Alrt_ShowMessage(int n) {
     const char* loaded = STR_Load("MESSAGES", key.c_str());
     char text[256] = "";
     std::snprintf(text, sizeof text, "%s", loaded ? loaded : "");
-    return ALRTW_Process(ALRTW_DefInfoAlrtW(text), text);
+    return S_ShowAlert(text);
 }
 
-int Alrt_ShowText(const char* text) {
-    return ALRTW_Process(ALRTW_DefInfoAlrtW(text ? text : ""), text ? text : "");
-}
+int Alrt_ShowText(const char* text) { return S_ShowAlert(text ? text : ""); }
 
 void GuiEffec_SetBusy(int on) {
     void* window = WIN_GetNth(1);

@@ -71,7 +71,8 @@ TEST(Compress, DecoderHandlesLiteralEscapesAndTheZeroStart) {
 
     // A copy at the start of a download copies the zero characters of the first previous record.
     BlockDecoder z(4);
-    z.Reset(S({'A', 0x0E, '3'}));
+    std::string copyAtStart = S({'A', 0x0E, '3'});
+    z.Reset(copyAtStart);
     ASSERT_EQ(z.DecodeRecord(out), BlockDecoder::Complete);
     EXPECT_EQ(out, S({'A', 0, 0, 0}));
 }
@@ -88,14 +89,15 @@ TEST(Compress, PartialRecordAtTheEndIsDropped) {
 
 TEST(Compress, MalformedCountsAreRefusedAndCopiesClamped) {
     std::string out;
+    const std::string badCopy = S({'A', 0x0E, 'x', 'y'}), badRun = S({0x0C, 'A', '?'}), longCopy = S({'A', 0x0B, '9', '9'});
     BlockDecoder a(4);
-    a.Reset(S({'A', 0x0E, 'x', 'y'}));
+    a.Reset(badCopy);
     EXPECT_EQ(a.DecodeRecord(out), BlockDecoder::Malformed);
     BlockDecoder b(4);
-    b.Reset(S({0x0C, 'A', '?'}));
+    b.Reset(badRun);
     EXPECT_EQ(b.DecodeRecord(out), BlockDecoder::Malformed);
     BlockDecoder c(4);   // a copy of 99 into a record of 4 stays inside the record
-    c.Reset(S({'A', 0x0B, '9', '9'}));
+    c.Reset(longCopy);
     EXPECT_EQ(c.DecodeRecord(out), BlockDecoder::Complete);
     EXPECT_EQ(out.size(), 4u);
 }
