@@ -70,6 +70,20 @@ int RlxSetUserId(QUORSESSION session, const char* userId);
 int RlxSetPassword(QUORSESSION session, const char* password);
 const char* RlxGetDocTextProgName(QUORSESSION session);
 
+// What the dictionary tool's transfer layer reads of a QUOR session (session_accessors.cpp):
+// its LNQ messaging handle, made on first use for the endpoint of the session section's "LnqHost"
+// (else HL_LNQ_HOST) and released with RlxReleaseMessagingHandle; its application identifier (the
+// session section's "ApplicationId", else the session's name); the QUOR user id set by
+// RlxSetUserId; and the QUOR password, which the session knows only from a front-end logon (the
+// last four characters of the front-end user id; four blanks otherwise). Null or empty for a
+// session that is not open.
+typedef struct LnqMessagingRec* LNQHANDLE;
+LNQHANDLE RlxGetMessagingHandle(QUORSESSION session);
+void RlxReleaseMessagingHandle(QUORSESSION session);
+const char* RlxGetApplicationId(QUORSESSION session);
+const char* RlxGetQuorUserId(QUORSESSION session);
+const char* RlxGetQuorPassword(QUORSESSION session);
+
 // ---- Table views ----------------------------------------------------------------------------
 
 extern const GTIACTIONMAP TableDefActionMap;

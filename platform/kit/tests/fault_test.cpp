@@ -96,9 +96,11 @@ TEST_F(KitFault, DeletingANodeSurvivesAHandlerThatDeletesOthers) {
 
 TEST_F(KitFault, TheWarningAlertOffersOkAndCancel) {
     kit::SetScript("answer cancel\nanswer ok\nanswer yes\n");
-    EXPECT_EQ(ALRTW_Process(ALRTW_DefWarningAlrtW("Discard the changes?"), nullptr), ALRTW_CANCEL);
-    EXPECT_EQ(ALRTW_Process(ALRTW_DefWarningAlrtW("Discard the changes?"), nullptr), ALRTW_OK);
-    EXPECT_EQ(ALRTW_Process(ALRTW_DefWarningAlrtW("Discard the changes?"), nullptr), ALRTW_OK);   // yes: not offered
+    ALRTW_Alert* alert = ALRTW_DefWarningAlrtW("Discard the changes?");
+    EXPECT_EQ(ALRTW_Process(alert, nullptr), ALRTW_CANCEL);
+    EXPECT_EQ(ALRTW_Process(alert, nullptr), ALRTW_OK);
+    EXPECT_EQ(ALRTW_Process(alert, nullptr), ALRTW_OK);   // yes: not offered
+    ALRTW_Release(alert);
 }
 
 std::vector<intptr_t> g_fired;

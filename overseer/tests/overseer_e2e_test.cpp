@@ -1,0 +1,158 @@
+// OVERSEERMAIN run as a process with an interaction script against dicthost, another process, and
+// a copy of the demo host: sign-on, registration of an application, the download of the four
+// tables, and failures shown to the user (a host system message, an oversized length).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/lnq/tests/dicthost_process.h"
+#include "platform/os/os.h"
+
+namespace {
+
+const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+
+std::string ReadFile(const std::string& path) {
+    std::string s;
+    os::ReadWholeFile(path, s);
+    return s;
+}
+
+std::string ExpectedLines(const std::string& code) {
+    std::ifstream in(std::string(HL_TEST_DATA) + "/dict/" + code + ".tab");
+    std::string line, out;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+class OverseerEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = os::MakeTempDirectory("overseer-e2e");
+        tables_ = dir_ + "/tables";
+        os::MakeDirectories(tables_);
+        for (const char* code : {"TBDR", "TABL", "INDC", "COLM"})
+            os::WriteWholeFile(tables_ + "/" + code + ".tab", ReadFile(std::string(HL_TEST_DATA) + "/dict/" + code + ".tab"));
+        for (const char* file : {"host.db", "DEMO.PRO"})
+            ASSERT_TRUE(os::WriteWholeFile(dir_ + "/" + file, ReadFile(kDemo + "/" + file))) << file;
+        os::WriteWholeFile(dir_ + "/QDPE_2.INI",
+                           "[COMMUNICATIONS]\nCompression = 1\nServiceUserId = 1234\nServicePassword = 5678\n");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // Starts dicthost with a scenario and points the user's INI file at it.
+    void StartHost(const std::string& scenario) {
+        os::WriteWholeFile(tables_ + "/scenario", scenario);
+        host_.reset();
+        host_ = std::make_unique<DicthostProcess>(kBin + "/dicthost", dir_,
+            std::vector<std::string>{"--dir", tables_, "--identity", "1234:5678", "--log", dir_ + "/host.log",
+                                     "--script", tables_ + "/scenario", "--appl", "FINSESS"});
+        ASSERT_GT(host_->Port(), 0);
+        std::string ini = ReadFile(kDemo + "/DEMO.INI");
+        size_t at = ini.find("[FINSESS]\n");
+        ASSERT_NE(at, std::string::npos);
+        ini.insert(at + 10, "QdProgram=QDPROG\nLnqHost=" + host_->Endpoint() + "\n");
+        os::WriteWholeFile(dir_ + "/DEMO.INI", ini);
+    }
+
+    int Run(const std::string& script) {
+        os::WriteWholeFile(dir_ + "/script.txt", script);
+        journalFile_ = dir_ + "/journal.txt";
+        os::RemoveFile(journalFile_);
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir_.c_str()) != 0) _exit(126);
+            setenv("HL_HOSTDB", (dir_ + "/host.db").c_str(), 1);
+            setenv("HL_PATH", (dir_ + ";" + kBin).c_str(), 1);
+            setenv("HL_KIT_SCRIPT", (dir_ + "/script.txt").c_str(), 1);
+            setenv("HL_KIT_JOURNAL", journalFile_.c_str(), 1);
+            std::freopen((dir_ + "/stdout.txt").c_str(), "w", stdout);
+            execl((kBin + "/overseermain").c_str(), "overseermain", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        journal_ = ReadFile(journalFile_);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string SignOn() {
+        return "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+               "press GATEIN_DESKTOP_1.OK\n";
+    }
+    std::string Register() {
+        return "press Shell.REGISTER\npress AppReg.ADD\ntype DictEdit.NAME \"Financials\"\n"
+               "type DictEdit.PATH \"" + dir_ + "/apps/FIN.V2\"\ntype DictEdit.ID \"FIN\"\ntype DictEdit.CODE \"FIN1\"\n"
+               "press DictEdit.OK\npress AppReg.CLOSE\n";
+    }
+    std::string Download() {
+        std::string panel = "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+                            "press GATEIN_SECTION_SIGNON.OK\n";
+        return "press Shell.DOWNLOAD\npress Win1.OK\npress TableSelect.OK\n" + panel + panel;
+    }
+
+    std::string dir_, tables_, journalFile_, journal_;
+    std::unique_ptr<DicthostProcess> host_;
+};
+
+TEST_F(OverseerEndToEnd, SignsOnRegistersAndDownloadsFourTables) {
+    StartHost("");
+    ASSERT_EQ(Run(SignOn() + Register() + Download() + "press Shell.CLOSE\n"), 0) << journal_;
+    EXPECT_EQ(ReadFile(dir_ + "/applist.cfg"), "FIN,Financials," + dir_ + "/apps/FIN.V2,FIN1\n");
+    EXPECT_EQ(ReadFile(dir_ + "/apps/FIN.V2/appl.cfg"), "FIN\nFinancials\nFIN\nFIN1\n" + dir_ + "/apps/FIN.V2\n");
+    for (const char* code : {"TBDR", "TABL", "INDC", "COLM"})
+        EXPECT_EQ(ReadFile(dir_ + "/apps/FIN.V2/" + code + ".seq"), ExpectedLines(code)) << code << "\n" << journal_;
+    std::string log = ReadFile(dir_ + "/host.log");
+    EXPECT_NE(log.find("21 TBDR"), std::string::npos) << log;
+    // The order of the tables is fixed: TBDR, TABL, INDC, COLM.
+    EXPECT_LT(log.find("21 TBDR"), log.find("21 TABL"));
+    EXPECT_LT(log.find("21 INDC"), log.find("21 COLM"));
+    EXPECT_EQ(journal_.find("demo1234\" ->"), std::string::npos);
+}
+
+TEST_F(OverseerEndToEnd, HostSystemMessageAndOversizedLengthAreShown) {
+    StartHost("sm TABL Dictionary server restarts at 18:00\n");
+    ASSERT_EQ(Run(SignOn() + Register() + Download() + "press Shell.CLOSE\n"), 0) << journal_;
+    EXPECT_NE(journal_.find("\"Host system message: Dictionary server restarts at 18:00\""), std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("The table could not be downloaded."), std::string::npos);
+    EXPECT_TRUE(os::FileExists(dir_ + "/apps/FIN.V2/TBDR.seq"));
+    EXPECT_FALSE(os::FileExists(dir_ + "/apps/FIN.V2/INDC.seq"));   // the sequence stopped
+
+    StartHost("oversize TBDR\n");
+    os::RemoveFile(dir_ + "/apps/FIN.V2/TBDR.seq");
+    ASSERT_EQ(Run(SignOn() + Download() + "press Shell.CLOSE\n"), 0) << journal_;
+    EXPECT_NE(journal_.find("The host sent an invalid DATA_LEN (9999); the transfer was refused."), std::string::npos)
+        << journal_;
+    EXPECT_FALSE(os::FileExists(dir_ + "/apps/FIN.V2/TBDR.seq"));
+}
+
+TEST_F(OverseerEndToEnd, RefusedSignOnEndsWithOne) {
+    StartHost("");
+    std::string wrong = "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"nope\"\n"
+                        "press GATEIN_DESKTOP_1.OK\n";
+    EXPECT_EQ(Run(wrong + wrong + wrong), 1);
+}
+
+TEST_F(OverseerEndToEnd, DemoInstallationDownloadsItsRegisteredApplication) {
+    // The demo's working folder and dictionary, with the demo host at a free port.
+    std::filesystem::copy(kDemo + "/overseer", dir_, std::filesystem::copy_options::recursive |
+                                                     std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(kDemo + "/dictionary", tables_, std::filesystem::copy_options::overwrite_existing);
+    StartHost("");
+    ASSERT_EQ(Run(SignOn() + Download() + "press Shell.CLOSE\n"), 0) << journal_;
+    for (const char* code : {"TBDR", "TABL", "INDC", "COLM"})
+        EXPECT_EQ(ReadFile(dir_ + "/FIN/" + code + ".seq"), ExpectedLines(code)) << code << "\n" << journal_;
+}
+
+}  // namespace
