@@ -143,7 +143,14 @@ void VOBJ_SetFocus(void* object) {
     if (window && window != object && g_focus == object) RES_Notify(window, KEV_FIELD_FOCUS);
 }
 
-int VOBJ_HasFocus(const void* object) { return object && g_focus == object ? 1 : 0; }
+int VOBJ_HasFocus(const void* object, int inside) {
+    if (!object || !g_focus) return 0;
+    if (g_focus == object) return 1;
+    if (!inside) return 0;
+    for (KitObject* up = K(g_focus)->parent; up; up = up->parent)
+        if (up->self == object) return 1;
+    return 0;
+}
 
 void* VOBJ_GetFocus() { return g_focus; }
 
