@@ -1,6 +1,8 @@
 // The event loop: the queue of posted events, timers on the kit's clock (virtual unless the wall
 // clock is chosen), the main loop that runs the interaction script, and the current event.
 #include "platform/kit/internal.h"
+
+#include <functional>
 #include "platform/kit/kittest.h"
 #include "platform/kit/later.h"
 
@@ -273,3 +275,18 @@ void EVT_Yield() {
     for (int guard = 0; guard < 100000 && EVT_DispatchOne(); ++guard) {
     }
 }
+
+namespace kitcore {
+
+// Runs f with a fresh current event and answers whether a procedure consumed it; the event being
+// handled before comes back afterwards.
+bool NotifyConsumed(const std::function<void()>& f) {
+    S_Current saved = g_current;
+    g_current = S_Current();
+    f();
+    bool consumed = g_current.consumed;
+    g_current = saved;
+    return consumed;
+}
+
+}  // namespace kitcore

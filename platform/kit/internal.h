@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,8 +105,7 @@ struct KitObject {
     std::string choiceText;
     void* ownerWindow = nullptr;       // the window whose menu bar this is
 
-    // Notebooks and panel lists.
-    int curPage = 0;
+    // Panel lists and scroll panels.
     VOBJ_Rect area{0, 0, 0, 0};
     void* scrollPanel = nullptr;
     unsigned options = 0;
@@ -206,6 +206,9 @@ void SetTviewHit(void* tview, TVIEW_Node* node);
 NfyProc FindWindowHandler(void* object, int event);
 void ForgetWindowHandlers(KitObject* k);
 void SetButtonChecked(void* button, bool checked);
+// Runs f with a fresh current event; true when a procedure consumed it. The current event of the
+// caller is kept.
+bool NotifyConsumed(const std::function<void()>& f);
 void SetButtonDefault(void* button, bool isDefault);
 
 }  // namespace kitcore

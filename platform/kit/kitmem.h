@@ -49,7 +49,7 @@ int STR_ToTime(const char* text, int64_t* seconds);
 // The kit's diagnostic output: kept for tests (kit::DiagnosticText) and written to stderr.
 int STR_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A text resource of a module (see RES_GetString), null when absent.
-const char* STR_Load(const char* module, const char* name);
+const char* STR_Load(const char* module, const char* name, int flags = 0);   // flags: kept for callers
 // Copies the n-th text (from 0) of a string list resource into target (when not null) and
 // returns the text; null when the list or the entry is absent.
 const char* STR_LoadNth(const char* module, const char* list, int n, char* target);

@@ -20,7 +20,8 @@ void VOBJ_Hide(void* object);
 void VOBJ_Show(void* object);
 int VOBJ_IsHidden(const void* object);
 void VOBJ_SetFocus(void* object);                 // 115 to the old focus, 114 to the new one
-int VOBJ_HasFocus(const void* object);
+// 1 when the object has the focus, or (inside nonzero) one of the objects inside it.
+int VOBJ_HasFocus(const void* object, int inside = 0);
 void* VOBJ_GetFocus();                            // the object holding the focus, or null
 void VOBJ_Redraw(void* object, int now);          // recorded only
 void VOBJ_SetResizeMode(void* object, int mode);

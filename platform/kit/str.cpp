@@ -205,7 +205,7 @@ int STR_Printf(const char* format, ...) {
     return n;
 }
 
-const char* STR_Load(const char* module, const char* name) { return RES_GetString(module, name); }
+const char* STR_Load(const char* module, const char* name, int /*flags*/) { return RES_GetString(module, name); }
 
 const char* STR_LoadNth(const char* module, const char* list, int n, char* target) {
     const char* text = RES_GetListString(module, list, n);

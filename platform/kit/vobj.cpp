@@ -143,7 +143,14 @@ void VOBJ_SetFocus(void* object) {
     if (window && window != object && g_focus == object) RES_Notify(window, KEV_FIELD_FOCUS);
 }
 
-int VOBJ_HasFocus(const void* object) { return object && g_focus == object ? 1 : 0; }
+int VOBJ_HasFocus(const void* object, int inside) {
+    if (!object || !g_focus) return 0;
+    if (g_focus == object) return 1;
+    if (!inside) return 0;
+    for (KitObject* up = K(g_focus)->parent; up; up = up->parent)
+        if (up->self == object) return 1;
+    return 0;
+}
 
 void* VOBJ_GetFocus() { return g_focus; }
 
@@ -399,24 +406,36 @@ int VOBJ_IsCaretShown(const void* object) {
 
 void* NBOOK_GetPage(const void* notebook, int page) { return RES_GetChild(notebook, page); }
 
-int NBOOK_GetCurPage(const void* notebook) {
-    KitObject* k = K(notebook);
-    return k ? k->curPage : 0;
+namespace {
+
+// The notebook family's record.
+struct NbookState : FamilyState {
+    int curPage = 0;
+};
+
+NbookState& S_Nbook(const void* notebook, const char* call) {
+    return kitcore::State<NbookState>(notebook, NBOOK_Class(), call);
 }
+
+}  // namespace
+
+int NBOOK_GetCurPage(const void* notebook) { return S_Nbook(notebook, "NBOOK_GetCurPage").curPage; }
 
 void NBOOK_SetCurPage(void* notebook, int page) {
     KitObject* k = kitcore::CheckClass(notebook, NBOOK_Class(), "NBOOK_SetCurPage");
+    NbookState& s = S_Nbook(notebook, "NBOOK_SetCurPage");
     if (page < 0 || page >= static_cast<int>(k->children.size())) return;
     // A created notebook reports the turn: 174 before (data: the new page; a procedure that
     // consumes it keeps the page), 175 after.
-    bool report = k->initialized && page != k->curPage;
+    bool report = k->initialized && page != s.curPage;
     kitcore::Pin pin;
     if (report) {
-        EVT_SetCurrent(0, 0, 0, 0, 0);
-        RES_NotifyData(notebook, KEV_PAGE_CHANGING, reinterpret_cast<void*>(static_cast<intptr_t>(page)));
-        if (k->destroyed || VOBJ_IsConsumed()) return;
+        bool kept = kitcore::NotifyConsumed([&] {
+            RES_NotifyData(notebook, KEV_PAGE_CHANGING, reinterpret_cast<void*>(static_cast<intptr_t>(page)));
+        });
+        if (k->destroyed || kept) return;
     }
-    k->curPage = page;
+    s.curPage = page;
     for (size_t i = 0; i < k->children.size(); ++i) k->children[i]->hidden = static_cast<int>(i) != page;
     if (report) RES_NotifyData(notebook, KEV_PAGE_CHANGED, reinterpret_cast<void*>(static_cast<intptr_t>(page)));
 }

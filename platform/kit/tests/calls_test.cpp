@@ -196,6 +196,18 @@ TEST_F(KitCalls, ChoiceBoxListFieldLabelsNotebooksAndKeys) {
     EXPECT_EQ(shades[2].red, 150);
     RES_Release(grey);
 
+    void* focusWindow = WIN_Create("Focus");
+    void* panel = CLASS_NewObject(PANEL_Class());
+    void* field = CLASS_NewObject(TED_Class());
+    RES_AddChild(focusWindow, panel);
+    RES_AddChild(panel, field);
+    WIN_Show(focusWindow);
+    VOBJ_SetFocus(field);
+    EXPECT_EQ(VOBJ_HasFocus(panel), 0);
+    EXPECT_EQ(VOBJ_HasFocus(panel, 1), 1);   // a field inside it has the focus
+    EXPECT_EQ(VOBJ_HasFocus(field), 1);
+    WIN_Close(focusWindow);
+
     EVT_SetCurrent(KEY_CODE_CHAR, 'e', EVT_MOD_CTRL, 0, 0);
     EXPECT_EQ(EVT_KeyToChar(EVT_GetKeySym()), 'e');
     EXPECT_EQ(TED_MeasureText(TED_GetScratch(), "abc"), TED_MeasureText(TED_GetScratch(), "xyz"));
