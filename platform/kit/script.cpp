@@ -147,12 +147,21 @@ std::string S_Value(KitObject* k) {
     return kitcore::Quote(k->text);
 }
 
+// What the journal shows in place of the text of a password field (attribute "secret").
+const char* const kSecretShown = "\"********\"";
+
+bool S_IsSecret(const KitObject* k) {
+    auto found = k->attrs.find("secret");
+    return found != k->attrs.end() && std::atoi(found->second.c_str()) != 0;
+}
+
 void S_Dump(KitObject* k, const std::string& path, std::vector<std::string>& lines) {
     for (KitObject* child : k->children) {
         std::string childPath = path + "." + (child->name.empty() ? "?" : child->name);
         std::string flags = std::string(child->enabled ? "" : " disabled") + (child->hidden ? " hidden" : "") +
                             (child->editable ? "" : " readonly");
-        lines.push_back("  " + childPath + " " + CLASS_GetName(child->cls) + " " + S_Value(child) + flags);
+        std::string value = S_IsSecret(child) ? kSecretShown : S_Value(child);
+        lines.push_back("  " + childPath + " " + CLASS_GetName(child->cls) + " " + value + flags);
         S_Dump(child, childPath, lines);
     }
 }
@@ -345,15 +354,25 @@ void JournalError(const char* what, int code, const std::string& message) {
     kit::JournalLine(line);
 }
 
+// The command as the journal and error lines show it: text typed into a password field is masked.
+static std::string S_Shown(const std::vector<std::string>& w, const std::string& line) {
+    std::string shown = line.substr(line.find_first_not_of(" \t"));
+    if (w.size() < 3 || S_Lower(w[0]) != "type") return shown;
+    void* target = kit::Find(w[1]);
+    KitObject* k = target ? K(target) : nullptr;
+    return k && S_IsSecret(k) ? w[0] + " " + w[1] + " " + kSecretShown : shown;
+}
+
 bool RunScriptCommand(const std::string& line, std::string* error) {
     kitcore::Pin pin;
     std::vector<std::string> w = S_Words(line);
     if (w.empty()) return true;
-    kit::JournalLine("> " + line.substr(line.find_first_not_of(" \t")));
-    ScriptCall call{line, w, error};
+    const std::string shown = S_Shown(w, line);
+    kit::JournalLine("> " + shown);
+    ScriptCall call{shown, w, error};
     auto& table = S_Table();
     auto found = table.find(S_Lower(w[0]));
-    if (found == table.end()) return call.Fail("unknown command: " + line);
+    if (found == table.end()) return call.Fail("unknown command: " + shown);
     return found->second.handler(call);
 }
 

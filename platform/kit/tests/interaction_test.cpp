@@ -204,6 +204,25 @@ TEST_F(KitInteraction, TypingReachesTextChangedAndTabMovesToTheNextField) {
                         }));
 }
 
+TEST_F(KitInteraction, TextTypedIntoASecretFieldNeverReachesTheJournal) {
+    void* window = Window("Logon");
+    void* user = Child(window, TED_Class(), "User", nullptr);
+    void* password = Child(window, TED_Class(), "Password", nullptr);
+    RES_SetAttr(password, "secret", "1");
+    WIN_Show(window);
+    kit::SetScript(
+        "type Logon.User \"DEMO\"\n"
+        "type Logon.Password \"hunter22\"\n"
+        "type Logon.Password\n"
+        "dump Logon\n");
+    kit::RunScript();
+    EXPECT_STREQ(TED_GetText(user), "DEMO");
+    EXPECT_STREQ(TED_GetText(password), "hunter22");   // the field itself keeps what was typed
+    for (const std::string& line : kit::Journal()) EXPECT_EQ(line.find("hunter22"), std::string::npos) << line;
+    EXPECT_TRUE(Has(Lines("> type"), "> type Logon.User \"DEMO\""));
+    EXPECT_TRUE(Has(Lines("> type"), "> type Logon.Password \"********\""));
+}
+
 // ---- Drag and drop ------------------------------------------------------------------------------------
 
 int RefusingTarget(void* target, int event) {
