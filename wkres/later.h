@@ -3,11 +3,9 @@
 // grid module. Until built, each fails through the kit's error frame with "not built yet: <name>".
 #pragma once
 
+#include "wkres/connect.h"
 #include "wkres/wkres.h"
 
-// Connecting and disconnecting applications.
-int S_AppConnect(_ProfileRec* profile, RLXHANDLE rlx, LogicalAppRec* app, void* window, int programType, int noPanels);
-int S_AppDisconnect(RLXHANDLE rlx, LogicalAppRec* app);
 
 // User options and their colours; [User Options] of the user's INI file.
 UserOptions* S_CreateUserOptions();
@@ -33,3 +31,7 @@ void CLBOX_TerminateModule();
 
 // Document windows: closing one that holds unsaved changes asks first; 0 when the user refused.
 int DWIN_ConfirmCloseUnsavedDoc(void* window);
+
+// Application time-out check and keep-alive transaction (the status bar's clock calls them).
+void CWIN_CheckLogicalAppTimeout(void* clockField);
+void CWIN_SendDummyTran(void* mainWin);
