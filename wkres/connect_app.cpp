@@ -130,6 +130,7 @@ int CWIN_AppConnectWithNoMsgs(void* window, const char* name, int noPanels) {
     LogicalAppRec* app = S_FindApp(window, name);
     if (!d || !app) return 1;
     int rc = S_AppConnect(d->profile, d->rlx, app, window, d->programType, noPanels);
+    WMGR_SetWaitState(window, 0);   // a success leaves the wait on for the caller; none follows here
     if (d->programType == CWIN_TYPE_MAIN) {
         if (rc == 0) app->attInfo = ATTCH_Init(d->profile, app->quorSession, app->logicalName);
         return rc;

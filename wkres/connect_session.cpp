@@ -154,6 +154,7 @@ int S_AppConnect(_ProfileRec* profile, RLXHANDLE rlx, LogicalAppRec* app, void* 
     ElogEnter(&rec, nullptr, "connect", "S_AppConnect", "wkres", "connecting an application");
     const char* name = app->logicalName;
     bool panels = !noPanels;
+    ProfSetErrorMsg(profile, "");   // a reason left from an earlier attempt is not this one's
     ProfUpdateVar(profile, app->rlxSession, "RLXUserid", "        ");
     ProfUpdateVar(profile, app->rlxSession, "RLXPassword", "        ");
     S_Wait(0);
@@ -187,7 +188,9 @@ int S_AppConnect(_ProfileRec* profile, RLXHANDLE rlx, LogicalAppRec* app, void* 
         return 0;
     } catch (const ConnectFailure& failure) {
         if (failure.text) {
-            ProfSetErrorMsg(profile, failure.text);
+            // The host's reason, when there is one, stays the profile's message.
+            const char* reason = ProfGetErrorMsg(profile);
+            if (!reason || !*reason) ProfSetErrorMsg(profile, failure.text);
             rec.severity = ELOG_FAILURE;
             rec.code = 777;
             std::snprintf(rec.text, sizeof rec.text, "%s", failure.text);
