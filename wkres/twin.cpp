@@ -149,7 +149,15 @@ void* TWIN_OpenFromFile(const char* table, void* window, const char* app, const 
     if (!table || !S_HasTWin(window, app, table)) return nullptr;
     int lines = 0;
     if (const char* count = CWIN_StrLoad(window, app, table, "XKMLINES")) lines = std::atoi(count);
-    QUORSESSION session = CWIN_AppGetQUORSession(window, app);
+    QUORSESSION session = nullptr;
+    {
+        TryFrame frame("twin");   // not connected: the accessor says so and fails quietly
+        try {
+            session = CWIN_AppGetQUORSession(window, app);
+        } catch (const os::NonLocalJump& jump) {
+            if (!ERR_Catched(&frame, jump)) throw;
+        }
+    }
     if (!session) return nullptr;
     ElogRecord rec;
     ElogEnter(&rec, nullptr, "twin", "TWIN_OpenFromFile", "dkl", "opening a window with a new table view");
