@@ -101,6 +101,12 @@ TEST_F(TableWindow, OpensActsRefreshesAndClosesItsView) {
     EXPECT_EQ(TWIN_IsValidTableAction(vend, 1045), 1);
     EXPECT_EQ(TWIN_IsValidTableAction(win_, 1045), 0);
 
+    // Activation makes the window the last active one and hands it to the error box as source.
+    kit::ClearDiagnostics();
+    RES_Notify(vend, KEV_ACTIVATE);
+    EXPECT_EQ(CWIN_GetLastActiveWin(win_), vend);
+    EXPECT_NE(kit::DiagnosticText().find("EBOX_SetSourceWin"), std::string::npos) << kit::DiagnosticText();
+
     // 72: a new view, shown in a second window.
     TWIN_ExecuteAction(vend, 1045);
     EXPECT_EQ(JournalCount("open Win1 \"Vendor List\""), 1);
