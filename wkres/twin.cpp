@@ -81,6 +81,34 @@ void S_ShowTranId(void* window) {
     STBAR_HighLightMsg2();
 }
 
+// The notifier client's procedure: the application window is quitting, so the table window closes.
+void S_TableWinQuitClient(NFIER_Client* client, void*) {
+    void* window = client ? client->data : nullptr;
+    if (!window) return;
+    void* root = WIN_GetRoot(window);
+    if (root && CWIN_GetQuitStatus(root) == 1) return;
+    CWIN_BroadcastToAll(window);
+    if (WIN_GetShowState(window) != 4) WIN_Close(window);
+}
+
+void S_AddQuitClient(void* window) {
+    if (CWIN_IsRegisterWithNfier(window) != 1 || CWIN_GetQuitNfierClient(window)) return;
+    void* root = WIN_GetRoot(window);
+    DynArray* notifier = root ? CWIN_GetNotifier(root) : nullptr;
+    if (!notifier) return;
+    NFIER_Client* client = NFIER_AddClient(notifier, S_TableWinQuitClient);
+    NFIER_SetClientData(client, window);
+    CWIN_SetQuitNfierClient(window, client);
+}
+
+void S_RemoveQuitClient(void* window) {
+    auto* client = static_cast<NFIER_Client*>(CWIN_GetQuitNfierClient(window));
+    if (!client) return;
+    void* root = WIN_GetRoot(window);
+    if (DynArray* notifier = root ? CWIN_GetNotifier(root) : nullptr) NFIER_RemoveClient(notifier, client);
+    CWIN_SetQuitNfierClient(window, nullptr);
+}
+
 }  // namespace
 
 int TWIN_Install() {
@@ -299,6 +327,7 @@ int TWIN_DefNfy(void* window, int event) {
     switch (event) {
     case KEV_CREATE: {
         int rc = CWIN_DefNfy(window, event);
+        S_AddQuitClient(window);
         if (t->tableView) {
             ElogRecord rec;
             ElogEnter(&rec, nullptr, "twin", "TWIN_FillTableData", "dkl", "filling actual data in table view");
@@ -335,6 +364,7 @@ int TWIN_DefNfy(void* window, int event) {
         if (t->tableView && !S_IsUlmo(t->tableView)) wkres::LaterLayer("error box", [&] { EBOX_SetSourceWin(window, 0); });
         if (t->attachArray) ATTCH_DestroyAttchArray(static_cast<ATTCHARRAY>(t->attachArray));
         t->attachArray = nullptr;
+        S_RemoveQuitClient(window);
         if (t->tableView) {
             WMGR_SetWaitState(window, 1);
             GtiCloseTableView(&t->tableView, nullptr);
@@ -343,6 +373,14 @@ int TWIN_DefNfy(void* window, int event) {
         }
         return CWIN_DefNfy(window, event);
     }
+    case KEV_FIELD_FOCUS: {
+        int rc = CWIN_DefNfy(window, event);
+        if (t->tableView) RES_Notify(window, 10051);
+        return rc;
+    }
+    case 10059:
+        if (RES_GetNfyData(window) == WIN_GetRoot(window)) S_AddQuitClient(window);
+        return 1;
     case 186:
         WIN_DefNfy(window, event);
         WIN_PostNfy(window, 10005);
