@@ -277,7 +277,8 @@ void* TWIN_Jump(void* window, const char* table) {
         GtiSetActionMap(t->tableView, TableDefActionMap);
         int answer = GtiJump(t->tableView, target, &result, &rec);
         if (answer == GTI_RESULT_NEW_VIEW && result) {
-            GtiCloseTableView(&target, nullptr);
+            if (result == target) target = nullptr;   // the host filled the target itself: it is the result
+            else GtiCloseTableView(&target, nullptr);
             if (S_HasTWin(window, app, GtiGetTableName(result))) {
                 opened = TWIN_Open(result, WMGR_GetMainWin(), app, 0);
             } else {
@@ -285,8 +286,11 @@ void* TWIN_Jump(void* window, const char* table) {
                 S_WarnNoWindow();
             }
         } else if (answer == GTI_RESULT_VIEW_SHOWN && result) {
-            GtiCloseTableView(&target, nullptr);
+            bool own = result == target;   // a view of our own that no window shows
+            if (!own) GtiCloseTableView(&target, nullptr);
+            target = nullptr;
             S_Refresh(result);
+            if (own) GtiCloseTableView(&result, nullptr);
         } else {
             opened = TWIN_Open(target, WMGR_GetMainWin(), app, 0);
             target = nullptr;

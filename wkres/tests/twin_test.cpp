@@ -128,6 +128,20 @@ TEST_F(TableWindow, OpensActsRefreshesAndClosesItsView) {
     EXPECT_EQ(TWIN_GetNamedTWin(nullptr, "VEND"), nullptr);
 }
 
+TEST_F(TableWindow, JumpOpensTheTargetTableAndAMissingWindowWarns) {
+    void* vend = TWIN_OpenFromFile("VEND", win_, "FIN", "V100", 0);
+    ASSERT_NE(vend, nullptr);
+    WIN_Init(vend);
+    void* list = TWIN_Jump(vend, "VENDLIST");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Calls("GtiJump"), 1);
+    EXPECT_STREQ(GtiGetTableName(TWIN_GetTableView(list)), "VENDLIST");
+    WIN_Init(list);
+    EXPECT_EQ(TWIN_Jump(vend, "NOTE"), nullptr);   // the host knows NOTE, the resources have no window
+    EXPECT_EQ(JournalCount("alert warning"), 1);
+    EXPECT_EQ(TWIN_Jump(vend, nullptr), nullptr);
+}
+
 TEST_F(TableWindow, UnknownTableOrNoSessionOpensNothing) {
     EXPECT_EQ(TWIN_OpenFromFile("NOSUCH", win_, "FIN", "", 0), nullptr);
     S_AppDisconnect(rlx_, S_FindApp(win_, "FIN"));
