@@ -78,14 +78,21 @@ void S_ShowTime(void* clock) {
 int S_MsgFieldNfy(void* field, int event, bool first) {
     if (event == KEV_CREATE) {
         int rc = TED_DefNfy(field, event);
-        void* high = first ? RES_Get("Main", "MsgHighLight") : RES_Get("APPLCOLR", "DataBg");
+        // An own copy of the colour, released with the field.
+        void* high = first ? RES_Load("Main", "MsgHighLight") : RES_Load("APPLCOLR", "DataBg");
         if (high) RES_SetClient(field, new MsgField{VOBJ_GetBgColor(field), high, 0});
         return rc;
     }
     if (event == KEV_DESTROY) {
-        delete S_Record(field);
+        MsgField* r = S_Record(field);
         RES_SetClient(field, nullptr);
-        return TED_DefNfy(field, event);
+        int rc = TED_DefNfy(field, event);
+        if (r) {
+            VOBJ_SetBgColor(field, r->normal);
+            RES_Release(r->highlight);
+            delete r;
+        }
+        return rc;
     }
     return TED_DefNfy(field, event);
 }

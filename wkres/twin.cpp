@@ -385,6 +385,14 @@ int TWIN_DefNfy(void* window, int event) {
     case 10059:
         if (RES_GetNfyData(window) == WIN_GetRoot(window)) S_AddQuitClient(window);
         return 1;
+    case KEV_DESTROY:
+        // Destroyed without a close (with its parent, at exit): the view and the client go too.
+        S_RemoveQuitClient(window);
+        if (t->tableView) GtiCloseTableView(&t->tableView, nullptr);
+        t->tableView = nullptr;
+        if (t->attachArray) ATTCH_DestroyAttchArray(static_cast<ATTCHARRAY>(t->attachArray));
+        t->attachArray = nullptr;
+        return CWIN_DefNfy(window, event);
     case 186:
         WIN_DefNfy(window, event);
         WIN_PostNfy(window, 10005);
