@@ -137,9 +137,22 @@ TEST_F(TableWindow, JumpOpensTheTargetTableAndAMissingWindowWarns) {
     EXPECT_EQ(Calls("GtiJump"), 1);
     EXPECT_STREQ(GtiGetTableName(TWIN_GetTableView(list)), "VENDLIST");
     WIN_Init(list);
-    EXPECT_EQ(TWIN_Jump(vend, "NOTE"), nullptr);   // the host knows NOTE, the resources have no window
+    EXPECT_EQ(TWIN_Jump(vend, "ITEMS"), nullptr);   // no window resources for the table
     EXPECT_EQ(JournalCount("alert warning"), 1);
     EXPECT_EQ(TWIN_Jump(vend, nullptr), nullptr);
+}
+
+TEST_F(TableWindow, ScWinOpensItsViewWithItsOwnNotifierAndIsNotANamedTWin) {
+    SCWIN_Install();
+    Load("module NOTE\nwindow Win1 : SCWin { }\n", "NOTE.DAT");
+    void* list = TWIN_OpenFromFile("NOTE", win_, "FIN", "", 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(RES_GetClass(list), SCWIN_Class());
+    WIN_Init(list);
+    EXPECT_NE(CWIN_GetNotifier(list), nullptr);
+    EXPECT_GE(Calls("GtiOpenTableView"), 1);
+    EXPECT_EQ(TWIN_GetNamedTWin(nullptr, "NOTE"), nullptr);   // only windows of exactly TWin
+    EXPECT_EQ(WIN_Close(list), 1);
 }
 
 TEST_F(TableWindow, UnknownTableOrNoSessionOpensNothing) {
