@@ -437,6 +437,6 @@ int SCWIN_DefNfy(void* window, int event) {
         ElogCatch(&rec, [&] { return GtiOpenTableView(t->tableView, CWIN_AppGetQUORSession(window, app), &rec); }, [] {});
     }
     int rc = CWIN_DefNfy(window, event);
-    CWIN_SetNotifier(window, NFIER_New());
+    if (!CWIN_GetNotifier(window)) CWIN_SetNotifier(window, NFIER_New());   // one of its own, made once
     return rc;
 }
