@@ -160,6 +160,18 @@ TEST_F(Connect, TrustedServerSwapsCredentialsWithTheDesktop) {
               std::string::npos);
 }
 
+TEST_F(Connect, CancelledDesktopPanelLeavesTheApplicationUnconnected) {
+    ProfUpdateVar(profile_, "FINSRV", "SERVERUID", "DEMO");
+    ProfUpdateVar(profile_, "FINSRV", "SERVERPWD", "demo1234");
+    ProfSetPassword(profile_, "stale");   // the desktop sign-on no longer validates
+    gatein::ScriptPanel("GATEIN_DESKTOP_1", false);
+    EXPECT_EQ(CWIN_AppConnect(win_, "FIN"), 1);
+    EXPECT_EQ(Fin()->quorSession, nullptr);
+    EXPECT_EQ(MSW_IsWaitCursor(), 0);
+    EXPECT_EQ(CWIN_IsLocked(win_), 0);
+    EXPECT_EQ(ServerPanels(), 0);
+}
+
 TEST_F(Connect, DisconnectAnsweredCancelStaysConnectedOkDisconnects) {
     ProfUpdateVar(profile_, "FINSRV", "SERVERUID", "DEMO");
     ProfUpdateVar(profile_, "FINSRV", "SERVERPWD", "demo1234");
