@@ -6,12 +6,9 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-int DKL_ResInit() { S_NotBuilt("DKL_ResInit"); }
-int WMGR_LoadSubSystems(const char*) { S_NotBuilt("WMGR_LoadSubSystems"); }
-void WMGR_SetFocusField(void*) { S_NotBuilt("WMGR_SetFocusField"); }
-void STBAR_Init(void*) { S_NotBuilt("STBAR_Init"); }
-void* STBAR_GetInboxTBut() { S_NotBuilt("STBAR_GetInboxTBut"); }
-void STBAR_SetHighlightText(const char*) { S_NotBuilt("STBAR_SetHighlightText"); }
+int NFY_InitModule() { S_NotBuilt("NFY_InitModule"); }
+int CLBOX_InitModule() { S_NotBuilt("CLBOX_InitModule"); }
+int PNLST_InitModule() { S_NotBuilt("PNLST_InitModule"); }
 void* CNCTM_Create() { S_NotBuilt("CNCTM_Create"); }
 void CNCTM_AddItem(void*, const char*, const char*, int) { S_NotBuilt("CNCTM_AddItem"); }
 void CNCTM_Terminate(void*) { S_NotBuilt("CNCTM_Terminate"); }

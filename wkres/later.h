@@ -1,18 +1,13 @@
-// Calls of the application windows library into its own parts that later work builds: the
-// connection of applications, user options, toolbars and toolbar files, menu enabling and the
-// grid module. Until built, each fails through the kit's error frame with "not built yet: <name>".
+// Calls of the application windows library into its own parts that later work builds: toolbars
+// and toolbar files, menu enabling, the grid module, the application time-out check and the
+// keep-alive. Until built, each fails through the kit's error frame with "not built yet: <name>".
 #pragma once
 
+#include "wkres/connect.h"
+#include "wkres/useropts.h"
 #include "wkres/wkres.h"
 
-// Connecting and disconnecting applications.
-int S_AppConnect(_ProfileRec* profile, RLXHANDLE rlx, LogicalAppRec* app, void* window, int programType, int noPanels);
-int S_AppDisconnect(RLXHANDLE rlx, LogicalAppRec* app);
 
-// User options and their colours; [User Options] of the user's INI file.
-UserOptions* S_CreateUserOptions();
-void S_DestroyUserOptions(UserOptions* options);
-void S_WriteUserOptions(const char* iniFile, UserOptions* options);
 
 // The menu-enabling object.
 void* DYNED_Create();
@@ -33,3 +28,7 @@ void CLBOX_TerminateModule();
 
 // Document windows: closing one that holds unsaved changes asks first; 0 when the user refused.
 int DWIN_ConfirmCloseUnsavedDoc(void* window);
+
+// Application time-out check and keep-alive transaction (the status bar's clock calls them).
+void CWIN_CheckLogicalAppTimeout(void* clockField);
+void CWIN_SendDummyTran(void* mainWin);
