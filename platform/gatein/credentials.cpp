@@ -41,7 +41,7 @@ std::string S_DefaultText(rlx::SignonCheck check) {
 
 }  // namespace
 
-bool CheckCredentials(const std::string& userId, const std::string& password, std::string* message) {
+bool CheckCredentials(const std::string& userId, const std::string& password, std::string* message, bool* expired) {
     rlx::SignonCheck check = rlx::SignonCheck::UnknownUser;
     std::string text;
     try {
@@ -51,14 +51,33 @@ bool CheckCredentials(const std::string& userId, const std::string& password, st
     } catch (const std::exception& e) {
         text = e.what();
     }
+    if (expired) *expired = check == rlx::SignonCheck::Expired;
+    bool accepted = check == rlx::SignonCheck::Ok || (expired && check == rlx::SignonCheck::Expired);
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (check == rlx::SignonCheck::Ok) {
+    if (accepted) {
         g_refused.erase(S_Key(userId, password));
         return true;
     }
     g_refused.insert(S_Key(userId, password));
     if (message) *message = text.empty() ? S_DefaultText(check) : text;
     return false;
+}
+
+bool ChangePassword(const std::string& userId, const std::string& oldPassword, const std::string& newPassword,
+                    std::string* message) {
+    std::string password = rlx::TrimRight(newPassword);
+    if (password.empty() || password.size() > 8 || password.find(' ') != std::string::npos ||
+        password == rlx::TrimRight(oldPassword)) {
+        if (message) *message = "NEW PASSWORD NOT ACCEPTED";
+        return false;
+    }
+    try {
+        rlx::SetUserPassword(rlx::TrimRight(userId), password);
+        return true;
+    } catch (const std::exception& e) {
+        if (message) *message = e.what();
+        return false;
+    }
 }
 
 bool WasRefused(const std::string& userId, const std::string& password) {

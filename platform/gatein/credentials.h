@@ -8,8 +8,14 @@
 
 namespace gatein {
 
-// True when the host accepts the pair; otherwise the host's reason in message (when given).
-bool CheckCredentials(const std::string& userId, const std::string& password, std::string* message = nullptr);
+// True when the host accepts the pair; otherwise the host's reason in message (when given). With
+// expired, a right password whose time is over counts as accepted and sets *expired.
+bool CheckCredentials(const std::string& userId, const std::string& password, std::string* message = nullptr,
+                      bool* expired = nullptr);
+// Replaces the user's password at the host when the new one is acceptable (1 to 8 characters, no
+// blank, not the old one); otherwise the reason in message.
+bool ChangePassword(const std::string& userId, const std::string& oldPassword, const std::string& newPassword,
+                    std::string* message);
 // True when the host refused this pair since it was last accepted.
 bool WasRefused(const std::string& userId, const std::string& password);
 // The trimmed value of a profile variable ("" when absent).

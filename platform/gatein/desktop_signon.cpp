@@ -1,6 +1,7 @@
 // The desktop sign-on of GATEIN: the start-up form that asks the desktop panel and loads the
 // user's profile file, the form that fills a temporary profile with every application's
 // credentials, and the run-time INI file.
+#include <filesystem>
 #include <mutex>
 
 #include "platform/gatein/credentials.h"
@@ -52,9 +53,12 @@ std::string S_UserIni(const std::string& id) {
 }
 
 // Asks the desktop panel until the host accepts the pair, the user cancels or the third refusal.
-bool S_AskDesktop(_ProfileRec* profile, const std::string& title) {
+// A new password typed into the panel replaces the old one at the host (an expired one must be
+// replaced); the old one, which the saved profile file is enciphered under, goes to filePassword.
+bool S_AskDesktop(_ProfileRec* profile, const std::string& title, std::string* filePassword) {
     std::string message;
     for (int refused = 0; refused < kMaxRefusedAttempts;) {
+        ProfRemoveVar(profile, "DESKTOP", "NEWPASSWORD");   // only a new password typed now counts
         PanelRequest r;
         r.panel = "GATEIN_DESKTOP_1";
         r.title = title;
@@ -62,6 +66,7 @@ bool S_AskDesktop(_ProfileRec* profile, const std::string& title) {
         r.section = "DESKTOP";
         r.userVar = "USERID";
         r.passwordVar = "PASSWORD";
+        r.newPasswordVar = "NEWPASSWORD";
         r.shownUserId = Value(profile, "DESKTOP", "USERID");
         std::string storedPassword = Value(profile, "DESKTOP", "PASSWORD");
         r.defaultOk = message.empty() && !r.shownUserId.empty() && !storedPassword.empty() &&
@@ -69,8 +74,20 @@ bool S_AskDesktop(_ProfileRec* profile, const std::string& title) {
         if (ShowPanel(profile, r) != PanelAnswer::Ok) return false;
         std::string userId = Value(profile, "DESKTOP", "USERID");
         std::string password = Value(profile, "DESKTOP", "PASSWORD");
+        std::string newPassword = Value(profile, "DESKTOP", "NEWPASSWORD");
         std::string reason;
-        if (CheckCredentials(userId, password, &reason)) return true;
+        bool expired = false;
+        if (CheckCredentials(userId, password, &reason, &expired)) {
+            *filePassword = password;
+            if (newPassword.empty() && !expired) return true;
+            if (!newPassword.empty() && ChangePassword(userId, password, newPassword, &reason)) {
+                rlx::SetProfileValue(profile, "DESKTOP", "PASSWORD", newPassword);
+                JournalLine("password changed for " + rlx::Upper(userId));
+                return true;
+            }
+            if (newPassword.empty()) reason = "PASSWORD EXPIRED - ENTER A NEW PASSWORD";
+            ProfRemoveVar(profile, "DESKTOP", "NEWPASSWORD");
+        }
         ++refused;
         message = "Sign-on attempt failed.  Retry. (" + reason + ")";
         JournalLine("sign-on refused for " + rlx::Upper(userId) + ": " + reason);
@@ -80,14 +97,16 @@ bool S_AskDesktop(_ProfileRec* profile, const std::string& title) {
     return false;
 }
 
-// The signed-on user's profile: user id, password, INI file, then "<USER>.PRO" when there is one.
-bool S_SetUpProfile(_ProfileRec* profile, const std::string& id, const std::string& password) {
+// The signed-on user's profile: user id, password, INI file, then "<USER>.PRO" when there is one
+// (opened with the password it was saved under).
+bool S_SetUpProfile(_ProfileRec* profile, const std::string& id, const std::string& password,
+                    const std::string& filePassword) {
     std::string ini = S_UserIni(id);
     if (ini.empty()) {
         JournalLine("sign-on ended: no INI file " + id + ".INI along HL_PATH");
         return false;
     }
-    if (ProfSetUserId(profile, id.c_str()) != PROF_DONE || ProfSetPassword(profile, password.c_str()) != PROF_DONE ||
+    if (ProfSetUserId(profile, id.c_str()) != PROF_DONE || ProfSetPassword(profile, filePassword.c_str()) != PROF_DONE ||
         ProfSetINIFile(profile, ini.c_str()) != PROF_DONE)
         return false;
     ProfSetEncryptEnable(profile, 1);
@@ -109,26 +128,44 @@ bool S_SetUpProfile(_ProfileRec* profile, const std::string& id, const std::stri
 }
 
 int S_StartUpSignon(_ProfileRec* profile, const char* title) {
-    if (!S_AskDesktop(profile, title ? title : "")) return 0;
+    std::string filePassword;
+    if (!S_AskDesktop(profile, title ? title : "", &filePassword)) return 0;
     std::string id = rlx::Upper(Value(profile, "DESKTOP", "USERID"));
     std::string password = Value(profile, "DESKTOP", "PASSWORD");
-    if (!S_SetUpProfile(profile, id, password)) return 0;
+    std::string newPassword = Value(profile, "DESKTOP", "NEWPASSWORD");
+    if (!S_SetUpProfile(profile, id, password, filePassword)) return 0;
+    // The desktop saves the profile under the new password when [DESKTOP] "NEWPASSWORD" is set.
+    if (!newPassword.empty()) rlx::SetProfileValue(profile, "DESKTOP", "NEWPASSWORD", newPassword);
     JournalLine("signed on " + id);
     return 1;
 }
 
 // A run-time file named by a bare "$" name is built from the user's INI file in a private folder.
+// The process's private folder of run-time files, removed when the process ends.
+class RunTimeFolder {
+public:
+    ~RunTimeFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    std::string Path() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (path_.empty()) path_ = os::MakeTempDirectory("gatein-runtime");
+        return path_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::string path_;
+};
+
 bool S_BuildRunTimeIni(_ProfileRec* profile, const std::string& runTimeName, const std::string& userIni) {
-    static std::mutex mutex;
-    static std::string folder;
+    static RunTimeFolder folder;
     std::string bytes;
     if (!os::ReadWholeFile(userIni, bytes)) return false;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (folder.empty()) folder = os::MakeTempDirectory("gatein-runtime");
-        if (folder.empty()) return false;
-    }
-    std::string path = os::JoinPath(folder, runTimeName);
+    std::string directory = folder.Path();
+    if (directory.empty()) return false;
+    std::string path = os::JoinPath(directory, runTimeName);
     if (!os::WriteWholeFile(path, bytes)) return false;
     return ProfSetINIFile(profile, path.c_str()) == PROF_DONE;
 }

@@ -56,7 +56,7 @@ int S_ButtonNfy(void* button, int event) {
 }
 
 void S_SetLabel(void* window, const char* name, const std::string& text) {
-    if (void* label = PANEL_FindObject(window, name)) TED_SetText(label, text.c_str());
+    if (void* label = PANEL_FindObject(window, name)) LABEL_SetText(label, text.c_str());
 }
 
 std::string S_FieldText(void* window, const char* name) {

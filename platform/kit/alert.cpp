@@ -3,10 +3,17 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 
+#include <vector>
+
 struct ALRTW_Alert {
-    int kind;
+    int kind = ALRTW_INFO;
     std::string text;
-    int defaultAnswer;
+    int defaultAnswer = ALRTW_OK;
+    bool custom = false;               // answers and labels from ALRTW_SetSpec
+    std::vector<int> answers;
+    std::vector<std::string> labels;
+    intptr_t callerWords[2] = {0, 0};
+    int x = 0, y = 0;
 };
 
 namespace {
@@ -36,7 +43,8 @@ const char* S_AnswerName(int answer) {
 bool S_Offers(int kind, int answer) {
     switch (kind) {
         case ALRTW_QUESTION: return answer == ALRTW_YES || answer == ALRTW_NO;
-        case ALRTW_CAUTION: return answer == ALRTW_OK || answer == ALRTW_CANCEL;
+        case ALRTW_CAUTION:
+        case ALRTW_WARNING: return answer == ALRTW_OK || answer == ALRTW_CANCEL;
         case ALRTW_ASK: return answer == ALRTW_YES || answer == ALRTW_NO || answer == ALRTW_CANCEL;
         default: return answer == ALRTW_OK;
     }
@@ -50,7 +58,35 @@ int S_Default(int kind) {
 
 ALRTW_Alert* ALRTW_CreateAlrtW(int kind, const char* text) {
     if (kind < ALRTW_INFO || kind > ALRTW_WARNING) kind = ALRTW_INFO;
-    return new ALRTW_Alert{kind, text ? text : "", S_Default(kind)};
+    auto* alert = new ALRTW_Alert();
+    alert->kind = kind;
+    alert->text = text ? text : "";
+    alert->defaultAnswer = S_Default(kind);
+    return alert;
+}
+
+void ALRTW_SetSpec(ALRTW_Alert* alert, const ALRTW_Spec* spec) {
+    if (!alert || !spec) return;
+    alert->custom = true;
+    alert->answers.clear();
+    alert->labels.clear();
+    for (int i = 0; i < 3; ++i) {
+        const char* label = spec->labels[i];
+        if (!label || !*label || spec->answers[i] < ALRTW_NO || spec->answers[i] > ALRTW_OK) continue;
+        alert->answers.push_back(spec->answers[i]);
+        alert->labels.push_back(label);
+    }
+    alert->callerWords[0] = spec->callerWords[0];
+    alert->callerWords[1] = spec->callerWords[1];
+    bool offered = false;
+    for (int a : alert->answers) offered = offered || a == spec->defaultAnswer;
+    alert->defaultAnswer = offered ? spec->defaultAnswer : (alert->answers.empty() ? ALRTW_OK : alert->answers.front());
+}
+
+void ALRTW_SetOrigin(ALRTW_Alert* alert, int x, int y) {
+    if (!alert) return;
+    alert->x = x;
+    alert->y = y;
 }
 
 ALRTW_Alert* ALRTW_DefInfoAlrtW(const char* text) { return ALRTW_CreateAlrtW(ALRTW_INFO, text); }
@@ -59,20 +95,40 @@ ALRTW_Alert* ALRTW_DefQuestionAlrtW(const char* text) { return ALRTW_CreateAlrtW
 ALRTW_Alert* ALRTW_DefCautionAlrtW(const char* text) { return ALRTW_CreateAlrtW(ALRTW_CAUTION, text); }
 ALRTW_Alert* ALRTW_DefAskAlrtW(const char* text) { return ALRTW_CreateAlrtW(ALRTW_ASK, text); }
 
+namespace {
+
+bool S_AlertOffers(const ALRTW_Alert* alert, int answer) {
+    if (!alert || !alert->custom) return S_Offers(alert ? alert->kind : ALRTW_INFO, answer);
+    for (int a : alert->answers)
+        if (a == answer) return true;
+    return alert->answers.empty() && answer == ALRTW_OK;
+}
+
+// A custom alert shows the label of the answer: "Keep (no)".
+std::string S_AnswerText(const ALRTW_Alert* alert, int answer) {
+    if (alert && alert->custom)
+        for (size_t i = 0; i < alert->answers.size(); ++i)
+            if (alert->answers[i] == answer) return alert->labels[i] + " (" + S_AnswerName(answer) + ")";
+    return S_AnswerName(answer);
+}
+
+}  // namespace
+
 void ALRTW_SetDefault(ALRTW_Alert* alert, int answer) {
-    if (alert && S_Offers(alert->kind, answer)) alert->defaultAnswer = answer;
+    if (alert && S_AlertOffers(alert, answer)) alert->defaultAnswer = answer;
 }
 
 int ALRTW_Process(ALRTW_Alert* alert, const char* text) {
     int kind = alert ? alert->kind : ALRTW_INFO;
     std::string shown = text ? text : (alert ? alert->text : std::string());
     int answer = kitcore::TakeQueuedAnswer();
-    bool byDefault = answer == 0 || !S_Offers(kind, answer);
+    bool byDefault = answer == 0 || !S_AlertOffers(alert, answer);
+    const char* kindName = alert && alert->custom ? "custom" : S_KindName(kind);
     if (answer && byDefault)
-        kit::JournalLine(std::string("alert answer ") + S_AnswerName(answer) + " not offered by " + S_KindName(kind));
+        kit::JournalLine(std::string("alert answer ") + S_AnswerName(answer) + " not offered by " + kindName);
     if (byDefault) answer = alert ? alert->defaultAnswer : ALRTW_OK;
-    kit::JournalLine(std::string("alert ") + S_KindName(kind) + " " + kitcore::Quote(shown) + " -> " +
-                     S_AnswerName(answer) + (byDefault ? " (default)" : ""));
+    kit::JournalLine(std::string("alert ") + kindName + " " + kitcore::Quote(shown) + " -> " + S_AnswerText(alert, answer) +
+                     (byDefault ? " (default)" : ""));
     return answer;
 }
 

@@ -5,7 +5,20 @@
 
 using kitcore::K;
 
+// The button family's record.
+struct ButState : FamilyState {
+    bool checked = false;
+    bool isDefault = false;   // the "default" attribute (default-button classes are default anyway)
+};
+
 namespace {
+
+ButState& S_State(const void* button, const char* call) { return kitcore::State<ButState>(button, BUT_ClassB(), call); }
+
+bool S_Checked(KitObject* k) {
+    const ButState* s = kitcore::Existing<ButState>(k);
+    return s && s->checked;
+}
 
 // The button's kind: 0 push, 1 check, 2 radio. A "kind" attribute of the resource names it;
 // otherwise the class does (default and picture buttons are push buttons).
@@ -19,24 +32,32 @@ int S_Kind(const KitObject* k) {
 }  // namespace
 
 int BUT_DefNfy(void* button, int event) { return VOBJ_DefNfy(button, event); }
+int IBUT_DefNfy(void* button, int event) { return BUT_DefNfy(button, event); }
 
-int BUT_IsOn(const void* button) {
-    KitObject* k = K(button);
-    return k && k->checked ? 1 : 0;
+void BUT_SetLook(void* button, int look) {
+    RES_SetAttr(kitcore::CheckClass(button, BUT_ClassB(), "BUT_SetLook")->self, "look", std::to_string(look).c_str());
 }
 
+int BUT_GetLook(const void* button) {
+    kitcore::CheckClass(button, BUT_ClassB(), "BUT_GetLook");
+    const char* look = RES_GetAttr(button, "look");
+    return look ? std::atoi(look) : 0;
+}
+
+int BUT_IsOn(const void* button) { return S_State(button, "BUT_IsOn").checked ? 1 : 0; }
+
 void BUT_SetChecked(void* button, int flag) {
+    ButState& s = S_State(button, "BUT_SetChecked");
     KitObject* k = K(button);
-    if (!k) return;
-    k->checked = flag != 0;
+    s.checked = flag != 0;
     // A radio button that goes on turns its siblings of the same group off; the group is the
     // resource's "group" attribute (siblings without one form one group).
-    if (k->checked && S_Kind(k) == BUT_KIND_RADIO && k->parent) {
+    if (s.checked && S_Kind(k) == BUT_KIND_RADIO && k->parent) {
         std::string group = RES_GetAttr(button, "group");
         for (KitObject* sibling : k->parent->children)
             if (sibling != k && CLASS_IsSubclass(sibling->cls, BUT_ClassB()) && S_Kind(sibling) == BUT_KIND_RADIO &&
                 kitcore::EqualNoCase(RES_GetAttr(sibling->self, "group"), group))
-                sibling->checked = false;
+                S_State(sibling->self, "BUT_SetChecked").checked = false;
     }
 }
 
@@ -63,7 +84,8 @@ namespace {
 KitObject* S_FindDefault(KitObject* k) {
     for (KitObject* child : k->children) {
         if (!child->destroyed && CLASS_IsSubclass(child->cls, BUT_ClassB()) &&
-            (child->isDefault || CLASS_IsSubclass(child->cls, BUT_ClassD())))
+            (CLASS_IsSubclass(child->cls, BUT_ClassD()) || (kitcore::Existing<ButState>(child) &&
+                                                             kitcore::Existing<ButState>(child)->isDefault)))
             return child;
         if (KitObject* inner = S_FindDefault(child)) return inner;
     }
@@ -83,9 +105,17 @@ void BUT_Press(void* button) {
     KitObject* k = K(button);
     if (!k || k->destroyed) return;
     int kind = S_Kind(k);
+    // A protected check or radio button keeps its state and reports no press.
+    if ((kind == BUT_KIND_RADIO || kind == BUT_KIND_CHECK) && !k->editable) return;
     if (kind == BUT_KIND_RADIO)
         BUT_SetChecked(button, 1);
     else if (kind == BUT_KIND_CHECK)
-        BUT_SetChecked(button, !k->checked);
+        BUT_SetChecked(button, !S_Checked(k));
     RES_Notify(button, KEV_PRESS);
 }
+
+namespace kitcore {
+// The "checked" and "default" resource attributes of a button.
+void SetButtonChecked(void* button, bool checked) { S_State(button, "checked").checked = checked; }
+void SetButtonDefault(void* button, bool isDefault) { S_State(button, "default").isDefault = isDefault; }
+}  // namespace kitcore

@@ -120,7 +120,6 @@ void CBOX_SelectCur(void* cbox) {
     if (!k || !item) return;
     k->itemSel = k->itemCursor;
     k->text = item->text;
-    RES_Notify(cbox, KEV_CHOICE_MADE);
 }
 
 void CBOX_Unselect(void* cbox) {
@@ -151,4 +150,47 @@ const char* CBOX_GetText(const void* cbox) {
 
 void CBOX_SetText(void* cbox, const char* text) {
     if (KitObject* k = K(cbox)) k->text = text ? text : "";
+}
+
+// ---- The box's field and drop-down list -----------------------------------------------------
+
+namespace {
+
+struct CboxState : FamilyState {
+    void* field = nullptr;
+    void* list = nullptr;
+};
+
+// A part of the box: a hidden child made on first use and kept in step with the box.
+void* S_Part(void* cbox, void* CboxState::*slot, CLASS_Rec* cls, const char* name, const char* call) {
+    CboxState& s = kitcore::State<CboxState>(cbox, CBOX_Class(), call);
+    if (!kitcore::IsLive(s.*slot)) {
+        void* part = CLASS_NewObject(cls);
+        RES_SetName(part, name);
+        VOBJ_Hide(part);
+        RES_AddChild(cbox, part);
+        s.*slot = part;
+    }
+    return s.*slot;
+}
+
+}  // namespace
+
+void* CBOX_GetField(void* cbox) {
+    void* field = S_Part(cbox, &CboxState::field, TED_Class(), "field", "CBOX_GetField");
+    TED_SetText(field, CBOX_GetText(cbox));
+    return field;
+}
+
+void* CBOX_GetList(void* cbox) {
+    int kind = CBOX_GetKind(kitcore::CheckClass(cbox, CBOX_Class(), "CBOX_GetList")->self);
+    if (kind < 3 || kind > 5) return nullptr;
+    void* list = S_Part(cbox, &CboxState::list, LBOX_Class(), "list", "CBOX_GetList");
+    KitObject* k = K(cbox);
+    LBOX_SetSize(list, static_cast<int>(k->items.size()), 1);
+    for (size_t i = 0; i < k->items.size(); ++i) {
+        LBOX_SetText(list, static_cast<int>(i) + 1, 1, k->items[i].text.c_str());
+        LBOX_SetCellValue(list, static_cast<int>(i) + 1, 1, k->items[i].data);
+    }
+    return list;
 }

@@ -100,7 +100,7 @@ S_KIT_CLASS(WPNL_Class, "WindowPanel", PANEL_Class(), WPNL_DefNfy)
 S_KIT_CLASS(SPNL_Class, "ScrollPanel", PANEL_Class(), SPNL_DefNfy)
 S_KIT_CLASS(PLIST_Class, "PanelList", PANEL_Class(), PLIST_DefNfy)
 S_KIT_CLASS(NBOOK_Class, "Notebook", PANEL_Class(), NBOOK_DefNfy)
-S_KIT_CLASS(LABEL_Class, "Label", VOBJ_Class(), VOBJ_DefNfy)
+S_KIT_CLASS(LABEL_Class, "Label", VOBJ_Class(), LABEL_DefNfy)
 S_KIT_CLASS(TED_Class, "TextEdit", VOBJ_Class(), TED_DefNfy)
 S_KIT_CLASS(TED_MTEdClass, "MultiTextEdit", TED_Class(), TED_DefNfy)
 S_KIT_CLASS(TED_TableClass, "TableTextEdit", TED_Class(), TED_DefNfy)
@@ -108,6 +108,8 @@ S_KIT_CLASS(BUT_ClassB, "Button", VOBJ_Class(), BUT_DefNfy)
 S_KIT_CLASS(PBUT_Class, "PictureButton", BUT_ClassB(), BUT_DefNfy)
 S_KIT_CLASS(BUT_ClassD, "DefaultButton", BUT_ClassB(), BUT_DefNfy)
 S_KIT_CLASS(CBUT_Class, "CheckButton", BUT_ClassB(), BUT_DefNfy)
+S_KIT_CLASS(IBUT_Class, "IconButton", BUT_ClassB(), IBUT_DefNfy)
+S_KIT_CLASS(NBOOK_PageClass, "NotebookPage", PANEL_Class(), PANEL_DefNfy)
 // Radio buttons take the check-button class's procedure: one installed on the button classes
 // reaches them too.
 S_KIT_CLASS(RBUT_Class, "RadioButton", CBUT_Class(), nullptr)
@@ -133,7 +135,7 @@ void S_RegisterKitClasses() {
                              TED_MTEdClass, TED_TableClass, BUT_ClassB,  PBUT_Class,  BUT_ClassD,
                              CBUT_Class,  RBUT_Class,    CBOX_Class,     LBOX_Class,  TVIEW_Class,
                              IMG_Class,   PICT_Class,    MENU_Class,     MBAR_Class,  KEY_Class,
-                             CLR_Class,   STRL_Class,  KEYD_Class};
+                             CLR_Class,   STRL_Class,  KEYD_Class,    IBUT_Class,     NBOOK_PageClass};
     for (auto accessor : all) accessor();
     kitcore::RegisterLaterClasses();
 }
@@ -148,13 +150,14 @@ void RestoreKitClasses() {
     const Entry entries[] = {
         {RES_Class, RES_DefNfy},      {VOBJ_Class, VOBJ_DefNfy},     {WIN_Class, WIN_DefNfy},
         {PANEL_Class, PANEL_DefNfy},  {WPNL_Class, WPNL_DefNfy},     {SPNL_Class, SPNL_DefNfy},
-        {PLIST_Class, PLIST_DefNfy},  {NBOOK_Class, NBOOK_DefNfy},   {LABEL_Class, VOBJ_DefNfy},
+        {PLIST_Class, PLIST_DefNfy},  {NBOOK_Class, NBOOK_DefNfy},   {LABEL_Class, LABEL_DefNfy},
         {TED_Class, TED_DefNfy},      {TED_MTEdClass, TED_DefNfy},   {TED_TableClass, TED_DefNfy},
         {BUT_ClassB, BUT_DefNfy},     {PBUT_Class, BUT_DefNfy},      {BUT_ClassD, BUT_DefNfy},
         {CBUT_Class, BUT_DefNfy},     {RBUT_Class, nullptr},         {CBOX_Class, CBOX_DefNfy},
         {LBOX_Class, LBOX_DefNfy},    {TVIEW_Class, TVIEW_DefNfy},   {IMG_Class, PICT_DefNfy},
         {PICT_Class, PICT_DefNfy},    {MENU_Class, MENU_DefNfy},     {MBAR_Class, nullptr},
         {KEY_Class, RES_DefNfy},      {CLR_Class, RES_DefNfy},       {STRL_Class, RES_DefNfy},
+        {IBUT_Class, IBUT_DefNfy},    {NBOOK_PageClass, PANEL_DefNfy},
     };
     for (const Entry& e : entries) e.cls()->defNfy = e.proc;
     RestoreLaterClasses();

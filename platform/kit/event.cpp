@@ -183,7 +183,13 @@ int EVT_StartTimer(void (*proc)(void* argument), void* argument, long ms) {
     return id;
 }
 
-void EVT_StopTimer(int id) {
+void EVT_StopTimer(void* argument) {
+    // Every pending one-shot timer started with this argument (object timers are not among them).
+    for (auto it = g_timers.begin(); it != g_timers.end();)
+        it = !it->object && it->proc && it->argument == argument ? g_timers.erase(it) : it + 1;
+}
+
+void EVT_StopTimerId(int id) {
     for (auto it = g_timers.begin(); it != g_timers.end(); ++it)
         if (it->id == id) {
             g_timers.erase(it);
@@ -214,6 +220,8 @@ const char* EVT_GetText() {
     text[1] = '\0';
     return text;
 }
+
+int EVT_GetKeySym() { return g_current.key; }
 
 int EVT_KeyToChar(int key) { return key == KEY_CODE_CHAR ? g_current.character : 0; }
 

@@ -1,11 +1,14 @@
 // Per-family state: each widget family keeps its own record, derived from FamilyState, hung on
-// the object's KitObject. A kit call reaches it through State<T>(object, class, call), which
-// checks that the object is of the class the call expects and fails through the error frames
-// with "<call>: object is not a <class>" instead of reading another family's state.
+// the object's KitObject (one record per family type, so a class derived from another family's
+// class, such as a spin field from the text edit, holds both). A kit call reaches it through
+// State<T>(object, class, call), which checks that the object is of the class the call expects
+// and fails through the error frames with "<call>: object is not a <class>" instead of reading
+// another family's state.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct CLASS_Rec;
 struct KitObject;
@@ -20,31 +23,38 @@ namespace kitcore {
 // cls (or of a subclass); answers its record.
 KitObject* CheckClass(const void* object, CLASS_Rec* cls, const char* call);
 
-// The family record of type T of the object (made on first use); raises as CheckClass does, and
-// also when the object already holds another family's record.
+// The family record of type T of the object (made on first use); raises as CheckClass does.
 template <typename T> T& State(const void* object, CLASS_Rec* cls, const char* call);
+
+// The record of type T the object already holds, else null (no class check, nothing made).
+template <typename T> T* Existing(KitObject* k);
 
 // The record when the object is of cls, else null (no error): for code that accepts any object.
 template <typename T> T* StateIf(const void* object, CLASS_Rec* cls);
 
 // Internals of State.
 [[noreturn]] void RaiseWrongClass(const char* call, CLASS_Rec* cls);
-std::unique_ptr<FamilyState>& FamilySlot(KitObject* k);
+std::vector<std::unique_ptr<FamilyState>>& FamilySlots(KitObject* k);
 bool IsA(const void* object, CLASS_Rec* cls);
 
+template <typename T> T* Existing(KitObject* k) {
+    if (!k) return nullptr;
+    for (auto& record : FamilySlots(k))
+        if (T* state = dynamic_cast<T*>(record.get())) return state;
+    return nullptr;
+}
+
 template <typename T> T& State(const void* object, CLASS_Rec* cls, const char* call) {
-    std::unique_ptr<FamilyState>& slot = FamilySlot(CheckClass(object, cls, call));
-    if (!slot) slot = std::make_unique<T>();
-    T* state = dynamic_cast<T*>(slot.get());
-    if (!state) RaiseWrongClass(call, cls);
-    return *state;
+    KitObject* k = CheckClass(object, cls, call);
+    if (T* state = Existing<T>(k)) return *state;
+    auto& records = FamilySlots(k);
+    records.push_back(std::make_unique<T>());
+    return static_cast<T&>(*records.back());
 }
 
 template <typename T> T* StateIf(const void* object, CLASS_Rec* cls) {
     if (!object || !IsA(object, cls)) return nullptr;
-    std::unique_ptr<FamilyState>& slot = FamilySlot(CheckClass(object, cls, "state"));
-    if (!slot) slot = std::make_unique<T>();
-    return dynamic_cast<T*>(slot.get());
+    return &State<T>(object, cls, "state");
 }
 
 }  // namespace kitcore

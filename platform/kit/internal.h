@@ -50,7 +50,7 @@ struct KitObject {
     std::vector<KitObject*> children;
     NfyProc proc = nullptr;
     std::map<std::string, std::string> attrs;   // resource attributes kept as text
-    std::unique_ptr<FamilyState> family;        // the state of the object's widget family
+    std::vector<std::unique_ptr<FamilyState>> families;   // the state records of its families
 
     bool initialized = false;          // event 0 sent
     bool destroyed = false;            // event 1 sent; memory freed later
@@ -81,21 +81,11 @@ struct KitObject {
     bool modalStyle = false;
     bool modalRunning = false;
     bool modalEnded = false;
-    int modalValue = 0;
+    intptr_t modalValue = 0;
     bool closeAccepted = false;
     bool closing = false;
     bool dying = false;                // RES_Destroy under way
     KitObject* activeChild = nullptr;  // window panels
-
-    // Text editors.
-    int maxChars = 0;
-    int cursor = 0;
-    int selStart = 0;
-    int selEnd = 0;
-
-    // Buttons.
-    bool checked = false;
-    bool isDefault = false;
 
     // Choice boxes.
     std::vector<KitChoiceItem> items;
@@ -104,10 +94,6 @@ struct KitObject {
     int kind = 0;
     int mode = 0;
 
-    // Tree views.
-    std::unique_ptr<TVIEW_Node> root;
-    int selMode = 0;
-    TVIEW_Node* focusNode = nullptr;
 
     // Menus.
     std::vector<KitMenuItem> menuItems;
@@ -129,6 +115,11 @@ struct KitObject {
     void* keyListWord = nullptr;       // next-field key list and key of the object
     void* keyWord = nullptr;
     CLR_RGB rgb{0, 0, 0};
+
+    // Flags and caret (any visual object).
+    unsigned flags = 0;
+    unsigned appliedFlags = 0;
+    bool caretShown = false;
 };
 
 namespace kitcore {
@@ -209,6 +200,13 @@ void RestoreKitClasses();
 void ForgetKey(void* key);
 void ResetScriptHandlers();
 void SetLboxEventCell(void* lbox, int row, int col);
+void SetTviewHit(void* tview, TVIEW_Node* node);
+// The handler WIN_AddNfyHandler installed for the object's name and the event in a window that
+// holds it; null when none.
+NfyProc FindWindowHandler(void* object, int event);
+void ForgetWindowHandlers(KitObject* k);
+void SetButtonChecked(void* button, bool checked);
+void SetButtonDefault(void* button, bool isDefault);
 
 }  // namespace kitcore
 

@@ -20,9 +20,11 @@ void EVT_DiscardInput();
 void EVT_Beep();                                   // journaled
 // Waits ms on the kit's clock (timers that fall due meanwhile fire).
 void EVT_Wait(long ms);
-// One-shot timer: proc(argument) after ms. Returns its id (for EVT_StopTimer).
+// One-shot timer: proc(argument) after ms. Returns its id (for EVT_StopTimerId).
 int EVT_StartTimer(void (*proc)(void* argument), void* argument, long ms);
-void EVT_StopTimer(int id);
+// Cancels every pending one-shot timer started with that argument.
+void EVT_StopTimer(void* argument);
+void EVT_StopTimerId(int id);
 // The kit's clock in milliseconds since the kit started.
 int64_t EVT_GetTime();
 
@@ -36,6 +38,8 @@ int EVT_GetButton();                               // 1 left, 3 right
 int EVT_IsDoubleClick();
 const char* EVT_GetText();                         // text typed with the event
 int EVT_KeyToChar(int key);
+// The key symbol of the current event: its code, for EVT_KeyToChar.
+int EVT_GetKeySym();
 // Sets the current event (for the script and tests).
 void EVT_SetCurrent(int key, int character, unsigned modifiers, int button, int doubleClick);
 
@@ -70,12 +74,27 @@ enum { ALRTW_NO = 1, ALRTW_YES = 2, ALRTW_CANCEL = 3, ALRTW_OK = 4 };
 enum { ALRTW_INFO = 1, ALRTW_QUESTION = 2, ALRTW_CAUTION = 3, ALRTW_ASK = 4, ALRTW_WARNING = 5 };
 struct ALRTW_Alert;
 ALRTW_Alert* ALRTW_DefInfoAlrtW(const char* text);     // OK
-ALRTW_Alert* ALRTW_DefWarningAlrtW(const char* text);  // OK
+ALRTW_Alert* ALRTW_DefWarningAlrtW(const char* text);  // OK/Cancel, default OK
 ALRTW_Alert* ALRTW_DefQuestionAlrtW(const char* text); // Yes/No, default Yes
 ALRTW_Alert* ALRTW_DefCautionAlrtW(const char* text);  // OK/Cancel, default OK
 ALRTW_Alert* ALRTW_DefAskAlrtW(const char* text);      // Yes/No/Cancel, default Yes
 ALRTW_Alert* ALRTW_CreateAlrtW(int kind, const char* text);
 void ALRTW_SetDefault(ALRTW_Alert* alert, int answer);
+// A custom alert's specification: up to three buttons, each an answer code with its label (a null
+// or empty label: no such button), the default answer and the caller's two words (kept). The
+// alert then offers exactly those answers; the journal shows the labels.
+struct ALRTW_Spec {
+    int one;                                       // 1
+    intptr_t callerWords[2];
+    int answers[3];
+    const char* labels[3];
+    int defaultAnswer;
+    int reserved[2];
+    int last;                                      // 1
+};
+void ALRTW_SetSpec(ALRTW_Alert* alert, const ALRTW_Spec* spec);
+// Where the alert shows (kept).
+void ALRTW_SetOrigin(ALRTW_Alert* alert, int x, int y);
 // Shows the alert modally with the text (null: the alert's own) and returns 1 No, 2 Yes,
 // 3 Cancel or 4 OK: the next scripted answer, else the default. Journaled either way.
 int ALRTW_Process(ALRTW_Alert* alert, const char* text);
@@ -106,6 +125,9 @@ struct CLR_RGB {
 void* CLR_New(int red, int green, int blue);
 void CLR_GetRGB(const void* colour, CLR_RGB* rgb);
 void CLR_SetRGB(void* colour, const CLR_RGB* rgb);
+// Three shades of a colour for striped and bevelled drawing: lighter (halfway to white), a little
+// darker (7/8) and darker (3/4).
+void CLR_DeriveShades(const void* colour, CLR_RGB shades[3]);
 // Stock colours and patterns, kept by the kit (never released by callers).
 void* CLR_GetStock(int n);
 void* CLR_GetBlue();

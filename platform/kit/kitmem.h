@@ -29,12 +29,16 @@ int STR_Sprintf(char* target, const char* format, ...) __attribute__((format(pri
 int STR_VSprintf(char* target, const char* format, va_list args);
 int STR_Equal(const char* a, const char* b);          // nonzero when equal
 int STR_NEqual(const char* a, const char* b, int n);  // nonzero when the first n are equal
-int STR_Compare(const char* a, const char* b);        // <0, 0, >0
+int STR_Compare(const char* a, const char* b);        // -1, 0, 1
 int STR_CompareNoCase(const char* a, const char* b);  // 0 when equal ignoring case
 // Compares over the length of the shorter text, ignoring case; 0 when that much is equal.
 int STR_NCompareNoCase(const char* a, const char* b);
-int STR_Index(const char* text, int character);       // position of the character, -1 if absent
+int STR_Index(const char* text, const char* part);     // position of the first part, -1 if absent
+int STR_IndexChar(const char* text, int character);   // position of the character, -1 if absent
 // Reads a decimal number (leading blanks and sign allowed) into *value; 1 when one was read.
+// Reads a decimal number (with sign, decimals and exponent; blanks around allowed); 1 and the value
+// when the whole text is one, else 0 and value untouched.
+int STR_ScanValue(const char* text, double* value);
 int STR_ScanLong(const char* text, long* value);
 // Reads a number in decimal, or hex with "0x", into *flags; 1 when one was read.
 int STR_ScanFlags(const char* text, unsigned long* flags);

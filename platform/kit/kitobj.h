@@ -129,6 +129,8 @@ CLASS_Rec* TED_MTEdClass();
 CLASS_Rec* TED_TableClass();
 CLASS_Rec* BUT_ClassB();     // push button
 CLASS_Rec* PBUT_Class();     // picture button
+CLASS_Rec* IBUT_Class();     // icon button ("IconButton")
+CLASS_Rec* NBOOK_PageClass();   // a notebook page panel ("NotebookPage")
 CLASS_Rec* BUT_ClassD();     // default button
 CLASS_Rec* CBUT_Class();     // check button
 CLASS_Rec* RBUT_Class();     // radio button

@@ -46,5 +46,21 @@ void* WIN_LoadSized(const char* module, const char* name, size_t instanceBytes);
 void* MENU_Load(const char* module, const char* name);
 void* MENU_CreateFromRes(const char* module, const char* name);
 
+// Walks over the kept instances of every loaded module's resources, module by module in load
+// order and resources in library order: the first (of a class or a derived one), then the one
+// after a given instance; null at the end.
+void* RES_First();
+void* RES_Next(const void* object);
+void* RES_FirstOfClass(CLASS_Rec* cls);
+void* RES_NextOfClass(const void* object, CLASS_Rec* cls);
+// A new copy of an object that came from a resource (a window or any object inside one), made
+// from the resource as the library holds it; flag is kept for the caller's meaning. Null when the
+// object did not come from a loaded resource.
+void* RES_Instantiate(const void* object, int flag);
+// A new instance the caller keeps (as RES_Load).
+void* RES_LoadKept(const char* module, const char* name);
+// A copy of the n-th text of a string list (freed with STR_Dispose); null when absent.
+char* RES_LoadListString(const char* module, const char* list, int n);
+
 // Writes a loaded module back as a library file (whole or not at all); 1 when written.
 int RES_SaveModule(const char* module, const char* file);

@@ -58,6 +58,14 @@ struct VOBJ_AutoTab {
 // input: enabled, shown, editable text editors, choice boxes, list boxes, tree views and
 // buttons, in tree order and round. Returns the new focus or null.
 void* VOBJ_FocusNext(void* window, int backwards);
+// A flag word per object (bits are the program's); ApplyFlags makes the word take effect (kept
+// headless: the last applied word is readable). The caret of a text field: shown, kept.
+void VOBJ_SetFlags(void* object, unsigned flags);
+unsigned VOBJ_GetFlags(const void* object);
+void VOBJ_ApplyFlags(void* object);
+unsigned VOBJ_GetAppliedFlags(const void* object);
+void VOBJ_ShowCaret(void* object);
+int VOBJ_IsCaretShown(const void* object);
 // Width in pixels of a text in the object's font under the kit's fixed metric.
 int VOBJ_TextWidth(const void* object, const char* text);
 
@@ -110,9 +118,17 @@ void WIN_GetFrameRect(const void* window, VOBJ_Rect* rect);
 void WIN_SetOrigin(void* window, int left, int top);
 void WIN_SetModalStyle(void* window, int flag);
 // Runs the window modally (initialised and shown when it is not yet) until WIN_EndModal;
-// returns the value given there. Posted events and the interaction script run meanwhile.
-int WIN_RunModal(void* window);
-void WIN_EndModal(void* window, int value);
+// returns the value given there (pointer-sized: a record may be the result). Posted events and
+// the interaction script run meanwhile.
+intptr_t WIN_RunModal(void* window);
+void WIN_EndModal(void* window, intptr_t value);
+// A handler for one event of a named object of the window: it runs in place of the object's
+// procedure for that event (and may call the object's class default itself). A later handler for
+// the same object and event replaces the earlier one; a null handler removes it.
+void WIN_AddNfyHandler(void* window, const char* objectName, int event, NfyProc handler);
+// The colour of the window's marks (a colour object, kept).
+void WIN_SetMarkColor(void* window, void* colour);
+void* WIN_GetMarkColor(const void* window);
 // Queues an event for the object; the event loop delivers it.
 void WIN_PostNfy(void* object, int event);
 void WIN_PostNfyData(void* object, int event, void* data);
@@ -151,6 +167,16 @@ int NBOOK_GetPageCount(const void* notebook);
 void* NBOOK_GetPage(const void* notebook, int page);     // page panel, from 0
 int NBOOK_GetCurPage(const void* notebook);
 void NBOOK_SetCurPage(void* notebook, int page);
+// The page panel of a page number (from 0), as NBOOK_GetPage; the tab orientation (0 top,
+// 1 bottom, 2 left, 3 right), kept.
+void* NBOOK_GetPagePanel(const void* notebook, int page);
+void NBOOK_SetTabOrient(void* notebook, int orientation);
+int NBOOK_GetTabOrient(const void* notebook);
+
+// ---- Labels -------------------------------------------------------------------------------------
+int LABEL_DefNfy(void* label, int event);
+void LABEL_SetText(void* label, const char* text);
+const char* LABEL_GetText(const void* label);
 
 // ---- Text editors -----------------------------------------------------------------------------
 int TED_DefNfy(void* ted, int event);
@@ -175,6 +201,9 @@ void TED_Cut(void* ted);
 void TED_Paste(void* ted);
 int TED_Find(void* ted, const char* text);        // selects the next match; its position or -1
 int TED_MeasureText(const void* ted, const char* text);
+// The kit's measuring editor (never shown; the kit keeps it): TED_MeasureText on it measures in
+// the default font.
+void* TED_GetScratch();
 
 // ---- Buttons ----------------------------------------------------------------------------------
 int BUT_DefNfy(void* button, int event);
@@ -189,6 +218,11 @@ enum { BUT_KIND_PUSH = 0, BUT_KIND_CHECK = 1, BUT_KIND_RADIO = 2 };
 int BUT_GetKind(const void* button);
 void* BUT_GetDefault(const void* window);         // the window's default button, or null
 void BUT_Press(void* button);                     // sends 150 (as a click does)
+// Icon buttons (IBUT_Class) behave as push buttons.
+int IBUT_DefNfy(void* button, int event);
+// The look of a button (0 the plain look; the numbers are the program's), kept.
+void BUT_SetLook(void* button, int look);
+int BUT_GetLook(const void* button);
 
 // ---- Choice boxes -----------------------------------------------------------------------------
 int CBOX_DefNfy(void* cbox, int event);
@@ -210,13 +244,18 @@ intptr_t CBOX_GetCurData(const void* cbox);
 void CBOX_SetCurData(void* cbox, intptr_t data);
 int CBOX_HasSel(const void* cbox);
 int CBOX_GetSelIndex(const void* cbox);           // -1 without a selection
-void CBOX_SelectCur(void* cbox);                  // sends 172
+void CBOX_SelectCur(void* cbox);                  // no event: the user's choice (the script's pick) sends 172
 void CBOX_Unselect(void* cbox);
 void CBOX_ClearSel(void* cbox);
 int CBOX_GetKind(const void* cbox);
 int CBOX_GetMode(const void* cbox);
 const char* CBOX_GetText(const void* cbox);       // the edit field's text
 void CBOX_SetText(void* cbox, const char* text);
+// The box's own text field (a text edit holding the box's text) and, for kinds 3 to 5, its
+// drop-down list (a list box, one row per item); both belong to the box. Null for other kinds'
+// lists.
+void* CBOX_GetField(void* cbox);
+void* CBOX_GetList(void* cbox);
 
 // ---- List boxes ---------------------------------------------------------------------------------
 // Rows and columns count from 1; row 0 holds the headings and column 0 the row labels. Every cell
@@ -375,6 +414,16 @@ int TVIEW_GetSelMode(const void* tview);
 void TVIEW_SetFocusNode(void* tview, TVIEW_Node* node);
 TVIEW_Node* TVIEW_GetFocusNode(const void* tview);
 void TVIEW_Update(void* tview);
+// Option bits, kept for the program; the label edit state (5 while a label is being edited,
+// else 0); the node under the last mouse event (the script's click, double click or right click);
+// whether a node is shown (every ancestor expanded).
+void TVIEW_SetOptions(void* tview, unsigned options);
+unsigned TVIEW_GetOptions(const void* tview);
+enum { TVIEW_EDIT_NONE = 0, TVIEW_EDIT_LABEL = 5 };
+int TVIEW_GetEditState(const void* tview);
+void TVIEW_SetEditState(void* tview, int state);
+TVIEW_Node* TVIEW_GetHit(const void* tview);
+int TVIEW_IsNodeShown(const void* tview, const TVIEW_Node* node);
 
 // ---- Menus and menu bars ----------------------------------------------------------------------
 // Items are addressed by id; positions count from 0. Data words are pointer-sized.

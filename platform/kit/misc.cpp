@@ -38,6 +38,19 @@ void CLR_SetRGB(void* colour, const CLR_RGB* rgb) {
     if (KitObject* k = K(colour); k && rgb) k->rgb = *rgb;
 }
 
+void CLR_DeriveShades(const void* colour, CLR_RGB shades[3]) {
+    if (!shades) return;
+    CLR_RGB base{0, 0, 0};
+    CLR_GetRGB(colour, &base);
+    auto scale = [](uint16_t v, int num, int den) { return static_cast<uint16_t>(v * num / den); };
+    // Colours are read on the scale they were given (0..255 from resources, else 0..65535).
+    int white = (base.red | base.green | base.blue) > 255 ? 65535 : 255;
+    auto lighter = [white](uint16_t v) { return static_cast<uint16_t>(v + (white - v) / 2); };
+    shades[0] = {lighter(base.red), lighter(base.green), lighter(base.blue)};
+    shades[1] = {scale(base.red, 7, 8), scale(base.green, 7, 8), scale(base.blue, 7, 8)};
+    shades[2] = {scale(base.red, 3, 4), scale(base.green, 3, 4), scale(base.blue, 3, 4)};
+}
+
 void* CLR_GetBlue() {
     void* blue = CLR_GetStock(-1);
     K(blue)->rgb = {0, 0, 255};

@@ -8,8 +8,19 @@ namespace {
 
 std::map<DynArray*, int> g_notifying;   // notifiers being walked, with their nesting depth
 std::set<DynArray*> g_disposeLater;     // disposed while being walked: freed when the walk ends
+// Clients removed while their notifier is walked: freed when the walk ends, so that a client
+// added meanwhile never takes the address of one the walk still has to skip.
+std::map<DynArray*, std::vector<NFIER_Client*>> g_removedLater;
+
+void S_FreeRemoved(DynArray* notifier) {
+    auto it = g_removedLater.find(notifier);
+    if (it == g_removedLater.end()) return;
+    for (NFIER_Client* client : it->second) delete client;
+    g_removedLater.erase(it);
+}
 
 void S_Free(DynArray* notifier) {
+    S_FreeRemoved(notifier);
     for (int i = 0; i < notifier->count; ++i) delete static_cast<NFIER_Client*>(notifier->items[i]);
     ARR_Dispose(notifier);
 }
@@ -43,7 +54,8 @@ void NFIER_RemoveClient(DynArray* notifier, NFIER_Client* client) {
     int at = ARR_Find(notifier, client);
     if (at < 0) return;
     ARR_Delete(notifier, at);
-    delete client;
+    if (g_notifying.count(notifier)) g_removedLater[notifier].push_back(client);
+    else delete client;
 }
 
 void NFIER_Notify(DynArray* notifier, void* data) {
@@ -55,6 +67,7 @@ void NFIER_Notify(DynArray* notifier, void* data) {
             if (--g_notifying[notifier] > 0) return;
             g_notifying.erase(notifier);
             if (g_disposeLater.erase(notifier)) S_Free(notifier);
+            else S_FreeRemoved(notifier);
         }
     } walk(notifier);
     // A client may remove itself while it is called: walk a copy and skip removed clients.

@@ -100,7 +100,7 @@ void RaiseWrongClass(const char* call, CLASS_Rec* cls) {
     Raise(ERR_CODE_CLASS, std::string(call) + ": object is not a " + (cls && cls->name ? cls->name : "?"));
 }
 
-std::unique_ptr<FamilyState>& FamilySlot(KitObject* k) { return k->family; }
+std::vector<std::unique_ptr<FamilyState>>& FamilySlots(KitObject* k) { return k->families; }
 
 bool IsA(const void* object, CLASS_Rec* cls) {
     KitObject* k = K(object);
@@ -240,6 +240,7 @@ int RES_NotifyData(void* object, int event, void* data) {
         }
     } restore{part, previous};
     NfyProc proc = k->proc ? k->proc : CLASS_GetDefNfy(k->cls);
+    if (NfyProc handler = kitcore::FindWindowHandler(object, event)) proc = handler;
     return proc(object, event);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/kit/resformat.h"
 #include "platform/os/os.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -300,6 +301,8 @@ bool S_LoadLibraryFile(const std::string& path, kitres::Library& library) {
 }
 
 std::string S_FindLibrary(const char* file) {
+    // As named first (a bare name is looked for in the working directory), then along the path.
+    if (os::FileExists(file)) return file;
     std::vector<std::string> path = os::SearchPath("HL_PATH");
     path.push_back(os::LibraryDirectory());
     return os::FindFile(file, path);
@@ -466,10 +469,139 @@ void* MENU_Load(const char* module, const char* name) {
 
 void* MENU_CreateFromRes(const char* module, const char* name) { return MENU_Load(module, name); }
 
+namespace {
+
+void S_SetAttr(kitres::Node& node, const std::string& name, const std::string& text) {
+    for (auto& [attrName, value] : node.attrs)
+        if (kitcore::EqualNoCase(attrName, name)) {
+            if (value.AsText() == text) return;   // unchanged: symbols and lists keep their kind
+            // A number stays a number when the new text is one.
+            char* end = nullptr;
+            long long n = std::strtoll(text.c_str(), &end, 10);
+            if (value.kind == kitres::Value::Number && !text.empty() && end && !*end) {
+                value.number = n;
+            } else {
+                value = kitres::Value{};
+                value.text = text;
+            }
+            return;
+        }
+    kitres::Value value;
+    value.text = text;
+    node.attrs.emplace_back(name, value);
+}
+
+// Writes what a program changed on a kept instance back into its node: the title or text, and
+// the attributes set with RES_SetAttr that the node declares; children by name, recursively.
+void S_WriteBack(kitres::Node& node, KitObject* k) {
+    if (!k || k->destroyed) return;
+    for (const char* textAttr : {"title", "text", "label"})
+        if (node.Attr(textAttr)) S_SetAttr(node, textAttr, k->text);
+    if (CLASS_IsSubclass(k->cls, WIN_Class()) && !node.Attr("title") && !k->text.empty()) S_SetAttr(node, "title", k->text);
+    for (const auto& [name, text] : k->attrs)
+        if (node.Attr(name) && !kitcore::EqualNoCase(name, "title") && !kitcore::EqualNoCase(name, "text") &&
+            !kitcore::EqualNoCase(name, "label"))
+            S_SetAttr(node, name, text);
+    for (kitres::Node& child : node.children) {
+        if (child.name.empty()) continue;
+        for (KitObject* c : k->children)
+            if (kitcore::EqualNoCase(c->name, child.name)) {
+                S_WriteBack(child, c);
+                break;
+            }
+    }
+}
+
+}  // namespace
+
 int RES_SaveModule(const char* module, const char* file) {
     S_Module* m = S_FindModule(module);
     if (!m || !file) return 0;
+    for (kitres::Node& node : m->library.resources) {
+        auto kept = m->kept.find(S_Lower(node.name));
+        if (kept != m->kept.end() && kitcore::IsLive(kept->second)) S_WriteBack(node, kitcore::K(kept->second));
+    }
     return os::WriteWholeFile(file, kitres::WriteLibrary(m->library)) ? 1 : 0;
+}
+
+// ---- Walks over the loaded resources, copies ----------------------------------------------------
+
+namespace {
+
+// The module and the top-level resource an object was made from, and the names from that
+// resource down to the object.
+bool S_Origin(const void* object, S_Module** module, std::vector<std::string>* path) {
+    KitObject* k = kitcore::K(object);
+    if (!kitcore::IsLive(object)) return false;
+    std::vector<std::string> names;
+    KitObject* top = k;
+    for (; top; top = top->parent) {
+        names.insert(names.begin(), top->name);
+        if (!top->module.empty() && (!top->parent || top->parent->module != top->module)) break;
+    }
+    if (!top || top->module.empty()) return false;
+    *module = S_FindModule(top->module.c_str());
+    *path = names;
+    return *module != nullptr;
+}
+
+void* S_Walk(const void* after, CLASS_Rec* cls) {
+    S_Module* afterModule = nullptr;
+    std::vector<std::string> afterPath;
+    bool started = after == nullptr;
+    if (after && (!S_Origin(after, &afterModule, &afterPath) || afterPath.size() != 1)) return nullptr;
+    for (auto& m : g_modules)
+        for (const kitres::Node& node : m->library.resources) {
+            if (!started) {
+                started = m.get() == afterModule && kitcore::EqualNoCase(node.name, afterPath.front());
+                continue;
+            }
+            if (cls && !RES_Exists(m->name.c_str(), node.name.c_str(), cls)) continue;
+            if (void* object = RES_Get(m->name.c_str(), node.name.c_str())) return object;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+void* RES_First() { return S_Walk(nullptr, nullptr); }
+void* RES_Next(const void* object) { return object ? S_Walk(object, nullptr) : nullptr; }
+void* RES_FirstOfClass(CLASS_Rec* cls) { return cls ? S_Walk(nullptr, cls) : nullptr; }
+void* RES_NextOfClass(const void* object, CLASS_Rec* cls) { return object && cls ? S_Walk(object, cls) : nullptr; }
+
+void* RES_Instantiate(const void* object, int /*flag*/) {
+    S_Module* m = nullptr;
+    std::vector<std::string> path;
+    if (!S_Origin(object, &m, &path)) return nullptr;
+    const kitres::Node* node = S_FindNode(m, path.front().c_str());
+    for (size_t i = 1; node && i < path.size(); ++i) {
+        const kitres::Node* next = nullptr;
+        for (const kitres::Node& child : node->children)
+            if (!child.name.empty() && kitcore::EqualNoCase(child.name, path[i])) next = &child;
+        node = next;
+    }
+    if (!node) return nullptr;
+    if (path.size() == 1) return S_Instantiate(*node, m->name, 0);
+    // An object inside a resource: made with its subtree, outside any window.
+    CLASS_Rec* cls = CLASS_Find(node->kind.c_str());
+    if (!cls) return nullptr;
+    void* copy = kitcore::NewObject(cls, 0);
+    KitObject* k = kitcore::K(copy);
+    k->name = node->name;
+    k->module = m->name;
+    S_ApplyNodeAttrs(copy, *node);
+    if (!S_BuildChildren(copy, *node, m->name)) {
+        RES_Destroy(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+void* RES_LoadKept(const char* module, const char* name) { return RES_Load(module, name); }
+
+char* RES_LoadListString(const char* module, const char* list, int n) {
+    const char* text = RES_GetListString(module, list, n);
+    return text ? STR_Dup(text, -1) : nullptr;
 }
 
 namespace kitcore {

@@ -118,7 +118,7 @@ TVIEW_Node* S_FindNode(TVIEW_Node* node, const std::string& text) {
 std::string S_Value(KitObject* k) {
     if (std::string later = kitcore::LaterValue(k->self); !later.empty()) return later;
     void* o = k->self;
-    if (CLASS_IsSubclass(k->cls, CBUT_Class())) return std::string(k->checked ? "on" : "off") + " " + kitcore::Quote(k->text);
+    if (CLASS_IsSubclass(k->cls, CBUT_Class())) return std::string(BUT_IsOn(o) ? "on" : "off") + " " + kitcore::Quote(k->text);
     if (CLASS_IsSubclass(k->cls, CBOX_Class())) {
         int sel = CBOX_GetSelIndex(o);
         return "sel=" + std::to_string(sel) + " " + kitcore::Quote(k->text);
@@ -238,6 +238,7 @@ bool C_Pick(const ScriptCall& c) {
     CBOX_GoToIndex(k->self, c.Int(2));
     if (!CBOX_IsValid(k->self)) return c.Fail("no item " + c.words[2] + " in " + c.words[1]);
     CBOX_SelectCur(k->self);
+    RES_Notify(k->self, KEV_CHOICE_MADE);
     return true;
 }
 

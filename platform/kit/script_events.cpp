@@ -143,6 +143,7 @@ bool S_Click(KitObject* k, const S_Spot& spot, int button, bool twice) {
     bool tree = CLASS_IsSubclass(k->cls, TVIEW_Class());
     if (S_TakesInput(k) && !S_Focus(k)) return false;
     if (list) kitcore::SetLboxEventCell(o, spot.row, spot.col);
+    if (tree) kitcore::SetTviewHit(o, spot.node);
     EVT_SetCurrent(0, 0, 0, button, 0);
     RES_NotifyData(o, KEV_MOUSE_DOWN, spot.node);
     if (k->destroyed) return false;

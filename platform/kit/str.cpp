@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +84,10 @@ int STR_NEqual(const char* a, const char* b, int n) {
     return n <= 0 || std::strncmp(a ? a : "", b ? b : "", static_cast<size_t>(n)) == 0;
 }
 
-int STR_Compare(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : ""); }
+int STR_Compare(const char* a, const char* b) {
+    int d = std::strcmp(a ? a : "", b ? b : "");
+    return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
 
 int STR_CompareNoCase(const char* a, const char* b) {
     a = a ? a : "";
@@ -104,7 +108,13 @@ int STR_NCompareNoCase(const char* a, const char* b) {
     return 0;
 }
 
-int STR_Index(const char* text, int character) {
+int STR_Index(const char* text, const char* part) {
+    if (!text || !part) return -1;
+    const char* hit = std::strstr(text, part);
+    return hit ? static_cast<int>(hit - text) : -1;
+}
+
+int STR_IndexChar(const char* text, int character) {
     if (!text) return -1;
     const char* hit = std::strchr(text, character);
     return hit && character ? static_cast<int>(hit - text) : -1;
@@ -129,6 +139,22 @@ int STR_ScanFlags(const char* text, unsigned long* flags) {
     unsigned long v = std::strtoul(text, &end, 0);
     if (end == text || errno == ERANGE) return 0;
     if (flags) *flags = v;
+    return 1;
+}
+
+int STR_ScanValue(const char* text, double* value) {
+    if (!text) return 0;
+    while (*text == ' ' || *text == '\t') ++text;
+    if (!*text) return 0;
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || !std::isfinite(v)) return 0;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end) return 0;
+    // Only decimal forms: no hexadecimal numbers, infinities or NaNs.
+    for (const char* c = text; c < end; ++c)
+        if (*c == 'x' || *c == 'X' || *c == 'n' || *c == 'N' || *c == 'i' || *c == 'I') return 0;
+    if (value) *value = v;
     return 1;
 }
 

@@ -8,7 +8,17 @@
 
 using kitcore::K;
 
+// The text-edit family's record (the text itself is the object's text).
+struct TedState : FamilyState {
+    int maxChars = 0;
+    int cursor = 0;
+    int selStart = 0;
+    int selEnd = 0;
+};
+
 namespace {
+
+TedState& S_State(const void* ted, const char* call) { return kitcore::State<TedState>(ted, TED_Class(), call); }
 
 std::string g_clipboard;
 
@@ -23,12 +33,12 @@ std::string S_Format(const char* format, va_list args) {
     return out;
 }
 
-void S_Clamp(KitObject* k) {
-    if (k->maxChars > 0 && static_cast<int>(k->text.size()) > k->maxChars) k->text.resize(static_cast<size_t>(k->maxChars));
+void S_Clamp(KitObject* k, TedState* s) {
+    if (s->maxChars > 0 && static_cast<int>(k->text.size()) > s->maxChars) k->text.resize(static_cast<size_t>(s->maxChars));
     int length = static_cast<int>(k->text.size());
-    k->cursor = std::clamp(k->cursor, 0, length);
-    k->selStart = std::clamp(k->selStart, 0, length);
-    k->selEnd = std::clamp(k->selEnd, k->selStart, length);
+    s->cursor = std::clamp(s->cursor, 0, length);
+    s->selStart = std::clamp(s->selStart, 0, length);
+    s->selEnd = std::clamp(s->selEnd, s->selStart, length);
 }
 
 }  // namespace
@@ -46,23 +56,36 @@ int TED_DefNfy(void* ted, int event) {
     return VOBJ_DefNfy(ted, event);
 }
 
-const char* TED_GetText(const void* ted) {
-    KitObject* k = K(ted);
-    return k ? k->text.c_str() : "";
+void* TED_GetScratch() {
+    // Made once and kept out of every window; kit::Reset destroys it with the other objects.
+    static void* scratch = nullptr;
+    if (!kitcore::IsLive(scratch)) {
+        scratch = CLASS_NewObject(TED_Class());
+        RES_SetName(scratch, "scratch");
+        VOBJ_Hide(scratch);
+    }
+    return scratch;
 }
 
+// The text calls also read and set the text of other visual objects (a label's, a button's), as
+// programs use them; the editing state belongs to text edits only.
+const char* TED_GetText(const void* ted) { return kitcore::CheckClass(ted, VOBJ_Class(), __func__)->text.c_str(); }
+
 int TED_GetLen(const void* ted) {
-    KitObject* k = K(ted);
-    return k ? static_cast<int>(k->text.size()) : 0;
+    return static_cast<int>(kitcore::CheckClass(ted, VOBJ_Class(), __func__)->text.size());
 }
 
 void TED_SetText(void* ted, const char* text) {
-    KitObject* k = K(ted);
-    if (!k) return;
+    KitObject* k = kitcore::CheckClass(ted, VOBJ_Class(), __func__);
+    if (!kitcore::IsA(ted, TED_Class())) {
+        k->text = text ? text : "";
+        return;
+    }
+    TedState* s = &S_State(ted, __func__);
     k->text = text ? text : "";
-    k->selStart = k->selEnd = 0;
-    k->cursor = static_cast<int>(k->text.size());
-    S_Clamp(k);
+    s->selStart = s->selEnd = 0;
+    s->cursor = static_cast<int>(k->text.size());
+    S_Clamp(k, s);
 }
 
 void TED_SetTextF(void* ted, const char* format, ...) {
@@ -77,22 +100,23 @@ void TED_Clear(void* ted) { TED_SetText(ted, ""); }
 
 void TED_Insert(void* ted, const char* text) {
     KitObject* k = K(ted);
+    TedState* s = &S_State(ted, __func__);
     if (!k) return;
-    S_Clamp(k);
-    size_t at = static_cast<size_t>(k->cursor);
-    if (k->selEnd > k->selStart) {
-        k->text.erase(static_cast<size_t>(k->selStart), static_cast<size_t>(k->selEnd - k->selStart));
-        at = static_cast<size_t>(k->selStart);
+    S_Clamp(k, s);
+    size_t at = static_cast<size_t>(s->cursor);
+    if (s->selEnd > s->selStart) {
+        k->text.erase(static_cast<size_t>(s->selStart), static_cast<size_t>(s->selEnd - s->selStart));
+        at = static_cast<size_t>(s->selStart);
     }
     std::string insert = text ? text : "";
-    if (k->maxChars > 0) {
-        size_t room = k->text.size() < static_cast<size_t>(k->maxChars) ? static_cast<size_t>(k->maxChars) - k->text.size() : 0;
+    if (s->maxChars > 0) {
+        size_t room = k->text.size() < static_cast<size_t>(s->maxChars) ? static_cast<size_t>(s->maxChars) - k->text.size() : 0;
         if (insert.size() > room) insert.resize(room);
     }
     k->text.insert(at, insert);
-    k->cursor = static_cast<int>(at + insert.size());
-    k->selStart = k->selEnd = k->cursor;
-    S_Clamp(k);
+    s->cursor = static_cast<int>(at + insert.size());
+    s->selStart = s->selEnd = s->cursor;
+    S_Clamp(k, s);
 }
 
 void TED_InsertF(void* ted, const char* format, ...) {
@@ -105,60 +129,69 @@ void TED_InsertF(void* ted, const char* format, ...) {
 
 void TED_SetMaxChars(void* ted, int maxChars) {
     KitObject* k = K(ted);
+    TedState* s = &S_State(ted, __func__);
     if (!k) return;
-    k->maxChars = std::max(0, maxChars);
-    S_Clamp(k);
+    s->maxChars = std::max(0, maxChars);
+    S_Clamp(k, s);
 }
 
 int TED_GetMaxLen(const void* ted) {
     KitObject* k = K(ted);
-    return k ? k->maxChars : 0;
+    TedState* s = &S_State(ted, __func__);
+    return k ? s->maxChars : 0;
 }
 
 int TED_GetCursor(const void* ted) {
     KitObject* k = K(ted);
-    return k ? k->cursor : 0;
+    TedState* s = &S_State(ted, __func__);
+    return k ? s->cursor : 0;
 }
 
 void TED_SetCursor(void* ted, int position) {
     KitObject* k = K(ted);
+    TedState* s = &S_State(ted, __func__);
     if (!k) return;
-    k->cursor = position;
-    k->selStart = k->selEnd = position;
-    S_Clamp(k);
+    s->cursor = position;
+    s->selStart = s->selEnd = position;
+    S_Clamp(k, s);
 }
 
 void TED_GetSel(const void* ted, int* start, int* end) {
     KitObject* k = K(ted);
-    if (start) *start = k ? k->selStart : 0;
-    if (end) *end = k ? k->selEnd : 0;
+    TedState* s = &S_State(ted, __func__);
+    if (start) *start = k ? s->selStart : 0;
+    if (end) *end = k ? s->selEnd : 0;
 }
 
 void TED_SetSel(void* ted, int start, int end) {
     KitObject* k = K(ted);
+    TedState* s = &S_State(ted, __func__);
     if (!k) return;
-    k->selStart = std::min(start, end);
-    k->selEnd = std::max(start, end);
-    k->cursor = end;
-    S_Clamp(k);
+    s->selStart = std::min(start, end);
+    s->selEnd = std::max(start, end);
+    s->cursor = end;
+    S_Clamp(k, s);
 }
 
 void TED_SelectAll(void* ted) { TED_SetSel(ted, 0, TED_GetLen(ted)); }
 
 void TED_Unselect(void* ted) {
-    if (KitObject* k = K(ted)) k->selStart = k->selEnd = k->cursor;
+    TedState* s = &S_State(ted, __func__);
+    s->selStart = s->selEnd = s->cursor;
 }
 
 void TED_ShowSel(void* /*ted*/) {}
 
 void TED_Copy(void* ted) {
     KitObject* k = K(ted);
-    if (!k || k->selEnd <= k->selStart) return;
-    g_clipboard = k->text.substr(static_cast<size_t>(k->selStart), static_cast<size_t>(k->selEnd - k->selStart));
+    TedState* s = &S_State(ted, __func__);
+    if (!k || s->selEnd <= s->selStart) return;
+    g_clipboard = k->text.substr(static_cast<size_t>(s->selStart), static_cast<size_t>(s->selEnd - s->selStart));
 }
 
 void TED_Cut(void* ted) {
     KitObject* k = K(ted);
+    S_State(ted, __func__);   // the class check
     if (!k || !k->editable) return;
     TED_Copy(ted);
     TED_Insert(ted, "");
@@ -166,13 +199,15 @@ void TED_Cut(void* ted) {
 
 void TED_Paste(void* ted) {
     KitObject* k = K(ted);
+    S_State(ted, __func__);   // the class check
     if (k && k->editable) TED_Insert(ted, g_clipboard.c_str());
 }
 
 int TED_Find(void* ted, const char* text) {
     KitObject* k = K(ted);
+    TedState* s = &S_State(ted, __func__);
     if (!k || !text || !*text) return -1;
-    size_t hit = k->text.find(text, static_cast<size_t>(k->selEnd));
+    size_t hit = k->text.find(text, static_cast<size_t>(s->selEnd));
     if (hit == std::string::npos) hit = k->text.find(text);
     if (hit == std::string::npos) return -1;
     TED_SetSel(ted, static_cast<int>(hit), static_cast<int>(hit + std::string(text).size()));

@@ -7,14 +7,23 @@
 
 using kitcore::K;
 
+// The tree-view family's record.
+struct TviewState : FamilyState {
+    std::unique_ptr<TVIEW_Node> root = std::make_unique<TVIEW_Node>();
+    int selMode = 0;
+    TVIEW_Node* focusNode = nullptr;
+    TVIEW_Node* hit = nullptr;
+    unsigned options = 0;
+    int editState = TVIEW_EDIT_NONE;
+};
+
 namespace {
 
-TVIEW_Node* S_Root(const void* tview) {
-    KitObject* k = K(tview);
-    if (!k) return nullptr;
-    if (!k->root) k->root = std::make_unique<TVIEW_Node>();
-    return k->root.get();
+TviewState& S_State(const void* tview, const char* call) {
+    return kitcore::State<TviewState>(tview, TVIEW_Class(), call);
 }
+
+TVIEW_Node* S_Root(const void* tview) { return S_State(tview, "TVIEW").root.get(); }
 
 int S_IndexIn(const TVIEW_Node* node) {
     if (!node || !node->parent) return -1;
@@ -43,10 +52,10 @@ bool S_Contains(const TVIEW_Node* node, const TVIEW_Node* target) {
     return false;
 }
 
-// Sends 227 for each node of the subtree, children first, with the node as data.
-void S_NotifyDeleted(void* tview, TVIEW_Node* node) {
-    for (auto& child : node->children) S_NotifyDeleted(tview, child.get());
-    RES_NotifyData(tview, KEV_NODE_DELETED, node);
+// The nodes of a subtree, children before their parent.
+void S_CollectSubtree(TVIEW_Node* node, std::vector<TVIEW_Node*>& out) {
+    for (auto& child : node->children) S_CollectSubtree(child.get(), out);
+    out.push_back(node);
 }
 
 }  // namespace
@@ -81,14 +90,26 @@ TVIEW_Node* TVIEW_InsertNode(void* tview, TVIEW_Node* parent, TVIEW_Node* after,
 }
 
 void TVIEW_DeleteNode(void* tview, TVIEW_Node* node) {
-    KitObject* k = K(tview);
-    TVIEW_Node* root = S_Root(tview);
-    if (!k || !node || node == root || !node->parent || !S_Contains(root, node)) return;
-    S_NotifyDeleted(tview, node);
-    if (k->focusNode && S_Contains(node, k->focusNode)) k->focusNode = nullptr;
+    TviewState& state = S_State(tview, "TVIEW_DeleteNode");
+    TVIEW_Node* root = state.root.get();
+    if (!node || node == root || !node->parent || !S_Contains(root, node)) return;
+    kitcore::Pin pin;
+    if (state.focusNode && S_Contains(node, state.focusNode)) state.focusNode = nullptr;
+    if (state.hit && S_Contains(node, state.hit)) state.hit = nullptr;
+    // The subtree leaves the tree first and is freed after its notices (227 per node, children
+    // first, the node as data): a procedure that deletes other nodes meanwhile changes the tree,
+    // never the nodes being walked; a node inside the leaving subtree is deleted only once.
     auto& siblings = node->parent->children;
-    siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [&](const auto& n) { return n.get() == node; }),
-                   siblings.end());
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& n) { return n.get() == node; });
+    std::unique_ptr<TVIEW_Node> owned = std::move(*it);
+    siblings.erase(it);
+    owned->parent = nullptr;
+    std::vector<TVIEW_Node*> order;
+    S_CollectSubtree(owned.get(), order);
+    for (TVIEW_Node* n : order) {
+        if (!kitcore::IsLive(tview)) break;
+        RES_NotifyData(tview, KEV_NODE_DELETED, n);
+    }
 }
 
 TVIEW_Node* TVIEW_GetRelative(const void* tview, const TVIEW_Node* node, int relation, int n) {
@@ -142,12 +163,12 @@ void TVIEW_Expand(void* /*tview*/, TVIEW_Node* node, int flag) {
 int TVIEW_IsExpanded(const TVIEW_Node* node) { return node && node->expanded ? 1 : 0; }
 
 void TVIEW_SelectNode(void* tview, TVIEW_Node* node, int flag) {
-    KitObject* k = K(tview);
-    if (!k || !node || node == k->root.get()) return;
-    if (flag && k->selMode != 2) S_Unselect(S_Root(tview));   // mode 2 keeps several selected
+    TviewState& state = S_State(tview, "TVIEW_SelectNode");
+    if (!node || node == state.root.get()) return;
+    if (flag && state.selMode != 2) S_Unselect(state.root.get());   // mode 2 keeps several selected
     node->selected = flag != 0;
     if (flag) {
-        k->focusNode = node;
+        state.focusNode = node;
         RES_NotifyData(tview, KEV_NODE_SELECTED, node);
     }
 }
@@ -165,21 +186,37 @@ DynArray* TVIEW_GetSelNodes(const void* tview) {
 }
 
 void TVIEW_SetSelMode(void* tview, int mode) {
-    if (KitObject* k = K(tview)) k->selMode = mode;
+    S_State(tview, "TVIEW_SetSelMode").selMode = mode;
 }
 
 int TVIEW_GetSelMode(const void* tview) {
-    KitObject* k = K(tview);
-    return k ? k->selMode : 0;
+    return S_State(tview, "TVIEW_GetSelMode").selMode;
 }
 
 void TVIEW_SetFocusNode(void* tview, TVIEW_Node* node) {
-    if (KitObject* k = K(tview)) k->focusNode = node;
+    S_State(tview, "TVIEW_SetFocusNode").focusNode = node;
 }
 
 TVIEW_Node* TVIEW_GetFocusNode(const void* tview) {
-    KitObject* k = K(tview);
-    return k ? k->focusNode : nullptr;
+    return S_State(tview, "TVIEW_GetFocusNode").focusNode;
 }
 
 void TVIEW_Update(void* /*tview*/) {}
+
+void TVIEW_SetOptions(void* tview, unsigned options) { S_State(tview, "TVIEW_SetOptions").options = options; }
+unsigned TVIEW_GetOptions(const void* tview) { return S_State(tview, "TVIEW_GetOptions").options; }
+int TVIEW_GetEditState(const void* tview) { return S_State(tview, "TVIEW_GetEditState").editState; }
+void TVIEW_SetEditState(void* tview, int state) { S_State(tview, "TVIEW_SetEditState").editState = state; }
+TVIEW_Node* TVIEW_GetHit(const void* tview) { return S_State(tview, "TVIEW_GetHit").hit; }
+
+int TVIEW_IsNodeShown(const void* tview, const TVIEW_Node* node) {
+    TVIEW_Node* root = S_Root(tview);
+    if (!node || node == root || !S_Contains(root, node)) return 0;
+    for (const TVIEW_Node* up = node->parent; up && up != root; up = up->parent)
+        if (!up->expanded) return 0;
+    return 1;
+}
+
+namespace kitcore {
+void SetTviewHit(void* tview, TVIEW_Node* node) { S_State(tview, "event node").hit = node; }
+}  // namespace kitcore

@@ -67,11 +67,11 @@ void ApplyAttr(void* object, const std::string& name, const std::string& value) 
     } else if (is("readonly")) {
         k->editable = S_Int(value) == 0;
     } else if (is("checked")) {
-        k->checked = S_Int(value) != 0;
+        if (IsA(object, BUT_ClassB())) SetButtonChecked(object, S_Int(value) != 0);
     } else if (is("default")) {
-        k->isDefault = S_Int(value) != 0;
+        if (IsA(object, BUT_ClassB())) SetButtonDefault(object, S_Int(value) != 0);
     } else if (is("maxchars")) {
-        k->maxChars = std::max(0, S_Int(value));
+        if (IsA(object, TED_Class())) TED_SetMaxChars(object, std::max(0, S_Int(value)));
     } else if (is("font")) {
         k->fontSize = std::max(1, S_Int(value));
     } else if (is("resize")) {
@@ -348,6 +348,54 @@ void PLIST_SetScrollPanel(void* list, void* panel) {
 int NBOOK_DefNfy(void* notebook, int event) { return PANEL_DefNfy(notebook, event); }
 
 int NBOOK_GetPageCount(const void* notebook) { return RES_GetChildCount(notebook); }
+
+void* NBOOK_GetPagePanel(const void* notebook, int page) { return NBOOK_GetPage(notebook, page); }
+
+void NBOOK_SetTabOrient(void* notebook, int orientation) {
+    RES_SetAttr(kitcore::CheckClass(notebook, NBOOK_Class(), "NBOOK_SetTabOrient")->self, "tabOrient",
+                std::to_string(orientation).c_str());
+}
+
+int NBOOK_GetTabOrient(const void* notebook) {
+    kitcore::CheckClass(notebook, NBOOK_Class(), "NBOOK_GetTabOrient");
+    const char* value = RES_GetAttr(notebook, "tabOrient");
+    return value ? std::atoi(value) : 0;
+}
+
+int LABEL_DefNfy(void* label, int event) { return VOBJ_DefNfy(label, event); }
+
+void LABEL_SetText(void* label, const char* text) {
+    kitcore::CheckClass(label, LABEL_Class(), "LABEL_SetText")->text = text ? text : "";
+}
+
+const char* LABEL_GetText(const void* label) { return kitcore::CheckClass(label, LABEL_Class(), "LABEL_GetText")->text.c_str(); }
+
+void VOBJ_SetFlags(void* object, unsigned flags) {
+    if (KitObject* k = K(object)) k->flags = flags;
+}
+
+unsigned VOBJ_GetFlags(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->flags : 0;
+}
+
+void VOBJ_ApplyFlags(void* object) {
+    if (KitObject* k = K(object)) k->appliedFlags = k->flags;
+}
+
+unsigned VOBJ_GetAppliedFlags(const void* object) {
+    KitObject* k = K(object);
+    return k ? k->appliedFlags : 0;
+}
+
+void VOBJ_ShowCaret(void* object) {
+    if (KitObject* k = K(object)) k->caretShown = true;
+}
+
+int VOBJ_IsCaretShown(const void* object) {
+    KitObject* k = K(object);
+    return k && k->caretShown ? 1 : 0;
+}
 
 void* NBOOK_GetPage(const void* notebook, int page) { return RES_GetChild(notebook, page); }
 

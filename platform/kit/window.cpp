@@ -49,6 +49,7 @@ std::vector<KitObject*>& TopWindows() { return g_top; }
 KitObject*& ActiveWindow() { return g_active; }
 
 void ForgetWindow(KitObject* k) {
+    ForgetWindowHandlers(k);
     g_top.erase(std::remove(g_top.begin(), g_top.end(), k), g_top.end());
     if (g_active == k) {
         // The window shown most recently before it becomes active again, as on a desktop.
@@ -372,7 +373,7 @@ void WIN_SetModalStyle(void* window, int flag) {
     if (KitObject* k = K(window)) k->modalStyle = flag != 0;
 }
 
-int WIN_RunModal(void* window) {
+intptr_t WIN_RunModal(void* window) {
     kitcore::Pin pin;
     KitObject* k = S_Window(window);
     if (!k) return 0;
@@ -402,18 +403,76 @@ int WIN_RunModal(void* window) {
             k->modalValue = 0;
         }
     }
-    int value = k->modalValue;
+    intptr_t value = k->modalValue;
     k->modalRunning = false;
     kit::JournalLine("modal " + name + " -> " + std::to_string(value));
     return value;
 }
 
-void WIN_EndModal(void* window, int value) {
+void WIN_EndModal(void* window, intptr_t value) {
     KitObject* k = K(window);
     if (!k) return;
     k->modalValue = value;
     k->modalEnded = true;
 }
+
+// ---- Handlers per object name, mark colour ------------------------------------------------------
+
+namespace {
+
+// The window family's record (the rest of a window's state is still on its KitObject).
+struct WinState : FamilyState {
+    struct Handler {
+        std::string object;
+        int event;
+        NfyProc proc;
+    };
+    std::vector<Handler> handlers;
+    void* markColor = nullptr;
+};
+
+WinState& S_WinState(const void* window, const char* call) { return kitcore::State<WinState>(window, WIN_Class(), call); }
+
+int g_handlerCount = 0;   // windows with handlers: objects are looked up only when there are some
+
+}  // namespace
+
+void WIN_AddNfyHandler(void* window, const char* objectName, int event, NfyProc handler) {
+    WinState& s = S_WinState(window, "WIN_AddNfyHandler");
+    std::string name = objectName ? objectName : "";
+    bool had = !s.handlers.empty();
+    auto same = [&](const WinState::Handler& h) { return h.event == event && kitcore::EqualNoCase(h.object, name); };
+    s.handlers.erase(std::remove_if(s.handlers.begin(), s.handlers.end(), same), s.handlers.end());
+    if (handler) s.handlers.push_back({name, event, handler});
+    g_handlerCount += (s.handlers.empty() ? 0 : 1) - (had ? 1 : 0);
+}
+
+void WIN_SetMarkColor(void* window, void* colour) { S_WinState(window, "WIN_SetMarkColor").markColor = colour; }
+void* WIN_GetMarkColor(const void* window) { return S_WinState(window, "WIN_GetMarkColor").markColor; }
+
+namespace kitcore {
+
+NfyProc FindWindowHandler(void* object, int event) {
+    if (g_handlerCount <= 0) return nullptr;
+    KitObject* k = K(object);
+    for (KitObject* up = k ? k->parent : nullptr; up; up = up->parent) {
+        if (!CLASS_IsSubclass(up->cls, WIN_Class())) continue;
+        auto* s = kitcore::Existing<WinState>(up);
+        if (!s) continue;
+        for (const WinState::Handler& h : s->handlers)
+            if (h.event == event && EqualNoCase(h.object, k->name)) return h.proc;
+    }
+    return nullptr;
+}
+
+void ForgetWindowHandlers(KitObject* k) {
+    if (auto* s = kitcore::Existing<WinState>(k); s && !s->handlers.empty()) {
+        s->handlers.clear();
+        --g_handlerCount;
+    }
+}
+
+}  // namespace kitcore
 
 // ---- Window panels ----------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/gatein/gatein.h"
@@ -44,6 +45,8 @@ protected:
             unsetenv("HL_PATH");
         ProfDestroyProfile(&profile_);
         rlx::CloseHostDb();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     std::string Value(const char* section, const char* variable) {
         char* value = nullptr;

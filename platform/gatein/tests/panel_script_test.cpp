@@ -17,6 +17,15 @@ int FailedLogons(const char* user) {
     return st.Step() ? static_cast<int>(st.Int(0)) : -1;
 }
 
+// The kit's journal without its echo of the script's own commands ("> type ..."): what the
+// program, the kit and GATEIN wrote while answering them.
+std::vector<std::string> Written() {
+    std::vector<std::string> lines;
+    for (const std::string& line : kit::Journal())
+        if (line.rfind("> ", 0) != 0) lines.push_back(line);
+    return lines;
+}
+
 bool JournalHas(const std::string& text) {
     for (const std::string& line : kit::Journal())
         if (line.find(text) != std::string::npos) return true;
@@ -50,7 +59,7 @@ TEST_F(GateinSignonTest, StartUpSignonAsksTheDesktopPanelAndSetsUpTheProfile) {
     EXPECT_EQ(Value("FIN", "STABUID"), "ALICE");
     EXPECT_TRUE(JournalHas("open GATEIN_DESKTOP_1 \"Test Sign-on\""));
     EXPECT_TRUE(JournalHas("gatein profile ALICE.PRO loaded"));
-    for (const std::string& line : kit::Journal()) EXPECT_EQ(line.find("secret1"), std::string::npos) << line;
+    for (const std::string& line : Written()) EXPECT_EQ(line.find("secret1"), std::string::npos) << line;
 }
 
 TEST_F(GateinSignonTest, ThreeRefusedPasswordsEndTheSignonWithoutLockingTheUser) {
@@ -62,7 +71,7 @@ TEST_F(GateinSignonTest, ThreeRefusedPasswordsEndTheSignonWithoutLockingTheUser)
     // The next sign-on takes the rest of the script: the user is not locked.
     EXPECT_EQ(GATEIN_DesktopSignon(profile_, nullptr, nullptr, "Sign-on"), 1);
     EXPECT_EQ(FailedLogons("ALICE"), 0);
-    for (const std::string& line : kit::Journal())
+    for (const std::string& line : Written())
         for (const char* secret : {"bad1", "bad2", "bad3", "secret1"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
@@ -111,4 +120,31 @@ TEST_F(GateinSignonTest, HostSessionPanelTakesTheServerSectionOrTypedValues) {
     EXPECT_EQ(GATEIN_SectionSignon(profile_, "FIN", 0, "Financials", 0, 1, 0, 0), 1);
     EXPECT_EQ(Value("FIN", "STABUID"), "ALICE");
     EXPECT_EQ(Value("FIN", "STABPWD"), "secret1");
+}
+
+TEST_F(GateinSignonTest, AnExpiredPasswordIsReplacedFromTheDesktopPanel) {
+    rlx::RunHostScript("UPDATE users SET expired = 1 WHERE user_id = 'ALICE';");
+    _ProfileRec* saved = nullptr;   // saved under the old password
+    ASSERT_EQ(ProfCreateProfile(&saved), PROF_DONE);
+    ProfSetUserId(saved, "ALICE");
+    ProfSetPassword(saved, "secret1");
+    ProfSetEncryptEnable(saved, 1);
+    ProfSetProfileFile(saved, os::JoinPath(dir_, "ALICE.PRO").c_str());
+    ProfUpdateVar(saved, "OPTIONS", "Colour", "blue");
+    ASSERT_EQ(ProfSaveProfileFile(saved), PROF_DONE);
+    ProfDestroyProfile(&saved);
+
+    kit::SetScript(Answer("ALICE", "secret1") +   // expired: asked again for a new password
+                   "type GATEIN_DESKTOP_1.USERID \"ALICE\"\ntype GATEIN_DESKTOP_1.PASSWORD \"secret1\"\n"
+                   "type GATEIN_DESKTOP_1.NEWPASSWORD \"fresh22\"\npress GATEIN_DESKTOP_1.OK\n");
+    ASSERT_EQ(GATEIN_DesktopSignon(profile_, nullptr, nullptr, "Sign-on"), 1);
+    EXPECT_TRUE(JournalHas("gatein sign-on refused for ALICE: PASSWORD EXPIRED - ENTER A NEW PASSWORD"));
+    EXPECT_TRUE(JournalHas("gatein password changed for ALICE"));
+    EXPECT_EQ(FailedLogons("ALICE"), 0);
+    EXPECT_EQ(rlx::CheckUserPassword("ALICE", "fresh22"), rlx::SignonCheck::Ok);
+    EXPECT_STREQ(ProfGetPassword(profile_), "fresh22");
+    EXPECT_EQ(Value("DESKTOP", "NEWPASSWORD"), "fresh22");   // the desktop saves the profile under it
+    EXPECT_EQ(Value("OPTIONS", "Colour"), "blue");            // the file saved under the old one was read
+    for (const std::string& line : Written())
+        for (const char* secret : {"secret1", "fresh22"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }

@@ -32,8 +32,15 @@ TEST(KitMem, TextHelpers) {
         EXPECT_EQ(STR_CompareNoCase(c.a, c.b) == 0, c.equalNoCase) << c.a << " " << c.b;
         EXPECT_EQ(STR_NCompareNoCase(c.a, c.b) == 0, c.prefixNoCase) << c.a << " " << c.b;
     }
-    EXPECT_EQ(STR_Index("a.b", '.'), 1);
-    EXPECT_EQ(STR_Index("ab", '.'), -1);
+    EXPECT_EQ(STR_IndexChar("a.b", '.'), 1);
+    EXPECT_EQ(STR_IndexChar("ab", '.'), -1);
+    // A substring search (an accelerator text inside a menu's choice data); compare answers -1/0/1.
+    EXPECT_EQ(STR_Index("Save &S;Print &P", "&P"), 14);
+    EXPECT_EQ(STR_Index("Save &S", "&P"), -1);
+    EXPECT_EQ(STR_Index("x", ""), 0);
+    EXPECT_EQ(STR_Compare("A", "D"), -1);
+    EXPECT_EQ(STR_Compare("z", "a"), 1);
+    EXPECT_EQ(STR_Compare("same", "same"), 0);
 }
 
 TEST(KitMem, NumberScans) {

@@ -331,6 +331,24 @@ TEST_F(KitWidget, NotifierCallsEveryClientWithItsData) {
     NFIER_SetClientData(NFIER_AddClient(closing, proc), const_cast<char*>("after"));
     NFIER_Notify(closing, nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"disposer"}));
+
+    // A client that removes the next one and adds a new one: the new one waits for the next walk,
+    // even when the allocator would hand it the removed client's address.
+    static DynArray* busy;
+    static NFIER_Client* next;
+    busy = NFIER_New();
+    calls.clear();
+    auto replacer = [](NFIER_Client*, void*) {
+        calls.push_back("replacer");
+        NFIER_RemoveClient(busy, next);
+        NFIER_SetClientData(NFIER_AddClient(busy, [](NFIER_Client*, void*) { calls.push_back("new"); }), nullptr);
+    };
+    NFIER_AddClient(busy, replacer);
+    next = NFIER_AddClient(busy, proc);
+    NFIER_SetClientData(next, const_cast<char*>("next"));
+    NFIER_Notify(busy, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"replacer"}));
+    NFIER_Dispose(busy);
 }
 
 TEST_F(KitWidget, KeysAreObjectsReleasedApartFromTheirList) {

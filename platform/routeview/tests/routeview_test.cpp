@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "platform/os/os.h"
@@ -38,6 +39,8 @@ protected:
         RlxTerminate(&rlx_, nullptr);
         ProfDestroyProfile(&profile_);
         rlx::CloseHostDb();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     std::string DocKey(const char* number) {
         std::string key(RLX_DOCKEY_SIZE, '\0');
