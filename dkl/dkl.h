@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/kit/kit.h"
+#include "dkl/ebox.h"
 
 // ---- Library start, main window, wait state ---------------------------------------------------
 // Takes the kit's error context for the library once; 1 on every later call.
@@ -28,6 +29,12 @@ void WMGR_SetFocusField(void* window);
 void STBAR_Init(void* mainWin);
 void* STBAR_GetInboxTBut();
 void STBAR_SetHighlightText(const char* text);
+void STBAR_SetSourceWin(void* window);
+void STBAR_ShowEBoxMessages(void* window);
+int STBAR_GetHoldMessage();
+void STBAR_SetHoldMessage(int hold);
+void STBAR_HighLightMsg();
+void STBAR_SetMessage1(const char* text);
 // Connections menu.
 void* CNCTM_Create();
 void CNCTM_AddItem(void* menu, const char* logicalName, const char* completeName, int connected);
@@ -47,9 +54,6 @@ void* HLNAV_GetMainNavigatorWin();
 // Help.
 void CHELP_TerminateHelpWinWgt(void* window);
 // Data-window services: error box, panel defaults, lookups.
-void* EBOX_CreateContent();
-void EBOX_DestroyContent(void* content);
-void EBOX_SetSourceWin(void* window, int flag);
 int NPANL_DefNfy(void* object, int event);
 void LKUP_DestroyFindCodeTBar();
 // Business-function hierarchy.
@@ -64,5 +68,8 @@ struct GotoItem;
 int GOTO_GetRecordList(char type, const char* logicalName, DynArray** result);
 const char* GOTO_GetItemDescription(const GotoItem* item);
 const char* GOTO_GetItemCode(const GotoItem* item);
+// Listing windows: the view each keeps.
+SUSTIVIEW SUSF_GetSustiView(void* window);
+STIVIEW TLIST_GetStiView(void* window);
 // Desktop tool windows.
 void CMPLX_DestroyEditHead(void* head);

@@ -1,6 +1,7 @@
 // Temporary definitions of the desktop services that later work builds: each fails through the
 // kit's error frame with "not built yet: <name>", so no caller takes it for success.
 #include "dkl/dkl.h"
+#include "wkres/later.h"
 
 namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
@@ -26,9 +27,6 @@ void HLNAV_NavigatorTerminate(void*) { S_NotBuilt("HLNAV_NavigatorTerminate"); }
 void* HLNAV_GetActObjDetailContainer(void*, int) { S_NotBuilt("HLNAV_GetActObjDetailContainer"); }
 void* HLNAV_GetMainNavigatorWin() { S_NotBuilt("HLNAV_GetMainNavigatorWin"); }
 void CHELP_TerminateHelpWinWgt(void*) { S_NotBuilt("CHELP_TerminateHelpWinWgt"); }
-void* EBOX_CreateContent() { S_NotBuilt("EBOX_CreateContent"); }
-void EBOX_DestroyContent(void*) { S_NotBuilt("EBOX_DestroyContent"); }
-void EBOX_SetSourceWin(void*, int) { S_NotBuilt("EBOX_SetSourceWin"); }
 int NPANL_DefNfy(void*, int) { S_NotBuilt("NPANL_DefNfy"); }
 void LKUP_DestroyFindCodeTBar() { S_NotBuilt("LKUP_DestroyFindCodeTBar"); }
 void* BHWGT_GetBFTBar() { S_NotBuilt("BHWGT_GetBFTBar"); }
@@ -41,3 +39,19 @@ int BHWGT_IsBFuncWinInTBar(void*, void*) { S_NotBuilt("BHWGT_IsBFuncWinInTBar");
 void BHWGT_SetIgnoreHideFlagInTBar(void*, int) { S_NotBuilt("BHWGT_SetIgnoreHideFlagInTBar"); }
 void BFTBR_CalculateBFToolbarMaxBut(void*) { S_NotBuilt("BFTBR_CalculateBFToolbarMaxBut"); }
 void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }
+void STBAR_SetSourceWin(void*) { S_NotBuilt("STBAR_SetSourceWin"); }
+void STBAR_ShowEBoxMessages(void*) { S_NotBuilt("STBAR_ShowEBoxMessages"); }
+int STBAR_GetHoldMessage() { S_NotBuilt("STBAR_GetHoldMessage"); }
+void STBAR_SetHoldMessage(int) { S_NotBuilt("STBAR_SetHoldMessage"); }
+void STBAR_HighLightMsg() { S_NotBuilt("STBAR_HighLightMsg"); }
+void STBAR_SetMessage1(const char*) { S_NotBuilt("STBAR_SetMessage1"); }
+SUSTIVIEW SUSF_GetSustiView(void*) { S_NotBuilt("SUSF_GetSustiView"); }
+STIVIEW TLIST_GetStiView(void*) { S_NotBuilt("TLIST_GetStiView"); }
+// Window classes of the application windows library that later work builds.
+CLASS_Rec* TWIN_Class() { S_NotBuilt("TWIN_Class"); }
+CLASS_Rec* DWIN_Class() { S_NotBuilt("DWIN_Class"); }
+CLASS_Rec* FWIN_Class() { S_NotBuilt("FWIN_Class"); }
+GTIVIEW TWIN_GetTableView(void*) { S_NotBuilt("TWIN_GetTableView"); }
+DTIDOC DWIN_GetDoc(void*) { S_NotBuilt("DWIN_GetDoc"); }
+FFTIVIEW FWIN_GetFFView(void*) { S_NotBuilt("FWIN_GetFFView"); }
+void* TWIN_Open(GTIVIEW, void*, const char*, int) { S_NotBuilt("TWIN_Open"); }

@@ -33,3 +33,13 @@ void CLBOX_TerminateModule();
 
 // Document windows: closing one that holds unsaved changes asks first; 0 when the user refused.
 int DWIN_ConfirmCloseUnsavedDoc(void* window);
+
+// Table, document and free-form windows: their classes, the view or document each holds, and
+// opening a table window over a view (the window takes the view over; null when none opened).
+CLASS_Rec* TWIN_Class();
+CLASS_Rec* DWIN_Class();
+CLASS_Rec* FWIN_Class();
+GTIVIEW TWIN_GetTableView(void* window);
+DTIDOC DWIN_GetDoc(void* window);
+FFTIVIEW FWIN_GetFFView(void* window);
+void* TWIN_Open(GTIVIEW view, void* mainWin, const char* name, int flags);
