@@ -54,7 +54,6 @@ void* HLNAV_GetMainNavigatorWin();
 // Help.
 void CHELP_TerminateHelpWinWgt(void* window);
 // Data-window services: error box, panel defaults, lookups.
-int NPANL_DefNfy(void* object, int event);
 void LKUP_DestroyFindCodeTBar();
 // Business-function hierarchy.
 void* BHWGT_GetBFTBar();
@@ -71,5 +70,13 @@ const char* GOTO_GetItemCode(const GotoItem* item);
 // Listing windows: the view each keeps.
 SUSTIVIEW SUSF_GetSustiView(void* window);
 STIVIEW TLIST_GetStiView(void* window);
+// The panels' default procedure (dkl/bind.h).
+int NPANL_DefNfy(void* object, int event);
+// Notebook panels, field help, document text.
+int HLNBK_TableDefNfy(void* notebook, int event);
+int HLNBK_DocDefNfy(void* notebook, int event);
+int CHELP_MatchHelpKey(void* window);
+void CHELP_QueryFieldHelp(void* widget);
+void LKUP_ShowDocText(void* widget);
 // Desktop tool windows.
 void CMPLX_DestroyEditHead(void* head);

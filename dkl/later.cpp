@@ -2,6 +2,7 @@
 // kit's error frame with "not built yet: <name>", so no caller takes it for success.
 #include "dkl/dkl.h"
 #include "wkres/later.h"
+#include "dkl/bind.h"
 
 namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
@@ -27,7 +28,6 @@ void HLNAV_NavigatorTerminate(void*) { S_NotBuilt("HLNAV_NavigatorTerminate"); }
 void* HLNAV_GetActObjDetailContainer(void*, int) { S_NotBuilt("HLNAV_GetActObjDetailContainer"); }
 void* HLNAV_GetMainNavigatorWin() { S_NotBuilt("HLNAV_GetMainNavigatorWin"); }
 void CHELP_TerminateHelpWinWgt(void*) { S_NotBuilt("CHELP_TerminateHelpWinWgt"); }
-int NPANL_DefNfy(void*, int) { S_NotBuilt("NPANL_DefNfy"); }
 void LKUP_DestroyFindCodeTBar() { S_NotBuilt("LKUP_DestroyFindCodeTBar"); }
 void* BHWGT_GetBFTBar() { S_NotBuilt("BHWGT_GetBFTBar"); }
 const char* BHWGT_GetBFuncLabelStrFromInfo(void*, void*) { S_NotBuilt("BHWGT_GetBFuncLabelStrFromInfo"); }
@@ -55,3 +55,18 @@ GTIVIEW TWIN_GetTableView(void*) { S_NotBuilt("TWIN_GetTableView"); }
 DTIDOC DWIN_GetDoc(void*) { S_NotBuilt("DWIN_GetDoc"); }
 FFTIVIEW FWIN_GetFFView(void*) { S_NotBuilt("FWIN_GetFFView"); }
 void* TWIN_Open(GTIVIEW, void*, const char*, int) { S_NotBuilt("TWIN_Open"); }
+int TWIN_DefNfy(void*, int) { S_NotBuilt("TWIN_DefNfy"); }
+int DWIN_DefNfy(void*, int) { S_NotBuilt("DWIN_DefNfy"); }
+void* TWIN_SetCursorPos(void*, int) { S_NotBuilt("TWIN_SetCursorPos"); }
+// Data-bound widget classes and field specifications of the application windows library.
+CLASS_Rec* CTED_Class() { S_NotBuilt("CTED_Class"); }
+int CTED_DefNfy(void*, int) { S_NotBuilt("CTED_DefNfy"); }
+int CTED_TableLineDefNfy(void*, int) { S_NotBuilt("CTED_TableLineDefNfy"); }
+int CCBOX_DefNfy(void*, int) { S_NotBuilt("CCBOX_DefNfy"); }
+const char* FLDSP_GetFieldName(void*) { S_NotBuilt("FLDSP_GetFieldName"); }
+const char* FLDSP_GetComponentName(void*) { S_NotBuilt("FLDSP_GetComponentName"); }
+int HLNBK_TableDefNfy(void*, int) { S_NotBuilt("HLNBK_TableDefNfy"); }
+int HLNBK_DocDefNfy(void*, int) { S_NotBuilt("HLNBK_DocDefNfy"); }
+int CHELP_MatchHelpKey(void*) { S_NotBuilt("CHELP_MatchHelpKey"); }
+void CHELP_QueryFieldHelp(void*) { S_NotBuilt("CHELP_QueryFieldHelp"); }
+void LKUP_ShowDocText(void*) { S_NotBuilt("LKUP_ShowDocText"); }

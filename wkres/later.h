@@ -43,3 +43,11 @@ GTIVIEW TWIN_GetTableView(void* window);
 DTIDOC DWIN_GetDoc(void* window);
 FFTIVIEW FWIN_GetFFView(void* window);
 void* TWIN_Open(GTIVIEW view, void* mainWin, const char* name, int flags);
+int TWIN_DefNfy(void* window, int event);
+int DWIN_DefNfy(void* window, int event);
+void* TWIN_SetCursorPos(void* window, int position);
+// The suite's data-bound text edits and combo boxes.
+CLASS_Rec* CTED_Class();
+int CTED_DefNfy(void* edit, int event);
+int CTED_TableLineDefNfy(void* edit, int event);
+int CCBOX_DefNfy(void* box, int event);
