@@ -1,40 +1,95 @@
 // The desktop library (libdkl.so): the desktop services that the application windows of WKRES
-// (wkres/wkres.h) call back. Built so far: the library start, the main-window lookup and the wait
-// state. The other services are declared here for their callers and fail with
+// (wkres/wkres.h) call back. Built so far: the library start, the window manager, the subsystem
+// resource libraries and the status bar. The other services are declared here for their callers and fail with
 // "not built yet: <name>" until they are built (dkl/later.cpp).
 #pragma once
 
 #include "platform/kit/kit.h"
 #include "dkl/ebox.h"
 
-// ---- Library start, main window, wait state ---------------------------------------------------
+#include <ctime>
+
+#include "platform/rlx/rlx.h"
+
+// ---- Library start and window manager ---------------------------------------------------------
 // Takes the kit's error context for the library once; 1 on every later call.
 int DKL_LibInit();
-// The program's main window: the first top-level application window that is its own desktop's
-// main window; null when there is none.
+// Starts the desktop's resource modules (notifications, grid list box, panel list); the last one's result.
+int DKL_ResInit();
+// 1 when the window's full resource name begins with one of the programs' main-window names
+// ("MAIN.Win1", "RELAYD.Win1", "WFMAIN.Win1", "annexd.Win1", "annexdesk.Win1").
+int WMGR_IsMainWin(void* window);
+// The first top-level window that is a main window; else the last one examined (null without any).
 void* WMGR_GetMainWin();
 // The main window's first child, the window panel (null without a main window).
 void* WMGR_GetMainPanel();
-// The wait state as a lock of the main window's desktop: 1 while unlocked locks it, shows the
-// wait cursor and captures input; 0 while locked unlocks it, restores the cursor and discards
-// pending input. A second 1 while locked and a 0 while unlocked change nothing.
+void* WMGR_GetFocusField();
+int WMGR_SetFocusField(void* field);
+// Mode 1: kit parent; modes 2, 3: child of the panel when the panel is the parent's, else attached.
+void WMGR_SetParentWin(void* window, void* parent, void* panel, int mode);
+// The wait state. Without a window: the wait pointer and input capture only. With a window: a
+// lock flag of the window that holds the status bar (nothing without a status bar): on only while
+// clear, off only while set (queued input is discarded).
 void WMGR_SetWaitState(void* window, int state);
+void WMGR_EndWaitWithNoDiscard();
+// The widget a dotted name "MODULE.Win.Panel.Field" designates inside the window, or null.
+void* WMGR_WinGetNamedWgt(void* window, const char* dottedName);
+// The module name to use instead (string resources of "MODSUBST"), else the name itself.
+const char* WMGR_TranslateModuleName(const char* module);
+// The part of a full resource name before the first "." / after the last "." into *out (a new
+// text; the old one is freed); 0 and *out null without a ".".
+int WMGR_GetModuleName(const char* fullName, char** out);
+int WMGR_GetResName(const char* fullName, char** out);
+// Leading blanks removed, inner runs of blanks made one, a trailing run of two or more removed.
+void WMGR_EnsureOneSpaceOnly(char* text);
+// A table view offered from window to window with event 10002; the window that shows the view
+// clears `more`, which ends the walk.
+struct ViewRefreshRec {
+    GTIVIEW view;
+    int32_t more;
+};
+// WIN_ForEach procedure: sends 10002 with the ViewRefreshRec; nonzero while it is still on offer.
+int WMGRS_SendDataToWin(void* window, void* record);
 
-// ---- Later services -------------------------------------------------------------------------
-// Resources and subsystem libraries.
-int DKL_ResInit();
+// ---- Subsystem resource libraries ------------------------------------------------------------
+// Loads "<name>.DAT" for each name of the ";"-separated list, found in the current directory
+// then along VE_VEVO; a missing one is reported in the diagnostic output. Always 1.
 int WMGR_LoadSubSystems(const char* subSystems);
-void WMGR_SetFocusField(void* window);
-// Status bar.
+
+// ---- Status bar --------------------------------------------------------------------------------
+// Finds the main window's "STATUSBAR" panel and brings its fields to life (kit error without it).
 void STBAR_Init(void* mainWin);
-void* STBAR_GetInboxTBut();
+void STBAR_SetMessage1(const char* text);
+void STBAR_HighLightMsg();
+void STBAR_UnHighLightMsg();
+int STBAR_IsHighlighted();
+// The message written and highlighted.
 void STBAR_SetHighlightText(const char* text);
+void STBAR_ButtonDisable();
+void STBAR_ButtonEnable();
 void STBAR_SetSourceWin(void* window);
 void STBAR_ShowEBoxMessages(void* window);
+void STBAR_SetMessage2(const char* text);
+const char* STBAR_GetMessage2();
+void STBAR_HighLightMsg2();
+void STBAR_UnHighLightMsg2();
+void* STBAR_GetMsg1TEd();
+void* STBAR_GetDateTEd();
+void* STBAR_GetTimeTEd();
+void* STBAR_GetMsg2TEd();
+void* STBAR_GetInboxTBut();
+int STBAR_SetHoldMessage(int flag);
 int STBAR_GetHoldMessage();
-void STBAR_SetHoldMessage(int hold);
-void STBAR_HighLightMsg();
-void STBAR_SetMessage1(const char* text);
+// The clock's local time: the origin plus the kit clock's time since the origin was set (the
+// origin is the wall clock at start, or HL_CLOCK_ORIGIN seconds since the epoch).
+time_t STBAR_GetClockTime();
+void STBAR_SetClockOrigin(time_t localNow);
+
+// ---- Later services -------------------------------------------------------------------------
+// The desktop's resource modules.
+int NFY_InitModule();
+int CLBOX_InitModule();
+int PNLST_InitModule();
 // Connections menu.
 void* CNCTM_Create();
 void CNCTM_AddItem(void* menu, const char* logicalName, const char* completeName, int connected);

@@ -29,13 +29,7 @@ void S_ReleaseHelpKeys() {
     g_helpKeys = nullptr;
 }
 
-// The widget of a window by its full name "module.window.widget".
-void* S_NamedWidget(void* window, const char* fullName) {
-    const char* dot = std::strrchr(fullName, '.');
-    return PANEL_FindObject(window, dot ? dot + 1 : fullName);
-}
-
-void* S_ListBox(void* eboxWin) { return S_NamedWidget(eboxWin, "EBox.Win1.MessageLBox"); }
+void* S_ListBox(void* eboxWin) { return WMGR_WinGetNamedWgt(eboxWin, "EBox.Win1.MessageLBox"); }
 
 // The status bar's share of a refresh and of a source switch; the desktop runs on without a
 // status bar.

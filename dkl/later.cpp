@@ -8,12 +8,8 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-int DKL_ResInit() { S_NotBuilt("DKL_ResInit"); }
-int WMGR_LoadSubSystems(const char*) { S_NotBuilt("WMGR_LoadSubSystems"); }
-void WMGR_SetFocusField(void*) { S_NotBuilt("WMGR_SetFocusField"); }
-void STBAR_Init(void*) { S_NotBuilt("STBAR_Init"); }
-void* STBAR_GetInboxTBut() { S_NotBuilt("STBAR_GetInboxTBut"); }
-void STBAR_SetHighlightText(const char*) { S_NotBuilt("STBAR_SetHighlightText"); }
+int CLBOX_InitModule() { S_NotBuilt("CLBOX_InitModule"); }
+int PNLST_InitModule() { S_NotBuilt("PNLST_InitModule"); }
 void* CNCTM_Create() { S_NotBuilt("CNCTM_Create"); }
 void CNCTM_AddItem(void*, const char*, const char*, int) { S_NotBuilt("CNCTM_AddItem"); }
 void CNCTM_Terminate(void*) { S_NotBuilt("CNCTM_Terminate"); }
@@ -39,25 +35,14 @@ int BHWGT_IsBFuncWinInTBar(void*, void*) { S_NotBuilt("BHWGT_IsBFuncWinInTBar");
 void BHWGT_SetIgnoreHideFlagInTBar(void*, int) { S_NotBuilt("BHWGT_SetIgnoreHideFlagInTBar"); }
 void BFTBR_CalculateBFToolbarMaxBut(void*) { S_NotBuilt("BFTBR_CalculateBFToolbarMaxBut"); }
 void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }
-void STBAR_SetSourceWin(void*) { S_NotBuilt("STBAR_SetSourceWin"); }
-void STBAR_ShowEBoxMessages(void*) { S_NotBuilt("STBAR_ShowEBoxMessages"); }
-int STBAR_GetHoldMessage() { S_NotBuilt("STBAR_GetHoldMessage"); }
-void STBAR_SetHoldMessage(int) { S_NotBuilt("STBAR_SetHoldMessage"); }
-void STBAR_HighLightMsg() { S_NotBuilt("STBAR_HighLightMsg"); }
-void STBAR_SetMessage1(const char*) { S_NotBuilt("STBAR_SetMessage1"); }
 SUSTIVIEW SUSF_GetSustiView(void*) { S_NotBuilt("SUSF_GetSustiView"); }
 STIVIEW TLIST_GetStiView(void*) { S_NotBuilt("TLIST_GetStiView"); }
 // Window classes of the application windows library that later work builds.
-CLASS_Rec* TWIN_Class() { S_NotBuilt("TWIN_Class"); }
 CLASS_Rec* DWIN_Class() { S_NotBuilt("DWIN_Class"); }
 CLASS_Rec* FWIN_Class() { S_NotBuilt("FWIN_Class"); }
-GTIVIEW TWIN_GetTableView(void*) { S_NotBuilt("TWIN_GetTableView"); }
 DTIDOC DWIN_GetDoc(void*) { S_NotBuilt("DWIN_GetDoc"); }
 FFTIVIEW FWIN_GetFFView(void*) { S_NotBuilt("FWIN_GetFFView"); }
-void* TWIN_Open(GTIVIEW, void*, const char*, int) { S_NotBuilt("TWIN_Open"); }
-int TWIN_DefNfy(void*, int) { S_NotBuilt("TWIN_DefNfy"); }
 int DWIN_DefNfy(void*, int) { S_NotBuilt("DWIN_DefNfy"); }
-void* TWIN_SetCursorPos(void*, int) { S_NotBuilt("TWIN_SetCursorPos"); }
 // Data-bound widget classes and field specifications of the application windows library.
 CLASS_Rec* CTED_Class() { S_NotBuilt("CTED_Class"); }
 int CTED_DefNfy(void*, int) { S_NotBuilt("CTED_DefNfy"); }

@@ -25,14 +25,6 @@ int S_ProgramType(const char* name) {
 bool S_IsMainProgram(const char* name) { return name && STR_CompareNoCase(name, "MAIN") == 0; }
 bool S_IsWFMain(const char* name) { return name && STR_CompareNoCase(name, "WFMAIN") == 0; }
 
-void S_SetMainWinTitle(DesktopRec* d, void* window) {
-    const char* user = ProfGetUserId(d->profile);
-    std::string upper = user ? user : "";
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    char title[512];
-    std::snprintf(title, sizeof title, "%s - %s", S_ProgramDisplayName(d->programType, false), upper.c_str());
-    WIN_SetTitle(window, title);
-}
 
 // Drops the application of node e (its workflow information given back, by every program so that
 // none is left behind); the node that followed it.
@@ -138,7 +130,7 @@ void* S_OpenMainWindow(DesktopRec* d, const char* name, size_t instanceBytes) {
         d->mainWin = window;
         wkres::LaterLayer("error box", [&] { w->eboxContent = EBOX_CreateContent(); });
         w->app = nullptr;
-        S_SetMainWinTitle(d, window);
+        wkres::SetMainWinTitle(d, window);
         if (ownProcedures) wkres::LaterLayer("status bar", [&] { STBAR_Init(window); });
         return window;
     } catch (const os::NonLocalJump& jump) {
@@ -217,4 +209,13 @@ void* CWIN_DesktopInitialize(_ProfileRec* profile, const char* section, const ch
         undo();
         return nullptr;
     }
+}
+
+void wkres::SetMainWinTitle(DesktopRec* d, void* window) {
+    const char* user = ProfGetUserId(d->profile);
+    std::string upper = user ? user : "";
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    char title[512];
+    std::snprintf(title, sizeof title, "%s - %s", S_ProgramDisplayName(d->programType, false), upper.c_str());
+    WIN_SetTitle(window, title);
 }

@@ -19,6 +19,14 @@ inline void Replace(char*& field, const char* text) {
     field = Dup(text);
 }
 
+// Shows an alert of the kind (ALRTW_INFO, ...) with the text; the answer (ALRTW_OK, ...).
+inline int Alert(int kind, const char* text) {
+    ALRTW_Alert* alert = ALRTW_CreateAlrtW(kind, text);
+    int answer = ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+    return answer;
+}
+
 // The window as an application window (CWin or derived), else null.
 CWinRec* AsCWin(const void* window);
 // The desktop record of an application window, else null.
@@ -43,6 +51,9 @@ bool LaterLayer(const char* what, F&& f) {
 // its release with everything it owns (the profile included).
 DesktopRec* NewDesktopRec(_ProfileRec* profile, RLXHANDLE rlx);
 void FreeDesktopRec(DesktopRec* desktop, void* mainWin);
+
+// Sets the main window title "<program> - <USER>".
+void SetMainWinTitle(DesktopRec* desktop, void* window);
 
 // The program's desktop record while one exists (the process has one desktop).
 DesktopRec* CurrentDesktop();

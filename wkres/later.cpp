@@ -8,8 +8,6 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-int S_AppConnect(_ProfileRec*, RLXHANDLE, LogicalAppRec*, void*, int, int) { S_NotBuilt("S_AppConnect"); }
-int S_AppDisconnect(RLXHANDLE, LogicalAppRec*) { S_NotBuilt("S_AppDisconnect"); }
 UserOptions* S_CreateUserOptions() { S_NotBuilt("S_CreateUserOptions"); }
 void S_DestroyUserOptions(UserOptions*) { S_NotBuilt("S_DestroyUserOptions"); }
 void S_WriteUserOptions(const char*, UserOptions*) { S_NotBuilt("S_WriteUserOptions"); }
@@ -30,3 +28,6 @@ void* DYNED_CreateDesktopObject() {
     DYNED_SetDefaultLists(dynEd);
     return dynEd;
 }
+
+void CWIN_CheckLogicalAppTimeout(void*) { S_NotBuilt("CWIN_CheckLogicalAppTimeout"); }
+void CWIN_SendDummyTran(void*) { S_NotBuilt("CWIN_SendDummyTran"); }

@@ -3,11 +3,10 @@
 // grid module. Until built, each fails through the kit's error frame with "not built yet: <name>".
 #pragma once
 
+#include "wkres/connect.h"
 #include "wkres/wkres.h"
+#include "wkres/twin.h"
 
-// Connecting and disconnecting applications.
-int S_AppConnect(_ProfileRec* profile, RLXHANDLE rlx, LogicalAppRec* app, void* window, int programType, int noPanels);
-int S_AppDisconnect(RLXHANDLE rlx, LogicalAppRec* app);
 
 // User options and their colours; [User Options] of the user's INI file.
 UserOptions* S_CreateUserOptions();
@@ -34,18 +33,15 @@ void CLBOX_TerminateModule();
 // Document windows: closing one that holds unsaved changes asks first; 0 when the user refused.
 int DWIN_ConfirmCloseUnsavedDoc(void* window);
 
-// Table, document and free-form windows: their classes, the view or document each holds, and
-// opening a table window over a view (the window takes the view over; null when none opened).
-CLASS_Rec* TWIN_Class();
+// Application time-out check and keep-alive transaction (the status bar's clock calls them).
+void CWIN_CheckLogicalAppTimeout(void* clockField);
+void CWIN_SendDummyTran(void* mainWin);
+// Document and free-form windows: their classes and the document or view each holds.
 CLASS_Rec* DWIN_Class();
 CLASS_Rec* FWIN_Class();
-GTIVIEW TWIN_GetTableView(void* window);
 DTIDOC DWIN_GetDoc(void* window);
 FFTIVIEW FWIN_GetFFView(void* window);
-void* TWIN_Open(GTIVIEW view, void* mainWin, const char* name, int flags);
-int TWIN_DefNfy(void* window, int event);
 int DWIN_DefNfy(void* window, int event);
-void* TWIN_SetCursorPos(void* window, int position);
 // The suite's data-bound text edits and combo boxes.
 CLASS_Rec* CTED_Class();
 int CTED_DefNfy(void* edit, int event);

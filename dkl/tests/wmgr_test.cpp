@@ -1,32 +1,167 @@
-// The main-window lookup and the wait state as a lock of the desktop: a second "on" changes
-// nothing, the first "off" ends it.
+// The window manager and the status bar on a main window loaded from a resource library: the
+// wait state as a lock flag, main-window names, dotted lookup, subsystem libraries along
+// VE_VEVO, the clock crossing midnight with its 30-second tick, and the error-box messages.
+#include <cstdlib>
+#include <cstring>
+
 #include "dkl/dkl.h"
+#include "platform/kit/resformat.h"
 #include "wkres/tests/desk_fixture.h"
 
 namespace {
 
-using WaitState = DeskFixture;
+constexpr const char* kMainRc = R"(module MAIN
+window Win1 : CWin {
+    WindowPanel Panel { }
+    Panel STATUSBAR {
+        TextEdit Message1 { }
+        Button Messages { text = "..." }
+        TextEdit Message2 { }
+        TextEdit Clock { }
+        TextEdit Date { }
+    }
+    Panel Inner { TextEdit Field { } }
+    TextEdit Loose { }
+}
+window Win12 : CWin { }
+colour MsgHighLight { rgb = (255, 255, 0) }
+)";
 
-TEST_F(WaitState, IsALockFlagOfTheMainWindowsDesktop) {
-    WIN_Init(main_);
-    EXPECT_EQ(WMGR_GetMainWin(), main_);
-    WMGR_SetWaitState(main_, 1);
-    EXPECT_EQ(CWIN_IsLocked(main_), 1);
-    EXPECT_EQ(MSW_IsWaitCursor(), 1);
-    WMGR_SetWaitState(main_, 1);   // a second "on" does nothing
-    WMGR_SetWaitState(main_, 0);   // the first "off" ends it
-    EXPECT_EQ(CWIN_IsLocked(main_), 0);
-    EXPECT_EQ(MSW_IsWaitCursor(), 0);
-    WMGR_SetWaitState(main_, 0);   // an "off" while unlocked changes nothing
-    EXPECT_EQ(CWIN_IsLocked(main_), 0);
+// Compiles a resource script into a library file.
+bool WriteLibrary(const std::string& script, const std::string& path) {
+    kitres::Library library;
+    std::string error;
+    return kitres::ParseScript(script, library, error) && os::WriteWholeFile(path, kitres::WriteLibrary(library));
 }
 
-TEST_F(WaitState, NoMainWindowWithoutADesktopWindow) {
-    static_cast<CWinRec*>(main_)->desktop = nullptr;
-    WIN_Init(main_);
-    EXPECT_EQ(WMGR_GetMainWin(), nullptr);
-    EXPECT_EQ(WMGR_GetMainPanel(), nullptr);
-    static_cast<CWinRec*>(main_)->desktop = desktop_;
+class Wmgr : public DeskFixture {
+protected:
+    void SetUp() override {
+        DeskFixture::SetUp();
+        setenv("TZ", "UTC", 1);
+        tzset();
+        std::string lib = os::JoinPath(dir_, "MAIN.DAT");
+        ASSERT_TRUE(WriteLibrary(kMainRc, lib));
+        ASSERT_EQ(RES_LoadFile(lib.c_str()), 1);
+        // 2026-12-16 23:59:50 UTC
+        STBAR_SetClockOrigin(static_cast<time_t>(1797465590));
+        win_ = WIN_Load("MAIN", "Win1");
+        ASSERT_NE(win_, nullptr);
+        static_cast<CWinRec*>(win_)->desktop = desktop_;
+        STBAR_Init(win_);
+        WIN_Init(win_);
+    }
+    void TearDown() override {
+        if (win_) RES_Destroy(win_);
+        DeskFixture::TearDown();
+    }
+    void* win_ = nullptr;
+};
+
+TEST_F(Wmgr, WaitStateIsALockFlagOfTheStatusBarWindow) {
+    WMGR_SetWaitState(win_, 1);
+    EXPECT_EQ(CWIN_IsLocked(win_), 1);
+    EXPECT_EQ(MSW_IsWaitCursor(), 1);
+    WMGR_SetWaitState(win_, 1);   // a second "on" does nothing
+    WMGR_SetWaitState(win_, 0);   // the first "off" ends it
+    EXPECT_EQ(CWIN_IsLocked(win_), 0);
+    EXPECT_EQ(MSW_IsWaitCursor(), 0);
+    WMGR_SetWaitState(nullptr, 1);   // no lock involved
+    EXPECT_EQ(CWIN_IsLocked(win_), 0);
+    EXPECT_EQ(MSW_IsWaitCursor(), 1);
+    WMGR_SetWaitState(nullptr, 0);
+}
+
+TEST_F(Wmgr, MainWindowNamesArePrefixes) {
+    void* win12 = WIN_Load("MAIN", "Win12");
+    EXPECT_EQ(WMGR_IsMainWin(win_), 1);
+    EXPECT_EQ(WMGR_IsMainWin(win12), 1);   // "MAIN.Win12" begins with "MAIN.Win1"
+    EXPECT_EQ(WMGR_IsMainWin(main_), 0);   // an unnamed window
+    EXPECT_EQ(WMGR_IsMainWin(nullptr), 0);
+    RES_Destroy(win12);
+}
+
+TEST_F(Wmgr, DottedLookupWalksPanelsAndPassesOverMissingParts) {
+    EXPECT_EQ(WMGR_WinGetNamedWgt(win_, "MAIN.Win1"), win_);
+    void* field = WMGR_WinGetNamedWgt(win_, "main.win1.Inner.Field");
+    ASSERT_NE(field, nullptr);
+    EXPECT_STREQ(RES_GetName(field), "Field");
+    void* loose = WMGR_WinGetNamedWgt(win_, "MAIN.Win1.NoPanel.Loose");
+    ASSERT_NE(loose, nullptr);
+    EXPECT_STREQ(RES_GetName(loose), "Loose");
+    EXPECT_EQ(WMGR_WinGetNamedWgt(win_, "MAIN.Win1.Inner.Missing"), nullptr);
+    EXPECT_EQ(WMGR_WinGetNamedWgt(win_, "OTHER.Win1.Inner"), nullptr);
+    EXPECT_EQ(WMGR_WinGetNamedWgt(win_, "MAIN"), nullptr);
+}
+
+TEST(WmgrText, EnsureOneSpaceOnly) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"  a   b  ", "a b"}, {"a b ", "a b "}, {"   ", ""}, {"a", "a"}};
+    for (const Case& c : cases) {
+        char buffer[32];
+        std::strcpy(buffer, c.in);
+        WMGR_EnsureOneSpaceOnly(buffer);
+        EXPECT_STREQ(buffer, c.out) << "[" << c.in << "]";
+    }
+    char* part = nullptr;
+    EXPECT_EQ(WMGR_GetModuleName("MAIN.Win1.Panel", &part), 1);
+    EXPECT_STREQ(part, "MAIN");
+    EXPECT_EQ(WMGR_GetResName("MAIN.Win1.Panel", &part), 1);
+    EXPECT_STREQ(part, "Panel");
+    EXPECT_EQ(WMGR_GetResName("nodot", &part), 0);
+    EXPECT_EQ(part, nullptr);
+}
+
+TEST_F(Wmgr, SubsystemsAlongVeVoLoadTheFoundAndReportTheMissing) {
+    std::string a = os::JoinPath(dir_, "a"), b = os::JoinPath(dir_, "b");
+    std::filesystem::create_directories(a);
+    std::filesystem::create_directories(b);
+    ASSERT_TRUE(WriteLibrary("module GLSUB\nstring Hello { text = \"hi\" }\n", os::JoinPath(b, "GLSUB.DAT")));
+    setenv("VE_VEVO", (a + ":" + b).c_str(), 1);
+    kit::ClearDiagnostics();
+    EXPECT_EQ(WMGR_LoadSubSystems("NOSUCH;;GLSUB;"), 1);
+    EXPECT_EQ(RES_IsModuleLoaded("GLSUB"), 1);
+    std::string diag = kit::DiagnosticText();
+    EXPECT_NE(diag.find("Unable to find NOSUCH.DAT in the VE_VEVO.\n"), std::string::npos) << diag;
+    EXPECT_EQ(diag.find("GLSUB.DAT in the"), std::string::npos) << diag;
+    EXPECT_EQ(WMGR_LoadSubSystems(";;;"), 1);
+    unsetenv("VE_VEVO");
+}
+
+TEST_F(Wmgr, ClockCrossesMidnightAndEachTickReachesTimeoutAndKeepAlive) {
+    EXPECT_STREQ(TED_GetText(STBAR_GetTimeTEd()), "11:59 PM");
+    EXPECT_STREQ(TED_GetText(STBAR_GetDateTEd()), "12/16/26");
+    kit::ClearDiagnostics();
+    kit::AdvanceClock(30000);   // 00:00:20
+    EXPECT_STREQ(TED_GetText(STBAR_GetTimeTEd()), "12:00 AM");
+    EXPECT_STREQ(TED_GetText(STBAR_GetDateTEd()), "12/17/26");
+    kit::AdvanceClock(30000);
+    std::string diag = kit::DiagnosticText();
+    size_t timeouts = 0, keepAlives = 0;
+    for (size_t p = 0; (p = diag.find("not built yet: CWIN_CheckLogicalAppTimeout", p)) != std::string::npos; ++p) ++timeouts;
+    for (size_t p = 0; (p = diag.find("not built yet: CWIN_SendDummyTran", p)) != std::string::npos; ++p) ++keepAlives;
+    EXPECT_EQ(timeouts, 2u) << diag;
+    EXPECT_EQ(keepAlives, 2u) << diag;
+}
+
+TEST_F(Wmgr, ErrorBoxMessagesAreNumberedAndHighlighted) {
+    EBoxContent* rows = EBOX_CreateContent();
+    for (const char* text : {"first", "second", "third"}) EBOX_AddRowContent(rows, ARR_Count(rows), "", text, "");
+    CWIN_SetEBoxContent(main_, rows);
+    STBAR_ShowEBoxMessages(main_);
+    EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "1 of 3: first\n2 of 3: second\n3 of 3: third");
+    EXPECT_EQ(STBAR_IsHighlighted(), 1);
+    EBOX_DeleteRowContent(rows, 3);
+    EBOX_DeleteRowContent(rows, 2);
+    STBAR_ShowEBoxMessages(main_);
+    EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "first");
+    STBAR_SetMessage1("   ");
+    EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "");
+    EXPECT_EQ(STBAR_IsHighlighted(), 0);
+    CWIN_SetEBoxContent(main_, nullptr);
+    EBOX_DestroyContent(rows);
 }
 
 TEST(DklLibInit, SecondCallReturnsOne) {
