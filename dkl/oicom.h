@@ -34,3 +34,13 @@ void* OICOM_GetNamedWin(void* ignored, CLASS_Rec* cls, const char* module);
 void* OICOM_SearchForParentWgt(void* widget, CLASS_Rec* cls);
 int OICOM_GetFile(const char* file, const char* directories, char* path);
 int OICOM_CompareDocKey(const char* key1, const char* key2);
+
+char* OICOM_TruncateString(const char* text, int width, void* font);
+void OICOM_RetrieveAllResInDisplayClasses(const DynArray* classes, DynArray** names);
+void OICOM_RetrieveResInModule(const DynArray* classes, const char* module, DynArray** names);
+void OICOM_RetrieveResInModGivenFirst(CLASS_Rec* cls, const char* module, DynArray** resources);
+char* OICOM_GetCodeName(const char* code, const char* logicalName, char type);
+void OICOM_HandleWinExecReturnCode(int code, const char* commandLine);
+int OICOM_CustomAlertWin(intptr_t word1, intptr_t word2, int code1, int code2, int code3, const char* label1,
+                         const char* label2, const char* label3, const char* text);
+void* OICOM_IsDocumentOpen(const char* docKey);

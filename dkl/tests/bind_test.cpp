@@ -191,3 +191,18 @@ TEST(CommonUtilities, StringsDatesTimesAndKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Bound, ThreeButtonAlertAndCodeNames) {
+    EXPECT_EQ(OICOM_CustomAlertWin(0, 0, 2, 2, 3, "a", "b", "c", "Same codes"), ALRTW_OK);   // one OK button
+    EXPECT_EQ(OICOM_CustomAlertWin(0, 0, 2, 1, 3, "&Continue Search", "Search &All", "Cancel", "Found"), 2);
+    kit::AnswerNextAlert(ALRTW_CANCEL);
+    EXPECT_EQ(OICOM_CustomAlertWin(0, 0, 2, 1, 3, "&Continue Search", "Search &All", "Cancel", "Found"), 3);
+    EXPECT_EQ(OICOM_GetCodeName("", "FIN", 'T'), nullptr);
+    char* fitted = OICOM_TruncateString("Vendor", 0, nullptr);
+    EXPECT_STREQ(fitted, " ");
+    PTR_Dispose(fitted);
+}
+
+}  // namespace
