@@ -72,3 +72,17 @@ int NTBUT_RadioDocDefNfy(void* button, int event);
 void NTBUT_CheckInitDKLData(void* button);
 void NTBUT_CheckTerminateDKLData(void* button);
 void NTBUT_PushInitDKLData(void* button);
+
+// The record of a Details or AltView button: the DKLData words, the linked panel (child n of the
+// button's grandparent for a name "Details<n>" / "AltView<n>"), whether that panel is the one
+// shown, and the button's own procedure.
+struct LinkedButtonRec {
+    DKLData dkl;
+    void* panel;
+    int32_t shown;
+    NfyProc proc;
+};
+int NTBUT_DetailsPushDocDefNfy(void* button, int event);
+int NTBUT_AltViewPushDocDefNfy(void* button, int event);
+int NTBUT_AltViewPushTableDefNfy(void* button, int event);
+void NTBUT_PushSelectLinkedPanel(void* button);

@@ -227,7 +227,6 @@ void NTBUT_CheckTerminateDKLData(void* button) {
     HLWGT_TerminateDKLData(button);
 }
 
-void NTBUT_PushInitDKLData(void* button) { HLWGT_InitDKLData(button); }
 
 // ---- Shared and class procedures ---------------------------------------------------------------
 

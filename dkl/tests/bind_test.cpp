@@ -90,6 +90,19 @@ TEST_F(Bound, RadioGroupAndCheckButtonsMoveValuesBetweenHostAndWidgets) {
     GTIVIEW again = ReadVendor("V100");
     EXPECT_EQ(Header(again, "TAXED", 1), "Y");
     GtiCloseTableView(&again, nullptr);
+
+    // The alternative views: a press shows the button's own panel and hides the other's.
+    void* items = kit::Find("Win1.Views.Items");
+    void* prices = kit::Find("Win1.Views.Prices");
+    ASSERT_TRUE(items && prices);
+    kit::SetScript("press Win1.Views.Bar.AltView2\n");
+    kit::RunScript();
+    EXPECT_FALSE(VOBJ_IsHidden(prices));
+    EXPECT_TRUE(VOBJ_IsHidden(items));
+    kit::SetScript("press Win1.Views.Bar.AltView1\n");
+    kit::RunScript();
+    EXPECT_FALSE(VOBJ_IsHidden(items));
+    EXPECT_TRUE(VOBJ_IsHidden(prices));
     RES_Destroy(win);
 }
 
