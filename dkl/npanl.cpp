@@ -2,6 +2,7 @@
 // host field: the data events pass to the widgets inside (all of them, or one after another until
 // one answers), document panels bind to a component and line, radio groups read and write their
 // field.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -130,8 +131,22 @@ int NPANL_DefNfy(void* panel, int event) {
     return PANEL_DefNfy(panel, event);
 }
 
+// Options, resize mode and scroll area of a panel list: the area covers at least the widget,
+// less the frame of its pattern on each side. The kit keeps no option word to add to, so the
+// options are the ones named here.
 void NSPNL_Init(void* list, int flag) {
-    (void)flag;
+    SPNL_SetOptions(list, 0x4000u | 0x2000u | 4u | (flag == 1 ? 1u : 0u));
+    void* parent = RES_GetParent(list);
+    VOBJ_SetResizeMode(list, parent && CLASS_IsSubclass(RES_GetClass(parent), SPNL_Class()) ? 68 : 51);
+    VOBJ_Rect area{}, bounds{};
+    PLIST_GetArea(list, &area);
+    VOBJ_GetRect(list, &bounds);
+    void* pattern = VOBJ_GetPattern(list);
+    int frame = pattern ? PAT_GetThickness(pattern) : 0;
+    int width = std::max(area.right - area.left, bounds.right - bounds.left) - 2 * frame;
+    int height = std::max(area.bottom - area.top, bounds.bottom - bounds.top) - 2 * frame;
+    VOBJ_Rect wanted{area.left, area.top, area.left + std::max(width, 0), area.top + std::max(height, 0)};
+    PLIST_SetArea(list, &wanted);
     PLIST_DefNfy(list, 0);
 }
 
