@@ -190,6 +190,8 @@ TEST_F(EBox, FollowsTheActiveWindowAndFallsBackToTheMainWindow) {
     EXPECT_EQ(CWIN_GetEBoxContent(box_), CWIN_GetEBoxContent(b));
     EBOX_SetSourceWin(b, 0);
     EXPECT_EQ(CWIN_GetEBoxContent(box_), mainContent_);
+    RES_Notify(a, KEV_MOUSE_DOWN);   // a click in a window makes it the box's source
+    EXPECT_EQ(CWIN_GetEBoxContent(box_), CWIN_GetEBoxContent(a));
 }
 
 TEST(HostHelp, SelectionTexts) {
