@@ -103,7 +103,7 @@ TEST_F(Bound, RadioGroupAndCheckButtonsMoveValuesBetweenHostAndWidgets) {
     kit::RunScript();
     EXPECT_FALSE(VOBJ_IsHidden(items));
     EXPECT_TRUE(VOBJ_IsHidden(prices));
-    RES_Destroy(win);
+    WIN_Close(win);   // the window gives back its view and its error-box content
 }
 
 TEST_F(Bound, InstallAndRestoreTheDefaultProcedureSets) {
