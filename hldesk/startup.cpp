@@ -10,6 +10,7 @@
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/parse.h"
+#include "wkres/twin.h"
 #include "wkres/wkres.h"
 
 namespace hldesk {
@@ -29,7 +30,11 @@ std::string S_Upper(std::string text) {
 
 // The window and specification classes, in the order the desktop registers them; the classes of
 // the desktop's later layers join this list as they are built.
-void S_RegisterClasses() { CWIN_Install(); }
+void S_RegisterClasses() {
+    CWIN_Install();
+    TWIN_Install();
+    SCWIN_Install();
+}
 
 // The signed-on user's INI file, user id, password and profile file "<USER>.PRO" when there is one.
 bool S_SetUpProfile(_ProfileRec* profile) {

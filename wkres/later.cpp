@@ -8,9 +8,6 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-UserOptions* S_CreateUserOptions() { S_NotBuilt("S_CreateUserOptions"); }
-void S_DestroyUserOptions(UserOptions*) { S_NotBuilt("S_DestroyUserOptions"); }
-void S_WriteUserOptions(const char*, UserOptions*) { S_NotBuilt("S_WriteUserOptions"); }
 void* DYNED_Create() { S_NotBuilt("DYNED_Create"); }
 void DYNED_SetDefaultLists(void*) { S_NotBuilt("DYNED_SetDefaultLists"); }
 void DYNED_Dispose(void*) { S_NotBuilt("DYNED_Dispose"); }

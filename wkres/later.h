@@ -1,17 +1,14 @@
-// Calls of the application windows library into its own parts that later work builds: the
-// connection of applications, user options, toolbars and toolbar files, menu enabling and the
-// grid module. Until built, each fails through the kit's error frame with "not built yet: <name>".
+// Calls of the application windows library into its own parts that later work builds: toolbars
+// and toolbar files, menu enabling, the grid module, the application time-out check and the
+// keep-alive. Until built, each fails through the kit's error frame with "not built yet: <name>".
 #pragma once
 
 #include "wkres/connect.h"
+#include "wkres/useropts.h"
 #include "wkres/wkres.h"
 #include "wkres/twin.h"
 
 
-// User options and their colours; [User Options] of the user's INI file.
-UserOptions* S_CreateUserOptions();
-void S_DestroyUserOptions(UserOptions* options);
-void S_WriteUserOptions(const char* iniFile, UserOptions* options);
 
 // The menu-enabling object.
 void* DYNED_Create();

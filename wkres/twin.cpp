@@ -81,6 +81,34 @@ void S_ShowTranId(void* window) {
     STBAR_HighLightMsg2();
 }
 
+// The notifier client's procedure: the application window is quitting, so the table window closes.
+void S_TableWinQuitClient(NFIER_Client* client, void*) {
+    void* window = client ? client->data : nullptr;
+    if (!window) return;
+    void* root = WIN_GetRoot(window);
+    if (root && CWIN_GetQuitStatus(root) == 1) return;
+    CWIN_BroadcastToAll(window);
+    if (WIN_GetShowState(window) != 4) WIN_Close(window);
+}
+
+void S_AddQuitClient(void* window) {
+    if (CWIN_IsRegisterWithNfier(window) != 1 || CWIN_GetQuitNfierClient(window)) return;
+    void* root = WIN_GetRoot(window);
+    DynArray* notifier = root ? CWIN_GetNotifier(root) : nullptr;
+    if (!notifier) return;
+    NFIER_Client* client = NFIER_AddClient(notifier, S_TableWinQuitClient);
+    NFIER_SetClientData(client, window);
+    CWIN_SetQuitNfierClient(window, client);
+}
+
+void S_RemoveQuitClient(void* window) {
+    auto* client = static_cast<NFIER_Client*>(CWIN_GetQuitNfierClient(window));
+    if (!client) return;
+    void* root = WIN_GetRoot(window);
+    if (DynArray* notifier = root ? CWIN_GetNotifier(root) : nullptr) NFIER_RemoveClient(notifier, client);
+    CWIN_SetQuitNfierClient(window, nullptr);
+}
+
 }  // namespace
 
 int TWIN_Install() {
@@ -149,7 +177,15 @@ void* TWIN_OpenFromFile(const char* table, void* window, const char* app, const 
     if (!table || !S_HasTWin(window, app, table)) return nullptr;
     int lines = 0;
     if (const char* count = CWIN_StrLoad(window, app, table, "XKMLINES")) lines = std::atoi(count);
-    QUORSESSION session = CWIN_AppGetQUORSession(window, app);
+    QUORSESSION session = nullptr;
+    {
+        TryFrame frame("twin");   // not connected: the accessor says so and fails quietly
+        try {
+            session = CWIN_AppGetQUORSession(window, app);
+        } catch (const os::NonLocalJump& jump) {
+            if (!ERR_Catched(&frame, jump)) throw;
+        }
+    }
     if (!session) return nullptr;
     ElogRecord rec;
     ElogEnter(&rec, nullptr, "twin", "TWIN_OpenFromFile", "dkl", "opening a window with a new table view");
@@ -241,7 +277,8 @@ void* TWIN_Jump(void* window, const char* table) {
         GtiSetActionMap(t->tableView, TableDefActionMap);
         int answer = GtiJump(t->tableView, target, &result, &rec);
         if (answer == GTI_RESULT_NEW_VIEW && result) {
-            GtiCloseTableView(&target, nullptr);
+            if (result == target) target = nullptr;   // the host filled the target itself: it is the result
+            else GtiCloseTableView(&target, nullptr);
             if (S_HasTWin(window, app, GtiGetTableName(result))) {
                 opened = TWIN_Open(result, WMGR_GetMainWin(), app, 0);
             } else {
@@ -249,8 +286,11 @@ void* TWIN_Jump(void* window, const char* table) {
                 S_WarnNoWindow();
             }
         } else if (answer == GTI_RESULT_VIEW_SHOWN && result) {
-            GtiCloseTableView(&target, nullptr);
+            bool own = result == target;   // a view of our own that no window shows
+            if (!own) GtiCloseTableView(&target, nullptr);
+            target = nullptr;
             S_Refresh(result);
+            if (own) GtiCloseTableView(&result, nullptr);
         } else {
             opened = TWIN_Open(target, WMGR_GetMainWin(), app, 0);
             target = nullptr;
@@ -291,6 +331,7 @@ int TWIN_DefNfy(void* window, int event) {
     switch (event) {
     case KEV_CREATE: {
         int rc = CWIN_DefNfy(window, event);
+        S_AddQuitClient(window);
         if (t->tableView) {
             ElogRecord rec;
             ElogEnter(&rec, nullptr, "twin", "TWIN_FillTableData", "dkl", "filling actual data in table view");
@@ -327,6 +368,7 @@ int TWIN_DefNfy(void* window, int event) {
         if (t->tableView && !S_IsUlmo(t->tableView)) wkres::LaterLayer("error box", [&] { EBOX_SetSourceWin(window, 0); });
         if (t->attachArray) ATTCH_DestroyAttchArray(static_cast<ATTCHARRAY>(t->attachArray));
         t->attachArray = nullptr;
+        S_RemoveQuitClient(window);
         if (t->tableView) {
             WMGR_SetWaitState(window, 1);
             GtiCloseTableView(&t->tableView, nullptr);
@@ -335,6 +377,14 @@ int TWIN_DefNfy(void* window, int event) {
         }
         return CWIN_DefNfy(window, event);
     }
+    case KEV_FIELD_FOCUS: {
+        int rc = CWIN_DefNfy(window, event);
+        if (t->tableView) RES_Notify(window, 10051);
+        return rc;
+    }
+    case 10059:
+        if (RES_GetNfyData(window) == WIN_GetRoot(window)) S_AddQuitClient(window);
+        return 1;
     case 186:
         WIN_DefNfy(window, event);
         WIN_PostNfy(window, 10005);

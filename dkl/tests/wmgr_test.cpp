@@ -114,6 +114,15 @@ TEST(WmgrText, EnsureOneSpaceOnly) {
     EXPECT_EQ(part, nullptr);
 }
 
+TEST_F(Wmgr, ModuleSubstitutionFromModsubst) {
+    std::string lib = os::JoinPath(dir_, "MODSUBST.DAT");
+    ASSERT_TRUE(WriteLibrary("module MODSUBST\nstring GL01 { text = \"GL01X\" }\n", lib));
+    EXPECT_STREQ(WMGR_TranslateModuleName("AP01"), "AP01");   // no library yet
+    ASSERT_EQ(RES_LoadFile(lib.c_str()), 1);
+    EXPECT_STREQ(WMGR_TranslateModuleName("GL01"), "GL01X");
+    EXPECT_STREQ(WMGR_TranslateModuleName("AP01"), "AP01");
+}
+
 TEST_F(Wmgr, SubsystemsAlongVeVoLoadTheFoundAndReportTheMissing) {
     std::string a = os::JoinPath(dir_, "a"), b = os::JoinPath(dir_, "b");
     std::filesystem::create_directories(a);

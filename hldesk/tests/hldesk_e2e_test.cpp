@@ -128,6 +128,8 @@ protected:
             "HL_KIT_JOURNAL=" + journal,
             "HL_HOSTDB=" + hostDb,
             "HL_DRIVES=" + os::JoinPath(dir_, "drives"),
+            "TZ=UTC",
+            "HL_CLOCK_ORIGIN=1797465590",   // 2026-12-16 23:59:50 UTC on the kit's clock
         };
         run.status = RunProgram({kBin + "/hldesk"}, userDir, env, &run.errors);
         run.journal = WithoutEcho(Read(journal));
@@ -177,6 +179,23 @@ TEST_F(Hldesk, ThreeWrongPasswordsEndWithoutAMainWindow) {
     EXPECT_EQ(run.status, 1) << run.errors;
     EXPECT_EQ(run.journal, Expected("wrong_passwords", "journal.txt", run.journal));
     EXPECT_EQ(run.journal.find("open Win1"), std::string::npos);
+}
+
+TEST_F(Hldesk, StatusBarClockCrossesMidnightAndEachTickChecksTimeoutAndKeepAlive) {
+    RunResult run = Fixture("clock.txt");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal, Expected("clock", "journal.txt", run.journal));
+    size_t first = run.journal.find("11:59 PM"), second = run.journal.find("12:00 AM");
+    EXPECT_NE(first, std::string::npos) << run.journal;
+    EXPECT_NE(second, std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("12/17/26", second), std::string::npos) << run.journal;
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (size_t p = run.errors.find(text); p != std::string::npos; p = run.errors.find(text, p + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("not built yet: CWIN_CheckLogicalAppTimeout"), 2) << run.errors;
+    EXPECT_EQ(count("not built yet: CWIN_SendDummyTran"), 2) << run.errors;
 }
 
 TEST_F(Hldesk, DemoUserOnTheDemoInstallation) {

@@ -2,6 +2,7 @@
 // program type, panel answers) checked for the result, the server panels shown, the profile's
 // server password and save code, the status-bar text and the message-log lines.
 #include <cstdlib>
+#include <cstring>
 
 #include "dkl/dkl.h"
 #include "platform/gatein/gatein.h"
@@ -131,6 +132,32 @@ TEST_F(Connect, ScenarioTable) {
         EXPECT_EQ(MSW_IsWaitCursor(), 0);
         EXPECT_EQ(CWIN_IsLocked(win_), 0);
     }
+}
+
+TEST_F(Connect, TrustedServerSwapsCredentialsWithTheDesktop) {
+    LogicalAppRec* app = Fin();
+    std::strcpy(app->trustedServerAuthentication, "Y");
+    ProfUpdateVar(profile_, "FINSRV", "SERVERUID", "DEMO");
+    ProfUpdateVar(profile_, "FINSRV", "SERVERPWD", "wrong");
+    ProfRemoveVar(profile_, "FIN", "STABPWD");
+    gatein::ScriptPanel("GATEIN_SERVER_SIGNON_1", true, {{"SERVERUID", "DEMO"}, {"SERVERPWD", "demo1234"}});
+    EXPECT_EQ(S_OpenQuorSession(profile_, rlx_, app, CWIN_TYPE_MAIN, 0), 1);
+    EXPECT_EQ(ServerPanels(), 1);
+    EXPECT_EQ(ProfGetSaveCode(profile_), 1);
+    char* value = nullptr;
+    ASSERT_EQ(ProfGetVarValue(profile_, "DESKTOP", "NEWPASSWORD", &value), PROF_DONE);
+    EXPECT_STREQ(value, "demo1234");
+    ASSERT_EQ(ProfGetVarValue(profile_, "DESKTOP", "PASSWORD", &value), PROF_DONE);
+    EXPECT_STREQ(value, "demo1234");
+    ASSERT_EQ(ProfGetVarValue(profile_, "FIN", "STABPWD", &value), PROF_DONE);   // cloned to the application
+    EXPECT_STREQ(value, "demo1234");
+    EXPECT_STREQ(ProfGetPassword(profile_), "demo1234");
+    // Without front-end security a trusted server cannot connect at all.
+    S_AppDisconnect(rlx_, app);
+    EXPECT_EQ(CWIN_AppConnect(win_, "FIN"), 2);
+    EXPECT_EQ(Status(), "FIN did not connect successfully.");
+    EXPECT_NE(Read("ERROR.LOG").find("Connection failed! VKT currently requires FrontEnd Security to be enabled."),
+              std::string::npos);
 }
 
 TEST_F(Connect, DisconnectAnsweredCancelStaysConnectedOkDisconnects) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/kit/kittest.h"
+#include "platform/kit/resformat.h"
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 #include "wkres/internal.h"
@@ -68,6 +69,28 @@ protected:
     }
 
     virtual std::string IniText() const { return kIni; }
+
+    // A main window "MAIN.Win1" with a status bar, from a library compiled here, as the
+    // desktop's main window (destroyed by the test).
+    void* LoadMainWindow() {
+        static constexpr const char* kMainRc = R"(module MAIN
+window Win1 : CWin {
+    WindowPanel Panel { }
+    Panel STATUSBAR { TextEdit Message1 { } Button Messages { } TextEdit Message2 { } TextEdit Clock { } TextEdit Date { } }
+}
+colour MsgHighLight { rgb = (255, 255, 0) }
+)";
+        kitres::Library library;
+        std::string error;
+        EXPECT_TRUE(kitres::ParseScript(kMainRc, library, error)) << error;
+        std::string lib = os::JoinPath(dir_, "MAIN.DAT");
+        EXPECT_TRUE(os::WriteWholeFile(lib, kitres::WriteLibrary(library)));
+        EXPECT_EQ(RES_LoadFile(lib.c_str()), 1);
+        void* window = WIN_Load("MAIN", "Win1");
+        static_cast<CWinRec*>(window)->desktop = desktop_;
+        desktop_->mainWin = window;
+        return window;
+    }
 
     static std::string Read(const std::string& path) {
         std::string text;
