@@ -115,6 +115,7 @@ int EBOX_WinNfy(void* window, int event) {
         return WIN_DefNfy(window, event);
     case 171:
         S_ReleaseHelpKeys();
+        CWIN_SetEBoxContent(window, nullptr);   // borrowed, never freed here
         return WIN_DefNfy(window, event);
     case 172:
     case 175:
