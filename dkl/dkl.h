@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/kit/kit.h"
+#include "dkl/ebox.h"
 
 #include <ctime>
 
@@ -56,12 +57,6 @@ int WMGRS_SendDataToWin(void* window, void* record);
 int WMGR_LoadSubSystems(const char* subSystems);
 
 // ---- Status bar --------------------------------------------------------------------------------
-// One row of an error-box content (a DynArray of EBoxRow*, row 0 the headings).
-struct EBoxRow {
-    char* reference;
-    char* text;
-    char* code;
-};
 // Finds the main window's "STATUSBAR" panel and brings its fields to life (kit error without it).
 void STBAR_Init(void* mainWin);
 void STBAR_SetMessage1(const char* text);
@@ -114,10 +109,6 @@ void* HLNAV_GetMainNavigatorWin();
 // Help.
 void CHELP_TerminateHelpWinWgt(void* window);
 // Data-window services: error box, panel defaults, lookups.
-void* EBOX_CreateContent();
-void EBOX_DestroyContent(void* content);
-void EBOX_SetSourceWin(void* window, int flag);
-int NPANL_DefNfy(void* object, int event);
 void LKUP_DestroyFindCodeTBar();
 // Business-function hierarchy.
 void* BHWGT_GetBFTBar();
@@ -131,5 +122,16 @@ struct GotoItem;
 int GOTO_GetRecordList(char type, const char* logicalName, DynArray** result);
 const char* GOTO_GetItemDescription(const GotoItem* item);
 const char* GOTO_GetItemCode(const GotoItem* item);
+// Listing windows: the view each keeps.
+SUSTIVIEW SUSF_GetSustiView(void* window);
+STIVIEW TLIST_GetStiView(void* window);
+// The panels' default procedure (dkl/bind.h).
+int NPANL_DefNfy(void* object, int event);
+// Notebook panels, field help, document text.
+int HLNBK_TableDefNfy(void* notebook, int event);
+int HLNBK_DocDefNfy(void* notebook, int event);
+int CHELP_MatchHelpKey(void* window);
+void CHELP_QueryFieldHelp(void* widget);
+void LKUP_ShowDocText(void* widget);
 // Desktop tool windows.
 void CMPLX_DestroyEditHead(void* head);

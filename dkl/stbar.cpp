@@ -241,8 +241,8 @@ void STBAR_ShowEBoxMessages(void* window) {
     }
     std::string text;
     for (int i = 1; i <= n; ++i) {
-        auto* row = static_cast<EBoxRow*>(ARR_Get(rows, i));
-        const char* message = row && row->text ? row->text : "";
+        auto* row = static_cast<EBoxRowContent*>(ARR_Get(rows, i));
+        const char* message = row ? VSTR_GetStr(row->text) : "";
         char line[600];
         if (n == 1) std::snprintf(line, sizeof line, "%s", message);
         else std::snprintf(line, sizeof line, i == 1 ? "%d of %d: %s" : "\n%d of %d: %s", i, n, message);

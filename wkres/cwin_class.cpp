@@ -195,6 +195,11 @@ int CWIN_DefNfy(void* window, int event) {
             NFIER_Dispose(w->notifier);
             NFIER_Dispose(w->dataNotifier);
             w->notifier = w->dataNotifier = nullptr;
+            if (w->eboxContent) {   // and its error-box content
+                void* content = w->eboxContent;
+                w->eboxContent = nullptr;
+                wkres::LaterLayer("error box", [&] { EBOX_DestroyContent(content); });
+            }
             return WIN_DefNfy(window, event);
         case KEV_MOUSE_DOWN:
             if (d && window != d->mainWin) wkres::LaterLayer("error box", [&] { EBOX_SetSourceWin(window, 1); });

@@ -6,6 +6,7 @@
 #include "wkres/connect.h"
 #include "wkres/useropts.h"
 #include "wkres/wkres.h"
+#include "wkres/twin.h"
 
 
 
@@ -32,3 +33,14 @@ int DWIN_ConfirmCloseUnsavedDoc(void* window);
 // Application time-out check and keep-alive transaction (the status bar's clock calls them).
 void CWIN_CheckLogicalAppTimeout(void* clockField);
 void CWIN_SendDummyTran(void* mainWin);
+// Document and free-form windows: their classes and the document or view each holds.
+CLASS_Rec* DWIN_Class();
+CLASS_Rec* FWIN_Class();
+DTIDOC DWIN_GetDoc(void* window);
+FFTIVIEW FWIN_GetFFView(void* window);
+int DWIN_DefNfy(void* window, int event);
+// The suite's data-bound text edits and combo boxes.
+CLASS_Rec* CTED_Class();
+int CTED_DefNfy(void* edit, int event);
+int CTED_TableLineDefNfy(void* edit, int event);
+int CCBOX_DefNfy(void* box, int event);

@@ -156,25 +156,21 @@ TEST_F(Wmgr, ClockCrossesMidnightAndEachTickReachesTimeoutAndKeepAlive) {
 }
 
 TEST_F(Wmgr, ErrorBoxMessagesAreNumberedAndHighlighted) {
-    DynArray* rows = ARR_New();
-    EBoxRow rowsData[4] = {{nullptr, const_cast<char*>("Message"), nullptr},
-                           {nullptr, const_cast<char*>("first"), nullptr},
-                           {nullptr, const_cast<char*>("second"), nullptr},
-                           {nullptr, const_cast<char*>("third"), nullptr}};
-    for (EBoxRow& r : rowsData) ARR_Set(rows, ARR_Append(rows, sizeof(void*)), &r);
+    EBoxContent* rows = EBOX_CreateContent();
+    for (const char* text : {"first", "second", "third"}) EBOX_AddRowContent(rows, ARR_Count(rows), "", text, "");
     CWIN_SetEBoxContent(main_, rows);
     STBAR_ShowEBoxMessages(main_);
     EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "1 of 3: first\n2 of 3: second\n3 of 3: third");
     EXPECT_EQ(STBAR_IsHighlighted(), 1);
-    ARR_Delete(rows, 3);
-    ARR_Delete(rows, 2);
+    EBOX_DeleteRowContent(rows, 3);
+    EBOX_DeleteRowContent(rows, 2);
     STBAR_ShowEBoxMessages(main_);
     EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "first");
     STBAR_SetMessage1("   ");
     EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "");
     EXPECT_EQ(STBAR_IsHighlighted(), 0);
     CWIN_SetEBoxContent(main_, nullptr);
-    ARR_Dispose(rows);
+    EBOX_DestroyContent(rows);
 }
 
 TEST(DklLibInit, SecondCallReturnsOne) {

@@ -101,11 +101,12 @@ TEST_F(TableWindow, OpensActsRefreshesAndClosesItsView) {
     EXPECT_EQ(TWIN_IsValidTableAction(vend, 1045), 1);
     EXPECT_EQ(TWIN_IsValidTableAction(win_, 1045), 0);
 
-    // Activation makes the window the last active one and hands it to the error box as source.
+    // Activation makes the window the last active one and hands it to the error box as source
+    // (the error box is built: no step of it is skipped).
     kit::ClearDiagnostics();
     RES_Notify(vend, KEV_ACTIVATE);
     EXPECT_EQ(CWIN_GetLastActiveWin(win_), vend);
-    EXPECT_NE(kit::DiagnosticText().find("EBOX_SetSourceWin"), std::string::npos) << kit::DiagnosticText();
+    EXPECT_EQ(kit::DiagnosticText().find("not built yet: EBOX_"), std::string::npos) << kit::DiagnosticText();
 
     // 72: a new view, shown in a second window.
     TWIN_ExecuteAction(vend, 1045);
