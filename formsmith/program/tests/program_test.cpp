@@ -194,4 +194,59 @@ TEST_F(Program, MissingLibrariesAreReported) {
     EXPECT_FALSE(Has(log, "subsystems")) << log;
 }
 
+// The converter program is found along PATH; the copybooks sit in the working directory.
+class Copybooks : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        path_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        setenv("PATH", (kBin + ":" + path_).c_str(), 1);
+        PrepareBuild();
+        for (const char* name : {"orders.cpy", "custs.cpy"})
+            ASSERT_TRUE(os::WriteWholeFile(name, Read(std::string(HL_TEST_DATA) + "/" + name)));
+        ASSERT_TRUE(os::MakeDirectories("bad"));
+        ASSERT_TRUE(os::WriteWholeFile("bad/broken.cpy", Read(std::string(HL_TEST_DATA) + "/broken.cpy")));
+    }
+    void TearDown() override {
+        setenv("PATH", path_.c_str(), 1);
+        Program::TearDown();
+    }
+    std::string BuildFrom(const std::string& pattern) {
+        return Run("type FSMAIN.UTIL_Files.UTIL_File \"" + pattern + "\"\n"
+                   "press FSMAIN.UTIL_Files.UTIL_Build\n"
+                   "dump FSRC\n");
+    }
+    std::string path_;
+};
+
+TEST_F(Copybooks, TwoCopybooksRunThroughTheChainIntoTheBuildWindow) {
+    std::string journal = BuildFrom(dir_ + "/*.cpy");
+    // Each copybook became a detail file beside it, the last log says so.
+    EXPECT_TRUE(Has(Read("orders.dtl"), "CMP ORDHDR\nFLD TITLE")) << Read("orders.dtl");
+    EXPECT_TRUE(Has(Read("custs.dtl"), "CMP CUSTMAIN\n")) << Read("custs.dtl");
+    EXPECT_TRUE(Has(Read("error.log"), "INKWELL Done\n")) << Read("error.log");
+    // The build window opened on the working directory holding the maps and definitions.
+    EXPECT_TRUE(Has(journal, "open FSRC")) << journal;
+    EXPECT_TRUE(Has(journal, "[ORDHDR]") && Has(journal, "[CUSTMAIN]")) << journal;
+    for (const char* name : {"ORDHDR.map", "CUSTMAIN.map", "ORDHDR.ASD", "CUSTMAIN.ASD"})
+        EXPECT_TRUE(os::FileExists(std::string("$UTLTMP$/") + name)) << name;
+    EXPECT_FALSE(Has(journal, "alert info")) << journal;
+}
+
+TEST_F(Copybooks, AFailedConversionShowsTheAlertAndBuildsNothing) {
+    std::string journal = BuildFrom(dir_ + "/bad/broken.cpy");
+    EXPECT_TRUE(Has(journal, "alert info \"Crt to DTL file conversion failed. Check error.log for details\""))
+        << journal;
+    EXPECT_TRUE(Has(Read("error.log"), "INKWELL Failed\n")) << Read("error.log");
+    EXPECT_FALSE(Has(journal, "open Status"));
+    EXPECT_FALSE(Has(journal, "open FSRC"));
+    EXPECT_FALSE(os::FileExists("$UTLTMP$"));
+
+    // Without the converter along PATH nothing is started.
+    setenv("PATH", path_.c_str(), 1);
+    journal = BuildFrom(dir_ + "/*.cpy");
+    EXPECT_TRUE(Has(journal, "alert info \"INKWELLW.exe not found in PATH\"")) << journal;
+    EXPECT_FALSE(os::FileExists("orders.dtl"));
+}
+
 }  // namespace
