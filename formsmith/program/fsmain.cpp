@@ -216,7 +216,7 @@ void FS_MenuChoice(void* window, int id) {
             WIN_Close(window);
             EVT_Quit();
             break;
-        case 103: S_NotBuilt("document build window"); break;
+        case 103: DRCB_OpenWindow(nullptr); break;
         case 121: {
             void* about = WIN_Load(kModule, "AboutWin");
             if (!about) break;

@@ -85,5 +85,14 @@ void ABLD_ProgressStep();
 void ABLD_CompleteRun(const FromToResult& result, bool table, const std::string& startText);
 
 // ---- Document build ----
+struct DocCounts;
+// The document code of an ASD file name (ABCDDOCH.ASD gives ABCD); empty when the working
+// directory holds more than three definitions or the name is too short.
 std::string DRCB_DocCodeFromName(const char* name);
 void DRCB_OpenWindow(const char* code);
+void DRCB_Build(void* button);
+void DRCB_BuildDocument(const std::string& code, const std::string& library, const std::string& templatePath,
+                        const DocCounts& counts);
+void DRCB_BuildList(const std::string& path, const std::string& library, const std::string& templatePath,
+                    const DocCounts& counts);
+void DRCB_ShowResult(int result);

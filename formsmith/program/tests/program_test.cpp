@@ -249,4 +249,55 @@ TEST_F(Copybooks, AFailedConversionShowsTheAlertAndBuildsNothing) {
     EXPECT_FALSE(os::FileExists("orders.dtl"));
 }
 
+// The demo's document: header and detail definitions, the parts' template and the document template.
+class Documents : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
+        Compile(kTemplates + "RCBDATA.rc", "RCBDATA.dat");
+        for (const char* name : {"ABCDDOCH.ASD", "ABCDDOCD.ASD", "DOCRC.TXT", "DOCTMPLT.DRT"})
+            ASSERT_TRUE(os::WriteWholeFile(name, Read(kDemo + name)));
+        ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = APPLFONT;;RCBDATA\nTemplate = DOCRC.TXT\n"
+                                                        "Library = c:\\libs\\DOCLIB.DAT\n"
+                                                        "[RCBDATA]\nDOC_TMPLT = DOCTMPLT.DRT\nNumDoch = 1\n"
+                                                        "NumPnlst = 2\nNumDpanl = 0\n"));
+    }
+    const std::string kDemo = kSource + "../../demo/formsmith/";
+};
+
+TEST_F(Documents, HeaderAndDetailBecomeTheDocumentScript) {
+    std::string journal = Run("choose FSMAIN 103\n"
+                              "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"abcd\"\n"
+                              "press DrcbWin.DrcbBuild\n"
+                              "dump DrcbWin\n");
+    EXPECT_TRUE(Has(journal, "DOCFORMBAKE SUCCESS:  [ abcd ] document has been built...")) << journal;
+    EXPECT_EQ(Read("ABCD.RC"), Read(std::string(HL_TEST_DATA) + "/ABCD.RC"));
+    // The generated parts and the assembly's intermediate files are gone.
+    for (const char* name : {"ABCDDOCH.RC", "ABCDDOCD.RC", "H_TEMP.RC", "D_TEMP.RC", "DUMP.RC", "TEMPLATE.RC"})
+        EXPECT_FALSE(os::FileExists(name)) << name;
+    // The source text takes four characters at most in code mode.
+    journal = Run("choose FSMAIN 103\n"
+                  "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"abcdef\"\n"
+                  "dump DrcbWin\n");
+    EXPECT_TRUE(Has(journal, "RCBDATA_Doc_SrcName TextEdit \"abcd\"")) << journal;
+}
+
+TEST_F(Documents, AMissingDetailIsReportedAndSettingsAreSavedOnQuit) {
+    ASSERT_TRUE(os::RemoveFile("ABCDDOCD.ASD"));
+    std::string journal = Run("choose FSMAIN 103\n"
+                              "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"ABCD\"\n"
+                              "press DrcbWin.DrcbBuild\n"
+                              "dump DrcbWin\n"
+                              "press DrcbWin.RCBDATA_SaveOnExit\n"
+                              "press DrcbWin.DrcbQuit\n");
+    EXPECT_TRUE(Has(journal, "FORMBAKE ERROR:  Related DOCD.ASD not found...")) << journal;
+    EXPECT_TRUE(Has(journal, "Confirm:  Do you wish to quit Builder?")) << journal;
+    EXPECT_FALSE(os::FileExists("ABCD.RC"));
+    std::string ini = Read("formsmith.ini");
+    EXPECT_TRUE(Has(ini, "Doc_SrcName = ABCD")) << ini;
+    EXPECT_TRUE(Has(ini, "IsEntry = Y")) << ini;
+    EXPECT_TRUE(Has(ini, "SaveOnExit = Y")) << ini;
+}
+
 }  // namespace
