@@ -32,11 +32,6 @@ bool S_TableChosen(void* window) {
     return table && BUT_IsOn(table);
 }
 
-void S_NotBuilt(const char* name) {
-    std::string text = std::string("not built yet: ") + name;
-    FP_Info(text.c_str());
-}
-
 bool S_IsDetailFile(const std::string& path) {
     return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".dtl") == 0;
 }
@@ -124,10 +119,7 @@ int S_UtilButton(void* button, const std::string& action) {
     if (action == "Close") return FS_RcClose(button);
     if (action == "Select") S_Select(button);
     else if (action == "Select1") S_Select1(button);
-    else if (action == "Advanced") {
-        S_NotBuilt("advanced build window");
-        return 0;
-    } else if (action == "Build") S_Build(button);
+    else if (action == "Advanced") ABLD_OpenWindow(S_TableChosen(window)); else if (action == "Build") S_Build(button);
     else if (action == "Settings") {
         void* settings = FS_LoadWindow("Settings");
         if (settings) {
@@ -211,7 +203,7 @@ int FS_DispatchButton(void* button) {
 void FS_MenuChoice(void* window, int id) {
     switch (id) {
         case 3: FP_Info("No help available"); break;
-        case 101: S_NotBuilt("advanced build window"); break;
+        case 101: ABLD_OpenWindow(S_TableChosen(window)); break;
         case 102:
             WIN_Close(window);
             EVT_Quit();

@@ -84,6 +84,13 @@ void ABLD_ProgressStep();
 // document build window with the code from the start text's file name).
 void ABLD_CompleteRun(const FromToResult& result, bool table, const std::string& startText);
 
+// ---- Advanced build window ----
+void ABLD_OpenWindow(bool table);
+void ABLD_SelectFiles(int panel, int input, const char* title, const char* filter, int multiple);
+void ABLD_SelectFile(int panel, int action, const char* title, const char* filter);
+void ABLD_RunChain(int panel);
+void ABLD_RunCopybooks(int panel, void* button);
+
 // ---- Document build ----
 struct DocCounts;
 // The document code of an ASD file name (ABCDDOCH.ASD gives ABCD); empty when the working
