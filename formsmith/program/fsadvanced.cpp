@@ -180,6 +180,7 @@ void ABLD_SelectFile(int panel, int action, const char* title, const char* filte
 
 void ABLD_RunChain(int panel) {
     const PanelLayout& l = kPanels.at(panel);
+    S_Capture(panel);  // typed texts become the shared values, as when the field loses the focus
     void* input = S_In(panel, l.input);
     std::string text = S_Text(input);
     if (text != kMultiple) {
@@ -212,6 +213,7 @@ void ABLD_RunChain(int panel) {
 // Copybook panels: inkwellw, then the detail panel of the same target runs the chain.
 void ABLD_RunCopybooks(int panel, void* button) {
     const PanelLayout& l = kPanels.at(panel);
+    S_Capture(panel);
     std::string text = S_Text(S_In(panel, l.input));
     std::string action = S_Text(S_In(panel, l.action));
     std::string outDir = panel == 8 ? S_Text(S_In(panel, l.dest)) : std::string(FSELW_GetCurDir());

@@ -300,4 +300,35 @@ TEST_F(Documents, AMissingDetailIsReportedAndSettingsAreSavedOnQuit) {
     EXPECT_TRUE(Has(ini, "SaveOnExit = Y")) << ini;
 }
 
+TEST_F(Program, AdvancedWindowPicksPairsAndAnEmptyDestinationCopiesNothing) {
+    PrepareBuild();
+    std::string journal = Run("choose FSMAIN 101\n"
+                              "press Advanced.Target.Dtl\n"
+                              "press Advanced.Start.Map\n"
+                              "dump Advanced\n"
+                              "press Advanced.Start.Dtl\n"
+                              "press Advanced.Target.Map\n"
+                              "type Advanced.P11.ABLD_DtlFiles \"" + dir_ + "/two.dtl\"\n"
+                              "press Advanced.P11.Run\n"
+                              "type Advanced.P11.ABLD_MapDest \"" + dir_ + "/out\"\n"
+                              "press Advanced.P11.Run\n"
+                              "press Advanced.P11.Close\n");
+    // The start "map" moved the target from "detail" to "ASD": the map to ASD panel shows.
+    EXPECT_TRUE(Has(journal, "Advanced.Target.Asd RadioButton on")) << journal;
+    EXPECT_TRUE(Has(journal, "Advanced.Target.Map RadioButton off \"Map\" disabled")) << journal;
+    EXPECT_TRUE(Has(journal, "Advanced.P13 Panel \"\"\n")) << journal;
+    EXPECT_TRUE(Has(journal, "Advanced.P12 Panel \"\" hidden")) << journal;
+    // Without a destination nothing is copied and the alert says so; with one the maps arrive.
+    EXPECT_TRUE(Has(journal, "alert info \"No destination directory given: the results were not copied\""))
+        << journal;
+    EXPECT_FALSE(os::FileExists("ORDERS.map"));
+    EXPECT_TRUE(Read("out/ORDERS.map") == Read(std::string(HL_TEST_DATA) + "/ORDERS.map"));
+    EXPECT_TRUE(os::FileExists("out/CUSTS.map"));
+    EXPECT_TRUE(os::ListDirectory("$UTLTMP$").empty());
+    // Close with the Save boxes on keeps the fields' values.
+    std::string ini = Read("formsmith.ini");
+    EXPECT_TRUE(Has(ini, "MapDest = " + dir_ + "/out")) << ini;
+    EXPECT_TRUE(Has(ini, "DtlFiles = " + dir_ + "/two.dtl")) << ini;
+}
+
 }  // namespace
