@@ -249,6 +249,29 @@ TEST_F(Copybooks, AFailedConversionShowsTheAlertAndBuildsNothing) {
     EXPECT_FALSE(os::FileExists("orders.dtl"));
 }
 
+TEST_F(Copybooks, AdvancedCopybookPanelsConvertAndHandOnToTheDetailPanel) {
+    ASSERT_TRUE(os::MakeDirectories("dtlout"));
+    ASSERT_TRUE(os::MakeDirectories("mapout"));
+    std::string journal = Run("choose FSMAIN 101\n"
+                              "press Advanced.Target.Dtl\n"
+                              "type Advanced.P8.ABLD_CpyFiles \"" + dir_ + "/*.cpy\"\n"
+                              "type Advanced.P8.ABLD_DtlDest \"" + dir_ + "/dtlout\"\n"
+                              "press Advanced.P8.Run\n"
+                              "press Advanced.Target.Map\n"
+                              "type Advanced.P7.ABLD_CpyFiles \"" + dir_ + "/orders.cpy\"\n"
+                              "type Advanced.P7.ABLD_MapDest \"" + dir_ + "/mapout\"\n"
+                              "press Advanced.P7.Run\n"
+                              "dump Advanced\n");
+    // Copybook to detail: the details are in the destination, no alert.
+    EXPECT_TRUE(os::FileExists("dtlout/orders.dtl"));
+    EXPECT_TRUE(os::FileExists("dtlout/custs.dtl"));
+    // Copybook to map: the detail panel got the detail path and ran the chain into the map folder.
+    EXPECT_TRUE(Has(journal, "Advanced.P11.ABLD_DtlFiles TextEdit \"" + dir_ + "/orders.dtl\"")) << journal;
+    EXPECT_TRUE(os::FileExists("mapout/ORDHDR.map"));
+    EXPECT_TRUE(Has(journal, "alert info \"Successfully completed\"")) << journal;
+    EXPECT_EQ(journal.find("alert info"), journal.rfind("alert info")) << journal;
+}
+
 // The demo's document: header and detail definitions, the parts' template and the document template.
 class Documents : public Program {
 protected:
