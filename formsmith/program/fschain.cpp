@@ -1,13 +1,11 @@
-// The Build button's conversion steps as far as this program has them: detail files pass
-// through (the copybook converter is not built yet), then each detail file becomes field maps
-// and each map an ASD definition in the working directory "<selector dir>$UTLTMP$", with the
-// progress window updated after every file and step. Trace lines go to "FORMSMITHERR.LOG".
-#include <strings.h>
-#include <sys/stat.h>
+// The stage conversion chain: files of one stage (1 copybook, 2 detail, 3 map, 4 ASD, 5 resource
+// script) carried to a later stage in the working directory "<selector dir>$UTLTMP$", with the
+// progress window counting steps (rescaled when detail files yield more maps than there were
+// details), the results copied to the caller's directories, and the follow-on build after it.
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "formsmith/program/dtl2map.h"
 #include "formsmith/program/fsprogram.h"
@@ -18,67 +16,175 @@
 
 namespace {
 
-bool S_IsDetailFile(const std::string& path) {
-    return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".dtl") == 0;
+constexpr const char* kTrace = "FORMSMITHERR.LOG";
+
+// Steps done and total of the one chain that runs at a time.
+struct Progress {
+    int done = 0;
+    int total = 0;
+    void* window = nullptr;
+} g_progress;
+
+void S_EmptyDirectory(const std::string& dir) {
+    FP_List* files = FP_FindFiles((dir + "/*.*").c_str());
+    std::string path;
+    while (FP_Pop(files, &path)) os::RemoveFile(path);
+    FP_FreeList(files);
 }
 
-std::vector<std::string> S_Paths(FP_List* list) {
-    std::vector<std::string> paths;
-    for (FP_Element* e = list->first; e; e = e->next) paths.push_back(e->path);
-    return paths;
+// Creates the working directory; one left by an earlier run is emptied and made again.
+void S_PrepareWorkDir(const std::string& dir) {
+    if (os::IsDirectory(dir)) {
+        S_EmptyDirectory(dir);
+        rmdir(dir.c_str());
+    }
+    os::MakeDirectories(dir);
 }
+
+FP_List* S_Matching(const std::string& dir, const char* pattern) {
+    return FP_FindFiles((dir + "/" + pattern).c_str());
+}
+
+// Copies every match of the pattern in dir into destination, one progress step per file.
+void S_CopyMatching(const std::string& dir, const char* pattern, const char* destination) {
+    FP_List* files = S_Matching(dir, pattern);
+    std::string path;
+    while (FP_Pop(files, &path)) {
+        FP_CopyFileToDir(path.c_str(), destination);
+        ABLD_ProgressStep();
+    }
+    FP_FreeList(files);
+}
+
+bool S_Given(const char* text) { return text && *text; }
 
 }  // namespace
 
-FP_List* FS_CopybookToDetail(FP_List* selection, const char* file, const char*, const char*, void*, bool) {
-    std::vector<std::string> paths = S_Paths(selection);
-    // With no selection the file field is taken as a pattern ("*.DTL").
-    if (paths.empty() && file && *file) {
-        FP_List* found = FP_FindFiles(file);
-        paths = S_Paths(found);
-        FP_FreeList(found);
-    }
-    auto* details = new FP_List;
-    for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
-        if (!S_IsDetailFile(*it)) {
-            FP_FreeList(details);
-            FP_Info("not built yet: copybook conversion");
-            return nullptr;
-        }
-        FP_Add(details, it->c_str());
-    }
-    return details;
+void ABLD_ProgressStep() {
+    int percent = g_progress.total > 0 ? g_progress.done * 100 / g_progress.total : 0;
+    ++g_progress.done;
+    PRG_Update(g_progress.window, percent);
 }
 
-FromToResult FS_DetailToAsd(FP_List* details) {
+int ABLD_DetailStage(FP_List* files, const char* workDir) {
+    int errors = 0;
+    std::string path;
+    while (FP_Pop(files, &path)) {
+        FILE* trace = std::fopen(kTrace, "a");
+        errors += DTL2MAP_Convert(trace, path.c_str(), workDir);
+        if (trace) std::fclose(trace);
+        ABLD_ProgressStep();
+    }
+    return errors;
+}
+
+int ABLD_MapStage(FP_List* files, const char* workDir, int first, int lines) {
+    int errors = 0;
+    std::string path;
+    while (FP_Pop(files, &path)) {
+        FILE* trace = std::fopen(kTrace, "a");
+        errors += MAP2ASD_Convert(trace, path.c_str(), workDir, first, lines, 0);
+        if (trace) std::fclose(trace);
+        ABLD_ProgressStep();
+    }
+    return errors;
+}
+
+int ABLD_StepsPerFile(int start, int target, bool mapDir) {
+    int steps = target - start;
+    if (start == 4) ++steps;
+    if (target == 5) --steps;
+    if (mapDir) ++steps;
+    if (target == 2 || target == 3) ++steps;
+    return steps;
+}
+
+FromToResult FromTo(FP_List* files, int start, int target, const char* mapDir, const char* dest, int first,
+                    int lines) {
     FromToResult result;
+    // An empty destination or map directory is one not given: nothing is copied for it.
+    if (!S_Given(mapDir)) mapDir = nullptr;
+    if (!S_Given(dest)) dest = nullptr;
+    os::RemoveFile(kTrace);
     result.workDir = std::string(FSELW_GetCurDir()) + "$UTLTMP$";
-    mkdir(result.workDir.c_str(), 0777);
-    if (!os::IsDirectory(result.workDir)) {
-        FP_Info("ERROR: invalid parameter passed to FromTo function");
-        result.errors = 1;
-        return result;
+    S_PrepareWorkDir(result.workDir);
+    const char* work = result.workDir.c_str();
+
+    int steps = ABLD_StepsPerFile(start, target, mapDir != nullptr);
+    g_progress.done = 0;
+    g_progress.total = steps * FP_Count(files);
+    g_progress.window = PRG_Open();
+    PRG_Update(g_progress.window, 0);
+
+    if (start == 4) {
+        std::string path;
+        while (FP_Pop(files, &path)) {
+            FP_CopyFileToDir(path.c_str(), work);
+            ABLD_ProgressStep();
+        }
+        result.asdReady = 1;
+    } else {
+        FP_List* list = files;
+        FP_List* owned = nullptr;  // the lists this run made itself
+        while (start != target) {
+            if (start == 1) {
+                start = 2;
+            } else if (start == 2) {
+                result.errorCount += ABLD_DetailStage(list, work);
+                FP_Release(list);
+                FP_FreeList(owned);
+                list = owned = S_Matching(result.workDir, "*.map");
+                int now = FP_Count(list);
+                if (g_progress.total > 0) {
+                    g_progress.done = static_cast<int>(static_cast<long long>(g_progress.done) * steps * now /
+                                                       g_progress.total);
+                }
+                g_progress.total = steps * now;
+                start = 3;
+            } else if (start == 3) {
+                result.errorCount += ABLD_MapStage(list, work, first, lines);
+                FP_Release(list);
+                FP_FreeList(owned);
+                list = owned = S_Matching(result.workDir, "*.asd");
+                start = 4;
+                result.asdReady = 1;
+            } else if (start == 4) {
+                result.asdReady = 1;
+                start = 5;
+            } else {
+                FP_Info("ERROR: invalid parameter passed to FromTo function");
+                break;
+            }
+        }
+        FP_Release(list);
+        FP_FreeList(owned);
     }
-    FILE* trace = std::fopen("FORMSMITHERR.LOG", "a");
-    void* progress = PRG_Open();
-    std::vector<std::string> paths = S_Paths(details);
-    int steps = static_cast<int>(paths.size()) + 1, done = 0;
-    PRG_Update(progress, 0);
-    for (const std::string& path : paths) {
-        if (DTL2MAP_Convert(trace, path.c_str(), result.workDir.c_str()) != 0) ++result.errors;
-        PRG_Update(progress, ++done * 100 / steps);
+    if (mapDir) S_CopyMatching(result.workDir, "*.map", mapDir);
+    if (!result.asdReady) {
+        if (dest && (target == 2 || target == 3)) S_CopyMatching(result.workDir, target == 2 ? "*.dtl" : "*.map", dest);
+        S_EmptyDirectory(result.workDir);
     }
-    FP_List* maps = FP_FindFiles((result.workDir + "/*.map").c_str());
-    std::string map;
-    while (FP_Pop(maps, &map)) {
-        result.errors += MAP2ASD_Convert(trace, map.c_str(), result.workDir.c_str(), -1, -1, 0);
-    }
-    FP_FreeList(maps);
-    PRG_Update(progress, 100);
-    if (progress) WIN_Close(progress);
-    if (trace) std::fclose(trace);
-    FP_List* asds = FP_FindFiles((result.workDir + "/*.ASD").c_str());
-    result.built = FP_Count(asds) > 0;
-    FP_FreeList(asds);
+    if (g_progress.window) WIN_Close(g_progress.window);
+    g_progress.window = nullptr;
+    if (dest && target == 4) result.asdDest = dest;
+    if (dest && target == 5) result.rcDest = dest;
     return result;
+}
+
+void ABLD_CompleteRun(const FromToResult& result, bool table, const std::string& startText) {
+    if (result.errorCount != 0) {
+        char text[100];
+        std::snprintf(text, sizeof text, "There were %d errors.  Check error log", result.errorCount);
+        FP_Info(text);
+    } else if (!result.asdReady) {
+        FP_Info("Successfully completed");
+    }
+    if (!result.asdReady) return;
+    if (table) {
+        FS_OpenRcBuildWindow(result.workDir.c_str(), result.asdDest.empty() ? nullptr : result.asdDest.c_str(),
+                             result.rcDest.empty() ? nullptr : result.rcDest.c_str());
+    } else {
+        std::string code = DRCB_DocCodeFromName(FP_BaseName(startText).c_str());
+        DRCB_OpenWindow(code.c_str());
+    }
 }

@@ -1,5 +1,7 @@
 // The window builder program's start, the naming scheme of its widgets, the routing of button
 // presses and menu choices, and the Build button of the main window.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,9 +32,8 @@ bool S_TableChosen(void* window) {
     return table && BUT_IsOn(table);
 }
 
-void S_NotBuilt(const char* name) {
-    std::string text = std::string("not built yet: ") + name;
-    FP_Info(text.c_str());
+bool S_IsDetailFile(const std::string& path) {
+    return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".dtl") == 0;
 }
 
 void S_Select(void* button) {
@@ -56,24 +57,8 @@ void S_Select1(void* button) {
     FP_FreeList(chosen);
 }
 
-// Detail files into ASD definitions, then the build window (tables) or the document build.
-void S_RunSteps(const std::vector<std::string>& paths, bool table) {
-    FP_List copy;
-    for (auto it = paths.rbegin(); it != paths.rend(); ++it) FP_Add(&copy, it->c_str());
-    FromToResult result = FS_DetailToAsd(&copy);
-    FP_Release(&copy);
-    if (result.errors != 0) {
-        char text[100];
-        std::snprintf(text, sizeof text, "There were %d errors.  Check error log", result.errors);
-        FP_Info(text);
-    } else if (!result.built) {
-        FP_Info("Successfully completed");
-    }
-    if (!result.built) return;
-    if (table) FS_OpenRcBuildWindow(result.workDir.c_str(), nullptr, nullptr);
-    else S_NotBuilt("document build");
-}
-
+// Copybooks through inkwellw into detail files (detail files pass as they are), then the chain
+// from details to ASD definitions and the follow-on build.
 void S_Build(void* button) {
     void* window = VOBJ_GetWindow(button);
     void* fileField = S_InPanel(button, "UTIL_File");
@@ -81,23 +66,32 @@ void S_Build(void* button) {
     std::string file = fileField ? TED_GetText(fileField) : "";
     std::string action = actField ? TED_GetText(actField) : "";
     bool table = S_TableChosen(window);
-    FP_List* details = FS_CopybookToDetail(&FS_Selection(), file.c_str(), action.c_str(), FSELW_GetCurDir(),
-                                           button, table);
-    if (!details) return;
-    FP_Release(&FS_Selection());
-    std::string path;
-    std::vector<std::string> paths;
-    while (FP_Pop(details, &path)) paths.push_back(path);
-    FP_FreeList(details);
-    for (auto it = paths.rbegin(); it != paths.rend(); ++it) FP_Add(&FS_Selection(), it->c_str());
-    if (FP_Count(&FS_Selection()) == 0) {
-        char text[600];
-        std::snprintf(text, sizeof text, "No files matching %s were found", file.c_str());
-        FP_Info(text);
+    std::string first = file == kMultiple ? std::string(FP_First(&FS_Selection()) ? FP_First(&FS_Selection()) : "")
+                                          : file;
+    FP_List* details = nullptr;
+    if (S_IsDetailFile(first)) {
+        details = new FP_List;
+        if (file == kMultiple) std::swap(*details, FS_Selection());
+        else {
+            FP_FreeList(details);
+            details = FP_FindFiles(file.c_str());
+        }
     } else {
-        S_RunSteps(paths, table);
+        details = ABLD_ConvertCopybooks(&FS_Selection(), file.c_str(), action.c_str(), FSELW_GetCurDir(), button,
+                                        table);
     }
+    FP_Release(&FS_Selection());
     if (fileField && file == kMultiple) TED_SetText(fileField, "");
+    if (!details) return;
+    if (FP_Count(details) == 0) {
+        FP_FreeList(details);
+        std::string text = "No files matching " + file + " were found";
+        FP_Info(text.c_str());
+        return;
+    }
+    FromToResult result = FromTo(details, 2, 4, nullptr, nullptr, -1, -1);
+    FP_FreeList(details);
+    ABLD_CompleteRun(result, table, file);
 }
 
 int S_FrameButton(void* button, const std::string& action) {
@@ -125,10 +119,7 @@ int S_UtilButton(void* button, const std::string& action) {
     if (action == "Close") return FS_RcClose(button);
     if (action == "Select") S_Select(button);
     else if (action == "Select1") S_Select1(button);
-    else if (action == "Advanced") {
-        S_NotBuilt("advanced build window");
-        return 0;
-    } else if (action == "Build") S_Build(button);
+    else if (action == "Advanced") ABLD_OpenWindow(S_TableChosen(window)); else if (action == "Build") S_Build(button);
     else if (action == "Settings") {
         void* settings = FS_LoadWindow("Settings");
         if (settings) {
@@ -212,12 +203,12 @@ int FS_DispatchButton(void* button) {
 void FS_MenuChoice(void* window, int id) {
     switch (id) {
         case 3: FP_Info("No help available"); break;
-        case 101: S_NotBuilt("advanced build window"); break;
+        case 101: ABLD_OpenWindow(S_TableChosen(window)); break;
         case 102:
             WIN_Close(window);
             EVT_Quit();
             break;
-        case 103: S_NotBuilt("document build window"); break;
+        case 103: DRCB_OpenWindow(nullptr); break;
         case 121: {
             void* about = WIN_Load(kModule, "AboutWin");
             if (!about) break;

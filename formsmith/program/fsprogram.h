@@ -59,15 +59,47 @@ void* PRG_Open();
 void PRG_Update(void* window, int percent);
 void FS_SetBusy(void* object, int flag);
 
-// ---- Conversion steps of the Build button ----
-// The detail files of the selection (copybooks are converted by the outside converter, which is
-// not built yet); none on failure, after its own message.
-FP_List* FS_CopybookToDetail(FP_List* selection, const char* file, const char* actionFile, const char* outDir,
-                             void* button, bool table);
+// ---- Copybook conversion and the stage chain ----
+// Copybooks into detail files through inkwellw; a new list of detail paths (the last converted
+// first), or none after its alert. The selection is used when the text is the marker.
+FP_List* ABLD_ConvertCopybooks(FP_List* selection, const char* text, const char* actionFile, const char* outDir,
+                               void* object, bool table);
+// One second on the kit's clock and, at least, on the wall clock (the converter is a process).
+void FS_WaitSecond();
 struct FromToResult {
-    int errors = 0;
-    bool built = false;
+    int errorCount = 0;
+    int asdReady = 0;
     std::string workDir;
+    std::string asdDest;
+    std::string rcDest;
 };
-// Detail files through field maps into ASD definitions in a new working directory.
-FromToResult FS_DetailToAsd(FP_List* details);
+// Carries the files from stage start to stage target (1 copybook .. 5 resource script).
+FromToResult FromTo(FP_List* files, int start, int target, const char* mapDir, const char* dest, int first,
+                    int lines);
+int ABLD_DetailStage(FP_List* files, const char* workDir);
+int ABLD_MapStage(FP_List* files, const char* workDir, int first, int lines);
+int ABLD_StepsPerFile(int start, int target, bool mapDir);
+void ABLD_ProgressStep();
+// The alerts after a run, then the follow-on build (tables: the build window; documents: the
+// document build window with the code from the start text's file name).
+void ABLD_CompleteRun(const FromToResult& result, bool table, const std::string& startText);
+
+// ---- Advanced build window ----
+void ABLD_OpenWindow(bool table);
+void ABLD_SelectFiles(int panel, int input, const char* title, const char* filter, int multiple);
+void ABLD_SelectFile(int panel, int action, const char* title, const char* filter);
+void ABLD_RunChain(int panel);
+void ABLD_RunCopybooks(int panel, void* button);
+
+// ---- Document build ----
+struct DocCounts;
+// The document code of an ASD file name (ABCDDOCH.ASD gives ABCD); empty when the working
+// directory holds more than three definitions or the name is too short.
+std::string DRCB_DocCodeFromName(const char* name);
+void DRCB_OpenWindow(const char* code);
+void DRCB_Build(void* button);
+void DRCB_BuildDocument(const std::string& code, const std::string& library, const std::string& templatePath,
+                        const DocCounts& counts);
+void DRCB_BuildList(const std::string& path, const std::string& library, const std::string& templatePath,
+                    const DocCounts& counts);
+void DRCB_ShowResult(int result);

@@ -109,7 +109,9 @@ TEST_F(Program, DetailFileBecomesMapsDefinitionsAndScriptsTheKitOpens) {
     PrepareBuild();
     std::string journal = Run(BuildScript());
     EXPECT_TRUE(Has(journal, "open Status \"Processing...   0 % Complete\"")) << journal;
-    EXPECT_TRUE(Has(journal, "close Status \"Processing...   100 % Complete\"")) << journal;
+    // One detail file of two screens: two steps per file, rescaled to two maps after the detail
+    // stage (1 of 2 done becomes 2 of 4); the display counts the steps finished before each one.
+    EXPECT_TRUE(Has(journal, "close Status \"Processing...   75 % Complete\"")) << journal;
     EXPECT_TRUE(Has(journal, "FSRC.FORMSMITH_LBox ListBox 2x1 cur=2,1 [ORDERS] [CUSTS]")) << journal;
     EXPECT_TRUE(Has(journal, "draw FSRC.FORMSMITH_LBox row 1: frame(0,0,")) << journal;
     EXPECT_TRUE(Has(journal, "\"ORDERS\"")) << journal;
@@ -190,6 +192,166 @@ TEST_F(Program, MissingLibrariesAreReported) {
     std::string log = Read("ERROR.LOG");
     EXPECT_TRUE(Has(log, " UTILS(0):Utils.Dat could not be loaded.")) << log;
     EXPECT_FALSE(Has(log, "subsystems")) << log;
+}
+
+// The converter program is found along PATH; the copybooks sit in the working directory.
+class Copybooks : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        path_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        setenv("PATH", (kBin + ":" + path_).c_str(), 1);
+        PrepareBuild();
+        for (const char* name : {"orders.cpy", "custs.cpy"})
+            ASSERT_TRUE(os::WriteWholeFile(name, Read(std::string(HL_TEST_DATA) + "/" + name)));
+        ASSERT_TRUE(os::MakeDirectories("bad"));
+        ASSERT_TRUE(os::WriteWholeFile("bad/broken.cpy", Read(std::string(HL_TEST_DATA) + "/broken.cpy")));
+    }
+    void TearDown() override {
+        setenv("PATH", path_.c_str(), 1);
+        Program::TearDown();
+    }
+    std::string BuildFrom(const std::string& pattern) {
+        return Run("type FSMAIN.UTIL_Files.UTIL_File \"" + pattern + "\"\n"
+                   "press FSMAIN.UTIL_Files.UTIL_Build\n"
+                   "dump FSRC\n");
+    }
+    std::string path_;
+};
+
+TEST_F(Copybooks, TwoCopybooksRunThroughTheChainIntoTheBuildWindow) {
+    std::string journal = BuildFrom(dir_ + "/*.cpy");
+    // Each copybook became a detail file beside it, the last log says so.
+    EXPECT_TRUE(Has(Read("orders.dtl"), "CMP ORDHDR\nFLD TITLE")) << Read("orders.dtl");
+    EXPECT_TRUE(Has(Read("custs.dtl"), "CMP CUSTMAIN\n")) << Read("custs.dtl");
+    EXPECT_TRUE(Has(Read("error.log"), "INKWELL Done\n")) << Read("error.log");
+    // The build window opened on the working directory holding the maps and definitions.
+    EXPECT_TRUE(Has(journal, "open FSRC")) << journal;
+    EXPECT_TRUE(Has(journal, "[ORDHDR]") && Has(journal, "[CUSTMAIN]")) << journal;
+    for (const char* name : {"ORDHDR.map", "CUSTMAIN.map", "ORDHDR.ASD", "CUSTMAIN.ASD"})
+        EXPECT_TRUE(os::FileExists(std::string("$UTLTMP$/") + name)) << name;
+    EXPECT_FALSE(Has(journal, "alert info")) << journal;
+}
+
+TEST_F(Copybooks, AFailedConversionShowsTheAlertAndBuildsNothing) {
+    std::string journal = BuildFrom(dir_ + "/bad/broken.cpy");
+    EXPECT_TRUE(Has(journal, "alert info \"Crt to DTL file conversion failed. Check error.log for details\""))
+        << journal;
+    EXPECT_TRUE(Has(Read("error.log"), "INKWELL Failed\n")) << Read("error.log");
+    EXPECT_FALSE(Has(journal, "open Status"));
+    EXPECT_FALSE(Has(journal, "open FSRC"));
+    EXPECT_FALSE(os::FileExists("$UTLTMP$"));
+
+    // Without the converter along PATH nothing is started.
+    setenv("PATH", path_.c_str(), 1);
+    journal = BuildFrom(dir_ + "/*.cpy");
+    EXPECT_TRUE(Has(journal, "alert info \"INKWELLW.exe not found in PATH\"")) << journal;
+    EXPECT_FALSE(os::FileExists("orders.dtl"));
+}
+
+TEST_F(Copybooks, AdvancedCopybookPanelsConvertAndHandOnToTheDetailPanel) {
+    ASSERT_TRUE(os::MakeDirectories("dtlout"));
+    ASSERT_TRUE(os::MakeDirectories("mapout"));
+    std::string journal = Run("choose FSMAIN 101\n"
+                              "press Advanced.Target.Dtl\n"
+                              "type Advanced.P8.ABLD_CpyFiles \"" + dir_ + "/*.cpy\"\n"
+                              "type Advanced.P8.ABLD_DtlDest \"" + dir_ + "/dtlout\"\n"
+                              "press Advanced.P8.Run\n"
+                              "press Advanced.Target.Map\n"
+                              "type Advanced.P7.ABLD_CpyFiles \"" + dir_ + "/orders.cpy\"\n"
+                              "type Advanced.P7.ABLD_MapDest \"" + dir_ + "/mapout\"\n"
+                              "press Advanced.P7.Run\n"
+                              "dump Advanced\n");
+    // Copybook to detail: the details are in the destination, no alert.
+    EXPECT_TRUE(os::FileExists("dtlout/orders.dtl"));
+    EXPECT_TRUE(os::FileExists("dtlout/custs.dtl"));
+    // Copybook to map: the detail panel got the detail path and ran the chain into the map folder.
+    EXPECT_TRUE(Has(journal, "Advanced.P11.ABLD_DtlFiles TextEdit \"" + dir_ + "/orders.dtl\"")) << journal;
+    EXPECT_TRUE(os::FileExists("mapout/ORDHDR.map"));
+    EXPECT_TRUE(Has(journal, "alert info \"Successfully completed\"")) << journal;
+    EXPECT_EQ(journal.find("alert info"), journal.rfind("alert info")) << journal;
+}
+
+// The demo's document: header and detail definitions, the parts' template and the document template.
+class Documents : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
+        Compile(kTemplates + "RCBDATA.rc", "RCBDATA.dat");
+        for (const char* name : {"ABCDDOCH.ASD", "ABCDDOCD.ASD", "DOCRC.TXT", "DOCTMPLT.DRT"})
+            ASSERT_TRUE(os::WriteWholeFile(name, Read(kDemo + name)));
+        ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = APPLFONT;;RCBDATA\nTemplate = DOCRC.TXT\n"
+                                                        "Library = c:\\libs\\DOCLIB.DAT\n"
+                                                        "[RCBDATA]\nDOC_TMPLT = DOCTMPLT.DRT\nNumDoch = 1\n"
+                                                        "NumPnlst = 2\nNumDpanl = 0\n"));
+    }
+    const std::string kDemo = kSource + "../../demo/formsmith/";
+};
+
+TEST_F(Documents, HeaderAndDetailBecomeTheDocumentScript) {
+    std::string journal = Run("choose FSMAIN 103\n"
+                              "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"abcd\"\n"
+                              "press DrcbWin.DrcbBuild\n"
+                              "dump DrcbWin\n");
+    EXPECT_TRUE(Has(journal, "DOCFORMBAKE SUCCESS:  [ abcd ] document has been built...")) << journal;
+    EXPECT_EQ(Read("ABCD.RC"), Read(std::string(HL_TEST_DATA) + "/ABCD.RC"));
+    // The generated parts and the assembly's intermediate files are gone.
+    for (const char* name : {"ABCDDOCH.RC", "ABCDDOCD.RC", "H_TEMP.RC", "D_TEMP.RC", "DUMP.RC", "TEMPLATE.RC"})
+        EXPECT_FALSE(os::FileExists(name)) << name;
+    // The source text takes four characters at most in code mode.
+    journal = Run("choose FSMAIN 103\n"
+                  "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"abcdef\"\n"
+                  "dump DrcbWin\n");
+    EXPECT_TRUE(Has(journal, "RCBDATA_Doc_SrcName TextEdit \"abcd\"")) << journal;
+}
+
+TEST_F(Documents, AMissingDetailIsReportedAndSettingsAreSavedOnQuit) {
+    ASSERT_TRUE(os::RemoveFile("ABCDDOCD.ASD"));
+    std::string journal = Run("choose FSMAIN 103\n"
+                              "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"ABCD\"\n"
+                              "press DrcbWin.DrcbBuild\n"
+                              "dump DrcbWin\n"
+                              "press DrcbWin.RCBDATA_SaveOnExit\n"
+                              "press DrcbWin.DrcbQuit\n");
+    EXPECT_TRUE(Has(journal, "FORMBAKE ERROR:  Related DOCD.ASD not found...")) << journal;
+    EXPECT_TRUE(Has(journal, "Confirm:  Do you wish to quit Builder?")) << journal;
+    EXPECT_FALSE(os::FileExists("ABCD.RC"));
+    std::string ini = Read("formsmith.ini");
+    EXPECT_TRUE(Has(ini, "Doc_SrcName = ABCD")) << ini;
+    EXPECT_TRUE(Has(ini, "IsEntry = Y")) << ini;
+    EXPECT_TRUE(Has(ini, "SaveOnExit = Y")) << ini;
+}
+
+TEST_F(Program, AdvancedWindowPicksPairsAndAnEmptyDestinationCopiesNothing) {
+    PrepareBuild();
+    std::string journal = Run("choose FSMAIN 101\n"
+                              "press Advanced.Target.Dtl\n"
+                              "press Advanced.Start.Map\n"
+                              "dump Advanced\n"
+                              "press Advanced.Start.Dtl\n"
+                              "press Advanced.Target.Map\n"
+                              "type Advanced.P11.ABLD_DtlFiles \"" + dir_ + "/two.dtl\"\n"
+                              "press Advanced.P11.Run\n"
+                              "type Advanced.P11.ABLD_MapDest \"" + dir_ + "/out\"\n"
+                              "press Advanced.P11.Run\n"
+                              "press Advanced.P11.Close\n");
+    // The start "map" moved the target from "detail" to "ASD": the map to ASD panel shows.
+    EXPECT_TRUE(Has(journal, "Advanced.Target.Asd RadioButton on")) << journal;
+    EXPECT_TRUE(Has(journal, "Advanced.Target.Map RadioButton off \"Map\" disabled")) << journal;
+    EXPECT_TRUE(Has(journal, "Advanced.P13 Panel \"\"\n")) << journal;
+    EXPECT_TRUE(Has(journal, "Advanced.P12 Panel \"\" hidden")) << journal;
+    // Without a destination nothing is copied and the alert says so; with one the maps arrive.
+    EXPECT_TRUE(Has(journal, "alert info \"No destination directory given: the results were not copied\""))
+        << journal;
+    EXPECT_FALSE(os::FileExists("ORDERS.map"));
+    EXPECT_TRUE(Read("out/ORDERS.map") == Read(std::string(HL_TEST_DATA) + "/ORDERS.map"));
+    EXPECT_TRUE(os::FileExists("out/CUSTS.map"));
+    EXPECT_TRUE(os::ListDirectory("$UTLTMP$").empty());
+    // Close with the Save boxes on keeps the fields' values.
+    std::string ini = Read("formsmith.ini");
+    EXPECT_TRUE(Has(ini, "MapDest = " + dir_ + "/out")) << ini;
+    EXPECT_TRUE(Has(ini, "DtlFiles = " + dir_ + "/two.dtl")) << ini;
 }
 
 }  // namespace

@@ -1,0 +1,341 @@
+// The document build window "DrcbWin": builds a document's header and detail definitions
+// (code + "DOCH.ASD", code + "DOCD.ASD") into scripts with the build driver and has them
+// assembled into code + ".RC" through the document template; one code or a list file of codes.
+// Objects are reached by position; each keeps its setting under its name (section_key).
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "formsmith/atk.h"
+#include "formsmith/drcb.h"
+#include "formsmith/errlog.h"
+#include "formsmith/motb.h"
+#include "formsmith/program/fsprogram.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/kitevt.h"
+#include "platform/kit/kitext.h"
+#include "platform/kit/kitfile.h"
+#include "platform/kit/kitmem.h"
+#include "platform/kit/kitwin.h"
+#include "platform/os/os.h"
+
+namespace {
+
+constexpr int kCreate = 0, kPress = 150, kStore = 10001;
+constexpr size_t kListLine = 80;
+
+void* g_window = nullptr;
+
+void* S_At(int index) { return g_window ? RES_GetChild(g_window, index) : nullptr; }
+void* S_At(int panel, int index) {
+    void* p = S_At(panel);
+    return p ? RES_GetChild(p, index) : nullptr;
+}
+std::string S_Text(void* ted) { return ted ? TED_GetText(ted) : ""; }
+void S_Message(const std::string& text) {
+    if (void* line = S_At(5)) {
+        TED_SetText(line, text.c_str());
+        VOBJ_Redraw(line, 1);
+    }
+    EVT_Flush();
+}
+std::string S_BaseDir() { return FSELW_GetCurDir(); }
+std::string S_WorkDir() { return S_BaseDir() + "$UTLTMP$"; }
+bool S_ChoiceIsTwo(void* cbox) { return cbox && CBOX_HasSel(cbox) && CBOX_GetCurId(cbox) == 2; }
+
+int S_WindowProc(void* window, int event) {
+    if (event == kStore) {
+        PANEL_PropagateNfy(window, kStore);
+        return 1;
+    }
+    return WIN_DefNfy(window, event);
+}
+
+int S_PanelProc(void* panel, int event) {
+    if (event == kStore) {
+        PANEL_PropagateNfy(panel, kStore);
+        return 1;
+    }
+    return PANEL_DefNfy(panel, event);
+}
+
+int S_FieldProc(void* ted, int event) {
+    if (event == kStore) {
+        FS_SaveWidgetValue(ted, TED_GetText(ted));
+        return 1;
+    }
+    int result = TED_DefNfy(ted, event);
+    std::string value;
+    if (event == kCreate && FS_LoadWidgetValue(ted, &value)) TED_SetText(ted, value.c_str());
+    return result;
+}
+
+int S_ChoiceProc(void* cbox, int event) {
+    if (event == kStore) {
+        FS_SaveWidgetValue(cbox, S_ChoiceIsTwo(cbox) ? "Y" : "N");
+        return 1;
+    }
+    int result = CBOX_DefNfy(cbox, event);
+    std::string value;
+    if (event == kCreate && FS_LoadWidgetValue(cbox, &value)) {
+        CBOX_GoToId(cbox, value == "Y" || value == "y" ? 2 : 1);
+        if (CBOX_IsValid(cbox)) CBOX_SelectCur(cbox);
+    }
+    return result;
+}
+
+void S_SourceMode(bool code) {
+    if (void* source = S_At(1, 0)) TED_SetMaxChars(source, code ? 4 : 128);
+}
+
+int S_CodeRadioProc(void* radio, int event) {
+    if (event == kStore) {
+        if (BUT_IsOn(radio)) FS_SaveWidgetValue(S_At(0), "Y");
+        return 1;
+    }
+    int result = BUT_DefNfy(radio, event);
+    if (event == kPress) S_SourceMode(true);
+    return result;
+}
+
+int S_ListRadioProc(void* radio, int event) {
+    if (event == kStore) {
+        if (BUT_IsOn(radio)) FS_SaveWidgetValue(S_At(0), "N");
+        return 1;
+    }
+    int result = BUT_DefNfy(radio, event);
+    if (event == kPress) {
+        S_SourceMode(false);
+        FSELW_TypeList* types = FSELW_InitTypeList();
+        FSELW_AddType(types, "Document List File (*.*)", "*.*");
+        char path[256] = {};
+        int chosen = FSELW_SelectFile("Select document list file to Load..", "untitled.c", types, path, sizeof path);
+        FSELW_DisposeTypeList(types);
+        TED_SetText(S_At(1, 0), chosen && path[0] ? path : "LISTNAME.EXT");
+    }
+    return result;
+}
+
+int S_SaveOnExitProc(void* check, int event) {
+    if (event == kStore) {
+        FS_SaveWidgetValue(check, BUT_IsOn(check) ? "Y" : "N");
+        return 1;
+    }
+    int result = BUT_DefNfy(check, event);
+    std::string value;
+    if (event == kCreate && FS_LoadWidgetValue(check, &value)) {
+        if (value == "Y" || value == "y") BUT_SetOn(check);
+        else BUT_SetOff(check);
+    }
+    return result;
+}
+
+int S_BuildProc(void* button, int event) {
+    int result = BUT_DefNfy(button, event);
+    if (event == kPress) DRCB_Build(button);
+    return result;
+}
+
+int S_QuitProc(void* button, int event) {
+    int result = BUT_DefNfy(button, event);
+    if (event != kPress) return result;
+    ALRTW_Alert* alert = ALRTW_DefWarningAlrtW("Confirm:  Do you wish to quit Builder?");
+    int answer = ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+    if (answer != ALRTW_OK) return result;
+    void* window = g_window;
+    if (void* check = S_At(7); check && BUT_IsOn(check)) {
+        RES_Notify(window, kStore);
+        VOBJ_SetStockPointer(window, 0);
+    }
+    g_window = nullptr;
+    WIN_Close(window);
+    return result;
+}
+
+void S_InstallProcs(void* window) {
+    RES_SetNfy(window, S_WindowProc);
+    for (int panel : {0, 1, 6}) RES_SetNfy(S_At(panel), S_PanelProc);
+    RES_SetNfy(S_At(0, 0), S_CodeRadioProc);
+    RES_SetNfy(S_At(0, 1), S_ListRadioProc);
+    for (int field : {0, 4, 5, 6}) RES_SetNfy(S_At(1, field), S_FieldProc);
+    RES_SetNfy(S_At(2), S_FieldProc);
+    RES_SetNfy(S_At(3), S_BuildProc);
+    RES_SetNfy(S_At(4), S_QuitProc);
+    RES_SetNfy(S_At(6, 0), S_ChoiceProc);
+    RES_SetNfy(S_At(6, 1), S_ChoiceProc);
+    for (int field : {2, 3, 4}) RES_SetNfy(S_At(6, field), S_FieldProc);
+    RES_SetNfy(S_At(7), S_SaveOnExitProc);
+}
+
+void S_Alert(const char* message) {
+    char text[300];
+    std::snprintf(text, sizeof text, "Cannot Execute !\n%s", message);
+    FP_Info(text);
+}
+
+// Loads the subsystems and the toolkit record once per run; false after its alert.
+bool S_LoadToolkit() {
+    std::string subsystems = S_Text(S_At(6, 4));
+    if (subsystems.empty()) {
+        UTIL_ErrorLog("w", 0, "UTILS", "Subsystems not set");
+        S_Alert("Subsystems must be set before continuing");
+        return false;
+    }
+    if (!FS_LoadSubsystems(subsystems.c_str())) {
+        UTIL_ErrorLog("w", 0, "UTILS", "Unable to load application subsystems");
+        S_Alert("Unable to load application subsystems");
+        return false;
+    }
+    FS_ToolkitLoaded() = true;
+    AtkRecord* atk = ATK_Init("FORMBAKE");
+    if (!atk) {
+        UTIL_ErrorLog("w", 0, "UTILS", "Internal error : Unable to create toolkit structure");
+        S_Alert("Internal error : Unable to create toolkit structure");
+        return false;
+    }
+    MOTB_SetATK(atk);
+    if (ATK_LoadFonts(MOTB_GetATK()) == 0) {
+        UTIL_ErrorLog("w", 0, "UTILS", "Unable to load fonts or colors");
+        S_Alert("Unable to load fonts or colors");
+        return false;
+    }
+    return true;
+}
+
+// The work directory made empty (or new), with the code's two definitions copied into it.
+void S_PrepareWorkDir(const std::string& code) {
+    std::string work = S_WorkDir();
+    if (os::IsDirectory(work)) {
+        FP_List* files = FP_FindFiles((work + "/*.*").c_str());
+        std::string path;
+        while (FP_Pop(files, &path)) os::RemoveFile(path);
+        FP_FreeList(files);
+        rmdir(work.c_str());
+    }
+    os::MakeDirectories(work);
+    for (const char* part : {"DOCH.ASD", "DOCD.ASD"}) {
+        std::string from = S_BaseDir() + code + part;
+        if (os::FileExists(from)) FMGR_Copy(from.c_str(), (work + "/" + code + part).c_str());
+    }
+}
+
+void S_CopyText(char* target, size_t size, const std::string& text) { std::snprintf(target, size, "%s", text.c_str()); }
+
+long S_Count(int index) {
+    long value = 0;
+    return STR_ScanLong(S_Text(S_At(1, index)).c_str(), &value) ? value : 0;
+}
+
+}  // namespace
+
+void DRCB_ShowResult(int result) {
+    std::string text = "DOCFORMBAKE ERROR:  ";
+    switch (result) {
+        case 1: text += "Related DOCH.RC file not found..."; break;
+        case 2: text += "Related DOCD.RC file not found..."; break;
+        case 3: text += "Related DOCB.RC file not found..."; break;
+        case 4: text += "Build Template file not found..."; break;
+        case 5: text += "FATAL ERROR - Contact Lanternfold Group..."; break;
+        default:
+            text += " [ CODE: " + std::to_string(result) + " ]UNKNOWN ERROR - Contact Lanternfold Group...";
+            break;
+    }
+    S_Message(text);
+}
+
+void DRCB_BuildDocument(const std::string& code, const std::string& library, const std::string& templatePath,
+                        const DocCounts& counts) {
+    FS_SetBusy(g_window, 1);
+    RcBuildOptions options{};
+    options.flags = (S_ChoiceIsTwo(S_At(6, 0)) ? 1u : 0u) | (S_ChoiceIsTwo(S_At(6, 1)) ? 16u : 0u);
+    S_CopyText(options.library, sizeof options.library, library);
+    S_CopyText(options.templ, sizeof options.templ, S_Text(S_At(6, 3)));
+    S_CopyText(options.destination, sizeof options.destination, "./");
+    std::string work = S_WorkDir() + "/" + code;
+    int header = MOTB_Init((work + "DOCH.ASD").c_str(), options);
+    int detail = MOTB_Init((work + "DOCD.ASD").c_str(), options);
+    if (header == 0 && detail == 0) {
+        int result = DRCB_Merge(code.c_str(), library.c_str(), templatePath.c_str(), counts);
+        if (result == 0) S_Message("DOCFORMBAKE SUCCESS:  [ " + code + " ] document has been built...");
+        else DRCB_ShowResult(result);
+    } else if (detail == 0) {
+        S_Message("FORMBAKE ERROR:  Related DOCH.ASD not found...");
+    } else if (header == 0) {
+        S_Message("FORMBAKE ERROR:  Related DOCD.ASD not found...");
+    } else {
+        S_Message("FORMBAKE ERROR:  Related DOCH.ASD and DOCD.ASD not found...");
+    }
+    FS_SetBusy(g_window, 0);
+    EVT_Flush();
+}
+
+void DRCB_BuildList(const std::string& path, const std::string& library, const std::string& templatePath,
+                    const DocCounts& counts) {
+    std::ifstream list(path, std::ios::binary);
+    if (!list) {
+        UTIL_ErrorLog("a", 6, "DOCFORMBAKE", "Cannot open List File:  %s", path.c_str());
+        return;
+    }
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.size() > kListLine) line.resize(kListLine);
+        size_t end = line.find_last_not_of(" \t\r\n");
+        size_t begin = line.find_first_not_of(" \t");
+        if (end == std::string::npos) continue;
+        DRCB_BuildDocument(line.substr(begin, end + 1 - begin), library, templatePath, counts);
+    }
+    S_Message("DOCFORMBAKE MESSAGE:  Completed List Building...");
+}
+
+void DRCB_Build(void* button) {
+    S_Message("");
+    FS_SetBusy(button, 1);
+    if (!FS_ToolkitLoaded() && !S_LoadToolkit()) {
+        FS_SetBusy(button, 0);
+        return;
+    }
+    if (FS_ToolkitLoaded()) VOBJ_Disable(S_At(6, 4));
+    std::string library = S_Text(S_At(6, 2));
+    std::string templatePath = S_BaseDir() + S_Text(S_At(2));
+    bool codeMode = S_At(0, 0) && BUT_IsOn(S_At(0, 0));
+    std::string source = S_Text(S_At(1, 0));
+    S_PrepareWorkDir(source);
+    DocCounts counts{static_cast<int32_t>(S_Count(4)), static_cast<int32_t>(S_Count(5)),
+                     static_cast<int32_t>(S_Count(6))};
+    if (codeMode) DRCB_BuildDocument(source, library, templatePath, counts);
+    else DRCB_BuildList(source, library, templatePath, counts);
+    FS_SetBusy(button, 0);
+}
+
+std::string DRCB_DocCodeFromName(const char* name) {
+    FP_List* found = FP_FindFiles((S_WorkDir() + "/*.ASD").c_str());
+    int count = FP_Count(found);
+    FP_FreeList(found);
+    std::string code = name ? name : "";
+    if (count > 3 || code.size() < 4) return "";
+    code.resize(code.size() - 4);
+    if (code.size() > 4) code.resize(code.size() - 4);
+    return code;
+}
+
+void DRCB_OpenWindow(const char* code) {
+    std::string base = S_BaseDir();
+    if (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (chdir(base.c_str()) != 0) return;
+    if (g_window) WIN_Close(g_window);
+    g_window = WIN_Load("Utils", "DrcbWin");
+    if (!g_window) return;
+    S_InstallProcs(g_window);
+    WIN_Init(g_window);
+    VOBJ_Disable(S_At(0, 1));
+    std::string entry;
+    bool stored = FS_LoadWidgetValue(S_At(0), &entry);
+    bool codeMode = !stored || entry == "Y" || entry == "y";
+    S_SourceMode(codeMode);
+    BUT_SetOn(S_At(0, codeMode ? 0 : 1));
+    if (code && *code) TED_SetText(S_At(1, 0), code);
+    WIN_Show(g_window);
+}
