@@ -33,9 +33,12 @@ std::string Read(const std::string& path) {
 }
 
 // "ERROR.LOG" with its date lines (and the dates inside entries) replaced by "<date>".
+// ERROR.LOG without what changes from run to run or build to build: the date of each block and
+// the source line of the code that reported it.
 std::string MaskDates(const std::string& text) {
     static const std::regex date(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4})");
-    return std::regex_replace(text, date, "<date>");
+    static const std::regex sourceLine(R"(( in \w+, line )\d+)");
+    return std::regex_replace(std::regex_replace(text, date, "<date>"), sourceLine, "$1<n>");
 }
 
 // The journal without the kit's echo of the script's own commands ("> ..."): what the program did.
