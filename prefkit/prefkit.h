@@ -186,6 +186,18 @@ int INTER_AssistTextNfy(void* ted, int event);
 void INTER_NotifyFollowing(void* window, int event, void* subObject);
 void INTER_NotifyPreceding(void* window, int event, void* subObject);
 
+// ---- Base and user settings files --------------------------------------------------------------
+// Finds or creates the user and base files, merges them (the user HL edits the base file itself)
+// and sends 10004 with the edited file's record to the main window. 1 done, 0 failed, 2 the user
+// declined to go on with a read-only user file.
+int SETUP_InitINIData(const char* baseName, void* mainWindow);
+// Splits the edited merged file back into the user file. 1 done, 0 failed.
+int SETUP_SaveINIData(const char* baseName, void* mainWindow);
+// Writes the merged file without the lines it shares with the base file (lines the user file also
+// holds stay). 0 when written, else the answer of the alert that said why not.
+int UnMergeINIfiles(const char* baseFile, const char* mergedFile, const char* userFile, const char* outputFile);
+int SETUP_UnMergeFromBase(const char* baseFile, const char* sourceFile, const char* outputFile);
+
 // ---- Calls into the settings editor's later parts --------------------------------------------
 void SETUP_STBAR_SetMsg(void* window, const char* text);
 int IMBAR_RunCommand(void* window, int command);
