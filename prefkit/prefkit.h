@@ -186,6 +186,18 @@ int INTER_AssistTextNfy(void* ted, int event);
 void INTER_NotifyFollowing(void* window, int event, void* subObject);
 void INTER_NotifyPreceding(void* window, int event, void* subObject);
 
+// ---- Library entry and command line --------------------------------------------------------------
+extern char* SETUP_OptArg;
+extern int SETUP_OptInd;
+int SETUP_LibInit();
+// Scans "/" options ("//" ends them); non-option words are moved behind the options.
+int SETUP_GetOpt(int argc, char** argv, const char* optstring);
+void SETUP_ResetGetOpt();   // a fresh scan (tests and hosts that scan twice)
+// Options "D:I:LAX"; loads the resource library; the record of the INI file named by /I (empty
+// without one); null after a kit failure.
+IR* SETUP_ParseCommandLine(int argc, char** argv, int* flag);
+int SETUP_RLibLoadInit(const char* resourceFile);
+
 // ---- Base and user settings files --------------------------------------------------------------
 // Finds or creates the user and base files, merges them (the user HL edits the base file itself)
 // and sends 10004 with the edited file's record to the main window. 1 done, 0 failed, 2 the user
