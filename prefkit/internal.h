@@ -42,3 +42,6 @@ void* PK_FindLinkedPanel(void* object, const char* name);
 void PK_DisposeTokens(DynArray* tokens);
 // Reads a variable of the settings file of the window data; true when found.
 bool PK_ReadFileValue(void* object, const FieldDescRec* field, char* value);
+// Clears the status field of the window when it has one (widgets clear it as they are edited;
+// windows without a status field stay quiet).
+void PK_ClearStatus(void* window);

@@ -114,7 +114,7 @@ void S_Sect(void* button) {
     std::string module;
     if (!S_NamePart(button, 2, module)) return;
     if (module.size() >= 3 && strcasecmp(module.c_str() + module.size() - 3, "PRO") == 0 &&
-        !GENOI_LoadProfile(VOBJ_GetWindow(button)))
+        GENOI_LoadProfile(VOBJ_GetWindow(button)) != 0)
         return;
     DynArray* values = GENOI_RunDialog(module.c_str(), "SectWin", PK_WindowData(button));
     if (!values) return;
@@ -128,7 +128,7 @@ void S_Sect(void* button) {
 
 void S_Secure(void* button, void* window) {
     S_CompareAndStore(window);
-    if (!GENOI_LoadProfile(window)) return;
+    if (GENOI_LoadProfile(window) != 0) return;
     std::string part;
     std::string module = S_NamePart(button, 2, part) ? part : S_WindowModule(window) + "PRO";
     char title[] = "Security Window";

@@ -210,7 +210,31 @@ int SETUP_SaveINIData(const char* baseName, void* mainWindow);
 int UnMergeINIfiles(const char* baseFile, const char* mergedFile, const char* userFile, const char* outputFile);
 int SETUP_UnMergeFromBase(const char* baseFile, const char* sourceFile, const char* outputFile);
 
-// ---- Calls into the settings editor's later parts --------------------------------------------
-void SETUP_STBAR_SetMsg(void* window, const char* text);
-int IMBAR_RunCommand(void* window, int command);
+// ---- Main settings window ---------------------------------------------------------------------
+void* SETUP_MainWinLoadInit(void* unused, const char* section, const char* module, int qdFlag);
+int SETUP_LoadAndShowProfile(void* window);
+int SETUP_MainWinNfy(void* window, int event);
+int S_MainWinNfy(void* window, int event);
+void SETUP_FreeMainClientData(void* window);
+void SETUP_DisplaySecurityWin(const char* iniPath, _ProfileRec* profile, const char* section, const char* module);
+int SETUP_InitToolbar(void* window);
+int SETUP_STBAR_SetMsg(void* window, const char* text);
+int SETUP_EnableMenuItem(void* window, int id, int flag);
+void GENOI_WinSetTitle(void* window, const char* title, const char* iniPath, const char* profilePath);
+
+// ---- Profile loading and sign-on ------------------------------------------------------------------
+int GENOI_Signon(void* mainWindow);
+int GENOI_SignonButtonNfy(void* button, int event);
+int GENOI_SignonFieldNfy(void* ted, int event);
+// 0 opened or created (or one was open already); -1 to -8 failures.
 int GENOI_LoadProfile(void* window);
+int GENOI_AskText(const char* prompt, char* answer, const char* title, int masked, int maxLength);
+int GENOI_AskButtonNfy(void* button, int event);
+// The default profile's password: the site setting HL_DEFAULT_PROFILE_PASSWORD (no built-in value);
+// null when it is not configured.
+const char* GENOI_DefaultProfilePassword();
+
+// ---- Menu commands ------------------------------------------------------------------------------------
+int IMBAR_Command(void* window, int command);
+int IMBAR_RunCommand(void* window, int command);
+int IMBAR_CloseProfile(void* window);
