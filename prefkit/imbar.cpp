@@ -54,7 +54,7 @@ void SaveSettings(void* window, WindowClientData* w, WindowClientData* m) {
         if (ir) ir->changed = 0;
         return;
     }
-    if (!GENOI_CheckMandatory(window)) return;
+    if (GENOI_CheckMandatory(window)) return;
     GENOI_StorePages(window, IR_WORKING);
     // A failed write keeps the changed flag and the loaded copy as they were.
     if (!IR_SaveINIFile(ir, ir->fileName)) return;
@@ -93,7 +93,7 @@ void Close(void* window, WindowClientData* w, WindowClientData* m) {
     if (w->ini) {
         RES_Notify(window, PK_EV_COMPARE);
         if (w->ini->changed) {
-            if (!GENOI_CheckMandatory(window)) return;
+            if (GENOI_CheckMandatory(window)) return;
             bool settingsOnly = !m || !m->profileIR || IsHLProfile(m);
             const char* ask = settingsOnly ? "Do you wish to save the current settings?"
                                            : "Do you wish to save the current profile?";
@@ -121,7 +121,7 @@ void NewSettings(void* window, WindowClientData* w) {
     if (w->ini) {
         RES_Notify(window, PK_EV_COMPARE);
         if (w->ini->changed) {
-            if (!GENOI_CheckMandatory(window)) return;
+            if (GENOI_CheckMandatory(window)) return;
             if (!GENOI_AskSaveINI(window, "Do you want save the current Profile?")) return;
         }
     }
@@ -177,8 +177,11 @@ int IMBAR_CloseProfile(void* window) {
     if (!m || !m->profileIR) return 1;
     void* main = m->mainWindow ? m->mainWindow : window;
     RES_Notify(main, PK_EV_COMPARE);
-    if (m->profileIR->changed || !ProfGetProfileFile(m->profile)) {
-        if (!GENOI_CheckMandatory(main)) return 0;
+    // A profile never saved yet (no file name, or a name whose file does not exist) is offered
+    // for saving like a changed one.
+    const char* file = ProfGetProfileFile(m->profile);
+    if (m->profileIR->changed || !file || !os::FileExists(file)) {
+        if (GENOI_CheckMandatory(main)) return 0;
         const char* ask = "Do you wish to save the current profile?";
         int answer = Alert(ALRTW_DefAskAlrtW(ask), ask);
         if (answer == ALRTW_CANCEL) return 0;

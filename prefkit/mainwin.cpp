@@ -95,18 +95,27 @@ void OnClear(void* window) {
     }
 }
 
-// The control menu's close: 1 when the window may close.
+// The control menu's close: 1 when the window may close. The settings are offered for saving
+// while the window still holds them (closing the profile releases them), and Yes saves them back
+// into the user file as the save command does.
 bool MayClose(void* window) {
-    if (!IMBAR_CloseProfile(window)) return false;
     WindowClientData* w = static_cast<WindowClientData*>(RES_GetClient(window));
     if (w && w->ini) {
         RES_Notify(window, PK_EV_COMPARE);
         if (w->ini->changed == 1) {
-            if (!GENOI_CheckMandatory(window)) return false;
-            if (!GENOI_AskSaveINI(window, " Do you want save the current .ini File")) return false;
+            if (GENOI_CheckMandatory(window)) return false;
+            const char* ask = " Do you want save the current .ini File";
+            ALRTW_Alert* alert = ALRTW_DefAskAlrtW(ask);
+            int answer = ALRTW_Process(alert, ask);
+            ALRTW_Release(alert);
+            if (answer == ALRTW_CANCEL) return false;
+            if (answer == ALRTW_YES) {
+                IMBAR_Command(window, 13);
+                if (w->ini && w->ini->changed) return false;   // the save failed: keep the edits
+            }
         }
     }
-    return true;
+    return IMBAR_CloseProfile(window) != 0;
 }
 
 int MainWinEvent(void* window, int event) {
@@ -140,12 +149,16 @@ int MainWinEvent(void* window, int event) {
         OnClear(window);
         return 1;
     case PK_EV_LOAD:
+    case PK_EV_COMPARE:
+        // The kit's notebook does not pass events to its pages: they get them here.
+        ForwardData(window, event, RES_GetNfyData(window));
+        NotifyPagesInWindow(window, RES_GetNfyData(window), event);
+        return 1;
     case PK_EV_STORE:
         ForwardData(window, event, RES_GetNfyData(window));
         return 1;
     case PK_EV_INIT:
     case PK_EV_LINK:
-    case PK_EV_COMPARE:
     case PK_EV_MANDATORY:
         ForwardData(window, event, RES_GetNfyData(window));
         return 1;

@@ -124,6 +124,16 @@ void SignonDefault(void* window, WindowClientData* main) {
     WIN_EndModal(window, reinterpret_cast<intptr_t>(RES_GetClient(window)));
 }
 
+// The sign-on and question windows: closing them ends their modal run with 0; the caller closes
+// the window afterwards.
+int ModalWindowNfy(void* window, int event) {
+    if (event == KEV_WINDOW_COMMAND || event == KEV_CONTROL_MENU) {
+        WIN_EndModal(window, 0);
+        return 1;
+    }
+    return WIN_DefNfy(window, event);
+}
+
 }  // namespace
 
 const char* GENOI_DefaultProfilePassword() {
@@ -184,6 +194,7 @@ int GENOI_Signon(void* mainWindow) {
         if (void* b = PANEL_FindObject(window, name)) RES_SetNfy(b, GENOI_SignonButtonNfy);
     for (const char* name : {"USERID", "PASSWORD"})
         if (void* t = PANEL_FindObject(window, name)) RES_SetNfy(t, GENOI_SignonFieldNfy);
+    RES_SetNfy(window, ModalWindowNfy);
     WIN_Init(window);
     RES_SetClient(window, mainWindow);
     intptr_t result = WIN_RunModal(window);
@@ -274,6 +285,7 @@ int GENOI_AskText(const char* prompt, char* answer, const char* title, int maske
     for (const char* name : {"PBUT_OK", "PBUT_CANCEL"})
         if (void* b = PANEL_FindObject(window, name)) RES_SetNfy(b, GENOI_AskButtonNfy);
     char buffer[256] = {};
+    RES_SetNfy(window, ModalWindowNfy);
     RES_SetClient(window, buffer);
     WIN_Init(window);
     WIN_SetTitle(window, title ? title : "");
