@@ -40,11 +40,7 @@ void Revert(void* window, IR* ir) {
 // Puts the profile record into the profile and saves it; asks to retry while the save fails.
 bool SaveProfile(WindowClientData* m) {
     IR_WriteToProfile(m->profileIR, m->profile, IR_WORKING);
-    while (ProfSaveProfileFile(m->profile) != PROF_DONE) {
-        const char* ask = "Unable to save the profile.\nRetry?";
-        if (Alert(ALRTW_DefQuestionAlrtW(ask), ask) != ALRTW_YES) return false;
-    }
-    return true;
+    return PK_SaveProfileWithRetry(m->profile) == PROF_DONE;
 }
 
 // 13: save the settings file and split it back into the user file.
@@ -150,7 +146,11 @@ void RunCommand(void* window, int command) {
         SaveSettings(window, w, m);
         SaveProfileCommand(window, w, m);
         break;
-    case 12: case 14: case 17: case 18: case 19: case 22: case 26: case 32: case 90: case 91:
+    case 26:
+        if (!m || !m->profileIR) SETUP_STBAR_SetMsg(window, "Please Open a profile before continuing.");
+        else if (IMBAR_ChangeProfilePassword(window)) m->profileIR->changed = 1;
+        break;
+    case 12: case 14: case 17: case 18: case 19: case 22: case 32: case 90: case 91:
         ERR_Fatal("not built yet: menu command %d", command);
     default: break;
     }

@@ -210,7 +210,19 @@ void ITBUT_PerformAction(void* button) {
     case 120:
         S_Choose(button);
         return;
-    default:   // application entries and password changes
+    case 111:
+        ITBUT_ChangeFrontEndPassword(button);
+        return;
+    case 112:
+        ITBUT_ChangeServerPassword(button);
+        return;
+    case 121:
+        ITBUT_ChangeEmailPassword(button);
+        return;
+    case 122:
+        ITBUT_ChangeDesktopPassword(button);
+        return;
+    default:   // application entries
         ERR_Fatal("not built yet: %s", d->action->argument);
     }
 }

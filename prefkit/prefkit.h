@@ -234,6 +234,23 @@ int GENOI_AskButtonNfy(void* button, int event);
 // null when it is not configured.
 const char* GENOI_DefaultProfilePassword();
 
+// ---- Host session and password changes ----------------------------------------------------------
+typedef struct RlxInterfaceRec* RLXHANDLE;
+typedef struct QuorSessionRec* QUORSESSION;
+typedef struct FetiRec* FETIHANDLE;
+int GENOI_OpenCommSession(void* widget, const char* application, RLXHANDLE* handle, QUORSESSION* session);
+int GENOI_CloseCommSession(RLXHANDLE* handle, QUORSESSION* session);
+int GENOI_ChangeFrontEndPassword(void* widget, const char* application, void* unused, QUORSESSION session);
+int GENOI_InterpretFEResponse(int code, FETIHANDLE fe, void* widget);
+void ITBUT_ChangeFrontEndPassword(void* button);
+void ITBUT_ChangeServerPassword(void* button);
+void ITBUT_ChangeDesktopPassword(void* button);
+void ITBUT_ChangeEmailPassword(void* button);
+int ITBUT_WriteServerSections(void* button, const char* path);
+int IMBAR_ChangeProfilePassword(void* window);
+// Saves the profile, asking to retry while its file cannot be written; the toolkit's result.
+int PK_SaveProfileWithRetry(_ProfileRec* prof);
+
 // ---- Menu commands ------------------------------------------------------------------------------------
 int IMBAR_Command(void* window, int command);
 int IMBAR_RunCommand(void* window, int command);
