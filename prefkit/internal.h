@@ -45,3 +45,5 @@ bool PK_ReadFileValue(void* object, const FieldDescRec* field, char* value);
 // Clears the status field of the window when it has one (widgets clear it as they are edited;
 // windows without a status field stay quiet).
 void PK_ClearStatus(void* window);
+// Marks a row of an Interface list box as added to or removed from the desktop list.
+void PK_MarkRowChanged(void* lbox, int row);

@@ -210,6 +210,23 @@ void ITBUT_PerformAction(void* button) {
     case 120:
         S_Choose(button);
         return;
+    case 106:
+        ITBUT_NewApp(button);
+        return;
+    case 107:
+        GENOI_SetWaitCursor(1);
+        ITBUT_EditApp(button);
+        GENOI_SetWaitCursor(0);
+        return;
+    case 108:
+        ITBUT_RemoveApp(button);
+        return;
+    case 118:
+        ITBUT_AttachApp(button);
+        return;
+    case 119:
+        ITBUT_CopyApp(button);
+        return;
     case 111:
         ITBUT_ChangeFrontEndPassword(button);
         return;
@@ -222,7 +239,7 @@ void ITBUT_PerformAction(void* button) {
     case 122:
         ITBUT_ChangeDesktopPassword(button);
         return;
-    default:   // application entries
+    default:
         ERR_Fatal("not built yet: %s", d->action->argument);
     }
 }

@@ -251,6 +251,14 @@ int IMBAR_ChangeProfilePassword(void* window);
 // Saves the profile, asking to retry while its file cannot be written; the toolkit's result.
 int PK_SaveProfileWithRetry(_ProfileRec* prof);
 
+// ---- Application entries ------------------------------------------------------------------------
+void ITBUT_NewApp(void* button);
+void ITBUT_EditApp(void* button);
+void ITBUT_CopyApp(void* button);
+void ITBUT_AttachApp(void* button);
+void ITBUT_RemoveApp(void* button);
+void ITBUT_PerformAddNewAppII(void* lbox);
+
 // ---- Menu commands ------------------------------------------------------------------------------------
 int IMBAR_Command(void* window, int command);
 int IMBAR_RunCommand(void* window, int command);
