@@ -47,7 +47,9 @@ bool SaveProfile(WindowClientData* m) {
 void SaveSettings(void* window, WindowClientData* w, WindowClientData* m) {
     IR* ir = w->ini;
     if (!ir || IR_IsBlank(ir->fileName)) {
-        if (ir) ir->changed = 0;
+        // Save-as replaces the window's record: the flag is cleared on the one it holds then.
+        IMBAR_Command(window, 14);
+        if (w->ini) w->ini->changed = 0;
         return;
     }
     if (GENOI_CheckMandatory(window)) return;
@@ -150,9 +152,9 @@ void RunCommand(void* window, int command) {
         if (!m || !m->profileIR) SETUP_STBAR_SetMsg(window, "Please Open a profile before continuing.");
         else if (IMBAR_ChangeProfilePassword(window)) m->profileIR->changed = 1;
         break;
-    case 12: case 14: case 17: case 18: case 19: case 22: case 32: case 90: case 91:
+    case 19: case 32:
         ERR_Fatal("not built yet: menu command %d", command);
-    default: break;
+    default: PK_RunMoreCommand(window, command); break;
     }
 }
 

@@ -263,3 +263,6 @@ void ITBUT_PerformAddNewAppII(void* lbox);
 int IMBAR_Command(void* window, int command);
 int IMBAR_RunCommand(void* window, int command);
 int IMBAR_CloseProfile(void* window);
+int IMBAR_CloseButtonNfy(void* button, int event);
+void IMBAR_ShowTextHelp(void* window, const char* path);
+void IMBAR_About(void* window);

@@ -153,4 +153,16 @@ TEST_F(UserSettings, WriteProtectedUserFile) {
     EXPECT_EQ(Read("abc.INI"), "[DESKTOP]\nPrinter = lp9\n\n");
 }
 
+TEST_F(UserSettings, DefaultSettingsCommandCreatesTheBaseFile) {
+    kit::AnswerNextAlert(1);   // do not save the current profile
+    IMBAR_Command(window_, 18);
+    EXPECT_EQ(Read("HL.INI"), "[DESKTOP]\nType = DESKTOP\n");
+    ASSERT_TRUE(g_received);
+    EXPECT_STREQ(g_received->fileName, Path("HL.INI").c_str());
+    EXPECT_STREQ(ProfGetUserId(data_.profile), "HL");
+    EXPECT_STREQ(ProfGetProfileFile(data_.profile), Path("HL.PRO").c_str());
+    IR_Free(data_.profileIR);
+    data_.profileIR = nullptr;
+}
+
 }  // namespace
