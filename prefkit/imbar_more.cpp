@@ -81,6 +81,7 @@ void DefaultSettings(void* window, WindowClientData* m) {
     NotifyPagesInWindow(window, &two, PK_EV_CLEAR);
     RES_NotifyData(window, PK_EV_REBUILD, IR_Open(base.c_str()));
     if (void* notebook = GENOI_FindChild(window, "WinOneNoteBook")) {
+        PK_FreePageData(window);
         INBOOK_InitClientData(notebook, window);
         for (int p = 0; p < NBOOK_GetPageCount(notebook); ++p) {
             void* page = NBOOK_GetPage(notebook, p);

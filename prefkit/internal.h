@@ -49,3 +49,5 @@ void PK_ClearStatus(void* window);
 void PK_MarkRowChanged(void* lbox, int row);
 // Menu commands 12, 14, 17, 18, 22, 90 and 91; false for other numbers.
 bool PK_RunMoreCommand(void* window, int command);
+// Releases the client data of the main notebook's pages.
+void PK_FreePageData(void* window);

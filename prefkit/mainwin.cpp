@@ -47,6 +47,7 @@ void ForwardData(void* window, int event, void* data) {
 void BindNotebook(void* window) {
     void* notebook = GENOI_FindChild(window, "WinOneNoteBook");
     if (!notebook) return;
+    PK_FreePageData(window);
     INBOOK_InitClientData(notebook, window);
     int selector = IR_WORKING;
     for (int p = 0; p < NBOOK_GetPageCount(notebook); ++p) {
@@ -239,7 +240,14 @@ int SETUP_LoadAndShowProfile(void* window) {
     return 1;
 }
 
+void PK_FreePageData(void* window) {
+    void* notebook = GENOI_FindChild(window, "WinOneNoteBook");
+    for (int p = 0; notebook && p < NBOOK_GetPageCount(notebook); ++p)
+        if (void* page = NBOOK_GetPage(notebook, p)) INBOOK_FreeClientData(page);
+}
+
 void SETUP_FreeMainClientData(void* window) {
+    PK_FreePageData(window);
     auto* w = static_cast<WindowClientData*>(RES_GetClient(window));
     if (!w) return;
     GENOI_FreeAliasList(w->aliases);
