@@ -164,6 +164,25 @@ struct TempFile {
     ~TempFile() { os::RemoveFile(path); }
 };
 
+// The final host answer of the last front-end change (-1 before any).
+int g_lastFrontEndAnswer = -1;
+
+// After an accepted front-end change the profile record holds the new password as the current
+// one, so the reload that follows shows it and the next profile save keeps it.
+void KeepNewFrontEndPassword(IR* pro, const char* section) {
+    IRSection* s = pro ? IR_FindSection(pro->working, section) : nullptr;
+    IRVariable* fresh = IR_FindVariable(s, "FENEWPWD");
+    if (!fresh) return;
+    IRVariable* current = IR_FindVariable(s, "FEPWD");
+    if (!current) {
+        IR_AddVariable(pro, section, IR_VARIABLE_LINE, "FEPWD", fresh->value, IR_MODE_ORDINARY, IR_WORKING);
+    } else {
+        IR_SetValue(current, fresh->value);
+    }
+    IR_SetValue(IR_FindVariable(IR_FindSection(pro->working, section), "FENEWPWD"), "");
+    pro->changed = 1;
+}
+
 std::string ProfValue(_ProfileRec* prof, const char* section, const char* variable) {
     char* value = nullptr;
     if (ProfGetVarValue(prof, section, variable, &value) != PROF_DONE || !value) return "";
@@ -244,7 +263,8 @@ int GENOI_ChangeFrontEndPassword(void* widget, const char* application, void*, Q
                 FetiExecute(fe, &answer, rec);
             }
         }
-        if (GENOI_InterpretFEResponse(answer, fe, widget) == 0) {
+        g_lastFrontEndAnswer = GENOI_InterpretFEResponse(answer, fe, widget);
+        if (g_lastFrontEndAnswer == 0) {
             void* container = RES_GetParent(widget);
             void* current = container ? RES_GetChild(container, 1) : nullptr;
             void* next = container ? RES_GetChild(container, 2) : nullptr;
@@ -273,12 +293,15 @@ void ITBUT_ChangeFrontEndPassword(void* button) {
     }
     RES_Notify(window, PK_EV_COMPARE);
     GENOI_StorePages(window, IR_WORKING);
+    g_lastFrontEndAnswer = -1;
     if (GENOI_ChangeFrontEndPassword(button, w ? w->section : "", nullptr, quor) != 0) {
         ErrorLog(0, "ITBUT", "An error occurred while changing the feti password");
         Inform("An error occurred while changing the front end password.");
     } else {
         IRVariable* v = w && w->ini ? IR_FindVariable(IR_FindSection(w->ini->working, w->section), "FENEWPWD") : nullptr;
         if (v) IR_SetValue(v, "");
+        WindowClientData* m = PK_MainData(button);
+        if (g_lastFrontEndAnswer == 0 && m) KeepNewFrontEndPassword(m->profileIR, w ? w->section : "");
         GENOI_SendLoad(window, IR_WORKING);
     }
     if (GENOI_CloseCommSession(&handle, &quor) != 0) {

@@ -130,4 +130,43 @@ TEST_F(PasswordChange, DesktopPasswordSavesAProfileThatOpensWithIt) {
     ProfDestroyProfile(&again);
 }
 
+// The front-end change of HR: a wrong current password is refused by the host; the right one
+// changes it, and the shown current password becomes the new one.
+TEST_F(PasswordChange, FrontEndPasswordRefusedThenAccepted) {
+    ProfUpdateVar(owner_.profile, "HRSRV", "SERVERUID", "DEMO");
+    ProfUpdateVar(owner_.profile, "HRSRV", "SERVERPWD", "demo1234");
+    void* hr = PK_OpenSettingsWindow("PWTEST", "WinOne", &owner_, "HR");
+    ASSERT_TRUE(hr);
+    void* panel = RES_GetChild(hr, 2);
+    ASSERT_STREQ(RES_GetName(panel), "FrontEnd");
+    auto attempt = [&](const char* current, const char* fresh) {
+        IR_Free(owner_.profileIR);
+        owner_.profileIR = IR_ProfileInit(owner_.profile);
+        for (auto [name, value] : {std::pair{"FEUID", "DEMO"}, {"FEPWD", current}, {"FENEWPWD", fresh}})
+            IR_AddVariable(owner_.profileIR, "HR", IR_VARIABLE_LINE, name, value, IR_MODE_ORDINARY, IR_WORKING);
+        PK_WindowData(hr)->profileIR = owner_.profileIR;
+        TED_SetText(RES_GetChild(panel, 1), current);
+        TED_SetText(RES_GetChild(panel, 2), fresh);
+        kit::ClearJournal();
+        RES_Notify(RES_GetChild(panel, 3), 150);
+        std::string journal;
+        for (const std::string& line : kit::Journal()) journal += line + "\n";
+        return journal;
+    };
+    std::string journal = attempt("wrong1", "newfe1");
+    EXPECT_NE(journal.find("Incorrect Password.  Re-enter."), std::string::npos) << journal;
+    EXPECT_STREQ(TED_GetText(RES_GetChild(panel, 1)), "wrong1");
+
+    journal = attempt("demo1234", "newfe1");
+    EXPECT_NE(journal.find("Your password has been successfully changed on the host"), std::string::npos) << journal;
+    EXPECT_STREQ(TED_GetText(RES_GetChild(panel, 1)), "newfe1");
+    EXPECT_STREQ(TED_GetText(RES_GetChild(panel, 2)), "");
+    IRVariable* kept = IR_FindVariable(IR_FindSection(owner_.profileIR->working, "HR"), "FEPWD");
+    ASSERT_TRUE(kept);
+    EXPECT_STREQ(kept->value, "newfe1");
+    for (const char* secret : {"newfe1", "demo1234", "wrong1"})
+        EXPECT_EQ(journal.find(secret), std::string::npos) << secret;
+    WIN_Close(hr);
+}
+
 }  // namespace
