@@ -110,6 +110,18 @@ void DefaultSettings(void* window, WindowClientData* m) {
     SETUP_STBAR_SetMsg(window, "Default settings were successfully loaded.");
 }
 
+// 19: the focused field of the window is read again from the settings file. The kit keeps one
+// focus for the whole process: the object holding it stands for the end of the walk through the
+// focused notebook page and panels.
+void ReloadField(void* window) {
+    void* focus = VOBJ_GetFocus();
+    if (!focus || VOBJ_GetWindow(focus) != window) return;
+    CLASS_Rec* cls = RES_GetClass(focus);
+    if (CLASS_IsSubclass(cls, TED_TableClass()) || CLASS_IsSubclass(cls, TED_MTEdClass()) ||
+        CLASS_IsSubclass(cls, CBUT_Class()) || CLASS_IsSubclass(cls, CBOX_Class()))
+        RES_Notify(focus, PK_EV_RELOAD);
+}
+
 void Help(void* window, WindowClientData* m) {
     std::string file = m && m->qdFlag ? AlongVevo("setupqd.hlp") : "";
     if (file.empty()) file = AlongVevo("setup.hlp");
@@ -172,6 +184,7 @@ bool PK_RunMoreCommand(void* window, int command) {
         return true;
     }
     case 18: if (m) DefaultSettings(m->mainWindow ? m->mainWindow : window, m); return true;
+    case 19: ReloadField(window); return true;
     case 22:
         DeleteFile(window, "*.pro", m && m->profileIR ? ProfGetProfileFile(m->profile) : nullptr,
                    "Profile is currently open, Please close the file");

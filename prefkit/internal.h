@@ -47,7 +47,7 @@ bool PK_ReadFileValue(void* object, const FieldDescRec* field, char* value);
 void PK_ClearStatus(void* window);
 // Marks a row of an Interface list box as added to or removed from the desktop list.
 void PK_MarkRowChanged(void* lbox, int row);
-// Menu commands 12, 14, 17, 18, 22, 90 and 91; false for other numbers.
+// Menu commands 12, 14, 17, 18, 19, 22, 90 and 91; false for other numbers.
 bool PK_RunMoreCommand(void* window, int command);
 // Releases the client data of the main notebook's pages.
 void PK_FreePageData(void* window);
