@@ -152,8 +152,7 @@ void RunCommand(void* window, int command) {
         if (!m || !m->profileIR) SETUP_STBAR_SetMsg(window, "Please Open a profile before continuing.");
         else if (IMBAR_ChangeProfilePassword(window)) m->profileIR->changed = 1;
         break;
-    case 32:
-        ERR_Fatal("not built yet: menu command %d", command);
+    case 32: PK_SaveUserProfileAs(window); break;
     default: PK_RunMoreCommand(window, command); break;
     }
 }

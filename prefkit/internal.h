@@ -51,3 +51,5 @@ void PK_MarkRowChanged(void* lbox, int row);
 bool PK_RunMoreCommand(void* window, int command);
 // Releases the client data of the main notebook's pages.
 void PK_FreePageData(void* window);
+// Menu command 32: the settings and the profile saved under another user name.
+void PK_SaveUserProfileAs(void* window);

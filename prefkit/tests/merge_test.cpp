@@ -165,4 +165,19 @@ TEST_F(UserSettings, DefaultSettingsCommandCreatesTheBaseFile) {
     data_.profileIR = nullptr;
 }
 
+TEST_F(UserSettings, SaveUserProfileAsRefusesLongNamesAndOtherExtensions) {
+    data_.profileIR = IR_ProfileInit(data_.profile);
+    kit::SetScript("file " + Path("ABCDEFGHI.pro") + "\nanswer ok\nfile " + Path("abc.txt") +
+                   "\nanswer ok\nfile cancel\nanswer ok\n");
+    IMBAR_Command(window_, 32);
+    int refusals = 0;
+    for (const std::string& line : kit::Journal())
+        if (line.find("Profile name cannot exceed 8 characters") != std::string::npos) ++refusals;
+    EXPECT_EQ(refusals, 2);
+    EXPECT_TRUE(kit::ScriptExhausted());
+    EXPECT_FALSE(os::FileExists(Path("abc.pro")));
+    IR_Free(data_.profileIR);
+    data_.profileIR = nullptr;
+}
+
 }  // namespace
