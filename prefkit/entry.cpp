@@ -85,16 +85,16 @@ int S_GetOptInternal(int argc, char** argv, const char* optstring) {
         g_next = argv[SETUP_OptInd] + 1;
     }
     char c = *g_next++;
-    const char* spec = std::strchr(optstring, c);
+    const char* entry = std::strchr(optstring, c);
     if (!*g_next) ++SETUP_OptInd;
-    if (!spec || c == ':' || c == '\0') {
+    if (!entry || c == ':' || c == '\0') {
         unsigned char u = static_cast<unsigned char>(c);
         if (u < ' ' || u > '~') std::fprintf(stderr, "%s: UNRECOGNIZED OPTION, CHARACTER CODE 0%o\n", argv[0], u);
         else std::fprintf(stderr, "%s: UNRECOGNIZED OPTION `/%c'\n", argv[0], c);
         return '?';
     }
-    if (spec[1] == ':') {
-        if (spec[2] == ':') {
+    if (entry[1] == ':') {
+        if (entry[2] == ':') {
             if (*g_next) {
                 SETUP_OptArg = const_cast<char*>(g_next);
                 ++SETUP_OptInd;
