@@ -181,12 +181,7 @@ void ITBUT_EditApp(void* button) {
     IR* ir = RecordOf(button);
     std::string name;
     if (!lbox || !ir || !ChosenRow(lbox, name) || IR_IsBlank(name.c_str())) return;
-    void* details = InitWinTwo(VOBJ_GetWindow(button), name.c_str());
-    if (details) {
-        void* pipeBox = GENOI_FindChild(details, "INI|PIPE_PROTOCOL|S|CON");
-        ShowWinTwo(details);
-        (void)pipeBox;
-    }
+    if (void* details = InitWinTwo(VOBJ_GetWindow(button), name.c_str())) ShowWinTwo(details);
     IRVariable* desc = IR_FindVariable(IR_FindSection(ir->working, name.c_str()), "Name");
     if (void* ted = GENOI_FindChild(VOBJ_GetWindow(lbox), "OTHER|DescTED|S")) TED_SetText(ted, desc ? desc->value : " ");
 }
