@@ -508,3 +508,7 @@ int INTER_AssistTextNfy(void* ted, int event) {
     }
     return TED_DefNfy(ted, event);
 }
+
+void PK_MarkRowChanged(void* lbox, int row) {
+    if (InterfaceRow* r = lbox && row > 0 ? S_Row(lbox, row) : nullptr) r->changed = 1;
+}

@@ -42,3 +42,14 @@ void* PK_FindLinkedPanel(void* object, const char* name);
 void PK_DisposeTokens(DynArray* tokens);
 // Reads a variable of the settings file of the window data; true when found.
 bool PK_ReadFileValue(void* object, const FieldDescRec* field, char* value);
+// Clears the status field of the window when it has one (widgets clear it as they are edited;
+// windows without a status field stay quiet).
+void PK_ClearStatus(void* window);
+// Marks a row of an Interface list box as added to or removed from the desktop list.
+void PK_MarkRowChanged(void* lbox, int row);
+// Menu commands 12, 14, 17, 18, 19, 22, 90 and 91; false for other numbers.
+bool PK_RunMoreCommand(void* window, int command);
+// Releases the client data of the main notebook's pages.
+void PK_FreePageData(void* window);
+// Menu command 32: the settings and the profile saved under another user name.
+void PK_SaveUserProfileAs(void* window);

@@ -37,7 +37,7 @@ DynArray* S_Split(void* button) {
 // Common handling of 104, 1, 10004 and 10005; true when the event was consumed.
 bool S_Common(void* button, int event, NfyProc next, int* result) {
     if (event == KEV_MOUSE_DOWN) {
-        SETUP_STBAR_SetMsg(VOBJ_GetWindow(button), " ");
+        PK_ClearStatus(VOBJ_GetWindow(button));
         *result = next(button, event);
         return true;
     }

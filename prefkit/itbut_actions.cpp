@@ -114,7 +114,7 @@ void S_Sect(void* button) {
     std::string module;
     if (!S_NamePart(button, 2, module)) return;
     if (module.size() >= 3 && strcasecmp(module.c_str() + module.size() - 3, "PRO") == 0 &&
-        !GENOI_LoadProfile(VOBJ_GetWindow(button)))
+        GENOI_LoadProfile(VOBJ_GetWindow(button)) != 0)
         return;
     DynArray* values = GENOI_RunDialog(module.c_str(), "SectWin", PK_WindowData(button));
     if (!values) return;
@@ -128,7 +128,7 @@ void S_Sect(void* button) {
 
 void S_Secure(void* button, void* window) {
     S_CompareAndStore(window);
-    if (!GENOI_LoadProfile(window)) return;
+    if (GENOI_LoadProfile(window) != 0) return;
     std::string part;
     std::string module = S_NamePart(button, 2, part) ? part : S_WindowModule(window) + "PRO";
     char title[] = "Security Window";
@@ -210,7 +210,36 @@ void ITBUT_PerformAction(void* button) {
     case 120:
         S_Choose(button);
         return;
-    default:   // application entries and password changes
+    case 106:
+        ITBUT_NewApp(button);
+        return;
+    case 107:
+        GENOI_SetWaitCursor(1);
+        ITBUT_EditApp(button);
+        GENOI_SetWaitCursor(0);
+        return;
+    case 108:
+        ITBUT_RemoveApp(button);
+        return;
+    case 118:
+        ITBUT_AttachApp(button);
+        return;
+    case 119:
+        ITBUT_CopyApp(button);
+        return;
+    case 111:
+        ITBUT_ChangeFrontEndPassword(button);
+        return;
+    case 112:
+        ITBUT_ChangeServerPassword(button);
+        return;
+    case 121:
+        ITBUT_ChangeEmailPassword(button);
+        return;
+    case 122:
+        ITBUT_ChangeDesktopPassword(button);
+        return;
+    default:
         ERR_Fatal("not built yet: %s", d->action->argument);
     }
 }

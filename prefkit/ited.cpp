@@ -160,7 +160,7 @@ int ITED_DefNfy(void* ted, int event) {
         ITED_Unbind(ted);
         return TED_DefNfy(ted, event);
     case KEV_MOUSE_DOWN:
-        SETUP_STBAR_SetMsg(VOBJ_GetWindow(ted), " ");
+        PK_ClearStatus(VOBJ_GetWindow(ted));
         return TED_DefNfy(ted, event);
     case PK_EV_LOAD: {
         if (!S_HasVariable(f)) return 1;

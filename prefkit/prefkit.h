@@ -186,7 +186,83 @@ int INTER_AssistTextNfy(void* ted, int event);
 void INTER_NotifyFollowing(void* window, int event, void* subObject);
 void INTER_NotifyPreceding(void* window, int event, void* subObject);
 
-// ---- Calls into the settings editor's later parts --------------------------------------------
-void SETUP_STBAR_SetMsg(void* window, const char* text);
-int IMBAR_RunCommand(void* window, int command);
+// ---- Library entry and command line --------------------------------------------------------------
+extern char* SETUP_OptArg;
+extern int SETUP_OptInd;
+int SETUP_LibInit();
+// Scans "/" options ("//" ends them); non-option words are moved behind the options.
+int SETUP_GetOpt(int argc, char** argv, const char* optstring);
+void SETUP_ResetGetOpt();   // a fresh scan (tests and hosts that scan twice)
+// Options "D:I:LAX"; loads the resource library; the record of the INI file named by /I (empty
+// without one); null after a kit failure.
+IR* SETUP_ParseCommandLine(int argc, char** argv, int* flag);
+int SETUP_RLibLoadInit(const char* resourceFile);
+
+// ---- Base and user settings files --------------------------------------------------------------
+// Finds or creates the user and base files, merges them (the user HL edits the base file itself)
+// and sends 10004 with the edited file's record to the main window. 1 done, 0 failed, 2 the user
+// declined to go on with a read-only user file.
+int SETUP_InitINIData(const char* baseName, void* mainWindow);
+// Splits the edited merged file back into the user file. 1 done, 0 failed.
+int SETUP_SaveINIData(const char* baseName, void* mainWindow);
+// Writes the merged file without the lines it shares with the base file (lines the user file also
+// holds stay). 0 when written, else the answer of the alert that said why not.
+int UnMergeINIfiles(const char* baseFile, const char* mergedFile, const char* userFile, const char* outputFile);
+int SETUP_UnMergeFromBase(const char* baseFile, const char* sourceFile, const char* outputFile);
+
+// ---- Main settings window ---------------------------------------------------------------------
+void* SETUP_MainWinLoadInit(void* unused, const char* section, const char* module, int qdFlag);
+int SETUP_LoadAndShowProfile(void* window);
+int SETUP_MainWinNfy(void* window, int event);
+int S_MainWinNfy(void* window, int event);
+void SETUP_FreeMainClientData(void* window);
+void SETUP_DisplaySecurityWin(const char* iniPath, _ProfileRec* profile, const char* section, const char* module);
+int SETUP_InitToolbar(void* window);
+int SETUP_STBAR_SetMsg(void* window, const char* text);
+int SETUP_EnableMenuItem(void* window, int id, int flag);
+void GENOI_WinSetTitle(void* window, const char* title, const char* iniPath, const char* profilePath);
+
+// ---- Profile loading and sign-on ------------------------------------------------------------------
+int GENOI_Signon(void* mainWindow);
+int GENOI_SignonButtonNfy(void* button, int event);
+int GENOI_SignonFieldNfy(void* ted, int event);
+// 0 opened or created (or one was open already); -1 to -8 failures.
 int GENOI_LoadProfile(void* window);
+int GENOI_AskText(const char* prompt, char* answer, const char* title, int masked, int maxLength);
+int GENOI_AskButtonNfy(void* button, int event);
+// The default profile's password: the site setting HL_DEFAULT_PROFILE_PASSWORD (no built-in value);
+// null when it is not configured.
+const char* GENOI_DefaultProfilePassword();
+
+// ---- Host session and password changes ----------------------------------------------------------
+typedef struct RlxInterfaceRec* RLXHANDLE;
+typedef struct QuorSessionRec* QUORSESSION;
+typedef struct FetiRec* FETIHANDLE;
+int GENOI_OpenCommSession(void* widget, const char* application, RLXHANDLE* handle, QUORSESSION* session);
+int GENOI_CloseCommSession(RLXHANDLE* handle, QUORSESSION* session);
+int GENOI_ChangeFrontEndPassword(void* widget, const char* application, void* unused, QUORSESSION session);
+int GENOI_InterpretFEResponse(int code, FETIHANDLE fe, void* widget);
+void ITBUT_ChangeFrontEndPassword(void* button);
+void ITBUT_ChangeServerPassword(void* button);
+void ITBUT_ChangeDesktopPassword(void* button);
+void ITBUT_ChangeEmailPassword(void* button);
+int ITBUT_WriteServerSections(void* button, const char* path);
+int IMBAR_ChangeProfilePassword(void* window);
+// Saves the profile, asking to retry while its file cannot be written; the toolkit's result.
+int PK_SaveProfileWithRetry(_ProfileRec* prof);
+
+// ---- Application entries ------------------------------------------------------------------------
+void ITBUT_NewApp(void* button);
+void ITBUT_EditApp(void* button);
+void ITBUT_CopyApp(void* button);
+void ITBUT_AttachApp(void* button);
+void ITBUT_RemoveApp(void* button);
+void ITBUT_PerformAddNewAppII(void* lbox);
+
+// ---- Menu commands ------------------------------------------------------------------------------------
+int IMBAR_Command(void* window, int command);
+int IMBAR_RunCommand(void* window, int command);
+int IMBAR_CloseProfile(void* window);
+int IMBAR_CloseButtonNfy(void* button, int event);
+void IMBAR_ShowTextHelp(void* window, const char* path);
+void IMBAR_About(void* window);

@@ -1,0 +1,209 @@
+// Menu commands of the main settings window: saving, reverting and closing the merged settings
+// file and the user profile, opening another profile, and closing the profile.
+#include <strings.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/kit/kiterr.h"
+#include "platform/kit/kitevt.h"
+#include "platform/os/os.h"
+#include "prefkit/internal.h"
+#include "prefkit/prefkit.h"
+#include "utilbox/prof.h"
+
+namespace {
+
+int Alert(ALRTW_Alert* alert, const char* text) {
+    int answer = ALRTW_Process(alert, text);
+    ALRTW_Release(alert);
+    return answer;
+}
+
+bool IsHLProfile(WindowClientData* m) {
+    const char* id = m && m->profile ? ProfGetUserId(m->profile) : nullptr;
+    return id && strcasecmp(id, "HL") == 0;
+}
+
+void Commit(IR* ir) {
+    IR_FreeSectionList(ir->loaded);
+    ir->loaded = IR_CopySectionList(ir->working);
+}
+
+void Revert(void* window, IR* ir) {
+    if (!ir) return;
+    IR_FreeSectionList(ir->working);
+    ir->working = IR_CopySectionList(ir->loaded);
+    GENOI_SendLoad(window, IR_WORKING);
+}
+
+// Puts the profile record into the profile and saves it; asks to retry while the save fails.
+bool SaveProfile(WindowClientData* m) {
+    IR_WriteToProfile(m->profileIR, m->profile, IR_WORKING);
+    return PK_SaveProfileWithRetry(m->profile) == PROF_DONE;
+}
+
+// 13: save the settings file and split it back into the user file.
+void SaveSettings(void* window, WindowClientData* w, WindowClientData* m) {
+    IR* ir = w->ini;
+    if (!ir || IR_IsBlank(ir->fileName)) {
+        // Save-as replaces the window's record: the flag is cleared on the one it holds then.
+        IMBAR_Command(window, 14);
+        if (w->ini) w->ini->changed = 0;
+        return;
+    }
+    if (GENOI_CheckMandatory(window)) return;
+    GENOI_StorePages(window, IR_WORKING);
+    // A failed write keeps the changed flag and the loaded copy as they were.
+    if (!IR_SaveINIFile(ir, ir->fileName)) return;
+    Commit(ir);
+    GENOI_SendLoad(window, IR_WORKING);
+    ir->changed = 0;
+    if (!IsHLProfile(m)) SETUP_SaveINIData("hl.ini", m ? m->mainWindow : window);
+}
+
+void SaveProfileAs(void* window, WindowClientData* w, WindowClientData* m) {
+    if (m->profileIR) {
+        const char* file = ProfGetProfileFile(m->profile);
+        char path[256];
+        std::snprintf(path, sizeof path, "%s", file ? file : (std::string(ProfGetUserId(m->profile)) + ".PRO").c_str());
+        if (GENOI_ChooseSaveFile("Save Profile As", "*.pro", path) && path[0]) {
+            ProfSetProfileFile(m->profile, path);
+            if (SaveProfile(m)) m->profileIR->changed = 0;
+        }
+    }
+    RES_NotifyData(window, PK_EV_REBUILD, w->ini);
+}
+
+// 23: save the profile and read it back.
+void SaveProfileCommand(void* window, WindowClientData* w, WindowClientData* m) {
+    if (!m || !m->profileIR || IsHLProfile(m)) return;
+    if (!ProfGetProfileFile(m->profile)) return SaveProfileAs(window, w, m);
+    if (!SaveProfile(m)) return;
+    m->profileIR->changed = 0;
+    if (ProfLoadProfileFile(m->profile) == PROF_DONE) {
+        IR_Free(m->profileIR);
+        m->profileIR = IR_ReadProfile(m->profile);
+    }
+}
+
+void Close(void* window, WindowClientData* w, WindowClientData* m) {
+    if (w->ini) {
+        RES_Notify(window, PK_EV_COMPARE);
+        if (w->ini->changed) {
+            if (GENOI_CheckMandatory(window)) return;
+            bool settingsOnly = !m || !m->profileIR || IsHLProfile(m);
+            const char* ask = settingsOnly ? "Do you wish to save the current settings?"
+                                           : "Do you wish to save the current profile?";
+            if (Alert(ALRTW_DefQuestionAlrtW(ask), ask) == ALRTW_YES) IMBAR_Command(window, settingsOnly ? 13 : 31);
+        } else {
+            RES_Notify(window, PK_EV_CLEAR);
+        }
+    }
+    WIN_Close(window);
+}
+
+void OpenProfile(void* window) {
+    const char* ask = "This action will close the current profile. Continue? ";
+    if (Alert(ALRTW_DefQuestionAlrtW(ask), ask) != ALRTW_YES) return;
+    int result;
+    while ((result = SETUP_LoadAndShowProfile(window)) == 2) {
+    }
+    if (result == 1) {
+        SETUP_EnableMenuItem(window, 18, 1);
+        SETUP_EnableMenuItem(window, 19, 1);
+    }
+}
+
+void NewSettings(void* window, WindowClientData* w) {
+    if (w->ini) {
+        RES_Notify(window, PK_EV_COMPARE);
+        if (w->ini->changed) {
+            if (GENOI_CheckMandatory(window)) return;
+            if (!GENOI_AskSaveINI(window, "Do you want save the current Profile?")) return;
+        }
+    }
+    RES_Notify(window, PK_EV_CLEAR);
+    RES_NotifyData(window, PK_EV_REBUILD, IR_Open(nullptr));
+}
+
+void RunCommand(void* window, int command) {
+    WindowClientData* w = PK_WindowData(window);
+    WindowClientData* m = PK_MainData(window);
+    if (!w) return;
+    switch (command) {
+    case 10: OpenProfile(window); break;
+    case 11: NewSettings(window, w); break;
+    case 13: SaveSettings(window, w, m); break;
+    case 15: Revert(window, w->ini); break;
+    case 16: Close(window, w, m); break;
+    case 20:
+        if (IMBAR_CloseProfile(window)) GENOI_LoadProfile(window);
+        break;
+    case 21: IMBAR_CloseProfile(window); break;
+    case 23: SaveProfileCommand(window, w, m); break;
+    case 24: if (m) SaveProfileAs(window, w, m); break;
+    case 25: if (m) Revert(window, m->profileIR); break;
+    case 31:
+        SaveSettings(window, w, m);
+        SaveProfileCommand(window, w, m);
+        break;
+    case 26:
+        if (!m || !m->profileIR) SETUP_STBAR_SetMsg(window, "Please Open a profile before continuing.");
+        else if (IMBAR_ChangeProfilePassword(window)) m->profileIR->changed = 1;
+        break;
+    case 32: PK_SaveUserProfileAs(window); break;
+    default: PK_RunMoreCommand(window, command); break;
+    }
+}
+
+}  // namespace
+
+int IMBAR_Command(void* window, int command) {
+    TryFrame frame("imbar");
+    try {
+        RunCommand(window, command & 0xFFFF);
+        return 1;
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        ERR_Propagate();
+        return 0;
+    }
+}
+
+int IMBAR_RunCommand(void* window, int command) { return IMBAR_Command(window, command); }
+
+int IMBAR_CloseProfile(void* window) {
+    WindowClientData* m = PK_MainData(window);
+    if (!m || !m->profileIR) return 1;
+    void* main = m->mainWindow ? m->mainWindow : window;
+    RES_Notify(main, PK_EV_COMPARE);
+    // A profile never saved yet (no file name, or a name whose file does not exist) is offered
+    // for saving like a changed one.
+    const char* file = ProfGetProfileFile(m->profile);
+    if (m->profileIR->changed || !file || !os::FileExists(file)) {
+        if (GENOI_CheckMandatory(main)) return 0;
+        const char* ask = "Do you wish to save the current profile?";
+        int answer = Alert(ALRTW_DefAskAlrtW(ask), ask);
+        if (answer == ALRTW_CANCEL) return 0;
+        if (answer == ALRTW_YES) IMBAR_Command(main, 23);
+    }
+    RES_NotifyData(main, PK_EV_REBUILD, m->ini);
+    WIN_SetTitle(main, "No Profile Open");
+    RES_Notify(main, PK_EV_CLEAR);
+    if (void* notebook = GENOI_FindChild(main, "WinOneNoteBook")) {
+        for (int p = 0; p < NBOOK_GetPageCount(notebook); ++p) {
+            void* page = NBOOK_GetPage(notebook, p);
+            if (!page) return 0;
+            for (int i = 0; i < RES_GetChildCount(page); ++i) {
+                void* c = RES_GetChild(page, i);
+                if (!c) return 0;
+                NotifySubObjects(c, PK_EV_CLEAR);
+            }
+        }
+    }
+    IR_Free(m->profileIR);
+    m->profileIR = nullptr;
+    ProfDestroyProfile(&m->profile);
+    return 1;
+}

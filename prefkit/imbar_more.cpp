@@ -1,0 +1,196 @@
+// Further menu commands of the main settings window: delete a settings or profile file, save the
+// settings under another name, the workflow settings, the default settings, reloading a field,
+// help and the about box.
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/kit/kiterr.h"
+#include "platform/kit/kitevt.h"
+#include "platform/kit/kittest.h"
+#include "platform/os/os.h"
+#include "prefkit/internal.h"
+#include "prefkit/prefkit.h"
+#include "utilbox/elog.h"
+#include "utilbox/prof.h"
+
+namespace {
+
+int Alert(ALRTW_Alert* alert, const char* text) {
+    int answer = ALRTW_Process(alert, text);
+    ALRTW_Release(alert);
+    return answer;
+}
+
+std::string Cwd() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
+std::string AlongVevo(const std::string& file) { return os::FindFile(file, os::SearchPath("VE_VEVO")); }
+
+// 12 and 22: delete a chosen file unless it is the one open.
+void DeleteFile(void* window, const char* pattern, const char* openFile, const char* openMessage) {
+    char path[256] = "";
+    if (!GENOI_ChooseFile("Delete File", pattern, path) || !path[0]) return;
+    if (openFile && strcasecmp(path, openFile) == 0) return GENOI_ShowInfo(window, openMessage);
+    std::string ask = std::string("Delete the File ") + path + " ?";
+    if (GENOI_AskOkCancel(window, ask.c_str()) == 1) os::RemoveFile(path);
+}
+
+void SaveSettingsAs(void* window, WindowClientData* w) {
+    char path[256] = "";
+    if (!GENOI_ChooseSaveFile("Save As", "*.ini", path) || !path[0] || !w->ini) return;
+    GENOI_StorePages(window, IR_WORKING);
+    if (!IR_SaveINIFile(w->ini, path)) return;
+    RES_Notify(window, PK_EV_CLEAR);
+    RES_NotifyData(window, PK_EV_REBUILD, IR_Open(path));
+}
+
+void DefaultSettings(void* window, WindowClientData* m) {
+    const char* ask = "Do you wish to save the current profile? ";
+    if (Alert(ALRTW_DefQuestionAlrtW(ask), ask) == ALRTW_YES) IMBAR_Command(window, 31);
+    std::string base = os::JoinPath(Cwd(), "HL.INI");
+    if (!os::FileExists(base)) {
+        std::string found = os::FindFile("HL.INI", os::SearchPath("HL_PATH"));
+        if (!found.empty()) {
+            base = found;
+        } else if (!os::WriteWholeFile(base, "[DESKTOP]\nType = DESKTOP\n")) {
+            const char* text = "Writing to Disk failed. \nCheck permissions on Current Working Directory";
+            Alert(ALRTW_DefInfoAlrtW(text), text);
+            return;
+        }
+    }
+    IMBAR_CloseProfile(window);
+    if (!m->profile) ProfCreateProfile(&m->profile);
+    ProfSetUserId(m->profile, "HL");
+    const char* password = GENOI_DefaultProfilePassword();
+    ProfSetPassword(m->profile, password ? password : "");
+    ProfSetEncryptEnable(m->profile, 1);
+    int result = password ? ProfLoadProfileFile(m->profile) : PROF_USER_NOT_FOUND;
+    IR_Free(m->profileIR);
+    m->profileIR = result == PROF_DONE ? IR_ReadProfile(m->profile)
+                   : result == PROF_USER_NOT_FOUND ? IR_ProfileInit(m->profile) : nullptr;
+    ProfSetProfileFile(m->profile, os::JoinPath(os::DirName(base), "HL.PRO").c_str());
+    RES_Notify(window, PK_EV_CLEAR);
+    int one = IR_WORKING, two = IR_LOADED;
+    NotifyPagesInWindow(window, &one, PK_EV_CLEAR);
+    NotifyPagesInWindow(window, &two, PK_EV_CLEAR);
+    RES_NotifyData(window, PK_EV_REBUILD, IR_Open(base.c_str()));
+    if (void* notebook = GENOI_FindChild(window, "WinOneNoteBook")) {
+        PK_FreePageData(window);
+        INBOOK_InitClientData(notebook, window);
+        for (int p = 0; p < NBOOK_GetPageCount(notebook); ++p) {
+            void* page = NBOOK_GetPage(notebook, p);
+            if (!page) break;
+            RES_Notify(page, PK_EV_INIT);
+            for (int i = 0; i < RES_GetChildCount(page); ++i) {
+                void* c = RES_GetChild(page, i);
+                if (!c) continue;
+                RES_Notify(c, PK_EV_INIT);
+                for (int j = 0; j < RES_GetChildCount(c); ++j) {
+                    void* inner = RES_GetChild(c, j);
+                    if (!inner) continue;
+                    if (CLASS_IsSubclass(RES_GetClass(inner), LBOX_Class())) INTER_LBoxDefNfy(inner, 9999);
+                    RES_Notify(inner, PK_EV_INIT);
+                    RES_NotifyData(inner, PK_EV_LOAD, &one);
+                }
+            }
+        }
+    }
+    if (void* id = GENOI_FindChild(window, "OTHER|DesktopProfileID|S")) {
+        TED_SetText(id, "HL");
+        VOBJ_Disable(id);
+    }
+    SETUP_EnableMenuItem(window, 18, 0);
+    SETUP_EnableMenuItem(window, 19, 0);
+    SETUP_STBAR_SetMsg(window, "Default settings were successfully loaded.");
+}
+
+// 19: the focused field of the window is read again from the settings file. The kit keeps one
+// focus for the whole process: the object holding it stands for the end of the walk through the
+// focused notebook page and panels.
+void ReloadField(void* window) {
+    void* focus = VOBJ_GetFocus();
+    if (!focus || VOBJ_GetWindow(focus) != window) return;
+    CLASS_Rec* cls = RES_GetClass(focus);
+    if (CLASS_IsSubclass(cls, TED_TableClass()) || CLASS_IsSubclass(cls, TED_MTEdClass()) ||
+        CLASS_IsSubclass(cls, CBUT_Class()) || CLASS_IsSubclass(cls, CBOX_Class()))
+        RES_Notify(focus, PK_EV_RELOAD);
+}
+
+void Help(void* window, WindowClientData* m) {
+    std::string file = m && m->qdFlag ? AlongVevo("setupqd.hlp") : "";
+    if (file.empty()) file = AlongVevo("setup.hlp");
+    if (!file.empty()) {
+        kit::JournalLine("help \"" + file + "\" 3");
+        return;
+    }
+    std::string text = m && m->qdFlag ? AlongVevo("setupqd.txt") : "";
+    if (text.empty()) text = AlongVevo("setuphlp.txt");
+    if (!text.empty()) IMBAR_ShowTextHelp(window, text.c_str());
+}
+
+}  // namespace
+
+int IMBAR_CloseButtonNfy(void* button, int event) {
+    int result = BUT_DefNfy(button, event);
+    if (event == KEV_PRESS) WIN_Close(VOBJ_GetWindow(button));
+    return result;
+}
+
+void IMBAR_ShowTextHelp(void* window, const char* path) {
+    if (!GENOI_ResourceExists("SETUPHLP", "WinOne")) return;
+    std::string text;
+    if (!os::ReadWholeFile(path, text)) {
+        ErrorLog(0, "imbar", "Problem in help file setuphlp.txt");
+        return;
+    }
+    void* help = WIN_Load("SETUPHLP", "WinOne");
+    WIN_Init(help);
+    WIN_SetParent(help, window);
+    if (void* close = RES_GetChild(help, 1)) RES_SetNfy(close, IMBAR_CloseButtonNfy);
+    if (void* ted = RES_GetChild(help, 0)) {
+        for (size_t at = 0; at < text.size(); at += 15000) TED_Insert(ted, text.substr(at, 15000).c_str());
+        TED_SetSel(ted, 0, 0);
+    }
+    WIN_Show(help);
+}
+
+void IMBAR_About(void*) {
+    if (!GENOI_ResourceExists("SAbout", "WinOne")) return;
+    void* about = WIN_Load("SAbout", "WinOne");
+    WIN_Init(about);
+    if (void* close = RES_GetChild(about, 1)) RES_SetNfy(close, IMBAR_CloseButtonNfy);
+    WIN_Show(about);
+}
+
+// The commands of this file; false when the number is not one of them.
+bool PK_RunMoreCommand(void* window, int command) {
+    WindowClientData* w = PK_WindowData(window);
+    WindowClientData* m = PK_MainData(window);
+    if (!w) return false;
+    switch (command) {
+    case 12:
+        DeleteFile(window, "*.ini", w->ini ? w->ini->fileName : nullptr, "File is currently open, Please close the file");
+        return true;
+    case 14: SaveSettingsAs(window, w); return true;
+    case 17: {
+        char title[] = "Workflow Setup";
+        GENOI_RunSubWindow(w, "WKF", "WORKFLOW", title);
+        return true;
+    }
+    case 18: if (m) DefaultSettings(m->mainWindow ? m->mainWindow : window, m); return true;
+    case 19: ReloadField(window); return true;
+    case 22:
+        DeleteFile(window, "*.pro", m && m->profileIR ? ProfGetProfileFile(m->profile) : nullptr,
+                   "Profile is currently open, Please close the file");
+        return true;
+    case 90: Help(window, m); return true;
+    case 91: IMBAR_About(window); return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,138 @@
+// Menu command 32: the user's settings and profile saved under another user name. The settings
+// are split from the base file into "<name>.ini" and the profile is saved as "<name>.pro" with
+// the current password.
+#include <strings.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <string>
+
+#include "platform/kit/kitevt.h"
+#include "platform/kit/kitfile.h"
+#include "platform/os/os.h"
+#include "prefkit/internal.h"
+#include "prefkit/prefkit.h"
+#include "utilbox/prof.h"
+
+namespace {
+
+int Alert(ALRTW_Alert* alert, const char* text) {
+    int answer = ALRTW_Process(alert, text);
+    ALRTW_Release(alert);
+    return answer;
+}
+
+struct Parts {
+    std::string dir, name, ext;
+};
+
+Parts Split(const std::string& path) {
+    Parts p;
+    p.dir = os::DirName(path);
+    if (!p.dir.empty()) p.dir += "/";
+    std::string file = os::BaseName(path);
+    size_t dot = file.rfind('.');
+    p.name = dot == std::string::npos ? file : file.substr(0, dot);
+    p.ext = dot == std::string::npos ? "" : file.substr(dot);
+    return p;
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A profile name: at most 8 characters, extension empty or ".PRO".
+bool ValidName(const std::string& path) {
+    Parts p = Split(path);
+    return p.name.size() <= 8 && (p.ext.empty() || Upper(p.ext) == ".PRO");
+}
+
+bool Choose(std::string& chosen, const std::string& proposed) {
+    FSELW_TypeList* types = FSELW_InitTypeList();
+    FSELW_AddType(types, "HALCYON User Profiles (*.pro)", "*.pro");
+    FSELW_AddType(types, "All Files (*.*)", "*.*");
+    char path[256] = "";
+    int ok = FSELW_SelectFile("Save User Profile As", proposed.c_str(), types, path, sizeof path);
+    FSELW_DisposeTypeList(types);
+    if (ok && path[0]) chosen = path;
+    return ok && path[0];
+}
+
+std::string Cwd() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
+// The text saying where a profile of that name already is ("" when nowhere).
+std::string ExistingProfile(const std::string& name) {
+    std::string cwd = Cwd();
+    if (os::FileExists(os::JoinPath(cwd, name + ".INI")) || os::FileExists(os::JoinPath(cwd, name + ".PRO")))
+        return "Profile already exists in " + cwd;
+    std::string pro = os::FindFile(name + ".PRO", os::SearchPath("HL_PATH"));
+    std::string ini = os::FindFile(name + ".INI", os::SearchPath("HL_PATH"));
+    if (!pro.empty()) return "Profile already exists as " + pro;
+    if (!ini.empty()) return "Profile already exists as " + ini;
+    return "";
+}
+
+}  // namespace
+
+void PK_SaveUserProfileAs(void* window) {
+    WindowClientData* w = PK_WindowData(window);
+    WindowClientData* m = PK_MainData(window);
+    const char* id = m && m->profile ? ProfGetUserId(m->profile) : nullptr;
+    if (!m || !m->profileIR || !id || strcasecmp(id, "HL") == 0) {
+        IMBAR_Command(window, 14);
+        return;
+    }
+    std::string password = ProfGetPassword(m->profile) ? ProfGetPassword(m->profile) : "";
+    std::string chosen;
+    if (!Choose(chosen, "userid.pro")) return (void)SETUP_STBAR_SetMsg(window, "File Selection was cancelled. ");
+    while (!ValidName(chosen)) {
+        const char* text = "Profile name cannot exceed 8 characters \nand must have a \".pro\" file extension.";
+        Alert(ALRTW_DefInfoAlrtW(text), text);
+        if (!Choose(chosen, chosen)) return (void)SETUP_STBAR_SetMsg(window, "File Selection was cancelled. ");
+    }
+    Parts p = Split(chosen);
+    std::string existing = ExistingProfile(p.name);
+    if (!existing.empty()) {
+        std::string ask = existing + "\nThis action will overwrite the profile.\nContinue?";
+        if (Alert(ALRTW_DefQuestionAlrtW(ask.c_str()), ask.c_str()) != ALRTW_YES) return;
+    }
+    std::string temp = p.dir + p.name + "$$.ini";
+    std::string user = p.dir + p.name + ".ini";
+    GENOI_StorePages(window, IR_WORKING);
+    if (!w->ini || !IR_SaveINIFile(w->ini, temp.c_str())) return;
+    std::string base = os::JoinPath(Cwd(), "HL.INI");
+    if (!os::FileExists(base)) base = os::FindFile("HL.INI", os::SearchPath("HL_PATH"));
+    if (base.empty()) {
+        const char* text = "Unable to locate HL.INI";
+        Alert(ALRTW_DefInfoAlrtW(text), text);
+        return;
+    }
+    if (SETUP_UnMergeFromBase(base.c_str(), temp.c_str(), user.c_str()) != 0) return;
+    RES_Notify(window, PK_EV_CLEAR);
+    IR* fresh = IR_Open(user.c_str());
+    std::string newId = Upper(p.name);
+    ProfSetUserId(m->profile, newId.c_str());
+    ProfSetPassword(m->profile, password.c_str());
+    ProfSetEncryptEnable(m->profile, 1);
+    RES_NotifyData(window, PK_EV_REBUILD, fresh);
+    IMBAR_Command(window, 13);
+    ProfSetProfileFile(m->profile, (p.dir + p.name + ".pro").c_str());
+    IR_WriteToProfile(m->profileIR, m->profile, IR_WORKING);
+    PK_SaveProfileWithRetry(m->profile);
+    void* idField = GENOI_FindChild(window, "OTHER|DesktopProfileID|S");
+    if (idField) {
+        TED_SetText(idField, newId.c_str());
+        VOBJ_Disable(idField);
+    }
+    m->profileIR->changed = 0;
+    RES_NotifyData(window, PK_EV_REBUILD, w->ini);
+    WIN_SetTitle(window, ("HALCYON Setup - " + newId).c_str());
+    if (!idField) {
+        const char* text = "DesktopProfileID Resource not found";
+        Alert(ALRTW_DefInfoAlrtW(text), text);
+    }
+}

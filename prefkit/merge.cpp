@@ -1,0 +1,339 @@
+// Base and user settings files: finding or creating them, merging them into the file the editor
+// edits, and splitting the edited file back into a user file that holds only what differs from
+// the base file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/kit/kiterr.h"
+#include "platform/kit/kitevt.h"
+#include "platform/os/os.h"
+#include "prefkit/internal.h"
+#include "prefkit/prefkit.h"
+#include "utilbox/parse.h"
+#include "utilbox/prof.h"
+
+namespace {
+
+constexpr const char* kBlankSettings = "[DESKTOP]\nType = DESKTOP\n";
+
+struct SplitSection {
+    std::string header;
+    std::vector<std::string> lines;
+};
+using SplitList = std::vector<SplitSection>;
+
+// Reads a file into a split list; lines before the first header are ignored, empty lines always
+// skipped, comment lines and lines that begin with a blank skipped when asked.
+bool ReadSplitList(const std::string& path, bool skipComments, SplitList& out) {
+    std::vector<std::string> lines;
+    if (!os::ReadLines(path, lines)) return false;
+    for (std::string& line : lines) {
+        if (line.size() > 254) line.resize(254);
+        if (line.empty()) continue;
+        if (skipComments && (line[0] == ';' || line[0] == ' ')) continue;
+        if (line[0] == '[') {
+            out.push_back({line, {}});
+        } else if (!out.empty()) {
+            out.back().lines.push_back(line);
+        }
+    }
+    return true;
+}
+
+SplitSection* FindSection(SplitList& list, const std::string& header) {
+    for (SplitSection& s : list)
+        if (s.header == header) return &s;
+    return nullptr;
+}
+
+bool HasLine(const SplitSection* s, const std::string& line) {
+    if (!s) return false;
+    for (const std::string& l : s->lines)
+        if (l == line) return true;
+    return false;
+}
+
+// Removes the first line equal to the given one: the section's last line takes its place.
+void RemoveFirst(SplitSection& s, const std::string& line) {
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        if (s.lines[i] != line) continue;
+        s.lines[i] = s.lines.back();
+        s.lines.pop_back();
+        return;
+    }
+}
+
+std::string FormatSplitList(const SplitList& list) {
+    std::string text;
+    for (const SplitSection& s : list) {
+        if (s.lines.empty()) continue;
+        text += s.header + "\n";
+        for (const std::string& l : s.lines) text += l + "\n";
+        text += "\n";
+    }
+    return text;
+}
+
+int Ask(ALRTW_Alert* alert, const char* text) {
+    int answer = ALRTW_Process(alert, text);
+    ALRTW_Release(alert);
+    return answer;
+}
+
+int Inform(const char* text) { return Ask(ALRTW_DefInfoAlrtW(text), text); }
+
+// Yes/No question: true for Yes.
+bool AskYes(const std::string& text) {
+    return Ask(ALRTW_DefQuestionAlrtW(text.c_str()), text.c_str()) == ALRTW_YES;
+}
+
+// Strips from source every line it shares with the base file, except lines the user file (when
+// given) also holds in the same section; writes the rest.
+int SplitAgainstBase(const char* base, const char* source, const char* user, const char* output) {
+    SplitList baseList, sourceList, userList;
+    if (!ReadSplitList(base ? base : "", false, baseList))
+        return Inform("Could not open HL.INI during Save in UnMerge");
+    if (!ReadSplitList(source ? source : "", true, sourceList))
+        return Inform("Could not open Temporary File during Save in UnMerge");
+    if (user && !ReadSplitList(user, true, userList))
+        return Inform("Could not open USER.INI during Save in UnMerge");
+    for (const SplitSection& b : baseList) {
+        SplitSection* m = FindSection(sourceList, b.header);
+        if (!m) continue;
+        const SplitSection* u = user ? FindSection(userList, b.header) : nullptr;
+        for (const std::string& line : b.lines)
+            if (!HasLine(u, line)) RemoveFirst(*m, line);
+    }
+    if (!output || !os::WriteWholeFile(output, FormatSplitList(sourceList)))
+        return Inform("Could not open USERID.INI File during Save in UnMerge");
+    return 0;
+}
+
+// ---- Paths ---------------------------------------------------------------------------------
+
+// A path's directory with its trailing separator ("" when none) and its name without extension.
+struct PathParts {
+    std::string dir;
+    std::string name;
+};
+
+PathParts SplitPath(const std::string& path) {
+    std::string normal = path;
+    for (char& c : normal)
+        if (c == '\\') c = '/';
+    PathParts p;
+    size_t slash = normal.rfind('/');
+    p.dir = slash == std::string::npos ? "" : normal.substr(0, slash + 1);
+    std::string file = slash == std::string::npos ? normal : normal.substr(slash + 1);
+    size_t dot = file.rfind('.');
+    p.name = dot == std::string::npos ? file : file.substr(0, dot);
+    return p;
+}
+
+std::string CurrentDir() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
+bool Readable(const std::string& path) {
+    FILE* f = os::OpenFile(path, "r");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
+// A write test like an append open; a file without its owner's write bit counts as read-only
+// even for a user the system would let write.
+bool Writable(const std::string& path) {
+    struct stat st {};
+    if (::stat(os::ResolvePath(path).c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return false;
+    FILE* f = os::OpenFile(path, "a");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
+bool ClearReadOnly(const std::string& path) {
+    struct stat st {};
+    std::string real = os::ResolvePath(path);
+    if (::stat(real.c_str(), &st) != 0) return false;
+    return ::chmod(real.c_str(), st.st_mode | S_IWUSR) == 0;
+}
+
+// The name found along HL_PATH ("" when nowhere).
+std::string AlongPath(const std::string& name) { return os::FindFile(name, os::SearchPath("HL_PATH")); }
+
+bool CreateBlank(const std::string& path) { return os::WriteWholeFile(path, kBlankSettings); }
+
+bool SameNameHL(const std::string& name) {
+    return name.size() == 2 && (name[0] == 'H' || name[0] == 'h') && (name[1] == 'L' || name[1] == 'l');
+}
+
+std::string ProfileFileOf(_ProfileRec* prof) {
+    const char* f = prof ? ProfGetProfileFile(prof) : nullptr;
+    return f ? f : "";
+}
+
+std::string UserIdOf(_ProfileRec* prof) {
+    const char* u = prof ? ProfGetUserId(prof) : nullptr;
+    return u ? u : "";
+}
+
+// The base file: where it is expected, else along HL_PATH, else created blank where expected
+// (after saying so). Empty after a failure that has been reported.
+std::string LocateBase(const std::string& expected, const std::string& baseName, int blanks) {
+    if (Readable(expected)) return expected;
+    std::string found = AlongPath(baseName);
+    if (!found.empty()) return found;
+    std::string pad(blanks, ' ');
+    std::string text = "Could Not Locate Default Settings File." + pad + "\n" +
+                       "Creating a Blank Default Settings File." + pad + "\n";
+    Inform(text.c_str());
+    if (!CreateBlank(expected)) {
+        Inform("Writing to Disk failed. \nCheck Permissions on Current Working Directory");
+        return "";
+    }
+    return expected;
+}
+
+// Merges base and user file into the merged file and sends the record of the edited file to the
+// main window. 1 done, 0 failed (reported).
+int LoadEdited(void* mainWindow, const std::string& base, const std::string& user, const std::string& merged,
+               bool editUserDirectly) {
+    std::string edited = user;
+    if (!editUserDirectly) {
+        if (ParseMergeINIFiles(base.c_str(), user.c_str(), merged.c_str(), nullptr) != 0) {
+            Inform("Hl.ini and user.ini merge Failed! Exiting ... ");
+            return 0;
+        }
+        edited = merged;
+    }
+    RES_NotifyData(mainWindow, PK_EV_REBUILD, IR_Open(edited.c_str()));
+    return 1;
+}
+
+int InitWithoutProfileFile(void* mainWindow, WindowClientData* w, const char* baseName) {
+    std::string uid = UserIdOf(w->profile);
+    std::string cwd = CurrentDir();
+    std::string user = os::JoinPath(cwd, uid + ".INI");
+    if (!Readable(user)) {
+        std::string found = AlongPath(uid + ".INI");
+        if (!found.empty()) {
+            user = found;
+        } else if (!CreateBlank(user)) {
+            Inform("Writing to Disk failed. \nCheck permissions on Current Working Directory");
+            return 0;
+        }
+    }
+    if (!Writable(user) &&
+        !AskYes("Profile file for \"" + user + "\" is read-only.\nChanges will not be saved. Continue loading?"))
+        return 2;
+    std::string base = LocateBase(os::JoinPath(cwd, baseName), baseName, 27);
+    if (base.empty()) return 0;
+    SetWindowFilePath(mainWindow, base.c_str());
+    PathParts u = SplitPath(user);
+    if (!LoadEdited(mainWindow, base, user, u.dir + u.name + "$$.INI", SameNameHL(u.name))) return 0;
+    ProfSetProfileFile(w->profile, os::JoinPath(cwd, uid + ".PRO").c_str());
+    return 1;
+}
+
+int InitWithProfileFile(void* mainWindow, const std::string& profileFile, const char* baseName) {
+    PathParts p = SplitPath(profileFile);
+    std::string user = p.dir + p.name + ".INI";
+    if (!Readable(user)) {
+        std::string found = AlongPath(user);
+        if (!found.empty()) {
+            user = found;
+        } else if (!CreateBlank(user)) {
+            Inform("Writing to Disk failed. \nCheck Permissions on Current Working Directory");
+            return 0;
+        }
+    }
+    if (!Writable(user) &&
+        !AskYes("Profile file for \"" + user + "\" is read-only.\nChanges will not be saved. Continue loading?"))
+        return 2;
+    std::string base = LocateBase(p.dir + baseName, baseName, 24);
+    if (base.empty()) return 0;
+    SetWindowFilePath(mainWindow, base.c_str());
+    return LoadEdited(mainWindow, base, user, p.dir + p.name + "$$.INI", SameNameHL(p.name));
+}
+
+// The first of the candidates that can be read, else the name along HL_PATH ("" when nowhere).
+std::string FirstReadable(const std::vector<std::string>& candidates, const std::string& alongPath) {
+    for (const std::string& c : candidates)
+        if (!c.empty() && Readable(c)) return c;
+    return AlongPath(alongPath);
+}
+
+int SaveEdited(void* mainWindow, const char* baseName) {
+    WindowClientData* w = PK_MainData(mainWindow);
+    _ProfileRec* prof = w ? w->profile : nullptr;
+    std::string profileFile = ProfileFileOf(prof);
+    PathParts p = SplitPath(profileFile);
+    std::string cwd = CurrentDir();
+    std::string base = FirstReadable(
+        {profileFile.empty() ? "" : p.dir + baseName, os::JoinPath(cwd, baseName)}, baseName);
+    if (base.empty()) {
+        Inform("Unable to find BaseFile during UNMERGE");
+        return 0;
+    }
+    std::string name = profileFile.empty() ? UserIdOf(prof) : p.name;
+    std::string user = FirstReadable(
+        {profileFile.empty() ? "" : p.dir + p.name + ".INI", os::JoinPath(cwd, name + ".INI")}, name + ".INI");
+    if (user.empty()) {
+        Inform("Unable to find user.ini during UNMERGE");
+        return 0;
+    }
+    while (!Writable(user)) {
+        if (!AskYes("Profile file \"" + user + "\" is read-only.\nOverride attributes and Retry?")) return 0;
+        if (!ClearReadOnly(user)) Inform("Unable to change file attribute.");
+    }
+    PathParts u = SplitPath(user);
+    if (SameNameHL(u.name)) return 1;
+    std::string merged = u.dir + u.name + "$$.INI";
+    std::string fresh = u.dir + u.name + "##.INI";
+    if (UnMergeINIfiles(base.c_str(), merged.c_str(), user.c_str(), fresh.c_str()) != 0) return 0;
+    // The new file replaces the old one in a single rename, so the user file is never missing.
+    if (!os::RenameFile(fresh, user)) {
+        Inform("Error renaming temporary file");
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int UnMergeINIfiles(const char* baseFile, const char* mergedFile, const char* userFile, const char* outputFile) {
+    return SplitAgainstBase(baseFile, mergedFile, userFile ? userFile : "", outputFile);
+}
+
+int SETUP_UnMergeFromBase(const char* baseFile, const char* sourceFile, const char* outputFile) {
+    return SplitAgainstBase(baseFile, sourceFile, nullptr, outputFile);
+}
+
+int SETUP_InitINIData(const char* baseName, void* mainWindow) {
+    TryFrame frame("Setup");
+    try {
+        WindowClientData* w = PK_MainData(mainWindow);
+        if (!w || !baseName) return 0;
+        std::string profileFile = ProfileFileOf(w->profile);
+        if (profileFile.empty()) return InitWithoutProfileFile(mainWindow, w, baseName);
+        return InitWithProfileFile(mainWindow, profileFile, baseName);
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        return 0;
+    }
+}
+
+int SETUP_SaveINIData(const char* baseName, void* mainWindow) {
+    TryFrame frame("Setup");
+    try {
+        if (!baseName) return 0;
+        return SaveEdited(mainWindow, baseName);
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        return 0;
+    }
+}

@@ -1,0 +1,303 @@
+// Profile loading and sign-on: the sign-on window that opens (or creates) the user's profile when
+// the editor starts, the profile load used by buttons and menus, and the text question window.
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/kit/kiterr.h"
+#include "platform/kit/kitevt.h"
+#include "platform/os/os.h"
+#include "prefkit/internal.h"
+#include "prefkit/prefkit.h"
+#include "utilbox/prof.h"
+
+namespace {
+
+// Failed password checks of the sign-on window in this process; never reset.
+int g_failedChecks = 0;
+
+int Alert(ALRTW_Alert* alert, const char* text) {
+    int answer = ALRTW_Process(alert, text);
+    ALRTW_Release(alert);
+    return answer;
+}
+int Inform(const char* text) { return Alert(ALRTW_DefInfoAlrtW(text), text); }
+bool AskYes(const std::string& text) {
+    return Alert(ALRTW_DefQuestionAlrtW(text.c_str()), text.c_str()) == ALRTW_YES;
+}
+
+std::string Upper(const char* text) {
+    std::string s = text ? text : "";
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool IsHL(const std::string& id) { return strcasecmp(id.c_str(), "HL") == 0; }
+
+// The write test of an opened profile file: an append open that leaves the file as it is.
+bool ProfileWritable(_ProfileRec* prof) {
+    const char* path = ProfGetProfileFile(prof);
+    if (!path) return true;
+    FILE* f = os::OpenFile(path, "a");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
+WindowClientData* MainOf(void* signonWindow) {
+    void* main = RES_GetClient(signonWindow);
+    return main ? static_cast<WindowClientData*>(RES_GetClient(main)) : nullptr;
+}
+
+void Status(void* window, const char* text) { SETUP_STBAR_SetMsg(window, text); }
+
+// Opens the profile with the user id and password. The toolkit's result (1 loaded, 13 no file,
+// 14 no encryption, others failures).
+int OpenProfile(_ProfileRec* prof, const std::string& id, const std::string& password) {
+    ProfSetUserId(prof, id.substr(0, 8).c_str());
+    ProfSetPassword(prof, password.substr(0, 8).c_str());
+    ProfSetEncryptEnable(prof, 1);
+    return ProfLoadProfileFile(prof);
+}
+
+// The password confirmation of a new profile: true once the answer matches.
+bool ConfirmPassword(const std::string& password) {
+    char answer[256] = "";
+    const char* prompt = "Please re-enter your password";
+    while (true) {
+        if (!GENOI_AskText(prompt, answer, "Confirm Password", 1, 0)) return false;
+        if (strcasecmp(answer, password.c_str()) == 0) return true;
+        prompt = "Password does not match. Please re-enter:";
+    }
+}
+
+void SignonOk(void* button, void* window, WindowClientData* main) {
+    void* idField = PANEL_FindObject(window, "USERID");
+    void* pwField = PANEL_FindObject(window, "PASSWORD");
+    if (!idField || !pwField) {
+        Inform("GENOI: Fatal Error. Signon Resource not found");
+        WIN_EndModal(window, 0);
+        return;
+    }
+    (void)button;
+    std::string id = Upper(TED_GetText(idField));
+    std::string password = Upper(TED_GetText(pwField));
+    TED_SetText(idField, id.c_str());
+    TED_SetText(pwField, password.c_str());
+    if (IsHL(id)) return Status(window, "HL is a reserved profile - please choose another.");
+    if (IR_IsBlank(id.c_str())) return Status(window, "UserID may not be blank.");
+    if (IR_IsBlank(password.c_str())) return Status(window, "Password may not be blank.");
+    int result = OpenProfile(main->profile, id, password);
+    if (result == PROF_DONE) {
+        if (!ProfileWritable(main->profile) &&
+            !AskYes(std::string("Profile file for ") + ProfGetProfileFile(main->profile) +
+                    " is read-only.\nChanges will not be saved. Continue loading?"))
+            return;
+        IR_Free(main->profileIR);
+        main->profileIR = IR_ReadProfile(main->profile);
+        WIN_EndModal(window, reinterpret_cast<intptr_t>(RES_GetClient(window)));
+    } else if (result == PROF_USER_NOT_FOUND) {
+        if (!AskYes("Profile for " + id + " does not exist.\nDo you wish to create one?")) return;
+        if (!ConfirmPassword(password)) return;
+        IR_Free(main->profileIR);
+        main->profileIR = IR_ProfileInit(main->profile);
+        WIN_EndModal(window, reinterpret_cast<intptr_t>(RES_GetClient(window)));
+    } else if (result == PROF_NOT_ENCRYPTED) {
+        Status(window, "Encryption not enabled");
+    } else if (++g_failedChecks >= 3) {
+        WIN_EndModal(window, 0);
+    } else {
+        Status(window, "Cannot validate password - Retry");
+    }
+}
+
+void SignonDefault(void* window, WindowClientData* main) {
+    const char* password = GENOI_DefaultProfilePassword();
+    if (!password) return Status(window, "The default profile is not configured.");
+    int result = OpenProfile(main->profile, "HL", password);
+    if (result != PROF_DONE && result != PROF_USER_NOT_FOUND) return;
+    IR_Free(main->profileIR);
+    main->profileIR = result == PROF_DONE ? IR_ReadProfile(main->profile) : IR_ProfileInit(main->profile);
+    WIN_EndModal(window, reinterpret_cast<intptr_t>(RES_GetClient(window)));
+}
+
+// The sign-on and question windows: closing them ends their modal run with 0; the caller closes
+// the window afterwards.
+int ModalWindowNfy(void* window, int event) {
+    if (event == KEV_WINDOW_COMMAND || event == KEV_CONTROL_MENU) {
+        WIN_EndModal(window, 0);
+        return 1;
+    }
+    return WIN_DefNfy(window, event);
+}
+
+}  // namespace
+
+const char* GENOI_DefaultProfilePassword() {
+    const char* p = std::getenv("HL_DEFAULT_PROFILE_PASSWORD");
+    return p && *p ? p : nullptr;
+}
+
+int GENOI_SignonButtonNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    void* window = VOBJ_GetWindow(button);
+    if (!window) {
+        Inform("GENOI: Signon Resource not found");
+        return 1;
+    }
+    WindowClientData* main = MainOf(window);
+    if (!main) {
+        Inform("GENOI: Fatal Error. Null Client Data for WgtPtr");
+        WIN_EndModal(window, 0);
+        return 1;
+    }
+    const char* name = RES_GetName(button);
+    if (name && std::strcmp(name, "ACTBUT_OK") == 0) SignonOk(button, window, main);
+    else if (name && std::strcmp(name, "ACTBUT_CANCEL") == 0) WIN_EndModal(window, 0);
+    else if (name && std::strcmp(name, "ACTBUT_DEF") == 0) SignonDefault(window, main);
+    return 1;
+}
+
+int GENOI_SignonFieldNfy(void* ted, int event) {
+    int result = TED_DefNfy(ted, event);
+    if (event != KEV_CHAR) return result;
+    int max = TED_GetMaxLen(ted);
+    if (max <= 0 || TED_GetLen(ted) < max) return result;
+    // A full field passes the focus on.
+    void* window = VOBJ_GetWindow(ted);
+    const char* name = RES_GetName(ted);
+    void* next = PANEL_FindObject(window, name && std::strcmp(name, "USERID") == 0 ? "PASSWORD" : "ACTBUT_OK");
+    if (next) VOBJ_SetFocus(next);
+    return result;
+}
+
+int GENOI_Signon(void* mainWindow) {
+    if (!GENOI_ResourceExists("Security", "WinOne")) {
+        Inform("Signon Window Resource Not found");
+        return 0;
+    }
+    void* window = WIN_Load("Security", "WinOne");
+    if (!window) {
+        Inform("Signon Window Resource Not found");
+        return 0;
+    }
+    auto* main = static_cast<WindowClientData*>(RES_GetClient(mainWindow));
+    if (!main) {
+        WIN_Close(window);
+        return 0;
+    }
+    if (!main->profile) ProfCreateProfile(&main->profile);
+    for (const char* name : {"ACTBUT_OK", "ACTBUT_CANCEL", "ACTBUT_DEF"})
+        if (void* b = PANEL_FindObject(window, name)) RES_SetNfy(b, GENOI_SignonButtonNfy);
+    for (const char* name : {"USERID", "PASSWORD"})
+        if (void* t = PANEL_FindObject(window, name)) RES_SetNfy(t, GENOI_SignonFieldNfy);
+    RES_SetNfy(window, ModalWindowNfy);
+    WIN_Init(window);
+    RES_SetClient(window, mainWindow);
+    intptr_t result = WIN_RunModal(window);
+    RES_SetClient(window, nullptr);
+    WIN_Close(window);
+    if (result) return 1;
+    IR_Free(main->profileIR);
+    main->profileIR = nullptr;
+    ProfDestroyProfile(&main->profile);
+    return 0;
+}
+
+int GENOI_LoadProfile(void* window) {
+    WindowClientData* main = PK_MainData(window);
+    if (!main) return -1;
+    if (main->profile) return 0;
+    ProfCreateProfile(&main->profile);
+    DynArray* texts = GENOI_RunDialog("Security", "WinOne", PK_WindowData(window));
+    if (!texts) {
+        ProfDestroyProfile(&main->profile);
+        return -1;
+    }
+    auto fail = [&](int code, const char* message) {
+        if (message) Inform(message);
+        PK_DisposeTokens(texts);
+        ProfDestroyProfile(&main->profile);
+        return code;
+    };
+    if (texts->count < 2) return fail(-2, "Both, UserID and Password, must be entered.");
+    std::string id = Upper(static_cast<const char*>(texts->items[0]));
+    std::string password = Upper(static_cast<const char*>(texts->items[1]));
+    if (IsHL(id)) return fail(-3, "HL is reserved and cannot be used as a userID.");
+    if (IR_IsBlank(id.c_str()) || IR_IsBlank(password.c_str())) return fail(-4, "UserID or Password may not be blank.");
+    int result = OpenProfile(main->profile, id, password);
+    if (result == PROF_DONE) {
+        if (!ProfileWritable(main->profile) &&
+            !AskYes(std::string("Profile file for ") + ProfGetProfileFile(main->profile) +
+                    " is read-only.\nDo you wish to continue?"))
+            return fail(-8, nullptr);
+        IR_Free(main->profileIR);
+        main->profileIR = IR_ReadProfile(main->profile);
+    } else if (result == PROF_USER_NOT_FOUND) {
+        std::string ask = "Profile for " + id + " does not exist. Do you wish to create one?";
+        if (Alert(ALRTW_DefWarningAlrtW(ask.c_str()), ask.c_str()) != ALRTW_OK) return fail(-5, nullptr);
+        IR_Free(main->profileIR);
+        main->profileIR = IR_ProfileInit(main->profile);
+    } else if (result == PROF_NOT_ENCRYPTED) {
+        return fail(-6, "Encryption not enabled");
+    } else {
+        return fail(-7, "UserID/Password Invalid");
+    }
+    RES_NotifyData(main->mainWindow, PK_EV_REBUILD, main->ini);
+    PK_DisposeTokens(texts);
+    return 0;
+}
+
+int GENOI_AskButtonNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    void* window = VOBJ_GetWindow(button);
+    if (!window) {
+        Inform("GENOI: AskWindow Resource not found");
+        return 1;
+    }
+    const char* name = RES_GetName(button);
+    if (!name || std::strcmp(name, "PBUT_OK") != 0) {
+        WIN_EndModal(window, 0);
+        return 1;
+    }
+    void* answer = PANEL_FindObject(window, "TED_ANSWER");
+    if (!answer) {
+        Inform("GENOI: answerTED in AskWindow Resource not found");
+        WIN_EndModal(window, 0);
+        return 1;
+    }
+    // At most the buffer's 255 characters, whatever limit the field has.
+    auto* buffer = static_cast<char*>(RES_GetClient(window));
+    std::snprintf(buffer, 256, "%s", TED_GetText(answer) ? TED_GetText(answer) : "");
+    WIN_EndModal(window, reinterpret_cast<intptr_t>(buffer));
+    return 1;
+}
+
+int GENOI_AskText(const char* prompt, char* answer, const char* title, int masked, int maxLength) {
+    if (!GENOI_ResourceExists("Security", "GENOI_ASKQUESWIN")) {
+        Inform("Signon Window Resource Not found");
+        return 0;
+    }
+    void* window = WIN_Load("Security", "GENOI_ASKQUESWIN");
+    for (const char* name : {"PBUT_OK", "PBUT_CANCEL"})
+        if (void* b = PANEL_FindObject(window, name)) RES_SetNfy(b, GENOI_AskButtonNfy);
+    char buffer[256] = {};
+    RES_SetNfy(window, ModalWindowNfy);
+    RES_SetClient(window, buffer);
+    WIN_Init(window);
+    WIN_SetTitle(window, title ? title : "");
+    if (void* label = PANEL_FindObject(window, "LBL_INFO")) LABEL_SetText(label, prompt ? prompt : "");
+    if (void* ted = PANEL_FindObject(window, "TED_ANSWER")) {
+        (void)masked;   // the answer field's resource marks it secret
+        if (maxLength > 0) TED_SetMaxChars(ted, maxLength);
+    }
+    intptr_t result = WIN_RunModal(window);
+    std::snprintf(answer, 256, "%s", buffer);
+    std::memset(buffer, 0, sizeof buffer);
+    RES_SetClient(window, nullptr);
+    WIN_Close(window);
+    return result != 0 ? 1 : 0;
+}

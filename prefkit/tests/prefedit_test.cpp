@@ -1,0 +1,104 @@
+// prefedit run as a process with interaction scripts: a new user creates a profile, edits a field
+// and closes with saving; the next run signs on with the password and shows the edit; the user
+// file keeps only what differs from the base file; three wrong passwords end the sign-on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/os/os.h"
+
+namespace {
+
+class Prefedit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = os::MakeTempDirectory("prefedit");
+        ASSERT_TRUE(os::WriteWholeFile(Path("hl.ini"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp0\n\n[APPA]\nType = APP\n"));
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Path(const std::string& name) { return os::JoinPath(dir_, name); }
+    std::string Read(const std::string& name) {
+        std::string text;
+        os::ReadWholeFile(Path(name), text);
+        return text;
+    }
+    // Runs prefedit in the directory with the script; its exit code.
+    int Run(const std::string& script) {
+        os::WriteWholeFile(Path("script.txt"), script);
+        std::remove(Path("journal.txt").c_str());
+        std::string command = "cd '" + dir_ + "' && HL_PATH='" PREFEDIT_RES "' HL_KIT_SCRIPT=script.txt " +
+                              "HL_KIT_JOURNAL=journal.txt '" PREFEDIT_BIN "' /D '" PREFEDIT_RES "/DESKTOP.DAT' " +
+                              ">/dev/null 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string dir_;
+};
+
+const char* const kCreate =
+    "type WinOne.USERID \"abc\"\n"
+    "type WinOne.PASSWORD \"secret1\"\n"
+    "press WinOne.ACTBUT_OK\n"
+    "answer yes\n"
+    "type GENOI_ASKQUESWIN.TED_ANSWER \"other\"\n"
+    "press GENOI_ASKQUESWIN.PBUT_OK\n"
+    "type GENOI_ASKQUESWIN.TED_ANSWER \"Secret1\"\n"
+    "press GENOI_ASKQUESWIN.PBUT_OK\n"
+    "type \"WinOne.WinOneNoteBook.General.Fields.INI|Printer|S\" \"lp9\"\n"
+    "close WinOne\n"
+    "answer yes\n"
+    "answer yes\n";
+
+const char* const kSignOn =
+    "type WinOne.USERID \"abc\"\n"
+    "type WinOne.PASSWORD \"secret1\"\n"
+    "press WinOne.ACTBUT_OK\n"
+    "dump WinOne\n"
+    "close WinOne\n";
+
+TEST_F(Prefedit, NewUserCreatesEditsSavesAndSignsOnAgain) {
+    ASSERT_EQ(Run(kCreate), 0);
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("open GENOI_ASKQUESWIN \"Confirm Password\""), std::string::npos) << journal;
+    EXPECT_TRUE(os::FileExists(Path("ABC.PRO")));
+    // The blank user file held the DESKTOP type line itself; the base file's other section and
+    // its unchanged printer are not repeated, and no section is empty.
+    EXPECT_EQ(Read("ABC.INI"), "[DESKTOP]\nPrinter = lp9\nType = DESKTOP\n\n");
+
+    ASSERT_EQ(Run(kSignOn), 0);
+    journal = Read("journal.txt");
+    EXPECT_NE(journal.find("open WinOne \"HALCYON Setup: ABC\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("INI|Printer|S TextEdit \"lp9\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("\"HALCYON Setup: Settings successfully loaded for ABC\""), std::string::npos);
+    // Nothing the program wrote holds the password.
+    for (const char* file : {"ABC.INI", "ABC$$.INI", "hl.ini", "ERROR.LOG"})
+        EXPECT_EQ(Read(file).find("SECRET1"), std::string::npos) << file;
+}
+
+TEST_F(Prefedit, ThreeWrongPasswordsEndTheSignOn) {
+    ASSERT_EQ(Run(kCreate), 0);
+    EXPECT_EQ(Run("type WinOne.USERID \"abc\"\n"
+                  "type WinOne.PASSWORD \"wrong\"\n"
+                  "press WinOne.ACTBUT_OK\n"
+                  "press WinOne.ACTBUT_OK\n"
+                  "press WinOne.ACTBUT_OK\n"),
+              2);
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("modal WinOne -> 0"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("HALCYON Setup: ABC"), std::string::npos) << journal;
+}
+
+TEST_F(Prefedit, WriteProtectedUserFileAtLoad) {
+    ASSERT_EQ(Run(kCreate), 0);
+    std::filesystem::permissions(Path("ABC.INI"), std::filesystem::perms::owner_read);
+    // No: nothing is loaded and the program ends.
+    EXPECT_EQ(Run(std::string(kSignOn).insert(std::string(kSignOn).find("dump"), "answer no\n")), 3);
+    EXPECT_NE(Read("journal.txt").find("is read-only.\\nChanges will not be saved. Continue loading?\" -> no"),
+              std::string::npos)
+        << Read("journal.txt");
+    EXPECT_EQ(Read("ABC.INI"), "[DESKTOP]\nPrinter = lp9\nType = DESKTOP\n\n");
+}
+
+}  // namespace
