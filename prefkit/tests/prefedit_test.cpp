@@ -75,6 +75,8 @@ TEST_F(Prefedit, NewUserCreatesEditsSavesAndSignsOnAgain) {
     // Nothing the program wrote holds the password.
     for (const char* file : {"ABC.INI", "ABC$$.INI", "hl.ini", "ERROR.LOG"})
         EXPECT_EQ(Read(file).find("SECRET1"), std::string::npos) << file;
+    // The journal shows the typed password masked, in either letter case.
+    for (const char* password : {"SECRET1", "secret1"}) EXPECT_EQ(journal.find(password), std::string::npos) << journal;
 }
 
 TEST_F(Prefedit, ThreeWrongPasswordsEndTheSignOn) {
