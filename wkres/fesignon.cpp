@@ -66,17 +66,6 @@ struct PhaseFailure {
     int result;
 };
 
-std::string S_Value(_ProfileRec* profile, const char* section, const char* variable) {
-    char* value = nullptr;
-    if (ProfGetVarValue(profile, section, variable, &value) != PROF_DONE || !value) return std::string();
-    return value;
-}
-
-bool S_Has(_ProfileRec* profile, const char* section, const char* variable) {
-    char* value = nullptr;
-    return ProfGetVarValue(profile, section, variable, &value) == PROF_DONE && value;
-}
-
 void S_Info(const char* text) {
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
     ALRTW_Process(alert, nullptr);
@@ -127,17 +116,17 @@ int S_InitFrontend(LogicalAppRec* app, FETIHANDLE fe, _ProfileRec*, ElogRecord* 
 int S_FrontendLogon(FETIHANDLE fe, _ProfileRec* profile, LogicalAppRec* app, ElogRecord* rec) {
     const char* name = app->logicalName;
     FetiSetRequest(fe, "02", rec);
-    if (S_Has(profile, name, "FEUID")) FetiSetUserid(fe, S_Value(profile, name, "FEUID").c_str(), rec);
-    if (S_Has(profile, name, "FEPWD")) FetiSetPassword(fe, S_Value(profile, name, "FEPWD").c_str(), rec);
+    if (wkres::HasProfileValue(profile, name, "FEUID")) FetiSetUserid(fe, wkres::ProfileValue(profile, name, "FEUID").c_str(), rec);
+    if (wkres::HasProfileValue(profile, name, "FEPWD")) FetiSetPassword(fe, wkres::ProfileValue(profile, name, "FEPWD").c_str(), rec);
     RlxSetLastCommTime(app->quorSession, kConnecting);
     int status = 0;
     FetiExecute(fe, &status, rec);
     int kind = FEND_REFUSED;
     S_InterpretFendResponse(status, &kind, profile, rec);
     if (kind == FEND_LOGGED_ON || kind == FEND_EXPIRES_SOON) {
-        S_SetSessionCredentials(app->quorSession, S_Value(profile, name, "FEUID"));
+        S_SetSessionCredentials(app->quorSession, wkres::ProfileValue(profile, name, "FEUID"));
         FetiSetLoginStatus(fe, "Y", rec);
-        if (kind == FEND_EXPIRES_SOON && S_Value(profile, name, "FENEWPWD").empty()) S_Info(ProfGetErrorMsg(profile));
+        if (kind == FEND_EXPIRES_SOON && wkres::ProfileValue(profile, name, "FENEWPWD").empty()) S_Info(ProfGetErrorMsg(profile));
         return FEND_LOGGED_ON;
     }
     FetiSetLoginStatus(fe, "N", rec);
@@ -153,7 +142,7 @@ int S_ChangeFrontEndPassword(_ProfileRec* profile, LogicalAppRec* app, RLXHANDLE
         {"FENEWPWD", "New password must be entered."},
     };
     for (auto& n : needed)
-        if (S_Value(profile, name, n.variable).empty()) {
+        if (wkres::ProfileValue(profile, name, n.variable).empty()) {
             S_Info(n.missing);
             return -1;
         }
@@ -170,9 +159,9 @@ int S_ChangeFrontEndPassword(_ProfileRec* profile, LogicalAppRec* app, RLXHANDLE
             result = kind;
             return 0;
         }
-        FetiSetUserid(fe, S_Value(profile, name, "FEUID").c_str(), &own);
-        FetiSetPassword(fe, S_Value(profile, name, "FEPWD").c_str(), &own);
-        FetiSetNewPassword(fe, S_Value(profile, name, "FENEWPWD").c_str(), &own);
+        FetiSetUserid(fe, wkres::ProfileValue(profile, name, "FEUID").c_str(), &own);
+        FetiSetPassword(fe, wkres::ProfileValue(profile, name, "FEPWD").c_str(), &own);
+        FetiSetNewPassword(fe, wkres::ProfileValue(profile, name, "FENEWPWD").c_str(), &own);
         result = kind;
         if (kind != FEND_REENTER) return 0;
         S_InterpretFendResponse(S_Execute(fe, "02", &own), &kind, profile, &own);
@@ -186,7 +175,7 @@ int S_ChangeFrontEndPassword(_ProfileRec* profile, LogicalAppRec* app, RLXHANDLE
         S_InterpretFendResponse(S_Execute(fe, "03", &own), &kind, profile, &own);
         if (kind == FEND_LOGGED_ON || kind == FEND_MUST_CHANGE) {
             S_Info("Password has been successfully changed, and your profile updated!");
-            ProfUpdateVar(profile, name, "FEPWD", S_Value(profile, name, "FENEWPWD").c_str());
+            ProfUpdateVar(profile, name, "FEPWD", wkres::ProfileValue(profile, name, "FENEWPWD").c_str());
             result = 12;
         } else {
             result = 20;
@@ -206,8 +195,8 @@ namespace {
 // The desktop sign-on checked again with the front-end values of a trusted application.
 void S_TrustedRevalidate(_ProfileRec* profile, LogicalAppRec* app) {
     const char* name = app->logicalName;
-    std::string uid = S_Value(profile, name, "FEUID"), pwd = S_Value(profile, name, "FEPWD");
-    std::string newPwd = S_Value(profile, name, "FENEWPWD");
+    std::string uid = wkres::ProfileValue(profile, name, "FEUID"), pwd = wkres::ProfileValue(profile, name, "FEPWD");
+    std::string newPwd = wkres::ProfileValue(profile, name, "FENEWPWD");
     if (!wkres::IsYes(app->trustedServerAuthentication) || !(newPwd == pwd || newPwd == "        ")) return;
     if (GATEIN_ValidateDesktopSecurity(profile, uid.c_str(), pwd.c_str())) {
         ProfUpdateVar(profile, "DESKTOP", "NEWPASSWORD", pwd.c_str());
@@ -243,7 +232,7 @@ void S_LogonLoop(_ProfileRec* profile, LogicalAppRec* app, RLXHANDLE rlx, FETIHA
         if (programType == CWIN_TYPE_RELAYD) {
             MSLogMessage(MS_ERROR, name, "Connection failure due to: %s", ProfGetErrorMsg(profile));
             ProfSetErrorMsg(profile, "Front-end sign-on failed.");
-            MSLogMessage(MS_ERROR, name, "Logon to server failed for User ID: %s", S_Value(profile, name, "FEUID").c_str());
+            MSLogMessage(MS_ERROR, name, "Logon to server failed for User ID: %s", wkres::ProfileValue(profile, name, "FEUID").c_str());
             throw PhaseFailure{"Connection attempt aborted.", 1};
         }
         if (!panels) throw PhaseFailure{"Front-end sign-on failed.", 2};
@@ -253,9 +242,9 @@ void S_LogonLoop(_ProfileRec* profile, LogicalAppRec* app, RLXHANDLE rlx, FETIHA
         passwordRetry = 0;
         S_TrustedRevalidate(profile, app);
         last = 12;
-        if (S_Has(profile, name, "FENEWPWD")) {
+        if (wkres::HasProfileValue(profile, name, "FENEWPWD")) {
             last = S_ChangeFrontEndPassword(profile, app, rlx, fe, rec);
-            if (!S_Has(profile, "DESKTOP", "NEWPASSWORD")) {
+            if (!wkres::HasProfileValue(profile, "DESKTOP", "NEWPASSWORD")) {
                 const char* password = ProfGetPassword(profile);
                 ProfUpdateVar(profile, "DESKTOP", "NEWPASSWORD", password ? password : "");
             }
@@ -307,7 +296,7 @@ int S_FrontendPhase(_ProfileRec* profile, LogicalAppRec* app, int programType, i
                 if (!GATEIN_SectionSignon(profile, app->logicalName, 0, app->completeName, 0, 1, 0, 0))
                     throw PhaseFailure{"Connection attempt aborted.", 2};
             }
-            int last = S_Has(profile, app->logicalName, "FENEWPWD")
+            int last = wkres::HasProfileValue(profile, app->logicalName, "FENEWPWD")
                            ? S_ChangeFrontEndPassword(profile, app, rlx, fe, &rec)
                            : 12;
             S_LogonLoop(profile, app, rlx, fe, programType, panels, last, &rec);

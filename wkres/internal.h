@@ -6,9 +6,22 @@
 #include <string>
 
 #include "platform/kit/kit.h"
+#include "utilbox/prof.h"
 #include "wkres/wkres.h"
 
 namespace wkres {
+
+// A profile variable's value ("" when the profile does not hold it), and whether it holds it.
+inline std::string ProfileValue(_ProfileRec* profile, const char* section, const char* variable) {
+    char* value = nullptr;
+    if (ProfGetVarValue(profile, section, variable, &value) != PROF_DONE || !value) return std::string();
+    return value;
+}
+
+inline bool HasProfileValue(_ProfileRec* profile, const char* section, const char* variable) {
+    char* value = nullptr;
+    return ProfGetVarValue(profile, section, variable, &value) == PROF_DONE && value;
+}
 
 // A malloc'd copy of the text (null stays null).
 inline char* Dup(const char* text) { return text ? strdup(text) : nullptr; }

@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string S_Value(_ProfileRec* profile, const char* section, const char* variable) {
-    char* value = nullptr;
-    if (ProfGetVarValue(profile, section, variable, &value) != PROF_DONE || !value) return std::string();
-    return value;
-}
-
 bool S_HasValue(_ProfileRec* profile, const char* section, const char* variable) {
     char* value = nullptr;
     return ProfGetVarValue(profile, section, variable, &value) == PROF_DONE && value;
@@ -57,14 +51,14 @@ std::string S_AppServerSection(const char* iniFile, const LogicalAppRec* app) {
 int S_SignonRetry(_ProfileRec* profile, DesktopRec* desktop) {
     ProfSetErrorMsg(profile, "Sign-on attempt failed.  Retry.");
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        std::string userId = S_Value(profile, "DESKTOP", "USERID");
-        std::string password = S_Value(profile, "DESKTOP", "PASSWORD");
+        std::string userId = wkres::ProfileValue(profile, "DESKTOP", "USERID");
+        std::string password = wkres::ProfileValue(profile, "DESKTOP", "PASSWORD");
         if (GATEIN_ValidateDesktopSecurity(profile, userId.c_str(), password.c_str())) return 1;
         if (attempt == 3) break;
         if (!GATEIN_ProcessPanel("GATEIN_DESKTOP_1", profile, "DESKTOP", ProfGetErrorMsg(profile), nullptr, 0, 0))
             return 0;
-        std::string newUserId = S_Value(profile, "DESKTOP", "USERID");
-        std::string newPassword = S_Value(profile, "DESKTOP", "PASSWORD");
+        std::string newUserId = wkres::ProfileValue(profile, "DESKTOP", "USERID");
+        std::string newPassword = wkres::ProfileValue(profile, "DESKTOP", "PASSWORD");
         if (newUserId != userId && !S_SwitchUser(profile, desktop, newUserId, newPassword)) return 0;
     }
     S_Alert("Terminating application: Too many unsuccessful login attempts.");
@@ -73,8 +67,8 @@ int S_SignonRetry(_ProfileRec* profile, DesktopRec* desktop) {
 
 int S_FirstAppCredentials(_ProfileRec* profile, LogicalAppRec* app, DesktopRec* desktop, const char* iniSection) {
     if (wkres::IsYes(app->trustedServerAuthentication)) {
-        std::string userId = S_Value(profile, "DESKTOP", "USERID");
-        std::string password = S_Value(profile, "DESKTOP", "PASSWORD");
+        std::string userId = wkres::ProfileValue(profile, "DESKTOP", "USERID");
+        std::string password = wkres::ProfileValue(profile, "DESKTOP", "PASSWORD");
         ProfCloneDesktopUidPwd(profile, app->logicalName, userId.c_str(), password.c_str(), iniSection, userId.c_str(),
                                password.c_str());
         return 1;
@@ -87,8 +81,8 @@ void S_AppCredentials(_ProfileRec* profile, LogicalAppRec* app, DesktopRec* desk
         S_FirstAppCredentials(profile, app, desktop, iniSection);
         return;
     }
-    std::string userId = S_Value(profile, "DESKTOP", "USERID");
-    std::string password = S_Value(profile, "DESKTOP", "PASSWORD");
+    std::string userId = wkres::ProfileValue(profile, "DESKTOP", "USERID");
+    std::string password = wkres::ProfileValue(profile, "DESKTOP", "PASSWORD");
     _ProfileRec* temporary = nullptr;
     if (ProfCreateProfile(&temporary) != PROF_DONE) return;
     if (GATEIN_DesktopSignon(temporary, userId.c_str(), password.c_str(), nullptr)) {
@@ -99,7 +93,7 @@ void S_AppCredentials(_ProfileRec* profile, LogicalAppRec* app, DesktopRec* desk
         const char* srvUid = server ? "SERVERUID" : "NVUID";
         const char* srvPwd = server ? "SERVERPWD" : "NVPWD";
         auto get = [&](const char* section, const char* variable) -> std::string {
-            return section ? S_Value(temporary, section, variable) : std::string();
+            return section ? wkres::ProfileValue(temporary, section, variable) : std::string();
         };
         std::string au = get(app->logicalName, appUid), ap = get(app->logicalName, appPwd);
         std::string su = get(iniSection, srvUid), sp = get(iniSection, srvPwd);
@@ -111,14 +105,14 @@ void S_AppCredentials(_ProfileRec* profile, LogicalAppRec* app, DesktopRec* desk
 }
 
 int S_TrustedDesktopSignon(_ProfileRec* profile) {
-    std::string userId = S_Value(profile, "DESKTOP", "USERID");
-    std::string password = S_Value(profile, "DESKTOP", "PASSWORD");
+    std::string userId = wkres::ProfileValue(profile, "DESKTOP", "USERID");
+    std::string password = wkres::ProfileValue(profile, "DESKTOP", "PASSWORD");
     _ProfileRec* temporary = nullptr;
     if (ProfCreateProfile(&temporary) != PROF_DONE) return 0;
     int ok = GATEIN_DesktopSignon(temporary, userId.c_str(), password.c_str(), nullptr);
     if (ok) {
-        ProfUpdateVar(profile, "WORKFLOW", "EmailUserID", S_Value(temporary, "WORKFLOW", "EmailUserID").c_str());
-        ProfUpdateVar(profile, "WORKFLOW", "EmailPassword", S_Value(temporary, "WORKFLOW", "EmailPassword").c_str());
+        ProfUpdateVar(profile, "WORKFLOW", "EmailUserID", wkres::ProfileValue(temporary, "WORKFLOW", "EmailUserID").c_str());
+        ProfUpdateVar(profile, "WORKFLOW", "EmailPassword", wkres::ProfileValue(temporary, "WORKFLOW", "EmailPassword").c_str());
     }
     ProfDestroyProfile(&temporary);
     return ok ? 1 : 0;

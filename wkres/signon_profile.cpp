@@ -11,17 +11,6 @@
 
 namespace {
 
-std::string S_Value(_ProfileRec* profile, const char* section, const char* variable) {
-    char* value = nullptr;
-    if (ProfGetVarValue(profile, section, variable, &value) != PROF_DONE || !value) return std::string();
-    return value;
-}
-
-bool S_Has(_ProfileRec* profile, const char* section, const char* variable) {
-    char* value = nullptr;
-    return ProfGetVarValue(profile, section, variable, &value) == PROF_DONE && value;
-}
-
 std::string S_Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -67,18 +56,18 @@ bool S_AskToSave(_ProfileRec* profile) {
 
 void S_PromptSaveProfile(_ProfileRec* profile, DesktopRec* desktop) {
     S_RemoveTrustedCredentials(profile, desktop);
-    bool hasNewPassword = S_Has(profile, "DESKTOP", "NEWPASSWORD");
+    bool hasNewPassword = wkres::HasProfileValue(profile, "DESKTOP", "NEWPASSWORD");
     if (hasNewPassword) {
-        ProfUpdateVar(profile, "DESKTOP", "NEWPASSWORD", S_Upper(S_Value(profile, "DESKTOP", "NEWPASSWORD")).c_str());
+        ProfUpdateVar(profile, "DESKTOP", "NEWPASSWORD", S_Upper(wkres::ProfileValue(profile, "DESKTOP", "NEWPASSWORD")).c_str());
     } else if (!S_AskToSave(profile)) {
         return;
     }
     const char* file = ProfGetProfileFile(profile);
     if (!file || !*file || hasNewPassword) {
-        std::string userId = S_Upper(S_Value(profile, "DESKTOP", "USERID"));
-        std::string password = S_Upper(S_Value(profile, "DESKTOP", "PASSWORD"));
+        std::string userId = S_Upper(wkres::ProfileValue(profile, "DESKTOP", "USERID"));
+        std::string password = S_Upper(wkres::ProfileValue(profile, "DESKTOP", "PASSWORD"));
         ProfUpdateVar(profile, "DESKTOP", "USERID", userId.c_str());
-        if (hasNewPassword) password = S_Value(profile, "DESKTOP", "NEWPASSWORD");
+        if (hasNewPassword) password = wkres::ProfileValue(profile, "DESKTOP", "NEWPASSWORD");
         ProfUpdateVar(profile, "DESKTOP", "PASSWORD", password.c_str());
         std::string name = userId + ".PRO";
         if (!os::IsSafeName(name) || ProfSetUserId(profile, userId.c_str()) != PROF_DONE) {
@@ -104,7 +93,7 @@ int S_SaveProfileBtnNfy(void* button, int event) {
     auto* profile = static_cast<_ProfileRec*>(RES_GetClient(window));
     void* typedField = PANEL_FindObject(window, "STEd2");
     std::string typed = typedField ? TED_GetText(typedField) : "";
-    std::string stored = profile ? S_Value(profile, "DESKTOP", "PASSWORD") : std::string();
+    std::string stored = profile ? wkres::ProfileValue(profile, "DESKTOP", "PASSWORD") : std::string();
     void* messageField = PANEL_FindObject(window, "STEd4");
     if (!typed.empty() && STR_CompareNoCase(typed.c_str(), stored.c_str()) == 0) {
         WIN_EndModal(window, 1);
