@@ -121,18 +121,32 @@ inline void WriteHostTransactions(const std::vector<int>& ports) {
 
 namespace commtest {
 
-// Runs body in a child process that is killed after `seconds`; its exit status (the body's
-// result, 0 to 255), or -1 when it crashed or did not finish in time. Tests of calls that must
-// not hang use it, so a hang fails the test instead of stopping the run.
-inline int RunBounded(unsigned seconds, const std::function<int()>& body) {
+// Starts body in a child process that is killed after `seconds`; the child's pid, or -1. Fork
+// only while the test runs no other thread: a child forked beside a running thread can inherit a
+// lock that thread held (in the allocator or the sanitizer's runtime) and hang on it. A test
+// that talks to the child does so from its own thread after the fork, then reaps the child.
+inline pid_t SpawnBounded(unsigned seconds, const std::function<int()>& body) {
     pid_t pid = ::fork();
     if (pid == 0) {
         ::alarm(seconds);
         ::_exit(body() & 0xFF);
     }
+    return pid;
+}
+
+// Waits for a child of SpawnBounded: its result (0 to 255), or -1 when it crashed or did not
+// finish in time.
+inline int Reap(pid_t pid) {
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs body in a child process that is killed after `seconds`; its exit status (the body's
+// result, 0 to 255), or -1 when it crashed or did not finish in time. Tests of calls that must
+// not hang use it, so a hang fails the test instead of stopping the run.
+inline int RunBounded(unsigned seconds, const std::function<int()>& body) {
+    return Reap(SpawnBounded(seconds, body));
 }
 
 // A plain listener on 127.0.0.1:port (backlog 8); -1 when the port cannot be had.

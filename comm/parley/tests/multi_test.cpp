@@ -86,9 +86,9 @@ bool ClosedByServerWithin(int fd, int ms) {
 
 // A polling multi-session on the names in a child process: receives for up to `seconds`,
 // answering each message and giving its session back, until `wanted` messages came; exits with
-// the number received.
-int ServeInChild(const char* names, int wanted, int seconds) {
-    return commtest::RunBounded(seconds + 15, [&] {
+// the number received (read with commtest::Reap). It is forked before the test starts any thread.
+pid_t ServeInChild(const char* names, int wanted, int seconds) {
+    return commtest::SpawnBounded(seconds + 15, [&] {
         ZMXErrorStruct error{};
         ZMXMultiSession multi(&error);
         if (multi.openWithNames(names, 1, 1) != 0) return 255;
@@ -109,8 +109,7 @@ TEST(MultiSession, APartnerThatNeverSendsItsHandshakeHoldsUpNobodyAndIsDropped) 
     int alpha = commtest::FreePort(), beta = commtest::FreePort();
     commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES") +
                             commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES"));
-    int served = -2;
-    std::thread server([&] { served = ServeInChild("ALPHA BETA", 3, 9); });
+    pid_t server = ServeInChild("ALPHA BETA", 3, 9);
     int silent = commtest::ConnectRaw(alpha);   // connects first and never sends a byte
     ASSERT_GE(silent, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -123,8 +122,7 @@ TEST(MultiSession, APartnerThatNeverSendsItsHandshakeHoldsUpNobodyAndIsDropped) 
     // The silent partner is dropped after the bounded wait for its handshake, while the
     // server still runs.
     EXPECT_TRUE(ClosedByServerWithin(silent, 8000)) << "the silent partner was not dropped";
-    server.join();
-    EXPECT_EQ(served, 3);
+    EXPECT_EQ(commtest::Reap(server), 3);
     ::close(silent);
     ::close(good);
 }
@@ -132,8 +130,7 @@ TEST(MultiSession, APartnerThatNeverSendsItsHandshakeHoldsUpNobodyAndIsDropped) 
 TEST(MultiSession, APartnerThatSendsABadFrameIsDroppedAndTheOthersAreServed) {
     int alpha = commtest::FreePort();
     commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES"));
-    int served = -2;
-    std::thread server([&] { served = ServeInChild("ALPHA", 10, 4); });
+    pid_t server = ServeInChild("ALPHA", 10, 4);
     auto partner = [&] {
         int fd = commtest::ConnectRaw(alpha);
         commtest::SendAll(fd, Header(20));
@@ -145,8 +142,7 @@ TEST(MultiSession, APartnerThatSendsABadFrameIsDroppedAndTheOthersAreServed) {
     int good = partner();
     for (int i = 0; i < 10; ++i) commtest::SendAll(good, Header(25) + "hello");
     EXPECT_TRUE(ClosedByServerWithin(bad, 3000)) << "the bad partner was not dropped";
-    server.join();
-    EXPECT_EQ(served, 10);
+    EXPECT_EQ(commtest::Reap(server), 10);
     ::close(bad);
     ::close(good);
 }

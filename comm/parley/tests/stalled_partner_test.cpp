@@ -118,26 +118,25 @@ TEST(StalledPartner, TimeoutModeReceiveHasOneDeadlineForTheWholeMessage) {
     for (const auto& c : cases) {
         int port = commtest::FreePort();
         commtest::WritePipesIni(commtest::TcpSection("T", port, "SESS_HANDSHAKE=NO"));
-        std::thread partner([&] {
-            int fd = commtest::ConnectRaw(port);
-            c.partner(fd);
-            char end;
-            ::recv(fd, &end, 1, 0);   // stays connected until the server is gone
-            ::close(fd);
-        });
-        int result = commtest::RunBounded(20, [&] {
+        // The server is forked first; the partner then runs here, in the parent.
+        pid_t server = commtest::SpawnBounded(20, [&] {
             ZMXErrorStruct error{};
-            ZMXSingleSession server(&error);
-            if (server.openWithName("T", SESS_TIMEOUT_MODE, 30, 1) != 0) return 1;
-            server.setSessTimeOut(5);
+            ZMXSingleSession session(&error);
+            if (session.openWithName("T", SESS_TIMEOUT_MODE, 30, 1) != 0) return 1;
+            session.setSessTimeOut(5);
             ZMXMessage message(&error);
             auto start = Clock::now();
-            uint32_t rc = server.receive(&message);
+            uint32_t rc = session.receive(&message);
             long long took = MillisSince(start);
             std::fprintf(stderr, "%s: %u after %lld ms\n", c.what, rc, took);
             return rc == 6012 && took >= 400 && took <= 2000 ? 0 : 2;
         });
-        partner.join();
+        int fd = commtest::ConnectRaw(port);
+        c.partner(fd);
+        char end;
+        ::recv(fd, &end, 1, 0);   // stays connected until the server is gone
+        ::close(fd);
+        int result = commtest::Reap(server);
         EXPECT_EQ(result, 0) << c.what << ": 1 open, 2 not a time-out within the deadline, -1 hung";
     }
 }
