@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "overseer/dictbuild.h"
 #include "overseer/pci.h"
 #include "overseer/tool.h"
 #include "platform/frl/frl.h"
@@ -24,6 +25,18 @@ namespace {
 
 void* g_abortBox = nullptr;
 
+// Button 3: the dictionary of a chosen application, built from the tables in its directory.
+void Shell_Build() {
+    ApplicationRecord app;
+    std::memset(&app, 0, sizeof app);
+    int chosen = 0;
+    DictSelect_Choose(&app, &chosen);
+    if (!chosen) return;
+    std::string dir = app.path;
+    if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += "\\";
+    DictBuild_Open(dir.c_str(), dir.c_str());
+}
+
 int S_ButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     int index = -1;
@@ -32,7 +45,7 @@ int S_ButtonNfy(void* button, int event) {
     switch (index) {
     case 1: AppReg_Open(); break;
     case 2: Shell_Download(); break;
-    case 3: NotBuiltYet("DictBuild"); break;
+    case 3: Shell_Build(); break;
     case 4: NotBuiltYet("EffectiveDate"); break;
     case 5: NotBuiltYet("GhostLedger"); break;
     case 6:
@@ -66,6 +79,7 @@ void S_DispatchPending() {
 void S_LoadModules() {
     RES_LoadModule("overseer", "overseer.dat");
     const char* modules[][2] = {{"MESSAGES", "ovmsgs.dat"},       {"AbortBox", "abortbox.dat"},
+                                {"DictBuild", "dictbuild.dat"},    {"LedgerTableName", "ledgname.dat"},
                                 {"TableSelect", "tablesel.dat"},   {"APPREG", "appreg.dat"},
                                 {"DICTSELECT", "dictsel.dat"},     {"DictEdit", "dictedit.dat"}};
     for (auto& m : modules) RES_LoadModule(m[0], m[1]);
