@@ -155,4 +155,34 @@ TEST_F(OverseerEndToEnd, DemoInstallationDownloadsItsRegisteredApplication) {
         EXPECT_EQ(ReadFile(dir_ + "/FIN/" + code + ".seq"), ExpectedLines(code)) << code << "\n" << journal_;
 }
 
+// Register, download from dicthost and build, all as processes; the ledger table name window
+// codes one uncoded table (typed in lower case) and refuses a code the other file holds.
+TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
+    for (const char* code : {"TBDR", "TABL", "INDC", "COLM"})
+        os::WriteWholeFile(tables_ + "/" + code + ".tab",
+                           ReadFile(std::string(HL_TEST_DATA) + "/dictbuild/" + code + ".tab"));
+    StartHost("");
+    std::string build = "press Shell.BUILD\npress Win1.OK\npress DictBuild.START\n"
+                        "type LedgerTableNameWin.CODE \"pay1\"\npress LedgerTableNameWin.ASSIGN\n"
+                        "type LedgerTableNameWin.CODE \"GLAC\"\npress LedgerTableNameWin.ASSIGN\n"
+                        "press LedgerTableNameWin.CLOSE\ndump DictBuild\npress DictBuild.CLOSE\n";
+    ASSERT_EQ(Run(SignOn() + Register() + Download() + build + "press Shell.CLOSE\n"), 0) << journal_;
+    std::string app = dir_ + "/apps/FIN.V2/";
+    std::string expected = std::string(HL_TEST_DATA) + "/dictbuild/expected/";
+    auto dump = [&](const char* file) {
+        std::string out = app + file + ".dump";
+        std::string cmd = kBin + "/btrvtool dump " + app + file + " > " + out;
+        return std::system(cmd.c_str()) == 0 ? ReadFile(out) : std::string("<no dump>");
+    };
+    EXPECT_EQ(dump("tables.btf"), "CUSTCUSTOMERS           0004T\\x00\nPAY PAY TABLE           0006T\\x00\n"
+                                  "PAY1PAYROLL MASTER      0002T\\x00\n") << journal_;
+    EXPECT_EQ(dump("ledgers.btf"), ReadFile(expected + "ledgers.txt"));
+    EXPECT_EQ(dump("fields.btf"), ReadFile(expected + "fields.txt"));
+    EXPECT_EQ(dump("kfields.btf"), ReadFile(expected + "kfields.txt"));
+    EXPECT_NE(journal_.find("The table code already exists."), std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("Process Complete."), std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("Table CUST ignored."), std::string::npos);
+    EXPECT_FALSE(os::FileExists(app + "temp.seq"));
+}
+
 }  // namespace
