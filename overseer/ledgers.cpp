@@ -112,7 +112,7 @@ int S_ListNfy(void* list, int event) {
         return 1;
     }
     int result = LBOX_DefNfy(list, event);
-    if (event == 216 && LBOX_GetCurCol(list) == 1) {
+    if ((event == 216 || event == KEV_CELL_CLICK) && LBOX_GetCurCol(list) == 1) {
         int row = LBOX_GetCurRow(list);
         if (row >= 1 && row <= static_cast<int>(g_list.size())) {
             TED_SetText(RES_GetChild(g_window, 4), g_list[row - 1].name);

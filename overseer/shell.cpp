@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "overseer/dictbuild.h"
+#include "overseer/ledgers.h"
 #include "overseer/pci.h"
 #include "overseer/tool.h"
 #include "platform/frl/frl.h"
@@ -37,6 +38,23 @@ void Shell_Build() {
     DictBuild_Open(dir.c_str(), dir.c_str());
 }
 
+// The directory of a chosen application with its separator, or "" when none was chosen.
+std::string Shell_ChooseDirectory() {
+    ApplicationRecord app;
+    std::memset(&app, 0, sizeof app);
+    int chosen = 0;
+    DictSelect_Choose(&app, &chosen);
+    if (!chosen) return "";
+    std::string dir = app.path;
+    if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += "\\";
+    return dir;
+}
+
+void Shell_Ghost() {
+    std::string dir = Shell_ChooseDirectory();
+    if (!dir.empty()) GhostLedger_Open(dir.c_str());
+}
+
 int S_ButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     int index = -1;
@@ -47,7 +65,7 @@ int S_ButtonNfy(void* button, int event) {
     case 2: Shell_Download(); break;
     case 3: Shell_Build(); break;
     case 4: NotBuiltYet("EffectiveDate"); break;
-    case 5: NotBuiltYet("GhostLedger"); break;
+    case 5: Shell_Ghost(); break;
     case 6:
         WIN_Close(g_shell);
         g_shell = nullptr;
@@ -80,6 +98,7 @@ void S_LoadModules() {
     RES_LoadModule("overseer", "overseer.dat");
     const char* modules[][2] = {{"MESSAGES", "ovmsgs.dat"},       {"AbortBox", "abortbox.dat"},
                                 {"DictBuild", "dictbuild.dat"},    {"LedgerTableName", "ledgname.dat"},
+                                {"GhostLedger", "ghostldg.dat"},
                                 {"TableSelect", "tablesel.dat"},   {"APPREG", "appreg.dat"},
                                 {"DICTSELECT", "dictsel.dat"},     {"DictEdit", "dictedit.dat"}};
     for (auto& m : modules) RES_LoadModule(m[0], m[1]);

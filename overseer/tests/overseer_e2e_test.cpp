@@ -165,7 +165,12 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     std::string build = "press Shell.BUILD\npress Win1.OK\npress DictBuild.START\n"
                         "type LedgerTableNameWin.CODE \"pay1\"\npress LedgerTableNameWin.ASSIGN\n"
                         "type LedgerTableNameWin.CODE \"GLAC\"\npress LedgerTableNameWin.ASSIGN\n"
-                        "press LedgerTableNameWin.CLOSE\ndump DictBuild\npress DictBuild.CLOSE\n";
+                        "press LedgerTableNameWin.CLOSE\ndump DictBuild\npress DictBuild.CLOSE\n"
+                        // A ghost ledger of table 0001, a refused code, the printed list.
+                        "press Shell.GHOST\npress Win1.OK\nclick GhostLedger.LIST 1 2\n"
+                        "type GhostLedger.CODE \"gl2\"\ntype GhostLedger.NAME \"second ledger\"\npress GhostLedger.ADD\n"
+                        "type GhostLedger.CODE \"CUST\"\ntype GhostLedger.NAME \"CLASH\"\npress GhostLedger.ADD\n"
+                        "press GhostLedger.PRINT\npress GhostLedger.CLOSE\n";
     ASSERT_EQ(Run(SignOn() + Register() + Download() + build + "press Shell.CLOSE\n"), 0) << journal_;
     std::string app = dir_ + "/apps/FIN.V2/";
     std::string expected = std::string(HL_TEST_DATA) + "/dictbuild/expected/";
@@ -176,7 +181,10 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     };
     EXPECT_EQ(dump("tables.btf"), "CUSTCUSTOMERS           0004T\\x00\nPAY PAY TABLE           0006T\\x00\n"
                                   "PAY1PAYROLL MASTER      0002T\\x00\n") << journal_;
-    EXPECT_EQ(dump("ledgers.btf"), ReadFile(expected + "ledgers.txt"));
+    EXPECT_EQ(dump("ledgers.btf"), "GL2 SECOND LEDGER       0001L\\x00\nGLACGENERAL LEDGER      0001L\\x00\n");
+    EXPECT_EQ(ReadFile(app + "emldlst.txt"), "List of Files.\n--------------\n"
+                                             "GLAC 0001           GENERAL LEDGER      \n"
+                                             "GL2  0001           SECOND LEDGER       \n");
     EXPECT_EQ(dump("fields.btf"), ReadFile(expected + "fields.txt"));
     EXPECT_EQ(dump("kfields.btf"), ReadFile(expected + "kfields.txt"));
     EXPECT_NE(journal_.find("The table code already exists."), std::string::npos) << journal_;
