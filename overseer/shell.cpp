@@ -98,7 +98,7 @@ void S_LoadModules() {
     RES_LoadModule("overseer", "overseer.dat");
     const char* modules[][2] = {{"MESSAGES", "ovmsgs.dat"},       {"AbortBox", "abortbox.dat"},
                                 {"DictBuild", "dictbuild.dat"},    {"LedgerTableName", "ledgname.dat"},
-                                {"GhostLedger", "ghostldg.dat"},
+                                {"GhostLedger", "ghostldg.dat"},    {"ViewFile", "viewfile.dat"},
                                 {"TableSelect", "tablesel.dat"},   {"APPREG", "appreg.dat"},
                                 {"DICTSELECT", "dictsel.dat"},     {"DictEdit", "dictedit.dat"}};
     for (auto& m : modules) RES_LoadModule(m[0], m[1]);
