@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "overseer/dictbuild.h"
+#include "overseer/effdate.h"
 #include "overseer/ledgers.h"
 #include "overseer/pci.h"
 #include "overseer/tool.h"
@@ -50,6 +51,11 @@ std::string Shell_ChooseDirectory() {
     return dir;
 }
 
+void Shell_EffectiveDates() {
+    std::string dir = Shell_ChooseDirectory();
+    if (!dir.empty()) EffectiveDate_Open(dir.c_str());
+}
+
 void Shell_Ghost() {
     std::string dir = Shell_ChooseDirectory();
     if (!dir.empty()) GhostLedger_Open(dir.c_str());
@@ -64,7 +70,7 @@ int S_ButtonNfy(void* button, int event) {
     case 1: AppReg_Open(); break;
     case 2: Shell_Download(); break;
     case 3: Shell_Build(); break;
-    case 4: NotBuiltYet("EffectiveDate"); break;
+    case 4: Shell_EffectiveDates(); break;
     case 5: Shell_Ghost(); break;
     case 6:
         WIN_Close(g_shell);
@@ -99,6 +105,7 @@ void S_LoadModules() {
     const char* modules[][2] = {{"MESSAGES", "ovmsgs.dat"},       {"AbortBox", "abortbox.dat"},
                                 {"DictBuild", "dictbuild.dat"},    {"LedgerTableName", "ledgname.dat"},
                                 {"GhostLedger", "ghostldg.dat"},    {"ViewFile", "viewfile.dat"},
+                                {"EffectiveDate", "effdate.dat"},
                                 {"TableSelect", "tablesel.dat"},   {"APPREG", "appreg.dat"},
                                 {"DICTSELECT", "dictsel.dat"},     {"DictEdit", "dictedit.dat"}};
     for (auto& m : modules) RES_LoadModule(m[0], m[1]);

@@ -170,7 +170,12 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                         "press Shell.GHOST\npress Win1.OK\nclick GhostLedger.LIST 1 2\n"
                         "type GhostLedger.CODE \"gl2\"\ntype GhostLedger.NAME \"second ledger\"\npress GhostLedger.ADD\n"
                         "type GhostLedger.CODE \"CUST\"\ntype GhostLedger.NAME \"CLASH\"\npress GhostLedger.ADD\n"
-                        "press GhostLedger.PRINT\npress GhostLedger.CLOSE\n";
+                        "press GhostLedger.PRINT\npress GhostLedger.CLOSE\n"
+                        // The effective date of table 0006 marked through typed prefixes.
+                        "press Shell.EFFDATE\npress Win1.OK\ntype EffectiveDate.EFFPREFIX \"effective-ymd-r\"\n"
+                        "type EffectiveDate.EXPPREFIX \"expiration-ymd-r\"\nenter EffectiveDate.EXPPREFIX\n"
+                        "click EffectiveDate.LIST 1 2\npress EffectiveDate.CHANGE\ndump EffectiveDate\n"
+                        "press EffectiveDate.CLOSE\n";
     ASSERT_EQ(Run(SignOn() + Register() + Download() + build + "press Shell.CLOSE\n"), 0) << journal_;
     std::string app = dir_ + "/apps/FIN.V2/";
     std::string expected = std::string(HL_TEST_DATA) + "/dictbuild/expected/";
@@ -185,7 +190,11 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     EXPECT_EQ(ReadFile(app + "emldlst.txt"), "List of Files.\n--------------\n"
                                              "GLAC 0001           GENERAL LEDGER      \n"
                                              "GL2  0001           SECOND LEDGER       \n");
-    EXPECT_EQ(dump("fields.btf"), ReadFile(expected + "fields.txt"));
+    std::string fields = ReadFile(expected + "fields.txt");
+    size_t eff = fields.find("EFFECTIVE-YMD-R-DATE          AN");
+    ASSERT_NE(eff, std::string::npos);
+    fields.replace(eff + 30, 2, "EA");
+    EXPECT_EQ(dump("fields.btf"), fields);
     EXPECT_EQ(dump("kfields.btf"), ReadFile(expected + "kfields.txt"));
     EXPECT_NE(journal_.find("The table code already exists."), std::string::npos) << journal_;
     EXPECT_NE(journal_.find("Process Complete."), std::string::npos) << journal_;
