@@ -164,7 +164,7 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     StartHost("");
     std::string build = "press Shell.BUILD\npress Win1.OK\npress DictBuild.START\n"
                         "type LedgerTableNameWin.CODE \"pay1\"\npress LedgerTableNameWin.ASSIGN\n"
-                        "type LedgerTableNameWin.CODE \"GLAC\"\npress LedgerTableNameWin.ASSIGN\n"
+                        "type LedgerTableNameWin.CODE \"GLAC\"\nenter LedgerTableNameWin.CODE\n"
                         "press LedgerTableNameWin.CLOSE\ndump DictBuild\npress DictBuild.CLOSE\n"
                         // A ghost ledger of table 0001, a refused code, the printed list.
                         "press Shell.GHOST\npress Win1.OK\nclick GhostLedger.LIST 1 2\n"
@@ -196,7 +196,10 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     fields.replace(eff + 30, 2, "EA");
     EXPECT_EQ(dump("fields.btf"), fields);
     EXPECT_EQ(dump("kfields.btf"), ReadFile(expected + "kfields.txt"));
-    EXPECT_NE(journal_.find("The table code already exists."), std::string::npos) << journal_;
+    // Refused twice: GLAC in the ledger table name window (through Enter), CUST as a ghost ledger.
+    size_t first = journal_.find("The table code already exists.");
+    ASSERT_NE(first, std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("The table code already exists.", first + 1), std::string::npos) << journal_;
     EXPECT_NE(journal_.find("Process Complete."), std::string::npos) << journal_;
     EXPECT_NE(journal_.find("Table CUST ignored."), std::string::npos);
     EXPECT_FALSE(os::FileExists(app + "temp.seq"));
