@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "overseer/dictbuild.h"
+#include "overseer/effdate.h"
+#include "overseer/ledgers.h"
 #include "overseer/pci.h"
 #include "overseer/tool.h"
 #include "platform/frl/frl.h"
@@ -24,6 +27,40 @@ namespace {
 
 void* g_abortBox = nullptr;
 
+// Button 3: the dictionary of a chosen application, built from the tables in its directory.
+void Shell_Build() {
+    ApplicationRecord app;
+    std::memset(&app, 0, sizeof app);
+    int chosen = 0;
+    DictSelect_Choose(&app, &chosen);
+    if (!chosen) return;
+    std::string dir = app.path;
+    if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += "\\";
+    DictBuild_Open(dir.c_str(), dir.c_str());
+}
+
+// The directory of a chosen application with its separator, or "" when none was chosen.
+std::string Shell_ChooseDirectory() {
+    ApplicationRecord app;
+    std::memset(&app, 0, sizeof app);
+    int chosen = 0;
+    DictSelect_Choose(&app, &chosen);
+    if (!chosen) return "";
+    std::string dir = app.path;
+    if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += "\\";
+    return dir;
+}
+
+void Shell_EffectiveDates() {
+    std::string dir = Shell_ChooseDirectory();
+    if (!dir.empty()) EffectiveDate_Open(dir.c_str());
+}
+
+void Shell_Ghost() {
+    std::string dir = Shell_ChooseDirectory();
+    if (!dir.empty()) GhostLedger_Open(dir.c_str());
+}
+
 int S_ButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     int index = -1;
@@ -32,9 +69,9 @@ int S_ButtonNfy(void* button, int event) {
     switch (index) {
     case 1: AppReg_Open(); break;
     case 2: Shell_Download(); break;
-    case 3: NotBuiltYet("DictBuild"); break;
-    case 4: NotBuiltYet("EffectiveDate"); break;
-    case 5: NotBuiltYet("GhostLedger"); break;
+    case 3: Shell_Build(); break;
+    case 4: Shell_EffectiveDates(); break;
+    case 5: Shell_Ghost(); break;
     case 6:
         WIN_Close(g_shell);
         g_shell = nullptr;
@@ -66,6 +103,9 @@ void S_DispatchPending() {
 void S_LoadModules() {
     RES_LoadModule("overseer", "overseer.dat");
     const char* modules[][2] = {{"MESSAGES", "ovmsgs.dat"},       {"AbortBox", "abortbox.dat"},
+                                {"DictBuild", "dictbuild.dat"},    {"LedgerTableName", "ledgname.dat"},
+                                {"GhostLedger", "ghostldg.dat"},    {"ViewFile", "viewfile.dat"},
+                                {"EffectiveDate", "effdate.dat"},
                                 {"TableSelect", "tablesel.dat"},   {"APPREG", "appreg.dat"},
                                 {"DICTSELECT", "dictsel.dat"},     {"DictEdit", "dictedit.dat"}};
     for (auto& m : modules) RES_LoadModule(m[0], m[1]);

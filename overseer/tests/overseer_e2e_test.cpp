@@ -155,4 +155,54 @@ TEST_F(OverseerEndToEnd, DemoInstallationDownloadsItsRegisteredApplication) {
         EXPECT_EQ(ReadFile(dir_ + "/FIN/" + code + ".seq"), ExpectedLines(code)) << code << "\n" << journal_;
 }
 
+// Register, download from dicthost and build, all as processes; the ledger table name window
+// codes one uncoded table (typed in lower case) and refuses a code the other file holds.
+TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
+    for (const char* code : {"TBDR", "TABL", "INDC", "COLM"})
+        os::WriteWholeFile(tables_ + "/" + code + ".tab",
+                           ReadFile(std::string(HL_TEST_DATA) + "/dictbuild/" + code + ".tab"));
+    StartHost("");
+    std::string build = "press Shell.BUILD\npress Win1.OK\npress DictBuild.START\n"
+                        "type LedgerTableNameWin.CODE \"pay1\"\npress LedgerTableNameWin.ASSIGN\n"
+                        "type LedgerTableNameWin.CODE \"GLAC\"\nenter LedgerTableNameWin.CODE\n"
+                        "press LedgerTableNameWin.CLOSE\ndump DictBuild\npress DictBuild.CLOSE\n"
+                        // A ghost ledger of table 0001, a refused code, the printed list.
+                        "press Shell.GHOST\npress Win1.OK\nclick GhostLedger.LIST 1 2\n"
+                        "type GhostLedger.CODE \"gl2\"\ntype GhostLedger.NAME \"second ledger\"\npress GhostLedger.ADD\n"
+                        "type GhostLedger.CODE \"CUST\"\ntype GhostLedger.NAME \"CLASH\"\npress GhostLedger.ADD\n"
+                        "press GhostLedger.PRINT\npress GhostLedger.CLOSE\n"
+                        // The effective date of table 0006 marked through typed prefixes.
+                        "press Shell.EFFDATE\npress Win1.OK\ntype EffectiveDate.EFFPREFIX \"effective-ymd-r\"\n"
+                        "type EffectiveDate.EXPPREFIX \"expiration-ymd-r\"\nenter EffectiveDate.EXPPREFIX\n"
+                        "click EffectiveDate.LIST 1 2\npress EffectiveDate.CHANGE\ndump EffectiveDate\n"
+                        "press EffectiveDate.CLOSE\n";
+    ASSERT_EQ(Run(SignOn() + Register() + Download() + build + "press Shell.CLOSE\n"), 0) << journal_;
+    std::string app = dir_ + "/apps/FIN.V2/";
+    std::string expected = std::string(HL_TEST_DATA) + "/dictbuild/expected/";
+    auto dump = [&](const char* file) {
+        std::string out = app + file + ".dump";
+        std::string cmd = kBin + "/btrvtool dump " + app + file + " > " + out;
+        return std::system(cmd.c_str()) == 0 ? ReadFile(out) : std::string("<no dump>");
+    };
+    EXPECT_EQ(dump("tables.btf"), "CUSTCUSTOMERS           0004T\\x00\nPAY PAY TABLE           0006T\\x00\n"
+                                  "PAY1PAYROLL MASTER      0002T\\x00\n") << journal_;
+    EXPECT_EQ(dump("ledgers.btf"), "GL2 SECOND LEDGER       0001L\\x00\nGLACGENERAL LEDGER      0001L\\x00\n");
+    EXPECT_EQ(ReadFile(app + "emldlst.txt"), "List of Files.\n--------------\n"
+                                             "GLAC 0001           GENERAL LEDGER      \n"
+                                             "GL2  0001           SECOND LEDGER       \n");
+    std::string fields = ReadFile(expected + "fields.txt");
+    size_t eff = fields.find("EFFECTIVE-YMD-R-DATE          AN");
+    ASSERT_NE(eff, std::string::npos);
+    fields.replace(eff + 30, 2, "EA");
+    EXPECT_EQ(dump("fields.btf"), fields);
+    EXPECT_EQ(dump("kfields.btf"), ReadFile(expected + "kfields.txt"));
+    // Refused twice: GLAC in the ledger table name window (through Enter), CUST as a ghost ledger.
+    size_t first = journal_.find("The table code already exists.");
+    ASSERT_NE(first, std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("The table code already exists.", first + 1), std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("Process Complete."), std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("Table CUST ignored."), std::string::npos);
+    EXPECT_FALSE(os::FileExists(app + "temp.seq"));
+}
+
 }  // namespace

@@ -41,6 +41,7 @@ struct Scenario {
     std::map<std::string, std::string> systemMessage;   // table -> text of an "SM##" answer
     std::map<std::string, std::string> status;          // table -> first reply status
     std::map<std::string, bool> oversize, fail;
+    std::map<std::string, int> reject;                  // table -> error records after an upload
     int delayMs = 0;
 };
 
@@ -76,6 +77,7 @@ bool LoadScenario(const std::string& file) {
         else if (verb == "status") g_scenario.status[table] = rest.substr(0, 2);
         else if (verb == "oversize") g_scenario.oversize[table] = true;
         else if (verb == "fail") g_scenario.fail[table] = true;
+        else if (verb == "reject") g_scenario.reject[table] = std::atoi(rest.c_str());
         else return false;
     }
     return true;
@@ -189,6 +191,30 @@ lnq::Frame StartDownload(Download& d, Pci& request, bool compressed) {
     return Answer("PCI", reply.Data());
 }
 
+// The host's 45-byte error records of a rejected upload: the table, the record number, a reason.
+std::string ErrorRecords(const std::string& code, int count) {
+    std::string out;
+    char rec[64];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(rec, sizeof rec, "%-4.4s%05d RECORD REJECTED: INVALID KEY        ", code.c_str(), i);
+        out.append(rec, 45);
+    }
+    return out;
+}
+
+lnq::Frame NextErrorBlock(Pci& reply, std::map<std::string, std::string>& uploads, const std::string& key) {
+    std::string& left = uploads[key];
+    size_t take = std::min<size_t>(left.size(), (lnq::kPciDataWidth / 45) * 45);
+    char len[8];
+    std::snprintf(len, sizeof len, "%04zu", take);
+    reply.Set("DATA_LEN", len);
+    reply.Set("DATA_BUFFER", left.substr(0, take));
+    left.erase(0, take);
+    reply.Set("STATUS_CODE", left.empty() ? "01" : "00");
+    if (left.empty()) uploads.erase(key);
+    return Answer("PCI", reply.Data());
+}
+
 lnq::Frame Serve(Download& d, const lnq::Frame& in, std::map<std::string, std::string>& uploads) {
     if (in.tranName != "PCI" || in.data.size() != lnq::kPciSize) return MessageAnswer("ER##", "unknown transaction");
     if (!g_options.appl.empty() && Trim(in.applId) != g_options.appl) return MessageAnswer("ER##", "unknown application");
@@ -216,6 +242,9 @@ lnq::Frame Serve(Download& d, const lnq::Frame& in, std::map<std::string, std::s
         return Answer("PCI", reply.Data());
     }
     if (func == "03" || func == "23") {
+        // After a rejected upload the error records go back in blocks; the last carries status 01.
+        std::string errorsKey = "!errors " + code;
+        if (uploads.count(errorsKey)) return NextErrorBlock(reply, uploads, errorsKey);
         // Uploads are kept as they arrive (blocks appended) in the upload folder's file of the table.
         size_t len = std::strtoul(request.Get("DATA_LEN").c_str(), nullptr, 10);
         uploads[code] += request.Get("DATA_BUFFER").substr(0, std::min<size_t>(len, lnq::kPciDataWidth));
@@ -223,6 +252,10 @@ lnq::Frame Serve(Download& d, const lnq::Frame& in, std::map<std::string, std::s
             std::ofstream out(g_options.dir + "/" + Trim(code) + ".upl.received", std::ios::binary);
             out << uploads[code];
             uploads.erase(code);
+            if (g_scenario.reject.count(Trim(code))) {
+                uploads[errorsKey] = ErrorRecords(Trim(code), g_scenario.reject[Trim(code)]);
+                return NextErrorBlock(reply, uploads, errorsKey);
+            }
         }
         reply.Set("STATUS_CODE", "00");
         reply.Set("DATA_LEN", "0000");

@@ -1,0 +1,295 @@
+// The dictionary build's steps and its tables pass. The new files are built in a folder of their
+// own inside the dictionary directory and renamed into place only when the whole build succeeded,
+// so a program reading the dictionary meanwhile sees the old files or the new ones, never a
+// half-built dictionary, and an abandoned build leaves the old dictionary as it was.
+#include "overseer/dictbuild.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+
+#include "overseer/tool.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+
+namespace {
+
+std::string g_logText;
+
+void PutU16(std::vector<unsigned char>& b, size_t at, unsigned v) {
+    b[at] = static_cast<unsigned char>(v & 0xFF);
+    b[at + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+}
+
+void CloseSeqFiles(DictBuildWork& w) {
+    for (FILE** f : {&w.colm, &w.indc, &w.tabl, &w.tbdr, &w.alias})
+        if (*f) {
+            std::fclose(*f);
+            *f = nullptr;
+        }
+    for (BtrvFile* b : {&w.tables, &w.fields, &w.ledgers, &w.kfields}) Dict_Close(*b);
+}
+
+// Step 2: each input exists (opened for reading and closed).
+int CheckInputs(const std::string& source) {
+    const struct { const char* name; int result; int message; } inputs[] = {
+        {"colm.seq", 1, 5}, {"indc.seq", 2, 6}, {"tbdr.seq", 3, 7}, {"tabl.seq", 4, 8}};
+    for (auto& in : inputs) {
+        FILE* f = os::OpenFile(Dict_Path(source, in.name), "rb");
+        if (!f) {
+            Alrt_ShowMessage(in.message);
+            return in.result;
+        }
+        std::fclose(f);
+    }
+    return 0;
+}
+
+// Step 3: the dictionary directory can be written.
+bool DirectoryWritable(const std::string& dir) {
+    std::string probe = Dict_Path(dir, "blah.xxx");
+    FILE* f = os::OpenFile(probe, "wb");
+    if (!f) return false;
+    std::fclose(f);
+    return os::RemoveFile(probe);
+}
+
+int OpenInputs(DictBuildWork& w) {
+    w.colm = os::OpenFile(Dict_Path(w.source, "colm.seq"), "rb");
+    w.indc = os::OpenFile(Dict_Path(w.source, "indc.seq"), "rb");
+    w.tabl = os::OpenFile(Dict_Path(w.source, "tabl.seq"), "rb");
+    w.tbdr = os::OpenFile(Dict_Path(w.source, "tbdr.seq"), "rb");
+    w.alias = os::OpenFile(Dict_Path(w.source, "alias.seq"), "rb");  // may be missing
+    return w.colm && w.indc && w.tabl && w.tbdr ? 0 : 8;
+}
+
+void CreateTableFile(const std::string& path, bool withNameKey) {
+    std::vector<uint16_t> segs = {1, 4, 0, 25, 4, B_KEY_DUPLICATES};
+    if (withNameKey) segs.insert(segs.end(), {5, 20, B_KEY_DUPLICATES});
+    int16_t st = Dict_Create(path, kTableRecordLength, segs);
+    if (st != B_OK) DictBuild_Fail(7, st);
+}
+
+bool IsRemovedCode(const char* code) {
+    return strncasecmp(code, "EDDT", 4) == 0 || strncasecmp(code, "EDST", 4) == 0 ||
+           strncasecmp(code, "EPIT", 4) == 0;
+}
+
+// Step 7: one record per TABL table, coded from TBDR; uncoded tables go to temp.seq.
+}  // namespace
+
+int DictBuild_TablesPass(DictBuildWork& w) {
+    DictBuild_Print("Building Tables file...");
+    FILE* temp = os::OpenFile(Dict_Path(w.dictionary, "temp.seq"), "wb");
+    if (!temp) return 1;
+    std::unique_ptr<FILE, int (*)(FILE*)> tempGuard(temp, std::fclose);
+    int16_t st = Dict_Open(w.tables, Dict_Path(w.dictionary, "tables.btf"));
+    if (st != B_OK) DictBuild_Fail(8, st);
+    st = Dict_Open(w.ledgers, Dict_Path(w.dictionary, "ledgers.btf"));
+    if (st != B_OK) DictBuild_Fail(8, st);
+    std::vector<std::string> tbdr;
+    std::string line;
+    while (Dict_ReadLine(w.tbdr, line, 24)) {
+        if (static_cast<int>(tbdr.size()) == kMaxTbdrRecords) {
+            DictBuild_Print("Warning: TBDR records after record %d are not used.", kMaxTbdrRecords);
+            break;
+        }
+        tbdr.push_back(line);
+    }
+    while (Dict_ReadLine(w.tabl, line, 55)) {
+        DictBuild_Yield();
+        char rec[kTableRecordLength];
+        std::memset(rec, ' ', 29);
+        rec[29] = 0;
+        std::memcpy(rec + 4, line.data() + 4, 20);
+        std::memcpy(rec + 24, line.data(), 4);
+        rec[28] = line[54];
+        for (auto& t : tbdr) {
+            if (t.compare(20, 4, line, 0, 4) != 0) continue;
+            size_t blank = t.find(' ');
+            if (blank != std::string::npos && blank <= 4) {
+                std::memcpy(rec, t.data(), 4);
+                break;
+            }
+        }
+        if (std::memcmp(rec, "    ", 4) == 0) {
+            std::fwrite(rec, 1, 29, temp);
+            std::fputc('\n', temp);
+        }
+        if (IsRemovedCode(rec)) continue;
+        bool ledger = rec[28] == 'L';
+        if (std::memcmp(rec, "    ", 4) == 0) continue;
+        uint16_t len = kTableRecordLength;
+        st = BTRV(B_INSERT, ledger ? w.ledgers.position : w.tables.position, rec, &len, w.keyBuffer, 0);
+        if (st == B_DUPLICATE_KEY) {
+            DictBuild_Print(ledger ? "Warning: Table number %*.*s occurs in TBDR more than once"
+                                   : "Warning: Table number %*.*s occurs in TBDR more than once ",
+                            4, 4, rec + 24);
+            DictBuild_Print("Table %*.*s ignored.\n", 4, 4, rec);
+        } else if (st != B_OK) {
+            DictBuild_Fail(10, st);
+        }
+    }
+    std::rewind(w.tabl);
+    if (std::fclose(tempGuard.release()) != 0) return 1;
+    if (Dict_Close(w.tables) != B_OK || Dict_Close(w.ledgers) != B_OK) DictBuild_Fail(12, 0);
+    return 0;
+}
+
+namespace {
+
+// Step 8: EDDT, EDST and EPIT never stay in tables.btf.
+void RemoveReservedTables(DictBuildWork& w) {
+    for (const char* code : {"EDDT", "EDST", "EPIT"}) {
+        BtrvFile f;
+        if (Dict_Open(f, Dict_Path(w.dictionary, "tables.btf")) != B_OK) {
+            Alrt_ShowMessage(27);
+            continue;
+        }
+        std::memcpy(w.keyBuffer, code, 4);
+        uint16_t len = sizeof w.dataBuffer;
+        if (BTRV(B_GET_EQUAL, f.position, w.dataBuffer, &len, w.keyBuffer, 0) == B_OK &&
+            BTRV(B_DELETE, f.position, w.dataBuffer, &len, w.keyBuffer, 0) != B_OK)
+            Alrt_ShowMessage(31);
+        if (Dict_Close(f) != B_OK) Alrt_ShowMessage(29);
+    }
+}
+
+// Moves the finished files into the dictionary directory and removes the build folder.
+bool Publish(const std::string& staging, const std::string& dictionary) {
+    bool ok = true;
+    for (const char* name : {"tables.btf", "ledgers.btf", "fields.btf", "kfields.btf"})
+        ok = os::RenameFile(Dict_Path(staging, name), Dict_Path(dictionary, name)) && ok;
+    return ok;
+}
+
+void RemoveStaging(const std::string& staging) {
+    for (auto& name : os::ListDirectory(os::ResolvePath(staging))) os::RemoveFile(Dict_Path(staging, name.c_str()));
+    ::rmdir(os::ResolvePath(staging).c_str());
+}
+
+int RunSteps(DictBuildWork& w, const std::string& dictionary) {
+    int result = DirectoryWritable(dictionary) ? 0 : 6;
+    if (result == 0) result = OpenInputs(w);
+    if (result != 0) return result;
+    DictBuild_Print("Creating Tables file...");
+    CreateTableFile(Dict_Path(w.dictionary, "tables.btf"), true);
+    DictBuild_Print("Creating Ledgers file...");
+    CreateTableFile(Dict_Path(w.dictionary, "ledgers.btf"), false);
+    result = DictBuild_TablesPass(w);
+    if (result != 0) return result;
+    RemoveReservedTables(w);
+    LedgerTableName_Open(w.dictionary.c_str());
+    os::RemoveFile(Dict_Path(w.dictionary, "temp.seq"));
+    DictBuild_CreateFields(w);
+    DictBuild_FieldsPass(w);
+    DictBuild_CreateKeyFields(w);
+    DictBuild_KeyFieldsPass(w);
+    return 0;
+}
+
+}  // namespace
+
+std::string Dict_Path(const std::string& directory, const char* name) {
+    if (directory.empty()) return name;
+    char last = directory.back();
+    return directory + (last == '\\' || last == '/' ? "" : "\\") + name;
+}
+
+bool Dict_ReadLine(FILE* file, std::string& line, size_t width) {
+    line.clear();
+    int c;
+    while ((c = std::fgetc(file)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+    if (c == EOF && line.empty()) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < width) line.resize(width, ' ');
+    return true;
+}
+
+int16_t Dict_Create(const std::string& path, uint16_t recordLength, const std::vector<uint16_t>& segments) {
+    size_t count = segments.size() / 3;
+    std::vector<unsigned char> spec(16 + 16 * count, 0);
+    unsigned keys = 0;
+    for (size_t i = 0; i < count; ++i) {
+        PutU16(spec, 16 + 16 * i, segments[3 * i]);
+        PutU16(spec, 18 + 16 * i, segments[3 * i + 1]);
+        PutU16(spec, 20 + 16 * i, segments[3 * i + 2]);
+        if (!(segments[3 * i + 2] & B_KEY_SEGMENTED)) ++keys;
+    }
+    PutU16(spec, 0, recordLength);
+    PutU16(spec, 2, 3584);
+    PutU16(spec, 4, keys);
+    char position[kBtrvPositionBlockSize];
+    char key[256];
+    std::snprintf(key, sizeof key, "%s", path.c_str());
+    uint16_t len = static_cast<uint16_t>(spec.size());
+    return BTRV(B_CREATE, position, spec.data(), &len, key, 0);
+}
+
+int16_t Dict_Open(BtrvFile& file, const std::string& path, int mode) {
+    char key[256];
+    std::snprintf(key, sizeof key, "%s", path.c_str());
+    int16_t st = BTRV(B_OPEN, file.position, nullptr, nullptr, key, mode);
+    file.open = st == B_OK;
+    return st;
+}
+
+int16_t Dict_Close(BtrvFile& file) {
+    if (!file.open) return B_OK;
+    file.open = false;
+    return BTRV(B_CLOSE, file.position, nullptr, nullptr, nullptr, 0);
+}
+
+void DictBuild_Fail(int step, int status) {
+    DictBuild_Print("Error %d %d\n", step, status);
+    throw DictBuildAbandon{step, status};
+}
+
+void DictBuild_Yield() { EVT_Yield(); }
+
+int DictBuild_Print(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (std::strncmp(text, "Warning", 7) != 0) DictBuild_Status(text);
+    DictBuild_Log(text);
+    return static_cast<int>(std::strlen(text));
+}
+
+const std::string& DictBuild_LogText() { return g_logText; }
+
+void DictBuild_LogAppend(const char* text) {
+    g_logText += text;
+    if (g_logText.empty() || g_logText.back() != '\n') g_logText += '\n';
+}
+
+void DictBuild_LogClear() { g_logText.clear(); }
+
+int DictBuild_Run(const char* sourceDirectory, const char* dictionaryDirectory) {
+    auto w = std::make_unique<DictBuildWork>();
+    w->source = sourceDirectory;
+    std::string dictionary = dictionaryDirectory;
+    std::string staging = Dict_Path(dictionary, ("dictbuild." + std::to_string(getpid())).c_str());
+    int result = 0;
+    bool staged = false;
+    try {
+        result = CheckInputs(w->source);
+        if (result == 0) {
+            staged = os::MakeDirectories(os::ResolvePath(staging));
+            w->dictionary = staging;
+            result = RunSteps(*w, dictionary);
+        }
+    } catch (const DictBuildAbandon&) {
+        result = kDictBuildAbandoned;
+    }
+    CloseSeqFiles(*w);
+    if (result == 0 && !Publish(staging, dictionary)) result = 6;
+    if (staged) RemoveStaging(staging);
+    return result;
+}

@@ -1,0 +1,243 @@
+// Table record operations on tables.btf and ledgers.btf (a code is unique across both files) and
+// the ledger table name window, where the administrator codes the tables the build left uncoded.
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "overseer/dictbuild.h"
+#include "overseer/ledgers.h"
+#include "overseer/tool.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+
+namespace {
+
+// The checks every operation but Tables_Remove makes first.
+bool CheckRecord(const char* rec) {
+    if (rec[4] == 0 || rec[4] == ' ') return Alrt_ShowMessage(25), false;
+    if (rec[0] == 0 || rec[0] == ' ') return Alrt_ShowMessage(26), false;
+    return true;
+}
+
+std::string FileOf(const std::string& dir, bool ledgers) {
+    return Dict_Path(dir, ledgers ? "ledgers.btf" : "tables.btf");
+}
+
+// Opens the file, runs the step, closes it; a failed step still closes an opened file.
+template <typename Step>
+int WithFile(const std::string& path, Step step) {
+    BtrvFile f;
+    if (Dict_Open(f, path) != B_OK) {
+        Alrt_ShowMessage(27);
+        return 1;
+    }
+    int result = step(f);
+    if (Dict_Close(f) != B_OK) {
+        Alrt_ShowMessage(29);
+        result = 1;
+    }
+    return result;
+}
+
+int CheckFree(const std::string& dir, bool ledgers, const char* rec) {
+    if (!CheckRecord(rec)) return 1;
+    return WithFile(FileOf(dir, ledgers), [&](BtrvFile& f) {
+        char key[256] = {};
+        std::memcpy(key, rec, 4);
+        char data[64];
+        uint16_t len = sizeof data;
+        if (BTRV(B_GET_EQUAL, f.position, data, &len, key, 0) == B_OK) return Alrt_ShowMessage(28), 1;
+        return 0;
+    });
+}
+
+int Insert(const std::string& dir, bool ledgers, const char* rec) {
+    if (!CheckRecord(rec)) return 1;
+    return WithFile(FileOf(dir, ledgers), [&](BtrvFile& f) {
+        char key[256] = {};
+        char data[kTableRecordLength];
+        std::memcpy(data, rec, kTableRecordLength);
+        uint16_t len = kTableRecordLength;
+        int16_t st = BTRV(B_INSERT, f.position, data, &len, key, 0);
+        if (st == B_DUPLICATE_KEY) return Alrt_ShowMessage(28), 1;
+        if (st != B_OK) return Alrt_ShowMessage(30), 1;
+        return 0;
+    });
+}
+
+int Delete(const std::string& dir, bool ledgers, const char* rec, bool check) {
+    if (check && !CheckRecord(rec)) return 1;
+    return WithFile(FileOf(dir, ledgers), [&](BtrvFile& f) {
+        char key[256] = {};
+        std::memcpy(key, rec, 4);
+        char data[64];
+        uint16_t len = sizeof data;
+        int16_t st = BTRV(B_GET_EQUAL, f.position, data, &len, key, 0);
+        if (st == B_KEY_NOT_FOUND && !check) return 0;
+        if (st == B_OK) st = BTRV(B_DELETE, f.position, data, &len, key, 0);
+        if (st == B_OK) return 0;
+        Alrt_ShowMessage(st == B_DUPLICATE_KEY ? 28 : 31);
+        return 1;
+    });
+}
+
+// ---- The ledger table name window ----------------------------------------------------------
+
+void* g_window = nullptr;
+std::string g_dir;
+std::vector<LedgerListEntry> g_list;
+
+void FillList(void* list) {
+    LBOX_Reset(list);
+    for (size_t i = 0; i < g_list.size(); ++i) {
+        int row = static_cast<int>(i) + 1;
+        LBOX_SetText(list, row, 1, g_list[i].name);
+        LBOX_SetText(list, row, 2, g_list[i].number);
+        LBOX_SetText(list, row, 3, g_list[i].kind);
+    }
+    if (!g_list.empty()) {
+        LBOX_UnselectAll(list);
+        LBOX_SetCurCell(list, 1, 1);
+        LBOX_SelectCell(list, 1, 1, 1);
+        LBOX_ShowCur(list);
+    }
+}
+
+int S_ListNfy(void* list, int event) {
+    if (event == 212) {
+        LBOX_Cell cell{};
+        LBOX_GetEventCell(list, &cell);
+        LBOX_DrawText(list, LBOX_GetText(list, cell.row, cell.col));
+        return 1;
+    }
+    int result = LBOX_DefNfy(list, event);
+    if ((event == 216 || event == KEV_CELL_CLICK) && LBOX_GetCurCol(list) == 1) {
+        int row = LBOX_GetCurRow(list);
+        if (row >= 1 && row <= static_cast<int>(g_list.size())) {
+            TED_SetText(RES_GetChild(g_window, 4), g_list[row - 1].name);
+            TED_SetText(RES_GetChild(g_window, 5), g_list[row - 1].number);
+            TED_SetText(RES_GetChild(g_window, 6), g_list[row - 1].kind);
+            VOBJ_SetFocus(RES_GetChild(g_window, 3));
+        }
+    }
+    return result;
+}
+
+void Assign() {
+    void* list = RES_GetChild(g_window, 0);
+    void* codeField = RES_GetChild(g_window, 3);
+    int row = LBOX_GetCurRow(list);
+    if (LBOX_GetCurCol(list) != 1 || row < 1 || row > static_cast<int>(g_list.size())) return;
+    const LedgerListEntry& e = g_list[row - 1];
+    char code[5] = "    ";
+    const char* typed = TED_GetText(codeField);
+    for (int i = 0; i < 4 && typed && typed[i]; ++i) code[i] = static_cast<char>(std::toupper(typed[i]));
+    if (code[0] == ' ' || code[0] == 0) return (void)Alrt_ShowMessage(37);
+    if (!std::isalnum(static_cast<unsigned char>(code[0]))) return (void)Alrt_ShowMessage(38);
+    char rec[kTableRecordLength];
+    LedgerEntry_ToRecord(e, rec);
+    std::memcpy(rec, code, 4);
+    bool ledger = e.kind[0] == 'L';
+    int result = ledger ? Tables_CheckFree(g_dir.c_str(), rec) : Ledgers_CheckFree(g_dir.c_str(), rec);
+    if (result == 0) result = ledger ? Ledgers_Insert(g_dir.c_str(), rec) : Tables_Insert(g_dir.c_str(), rec);
+    if (result != 0) return;
+    g_list.erase(g_list.begin() + (row - 1));
+    TED_SetText(codeField, "");
+    FillList(list);
+    if (g_list.empty()) WIN_EndModal(g_window, 0);
+}
+
+int S_ButtonNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    if (button == RES_GetChild(g_window, 7)) WIN_EndModal(g_window, 0);
+    else if (button == RES_GetChild(g_window, 2)) Assign();
+    return 1;
+}
+
+int S_CodeNfy(void* ted, int event) {
+    if (event == 210) {
+        Assign();
+        if (g_window) VOBJ_SetFocus(ted);
+        return 1;
+    }
+    int result = TED_DefNfy(ted, event);
+    if (event == 108) LedgerText_Upper(ted);
+    return result;
+}
+
+int S_TextNfy(void* ted, int event) {
+    if (event == 210) return 1;
+    return TED_DefNfy(ted, event);
+}
+
+}  // namespace
+
+void LedgerText_Upper(void* ted) {
+    std::string t = TED_GetText(ted) ? TED_GetText(ted) : "";
+    std::string up = t;
+    for (auto& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (up != t) {
+        int cursor = TED_GetCursor(ted);
+        TED_SetText(ted, up.c_str());
+        TED_SetCursor(ted, cursor);
+    }
+}
+
+void LedgerEntry_ToRecord(const LedgerListEntry& e, char* rec) {
+    std::memset(rec, ' ', kTableRecordLength - 1);
+    rec[kTableRecordLength - 1] = 0;
+    auto put = [&](size_t at, const char* text, size_t width) {
+        for (size_t i = 0; i < width && text[i]; ++i) rec[at + i] = text[i];
+    };
+    put(0, e.code, 4);
+    put(4, e.name, 20);
+    put(24, e.number, 4);
+    rec[28] = e.kind[0] ? e.kind[0] : ' ';
+}
+
+LedgerListEntry LedgerEntry_FromRecord(const char* rec) {
+    LedgerListEntry e{};
+    std::memcpy(e.code, rec, 4);
+    std::memcpy(e.name, rec + 4, 20);
+    std::memcpy(e.number, rec + 24, 4);
+    e.kind[0] = rec[28];
+    return e;
+}
+
+int Tables_CheckFree(const char* dir, const char* rec) { return CheckFree(dir, false, rec); }
+int Ledgers_CheckFree(const char* dir, const char* rec) { return CheckFree(dir, true, rec); }
+int Tables_Insert(const char* dir, const char* rec) { return Insert(dir, false, rec); }
+int Ledgers_Insert(const char* dir, const char* rec) { return Insert(dir, true, rec); }
+int Ledgers_Delete(const char* dir, const char* rec) { return Delete(dir, true, rec, true); }
+int Tables_Remove(const char* dir, const char* rec) { return Delete(dir, false, rec, false); }
+
+void LedgerTableName_Open(const char* directory) {
+    g_dir = directory;
+    g_list.clear();
+    std::string line;
+    FILE* temp = os::OpenFile(Dict_Path(g_dir, "temp.seq"), "rb");
+    if (!temp) return;
+    while (Dict_ReadLine(temp, line, 29)) g_list.push_back(LedgerEntry_FromRecord(line.c_str()));
+    std::fclose(temp);
+    if (!g_list.empty()) {
+        void* outer = g_window;
+        g_window = WIN_Load("LedgerTableName", "LedgerTableNameWin");
+        if (g_window) {
+            RES_SetNfy(g_window, WIN_DefNfy);
+            RES_SetNfy(RES_GetChild(g_window, 0), S_ListNfy);
+            RES_SetNfy(RES_GetChild(g_window, 2), S_ButtonNfy);
+            RES_SetNfy(RES_GetChild(g_window, 7), S_ButtonNfy);
+            RES_SetNfy(RES_GetChild(g_window, 3), S_CodeNfy);
+            for (int i = 4; i <= 6; ++i) RES_SetNfy(RES_GetChild(g_window, i), S_TextNfy);
+            WIN_Init(g_window);
+            FillList(RES_GetChild(g_window, 0));
+            VOBJ_SetFocus(RES_GetChild(g_window, 3));
+            WIN_RunModal(g_window);
+            WIN_Close(g_window);
+        }
+        g_window = outer;
+    }
+    g_list.clear();
+    os::RemoveFile(Dict_Path(g_dir, "temp.seq"));
+}

@@ -1,0 +1,116 @@
+// The dictionary build against real files: the tables pass (temp.seq byte for byte, the .btf
+// files dumped through BTRV), the fields and key-fields passes, an abandoned build, and another
+// process reading the dictionary while it is rebuilt.
+#include "overseer/dictbuild.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/os/os.h"
+
+namespace {
+
+const std::string kData = std::string(HL_TEST_DATA) + "/dictbuild";
+const std::string kBtrvTool = std::string(HL_BINARY_DIR) + "/bin/btrvtool";
+
+std::string ReadFile(const std::string& path) {
+    std::string s;
+    os::ReadWholeFile(path, s);
+    return s;
+}
+
+// Every record of a file in key order, as btrvtool prints it.
+std::string Dump(const std::string& file, int key = 0) {
+    std::string out = file + ".dump";
+    std::string cmd = kBtrvTool + " dump " + file + " " + std::to_string(key) + " > " + out;
+    if (std::system(cmd.c_str()) != 0) return "<cannot dump " + file + ">";
+    return ReadFile(out);
+}
+
+class DictBuildTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = os::MakeTempDirectory("dictbuild") + "/";
+        for (const char* f : {"tbdr.seq", "tabl.seq", "indc.seq", "colm.seq"})
+            ASSERT_TRUE(os::WriteWholeFile(dir_ + f, ReadFile(kData + "/" + f)));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    // HL_DICT_REGOLD=1 writes what the build made as the expected files (to review by hand).
+    std::string Expected(const char* name, const std::string& actual) {
+        if (std::getenv("HL_DICT_REGOLD")) os::WriteWholeFile(kData + "/expected/" + name, actual);
+        return ReadFile(kData + "/expected/" + name);
+    }
+    std::string dir_;
+};
+
+TEST_F(DictBuildTest, TablesPassCodesTablesAndListsTheUncoded) {
+    auto w = std::make_unique<DictBuildWork>();
+    w->source = w->dictionary = dir_;
+    w->tabl = os::OpenFile(dir_ + "tabl.seq", "rb");
+    w->tbdr = os::OpenFile(dir_ + "tbdr.seq", "rb");
+    ASSERT_EQ(B_OK, Dict_Create(dir_ + "tables.btf", 30, {1, 4, 0, 25, 4, 1, 5, 20, 1}));
+    ASSERT_EQ(B_OK, Dict_Create(dir_ + "ledgers.btf", 30, {1, 4, 0, 25, 4, 1}));
+    ASSERT_EQ(0, DictBuild_TablesPass(*w));
+    std::fclose(w->tabl);
+    std::fclose(w->tbdr);
+    EXPECT_EQ(Expected("temp.seq", ReadFile(dir_ + "temp.seq")), ReadFile(dir_ + "temp.seq"));
+    EXPECT_EQ(Expected("tables.txt", Dump(dir_ + "tables.btf")), Dump(dir_ + "tables.btf"));
+    EXPECT_EQ(Expected("ledgers.txt", Dump(dir_ + "ledgers.btf")), Dump(dir_ + "ledgers.btf"));
+    std::string log = DictBuild_LogText();
+    EXPECT_NE(log.find("Warning: Table number 0005 occurs in TBDR more than once \nTable CUST ignored.\n"),
+              std::string::npos) << log;
+}
+
+TEST_F(DictBuildTest, WholeBuildWritesTheFourFiles) {
+    ASSERT_EQ(0, DictBuild_Run(dir_.c_str(), dir_.c_str())) << DictBuild_LogText();
+    EXPECT_EQ(Expected("tables.txt", Dump(dir_ + "tables.btf")), Dump(dir_ + "tables.btf"));
+    EXPECT_EQ(Expected("ledgers.txt", Dump(dir_ + "ledgers.btf")), Dump(dir_ + "ledgers.btf"));
+    EXPECT_EQ(Expected("fields.txt", Dump(dir_ + "fields.btf")), Dump(dir_ + "fields.btf"));
+    EXPECT_EQ(Expected("kfields.txt", Dump(dir_ + "kfields.btf")), Dump(dir_ + "kfields.btf"));
+    EXPECT_FALSE(os::FileExists(dir_ + "temp.seq"));
+    std::string log = DictBuild_LogText();
+    EXPECT_NE(log.find("Warning: Field is on 0006 in INDC but not in fields file:PAY-CODE"), std::string::npos) << log;
+    EXPECT_NE(log.find("Warning: Field is on 0009 in INDC but not in fields file:NOPE"), std::string::npos);
+    EXPECT_EQ(std::string::npos, log.find("Error "));
+}
+
+TEST_F(DictBuildTest, MissingInputsAndAnAbandonedBuildReportFailureAndKeepTheOldDictionary) {
+    ASSERT_EQ(0, DictBuild_Run(dir_.c_str(), dir_.c_str()));
+    std::string before = Dump(dir_ + "fields.btf");
+    BtrvInjectStatus(B_INSERT_EXTENDED, B_IO_ERROR, 1);
+    EXPECT_EQ(kDictBuildAbandoned, DictBuild_Run(dir_.c_str(), dir_.c_str()));
+    EXPECT_NE(DictBuild_LogText().find("Error 19 2\n"), std::string::npos) << DictBuild_LogText();
+    EXPECT_EQ(before, Dump(dir_ + "fields.btf"));
+    for (auto& name : os::ListDirectory(dir_)) EXPECT_EQ(std::string::npos, name.find("dictbuild.")) << name;
+    os::RemoveFile(dir_ + "tbdr.seq");
+    EXPECT_EQ(3, DictBuild_Run(dir_.c_str(), dir_.c_str()));
+}
+
+TEST_F(DictBuildTest, AReaderProcessNeverSeesAHalfBuiltDictionary) {
+    ASSERT_EQ(0, DictBuild_Run(dir_.c_str(), dir_.c_str()));
+    std::string full = Dump(dir_ + "fields.btf");
+    pid_t reader = fork();
+    if (reader == 0) {
+        // Dumps the dictionary again and again while the parent rebuilds it.
+        for (int i = 0; i < 60; ++i) {
+            std::string cmd = kBtrvTool + " dump " + dir_ + "fields.btf > " + dir_ + "read." + std::to_string(i);
+            if (std::system(cmd.c_str()) != 0) _exit(1);
+        }
+        _exit(0);
+    }
+    for (int i = 0; i < 15; ++i) ASSERT_EQ(0, DictBuild_Run(dir_.c_str(), dir_.c_str()));
+    int status = 0;
+    waitpid(reader, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(full, ReadFile(dir_ + "read." + std::to_string(i))) << i;
+}
+
+}  // namespace
