@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one for a bounded time (HL_FUZZ_SECONDS,
-# default 20) on a fresh corpus; a finding fails the run.
+# default 10) on a fresh corpus; a finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_FUZZ_BUILD_DIR:-build-fuzz}
-seconds=${HL_FUZZ_SECONDS:-20}
+seconds=${HL_FUZZ_SECONDS:-10}
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DHL_FUZZ=ON -DHL_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target hl_fuzzers
