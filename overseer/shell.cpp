@@ -81,11 +81,6 @@ int S_ButtonNfy(void* button, int event) {
     return 1;
 }
 
-int S_ProgressNfy(void* ted, int event) {
-    if (event == 210) return 1;
-    return TED_DefNfy(ted, event);
-}
-
 int S_CancelNfy(void* button, int event) {
     if (event == KEV_PRESS) {
         OVERSEER_CANCEL = 1;
@@ -120,11 +115,6 @@ int S_ShowAlert(const char* text) {
 }
 
 }  // namespace
-
-void NotBuiltYet(const char* name) {
-    std::string text = std::string("not built yet: ") + name;
-    Alrt_ShowText(text.c_str());
-}
 
 void Alrt_PadNumber(char* text, int n) {
     size_t len = std::strlen(text);
@@ -207,7 +197,7 @@ void Shell_Open() {
     RES_SetNfy(g_shell, WIN_DefNfy);
     for (int i = 1; i <= 6; ++i)
         if (void* button = RES_GetChild(g_shell, i)) RES_SetNfy(button, S_ButtonNfy);
-    if (void* progress = RES_GetChild(g_shell, 7)) RES_SetNfy(progress, S_ProgressNfy);
+    if (void* progress = RES_GetChild(g_shell, 7)) RES_SetNfy(progress, PlainText_Nfy);
     WIN_Init(g_shell);
     if (void* progress = RES_GetChild(g_shell, 7)) VOBJ_Hide(progress);
     WIN_Show(g_shell);
@@ -245,4 +235,9 @@ int Overseer_Main(int, char**) {
         ProfDestroyProfile(&g_profile);
     }
     return result;
+}
+
+int PlainText_Nfy(void* ted, int event) {
+    if (event == 210) return 1;   // the tool reads these fields when it needs them
+    return TED_DefNfy(ted, event);
 }

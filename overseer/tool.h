@@ -70,5 +70,6 @@ void DictSelect_Choose(ApplicationRecord* record, int* chosen);
 int DictEdit_Edit(char* id, char* name, char* path, char* code);
 void SysDep_ChooseFile(const char* title, char* path);
 
-// Flows of later issues.
-void NotBuiltYet(const char* name);
+
+// The procedure of a text field whose changes the tool does not follow as they are typed.
+int PlainText_Nfy(void* ted, int event);

@@ -1,6 +1,6 @@
 // The named actions of push buttons in settings windows: OK, CANCEL, REVERT, MAINDONE, SECURE,
-// SECT, MBAR, HELP, CHOOSE and INTER; the application-entry and password actions belong to the
-// later parts of the settings editor and report that they are not built yet.
+// SECT, MBAR, HELP, CHOOSE and INTER here; the application-entry and password actions are handed
+// to their own files.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -240,6 +240,7 @@ void ITBUT_PerformAction(void* button) {
         ITBUT_ChangeDesktopPassword(button);
         return;
     default:
-        ERR_Fatal("not built yet: %s", d->action->argument);
+        // The name parser gives only the codes above; anything else is a damaged button record.
+        ERR_Fatal("Button %s has no action %d", RES_GetName(button) ? RES_GetName(button) : "", d->action->action);
     }
 }
