@@ -14,11 +14,6 @@ namespace {
 void* g_window = nullptr;
 std::string g_source, g_dictionary;
 
-int S_TextNfy(void* ted, int event) {
-    if (event == 210) return 1;
-    return TED_DefNfy(ted, event);
-}
-
 void S_Flush() {
     EVT_Flush();
     while (EVT_IsPending() == 1) EVT_DispatchOne();
@@ -78,7 +73,7 @@ void DictBuild_Open(const char* sourceDirectory, const char* dictionaryDirectory
     for (int i = 0; i <= 1; ++i)
         if (void* b = RES_GetChild(g_window, i)) RES_SetNfy(b, S_ButtonNfy);
     for (int i = 2; i <= 3; ++i)
-        if (void* t = RES_GetChild(g_window, i)) RES_SetNfy(t, S_TextNfy);
+        if (void* t = RES_GetChild(g_window, i)) RES_SetNfy(t, PlainText_Nfy);
     WIN_Init(g_window);
     TED_Clear(RES_GetChild(g_window, 3));
     DictBuild_LogClear();

@@ -139,11 +139,6 @@ int S_UpperNfy(void* ted, int event) {
     return result;
 }
 
-int S_TextNfy(void* ted, int event) {
-    if (event == 210) return 1;
-    return TED_DefNfy(ted, event);
-}
-
 }  // namespace
 
 void GhostLedger_Open(const char* directory) {
@@ -158,7 +153,7 @@ void GhostLedger_Open(const char* directory) {
     RES_SetNfy(g_window, WIN_DefNfy);
     for (int i : {2, 3, 4, 5}) RES_SetNfy(RES_GetChild(g_window, i), S_ButtonNfy);
     for (int i : {0, 1}) RES_SetNfy(RES_GetChild(g_window, i), S_UpperNfy);
-    RES_SetNfy(RES_GetChild(g_window, 7), S_TextNfy);
+    RES_SetNfy(RES_GetChild(g_window, 7), PlainText_Nfy);
     RES_SetNfy(RES_GetChild(g_window, 6), S_ListNfy);
     WIN_Init(g_window);
     FillList(1);

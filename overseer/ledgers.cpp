@@ -166,11 +166,6 @@ int S_CodeNfy(void* ted, int event) {
     return result;
 }
 
-int S_TextNfy(void* ted, int event) {
-    if (event == 210) return 1;
-    return TED_DefNfy(ted, event);
-}
-
 }  // namespace
 
 void LedgerText_Upper(void* ted) {
@@ -229,7 +224,7 @@ void LedgerTableName_Open(const char* directory) {
             RES_SetNfy(RES_GetChild(g_window, 2), S_ButtonNfy);
             RES_SetNfy(RES_GetChild(g_window, 7), S_ButtonNfy);
             RES_SetNfy(RES_GetChild(g_window, 3), S_CodeNfy);
-            for (int i = 4; i <= 6; ++i) RES_SetNfy(RES_GetChild(g_window, i), S_TextNfy);
+            for (int i = 4; i <= 6; ++i) RES_SetNfy(RES_GetChild(g_window, i), PlainText_Nfy);
             WIN_Init(g_window);
             FillList(RES_GetChild(g_window, 0));
             VOBJ_SetFocus(RES_GetChild(g_window, 3));
