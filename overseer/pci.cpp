@@ -23,6 +23,18 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
+// A file being received beside its destination: removed on every way out unless it was put in
+// place (path cleared), so a transfer that fails leaves the destination as it was.
+struct PartialFile {
+    std::string path;
+    PartialFile() = default;
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+    ~PartialFile() {
+        if (!path.empty()) os::RemoveFile(path);
+    }
+};
+
 // Runs body with rec as a catch point when `catches`, else plainly (failures pass through).
 template <class Body, class Tidy>
 int Guard(ElogRecord* rec, bool catches, Body&& body, Tidy&& tidy) {
@@ -219,6 +231,7 @@ int PcisDownload(PciTransaction* pci, const char* path, const char* tableCode, c
                  const char* toKey, int kind, int handshakeFlag, long, long, ElogRecord* caller) {
     ElogRecord rec;
     ElogEnter(&rec, caller, __FILE__, "PcisDownload", kModule, "executing a QD download transaction");
+    PartialFile partial;   // declared before the stream, so the stream is closed before it goes
     FilePtr file;
     return ElogCatch(&rec, [&] {
         const std::string table = tableCode ? tableCode : "";
@@ -242,7 +255,10 @@ int PcisDownload(PciTransaction* pci, const char* path, const char* tableCode, c
         if (offset) return ElogRaiseMsg(&rec, ELOG_FAILURE, offset, {});
         long L = CheckedNumber(&rec, pci, "TABLE_LEN", 1, static_cast<long>(lnq::kPciDataWidth));
 
-        file.reset(os::OpenFile(path ? path : "", "wb"));
+        // The table is received beside its file and put in place at the end, so a transfer that
+        // fails leaves the file as it was.
+        partial.path = std::string(path ? path : "") + ".part";
+        file.reset(os::OpenFile(partial.path, "wb"));
         if (!file) return ElogRaiseMsg(&rec, ELOG_FAILURE, QDCOM_CREATE_FAILED, {path ? path : ""});
         if (kind == PCI_KIND_RECORDS) {
             std::string header = Pad4(table) + Pad4(replyCode) + Pad4(replyLen);
@@ -299,6 +315,8 @@ int PcisDownload(PciTransaction* pci, const char* path, const char* tableCode, c
         Progress(pci, progress);
         FILE* f = file.release();
         if (std::fclose(f) != 0) return ElogRaiseMsg(&rec, ELOG_FAILURE, QDCOM_WRITE_FAILED, {});
+        if (!os::RenameFile(partial.path, path)) return ElogRaiseMsg(&rec, ELOG_FAILURE, QDCOM_WRITE_FAILED, {});
+        partial.path.clear();
         return 0;
     }, [&] { file.reset(); });
 }

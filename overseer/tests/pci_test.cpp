@@ -62,8 +62,9 @@ protected:
         big << "100\n";
         for (int i = 0; i < 2000; ++i) big << "BIG" << std::string(90, 'x') << i << "\n";
         os::WriteWholeFile(tables_ + "/BIGT.tab", big.str());
+        os::WriteWholeFile(tables_ + "/BRKT.tab", big.str());
         os::WriteWholeFile(tables_ + "/NONE.tab", "10\n");
-        os::WriteWholeFile(tables_ + "/scenario", "sm SMSG Dictionary server restarts at 18:00\noversize HUGE\n");
+        os::WriteWholeFile(tables_ + "/scenario", "sm SMSG Dictionary server restarts at 18:00\noversize HUGE\nbreakoff BRKT\n");
         os::WriteWholeFile(tables_ + "/HUGE.tab", "10\nA\n");
         os::WriteWholeFile(tables_ + "/SMSG.tab", "10\nA\n");
         os::WriteWholeFile(work_ + "/QDPE_2.INI", "[COMMUNICATIONS]\nServiceUserId = 1234\nServicePassword = 5678\n");
@@ -148,6 +149,13 @@ TEST_F(PciTest, CancelSendsTheStopAndEndsTheTable) {
     std::string log = ReadFile(work_ + "/host.log");
     EXPECT_NE(log.find("11 BIGT"), std::string::npos) << log;
     EXPECT_LT(ReadFile(work_ + "/BIGT.seq").size(), 2000u * 95);
+}
+
+TEST_F(PciTest, ATableThatFailsPartWayLeavesTheEarlierFileWhole) {
+    os::WriteWholeFile(work_ + "/BRKT.seq", "the table as downloaded before\r\n");
+    EXPECT_NE(Download("BRKT", PCI_KIND_LINES, 0), 0);
+    EXPECT_EQ(ReadFile(work_ + "/BRKT.seq"), "the table as downloaded before\r\n");
+    EXPECT_FALSE(os::FileExists(work_ + "/BRKT.seq.part"));
 }
 
 TEST_F(PciTest, FailuresComeBackWithTheirTexts) {

@@ -41,6 +41,7 @@ struct Scenario {
     std::map<std::string, std::string> systemMessage;   // table -> text of an "SM##" answer
     std::map<std::string, std::string> status;          // table -> first reply status
     std::map<std::string, bool> oversize, fail;
+    std::map<std::string, bool> breakOff;               // table -> fails after its first block
     std::map<std::string, int> reject;                  // table -> error records after an upload
     int delayMs = 0;
 };
@@ -77,6 +78,7 @@ bool LoadScenario(const std::string& file) {
         else if (verb == "status") g_scenario.status[table] = rest.substr(0, 2);
         else if (verb == "oversize") g_scenario.oversize[table] = true;
         else if (verb == "fail") g_scenario.fail[table] = true;
+        else if (verb == "breakoff") g_scenario.breakOff[table] = true;
         else if (verb == "reject") g_scenario.reject[table] = std::atoi(rest.c_str());
         else return false;
     }
@@ -238,6 +240,10 @@ lnq::Frame Serve(Download& d, const lnq::Frame& in, std::map<std::string, std::s
     if (func == "01" || func == "21") {
         bool continuing = d.active && request.Get("TABLE_LEN") != "0000" && Trim(code) == Trim(d.table.code);
         if (!continuing) return StartDownload(d, request, func == "21");
+        if (g_scenario.breakOff.count(Trim(code))) {
+            d.active = false;
+            return MessageAnswer("ER##", "host failure for " + Trim(code));
+        }
         NextBlock(d, reply);
         return Answer("PCI", reply.Data());
     }
