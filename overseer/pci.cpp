@@ -276,6 +276,7 @@ int PcisDownload(PciTransaction* pci, const char* path, const char* tableCode, c
                 ElogRaiseMsg(&rec, ELOG_FAILURE, QDCOM_WRITE_FAILED, {});
         };
         long count = 0;
+        bool cancelled = false;
         char progress[64] = "0 records downloaded";
         while (status == 0 || status == 1) {
             bool wait = pci->progress && pci->progress(progress) != 0;
@@ -309,12 +310,15 @@ int PcisDownload(PciTransaction* pci, const char* path, const char* tableCode, c
             }
             if (OVERSEER_CANCEL == 1) {
                 status = 2;
+                cancelled = true;
                 PcisStopDownload(pci, table.c_str(), &rec);
             }
         }
         Progress(pci, progress);
         FILE* f = file.release();
         if (std::fclose(f) != 0) return ElogRaiseMsg(&rec, ELOG_FAILURE, QDCOM_WRITE_FAILED, {});
+        // A table the user stopped is only part of one: the earlier file stays in its place.
+        if (cancelled) return 0;
         if (!os::RenameFile(partial.path, path)) return ElogRaiseMsg(&rec, ELOG_FAILURE, QDCOM_WRITE_FAILED, {});
         partial.path.clear();
         return 0;

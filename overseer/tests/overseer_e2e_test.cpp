@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/lnq/tests/dicthost_process.h"
 #include "platform/os/os.h"
@@ -135,6 +136,40 @@ TEST_F(OverseerEndToEnd, HostSystemMessageAndOversizedLengthAreShown) {
     EXPECT_NE(journal_.find("The host sent an invalid DATA_LEN (9999); the transfer was refused."), std::string::npos)
         << journal_;
     EXPECT_FALSE(os::FileExists(dir_ + "/apps/FIN.V2/TBDR.seq"));
+}
+
+// The script presses the cancel box while TABL downloads (a busy line, taken by the download's
+// progress dispatching): the stop reaches the host, INDC and COLM are not asked for, and every
+// file of the earlier download stays whole; TBDR, finished before the press, is the new one.
+TEST_F(OverseerEndToEnd, CancellingDuringATableKeepsTheEarlierFilesWhole) {
+    StartHost("");
+    ASSERT_EQ(Run(SignOn() + Register() + Download() + "press Shell.CLOSE\n"), 0) << journal_;
+    const std::string app = dir_ + "/apps/FIN.V2/";
+    std::map<std::string, std::string> before;
+    for (const char* code : {"TABL", "INDC", "COLM"}) before[code] = ReadFile(app + code + ".seq");
+
+    // Plain blocks of 72 TABL records each, so the progress text names a count inside TABL only.
+    os::WriteWholeFile(dir_ + "/QDPE_2.INI", "[COMMUNICATIONS]\nCompression = 0\nServiceUserId = 1234\nServicePassword = 5678\n");
+    std::string tabl = "55\n", tbdr = "24\n";
+    for (int i = 0; i < 3000; ++i) tabl += std::to_string(i) + " CHANGED TABLE\n";
+    for (int i = 0; i < 5; ++i) tbdr += "NEW" + std::to_string(i) + "\n";
+    os::WriteWholeFile(tables_ + "/TABL.tab", tabl);
+    os::WriteWholeFile(tables_ + "/TBDR.tab", tbdr);
+    os::RemoveFile(dir_ + "/host.log");
+    StartHost("");
+    ASSERT_EQ(Run(SignOn() + Download() +
+                  "busy when Shell.PROGRESS \"144 records downloaded\" press AbortBoxWin.CANCEL\n"
+                  "press Shell.CLOSE\n"), 0) << journal_;
+
+    EXPECT_NE(journal_.find("> press AbortBoxWin.CANCEL"), std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("The download was cancelled."), std::string::npos) << journal_;
+    std::string log = ReadFile(dir_ + "/host.log");
+    EXPECT_NE(log.find("11 TABL"), std::string::npos) << log;
+    EXPECT_EQ(log.find("INDC"), std::string::npos) << log;
+    EXPECT_EQ(log.find("COLM"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(app + "TBDR.seq"), "NEW0\r\nNEW1\r\nNEW2\r\nNEW3\r\nNEW4\r\n");
+    for (const auto& [code, text] : before) EXPECT_EQ(ReadFile(app + code + ".seq"), text) << code;
+    EXPECT_FALSE(os::FileExists(app + "TABL.seq.part"));
 }
 
 TEST_F(OverseerEndToEnd, RefusedSignOnEndsWithOne) {

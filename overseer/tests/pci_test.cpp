@@ -145,10 +145,13 @@ TEST_F(PciTest, ManyBlocksPlainAndCompressed) {
 
 TEST_F(PciTest, CancelSendsTheStopAndEndsTheTable) {
     g_cancelAfter = 1;
+    os::WriteWholeFile(work_ + "/BIGT.seq", "the table as downloaded before\r\n");
     ASSERT_EQ(Download("BIGT", PCI_KIND_LINES, 0, CancellingProgress), 0) << text_;
     std::string log = ReadFile(work_ + "/host.log");
     EXPECT_NE(log.find("11 BIGT"), std::string::npos) << log;
-    EXPECT_LT(ReadFile(work_ + "/BIGT.seq").size(), 2000u * 95);
+    // The part received before the stop never replaces the earlier file.
+    EXPECT_EQ(ReadFile(work_ + "/BIGT.seq"), "the table as downloaded before\r\n");
+    EXPECT_FALSE(os::FileExists(work_ + "/BIGT.seq.part"));
 }
 
 TEST_F(PciTest, ATableThatFailsPartWayLeavesTheEarlierFileWhole) {

@@ -91,7 +91,7 @@ TEST(ShellCancel, CancelDuringTablSendsTheStopAndEndsTheRun) {
     for (const std::string& line : kit::Journal()) message40 |= line.find("The download was cancelled.") != std::string::npos;
     EXPECT_TRUE(message40);
     EXPECT_TRUE(os::FileExists(dir + "/FIN/TBDR.seq"));
-    EXPECT_LT(ReadFile(dir + "/FIN/TABL.seq").size(), 3000u * 8);
+    EXPECT_FALSE(os::FileExists(dir + "/FIN/TABL.seq"));   // a stopped table is not put in place
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }

@@ -256,12 +256,12 @@ void UseWallClock(bool wall) {
 // ---- One turn at a time (long loops of a program keep the GUI alive) ---------------------------
 
 int EVT_IsPending() {
-    if (!g_queue.empty() || kitcore::PostingPending()) return 1;
+    if (!g_queue.empty() || kitcore::PostingPending() || kitcore::ScriptBusyReady()) return 1;
     return g_wall && S_NextDue(S_Now()) >= 0 ? 1 : 0;
 }
 
 int EVT_DispatchOne() {
-    if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()) return 1;
+    if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost() || kitcore::ScriptRunBusy()) return 1;
     if (!g_wall) return 0;
     int next = S_NextDue(S_Now());
     if (next < 0) return 0;

@@ -178,6 +178,12 @@ void JournalError(const char* what, int code, const std::string& message);
 bool ScriptHasCommand();
 bool ScriptNextIs(const char* verb);
 std::string ScriptTakeCommand();
+std::string ScriptPeekCommand();       // the next command without taking it
+// Busy lines (script_busy.cpp): whether the next line is one that a poll may take now; take and
+// run it (false when none was ready); where the command of a busy line starts (npos if none).
+bool ScriptBusyReady();
+bool ScriptRunBusy();
+size_t BusyCommandStart(const std::string& line);
 bool RunScriptCommand(const std::string& line, std::string* error);
 int TakeQueuedAnswer();                // 0 when none
 int TakeQueuedPopup(bool* had);

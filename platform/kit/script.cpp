@@ -316,6 +316,8 @@ bool ScriptNextIs(const char* verb) {
 
 std::string ScriptTakeCommand() { return ScriptHasCommand() ? g_lines[g_next++] : std::string(); }
 
+std::string ScriptPeekCommand() { return ScriptHasCommand() ? g_lines[g_next] : std::string(); }
+
 int TakeQueuedAnswer() {
     if (g_answers.empty() && ScriptNextIs("answer")) RunScriptCommand(ScriptTakeCommand(), nullptr);
     if (g_answers.empty()) return 0;
@@ -357,6 +359,8 @@ void JournalError(const char* what, int code, const std::string& message) {
 // The command as the journal and error lines show it: text typed into a password field is masked.
 static std::string S_Shown(const std::vector<std::string>& w, const std::string& line) {
     std::string shown = line.substr(line.find_first_not_of(" \t"));
+    if (size_t inner = BusyCommandStart(shown); !w.empty() && S_Lower(w[0]) == "busy" && inner != std::string::npos)
+        return shown.substr(0, inner) + S_Shown(S_Words(shown.substr(inner)), shown.substr(inner));
     if (w.size() < 3 || S_Lower(w[0]) != "type") return shown;
     void* target = kit::Find(w[1]);
     KitObject* k = target ? K(target) : nullptr;
