@@ -1,6 +1,5 @@
 // Application entry actions: new, copy, edit, attach to and remove from the desktop list, on the
 // settings record of the button's window.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -176,12 +175,57 @@ void ITBUT_RemoveApp(void* button) {
     RES_Notify(lbox, 9999);
 }
 
+namespace {
+
+// The chosen item of a settings choice box (its value and linked panel); null when none.
+ChoiceEntry* S_ChosenEntry(void* box) {
+    auto* d = box ? static_cast<ChoiceBoxClientData*>(RES_GetClient(box)) : nullptr;
+    int sel = box ? CBOX_GetSelIndex(box) : -1;
+    if (!d || !d->entries || sel < 0 || sel >= d->entries->count) return nullptr;
+    return static_cast<ChoiceEntry*>(d->entries->items[sel]);
+}
+
+// The last section of an application's chain in one copy: the application, its RLXSession, that
+// section's CommunicationSession, and that one's INISection. Null at any missing link.
+IRSection* S_ChainEnd(DynArray* copy, const std::string& application) {
+    std::string section = application;
+    for (const char* link : {"RLXSession", "CommunicationSession", "INISection"}) {
+        IRVariable* v = IR_FindVariable(IR_FindSection(copy, section.c_str()), link);
+        if (!v || IR_IsBlank(v->value)) return nullptr;
+        section = v->value;
+    }
+    return IR_FindSection(copy, section.c_str());
+}
+
+// The sign-on panels chosen in the details window (the panel linked to the chosen protocol) go
+// into the protocol section of one copy, when that section has a protocol and the variable.
+void S_CopyBackSignonPanels(void* details, DynArray* copy, const std::string& application) {
+    IRSection* protocol = S_ChainEnd(copy, application);
+    IRVariable* pipe = IR_FindVariable(protocol, "PIPE_PROTOCOL");
+    if (!pipe || IR_IsBlank(pipe->value)) return;
+    ChoiceEntry* chosen = S_ChosenEntry(PANEL_FindObject(details, "INI|PIPE_PROTOCOL|S|CON"));
+    if (!chosen || !chosen->linked) return;
+    ChoiceEntry* panels = S_ChosenEntry(PANEL_FindObject(chosen->linked, "INI|SignonPanels|S"));
+    if (!panels || !panels->link || !panels->link->value || !*panels->link->value) return;
+    if (IRVariable* target = IR_FindVariable(protocol, "SignonPanels")) IR_SetValue(target, panels->link->value);
+}
+
+}  // namespace
+
 void ITBUT_EditApp(void* button) {
     void* lbox = ListOf(button);
     IR* ir = RecordOf(button);
     std::string name;
     if (!lbox || !ir || !ChosenRow(lbox, name) || IR_IsBlank(name.c_str())) return;
-    if (void* details = InitWinTwo(VOBJ_GetWindow(button), name.c_str())) ShowWinTwo(details);
+    if (void* details = InitWinTwo(VOBJ_GetWindow(button), name.c_str())) {
+        ShowWinTwo(details);
+        // A run ended by closing the window leaves nothing to read; otherwise the window goes here.
+        if (PK_DetailsWindowOpen(details)) {
+            S_CopyBackSignonPanels(details, ir->working, name);
+            S_CopyBackSignonPanels(details, ir->loaded, name);
+            WIN_Close(details);
+        }
+    }
     IRVariable* desc = IR_FindVariable(IR_FindSection(ir->working, name.c_str()), "Name");
     if (void* ted = GENOI_FindChild(VOBJ_GetWindow(lbox), "OTHER|DescTED|S")) TED_SetText(ted, desc ? desc->value : " ");
 }

@@ -1,6 +1,7 @@
 // Notebook pages of settings windows: each page edits the section named in braces in its tab
 // label; delivering binding events to the widgets of every page, reloading pages, and the
 // application-details window whose pages edit the sections of one application.
+#include <set>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -47,8 +48,14 @@ void S_Link(void* window, IR* ir, const std::string& section, const char* variab
 
 // The details window shares the opener's records and profile: its destroy frees only its own
 // alias list, the pages' shared record and its client record.
+std::set<void*>& S_OpenDetails() {
+    static std::set<void*> open;
+    return open;
+}
+
 int S_WinTwoNfy(void* window, int event) {
     if (event == KEV_DESTROY) {
+        S_OpenDetails().erase(window);
         if (void* book = PANEL_FindObject(window, "WinTwoNoteBook")) {
             auto* shared = static_cast<PageClientData*>(RES_GetClient(book));
             for (int p = 0; p < NBOOK_GetPageCount(book); ++p)
@@ -222,6 +229,7 @@ void* InitWinTwo(void* opener, const char* application) {
                    "INI|CommunicationSession|S|CON");
             S_Link(window, w->ini, app + "_CONNECTION", "INISection", app + "_PROTOCOL", "INI|INISection|S|CON");
         }
+        S_OpenDetails().insert(window);
         if (void* n = PANEL_FindObject(window, "N|PANLINK|PANSTAB")) VOBJ_Disable(n);
         if (void* y = PANEL_FindObject(window, "Y|PANLINK|PANFRONTEND")) VOBJ_Disable(y);
         return window;
@@ -234,6 +242,8 @@ void* InitWinTwo(void* opener, const char* application) {
 }
 
 intptr_t ShowWinTwo(void* window) { return WIN_RunModal(window); }
+
+bool PK_DetailsWindowOpen(void* window) { return window && S_OpenDetails().count(window) != 0; }
 
 int INBOOK_NoteBookNfy(void* notebook, int event) {
     if (event != KEV_PAGE_CHANGED) return NBOOK_DefNfy(notebook, event);

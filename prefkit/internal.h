@@ -23,6 +23,10 @@ struct ChoiceEntry {
     void* linked;
 };
 
+// Whether an application-details window (InitWinTwo) is still open: its modal run may end by
+// closing it.
+bool PK_DetailsWindowOpen(void* window);
+
 struct ChoiceBoxClientData {
     FieldDescRec* field;
     DynArray* entries;   // ChoiceEntry* or null, one per item position

@@ -13,9 +13,9 @@
 namespace {
 
 const char* const kApps =
-    "[DESKTOP]\nApplications = FIN\n\n[FIN]\nType = APP\nRLXSession = FIN_SERVER\n\n"
+    "[DESKTOP]\nApplications = FIN\n\n[FIN]\nType = APP\nRLXSession = FIN_SERVER\nName = Financials\n\n"
     "[FIN_SERVER]\nCommunicationSession = FIN_CONNECTION\n\n[FIN_CONNECTION]\nINISection = FIN_PROTOCOL\n\n"
-    "[FIN_PROTOCOL]\nPIPE_PROTOCOL = TCP\n\n[HR]\nType = APP\n";
+    "[FIN_PROTOCOL]\nPIPE_PROTOCOL = TCP\nSignonPanels = ONE\n\n[HR]\nType = APP\n";
 
 class AppEntries : public ::testing::Test {
 protected:
@@ -95,6 +95,31 @@ TEST_F(AppEntries, NewCopyAttachRemove) {
     Press("REMOVE");
     EXPECT_NE(Saved().find("Applications = HR;\n"), std::string::npos) << Saved();
     EXPECT_EQ(owner_.ini->changed, 1);
+}
+
+// EDIT runs the details window; the sign-on panels chosen under the chosen protocol go into the
+// protocol section of both copies, the description field shows the application's name, and the
+// window is gone afterwards. An application without a chain changes nothing.
+TEST_F(AppEntries, EditCopiesTheChosenSignonPanelsBack) {
+    ASSERT_TRUE(RES_LoadFile(SETUP_DAT));
+    auto value = [&](DynArray* copy) {
+        IRVariable* v = IR_FindVariable(IR_FindSection(copy, "FIN_PROTOCOL"), "SignonPanels");
+        return std::string(v ? v->value : "<none>");
+    };
+    void* desc = kit::Find("WinOne.OTHER|DescTED|S");
+    Choose(2);
+    Press("EDIT");
+    EXPECT_STREQ(TED_GetText(desc), " ");
+    EXPECT_EQ(kit::Find("WinTwo"), nullptr);
+
+    Choose(1);
+    kit::SetScript("pick \"WinTwo.PANTCP.INI|SignonPanels|S\" 1\n");
+    Press("EDIT");
+    EXPECT_TRUE(kit::ScriptExhausted());
+    EXPECT_EQ(value(owner_.ini->working), "TWO");
+    EXPECT_EQ(value(owner_.ini->loaded), "TWO");
+    EXPECT_STREQ(TED_GetText(desc), "Financials");
+    EXPECT_EQ(kit::Find("WinTwo"), nullptr);
 }
 
 }  // namespace
