@@ -11,6 +11,8 @@
 
 #include "platform/kit/kiterr.h"
 #include "platform/kit/kitevt.h"
+#include "platform/kit/kitext.h"
+#include "platform/kit/kittbar.h"
 #include "platform/os/os.h"
 #include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
@@ -177,6 +179,36 @@ int ToolbarPressed(void* toolbar, int) {
     return 1;
 }
 
+// The pointer over a button (and a button added): the raised look, and the caption of the two
+// buttons the window knows.
+int ToolbarEntered(void* toolbar, int event) {
+    TBAR_DefNfy(toolbar, event);
+    if (TBAR_GetCurIndex(toolbar) < 0) return 1;
+    TBAR_ButLook look;
+    TBAR_GetButLook(toolbar, &look);
+    look.state[0].pattern = look.state[1].pattern = PAT_GetStock1191();
+    look.state[2].pattern = PAT_GetStock1203();
+    TBAR_SetButLook(toolbar, &look);
+    TBAR_ButInfo info;
+    TBAR_GetButInfo(toolbar, &info);
+    if (info.kind == 0 || info.kind == 1) {
+        info.label = info.kind == 0 ? "Save Profile" : "Help";
+        TBAR_SetButInfo(toolbar, &info);
+    }
+    return 1;
+}
+
+// The pointer left a button: the plain look in all three states.
+int ToolbarLeft(void* toolbar, int event) {
+    TBAR_DefNfy(toolbar, event);
+    if (TBAR_GetCurIndex(toolbar) < 0) return 1;
+    TBAR_ButLook look;
+    TBAR_GetButLook(toolbar, &look);
+    for (TBAR_LookState& state : look.state) state.pattern = PAT_GetStock1205();
+    TBAR_SetButLook(toolbar, &look);
+    return 1;
+}
+
 }  // namespace
 
 int SETUP_MainWinNfy(void* window, int event) {
@@ -263,6 +295,8 @@ void SETUP_FreeMainClientData(void* window) {
 int SETUP_InitToolbar(void* window) {
     if (!GENOI_FindChild(window, "TBarMain")) return 0;
     WIN_AddNfyHandler(window, "TBarMain", 221, ToolbarPressed);
+    WIN_AddNfyHandler(window, "TBarMain", TBAR_EV_ENTER, ToolbarEntered);
+    WIN_AddNfyHandler(window, "TBarMain", TBAR_EV_LEAVE, ToolbarLeft);
     return 1;
 }
 
