@@ -130,6 +130,82 @@ TEST_F(PasswordChange, DesktopPasswordSavesAProfileThatOpensWithIt) {
     ProfDestroyProfile(&again);
 }
 
+// Text that must never be written anywhere the program writes: logs, settings, the journal.
+void ExpectNowhere(const std::string& dir, const std::string& secret) {
+    for (const char* file : {"ERROR.LOG", "DEMO.INI"}) {
+        std::string text;
+        os::ReadWholeFile(os::JoinPath(dir, file), text);
+        EXPECT_EQ(text.find(secret), std::string::npos) << file;
+    }
+    for (const std::string& line : kit::Journal()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+// The e-mail password: refused while a value is blank, the two differ or the dialog is
+// cancelled; accepted, it is shown, stored in the saved profile (which still opens with its own
+// password) and written nowhere else.
+TEST_F(PasswordChange, EmailPasswordIsCheckedThenSavedInTheProfile) {
+    ASSERT_TRUE(RES_LoadFile((std::string(HOST_DATS) + "/wkfpro.dat").c_str()));
+    void* button = Field("Email", "ACTBUT|CHANGEEMAILPWD");
+    auto change = [&](const std::string& fresh, const std::string& confirm, const char* press = "ACTBUT_OK") {
+        kit::SetScript("type WinOne.NEWPWD \"" + fresh + "\"\ntype WinOne.CONFPWD \"" + confirm +
+                       "\"\npress WinOne." + press + "\n");
+        RES_Notify(button, 150);
+        return Status();
+    };
+    EXPECT_EQ(change("", "Mail7x"), "New password is blank. Password was not changed.");
+    EXPECT_EQ(change("Mail7x", " "), "Confirm password is blank.  Password was not changed.");
+    EXPECT_EQ(change("Mail7x", "Mail7y"), "Confirm and New Password do not match. Password was not changed.");
+    EXPECT_EQ(change("Mail7x", "Mail7x", "ACTBUT_CANCEL"), "Password change was cancelled.");
+    EXPECT_FALSE(os::FileExists(os::JoinPath(dir_, "DEMO.PRO")));
+
+    EXPECT_EQ(change("Mail7x", "Mail7x"), "Email Password Was Changed Successfully.");
+    EXPECT_STREQ(TED_GetText(kit::Find("WinOne.PRO|EmailPassword|S")), "Mail7x");
+    _ProfileRec* again = nullptr;
+    ProfCreateProfile(&again);
+    ProfSetUserId(again, "DEMO");
+    ProfSetPassword(again, "DESK1");
+    ProfSetEncryptEnable(again, 1);
+    ProfSetProfileFile(again, os::JoinPath(dir_, "DEMO.PRO").c_str());
+    ASSERT_EQ(ProfLoadProfileFile(again), PROF_DONE);
+    char* value = nullptr;
+    EXPECT_EQ(ProfGetVarValue(again, "WORKFLOW", "EmailPassword", &value), PROF_DONE);
+    EXPECT_STREQ(value, "Mail7x");
+    ProfDestroyProfile(&again);
+    std::string profile;
+    os::ReadWholeFile(os::JoinPath(dir_, "DEMO.PRO"), profile);
+    EXPECT_EQ(profile.find("Mail7x"), std::string::npos);   // enciphered
+    ExpectNowhere(dir_, "Mail7x");
+}
+
+// The profile password (menu command 26): the two values are compared in upper case; the new
+// password, in upper case, opens the profile once it is saved, and the profile record is marked
+// changed so that closing offers to save it.
+TEST_F(PasswordChange, ProfilePasswordCommandSetsTheUpperCasePassword) {
+    ASSERT_TRUE(RES_LoadFile(SECURITY_DAT));
+    auto command = [&](const std::string& fresh, const std::string& confirm) {
+        kit::SetScript("type ChgPwd.NEWPWD \"" + fresh + "\"\ntype ChgPwd.CONFPWD \"" + confirm +
+                       "\"\npress ChgPwd.ACTBUT_OK\n");
+        IMBAR_Command(window_, 26);
+        return Status();
+    };
+    EXPECT_EQ(command("pro5a", "pro5b"), "Confirm and New Password do not match. Password was not changed.");
+    EXPECT_EQ(owner_.profileIR->changed, 0);
+    EXPECT_EQ(command("pro5a", "PRO5A"), "Profile Password Changed successfully.");
+    EXPECT_EQ(owner_.profileIR->changed, 1);
+    ASSERT_EQ(ProfSaveProfileFile(owner_.profile), PROF_DONE);
+    for (const char* password : {"PRO5A", "DESK1"}) {
+        _ProfileRec* again = nullptr;
+        ProfCreateProfile(&again);
+        ProfSetUserId(again, "DEMO");
+        ProfSetPassword(again, password);
+        ProfSetEncryptEnable(again, 1);
+        ProfSetProfileFile(again, os::JoinPath(dir_, "DEMO.PRO").c_str());
+        EXPECT_EQ(ProfLoadProfileFile(again) == PROF_DONE, std::string(password) == "PRO5A") << password;
+        ProfDestroyProfile(&again);
+    }
+    for (const char* secret : {"pro5a", "PRO5A"}) ExpectNowhere(dir_, secret);
+}
+
 // The front-end change of HR: a wrong current password is refused by the host; the right one
 // changes it, and the shown current password becomes the new one.
 TEST_F(PasswordChange, FrontEndPasswordRefusedThenAccepted) {

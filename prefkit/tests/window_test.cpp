@@ -303,6 +303,24 @@ TEST_F(SettingsWindow, ProfileFieldsCheckButtonsAndRereadFromTheFile) {
     ProfDestroyProfile(&profile);
 }
 
+// Menu command 19 reads the focused choice box again from the file on disk; with the focus on a
+// push button it does nothing.
+TEST_F(SettingsWindow, ReloadFieldReadsTheFocusedFieldFromTheFile) {
+    Open();
+    SetWindowFilePath(window_, path_.c_str());
+    void* mode = W("INI|Mode|S");
+    ASSERT_EQ(CBOX_GetSelIndex(mode), 1);
+    ASSERT_TRUE(os::WriteWholeFile(path_, std::string(kSite).replace(std::string(kSite).find("Mode = 1"), 8, "Mode = 2")));
+    ASSERT_TRUE(kit::RunCommand("focus \"WinOne.ACTBUT|BOGUS\""));
+    IMBAR_Command(window_, 19);
+    EXPECT_EQ(CBOX_GetSelIndex(mode), 1);
+    EXPECT_EQ(Working("DESKTOP", "Mode"), "1");
+    ASSERT_TRUE(kit::RunCommand("focus " + kPanel + "INI|Mode|S\""));
+    IMBAR_Command(window_, 19);
+    EXPECT_EQ(CBOX_GetSelIndex(mode), 2);
+    EXPECT_EQ(Working("DESKTOP", "Mode"), "2");
+}
+
 TEST_F(SettingsWindow, AliasesComeFromTheAliasResource) {
     ASSERT_TRUE(RES_LoadFile(ALIAS_DAT));
     DynArray* aliases = GENOI_LoadAlias();
