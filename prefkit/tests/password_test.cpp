@@ -155,6 +155,8 @@ TEST_F(PasswordChange, EmailPasswordIsCheckedThenSavedInTheProfile) {
     EXPECT_EQ(change("", "Mail7x"), "New password is blank. Password was not changed.");
     EXPECT_EQ(change("Mail7x", " "), "Confirm password is blank.  Password was not changed.");
     EXPECT_EQ(change("Mail7x", "Mail7y"), "Confirm and New Password do not match. Password was not changed.");
+    // A slip in letter case is a mismatch too: an e-mail password keeps its case.
+    EXPECT_EQ(change("Mail7x", "MAIL7X"), "Confirm and New Password do not match. Password was not changed.");
     EXPECT_EQ(change("Mail7x", "Mail7x", "ACTBUT_CANCEL"), "Password change was cancelled.");
     EXPECT_FALSE(os::FileExists(os::JoinPath(dir_, "DEMO.PRO")));
 
