@@ -9,6 +9,7 @@
 
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
+#include "platform/rlx/host.h"
 #include "platform/rlx/rlx.h"
 #include "prefkit/prefkit.h"
 #include "utilbox/prof.h"
@@ -23,6 +24,7 @@ protected:
         os::SetCurrentDirectory(dir_);
         std::filesystem::copy_file(HOST_DB, os::JoinPath(dir_, "host.db"));
         setenv("HL_HOSTDB", os::JoinPath(dir_, "host.db").c_str(), 1);
+        rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));   // not the copy an earlier test opened
         std::string ini;
         ASSERT_TRUE(os::ReadWholeFile(DEMO_INI, ini));
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), ini + "\n[FINSRV]\nProtocol = PIPE\n"));
@@ -43,6 +45,7 @@ protected:
         IR_Free(owner_.ini);
         IR_Free(owner_.profileIR);
         ProfDestroyProfile(&owner_.profile);
+        rlx::CloseHostDb();
         unsetenv("HL_HOSTDB");
         os::SetCurrentDirectory("/");
         std::filesystem::remove_all(dir_);
