@@ -34,6 +34,7 @@ protected:
     }
     void TearDown() override {
         WIN_Close(window_);
+        kit::Reset();   // also releases the stock patterns the toolbar's looks took
         unsetenv("VE_VEVO");
         os::SetCurrentDirectory("/");
         std::filesystem::remove_all(dir_);
