@@ -1,0 +1,98 @@
+// The server program's small rules: port texts, time-out values, the Notes common name, and the
+// message log window's loading of the newest complete lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "annex/annexd/gui/atmain.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/kittest.h"
+#include "platform/os/os.h"
+
+namespace {
+
+TEST(AnnexdRules, PortTexts) {
+    struct { const char* text; int port; } cases[] = {
+        {"8080", 8080}, {"1", 1}, {"65535", 65535}, {"80a", 0}, {"-1", 0}, {"0", 0},
+        {"65536", 0}, {"65537", 0}, {"", 0}, {"000080", 0}, {" 80", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(annexd::ParsePort(c.text), c.port) << "'" << c.text << "'";
+}
+
+TEST(AnnexdRules, WinsockTimeoutValues) {
+    struct { const char* value; int ms; } cases[] = {
+        {"30", 30000}, {"30s", 10000}, {"0", 10000}, {"-5", 10000}, {"", 10000}, {nullptr, 10000},
+        {"2147483", 2147483000}, {"2147484", 10000}, {"123456789012", 10000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(annexd::TimeoutMs(c.value), c.ms) << (c.value ? c.value : "(missing)");
+}
+
+TEST(AnnexdRules, CommonNameOfTheNotesUser) {
+    struct { const char* name; const char* common; } cases[] = {
+        {"CN=Clerk One/OU=Sales/O=Head", "Clerk One"}, {"CN=Clerk One/O=Head", "Clerk One"},
+        {"CN=Clerk One", "Clerk One"}, {"Clerk One", ""},
+    };
+    for (const auto& c : cases) {
+        std::string common = "stale";
+        EXPECT_EQ(S_GetCommonName(c.name, &common), 1);
+        EXPECT_EQ(common, c.common) << c.name;
+    }
+    std::string common;
+    EXPECT_EQ(S_GetCommonName(nullptr, &common), 0);
+}
+
+// A 25,000-byte log: only the complete lines of its last 10,000 bytes, newest first; a line whose
+// message holds "|" ends the loading there; CR LF and LF line ends both read.
+TEST(AnnexdLogWindow, ShowsTheNewestCompleteLinesOfTheTail) {
+    std::string dir = os::MakeTempDirectory("annexd_log");
+    std::string old = std::filesystem::current_path().string();
+    os::SetCurrentDirectory(dir);
+    kit::Reset();
+    void* window = WIN_Create("LogWin");
+    void* list = CLASS_NewObject(LBOX_Class());
+    RES_AddChild(window, list);
+    std::string text;
+    int n = 0;
+    while (text.size() < 25000) {
+        char line[128];
+        std::snprintf(line, sizeof line, "Dec 16 2026|10:00:%02d AM|INFO|CLAIMS|Line %05d%s", n % 60, n,
+                      n % 2 ? "\r\n" : "\n");
+        text += line;
+        ++n;
+    }
+    ASSERT_TRUE(os::WriteWholeFile("ANNEXD.LOG", text));
+    ATLOG_LoadLog(list);
+    int rows = LBOX_GetNRows(list);
+    ASSERT_GT(rows, 100);
+    auto* newest = reinterpret_cast<LogLineRec*>(LBOX_GetCellValue(list, 1, 1));
+    auto* oldest = reinterpret_cast<LogLineRec*>(LBOX_GetCellValue(list, rows, 1));
+    char last[16];
+    std::snprintf(last, sizeof last, "Line %05d", n - 1);
+    EXPECT_STREQ(newest->message, last);
+    EXPECT_STREQ(newest->kind, "INFO");
+    EXPECT_STREQ(newest->date, "Dec 16 2026");
+    EXPECT_STREQ(newest->source, "CLAIMS");
+    // The oldest row shown is a whole line that starts inside the tail.
+    size_t at = text.find(std::string("CLAIMS|") + oldest->message);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GE(text.rfind('\n', at) + 1, text.size() - 10000);
+    EXPECT_EQ(rows, n - static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(text.size() - 10000), '\n')) - 1);
+
+    ASSERT_TRUE(os::WriteWholeFile("ANNEXD.LOG", "Dec 16 2026|10:00:00 AM|INFO|A|first\n"
+                                                 "Dec 16 2026|10:00:01 AM|INFO|A|with | bar\n"
+                                                 "Dec 16 2026|10:00:02 AM|WARN|A|last\n"));
+    ATLOG_LoadLog(list);
+    ASSERT_EQ(LBOX_GetNRows(list), 1);
+    EXPECT_STREQ(reinterpret_cast<LogLineRec*>(LBOX_GetCellValue(list, 1, 1))->message, "last");
+    ASSERT_TRUE(os::WriteWholeFile("ANNEXD.LOG", ""));
+    ATLOG_LoadLog(list);   // frees the rows
+    EXPECT_EQ(LBOX_GetNRows(list), 0);
+    RES_Destroy(window);
+    kit::Reset();
+    os::SetCurrentDirectory(old);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
