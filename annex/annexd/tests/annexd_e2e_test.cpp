@@ -250,6 +250,52 @@ TEST_F(AnnexdProcess, ServesFromLaunchCreatesStopsAndEndsOnTheClosingQuestion) {
     EXPECT_EQ(journal.find("secret"), std::string::npos) << "the Notes password is never journaled";
 }
 
+// Servers not marked to start at launch get their rows stopped; refused commands say why; a
+// running server's window asks before it closes; the settings window saves the server list and
+// switches; Terminate asks about the port; closing without rows asks nothing.
+TEST_F(AnnexdProcess, RefusalsSettingsAndTerminate) {
+    WriteIni("N");
+    std::string p1 = std::to_string(port1);
+    Start(Signon("secret") +
+          "type Win1.Port \"80a\"\npress Win1.Create\n"
+          "type Win1.Port \"" + p1 + "\"\npress Win1.Create\n"
+          "press Win1.StartStop\n"
+          "click Win1.ServerList 1 1\npress Win1.StartStop\n"
+          "close ServerWin\nanswer no\n"
+          "choose Win1 108\n"
+          "type SettingsWin.Application.Server \"127.0.0.1\"\n"
+          "type SettingsWin.Application.Port \"7400\"\n"
+          "press SettingsWin.Application.Add\n"
+          "type SettingsWin.Application.WinsockTimeout \"30\"\n"
+          "press SettingsWin.Application.StartAnnexDOnInit\n"
+          "press SettingsWin.OK\n"
+          "click Win1.ServerList 1 1\npress Win1.Terminate\nanswer yes\n"
+          "close Win1\n");
+    EXPECT_EQ(Wait(), 0) << Journal() << Errors();
+    std::string journal = Journal(), log = Log();
+    for (const char* alert : {
+             "alert info \"Invalid port number. HALCYON Attachments Server not created.\"",
+             "alert info \"An HALCYON Attachments Server has already been created on this port.\"",
+             "alert info \"No HALCYON Attachments Server selected.\"",
+             "alert question \"Terminate the HALCYON Attachments Server on port ",
+             "alert info \"The HALCYON Attachments Server must be restarted to reflect the new settings.\""})
+        EXPECT_NE(journal.find(alert), std::string::npos) << alert << "\n" << journal;
+    EXPECT_EQ(journal.find("Exiting will terminate"), std::string::npos) << journal;
+    // Created stopped at launch, started by Start/Stop, kept by the refused close, then terminated.
+    size_t created = log.find("Port: " + p1 + " - Server created"), started = log.find("Port: " + p1 + " - Server started"),
+           ended = log.find("Port: " + p1 + " - Server terminated");
+    ASSERT_NE(created, std::string::npos) << log;
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(ended, std::string::npos) << log;
+    EXPECT_LT(created, started);
+    EXPECT_LT(started, ended);
+    EXPECT_EQ(log.find(" - Server terminated", ended + 1 + p1.size() + 7), std::string::npos) << "terminated once\n" << log;
+    std::string ini = Read(os::JoinPath(user, "USER1.INI"));
+    for (const char* line : {"AnnexDUseEmailPwd = N", "StartAnnexDOnInit = Y", "WinsockTimeout = 30",
+                             "HOST_ADDRESS_2 = 10.20.0.2", "SERVER_PORT_3 = 7400", "HOST_ADDRESS_3 = 127.0.0.1"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
+}
+
 TEST_F(AnnexdProcess, ThreeWrongNotesPasswordsEndWithOne) {
     Start(Signon("wrong1") + Password("wrong2") + Password("wrong3"));
     EXPECT_EQ(Wait(), 1) << Journal() << Errors();
