@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -93,6 +96,36 @@ TEST(AnnexdLogWindow, ShowsTheNewestCompleteLinesOfTheTail) {
     kit::Reset();
     os::SetCurrentDirectory(old);
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Five server windows step 22 right and down from the resource position; once the vertical
+// step reached 88 the next goes back to the top, 22 further right.
+TEST(AnnexdServerWindows, PlacementSteps) {
+    kit::Reset();
+    ASSERT_TRUE(RES_LoadModule("annexd", "annexd.dat"));
+    ServerWinOffsets offsets{0, 0};
+    std::vector<void*> windows;
+    std::vector<std::pair<int, int>> seen;
+    VOBJ_Rect origin{};
+    for (int i = 0; i < 5; ++i) {
+        auto* record = static_cast<AttachmentServerRec*>(std::calloc(1, sizeof(AttachmentServerRec)));
+        std::snprintf(record->portText, sizeof record->portText, "%d", 7000 + i);
+        void* window = SRVWIN_Create(record, 0, &offsets);
+        ASSERT_NE(window, nullptr);
+        VOBJ_Rect rect{};
+        VOBJ_GetRect(window, &rect);
+        if (i == 0) origin = rect;
+        seen.push_back({rect.left - origin.left, rect.top - origin.top});
+        record->closing = 1;   // closed below without the question, the record freed by the window
+        windows.push_back(window);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 0}, {22, 22}, {44, 44}, {66, 66}, {110, 0}}));
+    for (void* window : windows) WIN_Close(window);
+    kit::Reset();
 }
 
 }  // namespace
