@@ -59,7 +59,7 @@ namespace annexd {
 // the wall clock, or a fixed time set for tests (0 gives the wall clock back).
 time_t Now();
 void SetFixedNow(time_t when);
-// "Tue Dec 15 10:49:09 2026\n": the 24-character local time and a newline.
+// "Tue Dec 15 10:49:09 2026\n": the 24-character local time (the day blank-padded) and a newline.
 std::string CreatedText(time_t when);
 
 // The object of that resource name inside the window (searched through its panels), or null.

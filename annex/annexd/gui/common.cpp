@@ -27,7 +27,7 @@ std::string CreatedText(time_t when) {
     struct tm local {};
     localtime_r(&when, &local);
     char buffer[64];
-    std::strftime(buffer, sizeof buffer, "%a %b %d %H:%M:%S %Y\n", &local);
+    std::strftime(buffer, sizeof buffer, "%a %b %e %H:%M:%S %Y\n", &local);
     return buffer;
 }
 

@@ -32,6 +32,13 @@ TEST(AnnexdRules, WinsockTimeoutValues) {
     for (const auto& c : cases) EXPECT_EQ(annexd::TimeoutMs(c.value), c.ms) << (c.value ? c.value : "(missing)");
 }
 
+TEST(AnnexdRules, CreationTimeText) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(annexd::CreatedText(1796461749), "Sat Dec  5 09:09:09 2026\n");
+    EXPECT_EQ(annexd::CreatedText(1797327000), "Tue Dec 15 09:30:00 2026\n");
+}
+
 TEST(AnnexdRules, CommonNameOfTheNotesUser) {
     struct { const char* name; const char* common; } cases[] = {
         {"CN=Clerk One/OU=Sales/O=Head", "Clerk One"}, {"CN=Clerk One/O=Head", "Clerk One"},
