@@ -269,6 +269,7 @@ TEST_F(AnnexdProcess, RefusalsSettingsAndTerminate) {
           "type SettingsWin.Application.WinsockTimeout \"30\"\n"
           "press SettingsWin.Application.StartAnnexDOnInit\n"
           "press SettingsWin.OK\n"
+          "press Win1.Retrieve\n"
           "click Win1.ServerList 1 1\npress Win1.Terminate\nanswer yes\n"
           "close Win1\n");
     EXPECT_EQ(Wait(), 0) << Journal() << Errors();
@@ -278,9 +279,11 @@ TEST_F(AnnexdProcess, RefusalsSettingsAndTerminate) {
              "alert info \"An HALCYON Attachments Server has already been created on this port.\"",
              "alert info \"No HALCYON Attachments Server selected.\"",
              "alert question \"Terminate the HALCYON Attachments Server on port ",
-             "alert info \"The HALCYON Attachments Server must be restarted to reflect the new settings.\""})
+             "alert info \"The HALCYON Attachments Server must be restarted to reflect the new settings.\"",
+             "alert info \"Be sure to restart all attachments servers to reflect the new database catalog.\""})
         EXPECT_NE(journal.find(alert), std::string::npos) << alert << "\n" << journal;
     EXPECT_EQ(journal.find("Exiting will terminate"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("Lotus Notes password invalid"), std::string::npos) << "the refresh proved it again\n" << journal;
     // Created stopped at launch, started by Start/Stop, kept by the refused close, then terminated.
     size_t created = log.find("Port: " + p1 + " - Server created"), started = log.find("Port: " + p1 + " - Server started"),
            ended = log.find("Port: " + p1 + " - Server terminated");
