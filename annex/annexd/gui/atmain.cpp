@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kNotCreated = "HALCYON Attachments Server not created.";
 
 ServerWinOffsets* g_offsets = nullptr;   // the Create button's placement of server windows
+void* g_menuBar = nullptr;               // the main window's menu bar, which the program owns
 
 void S_Refuse(const char* reason) { annexd::Inform(std::string(reason) + " " + kNotCreated); }
 
@@ -112,6 +113,13 @@ int S_ServerMainWinNfy(void* window, int event) {
         EVT_Quit();
         return result;
     }
+    if (event == 1 && g_menuBar && WIN_GetMenuBar(window) == g_menuBar) {
+        int result = CWIN_DefNfy(window, event);
+        WIN_SetMenuBar(window, nullptr);
+        MENU_Dispose(g_menuBar);
+        g_menuBar = nullptr;
+        return result;
+    }
     return CWIN_DefNfy(window, event);
 }
 
@@ -174,6 +182,7 @@ void ATMAIN_SetMainWinProcs(void* mainWindow) {
         if (void* bar = MENU_Load("annexd", "AnnexdMenu")) {
             RES_SetNfy(bar, S_MenuClassNfy);
             WIN_SetMenuBar(mainWindow, bar);
+            g_menuBar = bar;
         }
     }
 }
