@@ -269,6 +269,11 @@ TEST_F(AnnexdProcess, RefusalsSettingsAndTerminate) {
           "type SettingsWin.Application.WinsockTimeout \"30\"\n"
           "press SettingsWin.Application.StartAnnexDOnInit\n"
           "press SettingsWin.OK\n"
+          "choose Win1 108\n"
+          "click SettingsWin.Application.ServerList 1 1\n"
+          "press SettingsWin.Application.Remove\n"
+          "press SettingsWin.Save\n"
+          "press SettingsWin.Cancel\n"
           "press Win1.Retrieve\n"
           "click Win1.ServerList 1 1\npress Win1.Terminate\nanswer yes\n"
           "close Win1\n");
@@ -294,9 +299,16 @@ TEST_F(AnnexdProcess, RefusalsSettingsAndTerminate) {
     EXPECT_LT(started, ended);
     EXPECT_EQ(log.find(" - Server terminated", ended + 1 + p1.size() + 7), std::string::npos) << "terminated once\n" << log;
     std::string ini = Read(os::JoinPath(user, "USER1.INI"));
+    // Saved with a third row, then saved again without the first: the list moved up, its end removed.
     for (const char* line : {"AnnexDUseEmailPwd = N", "StartAnnexDOnInit = Y", "WinsockTimeout = 30",
-                             "HOST_ADDRESS_2 = 10.20.0.2", "SERVER_PORT_3 = 7400", "HOST_ADDRESS_3 = 127.0.0.1"})
+                             "HOST_ADDRESS_1 = 10.20.0.2", "SERVER_PORT_1 = 7301", "SERVER_PORT_2 = 7400",
+                             "HOST_ADDRESS_2 = 127.0.0.1"})
         EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
+    EXPECT_EQ(ini.find("_3"), std::string::npos) << ini;
+    size_t restarts = 0;
+    for (size_t at = journal.find("must be restarted"); at != std::string::npos; at = journal.find("must be restarted", at + 1))
+        ++restarts;
+    EXPECT_EQ(restarts, 2u) << "OK, and Cancel after Save, report saved settings\n" << journal;
 }
 
 TEST_F(AnnexdProcess, ThreeWrongNotesPasswordsEndWithOne) {
