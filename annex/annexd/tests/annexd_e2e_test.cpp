@@ -275,6 +275,7 @@ TEST_F(AnnexdProcess, RefusalsSettingsAndTerminate) {
           "press SettingsWin.Save\n"
           "press SettingsWin.Cancel\n"
           "press Win1.Retrieve\n"
+          "press Win1.ViewLog\ndraw LogWin.LogFile\npress LogWin.Okay\n"
           "click Win1.ServerList 1 1\npress Win1.Terminate\nanswer yes\n"
           "close Win1\n");
     EXPECT_EQ(Wait(), 0) << Journal() << Errors();
@@ -288,6 +289,11 @@ TEST_F(AnnexdProcess, RefusalsSettingsAndTerminate) {
              "alert info \"Be sure to restart all attachments servers to reflect the new database catalog.\""})
         EXPECT_NE(journal.find(alert), std::string::npos) << alert << "\n" << journal;
     EXPECT_EQ(journal.find("Exiting will terminate"), std::string::npos) << journal;
+    // The log window lists the newest line first.
+    size_t row1 = journal.find("draw LogWin.LogFile row 1: \"INFO\"");
+    ASSERT_NE(row1, std::string::npos) << journal;
+    EXPECT_NE(journal.find("Port: " + p1 + " - Server started", row1), std::string::npos) << journal;
+    EXPECT_NE(journal.find("close LogWin"), std::string::npos) << journal;
     EXPECT_EQ(journal.find("Lotus Notes password invalid"), std::string::npos) << "the refresh proved it again\n" << journal;
     // Created stopped at launch, started by Start/Stop, kept by the refused close, then terminated.
     size_t created = log.find("Port: " + p1 + " - Server created"), started = log.find("Port: " + p1 + " - Server started"),
