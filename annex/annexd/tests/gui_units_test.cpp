@@ -13,6 +13,7 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
+#include "wkres/wkres.h"
 
 namespace {
 
@@ -132,6 +133,45 @@ TEST(AnnexdServerWindows, PlacementSteps) {
     }
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 0}, {22, 22}, {44, 44}, {66, 66}, {110, 0}}));
     for (void* window : windows) WIN_Close(window);
+    kit::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+int CountLines(const std::string& prefix) {
+    int n = 0;
+    for (const std::string& line : kit::Journal()) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+// The server list of a main window without a desktop: Create refused while the Notes password is
+// unproven, three servers created stopped, Terminate of all three asks once with the count.
+TEST(AnnexdServerList, CreateNeedsAProvenPasswordAndTerminateOfThreeAsksOnce) {
+    kit::Reset();
+    ASSERT_TRUE(RES_LoadModule("annexd", "annexd.dat"));
+    CWIN_Install();
+    void* win = WIN_Load("annexd", "Win1");
+    ASSERT_NE(win, nullptr);
+    WIN_Init(win);
+    void* list = annexd::Find(win, "ServerList");
+    AppAttachmentInfo info{};
+    S_SetNotesPwdValidated(win, 0);
+    S_CreateServer("7001", "CLAIMS", "127.0.0.1", &info, list, win, 0);
+    EXPECT_EQ(CountLines("alert info \"Lotus Notes password is not validated. HALCYON Attachments Server not created.\""), 1);
+    S_SetNotesPwdValidated(win, 1);
+    for (const char* port : {"7001", "7002", "7003"}) S_CreateServer(port, "CLAIMS", "127.0.0.1", &info, list, win, 0);
+    ASSERT_EQ(LBOX_GetNRows(list), 3);
+    EXPECT_STREQ(LBOX_GetText(list, 2, 4), "Stopped");
+    for (int row = 1; row <= 3; ++row) LBOX_SelectCell(list, row, 1, 1);
+    kit::AnswerNextAlert(ALRTW_YES);
+    S_TerminateCommand(win);
+    EXPECT_EQ(LBOX_GetNRows(list), 0);
+    EXPECT_EQ(CountLines("alert question \"Terminate the 3 selected HALCYON Attachments Servers?\""), 1);
+    EXPECT_EQ(CountLines("alert question"), 1);
+    EXPECT_EQ(CountLines("close ServerWin"), 3);
+    RES_Destroy(win);
     kit::Reset();
 }
 
