@@ -95,9 +95,9 @@ struct AnnexdProcess : ::testing::Test {
         if (!std::getenv("HL_KEEP_TEST_DIR")) fs::remove_all(dir, ignored);
     }
 
-    void WriteIni(const std::string& startOnInit) {
+    void WriteIni(const std::string& startOnInit, const std::string& useEmailPassword = "N") {
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(user, "USER1.INI"),
-            "[DESKTOP]\nApplications=CLAIMS\nAnnexDUseEmailPwd=N\n\n"
+            "[DESKTOP]\nApplications=CLAIMS\nAnnexDUseEmailPwd=" + useEmailPassword + "\n\n"
             "[CLAIMS]\nName=Claims\nOpenOnInit=Y\nFrontendSecEnabled=N\nTrustedServerAuthentication=N\n"
             "RLXSession=CLMSESS\nWinsockTimeout=5\nStartAnnexDOnInit=" + startOnInit + "\n"
             "HOST_ADDRESS_1=127.0.0.1\nSERVER_PORT_1=" + std::to_string(port1) + "\n"
@@ -105,7 +105,7 @@ struct AnnexdProcess : ::testing::Test {
             "[CLMSESS]\nCommunicationSession=CLMCOMM\n\n[CLMCOMM]\nINISection=CLMSRV\n"));
     }
 
-    void WriteProfile() {
+    void WriteProfile(const std::string& emailPassword = "") {
         _ProfileRec* profile = nullptr;
         ASSERT_EQ(ProfCreateProfile(&profile), PROF_DONE);
         ProfSetUserId(profile, "USER1");
@@ -117,6 +117,7 @@ struct AnnexdProcess : ::testing::Test {
         ProfAddVar(profile, "DESKTOP", "PASSWORD", "pass1");
         ProfAddVar(profile, "CLMSRV", "SERVERUID", "USER1");
         ProfAddVar(profile, "CLMSRV", "SERVERPWD", "pass1");
+        if (!emailPassword.empty()) ProfAddVar(profile, "WORKFLOW", "EmailPassword", emailPassword.c_str());
         ASSERT_EQ(ProfSaveProfileFile(profile), PROF_DONE);
         ProfDestroyProfile(&profile);
     }
@@ -315,6 +316,28 @@ TEST_F(AnnexdProcess, RefusalsSettingsAndTerminate) {
     for (size_t at = journal.find("must be restarted"); at != std::string::npos; at = journal.find("must be restarted", at + 1))
         ++restarts;
     EXPECT_EQ(restarts, 2u) << "OK, and Cancel after Save, report saved settings\n" << journal;
+}
+
+// With "AnnexDUseEmailPwd" on, the profile's e-mail password is tried first: the right one
+// needs no window; a wrong one opens the login window saying so.
+TEST_F(AnnexdProcess, TheEmailPasswordIsTriedFirst) {
+    const std::string signon = "type GATEIN_DESKTOP_1.USERID \"USER1\"\ntype GATEIN_DESKTOP_1.PASSWORD \"pass1\"\n"
+                               "press GATEIN_DESKTOP_1.OK\npress GATEIN_SECTION_SIGNON.OK\npress GATEIN_SECTION_SIGNON.OK\n";
+    WriteIni("Y", "yes");
+    WriteProfile("secret");
+    Start(signon + "close Win1\nanswer yes\n");
+    EXPECT_EQ(Wait(), 0) << Journal() << Errors();
+    EXPECT_EQ(Journal().find("open LoginWin"), std::string::npos) << Journal();
+    EXPECT_NE(Log().find("Port: " + std::to_string(port1) + " - Server started"), std::string::npos) << Log();
+
+    WriteProfile("stale");
+    os::RemoveFile(os::JoinPath(dir, "journal.txt"));
+    Start(signon + "dump LoginWin\n" + Password("secret") + "close Win1\nanswer yes\n");
+    EXPECT_EQ(Wait(), 0) << Journal() << Errors();
+    std::string journal = Journal();
+    EXPECT_NE(journal.find("Notes password in profile incorrect.  Retry."), std::string::npos) << journal;
+    EXPECT_NE(journal.find("Clerk One"), std::string::npos) << "the login window shows the common name\n" << journal;
+    EXPECT_EQ(journal.find("stale"), std::string::npos) << "the Notes password is never journaled";
 }
 
 TEST_F(AnnexdProcess, ThreeWrongNotesPasswordsEndWithOne) {
