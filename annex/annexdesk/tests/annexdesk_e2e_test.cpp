@@ -1,0 +1,144 @@
+// annexdesk run as a process on a copy of the demo installation, answered by an interaction
+// script, against the attachments host program: the start with one application lacking its
+// attachments program, the terminate transactions at exit, and the start-up failures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "annex/annexqry/tests/host_process.h"
+#include "platform/os/os.h"
+
+namespace {
+
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+const std::string kProgram = std::string(HL_BINARY_DIR) + "/bin/annexdesk";
+
+const std::string kPanel =
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+    "press GATEIN_SECTION_SIGNON.OK\n";
+// The desktop sign-on, then FIN (opened at start) through its host session's and its own panel.
+const std::string kSignOn =
+    "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n" +
+    kPanel + kPanel;
+
+class ConsoleRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = os::MakeTempDirectory("annexdesk-e2e");
+        ASSERT_FALSE(dir_.empty());
+        for (const char* file : {"host.db", "DEMO.INI", "DEMO.PRO"}) {
+            std::string bytes;
+            ASSERT_TRUE(os::ReadWholeFile(kDemo + "/" + file, bytes)) << file << ": build target demo_host first";
+            ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, file), bytes));
+        }
+        hostJournal_ = os::JoinPath(dir_, "host-journal.txt");
+        ASSERT_TRUE(host_.Start(dir_, {"--journal", hostJournal_}));
+        std::string ini = Read("DEMO.INI");
+        size_t at = ini.find("AttachmentsPort=7311");
+        ASSERT_NE(at, std::string::npos);
+        ini.replace(at, 20, "AttachmentsPort=" + std::to_string(host_.port));
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), ini));
+    }
+    void TearDown() override {
+        host_.Stop();
+        std::error_code ignored;
+        if (!HasFailure()) std::filesystem::remove_all(dir_, ignored);
+        else std::printf("kept %s\n", dir_.c_str());
+    }
+    std::string Read(const std::string& name) const {
+        std::string text;
+        os::ReadWholeFile(os::JoinPath(dir_, name), text);
+        return text;
+    }
+    // Runs the console with the script and HL_PATH (unset when null); its exit status.
+    int Run(const std::string& script, const char* hlPath = "") {
+        std::string scriptFile = os::JoinPath(dir_, "script.txt");
+        os::WriteWholeFile(scriptFile, script);
+        os::RemoveFile(os::JoinPath(dir_, "journal.txt"));
+        std::string path = dir_ + ":" + HL_BINARY_DIR + "/catalogues";
+        if (hlPath) setenv("HL_PATH", *hlPath ? hlPath : path.c_str(), 1);
+        else unsetenv("HL_PATH");
+        setenv("HL_HOSTDB", os::JoinPath(dir_, "host.db").c_str(), 1);
+        setenv("HL_KIT_SCRIPT", scriptFile.c_str(), 1);
+        setenv("HL_KIT_JOURNAL", os::JoinPath(dir_, "journal.txt").c_str(), 1);
+        int status = os::StartProcess({kProgram}, true, dir_);
+        for (const char* name : {"HL_PATH", "HL_HOSTDB", "HL_KIT_SCRIPT", "HL_KIT_JOURNAL"}) unsetenv(name);
+        return status;
+    }
+    std::vector<std::string> JournalLines(const std::string& prefix) const {
+        std::vector<std::string> lines, out;
+        os::ReadLines(os::JoinPath(dir_, "journal.txt"), lines);
+        for (const auto& line : lines)
+            if (line.rfind(prefix, 0) == 0) out.push_back(line);
+        return out;
+    }
+    // The function codes of the requests the attachments host received, in order.
+    std::vector<std::string> HostCodes() const {
+        std::vector<std::string> lines, codes;
+        os::ReadLines(hostJournal_, lines);
+        for (const auto& line : lines) {
+            size_t header = line.find('|', line.find('|') + 1) + 1;
+            codes.push_back(line.substr(header + 44, 2));
+        }
+        return codes;
+    }
+    std::string dir_, hostJournal_;
+    annexqry_test::HostProcess host_;
+};
+
+TEST_F(ConsoleRun, OneApplicationWithoutItsProgramGivesOneAlertAndExitEndsEachConnection) {
+    ASSERT_EQ(Run(kSignOn + "dump Win1\npress Win1.Retrieve\ndump Win1\npress Win1.Exit\n"), 0);
+    EXPECT_EQ(JournalLines("alert "),
+              std::vector<std::string>{
+                  "alert info \"Connection to the Object Attachments database was not initialized.\" -> ok (default)"});
+    std::vector<std::string> opened = JournalLines("open Win1");
+    EXPECT_EQ(opened, std::vector<std::string>{"open Win1 \"HALCYON Attachments Console - DEMO\""});
+    EXPECT_EQ(JournalLines("close Win1").size(), 1u);
+    // Both applications are in the box; the first is chosen.
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("Win1.AppName ChoiceBox sel=0 \"FIN\""), std::string::npos);
+    // The button rules: Retrieve alone enables Execute, Browse stays disabled.
+    size_t second = journal.rfind("dump Win1");
+    EXPECT_NE(journal.find("Win1.ArchivePanel.Archive_Execute Button \"Execute\"\n", second), std::string::npos);
+    EXPECT_NE(journal.find("Win1.ArchivePanel.ArchBrowse Button \"Browse...\" disabled", second), std::string::npos);
+    // HR's failed set-up is in ERROR.LOG; FIN's connection sent exactly one terminate transaction.
+    std::string log = Read("ERROR.LOG");
+    EXPECT_NE(log.find("FAILURE: ANXDSK_AnnexQryInit in ANXDSK returned 2"), std::string::npos);
+    EXPECT_NE(log.find("Could not find the program name in the INI file."), std::string::npos);
+    EXPECT_EQ(HostCodes(), std::vector<std::string>{"17"});
+    // The message log is started empty in the working directory.
+    EXPECT_TRUE(os::FileExists(os::JoinPath(dir_, "ANNEXDESK.LOG")));
+}
+
+TEST_F(ConsoleRun, AScriptThatRunsOutStillEndsTheConnections) {
+    ASSERT_EQ(Run(kSignOn), 0);
+    EXPECT_EQ(HostCodes(), std::vector<std::string>{"17"});
+}
+
+TEST_F(ConsoleRun, StartUpFailures) {
+    struct Case {
+        const char* hlPath;
+        std::string script;
+        int status;
+        std::vector<std::string> alerts;
+    };
+    const std::string unable =
+        "alert info \"The HALCYON Attachments Server is unable to continue. If the problem persists, please contact "
+        "your system administator.\" -> ok (default)";
+    std::vector<Case> cases = {
+        {nullptr, "", 1, {"alert info \"\\nERROR : Environment variable HL_PATH not set\" -> ok (default)", unable}},
+        {"   ", "", 1, {"alert info \"\\nERROR : Environment variable HL_PATH not valid\" -> ok (default)", unable}},
+        {"", "press GATEIN_DESKTOP_1.Cancel\n", 0, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.script, c.hlPath), c.status) << c.script;
+        EXPECT_EQ(JournalLines("alert "), c.alerts) << c.script;
+        EXPECT_TRUE(JournalLines("open Win1").empty());
+    }
+    EXPECT_TRUE(HostCodes().empty());
+}
+
+}  // namespace
