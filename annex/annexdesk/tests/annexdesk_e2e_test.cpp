@@ -113,6 +113,77 @@ TEST_F(ConsoleRun, OneApplicationWithoutItsProgramGivesOneAlertAndExitEndsEachCo
     EXPECT_TRUE(os::FileExists(os::JoinPath(dir_, "ANNEXDESK.LOG")));
 }
 
+// The widget lines of every "dump Win1" in the journal, in order.
+std::vector<std::string> Dumps(const std::string& journal) {
+    std::vector<std::string> dumps;
+    size_t at = 0;
+    while ((at = journal.find("\ndump Win1", at)) != std::string::npos) {
+        size_t end = journal.find("\n> ", at + 1);
+        dumps.push_back(journal.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at += 10;
+    }
+    return dumps;
+}
+
+// "on", "off", "enabled" or "disabled" for a widget (by its last name) in one dump.
+std::string State(const std::string& dump, const std::string& name) {
+    size_t at = dump.find("." + name + " ");
+    if (at == std::string::npos) return "missing";
+    std::string line = dump.substr(at, dump.find('\n', at) - at);
+    if (line.find(" CheckButton ") != std::string::npos) return line.find(" CheckButton on ") != std::string::npos ? "on" : "off";
+    return line.find(" disabled") != std::string::npos ? "disabled" : "enabled";
+}
+
+TEST_F(ConsoleRun, ButtonRulesOfThePanels) {
+    struct Step {
+        std::string presses;
+        std::vector<std::pair<std::string, std::string>> want;
+    };
+    std::vector<Step> steps = {
+        {"Retrieve ArchiveAttachments", {{"Archive_Execute", "enabled"}, {"ArchBrowse", "disabled"}}},
+        {"Retrieve", {{"Archive_Execute", "enabled"}, {"ArchBrowse", "enabled"}}},
+        {"ArchiveAttachments", {{"Archive_Execute", "disabled"}, {"ArchBrowse", "disabled"}}},
+        {"Update", {{"Restore_Execute", "enabled"}, {"RestoreBrowse", "enabled"}}},
+        {"Restore_Attchts", {{"Restore_Execute", "enabled"}, {"RestoreBrowse", "disabled"}}},
+        {"Restore_Cancel", {{"Restore_Execute", "disabled"}, {"Update", "off"}, {"Restore_Attchts", "off"},
+                            {"RestoreBrowse", "disabled"}}},
+        {"Purge_Retrieve", {{"Purge_Execute", "enabled"}, {"Browse", "enabled"}}},
+        {"PurgeAttachments Purge_Retrieve", {{"Purge_Execute", "enabled"}}},
+        {"PurgeAttachments", {{"Purge_Execute", "disabled"}, {"Browse", "enabled"}}},
+    };
+    std::string script = kSignOn;
+    for (const Step& step : steps) {
+        size_t start = 0;
+        while (start < step.presses.size()) {
+            size_t end = step.presses.find(' ', start);
+            if (end == std::string::npos) end = step.presses.size();
+            script += "press Win1." + step.presses.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        script += "dump Win1\n";
+    }
+    ASSERT_EQ(Run(script + "press Win1.Exit\n"), 0);
+    std::vector<std::string> dumps = Dumps(Read("journal.txt"));
+    ASSERT_EQ(dumps.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i)
+        for (const auto& [name, state] : steps[i].want) EXPECT_EQ(State(dumps[i], name), state) << steps[i].presses << ": " << name;
+}
+
+TEST_F(ConsoleRun, PurgeFileChoice) {
+    std::string script = kSignOn + "press Win1.Browse\nfile " + dir_ + "/NINECHARS.prg\ndump Win1\n" +
+                         "press Win1.Browse\nfile " + dir_ + "/PURGE1\ndump Win1\n" + "press Win1.Purge_Cancel\ndump Win1\n" +
+                         "press Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> alerts = JournalLines("alert ");
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1], "alert info \"File name cannot exceed eight characters.\" -> ok (default)");
+    std::vector<std::string> dumps = Dumps(Read("journal.txt"));
+    ASSERT_EQ(dumps.size(), 3u);
+    EXPECT_EQ(dumps[0].find("NINECHARS"), std::string::npos);
+    EXPECT_NE(dumps[1].find("Win1.PurgePanel.Purge_File TextEdit \"" + dir_ + "/PURGE1.prg\""), std::string::npos) << dumps[1];
+    EXPECT_EQ(dumps[2].find("PURGE1.prg"), std::string::npos);
+}
+
 TEST_F(ConsoleRun, AScriptThatRunsOutStillEndsTheConnections) {
     ASSERT_EQ(Run(kSignOn), 0);
     EXPECT_EQ(HostCodes(), std::vector<std::string>{"17"});
