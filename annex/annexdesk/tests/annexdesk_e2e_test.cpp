@@ -184,9 +184,13 @@ TEST_F(ConsoleRun, PurgeFileChoice) {
     EXPECT_EQ(dumps[2].find("PURGE1.prg"), std::string::npos);
 }
 
-TEST_F(ConsoleRun, AScriptThatRunsOutStillEndsTheConnections) {
-    ASSERT_EQ(Run(kSignOn), 0);
-    EXPECT_EQ(HostCodes(), std::vector<std::string>{"17"});
+TEST_F(ConsoleRun, TheMenuOrTheEndOfTheScriptAlsoEndTheConnections) {
+    for (const std::string& end : {std::string("choose Win1 201\n"), std::string()}) {
+        os::RemoveFile(hostJournal_);
+        ASSERT_EQ(Run(kSignOn + end), 0) << end;
+        EXPECT_EQ(JournalLines("close Win1").size(), 1u) << end;
+        EXPECT_EQ(HostCodes(), std::vector<std::string>{"17"}) << end;
+    }
 }
 
 TEST_F(ConsoleRun, StartUpFailures) {
