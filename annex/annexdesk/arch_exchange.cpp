@@ -73,10 +73,17 @@ int ARCH_CreateFileList(HlLst* fileNames, HlLst* records, const char* kind, Elog
                 auto* record = static_cast<ArchiveRecord*>(item);
                 if (!record || std::strcmp(record->RETIRED_FLAG ? record->RETIRED_FLAG : "", kind) != 0) continue;
                 if (!name) {
-                    name = S_GetUniqueFileName(extension, &rec);
-                    if (!name) return Fail(&rec, ARCH_NO_FILE_WRITE, "Error occurred while creating file.");
-                    // The name is taken on disk at once, so the next unique name differs from it.
-                    if (!WriteWhole(name, "    ")) return Fail(&rec, ARCH_NO_FILE_READ, "File could not be opened.");
+                    // The name is taken on disk at once and only when nobody took it first (another
+                    // process may be choosing names in the same directory), so names never repeat.
+                    for (int attempt = 0; !name && attempt < 100; ++attempt) {
+                        name = S_GetUniqueFileName(extension, &rec);
+                        if (!name) return Fail(&rec, ARCH_NO_FILE_WRITE, "Error occurred while creating file.");
+                        if (!WriteWhole(name, "    ", true)) {
+                            std::free(name);
+                            name = nullptr;
+                        }
+                    }
+                    if (!name) return Fail(&rec, ARCH_NO_FILE_READ, "File could not be opened.");
                 }
                 ids += S_Id(record->OBJECT_ID);
                 if (++count == kIdsPerFile && complete() != 0) return static_cast<int>(ARCH_NO_FILE_READ);

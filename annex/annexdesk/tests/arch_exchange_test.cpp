@@ -1,5 +1,9 @@
 // Id exchange files: counted files of at most 2000 ids per kind, answers read back into the
 // records, bad records moved out, and the files deleted.
+#include <sys/wait.h>
+
+#include <map>
+
 #include "annex/annexdesk/tests/arch_fixture.h"
 
 using namespace annexdesk_test;
@@ -119,6 +123,51 @@ TEST_F(ArchExchange, BadRecordsAtHeadMiddleAndEnd) {
     HlLstDestroy(list);
     HlLstDestroy(bad);
     HlLstDestroy(empty);
+}
+
+}  // namespace
+
+namespace {
+
+// Two processes write exchange files and bad records into one working directory at once: every
+// exchange file has a name of its own and whole content, and every error-file line is whole.
+TEST_F(ArchExchange, TwoProcessesShareTheWorkingDirectory) {
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        if (children[c] == 0) {
+            std::vector<ArchiveRecord*> records;
+            for (int i = 0; i < 4100; ++i) records.push_back(Record({"S" + std::to_string(c), "1", Id(c * 10000 + i), "C"}));
+            HlLst* list = List(records);
+            HlLst* names = HlLstCreate();
+            bool ok = ARCH_CreateFileList(names, list, "C", nullptr) == 0 && HlLstGetCount(names) == 3;
+            for (int i = 0; i < 200; ++i) ARCH_WriteRecordToErrFile(records[i], nullptr);
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<std::string> files;
+    for (const auto& name : os::ListDirectory(dir))
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".cpy") files.push_back(name);
+    ASSERT_EQ(files.size(), 6u);
+    std::map<std::string, int> counts;
+    for (const auto& file : files) {
+        std::string text = Read(file);
+        int n = std::atoi(text.substr(0, 4).c_str());
+        EXPECT_EQ(text.size(), 4u + 8u * n) << file;
+        ++counts[text.substr(0, 4)];
+    }
+    EXPECT_EQ(counts, (std::map<std::string, int>{{"2000", 4}, {"0100", 2}}));
+    FILE* errors = std::fopen("ERRFILE.ERR", "r");
+    ASSERT_NE(errors, nullptr);
+    HlLst* back = ARCH_GetAttchtListFromFile(errors, nullptr);
+    ASSERT_EQ(HlLstGetCount(back), 400);
+    for (ArchiveRecord* r : Records(back)) EXPECT_STREQ(r->RETIRED_FLAG, "C");
+    HlLstDestroy(back);
 }
 
 }  // namespace
