@@ -175,7 +175,11 @@ HlLst* ARCH_CreateList(const char* identifier, const char* extension, ElogRecord
             if (HlLstGetCount(list) == 0) return Fail(&rec, ARCH_LIST_EMPTY, "The list contains no records.");
             return 0;
         },
-        [&] { list = HlLstDestroy(list); });
+        [&] {
+            list = HlLstDestroy(list);
+            std::free(name);
+            name = nullptr;
+        });
     std::free(name);
     return list;
 }

@@ -199,6 +199,12 @@ int S_MainWinNfy(void* window, int event) {
     if (event == KEV_MENU_CHOICE) {
         auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(window));
         if (choice) S_MenuChoice(window, choice->id);
+    } else if (event == KEV_DESTROY) {
+        // The menu bar attached at start belongs to the console, not to the window.
+        if (void* menuBar = WIN_GetMenuBar(window)) {
+            WIN_SetMenuBar(window, nullptr);
+            RES_Destroy(menuBar);
+        }
     } else if (event == KEV_MAIN_EXIT) {
         // The console ends with its window: the desktop is released and the event loop ends.
         CWIN_DesktopExit(window);
