@@ -170,15 +170,19 @@ TEST_F(ConsoleRun, ButtonRulesOfThePanels) {
 }
 
 TEST_F(ConsoleRun, PurgeFileChoice) {
+    ASSERT_TRUE(os::MakeDirectories(dir_ + "/sub"));
     std::string script = kSignOn + "press Win1.Browse\nfile " + dir_ + "/NINECHARS.prg\ndump Win1\n" +
                          "press Win1.Browse\nfile " + dir_ + "/PURGE1\ndump Win1\n" + "press Win1.Purge_Cancel\ndump Win1\n" +
+                         // The next choice starts where the previous one ended: a bare name lands there.
+                         "press Win1.Browse\nfile " + dir_ + "/sub/P1\npress Win1.Browse\nfile P2\ndump Win1\n" +
                          "press Win1.Exit\n";
     ASSERT_EQ(Run(script), 0);
     std::vector<std::string> alerts = JournalLines("alert ");
     ASSERT_EQ(alerts.size(), 2u);
     EXPECT_EQ(alerts[1], "alert info \"File name cannot exceed eight characters.\" -> ok (default)");
     std::vector<std::string> dumps = Dumps(Read("journal.txt"));
-    ASSERT_EQ(dumps.size(), 3u);
+    ASSERT_EQ(dumps.size(), 4u);
+    EXPECT_NE(dumps[3].find("Win1.PurgePanel.Purge_File TextEdit \"" + dir_ + "/sub/P2.prg\""), std::string::npos) << dumps[3];
     EXPECT_EQ(dumps[0].find("NINECHARS"), std::string::npos);
     EXPECT_NE(dumps[1].find("Win1.PurgePanel.Purge_File TextEdit \"" + dir_ + "/PURGE1.prg\""), std::string::npos) << dumps[1];
     EXPECT_EQ(dumps[2].find("PURGE1.prg"), std::string::npos);
