@@ -171,3 +171,22 @@ TEST_F(ArchExchange, TwoProcessesShareTheWorkingDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files are found by their extension without regard to case, but the kind is chosen by the
+// exact extension: ".CPY" answers the records of the empty kind.
+TEST_F(ArchExchange, ExtensionInCapitalsAnswersTheEmptyKind) {
+    HlLst* list = List({Record({"C1", "", "0000000C", "C"}), Record({"R1", "", "0000000R", ""})});
+    HlLst* names = HlLstCreate();
+    ASSERT_EQ(ARCH_CreateFileList(names, list, "C", nullptr), 0);
+    ASSERT_TRUE(os::WriteWholeFile(Names(names)[0], "000100000555"));
+    ASSERT_EQ(ARCH_UpdateAttachmentInfo(names, list, ".CPY", nullptr), 0);
+    EXPECT_STREQ(Records(list)[0]->OBJECT_ID, "0000000C");
+    EXPECT_STREQ(Records(list)[1]->OBJECT_ID, "00000555");
+    ARCH_DeleteListedFiles(names);
+    HlLstDestroy(names);
+    HlLstDestroy(list);
+}
+
+}  // namespace
