@@ -153,6 +153,25 @@ TEST_F(IndexRows, RestoredRecordsAreAppendedToTheIndex) {
     HlLstDestroy(none);
 }
 
+// A delete whose record names fields deletes the rows it selects, marked or not.
+TEST_F(IndexRows, ADeleteNamingARowDeletesThatRowOnly) {
+    AddRow("27 ATSS", 1, {{"SUSPENSE_ID", "S1"}, {"OBJECT_ID", Id(1)}, {"RETIRED_FLAG", ""}});
+    AddRow("27 ATSS", 2, {{"SUSPENSE_ID", "S2"}, {"OBJECT_ID", Id(2)}, {"RETIRED_FLAG", "C"}});
+    AddRow("27 ATSS", 3, {{"SUSPENSE_ID", "S3"}, {"OBJECT_ID", Id(3)}, {"RETIRED_FLAG", ""}});
+    WFTIINSTANCE instance = WftiCreateInstance(session_, nullptr);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(WftiCreateInfo(instance, "ATSS_1", 1, nullptr), 0);
+    WftiSetMiscField(WftiGetWFInfoStruct(instance), "SUSPENSE_ID", "S1", 0, 0, 5, nullptr);
+    WftiSetMiscField(WftiGetWFInfoStruct(instance), "OBJECT_ID", Id(1).c_str(), 0, 0, 5, nullptr);
+    ASSERT_EQ(S_SendAttachWFData(instance, ARCHWFTI_DELETE_ATSS, "SUSF", nullptr, "ATSS", 0, "3", nullptr), 0);
+    WftiTerminateInstance(&instance);
+    EXPECT_EQ(CountRows("27 ATSS"), 2);
+    HlLst* marked = S_GetAttchtsForArchival(session_, nullptr);
+    ASSERT_EQ(HlLstGetCount(marked), 1);
+    EXPECT_STREQ(Records(marked)[0]->SUSPENSE_ID, "S2");
+    HlLstDestroy(marked);
+}
+
 TEST_F(IndexRows, NewDatabasesJoinTheCatalog) {
     AttachmentDbEntry db{};
     std::strcpy(db.serverName, "CN=Srv2");
