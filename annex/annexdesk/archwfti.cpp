@@ -109,6 +109,7 @@ HlLst* S_ReadMarked(QUORSESSION session, HlLst* dbList, int subFunction, const c
             for (;;) {
                 if (WftiGetWFData(instance, kDataCode, 0, action, kTable, "", &rec) != 0) return 1;
                 WFTIROWS rows = WftiGetWFInfoStruct(instance);
+                int count = WftiGetNumRecs(instance, &rec);
                 for (int i = 0; i < WftiGetNumRecs(instance, &rec); ++i) {
                     ArchiveRecord* record = S_ReadRow(rows, i, fields, dbList, &rec);
                     if (!record) return 1;
@@ -117,7 +118,8 @@ HlLst* S_ReadMarked(QUORSESSION session, HlLst* dbList, int subFunction, const c
                         return 1;
                     }
                 }
-                if (!WftiIsMoreData(instance, &rec)) return 0;
+                // A page without rows ends the read even if the host still says there is more.
+                if (count == 0 || !WftiIsMoreData(instance, &rec)) return 0;
                 action = "2";
             }
         },
