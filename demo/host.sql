@@ -225,6 +225,32 @@ INSERT INTO workflow_rows VALUES
   ('27 DBCT', 'SUSF', '', 2, 5, 'DBMS_ID', 'DB02'), ('27 DBCT', 'SUSF', '', 2, 5, 'SERVER_NAME', ''),
   ('27 DBCT', 'SUSF', '', 2, 5, 'FILE_NAME', 'apps\claims2.nsf'), ('27 DBCT', 'SUSF', '', 2, 5, 'DATABASE_SIZE', '0');
 
+-- The attachment index rows of FIN (data code 27, key "SUSF"): ATSS rows of suspense documents and
+-- ATIX rows of table rows; a non-blank RETIRED_FLAG marks a row for archival ("C", "M") or
+-- purging ("P"). Reads of marked rows ("06", "11"), deletes of marked rows ("05", "12"), restored
+-- rows ("04") and new catalog databases ("10").
+INSERT INTO workflow_fields VALUES ('DATABASE_FLAG', 1), ('SUSPENSE_ID', 60), ('TABLE_ID', 30), ('TABLE_KEY', 60),
+  ('OBJECT_ID', 8), ('OBJECT_NAME', 255), ('RETIRED_FLAG', 1), ('ATTACHMENT_DT', 10), ('ATTACHMENT_DESC', 80),
+  ('ATTACHMENT_SIZE', 10);
+INSERT INTO workflow_functions VALUES ('27', '06', 'M', '27 ATSS'), ('27', '05', 'D', '27 ATSS'),
+  ('27', '04', 'A', '27 ATSS'), ('27', '11', 'M', '27 ATIX'), ('27', '12', 'D', '27 ATIX'), ('27', '10', 'A', '27 DBCT');
+INSERT INTO workflow_rows VALUES
+  ('27 ATSS', 'SUSF', '', 1, 5, 'SUSPENSE_ID', '|||INV|AP|00000002|'), ('27 ATSS', 'SUSF', '', 1, 5, 'DBMS_ID', 'DB01'),
+  ('27 ATSS', 'SUSF', '', 1, 5, 'OBJECT_ID', '00000001'), ('27 ATSS', 'SUSF', '', 1, 5, 'OBJECT_NAME', 'scan.pdf'),
+  ('27 ATSS', 'SUSF', '', 1, 5, 'RETIRED_FLAG', 'C'), ('27 ATSS', 'SUSF', '', 1, 5, 'ATTACHMENT_DT', '2026-11-02'),
+  ('27 ATSS', 'SUSF', '', 1, 5, 'ATTACHMENT_DESC', 'Scanned invoice'), ('27 ATSS', 'SUSF', '', 1, 5, 'ATTACHMENT_SIZE', '120'),
+  ('27 ATSS', 'SUSF', '', 1, 5, 'WORK_CATEGORY', 'APPR'),
+  ('27 ATSS', 'SUSF', '', 2, 5, 'SUSPENSE_ID', '|||INV|AP|00000002|'), ('27 ATSS', 'SUSF', '', 2, 5, 'DBMS_ID', 'DB01'),
+  ('27 ATSS', 'SUSF', '', 2, 5, 'OBJECT_ID', '00000002'), ('27 ATSS', 'SUSF', '', 2, 5, 'OBJECT_NAME', 'memo.txt'),
+  ('27 ATSS', 'SUSF', '', 2, 5, 'RETIRED_FLAG', ''), ('27 ATSS', 'SUSF', '', 2, 5, 'ATTACHMENT_DT', '2026-11-03'),
+  ('27 ATSS', 'SUSF', '', 2, 5, 'ATTACHMENT_DESC', 'Approval memo'), ('27 ATSS', 'SUSF', '', 2, 5, 'ATTACHMENT_SIZE', '4'),
+  ('27 ATSS', 'SUSF', '', 2, 5, 'WORK_CATEGORY', 'APPR'),
+  ('27 ATIX', 'SUSF', '', 1, 5, 'TABLE_ID', 'VEND'), ('27 ATIX', 'SUSF', '', 1, 5, 'TABLE_KEY', 'V100'),
+  ('27 ATIX', 'SUSF', '', 1, 5, 'DBMS_ID', 'DB02'), ('27 ATIX', 'SUSF', '', 1, 5, 'OBJECT_ID', '00000003'),
+  ('27 ATIX', 'SUSF', '', 1, 5, 'OBJECT_NAME', 'w9.pdf'), ('27 ATIX', 'SUSF', '', 1, 5, 'RETIRED_FLAG', 'P'),
+  ('27 ATIX', 'SUSF', '', 1, 5, 'ATTACHMENT_DT', '2019-01-15'), ('27 ATIX', 'SUSF', '', 1, 5, 'ATTACHMENT_DESC', 'Old tax form'),
+  ('27 ATIX', 'SUSF', '', 1, 5, 'ATTACHMENT_SIZE', '80'), ('27 ATIX', 'SUSF', '', 1, 5, 'WORK_CATEGORY', 'APPR');
+
 -- Reference data and document texts.
 INSERT INTO code_tables VALUES
   ('STATE', 'CA', 'STATE_NAME', 'CALIFORNIA'), ('STATE', 'NY', 'STATE_NAME', 'NEW YORK'),

@@ -116,7 +116,7 @@ CREATE TABLE IF NOT EXISTS workflow_rows(
   row_no INTEGER NOT NULL, selector INTEGER NOT NULL DEFAULT 5, field_name TEXT NOT NULL, value TEXT NOT NULL,
   PRIMARY KEY(data_code, key1, key2, row_no, field_name));
 CREATE TABLE IF NOT EXISTS workflow_functions(
-  data_code TEXT NOT NULL, sub_function TEXT NOT NULL, kind TEXT NOT NULL CHECK(kind IN ('R','C')),
+  data_code TEXT NOT NULL, sub_function TEXT NOT NULL, kind TEXT NOT NULL CHECK(kind IN ('R','C','M','D','A')),
   row_set TEXT NOT NULL, PRIMARY KEY(data_code, sub_function));
 CREATE TABLE IF NOT EXISTS code_tables(
   table_name TEXT NOT NULL, code_key TEXT NOT NULL, field_name TEXT NOT NULL, value TEXT NOT NULL,

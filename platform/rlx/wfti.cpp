@@ -3,6 +3,7 @@
 // with records sent), blank-padded fields, messages, and work-unit categories.
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "platform/rlx/internal.h"
 
@@ -26,6 +27,7 @@ struct WftiInstanceRec {
     std::string lastRead;      // row set and keys of the last read
     std::vector<std::map<std::string, std::string>> criteria;   // the selection of that read
     long long offset = 0;      // rows of that read already delivered
+    bool markedOnly = false;   // that read selects the rows marked by a non-blank "RETIRED_FLAG"
     bool more = false;
 };
 
@@ -54,6 +56,7 @@ struct Target {
     std::string rowSet;
     bool change = false;
     bool known = false;
+    char kind = 0;   // the function's kind: 'R', 'C', 'M' marked rows, 'D' delete, 'A' append
 };
 
 // Key 2 is a 4-byte key: never read past its fourth byte, nor past a NUL before it.
@@ -80,7 +83,7 @@ Target S_Target(const WftiInstanceRec* inst, int code, int rows) {
     if (sub == inst->header.end()) return target;
     Statement st(HostDb(), "SELECT kind, row_set FROM workflow_functions WHERE data_code = ? AND sub_function = ?");
     st.Bind(1, target.rowSet).Bind(2, TrimRight(sub->second));
-    if (st.Step()) target = Target{st.Text(1), st.Text(0) == "C", true};
+    if (st.Step()) target = Target{st.Text(1), st.Text(0) == "C", true, st.Text(0).empty() ? 'R' : st.Text(0)[0]};
     return target;
 }
 
@@ -104,6 +107,11 @@ std::vector<WftiRowsRec::Row> S_LoadRows(const std::string& rowSet, const std::s
 
 // A row is selected when every non-blank field of one request record equals its field; no
 // record with a non-blank field selects every row.
+bool S_Marked(const WftiRowsRec::Row& row) {
+    auto flag = row.fields.find("RETIRED_FLAG");
+    return flag != row.fields.end() && !TrimRight(flag->second).empty();
+}
+
 bool S_Selected(const WftiRowsRec::Row& row, const std::vector<std::map<std::string, std::string>>& criteria) {
     if (criteria.empty()) return true;
     for (const auto& record : criteria) {
@@ -139,6 +147,7 @@ void S_Read(WftiInstanceRec* inst, const Target& target, const std::string& key1
         if (!inst->more) inst->offset = -1;   // nothing left to deliver
     } else {
         inst->criteria = action == "3" ? S_Criteria(inst) : std::vector<std::map<std::string, std::string>>();
+        inst->markedOnly = target.kind == 'M';
         inst->offset = 0;
     }
     inst->lastRead = request;
@@ -148,7 +157,7 @@ void S_Read(WftiInstanceRec* inst, const Target& target, const std::string& key1
     inst->more = false;
     if (inst->offset >= 0)
         for (auto& row : S_LoadRows(target.rowSet, key1, key2)) {
-            if (!S_Selected(row, inst->criteria)) continue;
+            if (!S_Selected(row, inst->criteria) || (inst->markedOnly && !S_Marked(row))) continue;
             if (skipped++ < inst->offset) continue;
             if (static_cast<long long>(page.size()) == limit) {
                 inst->more = true;
@@ -182,6 +191,57 @@ void S_Replace(WftiInstanceRec* inst, const std::string& rowSet, const std::stri
             }
         write.Commit();
     }
+    inst->more = false;
+    inst->lastRead.clear();
+}
+
+// A "D" function: deletes the rows of the set under the keys that one request record selects by
+// its non-blank fields; a request whose records name nothing deletes the marked rows.
+void S_DeleteSelected(WftiInstanceRec* inst, const Target& target, const std::string& key1, const std::string& key2) {
+    std::vector<std::map<std::string, std::string>> criteria = S_Criteria(inst);
+    Statement st(HostDb(),
+                 "SELECT DISTINCT key1, key2, row_no FROM workflow_rows WHERE data_code = ? AND (? = '' OR key1 = ?) "
+                 "AND (? = '' OR key2 = ?) ORDER BY row_no");
+    st.Bind(1, target.rowSet).Bind(2, key1).Bind(3, key1).Bind(4, key2).Bind(5, key2);
+    std::vector<std::tuple<std::string, std::string, long long>> ids;
+    while (st.Step()) ids.emplace_back(st.Text(0), st.Text(1), st.Int(2));
+    WriteTransaction write;
+    for (const auto& [k1, k2, rowNo] : ids) {
+        std::vector<WftiRowsRec::Row> one;
+        Statement fields(HostDb(), "SELECT field_name, value FROM workflow_rows WHERE data_code = ? AND key1 = ? AND "
+                                   "key2 = ? AND row_no = ?");
+        fields.Bind(1, target.rowSet).Bind(2, k1).Bind(3, k2).Bind(4, rowNo);
+        WftiRowsRec::Row row;
+        while (fields.Step()) row.fields[fields.Text(0)] = fields.Text(1);
+        bool chosen = criteria.empty() ? S_Marked(row) : S_Selected(row, criteria);
+        if (!chosen) continue;
+        Statement drop(HostDb(), "DELETE FROM workflow_rows WHERE data_code = ? AND key1 = ? AND key2 = ? AND row_no = ?");
+        drop.Bind(1, target.rowSet).Bind(2, k1).Bind(3, k2).Bind(4, rowNo);
+        drop.Run();
+    }
+    write.Commit();
+    inst->more = false;
+    inst->lastRead.clear();
+}
+
+// An "A" function: appends the first `rows` records made for the request as new rows of the set.
+void S_Append(WftiInstanceRec* inst, const Target& target, const std::string& key1, const std::string& key2, int rows) {
+    if (!inst->madeRecords || rows > static_cast<int>(inst->rows.rows.size()))
+        Fail("only " + std::to_string(inst->madeRecords ? inst->rows.rows.size() : 0) + " workflow records were made");
+    WriteTransaction write;
+    Statement last(HostDb(), "SELECT COALESCE(MAX(row_no), 0) FROM workflow_rows WHERE data_code = ? AND key1 = ? AND key2 = ?");
+    last.Bind(1, target.rowSet).Bind(2, key1).Bind(3, key2);
+    long long next = last.Step() ? last.Int(0) + 1 : 1;
+    for (int i = 0; i < rows; ++i, ++next)
+        for (const auto& [field, value] : inst->rows.rows[i].fields) {
+            Statement put(HostDb(),
+                          "INSERT INTO workflow_rows(data_code, key1, key2, row_no, selector, field_name, value) "
+                          "VALUES(?, ?, ?, ?, ?, ?, ?)");
+            put.Bind(1, target.rowSet).Bind(2, key1).Bind(3, key2).Bind(4, next)
+                .Bind(5, static_cast<long long>(inst->rows.rows[i].selector)).Bind(6, field).Bind(7, value);
+            put.Run();
+        }
+    write.Commit();
     inst->more = false;
     inst->lastRead.clear();
 }
@@ -296,7 +356,11 @@ int WftiGetWFData(WFTIINSTANCE instance, int dataCode, int rows, const char* act
                                              " IS NOT AVAILABLE ON THIS HOST"}};
             Fail("workflow function " + sub + " of data code " + std::to_string(dataCode) + " is not available on this host");
         }
-        if (act == "3" && target.change)
+        if (act == "3" && target.kind == 'D')
+            S_DeleteSelected(inst, target, k1, k2);
+        else if (act == "3" && target.kind == 'A')
+            S_Append(inst, target, k1, k2, rows);
+        else if (act == "3" && target.change)
             S_Replace(inst, target.rowSet, k1, k2, rows);
         else
             S_Read(inst, target, k1, k2, rows, act);

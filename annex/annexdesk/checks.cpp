@@ -1,0 +1,110 @@
+// The console's checks of what the user typed or chose: identifiers, the file choice and the
+// purge file's name.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "annex/annexdesk/arch.h"
+#include "annex/annexdesk/console.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "dkl/dkl.h"
+#include "wkres/wkres.h"
+#include "wkres/wkres_access.h"
+
+namespace {
+
+void S_Alert(const char* text) {
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
+    ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+}
+
+// Trailing, then leading blanks removed in place.
+void S_TrimBlanks(char* text) {
+    size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+    size_t start = 0;
+    while (text[start] == ' ') ++start;
+    if (start) std::memmove(text, text + start, n - start + 1);
+}
+
+std::string S_CurrentDir() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+}
+
+}  // namespace
+
+int S_CheckIdentifier(char* text, bool upper) {
+    if (!text) return -1;
+    S_TrimBlanks(text);
+    if (!*text) return -1;
+    if (std::strchr(text, ' ')) {
+        S_Alert("Please reenter the identifier/file without intervening spaces.");
+        return 0;
+    }
+    if (upper)
+        for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    return 1;
+}
+
+char* S_CheckPurgeFileName(char* path) {
+    if (!path) return nullptr;
+    std::string whole = path;
+    std::string base = os::BaseName(whole);
+    size_t dot = base.rfind('.');
+    std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+    const char* refusal = nullptr;
+    if (stem.size() > 8) {
+        refusal = "File name cannot exceed eight characters.";
+    } else if (dot == std::string::npos) {
+        whole += ".prg";
+        if (whole.size() > 256) refusal = "File name cannot exceed eight characters.";
+        else if (os::FileExists(whole)) refusal = "This file already exists. Please choose another file name.";
+        else std::snprintf(path, 257, "%s", whole.c_str());
+    } else if (base.substr(dot) != ".prg") {
+        refusal = "The file name chosen does not have the PRG extension.";
+    }
+    if (refusal) {
+        S_Alert(refusal);
+        PTR_Dispose(path);
+        return nullptr;
+    }
+    return path;
+}
+
+char* S_ChooseFile(const char* mode, const char* extension) {
+    if (!extension) return nullptr;
+    std::string ext = extension;
+    const char* description = ext == ".prg" ? "Purge Files (*.prg)" : ext == ".ark" ? "Archive Files (*.ark)"
+                                                                                    : "Restore Files (*.rst)";
+    std::string pattern = "*" + ext;
+    void* mainWin = WMGR_GetMainWin();
+    std::string remembered = S_CurrentDir();
+    const char* kept = mainWin ? CWIN_GetFileSelectDir(mainWin) : ".";
+    os::SetCurrentDirectory(kept ? kept : ".");
+    bool open = mode && std::strcmp(mode, "Open") == 0;
+    std::string proposed = pattern;
+    if (!open) {
+        char* unique = S_GetUniqueFileName(extension, nullptr);
+        if (unique) proposed = os::BaseName(unique);
+        std::free(unique);
+    }
+    FSELW_TypeList* types = FSELW_InitTypeList();
+    FSELW_AddType(types, description, pattern.c_str());
+    char chosen[257] = "";
+    int answered = FSELW_SelectFile(open ? "Open File" : "Save File As ...", proposed.c_str(), types, chosen,
+                                    sizeof chosen);
+    FSELW_DisposeTypeList(types);
+    if (mainWin) CWIN_SetFileSelectDir(mainWin, FSELW_GetCurDir());
+    os::SetCurrentDirectory(remembered);
+    if (!answered) return nullptr;
+    char* path = static_cast<char*>(PTR_New(257));
+    if (!path) return nullptr;
+    std::snprintf(path, 257, "%s", chosen);
+    if (ext == ".prg") return S_CheckPurgeFileName(path);
+    return path;
+}

@@ -1,0 +1,39 @@
+// The attachments console's main window: its set-up and start, the application box with one
+// attachment connection per logical application, the rules that enable the panels' buttons, the
+// file choice, and the small services the panels' flows use (host session, connection check,
+// identifier check).
+#pragma once
+
+#include "annex/annexdesk/anxdsk.h"
+#include "platform/rlx/rlx.h"
+
+// Installs the procedures of the main window and its widgets and disables the Execute buttons
+// and the Archive and Restore browse buttons.
+void S_SetUpMainWin(void* mainWin);
+// Fills the application box, then starts the message log "ANNEXDESK.LOG" (emptied).
+void S_StartMainWin(void* mainWin);
+// Empties the box (ending its connections) and fills it with the desktop's logical
+// applications, each with its AnnexConnection or, when that cannot be set up, with none.
+void S_LoadApplications(void* appBox);
+// The chosen application's host session, connecting it first when needed; null when none.
+QUORSESSION S_GetAppSession(void* mainWin);
+// 1 when the chosen application could be connected, else 0.
+int S_ConnectApp(void* mainWin);
+// 1 when the chosen application has a set-up attachment connection, else 0 after the alert.
+int S_CheckAnnexConnection(void* mainWin);
+// -1 for a missing, empty or all-blank text; 0 (after the alert) for inner blanks; 1 when
+// valid. The text is trimmed in place and, when `upper`, put in upper case.
+int S_CheckIdentifier(char* text, bool upper = true);
+// The chosen path in a new kit block of 257 bytes, or null. Mode "Open" or "SaveAs"; the
+// extension ".ark", ".rst" or ".prg".
+char* S_ChooseFile(const char* mode, const char* extension);
+// The path (".prg" appended when it had no extension), or null after an alert; on null the
+// path block was freed.
+char* S_CheckPurgeFileName(char* path);
+// The chosen item's connection, or null.
+AnnexConnection* S_CurrentConnection(void* mainWin);
+
+namespace annexdesk {
+// Ends every connection of the application box and deletes its items.
+void EmptyAppBox(void* appBox);
+}  // namespace annexdesk

@@ -1,0 +1,223 @@
+// annexdesk run as a process on a copy of the demo installation, answered by an interaction
+// script, against the attachments host program: the start with one application lacking its
+// attachments program, the terminate transactions at exit, and the start-up failures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "annex/annexqry/tests/host_process.h"
+#include "platform/os/os.h"
+
+namespace {
+
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+const std::string kProgram = std::string(HL_BINARY_DIR) + "/bin/annexdesk";
+
+const std::string kPanel =
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+    "press GATEIN_SECTION_SIGNON.OK\n";
+// The desktop sign-on, then FIN (opened at start) through its host session's and its own panel.
+const std::string kSignOn =
+    "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n" +
+    kPanel + kPanel;
+
+class ConsoleRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = os::MakeTempDirectory("annexdesk-e2e");
+        ASSERT_FALSE(dir_.empty());
+        for (const char* file : {"host.db", "DEMO.INI", "DEMO.PRO"}) {
+            std::string bytes;
+            ASSERT_TRUE(os::ReadWholeFile(kDemo + "/" + file, bytes)) << file << ": build target demo_host first";
+            ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, file), bytes));
+        }
+        hostJournal_ = os::JoinPath(dir_, "host-journal.txt");
+        ASSERT_TRUE(host_.Start(dir_, {"--journal", hostJournal_}));
+        std::string ini = Read("DEMO.INI");
+        size_t at = ini.find("AttachmentsPort=7311");
+        ASSERT_NE(at, std::string::npos);
+        ini.replace(at, 20, "AttachmentsPort=" + std::to_string(host_.port));
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), ini));
+    }
+    void TearDown() override {
+        host_.Stop();
+        std::error_code ignored;
+        if (!HasFailure()) std::filesystem::remove_all(dir_, ignored);
+        else std::printf("kept %s\n", dir_.c_str());
+    }
+    std::string Read(const std::string& name) const {
+        std::string text;
+        os::ReadWholeFile(os::JoinPath(dir_, name), text);
+        return text;
+    }
+    // Runs the console with the script and HL_PATH (unset when null); its exit status.
+    int Run(const std::string& script, const char* hlPath = "") {
+        std::string scriptFile = os::JoinPath(dir_, "script.txt");
+        os::WriteWholeFile(scriptFile, script);
+        os::RemoveFile(os::JoinPath(dir_, "journal.txt"));
+        std::string path = dir_ + ":" + HL_BINARY_DIR + "/catalogues";
+        if (hlPath) setenv("HL_PATH", *hlPath ? hlPath : path.c_str(), 1);
+        else unsetenv("HL_PATH");
+        setenv("HL_HOSTDB", os::JoinPath(dir_, "host.db").c_str(), 1);
+        setenv("HL_KIT_SCRIPT", scriptFile.c_str(), 1);
+        setenv("HL_KIT_JOURNAL", os::JoinPath(dir_, "journal.txt").c_str(), 1);
+        int status = os::StartProcess({kProgram}, true, dir_);
+        for (const char* name : {"HL_PATH", "HL_HOSTDB", "HL_KIT_SCRIPT", "HL_KIT_JOURNAL"}) unsetenv(name);
+        return status;
+    }
+    std::vector<std::string> JournalLines(const std::string& prefix) const {
+        std::vector<std::string> lines, out;
+        os::ReadLines(os::JoinPath(dir_, "journal.txt"), lines);
+        for (const auto& line : lines)
+            if (line.rfind(prefix, 0) == 0) out.push_back(line);
+        return out;
+    }
+    // The function codes of the requests the attachments host received, in order.
+    std::vector<std::string> HostCodes() const {
+        std::vector<std::string> lines, codes;
+        os::ReadLines(hostJournal_, lines);
+        for (const auto& line : lines) {
+            size_t header = line.find('|', line.find('|') + 1) + 1;
+            codes.push_back(line.substr(header + 44, 2));
+        }
+        return codes;
+    }
+    std::string dir_, hostJournal_;
+    annexqry_test::HostProcess host_;
+};
+
+TEST_F(ConsoleRun, OneApplicationWithoutItsProgramGivesOneAlertAndExitEndsEachConnection) {
+    ASSERT_EQ(Run(kSignOn + "dump Win1\npress Win1.Retrieve\ndump Win1\npress Win1.Exit\n"), 0);
+    EXPECT_EQ(JournalLines("alert "),
+              std::vector<std::string>{
+                  "alert info \"Connection to the Object Attachments database was not initialized.\" -> ok (default)"});
+    std::vector<std::string> opened = JournalLines("open Win1");
+    EXPECT_EQ(opened, std::vector<std::string>{"open Win1 \"HALCYON Attachments Console - DEMO\""});
+    EXPECT_EQ(JournalLines("close Win1").size(), 1u);
+    // Both applications are in the box; the first is chosen.
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("Win1.AppName ChoiceBox sel=0 \"FIN\""), std::string::npos);
+    // The button rules: Retrieve alone enables Execute, Browse stays disabled.
+    size_t second = journal.rfind("dump Win1");
+    EXPECT_NE(journal.find("Win1.ArchivePanel.Archive_Execute Button \"Execute\"\n", second), std::string::npos);
+    EXPECT_NE(journal.find("Win1.ArchivePanel.ArchBrowse Button \"Browse...\" disabled", second), std::string::npos);
+    // HR's failed set-up is in ERROR.LOG; FIN's connection sent exactly one terminate transaction.
+    std::string log = Read("ERROR.LOG");
+    EXPECT_NE(log.find("FAILURE: ANXDSK_AnnexQryInit in ANXDSK returned 2"), std::string::npos);
+    EXPECT_NE(log.find("Could not find the program name in the INI file."), std::string::npos);
+    EXPECT_EQ(HostCodes(), std::vector<std::string>{"17"});
+    // The message log is started empty in the working directory.
+    EXPECT_TRUE(os::FileExists(os::JoinPath(dir_, "ANNEXDESK.LOG")));
+}
+
+// The widget lines of every "dump Win1" in the journal, in order.
+std::vector<std::string> Dumps(const std::string& journal) {
+    std::vector<std::string> dumps;
+    size_t at = 0;
+    while ((at = journal.find("\ndump Win1", at)) != std::string::npos) {
+        size_t end = journal.find("\n> ", at + 1);
+        dumps.push_back(journal.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at += 10;
+    }
+    return dumps;
+}
+
+// "on", "off", "enabled" or "disabled" for a widget (by its last name) in one dump.
+std::string State(const std::string& dump, const std::string& name) {
+    size_t at = dump.find("." + name + " ");
+    if (at == std::string::npos) return "missing";
+    std::string line = dump.substr(at, dump.find('\n', at) - at);
+    if (line.find(" CheckButton ") != std::string::npos) return line.find(" CheckButton on ") != std::string::npos ? "on" : "off";
+    return line.find(" disabled") != std::string::npos ? "disabled" : "enabled";
+}
+
+TEST_F(ConsoleRun, ButtonRulesOfThePanels) {
+    struct Step {
+        std::string presses;
+        std::vector<std::pair<std::string, std::string>> want;
+    };
+    std::vector<Step> steps = {
+        {"Retrieve ArchiveAttachments", {{"Archive_Execute", "enabled"}, {"ArchBrowse", "disabled"}}},
+        {"Retrieve", {{"Archive_Execute", "enabled"}, {"ArchBrowse", "enabled"}}},
+        {"ArchiveAttachments", {{"Archive_Execute", "disabled"}, {"ArchBrowse", "disabled"}}},
+        {"Update", {{"Restore_Execute", "enabled"}, {"RestoreBrowse", "enabled"}}},
+        {"Restore_Attchts", {{"Restore_Execute", "enabled"}, {"RestoreBrowse", "disabled"}}},
+        {"Restore_Cancel", {{"Restore_Execute", "disabled"}, {"Update", "off"}, {"Restore_Attchts", "off"},
+                            {"RestoreBrowse", "disabled"}}},
+        {"Purge_Retrieve", {{"Purge_Execute", "enabled"}, {"Browse", "enabled"}}},
+        {"PurgeAttachments Purge_Retrieve", {{"Purge_Execute", "enabled"}}},
+        {"PurgeAttachments", {{"Purge_Execute", "disabled"}, {"Browse", "enabled"}}},
+    };
+    std::string script = kSignOn;
+    for (const Step& step : steps) {
+        size_t start = 0;
+        while (start < step.presses.size()) {
+            size_t end = step.presses.find(' ', start);
+            if (end == std::string::npos) end = step.presses.size();
+            script += "press Win1." + step.presses.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        script += "dump Win1\n";
+    }
+    ASSERT_EQ(Run(script + "press Win1.Exit\n"), 0);
+    std::vector<std::string> dumps = Dumps(Read("journal.txt"));
+    ASSERT_EQ(dumps.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i)
+        for (const auto& [name, state] : steps[i].want) EXPECT_EQ(State(dumps[i], name), state) << steps[i].presses << ": " << name;
+}
+
+TEST_F(ConsoleRun, PurgeFileChoice) {
+    ASSERT_TRUE(os::MakeDirectories(dir_ + "/sub"));
+    std::string script = kSignOn + "press Win1.Browse\nfile " + dir_ + "/NINECHARS.prg\ndump Win1\n" +
+                         "press Win1.Browse\nfile " + dir_ + "/PURGE1\ndump Win1\n" + "press Win1.Purge_Cancel\ndump Win1\n" +
+                         // The next choice starts where the previous one ended: a bare name lands there.
+                         "press Win1.Browse\nfile " + dir_ + "/sub/P1\npress Win1.Browse\nfile P2\ndump Win1\n" +
+                         "press Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> alerts = JournalLines("alert ");
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1], "alert info \"File name cannot exceed eight characters.\" -> ok (default)");
+    std::vector<std::string> dumps = Dumps(Read("journal.txt"));
+    ASSERT_EQ(dumps.size(), 4u);
+    EXPECT_NE(dumps[3].find("Win1.PurgePanel.Purge_File TextEdit \"" + dir_ + "/sub/P2.prg\""), std::string::npos) << dumps[3];
+    EXPECT_EQ(dumps[0].find("NINECHARS"), std::string::npos);
+    EXPECT_NE(dumps[1].find("Win1.PurgePanel.Purge_File TextEdit \"" + dir_ + "/PURGE1.prg\""), std::string::npos) << dumps[1];
+    EXPECT_EQ(dumps[2].find("PURGE1.prg"), std::string::npos);
+}
+
+TEST_F(ConsoleRun, TheMenuOrTheEndOfTheScriptAlsoEndTheConnections) {
+    for (const std::string& end : {std::string("choose Win1 201\n"), std::string()}) {
+        os::RemoveFile(hostJournal_);
+        ASSERT_EQ(Run(kSignOn + end), 0) << end;
+        EXPECT_EQ(JournalLines("close Win1").size(), 1u) << end;
+        EXPECT_EQ(HostCodes(), std::vector<std::string>{"17"}) << end;
+    }
+}
+
+TEST_F(ConsoleRun, StartUpFailures) {
+    struct Case {
+        const char* hlPath;
+        std::string script;
+        int status;
+        std::vector<std::string> alerts;
+    };
+    const std::string unable =
+        "alert info \"The HALCYON Attachments Server is unable to continue. If the problem persists, please contact "
+        "your system administator.\" -> ok (default)";
+    std::vector<Case> cases = {
+        {nullptr, "", 1, {"alert info \"\\nERROR : Environment variable HL_PATH not set\" -> ok (default)", unable}},
+        {"   ", "", 1, {"alert info \"\\nERROR : Environment variable HL_PATH not valid\" -> ok (default)", unable}},
+        {"", "press GATEIN_DESKTOP_1.Cancel\n", 0, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.script, c.hlPath), c.status) << c.script;
+        EXPECT_EQ(JournalLines("alert "), c.alerts) << c.script;
+        EXPECT_TRUE(JournalLines("open Win1").empty());
+    }
+    EXPECT_TRUE(HostCodes().empty());
+}
+
+}  // namespace
