@@ -7,6 +7,7 @@
 #include <string>
 
 #include "annex/annexdesk/console.h"
+#include "annex/annexstart/annexstart.h"
 #include "dkl/dkl.h"
 #include "platform/frl/frl.h"
 #include "platform/gatein/gatein.h"
@@ -26,22 +27,6 @@ void S_Alert(const char* text) {
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
     ALRTW_Process(alert, nullptr);
     ALRTW_Release(alert);
-}
-
-// The program's start routine: error frames, the environment of the auto-update library, old
-// trace and error files removed, the library started and the window classes registered.
-void S_StartRoutine() {
-    ERR_Master();
-    ERR_Init();
-    if (char** env = FRL_ReadEnvVars()) {
-        ParseSetEnvVars(env);
-        FRL_FreeEnvArray(env);
-    }
-    for (const char* name : {"zi.vez", "oit.dbg", "error.log"}) os::RemoveFile(name);
-    WKRES_Init();
-    CWIN_Install();
-    TWIN_Install();
-    SCWIN_Install();
 }
 
 // Step 2: HL_PATH must be set and not blank.
@@ -121,7 +106,8 @@ int S_Main(int, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    S_StartRoutine();
+int ANNEXD_ProgramMain(int argc, char** argv) {
     return S_Main(argc, argv);
 }
+
+int main(int argc, char** argv) { return ANNEXD_StartProgram(argc, argv); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "annex/annexd/gui/atmain.h"
+#include "annex/annexstart/annexstart.h"
 #include "dkl/dkl.h"
 #include "platform/frl/frl.h"
 #include "platform/gatein/gatein.h"
@@ -29,20 +30,6 @@ constexpr const char* kUnableToContinue =
     STR_Printf("%s", text.c_str());
     annexd::Inform(text);
     ERR_FailSilent();
-}
-
-void S_StartRoutine() {
-    ERR_Master();
-    ERR_Init();
-    if (char** env = FRL_ReadEnvVars()) {
-        ParseSetEnvVars(env);
-        FRL_FreeEnvArray(env);
-    }
-    for (const char* name : {"zi.vez", "oit.dbg", "error.log"}) os::RemoveFile(name);
-    WKRES_Init();
-    CWIN_Install();
-    TWIN_Install();
-    SCWIN_Install();
 }
 
 void S_CheckPath() {
@@ -144,7 +131,9 @@ int S_Main(char* program) {
 
 }  // namespace
 
-int main(int, char** argv) {
-    S_StartRoutine();
+int ANNEXD_ProgramMain(int argc, char** argv) {
+    (void)argc;
     return S_Main(argv[0]);
 }
+
+int main(int argc, char** argv) { return ANNEXD_StartProgram(argc, argv); }

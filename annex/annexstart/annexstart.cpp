@@ -1,0 +1,44 @@
+// The start routine of the attachments programs: error frames, the environment array of the
+// auto-update library, old trace and error files removed, the desktop library started and its
+// window classes registered; then the program's main.
+#include "annex/annexstart/annexstart.h"
+
+#include "dkl/dkl.h"
+#include "platform/frl/frl.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "utilbox/parse.h"
+#include "wkres/twin.h"
+#include "wkres/wkres.h"
+
+namespace {
+
+void S_ApplyEnvironmentArray() {
+    if (char** env = FRL_ReadEnvVars()) {
+        ParseSetEnvVars(env);
+        FRL_FreeEnvArray(env);
+    }
+}
+
+void S_RemoveOldTraceFiles() {
+    for (const char* name : {"zi.vez", "oit.dbg", "error.log"}) os::RemoveFile(name);
+}
+
+void S_RegisterWindowClasses() {
+    WKRES_Init();
+    CWIN_Install();
+    TWIN_Install();
+    SCWIN_Install();
+}
+
+}  // namespace
+
+int ANNEXD_StartProgram(int argc, char** argv) {
+    ERR_Master();
+    ERR_Init();
+    S_ApplyEnvironmentArray();
+    S_RemoveOldTraceFiles();
+    S_RegisterWindowClasses();
+    // The program's own status is the process's: a failed start must not end with 0.
+    return ANNEXD_ProgramMain(argc, argv);
+}
