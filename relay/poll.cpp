@@ -96,10 +96,10 @@ void S_StopRetryTimer(void* argument) {
 }
 
 void S_Start(void* window, RelayServerSettings* s, RelayAppSettings* a, int index) {
-    bool counted = a->state == 2;
     a->state = 0;
     S_ArmPoll(a, index, 0);
-    if (!counted) s->runningCount += 1;
+    if (!a->counted) s->runningCount += 1;
+    a->counted = true;
     a->status = S_Stamp("Started: ");
     MSLogMessage(MS_INFO, a->name.c_str(), "Message Server started for specified application");
     S_NotifyLogChanged(window);
@@ -120,7 +120,10 @@ void S_Stop(void* window, RelayServerSettings* s, RelayAppSettings* a, int index
         EVT_StartTimer(S_StopRetryTimer, new StopRetry{index, mode == 3 ? 3 : 1}, 2000);
         return;
     }
-    bool wasRunning = a->state == 0 || a->state == 2;
+    // Only an application counted by its start leaves the count (a stopped one may have waited
+    // in state 2 for another application's poll).
+    bool wasRunning = a->counted;
+    a->counted = false;
     a->state = 1;
     a->status = S_Stamp("Stopped: ");
     if (s->continuous == 1) {

@@ -20,6 +20,7 @@ struct RelayAppSettings {
     int configForWorker = 0;
     std::string status;          // shown for the application
     int pollTimer = 0;           // id of the pending poll timer, 0 when none
+    bool counted = false;        // counted in the server's runningCount
 };
 
 // The server's settings, one per program, kept for its main window.
