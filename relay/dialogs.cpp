@@ -28,10 +28,12 @@ int S_PasswordOk(void* button, int event) {
     void* mainWin = S_Owner(button);
     void* field = relay::FindWidget(dialog, "PASSWORD_TED");
     std::string typed = field && TED_GetText(field) ? TED_GetText(field) : "";
-    for (char& c : typed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string upper = typed;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     _ProfileRec* profile = mainWin ? CWIN_GetProfile(mainWin) : nullptr;
     const char* password = profile ? ProfGetPassword(profile) : nullptr;
-    if (password && typed == password) {
+    // Passwords stored in upper case match the typed text in upper case; others match as typed.
+    if (password && (typed == password || upper == password)) {
         RELAY_ClearStatus();
         WIN_EndModal(dialog, reinterpret_cast<intptr_t>(mainWin));
     } else {
@@ -54,18 +56,19 @@ int S_CredentialsOk(void* button, int event) {
     void* mainWin = S_Owner(button);
     _ProfileRec* profile = mainWin ? CWIN_GetProfile(mainWin) : nullptr;
     if (profile) {
-        if (void* f = relay::FindWidget(dialog, "EMAILUSERID_TED")) ProfSetVarValue(profile, "WORKFLOW", "EmailUserID", TED_GetText(f));
+        // Stored whether or not the profile held them before, so the success message is true.
+        if (void* f = relay::FindWidget(dialog, "EMAILUSERID_TED")) ProfUpdateVar(profile, "WORKFLOW", "EmailUserID", TED_GetText(f));
         if (void* f = relay::FindWidget(dialog, "EMAILPASSWORD_TED"))
-            ProfSetVarValue(profile, "WORKFLOW", "EmailPassword", TED_GetText(f));
+            ProfUpdateVar(profile, "WORKFLOW", "EmailPassword", TED_GetText(f));
     }
     WIN_EndModal(dialog, reinterpret_cast<intptr_t>(mainWin));
     return 1;
 }
 
-// Ending the entry in a field presses OK.
+// Ending the entry in a field with Enter presses OK.
 int S_FieldNfy(void* field, int event) {
     int rc = TED_DefNfy(field, event);
-    if (event == 210)
+    if (event == 210 && EVT_GetKey() == KEY_CODE_ENTER)
         if (void* ok = relay::FindWidget(WIN_GetRoot(field), "OK_TBUT")) BUT_Press(ok);
     return rc;
 }

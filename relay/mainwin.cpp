@@ -323,7 +323,7 @@ int S_MainNfy(void* window, int event) {
     case 158:
         if (RelayServerSettings* s = RELAY_GetSettings(window))
             if (void* bar = WIN_GetMenuBar(window)) MENU_SetItemCheck(bar, 106, s->saveOnExit);
-        return CWIN_DefNfy(window, event);
+        return WIN_DefNfy(window, event);
     case 171: {
         // The close ends the event loop; the start-up routine then ends the desktop.
         RelayServerSettings* s = RELAY_GetSettings(window);
@@ -334,7 +334,8 @@ int S_MainNfy(void* window, int event) {
         return 1;
     }
     case 194: {
-        int rc = CWIN_DefNfy(window, event);
+        // The kit's window procedure: the desktop's menu dispatcher serves the desktop's menus.
+        int rc = WIN_DefNfy(window, event);
         if (auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(window))) S_MenuAction(window, choice->id);
         return rc;
     }
@@ -348,6 +349,18 @@ int S_MainNfy(void* window, int event) {
 
 void S_Bind(void* window, const char* name, NfyProc proc) {
     if (void* object = relay::FindWidget(window, name)) RES_SetNfy(object, proc);
+}
+
+// The menu bar and its menus take the kit's menu procedure (not the desktop's menu dispatcher).
+void S_BindMenus(void* menu) {
+    if (!menu) return;
+    RES_SetNfy(menu, MENU_DefNfy);
+    for (int i = 0; i < RES_GetChildCount(menu); ++i) S_BindMenus(RES_GetChild(menu, i));
+    for (int position = 0; position < 64; ++position) {
+        int id = MENU_GetItemId(menu, position);
+        if (id <= 0) break;
+        if (void* sub = MENU_GetSubMenu(menu, id); sub && sub != menu) S_BindMenus(sub);
+    }
 }
 
 void S_Colour(void* object, bool enabled) {
@@ -374,6 +387,14 @@ void RELAY_BindMainWin(void* window) {
     if (!window) return;
     relay::SetMainWindow(window);
     RES_SetNfy(window, S_MainNfy);
+    // The menu bar is made here, with the kit's menu procedure: the desktop's window class would
+    // give the menus it creates the desktop's own menu dispatcher.
+    if (!WIN_GetMenuBar(window))
+        if (void* bar = MENU_Load("relayd", "MainMenu")) {
+            WIN_SetMenuBar(window, bar);
+            S_BindMenus(bar);
+            RES_Init(bar);
+        }
     S_Bind(window, "NBook1", S_NotebookNfy);
     for (const char* combo : {"LOGFILE_CBOX", "NUMNFY_CBOX", "APPNAME_CBOX", "PROTOCOL_CBOX", "LOGFILEDAYS_CBOX",
                               "CONNECT_CBOX"})

@@ -77,8 +77,10 @@ void S_EndDesktop(void* desktop) {
         RELAY_FreeSettings(s);
     }
     relay::SetMainWindow(nullptr);
+    void* menuBar = WIN_GetMenuBar(desktop);   // made by RELAY_BindMainWin, so not the window's own
     CWIN_DesktopExit(desktop);
     RES_Destroy(desktop);
+    if (menuBar) RES_Destroy(menuBar);
 }
 
 // The kit's clock: the service and the service-like mode run on the wall clock unless
