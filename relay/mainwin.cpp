@@ -173,7 +173,10 @@ int S_ComboNfy(void* cbox, int event) {
     case 108:
         if (kind == RELAY_ATTR_NUMNOTIFICATIONS) {
             int c = EVT_GetChar();
-            if (c && !S_IsEditingKey(EVT_GetKey()) && !std::isdigit(c)) {
+            const char* text = CBOX_GetText(cbox);
+            bool refused = c && !S_IsEditingKey(EVT_GetKey()) && !std::isdigit(c);
+            if (c && std::isdigit(c) && text && std::strlen(text) > 3) refused = true;   // at most 4 digits
+            if (refused) {
                 EVT_Beep();
                 VOBJ_ConsumeKey(cbox);
                 return 1;
