@@ -120,7 +120,7 @@ void RELAY_ClearLogList(void* list);
 enum RelayBuild { RELAY_BUILD_WINDOW = 0, RELAY_BUILD_SERVICE = 1 };
 // Run modes of relayd: 0 normal, 1 service-like, 2 scheduled, 3 refused.
 int RELAY_ParseMode(int argc, char** argv);
-// The start routine of either build; 0.
+// The start routine of either build: the window build gives RELAY_Main's result, the service 0.
 int RELAY_StartRoutine(int build, int argc, char** argv);
 // 1 after the unable-to-continue message, else 0.
 int RELAY_Main(int build, int argc, char** argv);

@@ -113,8 +113,9 @@ int RELAY_StartRoutine(int build, int argc, char** argv) {
     for (const char* name : {"zi.vez", "oit.dbg", "error.log"}) os::RemoveFile(name);
     WKRES_Init();
     S_RegisterClasses();
-    RELAY_Main(build, argc, argv);
-    return 0;
+    // The window build's exit status tells a scheduler that the run could not continue.
+    int rc = RELAY_Main(build, argc, argv);
+    return build == RELAY_BUILD_WINDOW ? rc : 0;
 }
 
 int RELAY_Main(int build, int argc, char** argv) {

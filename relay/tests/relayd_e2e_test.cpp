@@ -42,10 +42,10 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
-    int Relayd(const std::vector<std::string>& args, const std::string& script) {
+    int Relayd(const std::vector<std::string>& args, const std::string& script, const std::string& hlPath = "") {
         std::string scriptFile = os::JoinPath(dir_, "script.txt");
         os::WriteWholeFile(scriptFile, script);
-        std::vector<std::string> env = {"HL_PATH=" + dir_ + ":" + HL_BINARY_DIR + "/catalogues",
+        std::vector<std::string> env = {"HL_PATH=" + (hlPath.empty() ? dir_ + ":" + HL_BINARY_DIR + "/catalogues" : hlPath),
                                         "HL_HOSTDB=" + os::JoinPath(dir_, "host.db"),
                                         "HL_KIT_SCRIPT=" + scriptFile,
                                         "HL_KIT_JOURNAL=" + os::JoinPath(dir_, "journal.txt"),
@@ -130,6 +130,14 @@ TEST_F(RelaydDemo, UnknownOptionsAreRefusedAndMissingCredentialsEndQuietly) {
               std::string::npos);
     EXPECT_EQ(Relayd({"/ntschedule"}, ""), 0);   // no stored credentials yet: nothing runs
     EXPECT_FALSE(os::FileExists(os::JoinPath(dir_, "RELAYD.LOG")));
+    os::RemoveFile(os::JoinPath(dir_, "journal.txt"));
+    EXPECT_EQ(Relayd({}, "", "   "), 1);   // HL_PATH of blanks
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    size_t notValid = journal.find("ERROR : Environment variable HL_PATH not valid");
+    size_t unable = journal.find("The HALCYON Message Server is unable to continue.");
+    EXPECT_NE(notValid, std::string::npos) << journal;
+    EXPECT_NE(unable, std::string::npos) << journal;
+    EXPECT_LT(notValid, unable);
 }
 
 }  // namespace
