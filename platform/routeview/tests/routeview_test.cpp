@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <map>
 
@@ -145,7 +146,11 @@ TEST_F(RouteviewHostTest, MailSettingsAndNotificationsFollowTheMailSession) {
     ProfUpdateVar(profile_, "WORKFLOW", "EmailUserID", "relay");
     ProfUpdateVar(profile_, "WORKFLOW", "EmailPassword", "wrong");
     g_desktopProfile = profile_;
+    char* home = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);   // the mail library reports a refused logon in "ERROR.LOG" here
     EXPECT_EQ(PSTTI_InitializeMailSession(&mainWindow), 0);   // refused logon
+    EXPECT_EQ(chdir(home), 0);
+    std::free(home);
     ProfUpdateVar(profile_, "WORKFLOW", "EmailPassword", "mail1");
     int session = PSTTI_InitializeMailSession(&mainWindow);
     ASSERT_NE(session, 0);
