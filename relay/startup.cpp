@@ -15,12 +15,14 @@
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "platform/svcctl/svcctl.h"
+#include "relay/outside.h"
 #include "relay/relay.h"
 #include "relay/relay_internal.h"
 #include "utilbox/mslog.h"
 #include "utilbox/parse.h"
 #include "wkres/twin.h"
 #include "wkres/wkres.h"
+#include "wkres/wkres_access.h"
 
 namespace {
 
@@ -72,15 +74,25 @@ bool S_SignOnStored(_ProfileRec* profile) {
 
 void S_EndDesktop(void* desktop) {
     if (!desktop) return;
-    if (RelayServerSettings* s = RELAY_GetSettings(desktop)) {
-        RELAY_SetSettings(desktop, nullptr);
-        RELAY_FreeSettings(s);
+    RelayServerSettings* s = RELAY_GetSettings(desktop);
+    if (s && s->mailSession) {   // a kept mail session ends with the program
+        RELAY_Outside().terminateMailSession(desktop);
+        RELAY_Outside().setEmailProtocolInfo(desktop, 0);
     }
     relay::SetMainWindow(nullptr);
+    // A window never initialised (the scheduled run) gets no destroy event to free its error box.
+    if (void* content = CWIN_GetEBoxContent(desktop)) {
+        CWIN_SetEBoxContent(desktop, nullptr);
+        EBOX_DestroyContent(content);
+    }
     void* menuBar = WIN_GetMenuBar(desktop);   // made by RELAY_BindMainWin, so not the window's own
     CWIN_DesktopExit(desktop);
     RES_Destroy(desktop);
     if (menuBar) RES_Destroy(menuBar);
+    if (s) {
+        RELAY_SetSettings(desktop, nullptr);
+        RELAY_FreeSettings(s);
+    }
 }
 
 // The kit's clock: the service and the service-like mode run on the wall clock unless

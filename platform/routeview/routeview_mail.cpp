@@ -94,7 +94,7 @@ std::string S_AppName(void* mainWindow, int index) {
     int i = 0;
     for (HlLstElt* e = list->head; e; e = e->next, ++i)
         if (i == index) name = static_cast<const char*>(e->data);
-    HlLstTerminate(list);
+    HlLstDestroy(list);   // the texts stay the desktop's
     return name;
 }
 
