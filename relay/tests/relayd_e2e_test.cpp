@@ -123,6 +123,17 @@ TEST_F(RelaydDemo, ScheduledPassMailsTheNotificationsAndEnds) {
     EXPECT_NE(mail.body.find("is waiting for DEMO"), std::string::npos) << mail.body;
 }
 
+TEST_F(RelaydDemo, ClosingWithSaveOnExitSavesSettingsAndCredentials) {
+    ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                         "press GATEIN_DESKTOP_1.OK\nchoose Win1 106\nclose Win1\n"),
+              0);
+    std::string ini = Read(os::JoinPath(dir_, "DEMO.INI"));
+    EXPECT_NE(ini.find("SaveSettingsOnExit = Y"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ServerNfyCheckTime = 60"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("LogOptions"), std::string::npos);   // read, never written
+    EXPECT_TRUE(os::FileExists(os::JoinPath(dir_, "$HLRELAY.PRO")));
+}
+
 TEST_F(RelaydDemo, UnknownOptionsAreRefusedAndMissingCredentialsEndQuietly) {
     EXPECT_EQ(Relayd({"/X"}, ""), 0);
     EXPECT_NE(Read(os::JoinPath(dir_, "journal.txt"))
