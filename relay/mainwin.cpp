@@ -288,7 +288,9 @@ int S_ButtonNfy(void* button, int event) {
 
 int S_NotebookNfy(void* notebook, int event) {
     if (event == 174 || event == 176) {
-        if (void* focus = WMGR_GetFocusField(); focus && WIN_GetRoot(focus) == WIN_GetRoot(notebook)) RES_Notify(focus, 128);
+        // The entry of the page being left is checked and stored first.
+        void* focus = VOBJ_GetFocus();
+        if (focus && focus != WIN_GetRoot(notebook) && WIN_GetRoot(focus) == WIN_GetRoot(notebook)) RES_Notify(focus, 128);
     }
     return NBOOK_DefNfy(notebook, event);
 }
