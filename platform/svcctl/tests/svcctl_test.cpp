@@ -2,7 +2,12 @@
 // a suspended thread stops at its pause point until resumed, events and thread ends can be waited for.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 #include <chrono>
 #include <thread>
 
@@ -100,4 +105,42 @@ TEST(SvcCtl, EventsAndEventLog) {
     EXPECT_EQ(svcctl::Events(), (std::vector<std::string>{"1 1 0xC0000101 CreateEvent"}));
     DeregisterEventSource(source);
     EXPECT_EQ(ReportEventA(nullptr, 4, 1, 1, nullptr, 0, 0, nullptr, nullptr), 0);
+}
+
+// In a process of its own: signals are the controls, and the status reports reach the file.
+TEST(SvcCtl, SignalsAreTheControlsOfAForegroundService) {
+    char path[] = "/tmp/svcctl-statusXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    auto lines = [&] {
+        std::vector<std::string> out;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    auto waitLines = [&](size_t n) {
+        for (int i = 0; i < 500 && lines().size() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return lines().size() >= n;
+    };
+    pid_t child = fork();
+    if (child == 0) {
+        setenv("HL_SVCCTL_STATUS", path, 1);
+        svcctl::UseSignals(true);
+        SERVICE_TABLE_ENTRYA table[] = {{"test", ServiceMain}, {nullptr, nullptr}};
+        _exit(StartServiceCtrlDispatcherA(table) == 1 ? 0 : 1);
+    }
+    ASSERT_TRUE(waitLines(1));
+    kill(child, SIGHUP);    // interrogate
+    ASSERT_TRUE(waitLines(2));
+    kill(child, SIGPWR);    // the system's shutdown: the handler gets 5
+    kill(child, SIGUSR1);   // pause
+    ASSERT_TRUE(waitLines(4));
+    kill(child, SIGTERM);   // stop
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(lines().back(), "1 0 0 0 0 7");
+    EXPECT_EQ(lines().size(), 5u);
+    unlink(path);
 }
