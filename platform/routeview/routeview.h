@@ -48,12 +48,16 @@ void ROUTEVIEW_SetEmailAttribute(void* mainWindow, const char* text, int attribu
 int ROUTEVIEW_GetEmailProtocolInfo(void* mainWindow);
 // The mail session the caller has open (0 after it closed it).
 void ROUTEVIEW_SetEmailProtocolInfo(void* mainWindow, int mailSession);
-// A mail session for the window's mail user: a nonzero number, 0 when none can be opened.
+// A mail session for the window's mail user: the mail library of the window's "EmailProtocol"
+// (MAPI, VIM, NOTES: "PSTMAPI.DLL", "PSTVIM.DLL", "PSTNOTES.DLL") logged on as [WORKFLOW]
+// "EmailUserID"/"EmailPassword" of the desktop's profile (CWIN_GetProfile of the running program).
+// A nonzero number, the same while it is open; 0 when none can be opened.
 int PSTTI_InitializeMailSession(void* mainWindow);
-// Delivers the notifications of an application (request 21: every open work unit; 22: those of
-// the worker) to the in-box, at most count of them; answers how many were delivered, -1 without a
-// mail session.
+// Mails the notifications of an application (request 21: every open work unit; 22: those of the
+// worker), at most count of them (0: up to 1000), each to its worker's mail user (the host's
+// "email_user", else the worker's id); answers how many were mailed, -1 without a mail session.
 int PSTTI_GetNotifications(void* mainWindow, int appIndex, int request, const char* worker, int count, int unused);
+// Logs the mail session off and unloads its library.
 void PSTTI_TerminateMailSession(void* mainWindow);
 
 // The attachment service of an application's session; null when the session is not open.

@@ -1,17 +1,19 @@
 // ROUTEVIEW's mail side: the workflow mail settings of the desktop and the mail session through
 // which the message server fetches workflow notifications into the in-box.
 #include <map>
+#include <string>
+#include <vector>
+
+#include "platform/os/os.h"
+#include "pst/pst.h"
+#include "utilbox/hllst.h"
+#include "utilbox/prof.h"
 
 #include "platform/rlx/internal.h"
 #include "platform/routeview/routeview.h"
 #include "platform/routeview/routeview_internal.h"
 
 namespace {
-
-std::map<void*, int>& MailSessions() {
-    static std::map<void*, int> sessions;
-    return sessions;
-}
 
 std::string* S_Attribute(RouteviewGlobalInfoRec* info, int attribute) {
     if (!info) return nullptr;
@@ -47,6 +49,83 @@ void ROUTEVIEW_SetEmailProtocolInfo(void* mainWindow, int mailSession) {
     if (RouteviewGlobalInfoRec* info = routeview::CurrentGlobal(mainWindow)) info->mailSession = mailSession;
 }
 
+// The desktop's profile and its logical-application names, from the running program when it has
+// the desktop (weak references, so the library links without it).
+_ProfileRec* CWIN_GetProfile(void* window) __attribute__((weak));
+void CWIN_ProvideLogicalAppNameList(void* window, HlLst* list) __attribute__((weak));
+
+namespace {
+
+// One open mail session: the mail library of the protocol, its function table and session.
+struct MailLink {
+    int number = 0;
+    void* library = nullptr;
+    PstFunctionTable table{};
+    PstHandle session = nullptr;
+    std::string sender;
+};
+
+std::map<void*, MailLink>& MailLinks() {
+    static std::map<void*, MailLink> links;
+    return links;
+}
+
+const char* S_MailLibrary(const std::string& protocol) {
+    std::string p = rlx::Upper(rlx::TrimRight(protocol));
+    if (p == "MAPI") return "PSTMAPI.DLL";
+    if (p == "VIM") return "PSTVIM.DLL";
+    if (p == "NOTES") return "PSTNOTES.DLL";
+    return nullptr;
+}
+
+std::string S_ProfileValue(void* mainWindow, const char* variable) {
+    _ProfileRec* profile = CWIN_GetProfile ? CWIN_GetProfile(mainWindow) : nullptr;
+    char* value = nullptr;
+    if (!profile || ProfGetVarValue(profile, "WORKFLOW", variable, &value) != PROF_DONE || !value) return std::string();
+    return value;
+}
+
+std::string S_AppName(void* mainWindow, int index) {
+    std::string name;
+    if (!CWIN_ProvideLogicalAppNameList) return name;
+    HlLst* list = HlLstCreate();
+    if (!list) return name;
+    CWIN_ProvideLogicalAppNameList(mainWindow, list);
+    int i = 0;
+    for (HlLstElt* e = list->head; e; e = e->next, ++i)
+        if (i == index) name = static_cast<const char*>(e->data);
+    HlLstDestroy(list);   // the texts stay the desktop's
+    return name;
+}
+
+void S_CloseLink(MailLink& link) {
+    if (link.session && link.table.Terminate) link.table.Terminate(&link.session);
+    link.session = nullptr;
+    if (link.library) os::FreeLibrary(link.library);
+    link.library = nullptr;
+}
+
+// Mails one notification to the worker's mail user; true when the library sent it.
+bool S_Send(MailLink& link, const std::string& app, const std::string& unit, const std::string& category,
+            const std::string& worker, const std::string& mailUser) {
+    PstHandle message = nullptr;
+    if (link.table.CreateMessage(&link.session, &message) != PST_SUCCESS) return false;
+    std::string subject = "Work unit " + unit;
+    std::string text = "Work unit " + unit + " (" + category + ") of " + app + " is waiting for " + worker + ".";
+    bool sent = link.table.SetSubject(&message, subject.substr(0, PST_USER_SUBJECT_SIZE - 1).c_str(),
+                                      worker.substr(0, PST_WORKER_SIZE - 1).c_str(),
+                                      worker.substr(0, PST_WORKER_NAME_SIZE - 1).c_str(),
+                                      app.substr(0, PST_APPLICATION_SIZE - 1).c_str()) == PST_SUCCESS &&
+                link.table.SetPriority(&message, 1) == PST_SUCCESS &&
+                link.table.SetText(&message, text.c_str()) == PST_SUCCESS &&
+                link.table.AddRecipient(&message, mailUser.c_str()) == PST_SUCCESS &&
+                link.table.SendMessage(&message) == PST_SUCCESS;
+    if (message) link.table.FreeMessage(&message);
+    return sent;
+}
+
+}  // namespace
+
 int PSTTI_InitializeMailSession(void* mainWindow) {
     static int lastSession = 0;
     std::lock_guard<std::recursive_mutex> lock(routeview::GlobalMutex());
@@ -55,42 +134,72 @@ int PSTTI_InitializeMailSession(void* mainWindow) {
         routeview::S_Journal("mail session not opened: no mail protocol");
         return 0;
     }
-    int& session = MailSessions()[mainWindow];
-    if (!session) session = ++lastSession;
-    routeview::S_Journal("mail session " + std::to_string(session) + " opened (" + rlx::TrimRight(info->emailProtocol) + ")");
-    return session;
+    auto found = MailLinks().find(mainWindow);
+    if (found != MailLinks().end()) return found->second.number;
+    const char* libraryName = S_MailLibrary(info->emailProtocol);
+    MailLink link;
+    link.library = libraryName ? os::LoadLibrary(libraryName) : nullptr;
+    auto init = link.library ? reinterpret_cast<PstInitFunctionsFn>(os::GetProcAddress(link.library, "PST_InitFunctions"))
+                             : nullptr;
+    std::string user = S_ProfileValue(mainWindow, "EmailUserID");
+    std::string password = S_ProfileValue(mainWindow, "EmailPassword");
+    int status = init ? init(&link.table) : PST_FAILURE;
+    if (status == PST_SUCCESS)
+        status = link.table.Init(&link.session, rlx::TrimRight(info->emailPostOffice).c_str(), user.c_str(), user.c_str(),
+                                 password.c_str());
+    if (status != PST_SUCCESS) {
+        routeview::S_Journal("mail session not opened: " + rlx::TrimRight(info->emailProtocol) + " status " +
+                             std::to_string(status));
+        S_CloseLink(link);
+        return 0;
+    }
+    link.number = ++lastSession;
+    link.sender = user;
+    routeview::S_Journal("mail session " + std::to_string(link.number) + " opened (" + rlx::TrimRight(info->emailProtocol) +
+                         ") for " + user);
+    MailLinks()[mainWindow] = link;
+    return link.number;
 }
 
 int PSTTI_GetNotifications(void* mainWindow, int appIndex, int request, const char* worker, int count, int) {
-    {
-        std::lock_guard<std::recursive_mutex> lock(routeview::GlobalMutex());
-        auto it = MailSessions().find(mainWindow);
-        if (it == MailSessions().end()) return -1;
-    }
-    if (count <= 0 || (request != 21 && request != 22)) return 0;
+    std::lock_guard<std::recursive_mutex> lock(routeview::GlobalMutex());
+    auto it = MailLinks().find(mainWindow);
+    if (it == MailLinks().end()) return -1;
+    if (count <= 0) count = 1000;   // no limit set: the most a poll may fetch
+    if (request != 21 && request != 22) return 0;
     std::string who = request == 22 && worker ? rlx::Upper(rlx::TrimRight(worker)) : std::string();
+    std::string app = S_AppName(mainWindow, appIndex);
+    struct Unit {
+        std::string unit, category, worker, mailUser;
+    };
+    std::vector<Unit> units;
     try {
-        std::lock_guard<std::recursive_mutex> lock(rlx::HostMutex());
+        std::lock_guard<std::recursive_mutex> hostLock(rlx::HostMutex());
         rlx::Statement st(rlx::HostDb(),
-                          "SELECT work_unit, category, assigned_to FROM work_units WHERE status = 'OPEN' "
-                          "AND (? = '' OR assigned_to = ?) ORDER BY work_unit LIMIT ?");
+                          "SELECT w.work_unit, w.category, w.assigned_to, COALESCE(u.email_user, '') FROM work_units w "
+                          "LEFT JOIN users u ON u.user_id = w.assigned_to WHERE w.status = 'OPEN' "
+                          "AND (? = '' OR w.assigned_to = ?) ORDER BY w.work_unit LIMIT ?");
         st.Bind(1, who).Bind(2, who).Bind(3, static_cast<long long>(count));
-        int delivered = 0;
-        while (st.Step()) {
-            routeview::S_Journal("in-box of application " + std::to_string(appIndex) + ": work unit " + st.Text(0) + " (" +
-                                 st.Text(1) + ") for " + st.Text(2));
-            ++delivered;
-        }
-        return delivered;
+        while (st.Step()) units.push_back({st.Text(0), st.Text(1), st.Text(2), st.Text(3)});
     } catch (const std::exception&) {
         return 0;
     }
+    int delivered = 0;
+    for (const Unit& u : units) {
+        std::string mailUser = u.mailUser.empty() ? u.worker : u.mailUser;
+        bool sent = !mailUser.empty() && S_Send(it->second, app, u.unit, u.category, u.worker, mailUser);
+        routeview::S_Journal("in-box of application " + std::to_string(appIndex) + ": work unit " + u.unit + " (" +
+                             u.category + ") for " + u.worker + (sent ? " mailed to " + mailUser : " not mailed"));
+        if (sent) ++delivered;
+    }
+    return delivered;
 }
 
 void PSTTI_TerminateMailSession(void* mainWindow) {
     std::lock_guard<std::recursive_mutex> lock(routeview::GlobalMutex());
-    auto it = MailSessions().find(mainWindow);
-    if (it == MailSessions().end()) return;
-    routeview::S_Journal("mail session " + std::to_string(it->second) + " closed");
-    MailSessions().erase(it);
+    auto it = MailLinks().find(mainWindow);
+    if (it == MailLinks().end()) return;
+    routeview::S_Journal("mail session " + std::to_string(it->second.number) + " closed");
+    S_CloseLink(it->second);
+    MailLinks().erase(it);
 }

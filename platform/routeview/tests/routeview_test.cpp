@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <map>
 
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 #include "platform/routeview/routeview.h"
+#include "platform/mail/store/mailstore.h"
+
+// The desktop profile the mail session takes its mail user from (the program's own in a desktop).
+_ProfileRec* g_desktopProfile = nullptr;
+_ProfileRec* CWIN_GetProfile(void*) { return g_desktopProfile; }
 
 class RouteviewHostTest : public ::testing::Test {
 protected:
@@ -132,14 +138,39 @@ TEST_F(RouteviewHostTest, MailSettingsAndNotificationsFollowTheMailSession) {
     EXPECT_EQ(ROUTEVIEW_GetEmailProtocolInfo(&mainWindow), 1);
 
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), -1);   // no mail session
+    // The mail user of the desktop's profile logs on to the local mail store through PSTMAPI.
+    std::string store = os::JoinPath(dir_, "store");
+    ASSERT_TRUE(mailstore::Store(store).AddUser("relay", "Relay", "mail1"));
+    ASSERT_TRUE(mailstore::Store(store).AddUser("ALICE", "Alice", "alice1"));
+    setenv("HL_MAPI_STORE", store.c_str(), 1);
+    ProfUpdateVar(profile_, "WORKFLOW", "EmailUserID", "relay");
+    ProfUpdateVar(profile_, "WORKFLOW", "EmailPassword", "wrong");
+    g_desktopProfile = profile_;
+    char* home = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);   // the mail library reports a refused logon in "ERROR.LOG" here
+    EXPECT_EQ(PSTTI_InitializeMailSession(&mainWindow), 0);   // refused logon
+    EXPECT_EQ(chdir(home), 0);
+    std::free(home);
+    ProfUpdateVar(profile_, "WORKFLOW", "EmailPassword", "mail1");
     int session = PSTTI_InitializeMailSession(&mainWindow);
     ASSERT_NE(session, 0);
+    EXPECT_EQ(PSTTI_InitializeMailSession(&mainWindow), session);   // one session per desktop
     ROUTEVIEW_SetEmailProtocolInfo(&mainWindow, session);
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 1);
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 22, "alice", 10, 0), 1);
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 22, "BOB", 10, 0), 0);
     PSTTI_TerminateMailSession(&mainWindow);
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), -1);
+    g_desktopProfile = nullptr;
+    unsetenv("HL_MAPI_STORE");
+    std::vector<std::string> ids = mailstore::Store(store).MessageIds("ALICE");
+    ASSERT_EQ(ids.size(), 2u);
+    mailstore::Message mail;
+    ASSERT_TRUE(mailstore::Store(store).Read("ALICE", ids[0], mail));
+    EXPECT_EQ(mail.subject.rfind("HLMAIL:*", 0), 0u) << mail.subject;
+    EXPECT_NE(mail.subject.find("INVAP00000002"), std::string::npos) << mail.subject;
+    EXPECT_EQ(mail.senderAddress, "relay");
+    EXPECT_NE(mail.body.find("is waiting for ALICE"), std::string::npos) << mail.body;
 
     std::string saved = os::JoinPath(dir_, "SAVED.INI");
     ASSERT_TRUE(os::WriteWholeFile(saved, "[WORKFLOW]\n"));

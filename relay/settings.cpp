@@ -1,0 +1,207 @@
+// The message server's settings: read from the signed-on user's run-time INI file into the records
+// at start, written back to "<user>.INI" on request (server section, workflow mail settings, one
+// section per logical application).
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "platform/routeview/routeview.h"
+#include "relay/outside.h"
+#include "relay/relay.h"
+#include "relay/relay_internal.h"
+#include "utilbox/elog.h"
+#include "utilbox/mslog.h"
+#include "utilbox/parse.h"
+#include "wkres/wkres_access.h"
+
+namespace {
+
+constexpr int kMaxCheckTime = INT_MAX / 1000;
+
+int S_Clamp(long value, int low, int high) {
+    if (value < low) return low;
+    if (value > high) return high;
+    return static_cast<int>(value);
+}
+
+void S_ParseError(const char* function, const char* doing, const char* name) {
+    ElogRecord rec;
+    ElogEnter(&rec, nullptr, "relay", function, "RELAYSUB", doing);
+    rec.severity = ELOG_FAILURE;
+    rec.code = 118;
+    std::snprintf(rec.text, sizeof rec.text, "Parse Error : Unrecognized varible %s", name ? name : "");
+    ElogReport(&rec);
+}
+
+// The value's token: 0 word, 1 number, -1 skipped (empty, comment), -2 anything else.
+int S_Token(char* cursor, std::string* text) {
+    char token[256] = "";
+    int kind = ParseGetToken(&cursor, token, sizeof token);
+    *text = token;
+    if (kind == PARSE_TOKEN_WORD) return 0;
+    if (kind == PARSE_TOKEN_NUMBER) return 1;
+    if (kind == PARSE_TOKEN_END) return -1;
+    return -2;
+}
+
+bool S_Is(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
+
+const char* S_YesNo(int flag) { return flag ? "Y" : "N"; }
+
+// A text written so that reading it back gives the same text: plain words as they are, anything
+// else quoted.
+std::string S_IniText(const std::string& text) {
+    bool plain = !text.empty() && (std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '&');
+    for (char c : text)
+        if (std::isspace(static_cast<unsigned char>(c)) || c == '=' || c == '"' || c == ';') plain = false;
+    return plain || text.empty() ? text : "\"" + text + "\"";
+}
+
+}  // namespace
+
+int RELAY_AssignMsgVars(char* valueCursor, char* name, void* user) {
+    auto* s = static_cast<RelayServerSettings*>(user);
+    std::string value;
+    int kind = S_Token(valueCursor, &value);
+    if (kind == -1) return 0;
+    if (kind == -2) {
+        S_ParseError("RELAY_AssignMsgVars", "reading Relayd section variables", name);
+        return 0;
+    }
+    long number = kind == 1 ? std::strtol(value.c_str(), nullptr, 10) : 0;
+    if (kind == 0) {
+        if (S_Is(name, "ServerName")) s->serverName = value;
+        else if (S_Is(name, "LogFileDayTrimEnabled")) s->dayTrimEnabled = value == "Y";
+        else if (S_Is(name, "SaveSettingsOnExit")) s->saveOnExit = value == "Y";
+        else if (S_Is(name, "ContinuousConnection")) s->continuous = value == "Y";
+    } else {
+        if (S_Is(name, "LogFileSize")) s->logFileSize = S_Clamp(number, 0, 10);
+        else if (S_Is(name, "LogFileDayTrimAfter")) s->dayTrimAfter = S_Clamp(number, 0, 365);
+        else if (S_Is(name, "LogOptions")) {
+            s->logOptions = S_Clamp(number, 0, INT_MAX);
+            s->logOptionsSet = true;
+        }
+    }
+    return 0;
+}
+
+int RELAY_AssignAppVars(char* valueCursor, char* name, void* user) {
+    auto* a = static_cast<RelayAppSettings*>(user);
+    std::string value;
+    int kind = S_Token(valueCursor, &value);
+    if (kind == -1) return 0;
+    if (kind == -2) {
+        S_ParseError("RELAY_AssignAppVars", "reading Relayd App variables", name);
+        return 0;
+    }
+    if (kind == 0) {
+        if (S_Is(name, "Worker")) a->worker = value;
+        else if (S_Is(name, "ConfigForWorker")) a->configForWorker = value == "Y";
+    } else {
+        long number = std::strtol(value.c_str(), nullptr, 10);
+        if (S_Is(name, "ServerNfyCheckTime")) a->checkTime = S_Clamp(number, 1, kMaxCheckTime);
+        else if (S_Is(name, "NumNotifications")) a->numNotifications = S_Clamp(number, 0, 1000);
+    }
+    return 0;
+}
+
+RelayAppSettings* RELAY_InitAppInfo(const char* file, const char* name) {
+    auto* a = new (std::nothrow) RelayAppSettings;
+    if (!a) {
+        ElogRecord rec;
+        ElogEnter(&rec, nullptr, "relay", "RELAY_InitAppInfo", "RELAYSUB", "Initializing MS Application Info");
+        rec.severity = ELOG_FAILURE;
+        rec.code = 1;
+        std::snprintf(rec.text, sizeof rec.text, "An allocation of memory failed");
+        ElogReport(&rec);
+        return nullptr;
+    }
+    a->name = name ? name : "";
+    if (file && *file && name) ParseAssignVariables(file, name, a, RELAY_AssignAppVars, nullptr);
+    return a;
+}
+
+void RELAY_FreeAppInfo(RelayAppSettings* app) { delete app; }
+
+void RELAY_FreeSettings(RelayServerSettings* settings) { delete settings; }
+
+void RELAY_ReadSettings(void* window) {
+    _ProfileRec* profile = window ? CWIN_GetProfile(window) : nullptr;
+    if (!profile) return;
+    relay::SetMainWindow(window);
+    auto s = std::make_unique<RelayServerSettings>();
+    const char* ini = ProfGetINIFile(profile);
+    if (ini && *ini) ParseAssignVariables(ini, "MESSAGESERVER", s.get(), RELAY_AssignMsgVars, nullptr);
+    if (s->serverName.empty()) s->serverName = "<Default>";
+    HlLst* names = HlLstCreate();
+    if (names) {
+        RELAY_Outside().appNames(window, names);
+        for (HlLstElt* e = names->head; e; e = e->next)
+            if (RelayAppSettings* a = RELAY_InitAppInfo(ini, static_cast<const char*>(e->data)))
+                s->applications.emplace_back(a);
+        HlLstDestroy(names);
+    }
+    if (!s->applications.empty()) s->selectedApp = s->applications.front()->name;
+    RelayServerSettings* record = s.release();
+    if (RelayServerSettings* old = RELAY_GetSettings(window)) delete old;
+    RELAY_SetSettings(window, record);
+    if (ROUTEVIEW_GetEmailProtocolInfo(window) == 0 && !record->applications.empty())
+        record->applications.front()->status = "Failed to initialize mail session.";
+}
+
+std::string relay::SettingsFileForSaving(const char* userId) {
+    std::string name = std::string(userId ? userId : "") + ".INI";
+    if (!userId || !os::IsSafeName(name)) return std::string();
+    std::string found = os::FindFile(name, os::SearchPath("HL_PATH"));
+    if (!found.empty()) return found;
+    std::string hl = os::FindFile("hl.ini", os::SearchPath("HL_PATH"));
+    std::vector<std::string> candidates;
+    if (!hl.empty()) candidates.push_back(os::JoinPath(os::DirName(hl), name));
+    candidates.push_back(os::JoinPath(".", name));
+    for (const std::string& path : candidates) {
+        if (FILE* f = os::OpenFile(path, "ab")) {
+            std::fclose(f);
+            return path;
+        }
+    }
+    return std::string();
+}
+
+void RELAY_SaveSettings(void* window) {
+    RELAY_SaveStoredCredentials(window);
+    RelayServerSettings* s = RELAY_GetSettings(window);
+    _ProfileRec* profile = window ? CWIN_GetProfile(window) : nullptr;
+    if (!window || !profile || !s) return;
+    std::string file = relay::SettingsFileForSaving(ProfGetUserId(profile));
+    if (file.empty()) {
+        MSLogMessage(MS_ERROR, nullptr, "Unable to save settings");
+        return;
+    }
+    const char* f = file.c_str();
+    // Without a chain each write failure is reported to the error log and the writing goes on.
+    auto put = [&](const char* section, const char* key, const std::string& value) {
+        ParseWriteValueNoFail(f, section, key, value.c_str(), nullptr);
+    };
+    {
+        put("MESSAGESERVER", "ServerName", S_IniText(s->serverName));
+        put("MESSAGESERVER", "LogFileSize", std::to_string(s->logFileSize));
+        put("MESSAGESERVER", "LogFileDayTrimEnabled", S_YesNo(s->dayTrimEnabled));
+        put("MESSAGESERVER", "SaveSettingsOnExit", S_YesNo(s->saveOnExit));
+        put("MESSAGESERVER", "ContinuousConnection", S_YesNo(s->continuous == 1));
+        put("MESSAGESERVER", "LogFileDayTrimAfter", std::to_string(s->dayTrimAfter));
+        put("WORKFLOW", "EmailPostOffice", S_IniText(ROUTEVIEW_GetEmailAttribute(window, 1)));
+        put("WORKFLOW", "EmailInboxName", S_IniText(ROUTEVIEW_GetEmailAttribute(window, 2)));
+        put("WORKFLOW", "EmailProtocol", S_IniText(ROUTEVIEW_GetEmailAttribute(window, 0)));
+        for (auto& a : s->applications) {
+            put(a->name.c_str(), "ServerNfyCheckTime", std::to_string(a->checkTime));
+            put(a->name.c_str(), "NumNotifications", std::to_string(a->numNotifications));
+            put(a->name.c_str(), "Worker", S_IniText(a->worker));
+            put(a->name.c_str(), "ConfigForWorker", S_YesNo(a->configForWorker));
+        }
+    }
+}

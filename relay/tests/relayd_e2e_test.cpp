@@ -1,0 +1,154 @@
+// relayd run as a process on a copy of the demo installation: the user sets the e-mail
+// credentials through the window and saves the settings (which writes the stored credentials),
+// then the scheduled run polls every application once, mails the notification into the local
+// mail store through the mail library and ends; the log lies beside the user's settings file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/mail/store/mailstore.h"
+#include "platform/os/os.h"
+
+namespace {
+
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
+
+std::string Read(const std::string& path) {
+    std::string text;
+    os::ReadWholeFile(path, text);
+    return text;
+}
+
+class RelaydDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = os::MakeTempDirectory("relayd-e2e");
+        ASSERT_FALSE(dir_.empty());
+        for (const char* file : {"host.db", "DEMO.INI", "DEMO.PRO"})
+            ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, file), Read(kDemo + "/" + file))) << file;
+        store_ = os::JoinPath(dir_, "mail");
+        ASSERT_TRUE(mailstore::Store(store_).AddUser("demo", "Demo User", "mail1234"));
+    }
+    void TearDown() override {
+        if (std::getenv("HL_KEEP_TEST_DIR")) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    int Relayd(const std::vector<std::string>& args, const std::string& script, const std::string& hlPath = "") {
+        std::string scriptFile = os::JoinPath(dir_, "script.txt");
+        os::WriteWholeFile(scriptFile, script);
+        std::vector<std::string> env = {"HL_PATH=" + (hlPath.empty() ? dir_ + ":" + HL_BINARY_DIR + "/catalogues" : hlPath),
+                                        "HL_HOSTDB=" + os::JoinPath(dir_, "host.db"),
+                                        "HL_KIT_SCRIPT=" + scriptFile,
+                                        "HL_KIT_JOURNAL=" + os::JoinPath(dir_, "journal.txt"),
+                                        "HL_MAPI_STORE=" + store_,
+                                        "HL_DRIVES=" + os::JoinPath(dir_, "drives")};
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir_.c_str()) != 0) _exit(126);
+            int fd = open(os::JoinPath(dir_, "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (fd >= 0) dup2(fd, 2);
+            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+            std::vector<char*> argv = {const_cast<char*>((kBin + "/relayd").c_str())};
+            std::string program = kBin + "/relayd";
+            argv[0] = program.data();
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string dir_, store_;
+};
+
+const char* kSetUpScript =
+    "type GATEIN_DESKTOP_1.USERID \"DEMO\"\n"
+    "type GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+    "press GATEIN_DESKTOP_1.OK\n"
+    "press Win1.SECURITY_PBUT\n"
+    "type Win2.PASSWORD_TED \"wrong\"\n"
+    "press Win2.OK_TBUT\n"
+    "type Win2.PASSWORD_TED \"demo1234\"\n"
+    "press Win2.OK_TBUT\n"
+    "type Win3.EMAILUSERID_TED \"demo\"\n"
+    "type Win3.EMAILPASSWORD_TED \"mail1234\"\n"
+    "press Win3.OK_TBUT\n"
+    "answer ok\n"
+    "choose Win1 105\n"
+    "close Win1\n";
+
+TEST_F(RelaydDemo, ScheduledPassMailsTheNotificationsAndEnds) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    EXPECT_NE(journal.find("alert info \"E-mail Userid and/or Password updated successfully\""), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("mail1234"), std::string::npos);   // the secret field is masked
+    std::string credentials = os::JoinPath(dir_, "$HLRELAY.PRO");
+    struct stat info {};
+    ASSERT_EQ(stat(credentials.c_str(), &info), 0) << journal;
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(Read(credentials).find("demo1234"), std::string::npos);
+    EXPECT_NE(Read(os::JoinPath(dir_, "DEMO.INI")).find("[MESSAGESERVER]"), std::string::npos);
+
+    ASSERT_EQ(Relayd({"/ntschedule"}, ""), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::vector<std::string> log;
+    ASSERT_TRUE(os::ReadLines(os::JoinPath(dir_, "RELAYD.LOG"), log));
+    std::string all;
+    for (const std::string& line : log) all += line + "\n";
+    size_t fin = all.find("|FIN|Connection with application server successful");
+    size_t hr = all.find("|HR|");
+    EXPECT_NE(fin, std::string::npos) << all;
+    EXPECT_NE(hr, std::string::npos) << all;
+    EXPECT_LT(fin, hr) << all;   // polled in the desktop's order
+    EXPECT_EQ(all.find("mail1234"), std::string::npos);
+    EXPECT_EQ(all.find("demo1234"), std::string::npos);
+
+    mailstore::Store store(store_);
+    std::vector<std::string> ids = store.MessageIds("demo");
+    ASSERT_FALSE(ids.empty()) << all;
+    mailstore::Message mail;
+    ASSERT_TRUE(store.Read("demo", ids.front(), mail));
+    EXPECT_EQ(mail.subject.rfind("HLMAIL:*", 0), 0u) << mail.subject;
+    EXPECT_NE(mail.subject.find("FIN"), std::string::npos) << mail.subject;
+    EXPECT_NE(mail.body.find("is waiting for DEMO"), std::string::npos) << mail.body;
+}
+
+TEST_F(RelaydDemo, ClosingWithSaveOnExitSavesSettingsAndCredentials) {
+    ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                         "press GATEIN_DESKTOP_1.OK\nchoose Win1 106\nclose Win1\n"),
+              0);
+    std::string ini = Read(os::JoinPath(dir_, "DEMO.INI"));
+    EXPECT_NE(ini.find("SaveSettingsOnExit = Y"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ServerNfyCheckTime = 60"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("LogOptions"), std::string::npos);   // read, never written
+    EXPECT_TRUE(os::FileExists(os::JoinPath(dir_, "$HLRELAY.PRO")));
+}
+
+TEST_F(RelaydDemo, UnknownOptionsAreRefusedAndMissingCredentialsEndQuietly) {
+    EXPECT_EQ(Relayd({"/X"}, ""), 0);
+    EXPECT_NE(Read(os::JoinPath(dir_, "journal.txt"))
+                  .find("The HALCYON Message Server was started with unknown options and cannot continue."),
+              std::string::npos);
+    EXPECT_EQ(Relayd({"/ntschedule"}, ""), 0);   // no stored credentials yet: nothing runs
+    EXPECT_FALSE(os::FileExists(os::JoinPath(dir_, "RELAYD.LOG")));
+    os::RemoveFile(os::JoinPath(dir_, "journal.txt"));
+    EXPECT_EQ(Relayd({}, "", "   "), 1);   // HL_PATH of blanks
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    size_t notValid = journal.find("ERROR : Environment variable HL_PATH not valid");
+    size_t unable = journal.find("The HALCYON Message Server is unable to continue.");
+    EXPECT_NE(notValid, std::string::npos) << journal;
+    EXPECT_NE(unable, std::string::npos) << journal;
+    EXPECT_LT(notValid, unable);
+}
+
+}  // namespace
