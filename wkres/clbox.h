@@ -40,6 +40,7 @@ struct CLBoxRec {
     void* popUpMenu;
     int lboxWidth;
     CLBoxRect* maxDisplayRect;
+    void* stripeShade;             // colour of the shaded rows of columns that are not editable
 };
 
 // ---- Class and module --------------------------------------------------------------------------
