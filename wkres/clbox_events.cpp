@@ -159,8 +159,15 @@ int S_Key(void* grid) {
         return 1;
     }
     int result = 1;
-    if (LBOX_IsEditorOpen(grid)) result = LBOX_DefNfy(grid, KEV_KEY);
-    else if (S_CursorKey(grid, key, mods)) VOBJ_ConsumeKey(grid);
+    if (LBOX_IsEditorOpen(grid) && (key == 21 || key == 22)) {
+        // Up and down in the cell editor take its text, move a row and edit the same column there.
+        S_CloseEditor(grid);
+        S_CursorKey(grid, key, mods);
+        S_OpenEditor(grid);
+        VOBJ_ConsumeKey(grid);
+    } else if (LBOX_IsEditorOpen(grid)) {
+        result = LBOX_DefNfy(grid, KEV_KEY);
+    } else if (S_CursorKey(grid, key, mods)) VOBJ_ConsumeKey(grid);
     else result = LBOX_DefNfy(grid, KEV_KEY);
     if (key == 21 || key == 22) clbox::SelectRowsByModifiers(grid, mods);
     clbox::SetWinCursorFromCurRow(grid);
