@@ -21,6 +21,10 @@ object ItemCol : ColSp { FieldName = "ITEM" Header = "Item" Type = "N" TERMPRESS
 object DescrCol : ColSp { FieldName = "DESCR" Header = "Description" Type = "N" TERMPRESSFields = ("DESCR") EditWidth = 30 }
 object DueCol : ColSp { FieldName = "DUE" Header = "Due" Type = "D" TERMPRESSFields = ("DUE_D", "DUE_M", "DUE_Y") MaskString = "DD MM YY" EditWidth = 8 }
 object PriceCol : ColSp { FieldName = "PRICE" Header = "Price" Type = "N" TERMPRESSFields = ("PRICE") EditWidth = 10 Protected = 1 }
+window Sized : TWin {
+    PanelList Lines { x = 0 y = 0 width = 400 height = 200
+        CLBox G { x = 10 y = 20 width = 300 height = 150 rows = 2 cols = 1 ColSpecs = (VEND.ItemCol) } }
+}
 window Win1 : TWin {
     title = "Vendors"
     CLBox Lines_LBOX { rows = 5 cols = 4 ColSpecs = (VEND.ItemCol, VEND.DescrCol, VEND.DueCol, VEND.PriceCol) }
@@ -339,6 +343,36 @@ TEST_F(Grid, FieldRequestsAndRowCommands) {
     RES_NotifyData(grid_, 10011, &request);
     EXPECT_EQ(Selected(), "SUUSU");   // line 1 was written by the field request
     EXPECT_EQ(request.count, 0);
+    WIN_Close(win);
+}
+
+TEST_F(Grid, TheTableWindowFitsItsGridToThePanelListOnResize) {
+    void* win = WIN_Load("VEND", "Sized");
+    ASSERT_NE(win, nullptr);
+    WIN_Init(win);
+    auto* t = static_cast<TWinRec*>(win);
+    EXPECT_EQ(t->lboxMargin[0], 100);
+    EXPECT_EQ(t->lboxMargin[1], 50);
+    EXPECT_EQ(t->lboxRect[2], 300);
+    void* list = kit::Find("Sized.Lines");
+    void* grid = kit::Find("Sized.Lines.G");
+    ASSERT_TRUE(list && grid);
+    struct Case {
+        int width, height;
+        int gridWidth, gridHeight;
+    } cases[] = {
+        {600, 300, 478, 230},   // 0 + 600 - 10 - 100 - 12, 0 + 300 - 20 - 50
+        {100, 50, 300, 150},    // never below the size the grid had at creation
+    };
+    for (const Case& c : cases) {
+        VOBJ_SetBounds(list, 0, 0, c.width, c.height);
+        RES_Notify(win, KEV_RESIZE);
+        VOBJ_Rect rect{};
+        VOBJ_GetRect(grid, &rect);
+        EXPECT_EQ(rect.right - rect.left, c.gridWidth) << c.width;
+        EXPECT_EQ(rect.bottom - rect.top, c.gridHeight) << c.height;
+        EXPECT_EQ(rect.left, 10);
+    }
     WIN_Close(win);
 }
 
