@@ -259,7 +259,14 @@ int S_Click(void* grid) {
 int S_MousePress(void* grid) {
     Rec(grid)->prevCurCell = Cur(grid);
     int result = LBOX_DefNfy(grid, KEV_MOUSE_DOWN);
-    // The right button's edit menu belongs to the grid's lookups and clipboard.
+    if (EVT_GetButton() != 3 || Rec(grid)->prevCurCell.col == -1) return result;
+    // The right button: followed until it is released, then the edit menu.
+    EVT_BeginTrack(grid);
+    VOBJ_Point point{};
+    while (EVT_TrackMouse(&point)) {
+    }
+    EVT_EndTrack();
+    clbox::RunEditPopUp(grid);
     return result;
 }
 

@@ -52,5 +52,7 @@ void SaveColumnWidths(void* grid);
 void SaveBoxWidth(void* grid);
 void ApplyListStyle(void* grid);
 void StripeColumn(void* grid, int col);
+// The edit pop-up menu of the right mouse button.
+void RunEditPopUp(void* grid);
 
 }  // namespace clbox

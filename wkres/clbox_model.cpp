@@ -150,6 +150,7 @@ int CLBOX_LoadInit() { return RES_LoadModule("WKRES", "wkres.dat"); }
 int CLBOX_EdDefNfy(void* grid, int event) { return LBOX_DefNfy(grid, event); }
 
 int CLBOX_InitModule() {
+    S_ReleaseModule();   // a second start-up loads them afresh
     TryFrame frame("CLBox");
     try {
         g_module.notEditableBg = RES_Load("APPLCOLR", "NotEditableBg");

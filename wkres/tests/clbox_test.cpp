@@ -21,6 +21,7 @@ object ItemCol : ColSp { FieldName = "ITEM" Header = "Item" Type = "N" TERMPRESS
 object DescrCol : ColSp { FieldName = "DESCR" Header = "Description" Type = "N" TERMPRESSFields = ("DESCR") EditWidth = 30 }
 object DueCol : ColSp { FieldName = "DUE" Header = "Due" Type = "D" TERMPRESSFields = ("DUE_D", "DUE_M", "DUE_Y") MaskString = "DD MM YY" EditWidth = 8 }
 object PriceCol : ColSp { FieldName = "PRICE" Header = "Price" Type = "N" TERMPRESSFields = ("PRICE") EditWidth = 10 Protected = 1 }
+object DESCR_lkup : Lkup { LookupTableName = "ITEMS" LookupFldName = "DESCR" }
 window Sized : TWin {
     PanelList Lines { x = 0 y = 0 width = 400 height = 200
         CLBox G { x = 10 y = 20 width = 300 height = 150 rows = 2 cols = 1 ColSpecs = (VEND.ItemCol) } }
@@ -37,6 +38,18 @@ menu LBoxPopUpMenu {
     item HideAll { text = "Hide all" id = 99 }
 }
 keys LBoxPopUpKeys { key { code = 65 mods = 16 } }
+)";
+
+constexpr const char* kEditMenuRc = R"(module PopUp
+menu TEdMenu {
+    item Cut { text = "Cu&t" id = -128 }
+    item Copy { text = "&Copy" id = -127 }
+    item Paste { text = "&Paste" id = -126 }
+    item Find { text = "&Find code" id = -27 }
+    item Describe { text = "&Describe code" id = -28 }
+    item Details { text = "Code &details" id = -26 }
+    item Special { text = "&Special find code" id = -21 }
+}
 )";
 
 // Five columns, only the third editable, in a plain window (no table view).
@@ -56,9 +69,12 @@ protected:
         TWIN_Install();
         COLSP_Install();
         CLBOX_Install();
+        LKUPR_Install();
+        FLDSP_Install();
         Load(kVendRc, "VEND");
         Load(kPopUpRc, "POPUP");
         Load(kPlainRc, "PLAIN");
+        Load(kEditMenuRc, "EDITMENU");
         CLBOX_InitModule();
         // Five lines for vendor V100, a date of three parts, a description with blanks around it.
         rlx::RunHostScript(
@@ -301,6 +317,24 @@ TEST_F(Grid, TheColumnMenuNeverHidesTheLastVisibleColumn) {
     Run("key Win1.Lines_LBOX 65 0 16\npopup 98\n");
     for (int c = 1; c <= 4; ++c) EXPECT_EQ(CLBOX_GetColMinimized(grid_, c), 0) << c;
     EXPECT_GT(LBOX_GetColWidth(grid_, 1), 1);
+    WIN_Close(win);
+}
+
+TEST_F(Grid, TheEditMenuOffersLookupsOnlyForColumnsWithALookup) {
+    void* win = OpenWindow();
+    ASSERT_NE(win, nullptr);
+    // No row selected: the menu does not open.
+    Run("click Win1.Lines_LBOX 2 2\n");
+    RES_NotifyData(grid_, 10010, nullptr);
+    Run("rclick Win1.Lines_LBOX 2 2\n");
+    EXPECT_EQ(JournalCount("alert info \"Select a row to perform this action.\""), 1);
+    EXPECT_EQ(JournalCount("popup TEdMenu"), 0);
+    // The description has "DESCR_lkup": find code can be chosen; the date has none: it cannot.
+    Run("click Win1.Lines_LBOX 2 2\nrclick Win1.Lines_LBOX 2 2\npopup -27\n"
+        "click Win1.Lines_LBOX 2 3\nrclick Win1.Lines_LBOX 2 3\npopup -27\nrclick Win1.Lines_LBOX 2 3\npopup -128\n");
+    EXPECT_EQ(JournalCount("popup TEdMenu -> -27"), 1);
+    EXPECT_EQ(JournalCount("popup TEdMenu -> 0"), 1);
+    EXPECT_EQ(JournalCount("popup TEdMenu -> -128"), 1);
     WIN_Close(win);
 }
 
