@@ -8,6 +8,7 @@
 #include "wkres/internal.h"
 #include "wkres/twin.h"
 #include "wkres/useropts.h"
+#include "wkres/wgtconv.h"
 #include "wkres/wkres_access.h"
 
 using clbox::Cur;
@@ -22,14 +23,7 @@ constexpr LBOX_Cell kNoCell{-1, 0};
 // The first painting of a grid: cleared once as many cells as it has rows were drawn.
 bool g_firstPainting = false;
 
-// The script attached to the grid handled the event and its script mode ends the handling.
-bool S_ScriptEnds(void* grid, int event) {
-    if (RES_RunScript(grid, event) != 1) return false;
-    int mode = CWIN_GetLocalScriptMode();
-    if (mode) CWIN_ResetLocalScriptMode();
-    else mode = CWIN_GetGlobalScriptMode();
-    return mode == 1;
-}
+bool S_ScriptEnds(void* grid, int event) { return WGT_ScriptEnds(grid, event) != 0; }
 
 void S_UpdateDynED(unsigned flags) {
     if (void* main = WMGR_GetMainWin()) CWIN_UpdateDynED(main, flags);
@@ -75,15 +69,7 @@ int S_Destroy(void* grid) {
     return LBOX_DefNfy(grid, KEV_DESTROY);
 }
 
-void S_HelpKey(void* grid) {
-    void* window = VOBJ_GetWindow(grid);
-    wkres::LaterLayer("field help", [&] {
-        if (CHELP_MatchHelpKey(window)) {
-            VOBJ_ConsumeKey(grid);
-            CHELP_QueryFieldHelp(grid);
-        }
-    });
-}
+void S_HelpKey(void* grid) { WGT_HandleHelpKey(grid); }
 
 void S_FocusChangeKey(void* grid, int backwards) {
     if (LBOX_IsEditorOpen(grid)) {

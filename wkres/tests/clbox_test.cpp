@@ -13,6 +13,7 @@
 #include "wkres/specs.h"
 #include "wkres/tests/desk_fixture.h"
 #include "wkres/twin.h"
+#include "wkres/wgtconv.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ object DESCR_lkup : Lkup { LookupTableName = "ITEMS" LookupFldName = "DESCR" }
 window Sized : TWin {
     PanelList Lines { x = 0 y = 0 width = 400 height = 200
         CLBox G { x = 10 y = 20 width = 300 height = 150 rows = 2 cols = 1 ColSpecs = (VEND.ItemCol) } }
+    TextEdit DESCR { }
 }
 window Win1 : TWin {
     title = "Vendors"
@@ -408,6 +410,41 @@ TEST_F(Grid, TheTableWindowFitsItsGridToThePanelListOnResize) {
         EXPECT_EQ(rect.left, 10);
     }
     WIN_Close(win);
+}
+
+TEST_F(Grid, WidgetsBindByTheirWindowClassAndServeTheirOwnField) {
+    void* sized = WIN_Load("VEND", "Sized");
+    void* plain = WIN_Load("PLAIN", "Plain");
+    ASSERT_TRUE(sized && plain);
+    WIN_Init(sized);
+    WIN_Init(plain);
+    void* edit = kit::Find("Sized.DESCR");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(WGT_GetBinding(edit), WGT_BIND_TABLE);
+    EXPECT_EQ(WGT_GetBinding(kit::Find("Plain.G")), WGT_BIND_NONE);
+    void* spec = FLDSP_Create();
+    FieldValueRec value{spec, ""};
+    FieldValueMsg request{&value, 1};
+    struct Case {
+        const char* field;
+        int pending, serves;
+    } cases[] = {{"DESCR", 1, 1}, {"descr", 1, 0}, {"ITEM", 1, 0}, {"DESCR", 0, 0}};
+    for (const Case& c : cases) {
+        FLDSP_SetFieldName(spec, c.field);
+        request.count = c.pending;
+        EXPECT_EQ(WGT_ServesRequest(edit, &request), c.serves) << c.field << " " << c.pending;
+    }
+    RES_Release(spec);
+    // A header field with the focus: cursor position 3, once the window has a view.
+    TWIN_SetCursorPos(sized, 7);
+    WGT_TableHeaderFocus(edit);
+    EXPECT_EQ(TWIN_GetCursorPos(sized), 7);   // no view
+    GTIVIEW view = ReadVendor("V100");
+    TWIN_SetTableView(sized, view);
+    WGT_TableHeaderFocus(edit);
+    EXPECT_EQ(TWIN_GetCursorPos(sized), 3);
+    WIN_Close(sized);
+    WIN_Close(plain);
 }
 
 }  // namespace
