@@ -66,6 +66,7 @@ int S_Destroy(void* grid) {
     CLBOX_TerminateDKLData(grid);
     CLBOX_ReleaseAttachedEditor(grid);
     CLBOX_ReleaseAttachedPopUpMenu(grid);
+    clbox::DropListStyle(grid);
     return LBOX_DefNfy(grid, KEV_DESTROY);
 }
 

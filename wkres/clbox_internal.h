@@ -51,6 +51,8 @@ void RunColumnMenu(void* grid);
 void SaveColumnWidths(void* grid);
 void SaveBoxWidth(void* grid);
 void ApplyListStyle(void* grid);
+// Takes the grid's list-style colours off (before a new style, and when the grid goes).
+void DropListStyle(void* grid);
 void StripeColumn(void* grid, int col);
 // The edit pop-up menu of the right mouse button.
 void RunEditPopUp(void* grid);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "dkl/dkl.h"
 #include "platform/kit/kit.h"
@@ -18,6 +20,13 @@ using clbox::GoTo;
 using clbox::Rec;
 
 namespace {
+
+// The colour ranges of each grid's list style, taken off before the style is applied again.
+std::unordered_map<void*, std::vector<intptr_t>> g_styleAttrs;
+
+void S_AddStyleAttr(void* grid, int firstRow, int firstCol, int lastRow, int lastCol, unsigned mask, const LBOX_CellAttr& attr) {
+    g_styleAttrs[grid].push_back(LBOX_NewCellAttr(grid, firstRow, firstCol, lastRow, lastCol, mask, &attr));
+}
 
 int S_VisibleColumns(void* grid) {
     int visible = 0;
@@ -57,14 +66,14 @@ void S_UpdateColumnMenu(void* grid) {
 
 void S_ResetListStyle(void* grid) {
     LBOX_CellAttr attr{nullptr, CLR_GetStock86(), nullptr, nullptr};
-    LBOX_AddCellAttr(grid, 1, 1, LBOX_MAX_ROWS, LBOX_MAX_COLS, LBOX_ATTR_BG, &attr);
+    S_AddStyleAttr(grid, 1, 1, LBOX_MAX_ROWS, LBOX_MAX_COLS, LBOX_ATTR_BG, attr);
     VOBJ_SetPattern(grid, PAT_GetByIndex(1));
 }
 
 void S_StripeRows(void* grid, int col, void* colour) {
     LBOX_CellAttr attr{nullptr, colour, nullptr, nullptr};
     for (int r = 1; r <= LBOX_GetNRows(grid); r += 2)
-        LBOX_AddCellAttr(grid, r, col ? col : 1, r, col ? col : LBOX_MAX_COLS, LBOX_ATTR_BG, &attr);
+        S_AddStyleAttr(grid, r, col ? col : 1, r, col ? col : LBOX_MAX_COLS, LBOX_ATTR_BG, attr);
 }
 
 }  // namespace
@@ -107,10 +116,18 @@ void SaveBoxWidth(void* grid) {
     Rec(grid)->lboxWidth = cell.left + (cell.right - cell.left);
 }
 
+void DropListStyle(void* grid) {
+    auto it = g_styleAttrs.find(grid);
+    if (it == g_styleAttrs.end()) return;
+    for (intptr_t handle : it->second) LBOX_RemoveCellAttr(grid, handle);
+    g_styleAttrs.erase(it);
+}
+
 void ApplyListStyle(void* grid) {
+    DropListStyle(grid);
     if (CWIN_OptionsGetBlueDataBg()) {
         LBOX_CellAttr attr{CLR_GetStock86(), CLR_GetBlue(), nullptr, nullptr};
-        LBOX_AddCellAttr(grid, 1, 1, LBOX_MAX_ROWS, LBOX_MAX_COLS, LBOX_ATTR_FG | LBOX_ATTR_BG, &attr);
+        S_AddStyleAttr(grid, 1, 1, LBOX_MAX_ROWS, LBOX_MAX_COLS, LBOX_ATTR_FG | LBOX_ATTR_BG, attr);
         return;
     }
     const char* style = CWIN_OptionsGetLBoxStyle();

@@ -13,6 +13,7 @@
 #include "wkres/specs.h"
 #include "wkres/tests/desk_fixture.h"
 #include "wkres/twin.h"
+#include "wkres/useropts.h"
 #include "wkres/wgtconv.h"
 
 namespace {
@@ -338,6 +339,32 @@ TEST_F(Grid, TheEditMenuOffersLookupsOnlyForColumnsWithALookup) {
     EXPECT_EQ(JournalCount("popup TEdMenu -> 0"), 1);
     EXPECT_EQ(JournalCount("popup TEdMenu -> -128"), 1);
     WIN_Close(win);
+}
+
+TEST_F(Grid, ListStylesColourTheRowsAndGiveWayToTheNextStyle) {
+    void* mainWin = LoadMainWindow();   // the user options live with the desktop's main window
+    WIN_Init(mainWin);
+    if (!desktop_->userOptions) desktop_->userOptions = S_CreateUserOptions();
+    void* win = OpenWindow();
+    ASSERT_NE(win, nullptr);
+    CWIN_OptionsSetLBoxStyle("Striped");
+    RES_Notify(grid_, KEV_ACTIVATE);
+    LBOX_CellAttr attr{};
+    LBOX_GetCellAttr(grid_, 3, 2, &attr);
+    EXPECT_EQ(attr.bg, CLR_GetStock54());
+    LBOX_GetCellAttr(grid_, 2, 2, &attr);
+    EXPECT_EQ(attr.bg, CLR_GetStock86());
+    CWIN_OptionsSetLBoxStyle("Default");
+    RES_Notify(grid_, KEV_ACTIVATE);
+    LBOX_GetCellAttr(grid_, 3, 2, &attr);
+    EXPECT_EQ(attr.bg, CLR_GetStock86());   // the stripes went with the old style
+    CWIN_OptionsSetBlueDataBg(1);
+    RES_Notify(grid_, KEV_ACTIVATE);
+    LBOX_GetCellAttr(grid_, 3, 2, &attr);
+    EXPECT_EQ(attr.bg, CLR_GetBlue());
+    WIN_Close(win);
+    desktop_->mainWin = main_;
+    RES_Destroy(mainWin);
 }
 
 TEST_F(Grid, FieldRequestsAndRowCommands) {
