@@ -3,6 +3,7 @@
 // it shows (drawing journal), a split date typed and sent in parts, a store with one selected
 // row read back from the host database, range selection with Shift, protected cells, the
 // column menu and the question about changed rows that are not selected.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -365,6 +366,25 @@ TEST_F(Grid, ListStylesColourTheRowsAndGiveWayToTheNextStyle) {
     WIN_Close(win);
     desktop_->mainWin = main_;
     RES_Destroy(mainWin);
+}
+
+TEST_F(Grid, ClearAndExecuteBlanksTheLinesAndRunsTheClearAction) {
+    void* win = OpenWindow();
+    ASSERT_NE(win, nullptr);
+    Run("click Win1.Lines_LBOX 2 2\n");
+    rlx::ClearCallLog();
+    Run("key Win1.Lines_LBOX 62\n");
+    // Every field of the five lines blanked (6 fields each), the action requested and run, and
+    // the window refreshed from what the host answered.
+    std::vector<std::string> calls = rlx::CallLog();
+    auto execute = std::find(calls.begin(), calls.end(), "GtiExecute");
+    ASSERT_NE(execute, calls.end());
+    EXPECT_EQ(std::count(calls.begin(), execute, "GtiSetLineField"), 30);
+    EXPECT_EQ(std::count(calls.begin(), execute, "GtiSetActionRequest"), 1);
+    EXPECT_EQ(std::count(execute, calls.end(), "GtiGetLineField"), 30);
+    EXPECT_EQ(GtiGetActionRequest(view_), 1004);
+    EXPECT_STREQ(CLBOX_GetCellContents(grid_, 5, 1), "PENS");
+    WIN_Close(win);
 }
 
 TEST_F(Grid, FieldRequestsAndRowCommands) {
