@@ -387,6 +387,39 @@ TEST_F(Grid, ClearAndExecuteBlanksTheLinesAndRunsTheClearAction) {
     WIN_Close(win);
 }
 
+TEST_F(Grid, HostFailuresAreShownAndLeaveTheGridAsItWas) {
+    // The view refuses the grid's set-up: the alert names what was being done and the model is
+    // given back (the window is destroyed by the kit's frame or closed here).
+    view_ = ReadVendor("V100");
+    void* win = TWIN_Open(view_, main_, "FIN", 0);
+    ASSERT_NE(win, nullptr);
+    rlx::InjectFailure("GtiInitTableView", "view is busy");
+    TryFrame frame("test");
+    bool failed = false;
+    try {
+        WIN_Init(win);
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(JournalCount("alert info \"initializing the table view\""), 1);
+    void* grid = kit::Find("Win1.Lines_LBOX");
+    if (grid) {
+        EXPECT_EQ(CLBOX_GetCellInfoPtr(grid), nullptr);
+    }
+    if (kit::Find("Win1")) WIN_Close(win);
+
+    // A failing read keeps the cell's text and the grid goes on with the next cells.
+    void* again = OpenWindow();
+    ASSERT_NE(again, nullptr);
+    rlx::InjectFailure("GtiGetLineField", "line gone");
+    CLBOX_GetTableFieldData(grid_, 1, 1);
+    EXPECT_STREQ(CLBOX_GetCellContents(grid_, 1, 1), "PAPER");
+    EXPECT_EQ(JournalCount("alert info \"line gone\""), 1);
+    WIN_Close(again);
+}
+
 TEST_F(Grid, FieldRequestsAndRowCommands) {
     void* win = OpenWindow();
     ASSERT_NE(win, nullptr);
