@@ -104,7 +104,30 @@ void BM_GridFillAndScroll(benchmark::State& state) {
     bench.Stop();
 }
 
+// The grid alone over one page already read: refresh from the view and scroll end to end. The
+// time per row at several sizes shows that filling is linear in the number of rows.
+void BM_GridRefreshOnePage(benchmark::State& state) {
+    int pageRows = static_cast<int>(state.range(0));
+    Bench bench;
+    bench.Start(pageRows);
+    bench.FillHost(pageRows);
+    void* win = nullptr;
+    void* grid = nullptr;
+    FillAndScroll(bench, win, grid, pageRows, 0);
+    int64_t rows = 0;
+    for (auto _ : state) {
+        RES_NotifyData(grid, 10001, nullptr);
+        for (int r = 1; r < pageRows; ++r) CLBOX_NextRow(grid, LBOX_GetCur(grid));
+        rows += pageRows;
+    }
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+    state.counters["us/row"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    WIN_Close(win);
+    bench.Stop();
+}
+
 }  // namespace
 
+BENCHMARK(BM_GridRefreshOnePage)->Arg(1000)->Arg(3000)->Arg(kPage)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridFillAndScroll)->Arg(1000)->Arg(3000)->Arg(kPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
