@@ -68,3 +68,5 @@ void WGT_TableHeaderFocus(void* widget) {
     void* window = VOBJ_GetWindow(widget);
     if (WGT_GetBinding(widget) == WGT_BIND_TABLE && TWIN_GetTableView(window)) TWIN_SetCursorPos(window, 3);
 }
+
+void WGT_ShowHostFailure(const ElogRecord* rec) { wkres::Alert(ALRTW_INFO, rec->text); }

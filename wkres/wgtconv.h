@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dkl/bind.h"
+#include "utilbox/elog.h"
 
 enum WgtBinding {
     WGT_BIND_NONE = 0,       // the class procedure alone handles the widget
@@ -37,3 +38,32 @@ int WGT_HandleHelpKey(void* widget);
 
 // Event 114 of a widget with table binding: a header field has the focus (cursor position 3).
 void WGT_TableHeaderFocus(void* widget);
+
+// A widget function's host step, guarded as every such function is: a kit error frame labelled
+// with the widget class's registered name ("CTEd", "ccbox", ...), an ElogRecord with the source,
+// function label, module label and doing-what text for the body's RLX calls; when a call fails
+// the record's text is shown in an information alert, the failure is raised silently and the
+// frame catches it. 1 when the body ran to its end, 0 after a failure (the widget and the host
+// stay as they were at the failing call).
+void WGT_ShowHostFailure(const ElogRecord* rec);
+template <class Body>
+int WGT_HostStep(const char* className, const char* source, const char* function, const char* module,
+                 const char* doing, Body&& body) {
+    TryFrame frame(className);
+    try {
+        ElogRecord rec;
+        ElogEnter(&rec, nullptr, source, function, module, doing);
+        int rc = ElogCatch(&rec, [&] {
+            body(&rec);
+            return 0;
+        }, [] {});
+        if (rc != 0) {
+            WGT_ShowHostFailure(&rec);
+            ERR_FailSilent();
+        }
+        return 1;
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        return 0;
+    }
+}

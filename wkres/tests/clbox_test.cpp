@@ -523,6 +523,20 @@ TEST_F(Grid, WidgetsBindByTheirWindowClassAndServeTheirOwnField) {
     TWIN_SetTableView(sized, view);
     WGT_TableHeaderFocus(edit);
     EXPECT_EQ(TWIN_GetCursorPos(sized), 3);
+
+    // A host step of a widget: the record's text (the host's message) in an alert, the failure
+    // caught by the widget's own frame, the host left as it was.
+    int done = WGT_HostStep("CTEd", "cted", "CTED_SetTableFieldData", "dkl", "setting a header field's value",
+                            [&](ElogRecord* rec) { GtiSetHeaderField(view, "STATE", "NY", rec); });
+    EXPECT_EQ(done, 1);
+    rlx::InjectFailure("GtiSetHeaderField", "field is protected");
+    done = WGT_HostStep("CTEd", "cted", "CTED_SetTableFieldData", "dkl", "setting a header field's value",
+                        [&](ElogRecord* rec) { GtiSetHeaderField(view, "STATE", "TX", rec); });
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(JournalCount("alert info \"field is protected\""), 1);
+    char state[RLX_FIELD_BUFFER_SIZE] = "";
+    GtiGetHeaderField(view, "STATE", state, nullptr);
+    EXPECT_EQ(std::string(state).substr(0, 2), "NY");
     WIN_Close(sized);
     WIN_Close(plain);
 }
