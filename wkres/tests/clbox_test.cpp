@@ -60,7 +60,7 @@ menu TEdMenu {
 constexpr const char* kPlainRc = R"(module PLAIN
 object P1 : ColSp { Header = "A" Type = "N" EditWidth = 4 Protected = 1 }
 object P2 : ColSp { Header = "B" Type = "N" EditWidth = 4 Protected = 1 }
-object P3 : ColSp { Header = "C" Type = "N" EditWidth = 4 }
+object P3 : ColSp { Header = "C" Type = "8" TERMPRESSFields = ("D", "M", "Y") EditWidth = 10 }
 object P4 : ColSp { Header = "D" Type = "N" EditWidth = 4 Protected = 1 }
 object P5 : ColSp { Header = "E" Type = "N" EditWidth = 4 Protected = 1 }
 window Plain { CLBox G { rows = 4 cols = 5 ColSpecs = (PLAIN.P1, PLAIN.P2, PLAIN.P3, PLAIN.P4, PLAIN.P5) } }
@@ -219,6 +219,11 @@ TEST_F(Grid, EditableCellMovesWrapAroundTheGrid) {
     LBOX_CellAttr attr{};
     LBOX_GetCellAttr(g, 2, 3, &attr);
     EXPECT_EQ(attr.bg, CLR_GetStock54());
+
+    // The long date of column 3: eight typed digits become two, two and four; "-" a blank.
+    Run("click Plain.G 1 3\ntype Plain.G \"31122027\"\nclick Plain.G 2 3\ntype Plain.G \"1-2-2027\"\n");
+    EXPECT_STREQ(CLBOX_GetCellContents(g, 1, 3), "31 12 2027");
+    EXPECT_STREQ(CLBOX_GetCellContents(g, 2, 3), "1 2 2027");
     WIN_Close(win);
 }
 
