@@ -8,7 +8,6 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-int CLBOX_InitModule() { S_NotBuilt("CLBOX_InitModule"); }
 int PNLST_InitModule() { S_NotBuilt("PNLST_InitModule"); }
 void* CNCTM_Create() { S_NotBuilt("CNCTM_Create"); }
 void CNCTM_AddItem(void*, const char*, const char*, int) { S_NotBuilt("CNCTM_AddItem"); }
@@ -48,8 +47,6 @@ CLASS_Rec* CTED_Class() { S_NotBuilt("CTED_Class"); }
 int CTED_DefNfy(void*, int) { S_NotBuilt("CTED_DefNfy"); }
 int CTED_TableLineDefNfy(void*, int) { S_NotBuilt("CTED_TableLineDefNfy"); }
 int CCBOX_DefNfy(void*, int) { S_NotBuilt("CCBOX_DefNfy"); }
-const char* FLDSP_GetFieldName(void*) { S_NotBuilt("FLDSP_GetFieldName"); }
-const char* FLDSP_GetComponentName(void*) { S_NotBuilt("FLDSP_GetComponentName"); }
 int HLNBK_TableDefNfy(void*, int) { S_NotBuilt("HLNBK_TableDefNfy"); }
 int HLNBK_DocDefNfy(void*, int) { S_NotBuilt("HLNBK_DocDefNfy"); }
 int CHELP_MatchHelpKey(void*) { S_NotBuilt("CHELP_MatchHelpKey"); }

@@ -11,6 +11,8 @@
 #include "platform/routeview/routeview.h"
 #include "utilbox/parse.h"
 #include "wkres/twin.h"
+#include "wkres/clbox.h"
+#include "wkres/specs.h"
 #include "wkres/wkres.h"
 
 namespace hldesk {
@@ -34,6 +36,10 @@ void S_RegisterClasses() {
     CWIN_Install();
     TWIN_Install();
     SCWIN_Install();
+    LKUPR_Install();
+    FLDSP_Install();
+    COLSP_Install();
+    CLBOX_Install();
 }
 
 // The signed-on user's INI file, user id, password and profile file "<USER>.PRO" when there is one.

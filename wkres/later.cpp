@@ -16,7 +16,6 @@ int DYNED_IsDisablePending(void*) { S_NotBuilt("DYNED_IsDisablePending"); }
 void DYNED_EnableDisable(void*) { S_NotBuilt("DYNED_EnableDisable"); }
 void DYNED_UpdateWgtList(void*, void*) { S_NotBuilt("DYNED_UpdateWgtList"); }
 void TBAPI_PromptAndSave(void*, const char*) { S_NotBuilt("TBAPI_PromptAndSave"); }
-void CLBOX_TerminateModule() { S_NotBuilt("CLBOX_TerminateModule"); }
 
 int DWIN_ConfirmCloseUnsavedDoc(void*) { S_NotBuilt("DWIN_ConfirmCloseUnsavedDoc"); }
 

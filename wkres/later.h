@@ -25,7 +25,7 @@ void* DYNED_CreateDesktopObject();
 void TBAPI_PromptAndSave(void* toolbar, const char* question);
 
 // The grid list-box module's resources.
-void CLBOX_TerminateModule();
+#include "wkres/clbox.h"
 
 // Document windows: closing one that holds unsaved changes asks first; 0 when the user refused.
 int DWIN_ConfirmCloseUnsavedDoc(void* window);

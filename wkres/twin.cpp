@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "dkl/bind.h"
 #include "dkl/dkl.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/elog.h"
 #include "wkres/internal.h"
 #include "wkres/later.h"
 #include "wkres/twin.h"
+#include "wkres/clbox.h"
 
 namespace {
 
@@ -44,6 +46,32 @@ bool S_HasTWin(void* window, const char* app, const char* table) {
     WMGR_SetWaitState(WMGR_GetMainWin(), 0);
     wkres::Alert(ALRTW_INFO, rec->text);
     ERR_FailSilent();
+}
+
+bool S_FirstChildIsPanelList(void* window) {
+    void* first = RES_GetChild(window, 0);
+    return first && CLASS_IsSubclass(RES_GetClass(first), PLIST_Class());
+}
+
+// The first grid list box of the window's first panel list: its rectangle and how much smaller
+// than the panel list it is, kept for resizing.
+void S_KeepLBoxGeometry(TWinRec* t) {
+    if (!S_FirstChildIsPanelList(t)) return;
+    void* list = RES_GetChild(t, 0);
+    for (int i = 0; i < RES_GetChildCount(list); ++i) {
+        void* grid = RES_GetChild(list, i);
+        if (!grid || !CLASS_IsSubclass(RES_GetClass(grid), CLBOX_Class())) continue;
+        VOBJ_Rect outer{}, inner{};
+        VOBJ_GetRect(list, &outer);
+        VOBJ_GetRect(grid, &inner);
+        t->lboxMargin[0] = static_cast<int16_t>((outer.right - outer.left) - (inner.right - inner.left));
+        t->lboxMargin[1] = static_cast<int16_t>((outer.bottom - outer.top) - (inner.bottom - inner.top));
+        t->lboxRect[0] = static_cast<int16_t>(inner.left);
+        t->lboxRect[1] = static_cast<int16_t>(inner.top);
+        t->lboxRect[2] = static_cast<int16_t>(inner.right - inner.left);
+        t->lboxRect[3] = static_cast<int16_t>(inner.bottom - inner.top);
+        return;
+    }
 }
 
 void S_Refresh(GTIVIEW view) {
@@ -344,6 +372,12 @@ int TWIN_DefNfy(void* window, int event) {
             }
         }
         RES_Notify(window, 10029);
+        S_KeepLBoxGeometry(t);
+        return rc;
+    }
+    case KEV_RESIZE: {
+        int rc = CWIN_DefNfy(window, event);
+        if (S_FirstChildIsPanelList(window)) NPANL_ResizeLBoxInSPanl(window, t->lboxMargin, t->lboxRect);
         return rc;
     }
     case KEV_FOCUS_IN:

@@ -344,6 +344,11 @@ void LBOX_GetVisibleRange(const void* lbox, int* firstRow, int* lastRow);
 void LBOX_AddCellAttr(void* lbox, int firstRow, int firstCol, int lastRow, int lastCol, unsigned mask,
                       const LBOX_CellAttr* attr);
 void LBOX_GetCellAttr(const void* lbox, int row, int col, LBOX_CellAttr* attr);
+// The same as a removable attribute: its handle (never 0), and removing it by that handle (an
+// unknown handle is ignored).
+intptr_t LBOX_NewCellAttr(void* lbox, int firstRow, int firstCol, int lastRow, int lastCol, unsigned mask,
+                          const LBOX_CellAttr* attr);
+void LBOX_RemoveCellAttr(void* lbox, intptr_t handle);
 // Options: numbered switches kept for the program (591, 595, 597 are the named ones).
 void LBOX_SetOption(void* lbox, int option, int value);
 int LBOX_GetOption(const void* lbox, int option);
@@ -360,8 +365,10 @@ int LBOX_GetInvalidations(const void* lbox);
 int LBOX_GetCurDrawInfo(const void* lbox, LBOX_DrawInfo* info);
 void LBOX_DrawText(void* lbox, const char* text);
 void LBOX_DrawFocus(void* lbox);
-// Cell editor: opened on the current cell (221 first), committed (222 after) or cancelled. The
-// editor's text starts as the cell's text; a commit stores it as the cell's text.
+// Cell editor: opened on the current cell, then 221 (its procedure may fill the text or cancel the
+// edit), committed (222 while the editor still holds its text and cell; a commit from inside it
+// closes at once) or cancelled. The editor's text starts as the cell's text; a commit stores it
+// as the cell's text.
 int LBOX_BeginEdit(void* lbox);
 int LBOX_EditCur(void* lbox);                     // as LBOX_BeginEdit
 int LBOX_IsEditorOpen(const void* lbox);

@@ -370,13 +370,16 @@ int LBOX_BeginEdit(void* lbox) {
     LboxState& s = Lbox(lbox, "LBOX_BeginEdit");
     if (s.curRow == 0 || !k->editable) return 0;
     if (s.editorOpen) return 1;
-    RES_Notify(lbox, KEV_EDIT_BEGIN);
-    if (k->destroyed || s.curRow == 0) return 0;
+    // Open on the cell, then 221: the procedure sees the editor and may fill or cancel it.
     s.editorOpen = true;
     s.editRow = s.curRow;
     s.editCol = s.curCol;
     s.editText = LBOX_GetText(lbox, s.curRow, s.curCol);
-    return 1;
+    RES_Notify(lbox, KEV_EDIT_BEGIN);
+    if (k->destroyed) return 0;
+    LboxState& after = Lbox(lbox, "LBOX_BeginEdit");
+    if (after.curRow == 0) after.editorOpen = false;
+    return after.editorOpen ? 1 : 0;
 }
 
 int LBOX_EditCur(void* lbox) { return LBOX_BeginEdit(lbox); }
@@ -400,11 +403,19 @@ void LBOX_GetEditCell(const void* lbox, int* row, int* col) {
 }
 
 int LBOX_CommitEdit(void* lbox) {
+    kitcore::Pin pin;
     LboxState& s = Lbox(lbox, "LBOX_CommitEdit");
     if (!s.editorOpen) return 0;
+    if (!s.committing) {
+        // 222 while the editor still holds its text and cell; a commit from inside it closes.
+        s.committing = true;
+        RES_Notify(lbox, KEV_EDIT_END);
+        if (K(lbox)->destroyed) return 1;
+        s.committing = false;
+        if (!s.editorOpen) return 1;
+    }
     s.editorOpen = false;
     LBOX_SetText(lbox, s.editRow, s.editCol, s.editText.c_str());
-    RES_Notify(lbox, KEV_EDIT_END);
     return 1;
 }
 

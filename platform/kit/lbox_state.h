@@ -23,6 +23,7 @@ struct LboxAttrRange {
     int firstRow, firstCol, lastRow, lastCol;   // all 0: every cell
     unsigned mask;
     LBOX_CellAttr attr;
+    intptr_t id = 0;                            // handle of LBOX_NewCellAttr, 0 for the others
 };
 
 struct LboxState : FamilyState {
@@ -35,10 +36,12 @@ struct LboxState : FamilyState {
     int eventRow = 0, eventCol = 0;
     int anchorRow = 0, anchorCol = 0;
     std::vector<LboxAttrRange> attrs;
+    intptr_t lastAttrId = 0;
     std::map<int, int> options;
     void* editor = nullptr;
     bool editorShared = false;
     bool editorOpen = false;
+    bool committing = false;                    // inside the 222 of LBOX_CommitEdit
     int editRow = 0, editCol = 0;
     std::string editText;
     int invalidations = 0;                      // LBOX_InvalCur / LBOX_Update / LBOX_InvertCur
