@@ -3,13 +3,13 @@
 #include "dkl/dkl.h"
 #include "wkres/later.h"
 #include "dkl/bind.h"
+#include "wkres/dwin.h"
 
 namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
 int CLBOX_InitModule() { S_NotBuilt("CLBOX_InitModule"); }
-int PNLST_InitModule() { S_NotBuilt("PNLST_InitModule"); }
 void* CNCTM_Create() { S_NotBuilt("CNCTM_Create"); }
 void CNCTM_AddItem(void*, const char*, const char*, int) { S_NotBuilt("CNCTM_AddItem"); }
 void CNCTM_Terminate(void*) { S_NotBuilt("CNCTM_Terminate"); }
@@ -38,11 +38,8 @@ void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }
 SUSTIVIEW SUSF_GetSustiView(void*) { S_NotBuilt("SUSF_GetSustiView"); }
 STIVIEW TLIST_GetStiView(void*) { S_NotBuilt("TLIST_GetStiView"); }
 // Window classes of the application windows library that later work builds.
-CLASS_Rec* DWIN_Class() { S_NotBuilt("DWIN_Class"); }
 CLASS_Rec* FWIN_Class() { S_NotBuilt("FWIN_Class"); }
-DTIDOC DWIN_GetDoc(void*) { S_NotBuilt("DWIN_GetDoc"); }
 FFTIVIEW FWIN_GetFFView(void*) { S_NotBuilt("FWIN_GetFFView"); }
-int DWIN_DefNfy(void*, int) { S_NotBuilt("DWIN_DefNfy"); }
 // Data-bound widget classes and field specifications of the application windows library.
 CLASS_Rec* CTED_Class() { S_NotBuilt("CTED_Class"); }
 int CTED_DefNfy(void*, int) { S_NotBuilt("CTED_DefNfy"); }
@@ -55,3 +52,6 @@ int HLNBK_DocDefNfy(void*, int) { S_NotBuilt("HLNBK_DocDefNfy"); }
 int CHELP_MatchHelpKey(void*) { S_NotBuilt("CHELP_MatchHelpKey"); }
 void CHELP_QueryFieldHelp(void*) { S_NotBuilt("CHELP_QueryFieldHelp"); }
 void LKUP_ShowDocText(void*) { S_NotBuilt("LKUP_ShowDocText"); }
+DTIDOC WMGR_CopyDocument(const char*, const char*, int, DTIDOC, const char*, const char*, const char*) {
+    S_NotBuilt("WMGR_CopyDocument");
+}

@@ -18,7 +18,6 @@ void DYNED_UpdateWgtList(void*, void*) { S_NotBuilt("DYNED_UpdateWgtList"); }
 void TBAPI_PromptAndSave(void*, const char*) { S_NotBuilt("TBAPI_PromptAndSave"); }
 void CLBOX_TerminateModule() { S_NotBuilt("CLBOX_TerminateModule"); }
 
-int DWIN_ConfirmCloseUnsavedDoc(void*) { S_NotBuilt("DWIN_ConfirmCloseUnsavedDoc"); }
 
 void* DYNED_CreateDesktopObject() {
     void* dynEd = DYNED_Create();
