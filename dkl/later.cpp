@@ -41,10 +41,6 @@ STIVIEW TLIST_GetStiView(void*) { S_NotBuilt("TLIST_GetStiView"); }
 CLASS_Rec* FWIN_Class() { S_NotBuilt("FWIN_Class"); }
 FFTIVIEW FWIN_GetFFView(void*) { S_NotBuilt("FWIN_GetFFView"); }
 // Data-bound widget classes and field specifications of the application windows library.
-CLASS_Rec* CTED_Class() { S_NotBuilt("CTED_Class"); }
-int CTED_DefNfy(void*, int) { S_NotBuilt("CTED_DefNfy"); }
-int CTED_TableLineDefNfy(void*, int) { S_NotBuilt("CTED_TableLineDefNfy"); }
-int CCBOX_DefNfy(void*, int) { S_NotBuilt("CCBOX_DefNfy"); }
 const char* FLDSP_GetFieldName(void*) { S_NotBuilt("FLDSP_GetFieldName"); }
 const char* FLDSP_GetComponentName(void*) { S_NotBuilt("FLDSP_GetComponentName"); }
 int HLNBK_TableDefNfy(void*, int) { S_NotBuilt("HLNBK_TableDefNfy"); }
