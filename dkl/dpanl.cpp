@@ -38,8 +38,10 @@ void S_InitDocPanel(void* panel) {
             DTILINE added = nullptr;
             DtiInsertAfterLine(comp, &added, nullptr, &rec);
         }
-        DTILINE line = nullptr;
-        DtiGetNthLine(comp, &line, 0, &rec);
+        // A header component keeps its fields on the component itself (it has no lines): the
+        // component is then the item the widgets read and write.
+        DTILINE line = comp;
+        if (DtiGetNumLines(comp) > 0) DtiGetNthLine(comp, &line, 0, &rec);
         data->component = comp;
         data->line = line;
         return 0;

@@ -1,0 +1,169 @@
+// The bound widgets of a document window's header: auto-tab and right-aligned entry of the text
+// edits, clean paste, a long text over three host fields, check buttons and a combo box against
+// the invoice's host fields.
+#include <string>
+
+#include "dkl/tests/doc_fixture.h"
+
+namespace {
+
+class Widgets : public DocFixture {
+protected:
+    void SetUp() override {
+        DocFixture::SetUp();
+        win = OpenInvoice("00000001");
+        ASSERT_NE(win, nullptr);
+        header = HeaderLine(win);
+        ASSERT_NE(header, nullptr);
+    }
+    static void* W(const char* name) { return kit::Find(std::string("Win1.Header.") + name); }
+    void Show(const char* name) { RES_NotifyData(W(name), 10001, nullptr); }
+    void Store(const char* name) { RES_NotifyData(W(name), 10000, nullptr); }
+    void* win = nullptr;
+    DTILINE header = nullptr;
+};
+
+int g_autoTabs = 0;
+int S_CountAutoTab(void* window, int event) {
+    if (event == KEV_AUTO_TAB) {
+        ++g_autoTabs;
+        EXPECT_EQ(CWIN_IsAutoTabInProgress(WMGR_GetMainWin()), 1);
+    }
+    return DWIN_DefNfy(window, event);
+}
+
+TEST_F(Widgets, AutoTabLeavesAFullFieldAndBeepsOnTheNextKey) {
+    CWIN_EnableAutoTabOn(win_, 1);
+    RES_SetNfy(win, S_CountAutoTab);
+    g_autoTabs = 0;
+    kit::ClearJournal();
+    kit::SetScript("type Win1.Header.CODE \"ABCD\"\ntype Win1.Header.CODE \"ABCDE\"\nkey Win1.Header.CODE 1 F\n");
+    kit::RunScript();
+    EXPECT_EQ(std::string(TED_GetText(W("CODE"))), "ABCDE");
+    EXPECT_EQ(g_autoTabs, 1);   // only the key that filled the field
+    EXPECT_EQ(JournalCount("beep"), 1);
+    EXPECT_EQ(CWIN_IsAutoTabInProgress(win_), 0);
+    EXPECT_EQ(Field(header, "CODE"), "ABCDE");   // leaving the field stored it
+    // Auto-tab off: the key reaches the kit's own handling.
+    CWIN_EnableAutoTabOn(win_, 0);
+    kit::SetScript("type Win1.Header.CODE \"XY\"\n");
+    kit::RunScript();
+    EXPECT_EQ(std::string(TED_GetText(W("CODE"))), "XY");
+}
+
+TEST_F(Widgets, RightAlignedFieldsStorePaddedAndShowTrimmed) {
+    TED_SetText(W("AMOUNT"), "42");
+    Store("AMOUNT");
+    EXPECT_EQ(Field(header, "AMOUNT"), "      42");
+    Show("AMOUNT");
+    EXPECT_EQ(std::string(TED_GetText(W("AMOUNT"))), "42");
+    // Typing into "   42" with the cursor at the end drops the blanks first.
+    TED_SetText(W("AMOUNT"), "   42");
+    TED_SetCursor(W("AMOUNT"), 5);
+    VOBJ_SetFocus(W("AMOUNT"));
+    EVT_SetCurrent(KEY_CODE_CHAR, '7', 0, 0, 0);
+    RES_Notify(W("AMOUNT"), KEV_CHAR);
+    EXPECT_EQ(std::string(TED_GetText(W("AMOUNT"))), "427");
+}
+
+TEST_F(Widgets, PasteIntoASingleLineFieldCleansBreaksAndTabs) {
+    struct Case {
+        const char* clip;
+        const char* shown;
+    };
+    for (Case c : {Case{"AB\r\n", "AB"}, Case{"A\tB", "A B"}, Case{"\t\r\n", ""}, Case{"X\nY\n", "X Y"}}) {
+        TED_SetText(W("NOTE"), "");
+        CLIP_PutText(c.clip);
+        EVT_SetCurrent(0, 0, 0, 0, 0);
+        RES_Notify(W("NOTE"), 10008);
+        EXPECT_EQ(std::string(TED_GetText(W("NOTE"))), c.shown) << c.clip;
+    }
+}
+
+TEST_F(Widgets, LongTextIsSplitOverItsFieldsAndJoinedBack) {
+    struct Case {
+        size_t length;
+        size_t first, second, third;
+        bool lost;
+    };
+    for (Case c : {Case{130, 60, 60, 10, false}, Case{50, 50, 0, 0, false}, Case{200, 60, 60, 60, true}}) {
+        std::string text;
+        for (size_t i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
+        STBAR_SetMessage1("");
+        kit::ClearJournal();
+        TED_SetText(W("NOTE"), text.c_str());
+        Store("NOTE");
+        EXPECT_EQ(Field(header, "NOTE1"), text.substr(0, c.first)) << c.length;
+        EXPECT_EQ(Field(header, "NOTE2").size(), c.second) << c.length;
+        EXPECT_EQ(Field(header, "NOTE3").size(), c.third) << c.length;
+        EXPECT_EQ(Field(header, "NOTE1") + Field(header, "NOTE2") + Field(header, "NOTE3"), text.substr(0, 180));
+        std::string warned = STBAR_GetMsg1TEd() ? TED_GetText(STBAR_GetMsg1TEd()) : "";
+        EXPECT_EQ(warned.find("20 characters beyond 180 were not stored") != std::string::npos, c.lost) << warned;
+    }
+    // Joined back: chunks padded by the host lose their trailing blanks.
+    DtiSetField(header, "NOTE1", std::string(60, 'x').c_str(), nullptr);
+    DtiSetField(header, "NOTE2", "yz        ", nullptr);
+    DtiSetField(header, "NOTE3", "", nullptr);
+    Show("NOTE");
+    EXPECT_EQ(std::string(TED_GetText(W("NOTE"))), std::string(60, 'x') + "yz");
+}
+
+TEST_F(Widgets, CheckButtonsHoldOnlyTheOnOrOffValue) {
+    struct Case {
+        const char* host;
+        int checked;
+        const char* after;
+    };
+    for (Case c : {Case{"y", 1, "y"}, Case{"N", 0, "N"}, Case{"X", 0, "N"}, Case{"", 0, "N"}}) {
+        DtiSetField(header, "PAID", c.host, nullptr);
+        Show("PAID");
+        EXPECT_EQ(BUT_IsOn(W("PAID")), c.checked) << c.host;
+        EXPECT_EQ(Field(header, "PAID"), c.after) << c.host;
+    }
+    // A press stores the value and shows the on label; a protected button ignores presses.
+    DtiSetField(header, "LOCKED", "Y", nullptr);
+    Show("LOCKED");
+    kit::SetScript("press Win1.Header.PAID\npress Win1.Header.LOCKED\n");
+    kit::RunScript();
+    EXPECT_EQ(Field(header, "PAID"), "Y");
+    EXPECT_EQ(std::string(BUT_GetText(W("PAID"))), "Paid");
+    EXPECT_EQ(Field(header, "LOCKED"), "Y");
+    EXPECT_EQ(std::string(BUT_GetText(W("LOCKED"))), "Locked");
+    EXPECT_EQ(CCBUT_IsProtected(W("LOCKED")), 2);
+    CCBUT_SetFieldName(W("PAID"), "OTHER");
+    EXPECT_STREQ(CCBUT_GetFieldName(W("PAID")), "PAID");
+}
+
+TEST_F(Widgets, ComboSelectsTheFirstItemAgreeingOverTheShorterLength) {
+    void* box = W("TERMS");
+    struct Case {
+        const char* host;
+        int selected;
+    };
+    for (Case c : {Case{"AB", 0}, Case{"B ", 2}, Case{"", 0}}) {
+        DtiSetField(header, "TERMS", c.host, nullptr);
+        Show("TERMS");
+        EXPECT_EQ(CBOX_GetSelIndex(box), c.selected) << c.host;
+    }
+    // A value matching nothing keeps the selection and leaves the host field as it is.
+    DtiSetField(header, "TERMS", "Z", nullptr);
+    Show("TERMS");
+    EXPECT_EQ(CBOX_GetSelIndex(box), 0);
+    EXPECT_EQ(Field(header, "TERMS"), "Z");
+    // Choosing an item stores its value.
+    kit::SetScript("pick Win1.Header.TERMS 2\n");
+    kit::RunScript();
+    EXPECT_EQ(Field(header, "TERMS"), "B");
+    // Item values: past the last item none; a value set beyond the list is appended.
+    CBOX_GoToIndex(box, 2);
+    CBOX_Next(box);
+    EXPECT_EQ(CCBOX_GetItemOnValue(box), nullptr);
+    CBOX_AppendItem(box, "Later", 4, 0);
+    CBOX_GoToIndex(box, 3);
+    VStr* value = VSTR_NewFromStr("L");
+    CCBOX_SetItemOnValue(box, value);
+    VSTR_Dispose(value);
+    EXPECT_STREQ(VSTR_GetStr(CCBOX_GetItemOnValue(box)), "L");
+}
+
+}  // namespace
