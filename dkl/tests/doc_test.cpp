@@ -1,6 +1,7 @@
 // The document window over a demo invoice: its title, two panel lists of the invoice's lines kept
 // in step through inserts, deletes and pastes (the host document read back after each step), the
 // close question, and the panel list's pool and scrolling arithmetic.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -191,6 +192,71 @@ TEST_F(DocWindow, RequestMapRecordsActionsAndKeyStringDropsOneLetterBlanks) {
     char* text = DWIN_GetDocKeyString(key);
     EXPECT_STREQ(text, "AB CX1 DOC 12 ");
     PTR_Dispose(text);
+}
+
+}  // namespace
+
+namespace {
+
+class DocRequests : public DocFixture {};
+
+TEST_F(DocRequests, ApproveAndRunRecordsTheActionAndRunsBothRequests) {
+    void* win = OpenInvoice("00000001");
+    ASSERT_NE(win, nullptr);
+    rlx::ClearCallLog();
+    DWIN_ExecuteDTIRequest(win, 2050, 'A', 1);
+    EXPECT_STREQ(DWIN_GetLastDocAction(win), "APRV");
+    auto log = rlx::CallLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("DtiExecuteAction")), 2);
+    EXPECT_STREQ(DtiGetStatusText(DWIN_GetDoc(win)), "RUN");
+}
+
+TEST_F(DocRequests, ReadOnlyDocumentClosesWithoutAQuestion) {
+    void* win = OpenInvoice("00000002");
+    ASSERT_NE(win, nullptr);
+    kit::ClearJournal();
+    EXPECT_EQ(DWIN_ConfirmCloseUnsavedDoc(win), 1);
+    EXPECT_EQ(JournalCount("alert"), 0);
+}
+
+TEST_F(DocRequests, DefaultsAreSavedAndLoadedThroughTheTypesFile) {
+    setenv("HL_PATH", (dir_ + ":" HL_BINARY_DIR "/catalogues").c_str(), 1);
+    void* win = OpenInvoice("00000001");
+    ASSERT_NE(win, nullptr);
+    kit::ClearJournal();
+    RES_Notify(win, 10044);   // no file yet
+    EXPECT_EQ(JournalCount("Cannot locate defaults for [INV]"), 1);
+    RES_Notify(win, 10043);
+    EXPECT_NE(Read(dir_ + "/INVDFT.INI").find("[INV]"), std::string::npos);
+    DTILINE header = HeaderLine(win);
+    DtiSetField(header, "VEND_NUM", "V999", nullptr);
+    RES_Notify(win, 10044);
+    EXPECT_EQ(Field(header, "VEND_NUM"), "V100");
+    EXPECT_EQ(std::string(TED_GetText(kit::Find("Win1.Header.VEND_NUM"))), "V100");
+}
+
+TEST_F(DocRequests, GoToLineAsksForTheNumberAndMovesTheFocusedList) {
+    LoadLibrary(R"(module GotoLine
+window Win1 : CWin {
+    title = "Go To Line"
+    TextEdit LineNum { maxchars = 5 }
+    Button OK { text = "OK" }
+    Button Cancel { text = "Cancel" }
+}
+)", "GOTOLINE.DAT");
+    void* win = OpenInvoice("00000001");
+    ASSERT_NE(win, nullptr);
+    void* list = DWIN_GetFocusPnlst(win);
+    ASSERT_NE(list, nullptr);
+    kit::SetScript("type Win1.LineNum \"x\"\npress Win1.OK\ntype Win1.LineNum \"2\"\npress Win1.OK\n");
+    EXPECT_EQ(WMGR_GotoLineNumber(win), 2);
+    EXPECT_EQ(JournalCount("Invalid Line Number"), 1);
+    EXPECT_EQ(PNLST_GetCurRow(list), 1);
+    EXPECT_EQ(PNLST_IsRowSelected(list, 1), 1);
+    kit::SetScript("type Win1.LineNum \"9\"\npress Win1.OK\n");
+    EXPECT_EQ(WMGR_GotoLineNumber(win), 9);
+    EXPECT_EQ(JournalCount("Line Out of Range"), 1);
+    EXPECT_EQ(WMGR_GotoLineNumber(main_), 0);   // not a document window
 }
 
 }  // namespace
