@@ -42,9 +42,17 @@ void S_Create(void* edit) {
 // Right-aligned entry: the caret follows a click after the leading blanks are dropped.
 void S_MousePress(void* edit) {
     unsigned modifiers = EVT_GetModifiers();
-    if (modifiers == EVT_MOD_RIGHT) {
-        VOBJ_SetFocus(edit);
-        return;   // the pop-up menu of the field belongs to the window clipboard's work
+    // The right button held (the kit reports it as button 3 or as the modifier 4).
+    if (modifiers == EVT_MOD_RIGHT || EVT_GetButton() == 3) {
+        void* under = MOUSE_GetObject();
+        VOBJ_SetFocus(under ? under : edit);
+        EVT_BeginTrack(edit);
+        VOBJ_Point point{};
+        while (EVT_TrackMouse(&point)) {
+        }
+        EVT_EndTrack();
+        CTED_PopUpMenu(edit);
+        return;
     }
     if (EVT_GetButton() == 1 && (CTED_GetAlign(edit) & CTED_ALIGN_RIGHT)) {
         int pos = TED_GetCursor(edit);

@@ -75,40 +75,66 @@ void S_ShowValue(void* edit, std::string value) {
     else TED_SetTextF(edit, "%.*s", limit, value.c_str());
 }
 
-// Reading and writing one field through the binding of the window.
+// Reading and writing one field through the binding of the window: the table view's header, a
+// line of the table view (numbered by the position of the editor's parent among its own parent's
+// children, plus one), or the document line of the parent panel.
+enum Kind { HEADER, TABLE_LINE, DOC_LINE };
+int S_TableLineNumber(void* edit) {
+    void* parent = RES_GetParent(edit);
+    void* grand = parent ? RES_GetParent(parent) : nullptr;
+    for (int i = 0; grand && i < RES_GetChildCount(grand); ++i)
+        if (RES_GetChild(grand, i) == parent) return i + 1;
+    return 1;
+}
 struct Access {
-    bool doc;
+    Kind kind;
     void* edit;
+    bool doc() const { return kind == DOC_LINE; }
+    GTIVIEW view() const { return TWIN_GetTableView(VOBJ_GetWindow(edit)); }
     int get(const char* field, char* buffer, ElogRecord* rec) const {
-        if (doc) {
+        if (kind == DOC_LINE) {
             DTILINE line = wgt::DocLine(edit);
             return line ? DtiGetField(line, field, buffer, rec) : 1;
         }
-        return GtiGetHeaderField(TWIN_GetTableView(VOBJ_GetWindow(edit)), field, buffer, rec);
+        if (kind == TABLE_LINE) return GtiGetLineField(view(), field, S_TableLineNumber(edit), buffer, rec);
+        return GtiGetHeaderField(view(), field, buffer, rec);
     }
     int set(const char* field, const char* value, ElogRecord* rec) const {
-        if (doc) {
+        if (kind == DOC_LINE) {
             DTILINE line = wgt::DocLine(edit);
             return line ? DtiSetField(line, field, value, rec) : 1;
         }
-        return GtiSetHeaderField(TWIN_GetTableView(VOBJ_GetWindow(edit)), field, value, rec);
+        if (kind == TABLE_LINE) return GtiSetLineField(view(), field, S_TableLineNumber(edit), value, rec);
+        return GtiSetHeaderField(view(), field, value, rec);
     }
     int len(const char* field) const {
-        if (doc) {
+        if (kind == DOC_LINE) {
             DTILINE line = wgt::DocLine(edit);
             return line ? DtiGetFieldLen(line, field) : 0;
         }
-        return GtiGetFieldLen(TWIN_GetTableView(VOBJ_GetWindow(edit)), field);
+        return GtiGetFieldLen(view(), field);
     }
-    bool ready() const { return doc ? wgt::DocLine(edit) != nullptr : TWIN_GetTableView(VOBJ_GetWindow(edit)) != nullptr; }
+    bool ready() const { return kind == DOC_LINE ? wgt::DocLine(edit) != nullptr : view() != nullptr; }
 };
+
+const char* S_GetLabel(Kind k) {
+    return k == DOC_LINE ? "CTED_GetDocFieldData" : k == TABLE_LINE ? "CTED_GetTableLineFieldData" : "CTED_GetTableFieldData";
+}
+const char* S_GetDoing(Kind k) {
+    return k == DOC_LINE ? "getting a document line field's value"
+           : k == TABLE_LINE ? "getting a line fields's value" : "getting a header fields's value";
+}
+const char* S_SetLabel(Kind k) {
+    return k == DOC_LINE ? "CTED_SetDocFieldData" : k == TABLE_LINE ? "CTED_SetTableLineFieldData" : "CTED_SetTableFieldData";
+}
+const char* S_SetDoing(Kind k) { return k == DOC_LINE ? "setting a document line field value" : "setting a header field's value"; }
 
 // Joins the chunks, then drops the blanks from the editor's maximum length down (the whole end
 // when it has none); the joined text stops at 1999 characters.
 void S_ConcatText(const Access& a, const std::vector<std::string>& fields) {
     char joined[CTED_JOIN_SIZE] = "";
-    wgt::Guard(a.doc ? "S_DocConcatText" : "S_TableConcatText", "dkl",
-               a.doc ? "getting a document fields value" : "getting a header fields value", [&](ElogRecord* rec) {
+    wgt::Guard(a.doc() ? "S_DocConcatText" : "S_TableConcatText", "dkl",
+               a.doc() ? "getting a document fields value" : "getting a header fields value", [&](ElogRecord* rec) {
                    size_t used = 0;
                    for (const std::string& f : fields) {
                        char chunk[CTED_CHUNK_SIZE] = "";
@@ -138,8 +164,8 @@ void S_SplitText(const Access& a, const std::vector<std::string>& fields) {
     std::string text = TED_GetText(a.edit);
     size_t total = text.size();
     size_t end = 0;
-    wgt::Guard(a.doc ? "S_DocSplitText" : "S_TableSplitText", "dkl",
-               a.doc ? "setting a document fields value" : "setting a header fields value", [&](ElogRecord* rec) {
+    wgt::Guard(a.doc() ? "S_DocSplitText" : "S_TableSplitText", "dkl",
+               a.doc() ? "setting a document fields value" : "setting a header fields value", [&](ElogRecord* rec) {
                    for (const std::string& f : fields) {
                        size_t n = static_cast<size_t>(std::max(a.len(f.c_str()), 0));
                        end += n;
@@ -155,49 +181,43 @@ void S_SplitText(const Access& a, const std::vector<std::string>& fields) {
     }
 }
 
-void S_Get(void* edit, bool doc) {
-    Access a{doc, edit};
+void S_Get(void* edit, Kind kind) {
+    Access a{kind, edit};
     if (!a.ready()) return;
-    std::vector<std::string> fields = S_LongTextFields(edit);
+    std::vector<std::string> fields = kind == TABLE_LINE ? std::vector<std::string>() : S_LongTextFields(edit);
     if (!fields.empty()) {
         S_ConcatText(a, fields);
         return;
     }
     const char* field = RES_GetName(edit);
     if (FieldValueMsg* msg = wgt::RequestFor(edit)) {
-        wgt::Guard(doc ? "CTED_GetDocFieldData" : "CTED_GetTableFieldData", "dkl",
-                   doc ? "getting a document line field's value" : "getting a header fields's value",
-                   [&](ElogRecord* rec) {
-                       if (a.get(field, msg->records->value, rec) == 0) msg->count = 0;
-                   });
+        wgt::Guard(S_GetLabel(kind), "dkl", S_GetDoing(kind), [&](ElogRecord* rec) {
+            if (a.get(field, msg->records->value, rec) == 0) msg->count = 0;
+        });
         return;
     }
     if (wgt::HasRequest(edit)) return;
     char value[CTED_CHUNK_SIZE] = "";
-    bool ok = wgt::Guard(doc ? "CTED_GetDocFieldData" : "CTED_GetTableFieldData", "dkl",
-                         doc ? "getting a document line field's value" : "getting a header fields's value",
-                         [&](ElogRecord* rec) { a.get(field, value, rec); });
+    bool ok = wgt::Guard(S_GetLabel(kind), "dkl", S_GetDoing(kind), [&](ElogRecord* rec) { a.get(field, value, rec); });
     if (!ok) return;
     S_ShowValue(edit, value);
-    if (doc) TED_SetCursor(edit, TED_GetLen(edit));
+    if (kind == DOC_LINE) TED_SetCursor(edit, TED_GetLen(edit));
     TED_SelectAll(edit);
-    RES_Notify(edit, 10047);
+    if (kind != TABLE_LINE) RES_Notify(edit, 10047);
 }
 
-void S_Set(void* edit, bool doc) {
-    Access a{doc, edit};
+void S_Set(void* edit, Kind kind) {
+    Access a{kind, edit};
     if (!a.ready()) return;
-    std::vector<std::string> fields = S_LongTextFields(edit);
+    std::vector<std::string> fields = kind == TABLE_LINE ? std::vector<std::string>() : S_LongTextFields(edit);
     if (!fields.empty()) {
         S_SplitText(a, fields);
         return;
     }
     const char* field = RES_GetName(edit);
-    const char* label = doc ? "CTED_SetDocFieldData" : "CTED_SetTableFieldData";
-    const char* doing = doc ? "setting a document line field value" : "setting a header field's value";
     if (FieldValueMsg* msg = wgt::RequestFor(edit)) {
         std::string value = msg->records->value;
-        if (wgt::Guard(label, "dkl", doing, [&](ElogRecord* rec) { a.set(field, value.c_str(), rec); }))
+        if (wgt::Guard(S_SetLabel(kind), "dkl", S_SetDoing(kind), [&](ElogRecord* rec) { a.set(field, value.c_str(), rec); }))
             S_ShowValue(edit, value);
         return;
     }
@@ -207,13 +227,13 @@ void S_Set(void* edit, bool doc) {
     if ((CTED_GetAlign(edit) & CTED_ALIGN_RIGHT) && max > 0) {
         std::string text = TED_GetText(edit);
         TED_SetTextF(edit, "%*s", max, text.c_str());
-        if (doc) TED_SetCursor(edit, before);
+        if (kind == DOC_LINE) TED_SetCursor(edit, before);
     }
     std::string text = TED_GetText(edit);
-    wgt::Guard(label, "dkl", doing, [&](ElogRecord* rec) { a.set(field, text.c_str(), rec); });
+    wgt::Guard(S_SetLabel(kind), "dkl", S_SetDoing(kind), [&](ElogRecord* rec) { a.set(field, text.c_str(), rec); });
 }
 
-void S_ShowDefault(void* edit) { S_Get(edit, true); }
+void S_ShowDefault(void* edit) { S_Get(edit, DOC_LINE); }
 
 int S_FocusLost(void* edit, bool doc) {
     TED_DefNfy(edit, KEV_FOCUS_OUT);
@@ -240,15 +260,19 @@ int CTED_TableDefNfy(void* edit, int event) {
         if (TWIN_GetTableView(VOBJ_GetWindow(edit))) TWIN_SetCursorPos(VOBJ_GetWindow(edit), 3);
         return 1;
     case KEV_FOCUS_OUT: return S_FocusLost(edit, false);
-    case 10000: S_Set(edit, false); return 1;
-    case 10001: S_Get(edit, false); return 1;
+    case 10000: S_Set(edit, HEADER); return 1;
+    case 10001: S_Get(edit, HEADER); return 1;
     default: return CTED_DefNfy(edit, event);
     }
 }
 
 int CTED_TableLineDefNfy(void* edit, int event) {
-    // No window of the desktop installs the line binding; it acts as the header binding.
-    return CTED_TableDefNfy(edit, event);
+    switch (event) {
+    case KEV_FOCUS_IN: return CTED_DefNfy(edit, event);
+    case 10000: S_Set(edit, TABLE_LINE); return 1;
+    case 10001: S_Get(edit, TABLE_LINE); return 1;
+    default: return CTED_TableDefNfy(edit, event);
+    }
 }
 
 int CTED_DocDefNfy(void* edit, int event) {
@@ -258,8 +282,8 @@ int CTED_DocDefNfy(void* edit, int event) {
         CTED_SetSelected(edit, 0);
         return 1;
     case KEV_FOCUS_OUT: return S_FocusLost(edit, true);
-    case 10000: S_Set(edit, true); return 1;
-    case 10001: S_Get(edit, true); return 1;
+    case 10000: S_Set(edit, DOC_LINE); return 1;
+    case 10001: S_Get(edit, DOC_LINE); return 1;
     case 10035:
         RES_Notify(edit, KEV_TEXT_CHANGED);
         wkres::LaterLayer("document text", [&] { LKUP_ShowDocText(edit); });

@@ -4,6 +4,7 @@
 #include "wkres/later.h"
 #include "dkl/bind.h"
 #include "wkres/dwin.h"
+#include "dkl/widgets.h"
 
 namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
@@ -51,3 +52,10 @@ void LKUP_ShowDocText(void*) { S_NotBuilt("LKUP_ShowDocText"); }
 DTIDOC WMGR_CopyDocument(const char*, const char*, int, DTIDOC, const char*, const char*, const char*) {
     S_NotBuilt("WMGR_CopyDocument");
 }
+DynArray* SPAD_GetSectionVarArray(const char*, const char*) { S_NotBuilt("SPAD_GetSectionVarArray"); }
+void SPAD_Win2LoadInit() { S_NotBuilt("SPAD_Win2LoadInit"); }
+void SPAD_NameSelectProc(void*, const char*) { S_NotBuilt("SPAD_NameSelectProc"); }
+void CNCTM_SpadAddItem(void*, const char*, int) { S_NotBuilt("CNCTM_SpadAddItem"); }
+void CMPLX_Cut(void*) { S_NotBuilt("CMPLX_Cut"); }
+void CMPLX_Copy(void*) { S_NotBuilt("CMPLX_Copy"); }
+void CMPLX_Paste(void*) { S_NotBuilt("CMPLX_Paste"); }

@@ -46,6 +46,17 @@ void CTED_TrimByAlign(const void* edit, char* text);
 // The long-text split: the chunk of a text of length total for a field of length n ending at end.
 // (exposed for the table of cases in the tests)
 
+// The pop-up menu of a field (after a right-button press).
+void CTED_PopUpMenu(void* edit);
+// The scratch pad and the window clipboard of multi-field windows (later work).
+DynArray* SPAD_GetSectionVarArray(const char* file, const char* section);
+void SPAD_Win2LoadInit();
+void SPAD_NameSelectProc(void* edit, const char* name);
+void CNCTM_SpadAddItem(void* menu, const char* text, int id);
+void CMPLX_Cut(void* window);
+void CMPLX_Copy(void* window);
+void CMPLX_Paste(void* window);
+
 // ---- Check buttons -----------------------------------------------------------------------------
 struct CCButRec {
     RES_Part kit;

@@ -27,6 +27,7 @@ window Win1 : DWIN {
         CTEd CODE { maxchars = 5 }
         CTEd AMOUNT { maxchars = 8 align = 2 }
         CTEd NOTE { }
+        CTEd REMARK { options = 2 }
         CCBut PAID { OnValue = "Y" OffValue = "N" OnLabel = "Paid" }
         CCBut LOCKED { OnValue = "Y" OffValue = "N" QUORFlags = 2 text = "Locked" }
         ccbox TERMS { items = ("Cash", "Cash on delivery", "Bank") ItemOnValue = ("A", "AB", "B") }
@@ -51,6 +52,7 @@ window Win1 : DWIN {
     }
 }
 strings NOTE_stxt { items = ("NOTE1", "NOTE2", "NOTE3") }
+strings VEND_NUM_lkup { items = ("VENDOR") }
 )";
 
     void SetUp() override {

@@ -166,4 +166,33 @@ TEST_F(Widgets, ComboSelectsTheFirstItemAgreeingOverTheShorterLength) {
     EXPECT_STREQ(VSTR_GetStr(CCBOX_GetItemOnValue(box)), "L");
 }
 
+TEST_F(Widgets, PopUpMenuFollowsTheFieldsLookupsAndCopiesAReadOnlyFieldWhole) {
+    LoadLibrary(R"(module PopUp
+menu TEdMenu {
+    item Cut { text = "Cut" id = 65408 }
+    item Copy { text = "Copy" id = 65409 }
+    item Paste { text = "Paste" id = 65410 }
+    item Describe { text = "Describe code" id = 65508 }
+    item Find { text = "Find code" id = 65509 }
+    item Details { text = "Code details" id = 65510 }
+    item Account { text = "Find account" id = 65515 }
+}
+)", "POPUP.DAT");
+    TED_SetText(W("REMARK"), "kept as is");
+    kit::ClearJournal();
+    kit::SetScript("popup 65409\nrclick Win1.Header.REMARK\npopup 65408\nrclick Win1.Header.REMARK\n"
+                   "popup 65509\nrclick Win1.Header.AMOUNT\npopup 65515\nrclick Win1.Header.VEND_NUM\n");
+    kit::RunScript();
+    EXPECT_STREQ(CLIP_GetText(), "kept as is");   // copied whole, then unselected
+    int start = 0, end = 0;
+    TED_GetSel(W("REMARK"), &start, &end);
+    EXPECT_EQ(start, end);
+    EXPECT_EQ(JournalCount("beep"), 1);   // cut on a read-only field
+    EXPECT_EQ(std::string(TED_GetText(W("REMARK"))), "kept as is");
+    // Without "AMOUNT_lkup" the lookup items are greyed; without a multi-lookup, Find account is.
+    EXPECT_EQ(JournalCount("popup TEdMenu -> 0"), 2);
+    EXPECT_EQ(JournalCount("Find code not available for this field."), 0);
+}
+
 }  // namespace
+
