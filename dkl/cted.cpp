@@ -246,6 +246,9 @@ int CTED_DefNfy(void* edit, int event) {
         RES_Notify(edit, KEV_TEXT_CHANGED);
         CTED_PerformLookup(edit, event);
         return 1;
+    case 10034:
+        CTED_ChoiceArrived(edit);
+        return 1;
     case 10037:
         if (auto* buffer = static_cast<char*>(RES_GetNfyData(edit))) std::strcpy(buffer, TED_GetText(edit));
         return 1;

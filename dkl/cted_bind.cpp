@@ -3,11 +3,13 @@
 // "_stxt" list names (joined on display, split on store), and the lookups' availability.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dkl/dkl.h"
+#include "dkl/pnlst.h"
 #include "dkl/widgets.h"
 #include "utilbox/parse.h"
 #include "wkres/dwin.h"
@@ -297,6 +299,47 @@ int CTED_DocDefNfy(void* edit, int event) {
         wgt::DefaultField(edit, event, nullptr, S_ShowDefault);
         return 1;
     default: return CTED_DefNfy(edit, event);
+    }
+}
+
+namespace {
+void* S_EnclosingList(void* edit) {
+    for (void* o = RES_GetParent(edit); o; o = RES_GetParent(o))
+        if (RES_GetClass(o) == PNLST_Class()) return o;
+    return nullptr;
+}
+}  // namespace
+
+int CTED_CurrentRow(void* edit) {
+    void* list = S_EnclosingList(edit);
+    return list ? PNLST_GetCurRow(list) : -1;
+}
+
+int CTED_FocusRow(void* edit) {
+    void* list = S_EnclosingList(edit);
+    if (!list) return -1;
+    int pos = pnlst::FocusedPanelPos(list);
+    return pos < 0 ? -1 : pos + PNLST_GetTopRow(list);
+}
+
+// A Find Code choice arrives: the chosen value is shown and stored, and the fields inferred from
+// the code are filled; the choice is refused when the focus left the row it was made for.
+void CTED_ChoiceArrived(void* edit) {
+    auto* choice = static_cast<LookupChoice*>(RES_GetNfyData(edit));
+    if (choice && choice->row != -1 && CTED_FocusRow(edit) != choice->row) {
+        wkres::Alert(ALRTW_INFO, "The current row must be selected to perform this action.");
+    } else {
+        if (choice && choice->value) {
+            std::string value = choice->value;
+            S_ShowValue(edit, value);
+            RES_NotifyData(edit, 10000, nullptr);
+        }
+        void* window = VOBJ_GetWindow(edit);
+        wkres::LaterLayer("lookups", [&] { LKUP_InferredDataLookup(CTED_GetLookup(edit), window); });
+    }
+    if (choice) {
+        std::free(choice->value);
+        std::free(choice);
     }
 }
 

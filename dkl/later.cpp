@@ -59,3 +59,4 @@ void CNCTM_SpadAddItem(void*, const char*, int) { S_NotBuilt("CNCTM_SpadAddItem"
 void CMPLX_Cut(void*) { S_NotBuilt("CMPLX_Cut"); }
 void CMPLX_Copy(void*) { S_NotBuilt("CMPLX_Copy"); }
 void CMPLX_Paste(void*) { S_NotBuilt("CMPLX_Paste"); }
+void LKUP_InferredDataLookup(void*, void*) { S_NotBuilt("LKUP_InferredDataLookup"); }

@@ -38,6 +38,7 @@ int CTED_TableDefNfy(void* edit, int event);
 int CTED_TableLineDefNfy(void* edit, int event);
 int CTED_DocDefNfy(void* edit, int event);
 void CTED_PerformLookup(void* edit, int event);
+void CTED_ChoiceArrived(void* edit);
 // The editor's alignment bits (the "align" attribute) and its read-only option.
 int CTED_GetAlign(const void* edit);
 int CTED_IsReadOnly(const void* edit);
@@ -45,6 +46,17 @@ int CTED_IsReadOnly(const void* edit);
 void CTED_TrimByAlign(const void* edit, char* text);
 // The long-text split: the chunk of a text of length total for a field of length n ending at end.
 // (exposed for the table of cases in the tests)
+
+// The data of event 10034 (a Find Code choice): the value (malloc'd by the sender, or null) and
+// the panel-list row the lookup was started for (-1 for none); the receiving editor frees both.
+struct LookupChoice {
+    char* value;
+    int32_t row;
+};
+// The focus row and the current row of an editor inside a panel list (-1 when there is none).
+int CTED_FocusRow(void* edit);
+int CTED_CurrentRow(void* edit);
+void LKUP_InferredDataLookup(void* lookup, void* window);
 
 // The pop-up menu of a field (after a right-button press).
 void CTED_PopUpMenu(void* edit);

@@ -1,6 +1,8 @@
 // The bound widgets of a document window's header: auto-tab and right-aligned entry of the text
 // edits, clean paste, a long text over three host fields, check buttons and a combo box against
 // the invoice's host fields.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "dkl/tests/doc_fixture.h"
@@ -192,6 +194,28 @@ menu TEdMenu {
     // Without "AMOUNT_lkup" the lookup items are greyed; without a multi-lookup, Find account is.
     EXPECT_EQ(JournalCount("popup TEdMenu -> 0"), 2);
     EXPECT_EQ(JournalCount("Find code not available for this field."), 0);
+}
+
+TEST_F(Widgets, AFindCodeChoiceIsStoredOrRefusedWhenTheFocusLeftItsRow) {
+    auto choice = [](const char* value, int row) {
+        auto* c = static_cast<LookupChoice*>(std::malloc(sizeof(LookupChoice)));
+        c->value = value ? strdup(value) : nullptr;
+        c->row = row;
+        return c;
+    };
+    RES_NotifyData(W("VEND_NUM"), 10034, choice("V200", -1));
+    EXPECT_EQ(Field(header, "VEND_NUM"), "V200");
+    // In the lines: the focus is on row 1's panel, the choice was made for row 0.
+    void* list = kit::Find("Win1.Lines");
+    VOBJ_SetFocus(PNLST_GetNthRowPanel(list, 1));
+    void* descr = PANEL_FindObject(PNLST_GetNthRowPanel(list, 1), "DESCR");
+    kit::ClearJournal();
+    RES_NotifyData(descr, 10034, choice("Ink", 0));
+    EXPECT_EQ(JournalCount("The current row must be selected to perform this action."), 1);
+    EXPECT_EQ(std::string(TED_GetText(descr)), "Toner");
+    RES_NotifyData(descr, 10034, choice("Ink", 1));
+    DTILINE line = PNLST_GetNthRowLine(list, 1);
+    EXPECT_EQ(Field(line, "DESCR"), "Ink");
 }
 
 }  // namespace
