@@ -129,6 +129,21 @@ void S_Paste(void* edit) {
     TED_SetText(edit, text.c_str());
 }
 
+// Alt with a key: a mnemonic of the window's menu bar is left to the menu bar.
+int S_MnemonicCheck(void* edit) {
+    std::string mnemonic = std::string("&") + EVT_GetText();
+    void* bar = WIN_GetMenuBar(VOBJ_GetWindow(edit));
+    if (!bar || !MBAR_GetChoiceMenu(bar)) return TED_DefNfy(edit, KEV_KEY);
+    // The choice's text: its data word may hold a number, which cannot be read as text safely.
+    const char* data = MBAR_GetChoiceText(bar);
+    if (!data || !*data) return 1;
+    if (STR_Index(data, mnemonic.c_str()) != -1) {
+        VOBJ_ConsumeKey(edit);
+        return 1;
+    }
+    return TED_DefNfy(edit, KEV_KEY);
+}
+
 }  // namespace
 
 int CTED_LoadInit() { return RES_LoadModule("WKRES", "WKRES.dat"); }
@@ -205,6 +220,7 @@ int CTED_DefNfy(void* edit, int event) {
     case KEV_KEY:
         if (!VOBJ_HasFocus(edit)) return 1;
         if (wgt::HelpKey(edit)) return 1;
+        if (EVT_GetModifiers() & EVT_MOD_ALT) return S_MnemonicCheck(edit);
         return TED_DefNfy(edit, event);
     case KEV_CHAR:
         S_Typing(edit);
