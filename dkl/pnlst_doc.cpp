@@ -413,6 +413,33 @@ void S_SelectRowAt(void* list, int row, unsigned modifiers) {
     pnlst::NotifySelection(list);
 }
 
+// Tabbing out of the last panel moves the view down one row (out of the first panel, up one row),
+// so that the next field is the same line's neighbour; the row the focus reaches becomes current.
+void S_RowPanelTab(void* panel) {
+    void* list = RES_GetParent(panel);
+    PnLstRec* p = Rec(list);
+    auto* tab = static_cast<VOBJ_AutoTab*>(RES_GetNfyData(panel));
+    bool backwards = tab && tab->backwards;
+    bool forwards = (tab && !backwards) || CWIN_IsAutoTabInProgress(WMGR_GetMainWin()) == 1;
+    int pos = p ? ARR_Find(p->rowPanels, panel) : -1;
+    int pool = p ? S_Pool(list) : 0;
+    if (p && forwards && pos == pool - 1 && p->topRow + pos < S_Rows(list) - 1) {
+        pnlst::ScrollToRow(list, p->topRow + 1, 0);
+        if (void* first = RES_GetChild(ARR_Get(p->rowPanels, pool - 1), 0)) VOBJ_SetFocus(first);
+    } else if (p && backwards && pos == 0 && p->topRow > 0) {
+        pnlst::ScrollToRow(list, p->topRow - 1, 0);
+        void* top = ARR_Get(p->rowPanels, 0);
+        if (void* last = RES_GetChild(top, RES_GetChildCount(top) - 1)) VOBJ_SetFocus(last);
+    } else {
+        NPANL_DefNfy(panel, KEV_AUTO_TAB);
+    }
+    if (!p) return;
+    int focused = pnlst::FocusedPanelPos(list);
+    if (focused < 0) return;
+    int row = p->topRow + focused;
+    if (row != p->curRow && row < S_Rows(list)) S_SelectRowAt(list, row, 0);
+}
+
 int S_RowPanelNfy(void* panel, int event) {
     void* list = RES_GetParent(panel);
     PnLstRec* p = Rec(list);
@@ -447,6 +474,9 @@ int S_RowPanelNfy(void* panel, int event) {
         VOBJ_ConsumeMouse(panel);
         return 1;
     }
+    case KEV_AUTO_TAB:
+        S_RowPanelTab(panel);
+        return 1;
     case KEV_KEY:
         if (p && pnlst::IsSelectRowKey()) {
             int pos = ARR_Find(p->rowPanels, panel);

@@ -260,3 +260,41 @@ window Win1 : CWin {
 }
 
 }  // namespace
+
+namespace {
+
+class DocKeys : public DocFixture {
+protected:
+    void* OpenNewInvoice(const char* number) {
+        DTIDOC doc = DtiCreateDocument(session_, InvoiceKey(number).c_str());
+        if (!doc || DtiOpenDocument(doc, 0) != 0) return nullptr;
+        void* win = DWIN_LoadDoc(doc, win_, "FIN", 0);
+        if (win) WIN_Init(win);
+        return win;
+    }
+    static void Enter(void* list) {
+        EVT_SetCurrent(KEY_CODE_ENTER, '\n', 0, 0, 0);
+        RES_Notify(list, KEV_KEY);
+    }
+};
+
+TEST_F(DocKeys, EnterOnTheLastRowAddsALineOnlyToANewDocument) {
+    void* fresh = OpenNewInvoice("00000077");
+    ASSERT_NE(fresh, nullptr);
+    void* list = kit::Find("Win1.Lines");
+    ASSERT_EQ(PNLST_GetNumRows(list), 1);   // the component was added with one line
+    VOBJ_SetFocus(PNLST_GetNthRowPanel(list, 0));
+    Enter(list);
+    EXPECT_EQ(PNLST_GetNumRows(list), 2);
+    EXPECT_EQ(PNLST_GetNumRows(kit::Find("Win1.Lines2")), 2);
+    WIN_Close(fresh);
+
+    void* saved = OpenInvoice("00000001");
+    ASSERT_NE(saved, nullptr);
+    list = kit::Find("Win1.Lines");
+    VOBJ_SetFocus(PNLST_GetNthRowPanel(list, 1));
+    Enter(list);
+    EXPECT_EQ(PNLST_GetNumRows(list), 2);   // a document with a status text gets none
+}
+
+}  // namespace
