@@ -52,6 +52,15 @@ void S_MousePress(void* edit) {
         }
         EVT_EndTrack();
         CTED_PopUpMenu(edit);
+        void* window = VOBJ_GetWindow(edit);
+        wkres::LaterLayer("window clipboard", [&] { CMPLX_WinSelected(window, 1); });
+        TED_DefNfy(edit, KEV_MOUSE_DOWN);
+        return;
+    }
+    if (EVT_GetButton() == 1 && (modifiers & EVT_MOD_SHIFT)) {
+        VOBJ_ConsumeMouse(edit);
+        VOBJ_ConsumeKey(edit);
+        wkres::LaterLayer("window clipboard", [&] { CMPLX_TedToggleSelection(edit); });
         return;
     }
     if (EVT_GetButton() == 1 && (CTED_GetAlign(edit) & CTED_ALIGN_RIGHT)) {
@@ -68,6 +77,8 @@ void S_MousePress(void* edit) {
         VOBJ_ShowCaret(edit);
         EVT_Flush();
     }
+    void* window = VOBJ_GetWindow(edit);
+    wkres::LaterLayer("window clipboard", [&] { CMPLX_WinSelected(window, 1); });
     TED_DefNfy(edit, KEV_MOUSE_DOWN);
 }
 
@@ -210,6 +221,7 @@ void CTED_AutoTab(void* edit, int limit) {
 int CMTED_DefNfy(void* edit, int event) { return CTED_DefNfy(edit, event); }
 
 int CTED_DefNfy(void* edit, int event) {
+    if (event >= 10050 && event <= 10056) return CTED_WindowClipboard(edit, event);
     switch (event) {
     case KEV_CREATE:
         S_Create(edit);

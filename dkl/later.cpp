@@ -60,3 +60,13 @@ void CMPLX_Cut(void*) { S_NotBuilt("CMPLX_Cut"); }
 void CMPLX_Copy(void*) { S_NotBuilt("CMPLX_Copy"); }
 void CMPLX_Paste(void*) { S_NotBuilt("CMPLX_Paste"); }
 void LKUP_InferredDataLookup(void*, void*) { S_NotBuilt("LKUP_InferredDataLookup"); }
+int CMPLX_IsTedSelected(void*) { S_NotBuilt("CMPLX_IsTedSelected"); }
+void CMPLX_TedSetSelection(void*, int) { S_NotBuilt("CMPLX_TedSetSelection"); }
+int CMPLX_IsWgtVisible(void*) { S_NotBuilt("CMPLX_IsWgtVisible"); }
+int CMPLX_IsTedLassoed(void*) { S_NotBuilt("CMPLX_IsTedLassoed"); }
+void CMPLX_AppendToEditString(void*, const char*, const char*) { S_NotBuilt("CMPLX_AppendToEditString"); }
+void CMPLX_PasteInTedWidget(void*, const char*, const char*) { S_NotBuilt("CMPLX_PasteInTedWidget"); }
+void CMPLX_SetMenuEnableFlag(void*, int) { S_NotBuilt("CMPLX_SetMenuEnableFlag"); }
+void CMPLX_TedToggleSelection(void*) { S_NotBuilt("CMPLX_TedToggleSelection"); }
+void CMPLX_WinSelected(void*, int) { S_NotBuilt("CMPLX_WinSelected"); }
+int CMPLX_TrackRect(void*) { S_NotBuilt("CMPLX_TrackRect"); }

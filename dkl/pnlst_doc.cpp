@@ -13,6 +13,7 @@
 #include "dkl/dkl.h"
 #include "dkl/nfy.h"
 #include "dkl/pnlst.h"
+#include "dkl/widgets.h"
 #include "utilbox/elog.h"
 #include "wkres/dwin.h"
 #include "wkres/internal.h"
@@ -465,8 +466,20 @@ int S_RowPanelNfy(void* panel, int event) {
     }
     case KEV_MOUSE_DOWN: {
         unsigned modifiers = EVT_GetModifiers();
+        int button = EVT_GetButton();
         NPANL_DefNfy(panel, event);
         if (!p) return 1;
+        if (button == 1) {
+            void* window = VOBJ_GetWindow(panel);
+            int lasso = 0;
+            if (!(modifiers & EVT_MOD_SHIFT)) wkres::LaterLayer("window clipboard", [&] { lasso = CMPLX_TrackRect(window); });
+            if (lasso) {
+                VOBJ_ConsumeMouse(panel);
+                VOBJ_ConsumeKey(panel);
+                return 1;
+            }
+            wkres::LaterLayer("window clipboard", [&] { CMPLX_WinSelected(window, 1); });
+        }
         int pos = ARR_Find(p->rowPanels, panel);
         if (pos < 0 || p->topRow + pos >= ARR_Count(p->rows)) return 1;
         VOBJ_SetFocus(panel);

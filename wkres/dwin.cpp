@@ -14,6 +14,7 @@
 #include "dkl/ebox.h"
 #include "dkl/nfy.h"
 #include "dkl/oicom.h"
+#include "dkl/widgets.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/elog.h"
@@ -601,6 +602,16 @@ int DWIN_DefNfy(void* window, int event) {
         WIN_DefNfy(window, event);
         S_Activated(window);
         return 1;
+    case KEV_MOUSE_DOWN: {
+        int rc = CWIN_DefNfy(window, event);
+        if (EVT_GetButton() == 1) {
+            bool shift = EVT_GetModifiers() & EVT_MOD_SHIFT;
+            wkres::LaterLayer("window clipboard", [&] {
+                if (shift || !CMPLX_TrackRect(window)) CMPLX_WinSelected(window, 1);
+            });
+        }
+        return rc;
+    }
     case KEV_FIELD_FOCUS: {
         int rc = CWIN_DefNfy(window, event);
         if (d->doc) RES_Notify(window, 10051);
