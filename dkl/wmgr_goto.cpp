@@ -54,6 +54,10 @@ int WMGR_GotoLineNumber(void* window) {
             if (!PNLST_GotoLineNumber(list, number)) wkres::Alert(ALRTW_INFO, "Line Out of Range");
         }
     }
+    // The dialog became the desktop's focus field while it was active: the document window takes
+    // it back before the dialog goes.
+    void* focus = WMGR_GetFocusField();
+    if (focus && (focus == dialog || VOBJ_GetWindow(focus) == dialog)) WMGR_SetFocusField(window);
     WIN_Close(dialog);
     return number;
 }

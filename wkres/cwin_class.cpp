@@ -40,7 +40,6 @@ bool S_ScriptHook(void* window, int event) {
 
 void S_ClearFocusFieldIn(void* window) {
     DesktopRec* d = S_Desktop(window);
-    if (!d) d = S_Desktop(WMGR_GetMainWin());   // a window made without the desktop record
     if (!d || !d->focusField || !CWIN_IsCWin(d->mainWin)) return;
     void* fieldWin = VOBJ_GetWindow(d->focusField);
     if (fieldWin == window || d->focusField == window) d->focusField = nullptr;
@@ -192,9 +191,7 @@ int CWIN_DefNfy(void* window, int event) {
     switch (event) {
         case KEV_CREATE: return S_OnCreate(window);
         case KEV_DESTROY:
-            // A window destroyed without closing still gives its notifiers back, and is no
-            // longer the desktop's focus field (nor holds it).
-            S_ClearFocusFieldIn(window);
+            // A window destroyed without closing still gives its notifiers back.
             NFIER_Dispose(w->notifier);
             NFIER_Dispose(w->dataNotifier);
             w->notifier = w->dataNotifier = nullptr;
