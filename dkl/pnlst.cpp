@@ -54,12 +54,15 @@ void S_WriteRowStatus(void* list) {
     STBAR_SetMessage2(text);
 }
 
-// Colours the panel of a row as selected or not.
-void S_ColourPanel(void* panel, PnLstRow* row) {
+// Colours the panel of a row as selected or not. The normal colour is the list's own template's:
+// one taken from the last list bound would outlive that list's template.
+void S_ColourPanel(void* list, void* panel, PnLstRow* row) {
     if (!panel) return;
     bool selected = row && row->selected;
+    PnLstRec* p = pnlst::Rec(list);
+    void* normal = p && p->resPanel ? VOBJ_GetFgColor(p->resPanel) : nullptr;
     if (selected && g_module.selectedFg) VOBJ_SetFgColor(panel, g_module.selectedFg);
-    else if (!selected && g_module.normalFg) VOBJ_SetFgColor(panel, g_module.normalFg);
+    else if (!selected && normal) VOBJ_SetFgColor(panel, normal);
     RES_SetAttr(panel, "highlight", selected ? "1" : "0");
 }
 
@@ -131,7 +134,7 @@ void BindRowPanels(void* list, int row, int position) {
         PANEL_PropagateNfy(panel, 10024);
         PANEL_PropagateNfy(panel, 10023);
         PANEL_PropagateNfyArg(panel, 10001, nullptr);
-        S_ColourPanel(panel, rec);
+        S_ColourPanel(list, panel, rec);
     }
 }
 
@@ -466,7 +469,7 @@ void PNLST_CurSetSelect(void* l, int select) {
     if (select) S_WriteRowStatus(l);
     else if (p->numSelected == 0) STBAR_SetMessage2("");
     int pos = p->curRow - p->topRow;
-    if (pos >= 0 && pos < PNLST_GetNumRowPanels(l)) S_ColourPanel(PNLST_GetNthRowPanel(l, pos), row);
+    if (pos >= 0 && pos < PNLST_GetNumRowPanels(l)) S_ColourPanel(l, PNLST_GetNthRowPanel(l, pos), row);
 }
 
 namespace {

@@ -631,9 +631,11 @@ int PNLST_DocDefNfy(void* list, int event) {
     case KEV_FIELD_FOCUS: {
         int rc = PNLST_DefNfy(list, event);
         if (S_Rows(list) > S_Pool(list)) {
-            auto* tab = static_cast<VOBJ_AutoTab*>(RES_GetNfyData(list));
-            if (tab && !tab->backwards && p->topRow != 0) pnlst::ScrollToRow(list, p->curRow, 0);
-            else if (tab && tab->backwards && p->topRow != S_Rows(list) - S_Pool(list)) pnlst::ScrollToRow(list, S_Rows(list) - 1, 0);
+            // The key that brought the focus: Tab (next field) or Shift-Tab (previous field).
+            bool tab = EVT_GetKey() == KEY_CODE_TAB;
+            bool back = tab && (EVT_GetModifiers() & EVT_MOD_SHIFT);
+            if (tab && !back && p->topRow != 0) pnlst::ScrollToRow(list, p->curRow, 0);
+            else if (back && p->topRow != S_Rows(list) - S_Pool(list)) pnlst::ScrollToRow(list, S_Rows(list) - 1, 0);
         }
         return rc;
     }

@@ -244,6 +244,31 @@ TEST_F(Hldesk, DemoInvoiceViewsStayInStepWithTheHostDocument) {
     EXPECT_EQ(run.status, 0) << run.errors;
     const std::string title = "Batch:" + std::string(18, ' ') + "Document: INV  AP   00000001    ";
     EXPECT_NE(run.journal.find("open Win1 \"" + title + "\""), std::string::npos) << run.journal;
+    // After each step the dump shows both views' row panels in use and the line count: one
+    // inserted line (3 rows each), one placeholder (1 each), six lines (6 panels, 5 in the
+    // smaller view).
+    auto step = [&](const std::string& note) {
+        size_t from = run.journal.find("note " + note);
+        size_t to = run.journal.find("note ", from + 1);
+        return from == std::string::npos ? std::string() : run.journal.substr(from, to - from);
+    };
+    auto rows = [](const std::string& dump, const std::string& panel) {
+        int n = 0;
+        std::string shown = "." + panel + " Panel \"\"\n";
+        for (size_t p = dump.find(shown); p != std::string::npos; p = dump.find(shown, p + 1)) ++n;
+        return n;
+    };
+    struct Case {
+        const char* note;
+        int lines, amounts;
+        const char* status;
+    };
+    for (Case c : {Case{"inserting", 3, 3, "Ln 2/3"}, Case{"deleting", 1, 1, "Ln 1/1"}, Case{"four more", 6, 5, "Ln 5/6"}}) {
+        std::string dump = step(c.note);
+        EXPECT_EQ(rows(dump, "Lines.Row"), c.lines) << dump;
+        EXPECT_EQ(rows(dump, "Amounts.AmountRow"), c.amounts) << dump;
+        EXPECT_NE(dump.find(c.status), std::string::npos) << dump;
+    }
     // Cancel kept the window open; Yes saved and closed it.
     size_t cancel = run.journal.find("-> cancel");
     ASSERT_NE(cancel, std::string::npos) << run.journal;
