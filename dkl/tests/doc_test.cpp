@@ -298,3 +298,53 @@ TEST_F(DocKeys, EnterOnTheLastRowAddsALineOnlyToANewDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+class DocLines : public DocFixture {};
+
+TEST_F(DocLines, AMissingComponentIsAddedWithTheTypesMinimumOfLines) {
+    rlx::RunHostScript(
+        "INSERT INTO document_components VALUES ('PO', 'DOCH', 1), ('PO', 'DOCD', 2);\n"
+        "INSERT INTO document_fields VALUES ('PO', 'DOCD', 'ITEM', 'L', 10);\n");
+    LoadLibrary(R"(module PO
+window Win1 : DWIN {
+    PnLst Items {
+        Component = "DOCD"
+        x = 0 y = 0 width = 300 height = 100
+        Panel Row { x = 0 y = 0 width = 300 height = 20 CTEd ITEM { } }
+    }
+}
+string DOCLINES { text = "3" }
+)", "PO.DAT");
+    std::string key(RLX_DOCKEY_SIZE, '\0');
+    key.replace(17, 2, "PO");
+    key.replace(22, 2, "AP");
+    key.replace(27, 8, "00000501");
+    DTIDOC doc = DtiCreateDocument(session_, key.c_str());
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(DtiOpenDocument(doc, 0), 0);
+    void* win = DWIN_LoadDoc(doc, win_, "FIN", 0);
+    ASSERT_NE(win, nullptr);
+    WIN_Init(win);
+    void* list = kit::Find("Win1.Items");
+    ASSERT_NE(list, nullptr);
+    DTICOMP comp = nullptr;
+    ASSERT_EQ(DtiGetComponent(doc, &comp, "DOCD", nullptr), 0);
+    EXPECT_EQ(DtiGetNumLines(comp), 3);
+    EXPECT_EQ(PNLST_GetNumRows(list), 3);
+    EXPECT_EQ(PNLST_GetNumRowPanels(list), 3);   // fewer lines than the five that fit
+
+    // A duplicate copies the current line's values into a new line after it.
+    DtiSetField(PNLST_GetNthRowLine(list, 1), "ITEM", "BOLTS", nullptr);
+    PNLST_SetCurRow(list, 1);
+    int32_t data[2] = {0, 1};
+    RES_NotifyData(list, 10014, data);
+    EXPECT_EQ(data[1], 0);   // the command goes no further
+    ASSERT_EQ(PNLST_GetNumRows(list), 4);
+    EXPECT_EQ(Field(PNLST_GetNthRowLine(list, 2), "ITEM"), "BOLTS");
+    EXPECT_NE(PNLST_GetNthRowLine(list, 2), PNLST_GetNthRowLine(list, 1));
+    EXPECT_EQ(PNLST_GetCurRow(list), 2);
+}
+
+}  // namespace
