@@ -330,6 +330,15 @@ int PNLST_InitModule() {
 // The keys and the colour are the kit's kept instances, released with their modules.
 void PNLST_TerminateModule() { g_module = Module{}; }
 
+// The list's record; for an object that is no panel list, an empty stand-in (reads give 0 or
+// null, writes are dropped), so that accessors never fail.
+static PnLstRec* S_R(void* l) {
+    static PnLstRec none;
+    if (PnLstRec* p = pnlst::Rec(l)) return p;
+    none = PnLstRec{};
+    return &none;
+}
+
 const char* PNLST_GetComponent(void* l) { return pnlst::Rec(l) ? pnlst::Rec(l)->componentName : nullptr; }
 void PNLST_SetComponent(void* l, const char* text) {
     PnLstRec* p = pnlst::Rec(l);
@@ -337,23 +346,27 @@ void PNLST_SetComponent(void* l, const char* text) {
     PTR_Dispose(p->componentName);
     p->componentName = STR_Dup(text, -1);
 }
-DynArray* PNLST_GetAltViews(void* l) { return pnlst::Rec(l)->altViewNames; }
-DynArray* PNLST_GetDetails(void* l) { return pnlst::Rec(l)->detailNames; }
-void PNLST_SetAltViews(void* l, DynArray* a) { pnlst::Rec(l)->altViewNames = a; }
-void PNLST_SetDetails(void* l, DynArray* a) { pnlst::Rec(l)->detailNames = a; }
+DynArray* PNLST_GetAltViews(void* l) { return S_R(l)->altViewNames; }
+DynArray* PNLST_GetDetails(void* l) { return S_R(l)->detailNames; }
+void PNLST_SetAltViews(void* l, DynArray* a) { S_R(l)->altViewNames = a; }
+void PNLST_SetDetails(void* l, DynArray* a) { S_R(l)->detailNames = a; }
 void PNLST_FillAltViews(void* l, const DynArray* a) {
+    if (!pnlst::Rec(l)) return;
     VSTR_ArrayDispose(pnlst::Rec(l)->altViewNames);
     pnlst::Rec(l)->altViewNames = a ? VSTR_ArrayCopy(a) : ARR_New();
 }
 void PNLST_FillDetails(void* l, const DynArray* a) {
+    if (!pnlst::Rec(l)) return;
     VSTR_ArrayDispose(pnlst::Rec(l)->detailNames);
     pnlst::Rec(l)->detailNames = a ? VSTR_ArrayCopy(a) : ARR_New();
 }
 void PNLST_RetrieveAltViews(void* l, DynArray** out) {
+    if (!pnlst::Rec(l) || !out) return;
     VSTR_ArrayDispose(*out);
     *out = pnlst::Rec(l)->altViewNames ? VSTR_ArrayCopy(pnlst::Rec(l)->altViewNames) : ARR_New();
 }
 void PNLST_RetrieveDetails(void* l, DynArray** out) {
+    if (!pnlst::Rec(l) || !out) return;
     VSTR_ArrayDispose(*out);
     *out = pnlst::Rec(l)->detailNames ? VSTR_ArrayCopy(pnlst::Rec(l)->detailNames) : ARR_New();
 }
@@ -363,57 +376,57 @@ const char* S_NthName(DynArray* a, int n) {
 }
 void* S_NthRes(DynArray* a, int n) { return a && n >= 0 && n < ARR_Count(a) ? ARR_Get(a, n) : nullptr; }
 }  // namespace
-const char* PNLST_GetNthAltView(void* l, int n) { return S_NthName(pnlst::Rec(l)->altViewNames, n); }
-const char* PNLST_GetNthDetail(void* l, int n) { return S_NthName(pnlst::Rec(l)->detailNames, n); }
-int PNLST_GetNumAltViews(void* l) { return ARR_Count(pnlst::Rec(l)->altViewNames); }
-int PNLST_GetNumDetails(void* l) { return ARR_Count(pnlst::Rec(l)->detailNames); }
-DynArray* PNLST_GetAltViewsRes(void* l) { return pnlst::Rec(l)->altViews; }
-void PNLST_SetAltViewsRes(void* l, DynArray* a) { pnlst::Rec(l)->altViews = a; }
-DynArray* PNLST_GetDetailsRes(void* l) { return pnlst::Rec(l)->details; }
-void PNLST_SetDetailsRes(void* l, DynArray* a) { pnlst::Rec(l)->details = a; }
-void* PNLST_GetNthAltViewRes(void* l, int n) { return S_NthRes(pnlst::Rec(l)->altViews, n); }
-void* PNLST_GetNthDetailRes(void* l, int n) { return S_NthRes(pnlst::Rec(l)->details, n); }
-int PNLST_GetNumAltViewsRes(void* l) { return ARR_Count(pnlst::Rec(l)->altViews); }
-int PNLST_GetNumDetailsRes(void* l) { return ARR_Count(pnlst::Rec(l)->details); }
-DTICOMP PNLST_GetComp(void* l) { return pnlst::Rec(l) ? pnlst::Rec(l)->comp : nullptr; }
-void PNLST_SetComp(void* l, DTICOMP c) { pnlst::Rec(l)->comp = c; }
-void* PNLST_GetResPanel(void* l) { return pnlst::Rec(l)->resPanel; }
-void PNLST_SetResPanel(void* l, void* panel) { pnlst::Rec(l)->resPanel = panel; }
-int PNLST_GetCurRow(void* l) { return pnlst::Rec(l) ? pnlst::Rec(l)->curRow : -1; }
-void PNLST_SetCurRow(void* l, int r) { pnlst::Rec(l)->curRow = static_cast<int16_t>(r); }
-int PNLST_GetShiftSelRow(void* l) { return pnlst::Rec(l)->shiftSelRow; }
-void PNLST_SetShiftSelRow(void* l, int r) { pnlst::Rec(l)->shiftSelRow = static_cast<int16_t>(r); }
-int PNLST_GetNumSelected(void* l) { return pnlst::Rec(l)->numSelected; }
-void PNLST_SetNumSelected(void* l, int n) { pnlst::Rec(l)->numSelected = static_cast<int16_t>(n); }
+const char* PNLST_GetNthAltView(void* l, int n) { return S_NthName(S_R(l)->altViewNames, n); }
+const char* PNLST_GetNthDetail(void* l, int n) { return S_NthName(S_R(l)->detailNames, n); }
+int PNLST_GetNumAltViews(void* l) { return ARR_Count(S_R(l)->altViewNames); }
+int PNLST_GetNumDetails(void* l) { return ARR_Count(S_R(l)->detailNames); }
+DynArray* PNLST_GetAltViewsRes(void* l) { return S_R(l)->altViews; }
+void PNLST_SetAltViewsRes(void* l, DynArray* a) { S_R(l)->altViews = a; }
+DynArray* PNLST_GetDetailsRes(void* l) { return S_R(l)->details; }
+void PNLST_SetDetailsRes(void* l, DynArray* a) { S_R(l)->details = a; }
+void* PNLST_GetNthAltViewRes(void* l, int n) { return S_NthRes(S_R(l)->altViews, n); }
+void* PNLST_GetNthDetailRes(void* l, int n) { return S_NthRes(S_R(l)->details, n); }
+int PNLST_GetNumAltViewsRes(void* l) { return ARR_Count(S_R(l)->altViews); }
+int PNLST_GetNumDetailsRes(void* l) { return ARR_Count(S_R(l)->details); }
+DTICOMP PNLST_GetComp(void* l) { return pnlst::Rec(l) ? S_R(l)->comp : nullptr; }
+void PNLST_SetComp(void* l, DTICOMP c) { S_R(l)->comp = c; }
+void* PNLST_GetResPanel(void* l) { return S_R(l)->resPanel; }
+void PNLST_SetResPanel(void* l, void* panel) { S_R(l)->resPanel = panel; }
+int PNLST_GetCurRow(void* l) { return pnlst::Rec(l) ? S_R(l)->curRow : -1; }
+void PNLST_SetCurRow(void* l, int r) { S_R(l)->curRow = static_cast<int16_t>(r); }
+int PNLST_GetShiftSelRow(void* l) { return S_R(l)->shiftSelRow; }
+void PNLST_SetShiftSelRow(void* l, int r) { S_R(l)->shiftSelRow = static_cast<int16_t>(r); }
+int PNLST_GetNumSelected(void* l) { return S_R(l)->numSelected; }
+void PNLST_SetNumSelected(void* l, int n) { S_R(l)->numSelected = static_cast<int16_t>(n); }
 void PNLST_SetDisplayRect(void* l, int32_t xy, int32_t wh) {
-    PnLstRec* p = pnlst::Rec(l);
+    PnLstRec* p = S_R(l);
     p->displayRect[0] = static_cast<int16_t>(xy & 0xffff);
     p->displayRect[1] = static_cast<int16_t>((xy >> 16) & 0xffff);
     p->displayRect[2] = static_cast<int16_t>(wh & 0xffff);
     p->displayRect[3] = static_cast<int16_t>((wh >> 16) & 0xffff);
 }
 int64_t PNLST_GetDisplayRect(void* l) {
-    PnLstRec* p = pnlst::Rec(l);
+    PnLstRec* p = S_R(l);
     uint32_t xy = static_cast<uint16_t>(p->displayRect[0]) | (static_cast<uint32_t>(static_cast<uint16_t>(p->displayRect[1])) << 16);
     uint32_t wh = static_cast<uint16_t>(p->displayRect[2]) | (static_cast<uint32_t>(static_cast<uint16_t>(p->displayRect[3])) << 16);
     return static_cast<int64_t>(xy) | (static_cast<int64_t>(wh) << 32);
 }
 
-int PNLST_GetNumRows(void* l) { return pnlst::Rec(l) ? ARR_Count(pnlst::Rec(l)->rows) : 0; }
-void* PNLST_GetNthRowPanel(void* l, int n) { return S_NthRes(pnlst::Rec(l)->rowPanels, n); }
-int PNLST_GetTopRow(void* l) { return pnlst::Rec(l) ? pnlst::Rec(l)->topRow : -1; }
-int PNLST_GetNumRowPanels(void* l) { return ARR_Count(pnlst::Rec(l)->rowPanels); }
-int PNLST_GetMaxRowPanels(void* l) { return pnlst::Rec(l)->maxRowPanels; }
-PnLstRow* PNLST_GetNthRow(void* l, int r) { return static_cast<PnLstRow*>(S_NthRes(pnlst::Rec(l)->rows, r)); }
+int PNLST_GetNumRows(void* l) { return pnlst::Rec(l) ? ARR_Count(S_R(l)->rows) : 0; }
+void* PNLST_GetNthRowPanel(void* l, int n) { return S_NthRes(S_R(l)->rowPanels, n); }
+int PNLST_GetTopRow(void* l) { return pnlst::Rec(l) ? S_R(l)->topRow : -1; }
+int PNLST_GetNumRowPanels(void* l) { return ARR_Count(S_R(l)->rowPanels); }
+int PNLST_GetMaxRowPanels(void* l) { return S_R(l)->maxRowPanels; }
+PnLstRow* PNLST_GetNthRow(void* l, int r) { return static_cast<PnLstRow*>(S_NthRes(S_R(l)->rows, r)); }
 DTILINE PNLST_GetNthRowLine(void* l, int r) { return PNLST_GetNthRow(l, r) ? PNLST_GetNthRow(l, r)->line : nullptr; }
 DTICOMP PNLST_GetNthRowComp(void* l, int r) { return PNLST_GetNthRow(l, r) ? PNLST_GetNthRow(l, r)->comp : nullptr; }
 int PNLST_IsRowSelected(void* l, int r) { return PNLST_GetNthRow(l, r) ? PNLST_GetNthRow(l, r)->selected : 0; }
 void PNLST_SetRowSelected(void* l, int r, int f) { if (PnLstRow* row = PNLST_GetNthRow(l, r)) row->selected = f; }
-void PNLST_SetRows(void* l, DynArray* a) { pnlst::Rec(l)->rows = a; }
-void PNLST_SetRowPanels(void* l, DynArray* a) { pnlst::Rec(l)->rowPanels = a; }
-void PNLST_SetMaxRowPanels(void* l, int n) { pnlst::Rec(l)->maxRowPanels = n; }
-void PNLST_SetTopRow(void* l, int r) { pnlst::Rec(l)->topRow = r; }
-int PNLST_GetVirtualHeight(void* l) { return pnlst::Rec(l)->virtualHeight; }
+void PNLST_SetRows(void* l, DynArray* a) { S_R(l)->rows = a; }
+void PNLST_SetRowPanels(void* l, DynArray* a) { S_R(l)->rowPanels = a; }
+void PNLST_SetMaxRowPanels(void* l, int n) { S_R(l)->maxRowPanels = n; }
+void PNLST_SetTopRow(void* l, int r) { S_R(l)->topRow = r; }
+int PNLST_GetVirtualHeight(void* l) { return S_R(l)->virtualHeight; }
 int PNLST_GetRowPitch(void* l) {
     PnLstRec* p = pnlst::Rec(l);
     if (!p || !p->resPanel) return 0;
@@ -421,10 +434,10 @@ int PNLST_GetRowPitch(void* l) {
     VOBJ_GetRect(p->resPanel, &r);
     return (r.bottom - r.top) + PNLST_ROW_GAP;
 }
-int PNLST_GetScrollValue(void* l) { return pnlst::Rec(l)->scrollValue; }
+int PNLST_GetScrollValue(void* l) { return S_R(l)->scrollValue; }
 void PNLST_SetScrollRange(void* l, int max, int page) {
-    pnlst::Rec(l)->scrollMax = max;
-    pnlst::Rec(l)->scrollPage = page;
+    S_R(l)->scrollMax = max;
+    S_R(l)->scrollPage = page;
 }
 
 int PNLST_GoRow(void* l, int row) { return S_Go(l, static_cast<int16_t>(row)); }
@@ -444,6 +457,7 @@ int PNLST_IsCurSelected(void* l) { return PNLST_IsRowSelected(l, PNLST_GetCurRow
 
 int PNLST_PageUp(void* l) {
     PnLstRec* p = pnlst::Rec(l);
+    if (!p) return 0;
     int rows = PNLST_GetNumRows(l);
     if (rows == 0) return 0;
     int row = p->topRow + PNLST_GetNumRowPanels(l);
@@ -453,7 +467,7 @@ int PNLST_PageUp(void* l) {
 }
 int PNLST_PageDown(void* l) {
     PnLstRec* p = pnlst::Rec(l);
-    if (PNLST_GetNumRows(l) == 0) return 0;
+    if (!p || PNLST_GetNumRows(l) == 0) return 0;
     int row = p->topRow - 1;
     if (row <= 0) row = 0;
     pnlst::ScrollToRow(l, row, 1);
@@ -462,6 +476,7 @@ int PNLST_PageDown(void* l) {
 
 void PNLST_CurSetSelect(void* l, int select) {
     PnLstRec* p = pnlst::Rec(l);
+    if (!p) return;
     PnLstRow* row = PNLST_GetNthRow(l, p->curRow);
     if (!row || row->selected == (select ? 1 : 0)) return;
     row->selected = select ? 1 : 0;
