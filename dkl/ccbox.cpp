@@ -17,7 +17,13 @@ namespace {
 const CLASS_Attr kAttrs[] = {{"ItemOnValue", CLASS_ATTR_STRLIST, offsetof(CCBoxRec, values)}};
 CLASS_Rec g_class = {"ccbox", nullptr, sizeof(CCBoxRec), 0xa2, kAttrs, 1, nullptr, nullptr, nullptr};
 
-CCBoxRec* S_Rec(void* b) { return static_cast<CCBoxRec*>(b); }
+// The combo's record; an empty stand-in for an object of another class (reads give none).
+CCBoxRec g_none;
+CCBoxRec* S_Rec(void* b) {
+    if (b && CLASS_IsSubclass(RES_GetClass(b), &g_class)) return static_cast<CCBoxRec*>(b);
+    g_none = CCBoxRec{};
+    return &g_none;
+}
 
 const char* S_StoredAt(void* box, int index) {
     DynArray* values = S_Rec(box)->values;
@@ -176,6 +182,7 @@ VStr* CCBOX_GetItemOnValue(void* box) {
 
 void CCBOX_SetItemOnValue(void* box, const VStr* value) {
     CCBoxRec* r = S_Rec(box);
+    if (r == &g_none || !value) return;
     if (!r->values) r->values = ARR_New();
     int index = CBOX_IsValid(box) ? CBOX_GetCurIndex(box) : CBOX_GetCount(box);
     VStr* copy = VSTR_NewCopy(value);

@@ -21,11 +21,19 @@ const CLASS_Attr kAttrs[] = {
 };
 CLASS_Rec g_class = {"CCBut", nullptr, sizeof(CCButRec), 2, kAttrs, 6, nullptr, nullptr, nullptr};
 
-CCButRec* S_Rec(void* b) { return static_cast<CCButRec*>(b); }
+// The button's record; an empty stand-in for an object of another class (reads give empty
+// texts, writes are dropped).
+CCButRec g_none;
+CCButRec* S_Rec(void* b) {
+    if (b && CLASS_IsSubclass(RES_GetClass(b), &g_class)) return static_cast<CCButRec*>(b);
+    g_none = CCButRec{};
+    return &g_none;
+}
 
 VStr* S_FromAttr(const char* text) { return text ? VSTR_NewFromStr(text) : nullptr; }
 
 void S_MakeStrings(CCButRec* r) {
+    if (r == &g_none) return;
     if (!r->fieldName) r->fieldName = S_FromAttr(r->attrField);
     if (!r->onValue) r->onValue = VSTR_NewFromStr(r->attrOnValue ? r->attrOnValue : "");
     if (!r->offValue) r->offValue = VSTR_NewFromStr(r->attrOffValue ? r->attrOffValue : "");
@@ -41,6 +49,7 @@ void S_FreeStrings(CCButRec* r) {
 }
 
 void S_Replace(VStr*& s, const char* text) {
+    if (&s >= &g_none.fieldName && &s <= &g_none.offValue) return;
     if (!s) s = VSTR_New();
     VSTR_SetStr(s, text ? text : "");
 }

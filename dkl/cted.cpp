@@ -17,7 +17,14 @@ CLASS_Rec g_ctedClass = {"CTEd", nullptr, sizeof(CTedRec), 2, nullptr, 0, nullpt
 CLASS_Rec g_cmtedClass = {"CMTEd", nullptr, sizeof(CTedRec), 0x82, nullptr, 0, nullptr, nullptr, nullptr};
 
 bool S_IsMulti(const void* edit) { return CLASS_IsSubclass(RES_GetClass(edit), &g_cmtedClass) != 0; }
-CTedRec* S_Rec(void* edit) { return static_cast<CTedRec*>(edit); }
+// The editor's record; an empty stand-in for an object of another class.
+CTedRec g_none;
+CTedRec* S_Rec(void* edit) {
+    CLASS_Rec* cls = edit ? RES_GetClass(edit) : nullptr;
+    if (cls && (CLASS_IsSubclass(cls, &g_ctedClass) || CLASS_IsSubclass(cls, &g_cmtedClass))) return static_cast<CTedRec*>(edit);
+    g_none = CTedRec{};
+    return &g_none;
+}
 
 void S_SetBinding(void* edit) {
     switch (wgt::BindingOf(edit)) {

@@ -15,7 +15,13 @@ namespace {
 const CLASS_Attr kAttrs[] = {{"CompName", CLASS_ATTR_STRING, offsetof(DPanlRec, compName)}};
 CLASS_Rec g_class = {"DPanl", nullptr, sizeof(DPanlRec), 0xa6, kAttrs, 1, nullptr, nullptr, nullptr};
 
-DPanlRec* S_Rec(void* p) { return static_cast<DPanlRec*>(p); }
+// The panel's record; an empty stand-in for an object of another class.
+DPanlRec g_none;
+DPanlRec* S_Rec(void* p) {
+    if (p && CLASS_IsSubclass(RES_GetClass(p), &g_class)) return static_cast<DPanlRec*>(p);
+    g_none = DPanlRec{};
+    return &g_none;
+}
 DocPanelRec* S_Data(void* p) { return static_cast<DocPanelRec*>(RES_GetClient(p)); }
 
 void S_Release(void* panel) {
@@ -83,7 +89,7 @@ CLASS_Rec* DPANL_Class() { return &g_class; }
 void* DPANL_Create() { return CLASS_NewObject(&g_class); }
 const char* DPANL_GetCompName(void* p) { return S_Rec(p)->compName; }
 void DPANL_SetCompName(void* p, const char* text) {
-    if (!text) return;
+    if (!text || S_Rec(p) == &g_none) return;
     PTR_Dispose(S_Rec(p)->compName);
     S_Rec(p)->compName = STR_Dup(text, -1);
 }
