@@ -218,5 +218,20 @@ TEST_F(Widgets, AFindCodeChoiceIsStoredOrRefusedWhenTheFocusLeftItsRow) {
     EXPECT_EQ(Field(line, "DESCR"), "Ink");
 }
 
+TEST_F(Widgets, AccessorsOnAnObjectOfAnotherClassGiveNothing) {
+    void* edit = W("VEND_NUM");
+    void* button = W("PAID");
+    EXPECT_STREQ(CCBUT_GetOnValue(edit), "");
+    CCBUT_SetOnValue(edit, "Z");
+    EXPECT_EQ(CCBUT_IsProtected(edit), 0);
+    EXPECT_EQ(CCBOX_GetItemOnValue(button), nullptr);
+    EXPECT_EQ(DPANL_GetCompName(button), nullptr);
+    EXPECT_EQ(CTED_GetLookup(button), nullptr);
+    EXPECT_EQ(PNLST_GetNumRows(button), 0);
+    EXPECT_EQ(PNLST_GetNthRowPanel(button, 0), nullptr);
+    EXPECT_EQ(PNLST_GotoLineNumber(nullptr, 1), 0);
+    EXPECT_STREQ(CCBUT_GetOnValue(button), "Y");   // the button's own value is untouched
+}
+
 }  // namespace
 
