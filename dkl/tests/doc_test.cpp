@@ -348,3 +348,36 @@ string DOCLINES { text = "3" }
 }
 
 }  // namespace
+
+namespace {
+
+class DocDelete : public DocFixture {};
+
+TEST_F(DocDelete, DeletingAsksFirstAndNeedsASelectedRow) {
+    LoadLibrary(R"(module PnLst
+string NoLinesSelectedStr { text = "Select the lines to delete first." }
+string DeleteConfirmStr { text = "Delete the selected lines?" }
+)", "PNLST.DAT");
+    void* win = OpenInvoice("00000001");
+    ASSERT_NE(win, nullptr);
+    void* list = kit::Find("Win1.Lines");
+    int32_t data[2] = {0, 1};
+    kit::ClearJournal();
+    RES_NotifyData(list, 10015, data);
+    EXPECT_EQ(JournalCount("Select the lines to delete first."), 1);
+    EXPECT_EQ(PNLST_GetNumRows(list), 2);
+    PNLST_SetCurRow(list, 0);
+    pnlst::SelectByModifiers(list, 0);
+    kit::AnswerNextAlert(ALRTW_NO);
+    RES_NotifyData(list, 10015, data);
+    EXPECT_EQ(PNLST_GetNumRows(list), 2);
+    kit::AnswerNextAlert(ALRTW_YES);
+    RES_NotifyData(list, 10015, data);
+    EXPECT_EQ(PNLST_GetNumRows(list), 1);
+    EXPECT_EQ(PNLST_GetNumRows(kit::Find("Win1.Lines2")), 1);
+    DTILINE line = PNLST_GetNthRowLine(list, 0);
+    EXPECT_EQ(Field(line, "DESCR"), "Toner");
+    EXPECT_EQ(data[1], 0);
+}
+
+}  // namespace
