@@ -28,6 +28,8 @@ window Win1 : DWIN {
         CTEd AMOUNT { maxchars = 8 align = 2 }
         CTEd NOTE { }
         CTEd REMARK { options = 2 }
+        CMTEd MEMO { tabWidth = 4 }
+        CMTEd MEMO2 { maxchars = 20 }
         CCBut PAID { OnValue = "Y" OffValue = "N" OnLabel = "Paid" }
         CCBut LOCKED { OnValue = "Y" OffValue = "N" QUORFlags = 2 text = "Locked" }
         ccbox TERMS { items = ("Cash", "Cash on delivery", "Bank") ItemOnValue = ("A", "AB", "B") }
@@ -63,7 +65,8 @@ strings VEND_NUM_lkup { items = ("VENDOR") }
         rlx::RunHostScript(
             "INSERT INTO document_fields VALUES ('INV', 'DOCH', 'CODE', 'C', 5), ('INV', 'DOCH', 'AMOUNT', 'C', 8),"
             " ('INV', 'DOCH', 'NOTE1', 'C', 60), ('INV', 'DOCH', 'NOTE2', 'C', 60), ('INV', 'DOCH', 'NOTE3', 'C', 60),"
-            " ('INV', 'DOCH', 'PAID', 'C', 1), ('INV', 'DOCH', 'LOCKED', 'C', 1), ('INV', 'DOCH', 'TERMS', 'C', 2);\n");
+            " ('INV', 'DOCH', 'PAID', 'C', 1), ('INV', 'DOCH', 'LOCKED', 'C', 1), ('INV', 'DOCH', 'TERMS', 'C', 2),"
+            " ('INV', 'DOCH', 'MEMO', 'C', 60), ('INV', 'DOCH', 'MEMO2', 'C', 20);\n");
         LoadLibrary(kInvRc, "INV.DAT");
         win_ = LoadMainWindow();
         STBAR_Init(win_);

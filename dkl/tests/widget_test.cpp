@@ -233,5 +233,24 @@ TEST_F(Widgets, AccessorsOnAnObjectOfAnotherClassGiveNothing) {
     EXPECT_STREQ(CCBUT_GetOnValue(button), "Y");   // the button's own value is untouched
 }
 
+TEST_F(Widgets, TabInAMultiLineFieldIndentsOrCommits) {
+    void* memo = W("MEMO");
+    TED_SetText(memo, "ab");
+    TED_SetCursor(memo, 2);
+    VOBJ_SetFocus(memo);
+    EVT_SetCurrent(KEY_CODE_TAB, 0, 0, 0, 0);
+    RES_Notify(memo, KEV_CHAR);
+    EXPECT_EQ(std::string(TED_GetText(memo)), "ab    ");
+    EXPECT_EQ(TED_GetCursor(memo), 6);
+    // With a maximum length Tab commits the field: its text reaches the host.
+    void* memo2 = W("MEMO2");
+    TED_SetText(memo2, "note");
+    VOBJ_SetFocus(memo2);
+    EVT_SetCurrent(KEY_CODE_TAB, 0, 0, 0, 0);
+    RES_Notify(memo2, KEV_CHAR);
+    EXPECT_EQ(std::string(TED_GetText(memo2)), "note");
+    EXPECT_EQ(Field(header, "MEMO2"), "note");
+}
+
 }  // namespace
 
