@@ -36,6 +36,8 @@ void WMGR_EndWaitWithNoDiscard();
 void* WMGR_WinGetNamedWgt(void* window, const char* dottedName);
 // The module name to use instead (string resources of "MODSUBST"), else the name itself.
 const char* WMGR_TranslateModuleName(const char* module);
+// The go-to-line dialog of a document window: the line chosen (0 when cancelled or not a document).
+int WMGR_GotoLineNumber(void* window);
 // The part of a full resource name before the first "." / after the last "." into *out (a new
 // text; the old one is freed); 0 and *out null without a ".".
 int WMGR_GetModuleName(const char* fullName, char** out);

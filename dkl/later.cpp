@@ -3,12 +3,13 @@
 #include "dkl/dkl.h"
 #include "wkres/later.h"
 #include "dkl/bind.h"
+#include "wkres/dwin.h"
+#include "dkl/widgets.h"
 
 namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-int PNLST_InitModule() { S_NotBuilt("PNLST_InitModule"); }
 void* CNCTM_Create() { S_NotBuilt("CNCTM_Create"); }
 void CNCTM_AddItem(void*, const char*, const char*, int) { S_NotBuilt("CNCTM_AddItem"); }
 void CNCTM_Terminate(void*) { S_NotBuilt("CNCTM_Terminate"); }
@@ -37,18 +38,32 @@ void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }
 SUSTIVIEW SUSF_GetSustiView(void*) { S_NotBuilt("SUSF_GetSustiView"); }
 STIVIEW TLIST_GetStiView(void*) { S_NotBuilt("TLIST_GetStiView"); }
 // Window classes of the application windows library that later work builds.
-CLASS_Rec* DWIN_Class() { S_NotBuilt("DWIN_Class"); }
 CLASS_Rec* FWIN_Class() { S_NotBuilt("FWIN_Class"); }
-DTIDOC DWIN_GetDoc(void*) { S_NotBuilt("DWIN_GetDoc"); }
 FFTIVIEW FWIN_GetFFView(void*) { S_NotBuilt("FWIN_GetFFView"); }
-int DWIN_DefNfy(void*, int) { S_NotBuilt("DWIN_DefNfy"); }
 // Data-bound widget classes and field specifications of the application windows library.
-CLASS_Rec* CTED_Class() { S_NotBuilt("CTED_Class"); }
-int CTED_DefNfy(void*, int) { S_NotBuilt("CTED_DefNfy"); }
-int CTED_TableLineDefNfy(void*, int) { S_NotBuilt("CTED_TableLineDefNfy"); }
-int CCBOX_DefNfy(void*, int) { S_NotBuilt("CCBOX_DefNfy"); }
 int HLNBK_TableDefNfy(void*, int) { S_NotBuilt("HLNBK_TableDefNfy"); }
 int HLNBK_DocDefNfy(void*, int) { S_NotBuilt("HLNBK_DocDefNfy"); }
 int CHELP_MatchHelpKey(void*) { S_NotBuilt("CHELP_MatchHelpKey"); }
 void CHELP_QueryFieldHelp(void*) { S_NotBuilt("CHELP_QueryFieldHelp"); }
 void LKUP_ShowDocText(void*) { S_NotBuilt("LKUP_ShowDocText"); }
+DTIDOC WMGR_CopyDocument(const char*, const char*, int, DTIDOC, const char*, const char*, const char*) {
+    S_NotBuilt("WMGR_CopyDocument");
+}
+DynArray* SPAD_GetSectionVarArray(const char*, const char*) { S_NotBuilt("SPAD_GetSectionVarArray"); }
+void SPAD_Win2LoadInit() { S_NotBuilt("SPAD_Win2LoadInit"); }
+void SPAD_NameSelectProc(void*, const char*) { S_NotBuilt("SPAD_NameSelectProc"); }
+void CNCTM_SpadAddItem(void*, const char*, int) { S_NotBuilt("CNCTM_SpadAddItem"); }
+void CMPLX_Cut(void*) { S_NotBuilt("CMPLX_Cut"); }
+void CMPLX_Copy(void*) { S_NotBuilt("CMPLX_Copy"); }
+void CMPLX_Paste(void*) { S_NotBuilt("CMPLX_Paste"); }
+void LKUP_InferredDataLookup(void*, void*) { S_NotBuilt("LKUP_InferredDataLookup"); }
+int CMPLX_IsTedSelected(void*) { S_NotBuilt("CMPLX_IsTedSelected"); }
+void CMPLX_TedSetSelection(void*, int) { S_NotBuilt("CMPLX_TedSetSelection"); }
+int CMPLX_IsWgtVisible(void*) { S_NotBuilt("CMPLX_IsWgtVisible"); }
+int CMPLX_IsTedLassoed(void*) { S_NotBuilt("CMPLX_IsTedLassoed"); }
+void CMPLX_AppendToEditString(void*, const char*, const char*) { S_NotBuilt("CMPLX_AppendToEditString"); }
+void CMPLX_PasteInTedWidget(void*, const char*, const char*) { S_NotBuilt("CMPLX_PasteInTedWidget"); }
+void CMPLX_SetMenuEnableFlag(void*, int) { S_NotBuilt("CMPLX_SetMenuEnableFlag"); }
+void CMPLX_TedToggleSelection(void*) { S_NotBuilt("CMPLX_TedToggleSelection"); }
+void CMPLX_WinSelected(void*, int) { S_NotBuilt("CMPLX_WinSelected"); }
+int CMPLX_TrackRect(void*) { S_NotBuilt("CMPLX_TrackRect"); }

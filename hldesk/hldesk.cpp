@@ -1,14 +1,18 @@
 // hldesk: the desktop program (logical application "MAIN"). It signs the user on, builds the
 // desktop and runs the kit's event loop until the main window closes. Headless runs take their
 // input from the interaction script HL_KIT_SCRIPT and leave a journal in HL_KIT_JOURNAL.
+// "--document APP KEY" opens a host document of the application at start (KEY: seven parts
+// separated by "|").
 #include <cstdio>
+#include <cstring>
 
 #include "dkl/dkl.h"
+#include "hldesk/opendoc.h"
 #include "hldesk/startup.h"
 #include "platform/kit/kit.h"
 #include "wkres/wkres.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     hldesk::StartRoutine();
     if (!hldesk::PrepareLibraries()) return 2;
     _ProfileRec* profile = nullptr;
@@ -24,6 +28,8 @@ int main(int, char**) {
     }
     WIN_Init(mainWin);
     WIN_Show(mainWin);
+    for (int i = 1; i + 2 < argc; ++i)
+        if (std::strcmp(argv[i], "--document") == 0) hldesk::OpenDocument(mainWin, argv[i + 1], argv[i + 2]);
     EVT_MainLoop();
     // The main window's exit ended the desktop; a script that ran out leaves it open.
     hldesk::EndOpenDesktop(WMGR_GetMainWin());

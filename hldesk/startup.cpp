@@ -10,6 +10,9 @@
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/parse.h"
+#include "dkl/pnlst.h"
+#include "dkl/widgets.h"
+#include "wkres/dwin.h"
 #include "wkres/twin.h"
 #include "wkres/clbox.h"
 #include "wkres/specs.h"
@@ -40,6 +43,13 @@ void S_RegisterClasses() {
     FLDSP_Install();
     COLSP_Install();
     CLBOX_Install();
+    DWIN_Install();
+    PNLST_Install();
+    CTED_Install();
+    CMTED_Install();
+    CCBUT_Install();
+    CCBOX_Install();
+    DPANL_Install();
 }
 
 // The signed-on user's INI file, user id, password and profile file "<USER>.PRO" when there is one.

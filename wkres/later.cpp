@@ -17,7 +17,6 @@ void DYNED_EnableDisable(void*) { S_NotBuilt("DYNED_EnableDisable"); }
 void DYNED_UpdateWgtList(void*, void*) { S_NotBuilt("DYNED_UpdateWgtList"); }
 void TBAPI_PromptAndSave(void*, const char*) { S_NotBuilt("TBAPI_PromptAndSave"); }
 
-int DWIN_ConfirmCloseUnsavedDoc(void*) { S_NotBuilt("DWIN_ConfirmCloseUnsavedDoc"); }
 
 void* DYNED_CreateDesktopObject() {
     void* dynEd = DYNED_Create();
@@ -27,3 +26,5 @@ void* DYNED_CreateDesktopObject() {
 
 void CWIN_CheckLogicalAppTimeout(void*) { S_NotBuilt("CWIN_CheckLogicalAppTimeout"); }
 void CWIN_SendDummyTran(void*) { S_NotBuilt("CWIN_SendDummyTran"); }
+unsigned DYNED_GetMenuAllEvents(void*) { S_NotBuilt("DYNED_GetMenuAllEvents"); }
+int DYNED_IsMenuEventSet(void*, int) { S_NotBuilt("DYNED_IsMenuEventSet"); }

@@ -18,6 +18,8 @@ int DYNED_CheckForEvents(void* dynEd, unsigned events);
 int DYNED_IsDisablePending(void* dynEd);
 void DYNED_EnableDisable(void* dynEd);
 void DYNED_UpdateWgtList(void* dynEd, void* window);
+unsigned DYNED_GetMenuAllEvents(void* dynEd);
+int DYNED_IsMenuEventSet(void* dynEd, int menuId);
 // DYNED_Create and DYNED_SetDefaultLists together, as the desktop makes its object.
 void* DYNED_CreateDesktopObject();
 

@@ -17,6 +17,7 @@
 
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
+#include <sqlite3.h>
 #include "utilbox/prof.h"
 
 namespace {
@@ -122,19 +123,21 @@ protected:
     }
 
     RunResult Desktop(const std::string& script, const std::string& installDir, const std::string& userDir,
-                const std::string& hostDb) {
+                const std::string& hostDb, const std::vector<std::string>& args = {}) {
         RunResult run;
         std::string journal = os::JoinPath(dir_, "journal.txt");
         std::vector<std::string> env = {
             "HL_PATH=" + userDir + ":" + installDir + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
-            "HL_KIT_SCRIPT=" + kFixture + "/scripts/" + script,
+            "HL_KIT_SCRIPT=" + (script.find('/') == std::string::npos ? kFixture + "/scripts/" + script : script),
             "HL_KIT_JOURNAL=" + journal,
             "HL_HOSTDB=" + hostDb,
             "HL_DRIVES=" + os::JoinPath(dir_, "drives"),
             "TZ=UTC",
             "HL_CLOCK_ORIGIN=1797465590",   // 2026-12-16 23:59:50 UTC on the kit's clock
         };
-        run.status = RunProgram({kBin + "/hldesk"}, userDir, env, &run.errors);
+        std::vector<std::string> argv = {kBin + "/hldesk"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        run.status = RunProgram(argv, userDir, env, &run.errors);
         run.journal = WithoutEcho(Read(journal));
         return run;
     }
@@ -210,4 +213,72 @@ TEST_F(Hldesk, DemoUserOnTheDemoInstallation) {
     EXPECT_NE(run.journal.find("close Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << run.journal;
 }
 
+// The DOCD lines of an invoice in a host database, in order, as "amount/description" texts.
+std::vector<std::string> HostInvoiceLines(const std::string& db, const std::string& docKey) {
+    rlx::SetHostDatabasePath(db);
+    std::vector<std::string> lines;
+    sqlite3_stmt* st = nullptr;
+    const char* sql =
+        "SELECT l.line_no, COALESCE((SELECT value FROM document_values v WHERE v.doc_key = l.doc_key AND "
+        "v.component = 'DOCD' AND v.line_no = l.line_no AND v.field_name = 'LINE_AMT'), ''), "
+        "COALESCE((SELECT value FROM document_values v WHERE v.doc_key = l.doc_key AND v.component = 'DOCD' "
+        "AND v.line_no = l.line_no AND v.field_name = 'DESCR'), '') FROM document_lines l "
+        "WHERE l.doc_key = ? AND l.component = 'DOCD' ORDER BY l.line_no";
+    if (sqlite3_prepare_v2(rlx::HostDb(), sql, -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, docKey.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            lines.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + "/" +
+                            reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+    }
+    sqlite3_finalize(st);
+    rlx::CloseHostDb();
+    return lines;
+}
+
+TEST_F(Hldesk, DemoInvoiceViewsStayInStepWithTheHostDocument) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/document.txt", demo, demo, db,
+                            {"--document", "FIN", "|||INV|AP|00000001|"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string title = "Batch:" + std::string(18, ' ') + "Document: INV  AP   00000001    ";
+    EXPECT_NE(run.journal.find("open Win1 \"" + title + "\""), std::string::npos) << run.journal;
+    // After each step the dump shows both views' row panels in use and the line count: one
+    // inserted line (3 rows each), one placeholder (1 each), six lines (6 panels, 5 in the
+    // smaller view).
+    auto step = [&](const std::string& note) {
+        size_t from = run.journal.find("note " + note);
+        size_t to = run.journal.find("note ", from + 1);
+        return from == std::string::npos ? std::string() : run.journal.substr(from, to - from);
+    };
+    auto rows = [](const std::string& dump, const std::string& panel) {
+        int n = 0;
+        std::string shown = "." + panel + " Panel \"\"\n";
+        for (size_t p = dump.find(shown); p != std::string::npos; p = dump.find(shown, p + 1)) ++n;
+        return n;
+    };
+    struct Case {
+        const char* note;
+        int lines, amounts;
+        const char* status;
+    };
+    for (Case c : {Case{"inserting", 3, 3, "Ln 2/3"}, Case{"deleting", 1, 1, "Ln 1/1"}, Case{"four more", 6, 5, "Ln 5/6"}}) {
+        std::string dump = step(c.note);
+        EXPECT_EQ(rows(dump, "Lines.Row"), c.lines) << dump;
+        EXPECT_EQ(rows(dump, "Amounts.AmountRow"), c.amounts) << dump;
+        EXPECT_NE(dump.find(c.status), std::string::npos) << dump;
+    }
+    // Cancel kept the window open; Yes saved and closed it.
+    size_t cancel = run.journal.find("-> cancel");
+    ASSERT_NE(cancel, std::string::npos) << run.journal;
+    EXPECT_EQ(run.journal.find("close Win1 \"" + title + "\""), run.journal.find("close Win1 \"" + title + "\"", cancel));
+    EXPECT_NE(run.journal.find("close Win1 \"" + title + "\"", cancel), std::string::npos) << run.journal;
+    // The host holds the six lines: the placeholder left by the delete (changed by the next
+    // insert), three inserted lines, and the two pasted ones at the end.
+    EXPECT_EQ(HostInvoiceLines(db, "|||INV|AP|00000001|"),
+              (std::vector<std::string>{"/", "/", "/", "/", "3.00/Pens", "7.50/Ink"}));
+}
+
 }  // namespace
+

@@ -51,7 +51,7 @@ std::vector<std::string> S_Words(const std::string& line) {
             while (i < line.size() && line[i] != '"') {
                 if (line[i] == '\\' && i + 1 < line.size()) {
                     char e = line[++i];
-                    word += e == 'n' ? '\n' : e;
+                    word += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'v' ? '\v' : e;
                 } else {
                     word += line[i];
                 }

@@ -257,4 +257,29 @@ TEST_F(KitInteraction, DropOnATargetThatRefusesItIsJournaledAndNotDelivered) {
     (void)from;
 }
 
+// ---- Program events from the script ------------------------------------------------------------
+
+std::string g_notified;
+int NotifiedProc(void* object, int event) {
+    if (event >= KEV_USER) {
+        const char* data = static_cast<const char*>(RES_GetNfyData(object));
+        g_notified += std::to_string(event) + "(" + (data ? data : "null") + ")";
+        return 1;
+    }
+    return VOBJ_DefNfy(object, event);
+}
+
+TEST_F(KitInteraction, NotifySendsAProgramEventWithAnOptionalText) {
+    void* window = Window("Doc");
+    Child(window, TED_Class(), "Lines", NotifiedProc);
+    WIN_Show(window);
+    g_notified.clear();
+    kit::SetScript("notify Doc.Lines 10013\nnotify Doc.Lines 10055 \"A[0]\\vx\\v\"\nnotify Doc.Missing 10013\nnotify Doc.Lines x\n");
+    kit::RunScript();
+    EXPECT_EQ(g_notified, "10013(null)10055(A[0]\vx\v)");
+    EXPECT_EQ(Lines("error ").size(), 2u);   // the missing object and the missing code
+    RES_Destroy(window);
+}
+
 }  // namespace
+
