@@ -13,6 +13,7 @@
 #include "dkl/widgets.h"
 #include "utilbox/parse.h"
 #include "wkres/dwin.h"
+#include "wkres/specs.h"
 #include "wkres/internal.h"
 #include "wkres/twin.h"
 
@@ -343,6 +344,29 @@ void CTED_ChoiceArrived(void* edit) {
     }
 }
 
+namespace {
+// Loads the lookup specification and runs the lookup the event asks for: Find Code (and Find
+// Account) only from the row that holds the focus.
+void S_RunLookup(void* edit, int event, void* window, const char* app, const std::string& module,
+                 const char* name) {
+    void* lookup = LKUPR_ResLoadInit(WMGR_GetMainWin(), app, module.c_str(), name);
+    if (event == 10016 || event == 10058) {
+        if (CTED_FocusRow(edit) != CTED_CurrentRow(edit)) {
+            wkres::Alert(ALRTW_INFO, "The current row must be selected to perform this action.");
+            return;
+        }
+        CTED_SetLookup(edit, lookup);
+        LKUP_ChooseCode(lookup, edit, CTED_CurrentRow(edit));
+    } else if (event == 10017) {
+        CTED_SetLookup(edit, lookup);
+        LKUP_ReferenceCodeLookup(lookup, window);
+    } else {
+        CTED_SetLookup(edit, lookup);
+        LKUP_ShowFieldDetails(lookup, window);
+    }
+}
+}  // namespace
+
 void CTED_PerformLookup(void* edit, int event) {
     char name[160];
     std::snprintf(name, sizeof name, event == 10058 ? "%.122s_MULTLKUP" : "%.122s_lkup", RES_GetName(edit));
@@ -359,11 +383,12 @@ void CTED_PerformLookup(void* edit, int event) {
             std::snprintf(str, sizeof str, "%.122s_MULTLKUPSTRR", RES_GetName(edit));
             const char* named = RES_LoadString(module.c_str(), str);
             if (named && CWIN_ResExists(WMGR_GetMainWin(), app, module.c_str(), named, nullptr)) {
-                ERR_Fatal("not built yet: %s", "LKUPR_ResLoadInit");
+                S_RunLookup(edit, event, window, app, module, named);
+                return;
             }
         }
         wkres::Alert(ALRTW_INFO, text);
         return;
     }
-    ERR_Fatal("not built yet: %s", "LKUPR_ResLoadInit");
+    S_RunLookup(edit, event, window, app, module, name);
 }

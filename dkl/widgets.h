@@ -57,6 +57,9 @@ struct LookupChoice {
 int CTED_FocusRow(void* edit);
 int CTED_CurrentRow(void* edit);
 void LKUP_InferredDataLookup(void* lookup, void* window);
+void LKUP_ChooseCode(void* lookup, void* edit, int row);
+void LKUP_ReferenceCodeLookup(void* lookup, void* window);
+void LKUP_ShowFieldDetails(void* lookup, void* window);
 
 // The pop-up menu of a field (after a right-button press).
 void CTED_PopUpMenu(void* edit);
