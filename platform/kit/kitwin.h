@@ -155,8 +155,27 @@ void WPNL_Arrange3(void* panel, int mode);
 
 int SPNL_DefNfy(void* panel, int event);
 void SPNL_SetOptions(void* panel, unsigned options);
-void SPNL_GetViewRect(const void* panel, VOBJ_Rect* rect);
 void SPNL_SetArea(void* panel, int width, int height);
+// Scrollable widgets (scroll panels, panel lists, list boxes, tree views) may carry a horizontal
+// and a vertical scroll bar: objects of SBAR_Class that the widget owns (not among its children,
+// destroyed with it). A widget gets them from SPNL_AddScrollBars or from its resource attribute
+// "scrollbars" ("h", "v" or "hv"); a new bar is shown and SBAR_THICKNESS thick.
+enum { SBAR_THICKNESS = 16, SBAR_ROW_HEIGHT = 16 };
+CLASS_Rec* SBAR_Class();
+void SPNL_AddScrollBars(void* widget, int horizontal, int vertical);
+void* SPNL_GetHScroll(const void* widget);       // null when it has none
+void* SPNL_GetVScroll(const void* widget);
+// The view record of a scrollable widget: the scrollable area (a panel's or panel list's area;
+// a list box's columns by rows; a tree view's shown rows, SBAR_ROW_HEIGHT each), the visible
+// part (the widget less its shown bars), the bars' thickness (0 when absent) and the room of
+// the widget with no bar shown.
+struct SPNL_ViewRec {
+    int32_t areaX, areaY, areaWidth, areaHeight;
+    int32_t visibleX, visibleY, visibleWidth, visibleHeight;
+    int32_t hBarHeight, vBarWidth;
+    int32_t roomWidth, roomHeight;
+};
+void SPNL_GetViewRect(const void* widget, SPNL_ViewRec* view);
 
 int PLIST_DefNfy(void* list, int event);
 void PLIST_GetArea(const void* list, VOBJ_Rect* area);

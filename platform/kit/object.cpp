@@ -300,6 +300,7 @@ void RES_Destroy(void* object) {
     k->dying = true;   // guards against a second destroy from inside event 1
     if (k->initialized) RES_Notify(object, KEV_DESTROY);
     kitcore::DestroyChildren(object);
+    kitcore::DestroyScrollBars(object);
     if (k->ownedMenuBar) RES_Destroy(k->ownedMenuBar);
     k->ownedMenuBar = nullptr;
     k->menuBar = nullptr;
