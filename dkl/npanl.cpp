@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dkl/bind.h"
+#include "dkl/nsrea.h"
 #include "dkl/oicom.h"
 #include "wkres/later.h"
 #include "wkres/wkres.h"
@@ -155,6 +156,7 @@ int NSPNL_DefNfy(void* list, int event) {
         NSPNL_Init(list, 1);
         return 0;
     }
+    if (event == 111) return NSPNL_ResizeNfy(list);
     if (event == 10031) PLIST_SetScrollPanel(list, RES_GetNfyData(list));
     if (event == 107 || event == 10031 || S_IsPropagatedData(event) || S_IsPartial(event) ||
         S_IsForCurrentChild(event) || (event >= 10009 && event <= 10018) || event == 10055)

@@ -159,7 +159,7 @@ void SPNL_SetArea(void* panel, int width, int height);
 // Scrollable widgets (scroll panels, panel lists, list boxes, tree views) may carry a horizontal
 // and a vertical scroll bar: objects of SBAR_Class that the widget owns (not among its children,
 // destroyed with it). A widget gets them from SPNL_AddScrollBars or from its resource attribute
-// "scrollbars" ("h", "v" or "hv"); a new bar is shown and SBAR_THICKNESS thick.
+// "scrollbars" ("h", "v" or "hv"); a new bar is hidden and SBAR_THICKNESS thick.
 enum { SBAR_THICKNESS = 16, SBAR_ROW_HEIGHT = 16 };
 CLASS_Rec* SBAR_Class();
 void SPNL_AddScrollBars(void* widget, int horizontal, int vertical);

@@ -20,6 +20,7 @@ void* S_NewBar(const char* name, int width, int height) {
     void* bar = CLASS_NewObject(SBAR_Class());
     RES_SetName(bar, name);
     VOBJ_SetBounds(bar, 0, 0, width, height);
+    VOBJ_Hide(bar);
     RES_Init(bar);
     return bar;
 }

@@ -31,7 +31,7 @@ TEST_F(KitScroll, BarsComeFromTheAttributeStayOutOfTheChildrenAndDieWithTheWidge
     void* v = SPNL_GetVScroll(list);
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(CLASS_IsSubclass(RES_GetClass(v), SBAR_Class()));
-    EXPECT_EQ(VOBJ_IsHidden(v), 0);
+    EXPECT_EQ(VOBJ_IsHidden(v), 1);
     EXPECT_EQ(RES_GetChildCount(list), 1);
     SPNL_AddScrollBars(list, 1, 1);   // adds the missing one only
     EXPECT_EQ(SPNL_GetVScroll(list), v);
@@ -50,6 +50,8 @@ TEST_F(KitScroll, ViewRecordTakesShownBarsFromTheVisiblePart) {
     VOBJ_Rect area{0, 0, 300, 80};
     PLIST_SetArea(list, &area);
     SPNL_AddScrollBars(list, 1, 1);
+    VOBJ_Show(SPNL_GetHScroll(list));
+    VOBJ_Show(SPNL_GetVScroll(list));
     SPNL_ViewRec view{};
     SPNL_GetViewRect(list, &view);
     EXPECT_EQ(view.areaWidth, 300);
