@@ -446,6 +446,17 @@ int TVIEW_GetEditState(const void* tview);
 void TVIEW_SetEditState(void* tview, int state);
 TVIEW_Node* TVIEW_GetHit(const void* tview);
 int TVIEW_IsNodeShown(const void* tview, const TVIEW_Node* node);
+// The view's four default pictures (0 closed, 1 open, 2 leaf, 3 selected), kept for programs;
+// its columns (from 1), each with a width (80 when unset) and a header text buffer that the view
+// takes over (freed with PTR_Dispose when replaced and with the view); TVIEW_ShowNode scrolls a
+// node into sight (its ancestors are expanded).
+void TVIEW_SetDefPicture(void* tview, int index, void* picture);
+void* TVIEW_GetDefPicture(const void* tview, int index);
+void TVIEW_SetColWidth(void* tview, int col, int width);
+int TVIEW_GetColWidth(const void* tview, int col);
+void TVIEW_SetColHeader(void* tview, int col, char* buffer);
+char* TVIEW_GetColHeader(const void* tview, int col);
+void TVIEW_ShowNode(void* tview, TVIEW_Node* node);
 
 // ---- Menus and menu bars ----------------------------------------------------------------------
 // Items are addressed by id; positions count from 0. Data words are pointer-sized.
