@@ -183,6 +183,8 @@ void RES_AddChild(void* parent, void* child) {
     p->children.push_back(c);
 }
 
+int RES_IsLive(const void* object) { return kitcore::IsLive(object) ? 1 : 0; }
+
 void* RES_GetClient(const void* object) {
     return object ? static_cast<const RES_Part*>(object)->client : nullptr;
 }

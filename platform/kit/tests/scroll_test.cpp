@@ -39,8 +39,11 @@ TEST_F(KitScroll, BarsComeFromTheAttributeStayOutOfTheChildrenAndDieWithTheWidge
     ASSERT_NE(h, nullptr);
     RES_SetNfy(v, CountDestroy);
     RES_SetNfy(h, CountDestroy);
+    EXPECT_EQ(RES_IsLive(v), 1);
     RES_Destroy(list);
     EXPECT_EQ(g_barDestroyed, 2);
+    EXPECT_EQ(RES_IsLive(v), 0);
+    EXPECT_EQ(RES_IsLive(list), 0);
     EXPECT_EQ(SPNL_GetVScroll(nullptr), nullptr);
 }
 

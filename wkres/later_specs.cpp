@@ -1,0 +1,12 @@
+// Temporary definitions of the lookup and chart specification classes that other work builds:
+// each fails through the kit's error frame with "not built yet: <name>".
+#include "platform/kit/kit.h"
+
+namespace {
+[[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
+}  // namespace
+
+void* LKUPR_ResLoadInit(void*, const char*, const char*, const char*) { S_NotBuilt("LKUPR_ResLoadInit"); }
+void* LKUPR_GetNthLookupKyBldFldSp(void*, int) { S_NotBuilt("LKUPR_GetNthLookupKyBldFldSp"); }
+int CHTSP_IsDefaultWin(void*) { S_NotBuilt("CHTSP_IsDefaultWin"); }
+const char* CHTSP_GetWinName(void*) { S_NotBuilt("CHTSP_GetWinName"); }
