@@ -1,6 +1,7 @@
 // Push buttons that act by their name: a related document from a table row's key fields, the
 // document text of the field that had the focus, chart windows of the button's window, and the
 // image demonstration.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -77,7 +78,7 @@ void* S_LoadChartSpec(void* button) {
     } else {
         ErrorLog(0, "NTBUT", "Chart Spec Resource %s not found in module %s", name.c_str(), module);
     }
-    PTR_Dispose(module);
+    std::free(module);   // the window manager's texts are malloc blocks
     return spec;
 }
 
@@ -105,8 +106,8 @@ void* S_OpenChartWin(void* button, void* spec) {
         WMGR_GetModuleName(CHTSP_GetWinName(spec), &module);
         WMGR_GetResName(CHTSP_GetWinName(spec), &name);
         window = CHWIN_OpenChartWin(module ? module : "", name ? name : "", owner);
-        PTR_Dispose(module);
-        PTR_Dispose(name);
+        std::free(module);
+        std::free(name);
     }
     if (window) {
         ChartSpecMsg msg{spec, 1};
