@@ -50,12 +50,12 @@ protected:
 TEST_F(Bound, RadioGroupAndCheckButtonsMoveValuesBetweenHostAndWidgets) {
     GTIVIEW view = ReadVendor("V100");
     ASSERT_EQ(Header(view, "STATE"), "CA");
-    // Loaded under the table set of default procedures, as the window classes load table windows,
-    // and a line row under the table-line set.
-    NFY_InstallTableDefNfyProcsDS(static_cast<DefNfyProcs*>(CWIN_AppGetDefNfyProcs(main_, "FIN")), 0);
+    // The table window loads under the application's table set of default procedures and puts
+    // the desktop's own back; a line row loads under the table-line set.
     void* win = TWIN_Open(view, main_, "FIN", 0);
-    NFY_RestoreOIDefNfyProcs();
     ASSERT_NE(win, nullptr);
+    EXPECT_NE(CLASS_GetDefNfy(PANEL_Class()), NPANL_DefNfy);
+    EXPECT_EQ(RES_GetNfy(PANEL_FindObject(win, "Header")), NPANL_DefNfy);
     NFY_InstallTableLineDefNfyProcsDS(nullptr, 0);
     void* row = RES_LoadCopy("VEND", "LineRow");
     NFY_RestoreOIDefNfyProcs();
