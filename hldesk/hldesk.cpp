@@ -24,6 +24,7 @@ int main(int, char**) {
     }
     WIN_Init(mainWin);
     WIN_Show(mainWin);
+    hldesk::OpenErrorBox(mainWin);
     EVT_MainLoop();
     // The main window's exit ended the desktop; a script that ran out leaves it open.
     hldesk::EndOpenDesktop(WMGR_GetMainWin());
