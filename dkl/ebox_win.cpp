@@ -239,5 +239,5 @@ void EBOX_RetrieveSustiTableMessages(void* eboxWin, void* window) {
 }
 
 void EBOX_RetrieveStiMessages(void* eboxWin, void* window) {
-    EBOX_Refresh(eboxWin, window, EBOX_FillFromListing(window, TLIST_GetStiView(window), 'T'));
+    EBOX_Refresh(eboxWin, window, EBOX_FillFromTranListing(window, TLIST_GetStiView(window)));
 }
