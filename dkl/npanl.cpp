@@ -133,10 +133,9 @@ int NPANL_DefNfy(void* panel, int event) {
 }
 
 // Options, resize mode and scroll area of a panel list: the area covers at least the widget,
-// less the frame of its pattern on each side. The kit keeps no option word to add to, so the
-// options are the ones named here.
+// less the frame of its pattern on each side.
 void NSPNL_Init(void* list, int flag) {
-    SPNL_SetOptions(list, 0x4000u | 0x2000u | 4u | (flag == 1 ? 1u : 0u));
+    SPNL_SetOptions(list, SPNL_GetOptions(list) | 0x4000u | 0x2000u | 4u | (flag == 1 ? 1u : 0u));
     void* parent = RES_GetParent(list);
     VOBJ_SetResizeMode(list, parent && CLASS_IsSubclass(RES_GetClass(parent), SPNL_Class()) ? 68 : 51);
     VOBJ_Rect area{}, bounds{};

@@ -67,6 +67,21 @@ TEST_F(Scroll, ScrollAreaWithFlagOneMovesTheRectangleWithTheBars) {
     EXPECT_EQ(again.right, r.right);
 }
 
+TEST_F(Scroll, PanelListCreationAddsItsOptionsToTheListsOwn) {
+    void* list = CLASS_NewObject(PLIST_Class());
+    VOBJ_SetBounds(list, 0, 0, 120, 80);
+    SPNL_SetOptions(list, 0x10u);
+    RES_SetNfy(list, NSPNL_DefNfy);
+    RES_Init(list);
+    EXPECT_EQ(SPNL_GetOptions(list), 0x10u | 0x4000u | 0x2000u | 4u | 1u);
+    EXPECT_EQ(VOBJ_GetResizeMode(list), 51);   // not inside a scroll panel
+    VOBJ_Rect area{};
+    PLIST_GetArea(list, &area);
+    EXPECT_EQ(area.right - area.left, 120);     // at least the widget (no pattern frame)
+    EXPECT_EQ(area.bottom - area.top, 80);
+    RES_Destroy(list);
+}
+
 TEST_F(Scroll, PanelListResizeFitsTheAreaToTheWidget) {
     struct Case {
         int w, h;

@@ -155,6 +155,7 @@ void WPNL_Arrange3(void* panel, int mode);
 
 int SPNL_DefNfy(void* panel, int event);
 void SPNL_SetOptions(void* panel, unsigned options);
+unsigned SPNL_GetOptions(const void* panel);       // the option word (0 until set)
 void SPNL_SetArea(void* panel, int width, int height);
 // Scrollable widgets (scroll panels, panel lists, list boxes, tree views) may carry a horizontal
 // and a vertical scroll bar: objects of SBAR_Class that the widget owns (not among its children,

@@ -78,6 +78,10 @@ TEST_F(KitScroll, ViewRecordTakesShownBarsFromTheVisiblePart) {
     TVIEW_Expand(tview, a, 1);
     SPNL_GetViewRect(tview, &view);
     EXPECT_EQ(view.areaHeight, 3 * SBAR_ROW_HEIGHT);
+
+    EXPECT_EQ(SPNL_GetOptions(list), 0u);
+    SPNL_SetOptions(list, 0x4001u);
+    EXPECT_EQ(SPNL_GetOptions(list), 0x4001u);
 }
 
 }  // namespace
