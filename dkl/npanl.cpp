@@ -100,7 +100,25 @@ void NPANL_PartialPropagate(void* panel, int event) {
     }
 }
 
-void NPANL_AutoTab(void* panel) { PANEL_DefNfy(panel, 107); }
+// The window's auto-tab data {target, direction} becomes, for the panel's own next-field step,
+// its next-field word (direction 0: the kit's key-list word) or previous-field word (direction
+// 1: the key word); the word gets its old value back after the step.
+void NPANL_AutoTab(void* panel) {
+    auto* data = static_cast<intptr_t*>(RES_GetNfyData(VOBJ_GetWindow(panel)));
+    if (!data || (data[1] != 0 && data[1] != 1)) return;
+    void* target = reinterpret_cast<void*>(data[0]);
+    if (data[1] == 0) {
+        void* old = VOBJ_GetKeyList(panel);
+        VOBJ_SetKeyList(panel, target);
+        PANEL_DefNfy(panel, 107);
+        VOBJ_SetKeyList(panel, old);
+    } else {
+        void* old = VOBJ_GetKey(panel);
+        VOBJ_SetKey(panel, target);
+        PANEL_DefNfy(panel, 107);
+        VOBJ_SetKey(panel, old);
+    }
+}
 
 int NPANL_DefNfy(void* panel, int event) {
     if (event == 107) {

@@ -3,6 +3,8 @@
 // the active flag between the host and its radio group and check button both ways; the default
 // procedure sets, per-widget data and the common utilities.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dkl/bind.h"
 #include "dkl/dkl.h"
@@ -216,6 +218,44 @@ TEST_F(Bound, ThreeButtonAlertAndCodeNames) {
     char* fitted = OICOM_TruncateString("Vendor", 0, nullptr);
     EXPECT_STREQ(fitted, " ");
     PTR_Dispose(fitted);
+}
+
+}  // namespace
+
+namespace {
+
+void* g_tabPanel = nullptr;
+std::vector<std::pair<void*, void*>> g_tabWords;   // the panel's next and previous words during 107
+
+int TabWindow(void* window, int event) {
+    if (event == 5000) NPANL_AutoTab(g_tabPanel);
+    if (event == 107) g_tabWords.emplace_back(VOBJ_GetKeyList(g_tabPanel), VOBJ_GetKey(g_tabPanel));
+    return event == 5000 || event == 107 ? 0 : WIN_DefNfy(window, event);
+}
+
+TEST(PanelAutoTab, TheTargetIsThePanelsLinkOfItsDirectionForOneStep) {
+    kit::Reset();
+    void* win = CLASS_NewObject(WIN_Class());
+    g_tabPanel = PANEL_Create();
+    RES_AddChild(win, g_tabPanel);
+    RES_SetNfy(win, TabWindow);
+    int next = 0, previous = 0, own = 0;
+    VOBJ_SetKeyList(g_tabPanel, &own);
+    intptr_t forward[2] = {reinterpret_cast<intptr_t>(&next), 0};
+    intptr_t backward[2] = {reinterpret_cast<intptr_t>(&previous), 1};
+    intptr_t other[2] = {reinterpret_cast<intptr_t>(&next), 2};
+    RES_NotifyData(win, 5000, forward);
+    RES_NotifyData(win, 5000, backward);
+    RES_NotifyData(win, 5000, other);   // any other direction does nothing
+    ASSERT_EQ(g_tabWords.size(), 2u);
+    EXPECT_EQ(g_tabWords[0].first, &next);
+    EXPECT_EQ(g_tabWords[1].second, &previous);
+    EXPECT_EQ(g_tabWords[1].first, &own);
+    EXPECT_EQ(VOBJ_GetKeyList(g_tabPanel), &own);   // put back after the step
+    EXPECT_EQ(VOBJ_GetKey(g_tabPanel), nullptr);
+    VOBJ_SetKeyList(g_tabPanel, nullptr);
+    RES_Destroy(win);
+    kit::Reset();
 }
 
 }  // namespace
