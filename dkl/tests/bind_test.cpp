@@ -108,6 +108,15 @@ TEST_F(Bound, RadioGroupAndCheckButtonsMoveValuesBetweenHostAndWidgets) {
     WIN_Close(win);   // the window gives back its view and its error-box content
 }
 
+TEST_F(Bound, ATableWindowThatCannotLoadPutsTheDesktopsProceduresBack) {
+    GTIVIEW view = GtiCreateTableView(session_, "EMP", 10, "", 1001, nullptr);   // no window resource
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(TWIN_Open(view, main_, "FIN", 0), nullptr);
+    EXPECT_NE(CLASS_GetDefNfy(PANEL_Class()), NPANL_DefNfy);
+    EXPECT_NE(CLASS_GetDefNfy(BUT_ClassB()), NTBUT_TableDefNfy);
+    GtiCloseTableView(&view, nullptr);
+}
+
 TEST_F(Bound, InstallAndRestoreTheDefaultProcedureSets) {
     NFY_InstallTableDefNfyProcsDS(nullptr, 0);
     EXPECT_EQ(CLASS_GetDefNfy(PANEL_Class()), NPANL_DefNfy);
