@@ -1,5 +1,5 @@
 // Temporary definitions of services that other work builds beside this one (the navigator,
-// code lookups, document opening, charts, the demonstration windows): each fails through the
+// document opening, charts, the demonstration windows): each fails through the
 // kit's error frame with "not built yet: <name>".
 #include "dkl/oicom.h"
 #include "dkl/push.h"
