@@ -86,6 +86,11 @@ int STBAR_GetHoldMessage();
 // origin is the wall clock at start, or HL_CLOCK_ORIGIN seconds since the epoch).
 time_t STBAR_GetClockTime();
 void STBAR_SetClockOrigin(time_t localNow);
+// Message help of the first message field: 1 when the event asked for it (it is then taken);
+// the message number at a position of the shown text (its digits, else those starting the line,
+// else 1).
+int STBAR_Message1Help(void* field, int event);
+int STBAR_MessageNumberAt(const char* text, int position);
 
 // ---- Later services -------------------------------------------------------------------------
 // The desktop's resource modules.

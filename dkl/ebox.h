@@ -47,5 +47,7 @@ int EBOX_FillFromTableView(void* window, GTIVIEW view);
 int EBOX_FillFromDocument(void* window, DTIDOC doc);
 int EBOX_FillFromFFView(void* window, FFTIVIEW view);
 int EBOX_FillFromListing(void* window, SUSTIVIEW view, char recordLetter);
+// The same over a transaction listing's view, through its own calls, under "T<k>-".
+int EBOX_FillFromTranListing(void* window, STIVIEW view);
 // Trims the content of the window to n + 1 rows, tells the box and the status bar.
 void EBOX_Refresh(void* eboxWin, void* window, int n);

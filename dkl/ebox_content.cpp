@@ -254,37 +254,66 @@ int EBOX_RetrieveWftiMessages(void* window, WFTIINSTANCE handle) {
     return n;
 }
 
-// The listings' pages: global messages and those of the selection record under their code, those
-// of the k-th following record under "<letter><k>-<code>". The transaction listing's view is the
-// same listing record as the document listing's, so one walk serves both.
-int EBOX_FillFromListing(void* window, SUSTIVIEW view, char recordLetter) {
+namespace {
+
+// The message calls of one kind of listing.
+struct S_ListingCalls {
+    SUSTIHANDLE (*handle)(SUSTIVIEW);
+    int (*total)(SUSTIHANDLE);
+    int (*globalCount)(SUSTIHANDLE);
+    int (*globalData)(SUSTIHANDLE, const char*, char*, int, ElogRecord*);
+    SUSTIREC (*selection)(SUSTIHANDLE);
+    SUSTIREC (*next)(SUSTIREC);
+    int (*recCount)(SUSTIREC);
+    int (*recData)(SUSTIREC, const char*, char*, int, ElogRecord*);
+    int (*setFlags)(SUSTIREC, int);
+};
+
+constexpr S_ListingCalls kSustiCalls{SustiGetSustiHandle, SustiGetTotalErrorCount, SustiGetGlobalErrorCount,
+                                     SustiGetGlobalMessageData, SustiGetSelectionRec, SustiGetNextRec,
+                                     SustiGetRecErrorCount, SustiGetRecMessageData, SustiSetRecordFlags};
+constexpr S_ListingCalls kStiCalls{StiGetStiHandle, StiGetTotalErrorCount, StiGetGlobalErrorCount,
+                                   StiGetGlobalMessageData, StiGetSelectionRec, StiGetNextRec,
+                                   StiGetRecErrorCount, StiGetRecMessageData, StiSetRecordFlags};
+
+// A listing's page: global messages and those of the selection record under their code, those
+// of the k-th following record under "<letter><k>-<code>".
+int S_FillFromListing(void* window, SUSTIVIEW view, char recordLetter, const S_ListingCalls& calls) {
     auto* content = static_cast<EBoxContent*>(CWIN_GetEBoxContent(window));
-    SUSTIHANDLE handle = SustiGetSustiHandle(view);
-    int total = handle ? SustiGetTotalErrorCount(handle) : 0;
+    SUSTIHANDLE handle = view ? calls.handle(view) : nullptr;
+    int total = handle ? calls.total(handle) : 0;
     if (total <= 0) return total;
     int row = 0;
     auto store = [&](const char* reference, const char* text, const char* code) {
         EBOX_AddRowContent(content, ++row, reference, text, code);
     };
-    for (int g = 0; g < SustiGetGlobalErrorCount(handle); ++g) {
+    for (int g = 0; g < calls.globalCount(handle); ++g) {
         char text[RLX_FIELD_BUFFER_SIZE] = "", code[RLX_FIELD_BUFFER_SIZE] = "";
-        SustiGetGlobalMessageData(handle, "MESSTEXT", text, g, nullptr);
-        SustiGetGlobalMessageData(handle, "MESSCODE", code, g, nullptr);
+        calls.globalData(handle, "MESSTEXT", text, g, nullptr);
+        calls.globalData(handle, "MESSCODE", code, g, nullptr);
         store(code, text, code);
     }
     int k = 0;
-    for (SUSTIREC r = SustiGetSelectionRec(handle); r; r = SustiGetNextRec(r), ++k) {
-        int count = SustiGetRecErrorCount(r);
+    for (SUSTIREC r = calls.selection(handle); r; r = calls.next(r), ++k) {
+        int count = calls.recCount(r);
         for (int m = 0; m < count; ++m) {
             char text[RLX_FIELD_BUFFER_SIZE] = "", code[RLX_FIELD_BUFFER_SIZE] = "";
-            SustiGetRecMessageData(r, "MESSTEXT", text, m, nullptr);
-            SustiGetRecMessageData(r, "MESSCODE", code, m, nullptr);
+            calls.recData(r, "MESSTEXT", text, m, nullptr);
+            calls.recData(r, "MESSCODE", code, m, nullptr);
             std::string reference = k == 0 ? std::string(code) : recordLetter + std::to_string(k) + "-" + code;
             store(reference.c_str(), text, code);
         }
-        SustiSetRecordFlags(r, 0);
+        calls.setFlags(r, 0);
     }
     return total;
 }
+
+}  // namespace
+
+int EBOX_FillFromListing(void* window, SUSTIVIEW view, char recordLetter) {
+    return S_FillFromListing(window, view, recordLetter, kSustiCalls);
+}
+
+int EBOX_FillFromTranListing(void* window, STIVIEW view) { return S_FillFromListing(window, view, 'T', kStiCalls); }
 
 void EBOX_TrimContent(EBoxContent* content, int count) { S_TrimContent(content, count); }

@@ -72,6 +72,7 @@ void* EBOX_Load(void* owner) {
     void* box = nullptr;
     TryFrame frame("EBox");
     try {
+        RES_LoadModule("EBox", "EBOX.DAT");   // nothing to do once loaded
         box = CWIN_CWinLoad(owner, nullptr, "EBox", "Win1");
         if (!box) ERR_FailSilent();
         CWIN_SetEBoxContent(box, CWIN_GetEBoxContent(owner));
@@ -238,5 +239,5 @@ void EBOX_RetrieveSustiTableMessages(void* eboxWin, void* window) {
 }
 
 void EBOX_RetrieveStiMessages(void* eboxWin, void* window) {
-    EBOX_Refresh(eboxWin, window, EBOX_FillFromListing(window, TLIST_GetStiView(window), 'T'));
+    EBOX_Refresh(eboxWin, window, EBOX_FillFromTranListing(window, TLIST_GetStiView(window)));
 }

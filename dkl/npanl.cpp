@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dkl/bind.h"
+#include "dkl/nsrea.h"
 #include "dkl/oicom.h"
 #include "wkres/later.h"
 #include "wkres/wkres.h"
@@ -99,7 +100,25 @@ void NPANL_PartialPropagate(void* panel, int event) {
     }
 }
 
-void NPANL_AutoTab(void* panel) { PANEL_DefNfy(panel, 107); }
+// The window's auto-tab data {target, direction} becomes, for the panel's own next-field step,
+// its next-field word (direction 0: the kit's key-list word) or previous-field word (direction
+// 1: the key word); the word gets its old value back after the step.
+void NPANL_AutoTab(void* panel) {
+    auto* data = static_cast<intptr_t*>(RES_GetNfyData(VOBJ_GetWindow(panel)));
+    if (!data || (data[1] != 0 && data[1] != 1)) return;
+    void* target = reinterpret_cast<void*>(data[0]);
+    if (data[1] == 0) {
+        void* old = VOBJ_GetKeyList(panel);
+        VOBJ_SetKeyList(panel, target);
+        PANEL_DefNfy(panel, 107);
+        VOBJ_SetKeyList(panel, old);
+    } else {
+        void* old = VOBJ_GetKey(panel);
+        VOBJ_SetKey(panel, target);
+        PANEL_DefNfy(panel, 107);
+        VOBJ_SetKey(panel, old);
+    }
+}
 
 int NPANL_DefNfy(void* panel, int event) {
     if (event == 107) {
@@ -132,10 +151,9 @@ int NPANL_DefNfy(void* panel, int event) {
 }
 
 // Options, resize mode and scroll area of a panel list: the area covers at least the widget,
-// less the frame of its pattern on each side. The kit keeps no option word to add to, so the
-// options are the ones named here.
+// less the frame of its pattern on each side.
 void NSPNL_Init(void* list, int flag) {
-    SPNL_SetOptions(list, 0x4000u | 0x2000u | 4u | (flag == 1 ? 1u : 0u));
+    SPNL_SetOptions(list, SPNL_GetOptions(list) | 0x4000u | 0x2000u | 4u | (flag == 1 ? 1u : 0u));
     void* parent = RES_GetParent(list);
     VOBJ_SetResizeMode(list, parent && CLASS_IsSubclass(RES_GetClass(parent), SPNL_Class()) ? 68 : 51);
     VOBJ_Rect area{}, bounds{};
@@ -155,6 +173,7 @@ int NSPNL_DefNfy(void* list, int event) {
         NSPNL_Init(list, 1);
         return 0;
     }
+    if (event == 111) return NSPNL_ResizeNfy(list);
     if (event == 10031) PLIST_SetScrollPanel(list, RES_GetNfyData(list));
     if (event == 107 || event == 10031 || S_IsPropagatedData(event) || S_IsPartial(event) ||
         S_IsForCurrentChild(event) || (event >= 10009 && event <= 10018) || event == 10055)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dkl/bind.h"
+#include "dkl/push.h"
 #include "wkres/internal.h"
 #include "wkres/later.h"
 #include "wkres/wkres.h"
@@ -126,7 +127,7 @@ bool S_InDocWindow(void* button) {
 void NTBUT_PushInitDKLData(void* button) {
     const char* name = RES_GetName(button);
     if (!S_IsLinkedName(name)) {
-        HLWGT_InitDKLData(button);
+        if (!NTBUT_PushInitNamed(button)) HLWGT_InitDKLData(button);
         return;
     }
     bool details = S_HasPrefix(name, "Details");

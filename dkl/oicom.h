@@ -4,6 +4,8 @@
 // are new kit blocks the caller frees with PTR_Dispose.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/kit/kit.h"
 
 int OICOM_IsStrSpaces(const char* text);
@@ -44,3 +46,32 @@ void OICOM_HandleWinExecReturnCode(int code, const char* commandLine);
 int OICOM_CustomAlertWin(intptr_t word1, intptr_t word2, int code1, int code2, int code3, const char* label1,
                          const char* label2, const char* label3, const char* text);
 void* OICOM_IsDocumentOpen(const char* docKey);
+
+// Tree views. A node item for TVIEW_SetNodeItem: the label and four pictures (the view's
+// default pictures where none is given); OICOM_FreeNodeItem frees it with its label.
+struct OICOM_NodeItem {
+    int16_t word0;
+    int16_t word1;         // 1
+    int32_t words[2];
+    void* pictures[4];
+    VStr* label;
+    int16_t word2;
+    int32_t word3;
+};
+OICOM_NodeItem* OICOM_NewNodeItem(void* view, const char* label, void* picture1, void* picture2);
+void OICOM_FreeNodeItem(OICOM_NodeItem* item);
+// Column headers: new 256-character buffers holding the texts fitted to the columns' widths
+// (columns from 1, texts from 0); the reset refits one column's buffer for a new width.
+void OICOM_SetTViewHeaders(void* view, int count, const DynArray* texts);
+void OICOM_ResetTViewHeaders(void* view, int column, int width, const DynArray* texts);
+void OICOM_FreeTViewRows(void* view);
+// The node to act on: the navigator's selected node (selection mode 0), or the root's child of
+// the detail list box's focus row (mode 3, which also selects the cell and the node); else null.
+TVIEW_Node* OICOM_GetTViewFocusNode(void* lbox, void* view);
+void OICOM_SelectGivenNode(void* view, TVIEW_Node* node);
+void OICOM_UpdateScrollbar(void* view);
+// Follows the mouse while its button is held: 1 once it moved the threshold on either axis, 0
+// when the button was released first.
+int OICOM_StartDrag(void* object, int16_t threshold);
+// The navigator's first selected node of a tree view.
+TVIEW_Node* HLNAV_GetNodeSelected(void* tview);

@@ -43,12 +43,48 @@ void S_Retrieve(const DynArray* classes, const char* module, DynArray** names) {
 
 }  // namespace
 
-// Without a measuring editor in the kit the text is not measured: a width of 0 or less gives
-// " ", anything else " " followed by the text.
-char* OICOM_TruncateString(const char* text, int width, void*) {
+namespace {
+
+// Measures the first n characters of the text in the editor.
+int S_Measure(void* editor, const std::string& text, int n) {
+    return TED_MeasureText(editor, text.substr(0, static_cast<size_t>(n)).c_str());
+}
+
+// The text fitted to the width, measured in the editor: " " and the whole text when it fits,
+// else " " and what fits less one character, followed by "...".
+std::string S_Fit(void* editor, const std::string& text, int width) {
+    int n = static_cast<int>(text.size());
+    int whole = S_Measure(editor, text, n);
+    if (width <= 0) return " ";
+    std::string result = " " + text;
+    if (whole < width) return result;
+    while (n >= 0 && S_Measure(editor, text, n) >= width) --n;
+    size_t at = n - 1 > 0 ? static_cast<size_t>(n - 1) : 0;
+    return result.substr(0, at) + "...";
+}
+
+}  // namespace
+
+char* OICOM_TruncateString(const char* text, int width, void* font) {
     if (!text) return nullptr;
-    if (width <= 0) return STR_Dup(" ", -1);
-    return STR_Dup((std::string(" ") + text).c_str(), -1);
+    void* editor = TED_GetScratch();
+    if (!editor) return STR_Dup(text, -1);
+    TryFrame frame("OICom");
+    try {
+        if (font) VOBJ_SetFont(editor, font);
+        TED_SetMaxChars(editor, static_cast<int>(std::strlen(text)));
+        VOBJ_Hide(editor);
+        if (void* main = WMGR_GetMainWin()) PANEL_AddObject(main, editor);
+        if (!RES_IsInitialized(editor)) RES_Init(editor);
+        TED_SetText(editor, text);
+        std::string fitted = S_Fit(editor, text, width);
+        RES_Release(editor);
+        return STR_Dup(fitted.c_str(), -1);
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        RES_Release(editor);
+        ERR_Propagate();
+    }
 }
 
 void OICOM_RetrieveAllResInDisplayClasses(const DynArray* classes, DynArray** names) {

@@ -97,7 +97,10 @@ int S_MsgFieldNfy(void* field, int event, bool first) {
     return TED_DefNfy(field, event);
 }
 
-int S_Message1Nfy(void* field, int event) { return S_MsgFieldNfy(field, event, true); }
+int S_Message1Nfy(void* field, int event) {
+    if (STBAR_Message1Help(field, event)) return 1;
+    return S_MsgFieldNfy(field, event, true);
+}
 
 int S_Message2Nfy(void* field, int event) {
     if (event != KEV_FOCUS_OUT && event != 210) return S_MsgFieldNfy(field, event, false);

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     }
     WIN_Init(mainWin);
     WIN_Show(mainWin);
+    hldesk::OpenErrorBox(mainWin);
     for (int i = 1; i + 2 < argc; ++i)
         if (std::strcmp(argv[i], "--document") == 0) hldesk::OpenDocument(mainWin, argv[i + 1], argv[i + 2]);
     EVT_MainLoop();

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "dkl/dkl.h"
+#include "dkl/ebox.h"
+#include "wkres/wkres_access.h"
 #include "platform/gatein/gatein.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
@@ -104,6 +106,18 @@ bool SignOn(_ProfileRec* profile) {
     if (!GATEIN_ProcessPanel("GATEIN_DESKTOP_1", profile, "DESKTOP", nullptr, nullptr, 0, 0)) return false;
     if (!S_SignonRetry(profile, nullptr)) return false;
     return S_SetUpProfile(profile);
+}
+
+void OpenErrorBox(void* mainWin) {
+    TryFrame frame("hldesk");
+    try {
+        void* box = EBOX_LoadInit(mainWin);
+        if (box) CWIN_SetEBoxWin(mainWin, box);
+        else STR_Printf("hldesk: the error box could not be loaded\n");
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        STR_Printf("hldesk: the error box could not be loaded\n");
+    }
 }
 
 void EndOpenDesktop(void* mainWin) {

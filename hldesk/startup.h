@@ -14,6 +14,9 @@ bool PrepareLibraries();
 // The user signs on: the desktop panel, the desktop's validation (three attempts), the user's INI
 // file and profile file. False when the user cancelled or failed.
 bool SignOn(_ProfileRec* profile);
+// The main window's error box, loaded and registered in the desktop record; the desktop runs on
+// without one (with the reason on the diagnostic output) when it cannot be loaded.
+void OpenErrorBox(void* mainWin);
 // Ends a desktop the event loop left open (the script ran out): nothing is saved.
 void EndOpenDesktop(void* mainWin);
 

@@ -8,6 +8,7 @@
 
 #include "dkl/bind.h"
 #include "dkl/dkl.h"
+#include "dkl/nfy.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/elog.h"
 #include "wkres/internal.h"
@@ -166,8 +167,24 @@ void* TWIN_SetType(void* w, int t) { if (S_TWin(w)) S_TWin(w)->type = static_cas
 void* TWIN_GetAttachArray(void* w) { return S_TWin(w) ? S_TWin(w)->attachArray : nullptr; }
 void* TWIN_SetAttachArray(void* w, void* a) { if (S_TWin(w)) S_TWin(w)->attachArray = a; return w; }
 
+namespace {
+
+// The logical application's table procedures are the kit classes' defaults while a table window
+// loads; the desktop's own come back when the load ends, on failure too.
+struct S_TableProcsInstalled {
+    S_TableProcsInstalled(void* parent, const char* app) {
+        NFY_InstallTableDefNfyProcsDS(static_cast<DefNfyProcs*>(CWIN_AppGetDefNfyProcs(parent, app)), 0);
+    }
+    ~S_TableProcsInstalled() { NFY_RestoreOIDefNfyProcs(); }
+    S_TableProcsInstalled(const S_TableProcsInstalled&) = delete;
+    S_TableProcsInstalled& operator=(const S_TableProcsInstalled&) = delete;
+};
+
+}  // namespace
+
 void* TWIN_Open(GTIVIEW view, void* parent, const char* app, int mdiStyle) {
     std::string table = GtiGetTableName(view) ? GtiGetTableName(view) : "";
+    S_TableProcsInstalled installed(parent, app);
     void* window = CWIN_CWinLoad(parent, app, table.c_str(), "Win1");
     if (!window || !S_TWin(window)) {
         if (window) RES_Destroy(window);
@@ -180,6 +197,7 @@ void* TWIN_Open(GTIVIEW view, void* parent, const char* app, int mdiStyle) {
         if (label && *label) WIN_SetTitle(window, label);
     }
     t->tableView = view;
+    RES_SetNfy(window, CLASS_GetDefNfy(TWIN_Class()));   // the application's table-window procedure
     if (GtiGetActionRequest(view) == 1000) GtiSetActionRequest(view, t->defaultAction);
     if (t->defaultAction == 1004) GtiSetActionRequest(view, 1004);
     CWIN_SetEBoxWin(window, CWIN_GetEBoxWin(parent));

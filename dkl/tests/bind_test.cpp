@@ -3,6 +3,8 @@
 // the active flag between the host and its radio group and check button both ways; the default
 // procedure sets, per-widget data and the common utilities.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dkl/bind.h"
 #include "dkl/dkl.h"
@@ -50,12 +52,12 @@ protected:
 TEST_F(Bound, RadioGroupAndCheckButtonsMoveValuesBetweenHostAndWidgets) {
     GTIVIEW view = ReadVendor("V100");
     ASSERT_EQ(Header(view, "STATE"), "CA");
-    // Loaded under the table set of default procedures, as the window classes load table windows,
-    // and a line row under the table-line set.
-    NFY_InstallTableDefNfyProcsDS(static_cast<DefNfyProcs*>(CWIN_AppGetDefNfyProcs(main_, "FIN")), 0);
+    // The table window loads under the application's table set of default procedures and puts
+    // the desktop's own back; a line row loads under the table-line set.
     void* win = TWIN_Open(view, main_, "FIN", 0);
-    NFY_RestoreOIDefNfyProcs();
     ASSERT_NE(win, nullptr);
+    EXPECT_NE(CLASS_GetDefNfy(PANEL_Class()), NPANL_DefNfy);
+    EXPECT_EQ(RES_GetNfy(PANEL_FindObject(win, "Header")), NPANL_DefNfy);
     NFY_InstallTableLineDefNfyProcsDS(nullptr, 0);
     void* row = RES_LoadCopy("VEND", "LineRow");
     NFY_RestoreOIDefNfyProcs();
@@ -104,6 +106,15 @@ TEST_F(Bound, RadioGroupAndCheckButtonsMoveValuesBetweenHostAndWidgets) {
     EXPECT_FALSE(VOBJ_IsHidden(items));
     EXPECT_TRUE(VOBJ_IsHidden(prices));
     WIN_Close(win);   // the window gives back its view and its error-box content
+}
+
+TEST_F(Bound, ATableWindowThatCannotLoadPutsTheDesktopsProceduresBack) {
+    GTIVIEW view = GtiCreateTableView(session_, "EMP", 10, "", 1001, nullptr);   // no window resource
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(TWIN_Open(view, main_, "FIN", 0), nullptr);
+    EXPECT_NE(CLASS_GetDefNfy(PANEL_Class()), NPANL_DefNfy);
+    EXPECT_NE(CLASS_GetDefNfy(BUT_ClassB()), NTBUT_TableDefNfy);
+    GtiCloseTableView(&view, nullptr);
 }
 
 TEST_F(Bound, InstallAndRestoreTheDefaultProcedureSets) {
@@ -216,6 +227,44 @@ TEST_F(Bound, ThreeButtonAlertAndCodeNames) {
     char* fitted = OICOM_TruncateString("Vendor", 0, nullptr);
     EXPECT_STREQ(fitted, " ");
     PTR_Dispose(fitted);
+}
+
+}  // namespace
+
+namespace {
+
+void* g_tabPanel = nullptr;
+std::vector<std::pair<void*, void*>> g_tabWords;   // the panel's next and previous words during 107
+
+int TabWindow(void* window, int event) {
+    if (event == 5000) NPANL_AutoTab(g_tabPanel);
+    if (event == 107) g_tabWords.emplace_back(VOBJ_GetKeyList(g_tabPanel), VOBJ_GetKey(g_tabPanel));
+    return event == 5000 || event == 107 ? 0 : WIN_DefNfy(window, event);
+}
+
+TEST(PanelAutoTab, TheTargetIsThePanelsLinkOfItsDirectionForOneStep) {
+    kit::Reset();
+    void* win = CLASS_NewObject(WIN_Class());
+    g_tabPanel = PANEL_Create();
+    RES_AddChild(win, g_tabPanel);
+    RES_SetNfy(win, TabWindow);
+    int next = 0, previous = 0, own = 0;
+    VOBJ_SetKeyList(g_tabPanel, &own);
+    intptr_t forward[2] = {reinterpret_cast<intptr_t>(&next), 0};
+    intptr_t backward[2] = {reinterpret_cast<intptr_t>(&previous), 1};
+    intptr_t other[2] = {reinterpret_cast<intptr_t>(&next), 2};
+    RES_NotifyData(win, 5000, forward);
+    RES_NotifyData(win, 5000, backward);
+    RES_NotifyData(win, 5000, other);   // any other direction does nothing
+    ASSERT_EQ(g_tabWords.size(), 2u);
+    EXPECT_EQ(g_tabWords[0].first, &next);
+    EXPECT_EQ(g_tabWords[1].second, &previous);
+    EXPECT_EQ(g_tabWords[1].first, &own);
+    EXPECT_EQ(VOBJ_GetKeyList(g_tabPanel), &own);   // put back after the step
+    EXPECT_EQ(VOBJ_GetKey(g_tabPanel), nullptr);
+    VOBJ_SetKeyList(g_tabPanel, nullptr);
+    RES_Destroy(win);
+    kit::Reset();
 }
 
 }  // namespace

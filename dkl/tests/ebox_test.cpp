@@ -1,6 +1,7 @@
 // The error box against the demo host: table messages read page by page, document messages with
 // their line references, "EBoxMsgs" replacements and "CANCEL", the row store, and the box
 // following the active window.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,22 @@ TEST_F(EBox, DocumentMessageOnLineThreeOfDOCDReadsD03) {
     EXPECT_EQ(Column(w, 2), (std::vector<std::string>{"D0015", "D0015"}));
     EXPECT_EQ(Column(w, 1)[1], "ACCOUNT NOT KNOWN");
     DtiDestroyDocument(&doc);
+}
+
+TEST_F(EBox, TransactionListingMessagesComeThroughItsOwnCalls) {
+    // An action the host does not take on listed transactions leaves a global message on the page.
+    char header[64];
+    std::snprintf(header, sizeof header, "%1s%1s%-2s%1s%1s%-12s%-2s%34s%04d", "", "1", "99", "", "", "000000000000", "00",
+                  "", 2);
+    STIVIEW view = StiCreateTableViewSub1(session_, "VEND", 0, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    StiExecute(view, header, nullptr);
+    void* w = DataWindow();
+    EXPECT_EQ(EBOX_FillFromTranListing(w, view), 1);
+    EXPECT_EQ(Column(w, 0), std::vector<std::string>{"LST0099"});
+    EXPECT_NE(Column(w, 1)[0].find("ACTION 99 IS NOT AVAILABLE"), std::string::npos);
+    EXPECT_EQ(EBOX_FillFromTranListing(w, nullptr), 0);
+    StiFreeTableView(&view, nullptr);
 }
 
 TEST_F(EBox, RowStoreRewritesInPlaceAndAppendsPastTheEnd) {

@@ -173,6 +173,42 @@ TEST_F(Wmgr, ErrorBoxMessagesAreNumberedAndHighlighted) {
     EBOX_DestroyContent(rows);
 }
 
+TEST(StbarHelp, MessageNumberUnderTheCursor) {
+    const char* three = "1 of 3: first\n2 of 3: second\n3 of 3: third";
+    struct Case {
+        const char* text;
+        int position;
+        int number;
+    } cases[] = {
+        {three, 0, 1}, {three, 20, 2}, {three, 35, 3}, {three, 29, 3}, {"first", 2, 1}, {"12 of 12: last", 5, 12},
+        {"12 of 12: a\nnote", 13, 1}, {nullptr, 0, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(STBAR_MessageNumberAt(c.text, c.position), c.number) << c.position;
+}
+
+TEST_F(Wmgr, DoubleClickOnAMessageAsksTheHostForItsHelp) {
+    EBoxContent* rows = EBOX_CreateContent();
+    int code = 0;
+    for (const char* text : {"first", "second", "third"})
+        EBOX_AddRowContent(rows, ARR_Count(rows), "", text, ("C" + std::to_string(++code)).c_str());
+    CWIN_SetEBoxContent(main_, rows);
+    void* field = STBAR_GetMsg1TEd();
+    // Without messages nothing is asked.
+    STBAR_SetMessage1("no messages here");
+    kit::SetScript("dclick Win1.STATUSBAR.Message1\n");
+    kit::RunScript();
+    EXPECT_STREQ(TED_GetText(field), "no messages here");
+    // The second message under the cursor: the host's help is asked for, which without an active
+    // application window says so in the status bar.
+    STBAR_SetSourceWin(main_);
+    TED_SetSel(field, 20, 20);
+    kit::SetScript("dclick Win1.STATUSBAR.Message1\n");
+    kit::RunScript();
+    EXPECT_STREQ(TED_GetText(field), "Active window is not an application window");
+    CWIN_SetEBoxContent(main_, nullptr);
+    EBOX_DestroyContent(rows);
+}
+
 TEST(DklLibInit, SecondCallReturnsOne) {
     DKL_LibInit();
     EXPECT_EQ(DKL_LibInit(), 1);

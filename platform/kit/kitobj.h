@@ -156,6 +156,9 @@ void* RES_GetParent(const void* object);
 int RES_GetChildCount(const void* object);
 void* RES_GetChild(const void* object, int index);    // index from 0; null out of range
 void RES_AddChild(void* parent, void* child);         // appended last
+// 1 when the address is an object of the kit that is not destroyed (safe on a freed address),
+// for holders of an object they do not own.
+int RES_IsLive(const void* object);
 void* RES_GetClient(const void* object);
 void RES_SetClient(void* object, void* client);
 void* RES_GetNfyData(const void* object);

@@ -155,8 +155,28 @@ void WPNL_Arrange3(void* panel, int mode);
 
 int SPNL_DefNfy(void* panel, int event);
 void SPNL_SetOptions(void* panel, unsigned options);
-void SPNL_GetViewRect(const void* panel, VOBJ_Rect* rect);
+unsigned SPNL_GetOptions(const void* panel);       // the option word (0 until set)
 void SPNL_SetArea(void* panel, int width, int height);
+// Scrollable widgets (scroll panels, panel lists, list boxes, tree views) may carry a horizontal
+// and a vertical scroll bar: objects of SBAR_Class that the widget owns (not among its children,
+// destroyed with it). A widget gets them from SPNL_AddScrollBars or from its resource attribute
+// "scrollbars" ("h", "v" or "hv"); a new bar is hidden and SBAR_THICKNESS thick.
+enum { SBAR_THICKNESS = 16, SBAR_ROW_HEIGHT = 16 };
+CLASS_Rec* SBAR_Class();
+void SPNL_AddScrollBars(void* widget, int horizontal, int vertical);
+void* SPNL_GetHScroll(const void* widget);       // null when it has none
+void* SPNL_GetVScroll(const void* widget);
+// The view record of a scrollable widget: the scrollable area (a panel's or panel list's area;
+// a list box's columns by rows; a tree view's shown rows, SBAR_ROW_HEIGHT each), the visible
+// part (the widget less its shown bars), the bars' thickness (0 when absent) and the room of
+// the widget with no bar shown.
+struct SPNL_ViewRec {
+    int32_t areaX, areaY, areaWidth, areaHeight;
+    int32_t visibleX, visibleY, visibleWidth, visibleHeight;
+    int32_t hBarHeight, vBarWidth;
+    int32_t roomWidth, roomHeight;
+};
+void SPNL_GetViewRect(const void* widget, SPNL_ViewRec* view);
 
 int PLIST_DefNfy(void* list, int event);
 void PLIST_GetArea(const void* list, VOBJ_Rect* area);
@@ -434,6 +454,17 @@ int TVIEW_GetEditState(const void* tview);
 void TVIEW_SetEditState(void* tview, int state);
 TVIEW_Node* TVIEW_GetHit(const void* tview);
 int TVIEW_IsNodeShown(const void* tview, const TVIEW_Node* node);
+// The view's four default pictures (0 closed, 1 open, 2 leaf, 3 selected), kept for programs;
+// its columns (from 1), each with a width (80 when unset) and a header text buffer that the view
+// takes over (freed with PTR_Dispose when replaced and with the view); TVIEW_ShowNode scrolls a
+// node into sight (its ancestors are expanded).
+void TVIEW_SetDefPicture(void* tview, int index, void* picture);
+void* TVIEW_GetDefPicture(const void* tview, int index);
+void TVIEW_SetColWidth(void* tview, int col, int width);
+int TVIEW_GetColWidth(const void* tview, int col);
+void TVIEW_SetColHeader(void* tview, int col, char* buffer);
+char* TVIEW_GetColHeader(const void* tview, int col);
+void TVIEW_ShowNode(void* tview, TVIEW_Node* node);
 
 // ---- Menus and menu bars ----------------------------------------------------------------------
 // Items are addressed by id; positions count from 0. Data words are pointer-sized.

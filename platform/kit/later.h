@@ -57,6 +57,9 @@ bool PostingOpen();
 bool PostingPending();
 void ResetPosts();
 
+// The scroll bars a widget owns, destroyed with it (RES_Destroy).
+void DestroyScrollBars(void* widget);
+
 // Mouse tracking and drags (kit::Reset).
 void ResetTracking();
 

@@ -183,6 +183,8 @@ void RES_AddChild(void* parent, void* child) {
     p->children.push_back(c);
 }
 
+int RES_IsLive(const void* object) { return kitcore::IsLive(object) ? 1 : 0; }
+
 void* RES_GetClient(const void* object) {
     return object ? static_cast<const RES_Part*>(object)->client : nullptr;
 }
@@ -300,6 +302,7 @@ void RES_Destroy(void* object) {
     k->dying = true;   // guards against a second destroy from inside event 1
     if (k->initialized) RES_Notify(object, KEV_DESTROY);
     kitcore::DestroyChildren(object);
+    kitcore::DestroyScrollBars(object);
     if (k->ownedMenuBar) RES_Destroy(k->ownedMenuBar);
     k->ownedMenuBar = nullptr;
     k->menuBar = nullptr;

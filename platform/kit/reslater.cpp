@@ -94,6 +94,7 @@ const S_LaterClass kLaterClasses[] = {
     {TBAR_Class, TBAR_DefNfy}, {FONT_Class, RES_DefNfy},    {CUR_Class, RES_DefNfy},
     {PAT_Class, RES_DefNfy},   {SCRIPT_Class, RES_DefNfy},  {CHART_Class, CHART_DefNfy},
     {HELPW_Class, HELPW_DefNfy}, {SPIN_Class, SPIN_DefNfy}, {PAL_Class, PAL_DefNfy},
+    {SBAR_Class, VOBJ_DefNfy},
 };
 }  // namespace
 

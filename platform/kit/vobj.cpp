@@ -327,7 +327,10 @@ void SPNL_SetOptions(void* panel, unsigned options) {
     if (KitObject* k = K(panel)) k->options = options;
 }
 
-void SPNL_GetViewRect(const void* panel, VOBJ_Rect* rect) { VOBJ_GetRect(panel, rect); }
+unsigned SPNL_GetOptions(const void* panel) {
+    KitObject* k = K(panel);
+    return k ? k->options : 0;
+}
 
 void SPNL_SetArea(void* panel, int width, int height) {
     if (KitObject* k = K(panel)) k->area = {0, 0, width, height};

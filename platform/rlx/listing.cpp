@@ -792,6 +792,16 @@ STIREC StiGetFirstRec(STIHANDLE records) { return SustiGetFirstRec(records); }
 STIREC StiGetNextRec(STIREC record) { return SustiGetNextRec(record); }
 int StiSetRecordFlags(STIREC record, int flags) { return SustiSetRecordFlags(record, flags); }
 int StiGetReturnFlags(STIHANDLE records) { return SustiGetReturnFlags(records); }
+int StiGetTotalErrorCount(STIHANDLE records) { return SustiGetTotalErrorCount(records); }
+int StiGetGlobalErrorCount(STIHANDLE records) { return SustiGetGlobalErrorCount(records); }
+int StiGetGlobalMessageData(STIHANDLE records, const char* name, char* buffer, int n, ElogRecord* rec) {
+    return SustiGetGlobalMessageData(records, name, buffer, n, rec);
+}
+STIREC StiGetSelectionRec(STIHANDLE records) { return SustiGetSelectionRec(records); }
+int StiGetRecErrorCount(STIREC record) { return SustiGetRecErrorCount(record); }
+int StiGetRecMessageData(STIREC record, const char* name, char* buffer, int n, ElogRecord* rec) {
+    return SustiGetRecMessageData(record, name, buffer, n, rec);
+}
 
 const char* StiGetSaveTranKey(STIHANDLE records) {
     return Guarded("StiGetSaveTranKey", nullptr, static_cast<const char*>(""),

@@ -348,6 +348,15 @@ const char* StiGetSaveTranKey(STIHANDLE records);
 int StiSetReturnFlags(STIHANDLE records, int flags);
 int StiGetNumRecs(STIHANDLE records);
 int StiGetRecordField(STIREC record, const char* field, char* buffer, ElogRecord* rec);
+// The messages of a transaction listing's page, as the document listing's: the total, the
+// page's global messages, the selection record, and each record's messages ("MESSTEXT",
+// "MESSCODE" read into buffers of RLX_MESSAGE_TEXT_SIZE).
+int StiGetTotalErrorCount(STIHANDLE records);
+int StiGetGlobalErrorCount(STIHANDLE records);
+int StiGetGlobalMessageData(STIHANDLE records, const char* name, char* buffer, int n, ElogRecord* rec);
+STIREC StiGetSelectionRec(STIHANDLE records);
+int StiGetRecErrorCount(STIREC record);
+int StiGetRecMessageData(STIREC record, const char* name, char* buffer, int n, ElogRecord* rec);
 // The map: the module's line fields in the host's order; the first StiGetNumKeysInMap of them
 // form the transaction key, the others the selection.
 int StiSetNumKeysInMap(STIVIEW view, int count);

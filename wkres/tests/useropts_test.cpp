@@ -92,3 +92,16 @@ TEST_F(UserOpts, ReadingKeepsOnlyValidValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserOpts, AMissingFileIsReportedFromTheCatalogueAndNothingIsRead) {
+    CWIN_InitUserOptionsFromINI("NOBODY");
+    std::string log = Read("ERROR.LOG");
+    EXPECT_NE(log.find("WARNING"), std::string::npos) << log;
+    EXPECT_NE(log.find("The user INI file NOBODY.INI cannot be opened"), std::string::npos) << log;
+    EXPECT_EQ(log.find("message #32 not found"), std::string::npos) << log;
+    EXPECT_EQ(CWIN_OptionsGetNBookTabOrient(), 0);
+}
+
+}  // namespace

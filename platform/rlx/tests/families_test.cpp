@@ -266,6 +266,15 @@ TEST_F(RlxFamilyTest, SuspenseListingPagesLocatesAndFilters) {
     char text[RLX_MESSAGE_TEXT_SIZE];
     ASSERT_EQ(SustiGetRecMessageData(second, "MESSCODE", text, 0, nullptr), 0);
     EXPECT_STREQ(text, "G0003");
+    // The transaction listing's message calls read the same page the same way.
+    EXPECT_EQ(StiGetTotalErrorCount(records), 1);
+    EXPECT_EQ(StiGetGlobalErrorCount(records), SustiGetGlobalErrorCount(records));
+    STIREC tranSecond = StiGetNextRec(StiGetSelectionRec(records));
+    ASSERT_EQ(StiGetRecErrorCount(tranSecond), 1);
+    char tranText[RLX_FIELD_BUFFER_SIZE] = "";
+    ASSERT_EQ(StiGetRecMessageData(tranSecond, "MESSCODE", tranText, 0, nullptr), 0);
+    EXPECT_STREQ(tranText, "G0003");
+    EXPECT_NE(StiGetRecMessageData(tranSecond, "MESSCODE", tranText, 5, nullptr), 0);   // no such message
 
     std::string more = ListingRequest("3", "04", 2);
     EXPECT_EQ(SustiExecute(view, more.c_str(), nullptr), 0);

@@ -1,0 +1,21 @@
+// Temporary definitions of services that other work builds beside this one (the navigator,
+// document opening, charts, the demonstration windows): each fails through the
+// kit's error frame with "not built yet: <name>".
+#include "dkl/oicom.h"
+#include "dkl/push.h"
+
+namespace {
+[[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
+}  // namespace
+
+TVIEW_Node* HLNAV_GetNodeSelected(void*) { S_NotBuilt("HLNAV_GetNodeSelected"); }
+void* ACTN_OpenDocumentWin(char*, const char*, char, const char*) { S_NotBuilt("ACTN_OpenDocumentWin"); }
+void* HLNAV_GetMainNavWin() { S_NotBuilt("HLNAV_GetMainNavWin"); }
+const char* HLNAV_GetSec2FieldValue(void*) { S_NotBuilt("HLNAV_GetSec2FieldValue"); }
+void* CHWIN_OpenChartWin(const char*, const char*, void*) { S_NotBuilt("CHWIN_OpenChartWin"); }
+// The image demonstration's button: a press needs the demonstration window; every other event is
+// the kit's button default, so windows holding the button load and close.
+int IMDEMO_PushNfy(void* button, int event) {
+    if (event == 150) S_NotBuilt("IMDEMO_PushNfy");
+    return BUT_DefNfy(button, event);
+}
