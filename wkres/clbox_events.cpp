@@ -416,11 +416,11 @@ int CLBOX_DefNfy(void* grid, int event) {
         case KEV_ACTIVATE: return S_Activate(grid);
         case 139: {
             clbox::SaveBoxWidth(grid);
-            VOBJ_Rect view{};
+            SPNL_ViewRec view{};
             SPNL_GetViewRect(grid, &view);
             CLBoxRec* g = Rec(grid);
             if (!g->maxDisplayRect) g->maxDisplayRect = static_cast<CLBoxRect*>(std::calloc(1, sizeof(CLBoxRect)));
-            if (g->maxDisplayRect) *g->maxDisplayRect = CLBoxRect{view.right - view.left, view.bottom - view.top};
+            if (g->maxDisplayRect) *g->maxDisplayRect = CLBoxRect{view.roomWidth, view.roomHeight};
             return LBOX_DefNfy(grid, event);
         }
         case KEV_CELL_DRAW: return S_CellDraw(grid);

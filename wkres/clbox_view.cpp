@@ -216,9 +216,9 @@ void CLBOX_InitLBoxEditor(void* grid) {
 void CLBOX_HideGrayArea(void* grid) {
     CLBoxRect* max = Rec(grid)->maxDisplayRect;
     if (!max) return;
-    VOBJ_Rect area{};
-    SPNL_GetViewRect(grid, &area);
-    int width = area.right - area.left, height = area.bottom - area.top;
+    SPNL_ViewRec view{};
+    SPNL_GetViewRect(grid, &view);
+    int width = view.roomWidth, height = view.roomHeight;
     if (width > max->width) width = max->width;
     if (height > max->height) height = max->height;
     SPNL_SetArea(grid, width, height);
