@@ -118,10 +118,7 @@ void BHWGT_SetIgnoreHideFlagInTBar(void* toolbar, int flag);
 void BFTBR_CalculateBFToolbarMaxBut(void* toolbar);
 void BHNAV_ShowHideBFuncTBar(void* window);
 // GoTo database: the records of one type ('D', 'T', 'F') of an application, as a new array.
-struct GotoItem;
-int GOTO_GetRecordList(char type, const char* logicalName, DynArray** result);
-const char* GOTO_GetItemDescription(const GotoItem* item);
-const char* GOTO_GetItemCode(const GotoItem* item);
+#include "dkl/goto_db.h"
 // Listing windows: the view each keeps.
 SUSTIVIEW SUSF_GetSustiView(void* window);
 STIVIEW TLIST_GetStiView(void* window);

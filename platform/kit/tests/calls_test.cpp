@@ -214,3 +214,16 @@ TEST_F(KitCalls, ChoiceBoxListFieldLabelsNotebooksAndKeys) {
 }
 
 }  // namespace
+
+namespace {
+// The wait pointer's changes are kept in order; setting the state it already has adds nothing.
+TEST_F(KitCalls, WaitPointerChangesAreKeptInOrder) {
+    MSW_SetWaitCursor(1);
+    MSW_SetWaitCursor(1);
+    MSW_SetWaitCursor(0);
+    MSW_SetWaitCursor(0);
+    EXPECT_EQ(kit::WaitCursorChanges(), (std::vector<bool>{true, false}));
+    kit::Reset();
+    EXPECT_TRUE(kit::WaitCursorChanges().empty());
+}
+}  // namespace
