@@ -117,6 +117,13 @@ int BHWGT_IsBFuncWinInTBar(void* toolbar, void* window);     // the window is on
 void BHWGT_SetIgnoreHideFlagInTBar(void* toolbar, int flag);
 void BFTBR_CalculateBFToolbarMaxBut(void* toolbar);
 void BHNAV_ShowHideBFuncTBar(void* window);
+// The navigator's business-areas and bookmarks activity objects.
+void BHNAV_InitActObj();
+void BHNAV_TerminateActObj();
+void BHNAV_OpenActObj(void* navWin, void* container, void* node);
+void HLBM_NAV_InitCommonData();
+void HLBM_NAV_TerminateCommonData();
+void HLBM_NAV_Init(void* navWin, void* container, void* node);
 // GoTo database: the records of one type ('D', 'T', 'F') of an application, as a new array.
 #include "dkl/goto_db.h"
 // Listing windows: the view each keeps.

@@ -174,6 +174,12 @@ GotoTree* GOTO_ReadTree(FILE* file) {
                 entry.codePos = S_Int64(rec + 16);
                 S_Text(entry.name, rec + 24, sizeof entry.name);
                 entry.summary = S_Int32(rec + 104);
+                // Both item arrays must lie inside the file: a cut file is found out here, so
+                // every operation fails alike, whichever items it would have read.
+                const int64_t bytes = static_cast<int64_t>(entry.count) * GOTO_ITEM_SIZE;
+                if (entry.count < 0 || entry.descPos < 0 || entry.codePos < 0 || entry.descPos > size - bytes ||
+                    entry.codePos > size - bytes)
+                    ERR_Fatal("%s", kReadError);
             }
         }
     } catch (const std::bad_alloc&) {

@@ -13,10 +13,6 @@
 #include "wkres/internal.h"
 #include "wkres/wkres_access.h"
 
-// Declared here for the tree build: the business-function hierarchy and the bookmarks start their
-// activity objects (later work).
-void BHNAV_OpenActObj(void* window, void* container, void* node);
-void HLBM_NAV_Init(void* window, void* container, void* node);
 
 namespace {
 

@@ -11,11 +11,6 @@
 #include "wkres/wkres_access.h"
 
 void HLNAV_SetSaveOnExitState(int flag);
-// The activity objects' shared data of the business-function hierarchy and the bookmarks (later work).
-void BHNAV_InitActObj();
-void BHNAV_TerminateActObj();
-void HLBM_NAV_InitCommonData();
-void HLBM_NAV_TerminateCommonData();
 
 namespace {
 
