@@ -89,12 +89,12 @@ void S_AddUserApps(void* cascade) {
     }
 }
 
+// The user entries go from the end of the cascade: every item whose id lies past the resource
+// applications' (an entry without braces leaves a gap in the ids, so the items are counted by id,
+// not by the last id).
 void S_RefreshUserApps(void* cascade) {
-    int last = MENU_Last(cascade);
-    int n = last - S_DatAppCount() - (kFirstApp - 1);
-    for (; n > 0; --n) {
-        int id = MENU_Last(cascade);
-        if (!id) break;
+    const int firstUser = kFirstApp + S_DatAppCount();
+    for (int id = MENU_Last(cascade); id >= firstUser && id < kAppLimit; id = MENU_Last(cascade)) {
         STR_Dispose(reinterpret_cast<char*>(MENU_GetItemData(cascade, id)));
         MENU_DeleteItem(cascade, id);
     }
@@ -129,7 +129,7 @@ void S_Pass(void* menu, bool first) {
     }
     for (int i = 0; i < MENU_GetCount(menu); ++i) {
         int id = MENU_GetItemId(menu, i);
-        if (id == 0) continue;   // a separator
+        if (MENU_IsSeparatorAt(menu, i) || id == kWindowItem) continue;
         if (first) S_SplitCommand(menu, id);
         S_SpecialStates(menu, id);
     }
@@ -144,21 +144,34 @@ std::string S_ItemText(int number, const char* title) {
     return "&" + std::to_string(number) + " " + t;
 }
 
+// A window's item: its number and title, the window as data, a check mark when it is iconified or
+// active. Items of the list share the id 3000, so they are set by position.
 void S_AppendWindow(void* menu, int number, void* window) {
-    MENU_AppendItem(menu, kWindowItem, S_ItemText(number, WIN_GetTitle(window)).c_str(),
-                    reinterpret_cast<intptr_t>(window));
+    int at = MENU_AppendItem(menu, kWindowItem, S_ItemText(number, WIN_GetTitle(window)).c_str(),
+                             reinterpret_cast<intptr_t>(window));
+    int state = WIN_GetShowState(window);
+    MENU_SetItemCheckAt(menu, at, MENU_ITEM_CHECK, state == WIN_SHOW_MINIMIZED || WIN_IsActive(window));
 }
 
 void S_RemoveWindowItems(void* menu) {
-    while (MENU_FindItem(menu, kWindowItem) >= 0) {
-        if (void* sub = MENU_DetachSubMenu(menu, kWindowItem)) {
+    for (int i = MENU_GetCount(menu) - 1; i >= 0; --i) {
+        if (MENU_IsSeparatorAt(menu, i) || MENU_GetItemId(menu, i) != kWindowItem) continue;
+        if (void* sub = MENU_GetSubMenuAt(menu, i)) {
             S_RemoveWindowItems(sub);
+            MENU_AttachSubMenuAt(menu, i, nullptr);
             MENU_Dispose(sub);
         }
-        MENU_DeleteItem(menu, kWindowItem);
+        MENU_DeleteItemAt(menu, i);
     }
-    while (MENU_GetCount(menu) > 0 && MENU_GetItemId(menu, MENU_GetCount(menu) - 1) == 0)
-        MENU_DeleteItem(menu, 0);
+    while (MENU_GetCount(menu) > 0 && MENU_IsSeparatorAt(menu, MENU_GetCount(menu) - 1))
+        MENU_DeleteItemAt(menu, MENU_GetCount(menu) - 1);
+}
+
+// The business-function label of a window ("" for a window of no business function).
+const char* S_Label(void* window) {
+    if (!CWIN_IsCWin(window) || !static_cast<CWinRec*>(window)->bfuncInfo) return "";
+    const char* label = CWIN_GetBFuncLabel(window);
+    return label ? label : "";
 }
 
 void S_BuildWindowList(void* menu) {
@@ -169,24 +182,24 @@ void S_BuildWindowList(void* menu) {
     std::vector<void*> labelled, plain;
     for (int i = 0; i < ARR_Count(open); ++i) {
         void* w = ARR_Get(open, i);
-        const char* label = CWIN_IsCWin(w) ? CWIN_GetBFuncLabel(w) : nullptr;
-        (label && *label ? labelled : plain).push_back(w);
+        const char* label = S_Label(w);
+        (*label ? labelled : plain).push_back(w);
     }
     std::stable_sort(labelled.begin(), labelled.end(), [](void* a, void* b) {
-        return STR_CompareNoCase(CWIN_GetBFuncLabel(a), CWIN_GetBFuncLabel(b)) < 0;
+        return STR_CompareNoCase(S_Label(a), S_Label(b)) < 0;
     });
     int n = 0;
-    if (!labelled.empty() || !plain.empty()) MENU_AppendItem(menu, 0, "", 0);
+    if (!labelled.empty() || !plain.empty()) MENU_AppendItem(menu, 0, nullptr, 0);
     for (size_t i = 0; i < labelled.size();) {
-        const char* label = CWIN_GetBFuncLabel(labelled[i]);
+        const char* label = S_Label(labelled[i]);
         void* cascade = MENU_Create();
         int k = 1;
-        for (; i < labelled.size() && STR_CompareNoCase(CWIN_GetBFuncLabel(labelled[i]), label) == 0; ++i)
+        for (; i < labelled.size() && STR_CompareNoCase(S_Label(labelled[i]), label) == 0; ++i)
             S_AppendWindow(cascade, k++, labelled[i]);
-        MENU_AppendItem(menu, kWindowItem, S_ItemText(++n, label).c_str(), 0);
-        MENU_AttachSubMenu(menu, kWindowItem, cascade);
+        int at = MENU_AppendItem(menu, kWindowItem, S_ItemText(++n, label).c_str(), 0);
+        MENU_AttachSubMenuAt(menu, at, cascade);
     }
-    if (!labelled.empty() && !plain.empty()) MENU_AppendItem(menu, 0, "", 0);
+    if (!labelled.empty() && !plain.empty()) MENU_AppendItem(menu, 0, nullptr, 0);
     // The plain part stops after number 10; a window the kit finds no root for ends it too.
     for (size_t i = 0; i < plain.size() && n < kPlainWindows; ++i) {
         if (!WIN_GetRoot(plain[i])) break;
