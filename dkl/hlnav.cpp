@@ -309,8 +309,8 @@ int HLNAV_WinNfy(void* window, int event) {
         return r;
     }
     case KEV_CLOSING:
-        if (CWIN_GetQuitStatus(window) == 1) return 0;
-        S_CloseHandling(window);
+        // While the desktop quits the navigator goes with it without its own close handling.
+        if (CWIN_GetQuitStatus(WMGR_GetMainWin()) != 1) S_CloseHandling(window);
         return CWIN_DefNfy(window, event);
     case 181:
         TVIEW_UnselectAll(HLNAV_GetActObjTView(window));

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dkl/dkl.h"
+#include "dkl/hlnav.h"
 #include "hldesk/startup.h"
 #include "platform/kit/kit.h"
 #include "wkres/wkres.h"
@@ -24,6 +25,7 @@ int main(int, char**) {
     }
     WIN_Init(mainWin);
     WIN_Show(mainWin);
+    HLNAV_NavigatorLoadInitShow();
     EVT_MainLoop();
     // The main window's exit ended the desktop; a script that ran out leaves it open.
     hldesk::EndOpenDesktop(WMGR_GetMainWin());
