@@ -449,6 +449,17 @@ int GOTO_LBoxNfy(void* lbox, int event) {
             return 1;
         }
         return LBOX_DefNfy(lbox, event);
+    case KEV_MOUSE_DOWN: {
+        STBAR_SetMessage1("");
+        if (EVT_GetButton() != 3) return LBOX_DefNfy(lbox, event);
+        // The right button selects the row under the mouse and pops the GoTo menu up.
+        LBOX_Cell cell{};
+        LBOX_GetEventCell(lbox, &cell);
+        if (cell.row > 0) S_SelectRow(lbox, cell.row, true);
+        VOBJ_ConsumeMouse(lbox);
+        HLNAV_PopupMenuProcess(0, VOBJ_GetWindow(lbox), nullptr);
+        return 1;
+    }
     case KEV_CELL_CLICK: {
         int r = LBOX_DefNfy(lbox, event);
         STBAR_SetMessage1("");

@@ -649,6 +649,37 @@ void S_NodeDeleted(void* tview, TVIEW_Node* node) {
     PTR_Dispose(item);
 }
 
+// The folder icon of a node whose parent is the GoTo or work-list activity node, or of the
+// business-areas activity node itself, follows its expansion.
+void S_FolderIcon(void* window, TVIEW_Node* node, bool open) {
+    NavWinData* d = S_Data(window);
+    if (!d) return;
+    void* tview = HLNAV_GetActObjTView(window);
+    TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
+    bool folder = node == d->actNodes[HLNAV_ACT_BFUNC] ||
+                  (parent && (parent == d->actNodes[HLNAV_ACT_GOTO] || parent == d->actNodes[HLNAV_ACT_WORKLIST]));
+    if (folder) TVIEW_SetNodeIcon(node, nullptr, RES_Get("HLNAV", open ? "OpenFolderIcon" : "CloseFolderIcon"));
+}
+
+void S_Toggle(void* tview, TVIEW_Node* node) {
+    bool open = !TVIEW_IsExpanded(node);
+    S_FolderIcon(VOBJ_GetWindow(tview), node, open);
+    TVIEW_Expand(tview, node, open ? 1 : 0);
+    TVIEW_Update(tview);
+}
+
+// The right button: the node is selected and its activity object's menu pops up; a menu left
+// without a choice gives the selection back to the node selected before.
+void S_RightClick(void* tview, TVIEW_Node* node) {
+    void* window = VOBJ_GetWindow(tview);
+    TVIEW_Node* before = HLNAV_GetSelectedActObjNode(window);
+    if (node != before) HLNAV_SelectGivenNode(window, node);
+    NavNodeItem* item = S_Item(node);
+    if (!item || item->actObj < 0 || item->actObj > 4) return;
+    HLNAV_PopupMenuProcess(item->actObj, window, nullptr);
+    if (!HLNAV_GetLastMenuHasChoice(window) && before && before != node) HLNAV_SelectGivenNode(window, before);
+}
+
 }  // namespace
 
 int HLNAV_TViewNfy(void* tview, int event) {
@@ -670,6 +701,20 @@ int HLNAV_TViewNfy(void* tview, int event) {
         int r = TVIEW_DefNfy(tview, event);
         WMGR_SetFocusField(tview);
         return r;
+    }
+    case KEV_MOUSE_DOWN: {
+        if (void* detail = S_DetailPanel(VOBJ_GetWindow(tview))) RES_Notify(detail, KEV_FOCUS_OUT);
+        int r = TVIEW_DefNfy(tview, event);
+        STBAR_SetMessage1("");
+        auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+        if (EVT_GetButton() == 3 && node) S_RightClick(tview, node);
+        return r;
+    }
+    case KEV_DOUBLE_CLICK: {
+        // A double click on a node that has children opens or closes it.
+        auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+        if (node && TVIEW_GetChildCount(node) > 0) S_Toggle(tview, node);
+        return TVIEW_DefNfy(tview, event);
     }
     case KEV_NODE_DELETED: {
         S_NodeDeleted(tview, static_cast<TVIEW_Node*>(RES_GetNfyData(tview)));

@@ -189,3 +189,26 @@ TEST_F(GotoRoad, RequestsByTypeLetter) {
 }
 
 }  // namespace
+
+namespace {
+// The GoTo pop-up menu: a right click selects the row and its "Open" opens the item; a right click
+// on a tree node whose menu gets no choice gives the selection back.
+TEST_F(GotoRoad, PopupMenusOfTheListAndTheTree) {
+    ASSERT_TRUE(kit::RunCommand("popup 1558"));
+    ASSERT_TRUE(kit::RunCommand("rclick Win1.GotoList 10 1"));   // description order: "Vendor maintenance"
+    void* vend = TWIN_GetNamedTWin(nullptr, "VEND");
+    ASSERT_NE(vend, nullptr);
+    EXPECT_EQ(Calls("GtiOpenTableView"), 1);
+    WIN_Close(vend);   // the script's "Win1" is the navigator again
+
+    ASSERT_TRUE(kit::RunCommand("popup 0"));
+    ASSERT_TRUE(kit::RunCommand("rclick Win1.Tree \"Purchasing\""));
+    EXPECT_EQ(HLNAV_GetSelectedActObjNode(nav_), HLNAV_GetActObjPtr(nav_, HLNAV_ACT_GOTO));
+    // A double click opens and closes a node with children.
+    auto* gotoNode = static_cast<TVIEW_Node*>(HLNAV_GetActObjPtr(nav_, HLNAV_ACT_GOTO));
+    TVIEW_Node* purchasing = TVIEW_GetRelative(HLNAV_GetActObjTView(nav_), gotoNode, TVIEW_CHILD, 0);
+    bool expanded = TVIEW_IsExpanded(purchasing);
+    ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Purchasing\""));
+    EXPECT_NE(TVIEW_IsExpanded(purchasing), expanded);
+}
+}  // namespace
