@@ -292,7 +292,6 @@ void GOTO_NAV_Init(void* navWin, void* container, void* activityNode) {
     HLNAV_RegisterActObjHandler(0, GOTO_ActObjHandler);
     HLNAV_RegisterActObjMenuHandler(0, GOTO_ActObjMenuHandler);
     HLNAV_RegisterActObjMenuUpdateHandler(0, GOTO_ActObjMenuUpdate);
-    HLNAV_RegisterActObjPopupMenu(0, MENU_Load("goto", "GotoMenu"));
     RES_SetNfy(container, S_PanelNfy);
     HLNAV_SetActObjShortName(navWin, 0, kTitle);
     HLNAV_SetActObjStatusName(navWin, 0, kStatus);
@@ -312,6 +311,8 @@ void GOTO_NAV_Init(void* navWin, void* container, void* activityNode) {
     for (int i = 4; i <= 5; ++i)
         if (void* b = RES_GetChild(container, i)) RES_SetNfy(b, S_OpenButtonNfy);
     GOTO_FillTreeFromFile(nullptr, lbox, desc, code, activityNode, RES_GetChild(group, 0), RES_GetChild(group, 1));
+    // The pop-up menu is the list's own (loaded with its state, released with it).
+    if (GotoListState* s = S_State(lbox)) HLNAV_RegisterActObjPopupMenu(0, s->popupMenu);
     S_MarkDefault(container, CWIN_GetGotoOpts(WMGR_GetMainWin()));
     STBAR_SetMessage1("");
     STBAR_UnHighLightMsg();
@@ -407,6 +408,10 @@ int GOTO_LBoxNfy(void* lbox, int event) {
     case KEV_DESTROY:
         if (s) {
             GOTO_FreeTree(s->tree);
+            if (s->popupMenu) {
+                if (CWIN_GetCommonNavigatorData(WMGR_GetMainWin())) HLNAV_RegisterActObjPopupMenu(0, nullptr);
+                MENU_Dispose(s->popupMenu);
+            }
             delete s;
             RES_SetClient(lbox, nullptr);
         }

@@ -153,9 +153,25 @@ void S_CloseHandling(void* window) {
     if (d && d->instanceType == HLNAV_ACT_GOTO && d->menuBoxRec) GOTO_FreeMenuBoxRec(window);
 }
 
+// The records of a node and its subtree (the tree goes without deletion events with its window).
+void S_FreeNodeItems(void* tview, TVIEW_Node* node) {
+    for (int i = 0; i < TVIEW_GetChildCount(node); ++i) S_FreeNodeItems(tview, TVIEW_GetRelative(tview, node, TVIEW_CHILD, i));
+    NavNodeItem* item = S_Item(node);
+    if (!item) return;
+    if (item->actObj == HLNAV_ACT_GOTO) GOTO_DestroyNodeData(item->privateData);
+    TVIEW_SetNodeItem(node, nullptr);
+    PTR_Dispose(item);
+}
+
 void S_FreeWindowData(void* window) {
+    if (void* tview = HLNAV_GetActObjTView(window)) {
+        TVIEW_Node* root = TVIEW_GetRoot(tview);
+        for (int i = 0; root && i < TVIEW_GetChildCount(root); ++i)
+            S_FreeNodeItems(tview, TVIEW_GetRelative(tview, root, TVIEW_CHILD, i));
+    }
     auto it = g_windows.find(window);
     if (it == g_windows.end()) return;
+    if (it->second->defPopupMenu) MENU_Dispose(it->second->defPopupMenu);
     PTR_Dispose(it->second);
     g_windows.erase(it);
 }
@@ -288,6 +304,10 @@ void* HLNAV_GetMenuBoxRec(void* window) {
 void HLNAV_SetMenuBoxRec(void* window, void* record) {
     if (NavWinData* d = S_Data(window)) d->menuBoxRec = record;
 }
+void* HLNAV_GetDefPopupMenu(void* window) {
+    NavWinData* d = S_Data(window);
+    return d ? d->defPopupMenu : nullptr;
+}
 
 int HLNAV_WinNfy(void* window, int event) {
     switch (event) {
@@ -323,11 +343,9 @@ int HLNAV_WinNfy(void* window, int event) {
         if (reinterpret_cast<intptr_t>(RES_GetNfyData(window)) == WIN_CLOSE_COMMAND && window == HLNAV_GetMainNavWin())
             return 1;
         return CWIN_DefNfy(window, event);
-    case KEV_DESTROY: {
-        int r = CWIN_DefNfy(window, event);
-        S_FreeWindowData(window);
-        return r;
-    }
+    case KEV_DESTROY:
+        S_FreeWindowData(window);   // while the tree is still there
+        return CWIN_DefNfy(window, event);
     default:
         return CWIN_DefNfy(window, event);
     }

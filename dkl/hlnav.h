@@ -41,6 +41,8 @@ void* HLNAV_GetActObjDetailContainer(void* window, int index);
 void* HLNAV_GetActObjPtr(void* window, int index);
 void* HLNAV_GetMenuBoxRec(void* window);
 void HLNAV_SetMenuBoxRec(void* window, void* record);
+// The navigator's own pop-up menu ("HLNAV"."DefPopupMenu", one per navigator window).
+void* HLNAV_GetDefPopupMenu(void* window);
 int HLNAV_WinNfy(void* window, int event);
 
 // ---- Tree ---------------------------------------------------------------------------------------------

@@ -100,7 +100,7 @@ void HLNAV_OwnMenuCommand(void* window, int id) {
 }
 
 void HLNAV_DefPopupMenuProcess(void* window) {
-    void* menu = MENU_Load("HLNAV", "DefPopupMenu");
+    void* menu = HLNAV_GetDefPopupMenu(window);
     if (!menu) return;
     MENU_SetItemCheck(menu, 3, HLNAV_GetSaveOnExitState());
     MENU_SetItemCheck(menu, 4, CWIN_GetNavWinMinimize());

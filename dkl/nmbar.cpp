@@ -2,6 +2,8 @@
 // open windows, the toolbar check item, texts that carry a command, the Applications cascade) and
 // the dispatcher that turns a chosen item's id into an action.
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,6 +32,30 @@ void S_Info(const char* text) {
     ALRTW_Release(alert);
 }
 
+// The command texts the menus' items carry as data, by menu: made here, freed with their item or
+// with the menu.
+std::map<void*, std::set<char*>> g_owned;
+
+intptr_t S_OwnedText(void* menu, const std::string& text) {
+    char* copy = STR_Dup(text.c_str(), -1);
+    g_owned[menu].insert(copy);
+    return reinterpret_cast<intptr_t>(copy);
+}
+
+void S_FreeOwned(void* menu, intptr_t data) {
+    auto it = g_owned.find(menu);
+    if (it == g_owned.end()) return;
+    char* text = reinterpret_cast<char*>(data);
+    if (it->second.erase(text)) STR_Dispose(text);
+}
+
+void S_FreeAllOwned(void* menu) {
+    auto it = g_owned.find(menu);
+    if (it == g_owned.end()) return;
+    for (char* text : it->second) STR_Dispose(text);
+    g_owned.erase(it);
+}
+
 bool S_Prepared(void* menu) { return RES_GetClient(menu) != nullptr; }
 void S_SetPrepared(void* menu) { RES_SetClient(menu, reinterpret_cast<void*>(1)); }
 
@@ -53,7 +79,7 @@ void S_SplitCommand(void* menu, int id) {
     std::string text = MENU_GetItemText(menu, id) ? MENU_GetItemText(menu, id) : "";
     size_t open = text.find('{'), close = open == std::string::npos ? open : text.find('}', open);
     if (close == std::string::npos) return;
-    MENU_SetItemData(menu, id, reinterpret_cast<intptr_t>(STR_Dup(text.substr(open + 1, close - open - 1).c_str(), -1)));
+    MENU_SetItemData(menu, id, S_OwnedText(menu, text.substr(open + 1, close - open - 1)));
     MENU_SetItemText(menu, id, text.substr(close + 1).c_str());
 }
 
@@ -84,8 +110,7 @@ void S_AddUserApps(void* cascade) {
         std::string entry = CWIN_OptionsGetNthApplication(i) ? CWIN_OptionsGetNthApplication(i) : "";
         size_t open = entry.find('{'), close = open == std::string::npos ? open : entry.find('}', open);
         if (id >= kAppLimit || close == std::string::npos) continue;
-        MENU_AppendItem(cascade, id, entry.substr(close + 1).c_str(),
-                        reinterpret_cast<intptr_t>(STR_Dup(entry.substr(open + 1, close - open - 1).c_str(), -1)));
+        MENU_AppendItem(cascade, id, entry.substr(close + 1).c_str(), S_OwnedText(cascade, entry.substr(open + 1, close - open - 1)));
     }
 }
 
@@ -95,7 +120,7 @@ void S_AddUserApps(void* cascade) {
 void S_RefreshUserApps(void* cascade) {
     const int firstUser = kFirstApp + S_DatAppCount();
     for (int id = MENU_Last(cascade); id >= firstUser && id < kAppLimit; id = MENU_Last(cascade)) {
-        STR_Dispose(reinterpret_cast<char*>(MENU_GetItemData(cascade, id)));
+        S_FreeOwned(cascade, MENU_GetItemData(cascade, id));
         MENU_DeleteItem(cascade, id);
     }
     S_AddUserApps(cascade);
@@ -215,6 +240,7 @@ int S_CompareTitles(const void* a, const void* b) {
 }  // namespace
 
 int NMBAR_MenuDefNfy(void* menu, int event) {
+    if (event == KEV_DESTROY) S_FreeAllOwned(menu);
     if (event == KEV_MENU_DROP) {
         void* bar = WIN_GetMenuBar(WMGR_GetMainWin());
         if (bar && menu == S_FindMenu(bar, "&Window")) {

@@ -163,7 +163,9 @@ TEST_F(MenuBar, DispatcherRoutesCommands) {
     CWIN_AppSetMBarCustomFunc(win_, "FIN", S_TakeEverything);
     EXPECT_EQ(NMBAR_MItemSelected(b, 3001, nullptr), 0);
     EXPECT_EQ(g_taken, 1);
-    EXPECT_EQ(ARR_Count(NMBAR_BuildOWArray(win_)) , 2);
+    DynArray* both = NMBAR_BuildOWArray(win_);
+    EXPECT_EQ(ARR_Count(both), 2);
+    ARR_Dispose(both);
     // It is not asked for the main window itself: close all closes both windows.
     EXPECT_EQ(NMBAR_MItemSelected(win_, 3001, nullptr), 1);
     EXPECT_EQ(g_taken, 1);
