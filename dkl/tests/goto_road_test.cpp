@@ -11,6 +11,7 @@
 #include "dkl/goto_write.h"
 #include "dkl/hlnav.h"
 #include "platform/kit/kittest.h"
+#include "utilbox/parse.h"
 #include "wkres/connect.h"
 #include "wkres/tests/desk_fixture.h"
 #include "wkres/twin.h"
@@ -210,5 +211,43 @@ TEST_F(GotoRoad, PopupMenusOfTheListAndTheTree) {
     bool expanded = TVIEW_IsExpanded(purchasing);
     ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Purchasing\""));
     EXPECT_NE(TVIEW_IsExpanded(purchasing), expanded);
+}
+}  // namespace
+
+namespace {
+// The set-up dialog keeps only the order and default-action bits; Cancel changes nothing.
+TEST_F(GotoRoad, SetupDialogStoresOrderAndActionOnly) {
+    CWIN_SetGotoOpts(win_, GOTO_OPT_MINIMIZE | GOTO_OPT_CODE_ORDER);
+    kit::SetScript("press Setup.OpenWithData\npress Setup.OK\n");
+    EXPECT_EQ(GOTO_GotoSetup(CWIN_GetGotoOpts(win_), nav_), 1);
+    EXPECT_EQ(CWIN_GetGotoOpts(win_), GOTO_OPT_CODE_ORDER | GOTO_OPT_LEAF);
+    EXPECT_TRUE(BUT_IsOn(PANEL_FindObject(nav_, "OpenWithData")));   // the new default button
+    kit::SetScript("press Setup.ByDescription\npress Setup.Cancel\n");
+    EXPECT_EQ(GOTO_GotoSetup(CWIN_GetGotoOpts(win_), nav_), 0);
+    EXPECT_EQ(CWIN_GetGotoOpts(win_), GOTO_OPT_CODE_ORDER | GOTO_OPT_LEAF);
+}
+
+// The navigator's options in [User Options]: without save on exit only "NAVSaveOnExit" is
+// written; a forced save writes the rest; a minimised navigator has no "NAVWinExt".
+TEST_F(GotoRoad, NavigatorOptionsFollowSaveOnExit) {
+    auto value = [&](const char* key) {
+        char text[256] = "";
+        return ParseGetVarValue(ini_.c_str(), "User Options", key, text, nullptr) == 0 ? std::string(text) : std::string("-");
+    };
+    HLNAV_SaveUserOptions(nav_, 0);
+    EXPECT_EQ(value("NAVSaveOnExit"), "N");
+    EXPECT_EQ(value("LastSelectedActObj"), "-");
+    HLNAV_MItemSelected(nav_, 1695, nullptr);   // minimise on selection
+    HLNAV_MItemSelected(nav_, 1693, nullptr);   // save now
+    EXPECT_EQ(value("LastSelectedActObj"), "0");
+    EXPECT_EQ(value("MinimizeNavigatorOnSelection"), "Y");
+    EXPECT_NE(value("NAVWinExt"), "-");
+    EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), " Navigator saved ");
+    WIN_Minimize(nav_);
+    HLNAV_SaveUserOptions(nav_, 1);
+    EXPECT_EQ(value("NAVWinExt"), "-");
+    // Ids in the gaps between the activity ranges do nothing.
+    EXPECT_EQ(HLNAV_MItemSelected(nav_, 1573, nullptr), 1);
+    EXPECT_EQ(HLNAV_MItemSelected(nav_, 1574, nullptr), 1);
 }
 }  // namespace
