@@ -9,6 +9,7 @@
 
 #include "dkl/dkl.h"
 #include "dkl/goto.h"
+#include "dkl/nmbar.h"
 #include "utilbox/elog.h"
 #include "wkres/internal.h"
 #include "wkres/wkres_access.h"
@@ -252,6 +253,8 @@ void* HLNAV_OpenNavigator(int index, int subType, void* menuBoxRec) {
     RES_SetNfy(S_Child(window, 0), HLNAV_PanelNfy);
     RES_SetNfy(S_DetailPanel(window), HLNAV_PanelNfy);
     RES_SetNfy(HLNAV_GetActObjTView(window), HLNAV_TViewNfy);
+    if (void* sec2 = PANEL_FindObject(window, "Sec2Panel"))
+        if (void* org = PANEL_FindObject(sec2, "Organization")) RES_SetNfy(org, HLNAV_Sec2FieldNfy);
     WMGR_SetParentWin(window, mainWin, WMGR_GetMainPanel(), 3);
     int at = ARR_Append(list, sizeof(void*));
     list->items[at] = window;
@@ -618,6 +621,23 @@ const char* HLNAV_GetSec2FieldValue(void* window) {
 void HLNAV_SetSec2FieldValue(void* window, const char* text) {
     void* panel = window ? PANEL_FindObject(window, "Sec2Panel") : nullptr;
     if (void* field = panel ? PANEL_FindObject(panel, "Organization") : nullptr) TED_SetText(field, text ? text : "");
+}
+
+void HLNAV_SetAllSec2FieldValues(void* window, const char* text) {
+    DynArray* open = NMBAR_BuildOWArray(window);
+    for (int i = 0; i < ARR_Count(open); ++i)
+        if (void* w = ARR_Get(open, i); HLNAV_IsWinNavigator(w)) HLNAV_SetSec2FieldValue(w, text);
+    ARR_Dispose(open);
+}
+
+// The section-2 field: its text goes to every navigator when it loses the focus or is accepted.
+int HLNAV_Sec2FieldNfy(void* field, int event) {
+    int r = TED_DefNfy(field, event);
+    if (event == KEV_FOCUS_OUT || event == KEV_TEXT_CHANGED) {
+        std::string text = TED_GetText(field);
+        HLNAV_SetAllSec2FieldValues(WMGR_GetMainWin(), text.c_str());
+    }
+    return r;
 }
 
 // ---- Tree events ----------------------------------------------------------------------------------------

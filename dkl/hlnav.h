@@ -90,6 +90,9 @@ void HLNAV_Synchronize(int index);
 // ---- Section-2 field --------------------------------------------------------------------------------
 const char* HLNAV_GetSec2FieldValue(void* window);
 void HLNAV_SetSec2FieldValue(void* window, const char* text);
+// Sets the field in every open child window of the window that is a navigator.
+void HLNAV_SetAllSec2FieldValues(void* window, const char* text);
+int HLNAV_Sec2FieldNfy(void* field, int event);
 
 // ---- Start, end and options ---------------------------------------------------------------------------
 void HLNAV_NavigatorLoadInitShow();

@@ -122,6 +122,17 @@ TEST_F(GotoRoad, NavigatorShowsListZeroAndTreeNodesOfTheFile) {
     EXPECT_STREQ(TED_GetText(RES_GetChild(nav_, 2)), "1 item(s) in 'Purchasing'");
     // A second open of the same single-object navigator is not made; the full one comes forward.
     EXPECT_EQ(HLNAV_OpenNavigator(HLNAV_ACT_ALL, 0, nullptr), nullptr);
+    // A later navigator shows one activity object; the section-2 field follows from one to all.
+    void* second = HLNAV_OpenNavigator(HLNAV_ACT_GOTO, 1, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(HLNAV_GetInstanceType(second), HLNAV_ACT_GOTO);
+    EXPECT_STREQ(WIN_GetTitle(second), "Navigator -  Go To ");
+    void* org = PANEL_FindObject(nav_, "Organization");
+    TED_SetText(org, "ACME");
+    RES_Notify(org, KEV_FOCUS_OUT);
+    EXPECT_STREQ(HLNAV_GetSec2FieldValue(second), "ACME");
+    WIN_Close(second);
+    EXPECT_EQ(HLNAV_GetMainNavWin(), nav_);
 }
 
 TEST_F(GotoRoad, TypingNarrowsReadingOnlyTheItemsBetweenThePrefixes) {
