@@ -258,6 +258,7 @@ void* HLNAV_OpenNavigator(int index, int subType, void* menuBoxRec) {
     WMGR_SetParentWin(window, mainWin, WMGR_GetMainPanel(), 3);
     int at = ARR_Append(list, sizeof(void*));
     list->items[at] = window;
+    if (ARR_Count(list) == 1) WIN_SetStyle(window, WIN_GetStyle(window) & ~0x100u);
     WIN_Init(window);
     CommonNavigatorData* c = S_Common();
     int counter = c ? ++c->openCounter : 1;
