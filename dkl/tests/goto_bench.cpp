@@ -20,8 +20,8 @@ namespace {
 constexpr int kItems = 100000;
 
 std::string Code(int i) {
-    char code[9];
-    snprintf(code, sizeof code, "C%07d", i);
+    char code[16];
+    snprintf(code, sizeof code, "C%07d", i % 10000000);
     return code;
 }
 
