@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dkl/goto_db.h"
+#include "platform/rlx/rlx.h"
 
 // An application's custom GoTo function: (P2, the item, the application name, P1); nonzero
 // is success.
@@ -20,6 +21,11 @@ int S_LeafToFForm(const GotoItem* item);
 // Opens the item selected in the GoTo list and reports a failure by type letter.
 void GOTO_OpenSelectedItem(void* lbox, int leaf);
 void GOTO_CopyItemToPaste(void* lbox, int drag);
+// Runs the view's requested action for an item: a new view (72) of a table the item's application
+// has a window for opens in a new window (loaded, not shown), which is returned; a view already
+// shown (110) refreshes the window that shows it; any other answer fails with "Unable to open this
+// Window". Null but for the first case.
+void* S_TViewExecute(GTIVIEW view, void* mainWin, const GotoItem* item);
 
 // ---- Panel ----------------------------------------------------------------------------------
 // Options word bits (desktop record).

@@ -179,3 +179,50 @@ void GOTO_OpenSelectedItem(void* lbox, int leaf) {
 }
 
 void GOTO_CopyItemToPaste(void*, int) { S_NotBuilt("BHIR_NewWinRec"); }
+
+void* S_TViewExecute(GTIVIEW view, void* mainWin, const GotoItem* item) {
+    ElogRecord rec;
+    ElogEnter(&rec, nullptr, "goto", "S_TViewExecute", "dkl", "executing an action against a table view window");
+    GTIVIEW newView = nullptr;
+    void* window = nullptr;
+    TryFrame frame("dkl");
+    try {
+        bool failed = false;
+        int result = 0;
+        WMGR_SetWaitState(mainWin, 1);
+        ElogCatch(&rec, [&] {
+            result = GtiExecute(view, view, &newView, &rec);
+            return 0;
+        }, [&] { failed = true; });
+        WMGR_SetWaitState(mainWin, 0);
+        if (failed) {
+            S_Info(rec.text);
+            ERR_FailSilent();
+        }
+        if (result == GTI_RESULT_NEW_VIEW) {
+            const char* table = newView ? GtiGetTableName(newView) : nullptr;
+            if (table && CWIN_ResExists(mainWin, item->appName, table, "Win1", TWIN_Class())) {
+                window = TWIN_Open(newView, mainWin, item->appName, 0);
+                return window;
+            }
+            WMGR_SetWaitState(mainWin, 1);
+            if (newView) GtiCloseTableView(&newView, nullptr);
+            WMGR_SetWaitState(mainWin, 0);
+            ERR_Warn("msgs", 0);
+            return nullptr;
+        }
+        if (result == GTI_RESULT_VIEW_SHOWN) {
+            ViewRefreshRec refresh{newView, 1};
+            WIN_ForEach(TWIN_SendRefreshNfy, &refresh);
+            return nullptr;
+        }
+        ERR_Fatal("Unable to open this Window");
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        WMGR_SetWaitState(mainWin, 1);
+        if (newView && newView != view && !window) GtiCloseTableView(&newView, nullptr);
+        WMGR_SetWaitState(mainWin, 0);
+        if (window) WIN_Close(window);
+        return nullptr;
+    }
+}

@@ -262,3 +262,32 @@ TEST_F(GotoRoad, NavigatorOptionsFollowSaveOnExit) {
     EXPECT_EQ(HLNAV_MItemSelected(nav_, 1574, nullptr), 1);
 }
 }  // namespace
+
+namespace {
+// An action run against a view for an item: 72 opens the new view's table window; an answer that
+// is neither 72 nor 110 opens nothing and says "Unable to open this Window".
+TEST_F(GotoRoad, ActionAgainstATableViewOpensTheNewView) {
+    constexpr const char* kListRc = "module VENDLIST\nwindow Win1 : TWin { }\nstring LABEL { text = \"Vendor List\" }\n";
+    kitres::Library library;
+    std::string error;
+    ASSERT_TRUE(kitres::ParseScript(kListRc, library, error)) << error;
+    std::string path = os::JoinPath(dir_, "VENDLIST.DAT");
+    ASSERT_TRUE(os::WriteWholeFile(path, kitres::WriteLibrary(library)));
+    ASSERT_EQ(RES_LoadFile(path.c_str()), 1);
+    QUORSESSION session = CWIN_AppGetQUORSession(win_, "FIN");
+    GTIVIEW view = GtiCreateTableView(session, "VEND", 10, "", 1001, nullptr);
+    ASSERT_EQ(GtiOpenTableView(view, session, nullptr), 0);
+    GotoItem item = GOTO_MakeItem("VENDLIST", "Vendor list", "FIN", 'T');
+    GtiSetActionRequest(view, 1045);
+    void* list = S_TViewExecute(view, win_, &item);
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(GtiGetTableName(TWIN_GetTableView(list)), "VENDLIST");
+    EXPECT_FALSE(MSW_IsWaitCursor());
+    RES_Destroy(list);
+    rlx::ScriptResult("GtiExecute", 0);
+    GtiSetActionRequest(view, 1001);
+    EXPECT_EQ(S_TViewExecute(view, win_, &item), nullptr);
+    EXPECT_NE(kit::DiagnosticText().find("Unable to open this Window"), std::string::npos);
+    GtiCloseTableView(&view, nullptr);
+}
+}  // namespace
