@@ -1,7 +1,9 @@
 // The desktop library (libdkl.so): the desktop services that the application windows of WKRES
 // (wkres/wkres.h) call back. Built so far: the library start, the window manager, the subsystem
-// resource libraries and the status bar. The other services are declared here for their callers and fail with
-// "not built yet: <name>" until they are built (dkl/later.cpp).
+// resource libraries and the status bar; the menu bar (dkl/nmbar.h), the GoTo database, requests
+// and panel (dkl/goto_db.h, dkl/goto.h) and the navigator (dkl/hlnav.h) have headers of their
+// own. The other services are declared here for their callers and fail with "not built yet:
+// <name>" until they are built (dkl/later.cpp).
 #pragma once
 
 #include "platform/kit/kit.h"
