@@ -1,7 +1,9 @@
 // The desktop library (libdkl.so): the desktop services that the application windows of WKRES
 // (wkres/wkres.h) call back. Built so far: the library start, the window manager, the subsystem
-// resource libraries and the status bar. The other services are declared here for their callers and fail with
-// "not built yet: <name>" until they are built (dkl/later.cpp).
+// resource libraries and the status bar; the menu bar (dkl/nmbar.h), the GoTo database, requests
+// and panel (dkl/goto_db.h, dkl/goto.h) and the navigator (dkl/hlnav.h) have headers of their
+// own. The other services are declared here for their callers and fail with "not built yet:
+// <name>" until they are built (dkl/later.cpp).
 #pragma once
 
 #include "platform/kit/kit.h"
@@ -124,11 +126,15 @@ int BHWGT_IsBFuncWinInTBar(void* toolbar, void* window);     // the window is on
 void BHWGT_SetIgnoreHideFlagInTBar(void* toolbar, int flag);
 void BFTBR_CalculateBFToolbarMaxBut(void* toolbar);
 void BHNAV_ShowHideBFuncTBar(void* window);
+// The navigator's business-areas and bookmarks activity objects.
+void BHNAV_InitActObj();
+void BHNAV_TerminateActObj();
+void BHNAV_OpenActObj(void* navWin, void* container, void* node);
+void HLBM_NAV_InitCommonData();
+void HLBM_NAV_TerminateCommonData();
+void HLBM_NAV_Init(void* navWin, void* container, void* node);
 // GoTo database: the records of one type ('D', 'T', 'F') of an application, as a new array.
-struct GotoItem;
-int GOTO_GetRecordList(char type, const char* logicalName, DynArray** result);
-const char* GOTO_GetItemDescription(const GotoItem* item);
-const char* GOTO_GetItemCode(const GotoItem* item);
+#include "dkl/goto_db.h"
 // Listing windows: the view each keeps.
 SUSTIVIEW SUSF_GetSustiView(void* window);
 STIVIEW TLIST_GetStiView(void* window);

@@ -15,26 +15,21 @@ void CNCTM_AddItem(void*, const char*, const char*, int) { S_NotBuilt("CNCTM_Add
 void CNCTM_Terminate(void*) { S_NotBuilt("CNCTM_Terminate"); }
 void CNCTM_AttachConnectMenu(void*, void*, int) { S_NotBuilt("CNCTM_AttachConnectMenu"); }
 void CNCTM_DetachConnectMenu(void*, int) { S_NotBuilt("CNCTM_DetachConnectMenu"); }
-int NMBAR_MItemSelected(void*, int, void*) { S_NotBuilt("NMBAR_MItemSelected"); }
-int NMBAR_MenuDefNfy(void*, int) { S_NotBuilt("NMBAR_MenuDefNfy"); }
-DynArray* NMBAR_BuildOWArray(void*) { S_NotBuilt("NMBAR_BuildOWArray"); }
-void* HLNAV_InitCommonClientData() { S_NotBuilt("HLNAV_InitCommonClientData"); }
-void HLNAV_DestroyCommonClientData(void*) { S_NotBuilt("HLNAV_DestroyCommonClientData"); }
-void HLNAV_NavigatorTerminate(void*) { S_NotBuilt("HLNAV_NavigatorTerminate"); }
-void* HLNAV_GetActObjDetailContainer(void*, int) { S_NotBuilt("HLNAV_GetActObjDetailContainer"); }
-void* HLNAV_GetMainNavigatorWin() { S_NotBuilt("HLNAV_GetMainNavigatorWin"); }
 void CHELP_TerminateHelpWinWgt(void*) { S_NotBuilt("CHELP_TerminateHelpWinWgt"); }
 void LKUP_DestroyFindCodeTBar() { S_NotBuilt("LKUP_DestroyFindCodeTBar"); }
 void* BHWGT_GetBFTBar() { S_NotBuilt("BHWGT_GetBFTBar"); }
 const char* BHWGT_GetBFuncLabelStrFromInfo(void*, void*) { S_NotBuilt("BHWGT_GetBFuncLabelStrFromInfo"); }
 void CMPLX_DestroyEditHead(void*) { S_NotBuilt("CMPLX_DestroyEditHead"); }
-int GOTO_GetRecordList(char, const char*, DynArray**) { S_NotBuilt("GOTO_GetRecordList"); }
-const char* GOTO_GetItemDescription(const GotoItem*) { S_NotBuilt("GOTO_GetItemDescription"); }
-const char* GOTO_GetItemCode(const GotoItem*) { S_NotBuilt("GOTO_GetItemCode"); }
 int BHWGT_IsBFuncWinInTBar(void*, void*) { S_NotBuilt("BHWGT_IsBFuncWinInTBar"); }
 void BHWGT_SetIgnoreHideFlagInTBar(void*, int) { S_NotBuilt("BHWGT_SetIgnoreHideFlagInTBar"); }
 void BFTBR_CalculateBFToolbarMaxBut(void*) { S_NotBuilt("BFTBR_CalculateBFToolbarMaxBut"); }
 void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }
+void BHNAV_InitActObj() { S_NotBuilt("BHNAV_InitActObj"); }
+void BHNAV_TerminateActObj() { S_NotBuilt("BHNAV_TerminateActObj"); }
+void BHNAV_OpenActObj(void*, void*, void*) { S_NotBuilt("BHNAV_OpenActObj"); }
+void HLBM_NAV_InitCommonData() { S_NotBuilt("HLBM_NAV_InitCommonData"); }
+void HLBM_NAV_TerminateCommonData() { S_NotBuilt("HLBM_NAV_TerminateCommonData"); }
+void HLBM_NAV_Init(void*, void*, void*) { S_NotBuilt("HLBM_NAV_Init"); }
 SUSTIVIEW SUSF_GetSustiView(void*) { S_NotBuilt("SUSF_GetSustiView"); }
 STIVIEW TLIST_GetStiView(void*) { S_NotBuilt("TLIST_GetStiView"); }
 // Window classes of the application windows library that later work builds.

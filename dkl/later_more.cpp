@@ -8,10 +8,7 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-TVIEW_Node* HLNAV_GetNodeSelected(void*) { S_NotBuilt("HLNAV_GetNodeSelected"); }
 void* ACTN_OpenDocumentWin(char*, const char*, char, const char*) { S_NotBuilt("ACTN_OpenDocumentWin"); }
-void* HLNAV_GetMainNavWin() { S_NotBuilt("HLNAV_GetMainNavWin"); }
-const char* HLNAV_GetSec2FieldValue(void*) { S_NotBuilt("HLNAV_GetSec2FieldValue"); }
 void* CHWIN_OpenChartWin(const char*, const char*, void*) { S_NotBuilt("CHWIN_OpenChartWin"); }
 // The image demonstration's button: a press needs the demonstration window; every other event is
 // the kit's button default, so windows holding the button load and close.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dkl/dkl.h"
+#include "dkl/hlnav.h"
 #include "hldesk/opendoc.h"
 #include "hldesk/startup.h"
 #include "platform/kit/kit.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     WIN_Init(mainWin);
     WIN_Show(mainWin);
     hldesk::OpenErrorBox(mainWin);
+    HLNAV_NavigatorLoadInitShow();
     for (int i = 1; i + 2 < argc; ++i)
         if (std::strcmp(argv[i], "--document") == 0) hldesk::OpenDocument(mainWin, argv[i + 1], argv[i + 2]);
     EVT_MainLoop();

@@ -99,6 +99,9 @@ bool PrepareLibraries() {
     GATEIN_LibInit();
     if (!RES_LoadModule("MAIN", "MAIN.DAT")) return false;
     if (!RES_LoadModule("SIGNON", "SIGNON.DAT")) return false;
+    // The navigator's and the GoTo panel's windows and menus.
+    if (!RES_LoadModule("HLNAV", "HLNAV.DAT")) return false;
+    if (!RES_LoadModule("goto", "goto.DAT")) return false;
     return true;
 }
 

@@ -184,6 +184,15 @@ CLASS_Rec* CWIN_Class() { return &g_cwinClass; }
 void* CWIN_Create() { return CLASS_NewObject(CWIN_Class()); }
 int CWIN_IsCWin(const void* window) { return wkres::AsCWin(window) ? 1 : 0; }
 
+namespace {
+// The object is the window or lies inside it.
+bool S_IsInside(const void* object, const void* window) {
+    for (const void* o = object; o; o = RES_GetParent(o))
+        if (o == window) return true;
+    return false;
+}
+}  // namespace
+
 int CWIN_DefNfy(void* window, int event) {
     CWinRec* w = wkres::AsCWin(window);
     if (!w) return WIN_DefNfy(window, event);
@@ -191,6 +200,8 @@ int CWIN_DefNfy(void* window, int event) {
     switch (event) {
         case KEV_CREATE: return S_OnCreate(window);
         case KEV_DESTROY:
+            // The desktop's focus field must not outlive the window that holds it.
+            if (d && d->focusField && S_IsInside(d->focusField, window)) d->focusField = nullptr;
             // A window destroyed without closing still gives its notifiers back.
             NFIER_Dispose(w->notifier);
             NFIER_Dispose(w->dataNotifier);

@@ -42,6 +42,13 @@ DesktopRec* NewDesktopRec(_ProfileRec* profile, RLXHANDLE rlx) {
     return d;
 }
 
+namespace {
+void S_ForgetDesktop(void* window, const DesktopRec* d) {
+    if (CWinRec* w = AsCWin(window); w && w->desktop == d) w->desktop = nullptr;
+    for (int i = 1; i <= WIN_GetChildCount(window); ++i) S_ForgetDesktop(WIN_GetChild(window, i), d);
+}
+}  // namespace
+
 void FreeDesktopRec(DesktopRec* d, void* mainWin) {
     if (!d) return;
     d->helpKeyList = nullptr;   // kept by the kit (RES_Get): nothing to release
@@ -74,6 +81,8 @@ void FreeDesktopRec(DesktopRec* d, void* mainWin) {
     ARR_Dispose(d->tableList);
     ARR_Dispose(d->freeFormList);
     if (CurrentDesktop() == d) SetCurrentDesktop(nullptr);
+    // Windows that outlive the desktop (destroyed after it, with the main window) must not reach it.
+    for (int i = 1; i <= WIN_GetCount(); ++i) S_ForgetDesktop(WIN_GetNth(i), d);
     std::free(d);
 }
 

@@ -53,6 +53,7 @@ DynArray* S_BuildWinList(char type) {
                                 GOTO_GetItemDescription(item) + "{" + GOTO_GetItemCode(item) + "}";
             ARR_InsertSorted(list, wkres::Dup(entry.c_str()), S_CompareEntries);
         }
+        for (int i = 0; i < ARR_Count(items); ++i) PTR_Dispose(ARR_Get(items, i));
         ARR_Dispose(items);
     }
     return list;

@@ -9,6 +9,7 @@
 #include "dkl/bind.h"
 #include "dkl/dkl.h"
 #include "dkl/nfy.h"
+#include "dkl/goto.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/elog.h"
 #include "wkres/internal.h"
@@ -99,6 +100,9 @@ void S_Activated(void* window) {
     TWinRec* t = S_TWin(window);
     if (!t || !t->tableView) return;
     CWIN_SetLastActiveWin(window);
+    // The desktop program's GoTo panels recompute their commands (the leaf command follows the
+    // last active table window).
+    if (DesktopRec* d = wkres::DesktopOf(window); d && d->programType == CWIN_TYPE_MAIN) GOTO_UpdateAllGotoActObj();
     if (!S_IsUlmo(t->tableView)) wkres::LaterLayer("error box", [&] { EBOX_SetSourceWin(window, 1); });
 }
 

@@ -280,5 +280,22 @@ TEST_F(Hldesk, DemoInvoiceViewsStayInStepWithTheHostDocument) {
               (std::vector<std::string>{"/", "/", "/", "/", "3.00/Pens", "7.50/Ink"}));
 }
 
+// The README's run: the road of one request on the demo installation. The navigator's GoTo panel
+// finds "VEND", Enter opens its table window with the host's state, closing all windows closes
+// it, and the desktop ends.
+TEST_F(Hldesk, DemoRoadOfOneRequest) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    RunResult run = Desktop(os::JoinPath(demo, "road.txt"), demo, demo, os::JoinPath(demo, "host.db"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    for (const char* line : {"open Win1 \"Navigator\"", "draw Win1.GotoList row 2: \"VEND\" | \"Vendor maintenance\"",
+                             "open Win1 \"Vendor Maintenance\"", "Win1.Panel.Win1.Header.STATE.CA RadioButton on",
+                             "Win1.Panel.Win1.Header.STATE.NY RadioButton off", "close Win1 \"Vendor Maintenance\"",
+                             "close Win1 \"HALCYON Desktop - DEMO\""})
+        EXPECT_NE(run.journal.find(line), std::string::npos) << line << "\n" << run.journal;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    EXPECT_EQ(run.errors.find("not built yet: GOTO"), std::string::npos) << run.errors;
+}
+
 }  // namespace
 

@@ -52,6 +52,10 @@ std::string DumpWindow(const std::string& window);   // also journaled
 // what the procedures draw journaled one line per row or node; answers those lines.
 std::vector<std::string> Draw(const std::string& dottedName);
 
+// Every change of the wait pointer since the last Reset, oldest first (true: the wait pointer
+// came on, false: it went off).
+std::vector<bool> WaitCursorChanges();
+
 // ---- Journal and diagnostic output ------------------------------------------------------------
 // Lines: "open <name> \"<title>\"", "close <name> \"<title>\"", "alert <kind> \"<text>\" -> <answer>
 // [(default)]", "modal <name> -> <value>", "dump ...", "error ...", "print ...", "beep".

@@ -490,6 +490,16 @@ void MENU_SetItemKind(void* menu, int id, int kind);
 void MENU_SetItemCheck(void* menu, int id, int flag);
 int MENU_IsItemChecked(const void* menu, int id);
 void MENU_ToggleItemCheck(void* menu, int id);
+// Items by position (from 0), for menus whose items share an id (a window list): text, data,
+// kind with check mark, check mark. Null, 0 or nothing out of range.
+const char* MENU_GetItemTextAt(const void* menu, int position);
+intptr_t MENU_GetItemDataAt(const void* menu, int position);
+void MENU_SetItemCheckAt(void* menu, int position, int kind, int flag);
+int MENU_IsItemCheckedAt(const void* menu, int position);
+int MENU_IsSeparatorAt(const void* menu, int position);
+void* MENU_GetSubMenuAt(const void* menu, int position);
+void MENU_AttachSubMenuAt(void* menu, int position, void* subMenu);
+int MENU_DeleteItemAt(void* menu, int position);   // 1 when there was an item (a cascade stays the caller's)
 void* MENU_GetSubMenu(const void* menu, int id);
 void MENU_AttachSubMenu(void* menu, int id, void* subMenu);
 void* MENU_DetachSubMenu(void* menu, int id);

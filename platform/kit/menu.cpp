@@ -108,6 +108,48 @@ int MENU_GetItemId(const void* menu, int position) {
     return k->menuItems[static_cast<size_t>(position)].id;
 }
 
+namespace {
+KitMenuItem* S_ItemAt(const void* menu, int position) {
+    KitObject* k = K(menu);
+    if (!k || position < 0 || position >= static_cast<int>(k->menuItems.size())) return nullptr;
+    return &k->menuItems[static_cast<size_t>(position)];
+}
+}  // namespace
+
+const char* MENU_GetItemTextAt(const void* menu, int position) {
+    KitMenuItem* item = S_ItemAt(menu, position);
+    return item ? item->text.c_str() : nullptr;
+}
+
+intptr_t MENU_GetItemDataAt(const void* menu, int position) {
+    KitMenuItem* item = S_ItemAt(menu, position);
+    return item ? item->data : 0;
+}
+
+void MENU_SetItemCheckAt(void* menu, int position, int kind, int flag) {
+    if (KitMenuItem* item = S_ItemAt(menu, position); item && item->kind != MENU_ITEM_SEPARATOR) {
+        item->kind = kind;
+        item->checked = flag != 0;
+    }
+}
+
+int MENU_IsSeparatorAt(const void* menu, int position) {
+    KitMenuItem* item = S_ItemAt(menu, position);
+    return item && item->kind == MENU_ITEM_SEPARATOR ? 1 : 0;
+}
+
+int MENU_DeleteItemAt(void* menu, int position) {
+    KitObject* k = K(menu);
+    if (!S_ItemAt(menu, position)) return 0;
+    k->menuItems.erase(k->menuItems.begin() + position);
+    return 1;
+}
+
+int MENU_IsItemCheckedAt(const void* menu, int position) {
+    KitMenuItem* item = S_ItemAt(menu, position);
+    return item && item->checked ? 1 : 0;
+}
+
 const char* MENU_GetItemText(const void* menu, int id) {
     KitMenuItem* item = S_Item(menu, id);
     return item ? item->text.c_str() : nullptr;
@@ -163,6 +205,18 @@ void* MENU_GetSubMenu(const void* menu, int id) {
 
 void MENU_AttachSubMenu(void* menu, int id, void* subMenu) {
     KitMenuItem* item = S_Item(menu, id);
+    if (!item) return;
+    item->subMenu = subMenu;
+    if (subMenu && !RES_GetParent(subMenu)) RES_AddChild(menu, subMenu);
+}
+
+void* MENU_GetSubMenuAt(const void* menu, int position) {
+    KitMenuItem* item = S_ItemAt(menu, position);
+    return item ? item->subMenu : nullptr;
+}
+
+void MENU_AttachSubMenuAt(void* menu, int position, void* subMenu) {
+    KitMenuItem* item = S_ItemAt(menu, position);
     if (!item) return;
     item->subMenu = subMenu;
     if (subMenu && !RES_GetParent(subMenu)) RES_AddChild(menu, subMenu);

@@ -4,6 +4,7 @@
 #include "platform/kit/kittest.h"
 
 #include <cstring>
+#include <vector>
 
 using kitcore::K;
 
@@ -19,6 +20,7 @@ std::map<int, void*> g_stockColours;
 std::map<int, void*> g_stockPatterns;
 MSW_HookProc g_hook = nullptr;
 bool g_waitCursor = false;
+std::vector<bool> g_waitChanges;   // every change of the wait pointer, oldest first
 void* g_capture = nullptr;
 
 }  // namespace
@@ -176,7 +178,14 @@ void MSW_SetHook(MSW_HookProc hook) { g_hook = hook; }
 
 void* MSW_GetWindowHandle(void* window) { return K(window) ? window : nullptr; }
 
-void MSW_SetWaitCursor(int on) { g_waitCursor = on != 0; }
+void MSW_SetWaitCursor(int on) {
+    if (g_waitCursor != (on != 0)) g_waitChanges.push_back(on != 0);
+    g_waitCursor = on != 0;
+}
+
+namespace kit {
+std::vector<bool> WaitCursorChanges() { return g_waitChanges; }
+}  // namespace kit
 
 int MSW_IsWaitCursor() { return g_waitCursor ? 1 : 0; }
 
@@ -201,6 +210,7 @@ void ResetMisc() {
     g_stockPatterns.clear();
     g_hook = nullptr;
     g_waitCursor = false;
+    g_waitChanges.clear();
     g_capture = nullptr;
 }
 

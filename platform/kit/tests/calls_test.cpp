@@ -214,3 +214,43 @@ TEST_F(KitCalls, ChoiceBoxListFieldLabelsNotebooksAndKeys) {
 }
 
 }  // namespace
+
+namespace {
+// The wait pointer's changes are kept in order; setting the state it already has adds nothing.
+TEST_F(KitCalls, WaitPointerChangesAreKeptInOrder) {
+    MSW_SetWaitCursor(1);
+    MSW_SetWaitCursor(1);
+    MSW_SetWaitCursor(0);
+    MSW_SetWaitCursor(0);
+    EXPECT_EQ(kit::WaitCursorChanges(), (std::vector<bool>{true, false}));
+    kit::Reset();
+    EXPECT_TRUE(kit::WaitCursorChanges().empty());
+}
+}  // namespace
+
+namespace {
+// Items that share an id are reached by position.
+TEST_F(KitCalls, MenuItemsByPosition) {
+    void* menu = MENU_Create();
+    MENU_AppendItem(menu, 3000, "&1 One", 11);
+    MENU_AppendItem(menu, 0, nullptr, 0);
+    MENU_AppendItem(menu, 3000, "&2 Two", 22);
+    EXPECT_EQ(MENU_IsSeparatorAt(menu, 1), 1);
+    EXPECT_STREQ(MENU_GetItemTextAt(menu, 2), "&2 Two");
+    EXPECT_EQ(MENU_GetItemDataAt(menu, 2), 22);
+    EXPECT_EQ(MENU_GetItemTextAt(menu, 3), nullptr);
+    MENU_SetItemCheckAt(menu, 2, MENU_ITEM_CHECK, 1);
+    MENU_SetItemCheckAt(menu, 1, MENU_ITEM_CHECK, 1);   // a separator keeps its kind
+    EXPECT_EQ(MENU_IsItemCheckedAt(menu, 2), 1);
+    EXPECT_EQ(MENU_IsItemCheckedAt(menu, 0), 0);
+    EXPECT_EQ(MENU_IsItemCheckedAt(menu, 1), 0);
+    void* cascade = MENU_Create();
+    MENU_AttachSubMenuAt(menu, 2, cascade);
+    EXPECT_EQ(MENU_GetSubMenuAt(menu, 2), cascade);
+    EXPECT_EQ(MENU_GetSubMenuAt(menu, 0), nullptr);
+    EXPECT_EQ(MENU_DeleteItemAt(menu, 1), 1);
+    EXPECT_EQ(MENU_GetCount(menu), 2);
+    EXPECT_EQ(MENU_DeleteItemAt(menu, 5), 0);
+    MENU_Dispose(menu);
+}
+}  // namespace
