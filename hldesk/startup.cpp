@@ -12,6 +12,7 @@
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/parse.h"
+#include "dkl/classes.h"
 #include "dkl/pnlst.h"
 #include "dkl/widgets.h"
 #include "wkres/dwin.h"
@@ -37,22 +38,7 @@ std::string S_Upper(std::string text) {
 
 // The window and specification classes, in the order the desktop registers them; the classes of
 // the desktop's later layers join this list as they are built.
-void S_RegisterClasses() {
-    CWIN_Install();
-    TWIN_Install();
-    SCWIN_Install();
-    LKUPR_Install();
-    FLDSP_Install();
-    COLSP_Install();
-    CLBOX_Install();
-    DWIN_Install();
-    PNLST_Install();
-    CTED_Install();
-    CMTED_Install();
-    CCBUT_Install();
-    CCBOX_Install();
-    DPANL_Install();
-}
+void S_RegisterClasses() { dkl::InstallDesktopClasses(); }
 
 // The signed-on user's INI file, user id, password and profile file "<USER>.PRO" when there is one.
 bool S_SetUpProfile(_ProfileRec* profile) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dkl/classes.h"
 #include "dkl/dkl.h"
 #include "platform/frl/frl.h"
 #include "platform/gatein/gatein.h"
@@ -43,11 +44,7 @@ void S_Tell(int build, const char* text) {
         MSLogMessage(MS_ERROR, nullptr, "%s", text);
 }
 
-void S_RegisterClasses() {
-    CWIN_Install();
-    TWIN_Install();
-    SCWIN_Install();
-}
+void S_RegisterClasses() { dkl::InstallDesktopClasses(); }
 
 void S_CopyEnvironment() {
     char** env = FRL_ReadEnvVars();

@@ -3,12 +3,12 @@
 // window classes registered; then the program's main.
 #include "annex/annexstart/annexstart.h"
 
+#include "dkl/classes.h"
 #include "dkl/dkl.h"
 #include "platform/frl/frl.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "utilbox/parse.h"
-#include "wkres/twin.h"
 #include "wkres/wkres.h"
 
 namespace {
@@ -26,9 +26,7 @@ void S_RemoveOldTraceFiles() {
 
 void S_RegisterWindowClasses() {
     WKRES_Init();
-    CWIN_Install();
-    TWIN_Install();
-    SCWIN_Install();
+    dkl::InstallDesktopClasses();
 }
 
 }  // namespace
