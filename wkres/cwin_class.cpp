@@ -407,3 +407,20 @@ char* CWIN_GetHomeFieldName(void* window) {
     CWinRec* w = wkres::AsCWin(window);
     return w ? w->homeFieldName : nullptr;
 }
+
+namespace wkres {
+
+int InstallAppWindowClass(CLASS_Rec& cls, const char* name, NfyProc defNfy) {
+    if (!CWIN_Install() && !CLASS_Find("CWin")) return 0;
+    if (CLASS_Find(name) == &cls) return 1;
+    cls.base = CWIN_Class();
+    CLASS_SetDefNfy(&cls, defNfy);
+    return CLASS_Register(&cls);
+}
+
+bool IsOfClass(const void* object, const CLASS_Rec& cls) {
+    CLASS_Rec* own = object ? RES_GetClass(object) : nullptr;
+    return own && cls.base && CLASS_IsSubclass(own, &cls);
+}
+
+}  // namespace wkres

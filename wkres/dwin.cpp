@@ -341,20 +341,13 @@ void S_DocLoadDefaults(void* window) {
 }  // namespace
 
 int DWIN_Install() {
-    if (!CWIN_Install() && !CLASS_Find("CWin")) return 0;
-    if (CLASS_Find("DWIN") == &g_dwinClass) return 1;
-    g_dwinClass.base = CWIN_Class();
-    CLASS_SetDefNfy(&g_dwinClass, DWIN_DefNfy);
-    return CLASS_Register(&g_dwinClass);
+    return wkres::InstallAppWindowClass(g_dwinClass, "DWIN", DWIN_DefNfy);
 }
 
 int DWIN_LoadInit() { return RES_LoadModule("WKRES", "WKRES.dat"); }
 CLASS_Rec* DWIN_Class() { return &g_dwinClass; }
 void* DWIN_Create() { return CLASS_NewObject(&g_dwinClass); }
-int DWIN_IsDWin(const void* window) {
-    CLASS_Rec* cls = window ? RES_GetClass(window) : nullptr;
-    return cls && g_dwinClass.base && CLASS_IsSubclass(cls, &g_dwinClass) ? 1 : 0;
-}
+int DWIN_IsDWin(const void* window) { return wkres::IsOfClass(window, g_dwinClass) ? 1 : 0; }
 
 DTIDOC DWIN_GetDoc(void* w) { return S_DWin(w) ? S_DWin(w)->doc : nullptr; }
 void* DWIN_SetDoc(void* w, DTIDOC doc) { if (S_DWin(w)) S_DWin(w)->doc = doc; return w; }

@@ -72,4 +72,10 @@ void SetMainWinTitle(DesktopRec* desktop, void* window);
 DesktopRec* CurrentDesktop();
 void SetCurrentDesktop(DesktopRec* desktop);
 
+// Registers a window class derived from the application window class, once: 0 when the base
+// class cannot be had.
+int InstallAppWindowClass(CLASS_Rec& cls, const char* name, NfyProc defNfy);
+// Whether the object belongs to the registered class or a class derived from it.
+bool IsOfClass(const void* object, const CLASS_Rec& cls);
+
 }  // namespace wkres

@@ -145,20 +145,13 @@ void S_RemoveQuitClient(void* window) {
 }  // namespace
 
 int TWIN_Install() {
-    if (!CWIN_Install() && !CLASS_Find("CWin")) return 0;
-    if (CLASS_Find("TWin") == &g_twinClass) return 1;
-    g_twinClass.base = CWIN_Class();
-    CLASS_SetDefNfy(&g_twinClass, TWIN_DefNfy);
-    return CLASS_Register(&g_twinClass);
+    return wkres::InstallAppWindowClass(g_twinClass, "TWin", TWIN_DefNfy);
 }
 
 int TWIN_LoadInit() { return RES_LoadModule("WKRES", "WKRES.dat"); }
 CLASS_Rec* TWIN_Class() { return &g_twinClass; }
 void* TWIN_Create() { return CLASS_NewObject(&g_twinClass); }
-int TWIN_IsTWin(const void* window) {
-    CLASS_Rec* cls = window ? RES_GetClass(window) : nullptr;
-    return cls && g_twinClass.base && CLASS_IsSubclass(cls, &g_twinClass) ? 1 : 0;
-}
+int TWIN_IsTWin(const void* window) { return wkres::IsOfClass(window, g_twinClass) ? 1 : 0; }
 
 GTIVIEW TWIN_GetTableView(void* w) { return S_TWin(w) ? S_TWin(w)->tableView : nullptr; }
 void* TWIN_SetTableView(void* w, GTIVIEW v) { if (S_TWin(w)) S_TWin(w)->tableView = v; return w; }

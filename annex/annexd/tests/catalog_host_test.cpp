@@ -9,6 +9,7 @@
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 #include "platform/rlx/rlx.h"
+#include "platform/rlx/tests/claims_session.h"
 
 namespace {
 
@@ -17,37 +18,20 @@ protected:
     void SetUp() override {
         dir_ = os::MakeTempDirectory("annex_host");
         ASSERT_FALSE(dir_.empty());
-        rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
-        std::string sql;
-        ASSERT_TRUE(os::ReadWholeFile(std::string(HL_TEST_DATA) + "/catalog_host.sql", sql));
-        rlx::RunHostScript(sql);
-        rlx::SetPasswordHashIterations(1000);
-        rlx::SetUserPassword("ALICE", "secret1");
-        rlx::RunHostScript("INSERT INTO user_applications VALUES ('ALICE', 'CLAIMS');");
-        std::string ini = os::JoinPath(dir_, "ALICE.INI");
-        ASSERT_TRUE(os::WriteWholeFile(ini, "[CLMSESS]\nCommunicationSession=CLMCOMM\n\n[CLMCOMM]\nINISection=CLMSRV\n"));
-        ASSERT_EQ(ProfCreateProfile(&profile_), PROF_DONE);
-        ProfSetINIFile(profile_, ini.c_str());
-        ProfUpdateVar(profile_, "CLMSRV", "SERVERUID", "ALICE");
-        ProfUpdateVar(profile_, "CLMSRV", "SERVERPWD", "secret1");
-        ASSERT_EQ(RlxInitialize(&rlx_, profile_, nullptr), 0);
-        ASSERT_EQ(RlxOpenQUORSession(rlx_, &session_, "CLMSESS", nullptr), 0);
+        host_.Open(dir_, std::string(HL_TEST_DATA) + "/catalog_host.sql");
+        if (HasFatalFailure()) return;
     }
     void TearDown() override {
-        if (rlx_) RlxTerminate(&rlx_, nullptr);
-        if (profile_) ProfDestroyProfile(&profile_);
-        rlx::CloseHostDb();
+        host_.Close();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
     std::string dir_;
-    _ProfileRec* profile_ = nullptr;
-    RLXHANDLE rlx_ = nullptr;
-    QUORSESSION session_ = nullptr;
+    rlxtest::ClaimsSession host_;
 };
 
 TEST_F(CatalogFromHost, TheHostsRowsBecomeTheCatalog) {
-    AttachmentDbList* list = S_GetAppDBList(session_);
+    AttachmentDbList* list = S_GetAppDBList(host_.session);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count, 3);
     struct Want {
@@ -69,12 +53,12 @@ TEST_F(CatalogFromHost, TheHostsRowsBecomeTheCatalog) {
 
     // Each read sees the host's rows as they are now; a host without catalog rows gives an empty list.
     rlx::RunHostScript("DELETE FROM workflow_rows WHERE data_code = '27 DBCT' AND row_no > 1;");
-    list = S_GetAppDBList(session_);
+    list = S_GetAppDBList(host_.session);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count, 1);
     ATDBCOM_FreeDbList(list);
     rlx::RunHostScript("DELETE FROM workflow_rows;");
-    list = S_GetAppDBList(session_);
+    list = S_GetAppDBList(host_.session);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count, 0);
     ATDBCOM_FreeDbList(list);
@@ -83,8 +67,8 @@ TEST_F(CatalogFromHost, TheHostsRowsBecomeTheCatalog) {
 TEST_F(CatalogFromHost, HostFailuresGiveNoCatalog) {
     // A field the host does not know fails its read, which ends the catalog read.
     rlx::RunHostScript("DELETE FROM workflow_fields WHERE field_name = 'FILE_NAME';");
-    EXPECT_EQ(S_GetAppDBList(session_), nullptr);
-    ASSERT_EQ(RlxCloseQUORSession(rlx_, &session_, nullptr), 0);
+    EXPECT_EQ(S_GetAppDBList(host_.session), nullptr);
+    ASSERT_EQ(RlxCloseQUORSession(host_.rlx, &host_.session, nullptr), 0);
     QUORSESSION stale = reinterpret_cast<QUORSESSION>(dir_.data());   // not a session of RLX
     EXPECT_EQ(S_GetAppDBList(stale), nullptr);
 }

@@ -11,6 +11,7 @@
 #include "platform/nsfstore/nsfstore.h"
 #include "platform/rlx/host.h"
 #include "platform/rlx/rlx.h"
+#include "platform/rlx/tests/claims_session.h"
 
 using namespace annexdesk_test;
 
@@ -20,27 +21,12 @@ class IndexRows : public WorkDir {
 protected:
     void SetUp() override {
         WorkDir::SetUp();
-        rlx::SetHostDatabasePath(os::JoinPath(dir, "host.db"));
-        std::string sql;
-        ASSERT_TRUE(os::ReadWholeFile(std::string(HL_TEST_DATA) + "/index_host.sql", sql));
-        rlx::RunHostScript(sql);
-        rlx::SetPasswordHashIterations(1000);
-        rlx::SetUserPassword("ALICE", "secret1");
-        rlx::RunHostScript("INSERT INTO user_applications VALUES ('ALICE', 'CLAIMS');");
-        std::string ini = os::JoinPath(dir, "ALICE.INI");
-        ASSERT_TRUE(os::WriteWholeFile(ini, "[CLMSESS]\nCommunicationSession=CLMCOMM\n\n[CLMCOMM]\nINISection=CLMSRV\n"));
-        ASSERT_EQ(ProfCreateProfile(&profile_), PROF_DONE);
-        ProfSetINIFile(profile_, ini.c_str());
-        ProfUpdateVar(profile_, "CLMSRV", "SERVERUID", "ALICE");
-        ProfUpdateVar(profile_, "CLMSRV", "SERVERPWD", "secret1");
-        ASSERT_EQ(RlxInitialize(&rlx_, profile_, nullptr), 0);
-        ASSERT_EQ(RlxOpenQUORSession(rlx_, &session_, "CLMSESS", nullptr), 0);
+        host_.Open(dir, std::string(HL_TEST_DATA) + "/index_host.sql");
+        if (HasFatalFailure()) return;
     }
     void TearDown() override {
-        if (rlx_) RlxTerminate(&rlx_, nullptr);
-        if (profile_) ProfDestroyProfile(&profile_);
+        host_.Close();
         rlx::ClearInjections();
-        rlx::CloseHostDb();
         WorkDir::TearDown();
     }
     // Adds a row of the set with the fields (name, value) under the key "SUSF".
@@ -61,9 +47,7 @@ protected:
         std::snprintf(text, sizeof text, "%08d", n);
         return text;
     }
-    _ProfileRec* profile_ = nullptr;
-    RLXHANDLE rlx_ = nullptr;
-    QUORSESSION session_ = nullptr;
+    rlxtest::ClaimsSession host_;
 };
 
 TEST_F(IndexRows, MarkedRowsOverTwoPagesAreReadAndDeletedAfterTheArchiveFile) {
@@ -80,7 +64,7 @@ TEST_F(IndexRows, MarkedRowsOverTwoPagesAreReadAndDeletedAfterTheArchiveFile) {
     HlLst* dbList = HlLstCreate();
     HlLstAdd(dbList, &db);
 
-    HlLst* records = S_GetAttchtsForArchival(session_, dbList);
+    HlLst* records = S_GetAttchtsForArchival(host_.session, dbList);
     ASSERT_NE(records, nullptr);
     std::vector<ArchiveRecord*> all = Records(records);
     ASSERT_EQ(all.size(), 60u);
@@ -97,11 +81,11 @@ TEST_F(IndexRows, MarkedRowsOverTwoPagesAreReadAndDeletedAfterTheArchiveFile) {
     ASSERT_NE(file, nullptr);
     HlLst* back = ARCH_CreateList("ARCH01", ".ark", nullptr);
     ASSERT_EQ(HlLstGetCount(back), 60);
-    ASSERT_EQ(S_SendDeleteMsgToServer(session_), 1);
+    ASSERT_EQ(S_SendDeleteMsgToServer(host_.session), 1);
     EXPECT_EQ(CountRows("27 ATSS"), 5);
 
     // Nothing marked is left: an empty list, not none.
-    HlLst* again = S_GetAttchtsForArchival(session_, nullptr);
+    HlLst* again = S_GetAttchtsForArchival(host_.session, nullptr);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(HlLstGetCount(again), 0);
     std::free(file);
@@ -116,7 +100,7 @@ TEST_F(IndexRows, AFailedPageGivesNoListSoNothingIsDeleted) {
     // The first page comes, the second fails.
     rlx::ScriptResult("WftiGetWFData", 0, 1);
     rlx::InjectFailure("WftiGetWFData", "host went away", 1);
-    EXPECT_EQ(S_GetAttchtsForArchival(session_, nullptr), nullptr);
+    EXPECT_EQ(S_GetAttchtsForArchival(host_.session, nullptr), nullptr);
     EXPECT_EQ(S_GetAttchtsForArchival(nullptr, nullptr), nullptr);
     EXPECT_EQ(CountRows("27 ATSS"), 55);
 }
@@ -124,12 +108,12 @@ TEST_F(IndexRows, AFailedPageGivesNoListSoNothingIsDeleted) {
 TEST_F(IndexRows, PurgeRowsCarryTheTableIdAndAreDeleted) {
     AddRow("27 ATIX", 1, {{"TABLE_ID", "VEND"}, {"TABLE_KEY", "V100"}, {"OBJECT_ID", Id(7)}, {"RETIRED_FLAG", "P"}});
     AddRow("27 ATIX", 2, {{"TABLE_ID", "VEND"}, {"TABLE_KEY", "V200"}, {"OBJECT_ID", Id(8)}, {"RETIRED_FLAG", ""}});
-    HlLst* records = S_GetAttchtsForPurge(session_, nullptr);
+    HlLst* records = S_GetAttchtsForPurge(host_.session, nullptr);
     ASSERT_EQ(HlLstGetCount(records), 1);
     EXPECT_STREQ(Records(records)[0]->SUSPENSE_ID, "VEND");
     EXPECT_STREQ(Records(records)[0]->RETIRED_FLAG, "P");
     ASSERT_EQ(ARCH_CreatePurgeFile("p.prg", records, nullptr), 0);
-    ASSERT_EQ(S_SendIndexDeleteMsgToServer(session_), 1);
+    ASSERT_EQ(S_SendIndexDeleteMsgToServer(host_.session), 1);
     EXPECT_EQ(CountRows("27 ATIX"), 1);
     HlLstDestroy(records);
 }
@@ -137,11 +121,11 @@ TEST_F(IndexRows, PurgeRowsCarryTheTableIdAndAreDeleted) {
 TEST_F(IndexRows, RestoredRecordsAreAppendedToTheIndex) {
     AddRow("27 ATSS", 1, {{"SUSPENSE_ID", "KEEP"}, {"RETIRED_FLAG", ""}});
     HlLst* none = List({});
-    ASSERT_EQ(ARCHWFTI_SendAttchtsForRestore(none, session_), 1);   // count 0 is sent and accepted
+    ASSERT_EQ(ARCHWFTI_SendAttchtsForRestore(none, host_.session), 1);   // count 0 is sent and accepted
     EXPECT_EQ(CountRows("27 ATSS"), 1);
     HlLst* records = List({Record({"S1", "10", Id(1), "", "a.pdf", "2026-01-01", "one", "APPR", "DB01"}),
                            Record({"S2", "20", Id(2), "", "b.pdf", "2026-01-02", "two", "APPR", "DB01"})});
-    ASSERT_EQ(ARCHWFTI_SendAttchtsForRestore(records, session_), 1);
+    ASSERT_EQ(ARCHWFTI_SendAttchtsForRestore(records, host_.session), 1);
     EXPECT_EQ(CountRows("27 ATSS"), 3);
     rlx::Statement st(rlx::HostDb(), "SELECT value FROM workflow_rows WHERE data_code = '27 ATSS' AND row_no = 3 "
                                      "AND field_name = 'OBJECT_NAME'");
@@ -149,7 +133,7 @@ TEST_F(IndexRows, RestoredRecordsAreAppendedToTheIndex) {
     EXPECT_EQ(st.Text(0), "b.pdf");
     // A refused request destroys the caller's list (the sanitizers see it freed once).
     rlx::InjectFailure("WftiGetWFData", "refused", 1);
-    EXPECT_EQ(ARCHWFTI_SendAttchtsForRestore(records, session_), 0);
+    EXPECT_EQ(ARCHWFTI_SendAttchtsForRestore(records, host_.session), 0);
     HlLstDestroy(none);
 }
 
@@ -158,7 +142,7 @@ TEST_F(IndexRows, ADeleteNamingARowDeletesThatRowOnly) {
     AddRow("27 ATSS", 1, {{"SUSPENSE_ID", "S1"}, {"OBJECT_ID", Id(1)}, {"RETIRED_FLAG", ""}});
     AddRow("27 ATSS", 2, {{"SUSPENSE_ID", "S2"}, {"OBJECT_ID", Id(2)}, {"RETIRED_FLAG", "C"}});
     AddRow("27 ATSS", 3, {{"SUSPENSE_ID", "S3"}, {"OBJECT_ID", Id(3)}, {"RETIRED_FLAG", ""}});
-    WFTIINSTANCE instance = WftiCreateInstance(session_, nullptr);
+    WFTIINSTANCE instance = WftiCreateInstance(host_.session, nullptr);
     ASSERT_NE(instance, nullptr);
     ASSERT_EQ(WftiCreateInfo(instance, "ATSS_1", 1, nullptr), 0);
     WftiSetMiscField(WftiGetWFInfoStruct(instance), "SUSPENSE_ID", "S1", 0, 0, 5, nullptr);
@@ -166,7 +150,7 @@ TEST_F(IndexRows, ADeleteNamingARowDeletesThatRowOnly) {
     ASSERT_EQ(S_SendAttachWFData(instance, ARCHWFTI_DELETE_ATSS, "SUSF", nullptr, "ATSS", 0, "3", nullptr), 0);
     WftiTerminateInstance(&instance);
     EXPECT_EQ(CountRows("27 ATSS"), 2);
-    HlLst* marked = S_GetAttchtsForArchival(session_, nullptr);
+    HlLst* marked = S_GetAttchtsForArchival(host_.session, nullptr);
     ASSERT_EQ(HlLstGetCount(marked), 1);
     EXPECT_STREQ(Records(marked)[0]->SUSPENSE_ID, "S2");
     HlLstDestroy(marked);
@@ -178,7 +162,7 @@ TEST_F(IndexRows, NewDatabasesJoinTheCatalog) {
     std::strcpy(db.fileName, "apps/new.nsf");
     HlLst* dbList = HlLstCreate();
     HlLstAdd(dbList, &db);
-    ASSERT_EQ(ARCHWFTI_UpdateHostDBList(dbList, session_), 1);
+    ASSERT_EQ(ARCHWFTI_UpdateHostDBList(dbList, host_.session), 1);
     rlx::Statement st(rlx::HostDb(), "SELECT value FROM workflow_rows WHERE data_code = '27 DBCT' AND field_name = "
                                      "'FILE_NAME'");
     ASSERT_TRUE(st.Step());

@@ -9,6 +9,7 @@
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 #include "platform/rlx/rlx.h"
+#include "platform/rlx/tests/claims_session.h"
 
 namespace {
 
@@ -19,28 +20,13 @@ protected:
         ASSERT_FALSE(dir_.empty());
         oldDir_ = std::filesystem::current_path().string();
         os::SetCurrentDirectory(dir_);
-        rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
-        std::string sql;
-        ASSERT_TRUE(os::ReadWholeFile(std::string(HL_TEST_DATA) + "/dblist_host.sql", sql));
-        rlx::RunHostScript(sql);
-        rlx::SetPasswordHashIterations(1000);
-        rlx::SetUserPassword("ALICE", "secret1");
-        rlx::RunHostScript("INSERT INTO user_applications VALUES ('ALICE', 'CLAIMS');");
-        std::string ini = os::JoinPath(dir_, "ALICE.INI");
-        ASSERT_TRUE(os::WriteWholeFile(ini, "[CLMSESS]\nCommunicationSession=CLMCOMM\n\n[CLMCOMM]\nINISection=CLMSRV\n"));
-        ASSERT_EQ(ProfCreateProfile(&profile_), PROF_DONE);
-        ProfSetINIFile(profile_, ini.c_str());
-        ProfUpdateVar(profile_, "CLMSRV", "SERVERUID", "ALICE");
-        ProfUpdateVar(profile_, "CLMSRV", "SERVERPWD", "secret1");
-        ASSERT_EQ(RlxInitialize(&rlx_, profile_, nullptr), 0);
-        ASSERT_EQ(RlxOpenQUORSession(rlx_, &session_, "CLMSESS", nullptr), 0);
+        host_.Open(dir_, std::string(HL_TEST_DATA) + "/dblist_host.sql");
+        if (HasFatalFailure()) return;
         ASSERT_EQ(ATTCHDB_InitFuncs(&table_), 0);
     }
     void TearDown() override {
         if (wf_) WftiTerminateInstance(&wf_);
-        if (rlx_) RlxTerminate(&rlx_, nullptr);
-        if (profile_) ProfDestroyProfile(&profile_);
-        rlx::CloseHostDb();
+        host_.Close();
         os::SetCurrentDirectory(oldDir_);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -48,7 +34,7 @@ protected:
     // Reads the catalog rows into a fresh instance; their number.
     int ReadRows() {
         if (wf_) WftiTerminateInstance(&wf_);
-        wf_ = WftiCreateInstance(session_, nullptr);
+        wf_ = WftiCreateInstance(host_.session, nullptr);
         WftiCreateInfo(wf_, "DBCT_1", 1, nullptr);
         WftiSetHeaderField(wf_, "WFTI_SUB_FUNC_CD", "02", nullptr);
         WftiSetHeaderField(wf_, "WFTI_COMP_NAME", "DBCT_1", nullptr);
@@ -56,9 +42,7 @@ protected:
         return WftiGetNumRecs(wf_, nullptr);
     }
     std::string dir_, oldDir_;
-    _ProfileRec* profile_ = nullptr;
-    RLXHANDLE rlx_ = nullptr;
-    QUORSESSION session_ = nullptr;
+    rlxtest::ClaimsSession host_;
     WFTIINSTANCE wf_ = nullptr;
     AttchDbFunctionTable table_{};
 };
