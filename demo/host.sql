@@ -96,6 +96,25 @@ INSERT INTO table_rows VALUES
   ('VTRN', 3, '', 'XKM_TRANS_TYPE', 'PAYM'), ('VTRN', 3, '', 'XKM_TRANS_SYSTEM_ID', '000000000003'),
   ('VTRN', 3, '', 'VEND_NUM', 'V100'), ('VTRN', 3, '', 'STATE', 'CA');
 
+-- Vendor items: the lines a vendor supplies, shown in a grid (five for V100), with the date of the
+-- next delivery kept in three fields (day, month, year).
+INSERT INTO host_tables(table_name, kind, description, screen_lines, key_fields) VALUES ('VITM', 'T', 'Vendor items', 10, 'VEND_NUM');
+INSERT INTO table_fields VALUES
+  ('VITM', 'VEND_NUM', 'H', 1, 10), ('VITM', 'ITEM', 'L', 1, 12), ('VITM', 'DESCR', 'L', 2, 30),
+  ('VITM', 'DUE_D', 'L', 3, 2), ('VITM', 'DUE_M', 'L', 4, 2), ('VITM', 'DUE_Y', 'L', 5, 2), ('VITM', 'PRICE', 'L', 6, 10);
+INSERT INTO table_rows VALUES
+  ('VITM', 1, 'V100', 'ITEM', 'PAPER'), ('VITM', 1, 'V100', 'DESCR', 'Copier paper, A4'), ('VITM', 1, 'V100', 'PRICE', '4.50'),
+  ('VITM', 1, 'V100', 'DUE_D', '15'), ('VITM', 1, 'V100', 'DUE_M', '06'), ('VITM', 1, 'V100', 'DUE_Y', '27'),
+  ('VITM', 2, 'V100', 'ITEM', 'TONER'), ('VITM', 2, 'V100', 'DESCR', 'Toner cartridge'), ('VITM', 2, 'V100', 'PRICE', '61.00'),
+  ('VITM', 3, 'V100', 'ITEM', 'STAPLER'), ('VITM', 3, 'V100', 'DESCR', '  Desk stapler  '), ('VITM', 3, 'V100', 'PRICE', '12.00'),
+  ('VITM', 4, 'V100', 'ITEM', 'INK'), ('VITM', 4, 'V100', 'DESCR', 'Ink, black'), ('VITM', 4, 'V100', 'PRICE', '9.90'),
+  ('VITM', 5, 'V100', 'ITEM', 'PENS'), ('VITM', 5, 'V100', 'DESCR', 'Pens, blue'), ('VITM', 5, 'V100', 'PRICE', '3.20'),
+  ('VITM', 6, 'V200', 'ITEM', 'CHAIR'), ('VITM', 6, 'V200', 'DESCR', 'Office chair'), ('VITM', 6, 'V200', 'PRICE', '129.00');
+INSERT INTO table_actions VALUES ('VITM', 1001, 0, NULL, 0), ('VITM', 1011, 0, NULL, 1);
+INSERT INTO table_action_messages VALUES ('VITM', 1011, 1, 'V0002');
+INSERT INTO table_action_checks VALUES
+  ('VITM', 1001, 1, 'VEND_NUM', 'H', 'B', '', 'V0003'), ('VITM', 1011, 1, 'ITEM', 'L', 'B', '', 'V0005');
+
 -- Documents: invoices with a header and detail lines, and the requests of the document window.
 INSERT INTO document_components VALUES ('INV', 'DOCH', 1), ('INV', 'DOCD', 2), ('BT', 'BATH', 1);
 INSERT INTO document_fields VALUES

@@ -20,11 +20,13 @@ int main(int argc, char** argv) {
     if (ProfCreateProfile(&profile) != PROF_DONE) return 2;
     if (!hldesk::SignOn(profile)) {
         ProfDestroyProfile(&profile);
+        hldesk::ReleaseLibraries();
         return 1;
     }
     void* mainWin = CWIN_DesktopInitialize(profile, "DESKTOP", "MAIN");
     if (!mainWin) {
         ProfDestroyProfile(&profile);
+        hldesk::ReleaseLibraries();
         return 1;
     }
     WIN_Init(mainWin);
@@ -36,5 +38,6 @@ int main(int argc, char** argv) {
     EVT_MainLoop();
     // The main window's exit ended the desktop; a script that ran out leaves it open.
     hldesk::EndOpenDesktop(WMGR_GetMainWin());
+    hldesk::ReleaseLibraries();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dkl/dkl.h"
 #include "dkl/ebox.h"
@@ -74,6 +75,9 @@ void StartRoutine() {
     S_RegisterClasses();
 }
 
+// The grids' colours, focus keys, column menu, edit menu and cell editor.
+constexpr const char* kGridModules[] = {"APPLCOLR", "DklKeys", "LBoxPopUpMod", "PopUp", "ZMXEdLbx"};
+
 bool PrepareLibraries() {
     const char* path = std::getenv("HL_PATH");
     if (!path || ParseIsStrSpaces(path)) {
@@ -88,6 +92,8 @@ bool PrepareLibraries() {
     // The navigator's and the GoTo panel's windows and menus.
     if (!RES_LoadModule("HLNAV", "HLNAV.DAT")) return false;
     if (!RES_LoadModule("goto", "goto.DAT")) return false;
+    for (const char* module : kGridModules)
+        if (!RES_LoadModule(module, (std::string(module) + ".DAT").c_str())) return false;
     return true;
 }
 
@@ -107,6 +113,17 @@ void OpenErrorBox(void* mainWin) {
         if (!ERR_Catched(&frame, jump)) throw;
         STR_Printf("hldesk: the error box could not be loaded\n");
     }
+}
+
+void ReleaseLibraries() {
+    // Every module that holds kept instances (the options' colours, the grids' column
+    // specifications) is unloaded, which frees them; the others hold nothing to free.
+    std::vector<std::string> modules;
+    for (void* kept = RES_First(); kept; kept = RES_Next(kept)) {
+        const char* module = RES_GetModule(kept);
+        if (module && (modules.empty() || modules.back() != module)) modules.emplace_back(module);
+    }
+    for (const std::string& module : modules) RES_UnloadModule(module.c_str());
 }
 
 void EndOpenDesktop(void* mainWin) {

@@ -17,6 +17,8 @@ bool SignOn(_ProfileRec* profile);
 // The main window's error box, loaded and registered in the desktop record; the desktop runs on
 // without one (with the reason on the diagnostic output) when it cannot be loaded.
 void OpenErrorBox(void* mainWin);
+// Unloads the resource libraries whose kept instances would otherwise outlive the program.
+void ReleaseLibraries();
 // Ends a desktop the event loop left open (the script ran out): nothing is saved.
 void EndOpenDesktop(void* mainWin);
 

@@ -297,5 +297,103 @@ TEST_F(Hldesk, DemoRoadOfOneRequest) {
     EXPECT_EQ(run.errors.find("not built yet: GOTO"), std::string::npos) << run.errors;
 }
 
+// A table's lines for one row key in a host database, in order, as "field=value" texts joined
+// by "|" (the fields named, blanks where a line has no value).
+std::vector<std::string> HostTableLines(const std::string& db, const std::string& table, const std::string& key,
+                                        const std::vector<std::string>& fields) {
+    rlx::SetHostDatabasePath(db);
+    std::vector<std::string> lines;
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "SELECT row_no, field_name, value FROM table_rows WHERE table_name = ? AND row_key = ? "
+                      "ORDER BY row_no";
+    std::vector<std::pair<int, std::vector<std::string>>> rows;
+    if (sqlite3_prepare_v2(rlx::HostDb(), sql, -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            int row = sqlite3_column_int(st, 0);
+            if (rows.empty() || rows.back().first != row) rows.push_back({row, std::vector<std::string>(fields.size())});
+            std::string field = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (fields[i] == field) rows.back().second[i] = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        }
+    }
+    sqlite3_finalize(st);
+    rlx::CloseHostDb();
+    for (const auto& row : rows) {
+        std::string line;
+        for (size_t i = 0; i < fields.size(); ++i) line += (i ? "|" : "") + row.second[i];
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The journal between "note <from>" and the next note.
+std::string Step(const std::string& journal, const std::string& from) {
+    size_t start = journal.find("note " + from + "\n");
+    if (start == std::string::npos) return "";
+    size_t end = journal.find("note ", start + 1);
+    return journal.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The vendor items window of the demo, opened from the Go To panel: its grid over the host's five
+// lines, driven by the script and checked through the drawing journal and the host database.
+TEST_F(Hldesk, DemoGridShowsEditsAndStoresTheVendorItems) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/grid.txt", demo, demo, db);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.journal.find("open Win1 \"Vendor Items\""), std::string::npos) << run.journal;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    auto row = [](int n, const std::string& cells) { return "draw Win1.Lines_LBOX row " + std::to_string(n) + ": " + cells + "\n"; };
+    struct Shown {
+        const char* step;
+        std::vector<std::string> lines;
+    } shown[] = {
+        // The five lines read, trimmed, the date of three fields shown as one; the cursor on
+        // the first editable cell.
+        {"read", {row(0, "\"Item\" | \"Description\" | \"Due\" | \"Price\""),
+                  row(1, "\"PAPER\" | \"Copier paper, A4\" focus | \"15 06 27\" | \"4.50\""),
+                  row(3, "\"STAPLER\" | \"Desk stapler\" | \"\" | \"12.00\""), row(5, "\"PENS\" | \"Pens, blue\" | \"\" | \"3.20\"")}},
+        // Six digits typed into the date: three pairs.
+        {"date", {row(2, "\"TONER\" | \"Toner cartridge\" | \"01 02 99\" focus | \"61.00\"")}},
+        // After the store with line 2 alone selected, the host's lines: line 4's change is gone.
+        {"store", {row(2, "\"TONER\" | \"Toner, black\" | \"01 02 99\" | \"61.00\""), row(4, "\"INK\" | \"Ink, black\" | \"\" | \"9.90\"")}},
+        // Shift+Down three times from line 2 ends on line 5.
+        {"range", {row(5, "\"PENS\" | \"Pens, red\" focus | \"\" | \"3.20\"")}},
+        // Clicks on the protected item and price left the cursor on line 3's description.
+        {"protected", {row(3, "\"STAPLER\" | \"Stapler, heavy\" focus | \"\" | \"12.00\"")}},
+    };
+    for (const Shown& s : shown) {
+        std::string step = Step(run.journal, s.step);
+        for (const std::string& line : s.lines) EXPECT_NE(step.find(line), std::string::npos) << line << step;
+    }
+    EXPECT_EQ(Step(run.journal, "read").find("row 6"), std::string::npos);
+    // Each store asked about the changed lines outside the selection: line 4, then line 1 only
+    // (lines 2 to 5 were selected), both answered No.
+    for (const char* step : {"store", "range"}) {
+        std::string lines = std::string(step) == "store" ? "4" : "1";
+        EXPECT_NE(Step(run.journal, step).find("alert question \"Data in line(s) " + lines + " have been changed, but the "
+                                               "line(s) is/are unselected.  Do you want to select them before executing "
+                                               "the action?\" -> no"),
+                  std::string::npos)
+            << Step(run.journal, step);
+    }
+    // The column menu hid three columns; the item of the last visible one could not be chosen.
+    std::string columns = Step(run.journal, "columns");
+    EXPECT_NE(columns.find("popup LBoxPopUpMenu -> 101\npopup LBoxPopUpMenu -> 102\npopup LBoxPopUpMenu -> 104\n"
+                           "popup LBoxPopUpMenu -> 0\n"),
+              std::string::npos)
+        << columns;
+    // The host holds what the selected lines meant: the date's three parts and line 2's text from
+    // the first store, lines 2, 3 and 5 from the second; lines 1 and 4, changed but not
+    // selected, are as they were.
+    EXPECT_EQ(HostTableLines(db, "VITM", "V100", {"ITEM", "DESCR", "DUE_D", "DUE_M", "DUE_Y", "PRICE"}),
+              (std::vector<std::string>{"PAPER|Copier paper, A4|15|06|27|4.50", "TONER|Toner, blue|01|02|99|61.00",
+                                        "STAPLER|Stapler, heavy||||12.00", "INK|Ink, black||||9.90",
+                                        "PENS|Pens, red||||3.20"}));
+}
+
 }  // namespace
 
