@@ -401,6 +401,8 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         S_Info("Connect Menu not initialized or not attached.");
     } else if (char mode = S_DocRequestMode(id)) {
         if (DWIN_IsDWin(w)) DWIN_ExecuteDTIRequest(w, id, mode, 0);
+    } else if (id == 4359 && DWIN_IsDWin(w)) {
+        ROUTEVIEW_ManualRoute(app ? app : "", "SUSF", DWIN_GetDocKey(w));
     } else if (id == 2039) {
         if (DWIN_IsDWin(w)) DWIN_ConfirmCloseUnsavedDoc(w);
     } else if (id == 2042 || id == 2062 || id == 65520) {

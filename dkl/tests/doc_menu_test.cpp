@@ -1,9 +1,11 @@
 // Menu commands chosen while a document window acts: row commands through the window's panels,
 // document requests, closing (also through "close all"), and the commands that need a document.
 #include <string>
+#include <vector>
 
 #include "dkl/nmbar.h"
 #include "dkl/tests/doc_fixture.h"
+#include "platform/routeview/routeview.h"
 
 namespace {
 
@@ -93,6 +95,21 @@ TEST_F(DocMenu, CommandsThatNeedADocumentTellTheUserWithoutOne) {
     EXPECT_EQ(JournalCount(" You are not in a document."), 1);
     EXPECT_EQ(JournalCount("Comments may only be added to Documents."), 1);
     EXPECT_EQ(JournalCount("GotoLine"), 0);
+}
+
+// Workflow comments and the manual route go to the workflow library for a document window.
+TEST_F(DocMenu, WorkflowCommandsOfADocumentWindowReachTheWorkflowLibrary) {
+    void* win = OpenInvoice("00000001");
+    ASSERT_NE(win, nullptr);
+    routeview::ClearJournal();
+    kit::ClearJournal();
+    NMBAR_MItemSelected(win, 4608, nullptr);
+    NMBAR_MItemSelected(win, 4359, nullptr);
+    std::vector<std::string> journal = routeview::Journal();
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_NE(journal[0].find("add workflow comments"), std::string::npos) << journal[0];
+    EXPECT_NE(journal[1].find("manual route"), std::string::npos) << journal[1];
+    EXPECT_EQ(JournalCount("Comments may only be added to Documents."), 0);
 }
 
 }  // namespace
