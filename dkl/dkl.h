@@ -40,6 +40,9 @@ void* WMGR_WinGetNamedWgt(void* window, const char* dottedName);
 const char* WMGR_TranslateModuleName(const char* module);
 // The go-to-line dialog of a document window: the line chosen (0 when cancelled or not a document).
 int WMGR_GotoLineNumber(void* window);
+// A row command (10009 to 10015) sent to a window with the request {0, 1}: its panels pass it to
+// their children until one clears the continue flag.
+void ACTN_ManipulateRow(void* window, int rowEvent);
 // The part of a full resource name before the first "." / after the last "." into *out (a new
 // text; the old one is freed); 0 and *out null without a ".".
 int WMGR_GetModuleName(const char* fullName, char** out);

@@ -12,6 +12,9 @@
 #include "dkl/goto.h"
 #include "dkl/hlnav.h"
 #include "dkl/nmbar.h"
+#include "platform/os/os.h"
+#include "platform/routeview/routeview.h"
+#include "wkres/dwin.h"
 #include "wkres/later.h"
 #include "wkres/twin.h"
 #include "wkres/useropts.h"
@@ -21,7 +24,7 @@ namespace {
 
 enum {
     kWindowsItem = 1554, kWindowItem = 3000, kAddBookmark = 1609, kToolbarItem = 65495, kScratchPad = 65411,
-    kConnections = 65456, kFirstApp = 1712, kAppLimit = 1728, kMaxApps = 16, kPlainWindows = 10,
+    kConnections = 65456, kDocTypeOffset = 17, kFirstApp = 1712, kAppLimit = 1728, kMaxApps = 16, kPlainWindows = 10,
 };
 
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
@@ -54,6 +57,33 @@ void S_FreeAllOwned(void* menu) {
     if (it == g_owned.end()) return;
     for (char* text : it->second) STR_Dispose(text);
     g_owned.erase(it);
+}
+
+// The document requests of the menu and the mode each one runs with; 0 for other ids.
+char S_DocRequestMode(int id) {
+    for (int k : {2004, 2005, 2033, 2036, 2053, 2060, 2061})
+        if (id == k) return 'K';
+    for (int a : {2032, 2035, 2037, 2041, 2044, 2045, 2048, 2049, 2050, 2052, 2055, 2057, 2058, 2059})
+        if (id == a) return 'A';
+    return 0;
+}
+
+// Saving the user's default field values of a document window: the widgets hand over their
+// edits, an existing defaults file is overwritten only when the user agrees.
+void S_SaveDocDefaults(void* w) {
+    RES_Notify(w, 10003);
+    PANEL_PropagateNfy(w, 10001);
+    if (DWIN_GetDoc(w) && DWIN_GetDocKey(w)) {
+        std::string type(DWIN_GetDocKey(w) + kDocTypeOffset, strnlen(DWIN_GetDocKey(w) + kDocTypeOffset, 4));
+        while (!type.empty() && type.back() == ' ') type.pop_back();
+        if (!type.empty() && !os::FindFile(type + "DFT.INI", os::SearchPath("HL_PATH")).empty()) {
+            ALRTW_Alert* ask = ALRTW_DefQuestionAlrtW("Default File already Exists, Overwrite ?");
+            int answer = ALRTW_Process(ask, nullptr);
+            ALRTW_Release(ask);
+            if (answer != ALRTW_YES) return;
+        }
+    }
+    RES_NotifyData(w, 10043, nullptr);
 }
 
 bool S_Prepared(void* menu) { return RES_GetClient(menu) != nullptr; }
@@ -130,12 +160,13 @@ void S_SpecialStates(void* menu, int id) {
     void* active = WPNL_GetActive(WMGR_GetMainPanel());
     switch (id) {
     case kAddBookmark:
-        MENU_SetItemEnabled(menu, id, active && TWIN_IsTWin(active) ? 1 : 0);
+        MENU_SetItemEnabled(menu, id, active && (TWIN_IsTWin(active) || DWIN_IsDWin(active)) ? 1 : 0);
         break;
     case 1694: MENU_SetItemCheck(menu, id, HLNAV_GetSaveOnExitState()); break;
     case 1695: MENU_SetItemCheck(menu, id, CWIN_GetNavWinMinimize()); break;
     case 4359: {
-        bool on = active && TWIN_IsTWin(active) && (TWIN_GetType(active) == 1004 || TWIN_GetType(active) == 1005);
+        bool on = active && (DWIN_IsDWin(active) ||
+                             (TWIN_IsTWin(active) && (TWIN_GetType(active) == 1004 || TWIN_GetType(active) == 1005)));
         MENU_SetItemEnabled(menu, id, on ? 1 : 0);
         break;
     }
@@ -305,6 +336,11 @@ void NMBAR_RestoreOpenWindows(DynArray* array) {
 void NMBAR_CloseWindow(void* window) {
     void* mainWin = WMGR_GetMainWin();
     if (!window || window == CWIN_GetEBoxWin(mainWin) || window == HLNAV_GetMainNavWin()) return;
+    if (DWIN_IsDWin(window)) {
+        CWIN_SetNotifierFlag(window, 1);
+        DWIN_ConfirmCloseUnsavedDoc(window);
+        return;
+    }
     if (TWIN_IsTWin(window)) CWIN_SetNotifierFlag(window, 1);
     WIN_Close(window);
 }
@@ -363,8 +399,26 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         }
     } else if (id == kConnections) {
         S_Info("Connect Menu not initialized or not attached.");
+    } else if (char mode = S_DocRequestMode(id)) {
+        if (DWIN_IsDWin(w)) DWIN_ExecuteDTIRequest(w, id, mode, 0);
+    } else if (id == 4359 && DWIN_IsDWin(w)) {
+        ROUTEVIEW_ManualRoute(app ? app : "", "SUSF", DWIN_GetDocKey(w));
+    } else if (id == 2039) {
+        if (DWIN_IsDWin(w)) DWIN_ConfirmCloseUnsavedDoc(w);
+    } else if (id == 2042 || id == 2062 || id == 65520) {
+        S_NotBuilt("document entry window");
+    } else if (in(65472, 65477)) {
+        ACTN_ManipulateRow(w, id == 65477 ? 10015 : 10009 + (id - 65472));
+    } else if (id == 65478) {
+        RES_Notify(w, 10003);
+        ACTN_ManipulateRow(w, 10014);
     } else if (id == 65479) {
-        S_NotBuilt("WMGR_GotoLineNumber");
+        WMGR_GotoLineNumber(w);
+    } else if (id == 65511) {
+        S_SaveDocDefaults(w);
+    } else if (id == 65523) {
+        if (DWIN_GetDoc(w)) S_NotBuilt("WMGR_OpenDocumentInfoWin");
+        S_Info(" You are not in a document.");
     } else if (id == 65488 || id == 65491) {
         WPNL_Arrange(WMGR_GetMainPanel());
     } else if (id == 65489 || id == 65492) {
@@ -380,7 +434,12 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
     } else if (in(4096, 4110)) {
         RES_NotifyData(w, 10060, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
     } else if (id == 4608 || id == 4609) {
-        S_Info(id == 4608 ? "Comments may only be added to Documents." : "Comments can only be viewed for Documents.");
+        if (RES_GetClass(w) == DWIN_Class()) {
+            if (id == 4608) HLWFC_AddComments(w);
+            else HLWFC_ViewComments(w);
+        } else {
+            S_Info(id == 4608 ? "Comments may only be added to Documents." : "Comments can only be viewed for Documents.");
+        }
     } else if (id == 65521) {
         GotoItem item{};
         snprintf(item.code, sizeof item.code, "%s", data ? static_cast<const char*>(data) : "");
@@ -401,8 +460,6 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         S_NotBuilt("SUSF_MenuAction");
     } else if (id == 1329 || in(2305, 2312)) {
         S_NotBuilt("TLIST_MenuAction");
-    } else if (in(2004, 2062)) {
-        S_NotBuilt("DWIN_ExecuteDTIRequest");
     } else if (in(4864, 4872)) {
         S_NotBuilt("FWIN_Execute");
     } else if (id == 1554) {
@@ -413,14 +470,12 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         S_NotBuilt("HLBM_AddBookmark");
     } else if (in(65457, 65471)) {
         S_NotBuilt("CNCTM_ProcessSelect");
-    } else if (in(65472, 65478)) {
-        S_NotBuilt("ACTN_ManipulateRow");
     } else if (id == 65495 || id == 65496) {
         S_NotBuilt(id == 65495 ? "HLTBR_Show" : "HLTBR_Setup");
     } else if (in(65504, 65507) || in(65513, 65514)) {
         S_NotBuilt("desktop help");
     } else if (in(1541, 1553) || in(4353, 4354) || id == 4359 || id == 4610 || in(7001, 7007) || in(65411, 65416) ||
-               id == 65511 || in(65520, 65526)) {
+               in(65520, 65526)) {
         S_NotBuilt("menu command of a later part");
     }
     return 1;

@@ -520,7 +520,7 @@ void S_SelectAll(void* list, int event) {
     }
     p->curRow = static_cast<int16_t>(cur);
     pnlst::NotifySelection(list);
-    if (auto* data = static_cast<int32_t*>(RES_GetNfyData(list))) data[1] = 0;
+    if (auto* request = static_cast<FieldValueMsg*>(RES_GetNfyData(list))) request->count = 0;
 }
 
 }  // namespace

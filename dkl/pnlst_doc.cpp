@@ -316,7 +316,7 @@ namespace {
 
 void S_DeleteWithConfirmation(void* list) {
     PnLstRec* p = Rec(list);
-    if (auto* data = static_cast<int32_t*>(RES_GetNfyData(list))) data[1] = 0;
+    if (auto* request = static_cast<FieldValueMsg*>(RES_GetNfyData(list))) request->count = 0;
     if (p->numSelected == 0) {
         if (const char* text = RES_GetString("PnLst", "NoLinesSelectedStr")) wkres::Alert(ALRTW_INFO, text);
         return;
@@ -539,7 +539,7 @@ void S_RowEvent(void* list, int event) {
 
 void S_Command(void* list, int rowEvent) {
     PnLstRec* p = Rec(list);
-    if (auto* data = static_cast<int32_t*>(RES_GetNfyData(list))) data[1] = 0;
+    if (auto* request = static_cast<FieldValueMsg*>(RES_GetNfyData(list))) request->count = 0;
     int pos = pnlst::FocusedPanelPos(list);
     if (pos >= 0) p->curRow = static_cast<int16_t>(p->topRow + pos);
     pnlst::NotifyRowViews(list, rowEvent);

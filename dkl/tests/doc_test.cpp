@@ -19,8 +19,8 @@ protected:
         return comp;
     }
     static void Command(void* list, int event) {
-        int32_t data[2] = {0, 1};
-        RES_NotifyData(list, event, data);
+        FieldValueMsg request{nullptr, 1};
+        RES_NotifyData(list, event, &request);
     }
     void Save(void* win) { DWIN_ExecuteDTIRequest(win, 2059, 'A', 1); }
 };
@@ -338,9 +338,9 @@ string DOCLINES { text = "3" }
     // A duplicate copies the current line's values into a new line after it.
     DtiSetField(PNLST_GetNthRowLine(list, 1), "ITEM", "BOLTS", nullptr);
     PNLST_SetCurRow(list, 1);
-    int32_t data[2] = {0, 1};
-    RES_NotifyData(list, 10014, data);
-    EXPECT_EQ(data[1], 0);   // the command goes no further
+    FieldValueMsg data{nullptr, 1};
+    RES_NotifyData(list, 10014, &data);
+    EXPECT_EQ(data.count, 0);   // the command goes no further
     ASSERT_EQ(PNLST_GetNumRows(list), 4);
     EXPECT_EQ(Field(PNLST_GetNthRowLine(list, 2), "ITEM"), "BOLTS");
     EXPECT_NE(PNLST_GetNthRowLine(list, 2), PNLST_GetNthRowLine(list, 1));
@@ -361,23 +361,23 @@ string DeleteConfirmStr { text = "Delete the selected lines?" }
     void* win = OpenInvoice("00000001");
     ASSERT_NE(win, nullptr);
     void* list = kit::Find("Win1.Lines");
-    int32_t data[2] = {0, 1};
+    FieldValueMsg data{nullptr, 1};
     kit::ClearJournal();
-    RES_NotifyData(list, 10015, data);
+    RES_NotifyData(list, 10015, &data);
     EXPECT_EQ(JournalCount("Select the lines to delete first."), 1);
     EXPECT_EQ(PNLST_GetNumRows(list), 2);
     PNLST_SetCurRow(list, 0);
     pnlst::SelectByModifiers(list, 0);
     kit::AnswerNextAlert(ALRTW_NO);
-    RES_NotifyData(list, 10015, data);
+    RES_NotifyData(list, 10015, &data);
     EXPECT_EQ(PNLST_GetNumRows(list), 2);
     kit::AnswerNextAlert(ALRTW_YES);
-    RES_NotifyData(list, 10015, data);
+    RES_NotifyData(list, 10015, &data);
     EXPECT_EQ(PNLST_GetNumRows(list), 1);
     EXPECT_EQ(PNLST_GetNumRows(kit::Find("Win1.Lines2")), 1);
     DTILINE line = PNLST_GetNthRowLine(list, 0);
     EXPECT_EQ(Field(line, "DESCR"), "Toner");
-    EXPECT_EQ(data[1], 0);
+    EXPECT_EQ(data.count, 0);
 }
 
 }  // namespace

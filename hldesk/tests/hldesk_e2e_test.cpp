@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,49 +236,67 @@ std::vector<std::string> HostInvoiceLines(const std::string& db, const std::stri
     return lines;
 }
 
+// One step on invoice 1 of the demo: the sign-on script, then the step's script, in one script file.
+std::string DocumentStepScript(const std::string& dir, const std::string& step) {
+    const std::string data = std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/";
+    std::string path = os::JoinPath(dir, "document-" + step + ".txt");
+    os::WriteWholeFile(path, Read(data + "document-signon.txt") + Read(data + "document-" + step + ".txt"));
+    return path;
+}
+
+// Each step runs the desktop as a process on the same demo host, saves through the File menu and
+// ends; the host document is read back after each one.
 TEST_F(Hldesk, DemoInvoiceViewsStayInStepWithTheHostDocument) {
     std::string demo = os::JoinPath(dir_, "demo");
     fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
-    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/document.txt", demo, demo, db,
-                            {"--document", "FIN", "|||INV|AP|00000001|"});
-    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string key = "|||INV|AP|00000001|";
     const std::string title = "Batch:" + std::string(18, ' ') + "Document: INV  AP   00000001    ";
-    EXPECT_NE(run.journal.find("open Win1 \"" + title + "\""), std::string::npos) << run.journal;
-    // After each step the dump shows both views' row panels in use and the line count: one
-    // inserted line (3 rows each), one placeholder (1 each), six lines (6 panels, 5 in the
-    // smaller view).
-    auto step = [&](const std::string& note) {
-        size_t from = run.journal.find("note " + note);
-        size_t to = run.journal.find("note ", from + 1);
-        return from == std::string::npos ? std::string() : run.journal.substr(from, to - from);
-    };
     auto rows = [](const std::string& dump, const std::string& panel) {
         int n = 0;
         std::string shown = "." + panel + " Panel \"\"\n";
         for (size_t p = dump.find(shown); p != std::string::npos; p = dump.find(shown, p + 1)) ++n;
         return n;
     };
-    struct Case {
-        const char* note;
-        int lines, amounts;
+    struct Step {
+        const char* script;
+        int lines, amounts;   // row panels in use in each view after the step
         const char* status;
+        std::vector<std::string> host;   // "amount/description" of the host's lines after the save
     };
-    for (Case c : {Case{"inserting", 3, 3, "Ln 2/3"}, Case{"deleting", 1, 1, "Ln 1/1"}, Case{"four more", 6, 5, "Ln 5/6"}}) {
-        std::string dump = step(c.note);
-        EXPECT_EQ(rows(dump, "Lines.Row"), c.lines) << dump;
-        EXPECT_EQ(rows(dump, "Amounts.AmountRow"), c.amounts) << dump;
-        EXPECT_NE(dump.find(c.status), std::string::npos) << dump;
+    const std::vector<std::string> before = HostInvoiceLines(db, key);
+    ASSERT_EQ(before.size(), 2u);
+    // One inserted line; the placeholder left by deleting every line; the placeholder, three
+    // inserted lines and the two pasted ones at the end.
+    const Step steps[] = {
+        {"insert", 3, 3, "Ln 2/3", {before[0], "/", before[1]}},
+        {"delete", 1, 1, "Ln 1/1", {"/"}},
+        {"paste", 6, 5, "Ln 5/6", {"/", "/", "/", "/", "3.00/Pens", "7.50/Ink"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.script);
+        os::RemoveFile(os::JoinPath(dir_, "journal.txt"));   // the kit appends to it: one run's journal each
+        RunResult run = Desktop(DocumentStepScript(dir_, s.script), demo, demo, db, {"--document", "FIN", key});
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.journal.find("open Win1 \"" + title + "\""), std::string::npos) << run.journal;
+        size_t from = run.journal.find("\nnote ");
+        std::string dump = run.journal.substr(from, run.journal.find("\nnote ", from + 1) - from);
+        EXPECT_EQ(rows(dump, "Lines.Row"), s.lines) << dump;
+        EXPECT_EQ(rows(dump, "Amounts.AmountRow"), s.amounts) << dump;
+        EXPECT_NE(dump.find(s.status), std::string::npos) << dump;
+        size_t closed = run.journal.find("close Win1 \"" + title + "\"");
+        EXPECT_NE(closed, std::string::npos) << run.journal;
+        if (std::string(s.script) == "paste") {   // the close answered Cancel came first and kept it
+            size_t cancel = run.journal.find("-> cancel");
+            EXPECT_NE(cancel, std::string::npos) << run.journal;
+            EXPECT_GT(closed, cancel) << run.journal;
+        }
+        std::istringstream errors(run.errors);   // every command ran: no missing piece but those skipped at start
+        for (std::string line; std::getline(errors, line);)
+            EXPECT_TRUE(line.find("not built yet") == std::string::npos || line.find("(skipped") != std::string::npos)
+                << line;
+        EXPECT_EQ(HostInvoiceLines(db, key), s.host);
     }
-    // Cancel kept the window open; Yes saved and closed it.
-    size_t cancel = run.journal.find("-> cancel");
-    ASSERT_NE(cancel, std::string::npos) << run.journal;
-    EXPECT_EQ(run.journal.find("close Win1 \"" + title + "\""), run.journal.find("close Win1 \"" + title + "\"", cancel));
-    EXPECT_NE(run.journal.find("close Win1 \"" + title + "\"", cancel), std::string::npos) << run.journal;
-    // The host holds the six lines: the placeholder left by the delete (changed by the next
-    // insert), three inserted lines, and the two pasted ones at the end.
-    EXPECT_EQ(HostInvoiceLines(db, "|||INV|AP|00000001|"),
-              (std::vector<std::string>{"/", "/", "/", "/", "3.00/Pens", "7.50/Ink"}));
 }
 
 // The README's run: the road of one request on the demo installation. The navigator's GoTo panel
