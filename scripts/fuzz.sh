@@ -5,8 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${HL_FUZZ_SECONDS:-10}
+# Unoptimised with line tables: the build is several times quicker than an optimised one, which
+# matters more to a bounded run than the executions per second it gives up.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DHL_FUZZ=ON -DHL_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
+  -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only >/dev/null
 cmake --build "$build" --target hl_fuzzers
 shopt -s nullglob
 for fuzzer in "$build"/fuzz/*; do
