@@ -120,10 +120,14 @@ int RELAY_StartRoutine(int build, int argc, char** argv) {
     S_CopyEnvironment();
     if (build == RELAY_BUILD_SERVICE) Beep(200, 200);
     for (const char* name : {"zi.vez", "oit.dbg", "error.log"}) os::RemoveFile(name);
+    if (build == RELAY_BUILD_WINDOW) STR_SetPrintMode(0);
+    GW_Init();
+    GW_Install();
     WKRES_Init();
     S_RegisterClasses();
     // The window build's exit status tells a scheduler that the run could not continue.
     int rc = RELAY_Main(build, argc, argv);
+    GW_Exit();
     return build == RELAY_BUILD_WINDOW ? rc : 0;
 }
 

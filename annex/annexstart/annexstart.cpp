@@ -36,7 +36,12 @@ int ANNEXD_StartProgram(int argc, char** argv) {
     ERR_Init();
     S_ApplyEnvironmentArray();
     S_RemoveOldTraceFiles();
+    STR_SetPrintMode(0);
+    GW_Init();
+    GW_Install();
     S_RegisterWindowClasses();
     // The program's own status is the process's: a failed start must not end with 0.
-    return ANNEXD_ProgramMain(argc, argv);
+    int status = ANNEXD_ProgramMain(argc, argv);
+    GW_Exit();
+    return status;
 }

@@ -48,6 +48,9 @@ char* STR_FromDouble(char* target, double value, int decimals);
 int STR_ToTime(const char* text, int64_t* seconds);
 // The kit's diagnostic output: kept for tests (kit::DiagnosticText) and written to stderr.
 int STR_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Selects the trace output's mode; 0, the diagnostic output above, is the only one: another mode is
+// refused with -1. Returns the mode before.
+int STR_SetPrintMode(int mode);
 // A text resource of a module (see RES_GetString), null when absent.
 const char* STR_Load(const char* module, const char* name, int flags = 0);   // flags: kept for callers
 // Copies the n-th text (from 0) of a string list resource into target (when not null) and

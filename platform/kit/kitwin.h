@@ -70,6 +70,14 @@ int VOBJ_IsCaretShown(const void* object);
 // Width in pixels of a text in the object's font under the kit's fixed metric.
 int VOBJ_TextWidth(const void* object, const char* text);
 
+// ---- The generic-window library's start and end ------------------------------------------------
+// GW_Init starts it (1; again is harmless); GW_Install installs its window classes, 1 once
+// started, 0 before; GW_Exit ends it, 1 when it was started; GW_IsStarted tells which.
+int GW_Init();
+int GW_Install();
+int GW_Exit();
+int GW_IsStarted();
+
 // ---- Windows ----------------------------------------------------------------------------------
 enum { WIN_SHOW_HIDDEN = 0, WIN_SHOW_NORMAL = 1, WIN_SHOW_MAXIMIZED = 2, WIN_SHOW_MINIMIZED = 3,
        WIN_SHOW_NOT_OPEN = 4 };
