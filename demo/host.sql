@@ -68,6 +68,8 @@ INSERT INTO table_actions VALUES
   ('VEND', 1001, 0, NULL, 0), ('VEND', 1004, 0, NULL, 0), ('VEND', 1011, 0, NULL, 1), ('VEND', 1014, 0, NULL, 1),
   ('VEND', 1045, 72, 'VENDLIST', 0), ('VENDLIST', 1001, 0, NULL, 0), ('VENDLIST', 1008, 110, NULL, 0),
   ('EMP', 1001, 0, NULL, 0), ('EMP', 1011, 0, NULL, 1);
+-- The vendor window's menu: the vendor list in a second window, and a refresh of the window.
+INSERT INTO table_actions VALUES ('VEND', 1046, 72, 'VENDLIST', 0), ('VEND', 1005, 110, NULL, 0);
 INSERT INTO table_action_messages VALUES ('VEND', 1011, 1, 'V0002'), ('VEND', 1014, 1, 'V0002');
 -- Conditional messages: reading VEND without a vendor number, storing with an unknown state or a
 -- stored line without an item is refused with a message.

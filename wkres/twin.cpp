@@ -76,9 +76,16 @@ void S_KeepLBoxGeometry(TWinRec* t) {
     }
 }
 
+// The window showing the view shows it again. The desktop holds its table windows in the main
+// window's panel, out of the top-level list, so that panel is searched as well.
 void S_Refresh(GTIVIEW view) {
     ViewRefreshRec refresh{view, 1};
     WIN_ForEach(TWIN_SendRefreshNfy, &refresh);
+    void* panel = WMGR_GetMainPanel();
+    for (int i = 0; refresh.more && panel && i < RES_GetChildCount(panel); ++i) {
+        void* w = RES_GetChild(panel, i);
+        if (w && CLASS_IsSubclass(RES_GetClass(w), &g_twinClass)) TWIN_SendRefreshNfy(w, &refresh);
+    }
 }
 
 void S_WarnNoWindow() {

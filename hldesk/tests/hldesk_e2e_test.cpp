@@ -414,5 +414,50 @@ TEST_F(Hldesk, DemoGridShowsEditsAndStoresTheVendorItems) {
                                         "PENS|Pens, red||||3.20"}));
 }
 
+// The vendor window of the demo, opened from the Go To panel: the host's header and lines, an
+// action answered 72 opens the vendor list in a second window, one answered 110 shows the first
+// window again from the host (a description typed over and not stored is replaced by the host's),
+// and closing the vendor window leaves the list and its own view working.
+TEST_F(Hldesk, DemoVendorWindowOpensTheListRefreshesAndCloses) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/vend.txt", demo, demo, db);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    EXPECT_EQ(run.journal.find("alert warning"), std::string::npos) << run.journal;
+    auto row = [](int n, const std::string& cells) { return "draw Win1.Lines_LBOX row " + std::to_string(n) + ": " + cells + "\n"; };
+    const std::string paper = "\"PAPER\" | \"Copier paper, A4\" focus | \"4.50\"";
+    struct Shown {
+        const char* step;
+        std::vector<std::string> lines;
+    } shown[] = {
+        {"read", {"Win1.Panel.Win1.Header.STATE.CA RadioButton on", "Win1.Panel.Win1.Header.STATE.NY RadioButton off",
+                  row(0, "\"Item\" | \"Description\" | \"Price\""), row(1, paper),
+                  row(2, "\"TONER\" | \"Toner cartridge\" | \"61.00\""), row(3, "\"\" | \"\" | \"\"")}},
+        {"edit", {row(1, "\"PAPER\" | \"Copier paper, A3\" focus | \"4.50\"")}},
+        {"refresh", {row(1, paper)}},
+        {"list", {"open Win1 \"Vendor List\"\n"}},
+        // The navigator, then the vendor window; the list is the one table window left.
+        {"close", {"close Win1 \"Navigator\"\nclose Win1 \"Vendor Maintenance\"\n",
+                   "  Win1.Panel.Win1 TWin \"Vendor List\"\n  Win1.Panel.Win1.Lines_LBOX", row(0, "\"Name\" | \"Vendor\""),
+                   row(1, "\"Acme Office Supply\" focus | \"V100\""), row(2, "\"Westside Furniture\" | \"V200\"")}},
+        {"end", {"close Win1 \"Vendor List\"\n"}},
+    };
+    for (const Shown& s : shown) {
+        std::string step = Step(run.journal, s.step);
+        for (const std::string& line : s.lines) EXPECT_NE(step.find(line), std::string::npos) << line << step;
+    }
+    EXPECT_EQ(Step(run.journal, "close").find("Vendor Maintenance\"\n  "), std::string::npos);
+    // One table window each: the 110 answer showed the vendor window again rather than a new one.
+    size_t opened = 0;
+    for (size_t at = run.journal.find("open Win1 \"Vendor"); at != std::string::npos; at = run.journal.find("open Win1 \"Vendor", at + 1))
+        ++opened;
+    EXPECT_EQ(opened, 2u) << run.journal;
+    // The typed description was never stored: the host keeps its lines.
+    EXPECT_EQ(HostTableLines(db, "VEND", "V100", {"ITEM", "DESCR", "PRICE"}),
+              (std::vector<std::string>{"PAPER|Copier paper, A4|4.50", "TONER|Toner cartridge|61.00"}));
+}
+
 }  // namespace
 
