@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dkl/classes.h"
 #include "dkl/dkl.h"
 #include "dkl/goto.h"
 #include "dkl/goto_write.h"
@@ -48,7 +49,7 @@ protected:
     }
     void SetUp() override {
         DeskFixture::SetUp();
-        TWIN_Install();
+        dkl::InstallDesktopClasses();   // the demo's VEND window holds text edits and a grid
         S_ReloadApplications(desktop_);
         win_ = LoadMainWindow();
         STBAR_Init(win_);
