@@ -150,10 +150,12 @@ TEST(StalledPartner, TimeoutModeClientOpenTimesOutOnceWhenTheServerNeverAnswers)
         ZMXErrorStruct error{};
         ZMXSingleSession client(&error);
         auto start = Clock::now();
-        uint32_t rc = client.openWithName("W", SESS_TIMEOUT_MODE, 5, 0);
+        // One time-out of a second; a second wait would pass 2,000 ms. The slack below it keeps
+        // the check steady on a loaded machine.
+        uint32_t rc = client.openWithName("W", SESS_TIMEOUT_MODE, 10, 0);
         long long took = MillisSince(start);
         std::fprintf(stderr, "timeout-mode open against a silent server: %u after %lld ms\n", rc, took);
-        return rc == 6012 && took < 850 ? 0 : 2;
+        return rc == 6012 && took < 1800 ? 0 : 2;
     });
     EXPECT_EQ(result, 0);
     ::close(listener);
