@@ -34,6 +34,10 @@ int ARCHS_ArchiveToDB(const char* identifier, AttachmentDbList* archiveDbs);
 // name of the restore file "<identifier>.rst" (the caller frees it), or null.
 char* ARCHS_RestoreToDB(const char* identifier, AttachmentDbList* workingDbs, AttachmentDbList* archiveDbs);
 
+// Deletes every attachment of "<identifier>.prg" from the database its record names; 0 when the
+// file was worked through (failed deletions stay in it with status "PURGFAIL"), else the code.
+int ARCHS_PurgeNotesAttchts(const char* identifier, AttachmentDbList* databases);
+
 // One attachment into one of the databases; on success the record names its new place (RETIRED_FLAG
 // "M" also deletes the source note). 0, 383, 660 or 551.
 int S_CopyAttachmentToNewDB(ArchiveRecord* record, long sizeHint, AttachmentDbList* targets);

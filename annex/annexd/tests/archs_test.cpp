@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -229,6 +230,53 @@ TEST_F(Archs, RestoreFailures) {
     EXPECT_EQ(ARCHS_RestoreToDB("RUN3", &working, &archive), nullptr);
     EXPECT_EQ(Read("RUN3.err"), "old");
     EXPECT_FALSE(Exists("RUN3.rst"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Archs, PurgeKeepsExactlyTheFailedDeletions) {
+    std::vector<int> ids;
+    for (const char* name : {"p1", "p2", "p3"}) ids.push_back(Store(name, name));
+    std::string gone1 = Rec(9001, "", "x1"), gone2 = Rec(9002, "", "x2", "missing.nsf");
+    ASSERT_TRUE(os::WriteWholeFile("PRG1.prg", Rec(ids[0], "", "p1") + gone1 + Rec(ids[1], "", "p2") + gone2 +
+                                                   Rec(ids[2], "", "p3")));
+    DbList purgeFrom;
+    purgeFrom.Add("W1", "work1.nsf", false);
+    ASSERT_EQ(ARCHS_PurgeNotesAttchts("PRG1", &purgeFrom), 0);
+    std::string left = Read("PRG1.prg");
+    EXPECT_NE(left.find("x1"), std::string::npos);
+    EXPECT_NE(left.find("x2"), std::string::npos);
+    EXPECT_EQ(left.find("p1"), std::string::npos);
+    EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), 2);
+    EXPECT_EQ(left.find("NO_ERROR"), std::string::npos);
+    size_t first = left.find("\"PURGFAIL\"");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_NE(left.find("\"PURGFAIL\"", first + 1), std::string::npos);
+    EXPECT_FALSE(Exists("PRG1.err"));
+    for (int id : ids) EXPECT_EQ(Fetch("work1.nsf", id), "<none>");
+
+    // Purging the rest again: nothing more is deleted; the failures stay for another run.
+    ASSERT_EQ(ARCHS_PurgeNotesAttchts("PRG1", &purgeFrom), 0);
+    EXPECT_EQ(Read("PRG1.prg"), left);
+}
+
+TEST_F(Archs, PurgeFailuresLeaveThePurgeFile) {
+    DbList purgeFrom;
+    purgeFrom.Add("W1", "work1.nsf", false);
+    int id = Store("p1", "p1");
+    EXPECT_EQ(ARCHS_PurgeNotesAttchts("NONE", &purgeFrom), ARCHS_NO_FILE_READ);
+    ASSERT_TRUE(os::WriteWholeFile("E.prg", ""));
+    EXPECT_EQ(ARCHS_PurgeNotesAttchts("E", &purgeFrom), ARCHS_EMPTY);
+    EXPECT_FALSE(Exists("E.err"));
+    ASSERT_TRUE(os::WriteWholeFile("L.prg", Rec(id, "", "p1")));
+    ASSERT_TRUE(os::WriteWholeFile("L.err", "old"));
+    EXPECT_EQ(ARCHS_PurgeNotesAttchts("L", &purgeFrom), ARCHS_NO_FILE_WRITE);
+    EXPECT_EQ(Read("L.err"), "old");
+    EXPECT_EQ(Read("L.prg"), Rec(id, "", "p1"));
+    EXPECT_EQ(Fetch("work1.nsf", id), "p1");
+    EXPECT_EQ(ARCHS_PurgeNotesAttchts("L", nullptr), ARCHS_INVALID);
 }
 
 }  // namespace
