@@ -280,3 +280,39 @@ TEST_F(Archs, PurgeFailuresLeaveThePurgeFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Injected store faults: a copy that fails keeps the record in the list and the source note; a
+// delete that fails after the copy keeps both notes and logs the attachment as archived.
+TEST_F(Archs, InjectedStoreFaultsLoseNoAttachment) {
+    struct Case { const char* operation; bool inList; bool inArchive; } cases[] = {
+        {"CopyAttachmentToNewDB", true, false},
+        {"DeleteAttchtGivenPath", false, true},
+    };
+    DbList archive;
+    archive.Add("A1", "arch1.nsf");
+    for (const auto& c : cases) {
+        int id = Store("m.pdf", "mike");
+        std::string line = Rec(id, "M", "m.pdf");
+        ASSERT_TRUE(os::WriteWholeFile("RUN4.ark", line));
+        nsfstore::SetFault(c.operation, NSF_ERR_DB_WRITE);
+        EXPECT_EQ(ARCHS_ArchiveToDB("RUN4", &archive), 0) << c.operation;
+        nsfstore::ClearFaults();
+        EXPECT_EQ(Fetch("work1.nsf", id), "mike") << c.operation;
+        std::string left = Read("RUN4.ark");
+        EXPECT_EQ(left.find("m.pdf") != std::string::npos, c.inList) << c.operation;
+        EXPECT_FALSE(Exists("RUN4.log"));
+        EXPECT_FALSE(Exists("RUN4.err"));
+        os::RemoveFile("RUN4.ark");
+        if (c.inArchive) {
+            char* rst = ARCHS_RestoreToDB("RUN4", &working, &archive);   // the log names the archived copy
+            ASSERT_NE(rst, nullptr);
+            EXPECT_NE(Read(rst).find("m.pdf"), std::string::npos);
+            os::RemoveFile(rst);
+            std::free(rst);
+        }
+    }
+}
+
+}  // namespace
