@@ -153,10 +153,12 @@ int ARCHS_ArchiveToDB(const char* identifier, AttachmentDbList* archiveDbs) {
             }
             if (S_CreateAndAddLogInfoToDB(logPath.c_str(), archiveDbs, &rec) != 0)
                 return archs::Fail(&rec, ARCHS_LOG_NOT_ADDED, "Error in creating and adding log to DBs");
-            os::RemoveFile(logName);
             int renamed = ARCH_DeleteArchFileAndRenameTempFile(arkName.c_str(), errName.c_str());
             if (renamed != 0 && renamed != ARCH_RENAMED)
                 archs::Log(ARCHS_NO_PATH, "ARCH", "Error file could not be renamed");
+            // The log file, made exclusively, goes last: while it exists no other run of this
+            // identifier can start, so none works through a list this run has already done.
+            os::RemoveFile(logName);
             return 0;
         },
         [&] {

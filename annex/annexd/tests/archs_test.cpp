@@ -4,6 +4,7 @@
 #include "annex/annexd/archs.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -313,6 +314,49 @@ TEST_F(Archs, InjectedStoreFaultsLoseNoAttachment) {
             std::free(rst);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two processes archive the same identifier at once: one run does the work, the other is refused,
+// and every attachment is archived exactly once.
+TEST_F(Archs, TwoProcessesOnOneIdentifierArchiveEachAttachmentOnce) {
+    std::string list;
+    std::vector<int> ids;
+    for (int i = 0; i < 6; ++i) {
+        std::string name = "f" + std::to_string(i);
+        ids.push_back(Store(name, name));
+        list += Rec(ids.back(), "C", name.c_str());
+    }
+    ASSERT_TRUE(os::WriteWholeFile("RUN5.ark", list));
+    DbList archive;
+    archive.Add("A1", "arch1.nsf");
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(ARCHS_ArchiveToDB("RUN5", &archive) == 0 ? 0 : 1);
+    }
+    int succeeded = 0;
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 0) ++succeeded;
+    }
+    EXPECT_EQ(succeeded, 1);
+    EXPECT_FALSE(Exists("RUN5.ark"));
+    EXPECT_FALSE(Exists("RUN5.log"));
+    EXPECT_FALSE(Exists("RUN5.err"));
+    AttachmentDbEntry entry{};
+    std::snprintf(entry.fileName, sizeof entry.fileName, "arch1.nsf");
+    NSFSTORE_WriteNetPath(&entry);
+    HlLst* notes = NSFSTORE_GetListOfNoteIDs(&entry, &archive);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(HlLstGetCount(notes), 6);
+    HlLstDestroy(notes);
 }
 
 }  // namespace
