@@ -120,7 +120,7 @@ int ARCHS_ArchiveToDB(const char* identifier, AttachmentDbList* archiveDbs) {
         &rec,
         [&] {
             if (!archiveDbs) return archs::Fail(&rec, ARCHS_INVALID, "Invalid archive DBs received");
-            if (!identifier) return archs::Fail(&rec, ARCHS_INVALID, "Invalid identifier received");
+            if (!archs::ValidIdentifier(identifier)) return archs::Fail(&rec, ARCHS_INVALID, "Invalid identifier received");
             arkName = std::string(identifier) + ".ark";
             // Read where it will be replaced: a list found elsewhere would outlive the run.
             ark.file = os::OpenFile(arkName, "r");

@@ -36,6 +36,14 @@ bool ReadLine(FILE* file, std::string& line) {
     }
 }
 
+bool ValidIdentifier(const char* identifier) {
+    if (!identifier) return false;
+    size_t length = std::strlen(identifier);
+    if (length == 0 || length > 8) return false;
+    return std::strpbrk(identifier, " \t/\\:") == nullptr && std::strcmp(identifier, ".") != 0 &&
+           std::strcmp(identifier, "..") != 0;
+}
+
 void SetText(ArchiveRecord* record, int field, const std::string& value) { ARCH_SetField(record, field, value.c_str()); }
 
 std::string Text(ArchiveRecord* record, int field) {

@@ -22,6 +22,9 @@ int Fail(ElogRecord* rec, int code, const char* text);
 void Log(int code, const char* source, const char* text);
 // The next non-blank line of the file without its line end, at any length; false at the end.
 bool ReadLine(FILE* file, std::string& line);
+// A run identifier: 1 to 8 characters, no blanks and no directory parts (it names the run's
+// files in the working directory and the log stored in the archive databases).
+bool ValidIdentifier(const char* identifier);
 void SetText(ArchiveRecord* record, int field, const std::string& value);
 std::string Text(ArchiveRecord* record, int field);
 

@@ -37,7 +37,7 @@ int ARCHS_PurgeNotesAttchts(const char* identifier, AttachmentDbList* databases)
         &rec,
         [&] {
             if (!databases) return archs::Fail(&rec, ARCHS_INVALID, "Invalid archive DBs received");
-            if (!identifier) return archs::Fail(&rec, ARCHS_INVALID, "Invalid identifier received");
+            if (!archs::ValidIdentifier(identifier)) return archs::Fail(&rec, ARCHS_INVALID, "Invalid identifier received");
             std::string prgName = std::string(identifier) + ".prg";
             // Read where it is replaced afterwards, so no purge list elsewhere outlives the run.
             prg = os::OpenFile(prgName, "r");

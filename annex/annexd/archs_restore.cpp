@@ -119,7 +119,7 @@ char* ARCHS_RestoreToDB(const char* identifier, AttachmentDbList* workingDbs, At
     int rc = ElogCatch(
         &rec,
         [&] {
-            if (!identifier) return archs::Fail(&rec, ARCHS_INVALID, "Invalid identifier");
+            if (!archs::ValidIdentifier(identifier)) return archs::Fail(&rec, ARCHS_INVALID, "Invalid identifier");
             if (!workingDbs) return archs::Fail(&rec, ARCHS_INVALID, "Invalid list of working databases");
             if (!archiveDbs) return archs::Fail(&rec, ARCHS_INVALID, "Invalid list of archive databases");
             logName = S_RetrieveLogInfo(identifier, archiveDbs, &rec);

@@ -360,3 +360,27 @@ TEST_F(Archs, TwoProcessesOnOneIdentifierArchiveEachAttachmentOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Identifiers name files in the working directory and the stored log (8 characters at most):
+// anything else is refused before a file or an attachment is touched.
+TEST_F(Archs, BadIdentifiersAreRefusedBeforeAnyWork) {
+    int id = Store("a.pdf", "alpha");
+    DbList archive;
+    archive.Add("A1", "arch1.nsf");
+    std::filesystem::create_directory("sub");
+    for (const char* bad : {"", "NINECHARS", "sub/RUN", "..", "A B"}) {
+        std::string ark = std::string(bad) + ".ark";
+        if (std::string(bad) == "sub/RUN" || std::string(bad) == "NINECHARS") {
+            ASSERT_TRUE(os::WriteWholeFile(ark, Rec(id, "M", "a.pdf")));   // a list that is there
+        }
+        EXPECT_EQ(ARCHS_ArchiveToDB(bad, &archive), ARCHS_RUN_FAILED) << bad;
+        EXPECT_EQ(ARCHS_PurgeNotesAttchts(bad, &archive), ARCHS_INVALID) << bad;
+        EXPECT_EQ(ARCHS_RestoreToDB(bad, &working, &archive), nullptr) << bad;
+        EXPECT_FALSE(Exists(std::string(bad) + ".log")) << bad;
+    }
+    EXPECT_EQ(Fetch("work1.nsf", id), "alpha");
+}
+
+}  // namespace
