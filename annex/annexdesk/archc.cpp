@@ -7,24 +7,16 @@
 #include <string>
 
 #include "annex/annexdesk/arch_internal.h"
+#include "annex/annexdesk/archc_internal.h"
 #include "platform/os/os.h"
 
 namespace {
 
 constexpr const char* kDoing = "Archiving attachments to the archive table.";
 
-void S_Enter(ElogRecord* rec, const char* function) {
-    ElogEnter(rec, nullptr, "archc", function, arch::kModule, kDoing);
-}
+void S_Enter(ElogRecord* rec, const char* function) { archc::Enter(rec, function, kDoing); }
 
 const char* S_Flag(ArchiveRecord* record) { return record && record->RETIRED_FLAG ? record->RETIRED_FLAG : ""; }
-
-// The ATSS file's object id on the attachments database; "00000000" when there is none.
-std::string S_ATSSFileId(AnnexConnection* connection, const char* identifier, ElogRecord* rec) {
-    char id[16] = "00000000";
-    ANXDSK_GetATSSFileId(connection, identifier, id, rec);
-    return id;
-}
 
 // The identifier's ".ark" file, written from the records when it is missing.
 char* S_ArkPath(const char* identifier, HlLst* records, ElogRecord* rec) {
@@ -36,13 +28,13 @@ char* S_ArkPath(const char* identifier, HlLst* records, ElogRecord* rec) {
 
 // Steps shared by both completions: the id exchange files of kinds "C" and "M" are written and
 // sent, the answers update the records, the files are deleted and the bad records moved out.
-void S_ArchiveRecords(HlLst* records, HlLst* badRecords, AnnexConnection* connection, ElogRecord* rec) {
-    if (connection->workFiles) ARCH_DeleteListedFiles(connection->workFiles);
-    else connection->workFiles = HlLstCreate();
-    if (!connection->workFiles) arch::Fail(rec, ARCHC_NO_FILE_LIST, "List of file names could not be created.");
+void S_ArchiveRecords(HlLst* records, HlLst* badRecords, AnnexConnection* connection, ElogRecord* rec,
+                      bool* sent = nullptr) {
+    archc::FreshWorkList(connection, ARCHC_NO_FILE_LIST, rec);
     ARCH_CreateFileList(connection->workFiles, records, "C", rec);
     ARCH_CreateFileList(connection->workFiles, records, "M", rec);
     if (HlLstGetCount(connection->workFiles) == 0) arch::Fail(rec, ARCHC_NOTHING_TO_ARCHIVE, "No records for archiving.");
+    if (sent) *sent = true;
     ANXDSK_ArchiveAttachments(connection, rec);
     ARCH_UpdateAttachmentInfo(connection->workFiles, records, ".cpy", rec);
     ARCH_UpdateAttachmentInfo(connection->workFiles, records, ".mov", rec);
@@ -64,11 +56,51 @@ void S_Remove(const char* path) {
     if (path) os::RemoveFile(path);
 }
 
+// After a failure past sending, the records as they stand (new ids where the answers were
+// taken) are kept in the recovery file, since the attachments database may already hold them.
+void S_KeepRecovery(const std::string& path, HlLst* records) {
+    std::string bytes;
+    for (void* item : arch::Items(records)) bytes += arch::RecordLine(static_cast<ArchiveRecord*>(item));
+    if (arch::WriteWhole(path, bytes)) arch::Log(ARCH_WRITE_FAILED, "Records of the failed archive kept in " + path);
+    else arch::Log(ARCH_WRITE_FAILED, "Records of the failed archive could not be kept in " + path);
+}
+
 bool S_Usable(const char* identifier, HlLst* records, AnnexConnection* connection) {
     return identifier && *identifier && records && connection;
 }
 
 }  // namespace
+
+namespace archc {
+
+void Enter(ElogRecord* rec, const char* function, const char* doing) {
+    ElogEnter(rec, nullptr, "archc", function, arch::kModule, doing);
+}
+
+std::string ATSSFileId(AnnexConnection* connection, const char* identifier, ElogRecord* rec) {
+    char id[16] = "00000000";
+    ANXDSK_GetATSSFileId(connection, identifier, id, rec);
+    return id;
+}
+
+void FreshWorkList(AnnexConnection* connection, int code, ElogRecord* rec) {
+    if (connection->workFiles) ARCH_DeleteListedFiles(connection->workFiles);
+    else connection->workFiles = HlLstCreate();
+    if (!connection->workFiles) arch::Fail(rec, code, "List of file names could not be created.");
+}
+
+std::string LocalLogPath(const char* identifier, ElogRecord* rec) {
+    std::string dir = arch::WorkDir();
+    if (dir.empty()) arch::Fail(rec, ARCH_INVALID, "Invalid data received.");
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + identifier + ".log";
+}
+
+void Remove(const std::string& path) {
+    if (!path.empty()) os::RemoveFile(path);
+}
+
+}  // namespace archc
 
 int ARCHC_SecondPhaseArchive(const char* identifier, int mode, int* archivedCount, int* retrievedCount,
                              HlLst* badRecords, AnnexConnection* connection) {
@@ -100,22 +132,23 @@ int ARCHC_CompleteArchive(const char* identifier, HlLst* records, HlLst* badReco
     S_Enter(&rec, "ARCHC_CompleteArchive");
     char* ark = nullptr;
     std::string log;
+    bool sent = false;
     int result = ElogCatch(
         &rec,
         [&] {
             if (!S_Usable(identifier, records, connection) || !badRecords)
                 return arch::Fail(&rec, ARCH_INVALID, "Invalid data received.");
-            if (S_ATSSFileId(connection, identifier, &rec) != "00000000")
+            if (archc::ATSSFileId(connection, identifier, &rec) != "00000000")
                 return arch::Fail(&rec, ARCHC_ATSS_EXISTS, "ATSS archive file already exists.");
             ark = S_ArkPath(identifier, records, &rec);
-            S_ArchiveRecords(records, badRecords, connection, &rec);
+            log = std::string(identifier) + ".log";
+            S_ArchiveRecords(records, badRecords, connection, &rec, &sent);
             if (HlLstGetCount(records) == 0) {
                 // Every record failed: nothing is stored, the ".ark" file keeps them with their codes.
                 S_Remove(ark);
                 S_KeepBadRecords(identifier, badRecords, &rec);
                 return static_cast<int>(ARCHC_BAD_RECORDS);
             }
-            log = std::string(identifier) + ".log";
             ARCH_CreatePurgeFile(log.c_str(), records, &rec);
             FILE* file = os::OpenFile(log, "r");
             long size = file ? ARCH_CalcFileSize(file) : 0;
@@ -127,7 +160,8 @@ int ARCHC_CompleteArchive(const char* identifier, HlLst* records, HlLst* badReco
             return S_KeepBadRecords(identifier, badRecords, &rec);
         },
         [&] {
-            if (!log.empty()) S_Remove(log.c_str());
+            if (sent) S_KeepRecovery(log, records);
+            else if (!log.empty()) S_Remove(log.c_str());
             if (connection) ARCH_DeleteListedFiles(connection->workFiles);
         });
     std::free(ark);
@@ -145,12 +179,9 @@ int ARCHC_CompleteArchiveToATSS(const char* identifier, HlLst* records, HlLst* b
         [&] {
             if (!S_Usable(identifier, records, connection) || !badRecords)
                 return arch::Fail(&rec, ARCH_INVALID, "Invalid data received.");
-            std::string id = S_ATSSFileId(connection, identifier, &rec);
+            std::string id = archc::ATSSFileId(connection, identifier, &rec);
             if (id == "00000000") return arch::Fail(&rec, ARCHC_NO_ATSS_FILE, "ATSS archive file does not exist.");
-            std::string dir = arch::WorkDir();
-            if (dir.empty()) return arch::Fail(&rec, ARCH_INVALID, "Invalid data received.");
-            if (dir.back() != '/') dir += '/';
-            std::string log = dir + identifier + ".log";
+            std::string log = archc::LocalLogPath(identifier, &rec);
             ANXDSK_GetATSSFile(connection, identifier, id.c_str(), log.c_str(), &rec);
             ark = S_ArkPath(identifier, records, &rec);
             S_ArchiveRecords(records, badRecords, connection, &rec);

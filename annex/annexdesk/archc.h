@@ -15,6 +15,8 @@ enum ArchcCode {
     ARCHC_NO_FILE_LIST = 1196,
     ARCHC_ATSS_EXISTS = 1306,
     ARCHC_NOTHING_TO_ARCHIVE = 1390,
+    ARCHC_NO_IDENTIFIERS = 1231,
+    ARCHC_SOME_NOT_RESTORED = 1349,
 };
 
 // mode 0 completes with ARCHC_CompleteArchive, 1 with ARCHC_CompleteArchiveToATSS. archivedCount
@@ -26,3 +28,18 @@ int ARCHC_CompleteArchive(const char* identifier, HlLst* records, HlLst* badReco
 // For an identifier with an ATSS file: archives, fetches the file, appends the records, stores it.
 int ARCHC_CompleteArchiveToATSS(const char* identifier, HlLst* records, HlLst* badRecords,
                                 AnnexConnection* connection);
+
+// Restores the attachments listed in the identifier's ATSS file into the working table, writes the
+// restored records to the identifier's ".rst" file and keeps the rest as its ATSS file (deleted
+// when every record was restored). 0; 414 when none and 1349 when only some were restored.
+int ARCHC_RestoreOracleAttchts(const char* identifier, int* restoredCount, int* readCount, HlLst* badRecords,
+                               AnnexConnection* connection);
+// Deletes the identifier's ATSS file on the attachments database; 1306 when it has none.
+int ARCH_DeleteArchiveIdentifier(const char* identifier, AnnexConnection* connection);
+// Purges the attachments of the purge file's records of kind "P" and rewrites the file with the
+// records not purged (deleted when none is left); 0, or 414 when some were not purged.
+int ARCHC_PurgeAttchts(AnnexConnection* connection, int* readCount, const char* path, HlLst* badRecords);
+// The archive identifiers, or the stored object ids, the attachments database knows: lists of
+// malloc'ed 8-character strings (the caller frees each and destroys the list); null on failure.
+HlLst* ARCHC_GetIdListFromOracle(AnnexConnection* connection);
+HlLst* ARCHC_GetAttachmentIDs(AnnexConnection* connection);

@@ -161,6 +161,10 @@ TEST_F(SecondPhase, HostFailureWhileSendingKeepsTheArkFile) {
     std::string ark = inst_.Read("ID3.ark");
     EXPECT_EQ(Run("ID3", 0), 20);
     EXPECT_EQ(inst_.Read("ID3.ark"), ark);
+    // The recovery file keeps the records that may already be on the attachments database.
+    EXPECT_EQ(Lines(inst_.Read("ID3.log")), 3);
+    EXPECT_NE(inst_.Read("ERROR.LOG").find("kept in ID3.log"), std::string::npos);
+    os::RemoveFile(os::JoinPath(inst_.dir, "ID3.log"));
     EXPECT_TRUE(WorkFilesLeft().empty());
     EXPECT_EQ(StoredATSS("ID3"), "");
 }
