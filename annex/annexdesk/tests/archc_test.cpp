@@ -170,3 +170,76 @@ TEST_F(SecondPhase, HostFailureWhileSendingKeepsTheArkFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using annexdesk_test::List;
+using annexdesk_test::Record;
+
+class RestoreAndPurge : public SecondPhase {};
+
+TEST_F(RestoreAndPurge, RestoreTheArchivedIdentifierThenItIsGone) {
+    StartHost();
+    WriteArk("ID4", "CM");
+    ASSERT_EQ(Run("ID4", 0), 0);
+    HlLst* bad = HlLstCreate();
+    int restored = -1, read = -1;
+    EXPECT_EQ(ARCHC_RestoreOracleAttchts("ID4", &restored, &read, bad, &connection_), 0);
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(restored, 2);
+    EXPECT_EQ(HlLstGetCount(bad), 0);
+    EXPECT_EQ(Lines(inst_.Read("ID4.rst")), 2);
+    EXPECT_TRUE(WorkFilesLeft().empty());
+    EXPECT_EQ(StoredATSS("ID4"), "");
+    // Its ATSS file was deleted: a second restore, or deleting the identifier, finds none.
+    EXPECT_EQ(ARCHC_RestoreOracleAttchts("ID4", &restored, &read, bad, &connection_), ARCHC_ATSS_EXISTS);
+    EXPECT_EQ(ARCH_DeleteArchiveIdentifier("ID4", &connection_), ARCHC_ATSS_EXISTS);
+    EXPECT_EQ(ARCHC_RestoreOracleAttchts(nullptr, &restored, &read, bad, &connection_), ARCH_INVALID);
+    HlLstDestroy(bad);
+    std::vector<std::string> codes = Codes();
+    EXPECT_EQ(std::vector<std::string>(codes.begin() + 4, codes.begin() + 8),
+              (std::vector<std::string>{"14", "13", "11", "16"}));
+    EXPECT_NE(inst_.Read("ERROR.LOG").find("ARCHC_RestoreOracleAttchts"), std::string::npos);
+
+    WriteArk("ID5", "C", 7);
+    ASSERT_EQ(Run("ID5", 0), 0);
+    EXPECT_EQ(ARCH_DeleteArchiveIdentifier("ID5", &connection_), 0);
+    EXPECT_EQ(StoredATSS("ID5"), "");
+}
+
+TEST_F(RestoreAndPurge, PurgeFileKeepsWhatWasNotPurged) {
+    StartHost();
+    std::string path = os::JoinPath(inst_.dir, "old.prg");
+    HlLst* list = List({Record({"S1", "1", "00000011", "P"}), Record({"S2", "1", "00000012", "X"})});
+    ASSERT_EQ(ARCH_CreatePurgeFile(path.c_str(), list, nullptr), 0);
+    HlLstDestroy(list);
+    std::string before = inst_.Read("old.prg");
+    HlLst* bad = HlLstCreate();
+    int read = -1;
+    // The host answers the ids it was sent (not "DDDDDDDD"): nothing counts as purged.
+    EXPECT_EQ(ARCHC_PurgeAttchts(&connection_, &read, path.c_str(), bad), ARCH_RENAMED);
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(Lines(inst_.Read("old.prg")), 2);
+    EXPECT_TRUE(WorkFilesLeft().empty());
+    // No record of kind "P": nothing is sent and the file stays as it was.
+    list = List({Record({"S2", "1", "00000012", "X"})});
+    ASSERT_EQ(ARCH_CreatePurgeFile(path.c_str(), list, nullptr), 0);
+    HlLstDestroy(list);
+    before = inst_.Read("old.prg");
+    EXPECT_NE(ARCHC_PurgeAttchts(&connection_, &read, path.c_str(), bad), 0);
+    EXPECT_EQ(inst_.Read("old.prg"), before);
+    EXPECT_EQ(ARCHC_PurgeAttchts(&connection_, &read, "missing.prg", bad), ARCH_NO_FILE_READ);
+    HlLstDestroy(bad);
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"18"}));
+}
+
+TEST_F(RestoreAndPurge, FailedQueriesLeaveNoAnswerFile) {
+    StartHost();
+    EXPECT_EQ(ARCHC_GetAttachmentIDs(&connection_), nullptr);   // the host has nothing to list
+    for (const auto& entry : std::filesystem::directory_iterator(inst_.dir)) {
+        std::string ext = entry.path().extension().string();
+        EXPECT_NE(ext, ".ID") << entry.path();
+    }
+}
+
+}  // namespace
