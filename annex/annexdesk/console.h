@@ -33,6 +33,17 @@ char* S_CheckPurgeFileName(char* path);
 // The chosen item's connection, or null.
 AnnexConnection* S_CurrentConnection(void* mainWin);
 
+// The panels' Execute buttons and the steps of their flows.
+int S_ExecuteNfy(void* button, int event);
+void S_ExecuteArchive(void* button, QUORSESSION session, AnnexConnection* connection);
+void S_ExecuteRestore(void* button, QUORSESSION session, AnnexConnection* connection);
+void S_ExecutePurge(void* button, QUORSESSION session, AnnexConnection* connection);
+int S_RetrieveForArchive(void* appBox, QUORSESSION session, const char* identifier, int quiet);
+void S_ArchiveFromFile(const char* identifier, AnnexConnection* connection);
+int S_RestoreToFile(const char* identifier, AnnexConnection* connection);
+int S_RetrieveForPurge(void* appBox, QUORSESSION session, const char* path, int quiet);
+void S_PurgeFromFile(const char* path, AnnexConnection* connection);
+
 namespace annexdesk {
 // Ends every connection of the application box and deletes its items.
 void EmptyAppBox(void* appBox);

@@ -163,13 +163,12 @@ int S_ExitNfy(void* button, int event) {
     return result;
 }
 
-// The panels' flows, the identifier list and the log viewer come with their own work.
+// The identifier list and the log viewer come with their own work.
 int S_LaterNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
     if (event != KEV_PRESS) return result;
     std::string name = RES_GetName(button);
-    const char* part = name == "ViewLog" ? "the log viewer" : name == "Restore_List" ? "the identifier list"
-                                                                                       : "the panel's flow";
+    const char* part = name == "ViewLog" ? "the log viewer" : "the identifier list";
     ERR_Fatal("not built yet: %s (%s)", part, name.c_str());
 }
 
@@ -237,7 +236,7 @@ void S_SetUpMainWin(void* mainWin) {
     for (const Panel& p : kPanels) {
         for (const char* check : {p.first, p.second})
             if (void* b = S_Find(mainWin, check)) RES_SetNfy(b, S_CheckButtonNfy);
-        if (void* b = S_Find(mainWin, p.execute)) RES_SetNfy(b, S_LaterNfy);
+        if (void* b = S_Find(mainWin, p.execute)) RES_SetNfy(b, S_ExecuteNfy);
         if (void* b = S_Find(mainWin, p.browse)) RES_SetNfy(b, S_BrowseNfy);
     }
     for (const char* name : {"Archive_Cancel", "Restore_Cancel", "Purge_Cancel"})
