@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "annex/annexdesk/arch.h"
 #include "annex/annexdesk/console.h"
 #include "dkl/dkl.h"
 #include "platform/gatein/gatein.h"
@@ -222,6 +223,10 @@ void EmptyAppBox(void* box) {
         auto* connection = reinterpret_cast<AnnexConnection*>(CBOX_GetCurData(box));
         if (connection) {
             if (connection->handle) ANXDSK_Terminate(connection);
+            if (connection->workFiles) {
+                ARCH_DeleteListedFiles(connection->workFiles);
+                HlLstDestroy(connection->workFiles);
+            }
             std::free(connection);
             CBOX_SetCurData(box, 0);
         }

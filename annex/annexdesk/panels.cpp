@@ -247,7 +247,7 @@ void S_UpdateFromFile(const std::string& identifier, const std::string& path, QU
         return;
     }
     int count = HlLstGetCount(list);
-    if (ARCHWFTI_SendAttchtsForRestore(list, session) != 0) {
+    if (!ARCHWFTI_SendAttchtsForRestore(list, session)) {
         // The update routine has freed the list itself.
         S_Alert("Error occurred while updating HALCYON Server.");
         S_Log(MS_INFO, "Restore : No records updated to the HALCYON Server.");

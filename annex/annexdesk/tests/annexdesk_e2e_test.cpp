@@ -3,6 +3,7 @@
 // attachments program, the terminate transactions at exit, and the start-up failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -218,6 +219,47 @@ TEST_F(ConsoleRun, StartUpFailures) {
         EXPECT_TRUE(JournalLines("open Win1").empty());
     }
     EXPECT_TRUE(HostCodes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConsoleRun, ArchiveBothStepsThenRestoreThenPurge) {
+    std::string script = kSignOn +
+                         "type Win1.ArchIdentifier \"arch1\"\npress Win1.Retrieve\npress Win1.ArchiveAttachments\n"
+                         "press Win1.Archive_Execute\n"
+                         "type Win1.Restore_Identifier \"ARCH1\"\npress Win1.Restore_Attchts\npress Win1.Update\n"
+                         "press Win1.Restore_Execute\n"
+                         "type Win1.Purge_File \"p1\"\npress Win1.Purge_Retrieve\npress Win1.PurgeAttachments\n"
+                         "press Win1.Purge_Execute\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> alerts = JournalLines("alert ");
+    std::string all;
+    for (const auto& a : alerts) all += a + "\n";
+    EXPECT_NE(all.find("Archiving completed successfully"), std::string::npos) << all;
+    EXPECT_NE(all.find("Attachments have been restored and updated on the HALCYON Server."), std::string::npos) << all;
+    std::string log = Read("ANNEXDESK.LOG");
+    EXPECT_NE(log.find("Archive : 1 records retrieved from HALCYON Server."), std::string::npos) << log;
+    EXPECT_NE(log.find("Archive : 1 records archived."), std::string::npos) << log;
+    EXPECT_NE(log.find("Restore : 1 records restored."), std::string::npos) << log;
+    EXPECT_NE(log.find("Restore : 1 records restored and updated on the HALCYON Server."), std::string::npos) << log;
+    EXPECT_NE(log.find("1 records retrieved for purging from HALCYON Server."), std::string::npos) << log;
+    // The host program answers a purge with the ids it was sent, never "DDDDDDDD": nothing counts
+    // as purged and the purge file keeps its record.
+    EXPECT_NE(all.find("All the attachments could not be purged."), std::string::npos) << all;
+    std::string purgeFile = Read("P1.prg");
+    EXPECT_EQ(std::count(purgeFile.begin(), purgeFile.end(), '\n'), 1);
+    // Archive: id query, archive of the copy file, ATSS stored; restore: id, fetch, restore, delete.
+    std::vector<std::string> codes = HostCodes();
+    std::string joined;
+    for (const auto& c : codes) joined += c + " ";
+    EXPECT_NE(joined.find("14 09 15 14 13 11 16 18 "), std::string::npos) << joined;
+    // No work file is left behind in the working directory.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        std::string ext = entry.path().extension().string();
+        for (const char* bad : {".ark", ".rst", ".cpy", ".mov", ".rto", ".log"}) EXPECT_NE(ext, bad) << entry.path();
+    }
 }
 
 }  // namespace
