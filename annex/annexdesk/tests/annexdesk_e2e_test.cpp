@@ -263,3 +263,41 @@ TEST_F(ConsoleRun, ArchiveBothStepsThenRestoreThenPurge) {
 }
 
 }  // namespace
+
+namespace {
+
+// Refusals before a flow starts, and the overwrite question answered No.
+TEST_F(ConsoleRun, PanelChecksAndQuestions) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "KEEP.ark"), "old\n"));
+    std::string script = kSignOn +
+                         // No identifier: status text only.
+                         "press Win1.Retrieve\npress Win1.Archive_Execute\ndump Win1\n"
+                         // Inner blanks: status text.
+                         "type Win1.ArchIdentifier \"a b\"\npress Win1.Archive_Execute\ndump Win1\n"
+                         // The archive file exists and the answer is No: nothing retrieved.
+                         "type Win1.ArchIdentifier \"keep\"\npress Win1.Archive_Execute\nanswer no\n"
+                         // The archive step alone without its file.
+                         "press Win1.Retrieve\npress Win1.ArchiveAttachments\ntype Win1.ArchIdentifier \"none\"\n"
+                         "press Win1.Archive_Execute\n"
+                         // A purge file with another extension: the alert, then the flow goes on.
+                         "type Win1.Purge_File \"list.txt\"\npress Win1.PurgeAttachments\npress Win1.Purge_Execute\n"
+                         "press Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> dumps = Dumps(Read("journal.txt"));
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_NE(dumps[0].find("Status_Bar TextEdit \"Please enter an identifier.\""), std::string::npos) << dumps[0];
+    EXPECT_NE(dumps[1].find("Status_Bar TextEdit \"An identifier cannot have intervening spaces.\""), std::string::npos)
+        << dumps[1];
+    std::vector<std::string> alerts = JournalLines("alert ");
+    ASSERT_EQ(alerts.size(), 6u);
+    EXPECT_EQ(alerts[1], "alert info \"Please reenter the identifier/file without intervening spaces.\" -> ok (default)");
+    EXPECT_EQ(alerts[2], "alert question \"" + dir_ + "/KEEP.ark\\nFile already exists.\\nWould you like to overwrite it ?\" -> no");
+    EXPECT_EQ(alerts[3], "alert info \"" + dir_ + "/NONE.ark\\nFile does not exist.\" -> ok (default)");
+    EXPECT_EQ(alerts[4], "alert info \"Purge files must have an extension of PRG.\" -> ok (default)");
+    // The typed path is taken as it stands (upper case, relative to the working directory).
+    EXPECT_EQ(alerts[5], "alert info \"LIST.TXT\\nFile does not exist.\\nPlease verify the file path and name.\" -> ok (default)");
+    EXPECT_EQ(Read("KEEP.ark"), "old\n");
+    EXPECT_EQ(Read("ANNEXDESK.LOG"), "");
+}
+
+}  // namespace
