@@ -4,6 +4,8 @@
 // identifier check).
 #pragma once
 
+#include <string>
+
 #include "annex/annexdesk/anxdsk.h"
 #include "platform/rlx/rlx.h"
 
@@ -43,6 +45,9 @@ void S_ArchiveFromFile(const char* identifier, AnnexConnection* connection);
 int S_RestoreToFile(const char* identifier, AnnexConnection* connection);
 int S_RetrieveForPurge(void* appBox, QUORSESSION session, const char* path, int quiet);
 void S_PurgeFromFile(const char* path, AnnexConnection* connection);
+// The Restore panel's identifier list: the chosen identifier, or "" (after an alert when none).
+std::string S_ChooseArchiveIdentifier(void* button, AnnexConnection* connection);
+int S_RestoreListNfy(void* button, int event);
 
 namespace annexdesk {
 // Ends every connection of the application box and deletes its items.

@@ -164,12 +164,12 @@ int S_ExitNfy(void* button, int event) {
     return result;
 }
 
-// The identifier list and the log viewer come with their own work.
+// The log viewer comes with its own work.
 int S_LaterNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
     if (event != KEV_PRESS) return result;
     std::string name = RES_GetName(button);
-    const char* part = name == "ViewLog" ? "the log viewer" : "the identifier list";
+    const char* part = "the log viewer";
     ERR_Fatal("not built yet: %s (%s)", part, name.c_str());
 }
 
@@ -248,8 +248,8 @@ void S_SetUpMainWin(void* mainWin) {
         if (void* b = S_Find(mainWin, name)) RES_SetNfy(b, S_CancelNfy);
     for (const char* name : {"Archive", "Restore", "Purge"})
         if (void* b = S_Find(mainWin, name)) RES_SetNfy(b, S_HelpNfy);
-    for (const char* name : {"Restore_List", "ViewLog"})
-        if (void* b = S_Find(mainWin, name)) RES_SetNfy(b, S_LaterNfy);
+    if (void* b = S_Find(mainWin, "Restore_List")) RES_SetNfy(b, S_RestoreListNfy);
+    if (void* b = S_Find(mainWin, "ViewLog")) RES_SetNfy(b, S_LaterNfy);
     if (void* b = S_Find(mainWin, "Exit")) RES_SetNfy(b, S_ExitNfy);
     if (void* box = S_Find(mainWin, "AppName")) RES_SetNfy(box, S_AppBoxNfy);
     for (const char* name : {"Archive_Execute", "Restore_Execute", "Purge_Execute", "ArchBrowse", "RestoreBrowse"})

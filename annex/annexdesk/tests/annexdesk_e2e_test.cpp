@@ -301,3 +301,19 @@ TEST_F(ConsoleRun, PanelChecksAndQuestions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The identifier list asks the attachments database; with nothing to list it says so, no window.
+TEST_F(ConsoleRun, IdentifierListWithoutIdentifiers) {
+    ASSERT_EQ(Run(kSignOn + "press Win1.Restore_List\npress Win1.Exit\n"), 0);
+    std::vector<std::string> alerts = JournalLines("alert ");
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1], "alert info \"There are no identifiers in the Object Attachments database.\" -> ok (default)");
+    EXPECT_TRUE(JournalLines("open IdentifierWin").empty());
+    EXPECT_EQ(HostCodes(), (std::vector<std::string>{"12", "17"}));
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_NE(entry.path().extension().string(), ".log") << entry.path();
+}
+
+}  // namespace
