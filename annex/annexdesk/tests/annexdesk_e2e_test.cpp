@@ -317,3 +317,29 @@ TEST_F(ConsoleRun, IdentifierListWithoutIdentifiers) {
 }
 
 }  // namespace
+
+namespace {
+
+// An identifier that already has an ATSS file: the reuse question, answered Yes, appends to it.
+TEST_F(ConsoleRun, ArchiveReusesAnIdentifierAfterTheQuestion) {
+    std::string line;
+    for (const char* value : {"S9", "10", "00000099", "C", "old.pdf", "2026-10-01", "d", "APPR", "DB01", "", ""})
+        line += std::string(line.empty() ? "" : "\xB6") + "\"" + value + "\"";
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "REUSE.ark"), line + "\n"));
+    std::string script = kSignOn +
+                         "type Win1.ArchIdentifier \"reuse\"\npress Win1.ArchiveAttachments\npress Win1.Archive_Execute\n"
+                         "press Win1.Retrieve\npress Win1.Archive_Execute\nanswer yes\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> alerts = JournalLines("alert ");
+    ASSERT_EQ(alerts.size(), 4u);
+    EXPECT_EQ(alerts[1], "alert info \"Archiving completed successfully\" -> ok (default)");
+    EXPECT_NE(alerts[2].find("This identifier already exists.\\nWould you like to use the same identifier for this "
+                             "session of archiving too?\" -> yes"), std::string::npos) << alerts[2];
+    EXPECT_EQ(alerts[3], alerts[1]);
+    std::string codes;
+    for (const auto& c : HostCodes()) codes += c + " ";
+    EXPECT_EQ(codes, "14 09 15 14 14 13 09 16 15 17 ");
+    EXPECT_FALSE(os::FileExists(os::JoinPath(dir_, "REUSE.ark")));
+}
+
+}  // namespace
