@@ -48,6 +48,8 @@ void S_PurgeFromFile(const char* path, AnnexConnection* connection);
 // The Restore panel's identifier list: the chosen identifier, or "" (after an alert when none).
 std::string S_ChooseArchiveIdentifier(void* button, AnnexConnection* connection);
 int S_RestoreListNfy(void* button, int event);
+// The "ViewLog" button: opens the log viewer, or refreshes and raises the open one.
+int S_ViewLogNfy(void* button, int event);
 
 namespace annexdesk {
 // Ends every connection of the application box and deletes its items.

@@ -164,15 +164,6 @@ int S_ExitNfy(void* button, int event) {
     return result;
 }
 
-// The log viewer comes with its own work.
-int S_LaterNfy(void* button, int event) {
-    int result = BUT_DefNfy(button, event);
-    if (event != KEV_PRESS) return result;
-    std::string name = RES_GetName(button);
-    const char* part = "the log viewer";
-    ERR_Fatal("not built yet: %s (%s)", part, name.c_str());
-}
-
 int S_AppBoxNfy(void* box, int event) {
     if (event == KEV_DESTROY) annexdesk::EmptyAppBox(box);
     return CBOX_DefNfy(box, event);
@@ -249,7 +240,7 @@ void S_SetUpMainWin(void* mainWin) {
     for (const char* name : {"Archive", "Restore", "Purge"})
         if (void* b = S_Find(mainWin, name)) RES_SetNfy(b, S_HelpNfy);
     if (void* b = S_Find(mainWin, "Restore_List")) RES_SetNfy(b, S_RestoreListNfy);
-    if (void* b = S_Find(mainWin, "ViewLog")) RES_SetNfy(b, S_LaterNfy);
+    if (void* b = S_Find(mainWin, "ViewLog")) RES_SetNfy(b, S_ViewLogNfy);
     if (void* b = S_Find(mainWin, "Exit")) RES_SetNfy(b, S_ExitNfy);
     if (void* box = S_Find(mainWin, "AppName")) RES_SetNfy(box, S_AppBoxNfy);
     for (const char* name : {"Archive_Execute", "Restore_Execute", "Purge_Execute", "ArchBrowse", "RestoreBrowse"})

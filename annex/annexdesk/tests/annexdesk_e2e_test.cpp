@@ -343,3 +343,35 @@ TEST_F(ConsoleRun, ArchiveReusesAnIdentifierAfterTheQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The log viewer lists the flows' entries newest first; a second press refreshes the same window.
+TEST_F(ConsoleRun, LogViewerShowsTheNewestEntriesFirst) {
+    std::string script = kSignOn +
+                         "type Win1.ArchIdentifier \"log1\"\npress Win1.Retrieve\npress Win1.Archive_Execute\n"
+                         "press Win1.ViewLog\ndump LogWin\npress Win1.ViewLog\n"
+                         "press LogWin.Purge\nanswer no\ndump LogWin\npress LogWin.Purge\nanswer yes\ndump LogWin\n"
+                         "press LogWin.Okay\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::string journal = Read("journal.txt");
+    std::vector<std::string> dumps;
+    size_t at = 0;
+    while ((at = journal.find("\ndump LogWin", at)) != std::string::npos) {
+        size_t end = journal.find("\n> ", at + 1);
+        dumps.push_back(journal.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at += 10;
+    }
+    ASSERT_EQ(dumps.size(), 3u) << journal;
+    size_t newest = dumps[0].find("Archive : File created LOG1.ark.");
+    size_t older = dumps[0].find("Archive : 1 records retrieved from HALCYON Server.");
+    ASSERT_NE(newest, std::string::npos) << dumps[0];
+    ASSERT_NE(older, std::string::npos) << dumps[0];
+    EXPECT_LT(newest, older);
+    EXPECT_NE(dumps[1].find("Archive : File created LOG1.ark."), std::string::npos);   // answered No: kept
+    EXPECT_EQ(dumps[2].find("Archive : "), std::string::npos) << dumps[2];               // purged
+    EXPECT_EQ(Read("ANNEXDESK.LOG"), "");
+    EXPECT_EQ(JournalLines("close LogWin").size(), 1u);
+}
+
+}  // namespace
