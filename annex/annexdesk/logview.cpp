@@ -4,6 +4,7 @@
 
 #include "annex/annexdesk/console.h"
 #include "annex/annexdesk/logtail.h"
+#include "dkl/oicom.h"
 #include "platform/kit/kit.h"
 #include "utilbox/mslog.h"
 
@@ -38,12 +39,19 @@ void S_LoadLogFile(void* lbox) {
     VOBJ_Redraw(lbox, 1);
 }
 
+// Draws the text shortened to the column's width (whole when no shortened text can be made).
+void S_DrawFitted(void* lbox, int col, const char* text) {
+    char* shown = OICOM_TruncateString(text, LBOX_GetColWidth(lbox, col), nullptr);
+    LBOX_DrawText(lbox, shown ? shown : text);
+    if (shown) PTR_Dispose(shown);
+}
+
 void S_DrawLogCell(void* lbox, const LBOX_DrawInfo& info) {
-    if (info.row == 0) return LBOX_DrawText(lbox, kTitles[info.col - 1]);
+    if (info.row == 0) return S_DrawFitted(lbox, info.col, kTitles[info.col - 1]);
     auto* record = reinterpret_cast<LogRow*>(LBOX_GetCellValue(lbox, info.row, 1));
     if (!record) return (void)LBOX_DefNfy(lbox, KEV_CELL_DRAW);
     const std::string* fields[] = {&record->type, &record->date, &record->time, &record->message, &record->application};
-    LBOX_DrawText(lbox, fields[info.col - 1]->c_str());
+    S_DrawFitted(lbox, info.col, fields[info.col - 1]->c_str());
 }
 
 int S_LogFileNfy(void* lbox, int event) {
