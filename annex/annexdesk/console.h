@@ -4,6 +4,8 @@
 // identifier check).
 #pragma once
 
+#include <string>
+
 #include "annex/annexdesk/anxdsk.h"
 #include "platform/rlx/rlx.h"
 
@@ -32,6 +34,22 @@ char* S_ChooseFile(const char* mode, const char* extension);
 char* S_CheckPurgeFileName(char* path);
 // The chosen item's connection, or null.
 AnnexConnection* S_CurrentConnection(void* mainWin);
+
+// The panels' Execute buttons and the steps of their flows.
+int S_ExecuteNfy(void* button, int event);
+void S_ExecuteArchive(void* button, QUORSESSION session, AnnexConnection* connection);
+void S_ExecuteRestore(void* button, QUORSESSION session, AnnexConnection* connection);
+void S_ExecutePurge(void* button, QUORSESSION session, AnnexConnection* connection);
+int S_RetrieveForArchive(void* appBox, QUORSESSION session, const char* identifier, int quiet);
+void S_ArchiveFromFile(const char* identifier, AnnexConnection* connection);
+int S_RestoreToFile(const char* identifier, AnnexConnection* connection);
+int S_RetrieveForPurge(void* appBox, QUORSESSION session, const char* path, int quiet);
+void S_PurgeFromFile(const char* path, AnnexConnection* connection);
+// The Restore panel's identifier list: the chosen identifier, or "" (after an alert when none).
+std::string S_ChooseArchiveIdentifier(void* button, AnnexConnection* connection);
+int S_RestoreListNfy(void* button, int event);
+// The "ViewLog" button: opens the log viewer, or refreshes and raises the open one.
+int S_ViewLogNfy(void* button, int event);
 
 namespace annexdesk {
 // Ends every connection of the application box and deletes its items.

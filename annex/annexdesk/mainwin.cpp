@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "annex/annexdesk/arch.h"
 #include "annex/annexdesk/console.h"
 #include "dkl/dkl.h"
 #include "platform/gatein/gatein.h"
@@ -163,16 +164,6 @@ int S_ExitNfy(void* button, int event) {
     return result;
 }
 
-// The panels' flows, the identifier list and the log viewer come with their own work.
-int S_LaterNfy(void* button, int event) {
-    int result = BUT_DefNfy(button, event);
-    if (event != KEV_PRESS) return result;
-    std::string name = RES_GetName(button);
-    const char* part = name == "ViewLog" ? "the log viewer" : name == "Restore_List" ? "the identifier list"
-                                                                                       : "the panel's flow";
-    ERR_Fatal("not built yet: %s (%s)", part, name.c_str());
-}
-
 int S_AppBoxNfy(void* box, int event) {
     if (event == KEV_DESTROY) annexdesk::EmptyAppBox(box);
     return CBOX_DefNfy(box, event);
@@ -223,6 +214,10 @@ void EmptyAppBox(void* box) {
         auto* connection = reinterpret_cast<AnnexConnection*>(CBOX_GetCurData(box));
         if (connection) {
             if (connection->handle) ANXDSK_Terminate(connection);
+            if (connection->workFiles) {
+                ARCH_DeleteListedFiles(connection->workFiles);
+                HlLstDestroy(connection->workFiles);
+            }
             std::free(connection);
             CBOX_SetCurData(box, 0);
         }
@@ -237,15 +232,15 @@ void S_SetUpMainWin(void* mainWin) {
     for (const Panel& p : kPanels) {
         for (const char* check : {p.first, p.second})
             if (void* b = S_Find(mainWin, check)) RES_SetNfy(b, S_CheckButtonNfy);
-        if (void* b = S_Find(mainWin, p.execute)) RES_SetNfy(b, S_LaterNfy);
+        if (void* b = S_Find(mainWin, p.execute)) RES_SetNfy(b, S_ExecuteNfy);
         if (void* b = S_Find(mainWin, p.browse)) RES_SetNfy(b, S_BrowseNfy);
     }
     for (const char* name : {"Archive_Cancel", "Restore_Cancel", "Purge_Cancel"})
         if (void* b = S_Find(mainWin, name)) RES_SetNfy(b, S_CancelNfy);
     for (const char* name : {"Archive", "Restore", "Purge"})
         if (void* b = S_Find(mainWin, name)) RES_SetNfy(b, S_HelpNfy);
-    for (const char* name : {"Restore_List", "ViewLog"})
-        if (void* b = S_Find(mainWin, name)) RES_SetNfy(b, S_LaterNfy);
+    if (void* b = S_Find(mainWin, "Restore_List")) RES_SetNfy(b, S_RestoreListNfy);
+    if (void* b = S_Find(mainWin, "ViewLog")) RES_SetNfy(b, S_ViewLogNfy);
     if (void* b = S_Find(mainWin, "Exit")) RES_SetNfy(b, S_ExitNfy);
     if (void* box = S_Find(mainWin, "AppName")) RES_SetNfy(box, S_AppBoxNfy);
     for (const char* name : {"Archive_Execute", "Restore_Execute", "Purge_Execute", "ArchBrowse", "RestoreBrowse"})

@@ -3,6 +3,7 @@
 // attachments program, the terminate transactions at exit, and the start-up failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -218,6 +219,159 @@ TEST_F(ConsoleRun, StartUpFailures) {
         EXPECT_TRUE(JournalLines("open Win1").empty());
     }
     EXPECT_TRUE(HostCodes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConsoleRun, ArchiveBothStepsThenRestoreThenPurge) {
+    std::string script = kSignOn +
+                         "type Win1.ArchIdentifier \"arch1\"\npress Win1.Retrieve\npress Win1.ArchiveAttachments\n"
+                         "press Win1.Archive_Execute\n"
+                         "type Win1.Restore_Identifier \"ARCH1\"\npress Win1.Restore_Attchts\npress Win1.Update\n"
+                         "press Win1.Restore_Execute\n"
+                         "type Win1.Purge_File \"p1\"\npress Win1.Purge_Retrieve\npress Win1.PurgeAttachments\n"
+                         "press Win1.Purge_Execute\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> alerts = JournalLines("alert ");
+    std::string all;
+    for (const auto& a : alerts) all += a + "\n";
+    EXPECT_NE(all.find("Archiving completed successfully"), std::string::npos) << all;
+    EXPECT_NE(all.find("Attachments have been restored and updated on the HALCYON Server."), std::string::npos) << all;
+    std::string log = Read("ANNEXDESK.LOG");
+    EXPECT_NE(log.find("Archive : 1 records retrieved from HALCYON Server."), std::string::npos) << log;
+    EXPECT_NE(log.find("Archive : 1 records archived."), std::string::npos) << log;
+    EXPECT_NE(log.find("Restore : 1 records restored."), std::string::npos) << log;
+    EXPECT_NE(log.find("Restore : 1 records restored and updated on the HALCYON Server."), std::string::npos) << log;
+    EXPECT_NE(log.find("1 records retrieved for purging from HALCYON Server."), std::string::npos) << log;
+    // The host program answers a purge with the ids it was sent, never "DDDDDDDD": nothing counts
+    // as purged and the purge file keeps its record.
+    EXPECT_NE(all.find("All the attachments could not be purged."), std::string::npos) << all;
+    std::string purgeFile = Read("P1.prg");
+    EXPECT_EQ(std::count(purgeFile.begin(), purgeFile.end(), '\n'), 1);
+    // Archive: id query, archive of the copy file, ATSS stored; restore: id, fetch, restore, delete.
+    std::vector<std::string> codes = HostCodes();
+    std::string joined;
+    for (const auto& c : codes) joined += c + " ";
+    EXPECT_NE(joined.find("14 09 15 14 13 11 16 18 "), std::string::npos) << joined;
+    // No work file is left behind in the working directory.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        std::string ext = entry.path().extension().string();
+        for (const char* bad : {".ark", ".rst", ".cpy", ".mov", ".rto", ".log"}) EXPECT_NE(ext, bad) << entry.path();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Refusals before a flow starts, and the overwrite question answered No.
+TEST_F(ConsoleRun, PanelChecksAndQuestions) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "KEEP.ark"), "old\n"));
+    std::string script = kSignOn +
+                         // No identifier: status text only.
+                         "press Win1.Retrieve\npress Win1.Archive_Execute\ndump Win1\n"
+                         // Inner blanks: status text.
+                         "type Win1.ArchIdentifier \"a b\"\npress Win1.Archive_Execute\ndump Win1\n"
+                         // The archive file exists and the answer is No: nothing retrieved.
+                         "type Win1.ArchIdentifier \"keep\"\npress Win1.Archive_Execute\nanswer no\n"
+                         // The archive step alone without its file.
+                         "press Win1.Retrieve\npress Win1.ArchiveAttachments\ntype Win1.ArchIdentifier \"none\"\n"
+                         "press Win1.Archive_Execute\n"
+                         // A purge file with another extension: the alert, then the flow goes on.
+                         "type Win1.Purge_File \"list.txt\"\npress Win1.PurgeAttachments\npress Win1.Purge_Execute\n"
+                         "press Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> dumps = Dumps(Read("journal.txt"));
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_NE(dumps[0].find("Status_Bar TextEdit \"Please enter an identifier.\""), std::string::npos) << dumps[0];
+    EXPECT_NE(dumps[1].find("Status_Bar TextEdit \"An identifier cannot have intervening spaces.\""), std::string::npos)
+        << dumps[1];
+    std::vector<std::string> alerts = JournalLines("alert ");
+    ASSERT_EQ(alerts.size(), 6u);
+    EXPECT_EQ(alerts[1], "alert info \"Please reenter the identifier/file without intervening spaces.\" -> ok (default)");
+    EXPECT_EQ(alerts[2], "alert question \"" + dir_ + "/KEEP.ark\\nFile already exists.\\nWould you like to overwrite it ?\" -> no");
+    EXPECT_EQ(alerts[3], "alert info \"" + dir_ + "/NONE.ark\\nFile does not exist.\" -> ok (default)");
+    EXPECT_EQ(alerts[4], "alert info \"Purge files must have an extension of PRG.\" -> ok (default)");
+    // The typed path is taken as it stands (upper case, relative to the working directory).
+    EXPECT_EQ(alerts[5], "alert info \"LIST.TXT\\nFile does not exist.\\nPlease verify the file path and name.\" -> ok (default)");
+    EXPECT_EQ(Read("KEEP.ark"), "old\n");
+    EXPECT_EQ(Read("ANNEXDESK.LOG"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The identifier list asks the attachments database; with nothing to list it says so, no window.
+TEST_F(ConsoleRun, IdentifierListWithoutIdentifiers) {
+    ASSERT_EQ(Run(kSignOn + "press Win1.Restore_List\npress Win1.Exit\n"), 0);
+    std::vector<std::string> alerts = JournalLines("alert ");
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1], "alert info \"There are no identifiers in the Object Attachments database.\" -> ok (default)");
+    EXPECT_TRUE(JournalLines("open IdentifierWin").empty());
+    EXPECT_EQ(HostCodes(), (std::vector<std::string>{"12", "17"}));
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_NE(entry.path().extension().string(), ".log") << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+// An identifier that already has an ATSS file: the reuse question, answered Yes, appends to it.
+TEST_F(ConsoleRun, ArchiveReusesAnIdentifierAfterTheQuestion) {
+    std::string line;
+    for (const char* value : {"S9", "10", "00000099", "C", "old.pdf", "2026-10-01", "d", "APPR", "DB01", "", ""})
+        line += std::string(line.empty() ? "" : "\xB6") + "\"" + value + "\"";
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "REUSE.ark"), line + "\n"));
+    std::string script = kSignOn +
+                         "type Win1.ArchIdentifier \"reuse\"\npress Win1.ArchiveAttachments\npress Win1.Archive_Execute\n"
+                         "press Win1.Retrieve\npress Win1.Archive_Execute\nanswer yes\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> alerts = JournalLines("alert ");
+    ASSERT_EQ(alerts.size(), 4u);
+    EXPECT_EQ(alerts[1], "alert info \"Archiving completed successfully\" -> ok (default)");
+    EXPECT_NE(alerts[2].find("This identifier already exists.\\nWould you like to use the same identifier for this "
+                             "session of archiving too?\" -> yes"), std::string::npos) << alerts[2];
+    EXPECT_EQ(alerts[3], alerts[1]);
+    std::string codes;
+    for (const auto& c : HostCodes()) codes += c + " ";
+    EXPECT_EQ(codes, "14 09 15 14 14 13 09 16 15 17 ");
+    EXPECT_FALSE(os::FileExists(os::JoinPath(dir_, "REUSE.ark")));
+}
+
+}  // namespace
+
+namespace {
+
+// The log viewer lists the flows' entries newest first; a second press refreshes the same window.
+TEST_F(ConsoleRun, LogViewerShowsTheNewestEntriesFirst) {
+    std::string script = kSignOn +
+                         "type Win1.ArchIdentifier \"log1\"\npress Win1.Retrieve\npress Win1.Archive_Execute\n"
+                         "press Win1.ViewLog\ndump LogWin\npress Win1.ViewLog\n"
+                         "press LogWin.Purge\nanswer no\ndump LogWin\npress LogWin.Purge\nanswer yes\ndump LogWin\n"
+                         "press LogWin.Okay\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::string journal = Read("journal.txt");
+    std::vector<std::string> dumps;
+    size_t at = 0;
+    while ((at = journal.find("\ndump LogWin", at)) != std::string::npos) {
+        size_t end = journal.find("\n> ", at + 1);
+        dumps.push_back(journal.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at += 10;
+    }
+    ASSERT_EQ(dumps.size(), 3u) << journal;
+    size_t newest = dumps[0].find("Archive : File created LOG1.ark.");
+    size_t older = dumps[0].find("Archive : 1 records retrieved from HALCYON Server.");
+    ASSERT_NE(newest, std::string::npos) << dumps[0];
+    ASSERT_NE(older, std::string::npos) << dumps[0];
+    EXPECT_LT(newest, older);
+    EXPECT_NE(dumps[1].find("Archive : File created LOG1.ark."), std::string::npos);   // answered No: kept
+    EXPECT_EQ(dumps[2].find("Archive : "), std::string::npos) << dumps[2];               // purged
+    EXPECT_EQ(Read("ANNEXDESK.LOG"), "");
+    EXPECT_EQ(JournalLines("close LogWin").size(), 1u);
 }
 
 }  // namespace
