@@ -128,9 +128,10 @@ CREATE TABLE IF NOT EXISTS document_text_index(
   trans_code TEXT NOT NULL, trans_agency TEXT NOT NULL, trans_number TEXT NOT NULL,
   PRIMARY KEY(trans_code, trans_agency, trans_number));
 CREATE TABLE IF NOT EXISTS wf_administrators(
-  user_id TEXT PRIMARY KEY);
+  user_id TEXT NOT NULL, logical_name TEXT NOT NULL, PRIMARY KEY(user_id, logical_name));
 CREATE TABLE IF NOT EXISTS wf_processes(
   process_id TEXT PRIMARY KEY CHECK(length(process_id) BETWEEN 1 AND 8),
+  logical_name TEXT NOT NULL DEFAULT '',
   process_name TEXT NOT NULL CHECK(length(process_name) <= 30),
   work_category TEXT NOT NULL DEFAULT '' CHECK(length(work_category) <= 4),
   work_type TEXT NOT NULL DEFAULT '' CHECK(length(work_type) <= 4),

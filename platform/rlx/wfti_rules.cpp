@@ -48,6 +48,7 @@ const FieldSpec& S_Field(int kind, const std::string& name) {
 struct Criteria {
     int level = 4;
     std::string category, type, agency, organization;
+    std::string application;   // the logical application of the instance's session
 };
 
 // One unit of paging: a rule, or a stage without rules, or a process without stages.
@@ -65,6 +66,13 @@ struct Model {
 std::map<const WftiInstanceRec*, Model>& S_Models() {
     static std::map<const WftiInstanceRec*, Model> models;
     return models;
+}
+
+// The logical application whose host session this is; empty when the host does not know it.
+std::string S_ApplicationOf(QuorSessionRec* session) {
+    Statement st(HostDb(), "SELECT logical_name FROM applications WHERE rlx_session = ?");
+    st.Bind(1, session->rlxSession);
+    return st.Step() ? st.Text(0) : std::string();
 }
 
 WftiNodeRec* S_Node(WftiNodeRec* node) { return Live(node, HandleKind::WorkflowNode, "workflow node"); }
@@ -125,9 +133,9 @@ std::vector<Unit> S_Units(const Criteria& c) {
                  " LEFT JOIN wf_stages s ON s.process_id = p.process_id"
                  " LEFT JOIN wf_rules r ON r.process_id = s.process_id AND r.stage_id = s.stage_id"
                  " WHERE (?1 = '' OR p.work_category = ?1) AND (?2 = '' OR p.work_type = ?2)"
-                 " AND (?3 = '' OR p.sec1_code = ?3) AND (?4 = '' OR p.sec2_code = ?4)"
+                 " AND (?3 = '' OR p.sec1_code = ?3) AND (?4 = '' OR p.sec2_code = ?4) AND p.logical_name = ?5"
                  " ORDER BY p.seq, p.process_id, s.seq, s.stage_id, r.seq, r.rule_id");
-    st.Bind(1, c.category).Bind(2, c.type).Bind(3, c.agency).Bind(4, c.organization);
+    st.Bind(1, c.category).Bind(2, c.type).Bind(3, c.agency).Bind(4, c.organization).Bind(5, c.application);
     std::vector<Unit> units;
     while (st.Step()) units.push_back(Unit{st.Text(0), S_Text(st, 1), S_Text(st, 2)});
     return units;
@@ -292,7 +300,7 @@ void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending
     for (HlLstElt* e = s->children->head; e; e = e->next) S_SaveRule(static_cast<WftiNodeRec*>(e->data), pid, sid, isNew, out);
 }
 
-void S_SaveProcess(WftiNodeRec* p, Pending& out) {
+void S_SaveProcess(WftiNodeRec* p, const std::string& application, Pending& out) {
     if (p->status == 'D') {
         if (!p->hostId.empty()) {
             Statement st(HostDb(), "DELETE FROM wf_processes WHERE process_id = ?");
@@ -309,9 +317,9 @@ void S_SaveProcess(WftiNodeRec* p, Pending& out) {
         long long seq = S_NextSeq("SELECT max(seq) FROM wf_processes", {});
         Statement st(HostDb(),
                      "INSERT INTO wf_processes(process_id, process_name, work_category, work_type, sec1_code, sec2_code,"
-                     " enabled_flag, seq) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+                     " enabled_flag, seq, logical_name) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
         st.Bind(1, pid).Bind(2, S_Value(p, "PROCESS_NAME")).Bind(3, S_Value(p, "WORK_CATEGORY")).Bind(4, S_Value(p, "WORK_TYPE"));
-        st.Bind(5, S_Value(p, "SEC1_CODE")).Bind(6, S_Value(p, "SEC2_CODE")).Bind(7, enabled).Bind(8, seq).Run();
+        st.Bind(5, S_Value(p, "SEC1_CODE")).Bind(6, S_Value(p, "SEC2_CODE")).Bind(7, enabled).Bind(8, seq).Bind(9, application).Run();
         out.ids.emplace_back(p, pid);
     } else if (p->status == 'C') {
         Statement st(HostDb(),
@@ -372,8 +380,10 @@ int WftiWorkFlowSignon(WFTIINSTANCE instance, ElogRecord* rec) {
             SetWftiReply(inst, {}, false, {{"WF04", "The workflow system is not available."}});
             return static_cast<int>(WFTI_SIGNON_UNAVAILABLE);
         }
-        Statement admin(HostDb(), "SELECT 1 FROM wf_administrators WHERE user_id = ?");
-        admin.Bind(1, session->hostUser);
+        Statement admin(HostDb(),
+                        "SELECT 1 FROM wf_administrators a JOIN applications ap ON ap.logical_name = a.logical_name"
+                        " WHERE a.user_id = ? AND ap.rlx_session = ?");
+        admin.Bind(1, session->hostUser).Bind(2, session->rlxSession);
         if (!admin.Step()) {
             SetWftiReply(inst, {}, false,
                          {{"WF05", "User " + session->hostUser + " is not the workflow administrator of this application."}});
@@ -388,12 +398,12 @@ int WftiGetRules(WFTIINSTANCE instance, int level, const char* category, const c
                  const char* organization, int pageSize, ElogRecord* rec) {
     return Guarded("WftiGetRules", rec, 1, [&] {
         WftiInstanceRec* inst = S_Inst(instance);
-        LiveSession(WftiSessionOf(inst));
+        QuorSessionRec* session = LiveSession(WftiSessionOf(inst));
         if (level < 1 || level > 4) Fail("rule retrieval level " + std::to_string(level) + " is not 1 to 4");
         DropRulesModel(inst);
         Model& m = S_Model(inst);
         m.criteria = Criteria{level, TrimRight(Arg(category)), TrimRight(Arg(type)), TrimRight(Arg(agency)),
-                              TrimRight(Arg(organization))};
+                              TrimRight(Arg(organization)), S_ApplicationOf(session)};
         S_ReadPage(inst, m, pageSize);
         return 0;
     });
@@ -416,11 +426,12 @@ int WftiProcessRules(WFTIINSTANCE instance, int selector, ElogRecord* rec) {
         WftiInstanceRec* inst = S_Inst(instance);
         LiveSession(WftiSessionOf(inst));
         if (selector != 8) Fail("rules are sent with selector 8");
+        std::string application = S_ApplicationOf(WftiSessionOf(inst));
         Model& m = S_Model(inst);
         Pending pending;
         {
             WriteTransaction tx;
-            for (HlLstElt* e = m.processes->head; e; e = e->next) S_SaveProcess(static_cast<WftiNodeRec*>(e->data), pending);
+            for (HlLstElt* e = m.processes->head; e; e = e->next) S_SaveProcess(static_cast<WftiNodeRec*>(e->data), application, pending);
             tx.Commit();
         }
         for (auto& [node, id] : pending.ids) {

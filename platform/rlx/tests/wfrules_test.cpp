@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/os.h"
 #include "platform/rlx/tests/host_fixture.h"
 
 namespace {
 
-// Two processes: P1 with stages S1 (initial, rules R1 R2) and S2 (rule R3); P2 with stage S1 (rule R1).
+// Two processes of FIN (and one of another application that FIN never sees): P1 with stages S1 (initial, rules R1 R2) and S2 (rule R3); P2 with stage S1 (rule R1).
 const char* kRules =
-    "INSERT INTO wf_processes(process_id, process_name, work_category, work_type, seq) VALUES"
-    " ('P1', 'Invoices', 'FIN', 'INV', 1), ('P2', 'Payments', 'FIN', 'PAY', 2);"
+    "INSERT INTO wf_processes(process_id, logical_name, process_name, work_category, work_type, seq) VALUES"
+    " ('P1', 'FIN', 'Invoices', 'FIN', 'INV', 1), ('P2', 'FIN', 'Payments', 'FIN', 'PAY', 2),"
+    " ('P9', 'HR', 'Hiring', 'FIN', 'INV', 0);"
     "INSERT INTO wf_stages(process_id, stage_id, stage_name, initial_stage_flag, seq) VALUES"
     " ('P1', 'S1', 'Entry', 'Y', 1), ('P1', 'S2', 'Approval', 'N', 2), ('P2', 'S1', 'Entry', 'Y', 1);"
     "INSERT INTO wf_rules(process_id, stage_id, rule_id, rule_name, seq) VALUES"
@@ -45,7 +47,7 @@ protected:
                           " || coalesce('/' || r.rule_id || ' ' || r.rule_name, '') FROM wf_processes p"
                           " LEFT JOIN wf_stages s ON s.process_id = p.process_id"
                           " LEFT JOIN wf_rules r ON r.process_id = s.process_id AND r.stage_id = s.stage_id"
-                          " ORDER BY 1");
+                          " WHERE p.logical_name = 'FIN' ORDER BY 1");
         std::vector<std::string> rows;
         while (st.Step()) rows.push_back(st.Text(0));
         return rows;
@@ -60,7 +62,9 @@ TEST_F(WfRulesTest, SignonRefusesNonAdministratorsAndAnUnavailableSystem) {
     ASSERT_EQ(WftiGetNumMessages(wf_, nullptr), 1);
     WftiGetNthMessageText(wf_, 0, text, nullptr);
     EXPECT_NE(std::string(text).find("ALICE"), std::string::npos);
-    rlx::RunHostScript("INSERT INTO wf_administrators VALUES ('ALICE');");
+    rlx::RunHostScript("INSERT INTO wf_administrators VALUES ('ALICE', 'HR');");
+    EXPECT_EQ(WftiWorkFlowSignon(wf_, nullptr), WFTI_SIGNON_NOT_ADMINISTRATOR);   // another application's
+    rlx::RunHostScript("INSERT INTO wf_administrators VALUES ('ALICE', 'FIN');");
     EXPECT_EQ(WftiWorkFlowSignon(wf_, nullptr), 0);
     rlx::RunHostScript("INSERT INTO settings VALUES ('workflow_available', 'N');");
     EXPECT_EQ(WftiWorkFlowSignon(wf_, nullptr), WFTI_SIGNON_UNAVAILABLE);
@@ -147,6 +151,36 @@ TEST_F(WfRulesTest, BadNodesAndFieldsAreRefused) {
     EXPECT_NE(WftiInsertProcessNode(wf_, p1, nullptr, nullptr), 0);          // already linked
     EXPECT_NE(WftiGetRules(wf_, 0, "", "", "", "", 0, nullptr), 0);
     EXPECT_NE(WftiProcessRules(wf_, 6, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo host's workflows load over demo/host.sql: two applications, FIN's more than a page.
+TEST(WfRulesDemoTest, DemoWorkflowsLoadForTwoApplications) {
+    std::string dir = os::MakeTempDirectory("rlx-wfdemo");
+    ASSERT_FALSE(dir.empty());
+    rlx::SetHostDatabasePath(os::JoinPath(dir, "host.db"));
+    for (std::string file : {std::string(RLX_DEMO_DIR) + "/host.sql", std::string(RLX_TEST_DATA) + "/../../demo_workflow.sql"}) {
+        std::string sql;
+        ASSERT_TRUE(os::ReadWholeFile(file, sql)) << file;
+        rlx::RunHostScript(sql);
+    }
+    auto count = [](const char* app) {
+        rlx::Statement st(rlx::HostDb(), "SELECT count(*) FROM wf_rules r JOIN wf_processes p USING(process_id) WHERE p.logical_name = ?");
+        st.Bind(1, app);
+        EXPECT_TRUE(st.Step());
+        return st.Int(0);
+    };
+    EXPECT_GT(count("FIN"), 50);
+    EXPECT_EQ(count("HR"), 6);
+    rlx::Statement orphans(rlx::HostDb(),
+                           "SELECT count(*) FROM wf_administrators a WHERE NOT EXISTS (SELECT 1 FROM applications p"
+                           " WHERE p.logical_name = a.logical_name) OR NOT EXISTS (SELECT 1 FROM users u WHERE u.user_id = a.user_id)");
+    ASSERT_TRUE(orphans.Step());
+    EXPECT_EQ(orphans.Int(0), 0);
+    rlx::CloseHostDb();
 }
 
 }  // namespace
