@@ -175,11 +175,13 @@ TEST(WfRulesDemoTest, DemoWorkflowsLoadForTwoApplications) {
     };
     EXPECT_GT(count("FIN"), 50);
     EXPECT_EQ(count("HR"), 6);
-    rlx::Statement orphans(rlx::HostDb(),
-                           "SELECT count(*) FROM wf_administrators a WHERE NOT EXISTS (SELECT 1 FROM applications p"
-                           " WHERE p.logical_name = a.logical_name) OR NOT EXISTS (SELECT 1 FROM users u WHERE u.user_id = a.user_id)");
-    ASSERT_TRUE(orphans.Step());
-    EXPECT_EQ(orphans.Int(0), 0);
+    {
+        rlx::Statement orphans(rlx::HostDb(),
+                               "SELECT count(*) FROM wf_administrators a WHERE NOT EXISTS (SELECT 1 FROM applications p"
+                               " WHERE p.logical_name = a.logical_name) OR NOT EXISTS (SELECT 1 FROM users u WHERE u.user_id = a.user_id)");
+        EXPECT_TRUE(orphans.Step());
+        EXPECT_EQ(orphans.Int(0), 0);
+    }
     rlx::CloseHostDb();
 }
 
