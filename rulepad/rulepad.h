@@ -30,4 +30,23 @@ int RetrievalLevel(const Criteria& criteria);
 // the host's message in `message`.
 int WorkflowSignon(QUORSESSION session, std::string* message);
 
+// The ids of the common process, of a common stage and of an aging stage.
+inline constexpr const char* kCommonId = "********";
+inline constexpr const char* kAgingId = "*****AGE";
+bool IsCommonProcess(WFTINODE process);
+bool IsCommonStage(WFTINODE stage);
+bool IsAgingStage(WFTINODE stage);
+bool IsInitialStage(WFTINODE stage);
+// The first stage of the process not marked 'D' whose initial flag is "Y"; null when none.
+WFTINODE FindInitialStage(WFTINODE process);
+
+// Nodes of the instance's tree by status: 0 all, 1 ' ', 2 'I', 3 'C', 4 'D', 5 not 'D', 6 not ' '.
+// The common process and common stages are not counted themselves; what they hold is.
+int CountNodes(WFTIINSTANCE instance, int countKind);
+// What a save asks before sending deletions.
+std::string DeletionQuestion(int marked);
+// Empty when every ordinary process with ordinary stages has an initial stage (or had one in an
+// earlier page); else the question naming the processes without one.
+std::string InitialStageQuestion(WFTIINSTANCE instance);
+
 }  // namespace rulepad

@@ -56,3 +56,37 @@ TEST_F(RulepadHostTest, SignonRefusesWithTheHostsMessageAndThreeInsertsGetDistin
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RulepadHostTest, SaveQuestionsCountMarkedNodesAndNameProcessesWithoutInitialStage) {
+    rlx::RunHostScript(
+        "INSERT INTO wf_administrators VALUES ('ALICE', 'FIN');"
+        "INSERT INTO wf_processes(process_id, logical_name, process_name, seq) VALUES"
+        " ('********', 'FIN', '', 0), ('P1', 'FIN', 'Invoices', 1), ('P2', 'FIN', 'Payments', 2);"
+        "INSERT INTO wf_stages(process_id, stage_id, stage_name, initial_stage_flag, seq) VALUES"
+        " ('********', '********', '', 'N', 1), ('P1', 'S1', 'Entry', 'Y', 1), ('P1', '*****AGE', '', 'N', 2),"
+        " ('P2', 'S1', 'Entry', 'N', 1);"
+        "INSERT INTO wf_rules(process_id, stage_id, rule_id, rule_name) VALUES"
+        " ('********', '********', 'R1', 'Common'), ('P1', 'S1', 'R1', 'Small'), ('P1', '*****AGE', 'R1', 'Old');");
+    QUORSESSION session = OpenSession();
+    WFTIINSTANCE wf = WftiCreateInstance(session, nullptr);
+    ASSERT_EQ(WftiGetRules(wf, 4, "", "", "", "", 0, nullptr), 0);
+    HlLst* processes = WftiGetProcessList(wf);
+    EXPECT_EQ(rulepad::CountNodes(wf, 0), 8);   // the common process and stage are not counted, their rule is
+    WFTINODE p1 = static_cast<WFTINODE>(HlLstGetElementData(HlLstGetNthElement(processes, 1)));
+    WFTINODE s1 = static_cast<WFTINODE>(HlLstGetElementData(WftiGetStageList(p1)->head));
+    EXPECT_EQ(rulepad::FindInitialStage(p1), s1);
+    WftiSetWFNodeStatus(s1, 'D');
+    WftiSetWFNodeStatus(static_cast<WFTINODE>(HlLstGetElementData(WftiGetRuleList(s1)->head)), 'D');
+    EXPECT_EQ(rulepad::CountNodes(wf, 4), 2);
+    EXPECT_EQ(rulepad::CountNodes(wf, 6), 2);
+    EXPECT_EQ(rulepad::DeletionQuestion(2), "2 node(s) have been marked for deletion. Permanently delete the node(s)?");
+    // P1's only ordinary stage is deleted (its aging stage does not count); P2 has no initial stage.
+    EXPECT_EQ(rulepad::FindInitialStage(p1), nullptr);
+    EXPECT_EQ(rulepad::InitialStageQuestion(wf),
+              "The following process(es) do not have an initial stage: \"Payments\". Are you sure you want to continue saving?");
+    WftiTerminateInstance(&wf);
+}
+
+}  // namespace
