@@ -2,6 +2,7 @@
 // retrieval level of the criteria, and the workflow sign-on of one connected application.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,12 @@ std::string DeletionQuestion(int marked);
 // Empty when every ordinary process with ordinary stages has an initial stage (or had one in an
 // earlier page); else the question naming the processes without one.
 std::string InitialStageQuestion(WFTIINSTANCE instance);
+
+// Sends every node whose status is not blank in one transaction: 1 when sent or when nothing
+// needed sending, 0 when the host refused it (its message in `failure`; the host is unchanged).
+int ProcessRules(WFTIINSTANCE instance, std::string* failure);
+// The save: asks the deletion question when nodes are marked, then the initial-stage question when
+// needed (a No to either stops with 0), then ProcessRules.
+int SaveRules(WFTIINSTANCE instance, const std::function<bool(const std::string&)>& askYesNo, std::string* failure);
 
 }  // namespace rulepad

@@ -90,3 +90,49 @@ TEST_F(RulepadHostTest, SaveQuestionsCountMarkedNodesAndNameProcessesWithoutInit
 }
 
 }  // namespace
+
+namespace {
+
+// The host's rule names of FIN, in id order.
+std::vector<std::string> HostRuleNames() {
+    rlx::Statement st(rlx::HostDb(), "SELECT process_id || '/' || stage_id || '/' || rule_id || ' ' || rule_name FROM wf_rules ORDER BY 1");
+    std::vector<std::string> names;
+    while (st.Step()) names.push_back(st.Text(0));
+    return names;
+}
+
+TEST_F(RulepadHostTest, SaveAsksThenStoresOrLeavesTheHostUnchanged) {
+    rlx::RunHostScript(
+        "INSERT INTO wf_processes(process_id, logical_name, process_name) VALUES ('P1', 'FIN', 'Invoices');"
+        "INSERT INTO wf_stages(process_id, stage_id, stage_name, initial_stage_flag) VALUES ('P1', 'S1', 'Entry', 'Y');"
+        "INSERT INTO wf_rules(process_id, stage_id, rule_id, rule_name, seq) VALUES ('P1', 'S1', 'R1', 'Small', 1),"
+        " ('P1', 'S1', 'R2', 'Large', 2);");
+    QUORSESSION session = OpenSession();
+    WFTIINSTANCE wf = WftiCreateInstance(session, nullptr);
+    ASSERT_EQ(WftiGetRules(wf, 4, "", "", "", "", 0, nullptr), 0);
+    std::string failure;
+    EXPECT_EQ(rulepad::SaveRules(wf, [](const std::string&) { return false; }, &failure), 1);   // nothing to send, nothing asked
+
+    WFTINODE stage = static_cast<WFTINODE>(HlLstGetElementData(WftiGetStageList(static_cast<WFTINODE>(HlLstGetFirst(WftiGetProcessList(wf))))->head));
+    HlLst* rules = WftiGetRuleList(stage);
+    WftiSetWFNodeStatus(static_cast<WFTINODE>(HlLstGetElementData(rules->head)), 'D');
+    WFTINODE added = WftiCreateRuleNode(stage);
+    WftiSetMiscField(added, "RULE_NAME", "Untitled", 0, 0, 0, nullptr);
+    WftiInsertRule(stage, added, nullptr, nullptr);
+    std::vector<std::string> asked;
+    auto decline = [&](const std::string& q) { asked.push_back(q); return false; };
+    EXPECT_EQ(rulepad::SaveRules(wf, decline, &failure), 0);
+    EXPECT_EQ(asked, (std::vector<std::string>{"1 node(s) have been marked for deletion. Permanently delete the node(s)?"}));
+
+    rlx::InjectFailure("WftiProcessRules", "host transaction refused");
+    EXPECT_EQ(rulepad::SaveRules(wf, [](const std::string&) { return true; }, &failure), 0);
+    EXPECT_NE(failure.find("host transaction refused"), std::string::npos);
+    EXPECT_EQ(HostRuleNames(), (std::vector<std::string>{"P1/S1/R1 Small", "P1/S1/R2 Large"}));
+
+    EXPECT_EQ(rulepad::SaveRules(wf, [](const std::string&) { return true; }, &failure), 1) << failure;
+    EXPECT_EQ(HostRuleNames(), (std::vector<std::string>{"P1/S1/R0000001 Untitled", "P1/S1/R2 Large"}));
+    EXPECT_EQ(HlLstGetCount(rules), 2);
+    WftiTerminateInstance(&wf);
+}
+
+}  // namespace
