@@ -57,4 +57,19 @@ int ProcessRules(WFTIINSTANCE instance, std::string* failure);
 // needed (a No to either stops with 0), then ProcessRules.
 int SaveRules(WFTIINSTANCE instance, const std::function<bool(const std::string&)>& askYesNo, std::string* failure);
 
+// The settings of the section "WF DESIGNER" of the user's files.
+struct DesignerOptions {
+    int showCommonProcess = 1, showCommonStage = 1, showAgingRule = 1;   // the listing's show flags
+    int leafOption = 0;                                                  // table leaves reuse their window
+    std::string defaultApplication;                                      // blank: the desktop's first
+};
+// A user file's path cut before its first "." with ".INI" appended.
+std::string UserIniFile(const std::string& path);
+// Reads the section from the user's INI file (missing file or section: the defaults).
+DesignerOptions ReadDesignerOptions(const std::string& iniFile);
+// Writes "LeafOption" ("Y"/"N") and "DefaultApplication" into the INI file named after the profile.
+void SaveSetupSettings(const std::string& profileFile, const DesignerOptions& options);
+// Writes the three show flags into the files named after the profile and after the INI file.
+void SaveListingFlags(const std::string& profileFile, const std::string& iniFile, const DesignerOptions& options);
+
 }  // namespace rulepad

@@ -2,6 +2,7 @@
 // the host emulator, whose labels it reads from a retrieved tree.
 #include <gtest/gtest.h>
 
+#include "platform/os/os.h"
 #include "platform/rlx/tests/host_fixture.h"
 #include "rulepad/rulepad.h"
 
@@ -133,6 +134,38 @@ TEST_F(RulepadHostTest, SaveAsksThenStoresOrLeavesTheHostUnchanged) {
     EXPECT_EQ(HostRuleNames(), (std::vector<std::string>{"P1/S1/R0000001 Untitled", "P1/S1/R2 Large"}));
     EXPECT_EQ(HlLstGetCount(rules), 2);
     WftiTerminateInstance(&wf);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RulepadOptions, ReadsTheSectionAndWritesBothFiles) {
+    std::string dir = os::MakeTempDirectory("rulepad-ini");
+    ASSERT_FALSE(dir.empty());
+    std::string ini = os::JoinPath(dir, "ALICE.INI");
+    ASSERT_TRUE(os::WriteWholeFile(ini, "[OTHER]\nLeafOption = Y\n[WF DESIGNER]\nshowcommonprocess = no\nShowAgingRule = 12\n"
+                                        "LeafOption = yes\nDefaultApplication = FIN\n"));
+    rulepad::DesignerOptions o = rulepad::ReadDesignerOptions(ini);
+    EXPECT_EQ(o.showCommonProcess, 0);   // names of the show flags ignore case
+    EXPECT_EQ(o.showCommonStage, 1);
+    EXPECT_EQ(o.showAgingRule, 1);       // a number is skipped
+    EXPECT_EQ(o.leafOption, 1);
+    EXPECT_EQ(o.defaultApplication, "FIN");
+    EXPECT_EQ(rulepad::ReadDesignerOptions(os::JoinPath(dir, "NONE.INI")).showCommonProcess, 1);
+
+    o.leafOption = 0;
+    o.defaultApplication = "HR";
+    o.showAgingRule = 0;
+    rulepad::SaveSetupSettings(os::JoinPath(dir, "ALICE.PRO"), o);
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir, "OTHER.INI"), "[OTHER]\n"));   // a second user file without the section
+    rulepad::SaveListingFlags(os::JoinPath(dir, "ALICE.PRO"), os::JoinPath(dir, "OTHER.X"), o);
+    rulepad::DesignerOptions back = rulepad::ReadDesignerOptions(ini);
+    EXPECT_EQ(back.leafOption, 0);
+    EXPECT_EQ(back.defaultApplication, "HR");
+    EXPECT_EQ(back.showAgingRule, 0);
+    EXPECT_EQ(rulepad::ReadDesignerOptions(os::JoinPath(dir, "OTHER.INI")).showAgingRule, 0);
+    for (const char* f : {"ALICE.INI", "OTHER.INI"}) os::RemoveFile(os::JoinPath(dir, f));
 }
 
 }  // namespace
