@@ -59,7 +59,7 @@ struct Unit {
 struct Model {
     HlLst* processes = nullptr;
     Criteria criteria;
-    size_t offset = 0;   // units already delivered
+    std::set<std::string> delivered;   // keys of the units the tree already holds
     bool more = false;
 };
 
@@ -159,23 +159,33 @@ bool S_HasInitialStage(WftiNodeRec* process) {
     return false;
 }
 
-// Delivers units [offset, offset + pageSize) into the tree and sets the completeness flags.
+std::string S_Key(const std::string& p, const std::string& s, const std::string& r) { return p + "|" + s + "|" + r; }
+
+// Delivers the next pageSize units the tree does not hold yet (so rows saved or deleted since the
+// last page neither repeat nor hide later rows) and sets the completeness flags.
 void S_ReadPage(WftiInstanceRec* inst, Model& m, int pageSize) {
     if (pageSize <= 0) pageSize = 50;
     std::vector<Unit> units = S_Units(m.criteria);
-    size_t end = std::min(units.size(), m.offset + static_cast<size_t>(pageSize));
-    std::map<std::string, size_t> lastOfProcess, lastOfStage;
+    std::vector<bool> take(units.size(), false);
+    int taken = 0;
+    for (size_t i = 0; i < units.size() && taken < pageSize; ++i)
+        if (!m.delivered.count(S_Key(units[i].process, units[i].stage, units[i].rule))) take[i] = true, ++taken;
+    // Still missing after this page, per process and per stage.
+    std::set<std::string> openProcesses, openStages;
     for (size_t i = 0; i < units.size(); ++i) {
-        lastOfProcess[units[i].process] = i;
-        lastOfStage[units[i].process + "|" + units[i].stage] = i;
+        if (take[i] || m.delivered.count(S_Key(units[i].process, units[i].stage, units[i].rule))) continue;
+        openProcesses.insert(units[i].process);
+        openStages.insert(units[i].process + "|" + units[i].stage);
     }
     struct Before {
         bool existed, initialSeen;
     };
     std::map<WftiNodeRec*, Before> touched;
     std::vector<std::map<std::string, std::string>> reply;
-    for (size_t i = m.offset; i < end; ++i) {
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (!take[i]) continue;
         const Unit& u = units[i];
+        m.delivered.insert(S_Key(u.process, u.stage, u.rule));
         WftiNodeRec* p = S_FindChild(m.processes, u.process);
         if (!p) {
             p = S_NewNode(WFTI_NODE_PROCESS, inst, nullptr);
@@ -187,7 +197,6 @@ void S_ReadPage(WftiInstanceRec* inst, Model& m, int pageSize) {
             touched.emplace(p, Before{true, S_HasInitialStage(p)});
         }
         p->status = ' ';
-        p->complete = lastOfProcess[u.process] < end;
         if (!u.stage.empty()) {
             WftiNodeRec* s = S_FindChild(p->children, u.stage);
             if (!s) {
@@ -197,7 +206,7 @@ void S_ReadPage(WftiInstanceRec* inst, Model& m, int pageSize) {
                 S_Append(p->children, s);
             }
             s->status = ' ';
-            s->complete = lastOfStage[u.process + "|" + u.stage] < end ? 1 : 0;
+            s->complete = openStages.count(u.process + "|" + u.stage) ? 0 : 1;
             if (!u.rule.empty()) {
                 WftiNodeRec* r = S_NewNode(WFTI_NODE_RULE, inst, s);
                 r->hostId = u.rule;
@@ -209,13 +218,12 @@ void S_ReadPage(WftiInstanceRec* inst, Model& m, int pageSize) {
         reply.push_back({{"PROCESS_ID", u.process}, {"STAGE_ID", u.stage}, {"RULE_ID", u.rule}});
     }
     for (auto& [p, before] : touched) {
-        bool complete = lastOfProcess[p->hostId] < end;
+        bool complete = !openProcesses.count(p->hostId);
         if (!before.existed) p->complete = complete ? 1 : 0;
         else if (complete) p->complete = before.initialSeen ? 2 : 3;
         else p->complete = before.initialSeen ? 4 : 0;
     }
-    m.offset = end;
-    m.more = end < units.size();
+    m.more = !openProcesses.empty();
     SetWftiReply(inst, reply, m.more, {});
 }
 
@@ -349,6 +357,20 @@ void S_Settle(HlLst* list) {
     }
 }
 
+// After a save the tree holds the host's rows it shows: their units count as delivered.
+void S_MarkDelivered(Model& m) {
+    for (HlLstElt* pe = m.processes->head; pe; pe = pe->next) {
+        auto* p = static_cast<WftiNodeRec*>(pe->data);
+        m.delivered.insert(S_Key(p->hostId, "", ""));
+        for (HlLstElt* se = p->children->head; se; se = se->next) {
+            auto* st = static_cast<WftiNodeRec*>(se->data);
+            m.delivered.insert(S_Key(p->hostId, st->hostId, ""));
+            for (HlLstElt* re = st->children->head; re; re = re->next)
+                m.delivered.insert(S_Key(p->hostId, st->hostId, static_cast<WftiNodeRec*>(re->data)->hostId));
+        }
+    }
+}
+
 const char* S_IdField(int kind) {
     return kind == WFTI_NODE_PROCESS ? "PROCESS_ID" : kind == WFTI_NODE_STAGE ? "STAGE_ID" : "RULE_ID";
 }
@@ -439,6 +461,7 @@ int WftiProcessRules(WFTIINSTANCE instance, int selector, ElogRecord* rec) {
             node->fields[S_IdField(node->kind)] = id;
         }
         S_Settle(m.processes);
+        S_MarkDelivered(m);
         SetWftiReply(inst, pending.reply, m.more, {});
         return 0;
     });

@@ -123,6 +123,24 @@ TEST_F(WfRulesTest, SaveStoresExactlyTheInsertedChangedAndDeletedNodes) {
     EXPECT_EQ(Field(rule, "RULE_ID", 0), "R0000001");
 }
 
+TEST_F(WfRulesTest, MoreAfterASaveNeitherSkipsNorRepeatsRows) {
+    ASSERT_EQ(WftiGetRules(wf_, 4, "", "", "", "", 2, nullptr), 0);   // P1/S1: R1 and R2
+    WFTINODE p1 = Nth(WftiGetProcessList(wf_), 0);
+    WFTINODE s1 = Nth(WftiGetStageList(p1), 0);
+    WftiSetWFNodeStatus(Nth(WftiGetRuleList(s1), 0), 'D');
+    WftiSetWFNodeStatus(Nth(WftiGetRuleList(s1), 1), 'D');   // two rows fewer, one more: later rows move up
+    WFTINODE added = WftiCreateRuleNode(s1);
+    WftiSetMiscField(added, "RULE_NAME", "New", 0, 0, 0, nullptr);
+    WftiInsertRule(s1, added, nullptr, nullptr);
+    ASSERT_EQ(WftiProcessRules(wf_, 8, nullptr), 0);
+    ASSERT_EQ(WftiGetMoreRules(wf_, 4, 2, nullptr), 0);
+    EXPECT_EQ(HlLstGetCount(WftiGetRuleList(s1)), 1);   // the new rule, not again
+    ASSERT_EQ(HlLstGetCount(WftiGetStageList(p1)), 2);
+    EXPECT_EQ(Field(Nth(WftiGetRuleList(Nth(WftiGetStageList(p1), 1)), 0), "RULE_NAME", 0), "Route");
+    EXPECT_EQ(HlLstGetCount(WftiGetProcessList(wf_)), 2);
+    EXPECT_EQ(WftiIsMoreData(wf_, nullptr), 0);
+}
+
 TEST_F(WfRulesTest, FailedSaveLeavesHostAndTreeUnchanged) {
     ASSERT_EQ(WftiGetRules(wf_, 4, "", "", "", "", 0, nullptr), 0);
     std::vector<std::string> before = HostRows();
