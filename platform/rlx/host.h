@@ -132,7 +132,7 @@ std::optional<int> ScriptedResult(const char* call);
 // foreign handle is refused instead of being followed.
 enum class HandleKind { Interface, Session, TableView, Document, Component, Line, FreeForm, Frontend,
                         Workflow, WorkflowRows, Listing, ListingRecords, ListingRecord, SelectionTran, DbLookup,
-                        TextLookup };
+                        TextLookup, WorkflowNode };
 void RegisterHandle(const void* handle, HandleKind kind);
 void ForgetHandle(const void* handle);
 bool IsLiveHandle(const void* handle, HandleKind kind);

@@ -127,6 +127,28 @@ CREATE TABLE IF NOT EXISTS attachments(
 CREATE TABLE IF NOT EXISTS document_text_index(
   trans_code TEXT NOT NULL, trans_agency TEXT NOT NULL, trans_number TEXT NOT NULL,
   PRIMARY KEY(trans_code, trans_agency, trans_number));
+CREATE TABLE IF NOT EXISTS wf_administrators(
+  user_id TEXT NOT NULL, logical_name TEXT NOT NULL, PRIMARY KEY(user_id, logical_name));
+CREATE TABLE IF NOT EXISTS wf_processes(
+  process_id TEXT PRIMARY KEY CHECK(length(process_id) BETWEEN 1 AND 8),
+  logical_name TEXT NOT NULL DEFAULT '',
+  process_name TEXT NOT NULL CHECK(length(process_name) <= 30),
+  work_category TEXT NOT NULL DEFAULT '' CHECK(length(work_category) <= 4),
+  work_type TEXT NOT NULL DEFAULT '' CHECK(length(work_type) <= 4),
+  sec1_code TEXT NOT NULL DEFAULT '', sec2_code TEXT NOT NULL DEFAULT '',
+  enabled_flag TEXT NOT NULL DEFAULT 'Y' CHECK(enabled_flag IN ('Y','N')), seq INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS wf_stages(
+  process_id TEXT NOT NULL REFERENCES wf_processes(process_id) ON DELETE CASCADE,
+  stage_id TEXT NOT NULL CHECK(length(stage_id) BETWEEN 1 AND 8),
+  stage_name TEXT NOT NULL CHECK(length(stage_name) <= 30),
+  initial_stage_flag TEXT NOT NULL DEFAULT 'N' CHECK(initial_stage_flag IN ('Y','N')),
+  seq INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(process_id, stage_id));
+CREATE TABLE IF NOT EXISTS wf_rules(
+  process_id TEXT NOT NULL, stage_id TEXT NOT NULL,
+  rule_id TEXT NOT NULL CHECK(length(rule_id) BETWEEN 1 AND 8),
+  rule_name TEXT NOT NULL CHECK(length(rule_name) <= 30),
+  seq INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(process_id, stage_id, rule_id),
+  FOREIGN KEY(process_id, stage_id) REFERENCES wf_stages(process_id, stage_id) ON DELETE CASCADE);
 )SQL";
 }
 

@@ -118,4 +118,11 @@ std::vector<std::string> TableKeyFields(const std::string& table);
 int SuspenseFieldLength(const std::string& field, int* offset);
 int SuspenseRecordSize();
 
+// The workflow-rules model kept beside a workflow instance (wfti_rules.cpp) and what it sets on
+// the instance (wfti.cpp): the instance's session, its reply rows, more-data flag and messages.
+void DropRulesModel(WftiInstanceRec* inst);
+QuorSessionRec* WftiSessionOf(WftiInstanceRec* inst);
+void SetWftiReply(WftiInstanceRec* inst, const std::vector<std::map<std::string, std::string>>& rows, bool more,
+                  const std::vector<Message>& messages);
+
 }  // namespace rlx

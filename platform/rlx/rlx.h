@@ -393,3 +393,6 @@ int TtiOpenTextLookup(TTIHANDLE* lookup, QUORSESSION session, ElogRecord* rec);
 int TtiSetField(TTIHANDLE lookup, const char* field, const char* value, ElogRecord* rec);
 int TtiExecute(TTIHANDLE lookup, const char* program, ElogRecord* rec);   // 0 when the document has text
 int TtiCloseTextLookup(TTIHANDLE* lookup);
+
+// The workflow-rules model: processes, stages and rules as a tree of nodes (rlx_wfrules.h).
+#include "platform/rlx/rlx_wfrules.h"

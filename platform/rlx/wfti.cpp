@@ -263,6 +263,7 @@ int WftiTerminateInstance(WFTIINSTANCE* instance) {
     return Guarded("WftiTerminateInstance", nullptr, 1, [&] {
         if (!instance) Fail("WftiTerminateInstance: no instance");
         WftiInstanceRec* inst = S_Inst(*instance);
+        DropRulesModel(inst);
         ForgetHandle(&inst->rows);
         ForgetHandle(inst);
         delete inst;
@@ -416,3 +417,18 @@ int WftiGetWorkUnitWorkCategory(QUORSESSION session, const char* workUnit, char*
         return 0;
     });
 }
+
+namespace rlx {
+
+QuorSessionRec* WftiSessionOf(WftiInstanceRec* inst) { return S_Inst(inst)->session; }
+
+void SetWftiReply(WftiInstanceRec* inst, const std::vector<std::map<std::string, std::string>>& rows, bool more,
+                  const std::vector<Message>& messages) {
+    inst->rows.rows.clear();
+    for (const auto& fields : rows) inst->rows.rows.push_back(WftiRowsRec::Row{5, fields});
+    inst->madeRecords = false;
+    inst->more = more;
+    inst->messages = messages;
+}
+
+}  // namespace rlx

@@ -1,0 +1,20 @@
+-- The demo host's workflow rules: FIN's invoice and payment workflows (more rules than one page
+-- of fifty) and HR's hiring workflow. ADMIN administers both applications' workflows, DEMO only
+-- FIN's, so DEMO's HR connection is refused by the workflow sign-on.
+INSERT INTO wf_administrators VALUES ('ADMIN', 'FIN'), ('ADMIN', 'HR'), ('DEMO', 'FIN');
+INSERT INTO wf_processes(process_id, logical_name, process_name, work_category, work_type, sec1_code, sec2_code, seq) VALUES
+  ('INVOICE', 'FIN', 'Vendor invoices', 'FINV', 'INV', '', '', 1),
+  ('PAYMENT', 'FIN', 'Payments', 'FINV', 'PAY', '', '', 2),
+  ('REFUND', 'FIN', 'Refunds', 'FREF', 'REF', '', '', 3),
+  ('HIRING', 'HR', 'Hiring', 'HRWK', 'HIRE', '', '', 1);
+INSERT INTO wf_stages(process_id, stage_id, stage_name, initial_stage_flag, seq) VALUES
+  ('INVOICE', 'ENTRY', 'Entry', 'Y', 1), ('INVOICE', 'APPROVE', 'Approval', 'N', 2), ('INVOICE', 'PAYOUT', 'Payout', 'N', 3),
+  ('PAYMENT', 'ENTRY', 'Entry', 'Y', 1), ('PAYMENT', 'RELEASE', 'Release', 'N', 2),
+  ('REFUND', 'ENTRY', 'Entry', 'Y', 1),
+  ('HIRING', 'REQUEST', 'Request', 'Y', 1), ('HIRING', 'APPROVE', 'Approval', 'N', 2);
+-- Twenty rules in each FIN stage, three in each HR stage.
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20)
+INSERT INTO wf_rules(process_id, stage_id, rule_id, rule_name, seq)
+  SELECT s.process_id, s.stage_id, printf('R%03d', n.i), printf('%s rule %d', s.stage_name, n.i), n.i
+  FROM wf_stages s JOIN wf_processes p ON p.process_id = s.process_id JOIN n
+  WHERE p.logical_name = 'FIN' OR n.i <= 3;

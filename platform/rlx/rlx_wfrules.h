@@ -1,0 +1,68 @@
+// The workflow-rules model of the transaction interface: the host's processes, stages and rules
+// read as a tree of nodes (an instance's process list, each process's stage list, each stage's
+// rule list, all HlLst lists whose items are the nodes), edited in place and sent back in one
+// host transaction.
+//
+// Node kinds: 6 process, 7 stage, 0 rule. Node status: ' ' unchanged, 'I' inserted, 'C' changed,
+// 'D' marked for deletion. Completeness of a process: 1 complete, 0 not complete in this page,
+// 2 or 3 completed in a later page (2 when its initial stage was seen in an earlier page, 3 when
+// not), 4 still not complete with its initial stage seen earlier; of a stage: nonzero complete.
+#pragma once
+
+#include "utilbox/hllst.h"
+
+typedef struct WftiNodeRec* WFTINODE;
+
+enum {
+    WFTI_NODE_RULE = 0,
+    WFTI_NODE_PROCESS = 6,
+    WFTI_NODE_STAGE = 7,
+    WFTI_SIGNON_UNAVAILABLE = 4,      // WftiWorkFlowSignon: the workflow system is unavailable
+    WFTI_SIGNON_NOT_ADMINISTRATOR = 5 // WftiWorkFlowSignon: the user is not a workflow administrator
+};
+
+// 0 when the session's user may administer the application's workflow, else a refusal code
+// (above); the refusal's host message is on the instance.
+int WftiWorkFlowSignon(WFTIINSTANCE instance, ElogRecord* rec);
+
+// Reads the first page of the processes that match the criteria (blank criteria match all) into
+// a fresh tree; pageSize counts rules (0: 50). 0 on success. WftiGetNumRecs then answers the rows
+// of this page and WftiIsMoreData whether more follow.
+int WftiGetRules(WFTIINSTANCE instance, int level, const char* category, const char* type, const char* agency,
+                 const char* organization, int pageSize, ElogRecord* rec);
+// Reads the next page of the last WftiGetRules into the same tree.
+int WftiGetMoreRules(WFTIINSTANCE instance, int level, int pageSize, ElogRecord* rec);
+// Sends every node whose status is not blank in one host transaction: all of it is stored or, on
+// any failure, nothing (the tree then stays as it was). Afterwards inserted nodes carry the ids the
+// host gave them, deleted nodes are gone from the tree and every status is blank.
+int WftiProcessRules(WFTIINSTANCE instance, int selector, ElogRecord* rec);
+
+HlLst* WftiGetProcessList(WFTIINSTANCE instance);
+HlLst* WftiGetStageList(WFTINODE process);
+HlLst* WftiGetRuleList(WFTINODE stage);
+WFTIINSTANCE WftiGetProcessParent(WFTINODE process);
+WFTINODE WftiGetStageParent(WFTINODE stage);
+WFTINODE WftiGetRuleParent(WFTINODE rule);
+
+// A new, unlinked process (parent: the instance) or stage (parent: the process), status 'I'.
+WFTINODE WftiCreatePSNode(void* parent, int kind);
+// A new, unlinked rule of a stage, status 'I'.
+WFTINODE WftiCreateRuleNode(WFTINODE stage);
+// Links a node into its parent's list before `before` (at the end when none); 0 on success.
+int WftiInsertProcessNode(WFTIINSTANCE instance, WFTINODE process, HlLstElt* before, ElogRecord* rec);
+int WftiInsertStageNode(WFTINODE process, WFTINODE stage, HlLstElt* before, ElogRecord* rec);
+int WftiInsertRule(WFTINODE stage, WFTINODE rule, HlLstElt* before, ElogRecord* rec);
+// Frees a node that was never linked into a list.
+int WftiDestroyWFPSNode(WFTINODE node);
+
+int WftiGetWFNodeKind(WFTINODE node);
+char WftiGetWFNodeStatus(WFTINODE node);
+int WftiSetWFNodeStatus(WFTINODE node, char status);
+int WftiGetWFPSNodeCompleteFlag(WFTINODE node);
+int WftiSetWFPSNodeCompleteFlag(WFTINODE node, int flag);
+
+// Node fields by name, read blank-padded to the field's width; selector 6 process, 7 stage, 0 rule
+// must match the node's kind.
+int WftiGetMiscField(WFTINODE node, const char* field, char* buffer, int unused, int row, int selector, ElogRecord* rec);
+int WftiSetMiscField(WFTINODE node, const char* field, const char* text, int unused, int row, int selector,
+                     ElogRecord* rec);

@@ -1,0 +1,623 @@
+// The workflow-rules model: the workflow sign-on, the host's processes, stages and rules read page
+// by page into a tree of nodes kept beside the instance, and the tree's changes sent back in one
+// host transaction.
+#include <cstdio>
+#include <set>
+
+#include "platform/rlx/internal.h"
+
+using namespace rlx;
+
+struct WftiNodeRec {
+    int kind = WFTI_NODE_RULE;
+    char status = 'I';
+    int complete = 1;
+    std::map<std::string, std::string> fields;   // values without trailing blanks
+    std::string hostId;                          // the id the host keeps it under; empty when new
+    WftiInstanceRec* instance = nullptr;         // a process's instance
+    WftiNodeRec* parent = nullptr;               // a stage's process, a rule's stage
+    HlLst* children = nullptr;                   // a process's stages, a stage's rules
+    bool linked = false;
+};
+
+namespace {
+
+struct FieldSpec {
+    const char* name;
+    const char* column;
+    int width;
+};
+
+const std::vector<FieldSpec>& S_Fields(int kind) {
+    static const std::vector<FieldSpec> process = {
+        {"PROCESS_ID", "process_id", 8},        {"PROCESS_NAME", "process_name", 30}, {"WORK_CATEGORY", "work_category", 4},
+        {"WORK_TYPE", "work_type", 4},          {"SEC1_CODE", "sec1_code", 8},        {"SEC2_CODE", "sec2_code", 8},
+        {"PROCESS_ENABLED_FLAG", "enabled_flag", 1}};
+    static const std::vector<FieldSpec> stage = {
+        {"STAGE_ID", "stage_id", 8}, {"STAGE_NAME", "stage_name", 30}, {"INITIAL_STAGE_FLAG", "initial_stage_flag", 1}};
+    static const std::vector<FieldSpec> rule = {{"RULE_ID", "rule_id", 8}, {"RULE_NAME", "rule_name", 30}};
+    return kind == WFTI_NODE_PROCESS ? process : kind == WFTI_NODE_STAGE ? stage : rule;
+}
+
+const FieldSpec& S_Field(int kind, const std::string& name) {
+    for (const auto& f : S_Fields(kind))
+        if (name == f.name) return f;
+    Fail("workflow field " + name + " is not a field of this node");
+}
+
+struct Criteria {
+    int level = 4;
+    std::string category, type, agency, organization;
+    std::string application;   // the logical application of the instance's session
+};
+
+// One unit of paging: a rule, or a stage without rules, or a process without stages.
+struct Unit {
+    std::string process, stage, rule;
+};
+
+struct Model {
+    HlLst* processes = nullptr;
+    Criteria criteria;
+    std::set<std::string> delivered;   // keys of the units the tree already holds
+    bool more = false;
+};
+
+std::map<const WftiInstanceRec*, Model>& S_Models() {
+    static std::map<const WftiInstanceRec*, Model> models;
+    return models;
+}
+
+// The logical application whose host session this is; empty when the host does not know it.
+std::string S_ApplicationOf(QuorSessionRec* session) {
+    Statement st(HostDb(), "SELECT logical_name FROM applications WHERE rlx_session = ?");
+    st.Bind(1, session->rlxSession);
+    return st.Step() ? st.Text(0) : std::string();
+}
+
+WftiNodeRec* S_Node(WftiNodeRec* node) { return Live(node, HandleKind::WorkflowNode, "workflow node"); }
+WftiInstanceRec* S_Inst(WftiInstanceRec* inst) { return Live(inst, HandleKind::Workflow, "workflow instance"); }
+
+void S_DestroyNode(void* item) {
+    auto* node = static_cast<WftiNodeRec*>(item);
+    if (!node) return;
+    HlLstDestroyCustom(node->children, S_DestroyNode);
+    ForgetHandle(node);
+    delete node;
+}
+
+WftiNodeRec* S_NewNode(int kind, WftiInstanceRec* inst, WftiNodeRec* parent) {
+    auto* node = new WftiNodeRec;
+    node->kind = kind;
+    node->instance = inst;
+    node->parent = parent;
+    if (kind != WFTI_NODE_RULE) {
+        node->children = HlLstCreate();
+        if (!node->children) {
+            delete node;
+            throw std::bad_alloc();
+        }
+    }
+    RegisterHandle(node, HandleKind::WorkflowNode);
+    return node;
+}
+
+Model& S_Model(WftiInstanceRec* inst) {
+    Model& m = S_Models()[inst];
+    if (!m.processes) {
+        m.processes = HlLstCreate();
+        if (!m.processes) throw std::bad_alloc();
+    }
+    return m;
+}
+
+WftiNodeRec* S_FindChild(HlLst* list, const std::string& hostId) {
+    for (HlLstElt* e = list ? list->head : nullptr; e; e = e->next) {
+        auto* n = static_cast<WftiNodeRec*>(e->data);
+        if (n->hostId == hostId) return n;
+    }
+    return nullptr;
+}
+
+void S_Append(HlLst* list, WftiNodeRec* node) {
+    if (!HlLstInsertAtPos(list, nullptr, node)) throw std::bad_alloc();
+    node->linked = true;
+}
+
+std::string S_Text(const Statement& st, int column) { return st.IsNull(column) ? std::string() : st.Text(column); }
+
+// Every unit of the processes that match, in the host's order.
+std::vector<Unit> S_Units(const Criteria& c) {
+    Statement st(HostDb(),
+                 "SELECT p.process_id, s.stage_id, r.rule_id FROM wf_processes p"
+                 " LEFT JOIN wf_stages s ON s.process_id = p.process_id"
+                 " LEFT JOIN wf_rules r ON r.process_id = s.process_id AND r.stage_id = s.stage_id"
+                 " WHERE (?1 = '' OR p.work_category = ?1) AND (?2 = '' OR p.work_type = ?2)"
+                 " AND (?3 = '' OR p.sec1_code = ?3) AND (?4 = '' OR p.sec2_code = ?4) AND p.logical_name = ?5"
+                 " ORDER BY p.seq, p.process_id, s.seq, s.stage_id, r.seq, r.rule_id");
+    st.Bind(1, c.category).Bind(2, c.type).Bind(3, c.agency).Bind(4, c.organization).Bind(5, c.application);
+    std::vector<Unit> units;
+    while (st.Step()) units.push_back(Unit{st.Text(0), S_Text(st, 1), S_Text(st, 2)});
+    return units;
+}
+
+void S_LoadFields(WftiNodeRec* node, const char* table, const std::string& where,
+                  const std::vector<std::string>& keys) {
+    std::string sql = "SELECT ";
+    const auto& fields = S_Fields(node->kind);
+    for (size_t i = 0; i < fields.size(); ++i) sql += std::string(i ? ", " : "") + fields[i].column;
+    sql += std::string(" FROM ") + table + " WHERE " + where;
+    Statement st(HostDb(), sql.c_str());
+    for (size_t i = 0; i < keys.size(); ++i) st.Bind(static_cast<int>(i + 1), keys[i]);
+    if (!st.Step()) Fail("workflow row vanished while it was read");
+    for (size_t i = 0; i < fields.size(); ++i) node->fields[fields[i].name] = TrimRight(st.Text(static_cast<int>(i)));
+}
+
+bool S_HasInitialStage(WftiNodeRec* process) {
+    for (HlLstElt* e = process->children->head; e; e = e->next)
+        if (static_cast<WftiNodeRec*>(e->data)->fields["INITIAL_STAGE_FLAG"] == "Y") return true;
+    return false;
+}
+
+std::string S_Key(const std::string& p, const std::string& s, const std::string& r) { return p + "|" + s + "|" + r; }
+
+// Delivers the next pageSize units the tree does not hold yet (so rows saved or deleted since the
+// last page neither repeat nor hide later rows) and sets the completeness flags.
+void S_ReadPage(WftiInstanceRec* inst, Model& m, int pageSize) {
+    if (pageSize <= 0) pageSize = 50;
+    std::vector<Unit> units = S_Units(m.criteria);
+    std::vector<bool> take(units.size(), false);
+    int taken = 0;
+    for (size_t i = 0; i < units.size() && taken < pageSize; ++i)
+        if (!m.delivered.count(S_Key(units[i].process, units[i].stage, units[i].rule))) take[i] = true, ++taken;
+    // Still missing after this page, per process and per stage.
+    std::set<std::string> openProcesses, openStages;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (take[i] || m.delivered.count(S_Key(units[i].process, units[i].stage, units[i].rule))) continue;
+        openProcesses.insert(units[i].process);
+        openStages.insert(units[i].process + "|" + units[i].stage);
+    }
+    struct Before {
+        bool existed, initialSeen;
+    };
+    std::map<WftiNodeRec*, Before> touched;
+    std::vector<std::map<std::string, std::string>> reply;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (!take[i]) continue;
+        const Unit& u = units[i];
+        m.delivered.insert(S_Key(u.process, u.stage, u.rule));
+        WftiNodeRec* p = S_FindChild(m.processes, u.process);
+        if (!p) {
+            p = S_NewNode(WFTI_NODE_PROCESS, inst, nullptr);
+            p->hostId = u.process;
+            S_LoadFields(p, "wf_processes", "process_id = ?", {u.process});
+            S_Append(m.processes, p);
+            touched.emplace(p, Before{false, false});
+        } else {
+            touched.emplace(p, Before{true, S_HasInitialStage(p)});
+        }
+        p->status = ' ';
+        if (!u.stage.empty()) {
+            WftiNodeRec* s = S_FindChild(p->children, u.stage);
+            if (!s) {
+                s = S_NewNode(WFTI_NODE_STAGE, inst, p);
+                s->hostId = u.stage;
+                S_LoadFields(s, "wf_stages", "process_id = ? AND stage_id = ?", {u.process, u.stage});
+                S_Append(p->children, s);
+            }
+            s->status = ' ';
+            s->complete = openStages.count(u.process + "|" + u.stage) ? 0 : 1;
+            if (!u.rule.empty()) {
+                WftiNodeRec* r = S_NewNode(WFTI_NODE_RULE, inst, s);
+                r->hostId = u.rule;
+                S_LoadFields(r, "wf_rules", "process_id = ? AND stage_id = ? AND rule_id = ?", {u.process, u.stage, u.rule});
+                r->status = ' ';
+                S_Append(s->children, r);
+            }
+        }
+        reply.push_back({{"PROCESS_ID", u.process}, {"STAGE_ID", u.stage}, {"RULE_ID", u.rule}});
+    }
+    for (auto& [p, before] : touched) {
+        bool complete = !openProcesses.count(p->hostId);
+        if (!before.existed) p->complete = complete ? 1 : 0;
+        else if (complete) p->complete = before.initialSeen ? 2 : 3;
+        else p->complete = before.initialSeen ? 4 : 0;
+    }
+    m.more = !openProcesses.empty();
+    SetWftiReply(inst, reply, m.more, {});
+}
+
+// ---- Saving -------------------------------------------------------------------------------------
+
+std::string S_FreeId(const char* prefix, const char* sql, const std::vector<std::string>& scope) {
+    for (int n = 1;; ++n) {
+        char id[16];
+        std::snprintf(id, sizeof id, "%s%07d", prefix, n);
+        Statement st(HostDb(), sql);
+        int i = 1;
+        for (const auto& k : scope) st.Bind(i++, k);
+        st.Bind(i, std::string(id));
+        if (!st.Step()) return id;
+    }
+}
+
+long long S_NextSeq(const char* sql, const std::vector<std::string>& scope) {
+    Statement st(HostDb(), sql);
+    int i = 1;
+    for (const auto& k : scope) st.Bind(i++, k);
+    return st.Step() ? st.Int(0) + 1 : 1;
+}
+
+std::string S_Value(WftiNodeRec* n, const char* field) {
+    auto it = n->fields.find(field);
+    return it == n->fields.end() ? std::string() : it->second;
+}
+
+// What a save gives the tree once the host has stored it.
+struct Pending {
+    std::vector<std::pair<WftiNodeRec*, std::string>> ids;   // inserted nodes and their new ids
+    std::vector<std::map<std::string, std::string>> reply;
+};
+
+void S_SaveRule(WftiNodeRec* r, const std::string& pid, const std::string& sid, bool parentNew, Pending& out) {
+    if (r->status == 'D') {
+        if (!r->hostId.empty() && !parentNew) {
+            Statement st(HostDb(), "DELETE FROM wf_rules WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
+            st.Bind(1, pid).Bind(2, sid).Bind(3, r->hostId).Run();
+        }
+        return;
+    }
+    if (r->status == 'I' || parentNew || r->hostId.empty()) {
+        std::string id = S_FreeId("R", "SELECT 1 FROM wf_rules WHERE process_id = ? AND stage_id = ? AND rule_id = ?", {pid, sid});
+        long long seq = S_NextSeq("SELECT max(seq) FROM wf_rules WHERE process_id = ? AND stage_id = ?", {pid, sid});
+        Statement st(HostDb(), "INSERT INTO wf_rules(process_id, stage_id, rule_id, rule_name, seq) VALUES(?, ?, ?, ?, ?)");
+        st.Bind(1, pid).Bind(2, sid).Bind(3, id).Bind(4, S_Value(r, "RULE_NAME")).Bind(5, seq).Run();
+        out.ids.emplace_back(r, id);
+        out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", id}});
+    } else if (r->status == 'C') {
+        Statement st(HostDb(), "UPDATE wf_rules SET rule_name = ? WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
+        st.Bind(1, S_Value(r, "RULE_NAME")).Bind(2, pid).Bind(3, sid).Bind(4, r->hostId).Run();
+        out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", r->hostId}});
+    }
+}
+
+void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending& out) {
+    if (s->status == 'D') {
+        if (!s->hostId.empty() && !parentNew) {
+            Statement st(HostDb(), "DELETE FROM wf_stages WHERE process_id = ? AND stage_id = ?");
+            st.Bind(1, pid).Bind(2, s->hostId).Run();
+        }
+        return;
+    }
+    std::string sid = s->hostId;
+    bool isNew = s->status == 'I' || parentNew || sid.empty();
+    if (isNew) {
+        sid = S_FreeId("S", "SELECT 1 FROM wf_stages WHERE process_id = ? AND stage_id = ?", {pid});
+        long long seq = S_NextSeq("SELECT max(seq) FROM wf_stages WHERE process_id = ?", {pid});
+        Statement st(HostDb(),
+                     "INSERT INTO wf_stages(process_id, stage_id, stage_name, initial_stage_flag, seq) VALUES(?, ?, ?, ?, ?)");
+        std::string initial = S_Value(s, "INITIAL_STAGE_FLAG");
+        st.Bind(1, pid).Bind(2, sid).Bind(3, S_Value(s, "STAGE_NAME")).Bind(4, initial.empty() ? "N" : initial).Bind(5, seq).Run();
+        out.ids.emplace_back(s, sid);
+    } else if (s->status == 'C') {
+        Statement st(HostDb(), "UPDATE wf_stages SET stage_name = ?, initial_stage_flag = ? WHERE process_id = ? AND stage_id = ?");
+        std::string initial = S_Value(s, "INITIAL_STAGE_FLAG");
+        st.Bind(1, S_Value(s, "STAGE_NAME")).Bind(2, initial.empty() ? "N" : initial).Bind(3, pid).Bind(4, sid).Run();
+    }
+    if (isNew || s->status == 'C') out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", ""}});
+    for (HlLstElt* e = s->children->head; e; e = e->next) S_SaveRule(static_cast<WftiNodeRec*>(e->data), pid, sid, isNew, out);
+}
+
+void S_SaveProcess(WftiNodeRec* p, const std::string& application, Pending& out) {
+    if (p->status == 'D') {
+        if (!p->hostId.empty()) {
+            Statement st(HostDb(), "DELETE FROM wf_processes WHERE process_id = ?");
+            st.Bind(1, p->hostId).Run();
+        }
+        return;
+    }
+    std::string pid = p->hostId;
+    bool isNew = p->status == 'I' || pid.empty();
+    std::string enabled = S_Value(p, "PROCESS_ENABLED_FLAG");
+    if (enabled.empty()) enabled = "Y";
+    if (isNew) {
+        pid = S_FreeId("P", "SELECT 1 FROM wf_processes WHERE process_id = ?", {});
+        long long seq = S_NextSeq("SELECT max(seq) FROM wf_processes", {});
+        Statement st(HostDb(),
+                     "INSERT INTO wf_processes(process_id, process_name, work_category, work_type, sec1_code, sec2_code,"
+                     " enabled_flag, seq, logical_name) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        st.Bind(1, pid).Bind(2, S_Value(p, "PROCESS_NAME")).Bind(3, S_Value(p, "WORK_CATEGORY")).Bind(4, S_Value(p, "WORK_TYPE"));
+        st.Bind(5, S_Value(p, "SEC1_CODE")).Bind(6, S_Value(p, "SEC2_CODE")).Bind(7, enabled).Bind(8, seq).Bind(9, application).Run();
+        out.ids.emplace_back(p, pid);
+    } else if (p->status == 'C') {
+        Statement st(HostDb(),
+                     "UPDATE wf_processes SET process_name = ?, work_category = ?, work_type = ?, sec1_code = ?, sec2_code = ?,"
+                     " enabled_flag = ? WHERE process_id = ?");
+        st.Bind(1, S_Value(p, "PROCESS_NAME")).Bind(2, S_Value(p, "WORK_CATEGORY")).Bind(3, S_Value(p, "WORK_TYPE"));
+        st.Bind(4, S_Value(p, "SEC1_CODE")).Bind(5, S_Value(p, "SEC2_CODE")).Bind(6, enabled).Bind(7, pid).Run();
+    }
+    if (isNew || p->status == 'C') out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", ""}, {"RULE_ID", ""}});
+    for (HlLstElt* e = p->children->head; e; e = e->next) S_SaveStage(static_cast<WftiNodeRec*>(e->data), pid, isNew, out);
+}
+
+// After the host stored the save: ids given, deleted nodes dropped, statuses cleared.
+void S_Settle(HlLst* list) {
+    for (HlLstElt* e = list->head; e;) {
+        HlLstElt* next = e->next;
+        auto* n = static_cast<WftiNodeRec*>(e->data);
+        if (n->status == 'D') {
+            HlLstSetCurrent(list, e);
+            HlLstRemove(list);
+            S_DestroyNode(n);
+        } else {
+            n->status = ' ';
+            if (n->children) S_Settle(n->children);
+        }
+        e = next;
+    }
+}
+
+// After a save the tree holds the host's rows it shows: their units count as delivered.
+void S_MarkDelivered(Model& m) {
+    for (HlLstElt* pe = m.processes->head; pe; pe = pe->next) {
+        auto* p = static_cast<WftiNodeRec*>(pe->data);
+        m.delivered.insert(S_Key(p->hostId, "", ""));
+        for (HlLstElt* se = p->children->head; se; se = se->next) {
+            auto* st = static_cast<WftiNodeRec*>(se->data);
+            m.delivered.insert(S_Key(p->hostId, st->hostId, ""));
+            for (HlLstElt* re = st->children->head; re; re = re->next)
+                m.delivered.insert(S_Key(p->hostId, st->hostId, static_cast<WftiNodeRec*>(re->data)->hostId));
+        }
+    }
+}
+
+const char* S_IdField(int kind) {
+    return kind == WFTI_NODE_PROCESS ? "PROCESS_ID" : kind == WFTI_NODE_STAGE ? "STAGE_ID" : "RULE_ID";
+}
+
+HlLst* S_ChildList(WftiNodeRec* node, int kind, const char* what) {
+    if (S_Node(node)->kind != kind) Fail(std::string("not a ") + what + " node");
+    return node->children;
+}
+
+}  // namespace
+
+namespace rlx {
+
+void DropRulesModel(WftiInstanceRec* inst) {
+    auto it = S_Models().find(inst);
+    if (it == S_Models().end()) return;
+    HlLstDestroyCustom(it->second.processes, S_DestroyNode);
+    S_Models().erase(it);
+}
+
+}  // namespace rlx
+
+int WftiWorkFlowSignon(WFTIINSTANCE instance, ElogRecord* rec) {
+    return Guarded("WftiWorkFlowSignon", rec, 1, [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        QuorSessionRec* session = LiveSession(WftiSessionOf(inst));
+        Statement avail(HostDb(), "SELECT value FROM settings WHERE name = 'workflow_available'");
+        if (avail.Step() && Upper(avail.Text(0)) == "N") {
+            SetWftiReply(inst, {}, false, {{"WF04", "The workflow system is not available."}});
+            return static_cast<int>(WFTI_SIGNON_UNAVAILABLE);
+        }
+        Statement admin(HostDb(),
+                        "SELECT 1 FROM wf_administrators a JOIN applications ap ON ap.logical_name = a.logical_name"
+                        " WHERE a.user_id = ? AND ap.rlx_session = ?");
+        admin.Bind(1, session->hostUser).Bind(2, session->rlxSession);
+        if (!admin.Step()) {
+            SetWftiReply(inst, {}, false,
+                         {{"WF05", "User " + session->hostUser + " is not the workflow administrator of this application."}});
+            return static_cast<int>(WFTI_SIGNON_NOT_ADMINISTRATOR);
+        }
+        SetWftiReply(inst, {}, false, {});
+        return 0;
+    });
+}
+
+int WftiGetRules(WFTIINSTANCE instance, int level, const char* category, const char* type, const char* agency,
+                 const char* organization, int pageSize, ElogRecord* rec) {
+    return Guarded("WftiGetRules", rec, 1, [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        QuorSessionRec* session = LiveSession(WftiSessionOf(inst));
+        if (level < 1 || level > 4) Fail("rule retrieval level " + std::to_string(level) + " is not 1 to 4");
+        DropRulesModel(inst);
+        Model& m = S_Model(inst);
+        m.criteria = Criteria{level, TrimRight(Arg(category)), TrimRight(Arg(type)), TrimRight(Arg(agency)),
+                              TrimRight(Arg(organization)), S_ApplicationOf(session)};
+        S_ReadPage(inst, m, pageSize);
+        return 0;
+    });
+}
+
+int WftiGetMoreRules(WFTIINSTANCE instance, int level, int pageSize, ElogRecord* rec) {
+    return Guarded("WftiGetMoreRules", rec, 1, [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        LiveSession(WftiSessionOf(inst));
+        auto it = S_Models().find(inst);
+        if (it == S_Models().end()) Fail("no rules were retrieved on this instance");
+        (void)level;
+        S_ReadPage(inst, it->second, pageSize);
+        return 0;
+    });
+}
+
+int WftiProcessRules(WFTIINSTANCE instance, int selector, ElogRecord* rec) {
+    return Guarded("WftiProcessRules", rec, 1, [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        LiveSession(WftiSessionOf(inst));
+        if (selector != 8) Fail("rules are sent with selector 8");
+        std::string application = S_ApplicationOf(WftiSessionOf(inst));
+        Model& m = S_Model(inst);
+        Pending pending;
+        {
+            WriteTransaction tx;
+            for (HlLstElt* e = m.processes->head; e; e = e->next) S_SaveProcess(static_cast<WftiNodeRec*>(e->data), application, pending);
+            tx.Commit();
+        }
+        for (auto& [node, id] : pending.ids) {
+            node->hostId = id;
+            node->fields[S_IdField(node->kind)] = id;
+        }
+        S_Settle(m.processes);
+        S_MarkDelivered(m);
+        SetWftiReply(inst, pending.reply, m.more, {});
+        return 0;
+    });
+}
+
+HlLst* WftiGetProcessList(WFTIINSTANCE instance) {
+    return Guarded("WftiGetProcessList", nullptr, static_cast<HlLst*>(nullptr),
+                   [&] { return S_Model(S_Inst(instance)).processes; });
+}
+
+HlLst* WftiGetStageList(WFTINODE process) {
+    return Guarded("WftiGetStageList", nullptr, static_cast<HlLst*>(nullptr),
+                   [&] { return S_ChildList(process, WFTI_NODE_PROCESS, "process"); });
+}
+
+HlLst* WftiGetRuleList(WFTINODE stage) {
+    return Guarded("WftiGetRuleList", nullptr, static_cast<HlLst*>(nullptr),
+                   [&] { return S_ChildList(stage, WFTI_NODE_STAGE, "stage"); });
+}
+
+WFTIINSTANCE WftiGetProcessParent(WFTINODE process) {
+    return Guarded("WftiGetProcessParent", nullptr, static_cast<WFTIINSTANCE>(nullptr), [&] {
+        if (S_Node(process)->kind != WFTI_NODE_PROCESS) Fail("not a process node");
+        return process->instance;
+    });
+}
+
+WFTINODE WftiGetStageParent(WFTINODE stage) {
+    return Guarded("WftiGetStageParent", nullptr, static_cast<WFTINODE>(nullptr), [&] {
+        if (S_Node(stage)->kind != WFTI_NODE_STAGE) Fail("not a stage node");
+        return stage->parent;
+    });
+}
+
+WFTINODE WftiGetRuleParent(WFTINODE rule) {
+    return Guarded("WftiGetRuleParent", nullptr, static_cast<WFTINODE>(nullptr), [&] {
+        if (S_Node(rule)->kind != WFTI_NODE_RULE) Fail("not a rule node");
+        return rule->parent;
+    });
+}
+
+WFTINODE WftiCreatePSNode(void* parent, int kind) {
+    return Guarded("WftiCreatePSNode", nullptr, static_cast<WFTINODE>(nullptr), [&] {
+        if (kind == WFTI_NODE_PROCESS) {
+            auto* inst = S_Inst(static_cast<WftiInstanceRec*>(parent));
+            return S_NewNode(kind, inst, nullptr);
+        }
+        if (kind != WFTI_NODE_STAGE) Fail("node kind " + std::to_string(kind) + " is not a process or stage");
+        auto* process = S_Node(static_cast<WftiNodeRec*>(parent));
+        if (process->kind != WFTI_NODE_PROCESS) Fail("a stage's parent must be a process");
+        return S_NewNode(kind, process->instance, process);
+    });
+}
+
+WFTINODE WftiCreateRuleNode(WFTINODE stage) {
+    return Guarded("WftiCreateRuleNode", nullptr, static_cast<WFTINODE>(nullptr), [&] {
+        if (S_Node(stage)->kind != WFTI_NODE_STAGE) Fail("a rule's parent must be a stage");
+        return S_NewNode(WFTI_NODE_RULE, stage->instance, stage);
+    });
+}
+
+namespace {
+
+int S_Link(HlLst* list, WftiNodeRec* node, HlLstElt* before) {
+    if (node->linked) Fail("workflow node is already in a list");
+    if (before) {
+        bool found = false;
+        for (HlLstElt* e = list->head; e && !found; e = e->next) found = e == before;
+        if (!found) Fail("insert position is not an element of the list");
+    }
+    if (!HlLstInsertAtPos(list, before, node)) throw std::bad_alloc();
+    node->linked = true;
+    return 0;
+}
+
+}  // namespace
+
+int WftiInsertProcessNode(WFTIINSTANCE instance, WFTINODE process, HlLstElt* before, ElogRecord* rec) {
+    return Guarded("WftiInsertProcessNode", rec, 1, [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        if (S_Node(process)->kind != WFTI_NODE_PROCESS || process->instance != inst) Fail("not a process of this instance");
+        return S_Link(S_Model(inst).processes, process, before);
+    });
+}
+
+int WftiInsertStageNode(WFTINODE process, WFTINODE stage, HlLstElt* before, ElogRecord* rec) {
+    return Guarded("WftiInsertStageNode", rec, 1, [&] {
+        if (S_ChildList(process, WFTI_NODE_PROCESS, "process") && (S_Node(stage)->kind != WFTI_NODE_STAGE || stage->parent != process))
+            Fail("not a stage of this process");
+        return S_Link(process->children, stage, before);
+    });
+}
+
+int WftiInsertRule(WFTINODE stage, WFTINODE rule, HlLstElt* before, ElogRecord* rec) {
+    return Guarded("WftiInsertRule", rec, 1, [&] {
+        if (S_ChildList(stage, WFTI_NODE_STAGE, "stage") && (S_Node(rule)->kind != WFTI_NODE_RULE || rule->parent != stage))
+            Fail("not a rule of this stage");
+        return S_Link(stage->children, rule, before);
+    });
+}
+
+int WftiDestroyWFPSNode(WFTINODE node) {
+    return Guarded("WftiDestroyWFPSNode", nullptr, 1, [&] {
+        if (S_Node(node)->linked) Fail("a node in a list is freed with its list");
+        S_DestroyNode(node);
+        return 0;
+    });
+}
+
+int WftiGetWFNodeKind(WFTINODE node) {
+    return Guarded("WftiGetWFNodeKind", nullptr, -1, [&] { return S_Node(node)->kind; });
+}
+
+char WftiGetWFNodeStatus(WFTINODE node) {
+    return Guarded("WftiGetWFNodeStatus", nullptr, '\0', [&] { return S_Node(node)->status; });
+}
+
+int WftiSetWFNodeStatus(WFTINODE node, char status) {
+    return Guarded("WftiSetWFNodeStatus", nullptr, 1, [&] {
+        if (std::string(" ICD").find(status) == std::string::npos || status == '\0') Fail("node status must be ' ', 'I', 'C' or 'D'");
+        S_Node(node)->status = status;
+        return 0;
+    });
+}
+
+int WftiGetWFPSNodeCompleteFlag(WFTINODE node) {
+    return Guarded("WftiGetWFPSNodeCompleteFlag", nullptr, 0, [&] { return S_Node(node)->complete; });
+}
+
+int WftiSetWFPSNodeCompleteFlag(WFTINODE node, int flag) {
+    return Guarded("WftiSetWFPSNodeCompleteFlag", nullptr, 1, [&] {
+        S_Node(node)->complete = flag;
+        return 0;
+    });
+}
+
+int WftiGetMiscField(WFTINODE node, const char* field, char* buffer, int, int, int selector, ElogRecord* rec) {
+    return Guarded("WftiGetMiscField", rec, 1, [&] {
+        if (!buffer) Fail("no buffer for the field");
+        if (S_Node(node)->kind != selector) Fail("selector " + std::to_string(selector) + " does not fit the node");
+        const FieldSpec& f = S_Field(node->kind, Arg(field));
+        std::string value = node->fields[f.name];
+        value.resize(static_cast<size_t>(f.width), ' ');
+        CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, value);
+        return 0;
+    });
+}
+
+int WftiSetMiscField(WFTINODE node, const char* field, const char* text, int, int, int selector, ElogRecord* rec) {
+    return Guarded("WftiSetMiscField", rec, 1, [&] {
+        if (S_Node(node)->kind != selector) Fail("selector " + std::to_string(selector) + " does not fit the node");
+        const FieldSpec& f = S_Field(node->kind, Arg(field));
+        std::string value = TrimRight(Arg(text));
+        if (static_cast<int>(value.size()) > f.width)
+            Fail(std::string("value of ") + f.name + " is longer than " + std::to_string(f.width) + " characters");
+        node->fields[f.name] = value;
+        return 0;
+    });
+}

@@ -1,0 +1,81 @@
+// The designer's settings in the section "WF DESIGNER" of the user's INI file: the listing's show
+// flags and the setup navigator's default application and leaf option.
+#include <cctype>
+#include <cstring>
+
+#include "rulepad/rulepad.h"
+#include "utilbox/parse.h"
+
+namespace rulepad {
+
+namespace {
+
+constexpr const char* kSection = "WF DESIGNER";
+
+bool FirstIsY(const char* token) { return std::toupper(static_cast<unsigned char>(token[0])) == 'Y'; }
+
+// Reads one word of a value; a number or another token is reported (66 or 118) and skipped.
+int ReadWord(char* cursor, const char* function, char* token, size_t size) {
+    int kind = ParseGetToken(&cursor, token, size);
+    if (kind == PARSE_TOKEN_WORD) return 0;
+    if (kind == PARSE_TOKEN_END) return -1;
+    ElogRecord rec{};
+    ElogEnter(&rec, nullptr, "designer_options", function, "RULEPAD", "reading WF variables");
+    int code = kind == PARSE_TOKEN_NUMBER ? 66 : 118;
+    ElogReportMsg(&rec, ELOG_FAILURE, code, {});
+    return code;
+}
+
+int AssignListingFlags(char* cursor, char* name, void* user) {
+    auto* o = static_cast<DesignerOptions*>(user);
+    char token[256];
+    int rc = ReadWord(cursor, "S_WFAssignVariables", token, sizeof token);
+    if (rc != 0) return rc < 0 ? 0 : rc;
+    int flag = FirstIsY(token) ? 1 : 0;
+    if (strcasecmp(name, "ShowCommonProcess") == 0) o->showCommonProcess = flag;
+    else if (strcasecmp(name, "ShowCommonStage") == 0) o->showCommonStage = flag;
+    else if (strcasecmp(name, "ShowAgingRule") == 0) o->showAgingRule = flag;
+    return 0;
+}
+
+int AssignSetupVariables(char* cursor, char* name, void* user) {
+    auto* o = static_cast<DesignerOptions*>(user);
+    char token[256];
+    int rc = ReadWord(cursor, "WDSETUP_WFAssignVariables", token, sizeof token);
+    if (rc != 0) return rc < 0 ? 0 : rc;
+    if (std::strcmp(name, "LeafOption") == 0) o->leafOption = FirstIsY(token) ? 1 : 0;
+    else if (std::strcmp(name, "DefaultApplication") == 0) o->defaultApplication = token;
+    return 0;
+}
+
+}  // namespace
+
+std::string UserIniFile(const std::string& path) { return path.substr(0, path.find('.')) + ".INI"; }
+
+DesignerOptions ReadDesignerOptions(const std::string& iniFile) {
+    DesignerOptions o;
+    if (iniFile.empty()) return o;
+    std::string file = UserIniFile(iniFile);
+    ParseAssignVariables(file.c_str(), kSection, &o, AssignListingFlags, nullptr);
+    ParseAssignVariables(file.c_str(), kSection, &o, AssignSetupVariables, nullptr);
+    return o;
+}
+
+void SaveSetupSettings(const std::string& profileFile, const DesignerOptions& o) {
+    if (profileFile.empty()) return;
+    std::string file = UserIniFile(profileFile);
+    ParseWriteValueNoFail(file.c_str(), kSection, "LeafOption", o.leafOption ? "Y" : "N", nullptr);
+    ParseWriteValueNoFail(file.c_str(), kSection, "DefaultApplication", o.defaultApplication.c_str(), nullptr);
+}
+
+void SaveListingFlags(const std::string& profileFile, const std::string& iniFile, const DesignerOptions& o) {
+    for (const std::string& path : {profileFile, iniFile}) {
+        if (path.empty()) continue;
+        std::string file = UserIniFile(path);
+        ParseWriteValueNoFail(file.c_str(), kSection, "ShowCommonProcess", o.showCommonProcess ? "Y" : "N", nullptr);
+        ParseWriteValueNoFail(file.c_str(), kSection, "ShowCommonStage", o.showCommonStage ? "Y" : "N", nullptr);
+        ParseWriteValueNoFail(file.c_str(), kSection, "ShowAgingRule", o.showAgingRule ? "Y" : "N", nullptr);
+    }
+}
+
+}  // namespace rulepad
