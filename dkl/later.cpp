@@ -33,8 +33,6 @@ void HLBM_NAV_Init(void*, void*, void*) { S_NotBuilt("HLBM_NAV_Init"); }
 SUSTIVIEW SUSF_GetSustiView(void*) { S_NotBuilt("SUSF_GetSustiView"); }
 STIVIEW TLIST_GetStiView(void*) { S_NotBuilt("TLIST_GetStiView"); }
 // Window classes of the application windows library that later work builds.
-CLASS_Rec* FWIN_Class() { S_NotBuilt("FWIN_Class"); }
-FFTIVIEW FWIN_GetFFView(void*) { S_NotBuilt("FWIN_GetFFView"); }
 // Data-bound widget classes and field specifications of the application windows library.
 int HLNBK_TableDefNfy(void*, int) { S_NotBuilt("HLNBK_TableDefNfy"); }
 int HLNBK_DocDefNfy(void*, int) { S_NotBuilt("HLNBK_DocDefNfy"); }

@@ -15,6 +15,7 @@
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "wkres/dwin.h"
+#include "wkres/fwin.h"
 #include "wkres/later.h"
 #include "wkres/twin.h"
 #include "wkres/useropts.h"
@@ -461,7 +462,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
     } else if (id == 1329 || in(2305, 2312)) {
         S_NotBuilt("TLIST_MenuAction");
     } else if (in(4864, 4872)) {
-        S_NotBuilt("FWIN_Execute");
+        FWIN_Execute(w, id);
     } else if (id == 1554) {
         S_NotBuilt("OPEN_LoadShow");
     } else if (in(1712, 1727) || in(3002, 3014)) {
