@@ -10,11 +10,6 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-void* CNCTM_Create() { S_NotBuilt("CNCTM_Create"); }
-void CNCTM_AddItem(void*, const char*, const char*, int) { S_NotBuilt("CNCTM_AddItem"); }
-void CNCTM_Terminate(void*) { S_NotBuilt("CNCTM_Terminate"); }
-void CNCTM_AttachConnectMenu(void*, void*, int) { S_NotBuilt("CNCTM_AttachConnectMenu"); }
-void CNCTM_DetachConnectMenu(void*, int) { S_NotBuilt("CNCTM_DetachConnectMenu"); }
 void CHELP_TerminateHelpWinWgt(void*) { S_NotBuilt("CHELP_TerminateHelpWinWgt"); }
 void LKUP_DestroyFindCodeTBar() { S_NotBuilt("LKUP_DestroyFindCodeTBar"); }
 void* BHWGT_GetBFTBar() { S_NotBuilt("BHWGT_GetBFTBar"); }
@@ -45,7 +40,6 @@ DTIDOC WMGR_CopyDocument(const char*, const char*, int, DTIDOC, const char*, con
 DynArray* SPAD_GetSectionVarArray(const char*, const char*) { S_NotBuilt("SPAD_GetSectionVarArray"); }
 void SPAD_Win2LoadInit() { S_NotBuilt("SPAD_Win2LoadInit"); }
 void SPAD_NameSelectProc(void*, const char*) { S_NotBuilt("SPAD_NameSelectProc"); }
-void CNCTM_SpadAddItem(void*, const char*, int) { S_NotBuilt("CNCTM_SpadAddItem"); }
 void CMPLX_Cut(void*) { S_NotBuilt("CMPLX_Cut"); }
 void CMPLX_Copy(void*) { S_NotBuilt("CMPLX_Copy"); }
 void CMPLX_Paste(void*) { S_NotBuilt("CMPLX_Paste"); }

@@ -470,7 +470,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
     } else if (id == 1609) {
         S_NotBuilt("HLBM_AddBookmark");
     } else if (in(65457, 65471)) {
-        S_NotBuilt("CNCTM_ProcessSelect");
+        CNCTM_ProcessSelect(MBAR_GetChoiceMenu(WIN_GetMenuBar(w)));
     } else if (id == 65495 || id == 65496) {
         S_NotBuilt(id == 65495 ? "HLTBR_Show" : "HLTBR_Setup");
     } else if (in(65504, 65507) || in(65513, 65514)) {

@@ -1,12 +1,15 @@
 // Idle applications: with the first application's flag "N" a session idle for 560 of 600 seconds
 // gets a dummy transaction and one idle for 550 does not, and nothing is disconnected; with "Y"
-// an application with time-out 0 stays and one idle beyond its 60 seconds is disconnected.
+// an application with time-out 0 stays and one idle beyond its 60 seconds is disconnected. The
+// connections menu keeps 15 of 16 applications and connects and disconnects the one chosen.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <tuple>
 
 #include "dkl/dkl.h"
+#include "platform/kit/kittest.h"
 #include "wkres/connect.h"
 #include "wkres/later.h"
 #include "wkres/tests/desk_fixture.h"
@@ -91,6 +94,36 @@ TEST_F(AppTimeout, OtherFlagsDisconnectAnApplicationIdleBeyondItsTimeOut) {
     EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "Application FIN Timeout, Disconnected");
     EXPECT_EQ(Calls("RlxSendDummyTran"), 0);
     Tick();   // a disconnected application is left alone
+}
+
+using ConnectionsMenu = AppTimeout;
+
+TEST_F(ConnectionsMenu, KeepsFifteenItemsAndChoosingOneFlipsItsConnection) {
+    void* menu = CNCTM_Create();
+    kit::ClearDiagnostics();
+    CNCTM_AddItem(menu, "FIN", "Financials", 1);
+    for (int i = 2; i <= 16; ++i) CNCTM_AddItem(menu, "OTHER", ("App " + std::to_string(i)).c_str(), 0);
+    EXPECT_EQ(MENU_GetCount(menu), 15);
+    EXPECT_EQ(MENU_GetItemId(menu, 0), 65457);
+    EXPECT_EQ(MENU_GetItemId(menu, 14), 65471);
+    EXPECT_NE(kit::DiagnosticText().find("Connections menu cannot have more than 15 item(s).\nApp 16 not added."),
+              std::string::npos) << kit::DiagnosticText();
+
+    MENU_SetItemCheck(menu, 65457, 0);   // a stale mark: the drop-down sets it from the real state
+    RES_Notify(menu, KEV_MENU_DROP);
+    EXPECT_EQ(MENU_IsItemChecked(menu, 65457), 1);
+    ASSERT_EQ(MENU_Choose(menu, 65457), 1);
+    CNCTM_ProcessSelect(menu);
+    EXPECT_EQ(CWIN_AppIsConnected(win_, "FIN"), 0);
+    RES_Notify(menu, KEV_MENU_DROP);
+    EXPECT_EQ(MENU_IsItemChecked(menu, 65457), 0);
+    ASSERT_EQ(MENU_Choose(menu, 65457), 1);
+    CNCTM_ProcessSelect(menu);
+    EXPECT_EQ(CWIN_AppIsConnected(win_, "FIN"), 1);
+
+    CNCTM_Terminate(menu);
+    EXPECT_EQ(MENU_GetItemDataAt(menu, 0), 0);
+    MENU_Dispose(menu);
 }
 
 }  // namespace
