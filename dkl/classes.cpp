@@ -11,6 +11,7 @@
 #include "wkres/dwin.h"
 #include "wkres/specs.h"
 #include "wkres/twin.h"
+#include "wkres/fwin.h"
 #include "wkres/wkres.h"
 
 namespace dkl {
@@ -25,6 +26,7 @@ void InstallDesktopClasses() {
     CWIN_Install();
     TWIN_Install();
     DWIN_Install();
+    FWIN_Install();
     SCWIN_Install();
     PNLST_Install();
     CTED_Install();

@@ -108,6 +108,8 @@ void CNCTM_AddItem(void* menu, const char* logicalName, const char* completeName
 void CNCTM_Terminate(void* menu);
 void CNCTM_AttachConnectMenu(void* menu, void* menuBar, int id);
 void CNCTM_DetachConnectMenu(void* menuBar, int id);
+// The chosen item's application connected when it was not, else disconnected; 1.
+int CNCTM_ProcessSelect(void* menu);
 // Menu bar and command dispatcher.
 int NMBAR_MItemSelected(void* window, int id, void* data);
 int NMBAR_MenuDefNfy(void* menu, int event);

@@ -14,6 +14,8 @@ typedef int (*GOTO_CustomFunc)(const char* p2, const GotoItem* item, const char*
 // Opens a table window for the item's code on its application: loaded, filled and shown.
 // Nonzero when a window was shown.
 int ACTN_OpenTableViewWin(void* mainWin, const GotoItem* item, const char* appName);
+// The same for a free-form window: loaded, refreshed, its opening action run, and shown.
+int ACTN_OpenFFViewWin(void* mainWin, const GotoItem* item, const char* appName);
 // 1 when the request succeeded (a window opened, or a leaf refused with a message), else 0.
 int GOTO_ExecuteGotoReq(const GotoItem* item, int leaf);
 int S_LeafToTable(const GotoItem* item);

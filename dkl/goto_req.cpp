@@ -137,7 +137,10 @@ int GOTO_ExecuteGotoReq(const GotoItem* item, int leaf) {
             result = 0;
             break;
         case 'D': S_NotBuilt("WMGR_OpenDocumentEntryWin");
-        case 'F': S_NotBuilt(leaf ? "S_LeafToFForm" : "ACTN_OpenFFViewWin");
+        case 'F':
+            if (leaf) S_NotBuilt("S_LeafToFForm");
+            result = ACTN_OpenFFViewWin(mainWin, item, item->appName);
+            break;
         case 'L': S_NotBuilt(leaf ? "TLIST_LeafToTransactionListWin" : "TLIST_OpenTransactionListWin");
         case 'P': S_NotBuilt("DPREF_OpenDocSelPrefSetup");
         case 'Q': S_NotBuilt("DPREF_OpenDocSelPref");

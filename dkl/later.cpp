@@ -10,11 +10,6 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-void* CNCTM_Create() { S_NotBuilt("CNCTM_Create"); }
-void CNCTM_AddItem(void*, const char*, const char*, int) { S_NotBuilt("CNCTM_AddItem"); }
-void CNCTM_Terminate(void*) { S_NotBuilt("CNCTM_Terminate"); }
-void CNCTM_AttachConnectMenu(void*, void*, int) { S_NotBuilt("CNCTM_AttachConnectMenu"); }
-void CNCTM_DetachConnectMenu(void*, int) { S_NotBuilt("CNCTM_DetachConnectMenu"); }
 void CHELP_TerminateHelpWinWgt(void*) { S_NotBuilt("CHELP_TerminateHelpWinWgt"); }
 void LKUP_DestroyFindCodeTBar() { S_NotBuilt("LKUP_DestroyFindCodeTBar"); }
 void* BHWGT_GetBFTBar() { S_NotBuilt("BHWGT_GetBFTBar"); }
@@ -33,8 +28,6 @@ void HLBM_NAV_Init(void*, void*, void*) { S_NotBuilt("HLBM_NAV_Init"); }
 SUSTIVIEW SUSF_GetSustiView(void*) { S_NotBuilt("SUSF_GetSustiView"); }
 STIVIEW TLIST_GetStiView(void*) { S_NotBuilt("TLIST_GetStiView"); }
 // Window classes of the application windows library that later work builds.
-CLASS_Rec* FWIN_Class() { S_NotBuilt("FWIN_Class"); }
-FFTIVIEW FWIN_GetFFView(void*) { S_NotBuilt("FWIN_GetFFView"); }
 // Data-bound widget classes and field specifications of the application windows library.
 int HLNBK_TableDefNfy(void*, int) { S_NotBuilt("HLNBK_TableDefNfy"); }
 int HLNBK_DocDefNfy(void*, int) { S_NotBuilt("HLNBK_DocDefNfy"); }
@@ -47,7 +40,6 @@ DTIDOC WMGR_CopyDocument(const char*, const char*, int, DTIDOC, const char*, con
 DynArray* SPAD_GetSectionVarArray(const char*, const char*) { S_NotBuilt("SPAD_GetSectionVarArray"); }
 void SPAD_Win2LoadInit() { S_NotBuilt("SPAD_Win2LoadInit"); }
 void SPAD_NameSelectProc(void*, const char*) { S_NotBuilt("SPAD_NameSelectProc"); }
-void CNCTM_SpadAddItem(void*, const char*, int) { S_NotBuilt("CNCTM_SpadAddItem"); }
 void CMPLX_Cut(void*) { S_NotBuilt("CMPLX_Cut"); }
 void CMPLX_Copy(void*) { S_NotBuilt("CMPLX_Copy"); }
 void CMPLX_Paste(void*) { S_NotBuilt("CMPLX_Paste"); }

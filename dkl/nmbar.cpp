@@ -15,6 +15,7 @@
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "wkres/dwin.h"
+#include "wkres/fwin.h"
 #include "wkres/later.h"
 #include "wkres/twin.h"
 #include "wkres/useropts.h"
@@ -461,7 +462,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
     } else if (id == 1329 || in(2305, 2312)) {
         S_NotBuilt("TLIST_MenuAction");
     } else if (in(4864, 4872)) {
-        S_NotBuilt("FWIN_Execute");
+        FWIN_Execute(w, id);
     } else if (id == 1554) {
         S_NotBuilt("OPEN_LoadShow");
     } else if (in(1712, 1727) || in(3002, 3014)) {
@@ -469,7 +470,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
     } else if (id == 1609) {
         S_NotBuilt("HLBM_AddBookmark");
     } else if (in(65457, 65471)) {
-        S_NotBuilt("CNCTM_ProcessSelect");
+        CNCTM_ProcessSelect(MBAR_GetChoiceMenu(WIN_GetMenuBar(w)));
     } else if (id == 65495 || id == 65496) {
         S_NotBuilt(id == 65495 ? "HLTBR_Show" : "HLTBR_Setup");
     } else if (in(65504, 65507) || in(65513, 65514)) {

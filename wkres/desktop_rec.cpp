@@ -58,7 +58,11 @@ void FreeDesktopRec(DesktopRec* d, void* mainWin) {
     d->autoTabKey = nullptr;
     if (d->dynEd) LaterLayer("menu-enabling object", [&] { DYNED_Dispose(d->dynEd); });
     CWIN_TBarInfoDispose(d->tbarInfo);
-    if (d->connectMenu) LaterLayer("connections menu", [&] { CNCTM_Terminate(d->connectMenu); });
+    if (d->connectMenu) LaterLayer("connections menu", [&] {
+        CNCTM_Terminate(d->connectMenu);
+        MENU_Dispose(d->connectMenu);   // the windows that showed it are gone
+    });
+    d->connectMenu = nullptr;
     ProfDestroyProfile(&d->profile);
     if (d->applications) {
         for (HlLstElt* e = d->applications->head; e; e = e->next) S_FreeAppRec(static_cast<LogicalAppRec*>(e->data));

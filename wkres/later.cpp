@@ -24,7 +24,5 @@ void* DYNED_CreateDesktopObject() {
     return dynEd;
 }
 
-void CWIN_CheckLogicalAppTimeout(void*) { S_NotBuilt("CWIN_CheckLogicalAppTimeout"); }
-void CWIN_SendDummyTran(void*) { S_NotBuilt("CWIN_SendDummyTran"); }
 unsigned DYNED_GetMenuAllEvents(void*) { S_NotBuilt("DYNED_GetMenuAllEvents"); }
 int DYNED_IsMenuEventSet(void*, int) { S_NotBuilt("DYNED_IsMenuEventSet"); }

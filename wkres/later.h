@@ -40,6 +40,8 @@ CLASS_Rec* DWIN_Class();
 CLASS_Rec* FWIN_Class();
 DTIDOC DWIN_GetDoc(void* window);
 FFTIVIEW FWIN_GetFFView(void* window);
+// A free-form window over a copy of a table view's data, initialised, refreshed and shown.
+void* ACTN_OpenFFViewFromBuffer(void* mainWin, const char* table, const char* logicalName, GTIVIEW view, int fromNewView);
 int DWIN_DefNfy(void* window, int event);
 // The suite's data-bound text edits and combo boxes.
 CLASS_Rec* CTED_Class();

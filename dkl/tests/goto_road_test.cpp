@@ -15,6 +15,7 @@
 #include "utilbox/parse.h"
 #include "wkres/connect.h"
 #include "wkres/tests/desk_fixture.h"
+#include "wkres/fwin.h"
 #include "wkres/twin.h"
 
 namespace {
@@ -199,6 +200,26 @@ TEST_F(GotoRoad, RequestsByTypeLetter) {
     // A table the application has no window for.
     GotoItem missing = GOTO_MakeItem("NOSUCH", "Missing", "FIN", 'T');
     EXPECT_EQ(GOTO_ExecuteGotoReq(&missing, 0), 0);
+}
+
+TEST_F(GotoRoad, FreeFormItemOpensItsWindowAndRunsTheOpeningAction) {
+    FWIN_Install();
+    std::string rc = os::JoinPath(dir_, "NOTE.rc");
+    ASSERT_TRUE(os::WriteWholeFile(rc, "module NOTE\nwindow Win1 : FWin { }\nstring LABEL { text = \"Vendor Notes\" }\n"));
+    LoadSource(rc, "NOTE.DAT");
+    GotoItem note = GOTO_MakeItem("NOTE", "Vendor notes", "FIN", 'F');
+    EXPECT_EQ(GOTO_ExecuteGotoReq(&note, 0), 1);
+    EXPECT_EQ(JournalCount("open Win1 \"Vendor Notes\""), 1);
+    EXPECT_EQ(Calls("FftiCreateInstance"), 1);
+    EXPECT_EQ(Calls("FftiExecute"), 1);   // the opening action ran once
+    void* window = nullptr;
+    for (int i = 0; i < RES_GetChildCount(WMGR_GetMainPanel()); ++i)
+        if (FWIN_IsFWin(RES_GetChild(WMGR_GetMainPanel(), i))) window = RES_GetChild(WMGR_GetMainPanel(), i);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WIN_Close(window), 1);
+    // A table without a free-form window opens nothing.
+    GotoItem vend = GOTO_MakeItem("VEND", "Vendor maintenance", "FIN", 'F');
+    EXPECT_EQ(GOTO_ExecuteGotoReq(&vend, 0), 0);
 }
 
 }  // namespace

@@ -151,8 +151,9 @@ TEST_F(Wmgr, ClockCrossesMidnightAndEachTickReachesTimeoutAndKeepAlive) {
     size_t timeouts = 0, keepAlives = 0;
     for (size_t p = 0; (p = diag.find("not built yet: CWIN_CheckLogicalAppTimeout", p)) != std::string::npos; ++p) ++timeouts;
     for (size_t p = 0; (p = diag.find("not built yet: CWIN_SendDummyTran", p)) != std::string::npos; ++p) ++keepAlives;
-    EXPECT_EQ(timeouts, 2u) << diag;
-    EXPECT_EQ(keepAlives, 2u) << diag;
+    // Both run on each tick now (built): no step of them is skipped.
+    EXPECT_EQ(timeouts, 0u) << diag;
+    EXPECT_EQ(keepAlives, 0u) << diag;
 }
 
 TEST_F(Wmgr, ErrorBoxMessagesAreNumberedAndHighlighted) {

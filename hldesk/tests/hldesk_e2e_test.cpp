@@ -201,8 +201,8 @@ TEST_F(Hldesk, StatusBarClockCrossesMidnightAndEachTickChecksTimeoutAndKeepAlive
         for (size_t p = run.errors.find(text); p != std::string::npos; p = run.errors.find(text, p + 1)) ++n;
         return n;
     };
-    EXPECT_EQ(count("not built yet: CWIN_CheckLogicalAppTimeout"), 2) << run.errors;
-    EXPECT_EQ(count("not built yet: CWIN_SendDummyTran"), 2) << run.errors;
+    EXPECT_EQ(count("not built yet: CWIN_CheckLogicalAppTimeout"), 0) << run.errors;
+    EXPECT_EQ(count("not built yet: CWIN_SendDummyTran"), 0) << run.errors;
 }
 
 TEST_F(Hldesk, DemoUserOnTheDemoInstallation) {
