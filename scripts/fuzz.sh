@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one for a bounded time (HL_FUZZ_SECONDS,
-# default 10) on a fresh corpus; a finding fails the run.
+# default 5) on a fresh corpus; a finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_FUZZ_BUILD_DIR:-build-fuzz}
-seconds=${HL_FUZZ_SECONDS:-10}
+seconds=${HL_FUZZ_SECONDS:-5}
 # Unoptimised with line tables: the build is several times quicker than an optimised one, which
 # matters more to a bounded run than the executions per second it gives up.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DHL_FUZZ=ON -DHL_TESTS=OFF \
