@@ -410,6 +410,21 @@ char* CWIN_GetHomeFieldName(void* window) {
 
 namespace wkres {
 
+void AttachQuitClient(void* window, DynArray* rootNotifier, NFIER_Proc proc) {
+    if (!rootNotifier || CWIN_GetQuitNfierClient(window)) return;
+    NFIER_Client* client = NFIER_AddClient(rootNotifier, proc);
+    NFIER_SetClientData(client, window);
+    CWIN_SetQuitNfierClient(window, client);
+}
+
+void DetachQuitClient(void* window) {
+    auto* client = static_cast<NFIER_Client*>(CWIN_GetQuitNfierClient(window));
+    if (!client) return;
+    void* root = WIN_GetRoot(window);
+    if (DynArray* notifier = root ? CWIN_GetNotifier(root) : nullptr) NFIER_RemoveClient(notifier, client);
+    CWIN_SetQuitNfierClient(window, nullptr);
+}
+
 int InstallAppWindowClass(CLASS_Rec& cls, const char* name, NfyProc defNfy) {
     if (!CWIN_Install() && !CLASS_Find("CWin")) return 0;
     if (CLASS_Find(name) == &cls) return 1;

@@ -255,22 +255,12 @@ void S_DocWinQuitClient(NFIER_Client* client, void*) {
 }
 
 void S_AddQuitClient(void* window) {
-    if (CWIN_IsRegisterWithNfier(window) != 1 || CWIN_GetQuitNfierClient(window)) return;
+    if (CWIN_IsRegisterWithNfier(window) != 1) return;
     void* root = WIN_GetRoot(window);
-    DynArray* notifier = root ? CWIN_GetNotifier(root) : nullptr;
-    if (!notifier) return;
-    NFIER_Client* client = NFIER_AddClient(notifier, S_DocWinQuitClient);
-    NFIER_SetClientData(client, window);
-    CWIN_SetQuitNfierClient(window, client);
+    wkres::AttachQuitClient(window, root ? CWIN_GetNotifier(root) : nullptr, S_DocWinQuitClient);
 }
 
-void S_RemoveQuitClient(void* window) {
-    auto* client = static_cast<NFIER_Client*>(CWIN_GetQuitNfierClient(window));
-    if (!client) return;
-    void* root = WIN_GetRoot(window);
-    if (DynArray* notifier = root ? CWIN_GetNotifier(root) : nullptr) NFIER_RemoveClient(notifier, client);
-    CWIN_SetQuitNfierClient(window, nullptr);
-}
+void S_RemoveQuitClient(void* window) { wkres::DetachQuitClient(window); }
 
 void S_Activated(void* window) {
     if (!DWIN_GetDoc(window)) return;

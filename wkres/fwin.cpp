@@ -62,22 +62,11 @@ void S_FFWinQuitClient(NFIER_Client* client, void*) {
 }
 
 void S_AddQuitClient(void* window) {
-    if (CWIN_GetQuitNfierClient(window)) return;
     void* root = WIN_GetRoot(window);
-    DynArray* notifier = root && root != window ? CWIN_GetNotifier(root) : nullptr;
-    if (!notifier) return;
-    NFIER_Client* client = NFIER_AddClient(notifier, S_FFWinQuitClient);
-    NFIER_SetClientData(client, window);
-    CWIN_SetQuitNfierClient(window, client);
+    wkres::AttachQuitClient(window, root && root != window ? CWIN_GetNotifier(root) : nullptr, S_FFWinQuitClient);
 }
 
-void S_RemoveQuitClient(void* window) {
-    auto* client = static_cast<NFIER_Client*>(CWIN_GetQuitNfierClient(window));
-    if (!client) return;
-    void* root = WIN_GetRoot(window);
-    if (DynArray* notifier = root ? CWIN_GetNotifier(root) : nullptr) NFIER_RemoveClient(notifier, client);
-    CWIN_SetQuitNfierClient(window, nullptr);
-}
+void S_RemoveQuitClient(void* window) { wkres::DetachQuitClient(window); }
 
 void S_Activated(void* window) {
     FWinRec* f = S_FWin(window);

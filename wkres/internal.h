@@ -72,6 +72,11 @@ void SetMainWinTitle(DesktopRec* desktop, void* window);
 DesktopRec* CurrentDesktop();
 void SetCurrentDesktop(DesktopRec* desktop);
 
+// A window on its application window's quit list: AttachQuitClient adds it with the procedure
+// (once; nothing when the root has no notifier), DetachQuitClient takes it off again.
+void AttachQuitClient(void* window, DynArray* rootNotifier, NFIER_Proc proc);
+void DetachQuitClient(void* window);
+
 // Registers a window class derived from the application window class, once: 0 when the base
 // class cannot be had.
 int InstallAppWindowClass(CLASS_Rec& cls, const char* name, NfyProc defNfy);
