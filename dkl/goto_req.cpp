@@ -9,6 +9,7 @@
 #include "dkl/hlnav.h"
 #include "dkl/nfy.h"
 #include "utilbox/elog.h"
+#include "wkres/fwin.h"
 #include "wkres/later.h"
 #include "wkres/twin.h"
 #include "wkres/wkres_access.h"
@@ -117,7 +118,31 @@ int S_LeafToTable(const GotoItem* item) {
     return 1;
 }
 
-int S_LeafToFForm(const GotoItem*) { S_NotBuilt("S_LeafToFForm"); }
+// As S_LeafToTable for a free-form item: from a free-form window showing the form, the user is
+// told to use Open; from a table window of the application, the leaf request opens the form.
+int S_LeafToFForm(const GotoItem* item) {
+    void* mainWin = WMGR_GetMainWin();
+    void* last = CWIN_GetLastActiveWin(mainWin);
+    bool fromTable = last && TWIN_IsTWin(last), fromForm = last && FWIN_IsFWin(last);
+    const char* lastApp = fromTable || fromForm ? CWIN_GetLogicalAppName(last) : nullptr;
+    if (!lastApp || strcmp(lastApp, item->appName) != 0) return ACTN_OpenFFViewWin(mainWin, item, item->appName);
+    if (!CWIN_ResExists(mainWin, item->appName, item->code, "Win1", FWIN_Class())) return 0;
+    if (fromForm) {
+        FFTIVIEW form = FWIN_GetFFView(last);
+        const char* shown = form ? FftiGetTableName(form) : nullptr;
+        if (!shown || GOTO_CompareNoCase(shown, item->code) != 0) return 0;
+        WIN_Settle(last);
+        STBAR_SetHighlightText("Cannot open existing table instance with data; Use \"Open\"");
+        return 1;
+    }
+    GTIVIEW view = TWIN_GetTableView(last);
+    bool ok = S_Try([&] {
+        S_RequestLeaf(view, item, "S_LeafToFForm");
+        RES_Notify(last, 10003);
+        FWIN_ExecuteLeafFromTWIN(last);
+    });
+    return ok ? 1 : 0;
+}
 
 int GOTO_ExecuteGotoReq(const GotoItem* item, int leaf) {
     if (!item) return 0;
@@ -138,8 +163,7 @@ int GOTO_ExecuteGotoReq(const GotoItem* item, int leaf) {
             break;
         case 'D': S_NotBuilt("WMGR_OpenDocumentEntryWin");
         case 'F':
-            if (leaf) S_NotBuilt("S_LeafToFForm");
-            result = ACTN_OpenFFViewWin(mainWin, item, item->appName);
+            result = leaf ? S_LeafToFForm(item) : ACTN_OpenFFViewWin(mainWin, item, item->appName);
             break;
         case 'L': S_NotBuilt(leaf ? "TLIST_LeafToTransactionListWin" : "TLIST_OpenTransactionListWin");
         case 'P': S_NotBuilt("DPREF_OpenDocSelPrefSetup");
