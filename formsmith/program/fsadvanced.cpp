@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* kMultiple = "- Mutiple Files Selected -";
-constexpr int kPress = 150, kSave = 1002;
+constexpr int kPress = 150;
 
 // Positions of a pair panel's objects (-1: none).
 struct PanelLayout {
