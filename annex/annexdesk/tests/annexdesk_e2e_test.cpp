@@ -449,3 +449,42 @@ TEST_F(ConsoleRun, AuditReportsAndRemovesTheOrphans) {
 }
 
 }  // namespace
+
+namespace {
+
+// The attachments host takes the archived attachment but refuses the identifier's ATSS file: the
+// records sent are kept in the recovery file, the archive file stays for another attempt and no
+// work file is left.
+TEST_F(ConsoleRun, HostFailureAfterSendingKeepsTheRecoveryFile) {
+    host_.Stop();
+    ASSERT_TRUE(host_.Start(dir_, {"--journal", hostJournal_, "--force", "15=20"}));
+    std::string ini = Read("DEMO.INI");
+    size_t at = ini.find("AttachmentsPort=");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, ini.find('\n', at) - at, "AttachmentsPort=" + std::to_string(host_.port));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), ini));
+    std::string script = kSignOn +
+                         "type Win1.ArchIdentifier \"fail1\"\npress Win1.Retrieve\npress Win1.ArchiveAttachments\n"
+                         "press Win1.Archive_Execute\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> alerts = JournalLines("alert ");
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1], "alert info \"Error occurred while trying to archive the file\\nin the Object Attachments "
+                         "database.\\nThe records sent are kept in FAIL1.log.\" -> ok (default)");
+    std::string codes;
+    for (const auto& c : HostCodes()) codes += c + " ";
+    EXPECT_EQ(codes, "14 09 15 17 ");
+    std::string recovery = Read("FAIL1.log"), ark = Read("FAIL1.ark");
+    EXPECT_EQ(std::count(recovery.begin(), recovery.end(), '\n'), 1) << recovery;
+    EXPECT_NE(recovery.find("\"00000001\""), std::string::npos) << recovery;
+    EXPECT_EQ(std::count(ark.begin(), ark.end(), '\n'), 1) << ark;
+    EXPECT_NE(Read("ERROR.LOG").find("Records of the failed archive kept in FAIL1.log"), std::string::npos);
+    std::string log = Read("ANNEXDESK.LOG");
+    EXPECT_NE(log.find("Archive : File containing record data not archived."), std::string::npos) << log;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        std::string ext = entry.path().extension().string();
+        for (const char* bad : {".rst", ".cpy", ".mov", ".rto"}) EXPECT_NE(ext, bad) << entry.path();
+    }
+}
+
+}  // namespace
