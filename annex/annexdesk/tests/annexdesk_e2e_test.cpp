@@ -488,3 +488,46 @@ TEST_F(ConsoleRun, HostFailureAfterSendingKeepsTheRecoveryFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The audit report's file chooser: the chosen file's extension becomes ".ADT" (a dot in a folder
+// name does not count); Clear empties the field.
+TEST_F(ConsoleRun, AuditFileChoice) {
+    ASSERT_TRUE(os::MakeDirectories(dir_ + "/a.b"));
+    std::string script = kSignOn + "press Win1.Audit_Browse\nfile " + dir_ + "/a.b/MAY.TXT\ndump Win1\n" +
+                         "press Win1.Audit_Browse\nfile " + dir_ + "/a.b/MAY\ndump Win1\n" +
+                         "press Win1.Audit_Clear\ndump Win1\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> dumps = Dumps(Read("journal.txt"));
+    ASSERT_EQ(dumps.size(), 3u);
+    EXPECT_NE(dumps[0].find("Audit_File TextEdit \"" + dir_ + "/a.b/MAY.ADT\""), std::string::npos) << dumps[0];
+    EXPECT_EQ(State(dumps[0], "Audit_Execute"), "disabled");
+    EXPECT_NE(dumps[1].find("Audit_File TextEdit \"" + dir_ + "/a.b/MAY.ADT\""), std::string::npos) << dumps[1];
+    EXPECT_NE(dumps[2].find("Audit_File TextEdit \"\""), std::string::npos) << dumps[2];
+    std::vector<std::string> files = JournalLines("file ");
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files[0].rfind("file \"Choose new audit file...\"", 0), 0u) << files[0];
+}
+
+}  // namespace
+
+namespace {
+
+// An attachments database that lists nothing cannot be audited: the alert, a report with its head
+// only, no report window and no deletion on either side.
+TEST_F(ConsoleRun, AuditStopsWhenASideCannotBeRead) {
+    std::string script = kSignOn + "press Win1.Audit_Report\npress Win1.Audit_Attachments\n"
+                                   "type Win1.Audit_File \"x\"\npress Win1.Audit_Execute\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> alerts = JournalLines("alert ");
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1], "alert info \"An error occurred while processing attachment data.\\nCheck error log for "
+                         "details.\" -> ok (default)");
+    std::string report = Read("x.ADT");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 6) << report;
+    EXPECT_TRUE(JournalLines("open ReportWin").empty());
+    EXPECT_EQ(HostCodes(), (std::vector<std::string>{"19", "17"}));
+}
+
+}  // namespace
