@@ -274,6 +274,16 @@ TEST_F(ConsoleRun, ArchiveBothStepsThenRestoreThenPurge) {
         std::string ext = entry.path().extension().string();
         for (const char* bad : {".ark", ".rst", ".cpy", ".mov", ".rto", ".log"}) EXPECT_NE(ext, bad) << entry.path();
     }
+    // The host rows: the archived ATSS row came back with the restore (as a new, unmarked row) and
+    // the ATIX row marked for purging is gone.
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    rlx::Statement st(rlx::HostDb(), "SELECT a.data_code || ' ' || a.value || ' ' || f.value FROM workflow_rows a "
+                                     "JOIN workflow_rows f ON f.data_code = a.data_code AND f.row_no = a.row_no "
+                                     "AND f.field_name = 'RETIRED_FLAG' WHERE a.data_code IN ('27 ATSS', '27 ATIX') "
+                                     "AND a.field_name = 'OBJECT_ID' ORDER BY a.data_code, a.row_no");
+    std::vector<std::string> rows;
+    while (st.Step()) rows.push_back(st.Text(0));
+    EXPECT_EQ(rows, (std::vector<std::string>{"27 ATSS 00000002 ", "27 ATSS 00000005 ", "27 ATSS 00000001 "}));
 }
 
 }  // namespace
