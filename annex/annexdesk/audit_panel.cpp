@@ -125,11 +125,11 @@ void AUDIT_UpdateExecute(void* mainWin) {
 
 void AUDIT_EnableInputs(void* mainWin, int on) {
     void* field = S_Find(mainWin, "Audit_File");
+    // Kept colour instances: the field only points at them. Without the editor's default colour
+    // the field goes back to the kit's own.
     void* colour = on ? RES_Get("TEd", "DefBgColor") : RES_Get("annexdesk", "NotEditableBg");
-    if (field && colour) {
-        if (!RES_IsInitialized(colour)) RES_Notify(colour, KEV_CREATE);
-        VOBJ_SetBgColor(field, colour);
-    }
+    if (colour && !RES_IsInitialized(colour)) RES_Notify(colour, KEV_CREATE);
+    if (field && (colour || on)) VOBJ_SetBgColor(field, colour);
     S_SetPressable(field, on != 0);
     S_SetPressable(S_Find(mainWin, "Audit_Browse"), on != 0);
     EVT_Flush();
