@@ -141,9 +141,12 @@ const char* AUDIT_GetReportPath(void* mainWin) {
         S_Alert(kNeedFileName);
         return nullptr;
     }
+    std::string typed = text;
     while (!text.empty() && text.back() == ' ') text.pop_back();
     size_t at = text.find(".ADT");
-    if (at == std::string::npos || at + 4 != text.size()) S_SetFileText(mainWin, text + ".ADT", true);
+    if (at == std::string::npos || at + 4 != text.size()) text += ".ADT";
+    // The file is named by the field's text: trailing blanks go too.
+    if (text != typed) S_SetFileText(mainWin, text, true);
     void* field = S_Find(mainWin, "Audit_File");
     return field ? TED_GetText(field) : nullptr;
 }

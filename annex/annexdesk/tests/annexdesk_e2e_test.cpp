@@ -525,10 +525,10 @@ TEST_F(ConsoleRun, AuditFileChoice) {
 namespace {
 
 // An attachments database that lists nothing cannot be audited: the alert, a report with its head
-// only, no report window and no deletion on either side.
+// only (named without the typed trailing blanks), no report window and no deletion on either side.
 TEST_F(ConsoleRun, AuditStopsWhenASideCannotBeRead) {
     std::string script = kSignOn + "press Win1.Audit_Report\npress Win1.Audit_Attachments\n"
-                                   "type Win1.Audit_File \"x\"\npress Win1.Audit_Execute\npress Win1.Exit\n";
+                                   "type Win1.Audit_File \"x.ADT  \"\npress Win1.Audit_Execute\npress Win1.Exit\n";
     ASSERT_EQ(Run(script), 0);
     std::vector<std::string> alerts = JournalLines("alert ");
     ASSERT_EQ(alerts.size(), 2u);
