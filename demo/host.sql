@@ -272,6 +272,27 @@ INSERT INTO workflow_rows VALUES
   ('27 ATIX', 'SUSF', '', 1, 5, 'ATTACHMENT_DT', '2019-01-15'), ('27 ATIX', 'SUSF', '', 1, 5, 'ATTACHMENT_DESC', 'Old tax form'),
   ('27 ATIX', 'SUSF', '', 1, 5, 'ATTACHMENT_SIZE', '80'), ('27 ATIX', 'SUSF', '', 1, 5, 'WORK_CATEGORY', 'APPR');
 
+-- The attachment link rows of FIN (ATSV, sub-function "13") that the audits read: one row per link
+-- of a suspense document ("A", key SUSPENSE_ID) or a table row ("X", TABLE_ID in four characters
+-- then TABLE_KEY) to an attachment, listed here out of order. 00000002 has two links; 00000005 is
+-- linked from an unmarked ATSS row of invoice 1 whose attachment was never stored.
+INSERT INTO workflow_fields VALUES ('ATSV_OTHER_KEY', 64), ('ATTACH_TABLE_IND', 1);
+INSERT INTO workflow_functions VALUES ('27', '13', 'R', '27 ATSV');
+INSERT INTO workflow_rows VALUES
+  ('27 ATSV', 'SUSF', '', 1, 5, 'OBJECT_ID', '00000005'), ('27 ATSV', 'SUSF', '', 1, 5, 'DBMS_ID', 'DB01'),
+  ('27 ATSV', 'SUSF', '', 1, 5, 'ATSV_OTHER_KEY', '|||INV|AP|00000001|'), ('27 ATSV', 'SUSF', '', 1, 5, 'ATTACH_TABLE_IND', 'A'),
+  ('27 ATSV', 'SUSF', '', 2, 5, 'OBJECT_ID', '00000002'), ('27 ATSV', 'SUSF', '', 2, 5, 'DBMS_ID', 'DB01'),
+  ('27 ATSV', 'SUSF', '', 2, 5, 'ATSV_OTHER_KEY', '|||INV|AP|00000002|'), ('27 ATSV', 'SUSF', '', 2, 5, 'ATTACH_TABLE_IND', 'A'),
+  ('27 ATSV', 'SUSF', '', 3, 5, 'OBJECT_ID', '00000003'), ('27 ATSV', 'SUSF', '', 3, 5, 'DBMS_ID', 'DB02'),
+  ('27 ATSV', 'SUSF', '', 3, 5, 'ATSV_OTHER_KEY', 'VENDV100'), ('27 ATSV', 'SUSF', '', 3, 5, 'ATTACH_TABLE_IND', 'X'),
+  ('27 ATSV', 'SUSF', '', 4, 5, 'OBJECT_ID', '00000002'), ('27 ATSV', 'SUSF', '', 4, 5, 'DBMS_ID', 'DB01'),
+  ('27 ATSV', 'SUSF', '', 4, 5, 'ATSV_OTHER_KEY', 'VENDV200'), ('27 ATSV', 'SUSF', '', 4, 5, 'ATTACH_TABLE_IND', 'X'),
+  ('27 ATSS', 'SUSF', '', 3, 5, 'SUSPENSE_ID', '|||INV|AP|00000001|'), ('27 ATSS', 'SUSF', '', 3, 5, 'DBMS_ID', 'DB01'),
+  ('27 ATSS', 'SUSF', '', 3, 5, 'OBJECT_ID', '00000005'), ('27 ATSS', 'SUSF', '', 3, 5, 'OBJECT_NAME', 'draft.txt'),
+  ('27 ATSS', 'SUSF', '', 3, 5, 'RETIRED_FLAG', ''), ('27 ATSS', 'SUSF', '', 3, 5, 'ATTACHMENT_DT', '2026-11-04'),
+  ('27 ATSS', 'SUSF', '', 3, 5, 'ATTACHMENT_DESC', 'Draft'), ('27 ATSS', 'SUSF', '', 3, 5, 'ATTACHMENT_SIZE', '2'),
+  ('27 ATSS', 'SUSF', '', 3, 5, 'WORK_CATEGORY', 'APPR');
+
 -- Reference data and document texts.
 INSERT INTO code_tables VALUES
   ('STATE', 'CA', 'STATE_NAME', 'CALIFORNIA'), ('STATE', 'NY', 'STATE_NAME', 'NEW YORK'),

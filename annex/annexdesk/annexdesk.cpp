@@ -93,10 +93,12 @@ int S_Main(int, char** argv) {
         EVT_MainLoop();
         // A script that ran out leaves the window open: it closes as the user's Exit would.
         if (void* open = WMGR_GetMainWin()) WIN_Close(open);
+        RES_UnloadModule("annexdesk");   // its kept instances (the audit panel's colour) go with it
         return 0;
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
         if (void* open = WMGR_GetMainWin()) WIN_Close(open);
+        RES_UnloadModule("annexdesk");
         if (profile) ProfDestroyProfile(&profile);
         S_Alert("The HALCYON Attachments Server is unable to continue. If the problem persists, please contact "
                 "your system administator.");

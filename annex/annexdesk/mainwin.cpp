@@ -5,6 +5,7 @@
 #include <string>
 
 #include "annex/annexdesk/arch.h"
+#include "annex/annexdesk/audit.h"
 #include "annex/annexdesk/console.h"
 #include "dkl/dkl.h"
 #include "platform/gatein/gatein.h"
@@ -187,7 +188,9 @@ void S_MenuChoice(void* window, int id) {
 
 int S_MainWinNfy(void* window, int event) {
     int result = CWIN_DefNfy(window, event);
-    if (event == KEV_MENU_CHOICE) {
+    if (event == KEV_CREATE) {
+        AUDIT_DisableExecute(window);
+    } else if (event == KEV_MENU_CHOICE) {
         auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(window));
         if (choice) S_MenuChoice(window, choice->id);
     } else if (event == KEV_DESTROY) {
@@ -243,6 +246,7 @@ void S_SetUpMainWin(void* mainWin) {
     if (void* b = S_Find(mainWin, "ViewLog")) RES_SetNfy(b, S_ViewLogNfy);
     if (void* b = S_Find(mainWin, "Exit")) RES_SetNfy(b, S_ExitNfy);
     if (void* box = S_Find(mainWin, "AppName")) RES_SetNfy(box, S_AppBoxNfy);
+    AUDIT_InstallProcs(mainWin);
     for (const char* name : {"Archive_Execute", "Restore_Execute", "Purge_Execute", "ArchBrowse", "RestoreBrowse"})
         S_Enable(mainWin, name, false);
 }

@@ -166,7 +166,11 @@ void S_ArchiveFromFile(const char* identifier, AnnexConnection* connection) {
     } else if (code == ARCHC_NO_RECORDS) {
         S_Alert("No records were archived.\nFile is empty.");
     } else if (code != ARCHC_ATSS_EXISTS) {
-        S_Alert("Error occurred while trying to archive the file\nin the Object Attachments database.");
+        // Records the attachments database may already hold are kept in the recovery file: say where.
+        std::string recovery = std::string(identifier) + ".log";
+        std::string text = "Error occurred while trying to archive the file\nin the Object Attachments database.";
+        if (os::FileExists(recovery)) text += "\nThe records sent are kept in " + recovery + ".";
+        S_Alert(text.c_str());
         S_Log(MS_WARN, "Archive : File containing record data not archived.");
     }
     HlLstDestroy(failed);

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "annex/annexdesk/anxdsk.h"
+#include "annex/annexdesk/tests/audit_seed.h"
 #include "annex/annexqry/tests/host_process.h"
 #include "platform/os/os.h"
+#include "platform/rlx/host.h"
 
 namespace {
 
@@ -85,6 +88,17 @@ protected:
             codes.push_back(line.substr(header + 44, 2));
         }
         return codes;
+    }
+    // Each request the attachments host received, in order: its code, and for deletions (07) the id.
+    std::vector<std::string> HostRequests() const {
+        std::vector<std::string> lines, out;
+        os::ReadLines(hostJournal_, lines);
+        for (const auto& line : lines) {
+            size_t header = line.find('|', line.find('|') + 1) + 1;
+            std::string code = line.substr(header + 44, 2);
+            out.push_back(code == "07" ? code + " " + line.substr(header + 46, 8) : code);
+        }
+        return out;
     }
     std::string dir_, hostJournal_;
     annexqry_test::HostProcess host_;
@@ -260,6 +274,16 @@ TEST_F(ConsoleRun, ArchiveBothStepsThenRestoreThenPurge) {
         std::string ext = entry.path().extension().string();
         for (const char* bad : {".ark", ".rst", ".cpy", ".mov", ".rto", ".log"}) EXPECT_NE(ext, bad) << entry.path();
     }
+    // The host rows: the archived ATSS row came back with the restore (as a new, unmarked row) and
+    // the ATIX row marked for purging is gone.
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    rlx::Statement st(rlx::HostDb(), "SELECT a.data_code || ' ' || a.value || ' ' || f.value FROM workflow_rows a "
+                                     "JOIN workflow_rows f ON f.data_code = a.data_code AND f.row_no = a.row_no "
+                                     "AND f.field_name = 'RETIRED_FLAG' WHERE a.data_code IN ('27 ATSS', '27 ATIX') "
+                                     "AND a.field_name = 'OBJECT_ID' ORDER BY a.data_code, a.row_no");
+    std::vector<std::string> rows;
+    while (st.Step()) rows.push_back(st.Text(0));
+    EXPECT_EQ(rows, (std::vector<std::string>{"27 ATSS 00000002 ", "27 ATSS 00000005 ", "27 ATSS 00000001 "}));
 }
 
 }  // namespace
@@ -372,6 +396,148 @@ TEST_F(ConsoleRun, LogViewerShowsTheNewestEntriesFirst) {
     EXPECT_EQ(dumps[2].find("Archive : "), std::string::npos) << dumps[2];               // purged
     EXPECT_EQ(Read("ANNEXDESK.LOG"), "");
     EXPECT_EQ(JournalLines("close LogWin").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The Audit panel on the demo: FIN's host links (2, 2, 3 and 5, listed out of order) against the
+// attachments 1, 2 and 4 on the attachments host; the report is written, shown and equals the
+// expected file but for its date, and the cleanup removes exactly the orphans on both sides.
+TEST_F(ConsoleRun, AuditReportsAndRemovesTheOrphans) {
+    {
+        annexqry_test::Installation seed;
+        ASSERT_TRUE(seed.Create("annexdesk-e2e-seed"));
+        ASSERT_TRUE(seed.WriteIni("TCP", host_.port));
+        AnnexConnection connection{};
+        ASSERT_EQ(ANXDSK_AnnexQryInit(&connection, seed.profile, "APP"), 0);
+        EXPECT_TRUE(annexdesk_test::SeedStoredIds(&connection, seed.dir, 4, {"00000001", "00000002", "00000004"}));
+        ANXDSK_Terminate(&connection);
+        seed.Destroy();
+    }
+    size_t seeded = HostCodes().size();
+    std::string script = kSignOn + "dump Win1\npress Win1.Audit_Report\ndump Win1\ntype Win1.Audit_File \"aud\"\n" +
+                         "dump Win1\npress Win1.Audit_Attachments\npress Win1.Audit_Execute\ndump ReportWin\n" +
+                         "press ReportWin.OKPBut\ndump Win1\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> dumps = Dumps(Read("journal.txt"));
+    ASSERT_EQ(dumps.size(), 4u);
+    EXPECT_EQ(State(dumps[0], "Audit_Execute"), "disabled");
+    EXPECT_EQ(State(dumps[1], "Audit_Execute"), "disabled");
+    EXPECT_NE(dumps[1].find("Status_Bar TextEdit \"Please enter a valid audit report filename before proceeding.\""),
+              std::string::npos) << dumps[1];
+    EXPECT_EQ(State(dumps[2], "Audit_Execute"), "enabled");
+    EXPECT_NE(dumps[3].find("Audit_File TextEdit \"aud.ADT\""), std::string::npos) << dumps[3];
+    EXPECT_EQ(State(dumps[3], "Audit_Browse"), "enabled");
+    // Only the HR alert: the cleanup removed everything it was asked to.
+    EXPECT_EQ(JournalLines("alert ").size(), 1u);
+    EXPECT_EQ(JournalLines("open ReportWin"), std::vector<std::string>{"open ReportWin \"Audit Report - [aud.ADT]\""});
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("HALCYON Object Attachments Audit Report", journal.find("dump ReportWin")), std::string::npos);
+
+    std::string expected, report = Read("aud.ADT");
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_TEST_DATA) + "/audit_report.ADT", expected));
+    size_t line2 = expected.find('\n') + 1, line3 = expected.find('\n', line2) + 1;
+    size_t got2 = report.find('\n') + 1, got3 = report.find('\n', got2) + 1;
+    ASSERT_NE(got3, 0u) << report;
+    EXPECT_EQ(report.substr(0, got2) + report.substr(got3), expected.substr(0, line2) + expected.substr(line3));
+    std::string date = report.substr(got2, got3 - got2 - 1);
+    EXPECT_EQ(date.size(), 41u) << date;   // right-aligned to 41 (dates are at most 41 characters)
+
+    // The attachments host: the id query, then one delete per orphan attachment, then the end.
+    std::vector<std::string> requests = HostRequests();
+    EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<long>(seeded), requests.end()),
+              (std::vector<std::string>{"19", "07 00000001", "07 00000004", "17"}));
+    // The application host: the rows of the orphan links 3 (ATIX) and 5 (ATSS) are gone.
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    rlx::Statement st(rlx::HostDb(), "SELECT data_code || ' ' || value FROM workflow_rows WHERE data_code IN "
+                                     "('27 ATSS', '27 ATIX') AND field_name = 'OBJECT_ID' ORDER BY data_code, row_no");
+    std::vector<std::string> rows;
+    while (st.Step()) rows.push_back(st.Text(0));
+    EXPECT_EQ(rows, (std::vector<std::string>{"27 ATSS 00000001", "27 ATSS 00000002"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The attachments host takes the archived attachment but refuses the identifier's ATSS file: the
+// records sent are kept in the recovery file, the archive file stays for another attempt and no
+// work file is left.
+TEST_F(ConsoleRun, HostFailureAfterSendingKeepsTheRecoveryFile) {
+    host_.Stop();
+    ASSERT_TRUE(host_.Start(dir_, {"--journal", hostJournal_, "--force", "15=20"}));
+    std::string ini = Read("DEMO.INI");
+    size_t at = ini.find("AttachmentsPort=");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, ini.find('\n', at) - at, "AttachmentsPort=" + std::to_string(host_.port));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), ini));
+    std::string script = kSignOn +
+                         "type Win1.ArchIdentifier \"fail1\"\npress Win1.Retrieve\npress Win1.ArchiveAttachments\n"
+                         "press Win1.Archive_Execute\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> alerts = JournalLines("alert ");
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1], "alert info \"Error occurred while trying to archive the file\\nin the Object Attachments "
+                         "database.\\nThe records sent are kept in FAIL1.log.\" -> ok (default)");
+    std::string codes;
+    for (const auto& c : HostCodes()) codes += c + " ";
+    EXPECT_EQ(codes, "14 09 15 17 ");
+    std::string recovery = Read("FAIL1.log"), ark = Read("FAIL1.ark");
+    EXPECT_EQ(std::count(recovery.begin(), recovery.end(), '\n'), 1) << recovery;
+    EXPECT_NE(recovery.find("\"00000001\""), std::string::npos) << recovery;
+    EXPECT_EQ(std::count(ark.begin(), ark.end(), '\n'), 1) << ark;
+    EXPECT_NE(Read("ERROR.LOG").find("Records of the failed archive kept in FAIL1.log"), std::string::npos);
+    std::string log = Read("ANNEXDESK.LOG");
+    EXPECT_NE(log.find("Archive : File containing record data not archived."), std::string::npos) << log;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        std::string ext = entry.path().extension().string();
+        for (const char* bad : {".rst", ".cpy", ".mov", ".rto"}) EXPECT_NE(ext, bad) << entry.path();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The audit report's file chooser: the chosen file's extension becomes ".ADT" (a dot in a folder
+// name does not count); Clear empties the field.
+TEST_F(ConsoleRun, AuditFileChoice) {
+    ASSERT_TRUE(os::MakeDirectories(dir_ + "/a.b"));
+    std::string script = kSignOn + "press Win1.Audit_Browse\nfile " + dir_ + "/a.b/MAY.TXT\ndump Win1\n" +
+                         "press Win1.Audit_Browse\nfile " + dir_ + "/a.b/MAY\ndump Win1\n" +
+                         "press Win1.Audit_Clear\ndump Win1\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> dumps = Dumps(Read("journal.txt"));
+    ASSERT_EQ(dumps.size(), 3u);
+    EXPECT_NE(dumps[0].find("Audit_File TextEdit \"" + dir_ + "/a.b/MAY.ADT\""), std::string::npos) << dumps[0];
+    EXPECT_EQ(State(dumps[0], "Audit_Execute"), "disabled");
+    EXPECT_NE(dumps[1].find("Audit_File TextEdit \"" + dir_ + "/a.b/MAY.ADT\""), std::string::npos) << dumps[1];
+    EXPECT_NE(dumps[2].find("Audit_File TextEdit \"\""), std::string::npos) << dumps[2];
+    std::vector<std::string> files = JournalLines("file ");
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files[0].rfind("file \"Choose new audit file...\"", 0), 0u) << files[0];
+}
+
+}  // namespace
+
+namespace {
+
+// An attachments database that lists nothing cannot be audited: the alert, a report with its head
+// only (named without the typed trailing blanks), no report window and no deletion on either side.
+TEST_F(ConsoleRun, AuditStopsWhenASideCannotBeRead) {
+    std::string script = kSignOn + "press Win1.Audit_Report\npress Win1.Audit_Attachments\n"
+                                   "type Win1.Audit_File \"x.ADT  \"\npress Win1.Audit_Execute\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<std::string> alerts = JournalLines("alert ");
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1], "alert info \"An error occurred while processing attachment data.\\nCheck error log for "
+                         "details.\" -> ok (default)");
+    std::string report = Read("x.ADT");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 6) << report;
+    EXPECT_TRUE(JournalLines("open ReportWin").empty());
+    EXPECT_EQ(HostCodes(), (std::vector<std::string>{"19", "17"}));
 }
 
 }  // namespace
