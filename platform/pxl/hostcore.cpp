@@ -207,12 +207,21 @@ std::string Session::Upload(std::string_view request, int code, std::string& dat
     if (c == "01" || c == "02") return "0000";
     uploading_ = false;
     if (upload_.size() != uploadSize_) return "0007";
-    bool echo = code == 9 || code == 10 || code == 11 || code == 18;
-    std::string stored = echo ? upload_ : std::string();
+    bool echo = code == 9 || code == 10 || code == 11;
+    std::string stored = echo ? upload_ : code == 18 ? PurgeAnswer(upload_) : std::string();
     std::string id = store_.Put(std::move(upload_), Trimmed(Field(request, annexwire::kField3)));
     upload_.clear();
     data = id + stored;
     return "0000";
+}
+
+// A purge exchange file answered in place: each 8-character object id becomes "DDDDDDDD" when
+// its file was there and is now deleted, else the error answer "E0000017" (nothing to delete).
+std::string Session::PurgeAnswer(const std::string& ids) {
+    std::string answer = ids;
+    for (size_t at = 4; at + 8 <= answer.size(); at += 8)
+        answer.replace(at, 8, store_.Remove(Trimmed(std::string_view(ids).substr(at, 8))) ? "DDDDDDDD" : "E0000017");
+    return answer;
 }
 
 // The next block of the file being returned, as a whole reply; empty when there is no file.

@@ -3,8 +3,9 @@
 // session per connection that assembles uploads and serves downloads in blocks.
 //
 // Function codes: 1, 2 answer 0000; 4, 15 store the file sent in blocks (field 1 of the last
-// reply: its new object id; a non-blank field 3 also names it); 9, 10, 11, 18 store likewise and
-// answer the last block with the stored bytes as data; 5, 12, 13, 19 return the file of field 1
+// reply: its new object id; a non-blank field 3 also names it); 9, 10, 11 store likewise and
+// answer the last block with the stored bytes as data; 18 (purge) likewise, but answers each id
+// of the exchange file "DDDDDDDD" once its file is deleted, or "E0000017" when there is none; 5, 12, 13, 19 return the file of field 1
 // (or, when field 1 is blank or "00000000", of field 3) in blocks of the requested size; 7
 // deletes the file of field 1, 16 that of field 3; 14 answers 0000 with the object id of field 3
 // in field 1, or 0100 when there is none; 17 answers 0000 and ends the session.
@@ -55,6 +56,7 @@ private:
     std::string Check(std::string_view request);
     std::string Upload(std::string_view request, int code, std::string& data);
     std::string Download(std::string_view request);
+    std::string PurgeAnswer(const std::string& ids);
     void Journal(std::string_view request, const std::string& verdict);
 
     const Options& options_;

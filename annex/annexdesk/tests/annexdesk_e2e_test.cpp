@@ -259,11 +259,11 @@ TEST_F(ConsoleRun, ArchiveBothStepsThenRestoreThenPurge) {
     EXPECT_NE(log.find("Restore : 1 records restored."), std::string::npos) << log;
     EXPECT_NE(log.find("Restore : 1 records restored and updated on the HALCYON Server."), std::string::npos) << log;
     EXPECT_NE(log.find("1 records retrieved for purging from HALCYON Server."), std::string::npos) << log;
-    // The host program answers a purge with the ids it was sent, never "DDDDDDDD": nothing counts
-    // as purged and the purge file keeps its record.
-    EXPECT_NE(all.find("All the attachments could not be purged."), std::string::npos) << all;
+    // The host answers the purged id "DDDDDDDD": the purge file is rewritten without its record.
+    EXPECT_NE(all.find("Purge completed successfully."), std::string::npos) << all;
+    EXPECT_NE(log.find("Purge : 1 records purged."), std::string::npos) << log;
     std::string purgeFile = Read("P1.prg");
-    EXPECT_EQ(std::count(purgeFile.begin(), purgeFile.end(), '\n'), 1);
+    EXPECT_EQ(std::count(purgeFile.begin(), purgeFile.end(), '\n'), 0);
     // Archive: id query, archive of the copy file, ATSS stored; restore: id, fetch, restore, delete.
     std::vector<std::string> codes = HostCodes();
     std::string joined;

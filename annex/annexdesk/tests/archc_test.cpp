@@ -216,7 +216,7 @@ TEST_F(RestoreAndPurge, PurgeFileKeepsWhatWasNotPurged) {
     std::string before = inst_.Read("old.prg");
     HlLst* bad = HlLstCreate();
     int read = -1;
-    // The host answers the ids it was sent (not "DDDDDDDD"): nothing counts as purged.
+    // The host has no file 00000011: it answers an error code for it and nothing counts as purged.
     EXPECT_EQ(ARCHC_PurgeAttchts(&connection_, &read, path.c_str(), bad), ARCH_RENAMED);
     EXPECT_EQ(read, 2);
     EXPECT_EQ(Lines(inst_.Read("old.prg")), 2);

@@ -71,4 +71,19 @@ TEST(HostCore, UploadsAssembleInOrderAndDownloadsServeBlocks) {
     EXPECT_TRUE(session.Ended());
 }
 
+TEST(HostCore, APurgeAnswersEachIdGoneOrNotThere) {
+    pxlhost::Options options;
+    pxlhost::Store store;
+    pxlhost::Session session(options, store);
+    std::string kept = store.Put("one", "");
+    std::string other = store.Put("two", "");
+    std::string ids = "0003" + kept + "00000099" + other;
+    std::string reply = session.Handle(Request("18", ids, "00", "B", ids.size()));
+    ASSERT_EQ(Rc(reply), "0000");
+    EXPECT_EQ(reply.substr(88), "0003DDDDDDDDE0000017DDDDDDDD");
+    std::shared_ptr<const std::string> gone;
+    EXPECT_FALSE(store.Get(kept, &gone));
+    EXPECT_FALSE(store.Get(other, &gone));
+}
+
 }  // namespace
