@@ -59,6 +59,8 @@ void ArchiveTreeAddDatabase(SelectDbContext* context, ArchiveDbPair* pair);
 int ArchiveTreeNameIsFree(void* view, TVIEW_Node* node, const char* name);
 void ArchiveTreeRemoveNode(void* view, TVIEW_Node* node);
 void ArchiveTreeFocusNode(void* view, TVIEW_Node* node);
+// Shows a section's branch again after a change: the section and its servers opened.
+void ArchiveTreeRefreshBranch(void* view, TVIEW_Node* section);
 TVIEW_Node* ArchiveTreeReplaceSection(void* view, TVIEW_Node* section, ArchiveServerList* list);
 void ArchiveTreeReleaseItem(void* item);
 AttachmentDbList* ArchiveTreeBuildDbList(void* view, TVIEW_Node* section);

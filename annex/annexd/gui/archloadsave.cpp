@@ -59,8 +59,8 @@ void S_AddPairs(void* view, TVIEW_Node* section, ArchiveServerList* list) {
 }
 
 void S_Refresh(void* view, TVIEW_Node* node) {
-    if (node) TVIEW_Expand(view, node, 1);
-    TVIEW_Update(view);
+    if (node) ArchiveTreeRefreshBranch(view, node);
+    else TVIEW_Update(view);
 }
 
 void S_Save(void* button, const PanelTexts& t) {

@@ -169,7 +169,13 @@ void ArchiveTreeAddDatabase(SelectDbContext* context, ArchiveDbPair* pair) {
     ArchiveDbPair copy{server.data(), path.data()};
     ArchiveTreeAddPair(view, section, &copy);
     ArchiveListAddPair(view, section, &copy);
+    ArchiveTreeRefreshBranch(view, section);
+}
+
+void ArchiveTreeRefreshBranch(void* view, TVIEW_Node* section) {
+    if (!section) return;
     TVIEW_Expand(view, section, 1);
+    for (TVIEW_Node* server = S_FirstChild(view, section); server; server = S_Next(view, server)) TVIEW_Expand(view, server, 1);
     TVIEW_Update(view);
 }
 
