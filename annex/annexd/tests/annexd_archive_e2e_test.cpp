@@ -234,4 +234,95 @@ TEST_F(ArchivePanels, NewArchiveDatabaseThenArchiveRestoreAndPurgeThroughBothSta
     EXPECT_NE(journal.find("Archive databases saved successfully."), std::string::npos) << journal;
 }
 
+// The text after "> <command>" up to the next command in the journal, for the n-th such command.
+std::string After(const std::string& journal, const std::string& command, int n = 1) {
+    size_t at = 0;
+    for (int i = 0; i < n; ++i) {
+        at = journal.find("> " + command + "\n", at ? at + 1 : 0);
+        if (at == std::string::npos) return "";
+    }
+    size_t start = at + command.size() + 3;
+    size_t end = journal.find("\n> ", start - 1);
+    return journal.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+}
+
+// A widget's dump line (by its last name) in a dump.
+std::string Line(const std::string& dump, const std::string& name) {
+    size_t at = dump.find("." + name + " ");
+    return at == std::string::npos ? "missing" : dump.substr(at + 1, dump.find('\n', at) - at - 1);
+}
+
+// The execute buttons' rule, the pop-up menu's greyed items, the select window adding a database
+// once, removal after the question, the identifier checks, the overwrite question, and Loads that
+// find nothing.
+TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "hl_archv.ini"),
+                                   "[RESTORETO_DATABASES]\nSERVER_0 = WORKSRV\nSERVER_0_DB0 = apps\\restored.nsf\n"));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "KEEP.ark"), "old\n"));
+    const std::string script = kSignOn +
+        "dump Win1\n"
+        "press Win1.PurgePanel.PurgeRetrieve\ndump Win1\n"
+        "press Win1.PurgePanel.Purge\npress Win1.PurgePanel.PurgeRetrieve\ndump Win1\n"
+        "press Win1.PurgePanel.Purge\ndump Win1\n"
+        // Pop-up menus: none on the root "Restore"; Remove greyed on a section; New greyed in Purge.
+        "rclick Win1.RestorePanel.RestoreTView \"Restore\"\n"
+        "rclick Win1.RestorePanel.RestoreTView \"Restore From\"\npopup 110\n"
+        "rclick Win1.PurgePanel.PurgeTView \"Purge From\"\npopup 109\n"
+        // Add mode: open Local and its folder, pick a database twice, then Done.
+        "rclick Win1.ArchivePanel.ArchTView \"Archive To\"\npopup 111\n"
+        "dclick SelectDBWin.DBTView \"Local\"\n"
+        "dclick SelectDBWin.DBTView \"apps\"\n"
+        "click SelectDBWin.DBTView \"claims2.nsf\"\ndump SelectDBWin\n"
+        "dclick SelectDBWin.DBTView \"claims2.nsf\"\n"
+        "dclick SelectDBWin.DBTView \"claims2.nsf\"\n"
+        "press SelectDBWin.SelectDone\n"
+        "draw Win1.ArchivePanel.ArchTView\n"
+        // Removal: No keeps it, Yes removes the database with its server.
+        "rclick Win1.ArchivePanel.ArchTView \"apps\\\\claims2.nsf\"\npopup 110\nanswer no\n"
+        "rclick Win1.ArchivePanel.ArchTView \"apps\\\\claims2.nsf\"\npopup 110\nanswer yes\n"
+        "draw Win1.ArchivePanel.ArchTView\n"
+        // Identifiers: blank, with a blank inside; an existing list file kept after No.
+        "press Win1.ArchivePanel.ArchRetrieveRecords\n"
+        "type Win1.ArchivePanel.ArchIdentifier \"   \"\npress Win1.ArchivePanel.ArchExecute\ndump Win1\n"
+        "type Win1.ArchivePanel.ArchIdentifier \"a b\"\npress Win1.ArchivePanel.ArchExecute\ndump Win1\n"
+        "type Win1.ArchivePanel.ArchIdentifier \"keep\"\npress Win1.ArchivePanel.ArchExecute\nanswer no\n"
+        // Loads that find nothing leave the trees; a restore without "Restore To" databases runs nothing.
+        "press Win1.ArchivePanel.ArchLoad\ndump Win1\n"
+        "press Win1.RestorePanel.RestoreLoad\ndump Win1\n"
+        "type Win1.RestorePanel.RestoreIdentifier \"keep\"\npress Win1.RestorePanel.Restore\n"
+        "press Win1.RestorePanel.RestExecute\n"
+        "close Win1\n";
+    ASSERT_EQ(Run(script), 0) << Read("journal.txt");
+    std::string journal = Read("journal.txt");
+    // Execute buttons: grey at start, enabled by one box, kept by the other, grey with neither.
+    for (const char* button : {"ArchExecute", "RestExecute", "PurgeExecute"})
+        EXPECT_EQ(Line(After(journal, "dump Win1", 1), button), std::string(button) + " Button \"E&xecute\" disabled");
+    EXPECT_EQ(Line(After(journal, "dump Win1", 2), "PurgeExecute"), "PurgeExecute Button \"E&xecute\"");
+    EXPECT_EQ(Line(After(journal, "dump Win1", 3), "PurgeExecute"), "PurgeExecute Button \"E&xecute\"");
+    EXPECT_EQ(Line(After(journal, "dump Win1", 4), "PurgeExecute"), "PurgeExecute Button \"E&xecute\" disabled");
+    EXPECT_EQ(After(journal, "rclick Win1.RestorePanel.RestoreTView \"Restore\""), "");
+    EXPECT_EQ(After(journal, "popup 110"), "popup ArchivePopupMenu -> 0\n");
+    EXPECT_EQ(After(journal, "popup 109"), "popup ArchivePopupMenu -> 0\n");
+    // Select window: Add enabled on a database; the database added once under its server.
+    EXPECT_NE(After(journal, "dump SelectDBWin").find("SelectDBWin.SelectAdd Button \"Add\"\n"), std::string::npos) << journal;
+    EXPECT_EQ(After(journal, "draw Win1.ArchivePanel.ArchTView", 1),
+              "draw Win1.ArchivePanel.ArchTView \"Archive To\"\ndraw Win1.ArchivePanel.ArchTView   \"Local\"\n"
+              "draw Win1.ArchivePanel.ArchTView     \"apps\\\\claims2.nsf\"\n");
+    EXPECT_NE(journal.find("alert question \"Are you sure you want to remove the database ? \" -> no"), std::string::npos);
+    EXPECT_EQ(After(journal, "draw Win1.ArchivePanel.ArchTView", 2), "draw Win1.ArchivePanel.ArchTView \"Archive To\"\n");
+    // Identifiers and the kept list file.
+    EXPECT_EQ(Line(After(journal, "dump Win1", 5), "StatusBar"), "StatusBar TextEdit \"Please enter an identifier.\"");
+    EXPECT_EQ(Line(After(journal, "dump Win1", 6), "StatusBar"), "StatusBar TextEdit \"An identifier cannot have intervening spaces.\"");
+    EXPECT_NE(journal.find("alert info \"Please reenter the identifier without intervening spaces.\""), std::string::npos);
+    EXPECT_NE(journal.find("alert question \"" + dir_ + "/KEEP.ark\\nFile already exists.\\nWould you like to overwrite it ?\" -> no"),
+              std::string::npos) << journal;
+    EXPECT_EQ(Read("KEEP.ark"), "old\n");
+    // Loads that find nothing.
+    EXPECT_EQ(Line(After(journal, "dump Win1", 7), "StatusBar"),
+              "StatusBar TextEdit \"The INI file does not contain any information on Archive databases.\"");
+    EXPECT_EQ(Line(After(journal, "dump Win1", 8), "RestoreStatusBar"),
+              "RestoreStatusBar TextEdit \"Restore From Section in INI file found to be empty\"");
+    EXPECT_NE(journal.find("alert info \"Please select the databases for restoring attachments.\""), std::string::npos);
+}
+
 }  // namespace
