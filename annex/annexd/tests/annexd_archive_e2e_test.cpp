@@ -154,14 +154,15 @@ protected:
         setenv("HL_NETPORT_BIND", "127.0.0.1", 1);
         setenv("HL_NETPORT_LOCAL_IP", "127.0.0.1", 1);
         setenv("TEMP", dir_.c_str(), 1);
+        if (!fault_.empty()) setenv("HL_NSFSTORE_FAULT", fault_.c_str(), 1);
         int status = os::StartProcess({kProgram}, true, dir_);
         for (const char* name : {"HL_PATH", "HL_HOSTDB", "HL_KIT_SCRIPT", "HL_KIT_JOURNAL", "HL_NOTES_DATA",
-                                 "HL_NETPORT_BIND", "HL_NETPORT_LOCAL_IP", "TEMP"})
+                                 "HL_NETPORT_BIND", "HL_NETPORT_LOCAL_IP", "TEMP", "HL_NSFSTORE_FAULT"})
             unsetenv(name);
         return status;
     }
 
-    std::string dir_, notes_;
+    std::string dir_, notes_, fault_;
 };
 
 TEST_F(ArchivePanels, NewArchiveDatabaseThenArchiveRestoreAndPurgeThroughBothStages) {
@@ -323,6 +324,35 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
     EXPECT_EQ(Line(After(journal, "dump Win1", 8), "RestoreStatusBar"),
               "RestoreStatusBar TextEdit \"Restore From Section in INI file found to be empty\"");
     EXPECT_NE(journal.find("alert info \"Please select the databases for restoring attachments.\""), std::string::npos);
+}
+
+// Two attachments to move, the second copy failing (injected): the first is archived, the second
+// stays in its database and in the archive list for a later run; nothing is lost.
+TEST_F(ArchivePanels, ACopyFailingMidWayLosesNoAttachment) {
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    rlx::RunHostScript("UPDATE workflow_rows SET value = 'M' WHERE data_code = '27 ATSS' AND row_no = 2 "
+                       "AND field_name = 'RETIRED_FLAG';");
+    rlx::CloseHostDb();
+    notes::SetDataRoot(notes_);
+    MakeDatabase("", "archive\\arch1.nsf", {});
+    notes::SetDataRoot("");
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "hl_archv.ini"),
+                                   "[ARCHIVE_DATABASES]\nSERVER_0 = Local\nSERVER_0_DB0 = archive\\arch1.nsf\n"));
+    fault_ = "CopyAttachmentToNewDB:10:1";
+    ASSERT_EQ(Run(kSignOn + "press Win1.ArchivePanel.ArchLoad\n"
+                            "type Win1.ArchivePanel.ArchIdentifier \"arch2\"\n"
+                            "press Win1.ArchivePanel.ArchRetrieveRecords\npress Win1.ArchivePanel.ArchArchive\n"
+                            "press Win1.ArchivePanel.ArchExecute\nclose Win1\n"),
+              0) << Read("journal.txt");
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("alert info \"Some records could not be archived.\\nInformation on them can be retrieved from\\nFile : " +
+                           dir_ + "/ARCH2.ark\""),
+              std::string::npos) << journal;
+    EXPECT_EQ(Files("", "archive\\arch1.nsf"), std::vector<std::string>{"scan.pdf"});
+    EXPECT_EQ(Files("", "apps\\claims1.nsf"), std::vector<std::string>{"memo.txt"});
+    std::string left = Read("ARCH2.ark");
+    EXPECT_NE(left.find("memo.txt"), std::string::npos) << left;
+    EXPECT_EQ(left.find("scan.pdf"), std::string::npos) << left;
 }
 
 }  // namespace
