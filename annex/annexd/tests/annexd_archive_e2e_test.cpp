@@ -353,6 +353,8 @@ TEST_F(ArchivePanels, ACopyFailingMidWayLosesNoAttachment) {
     std::string left = Read("ARCH2.ark");
     EXPECT_NE(left.find("memo.txt"), std::string::npos) << left;
     EXPECT_EQ(left.find("scan.pdf"), std::string::npos) << left;
+    // The host's rows of both went once the archive list was written.
+    EXPECT_EQ(HostRows("27 ATSS", "OBJECT_NAME"), std::vector<std::string>{});
 }
 
 }  // namespace
