@@ -73,7 +73,14 @@ void S_EndOpenMainWindow() {
     RES_Destroy(mainWindow);
 }
 
+// The program's resource library goes when main ends: that frees the pictures the archive trees
+// keep showing.
+struct S_ResourcesAtEnd {
+    ~S_ResourcesAtEnd() { RES_UnloadModule("annexd"); }
+};
+
 int S_Main(char* program) {
+    S_ResourcesAtEnd resources;
     _ProfileRec* profile = nullptr;
     void* mainWindow = nullptr;
     bool layers = false;

@@ -68,7 +68,10 @@ struct ArchiveTree : ::testing::Test {
         section = ArchiveTreeSetRoot(view, "Archive To", ARR_New());
         ASSERT_NE(section, nullptr);
     }
-    void TearDown() override { WIN_Close(window); }
+    void TearDown() override {
+        WIN_Close(window);
+        RES_UnloadModule("annexd");
+    }
 
     void Add(const char* server, const char* path) {
         SelectDbContext context{view, section};
