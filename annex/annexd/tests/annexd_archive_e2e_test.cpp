@@ -292,6 +292,8 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
         "press Win1.RestorePanel.RestoreLoad\ndump Win1\n"
         "type Win1.RestorePanel.RestoreIdentifier \"keep\"\npress Win1.RestorePanel.Restore\n"
         "press Win1.RestorePanel.RestExecute\n"
+        // Saving the Restore tree with both sections empty writes both headers alone.
+        "press Win1.RestorePanel.RestoreSave\nanswer ok\ndump Win1\n"
         "close Win1\n";
     ASSERT_EQ(Run(script), 0) << Read("journal.txt");
     std::string journal = Read("journal.txt");
@@ -324,6 +326,9 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
     EXPECT_EQ(Line(After(journal, "dump Win1", 8), "RestoreStatusBar"),
               "RestoreStatusBar TextEdit \"Restore From Section in INI file found to be empty\"");
     EXPECT_NE(journal.find("alert info \"Please select the databases for restoring attachments.\""), std::string::npos);
+    EXPECT_EQ(Line(After(journal, "dump Win1", 9), "RestoreStatusBar"),
+              "RestoreStatusBar TextEdit \"Restore databases saved successfully.\"");
+    EXPECT_EQ(Read("hl_archv.ini"), "[RESTOREFROM_DATABASES]\n\n[RESTORETO_DATABASES]\n");
 }
 
 // Two attachments to move, the second copy failing (injected): the first is archived, the second
