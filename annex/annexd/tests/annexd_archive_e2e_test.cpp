@@ -64,6 +64,7 @@ protected:
         MakeDatabase("", "apps\\claims2.nsf", {"one.txt", "two.txt", "w9.pdf"});
         MakeDatabase("WORKSRV", "apps\\restored.nsf", {});
         notes::SetDataRoot("");
+        os::MakeDirectories(os::JoinPath(notes_, "local/archive"));
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(notes_, "user.id"), kNotesId));
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "hl_archv.ini"), kIni));
     }
@@ -165,11 +166,33 @@ protected:
     std::string dir_, notes_, fault_;
 };
 
+// The text after "> <command>" up to the next command in the journal, for the n-th such command.
+std::string After(const std::string& journal, const std::string& command, int n = 1) {
+    size_t at = 0;
+    for (int i = 0; i < n; ++i) {
+        at = journal.find("> " + command + "\n", at ? at + 1 : 0);
+        if (at == std::string::npos) return "";
+    }
+    size_t start = at + command.size() + 3;
+    size_t end = journal.find("\n> ", start - 1);
+    return journal.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+}
+
+// A widget's dump line (by its last name) in a dump.
+std::string Line(const std::string& dump, const std::string& name) {
+    size_t at = dump.find("." + name + " ");
+    return at == std::string::npos ? "missing" : dump.substr(at + 1, dump.find('\n', at) - at - 1);
+}
+
 TEST_F(ArchivePanels, NewArchiveDatabaseThenArchiveRestoreAndPurgeThroughBothStages) {
     const std::string script = kSignOn +
         // A new archive database from the sample claims1, added to "Archive To".
         "rclick Win1.ArchivePanel.ArchTView \"Archive To\"\npopup 109\n"
-        "type CreateNewDBWin.SampleFileName \"apps\\\\claims1.nsf\"\n"
+        "press CreateNewDBWin.SampleBrowse\n"                   // select mode: the sample picked
+        "dclick SelectDBWin.DBTView \"apps\"\ndclick SelectDBWin.DBTView \"claims1.nsf\"\n"
+        "press CreateNewDBWin.NewBrowse\n"                      // the folder window
+        "click SelectFolderWin.CopyDBTview \"archive\"\npress SelectFolderWin.SelectCopyDB\n"
+        "dump CreateNewDBWin\n"
         "type CreateNewDBWin.NewFileName \"archive\\\\arch1.nsf\"\n"
         "type CreateNewDBWin.NewTitle \"Archive 1\"\n"
         "press CreateNewDBWin.CreateDB\nanswer yes\n"
@@ -195,7 +218,12 @@ TEST_F(ArchivePanels, NewArchiveDatabaseThenArchiveRestoreAndPurgeThroughBothSta
     ASSERT_EQ(Run(script), 0) << Read("journal.txt");
     std::string journal = Read("journal.txt");
     std::vector<std::string> alerts = Alerts();
-    // New database: created, added under "Local" in the Archive tree.
+    // New database: the sample and folder picked in their windows, created, added under "Local".
+    std::string picked = After(journal, "dump CreateNewDBWin");
+    EXPECT_EQ(Line(picked, "SampleFileName"), "SampleFileName TextEdit \"apps\\\\claims1.nsf\"") << journal;
+    EXPECT_EQ(Line(picked, "SampleTitle"), "SampleTitle TextEdit \"Claims\"");
+    EXPECT_EQ(Line(picked, "NewFileName"), "NewFileName TextEdit \"archive\\\\newfile.nsf\"");
+    EXPECT_EQ(Line(picked, "NewTitle"), "NewTitle TextEdit \"New Database\"");
     EXPECT_NE(journal.find("alert question \"The database has been created. Would you like to add it to the database list?\" -> yes"),
               std::string::npos) << journal;
     EXPECT_NE(journal.find("draw Win1.ArchivePanel.ArchTView   \"Local\"\ndraw Win1.ArchivePanel.ArchTView     \"archive\\\\arch1.nsf\""),
@@ -233,24 +261,6 @@ TEST_F(ArchivePanels, NewArchiveDatabaseThenArchiveRestoreAndPurgeThroughBothSta
     EXPECT_EQ(ini.rfind(kIni, 0), 0u) << ini;
     EXPECT_NE(ini.find("[ARCHIVE_DATABASES]\nSERVER_0 = Local\nSERVER_0_DB0 = archive\\arch1.nsf\n"), std::string::npos) << ini;
     EXPECT_NE(journal.find("Archive databases saved successfully."), std::string::npos) << journal;
-}
-
-// The text after "> <command>" up to the next command in the journal, for the n-th such command.
-std::string After(const std::string& journal, const std::string& command, int n = 1) {
-    size_t at = 0;
-    for (int i = 0; i < n; ++i) {
-        at = journal.find("> " + command + "\n", at ? at + 1 : 0);
-        if (at == std::string::npos) return "";
-    }
-    size_t start = at + command.size() + 3;
-    size_t end = journal.find("\n> ", start - 1);
-    return journal.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
-}
-
-// A widget's dump line (by its last name) in a dump.
-std::string Line(const std::string& dump, const std::string& name) {
-    size_t at = dump.find("." + name + " ");
-    return at == std::string::npos ? "missing" : dump.substr(at + 1, dump.find('\n', at) - at - 1);
 }
 
 // The execute buttons' rule, the pop-up menu's greyed items, the select window adding a database
