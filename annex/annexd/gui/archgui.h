@@ -123,7 +123,7 @@ ArchiveDbPair* BrowseNodePairCopy(const BrowseNodeRec* record);
 void SelectDbUpdateAddButton(void* view, TVIEW_Node* node);
 // The new database window a select-mode window was opened for (null in add mode).
 void* SelectDbCreateWindow(void* selectWindow);
-// The node's child count and whether its first child is the placeholder "Dummy".
+// Whether the node's first child is the placeholder "Dummy" (children not loaded yet).
 bool BrowseHasPlaceholder(const TVIEW_Node* node);
 // Inserts a folder or database node of a listing with its record (and a placeholder under a folder).
 TVIEW_Node* BrowseInsertEntry(void* view, TVIEW_Node* parent, TVIEW_Node* after, const char* server,
