@@ -267,9 +267,11 @@ TEST_F(ArchivePanels, NewArchiveDatabaseThenArchiveRestoreAndPurgeThroughBothSta
 // once, removal after the question, the identifier checks, the overwrite question, and Loads that
 // find nothing.
 TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
+    const std::string purgeSection = "[PURGE_DATABASES]\nSERVER_0 = Local\nSERVER_0_DB0 = apps\\claims2.nsf\n";
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "hl_archv.ini"),
-                                   "[RESTORETO_DATABASES]\nSERVER_0 = WORKSRV\nSERVER_0_DB0 = apps\\restored.nsf\n"));
+                                   "[RESTORETO_DATABASES]\nSERVER_0 = WORKSRV\nSERVER_0_DB0 = apps\\restored.nsf\n" + purgeSection));
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "KEEP.ark"), "old\n"));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "EMPTY.prg"), ""));
     const std::string script = kSignOn +
         "dump Win1\n"
         "press Win1.PurgePanel.PurgeRetrieve\ndump Win1\n"
@@ -302,6 +304,10 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
         "press Win1.RestorePanel.RestoreLoad\ndump Win1\n"
         "type Win1.RestorePanel.RestoreIdentifier \"keep\"\npress Win1.RestorePanel.Restore\n"
         "press Win1.RestorePanel.RestExecute\n"
+        // Purge: an empty purge file is left as it is; No to the overwrite question asks the host nothing.
+        "press Win1.PurgePanel.PurgeLoad\ntype Win1.PurgePanel.PurgeFile \"empty\"\n"
+        "press Win1.PurgePanel.Purge\npress Win1.PurgePanel.PurgeExecute\n"
+        "press Win1.PurgePanel.Purge\npress Win1.PurgePanel.PurgeRetrieve\npress Win1.PurgePanel.PurgeExecute\nanswer no\n"
         // Saving the Restore tree with both sections empty writes both headers alone.
         "press Win1.RestorePanel.RestoreSave\nanswer ok\ndump Win1\n"
         "close Win1\n";
@@ -338,7 +344,12 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
     EXPECT_NE(journal.find("alert info \"Please select the databases for restoring attachments.\""), std::string::npos);
     EXPECT_EQ(Line(After(journal, "dump Win1", 9), "RestoreStatusBar"),
               "RestoreStatusBar TextEdit \"Restore databases saved successfully.\"");
-    EXPECT_EQ(Read("hl_archv.ini"), "[RESTOREFROM_DATABASES]\n\n[RESTORETO_DATABASES]\n");
+    EXPECT_EQ(Read("hl_archv.ini"), purgeSection + "\n[RESTOREFROM_DATABASES]\n\n[RESTORETO_DATABASES]\n");
+    EXPECT_NE(journal.find("alert info \"" + dir_ + "/EMPTY.prg\\nFile is empty.\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("alert question \"" + dir_ + "/EMPTY.prg\\nFile already exists.\\nWould you like to overwrite it ?\" -> no"),
+              std::string::npos) << journal;
+    EXPECT_TRUE(os::FileExists(os::JoinPath(dir_, "EMPTY.prg")));
+    EXPECT_EQ(HostRows("27 ATIX", "OBJECT_ID").size(), 3u);
 }
 
 // Two attachments to move, the second copy failing (injected): the first is archived, the second
