@@ -58,6 +58,8 @@ protected:
             "UPDATE workflow_rows SET value = 'M' WHERE data_code = '27 ATSS' AND row_no = 1 "
             "AND field_name = 'RETIRED_FLAG';\n" +
             PurgeRow(2, "00000007") + PurgeRow(3, "00000008"));
+        rlx::SetPasswordHashIterations(1000);   // the same password, cheaper to check
+        rlx::SetUserPassword("DEMO", "demo1234");
         rlx::CloseHostDb();
         notes::SetDataRoot(notes_);
         MakeDatabase("", "apps\\claims1.nsf", {"scan.pdf", "memo.txt"});
