@@ -1,6 +1,8 @@
 // The archive database list file: locating it, replacing, reading and removing a section.
 #include "annex/annexd/archive_ini.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -78,14 +80,13 @@ char* ArchiveIniLocate(int* created) {
     return S_PathBlock(path);
 }
 
-void ArchiveIniRemoveSection(const char* path, const char* header) {
-    if (!path || !header) return;
-    std::string text;
-    if (!os::ReadWholeFile(path, text)) return;
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;
-    // The section is found and ended by whole lines only: a header text or a "[" inside a value
-    // never moves the cut, so no other section's text is lost.
-    std::string kept, line;
+namespace {
+
+// The text without the section whose header line is `header`; false when the section is absent.
+// The section is found and ended by whole lines only: a header text or a "[" inside a value never
+// moves the cut, so no other section's text is lost.
+bool S_WithoutSection(const std::string& text, const char* header, std::string* kept) {
+    std::string line;
     bool removing = false, removed = false;
     size_t at = 0;
     while (at < text.size()) {
@@ -102,28 +103,70 @@ void ArchiveIniRemoveSection(const char* path, const char* header) {
             removing = true;
             removed = true;
         }
-        if (!removing) kept += line;
+        if (!removing) *kept += line;
         at = next;
     }
-    if (removed) os::WriteWholeFile(path, kept);
+    return removed;
+}
+
+// One variable line as the toolkit writes it: "name = value", cut to 253 characters.
+std::string S_VarLine(const std::string& name, const char* value) {
+    std::string line = name + " = " + (value ? value : "");
+    if (line.size() > 253) line.resize(253);
+    return line + "\n";
+}
+
+// Holds the lock of the file's folder while a section is replaced, so that two programs sharing
+// the file never lose each other's section.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& path) {
+        std::string dir = os::DirName(os::ResolvePath(path));
+        fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+void ArchiveIniRemoveSection(const char* path, const char* header) {
+    if (!path || !header) return;
+    FolderLock lock(path);
+    std::string text, kept;
+    if (!os::ReadWholeFile(path, text)) return;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;
+    if (S_WithoutSection(text, header, &kept)) os::WriteWholeFile(path, kept);
 }
 
 int ArchiveIniWriteSection(const char* path, ArchiveServerList* list, const char* section) {
     if (!list) return 1;
     if (!path || !section) return 0;
     std::string header = std::string("[") + section + "]";
-    ArchiveIniRemoveSection(path, header.c_str());
-    ParseCreateSection(path, section, nullptr);
+    FolderLock lock(path);
+    std::string text, kept;
+    os::ReadWholeFile(path, text);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos || !S_WithoutSection(text, header.c_str(), &kept)) kept = text;
+    // The new section goes to the end of the file, its keys in list order; the whole file is
+    // replaced in one step, or left as it was.
+    kept += "\n" + header + "\n";
     for (int i = 0; i < ARR_Count(list) && i < kMaxServers; ++i) {
         auto* entry = static_cast<ArchiveServerEntry*>(ARR_Get(list, i));
-        ParseSetVarValue(path, section, S_ServerKey(i).c_str(), entry->name, nullptr);
+        kept += S_VarLine(S_ServerKey(i), entry->name);
         for (int j = 0; j < ARR_Count(entry->databases); ++j) {
             std::string key = S_DatabaseKey(i, j);
             if (key.size() > kMaxDatabaseKey) break;
-            ParseSetVarValue(path, section, key.c_str(), static_cast<const char*>(ARR_Get(entry->databases, j)), nullptr);
+            kept += S_VarLine(key, static_cast<const char*>(ARR_Get(entry->databases, j)));
         }
     }
-    return 1;
+    return os::WriteWholeFile(path, kept) ? 1 : 0;
 }
 
 ArchiveServerList* ArchiveIniReadSection(const char* path, const char* section) {

@@ -29,12 +29,32 @@ std::mutex g_stateLock;
 std::string g_userId;
 std::string g_password;
 std::map<std::string, int> g_faults;
+std::map<std::string, int> g_faultSkips;   // calls of the operation that still succeed first
 
 // A fault set by a test for this operation, or 0.
 int S_Fault(const char* operation) {
     std::lock_guard<std::mutex> guard(g_stateLock);
     auto it = g_faults.find(operation);
-    return it == g_faults.end() ? 0 : it->second;
+    if (it == g_faults.end()) return 0;
+    auto skip = g_faultSkips.find(operation);
+    if (skip != g_faultSkips.end() && skip->second > 0) {
+        --skip->second;
+        return 0;
+    }
+    return it->second;
+}
+
+// "Operation:code[:after]" from HL_NSFSTORE_FAULT: a fault for a program run as a process.
+void S_FaultFromEnvironment() {
+    const char* text = std::getenv("HL_NSFSTORE_FAULT");
+    if (!text || !*text) return;
+    std::string spec = text;
+    size_t first = spec.find(':');
+    if (first == std::string::npos) return;
+    size_t second = spec.find(':', first + 1);
+    int code = std::atoi(spec.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1).c_str());
+    int after = second == std::string::npos ? 0 : std::atoi(spec.substr(second + 1).c_str());
+    if (code > 0) nsfstore::SetFaultAfter(spec.substr(0, first).c_str(), code, after);
 }
 
 bool S_HasFault(const char* operation) {
@@ -238,9 +258,17 @@ void SetFault(const char* operation, int code) {
     }
 }
 
+void SetFaultAfter(const char* operation, int code, int after) {
+    SetFault(operation, code);
+    std::lock_guard<std::mutex> guard(g_stateLock);
+    if (after > 0 && code != 0) g_faultSkips[operation] = after;
+    else g_faultSkips.erase(operation);
+}
+
 void ClearFaults() {
     std::lock_guard<std::mutex> guard(g_stateLock);
     g_faults.clear();
+    g_faultSkips.clear();
 }
 
 }  // namespace nsfstore
@@ -248,6 +276,7 @@ void ClearFaults() {
 extern "C" {
 
 int NSFSTORE_Init(const char* userId) {
+    S_FaultFromEnvironment();
     if (S_HasFault("Init") || !os::IsDirectory(notes::DataRoot())) return 0;
     {
         std::lock_guard<std::mutex> guard(g_stateLock);

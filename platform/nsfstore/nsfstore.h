@@ -141,6 +141,10 @@ namespace nsfstore {
 // Makes every later call of the named operation ("AddAttachment", "RetrieveAttachment", ...)
 // fail with the code, until cleared with code 0; "Init" and "InitThread" fail with 0 results.
 void SetFault(const char* operation, int code);
+// The same, after the next `after` calls of the operation have succeeded (a fault mid-way). A
+// program run as a process takes one from HL_NSFSTORE_FAULT="Operation:code[:after]" at
+// NSFSTORE_Init.
+void SetFaultAfter(const char* operation, int code, int after);
 void ClearFaults();
 
 }  // namespace nsfstore

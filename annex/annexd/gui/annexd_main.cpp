@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "annex/annexd/gui/archgui.h"
 #include "annex/annexd/gui/atmain.h"
 #include "annex/annexstart/annexstart.h"
 #include "dkl/dkl.h"
@@ -43,11 +44,15 @@ void S_CheckPath() {
 
 void S_BuildMainWindow(void* mainWindow) {
     ATMAIN_SetMainWinProcs(mainWindow);
+    ArchivePanelsSetUp(mainWindow);
     NOTESAUDIT_SetProcs(mainWindow);
     WIN_Init(mainWindow);
     WMGR_SetWaitState(mainWindow, 1);
     ATMAIN_InitMainWin(mainWindow);
     NOTESAUDIT_Init(mainWindow);
+    ArchiveTreeInit(mainWindow);
+    RestoreTreeInit(mainWindow);
+    PurgeTreeInit(mainWindow);
     WMGR_SetWaitState(mainWindow, 0);
 }
 
@@ -68,7 +73,14 @@ void S_EndOpenMainWindow() {
     RES_Destroy(mainWindow);
 }
 
+// The program's resource library goes when main ends: that frees the pictures the archive trees
+// keep showing.
+struct S_ResourcesAtEnd {
+    ~S_ResourcesAtEnd() { RES_UnloadModule("annexd"); }
+};
+
 int S_Main(char* program) {
+    S_ResourcesAtEnd resources;
     _ProfileRec* profile = nullptr;
     void* mainWindow = nullptr;
     bool layers = false;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "annex/annexd/tests/process_fixture.h"
 #include "annex/annexd/tests/protocol_client.h"
 #include "platform/notes/notesdb.h"
 #include "platform/os/os.h"
@@ -27,17 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-uint16_t FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+using annextest::FreePort;
 
 bool Refused(uint16_t port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -63,7 +54,6 @@ struct AnnexdProcess : ::testing::Test {
     void SetUp() override {
         dir = os::MakeTempDirectory("annexd_e2e");
         user = os::JoinPath(dir, "user");
-        notesDir = os::JoinPath(dir, "notesdata");
         os::MakeDirectories(user);
         os::MakeDirectories(os::JoinPath(dir, "tmp"));
         rlx::SetHostDatabasePath(os::JoinPath(dir, "host.db"));
@@ -74,11 +64,7 @@ struct AnnexdProcess : ::testing::Test {
         rlx::SetUserPassword("USER1", "pass1");
         rlx::RunHostScript("INSERT INTO user_applications VALUES ('USER1', 'CLAIMS');");
         rlx::CloseHostDb();
-        notes::SetDataRoot(notesDir);
-        std::unique_ptr<notes::Database> db;
-        ASSERT_EQ(notes::Database::Create(notes::DatabaseFile("", "apps\\claims1.nsf"), "Claims", db), notes::Result::Ok);
-        db.reset();
-        notes::SetDataRoot("");
+        notesDir = annextest::MakeClaimsNotesData(dir);
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(notesDir, "user.id"), kNotesId));
         port1 = FreePort();
         do port2 = FreePort(); while (port2 == port1);
@@ -178,15 +164,11 @@ struct AnnexdProcess : ::testing::Test {
     std::string Errors() { return Read(os::JoinPath(dir, "stderr.txt")); }
 
     bool WaitForLog(const std::string& wanted) {
-        for (int i = 0; i < 500; ++i) {
-            if (Log().find(wanted) != std::string::npos) return true;
-            if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid) {
-                pid = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return annextest::WaitForFileText(os::JoinPath(user, "ANNEXD.LOG"), wanted, [this] {
+            if (pid <= 0 || ::waitpid(pid, nullptr, WNOHANG) != pid) return false;
+            pid = -1;
+            return true;
+        });
     }
 
     // The desktop sign-on, the application's sign-on with its stored values (asked once for its

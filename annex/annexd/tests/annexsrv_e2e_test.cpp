@@ -18,23 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "annex/annexd/tests/process_fixture.h"
 #include "annex/annexd/tests/protocol_client.h"
 #include "platform/notes/notesdb.h"
 #include "platform/os/os.h"
 
 namespace {
 
-uint16_t FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+using annextest::FreePort;
 
 std::string Bytes(size_t size) {
     std::string s(size, '\0');
@@ -53,11 +44,7 @@ struct AnnexsrvProcess : ::testing::Test {
         return text;
     }
     bool WaitForLog(const std::string& wanted) {
-        for (int i = 0; i < 500; ++i) {
-            if (Read("ANNEXD.LOG").find(wanted) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return annextest::WaitForFileText(os::JoinPath(dir, "ANNEXD.LOG"), wanted, [] { return false; });
     }
     std::string Line(const char* kind, const std::string& message) {
         return std::string("|") + kind + "|CLAIMS|" + message + "\n";
@@ -73,12 +60,7 @@ struct AnnexsrvProcess : ::testing::Test {
     void SetUp() override {
         dir = os::MakeTempDirectory("annexsrv_e2e");
         port = FreePort();
-        notesDir = os::JoinPath(dir, "notesdata");
-        notes::SetDataRoot(notesDir);
-        std::unique_ptr<notes::Database> db;
-        ASSERT_EQ(notes::Database::Create(notes::DatabaseFile("", "apps\\claims1.nsf"), "Claims", db), notes::Result::Ok);
-        db.reset();
-        notes::SetDataRoot("");
+        notesDir = annextest::MakeClaimsNotesData(dir);
         os::MakeDirectories(os::JoinPath(dir, "tmp"));
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir, "catalog.txt"),
             "CLAIMS|DB01||apps\\claims1.nsf|4096\nOTHER|DB09||apps\\other.nsf|0\n"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -132,6 +133,36 @@ TEST_F(ArchiveIni, ReplacingASectionKeepsItsNeighbours) {
     EXPECT_EQ(text.find("old2.nsf"), std::string::npos) << text;
     EXPECT_NE(text.find("[ARCHIVE_DATABASES]\nSERVER_0 = Local\nSERVER_0_DB0 = new.nsf\n"), std::string::npos) << text;
     EXPECT_GT(text.find("[ARCHIVE_DATABASES]\nSERVER_0 = Local"), text.find(after));
+}
+
+// Two processes replace different sections of one file at once, again and again: each write is
+// whole, and neither loses the other's section.
+TEST_F(ArchiveIni, TwoProcessesReplacingSectionsKeepBoth) {
+    ASSERT_TRUE(os::WriteWholeFile("hl_archv.ini", "[OTHER]\nKEY = kept\n"));
+    auto writer = [](const char* section, const char* server) {
+        for (int round = 0; round < 40; ++round) {
+            ArchiveServerList* list = List({{server, {std::string(server) + std::to_string(round) + ".nsf"}}});
+            int ok = ArchiveIniWriteSection("hl_archv.ini", list, section);
+            ArchiveServerListFree(list);
+            if (!ok) return 1;
+        }
+        return 0;
+    };
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(writer("PURGE_DATABASES", "P"));
+    int mine = writer("ARCHIVE_DATABASES", "A");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(mine, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string text = Text("hl_archv.ini");
+    EXPECT_EQ(text.find("[OTHER]\nKEY = kept\n"), 0u) << text;
+    EXPECT_NE(text.find("[ARCHIVE_DATABASES]\nSERVER_0 = A\nSERVER_0_DB0 = A39.nsf\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[PURGE_DATABASES]\nSERVER_0 = P\nSERVER_0_DB0 = P39.nsf\n"), std::string::npos) << text;
+    size_t headers = 0;
+    for (size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1)) ++headers;
+    EXPECT_EQ(headers, 3u) << text;
 }
 
 }  // namespace

@@ -269,3 +269,23 @@ TEST_F(Store, BrowsingTitlesCopiesAndPassword) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fault mid-way: the first calls succeed, then the operation fails; a process takes the same
+// fault from HL_NSFSTORE_FAULT when the layer starts.
+TEST_F(Store, FaultsAfterSomeCallsAndFromTheEnvironment) {
+    nsfstore::SetFaultAfter("DeleteAttchtGivenPath", 42, 2);
+    EXPECT_EQ(NSFSTORE_DeleteAttchtGivenPath("none.nsf", "1"), NSF_ERR_DB_NOT_OPENED);
+    EXPECT_EQ(NSFSTORE_DeleteAttchtGivenPath("none.nsf", "1"), NSF_ERR_DB_NOT_OPENED);
+    EXPECT_EQ(NSFSTORE_DeleteAttchtGivenPath("none.nsf", "1"), 42);
+    EXPECT_EQ(NSFSTORE_DeleteAttchtGivenPath("none.nsf", "1"), 42);
+    nsfstore::ClearFaults();
+    setenv("HL_NSFSTORE_FAULT", "DeleteAttchtGivenPath:43:1", 1);
+    ASSERT_EQ(NSFSTORE_Init("clerk1"), 1);
+    unsetenv("HL_NSFSTORE_FAULT");
+    EXPECT_EQ(NSFSTORE_DeleteAttchtGivenPath("none.nsf", "1"), NSF_ERR_DB_NOT_OPENED);
+    EXPECT_EQ(NSFSTORE_DeleteAttchtGivenPath("none.nsf", "1"), 43);
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// The runs behind the archive panels' execute buttons. Archive: the host stage writes the archive
+// list "<ID>.ark" and has the host delete its rows, the Notes stage moves the listed attachments
+// into the databases under "Archive To". Restore: the Notes stage brings a run back from
+// "Restore From" into "Restore To" and writes "<ID>.rst", the host stage registers the unknown
+// databases and gives the host the restored rows. Purge: the host stage writes "<ID>.prg" and
+// has the host delete its index rows, the Notes stage deletes the listed attachments. Every
+// outcome is shown to the user; the list files lie in the current directory.
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "annex/annexd/archive_sections.h"
+#include "annex/annexd/archs.h"
+#include "annex/annexd/gui/archgui.h"
+#include "annex/annexd/gui/atmain.h"
+#include "annex/annexd/restore_host.h"
+#include "annex/annexdesk/archwfti.h"
+#include "dkl/dkl.h"
+#include "platform/os/os.h"
+#include "utilbox/parse.h"
+#include "wkres/wkres.h"
+
+namespace {
+
+constexpr const char* kNoSession = "Could not initialize the QUOR Session.";
+constexpr const char* kNoIdentifier = "Please enter an identifier.";
+constexpr const char* kSpaces = "An identifier cannot have intervening spaces.";
+constexpr const char* kNoBox = "To execute at least one of the buttons needs to be checked.";
+constexpr const char* kNoRecords = "No records were retrieved from the host.";
+constexpr const char* kOverwriteSpaced = "%s\nFile already exists.\nWould you like to overwrite it ?";
+constexpr const char* kOverwrite = "%s\nFile already exists.\nWould you like to overwrite it?";
+
+// One panel's controls, found by name in the execute button's window.
+struct Panel {
+    void* window = nullptr;
+    void* view = nullptr;
+    void* status = nullptr;
+    void* identifier = nullptr;
+    bool first = false;    // the host stage's box
+    bool second = false;   // the Notes stage's box
+};
+
+Panel S_Panel(void* button, const char* view, const char* status, const char* identifier, const char* first,
+              const char* second) {
+    Panel p;
+    p.window = VOBJ_GetWindow(button);
+    p.view = annexd::Find(p.window, view);
+    p.status = annexd::Find(p.window, status);
+    p.identifier = annexd::Find(p.window, identifier);
+    void* a = annexd::Find(p.window, first);
+    void* b = annexd::Find(p.window, second);
+    p.first = a && BUT_IsOn(a);
+    p.second = b && BUT_IsOn(b);
+    return p;
+}
+
+void S_Status(const Panel& p, const char* text) {
+    if (p.status) TED_SetText(p.status, text);
+}
+
+std::string S_Format(const char* format, const std::string& path) {
+    std::string out = format;
+    size_t at = out.find("%s");
+    if (at != std::string::npos) out.replace(at, 2, path);
+    return out;
+}
+
+// The identifier field's text checked and written back trimmed and upper-cased; empty when the
+// run stops (the status line says why).
+std::string S_Identifier(const Panel& p) {
+    std::string text = p.identifier ? annexd::Text(p.identifier) : "";
+    std::string buffer = text;
+    int check = CheckIdentifier(buffer.data());
+    buffer.resize(std::strlen(buffer.c_str()));
+    if (check == -1) {
+        S_Status(p, kNoIdentifier);
+        return "";
+    }
+    if (check == 0) {
+        S_Status(p, kSpaces);
+        return "";
+    }
+    if (p.identifier && buffer != text) annexd::SetText(p.identifier, buffer);
+    return buffer;
+}
+
+// The current directory, a slash and the file name; empty when the directory cannot be read.
+std::string S_ListPath(const std::string& identifier, const char* extension) {
+    char dir[4096];
+    if (!::getcwd(dir, sizeof dir)) return "";
+    std::string path = dir;
+    if (path.empty() || path.back() != '/') path += '/';
+    return path + identifier + extension;
+}
+
+// An existing list file may be replaced only after the question; true when the run may go on.
+bool S_MayReplace(const std::string& path, const char* question) {
+    if (!os::FileExists(path)) return true;
+    if (!annexd::Ask(S_Format(question, path))) return false;
+    os::RemoveFile(path);
+    return true;
+}
+
+void S_Wait(void* window, int on) {
+    WMGR_SetWaitState(window, on);
+    if (on) EVT_Flush();
+}
+
+void S_FreeDbList(AttachmentDbList* list) { ArchiveDbListFree(list); }
+
+// The host stage shared by the archive and purge runs: the fetched records written to the list
+// file. The file name (free with std::free), or null after the alert.
+char* S_HostStage(HlLst* records, const std::string& identifier, const char* extension, const char* noFile) {
+    if (!records || HlLstGetCount(records) == 0) {
+        annexd::Inform(kNoRecords);
+        return nullptr;
+    }
+    char* file = ARCH_CreateArchiveFile(identifier.c_str(), extension, records);
+    if (!file) {
+        annexd::Inform(noFile);
+        return nullptr;
+    }
+    return file;
+}
+
+// The section nodes of the Restore tree: its first and last child.
+TVIEW_Node* S_RestoreSection(void* view, int relation) {
+    TVIEW_Node* root = ArchiveTreeRoot(view);
+    return root ? TVIEW_GetRelative(view, root, relation, 0) : nullptr;
+}
+
+// The restored records of a run given to the host: unknown databases registered, local records
+// dropped, ids refreshed, rows sent. 0 done; else which step failed (1 register, 2 all local,
+// 3 send).
+int S_UpdateHost(HlLst* records, QUORSESSION session) {
+    if (RestoreUpdateHostDbList(records) != 1) return 1;
+    RestoreDropLocalRecords(records);
+    if (HlLstGetCount(records) == 0) return 2;
+    RestoreRefreshDbIds(records);
+    if (!session) return 3;
+    // The sender destroys the list it was given when it fails after starting: it gets its own
+    // list of the same records, which stay ours.
+    HlLst* shallow = HlLstCreate();
+    for (HlLstElt* node = records->head; shallow && node; node = node->next) HlLstAdd(shallow, node->data);
+    if (!shallow) return 3;
+    int sent = ARCHWFTI_SendAttchtsForRestore(shallow, session);
+    if (sent) HlLstDestroy(shallow);
+    return sent ? 0 : 3;
+}
+
+}  // namespace
+
+int CheckIdentifier(char* text) {
+    if (!text || ParseIsStrSpaces(text)) return -1;
+    size_t end = std::strlen(text);
+    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    text[end] = '\0';
+    size_t start = 0;
+    while (text[start] && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+    if (start) std::memmove(text, text + start, end - start + 1);
+    for (char* c = text; *c; ++c) {
+        if (std::isspace(static_cast<unsigned char>(*c))) {
+            annexd::Inform("Please reenter the identifier without intervening spaces.");
+            return 0;
+        }
+    }
+    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    return 1;
+}
+
+// ---- Archive ------------------------------------------------------------------------------------
+
+void ArchiveRun(void* button) {
+    Panel p = S_Panel(button, "ArchTView", "StatusBar", "ArchIdentifier", "ArchRetrieveRecords", "ArchArchive");
+    S_Status(p, "");
+    QUORSESSION session = CurrentAppSession();
+    if (!session) annexd::Inform(kNoSession);
+    std::string identifier = S_Identifier(p);
+    if (identifier.empty()) return;
+    std::string path = S_ListPath(identifier, ".ark");
+    if (path.empty()) return;
+    if (!p.first && !p.second) return S_Status(p, kNoBox);
+
+    std::string archiveFile = path;
+    if (p.first) {
+        if (!S_MayReplace(path, p.second ? kOverwrite : kOverwriteSpaced)) return;
+        HlLst* records = S_GetAttchtsForArchival(session, CurrentAppDbEntries(p.window));
+        char* file = S_HostStage(records, identifier, ".ark", "Error occurred while creating an archive file.");
+        HlLstDestroy(records);
+        if (!file) return;
+        if (!p.second) annexd::Inform(std::string("The attachment information has been stored in ") + file);
+        S_SendDeleteMsgToServer(session);
+        archiveFile = file;
+        std::free(file);
+        if (!p.second) return;
+    } else if (!os::FileExists(path)) {
+        return annexd::Inform(S_Format("%s\nFile does not exist.", path));
+    }
+
+    AttachmentDbList* databases = ArchiveTreeBuildDbList(p.view, ArchiveTreeRoot(p.view));
+    if (!databases || databases->count == 0) {
+        S_FreeDbList(databases);
+        return annexd::Inform("Please select the databases for attachments to be archived in.");
+    }
+    S_Wait(p.window, 1);
+    int result = ARCHS_ArchiveToDB(identifier.c_str(), databases);
+    S_Wait(p.window, 0);
+    if (result == 0 && os::FileExists(archiveFile))
+        annexd::Inform(S_Format("Some records could not be archived.\nInformation on them can be retrieved from\nFile : %s", path));
+    else if (result == 0)
+        annexd::Inform("Archiving completed. Please check the error log for errors. ");
+    else if (result == ARCHS_EMPTY)
+        annexd::Inform(S_Format("%s\nFile is empty.", archiveFile));
+    else
+        annexd::Inform("Error occurred while archiving attachments. Please check the error log for errors.");
+    S_FreeDbList(databases);
+}
+
+// ---- Restore ------------------------------------------------------------------------------------
+
+void RestoreRun(void* button) {
+    Panel p = S_Panel(button, "RestoreTView", "RestoreStatusBar", "RestoreIdentifier", "RestUpdateRecords", "Restore");
+    QUORSESSION session = CurrentAppSession();
+    S_Status(p, "");
+    if (!session) annexd::Inform(kNoSession);
+    std::string identifier = S_Identifier(p);
+    if (identifier.empty()) return;
+    std::string path = S_ListPath(identifier, ".rst");
+    if (path.empty()) return;
+    if (!p.first && !p.second) return S_Status(p, kNoBox);
+
+    if (!p.second) {   // host stage only
+        if (!os::FileExists(path))
+            return annexd::Inform(S_Format("%s\nFile does not exist.\nPlease verify the file path and name.", path));
+        HlLst* records = ARCH_CreateRestoreList(identifier.c_str());
+        if (!records) return annexd::Inform("No attachment information was retrieved.");
+        if (HlLstGetCount(records) == 0) {
+            HlLstDestroy(records);
+            return annexd::Inform("No records were read from the file");
+        }
+        switch (S_UpdateHost(records, session)) {
+        case 1: annexd::Inform("Error occurred while updating host database list"); break;
+        case 2: annexd::Inform("Attachments restored to local databases cannot be updated."); break;
+        case 3: annexd::Inform("Error occurred while updating host attachment list"); break;
+        default:
+            os::RemoveFile(path);
+            annexd::Inform("Attachment information has been updated. Please check the error log for any errors.");
+        }
+        HlLstDestroy(records);
+        return;
+    }
+
+    if (!S_MayReplace(path, kOverwriteSpaced)) return;
+    AttachmentDbList* from = ArchiveTreeBuildDbList(p.view, S_RestoreSection(p.view, TVIEW_FIRST_CHILD));
+    AttachmentDbList* to = ArchiveTreeBuildDbList(p.view, S_RestoreSection(p.view, TVIEW_LAST_CHILD));
+    if (!from || !to || from->count == 0 || to->count == 0) {
+        S_FreeDbList(from);
+        S_FreeDbList(to);
+        return annexd::Inform("Please select the databases for restoring attachments.");
+    }
+    S_Wait(p.window, 1);
+    char* file = ARCHS_RestoreToDB(identifier.c_str(), to, from);
+    S_Wait(p.window, 0);
+    S_FreeDbList(from);
+    S_FreeDbList(to);
+    if (!p.first) {
+        if (!file) annexd::Inform("Error occurred while restoring attachments to working databases");
+        else annexd::Inform(std::string("The attachments have been restored. The information has been stored in ") + file);
+        std::free(file);
+        return;
+    }
+    if (!file) return annexd::Inform("Error while restoring attachments to working databases");
+    HlLst* records = ARCH_CreateRestoreList(identifier.c_str());
+    if (!records) {
+        annexd::Inform("Null data received");
+    } else if (HlLstGetCount(records) == 0) {
+        annexd::Inform("No records were read from the file");
+    } else if (S_UpdateHost(records, session) != 0) {
+        annexd::Inform("Attachments have been restored but could not be updated.");
+    } else {
+        os::RemoveFile(file);
+        annexd::Inform("Attachments have been restored and updated. Please check the error log for any errors.");
+    }
+    HlLstDestroy(records);
+    std::free(file);
+}
+
+int RestoreFindDbId(ArchiveRecord* record) {
+    void* mainWindow = WMGR_GetMainWin();
+    return mainWindow ? RestoreFindDbIdIn(record, CurrentAppDbEntries(mainWindow)) : 0;
+}
+
+int RestoreUpdateHostDbList(HlLst* records) {
+    void* mainWindow = WMGR_GetMainWin();
+    return RestoreUpdateHostDbListIn(records, mainWindow ? CurrentAppDbEntries(mainWindow) : nullptr, CurrentAppSession());
+}
+
+void RestoreRefreshDbIds(HlLst* records) {
+    void* mainWindow = WMGR_GetMainWin();
+    if (!mainWindow) return;
+    void* box = annexd::Find(mainWindow, "AppName");
+    // The refresh shows the first application; the run's application is shown again afterwards.
+    int shown = box && CBOX_HasSel(box) ? CBOX_GetSelIndex(box) : -1;
+    ATMAIN_RefreshDBCatalog(mainWindow, box);
+    if (box && shown >= 0) {
+        CBOX_GoToIndex(box, shown);
+        CBOX_SelectCur(box);
+    }
+    RestoreSetDbIds(records, CurrentAppDbEntries(mainWindow));
+}
+
+// ---- Purge --------------------------------------------------------------------------------------
+
+void PurgeRun(void* button) {
+    Panel p = S_Panel(button, "PurgeTView", "PurgeStatusBar", "PurgeFile", "PurgeRetrieve", "Purge");
+    S_Status(p, "");
+    QUORSESSION session = CurrentAppSession();
+    if (!session) annexd::Inform(kNoSession);
+    std::string identifier = S_Identifier(p);
+    if (identifier.empty()) return;
+    std::string path = S_ListPath(identifier, ".prg");
+    if (path.empty()) return;
+    if (!p.first && !p.second) return S_Status(p, kNoBox);
+
+    std::string purgeFile = path;
+    if (p.first) {
+        if (!S_MayReplace(path, p.second ? kOverwrite : kOverwriteSpaced)) return;
+        HlLst* records = S_GetAttchtsForPurge(session, CurrentAppDbEntries(p.window));
+        char* file = S_HostStage(records, identifier, ".prg", "Error occurred while creating a purge file.");
+        HlLstDestroy(records);
+        if (!file) return;
+        if (!p.second) annexd::Inform(std::string("The attachment information has been stored in ") + file);
+        S_SendIndexDeleteMsgToServer(session);
+        purgeFile = file;
+        std::free(file);
+        if (!p.second) return;
+    } else if (!os::FileExists(path)) {
+        return annexd::Inform(S_Format("%s\nFile does not exist.", path));
+    }
+
+    AttachmentDbList* databases = ArchiveTreeBuildDbList(p.view, ArchiveTreeRoot(p.view));
+    if (!databases || databases->count == 0) {
+        S_FreeDbList(databases);
+        return annexd::Inform("Please select the databases from which the attachments are to be purged.");
+    }
+    S_Wait(p.window, 1);
+    int result = ARCHS_PurgeNotesAttchts(identifier.c_str(), databases);
+    S_Wait(p.window, 0);
+    const char* some = p.first ? "Some records could not be purged.\nInformation on them can be retrieved from\nFile : %s"
+                               : "Some records could not be purged.\nInformation on them can be retrieved in\nFile : %s";
+    if (result == 0 && os::FileExists(purgeFile)) annexd::Inform(S_Format(some, path));
+    else if (result == 0) annexd::Inform("Purging completed successfully.");
+    else if (result == ARCHS_EMPTY) annexd::Inform(S_Format("%s\nFile is empty.", path));
+    else annexd::Inform("Error occurred while purging open attachments.");
+    S_FreeDbList(databases);
+}
