@@ -12,6 +12,7 @@
 #include "wkres/specs.h"
 #include "wkres/twin.h"
 #include "wkres/fwin.h"
+#include "wkres/dyned.h"
 #include "wkres/wkres.h"
 
 namespace dkl {
@@ -32,6 +33,7 @@ void InstallDesktopClasses() {
     CTED_Install();
     CMTED_Install();
     DPANL_Install();
+    DYNED_Install();
 }
 
 }  // namespace dkl
