@@ -15,6 +15,8 @@ int WKRES_Init() {
     if (g_wkresInit) return 1;
     ERR_Master();
     g_wkresInit = true;
+    // Sessions are stamped and found idle on the desktop's clock, the status bar's.
+    RlxSetClock([] { return static_cast<long>(STBAR_GetClockTime()); });
     return ERR_Init();
 }
 
