@@ -98,7 +98,7 @@ void S_HostFailed(DTIDOC* doc) {
 
 // Creates and opens a document of the key: mode 0 new, 1 existing; null when the host refused.
 DTIDOC S_Open(void* window, const DocKey& key, int existing) {
-    QUORSESSION session = CWIN_AppGetQUORSession(CWIN_GetMainWin(window), S_Apps()[window].c_str());
+    QUORSESSION session = CWIN_AppGetQUORSession(WMGR_GetMainWin(), S_Apps()[window].c_str());
     S_Wait(1);
     DTIDOC doc = session ? DtiCreateDocument(session, reinterpret_cast<const char*>(&key)) : nullptr;
     if (doc && DtiOpenDocument(doc, existing) != 0 && DtiGetEZStatus(doc) <= 1) {
@@ -113,7 +113,7 @@ DTIDOC S_Open(void* window, const DocKey& key, int existing) {
 // A batch key's module must allow batches: false (told in the message field) when it does not.
 bool S_BatchAllowed(void* window, const DocKey& key) {
     const char* module = WMGR_TranslateModuleName(key.BatchType);
-    const char* res = CWIN_StrLoad(CWIN_GetMainWin(window), S_Apps()[window].c_str(), module ? module : key.BatchType,
+    const char* res = CWIN_StrLoad(WMGR_GetMainWin(), S_Apps()[window].c_str(), module ? module : key.BatchType,
                                    "BatchRes");
     if (!res) {
         S_Message(window, "Batch Type (1/2/3) not defined");
@@ -354,6 +354,10 @@ void ShowDocMessages(void* field, DTIDOC doc) {
 void WMGR_PopulateCBox(char type, const char* logicalName, void* cbox) {
     DynArray* list = nullptr;
     CWIN_GetWinListByType(type, &list);
+    if (!list && type == 'D') {   // the document types are listed the first time they are asked for
+        CWIN_CreateDocumentList();
+        CWIN_GetWinListByType(type, &list);
+    }
     const char* suffix = CWIN_AppGetModuleSuffix(WMGR_GetMainWin(), logicalName);
     if (!list || !suffix || !cbox) return;
     while (CBOX_GetCount(cbox) > 0) {
