@@ -154,7 +154,7 @@ void CWIN_SetDefaultWin(int flag) {
     void* nav = HLNAV_GetMainNavWin();
     void* w = nav && WIN_IsActive(nav) ? nav : WIN_GetActive();
     // The application windows live in the main window's panel: its active child is the one meant.
-    if (w && w == WMGR_GetMainWin() && WMGR_GetMainPanel()) w = WPNL_GetActive(WMGR_GetMainPanel());
+    if ((!w || w == WMGR_GetMainWin()) && WMGR_GetMainPanel()) w = WPNL_GetActive(WMGR_GetMainPanel());
     if (!w) return;
     CWinRec* c = wkres::AsCWin(w);
     if (c && c->bfuncInfo) {
