@@ -78,4 +78,19 @@ TEST_F(DocEntry, ACopyBetweenTypesIsRefusedAndTheInfoWindowShowsTheKey) {
     WIN_Close(win);
 }
 
+// Re-entry: the window shows the current key without its number; another number replaces the
+// invoice window by the new invoice's.
+TEST_F(DocEntry, ReEntryReplacesTheDocumentWindowByTheNewNumbersOne) {
+    rlx::RunHostScript("INSERT INTO document_fields VALUES ('INV', 'DOCH', 'REMARK', 'C', 20);\n");
+    void* win = OpenInvoice("00000001");
+    ASSERT_NE(win, nullptr);
+    kit::ClearJournal();
+    kit::SetScript("dump Win1\ntype Win1.DocPart3 \"00000003\"\npress Win1.OK\n");
+    WMGR_ReEnterDocument(win);
+    EXPECT_EQ(Count("Win1.DocPart2 TextEdit \"AP\""), 1);
+    EXPECT_EQ(Count("Win1.DocPart3 TextEdit \"\""), 1);   // the number is typed anew
+    EXPECT_FALSE(RES_IsLive(win));   // the old invoice's window is gone
+    EXPECT_EQ(Count("open Win1 \"Batch:" + std::string(18, ' ') + "Document: INV  AP   00000003"), 1);
+}
+
 }  // namespace
