@@ -502,5 +502,8 @@ void* DYNED_CreateDesktopObject() {
 }
 
 void DYNED_Dispose(void* table) {
-    if (S_Table(table)) RES_Destroy(table);
+    DynEDRec* t = S_Table(table);
+    if (!t) return;
+    S_FreeLists(t);
+    RES_Destroy(table);
 }
