@@ -1,7 +1,7 @@
 // The registration of the desktop's classes, in the order every program registers them: the field,
 // lookup and column specifications, the grid list box, combo box and check button, the
 // application, table, document and scroll windows, the panel list, the text editors and the
-// document panel. The toolbar, free-form window, dynamic editor and chart specification classes
+// document panel. The menu-enabling table is registered last; the toolbar and chart specification classes
 // join this list where they are built.
 #include "dkl/classes.h"
 
@@ -12,6 +12,7 @@
 #include "wkres/specs.h"
 #include "wkres/twin.h"
 #include "wkres/fwin.h"
+#include "wkres/dyned.h"
 #include "wkres/wkres.h"
 
 namespace dkl {
@@ -32,6 +33,7 @@ void InstallDesktopClasses() {
     CTED_Install();
     CMTED_Install();
     DPANL_Install();
+    DYNED_Install();
 }
 
 }  // namespace dkl

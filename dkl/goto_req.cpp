@@ -1,14 +1,17 @@
 // GoTo requests: the window a GoTo item names opened by its type letter, the leaf variants that
 // drive the last active table window with action 1008, and the open of the selected item with
 // its failure messages.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "dkl/dkl.h"
 #include "dkl/goto.h"
+#include "dkl/wmgr_doc.h"
 #include "dkl/hlnav.h"
 #include "dkl/nfy.h"
 #include "utilbox/elog.h"
+#include "wkres/dwin.h"
 #include "wkres/fwin.h"
 #include "wkres/later.h"
 #include "wkres/twin.h"
@@ -161,7 +164,13 @@ int GOTO_ExecuteGotoReq(const GotoItem* item, int leaf) {
         case 'O':
             result = 0;
             break;
-        case 'D': S_NotBuilt("WMGR_OpenDocumentEntryWin");
+        case 'D': {
+            DocKey key{};
+            std::snprintf(key.DocType, sizeof key.DocType, "%.4s", item->code);
+            result = WMGR_OpenDocumentEntryWin(nullptr, reinterpret_cast<const char*>(&key), 0, 1, 1, mainWin,
+                                               item->appName) != nullptr;
+            break;
+        }
         case 'F':
             result = leaf ? S_LeafToFForm(item) : ACTN_OpenFFViewWin(mainWin, item, item->appName);
             break;

@@ -34,9 +34,6 @@ int HLNBK_DocDefNfy(void*, int) { S_NotBuilt("HLNBK_DocDefNfy"); }
 int CHELP_MatchHelpKey(void*) { S_NotBuilt("CHELP_MatchHelpKey"); }
 void CHELP_QueryFieldHelp(void*) { S_NotBuilt("CHELP_QueryFieldHelp"); }
 void LKUP_ShowDocText(void*) { S_NotBuilt("LKUP_ShowDocText"); }
-DTIDOC WMGR_CopyDocument(const char*, const char*, int, DTIDOC, const char*, const char*, const char*) {
-    S_NotBuilt("WMGR_CopyDocument");
-}
 DynArray* SPAD_GetSectionVarArray(const char*, const char*) { S_NotBuilt("SPAD_GetSectionVarArray"); }
 void SPAD_Win2LoadInit() { S_NotBuilt("SPAD_Win2LoadInit"); }
 void SPAD_NameSelectProc(void*, const char*) { S_NotBuilt("SPAD_NameSelectProc"); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "dkl/goto.h"
 #include "dkl/hlnav.h"
 #include "dkl/nmbar.h"
+#include "dkl/wmgr_doc.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "wkres/dwin.h"
@@ -180,6 +182,9 @@ void S_Pass(void* menu, bool first) {
     void* mainWin = WMGR_GetMainWin();
     if (first) S_RecordDatApps(WIN_GetMenuBar(mainWin));
     if (!mainWin) return;
+    void* dynEd = CWIN_GetDynED(mainWin);
+    if (!dynEd) return;
+    DYNED_CheckForEvents(dynEd, DYNED_GetMenuAllEvents(dynEd));
     if (MENU_GetCount(menu) > 0 && HLNAV_IsNavSubMItem(MENU_GetItemId(menu, 0))) {
         HLNAV_UpdateActObjSubMenu(menu, MENU_GetItemId(menu, 0));
         return;
@@ -188,6 +193,7 @@ void S_Pass(void* menu, bool first) {
         int id = MENU_GetItemId(menu, i);
         if (MENU_IsSeparatorAt(menu, i) || id == kWindowItem) continue;
         if (first) S_SplitCommand(menu, id);
+        MENU_SetItemEnabled(menu, id, DYNED_IsMenuEventSet(dynEd, id) ? 0 : 1);
         S_SpecialStates(menu, id);
     }
 }
@@ -406,8 +412,17 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         ROUTEVIEW_ManualRoute(app ? app : "", "SUSF", DWIN_GetDocKey(w));
     } else if (id == 2039) {
         if (DWIN_IsDWin(w)) DWIN_ConfirmCloseUnsavedDoc(w);
-    } else if (id == 2042 || id == 2062 || id == 65520) {
-        S_NotBuilt("document entry window");
+    } else if (id == 2042 || id == 65520) {
+        DocKey key{};
+        if (id == 2042 && DWIN_IsDWin(w) && DWIN_GetDocKey(w)) {
+            std::memcpy(&key, DWIN_GetDocKey(w), sizeof key);
+            key.DocPart3[0] = '\0';
+        } else if (id == 65520) {
+            std::snprintf(key.DocType, sizeof key.DocType, "%.4s", data ? static_cast<const char*>(data) : "");
+        }
+        WMGR_OpenDocumentEntryWin(nullptr, reinterpret_cast<const char*>(&key), 0, 1, 1, w, app ? app : "");
+    } else if (id == 2062) {
+        if (DWIN_IsDWin(w)) WMGR_ReEnterDocument(w);
     } else if (in(65472, 65477)) {
         ACTN_ManipulateRow(w, id == 65477 ? 10015 : 10009 + (id - 65472));
     } else if (id == 65478) {
@@ -418,8 +433,8 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
     } else if (id == 65511) {
         S_SaveDocDefaults(w);
     } else if (id == 65523) {
-        if (DWIN_GetDoc(w)) S_NotBuilt("WMGR_OpenDocumentInfoWin");
-        S_Info(" You are not in a document.");
+        if (DWIN_IsDWin(w) && DWIN_GetDoc(w)) WMGR_OpenDocumentInfoWin(app ? app : "", nullptr, DWIN_GetDocKey(w));
+        else S_Info(" You are not in a document.");
     } else if (id == 65488 || id == 65491) {
         WPNL_Arrange(WMGR_GetMainPanel());
     } else if (id == 65489 || id == 65492) {
@@ -475,6 +490,8 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         S_NotBuilt(id == 65495 ? "HLTBR_Show" : "HLTBR_Setup");
     } else if (in(65504, 65507) || in(65513, 65514)) {
         S_NotBuilt("desktop help");
+    } else if (id == 7004 || id == 7005) {
+        CWIN_SetDefaultWin(id == 7004 ? 1 : 0);
     } else if (in(1541, 1553) || in(4353, 4354) || id == 4359 || id == 4610 || in(7001, 7007) || in(65411, 65416) ||
                in(65520, 65526)) {
         S_NotBuilt("menu command of a later part");

@@ -171,10 +171,16 @@ int S_PanelNfy(void* panel, int event) {
     return PANEL_DefNfy(panel, event);
 }
 
+// The wall clock now, or HL_CLOCK_ORIGIN seconds since the epoch for scripted runs.
+time_t S_DefaultOrigin() {
+    const char* origin = std::getenv("HL_CLOCK_ORIGIN");
+    return origin && *origin ? static_cast<time_t>(std::atoll(origin)) : std::time(nullptr);
+}
+
 }  // namespace
 
 time_t STBAR_GetClockTime() {
-    if (!g_originSet) STBAR_SetClockOrigin(std::time(nullptr));
+    if (!g_originSet) STBAR_SetClockOrigin(S_DefaultOrigin());
     return g_origin + static_cast<time_t>((EVT_GetTime() - g_kitOrigin) / 1000);
 }
 
@@ -189,10 +195,7 @@ void STBAR_Init(void* mainWin) {
     for (int i = 0; mainWin && i < RES_GetChildCount(mainWin); ++i)
         if (std::strcmp(RES_GetName(RES_GetChild(mainWin, i)), "STATUSBAR") == 0) panel = RES_GetChild(mainWin, i);
     if (!panel) ERR_Fatal("Could not find \"%s\" panel for Status Bar\n", "STATUSBAR");
-    if (!g_originSet) {
-        const char* origin = std::getenv("HL_CLOCK_ORIGIN");   // seconds since the epoch, for scripted runs
-        STBAR_SetClockOrigin(origin && *origin ? static_cast<time_t>(std::atoll(origin)) : std::time(nullptr));
-    }
+    if (!g_originSet) STBAR_SetClockOrigin(S_DefaultOrigin());
     g_panel = panel;
     RES_SetNfy(panel, S_PanelNfy);
     NfyProc procs[] = {S_Message1Nfy, S_ButtonNfy, S_Message2Nfy, S_ClockNfy, S_DateNfy};

@@ -143,11 +143,6 @@ char* CWIN_GetDefaultWin(void* window) {
     return d ? d->defaultWin : nullptr;
 }
 
-void CWIN_SetDefaultWin(void* window, const char* name) {
-    DesktopRec* d = DesktopOf(window);
-    if (d) wkres::Replace(d->defaultWin, name);
-}
-
 int CWIN_GetNavWinMinimize() {
     DesktopRec* d = DesktopOf(WMGR_GetMainWin());
     return d ? d->navWinMinimize : 0;

@@ -1,6 +1,7 @@
 // Idle logical applications: the status bar's clock tick disconnects applications idle longer than
 // their time-out, or, when the first application's time-out flag is "N", keeps its session alive
-// with a dummy transaction shortly before the host would drop it.
+// with a dummy transaction shortly before the host would drop it. Idle times are read on the
+// transaction interface's clock, the one its communication times are stamped with.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -40,7 +41,7 @@ void S_TimeOut(DesktopRec* d, void* mainWin, LogicalAppRec* app) {
 }  // namespace
 
 void CWIN_CheckLogicalAppTimeout(void* clockField) {
-    long now = static_cast<long>(std::time(nullptr));
+    long now = RlxGetClock();
     void* mainWin = clockField ? WIN_GetRoot(clockField) : nullptr;
     if (!wkres::AsCWin(mainWin)) mainWin = WMGR_GetMainWin();
     DesktopRec* d = wkres::DesktopOf(mainWin);
@@ -57,7 +58,7 @@ void CWIN_SendDummyTran(void* mainWin) {
     DesktopRec* d = wkres::DesktopOf(mainWin);
     LogicalAppRec* app = S_FirstApp(d);
     if (!app || !app->quorSession || app->appTimeoutSeconds <= 0 || !S_FlagIsN(app)) return;
-    long now = static_cast<long>(std::time(nullptr));
+    long now = RlxGetClock();
     if (S_IdleSeconds(app, now) < app->appTimeoutSeconds - kKeepAliveMargin) return;
     RlxSendDummyTran(d->rlx, &app->quorSession, nullptr);
     RlxSetLastCommTime(app->quorSession, now);

@@ -118,7 +118,7 @@ int CWIN_AppConnect(void* window, const char* name) {
     WMGR_SetWaitState(window, 0);
     if (result == 0) {
         S_Status("%s connected successfully.", app->completeName, true);
-        RlxSetLastCommTime(app->quorSession, static_cast<long>(std::time(nullptr)));
+        RlxSetLastCommTime(app->quorSession, RlxGetClock());
     } else {
         S_Status("%s did not connect successfully.", app->completeName, true);
     }
@@ -137,7 +137,7 @@ int CWIN_AppConnectWithNoMsgs(void* window, const char* name, int noPanels) {
     }
     if (rc == 0) {
         if (!noPanels) MSLogMessage(MS_INFO, app->logicalName, "Connection with application server successful");
-        RlxSetLastCommTime(app->quorSession, static_cast<long>(std::time(nullptr)));
+        RlxSetLastCommTime(app->quorSession, RlxGetClock());
     } else if (!noPanels) {
         MSLogMessage(MS_ERROR, app->logicalName, "Failed to connect to application server");
     }

@@ -184,7 +184,7 @@ int S_AppConnect(_ProfileRec* profile, RLXHANDLE rlx, LogicalAppRec* app, void* 
             int rc = S_FrontendPhase(profile, app, programType, panels ? 1 : 0, &rec);
             if (rc != 0) throw ConnectFailure{nullptr, rc};
         }
-        RlxSetLastCommTime(app->quorSession, static_cast<long>(std::time(nullptr)));
+        RlxSetLastCommTime(app->quorSession, RlxGetClock());
         return 0;
     } catch (const ConnectFailure& failure) {
         if (failure.text) {

@@ -52,7 +52,7 @@ void S_ConnectOnInit(DesktopRec* d, LogicalAppRec* app, bool isMain) {
                            [&] { rc = S_AppConnect(d->profile, d->rlx, app, nullptr, d->programType, 0); }))
         return;
     if (rc != 0) return;
-    RlxSetLastCommTime(app->quorSession, static_cast<long>(std::time(nullptr)));
+    RlxSetLastCommTime(app->quorSession, RlxGetClock());
     if (std::strcmp(app->trustedServerAuthentication, "Y") == 0) S_TrustedDesktopSignon(d->profile);
     if (isMain) app->attInfo = ATTCH_Init(d->profile, app->quorSession, app->logicalName);
 }

@@ -15,6 +15,8 @@ int WKRES_Init() {
     if (g_wkresInit) return 1;
     ERR_Master();
     g_wkresInit = true;
+    // Sessions are stamped and found idle on the desktop's clock, the status bar's.
+    RlxSetClock([] { return static_cast<long>(STBAR_GetClockTime()); });
     return ERR_Init();
 }
 
@@ -81,9 +83,10 @@ void FreeDesktopRec(DesktopRec* d, void* mainWin) {
     char* texts[] = {d->subSystems, d->defaultToolBarName, d->applicationHelpFile, d->helpOnHelpFile,
                      d->helpFileExtension, d->gotoDatabaseFile, d->defaultDocSelFile, d->defaultWin};
     for (char* t : texts) std::free(t);
-    ARR_Dispose(d->documentList);
-    ARR_Dispose(d->tableList);
-    ARR_Dispose(d->freeFormList);
+    for (DynArray* list : {d->documentList, d->tableList, d->freeFormList}) {   // entries are malloc'd texts
+        for (int i = 0; i < ARR_Count(list); ++i) std::free(ARR_Get(list, i));
+        ARR_Dispose(list);
+    }
     if (CurrentDesktop() == d) SetCurrentDesktop(nullptr);
     // Windows that outlive the desktop (destroyed after it, with the main window) must not reach it.
     for (int i = 1; i <= WIN_GetCount(); ++i) S_ForgetDesktop(WIN_GetNth(i), d);

@@ -276,7 +276,7 @@ int S_FrontendPhase(_ProfileRec* profile, LogicalAppRec* app, int programType, i
                 FetiSetLoginStatus(fe, "Y", &rec);
                 close();
                 S_WaitState(0);
-                RlxSetLastCommTime(app->quorSession, static_cast<long>(std::time(nullptr)));
+                RlxSetLastCommTime(app->quorSession, RlxGetClock());
                 return 0;
             }
             int kind = FEND_REFUSED;

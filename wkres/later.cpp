@@ -8,21 +8,8 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-void* DYNED_Create() { S_NotBuilt("DYNED_Create"); }
-void DYNED_SetDefaultLists(void*) { S_NotBuilt("DYNED_SetDefaultLists"); }
-void DYNED_Dispose(void*) { S_NotBuilt("DYNED_Dispose"); }
-int DYNED_CheckForEvents(void*, unsigned) { S_NotBuilt("DYNED_CheckForEvents"); }
-int DYNED_IsDisablePending(void*) { S_NotBuilt("DYNED_IsDisablePending"); }
-void DYNED_EnableDisable(void*) { S_NotBuilt("DYNED_EnableDisable"); }
-void DYNED_UpdateWgtList(void*, void*) { S_NotBuilt("DYNED_UpdateWgtList"); }
+void HLTBR_EnableDisable(void*) { S_NotBuilt("HLTBR_EnableDisable"); }
+int BHNAV_GetBFuncIndexes(void*, int*, int*) { S_NotBuilt("BHNAV_GetBFuncIndexes"); }
+const char* BHWGT_GetBFuncLabelFromInfo(void*) { S_NotBuilt("BHWGT_GetBFuncLabelFromInfo"); }
 void TBAPI_PromptAndSave(void*, const char*) { S_NotBuilt("TBAPI_PromptAndSave"); }
 
-
-void* DYNED_CreateDesktopObject() {
-    void* dynEd = DYNED_Create();
-    DYNED_SetDefaultLists(dynEd);
-    return dynEd;
-}
-
-unsigned DYNED_GetMenuAllEvents(void*) { S_NotBuilt("DYNED_GetMenuAllEvents"); }
-int DYNED_IsMenuEventSet(void*, int) { S_NotBuilt("DYNED_IsMenuEventSet"); }

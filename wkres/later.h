@@ -11,17 +11,14 @@
 
 
 // The menu-enabling object.
-void* DYNED_Create();
-void DYNED_SetDefaultLists(void* dynEd);
-void DYNED_Dispose(void* dynEd);
-int DYNED_CheckForEvents(void* dynEd, unsigned events);
-int DYNED_IsDisablePending(void* dynEd);
-void DYNED_EnableDisable(void* dynEd);
-void DYNED_UpdateWgtList(void* dynEd, void* window);
-unsigned DYNED_GetMenuAllEvents(void* dynEd);
-int DYNED_IsMenuEventSet(void* dynEd, int menuId);
-// DYNED_Create and DYNED_SetDefaultLists together, as the desktop makes its object.
-void* DYNED_CreateDesktopObject();
+#include "wkres/dyned.h"
+// Toolbars: bring the toolbar's buttons in line with the menu-enabling table.
+void HLTBR_EnableDisable(void* toolbar);
+
+// Business functions: the two hierarchy indexes of a window's business function (0 when they
+// cannot be had) and its label.
+int BHNAV_GetBFuncIndexes(void* bfuncInfo, int* first, int* second);
+const char* BHWGT_GetBFuncLabelFromInfo(void* bfuncInfo);
 
 // Toolbar files: offers the current toolbar for saving.
 void TBAPI_PromptAndSave(void* toolbar, const char* question);

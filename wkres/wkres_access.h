@@ -136,7 +136,8 @@ int CWIN_IsToolBarOpen(void* window);
 char* CWIN_GetGotoFileName(void* window);
 void CWIN_SetGotoFileName(void* window, char* name);
 char* CWIN_GetDefaultWin(void* window);
-void CWIN_SetDefaultWin(void* window, const char* name);
+// 0 clears the default window; 1 makes the active window the default (told on the status bar).
+void CWIN_SetDefaultWin(int flag);
 int CWIN_GetNavWinMinimize();
 void CWIN_SetNavWinMinimize(int flag);
 int CWIN_GetToolTipFlag(void* window);

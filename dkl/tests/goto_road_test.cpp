@@ -313,3 +313,34 @@ TEST_F(GotoRoad, ActionAgainstATableViewOpensTheNewView) {
     GtiCloseTableView(&view, nullptr);
 }
 }  // namespace
+
+namespace {
+
+// The default window: the active table window becomes "<code>@<application>" of its table's Go To
+// item; a table the Go To database does not hold is refused (and no default is left); 0 goes back
+// to the navigator.
+TEST_F(GotoRoad, DefaultWindowIsTheGotoItemOfTheActiveWindowsTable) {
+    ASSERT_TRUE(kit::RunCommand("type Win1.Code \"vend\""));
+    ASSERT_TRUE(kit::RunCommand("enter Win1.Code"));
+    void* vend = TWIN_GetNamedTWin(nullptr, "VEND");
+    ASSERT_NE(vend, nullptr);
+    WIN_Select(vend);
+    CWIN_SetDefaultWin(1);
+    EXPECT_STREQ(CWIN_GetDefaultWin(win_), "VEND@FIN");
+    EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "Vendor maintenance set as default");
+    GotoSource source;
+    std::string error;
+    ASSERT_TRUE(GOTO_ParseList("list All\nentry All\nitem AP01|Payables|FIN||||T\n", source, &error)) << error;
+    ASSERT_TRUE(GOTO_WriteFile(source, os::JoinPath(dir_, "hl-goto.bin"), &error)) << error;
+    kit::ClearJournal();
+    CWIN_SetDefaultWin(1);
+    EXPECT_EQ(CWIN_GetDefaultWin(win_), nullptr);
+    EXPECT_EQ(JournalCount("alert info \"The active window could not be set as the default.  Please try setting it from "
+                           "the Go To window\""),
+              1);
+    EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "Navigator Window has been set as default");   // the old one went
+    CWIN_SetDefaultWin(0);   // nothing set: nothing to say
+    EXPECT_EQ(CWIN_GetDefaultWin(win_), nullptr);
+}
+
+}  // namespace

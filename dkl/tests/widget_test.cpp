@@ -181,14 +181,18 @@ menu TEdMenu {
 }
 )", "POPUP.DAT");
     TED_SetText(W("REMARK"), "kept as is");
+    TED_SetSel(W("REMARK"), 0, 4);   // cut and copy need a selection; a read-only field copies whole
     kit::ClearJournal();
-    kit::SetScript("popup 65409\nrclick Win1.Header.REMARK\npopup 65408\nrclick Win1.Header.REMARK\n"
-                   "popup 65509\nrclick Win1.Header.AMOUNT\npopup 65515\nrclick Win1.Header.VEND_NUM\n");
+    kit::SetScript("popup 65409\nrclick Win1.Header.REMARK\n");
     kit::RunScript();
     EXPECT_STREQ(CLIP_GetText(), "kept as is");   // copied whole, then unselected
     int start = 0, end = 0;
     TED_GetSel(W("REMARK"), &start, &end);
     EXPECT_EQ(start, end);
+    TED_SetSel(W("REMARK"), 0, 4);
+    kit::SetScript("popup 65408\nrclick Win1.Header.REMARK\n"
+                   "popup 65509\nrclick Win1.Header.AMOUNT\npopup 65515\nrclick Win1.Header.VEND_NUM\n");
+    kit::RunScript();
     EXPECT_EQ(JournalCount("beep"), 1);   // cut on a read-only field
     EXPECT_EQ(std::string(TED_GetText(W("REMARK"))), "kept as is");
     // Without "AMOUNT_lkup" the lookup items are greyed; without a multi-lookup, Find account is.

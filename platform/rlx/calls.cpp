@@ -96,6 +96,13 @@ QuorSessionRec* LiveSession(QuorSessionRec* session) {
     return session;
 }
 
-long NowSeconds() { return static_cast<long>(std::time(nullptr)); }
+namespace {
+long (*g_clock)() = nullptr;   // the program's clock, when it keeps its own
+}  // namespace
+
+long NowSeconds() { return g_clock ? g_clock() : static_cast<long>(std::time(nullptr)); }
 
 }  // namespace rlx
+
+void RlxSetClock(long (*now)()) { rlx::g_clock = now; }
+long RlxGetClock() { return rlx::NowSeconds(); }

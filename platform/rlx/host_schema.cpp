@@ -7,6 +7,8 @@ namespace rlx {
 const char* HostSchemaSql() {
     return R"SQL(
 PRAGMA foreign_keys = ON;
+CREATE TABLE IF NOT EXISTS host_calls(
+  host_user TEXT NOT NULL, call TEXT NOT NULL, at_seconds INTEGER NOT NULL, idle_seconds INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS settings(
   name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS users(

@@ -65,7 +65,13 @@ int RlxOpenQUORSession(RLXHANDLE handle, QUORSESSION* session, const char* rlxSe
 int RlxCloseQUORSession(RLXHANDLE handle, QUORSESSION* session, ElogRecord* rec);
 int RlxSetLastCommTime(QUORSESSION session, long seconds);
 long RlxGetLastCommTime(QUORSESSION session);
+// Sends a dummy transaction on the session (the host records it in host_calls) and stamps the
+// session's last communication time.
 int RlxSendDummyTran(RLXHANDLE handle, QUORSESSION* session, ElogRecord* rec);
+// The clock of the communication times, in seconds: the system clock unless the program sets
+// its own (null: the system clock again).
+void RlxSetClock(long (*now)());
+long RlxGetClock();
 int RlxSetUserId(QUORSESSION session, const char* userId);
 int RlxSetPassword(QUORSESSION session, const char* password);
 const char* RlxGetDocTextProgName(QUORSESSION session);

@@ -179,7 +179,11 @@ int RlxSendDummyTran(RLXHANDLE handle, QUORSESSION* session, ElogRecord* rec) {
         if (!session) Fail("RlxSendDummyTran: no session");
         QuorSessionRec* s = LiveSession(*session);
         s->dummyTransactions++;
-        s->lastCommTime = NowSeconds();
+        const long now = NowSeconds();
+        Statement log(HostDb(), "INSERT INTO host_calls(host_user, call, at_seconds, idle_seconds) VALUES(?, ?, ?, ?)");
+        log.Bind(1, s->hostUser).Bind(2, "dummy").Bind(3, static_cast<long long>(now)).Bind(4, static_cast<long long>(now - s->lastCommTime));
+        log.Run();
+        s->lastCommTime = now;
         return 0;
     });
 }

@@ -45,7 +45,7 @@ protected:
         if (win_) RES_Destroy(win_);
         DeskFixture::TearDown();
     }
-    void Idle(long seconds) { RlxSetLastCommTime(app_->quorSession, static_cast<long>(std::time(nullptr)) - seconds); }
+    void Idle(long seconds) { RlxSetLastCommTime(app_->quorSession, RlxGetClock() - seconds); }
     void Set(int seconds, const char* flag) {
         app_->appTimeoutSeconds = seconds;
         std::snprintf(app_->appTimeoutFlag, sizeof app_->appTimeoutFlag, "%s", flag);

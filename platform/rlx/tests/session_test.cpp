@@ -82,6 +82,28 @@ TEST_F(RlxHostTest, LastCommTimeAndKeepAlive) {
     EXPECT_STREQ(RlxGetDocTextProgName(session), "TXTPROG");
 }
 
+long g_testClock = 0;
+
+// A program's own clock stamps the sessions; the host records each dummy transaction with the
+// idle seconds it ended.
+TEST_F(RlxHostTest, TheProgramsClockStampsSessionsAndTheHostRecordsDummyTransactions) {
+    g_testClock = 1000;
+    RlxSetClock([] { return g_testClock; });
+    QUORSESSION session = OpenSession();
+    EXPECT_EQ(RlxGetLastCommTime(session), 1000);
+    g_testClock = 1560;
+    EXPECT_EQ(RlxSendDummyTran(rlx_, &session, nullptr), 0);
+    EXPECT_EQ(RlxGetLastCommTime(session), 1560);
+    RlxSetClock(nullptr);
+    EXPECT_GT(RlxGetClock(), 1560);   // the system clock again
+    rlx::Statement st(rlx::HostDb(), "SELECT call, at_seconds, idle_seconds FROM host_calls");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Text(0), "dummy");
+    EXPECT_EQ(st.Int(1), 1560);
+    EXPECT_EQ(st.Int(2), 560);
+    EXPECT_FALSE(st.Step());
+}
+
 TEST_F(RlxHostTest, InjectedFailureReachesTheCatchPointAndIsLogged) {
     QUORSESSION session = OpenSession();
     rlx::InjectFailure("GtiCreateTableView", "HOST LINK DOWN");
