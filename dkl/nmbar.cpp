@@ -12,6 +12,7 @@
 #include "dkl/goto.h"
 #include "dkl/hlnav.h"
 #include "dkl/nmbar.h"
+#include "dkl/stnote.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "wkres/dwin.h"
@@ -469,6 +470,8 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         S_NotBuilt("program launcher");
     } else if (id == 1609) {
         S_NotBuilt("HLBM_AddBookmark");
+    } else if (id == 7001) {
+        STNOTE_LoadInit(w);
     } else if (in(65457, 65471)) {
         CNCTM_ProcessSelect(MBAR_GetChoiceMenu(WIN_GetMenuBar(w)));
     } else if (id == 65495 || id == 65496) {
