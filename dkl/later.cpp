@@ -22,9 +22,6 @@ void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }
 void BHNAV_InitActObj() { S_NotBuilt("BHNAV_InitActObj"); }
 void BHNAV_TerminateActObj() { S_NotBuilt("BHNAV_TerminateActObj"); }
 void BHNAV_OpenActObj(void*, void*, void*) { S_NotBuilt("BHNAV_OpenActObj"); }
-void HLBM_NAV_InitCommonData() { S_NotBuilt("HLBM_NAV_InitCommonData"); }
-void HLBM_NAV_TerminateCommonData() { S_NotBuilt("HLBM_NAV_TerminateCommonData"); }
-void HLBM_NAV_Init(void*, void*, void*) { S_NotBuilt("HLBM_NAV_Init"); }
 SUSTIVIEW SUSF_GetSustiView(void*) { S_NotBuilt("SUSF_GetSustiView"); }
 STIVIEW TLIST_GetStiView(void*) { S_NotBuilt("TLIST_GetStiView"); }
 // Window classes of the application windows library that later work builds.

@@ -12,6 +12,7 @@
 #include "dkl/goto.h"
 #include "dkl/hlnav.h"
 #include "dkl/nmbar.h"
+#include "dkl/hlbm.h"
 #include "dkl/stnote.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
@@ -469,7 +470,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
     } else if (in(1712, 1727) || in(3002, 3014)) {
         S_NotBuilt("program launcher");
     } else if (id == 1609) {
-        S_NotBuilt("HLBM_AddBookmark");
+        HLBM_AddBookmark();
     } else if (id == 7001) {
         STNOTE_LoadInit(w);
     } else if (in(65457, 65471)) {
