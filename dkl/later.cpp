@@ -10,7 +10,6 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-void CHELP_TerminateHelpWinWgt(void*) { S_NotBuilt("CHELP_TerminateHelpWinWgt"); }
 void LKUP_DestroyFindCodeTBar() { S_NotBuilt("LKUP_DestroyFindCodeTBar"); }
 void* BHWGT_GetBFTBar() { S_NotBuilt("BHWGT_GetBFTBar"); }
 const char* BHWGT_GetBFuncLabelStrFromInfo(void*, void*) { S_NotBuilt("BHWGT_GetBFuncLabelStrFromInfo"); }
@@ -28,8 +27,6 @@ STIVIEW TLIST_GetStiView(void*) { S_NotBuilt("TLIST_GetStiView"); }
 // Data-bound widget classes and field specifications of the application windows library.
 int HLNBK_TableDefNfy(void*, int) { S_NotBuilt("HLNBK_TableDefNfy"); }
 int HLNBK_DocDefNfy(void*, int) { S_NotBuilt("HLNBK_DocDefNfy"); }
-int CHELP_MatchHelpKey(void*) { S_NotBuilt("CHELP_MatchHelpKey"); }
-void CHELP_QueryFieldHelp(void*) { S_NotBuilt("CHELP_QueryFieldHelp"); }
 void LKUP_ShowDocText(void*) { S_NotBuilt("LKUP_ShowDocText"); }
 DTIDOC WMGR_CopyDocument(const char*, const char*, int, DTIDOC, const char*, const char*, const char*) {
     S_NotBuilt("WMGR_CopyDocument");

@@ -12,6 +12,7 @@
 #include "dkl/goto.h"
 #include "dkl/hlnav.h"
 #include "dkl/nmbar.h"
+#include "dkl/chelp.h"
 #include "dkl/hlbm.h"
 #include "dkl/stnote.h"
 #include "platform/os/os.h"
@@ -477,8 +478,18 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         CNCTM_ProcessSelect(MBAR_GetChoiceMenu(WIN_GetMenuBar(w)));
     } else if (id == 65495 || id == 65496) {
         S_NotBuilt(id == 65495 ? "HLTBR_Show" : "HLTBR_Setup");
-    } else if (in(65504, 65507) || in(65513, 65514)) {
-        S_NotBuilt("desktop help");
+    } else if (id == 65504) {
+        CHELP_QueryContentsHelpFromMBar(w, nullptr, nullptr);
+    } else if (id == 65505) {
+        CHELP_QueryFieldHelp(WMGR_GetFocusField());
+    } else if (id == 65507) {
+        WMGR_ShowProductInfoWin(CWIN_GetMainWin(w), nullptr);
+    } else if (id == 65513) {
+        CHELP_QueryHelpOnHelp(w, nullptr, nullptr);
+    } else if (id == 65514) {
+        CHELP_QueryWindowHelp(w);
+    } else if (id == 65506) {
+        S_NotBuilt("ACTN_ShowHelp");
     } else if (in(1541, 1553) || in(4353, 4354) || id == 4359 || id == 4610 || in(7001, 7007) || in(65411, 65416) ||
                in(65520, 65526)) {
         S_NotBuilt("menu command of a later part");
