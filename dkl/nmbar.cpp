@@ -14,6 +14,7 @@
 #include "dkl/nmbar.h"
 #include "dkl/chelp.h"
 #include "dkl/hlbm.h"
+#include "dkl/nmbar_launch.h"
 #include "dkl/stnote.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
@@ -468,8 +469,8 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         FWIN_Execute(w, id);
     } else if (id == 1554) {
         S_NotBuilt("OPEN_LoadShow");
-    } else if (in(1712, 1727) || in(3002, 3014)) {
-        S_NotBuilt("program launcher");
+    } else if (in(1712, 1727) || in(3002, 3014) || id == 1542 || id == 1544) {
+        NMBAR_RunLaunchCommand(w, id, data);
     } else if (id == 1609) {
         HLBM_AddBookmark();
     } else if (id == 7001) {
