@@ -100,6 +100,10 @@ void S_ShowBookmarkStatus(void* view, char type) {
     HLNAV_SetObjStatusStr(navWin, status, nullptr);
 }
 
+void S_ClearRows(void* view) {
+    while (TVIEW_Node* first = TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, 0)) TVIEW_DeleteNode(view, first);
+}
+
 int S_RefreshBookmarkList(void* view, char type) {
     BookmarkData* data = S_BookmarkData();
     if (!data) return 0;
@@ -110,8 +114,7 @@ int S_RefreshBookmarkList(void* view, char type) {
     }
     ViewRec& v = Views()[view];
     if (!v.loaded) {
-        while (TVIEW_Node* first = TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, 0))
-            TVIEW_DeleteNode(view, first);
+        S_ClearRows(view);
         DynArray* list = S_List(type);
         TVIEW_Node* after = nullptr;
         for (int i = 0; i < ARR_Count(list); ++i) {
@@ -128,10 +131,13 @@ int S_RefreshBookmarkList(void* view, char type) {
 void S_MarkStale(void* navWin) {
     ContainerRec* c = S_Container(navWin);
     if (!c) return;
+    // Rows point at bookmarks that may be gone: every view drops its rows now, the shown one
+    // builds them again at once, a hidden one when it is next shown.
     for (void* view : {c->docView, c->tableView}) {
         if (!view) continue;
+        S_ClearRows(view);
         Views()[view].loaded = 0;
-        if (WIN_IsVisible(view)) S_RefreshBookmarkList(view, Views()[view].type);
+        if (!VOBJ_IsHidden(view)) S_RefreshBookmarkList(view, Views()[view].type);
     }
 }
 
@@ -306,6 +312,7 @@ void S_MenuUpdate(void* navWin, void* menu) {
 void S_SetUpView(void* view, char type) {
     VOBJ_Hide(view);
     RES_SetNfy(view, S_ViewNfy);
+    TVIEW_SetSelMode(view, 2);  // several bookmarks may be opened, edited or deleted at once
     ViewRec& v = Views()[view];
     v = ViewRec{};
     v.type = type;

@@ -167,4 +167,38 @@ TEST_F(Bookmarks, NamesAreUniqueAcrossBothListsAndCheckedByTheDialog) {
     EXPECT_EQ(1, JournalCount("Only documents and tables can be bookmarked."));
 }
 
+// Editing only the description keeps a table bookmark's data; deleting two asks with the count.
+TEST_F(Bookmarks, EditingKeepsTheTableDataAndDeletingAsksFirst) {
+    GotoItem item = GOTO_MakeItem("VEND", "Vendor maintenance", "FIN", 'T');
+    ASSERT_EQ(1, ACTN_OpenTableViewWin(win_, &item, "FIN"));
+    void* table = TWIN_GetNamedTWin(nullptr, "VEND");
+    ASSERT_NE(table, nullptr);
+    char* saved = GtiExtractTableData(TWIN_GetTableView(table), nullptr);
+    ASSERT_EQ(1, Add(table, "Vendors"));
+    ASSERT_EQ(1, Add(table, "Vendors 2"));
+    SelectList("Tables");
+    void* view = PANEL_FindObject(nav_, "TableTView");
+    TVIEW_Node* first = TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, 0);
+    TVIEW_SelectNode(view, first, 1);
+    kit::SetScript("type Win1.TEDDesc \"Open vendors\"\npress Win1.OK\n");
+    HLNAV_MItemSelected(nav_, 1611, nullptr);
+    BookmarkRec rec{};
+    std::snprintf(rec.name, sizeof rec.name, "Vendors");
+    rec.type = 'T';
+    ASSERT_EQ(1, S_ReadBookmark(&rec));
+    EXPECT_STREQ("Open vendors", rec.description);
+    EXPECT_STREQ(saved, rec.tableData) << "the view's data is kept";
+    PTR_Dispose(rec.tableData);
+    std::free(saved);
+
+    TVIEW_SelectNode(view, TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, 0), 1);
+    TVIEW_SelectNode(view, TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, 1), 1);
+    kit::AnswerNextAlert(ALRTW_YES);
+    kit::ClearJournal();
+    HLNAV_MItemSelected(nav_, 1610, nullptr);
+    EXPECT_EQ(1, JournalCount("Are you sure you want to delete these 2 bookmarks?"));
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_TRUE(Listed("TableTView").empty());
+}
+
 }  // namespace
