@@ -270,10 +270,11 @@ void S_PrintScreen(int id) {
     WMGR_SetWaitState(nullptr, 0);
 }
 
+// The window's screen rectangle: its frame (in its parent's coordinates) mapped to the screen.
 VOBJ_Rect S_Mapped(void* window) {
     VOBJ_Rect r{};
     WIN_GetFrameRect(window, &r);
-    WIN_MapRect(window, nullptr, &r);
+    WIN_MapRect(RES_GetParent(window), nullptr, &r);
     return r;
 }
 

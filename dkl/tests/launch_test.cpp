@@ -97,4 +97,32 @@ TEST_F(Launcher, PrintScreenCapturesTheMainWindowAndPrintsIt) {
     EXPECT_EQ(0, JournalCount("dibapi error"));
 }
 
+// A child window that hangs below the main window is captured down to the top of the status bar.
+TEST_F(Launcher, PrintScreenOfAChildWindowIsClippedAtTheStatusBar) {
+    VOBJ_Rect frame{0, 0, 800, 600}, status{0, 570, 800, 600}, hanging{100, 400, 400, 700};
+    VOBJ_SetRect(win_, &frame);
+    VOBJ_SetRect(PANEL_FindObject(win_, "STATUSBAR"), &status);
+    void* child = CWIN_Create();
+    WPNL_AddChild(WMGR_GetMainPanel(), child);
+    VOBJ_SetRect(child, &hanging);
+    WIN_Init(child);
+    WIN_SetTitle(child, "Vendors");
+    WIN_Activate(child);
+    ASSERT_EQ(child, WPNL_GetActive(WMGR_GetMainPanel()));
+    WkScrRect r = NMBAR_ChildWindowRect(child, win_);
+    EXPECT_EQ(101, r.left);
+    EXPECT_EQ(400, r.right);
+    EXPECT_EQ(570, r.bottom) << "clipped at the top of the status bar";
+    EXPECT_GE(r.top, 0);
+    EXPECT_LT(r.top, r.bottom);
+    kit::ClearJournal();
+    NMBAR_RunLaunchCommand(win_, 3008, nullptr);
+    EXPECT_EQ(1, JournalCount("wkscr copy 101 " + std::to_string(r.top) + " 400 570"));
+    EXPECT_EQ(1, JournalCount("dibapi print \"Vendors\""));
+    // Minimised, the child gives way to the whole main window.
+    WIN_Minimize(child);
+    NMBAR_RunLaunchCommand(win_, 3008, nullptr);
+    EXPECT_EQ(1, JournalCount("dibapi print \"\""));
+}
+
 }  // namespace
