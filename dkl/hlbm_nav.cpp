@@ -1,9 +1,13 @@
 // Bookmarks in the navigator: activity object 3 with the lists "Documents" and "Tables" (one tree
 // view each, one node per bookmark), its tree, menu and menu-update handlers, and the lists'
 // procedures (open on a double click, status texts, the in-place rename).
+#include <strings.h>
+
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dkl/dkl.h"
 #include "dkl/hlbm.h"
@@ -165,9 +169,21 @@ std::vector<BookmarkRec*> S_Selected(void* view) {
     return out;
 }
 
-void S_OpenSelected(void* view) {
+// Opens the selected bookmarks in list order. From the menu, the desktop waits a second before
+// each document bookmark but the first; bookmarks of an application found not connected are
+// skipped after the first one of it was tried.
+void S_OpenSelected(void* view, bool fromMenu) {
     ViewRec& v = Views()[view];
-    for (BookmarkRec* rec : S_Selected(view)) S_OpenBookmark(rec, v.type, view);
+    std::vector<std::string> unconnected;
+    bool firstDocument = true;
+    for (BookmarkRec* rec : S_Selected(view)) {
+        std::string app = rec->application;
+        if (std::find(unconnected.begin(), unconnected.end(), app) != unconnected.end()) continue;
+        if (v.type == 'D' && fromMenu && !firstDocument) EVT_Wait(1000);
+        if (v.type == 'D') firstDocument = false;
+        if (!CWIN_AppIsConnected(WMGR_GetMainWin(), rec->application)) unconnected.push_back(app);
+        S_OpenBookmark(rec, v.type, view);
+    }
 }
 
 // Removes the record from the file and from its list.
@@ -186,15 +202,25 @@ void S_DeleteBookmarks(void* view) {
     ALRTW_Release(alert);
     if (answer != ALRTW_YES) return;
     DynArray* list = S_List(v.type);
+    bool any = false;
     for (BookmarkRec* rec : selected) {
         if (!S_DeleteBookmarkRecord(rec, v.type)) {
-            S_Status("Could not delete bookmark");
+            std::string text = any ? std::string("Could not delete selected bookmark: ") + rec->name
+                                   : std::string("Could not delete selected bookmarks");
+            S_Status(text.c_str());
             break;
         }
+        any = true;
+        // The last bookmark of the list takes the deleted one's place.
         int at = ARR_Find(list, rec);
-        if (at >= 0) ARR_Delete(list, at);
+        int last = ARR_Count(list) - 1;
+        if (at >= 0) {
+            ARR_Set(list, at, ARR_Get(list, last));
+            ARR_Delete(list, last);
+        }
         S_FreeBookmarkRec(rec);
     }
+    TVIEW_UnselectAll(view);
     HLNAV_Synchronize(HLNAV_ACT_BOOKMARKS);
 }
 
@@ -205,10 +231,11 @@ void S_EditBookmarks(void* view) {
         edited.docKey = nullptr;
         edited.tableData = nullptr;
         int result = S_BookmarkDialog(&edited, 1);
+        if (result == 1) break;  // Cancel stops the whole edit
         if (result != 0) continue;
         if (std::strcmp(edited.name, rec->name) != 0) {
             if (!S_RenameBookmark(rec->name, edited.name, v.type)) {
-                S_Status("Could not edit bookmark");
+                S_Status("Could not rename bookmark(s)");
                 continue;
             }
             std::memcpy(rec->name, edited.name, sizeof rec->name);
@@ -220,7 +247,7 @@ void S_EditBookmarks(void* view) {
         full.tableData = nullptr;
         if (S_ReadBookmark(&full)) {
             std::memcpy(full.description, rec->description, sizeof full.description);
-            S_WriteBookmark(&full, 0);
+            if (!S_WriteBookmark(&full, 0)) S_Status("Could not update bookmark description(s)");
         }
         if (full.docKey) PTR_Dispose(full.docKey);
         if (full.tableData) PTR_Dispose(full.tableData);
@@ -235,13 +262,98 @@ void S_ToggleView(void* view) {
     S_RefreshBookmarkList(view, v.type);
 }
 
+// A label edited in place: trimmed, line breaks removed, checked and renamed; the row shows the
+// valid name afterwards.
+void S_RenameInPlace(void* view) {
+    ViewRec& v = Views()[view];
+    TVIEW_Node* node = TVIEW_GetFocusNode(view);
+    auto* rec = node ? static_cast<BookmarkRec*>(TVIEW_GetNodeItem(node)) : nullptr;
+    if (!rec) return;
+    std::string label = TVIEW_GetNodeText(node);
+    label = label.substr(0, label.find('\t'));
+    std::erase(label, '\n');
+    std::erase(label, '\r');
+    size_t b = label.find_first_not_of(' '), e = label.find_last_not_of(' ');
+    label = b == std::string::npos ? "" : label.substr(b, e - b + 1);
+    if (label == rec->name) {
+    } else if (label.empty() || label.size() > HLBM_NAME_LEN) {
+        char text[64];
+        std::snprintf(text, sizeof text, " Bookmark names must be 1 to %d characters", HLBM_NAME_LEN);
+        S_Status(text);
+    } else if (!S_IsBookmarkNameFree(label.c_str(), nullptr)) {
+        S_Status("There is another bookmark with that name");
+    } else if (!S_RenameBookmark(rec->name, label.c_str(), v.type)) {
+        S_Status("Could not rename bookmark");
+    } else {
+        std::snprintf(rec->name, sizeof rec->name, "%s", label.c_str());
+    }
+    HLNAV_Synchronize(HLNAV_ACT_BOOKMARKS);
+}
+
+// The text a column sorts by.
+std::string S_SortKey(const BookmarkRec* rec, char type, int col) {
+    if (type == 'D' && col == 2) return rec->docKey ? std::string(rec->docKey, HLBM_DOCKEY_LEN) : std::string();
+    if ((type == 'D' && col == 3) || (type == 'T' && col == 2)) return rec->codeName;
+    if ((type == 'D' && col == 4) || (type == 'T' && col >= 3)) return rec->applicationName;
+    return rec->name;
+}
+
+// Sorts the list by the column (name breaking ties, case ignored; the document key bytewise);
+// each press flips the direction.
+void S_SortBookmarks(void* view, int col) {
+    ViewRec& v = Views()[view];
+    DynArray* list = S_List(v.type);
+    if (!list) return;
+    bool descending = v.sortColumn == -col;
+    v.sortColumn = descending ? col : -col;
+    std::vector<BookmarkRec*> recs;
+    for (int i = 0; i < ARR_Count(list); ++i) recs.push_back(static_cast<BookmarkRec*>(ARR_Get(list, i)));
+    auto compare = [&](const std::string& a, const std::string& b, bool bytes) {
+        return bytes ? a.compare(b) : strcasecmp(a.c_str(), b.c_str());
+    };
+    std::stable_sort(recs.begin(), recs.end(), [&](const BookmarkRec* a, const BookmarkRec* b) {
+        int c = compare(S_SortKey(a, v.type, col), S_SortKey(b, v.type, col), v.type == 'D' && col == 2);
+        if (c == 0) c = strcasecmp(a->name, b->name);
+        return descending ? c > 0 : c < 0;
+    });
+    for (size_t i = 0; i < recs.size(); ++i) ARR_Set(list, static_cast<int>(i), recs[i]);
+    S_ClearRows(view);
+    v.loaded = 0;
+    S_RefreshBookmarkList(view, v.type);
+}
+
 int S_ViewNfy(void* view, int event) {
     ViewRec& v = Views()[view];
     switch (event) {
     case KEV_DOUBLE_CLICK: {
         int rc = TVIEW_DefNfy(view, event);
-        S_OpenSelected(view);
+        if (EVT_GetButton() <= 1) S_OpenSelected(view, false);
         return rc;
+    }
+    case KEV_KEY: {
+        int key = EVT_GetKey();
+        if (key == 8 || key == 10) {
+            S_OpenSelected(view, false);
+            return 1;
+        }
+        if (key == 5) {
+            S_DeleteBookmarks(view);
+            return 1;
+        }
+        int rc = TVIEW_DefNfy(view, event);
+        if (key >= 20 && key <= 28) S_ShowBookmarkStatus(view, v.type);
+        return rc;
+    }
+    case KEV_EDIT_END: {
+        int rc = TVIEW_DefNfy(view, event);
+        S_RenameInPlace(view);
+        return rc;
+    }
+    case KEV_PRESS: {
+        // A column heading was pressed: the data word is the column.
+        int col = static_cast<int>(reinterpret_cast<intptr_t>(RES_GetNfyData(view)));
+        if (col >= 1) S_SortBookmarks(view, col);
+        return 1;
     }
     case KEV_NODE_SELECTED: {
         int rc = TVIEW_DefNfy(view, event);
@@ -292,7 +404,7 @@ void S_MenuHandler(void* navWin, int id, void*) {
     switch (id) {
     case kDelete: S_DeleteBookmarks(view); break;
     case kEdit: S_EditBookmarks(view); break;
-    case kOpen: S_OpenSelected(view); break;
+    case kOpen: S_OpenSelected(view, true); break;
     case kToggleView: S_ToggleView(view); break;
     default: break;
     }

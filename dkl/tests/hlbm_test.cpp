@@ -201,4 +201,37 @@ TEST_F(Bookmarks, EditingKeepsTheTableDataAndDeletingAsksFirst) {
     EXPECT_TRUE(Listed("TableTView").empty());
 }
 
+// A column heading sorts the list (each press flips the direction); a label edited in place renames.
+TEST_F(Bookmarks, ListsSortByColumnAndRenameInPlace) {
+    for (const char* name : {"beta", "Alpha", "gamma"}) {
+        BookmarkRec rec{};
+        std::snprintf(rec.name, sizeof rec.name, "%s", name);
+        std::snprintf(rec.application, sizeof rec.application, "FIN");
+        std::snprintf(rec.applicationName, sizeof rec.applicationName, "%s", name[0] == 'g' ? "A app" : "B app");
+        rec.type = 'T';
+        ASSERT_EQ(1, S_WriteBookmark(&rec, 0));
+    }
+    SelectList("Tables");
+    void* view = PANEL_FindObject(nav_, "TableTView");
+    EXPECT_EQ((std::vector<std::string>{"beta", "Alpha", "gamma"}), Listed("TableTView")) << "as stored";
+    RES_NotifyData(view, KEV_PRESS, reinterpret_cast<void*>(intptr_t{3}));  // application name
+    EXPECT_EQ((std::vector<std::string>{"gamma", "Alpha", "beta"}), Listed("TableTView"));
+    RES_NotifyData(view, KEV_PRESS, reinterpret_cast<void*>(intptr_t{3}));
+    EXPECT_EQ((std::vector<std::string>{"beta", "Alpha", "gamma"}), Listed("TableTView"));
+
+    TVIEW_Node* node = TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, 0);  // beta
+    TVIEW_SetFocusNode(view, node);
+    TVIEW_SetNodeText(view, node, "  Alpha ");
+    RES_Notify(view, KEV_EDIT_END);
+    EXPECT_STREQ("There is another bookmark with that name", TED_GetText(STBAR_GetMsg1TEd()));
+    node = TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, 0);
+    TVIEW_SetFocusNode(view, node);
+    TVIEW_SetNodeText(view, node, "delta\n");
+    RES_Notify(view, KEV_EDIT_END);
+    std::vector<std::string> names = Listed("TableTView");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "delta", "gamma"}), names);
+    EXPECT_EQ((std::vector<std::string>{"Alpha   T2612", "delta   T2612", "gamma   T2612"}), Stored());
+}
+
 }  // namespace
