@@ -121,7 +121,7 @@ void HLNAV_NavigatorTerminate(void* mainWin);
 void* HLNAV_GetActObjDetailContainer(void* navigatorWin, int index);
 void* HLNAV_GetMainNavigatorWin();
 // Help.
-void CHELP_TerminateHelpWinWgt(void* window);
+int CHELP_TerminateHelpWinWgt(void* window);
 // Data-window services: error box, panel defaults, lookups.
 void LKUP_DestroyFindCodeTBar();
 // Business-function hierarchy.

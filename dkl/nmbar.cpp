@@ -14,6 +14,10 @@
 #include "dkl/hlnav.h"
 #include "dkl/nmbar.h"
 #include "dkl/wmgr_doc.h"
+#include "dkl/chelp.h"
+#include "dkl/hlbm.h"
+#include "dkl/nmbar_launch.h"
+#include "dkl/stnote.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "wkres/dwin.h"
@@ -480,18 +484,30 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         FWIN_Execute(w, id);
     } else if (id == 1554) {
         S_NotBuilt("OPEN_LoadShow");
-    } else if (in(1712, 1727) || in(3002, 3014)) {
-        S_NotBuilt("program launcher");
+    } else if (in(1712, 1727) || in(3002, 3014) || id == 1542 || id == 1544) {
+        NMBAR_RunLaunchCommand(w, id, data);
     } else if (id == 1609) {
-        S_NotBuilt("HLBM_AddBookmark");
+        HLBM_AddBookmark();
+    } else if (id == 7001) {
+        STNOTE_LoadInit(w);
     } else if (in(65457, 65471)) {
         CNCTM_ProcessSelect(MBAR_GetChoiceMenu(WIN_GetMenuBar(w)));
     } else if (id == 65495 || id == 65496) {
         S_NotBuilt(id == 65495 ? "HLTBR_Show" : "HLTBR_Setup");
-    } else if (in(65504, 65507) || in(65513, 65514)) {
-        S_NotBuilt("desktop help");
     } else if (id == 7004 || id == 7005) {
         CWIN_SetDefaultWin(id == 7004 ? 1 : 0);
+    } else if (id == 65504) {
+        CHELP_QueryContentsHelpFromMBar(w, nullptr, nullptr);
+    } else if (id == 65505) {
+        CHELP_QueryFieldHelp(WMGR_GetFocusField());
+    } else if (id == 65507) {
+        WMGR_ShowProductInfoWin(CWIN_GetMainWin(w), nullptr);
+    } else if (id == 65513) {
+        CHELP_QueryHelpOnHelp(w, nullptr, nullptr);
+    } else if (id == 65514) {
+        CHELP_QueryWindowHelp(w);
+    } else if (id == 65506) {
+        S_NotBuilt("ACTN_ShowHelp");
     } else if (in(1541, 1553) || in(4353, 4354) || id == 4359 || id == 4610 || in(7001, 7007) || in(65411, 65416) ||
                in(65520, 65526)) {
         S_NotBuilt("menu command of a later part");

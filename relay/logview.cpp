@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dkl/chelp.h"
 #include "dkl/oicom.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
@@ -159,8 +160,6 @@ void RELAY_ShowLog(void* window) {
     WIN_Show(viewer);
 }
 
-void relay::ShowHelp(void*) {
-    // The desktop's help windows come with the desktop shell's help service.
-    STR_Printf("not built yet: CHELP_QueryContentsHelpFromMBar\n");
-    RELAY_ShowStatus("not built yet: CHELP_QueryContentsHelpFromMBar");
+void relay::ShowHelp(void* window) {
+    CHELP_QueryContentsHelpFromMBar(window, "RELAYD", "HALCYON Message Server Help");
 }

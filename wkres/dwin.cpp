@@ -14,6 +14,7 @@
 #include "dkl/ebox.h"
 #include "dkl/nfy.h"
 #include "dkl/oicom.h"
+#include "dkl/stnote.h"
 #include "dkl/widgets.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
@@ -425,6 +426,7 @@ void DWIN_PutLabelOnDocWin(void* window, DTIDOC doc) {
     VStr* title = format(window);
     WIN_SetTitle(window, VSTR_GetStr(title));
     VSTR_Dispose(title);
+    if (STNOTE_AreStickyNotesActive() && STNOTE_DoesStickyNoteExist(window)) STNOTE_IndicateStickyNote(window);
     if (doc) HLWFC_IndicateComments(window, HLWFC_DoWFlowCommentsExist(DtiGetQUORSession(doc), DtiGetDocumentKey(doc)));
     if (!DWIN_GetIsBatch(window)) {
         if (void* attach = DWIN_GetAttachArray(window)) {

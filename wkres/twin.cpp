@@ -10,6 +10,7 @@
 #include "dkl/dkl.h"
 #include "dkl/nfy.h"
 #include "dkl/goto.h"
+#include "dkl/stnote.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/elog.h"
 #include "wkres/internal.h"
@@ -445,6 +446,7 @@ int TWIN_DefNfy(void* window, int event) {
         return 1;
     case 10001: {
         int rc = CWIN_DefNfy(window, event);
+        if (STNOTE_AreStickyNotesActive() && STNOTE_DoesStickyNoteExist(window)) STNOTE_IndicateStickyNote(window);
         if (t->tableView && S_IsTransaction(window)) S_ShowTranId(window);
         return rc;
     }

@@ -7,6 +7,7 @@
 #include "annex/annexdesk/arch.h"
 #include "annex/annexdesk/audit.h"
 #include "annex/annexdesk/console.h"
+#include "dkl/chelp.h"
 #include "dkl/dkl.h"
 #include "platform/gatein/gatein.h"
 #include "platform/kit/kit.h"
@@ -170,17 +171,17 @@ int S_AppBoxNfy(void* box, int event) {
     return CBOX_DefNfy(box, event);
 }
 
-[[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
-
 void S_MenuChoice(void* window, int id) {
     switch (id) {
     case 201:
         WIN_Close(window);
         break;
     case 202:
-        S_NotBuilt("WMGR_ShowProductInfoWin");
+        WMGR_ShowProductInfoWin(window, "ACABOUT");
+        break;
     case 203:
-        S_NotBuilt("CHELP_QueryContentsHelpFromMBar");
+        CHELP_QueryContentsHelpFromMBar(window, "ANNEXDESK", "HALCYON Attachments Console Help");
+        break;
     default:
         break;
     }

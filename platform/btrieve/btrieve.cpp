@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/btrieve/btrieve_lock.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -46,6 +47,7 @@ struct OpenFile {
     sqlite3_int64 currentId = 0;  // 0: no position
     int currentKey = -1;
     std::string currentKeyBytes;
+    btrv::RecordLocks locks;  // record locks taken through this open, held until Close
 };
 
 std::mutex g_mutex;
@@ -187,7 +189,7 @@ int16_t Open(void* positionBlock, const char* path, int mode) {
         return B_FILE_NOT_FOUND;
     }
     sqlite3_busy_timeout(f.db, 10000);
-    if (!LoadSpec(f)) {
+    if (!LoadSpec(f) || !f.locks.Open(name, !f.readOnly)) {
         sqlite3_close(f.db);
         return B_FILE_NOT_FOUND;
     }
@@ -200,7 +202,8 @@ int16_t Open(void* positionBlock, const char* path, int mode) {
 
 // Copies the row the statement stands on to the caller and makes it the current position.
 int16_t TakeRow(OpenFile& f, sqlite3_stmt* st, int keyNumber, unsigned char* data, uint16_t* length,
-                unsigned char* keyBuffer) {
+                unsigned char* keyBuffer, bool lock) {
+    if (lock && !f.locks.Lock(sqlite3_column_int64(st, 0))) return B_RECORD_LOCKED;
     int n = sqlite3_column_bytes(st, 1);
     if (n > *length) return B_DATA_BUFFER_TOO_SHORT;
     std::memcpy(data, sqlite3_column_blob(st, 1), n);
@@ -212,7 +215,8 @@ int16_t TakeRow(OpenFile& f, sqlite3_stmt* st, int keyNumber, unsigned char* dat
     return B_OK;
 }
 
-int16_t Get(OpenFile& f, int op, int keyNumber, unsigned char* data, uint16_t* length, unsigned char* keyBuffer) {
+int16_t Get(OpenFile& f, int op, int keyNumber, unsigned char* data, uint16_t* length, unsigned char* keyBuffer,
+            bool lock) {
     if (op == B_GET_NEXT) {
         if (f.currentId == 0) return B_NO_POSITION;
         keyNumber = f.currentKey;
@@ -237,7 +241,7 @@ int16_t Get(OpenFile& f, int op, int keyNumber, unsigned char* data, uint16_t* l
     int rc = sqlite3_step(st);
     int16_t status;
     if (rc == SQLITE_ROW)
-        status = TakeRow(f, st, keyNumber, data, length, keyBuffer);
+        status = TakeRow(f, st, keyNumber, data, length, keyBuffer, lock);
     else if (rc == SQLITE_DONE)
         status = op == B_GET_EQUAL ? B_KEY_NOT_FOUND : B_END_OF_FILE;
     else
@@ -249,6 +253,7 @@ int16_t Get(OpenFile& f, int op, int keyNumber, unsigned char* data, uint16_t* l
 // Inserts one record; an existing row id updates that row instead.
 int16_t Store(OpenFile& f, const unsigned char* record, uint16_t length, sqlite3_int64 updateId) {
     if (f.readOnly) return B_READ_ONLY;
+    if (updateId && f.locks.HeldElsewhere(updateId)) return B_RECORD_LOCKED;
     if (length < f.recordLength) return B_DATA_BUFFER_TOO_SHORT;
     if (!(f.fileFlags & 1)) length = f.recordLength;  // fixed-length records
     std::string sql;
@@ -302,6 +307,7 @@ int16_t InsertExtended(OpenFile& f, const unsigned char* data, uint16_t length) 
 int16_t Delete(OpenFile& f) {
     if (f.readOnly) return B_READ_ONLY;
     if (f.currentId == 0) return B_NO_POSITION;
+    if (f.locks.HeldElsewhere(f.currentId)) return B_RECORD_LOCKED;
     std::string sql = "DELETE FROM recs WHERE id = " + std::to_string(f.currentId);
     if (!Exec(f.db, sql.c_str())) return B_IO_ERROR;
     f.currentId = 0;
@@ -322,10 +328,15 @@ int16_t Dispatch(int op, void* pos, unsigned char* data, uint16_t* length, void*
     if (it == g_files.end()) return B_FILE_NOT_OPEN;
     OpenFile& f = it->second;
     fileName = f.name;
+    // A lock bias (100 to 400) on a get locks the record it finds; here every bias takes a lock
+    // that lasts until Close and a record locked elsewhere answers B_RECORD_LOCKED at once.
+    bool lock = op >= B_LOCK_BIAS_SINGLE_WAIT && op < 500;
+    if (lock) op %= 100;
+    if (lock && op != B_GET_EQUAL && op != B_GET_NEXT && op != B_GET_FIRST) return B_INVALID_OPERATION;
     switch (op) {
     case B_CLOSE:
         sqlite3_close(f.db);
-        g_files.erase(it);
+        g_files.erase(it);  // its record locks go with it
         std::memset(pos, 0, sizeof(uint64_t));
         return B_OK;
     case B_INSERT: return Store(f, data, *length, 0);
@@ -336,7 +347,7 @@ int16_t Dispatch(int op, void* pos, unsigned char* data, uint16_t* length, void*
     case B_GET_EQUAL:
     case B_GET_NEXT:
     case B_GET_FIRST:
-        return Get(f, op, keyNumber, data, length, static_cast<unsigned char*>(keyBuffer));
+        return Get(f, op, keyNumber, data, length, static_cast<unsigned char*>(keyBuffer), lock);
     case B_INSERT_EXTENDED: return InsertExtended(f, data, *length);
     default: return B_INVALID_OPERATION;
     }

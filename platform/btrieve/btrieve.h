@@ -20,6 +20,13 @@ enum : int {
     B_INSERT_EXTENDED = 40,
 };
 
+// Lock biases added to a get operation: the record found is locked for this open file until it
+// closes. A record another open file (in any process) has locked answers B_RECORD_LOCKED.
+constexpr int B_LOCK_BIAS_SINGLE_WAIT = 100;
+constexpr int B_LOCK_BIAS_SINGLE_NOWAIT = 200;
+constexpr int B_LOCK_BIAS_MULTI_WAIT = 300;
+constexpr int B_LOCK_BIAS_MULTI_NOWAIT = 400;
+
 // Statuses.
 enum : int16_t {
     B_OK = 0,
@@ -35,6 +42,7 @@ enum : int16_t {
     B_DATA_BUFFER_TOO_SHORT = 22,
     B_INVALID_SPEC = 25,
     B_READ_ONLY = 46,
+    B_RECORD_LOCKED = 84,  // the record is locked by another open file; Update and Delete too
 };
 
 // Key flags of a key segment.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "annex/annexd/gui/atmain.h"
+#include "dkl/chelp.h"
 #include "dkl/dkl.h"
 #include "platform/kit/kit.h"
 #include "utilbox/mslog.h"
@@ -59,7 +60,7 @@ void S_RefreshCatalog(void* mainWindow) {
 
 void S_ViewLog(void* mainWindow) { ACLOG_OpenLogWin(mainWindow, annexd::OpenLogWindow()); }
 
-void S_ShowProductInfo() { ERR_Fatal("not built yet: %s", "WMGR_ShowProductInfoWin"); }
+void S_ShowProductInfo(void* mainWindow) { WMGR_ShowProductInfoWin(mainWindow, "ATABOUT"); }
 
 void S_Menu(void* mainWindow, int id) {
     switch (id) {
@@ -71,7 +72,7 @@ void S_Menu(void* mainWindow, int id) {
         case 106:
             if (annexd::Ask("Are you sure you want to purge the HALCYON Attachments Server log?")) MSPurgeLog();
             break;
-        case 107: S_ShowProductInfo(); break;
+        case 107: S_ShowProductInfo(mainWindow); break;
         case 108:
             if (SRVSETNG_Open()) annexd::Inform("The HALCYON Attachments Server must be restarted to reflect the new settings.");
             break;

@@ -3,9 +3,14 @@
 //                                       outside printable ASCII as \xNN
 //   btrvtool create <file> <reclen> <pos:len:flags>...   a new file, one segment per argument
 //   btrvtool insert <file> <record>...  inserts the records (shorter ones are blank-padded)
+//   btrvtool hold <file> <key0> <ms> <flag>  locks the record of that key-0 value (a multiple-record
+//                                       lock), creates the flag file, holds the lock for ms and closes
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -90,6 +95,26 @@ int Insert(const char* file, int argc, char** argv) {
     return rc;
 }
 
+int Hold(const char* file, const char* keyValue, int ms, const char* flag) {
+    char pos[kBtrvPositionBlockSize];
+    char keyBuffer[256];
+    std::snprintf(keyBuffer, sizeof keyBuffer, "%s", file);
+    if (BTRV(B_OPEN, pos, nullptr, nullptr, keyBuffer, B_MODE_NORMAL) != B_OK) return 1;
+    std::memset(keyBuffer, 0, sizeof keyBuffer);
+    std::memcpy(keyBuffer, keyValue, std::min<size_t>(std::strlen(keyValue), 255));
+    std::vector<unsigned char> data(65535);
+    uint16_t len = static_cast<uint16_t>(data.size());
+    int16_t st = BTRV(int{B_GET_EQUAL} + B_LOCK_BIAS_MULTI_WAIT, pos, data.data(), &len, keyBuffer, 0);
+    if (st == B_OK) {
+        if (FILE* f = std::fopen(flag, "w")) std::fclose(f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    } else {
+        std::fprintf(stderr, "btrvtool: lock failed (status %d)\n", st);
+    }
+    BTRV(B_CLOSE, pos, nullptr, nullptr, nullptr, 0);
+    return st == B_OK ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +122,8 @@ int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "create") == 0)
         return Create(argv[2], std::atoi(argv[3]), argc - 4, argv + 4);
     if (argc >= 3 && std::strcmp(argv[1], "insert") == 0) return Insert(argv[2], argc - 3, argv + 3);
+    if (argc >= 6 && std::strcmp(argv[1], "hold") == 0) return Hold(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
     std::fprintf(stderr, "usage: btrvtool dump <file> [key] | create <file> <reclen> <pos:len:flags>... | "
-                         "insert <file> <record>...\n");
+                         "insert <file> <record>... | hold <file> <key0> <ms> <flag>\n");
     return 2;
 }

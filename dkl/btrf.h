@@ -1,0 +1,18 @@
+// Record-file helpers of the desktop: every access opens the file, does one thing and closes it.
+// Only the upsert locks, with a one-second retry against a record another session holds.
+#pragma once
+
+#include <cstdint>
+
+// A file with one key over the whole fixed part: page size 1024, variable-length records with
+// blank truncation, key 0 at position 1, modifiable, no duplicates. An existing file is replaced.
+// 1 when the file was created.
+int BTRF_CreateOneKeyFile(const char* fileName, uint16_t recordLength);
+// Opens the file, runs one operation with the key number, closes it. 1 when the operation gave 0.
+int BTRF_RunOperation(const char* fileName, void* data, uint16_t* dataLength, void* keyBuffer, int operation,
+                      int keyNumber);
+// Locks the record of key 0 (retrying for a second while another session holds it), then deletes
+// it, or inserts or updates it with the caller's record. 1 when the write was attempted, 0 when
+// the record stayed locked (the file is then unchanged).
+int BTRF_UpsertRecord(const char* fileName, const void* record, uint16_t recordLength, void* keyBuffer,
+                      int deleteFlag);
