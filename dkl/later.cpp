@@ -25,8 +25,6 @@ void BHNAV_OpenActObj(void*, void*, void*) { S_NotBuilt("BHNAV_OpenActObj"); }
 void HLBM_NAV_InitCommonData() { S_NotBuilt("HLBM_NAV_InitCommonData"); }
 void HLBM_NAV_TerminateCommonData() { S_NotBuilt("HLBM_NAV_TerminateCommonData"); }
 void HLBM_NAV_Init(void*, void*, void*) { S_NotBuilt("HLBM_NAV_Init"); }
-SUSTIVIEW SUSF_GetSustiView(void*) { S_NotBuilt("SUSF_GetSustiView"); }
-STIVIEW TLIST_GetStiView(void*) { S_NotBuilt("TLIST_GetStiView"); }
 // Window classes of the application windows library that later work builds.
 // Data-bound widget classes and field specifications of the application windows library.
 int HLNBK_TableDefNfy(void*, int) { S_NotBuilt("HLNBK_TableDefNfy"); }

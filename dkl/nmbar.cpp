@@ -11,6 +11,7 @@
 #include "dkl/dkl.h"
 #include "dkl/goto.h"
 #include "dkl/hlnav.h"
+#include "dkl/listing.h"
 #include "dkl/nmbar.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
@@ -458,9 +459,9 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
     } else if (in(1556, 1708)) {
         return HLNAV_MItemSelected(w, id, data);
     } else if (in(1281, 1290) || in(1297, 1313) || id == 1328) {
-        S_NotBuilt("SUSF_MenuAction");
+        SUSF_MenuAction(w, id, static_cast<const char*>(data));
     } else if (id == 1329 || in(2305, 2312)) {
-        S_NotBuilt("TLIST_MenuAction");
+        TLIST_MenuAction(w, id, static_cast<const char*>(data));
     } else if (in(4864, 4872)) {
         FWIN_Execute(w, id);
     } else if (id == 1554) {
