@@ -331,6 +331,7 @@ void* S_RunSelectionWin(const char* appName, const char* module, const char* win
     void* main = WMGR_GetMainWin();
     QUORSESSION session = CWIN_AppGetQUORSession(main, appName);
     if (!session) return nullptr;
+    EnsureModule(module);
     void* window = CWIN_WinLoad(main, nullptr, module, winName);
     if (!window) return nullptr;
     auto owned = std::make_unique<DocSelRec>();

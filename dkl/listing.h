@@ -69,6 +69,8 @@ std::string TranHeader(bool keyFlag, const char* type, const char* code, char op
 
 std::string KeyPart(const char* key, int part);   // part 0..6, at most its width, up to its NUL
 bool IsDocKeyBlank(const char* key);
+// Loads a listing's resource module ("<module>.DAT") when no subsystem list has loaded it.
+void EnsureModule(const char* module);
 void SetKeyPart(char* key, int part, const std::string& text);
 // The six key parts printed through a key format of six "%-w.ws" conversions.
 std::string PrintKey(const char* format, const char* key);

@@ -356,6 +356,7 @@ int SUSF_IsListingWin(void* window) { return listing::State(window) && !listing:
 void* SUSF_OpenSuspenseFileWin(const char* module, const char* appName, void* owner, const char* key,
                                SUSTISELTRAN selTran, int numSelections, const char* startKey, int useSeekLimit,
                                int detail) {
+    EnsureModule(module);
     if (!CWIN_ResExists(owner, appName, module, "Win1", nullptr)) return nullptr;
     ElogRecord rec;
     ElogEnter(&rec, nullptr, "susf", "SUSF_OpenSuspenseFileWin", "dkl", "opening a window with a view of SUSF");

@@ -1,6 +1,7 @@
 // The action engine of the document listing: scan, more, locate, re-list, pages, row actions on
 // the selected rows, process dates, document commands and a row's workflow status; each action
 // builds one request, executes it at most once and shows what came back.
+#include <cstdio>
 #include <cstring>
 #include <string>
 

@@ -70,6 +70,7 @@ int S_PrintLBoxNfy(void* lbox, int event) {
 namespace listing {
 
 int PrintSusfList(void* window) {
+    EnsureModule("PrintDlg");
     void* dialog = CWIN_WinLoad(WMGR_GetMainWin(), nullptr, "PrintDlg", "Win1");
     if (!dialog) {
         ShowHighlighted("Print Dialog Window could not be loaded");

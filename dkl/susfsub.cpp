@@ -87,6 +87,12 @@ int S_NumCols(void* lbox) { return CLBOX_GetNumCol(lbox); }
 
 // ---- Headers and keys ---------------------------------------------------------------------------
 
+void EnsureModule(const char* module) {
+    if (!module || !*module || RES_IsModuleLoaded(module)) return;
+    std::string file = std::string(module) + ".DAT";
+    RES_LoadModule(module, file.c_str());
+}
+
 std::string Digits(long long value, int width) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%0*lld", width, value);

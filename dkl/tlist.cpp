@@ -520,6 +520,7 @@ int TLIST_IsListingWin(void* window) { return State(window) && State(window)->tr
 
 void* TLIST_OpenTransactionListWin(const char* module, const char* appName, void* owner, DynArray* items,
                                    const char* key, int useSeekLimit) {
+    EnsureModule(module);
     if (!CWIN_ResExists(owner, appName, module, "Win1", nullptr)) return nullptr;
     if (!CWIN_ResExists(owner, appName, module, "KeyList", nullptr)) return nullptr;
     int keyCount = RES_GetListCount(module, "KeyList");

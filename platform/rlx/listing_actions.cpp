@@ -44,11 +44,14 @@ bool S_Refuses(const std::string& refused, const std::string& status) {
 }  // namespace
 
 ListingActionResult RunSuspenseAction(const std::string& code, const std::vector<std::string>& keys) {
-    Statement row(HostDb(), "SELECT new_status, refused_status, message_code FROM suspense_actions WHERE code = ?");
-    row.Bind(1, code);
-    if (!row.Step())
-        return {LISTING_ACTION_REFUSED, {{"LST0099", "ACTION " + code + " IS NOT AVAILABLE ON THIS HOST; NOTHING WAS CHANGED"}}};
-    std::string newStatus = row.Text(0), refused = row.Text(1), messageCode = row.Text(2);
+    std::string newStatus, refused, messageCode;
+    {
+        Statement row(HostDb(), "SELECT new_status, refused_status, message_code FROM suspense_actions WHERE code = ?");
+        row.Bind(1, code);
+        if (!row.Step())
+            return {LISTING_ACTION_REFUSED, {{"LST0099", "ACTION " + code + " IS NOT AVAILABLE ON THIS HOST; NOTHING WAS CHANGED"}}};
+        newStatus = row.Text(0), refused = row.Text(1), messageCode = row.Text(2);
+    }
     if (keys.empty()) return {LISTING_ACTION_REFUSED, {{"LST0098", "NO ENTRIES WERE LISTED FOR ACTION " + code}}};
     std::vector<long long> entries;
     for (const std::string& key : keys) {
