@@ -282,7 +282,11 @@ void S_SavePrefsToFile(void* window, DocSelRec* rec) {
         return;
     }
     rec->prefPath = chosen;
-    CWIN_SetDocPrefFileName(WMGR_GetMainWin(), STR_Dup(chosen.c_str(), -1));
+    // The desktop keeps (and frees with free()) its preference file's name.
+    void* main = WMGR_GetMainWin();
+    char* before = CWIN_GetDocPrefFileName(main);
+    CWIN_SetDocPrefFileName(main, strdup(chosen.c_str()));
+    std::free(before);
 }
 
 int S_DocSelButtonNfy(void* button, int event) {

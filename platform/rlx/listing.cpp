@@ -197,7 +197,11 @@ std::vector<std::pair<long long, std::string>> S_SuspenseCandidates(ListingViewR
     bool after = false, exact = false;
     std::string batch;
     if (h.code == "04" || h.code == "19") {
-        start = DocKeyId(DocKeyParts(v->records.saveDocKey));
+        // After the key the request ends with (the page's saved key), so that a page's request
+        // replayed later lists the same entries; without one, after the view's saved key.
+        size_t keyLength = static_cast<size_t>(S_KeyLength());
+        start = h.keyFlag && h.rest.size() >= keyLength ? S_KeyFromRequest(h.rest.substr(h.rest.size() - keyLength)) + "|\x7f"
+                                                         : DocKeyId(DocKeyParts(v->records.saveDocKey));
         after = true;
     } else if (h.keyFlag && (h.code == "02" || h.code == "03" || h.code == "17" || h.code == "18")) {
         start = S_KeyFromRequest(keyText);
