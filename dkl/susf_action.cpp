@@ -139,6 +139,56 @@ void S_ExecuteSuspenseAction(void* window, int command) {
     }
 }
 
+// Copy Document of the one selected row: the copy, keyed by the inquiry line when it holds a key,
+// opens in a document window. 1 when a copy came back.
+int S_CopyDocument(void* window) {
+    ListingState* st = State(window);
+    void* lbox = ListBox(window);
+    if (!st || !lbox) return 0;
+    char key[kDocKeySize] = {};
+    int row = 0;
+    SUSTIREC record = RowRecord(lbox, 1);
+    for (int r = 1; r <= LBOX_GetNRows(lbox) && record; ++r, record = SustiGetNextRec(record)) {
+        if (!LBOX_IsSelected(lbox, r, 1)) continue;
+        if (row) {
+            ResetRecordFlags(lbox);
+            ShowHighlighted("Multiple rows selected");
+            return 0;
+        }
+        SustiSetRecordFlags(record, 1);
+        GetRowDocKey(lbox, record, key);
+        row = r;
+    }
+    if (!row) return 0;
+    int kind = DtiVerifyDocKey(key);
+    if (kind == 2 || kind == 0) {
+        ShowHighlighted(kind == 2 ? "Copy of batch ticket not allowed" : "Incomplete key specified");
+        return 0;
+    }
+    char target[kDocKeySize];
+    SUSF_GetInquiryLineKey(window, target);
+    bool noTarget = IsDocKeyBlank(target) || (SustiIsBatchListing(st->view) == 1 && DtiVerifyDocKey(target) == 2);
+    DTIDOC handle = DtiCreateDocHandle(CWIN_AppGetQUORSession(window, nullptr), key);
+    DTIDOC copy = WMGR_CopyDocument("Copy Document", noTarget ? nullptr : target, 1, handle, key, "copydoc", st->app.c_str());
+    if (!copy) return 0;
+    if (DtiGetEZStatus(copy) < 2) {
+        WMGR_SetWaitState(window, 1);
+        void* docWin = DWIN_LoadDoc(copy, WMGR_GetMainWin(), st->app.c_str(), 0);
+        if (docWin) {
+            WIN_Init(docWin);
+            DWIN_SetDocKey(docWin, target);
+            RES_Notify(docWin, 10001);
+        }
+        WMGR_SetWaitState(window, 0);
+        if (docWin) {
+            DWIN_PutLabelOnDocWin(docWin, copy);
+            DtiSetDocumentChangeStatus(copy, 67);
+            WIN_Show(docWin);
+        }
+    }
+    return 1;
+}
+
 void S_WorkflowStatus(void* window, void* lbox) {
     int n = CountSelectedValidKeys(lbox);
     char key[kDocKeySize];
@@ -352,7 +402,7 @@ int SUSF_MenuAction(void* window, int id, const char*) {
         break;
     case 1297: SUSF_OpenNewFileWindow(window); break;
     case 1298: SUSF_OpenOpenFileWindow(window); break;
-    case 1299: ERR_Fatal("not built yet: %s", "WMGR_CopyDocument");
+    case 1299: S_CopyDocument(window); break;
     case 1301: S_ExecuteSuspenseAction(window, 37); break;
     case 1302: S_ExecuteSuspenseAction(window, 49); break;
     case 1303: S_ExecuteSuspenseAction(window, 48); break;

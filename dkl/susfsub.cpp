@@ -35,13 +35,17 @@ std::vector<int> S_FormatWidths(const char* format) {
     std::vector<int> widths;
     for (const char* p = format; p && *p; ++p) {
         if (*p != '%') continue;
-        ++p;
-        if (*p == '-') ++p;
+        const char* q = p + 1;
+        if (*q == '-') ++q;
         int w = 0;
-        while (std::isdigit(static_cast<unsigned char>(*p))) w = w * 10 + (*p++ - '0');
-        while (*p && *p != 's') ++p;
+        while (std::isdigit(static_cast<unsigned char>(*q))) w = w * 10 + (*q++ - '0');
+        if (*q == '.') {
+            ++q;
+            while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
+        }
+        if (*q != 's') continue;   // only text conversions hold a part
         widths.push_back(w);
-        if (!*p) break;
+        p = q;
     }
     return widths;
 }
@@ -151,7 +155,10 @@ bool IsDocKeyBlank(const char* key) {
 std::string PrintKey(const char* format, const char* key) {
     std::vector<int> widths = S_FormatWidths(format);
     std::string out;
-    for (size_t i = 0; i < widths.size() && i < 6; ++i) out += S_Fit(KeyPart(key, static_cast<int>(i)), static_cast<size_t>(widths[i]));
+    for (size_t i = 0; i < widths.size() && i < 6; ++i) {
+        std::string part = KeyPart(key, static_cast<int>(i));
+        out += widths[i] > 0 ? S_Fit(part, static_cast<size_t>(widths[i])) : part;
+    }
     return out;
 }
 

@@ -32,13 +32,17 @@ std::vector<int> S_Widths(const char* format) {
     std::vector<int> widths;
     for (const char* p = format; p && *p; ++p) {
         if (*p != '%') continue;
-        ++p;
-        if (*p == '-') ++p;
+        const char* q = p + 1;
+        if (*q == '-') ++q;
         int w = 0;
-        while (std::isdigit(static_cast<unsigned char>(*p))) w = w * 10 + (*p++ - '0');
+        while (std::isdigit(static_cast<unsigned char>(*q))) w = w * 10 + (*q++ - '0');
+        if (*q == '.') {
+            ++q;
+            while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
+        }
+        if (*q != 's') continue;   // only text conversions hold a part
         widths.push_back(w);
-        while (*p && *p != 's') ++p;
-        if (!*p) break;
+        p = q;
     }
     return widths;
 }
