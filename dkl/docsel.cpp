@@ -36,6 +36,7 @@ struct DocSelRec {
     char approvals[6] = "     ";
     SUSTISELTRAN tran = nullptr;
     void* statusArea = nullptr;
+    void* choices = nullptr;   // the SelectChoices window (preference form)
 };
 
 std::map<void*, std::unique_ptr<DocSelRec>> g_recs;
@@ -323,10 +324,21 @@ int S_DocSelButtonNfy(void* button, int event) {
     return 1;
 }
 
+int S_DocSelIconNfy(void* button, int event) {
+    int result = IBUT_DefNfy(button, event);
+    DocSelRec* rec = S_Rec(button);
+    if (event == 150 && rec) {
+        S_Status(rec, "");
+        if (rec->choices) RunChoices(rec->choices, button, rec->app.c_str());
+    }
+    return result;
+}
+
 void S_InstallButtons(void* parent) {
     for (int i = 0; i < RES_GetChildCount(parent); ++i) {
         void* obj = RES_GetChild(parent, i);
-        if (S_IsA(obj, BUT_ClassB()) || S_IsA(obj, BUT_ClassD())) RES_SetNfy(obj, S_DocSelButtonNfy);
+        if (S_IsA(obj, IBUT_Class()) && std::strstr(RES_GetName(obj), "_IBUT")) RES_SetNfy(obj, S_DocSelIconNfy);
+        else if (S_IsA(obj, BUT_ClassB()) || S_IsA(obj, BUT_ClassD())) RES_SetNfy(obj, S_DocSelButtonNfy);
         S_InstallButtons(obj);
     }
 }
@@ -351,10 +363,14 @@ void* S_RunSelectionWin(const char* appName, const char* module, const char* win
     S_InstallButtons(window);
     WIN_SetModalStyle(window, 1);
     WIN_Init(window);
-    if (prefs) S_LoadDefaultPrefs(window, rec);
+    if (prefs) {
+        S_LoadDefaultPrefs(window, rec);
+        rec->choices = LoadChoicesWin();
+    }
     intptr_t ended = WIN_RunModal(window);
     void* result = ended ? rec->result : nullptr;
     SustiCloseSelectionTran(session, &rec->tran);
+    CloseChoicesWin(rec->choices);
     g_recs.erase(window);
     WIN_Close(window);
     return result;

@@ -141,6 +141,11 @@ const char* ActionCode(int id);
 // The print dialog: 1 when the user pressed OK.
 int PrintSusfList(void* window);
 
+// The choices window of the selection window's icon buttons: loaded once per selection window.
+void* LoadChoicesWin();
+void CloseChoicesWin(void* window);
+void RunChoices(void* choicesWin, void* button, const char* app);
+
 // ---- Saved selections --------------------------------------------------------------------------
 
 using Entries = std::vector<std::pair<std::string, std::string>>;

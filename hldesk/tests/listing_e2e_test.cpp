@@ -2,7 +2,7 @@
 // an interaction script: the Document Listing pages through the suspense file (with an invoice
 // stored through the host just before), approves two rows on the host and shows a refusal; a
 // selection saved in one run gives the same listing in the next; the Transaction Listing lists
-// the demo's vendor transactions.
+// the demo's vendor transactions; a choice list fills a coded field of the selection window.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,6 +195,16 @@ TEST_F(Listings, SavedSelectionGivesTheSameListingInANewRun) {
     std::string again = Run("listing-selection-run.txt");
     EXPECT_EQ(again.find("open DocSelection"), std::string::npos) << again;
     EXPECT_EQ(Step(again, "saved selection"), shown);
+}
+
+TEST_F(Listings, ChoiceListPutsTheChosenCodesIntoTheField) {
+    std::string journal = Run("listing-choices.txt");
+    std::string added = Step(journal, "added");
+    EXPECT_NE(added.find("SelectChoices.Selected ListBox 4x1 cur=0,0 [Saved] [Accepted] [On hold] [Approved]"),
+              std::string::npos)
+        << added;
+    EXPECT_NE(added.find("StatusArea CTEd \"Can't select the same value twice\""), std::string::npos) << added;
+    EXPECT_NE(Step(journal, "chosen").find("DERIVED_STATUS CTEd \"SAVED;HOLD;APPRV\""), std::string::npos) << journal;
 }
 
 TEST_F(Listings, TransactionListingRunsOverTheDemoModule) {
