@@ -24,4 +24,3 @@ int GOTO_OpenListingReq(const GotoItem* item, int leaf, void* mainWin) {
     return 1;
 }
 
-void* TRSEL_OpenTranSelWin(const char*, const char*) { ERR_Fatal("not built yet: %s", "TRSEL_OpenTranSelWin"); }

@@ -2,7 +2,7 @@
 // an interaction script: the Document Listing pages through the suspense file (with an invoice
 // stored through the host just before), approves two rows on the host and shows a refusal; a
 // selection saved in one run gives the same listing in the next; the Transaction Listing lists
-// the demo's vendor transactions; a choice list fills a coded field of the selection window.
+// the demo's vendor transactions, also from the transaction selection window; a choice list fills a coded field of the selection window.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -217,6 +217,14 @@ TEST_F(Listings, TransactionListingRunsOverTheDemoModule) {
     std::string vendor = Step(journal, "vendor");
     EXPECT_EQ(vendor.find("V200"), std::string::npos) << vendor;
     EXPECT_NE(vendor.find("\"000000000001\" | \"V100\""), std::string::npos) << vendor;
+}
+
+TEST_F(Listings, TransactionSelectionOpensTheListingOfItsCategory) {
+    std::string journal = Run("listing-transel.txt");
+    EXPECT_NE(journal.find("open TranSel_NoFend \"Transaction Selection\""), std::string::npos) << journal;
+    std::string shown = Step(journal, "selected");
+    EXPECT_NE(shown.find("row 1: \"VEND\" focus | \"000000000002\" | \"V200\""), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("V100"), std::string::npos) << shown;
 }
 
 }  // namespace
