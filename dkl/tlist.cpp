@@ -522,8 +522,20 @@ STIVIEW TLIST_GetStiView(void* window) {
 
 int TLIST_IsListingWin(void* window) { return State(window) && State(window)->tran ? 1 : 0; }
 
+namespace {
+void* S_OpenTranListWin(const char* module, const char* appName, void* owner, DynArray* items, const char* key,
+                        int useSeekLimit, const std::string* leaf);
+}
+
 void* TLIST_OpenTransactionListWin(const char* module, const char* appName, void* owner, DynArray* items,
                                    const char* key, int useSeekLimit) {
+    return S_OpenTranListWin(module, appName, owner, items, key, useSeekLimit, nullptr);
+}
+
+namespace {
+// The opener; with leaf, the request is the leaf request "23" followed by leaf.
+void* S_OpenTranListWin(const char* module, const char* appName, void* owner, DynArray* items, const char* key,
+                        int useSeekLimit, const std::string* leaf) {
     EnsureModule(module);
     if (!CWIN_ResExists(owner, appName, module, "Win1", nullptr)) return nullptr;
     if (!CWIN_ResExists(owner, appName, module, "KeyList", nullptr)) return nullptr;
@@ -565,7 +577,9 @@ void* TLIST_OpenTransactionListWin(const char* module, const char* appName, void
             StiOpenTableViewSub1(st->view, own, &rec);
             S_AllocInitKeyAndSelRec(window);
             std::string request;
-            if (items && ARR_Count(items) > 0) {
+            if (leaf) {
+                request = S_CreateTranListStr(window, "3", "23", 0, key, false) + *leaf;
+            } else if (items && ARR_Count(items) > 0) {
                 for (KeyEntry& e : st->keys) e.value.clear();
                 for (KeyEntry& e : st->sels) e.value.clear(), e.given = false;
                 for (int i = 0; i < ARR_Count(items); ++i) {
@@ -614,11 +628,102 @@ void* TLIST_OpenTransactionListWin(const char* module, const char* appName, void
     }
 }
 
-void* TLIST_LeafToTransactionListWin(const char* module, const char* appName, void* owner) {
-    return TLIST_OpenTransactionListWin(module, appName, owner ? owner : WMGR_GetMainWin(), nullptr, nullptr, 1);
+}  // namespace
+
+namespace {
+
+// Up to 40 characters of the protected fields' values of a table view, from field 4 or from two
+// after the date-time marker field.
+std::string S_ExtractTableData(GTIVIEW view) {
+    int start = 4, count = GtiGetNumFields(view);
+    for (int i = 0; i < count; ++i) {
+        const char* name = GtiGetNthFieldName(view, i, nullptr);
+        if (name && STR_CompareNoCase(name, "$$$$$$$$$$DATE_TIME$$$$$$$$$$$") == 0) start = i + 2;
+    }
+    std::string text;
+    for (int i = start; i < count; ++i) {
+        const char* name = GtiGetNthFieldName(view, i, nullptr);
+        if (!name || !GtiIsFieldProtected(view, name)) continue;
+        char value[300] = {};
+        int status = GtiGetNthField(view, i, value, nullptr);
+        if (text.size() + std::strlen(value) > 40) break;
+        if (status == 0) text += value;
+    }
+    return text;
 }
 
-void* TLIST_LeafToOpenTransactionListWin(void* listing, void*, const char*, const char*, int) { return listing; }
+// The transaction of the owner's last active table window of the application: its type (the
+// table name cut to 4, or 3 before a blank) and system id; false when there is none.
+bool S_TableTransaction(void* owner, const char* appName, GTIVIEW* view, std::string* type, std::string* systemId) {
+    void* last = CWIN_GetLastActiveWin(owner);
+    if (!last || !TWIN_IsTWin(last) || !CWIN_GetLogicalAppName(last) || std::strcmp(CWIN_GetLogicalAppName(last), appName) != 0)
+        return false;
+    *view = TWIN_GetTableView(last);
+    const char* table = *view ? GtiGetTableName(*view) : nullptr;
+    if (!table) return false;
+    *type = std::string(table).substr(0, 4);
+    if (type->size() == 4 && (*type)[3] == ' ') type->resize(3);
+    char id[300] = {};
+    GtiGetHeaderField(*view, "XKM_TRANS_SYSTEM_ID", id, nullptr);
+    *systemId = id;
+    return true;
+}
+
+std::string S_LeafTail(GTIVIEW view, const std::string& type, const std::string& systemId) {
+    return S_Fit(type, 4) + systemId + S_ExtractTableData(view);
+}
+
+}  // namespace
+
+void* TLIST_LeafToTransactionListWin(const char* module, const char* appName, void* owner) {
+    void* main = WMGR_GetMainWin();
+    EnsureModule(module);
+    if (!CWIN_ResExists(owner ? owner : main, appName, module, "Win1", nullptr)) return nullptr;
+    GTIVIEW view = nullptr;
+    std::string type, systemId;
+    if (S_TableTransaction(owner ? owner : main, appName, &view, &type, &systemId)) {
+        char* suspense = TLIST_GetTranSuspense(type.c_str(), appName);
+        bool same = suspense && STR_CompareNoCase(suspense, module) == 0 && !S_Blank(systemId);
+        if (suspense) STR_Dispose(suspense);
+        if (same) {
+            std::string tail = S_LeafTail(view, type, systemId);
+            return S_OpenTranListWin(module, appName, main, nullptr, nullptr, 1, &tail);
+        }
+    }
+    return TLIST_OpenTransactionListWin(module, appName, main, nullptr, nullptr, 1);
+}
+
+void* TLIST_LeafToOpenTransactionListWin(void* listing, void* owner, const char* appName, const char* module,
+                                         int useSeekLimit) {
+    GTIVIEW table = nullptr;
+    std::string type, systemId;
+    ListingState* st = State(listing);
+    if (!st || !S_TableTransaction(owner, appName, &table, &type, &systemId))
+        return TLIST_OpenTransactionListWin(module, appName, WMGR_GetMainWin(), nullptr, nullptr, 1);
+    void* lbox = ListBox(listing);
+    WMGR_SetWaitState(owner, 1);
+    std::string request = S_CreateTranListStr(listing, "3", "23", 0, nullptr, false) + S_LeafTail(table, type, systemId);
+    if (!useSeekLimit) request.replace(6, 12, std::string(12, '0'));
+    STIHANDLE h = StiGetStiHandle(st->view);
+    S_MarkRecords(h);
+    S_SelectFirstRow(lbox);
+    WMGR_SetWaitState(lbox, 1);
+    int status = StiExecute(st->view, request.c_str(), nullptr);
+    S_RestoreTranReturnFlags(h, status, 1);
+    if (StiGetReturnFlags(h) & 4) SUSF_SetSeekLimitMessage(listing);
+    if (status == LISTING_NOTHING_MATCHED) {
+        ShowHighlighted("No Entry matches selection");
+        SetRefillState(listing);
+    } else {
+        LBOX_Update(lbox);
+        RES_Notify(listing, 10001);
+    }
+    WMGR_SetWaitState(lbox, 0);
+    RES_Notify(lbox, 10001);
+    RES_Notify(listing, 10001);
+    WMGR_SetWaitState(owner, 0);
+    return listing;
+}
 
 int TLIST_MenuAction(void* window, int id, const char*) {
     ListingState* st = State(window);
