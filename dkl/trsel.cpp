@@ -13,6 +13,7 @@
 #include "dkl/dkl.h"
 #include "dkl/ebox.h"
 #include "dkl/oicom.h"
+#include "dkl/widgets.h"
 #include "dkl/listing.h"
 #include "wkres/later.h"
 #include "wkres/wkres.h"
@@ -97,7 +98,8 @@ void S_Gather(void* window, TranSelRec* rec, void* panel, std::string* complex) 
                 S_AddItem(rec, RES_GetName(obj), text, S_SelectIcon(obj));
             }
         } else if (S_IsA(obj, CBUT_Class())) {
-            std::string value = BUT_IsOn(obj) ? "Y" : "N";
+            const char* bound = S_IsA(obj, CCBUT_Class()) ? (BUT_IsOn(obj) ? CCBUT_GetOnValue(obj) : CCBUT_GetOffValue(obj)) : nullptr;
+            std::string value = bound ? bound : (BUT_IsOn(obj) ? "Y" : "N");
             if (complex) *complex += value;
             else S_AddItem(rec, RES_GetName(obj), value, S_SelectIcon(obj));
         } else if (S_IsA(obj, PANEL_Class())) {
