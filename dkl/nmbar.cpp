@@ -442,6 +442,14 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         } else {
             S_Info(id == 4608 ? "Comments may only be added to Documents." : "Comments can only be viewed for Documents.");
         }
+    } else if (id == 65522 || id == 65526) {
+        void* opened = id == 65522 ? SUSF_OpenSuspenseFileWin("SUSF", app ? app : "", CWIN_GetMainWin(w), nullptr, nullptr, 1,
+                                                               nullptr, 1, 0)
+                                   : DPREF_OpenDocSelPrefSetup(app ? app : "");
+        if (opened) {
+            WIN_Show(opened);
+            SUSF_SetSeekLimitMessage(opened);
+        }
     } else if (id == 65521) {
         GotoItem item{};
         snprintf(item.code, sizeof item.code, "%s", data ? static_cast<const char*>(data) : "");
