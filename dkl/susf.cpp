@@ -318,6 +318,14 @@ int S_SusfWinNfy(void* window, int event) {
         EBOX_SetSourceWin(window, 0);
         return result;
     }
+    case 1:
+        // Destroyed without being closed (the desktop ending): the view goes with the window.
+        if (st && st->view) {
+            if (st->tran) StiFreeTableView(&st->view, nullptr);
+            else SustiFreeTableView(&st->view, nullptr);
+        }
+        DropState(window);
+        return CWIN_DefNfy(window, event);
     case 195:
         if (ListBox(window)) CloseRowWindows(ListBox(window));
         return CWIN_DefNfy(window, event);

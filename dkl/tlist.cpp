@@ -471,6 +471,11 @@ int S_TListWinNfy(void* window, int event) {
         EBOX_SetSourceWin(window, 0);
         return result;
     }
+    case 1:
+        // Destroyed without being closed (the desktop ending): the view goes with the window.
+        if (st && st->view) StiFreeTableView(&st->view, nullptr);
+        DropState(window);
+        return CWIN_DefNfy(window, event);
     case 10001:
         if (!RES_GetNfyData(window) && st && st->view) {
             EBOX_RetrieveStiMessages(CWIN_GetEBoxWin(window), window);
