@@ -110,10 +110,12 @@ protected:
         rlx::CloseHostDb();
         rlx::SetHostDatabasePath(db_);
         std::map<std::string, std::string> statuses;
-        rlx::Statement st(rlx::HostDb(),
-                          "SELECT s.doc_key, v.value FROM suspense s JOIN suspense_values v ON v.entry_no = s.entry_no "
-                          "WHERE v.field_name = 'STATUS'");
-        while (st.Step()) statuses[st.Text(0)] = st.Text(1);
+        {
+            rlx::Statement st(rlx::HostDb(),
+                              "SELECT s.doc_key, v.value FROM suspense s JOIN suspense_values v ON v.entry_no = s.entry_no "
+                              "WHERE v.field_name = 'STATUS'");
+            while (st.Step()) statuses[st.Text(0)] = st.Text(1);
+        }
         rlx::CloseHostDb();
         return statuses;
     }
@@ -145,6 +147,7 @@ protected:
         DTIDOC made = nullptr;
         ASSERT_EQ(DtiExecuteAction(doc, &made, 'A', 59, session, nullptr), 0);
         DtiCloseDocument(&doc, nullptr);
+        RlxCloseQUORSession(rlx, &session, nullptr);
         RlxTerminate(&rlx, nullptr);
         ProfDestroyProfile(&profile);
         rlx::CloseHostDb();
