@@ -1,8 +1,9 @@
 // The listings through hldesk on a copy of the demo installation, each run a process answered by
 // an interaction script: the Document Listing pages through the suspense file (with an invoice
-// stored through the host just before), approves two rows on the host and shows a refusal; a
-// selection saved in one run gives the same listing in the next; the Transaction Listing lists
-// the demo's vendor transactions, also from the transaction selection window; a choice list fills a coded field of the selection window.
+// stored through the host just before), approves two rows on the host, shows a refusal and
+// prints the selected keys after its dialog; a selection saved in one run gives the same listing
+// in the next; a choice list fills a coded field of the selection window; the Transaction Listing
+// lists the demo's vendor transactions, also from the transaction selection window.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -220,6 +221,17 @@ TEST_F(Listings, TransactionListingRunsOverTheDemoModule) {
     std::string vendor = Step(journal, "vendor");
     EXPECT_EQ(vendor.find("V200"), std::string::npos) << vendor;
     EXPECT_NE(vendor.find("\"000000000001\" | \"V100\""), std::string::npos) << vendor;
+}
+
+TEST_F(Listings, PrintDialogListsTheSelectedKeysAndOnlyOkSendsThePrint) {
+    std::string journal = Run("listing-print.txt");
+    std::string dialog = Step(journal, "dialog");
+    EXPECT_NE(dialog.find("row 1: \"BT   AP   000001\" | \"INV  AP   00000004    \""), std::string::npos) << dialog;
+    EXPECT_NE(dialog.find("row 2: \"                \" | \"INV  AP   00000001    \""), std::string::npos) << dialog;
+    EXPECT_NE(Step(journal, "cancelled").find("Message1 TextEdit \"\""), std::string::npos) << journal;
+    EXPECT_NE(Step(journal, "printed").find("Message1 TextEdit \"ACTION 99 IS NOT AVAILABLE ON THIS HOST; NOTHING WAS CHANGED\""),
+              std::string::npos)
+        << journal;
 }
 
 TEST_F(Listings, TransactionSelectionOpensTheListingOfItsCategory) {
