@@ -99,6 +99,9 @@ struct ListingState {
     void* sourceLBox = nullptr;
     int sourceRow = 0;
     void* quitClient = nullptr;
+    bool haveRect = false;
+    int16_t lboxRect[4] = {};   // the list box's rectangle when the window was created
+    int16_t margins[2] = {};    // main panel's right and bottom beyond the list box's
     std::vector<KeyEntry> keys, sels;   // transaction listing: the map's key and selection fields
 };
 

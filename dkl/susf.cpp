@@ -8,6 +8,7 @@
 
 #include "dkl/dkl.h"
 #include "dkl/ebox.h"
+#include "dkl/bind.h"
 #include "dkl/hlnav.h"
 #include "dkl/push.h"
 #include "dkl/listing.h"
@@ -270,10 +271,46 @@ int S_SusfActionButNfy(void* button, int event) {
     return 1;
 }
 
+// Remembers the list box's rectangle and its margins in the main panel when the window is made.
+void S_SaveListBoxMargins(void* window, ListingState* st) {
+    void* panel = MainPanel(window);
+    void* lbox = ListBox(window);
+    if (!panel || !lbox || !st) return;
+    VOBJ_Rect p{}, l{};
+    VOBJ_GetRect(panel, &p);
+    VOBJ_GetRect(lbox, &l);
+    st->lboxRect[0] = static_cast<int16_t>(l.left), st->lboxRect[1] = static_cast<int16_t>(l.top);
+    st->lboxRect[2] = static_cast<int16_t>(l.right - l.left), st->lboxRect[3] = static_cast<int16_t>(l.bottom - l.top);
+    st->margins[0] = static_cast<int16_t>(p.right - l.right);
+    st->margins[1] = static_cast<int16_t>(p.bottom - l.bottom);
+    st->haveRect = true;
+}
+
+// The list box fits the panel again, and the buttons after it sit 5 units below it.
+void S_ResizeSusfListBox(void* window) {
+    ListingState* st = State(window);
+    void* panel = MainPanel(window);
+    if (!st || !panel) return;
+    if (st->haveRect) NPANL_ResizeLBoxInSPanl(window, st->margins, st->lboxRect);
+    void* lbox = nullptr;
+    for (int i = 0; i < RES_GetChildCount(panel); ++i) {
+        void* obj = RES_GetChild(panel, i);
+        if (CLASS_IsSubclass(RES_GetClass(obj), CLBOX_Class())) {
+            lbox = obj;
+        } else if (lbox && CLASS_IsSubclass(RES_GetClass(obj), BUT_ClassB())) {
+            VOBJ_Rect l{}, b{};
+            VOBJ_GetRect(lbox, &l);
+            VOBJ_GetRect(obj, &b);
+            VOBJ_SetBounds(obj, b.left, l.bottom + 5, b.right - b.left, b.bottom - b.top);
+        }
+    }
+}
+
 int S_SusfWinNfy(void* window, int event) {
     ListingState* st = State(window);
     switch (event) {
     case 0: {
+        S_SaveListBoxMargins(window, st);
         int result = CWIN_DefNfy(window, 0);
         if (void* main = CWIN_GetMainWin(window); main && st) {
             NFIER_Client* client = NFIER_AddClient(CWIN_GetNotifier(main), S_QuitNotifierProc);
@@ -326,6 +363,11 @@ int S_SusfWinNfy(void* window, int event) {
         }
         DropState(window);
         return CWIN_DefNfy(window, event);
+    case 111: {
+        int result = CWIN_DefNfy(window, event);
+        S_ResizeSusfListBox(window);
+        return result;
+    }
     case 195:
         if (ListBox(window)) CloseRowWindows(ListBox(window));
         return CWIN_DefNfy(window, event);
