@@ -42,6 +42,7 @@ void* TLIST_LeafToOpenTransactionListWin(void* listing, void* owner, const char*
                                          int useSeekLimit);
 int TLIST_MenuAction(void* window, int id, const char* itemText);
 char* TLIST_GetTranSuspense(const char* type, const char* appName);
+int TLIST_GetTranTypeAndKey(void* window, char* systemId, char* type);
 int TLIST_IsListingWin(void* window);
 
 void* DOC_OpenDocSelWin(const char* appName);

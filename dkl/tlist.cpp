@@ -9,6 +9,7 @@
 
 #include "dkl/dkl.h"
 #include "dkl/ebox.h"
+#include "dkl/hlnav.h"
 #include "dkl/listing.h"
 #include "utilbox/elog.h"
 #include "wkres/clbox.h"
@@ -366,6 +367,34 @@ std::string S_TranCellText(void* lbox, int row, int col) {
     return text;
 }
 
+// The first selected row's transaction opened in its table window (the type names the module);
+// none without a selected row, a readable type and system id, or a window.
+void* S_OpenTranTableWin(void* window) {
+    void* lbox = ListBox(window);
+    STIREC record = nullptr;
+    for (int r = 1; lbox && r <= LBOX_GetNRows(lbox) && !record; ++r)
+        if (LBOX_IsSelected(lbox, r, 1)) record = S_RowRecord(window, r);
+    if (!record) return nullptr;
+    char type[300] = {}, systemId[300] = {};
+    if (StiGetRecordField(record, "XKM_TRANS_TYPE", type, nullptr) != 0 ||
+        StiGetRecordField(record, "XKM_TRANS_SYSTEM_ID", systemId, nullptr) != 0)
+        return nullptr;
+    std::string t = std::string(type).substr(0, 40);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (S_Blank(t)) return nullptr;
+    std::string request = std::string("%s %s %s%s %s") + " " + systemId;
+    ListingState* st = State(window);
+    void* table = TWIN_OpenFromFile(t.c_str(), WMGR_GetMainWin(), st->app.c_str(), request.c_str(), 0);
+    if (!table) return nullptr;
+    GtiSetActionRequest(TWIN_GetTableView(table), 1015);
+    WMGR_SetWaitState(window, 1);
+    WIN_Init(table);
+    RES_Notify(table, 10001);
+    WMGR_SetWaitState(window, 0);
+    WIN_Show(table);
+    return table;
+}
+
 int S_TListLBoxNfy(void* lbox, int event) {
     switch (event) {
     case 0: {
@@ -398,6 +427,11 @@ int S_TListLBoxNfy(void* lbox, int event) {
         if (info.focus) LBOX_DrawFocus(lbox);
         return 1;
     }
+    case 226: {
+        int result = CLBOX_DefNfy(lbox, event);
+        if (LBOX_GetCurRow(lbox) >= 1) S_OpenTranTableWin(WindowOf(lbox));
+        return result;
+    }
     case 10001: {
         void* window = WindowOf(lbox);
         for (int r = 1; r <= LBOX_GetNRows(lbox); ++r) LBOX_SetCellValue(lbox, r, 2, 0);
@@ -419,7 +453,22 @@ int S_TListActionButNfy(void* button, int event) {
     if (event != 150) return BUT_DefNfy(button, event);
     void* window = WindowOf(button);
     std::string name = RES_GetName(button);
-    if (name == "ACTION_REFRESH") S_RerunTranSelection(window);
+    if (name == "ACTION_OPEN") {
+        S_OpenTranTableWin(window);
+    } else if (name == "ACTION_NEWSEL") {
+        ListingState* st = State(window);
+        std::string app = st ? st->app : "", module = st ? st->module : "";
+        void* fresh = TRSEL_OpenTranSelWin(app.c_str(), module.c_str());
+        if (fresh) {
+            if (WIN_Close(window)) {
+                if (void* nav = HLNAV_GetMainNavWin()) WIN_Show(nav);
+                WIN_Show(fresh);
+            } else {
+                WIN_Close(fresh);
+                RES_NotifyData(WMGR_GetMainWin(), 10046, window);
+            }
+        }
+    } else if (name == "ACTION_REFRESH") S_RerunTranSelection(window);
     else if (name == "ACTION_SCAN") TLIST_MenuAction(window, 2305, nullptr);
     else if (name == "ACTION_REFILL") TLIST_MenuAction(window, 2306, nullptr);
     else if (name == "ACTION_CLEARSEL") S_ClearTranSel(window), SetRefillState(window);
@@ -740,6 +789,18 @@ int TLIST_MenuAction(void* window, int id, const char*) {
         S_PerformTranAction(window, id);
     }
     return 1;
+}
+
+int TLIST_GetTranTypeAndKey(void* window, char* systemId, char* type) {
+    void* lbox = ListBox(window);
+    for (int r = 1; lbox && r <= LBOX_GetNRows(lbox); ++r) {
+        if (!LBOX_IsSelected(lbox, r, 1)) continue;
+        STIREC record = S_RowRecord(window, r);
+        if (!record) return 0;
+        StiGetRecordField(record, "XKM_TRANS_TYPE", type, nullptr);
+        return StiGetRecordField(record, "XKM_TRANS_SYSTEM_ID", systemId, nullptr);
+    }
+    return 0;
 }
 
 char* TLIST_GetTranSuspense(const char* type, const char* appName) {

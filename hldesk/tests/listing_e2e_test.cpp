@@ -221,6 +221,7 @@ TEST_F(Listings, TransactionListingRunsOverTheDemoModule) {
     std::string vendor = Step(journal, "vendor");
     EXPECT_EQ(vendor.find("V200"), std::string::npos) << vendor;
     EXPECT_NE(vendor.find("\"000000000001\" | \"V100\""), std::string::npos) << vendor;
+    EXPECT_NE(vendor.find("open Win1 \"Vendor Maintenance\""), std::string::npos) << journal;
 }
 
 TEST_F(Listings, PrintDialogListsTheSelectedKeysAndOnlyOkSendsThePrint) {
