@@ -186,6 +186,10 @@ INSERT INTO suspense_values VALUES
   (4, 'DOC_TYPE', 'INV'), (4, 'DOC_AGENCY', 'AP'), (4, 'DOC_NUMBER', '00000004'), (4, 'STATUS', 'SAVED'),
   (4, 'VEND_NUM', 'V200'), (4, 'TOTAL', '45.00');
 INSERT INTO suspense_messages VALUES (3, 1, 'D0004');
+-- Listing actions the host carries out on listed entries: approval (code 12) approves them all,
+-- but is refused for an entry on hold; other action codes are not available on the demo host.
+INSERT INTO suspense_actions VALUES ('12', 'APPRV', 'HOLD', 'LST0012');
+INSERT INTO host_messages VALUES ('LST0012', 'DOCUMENT ON HOLD CANNOT BE APPROVED; NOTHING WAS CHANGED');
 
 -- Workflow: work units of the invoices in workflow, their comments, and the rows the rule designer,
 -- its destination lookups and the message server read by data code.

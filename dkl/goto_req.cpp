@@ -8,6 +8,7 @@
 #include "dkl/dkl.h"
 #include "dkl/goto.h"
 #include "dkl/wmgr_doc.h"
+#include "dkl/listing.h"
 #include "dkl/hlnav.h"
 #include "dkl/nfy.h"
 #include "utilbox/elog.h"
@@ -174,11 +175,13 @@ int GOTO_ExecuteGotoReq(const GotoItem* item, int leaf) {
         case 'F':
             result = leaf ? S_LeafToFForm(item) : ACTN_OpenFFViewWin(mainWin, item, item->appName);
             break;
-        case 'L': S_NotBuilt(leaf ? "TLIST_LeafToTransactionListWin" : "TLIST_OpenTransactionListWin");
-        case 'P': S_NotBuilt("DPREF_OpenDocSelPrefSetup");
-        case 'Q': S_NotBuilt("DPREF_OpenDocSelPref");
-        case 'R': S_NotBuilt("TRSEL_OpenTranSelWin");
-        case 'S': S_NotBuilt("SUSF_OpenSuspenseFileWin");
+        case 'L':
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+            result = GOTO_OpenListingReq(item, leaf, mainWin);
+            break;
         default:
             result = 0;
         }

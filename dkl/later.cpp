@@ -21,8 +21,6 @@ void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }
 void BHNAV_InitActObj() { S_NotBuilt("BHNAV_InitActObj"); }
 void BHNAV_TerminateActObj() { S_NotBuilt("BHNAV_TerminateActObj"); }
 void BHNAV_OpenActObj(void*, void*, void*) { S_NotBuilt("BHNAV_OpenActObj"); }
-SUSTIVIEW SUSF_GetSustiView(void*) { S_NotBuilt("SUSF_GetSustiView"); }
-STIVIEW TLIST_GetStiView(void*) { S_NotBuilt("TLIST_GetStiView"); }
 // Window classes of the application windows library that later work builds.
 // Data-bound widget classes and field specifications of the application windows library.
 int HLNBK_TableDefNfy(void*, int) { S_NotBuilt("HLNBK_TableDefNfy"); }

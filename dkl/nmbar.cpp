@@ -12,6 +12,7 @@
 #include "dkl/dkl.h"
 #include "dkl/goto.h"
 #include "dkl/hlnav.h"
+#include "dkl/listing.h"
 #include "dkl/nmbar.h"
 #include "dkl/wmgr_doc.h"
 #include "dkl/chelp.h"
@@ -460,6 +461,14 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         } else {
             S_Info(id == 4608 ? "Comments may only be added to Documents." : "Comments can only be viewed for Documents.");
         }
+    } else if (id == 65522 || id == 65526) {
+        void* opened = id == 65522 ? SUSF_OpenSuspenseFileWin("SUSF", app ? app : "", CWIN_GetMainWin(w), nullptr, nullptr, 1,
+                                                               nullptr, 1, 0)
+                                   : DPREF_OpenDocSelPrefSetup(app ? app : "");
+        if (opened) {
+            WIN_Show(opened);
+            SUSF_SetSeekLimitMessage(opened);
+        }
     } else if (id == 65521) {
         GotoItem item{};
         snprintf(item.code, sizeof item.code, "%s", data ? static_cast<const char*>(data) : "");
@@ -477,9 +486,9 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
     } else if (in(1556, 1708)) {
         return HLNAV_MItemSelected(w, id, data);
     } else if (in(1281, 1290) || in(1297, 1313) || id == 1328) {
-        S_NotBuilt("SUSF_MenuAction");
+        SUSF_MenuAction(w, id, static_cast<const char*>(data));
     } else if (id == 1329 || in(2305, 2312)) {
-        S_NotBuilt("TLIST_MenuAction");
+        TLIST_MenuAction(w, id, static_cast<const char*>(data));
     } else if (in(4864, 4872)) {
         FWIN_Execute(w, id);
     } else if (id == 1554) {

@@ -108,6 +108,10 @@ CREATE TABLE IF NOT EXISTS suspense_values(
 CREATE TABLE IF NOT EXISTS suspense_messages(
   entry_no INTEGER NOT NULL REFERENCES suspense(entry_no) ON DELETE CASCADE,
   seq INTEGER NOT NULL, message_code TEXT NOT NULL, PRIMARY KEY(entry_no, seq));
+CREATE INDEX IF NOT EXISTS suspense_by_key ON suspense(doc_key, entry_no);
+CREATE TABLE IF NOT EXISTS suspense_actions(
+  code TEXT PRIMARY KEY CHECK(length(code) = 2), new_status TEXT NOT NULL,
+  refused_status TEXT NOT NULL DEFAULT '', message_code TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS work_units(
   work_unit TEXT PRIMARY KEY, category TEXT NOT NULL CHECK(length(category) <= 4),
   doc_key TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT '', assigned_to TEXT NOT NULL DEFAULT '');

@@ -11,12 +11,14 @@
 #include <memory>
 
 #include "platform/rlx/internal.h"
+#include "platform/rlx/listing_actions.h"
 
 using namespace rlx;
 
 struct ListingRecordRec {
     ListingRecordsRec* owner = nullptr;
     size_t index = 0;
+    long long id = 0;   // the host's entry or row number
     std::string key;   // suspense: the document key's parts joined by "|"; transactions: the row key
     std::map<std::string, std::string> fields;
     std::vector<Message> messages;
@@ -181,7 +183,8 @@ bool S_MatchesFilter(const ListingViewRec* v, long long entry) {
     return false;
 }
 
-std::vector<std::pair<long long, std::string>> S_SuspenseCandidates(ListingViewRec* v, const RequestHeader& h) {
+// At most limit candidates (0: all): a page reads what it shows, wherever it lies in the file.
+std::vector<std::pair<long long, std::string>> S_SuspenseCandidates(ListingViewRec* v, const RequestHeader& h, size_t limit) {
     if (S_IsFind(h)) {
         v->filter = S_Selections(h);
     } else if (h.code != "04" && h.code != "19") {
@@ -194,7 +197,11 @@ std::vector<std::pair<long long, std::string>> S_SuspenseCandidates(ListingViewR
     bool after = false, exact = false;
     std::string batch;
     if (h.code == "04" || h.code == "19") {
-        start = DocKeyId(DocKeyParts(v->records.saveDocKey));
+        // After the key the request ends with (the page's saved key), so that a page's request
+        // replayed later lists the same entries; without one, after the view's saved key.
+        size_t keyLength = static_cast<size_t>(S_KeyLength());
+        start = h.keyFlag && h.rest.size() >= keyLength ? S_KeyFromRequest(h.rest.substr(h.rest.size() - keyLength)) + "|\x7f"
+                                                         : DocKeyId(DocKeyParts(v->records.saveDocKey));
         after = true;
     } else if (h.keyFlag && (h.code == "02" || h.code == "03" || h.code == "17" || h.code == "18")) {
         start = S_KeyFromRequest(keyText);
@@ -206,14 +213,15 @@ std::vector<std::pair<long long, std::string>> S_SuspenseCandidates(ListingViewR
         if (h.code == "17") start.clear();
     }
     Statement st(HostDb(),
-                 "SELECT entry_no, doc_key FROM suspense WHERE (? = '' OR organization = ?) AND (? = '' OR batch_key = ?) "
-                 "ORDER BY doc_key, entry_no");
-    st.Bind(1, v->organization).Bind(2, v->organization).Bind(3, batch).Bind(4, batch);
+                 "SELECT entry_no, doc_key FROM suspense WHERE doc_key >= ? AND (? = '' OR organization = ?) "
+                 "AND (? = '' OR batch_key = ?) ORDER BY doc_key, entry_no");
+    st.Bind(1, start).Bind(2, v->organization).Bind(3, v->organization).Bind(4, batch).Bind(5, batch);
     std::vector<std::pair<long long, std::string>> found;
-    while (st.Step()) {
+    while (st.Step() && (limit == 0 || found.size() < limit)) {
         std::string key = st.Text(1);
         std::string compared = key.substr(0, start.size());
-        if (!start.empty() && (after ? key <= start : (exact ? compared != start : key < start))) continue;
+        if (!start.empty() && after && key <= start) continue;
+        if (!start.empty() && exact && compared != start) break;
         if (!S_MatchesFilter(v, st.Int(0))) continue;
         found.emplace_back(st.Int(0), key);
     }
@@ -340,17 +348,39 @@ void S_LoadRecord(const ListingViewRec* v, ListingRecordRec* r, long long id) {
     }
 }
 
+// A request that asks the host to act on the listed entries: the entries' keys follow the header
+// (each printed through the key format; with the process dates when the code sends dates). The
+// page keeps its entries and shows what the host holds for them afterwards.
+int S_Act(ListingViewRec* v, const RequestHeader& h) {
+    ListingRecordsRec& out = v->records;
+    if (!v->suspense || h.type != '3') {
+        out.global = {{"LST0099", "ACTION " + h.code + " IS NOT AVAILABLE ON THIS HOST; NOTHING WAS CHANGED"}};
+        return LISTING_ACTION_REFUSED;
+    }
+    size_t keyLength = static_cast<size_t>(S_KeyLength());
+    size_t stride = keyLength + (h.code == "13" ? 8 : 0);
+    std::vector<std::string> keys;
+    for (size_t at = 0; at + keyLength <= h.rest.size(); at += stride) keys.push_back(S_KeyFromRequest(h.rest.substr(at, keyLength)));
+    ListingActionResult result = RunSuspenseAction(h.code, keys);
+    out.global = result.messages;
+    if (result.status != 0) return result.status;
+    for (auto& r : out.records) {
+        r->fields.clear();
+        r->messages.clear();
+        S_LoadRecord(v, r.get(), r->id);
+    }
+    return 0;
+}
+
 int S_Execute(ListingViewRec* v, const char* request) {
     LiveSession(v->session);
     RequestHeader h = S_ParseHeader(request);
     ListingRecordsRec& out = v->records;
-    if (!S_IsListingCode(v, h.code)) {
-        // This host does not act on listed entries: the page stays as it was and says so.
-        out.global = {{"LST0099", "ACTION " + h.code + " IS NOT AVAILABLE ON THIS HOST; NOTHING WAS CHANGED"}};
-        return LISTING_ACTION_REFUSED;
-    }
+    if (!S_IsListingCode(v, h.code)) return S_Act(v, h);
     std::string headerKey = S_Trim(Arg(request).substr(20, 34));
-    auto found = v->suspense ? S_SuspenseCandidates(v, h) : S_TableCandidates(v, h, headerKey);
+    // One more than a page (or than the seek limit) tells whether more entries follow.
+    size_t limit = static_cast<size_t>(std::max<long long>(h.rows, h.seekLimit)) + 1;
+    auto found = v->suspense ? S_SuspenseCandidates(v, h, limit) : S_TableCandidates(v, h, headerKey);
     S_DropRecords(&out);
     out.saveFlags = out.returnFlags;
     out.returnFlags = 0;
@@ -369,6 +399,7 @@ int S_Execute(ListingViewRec* v, const char* request) {
         r->owner = &out;
         r->index = out.records.size();
         r->key = key;
+        r->id = id;
         S_LoadRecord(v, r.get(), id);
         RegisterHandle(r.get(), HandleKind::ListingRecord);
         out.records.push_back(std::move(r));
