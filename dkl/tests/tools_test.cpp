@@ -1,0 +1,158 @@
+// The scratch-pad file (round trip against an expected file, damaged files left alone, two
+// processes adding entries under the lock) and the lasso of the window clipboard on an invoice
+// window's header fields.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dkl/cmplx.h"
+#include "dkl/spad.h"
+#include "dkl/tests/doc_fixture.h"
+
+namespace {
+
+const std::string kExpected = std::string(HL_SOURCE_DIR) + "/dkl/tests/data/SPAD.INI";
+
+std::string Read(const std::string& path) {
+    std::string text;
+    os::ReadWholeFile(path, text);
+    return text;
+}
+
+class SpadFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::Reset();
+        dir_ = os::MakeTempDirectory("spad_test");
+        ASSERT_FALSE(dir_.empty());
+        path_ = os::JoinPath(dir_, "SPAD.INI");
+    }
+    void TearDown() override {
+        for (const std::string& f : os::ListDirectory(dir_)) os::RemoveFile(os::JoinPath(dir_, f));
+        rmdir(dir_.c_str());
+    }
+    std::string dir_, path_;
+};
+
+TEST_F(SpadFile, ReadAndWrittenBackByteForByteWithEscapedNewlinesAndEquals) {
+    ScratchPadFile* file = S_SpadReadFile(kExpected.c_str());
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->entries.size(), 4u);
+    EXPECT_EQ(file->entries[1].name, "Two\nlines");
+    EXPECT_EQ(file->entries[1].data, "first\nsecond");
+    EXPECT_EQ(file->entries[2].name, "Key=with equals");
+    EXPECT_EQ(file->entries[2].data, "a=b");
+    EXPECT_EQ(file->entries[3].data, "\vA\v1\v\vB\v2\v");
+    ASSERT_EQ(file->recent.size(), 2u);
+    EXPECT_EQ(file->recent[1], "Two\nlines");
+    ASSERT_EQ(S_SpadWriteFile(file, path_.c_str()), 1);
+    EXPECT_EQ(Read(path_), Read(kExpected));
+    S_SpadFree(file);
+
+    // Recent names: the newest first, at most four, no duplicates.
+    ScratchPadFile pad;
+    for (const char* n : {"a", "b", "c", "d", "e", "c"}) S_SpadAddRecent(&pad, n, 0);
+    EXPECT_EQ(pad.recent, (std::vector<std::string>{"c", "e", "d", "b"}));
+
+    // Blank data, a single-blank name and removed entries are not written.
+    pad.entries = {{"keep", "x", 0}, {"blank", "  ", 0}, {" ", "y", 0}, {"gone", "z", 1}};
+    pad.recent = {"keep", " "};
+    ASSERT_EQ(S_SpadWriteFile(&pad, path_.c_str()), 1);
+    EXPECT_EQ(Read(path_), "[LIST]\nBuffer=keep\n[ENTRIES]\nkeep=x\nblank\n");
+    DynArray* names = SPAD_GetSectionVarArray(path_.c_str(), "ENTRIES");
+    ASSERT_EQ(ARR_Count(names), 1);   // "blank" has no "=": skipped like the reader does
+    VSTR_ArrayDispose(names);
+}
+
+TEST_F(SpadFile, ADamagedFileIsRefusedAndLeftAsItWas) {
+    for (const std::string& damaged : {std::string("[ENTRIES]\nA=1\n\0\x01\x02 binary", 20), std::string("no sections\nA=1\n")}) {
+        ASSERT_TRUE(os::WriteWholeFile(path_, damaged));
+        EXPECT_EQ(S_SpadReadFile(path_.c_str()), nullptr);
+        EXPECT_EQ(S_SpadUpdate(path_.c_str(), [](ScratchPadFile* f) { S_SpadAddRecent(f, "x", 0); }), 0);
+        EXPECT_EQ(Read(path_), damaged);
+    }
+    // A missing file is an empty pad; a later write creates it.
+    os::RemoveFile(path_);
+    ScratchPadFile* empty = S_SpadReadFile(path_.c_str());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->entries.empty());
+    S_SpadFree(empty);
+    EXPECT_EQ(S_SpadUpdate(path_.c_str(), [](ScratchPadFile* f) { S_SpadAddEntry(f, S_SpadNewEntry("v", "n")); }), 1);
+    EXPECT_EQ(Read(path_), "[LIST]\n[ENTRIES]\nn=v\n");
+}
+
+TEST_F(SpadFile, TwoProcessesAddingEntriesLoseNone) {
+    constexpr int kEach = 40;
+    pid_t children[2];
+    for (int p = 0; p < 2; ++p) {
+        children[p] = fork();
+        if (children[p] == 0) {
+            for (int i = 0; i < kEach; ++i) {
+                std::string name = "P" + std::to_string(p) + "-" + std::to_string(i);
+                if (!S_SpadUpdate(path_.c_str(), [&](ScratchPadFile* f) { S_SpadAddEntry(f, S_SpadNewEntry("data", name.c_str())); }))
+                    _exit(1);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ScratchPadFile* file = S_SpadReadFile(path_.c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->entries.size(), 2u * kEach);
+    for (int p = 0; p < 2; ++p)
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_GE(S_SpadFindEntry(&file->entries, ("P" + std::to_string(p) + "-" + std::to_string(i)).c_str()), 0);
+    S_SpadFree(file);
+}
+
+class Lasso : public DocFixture {};
+
+TEST_F(Lasso, CopiesTheFieldsItEnclosesAndAClickCopiesNone) {
+    void* win = OpenInvoice("00000001");
+    ASSERT_NE(win, nullptr);
+    void* header = kit::Find("Win1.Header");
+    for (int i = 0; i < RES_GetChildCount(header); ++i) VOBJ_SetBounds(RES_GetChild(header, i), 1000, 1000, 10, 10);
+    auto place = [](const char* name, int x, int y, const char* text) {
+        void* f = kit::Find(std::string("Win1.Header.") + name);
+        VOBJ_SetBounds(f, x, y, 100, 20);
+        TED_SetText(f, text);
+        return f;
+    };
+    place("VEND_NUM", 10, 10, "V1");
+    place("NOTE", 154, 10, "hello");   // 4 pixels beside the drawn lasso
+    place("CODE", 10, 50, "C9");       // below it
+    EVT_SetMousePos(win, 5, 5);
+    EVT_QueueTrack(90, 20, 1);
+    EVT_QueueTrack(150, 30, 1);
+    EVT_QueueTrack(150, 30, 0);
+    EXPECT_EQ(CMPLX_TrackRect(win), 1);
+    auto* head = static_cast<CmplxHead*>(CWIN_GetCmplxHead(win_));
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->lasso->width, 0);   // only while the widgets answer
+    ASSERT_EQ(CMPLX_Copy(win), 1);
+    EXPECT_EQ(std::string(CLIP_GetText()), "\vVEND_NUM\vV1\v\vNOTE\vhello\v");
+
+    // A press and release within 3 pixels is a click: nothing more is selected.
+    CMPLX_WinSelected(win, 0);
+    RES_NotifyData(win, 10051, nullptr);
+    EVT_SetMousePos(win, 12, 52);
+    EVT_QueueTrack(14, 54, 1);
+    EVT_QueueTrack(14, 54, 0);
+    EXPECT_EQ(CMPLX_TrackRect(win), 0);
+    ASSERT_EQ(CMPLX_Copy(win), 1);
+    EXPECT_EQ(std::string(CLIP_GetText()), "");
+
+    // Paste gives each field its own item.
+    CLIP_PutText("\vCODE\vZ1\v\vNOTE\vbye\v");
+    EXPECT_EQ(CMPLX_Paste(win), 0);
+    EXPECT_EQ(std::string(TED_GetText(kit::Find("Win1.Header.CODE"))), "Z1");
+    EXPECT_EQ(std::string(TED_GetText(kit::Find("Win1.Header.NOTE"))), "bye");
+    EXPECT_EQ(std::string(TED_GetText(kit::Find("Win1.Header.VEND_NUM"))), "V1");
+}
+
+}  // namespace
