@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "dkl/actn.h"
 #include "dkl/cmplx.h"
 #include "dkl/spad.h"
 #include "dkl/tests/doc_fixture.h"
@@ -153,6 +154,33 @@ TEST_F(Lasso, CopiesTheFieldsItEnclosesAndAClickCopiesNone) {
     EXPECT_EQ(std::string(TED_GetText(kit::Find("Win1.Header.CODE"))), "Z1");
     EXPECT_EQ(std::string(TED_GetText(kit::Find("Win1.Header.NOTE"))), "bye");
     EXPECT_EQ(std::string(TED_GetText(kit::Find("Win1.Header.VEND_NUM"))), "V1");
+}
+
+}  // namespace
+
+namespace {
+
+class OpenDocument : public DocFixture {};
+
+TEST_F(OpenDocument, OpensTheStoredDocumentOrSaysWhyNot) {
+    std::string key = InvoiceKey("00000001");
+    void* win = ACTN_OpenDocumentWin(key.data(), "FIN", 'W', "  ");
+    ASSERT_NE(win, nullptr) << kit::DiagnosticText();
+    EXPECT_EQ(DWIN_GetDoc(win) != nullptr, true);
+    EXPECT_EQ(std::memcmp(DWIN_GetDocKey(win), key.data(), 45), 0);   // a blank override changes nothing
+    EXPECT_EQ(DtiGetDocumentChangeStatus(DWIN_GetDoc(win)), ' ');
+
+    std::string missing = InvoiceKey("00000999");
+    EXPECT_EQ(ACTN_OpenDocumentWin(missing.data(), "FIN", 'W', "ORGANISE"), nullptr);
+    EXPECT_EQ(std::string(missing.data() + 40), "ORGA");   // at most four characters, in the caller's key
+    EXPECT_NE(std::string(TED_GetText(STBAR_GetMsg1TEd())), "");
+
+    char bad[45] = "\x01\x02";
+    EXPECT_EQ(ACTN_OpenDocumentWin(bad, "FIN", 'W', nullptr), nullptr);
+    EXPECT_EQ(std::string(TED_GetText(STBAR_GetMsg1TEd())), "Invalid doc. key - cannot open document window ");
+    EXPECT_EQ(ACTN_OpenDocumentWin(nullptr, "FIN", 'W', nullptr), nullptr);
+    EXPECT_EQ(std::string(TED_GetText(STBAR_GetMsg1TEd())), "Invalid doc. key - cannot open document window ");
+    EXPECT_EQ(ACTN_OpenDocumentWin(key.data(), "NOAPP", 'W', nullptr), nullptr);   // no session: no message
 }
 
 }  // namespace
