@@ -16,6 +16,7 @@
 #include "dkl/openlist.h"
 #include "dkl/pwd.h"
 #include "dkl/spad.h"
+#include "dkl/todolist.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "wkres/dwin.h"
@@ -471,6 +472,8 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         OPEN_LoadShow();
     } else if (id == 1553) {
         PASSWD_LoadShow();
+    } else if (id == 7002) {
+        TODO_LoadShow(ProfGetUserId(CWIN_GetProfile(CWIN_GetMainWin(w))));
     } else if (id == 65412 || id == 65413) {
         void* main = CWIN_GetMainWin(w);
         CWIN_SetDataSelectTed(main, WMGR_GetFocusField());

@@ -9,6 +9,7 @@
 #include "dkl/actn.h"
 #include "dkl/cmplx.h"
 #include "dkl/spad.h"
+#include "dkl/todolist.h"
 #include "dkl/tests/doc_fixture.h"
 
 namespace {
@@ -181,6 +182,41 @@ TEST_F(OpenDocument, OpensTheStoredDocumentOrSaysWhyNot) {
     EXPECT_EQ(ACTN_OpenDocumentWin(nullptr, "FIN", 'W', nullptr), nullptr);
     EXPECT_EQ(std::string(TED_GetText(STBAR_GetMsg1TEd())), "Invalid doc. key - cannot open document window ");
     EXPECT_EQ(ACTN_OpenDocumentWin(key.data(), "NOAPP", 'W', nullptr), nullptr);   // no session: no message
+}
+
+}  // namespace
+
+namespace {
+
+class TodoList : public DocFixture {};
+
+std::string TodoRecord(int row, const char* mark, const char* date, const char* text) {
+    std::string r(100, '\0');
+    r[0] = static_cast<char>(row);
+    r.replace(4, std::strlen(mark), mark);
+    r.replace(6, std::strlen(date), date);
+    r.replace(16, std::strlen(text), text);
+    return r;
+}
+
+TEST_F(TodoList, RowsComeBackWhereTheirRecordsSayAndOnlyMarkedRowsAreWritten) {
+    ASSERT_TRUE(os::WriteWholeFile("DEMO.tdl", TodoRecord(2, "1", "12/16/26", "Pay rent") + TodoRecord(1, "0", "", "Call bank")));
+    void* win = TODO_LoadShow("DEMO");
+    ASSERT_NE(win, nullptr) << kit::DiagnosticText();
+    EXPECT_EQ(TODO_LoadShow("DEMO"), win);   // the open one again
+    void* list = PANEL_FindObject(win, "List");
+    EXPECT_EQ(std::string(LBOX_GetText(list, 1, 3)), "Call bank");
+    EXPECT_EQ(std::string(LBOX_GetText(list, 2, 1)), "1");
+    EXPECT_EQ(std::string(LBOX_GetText(list, 2, 3)), "Pay rent");
+    kit::RunCommand("select Win1.List 1 1");   // the mark toggles
+    EXPECT_EQ(std::string(LBOX_GetText(list, 1, 1)), "1");
+    LBOX_SetText(list, 4, 3, "never marked");   // no mark: not written
+    kit::Press("Win1.Buttons.SaveClose");
+    EXPECT_EQ(CWIN_GetTodoListWin(win_), nullptr);
+    std::string bytes;
+    ASSERT_TRUE(os::ReadWholeFile("DEMO.tdl", bytes));
+    EXPECT_EQ(bytes, TodoRecord(1, "1", "", "Call bank") + TodoRecord(2, "1", "12/16/26", "Pay rent"));
+    EXPECT_EQ(TODO_LoadShow("../DEMO"), nullptr);   // a user id is a plain file name
 }
 
 }  // namespace
