@@ -472,6 +472,8 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         OPEN_LoadShow();
     } else if (id == 1553) {
         PASSWD_LoadShow();
+    } else if (id == 7006) {
+        SPAD_Win1LoadInit();
     } else if (id == 7002) {
         TODO_LoadShow(ProfGetUserId(CWIN_GetProfile(CWIN_GetMainWin(w))));
     } else if (id == 65412 || id == 65413) {

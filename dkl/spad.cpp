@@ -74,10 +74,6 @@ int S_ListEvent(void* list, int event) {
 
 }  // namespace
 
-ScratchPadFile* SPAD_GetIniFile(void* setupWindow) {
-    return setupWindow ? static_cast<ScratchPadFile*>(RES_GetClient(setupWindow)) : nullptr;
-}
-
 void SPAD_Win2LoadInit() {
     void* mainWin = WMGR_GetMainWin();
     if (CWIN_GetScratchPadWin(mainWin)) {

@@ -146,8 +146,8 @@ int S_ListNfy(void* list, int event) {
     }
     case KEV_EDIT_END: {
         int row = LBOX_GetCurRow(list), col = LBOX_GetCurCol(list);
-        void* editor = LBOX_GetEditor(list);
-        std::string text = editor && TED_GetText(editor) ? TED_GetText(editor) : "";
+        const char* typed = LBOX_GetEditText(list);
+        std::string text = typed ? typed : "";
         if (text.size() > kTaskChars) text.resize(kTaskChars);
         int r = LBOX_DefNfy(list, event);
         LBOX_SetText(list, row, col, text.c_str());

@@ -220,3 +220,56 @@ TEST_F(TodoList, RowsComeBackWhereTheirRecordsSayAndOnlyMarkedRowsAreWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+class SpadSetup : public DocFixture {
+protected:
+    void* Button(const char* name) { return PANEL_FindObject(setup_, name); }
+    void* setup_ = nullptr;
+};
+
+TEST_F(SpadSetup, EditsStayInMemoryUntilSaveAndCloseWritesThem) {
+    ASSERT_TRUE(os::WriteWholeFile("SPAD.INI", "[LIST]\nBuffer=A\n[ENTRIES]\nA=1\nB=\xb1" "A\xb1" "1\xb1\xb1" "B\xb1" "2\xb1\n"));
+    std::string before;
+    os::ReadWholeFile("SPAD.INI", before);
+    SPAD_Win1LoadInit();
+    setup_ = CWIN_GetScratchPadWin(win_);
+    ASSERT_NE(setup_, nullptr) << kit::DiagnosticText();
+    SPAD_Win1LoadInit();
+    EXPECT_EQ(CWIN_GetScratchPadWin(win_), setup_);   // one setup window
+    void* list = PANEL_FindObject(setup_, "List");
+    ASSERT_EQ(LBOX_GetNRows(list), 2);
+
+    CLIP_PutText("   ");
+    BUT_Press(Button("New"));
+    EXPECT_EQ(LBOX_GetNRows(list), 2);   // blanks make no entry
+    CLIP_PutText("hello");
+    BUT_Press(Button("New"));
+    ASSERT_EQ(LBOX_GetNRows(list), 3);
+    EXPECT_EQ(std::string(LBOX_GetText(list, 3, 1)), "FieldName 1");
+
+    // Renaming to a name in use is refused.
+    WIN_Select(setup_);
+    LBOX_SetCurCell(list, 3, 1);
+    kit::RunCommand("type Win1.List \"A\"");
+    EXPECT_EQ(std::string(TED_GetText(STBAR_GetMsg1TEd())), "Duplicate Data Name");
+    EXPECT_EQ(std::string(LBOX_GetText(list, 3, 1)), "FieldName 1");
+
+    // Take and remove the first entry: its text on the clipboard, the next one current.
+    kit::RunCommand("click Win1.List 1 1");
+    BUT_Press(Button("TakeRemove"));
+    EXPECT_EQ(std::string(CLIP_GetText()), "1");
+    ASSERT_EQ(LBOX_GetNRows(list), 2);
+    EXPECT_EQ(std::string(LBOX_GetText(list, 1, 1)), "B");
+    std::string now;
+    os::ReadWholeFile("SPAD.INI", now);
+    EXPECT_EQ(now, before);   // nothing written yet
+
+    BUT_Press(Button("SaveClose"));
+    EXPECT_EQ(CWIN_GetScratchPadWin(win_), nullptr);
+    os::ReadWholeFile("SPAD.INI", now);
+    EXPECT_EQ(now, "[LIST]\n[ENTRIES]\nB=\xb1" "A\xb1" "1\xb1\xb1" "B\xb1" "2\xb1\nFieldName 1=hello\n");
+}
+
+}  // namespace
