@@ -14,6 +14,7 @@
 #include "dkl/nmbar.h"
 #include "dkl/cmplx.h"
 #include "dkl/openlist.h"
+#include "dkl/options.h"
 #include "dkl/pwd.h"
 #include "dkl/spad.h"
 #include "dkl/todolist.h"
@@ -472,6 +473,8 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         OPEN_LoadShow();
     } else if (id == 1553) {
         PASSWD_LoadShow();
+    } else if (id == 1552) {
+        OPTIONS_LoadShow(CWIN_GetMainWin(w));
     } else if (id == 7006) {
         SPAD_Win1LoadInit();
     } else if (id == 7002) {

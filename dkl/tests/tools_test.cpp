@@ -8,6 +8,8 @@
 
 #include "dkl/actn.h"
 #include "dkl/cmplx.h"
+#include "dkl/options.h"
+#include "wkres/useropts.h"
 #include "dkl/spad.h"
 #include "dkl/todolist.h"
 #include "dkl/tests/doc_fixture.h"
@@ -270,6 +272,40 @@ TEST_F(SpadSetup, EditsStayInMemoryUntilSaveAndCloseWritesThem) {
     EXPECT_EQ(CWIN_GetScratchPadWin(win_), nullptr);
     os::ReadWholeFile("SPAD.INI", now);
     EXPECT_EQ(now, "[LIST]\n[ENTRIES]\nB=\xb1" "A\xb1" "1\xb1\xb1" "B\xb1" "2\xb1\nFieldName 1=hello\n");
+}
+
+}  // namespace
+
+namespace {
+
+class OptionsWindow : public DocFixture {};
+
+TEST_F(OptionsWindow, UserApplicationsBeyondTheShownRowsSurviveOkAfterTheShownOnes) {
+    DynArray* data = CWIN_OptionsSetDatAppArray();
+    for (int i = 0; i < 10; ++i) {
+        std::string text = i == 9 ? "no braces here" : "{/bin/data" + std::to_string(i) + "}Data " + std::to_string(i);
+        ARR_Set(data, ARR_Append(data, 4), strdup(text.c_str()));   // the options free them
+    }
+    CWIN_OptionsDisposeAppArray();
+    CWIN_OptionsSetAppArray();
+    for (int i = 0; i < 8; ++i) CWIN_OptionsAddApplication(("{/bin/u" + std::to_string(i) + "}User " + std::to_string(i)).c_str());
+    kit::SetScript(
+        "draw Win1.ApplicationList\n"
+        "click Win1.ApplicationList 11 1\ntype Win1.Name \"Data 3\"\npress Win1.Change\n"   // a data application's name
+        "click Win1.ApplicationList 11 1\npress Win1.Down\n"                                // User 0 below User 1
+        "pick Win1.CBoxProt 2\npress Win1.OK\n");
+    kit::ClearJournal();
+    OPTIONS_LoadShow(nullptr);
+    std::string journal;
+    for (const std::string& line : kit::Journal()) journal += line + "\n";
+    EXPECT_NE(journal.find("row 10: \"10\" | \"INCORRECT ENTRY!!!\" | \"no braces here\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("alert info \"Duplicate Application Name\""), std::string::npos) << journal;
+    std::vector<std::string> apps;
+    for (int i = 0; i < CWIN_OptionsTotalUserApplications(); ++i) apps.push_back(CWIN_OptionsGetNthApplication(i));
+    EXPECT_EQ(apps, (std::vector<std::string>{"{/bin/u1}User 1", "{/bin/u0}User 0", "{/bin/u2}User 2", "{/bin/u3}User 3",
+                                              "{/bin/u4}User 4", "{/bin/u5}User 5", "{/bin/u6}User 6", "{/bin/u7}User 7"}));
+    EXPECT_EQ(std::string(CWIN_OptionsGetReadOnlyColor()), "Gold");
+    EXPECT_EQ(std::string(CWIN_OptionsGetLBoxStyle()), "Default");
 }
 
 }  // namespace
