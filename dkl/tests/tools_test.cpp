@@ -309,3 +309,44 @@ TEST_F(OptionsWindow, UserApplicationsBeyondTheShownRowsSurviveOkAfterTheShownOn
 }
 
 }  // namespace
+
+namespace {
+
+class Notebook : public DocFixture {};
+
+std::string g_pasted;
+int S_NotePaste(void* edit, int event) {
+    if (event == 10055) g_pasted += RES_GetName(edit);
+    return TED_DefNfy(edit, event);
+}
+
+TEST_F(Notebook, TabsAtTheBottomMoveItUpAndAPasteReachesOnlyTheCurrentPage) {
+    LoadLibrary(R"(module NBT
+window Nb : Window {
+    width = 400
+    height = 300
+    Notebook Book {
+        x = 0 y = 50 width = 300 height = 200
+        NotebookPage P1 { Panel Page1 { CTEd A { } } }
+        NotebookPage P2 { Panel Page2 { CTEd B { } } }
+    }
+}
+)", "NBT.DAT");
+    CWIN_OptionsSetNBookTabOrient(3);
+    void* win = WIN_Load("NBT", "Nb");
+    ASSERT_NE(win, nullptr);
+    void* book = PANEL_FindObject(win, "Book");
+    RES_SetNfy(book, HLNBK_DocDefNfy);
+    WIN_Init(win);
+    VOBJ_Rect r{};
+    VOBJ_GetRect(book, &r);
+    EXPECT_EQ(r.top, 35);   // 15 up outside a table window
+    g_pasted.clear();
+    for (const char* f : {"A", "B"}) RES_SetNfy(PANEL_FindObject(win, f), S_NotePaste);
+    std::string clip = "\vA\v1\v\vB\v2\v";
+    RES_NotifyData(book, 10055, clip.data());
+    EXPECT_EQ(g_pasted, "A");   // the fields of the current page only
+    RES_Destroy(win);
+}
+
+}  // namespace
