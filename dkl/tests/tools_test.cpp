@@ -114,6 +114,28 @@ TEST_F(SpadFile, TwoProcessesAddingEntriesLoseNone) {
     S_SpadFree(file);
 }
 
+TEST_F(SpadFile, AReaderInAnotherProcessNeverSeesAHalfWrittenFile) {
+    ScratchPadFile pad;
+    for (int i = 0; i < 300; ++i) pad.entries.push_back({"entry" + std::to_string(i), std::string(200, 'x'), 0});
+    ASSERT_EQ(S_SpadWriteFile(&pad, path_.c_str()), 1);
+    pid_t reader = fork();
+    if (reader == 0) {
+        for (int i = 0; i < 30; ++i) {
+            ScratchPadFile* seen = S_SpadReadFile(path_.c_str());
+            if (!seen || seen->entries.size() != 300) _exit(1);
+            S_SpadFree(seen);
+        }
+        _exit(0);
+    }
+    for (int i = 0; i < 30; ++i) {
+        pad.entries[0].data = std::string(static_cast<size_t>(100 + i), 'y');
+        ASSERT_EQ(S_SpadWriteFile(&pad, path_.c_str()), 1);
+    }
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 class Lasso : public DocFixture {};
 
 TEST_F(Lasso, CopiesTheFieldsItEnclosesAndAClickCopiesNone) {
