@@ -63,6 +63,12 @@ int S_Cancel(void* button, int) {
     return 1;
 }
 
+int S_OpenSetup(void* button, int) {
+    WIN_Close(VOBJ_GetWindow(button));
+    SPAD_Win1LoadInit();
+    return 1;
+}
+
 int S_ListEvent(void* list, int event) {
     if (event == 10074 || event == 10029) {
         S_FillSelectList(list);
@@ -86,6 +92,7 @@ void SPAD_Win2LoadInit() {
     if (!window) return;
     WIN_AddNfyHandler(window, "OK", 150, S_Ok);
     WIN_AddNfyHandler(window, "Cancel", 150, S_Cancel);
+    WIN_AddNfyHandler(window, "Setup", 150, S_OpenSetup);
     for (int event : {10074, 10029, 226}) WIN_AddNfyHandler(window, "List", event, S_ListEvent);
     if (mainWin) WIN_SetParent(window, mainWin);
     WIN_SetStyle(window, 1);

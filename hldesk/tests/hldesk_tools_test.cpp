@@ -93,6 +93,11 @@ TEST_F(HldeskTools, HostPasswordChangeIsRefusedWithAWrongOldPasswordAndTheNewOne
     EXPECT_NE(changed, std::string::npos) << journal;
     EXPECT_LT(refused, changed);
     EXPECT_NE(journal.find("modal ChgPwdServerWin -> 1"), std::string::npos) << journal;
+    // The local change: a wrong desktop password and an unconfirmed one are refused in place.
+    for (const char* line : {"DesktopPwdReq.Statusbar TextEdit \"Incorrect password. Please re-enter\"",
+                             "ChangePwdLocWin.Statusbar TextEdit \"Could not confirm password please re-enter\"",
+                             "alert info \"Password updated locally\"", "modal ChangePwdLocWin -> 1"})
+        EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
 
     // The old password no longer signs on; the new one does.
     ASSERT_EQ(Run({"tools-signon.txt"}, &journal, &errors), 1) << journal;
@@ -102,7 +107,7 @@ TEST_F(HldeskTools, HostPasswordChangeIsRefusedWithAWrongOldPasswordAndTheNewOne
     EXPECT_NE(journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << journal;
 
     std::string plain = PlainFiles() + first + journal + errors;
-    for (const char* secret : {"fresh567", "wrong123"}) EXPECT_EQ(plain.find(secret), std::string::npos) << secret;
+    for (const char* secret : {"fresh567", "wrong123", "nothing1", "stax"}) EXPECT_EQ(plain.find(secret), std::string::npos) << secret;
 }
 
 TEST_F(HldeskTools, OpenWindowListListsActivatesAndClosesTheOpenWindows) {
