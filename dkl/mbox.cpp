@@ -22,6 +22,7 @@ constexpr int kSplitMargin = 40;
 struct MBoxData {
     GTIVIEW view = nullptr;
     std::string app;
+    void* rootItem = nullptr;   // the "MBox Root" node's item; the others are navigator items
 };
 
 MBoxData* S_Data(void* mbox) { return mbox ? static_cast<MBoxData*>(RES_GetClient(mbox)) : nullptr; }
@@ -120,8 +121,31 @@ int S_SplitterNfy(void* splitter, int event) {
     return PANEL_DefNfy(splitter, event);
 }
 
+// Frees a node's item: the root's node item, or a list node's navigator item with its GoTo data.
+void S_FreeNode(void* tree, TVIEW_Node* node) {
+    void* item = node ? TVIEW_GetNodeItem(node) : nullptr;
+    if (!item) return;
+    MBoxData* data = S_Data(VOBJ_GetWindow(tree));
+    if (data && item == data->rootItem) {
+        OICOM_FreeNodeItem(static_cast<OICOM_NodeItem*>(item));
+    } else {
+        GOTO_DestroyNodeData(HLNAV_GetActObjNodePrivateData(tree, node));
+        PTR_Dispose(item);
+    }
+    TVIEW_SetNodeItem(node, nullptr);
+}
+
+void S_FreeSubtree(void* tree, TVIEW_Node* node) {
+    for (int i = 0; i < TVIEW_GetChildCount(node); ++i) S_FreeSubtree(tree, TVIEW_GetRelative(tree, node, TVIEW_CHILD, i));
+    S_FreeNode(tree, node);
+}
+
 int S_WindowNfy(void* mbox, int event) {
     if (event == KEV_DESTROY) {
+        if (void* tree = HLNAV_GetActObjTView(mbox)) {
+            TVIEW_Node* top = TVIEW_GetRoot(tree);
+            for (int i = 0; top && i < TVIEW_GetChildCount(top); ++i) S_FreeSubtree(tree, TVIEW_GetRelative(tree, top, TVIEW_CHILD, i));
+        }
         if (MBoxData* d = S_Data(mbox)) {
             if (d->view) GtiCloseTableView(&d->view, nullptr);
             delete d;
@@ -178,7 +202,11 @@ void* MBOX_WinLoadInit(const char* prefix, const char* title, void*, void* table
         TVIEW_SetSelMode(tree, 2);
         OICOM_NodeItem* item = OICOM_NewNodeItem(tree, "MBox Root", nullptr, nullptr);
         TVIEW_Node* root = item ? TVIEW_InsertNode(tree, TVIEW_GetRoot(tree), nullptr, "MBox Root", item) : nullptr;
-        if (!root) ERR_Fatal("Unable to Create Tree View Node");
+        if (!root) {
+            OICOM_FreeNodeItem(item);
+            ERR_Fatal("Unable to Create Tree View Node");
+        }
+        data->rootItem = item;
         HLNAV_SetActObjNodeEditable(mbox, root, 0);
         void* panel = S_ListPanel(mbox);
         HLNAV_RegisterActObjHandler(0, GOTO_ActObjHandler);
@@ -279,6 +307,9 @@ int MBOX_TreeNfy(void* tree, int event) {
         if (node) GOTO_ActObjHandler(tree, event, node);
         return r;
     }
+    case KEV_NODE_DELETED:
+        S_FreeNode(tree, static_cast<TVIEW_Node*>(RES_GetNfyData(tree)));
+        return 1;
     default:
         return TVIEW_DefNfy(tree, event);
     }
