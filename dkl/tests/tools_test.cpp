@@ -31,16 +31,22 @@ protected:
         dir_ = os::MakeTempDirectory("spad_test");
         ASSERT_FALSE(dir_.empty());
         path_ = os::JoinPath(dir_, "SPAD.INI");
+        char cwd[4096];
+        oldCwd_ = getcwd(cwd, sizeof cwd) ? cwd : "";
+        ASSERT_EQ(chdir(dir_.c_str()), 0);   // "ERROR.LOG" lands here
     }
     void TearDown() override {
+        if (!oldCwd_.empty() && chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << oldCwd_;
         for (const std::string& f : os::ListDirectory(dir_)) os::RemoveFile(os::JoinPath(dir_, f));
         rmdir(dir_.c_str());
     }
-    std::string dir_, path_;
+    std::string dir_, path_, oldCwd_;
 };
 
 TEST_F(SpadFile, ReadAndWrittenBackByteForByteWithEscapedNewlinesAndEquals) {
-    ScratchPadFile* file = S_SpadReadFile(kExpected.c_str());
+    std::string copy = os::JoinPath(dir_, "EXPECTED.INI");   // read where its lock file may be made
+    ASSERT_TRUE(os::WriteWholeFile(copy, Read(kExpected)));
+    ScratchPadFile* file = S_SpadReadFile(copy.c_str());
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->entries.size(), 4u);
     EXPECT_EQ(file->entries[1].name, "Two\nlines");
