@@ -245,6 +245,13 @@ int S_ListNfy(void* list, int event) {
     case KEV_MOUSE_UP:
         if (EVT_GetButton() != 1) return 1;
         return LBOX_DefNfy(list, event);
+    case KEV_KEY: {
+        int key = EVT_GetKey();
+        if ((key == 7 || key == 21 || key == 22) && LBOX_IsEditing(list)) LBOX_EndEditing(list);
+        int r = LBOX_DefNfy(list, event);
+        if (key == 21 || key == 22) S_CurrentFromSelection(window);
+        return r;
+    }
     case KEV_CELL_DRAW: {
         LBOX_DrawInfo info{};
         if (!LBOX_GetCurDrawInfo(list, &info)) return 1;
@@ -316,7 +323,7 @@ void SPAD_Win1LoadInit() {
     }
     RES_SetClient(window, new SetupRec{-1, file});
     RES_SetNfy(window, S_WindowNfy);
-    for (int event : {int(KEV_MOUSE_DOWN), int(KEV_MOUSE_UP), int(KEV_CELL_DRAW), int(KEV_CELL_CLICK), int(KEV_EDIT_END), 10029, 10072})
+    for (int event : {int(KEV_MOUSE_DOWN), int(KEV_MOUSE_UP), int(KEV_KEY), int(KEV_CELL_DRAW), int(KEV_CELL_CLICK), int(KEV_EDIT_END), 10029, 10072})
         WIN_AddNfyHandler(window, "List", event, S_ListNfy);
     for (const char* b : {"TakeRemove", "Take", "New", "Up", "Down", "SaveClose", "Close"})
         WIN_AddNfyHandler(window, b, KEV_PRESS, S_Press);

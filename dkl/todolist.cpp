@@ -2,6 +2,7 @@
 // a sequence of 100-byte records (row, mark, date, text) without header. The rows live in the
 // window's list; they are read once when it opens and written (whole, through a temporary file)
 // by the save button or a yes to the question when the window closes.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -108,8 +109,66 @@ void S_ClearRow(void* list, int row) {
     LBOX_SetText(list, row, 3, nullptr);
 }
 
+// The cell after (or before) the current one, row by row, round the list.
+void S_StepCell(void* list, bool back) {
+    int rows = LBOX_GetNRows(list), cols = 3;
+    int row = std::max(1, LBOX_GetCurRow(list)), col = std::max(1, LBOX_GetCurCol(list));
+    if (!back) {
+        if (col < cols) ++col;
+        else {
+            col = 1;
+            row = row < rows ? row + 1 : 1;
+        }
+    } else if (col > 1) {
+        --col;
+    } else {
+        col = cols;
+        row = row > 1 ? row - 1 : rows;
+    }
+    LBOX_UnselectAll(list);
+    LBOX_SetCurCell(list, row, col);
+    LBOX_SelectCur(list);
+    LBOX_InvalCur(list);
+}
+
+int S_Key(void* list) {
+    int key = EVT_GetKey();
+    bool editing = LBOX_IsEditing(list) != 0;
+    int col = LBOX_GetCurCol(list), rows = LBOX_GetNRows(list);
+    switch (key) {
+    case 3: case 25: case 26:
+        VOBJ_ConsumeKey(list);
+        return 1;
+    case 7:
+        if (editing && col != 1) LBOX_EndEditing(list);
+        S_StepCell(list, (EVT_GetModifiers() & EVT_MOD_SHIFT) != 0);
+        if (LBOX_GetCurCol(list) != 1) LBOX_BeginEdit(list);
+        VOBJ_ConsumeKey(list);
+        return 1;
+    case 8:
+        if (col != 1 && editing) return LBOX_DefNfy(list, KEV_KEY);
+        VOBJ_ConsumeKey(list);
+        return RES_Notify(list, KEV_CELL_CLICK);
+    case 21: case 22: {
+        if (editing) LBOX_EndEditing(list);
+        int row = LBOX_GetCurRow(list);
+        if (key == 21) row = row > 1 ? row - 1 : rows;
+        else row = row < rows ? row + 1 : 1;
+        LBOX_UnselectAll(list);
+        LBOX_SetCurCell(list, row, std::max(1, col));
+        LBOX_SelectCur(list);
+        VOBJ_ConsumeKey(list);
+        return 1;
+    }
+    default:
+        return LBOX_DefNfy(list, KEV_KEY);
+    }
+}
+
 int S_ListNfy(void* list, int event) {
     switch (event) {
+    case KEV_KEY:
+        return S_Key(list);
     case KEV_CREATE: {
         int r = LBOX_DefNfy(list, event);
         S_ReadFile(VOBJ_GetWindow(list));
@@ -219,7 +278,7 @@ void* TODO_LoadShow(const char* userId) {
     if (!window) return nullptr;
     RES_SetClient(window, new TodoPath{found.empty() ? name : found});
     RES_SetNfy(window, S_WindowNfy);
-    for (int event : {KEV_CREATE, KEV_MOUSE_DOWN, KEV_MOUSE_UP, KEV_CELL_DRAW, KEV_CELL_CLICK, KEV_EDIT_END})
+    for (int event : {KEV_CREATE, KEV_MOUSE_DOWN, KEV_MOUSE_UP, KEV_KEY, KEV_CELL_DRAW, KEV_CELL_CLICK, KEV_EDIT_END})
         WIN_AddNfyHandler(window, "List", event, S_ListNfy);
     for (const char* b : {"ClearRow", "Date", "Close", "SaveClose", "Cut", "Copy", "Paste", "ClearAll"})
         WIN_AddNfyHandler(window, b, KEV_PRESS, S_Button);

@@ -240,6 +240,17 @@ TEST_F(TodoList, RowsComeBackWhereTheirRecordsSayAndOnlyMarkedRowsAreWritten) {
     EXPECT_EQ(std::string(LBOX_GetText(list, 2, 3)), "Pay rent");
     kit::RunCommand("select Win1.List 1 1");   // the mark toggles
     EXPECT_EQ(std::string(LBOX_GetText(list, 1, 1)), "1");
+    // Tab moves round the cells, the row keys round the rows; a cell outside the marks opens for editing.
+    LBOX_SetCurCell(list, 2, 3);
+    kit::RunCommand("key Win1.List 7");
+    EXPECT_EQ(LBOX_GetCurRow(list), 3);
+    EXPECT_EQ(LBOX_GetCurCol(list), 1);
+    kit::RunCommand("key Win1.List 7");
+    EXPECT_EQ(LBOX_IsEditing(list), 1);
+    LBOX_CancelEdit(list);
+    LBOX_SetCurCell(list, 1, 2);
+    kit::RunCommand("key Win1.List 21");
+    EXPECT_EQ(LBOX_GetCurRow(list), LBOX_GetNRows(list));
     LBOX_SetText(list, 4, 3, "never marked");   // no mark: not written
     kit::Press("Win1.Buttons.SaveClose");
     EXPECT_EQ(CWIN_GetTodoListWin(win_), nullptr);
