@@ -154,8 +154,58 @@ void S_FollowSelection(void* window) {
     g_opt.lastCopied = -1;
 }
 
+// Copies the row into "Name" and "Path" when exactly one row is selected.
+void S_CopyRowWhenSingle(void* window, void* list, int row) {
+    if (S_SelectedRows(list).size() != 1) return;
+    TED_SetText(S_Obj(window, "Name"), LBOX_GetText(list, row, 1));
+    TED_SetText(S_Obj(window, "Path"), LBOX_GetText(list, row, 2));
+    g_opt.lastCopied = row;
+}
+
+void S_GoRow(void* list, int row) {
+    LBOX_UnselectAll(list);
+    LBOX_SetCurCell(list, row, 1);
+    LBOX_SelectCur(list);
+}
+
+int S_AppListKey(void* window, void* list) {
+    if (EVT_GetModifiers() & (16u | 32u | 64u)) return 1;
+    int key = EVT_GetKey(), row = LBOX_GetCurRow(list), rows = LBOX_GetNRows(list);
+    bool userRows = rows > g_opt.dataRows;
+    switch (key) {
+    case 5:
+        if (VOBJ_IsEnabled(S_Obj(window, "Remove"))) BUT_Press(S_Obj(window, "Remove"));
+        return 1;
+    case 21:
+    case 22: {
+        int to = row + (key == 21 ? -1 : 1);
+        if (to <= g_opt.dataRows || to > rows) return 1;
+        S_GoRow(list, to);
+        S_CopyRowWhenSingle(window, list, to);
+        S_FollowSelection(window);
+        return 1;
+    }
+    case 20:
+    case 28:
+        if (!userRows) return LBOX_DefNfy(list, KEV_KEY);
+        S_GoRow(list, key == 20 ? g_opt.dataRows + 1 : rows);
+        TED_SetText(S_Obj(window, "Name"), "");
+        TED_SetText(S_Obj(window, "Path"), "");
+        return 1;
+    case 25:
+        if (userRows && rows - row <= 3) {
+            S_GoRow(list, rows);
+            return 1;
+        }
+        return LBOX_DefNfy(list, KEV_KEY);
+    default:
+        return LBOX_DefNfy(list, KEV_KEY);
+    }
+}
+
 int S_AppListNfy(void* list, int event) {
     void* window = VOBJ_GetWindow(list);
+    if (event == KEV_KEY) return S_AppListKey(window, list);
     if (event == KEV_CELL_CLICK) {
         int r = LBOX_DefNfy(list, event);
         int row = LBOX_GetCurRow(list);
@@ -303,6 +353,7 @@ void OPTIONS_LoadShow(void*) {
     for (const char* b : {"OK", "Cancel", "Up", "Down", "Remove", "Add", "Change", "Select"})
         WIN_AddNfyHandler(window, b, KEV_PRESS, S_Press);
     WIN_AddNfyHandler(window, "ApplicationList", KEV_CELL_CLICK, S_AppListNfy);
+    WIN_AddNfyHandler(window, "ApplicationList", KEV_KEY, S_AppListNfy);
     WIN_AddNfyHandler(window, "LBox1", KEV_CELL_CLICK, S_StyleNfy);
     WIN_Init(window);
     S_Fill(window);

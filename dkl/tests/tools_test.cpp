@@ -332,6 +332,8 @@ TEST_F(OptionsWindow, UserApplicationsBeyondTheShownRowsSurviveOkAfterTheShownOn
         "draw Win1.ApplicationList\n"
         "click Win1.ApplicationList 11 1\ntype Win1.Name \"Data 3\"\npress Win1.Change\n"   // a data application's name
         "click Win1.ApplicationList 11 1\npress Win1.Down\n"                                // User 0 below User 1
+        "key Win1.ApplicationList 21\nkey Win1.ApplicationList 21\n"                       // never onto a data row
+        "dump Win1\n"
         "pick Win1.CBoxProt 2\npress Win1.OK\n");
     kit::ClearJournal();
     OPTIONS_LoadShow(nullptr);
@@ -339,6 +341,7 @@ TEST_F(OptionsWindow, UserApplicationsBeyondTheShownRowsSurviveOkAfterTheShownOn
     for (const std::string& line : kit::Journal()) journal += line + "\n";
     EXPECT_NE(journal.find("row 10: \"10\" | \"INCORRECT ENTRY!!!\" | \"no braces here\""), std::string::npos) << journal;
     EXPECT_NE(journal.find("alert info \"Duplicate Application Name\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("Win1.Panel5.Name TextEdit \"User 1\""), std::string::npos) << journal;
     std::vector<std::string> apps;
     for (int i = 0; i < CWIN_OptionsTotalUserApplications(); ++i) apps.push_back(CWIN_OptionsGetNthApplication(i));
     EXPECT_EQ(apps, (std::vector<std::string>{"{/bin/u1}User 1", "{/bin/u0}User 0", "{/bin/u2}User 2", "{/bin/u3}User 3",
