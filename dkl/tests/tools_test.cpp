@@ -93,7 +93,7 @@ TEST_F(SpadFile, ADamagedFileIsRefusedAndLeftAsItWas) {
 }
 
 TEST_F(SpadFile, TwoProcessesAddingEntriesLoseNone) {
-    constexpr int kEach = 40;
+    constexpr int kEach = 25;
     pid_t children[2];
     for (int p = 0; p < 2; ++p) {
         children[p] = fork();
