@@ -1,7 +1,7 @@
 // The desktop's tool windows through hldesk run as a process on a copy of the demo installation:
 // a password change on the host (refused with a wrong old password, accepted with the right one,
 // signing on with the new one in a new run, never written to a journal, log or INI file) and the
-// open-window list.
+// open-window list and the to-do list.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -125,6 +125,17 @@ TEST_F(HldeskTools, OpenWindowListListsActivatesAndClosesTheOpenWindows) {
     size_t last = journal.rfind("modal Win1 -> ");
     ASSERT_NE(last, std::string::npos);
     EXPECT_NE(journal.substr(last, 16), "modal Win1 -> 0\n") << journal;
+}
+
+TEST_F(HldeskTools, ToDoListKeepsAMarkedTaskInTheUsersFile) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "tools-todo.txt"}, &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("draw Win1.List row 1: \"[x]\" | \"\" | \"Pay the rent\""), std::string::npos) << journal;
+    std::string record(100, '\0');
+    record[0] = 1;
+    record.replace(4, 1, "1");
+    record.replace(16, 12, "Pay the rent");
+    EXPECT_EQ(Read(os::JoinPath(demo_, "DEMO.tdl")), record);
 }
 
 }  // namespace
