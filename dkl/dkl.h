@@ -152,4 +152,4 @@ int CHELP_MatchHelpKey(void* window);
 void CHELP_QueryFieldHelp(void* widget);
 void LKUP_ShowDocText(void* widget);
 // Desktop tool windows.
-void CMPLX_DestroyEditHead(void* head);
+void CMPLX_DestroyEditHead(void* window);

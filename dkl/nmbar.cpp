@@ -19,6 +19,12 @@
 #include "dkl/hlbm.h"
 #include "dkl/nmbar_launch.h"
 #include "dkl/stnote.h"
+#include "dkl/cmplx.h"
+#include "dkl/openlist.h"
+#include "dkl/options.h"
+#include "dkl/pwd.h"
+#include "dkl/spad.h"
+#include "dkl/todolist.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "wkres/dwin.h"
@@ -492,7 +498,26 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
     } else if (in(4864, 4872)) {
         FWIN_Execute(w, id);
     } else if (id == 1554) {
-        S_NotBuilt("OPEN_LoadShow");
+        OPEN_LoadShow();
+    } else if (id == 1553) {
+        PASSWD_LoadShow();
+    } else if (id == 1552) {
+        OPTIONS_LoadShow(CWIN_GetMainWin(w));
+    } else if (id == 7006) {
+        SPAD_Win1LoadInit();
+    } else if (id == 7002) {
+        TODO_LoadShow(ProfGetUserId(CWIN_GetProfile(CWIN_GetMainWin(w))));
+    } else if (id == 65412 || id == 65413) {
+        void* main = CWIN_GetMainWin(w);
+        CWIN_SetDataSelectTed(main, WMGR_GetFocusField());
+        if (id == 65412) SPAD_Win2LoadInit();
+        else SPAD_NameSelectProc(main, MENU_GetItemText(MBAR_GetChoiceMenu(WIN_GetMenuBar(main)), id));
+    } else if (id == 65414 || id == 65415) {
+        if (id == 65414) CMPLX_Cut(w);
+        else CMPLX_Copy(w);
+    } else if (id == 65416) {
+        CMPLX_Paste(w);
+        RES_NotifyData(w, 10051, nullptr);
     } else if (in(1712, 1727) || in(3002, 3014) || id == 1542 || id == 1544) {
         NMBAR_RunLaunchCommand(w, id, data);
     } else if (id == 1609) {

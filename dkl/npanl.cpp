@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dkl/bind.h"
 #include "dkl/nsrea.h"
@@ -120,6 +121,24 @@ void NPANL_AutoTab(void* panel) {
     }
 }
 
+namespace {
+// The kit's propagation already reaches every object inside the panel, panels inside it
+// included: a panel reached that way passes nothing on again, so each widget gets the event once
+// (a copy must not append a field twice).
+std::vector<int> g_propagating;   // the events being propagated now, outermost first
+void S_PropagateOnce(void* panel, int event) {
+    if (std::find(g_propagating.begin(), g_propagating.end(), event) != g_propagating.end()) return;
+    g_propagating.push_back(event);
+    try {
+        PANEL_PropagateNfy(panel, event);
+    } catch (...) {
+        g_propagating.pop_back();
+        throw;
+    }
+    g_propagating.pop_back();
+}
+}  // namespace
+
 int NPANL_DefNfy(void* panel, int event) {
     if (event == 107) {
         void* window = VOBJ_GetWindow(panel);
@@ -130,7 +149,7 @@ int NPANL_DefNfy(void* panel, int event) {
         return PANEL_DefNfy(panel, event);
     }
     if (S_IsPropagatedData(event)) {
-        if (!S_Msg(panel)) PANEL_PropagateNfy(panel, event);
+        if (!S_Msg(panel)) S_PropagateOnce(panel, event);
         else NPANL_PartialPropagate(panel, event);
         return 0;
     }
@@ -144,7 +163,7 @@ int NPANL_DefNfy(void* panel, int event) {
     }
     if (event == 10031) return RES_NotifyData(RES_GetParent(panel), event, RES_GetNfyData(panel));
     if (event == 10055) {
-        PANEL_PropagateNfy(panel, event);
+        S_PropagateOnce(panel, event);
         return 0;
     }
     return PANEL_DefNfy(panel, event);

@@ -73,17 +73,17 @@ void CMPLX_TedToggleSelection(void* edit);
 void CMPLX_WinSelected(void* window, int flag);
 // 1 when the press became a dragged lasso rectangle.
 int CMPLX_TrackRect(void* window);
-void CMPLX_TedSetSelection(void* edit, int flag);
+void CMPLX_TedSetSelection(void* edit, int on);
 int CMPLX_IsWgtVisible(void* widget);
 int CMPLX_IsTedLassoed(void* edit);
 void CMPLX_AppendToEditString(void* window, const char* name, const char* text);
-void CMPLX_PasteInTedWidget(void* edit, const char* text, const char* name);
+int CMPLX_PasteInTedWidget(void* edit, const char* text, const char* name);
 void CMPLX_SetMenuEnableFlag(void* window, int flag);
 // The window-clipboard events 10050 to 10056 of a text edit; 0 for any other event.
 int CTED_WindowClipboard(void* edit, int event);
-void CMPLX_Cut(void* window);
-void CMPLX_Copy(void* window);
-void CMPLX_Paste(void* window);
+int CMPLX_Cut(void* window);
+int CMPLX_Copy(void* window);
+int CMPLX_Paste(void* window);
 
 // ---- Check buttons -----------------------------------------------------------------------------
 struct CCButRec {

@@ -10,6 +10,7 @@
 
 #include "dkl/dkl.h"
 #include "dkl/hlwgt.h"
+#include "dkl/listing.h"
 #include "dkl/oicom.h"
 #include "dkl/oinfy.h"
 #include "dkl/widgets.h"
@@ -424,7 +425,7 @@ void* WMGR_OpenDocumentEntryWin(const char* title, const char* key, int mode, in
             DocKey copy = result->key;
             delete result;
             result = nullptr;
-            shown = SUSF_OpenSuspenseFileWin("SUSF", app, mainWin, reinterpret_cast<char*>(&copy), 0, 1, nullptr, 1, 0);
+            shown = SUSF_OpenSuspenseFileWin("SUSF", app, mainWin, reinterpret_cast<const char*>(&copy), nullptr, 1, nullptr, 1, 0);
             if (shown) WIN_Show(shown);
             return shown;
         }

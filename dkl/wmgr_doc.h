@@ -16,10 +16,6 @@ void WMGR_PopulateCBox(char type, const char* logicalName, void* cbox);
 // Replaces the document of an open document window by a new one typed by the user.
 void WMGR_ReEnterDocument(void* docWin);
 
-// Document listings (built with the listings): the listing window of a batch key, or null.
-void* SUSF_OpenSuspenseFileWin(const char* module, const char* logicalName, void* mainWin, char* key, int a, int b,
-                               void* c, int d, int e);
-
 namespace wmgr {
 
 // The key's fields read from the entry window's widgets, as the OK handlers build it; false

@@ -71,7 +71,7 @@ void FreeDesktopRec(DesktopRec* d, void* mainWin) {
         HlLstDestroy(d->applications);
     }
     if (d->userOptions) LaterLayer("user options", [&] { S_DestroyUserOptions(d->userOptions); });
-    if (d->cmplxHead) LaterLayer("multi-field edit head", [&] { CMPLX_DestroyEditHead(d->cmplxHead); });
+    if (d->cmplxHead && mainWin && CWIN_GetCmplxHead(mainWin) == d->cmplxHead) CMPLX_DestroyEditHead(mainWin);
     ARR_Dispose(d->navigators);
     if (d->commonNavigatorData)
         LaterLayer("common navigator data", [&] { HLNAV_DestroyCommonClientData(d->commonNavigatorData); });

@@ -11,6 +11,7 @@
 #include "dkl/goto.h"
 #include "dkl/goto_write.h"
 #include "dkl/hlnav.h"
+#include "dkl/mbox.h"
 #include "platform/kit/kittest.h"
 #include "utilbox/parse.h"
 #include "wkres/connect.h"
@@ -311,6 +312,54 @@ TEST_F(GotoRoad, ActionAgainstATableViewOpensTheNewView) {
     EXPECT_EQ(S_TViewExecute(view, win_, &item), nullptr);
     EXPECT_NE(kit::DiagnosticText().find("Unable to open this Window"), std::string::npos);
     GtiCloseTableView(&view, nullptr);
+}
+
+// The menu box over a jump from the vendor window: the branch of the prefix is kept and titles
+// the window, the jumped window is closed, and an entry opened through the view opens its window.
+TEST_F(GotoRoad, MenuBoxKeepsItsBranchAndOpensAnEntryThroughTheJumpedView) {
+    constexpr const char* kListRc = "module VENDLIST\nwindow Win1 : TWin { }\nstring LABEL { text = \"Vendor List\" }\n";
+    kitres::Library library;
+    std::string error;
+    ASSERT_TRUE(kitres::ParseScript(kListRc, library, error)) << error;
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "VENDLIST.DAT"), kitres::WriteLibrary(library)));
+    ASSERT_EQ(RES_LoadFile(os::JoinPath(dir_, "VENDLIST.DAT").c_str()), 1);
+    GotoSource source;
+    ASSERT_TRUE(GOTO_ParseList("list All\nentry All\nitem VENDLIST|Vendor list|FIN||||T\n"
+                               "list MENU|Payables\nentry Lists\nitem VENDLIST|Vendor list|FIN||||T\n"
+                               "list OTHER|Stuff\nentry Things\nitem VEND|Vendors|FIN||||T\n",
+                               source, &error)) << error;
+    ASSERT_TRUE(GOTO_WriteFile(source, os::JoinPath(dir_, "mbox.bin"), &error)) << error;
+    ASSERT_EQ(RES_LoadFile(HL_BINARY_DIR "/lib/mbox.DAT"), 1);
+    ASSERT_TRUE(kit::RunCommand("type Win1.Code \"vend\""));
+    ASSERT_TRUE(kit::RunCommand("enter Win1.Code"));
+    void* vend = TWIN_GetNamedTWin(nullptr, "VEND");
+    ASSERT_NE(vend, nullptr);
+    int vendWindows = 0;
+    for (int i = 1; i <= WIN_GetCount(); ++i) vendWindows += TWIN_IsTWin(WIN_GetNth(i)) ? 1 : 0;
+
+    void* mbox = MBOX_WinLoadInit("MENU", "Host menu", nullptr, vend);
+    ASSERT_NE(mbox, nullptr) << kit::DiagnosticText();
+    EXPECT_STREQ(WIN_GetTitle(mbox), "Payables : Host menu");
+    int after = 0;
+    for (int i = 1; i <= WIN_GetCount(); ++i) after += TWIN_IsTWin(WIN_GetNth(i)) ? 1 : 0;
+    EXPECT_EQ(after, vendWindows);   // the jumped window was closed, its view kept
+    void* tree = HLNAV_GetActObjTView(mbox);
+    TVIEW_Node* root = TVIEW_GetRelative(tree, TVIEW_GetRoot(tree), TVIEW_CHILD, 0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(TVIEW_GetChildCount(root), 2);
+    EXPECT_EQ(TVIEW_GetNodeFlag(TVIEW_GetRelative(tree, root, TVIEW_CHILD, 1)), 1);   // the other branch
+
+    void* lbox = PANEL_FindObject(mbox, "GotoList");
+    LBOX_SetCurCell(lbox, 1, 1);
+    LBOX_SelectCur(lbox);
+    void* opened = MBOX_OpenSelected(mbox);
+    ASSERT_NE(opened, nullptr) << kit::DiagnosticText();
+    EXPECT_STREQ(GtiGetTableName(TWIN_GetTableView(opened)), "VENDLIST");
+    WIN_Close(opened);
+    LBOX_UnselectAll(lbox);
+    EXPECT_EQ(MBOX_OpenSelected(mbox), nullptr);
+    EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "Item not selected");
+    WIN_Close(mbox);
 }
 }  // namespace
 

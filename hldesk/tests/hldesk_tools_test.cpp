@@ -1,0 +1,141 @@
+// The desktop's tool windows through hldesk run as a process on a copy of the demo installation:
+// a password change on the host (refused with a wrong old password, accepted with the right one,
+// signing on with the new one in a new run, never written to a journal, log or INI file) and the
+// open-window list and the to-do list.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/os/os.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kData = std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/";
+const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
+
+std::string Read(const std::string& path) {
+    std::string text;
+    os::ReadWholeFile(path, text);
+    return text;
+}
+
+class HldeskTools : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = os::MakeTempDirectory("hldesk_tools");
+        ASSERT_FALSE(dir_.empty());
+        demo_ = os::JoinPath(dir_, "demo");
+        fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo_, fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // One run of the desktop on the demo with the scripts joined; the journal and standard error.
+    int Run(const std::vector<std::string>& scripts, std::string* journal, std::string* errors) {
+        std::string script = os::JoinPath(dir_, "script.txt"), journalFile = os::JoinPath(dir_, "journal.txt");
+        std::string text;
+        for (const std::string& s : scripts) text += Read(kData + s);
+        os::WriteWholeFile(script, text);
+        os::RemoveFile(journalFile);
+        std::string errFile = os::JoinPath(dir_, "stderr.txt");
+        std::vector<std::string> env = {"HL_PATH=" + demo_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
+                                        "HL_KIT_SCRIPT=" + script, "HL_KIT_JOURNAL=" + journalFile,
+                                        "HL_HOSTDB=" + os::JoinPath(demo_, "host.db"),
+                                        "HL_DRIVES=" + os::JoinPath(dir_, "drives"), "TZ=UTC"};
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(demo_.c_str()) != 0) _exit(126);
+            int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) dup2(fd, 2);
+            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+            std::string program = kBin + "/hldesk";
+            char* args[] = {program.data(), nullptr};
+            execv(args[0], args);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        *journal = Read(journalFile);
+        *errors = Read(errFile);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Every file of the installation copy that a password must never reach in the clear.
+    std::string PlainFiles() {
+        std::string all;
+        for (const auto& entry : fs::recursive_directory_iterator(demo_)) {
+            std::string name = entry.path().filename().string();
+            std::string ext = entry.path().extension().string();
+            for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (entry.is_regular_file() && (ext == ".INI" || ext == ".LOG" || ext == ".TXT")) all += Read(entry.path());
+        }
+        return all;
+    }
+
+    std::string dir_, demo_;
+};
+
+TEST_F(HldeskTools, HostPasswordChangeIsRefusedWithAWrongOldPasswordAndTheNewOneSignsOnNextTime) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "tools-password.txt"}, &journal, &errors), 0) << errors;
+    size_t refused = journal.find("ChgPwdServerWin.ServerStatusbar TextEdit \"Invalid old password\"");
+    EXPECT_NE(refused, std::string::npos) << journal;
+    size_t changed = journal.find("alert question \"Your password was successfully changed on the server");
+    EXPECT_NE(changed, std::string::npos) << journal;
+    EXPECT_LT(refused, changed);
+    EXPECT_NE(journal.find("modal ChgPwdServerWin -> 1"), std::string::npos) << journal;
+    // The local change: a wrong desktop password and an unconfirmed one are refused in place.
+    for (const char* line : {"DesktopPwdReq.Statusbar TextEdit \"Incorrect password. Please re-enter\"",
+                             "ChangePwdLocWin.Statusbar TextEdit \"Could not confirm password please re-enter\"",
+                             "alert info \"Password updated locally\"", "modal ChangePwdLocWin -> 1"})
+        EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
+
+    // The old password no longer signs on; the new one does.
+    ASSERT_EQ(Run({"tools-signon.txt"}, &journal, &errors), 1) << journal;
+    EXPECT_EQ(journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << journal;
+    std::string first = journal;
+    ASSERT_EQ(Run({"tools-newpass.txt"}, &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << journal;
+
+    std::string plain = PlainFiles() + first + journal + errors;
+    for (const char* secret : {"fresh567", "wrong123", "nothing1", "stax"}) EXPECT_EQ(plain.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(HldeskTools, OpenWindowListListsActivatesAndClosesTheOpenWindows) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "tools-openlist.txt"}, &journal, &errors), 0) << errors;
+    for (const char* line : {"draw Win1.LBox1 row 1: \"Navigator\"", "draw Win1.LBox1 row 2: \"Vendor Maintenance\"",
+                             "draw Win1.LBox1 row 3: \"Messages\"",
+                             "Win1.STEd1 TextEdit \" No error messages. Cannot open messages window. \"",
+                             "close Win1 \"Vendor Maintenance\"", "draw Win1.LBox1 row 2: \"Messages\"",
+                             "draw Win1.LBox1 row 3: \"\""})
+        EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
+    // The vendor window closed from the list, before the desktop ended.
+    EXPECT_LT(journal.find("close Win1 \"Vendor Maintenance\""), journal.find("alert question \"Do you really want"));
+    // Activating the navigator ends the list with that window.
+    size_t last = journal.rfind("modal Win1 -> ");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_NE(journal.substr(last, 16), "modal Win1 -> 0\n") << journal;
+}
+
+TEST_F(HldeskTools, ToDoListKeepsAMarkedTaskInTheUsersFile) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "tools-todo.txt"}, &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("draw Win1.List row 1: \"[x]\" | \"\" | \"Pay the rent\""), std::string::npos) << journal;
+    std::string record(100, '\0');
+    record[0] = 1;
+    record.replace(4, 1, "1");
+    record.replace(16, 12, "Pay the rent");
+    EXPECT_EQ(Read(os::JoinPath(demo_, "DEMO.tdl")), record);
+}
+
+}  // namespace
