@@ -14,7 +14,6 @@ void CHELP_TerminateHelpWinWgt(void*) { S_NotBuilt("CHELP_TerminateHelpWinWgt");
 void LKUP_DestroyFindCodeTBar() { S_NotBuilt("LKUP_DestroyFindCodeTBar"); }
 void* BHWGT_GetBFTBar() { S_NotBuilt("BHWGT_GetBFTBar"); }
 const char* BHWGT_GetBFuncLabelStrFromInfo(void*, void*) { S_NotBuilt("BHWGT_GetBFuncLabelStrFromInfo"); }
-void CMPLX_DestroyEditHead(void*) { S_NotBuilt("CMPLX_DestroyEditHead"); }
 int BHWGT_IsBFuncWinInTBar(void*, void*) { S_NotBuilt("BHWGT_IsBFuncWinInTBar"); }
 void BHWGT_SetIgnoreHideFlagInTBar(void*, int) { S_NotBuilt("BHWGT_SetIgnoreHideFlagInTBar"); }
 void BFTBR_CalculateBFToolbarMaxBut(void*) { S_NotBuilt("BFTBR_CalculateBFToolbarMaxBut"); }
@@ -40,20 +39,17 @@ DTIDOC WMGR_CopyDocument(const char*, const char*, int, DTIDOC, const char*, con
 DynArray* SPAD_GetSectionVarArray(const char*, const char*) { S_NotBuilt("SPAD_GetSectionVarArray"); }
 void SPAD_Win2LoadInit() { S_NotBuilt("SPAD_Win2LoadInit"); }
 void SPAD_NameSelectProc(void*, const char*) { S_NotBuilt("SPAD_NameSelectProc"); }
-void CMPLX_Cut(void*) { S_NotBuilt("CMPLX_Cut"); }
-void CMPLX_Copy(void*) { S_NotBuilt("CMPLX_Copy"); }
-void CMPLX_Paste(void*) { S_NotBuilt("CMPLX_Paste"); }
 void LKUP_InferredDataLookup(void*, void*) { S_NotBuilt("LKUP_InferredDataLookup"); }
 void LKUP_ChooseCode(void*, void*, int) { S_NotBuilt("LKUP_ChooseCode"); }
 void LKUP_ReferenceCodeLookup(void*, void*) { S_NotBuilt("LKUP_ReferenceCodeLookup"); }
 void LKUP_ShowFieldDetails(void*, void*) { S_NotBuilt("LKUP_ShowFieldDetails"); }
+int LKUP_IsWinFindCode(void*) { S_NotBuilt("LKUP_IsWinFindCode"); }
+void* RECV_LoadInit(void*) { S_NotBuilt("RECV_LoadInit"); }
 int CMPLX_IsTedSelected(void*) { S_NotBuilt("CMPLX_IsTedSelected"); }
 void CMPLX_TedSetSelection(void*, int) { S_NotBuilt("CMPLX_TedSetSelection"); }
 int CMPLX_IsWgtVisible(void*) { S_NotBuilt("CMPLX_IsWgtVisible"); }
 int CMPLX_IsTedLassoed(void*) { S_NotBuilt("CMPLX_IsTedLassoed"); }
-void CMPLX_AppendToEditString(void*, const char*, const char*) { S_NotBuilt("CMPLX_AppendToEditString"); }
 void CMPLX_PasteInTedWidget(void*, const char*, const char*) { S_NotBuilt("CMPLX_PasteInTedWidget"); }
-void CMPLX_SetMenuEnableFlag(void*, int) { S_NotBuilt("CMPLX_SetMenuEnableFlag"); }
 void CMPLX_TedToggleSelection(void*) { S_NotBuilt("CMPLX_TedToggleSelection"); }
 void CMPLX_WinSelected(void*, int) { S_NotBuilt("CMPLX_WinSelected"); }
 int CMPLX_TrackRect(void*) { S_NotBuilt("CMPLX_TrackRect"); }

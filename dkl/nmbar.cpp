@@ -12,10 +12,12 @@
 #include "dkl/goto.h"
 #include "dkl/hlnav.h"
 #include "dkl/nmbar.h"
+#include "dkl/widgets.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "wkres/dwin.h"
 #include "wkres/fwin.h"
+#include "wkres/hltbr.h"
 #include "wkres/later.h"
 #include "wkres/twin.h"
 #include "wkres/useropts.h"
@@ -471,8 +473,18 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         S_NotBuilt("HLBM_AddBookmark");
     } else if (in(65457, 65471)) {
         CNCTM_ProcessSelect(MBAR_GetChoiceMenu(WIN_GetMenuBar(w)));
-    } else if (id == 65495 || id == 65496) {
-        S_NotBuilt(id == 65495 ? "HLTBR_Show" : "HLTBR_Setup");
+    } else if (id == 65495) {
+        void* main = CWIN_GetMainWin(w);
+        void* toolbar = main ? CWIN_GetCurTBar(main) : nullptr;
+        if (toolbar && WIN_GetMenuBar(main)) HLTBR_Show(toolbar, VOBJ_IsHidden(toolbar) ? 1 : 0);
+    } else if (id == 65496) {
+        HLTBR_Setup(w);
+    } else if (id == 65414 || id == 65415) {
+        if (id == 65414) CMPLX_Cut(w);
+        else CMPLX_Copy(w);
+    } else if (id == 65416) {
+        CMPLX_Paste(w);
+        RES_NotifyData(w, 10051, nullptr);
     } else if (in(65504, 65507) || in(65513, 65514)) {
         S_NotBuilt("desktop help");
     } else if (in(1541, 1553) || in(4353, 4354) || id == 4359 || id == 4610 || in(7001, 7007) || in(65411, 65416) ||

@@ -144,7 +144,8 @@ int NPANL_DefNfy(void* panel, int event) {
     }
     if (event == 10031) return RES_NotifyData(RES_GetParent(panel), event, RES_GetNfyData(panel));
     if (event == 10055) {
-        PANEL_PropagateNfy(panel, event);
+        // Every field looks for its own item in the pasted text, so the text goes with the event.
+        PANEL_PropagateNfyArg(panel, event, RES_GetNfyData(panel));
         return 0;
     }
     return PANEL_DefNfy(panel, event);

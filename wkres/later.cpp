@@ -15,7 +15,6 @@ int DYNED_CheckForEvents(void*, unsigned) { S_NotBuilt("DYNED_CheckForEvents"); 
 int DYNED_IsDisablePending(void*) { S_NotBuilt("DYNED_IsDisablePending"); }
 void DYNED_EnableDisable(void*) { S_NotBuilt("DYNED_EnableDisable"); }
 void DYNED_UpdateWgtList(void*, void*) { S_NotBuilt("DYNED_UpdateWgtList"); }
-void TBAPI_PromptAndSave(void*, const char*) { S_NotBuilt("TBAPI_PromptAndSave"); }
 
 
 void* DYNED_CreateDesktopObject() {

@@ -24,7 +24,7 @@ int DYNED_IsMenuEventSet(void* dynEd, int menuId);
 void* DYNED_CreateDesktopObject();
 
 // Toolbar files: offers the current toolbar for saving.
-void TBAPI_PromptAndSave(void* toolbar, const char* question);
+int TBAPI_PromptAndSave(void* toolbar, const char* question);
 
 // The grid list-box module's resources.
 #include "wkres/clbox.h"
