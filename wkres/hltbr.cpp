@@ -337,7 +337,7 @@ int HLTBR_DefNfy(void* toolbar, int event) {
                 if (index >= 0) BATTRIB_WinLoadShow(VOBJ_GetWindow(toolbar));
                 return 1;
             }
-            HLTBR_ClickButton(toolbar, index);
+            if (!HLTBR_CaptureTakesButton(toolbar, index)) HLTBR_ClickButton(toolbar, index);
             return 1;
         }
         case TBAR_EV_ENTER: {
@@ -392,17 +392,6 @@ const char* HLTBR_GetFilePath(void* toolbar) { return T(toolbar)->filePath ? T(t
 void HLTBR_SetFilePath(void* toolbar, const char* path) {
     PTR_Dispose(T(toolbar)->filePath);
     T(toolbar)->filePath = STR_Dup(path ? path : "", 256);
-}
-
-void HLTBR_StartCapture(void* mainWin) {
-    TBarInfo* info = CWIN_GetTBarInfo(mainWin);
-    if (info) info->captureFlag = 1;
-}
-
-void HLTBR_EndCapture(void* mainWin) {
-    TBarInfo* info = CWIN_GetTBarInfo(mainWin);
-    if (info) info->captureFlag = 0;
-    STBAR_SetMessage1("");
 }
 
 void HLTBR_Setup(void* window) {

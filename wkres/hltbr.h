@@ -113,6 +113,9 @@ void HLTBR_SetFilePath(void* toolbar, const char* path);
 void HLTBR_Setup(void* window);
 void HLTBR_StartCapture(void* mainWin);
 void HLTBR_EndCapture(void* mainWin);
+// During capture a press on one of the current toolbar's command buttons takes it off the toolbar
+// (a separator stays); true when capture mode handled the press.
+bool HLTBR_CaptureTakesButton(void* toolbar, int index);
 void HLTBR_LoadAndShow(void* window, const char* fileName);
 // Each button's enabled state from the main window's menu bar (and its enabling table).
 void HLTBR_RefreshEnabling(void* toolbar);

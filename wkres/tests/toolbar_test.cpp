@@ -188,4 +188,33 @@ TEST_F(Toolbar, CancelAfterAddingTwoButtonsRestoresTheOriginalThree) {
     EXPECT_EQ(CWIN_GetTBarInfo(win_)->captureFlag, 0);
 }
 
+TEST_F(Toolbar, CaptureTurnsAMenuChoiceIntoAButtonAndTakesButtonsOff) {
+    void* tb = NewToolbar();
+    AddCommand(tb, 3007, "Print");
+    NfyProc before = RES_GetNfy(win_);
+    HLTBR_Setup(win_);
+    void* custom = CWIN_GetTBarInfo(win_)->selectionWin;
+    ASSERT_NE(custom, nullptr);
+    EXPECT_NE(RES_GetNfy(win_), before);
+    // Choosing "Other" puts it on the toolbar instead of running it.
+    ASSERT_EQ(MENU_Choose(bar_, 300), 1);
+    EXPECT_TRUE(g_sent.empty());
+    ASSERT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 2);
+    auto* added = static_cast<TBarButton*>(ARR_Get(HLTBR_GetButArray(tb), 1));
+    EXPECT_EQ(added->actionId, 300);
+    EXPECT_STREQ(added->info->label, "Tools:Other");
+    EXPECT_EQ(HLTBR_IsChanged(tb), 1);
+    // A press on a command button takes it off while capturing.
+    TBAR_GoTo(tb, 0);
+    EVT_SetCurrent(0, 0, 0, 1, 0);
+    RES_Notify(tb, KEV_MOUSE_DOWN);
+    ASSERT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 1);
+    EXPECT_TRUE(g_sent.empty());
+    // Closing asks to save (No): the procedures come back.
+    kit::SetScript("answer no\n");
+    EXPECT_EQ(TBARNB_Close(custom), 1);
+    EXPECT_EQ(RES_GetNfy(win_), before);
+    EXPECT_EQ(HLTBR_IsChanged(tb), 0);
+}
+
 }  // namespace
