@@ -65,6 +65,15 @@ void* S_MainPanel(void* window) {
     return panel ? panel : window;
 }
 
+// The pop-up menu of a button (right mouse button): its item 1 opens the button's attributes.
+void S_ButtonPopUp(void* toolbar) {
+    void* menu = MENU_Load("TBarNB", "HlTBarPopupMenu");
+    if (!menu) return;
+    int choice = MENU_Popup(menu, toolbar);
+    MENU_Dispose(menu);
+    if (choice == 1) BATTRIB_WinLoadShow(VOBJ_GetWindow(toolbar));
+}
+
 }  // namespace
 
 bool HLTBR_ParseMapEntry(const char* text, MenuIdMapEntry& entry) {
@@ -122,6 +131,7 @@ void* HLTBR_CreateAndInit(void* window, int placement, int height, int nonScroll
     t->placement = static_cast<int16_t>(placement);
     t->height = static_cast<int16_t>(height ? height : kDefaultHeight);
     if (placement == 1) RES_SetNfy(toolbar, HLTBR_DefNfy);
+    DND_EnableDrop(toolbar);
     void* panel = S_MainPanel(window);
     RES_AddChild(panel, toolbar);
     VOBJ_Hide(toolbar);
@@ -334,12 +344,14 @@ int HLTBR_DefNfy(void* toolbar, int event) {
         case KEV_MOUSE_DOWN: {
             int index = TBAR_GetCurIndex(toolbar);
             if (EVT_GetButton() == 3) {
-                if (index >= 0) BATTRIB_WinLoadShow(VOBJ_GetWindow(toolbar));
+                if (index >= 0) S_ButtonPopUp(toolbar);
                 return 1;
             }
             if (!HLTBR_CaptureTakesButton(toolbar, index)) HLTBR_ClickButton(toolbar, index);
             return 1;
         }
+        case KEV_DRAG_OVER:
+        case KEV_DROP: return HLTBR_DragNfy(toolbar, event);
         case TBAR_EV_ENTER: {
             void* main = S_MainWin(toolbar);
             CWIN_SetToolTipFlag(main, 1);

@@ -116,6 +116,14 @@ void HLTBR_EndCapture(void* mainWin);
 // During capture a press on one of the current toolbar's command buttons takes it off the toolbar
 // (a separator stays); true when capture mode handled the press.
 bool HLTBR_CaptureTakesButton(void* toolbar, int index);
+// Drags of the type "Drag to Toolbar": one button goes with the drag (a toolbar that takes it on
+// a drop owns it; an undelivered one is freed by the next drag or HLTBR_DropPendingButton). A
+// drop's column names the button under the pointer, counted from 1 (0: none, the button goes last).
+void HLTBR_BeginButtonDrag(void* source, TBarButton* button);
+void HLTBR_DropPendingButton();
+int HLTBR_DragNfy(void* toolbar, int event);
+// A copy of button n, which leaves the toolbar (null when there is none).
+TBarButton* HLTBR_DetachButton(void* toolbar, int index);
 void HLTBR_LoadAndShow(void* window, const char* fileName);
 // Each button's enabled state from the main window's menu bar (and its enabling table).
 void HLTBR_RefreshEnabling(void* toolbar);
@@ -154,5 +162,8 @@ int BATTRIB_WinLoadShow(void* window);
 // toolbar changed and puts back the buttons copied at opening) and closing (asks to save).
 TBarButton* TBARNB_AddCommand(void* window, const TBarMenuEntry& entry);
 TBarButton* TBARNB_AddSeparator(void* window);
+// A press on a list entry: a new command button for the entry (a separator without one) starts a
+// drag towards the toolbar; null for an entry that cannot become a button.
+TBarButton* TBARNB_DragNew(void* window, const TBarMenuEntry* entry);
 int TBARNB_Cancel(void* window);
 int TBARNB_Close(void* window);

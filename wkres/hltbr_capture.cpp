@@ -110,6 +110,7 @@ void HLTBR_EndCapture(void* mainWin) {
     if (!info) return;
     info->captureFlag = 0;
     STBAR_SetMessage1("");
+    HLTBR_DropPendingButton();
     if (SavedProcs* saved = S_Saved(mainWin, false)) {
         // Only windows still open get their procedure back.
         std::vector<void*> open;
@@ -130,7 +131,11 @@ bool HLTBR_CaptureTakesButton(void* toolbar, int index) {
     if (!info || !info->captureFlag || toolbar != CWIN_GetCurTBar(main)) return false;
     TBarButton* b = HLTBR_GetFocusButton(HLTBR_GetButArray(toolbar), index);
     if (!b || b->info->kind == TBAR_KIND_SEPARATOR) return true;
-    HLTBR_DeleteNthButton(toolbar, index);
+    // The button leaves the toolbar at once and goes with a drag: dropped back on the toolbar it
+    // moves there, dropped anywhere else it is gone.
+    TBarButton* moving = HLTBR_DetachButton(toolbar, index);
     HLTBR_SetChanged(toolbar, 1);
+    static_cast<HlTbrRec*>(toolbar)->newButtonFlag = 0;
+    if (moving) HLTBR_BeginButtonDrag(toolbar, moving);
     return true;
 }

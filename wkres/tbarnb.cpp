@@ -171,6 +171,30 @@ TBarButton* TBARNB_AddSeparator(void* window) {
     return b;
 }
 
+TBarButton* TBARNB_DragNew(void* window, const TBarMenuEntry* entry) {
+    CustomRec* rec = S_Rec(window);
+    void* toolbar = rec ? CWIN_GetCurTBar(rec->owner) : nullptr;
+    if (!toolbar) return nullptr;
+    if (entry && !entry->hasId) {
+        CWIN_SetTBarCaptureId(rec->owner, -1);
+        STBAR_SetHighlightText("Invalid menu item for toolbar");
+        return nullptr;
+    }
+    TBarButton* b = BBUT_Create();
+    if (entry) {
+        std::string label = entry->path + entry->text;
+        b->actionId = HLTBR_ToCanonical(toolbar, entry->id);
+        BBUT_SetLabel(b, label.c_str());
+        BBUT_SetNfyData(b, label.c_str());
+        BBUT_SetPictures(b, CWIN_GetTBarButDefIcon(rec->owner));
+    } else {
+        b->info->kind = TBAR_KIND_SEPARATOR;
+    }
+    static_cast<HlTbrRec*>(toolbar)->newButtonFlag = 1;
+    HLTBR_BeginButtonDrag(window, b);
+    return b;
+}
+
 int TBARNB_Cancel(void* window) {
     CustomRec* rec = S_Rec(window);
     if (!rec) return 0;

@@ -204,12 +204,25 @@ TEST_F(Toolbar, CaptureTurnsAMenuChoiceIntoAButtonAndTakesButtonsOff) {
     EXPECT_EQ(added->actionId, 300);
     EXPECT_STREQ(added->info->label, "Tools:Other");
     EXPECT_EQ(HLTBR_IsChanged(tb), 1);
-    // A press on a command button takes it off while capturing.
+    // A press on a command button takes it off while capturing; dropped on the second place of
+    // the toolbar it moves there, dropped elsewhere it is gone.
     TBAR_GoTo(tb, 0);
     EVT_SetCurrent(0, 0, 0, 1, 0);
     RES_Notify(tb, KEV_MOUSE_DOWN);
     ASSERT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 1);
+    EXPECT_EQ(DND_DropOn(tb, 0, 0), 1);
+    ASSERT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 2);
+    EXPECT_STREQ(static_cast<TBarButton*>(ARR_Get(HLTBR_GetButArray(tb), 1))->info->label, "Print");
+    TBAR_GoTo(tb, 1);
+    RES_Notify(tb, KEV_MOUSE_DOWN);
+    DND_CancelDrag();
+    ASSERT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 1);
     EXPECT_TRUE(g_sent.empty());
+    // A new separator dragged from the customisation window onto the first button goes before it.
+    ASSERT_NE(TBARNB_DragNew(custom, nullptr), nullptr);
+    EXPECT_EQ(DND_DropOn(tb, 0, 1), 1);
+    ASSERT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 2);
+    EXPECT_EQ(static_cast<TBarButton*>(ARR_Get(HLTBR_GetButArray(tb), 0))->info->kind, TBAR_KIND_SEPARATOR);
     // Closing asks to save (No): the procedures come back.
     kit::SetScript("answer no\n");
     EXPECT_EQ(TBARNB_Close(custom), 1);
