@@ -260,6 +260,9 @@ void HLTBR_Terminate(void* window, void* toolbar) {
     t->name = nullptr;
     std::free(t->butRect);
     t->butRect = nullptr;
+    for (int i = 0; i < ARR_Count(t->pictures); ++i) RES_Release(ARR_Get(t->pictures, i));
+    ARR_Dispose(t->pictures);
+    t->pictures = nullptr;
 }
 
 uint16_t HLTBR_ToMenu(void* toolbar, uint16_t id) {

@@ -71,6 +71,7 @@ struct HlTbrRec {
     int16_t dragOverIndex;
     int16_t rArrowIndex;
     int16_t height;
+    DynArray* pictures;              // icons read from files for this toolbar's buttons (owned)
 };
 
 int HLTBR_RegisterClass();

@@ -58,21 +58,25 @@ std::string S_IconFile(void* picture) {
     return S_HasNoCase(name, "._tb") ? name : std::string();
 }
 
-// A picture read from a file along HL_PATH, shared by every button that names the file; only a
-// plain file name is looked up, so a file cannot reach outside the search path.
-void* S_LoadIcon(const std::string& name, void* fallback) {
-    static std::map<std::string, void*> loaded;
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == ".." || name.find("..") == 0)
-        return fallback;
-    std::string path = os::FindFile(name, os::SearchPath("HL_PATH"));
-    if (path.empty() || path.find('/') == std::string::npos) {
-        if (path.empty()) return fallback;
+// A picture read from a file in a directory of HL_PATH, kept by the toolbar for its buttons; only
+// a plain file name is looked up, so a name from a file cannot reach outside the search path.
+void* S_LoadIcon(void* toolbar, const std::string& name, void* fallback) {
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") return fallback;
+    std::string path;
+    for (const std::string& dir : os::SearchPath("HL_PATH")) {
+        path = os::FindFile(os::JoinPath(dir, name));
+        if (!path.empty()) break;
     }
-    auto it = loaded.find(path);
-    if (it != loaded.end() && it->second) return it->second;
+    if (path.empty()) return fallback;
+    auto* t = static_cast<HlTbrRec*>(toolbar);
+    if (!t->pictures) t->pictures = ARR_New();
+    for (int i = 0; i < ARR_Count(t->pictures); ++i) {
+        const char* file = PICT_GetPicture(ARR_Get(t->pictures, i));
+        if (file && path == file) return ARR_Get(t->pictures, i);
+    }
     void* picture = CLASS_NewObject(PICT_Class());
     PICT_SetPicture(picture, path.c_str());
-    loaded[path] = picture;
+    ARR_Set(t->pictures, ARR_Append(t->pictures, sizeof(void*)), picture);
     return picture;
 }
 
@@ -232,7 +236,7 @@ int TBAPI_LoadFromFlatFile(FILE* file, void* window, void** place) {
         BBUT_SetLabel(b, texts[2].c_str());
         BBUT_SetTextA(b, texts[0].c_str());
         b->info->kind = texts[4].empty() ? 0 : std::atoi(texts[4].c_str());
-        BBUT_SetPictures(b, S_LoadIcon(texts[1], defaultIcon));
+        BBUT_SetPictures(b, S_LoadIcon(toolbar, texts[1], defaultIcon));
         HLTBR_SetButtonInfo(toolbar, b);
         if (b->info->kind == TBAR_KIND_SEPARATOR && TBAR_GoTo(toolbar, b->index)) TBAR_SetButSize(toolbar, 10, 10);
     }

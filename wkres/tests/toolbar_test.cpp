@@ -108,6 +108,35 @@ TEST_F(Toolbar, OneCommandAndOneSeparatorSaveAsSixLinesAndReadBackTheSame) {
     EXPECT_EQ(refused, nullptr);
 }
 
+TEST_F(Toolbar, IconsAreReadByPlainFileNameAlongTheSearchPathOnly) {
+    std::string icons = os::JoinPath(dir_, "icons");
+    ASSERT_TRUE(os::MakeDirectories(icons));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(icons, "pen._tb"), "picture"));
+    setenv("HL_PATH", (std::string(HL_BINARY_DIR) + "/catalogues;" + icons).c_str(), 1);
+    std::string path = os::JoinPath(dir_, "icons.tba");
+    // Four quoted texts on the second line: a command button.
+    ASSERT_TRUE(os::WriteWholeFile(path, "FileName:\ticons.tba\nTBarName:\t\"\"\nTBar Attributes:\t 1 30 10 4 2 22 22\n"
+                                         "Number of Buttons:\t2\n"
+                                         "0 0 300 0 \"\" \"pen._tb\" \"Pen\" \"Pen\" \"0\" \n"
+                                         "1 0 300 0 \"\" \"../icons/pen._tb\" \"Far\" \"Far\"\n"));
+    FILE* file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    void* tb = nullptr;
+    EXPECT_EQ(TBAPI_LoadFromFlatFile(file, win_, &tb), 1);
+    std::fclose(file);
+    ASSERT_NE(tb, nullptr);
+    auto* pen = static_cast<TBarButton*>(ARR_Get(HLTBR_GetButArray(tb), 0));
+    auto* far = static_cast<TBarButton*>(ARR_Get(HLTBR_GetButArray(tb), 1));
+    ASSERT_NE(pen->info->image1, nullptr);
+    EXPECT_NE(std::string(PICT_GetPicture(pen->info->image1)).find("icons/pen._tb"), std::string::npos);
+    EXPECT_EQ(far->info->image1, CWIN_GetTBarButDefIcon(win_));
+    EXPECT_EQ(far->info->kind, TBAR_KIND_BUTTON);
+    std::string again = TBAPI_Format(tb, "icons.tba", "");
+    EXPECT_NE(again.find("0 0 300 0 \"\" \"pen._tb\" \"Pen\""), std::string::npos) << again;
+    EXPECT_NE(again.find("1 0 300 0 \"\" \"\" \"Far\""), std::string::npos) << again;
+    HLTBR_Terminate(win_, tb);
+}
+
 TEST_F(Toolbar, AReadOnlyTargetIsRefusedAndTheToolbarStaysChanged) {
     void* tb = NewToolbar();
     AddCommand(tb, 300, "Other");
