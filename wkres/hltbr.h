@@ -167,4 +167,6 @@ TBarButton* TBARNB_AddSeparator(void* window);
 // drag towards the toolbar; null for an entry that cannot become a button.
 TBarButton* TBARNB_DragNew(void* window, const TBarMenuEntry* entry);
 int TBARNB_Cancel(void* window);
+// The caption typed for the selected row of the button list becomes that button's label.
+void TBARNB_Apply(void* window);
 int TBARNB_Close(void* window);

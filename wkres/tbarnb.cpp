@@ -21,7 +21,11 @@ struct CustomRec {
     std::vector<TBarButton*> copies;
     std::string filePath;
     bool hadToolbar = false;
+    std::vector<TBarMenuEntry> entries;   // the command list's rows
+    void* lastList = nullptr;             // the list last pressed (commands or special buttons)
 };
+
+constexpr const char* kSeparatorRow = "*---* Separator Button *---*";
 
 CustomRec* S_Rec(void* window) { return static_cast<CustomRec*>(RES_GetClient(window)); }
 
@@ -80,6 +84,194 @@ void S_Close(void* window) {
     WIN_Close(window);
 }
 
+void* S_Obj(void* window, const char* name) { return PANEL_FindObject(window, name); }
+
+void S_Enable(void* window, const char* name, bool on) {
+    if (void* o = S_Obj(window, name)) on ? VOBJ_Enable(o) : VOBJ_Disable(o);
+}
+
+void S_Hint(void* window, const char* text) {
+    if (void* o = S_Obj(window, "TAreaMsg")) LABEL_SetText(o, text);
+}
+
+bool S_Usable(const TBarMenuEntry& e) {
+    return e.hasId && e.depth > 0 && !CWIN_IsInvalidCaptureMenuId(e.id);
+}
+
+void S_Title(void* window, void* toolbar) {
+    std::string path = toolbar ? HLTBR_GetFilePath(toolbar) : "";
+    bool blank = path.find_first_not_of(' ') == std::string::npos;
+    WIN_SetTitle(window, ("Customize Toolbar - " + (blank ? std::string("Untitled") : path)).c_str());
+}
+
+// The button list's row r (from 1) stands for the toolbar's n-th command button or separator.
+TBarButton* S_ButtonOfRow(void* toolbar, int row) {
+    DynArray* buttons = toolbar ? HLTBR_GetButArray(toolbar) : nullptr;
+    int seen = 0;
+    for (int i = 0; i < ARR_Count(buttons); ++i) {
+        auto* b = static_cast<TBarButton*>(ARR_Get(buttons, i));
+        if (b->info->kind == TBAR_KIND_ROWBREAK) continue;
+        if (++seen == row) return b;
+    }
+    return nullptr;
+}
+
+void S_ShowAttributes(void* window, TBarButton* b) {
+    void* caption = S_Obj(window, "STEdHelpCaption");
+    bool command = b && b->info->kind != TBAR_KIND_SEPARATOR;
+    if (caption) TED_SetText(caption, command && b->info->label ? b->info->label : "");
+    S_Enable(window, "STEdHelpCaption", command);
+    S_Enable(window, "IBut1", command);
+    S_Enable(window, "PButApply", false);
+    S_Enable(window, "PButReset", false);
+    S_Enable(window, "DeletePBut", b != nullptr);
+}
+
+// The lists built again from the menu bar and the toolbar; the first button selected.
+void S_Refresh(void* window) {
+    CustomRec* rec = S_Rec(window);
+    if (!rec) return;
+    for (const char* name : {"IBut1", "STEdHelpCaption", "PButApply", "PButReset", "DeletePBut", "AddPBut"})
+        S_Enable(window, name, false);
+    rec->entries.clear();
+    TBARNB_GetMenuEntries(WIN_GetMenuBar(rec->owner), rec->entries);
+    if (void* list = S_Obj(window, "LBoxMCommands")) {
+        LBOX_Reset(list);
+        int row = 0;
+        for (const TBarMenuEntry& e : rec->entries) {
+            std::string text = std::string(static_cast<size_t>(4 * e.depth), ' ') + " " + e.text;
+            LBOX_SetText(list, ++row, 1, text.c_str());
+        }
+    }
+    if (void* list = S_Obj(window, "LBoxSButtons")) {
+        LBOX_Reset(list);
+        LBOX_SetText(list, 1, 1, "Separator");
+    }
+    void* toolbar = CWIN_GetCurTBar(rec->owner);
+    if (void* list = S_Obj(window, "LBoxButtons")) {
+        LBOX_Reset(list);
+        int row = 0;
+        while (TBarButton* b = S_ButtonOfRow(toolbar, row + 1)) {
+            const char* text = b->info->kind == TBAR_KIND_SEPARATOR ? kSeparatorRow
+                               : b->nfyData && *b->nfyData ? b->nfyData : " ";
+            LBOX_SetText(list, ++row, 1, text);
+        }
+        if (row > 0) LBOX_SetCurCell(list, 1, 1);
+    }
+    S_ShowAttributes(window, S_ButtonOfRow(toolbar, 1));
+    S_Enable(window, "DeletePBut", S_ButtonOfRow(toolbar, 1) != nullptr);
+    for (const char* name : {"LBoxMCommands", "LBoxSButtons", "LBoxButtons"}) S_Enable(window, name, toolbar != nullptr);
+}
+
+int S_CommandPressed(void* list, int event) {
+    if (event != KEV_CELL_CLICK) return LBOX_DefNfy(list, event);
+    LBOX_DefNfy(list, event);
+    void* window = VOBJ_GetWindow(list);
+    CustomRec* rec = S_Rec(window);
+    int row = LBOX_GetCurRow(list);
+    if (!rec || row < 1 || row > static_cast<int>(rec->entries.size())) return 1;
+    rec->lastList = list;
+    const TBarMenuEntry& e = rec->entries[static_cast<size_t>(row - 1)];
+    if (!S_Usable(e)) {
+        S_Enable(window, "AddPBut", false);
+        CWIN_SetTBarCaptureId(rec->owner, -1);
+        STBAR_SetHighlightText("Invalid menu item for toolbar");
+        return 1;
+    }
+    S_Enable(window, "AddPBut", true);
+    TBARNB_DragNew(window, &e);
+    return 1;
+}
+
+int S_SpecialPressed(void* list, int event) {
+    if (event != KEV_CELL_CLICK) return LBOX_DefNfy(list, event);
+    LBOX_DefNfy(list, event);
+    void* window = VOBJ_GetWindow(list);
+    if (CustomRec* rec = S_Rec(window)) rec->lastList = list;
+    S_Enable(window, "AddPBut", true);
+    TBARNB_DragNew(window, nullptr);
+    return 1;
+}
+
+int S_ButtonRowPressed(void* list, int event) {
+    if (event != KEV_CELL_CLICK) return LBOX_DefNfy(list, event);
+    LBOX_DefNfy(list, event);
+    void* window = VOBJ_GetWindow(list);
+    CustomRec* rec = S_Rec(window);
+    if (rec) S_ShowAttributes(window, S_ButtonOfRow(CWIN_GetCurTBar(rec->owner), LBOX_GetCurRow(list)));
+    return 1;
+}
+
+int S_AddPressed(void* button, int event) {
+    if (event != kPressed) return 0;
+    void* window = VOBJ_GetWindow(button);
+    CustomRec* rec = S_Rec(window);
+    if (!rec || !rec->lastList) return 1;
+    DND_CancelDrag();
+    if (rec->lastList == S_Obj(window, "LBoxSButtons")) {
+        TBARNB_AddSeparator(window);
+    } else {
+        int row = LBOX_GetCurRow(rec->lastList);
+        if (row >= 1 && row <= static_cast<int>(rec->entries.size())) {
+            const TBarMenuEntry& e = rec->entries[static_cast<size_t>(row - 1)];
+            if (S_Usable(e)) TBARNB_AddCommand(window, e);
+            else STBAR_SetHighlightText("Invalid menu item for toolbar");
+        }
+    }
+    S_Refresh(window);
+    return 1;
+}
+
+int S_DeletePressed(void* button, int event) {
+    if (event != kPressed) return 0;
+    void* window = VOBJ_GetWindow(button);
+    CustomRec* rec = S_Rec(window);
+    void* list = S_Obj(window, "LBoxButtons");
+    void* toolbar = rec ? CWIN_GetCurTBar(rec->owner) : nullptr;
+    if (!list || !toolbar) return 1;
+    int row = LBOX_GetCurRow(list);
+    TBarButton* b = S_ButtonOfRow(toolbar, row);
+    if (!b) return 1;
+    HLTBR_DeleteNthButton(toolbar, b->index);
+    HLTBR_SetChanged(toolbar, 1);
+    S_Refresh(window);
+    int rows = LBOX_GetNRows(list);
+    if (rows > 0) {
+        LBOX_SetCurCell(list, row <= rows ? row : rows, 1);
+        S_ShowAttributes(window, S_ButtonOfRow(toolbar, LBOX_GetCurRow(list)));
+    }
+    return 1;
+}
+
+int S_ApplyPressed(void* button, int event) {
+    if (event != kPressed) return 0;
+    void* window = VOBJ_GetWindow(button);
+    TBARNB_Apply(window);
+    return 1;
+}
+
+int S_CaptionTyped(void* caption, int event) {
+    if (event == KEV_TEXT_CHANGED) {
+        S_Enable(VOBJ_GetWindow(caption), "PButApply", true);
+        S_Enable(VOBJ_GetWindow(caption), "PButReset", true);
+    }
+    return TED_DefNfy(caption, event);
+}
+
+int S_NewOrLoadPressed(void* button, int event) {
+    if (event != kPressed) return 0;
+    void* window = VOBJ_GetWindow(button);
+    CustomRec* rec = S_Rec(window);
+    if (!rec) return 1;
+    if (std::strcmp(RES_GetName(button), "PButNew") == 0) TBAPI_NewTBar(rec->owner);
+    else TBAPI_LoadTBar(rec->owner);
+    void* toolbar = CWIN_GetCurTBar(rec->owner);
+    if (toolbar) HLTBR_RefreshEnabling(toolbar);
+    S_Refresh(window);
+    S_Title(window, toolbar);
+    return 1;
+}
+
 int S_CancelPressed(void* button, int event) {
     if (event != kPressed) return 0;
     TBARNB_Cancel(VOBJ_GetWindow(button));
@@ -88,6 +280,7 @@ int S_CancelPressed(void* button, int event) {
 
 int S_OkPressed(void* button, int event) {
     if (event != kPressed) return 0;
+    TBARNB_Apply(VOBJ_GetWindow(button));
     TBARNB_Close(VOBJ_GetWindow(button));
     return 1;
 }
@@ -127,11 +320,21 @@ void* TBARNB_WinLoadShow(void* mainWin) {
     } else {
         STBAR_SetHighlightText("No Toolbar was loaded at this time. Choose 'New Toolbar' \nor 'Load Toolbar'.");
     }
-    std::string path = toolbar ? HLTBR_GetFilePath(toolbar) : "";
-    WIN_SetTitle(window, ("Customize Toolbar - " + (path.find_first_not_of(' ') == std::string::npos ? std::string("Untitled") : path)).c_str());
+    S_Title(window, toolbar);
     WIN_AddNfyHandler(window, "PButCancel", kPressed, S_CancelPressed);
     WIN_AddNfyHandler(window, "PButOK", kPressed, S_OkPressed);
+    WIN_AddNfyHandler(window, "AddPBut", kPressed, S_AddPressed);
+    WIN_AddNfyHandler(window, "DeletePBut", kPressed, S_DeletePressed);
+    WIN_AddNfyHandler(window, "PButApply", kPressed, S_ApplyPressed);
+    WIN_AddNfyHandler(window, "PButNew", kPressed, S_NewOrLoadPressed);
+    WIN_AddNfyHandler(window, "PButLoad", kPressed, S_NewOrLoadPressed);
+    WIN_AddNfyHandler(window, "LBoxMCommands", KEV_CELL_CLICK, S_CommandPressed);
+    WIN_AddNfyHandler(window, "LBoxSButtons", KEV_CELL_CLICK, S_SpecialPressed);
+    WIN_AddNfyHandler(window, "LBoxButtons", KEV_CELL_CLICK, S_ButtonRowPressed);
+    WIN_AddNfyHandler(window, "STEdHelpCaption", KEV_TEXT_CHANGED, S_CaptionTyped);
     WIN_Init(window);
+    S_Refresh(window);
+    S_Hint(window, "Click on an entry in the list box and drag to the Toolbar");
     WIN_Show(window);
     return window;
 }
@@ -193,6 +396,23 @@ TBarButton* TBARNB_DragNew(void* window, const TBarMenuEntry* entry) {
     static_cast<HlTbrRec*>(toolbar)->newButtonFlag = 1;
     HLTBR_BeginButtonDrag(window, b);
     return b;
+}
+
+void TBARNB_Apply(void* window) {
+    CustomRec* rec = S_Rec(window);
+    void* list = S_Obj(window, "LBoxButtons");
+    void* caption = S_Obj(window, "STEdHelpCaption");
+    void* toolbar = rec ? CWIN_GetCurTBar(rec->owner) : nullptr;
+    if (!list || !caption || !toolbar) return;
+    int row = LBOX_GetCurRow(list);
+    TBarButton* b = S_ButtonOfRow(toolbar, row);
+    if (!b || b->info->kind == TBAR_KIND_SEPARATOR) return;
+    BBUT_SetLabel(b, TED_GetText(caption));
+    HLTBR_SetButtonInfo(toolbar, b);
+    S_Enable(window, "PButApply", false);
+    S_Enable(window, "PButReset", false);
+    RES_Notify(toolbar, KEV_REDRAW);
+    HLTBR_SetChanged(toolbar, 1);
 }
 
 int TBARNB_Cancel(void* window) {

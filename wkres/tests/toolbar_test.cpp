@@ -259,4 +259,50 @@ TEST_F(Toolbar, CaptureTurnsAMenuChoiceIntoAButtonAndTakesButtonsOff) {
     EXPECT_EQ(HLTBR_IsChanged(tb), 0);
 }
 
+// The customisation window of the desktop's resources, driven by the script: a usable command is
+// added, a separator too, a caption applied, a button deleted; OK asks to save (No).
+TEST_F(Toolbar, TheCustomisationWindowAddsAppliesAndDeletesThroughItsLists) {
+    for (const char* module : {"TBarNB", "TBApi"}) {
+        std::string script;
+        ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/hldesk/res/" + module + ".rc", script));
+        kitres::Library library;
+        std::string error;
+        ASSERT_TRUE(kitres::ParseScript(script, library, error)) << error;
+        std::string lib = os::JoinPath(dir_, std::string(module) + ".DAT");
+        ASSERT_TRUE(os::WriteWholeFile(lib, kitres::WriteLibrary(library)));
+        ASSERT_EQ(RES_LoadFile(lib.c_str()), 1);
+    }
+    void* tb = NewToolbar();
+    AddCommand(tb, 3007, "Print");
+    HLTBR_SetChanged(tb, 0);
+    HLTBR_Setup(win_);
+    void* custom = CWIN_GetTBarInfo(win_)->selectionWin;
+    ASSERT_NE(custom, nullptr);
+    void* commands = kit::Find("CustToolbarWin.LBoxMCommands");
+    ASSERT_NE(commands, nullptr);
+    ASSERT_EQ(LBOX_GetNRows(commands), 3);
+    EXPECT_STREQ(LBOX_GetText(commands, 2, 1), "     Print");
+    // The menu itself cannot be a button; "Other" can.
+    kit::SetScript("click CustToolbarWin.LBoxMCommands 1 1\nclick CustToolbarWin.LBoxMCommands 3 1\n"
+                   "press CustToolbarWin.AddPBut\nclick CustToolbarWin.LBoxSButtons 1 1\npress CustToolbarWin.AddPBut\n");
+    kit::RunScript();
+    EXPECT_EQ(std::string(TED_GetText(STBAR_GetMsg1TEd())), "Invalid menu item for toolbar");
+    ASSERT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 3);
+    void* buttons = kit::Find("CustToolbarWin.LBoxButtons");
+    ASSERT_EQ(LBOX_GetNRows(buttons), 3);
+    EXPECT_STREQ(LBOX_GetText(buttons, 2, 1), "Tools:Other");
+    EXPECT_STREQ(LBOX_GetText(buttons, 3, 1), "*---* Separator Button *---*");
+    // A new caption for the second button, then the first button deleted.
+    kit::SetScript("click CustToolbarWin.LBoxButtons 2 1\ntype CustToolbarWin.STEdHelpCaption \"Another\"\n"
+                   "press CustToolbarWin.PButApply\nclick CustToolbarWin.LBoxButtons 1 1\npress CustToolbarWin.DeletePBut\n");
+    kit::RunScript();
+    ASSERT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 2);
+    EXPECT_STREQ(static_cast<TBarButton*>(ARR_Get(HLTBR_GetButArray(tb), 0))->info->label, "Another");
+    EXPECT_EQ(HLTBR_IsChanged(tb), 1);
+    kit::SetScript("press CustToolbarWin.PButOK\nanswer no\n");
+    kit::RunScript();
+    EXPECT_EQ(CWIN_GetTBarInfo(win_)->selectionWin, nullptr);
+    EXPECT_EQ(JournalCount("The toolbar has changed. Do you want to save it?"), 1);
+}
+
 }  // namespace
