@@ -11,6 +11,10 @@
 #include "wkres/internal.h"
 #include "wkres/wkres_access.h"
 
+// The bitmap palette window belongs to the desktop shell's palette; where it is not linked in,
+// the icon button offers nothing.
+void* PTWIN_OpenPalet(CLASS_Rec* pictureClass, int kind) __attribute__((weak));
+
 namespace {
 
 constexpr int kPressed = 150;
@@ -23,6 +27,7 @@ struct CustomRec {
     bool hadToolbar = false;
     std::vector<TBarMenuEntry> entries;   // the command list's rows
     void* lastList = nullptr;             // the list last pressed (commands or special buttons)
+    void* chosenIcon = nullptr;           // the picture chosen in the palette, until applied
 };
 
 constexpr const char* kSeparatorRow = "*---* Separator Button *---*";
@@ -250,6 +255,33 @@ int S_ApplyPressed(void* button, int event) {
     return 1;
 }
 
+int S_IconPressed(void* button, int event) {
+    if (event != kPressed) return 0;
+    void* window = VOBJ_GetWindow(button);
+    CustomRec* rec = S_Rec(window);
+    void* toolbar = rec ? CWIN_GetCurTBar(rec->owner) : nullptr;
+    void* picture = PTWIN_OpenPalet ? PTWIN_OpenPalet(IMG_Class(), 1) : nullptr;
+    if (!picture || !toolbar) return 1;
+    auto* t = static_cast<HlTbrRec*>(toolbar);
+    if (!t->pictures) t->pictures = ARR_New();
+    ARR_Set(t->pictures, ARR_Append(t->pictures, sizeof(void*)), picture);   // the toolbar keeps it
+    rec->chosenIcon = picture;
+    S_Enable(window, "PButApply", true);
+    S_Enable(window, "PButReset", true);
+    return 1;
+}
+
+int S_ResetPressed(void* button, int event) {
+    if (event != kPressed) return 0;
+    void* window = VOBJ_GetWindow(button);
+    CustomRec* rec = S_Rec(window);
+    void* list = S_Obj(window, "LBoxButtons");
+    if (!rec || !list) return 1;
+    rec->chosenIcon = nullptr;
+    S_ShowAttributes(window, S_ButtonOfRow(CWIN_GetCurTBar(rec->owner), LBOX_GetCurRow(list)));
+    return 1;
+}
+
 int S_CaptionTyped(void* caption, int event) {
     if (event == KEV_TEXT_CHANGED) {
         S_Enable(VOBJ_GetWindow(caption), "PButApply", true);
@@ -326,6 +358,8 @@ void* TBARNB_WinLoadShow(void* mainWin) {
     WIN_AddNfyHandler(window, "AddPBut", kPressed, S_AddPressed);
     WIN_AddNfyHandler(window, "DeletePBut", kPressed, S_DeletePressed);
     WIN_AddNfyHandler(window, "PButApply", kPressed, S_ApplyPressed);
+    WIN_AddNfyHandler(window, "PButReset", kPressed, S_ResetPressed);
+    WIN_AddNfyHandler(window, "IBut1", kPressed, S_IconPressed);
     WIN_AddNfyHandler(window, "PButNew", kPressed, S_NewOrLoadPressed);
     WIN_AddNfyHandler(window, "PButLoad", kPressed, S_NewOrLoadPressed);
     WIN_AddNfyHandler(window, "LBoxMCommands", KEV_CELL_CLICK, S_CommandPressed);
@@ -408,6 +442,8 @@ void TBARNB_Apply(void* window) {
     TBarButton* b = S_ButtonOfRow(toolbar, row);
     if (!b || b->info->kind == TBAR_KIND_SEPARATOR) return;
     BBUT_SetLabel(b, TED_GetText(caption));
+    if (rec->chosenIcon) BBUT_SetPictures(b, rec->chosenIcon);
+    rec->chosenIcon = nullptr;
     HLTBR_SetButtonInfo(toolbar, b);
     S_Enable(window, "PButApply", false);
     S_Enable(window, "PButReset", false);
