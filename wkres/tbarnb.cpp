@@ -304,6 +304,24 @@ int S_NewOrLoadPressed(void* button, int event) {
     return 1;
 }
 
+// The window's own procedure: closed by its frame it closes as OK does (asking to save a changed
+// toolbar, which may keep it open); destroyed with its owner it still ends capture mode.
+int S_CustomNfy(void* window, int event) {
+    if (event == KEV_CLOSING && S_Rec(window)) {
+        TBARNB_Close(window);
+        return 1;
+    }
+    if (event == KEV_DESTROY && S_Rec(window)) {
+        CustomRec* rec = S_Rec(window);
+        if (TBarInfo* info = CWIN_GetTBarInfo(rec->owner)) info->selectionWin = nullptr;
+        HLTBR_EndCapture(rec->owner);
+        S_FreeCopies(rec);
+        RES_SetClient(window, nullptr);
+        delete rec;
+    }
+    return WIN_DefNfy(window, event);
+}
+
 int S_CancelPressed(void* button, int event) {
     if (event != kPressed) return 0;
     TBARNB_Cancel(VOBJ_GetWindow(button));
@@ -339,6 +357,7 @@ void* TBARNB_WinLoadShow(void* mainWin) {
     if (!window) window = WIN_Create("Customize Toolbar");
     auto* rec = new CustomRec();
     rec->owner = mainWin;
+    RES_SetNfy(window, S_CustomNfy);
     RES_SetClient(window, rec);
     void* toolbar = CWIN_GetCurTBar(mainWin);
     rec->hadToolbar = toolbar != nullptr;

@@ -299,10 +299,15 @@ TEST_F(Toolbar, TheCustomisationWindowAddsAppliesAndDeletesThroughItsLists) {
     ASSERT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 2);
     EXPECT_STREQ(static_cast<TBarButton*>(ARR_Get(HLTBR_GetButArray(tb), 0))->info->label, "Another");
     EXPECT_EQ(HLTBR_IsChanged(tb), 1);
+    // Closed by its frame: Cancel to the question keeps it open; then OK and No close it.
+    kit::SetScript("close CustToolbarWin\nanswer cancel\n");
+    kit::RunScript();
+    EXPECT_EQ(CWIN_GetTBarInfo(win_)->selectionWin, custom);
     kit::SetScript("press CustToolbarWin.PButOK\nanswer no\n");
     kit::RunScript();
     EXPECT_EQ(CWIN_GetTBarInfo(win_)->selectionWin, nullptr);
-    EXPECT_EQ(JournalCount("The toolbar has changed. Do you want to save it?"), 1);
+    EXPECT_EQ(CWIN_GetTBarInfo(win_)->captureFlag, 0);
+    EXPECT_EQ(JournalCount("The toolbar has changed. Do you want to save it?"), 2);
 }
 
 }  // namespace
