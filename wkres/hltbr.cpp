@@ -325,6 +325,8 @@ void HLTBR_ClickButton(void* toolbar, int index) {
 
 void HLTBR_ItemInTBar(void* toolbar) {
     if (toolbar != CWIN_GetCurTBar(S_MainWin(toolbar))) return;
+    if (void* dynEd = CWIN_GetDynED(S_MainWin(toolbar)))
+        wkres::LaterLayer("menu enabling", [&] { DYNED_CheckForEvents(dynEd, DYNED_GetMenuAllEvents(dynEd)); });
     HLTBR_RefreshEnabling(toolbar);
     TBarButton* b = HLTBR_GetFocusButton(T(toolbar)->buttons, TBAR_GetCurIndex(toolbar));
     if (b && b->enabled && TBAR_GoTo(toolbar, b->index)) TBAR_DefNfy(toolbar, TBAR_EV_ENTER);
@@ -423,7 +425,8 @@ void HLTBR_Setup(void* window) {
 
 void HLTBR_LoadAndShow(void* window, const char* fileName) {
     if (!fileName || !*fileName) {
-        wkres::Alert(ALRTW_INFO, RES_GetListString("TBApi", "Errors", 0));
+        const char* text = RES_GetListString("TBApi", "Errors", 0);
+        wkres::Alert(ALRTW_INFO, text ? text : "No toolbar file name was given.");
         return;
     }
     std::string name = fileName;
@@ -432,7 +435,8 @@ void HLTBR_LoadAndShow(void* window, const char* fileName) {
     std::string path = found.empty() ? name : found;
     FILE* file = std::fopen(path.c_str(), "r");
     if (!file) {
-        wkres::Alert(ALRTW_INFO, RES_GetListString("TBApi", "Warnings", 4));
+        const char* text = RES_GetListString("TBApi", "Warnings", 4);
+        wkres::Alert(ALRTW_INFO, text ? text : "Unable to open the toolbar file.");
         return;
     }
     void* old = CWIN_GetCurTBar(window);

@@ -20,10 +20,11 @@
 
 namespace {
 
-// The texts of the string lists "Warnings" and "Errors" of "TBApi", numbered from 1; the built-in
-// text where the resource libraries have none.
+// Text n of the string list "Warnings" or "Errors" of "TBApi" (the list's own index, as the main
+// window's close asks with entry 8); the built-in text where the resource libraries have none.
 const char* S_Msg(const char* list, int n) {
-    if (const char* text = RES_GetListString("TBApi", list, n - 1)) return text;
+    const char* text = RES_GetListString("TBApi", list, n);
+    if (text && *text) return text;
     static const std::map<std::string, const char*> kDefaults = {
         {"Warnings1", "There is no toolbar to save."},
         {"Warnings2", "The toolbar has changed. Do you want to save it?"},

@@ -489,7 +489,7 @@ int TBARNB_Close(void* window) {
     if (!rec) return 0;
     void* toolbar = CWIN_GetCurTBar(rec->owner);
     if (toolbar && HLTBR_IsChanged(toolbar)) {
-        const char* question = RES_GetListString("TBApi", "Warnings", 1);
+        const char* question = RES_GetListString("TBApi", "Warnings", 2);
         int result = TBAPI_PromptAndSave(toolbar, question ? question : "The toolbar has changed. Do you want to save it?");
         if (result == 3) return 0;
         HLTBR_SetChanged(toolbar, 0);

@@ -137,6 +137,33 @@ TEST_F(Toolbar, IconsAreReadByPlainFileNameAlongTheSearchPathOnly) {
     HLTBR_Terminate(win_, tb);
 }
 
+TEST_F(Toolbar, AProgramLoadsItsToolbarByNameAlongTheSearchPath) {
+    std::string tools = os::JoinPath(dir_, "tools");
+    ASSERT_TRUE(os::MakeDirectories(tools));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(tools, "rules.tba"),
+                                   "FileName:\trules.tba\nTBarName:\t\"Rules\"\nTBar Attributes:\t 1 0 10 4 2 22 22\n"
+                                   "Number of Buttons:\t1\n0 0 3007 0 \"\" \"\" \"Print\" \"Print\" \"0\" \n"));
+    setenv("HL_PATH", (std::string(HL_BINARY_DIR) + "/catalogues;" + tools).c_str(), 1);
+    HLTBR_LoadAndShow(win_, "");
+    HLTBR_LoadAndShow(win_, "missing");
+    EXPECT_EQ(JournalCount("No toolbar file name was given."), 1);
+    EXPECT_EQ(JournalCount("Unable to open the toolbar file."), 1);
+    EXPECT_EQ(CWIN_GetCurTBar(win_), nullptr);
+    HLTBR_LoadAndShow(win_, "rules");
+    void* tb = CWIN_GetCurTBar(win_);
+    ASSERT_NE(tb, nullptr);
+    EXPECT_EQ(VOBJ_IsHidden(tb), 0);
+    EXPECT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 1);
+    EXPECT_STREQ(HLTBR_GetName(tb), "rules.tba");
+    EXPECT_STREQ(HLTBR_GetFilePath(tb), "rules");
+    EXPECT_EQ(HLTBR_IsChanged(tb), 0);
+    // A truncated file leaves no current toolbar.
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(tools, "short.tba"), "FileName:\tshort.tba\nTBarName:\t\"\"\n"));
+    HLTBR_LoadAndShow(win_, "short.tba");
+    EXPECT_EQ(CWIN_GetCurTBar(win_), nullptr);
+    EXPECT_EQ(JournalCount("The toolbar file is incomplete."), 1);
+}
+
 TEST_F(Toolbar, AReadOnlyTargetIsRefusedAndTheToolbarStaysChanged) {
     void* tb = NewToolbar();
     AddCommand(tb, 300, "Other");
