@@ -82,7 +82,8 @@ bool HLTBR_ParseMapEntry(const char* text, MenuIdMapEntry& entry) {
     size_t eq = s.find('=');
     if (eq == std::string::npos) return false;
     char* end = nullptr;
-    long id = std::strtol(s.substr(0, eq).c_str(), &end, 10);
+    std::string head = s.substr(0, eq);
+    long id = std::strtol(head.c_str(), &end, 10);
     if (!end || *end != '\0' || id <= 0 || id > 0xFFFF) return false;
     entry.canonical = static_cast<uint16_t>(id);
     entry.alternatives.clear();
