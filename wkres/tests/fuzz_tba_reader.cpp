@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/kit/kit.h"
+#include "platform/kit/kittest.h"
 #include "wkres/hltbr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!ERR_Catched(&frame, jump)) throw;
     }
     fclose(file);
+    kit::ClearJournal();   // the alerts of refused files are journaled; keep memory flat over many runs
     if (toolbar) {
         HLTBR_Terminate(window, toolbar);
         RES_Destroy(toolbar);
