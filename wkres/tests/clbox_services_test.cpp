@@ -1,6 +1,7 @@
 // Grid services: rows copied through the window's multi-field clipboard and pasted further down
 // (with the warning for rows the text does not reach), the cells a chart asks for, and the chart
 // specification's grid part and bindings.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -205,6 +206,35 @@ TEST_F(GridServices, ChartSpecificationsReadTheirGridPartAndBindToTheWindow) {
     RES_Release(spec);
     RES_Release(letters);
     RES_Release(widgets);
+}
+
+TEST_F(GridServices, LookupsNeedTheCurrentRowAloneAndAnswersForAnotherRowAreRefused) {
+    LBOX_SetCurCell(grid_, 2, 2);
+    Select({2, 3});
+    RES_NotifyData(grid_, 10016, nullptr);
+    EXPECT_EQ(JournalCount("alert info \"Too many lines selected to perform this action.\""), 1);
+    Select({3});
+    RES_NotifyData(grid_, 10017, nullptr);
+    EXPECT_EQ(JournalCount("alert info \"The current row must be selected to perform this action.\""), 1);
+    // The description has no "DESCR_lkup" in the table's module.
+    Select({2});
+    for (int code : {10016, 10017, 10018, 10058}) RES_NotifyData(grid_, code, nullptr);
+    for (const char* what : {"Find code", "Describe code", "Show code details", "Special find code"})
+        EXPECT_EQ(JournalCount(std::string("alert info \"") + what + " not available for this field.\""), 1) << what;
+    // The lookup resource's name keeps 122 characters of the field name.
+    std::string longName(130, 'F');
+    CLBOX_SetColFieldName(grid_, 2, longName.c_str());
+    clbox::ColumnResource res = clbox::ColumnResourceOf(grid_, 2, "_lkup");
+    EXPECT_EQ(res.name, std::string(122, 'F') + "_lkup");
+    EXPECT_EQ(res.module, "VEND");
+    CLBOX_SetColFieldName(grid_, 2, "DESCR");
+    // A Find Code answer for a row the user has left is refused and the cell keeps its text.
+    auto* answer = static_cast<LookupChoice*>(std::malloc(sizeof(LookupChoice)));
+    answer->value = strdup("NEW");
+    answer->row = 5;
+    RES_NotifyData(grid_, 10034, answer);
+    EXPECT_EQ(JournalCount("alert info \"The current row must be selected to perform this action.\""), 2);
+    EXPECT_EQ(Cell(2, 2), "D2");
 }
 
 }  // namespace
