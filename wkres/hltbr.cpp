@@ -19,7 +19,6 @@ CLASS_Rec g_hltbrClass = {"HlTbr", nullptr, sizeof(HlTbrRec), 0, nullptr, 0, nul
 
 constexpr int kDefaultHeight = 30;
 constexpr int kButtonSize = 22;
-constexpr int kSeparatorWidth = 10;
 
 HlTbrRec* T(void* toolbar) { return static_cast<HlTbrRec*>(toolbar); }
 
