@@ -359,7 +359,7 @@ int HLTBR_DefNfy(void* toolbar, int event) {
         case KEV_DROP: return HLTBR_DragNfy(toolbar, event);
         case TBAR_EV_ENTER: {
             void* main = S_MainWin(toolbar);
-            CWIN_SetToolTipFlag(main, 1);
+            if (CWIN_IsCWin(main)) CWIN_SetToolTipFlag(main, 1);
             TBAR_DefNfy(toolbar, event);
             HLTBR_ItemInTBar(toolbar);
             return 1;
@@ -367,7 +367,7 @@ int HLTBR_DefNfy(void* toolbar, int event) {
         case TBAR_EV_LEAVE: {
             TBAR_DefNfy(toolbar, event);
             HLTBR_ItemOutTBar(toolbar);
-            CWIN_SetToolTipFlag(S_MainWin(toolbar), 0);
+            if (CWIN_IsCWin(S_MainWin(toolbar))) CWIN_SetToolTipFlag(S_MainWin(toolbar), 0);
             return 1;
         }
         default: return TBAR_DefNfy(toolbar, event);
