@@ -201,7 +201,6 @@ int ChartRequestNfy(void* grid) {
     }
     if (part.kind == 2) {
         std::vector<int> rows = S_SelectedRows(grid);
-        PTR_Dispose(part.rows);
         part.rows = static_cast<int16_t*>(PTR_New(sizeof(int16_t) * (rows.empty() ? 1 : rows.size())));
         for (size_t i = 0; i < rows.size(); ++i) part.rows[i] = static_cast<int16_t>(rows[i]);
         part.rowCount = static_cast<int16_t>(rows.size());

@@ -12,7 +12,7 @@ struct ChartRequestPart {
     int mapping;              // 1 grid rows are chart columns, 2 grid rows are chart rows
     int16_t rowCount;
     int16_t colCount;
-    int16_t* rows;            // grid rows, counted from 1 (kind 2: filled by the grid, PTR_Dispose)
+    int16_t* rows;            // grid rows, counted from 1 (kind 2: a new array made by the grid; pass null, PTR_Dispose)
     int16_t* cols;            // grid columns, counted from 1
     int valueKind;            // 2: int32_t values, 3: double values
     void* values;             // rowCount x colCount values, allocated by the grid (PTR_Dispose)
