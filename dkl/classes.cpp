@@ -1,14 +1,15 @@
 // The registration of the desktop's classes, in the order every program registers them: the field,
-// lookup and column specifications, the grid list box, combo box and check button, the
+// lookup and column specifications, the grid list box, combo box, toolbar and check button, the
 // application, table, document and scroll windows, the panel list, the text editors and the
-// document panel. The menu-enabling table is registered last; the toolbar and chart specification classes
-// join this list where they are built.
+// document panel and the chart specification. The menu-enabling table is registered last.
 #include "dkl/classes.h"
 
 #include "dkl/pnlst.h"
 #include "dkl/widgets.h"
+#include "wkres/chtsp.h"
 #include "wkres/clbox.h"
 #include "wkres/dwin.h"
+#include "wkres/hltbr.h"
 #include "wkres/specs.h"
 #include "wkres/twin.h"
 #include "wkres/fwin.h"
@@ -23,6 +24,7 @@ void InstallDesktopClasses() {
     COLSP_Install();
     CLBOX_Install();
     CCBOX_Install();
+    HLTBR_RegisterClass();
     CCBUT_Install();
     CWIN_Install();
     TWIN_Install();
@@ -33,6 +35,7 @@ void InstallDesktopClasses() {
     CTED_Install();
     CMTED_Install();
     DPANL_Install();
+    CHTSP_Install();
     DYNED_Install();
 }
 

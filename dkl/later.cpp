@@ -27,3 +27,5 @@ void LKUP_InferredDataLookup(void*, void*) { S_NotBuilt("LKUP_InferredDataLookup
 void LKUP_ChooseCode(void*, void*, int) { S_NotBuilt("LKUP_ChooseCode"); }
 void LKUP_ReferenceCodeLookup(void*, void*) { S_NotBuilt("LKUP_ReferenceCodeLookup"); }
 void LKUP_ShowFieldDetails(void*, void*) { S_NotBuilt("LKUP_ShowFieldDetails"); }
+int LKUP_IsWinFindCode(void*) { S_NotBuilt("LKUP_IsWinFindCode"); }
+void* RECV_LoadInit(void*) { S_NotBuilt("RECV_LoadInit"); }

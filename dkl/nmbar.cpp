@@ -25,10 +25,12 @@
 #include "dkl/pwd.h"
 #include "dkl/spad.h"
 #include "dkl/todolist.h"
+#include "dkl/widgets.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "wkres/dwin.h"
 #include "wkres/fwin.h"
+#include "wkres/hltbr.h"
 #include "wkres/later.h"
 #include "wkres/twin.h"
 #include "wkres/useropts.h"
@@ -526,8 +528,12 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         STNOTE_LoadInit(w);
     } else if (in(65457, 65471)) {
         CNCTM_ProcessSelect(MBAR_GetChoiceMenu(WIN_GetMenuBar(w)));
-    } else if (id == 65495 || id == 65496) {
-        S_NotBuilt(id == 65495 ? "HLTBR_Show" : "HLTBR_Setup");
+    } else if (id == 65495) {
+        void* main = CWIN_GetMainWin(w);
+        void* toolbar = main ? CWIN_GetCurTBar(main) : nullptr;
+        if (toolbar && WIN_GetMenuBar(main)) HLTBR_Show(toolbar, VOBJ_IsHidden(toolbar) ? 1 : 0);
+    } else if (id == 65496) {
+        HLTBR_Setup(w);
     } else if (id == 7004 || id == 7005) {
         CWIN_SetDefaultWin(id == 7004 ? 1 : 0);
     } else if (id == 65504) {

@@ -124,13 +124,14 @@ void NPANL_AutoTab(void* panel) {
 namespace {
 // The kit's propagation already reaches every object inside the panel, panels inside it
 // included: a panel reached that way passes nothing on again, so each widget gets the event once
-// (a copy must not append a field twice).
+// (a copy must not append a field twice). A paste's text goes with its event: every field looks
+// for its own item in it.
 std::vector<int> g_propagating;   // the events being propagated now, outermost first
-void S_PropagateOnce(void* panel, int event) {
+void S_PropagateOnce(void* panel, int event, void* data = nullptr) {
     if (std::find(g_propagating.begin(), g_propagating.end(), event) != g_propagating.end()) return;
     g_propagating.push_back(event);
     try {
-        PANEL_PropagateNfy(panel, event);
+        PANEL_PropagateNfyArg(panel, event, data);
     } catch (...) {
         g_propagating.pop_back();
         throw;
@@ -163,7 +164,7 @@ int NPANL_DefNfy(void* panel, int event) {
     }
     if (event == 10031) return RES_NotifyData(RES_GetParent(panel), event, RES_GetNfyData(panel));
     if (event == 10055) {
-        S_PropagateOnce(panel, event);
+        S_PropagateOnce(panel, event, RES_GetNfyData(panel));
         return 0;
     }
     return PANEL_DefNfy(panel, event);

@@ -60,6 +60,10 @@ void LKUP_InferredDataLookup(void* lookup, void* window);
 void LKUP_ChooseCode(void* lookup, void* edit, int row);
 void LKUP_ReferenceCodeLookup(void* lookup, void* window);
 void LKUP_ShowFieldDetails(void* lookup, void* window);
+// 1 when the window is itself a Find Code window.
+int LKUP_IsWinFindCode(void* window);
+// The record view window over a grid list box, not yet shown.
+void* RECV_LoadInit(void* grid);
 
 // The pop-up menu of a field (after a right-button press).
 void CTED_PopUpMenu(void* edit);
@@ -79,6 +83,7 @@ int CMPLX_IsTedLassoed(void* edit);
 void CMPLX_AppendToEditString(void* window, const char* name, const char* text);
 int CMPLX_PasteInTedWidget(void* edit, const char* text, const char* name);
 void CMPLX_SetMenuEnableFlag(void* window, int flag);
+int CMPLX_GetMenuEnableFlag(void* window);
 // The window-clipboard events 10050 to 10056 of a text edit; 0 for any other event.
 int CTED_WindowClipboard(void* edit, int event);
 int CMPLX_Cut(void* window);

@@ -94,6 +94,9 @@ bool PrepareLibraries() {
     if (!RES_LoadModule("goto", "goto.DAT")) return false;
     for (const char* module : kGridModules)
         if (!RES_LoadModule(module, (std::string(module) + ".DAT").c_str())) return false;
+    // The toolbar's customisation window and the toolbar files' messages.
+    for (const char* module : {"TBarNB", "TBApi"})
+        if (!RES_LoadModule(module, (std::string(module) + ".DAT").c_str())) return false;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/kit/kit.h"
 #include "wkres/clbox.h"
 #include "wkres/clbox_internal.h"
+#include "wkres/clbox_services.h"
 #include "wkres/internal.h"
 #include "wkres/twin.h"
 #include "wkres/useropts.h"
@@ -163,7 +164,7 @@ int S_Key(void* grid) {
 
 void S_OpenRecordView(void* grid) {
     VOBJ_ConsumeMouse(grid);
-    // The record view of the current row belongs to the grid's lookups and clipboard.
+    wkres::LaterLayer("record view", [&] { CLBOX_ShowSingleRecordView(grid); });
 }
 
 void S_ReturnToPrevCell(void* grid) {
@@ -442,6 +443,14 @@ int CLBOX_DefNfy(void* grid, int event) {
         case 10006: case 10007: case 10008: return NPANL_DefNfy(grid, event);
         case 10009: case 10010: case 10011: return S_RowCommand(grid, event);
         case 10052: return S_FirstSelectedRow(grid);
+        case 10016: case 10017: case 10018: case 10058:
+            CLBOX_PerformLookup(grid, event);
+            return 1;
+        case 10034: return clbox::FindCodeAnswer(grid);
+        case 10037: return clbox::ChartRequestNfy(grid);
+        case 10054: return clbox::CopyRows(grid);
+        case 10055: return clbox::PasteRows(grid);
+        case 10056: return clbox::ClipboardMenu(grid);
         default: return LBOX_DefNfy(grid, event);
     }
 }

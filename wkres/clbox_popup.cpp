@@ -1,14 +1,17 @@
 // The grid's edit pop-up menu of the right mouse button: cut, copy and paste of the cell, the
-// code lookups of its column (offered only when the column has a lookup specification) and
-// field help.
+// window's multi-field clipboard, the scratch pad and its entries, the code lookups of the column
+// (offered only when the column has a lookup specification) and field help.
 #include <cstdio>
 #include <string>
 
 #include "dkl/dkl.h"
+#include "dkl/widgets.h"
 #include "platform/kit/kit.h"
 #include "wkres/clbox.h"
 #include "wkres/clbox_internal.h"
+#include "wkres/clbox_services.h"
 #include "wkres/internal.h"
+#include "wkres/later.h"
 #include "wkres/twin.h"
 
 using clbox::Cur;
@@ -18,30 +21,11 @@ namespace {
 
 // Item ids of the menu "PopUp"."TEdMenu" (signed 16-bit in the menu resource).
 enum {
-    kCut = -128, kCopy = -127, kPaste = -126, kScratchMenu = -125, kMultiCut = -122, kMultiCopy = -121,
-    kMultiPaste = -120, kFieldHelp = -31, kDescribe = -28, kFindCode = -27, kDetails = -26, kSpecialFind = -21,
+    kCut = -128, kCopy = -127, kPaste = -126, kScratchMenu = -125, kScratchSetup = -124, kScratchEntry = -123,
+    kMultiCut = -122, kMultiCopy = -121, kMultiPaste = -120, kFieldHelp = -31, kDescribe = -28, kFindCode = -27,
+    kDetails = -26, kSpecialFind = -21, kScratchWindow = 7006,
 };
-
-// The module that holds the grid's lookup resources: its table view's name, translated.
-std::string S_LookupModule(void* grid) {
-    GTIVIEW view = clbox::View(grid);
-    if (!view) return std::string();
-    const char* table = GtiGetTableName(view);
-    const char* module = table ? WMGR_TranslateModuleName(table) : nullptr;
-    return module ? module : (table ? table : "");
-}
-
-// 1 when the column has the resource "<FieldName><suffix>" (the field name cut to 122).
-bool S_ColumnHasResource(void* grid, int col, const char* suffix) {
-    const char* field = CLBOX_GetColFieldName(grid, col);
-    std::string module = S_LookupModule(grid);
-    if (!field || module.empty()) return false;
-    char name[160];
-    std::snprintf(name, sizeof name, "%.122s%s", field, suffix);
-    void* window = VOBJ_GetWindow(grid);
-    const char* app = CWIN_GetLogicalAppName(window);
-    return CWIN_ResExists(CWIN_GetMainWin(window), app ? app : "", module.c_str(), name, nullptr) != 0;
-}
+constexpr int kMaxScratchEntries = 5;
 
 // The cell the menu works on: the edit cell while the editor is open, else the current cell.
 LBOX_Cell S_MenuCell(void* grid) {
@@ -56,17 +40,64 @@ void S_DisableSubmenu(void* menu) {
     for (int i = 0; sub && i < MENU_GetCount(sub); ++i) MENU_SetItemEnabled(sub, MENU_GetItemId(sub, i), 0);
 }
 
-void S_Dispatch(void* grid, int choice) {
+// The clipboard items follow the desktop's enabling table: an item and its multi-field twin.
+void S_ApplyDynamicEnabling(void* grid, void* menu) {
+    void* dynEd = CWIN_GetDynED(CWIN_GetMainWin(VOBJ_GetWindow(grid)));
+    if (!dynEd) return;
+    DYNED_CheckForEvents(dynEd, DYNED_GetMenuAllEvents(dynEd));
+    void* sub = MENU_GetSubMenu(menu, kScratchMenu);
+    const int pairs[3][2] = {{kCut, kMultiCut}, {kCopy, kMultiCopy}, {kPaste, kMultiPaste}};
+    for (const auto& pair : pairs) {
+        int enabled = DYNED_IsMenuEventSet(dynEd, pair[0]) == 1 ? 0 : 1;
+        MENU_SetItemEnabled(menu, pair[0], enabled);
+        if (pair[1] == kMultiPaste) {
+            if (sub) MENU_SetItemEnabled(sub, pair[1], enabled);
+        } else {
+            MENU_SetItemEnabled(menu, pair[1], enabled);
+        }
+    }
+}
+
+void S_AddScratchEntries(void* menu) {
+    void* sub = MENU_GetSubMenu(menu, kScratchMenu);
+    if (!sub) return;
+    DynArray* names = SPAD_GetSectionVarArray("SPAD.INI", "ENTRIES");
+    for (int i = 0; i < ARR_Count(names) && i < kMaxScratchEntries; ++i)
+        CNCTM_SpadAddItem(sub, VSTR_GetStr(static_cast<VStr*>(ARR_Get(names, i))), kScratchEntry);
+    if (names) VSTR_ArrayDispose(names);
+}
+
+bool S_IsFindCodeWindow(void* grid) {
+    int result = 0;
+    wkres::LaterLayer("Find Code windows", [&] { result = LKUP_IsWinFindCode(VOBJ_GetWindow(grid)); });
+    return result != 0;
+}
+
+void S_Dispatch(void* grid, int choice, const char* chosenText) {
+    void* window = VOBJ_GetWindow(grid);
+    void* main = CWIN_GetMainWin(window);
     switch (choice) {
         case kCut: RES_Notify(grid, 10006); break;
         case kCopy: RES_Notify(grid, 10007); break;
         case kPaste: RES_Notify(grid, 10008); break;
+        case kScratchSetup:
+            CWIN_SetDataSelectTed(main, LBOX_GetEditor(grid));
+            wkres::LaterLayer("scratch pad", [] { SPAD_Win2LoadInit(); });
+            break;
+        case kScratchEntry:
+            CWIN_SetDataSelectTed(main, LBOX_GetEditor(grid));
+            wkres::LaterLayer("scratch pad", [&] { SPAD_NameSelectProc(grid, chosenText); });
+            break;
+        case kMultiCut: CMPLX_Cut(window); break;
+        case kMultiCopy: CMPLX_Copy(window); break;
+        case kMultiPaste: CMPLX_Paste(window); break;
+        case kFieldHelp: wkres::LaterLayer("field help", [&] { CHELP_QueryFieldHelp(grid); }); break;
         case kDescribe: RES_Notify(grid, 10017); break;
         case kFindCode: RES_Notify(grid, 10016); break;
         case kDetails: RES_Notify(grid, 10018); break;
         case kSpecialFind: RES_Notify(grid, 10058); break;
-        case kFieldHelp: wkres::LaterLayer("field help", [&] { CHELP_QueryFieldHelp(grid); }); break;
-        default: break;   // the scratch pad and the multi-field clipboard come with the tool windows
+        case kScratchWindow: wkres::LaterLayer("scratch pad", [] { SPAD_Win2LoadInit(); }); break;
+        default: break;
     }
 }
 
@@ -82,14 +113,22 @@ void RunEditPopUp(void* grid) {
     }
     void* menu = MENU_Load("PopUp", "TEdMenu");
     if (!menu) return;
-    if (!S_ColumnHasResource(grid, cell.col, "_lkup"))
+    if (!ColumnResourceExists(grid, cell.col, "_lkup"))
         for (int id : {kFindCode, kDetails, kDescribe}) MENU_SetItemEnabled(menu, id, 0);
+    S_ApplyDynamicEnabling(grid, menu);
     if (!LBOX_IsEditorOpen(grid)) S_DisableSubmenu(menu);
-    if (!S_ColumnHasResource(grid, cell.col, "_MULTLKUP")) MENU_SetItemEnabled(menu, kSpecialFind, 0);
+    if (!ColumnResourceExists(grid, cell.col, "_MULTLKUP")) MENU_SetItemEnabled(menu, kSpecialFind, 0);
+    wkres::LaterLayer("scratch pad entries", [&] { S_AddScratchEntries(menu); });
+    if (S_IsFindCodeWindow(grid)) MENU_SetItemEnabled(menu, kFindCode, 0);
     int choice = MENU_Popup(menu, grid);
     VOBJ_ConsumeMouse(grid);
+    std::string text;
+    if (choice == kScratchEntry) {
+        const char* t = MENU_GetItemText(MENU_GetSubMenu(menu, kScratchMenu), kScratchEntry);
+        text = t ? t : "";
+    }
     MENU_Dispose(menu);
-    if (choice && choice != kMultiCut && choice != kMultiCopy && choice != kMultiPaste) S_Dispatch(grid, choice);
+    if (choice) S_Dispatch(grid, choice, text.c_str());
 }
 
 }  // namespace clbox

@@ -13,6 +13,7 @@
 #include "wkres/clbox.h"
 #include "wkres/dwin.h"
 #include "wkres/fwin.h"
+#include "wkres/hltbr.h"
 #include "wkres/internal.h"
 #include "wkres/later.h"
 #include "wkres/twin.h"
@@ -483,7 +484,7 @@ void DYNED_EnableDisable(void* table) {
         if (entry.keep == 0) S_RemoveWidget(t, static_cast<size_t>(at));
     }
     void* main = WMGR_GetMainWin();
-    if (void* toolbar = main ? CWIN_GetCurTBar(main) : nullptr) HLTBR_EnableDisable(toolbar);
+    if (void* toolbar = main ? CWIN_GetCurTBar(main) : nullptr) HLTBR_RefreshEnabling(toolbar);
 }
 
 void DYNED_UpdateWgtList(void* table, void* window) {

@@ -8,8 +8,6 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-void HLTBR_EnableDisable(void*) { S_NotBuilt("HLTBR_EnableDisable"); }
 int BHNAV_GetBFuncIndexes(void*, int*, int*) { S_NotBuilt("BHNAV_GetBFuncIndexes"); }
 const char* BHWGT_GetBFuncLabelFromInfo(void*) { S_NotBuilt("BHWGT_GetBFuncLabelFromInfo"); }
-void TBAPI_PromptAndSave(void*, const char*) { S_NotBuilt("TBAPI_PromptAndSave"); }
 

@@ -13,7 +13,6 @@
 // The menu-enabling object.
 #include "wkres/dyned.h"
 // Toolbars: bring the toolbar's buttons in line with the menu-enabling table.
-void HLTBR_EnableDisable(void* toolbar);
 
 // Business functions: the two hierarchy indexes of a window's business function (0 when they
 // cannot be had) and its label.
@@ -21,7 +20,7 @@ int BHNAV_GetBFuncIndexes(void* bfuncInfo, int* first, int* second);
 const char* BHWGT_GetBFuncLabelFromInfo(void* bfuncInfo);
 
 // Toolbar files: offers the current toolbar for saving.
-void TBAPI_PromptAndSave(void* toolbar, const char* question);
+int TBAPI_PromptAndSave(void* toolbar, const char* question);
 
 // The grid list-box module's resources.
 #include "wkres/clbox.h"

@@ -414,6 +414,25 @@ TEST_F(Hldesk, DemoGridShowsEditsAndStoresTheVendorItems) {
                                         "PENS|Pens, red||||3.20"}));
 }
 
+// Lines 1 and 3 of the vendor items grid copied with the Edit menu and pasted from line 4: lines
+// 4 and 5 take the copied descriptions (as the grid shows them, trimmed) and dates, the protected
+// items and prices stay, and the store writes them to the host.
+TEST_F(Hldesk, DemoGridRowsCopiedAndPastedThroughTheEditMenu) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/grid-clipboard.txt", demo, demo, db);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    std::string paste = Step(run.journal, "paste");
+    EXPECT_NE(paste.find("draw Win1.Lines_LBOX row 4: \"INK\" | \"Copier paper, A4\""), std::string::npos) << paste;
+    EXPECT_NE(paste.find("draw Win1.Lines_LBOX row 5: \"PENS\" | \"Desk stapler\""), std::string::npos) << paste;
+    EXPECT_EQ(HostTableLines(db, "VITM", "V100", {"ITEM", "DESCR", "DUE_D", "DUE_M", "DUE_Y", "PRICE"}),
+              (std::vector<std::string>{"PAPER|Copier paper, A4|15|06|27|4.50", "TONER|Toner cartridge||||61.00",
+                                        "STAPLER|  Desk stapler  ||||12.00", "INK|Copier paper, A4|15|06|27|9.90",
+                                        "PENS|Desk stapler||||3.20"}));
+}
+
 // The vendor window of the demo, opened from the Go To panel: the host's header and lines, an
 // action answered 72 opens the vendor list in a second window, one answered 110 shows the first
 // window again from the host (a description typed over and not stored is replaced by the host's),
