@@ -147,6 +147,11 @@ CREATE TABLE IF NOT EXISTS wf_rules(
   process_id TEXT NOT NULL, stage_id TEXT NOT NULL,
   rule_id TEXT NOT NULL CHECK(length(rule_id) BETWEEN 1 AND 8),
   rule_name TEXT NOT NULL CHECK(length(rule_name) <= 30),
+  work_category TEXT NOT NULL DEFAULT '' CHECK(length(work_category) <= 4),
+  work_type TEXT NOT NULL DEFAULT '' CHECK(length(work_type) <= 4),
+  sec1_code TEXT NOT NULL DEFAULT '', sec2_code TEXT NOT NULL DEFAULT '',
+  enabled_flag TEXT NOT NULL DEFAULT 'Y' CHECK(enabled_flag IN ('Y','N')),
+  sequence_num TEXT NOT NULL DEFAULT '' CHECK(length(sequence_num) <= 8),
   seq INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(process_id, stage_id, rule_id),
   FOREIGN KEY(process_id, stage_id) REFERENCES wf_stages(process_id, stage_id) ON DELETE CASCADE);
 )SQL";

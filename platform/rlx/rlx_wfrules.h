@@ -52,6 +52,15 @@ WFTINODE WftiCreateRuleNode(WFTINODE stage);
 int WftiInsertProcessNode(WFTIINSTANCE instance, WFTINODE process, HlLstElt* before, ElogRecord* rec);
 int WftiInsertStageNode(WFTINODE process, WFTINODE stage, HlLstElt* before, ElogRecord* rec);
 int WftiInsertRule(WFTINODE stage, WFTINODE rule, HlLstElt* before, ElogRecord* rec);
+// The spelling the designer uses for WftiCreateRuleNode.
+inline WFTINODE WftiCreateRule(WFTINODE stage) { return WftiCreateRuleNode(stage); }
+// Takes a node's element out of its list and frees the node with everything below it (a node the
+// host never stored: one inserted since the last retrieve). 0 on success.
+int WftiDeleteProcess(WFTIINSTANCE instance, HlLstElt* element, ElogRecord* rec);
+int WftiDeleteStage(WFTINODE process, HlLstElt* element, ElogRecord* rec);
+int WftiDeleteRule(WFTINODE stage, HlLstElt* element, ElogRecord* rec);
+// 1 when the rule is the default rule of its work type: its "SEQUENCE_NUM" begins with "9999".
+int WftiRuleIsDefault(WFTINODE rule);
 // Frees a node that was never linked into a list.
 int WftiDestroyWFPSNode(WFTINODE node);
 

@@ -35,7 +35,10 @@ const std::vector<FieldSpec>& S_Fields(int kind) {
         {"PROCESS_ENABLED_FLAG", "enabled_flag", 1}};
     static const std::vector<FieldSpec> stage = {
         {"STAGE_ID", "stage_id", 8}, {"STAGE_NAME", "stage_name", 30}, {"INITIAL_STAGE_FLAG", "initial_stage_flag", 1}};
-    static const std::vector<FieldSpec> rule = {{"RULE_ID", "rule_id", 8}, {"RULE_NAME", "rule_name", 30}};
+    static const std::vector<FieldSpec> rule = {
+        {"RULE_ID", "rule_id", 8},         {"RULE_NAME", "rule_name", 30}, {"WORK_CATEGORY", "work_category", 4},
+        {"WORK_TYPE", "work_type", 4},     {"SEC1_CODE", "sec1_code", 8},  {"SEC2_CODE", "sec2_code", 8},
+        {"ENABLED_FLAG", "enabled_flag", 1}, {"SEQUENCE_NUM", "sequence_num", 8}};
     return kind == WFTI_NODE_PROCESS ? process : kind == WFTI_NODE_STAGE ? stage : rule;
 }
 
@@ -259,6 +262,14 @@ struct Pending {
     std::vector<std::map<std::string, std::string>> reply;
 };
 
+// A rule's category, type, codes, enabled flag and sequence number from the given parameter on.
+Statement& S_BindRuleColumns(Statement& st, WftiNodeRec* r, int first) {
+    std::string enabled = S_Value(r, "ENABLED_FLAG");
+    st.Bind(first, S_Value(r, "WORK_CATEGORY")).Bind(first + 1, S_Value(r, "WORK_TYPE"));
+    st.Bind(first + 2, S_Value(r, "SEC1_CODE")).Bind(first + 3, S_Value(r, "SEC2_CODE"));
+    return st.Bind(first + 4, enabled.empty() ? std::string("Y") : enabled).Bind(first + 5, S_Value(r, "SEQUENCE_NUM"));
+}
+
 void S_SaveRule(WftiNodeRec* r, const std::string& pid, const std::string& sid, bool parentNew, Pending& out) {
     if (r->status == 'D') {
         if (!r->hostId.empty() && !parentNew) {
@@ -270,13 +281,19 @@ void S_SaveRule(WftiNodeRec* r, const std::string& pid, const std::string& sid, 
     if (r->status == 'I' || parentNew || r->hostId.empty()) {
         std::string id = S_FreeId("R", "SELECT 1 FROM wf_rules WHERE process_id = ? AND stage_id = ? AND rule_id = ?", {pid, sid});
         long long seq = S_NextSeq("SELECT max(seq) FROM wf_rules WHERE process_id = ? AND stage_id = ?", {pid, sid});
-        Statement st(HostDb(), "INSERT INTO wf_rules(process_id, stage_id, rule_id, rule_name, seq) VALUES(?, ?, ?, ?, ?)");
-        st.Bind(1, pid).Bind(2, sid).Bind(3, id).Bind(4, S_Value(r, "RULE_NAME")).Bind(5, seq).Run();
+        Statement st(HostDb(),
+                     "INSERT INTO wf_rules(process_id, stage_id, rule_id, rule_name, seq, work_category, work_type,"
+                     " sec1_code, sec2_code, enabled_flag, sequence_num) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        st.Bind(1, pid).Bind(2, sid).Bind(3, id).Bind(4, S_Value(r, "RULE_NAME")).Bind(5, seq);
+        S_BindRuleColumns(st, r, 6).Run();
         out.ids.emplace_back(r, id);
         out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", id}});
     } else if (r->status == 'C') {
-        Statement st(HostDb(), "UPDATE wf_rules SET rule_name = ? WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
-        st.Bind(1, S_Value(r, "RULE_NAME")).Bind(2, pid).Bind(3, sid).Bind(4, r->hostId).Run();
+        Statement st(HostDb(),
+                     "UPDATE wf_rules SET rule_name = ?, work_category = ?, work_type = ?, sec1_code = ?, sec2_code = ?,"
+                     " enabled_flag = ?, sequence_num = ? WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
+        st.Bind(1, S_Value(r, "RULE_NAME"));
+        S_BindRuleColumns(st, r, 2).Bind(8, pid).Bind(9, sid).Bind(10, r->hostId).Run();
         out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", r->hostId}});
     }
 }
@@ -619,5 +636,43 @@ int WftiSetMiscField(WFTINODE node, const char* field, const char* text, int, in
             Fail(std::string("value of ") + f.name + " is longer than " + std::to_string(f.width) + " characters");
         node->fields[f.name] = value;
         return 0;
+    });
+}
+
+namespace {
+
+// Takes an element out of a node's list and frees its node with everything below it.
+int S_Unlink(HlLst* list, WftiNodeRec* owner, HlLstElt* element) {
+    bool found = false;
+    for (HlLstElt* e = list->head; e && !found; e = e->next) found = e == element;
+    if (!found) Fail("element is not in the list");
+    auto* node = S_Node(static_cast<WftiNodeRec*>(element->data));
+    if (owner && node->parent != owner) Fail("element does not belong to this node");
+    HlLstSetCurrent(list, element);
+    HlLstRemove(list);
+    S_DestroyNode(node);
+    return 0;
+}
+
+}  // namespace
+
+int WftiDeleteProcess(WFTIINSTANCE instance, HlLstElt* element, ElogRecord* rec) {
+    return Guarded("WftiDeleteProcess", rec, 1, [&] { return S_Unlink(S_Model(S_Inst(instance)).processes, nullptr, element); });
+}
+
+int WftiDeleteStage(WFTINODE process, HlLstElt* element, ElogRecord* rec) {
+    return Guarded("WftiDeleteStage", rec, 1,
+                   [&] { return S_Unlink(S_ChildList(process, WFTI_NODE_PROCESS, "process"), process, element); });
+}
+
+int WftiDeleteRule(WFTINODE stage, HlLstElt* element, ElogRecord* rec) {
+    return Guarded("WftiDeleteRule", rec, 1,
+                   [&] { return S_Unlink(S_ChildList(stage, WFTI_NODE_STAGE, "stage"), stage, element); });
+}
+
+int WftiRuleIsDefault(WFTINODE rule) {
+    return Guarded("WftiRuleIsDefault", nullptr, 0, [&] {
+        if (S_Node(rule)->kind != WFTI_NODE_RULE) Fail("not a rule node");
+        return rule->fields["SEQUENCE_NUM"].rfind("9999", 0) == 0 ? 1 : 0;
     });
 }
