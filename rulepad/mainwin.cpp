@@ -38,7 +38,7 @@ void* S_BuildApplicationMenu(void* mainWin) {
                                  reinterpret_cast<intptr_t>(strdup(name)));
         MENU_SetItemCheckAt(menu, at, MENU_ITEM_CHECK, CWIN_AppIsConnected(mainWin, name) ? 1 : 0);
     }
-    HlLstDestroyCustom(names, [](void* item) { PTR_Dispose(item); });
+    HlLstDestroyCustom(names, [](void*) {});   // the names are the desktop's
     return menu;
 }
 

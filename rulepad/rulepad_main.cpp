@@ -138,7 +138,7 @@ void S_SignonApplications(void* mainWin, SignonState& state) {
             state.stop = true;
         }
     }
-    HlLstDestroyCustom(names, [](void* item) { PTR_Dispose(item); });
+    HlLstDestroyCustom(names, [](void*) {});   // the names are the desktop's
 }
 
 // ---- "Subsystems" of the section "WF DESIGNER" ------------------------------------------------

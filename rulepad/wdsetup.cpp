@@ -39,7 +39,7 @@ std::string S_FirstApplication(void* mainWin) {
     HlLst* names = HlLstCreate();
     CWIN_ProvideLogicalAppNameList(mainWin, names);
     std::string first = names && names->head ? static_cast<const char*>(names->head->data) : "<UNKNOWN>";
-    HlLstDestroyCustom(names, [](void* item) { PTR_Dispose(item); });
+    HlLstDestroyCustom(names, [](void*) {});   // the names are the desktop's
     return first;
 }
 
@@ -229,7 +229,7 @@ int WDSETUP_RunOptions(void*) {
     HlLst* list = HlLstCreate();
     CWIN_ProvideLogicalAppNameList(mainWin, list);
     for (HlLstElt* e = list ? list->head : nullptr; e; e = e->next) names.emplace_back(static_cast<const char*>(e->data));
-    HlLstDestroyCustom(list, [](void* item) { PTR_Dispose(item); });
+    HlLstDestroyCustom(list, [](void*) {});   // the names are the desktop's
     if (names.empty()) names.emplace_back("<UNKNOWN>");
     bool found = false;
     for (const std::string& n : names) found = found || strcasecmp(n.c_str(), nav->appName) == 0;

@@ -262,6 +262,28 @@ struct Pending {
     std::vector<std::map<std::string, std::string>> reply;
 };
 
+// A node the client made as a place-holder (status blank, never stored) with nothing to store below
+// it: a save leaves it out.
+bool S_IsPlaceHolder(WftiNodeRec* n) {
+    if (n->status != ' ' || !n->hostId.empty()) return false;
+    for (HlLstElt* e = n->children ? n->children->head : nullptr; e; e = e->next)
+        if (!S_IsPlaceHolder(static_cast<WftiNodeRec*>(e->data))) return false;
+    return true;
+}
+
+// The id a new node is stored under: the one the client gave it when that is free, else a new one.
+std::string S_NewId(WftiNodeRec* n, const char* field, const char* prefix, const char* sql, const std::vector<std::string>& scope) {
+    std::string given = S_Value(n, field);
+    if (!given.empty()) {
+        Statement st(HostDb(), sql);
+        int i = 1;
+        for (const auto& k : scope) st.Bind(i++, k);
+        st.Bind(i, given);
+        if (!st.Step()) return given;
+    }
+    return S_FreeId(prefix, sql, scope);
+}
+
 // A rule's category, type, codes, enabled flag and sequence number from the given parameter on.
 Statement& S_BindRuleColumns(Statement& st, WftiNodeRec* r, int first) {
     std::string enabled = S_Value(r, "ENABLED_FLAG");
@@ -299,6 +321,7 @@ void S_SaveRule(WftiNodeRec* r, const std::string& pid, const std::string& sid, 
 }
 
 void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending& out) {
+    if (S_IsPlaceHolder(s)) return;
     if (s->status == 'D') {
         if (!s->hostId.empty() && !parentNew) {
             Statement st(HostDb(), "DELETE FROM wf_stages WHERE process_id = ? AND stage_id = ?");
@@ -309,7 +332,7 @@ void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending
     std::string sid = s->hostId;
     bool isNew = s->status == 'I' || parentNew || sid.empty();
     if (isNew) {
-        sid = S_FreeId("S", "SELECT 1 FROM wf_stages WHERE process_id = ? AND stage_id = ?", {pid});
+        sid = S_NewId(s, "STAGE_ID", "S", "SELECT 1 FROM wf_stages WHERE process_id = ? AND stage_id = ?", {pid});
         long long seq = S_NextSeq("SELECT max(seq) FROM wf_stages WHERE process_id = ?", {pid});
         Statement st(HostDb(),
                      "INSERT INTO wf_stages(process_id, stage_id, stage_name, initial_stage_flag, seq) VALUES(?, ?, ?, ?, ?)");
@@ -326,6 +349,7 @@ void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending
 }
 
 void S_SaveProcess(WftiNodeRec* p, const std::string& application, Pending& out) {
+    if (S_IsPlaceHolder(p)) return;
     if (p->status == 'D') {
         if (!p->hostId.empty()) {
             Statement st(HostDb(), "DELETE FROM wf_processes WHERE process_id = ?");
@@ -338,7 +362,7 @@ void S_SaveProcess(WftiNodeRec* p, const std::string& application, Pending& out)
     std::string enabled = S_Value(p, "PROCESS_ENABLED_FLAG");
     if (enabled.empty()) enabled = "Y";
     if (isNew) {
-        pid = S_FreeId("P", "SELECT 1 FROM wf_processes WHERE process_id = ?", {});
+        pid = S_NewId(p, "PROCESS_ID", "P", "SELECT 1 FROM wf_processes WHERE process_id = ?", {});
         long long seq = S_NextSeq("SELECT max(seq) FROM wf_processes", {});
         Statement st(HostDb(),
                      "INSERT INTO wf_processes(process_id, process_name, work_category, work_type, sec1_code, sec2_code,"
