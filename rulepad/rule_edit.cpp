@@ -264,11 +264,48 @@ int S_CanCopy(void*, TVIEW_Node* node) {
     }
 }
 
-int S_CanPaste(void* window, TVIEW_Node*) {
+// The clipboard's process (kind 6), its first stage (7) or that stage's first rule (0).
+WFTINODE S_GetClipboardNode(void* window, int kind) {
+    RuleTreeState* state = RLIST_GetTreeState(window);
+    WFTINODE process = state ? state->clipboardNode : nullptr;
+    if (!process) return nullptr;
+    if (kind == 6) return process;
+    HlLst* stages = WftiGetStageList(process);
+    WFTINODE stage = stages && stages->head ? static_cast<WFTINODE>(stages->head->data) : nullptr;
+    if (kind == 7) return stage;
+    if (kind != 0 || !stage) return nullptr;
+    HlLst* rules = WftiGetRuleList(stage);
+    return rules && rules->head ? static_cast<WFTINODE>(rules->head->data) : nullptr;
+}
+
+int S_CanPaste(void* window, TVIEW_Node* node) {
     RuleTreeState* state = RLIST_GetTreeState(window);
     if (!state || !state->clipboardNode) return 0;
-    // The clipboard is filled only by copy and cut, which come with the transaction interface's clone calls.
-    return 0;
+    int k = state->clipboardKind;
+    int target = RLIST_GetNodeKind(node);
+    if (target == -1) return k == 6 ? 1 : 0;
+    auto* item = static_cast<RuleTreeItem*>(TVIEW_GetNodeItem(node));
+    bool sameWork = item && std::strcmp(item->category, state->clipboardCategory) == 0 &&
+                    std::strcmp(item->type, state->clipboardType) == 0;
+    void* tree = RLIST_Tree(window);
+    if (k == 6) return target == 6 && !S_IsCommonProcessNode(node) ? 1 : 0;
+    if (k == 7) {
+        if (target == 6) return !S_IsCommonProcessNode(node) && sameWork ? 1 : 0;
+        if (target == 7) return !S_IsGroupStageNode(node) && !S_IsCommonProcessNode(S_Parent(tree, node)) && sameWork ? 1 : 0;
+        return 0;
+    }
+    if (k != 0 || (target != 0 && target != 7)) return 0;
+    TVIEW_Node* stageNode = target == 0 ? S_Parent(tree, node) : node;
+    WFTINODE stage = RLIST_NodeOf(stageNode);
+    bool inCommonProcess = S_IsCommonProcessNode(S_Parent(tree, stageNode));
+    WFTINODE copiedProcess = S_GetClipboardNode(window, 6);
+    WFTINODE copiedStage = S_GetClipboardNode(window, 7);
+    bool fromCommon = rulepad::IsCommonProcess(copiedProcess);
+    bool fromAging = rulepad::IsAgingStage(copiedStage);
+    if (rulepad::IsCommonStage(stage))
+        return (inCommonProcess && fromCommon) || (!inCommonProcess && !fromCommon && !fromAging && sameWork) ? 1 : 0;
+    if (rulepad::IsAgingStage(stage)) return fromAging && sameWork ? 1 : 0;
+    return !fromCommon && !fromAging && sameWork ? 1 : 0;
 }
 
 // ---- Commands -----------------------------------------------------------------------------------
@@ -292,15 +329,177 @@ void S_ClearClipboard(void* window) {
     std::snprintf(state->clipboardType, sizeof state->clipboardType, " ");
 }
 
-void S_CopyNode(void* window, TVIEW_Node*) {
+void S_CopyNode(void* window, TVIEW_Node* node) {
     S_ClearClipboard(window);
-    ERR_Fatal("not built yet: %s", "WftiCloneWFProcess");
+    RuleTreeState* state = RLIST_GetTreeState(window);
+    WFTIINSTANCE instance = RLIST_GetInstance(window);
+    WFTINODE wf = RLIST_NodeOf(node);
+    int kind = RLIST_GetNodeKind(node);
+    if (!state || !wf) return;
+    WFTINODE copy = nullptr;
+    if (kind == 6) {
+        copy = WftiCloneWFProcess(instance, wf, nullptr, nullptr, nullptr);
+        if (copy) WftiSetWFNodeStatus(copy, ' ');
+    } else if (kind == 7) {
+        copy = WftiCloneWFProcess(instance, WftiGetStageParent(wf), wf, nullptr, nullptr);
+        WFTINODE stage = copy && WftiGetStageList(copy)->head ? static_cast<WFTINODE>(WftiGetStageList(copy)->head->data) : nullptr;
+        if (stage) {
+            S_SetField(stage, "INITIAL_STAGE_FLAG", "N", 7);
+            WftiSetWFNodeStatus(stage, ' ');
+        }
+    } else if (kind == 0) {
+        WFTINODE stage = WftiGetRuleParent(wf);
+        copy = WftiCloneWFProcess(instance, WftiGetStageParent(stage), stage, wf, nullptr);
+        state->clipboardNode = copy;
+        if (WFTINODE rule = S_GetClipboardNode(window, 0)) WftiSetWFNodeStatus(rule, ' ');
+    }
+    if (!copy) return;
+    state->clipboardNode = copy;
+    state->clipboardKind = kind;
+    auto* item = static_cast<RuleTreeItem*>(TVIEW_GetNodeItem(node));
+    std::snprintf(state->clipboardCategory, sizeof state->clipboardCategory, "%s", item->category);
+    std::snprintf(state->clipboardType, sizeof state->clipboardType, "%s", item->type);
 }
 
-void S_PasteNode(void*, TVIEW_Node*) { ERR_Fatal("not built yet: %s", "WftiCloneWFRule"); }
+namespace {
+
+// A pasted rule: new to the host, never the default rule, under the target stage.
+void S_PrepareRule(WFTINODE rule, bool clearStage) {
+    S_SetField(rule, "SEQUENCE_NUM", " ", 0);
+    if (clearStage) S_SetField(rule, "RULE_ID", " ", 0);
+    WftiSetWFNodeStatus(rule, 'I');
+}
+
+// The pasted stage's rules and the tree nodes under a new stage node.
+void S_PastedStageRules(void* window, TVIEW_Node* stageNode, WFTINODE stage) {
+    HlLst* rules = WftiGetRuleList(stage);
+    void* tree = RLIST_Tree(window);
+    for (HlLstElt* e = rules ? rules->head : nullptr; e; e = e->next) {
+        auto* rule = static_cast<WFTINODE>(e->data);
+        if (WftiGetWFNodeStatus(rule) == 'D') continue;
+        S_PrepareRule(rule, true);
+        S_AddRuleNode(window, stageNode, e, TVIEW_GetRelative(tree, stageNode, TVIEW_LAST_CHILD, 0));
+    }
+}
+
+void S_PasteProcess(void* window, TVIEW_Node* node) {
+    RuleTreeState* state = RLIST_GetTreeState(window);
+    WFTIINSTANCE instance = RLIST_GetInstance(window);
+    void* tree = RLIST_Tree(window);
+    WFTINODE copy = WftiCloneWFProcess(instance, state->clipboardNode, nullptr, nullptr, nullptr);
+    if (!copy) return;
+    if (WftiGetWFNodeStatus(copy) == 'D') {
+        WftiDestroyWFPSNode(copy);
+        return;
+    }
+    TVIEW_Node* root = TVIEW_GetRoot(tree);
+    std::string label = rulepad::MakeUniqueLabel(S_SiblingLabels(tree, root), S_Field(copy, "PROCESS_NAME", 6));
+    S_SetField(copy, "PROCESS_ID", " ", 6);
+    S_SetField(copy, "PROCESS_NAME", label.c_str(), 6);
+    if (WftiInsertProcessNode(instance, copy, S_ElementOf(node), nullptr) != 0) {
+        WftiDestroyWFPSNode(copy);
+        return;
+    }
+    WftiSetWFNodeStatus(copy, 'I');
+    HlLstElt* element = S_FindElement(WftiGetProcessList(instance), copy);
+    TVIEW_Node* after = node ? TVIEW_GetRelative(tree, node, TVIEW_PREVIOUS, 0) : TVIEW_GetRelative(tree, root, TVIEW_LAST_CHILD, 0);
+    TVIEW_Node* added = S_AddProcessNode(window, element, after);
+    if (!added) return;
+    for (HlLstElt* se = WftiGetStageList(copy)->head; se; se = se->next) {
+        auto* stage = static_cast<WFTINODE>(se->data);
+        if (WftiGetWFNodeStatus(stage) == 'D') continue;
+        // A group stage the designer made for the copied process stays a place-holder until it holds rules.
+        bool placeHolder = (rulepad::IsCommonStage(stage) || rulepad::IsAgingStage(stage)) &&
+                           WftiGetWFNodeStatus(stage) == ' ' && !WftiGetRuleList(stage)->head;
+        if (!placeHolder) WftiSetWFNodeStatus(stage, 'I');
+        TVIEW_Node* stageNode = S_AddStageNode(window, added, se, TVIEW_GetRelative(tree, added, TVIEW_LAST_CHILD, 0));
+        if (!stageNode) continue;
+        for (HlLstElt* re = WftiGetRuleList(stage)->head; re; re = re->next) {
+            auto* rule = static_cast<WFTINODE>(re->data);
+            if (WftiGetWFNodeStatus(rule) == 'D') continue;
+            S_PrepareRule(rule, false);
+            S_AddRuleNode(window, stageNode, re, TVIEW_GetRelative(tree, stageNode, TVIEW_LAST_CHILD, 0));
+        }
+    }
+    S_ShowInserted(window, root, added);
+}
+
+void S_PasteStage(void* window, TVIEW_Node* node) {
+    void* tree = RLIST_Tree(window);
+    bool onProcess = RLIST_GetNodeKind(node) == 6;
+    TVIEW_Node* processNode = onProcess ? node : S_Parent(tree, node);
+    WFTINODE process = RLIST_NodeOf(processNode);
+    WFTINODE copy = WftiCloneWFStage(RLIST_GetInstance(window), S_GetClipboardNode(window, 7), nullptr);
+    if (!copy) return;
+    if (WftiGetWFNodeStatus(copy) == 'D') {
+        WftiDestroyWFPSNode(copy);
+        return;
+    }
+    std::string label = rulepad::MakeUniqueLabel(S_SiblingLabels(tree, processNode), S_Field(copy, "STAGE_NAME", 7));
+    S_SetField(copy, "STAGE_ID", " ", 7);
+    S_SetField(copy, "STAGE_NAME", label.c_str(), 7);
+    if (WftiInsertStageNode(process, copy, onProcess ? nullptr : S_ElementOf(node), nullptr) != 0) {
+        WftiDestroyWFPSNode(copy);
+        return;
+    }
+    HlLstElt* element = S_FindElement(WftiGetStageList(process), copy);
+    TVIEW_Node* after = onProcess ? TVIEW_GetRelative(tree, processNode, TVIEW_LAST_CHILD, 0)
+                                  : TVIEW_GetRelative(tree, node, TVIEW_PREVIOUS, 0);
+    TVIEW_Node* added = S_AddStageNode(window, processNode, element, after);
+    WftiSetWFNodeStatus(copy, 'I');
+    if (!added) return;
+    S_PastedStageRules(window, added, copy);
+    S_ShowInserted(window, processNode, added);
+}
+
+void S_PasteRule(void* window, TVIEW_Node* node) {
+    void* tree = RLIST_Tree(window);
+    bool onStage = RLIST_GetNodeKind(node) == 7;
+    TVIEW_Node* stageNode = onStage ? node : S_Parent(tree, node);
+    WFTINODE stage = RLIST_NodeOf(stageNode);
+    WFTINODE process = stage ? WftiGetStageParent(stage) : nullptr;
+    WFTINODE copy = WftiCloneWFRule(RLIST_GetInstance(window), S_GetClipboardNode(window, 0), nullptr);
+    if (!copy || !process) return;
+    if (WftiGetRuleList(stage)->head == nullptr && (rulepad::IsCommonStage(stage) || rulepad::IsAgingStage(stage))) {
+        WftiSetWFNodeStatus(stage, 'I');
+        if (rulepad::IsCommonProcess(process)) WftiSetWFNodeStatus(process, 'I');
+    }
+    if (WftiGetWFNodeStatus(copy) == 'D' ||
+        (WftiRuleIsDefault(copy) &&
+         !RP_AskYesNo("Can only have one default rule per work type.\nPaste the rule as a non-default rule anyway?"))) {
+        WftiDestroyWFPSNode(copy);
+        return;
+    }
+    std::string label = rulepad::MakeUniqueLabel(S_SiblingLabels(tree, stageNode), S_Field(copy, "RULE_NAME", 0));
+    S_SetField(copy, "SEQUENCE_NUM", " ", 0);
+    S_SetField(copy, "RULE_ID", " ", 0);
+    S_SetField(copy, "RULE_NAME", label.c_str(), 0);
+    if (WftiInsertRule(stage, copy, onStage ? nullptr : S_ElementOf(node), nullptr) != 0) {
+        WftiDestroyWFPSNode(copy);
+        return;
+    }
+    WftiSetWFNodeStatus(copy, 'I');
+    HlLstElt* element = S_FindElement(WftiGetRuleList(stage), copy);
+    TVIEW_Node* after = onStage ? TVIEW_GetRelative(tree, stageNode, TVIEW_LAST_CHILD, 0)
+                                : TVIEW_GetRelative(tree, node, TVIEW_PREVIOUS, 0);
+    TVIEW_Node* added = S_AddRuleNode(window, stageNode, element, after);
+    if (added) S_ShowInserted(window, stageNode, added);
+}
+
+}  // namespace
+
+void S_PasteNode(void* window, TVIEW_Node* node) {
+    RuleTreeState* state = RLIST_GetTreeState(window);
+    if (!state || !state->clipboardNode || !S_CanPaste(window, node)) return;
+    if (state->clipboardKind == 6) S_PasteProcess(window, node);
+    else if (state->clipboardKind == 7) S_PasteStage(window, node);
+    else if (state->clipboardKind == 0) S_PasteRule(window, node);
+    RLIST_EnableButtons(window);
+}
 
 void S_CutNode(void* window, TVIEW_Node* node) {
     if (!S_CanCut(window, node)) return;
+    S_CopyNode(window, node);
     void* tree = RLIST_Tree(window);
     WFTINODE wf = RLIST_NodeOf(node);
     int kind = RLIST_GetNodeKind(node);

@@ -61,6 +61,13 @@ int WftiDeleteStage(WFTINODE process, HlLstElt* element, ElogRecord* rec);
 int WftiDeleteRule(WFTINODE stage, HlLstElt* element, ElogRecord* rec);
 // 1 when the rule is the default rule of its work type: its "SEQUENCE_NUM" begins with "9999".
 int WftiRuleIsDefault(WFTINODE rule);
+// Detached copies, new to the host (statuses and fields as the originals): a process with all its
+// stages and rules, or with only the given stage (and within it only the given rule); a stage with
+// its rules; a rule. A copied stage or rule joins the process or stage it is inserted into. Null on
+// failure. A copy not inserted is freed with WftiDestroyWFPSNode.
+WFTINODE WftiCloneWFProcess(WFTIINSTANCE instance, WFTINODE process, WFTINODE stage, WFTINODE rule, ElogRecord* rec);
+WFTINODE WftiCloneWFStage(WFTIINSTANCE instance, WFTINODE stage, ElogRecord* rec);
+WFTINODE WftiCloneWFRule(WFTIINSTANCE instance, WFTINODE rule, ElogRecord* rec);
 // Frees a node that was never linked into a list.
 int WftiDestroyWFPSNode(WFTINODE node);
 

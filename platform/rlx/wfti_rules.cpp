@@ -2,6 +2,7 @@
 // by page into a tree of nodes kept beside the instance, and the tree's changes sent back in one
 // host transaction.
 #include <cstdio>
+#include <functional>
 #include <set>
 
 #include "platform/rlx/internal.h"
@@ -590,16 +591,19 @@ int WftiInsertProcessNode(WFTIINSTANCE instance, WFTINODE process, HlLstElt* bef
 
 int WftiInsertStageNode(WFTINODE process, WFTINODE stage, HlLstElt* before, ElogRecord* rec) {
     return Guarded("WftiInsertStageNode", rec, 1, [&] {
-        if (S_ChildList(process, WFTI_NODE_PROCESS, "process") && (S_Node(stage)->kind != WFTI_NODE_STAGE || stage->parent != process))
-            Fail("not a stage of this process");
+        if (S_ChildList(process, WFTI_NODE_PROCESS, "process") && S_Node(stage)->kind == WFTI_NODE_STAGE && !stage->parent &&
+            !stage->linked)
+            stage->parent = process;   // a detached copy joins this process
+        if (S_Node(stage)->kind != WFTI_NODE_STAGE || stage->parent != process) Fail("not a stage of this process");
         return S_Link(process->children, stage, before);
     });
 }
 
 int WftiInsertRule(WFTINODE stage, WFTINODE rule, HlLstElt* before, ElogRecord* rec) {
     return Guarded("WftiInsertRule", rec, 1, [&] {
-        if (S_ChildList(stage, WFTI_NODE_STAGE, "stage") && (S_Node(rule)->kind != WFTI_NODE_RULE || rule->parent != stage))
-            Fail("not a rule of this stage");
+        if (S_ChildList(stage, WFTI_NODE_STAGE, "stage") && S_Node(rule)->kind == WFTI_NODE_RULE && !rule->parent && !rule->linked)
+            rule->parent = stage;   // a detached copy joins this stage
+        if (S_Node(rule)->kind != WFTI_NODE_RULE || rule->parent != stage) Fail("not a rule of this stage");
         return S_Link(stage->children, rule, before);
     });
 }
@@ -698,5 +702,56 @@ int WftiRuleIsDefault(WFTINODE rule) {
     return Guarded("WftiRuleIsDefault", nullptr, 0, [&] {
         if (S_Node(rule)->kind != WFTI_NODE_RULE) Fail("not a rule node");
         return rule->fields["SEQUENCE_NUM"].rfind("9999", 0) == 0 ? 1 : 0;
+    });
+}
+
+namespace {
+
+// A detached copy of a node and of the children `keep` lets through; the copy is new to the host.
+WftiNodeRec* S_Clone(WftiNodeRec* from, WftiNodeRec* parent, const std::function<bool(WftiNodeRec*)>& keep) {
+    WftiNodeRec* copy = S_NewNode(from->kind, from->instance, parent);
+    copy->status = from->status;
+    copy->complete = from->complete;
+    copy->fields = from->fields;
+    try {
+        for (HlLstElt* e = from->children ? from->children->head : nullptr; e; e = e->next) {
+            auto* child = static_cast<WftiNodeRec*>(e->data);
+            if (keep(child)) S_Append(copy->children, S_Clone(child, copy, keep));
+        }
+    } catch (...) {
+        S_DestroyNode(copy);
+        throw;
+    }
+    return copy;
+}
+
+}  // namespace
+
+WFTINODE WftiCloneWFProcess(WFTIINSTANCE instance, WFTINODE process, WFTINODE stage, WFTINODE rule, ElogRecord* rec) {
+    return Guarded("WftiCloneWFProcess", rec, static_cast<WFTINODE>(nullptr), [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        if (S_Node(process)->kind != WFTI_NODE_PROCESS || process->instance != inst) Fail("not a process of this instance");
+        if (stage && (S_Node(stage)->kind != WFTI_NODE_STAGE || stage->parent != process)) Fail("not a stage of this process");
+        if (rule && (!stage || S_Node(rule)->kind != WFTI_NODE_RULE || rule->parent != stage)) Fail("not a rule of this stage");
+        return S_Clone(process, nullptr, [&](WftiNodeRec* child) {
+            if (child->kind == WFTI_NODE_STAGE) return !stage || child == stage;
+            return !rule || child == rule;
+        });
+    });
+}
+
+WFTINODE WftiCloneWFStage(WFTIINSTANCE instance, WFTINODE stage, ElogRecord* rec) {
+    return Guarded("WftiCloneWFStage", rec, static_cast<WFTINODE>(nullptr), [&] {
+        S_Inst(instance);
+        if (S_Node(stage)->kind != WFTI_NODE_STAGE) Fail("not a stage node");
+        return S_Clone(stage, nullptr, [](WftiNodeRec*) { return true; });
+    });
+}
+
+WFTINODE WftiCloneWFRule(WFTIINSTANCE instance, WFTINODE rule, ElogRecord* rec) {
+    return Guarded("WftiCloneWFRule", rec, static_cast<WFTINODE>(nullptr), [&] {
+        S_Inst(instance);
+        if (S_Node(rule)->kind != WFTI_NODE_RULE) Fail("not a rule node");
+        return S_Clone(rule, nullptr, [](WftiNodeRec*) { return true; });
     });
 }

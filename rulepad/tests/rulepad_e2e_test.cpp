@@ -32,6 +32,11 @@ protected:
             ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, file), bytes));
         }
         db_ = os::JoinPath(dir_, "host.db");
+        // The demo's password, hashed with fewer rounds so that the sign-ons stay quick.
+        rlx::SetHostDatabasePath(db_);
+        rlx::SetPasswordHashIterations(1000);
+        rlx::SetUserPassword("DEMO", "demo1234");
+        rlx::CloseHostDb();
     }
     void TearDown() override {
         rlx::CloseHostDb();
@@ -155,15 +160,18 @@ TEST_F(RulepadProcess, MainRoadRetrievesEditsAndSavesInOneTransaction) {
                                         "P0000003|Untitled|FINV|INV"}));
     EXPECT_EQ(Query("SELECT process_id, stage_id, stage_name, initial_stage_flag FROM wf_stages WHERE process_id LIKE 'P0%'"),
               (std::vector<std::string>{"P0000003|S0000001|Untitled|Y"}));
-    EXPECT_EQ(Query("SELECT process_id, stage_id, rule_name, work_category, work_type FROM wf_rules WHERE process_id LIKE 'P0%'"),
-              (std::vector<std::string>{"P0000003|S0000001|Untitled|FINV|INV"}));
+    // The pasted copy goes before the selected rule and is never a default rule.
+    EXPECT_EQ(Query("SELECT process_id, stage_id, rule_id, rule_name, work_category, work_type, sequence_num FROM wf_rules "
+                    "WHERE process_id LIKE 'P0%' ORDER BY seq"),
+              (std::vector<std::string>{"P0000003|S0000001|R0000001|Entry rule 5|FINV|INV|",
+                                        "P0000003|S0000001|R0000002|Untitled|FINV|INV|"}));
     std::vector<std::string> after = WorkflowRows();
     std::vector<std::string> removed, added;
     std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].rfind("INVOICE|ENTRY|R003|Entry rule 3|", 0), 0u) << removed[0];
-    EXPECT_EQ(added.size(), 5u);   // three processes, a stage and a rule
+    EXPECT_EQ(added.size(), 6u);   // three processes, a stage and two rules
 }
 
 TEST_F(RulepadProcess, RefusedSaveChangesNothingOnTheHost) {
