@@ -45,24 +45,40 @@ protected:
     }
 
     // The demo user's Personnel connects at start like Financials, on the same credentials.
-    static std::string S_PersonnelOnInit(std::string ini) {
-        size_t hr = ini.find("[HR]");
-        for (auto [from, to] : {std::pair<std::string, std::string>{"OpenOnInit=N", "OpenOnInit=Y"},
-                                {"FrontendSecEnabled=Y", "FrontendSecEnabled=N"},
+    static std::string S_PersonnelOnInit(std::string ini) { return S_OnInit(ini, "[HR]", true); }
+    // Connects an application at start (or not), on the desktop's credentials.
+    static std::string S_OnInit(std::string ini, const std::string& section, bool on) {
+        size_t at = ini.find(section);
+        size_t flag = ini.find("OpenOnInit=", at);
+        ini.replace(flag, 12, on ? "OpenOnInit=Y" : "OpenOnInit=N");
+        return on ? S_PlainSignon(ini, at) : ini;
+    }
+    // The application's section takes the desktop's credentials, without front-end security.
+    static std::string S_PlainSignon(std::string ini, size_t section) {
+        for (auto [from, to] : {std::pair<std::string, std::string>{"FrontendSecEnabled=Y", "FrontendSecEnabled=N"},
                                 {"TrustedServerAuthentication=Y", "TrustedServerAuthentication=N"}}) {
-            size_t at = ini.find(from, hr);
-            if (at != std::string::npos) ini.replace(at, from.size(), to);
+            size_t at = ini.find(from, section);
+            size_t next = ini.find("\n[", section + 1);
+            if (at != std::string::npos && at < next) ini.replace(at, from.size(), to);
         }
         return ini;
     }
 
-    void Run(const std::string& script) {
+    void WriteIni(const std::string& text) { ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), text)); }
+    std::string ReadIni() {
+        std::string text;
+        os::ReadWholeFile(os::JoinPath(dir_, "DEMO.INI"), text);
+        return text;
+    }
+
+    void Run(const std::string& script, const char* hlPath = nullptr, bool unsetPath = false) {
         std::string scriptFile = os::JoinPath(dir_, "script.txt");
         std::string journalFile = os::JoinPath(dir_, "journal.txt");
         os::WriteWholeFile(scriptFile, script);
         rlx::CloseHostDb();
         setenv("HL_HOSTDB", db_.c_str(), 1);
-        setenv("HL_PATH", dir_.c_str(), 1);
+        setenv("HL_PATH", hlPath ? hlPath : dir_.c_str(), 1);
+        if (unsetPath) unsetenv("HL_PATH");
         setenv("HL_KIT_SCRIPT", scriptFile.c_str(), 1);
         setenv("HL_KIT_JOURNAL", journalFile.c_str(), 1);
         status_ = os::StartProcess({kProgram}, true, dir_);
@@ -183,6 +199,46 @@ TEST_F(RulepadProcess, RefusedSaveChangesNothingOnTheHost) {
     ASSERT_EQ(status_, 0);
     EXPECT_TRUE(Journaled("alert question \"1 node(s) have been marked for deletion. Permanently delete the node(s)?\" -> yes"));
     EXPECT_EQ(WorkflowRows(), before);
+}
+
+// Signs DEMO on to the desktop and to each application connected at start.
+std::string SignOn(int applications) {
+    std::string text = "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                       "press GATEIN_DESKTOP_1.OK\n";
+    for (int i = 0; i < 2 * applications; ++i)
+        text += "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+                "press GATEIN_SECTION_SIGNON.OK\n";
+    return text;
+}
+
+TEST_F(RulepadProcess, EndsWhenEveryConnectedApplicationIsRefused) {
+    std::string ini = ReadIni();
+    ini.replace(ini.find("Applications=FIN;HR"), 19, "Applications=HR");   // Personnel alone, and refused
+    WriteIni(ini);
+    Run(SignOn(1) + "answer ok\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("alert info \"Personnel : Signon to the Workflow Designer has failed for this application. You "
+                          "must be the workflow administrator in order to use the Workflow Designer.\\n\" -> ok"));
+    // The main window closes unseen: neither it nor the navigator was ever shown.
+    for (const std::string& line : journal_) EXPECT_EQ(line.find("open Win1"), std::string::npos) << line;
+}
+
+TEST_F(RulepadProcess, MissingOrBlankHlPathStopsBeforeSignOn) {
+    const char* unable = "alert info \"The HALCYON Workflow Designer unable to continue. If the problem persists, please "
+                         "contact your system administator.\" -> ok (default)";
+    struct Case {
+        const char* path;
+        bool unset;
+        const char* message;
+    } cases[] = {{nullptr, true, "alert info \"\\nERROR : Environment variable HL_PATH not set\" -> ok (default)"},
+                 {"   ", false, "alert info \"\\nERROR : Environment variable HL_PATH not valid\" -> ok (default)"}};
+    for (const Case& c : cases) {
+        Run("note no sign-on\n", c.path, c.unset);
+        EXPECT_EQ(status_, 0);
+        EXPECT_TRUE(Journaled(c.message)) << c.message;
+        EXPECT_TRUE(Journaled(unable));
+        for (const std::string& line : journal_) EXPECT_EQ(line.find("GATEIN_DESKTOP_1"), std::string::npos) << line;
+    }
 }
 
 }  // namespace
