@@ -142,6 +142,7 @@ int S_WFMainWinNfy(void* window, int event) {
             if (void* bar = WIN_GetMenuBar(window)) CNCTM_DetachConnectMenu(bar, kAppMenuId);
             if (void* menu = RES_GetClient(window)) {
                 CNCTM_Terminate(menu);
+                MENU_Dispose(menu);
                 RES_SetClient(window, nullptr);
             }
             return rc;

@@ -121,6 +121,16 @@ int S_RulesDefWinNfy(void* window, int event) {
             RLIST_ProcessMenuItem(window, bar ? MBAR_GetChoiceId(bar) : 0, bar ? MBAR_GetChoiceText(bar) : nullptr);
             return 1;
         }
+        case KEV_DESTROY: {
+            // Destroyed with the main window without a close of its own: only what it holds is freed.
+            if (RulesDefWinRec* rec = S_Rec(window)) {
+                if (rec->instance) WftiTerminateInstance(&rec->instance);
+                if (rec->popupMenu) RES_Release(rec->popupMenu);
+                delete rec;
+                RES_SetClient(window, nullptr);
+            }
+            return CWIN_DefNfy(window, event);
+        }
         case 10060:
             RLIST_ProcessMenuItem(window, static_cast<uint16_t>(reinterpret_cast<intptr_t>(RES_GetNfyData(window))), nullptr);
             return 1;

@@ -64,7 +64,24 @@ int S_CriteriaTEdNfy(void* ted, int event) {
     return rc;
 }
 
+// Frees the node items of a subtree.
+void S_FreeItems(TVIEW_Node* node) {
+    for (int i = 0; i < TVIEW_GetChildCount(node); ++i) S_FreeItems(TVIEW_GetRelative(nullptr, node, TVIEW_CHILD, i));
+    delete static_cast<RuleTreeItem*>(TVIEW_GetNodeItem(node));
+    TVIEW_SetNodeItem(node, nullptr);
+}
+
 int S_ListPanelNfy(void* panel, int event) {
+    if (event == KEV_DESTROY) {
+        // The tree state of a window destroyed without a close of its own.
+        if (auto* state = static_cast<RuleTreeState*>(RES_GetClient(panel))) {
+            if (state->clipboardNode) WftiDestroyWFPSNode(state->clipboardNode);
+            delete state->criteria;
+            delete state;
+            RES_SetClient(panel, nullptr);
+        }
+        return CLASS_GetDefNfy(RES_GetClass(panel))(panel, event);
+    }
     void* window = S_WindowOf(panel);
     if (event == KEV_KEY && window && TVIEW_GetEditState(RLIST_Tree(window)) == TVIEW_EDIT_LABEL &&
         (EVT_GetKey() == 8 || EVT_GetKey() == 10)) {
@@ -287,6 +304,9 @@ int S_TreeNfy(void* tree, int event) {
             RLIST_UpdateEditMenu(window);
             return rc;
         }
+        case KEV_DESTROY:
+            S_FreeItems(TVIEW_GetRoot(tree));
+            return TVIEW_DefNfy(tree, event);
         case KEV_NODE_DELETED: {
             auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tree));
             int rc = TVIEW_DefNfy(tree, event);

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "dkl/classes.h"
 #include "dkl/dkl.h"
@@ -195,6 +197,17 @@ void S_StartMainWin(void* mainWin) {
     WMGR_SetWaitState(nullptr, 0);
 }
 
+// Unloads the resource modules whose kept instances (the tree's icons, colours) would otherwise
+// outlive the program.
+void S_ReleaseLibraries() {
+    std::vector<std::string> modules;
+    for (void* kept = RES_First(); kept; kept = RES_Next(kept)) {
+        const char* module = RES_GetModule(kept);
+        if (module && std::find(modules.begin(), modules.end(), module) == modules.end()) modules.emplace_back(module);
+    }
+    for (const std::string& module : modules) RES_UnloadModule(module.c_str());
+}
+
 }  // namespace
 
 void RP_Info(const char* text) {
@@ -276,6 +289,7 @@ int RULEPAD_Start(int argc, char** argv) {
     dkl::InstallDesktopClasses();
     ROUTEVIEW_LibInit();
     RULEPAD_Main(argc, argv);
+    S_ReleaseLibraries();
     GW_Exit();
     return 0;
 }

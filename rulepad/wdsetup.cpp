@@ -117,7 +117,9 @@ int S_SetupNavWinNfy(void* window, int event) {
         case KEV_ACTIVATE:
             if (void* mainWin = WMGR_GetMainWin()) RES_Notify(mainWin, 10046);
             return WIN_DefNfy(window, event);
-        case KEV_CLOSING: {
+        case KEV_CLOSING:
+        case KEV_DESTROY: {
+            // Closed, or destroyed with the main window without being closed itself.
             if (SetupNavRec* nav = static_cast<SetupNavRec*>(RES_GetClient(window))) {
                 if (nav->settingsChanged == 1) S_SaveSettings(nav);
                 delete nav;
