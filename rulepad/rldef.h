@@ -171,6 +171,17 @@ void S_ShowNodeDetail(void* tree);
 int RLIST_CheckPendingChanges(void* window, int processPage, int rulePage);
 void RLIST_SetWinTitle(void* tree);
 
+// ---- Process and stage page -------------------------------------------------------------------
+void EDTPS_InstallProcs(void* window);
+int EDTPS_AskApplyChanges(void* window, int ask);
+int EDTPS_CheckApply(void* window);
+void EDTPS_FreePage(void* window);
+void EDTPS_ShowStatus(void* window, const char* text);
+// The tree's side of the page: copies the edited node's fields into the tree node's process or
+// stage and redraws it; inserts a process or stage beside the selection.
+void RLIST_RefreshPSNode(void* window, TVIEW_Node* treeNode, WFTINODE edited, int kind);
+void S_InsertBesideSelection(void* window, int after);
+
 // ---- Setup navigator and options --------------------------------------------------------------
 void* WDSETUP_CreateNavigator(void* mainWin);
 int WDSETUP_RunOptions(void* window);

@@ -563,6 +563,23 @@ void S_ProcessTreeMenuItem(void* window, TVIEW_Node* node, int id) {
     }
 }
 
+void S_InsertBesideSelection(void* window, int after) {
+    void* tree = RLIST_Tree(window);
+    TVIEW_Node* node = S_GetSelectedNode(tree);
+    int kind = RLIST_GetNodeKind(node);
+    if (kind == 6) {
+        S_InsertNode(window, node, 4104, S_IsCommonProcessNode(node) ? 1 : after);
+    } else if (kind == 7) {
+        // After a run of group stages the new stage goes behind the last of them.
+        if (after == 1)
+            while (TVIEW_Node* next = TVIEW_GetRelative(tree, node, TVIEW_NEXT, 0)) {
+                if (!S_IsGroupStageNode(next)) break;
+                node = next;
+            }
+        S_InsertNode(window, node, 4105, after);
+    }
+}
+
 // ---- Labels -------------------------------------------------------------------------------------
 
 int S_IsLabelUnique(void* window, TVIEW_Node* node, const char* label) {

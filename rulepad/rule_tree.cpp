@@ -500,3 +500,38 @@ void S_JournalTree(void* window) {
         }
     }
 }
+
+void RLIST_RefreshPSNode(void* window, TVIEW_Node* treeNode, WFTINODE edited, int kind) {
+    WFTINODE node = RLIST_NodeOf(treeNode);
+    if (!node || !edited || (kind != 6 && kind != 7)) return;
+    static const char* const processFields[] = {"PROCESS_NAME", "PROCESS_ID", "PROCESS_DESCP", "PROCESS_START_MM",
+                                                "PROCESS_START_DD", "PROCESS_START_YY", "PROCESS_END_MM", "PROCESS_END_DD",
+                                                "PROCESS_END_YY", "PROCESS_DATE_FLAG", "PROCESS_ENABLED_FLAG"};
+    static const char* const stageFields[] = {"STAGE_NAME", "STAGE_ID", "STAGE_DESCP", "INITIAL_STAGE_FLAG"};
+    void* tree = RLIST_Tree(window);
+    if (kind == 6) {
+        for (const char* field : processFields) {
+            std::string value = S_Field(edited, field, 6);
+            S_SetField(node, field, value.empty() ? " " : value.c_str(), 6);
+        }
+    } else {
+        for (const char* field : stageFields) {
+            std::string value = S_Field(edited, field, 7);
+            S_SetField(node, field, value.empty() ? " " : value.c_str(), 7);
+        }
+    }
+    WftiSetWFNodeStatus(node, WftiGetWFNodeStatus(edited));
+    TVIEW_SetNodeText(tree, treeNode, S_NodeName(node, kind).c_str());
+    if (kind == 6) {
+        S_SetNodeIcon(treeNode, strcasecmp(S_Field(node, "PROCESS_ENABLED_FLAG", 6).c_str(), "Y") == 0 ? "WfProcessIcon"
+                                                                                                   : "WfProcessDisabledIcon");
+    } else if (!rulepad::IsCommonStage(node) && !rulepad::IsAgingStage(node)) {
+        bool complete = WftiGetWFPSNodeCompleteFlag(node) != 0;
+        bool initial = rulepad::IsInitialStage(node);
+        S_SetNodeIcon(treeNode, initial ? (complete ? "WfStageInitialIcon" : "WfStageInitialNotCompleteIcon")
+                                        : (complete ? "WfStageIcon" : "WfStageNotCompleteIcon"));
+    }
+    RLIST_SetWinTitle(tree);
+    TVIEW_Update(tree);
+    RLIST_EnableButtons(window);
+}

@@ -74,6 +74,9 @@ int WftiDestroyWFPSNode(WFTINODE node);
 int WftiGetWFNodeKind(WFTINODE node);
 char WftiGetWFNodeStatus(WFTINODE node);
 int WftiSetWFNodeStatus(WFTINODE node, char status);
+// The status of a process or of a stage (WftiSetWFNodeStatus by their kinds).
+inline int WftiSetProcessStatus(WFTINODE process, char status) { return WftiSetWFNodeStatus(process, status); }
+inline int WftiSetStageStatus(WFTINODE stage, char status) { return WftiSetWFNodeStatus(stage, status); }
 int WftiGetWFPSNodeCompleteFlag(WFTINODE node);
 int WftiSetWFPSNodeCompleteFlag(WFTINODE node, int flag);
 

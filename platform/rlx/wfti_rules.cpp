@@ -33,9 +33,14 @@ const std::vector<FieldSpec>& S_Fields(int kind) {
     static const std::vector<FieldSpec> process = {
         {"PROCESS_ID", "process_id", 8},        {"PROCESS_NAME", "process_name", 30}, {"WORK_CATEGORY", "work_category", 4},
         {"WORK_TYPE", "work_type", 4},          {"SEC1_CODE", "sec1_code", 8},        {"SEC2_CODE", "sec2_code", 8},
-        {"PROCESS_ENABLED_FLAG", "enabled_flag", 1}};
-    static const std::vector<FieldSpec> stage = {
-        {"STAGE_ID", "stage_id", 8}, {"STAGE_NAME", "stage_name", 30}, {"INITIAL_STAGE_FLAG", "initial_stage_flag", 1}};
+        {"PROCESS_ENABLED_FLAG", "enabled_flag", 1}, {"PROCESS_DESCP", "descp", 60},
+        {"PROCESS_START_MM", "start_mm", 2},     {"PROCESS_START_DD", "start_dd", 2}, {"PROCESS_START_YY", "start_yy", 4},
+        {"PROCESS_END_MM", "end_mm", 2},         {"PROCESS_END_DD", "end_dd", 2},     {"PROCESS_END_YY", "end_yy", 4},
+        {"PROCESS_DATE_FLAG", "date_flag", 1}};
+    static const std::vector<FieldSpec> stage = {{"STAGE_ID", "stage_id", 8},
+                                                 {"STAGE_NAME", "stage_name", 30},
+                                                 {"INITIAL_STAGE_FLAG", "initial_stage_flag", 1},
+                                                 {"STAGE_DESCP", "descp", 60}};
     static const std::vector<FieldSpec> rule = {
         {"RULE_ID", "rule_id", 8},         {"RULE_NAME", "rule_name", 30}, {"WORK_CATEGORY", "work_category", 4},
         {"WORK_TYPE", "work_type", 4},     {"SEC1_CODE", "sec1_code", 8},  {"SEC2_CODE", "sec2_code", 8},
@@ -285,6 +290,29 @@ std::string S_NewId(WftiNodeRec* n, const char* field, const char* prefix, const
     return S_FreeId(prefix, sql, scope);
 }
 
+// The description (and a process's dates and date flag) of a stored process or stage.
+void S_StoreDetails(WftiNodeRec* n, const char* table, const char* where, const std::vector<std::string>& keys) {
+    std::vector<const FieldSpec*> details;
+    for (const FieldSpec& f : S_Fields(n->kind)) {
+        std::string name = f.name;
+        if (name.find("DESCP") != std::string::npos || name.find("_START_") != std::string::npos ||
+            name.find("_END_") != std::string::npos || name == "PROCESS_DATE_FLAG")
+            details.push_back(&f);
+    }
+    std::string sql = std::string("UPDATE ") + table + " SET ";
+    for (size_t i = 0; i < details.size(); ++i) sql += std::string(i ? ", " : "") + details[i]->column + " = ?";
+    sql += std::string(" WHERE ") + where;
+    Statement st(HostDb(), sql.c_str());
+    int at = 1;
+    for (const FieldSpec* f : details) {
+        std::string value = S_Value(n, f->name);
+        if (std::string(f->name) == "PROCESS_DATE_FLAG" && value.empty()) value = "W";
+        st.Bind(at++, value);
+    }
+    for (const std::string& k : keys) st.Bind(at++, k);
+    st.Run();
+}
+
 // A rule's category, type, codes, enabled flag and sequence number from the given parameter on.
 Statement& S_BindRuleColumns(Statement& st, WftiNodeRec* r, int first) {
     std::string enabled = S_Value(r, "ENABLED_FLAG");
@@ -345,7 +373,10 @@ void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending
         std::string initial = S_Value(s, "INITIAL_STAGE_FLAG");
         st.Bind(1, S_Value(s, "STAGE_NAME")).Bind(2, initial.empty() ? "N" : initial).Bind(3, pid).Bind(4, sid).Run();
     }
-    if (isNew || s->status == 'C') out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", ""}});
+    if (isNew || s->status == 'C') {
+        S_StoreDetails(s, "wf_stages", "process_id = ? AND stage_id = ?", {pid, sid});
+        out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", ""}});
+    }
     for (HlLstElt* e = s->children->head; e; e = e->next) S_SaveRule(static_cast<WftiNodeRec*>(e->data), pid, sid, isNew, out);
 }
 
@@ -378,7 +409,10 @@ void S_SaveProcess(WftiNodeRec* p, const std::string& application, Pending& out)
         st.Bind(1, S_Value(p, "PROCESS_NAME")).Bind(2, S_Value(p, "WORK_CATEGORY")).Bind(3, S_Value(p, "WORK_TYPE"));
         st.Bind(4, S_Value(p, "SEC1_CODE")).Bind(5, S_Value(p, "SEC2_CODE")).Bind(6, enabled).Bind(7, pid).Run();
     }
-    if (isNew || p->status == 'C') out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", ""}, {"RULE_ID", ""}});
+    if (isNew || p->status == 'C') {
+        S_StoreDetails(p, "wf_processes", "process_id = ?", {pid});
+        out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", ""}, {"RULE_ID", ""}});
+    }
     for (HlLstElt* e = p->children->head; e; e = e->next) S_SaveStage(static_cast<WftiNodeRec*>(e->data), pid, isNew, out);
 }
 

@@ -1,7 +1,7 @@
 // rulepad run as a process against a copy of the demo installation, driven by the interaction
 // script: the workflow sign-on refuses Personnel, a workflow split over two pages is retrieved and
-// completed by More, three inserts get unique labels, and a save sends exactly the tree's changes in
-// one transaction (or, when the host refuses it, nothing at all).
+// completed by More, three inserts get unique labels, a stage is renamed on its page, and a save
+// sends exactly the tree's changes in one transaction (or, when the host refuses it, nothing).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,6 +120,7 @@ protected:
         for (const char* sql : {"SELECT * FROM wf_processes ORDER BY process_id", "SELECT * FROM wf_stages ORDER BY 1, 2",
                                 "SELECT * FROM wf_rules ORDER BY 1, 2, 3"})
             for (const std::string& row : Query(sql)) rows.push_back(row);
+        std::sort(rows.begin(), rows.end());
         return rows;
     }
 
@@ -181,13 +182,17 @@ TEST_F(RulepadProcess, MainRoadRetrievesEditsAndSavesInOneTransaction) {
                     "WHERE process_id LIKE 'P0%' ORDER BY seq"),
               (std::vector<std::string>{"P0000003|S0000001|R0000001|Entry rule 5|FINV|INV|",
                                         "P0000003|S0000001|R0000002|Untitled|FINV|INV|"}));
+    // The stage renamed on its page is changed in place.
+    EXPECT_EQ(Query("SELECT stage_name FROM wf_stages WHERE process_id = 'INVOICE' AND stage_id = 'PAYOUT'"),
+              (std::vector<std::string>{"Payment out"}));
     std::vector<std::string> after = WorkflowRows();
     std::vector<std::string> removed, added;
     std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
-    ASSERT_EQ(removed.size(), 1u);
+    ASSERT_EQ(removed.size(), 2u);   // the cut rule and the stage row as it was
     EXPECT_EQ(removed[0].rfind("INVOICE|ENTRY|R003|Entry rule 3|", 0), 0u) << removed[0];
-    EXPECT_EQ(added.size(), 6u);   // three processes, a stage and two rules
+    EXPECT_EQ(removed[1].rfind("INVOICE|PAYOUT|Payout|", 0), 0u) << removed[1];
+    EXPECT_EQ(added.size(), 7u);   // three processes, a stage, two rules and the renamed stage
 }
 
 TEST_F(RulepadProcess, RefusedSaveChangesNothingOnTheHost) {
