@@ -246,4 +246,15 @@ TEST_F(RulepadProcess, MissingOrBlankHlPathStopsBeforeSignOn) {
     }
 }
 
+TEST_F(RulepadProcess, StagePageMovesTheInitialStageAfterAsking) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Approval\"\nanswer yes\npress RulesDefWin.PSDetail.Initial\n"
+                    "press RulesDefWin.PSDetail.Apply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("alert question \"An initial stage already exists. Do you want to\\nset this stage as the new "
+                          "initial stage?\" -> yes"));
+    EXPECT_EQ(Query("SELECT stage_id, initial_stage_flag FROM wf_stages WHERE process_id = 'INVOICE' ORDER BY seq"),
+              (std::vector<std::string>{"ENTRY|N", "APPROVE|Y", "PAYOUT|N"}));
+}
+
 }  // namespace
