@@ -2,6 +2,7 @@
 // list buttons, the criteria fields and the listing panel; the selection and the hand-over of the
 // selected node to its detail page; the window title naming the selected node.
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -31,8 +32,9 @@ int S_DefaultButtonNfy(void* button, int event) { return CLASS_GetDefNfy(RES_Get
 
 int S_ListButtonNfy(void* button, int event) {
     if (event == KEV_DESTROY) {
-        void* window = S_WindowOf(button);
-        if (window && button == RLIST_MoreBut(window)) RLIST_SetMoreKey(window, nullptr);
+        // Only the More button holds something: the continuation key.
+        std::free(RES_GetClient(button));
+        RES_SetClient(button, nullptr);
         return S_DefaultButtonNfy(button, event);
     }
     if (event != KEV_PRESS) return S_DefaultButtonNfy(button, event);
