@@ -241,7 +241,10 @@ void* S_LoadRulesDefWin(const char* name, void* parent) {
 
 void RLIST_OpenRuleListWin(const char* name, void* parent) {
     char text[512];
-    if (!CWIN_AppGetQUORSession(CWIN_GetMainWin(parent), name)) {
+    // A known application that is not connected has no session either (asked without the
+    // desktop's own "not connected" alert and failure).
+    void* mainWin = CWIN_GetMainWin(parent);
+    if (!CWIN_AppIsConnected(mainWin, name) || !CWIN_AppGetQUORSession(mainWin, name)) {
         std::snprintf(text, sizeof text,
                       "Application \"%s\" is not connected or is invalid. Choose \"File:Workflow Designer Options\" to specify "
                       "another application.",

@@ -27,6 +27,9 @@ struct SetupNavRec {
 };
 
 void* g_navigator = nullptr;
+// The profile file of the desktop the navigator was built on: its settings are written beside it,
+// also when the navigator goes with the main window after the desktop has ended.
+std::string g_profileFile;
 
 SetupNavRec* S_Nav() { return g_navigator ? static_cast<SetupNavRec*>(RES_GetClient(g_navigator)) : nullptr; }
 
@@ -44,12 +47,10 @@ std::string S_FirstApplication(void* mainWin) {
 }
 
 void S_SaveSettings(SetupNavRec* nav) {
-    _ProfileRec* profile = CWIN_GetProfile(WMGR_GetMainWin());
-    const char* file = profile ? ProfGetProfileFile(profile) : nullptr;
     rulepad::DesignerOptions options;
     options.leafOption = nav->leafOption;
     options.defaultApplication = nav->appName;
-    rulepad::SaveSetupSettings(file ? file : "", options);
+    rulepad::SaveSetupSettings(g_profileFile, options);
 }
 
 int S_OpenTableWin(void* mainWin, const char* table, const char* application, void* menu) {
@@ -89,7 +90,7 @@ int S_SetupLeafNfy(void* leaf, int event) {
         WDSETUP_RunOptions(g_navigator);
         return rc;
     }
-    if (!CWIN_AppGetQUORSession(mainWin, app.c_str())) {
+    if (!CWIN_AppIsConnected(mainWin, app.c_str()) || !CWIN_AppGetQUORSession(mainWin, app.c_str())) {
         char text[512];
         std::snprintf(text, sizeof text,
                       "Application \"%s\" is not connected or is invalid. Choose \"File:Workflow Designer Options\" to specify "
@@ -201,6 +202,8 @@ void* WDSETUP_CreateNavigator(void* mainWin) {
     RES_SetClient(window, nav);
     _ProfileRec* profile = CWIN_GetProfile(mainWin);
     const char* ini = profile ? ProfGetINIFile(profile) : nullptr;
+    const char* profileFile = profile ? ProfGetProfileFile(profile) : nullptr;
+    g_profileFile = profileFile ? profileFile : "";
     if (ini) {
         rulepad::DesignerOptions options = rulepad::ReadDesignerOptions(ini);
         std::string app = options.defaultApplication;

@@ -257,4 +257,18 @@ TEST_F(RulepadProcess, StagePageMovesTheInitialStageAfterAsking) {
               (std::vector<std::string>{"ENTRY|N", "APPROVE|Y", "PAYOUT|N"}));
 }
 
+TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
+    WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
+    Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
+                    "press Win1.WRULE_SETUP\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("modal WFSetupOptions -> 1"));
+    EXPECT_TRUE(Journaled("alert info \"Application \\\"HR\\\" is not connected or is invalid. Choose \\\"File:Workflow "
+                          "Designer Options\\\" to specify another application.\" -> ok (default)"));
+    std::string after = ReadIni();
+    EXPECT_NE(after.find("[WF DESIGNER]"), std::string::npos) << after;
+    EXPECT_NE(after.find("DefaultApplication = HR"), std::string::npos) << after;
+    EXPECT_NE(after.find("LeafOption = N"), std::string::npos) << after;
+}
+
 }  // namespace
