@@ -14,7 +14,13 @@ INSERT INTO wf_stages(process_id, stage_id, stage_name, initial_stage_flag, seq)
   ('HIRING', 'REQUEST', 'Request', 'Y', 1), ('HIRING', 'APPROVE', 'Approval', 'N', 2);
 -- Twenty rules in each FIN stage, three in each HR stage.
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20)
-INSERT INTO wf_rules(process_id, stage_id, rule_id, rule_name, seq)
-  SELECT s.process_id, s.stage_id, printf('R%03d', n.i), printf('%s rule %d', s.stage_name, n.i), n.i
+INSERT INTO wf_rules(process_id, stage_id, rule_id, rule_name, seq, work_category, work_type, sequence_num)
+  SELECT s.process_id, s.stage_id, printf('R%03d', n.i), printf('%s rule %d', s.stage_name, n.i), n.i,
+         p.work_category, p.work_type, printf('%04d', n.i)
   FROM wf_stages s JOIN wf_processes p ON p.process_id = s.process_id JOIN n
   WHERE p.logical_name = 'FIN' OR n.i <= 3;
+-- The work categories the rule designer offers (data code 3).
+INSERT INTO workflow_rows VALUES
+  ('3', '', '', 3, 5, 'WORK_CATEGORY', 'FINV'), ('3', '', '', 3, 5, 'CATEGORY_DESC', 'Invoices and payments'),
+  ('3', '', '', 4, 5, 'WORK_CATEGORY', 'FREF'), ('3', '', '', 4, 5, 'CATEGORY_DESC', 'Refunds'),
+  ('3', '', '', 5, 5, 'WORK_CATEGORY', 'HRWK'), ('3', '', '', 5, 5, 'CATEGORY_DESC', 'Personnel');

@@ -142,17 +142,27 @@ CREATE TABLE IF NOT EXISTS wf_processes(
   work_category TEXT NOT NULL DEFAULT '' CHECK(length(work_category) <= 4),
   work_type TEXT NOT NULL DEFAULT '' CHECK(length(work_type) <= 4),
   sec1_code TEXT NOT NULL DEFAULT '', sec2_code TEXT NOT NULL DEFAULT '',
-  enabled_flag TEXT NOT NULL DEFAULT 'Y' CHECK(enabled_flag IN ('Y','N')), seq INTEGER NOT NULL DEFAULT 0);
+  enabled_flag TEXT NOT NULL DEFAULT 'Y' CHECK(enabled_flag IN ('Y','N')), seq INTEGER NOT NULL DEFAULT 0,
+  descp TEXT NOT NULL DEFAULT '' CHECK(length(descp) <= 60),
+  start_mm TEXT NOT NULL DEFAULT '', start_dd TEXT NOT NULL DEFAULT '', start_yy TEXT NOT NULL DEFAULT '',
+  end_mm TEXT NOT NULL DEFAULT '', end_dd TEXT NOT NULL DEFAULT '', end_yy TEXT NOT NULL DEFAULT '',
+  date_flag TEXT NOT NULL DEFAULT 'W');
 CREATE TABLE IF NOT EXISTS wf_stages(
   process_id TEXT NOT NULL REFERENCES wf_processes(process_id) ON DELETE CASCADE,
   stage_id TEXT NOT NULL CHECK(length(stage_id) BETWEEN 1 AND 8),
   stage_name TEXT NOT NULL CHECK(length(stage_name) <= 30),
   initial_stage_flag TEXT NOT NULL DEFAULT 'N' CHECK(initial_stage_flag IN ('Y','N')),
-  seq INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(process_id, stage_id));
+  seq INTEGER NOT NULL DEFAULT 0, descp TEXT NOT NULL DEFAULT '' CHECK(length(descp) <= 60),
+  PRIMARY KEY(process_id, stage_id));
 CREATE TABLE IF NOT EXISTS wf_rules(
   process_id TEXT NOT NULL, stage_id TEXT NOT NULL,
   rule_id TEXT NOT NULL CHECK(length(rule_id) BETWEEN 1 AND 8),
   rule_name TEXT NOT NULL CHECK(length(rule_name) <= 30),
+  work_category TEXT NOT NULL DEFAULT '' CHECK(length(work_category) <= 4),
+  work_type TEXT NOT NULL DEFAULT '' CHECK(length(work_type) <= 4),
+  sec1_code TEXT NOT NULL DEFAULT '', sec2_code TEXT NOT NULL DEFAULT '',
+  enabled_flag TEXT NOT NULL DEFAULT 'Y' CHECK(enabled_flag IN ('Y','N')),
+  sequence_num TEXT NOT NULL DEFAULT '' CHECK(length(sequence_num) <= 8),
   seq INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(process_id, stage_id, rule_id),
   FOREIGN KEY(process_id, stage_id) REFERENCES wf_stages(process_id, stage_id) ON DELETE CASCADE);
 )SQL";

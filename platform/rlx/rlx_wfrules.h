@@ -52,12 +52,31 @@ WFTINODE WftiCreateRuleNode(WFTINODE stage);
 int WftiInsertProcessNode(WFTIINSTANCE instance, WFTINODE process, HlLstElt* before, ElogRecord* rec);
 int WftiInsertStageNode(WFTINODE process, WFTINODE stage, HlLstElt* before, ElogRecord* rec);
 int WftiInsertRule(WFTINODE stage, WFTINODE rule, HlLstElt* before, ElogRecord* rec);
+// The spelling the designer uses for WftiCreateRuleNode.
+inline WFTINODE WftiCreateRule(WFTINODE stage) { return WftiCreateRuleNode(stage); }
+// Takes a node's element out of its list and frees the node with everything below it (a node the
+// host never stored: one inserted since the last retrieve). 0 on success.
+int WftiDeleteProcess(WFTIINSTANCE instance, HlLstElt* element, ElogRecord* rec);
+int WftiDeleteStage(WFTINODE process, HlLstElt* element, ElogRecord* rec);
+int WftiDeleteRule(WFTINODE stage, HlLstElt* element, ElogRecord* rec);
+// 1 when the rule is the default rule of its work type: its "SEQUENCE_NUM" begins with "9999".
+int WftiRuleIsDefault(WFTINODE rule);
+// Detached copies, new to the host (statuses and fields as the originals): a process with all its
+// stages and rules, or with only the given stage (and within it only the given rule); a stage with
+// its rules; a rule. A copied stage or rule joins the process or stage it is inserted into. Null on
+// failure. A copy not inserted is freed with WftiDestroyWFPSNode.
+WFTINODE WftiCloneWFProcess(WFTIINSTANCE instance, WFTINODE process, WFTINODE stage, WFTINODE rule, ElogRecord* rec);
+WFTINODE WftiCloneWFStage(WFTIINSTANCE instance, WFTINODE stage, ElogRecord* rec);
+WFTINODE WftiCloneWFRule(WFTIINSTANCE instance, WFTINODE rule, ElogRecord* rec);
 // Frees a node that was never linked into a list.
 int WftiDestroyWFPSNode(WFTINODE node);
 
 int WftiGetWFNodeKind(WFTINODE node);
 char WftiGetWFNodeStatus(WFTINODE node);
 int WftiSetWFNodeStatus(WFTINODE node, char status);
+// The status of a process or of a stage (WftiSetWFNodeStatus by their kinds).
+inline int WftiSetProcessStatus(WFTINODE process, char status) { return WftiSetWFNodeStatus(process, status); }
+inline int WftiSetStageStatus(WFTINODE stage, char status) { return WftiSetWFNodeStatus(stage, status); }
 int WftiGetWFPSNodeCompleteFlag(WFTINODE node);
 int WftiSetWFPSNodeCompleteFlag(WFTINODE node, int flag);
 

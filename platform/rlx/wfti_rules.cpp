@@ -2,6 +2,7 @@
 // by page into a tree of nodes kept beside the instance, and the tree's changes sent back in one
 // host transaction.
 #include <cstdio>
+#include <functional>
 #include <set>
 
 #include "platform/rlx/internal.h"
@@ -32,10 +33,18 @@ const std::vector<FieldSpec>& S_Fields(int kind) {
     static const std::vector<FieldSpec> process = {
         {"PROCESS_ID", "process_id", 8},        {"PROCESS_NAME", "process_name", 30}, {"WORK_CATEGORY", "work_category", 4},
         {"WORK_TYPE", "work_type", 4},          {"SEC1_CODE", "sec1_code", 8},        {"SEC2_CODE", "sec2_code", 8},
-        {"PROCESS_ENABLED_FLAG", "enabled_flag", 1}};
-    static const std::vector<FieldSpec> stage = {
-        {"STAGE_ID", "stage_id", 8}, {"STAGE_NAME", "stage_name", 30}, {"INITIAL_STAGE_FLAG", "initial_stage_flag", 1}};
-    static const std::vector<FieldSpec> rule = {{"RULE_ID", "rule_id", 8}, {"RULE_NAME", "rule_name", 30}};
+        {"PROCESS_ENABLED_FLAG", "enabled_flag", 1}, {"PROCESS_DESCP", "descp", 60},
+        {"PROCESS_START_MM", "start_mm", 2},     {"PROCESS_START_DD", "start_dd", 2}, {"PROCESS_START_YY", "start_yy", 4},
+        {"PROCESS_END_MM", "end_mm", 2},         {"PROCESS_END_DD", "end_dd", 2},     {"PROCESS_END_YY", "end_yy", 4},
+        {"PROCESS_DATE_FLAG", "date_flag", 1}};
+    static const std::vector<FieldSpec> stage = {{"STAGE_ID", "stage_id", 8},
+                                                 {"STAGE_NAME", "stage_name", 30},
+                                                 {"INITIAL_STAGE_FLAG", "initial_stage_flag", 1},
+                                                 {"STAGE_DESCP", "descp", 60}};
+    static const std::vector<FieldSpec> rule = {
+        {"RULE_ID", "rule_id", 8},         {"RULE_NAME", "rule_name", 30}, {"WORK_CATEGORY", "work_category", 4},
+        {"WORK_TYPE", "work_type", 4},     {"SEC1_CODE", "sec1_code", 8},  {"SEC2_CODE", "sec2_code", 8},
+        {"ENABLED_FLAG", "enabled_flag", 1}, {"SEQUENCE_NUM", "sequence_num", 8}};
     return kind == WFTI_NODE_PROCESS ? process : kind == WFTI_NODE_STAGE ? stage : rule;
 }
 
@@ -259,6 +268,59 @@ struct Pending {
     std::vector<std::map<std::string, std::string>> reply;
 };
 
+// A node the client made as a place-holder (status blank, never stored) with nothing to store below
+// it: a save leaves it out.
+bool S_IsPlaceHolder(WftiNodeRec* n) {
+    if (n->status != ' ' || !n->hostId.empty()) return false;
+    for (HlLstElt* e = n->children ? n->children->head : nullptr; e; e = e->next)
+        if (!S_IsPlaceHolder(static_cast<WftiNodeRec*>(e->data))) return false;
+    return true;
+}
+
+// The id a new node is stored under: the one the client gave it when that is free, else a new one.
+std::string S_NewId(WftiNodeRec* n, const char* field, const char* prefix, const char* sql, const std::vector<std::string>& scope) {
+    std::string given = S_Value(n, field);
+    if (!given.empty()) {
+        Statement st(HostDb(), sql);
+        int i = 1;
+        for (const auto& k : scope) st.Bind(i++, k);
+        st.Bind(i, given);
+        if (!st.Step()) return given;
+    }
+    return S_FreeId(prefix, sql, scope);
+}
+
+// The description (and a process's dates and date flag) of a stored process or stage.
+void S_StoreDetails(WftiNodeRec* n, const char* table, const char* where, const std::vector<std::string>& keys) {
+    std::vector<const FieldSpec*> details;
+    for (const FieldSpec& f : S_Fields(n->kind)) {
+        std::string name = f.name;
+        if (name.find("DESCP") != std::string::npos || name.find("_START_") != std::string::npos ||
+            name.find("_END_") != std::string::npos || name == "PROCESS_DATE_FLAG")
+            details.push_back(&f);
+    }
+    std::string sql = std::string("UPDATE ") + table + " SET ";
+    for (size_t i = 0; i < details.size(); ++i) sql += std::string(i ? ", " : "") + details[i]->column + " = ?";
+    sql += std::string(" WHERE ") + where;
+    Statement st(HostDb(), sql.c_str());
+    int at = 1;
+    for (const FieldSpec* f : details) {
+        std::string value = S_Value(n, f->name);
+        if (std::string(f->name) == "PROCESS_DATE_FLAG" && value.empty()) value = "W";
+        st.Bind(at++, value);
+    }
+    for (const std::string& k : keys) st.Bind(at++, k);
+    st.Run();
+}
+
+// A rule's category, type, codes, enabled flag and sequence number from the given parameter on.
+Statement& S_BindRuleColumns(Statement& st, WftiNodeRec* r, int first) {
+    std::string enabled = S_Value(r, "ENABLED_FLAG");
+    st.Bind(first, S_Value(r, "WORK_CATEGORY")).Bind(first + 1, S_Value(r, "WORK_TYPE"));
+    st.Bind(first + 2, S_Value(r, "SEC1_CODE")).Bind(first + 3, S_Value(r, "SEC2_CODE"));
+    return st.Bind(first + 4, enabled.empty() ? std::string("Y") : enabled).Bind(first + 5, S_Value(r, "SEQUENCE_NUM"));
+}
+
 void S_SaveRule(WftiNodeRec* r, const std::string& pid, const std::string& sid, bool parentNew, Pending& out) {
     if (r->status == 'D') {
         if (!r->hostId.empty() && !parentNew) {
@@ -270,18 +332,25 @@ void S_SaveRule(WftiNodeRec* r, const std::string& pid, const std::string& sid, 
     if (r->status == 'I' || parentNew || r->hostId.empty()) {
         std::string id = S_FreeId("R", "SELECT 1 FROM wf_rules WHERE process_id = ? AND stage_id = ? AND rule_id = ?", {pid, sid});
         long long seq = S_NextSeq("SELECT max(seq) FROM wf_rules WHERE process_id = ? AND stage_id = ?", {pid, sid});
-        Statement st(HostDb(), "INSERT INTO wf_rules(process_id, stage_id, rule_id, rule_name, seq) VALUES(?, ?, ?, ?, ?)");
-        st.Bind(1, pid).Bind(2, sid).Bind(3, id).Bind(4, S_Value(r, "RULE_NAME")).Bind(5, seq).Run();
+        Statement st(HostDb(),
+                     "INSERT INTO wf_rules(process_id, stage_id, rule_id, rule_name, seq, work_category, work_type,"
+                     " sec1_code, sec2_code, enabled_flag, sequence_num) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        st.Bind(1, pid).Bind(2, sid).Bind(3, id).Bind(4, S_Value(r, "RULE_NAME")).Bind(5, seq);
+        S_BindRuleColumns(st, r, 6).Run();
         out.ids.emplace_back(r, id);
         out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", id}});
     } else if (r->status == 'C') {
-        Statement st(HostDb(), "UPDATE wf_rules SET rule_name = ? WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
-        st.Bind(1, S_Value(r, "RULE_NAME")).Bind(2, pid).Bind(3, sid).Bind(4, r->hostId).Run();
+        Statement st(HostDb(),
+                     "UPDATE wf_rules SET rule_name = ?, work_category = ?, work_type = ?, sec1_code = ?, sec2_code = ?,"
+                     " enabled_flag = ?, sequence_num = ? WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
+        st.Bind(1, S_Value(r, "RULE_NAME"));
+        S_BindRuleColumns(st, r, 2).Bind(8, pid).Bind(9, sid).Bind(10, r->hostId).Run();
         out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", r->hostId}});
     }
 }
 
 void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending& out) {
+    if (S_IsPlaceHolder(s)) return;
     if (s->status == 'D') {
         if (!s->hostId.empty() && !parentNew) {
             Statement st(HostDb(), "DELETE FROM wf_stages WHERE process_id = ? AND stage_id = ?");
@@ -292,7 +361,7 @@ void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending
     std::string sid = s->hostId;
     bool isNew = s->status == 'I' || parentNew || sid.empty();
     if (isNew) {
-        sid = S_FreeId("S", "SELECT 1 FROM wf_stages WHERE process_id = ? AND stage_id = ?", {pid});
+        sid = S_NewId(s, "STAGE_ID", "S", "SELECT 1 FROM wf_stages WHERE process_id = ? AND stage_id = ?", {pid});
         long long seq = S_NextSeq("SELECT max(seq) FROM wf_stages WHERE process_id = ?", {pid});
         Statement st(HostDb(),
                      "INSERT INTO wf_stages(process_id, stage_id, stage_name, initial_stage_flag, seq) VALUES(?, ?, ?, ?, ?)");
@@ -304,11 +373,15 @@ void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending
         std::string initial = S_Value(s, "INITIAL_STAGE_FLAG");
         st.Bind(1, S_Value(s, "STAGE_NAME")).Bind(2, initial.empty() ? "N" : initial).Bind(3, pid).Bind(4, sid).Run();
     }
-    if (isNew || s->status == 'C') out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", ""}});
+    if (isNew || s->status == 'C') {
+        S_StoreDetails(s, "wf_stages", "process_id = ? AND stage_id = ?", {pid, sid});
+        out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", ""}});
+    }
     for (HlLstElt* e = s->children->head; e; e = e->next) S_SaveRule(static_cast<WftiNodeRec*>(e->data), pid, sid, isNew, out);
 }
 
 void S_SaveProcess(WftiNodeRec* p, const std::string& application, Pending& out) {
+    if (S_IsPlaceHolder(p)) return;
     if (p->status == 'D') {
         if (!p->hostId.empty()) {
             Statement st(HostDb(), "DELETE FROM wf_processes WHERE process_id = ?");
@@ -321,7 +394,7 @@ void S_SaveProcess(WftiNodeRec* p, const std::string& application, Pending& out)
     std::string enabled = S_Value(p, "PROCESS_ENABLED_FLAG");
     if (enabled.empty()) enabled = "Y";
     if (isNew) {
-        pid = S_FreeId("P", "SELECT 1 FROM wf_processes WHERE process_id = ?", {});
+        pid = S_NewId(p, "PROCESS_ID", "P", "SELECT 1 FROM wf_processes WHERE process_id = ?", {});
         long long seq = S_NextSeq("SELECT max(seq) FROM wf_processes", {});
         Statement st(HostDb(),
                      "INSERT INTO wf_processes(process_id, process_name, work_category, work_type, sec1_code, sec2_code,"
@@ -336,7 +409,10 @@ void S_SaveProcess(WftiNodeRec* p, const std::string& application, Pending& out)
         st.Bind(1, S_Value(p, "PROCESS_NAME")).Bind(2, S_Value(p, "WORK_CATEGORY")).Bind(3, S_Value(p, "WORK_TYPE"));
         st.Bind(4, S_Value(p, "SEC1_CODE")).Bind(5, S_Value(p, "SEC2_CODE")).Bind(6, enabled).Bind(7, pid).Run();
     }
-    if (isNew || p->status == 'C') out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", ""}, {"RULE_ID", ""}});
+    if (isNew || p->status == 'C') {
+        S_StoreDetails(p, "wf_processes", "process_id = ?", {pid});
+        out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", ""}, {"RULE_ID", ""}});
+    }
     for (HlLstElt* e = p->children->head; e; e = e->next) S_SaveStage(static_cast<WftiNodeRec*>(e->data), pid, isNew, out);
 }
 
@@ -549,16 +625,19 @@ int WftiInsertProcessNode(WFTIINSTANCE instance, WFTINODE process, HlLstElt* bef
 
 int WftiInsertStageNode(WFTINODE process, WFTINODE stage, HlLstElt* before, ElogRecord* rec) {
     return Guarded("WftiInsertStageNode", rec, 1, [&] {
-        if (S_ChildList(process, WFTI_NODE_PROCESS, "process") && (S_Node(stage)->kind != WFTI_NODE_STAGE || stage->parent != process))
-            Fail("not a stage of this process");
+        if (S_ChildList(process, WFTI_NODE_PROCESS, "process") && S_Node(stage)->kind == WFTI_NODE_STAGE && !stage->parent &&
+            !stage->linked)
+            stage->parent = process;   // a detached copy joins this process
+        if (S_Node(stage)->kind != WFTI_NODE_STAGE || stage->parent != process) Fail("not a stage of this process");
         return S_Link(process->children, stage, before);
     });
 }
 
 int WftiInsertRule(WFTINODE stage, WFTINODE rule, HlLstElt* before, ElogRecord* rec) {
     return Guarded("WftiInsertRule", rec, 1, [&] {
-        if (S_ChildList(stage, WFTI_NODE_STAGE, "stage") && (S_Node(rule)->kind != WFTI_NODE_RULE || rule->parent != stage))
-            Fail("not a rule of this stage");
+        if (S_ChildList(stage, WFTI_NODE_STAGE, "stage") && S_Node(rule)->kind == WFTI_NODE_RULE && !rule->parent && !rule->linked)
+            rule->parent = stage;   // a detached copy joins this stage
+        if (S_Node(rule)->kind != WFTI_NODE_RULE || rule->parent != stage) Fail("not a rule of this stage");
         return S_Link(stage->children, rule, before);
     });
 }
@@ -619,5 +698,94 @@ int WftiSetMiscField(WFTINODE node, const char* field, const char* text, int, in
             Fail(std::string("value of ") + f.name + " is longer than " + std::to_string(f.width) + " characters");
         node->fields[f.name] = value;
         return 0;
+    });
+}
+
+namespace {
+
+// Takes an element out of a node's list and frees its node with everything below it.
+int S_Unlink(HlLst* list, WftiNodeRec* owner, HlLstElt* element) {
+    bool found = false;
+    for (HlLstElt* e = list->head; e && !found; e = e->next) found = e == element;
+    if (!found) Fail("element is not in the list");
+    auto* node = S_Node(static_cast<WftiNodeRec*>(element->data));
+    if (owner && node->parent != owner) Fail("element does not belong to this node");
+    HlLstSetCurrent(list, element);
+    HlLstRemove(list);
+    S_DestroyNode(node);
+    return 0;
+}
+
+}  // namespace
+
+int WftiDeleteProcess(WFTIINSTANCE instance, HlLstElt* element, ElogRecord* rec) {
+    return Guarded("WftiDeleteProcess", rec, 1, [&] { return S_Unlink(S_Model(S_Inst(instance)).processes, nullptr, element); });
+}
+
+int WftiDeleteStage(WFTINODE process, HlLstElt* element, ElogRecord* rec) {
+    return Guarded("WftiDeleteStage", rec, 1,
+                   [&] { return S_Unlink(S_ChildList(process, WFTI_NODE_PROCESS, "process"), process, element); });
+}
+
+int WftiDeleteRule(WFTINODE stage, HlLstElt* element, ElogRecord* rec) {
+    return Guarded("WftiDeleteRule", rec, 1,
+                   [&] { return S_Unlink(S_ChildList(stage, WFTI_NODE_STAGE, "stage"), stage, element); });
+}
+
+int WftiRuleIsDefault(WFTINODE rule) {
+    return Guarded("WftiRuleIsDefault", nullptr, 0, [&] {
+        if (S_Node(rule)->kind != WFTI_NODE_RULE) Fail("not a rule node");
+        return rule->fields["SEQUENCE_NUM"].rfind("9999", 0) == 0 ? 1 : 0;
+    });
+}
+
+namespace {
+
+// A detached copy of a node and of the children `keep` lets through; the copy is new to the host.
+WftiNodeRec* S_Clone(WftiNodeRec* from, WftiNodeRec* parent, const std::function<bool(WftiNodeRec*)>& keep) {
+    WftiNodeRec* copy = S_NewNode(from->kind, from->instance, parent);
+    copy->status = from->status;
+    copy->complete = from->complete;
+    copy->fields = from->fields;
+    try {
+        for (HlLstElt* e = from->children ? from->children->head : nullptr; e; e = e->next) {
+            auto* child = static_cast<WftiNodeRec*>(e->data);
+            if (keep(child)) S_Append(copy->children, S_Clone(child, copy, keep));
+        }
+    } catch (...) {
+        S_DestroyNode(copy);
+        throw;
+    }
+    return copy;
+}
+
+}  // namespace
+
+WFTINODE WftiCloneWFProcess(WFTIINSTANCE instance, WFTINODE process, WFTINODE stage, WFTINODE rule, ElogRecord* rec) {
+    return Guarded("WftiCloneWFProcess", rec, static_cast<WFTINODE>(nullptr), [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        if (S_Node(process)->kind != WFTI_NODE_PROCESS || process->instance != inst) Fail("not a process of this instance");
+        if (stage && (S_Node(stage)->kind != WFTI_NODE_STAGE || stage->parent != process)) Fail("not a stage of this process");
+        if (rule && (!stage || S_Node(rule)->kind != WFTI_NODE_RULE || rule->parent != stage)) Fail("not a rule of this stage");
+        return S_Clone(process, nullptr, [&](WftiNodeRec* child) {
+            if (child->kind == WFTI_NODE_STAGE) return !stage || child == stage;
+            return !rule || child == rule;
+        });
+    });
+}
+
+WFTINODE WftiCloneWFStage(WFTIINSTANCE instance, WFTINODE stage, ElogRecord* rec) {
+    return Guarded("WftiCloneWFStage", rec, static_cast<WFTINODE>(nullptr), [&] {
+        S_Inst(instance);
+        if (S_Node(stage)->kind != WFTI_NODE_STAGE) Fail("not a stage node");
+        return S_Clone(stage, nullptr, [](WftiNodeRec*) { return true; });
+    });
+}
+
+WFTINODE WftiCloneWFRule(WFTIINSTANCE instance, WFTINODE rule, ElogRecord* rec) {
+    return Guarded("WftiCloneWFRule", rec, static_cast<WFTINODE>(nullptr), [&] {
+        S_Inst(instance);
+        if (S_Node(rule)->kind != WFTI_NODE_RULE) Fail("not a rule node");
+        return S_Clone(rule, nullptr, [](WftiNodeRec*) { return true; });
     });
 }

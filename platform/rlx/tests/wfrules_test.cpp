@@ -158,6 +158,57 @@ TEST_F(WfRulesTest, FailedSaveLeavesHostAndTreeUnchanged) {
     EXPECT_EQ(WftiGetWFNodeStatus(p1), 'D');
 }
 
+TEST_F(WfRulesTest, CopiesAndPlaceHoldersSaveAsTheDesignerMeantThem) {
+    ASSERT_EQ(WftiGetRules(wf_, 4, "", "", "", "", 0, nullptr), 0);
+    HlLst* processes = WftiGetProcessList(wf_);
+    WFTINODE p1 = Nth(processes, 0), p2 = Nth(processes, 1);
+    WFTINODE s1 = Nth(WftiGetStageList(p1), 0);
+    WFTINODE r2 = Nth(WftiGetRuleList(s1), 1);
+    // A copy of P1 holding only S1 and, in it, only R2: detached, its fields as the original's.
+    WFTINODE copy = WftiCloneWFProcess(wf_, p1, s1, r2, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(HlLstGetCount(WftiGetStageList(copy)), 1);
+    WFTINODE copiedRule = Nth(WftiGetRuleList(Nth(WftiGetStageList(copy), 0)), 0);
+    EXPECT_EQ(Field(copiedRule, "RULE_NAME", 0), "Large");
+    EXPECT_EQ(WftiCloneWFProcess(wf_, p1, Nth(WftiGetStageList(p2), 0), nullptr, nullptr), nullptr);   // not P1's stage
+    // The rule's copy pasted into P2's stage is stored there under a new id; the original stays.
+    WFTINODE pasted = WftiCloneWFRule(wf_, copiedRule, nullptr);
+    WFTINODE p2s1 = Nth(WftiGetStageList(p2), 0);
+    ASSERT_EQ(WftiInsertRule(p2s1, pasted, nullptr, nullptr), 0);
+    WftiSetWFNodeStatus(pasted, 'I');
+    // A common stage the designer added to P2 (status blank, no rules) is a place-holder; one given
+    // a rule is stored under its own id.
+    WFTINODE common = WftiCreatePSNode(p1, 7);
+    WftiSetMiscField(common, "STAGE_ID", "********", 0, 0, 7, nullptr);
+    ASSERT_EQ(WftiInsertStageNode(p1, common, nullptr, nullptr), 0);
+    WftiSetWFNodeStatus(common, ' ');
+    WFTINODE aging = WftiCreatePSNode(p2, 7);
+    WftiSetMiscField(aging, "STAGE_ID", "*****AGE", 0, 0, 7, nullptr);
+    ASSERT_EQ(WftiInsertStageNode(p2, aging, nullptr, nullptr), 0);
+    WftiSetWFNodeStatus(aging, 'I');
+    WFTINODE agingRule = WftiCreateRuleNode(aging);
+    WftiSetMiscField(agingRule, "RULE_NAME", "Late", 0, 0, 0, nullptr);
+    WftiSetMiscField(agingRule, "SEQUENCE_NUM", "9999", 0, 0, 0, nullptr);
+    ASSERT_EQ(WftiInsertRule(aging, agingRule, nullptr, nullptr), 0);
+    EXPECT_EQ(WftiRuleIsDefault(agingRule), 1);
+    EXPECT_EQ(WftiRuleIsDefault(pasted), 0);
+    // A rule inserted and taken out again before the save never reaches the host.
+    WFTINODE dropped = WftiCreateRuleNode(s1);
+    WftiSetMiscField(dropped, "RULE_NAME", "Dropped", 0, 0, 0, nullptr);
+    ASSERT_EQ(WftiInsertRule(s1, dropped, nullptr, nullptr), 0);
+    HlLstElt* element = HlLstGetNthElement(WftiGetRuleList(s1), 2);
+    EXPECT_NE(WftiDeleteRule(p2s1, element, nullptr), 0);   // not that stage's element
+    ASSERT_EQ(WftiDeleteRule(s1, element, nullptr), 0);
+    EXPECT_EQ(HlLstGetCount(WftiGetRuleList(s1)), 2);
+
+    ASSERT_EQ(WftiProcessRules(wf_, 8, nullptr), 0);
+    EXPECT_EQ(HostRows(), (std::vector<std::string>{
+                              "P1 Invoices/S1 Entry/R1 Small", "P1 Invoices/S1 Entry/R2 Large",
+                              "P1 Invoices/S2 Approval/R3 Route", "P2 Payments/*****AGE /R0000001 Late",
+                              "P2 Payments/S1 Entry/R0000001 Large", "P2 Payments/S1 Entry/R1 Any"}));
+    EXPECT_EQ(WftiDestroyWFPSNode(copy), 0);
+}
+
 TEST_F(WfRulesTest, BadNodesAndFieldsAreRefused) {
     ASSERT_EQ(WftiGetRules(wf_, 4, "", "", "", "", 0, nullptr), 0);
     WFTINODE p1 = Nth(WftiGetProcessList(wf_), 0);

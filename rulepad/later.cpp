@@ -1,0 +1,15 @@
+// Temporary definitions of the desktop services the designer calls before the desktop offers
+// them: each fails through the kit's error frame with "not built yet: <name>".
+#include "rulepad/later.h"
+
+#include "platform/kit/kit.h"
+
+namespace {
+[[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
+}  // namespace
+
+void* HLTBR_LoadAndShow(void*, const char*) { S_NotBuilt("HLTBR_LoadAndShow"); }
+void* LKUP_CreateFindCodeTBar(void*) { S_NotBuilt("LKUP_CreateFindCodeTBar"); }
+int CHELP_QueryContentsHelpFromMBar(void*, const char*, const char*) { S_NotBuilt("CHELP_QueryContentsHelpFromMBar"); }
+int CHELP_QueryHelpOnHelp(void*, const char*, const char*) { S_NotBuilt("CHELP_QueryHelpOnHelp"); }
+void WMGR_ShowProductInfoWin(void*, const char*) { S_NotBuilt("WMGR_ShowProductInfoWin"); }

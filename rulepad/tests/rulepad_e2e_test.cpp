@@ -1,0 +1,274 @@
+// rulepad run as a process against a copy of the demo installation, driven by the interaction
+// script: the workflow sign-on refuses Personnel, a workflow split over two pages is retrieved and
+// completed by More, three inserts get unique labels, a stage is renamed on its page, and a save
+// sends exactly the tree's changes in one transaction (or, when the host refuses it, nothing).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/os/os.h"
+#include "platform/rlx/host.h"
+#include <sqlite3.h>
+
+namespace {
+
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+const std::string kProgram = std::string(HL_BINARY_DIR) + "/bin/rulepad";
+const std::string kRoad = std::string(HL_SOURCE_DIR) + "/rulepad/tests/data/road.txt";
+
+class RulepadProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = os::MakeTempDirectory("rulepad-e2e");
+        ASSERT_FALSE(dir_.empty());
+        for (const char* file : {"host.db", "DEMO.INI", "DEMO.PRO"}) {
+            std::string bytes;
+            ASSERT_TRUE(os::ReadWholeFile(kDemo + "/" + file, bytes)) << file << ": build target demo_host first";
+            if (std::string(file) == "DEMO.INI") bytes = S_PersonnelOnInit(bytes);
+            ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, file), bytes));
+        }
+        db_ = os::JoinPath(dir_, "host.db");
+        // The demo's password, hashed with fewer rounds so that the sign-ons stay quick.
+        rlx::SetHostDatabasePath(db_);
+        rlx::SetPasswordHashIterations(1000);
+        rlx::SetUserPassword("DEMO", "demo1234");
+        rlx::CloseHostDb();
+    }
+    void TearDown() override {
+        rlx::CloseHostDb();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // The demo user's Personnel connects at start like Financials, on the same credentials.
+    static std::string S_PersonnelOnInit(std::string ini) { return S_OnInit(ini, "[HR]", true); }
+    // Connects an application at start (or not), on the desktop's credentials.
+    static std::string S_OnInit(std::string ini, const std::string& section, bool on) {
+        size_t at = ini.find(section);
+        size_t flag = ini.find("OpenOnInit=", at);
+        ini.replace(flag, 12, on ? "OpenOnInit=Y" : "OpenOnInit=N");
+        return on ? S_PlainSignon(ini, at) : ini;
+    }
+    // The application's section takes the desktop's credentials, without front-end security.
+    static std::string S_PlainSignon(std::string ini, size_t section) {
+        for (auto [from, to] : {std::pair<std::string, std::string>{"FrontendSecEnabled=Y", "FrontendSecEnabled=N"},
+                                {"TrustedServerAuthentication=Y", "TrustedServerAuthentication=N"}}) {
+            size_t at = ini.find(from, section);
+            size_t next = ini.find("\n[", section + 1);
+            if (at != std::string::npos && at < next) ini.replace(at, from.size(), to);
+        }
+        return ini;
+    }
+
+    void WriteIni(const std::string& text) { ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), text)); }
+    std::string ReadIni() {
+        std::string text;
+        os::ReadWholeFile(os::JoinPath(dir_, "DEMO.INI"), text);
+        return text;
+    }
+
+    void Run(const std::string& script, const char* hlPath = nullptr, bool unsetPath = false) {
+        std::string scriptFile = os::JoinPath(dir_, "script.txt");
+        std::string journalFile = os::JoinPath(dir_, "journal.txt");
+        os::WriteWholeFile(scriptFile, script);
+        rlx::CloseHostDb();
+        setenv("HL_HOSTDB", db_.c_str(), 1);
+        setenv("HL_PATH", hlPath ? hlPath : dir_.c_str(), 1);
+        if (unsetPath) unsetenv("HL_PATH");
+        setenv("HL_KIT_SCRIPT", scriptFile.c_str(), 1);
+        setenv("HL_KIT_JOURNAL", journalFile.c_str(), 1);
+        status_ = os::StartProcess({kProgram}, true, dir_);
+        for (const char* name : {"HL_HOSTDB", "HL_KIT_SCRIPT", "HL_KIT_JOURNAL"}) unsetenv(name);
+        journal_.clear();
+        os::ReadLines(journalFile, journal_);
+    }
+
+    // The rows of a query on the host database, columns joined by "|".
+    std::vector<std::string> Query(const std::string& sql) {
+        rlx::CloseHostDb();
+        std::vector<std::string> rows;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(db_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            ADD_FAILURE() << "cannot open " << db_;
+            return rows;
+        }
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::string row;
+                for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                    const unsigned char* text = sqlite3_column_text(st, c);
+                    row += (c ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
+                }
+                rows.push_back(row);
+            }
+        } else {
+            ADD_FAILURE() << sqlite3_errmsg(db);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return rows;
+    }
+
+    std::vector<std::string> WorkflowRows() {
+        std::vector<std::string> rows;
+        for (const char* sql : {"SELECT * FROM wf_processes ORDER BY process_id", "SELECT * FROM wf_stages ORDER BY 1, 2",
+                                "SELECT * FROM wf_rules ORDER BY 1, 2, 3"})
+            for (const std::string& row : Query(sql)) rows.push_back(row);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    bool Journaled(const std::string& line) const {
+        return std::find(journal_.begin(), journal_.end(), line) != journal_.end();
+    }
+
+    // The journal's tree listings, one block of lines each.
+    std::vector<std::vector<std::string>> Trees() const {
+        std::vector<std::vector<std::string>> trees;
+        for (const std::string& line : journal_) {
+            if (line.rfind("tree ", 0) == 0) trees.emplace_back();
+            else if (!trees.empty() && line.rfind("  ", 0) == 0) trees.back().push_back(line);
+        }
+        return trees;
+    }
+
+    std::string dir_, db_;
+    int status_ = -1;
+    std::vector<std::string> journal_;
+};
+
+std::string Road() {
+    std::string text;
+    os::ReadWholeFile(kRoad, text);
+    return text;
+}
+
+TEST_F(RulepadProcess, MainRoadRetrievesEditsAndSavesInOneTransaction) {
+    std::vector<std::string> before = WorkflowRows();
+    Run(Road());
+    ASSERT_EQ(status_, 0);
+    // Personnel is refused (DEMO administers only Financials' workflow) and disconnected.
+    EXPECT_TRUE(Journaled("alert info \"Personnel : Signon to the Workflow Designer has failed for this application. You "
+                          "must be the workflow administrator in order to use the Workflow Designer.\\n\" -> ok"));
+    // The invoice workflow (60 rules) comes in two pages of 50: the first leaves the process and its
+    // last stage incomplete, More completes them.
+    auto trees = Trees();
+    ASSERT_GE(trees.size(), 3u);
+    const std::vector<std::string> first = {
+        "  Common Process Rules [WfProcessCommonIcon]",  "    Common Stage Rules [WfStageCommonIcon] 0 rules",
+        "  Vendor invoices [WfProcessNotCompleteIcon]", "    Common Stage Rules [WfStageCommonIcon] 0 rules",
+        "    Aging Rules [WfStageAgeIcon] 0 rules",       "    Entry [WfStageInitialIcon] 20 rules",
+        "    Approval [WfStageIcon] 20 rules",            "    Payout [WfStageNotCompleteIcon] 10 rules"};
+    EXPECT_EQ(trees[0], first);
+    EXPECT_EQ(trees[1][2], "  Vendor invoices [WfProcessNotCompleteIcon1]");
+    EXPECT_EQ(trees[1].back(), "    Payout [WfStageIcon] 20 rules");
+    EXPECT_TRUE(Journaled("alert question \"1 node(s) have been marked for deletion. Permanently delete the node(s)?\" -> yes"));
+
+    // The host holds exactly the inserted and deleted nodes.
+    EXPECT_EQ(Query("SELECT process_id, process_name, work_category, work_type FROM wf_processes WHERE process_id LIKE 'P0%' "
+                    "ORDER BY seq"),
+              (std::vector<std::string>{"P0000001|Untitled(2)|FINV|INV", "P0000002|Untitled(1)|FINV|INV",
+                                        "P0000003|Untitled|FINV|INV"}));
+    EXPECT_EQ(Query("SELECT process_id, stage_id, stage_name, initial_stage_flag FROM wf_stages WHERE process_id LIKE 'P0%'"),
+              (std::vector<std::string>{"P0000003|S0000001|Untitled|Y"}));
+    // The pasted copy goes before the selected rule and is never a default rule.
+    EXPECT_EQ(Query("SELECT process_id, stage_id, rule_id, rule_name, work_category, work_type, sequence_num FROM wf_rules "
+                    "WHERE process_id LIKE 'P0%' ORDER BY seq"),
+              (std::vector<std::string>{"P0000003|S0000001|R0000001|Entry rule 5|FINV|INV|",
+                                        "P0000003|S0000001|R0000002|Untitled|FINV|INV|"}));
+    // The stage renamed on its page is changed in place.
+    EXPECT_EQ(Query("SELECT stage_name FROM wf_stages WHERE process_id = 'INVOICE' AND stage_id = 'PAYOUT'"),
+              (std::vector<std::string>{"Payment out"}));
+    std::vector<std::string> after = WorkflowRows();
+    std::vector<std::string> removed, added;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    ASSERT_EQ(removed.size(), 2u);   // the cut rule and the stage row as it was
+    EXPECT_EQ(removed[0].rfind("INVOICE|ENTRY|R003|Entry rule 3|", 0), 0u) << removed[0];
+    EXPECT_EQ(removed[1].rfind("INVOICE|PAYOUT|Payout|", 0), 0u) << removed[1];
+    EXPECT_EQ(added.size(), 7u);   // three processes, a stage, two rules and the renamed stage
+}
+
+TEST_F(RulepadProcess, RefusedSaveChangesNothingOnTheHost) {
+    rlx::SetHostDatabasePath(db_);
+    rlx::RunHostScript("CREATE TRIGGER no_new_rules BEFORE INSERT ON wf_rules BEGIN SELECT RAISE(ABORT, 'rules are locked'); END;");
+    rlx::CloseHostDb();
+    std::vector<std::string> before = WorkflowRows();
+    Run(Road());
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("alert question \"1 node(s) have been marked for deletion. Permanently delete the node(s)?\" -> yes"));
+    EXPECT_EQ(WorkflowRows(), before);
+}
+
+// Signs DEMO on to the desktop and to each application connected at start.
+std::string SignOn(int applications) {
+    std::string text = "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                       "press GATEIN_DESKTOP_1.OK\n";
+    for (int i = 0; i < 2 * applications; ++i)
+        text += "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+                "press GATEIN_SECTION_SIGNON.OK\n";
+    return text;
+}
+
+TEST_F(RulepadProcess, EndsWhenEveryConnectedApplicationIsRefused) {
+    std::string ini = ReadIni();
+    ini.replace(ini.find("Applications=FIN;HR"), 19, "Applications=HR");   // Personnel alone, and refused
+    WriteIni(ini);
+    Run(SignOn(1) + "answer ok\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("alert info \"Personnel : Signon to the Workflow Designer has failed for this application. You "
+                          "must be the workflow administrator in order to use the Workflow Designer.\\n\" -> ok"));
+    // The main window closes unseen: neither it nor the navigator was ever shown.
+    for (const std::string& line : journal_) EXPECT_EQ(line.find("open Win1"), std::string::npos) << line;
+}
+
+TEST_F(RulepadProcess, MissingOrBlankHlPathStopsBeforeSignOn) {
+    const char* unable = "alert info \"The HALCYON Workflow Designer unable to continue. If the problem persists, please "
+                         "contact your system administator.\" -> ok (default)";
+    struct Case {
+        const char* path;
+        bool unset;
+        const char* message;
+    } cases[] = {{nullptr, true, "alert info \"\\nERROR : Environment variable HL_PATH not set\" -> ok (default)"},
+                 {"   ", false, "alert info \"\\nERROR : Environment variable HL_PATH not valid\" -> ok (default)"}};
+    for (const Case& c : cases) {
+        Run("note no sign-on\n", c.path, c.unset);
+        EXPECT_EQ(status_, 0);
+        EXPECT_TRUE(Journaled(c.message)) << c.message;
+        EXPECT_TRUE(Journaled(unable));
+        for (const std::string& line : journal_) EXPECT_EQ(line.find("GATEIN_DESKTOP_1"), std::string::npos) << line;
+    }
+}
+
+TEST_F(RulepadProcess, StagePageMovesTheInitialStageAfterAsking) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Approval\"\nanswer yes\npress RulesDefWin.PSDetail.Initial\n"
+                    "press RulesDefWin.PSDetail.Apply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("alert question \"An initial stage already exists. Do you want to\\nset this stage as the new "
+                          "initial stage?\" -> yes"));
+    EXPECT_EQ(Query("SELECT stage_id, initial_stage_flag FROM wf_stages WHERE process_id = 'INVOICE' ORDER BY seq"),
+              (std::vector<std::string>{"ENTRY|N", "APPROVE|Y", "PAYOUT|N"}));
+}
+
+TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
+    WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
+    Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
+                    "press Win1.WRULE_SETUP\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("modal WFSetupOptions -> 1"));
+    EXPECT_TRUE(Journaled("alert info \"Application \\\"HR\\\" is not connected or is invalid. Choose \\\"File:Workflow "
+                          "Designer Options\\\" to specify another application.\" -> ok (default)"));
+    std::string after = ReadIni();
+    EXPECT_NE(after.find("[WF DESIGNER]"), std::string::npos) << after;
+    EXPECT_NE(after.find("DefaultApplication = HR"), std::string::npos) << after;
+    EXPECT_NE(after.find("LeafOption = N"), std::string::npos) << after;
+}
+
+}  // namespace
