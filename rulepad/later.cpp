@@ -8,8 +8,4 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-void* HLTBR_LoadAndShow(void*, const char*) { S_NotBuilt("HLTBR_LoadAndShow"); }
 void* LKUP_CreateFindCodeTBar(void*) { S_NotBuilt("LKUP_CreateFindCodeTBar"); }
-int CHELP_QueryContentsHelpFromMBar(void*, const char*, const char*) { S_NotBuilt("CHELP_QueryContentsHelpFromMBar"); }
-int CHELP_QueryHelpOnHelp(void*, const char*, const char*) { S_NotBuilt("CHELP_QueryHelpOnHelp"); }
-void WMGR_ShowProductInfoWin(void*, const char*) { S_NotBuilt("WMGR_ShowProductInfoWin"); }

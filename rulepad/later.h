@@ -3,11 +3,10 @@
 // them are skipped through the desktop's later layer.
 #pragma once
 
-void* HLTBR_LoadAndShow(void* window, const char* toolbarName);
+#include "dkl/chelp.h"
+#include "wkres/hltbr.h"
+
 void* LKUP_CreateFindCodeTBar(void* mainWin);
-int CHELP_QueryContentsHelpFromMBar(void* window, const char* helpFile, const char* title);
-int CHELP_QueryHelpOnHelp(void* window, const char* helpFile, const char* title);
-void WMGR_ShowProductInfoWin(void* mainWin, const char* module);
 
 namespace wkres {
 // Runs a step; a "not built yet" failure is reported on the diagnostic output with the step's name
