@@ -8,6 +8,7 @@
 
 #include "dkl/dkl.h"
 #include "dkl/ebox.h"
+#include "dkl/hlnav.h"
 #include "wkres/wkres_access.h"
 #include "platform/gatein/gatein.h"
 #include "platform/os/os.h"
@@ -131,6 +132,7 @@ void ReleaseLibraries() {
 
 void EndOpenDesktop(void* mainWin) {
     if (!mainWin) return;
+    HLNAV_NavigatorTerminate(mainWin);
     CWIN_DesktopExit(mainWin);
     RES_Destroy(mainWin);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dkl/cmplx.h"
 #include "dkl/dkl.h"
 #include "platform/rlx/rlx.h"
 #include "wkres/clbox.h"
@@ -205,10 +206,16 @@ void* S_ClipEdit(void* widget) {
     return nullptr;
 }
 
-// The multi-field selection of the tool windows sets a window's menu flag; until it exists no
-// window has it set, so only the focus widget's own selection counts.
+// The focus window is asked (10056) whether its widgets hold a multi-field selection, which sets
+// its menu flag; the flag is taken back once read. Without it the focus widget's own selection counts.
 bool S_NothingToCopy() {
-    if (void* w = S_FocusWindow()) RES_Notify(w, 10056);
+    if (void* w = S_FocusWindow()) {
+        RES_Notify(w, 10056);
+        if (CMPLX_GetMenuEnableFlag(w)) {
+            CMPLX_SetMenuEnableFlag(w, 0);
+            return false;
+        }
+    }
     void* edit = S_ClipEdit(S_FocusWidget());
     if (!edit) return true;
     int start = 0, end = 0;
