@@ -381,8 +381,8 @@ TEST_F(ArchivePanels, ACopyFailingMidWayLosesNoAttachment) {
     std::string left = Read("ARCH2.ark");
     EXPECT_NE(left.find("memo.txt"), std::string::npos) << left;
     EXPECT_EQ(left.find("scan.pdf"), std::string::npos) << left;
-    // The host's rows of both went once the archive list was written.
-    EXPECT_EQ(HostRows("27 ATSS", "OBJECT_NAME"), std::vector<std::string>{});
+    // The host's rows of both went once the archive list was written (the demo's unmarked row stays).
+    EXPECT_EQ(HostRows("27 ATSS", "OBJECT_NAME"), std::vector<std::string>{"draft.txt"});
 }
 
 }  // namespace
