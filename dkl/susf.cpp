@@ -12,6 +12,7 @@
 #include "dkl/hlnav.h"
 #include "dkl/push.h"
 #include "dkl/listing.h"
+#include "dkl/wmgr_doc.h"
 #include "dkl/oicom.h"
 #include "utilbox/elog.h"
 #include "wkres/clbox.h"
@@ -570,8 +571,7 @@ int SUSF_OpenNewFileWindow(void* window) {
         SUSF_GetDocumentKey(window, key);
     }
     ListingState* st = State(window);
-    (void)st;
-    ERR_Fatal("not built yet: %s", "WMGR_OpenDocumentEntryWin");
+    return WMGR_OpenDocumentEntryWin("New Document/Batch", key, 0, 0, 1, window, st ? st->app.c_str() : "") ? 1 : 0;
 }
 
 void SUSF_OpenOpenFileWindow(void* window) {
