@@ -15,6 +15,7 @@
 #include "dkl/listing.h"
 #include "dkl/nmbar.h"
 #include "dkl/wmgr_doc.h"
+#include "dkl/actn.h"
 #include "dkl/chelp.h"
 #include "dkl/hlbm.h"
 #include "dkl/nmbar_launch.h"
@@ -547,7 +548,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
     } else if (id == 65514) {
         CHELP_QueryWindowHelp(w);
     } else if (id == 65506) {
-        S_NotBuilt("ACTN_ShowHelp");
+        ACTN_ShowHelp(w);
     } else if (in(1541, 1553) || in(4353, 4354) || id == 4359 || id == 4610 || in(7001, 7007) || in(65411, 65416) ||
                in(65520, 65526)) {
         S_NotBuilt("menu command of a later part");
