@@ -87,3 +87,14 @@ int REDIT_SaveModule(const char* module);
 // A modal list of the full names of the resources of the classes (null: every class); the
 // chosen full name (freed with STR_Dispose), or null when cancelled.
 char* RSELW_ChooseRes(CLASS_Rec** classes, int count, const char* title);
+
+// The script-library set-up the editor's program makes (scripts are resources of the kit's own
+// kind "script"): 1 each; the status is kept and read back.
+int WKSCR_Init();
+int WKSCR_RegisterScripts();
+void WKSCR_SetStatus(int status);
+int WKSCR_GetStatus();
+// The program's arguments, kept for the editor (argv[1..] are library files opened at start).
+void APP_SetArgs(int argc, char** argv);
+int APP_GetArgCount();
+const char* APP_GetArg(int n);

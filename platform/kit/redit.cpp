@@ -128,12 +128,27 @@ const kitcore::ScriptCommandRegistrar kRedit("redit", &C_Redit,
 
 }  // namespace
 
+int g_scriptStatus = 0;
+std::vector<std::string> g_args;
+
 namespace kitcore {
 void ResetPages() {
     g_pages.clear();
     g_editorWindow = nullptr;
 }
 }  // namespace kitcore
+
+int WKSCR_Init() { return 1; }
+int WKSCR_RegisterScripts() { return 1; }
+void WKSCR_SetStatus(int status) { g_scriptStatus = status; }
+int WKSCR_GetStatus() { return g_scriptStatus; }
+
+void APP_SetArgs(int argc, char** argv) {
+    g_args.clear();
+    for (int i = 0; argv && i < argc; ++i) g_args.emplace_back(argv[i] ? argv[i] : "");
+}
+int APP_GetArgCount() { return static_cast<int>(g_args.size()); }
+const char* APP_GetArg(int n) { return n >= 0 && n < APP_GetArgCount() ? g_args[static_cast<size_t>(n)].c_str() : nullptr; }
 
 int REDIT_SetUp() { return 1; }
 int REDIT_Init() { return 1; }

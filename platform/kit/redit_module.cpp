@@ -187,6 +187,14 @@ void WriteEditedObject(kitres::Node& node, void* object) {
     auto it = g_edited.find(object);
     if (it == g_edited.end() || !IsLive(object) || !EqualNoCase(K(object)->name, it->second.name)) return;
     S_WriteMembers(node, object);
+    // Choice items edited on a page.
+    KitObject* k = K(object);
+    if (!k->items.empty() || node.Attr("items")) {
+        kitres::Value items;
+        items.kind = kitres::Value::List;
+        for (const auto& item : k->items) items.items.push_back(S_TextValue(item.text));
+        S_Put(node, "items", items);
+    }
     for (const auto& [name, text] : it->second.attrs) S_Put(node, name, S_TextValue(text));
 }
 
