@@ -52,7 +52,7 @@ void RES_Exit();
 // Runs the editor until the user closes it (script: "redit quit", or the script's end).
 int REDIT_Run();
 
-// Opens the page of a resource ("module.name") whose class, or a base class, has a page
+// Opens the page of a resource ("module.name", or "module.name.child" for an object inside it) whose class, or a base class, has a page
 // registration: the page window, its private block and its context; events 0 then 220. Null
 // (error through the frames) when the resource is missing or no class of it has a page.
 void* REDIT_OpenPage(const char* fullName);

@@ -76,6 +76,23 @@ void* S_MakePageWindow(const REDIT_PageReg* reg) {
     return window;
 }
 
+// A resource by its full name, or an object inside one: "module.resource.child...", each further
+// name found below the one before it.
+void* S_FindEdited(const char* fullName) {
+    std::string name = fullName;
+    size_t first = name.find('.');
+    size_t second = first == std::string::npos ? first : name.find('.', first + 1);
+    if (second == std::string::npos) return RES_FindByFullName(fullName);
+    void* object = RES_FindByFullName(name.substr(0, second).c_str());
+    for (size_t start = second + 1; object && start <= name.size();) {
+        size_t end = name.find('.', start);
+        if (end == std::string::npos) end = name.size();
+        object = S_Child(object, name.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+    return object;
+}
+
 // ---- The script verb --------------------------------------------------------------------------
 
 bool S_Result(const kitcore::ScriptCall& c, bool ok) { return ok ? true : c.Fail("redit failed: " + c.line); }
@@ -188,7 +205,7 @@ int REDIT_DefNfy(void* page, int event) {
 }
 
 void* REDIT_OpenPage(const char* fullName) {
-    void* resource = fullName ? RES_FindByFullName(fullName) : nullptr;
+    void* resource = fullName ? S_FindEdited(fullName) : nullptr;
     if (!resource) ERR_Fatal("Resource %s not found", fullName ? fullName : "");
     REDIT_PageReg* reg = REDIT_FindPageReg(RES_GetClass(resource));
     if (!reg || !reg->pageProc) ERR_Fatal("No page for resource %s", fullName);
