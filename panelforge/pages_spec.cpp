@@ -85,6 +85,7 @@ void S_DeleteKey(void* page, LkupPrivate* p) {
     if (row < 1 || row > ARR_Count(p->keys)) return;
     ARR_Delete(p->keys, row - 1);
     S_ShowKeys(page, p->keys);
+    if (int left = ARR_Count(p->keys); left > 0 && list) LBOX_SetCurCell(list, row <= left ? row : left, 1);
     pf::Modified(page);
 }
 
@@ -189,7 +190,9 @@ int S_ColSpFieldButton(void* button, int event) {
         return 1;
     }
     bool after = STR_CompareNoCase(RES_GetName(button), "InsertAfter") == 0;
-    int at = rows == 0 ? 1 : row < 1 ? 1 : after ? row + 1 : row;
+    // Before or after the selected row; with no selection, the first row.
+    int selected = row >= 1 && row <= rows ? row : 1;
+    int at = rows == 0 ? 1 : after ? selected + 1 : selected;
     LBOX_InsertRow(list, at);
     LBOX_SetText(list, at, 1, pf::Text(page, "NewField").c_str());
     LBOX_SetCurCell(list, at, 1);

@@ -146,6 +146,7 @@ int S_CCBoxButton(void* button, int event) {
         t->labels.erase(t->labels.begin() + row - 1);
         t->maps.erase(t->maps.begin() + row - 1);
         S_ShowItems(page);
+        if (count > 1) LBOX_SetCurCell(list, row < count ? row : count - 1, 1);
     } else if (is("SetMap")) {
         if (count == 0) {
             ALRTW_Alert* alert = ALRTW_DefInfoAlrtW("There are no labels!  Cannot edit QUOR map strings...");

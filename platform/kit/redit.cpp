@@ -231,7 +231,7 @@ int REDIT_ClosePage(void* page, int store) {
     if (!p) return 0;
     int stored = 0;
     if (store) {
-        p->context.modified = 0;
+        // Edits that changed the resource at once have set the flag already.
         RES_Notify(page, REDIT_EV_COMPARE);
         if (p->context.modified) {
             RES_Notify(page, REDIT_EV_STORE);
