@@ -3,6 +3,7 @@
 // window classes load the edited objects with the new values; a cancelled page changes nothing;
 // the real vendor library of the demo round-trips an edit of its grid.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -139,6 +140,33 @@ TEST_F(Program, TheDemoVendorLibraryTakesAnEditOfItsGrid) {
     std::string script = Decompile("VEND.DAT");
     EXPECT_TRUE(Has(script, "Header = \"Item no.\"")) << script;
     EXPECT_TRUE(Has(script, "ColSpecs = (\"VEND.ItemCol\", \"VEND.DescrCol\")")) << script;
+}
+
+TEST_F(Program, TwoEditorsSavingOneLibraryLeaveOneWholeVersion) {
+    // Each run saves the library many times; the file is always one run's whole library.
+    std::string a, b;
+    for (int i = 0; i < 20; ++i) {
+        a += "redit open FORMS.Acct\ntype Page.FieldName \"AAAA" + std::to_string(i) + "\"\nredit ok\nredit save FORMS\n";
+        b += "redit open FORMS.Vend\ntype Page.FieldName \"BBBB" + std::to_string(i) + "\"\nredit ok\nredit save FORMS\n";
+    }
+    ASSERT_TRUE(os::WriteWholeFile(dir_ + "/a.txt", a + "redit quit\n"));
+    ASSERT_TRUE(os::WriteWholeFile(dir_ + "/b.txt", b + "redit quit\n"));
+    std::vector<int> pids;
+    for (const char* script : {"/a.txt", "/b.txt"}) {
+        setenv("HL_KIT_SCRIPT", (dir_ + script).c_str(), 1);
+        pids.push_back(os::StartProcess({kBin + "panelforge", dir_ + "/forms.dat"}, false));
+        ASSERT_GT(pids.back(), 0);
+    }
+    unsetenv("HL_KIT_SCRIPT");
+    for (int pid : pids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string script = Decompile("forms.dat");
+    bool fromA = Has(script, "AAAA19") && Has(script, "FieldName = \"VEND\"");
+    bool fromB = Has(script, "BBBB19") && Has(script, "FieldName = \"ACCT_NO\"");
+    EXPECT_TRUE(fromA != fromB) << script;
 }
 
 }  // namespace
