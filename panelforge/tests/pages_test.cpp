@@ -14,6 +14,9 @@
 #include "panelforge/panelforge.h"
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
+#include "wkres/clbox.h"
+#include "wkres/dwin.h"
+#include "wkres/fwin.h"
 #include "wkres/specs.h"
 #include "wkres/twin.h"
 #include "wkres/wkres.h"
@@ -180,6 +183,17 @@ TEST_F(Pages, APanelListWithoutComponentShowsDOCD) {
     // A detail chosen in the kit's chooser is added after the last row.
     Run("redit open FORMS.Main.Lines\npress Page.AddDetail\nselect ResChooser.List 1 1\npress ResChooser.OK\nredit ok\n");
     EXPECT_EQ(PNLST_GetNumDetails(lines), 2);
+}
+
+TEST_F(Pages, EveryRegisteredClassOpensInTheEditor) {
+    CLASS_Rec* paged[] = {FLDSP_Class(), LKUPR_Class(), CLBOX_Class(), CWIN_Class(), TWIN_Class(), COLSP_Class(),
+                          CCBOX_Class(), CCBUT_Class(), PNLST_Class(), DPANL_Class()};
+    for (CLASS_Rec* cls : paged) EXPECT_EQ(REDIT_FindPageReg(cls)->cls, cls) << CLASS_GetName(cls);
+    CLASS_Rec* based[] = {DWIN_Class(), FWIN_Class(), CTED_Class(), CMTED_Class()};
+    for (CLASS_Rec* cls : based) EXPECT_NE(REDIT_FindPageReg(cls), nullptr) << CLASS_GetName(cls);
+    // A widget without a page of its own edits its text on the kit's base page.
+    Run("redit open FORMS.Main.Amount\ntype Page.Text \"12\"\nredit ok\nredit save FORMS\n");
+    EXPECT_STREQ(TED_GetText(PANEL_FindObject(RES_Get("FORMS", "Main"), "Amount")), "12");
 }
 
 }  // namespace
