@@ -218,6 +218,13 @@ int S_CLBoxButton(void* button, int event) {
     if (!p || !list) return 1;
     int row = LBOX_GetCurRow(list);
     int count = ARR_Count(p->specs);
+    if (STR_CompareNoCase(RES_GetName(button), "EditColumn") == 0) {
+        // The row's column specification opens on its own page over this one.
+        char full[257];
+        void* spec = row >= 1 && row <= count ? ARR_Get(p->specs, row - 1) : nullptr;
+        if (spec && RES_GetFullName(spec, full, sizeof full)) REDIT_OpenPage(full);
+        return 1;
+    }
     if (STR_CompareNoCase(RES_GetName(button), "DeleteColumn") == 0) {
         if (row >= 1 && row <= count) ARR_Delete(p->specs, row - 1);
     } else {
@@ -247,7 +254,7 @@ int S_CLBoxPage(void* page, int event) {
                 if (RES_GetFullName(o, name, sizeof name)) CBOX_AppendItem(choice, name, CBOX_GetCount(choice) + 1, 0);
             CBOX_GoToIndex(choice, CBOX_GetCount(choice) > 0 ? 0 : -1);
         }
-        for (const char* name : {"InsertBefore", "InsertAfter", "DeleteColumn"})
+        for (const char* name : {"InsertBefore", "InsertAfter", "DeleteColumn", "EditColumn"})
             if (void* b = pf::Widget(page, name)) RES_SetNfy(b, &S_CLBoxButton);
         return result;
     }

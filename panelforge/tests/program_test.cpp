@@ -133,8 +133,9 @@ TEST_F(Program, CancelledPagesChangeNothing) {
 TEST_F(Program, TheDemoVendorLibraryTakesAnEditOfItsGrid) {
     Compile(std::string(HL_TEST_DATA) + "/../../../demo/desktop/VEND.rc", "VEND.DAT");
     std::string journal = Run("VEND.DAT",
-                              "redit open VEND.ItemCol\ntype Page.Header \"Item no.\"\nredit ok\n"
-                              "redit open VEND.Win1.Lines_LBOX\nselect Page.Columns 3 1\npress Page.DeleteColumn\nredit ok\n"
+                              "redit open VEND.Win1.Lines_LBOX\nselect Page.Columns 1 1\npress Page.EditColumn\n"
+                              "type Page.Header \"Item no.\"\nredit ok\n"
+                              "select Page.Columns 3 1\npress Page.DeleteColumn\nredit ok\n"
                               "redit save VEND\nredit quit\n");
     EXPECT_FALSE(Has(journal, "error")) << journal;
     std::string script = Decompile("VEND.DAT");
