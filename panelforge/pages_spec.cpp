@@ -42,60 +42,144 @@ int S_FldSpPage(void* page, int event) {
 
 // ---- Lookup specification ----------------------------------------------------------------------
 
-// The page's private copy of the lookup key builder while the page is open.
-struct LkupPrivate {
-    DynArray* keys;
+// One of the page's four lists: its private copies of the names (two-column lists) and of the
+// field specifications while the page is open.
+struct LkupList {
+    const char* widget;
+    const char* caption;
+    bool pair;
+    DynArray* names = nullptr;
+    DynArray* specs = nullptr;
 };
 
-void S_ShowKeys(void* page, DynArray* keys) {
-    void* list = pf::Widget(page, "KeyBuilder");
-    if (!list) return;
-    LBOX_Clear(list);
-    char full[257];
-    for (int i = 0; i < ARR_Count(keys); ++i) {
-        void* spec = ARR_Get(keys, i);
-        LBOX_SetText(list, i + 1, 1, spec && RES_GetFullName(spec, full, sizeof full) ? full : "");
-    }
+struct LkupPage {
+    LkupList lists[4] = {{"KeyBuilder", "Lookup key builder", false},
+                         {"InferData", "Infer data", true},
+                         {"ChsKeyBuilder", "Choose code key builder", false},
+                         {"ChooseCode", "Choose code", true}};
+    int current = 0;   // the list that had the focus last
+};
+
+struct LkupPrivate {
+    LkupPage* page;
+};
+
+LkupPage* S_Lkup(void* page) {
+    auto* p = static_cast<LkupPrivate*>(REDIT_GetPrivate(page));
+    return p ? p->page : nullptr;
 }
 
-// Adds the first field specification in memory before the current row (after the last when the
-// last or no row is current); raises an error when no field specification is loaded.
-void S_AddKey(void* page, LkupPrivate* p) {
+void S_ShowList(void* page, const LkupList& l) {
+    void* list = pf::Widget(page, l.widget);
+    if (!list) return;
+    int cur = LBOX_GetCurRow(list);
+    LBOX_Clear(list);
+    char full[257];
+    for (int i = 0; i < ARR_Count(l.specs); ++i) {
+        void* spec = ARR_Get(l.specs, i);
+        std::string specName = spec && RES_GetFullName(spec, full, sizeof full) ? full : "";
+        if (l.pair) {
+            VStr* name = i < ARR_Count(l.names) ? static_cast<VStr*>(ARR_Get(l.names, i)) : nullptr;
+            LBOX_SetText(list, i + 1, 1, VSTR_GetStr(name));
+            LBOX_SetText(list, i + 1, 2, specName.c_str());
+        } else {
+            LBOX_SetText(list, i + 1, 1, specName.c_str());
+        }
+    }
+    if (cur >= 1 && cur <= ARR_Count(l.specs)) LBOX_SetCurCell(list, cur, 1);
+}
+
+void S_InsertAt(DynArray* array, int at, void* item) {
+    int index = ARR_Append(array, sizeof(void*));
+    for (int i = index; i > at; --i) ARR_Set(array, i, ARR_Get(array, i - 1));
+    ARR_Set(array, at, item);
+}
+
+// Edits row (from 0) of a list with the row editor; true when confirmed. The name typed stays
+// in the row either way.
+bool S_EditRow(void* page, LkupList& l, int row) {
+    LKUPES_Row record{nullptr, ARR_Get(l.specs, row)};
+    if (l.pair) record.name = STR_Dup(VSTR_GetStr(static_cast<VStr*>(ARR_Get(l.names, row))), -1);
+    int ok = LKUPES_EditRow(&record, row + 1, ARR_Count(l.specs), l.caption, l.pair ? 1 : 0);
+    if (l.pair) {
+        VSTR_Dispose(static_cast<VStr*>(ARR_Get(l.names, row)));
+        ARR_Set(l.names, row, VSTR_NewFromStr(record.name ? record.name : ""));
+        PTR_Dispose(record.name);
+    }
+    if (ok) {
+        ARR_Set(l.specs, row, record.spec);
+        pf::Modified(page);
+    }
+    S_ShowList(page, l);
+    return ok != 0;
+}
+
+// Add: before the current row when it lies below the last, else after the last; the new row gets
+// the first field specification in memory and is edited at once; a cancelled edit removes it.
+void S_AddRow(void* page, LkupList& l) {
     void* first = RES_FirstOfClass(FLDSP_Class());
     if (!first) ERR_Fatal("No FieldSpec resources in memory.");
-    int count = ARR_Count(p->keys);
-    void* list = pf::Widget(page, "KeyBuilder");
+    int count = ARR_Count(l.specs);
+    void* list = pf::Widget(page, l.widget);
     int row = list ? LBOX_GetCurRow(list) : 0;
     int at = row > 0 ? row - 1 : 0;
     if (at > count) at = count;
-    int index = ARR_Append(p->keys, sizeof(void*));
-    if (at < count - 1) {
-        for (int i = index; i > at; --i) ARR_Set(p->keys, i, ARR_Get(p->keys, i - 1));
-        ARR_Set(p->keys, at, first);
-    } else {
-        ARR_Set(p->keys, index, first);
+    if (at >= count - 1) at = count;
+    S_InsertAt(l.specs, at, first);
+    if (l.pair) S_InsertAt(l.names, at, VSTR_NewFromStr(""));
+    S_ShowList(page, l);
+    if (list) LBOX_SetCurCell(list, at + 1, 1);
+    if (!S_EditRow(page, l, at)) {
+        ARR_Delete(l.specs, at);
+        if (l.pair) {
+            VSTR_Dispose(static_cast<VStr*>(ARR_Get(l.names, at)));
+            ARR_Delete(l.names, at);
+        }
+        S_ShowList(page, l);
     }
-    S_ShowKeys(page, p->keys);
-    pf::Modified(page);
 }
 
-void S_DeleteKey(void* page, LkupPrivate* p) {
-    void* list = pf::Widget(page, "KeyBuilder");
+void S_DeleteRow(void* page, LkupList& l) {
+    void* list = pf::Widget(page, l.widget);
     int row = list ? LBOX_GetCurRow(list) : 0;
-    if (row < 1 || row > ARR_Count(p->keys)) return;
-    ARR_Delete(p->keys, row - 1);
-    S_ShowKeys(page, p->keys);
-    if (int left = ARR_Count(p->keys); left > 0 && list) LBOX_SetCurCell(list, row <= left ? row : left, 1);
+    if (row < 1 || row > ARR_Count(l.specs)) return;
+    ARR_Delete(l.specs, row - 1);
+    if (l.pair && row - 1 < ARR_Count(l.names)) {
+        VSTR_Dispose(static_cast<VStr*>(ARR_Get(l.names, row - 1)));
+        ARR_Delete(l.names, row - 1);
+    }
+    S_ShowList(page, l);
+    if (int left = ARR_Count(l.specs); left > 0 && list) LBOX_SetCurCell(list, row <= left ? row : left, 1);
     pf::Modified(page);
 }
 
 int S_LkupButton(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     void* page = REDIT_GetCurPage();
-    auto* p = static_cast<LkupPrivate*>(REDIT_GetPrivate(page));
-    if (STR_CompareNoCase(RES_GetName(button), "Add") == 0) S_AddKey(page, p);
-    else S_DeleteKey(page, p);
+    LkupPage* lp = S_Lkup(page);
+    if (!lp) return 1;
+    LkupList& l = lp->lists[lp->current];
+    const char* name = RES_GetName(button);
+    if (STR_CompareNoCase(name, "Add") == 0) {
+        S_AddRow(page, l);
+    } else if (STR_CompareNoCase(name, "Edit") == 0) {
+        void* list = pf::Widget(page, l.widget);
+        int row = list ? LBOX_GetCurRow(list) : 0;
+        if (row >= 1 && row <= ARR_Count(l.specs)) S_EditRow(page, l, row - 1);
+    } else {
+        S_DeleteRow(page, l);
+    }
+    if (void* list = pf::Widget(page, l.widget)) VOBJ_SetFocus(list);
     return 1;
+}
+
+// A list that gains the focus becomes the one the buttons act on.
+int S_LkupListNfy(void* list, int event) {
+    if (event == 114)
+        if (LkupPage* lp = S_Lkup(REDIT_GetCurPage()))
+            for (int i = 0; i < 4; ++i)
+                if (STR_CompareNoCase(RES_GetName(list), lp->lists[i].widget) == 0) lp->current = i;
+    return LBOX_DefNfy(list, event);
 }
 
 // The lookup setters take over the value given; the old value is released here.
@@ -105,35 +189,65 @@ void S_SetLkupText(void* spec, const char* (*get)(void*), void* (*set)(void*, ch
     PTR_Dispose(old);
 }
 
+void S_SetLkupArray(void* spec, DynArray* (*get)(void*), void* (*set)(void*, DynArray*), DynArray* copy, bool names) {
+    DynArray* old = get(spec);
+    set(spec, copy);
+    if (names) VSTR_ArrayDispose(old);
+    else if (old) ARR_Dispose(old);
+}
+
 int S_LkupPage(void* page, int event) {
     void* spec = REDIT_GetResource(page);
     auto* p = static_cast<LkupPrivate*>(REDIT_GetPrivate(page));
-    if (event == 0) {
-        for (const char* name : {"Add", "Delete"})
+    if (event == 0 && p) {
+        p->page = new LkupPage;
+        for (const char* name : {"Add", "Edit", "Delete"})
             if (void* b = pf::Widget(page, name)) RES_SetNfy(b, &S_LkupButton);
+        for (const LkupList& l : p->page->lists)
+            if (void* list = pf::Widget(page, l.widget)) RES_SetNfy(list, &S_LkupListNfy);
     }
-    if (spec && event >= REDIT_EV_LOAD && event <= REDIT_EV_COMPARE) {
+    LkupPage* lp = p ? p->page : nullptr;
+    if (spec && lp && event >= REDIT_EV_LOAD && event <= REDIT_EV_COMPARE) {
         S_TextAttr(page, event, "LookupTable", [&] { return LKUPR_GetLookupTableName(spec); },
                    [&](const char* t) { S_SetLkupText(spec, LKUPR_GetLookupTableName, LKUPR_SetLookupTableName, t); });
         S_TextAttr(page, event, "LookupField", [&] { return LKUPR_GetLookupFldName(spec); },
                    [&](const char* t) { S_SetLkupText(spec, LKUPR_GetLookupFldName, LKUPR_SetLookupFldName, t); });
         S_TextAttr(page, event, "ChooseCodeTable", [&] { return LKUPR_GetChsCodeTableName(spec); },
                    [&](const char* t) { S_SetLkupText(spec, LKUPR_GetChsCodeTableName, LKUPR_SetChsCodeTableName, t); });
-        if (event == REDIT_EV_LOAD) {
-            OECOM_DeepCopyResArray(&p->keys, LKUPR_GetLookupKyBldFldSps(spec));
-            S_ShowKeys(page, p->keys);
-        }
-        if (event == REDIT_EV_STORE) {
-            DynArray* old = LKUPR_GetLookupKyBldFldSps(spec);
-            DynArray* copy = nullptr;
-            OECOM_DeepCopyResArray(&copy, p->keys);
-            LKUPR_SetLookupKyBldFldSps(spec, copy);
-            if (old) ARR_Dispose(old);
+        DynArray* (*getSpecs[4])(void*) = {LKUPR_GetLookupKyBldFldSps, LKUPR_GetInferToFldSps, LKUPR_GetChsCodeKyBldFldSps,
+                                          LKUPR_GetChsCodeToFldSps};
+        void* (*setSpecs[4])(void*, DynArray*) = {LKUPR_SetLookupKyBldFldSps, LKUPR_SetInferToFldSps,
+                                                 LKUPR_SetChsCodeKyBldFldSps, LKUPR_SetChsCodeToFldSps};
+        DynArray* (*getNames[4])(void*) = {nullptr, LKUPR_GetInferFromFldNames, nullptr, LKUPR_GetChsCodeFromFlds};
+        void* (*setNames[4])(void*, DynArray*) = {nullptr, LKUPR_SetInferFromFldNames, nullptr, LKUPR_SetChsCodeFromFlds};
+        for (int i = 0; i < 4; ++i) {
+            LkupList& l = lp->lists[i];
+            if (event == REDIT_EV_LOAD) {
+                OECOM_DeepCopyResArray(&l.specs, getSpecs[i](spec));
+                if (l.pair) OECOM_DeepCopyVStrArray(&l.names, getNames[i](spec));
+                if (l.pair)
+                    while (ARR_Count(l.names) < ARR_Count(l.specs)) ARR_Set(l.names, ARR_Append(l.names, sizeof(void*)), VSTR_NewFromStr(""));
+                S_ShowList(page, l);
+            }
+            if (event == REDIT_EV_STORE) {
+                DynArray* specs = nullptr;
+                OECOM_DeepCopyResArray(&specs, l.specs);
+                S_SetLkupArray(spec, getSpecs[i], setSpecs[i], specs, false);
+                if (l.pair) {
+                    DynArray* names = nullptr;
+                    OECOM_DeepCopyVStrArray(&names, l.names);
+                    S_SetLkupArray(spec, getNames[i], setNames[i], names, true);
+                }
+            }
         }
     }
-    if (event == 1 && p && p->keys) {
-        ARR_Dispose(p->keys);
-        p->keys = nullptr;
+    if (event == 1 && lp) {
+        for (LkupList& l : lp->lists) {
+            if (l.specs) ARR_Dispose(l.specs);
+            OECOM_DeepKillVStrArray(&l.names);
+        }
+        delete lp;
+        p->page = nullptr;
     }
     return REDIT_DefNfy(page, event);
 }
@@ -259,7 +373,47 @@ int S_ColSpPage(void* page, int event) {
     return REDIT_DefNfy(page, event);
 }
 
+int S_RowButton(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    WIN_EndModal(RES_GetParent(button), STR_CompareNoCase(RES_GetName(button), "OK") == 0 ? 1 : 0);
+    return 1;
+}
+
 }  // namespace
+
+int LKUPES_EditRow(LKUPES_Row* row, int number, int count, const char* caption, int pair) {
+    void* window = WIN_Load("Lkup", pair ? "WinPairEdit" : "WinFldSpEdit");
+    if (!window || !row) return 0;
+    char text[512];
+    std::snprintf(text, sizeof text, "%s field information, row %d of %d", caption, number, count);
+    WIN_SetTitle(window, text);
+    if (pair) {
+        std::snprintf(text, sizeof text, "%s from field name:", caption);
+        if (void* l = pf::Widget(window, "FromLabel")) LABEL_SetText(l, text);
+        std::snprintf(text, sizeof text, "%s to field specification:", caption);
+        if (void* l = pf::Widget(window, "ToLabel")) LABEL_SetText(l, text);
+        pf::SetText(window, "Name", row->name ? row->name : "");
+    } else {
+        std::snprintf(text, sizeof text, "%s field specification:", caption);
+        if (void* l = pf::Widget(window, "SpecLabel")) LABEL_SetText(l, text);
+    }
+    void* list = pf::Widget(window, "Specs");
+    char full[257];
+    int r = 0;
+    for (void* o = RES_FirstOfClass(FLDSP_Class()); o && list; o = RES_NextOfClass(o, FLDSP_Class())) {
+        LBOX_SetText(list, ++r, 1, RES_GetFullName(o, full, sizeof full));
+        if (o == row->spec) LBOX_SetCurCell(list, r, 1);
+    }
+    for (const char* name : {"OK", "Cancel"})
+        if (void* b = pf::Widget(window, name)) RES_SetNfy(b, &S_RowButton);
+    intptr_t ok = WIN_RunModal(window);
+    if (pair) OECOM_SetToNewStr(&row->name, pf::Text(window, "Name").c_str());
+    int cur = list ? LBOX_GetCurRow(list) : 0;
+    const char* chosen = cur >= 1 ? LBOX_GetText(list, cur, 1) : nullptr;
+    if (ok == 1 && chosen) row->spec = RES_FindByFullName(chosen);
+    WIN_Close(window);
+    return ok == 1 ? 1 : 0;
+}
 
 int FLDSPED_PageNfy(void* page, int event) { return S_FldSpPage(page, event); }
 int LKUPED_PageNfy(void* page, int event) { return S_LkupPage(page, event); }

@@ -44,6 +44,14 @@ int CCBOXED_EditNfy(void* box, int event);
 int CLBED_PageNfy(void* page, int event);
 int PNLSTED_PageNfy(void* page, int event);
 
+// The lookup page's row editor: the row's name (two-column lists; owned) and field specification.
+struct LKUPES_Row {
+    char* name;
+    void* spec;
+};
+// 1 when confirmed (the chosen specification is in the row), 0 when cancelled; a typed name stays.
+int LKUPES_EditRow(LKUPES_Row* row, int number, int count, const char* caption, int pair);
+
 // ---- Shared page utilities ("OECom") -------------------------------------------------------------
 void OECOM_SetToNewStr(char** holder, const char* text);
 void OECOM_DeepKillVStrArray(DynArray** holder);

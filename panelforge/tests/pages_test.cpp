@@ -99,16 +99,23 @@ std::string KeyNames(void* lookup) {
     return names;
 }
 
-TEST_F(Pages, LookupKeysAreAddedWhereTheCurrentRowSaysAndDeleted) {
+TEST_F(Pages, LookupRowsAreAddedWhereTheCurrentRowSaysEditedAndDeleted) {
     void* lookup = RES_Get("FORMS", "AcctLookup");
-    // One row (Acct): adding with the last row current appends; then the first of two rows
-    // current inserts before it; deleting the first leaves the rest.
-    Run("redit open FORMS.AcctLookup\nselect Page.KeyBuilder 1 1\npress Page.Add\nredit ok\n");
-    EXPECT_EQ(KeyNames(lookup), "FORMS.Acct FORMS.Acct ");
+    // One row (Acct) current: the new row goes after it; the first of two current: before it,
+    // and cancelling its edit removes it again.
+    Run("redit open FORMS.AcctLookup\nselect Page.KeyBuilder 1 1\npress Page.Add\n"
+        "select WinFldSpEdit.Specs 2 1\npress WinFldSpEdit.OK\n"
+        "select Page.KeyBuilder 1 1\npress Page.Add\npress WinFldSpEdit.Cancel\nredit ok\n");
+    EXPECT_EQ(KeyNames(lookup), "FORMS.Acct FORMS.Vend ");
+    EXPECT_TRUE(Has(kit::Journal(), "open WinFldSpEdit \"Lookup key builder field information, row 2 of 2\""));
     Run("redit open FORMS.AcctLookup\nselect Page.KeyBuilder 1 1\npress Page.Delete\npress Page.Delete\nredit ok\n");
     EXPECT_EQ(KeyNames(lookup), "");
-    Run("redit open FORMS.AcctLookup\npress Page.Add\nredit ok\n");   // an empty list: appended
-    EXPECT_EQ(KeyNames(lookup), "FORMS.Acct ");
+    // A two-column list: the name typed and the specification chosen.
+    Run("redit open FORMS.AcctLookup\nfocus Page.InferData\npress Page.Add\ntype WinPairEdit.Name \"ACCT_NO\"\n"
+        "select WinPairEdit.Specs 2 1\npress WinPairEdit.OK\nredit ok\n");
+    ASSERT_EQ(LKUPR_GetNumInferFromFldNames(lookup), 1);
+    EXPECT_STREQ(LKUPR_GetNthInferFromFldName(lookup, 0), "ACCT_NO");
+    EXPECT_EQ(LKUPR_GetNthInferToFldSp(lookup, 0), RES_Get("FORMS", "Vend"));
 }
 
 TEST_F(Pages, AddingALookupKeyWithoutFieldSpecificationsFails) {
