@@ -366,12 +366,16 @@ int CCBOXED_PageNfy(void* page, int event) { return S_CCBoxPage(page, event); }
 int CLBED_PageNfy(void* page, int event) { return S_CLBoxPage(page, event); }
 int PNLSTED_PageNfy(void* page, int event) { return S_PnLstPage(page, event); }
 
+// The check button's procedure while it is edited: the kit's check button, and the button's own
+// destruction so that the texts it made are freed.
+int CCBUTED_EditNfy(void* button, int event) { return event == 1 ? CCBUT_DefNfy(button, event) : BUT_DefNfy(button, event); }
+
 // The combo box's procedure while it is edited: the kit's plain choice box.
 int CCBOXED_EditNfy(void* box, int event) { return CBOX_DefNfy(box, event); }
 
 void CCBUTED_Register() {
     pf::Register(g_ccbutReg, CCBUT_Class(), 40, &CCBUTED_PageNfy, 60, "CCBut", {0, 2, 6, 7, 8, -1});
-    CLASS_SetDefNfy(CCBUT_Class(), BUT_DefNfy);
+    CLASS_SetDefNfy(CCBUT_Class(), CCBUTED_EditNfy);
 }
 void CCBOXED_Register() {
     pf::Register(g_ccboxReg, CCBOX_Class(), 40, &CCBOXED_PageNfy, 20048, "CCBox", {0, 2, 4, 3, 5, -1});

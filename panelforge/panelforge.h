@@ -41,6 +41,7 @@ int DPANLED_PageNfy(void* page, int event);
 int CCBUTED_PageNfy(void* page, int event);
 int CCBOXED_PageNfy(void* page, int event);
 int CCBOXED_EditNfy(void* box, int event);
+int CCBUTED_EditNfy(void* button, int event);
 int CLBED_PageNfy(void* page, int event);
 int PNLSTED_PageNfy(void* page, int event);
 

@@ -182,7 +182,8 @@ void SCVRB_Exit() {}
 int SCPED_Init() { return 1; }
 int SCPED_Install() { return 1; }
 int RES_Install() { return 1; }
-void RES_Exit() {}
+// Ends the resource kit: every loaded module is unloaded with its kept instances.
+void RES_Exit() { kitcore::ResetResources(); }
 
 void REDIT_Exit() {
     while (!g_pages.empty()) REDIT_ClosePage(g_pages.back()->window, 0);
@@ -207,6 +208,11 @@ int REDIT_DefNfy(void* page, int event) {
 void* REDIT_OpenPage(const char* fullName) {
     void* resource = fullName ? S_FindEdited(fullName) : nullptr;
     if (!resource) ERR_Fatal("Resource %s not found", fullName ? fullName : "");
+    // The edited resource is created (with the procedures its classes have while editing), so that
+    // it is destroyed the same way when its module goes.
+    void* top = resource;
+    while (RES_GetParent(top)) top = RES_GetParent(top);
+    RES_Init(top);
     REDIT_PageReg* reg = REDIT_FindPageReg(RES_GetClass(resource));
     if (!reg || !reg->pageProc) ERR_Fatal("No page for resource %s", fullName);
     void* window = S_MakePageWindow(reg);
