@@ -272,8 +272,17 @@ int S_ChosenType(void* page) {
     return choice && CBOX_IsValid(choice) ? CBOX_GetCurIndex(choice) + 1 : 0;
 }
 
+// Simple columns show the simple panel, every other type the complex one.
+void S_ShowTypePanels(void* page, bool simple) {
+    void* simplePanel = pf::Widget(page, "Simple");
+    void* complexPanel = pf::Widget(page, "Complex");
+    if (simplePanel) simple ? VOBJ_Show(simplePanel) : VOBJ_Hide(simplePanel);
+    if (complexPanel) simple ? VOBJ_Hide(complexPanel) : VOBJ_Show(complexPanel);
+}
+
 // Date types put their default mask into an empty mask text.
 void S_TypeChosen(void* page, int code) {
+    if (code >= 1) S_ShowTypePanels(page, code == 1);
     if (const char* mask = S_DefaultMask(code); mask && pf::Text(page, "Mask").empty()) pf::SetText(page, "Mask", mask);
 }
 
@@ -320,6 +329,7 @@ int S_ColSpPage(void* page, int event) {
         if (void* choice = pf::Widget(page, "Type")) RES_SetNfy(choice, &S_ColSpTypeNfy);
         for (const char* name : {"InsertBefore", "InsertAfter", "DeleteField"})
             if (void* b = pf::Widget(page, name)) RES_SetNfy(b, &S_ColSpFieldButton);
+        S_ShowTypePanels(page, true);
     }
     if (spec && event == REDIT_EV_LOAD) {
         pf::SetText(page, "FieldName", COLSP_GetFieldName(spec));
@@ -342,6 +352,7 @@ int S_ColSpPage(void* page, int event) {
         if (code == 1) {
             pf::SetText(page, "EditWidth", std::to_string(COLSP_GetEditWidth(spec)).c_str());
         } else {
+            S_ShowTypePanels(page, false);
             const char* mask = COLSP_GetMaskString(spec);
             pf::SetText(page, "Mask", mask && *mask ? mask : S_DefaultMask(code));
         }

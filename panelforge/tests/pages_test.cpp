@@ -167,8 +167,9 @@ TEST_F(Pages, ColumnTypesStoreTheirFieldsAndDateMasks) {
     void* amt = RES_Get("FORMS", "AmtCol");
     // A date column without a mask shows and stores the default mask; the 8-date type puts its own
     // mask into an empty mask text.
-    Run("redit open FORMS.DueCol\nredit ok\n");
+    Run("redit open FORMS.DueCol\ndump Page\nredit ok\n");
     EXPECT_STREQ(COLSP_GetMaskString(due), "mm dd yy");
+    EXPECT_TRUE(Has(kit::Journal(), "Mask TextEdit \"mm dd yy\""));
     Run("redit open FORMS.AmtCol\npick Page.Type 2\ntype Page.NewField \"A\"\npress Page.InsertAfter\nredit ok\n");
     EXPECT_STREQ(COLSP_GetTypeStr(amt), "8");
     EXPECT_STREQ(COLSP_GetMaskString(amt), "mm dd ccyy");
