@@ -36,10 +36,14 @@ void S_LoadPageModules() {
     }
 }
 
-// Library files named on the command line are opened for editing.
+// Library files named on the command line are opened for editing, by their full paths, so that
+// saving them still finds them after the change to the library directory.
 void S_LoadArgumentLibraries() {
-    for (int i = 1; i < APP_GetArgCount(); ++i)
-        if (!RES_LoadFile(APP_GetArg(i))) STR_Printf("Cannot open resource library %s\n", APP_GetArg(i));
+    for (int i = 1; i < APP_GetArgCount(); ++i) {
+        char full[PATH_MAX];
+        const char* path = realpath(APP_GetArg(i), full) ? full : APP_GetArg(i);
+        if (!RES_LoadFile(path)) STR_Printf("Cannot open resource library %s\n", APP_GetArg(i));
+    }
 }
 
 }  // namespace

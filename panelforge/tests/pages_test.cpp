@@ -4,6 +4,8 @@
 // column specification's types and masks, and the panel list's component.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -41,6 +43,37 @@ TEST(PanelforgeStart, TheLibraryDirectoryComesFromTheFirstMatchingEntry) {
         {nullptr, "C:\\HL", nullptr, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(PF_LibDirFor(c.vevo, c.lhome, c.rhome), c.dir) << (c.vevo ? c.vevo : "(none)");
+}
+
+TEST(PanelforgeStart, TheEditorRunsInTheLibraryDirectoryAndTheStartDirectoryComesBack) {
+    kit::Reset();
+    std::string dir = os::MakeTempDirectory("pfstart-");
+    ASSERT_TRUE(os::MakeDirectories(dir + "/lib"));
+    std::string library = dir + "/forms.dat";
+    ASSERT_EQ(os::StartProcess({kBin + "panelcc", std::string(HL_TEST_DATA) + "/forms.rc", "-o", dir + "/lib/only.dat"}, true), 0);
+    ASSERT_EQ(os::StartProcess({kBin + "panelcc", std::string(HL_TEST_DATA) + "/forms.rc", "-o", library}, true), 0);
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    setenv("HL_PATH", (std::string(HL_BINARY_DIR) + "/lib").c_str(), 1);
+    setenv("VE_VEVO", ("C:\\A;" + dir + "\\lib").c_str(), 1);
+    setenv("HL_LHOME", dir.c_str(), 1);
+    // "only.dat" lies only in the library directory; the library of the command line is saved
+    // where it was found.
+    kit::SetScript("redit load only.dat\nredit open FORMS.Acct\ntype Page.FieldName \"LIBDIR\"\nredit ok\nredit save FORMS\nredit quit\n");
+    std::string arg0 = "panelforge", arg1 = library;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    EXPECT_EQ(PF_Start(2, argv), 0);
+    unsetenv("VE_VEVO");
+    unsetenv("HL_LHOME");
+    char after[4096];
+    ASSERT_NE(getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(after, before);
+    EXPECT_FALSE(Has(kit::Journal(), "error")) << kit::DiagnosticText();
+    std::string bytes;
+    ASSERT_TRUE(os::ReadWholeFile(library, bytes));
+    EXPECT_NE(bytes.find("LIBDIR"), std::string::npos);
+    kit::Reset();
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(PanelforgeStart, ResourceNamesSplitAtTheirPoints) {
