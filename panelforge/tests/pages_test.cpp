@@ -88,6 +88,15 @@ TEST(PanelforgeStart, ResourceNamesSplitAtTheirPoints) {
     EXPECT_EQ(OECOM_IsStrSpaces(""), 1);
     EXPECT_EQ(OECOM_IsStrSpaces(nullptr), 1);
     EXPECT_EQ(OECOM_IsStrSpaces(" x "), 0);
+    // An empty element of a resource array stays empty in the copy.
+    DynArray* source = ARR_New();
+    ARR_Set(source, ARR_Append(source, sizeof(void*)), nullptr);
+    DynArray* copy = nullptr;
+    OECOM_DeepCopyResArray(&copy, source);
+    ASSERT_EQ(ARR_Count(copy), 1);
+    EXPECT_EQ(ARR_Get(copy, 0), nullptr);
+    ARR_Dispose(copy);
+    ARR_Dispose(source);
 }
 
 class Pages : public ::testing::Test {
