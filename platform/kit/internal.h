@@ -122,6 +122,11 @@ struct KitObject {
     bool caretShown = false;
 };
 
+namespace kitres {
+struct Library;
+struct Node;
+}  // namespace kitres
+
 namespace kitcore {
 
 // The record of an object; null for null.
@@ -197,6 +202,12 @@ void ApplyAttr(void* object, const std::string& name, const std::string& value);
 void ForgetKept(void* object);
 // Frees the members a class's attribute tables own.
 void FreeAttrMembers(void* object);
+// Resource editing (redit_module.cpp): the library of a loaded module and its file, null when
+// not loaded; a kept instance dropped from its module; an edited object written into its node.
+kitres::Library* ModuleLibrary(const char* module, std::string* path);
+void DropKept(const char* module, const char* name);
+void WriteEditedObject(kitres::Node& node, void* object);
+void ResetEditor();
 
 // Helpers.
 bool EqualNoCase(const std::string& a, const std::string& b);

@@ -10,3 +10,4 @@
 #include "platform/kit/kitext.h"
 #include "platform/kit/kitfile.h"
 #include "platform/kit/kittbar.h"
+#include "platform/kit/kitredit.h"

@@ -502,6 +502,7 @@ void S_WriteBack(kitres::Node& node, KitObject* k) {
         if (node.Attr(name) && !kitcore::EqualNoCase(name, "title") && !kitcore::EqualNoCase(name, "text") &&
             !kitcore::EqualNoCase(name, "label"))
             S_SetAttr(node, name, text);
+    kitcore::WriteEditedObject(node, k->self);
     for (kitres::Node& child : node.children) {
         if (child.name.empty()) continue;
         for (KitObject* c : k->children)
@@ -612,6 +613,26 @@ void ResetResources() {
         RES_UnloadModule(name.c_str());
     }
     g_building.clear();
+}
+
+kitres::Library* ModuleLibrary(const char* module, std::string* path) {
+    S_Module* m = S_FindModule(module);
+    if (!m) return nullptr;
+    if (path) *path = m->path;
+    return &m->library;
+}
+
+void DropKept(const char* module, const char* name) {
+    S_Module* m = S_FindModule(module);
+    if (!m || !name) return;
+    auto kept = m->kept.find(S_Lower(name));
+    if (kept == m->kept.end()) return;
+    void* object = kept->second;
+    m->kept.erase(kept);
+    if (kitcore::IsLive(object)) {
+        kitcore::K(object)->kept = false;
+        RES_Destroy(object);
+    }
 }
 
 void ForgetKept(void* object) {

@@ -427,6 +427,7 @@ void Reset() {
             kitcore::Guarded("reset", [&] { RES_Destroy(k->self); });
         }
     }
+    kitcore::ResetEditor();
     kitcore::ResetResources();
     kitcore::ResetMisc();
     kitcore::ResetEvents();

@@ -1,0 +1,176 @@
+// The program panelforge run as a process through the interaction script on a copy of a resource
+// library: each page edits an attribute, the library is saved, panelcc shows the changes and the
+// window classes load the edited objects with the new values; a cancelled page changes nothing;
+// the real vendor library of the demo round-trips an edit of its grid.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "dkl/classes.h"
+#include "dkl/dkl.h"
+#include "dkl/pnlst.h"
+#include "dkl/widgets.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/kittest.h"
+#include "platform/os/os.h"
+#include "wkres/clbox.h"
+#include "wkres/specs.h"
+#include "wkres/twin.h"
+#include "wkres/wkres.h"
+
+namespace {
+
+const std::string kBin = std::string(HL_BINARY_DIR) + "/bin/";
+
+std::string Read(const std::string& name) {
+    std::string text;
+    os::ReadWholeFile(name, text);
+    return text;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        home_ = cwd;
+        dir_ = os::MakeTempDirectory("pfprog-");
+        ASSERT_FALSE(dir_.empty());
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        Compile(std::string(HL_TEST_DATA) + "/forms.rc", "forms.dat");
+    }
+    void TearDown() override {
+        EXPECT_EQ(chdir(home_.c_str()), 0);
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+        kit::Reset();
+    }
+    void Compile(const std::string& script, const std::string& library) {
+        ASSERT_EQ(os::StartProcess({kBin + "panelcc", script, "-o", library}, true), 0) << script;
+    }
+    std::string Decompile(const std::string& library) {
+        EXPECT_EQ(os::StartProcess({kBin + "panelcc", "-d", library, "-o", "out.rc"}, true), 0);
+        return Read("out.rc");
+    }
+    // Runs panelforge on the library with the script; the journal of the run.
+    std::string Run(const std::string& library, const std::string& script) {
+        static int n = 0;
+        std::string name = "script" + std::to_string(++n) + ".txt", journal = "journal" + std::to_string(n) + ".txt";
+        EXPECT_TRUE(os::WriteWholeFile(name, script));
+        setenv("HL_KIT_SCRIPT", name.c_str(), 1);
+        setenv("HL_KIT_JOURNAL", journal.c_str(), 1);
+        EXPECT_EQ(os::StartProcess({kBin + "panelforge", library}, true), 0);
+        unsetenv("HL_KIT_SCRIPT");
+        unsetenv("HL_KIT_JOURNAL");
+        return Read(journal);
+    }
+    std::string home_, dir_;
+};
+
+const char* const kEveryPage =
+    "redit open FORMS.Acct\ntype Page.FieldName \"ACCT_ID\"\npick Page.FieldType 3\nredit ok\n"
+    "redit open FORMS.AcctLookup\ntype Page.LookupTable \"LEDGER\"\nredit ok\n"
+    "redit open FORMS.DueCol\ntype Page.Header \"Due date\"\nredit ok\n"
+    "redit open FORMS.Main\ntype Page.HomeField \"Amount\"\npress Page.HomeOK\nredit ok\n"
+    "redit open FORMS.Table\npick Page.DefaultAction 2\nredit ok\n"
+    "redit open FORMS.Main.Paid\ntype Page.OnValue \"1\"\nredit ok\n"
+    "redit open FORMS.Main.Kind\nselect Page.Items 1 1\ntype Page.Label \"Cheque\"\npress Page.InsertBefore\nredit ok\n"
+    "redit open FORMS.Table.Grid\nselect Page.Columns 1 1\npress Page.InsertAfter\nredit ok\n"
+    "redit open FORMS.Main.Lines\ntype Page.Component \"DOCL\"\nredit ok\n"
+    "redit open FORMS.Main.Head\ntype Page.CompName \"DOCX\"\nredit ok\n"
+    "redit save FORMS\nredit quit\n";
+
+TEST_F(Program, EveryPageEditsAnAttributeThatTheSavedLibraryAndTheClassesShow) {
+    std::string journal = Run("forms.dat", kEveryPage);
+    EXPECT_FALSE(Has(journal, "error")) << journal;
+    std::string script = Decompile("forms.dat");
+    for (const char* part : {"FieldName = \"ACCT_ID\"", "FieldType = 3", "LookupTableName = \"LEDGER\"", "Header = \"Due date\"",
+                             "MaskString = \"mm dd yy\"", "HomeFieldName = \"Amount\"", "DefaultAction = 1003",
+                             "OnValue = \"1\"", "items = (\"Cheque\", \"Cash\", \"Card\")",
+                             "ItemOnValue = (\"\", \"C\", \"K\")", "ColSpecs = (\"FORMS.AmtCol\", \"FORMS.DueCol\")",
+                             "Component = \"DOCL\"", "CompName = \"DOCX\""})
+        EXPECT_TRUE(Has(script, part)) << part << "\n" << script;
+
+    // The window classes load the edited objects with the new values.
+    DKL_LibInit();
+    WKRES_Init();
+    dkl::InstallDesktopClasses();
+    ASSERT_EQ(RES_LoadFile("forms.dat"), 1);
+    EXPECT_STREQ(FLDSP_GetFieldName(RES_Get("FORMS", "Acct")), "ACCT_ID");
+    EXPECT_STREQ(COLSP_GetMaskString(RES_Get("FORMS", "DueCol")), "mm dd yy");
+    void* main = WIN_Load("FORMS", "Main");
+    ASSERT_NE(main, nullptr);
+    RES_Init(PANEL_FindObject(main, "Paid"));   // created, so that its destruction frees its texts
+    EXPECT_STREQ(CWIN_GetHomeFieldName(main), "Amount");
+    EXPECT_STREQ(CCBUT_GetOnValue(PANEL_FindObject(main, "Paid")), "1");
+    void* kind = PANEL_FindObject(main, "Kind");
+    CBOX_GoToIndex(kind, 1);
+    EXPECT_STREQ(CBOX_GetCurText(kind), "Cash");
+    EXPECT_STREQ(VSTR_GetStr(CCBOX_GetItemOnValue(kind)), "C");
+    EXPECT_STREQ(PNLST_GetComponent(PANEL_FindObject(main, "Lines")), "DOCL");
+    EXPECT_STREQ(DPANL_GetCompName(PANEL_FindObject(main, "Head")), "DOCX");
+    void* table = WIN_Load("FORMS", "Table");
+    EXPECT_EQ(TWIN_GetDefaultAction(table), 1003);
+    EXPECT_EQ(ARR_Count(CLBOX_GetColSpecs(PANEL_FindObject(table, "Grid"))), 2);
+    RES_Destroy(main);
+    RES_Destroy(table);
+}
+
+TEST_F(Program, CancelledPagesChangeNothing) {
+    std::string before = Read("forms.dat");
+    Run("forms.dat",
+        "redit open FORMS.Acct\ntype Page.FieldName \"X\"\nredit cancel\n"
+        "redit open FORMS.Main.Paid\ntype Page.OnValue \"X\"\nredit cancel\n"
+        "redit open FORMS.Main.Kind\npress Page.InsertAfter\nredit cancel\n"
+        "redit save FORMS\nredit quit\n");
+    EXPECT_EQ(Read("forms.dat"), before);
+}
+
+TEST_F(Program, TheDemoVendorLibraryTakesAnEditOfItsGrid) {
+    Compile(std::string(HL_TEST_DATA) + "/../../../demo/desktop/VEND.rc", "VEND.DAT");
+    std::string journal = Run("VEND.DAT",
+                              "redit open VEND.Win1.Lines_LBOX\nselect Page.Columns 1 1\npress Page.EditColumn\n"
+                              "type Page.Header \"Item no.\"\nredit ok\n"
+                              "select Page.Columns 3 1\npress Page.DeleteColumn\nredit ok\n"
+                              "redit save VEND\nredit quit\n");
+    EXPECT_FALSE(Has(journal, "error")) << journal;
+    std::string script = Decompile("VEND.DAT");
+    EXPECT_TRUE(Has(script, "Header = \"Item no.\"")) << script;
+    EXPECT_TRUE(Has(script, "ColSpecs = (\"VEND.ItemCol\", \"VEND.DescrCol\")")) << script;
+}
+
+TEST_F(Program, TwoEditorsSavingOneLibraryLeaveOneWholeVersion) {
+    // Each run saves the library many times; the file is always one run's whole library.
+    std::string a, b;
+    for (int i = 0; i < 20; ++i) {
+        a += "redit open FORMS.Acct\ntype Page.FieldName \"AAAA" + std::to_string(i) + "\"\nredit ok\nredit save FORMS\n";
+        b += "redit open FORMS.Vend\ntype Page.FieldName \"BBBB" + std::to_string(i) + "\"\nredit ok\nredit save FORMS\n";
+    }
+    ASSERT_TRUE(os::WriteWholeFile(dir_ + "/a.txt", a + "redit quit\n"));
+    ASSERT_TRUE(os::WriteWholeFile(dir_ + "/b.txt", b + "redit quit\n"));
+    std::vector<int> pids;
+    for (const char* script : {"/a.txt", "/b.txt"}) {
+        setenv("HL_KIT_SCRIPT", (dir_ + script).c_str(), 1);
+        pids.push_back(os::StartProcess({kBin + "panelforge", dir_ + "/forms.dat"}, false));
+        ASSERT_GT(pids.back(), 0);
+    }
+    unsetenv("HL_KIT_SCRIPT");
+    for (int pid : pids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string script = Decompile("forms.dat");
+    // The file is a whole library holding the last save of one of the two runs (that run's own
+    // final edit), never a mixture of bytes.
+    EXPECT_TRUE(Has(script, "object Acct : FldSp") && Has(script, "object Vend : FldSp") && Has(script, "window Table : TWin"))
+        << script;
+    EXPECT_TRUE(Has(script, "AAAA19") || Has(script, "BBBB19")) << script;
+}
+
+}  // namespace
