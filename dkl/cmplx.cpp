@@ -208,8 +208,17 @@ void CMPLX_DestroyEditHead(void* window) {
     CWIN_SetCmplxHead(window, nullptr);
 }
 
+// A widget may report a selection (a grid's selected rows) before the desktop's first copy, cut
+// or lasso: the head is made then, without a buffer, so that the report is not lost.
 void CMPLX_SetMenuEnableFlag(void* window, int flag) {
-    if (CmplxHead* head = S_Head(window)) head->menuEnable = flag;
+    CmplxHead* head = S_Head(window);
+    if (!head && flag && window) {
+        head = S_StartCopy(window, false);
+        PTR_Dispose(head->buffer);
+        head->buffer = nullptr;
+        head->length = head->capacity = 0;
+    }
+    if (head) head->menuEnable = flag;
 }
 
 int CMPLX_GetMenuEnableFlag(void* window) {

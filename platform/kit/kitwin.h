@@ -517,7 +517,8 @@ int MENU_HasChoice(const void* menu);
 int MENU_GetChoice(const void* menu);             // id of the last choice, 0 for none
 int MENU_Last(const void* menu);                  // id of the last item, 0 when empty
 // Chooses an item as a user would: 158 to the menu, the menu's procedure gets 194, then the
-// window the menu bar belongs to gets 194 with {id, data}. 0 when the item is missing/disabled.
+// window the menu bar belongs to gets 194 with {id, data}. 0 when the item is missing, or disabled
+// once its menu has dropped down (the state left from an earlier drop-down decides nothing).
 int MENU_Choose(void* menu, int id);
 
 void* MBAR_GetChoiceMenu(const void* menuBar);

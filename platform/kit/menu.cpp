@@ -277,7 +277,9 @@ int MENU_Choose(void* menu, int id) {
     if (!k) return 0;
     void* holder = nullptr;
     KitMenuItem* found = S_FindDeep(menu, id, &holder);
-    if (!found || !found->enabled) return 0;
+    if (!found) return 0;
+    // A user sees an item's state only once its menu has dropped down, and the owner may enable
+    // or disable items then: the state left from an earlier drop-down decides nothing.
     RES_Notify(menu, KEV_MENU_DROP);
     if (holder != menu) RES_Notify(holder, KEV_MENU_DROP);
     // The drop-down may have changed the items: look again.

@@ -123,6 +123,20 @@ TEST_F(GridServices, CopiedRowsAreNumberedFromZeroAndPasteFillsAsManyRowsAsTheyW
     EXPECT_EQ(CMPLX_GetMenuEnableFlag(win_), 1);
 }
 
+// A desktop that has copied nothing yet still offers the copy commands for selected rows, and
+// the first copy then takes them.
+TEST_F(GridServices, SelectedRowsOfferTheCopyCommandsBeforeTheFirstCopy) {
+    CMPLX_DestroyEditHead(win_);
+    Select({});
+    RES_NotifyData(grid_, 10056, nullptr);
+    EXPECT_EQ(CMPLX_GetMenuEnableFlag(win_), 0);
+    Select({4});
+    RES_NotifyData(grid_, 10056, nullptr);
+    EXPECT_EQ(CMPLX_GetMenuEnableFlag(win_), 1);
+    CMPLX_Copy(win_);
+    EXPECT_EQ(std::string(CLIP_GetText()), "\vITEM[0]\vI4\v\vDESCR[0]\vD4\v\vPRICE[0]\v4,000\v");
+}
+
 TEST_F(GridServices, ChartRequestsReadTheChosenCellsAndRefuseWhatTheyCannotServe) {
     // Columns predefined, no row selected: the user is told to select rows.
     Select({});

@@ -257,9 +257,11 @@ TEST_F(KitWidget, MenuChoiceDropsTheMenusThenTellsTheWindow) {
     WIN_SetMenuBar(window, bar);
     MENU_SetItemEnabled(file, 102, 0);
 
-    EXPECT_EQ(MENU_Choose(bar, 102), 0);   // disabled
     EXPECT_EQ(MENU_Choose(bar, 999), 0);
     EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(MENU_Choose(bar, 102), 0);   // disabled: the menus drop down, nothing is chosen
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Bar:158", "FileMenu:158"}));
+    g_events.clear();
     EXPECT_EQ(MENU_Choose(bar, 101), 1);
     EXPECT_EQ(g_events, (std::vector<std::string>{"Bar:158", "FileMenu:158", "W:194", "choice 101,42"}));
     EXPECT_EQ(MBAR_GetChoiceMenu(bar), file);
@@ -280,6 +282,37 @@ TEST_F(KitWidget, MenuChoiceDropsTheMenusThenTellsTheWindow) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"Bar:158", "Next:194", "choice 103,7"}));
     RES_Destroy(bar);
     RES_Destroy(next);
+}
+
+// The owner decides the items' state when the menu drops down: an item left disabled by an earlier
+// drop-down is chosen once the next one enables it, and one it disables is refused.
+int g_pasteEnabled = 0;
+int EnableOnDrop(void* menu, int event) {
+    if (event == KEV_MENU_DROP) MENU_SetItemEnabled(menu, 202, g_pasteEnabled);
+    return Record(menu, event);
+}
+
+TEST_F(KitWidget, MenuChoiceFollowsTheStateTheDropDownGives) {
+    void* window = WIN_Create("W");
+    RES_SetName(window, "W");
+    RES_SetNfy(window, Record);
+    void* bar = MENU_Create();
+    RES_SetName(bar, "Bar");
+    MENU_AppendItem(bar, 200, "&Edit", 0);
+    void* edit = MENU_Create();
+    RES_SetName(edit, "EditMenu");
+    RES_SetNfy(edit, EnableOnDrop);
+    MENU_AppendItem(edit, 202, "&Paste", 0);
+    MENU_AttachSubMenu(bar, 200, edit);
+    WIN_SetMenuBar(window, bar);
+    g_pasteEnabled = 0;
+    EXPECT_EQ(MENU_Choose(bar, 202), 0);   // enabled until it dropped down; then disabled
+    g_pasteEnabled = 1;
+    g_events.clear();
+    EXPECT_EQ(MENU_Choose(bar, 202), 1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"EditMenu:158", "W:194", "choice 202,0"}));
+    WIN_Close(window);
+    RES_Destroy(bar);
 }
 
 TEST_F(KitWidget, AlertsTakeScriptedAnswersElseTheirDefault) {
