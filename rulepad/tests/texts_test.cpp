@@ -107,3 +107,43 @@ TEST(ValidTest, RangesCompareAsNumbersOrTexts) {
     EXPECT_EQ(RangeProblem(" ", "9"), "Range should have both from and to values");
     EXPECT_EQ(RangeProblem("B", "A"), "From Range must be less than or equal to To Range");
 }
+
+#include "rulepad/cond_model.h"
+
+TEST(CondModelTest, AcceptedConstantsBecomeComparisons) {
+    struct Case {
+        const char *op, *right, *code, *stored;
+    };
+    const Case cases[] = {
+        {"IS", "POSITIVE", "GE", "0"}, {"NT", "POSITIVE", "LT", "0"}, {"IS", "NEGATIVE", "LT", "0"},
+        {"NT", "NEGATIVE", "GE", "0"}, {"IS", "BLANK", "EQ", ""},     {"NT", "BLANK", "NE", ""},
+        {"GE", "SYSTEM DATE", "GE", "CURRENT DATE"},                   {"EQ", "100", "EQ", "100"},
+    };
+    for (const Case& c : cases) {
+        CondFields f{"AMOUNT", "F", "NM", c.op, c.right, "V", "NM"};
+        AcceptConstants(&f, c.op);
+        EXPECT_EQ(f.code, c.code) << c.op << " " << c.right;
+        EXPECT_EQ(f.right, c.stored) << c.op << " " << c.right;
+    }
+    CondFields date{"SYSTEM DATE", "LI", "AN", "GT", "20000101", "D", "AN"};
+    AcceptConstants(&date, "GT");
+    EXPECT_EQ(date.left, "CURRENT DATE");
+}
+
+TEST(CondModelTest, OperatorsFollowRangesAndListsAndAcceptNeedsThreeSides) {
+    CondFields range{"AMOUNT", "F", "NM", "NR", "", "", ""};
+    EXPECT_EQ(ConditionCodeFor(range, "IS"), "IR");
+    range.code = "IL";
+    EXPECT_EQ(ConditionCodeFor(range, "NT"), "NL");
+    EXPECT_EQ(ConditionCodeFor(range, "EQ"), "EQ");
+    range.right = "ZERO";
+    EXPECT_EQ(ConditionCodeFor(range, "NT"), "NT");
+    EXPECT_EQ(AcceptProblem({"AMOUNT", "F", "NM", "EQ", "", "", ""}, "", "", 0),
+              "Invalid condition: The condition must have a left side, operand and right side.");
+    EXPECT_EQ(AcceptProblem({"AMOUNT", "F", "NM", "IR", "IR", "", ""}, "10", " ", 0),
+              "Invalid range - must have from and to values");
+    EXPECT_EQ(AcceptProblem({"AMOUNT", "F", "NM", "IL", "IL", "", ""}, "", "", 0),
+              "Invalid list - must have at least one value");
+    EXPECT_EQ(AcceptProblem({"AMOUNT", "F", "NM", "IL", "IL", "", ""}, "", "", 2), "");
+    EXPECT_EQ(AcceptProblem({"AMOUNT", "F", "NM", "IS", "POSITIVE", "V", "NM"}, "", "", 0), "");
+}
