@@ -182,6 +182,20 @@ void EDTPS_ShowStatus(void* window, const char* text);
 void RLIST_RefreshPSNode(void* window, TVIEW_Node* treeNode, WFTINODE edited, int kind);
 void S_InsertBesideSelection(void* window, int after);
 
+// ---- Rule page -----------------------------------------------------------------------------------
+void RULE_InstallProcs(void* window);
+int RULE_AskApplyChanges(void* window, int saving);
+int RULE_ApplyRule(void* window, void* area);
+void RULE_SetApplyRevertState(void* window);
+int RULE_ToggleDefault(void* button);
+int RULE_CheckName(void* window);
+void RULE_DestroyCopies(void* window);
+int RULE_CountConditions(WFTINODE rule);
+int RULE_CountActions(WFTINODE rule);
+// The tree's side of the rule page: a rule node's icon from the applied rule; cutting a rule node.
+void RLIST_RefreshRuleIcon(void* window, TVIEW_Node* node, WFTINODE rule);
+void S_DeleteRuleNode(void* window, TVIEW_Node* node);
+
 // ---- Setup navigator and options --------------------------------------------------------------
 void* WDSETUP_CreateNavigator(void* mainWin);
 int WDSETUP_RunOptions(void* window);
