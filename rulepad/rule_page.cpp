@@ -484,7 +484,11 @@ void S_DeleteRuleNode(void* window, TVIEW_Node* node) {
 }
 
 void RULE_InstallProcs(void* window) {
-    if (void* area = RLIST_RulePage(window)) RES_SetNfy(area, S_AreaNfy);
+    if (void* area = RLIST_RulePage(window)) {
+        RES_SetNfy(area, S_AreaNfy);
+        // The record is made at the area's create event, or here when the window was created on loading.
+        if (!RES_GetClient(area)) RES_SetClient(area, new RuleDetailRec);
+    }
     if (void* book = RLIST_RuleBook(window)) RES_SetNfy(book, S_BookNfy);
     if (void* o = RLIST_ApplyBut(window)) RES_SetNfy(o, S_ApplyNfy);
     if (void* o = RLIST_RevertBut(window)) RES_SetNfy(o, S_RevertNfy);

@@ -257,6 +257,28 @@ TEST_F(RulepadProcess, StagePageMovesTheInitialStageAfterAsking) {
               (std::vector<std::string>{"ENTRY|N", "APPROVE|Y", "PAYOUT|N"}));
 }
 
+TEST_F(RulepadProcess, RuleMadeDefaultReplacesTheStagesDefaultRule) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 3\"\nanswer yes\npress RulesDefWin.DefaultRule\n"
+                    "press RulesDefWin.RuleApply\nanswer yes\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("alert question \"Are you sure you want to convert the current rule to a default rule?\\nIt might "
+                          "delete the current default rule, if any.\" -> yes"));
+    // The old rule and the stage's former default rule are gone; the rule is stored anew as the
+    // default rule, without its condition and with its action.
+    std::vector<std::string> rules = Query(
+        "SELECT rule_id, rule_name, sequence_num FROM wf_rules WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY'"
+        " AND (rule_name IN ('Entry rule 3', 'Entry rule 20') OR sequence_num = '9999')");
+    ASSERT_EQ(rules.size(), 1u) << ::testing::PrintToString(rules);
+    EXPECT_EQ(rules[0].substr(rules[0].find('|')), "|Entry rule 3|9999");
+    std::string id = rules[0].substr(0, rules[0].find('|'));
+    EXPECT_EQ(Query("SELECT list, node_type FROM wf_rule_nodes WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY'"
+                    " AND rule_id = '" + id + "'"),
+              (std::vector<std::string>{"A|4"}));
+    EXPECT_EQ(Query("SELECT count(*) FROM wf_rules WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY'"),
+              (std::vector<std::string>{"19"}));
+}
+
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
     WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
     Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
