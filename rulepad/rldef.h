@@ -196,6 +196,13 @@ int RULE_CountActions(WFTINODE rule);
 void RLIST_RefreshRuleIcon(void* window, TVIEW_Node* node, WFTINODE rule);
 void S_DeleteRuleNode(void* window, TVIEW_Node* node);
 
+// ---- Condition window ----------------------------------------------------------------------------
+// Runs the condition window on a condition node (a new one without element, or a copy of the
+// condition at `element`): 0 when OK put it into the rule, 1 when cancelled.
+int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging);
+// A sibling of the object named after it: the name with the suffix (direction 1) or cut before it (0).
+void* SELC_FindRelatedObject(void* object, const char* suffix, int direction);
+
 // ---- Setup navigator and options --------------------------------------------------------------
 void* WDSETUP_CreateNavigator(void* mainWin);
 int WDSETUP_RunOptions(void* window);

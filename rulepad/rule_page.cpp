@@ -302,6 +302,38 @@ int S_RevertNfy(void* button, int event) {
     return rc;
 }
 
+// ---- Conditions page -----------------------------------------------------------------------------
+
+void* S_ConditionsChild(void* window, int i) {
+    void* book = RLIST_RuleBook(window);
+    void* page = book ? NBOOK_GetPagePanel(book, kConditionsPage) : nullptr;
+    return page ? RES_GetChild(page, i) : nullptr;
+}
+
+int S_NewConditionNfy(void* button, int event) {
+    int rc = BUT_DefNfy(button, event);
+    RuleDetailRec* rec = S_Rec(button);
+    if (event != KEV_PRESS || !rec || !rec->workRule) return rc;
+    if (WftiRuleIsDefault(rec->workRule)) return rc;
+    void* window = S_Window(button);
+    bool aging = rulepad::IsAgingStage(WftiGetRuleParent(rec->workRule));
+    WFTINODE node = WftiCreateNode(rec->workRule, aging ? "WARP" : "WRUL", 2, nullptr);
+    if (!node) return rc;
+    for (const char* field : {"WORK_CATEGORY", "WORK_TYPE", "SEC1_CODE", "SEC2_CODE"}) {
+        std::string value = S_Field(rec->workRule, field, 0);
+        WftiSetMiscField(node, field, value.empty() ? " " : value.c_str(), 0, 0, 1, nullptr);
+    }
+    if (COND_LoadDisplayCondition(node, nullptr, aging ? 1 : 0) == 1) {
+        WftiDestroyWFNode(node);
+        return rc;
+    }
+    WftiSetRuleStatus(rec->workRule, 'C');
+    rec->changed = 1;
+    if (void* count = S_GeneralChild(window, kConditions)) RES_Notify(count, 10001);
+    RULE_SetApplyRevertState(window);
+    return rc;
+}
+
 int S_Count(WFTINODE rule, HlLst* list, int low, int high) {
     int n = 0;
     for (HlLstElt* e = list ? list->head : nullptr; e; e = e->next) {
@@ -492,6 +524,7 @@ void RULE_InstallProcs(void* window) {
     if (void* book = RLIST_RuleBook(window)) RES_SetNfy(book, S_BookNfy);
     if (void* o = RLIST_ApplyBut(window)) RES_SetNfy(o, S_ApplyNfy);
     if (void* o = RLIST_RevertBut(window)) RES_SetNfy(o, S_RevertNfy);
+    if (void* o = S_ConditionsChild(window, 1)) RES_SetNfy(o, S_NewConditionNfy);
     void* general = S_General(window);
     if (!general) return;
     RES_SetNfy(general, S_GeneralNfy);
