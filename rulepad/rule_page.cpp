@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dkl/dkl.h"
+#include "rulepad/cond_text.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 
@@ -200,8 +201,11 @@ int S_GeneralNfy(void* panel, int event) {
     return 1;
 }
 
+void* S_ConditionsChild(void* window, int i);
+
 int S_BookNfy(void* book, int event) {
     if (event == 10000 || event == 10001 || event == 10004) {
+        if (void* list = S_ConditionsChild(S_Window(book), 0)) RES_Notify(list, event);
         if (void* general = S_General(S_Window(book))) RES_Notify(general, event);
         return 1;
     }
@@ -310,6 +314,131 @@ void* S_ConditionsChild(void* window, int i) {
     return page ? RES_GetChild(page, i) : nullptr;
 }
 
+// ---- Condition list ------------------------------------------------------------------------------
+
+// The columns of the condition list: the left side, the operator, the right side and the join.
+const char* const kCondColumns[] = {"LEFT_FIELD", "CONDITION_CODE", "RIGHT_FIELD", "CONDITION_LABEL"};
+
+std::string S_NodeField(WFTINODE node, const char* field) {
+    std::string value = S_Field(node, field, 1);
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    return value;
+}
+
+// The condition of an element as its cells need it, with the list items that follow it.
+rulepad::CondView S_CondView(HlLstElt* element) {
+    auto* node = static_cast<WFTINODE>(element->data);
+    rulepad::CondView view{S_NodeField(node, "CONDITION_CODE"), S_NodeField(node, "RIGHT_FIELD"), {}};
+    for (HlLstElt* e = element->next; e && WftiGetWFNodeType(static_cast<WFTINODE>(e->data)) == 3; e = e->next)
+        view.items.push_back(S_NodeField(static_cast<WFTINODE>(e->data), "LIST_ITEM"));
+    return view;
+}
+
+HlLstElt* S_NextCondition(HlLstElt* element) {
+    for (HlLstElt* e = element ? element->next : nullptr; e; e = e->next) {
+        int type = WftiGetWFNodeType(static_cast<WFTINODE>(e->data));
+        if (type == 1 || type == 2) return e;
+    }
+    return nullptr;
+}
+
+void S_FillConditions(void* lbox) {
+    RuleDetailRec* rec = S_Rec(lbox);
+    int row = LBOX_GetCurRow(lbox);
+    LBOX_Clear(lbox);
+    if (!rec || !rec->workRule) return;
+    HlLst* conditions = WftiGetRuleConditions(rec->workRule);
+    int n = 0;
+    for (HlLstElt* e = conditions ? conditions->head : nullptr; e; e = e->next) {
+        int type = WftiGetWFNodeType(static_cast<WFTINODE>(e->data));
+        if (type != 1 && type != 2) continue;
+        ++n;
+        LBOX_SetSize(lbox, n, 4);
+        LBOX_SetCellValue(lbox, n, 1, reinterpret_cast<intptr_t>(e));
+        rulepad::CondView view = S_CondView(e);
+        for (int c = 0; c < 4; ++c) {
+            std::string text;
+            if (c == 3) {
+                HlLstElt* next = S_NextCondition(e);
+                text = rulepad::CondJoinText(next ? WftiGetWFNodeType(static_cast<WFTINODE>(next->data)) : 0);
+            } else {
+                text = rulepad::CondValueText(view, S_NodeField(static_cast<WFTINODE>(e->data), kCondColumns[c]), kCondColumns[c]);
+            }
+            LBOX_SetText(lbox, n, c + 1, text.c_str());
+        }
+    }
+    if (conditions) HlLstSetCurrent(conditions, conditions->head);
+    if (n > 0) {
+        LBOX_SetCurCell(lbox, row >= 1 && row <= n ? row : 1, 1);
+        LBOX_ShowCur(lbox);
+    }
+}
+
+int S_CondListNfy(void* lbox, int event) {
+    switch (event) {
+        case 10001: S_FillConditions(lbox); return 1;
+        case 10004: LBOX_Clear(lbox); return 1;
+        case 10000: return 1;
+        default: return LBOX_DefNfy(lbox, event);
+    }
+}
+
+HlLstElt* S_RowElement(void* lbox, int row) {
+    if (row < 1 || row > LBOX_GetNRows(lbox)) return nullptr;
+    return reinterpret_cast<HlLstElt*>(LBOX_GetCellValue(lbox, row, 1));
+}
+
+void S_ReloadConditions(void* window, int row) {
+    void* lbox = S_ConditionsChild(window, 0);
+    if (!lbox) return;
+    S_FillConditions(lbox);
+    if (LBOX_GetNRows(lbox) > 0) {
+        LBOX_SetCurCell(lbox, row >= 1 && row <= LBOX_GetNRows(lbox) ? row : 1, 1);
+        LBOX_ShowCur(lbox);
+    }
+    if (void* count = S_GeneralChild(window, kConditions)) RES_Notify(count, 10001);
+}
+
+int S_AndOrNfy(void* button, int event) {
+    int rc = BUT_DefNfy(button, event);
+    RuleDetailRec* rec = S_Rec(button);
+    void* window = S_Window(button);
+    void* lbox = S_ConditionsChild(window, 0);
+    if (event != KEV_PRESS || !rec || !rec->workRule || !lbox) return rc;
+    int row = LBOX_GetCurRow(lbox);
+    HlLstElt* next = S_RowElement(lbox, row + 1);
+    if (!next) return rc;
+    auto* node = static_cast<WFTINODE>(next->data);
+    WftiSetWFNodeType(node, WftiGetWFNodeType(node) == 1 ? 2 : 1);
+    WftiSetRuleStatus(rec->workRule, 'C');
+    rec->changed = 1;
+    RULE_SetApplyRevertState(window);
+    S_ReloadConditions(window, row);
+    return rc;
+}
+
+int S_EditConditionNfy(void* button, int event) {
+    int rc = BUT_DefNfy(button, event);
+    RuleDetailRec* rec = S_Rec(button);
+    void* window = S_Window(button);
+    void* lbox = S_ConditionsChild(window, 0);
+    if (event != KEV_PRESS || !rec || !rec->workRule || !lbox) return rc;
+    int row = LBOX_GetCurRow(lbox);
+    HlLstElt* element = S_RowElement(lbox, row);
+    if (!element) return rc;
+    WFTINODE copy = WftiCloneWFNode(RLIST_GetInstance(window), static_cast<WFTINODE>(element->data), nullptr);
+    if (!copy) return rc;
+    bool aging = rulepad::IsAgingStage(WftiGetRuleParent(rec->workRule));
+    if (COND_LoadDisplayCondition(copy, element, aging ? 1 : 0) == 1) {
+        WftiDestroyWFNode(copy);
+    } else {
+        rec->changed = 1;
+        RULE_SetApplyRevertState(window);
+    }
+    S_ReloadConditions(window, row);
+    return rc;
+}
+
 int S_NewConditionNfy(void* button, int event) {
     int rc = BUT_DefNfy(button, event);
     RuleDetailRec* rec = S_Rec(button);
@@ -329,8 +458,8 @@ int S_NewConditionNfy(void* button, int event) {
     }
     WftiSetRuleStatus(rec->workRule, 'C');
     rec->changed = 1;
-    if (void* count = S_GeneralChild(window, kConditions)) RES_Notify(count, 10001);
     RULE_SetApplyRevertState(window);
+    S_ReloadConditions(window, LBOX_GetNRows(S_ConditionsChild(window, 0)) + 1);
     return rc;
 }
 
@@ -524,7 +653,10 @@ void RULE_InstallProcs(void* window) {
     if (void* book = RLIST_RuleBook(window)) RES_SetNfy(book, S_BookNfy);
     if (void* o = RLIST_ApplyBut(window)) RES_SetNfy(o, S_ApplyNfy);
     if (void* o = RLIST_RevertBut(window)) RES_SetNfy(o, S_RevertNfy);
+    if (void* o = S_ConditionsChild(window, 0)) RES_SetNfy(o, S_CondListNfy);
     if (void* o = S_ConditionsChild(window, 1)) RES_SetNfy(o, S_NewConditionNfy);
+    if (void* o = S_ConditionsChild(window, 2)) RES_SetNfy(o, S_EditConditionNfy);
+    if (void* o = S_ConditionsChild(window, 3)) RES_SetNfy(o, S_AndOrNfy);
     void* general = S_General(window);
     if (!general) return;
     RES_SetNfy(general, S_GeneralNfy);

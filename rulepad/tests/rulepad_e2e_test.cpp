@@ -288,16 +288,17 @@ TEST_F(RulepadProcess, ConditionIsPositiveIsStoredAsAComparisonWithZero) {
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 4\"\npress RulesDefWin.NewCondition\n"
                     "pick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 0\npress CondWin.OK\n"
-                    "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n",
+                    "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n",
         (dir_ + ":" + lib).c_str());
     ASSERT_EQ(status_, 0);
-    // The rule keeps its condition and gains "AMOUNT IS POSITIVE", stored as "GE" "0".
+    // The rule keeps its condition and gains "AMOUNT IS POSITIVE", stored as "GE" "0" and joined
+    // by AND after And/Or on the first row.
     EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
                     " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
                     " AND n.rule_id = 'R004' AND n.list = 'C' AND f.name IN ('LEFT_FIELD', 'CONDITION_CODE', 'RIGHT_FIELD')"
                     " ORDER BY n.seq, f.name"),
               (std::vector<std::string>{"1|2|CONDITION_CODE|GE", "1|2|LEFT_FIELD|AMOUNT", "1|2|RIGHT_FIELD|400",
-                                        "2|2|CONDITION_CODE|GE", "2|2|LEFT_FIELD|AMOUNT", "2|2|RIGHT_FIELD|0"}));
+                                        "2|1|CONDITION_CODE|GE", "2|1|LEFT_FIELD|AMOUNT", "2|1|RIGHT_FIELD|0"}));
 }
 
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
