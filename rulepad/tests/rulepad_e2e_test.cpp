@@ -301,6 +301,21 @@ TEST_F(RulepadProcess, ConditionIsPositiveIsStoredAsAComparisonWithZero) {
                                         "2|1|CONDITION_CODE|GE", "2|1|LEFT_FIELD|AMOUNT", "2|1|RIGHT_FIELD|0"}));
 }
 
+TEST_F(RulepadProcess, EditedConditionReplacesTheOldOneAndCancelKeepsIt) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 6\"\nselect RulesDefWin.ConditionList 1 1\n"
+                    "press RulesDefWin.EditCondition\npick CondWin.RIGHT_FIELD 1\npress CondWin.Cancel\n"
+                    "press RulesDefWin.EditCondition\npick CondWin.RIGHT_FIELD 1\npress CondWin.OK\n"
+                    "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("modal CondWin -> 1"));
+    // "NEGATIVE" under the stored ">=" becomes "IS NEGATIVE", stored as "LT" "0" in the old one's place.
+    EXPECT_EQ(Query("SELECT n.seq, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R006' AND n.list = 'C' AND f.name IN ('CONDITION_CODE', 'RIGHT_FIELD') ORDER BY 1, 2"),
+              (std::vector<std::string>{"1|CONDITION_CODE|LT", "1|RIGHT_FIELD|0"}));
+}
+
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
     WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
     Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
