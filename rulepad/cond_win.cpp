@@ -3,6 +3,9 @@
 // chooses, and written into the rule's condition list on OK.
 #include <strings.h>
 
+#include <cctype>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "rulepad/fld.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
+#include "rulepad/valid.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ struct CondWinRec {
     std::vector<Choice> workFields;
     std::vector<Choice> constants;
     std::string op;
+    char range[62] = {};
     int aging = 0;
     int leftKind = -1, rightKind = -1;
 };
@@ -60,7 +65,7 @@ void S_StatusText(CondWinRec* rec, const char* text) {
 std::vector<Choice> S_Constants() {
     std::vector<Choice> list;
     for (auto [label, code] : {std::pair<const char*, const char*>{"POSITIVE", ""}, {"NEGATIVE", ""}, {"ZERO", ""}, {"BLANK", ""},
-                               {"NUMERIC", ""}, {"SYSTEM DATE", ""}}) {
+                               {"NUMERIC", ""}, {"SYSTEM DATE", ""}, {"Typed value", "V"}, {"Range", "IR"}}) {
         bool numeric = strncasecmp(label, "POSITIVE", 8) == 0 || strncasecmp(label, "NEGATIVE", 8) == 0 ||
                        strncasecmp(label, "ZERO", 4) == 0;
         list.push_back({label, numeric ? "NM" : "AN", code});
@@ -170,6 +175,42 @@ int S_LeftNfy(void* box, int event) {
     return rc;
 }
 
+rulepad::CondFields S_Fields(WFTINODE node);
+
+bool S_Is(const std::string& text, const char* code) { return strncasecmp(text.c_str(), code, 2) == 0; }
+
+void S_SetRightSide(CondWinRec* rec, std::string value, const std::string& dataType, std::string side) {
+    if (side == "LI") {
+        for (char& ch : value) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        side = "V";
+    }
+    S_Set(rec->node, "RIGHT_FIELD", value);
+    S_Set(rec->node, "RIGHT_FIELD_TYPE", side);
+    S_Set(rec->node, "RIGHT_DATA_TYPE", dataType);
+}
+
+// After a right-side choice: a constant takes "IS"/"NT"; a typed text takes "="/"<>" for
+// "IS"/"NT"; any other right side leaves no "IS"/"NT" operator.
+void S_VerifyRightSide(CondWinRec* rec) {
+    rulepad::CondFields f = S_Fields(rec->node);
+    bool rangeOrList = S_Is(f.code, "IR") || S_Is(f.code, "NR") || S_Is(f.code, "IL") || S_Is(f.code, "NL");
+    bool constant = rulepad::IsConstant(f.right);
+    if (constant && !S_Is(f.code, "IS") && !S_Is(f.code, "NT")) {
+        bool negative = S_Is(f.code, "NE") || S_Is(f.code, "NR") || S_Is(f.code, "NL");
+        rec->op = negative ? "NT" : "IS";
+        S_Set(rec->node, "CONDITION_CODE", rulepad::ConditionCodeFor(S_Fields(rec->node), rec->op));
+    }
+    if (rangeOrList || constant) return;
+    bool typedText = S_Is(f.rightType, "V") && S_Is(S_Get(rec->node, "RIGHT_DATA_TYPE"), "AN");
+    if (typedText && (rec->op == "IS" || rec->op == "NT")) {
+        rec->op = rec->op == "IS" ? "EQ" : "NE";
+        S_Set(rec->node, "CONDITION_CODE", rec->op);
+    } else if (!typedText && (rec->op == "IS" || rec->op == "NT")) {
+        rec->op.clear();
+        S_Set(rec->node, "CONDITION_CODE", "");
+    }
+}
+
 int S_RightNfy(void* box, int event) {
     int rc = CBOX_DefNfy(box, event);
     CondWinRec* rec = S_Rec(box);
@@ -177,21 +218,29 @@ int S_RightNfy(void* box, int event) {
     const Choice* c = S_Chosen(box);
     if (!c) return rc;
     int kind = S_Kind(rec, box);
-    std::string side = kind == kKindWork ? "F" : kind == kKindConstant ? "V" : "W";
-    std::string value = c->name;
-    S_Set(rec->node, "RIGHT_FIELD", value);
-    S_Set(rec->node, "RIGHT_FIELD_TYPE", side);
-    S_Set(rec->node, "RIGHT_DATA_TYPE", c->dataType);
-    // A constant under an operator that is not "IS"/"NT" takes "IS" ("NT" for a negative operator).
-    if (rulepad::IsConstant(value)) {
-        std::string code = S_Get(rec->node, "CONDITION_CODE");
-        if (strncasecmp(code.c_str(), "IS", 2) != 0 && strncasecmp(code.c_str(), "NT", 2) != 0) {
-            bool negative = strncasecmp(code.c_str(), "NE", 2) == 0 || strncasecmp(code.c_str(), "NR", 2) == 0 ||
-                            strncasecmp(code.c_str(), "NL", 2) == 0;
-            rec->op = negative ? "NT" : "IS";
-            S_Set(rec->node, "CONDITION_CODE", rec->op);
+    std::string side = kind == kKindWork ? "F" : kind == kKindConstant ? (c->code.empty() ? "LI" : c->code) : "W";
+    if (side == "IR" || side == "NR") {
+        std::string code = rec->op == "IS" ? "IR" : rec->op == "NT" || rec->op == "NE" ? "NR" : side;
+        if (RANGE_Run(rec->range) == 1) {
+            S_Set(rec->node, "CONDITION_CODE", code);
+            S_Set(rec->node, "RIGHT_FIELD", code);
+            S_Set(rec->node, "RIGHT_FIELD_TYPE", "");
+            S_Set(rec->node, "RIGHT_DATA_TYPE", "");
+            WftiSetWFNodeStatus(rec->node, 'C');
         }
+    } else if (side == "V") {
+        std::string stored = S_Get(rec->node, "RIGHT_FIELD");
+        std::string text;
+        if (!rulepad::IsConstant(stored) && S_Is(S_Get(rec->node, "RIGHT_FIELD_TYPE"), "V")) {
+            text = stored;
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+        }
+        if (WVAL_Run(&text) == 1)
+            S_SetRightSide(rec, text, VALID_IsNumeric(text.c_str(), static_cast<int>(text.size())) ? "NM" : "AN", "V");
+    } else {
+        S_SetRightSide(rec, c->name, c->dataType, side);
     }
+    S_VerifyRightSide(rec);
     return rc;
 }
 
@@ -219,7 +268,8 @@ int S_AcceptCondition(void* window) {
     CondWinRec* rec = static_cast<CondWinRec*>(RES_GetClient(window));
     if (WftiGetWFNodeStatus(rec->node) != 'C') return 1;
     rulepad::CondFields f = S_Fields(rec->node);
-    std::string problem = rulepad::AcceptProblem(f, "", "", 0);
+    std::string from = rec->range, to = rec->range + 31;
+    std::string problem = rulepad::AcceptProblem(f, from, to, 0);
     if (!problem.empty()) {
         S_StatusText(rec, problem.c_str());
         return 0;
@@ -231,11 +281,25 @@ int S_AcceptCondition(void* window) {
     S_Set(rec->node, "CONDITION_CODE", f.code);
     S_Set(rec->node, "RIGHT_FIELD", f.right);
     S_Set(rec->node, "LEFT_FIELD", f.left);
-    if (rec->element) {
+    if (rec->element)
         while (rec->element->next && WftiGetWFNodeType(static_cast<WFTINODE>(rec->element->next->data)) == 3)
             WftiDeleteNode(conditions, rec->element->next, nullptr);
-        WftiDeleteNode(conditions, rec->element, nullptr);
+    if (S_Is(f.code, "IR") || S_Is(f.code, "NR") || S_Is(f.right, "IR") || S_Is(f.right, "NR")) {
+        // The range's two list items follow the condition, from-value first.
+        HlLstElt* anchor = nullptr;
+        for (HlLstElt* e = conditions->head; e; e = e->next)
+            if (e->data == rec->node) anchor = e->next;
+        for (const std::string& value : {from, to}) {
+            WFTINODE item = WftiCreateNode(rule, "WLST", 3, nullptr);
+            for (const char* field : {"WORK_CATEGORY", "WORK_TYPE", "SEC1_CODE", "SEC2_CODE"}) {
+                std::string v = S_Field(rule, field, 0);
+                WftiSetMiscField(item, field, v.empty() ? " " : v.c_str(), 0, 0, 1, nullptr);
+            }
+            WftiSetMiscField(item, "LIST_ITEM", value.c_str(), 0, 0, 2, nullptr);
+            if (WftiInsertNode(conditions, anchor, item, rule, nullptr) != 0) WftiDestroyWFNode(item);
+        }
     }
+    if (rec->element) WftiDeleteNode(conditions, rec->element, nullptr);
     WftiSetRuleStatus(rule, 'C');
     return 1;
 }
@@ -326,6 +390,17 @@ int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging) {
     std::string code = S_Get(node, "CONDITION_CODE").substr(0, 2);
     std::string right = S_Get(node, "RIGHT_FIELD");
     rec->op = code;
+    if ((code == "IR" || code == "NR") && element) {
+        HlLstElt* e = element->next;
+        for (char* slot : {rec->range, rec->range + 31}) {
+            if (e && WftiGetWFNodeType(static_cast<WFTINODE>(e->data)) == 3) {
+                std::string v = S_Get(static_cast<WFTINODE>(e->data), "LIST_ITEM");
+                while (!v.empty() && v.back() == ' ') v.pop_back();
+                std::strncpy(slot, v.c_str(), 30);
+            }
+            e = e ? e->next : nullptr;
+        }
+    }
     if (code == "IR" || code == "IL") rec->op = "IS";
     if (code == "NR" || code == "NL") rec->op = "NT";
     if ((code == "EQ" || code == "NE") && right.find_first_not_of(' ') == std::string::npos) {

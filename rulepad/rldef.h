@@ -202,6 +202,10 @@ void S_DeleteRuleNode(void* window, TVIEW_Node* node);
 int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging);
 // A sibling of the object named after it: the name with the suffix (direction 1) or cut before it (0).
 void* SELC_FindRelatedObject(void* object, const char* suffix, int direction);
+// The range window on a 62-character block (from-value in the first 31, to-value in the last 31)
+// and the value window on a text: 1 (and the caller's data changed) on OK, 0 on Cancel.
+int RANGE_Run(char* block);
+int WVAL_Run(std::string* value);
 
 // ---- Setup navigator and options --------------------------------------------------------------
 void* WDSETUP_CreateNavigator(void* mainWin);

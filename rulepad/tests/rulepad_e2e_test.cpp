@@ -316,6 +316,25 @@ TEST_F(RulepadProcess, EditedConditionReplacesTheOldOneAndCancelKeepsIt) {
               (std::vector<std::string>{"1|CONDITION_CODE|LT", "1|RIGHT_FIELD|0"}));
 }
 
+TEST_F(RulepadProcess, RangeConditionIsStoredWithItsTwoListItems) {
+    std::string fields;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 7\"\npress RulesDefWin.NewCondition\n"
+                    "pick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 7\n"
+                    "type RANGEWIN.From \"10\"\ntype RANGEWIN.To \"9\"\npress RANGEWIN.OK\ndump RANGEWIN\n"
+                    "type RANGEWIN.To \"20\"\npress RANGEWIN.OK\npress CondWin.OK\n"
+                    "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  RANGEWIN.StatusAreaTEd TextEdit \"From Range must be less than or equal to To Range\" readonly"));
+    EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R007' AND n.list = 'C' AND n.seq > 1"
+                    " AND f.name IN ('CONDITION_CODE', 'RIGHT_FIELD', 'LIST_ITEM') ORDER BY 1, 3"),
+              (std::vector<std::string>{"2|2|CONDITION_CODE|IR", "2|2|RIGHT_FIELD|IR", "3|3|LIST_ITEM|10", "4|3|LIST_ITEM|20"}));
+}
+
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
     WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
     Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
