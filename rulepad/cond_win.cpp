@@ -32,6 +32,7 @@ struct CondWinRec {
     std::vector<Choice> constants;
     std::string op;
     char range[62] = {};
+    std::vector<std::string> listValues;
     int aging = 0;
     int leftKind = -1, rightKind = -1;
 };
@@ -65,7 +66,7 @@ void S_StatusText(CondWinRec* rec, const char* text) {
 std::vector<Choice> S_Constants() {
     std::vector<Choice> list;
     for (auto [label, code] : {std::pair<const char*, const char*>{"POSITIVE", ""}, {"NEGATIVE", ""}, {"ZERO", ""}, {"BLANK", ""},
-                               {"NUMERIC", ""}, {"SYSTEM DATE", ""}, {"Typed value", "V"}, {"Range", "IR"}}) {
+                               {"NUMERIC", ""}, {"SYSTEM DATE", ""}, {"Typed value", "V"}, {"Range", "IR"}, {"List", "IL"}}) {
         bool numeric = strncasecmp(label, "POSITIVE", 8) == 0 || strncasecmp(label, "NEGATIVE", 8) == 0 ||
                        strncasecmp(label, "ZERO", 4) == 0;
         list.push_back({label, numeric ? "NM" : "AN", code});
@@ -228,6 +229,15 @@ int S_RightNfy(void* box, int event) {
             S_Set(rec->node, "RIGHT_DATA_TYPE", "");
             WftiSetWFNodeStatus(rec->node, 'C');
         }
+    } else if (side == "IL" || side == "NL") {
+        std::string code = rec->op == "IS" ? "IL" : rec->op == "NT" || rec->op == "NE" ? "NL" : side;
+        if (CLIST_Run(&rec->listValues) == 1) {
+            S_Set(rec->node, "CONDITION_CODE", code);
+            S_Set(rec->node, "RIGHT_FIELD", code);
+            S_Set(rec->node, "RIGHT_FIELD_TYPE", "");
+            S_Set(rec->node, "RIGHT_DATA_TYPE", "");
+            WftiSetWFNodeStatus(rec->node, 'C');
+        }
     } else if (side == "V") {
         std::string stored = S_Get(rec->node, "RIGHT_FIELD");
         std::string text;
@@ -269,7 +279,7 @@ int S_AcceptCondition(void* window) {
     if (WftiGetWFNodeStatus(rec->node) != 'C') return 1;
     rulepad::CondFields f = S_Fields(rec->node);
     std::string from = rec->range, to = rec->range + 31;
-    std::string problem = rulepad::AcceptProblem(f, from, to, 0);
+    std::string problem = rulepad::AcceptProblem(f, from, to, rec->listValues.size());
     if (!problem.empty()) {
         S_StatusText(rec, problem.c_str());
         return 0;
@@ -284,12 +294,15 @@ int S_AcceptCondition(void* window) {
     if (rec->element)
         while (rec->element->next && WftiGetWFNodeType(static_cast<WFTINODE>(rec->element->next->data)) == 3)
             WftiDeleteNode(conditions, rec->element->next, nullptr);
-    if (S_Is(f.code, "IR") || S_Is(f.code, "NR") || S_Is(f.right, "IR") || S_Is(f.right, "NR")) {
-        // The range's two list items follow the condition, from-value first.
+    bool range = S_Is(f.code, "IR") || S_Is(f.code, "NR") || S_Is(f.right, "IR") || S_Is(f.right, "NR");
+    bool list = !range && (S_Is(f.code, "IL") || S_Is(f.code, "NL"));
+    if (range || list) {
+        // A range's two list items (from-value first) or the list's values follow the condition.
         HlLstElt* anchor = nullptr;
         for (HlLstElt* e = conditions->head; e; e = e->next)
             if (e->data == rec->node) anchor = e->next;
-        for (const std::string& value : {from, to}) {
+        std::vector<std::string> values = range ? std::vector<std::string>{from, to} : rec->listValues;
+        for (const std::string& value : values) {
             WFTINODE item = WftiCreateNode(rule, "WLST", 3, nullptr);
             for (const char* field : {"WORK_CATEGORY", "WORK_TYPE", "SEC1_CODE", "SEC2_CODE"}) {
                 std::string v = S_Field(rule, field, 0);
@@ -401,6 +414,12 @@ int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging) {
             e = e ? e->next : nullptr;
         }
     }
+    if ((code == "IL" || code == "NL") && element)
+        for (HlLstElt* e = element->next; e && WftiGetWFNodeType(static_cast<WFTINODE>(e->data)) == 3; e = e->next) {
+            std::string v = S_Get(static_cast<WFTINODE>(e->data), "LIST_ITEM");
+            while (!v.empty() && v.back() == ' ') v.pop_back();
+            rec->listValues.push_back(v);
+        }
     if (code == "IR" || code == "IL") rec->op = "IS";
     if (code == "NR" || code == "NL") rec->op = "NT";
     if ((code == "EQ" || code == "NE") && right.find_first_not_of(' ') == std::string::npos) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/kit/kit.h"
 #include "platform/rlx/rlx.h"
@@ -206,6 +207,8 @@ void* SELC_FindRelatedObject(void* object, const char* suffix, int direction);
 // and the value window on a text: 1 (and the caller's data changed) on OK, 0 on Cancel.
 int RANGE_Run(char* block);
 int WVAL_Run(std::string* value);
+// The list window on a list of values (at most 100): 1 and the caller's list replaced on OK.
+int CLIST_Run(std::vector<std::string>* values);
 
 // ---- Setup navigator and options --------------------------------------------------------------
 void* WDSETUP_CreateNavigator(void* mainWin);

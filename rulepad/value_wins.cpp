@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dkl/dkl.h"
 #include "rulepad/rldef.h"
@@ -77,7 +78,123 @@ int S_CancelNfy(void* button, int event) {
     return rc;
 }
 
+// ---- List window ---------------------------------------------------------------------------------
+
+constexpr size_t kMaxListValues = 100;
+
+std::vector<std::string>* S_Values(void* object) { return static_cast<std::vector<std::string>*>(RES_GetClient(S_Top(object))); }
+
+void S_FillValues(void* window) {
+    void* lbox = RES_GetChild(window, 1);
+    std::vector<std::string>* values = S_Values(window);
+    LBOX_Clear(lbox);
+    int n = 0;
+    for (const std::string& v : *values) {
+        ++n;
+        LBOX_SetSize(lbox, n, 1);
+        LBOX_SetText(lbox, n, 1, v.c_str());
+    }
+    for (int i : {2, 3}) {
+        if (n > 0) VOBJ_Enable(RES_GetChild(window, i));
+        else VOBJ_Disable(RES_GetChild(window, i));
+    }
+}
+
+void S_AddEntry(void* window) {
+    void* entry = RES_GetChild(window, 0);
+    std::string text = TED_GetText(entry) ? TED_GetText(entry) : "";
+    TED_Clear(entry);
+    if (S_Blank(text)) return;
+    TED_Clear(RES_GetChild(window, 6));
+    std::vector<std::string>* values = S_Values(window);
+    if (values->size() >= kMaxListValues) {
+        TED_SetText(RES_GetChild(window, 6), "Can't have more than 100 elements in the list");
+    } else {
+        values->push_back(text);
+        S_FillValues(window);
+    }
+    EVT_Flush();
+}
+
+int S_EntryNfy(void* ted, int event) {
+    int rc = TED_DefNfy(ted, event);
+    if (event == KEV_CHAR) VOBJ_Enable(RES_GetChild(S_Top(ted), 9));
+    if (event == 210) S_AddEntry(S_Top(ted));
+    return rc;
+}
+
+int S_AddNfy(void* button, int event) {
+    int rc = BUT_DefNfy(button, event);
+    if (event == KEV_PRESS) S_AddEntry(S_Top(button));
+    return rc;
+}
+
+int S_RemoveNfy(void* button, int event) {
+    int rc = BUT_DefNfy(button, event);
+    if (event != KEV_PRESS) return rc;
+    void* window = S_Top(button);
+    void* lbox = RES_GetChild(window, 1);
+    TED_Clear(RES_GetChild(window, 6));
+    std::vector<std::string>* values = S_Values(window);
+    int row = LBOX_GetCurRow(lbox);
+    if (row < 1 || row > static_cast<int>(values->size())) {
+        TED_SetText(RES_GetChild(window, 6), "No row selected to operate on");
+    } else {
+        values->erase(values->begin() + (row - 1));
+        S_FillValues(window);
+        int n = static_cast<int>(values->size());
+        if (n > 0) LBOX_SetCurCell(lbox, row <= n ? row : n, 1);
+    }
+    EVT_Flush();
+    return rc;
+}
+
+int S_RemoveAllNfy(void* button, int event) {
+    int rc = BUT_DefNfy(button, event);
+    if (event != KEV_PRESS) return rc;
+    void* window = S_Top(button);
+    TED_Clear(RES_GetChild(window, 6));
+    S_Values(window)->clear();
+    S_FillValues(window);
+    return rc;
+}
+
+int S_ListOKNfy(void* button, int event) {
+    int rc = BUT_DefNfy(button, event);
+    if (event != KEV_PRESS) return rc;
+    void* window = S_Top(button);
+    if (S_Values(window)->empty()) {
+        TED_SetText(RES_GetChild(window, 6), "Can't specify an empty list of values");
+        EVT_Flush();
+        return rc;
+    }
+    WIN_EndModal(window, 1);
+    return rc;
+}
+
 }  // namespace
+
+int CLIST_Run(std::vector<std::string>* values) {
+    void* window = WIN_Load("CLIST", "CLISTWIN");
+    if (!window || !values) return 0;
+    std::vector<std::string> copy = *values;   // the working copy; the caller's list changes only on OK
+    RES_SetClient(window, &copy);
+    RES_SetNfy(RES_GetChild(window, 0), S_EntryNfy);
+    RES_SetNfy(RES_GetChild(window, 2), S_RemoveNfy);
+    RES_SetNfy(RES_GetChild(window, 3), S_RemoveAllNfy);
+    RES_SetNfy(RES_GetChild(window, 4), S_ListOKNfy);
+    RES_SetNfy(RES_GetChild(window, 5), S_CancelNfy);
+    RES_SetNfy(RES_GetChild(window, 9), S_AddNfy);
+    WIN_Init(window);
+    S_FillValues(window);
+    VOBJ_SetFocus(RES_GetChild(window, 0));
+    VOBJ_Disable(RES_GetChild(window, 9));
+    int result = static_cast<int>(WIN_RunModal(window));
+    RES_SetClient(window, nullptr);
+    WIN_Close(window);
+    if (result == 1) *values = copy;
+    return result;
+}
 
 int RANGE_Run(char* block) {
     void* window = WIN_Load("RANGE", "RANGEWIN");

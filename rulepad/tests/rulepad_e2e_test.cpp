@@ -335,6 +335,26 @@ TEST_F(RulepadProcess, RangeConditionIsStoredWithItsTwoListItems) {
               (std::vector<std::string>{"2|2|CONDITION_CODE|IR", "2|2|RIGHT_FIELD|IR", "3|3|LIST_ITEM|10", "4|3|LIST_ITEM|20"}));
 }
 
+TEST_F(RulepadProcess, ListConditionIsStoredWithItsValuesInOrder) {
+    std::string fields;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
+    std::string add;
+    for (const char* value : {"NORTH", "SOUTH", "EAST"}) add += std::string("type CLISTWIN.Entry \"") + value + "\"\npress CLISTWIN.Add\n";
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.NewCondition\n"
+                    "pick CondWin.LEFT_FIELD 1\npress CondWin.NT\npick CondWin.RIGHT_FIELD 8\n" + add +
+        "select CLISTWIN.Values 3 1\npress CLISTWIN.Remove\npress CLISTWIN.OK\npress CondWin.OK\n"
+        "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R008' AND n.list = 'C' AND n.seq > 1"
+                    " AND f.name IN ('CONDITION_CODE', 'LEFT_FIELD', 'LIST_ITEM') ORDER BY 1, 3"),
+              (std::vector<std::string>{"2|2|CONDITION_CODE|NL", "2|2|LEFT_FIELD|REGION", "3|3|LIST_ITEM|NORTH",
+                                        "4|3|LIST_ITEM|SOUTH"}));
+}
+
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
     WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
     Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
