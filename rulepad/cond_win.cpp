@@ -66,7 +66,7 @@ void S_StatusText(CondWinRec* rec, const char* text) {
 std::vector<Choice> S_Constants() {
     std::vector<Choice> list;
     for (auto [label, code] : {std::pair<const char*, const char*>{"POSITIVE", ""}, {"NEGATIVE", ""}, {"ZERO", ""}, {"BLANK", ""},
-                               {"NUMERIC", ""}, {"SYSTEM DATE", ""}, {"Typed value", "V"}, {"Range", "IR"}, {"List", "IL"}}) {
+                               {"NUMERIC", ""}, {"SYSTEM DATE", ""}, {"Typed value", "V"}, {"Range", "IR"}, {"List", "IL"}, {"Date", "D"}}) {
         bool numeric = strncasecmp(label, "POSITIVE", 8) == 0 || strncasecmp(label, "NEGATIVE", 8) == 0 ||
                        strncasecmp(label, "ZERO", 4) == 0;
         list.push_back({label, numeric ? "NM" : "AN", code});
@@ -238,6 +238,9 @@ int S_RightNfy(void* box, int event) {
             S_Set(rec->node, "RIGHT_DATA_TYPE", "");
             WftiSetWFNodeStatus(rec->node, 'C');
         }
+    } else if (side == "D") {
+        std::string date = S_Get(rec->node, "RIGHT_FIELD");
+        if (WDATE_Run(&date) == 1) S_SetRightSide(rec, date, c->dataType, "D");
     } else if (side == "V") {
         std::string stored = S_Get(rec->node, "RIGHT_FIELD");
         std::string text;

@@ -209,6 +209,9 @@ int RANGE_Run(char* block);
 int WVAL_Run(std::string* value);
 // The list window on a list of values (at most 100): 1 and the caller's list replaced on OK.
 int CLIST_Run(std::vector<std::string>* values);
+// The date window on an eight-digit date text (blank or impossible: January 1, 1996): 1 and the
+// text replaced by the chosen "%04d%02d%02d" on OK.
+int WDATE_Run(std::string* date);
 
 // ---- Setup navigator and options --------------------------------------------------------------
 void* WDSETUP_CreateNavigator(void* mainWin);

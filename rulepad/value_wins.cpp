@@ -172,7 +172,71 @@ int S_ListOKNfy(void* button, int event) {
     return rc;
 }
 
+// ---- Date window ---------------------------------------------------------------------------------
+
+enum { kDateText = 0, kMonth = 1, kDay = 2, kYear = 3, kDateOK = 4, kDateCancel = 5, kDateStatus = 6 };
+
+rulepad::Date S_SpinDate(void* window) {
+    return {static_cast<int>(SPIN_GetValue2(RES_GetChild(window, kYear))), static_cast<int>(SPIN_GetValue2(RES_GetChild(window, kMonth))),
+            static_cast<int>(SPIN_GetValue2(RES_GetChild(window, kDay)))};
+}
+
+void S_ShowDate(void* window, const rulepad::Date& date) {
+    std::string text = rulepad::DateDisplayText(date);
+    if (!text.empty()) TED_SetText(RES_GetChild(window, kDateText), text.c_str());
+}
+
+int S_SpinNfy(void* spin, int event) {
+    if (event == 151) {
+        int rc = SPIN_DefNfy(spin, event);
+        SPIN_SetValue(spin, SPIN_GetEntered(spin));
+        SPIN_SetLimit(spin, SPIN_GetValue(spin));
+        S_ShowDate(S_Top(spin), S_SpinDate(S_Top(spin)));
+        return rc;
+    }
+    int rc = SPIN_DefNfy(spin, event);
+    if (event == KEV_PRESS) S_ShowDate(S_Top(spin), S_SpinDate(S_Top(spin)));
+    return rc;
+}
+
+int S_DateOKNfy(void* button, int event) {
+    int rc = BUT_DefNfy(button, event);
+    if (event != KEV_PRESS) return rc;
+    void* window = S_Top(button);
+    rulepad::Date date = S_SpinDate(window);
+    if (date.day < 1 || !VALID_IsValidDay(date.day, date.month, date.year)) {
+        TED_SetText(RES_GetChild(window, kDateStatus), "Invalid Date - Try Again");
+        return rc;
+    }
+    *static_cast<std::string*>(RES_GetClient(window)) = rulepad::DateText(date);
+    WIN_EndModal(window, 1);
+    return rc;
+}
+
 }  // namespace
+
+int WDATE_Run(std::string* date) {
+    void* window = WIN_Load("WDATE", "WDATEWIN");
+    if (!window || !date) return 0;
+    std::string text = date->substr(0, 83);
+    RES_SetClient(window, &text);
+    for (int i : {kMonth, kDay, kYear}) RES_SetNfy(RES_GetChild(window, i), S_SpinNfy);
+    RES_SetNfy(RES_GetChild(window, kDateOK), S_DateOKNfy);
+    RES_SetNfy(RES_GetChild(window, kDateCancel), S_CancelNfy);
+    WIN_Init(window);
+    rulepad::Date start = rulepad::DateFromText(text);
+    for (auto [i, value] : {std::pair<int, int>{kMonth, start.month}, {kDay, start.day}, {kYear, start.year}}) {
+        SPIN_SetValue(RES_GetChild(window, i), value);
+        SPIN_SetLimit(RES_GetChild(window, i), value);
+    }
+    S_ShowDate(window, start);
+    VOBJ_SetFocus(RES_GetChild(window, kDateOK));
+    int result = static_cast<int>(WIN_RunModal(window));
+    RES_SetClient(window, nullptr);
+    WIN_Close(window);
+    if (result == 1) *date = text;
+    return result;
+}
 
 int CLIST_Run(std::vector<std::string>* values) {
     void* window = WIN_Load("CLIST", "CLISTWIN");

@@ -355,6 +355,26 @@ TEST_F(RulepadProcess, ListConditionIsStoredWithItsValuesInOrder) {
                                         "4|3|LIST_ITEM|SOUTH"}));
 }
 
+TEST_F(RulepadProcess, DateConditionTakesADayThatExists) {
+    std::string fields;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 9\"\npress RulesDefWin.NewCondition\n"
+                    "pick CondWin.LEFT_FIELD 0\npress CondWin.GT\npick CondWin.RIGHT_FIELD 9\ndump WDATEWIN\n"
+                    "spin WDATEWIN.Month 2\nspin WDATEWIN.Day 29\nspin WDATEWIN.Year 1900\npress WDATEWIN.OK\ndump WDATEWIN\n"
+                    "spin WDATEWIN.Year 2000\npress WDATEWIN.OK\npress CondWin.OK\n"
+                    "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  WDATEWIN.DateText TextEdit \"January 1, 1996\" readonly"));
+    EXPECT_TRUE(Journaled("  WDATEWIN.StatusAreaTEd TextEdit \"Invalid Date - Try Again\" readonly"));
+    EXPECT_EQ(Query("SELECT f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R009' AND n.list = 'C' AND n.seq = 2"
+                    " AND f.name IN ('CONDITION_CODE', 'RIGHT_FIELD', 'RIGHT_FIELD_TYPE') ORDER BY 1"),
+              (std::vector<std::string>{"CONDITION_CODE|GT", "RIGHT_FIELD|20000229", "RIGHT_FIELD_TYPE|D"}));
+}
+
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
     WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
     Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
