@@ -375,6 +375,17 @@ TEST_F(RulepadProcess, DateConditionTakesADayThatExists) {
               (std::vector<std::string>{"CONDITION_CODE|GT", "RIGHT_FIELD|20000229", "RIGHT_FIELD_TYPE|D"}));
 }
 
+TEST_F(RulepadProcess, RuleWithoutConditionsIsRefusedUnlessItIsTheDefault) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 20\"\nanswer yes\npress RulesDefWin.DefaultRule\n"
+                    "answer ok\npress RulesDefWin.RuleApply\npress RulesDefWin.RuleRevert\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("alert info \"You must define one or more conditions for the current rule.\\nOnly the default rule "
+                          "has no conditions.\" -> ok"));
+    EXPECT_EQ(Query("SELECT sequence_num FROM wf_rules WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY' AND rule_id = 'R020'"),
+              (std::vector<std::string>{"9999"}));
+}
+
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
     WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
     Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
