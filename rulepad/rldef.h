@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/kit/kit.h"
 #include "platform/rlx/rlx.h"
@@ -181,6 +182,36 @@ void EDTPS_ShowStatus(void* window, const char* text);
 // stage and redraws it; inserts a process or stage beside the selection.
 void RLIST_RefreshPSNode(void* window, TVIEW_Node* treeNode, WFTINODE edited, int kind);
 void S_InsertBesideSelection(void* window, int after);
+
+// ---- Rule page -----------------------------------------------------------------------------------
+void RULE_InstallProcs(void* window);
+int RULE_AskApplyChanges(void* window, int saving);
+int RULE_ApplyRule(void* window, void* area);
+void RULE_SetApplyRevertState(void* window);
+int RULE_ToggleDefault(void* button);
+int RULE_CheckName(void* window);
+void RULE_DestroyCopies(void* window);
+int RULE_CountConditions(WFTINODE rule);
+int RULE_CountActions(WFTINODE rule);
+// The tree's side of the rule page: a rule node's icon from the applied rule; cutting a rule node.
+void RLIST_RefreshRuleIcon(void* window, TVIEW_Node* node, WFTINODE rule);
+void S_DeleteRuleNode(void* window, TVIEW_Node* node);
+
+// ---- Condition window ----------------------------------------------------------------------------
+// Runs the condition window on a condition node (a new one without element, or a copy of the
+// condition at `element`): 0 when OK put it into the rule, 1 when cancelled.
+int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging);
+// A sibling of the object named after it: the name with the suffix (direction 1) or cut before it (0).
+void* SELC_FindRelatedObject(void* object, const char* suffix, int direction);
+// The range window on a 62-character block (from-value in the first 31, to-value in the last 31)
+// and the value window on a text: 1 (and the caller's data changed) on OK, 0 on Cancel.
+int RANGE_Run(char* block);
+int WVAL_Run(std::string* value);
+// The list window on a list of values (at most 100): 1 and the caller's list replaced on OK.
+int CLIST_Run(std::vector<std::string>* values);
+// The date window on an eight-digit date text (blank or impossible: January 1, 1996): 1 and the
+// text replaced by the chosen "%04d%02d%02d" on OK.
+int WDATE_Run(std::string* date);
 
 // ---- Setup navigator and options --------------------------------------------------------------
 void* WDSETUP_CreateNavigator(void* mainWin);

@@ -107,6 +107,7 @@ int S_RulesDefWinNfy(void* window, int event) {
             }
             RLIST_TermTree(window);
             EDTPS_FreePage(window);
+            RULE_DestroyCopies(window);
             if (RulesDefWinRec* rec = S_Rec(window)) {
                 if (rec->instance) WftiTerminateInstance(&rec->instance);
                 if (rec->popupMenu) RES_Release(rec->popupMenu);
@@ -234,6 +235,7 @@ void* S_LoadRulesDefWin(const char* name, void* parent) {
     if (!window) return nullptr;
     WMGR_SetParentWin(window, parent, CWIN_GetMainPanel(parent), CWIN_GetMDIStyle(parent));
     RES_SetNfy(window, S_RulesDefWinNfy);
+    RULE_InstallProcs(window);
     S_InstallTreeNfys(window);
     EDTPS_InstallProcs(window);
     return window;

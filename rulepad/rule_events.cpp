@@ -187,9 +187,9 @@ void RLIST_SelectNode(void* window, TVIEW_Node* node) {
     RLIST_SetSelecting(window, 0);
 }
 
-int RLIST_CheckPendingChanges(void* window, int processPage, int) {
-    // The rule page holds no working copy yet: only the process and stage page can hold changes.
+int RLIST_CheckPendingChanges(void* window, int processPage, int rulePage) {
     int kind = RLIST_GetCurKind(window);
+    if (kind == 0) return RULE_AskApplyChanges(window, rulePage);
     if (kind == 6 || kind == 7) return EDTPS_AskApplyChanges(window, processPage) == 1 || !RLIST_GetShownTreeNode(window) ? 1 : 0;
     return 1;
 }

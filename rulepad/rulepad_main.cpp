@@ -32,7 +32,7 @@ int g_rulepadDesktopEnded = 0;
 namespace {
 
 // The designer's own resource libraries, loaded beside "RULEPAD.DAT".
-constexpr const char* kWindowModules[] = {"WFMAIN", "WFABOUT", "About", "RLDEF", "WDSETUP"};
+constexpr const char* kWindowModules[] = {"WFMAIN", "WFABOUT", "About", "RLDEF", "WDSETUP", "WFCond", "RANGE", "WVAL", "CLIST", "WDATE"};
 constexpr unsigned kDefaultSplashMs = 4000;
 
 void S_ApplyEnvironmentArray() {

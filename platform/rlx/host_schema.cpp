@@ -165,6 +165,18 @@ CREATE TABLE IF NOT EXISTS wf_rules(
   sequence_num TEXT NOT NULL DEFAULT '' CHECK(length(sequence_num) <= 8),
   seq INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(process_id, stage_id, rule_id),
   FOREIGN KEY(process_id, stage_id) REFERENCES wf_stages(process_id, stage_id) ON DELETE CASCADE);
+CREATE TABLE IF NOT EXISTS wf_rule_nodes(
+  process_id TEXT NOT NULL, stage_id TEXT NOT NULL, rule_id TEXT NOT NULL,
+  list TEXT NOT NULL CHECK(list IN ('C','A')), seq INTEGER NOT NULL,
+  node_type INTEGER NOT NULL, component TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY(process_id, stage_id, rule_id, list, seq),
+  FOREIGN KEY(process_id, stage_id, rule_id) REFERENCES wf_rules(process_id, stage_id, rule_id) ON DELETE CASCADE);
+CREATE TABLE IF NOT EXISTS wf_rule_node_fields(
+  process_id TEXT NOT NULL, stage_id TEXT NOT NULL, rule_id TEXT NOT NULL, list TEXT NOT NULL, seq INTEGER NOT NULL,
+  name TEXT NOT NULL, value TEXT NOT NULL DEFAULT '' CHECK(length(value) <= 255),
+  PRIMARY KEY(process_id, stage_id, rule_id, list, seq, name),
+  FOREIGN KEY(process_id, stage_id, rule_id, list, seq) REFERENCES wf_rule_nodes(process_id, stage_id, rule_id, list, seq)
+    ON DELETE CASCADE);
 )SQL";
 }
 

@@ -17,6 +17,7 @@ enum {
     WFTI_NODE_RULE = 0,
     WFTI_NODE_PROCESS = 6,
     WFTI_NODE_STAGE = 7,
+    WFTI_NODE_MEMBER = 100,           // a condition, list item, action or destination of a rule
     WFTI_SIGNON_UNAVAILABLE = 4,      // WftiWorkFlowSignon: the workflow system is unavailable
     WFTI_SIGNON_NOT_ADMINISTRATOR = 5 // WftiWorkFlowSignon: the user is not a workflow administrator
 };
@@ -85,3 +86,39 @@ int WftiSetWFPSNodeCompleteFlag(WFTINODE node, int flag);
 int WftiGetMiscField(WFTINODE node, const char* field, char* buffer, int unused, int row, int selector, ElogRecord* rec);
 int WftiSetMiscField(WFTINODE node, const char* field, const char* text, int unused, int row, int selector,
                      ElogRecord* rec);
+
+// A rule's conditions (node types 1 AND, 2 OR, 3 list item) and actions (4 action, 5 further
+// destination), HlLst lists whose items are the nodes; stored with the rule when it is saved.
+// Fields of these nodes are read with selector 1 or 3 and written with 1, 2 or 3; setting a field
+// of an unchanged node marks it 'C'.
+HlLst* WftiGetRuleConditions(WFTINODE rule);
+HlLst* WftiGetRuleActions(WFTINODE rule);
+// A new, unlinked condition or action node of the rule.
+WFTINODE WftiCreateNode(WFTINODE rule, const char* component, int type, ElogRecord* rec);
+int WftiGetWFNodeType(WFTINODE node);
+int WftiSetWFNodeType(WFTINODE node, int type);
+WFTINODE WftiGetWFNodeParent(WFTINODE node);
+// Links the node into the rule's list before `before` (at the end without one); it becomes the
+// list's current element.
+int WftiInsertNode(HlLst* list, HlLstElt* before, WFTINODE node, WFTINODE rule, ElogRecord* rec);
+// Takes the element out of its list and frees its node.
+int WftiDeleteNode(HlLst* list, HlLstElt* element, ElogRecord* rec);
+// An unlinked copy of a condition or action node of the same rule; freed with WftiDestroyWFNode
+// unless it is inserted.
+WFTINODE WftiCloneWFNode(WFTIINSTANCE instance, WFTINODE node, ElogRecord* rec);
+int WftiDestroyWFNode(WFTINODE node);
+// The rule page's working copy of a rule: unlinked, with its conditions and actions, standing for
+// the same stored rule (its id and stage kept), so that it may take the rule's place in the list.
+WFTINODE WftiCopyWFRule(WFTIINSTANCE instance, WFTINODE rule, ElogRecord* rec);
+int WftiDestroyWFRule(WFTINODE rule);
+// The status of a rule as a character code; 'C' leaves a rule that is still to be inserted 'I'.
+int WftiSetRuleStatus(WFTINODE rule, int status);
+int WftiGetRuleStatus(WFTINODE rule);
+// 1 when the host does not hold the rule yet.
+int WftiRuleIsNew(WFTINODE rule);
+// Makes the rule the default rule of its work type, or an ordinary rule.
+int WftiRuleSetDefault(WFTINODE rule, int on);
+int WftiUpdateRule(WFTINODE rule, ElogRecord* rec);
+// The element of another default rule in the stage's rule list (not the rule itself nor the rule
+// it was copied from, nor a rule marked for deletion); null when there is none.
+HlLstElt* WftiGetDupDefault(HlLst* rules, WFTINODE rule);

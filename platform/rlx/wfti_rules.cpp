@@ -19,6 +19,13 @@ struct WftiNodeRec {
     WftiNodeRec* parent = nullptr;               // a stage's process, a rule's stage
     HlLst* children = nullptr;                   // a process's stages, a stage's rules
     bool linked = false;
+    // Rules: their conditions (node types 1 to 3) and actions (4, 5); a rule's working copy knows
+    // the rule it was copied from. Members of those lists: their node type and component.
+    HlLst* conditions = nullptr;
+    HlLst* actions = nullptr;
+    WftiNodeRec* origin = nullptr;
+    int nodeType = 0;
+    std::string component;
 };
 
 namespace {
@@ -49,6 +56,11 @@ const std::vector<FieldSpec>& S_Fields(int kind) {
 }
 
 const FieldSpec& S_Field(int kind, const std::string& name) {
+    static const FieldSpec member{"", "", 255};
+    if (kind == WFTI_NODE_MEMBER) {
+        if (name.empty()) Fail("empty field name");
+        return member;
+    }
     for (const auto& f : S_Fields(kind))
         if (name == f.name) return f;
     Fail("workflow field " + name + " is not a field of this node");
@@ -85,12 +97,18 @@ std::string S_ApplicationOf(QuorSessionRec* session) {
 }
 
 WftiNodeRec* S_Node(WftiNodeRec* node) { return Live(node, HandleKind::WorkflowNode, "workflow node"); }
+// Conditions and list items are read with selector 1, list items written with 2, actions with 3.
+bool S_MemberSelector(WftiNodeRec* node, int selector) {
+    return node->kind == WFTI_NODE_MEMBER && selector >= 1 && selector <= 3;
+}
 WftiInstanceRec* S_Inst(WftiInstanceRec* inst) { return Live(inst, HandleKind::Workflow, "workflow instance"); }
 
 void S_DestroyNode(void* item) {
     auto* node = static_cast<WftiNodeRec*>(item);
     if (!node) return;
     HlLstDestroyCustom(node->children, S_DestroyNode);
+    HlLstDestroyCustom(node->conditions, S_DestroyNode);
+    HlLstDestroyCustom(node->actions, S_DestroyNode);
     ForgetHandle(node);
     delete node;
 }
@@ -100,9 +118,19 @@ WftiNodeRec* S_NewNode(int kind, WftiInstanceRec* inst, WftiNodeRec* parent) {
     node->kind = kind;
     node->instance = inst;
     node->parent = parent;
-    if (kind != WFTI_NODE_RULE) {
+    if (kind == WFTI_NODE_PROCESS || kind == WFTI_NODE_STAGE) {
         node->children = HlLstCreate();
         if (!node->children) {
+            delete node;
+            throw std::bad_alloc();
+        }
+    }
+    if (kind == WFTI_NODE_RULE) {
+        node->conditions = HlLstCreate();
+        node->actions = HlLstCreate();
+        if (!node->conditions || !node->actions) {
+            HlLstDestroyCustom(node->conditions, nullptr);
+            HlLstDestroyCustom(node->actions, nullptr);
             delete node;
             throw std::bad_alloc();
         }
@@ -160,6 +188,27 @@ void S_LoadFields(WftiNodeRec* node, const char* table, const std::string& where
     for (size_t i = 0; i < keys.size(); ++i) st.Bind(static_cast<int>(i + 1), keys[i]);
     if (!st.Step()) Fail("workflow row vanished while it was read");
     for (size_t i = 0; i < fields.size(); ++i) node->fields[fields[i].name] = TrimRight(st.Text(static_cast<int>(i)));
+}
+
+// A stored rule's conditions and actions, in their order, with their fields.
+void S_LoadMembers(WftiNodeRec* rule, const std::vector<std::string>& key) {
+    Statement st(HostDb(),
+                 "SELECT list, seq, node_type, component FROM wf_rule_nodes"
+                 " WHERE process_id = ? AND stage_id = ? AND rule_id = ? ORDER BY list, seq");
+    st.Bind(1, key[0]).Bind(2, key[1]).Bind(3, key[2]);
+    while (st.Step()) {
+        WftiNodeRec* n = S_NewNode(WFTI_NODE_MEMBER, rule->instance, rule);
+        std::string list = st.Text(0);
+        n->nodeType = static_cast<int>(st.Int(2));
+        n->component = S_Text(st, 3);
+        n->status = ' ';
+        Statement f(HostDb(),
+                    "SELECT name, value FROM wf_rule_node_fields"
+                    " WHERE process_id = ? AND stage_id = ? AND rule_id = ? AND list = ? AND seq = ?");
+        f.Bind(1, key[0]).Bind(2, key[1]).Bind(3, key[2]).Bind(4, list).Bind(5, st.Int(1));
+        while (f.Step()) n->fields[f.Text(0)] = f.Text(1);
+        S_Append(list == "C" ? rule->conditions : rule->actions, n);
+    }
 }
 
 bool S_HasInitialStage(WftiNodeRec* process) {
@@ -220,6 +269,7 @@ void S_ReadPage(WftiInstanceRec* inst, Model& m, int pageSize) {
                 WftiNodeRec* r = S_NewNode(WFTI_NODE_RULE, inst, s);
                 r->hostId = u.rule;
                 S_LoadFields(r, "wf_rules", "process_id = ? AND stage_id = ? AND rule_id = ?", {u.process, u.stage, u.rule});
+                S_LoadMembers(r, {u.process, u.stage, u.rule});
                 r->status = ' ';
                 S_Append(s->children, r);
             }
@@ -321,11 +371,37 @@ Statement& S_BindRuleColumns(Statement& st, WftiNodeRec* r, int first) {
     return st.Bind(first + 4, enabled.empty() ? std::string("Y") : enabled).Bind(first + 5, S_Value(r, "SEQUENCE_NUM"));
 }
 
+// Replaces the stored conditions and actions of a rule by those of the node.
+void S_StoreMembers(WftiNodeRec* r, const std::string& pid, const std::string& sid, const std::string& rid) {
+    Statement del(HostDb(), "DELETE FROM wf_rule_nodes WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
+    del.Bind(1, pid).Bind(2, sid).Bind(3, rid).Run();
+    for (auto [list, code] : {std::pair<HlLst*, const char*>{r->conditions, "C"}, {r->actions, "A"}}) {
+        long long seq = 0;
+        for (HlLstElt* e = list->head; e; e = e->next) {
+            auto* n = static_cast<WftiNodeRec*>(e->data);
+            ++seq;
+            Statement st(HostDb(),
+                         "INSERT INTO wf_rule_nodes(process_id, stage_id, rule_id, list, seq, node_type, component)"
+                         " VALUES(?, ?, ?, ?, ?, ?, ?)");
+            st.Bind(1, pid).Bind(2, sid).Bind(3, rid).Bind(4, std::string(code)).Bind(5, seq).Bind(6, static_cast<long long>(n->nodeType));
+            st.Bind(7, n->component).Run();
+            for (const auto& [name, value] : n->fields) {
+                Statement f(HostDb(),
+                            "INSERT INTO wf_rule_node_fields(process_id, stage_id, rule_id, list, seq, name, value)"
+                            " VALUES(?, ?, ?, ?, ?, ?, ?)");
+                f.Bind(1, pid).Bind(2, sid).Bind(3, rid).Bind(4, std::string(code)).Bind(5, seq).Bind(6, name).Bind(7, value).Run();
+            }
+        }
+    }
+}
+
 void S_SaveRule(WftiNodeRec* r, const std::string& pid, const std::string& sid, bool parentNew, Pending& out) {
     if (r->status == 'D') {
         if (!r->hostId.empty() && !parentNew) {
             Statement st(HostDb(), "DELETE FROM wf_rules WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
             st.Bind(1, pid).Bind(2, sid).Bind(3, r->hostId).Run();
+            Statement members(HostDb(), "DELETE FROM wf_rule_nodes WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
+            members.Bind(1, pid).Bind(2, sid).Bind(3, r->hostId).Run();
         }
         return;
     }
@@ -337,6 +413,7 @@ void S_SaveRule(WftiNodeRec* r, const std::string& pid, const std::string& sid, 
                      " sec1_code, sec2_code, enabled_flag, sequence_num) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         st.Bind(1, pid).Bind(2, sid).Bind(3, id).Bind(4, S_Value(r, "RULE_NAME")).Bind(5, seq);
         S_BindRuleColumns(st, r, 6).Run();
+        S_StoreMembers(r, pid, sid, id);
         out.ids.emplace_back(r, id);
         out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", id}});
     } else if (r->status == 'C') {
@@ -345,6 +422,7 @@ void S_SaveRule(WftiNodeRec* r, const std::string& pid, const std::string& sid, 
                      " enabled_flag = ?, sequence_num = ? WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
         st.Bind(1, S_Value(r, "RULE_NAME"));
         S_BindRuleColumns(st, r, 2).Bind(8, pid).Bind(9, sid).Bind(10, r->hostId).Run();
+        S_StoreMembers(r, pid, sid, r->hostId);
         out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", r->hostId}});
     }
 }
@@ -428,6 +506,8 @@ void S_Settle(HlLst* list) {
         } else {
             n->status = ' ';
             if (n->children) S_Settle(n->children);
+            if (n->conditions) S_Settle(n->conditions);
+            if (n->actions) S_Settle(n->actions);
         }
         e = next;
     }
@@ -680,9 +760,13 @@ int WftiSetWFPSNodeCompleteFlag(WFTINODE node, int flag) {
 int WftiGetMiscField(WFTINODE node, const char* field, char* buffer, int, int, int selector, ElogRecord* rec) {
     return Guarded("WftiGetMiscField", rec, 1, [&] {
         if (!buffer) Fail("no buffer for the field");
-        if (S_Node(node)->kind != selector) Fail("selector " + std::to_string(selector) + " does not fit the node");
+        if (S_Node(node)->kind != selector && !S_MemberSelector(node, selector)) Fail("selector " + std::to_string(selector) + " does not fit the node");
         const FieldSpec& f = S_Field(node->kind, Arg(field));
-        std::string value = node->fields[f.name];
+        std::string value = node->kind == WFTI_NODE_MEMBER ? node->fields[Arg(field)] : node->fields[f.name];
+        if (node->kind == WFTI_NODE_MEMBER) {
+            CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, value);
+            return 0;
+        }
         value.resize(static_cast<size_t>(f.width), ' ');
         CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, value);
         return 0;
@@ -691,11 +775,16 @@ int WftiGetMiscField(WFTINODE node, const char* field, char* buffer, int, int, i
 
 int WftiSetMiscField(WFTINODE node, const char* field, const char* text, int, int, int selector, ElogRecord* rec) {
     return Guarded("WftiSetMiscField", rec, 1, [&] {
-        if (S_Node(node)->kind != selector) Fail("selector " + std::to_string(selector) + " does not fit the node");
+        if (S_Node(node)->kind != selector && !S_MemberSelector(node, selector)) Fail("selector " + std::to_string(selector) + " does not fit the node");
         const FieldSpec& f = S_Field(node->kind, Arg(field));
         std::string value = TrimRight(Arg(text));
         if (static_cast<int>(value.size()) > f.width)
             Fail(std::string("value of ") + f.name + " is longer than " + std::to_string(f.width) + " characters");
+        if (node->kind == WFTI_NODE_MEMBER) {
+            node->fields[Arg(field)] = value;
+            if (node->status == ' ') node->status = 'C';   // a set field marks a condition or action changed
+            return 0;
+        }
         node->fields[f.name] = value;
         return 0;
     });
@@ -747,11 +836,16 @@ WftiNodeRec* S_Clone(WftiNodeRec* from, WftiNodeRec* parent, const std::function
     copy->status = from->status;
     copy->complete = from->complete;
     copy->fields = from->fields;
+    copy->nodeType = from->nodeType;
+    copy->component = from->component;
     try {
         for (HlLstElt* e = from->children ? from->children->head : nullptr; e; e = e->next) {
             auto* child = static_cast<WftiNodeRec*>(e->data);
             if (keep(child)) S_Append(copy->children, S_Clone(child, copy, keep));
         }
+        for (auto [source, target] : {std::pair<HlLst*, HlLst*>{from->conditions, copy->conditions}, {from->actions, copy->actions}})
+            for (HlLstElt* e = source ? source->head : nullptr; e; e = e->next)
+                S_Append(target, S_Clone(static_cast<WftiNodeRec*>(e->data), copy, keep));
     } catch (...) {
         S_DestroyNode(copy);
         throw;
@@ -787,5 +881,164 @@ WFTINODE WftiCloneWFRule(WFTIINSTANCE instance, WFTINODE rule, ElogRecord* rec) 
         S_Inst(instance);
         if (S_Node(rule)->kind != WFTI_NODE_RULE) Fail("not a rule node");
         return S_Clone(rule, nullptr, [](WftiNodeRec*) { return true; });
+    });
+}
+
+// ---- Conditions and actions of a rule; the rule page's working copies ---------------------------
+
+namespace {
+
+WftiNodeRec* S_Rule(WftiNodeRec* rule) {
+    if (S_Node(rule)->kind != WFTI_NODE_RULE) Fail("not a rule node");
+    return rule;
+}
+
+WftiNodeRec* S_Member(WftiNodeRec* node) {
+    if (S_Node(node)->kind != WFTI_NODE_MEMBER) Fail("not a condition or action node");
+    return node;
+}
+
+bool S_InList(HlLst* list, HlLstElt* element) {
+    for (HlLstElt* e = list ? list->head : nullptr; e; e = e->next)
+        if (e == element) return true;
+    return false;
+}
+
+}  // namespace
+
+HlLst* WftiGetRuleConditions(WFTINODE rule) {
+    return Guarded("WftiGetRuleConditions", nullptr, static_cast<HlLst*>(nullptr), [&] { return S_Rule(rule)->conditions; });
+}
+
+HlLst* WftiGetRuleActions(WFTINODE rule) {
+    return Guarded("WftiGetRuleActions", nullptr, static_cast<HlLst*>(nullptr), [&] { return S_Rule(rule)->actions; });
+}
+
+WFTINODE WftiCreateNode(WFTINODE rule, const char* component, int type, ElogRecord* rec) {
+    return Guarded("WftiCreateNode", rec, static_cast<WFTINODE>(nullptr), [&] {
+        S_Rule(rule);
+        if (type < 1 || type > 5) Fail("node type " + std::to_string(type) + " is not a condition, list item, action or destination");
+        WftiNodeRec* n = S_NewNode(WFTI_NODE_MEMBER, rule->instance, rule);
+        n->nodeType = type;
+        n->component = Arg(component);
+        return n;
+    });
+}
+
+int WftiGetWFNodeType(WFTINODE node) {
+    return Guarded("WftiGetWFNodeType", nullptr, -1, [&] { return S_Member(node)->nodeType; });
+}
+
+int WftiSetWFNodeType(WFTINODE node, int type) {
+    return Guarded("WftiSetWFNodeType", nullptr, 1, [&] {
+        if (type < 1 || type > 5) Fail("node type " + std::to_string(type) + " is not 1 to 5");
+        S_Member(node)->nodeType = type;
+        return 0;
+    });
+}
+
+WFTINODE WftiGetWFNodeParent(WFTINODE node) {
+    return Guarded("WftiGetWFNodeParent", nullptr, static_cast<WFTINODE>(nullptr), [&] { return S_Member(node)->parent; });
+}
+
+int WftiInsertNode(HlLst* list, HlLstElt* before, WFTINODE node, WFTINODE rule, ElogRecord* rec) {
+    return Guarded("WftiInsertNode", rec, 1, [&] {
+        S_Rule(rule);
+        if (list != rule->conditions && list != rule->actions) Fail("list is not a condition or action list of the rule");
+        if (S_Member(node)->linked) Fail("workflow node is already in a list");
+        if (before && !S_InList(list, before)) Fail("insert position is not an element of the list");
+        node->parent = rule;
+        if (!HlLstInsertAtPos(list, before, node)) throw std::bad_alloc();
+        for (HlLstElt* e = list->head; e; e = e->next)
+            if (e->data == node) HlLstSetCurrent(list, e);
+        node->linked = true;
+        return 0;
+    });
+}
+
+int WftiDeleteNode(HlLst* list, HlLstElt* element, ElogRecord* rec) {
+    return Guarded("WftiDeleteNode", rec, 1, [&] {
+        if (!list || !S_InList(list, element)) Fail("element is not in the list");
+        S_Member(static_cast<WftiNodeRec*>(element->data));
+        return S_Unlink(list, nullptr, element);
+    });
+}
+
+WFTINODE WftiCloneWFNode(WFTIINSTANCE instance, WFTINODE node, ElogRecord* rec) {
+    return Guarded("WftiCloneWFNode", rec, static_cast<WFTINODE>(nullptr), [&] {
+        S_Inst(instance);
+        WftiNodeRec* copy = S_Clone(S_Member(node), node->parent, [](WftiNodeRec*) { return true; });
+        return copy;
+    });
+}
+
+int WftiDestroyWFNode(WFTINODE node) {
+    return Guarded("WftiDestroyWFNode", nullptr, 1, [&] {
+        if (S_Member(node)->linked) Fail("a node in a list is freed with its list");
+        S_DestroyNode(node);
+        return 0;
+    });
+}
+
+WFTINODE WftiCopyWFRule(WFTIINSTANCE instance, WFTINODE rule, ElogRecord* rec) {
+    return Guarded("WftiCopyWFRule", rec, static_cast<WFTINODE>(nullptr), [&] {
+        S_Inst(instance);
+        WftiNodeRec* copy = S_Clone(S_Rule(rule), rule->parent, [](WftiNodeRec*) { return true; });
+        copy->hostId = rule->hostId;
+        copy->origin = rule;
+        return copy;
+    });
+}
+
+int WftiDestroyWFRule(WFTINODE rule) {
+    return Guarded("WftiDestroyWFRule", nullptr, 1, [&] {
+        if (S_Rule(rule)->linked) Fail("a rule in a list is freed with its list");
+        S_DestroyNode(rule);
+        return 0;
+    });
+}
+
+int WftiSetRuleStatus(WFTINODE rule, int status) {
+    return Guarded("WftiSetRuleStatus", nullptr, 1, [&] {
+        S_Rule(rule);
+        if (status != ' ' && status != 'I' && status != 'C' && status != 'D') Fail("rule status must be ' ', 'I', 'C' or 'D'");
+        if (status == 'C' && rule->status == 'I') return 0;   // still to be inserted: stays an insertion
+        rule->status = static_cast<char>(status);
+        return 0;
+    });
+}
+
+int WftiGetRuleStatus(WFTINODE rule) {
+    return Guarded("WftiGetRuleStatus", nullptr, 0, [&] { return static_cast<int>(S_Rule(rule)->status); });
+}
+
+int WftiRuleIsNew(WFTINODE rule) {
+    return Guarded("WftiRuleIsNew", nullptr, 0, [&] { return S_Rule(rule)->status == 'I' || rule->hostId.empty() ? 1 : 0; });
+}
+
+int WftiRuleSetDefault(WFTINODE rule, int on) {
+    return Guarded("WftiRuleSetDefault", nullptr, 1, [&] {
+        S_Rule(rule)->fields["SEQUENCE_NUM"] = on ? "9999" : "";
+        return 0;
+    });
+}
+
+int WftiUpdateRule(WFTINODE rule, ElogRecord* rec) {
+    return Guarded("WftiUpdateRule", rec, 1, [&] {
+        S_Rule(rule);
+        return 0;
+    });
+}
+
+HlLstElt* WftiGetDupDefault(HlLst* rules, WFTINODE rule) {
+    return Guarded("WftiGetDupDefault", nullptr, static_cast<HlLstElt*>(nullptr), [&] {
+        S_Rule(rule);
+        WftiNodeRec* self = rule->origin ? rule->origin : rule;
+        for (HlLstElt* e = rules ? rules->head : nullptr; e; e = e->next) {
+            auto* other = static_cast<WftiNodeRec*>(e->data);
+            if (other == self || other == rule || other->status == 'D') continue;
+            if (other->fields["SEQUENCE_NUM"].rfind("9999", 0) == 0) return e;
+        }
+        return static_cast<HlLstElt*>(nullptr);
     });
 }

@@ -257,6 +257,135 @@ TEST_F(RulepadProcess, StagePageMovesTheInitialStageAfterAsking) {
               (std::vector<std::string>{"ENTRY|N", "APPROVE|Y", "PAYOUT|N"}));
 }
 
+TEST_F(RulepadProcess, RuleMadeDefaultReplacesTheStagesDefaultRule) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 3\"\nanswer yes\npress RulesDefWin.DefaultRule\n"
+                    "press RulesDefWin.RuleApply\nanswer yes\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("alert question \"Are you sure you want to convert the current rule to a default rule?\\nIt might "
+                          "delete the current default rule, if any.\" -> yes"));
+    // The old rule and the stage's former default rule are gone; the rule is stored anew as the
+    // default rule, without its condition and with its action.
+    std::vector<std::string> rules = Query(
+        "SELECT rule_id, rule_name, sequence_num FROM wf_rules WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY'"
+        " AND (rule_name IN ('Entry rule 3', 'Entry rule 20') OR sequence_num = '9999')");
+    ASSERT_EQ(rules.size(), 1u) << ::testing::PrintToString(rules);
+    EXPECT_EQ(rules[0].substr(rules[0].find('|')), "|Entry rule 3|9999");
+    std::string id = rules[0].substr(0, rules[0].find('|'));
+    EXPECT_EQ(Query("SELECT list, node_type FROM wf_rule_nodes WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY'"
+                    " AND rule_id = '" + id + "'"),
+              (std::vector<std::string>{"A|4"}));
+    EXPECT_EQ(Query("SELECT count(*) FROM wf_rules WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY'"),
+              (std::vector<std::string>{"19"}));
+}
+
+TEST_F(RulepadProcess, ConditionIsPositiveIsStoredAsAComparisonWithZero) {
+    std::string fields;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
+    std::string lib = os::JoinPath(dir_, "lib");
+    std::filesystem::create_directories(lib);
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(lib, "FINV.FLD"), fields));
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 4\"\npress RulesDefWin.NewCondition\n"
+                    "pick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 0\npress CondWin.OK\n"
+                    "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n",
+        (dir_ + ":" + lib).c_str());
+    ASSERT_EQ(status_, 0);
+    // The rule keeps its condition and gains "AMOUNT IS POSITIVE", stored as "GE" "0" and joined
+    // by AND after And/Or on the first row.
+    EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R004' AND n.list = 'C' AND f.name IN ('LEFT_FIELD', 'CONDITION_CODE', 'RIGHT_FIELD')"
+                    " ORDER BY n.seq, f.name"),
+              (std::vector<std::string>{"1|2|CONDITION_CODE|GE", "1|2|LEFT_FIELD|AMOUNT", "1|2|RIGHT_FIELD|400",
+                                        "2|1|CONDITION_CODE|GE", "2|1|LEFT_FIELD|AMOUNT", "2|1|RIGHT_FIELD|0"}));
+}
+
+TEST_F(RulepadProcess, EditedConditionReplacesTheOldOneAndCancelKeepsIt) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 6\"\nselect RulesDefWin.ConditionList 1 1\n"
+                    "press RulesDefWin.EditCondition\npick CondWin.RIGHT_FIELD 1\npress CondWin.Cancel\n"
+                    "press RulesDefWin.EditCondition\npick CondWin.RIGHT_FIELD 1\npress CondWin.OK\n"
+                    "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("modal CondWin -> 1"));
+    // "NEGATIVE" under the stored ">=" becomes "IS NEGATIVE", stored as "LT" "0" in the old one's place.
+    EXPECT_EQ(Query("SELECT n.seq, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R006' AND n.list = 'C' AND f.name IN ('CONDITION_CODE', 'RIGHT_FIELD') ORDER BY 1, 2"),
+              (std::vector<std::string>{"1|CONDITION_CODE|LT", "1|RIGHT_FIELD|0"}));
+}
+
+TEST_F(RulepadProcess, RangeConditionIsStoredWithItsTwoListItems) {
+    std::string fields;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 7\"\npress RulesDefWin.NewCondition\n"
+                    "pick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 7\n"
+                    "type RANGEWIN.From \"10\"\ntype RANGEWIN.To \"9\"\npress RANGEWIN.OK\ndump RANGEWIN\n"
+                    "type RANGEWIN.To \"20\"\npress RANGEWIN.OK\npress CondWin.OK\n"
+                    "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  RANGEWIN.StatusAreaTEd TextEdit \"From Range must be less than or equal to To Range\" readonly"));
+    EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R007' AND n.list = 'C' AND n.seq > 1"
+                    " AND f.name IN ('CONDITION_CODE', 'RIGHT_FIELD', 'LIST_ITEM') ORDER BY 1, 3"),
+              (std::vector<std::string>{"2|2|CONDITION_CODE|IR", "2|2|RIGHT_FIELD|IR", "3|3|LIST_ITEM|10", "4|3|LIST_ITEM|20"}));
+}
+
+TEST_F(RulepadProcess, ListConditionIsStoredWithItsValuesInOrder) {
+    std::string fields;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
+    std::string add;
+    for (const char* value : {"NORTH", "SOUTH", "EAST"}) add += std::string("type CLISTWIN.Entry \"") + value + "\"\npress CLISTWIN.Add\n";
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.NewCondition\n"
+                    "pick CondWin.LEFT_FIELD 1\npress CondWin.NT\npick CondWin.RIGHT_FIELD 8\n" + add +
+        "select CLISTWIN.Values 3 1\npress CLISTWIN.Remove\npress CLISTWIN.OK\npress CondWin.OK\n"
+        "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R008' AND n.list = 'C' AND n.seq > 1"
+                    " AND f.name IN ('CONDITION_CODE', 'LEFT_FIELD', 'LIST_ITEM') ORDER BY 1, 3"),
+              (std::vector<std::string>{"2|2|CONDITION_CODE|NL", "2|2|LEFT_FIELD|REGION", "3|3|LIST_ITEM|NORTH",
+                                        "4|3|LIST_ITEM|SOUTH"}));
+}
+
+TEST_F(RulepadProcess, DateConditionTakesADayThatExists) {
+    std::string fields;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 9\"\npress RulesDefWin.NewCondition\n"
+                    "pick CondWin.LEFT_FIELD 0\npress CondWin.GT\npick CondWin.RIGHT_FIELD 9\ndump WDATEWIN\n"
+                    "spin WDATEWIN.Month 2\nspin WDATEWIN.Day 29\nspin WDATEWIN.Year 1900\npress WDATEWIN.OK\ndump WDATEWIN\n"
+                    "spin WDATEWIN.Year 2000\npress WDATEWIN.OK\npress CondWin.OK\n"
+                    "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  WDATEWIN.DateText TextEdit \"January 1, 1996\" readonly"));
+    EXPECT_TRUE(Journaled("  WDATEWIN.StatusAreaTEd TextEdit \"Invalid Date - Try Again\" readonly"));
+    EXPECT_EQ(Query("SELECT f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R009' AND n.list = 'C' AND n.seq = 2"
+                    " AND f.name IN ('CONDITION_CODE', 'RIGHT_FIELD', 'RIGHT_FIELD_TYPE') ORDER BY 1"),
+              (std::vector<std::string>{"CONDITION_CODE|GT", "RIGHT_FIELD|20000229", "RIGHT_FIELD_TYPE|D"}));
+}
+
+TEST_F(RulepadProcess, RuleWithoutConditionsIsRefusedUnlessItIsTheDefault) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 20\"\nanswer yes\npress RulesDefWin.DefaultRule\n"
+                    "answer ok\npress RulesDefWin.RuleApply\npress RulesDefWin.RuleRevert\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("alert info \"You must define one or more conditions for the current rule.\\nOnly the default rule "
+                          "has no conditions.\" -> ok"));
+    EXPECT_EQ(Query("SELECT sequence_num FROM wf_rules WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY' AND rule_id = 'R020'"),
+              (std::vector<std::string>{"9999"}));
+}
+
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
     WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
     Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"

@@ -227,6 +227,57 @@ TEST_F(WfRulesTest, BadNodesAndFieldsAreRefused) {
 namespace {
 
 // The demo host's workflows load over demo/host.sql: two applications, FIN's more than a page.
+TEST_F(WfRulesTest, ConditionsAndActionsOfAWorkingCopyReachTheHostAndADefaultRuleReplacesTheOther) {
+    rlx::RunHostScript("UPDATE wf_rules SET sequence_num = '9999' WHERE process_id = 'P1' AND rule_id = 'R2';");
+    ASSERT_EQ(WftiGetRules(wf_, 4, "FIN", "", "", "", 0, nullptr), 0);
+    WFTINODE s1 = Nth(WftiGetStageList(Nth(WftiGetProcessList(wf_), 0)), 0);
+    HlLst* rules = WftiGetRuleList(s1);
+    WFTINODE r1 = Nth(rules, 0);
+    WFTINODE work = WftiCopyWFRule(wf_, r1, nullptr);
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(WftiGetRuleParent(work), s1);
+    EXPECT_EQ(WftiRuleIsNew(work), 0);
+    HlLst* conditions = WftiGetRuleConditions(work);
+    WFTINODE cond = WftiCreateNode(work, "WRUL", 2, nullptr);
+    for (auto [name, value] : {std::pair{"LEFT_FIELD", "AMOUNT"}, {"CONDITION_CODE", "GE"}, {"RIGHT_FIELD", "0"}})
+        ASSERT_EQ(WftiSetMiscField(cond, name, value, 0, 0, 1, nullptr), 0);
+    ASSERT_EQ(WftiInsertNode(conditions, nullptr, cond, work, nullptr), 0);
+    WFTINODE item = WftiCreateNode(work, "WLST", 3, nullptr);
+    WftiSetMiscField(item, "LIST_ITEM", "10", 0, 0, 2, nullptr);
+    ASSERT_EQ(WftiInsertNode(conditions, nullptr, item, work, nullptr), 0);
+    WFTINODE action = WftiCreateNode(work, "WACT", 4, nullptr);
+    WftiSetMiscField(action, "WORK_DEST_ID", "JSMITH", 0, 0, 3, nullptr);
+    ASSERT_EQ(WftiInsertNode(WftiGetRuleActions(work), nullptr, action, work, nullptr), 0);
+    WFTINODE spare = WftiCloneWFNode(wf_, action, nullptr);
+    EXPECT_EQ(Field(spare, "WORK_DEST_ID", 3), "JSMITH");
+    EXPECT_EQ(WftiDestroyWFNode(spare), 0);
+    EXPECT_EQ(WftiInsertNode(WftiGetRuleActions(r1), nullptr, action, r1, nullptr), 1);   // already linked
+
+    // As the rule page applies a rule made default: the other default rule is marked deleted, the
+    // copy is inserted new and the old rule deleted.
+    ASSERT_EQ(WftiRuleSetDefault(work, 1), 0);
+    WftiSetRuleStatus(work, 'I');
+    HlLstElt* other = WftiGetDupDefault(rules, work);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(HlLstGetElementData(other), Nth(rules, 1));
+    WftiSetRuleStatus(Nth(rules, 1), 'D');
+    ASSERT_EQ(WftiInsertRule(s1, work, rules->head, nullptr), 0);
+    WftiSetRuleStatus(r1, 'D');
+    ASSERT_EQ(WftiProcessRules(wf_, 8, nullptr), 0);
+    EXPECT_EQ(HostRows(), (std::vector<std::string>{"P1 Invoices/S1 Entry/R0000001 Small", "P1 Invoices/S2 Approval/R3 Route",
+                                                    "P2 Payments/S1 Entry/R1 Any"}));
+    ASSERT_EQ(WftiGetRules(wf_, 4, "FIN", "", "", "", 0, nullptr), 0);
+    WFTINODE stored = Nth(WftiGetRuleList(Nth(WftiGetStageList(Nth(WftiGetProcessList(wf_), 0)), 0)), 0);
+    EXPECT_EQ(WftiRuleIsDefault(stored), 1);
+    HlLst* readBack = WftiGetRuleConditions(stored);
+    ASSERT_EQ(HlLstGetCount(readBack), 2);
+    EXPECT_EQ(WftiGetWFNodeType(Nth(readBack, 0)), 2);
+    EXPECT_EQ(Field(Nth(readBack, 0), "CONDITION_CODE", 1), "GE");
+    EXPECT_EQ(Field(Nth(readBack, 1), "LIST_ITEM", 1), "10");
+    ASSERT_EQ(HlLstGetCount(WftiGetRuleActions(stored)), 1);
+    EXPECT_EQ(Field(Nth(WftiGetRuleActions(stored), 0), "WORK_DEST_ID", 3), "JSMITH");
+}
+
 TEST(WfRulesDemoTest, DemoWorkflowsLoadForTwoApplications) {
     std::string dir = os::MakeTempDirectory("rlx-wfdemo");
     ASSERT_FALSE(dir.empty());
