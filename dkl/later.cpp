@@ -43,9 +43,7 @@ void SPAD_NameSelectProc(void*, const char*) { S_NotBuilt("SPAD_NameSelectProc")
 void CMPLX_Cut(void*) { S_NotBuilt("CMPLX_Cut"); }
 void CMPLX_Copy(void*) { S_NotBuilt("CMPLX_Copy"); }
 void CMPLX_Paste(void*) { S_NotBuilt("CMPLX_Paste"); }
-void LKUP_InferredDataLookup(void*, void*) { S_NotBuilt("LKUP_InferredDataLookup"); }
 void LKUP_ChooseCode(void*, void*, int) { S_NotBuilt("LKUP_ChooseCode"); }
-void LKUP_ReferenceCodeLookup(void*, void*) { S_NotBuilt("LKUP_ReferenceCodeLookup"); }
 void LKUP_ShowFieldDetails(void*, void*) { S_NotBuilt("LKUP_ShowFieldDetails"); }
 int CMPLX_IsTedSelected(void*) { S_NotBuilt("CMPLX_IsTedSelected"); }
 void CMPLX_TedSetSelection(void*, int) { S_NotBuilt("CMPLX_TedSetSelection"); }
