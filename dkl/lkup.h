@@ -40,3 +40,10 @@ std::optional<std::string> LKUP_BuildKey(void* window, int n, SpecAt spec) {
     }
     return key;
 }
+
+// Find Code (lkup_find.cpp).
+void LKUP_CreateFindCodeTBar();
+void LKUP_DestroyFindCodeTBar();
+int LKUP_IsWinFindCode(void* window);
+void LKUP_ChooseCode(void* lookup, void* widget, int row);
+void LKUP_ChooseValue(void* window);
