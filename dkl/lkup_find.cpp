@@ -30,6 +30,7 @@ struct FindCodeInfo {
     void* current = nullptr;
     std::vector<void*> windows;
     void* toolbar = nullptr;
+    void* source = nullptr;   // the library's toolbar the copies are made from
     int buttons = 0;
     int kind = 0;   // of the window opened last: 0 table, 1 free-form
 };
@@ -329,6 +330,22 @@ int S_WinNfy(void* window, int event, int (*classDefault)(void*, int), bool tabl
 int S_FindCodeWinNfy(void* window, int event) { return S_WinNfy(window, event, TWIN_DefNfy, true); }
 int S_FindCodeFFWinNfy(void* window, int event) { return S_WinNfy(window, event, FWIN_DefNfy, false); }
 
+// A copy of a toolbar made with its buttons: the buttons the copy lacks are added from `from`.
+void* S_CopyToolbar(void* from) {
+    void* copy = from ? RES_Instantiate(from, 1) : nullptr;
+    if (!copy) return nullptr;
+    if (!RES_IsInitialized(copy)) RES_Notify(copy, 0);
+    int had = TBAR_GetNButtons(copy);
+    for (int i = had; i < TBAR_GetNButtons(from); ++i) {
+        TBAR_ButInfo but {};
+        TBAR_GoTo(from, i);
+        TBAR_GetButInfo(from, &but);
+        TBAR_GoLast(copy);
+        TBAR_AddButton(copy, &but);
+    }
+    return copy;
+}
+
 void S_AttachFindCodeTBar(void* window, void* toolbar) {
     FindCodeInfo* info = S_Info();
     if (!info || !S_Ctx(window)) ERR_FailSilent();
@@ -365,7 +382,8 @@ void LKUP_CreateFindCodeTBar() {
     void* bar = win ? PANEL_FindObject(win, "TBar1") : nullptr;
     auto* info = new FindCodeInfo;
     if (bar) {
-        info->toolbar = RES_Instantiate(bar, 1);
+        info->source = bar;
+        info->toolbar = S_CopyToolbar(bar);
         RES_SetNfy(info->toolbar, S_FindCodeTBarNfy);
     }
     CWIN_SetFindCodeInfo(main, info);
@@ -432,7 +450,7 @@ void LKUP_ChooseCode(void* lookup, void* widget, int row) {
             window = S_OpenFindCodeFFWin(ctx, table);
         if (!window) ERR_FailSilent();
         S_LinkToCaller(window);
-        ctx->toolbar = info->toolbar ? RES_Instantiate(info->toolbar, 1) : nullptr;
+        ctx->toolbar = S_CopyToolbar(info->source);
         if (ctx->toolbar) S_AttachFindCodeTBar(window, ctx->toolbar);
         else {
             char title[260];
