@@ -378,6 +378,7 @@ std::string S_ComplexName(const char* table) {
 void LKUP_CreateFindCodeTBar() {
     void* main = WMGR_GetMainWin();
     if (!main || CWIN_GetFindCodeInfo(main)) return;
+    if (!RES_IsModuleLoaded("FindCode")) RES_LoadModule("FindCode", "FindCode.DAT");
     void* win = RES_Get("FindCode", "Win1");
     void* bar = win ? PANEL_FindObject(win, "TBar1") : nullptr;
     auto* info = new FindCodeInfo;

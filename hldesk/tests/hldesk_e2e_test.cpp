@@ -461,3 +461,24 @@ TEST_F(Hldesk, DemoVendorWindowOpensTheListRefreshesAndCloses) {
 
 }  // namespace
 
+
+// Find Code from the invoice's vendor field through the desktop process: a field without a lookup
+// says so; the vendor window opens as a Find Code window and its choose button fills the field.
+TEST_F(Hldesk, DemoFindCodeFillsTheVendorField) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(DocumentStepScript(dir_, "findcode"), demo, demo, db, {"--document", "FIN", "|||INV|AP|00000001|"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.journal.find("alert info \"Find code not available for this field.\""), std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("open Win1 \"Find Code on Vendor Maintenance\""), std::string::npos) << run.journal;
+    size_t typed = run.journal.find("Win1.Panel.Win1.Header.VEND_NUM CTEd \"V999\"");
+    size_t closed = run.journal.find("close Win1 \"Find Code on Vendor Maintenance\"");
+    size_t chosen = run.journal.find("note chosen");
+    ASSERT_NE(chosen, std::string::npos) << run.journal;
+    EXPECT_LT(typed, closed) << run.journal;
+    EXPECT_LT(closed, chosen) << run.journal;
+    std::string after = run.journal.substr(chosen);
+    EXPECT_NE(after.find("Win1.Panel.Win1.Header.VEND_NUM CTEd \"V100\""), std::string::npos) << after;
+    EXPECT_EQ(after.find("\"V999\""), std::string::npos) << after;
+}
