@@ -2,6 +2,7 @@
 // (the buttons disabled at the ends), and writes an edited field back into the grid's cell, cut to
 // the column's width; the label's format from an application text.
 #include "dkl/classes.h"
+#include "dkl/nlted.h"
 #include "dkl/recv.h"
 #include "dkl/tests/doc_fixture.h"
 #include "wkres/clbox.h"
@@ -24,6 +25,9 @@ protected:
         std::string vend;
         ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/desktop/VEND.rc", vend));
         LoadLibrary(vend.c_str(), "VEND.DAT");
+        std::string editor;   // the grid's cell editor
+        ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/hldesk/res/ZMXEdLbx.rc", editor));
+        LoadLibrary(editor.c_str(), "ZMXEdLbx.DAT");
         GTIVIEW view = GtiCreateTableView(session_, "VEND", 10, "V100", 1000, nullptr);
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(GtiOpenTableView(view, session_, nullptr), 0);
@@ -67,4 +71,29 @@ TEST_F(RecordView, ShowsTheCurrentRowAndStoresEdits) {
     RES_Notify(descr, 10000);
     EXPECT_EQ(std::string(CLBOX_GetCellContents(grid_, 1, 2)), std::string(CLBOX_GetColEditWidth(grid_, 2), 'D'));
     WIN_Close(rec);
+}
+
+// The grid's cell editor gets the editor keys when editing starts: key 3 restores the cell's text,
+// and a double click opens the grid's record view on the edit row (loaded once, run modally).
+TEST_F(RecordView, CellEditorRestoresTextAndOpensTheRecordView) {
+    LBOX_SetCurCell(grid_, 2, 2);
+    ASSERT_EQ(LBOX_BeginEdit(grid_), 1) << kit::DiagnosticText();
+    void* editor = LBOX_GetEditor(grid_);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(RES_GetNfy(editor), NLTED_TableDefNfy);
+    std::string stored = CLBOX_GetCellContents(grid_, 2, 2);
+    TED_SetText(editor, "typed over");
+    EVT_SetCurrent(3, 0, 0, 0, 0);
+    NLTED_TableDefNfy(editor, 108);
+    EXPECT_EQ(std::string(TED_GetText(editor)), stored);
+
+    kit::SetScript("press VEND_REC.OK\n");
+    EVT_SetCurrent(0, 0, 0, 1, 1);
+    NLTED_TableDefNfy(editor, 104);
+    void* view = CLBOX_GetSingleRecordView(grid_);
+    ASSERT_NE(view, nullptr) << kit::DiagnosticText();
+    EXPECT_EQ(RECV_GetCurrentRow(view), 2);
+    EXPECT_EQ(Text(view, "2"), stored);
+    NLTED_TableDefNfy(editor, 104);   // the same window again
+    EXPECT_EQ(CLBOX_GetSingleRecordView(grid_), view);
 }
