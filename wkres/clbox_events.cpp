@@ -4,6 +4,7 @@
 #include "dkl/dkl.h"
 #include "platform/kit/kit.h"
 #include "wkres/clbox.h"
+#include "wkres/later.h"
 #include "wkres/clbox_internal.h"
 #include "wkres/internal.h"
 #include "wkres/twin.h"
@@ -163,7 +164,7 @@ int S_Key(void* grid) {
 
 void S_OpenRecordView(void* grid) {
     VOBJ_ConsumeMouse(grid);
-    // The record view of the current row belongs to the grid's lookups and clipboard.
+    CLBOX_ShowSingleRecordView(grid);
 }
 
 void S_ReturnToPrevCell(void* grid) {

@@ -482,3 +482,24 @@ TEST_F(Hldesk, DemoFindCodeFillsTheVendorField) {
     EXPECT_NE(after.find("Win1.Panel.Win1.Header.VEND_NUM CTEd \"V100\""), std::string::npos) << after;
     EXPECT_EQ(after.find("\"V999\""), std::string::npos) << after;
 }
+
+// The record view through the desktop process: a double click in the vendor items grid's cell
+// editor shows the row being edited as a form; Next steps to the following row.
+TEST_F(Hldesk, DemoRecordViewShowsTheCurrentRow) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/recview.txt", demo, demo, db);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    size_t opened = run.journal.find("open VITM_REC \"Vendor item\"");
+    size_t shown = run.journal.find("note record view");
+    ASSERT_NE(shown, std::string::npos) << run.journal;
+    EXPECT_LT(opened, shown) << run.journal;
+    std::string after = run.journal.substr(shown);
+    // Row 3 of the five read, then row 4 after Next; OK ends the modal run.
+    EXPECT_NE(after.find("VITM_REC.1 TextEdit \"STAPLER\"\n  VITM_REC.2 TextEdit \"Desk stapler\""), std::string::npos) << after;
+    EXPECT_NE(after.find("Record  3 of  5 Current Records"), std::string::npos) << after;
+    EXPECT_NE(after.find("VITM_REC.1 TextEdit \"INK\""), std::string::npos) << after;
+    EXPECT_NE(after.find("Record  4 of  5 Current Records"), std::string::npos) << after;
+    EXPECT_NE(after.find("modal VITM_REC -> 0"), std::string::npos) << after;
+}
