@@ -42,7 +42,6 @@ void SPAD_NameSelectProc(void*, const char*) { S_NotBuilt("SPAD_NameSelectProc")
 void CMPLX_Cut(void*) { S_NotBuilt("CMPLX_Cut"); }
 void CMPLX_Copy(void*) { S_NotBuilt("CMPLX_Copy"); }
 void CMPLX_Paste(void*) { S_NotBuilt("CMPLX_Paste"); }
-void LKUP_ShowFieldDetails(void*, void*) { S_NotBuilt("LKUP_ShowFieldDetails"); }
 int CMPLX_IsTedSelected(void*) { S_NotBuilt("CMPLX_IsTedSelected"); }
 void CMPLX_TedSetSelection(void*, int) { S_NotBuilt("CMPLX_TedSetSelection"); }
 int CMPLX_IsWgtVisible(void*) { S_NotBuilt("CMPLX_IsWgtVisible"); }

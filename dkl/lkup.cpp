@@ -26,6 +26,7 @@ const char* S_DefaultWarning(int n) {
     switch (n) {
         case 2: return "Find Code is not set up for this field";
         case 3: return "Describe code is not set up for this field";
+        case 4: return "Code details are not set up for this field";
         case 5: return "Fill in the key fields before describing the code";
         case 7: return "The code has no description";
         case 8: return "The reference-data lookup gave an unknown answer";

@@ -26,6 +26,8 @@ void LKUP_ApplyDefaultKey(void* window, FieldValueRec& rec);
 void LKUP_InferredDataLookup(void* lookup, void* window);
 void LKUP_ReferenceCodeLookup(void* lookup, void* window);
 char* LKUP_GetFieldValueGivenKey(const char* field, const char* table, const char* key, void* window);
+// The lookup table's window opened on the key built from the calling window (lkup_details.cpp).
+void LKUP_ShowFieldDetails(void* lookup, void* window);
 
 template <typename SpecAt>
 std::optional<std::string> LKUP_BuildKey(void* window, int n, SpecAt spec) {

@@ -20,6 +20,8 @@ protected:
         LoadLibrary(bar.c_str(), "FindCode.DAT");
         LoadLibrary(R"(module FCT
 object Vend : FldSp { ComponentName = "DOCH" FieldName = "VEND_NUM" }
+object Details : Lkup { LookupTableName = "VEND" LookupKyBldFldSpec = (FCT.Vend) }
+object NoDetails : Lkup { LookupKyBldFldSpec = (FCT.Vend) }
 object Pick : Lkup { ChooseCodeTableName = "VEND" ChooseCodeFldName = "VEND_NUM" ChooseCodeKyBldFldSpec = (FCT.Vend) }
 object Both : Lkup { ChooseCodeTableName = "VEND" ChooseCodeFldName = "VEND_NUM" ChooseCodeKyBldFldSpec = (FCT.Vend)
     ChooseCodeFromFld = ("VEND_NUM") ChooseCodeToFldSpec = (FCT.Vend) }
@@ -86,4 +88,20 @@ TEST_F(FindCode, BadSpecificationsAndClosingWithTheCaller) {
     ASSERT_NE(FindCodeWindow(), nullptr);
     WIN_Close(inv_);
     EXPECT_EQ(FindCodeWindow(), nullptr);
+}
+
+// Field details open the lookup table's window on the field's key; a specification without a table
+// only warns.
+TEST_F(FindCode, FieldDetailsOpenTheTableOnTheKey) {
+    LKUP_ShowFieldDetails(RES_Get("FCT", "NoDetails"), inv_);
+    EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "Code details are not set up for this field");
+    kit::ClearJournal();
+    LKUP_ShowFieldDetails(RES_Get("FCT", "Details"), inv_);
+    std::string journal;
+    for (const std::string& line : kit::Journal()) journal += line + "\n";
+    EXPECT_NE(journal.find("open Win1 \"Vendor Maintenance\""), std::string::npos) << journal;
+    void* details = VOBJ_GetWindow(kit::Find("Win1.Lines_LBOX"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_STREQ(TED_GetText(PANEL_FindObject(PANEL_FindObject(details, "Header"), "VEND_NUM")), "V100");
+    WIN_Close(details);
 }
