@@ -10,7 +10,6 @@ namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 }  // namespace
 
-void LKUP_DestroyFindCodeTBar() { S_NotBuilt("LKUP_DestroyFindCodeTBar"); }
 void* BHWGT_GetBFTBar() { S_NotBuilt("BHWGT_GetBFTBar"); }
 const char* BHWGT_GetBFuncLabelStrFromInfo(void*, void*) { S_NotBuilt("BHWGT_GetBFuncLabelStrFromInfo"); }
 int BHWGT_IsBFuncWinInTBar(void*, void*) { S_NotBuilt("BHWGT_IsBFuncWinInTBar"); }
@@ -23,9 +22,3 @@ void BHNAV_OpenActObj(void*, void*, void*) { S_NotBuilt("BHNAV_OpenActObj"); }
 // Window classes of the application windows library that later work builds.
 // Data-bound widget classes and field specifications of the application windows library.
 void LKUP_ShowDocText(void*) { S_NotBuilt("LKUP_ShowDocText"); }
-void LKUP_InferredDataLookup(void*, void*) { S_NotBuilt("LKUP_InferredDataLookup"); }
-void LKUP_ChooseCode(void*, void*, int) { S_NotBuilt("LKUP_ChooseCode"); }
-void LKUP_ReferenceCodeLookup(void*, void*) { S_NotBuilt("LKUP_ReferenceCodeLookup"); }
-void LKUP_ShowFieldDetails(void*, void*) { S_NotBuilt("LKUP_ShowFieldDetails"); }
-int LKUP_IsWinFindCode(void*) { S_NotBuilt("LKUP_IsWinFindCode"); }
-void* RECV_LoadInit(void*) { S_NotBuilt("RECV_LoadInit"); }

@@ -10,9 +10,3 @@ namespace {
 }  // namespace
 
 void* CHWIN_OpenChartWin(const char*, const char*, void*) { S_NotBuilt("CHWIN_OpenChartWin"); }
-// The image demonstration's button: a press needs the demonstration window; every other event is
-// the kit's button default, so windows holding the button load and close.
-int IMDEMO_PushNfy(void* button, int event) {
-    if (event == 150) S_NotBuilt("IMDEMO_PushNfy");
-    return BUT_DefNfy(button, event);
-}

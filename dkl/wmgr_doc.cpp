@@ -242,7 +242,7 @@ void S_SetProcs(void* win, NfyProc ok, NfyProc cancel) {
     for (int p : {kBatchPart2, kBatchPart3, kDocPart2, kDocPart3, kKeyTail})
         if (void* f = wmgr::Part(win, p)) RES_SetNfy(f, S_KeyFieldNfy);
     if (void* panel = S_ViewPanel(win))
-        for (int i = 0; i < RES_GetChildCount(panel); ++i) RES_SetNfy(RES_GetChild(panel, i), OINFY_ViewButtonNfy);
+        for (int i = 0; i < RES_GetChildCount(panel); ++i) RES_SetNfy(RES_GetChild(panel, i), OINFY_NameCodeButNfy);
 }
 
 // The window loaded for the application with its procedures set; null when it cannot be had.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dkl/dkl.h"
+#include "dkl/lkup.h"
 #include "dkl/hlnav.h"
 #include "hldesk/opendoc.h"
 #include "hldesk/startup.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     }
     WIN_Init(mainWin);
     WIN_Show(mainWin);
+    LKUP_CreateFindCodeTBar();
     hldesk::OpenErrorBox(mainWin);
     HLNAV_NavigatorLoadInitShow();
     for (int i = 1; i + 2 < argc; ++i)

@@ -1,12 +1,10 @@
-// Desktop services the designer calls that the desktop does not offer yet. Each has a temporary
-// definition (later.cpp) that fails with "not built yet: <name>"; the start-up steps that call
-// them are skipped through the desktop's later layer.
+// The desktop services the designer's start-up and menus call (help, product information, the
+// toolbar and the Find Code toolbar), each run as a step of the desktop's later layer.
 #pragma once
 
 #include "dkl/chelp.h"
+#include "dkl/lkup.h"
 #include "wkres/hltbr.h"
-
-void* LKUP_CreateFindCodeTBar(void* mainWin);
 
 namespace wkres {
 // Runs a step; a "not built yet" failure is reported on the diagnostic output with the step's name

@@ -193,7 +193,7 @@ void S_StartMainWin(void* mainWin) {
     if (void* box = EBOX_LoadInit(mainWin)) CWIN_SetEBoxWin(mainWin, box);
     if (CWIN_IsToolBarOpen(mainWin)) rulepad::LaterStep("toolbar RULEPAD", [&] { HLTBR_LoadAndShow(mainWin, "RULEPAD"); });
     WDSETUP_CreateNavigator(mainWin);
-    rulepad::LaterStep("Find Code toolbar", [&] { LKUP_CreateFindCodeTBar(mainWin); });
+    rulepad::LaterStep("Find Code toolbar", [&] { LKUP_CreateFindCodeTBar(); });
     WMGR_SetWaitState(nullptr, 0);
 }
 

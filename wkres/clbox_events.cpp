@@ -4,6 +4,7 @@
 #include "dkl/dkl.h"
 #include "platform/kit/kit.h"
 #include "wkres/clbox.h"
+#include "wkres/later.h"
 #include "wkres/clbox_internal.h"
 #include "wkres/clbox_services.h"
 #include "wkres/internal.h"
@@ -164,7 +165,7 @@ int S_Key(void* grid) {
 
 void S_OpenRecordView(void* grid) {
     VOBJ_ConsumeMouse(grid);
-    wkres::LaterLayer("record view", [&] { CLBOX_ShowSingleRecordView(grid); });
+    CLBOX_ShowSingleRecordView(grid);
 }
 
 void S_ReturnToPrevCell(void* grid) {

@@ -11,6 +11,7 @@
 #include "platform/kit/kit.h"
 #include "wkres/clbox.h"
 #include "wkres/clbox_internal.h"
+#include "wkres/later.h"
 #include "wkres/specs.h"
 #include "wkres/twin.h"
 #include "wkres/useropts.h"
@@ -210,6 +211,10 @@ void CLBOX_InitLBoxEditor(void* grid) {
     const char* text = CLBOX_GetCellContents(grid, row, col);
     LBOX_SetEditText(grid, text ? text : "");
     TWIN_SetCursorPos(VOBJ_GetWindow(grid), row + 3);
+    if (void* editor = LBOX_GetEditor(grid); editor && !LBOX_IsEditorShared(grid)) {
+        RES_SetClient(editor, grid);   // the editor's keys act on the grid it serves
+        RES_SetNfy(editor, NLTED_TableDefNfy);
+    }
 }
 
 // ---- Layout and drawing ------------------------------------------------------------------------------------

@@ -42,5 +42,9 @@ int DWIN_DefNfy(void* window, int event);
 // The suite's data-bound text edits and combo boxes.
 CLASS_Rec* CTED_Class();
 int CTED_DefNfy(void* edit, int event);
+// The grid cell editor's procedure (keys, record view on a double click).
+int NLTED_TableDefNfy(void* editor, int event);
+// The grid's record view of its current row, run modally (loaded once per grid).
+void CLBOX_ShowSingleRecordView(void* grid);
 int CTED_TableLineDefNfy(void* edit, int event);
 int CCBOX_DefNfy(void* box, int event);

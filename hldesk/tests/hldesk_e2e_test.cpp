@@ -480,3 +480,45 @@ TEST_F(Hldesk, DemoVendorWindowOpensTheListRefreshesAndCloses) {
 
 }  // namespace
 
+
+// Find Code from the invoice's vendor field through the desktop process: a field without a lookup
+// says so; the vendor window opens as a Find Code window and its choose button fills the field.
+TEST_F(Hldesk, DemoFindCodeFillsTheVendorField) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(DocumentStepScript(dir_, "findcode"), demo, demo, db, {"--document", "FIN", "|||INV|AP|00000001|"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.journal.find("alert info \"Find code not available for this field.\""), std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("open Win1 \"Find Code on Vendor Maintenance\""), std::string::npos) << run.journal;
+    size_t typed = run.journal.find("Win1.Panel.Win1.Header.VEND_NUM CTEd \"V999\"");
+    size_t closed = run.journal.find("close Win1 \"Find Code on Vendor Maintenance\"");
+    size_t chosen = run.journal.find("note chosen");
+    ASSERT_NE(chosen, std::string::npos) << run.journal;
+    EXPECT_LT(typed, closed) << run.journal;
+    EXPECT_LT(closed, chosen) << run.journal;
+    std::string after = run.journal.substr(chosen);
+    EXPECT_NE(after.find("Win1.Panel.Win1.Header.VEND_NUM CTEd \"V100\""), std::string::npos) << after;
+    EXPECT_EQ(after.find("\"V999\""), std::string::npos) << after;
+}
+
+// The record view through the desktop process: a double click in the vendor items grid's cell
+// editor shows the row being edited as a form; Next steps to the following row.
+TEST_F(Hldesk, DemoRecordViewShowsTheCurrentRow) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/recview.txt", demo, demo, db);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    size_t opened = run.journal.find("open VITM_REC \"Vendor item\"");
+    size_t shown = run.journal.find("note record view");
+    ASSERT_NE(shown, std::string::npos) << run.journal;
+    EXPECT_LT(opened, shown) << run.journal;
+    std::string after = run.journal.substr(shown);
+    // Row 3 of the five read, then row 4 after Next; OK ends the modal run.
+    EXPECT_NE(after.find("VITM_REC.1 TextEdit \"STAPLER\"\n  VITM_REC.2 TextEdit \"Desk stapler\""), std::string::npos) << after;
+    EXPECT_NE(after.find("Record  3 of  5 Current Records"), std::string::npos) << after;
+    EXPECT_NE(after.find("VITM_REC.1 TextEdit \"INK\""), std::string::npos) << after;
+    EXPECT_NE(after.find("Record  4 of  5 Current Records"), std::string::npos) << after;
+    EXPECT_NE(after.find("modal VITM_REC -> 0"), std::string::npos) << after;
+}

@@ -476,16 +476,23 @@ void S_Writable(const DtiItemRec* item) {
     if (item->doc->access == 'R') Fail("the document is read-only");
 }
 
-// The line-level fields of a line's component, in the host's order.
-std::vector<std::pair<std::string, int>> S_LineFields(const DtiItemRec* line) {
+// The fields of a component at one level ('L' line, 'C' component), in the host's order.
+std::vector<std::pair<std::string, int>> S_LevelFields(const DtiItemRec* comp, const char* level) {
     Statement st(HostDb(),
-                 "SELECT field_name, length FROM document_fields WHERE doc_type = ? AND component = ? AND level = 'L' "
+                 "SELECT field_name, length FROM document_fields WHERE doc_type = ? AND component = ? AND level = ? "
                  "ORDER BY rowid");
-    st.Bind(1, line->doc->docType).Bind(2, line->comp->name);
+    st.Bind(1, comp->doc->docType).Bind(2, comp->name).Bind(3, std::string(level));
     std::vector<std::pair<std::string, int>> fields;
     while (st.Step()) fields.emplace_back(st.Text(0), static_cast<int>(st.Int(1)));
     return fields;
 }
+
+// The line-level fields of a line's component, in the host's order.
+std::vector<std::pair<std::string, int>> S_LineFields(const DtiItemRec* line) { return S_LevelFields(line->comp, "L"); }
+
+// A header component (one without line-level fields, such as DOCH) is its own one line: its
+// line 0 is the component, and fixed-width data given to it fills its component-level fields.
+bool S_IsHeaderComponent(const DtiItemRec* comp) { return S_LevelFields(comp, "L").empty(); }
 
 DtiItemRec* S_InsertBeside(DtiItemRec* comp, DtiItemRec* line, bool after) {
     DtiItemRec* c = S_Comp(comp);
@@ -690,6 +697,10 @@ int DtiGetNthLine(DTICOMP comp, DTILINE* line, int n, ElogRecord* rec) {
     return Guarded("DtiGetNthLine", rec, 1, [&] {
         DtiItemRec* c = S_Comp(comp);
         if (!line) Fail("DtiGetNthLine: no place for the line");
+        if (n == 0 && c->lines.empty() && S_IsHeaderComponent(c)) {
+            *line = c;
+            return 0;
+        }
         if (n < 0 || n >= static_cast<int>(c->lines.size()))
             Fail("line " + std::to_string(n) + " does not exist in component " + c->name);
         *line = c->lines[n];
@@ -965,11 +976,13 @@ const char* DtiGetNthLineFieldName(DTILINE line, int n, ElogRecord* rec) {
 
 int DtiSetLineData(DTILINE line, const char* data, ElogRecord* rec) {
     return Guarded("DtiSetLineData", rec, 1, [&] {
-        DtiItemRec* l = S_Line(line);
+        DtiItemRec* l = S_Item(line);
+        if (l->kind == Kind::Component && !S_IsHeaderComponent(l)) Fail("the item is not a document line");
+        if (l->kind != Kind::Component) l = S_Line(line);
         S_Writable(l);
         std::string text = Arg(data);
         size_t at = 0;
-        for (const auto& [field, length] : S_LineFields(l)) {
+        for (const auto& [field, length] : l->kind == Kind::Component ? S_LevelFields(l, "C") : S_LineFields(l)) {
             std::string value = at < text.size() ? text.substr(at, static_cast<size_t>(length)) : std::string();
             l->values[field] = TrimRight(value);
             at += static_cast<size_t>(length);

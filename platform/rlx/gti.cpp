@@ -131,9 +131,18 @@ std::string S_Trim(const std::string& text) {
 // The row key the view reads and stores by, and whether it is complete (rows must equal it) or a
 // prefix. With key fields: their header values, each but the last padded to its length; a blank
 // key field ends the key there as a prefix. Without: the key text given at creation, a prefix.
+// A key text may begin with the request template "%s %s %s%s %s" whose places the interface
+// fills with the session's own values; the key proper follows it after one blank.
+std::string S_KeyProper(const std::string& keyText) {
+    static const std::string kTemplate = "%s %s %s%s %s";
+    if (keyText.compare(0, kTemplate.size(), kTemplate) != 0) return keyText;
+    std::string rest = keyText.substr(kTemplate.size());
+    return rest.empty() ? rest : rest.substr(1);
+}
+
 std::string S_RowKey(const GtiViewRec* view, bool* complete = nullptr) {
     if (complete) *complete = false;
-    if (view->keyFields.empty()) return S_Trim(view->keyText);
+    if (view->keyFields.empty()) return S_Trim(S_KeyProper(view->keyText));
     std::string key;
     for (size_t i = 0; i < view->keyFields.size(); ++i) {
         const FieldDef* f = S_Field(view, view->keyFields[i], 'H');
@@ -150,8 +159,9 @@ std::string S_RowKey(const GtiViewRec* view, bool* complete = nullptr) {
 // A key text given at creation fills the key fields: one key field takes it whole, several take
 // it in pieces as wide as their lengths.
 void S_KeyTextToHeader(GtiViewRec* view) {
-    if (view->keyFields.empty() || S_Blank(view->keyText)) return;
-    std::string text = view->keyFields.size() == 1 ? S_Trim(view->keyText) : view->keyText;
+    std::string keyText = S_KeyProper(view->keyText);
+    if (view->keyFields.empty() || S_Blank(keyText)) return;
+    std::string text = view->keyFields.size() == 1 ? S_Trim(keyText) : keyText;
     size_t at = 0;
     for (const std::string& name : view->keyFields) {
         const FieldDef* f = S_Field(view, name, 'H');

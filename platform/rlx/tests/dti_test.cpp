@@ -374,3 +374,29 @@ TEST_F(RlxDtiTest, RequestChecksLeaveMessagesOnLinesAndDocument) {
     EXPECT_EQ(Field(head, "VENDOR"), "V100");   // nothing was stored
     DtiCloseDocument(&doc, nullptr);
 }
+
+// A header component is its own line 0; fixed-width data fills its fields and is stored with it.
+TEST_F(RlxDtiTest, HeaderComponentTakesFixedWidthDataAsItsLine) {
+    DTIDOC doc = Open(MakeDocKey("", "", "", "INV", "AG", ""), 0);
+    DTICOMP header = nullptr, detail = nullptr;
+    ASSERT_EQ(DtiGetComponent(doc, &header, "DOCH", nullptr), 0);
+    ASSERT_EQ(DtiGetComponent(doc, &detail, "DOCD", nullptr), 0);
+    DTILINE line = nullptr;
+    ASSERT_EQ(DtiGetNthLine(header, &line, 0, nullptr), 0);
+    EXPECT_EQ(line, header);
+    EXPECT_NE(DtiGetNthLine(header, &line, 1, nullptr), 0);
+    EXPECT_NE(DtiGetNthLine(detail, &line, 0, nullptr), 0);   // a detail component has no line until one is made
+    EXPECT_NE(DtiSetLineData(detail, "x", nullptr), 0);
+    ASSERT_EQ(DtiSetLineData(header, "V900    ignored", nullptr), 0);
+    EXPECT_EQ(Field(header, "VENDOR"), "V900");
+    ASSERT_EQ(DtiInsertNthLine(detail, &line, 0, nullptr), 0);
+    ASSERT_EQ(DtiSetLineData(line, "      2.00PENS", nullptr), 0);
+    DTIDOC made = nullptr;
+    ASSERT_EQ(DtiExecuteAction(doc, &made, 'K', 59, session_, nullptr), 0);
+    std::string key(DtiGetDocumentKey(doc), RLX_DOCKEY_SIZE);
+    DtiCloseDocument(&doc, nullptr);
+    doc = Open(key);
+    ASSERT_EQ(DtiGetComponent(doc, &header, "DOCH", nullptr), 0);
+    EXPECT_EQ(Field(header, "VENDOR"), "V900");
+    DtiCloseDocument(&doc, nullptr);
+}

@@ -346,3 +346,19 @@ TEST_F(RlxGtiTest, ActionChecksRefuseBlankValues) {
     EXPECT_EQ(LineField(again, "ITEM", 3), "");   // nothing was stored
     GtiCloseTableView(&again, nullptr);
 }
+
+// A key text given after the request template "%s %s %s%s %s" keys the view as the bare key does.
+TEST_F(RlxGtiTest, KeyTextAfterTheRequestTemplate) {
+    for (const char* keyText : {"%s %s %s%s %s S1", "S1"}) {
+        GTIVIEW view = GtiCreateTableView(session_, "STOCK", 0, keyText, 1000, nullptr);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(GtiOpenTableView(view, session_, nullptr), 0);
+        EXPECT_EQ(Header(view, "STORE"), "S1") << keyText;
+        EXPECT_EQ(LineField(view, "ITEM", 1), "PAPER") << keyText;
+        GtiCloseTableView(&view, nullptr);
+    }
+    GTIVIEW view = GtiCreateTableView(session_, "STOCK", 0, "%s %s %s%s %s", 1000, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Header(view, "STORE"), "");
+    GtiCloseTableView(&view, nullptr);
+}
