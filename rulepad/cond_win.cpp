@@ -38,7 +38,6 @@ struct CondWinRec {
 };
 
 enum { kKindTransaction = 0, kKindWork = 1, kKindConstant = 2, kKindVariable = 3 };
-const char* const kOperators[] = {"EQ", "NE", "LT", "GT", "LE", "GE", "IS", "NT"};
 
 CondWinRec* S_Rec(void* object) {
     void* window = object;
