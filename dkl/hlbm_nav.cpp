@@ -224,35 +224,71 @@ void S_DeleteBookmarks(void* view) {
     HLNAV_Synchronize(HLNAV_ACT_BOOKMARKS);
 }
 
+// The positions (from 0) of the selected rows, to select the same rows again after a rebuild.
+std::vector<int> S_SelectedPositions(void* view) {
+    std::vector<int> positions;
+    TVIEW_Node* root = TVIEW_GetRoot(view);
+    for (int i = 0; TVIEW_Node* node = TVIEW_GetRelative(view, root, TVIEW_CHILD, i); ++i)
+        if (TVIEW_IsSelected(node)) positions.push_back(i);
+    return positions;
+}
+
+void S_SelectPositions(void* view, const std::vector<int>& positions) {
+    TVIEW_Node* root = TVIEW_GetRoot(view);
+    for (int i : positions)
+        if (TVIEW_Node* node = TVIEW_GetRelative(view, root, TVIEW_CHILD, i)) TVIEW_SelectNode(view, node, 1);
+}
+
+// Runs the edit dialog for one bookmark and stores what changed.
+void S_EditOne(BookmarkRec* rec, char type, bool* cancelled) {
+    BookmarkRec edited = *rec;
+    edited.docKey = nullptr;
+    edited.tableData = nullptr;
+    int result = S_BookmarkDialog(&edited, 1);
+    if (result == 1) *cancelled = true;  // Cancel stops the whole edit
+    if (result != 0) return;
+    if (std::strcmp(edited.name, rec->name) != 0) {
+        if (!S_RenameBookmark(rec->name, edited.name, type)) {
+            S_Status("Could not rename bookmark(s)");
+            return;
+        }
+        std::memcpy(rec->name, edited.name, sizeof rec->name);
+    }
+    std::memcpy(rec->description, edited.description, sizeof rec->description);
+    // Rewrite with the stored variable part (a table view's data) kept.
+    BookmarkRec full = *rec;
+    full.docKey = nullptr;
+    full.tableData = nullptr;
+    if (S_ReadBookmark(&full)) {
+        std::memcpy(full.description, rec->description, sizeof full.description);
+        if (!S_WriteBookmark(&full, 0)) S_Status("Could not update bookmark description(s)");
+    }
+    if (full.docKey) PTR_Dispose(full.docKey);
+    if (full.tableData) PTR_Dispose(full.tableData);
+}
+
 void S_EditBookmarks(void* view) {
     ViewRec& v = Views()[view];
-    for (BookmarkRec* rec : S_Selected(view)) {
-        BookmarkRec edited = *rec;
-        edited.docKey = nullptr;
-        edited.tableData = nullptr;
-        int result = S_BookmarkDialog(&edited, 1);
-        if (result == 1) break;  // Cancel stops the whole edit
-        if (result != 0) continue;
-        if (std::strcmp(edited.name, rec->name) != 0) {
-            if (!S_RenameBookmark(rec->name, edited.name, v.type)) {
-                S_Status("Could not rename bookmark(s)");
-                continue;
+    const char type = v.type;
+    std::vector<int> positions = S_SelectedPositions(view);
+    {
+        TryFrame frame("hlbm");
+        try {
+            bool cancelled = false;
+            for (BookmarkRec* rec : S_Selected(view)) {
+                S_EditOne(rec, type, &cancelled);
+                if (cancelled) break;
             }
-            std::memcpy(rec->name, edited.name, sizeof rec->name);
+        } catch (const os::NonLocalJump& jump) {
+            if (!ERR_Catched(&frame, jump)) throw;
+            ERR_Recover(&frame);
+            ALRTW_Alert* alert = ALRTW_DefInfoAlrtW("Could not update bookmark(s)");
+            ALRTW_Process(alert, nullptr);
+            ALRTW_Release(alert);
         }
-        std::memcpy(rec->description, edited.description, sizeof rec->description);
-        // Rewrite with the stored variable part (a table view's data) kept.
-        BookmarkRec full = *rec;
-        full.docKey = nullptr;
-        full.tableData = nullptr;
-        if (S_ReadBookmark(&full)) {
-            std::memcpy(full.description, rec->description, sizeof full.description);
-            if (!S_WriteBookmark(&full, 0)) S_Status("Could not update bookmark description(s)");
-        }
-        if (full.docKey) PTR_Dispose(full.docKey);
-        if (full.tableData) PTR_Dispose(full.tableData);
     }
     HLNAV_Synchronize(HLNAV_ACT_BOOKMARKS);
+    S_SelectPositions(view, positions);
 }
 
 void S_ToggleView(void* view) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,8 +44,6 @@ enum {
     kWindowsItem = 1554, kWindowItem = 3000, kAddBookmark = 1609, kToolbarItem = 65495, kScratchPad = 65411,
     kConnections = 65456, kDocTypeOffset = 17, kFirstApp = 1712, kAppLimit = 1728, kMaxApps = 16, kPlainWindows = 10,
 };
-
-[[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
 
 void S_Info(const char* text) {
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
@@ -190,6 +189,68 @@ void S_SpecialStates(void* menu, int id) {
     case kConnections: MENU_SetItemEnabled(menu, id, MENU_GetSubMenu(menu, id) ? 1 : 0); break;
     default: break;
     }
+}
+
+// The work unit a transaction table window stands for: its client text, 16 characters or nothing.
+std::string S_WorkUnitText(void* w) {
+    const char* text = static_cast<const char*>(RES_GetClient(w));
+    if (!text || strnlen(text, 17) != 16) return {};
+    return text;
+}
+
+bool S_IsTransactionTWin(void* w) { return TWIN_GetType(w) == 1004 || TWIN_GetType(w) == 1005; }
+
+// The 18-byte key of a work unit: its first 4 characters and a NUL, its other 12 and a NUL.
+std::string S_WorkUnitKey(const std::string& unit) { return unit.substr(0, 4) + '\0' + unit.substr(4, 12) + '\0'; }
+
+QUORSESSION S_AppSession(const char* app) { return CWIN_AppGetQUORSession(WMGR_GetMainWin(), app); }
+
+void S_ManualRoute(void* w, const char* app) {
+    if (DWIN_IsDWin(w)) {
+        ROUTEVIEW_ManualRoute(app, "SUSF", DWIN_GetDocKey(w));
+    } else if (TWIN_IsTWin(w)) {
+        if (!S_IsTransactionTWin(w)) return STBAR_SetHighlightText("'Manual Route' not available");
+        std::string unit = S_WorkUnitText(w);
+        if (unit.empty()) return;
+        QUORSESSION session = S_AppSession(app);
+        if (!session) return STBAR_SetHighlightText("Error handling manual route information.");
+        char category[16] = {};
+        WftiGetWorkUnitWorkCategory(session, unit.c_str(), category, nullptr);
+        ROUTEVIEW_ManualRoute(app, category, S_WorkUnitKey(unit).data());
+    } else if (void* active = WPNL_GetActive(WMGR_GetMainPanel()); active && HLNAV_IsWinNavigator(active)) {
+        WORKLIST_HandleManualRoute(active);
+    } else {
+        STBAR_SetHighlightText("'Manual Route' not available");
+    }
+}
+
+void S_TrackWorkInProgress(void* w, const char* app) {
+    if (RES_GetClass(w) == DWIN_Class()) return SUSF_ShowWorkUnitStatus(DWIN_GetDocKey(w), w);
+    std::string unit = TWIN_IsTWin(w) && S_IsTransactionTWin(w) ? S_WorkUnitText(w) : std::string();
+    if (unit.empty()) return STBAR_SetHighlightText("'Track Work In Progress' not available");
+    QUORSESSION session = S_AppSession(app);
+    if (!session) return STBAR_SetHighlightText("Error handling work progress information.");
+    char category[16] = {};
+    if (WftiGetWorkUnitWorkCategory(session, unit.c_str(), category, nullptr) != 0)
+        return STBAR_SetHighlightText("Work unit not in workflow.");
+    GLIM_ShowWorkUnitStatus(S_WorkUnitKey(unit).data(), session, category, unit.c_str());
+}
+
+// A chosen path becomes the desktop's document selection default file (kept with malloc, freed with free()).
+void S_ChangeDocPrefFile(void* w) {
+    char* path = DPREF_SelectPrefFile(CWIN_GetDocPrefFileName(w), "Change Document Selection Default File", 1);
+    if (!path) return;
+    char* before = CWIN_GetDocPrefFileName(w);
+    CWIN_SetDocPrefFileName(w, strdup(path));
+    STR_Dispose(path);
+    std::free(before);
+}
+
+void S_RefreshAppsCascade(void* bar) {
+    int id = 0;
+    void* file = S_AppsItemMenu(bar, &id);
+    void* cascade = file ? MENU_GetSubMenu(file, id) : nullptr;
+    if (cascade) S_RefreshUserApps(cascade);
 }
 
 void S_Pass(void* menu, bool first) {
@@ -422,8 +483,20 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         S_Info("Connect Menu not initialized or not attached.");
     } else if (char mode = S_DocRequestMode(id)) {
         if (DWIN_IsDWin(w)) DWIN_ExecuteDTIRequest(w, id, mode, 0);
-    } else if (id == 4359 && DWIN_IsDWin(w)) {
-        ROUTEVIEW_ManualRoute(app ? app : "", "SUSF", DWIN_GetDocKey(w));
+    } else if (id == 4359) {
+        S_ManualRoute(w, app ? app : "");
+    } else if (id == 4610) {
+        S_TrackWorkInProgress(w, app ? app : "");
+    } else if (id == 1541) {
+        S_ChangeDocPrefFile(w);
+    } else if (id == 1545) {
+        ATTCH_LoadInit(w);
+    } else if (id == 4353) {
+        ROUTEVIEW_SetupOptions();
+    } else if (id == 4354) {
+        ROUTEVIEW_ManualNfy(w);
+    } else if (id == 7007) {
+        CWIN_DisplayHomeAttribute(w);
     } else if (id == 2039) {
         if (DWIN_IsDWin(w)) DWIN_ConfirmCloseUnsavedDoc(w);
     } else if (id == 2042 || id == 65520) {
@@ -534,6 +607,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         void* toolbar = main ? CWIN_GetCurTBar(main) : nullptr;
         if (toolbar && WIN_GetMenuBar(main)) HLTBR_Show(toolbar, VOBJ_IsHidden(toolbar) ? 1 : 0);
     } else if (id == 65496) {
+        S_RefreshAppsCascade(WIN_GetMenuBar(WMGR_GetMainWin()));
         HLTBR_Setup(w);
     } else if (id == 7004 || id == 7005) {
         CWIN_SetDefaultWin(id == 7004 ? 1 : 0);
@@ -549,9 +623,6 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         CHELP_QueryWindowHelp(w);
     } else if (id == 65506) {
         ACTN_ShowHelp(w);
-    } else if (in(1541, 1553) || in(4353, 4354) || id == 4359 || id == 4610 || in(7001, 7007) || in(65411, 65416) ||
-               in(65520, 65526)) {
-        S_NotBuilt("menu command of a later part");
     }
     return 1;
 }

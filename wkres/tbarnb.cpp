@@ -1,4 +1,4 @@
-// The toolbar customisation window and the button-attributes window: the menu commands a user
+// The toolbar customisation window: the menu commands a user
 // can put on the toolbar, adding and deleting buttons, and OK / Cancel of a customisation session
 // (Cancel puts back the buttons the toolbar had when the window opened).
 #include <cstdlib>
@@ -496,15 +496,4 @@ int TBARNB_Close(void* window) {
     }
     S_Close(window);
     return 1;
-}
-
-int BATTRIB_WinLoadShow(void* window) {
-    void* main = CWIN_GetMainWin(window);
-    void* toolbar = CWIN_GetCurTBar(main ? main : window);
-    if (!toolbar) return 0;
-    void* dialog = WIN_Load("ButAttrib", "ButAttribWin");
-    if (!dialog) return 1;   // without the window the button keeps its caption and icon
-    intptr_t answer = WIN_RunModal(dialog);
-    WIN_Close(dialog);
-    return answer ? 1 : 0;
 }

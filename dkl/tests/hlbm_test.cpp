@@ -190,9 +190,23 @@ TEST_F(Bookmarks, EditingKeepsTheTableDataAndDeletingAsksFirst) {
     EXPECT_STREQ(saved, rec.tableData) << "the view's data is kept";
     PTR_Dispose(rec.tableData);
     std::free(saved);
+    // The list was built again with the edited row selected again, and only it.
+    auto row = [&](int i) { return TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, i); };
+    ASSERT_NE(row(1), nullptr);
+    EXPECT_TRUE(TVIEW_IsSelected(row(0)));
+    EXPECT_FALSE(TVIEW_IsSelected(row(1)));
+    // Without the dialog's resources the edit fails as a whole: an alert, and both rows stay selected.
+    TVIEW_SelectNode(view, row(1), 1);
+    RES_UnloadModule("HLBM");
+    kit::AnswerNextAlert(ALRTW_OK);
+    kit::ClearJournal();
+    HLNAV_MItemSelected(nav_, 1611, nullptr);
+    EXPECT_EQ(1, JournalCount("Could not update bookmark(s)"));
+    EXPECT_TRUE(TVIEW_IsSelected(row(0)));
+    EXPECT_TRUE(TVIEW_IsSelected(row(1)));
 
-    TVIEW_SelectNode(view, TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, 0), 1);
-    TVIEW_SelectNode(view, TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, 1), 1);
+    TVIEW_SelectNode(view, row(0), 1);
+    TVIEW_SelectNode(view, row(1), 1);
     kit::AnswerNextAlert(ALRTW_YES);
     kit::ClearJournal();
     HLNAV_MItemSelected(nav_, 1610, nullptr);

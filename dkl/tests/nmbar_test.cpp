@@ -8,6 +8,8 @@
 #include "dkl/dkl.h"
 #include "dkl/nmbar.h"
 #include "platform/kit/kittest.h"
+#include "platform/routeview/routeview.h"
+#include "wkres/twin.h"
 #include "wkres/tests/desk_fixture.h"
 #include "wkres/useropts.h"
 
@@ -172,6 +174,57 @@ TEST_F(MenuBar, DispatcherRoutesCommands) {
     DynArray* open = NMBAR_BuildOWArray(win_);
     EXPECT_EQ(ARR_Count(open), 0);
     ARR_Dispose(open);
+}
+
+// Workflow commands outside a document window: the workflow library's own windows, and the work
+// unit a transaction table window stands for (its client text) checked before any host call.
+TEST_F(MenuBar, WorkflowCommandsCheckTheWindowTheyActOn) {
+    void* plain = OpenWindow("Plain");
+    void* trans = TWIN_Create();
+    static_cast<CWinRec*>(trans)->desktop = desktop_;
+    static_cast<TWinRec*>(trans)->type = 1004;
+    char unit[] = "WKCT000000000042";
+    RES_SetClient(trans, unit);
+    void* other = TWIN_Create();
+    static_cast<CWinRec*>(other)->desktop = desktop_;
+    struct Case {
+        void* window;
+        int id;
+        const char* library;   // what the workflow library was asked, or ""
+        const char* status;    // the status bar's first message afterwards
+    } cases[] = {
+        {plain, 4353, "workflow options", ""},
+        {plain, 4354, "manual notification from", ""},
+        {plain, 1545, "attachments window for", ""},
+        {plain, 4359, "", "'Manual Route' not available"},
+        {plain, 4610, "", "'Track Work In Progress' not available"},
+        {other, 4359, "", "'Manual Route' not available"},
+        {other, 4610, "", "'Track Work In Progress' not available"},
+        {trans, 4359, "", "Error handling manual route information."},
+        {trans, 4610, "", "Error handling work progress information."},
+        // Ids of the menus' ranges that carry no command do nothing.
+        {plain, 1543, "", ""},
+        {plain, 7003, "", ""},
+        {plain, 65411, "", ""},
+        {plain, 65524, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        routeview::ClearJournal();
+        STBAR_SetMessage1("");
+        EXPECT_EQ(NMBAR_MItemSelected(c.window, c.id, nullptr), 1);
+        std::vector<std::string> journal = routeview::Journal();
+        if (*c.library) {
+            ASSERT_EQ(journal.size(), 1u);
+            EXPECT_NE(journal[0].find(c.library), std::string::npos) << journal[0];
+        } else {
+            EXPECT_TRUE(journal.empty());
+        }
+        EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), c.status);
+    }
+    RES_SetClient(trans, nullptr);
+    RES_Destroy(trans);
+    RES_Destroy(other);
 }
 
 }  // namespace

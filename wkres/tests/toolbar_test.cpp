@@ -337,4 +337,48 @@ TEST_F(Toolbar, TheCustomisationWindowAddsAppliesAndDeletesThroughItsLists) {
     EXPECT_EQ(JournalCount("The toolbar has changed. Do you want to save it?"), 2);
 }
 
+// A command placed on the toolbar while capturing opens the button-attributes window: OK keeps
+// the caption typed there, Cancel takes the new button off again.
+TEST_F(Toolbar, TheAttributesWindowNamesANewlyPlacedButtonOrTakesItOff) {
+    std::string script;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/hldesk/res/ButAttrib.rc", script));
+    kitres::Library library;
+    std::string error;
+    ASSERT_TRUE(kitres::ParseScript(script, library, error)) << error;
+    std::string lib = os::JoinPath(dir_, "ButAttrib.DAT");
+    ASSERT_TRUE(os::WriteWholeFile(lib, kitres::WriteLibrary(library)));
+    ASSERT_EQ(RES_LoadFile(lib.c_str()), 1);
+    void* tb = NewToolbar();
+    AddCommand(tb, 3007, "Print");
+    HLTBR_SetChanged(tb, 0);
+    HLTBR_Setup(win_);
+    kit::SetScript("dump ButAttribWin\ntype ButAttribWin.STEdHelpCatpion \"Run other\"\npress ButAttribWin.PButOK\n");
+    ASSERT_EQ(MENU_Choose(bar_, 300), 1);
+    EXPECT_TRUE(kit::ScriptExhausted());
+    // The window opened with the button's caption and the hint.
+    auto dumped = [](const std::string& field, const std::string& value) {
+        int n = 0;
+        for (const std::string& line : kit::Journal())
+            n += line.find("." + field + " ") != std::string::npos && line.find("\"" + value + "\"") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(dumped("STEdHelpCatpion", "Tools:Other"), 1);
+    EXPECT_EQ(dumped("STEdMsg", "Click on the icon button to change icon"), 1);
+    ASSERT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 2);
+    auto* added = static_cast<TBarButton*>(ARR_Get(HLTBR_GetButArray(tb), 1));
+    EXPECT_STREQ(added->info->label, "Run other");
+    TBAR_ButInfo info{};
+    ASSERT_EQ(TBAR_GoTo(tb, 1), 1);
+    TBAR_GetButInfo(tb, &info);
+    EXPECT_STREQ(info.label, "Run other");
+    EXPECT_EQ(HLTBR_IsChanged(tb), 1);
+    // Cancel: the button just placed goes again.
+    kit::SetScript("press ButAttribWin.PButCancel\n");
+    ASSERT_EQ(MENU_Choose(bar_, 3007), 1);
+    EXPECT_TRUE(kit::ScriptExhausted());
+    EXPECT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 2);
+    kit::SetScript("answer no\n");
+    EXPECT_EQ(TBARNB_Close(CWIN_GetTBarInfo(win_)->selectionWin), 1);
+}
+
 }  // namespace
