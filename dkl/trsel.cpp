@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "dkl/dkl.h"
 #include "dkl/ebox.h"
@@ -82,6 +83,56 @@ void* S_SelectIcon(void* obj) {
     return S_IsA(icon, IBUT_Class()) ? icon : nullptr;
 }
 
+// The on-value of a combo box's selected item ("" when the item has none).
+std::string S_SelectedOnValue(void* box) {
+    CBOX_GoToIndex(box, CBOX_GetSelIndex(box));
+    const VStr* value = CCBOX_GetItemOnValue(box);
+    return value ? VSTR_GetStr(value) : "";
+}
+
+// A combo box's item texts as loaded (its names) and its items' on-values (its codes, "All"
+// for a blank one), kept from the opening so the box can switch between them.
+struct ComboLists {
+    std::vector<std::string> names, codes;
+};
+std::map<void*, ComboLists> g_combos;
+
+void S_KeepComboLists(void* box) {
+    ComboLists lists;
+    for (int i = 0; i < CBOX_GetCount(box); ++i) {
+        CBOX_GoToIndex(box, i);
+        lists.names.emplace_back(CBOX_GetCurText(box));
+        const VStr* code = CCBOX_GetItemOnValue(box);
+        std::string text = code ? VSTR_GetStr(code) : "";
+        lists.codes.push_back(text.find_first_not_of(' ') == std::string::npos ? "All" : text);
+    }
+    g_combos[box] = std::move(lists);
+}
+
+// The combo box a "SWCBPANEL_" panel switches: named by the rest of its name, beside the panel.
+void* S_SwitchedCombo(void* panel) {
+    void* box = NamedObject(RES_GetParent(panel), RES_GetName(panel) + std::strlen("SWCBPANEL_"));
+    return S_IsA(box, CBOX_Class()) ? box : nullptr;
+}
+
+// "NAME" or "CODE" of a "SWCBPANEL_" panel: its combo box shows its names or its codes.
+void S_ShowNamesOrCodes(void* radio) {
+    void* box = S_SwitchedCombo(RES_GetParent(radio));
+    auto it = g_combos.find(box);
+    if (it == g_combos.end()) return;
+    bool codes = STR_CompareNoCase(RES_GetName(radio), "CODE") == 0;
+    if (!codes && STR_CompareNoCase(RES_GetName(radio), "NAME") != 0) return;
+    const std::vector<std::string>& texts = codes ? it->second.codes : it->second.names;
+    for (int i = 0; i < CBOX_GetCount(box) && i < static_cast<int>(texts.size()); ++i) {
+        CBOX_GoToIndex(box, i);
+        CBOX_SetCurText(box, texts[static_cast<size_t>(i)].c_str());
+    }
+    if (CBOX_HasSel(box)) {
+        CBOX_GoToIndex(box, CBOX_GetSelIndex(box));
+        CBOX_SetText(box, CBOX_GetCurText(box));
+    }
+}
+
 // Gathers the fields of a panel: complex panels join their fields into one value, group panels
 // count as their surrounding panel, radio groups give the name of the button that is on.
 void S_Gather(void* window, TranSelRec* rec, void* panel, std::string* complex) {
@@ -98,8 +149,15 @@ void S_Gather(void* window, TranSelRec* rec, void* panel, std::string* complex) 
                 S_AddItem(rec, RES_GetName(obj), text, S_SelectIcon(obj));
             }
         } else if (S_IsA(obj, CBUT_Class())) {
+            // A check button without bound values adds nothing to a joined value and gives an
+            // empty one of its own (left out of the request unless its select icon says otherwise).
             const char* bound = S_IsA(obj, CCBUT_Class()) ? (BUT_IsOn(obj) ? CCBUT_GetOnValue(obj) : CCBUT_GetOffValue(obj)) : nullptr;
-            std::string value = bound ? bound : (BUT_IsOn(obj) ? "Y" : "N");
+            std::string value = bound ? bound : "";
+            if (complex) *complex += value;
+            else S_AddItem(rec, RES_GetName(obj), value, S_SelectIcon(obj));
+        } else if (S_IsA(obj, CBOX_Class())) {
+            if (!CBOX_HasSel(obj)) continue;
+            std::string value = S_SelectedOnValue(obj);
             if (complex) *complex += value;
             else S_AddItem(rec, RES_GetName(obj), value, S_SelectIcon(obj));
         } else if (S_IsA(obj, PANEL_Class())) {
@@ -128,12 +186,22 @@ void* S_ShownPanel(void* window) {
     return nullptr;
 }
 
+// A category's field panel: the panel placed directly in the window under the category's name
+// (the category's button, in the first panel, has the same name).
+void* S_CategoryPanel(void* window, const std::string& category) {
+    for (int i = 1; i < RES_GetChildCount(window); ++i) {
+        void* obj = RES_GetChild(window, i);
+        if (S_IsA(obj, PANEL_Class()) && STR_CompareNoCase(RES_GetName(obj), category.c_str()) == 0) return obj;
+    }
+    return nullptr;
+}
+
 // Shows the panel of the category named and hides the other categories' panels.
 void S_ShowCategory(void* window, const std::string& category) {
     void* buttons = RES_GetChild(window, 0);
     for (int i = 0; buttons && i < RES_GetChildCount(buttons); ++i) {
         const char* name = RES_GetName(RES_GetChild(buttons, i));
-        void* panel = NamedObject(window, name);
+        void* panel = S_CategoryPanel(window, name);
         if (!panel) continue;
         if (STR_CompareNoCase(name, category.c_str()) == 0) VOBJ_Show(panel);
         else VOBJ_Hide(panel);
@@ -143,16 +211,46 @@ void S_ShowCategory(void* window, const std::string& category) {
 std::string S_FirstSection(const TranSelRec* rec) { return rec->app + "_TSEL"; }
 std::string S_CategorySection(const TranSelRec* rec) { return S_FirstSection(rec) + "_" + rec->category; }
 
+// A combo box saves "All" or its selected item's on-value, loads by the on-value (case counts;
+// "All" keeps the selection) and clears to its first item.
+void S_WalkCombo(void* box, int event, Entries* saved, const std::string* loaded) {
+    if (event == 10043 && CBOX_HasSel(box)) {
+        CBOX_GoToIndex(box, CBOX_GetSelIndex(box));
+        std::string value = S_SelectedOnValue(box);
+        bool all = STR_CompareNoCase(CBOX_GetCurText(box), "All") == 0 || value.find_first_not_of(' ') == std::string::npos;
+        saved->emplace_back(RES_GetName(box), all ? "All" : value);
+    } else if (event == 10044 && loaded && STR_CompareNoCase(loaded->c_str(), "All") != 0) {
+        if (CBOX_HasSel(box)) CBOX_Unselect(box);
+        for (int i = 0; i < CBOX_GetCount(box); ++i) {
+            CBOX_GoToIndex(box, i);
+            const VStr* code = CCBOX_GetItemOnValue(box);
+            if (code && *loaded == VSTR_GetStr(code)) {
+                CBOX_SelectCur(box);
+                CBOX_SetText(box, CBOX_GetCurText(box));
+                break;
+            }
+        }
+        RES_Notify(box, 172);
+    } else if (event == 10004 && CBOX_GetCount(box) > 0) {
+        if (CBOX_HasSel(box)) CBOX_Unselect(box);
+        CBOX_GoToIndex(box, 0);
+        CBOX_SelectCur(box);
+        CBOX_SetText(box, CBOX_GetCurText(box));
+        if (void* icon = S_SelectIcon(box)) BUT_SetChecked(icon, 0);
+    }
+}
+
 void S_Walk(void* parent, TranSelRec* rec, int event, Entries* saved, const Entries* loaded) {
     for (int i = 0; i < RES_GetChildCount(parent); ++i) {
         void* obj = RES_GetChild(parent, i);
         if (obj == rec->statusArea) continue;
         const char* name = RES_GetName(obj);
-        auto value = [&]() -> std::string {
+        auto stored = [&]() -> const std::string* {
             for (const auto& [n, v] : *loaded)
-                if (n == name) return v;
-            return "";
+                if (n == name) return &v;
+            return nullptr;
         };
+        auto value = [&]() -> std::string { return stored() ? *stored() : ""; };
         if (S_IsA(obj, TED_Class())) {
             if (event == 10004) TED_SetText(obj, "");
             if (event == 10043) {
@@ -170,15 +268,22 @@ void S_Walk(void* parent, TranSelRec* rec, int event, Entries* saved, const Entr
         } else if (S_IsA(obj, CBUT_Class())) {
             if (event == 10043) saved->emplace_back(name, BUT_IsOn(obj) ? "A" : "Z");
             if (event == 10044) BUT_SetChecked(obj, STR_CompareNoCase(value().c_str(), "A") == 0);
+        } else if (S_IsA(obj, CBOX_Class())) {
+            S_WalkCombo(obj, event, saved, event == 10044 ? stored() : nullptr);
         } else if (S_IsA(obj, PANEL_Class()) && S_PanelKind(VOBJ_GetWindow(obj), obj) != 1) {
-            bool radios = S_PanelKind(VOBJ_GetWindow(obj), obj) == 3;
+            int kind = S_PanelKind(VOBJ_GetWindow(obj), obj);
+            bool radios = kind == 3 || kind == 4;
+            if (kind == 4 && event == 10004) continue;
             if (radios && event == 10043) {
                 for (int b = 0; b < RES_GetChildCount(obj); ++b)
                     if (S_IsA(RES_GetChild(obj, b), RBUT_Class()) && BUT_IsOn(RES_GetChild(obj, b)))
                         saved->emplace_back(name, RES_GetName(RES_GetChild(obj, b)));
             } else if (radios && event == 10044) {
                 for (int b = 0; b < RES_GetChildCount(obj); ++b)
-                    if (STR_CompareNoCase(RES_GetName(RES_GetChild(obj, b)), value().c_str()) == 0) BUT_SetOn(RES_GetChild(obj, b));
+                    if (stored() && STR_CompareNoCase(RES_GetName(RES_GetChild(obj, b)), value().c_str()) == 0) {
+                        BUT_SetOn(RES_GetChild(obj, b));
+                        if (kind == 4) S_ShowNamesOrCodes(RES_GetChild(obj, b));
+                    }
             } else if (radios && event == 10004) {
                 if (RES_GetChildCount(obj) > 0) BUT_SetOn(RES_GetChild(obj, 0));
             } else {
@@ -195,7 +300,7 @@ void S_LoadCategory(void* window, TranSelRec* rec, const std::string& path) {
         return;
     }
     rec->prefPath = path;
-    void* panel = NamedObject(window, rec->category.c_str());
+    void* panel = S_CategoryPanel(window, rec->category);
     if (panel) S_Walk(panel, rec, 10044, nullptr, &entries);
 }
 
@@ -216,7 +321,7 @@ void S_SaveCategory(void* window, TranSelRec* rec) {
     for (auto& [n, v] : first)
         if (n == key) v = S_CategorySection(rec), found = true;
     if (!found) first.emplace_back(key, S_CategorySection(rec));
-    void* panel = NamedObject(window, rec->category.c_str());
+    void* panel = S_CategoryPanel(window, rec->category);
     if (panel) S_Walk(panel, rec, 10043, &values, nullptr);
     if (!WritePrefSection(chosen, S_FirstSection(rec), first) || !WritePrefSection(chosen, S_CategorySection(rec), values)) {
         S_Status(rec, "Unable to Save Transaction Selections");
@@ -284,6 +389,8 @@ int S_TranButtonNfy(void* button, int event) {
             rec->category = name;
             S_LoadCategory(window, rec, rec->prefPath.empty() ? PrefFile() : rec->prefPath);
         }
+    } else if (S_IsA(parent, PANEL_Class()) && S_PanelKind(window, parent) == 4) {
+        S_ShowNamesOrCodes(button);
     } else if (STR_CompareNoCase(name, "OK") == 0) {
         S_SearchTransactions(window, rec);
     } else if (STR_CompareNoCase(name, "CANCEL") == 0) {
@@ -313,6 +420,16 @@ int S_SelectIconNfy(void* icon, int event) {
     return result;
 }
 
+// Combo boxes here hold selection values, not host fields: a change of selection only pops the
+// select icon out.
+int S_TranCBoxNfy(void* box, int event) {
+    if (event == 10000 || event == 10001) return 1;
+    int result = CBOX_DefNfy(box, event);
+    if (event == 172)
+        if (void* icon = S_SelectIcon(box)) BUT_SetChecked(icon, 0);
+    return result;
+}
+
 void S_Install(void* parent) {
     for (int i = 0; i < RES_GetChildCount(parent); ++i) {
         void* obj = RES_GetChild(parent, i);
@@ -320,6 +437,8 @@ void S_Install(void* parent) {
         size_t n = std::strlen(name);
         if (S_IsA(obj, IBUT_Class()) && n > 2 && std::strcmp(name + n - 2, "_S") == 0) RES_SetNfy(obj, S_SelectIconNfy);
         else if (S_IsA(obj, BUT_ClassB()) && !S_IsA(obj, CBUT_Class())) RES_SetNfy(obj, S_TranButtonNfy);
+        else if (S_IsA(obj, CBOX_Class())) S_KeepComboLists(obj), RES_SetNfy(obj, S_TranCBoxNfy);
+        else if (S_IsA(obj, PANEL_Class()) && S_Prefix(name, "SWCBPANEL_") && RES_GetChildCount(obj) > 0) BUT_SetOn(RES_GetChild(obj, 0));
         S_Install(obj);
     }
 }
@@ -359,6 +478,8 @@ void* TRSEL_OpenTranSelWin(const char* appName, const char* category) {
     }
     intptr_t result = WIN_RunModal(window);
     S_FreeItems(rec);
+    for (auto it = g_combos.begin(); it != g_combos.end();)
+        it = VOBJ_GetWindow(it->first) == window ? g_combos.erase(it) : std::next(it);
     g_recs.erase(window);
     WIN_Close(window);
     return reinterpret_cast<void*>(result);

@@ -236,6 +236,10 @@ int RLIST_RequestRules(void* window, int commandId) {
     WftiOpenFunctionSpecificTran(instance, "WRPMFUNC", nullptr);
     char code[8];
     std::snprintf(code, sizeof code, "%02d", 1);
+    WftiSetRulesRequestField(instance, "PROCESS_NAME", c->processName, nullptr);
+    WftiSetRulesRequestField(instance, "COMMON_PROCESS_FLAG", state->showCommonProcess ? "Y" : "N", nullptr);
+    WftiSetRulesRequestField(instance, "COMMON_STAGE_FLAG", state->showCommonStage ? "Y" : "N", nullptr);
+    WftiSetRulesRequestField(instance, "AGING_FLAG", state->showAgingRules ? "Y" : "N", nullptr);
     WftiSetHeaderField(instance, "WFTI_SUB_FUNC_CD", code, nullptr);
     int level = rulepad::RetrievalLevel({c->category, c->type, c->agency, c->organization});
     int result = commandId == 4097 ? WftiGetRules(instance, level, c->category, c->type, c->agency, c->organization,

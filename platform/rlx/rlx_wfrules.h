@@ -31,6 +31,11 @@ int WftiWorkFlowSignon(WFTIINSTANCE instance, ElogRecord* rec);
 // of this page and WftiIsMoreData whether more follow.
 int WftiGetRules(WFTIINSTANCE instance, int level, const char* category, const char* type, const char* agency,
                  const char* organization, int pageSize, ElogRecord* rec);
+// Sets a request field of the next WftiGetRules on the instance (selector 8): "PROCESS_NAME" (blank:
+// every process; the common process is not filtered by name), "COMMON_PROCESS_FLAG",
+// "COMMON_STAGE_FLAG" and "AGING_FLAG" ("Y" or "N": "N" leaves the common process, the common
+// stages or the aging stages out). Unset fields ask for everything. 0 on success.
+int WftiSetRulesRequestField(WFTIINSTANCE instance, const char* field, const char* text, ElogRecord* rec);
 // Reads the next page of the last WftiGetRules into the same tree.
 int WftiGetMoreRules(WFTIINSTANCE instance, int level, int pageSize, ElogRecord* rec);
 // Sends every node whose status is not blank in one host transaction: all of it is stored or, on

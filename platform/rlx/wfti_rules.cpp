@@ -3,6 +3,7 @@
 // host transaction.
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "platform/rlx/internal.h"
@@ -66,10 +67,18 @@ const FieldSpec& S_Field(int kind, const std::string& name) {
     Fail("workflow field " + name + " is not a field of this node");
 }
 
+// The request fields of a rule retrieval: a process name (blank: every process) and whether
+// the common process, common stages and aging stages are asked for.
+struct RulesRequest {
+    std::string processName;
+    bool commonProcess = true, commonStage = true, aging = true;
+};
+
 struct Criteria {
     int level = 4;
     std::string category, type, agency, organization;
     std::string application;   // the logical application of the instance's session
+    RulesRequest request;
 };
 
 // One unit of paging: a rule, or a stage without rules, or a process without stages.
@@ -168,11 +177,16 @@ std::vector<Unit> S_Units(const Criteria& c) {
     Statement st(HostDb(),
                  "SELECT p.process_id, s.stage_id, r.rule_id FROM wf_processes p"
                  " LEFT JOIN wf_stages s ON s.process_id = p.process_id"
+                 " AND (?7 = 1 OR rtrim(s.stage_id) <> '********') AND (?8 = 1 OR rtrim(s.stage_id) <> '*****AGE')"
                  " LEFT JOIN wf_rules r ON r.process_id = s.process_id AND r.stage_id = s.stage_id"
                  " WHERE (?1 = '' OR p.work_category = ?1) AND (?2 = '' OR p.work_type = ?2)"
                  " AND (?3 = '' OR p.sec1_code = ?3) AND (?4 = '' OR p.sec2_code = ?4) AND p.logical_name = ?5"
+                 " AND (?6 = 1 OR rtrim(p.process_id) <> '********')"
+                 " AND (?9 = '' OR rtrim(p.process_name) = ?9 OR rtrim(p.process_id) = '********')"
                  " ORDER BY p.seq, p.process_id, s.seq, s.stage_id, r.seq, r.rule_id");
     st.Bind(1, c.category).Bind(2, c.type).Bind(3, c.agency).Bind(4, c.organization).Bind(5, c.application);
+    st.Bind(6, c.request.commonProcess ? 1 : 0).Bind(7, c.request.commonStage ? 1 : 0).Bind(8, c.request.aging ? 1 : 0);
+    st.Bind(9, c.request.processName);
     std::vector<Unit> units;
     while (st.Step()) units.push_back(Unit{st.Text(0), S_Text(st, 1), S_Text(st, 2)});
     return units;
@@ -540,7 +554,13 @@ HlLst* S_ChildList(WftiNodeRec* node, int kind, const char* what) {
 
 namespace rlx {
 
+std::map<WftiInstanceRec*, RulesRequest>& S_Requests() {
+    static std::map<WftiInstanceRec*, RulesRequest> requests;
+    return requests;
+}
+
 void DropRulesModel(WftiInstanceRec* inst) {
+    S_Requests().erase(inst);
     auto it = S_Models().find(inst);
     if (it == S_Models().end()) return;
     HlLstDestroyCustom(it->second.processes, S_DestroyNode);
@@ -578,11 +598,33 @@ int WftiGetRules(WFTIINSTANCE instance, int level, const char* category, const c
         WftiInstanceRec* inst = S_Inst(instance);
         QuorSessionRec* session = LiveSession(WftiSessionOf(inst));
         if (level < 1 || level > 4) Fail("rule retrieval level " + std::to_string(level) + " is not 1 to 4");
+        RulesRequest request = S_Requests()[inst];
         DropRulesModel(inst);
         Model& m = S_Model(inst);
         m.criteria = Criteria{level, TrimRight(Arg(category)), TrimRight(Arg(type)), TrimRight(Arg(agency)),
-                              TrimRight(Arg(organization)), S_ApplicationOf(session)};
+                              TrimRight(Arg(organization)), S_ApplicationOf(session), request};
         S_ReadPage(inst, m, pageSize);
+        return 0;
+    });
+}
+
+int WftiSetRulesRequestField(WFTIINSTANCE instance, const char* field, const char* text, ElogRecord* rec) {
+    return Guarded("WftiSetRulesRequestField", rec, 1, [&] {
+        WftiInstanceRec* inst = S_Inst(instance);
+        std::string name = Arg(field), value = TrimRight(Arg(text));
+        RulesRequest& request = S_Requests()[inst];
+        if (name == "PROCESS_NAME") {
+            if (value.size() > 30) Fail("a process name of " + std::to_string(value.size()) + " characters is too long");
+            request.processName = value;
+            return 0;
+        }
+        bool* flag = name == "COMMON_PROCESS_FLAG" ? &request.commonProcess
+                     : name == "COMMON_STAGE_FLAG" ? &request.commonStage
+                     : name == "AGING_FLAG"        ? &request.aging
+                                                   : nullptr;
+        if (!flag) Fail("workflow request field " + name + " is not known");
+        if (value != "Y" && value != "N") Fail("workflow request field " + name + " takes Y or N, not \"" + value + "\"");
+        *flag = value == "Y";
         return 0;
     });
 }

@@ -95,6 +95,47 @@ TEST_F(WfRulesTest, PagedRetrievalSetsCompletenessAndMoreCompletesTheTree) {
     EXPECT_EQ(HlLstGetCount(WftiGetProcessList(wf_)), 1);
 }
 
+// The request fields of a retrieval: a process name keeps only that process (and the common
+// one); "N" flags leave out the common process, common stages and aging stages.
+TEST_F(WfRulesTest, RequestFieldsFilterTheRetrieval) {
+    rlx::RunHostScript(
+        "INSERT INTO wf_processes(process_id, logical_name, process_name, work_category, work_type, seq) VALUES"
+        " ('********', 'FIN', ' ', 'FIN', 'INV', 0);"
+        "INSERT INTO wf_stages(process_id, stage_id, stage_name, initial_stage_flag, seq) VALUES"
+        " ('P1', '********', ' ', 'N', 0), ('P1', '*****AGE', ' ', 'N', 0);");
+    auto ids = [&] {
+        std::vector<std::string> out;
+        for (HlLstElt* p = WftiGetProcessList(wf_)->head; p; p = p->next) {
+            std::string line = Field(static_cast<WFTINODE>(p->data), "PROCESS_ID", 6) + ":";
+            for (HlLstElt* s = WftiGetStageList(static_cast<WFTINODE>(p->data))->head; s; s = s->next)
+                line += " " + Field(static_cast<WFTINODE>(s->data), "STAGE_ID", 7);
+            out.push_back(line);
+        }
+        return out;
+    };
+    struct Case {
+        const char *name, *process, *stage, *aging;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"", "Y", "Y", "Y", {"********:", "P1: ******** *****AGE S1 S2", "P2: S1"}},
+        {"Payments", "Y", "Y", "Y", {"********:", "P2: S1"}},
+        {"", "N", "Y", "N", {"P1: ******** S1 S2", "P2: S1"}},
+        {"Invoices", "N", "N", "Y", {"P1: *****AGE S1 S2"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(WftiSetRulesRequestField(wf_, "PROCESS_NAME", c.name, nullptr), 0);
+        ASSERT_EQ(WftiSetRulesRequestField(wf_, "COMMON_PROCESS_FLAG", c.process, nullptr), 0);
+        ASSERT_EQ(WftiSetRulesRequestField(wf_, "COMMON_STAGE_FLAG", c.stage, nullptr), 0);
+        ASSERT_EQ(WftiSetRulesRequestField(wf_, "AGING_FLAG", c.aging, nullptr), 0);
+        ASSERT_EQ(WftiGetRules(wf_, 4, "FIN", "", "", "", 0, nullptr), 0);
+        EXPECT_EQ(ids(), c.want) << c.name << c.process << c.stage << c.aging;
+    }
+    ASSERT_EQ(WftiGetRules(wf_, 4, "FIN", "", "", "", 0, nullptr), 0);   // a request is used once
+    EXPECT_EQ(ids().size(), 3u);
+    EXPECT_NE(WftiSetRulesRequestField(wf_, "AGING_FLAG", "maybe", nullptr), 0);
+    EXPECT_NE(WftiSetRulesRequestField(wf_, "STAGE_NAME", "x", nullptr), 0);
+}
+
 TEST_F(WfRulesTest, SaveStoresExactlyTheInsertedChangedAndDeletedNodes) {
     ASSERT_EQ(WftiGetRules(wf_, 4, "", "", "", "", 0, nullptr), 0);
     HlLst* processes = WftiGetProcessList(wf_);
