@@ -12,11 +12,7 @@ namespace {
 
 void CHELP_TerminateHelpWinWgt(void*) { S_NotBuilt("CHELP_TerminateHelpWinWgt"); }
 void LKUP_DestroyFindCodeTBar() { S_NotBuilt("LKUP_DestroyFindCodeTBar"); }
-void* BHWGT_GetBFTBar() { S_NotBuilt("BHWGT_GetBFTBar"); }
-const char* BHWGT_GetBFuncLabelStrFromInfo(void*, void*) { S_NotBuilt("BHWGT_GetBFuncLabelStrFromInfo"); }
 void CMPLX_DestroyEditHead(void*) { S_NotBuilt("CMPLX_DestroyEditHead"); }
-int BHWGT_IsBFuncWinInTBar(void*, void*) { S_NotBuilt("BHWGT_IsBFuncWinInTBar"); }
-void BHWGT_SetIgnoreHideFlagInTBar(void*, int) { S_NotBuilt("BHWGT_SetIgnoreHideFlagInTBar"); }
 void BFTBR_CalculateBFToolbarMaxBut(void*) { S_NotBuilt("BFTBR_CalculateBFToolbarMaxBut"); }
 void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }
 void BHNAV_InitActObj() { S_NotBuilt("BHNAV_InitActObj"); }
