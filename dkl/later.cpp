@@ -15,9 +15,6 @@ void LKUP_DestroyFindCodeTBar() { S_NotBuilt("LKUP_DestroyFindCodeTBar"); }
 void CMPLX_DestroyEditHead(void*) { S_NotBuilt("CMPLX_DestroyEditHead"); }
 void BFTBR_CalculateBFToolbarMaxBut(void*) { S_NotBuilt("BFTBR_CalculateBFToolbarMaxBut"); }
 void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }
-void BHNAV_InitActObj() { S_NotBuilt("BHNAV_InitActObj"); }
-void BHNAV_TerminateActObj() { S_NotBuilt("BHNAV_TerminateActObj"); }
-void BHNAV_OpenActObj(void*, void*, void*) { S_NotBuilt("BHNAV_OpenActObj"); }
 void HLBM_NAV_InitCommonData() { S_NotBuilt("HLBM_NAV_InitCommonData"); }
 void HLBM_NAV_TerminateCommonData() { S_NotBuilt("HLBM_NAV_TerminateCommonData"); }
 void HLBM_NAV_Init(void*, void*, void*) { S_NotBuilt("HLBM_NAV_Init"); }

@@ -1,0 +1,32 @@
+// The navigator's Business Functions object: reads the user's hierarchy when the navigator
+// starts, shows it as a tree of areas, functions and windows, opens business functions from it,
+// checks what may be pasted or dropped where, and asks to save changes when the navigator ends.
+#pragma once
+
+#include "dkl/bhwgt.h"
+#include "platform/kit/kit.h"
+
+enum { BHNAV_OBJECT = 1 };
+
+void BHNAV_InitActObj();
+void BHNAV_TerminateActObj();
+void BHNAV_OpenActObj(void* navWin, void* container, void* node);
+void BHNAV_ResetNodePrivateData(void* data);
+// The common client data of the object (null without a tree).
+BFCommonData* BHNAV_GetCommonData();
+// Opens the business function of the selected node (or of the window node's function): 1 when
+// its first window opened.
+int BHNAV_GotoSelectedBFuncNode(void* tview, void* node);
+int BHNAV_IsBFuncNode(void* tview, void* node);
+void BHNAV_DestroyNodeData(void* data);
+// The business function's new instance, its first window opened; null when that window did not.
+BFuncInstanceInfo* BHNAV_OpenBFunc(BFuncInfo* info);
+int BHNAV_OpenBFuncByIndex(int area, int function);
+// 1 when the paste item may go on the target node.
+int BHNAV_CheckPossiblePasteBFuncNode(void* tview, TVIEW_Node* target, int copyDrag);
+// A window taken from the GoTo list (the record is taken over as the paste item) dropped on a
+// node: 1 when a copy was added to the target's business function, 0 when refused (a window of
+// that Label is there: the reason in the status bar).
+int BHNAV_DropGotoWindow(void* tview, TVIEW_Node* target, BFWindowRec* window);
+// The file the hierarchy is saved to: 1 saved, 0 not (an alert says so).
+int BHNAV_SaveHierarchy();

@@ -1,0 +1,145 @@
+// The Business Functions object in the navigator, in process against the demo host: the user's
+// file is read when the navigator starts and shown as a tree; a double click on a business
+// function opens its first window, the table window of its GoTo code; a window dropped from the
+// GoTo list is added to a business function or refused when one of that Label is there; a
+// change is saved on Yes when the navigator ends.
+#include <string>
+
+#include "dkl/bhnav.h"
+#include "dkl/classes.h"
+#include "dkl/dkl.h"
+#include "dkl/goto.h"
+#include "dkl/goto_write.h"
+#include "dkl/hlnav.h"
+#include "platform/kit/kittest.h"
+#include "wkres/connect.h"
+#include "wkres/tests/desk_fixture.h"
+#include "wkres/twin.h"
+
+namespace {
+
+constexpr const char* kGotoList = R"(list All windows
+entry All items
+item VEND|Vendor maintenance|FIN||||T
+item VITM|Vendor items|FIN||||T
+)";
+constexpr const char* kHierarchy = "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n"
+                                   "[BA1]\nLabel = Purchasing\n\n"
+                                   "[BF1.BA1]\nLabel = Vendors\nInfo = Vendor upkeep\n"
+                                   "[SCR0.BF1.BA1]\nAppl = FIN\nCode = VEND\nLabel = Vendor\n\n";
+
+class BusinessNavigator : public DeskFixture {
+protected:
+    std::string IniText() const override {
+        return "[DESKTOP]\nApplications=FIN\nUSERID=DEMO\n\n"
+               "[FIN]\nName=FIN\nModuleSuffix=F\nRLXSession=FINSESS\n\n"
+               "[FINSESS]\nCommunicationSession=FINCOMM\n\n[FINCOMM]\nINISection=FINSRV\n";
+    }
+    void SetUp() override {
+        DeskFixture::SetUp();
+        dkl::InstallDesktopClasses();
+        S_ReloadApplications(desktop_);
+        win_ = LoadMainWindow();
+        STBAR_Init(win_);
+        WIN_Init(win_);
+        ASSERT_EQ(RES_LoadFile(HL_BINARY_DIR "/lib/HLNAV.DAT"), 1) << "build target dkl_resources";
+        ASSERT_EQ(RES_LoadFile(HL_BINARY_DIR "/lib/goto.DAT"), 1);
+        std::string script, error;
+        ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/desktop/VEND.rc", script));
+        kitres::Library library;
+        ASSERT_TRUE(kitres::ParseScript(script, library, error)) << error;
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "VEND.DAT"), kitres::WriteLibrary(library)));
+        ASSERT_EQ(RES_LoadFile(os::JoinPath(dir_, "VEND.DAT").c_str()), 1);
+        GotoSource source;
+        ASSERT_TRUE(GOTO_ParseList(kGotoList, source, &error)) << error;
+        ASSERT_TRUE(GOTO_WriteFile(source, os::JoinPath(dir_, "hl-goto.bin"), &error)) << error;
+        for (auto [section, key, value] : {std::tuple{"FINSRV", "SERVERUID", "DEMO"}, {"FINSRV", "SERVERPWD", "demo1234"},
+                                           {"FIN", "STABUID", "DEMO"}, {"FIN", "STABPWD", "demo1234"},
+                                           {"DESKTOP", "USERID", "DEMO"}, {"DESKTOP", "PASSWORD", "demo1234"}})
+            ProfUpdateVar(profile_, section, key, value);
+        ProfSetUserId(profile_, "DEMO");
+        ProfSetPassword(profile_, "demo1234");
+        ASSERT_EQ(CWIN_AppConnect(win_, "FIN"), 0);
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"), kHierarchy));
+    }
+    void OpenNavigator() {
+        BHNAV_InitActObj();
+        ASSERT_NE(BHNAV_GetCommonData(), nullptr) << "no tree read";
+        nav_ = HLNAV_OpenNavigator(HLNAV_ACT_ALL, 0, nullptr);
+        ASSERT_NE(nav_, nullptr);
+        tview_ = HLNAV_GetActObjTView(nav_);
+        objectNode_ = static_cast<TVIEW_Node*>(HLNAV_GetActObjPtr(nav_, BHNAV_OBJECT));
+        ASSERT_NE(objectNode_, nullptr);
+    }
+    void TearDown() override {
+        for (int i = WIN_GetCount(); i >= 1; --i)
+            if (void* w = WIN_GetNth(i); w != win_ && TWIN_IsTWin(w)) WIN_Close(w);
+        if (nav_) WIN_Close(nav_);
+        BHNAV_TerminateActObj();
+        desktop_->mainWin = main_;
+        if (win_) RES_Destroy(win_);
+        DeskFixture::TearDown();
+    }
+    TVIEW_Node* Child(TVIEW_Node* node, int n) { return TVIEW_GetRelative(tview_, node, TVIEW_CHILD, n); }
+    void* win_ = nullptr;
+    void* nav_ = nullptr;
+    void* tview_ = nullptr;
+    TVIEW_Node* objectNode_ = nullptr;
+};
+
+TEST_F(BusinessNavigator, ABusinessFunctionOpensItsTableWindowOnTheDemoHost) {
+    OpenNavigator();
+    ASSERT_EQ(TVIEW_GetChildCount(objectNode_), 1);
+    TVIEW_Node* area = Child(objectNode_, 0);
+    EXPECT_STREQ(TVIEW_GetNodeText(area), "Purchasing");
+    TVIEW_Node* function = Child(area, 0);
+    EXPECT_STREQ(TVIEW_GetNodeText(function), "Vendors");
+    EXPECT_STREQ(TVIEW_GetNodeText(Child(function, 0)), "Vendor");
+
+    ASSERT_EQ(TWIN_GetNamedTWin(nullptr, "VEND"), nullptr);
+    ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\""));
+    void* table = TWIN_GetNamedTWin(nullptr, "VEND");
+    ASSERT_NE(table, nullptr);
+    auto* info = static_cast<BFuncInfo*>(CWIN_GetBFuncInfo(table));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->openCount, 1);
+    EXPECT_EQ(BHIR_GetBAOpenCount(info->function->parent), 1);
+    int a = -1, f = -1;
+    EXPECT_EQ(BHNAV_GetBFuncIndexes(info, &a, &f), 1);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(f, 0);
+    EXPECT_EQ(BHNAV_OpenBFuncByIndex(0, 5), 0);   // past the end: refused
+}
+
+TEST_F(BusinessNavigator, AGotoWindowDroppedOnTheHierarchyIsAddedOrRefusedAndSavedOnYes) {
+    OpenNavigator();
+    TVIEW_Node* function = Child(Child(objectNode_, 0), 0);
+    auto dropped = [](const char* code, const char* label) {
+        BFWindowRec* w = BHIR_NewWinRec();
+        BHIR_SetWinState(w, BHIR_STATE_FROM_GOTO);
+        BHIR_SetWinAppl(w, "FIN");
+        BHIR_SetWinCode(w, code);
+        BHIR_SetWinLabel(w, label);
+        return w;
+    };
+    // A Label the business function already has is refused with the status-bar message.
+    EXPECT_EQ(BHNAV_DropGotoWindow(tview_, function, dropped("VEND", "Vendor")), 0);
+    EXPECT_EQ(TVIEW_GetChildCount(function), 1);
+    // An area takes no window.
+    EXPECT_EQ(BHNAV_DropGotoWindow(tview_, Child(objectNode_, 0), dropped("VITM", "Vendor items")), 0);
+    // A new Label goes last, on a window node of the function too.
+    EXPECT_EQ(BHNAV_DropGotoWindow(tview_, Child(function, 0), dropped("VITM", "Vendor items")), 1);
+    ASSERT_EQ(TVIEW_GetChildCount(function), 2);
+    EXPECT_STREQ(TVIEW_GetNodeText(Child(function, 1)), "Vendor items");
+    EXPECT_EQ(BHNAV_GetCommonData()->changed, 1);
+
+    kit::AnswerNextAlert(ALRTW_YES);
+    WIN_Close(nav_);
+    nav_ = nullptr;
+    BHNAV_TerminateActObj();
+    std::string saved;
+    ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(dir_, "DEMO.BF"), saved));
+    EXPECT_NE(saved.find("[SCR1.BF1.BA1]\nAppl = FIN\nCode = VITM\nLabel = Vendor items\n"), std::string::npos) << saved;
+}
+
+}  // namespace
