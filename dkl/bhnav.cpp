@@ -270,6 +270,7 @@ void BHNAV_TerminateActObj() {
 void BHNAV_OpenActObj(void* navWin, void* container, void* node) {
     if (!container || !node || !BHNAV_GetCommonData()) return;
     HLNAV_RegisterActObjHandler(BHNAV_OBJECT, S_ActObjHandler);
+    DND_EnableDrop(HLNAV_GetActObjTView(navWin));
     S_BuildTree(navWin, static_cast<TVIEW_Node*>(node));
     HLNAV_SetActObjNodePrivateData(HLNAV_GetActObjTView(navWin), static_cast<TVIEW_Node*>(node),
                                    S_NodeData(BHWGT_NODE_ROOT, nullptr));
@@ -344,32 +345,62 @@ int BHNAV_CheckPossiblePasteBFuncNode(void* tview, TVIEW_Node* target, int copyD
     }
 }
 
-int BHNAV_DropGotoWindow(void* tview, TVIEW_Node* target, BFWindowRec* window) {
+NodePrivateData* BHNAV_SetPasteWindow(BFWindowRec* window) {
     BFCommonData* common = BHNAV_GetCommonData();
-    if (!common || !window || !target) return 0;
+    if (!common) {
+        BHIR_FreeWinRec(window);
+        return nullptr;
+    }
     S_FreePasteItem(common);
     BHWGT_SetPasteItem(common, S_NodeData(BHWGT_NODE_WINDOW, window));
+    return common->pasteItem;
+}
+
+namespace {
+
+// The pending window pasted on a target: a copy goes last in the target's business function.
+int S_PasteWindowOn(void* tview, TVIEW_Node* target) {
+    BFCommonData* common = BHNAV_GetCommonData();
+    NodePrivateData* item = BHWGT_GetPasteItem(common);
+    if (!item || item->type != BHWGT_NODE_WINDOW || !target) return 0;
     BFuncInfo* owner = S_FunctionOf(tview, target);
-    int ok = BHNAV_CheckPossiblePasteBFuncNode(tview, target, 1);
-    if (!owner || !ok) {
-        if (owner) {
-            STBAR_SetHighlightText("Cannot paste, window ( screen ) exists");
-        }
+    if (!owner) return 0;
+    if (!BHNAV_CheckPossiblePasteBFuncNode(tview, target, 1)) {
+        STBAR_SetHighlightText("Cannot paste, window ( screen ) exists");
         return 0;
     }
-    // The window goes last in the business function; its node after the function's last window.
-    BFWindowRec* copy = BHIR_CloneWinRec(window);
+    BFWindowRec* copy = BHIR_CloneWinRec(BHWGT_AsWinRec(item));
     S_Append(owner->function->windows, copy);
     for (int i = 0; i < ARR_Count(owner->instances); ++i)
         S_Append<void>(S_At<BFuncInstanceInfo>(owner->instances, i)->windows, nullptr);
-    TVIEW_Node* fnNode = static_cast<TVIEW_Node*>(owner == S_FunctionOf(tview, target) &&
-                                                          S_Data(tview, target)->type == BHWGT_NODE_WINDOW
-                                                      ? TVIEW_GetRelative(tview, target, TVIEW_PARENT, 0)
-                                                      : target);
+    NodePrivateData* data = S_Data(tview, target);
+    TVIEW_Node* fnNode = data->type == BHWGT_NODE_WINDOW ? TVIEW_GetRelative(tview, target, TVIEW_PARENT, 0) : target;
     int children = TVIEW_GetChildCount(fnNode);
     TVIEW_Node* last = children ? TVIEW_GetRelative(tview, fnNode, TVIEW_CHILD, children - 1) : nullptr;
     S_AddWindowNode(VOBJ_GetWindow(tview), fnNode, last, copy);
     TVIEW_Update(tview);
     common->changed = 1;
+    return 1;
+}
+
+}  // namespace
+
+int BHNAV_DropGotoWindow(void* tview, TVIEW_Node* target, BFWindowRec* window) {
+    if (!BHNAV_SetPasteWindow(window)) return 0;
+    return S_PasteWindowOn(tview, target);
+}
+
+int BHNAV_HandleTreeDrop(void* tview, int event) {
+    DND_Drag* drag = DND_GetDrag();
+    if (!drag || !drag->type || std::strcmp(drag->type, BHNAV_DRAG_TYPE) != 0 || !BHNAV_GetCommonData()) return 0;
+    TVIEW_Node* target = TVIEW_GetHit(tview);
+    if (!target) target = HLNAV_GetNodeSelected(tview);
+    if (event == KEV_DRAG_OVER) {
+        DND_Accept(tview, target && BHNAV_CheckPossiblePasteBFuncNode(tview, target, 1) ? 1 : 0);
+        if (target && S_FunctionOf(tview, target) && !BHNAV_CheckPossiblePasteBFuncNode(tview, target, 1))
+            STBAR_SetHighlightText("Cannot paste, window ( screen ) exists");
+        return 1;
+    }
+    if (event == KEV_DROP) S_PasteWindowOn(tview, target);
     return 1;
 }

@@ -7,6 +7,8 @@
 #include "platform/kit/kit.h"
 
 enum { BHNAV_OBJECT = 1 };
+// The type of a drag toward the Business Functions tree.
+#define BHNAV_DRAG_TYPE "BusinessFunctionItem"
 
 void BHNAV_InitActObj();
 void BHNAV_TerminateActObj();
@@ -28,5 +30,11 @@ int BHNAV_CheckPossiblePasteBFuncNode(void* tview, TVIEW_Node* target, int copyD
 // node: 1 when a copy was added to the target's business function, 0 when refused (a window of
 // that Label is there: the reason in the status bar).
 int BHNAV_DropGotoWindow(void* tview, TVIEW_Node* target, BFWindowRec* window);
+// Makes a window record (taken over) the pending paste item: its node data, or null (and the
+// record freed) without a tree.
+NodePrivateData* BHNAV_SetPasteWindow(BFWindowRec* window);
+// A drag toward the tree over (133) or dropped on (134) its node under the mouse, else its
+// selected node: 1 when handled.
+int BHNAV_HandleTreeDrop(void* tview, int event);
 // The file the hierarchy is saved to: 1 saved, 0 not (an alert says so).
 int BHNAV_SaveHierarchy();

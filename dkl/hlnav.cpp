@@ -725,6 +725,11 @@ void S_RightClick(void* tview, TVIEW_Node* node) {
 
 int HLNAV_TViewNfy(void* tview, int event) {
     switch (event) {
+    case KEV_DRAG_OVER:
+    case KEV_DROP:
+        // A GoTo item dragged toward the Business Functions tree.
+        if (BHNAV_HandleTreeDrop(tview, event)) return 1;
+        return TVIEW_DefNfy(tview, event);
     case KEV_NODE_SELECTED: {
         // A selection made by the user (the script's node command) goes through the navigator.
         auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));

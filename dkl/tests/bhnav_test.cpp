@@ -26,7 +26,7 @@ item VITM|Vendor items|FIN||||T
 constexpr const char* kHierarchy = "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n"
                                    "[BA1]\nLabel = Purchasing\n\n"
                                    "[BF1.BA1]\nLabel = Vendors\nInfo = Vendor upkeep\n"
-                                   "[SCR0.BF1.BA1]\nAppl = FIN\nCode = VEND\nLabel = Vendor\n\n";
+                                   "[SCR0.BF1.BA1]\nAppl = FIN\nCode = VEND\nLabel = VEND\n\n";
 
 class BusinessNavigator : public DeskFixture {
 protected:
@@ -94,7 +94,7 @@ TEST_F(BusinessNavigator, ABusinessFunctionOpensItsTableWindowOnTheDemoHost) {
     EXPECT_STREQ(TVIEW_GetNodeText(area), "Purchasing");
     TVIEW_Node* function = Child(area, 0);
     EXPECT_STREQ(TVIEW_GetNodeText(function), "Vendors");
-    EXPECT_STREQ(TVIEW_GetNodeText(Child(function, 0)), "Vendor");
+    EXPECT_STREQ(TVIEW_GetNodeText(Child(function, 0)), "VEND");
 
     ASSERT_EQ(TWIN_GetNamedTWin(nullptr, "VEND"), nullptr);
     ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\""));
@@ -113,25 +113,28 @@ TEST_F(BusinessNavigator, ABusinessFunctionOpensItsTableWindowOnTheDemoHost) {
 
 TEST_F(BusinessNavigator, AGotoWindowDroppedOnTheHierarchyIsAddedOrRefusedAndSavedOnYes) {
     OpenNavigator();
-    TVIEW_Node* function = Child(Child(objectNode_, 0), 0);
-    auto dropped = [](const char* code, const char* label) {
-        BFWindowRec* w = BHIR_NewWinRec();
-        BHIR_SetWinState(w, BHIR_STATE_FROM_GOTO);
-        BHIR_SetWinAppl(w, "FIN");
-        BHIR_SetWinCode(w, code);
-        BHIR_SetWinLabel(w, label);
-        return w;
+    TVIEW_Node* area = Child(objectNode_, 0);
+    TVIEW_Node* function = Child(area, 0);
+    void* lbox = GOTO_GetGotoLBox(nav_);
+    ASSERT_NE(lbox, nullptr);
+    // The GoTo item's Label is its code; the business function has a window "VEND" already.
+    auto dragRowTo = [&](int row, const char* node) {
+        ASSERT_TRUE(kit::RunCommand("click Win1.GotoList " + std::to_string(row) + " 1"));
+        GOTO_CopyItemToPaste(lbox, 1);
+        ASSERT_NE(DND_GetDrag(), nullptr);
+        ASSERT_TRUE(kit::RunCommand(std::string("node Win1.Tree \"") + node + "\""));
+        ASSERT_TRUE(kit::RunCommand("drop Win1.Tree"));
     };
-    // A Label the business function already has is refused with the status-bar message.
-    EXPECT_EQ(BHNAV_DropGotoWindow(tview_, function, dropped("VEND", "Vendor")), 0);
+    dragRowTo(2, "Vendors");   // description order: row 2 is VEND
     EXPECT_EQ(TVIEW_GetChildCount(function), 1);
-    // An area takes no window.
-    EXPECT_EQ(BHNAV_DropGotoWindow(tview_, Child(objectNode_, 0), dropped("VITM", "Vendor items")), 0);
-    // A new Label goes last, on a window node of the function too.
-    EXPECT_EQ(BHNAV_DropGotoWindow(tview_, Child(function, 0), dropped("VITM", "Vendor items")), 1);
+    EXPECT_EQ(BHNAV_GetCommonData()->changed, 0);
+    dragRowTo(1, "Vendors");      // a new Label goes last in the business function
     ASSERT_EQ(TVIEW_GetChildCount(function), 2);
-    EXPECT_STREQ(TVIEW_GetNodeText(Child(function, 1)), "Vendor items");
+    EXPECT_STREQ(TVIEW_GetNodeText(Child(function, 1)), "VITM");
     EXPECT_EQ(BHNAV_GetCommonData()->changed, 1);
+    dragRowTo(1, "Purchasing");   // an area takes no window
+    EXPECT_EQ(TVIEW_GetChildCount(area), 1);
+    EXPECT_EQ(TVIEW_GetChildCount(function), 2);
 
     kit::AnswerNextAlert(ALRTW_YES);
     WIN_Close(nav_);
@@ -139,7 +142,7 @@ TEST_F(BusinessNavigator, AGotoWindowDroppedOnTheHierarchyIsAddedOrRefusedAndSav
     BHNAV_TerminateActObj();
     std::string saved;
     ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(dir_, "DEMO.BF"), saved));
-    EXPECT_NE(saved.find("[SCR1.BF1.BA1]\nAppl = FIN\nCode = VITM\nLabel = Vendor items\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[SCR1.BF1.BA1]\nAppl = FIN\nCode = VITM\nLabel = VITM\n"), std::string::npos) << saved;
 }
 
 }  // namespace
