@@ -68,7 +68,9 @@ TEST(NavigatorRecords, DefaultsWithoutRecordsAndWithoutANavigator) {
     EXPECT_STREQ(BHWGT_GetBFFileName(nullptr), "");
     BFCommonData* common = BHWGT_NewCommonData();
     BHWGT_SetBFFileName(common, STR_Dup("USER1.BF", -1));
-    BHWGT_SetBFFileName(common, STR_Dup("", -1));
+    char* empty = STR_Dup("", -1);
+    BHWGT_SetBFFileName(common, empty);   // ignored: the caller keeps its text
+    PTR_Dispose(empty);
     EXPECT_STREQ(BHWGT_GetBFFileName(common), "USER1.BF");
     EXPECT_EQ(BHWGT_GetBFTBar(), nullptr);
     EXPECT_EQ(BHWGT_GetBFInfoFromTBar(nullptr), nullptr);
