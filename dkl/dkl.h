@@ -135,6 +135,10 @@ void BHNAV_ShowHideBFuncTBar(void* window);
 void BHNAV_InitActObj();
 void BHNAV_TerminateActObj();
 void BHNAV_OpenActObj(void* navWin, void* container, void* node);
+void BHNAV_DestroyNodeData(void* data);              // a node of the object goes away
+int BHNAV_IsBFuncNode(void* tview, void* node);       // a business function or one of its windows
+int BHNAV_GotoSelectedBFuncNode(void* tview, void* node);
+int BHNAV_HandleTreeDrop(void* tview, int event);        // a GoTo item dragged over or onto the tree
 void HLBM_NAV_InitCommonData();
 void HLBM_NAV_TerminateCommonData();
 void HLBM_NAV_Init(void* navWin, void* container, void* node);

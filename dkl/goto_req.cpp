@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "dkl/bhnav.h"
 #include "dkl/dkl.h"
 #include "dkl/goto.h"
 #include "dkl/wmgr_doc.h"
@@ -217,7 +218,21 @@ void GOTO_OpenSelectedItem(void* lbox, int leaf) {
     }
 }
 
-void GOTO_CopyItemToPaste(void*, int) { S_NotBuilt("BHIR_NewWinRec"); }
+void GOTO_CopyItemToPaste(void* lbox, int drag) {
+    GotoItem item{};
+    if (!GOTO_GetSelectedTable(lbox, &item)) return;
+    BFWindowRec* window = BHIR_NewWinRec();
+    BHIR_SetWinSectionName(window, item.description);
+    BHIR_SetWinState(window, BHIR_STATE_FROM_GOTO);
+    BHIR_SetWinLabel(window, item.code);
+    BHIR_SetWinAppl(window, item.appName);
+    BHIR_SetWinCode(window, item.code);
+    BHIR_SetWinResName(window, item.description);
+    BHIR_SetWinKind(window, item.type);
+    BHIR_SetWinNumber(window, 0);
+    NodePrivateData* data = BHNAV_SetPasteWindow(window);
+    if (drag && data) DND_BeginDrag(lbox, BHNAV_DRAG_TYPE, data);
+}
 
 void* S_TViewExecute(GTIVIEW view, void* mainWin, const GotoItem* item) {
     ElogRecord rec;

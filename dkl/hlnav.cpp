@@ -160,6 +160,7 @@ void S_FreeNodeItems(void* tview, TVIEW_Node* node) {
     NavNodeItem* item = S_Item(node);
     if (!item) return;
     if (item->actObj == HLNAV_ACT_GOTO) GOTO_DestroyNodeData(item->privateData);
+    if (item->actObj == HLNAV_ACT_BFUNC) BHNAV_DestroyNodeData(item->privateData);
     TVIEW_SetNodeItem(node, nullptr);
     PTR_Dispose(item);
 }
@@ -684,6 +685,7 @@ void S_NodeDeleted(void* tview, TVIEW_Node* node) {
     NavNodeItem* item = S_Item(node);
     if (!item) return;
     if (item->actObj == HLNAV_ACT_GOTO) GOTO_DestroyNodeData(item->privateData);
+    if (item->actObj == HLNAV_ACT_BFUNC) BHNAV_DestroyNodeData(item->privateData);
     TVIEW_SetNodeItem(node, nullptr);
     PTR_Dispose(item);
 }
@@ -723,6 +725,11 @@ void S_RightClick(void* tview, TVIEW_Node* node) {
 
 int HLNAV_TViewNfy(void* tview, int event) {
     switch (event) {
+    case KEV_DRAG_OVER:
+    case KEV_DROP:
+        // A GoTo item dragged toward the Business Functions tree.
+        if (BHNAV_HandleTreeDrop(tview, event)) return 1;
+        return TVIEW_DefNfy(tview, event);
     case KEV_NODE_SELECTED: {
         // A selection made by the user (the script's node command) goes through the navigator.
         auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
@@ -752,6 +759,11 @@ int HLNAV_TViewNfy(void* tview, int event) {
     case KEV_DOUBLE_CLICK: {
         // A double click on a node that has children opens or closes it.
         auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+        // A business function (or one of its windows) opens on a double click.
+        if (node && S_Item(node) && S_Item(node)->actObj == HLNAV_ACT_BFUNC && BHNAV_IsBFuncNode(tview, node)) {
+            BHNAV_GotoSelectedBFuncNode(tview, node);
+            return 1;
+        }
         if (node && TVIEW_GetChildCount(node) > 0) S_Toggle(tview, node);
         return TVIEW_DefNfy(tview, event);
     }

@@ -1,6 +1,6 @@
-// Calls of the application windows library into its own parts that later work builds: toolbars
-// and toolbar files, menu enabling, the grid module, the application time-out check and the
-// keep-alive. Until built, each fails through the kit's error frame with "not built yet: <name>".
+// Calls of the application windows library into parts defined in other files of the desktop:
+// toolbars and toolbar files, menu enabling, the grid module, business functions, the document
+// and free-form windows, the application time-out check and the keep-alive.
 #pragma once
 
 #include "wkres/connect.h"

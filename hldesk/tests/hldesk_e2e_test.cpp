@@ -521,4 +521,24 @@ TEST_F(Hldesk, DemoRecordViewShowsTheCurrentRow) {
     EXPECT_NE(after.find("VITM_REC.1 TextEdit \"INK\""), std::string::npos) << after;
     EXPECT_NE(after.find("Record  4 of  5 Current Records"), std::string::npos) << after;
     EXPECT_NE(after.find("modal VITM_REC -> 0"), std::string::npos) << after;
+
+// The demo user's business hierarchy: the navigator shows "Vendors" under "Purchasing"; a double
+// click opens its first window, the vendor table window, with the host's state.
+TEST_F(Hldesk, DemoBusinessFunctionOpensItsTableWindow) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy_file(std::string(HL_SOURCE_DIR) + "/demo/desktop/DEMO.BF", os::JoinPath(demo, "DEMO.BF"));
+    std::string road;
+    ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "road.txt"), road));
+    std::string signOn = road.substr(0, road.find("note the navigator"));
+    std::string script = signOn + "node Win1.Tree \"Purchasing\"\ndclick Win1.Tree \"Vendors\"\n"
+                         "choose Win1 3001\nclose Win1\nanswer yes\n";
+    std::string scriptFile = os::JoinPath(dir_, "bfunc.txt");
+    ASSERT_TRUE(os::WriteWholeFile(scriptFile, script));
+    RunResult run = Desktop(scriptFile, demo, demo, os::JoinPath(demo, "host.db"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    for (const char* line : {"open Win1 \"Navigator\"", "open Win1 \"Vendor Maintenance\"",
+                             "close Win1 \"Vendor Maintenance\"", "close Win1 \"HALCYON Desktop - DEMO\""})
+        EXPECT_NE(run.journal.find(line), std::string::npos) << line << "\n" << run.journal;
+    EXPECT_EQ(run.errors.find("not built yet: BHNAV"), std::string::npos) << run.errors;
 }

@@ -1,0 +1,498 @@
+// The navigator's Business Functions object: start and end, the tree of areas, functions and
+// windows, opening a business function from a node, and the paste and drop checks.
+#include "dkl/bhnav.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dkl/bfimport.h"
+#include "dkl/dkl.h"
+#include "dkl/goto.h"
+#include "dkl/goto_db.h"
+#include "dkl/hlnav.h"
+#include "platform/os/os.h"
+#include "utilbox/prof.h"
+#include "wkres/twin.h"
+#include "wkres/wkres_access.h"
+
+namespace {
+
+constexpr const char* kSaveQuestion = "Do you want to save the changes you made to the Business Functions?";
+
+template <typename T>
+T* S_At(DynArray* list, int i) { return static_cast<T*>(ARR_Get(list, i)); }
+template <typename T>
+void S_Append(DynArray* list, T* item) { ARR_Set(list, ARR_Append(list, sizeof(void*)), item); }
+
+HierIR* S_Tree() { return BHWGT_GetHierIR(BHWGT_GetNavState(BHNAV_GetCommonData())); }
+
+// The current directory first, then HL_PATH.
+std::string S_Search(const std::string& name) {
+    std::vector<std::string> path = os::SearchPath("HL_PATH");
+    path.insert(path.begin(), ".");
+    return os::FindFile(name, path);
+}
+
+// The user's file ("<user id>.BF"), else the shared one ("HL.BF"), along HL_PATH.
+std::string S_FindFile(std::string* bareName) {
+    char* user = nullptr;
+    _ProfileRec* profile = CWIN_GetProfile(WMGR_GetMainWin());
+    if (profile && ProfGetVarValue(profile, "DESKTOP", "USERID", &user) == PROF_DONE && user && *user) {
+        *bareName = std::string(user) + ".BF";
+        std::string found = S_Search(*bareName);
+        if (!found.empty()) return found;
+    }
+    *bareName = "HL.BF";
+    return S_Search(*bareName);
+}
+
+BFuncInfo* S_NewBFInfo(BFRec* function) {
+    BFuncInfo* info = BHWGT_NewBFInfo();
+    info->function = function;
+    info->instances = ARR_New();
+    return info;
+}
+
+DynArray* S_BuildBAInfoList(HierIR* tree) {
+    DynArray* list = ARR_New();
+    for (int a = 0; a < BHIR_GetBACount(tree); ++a) {
+        BAreaInfo* area = BHWGT_NewBAInfo();
+        area->area = BHIR_GetBA(tree, static_cast<int16_t>(a));
+        area->functions = ARR_New();
+        for (int f = 0; f < BHIR_GetBFCount(area->area); ++f)
+            S_Append(area->functions, S_NewBFInfo(BHIR_GetBF(area->area, static_cast<int16_t>(f))));
+        S_Append(list, area);
+    }
+    return list;
+}
+
+void S_FreeInstance(BFuncInstanceInfo* instance) {
+    for (int i = 0; i < ARR_Count(instance->leafSources); ++i) {
+        auto* leaf = S_At<BFLeafSource>(instance->leafSources, i);
+        PTR_Dispose(leaf->appl);
+        PTR_Dispose(leaf);
+    }
+    ARR_Dispose(instance->leafSources);
+    ARR_Dispose(instance->windows);
+    PTR_Dispose(instance);
+}
+
+void S_FreeBAInfoList(DynArray* list) {
+    for (int a = 0; a < ARR_Count(list); ++a) {
+        auto* area = S_At<BAreaInfo>(list, a);
+        for (int f = 0; f < ARR_Count(area->functions); ++f) {
+            auto* info = S_At<BFuncInfo>(area->functions, f);
+            for (int i = 0; i < ARR_Count(info->instances); ++i) S_FreeInstance(S_At<BFuncInstanceInfo>(info->instances, i));
+            ARR_Dispose(info->instances);
+            PTR_Dispose(info);
+        }
+        ARR_Dispose(area->functions);
+        PTR_Dispose(area);
+    }
+    ARR_Dispose(list);
+}
+
+void S_FreePasteItem(BFCommonData* common) {
+    if (NodePrivateData* paste = common->pasteItem) {
+        if (paste->type == BHWGT_NODE_WINDOW) BHIR_FreeWinRec(static_cast<BFWindowRec*>(paste->data));
+        PTR_Dispose(paste);
+    }
+    common->pasteItem = nullptr;
+}
+
+void S_FreeCommon(BFCommonData* common) {
+    if (!common) return;
+    if (BFNavState* state = common->state) {
+        S_FreeBAInfoList(state->areas);
+        BHIR_FreeHierIR(state->tree);
+        PTR_Dispose(state);
+    }
+    S_FreePasteItem(common);
+    PTR_Dispose(common->fileName);
+    PTR_Dispose(common);
+}
+
+NodePrivateData* S_NodeData(int type, void* data) {
+    NodePrivateData* node = BHWGT_NewPrivateData();
+    node->type = type;
+    node->data = data;
+    return node;
+}
+
+std::string S_Format(const char* format, int count, const char* label) {
+    char text[400];
+    snprintf(text, sizeof text, format, count, label ? label : "");
+    return text;
+}
+
+TVIEW_Node* S_AddWindowNode(void* navWin, TVIEW_Node* parent, TVIEW_Node* after, BFWindowRec* window) {
+    const char* label = window->label ? window->label : "";
+    TVIEW_Node* node = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, parent, after, nullptr, label, label, label,
+                                                S_NodeData(BHWGT_NODE_WINDOW, window));
+    if (node) TVIEW_SetNodeFlag(node, 1);
+    return node;
+}
+
+void S_BuildTree(void* navWin, TVIEW_Node* objectNode) {
+    DynArray* areas = BHWGT_GetBAInfoList(BHWGT_GetNavState(BHNAV_GetCommonData()));
+    TVIEW_Node* areaAfter = nullptr;
+    for (int a = 0; a < ARR_Count(areas); ++a) {
+        auto* area = S_At<BAreaInfo>(areas, a);
+        const char* label = area->area->label ? area->area->label : "";
+        std::string shortText = S_Format("%d business function(s) in '%s' ", ARR_Count(area->functions), label);
+        TVIEW_Node* areaNode = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, objectNode, areaAfter, nullptr, label,
+                                                        shortText.c_str(), " Double click on business function to open ",
+                                                        S_NodeData(BHWGT_NODE_AREA, area));
+        areaAfter = areaNode;
+        area->node = areaNode;
+        HLNAV_SetActObjNodeEditable(navWin, areaNode, 1);
+        TVIEW_Node* fnAfter = nullptr;
+        for (int f = 0; f < ARR_Count(area->functions); ++f) {
+            auto* info = S_At<BFuncInfo>(area->functions, f);
+            const char* fl = info->function->label ? info->function->label : "";
+            std::string fnShort = S_Format("%d window(s) in '%s' ", BHIR_GetWinCount(info->function), fl);
+            TVIEW_Node* fnNode = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, areaNode, fnAfter, nullptr, fl,
+                                                          fnShort.c_str(), info->function->info ? info->function->info : "",
+                                                          S_NodeData(BHWGT_NODE_FUNCTION, info));
+            fnAfter = fnNode;
+            HLNAV_SetActObjNodeEditable(navWin, fnNode, 1);
+            TVIEW_Node* winAfter = nullptr;
+            for (int w = 0; w < BHIR_GetWinCount(info->function); ++w)
+                winAfter = S_AddWindowNode(navWin, fnNode, winAfter, BHIR_GetWin(info->function, static_cast<int16_t>(w)));
+        }
+    }
+}
+
+NodePrivateData* S_Data(void* tview, TVIEW_Node* node) {
+    return node ? static_cast<NodePrivateData*>(HLNAV_GetActObjNodePrivateData(tview, node)) : nullptr;
+}
+
+void S_ActObjHandler(void* tview, int event, void* node) {
+    if (event != KEV_NODE_SELECTED) return;
+    NodePrivateData* data = S_Data(tview, static_cast<TVIEW_Node*>(node));
+    if (data && data->type == BHWGT_NODE_ROOT && TVIEW_GetChildCount(static_cast<TVIEW_Node*>(node)) == 0)
+        TVIEW_Expand(tview, static_cast<TVIEW_Node*>(node), 0);
+}
+
+// The BFuncInfo of a function node, or of a window node's function.
+BFuncInfo* S_FunctionOf(void* tview, TVIEW_Node* node) {
+    NodePrivateData* data = S_Data(tview, node);
+    if (!data) return nullptr;
+    if (data->type == BHWGT_NODE_FUNCTION) return static_cast<BFuncInfo*>(data->data);
+    if (data->type == BHWGT_NODE_WINDOW) {
+        NodePrivateData* parent = S_Data(tview, TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0));
+        if (parent && parent->type == BHWGT_NODE_FUNCTION) return static_cast<BFuncInfo*>(parent->data);
+    }
+    return nullptr;
+}
+
+BARec* S_AreaOf(BFuncInfo* info) { return info && info->function ? info->function->parent : nullptr; }
+
+// Opens one window entry of a business function through the GoTo database: the opened window,
+// or null.
+void* S_OpenWindow(BFWindowRec* window) {
+    FILE* file = GOTO_OpenGotoFile(nullptr);
+    if (!file) return nullptr;
+    GotoItem item;
+    int found = window->code ? GOTO_GetTableByCode(file, window->code, window->appl, &item) : GOTO_NOT_FOUND;
+    GOTO_CloseGotoFile(file);
+    if (found != GOTO_FOUND) return nullptr;
+    // The table window is found by its name: the item's data file, else its code.
+    const char* name = item.datFile[0] ? item.datFile : item.code;
+    void* before = TWIN_GetNamedTWin(nullptr, name);
+    if (!GOTO_ExecuteGotoReq(&item, 0)) return nullptr;
+    void* opened = TWIN_GetNamedTWin(nullptr, name);
+    if (opened && opened != before) return opened;
+    void* active = WIN_GetActive();
+    return active && active != before && TWIN_IsTWin(active) ? active : nullptr;
+}
+
+bool S_HasWindowLabel(BFRec* function, const char* label) {
+    for (int w = 0; w < BHIR_GetWinCount(function); ++w) {
+        const char* other = BHIR_GetWinLabelAt(function, static_cast<int16_t>(w));
+        if (other && label && std::strcmp(other, label) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+BFCommonData* BHNAV_GetCommonData() {
+    return static_cast<BFCommonData*>(HLNAV_GetActObjCommonClientData(BHNAV_OBJECT));
+}
+
+void BHNAV_InitActObj() {
+    std::string bareName;
+    std::string found = S_FindFile(&bareName);
+    if (found.empty()) {
+        HLNAV_SetActObjCommonClientData(BHNAV_OBJECT, nullptr);
+        return;
+    }
+    HierIR* tree = BHIR_FormHierIR(found.c_str());
+    if (!tree) {
+        HLNAV_SetActObjCommonClientData(BHNAV_OBJECT, nullptr);
+        return;
+    }
+    BFCommonData* common = BHWGT_NewCommonData();
+    BFNavState* state = BHWGT_NewNavState();
+    state->tree = tree;
+    state->areas = S_BuildBAInfoList(tree);
+    BHWGT_SetBFFileName(common, STR_Dup(bareName.c_str(), -1));
+    common->state = state;
+    HLNAV_SetActObjCommonClientData(BHNAV_OBJECT, common);
+}
+
+int BHNAV_SaveHierarchy() {
+    BFCommonData* common = BHNAV_GetCommonData();
+    if (!common) return 0;
+    const char* name = BHWGT_GetBFFileName(common);
+    if (BHIR_WriteHierIR(S_Tree(), name)) return 1;
+    std::string text = std::string("Business Functions could not be saved to ") + name;
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
+    ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+    return 0;
+}
+
+void BHNAV_TerminateActObj() {
+    BFCommonData* common = BHNAV_GetCommonData();
+    if (!common || !common->state) return;
+    if (common->changed) {
+        ALRTW_Alert* ask = ALRTW_DefQuestionAlrtW(kSaveQuestion);
+        int answer = ALRTW_Process(ask, nullptr);
+        ALRTW_Release(ask);
+        if (answer == ALRTW_YES) BHNAV_SaveHierarchy();
+    }
+    HLNAV_SetActObjCommonClientData(BHNAV_OBJECT, nullptr);
+    S_FreeCommon(common);
+}
+
+void BHNAV_OpenActObj(void* navWin, void* container, void* node) {
+    if (!container || !node || !BHNAV_GetCommonData()) return;
+    HLNAV_RegisterActObjHandler(BHNAV_OBJECT, S_ActObjHandler);
+    DND_EnableDrop(HLNAV_GetActObjTView(navWin));
+    S_BuildTree(navWin, static_cast<TVIEW_Node*>(node));
+    HLNAV_SetActObjNodePrivateData(HLNAV_GetActObjTView(navWin), static_cast<TVIEW_Node*>(node),
+                                   S_NodeData(BHWGT_NODE_ROOT, nullptr));
+    STBAR_SetMessage1("");
+}
+
+void BHNAV_ResetNodePrivateData(void* data) {
+    auto* node = static_cast<NodePrivateData*>(data);
+    BHWGT_SetPrivateNodeType(node, BHWGT_NODE_CLEARED);
+    BHWGT_SetPrivatePrivateData(node, nullptr);
+}
+
+BFuncInstanceInfo* BHNAV_OpenBFunc(BFuncInfo* info) {
+    if (!info || !info->function) return nullptr;
+    BFWindowRec* first = BHIR_GetWin(info->function, 0);
+    if (!first) return nullptr;
+    void* window = S_OpenWindow(first);
+    if (!window) return nullptr;
+    BFuncInstanceInfo* instance = BHWGT_NewInstanceInfo();
+    instance->leafSources = ARR_New();
+    instance->windows = ARR_New();
+    for (int w = 0; w < BHIR_GetWinCount(info->function); ++w) S_Append<void>(instance->windows, nullptr);
+    ARR_Set(instance->windows, 0, window);
+    S_Append(info->instances, instance);
+    if (info->openCount++ == 0)
+        if (BARec* area = S_AreaOf(info)) ++area->openCount;
+    BHIR_SetBFOpenCount(info->function, info->openCount);
+    BHIR_IncWinNumber(first);
+    CWIN_SetBFuncInfo(window, info);
+    CWIN_SetBFuncInstanceInfo(window, instance);
+    return instance;
+}
+
+int BHNAV_OpenBFuncByIndex(int area, int function) {
+    DynArray* areas = BHWGT_GetBAInfoList(BHWGT_GetNavState(BHNAV_GetCommonData()));
+    if (area < 0 || area >= ARR_Count(areas)) return 0;
+    DynArray* functions = S_At<BAreaInfo>(areas, area)->functions;
+    if (function < 0 || function >= ARR_Count(functions)) return 0;
+    return BHNAV_OpenBFunc(S_At<BFuncInfo>(functions, function)) ? 1 : 0;
+}
+
+int BHNAV_IsBFuncNode(void* tview, void* node) { return S_FunctionOf(tview, static_cast<TVIEW_Node*>(node)) ? 1 : 0; }
+
+void BHNAV_DestroyNodeData(void* data) {
+    BHNAV_ResetNodePrivateData(data);
+    PTR_Dispose(data);
+}
+
+int BHNAV_GotoSelectedBFuncNode(void* tview, void* node) {
+    BFuncInfo* info = S_FunctionOf(tview, static_cast<TVIEW_Node*>(node));
+    return info && BHNAV_OpenBFunc(info) ? 1 : 0;
+}
+
+int BHNAV_CheckPossiblePasteBFuncNode(void* tview, TVIEW_Node* target, int copyDrag) {
+    NodePrivateData* item = BHWGT_GetPasteItem(BHNAV_GetCommonData());
+    NodePrivateData* data = S_Data(tview, target);
+    if (!item || !data) return 0;
+    switch (data->type) {
+    case BHWGT_NODE_ROOT: return item->type == BHWGT_NODE_AREA;
+    case BHWGT_NODE_AREA: return item->type == BHWGT_NODE_AREA || item->type == BHWGT_NODE_FUNCTION;
+    case BHWGT_NODE_FUNCTION:
+        if (item->type == BHWGT_NODE_FUNCTION) return 1;
+        if (item->type != BHWGT_NODE_WINDOW) return 0;
+        return S_HasWindowLabel(static_cast<BFuncInfo*>(data->data)->function, BHWGT_AsWinRec(item)->label) ? 0 : 1;
+    case BHWGT_NODE_WINDOW: {
+        if (item->type != BHWGT_NODE_WINDOW) return 0;
+        BFuncInfo* owner = S_FunctionOf(tview, target);
+        bool taken = owner && S_HasWindowLabel(owner->function, BHWGT_AsWinRec(item)->label);
+        return !taken || !copyDrag ? 1 : 0;
+    }
+    default: return 0;
+    }
+}
+
+NodePrivateData* BHNAV_SetPasteWindow(BFWindowRec* window) {
+    BFCommonData* common = BHNAV_GetCommonData();
+    if (!common) {
+        BHIR_FreeWinRec(window);
+        return nullptr;
+    }
+    S_FreePasteItem(common);
+    BHWGT_SetPasteItem(common, S_NodeData(BHWGT_NODE_WINDOW, window));
+    return common->pasteItem;
+}
+
+namespace {
+
+// The pending window pasted on a target: a copy goes last in the target's business function.
+int S_PasteWindowOn(void* tview, TVIEW_Node* target) {
+    BFCommonData* common = BHNAV_GetCommonData();
+    NodePrivateData* item = BHWGT_GetPasteItem(common);
+    if (!item || item->type != BHWGT_NODE_WINDOW || !target) return 0;
+    BFuncInfo* owner = S_FunctionOf(tview, target);
+    if (!owner) return 0;
+    if (!BHNAV_CheckPossiblePasteBFuncNode(tview, target, 1)) {
+        STBAR_SetHighlightText("Cannot paste, window ( screen ) exists");
+        return 0;
+    }
+    BFWindowRec* copy = BHIR_CloneWinRec(BHWGT_AsWinRec(item));
+    S_Append(owner->function->windows, copy);
+    for (int i = 0; i < ARR_Count(owner->instances); ++i)
+        S_Append<void>(S_At<BFuncInstanceInfo>(owner->instances, i)->windows, nullptr);
+    NodePrivateData* data = S_Data(tview, target);
+    TVIEW_Node* fnNode = data->type == BHWGT_NODE_WINDOW ? TVIEW_GetRelative(tview, target, TVIEW_PARENT, 0) : target;
+    int children = TVIEW_GetChildCount(fnNode);
+    TVIEW_Node* last = children ? TVIEW_GetRelative(tview, fnNode, TVIEW_CHILD, children - 1) : nullptr;
+    S_AddWindowNode(VOBJ_GetWindow(tview), fnNode, last, copy);
+    TVIEW_Update(tview);
+    common->changed = 1;
+    return 1;
+}
+
+}  // namespace
+
+int BHNAV_DropGotoWindow(void* tview, TVIEW_Node* target, BFWindowRec* window) {
+    if (!BHNAV_SetPasteWindow(window)) return 0;
+    return S_PasteWindowOn(tview, target);
+}
+
+int BHNAV_HandleTreeDrop(void* tview, int event) {
+    DND_Drag* drag = DND_GetDrag();
+    if (!drag || !drag->type || std::strcmp(drag->type, BHNAV_DRAG_TYPE) != 0 || !BHNAV_GetCommonData()) return 0;
+    TVIEW_Node* target = TVIEW_GetHit(tview);
+    if (!target) target = HLNAV_GetNodeSelected(tview);
+    if (event == KEV_DRAG_OVER) {
+        DND_Accept(tview, target && BHNAV_CheckPossiblePasteBFuncNode(tview, target, 1) ? 1 : 0);
+        if (target && S_FunctionOf(tview, target) && !BHNAV_CheckPossiblePasteBFuncNode(tview, target, 1))
+            STBAR_SetHighlightText("Cannot paste, window ( screen ) exists");
+        return 1;
+    }
+    if (event == KEV_DROP) S_PasteWindowOn(tview, target);
+    return 1;
+}
+
+std::string BHEDT_UniqueLabel(const std::vector<std::string>& siblings, const std::string& wanted) {
+    constexpr size_t kMax = 32;
+    std::string label = wanted.find_first_not_of(' ') == std::string::npos ? "Untitled" : wanted.substr(0, kMax);
+    auto taken = [&](const std::string& l) {
+        for (const std::string& s : siblings)
+            if (s == l) return true;
+        return false;
+    };
+    for (int n = 1; taken(label); ++n) {
+        size_t open = label.find('(');
+        if (open != std::string::npos) label.resize(open);
+        std::string suffix = "(" + std::to_string(n) + ")";
+        if (label.size() + suffix.size() > kMax) label.resize(kMax > suffix.size() ? kMax - suffix.size() : 0);
+        label += suffix;
+    }
+    return label;
+}
+
+int BHEDT_ImportChosen(void* tview, TVIEW_Node* node, DynArray* chosen) {
+    NodePrivateData* data = S_Data(tview, node);
+    BAreaInfo* area = nullptr;
+    TVIEW_Node* areaNode = nullptr;
+    int position = 0;
+    if (data && data->type == BHWGT_NODE_AREA) {
+        area = static_cast<BAreaInfo*>(data->data);
+        areaNode = node;
+    } else if (data && data->type == BHWGT_NODE_FUNCTION) {
+        areaNode = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
+        NodePrivateData* parent = S_Data(tview, areaNode);
+        area = parent ? static_cast<BAreaInfo*>(parent->data) : nullptr;
+        position = area ? ARR_Find(area->functions, data->data) + 1 : 0;
+    }
+    int pasted = 0;
+    for (int i = 0; i < ARR_Count(chosen); ++i) {
+        auto* function = static_cast<BFRec*>(ARR_Get(chosen, i));
+        if (!area) {
+            BHIR_FreeBFRec(function);
+            continue;
+        }
+        std::vector<std::string> labels;
+        for (int f = 0; f < ARR_Count(area->area->functions); ++f) {
+            const char* l = BHIR_GetBFLabel(BHIR_GetBF(area->area, static_cast<int16_t>(f)));
+            labels.emplace_back(l ? l : "");
+        }
+        BHIR_SetBFLabel(function, BHEDT_UniqueLabel(labels, function->label ? function->label : "").c_str());
+        BHIR_SetBFState(function, BHIR_STATE_CREATED);
+        BHIR_SetBFOpenCount(function, 0);
+        function->parent = area->area;
+        for (int w = 0; w < BHIR_GetWinCount(function); ++w) BHIR_SetWinNumber(BHIR_GetWin(function, static_cast<int16_t>(w)), 0);
+        BFuncInfo* info = S_NewBFInfo(function);
+        int at = position + pasted;
+        ARR_Insert(area->area->functions, at);
+        ARR_Set(area->area->functions, at, function);
+        ARR_Insert(area->functions, at);
+        ARR_Set(area->functions, at, info);
+        ++area->area->bfCount;
+        TVIEW_Node* after = at > 0 ? TVIEW_GetRelative(tview, areaNode, TVIEW_CHILD, at - 1) : nullptr;
+        std::string shortText = S_Format("%d window(s) in '%s' ", BHIR_GetWinCount(function), function->label);
+        void* navWin = VOBJ_GetWindow(tview);
+        TVIEW_Node* fnNode = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, areaNode, after, nullptr, function->label,
+                                                      shortText.c_str(), function->info ? function->info : "",
+                                                      S_NodeData(BHWGT_NODE_FUNCTION, info));
+        HLNAV_SetActObjNodeEditable(navWin, fnNode, 1);
+        TVIEW_Node* winAfter = nullptr;
+        for (int w = 0; w < BHIR_GetWinCount(function); ++w)
+            winAfter = S_AddWindowNode(navWin, fnNode, winAfter, BHIR_GetWin(function, static_cast<int16_t>(w)));
+        ++pasted;
+    }
+    ARR_Dispose(chosen);
+    if (pasted) {
+        TVIEW_Update(tview);
+        BHNAV_GetCommonData()->changed = 1;
+    }
+    return pasted;
+}
+
+int BHEDT_ImportBFuncs(void* tview, TVIEW_Node* node) {
+    NodePrivateData* data = S_Data(tview, node);
+    if (!data || (data->type != BHWGT_NODE_AREA && data->type != BHWGT_NODE_FUNCTION)) return 0;
+    BFImportData* import = BFIMP_SelectAndRead();
+    if (!import) return 0;
+    for (int16_t a = 0; a < BHIR_GetBACount(import->tree); ++a) {
+        if (BHIR_GetBAState(BHIR_GetBA(import->tree, a)) == BHIR_STATE_LEFT_OUT) continue;
+        import->area = a;
+        BFIMP_AddAll(import);
+    }
+    DynArray* chosen = BFIMP_TakeChosen(import);
+    BFIMP_Release(import);
+    return BHEDT_ImportChosen(tview, node, chosen);
+}

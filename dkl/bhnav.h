@@ -1,0 +1,53 @@
+// The navigator's Business Functions object: reads the user's hierarchy when the navigator
+// starts, shows it as a tree of areas, functions and windows, opens business functions from it,
+// checks what may be pasted or dropped where, and asks to save changes when the navigator ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dkl/bhwgt.h"
+#include "platform/kit/kit.h"
+
+enum { BHNAV_OBJECT = 1 };
+// The type of a drag toward the Business Functions tree.
+#define BHNAV_DRAG_TYPE "BusinessFunctionItem"
+
+void BHNAV_InitActObj();
+void BHNAV_TerminateActObj();
+void BHNAV_OpenActObj(void* navWin, void* container, void* node);
+void BHNAV_ResetNodePrivateData(void* data);
+// The common client data of the object (null without a tree).
+BFCommonData* BHNAV_GetCommonData();
+// Opens the business function of the selected node (or of the window node's function): 1 when
+// its first window opened.
+int BHNAV_GotoSelectedBFuncNode(void* tview, void* node);
+int BHNAV_IsBFuncNode(void* tview, void* node);
+void BHNAV_DestroyNodeData(void* data);
+// The business function's new instance, its first window opened; null when that window did not.
+BFuncInstanceInfo* BHNAV_OpenBFunc(BFuncInfo* info);
+int BHNAV_OpenBFuncByIndex(int area, int function);
+// 1 when the paste item may go on the target node.
+int BHNAV_CheckPossiblePasteBFuncNode(void* tview, TVIEW_Node* target, int copyDrag);
+// A window taken from the GoTo list (the record is taken over as the paste item) dropped on a
+// node: 1 when a copy was added to the target's business function, 0 when refused (a window of
+// that Label is there: the reason in the status bar).
+int BHNAV_DropGotoWindow(void* tview, TVIEW_Node* target, BFWindowRec* window);
+// Makes a window record (taken over) the pending paste item: its node data, or null (and the
+// record freed) without a tree.
+NodePrivateData* BHNAV_SetPasteWindow(BFWindowRec* window);
+// A drag toward the tree over (133) or dropped on (134) its node under the mouse, else its
+// selected node: 1 when handled.
+int BHNAV_HandleTreeDrop(void* tview, int event);
+// Label made unique among a node's siblings ("Untitled" for a blank one; at most 32 characters;
+// "(n)" appended, counting from 1, after cutting at the first "(").
+std::string BHEDT_UniqueLabel(const std::vector<std::string>& siblings, const std::string& label);
+// Pastes chosen business functions (taken over, as the import gives them) into the area of the
+// node (an area: first in it; a business function: right after it), each with a label unique in
+// the area: the number pasted (0 for any other node; the list is then freed).
+int BHEDT_ImportChosen(void* tview, TVIEW_Node* node, DynArray* chosen);
+// The import command: the file asked for through the file chooser, every business function of
+// its areas chosen, pasted as above.
+int BHEDT_ImportBFuncs(void* tview, TVIEW_Node* node);
+// The file the hierarchy is saved to: 1 saved, 0 not (an alert says so).
+int BHNAV_SaveHierarchy();
