@@ -21,8 +21,6 @@
 
 namespace {
 
-[[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
-
 void S_Info(const char* text) {
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
     ALRTW_Process(alert, nullptr);
