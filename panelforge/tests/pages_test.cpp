@@ -16,9 +16,12 @@
 #include "panelforge/panelforge.h"
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
+#include "wkres/chtsp.h"
 #include "wkres/clbox.h"
 #include "wkres/dwin.h"
+#include "wkres/dyned.h"
 #include "wkres/fwin.h"
+#include "wkres/hltbr.h"
 #include "wkres/specs.h"
 #include "wkres/twin.h"
 #include "wkres/wkres.h"
@@ -116,7 +119,7 @@ protected:
             installed = true;
         }
         REDIT_Install();
-        for (const char* m : {"FldSp", "Lkup", "CLBox", "CWin", "TWin", "ColSp", "CCBox", "CCBut", "PnLst", "DPanl"})
+        for (const char* m : {"FldSp", "Lkup", "CLBox", "CWin", "TWin", "ColSp", "ChtSp", "CCBox", "CCBut", "PnLst", "DPanl"})
             ASSERT_EQ(RES_LoadModule(m, (std::string(m) + ".dat").c_str()), 1) << m;
         library_ = dir_ + "/forms.dat";
         ASSERT_EQ(os::StartProcess({kBin + "panelcc", std::string(HL_TEST_DATA) + "/forms.rc", "-o", library_}, true), 0);
@@ -237,9 +240,9 @@ TEST_F(Pages, APanelListWithoutComponentShowsDOCD) {
 
 TEST_F(Pages, EveryRegisteredClassOpensInTheEditor) {
     CLASS_Rec* paged[] = {FLDSP_Class(), LKUPR_Class(), CLBOX_Class(), CWIN_Class(), TWIN_Class(), COLSP_Class(),
-                          CCBOX_Class(), CCBUT_Class(), PNLST_Class(), DPANL_Class()};
+                          CCBOX_Class(), CCBUT_Class(), PNLST_Class(), DPANL_Class(), CHTSP_Class()};
     for (CLASS_Rec* cls : paged) EXPECT_EQ(REDIT_FindPageReg(cls)->cls, cls) << CLASS_GetName(cls);
-    CLASS_Rec* based[] = {DWIN_Class(), FWIN_Class(), CTED_Class(), CMTED_Class()};
+    CLASS_Rec* based[] = {DWIN_Class(), FWIN_Class(), CTED_Class(), CMTED_Class(), SCWIN_Class(), HLTBR_Class(), DYNED_Class()};
     for (CLASS_Rec* cls : based) EXPECT_NE(REDIT_FindPageReg(cls), nullptr) << CLASS_GetName(cls);
     // A widget without a page of its own edits its text on the kit's base page.
     Run("redit open FORMS.Main.Amount\ntype Page.Text \"12\"\nredit ok\nredit save FORMS\n");
