@@ -250,3 +250,16 @@ TEST_F(Pages, EveryRegisteredClassOpensInTheEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Pages, TheGridPageShowsNineCellsPerColumn) {
+    // A simple column: its one field, no mask, its edit width; a date column: its fields each
+    // followed by "!", its mask and the mask's length as width.
+    COLSP_SetMaskString(RES_Get("FORMS", "DueCol"), "mm dd yy");
+    Run("redit open FORMS.Table.Grid\nselect Page.Columns 1 1\ndump Page\npress Page.InsertAfter\ndump Page\nredit cancel\n");
+    EXPECT_TRUE(Has(kit::Journal(), "[FORMS.AmtCol|AMT|Amount|No|No|Simple|AMT|<n.a.>|10]"));
+    EXPECT_TRUE(Has(kit::Journal(), "[FORMS.DueCol|DUE|Due|No|No|Date|DUE!|mm dd yy|8]"));
+}
+
+}  // namespace
