@@ -253,6 +253,21 @@ TEST_F(Pages, EveryRegisteredClassOpensInTheEditor) {
 
 namespace {
 
+TEST_F(Pages, TheLookupPageSwitchesBetweenItsPanels) {
+    // The lookup panel shows first; the choose-code tab shows its panel, and Add then acts on the
+    // choose-code key builder.
+    void* lookup = RES_Get("FORMS", "AcctLookup");
+    Run("redit open FORMS.AcctLookup\ndump Page\npress Page.ChooseCodeTab\ndump Page\npress Page.Add\n"
+        "select WinFldSpEdit.Specs 1 1\npress WinFldSpEdit.OK\nredit ok\n");
+    std::vector<std::string> panels;
+    for (const auto& line : kit::Journal())
+        if (line.find("Page.LookupPanel ") != std::string::npos || line.find("Page.ChooseCodePanel ") != std::string::npos)
+            panels.push_back(line.find(" hidden") != std::string::npos ? "hidden" : "shown");
+    EXPECT_EQ(panels, (std::vector<std::string>{"shown", "hidden", "hidden", "shown"}));
+    EXPECT_EQ(ARR_Count(LKUPR_GetChsCodeKyBldFldSps(lookup)), 1);
+    EXPECT_EQ(ARR_Count(LKUPR_GetLookupKyBldFldSps(lookup)), 1);
+}
+
 TEST_F(Pages, TheGridPageShowsNineCellsPerColumn) {
     // A simple column: its one field, no mask, its edit width; a date column: its fields each
     // followed by "!", its mask and the mask's length as width.
