@@ -1,7 +1,8 @@
 // The pages and start-up pieces of panelforge in one process through the kit's script: the library
 // directory, the shared utilities, the lookup key builder's insert positions and its error, the
 // home key check, the table window's default action, the combo box's map strings and alert, the
-// column specification's types and masks, and the panel list's component.
+// column specification's types and masks, the panel list's component, the grid page's nine cells, the
+// lookup page's two panels and the classes that open in the editor.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
