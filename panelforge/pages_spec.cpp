@@ -173,6 +173,20 @@ int S_LkupButton(void* button, int event) {
     return 1;
 }
 
+// The tab buttons show the lookup panel or the choose-code panel; the buttons then act on the
+// shown panel's list that had the focus last, or on its first list.
+void S_ShowLkupPanel(void* page, bool chooseCode) {
+    if (void* w = pf::Widget(page, "LookupPanel")) chooseCode ? VOBJ_Hide(w) : VOBJ_Show(w);
+    if (void* w = pf::Widget(page, "ChooseCodePanel")) chooseCode ? VOBJ_Show(w) : VOBJ_Hide(w);
+    if (LkupPage* lp = S_Lkup(page); lp && (lp->current >= 2) != chooseCode) lp->current = chooseCode ? 2 : 0;
+}
+
+int S_LkupTab(void* button, int event) {
+    int result = BUT_DefNfy(button, event);
+    if (event == KEV_PRESS) S_ShowLkupPanel(REDIT_GetCurPage(), STR_CompareNoCase(RES_GetName(button), "ChooseCodeTab") == 0);
+    return result;
+}
+
 // A list that gains the focus becomes the one the buttons act on.
 int S_LkupListNfy(void* list, int event) {
     if (event == 114)
@@ -205,6 +219,9 @@ int S_LkupPage(void* page, int event) {
             if (void* b = pf::Widget(page, name)) RES_SetNfy(b, &S_LkupButton);
         for (const LkupList& l : p->page->lists)
             if (void* list = pf::Widget(page, l.widget)) RES_SetNfy(list, &S_LkupListNfy);
+        for (const char* name : {"LookupTab", "ChooseCodeTab"})
+            if (void* b = pf::Widget(page, name)) RES_SetNfy(b, &S_LkupTab);
+        S_ShowLkupPanel(page, false);
     }
     LkupPage* lp = p ? p->page : nullptr;
     if (spec && lp && event >= REDIT_EV_LOAD && event <= REDIT_EV_COMPARE) {

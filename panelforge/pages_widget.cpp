@@ -3,6 +3,8 @@
 // (component, details and alternative views).
 #include "panelforge/panelforge.h"
 
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -195,16 +197,52 @@ struct CLBoxPrivate {
     DynArray* specs;   // the grid's column specifications while the page is open
 };
 
+// The header as one line: each line end shown as \n, cut after 251 characters with "...".
+std::string S_HeaderCell(const char* header) {
+    std::string shown;
+    for (const char* c = header; c && *c; ++c) shown += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+    return shown.size() > 251 ? shown.substr(0, 251) + "..." : shown;
+}
+
+// The fields of a column: the one field of a simple column, else each followed by "!", ending
+// in "..." where the next would not fit.
+std::string S_FieldsCell(void* spec, bool simple) {
+    if (simple) return COLSP_GetField(spec, 0) ? COLSP_GetField(spec, 0) : "";
+    std::string shown;
+    for (int i = 0; i < ARR_Count(COLSP_GetTERMPRESSFields(spec)); ++i) {
+        const char* field = COLSP_GetField(spec, i);
+        std::string next = std::string(field ? field : "") + "!";
+        if (shown.size() + next.size() > 252) return shown + "...";
+        shown += next;
+    }
+    return shown;
+}
+
+// The nine cells of a column specification's row in the grid page's list.
+std::vector<std::string> S_ColumnCells(void* spec) {
+    char name[257];
+    const char* type = COLSP_GetTypeStr(spec);
+    char code = type ? static_cast<char>(std::toupper(static_cast<unsigned char>(type[0]))) : 0;
+    const char* label = code == 'N' ? "Simple" : code == 'D' ? "Date" : code == '8' ? "8-Date" : code == 'Y' ? "Complex" : "";
+    bool simple = code == 'N';
+    const char* field = COLSP_GetFieldName(spec);
+    const char* mask = COLSP_GetMaskString(spec);
+    std::string width = std::to_string(simple ? COLSP_GetEditWidth(spec) : static_cast<int>(mask ? std::strlen(mask) : 0));
+    return {RES_GetFullName(spec, name, sizeof name) ? name : "", field ? field : "", S_HeaderCell(COLSP_GetHeader(spec)),
+            COLSP_GetKey(spec) ? "Yes" : "No", COLSP_GetProtected(spec) ? "Yes" : "No", label, S_FieldsCell(spec, simple),
+            simple ? "<n.a.>" : (mask ? mask : ""), width};
+}
+
 void S_ShowColumns(void* page) {
     auto* p = static_cast<CLBoxPrivate*>(REDIT_GetPrivate(page));
     void* list = pf::Widget(page, "Columns");
     if (!p || !list) return;
     LBOX_Clear(list);
-    char name[257];
     for (int i = 0; i < ARR_Count(p->specs); ++i) {
         void* spec = ARR_Get(p->specs, i);
-        LBOX_SetText(list, i + 1, 1, spec && RES_GetFullName(spec, name, sizeof name) ? name : "");
-        LBOX_SetText(list, i + 1, 2, spec ? COLSP_GetFieldName(spec) : "");
+        if (!spec) continue;
+        std::vector<std::string> cells = S_ColumnCells(spec);
+        for (size_t c = 0; c < cells.size(); ++c) LBOX_SetText(list, i + 1, static_cast<int>(c) + 1, cells[c].c_str());
     }
     pf::SetText(page, "Count", std::to_string(ARR_Count(p->specs)).c_str());
 }

@@ -27,7 +27,7 @@ namespace {
 TryFrame** g_master = nullptr;
 
 // The page modules the registrations name, loaded from the installation's library directory.
-const char* const kPageModules[] = {"FldSp", "Lkup", "CLBox", "CWin", "TWin", "ColSp", "CCBox", "CCBut", "PnLst", "DPanl"};
+const char* const kPageModules[] = {"FldSp", "Lkup", "CLBox", "CWin", "TWin", "ColSp", "ChtSp", "CCBox", "CCBut", "PnLst", "DPanl"};
 
 void S_LoadPageModules() {
     for (const char* module : kPageModules) {
@@ -89,6 +89,7 @@ void PF_RegisterPages() {
     CWINED_Register();
     TWINED_Register();
     CSPED_Register();
+    CHTSPED_Register();
     CCBOXED_Register();
     CCBUTED_Register();
     PNLSTED_Register();

@@ -1,7 +1,8 @@
 // The pages and start-up pieces of panelforge in one process through the kit's script: the library
 // directory, the shared utilities, the lookup key builder's insert positions and its error, the
 // home key check, the table window's default action, the combo box's map strings and alert, the
-// column specification's types and masks, and the panel list's component.
+// column specification's types and masks, the panel list's component, the grid page's nine cells, the
+// lookup page's two panels and the classes that open in the editor.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,9 +17,12 @@
 #include "panelforge/panelforge.h"
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
+#include "wkres/chtsp.h"
 #include "wkres/clbox.h"
 #include "wkres/dwin.h"
+#include "wkres/dyned.h"
 #include "wkres/fwin.h"
+#include "wkres/hltbr.h"
 #include "wkres/specs.h"
 #include "wkres/twin.h"
 #include "wkres/wkres.h"
@@ -116,7 +120,7 @@ protected:
             installed = true;
         }
         REDIT_Install();
-        for (const char* m : {"FldSp", "Lkup", "CLBox", "CWin", "TWin", "ColSp", "CCBox", "CCBut", "PnLst", "DPanl"})
+        for (const char* m : {"FldSp", "Lkup", "CLBox", "CWin", "TWin", "ColSp", "ChtSp", "CCBox", "CCBut", "PnLst", "DPanl"})
             ASSERT_EQ(RES_LoadModule(m, (std::string(m) + ".dat").c_str()), 1) << m;
         library_ = dir_ + "/forms.dat";
         ASSERT_EQ(os::StartProcess({kBin + "panelcc", std::string(HL_TEST_DATA) + "/forms.rc", "-o", library_}, true), 0);
@@ -237,13 +241,41 @@ TEST_F(Pages, APanelListWithoutComponentShowsDOCD) {
 
 TEST_F(Pages, EveryRegisteredClassOpensInTheEditor) {
     CLASS_Rec* paged[] = {FLDSP_Class(), LKUPR_Class(), CLBOX_Class(), CWIN_Class(), TWIN_Class(), COLSP_Class(),
-                          CCBOX_Class(), CCBUT_Class(), PNLST_Class(), DPANL_Class()};
+                          CCBOX_Class(), CCBUT_Class(), PNLST_Class(), DPANL_Class(), CHTSP_Class()};
     for (CLASS_Rec* cls : paged) EXPECT_EQ(REDIT_FindPageReg(cls)->cls, cls) << CLASS_GetName(cls);
-    CLASS_Rec* based[] = {DWIN_Class(), FWIN_Class(), CTED_Class(), CMTED_Class()};
+    CLASS_Rec* based[] = {DWIN_Class(), FWIN_Class(), CTED_Class(), CMTED_Class(), SCWIN_Class(), HLTBR_Class(), DYNED_Class()};
     for (CLASS_Rec* cls : based) EXPECT_NE(REDIT_FindPageReg(cls), nullptr) << CLASS_GetName(cls);
     // A widget without a page of its own edits its text on the kit's base page.
     Run("redit open FORMS.Main.Amount\ntype Page.Text \"12\"\nredit ok\nredit save FORMS\n");
     EXPECT_STREQ(TED_GetText(PANEL_FindObject(RES_Get("FORMS", "Main"), "Amount")), "12");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Pages, TheLookupPageSwitchesBetweenItsPanels) {
+    // The lookup panel shows first; the choose-code tab shows its panel, and Add then acts on the
+    // choose-code key builder.
+    void* lookup = RES_Get("FORMS", "AcctLookup");
+    Run("redit open FORMS.AcctLookup\ndump Page\npress Page.ChooseCodeTab\ndump Page\npress Page.Add\n"
+        "select WinFldSpEdit.Specs 1 1\npress WinFldSpEdit.OK\nredit ok\n");
+    std::vector<std::string> panels;
+    for (const auto& line : kit::Journal())
+        if (line.find("Page.LookupPanel ") != std::string::npos || line.find("Page.ChooseCodePanel ") != std::string::npos)
+            panels.push_back(line.find(" hidden") != std::string::npos ? "hidden" : "shown");
+    EXPECT_EQ(panels, (std::vector<std::string>{"shown", "hidden", "hidden", "shown"}));
+    EXPECT_EQ(ARR_Count(LKUPR_GetChsCodeKyBldFldSps(lookup)), 1);
+    EXPECT_EQ(ARR_Count(LKUPR_GetLookupKyBldFldSps(lookup)), 1);
+}
+
+TEST_F(Pages, TheGridPageShowsNineCellsPerColumn) {
+    // A simple column: its one field, no mask, its edit width; a date column: its fields each
+    // followed by "!", its mask and the mask's length as width.
+    COLSP_SetMaskString(RES_Get("FORMS", "DueCol"), "mm dd yy");
+    Run("redit open FORMS.Table.Grid\nselect Page.Columns 1 1\ndump Page\npress Page.InsertAfter\ndump Page\nredit cancel\n");
+    EXPECT_TRUE(Has(kit::Journal(), "[FORMS.AmtCol|AMT|Amount|No|No|Simple|AMT|<n.a.>|10]"));
+    EXPECT_TRUE(Has(kit::Journal(), "[FORMS.DueCol|DUE|Due|No|No|Date|DUE!|mm dd yy|8]"));
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// The chart specification page: driven in one process through the kit's script (source panels,
+// element table columns, type and style, grid mapping, labels), and the program run as a process
+// on a chart library: an edit is saved, panelcc shows it and the class loads the edited object.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "dkl/classes.h"
+#include "dkl/dkl.h"
+#include "panelforge/panelforge.h"
+#include "platform/kit/kittest.h"
+#include "platform/os/os.h"
+#include "wkres/chtsp.h"
+#include "wkres/wkres.h"
+
+namespace {
+
+const std::string kBin = std::string(HL_BINARY_DIR) + "/bin/";
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Elements(void* spec) {
+    std::string all;
+    for (int i = 0; i < ARR_Count(CHTSP_GetEltSource(spec)); ++i) all += std::string(CHTSP_GetEltSourceIndex(spec, i)) + "|";
+    return all;
+}
+
+class ChartPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::Reset();
+        dir_ = os::MakeTempDirectory("pfchart-");
+        ASSERT_FALSE(dir_.empty());
+        setenv("HL_PATH", (std::string(HL_BINARY_DIR) + "/lib").c_str(), 1);
+        static bool installed = false;
+        if (!installed) {
+            DKL_LibInit();
+            WKRES_Init();
+            dkl::InstallDesktopClasses();
+            S_SetEditModeProcs();
+            PF_RegisterPages();
+            installed = true;
+        }
+        REDIT_Install();
+        ASSERT_EQ(RES_LoadModule("ChtSp", "ChtSp.dat"), 1);
+        library_ = dir_ + "/charts.dat";
+        ASSERT_EQ(os::StartProcess({kBin + "panelcc", std::string(HL_TEST_DATA) + "/chart.rc", "-o", library_}, true), 0);
+        ASSERT_EQ(RES_LoadFile(library_.c_str()), 1);
+        sales_ = RES_Get("CHARTS", "Sales");
+        costs_ = RES_Get("CHARTS", "Costs");
+        ASSERT_TRUE(sales_ && costs_);
+    }
+    void TearDown() override {
+        kit::Reset();
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    void Run(const std::string& script) {
+        kit::SetScript(script + "redit quit\n");
+        REDIT_Run();
+    }
+    std::string dir_, library_;
+    void* sales_ = nullptr;
+    void* costs_ = nullptr;
+};
+
+// The dump line of a page widget ("  Page.<path> <class> <value>[ disabled][ hidden]").
+std::string DumpLine(const std::string& path) {
+    for (const auto& line : kit::Journal())
+        if (line.rfind("  Page." + path + " ", 0) == 0) return line;
+    return "";
+}
+
+TEST_F(ChartPage, TheSourceDecidesThePanelAndTheDefaultWindowLocksTheName) {
+    // The grid-fed chart opens on the list box panel, the table-fed one on the element table.
+    Run("redit open CHARTS.Sales\ndump Page\nredit cancel\n");
+    EXPECT_FALSE(Has(DumpLine("SourcePage.LBoxSource"), " hidden"));
+    EXPECT_TRUE(Has(DumpLine("SourcePage.EltTable"), " hidden"));
+    EXPECT_FALSE(Has(DumpLine("WinName"), " disabled"));
+    kit::ClearJournal();
+    Run("redit open CHARTS.Costs\ndump Page\nredit cancel\n");
+    EXPECT_TRUE(Has(DumpLine("SourcePage.LBoxSource"), " hidden"));
+    EXPECT_FALSE(Has(DumpLine("SourcePage.EltTable"), " hidden"));
+    EXPECT_TRUE(Has(DumpLine("WinName"), " disabled"));
+    // Opening and confirming unchanged keeps every attribute.
+    Run("redit open CHARTS.Sales\nredit ok\nredit open CHARTS.Costs\nredit ok\n");
+    EXPECT_STREQ(CHTSP_GetSource(sales_), "CHARTS.Main.Grid");
+    EXPECT_EQ(CHTSP_GetRowColMapping(sales_), 1);
+    EXPECT_EQ(CHTSP_GetPredefinedLBoxPart(sales_), 2);
+    EXPECT_EQ(CHTSP_GetChartRows(sales_), 2);
+    EXPECT_EQ(CHTSP_GetChartColLabelChoice(sales_), -2);
+    EXPECT_EQ(CHTSP_GetNumChartColLabels(sales_), 2);
+    EXPECT_EQ(Elements(costs_), "CHARTS.A|CHARTS.B|");
+    EXPECT_EQ(CHTSP_IsDefaultWin(costs_), 1);
+    EXPECT_STREQ(CHTSP_GetWinName(costs_), "");
+}
+
+TEST_F(ChartPage, ElementColumnsArePaddedAndEmptyColumnsDropped) {
+    // A second column of one element: two columns of two rows, the short one padded with a blank.
+    Run("redit open CHARTS.Costs\npress Page.NextColumn\nselect Page.Candidates 2 1\npress Page.InsertBefore\nredit ok\n");
+    EXPECT_EQ(CHTSP_GetChartCols(costs_), 2);
+    EXPECT_EQ(CHTSP_GetChartRows(costs_), 2);
+    EXPECT_EQ(Elements(costs_), "CHARTS.A|CHARTS.B|CHARTS.B| |");
+    // Deleting the second column's element drops the column.
+    Run("redit open CHARTS.Costs\npress Page.NextColumn\nselect Page.Elements 1 1\npress Page.DeleteElement\nredit ok\n");
+    EXPECT_EQ(CHTSP_GetChartCols(costs_), 1);
+    EXPECT_EQ(Elements(costs_), "CHARTS.A|CHARTS.B|");
+    // Insert after the selected element; the previous column from the first wraps to the last.
+    Run("redit open CHARTS.Costs\nselect Page.Elements 1 1\nselect Page.Candidates 2 1\npress Page.InsertAfter\n"
+        "press Page.PrevColumn\ndump Page\nredit ok\n");
+    EXPECT_EQ(Elements(costs_), "CHARTS.A|CHARTS.B|CHARTS.B|");
+    EXPECT_TRUE(Has(DumpLine("SourcePage.EltTable.ColumnNumber"), "\"32767\"")) << DumpLine("SourcePage.EltTable.ColumnNumber");
+}
+
+TEST_F(ChartPage, TypeStyleMappingAndLabelsAreStored) {
+    // The first type has no flat style: a flat chart switches to the three-dimensional one.
+    // The grid's columns A,B,C mapped column to column give three chart columns.
+    Run("redit open CHARTS.Sales\npick Page.ChartType 0\npress Page.Mapping\ntype Page.LBoxCols \"A,B,C\"\npress Page.LabelsTab\n"
+        "pick Page.RowChoice 1\ntype Page.RowPrefix \"Q\"\npick Page.ColChoice 0\nredit ok\n");
+    EXPECT_EQ(CHTSP_GetChartType(sales_), 0);
+    EXPECT_EQ(CHTSP_GetChartStyle(sales_), 2);
+    EXPECT_EQ(CHTSP_GetRowColMapping(sales_), 2);
+    EXPECT_EQ(CHTSP_GetChartCols(sales_), 3);
+    EXPECT_EQ(CHTSP_GetChartRowLabelChoice(sales_), -3);
+    EXPECT_STREQ(CHTSP_GetChartRowLabelPrefix(sales_), "Q");
+    EXPECT_EQ(CHTSP_GetChartColLabelChoice(sales_), -1);
+    EXPECT_EQ(CHTSP_GetNumChartColLabels(sales_), 0);
+    // Switching the grid-fed chart to the element table clears its grid attributes and source.
+    Run("redit open CHARTS.Sales\npick Page.SourceKind 1\nredit ok\n");
+    EXPECT_STREQ(CHTSP_GetSource(sales_), "");
+    EXPECT_STREQ(CHTSP_GetLBoxCols(sales_), "");
+    EXPECT_EQ(CHTSP_GetRowColMapping(sales_), 0);
+}
+
+TEST(ChartProgram, AnEditedChartIsSavedShownByPanelccAndLoadedByTheClass) {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string dir = os::MakeTempDirectory("pfchartprog-");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_EQ(os::StartProcess({kBin + "panelcc", std::string(HL_TEST_DATA) + "/chart.rc", "-o", "charts.dat"}, true), 0);
+    ASSERT_TRUE(os::WriteWholeFile("script.txt", "redit open CHARTS.Sales\ntype Page.ChartLabel \"Revenue\"\npick Page.ChartStyle 1\n"
+                                                 "redit ok\nredit save CHARTS\nredit quit\n"));
+    setenv("HL_KIT_SCRIPT", "script.txt", 1);
+    EXPECT_EQ(os::StartProcess({kBin + "panelforge", "charts.dat"}, true), 0);
+    unsetenv("HL_KIT_SCRIPT");
+    ASSERT_EQ(os::StartProcess({kBin + "panelcc", "-d", "charts.dat", "-o", "out.rc"}, true), 0);
+    std::string script;
+    os::ReadWholeFile("out.rc", script);
+    EXPECT_TRUE(Has(script, "ChartLabel = \"Revenue\"") && Has(script, "Style = 1")) << script;
+
+    DKL_LibInit();
+    WKRES_Init();
+    dkl::InstallDesktopClasses();
+    ASSERT_EQ(RES_LoadFile("charts.dat"), 1);
+    void* sales = RES_Get("CHARTS", "Sales");
+    EXPECT_STREQ(CHTSP_GetChartLabel(sales), "Revenue");
+    EXPECT_EQ(CHTSP_GetChartStyle(sales), 1);
+    EXPECT_STREQ(CHTSP_GetChartLabel(RES_Get("CHARTS", "Costs")), "Costs");
+    EXPECT_EQ(chdir(cwd), 0);
+    std::system(("rm -rf '" + dir + "'").c_str());
+    kit::Reset();
+}
+
+}  // namespace
