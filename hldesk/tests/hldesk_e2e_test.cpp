@@ -521,6 +521,7 @@ TEST_F(Hldesk, DemoRecordViewShowsTheCurrentRow) {
     EXPECT_NE(after.find("VITM_REC.1 TextEdit \"INK\""), std::string::npos) << after;
     EXPECT_NE(after.find("Record  4 of  5 Current Records"), std::string::npos) << after;
     EXPECT_NE(after.find("modal VITM_REC -> 0"), std::string::npos) << after;
+}
 
 // The demo user's business hierarchy: the navigator shows "Vendors" under "Purchasing"; a double
 // click opens its first window, the vendor table window, with the host's state.
