@@ -162,6 +162,10 @@ bool ActivateListingWin(void* window, ListingState* st);
 void DetachQuitClient(void* window, ListingState* st);
 // The window's last close step: the default one, its state dropped, no longer the message source.
 int CloseListingWin(void* window, int event);
+// The window initialised with Clear Selection disabled, on the owner's session for the
+// application and the window's own; false (the window closed, the owner's wait state ended)
+// without either.
+bool StartListingWin(void* window, void* owner, const char* appName, QUORSESSION& session, QUORSESSION& own);
 // The widths of the conversions of a key format ("%-4.4s%-4.4s..."); the format is read, never
 // used as a format.
 std::vector<int> KeyFormatWidths(const char* format);

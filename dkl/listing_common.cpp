@@ -1,6 +1,6 @@
 // What the document and transaction listing windows share: the quit notifier client on the main
 // window that closes a listing when the desktop quits, the window's open, activate and close
-// steps around it, and the widths read from a key format.
+// steps around it, its start on the application's sessions, and the widths read from a key format.
 #include <cctype>
 #include <string>
 #include <vector>
@@ -59,6 +59,17 @@ int CloseListingWin(void* window, int event) {
     DropState(window);
     EBOX_SetSourceWin(window, 0);
     return result;
+}
+
+bool StartListingWin(void* window, void* owner, const char* appName, QUORSESSION& session, QUORSESSION& own) {
+    WIN_Init(window);
+    if (void* clear = NamedObject(MainPanel(window), "ACTION_CLEARSEL")) VOBJ_Disable(clear);
+    session = CWIN_AppGetQUORSession(owner, appName);
+    own = session ? CWIN_AppGetQUORSession(window, nullptr) : nullptr;
+    if (session && own) return true;
+    WIN_Close(window);
+    WMGR_SetWaitState(owner, 0);
+    return false;
 }
 
 std::vector<int> KeyFormatWidths(const char* format) {

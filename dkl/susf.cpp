@@ -414,15 +414,8 @@ void* SUSF_OpenSuspenseFileWin(const char* module, const char* appName, void* ow
             WMGR_SetWaitState(owner, 0);
             return nullptr;
         }
-        WIN_Init(window);
-        if (void* clear = NamedObject(MainPanel(window), "ACTION_CLEARSEL")) VOBJ_Disable(clear);
-        QUORSESSION session = CWIN_AppGetQUORSession(owner, appName);
-        QUORSESSION own = session ? CWIN_AppGetQUORSession(window, nullptr) : nullptr;
-        if (!session || !own) {
-            WIN_Close(window);
-            WMGR_SetWaitState(owner, 0);
-            return nullptr;
-        }
+        QUORSESSION session = nullptr, own = nullptr;
+        if (!StartListingWin(window, owner, appName, session, own)) return nullptr;
         bool failed = false;
         std::string type, code;
         bool batched = false;

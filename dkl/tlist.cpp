@@ -571,15 +571,8 @@ void* S_OpenTranListWin(const char* module, const char* appName, void* owner, Dy
         InstallListingProcs(window, S_TListWinNfy, S_TListLBoxNfy);
         for (const char* b : {"ACTION_OPEN", "ACTION_REFRESH", "ACTION_SCAN", "ACTION_REFILL", "ACTION_CLEARSEL", "ACTION_NEWSEL"})
             if (void* button = NamedObject(MainPanel(window), b)) RES_SetNfy(button, S_TListActionButNfy);
-        WIN_Init(window);
-        if (void* clear = NamedObject(MainPanel(window), "ACTION_CLEARSEL")) VOBJ_Disable(clear);
-        QUORSESSION session = CWIN_AppGetQUORSession(owner, appName);
-        QUORSESSION own = session ? CWIN_AppGetQUORSession(window, nullptr) : nullptr;
-        if (!session || !own) {
-            WIN_Close(window);
-                        WMGR_SetWaitState(owner, 0);
-            return nullptr;
-        }
+        QUORSESSION session = nullptr, own = nullptr;
+        if (!StartListingWin(window, owner, appName, session, own)) return nullptr;
         bool failed = false;
         ElogCatch(&rec, [&] {
             st->view = StiCreateTableViewSub1(session, module, 0, nullptr, &rec);
