@@ -150,6 +150,26 @@ void* LoadChoicesWin();
 void CloseChoicesWin(void* window);
 void RunChoices(void* choicesWin, void* button, const char* app);
 
+// ---- Listing window steps -----------------------------------------------------------------------
+
+// The window's open step: the default one, then a quit client on the main window that closes the
+// listing when the desktop quits, and the toolbar's action procedure.
+int OpenListingWin(void* window, ListingState* st);
+// After the default activate step: a listing with a view becomes the last active window and the
+// message box's source; false when it has no view.
+bool ActivateListingWin(void* window, ListingState* st);
+// The quit client taken off the main window again.
+void DetachQuitClient(void* window, ListingState* st);
+// The window's last close step: the default one, its state dropped, no longer the message source.
+int CloseListingWin(void* window, int event);
+// The window initialised with Clear Selection disabled, on the owner's session for the
+// application and the window's own; false (the window closed, the owner's wait state ended)
+// without either.
+bool StartListingWin(void* window, void* owner, const char* appName, QUORSESSION& session, QUORSESSION& own);
+// The widths of the conversions of a key format ("%-4.4s%-4.4s..."); the format is read, never
+// used as a format.
+std::vector<int> KeyFormatWidths(const char* format);
+
 // ---- Saved selections --------------------------------------------------------------------------
 
 using Entries = std::vector<std::pair<std::string, std::string>>;

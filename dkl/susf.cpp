@@ -60,14 +60,6 @@ using namespace listing;
 
 namespace {
 
-void S_QuitNotifierProc(NFIER_Client* client, void*) {
-    void* window = client ? client->data : nullptr;
-    if (!window || !RES_IsLive(window)) return;
-    void* main = CWIN_GetMainWin(window);
-    if (main && CWIN_GetQuitStatus(main) == 1) return;
-    if (!WIN_Close(window) && main) CWIN_SetQuitStatus(main, 1);
-}
-
 // The icon of a row whose key opens a document; blank for any other row.
 void S_DrawDocIconCell(void* lbox, const LBOX_DrawInfo& info) {
     void* window = WindowOf(lbox);
@@ -312,33 +304,19 @@ int S_SusfWinNfy(void* window, int event) {
     switch (event) {
     case 0: {
         S_SaveListBoxMargins(window, st);
-        int result = CWIN_DefNfy(window, 0);
-        if (void* main = CWIN_GetMainWin(window); main && st) {
-            NFIER_Client* client = NFIER_AddClient(CWIN_GetNotifier(main), S_QuitNotifierProc);
-            NFIER_SetClientData(client, window);
-            st->quitClient = client;
-            CWIN_SetQuitNfierClient(window, client);
-        }
-        CWIN_SetTBarButActionProc(window, NMBAR_MItemSelected);
-        return result;
+        return OpenListingWin(window, st);
     }
     case 114:
     case 117: {
         int result = CWIN_DefNfy(window, event);
-        if (st && st->view) {
-            CWIN_SetLastActiveWin(window);
-            EBOX_SetSourceWin(window, 1);
-            if (st->refreshNeeded) ShowHighlighted("Press \"Refresh\" for updated data");
-        }
+        if (ActivateListingWin(window, st) && st->refreshNeeded) ShowHighlighted("Press \"Refresh\" for updated data");
         return result;
     }
     case 171: {
         void* lbox = ListBox(window);
         if (st && lbox && ConfirmDateLoss(lbox)) return 1;
         if (st) {
-            if (st->quitClient && CWIN_GetMainWin(window))
-                NFIER_RemoveClient(CWIN_GetNotifier(CWIN_GetMainWin(window)), static_cast<NFIER_Client*>(st->quitClient));
-            CWIN_SetQuitNfierClient(window, nullptr);
+            DetachQuitClient(window, st);
             if (lbox)
                 for (int r = 1; r <= LBOX_GetNRows(lbox); ++r) LBOX_SetCellValue(lbox, r, 1, 0);
             if (st->view) {
@@ -350,11 +328,7 @@ int S_SusfWinNfy(void* window, int event) {
                 LBOX_InvalCur(st->sourceLBox);
             }
         }
-        CWIN_UnSetLastActiveWin(window);
-        int result = CWIN_DefNfy(window, event);
-        DropState(window);
-        EBOX_SetSourceWin(window, 0);
-        return result;
+        return CloseListingWin(window, event);
     }
     case 1:
         // Destroyed without being closed (the desktop ending): the view goes with the window.
@@ -440,15 +414,8 @@ void* SUSF_OpenSuspenseFileWin(const char* module, const char* appName, void* ow
             WMGR_SetWaitState(owner, 0);
             return nullptr;
         }
-        WIN_Init(window);
-        if (void* clear = NamedObject(MainPanel(window), "ACTION_CLEARSEL")) VOBJ_Disable(clear);
-        QUORSESSION session = CWIN_AppGetQUORSession(owner, appName);
-        QUORSESSION own = session ? CWIN_AppGetQUORSession(window, nullptr) : nullptr;
-        if (!session || !own) {
-            WIN_Close(window);
-            WMGR_SetWaitState(owner, 0);
-            return nullptr;
-        }
+        QUORSESSION session = nullptr, own = nullptr;
+        if (!StartListingWin(window, owner, appName, session, own)) return nullptr;
         bool failed = false;
         std::string type, code;
         bool batched = false;

@@ -19,6 +19,20 @@ using namespace listing;
 
 namespace {
 
+// A document in a new document window under the main window, keyed and told to fill itself; the
+// wait state shown on `waitOn` meanwhile. Null when the window cannot be loaded.
+void* S_LoadDocWin(void* waitOn, DTIDOC doc, const char* app, const char* key) {
+    WMGR_SetWaitState(waitOn, 1);
+    void* docWin = DWIN_LoadDoc(doc, WMGR_GetMainWin(), app, 0);
+    if (docWin) {
+        WIN_Init(docWin);
+        DWIN_SetDocKey(docWin, key);
+        RES_Notify(docWin, 10001);
+    }
+    WMGR_SetWaitState(waitOn, 0);
+    return docWin;
+}
+
 void S_MarkRecords(SUSTIHANDLE h) {
     for (SUSTIREC r = SustiGetFirstRec(h); r; r = SustiGetNextRec(r)) SustiSetRecordFlags(r, 1);
 }
@@ -106,14 +120,7 @@ void S_ExecuteSuspenseAction(void* window, int command) {
         ERR_FailSilent();
     }
     if (status == SUSTI_DOCUMENT_RETURNED) {
-        WMGR_SetWaitState(lbox, 1);
-        void* docWin = DWIN_LoadDoc(doc, WMGR_GetMainWin(), st->app.c_str(), 0);
-        if (docWin) {
-            WIN_Init(docWin);
-            DWIN_SetDocKey(docWin, key);
-            RES_Notify(docWin, 10001);
-        }
-        WMGR_SetWaitState(lbox, 0);
+        void* docWin = S_LoadDocWin(lbox, doc, st->app.c_str(), key);
         DtiSetDocumentChangeStatus(doc, 32);
         if (docWin) {
             DWIN_PutLabelOnDocWin(docWin, doc);
@@ -172,14 +179,7 @@ int S_CopyDocument(void* window) {
     DTIDOC copy = WMGR_CopyDocument("Copy Document", noTarget ? nullptr : target, 1, handle, key, "copydoc", st->app.c_str());
     if (!copy) return 0;
     if (DtiGetEZStatus(copy) < 2) {
-        WMGR_SetWaitState(window, 1);
-        void* docWin = DWIN_LoadDoc(copy, WMGR_GetMainWin(), st->app.c_str(), 0);
-        if (docWin) {
-            WIN_Init(docWin);
-            DWIN_SetDocKey(docWin, target);
-            RES_Notify(docWin, 10001);
-        }
-        WMGR_SetWaitState(window, 0);
+        void* docWin = S_LoadDocWin(window, copy, st->app.c_str(), target);
         if (docWin) {
             DWIN_PutLabelOnDocWin(docWin, copy);
             DtiSetDocumentChangeStatus(copy, 67);

@@ -29,27 +29,6 @@ std::string S_Pad(const std::string& text, size_t width, bool left = true) {
 
 std::string S_Fit(const std::string& text, size_t width) { return S_Pad(text.substr(0, width), width); }
 
-// The widths of the conversions of a key format ("%-4.4s%-4.4s..."); the format is read, never
-// used as a format.
-std::vector<int> S_FormatWidths(const char* format) {
-    std::vector<int> widths;
-    for (const char* p = format; p && *p; ++p) {
-        if (*p != '%') continue;
-        const char* q = p + 1;
-        if (*q == '-') ++q;
-        int w = 0;
-        while (std::isdigit(static_cast<unsigned char>(*q))) w = w * 10 + (*q++ - '0');
-        if (*q == '.') {
-            ++q;
-            while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
-        }
-        if (*q != 's') continue;   // only text conversions hold a part
-        widths.push_back(w);
-        p = q;
-    }
-    return widths;
-}
-
 SUSTIVIEW S_View(void* lbox) {
     ListingState* st = State(WindowOf(lbox));
     return st ? st->view : nullptr;
@@ -153,7 +132,7 @@ bool IsDocKeyBlank(const char* key) {
 }
 
 std::string PrintKey(const char* format, const char* key) {
-    std::vector<int> widths = S_FormatWidths(format);
+    std::vector<int> widths = KeyFormatWidths(format);
     std::string out;
     for (size_t i = 0; i < widths.size() && i < 6; ++i) {
         std::string part = KeyPart(key, static_cast<int>(i));

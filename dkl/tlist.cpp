@@ -29,25 +29,6 @@ using namespace listing;
 
 namespace {
 
-std::vector<int> S_Widths(const char* format) {
-    std::vector<int> widths;
-    for (const char* p = format; p && *p; ++p) {
-        if (*p != '%') continue;
-        const char* q = p + 1;
-        if (*q == '-') ++q;
-        int w = 0;
-        while (std::isdigit(static_cast<unsigned char>(*q))) w = w * 10 + (*q++ - '0');
-        if (*q == '.') {
-            ++q;
-            while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
-        }
-        if (*q != 's') continue;   // only text conversions hold a part
-        widths.push_back(w);
-        p = q;
-    }
-    return widths;
-}
-
 std::string S_Fit(const std::string& text, int width) {
     std::string out = text.substr(0, static_cast<size_t>(std::max(width, 0)));
     out.resize(static_cast<size_t>(std::max(width, 0)), ' ');
@@ -69,7 +50,7 @@ STIVIEW S_View(void* window) {
 std::string S_KeyPart(void* window) {
     char format[512] = {};
     if (StiGetSendRecvTranKeyFormatStr(S_View(window), format, nullptr) != 0) return "";
-    std::vector<int> widths = S_Widths(format);
+    std::vector<int> widths = KeyFormatWidths(format);
     std::string out;
     ListingState* st = State(window);
     for (size_t i = 0; i < widths.size() && i < st->keys.size(); ++i)
@@ -80,7 +61,7 @@ std::string S_KeyPart(void* window) {
 std::string S_SelPart(void* window) {
     char format[512] = {};
     if (StiGetSendRecvTranSelFormatStr(S_View(window), format, nullptr) != 0) return "";
-    std::vector<int> widths = S_Widths(format);
+    std::vector<int> widths = KeyFormatWidths(format);
     std::string out;
     ListingState* st = State(window);
     for (size_t i = 0; i + 1 < widths.size() + 1 && i / 2 < st->sels.size() && i < widths.size(); i += 2) {
@@ -476,49 +457,24 @@ int S_TListActionButNfy(void* button, int event) {
     return 1;
 }
 
-void S_QuitNfy(NFIER_Client* client, void*) {
-    void* window = client ? client->data : nullptr;
-    if (!window || !RES_IsLive(window)) return;
-    void* main = CWIN_GetMainWin(window);
-    if (main && CWIN_GetQuitStatus(main) == 1) return;
-    if (!WIN_Close(window) && main) CWIN_SetQuitStatus(main, 1);
-}
-
 int S_TListWinNfy(void* window, int event) {
     ListingState* st = State(window);
     switch (event) {
     case 0: {
-        int result = CWIN_DefNfy(window, 0);
-        if (void* main = CWIN_GetMainWin(window); main && st) {
-            NFIER_Client* client = NFIER_AddClient(CWIN_GetNotifier(main), S_QuitNfy);
-            NFIER_SetClientData(client, window);
-            st->quitClient = client;
-            CWIN_SetQuitNfierClient(window, client);
-        }
-        CWIN_SetTBarButActionProc(window, NMBAR_MItemSelected);
-        return result;
+        return OpenListingWin(window, st);
     }
     case 114:
     case 117: {
         int result = CWIN_DefNfy(window, event);
-        if (st && st->view) {
-            CWIN_SetLastActiveWin(window);
-            EBOX_SetSourceWin(window, 1);
-        }
+        ActivateListingWin(window, st);
         return result;
     }
     case 171: {
         if (st) {
-            if (st->quitClient && CWIN_GetMainWin(window))
-                NFIER_RemoveClient(CWIN_GetNotifier(CWIN_GetMainWin(window)), static_cast<NFIER_Client*>(st->quitClient));
-            CWIN_SetQuitNfierClient(window, nullptr);
+            DetachQuitClient(window, st);
             if (st->view) StiFreeTableView(&st->view, nullptr);
         }
-        CWIN_UnSetLastActiveWin(window);
-        int result = CWIN_DefNfy(window, event);
-        DropState(window);
-        EBOX_SetSourceWin(window, 0);
-        return result;
+        return CloseListingWin(window, event);
     }
     case 1:
         // Destroyed without being closed (the desktop ending): the view goes with the window.
@@ -615,15 +571,8 @@ void* S_OpenTranListWin(const char* module, const char* appName, void* owner, Dy
         InstallListingProcs(window, S_TListWinNfy, S_TListLBoxNfy);
         for (const char* b : {"ACTION_OPEN", "ACTION_REFRESH", "ACTION_SCAN", "ACTION_REFILL", "ACTION_CLEARSEL", "ACTION_NEWSEL"})
             if (void* button = NamedObject(MainPanel(window), b)) RES_SetNfy(button, S_TListActionButNfy);
-        WIN_Init(window);
-        if (void* clear = NamedObject(MainPanel(window), "ACTION_CLEARSEL")) VOBJ_Disable(clear);
-        QUORSESSION session = CWIN_AppGetQUORSession(owner, appName);
-        QUORSESSION own = session ? CWIN_AppGetQUORSession(window, nullptr) : nullptr;
-        if (!session || !own) {
-            WIN_Close(window);
-                        WMGR_SetWaitState(owner, 0);
-            return nullptr;
-        }
+        QUORSESSION session = nullptr, own = nullptr;
+        if (!StartListingWin(window, owner, appName, session, own)) return nullptr;
         bool failed = false;
         ElogCatch(&rec, [&] {
             st->view = StiCreateTableViewSub1(session, module, 0, nullptr, &rec);

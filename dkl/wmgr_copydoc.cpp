@@ -99,20 +99,6 @@ int S_CopyOkNfy(void* button, int event) {
     return BUT_DefNfy(button, event);
 }
 
-int S_CancelNfy(void* button, int event) {
-    if (event == 150) WIN_EndModal(VOBJ_GetWindow(button), 0);
-    return BUT_DefNfy(button, event);
-}
-
-int S_WindowNfy(void* window, int event) {
-    if (event == 107) return CWIN_DefNfy(window, event);
-    return WIN_DefNfy(window, event);
-}
-
-int S_KeyFieldNfy(void* field, int event) {
-    if (event == 108 || (event >= 10006 && event <= 10008)) return CTED_DefNfy(field, event);
-    return TED_DefNfy(field, event);
-}
 
 // Source and target shown; false when their types differ (the user is told, nothing is copied).
 bool S_ShowKeys(void* window, const char* sourceKey, const char* targetKey, DTIDOC source) {
@@ -158,13 +144,13 @@ DTIDOC WMGR_CopyDocument(const char* title, const char* targetKey, int checkFlag
     if (!CWIN_ResExists(mainWin, app, module, "Win1", nullptr)) return nullptr;
     void* win = CWIN_WinLoad(mainWin, app, module, "Win1");
     if (!win) return nullptr;
-    RES_SetNfy(win, S_WindowNfy);
+    RES_SetNfy(win, wmgr::KeyWindowNfy);
     void* box = wmgr::Part(win, kTypeBox);
     if (box) RES_SetNfy(box, OINFY_NameCodeCBoxNfy);
     if (void* b = wmgr::Part(win, kOk)) RES_SetNfy(b, S_CopyOkNfy);
-    if (void* b = wmgr::Part(win, kCancel)) RES_SetNfy(b, S_CancelNfy);
+    if (void* b = wmgr::Part(win, kCancel)) RES_SetNfy(b, wmgr::CancelNfy);
     for (int p : {kBatchPart2, kBatchPart3, kDocPart2, kDocPart3, kKeyTail})
-        if (void* f = wmgr::Part(win, p)) RES_SetNfy(f, S_KeyFieldNfy);
+        if (void* f = wmgr::Part(win, p)) RES_SetNfy(f, wmgr::KeyFieldNfy);
     S_Sources()[win] = source;
     WIN_Init(win);
     if (title) WIN_SetTitle(win, title);

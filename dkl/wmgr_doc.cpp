@@ -63,23 +63,6 @@ int S_Mode(void* window) {
     return 0;
 }
 
-// The text-field procedure of the key fields: keys and the clipboard events go to the bound
-// text edit's handling; everything else to the kit.
-int S_KeyFieldNfy(void* field, int event) {
-    if (event == 108 || (event >= 10006 && event <= 10008)) return CTED_DefNfy(field, event);
-    return TED_DefNfy(field, event);
-}
-
-int S_CancelNfy(void* button, int event) {
-    if (event == 150) WIN_EndModal(VOBJ_GetWindow(button), 0);
-    return BUT_DefNfy(button, event);
-}
-
-int S_WindowNfy(void* window, int event) {
-    if (event == 107) return CWIN_DefNfy(window, event);
-    return WIN_DefNfy(window, event);
-}
-
 void S_CloseQuietly(DTIDOC* doc) {
     if (!doc || !*doc) return;
     S_Wait(1);
@@ -235,12 +218,12 @@ void S_EnsureModule(const char* module) {
 }
 
 void S_SetProcs(void* win, NfyProc ok, NfyProc cancel) {
-    RES_SetNfy(win, S_WindowNfy);
+    RES_SetNfy(win, wmgr::KeyWindowNfy);
     if (void* box = wmgr::Part(win, kTypeBox)) RES_SetNfy(box, OINFY_NameCodeCBoxNfy);
     if (void* b = wmgr::Part(win, kOk)) RES_SetNfy(b, ok);
     if (void* b = wmgr::Part(win, kCancel)) RES_SetNfy(b, cancel);
     for (int p : {kBatchPart2, kBatchPart3, kDocPart2, kDocPart3, kKeyTail})
-        if (void* f = wmgr::Part(win, p)) RES_SetNfy(f, S_KeyFieldNfy);
+        if (void* f = wmgr::Part(win, p)) RES_SetNfy(f, wmgr::KeyFieldNfy);
     if (void* panel = S_ViewPanel(win))
         for (int i = 0; i < RES_GetChildCount(panel); ++i) RES_SetNfy(RES_GetChild(panel, i), OINFY_NameCodeButNfy);
 }
@@ -250,7 +233,7 @@ void* S_LoadKeyWindow(void* window, const char* app, const char* module, NfyProc
     S_EnsureModule(module);
     if (!CWIN_ResExists(window, app, module, "Win1", nullptr)) return nullptr;
     void* win = CWIN_WinLoad(window, app, module, "Win1");
-    if (win) S_SetProcs(win, ok, S_CancelNfy);
+    if (win) S_SetProcs(win, ok, wmgr::CancelNfy);
     return win;
 }
 
@@ -260,6 +243,21 @@ void S_CouldNotLoad() { STBAR_SetHighlightText("Document could not be loaded"); 
 }  // namespace
 
 namespace wmgr {
+
+int KeyFieldNfy(void* field, int event) {
+    if (event == 108 || (event >= 10006 && event <= 10008)) return CTED_DefNfy(field, event);
+    return TED_DefNfy(field, event);
+}
+
+int CancelNfy(void* button, int event) {
+    if (event == 150) WIN_EndModal(VOBJ_GetWindow(button), 0);
+    return BUT_DefNfy(button, event);
+}
+
+int KeyWindowNfy(void* window, int event) {
+    if (event == 107) return CWIN_DefNfy(window, event);
+    return WIN_DefNfy(window, event);
+}
 
 void* ShowNewDocument(void* mainWin, const char* app, DTIDOC doc, const char* rawKey, int pending, void** made) {
     DocKey key{};
@@ -460,10 +458,10 @@ int WMGR_OpenDocumentInfoWin(const char* logicalName, const char* title, const c
     if (!info) return 0;
     TryFrame frame("wmgr");
     try {
-        RES_SetNfy(info, S_WindowNfy);
+        RES_SetNfy(info, wmgr::KeyWindowNfy);
         for (int i = 0; i < 6; ++i)
-            if (void* f = RES_GetChild(info, i)) RES_SetNfy(f, S_KeyFieldNfy);
-        if (void* b = RES_GetChild(info, 6)) RES_SetNfy(b, S_CancelNfy);
+            if (void* f = RES_GetChild(info, i)) RES_SetNfy(f, wmgr::KeyFieldNfy);
+        if (void* b = RES_GetChild(info, 6)) RES_SetNfy(b, wmgr::CancelNfy);
         WIN_Init(info);
         if (title) WIN_SetTitle(info, title);
         DocKey k{};

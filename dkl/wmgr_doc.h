@@ -29,6 +29,12 @@ void StripNumber(void* window);
 // keyed, marked pending when asked, labelled, shown); null when it cannot be loaded. *made
 // gets the window as soon as it exists.
 void* ShowNewDocument(void* mainWin, const char* app, DTIDOC doc, const char* key, int pending, void** made);
+// The procedures of a modal key window: its window (the key events to the bound handling), its
+// Cancel button (ends the window with 0) and its key fields (keys and the clipboard events to
+// the bound text edit's handling).
+int KeyWindowNfy(void* window, int event);
+int CancelNfy(void* button, int event);
+int KeyFieldNfy(void* field, int event);
 // Sets the window's key-window procedures (type box, OK, Cancel, key fields, "ViewPanel").
 void SetKeyProcs(void* window, NfyProc ok, NfyProc cancel);
 // Shows a key in the key fields and selects its type.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hldesk/tests/demo_fixture.h"
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 #include <sqlite3.h>
@@ -24,15 +25,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using hldesk_test::kBin;
+using hldesk_test::Read;
 
 const std::string kFixture = std::string(HL_SOURCE_DIR) + "/tests/e2e/desktop";
-const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
-
-std::string Read(const std::string& path) {
-    std::string text;
-    os::ReadWholeFile(path, text);
-    return text;
-}
 
 // "ERROR.LOG" with its date lines (and the dates inside entries) replaced by "<date>".
 // ERROR.LOG without what changes from run to run or build to build: the date of each block and

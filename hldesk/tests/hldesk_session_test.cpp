@@ -14,21 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "hldesk/tests/demo_fixture.h"
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
-const std::string kData = std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/";
-
-std::string Read(const std::string& path) {
-    std::string text;
-    os::ReadWholeFile(path, text);
-    return text;
-}
+using namespace hldesk_test;
 
 int RunProgram(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
         const std::string& errFile) {

@@ -11,33 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "hldesk/tests/demo_fixture.h"
 #include "platform/os/os.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace hldesk_test;
 
-const std::string kData = std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/";
-const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
-
-std::string Read(const std::string& path) {
-    std::string text;
-    os::ReadWholeFile(path, text);
-    return text;
-}
-
-class HldeskTools : public ::testing::Test {
+class HldeskTools : public DemoInstall {
 protected:
-    void SetUp() override {
-        dir_ = os::MakeTempDirectory("hldesk_tools");
-        ASSERT_FALSE(dir_.empty());
-        demo_ = os::JoinPath(dir_, "demo");
-        fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo_, fs::copy_options::recursive);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    HldeskTools() : DemoInstall("hldesk_tools") {}
 
     // One run of the desktop on the demo with the scripts joined; the journal and standard error.
     int Run(const std::vector<std::string>& scripts, std::string* journal, std::string* errors) {
@@ -80,8 +64,6 @@ protected:
         }
         return all;
     }
-
-    std::string dir_, demo_;
 };
 
 TEST_F(HldeskTools, HostPasswordChangeIsRefusedWithAWrongOldPasswordAndTheNewOneSignsOnNextTime) {

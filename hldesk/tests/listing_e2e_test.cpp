@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "hldesk/tests/demo_fixture.h"
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 #include "platform/rlx/rlx.h"
@@ -23,29 +24,18 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace hldesk_test;
 
-const std::string kData = std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/";
-const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
-
-std::string Read(const std::string& path) {
-    std::string text;
-    os::ReadWholeFile(path, text);
-    return text;
-}
-
-class Listings : public ::testing::Test {
+class Listings : public DemoInstall {
 protected:
+    Listings() : DemoInstall("hldesk_listing") {}
     void SetUp() override {
-        dir_ = os::MakeTempDirectory("hldesk_listing");
-        ASSERT_FALSE(dir_.empty());
-        demo_ = os::JoinPath(dir_, "demo");
-        fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo_, fs::copy_options::recursive);
+        DemoInstall::SetUp();
         db_ = os::JoinPath(demo_, "host.db");
     }
     void TearDown() override {
         rlx::CloseHostDb();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
+        DemoInstall::TearDown();
     }
 
     // The sign-on answers, then the scenario's script (its comment lines dropped, @PREFS@ the
@@ -154,7 +144,7 @@ protected:
         rlx::CloseHostDb();
     }
 
-    std::string dir_, demo_, db_;
+    std::string db_;
 };
 
 TEST_F(Listings, DocumentListingPagesApprovesOnTheHostAndShowsARefusal) {

@@ -50,6 +50,9 @@ TVIEW_Node* ArchiveTreeSetRoot(void* view, const char* label, void* record);
 void* ArchiveNodeRecord(const TVIEW_Node* node);
 // Releases the items of every node (a tree view being destroyed: the kit sends no 227 then).
 void ArchiveTreeReleaseAll(void* view);
+// The item releasing a browse tree's notifier does on destroy and on a deleted node: true when
+// the event was one of those, its answer in *result.
+bool ArchiveTreeReleaseEvent(void* view, int event, int* result);
 
 // ---- Archive database trees ---------------------------------------------------------------------
 

@@ -101,31 +101,22 @@ void S_Load(void* button, const PanelTexts& t) {
     PTR_Dispose(path);
 }
 
+// A Load or Save button's notifier: the button's own handling, then the action when pressed.
+int S_OnPress(void* button, int event, void (*action)(void*, const PanelTexts&), const PanelTexts& texts) {
+    int result = BUT_DefNfy(button, event);
+    if (event == KEV_PRESS) action(button, texts);
+    return result;
+}
+
 }  // namespace
 
-int ArchiveSaveNfy(void* button, int event) {
-    int result = BUT_DefNfy(button, event);
-    if (event == KEV_PRESS) S_Save(button, kArchive);
-    return result;
-}
+int ArchiveSaveNfy(void* button, int event) { return S_OnPress(button, event, S_Save, kArchive); }
 
-int ArchiveLoadNfy(void* button, int event) {
-    int result = BUT_DefNfy(button, event);
-    if (event == KEV_PRESS) S_Load(button, kArchive);
-    return result;
-}
+int ArchiveLoadNfy(void* button, int event) { return S_OnPress(button, event, S_Load, kArchive); }
 
-int PurgeSaveNfy(void* button, int event) {
-    int result = BUT_DefNfy(button, event);
-    if (event == KEV_PRESS) S_Save(button, kPurge);
-    return result;
-}
+int PurgeSaveNfy(void* button, int event) { return S_OnPress(button, event, S_Save, kPurge); }
 
-int PurgeLoadNfy(void* button, int event) {
-    int result = BUT_DefNfy(button, event);
-    if (event == KEV_PRESS) S_Load(button, kPurge);
-    return result;
-}
+int PurgeLoadNfy(void* button, int event) { return S_OnPress(button, event, S_Load, kPurge); }
 
 int RestoreSaveNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);

@@ -126,6 +126,66 @@ char* S_HostStage(HlLst* records, const std::string& identifier, const char* ext
     return file;
 }
 
+// The start every run shares: status cleared, identifier checked, list path formed, a stage box
+// required. False when the run stops here (the status line or an alert says why).
+bool S_Begin(const Panel& p, QUORSESSION session, const char* extension, std::string& identifier, std::string& path) {
+    if (!session) annexd::Inform(kNoSession);
+    identifier = S_Identifier(p);
+    if (identifier.empty()) return false;
+    path = S_ListPath(identifier, extension);
+    if (path.empty()) return false;
+    if (!p.first && !p.second) {
+        S_Status(p, kNoBox);
+        return false;
+    }
+    return true;
+}
+
+// What tells the archive run from the purge run before their Notes stages.
+struct ListRun {
+    const char* extension;
+    HlLst* (*fetch)(QUORSESSION, HlLst*);
+    const char* noFile;
+    int (*tellHost)(QUORSESSION);
+    const char* noDatabases;
+};
+
+// The archive and purge runs up to their Notes stage: the host stage when its box is checked,
+// else the list file must exist; then the checked databases. `listFile` is the list file the
+// Notes stage reads. Null when the run stops here (after the alert).
+AttachmentDbList* S_ListStage(const Panel& p, QUORSESSION session, const ListRun& run, const std::string& identifier,
+                              const std::string& path, std::string& listFile) {
+    listFile = path;
+    if (p.first) {
+        if (!S_MayReplace(path, p.second ? kOverwrite : kOverwriteSpaced)) return nullptr;
+        HlLst* records = run.fetch(session, CurrentAppDbEntries(p.window));
+        char* file = S_HostStage(records, identifier, run.extension, run.noFile);
+        HlLstDestroy(records);
+        if (!file) return nullptr;
+        if (!p.second) annexd::Inform(std::string("The attachment information has been stored in ") + file);
+        run.tellHost(session);
+        listFile = file;
+        std::free(file);
+        if (!p.second) return nullptr;
+    } else if (!os::FileExists(path)) {
+        annexd::Inform(S_Format("%s\nFile does not exist.", path));
+        return nullptr;
+    }
+    AttachmentDbList* databases = ArchiveTreeBuildDbList(p.view, ArchiveTreeRoot(p.view));
+    if (!databases || databases->count == 0) {
+        S_FreeDbList(databases);
+        annexd::Inform(run.noDatabases);
+        return nullptr;
+    }
+    return databases;
+}
+
+const ListRun kArchiveRun{".ark", S_GetAttchtsForArchival, "Error occurred while creating an archive file.",
+                          S_SendDeleteMsgToServer, "Please select the databases for attachments to be archived in."};
+const ListRun kPurgeRun{".prg", S_GetAttchtsForPurge, "Error occurred while creating a purge file.",
+                        S_SendIndexDeleteMsgToServer,
+                        "Please select the databases from which the attachments are to be purged."};
+
 // The section nodes of the Restore tree: its first and last child.
 TVIEW_Node* S_RestoreSection(void* view, int relation) {
     TVIEW_Node* root = ArchiveTreeRoot(view);
@@ -177,34 +237,10 @@ void ArchiveRun(void* button) {
     Panel p = S_Panel(button, "ArchTView", "StatusBar", "ArchIdentifier", "ArchRetrieveRecords", "ArchArchive");
     S_Status(p, "");
     QUORSESSION session = CurrentAppSession();
-    if (!session) annexd::Inform(kNoSession);
-    std::string identifier = S_Identifier(p);
-    if (identifier.empty()) return;
-    std::string path = S_ListPath(identifier, ".ark");
-    if (path.empty()) return;
-    if (!p.first && !p.second) return S_Status(p, kNoBox);
-
-    std::string archiveFile = path;
-    if (p.first) {
-        if (!S_MayReplace(path, p.second ? kOverwrite : kOverwriteSpaced)) return;
-        HlLst* records = S_GetAttchtsForArchival(session, CurrentAppDbEntries(p.window));
-        char* file = S_HostStage(records, identifier, ".ark", "Error occurred while creating an archive file.");
-        HlLstDestroy(records);
-        if (!file) return;
-        if (!p.second) annexd::Inform(std::string("The attachment information has been stored in ") + file);
-        S_SendDeleteMsgToServer(session);
-        archiveFile = file;
-        std::free(file);
-        if (!p.second) return;
-    } else if (!os::FileExists(path)) {
-        return annexd::Inform(S_Format("%s\nFile does not exist.", path));
-    }
-
-    AttachmentDbList* databases = ArchiveTreeBuildDbList(p.view, ArchiveTreeRoot(p.view));
-    if (!databases || databases->count == 0) {
-        S_FreeDbList(databases);
-        return annexd::Inform("Please select the databases for attachments to be archived in.");
-    }
+    std::string identifier, path, archiveFile;
+    if (!S_Begin(p, session, kArchiveRun.extension, identifier, path)) return;
+    AttachmentDbList* databases = S_ListStage(p, session, kArchiveRun, identifier, path, archiveFile);
+    if (!databases) return;
     S_Wait(p.window, 1);
     int result = ARCHS_ArchiveToDB(identifier.c_str(), databases);
     S_Wait(p.window, 0);
@@ -225,12 +261,8 @@ void RestoreRun(void* button) {
     Panel p = S_Panel(button, "RestoreTView", "RestoreStatusBar", "RestoreIdentifier", "RestUpdateRecords", "Restore");
     QUORSESSION session = CurrentAppSession();
     S_Status(p, "");
-    if (!session) annexd::Inform(kNoSession);
-    std::string identifier = S_Identifier(p);
-    if (identifier.empty()) return;
-    std::string path = S_ListPath(identifier, ".rst");
-    if (path.empty()) return;
-    if (!p.first && !p.second) return S_Status(p, kNoBox);
+    std::string identifier, path;
+    if (!S_Begin(p, session, ".rst", identifier, path)) return;
 
     if (!p.second) {   // host stage only
         if (!os::FileExists(path))
@@ -318,34 +350,10 @@ void PurgeRun(void* button) {
     Panel p = S_Panel(button, "PurgeTView", "PurgeStatusBar", "PurgeFile", "PurgeRetrieve", "Purge");
     S_Status(p, "");
     QUORSESSION session = CurrentAppSession();
-    if (!session) annexd::Inform(kNoSession);
-    std::string identifier = S_Identifier(p);
-    if (identifier.empty()) return;
-    std::string path = S_ListPath(identifier, ".prg");
-    if (path.empty()) return;
-    if (!p.first && !p.second) return S_Status(p, kNoBox);
-
-    std::string purgeFile = path;
-    if (p.first) {
-        if (!S_MayReplace(path, p.second ? kOverwrite : kOverwriteSpaced)) return;
-        HlLst* records = S_GetAttchtsForPurge(session, CurrentAppDbEntries(p.window));
-        char* file = S_HostStage(records, identifier, ".prg", "Error occurred while creating a purge file.");
-        HlLstDestroy(records);
-        if (!file) return;
-        if (!p.second) annexd::Inform(std::string("The attachment information has been stored in ") + file);
-        S_SendIndexDeleteMsgToServer(session);
-        purgeFile = file;
-        std::free(file);
-        if (!p.second) return;
-    } else if (!os::FileExists(path)) {
-        return annexd::Inform(S_Format("%s\nFile does not exist.", path));
-    }
-
-    AttachmentDbList* databases = ArchiveTreeBuildDbList(p.view, ArchiveTreeRoot(p.view));
-    if (!databases || databases->count == 0) {
-        S_FreeDbList(databases);
-        return annexd::Inform("Please select the databases from which the attachments are to be purged.");
-    }
+    std::string identifier, path, purgeFile;
+    if (!S_Begin(p, session, kPurgeRun.extension, identifier, path)) return;
+    AttachmentDbList* databases = S_ListStage(p, session, kPurgeRun, identifier, path, purgeFile);
+    if (!databases) return;
     S_Wait(p.window, 1);
     int result = ARCHS_PurgeNotesAttchts(identifier.c_str(), databases);
     S_Wait(p.window, 0);

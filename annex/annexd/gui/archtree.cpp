@@ -277,3 +277,21 @@ void S_ReleaseUnder(void* view, TVIEW_Node* node) {
 void ArchiveTreeReleaseAll(void* view) {
     if (view) S_ReleaseUnder(view, TVIEW_GetRoot(view));
 }
+
+bool ArchiveTreeReleaseEvent(void* view, int event, int* result) {
+    if (event == KEV_DESTROY) {
+        ArchiveTreeReleaseAll(view);
+        *result = TVIEW_DefNfy(view, event);
+        return true;
+    }
+    if (event == KEV_NODE_DELETED) {
+        auto* node = static_cast<TVIEW_Node*>(static_cast<RES_Part*>(view)->nfyData);
+        if (node) {
+            ArchiveTreeReleaseItem(TVIEW_GetNodeItem(node));
+            TVIEW_SetNodeItem(node, nullptr);
+        }
+        *result = 1;
+        return true;
+    }
+    return false;
+}

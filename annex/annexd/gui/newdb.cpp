@@ -100,18 +100,8 @@ int S_NewServerNfy(void* box, int event) {
 // ---- Folder window ----------------------------------------------------------------------------
 
 int S_FolderTreeNfy(void* view, int event) {
-    if (event == KEV_DESTROY) {
-        ArchiveTreeReleaseAll(view);
-        return TVIEW_DefNfy(view, event);
-    }
-    if (event == KEV_NODE_DELETED) {
-        auto* node = static_cast<TVIEW_Node*>(static_cast<RES_Part*>(view)->nfyData);
-        if (node) {
-            ArchiveTreeReleaseItem(TVIEW_GetNodeItem(node));
-            TVIEW_SetNodeItem(node, nullptr);
-        }
-        return 1;
-    }
+    int released = 0;
+    if (ArchiveTreeReleaseEvent(view, event, &released)) return released;
     TVIEW_Node* hit = TVIEW_GetHit(view);
     if (event == KEV_MOUSE_DOWN && hit == ArchiveTreeRoot(view)) return 1;
     if (event == KEV_DOUBLE_CLICK && hit && hit != ArchiveTreeRoot(view) && EVT_GetButton() == 1) {

@@ -61,18 +61,8 @@ ArchiveDbPair* S_Open(void* view, TVIEW_Node* node, bool folderIcons) {
 }
 
 int S_TreeCommon(void* view, int event, bool addMode) {
-    if (event == KEV_DESTROY) {
-        ArchiveTreeReleaseAll(view);
-        return TVIEW_DefNfy(view, event);
-    }
-    if (event == KEV_NODE_DELETED) {
-        auto* node = static_cast<TVIEW_Node*>(static_cast<RES_Part*>(view)->nfyData);
-        if (node) {
-            ArchiveTreeReleaseItem(TVIEW_GetNodeItem(node));
-            TVIEW_SetNodeItem(node, nullptr);
-        }
-        return 1;
-    }
+    int released = 0;
+    if (ArchiveTreeReleaseEvent(view, event, &released)) return released;
     TVIEW_Node* hit = TVIEW_GetHit(view);
     if (event == KEV_MOUSE_DOWN) {
         if (hit && hit == S_Root(view)) return 1;
