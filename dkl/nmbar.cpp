@@ -305,11 +305,14 @@ void S_RemoveWindowItems(void* menu) {
         MENU_DeleteItemAt(menu, MENU_GetCount(menu) - 1);
 }
 
-// The business-function label of a window ("" for a window of no business function).
-const char* S_Label(void* window) {
+// The business-function label of a window ("" for a window of no business function); the label
+// text the business function gives is new, so it is copied and released here.
+std::string S_Label(void* window) {
     if (!CWIN_IsCWin(window) || !static_cast<CWinRec*>(window)->bfuncInfo) return "";
     const char* label = CWIN_GetBFuncLabel(window);
-    return label ? label : "";
+    std::string text = label ? label : "";
+    if (label) PTR_Dispose(const_cast<char*>(label));
+    return text;
 }
 
 void S_BuildWindowList(void* menu) {
@@ -320,21 +323,20 @@ void S_BuildWindowList(void* menu) {
     std::vector<void*> labelled, plain;
     for (int i = 0; i < ARR_Count(open); ++i) {
         void* w = ARR_Get(open, i);
-        const char* label = S_Label(w);
-        (*label ? labelled : plain).push_back(w);
+        (S_Label(w).empty() ? plain : labelled).push_back(w);
     }
     std::stable_sort(labelled.begin(), labelled.end(), [](void* a, void* b) {
-        return STR_CompareNoCase(S_Label(a), S_Label(b)) < 0;
+        return STR_CompareNoCase(S_Label(a).c_str(), S_Label(b).c_str()) < 0;
     });
     int n = 0;
     if (!labelled.empty() || !plain.empty()) MENU_AppendItem(menu, 0, nullptr, 0);
     for (size_t i = 0; i < labelled.size();) {
-        const char* label = S_Label(labelled[i]);
+        std::string label = S_Label(labelled[i]);
         void* cascade = MENU_Create();
         int k = 1;
-        for (; i < labelled.size() && STR_CompareNoCase(S_Label(labelled[i]), label) == 0; ++i)
+        for (; i < labelled.size() && STR_CompareNoCase(S_Label(labelled[i]).c_str(), label.c_str()) == 0; ++i)
             S_AppendWindow(cascade, k++, labelled[i]);
-        int at = MENU_AppendItem(menu, kWindowItem, S_ItemText(++n, label).c_str(), 0);
+        int at = MENU_AppendItem(menu, kWindowItem, S_ItemText(++n, label.c_str()).c_str(), 0);
         MENU_AttachSubMenuAt(menu, at, cascade);
     }
     if (!labelled.empty() && !plain.empty()) MENU_AppendItem(menu, 0, nullptr, 0);

@@ -9,6 +9,7 @@
 #include "dkl/dkl.h"
 #include "dkl/ebox.h"
 #include "dkl/hlnav.h"
+#include "dkl/lkup.h"
 #include "wkres/wkres_access.h"
 #include "platform/gatein/gatein.h"
 #include "platform/os/os.h"
@@ -133,6 +134,7 @@ void ReleaseLibraries() {
 void EndOpenDesktop(void* mainWin) {
     if (!mainWin) return;
     HLNAV_NavigatorTerminate(mainWin);
+    LKUP_DestroyFindCodeTBar();
     CWIN_DesktopExit(mainWin);
     RES_Destroy(mainWin);
 }
