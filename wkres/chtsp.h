@@ -73,7 +73,7 @@ void* CHTSP_SetChartColLabelPrefix(void* spec, const char* value);
 DynArray* CHTSP_GetChartRowLabels(void* spec);
 void* CHTSP_SetChartRowLabels(void* spec, DynArray* value);
 void CHTSP_RetrieveChartRowLabels(void* spec, DynArray** list);   // a deep copy into *list
-void CHTSP_FillChartRowLabels(void* spec, DynArray* list);        // the spec takes a deep copy
+void CHTSP_FillChartRowLabels(void* spec, DynArray* list);        // the chart specification keeps a deep copy
 int CHTSP_GetNumChartRowLabels(void* spec);
 const char* CHTSP_GetChartRowLabel(void* spec, int n);
 DynArray* CHTSP_GetChartColLabels(void* spec);
