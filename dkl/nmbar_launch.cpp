@@ -350,7 +350,3 @@ void NMBAR_RunLaunchCommand(void* w, int id, const void* data) {
     else if (id == 3004) PRN_Setup(0);
     else if (id == 3007 || id == 3008 || id == 3014) S_PrintScreen(id);
 }
-
-// Temporary until the data-window services' demonstration window is built; that definition
-// takes its place.
-__attribute__((weak)) void IMDEMO_OpenDemoTaxWin(void*) { ERR_Fatal("not built yet: %s", "IMDEMO_OpenDemoTaxWin"); }

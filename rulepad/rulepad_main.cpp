@@ -17,6 +17,7 @@
 #include "platform/gatein/gatein.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
+#include "dkl/splash.h"
 #include "rulepad/later.h"
 #include "rulepad/rldef.h"
 #include "utilbox/elog.h"
@@ -33,7 +34,6 @@ namespace {
 
 // The designer's own resource libraries, loaded beside "RULEPAD.DAT".
 constexpr const char* kWindowModules[] = {"WFMAIN", "WFABOUT", "About", "RLDEF", "WDSETUP", "WFCond", "RANGE", "WVAL", "CLIST", "WDATE"};
-constexpr unsigned kDefaultSplashMs = 4000;
 
 void S_ApplyEnvironmentArray() {
     if (char** env = FRL_ReadEnvVars()) {
@@ -67,41 +67,6 @@ void S_LoadResources() {
 }
 
 // ---- Splash window ----------------------------------------------------------------------------
-
-int S_SplashWinNfy(void* window, int event) {
-    if (event == KEV_CREATE) {
-        int rc = WIN_DefNfy(window, event);
-        auto ms = static_cast<unsigned>(reinterpret_cast<uintptr_t>(RES_GetClient(window)));
-        VOBJ_SetTimer(window, static_cast<long>(ms));
-        return rc;
-    }
-    if (event == KEV_TIMER) return 1;   // the timer only marks the time shown; main closes the window
-    return WIN_DefNfy(window, event);
-}
-
-// The splash timeout: the "About" module's "TIMEOUT" in milliseconds, 4000 when missing or not a number.
-unsigned S_SplashTimeout() {
-    const char* text = RES_GetString("About", "TIMEOUT");
-    if (!text) return kDefaultSplashMs;
-    char* end = nullptr;
-    unsigned long value = std::strtoul(text, &end, 10);
-    if (end == text || *end != '\0') return kDefaultSplashMs;
-    return static_cast<unsigned>(value);
-}
-
-void* S_ShowSplashWin(void* splash) {
-    unsigned ms = S_SplashTimeout();
-    if (ms == 0) {
-        RES_Destroy(splash);
-        return nullptr;
-    }
-    RES_SetNfy(splash, S_SplashWinNfy);
-    RES_SetClient(splash, reinterpret_cast<void*>(static_cast<uintptr_t>(ms)));
-    WIN_Init(splash);
-    WIN_Show(splash);
-    EVT_Flush();
-    return splash;
-}
 
 void S_CloseSplash(void*& splash) {
     if (!splash) return;
@@ -233,7 +198,7 @@ int RULEPAD_Main(int, char** argv) {
         S_LoadResources();
         WMGR_SetWaitState(nullptr, 1);
         if (FRL_SkipLoadingSplashScreen(argv && argv[0] ? argv[0] : "") == 0)
-            if (void* win = WIN_Load("WFABOUT", "Win2")) splash = S_ShowSplashWin(win);
+            if ((splash = WIN_Load("WFABOUT", "Win2"))) SPLASH_ShowTimed(splash);
         if (ProfCreateProfile(&profile) != PROF_DONE) S_FailWith("Unable to Create Profile Record \n");
         WMGR_SetWaitState(nullptr, 0);
         if (!GATEIN_DesktopSignon(profile, nullptr, nullptr, "Workflow Designer Sign-on")) {

@@ -9,6 +9,7 @@
 #include "annex/annexd/gui/archgui.h"
 #include "annex/annexd/gui/atmain.h"
 #include "annex/annexstart/annexstart.h"
+#include "dkl/splash.h"
 #include "dkl/dkl.h"
 #include "platform/frl/frl.h"
 #include "platform/gatein/gatein.h"
@@ -79,10 +80,19 @@ struct S_ResourcesAtEnd {
     ~S_ResourcesAtEnd() { RES_UnloadModule("annexd"); }
 };
 
+// The splash window goes once the Notes password is known, or when the start ends early. Its
+// picture is the kit's own and goes with it.
+void S_CloseSplash(void*& splash) {
+    if (!splash) return;
+    WIN_Close(splash);
+    splash = nullptr;
+}
+
 int S_Main(char* program) {
     S_ResourcesAtEnd resources;
     _ProfileRec* profile = nullptr;
     void* mainWindow = nullptr;
+    void* splash = nullptr;
     bool layers = false;
     TryFrame frame("main");
     try {
@@ -93,11 +103,12 @@ int S_Main(char* program) {
         RES_LoadModule("SIGNON", "SIGNON.DAT");
         if (!RES_LoadModule("annexd", "annexd.dat")) S_Fail("Unable to load annexd.dat\n");
         WMGR_SetWaitState(nullptr, 1);
-        if (FRL_SkipLoadingSplashScreen(program) == 0) STR_Printf("not built yet: SPLASH_ShowTimed (skipped: splash window)\n");
+        if (FRL_SkipLoadingSplashScreen(program) == 0 && (splash = WIN_Load("ATABOUT", "Win2"))) SPLASH_ShowTimed(splash);
         if (ProfCreateProfile(&profile) != PROF_DONE) S_Fail("Unable to Create Profile Record \n");
         if (!GATEIN_DesktopSignon(profile, nullptr, nullptr, "HALCYON Attachments Server")) {
             WMGR_SetWaitState(nullptr, 0);
             ProfDestroyProfile(&profile);
+            S_CloseSplash(splash);
             return 0;
         }
         if (!ATDBCOM_InitServer(ProfGetUserId(profile))) S_Fail("Error initializing Lotus Notes or Winsock\n");
@@ -117,6 +128,7 @@ int S_Main(char* program) {
             annexd::Inform("Lotus Notes password invalid or not set.\n");
             ERR_FailSilent();
         }
+        S_CloseSplash(splash);
         WMGR_SetWaitState(nullptr, 0);
         WIN_Show(mainWindow);
         WMGR_SetWaitState(mainWindow, 1);
@@ -130,6 +142,7 @@ int S_Main(char* program) {
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
         WMGR_SetWaitState(nullptr, 0);
+        S_CloseSplash(splash);
         if (void* open = WMGR_GetMainWin()) {
             WIN_Close(open);
             if (WMGR_GetMainWin()) S_EndOpenMainWindow();
