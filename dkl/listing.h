@@ -169,6 +169,9 @@ bool StartListingWin(void* window, void* owner, const char* appName, QUORSESSION
 // The widths of the conversions of a key format ("%-4.4s%-4.4s..."); the format is read, never
 // used as a format.
 std::vector<int> KeyFormatWidths(const char* format);
+// Shows the listing window and asks whether its changed process dates may be lost; 1 when the
+// user goes on.
+int ConfirmProcessDateLoss(void* window);
 
 // ---- Saved selections --------------------------------------------------------------------------
 

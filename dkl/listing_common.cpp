@@ -2,6 +2,7 @@
 // window that closes a listing when the desktop quits, the window's open, activate and close
 // steps around it, its start on the application's sessions, and the widths read from a key format.
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,18 @@ std::vector<int> KeyFormatWidths(const char* format) {
         p = q;
     }
     return widths;
+}
+
+int ConfirmProcessDateLoss(void* window) {
+    WIN_Show(window);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%s - Process dates have changed.  If you continue these changes will be lost.\n\nContinue anyway ?",
+                  WIN_GetTitle(window));
+    ALRTW_Alert* alert = ALRTW_DefWarningAlrtW(text);
+    int answer = ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+    return answer == 3 ? 1 : 0;
 }
 
 }  // namespace listing

@@ -477,16 +477,7 @@ int ConfirmDateLoss(void* lbox) {
         LBOX_SetCurCell(lbox, row, col);
     }
     if (!changed) return 0;
-    void* window = WindowOf(lbox);
-    WIN_Show(window);
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "%s - Process dates have changed.  If you continue these changes will be lost.\n\nContinue anyway ?",
-                  WIN_GetTitle(window));
-    ALRTW_Alert* alert = ALRTW_DefWarningAlrtW(text);
-    int answer = ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-    return answer == 3 ? 1 : 0;
+    return ConfirmProcessDateLoss(WindowOf(lbox));
 }
 
 // A row window's mark: the listing state of the window opened from the row.

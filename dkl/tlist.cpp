@@ -165,16 +165,7 @@ int S_ConfirmTranDateLoss(void* lbox) {
     bool changed = false;
     for (int r = 1; r <= LBOX_GetNRows(lbox) && !changed; ++r) changed = LBOX_GetCellValue(lbox, r, 2) != 0;
     if (!changed) return 0;
-    void* window = WindowOf(lbox);
-    WIN_Show(window);
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "%s - Process dates have changed.  If you continue these changes will be lost.\n\nContinue anyway ?",
-                  WIN_GetTitle(window));
-    ALRTW_Alert* alert = ALRTW_DefWarningAlrtW(text);
-    int answer = ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-    return answer == 3 ? 1 : 0;
+    return ConfirmProcessDateLoss(WindowOf(lbox));
 }
 
 void S_RestoreTranReturnFlags(STIHANDLE h, int status, int mode) {
