@@ -197,6 +197,11 @@ int RULE_CountActions(WFTINODE rule);
 void RLIST_RefreshRuleIcon(void* window, TVIEW_Node* node, WFTINODE rule);
 void S_DeleteRuleNode(void* window, TVIEW_Node* node);
 
+// The rule page's working copy and its changed mark (rule status 'C'), and the list box the user
+// last worked in.
+WFTINODE RULE_GetWorkRule(void* window);
+void RULE_MarkRuleChanged(void* window);
+
 // ---- Condition window ----------------------------------------------------------------------------
 // Runs the condition window on a condition node (a new one without element, or a copy of the
 // condition at `element`): 0 when OK put it into the rule, 1 when cancelled.

@@ -9,6 +9,7 @@
 #include "dkl/dkl.h"
 #include "dkl/ebox.h"
 #include "dkl/oicom.h"
+#include "rulepad/act.h"
 #include "rulepad/rldef.h"
 #include "utilbox/elog.h"
 #include "wkres/wkres.h"
@@ -282,6 +283,7 @@ void RLIST_OpenRuleListWin(const char* name, void* parent) {
         rec->instance = instance;
         RES_SetClient(window, rec);
         rec->popupMenu = MENU_Load("RLDEF", "RListPopupMenu");
+        ACT_LoadVariablesMenu(window);
         RLIST_InitTree(window);
         if (void* box = RLIST_CategoryBox(window)) CBOX_First(box);
         CWIN_SetEBoxContent(window, EBOX_CreateContent());

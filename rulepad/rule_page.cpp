@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dkl/dkl.h"
+#include "rulepad/act.h"
 #include "rulepad/cond_text.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
@@ -206,6 +207,7 @@ void* S_ConditionsChild(void* window, int i);
 int S_BookNfy(void* book, int event) {
     if (event == 10000 || event == 10001 || event == 10004) {
         if (void* list = S_ConditionsChild(S_Window(book), 0)) RES_Notify(list, event);
+        if (void* page = ACT_ActionPage(S_Window(book))) RES_Notify(page, event);
         if (void* general = S_General(S_Window(book))) RES_Notify(general, event);
         return 1;
     }
@@ -284,6 +286,8 @@ int S_ApplyNfy(void* button, int event) {
     RuleDetailRec* rec = S_Rec(button);
     if (!rec || RULE_ApplyRule(window, S_Area(button)) != 1) return rc;
     S_Reselect(window, rec->ruleElement);
+    ACT_NotifyActionFields(window, 10001, nullptr);
+    ACT_UpdateActionButtons(window);
     RULE_SetApplyRevertState(window);
     S_Status(window, "Changes have been applied.");
     return rc;
@@ -292,10 +296,12 @@ int S_ApplyNfy(void* button, int event) {
 void S_Revert(void* window) {
     RuleDetailRec* rec = S_Rec(RLIST_RulePage(window));
     if (!rec) return;
+    ACT_ResetDestinations(window);
     if (rec->workRule && rec->savedRule) S_ReleaseCopies(rec);
     S_Reselect(window, rec->ruleElement);
     if (rec->workRule && WftiRuleIsNew(rec->workRule)) rec->changed = 1;
     RULE_SetApplyRevertState(window);
+    ACT_UpdateActionButtons(window);
     S_Status(window, "Changes have been reverted.");
 }
 
@@ -533,6 +539,10 @@ int RULE_ToggleDefault(void* button) {
 int RULE_ApplyRule(void* window, void* area) {
     RuleDetailRec* rec = area ? static_cast<RuleDetailRec*>(RES_GetClient(area)) : nullptr;
     if (!rec) return 0;
+    if (!ACT_AcceptActionPage(window)) {
+        S_TurnTo(window, kActionsPage);
+        return 0;
+    }
     RULE_SetApplyRevertState(window);
     if (!RULE_CheckName(window)) {
         S_TurnTo(window, kGeneralPage);
@@ -644,6 +654,18 @@ void S_DeleteRuleNode(void* window, TVIEW_Node* node) {
     if (node && RLIST_GetNodeKind(node) == 0) S_CutNode(window, node);
 }
 
+WFTINODE RULE_GetWorkRule(void* window) {
+    RuleDetailRec* rec = S_Rec(RLIST_RulePage(window));
+    return rec ? rec->workRule : nullptr;
+}
+
+void RULE_MarkRuleChanged(void* window) {
+    RuleDetailRec* rec = S_Rec(RLIST_RulePage(window));
+    if (!rec) return;
+    if (rec->workRule) WftiSetRuleStatus(rec->workRule, 'C');
+    rec->changed = 1;
+}
+
 void RULE_InstallProcs(void* window) {
     if (void* area = RLIST_RulePage(window)) {
         RES_SetNfy(area, S_AreaNfy);
@@ -657,6 +679,7 @@ void RULE_InstallProcs(void* window) {
     if (void* o = S_ConditionsChild(window, 1)) RES_SetNfy(o, S_NewConditionNfy);
     if (void* o = S_ConditionsChild(window, 2)) RES_SetNfy(o, S_EditConditionNfy);
     if (void* o = S_ConditionsChild(window, 3)) RES_SetNfy(o, S_AndOrNfy);
+    ACT_InstallActionPage(ACT_ActionPage(window));
     void* general = S_General(window);
     if (!general) return;
     RES_SetNfy(general, S_GeneralNfy);

@@ -33,7 +33,8 @@ int g_rulepadDesktopEnded = 0;
 namespace {
 
 // The designer's own resource libraries, loaded beside "RULEPAD.DAT".
-constexpr const char* kWindowModules[] = {"WFMAIN", "WFABOUT", "About", "RLDEF", "WDSETUP", "WFCond", "RANGE", "WVAL", "CLIST", "WDATE"};
+constexpr const char* kWindowModules[] = {"WFMAIN", "WFABOUT", "About", "RLDEF", "WDSETUP", "WFCond", "RANGE", "WVAL", "CLIST", "WDATE",
+                                             "WFDEST", "ICONS", "VARIABLE"};
 
 void S_ApplyEnvironmentArray() {
     if (char** env = FRL_ReadEnvVars()) {
