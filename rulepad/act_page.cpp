@@ -368,6 +368,13 @@ void S_EmptyFields(void* window) {
         if (void* ted = S_Child(window, p)) TED_Clear(ted);
 }
 
+// The action whose node group holds an element: a further destination (type 5) belongs to the
+// action before it.
+HlLstElt* S_OwningAction(HlLstElt* element) {
+    while (element && element->data && WftiGetWFNodeType(static_cast<WFTINODE>(element->data)) == 5) element = element->prev;
+    return element;
+}
+
 int S_PageNfy(void* panel, int event) {
     void* window = S_Window(panel);
     switch (event) {
@@ -386,7 +393,7 @@ int S_PageNfy(void* panel, int event) {
             WFTINODE rule = RULE_GetWorkRule(window);
             if (page && rule) {
                 HlLst* actions = WftiGetRuleActions(rule);
-                HlLstElt* current = actions ? HlLstGetCurrent(actions) : nullptr;
+                HlLstElt* current = S_OwningAction(actions ? HlLstGetCurrent(actions) : nullptr);
                 page->rule = rule;
                 page->changed = 0;
                 if (current && current->data) {

@@ -531,7 +531,7 @@ int DEST_RunDestinationWin(void* field) {
     RES_SetNfy(RES_GetChild(window, kRemove), S_RemoveNfy);
     RES_SetNfy(RES_GetChild(window, kRemoveAll), S_RemoveAllNfy);
     WIN_Init(window);
-    rec->callerWindow = S_Top(field);
+    rec->callerWindow = VOBJ_GetWindow(field);
     rec->callerField = field;
     WFTINODE rule = ACT_GetRule(ACT_ActionPage(rec->callerWindow));
     WFTINODE stage = rule ? WftiGetRuleParent(rule) : nullptr;

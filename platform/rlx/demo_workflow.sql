@@ -24,14 +24,17 @@ INSERT INTO workflow_rows VALUES
   ('3', '', '', 3, 5, 'WORK_CATEGORY', 'FINV'), ('3', '', '', 3, 5, 'CATEGORY_DESC', 'Invoices and payments'),
   ('3', '', '', 4, 5, 'WORK_CATEGORY', 'FREF'), ('3', '', '', 4, 5, 'CATEGORY_DESC', 'Refunds'),
   ('3', '', '', 5, 5, 'WORK_CATEGORY', 'HRWK'), ('3', '', '', 5, 5, 'CATEGORY_DESC', 'Personnel');
--- Every rule routes its work to a worker; every rule but the last of each FIN stage tests the
+-- Every rule routes its work to a worker (DEMO, priority 5); every rule but the last of each FIN stage tests the
 -- amount, and that last rule is the stage's default rule.
 UPDATE wf_rules SET sequence_num = '9999' WHERE rule_id = 'R020';
 INSERT INTO wf_rule_nodes(process_id, stage_id, rule_id, list, seq, node_type, component)
   SELECT process_id, stage_id, rule_id, 'A', 1, 4, 'WACT' FROM wf_rules;
 INSERT INTO wf_rule_node_fields(process_id, stage_id, rule_id, list, seq, name, value)
   SELECT process_id, stage_id, rule_id, 'A', 1, 'RULE_ACTION', '3' FROM wf_rules
-  UNION ALL SELECT process_id, stage_id, rule_id, 'A', 1, 'WORK_DEST_ID', 'DEMO' FROM wf_rules;
+  UNION ALL SELECT process_id, stage_id, rule_id, 'A', 1, 'WORK_DEST_ID', 'DEMO' FROM wf_rules
+  UNION ALL SELECT process_id, stage_id, rule_id, 'A', 1, 'WORK_DEST_TYPE', 'WRKR' FROM wf_rules
+  UNION ALL SELECT process_id, stage_id, rule_id, 'A', 1, 'WORK_DEST_ID_IND', 'V' FROM wf_rules
+  UNION ALL SELECT process_id, stage_id, rule_id, 'A', 1, 'ROUTING_PRIORITY', '5' FROM wf_rules;
 INSERT INTO wf_rule_nodes(process_id, stage_id, rule_id, list, seq, node_type, component)
   SELECT process_id, stage_id, rule_id, 'C', 1, 2, 'WRUL' FROM wf_rules WHERE sequence_num <> '9999';
 INSERT INTO wf_rule_node_fields(process_id, stage_id, rule_id, list, seq, name, value)

@@ -386,6 +386,61 @@ TEST_F(RulepadProcess, RuleWithoutConditionsIsRefusedUnlessItIsTheDefault) {
               (std::vector<std::string>{"9999"}));
 }
 
+// The destination nodes of a rule's actions on the host: sequence, node type, value, type, indicator.
+std::string ActionNodesSql(const char* rule) {
+    return std::string("SELECT n.seq, n.node_type, COALESCE(MAX(CASE f.name WHEN 'WORK_DEST_ID' THEN f.value END), ''),"
+                       " COALESCE(MAX(CASE f.name WHEN 'WORK_DEST_TYPE' THEN f.value END), ''),"
+                       " COALESCE(MAX(CASE f.name WHEN 'WORK_DEST_ID_IND' THEN f.value END), '')"
+                       " FROM wf_rule_nodes n LEFT JOIN wf_rule_node_fields f USING (process_id, stage_id, rule_id, list, seq)"
+                       " WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY' AND n.rule_id = '") +
+           rule + "' AND n.list = 'A' GROUP BY n.seq, n.node_type ORDER BY n.seq";
+}
+
+const char* const kOpenRule4Actions = "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                                      "node RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\n";
+
+TEST_F(RulepadProcess, ThreeDestinationsAreStoredAsTheActionAndTwoDestinationNodes) {
+    // The stored worker DEMO is shown; CLERK is added from the workers, APTEAM's manager from the
+    // workgroups; DEMO again (in lower case on the host's side) is refused as a duplicate.
+    Run(SignOn(2) + kOpenRule4Actions +
+        "press RulesDefWin.WORK_DEST_ID_IBUT\nclick DestinationWin.Workers 2 4\npress DestinationWin.Add\n"
+        "pick DestinationWin.Category 1\nclick DestinationWin.Candidates 1 4\npress DestinationWin.AddManager\n"
+        "pick DestinationWin.Category 0\nclick DestinationWin.Workers 1 4\npress DestinationWin.Add\ndump DestinationWin\n"
+        "press DestinationWin.OK\ndump RulesDefWin\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  DestinationWin.Message TextEdit \"Cannot add the same value twice to the destinations list.\" readonly"));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.WORK_DEST_ID TextEdit "
+                          "\"DEMO; CLERK; MANAGER OF APTEAM; \" readonly"));
+    EXPECT_EQ(Query(ActionNodesSql("R004")),
+              (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|5|CLERK|WRKR|V", "3|5|MANAGER OF APTEAM|WGRP|S"}));
+
+    // Reopened, the field shows the three again (read from the action and its destination nodes);
+    // accepting after removing CLERK writes the group anew.
+    Run(SignOn(2) + kOpenRule4Actions + "dump RulesDefWin\npress RulesDefWin.WORK_DEST_ID_IBUT\n"
+        "click DestinationWin.Destinations \"CLERK\"\npress DestinationWin.Remove\npress DestinationWin.OK\n"
+        "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.WORK_DEST_ID TextEdit "
+                          "\"DEMO; CLERK; MANAGER OF APTEAM; \" readonly"));
+    EXPECT_EQ(Query(ActionNodesSql("R004")), (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|5|MANAGER OF APTEAM|WGRP|S"}));
+}
+
+TEST_F(RulepadProcess, DeleteRoutingsStoresBlanksAndRouteNeedsADestination) {
+    // Route with every destination removed is refused with its message; Delete Routings then
+    // stores blanks and the kind.
+    Run(SignOn(2) + kOpenRule4Actions +
+        "press RulesDefWin.WORK_DEST_ID_IBUT\npress DestinationWin.RemoveAll\npress DestinationWin.OK\n"
+        "press RulesDefWin.RuleApply\ndump Win1\npick RulesDefWin.RULE_ACTION 3\ndump RulesDefWin\n"
+        "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  Win1.STATUSBAR.Message1 TextEdit \"You must specify a destination for this action.\""));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.WORK_DEST_ID TextEdit \"\" readonly"));
+    EXPECT_EQ(Query(ActionNodesSql("R004")), (std::vector<std::string>{"1|4|||"}));
+    EXPECT_EQ(Query("SELECT f.value FROM wf_rule_node_fields f WHERE f.process_id = 'INVOICE' AND f.stage_id = 'ENTRY'"
+                    " AND f.rule_id = 'R004' AND f.list = 'A' AND f.name = 'RULE_ACTION'"),
+              (std::vector<std::string>{"4"}));
+}
+
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
     WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
     Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
