@@ -226,11 +226,12 @@ int S_RetrieveNfy(void* button, int event) {
     return rc;
 }
 
-// Removes the rows below a group up to the next row of its level or a higher one.
+// Removes the rows below a group up to the next group of its level or a higher one (an agency
+// for an agency; an agency or an organisation for an organisation).
 void S_Collapse(void* list, int row, int level) {
     while (row + 1 <= LBOX_GetNRows(list)) {
         auto* below = reinterpret_cast<DestCandidateRow*>(LBOX_GetCellValue(list, row + 1, 1));
-        if (below && below->level >= level) break;
+        if (below && below->level >= 1 && below->level <= level) break;
         LBOX_DeleteRow(list, row + 1);
     }
 }

@@ -441,6 +441,37 @@ TEST_F(RulepadProcess, DeleteRoutingsStoresBlanksAndRouteNeedsADestination) {
               (std::vector<std::string>{"4"}));
 }
 
+TEST_F(RulepadProcess, NewActionTakesAWorkerFromTheOrganisationGroupsAndASystemVariable) {
+    // Workers by organisation come grouped by agency and organisation, collapsed; expanding both
+    // levels shows the worker, collapsing the agency hides its rows again.
+    Run(SignOn(2) + kOpenRule4Actions +
+        "press RulesDefWin.NewAction\npick RulesDefWin.RULE_ACTION 2\npress RulesDefWin.WORK_DEST_ID_IBUT\n"
+        "press DestinationWin.Organization\npress DestinationWin.Retrieve\nclick DestinationWin.Workers 1 2\n"
+        "click DestinationWin.Workers 2 3\nclick DestinationWin.Workers 3 4\npress DestinationWin.Add\n"
+        "click DestinationWin.Workers 2 4\npress DestinationWin.Add\ndump DestinationWin\nclick DestinationWin.Workers 1 2\n"
+        "dump DestinationWin\npick DestinationWin.Category 5\nclick DestinationWin.Candidates 3 4\npress DestinationWin.Add\n"
+        "press DestinationWin.OK\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  DestinationWin.Message TextEdit \"Cannot add selection as a destination.\" readonly"));
+    bool expanded = false, collapsed = false;
+    for (const std::string& line : journal_) {
+        if (line.find("DestinationWin.Criteria.Workers ListBox 3x6") != std::string::npos &&
+            line.find("|Agency: ORG1||]") != std::string::npos && line.find("|  Org: AP||]") != std::string::npos &&
+            line.find("|     DEMO|     User|     Demo]") != std::string::npos)
+            expanded = true;
+        if (line.find("DestinationWin.Criteria.Workers ListBox 1x6") != std::string::npos) collapsed = true;
+    }
+    EXPECT_TRUE(expanded);
+    EXPECT_TRUE(collapsed);
+    EXPECT_EQ(Query(ActionNodesSql("R004")),
+              (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|4|DEMO|WRKR|V", "3|5|WF-SYSADMIN||S"}));
+    EXPECT_EQ(Query("SELECT name, value FROM wf_rule_node_fields WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY'"
+                    " AND rule_id = 'R004' AND list = 'A' AND seq = 2 AND name IN ('RULE_ACTION', 'WORK_CATEGORY',"
+                    " 'ROUTING_PRIORITY', 'ROUTING_PRIORITY_IND', 'MESSAGE_SUBJECT_IND') ORDER BY name"),
+              (std::vector<std::string>{"MESSAGE_SUBJECT_IND|T", "ROUTING_PRIORITY|1", "ROUTING_PRIORITY_IND|V", "RULE_ACTION|3",
+                                        "WORK_CATEGORY|FINV"}));
+}
+
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
     WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
     Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
