@@ -384,7 +384,10 @@ int S_PageNfy(void* panel, int event) {
             return rc;
         }
         case KEV_DESTROY:
-            delete S_Rec(panel);
+            if (ActionPageRec* page = S_Rec(panel)) {
+                if (page->variablesMenu) RES_Release(page->variablesMenu);
+                delete page;
+            }
             RES_SetClient(panel, nullptr);
             return PANEL_DefNfy(panel, event);
         case 10000: ACT_NotifyActionFields(window, 10000, nullptr); break;
