@@ -10,11 +10,11 @@
 
 // ---- Action page -------------------------------------------------------------------------------
 // The destination field's record: entries "value;code" of kinds 1 to 3, and the process ("id;8")
-// and stage ("id;9") entries.
+// and stage ("id;9") entries of up to 256 characters.
 struct DestinationFieldRec {
     std::vector<std::string> entries;
-    std::string process;
-    std::string stage;
+    char process[257] = "";
+    char stage[257] = "";
 };
 
 void ACT_InstallActionPage(void* panel);
@@ -45,8 +45,8 @@ void* ACT_GetVariablesMenu(void* panel);
 void ACT_SetVariablesMenu(void* panel, void* menu);
 // The destination field's record parts (argument: the destination field); null without a record.
 std::vector<std::string>* ACT_GetDestEntries(void* field);
-std::string* ACT_GetDestProcess(void* field);
-std::string* ACT_GetDestStage(void* field);
+char* ACT_GetDestProcess(void* field);
+char* ACT_GetDestStage(void* field);
 // The action page panel of a Rules Definition window, and the window of any of its objects.
 void* ACT_ActionPage(void* window);
 void* ACT_ActionListBox(void* window);
@@ -61,7 +61,10 @@ int DEST_RunStageProcessWin(void* field, int kind);
 // ---- Calls into the rule page's lists and the message fields -----------------------------------
 void RULE_CutRows(void* lbox, void* page);
 void RULE_ClearClipboard(void* lbox);
-// Installs the procedures of the subject and text fields and their buttons on the action page.
-void ACT_InstallMessageFields(void* panel);
-// Attaches an empty subject and text message to a new action.
-void ACT_AddActionMessages(WFTINODE rule, HlLstElt* element);
+// Procedures of the subject and text fields (positions 10, 11), their buttons (5, 7) and their
+// save-as-template buttons (6, 8).
+int ACT_MessageFieldNfy(void* field, int event);
+int ACT_MessageButtonNfy(void* button, int event);
+int ACT_TemplateButtonNfy(void* button, int event);
+// Attaches an action's subject (type 8) or text (type 9) message node.
+int WftiAddActionMsg(WFTINODE rule, HlLstElt* element, WFTINODE message, int type, ElogRecord* rec);

@@ -3,6 +3,7 @@
 // action's destinations into its node group (the action node and the type-5 nodes after it).
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -116,9 +117,11 @@ void S_ShowDestinations(void* field, int kind, bool onLoad) {
 void S_ClearDestRec(DestinationFieldRec* rec) {
     if (!rec) return;
     rec->entries.clear();
-    rec->process.clear();
-    rec->stage.clear();
+    rec->process[0] = '\0';
+    rec->stage[0] = '\0';
 }
+
+void S_SetEntry(char* slot, const std::string& entry) { std::snprintf(slot, 257, "%s", entry.c_str()); }
 
 // Reads the action's node group back into the field's record.
 void S_ReloadDestinations(void* field) {
@@ -133,8 +136,8 @@ void S_ReloadDestinations(void* field) {
         for (;;) {
             int code = rulepad::DestCodeOf(S_ActionField(node, "WORK_DEST_TYPE"), S_ActionField(node, "WORK_DEST_ID_IND"));
             if (code >= 0 && code <= 7) rec->entries.push_back(rulepad::DestEntry(S_ActionField(node, "WORK_DEST_ID"), code));
-            else if (code == 8) rec->process = rulepad::DestEntry(S_ActionField(node, "INITIAL_PROCESS_ID"), 8);
-            else if (code == 9) rec->stage = rulepad::DestEntry(S_ActionField(node, "NEW_STAGE_ID"), 9);
+            else if (code == 8) S_SetEntry(rec->process, rulepad::DestEntry(S_ActionField(node, "INITIAL_PROCESS_ID"), 8));
+            else if (code == 9) S_SetEntry(rec->stage, rulepad::DestEntry(S_ActionField(node, "NEW_STAGE_ID"), 9));
             e = e ? e->next : nullptr;
             if (!e || WftiGetWFNodeType(static_cast<WFTINODE>(e->data)) != 5) break;
             node = static_cast<WFTINODE>(e->data);
@@ -188,8 +191,8 @@ void S_StoreDestinations(void* field) {
     if (!rec) return;
     switch (S_CurrentKind(window)) {
         case 4: S_WriteDestination(window, "WORK_DEST_ID", " ", " ", " "); break;
-        case 5: if (!rec->stage.empty()) S_WriteCoded(window, rec->stage); break;
-        case 6: if (!rec->process.empty()) S_WriteCoded(window, rec->process); break;
+        case 5: if (rec->stage[0]) S_WriteCoded(window, rec->stage); break;
+        case 6: if (rec->process[0]) S_WriteCoded(window, rec->process); break;
         case 1: case 2: case 3:
             for (const std::string& entry : rec->entries) S_WriteCoded(window, entry);
             break;
@@ -437,6 +440,14 @@ void S_SelectLastAction(void* list) {
     LBOX_ShowCur(list);
 }
 
+// A new action's subject (8) or text (9) message: no message id yet.
+void S_AttachEmptyMessage(WFTINODE rule, HlLstElt* element, const char* component, int type) {
+    WFTINODE message = WftiCreateNode(rule, component, type, nullptr);
+    if (!message) return;
+    WftiSetMiscField(message, "MESSAGE_ID", nullptr, 0, 0, 3, nullptr);
+    if (WftiAddActionMsg(rule, element, message, type, nullptr) != 0) WftiDestroyWFNode(message);
+}
+
 int S_NewActionNfy(void* button, int event) {
     int rc = BUT_DefNfy(button, event);
     if (event != KEV_PRESS) return rc;
@@ -455,7 +466,8 @@ int S_NewActionNfy(void* button, int event) {
     HlLst* actions = WftiGetRuleActions(rule);
     WftiInsertNode(actions, nullptr, node, rule, nullptr);
     HlLstElt* element = HlLstGetCurrent(actions);
-    ACT_AddActionMessages(rule, element);
+    S_AttachEmptyMessage(rule, element, "WAMS", 8);
+    S_AttachEmptyMessage(rule, element, "WAMT", 9);
     page->action = node;
     page->actionElt = element;
     page->rule = WftiGetWFNodeParent(node);
@@ -567,7 +579,12 @@ void ACT_InstallActionPage(void* panel) {
                        {kNewAction, S_NewActionNfy}, {kSubjectStatus, S_StatusPictureNfy}, {kTextStatus, S_StatusPictureNfy}};
     for (const auto& p : procs)
         if (void* o = RES_GetChild(panel, p.position)) RES_SetNfy(o, p.nfy);
-    ACT_InstallMessageFields(panel);
+    for (int p : {kText, kSubject})
+        if (void* o = RES_GetChild(panel, p)) RES_SetNfy(o, ACT_MessageFieldNfy);
+    for (int p : {kSubjectBut, kTextBut})
+        if (void* o = RES_GetChild(panel, p)) RES_SetNfy(o, ACT_MessageButtonNfy);
+    for (int p : {kSaveSubject, kSaveText})
+        if (void* o = RES_GetChild(panel, p)) RES_SetNfy(o, ACT_TemplateButtonNfy);
     // The records are made at the create events, or here when the window was created on loading.
     if (!RES_GetClient(panel)) RES_SetClient(panel, new ActionPageRec);
     if (void* field = RES_GetChild(panel, kDestField))
@@ -658,5 +675,5 @@ void ACT_SetVariablesMenu(void* panel, void* menu) {
     if (ActionPageRec* r = S_Rec(panel)) r->variablesMenu = menu;
 }
 std::vector<std::string>* ACT_GetDestEntries(void* field) { return S_DestRec(field) ? &S_DestRec(field)->entries : nullptr; }
-std::string* ACT_GetDestProcess(void* field) { return S_DestRec(field) ? &S_DestRec(field)->process : nullptr; }
-std::string* ACT_GetDestStage(void* field) { return S_DestRec(field) ? &S_DestRec(field)->stage : nullptr; }
+char* ACT_GetDestProcess(void* field) { return S_DestRec(field) ? S_DestRec(field)->process : nullptr; }
+char* ACT_GetDestStage(void* field) { return S_DestRec(field) ? S_DestRec(field)->stage : nullptr; }

@@ -18,11 +18,27 @@ void RULE_CutRows(void*, void*) {
 void RULE_ClearClipboard(void*) {
     rulepad::LaterStep("RULE_ClearClipboard", [] { S_NotBuilt("RULE_ClearClipboard"); });
 }
-void ACT_InstallMessageFields(void*) {
-    rulepad::LaterStep("ACT_InstallMessageFields", [] { S_NotBuilt("ACT_InstallMessageFields"); });
+// The subject and text fields and their buttons: the program's own events are not handled yet,
+// every other event goes to the kit's default.
+int ACT_MessageFieldNfy(void* field, int event) {
+    if (event < KEV_USER) return TED_DefNfy(field, event);
+    rulepad::LaterStep("ACT_MessageFieldNfy", [] { S_NotBuilt("ACT_MessageFieldNfy"); });
+    return 1;
 }
-void ACT_AddActionMessages(WFTINODE, HlLstElt*) {
+int ACT_MessageButtonNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    rulepad::LaterStep("ACT_MessageButtonNfy", [] { S_NotBuilt("ACT_MessageButtonNfy"); });
+    return BUT_DefNfy(button, event);
+}
+int ACT_TemplateButtonNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    rulepad::LaterStep("ACT_TemplateButtonNfy", [] { S_NotBuilt("ACT_TemplateButtonNfy"); });
+    return BUT_DefNfy(button, event);
+}
+// The host stand-in's action messages.
+int WftiAddActionMsg(WFTINODE, HlLstElt*, WFTINODE, int, ElogRecord*) {
     rulepad::LaterStep("WftiAddActionMsg", [] { S_NotBuilt("WftiAddActionMsg"); });
+    return 1;
 }
 int DEST_RunStageProcessWin(void*, int) {
     rulepad::LaterStep("DEST_RunStageProcessWin", [] { S_NotBuilt("DEST_RunStageProcessWin"); });
