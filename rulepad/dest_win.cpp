@@ -171,7 +171,7 @@ void S_EnableText(void* ted, bool on) {
     if (!ted) return;
     TED_Clear(ted);
     VOBJ_SetEditable(ted, on ? 1 : 0);
-    S_SetState(ted, on);
+    if (void* colour = on ? RES_Get("TEd", "DefBgColor") : RES_Get("WFCOLOR", "WFNotEditableBg")) VOBJ_SetBgColor(ted, colour);
 }
 
 int S_OrgCheckNfy(void* button, int event) {
@@ -236,7 +236,54 @@ void S_Collapse(void* list, int row, int level) {
     }
 }
 
+// Draws a picture cell: a frame on the stock background and the picture, 16 by 16, at the cell's
+// left edge 2 below its top; a kit failure draws an empty text instead.
+void S_DrawPictureCell(void* list, void* picture) {
+    TryFrame frame("DEST");
+    try {
+        VOBJ_Rect cell{}, visible{};
+        LBOX_GetCurRects(list, &cell, &visible);
+        if (!DRAW_Begin(list)) {
+            LBOX_DrawText(list, "");
+            return;
+        }
+        LBOX_DrawInfo info{};
+        LBOX_GetCurDrawInfo(list, &info);
+        info.attr.bg = CLR_GetStock85();
+        DRAW_FrameRect(list, &cell);
+        VOBJ_Rect at = cell;
+        at.top += 2;
+        at.bottom = at.top + 16;
+        at.right = at.left + 16;
+        DRAW_Image(list, picture, &at);
+        DRAW_End(list);
+        if (info.focus) LBOX_DrawFocus(list);
+        if (info.selected) RES_Notify(list, 216);
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        LBOX_DrawText(list, "");
+    }
+}
+
+void S_DrawCell(void* list) {
+    LBOX_Cell cell{};
+    LBOX_GetEventCell(list, &cell);
+    if (cell.row == 0 && cell.col >= 4 && cell.col <= 6) {
+        LBOX_DrawText(list, LBOX_GetText(list, 0, cell.col));
+    } else if (cell.row >= 1 && (cell.col == 2 || cell.col == 3)) {
+        if (void* picture = reinterpret_cast<void*>(LBOX_GetCellValue(list, cell.row, cell.col))) S_DrawPictureCell(list, picture);
+    } else if (cell.row >= 1 && cell.col >= 4 && cell.col <= 6) {
+        LBOX_DrawText(list, LBOX_GetText(list, cell.row, cell.col));
+    } else {
+        LBOX_DefNfy(list, KEV_CELL_DRAW);
+    }
+}
+
 int S_CandidateListNfy(void* list, int event) {
+    if (event == KEV_CELL_DRAW) {
+        S_DrawCell(list);
+        return 1;
+    }
     if (event != KEV_CELL_CLICK && event != KEV_DOUBLE_CLICK) return LBOX_DefNfy(list, event);
     int rc = LBOX_DefNfy(list, event);
     void* window = S_Top(list);

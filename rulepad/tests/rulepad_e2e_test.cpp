@@ -448,7 +448,8 @@ TEST_F(RulepadProcess, NewActionTakesAWorkerFromTheOrganisationGroupsAndASystemV
         "press RulesDefWin.NewAction\npick RulesDefWin.RULE_ACTION 2\npress RulesDefWin.WORK_DEST_ID_IBUT\n"
         "press DestinationWin.Organization\npress DestinationWin.Retrieve\nclick DestinationWin.Workers 1 2\n"
         "click DestinationWin.Workers 2 3\nclick DestinationWin.Workers 3 4\npress DestinationWin.Add\n"
-        "click DestinationWin.Workers 2 4\npress DestinationWin.Add\ndump DestinationWin\nclick DestinationWin.Workers 1 2\n"
+        "click DestinationWin.Workers 2 4\npress DestinationWin.Add\ndump DestinationWin\ndraw DestinationWin.Workers\n"
+        "click DestinationWin.Workers 1 2\n"
         "dump DestinationWin\npick DestinationWin.Category 5\nclick DestinationWin.Candidates 3 4\npress DestinationWin.Add\n"
         "press DestinationWin.OK\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
@@ -460,6 +461,11 @@ TEST_F(RulepadProcess, NewActionTakesAWorkerFromTheOrganisationGroupsAndASystemV
             line.find("|     DEMO|     User|     Demo]") != std::string::npos)
             expanded = true;
         if (line.find("DestinationWin.Criteria.Workers ListBox 1x6") != std::string::npos) collapsed = true;
+        // Expanded groups draw the expanded picture, workers the worker picture.
+        if (line.rfind("draw DestinationWin.Workers row 1: ", 0) == 0)
+            EXPECT_NE(line.find("image(LBOXEXPANDEDICON"), std::string::npos) << line;
+        if (line.rfind("draw DestinationWin.Workers row 3: ", 0) == 0)
+            EXPECT_NE(line.find("image(WORKERICON"), std::string::npos) << line;
     }
     EXPECT_TRUE(expanded);
     EXPECT_TRUE(collapsed);
