@@ -462,10 +462,12 @@ TEST_F(RulepadProcess, NewActionTakesAWorkerFromTheOrganisationGroupsAndASystemV
             expanded = true;
         if (line.find("DestinationWin.Criteria.Workers ListBox 1x6") != std::string::npos) collapsed = true;
         // Expanded groups draw the expanded picture, workers the worker picture.
-        if (line.rfind("draw DestinationWin.Workers row 1: ", 0) == 0)
+        if (line.rfind("draw DestinationWin.Workers row 1: ", 0) == 0) {
             EXPECT_NE(line.find("image(LBOXEXPANDEDICON"), std::string::npos) << line;
-        if (line.rfind("draw DestinationWin.Workers row 3: ", 0) == 0)
+        }
+        if (line.rfind("draw DestinationWin.Workers row 3: ", 0) == 0) {
             EXPECT_NE(line.find("image(WORKERICON"), std::string::npos) << line;
+        }
     }
     EXPECT_TRUE(expanded);
     EXPECT_TRUE(collapsed);
