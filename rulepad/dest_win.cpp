@@ -139,8 +139,7 @@ int S_CategoryNfy(void* box, int event) {
     switch (event) {
         case KEV_CREATE: {
             int rc = CBOX_DefNfy(box, event);
-            int index = 0;
-            for (CBOX_First(box); CBOX_IsValid(box); CBOX_Next(box), ++index) {
+            for (CBOX_First(box); CBOX_IsValid(box); CBOX_Next(box)) {
                 auto* cat = new DestCategoryRec;
                 cat->type = CBOX_GetCurId(box) - 1;
                 CBOX_SetCurData(box, reinterpret_cast<intptr_t>(cat));
