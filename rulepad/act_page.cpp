@@ -131,17 +131,15 @@ void S_ReloadDestinations(void* field) {
     if (!rec || !page || !page->action || WftiGetWFNodeType(page->action) != 4) return;
     HlLst* actions = WftiGetRuleActions(page->rule);
     if (actions && page->actionElt) HlLstSetCurrent(actions, page->actionElt);
+    // The action node, then each destination node (type 5) that follows it.
     HlLstElt* e = page->actionElt;
-    for (WFTINODE node = page->action; node; node = nullptr) {
-        for (;;) {
-            int code = rulepad::DestCodeOf(S_ActionField(node, "WORK_DEST_TYPE"), S_ActionField(node, "WORK_DEST_ID_IND"));
-            if (code >= 0 && code <= 7) rec->entries.push_back(rulepad::DestEntry(S_ActionField(node, "WORK_DEST_ID"), code));
-            else if (code == 8) S_SetEntry(rec->process, rulepad::DestEntry(S_ActionField(node, "INITIAL_PROCESS_ID"), 8));
-            else if (code == 9) S_SetEntry(rec->stage, rulepad::DestEntry(S_ActionField(node, "NEW_STAGE_ID"), 9));
-            e = e ? e->next : nullptr;
-            if (!e || WftiGetWFNodeType(static_cast<WFTINODE>(e->data)) != 5) break;
-            node = static_cast<WFTINODE>(e->data);
-        }
+    for (WFTINODE node = page->action; node;) {
+        int code = rulepad::DestCodeOf(S_ActionField(node, "WORK_DEST_TYPE"), S_ActionField(node, "WORK_DEST_ID_IND"));
+        if (code >= 0 && code <= 7) rec->entries.push_back(rulepad::DestEntry(S_ActionField(node, "WORK_DEST_ID"), code));
+        else if (code == 8) S_SetEntry(rec->process, rulepad::DestEntry(S_ActionField(node, "INITIAL_PROCESS_ID"), 8));
+        else if (code == 9) S_SetEntry(rec->stage, rulepad::DestEntry(S_ActionField(node, "NEW_STAGE_ID"), 9));
+        e = e ? e->next : nullptr;
+        node = e && WftiGetWFNodeType(static_cast<WFTINODE>(e->data)) == 5 ? static_cast<WFTINODE>(e->data) : nullptr;
     }
 }
 
