@@ -235,7 +235,7 @@ void S_Collapse(void* list, int row, int level) {
     }
 }
 
-// Draws a picture cell: a frame on the stock background and the picture, 16 by 16, at the cell's
+// Draws a picture cell: a frame and the picture, 16 by 16, at the cell's
 // left edge 2 below its top; a kit failure draws an empty text instead.
 void S_DrawPictureCell(void* list, void* picture) {
     TryFrame frame("DEST");
@@ -248,7 +248,6 @@ void S_DrawPictureCell(void* list, void* picture) {
         }
         LBOX_DrawInfo info{};
         LBOX_GetCurDrawInfo(list, &info);
-        info.attr.bg = CLR_GetStock85();
         DRAW_FrameRect(list, &cell);
         VOBJ_Rect at = cell;
         at.top += 2;
