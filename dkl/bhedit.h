@@ -71,3 +71,6 @@ int BHEDT_IsBFOpen(const NodePrivateData* data);
 // The navigator's detail list: its refresh mark, and refilling it with the area of a node.
 void BHNAV_SetDetailData(void* navWin, int value);
 int BHNAV_FillDetailList(void* view, TVIEW_Node* node);
+
+// Temporary: registers the editing commands of the tree's pop-up menu (bhedit_menu.cpp).
+void BHEDT_RegisterCommands();

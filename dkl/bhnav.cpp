@@ -267,6 +267,7 @@ void BHNAV_TerminateActObj() {
 void BHNAV_OpenActObj(void* navWin, void* container, void* node) {
     if (!container || !node || !BHNAV_GetCommonData()) return;
     HLNAV_RegisterActObjHandler(BHNAV_OBJECT, S_ActObjHandler);
+    BHEDT_RegisterCommands();   // temporary: see bhedit_menu.cpp
     DND_EnableDrop(HLNAV_GetActObjTView(navWin));
     S_BuildTree(navWin, static_cast<TVIEW_Node*>(node));
     HLNAV_SetActObjNodePrivateData(HLNAV_GetActObjTView(navWin), static_cast<TVIEW_Node*>(node),
