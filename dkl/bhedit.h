@@ -67,6 +67,16 @@ struct BFPropsData {
 // type 3. A pasted window (its node data, not taken over) is placed by the user in the list.
 int BHEDT_LoadShowProperties(void* view, TVIEW_Node* node, NodePrivateData* pasted);
 int BHEDT_IsBFOpen(const NodePrivateData* data);
+// The dialog's fields and buttons (window: the dialog or any object in it): the name field taken
+// into the copy (1) or refused (0, the copy's Label put back); the Info field taken; the copy
+// applied to the tree's area or business function; the business function's windows given the
+// order of the list rows; the icon button.
+int BHEDT_CheckNameField(void* window);
+void BHEDT_ApplyInfoField(void* window);
+void BHEDT_ApplyBAProperties(void* window);
+void BHEDT_ApplyBFProperties(void* window);
+void BHEDT_ReorderWindows(void* list);
+int BHEDT_ChooseIcon(void* button, int event);
 
 // The navigator's detail list: its refresh mark, and refilling it with the area of a node.
 void BHNAV_SetDetailData(void* navWin, int value);

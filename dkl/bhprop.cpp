@@ -130,7 +130,7 @@ void S_RebuildWindowNodes(void* view, TVIEW_Node* node, BFRec* function) {
 
 // Gives the business function's window list (and every open instance's slots, and the tree's
 // window nodes) the order of the list rows; windows no row names keep their order after them.
-void S_ReorderWindows(PropsWin* w, void* list) {
+void S_ReorderWindowsOf(PropsWin* w, void* list) {
     auto* info = static_cast<BFuncInfo*>(BHWGT_GetPrivatePrivateData(S_Data(w->props.view, w->props.node)));
     BFRec* function = info ? info->function : nullptr;
     if (!function) return;
@@ -165,7 +165,7 @@ void S_ReorderWindows(PropsWin* w, void* list) {
 
 // ---- Fields -------------------------------------------------------------------------------------
 
-void S_ApplyInfoField(PropsWin* w, void* window) {
+void S_ApplyInfoFieldOf(PropsWin* w, void* window) {
     std::string text = S_Str(TED_GetText(PANEL_FindObject(window, "Info")));
     if (text.empty()) text = " ";
     auto* copy = static_cast<BFRec*>(w->props.copy);
@@ -175,7 +175,7 @@ void S_ApplyInfoField(PropsWin* w, void* window) {
 }
 
 // 1 when the name field's text is taken (into the copy), 0 refused (the copy's Label put back).
-int S_CheckNameField(PropsWin* w, void* window) {
+int S_CheckNameFieldOf(PropsWin* w, void* window) {
     if (w->props.nodeType == BHWGT_NODE_WINDOW) return 1;
     void* field = PANEL_FindObject(window, "Name");
     std::string text = S_Str(TED_GetText(field));
@@ -208,7 +208,7 @@ int S_CheckNameField(PropsWin* w, void* window) {
     return 1;
 }
 
-void S_ApplyArea(PropsWin* w) {
+void S_ApplyAreaOf(PropsWin* w) {
     auto* info = static_cast<BAreaInfo*>(BHWGT_GetPrivatePrivateData(S_Data(w->props.view, w->props.node)));
     void* view = w->props.view;
     void* navWin = VOBJ_GetWindow(view);
@@ -223,7 +223,7 @@ void S_ApplyArea(PropsWin* w) {
     BHNAV_FillDetailList(view, w->props.node);
 }
 
-void S_ApplyFunction(PropsWin* w) {
+void S_ApplyFunctionOf(PropsWin* w) {
     auto* info = static_cast<BFuncInfo*>(BHWGT_GetPrivatePrivateData(S_Data(w->props.view, w->props.node)));
     auto* copy = static_cast<BFRec*>(w->props.copy);
     void* view = w->props.view;
@@ -241,6 +241,19 @@ void S_ApplyFunction(PropsWin* w) {
     BHEDT_MarkChanged(navWin);
     BHNAV_FillDetailList(view, w->props.node);
 }
+
+int S_ChooseIconOf(void* button, int event);
+
+}  // namespace
+
+int BHEDT_CheckNameField(void* window) { return S_CheckNameFieldOf(S_Win(window), window); }
+void BHEDT_ApplyInfoField(void* window) { S_ApplyInfoFieldOf(S_Win(window), window); }
+void BHEDT_ApplyBAProperties(void* window) { S_ApplyAreaOf(S_Win(window)); }
+void BHEDT_ApplyBFProperties(void* window) { S_ApplyFunctionOf(S_Win(window)); }
+void BHEDT_ReorderWindows(void* list) { S_ReorderWindowsOf(S_Win(list), list); }
+int BHEDT_ChooseIcon(void* button, int event) { return S_ChooseIconOf(button, event); }
+
+namespace {
 
 // ---- Buttons ------------------------------------------------------------------------------------
 
@@ -280,9 +293,9 @@ int S_OK(void* button, int event) {
         BHNAV_FillDetailList(w->props.view, w->props.node);
         BHEDT_ShowWindowCount(w->props.view, w->props.node,
                               static_cast<BFuncInfo*>(BHWGT_GetPrivatePrivateData(S_Data(w->props.view, w->props.node))));
-        S_ApplyInfoField(w, window);
+        BHEDT_ApplyInfoField(window);
     }
-    if (!S_CheckNameField(w, window)) return 1;
+    if (!BHEDT_CheckNameField(window)) return 1;
     w->deleted.clear();
     WIN_EndModal(window, allFound ? 1 : 0);
     return 1;
@@ -299,16 +312,16 @@ int S_Apply(void* button, int event) {
     PropsWin* w = S_Win(button);
     void* window = VOBJ_GetWindow(button);
     if (w->props.nodeType == BHWGT_NODE_FUNCTION) {
-        S_ApplyInfoField(w, window);
-        if (S_CheckNameField(w, window)) S_ApplyFunction(w);
+        BHEDT_ApplyInfoField(window);
+        if (BHEDT_CheckNameField(window)) BHEDT_ApplyBFProperties(window);
     } else if (w->props.nodeType == BHWGT_NODE_AREA) {
-        if (S_CheckNameField(w, window)) S_ApplyArea(w);
+        if (BHEDT_CheckNameField(window)) BHEDT_ApplyBAProperties(window);
     }
     w->props.changed = 0;
     return 1;
 }
 
-int S_ChooseIcon(void* button, int event) {
+int S_ChooseIconOf(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     PropsWin* w = S_Win(button);
     void* chosen = PTWIN_OpenPalet(IMG_Class(), PTWIN_KIND_BFUNC);
@@ -383,7 +396,7 @@ void* S_Load(bool function) {
     RES_SetNfy(PANEL_FindObject(window, "OK"), S_OK);
     RES_SetNfy(PANEL_FindObject(window, "Cancel"), S_Cancel);
     RES_SetNfy(PANEL_FindObject(window, "Apply"), S_Apply);
-    RES_SetNfy(PANEL_FindObject(window, "IconBut"), S_ChooseIcon);
+    RES_SetNfy(PANEL_FindObject(window, "IconBut"), BHEDT_ChooseIcon);
     if (function) {
         RES_SetNfy(PANEL_FindObject(window, "WinList"), S_ListNfy);
         RES_SetNfy(PANEL_FindObject(window, "Delete"), S_Delete);
@@ -504,10 +517,10 @@ int BHEDT_LoadShowProperties(void* view, TVIEW_Node* node, NodePrivateData* past
     intptr_t result = WIN_RunModal(window);
     void* list = PANEL_FindObject(window, "WinList");
     if (function && result && pasted) S_PlacePasted(&w, list, pasted);
-    if (function && (result || pasted)) S_ReorderWindows(&w, list);
+    if (function && (result || pasted)) BHEDT_ReorderWindows(list);
     if (result && w.props.changed) {
-        if (data->type == BHWGT_NODE_AREA) S_ApplyArea(&w);
-        else if (function) S_ApplyFunction(&w);
+        if (data->type == BHWGT_NODE_AREA) BHEDT_ApplyBAProperties(window);
+        else if (function) BHEDT_ApplyBFProperties(window);
     }
     RES_SetClient(window, nullptr);
     BHEDT_FreeNodeData(w.copyData);
