@@ -7,8 +7,6 @@
 
 namespace {
 
-void* g_menu = nullptr;
-
 void S_Update(void*, void* menu) {
     for (int id = 1575; id <= 1585; ++id) MENU_SetItemEnabled(menu, id, 1);
 }
@@ -35,6 +33,7 @@ void S_Command(void* navWin, int id, void*) {
 void BHEDT_RegisterCommands() {
     HLNAV_RegisterActObjMenuHandler(BHNAV_OBJECT, S_Command);
     HLNAV_RegisterActObjMenuUpdateHandler(BHNAV_OBJECT, S_Update);
-    if (!g_menu && RES_LoadModule("BHNAV", "BHNAV.DAT")) g_menu = RES_Get("BHNAV", "BFuncActObjNodePopup");
-    HLNAV_RegisterActObjPopupMenu(BHNAV_OBJECT, g_menu);
+    // The kit keeps the menu with its module.
+    void* menu = RES_LoadModule("BHNAV", "BHNAV.DAT") ? RES_Get("BHNAV", "BFuncActObjNodePopup") : nullptr;
+    HLNAV_RegisterActObjPopupMenu(BHNAV_OBJECT, menu);
 }
