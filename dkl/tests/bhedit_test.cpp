@@ -257,7 +257,9 @@ TEST_F(HierarchyEditing, RemovingAWindowKeepsEveryOpenInstancesSlotsAligned) {
     ARR_Set(slots[0], 1, nullptr);
     EXPECT_EQ(BHEDT_CheckCut(view_, Child(Function(0, 0), 1)), 1);
     BHNAV_GetCommonData()->state->toolbar = nullptr;
+    RES_SetClient(toolbar, nullptr);
     RES_Destroy(toolbar);
+    PTR_Dispose(bar);
     
 }
 
