@@ -10,6 +10,8 @@
 #include "dkl/bhnav.h"
 #include "dkl/classes.h"
 #include "dkl/dkl.h"
+#include "dkl/goto.h"
+#include "dkl/goto_write.h"
 #include "dkl/hlnav.h"
 #include "platform/kit/kittest.h"
 #include "wkres/tests/desk_fixture.h"
@@ -41,6 +43,10 @@ protected:
         ASSERT_EQ(RES_LoadFile(HL_BINARY_DIR "/lib/goto.DAT"), 1);
         ASSERT_EQ(RES_LoadFile(HL_BINARY_DIR "/lib/BHNAV.DAT"), 1);
         ProfUpdateVar(profile_, "DESKTOP", "USERID", "DEMO");
+        GotoSource source;   // the navigator's Go To list: one item
+        std::string error;
+        ASSERT_TRUE(GOTO_ParseList("list All windows\nentry All items\nitem VEND|Vendor maintenance|FIN||||T\n", source, &error));
+        ASSERT_TRUE(GOTO_WriteFile(source, os::JoinPath(dir_, "hl-goto.bin"), &error)) << error;
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"), kHierarchy));
         BHNAV_InitActObj();
         ASSERT_NE(BHNAV_GetCommonData(), nullptr);
