@@ -295,6 +295,13 @@ TEST_F(HierarchyEditing, PropertiesDialogsEditACopyAndApplyOnOK) {
     // Deleting the only window disables the buttons; OK takes the node and the record away.
     kit::SetScript("press Properties1.Delete\ndump Properties1\npress Properties1.OK\n");
     EXPECT_EQ(BHEDT_LoadShowProperties(view_, Function(1, 0), nullptr), 1);
+    bool listOff = false;
+    for (const std::string& line : kit::Journal())
+        if (line.find("Properties1.Windows.WinList ListBox") != std::string::npos) listOff = line.find(" disabled") != std::string::npos;
+    EXPECT_TRUE(listOff);
+    for (const char* line : {"Properties1.Windows.Delete Button \"Delete\" disabled",
+                             "Properties1.Windows.Up Button \"Up\" disabled", "Properties1.Windows.Down Button \"Down\" disabled"})
+        EXPECT_TRUE(Journaled(line)) << line;
     EXPECT_EQ(TVIEW_GetChildCount(Function(1, 0)), 0);
     EXPECT_EQ(BHIR_GetWinCount(BHIR_GetBF(BHIR_GetBA(Tree(), 1), 0)), 0);
     ExpectAligned();
