@@ -122,11 +122,12 @@ BFImportData* BFIMP_Read(const char* path) {
     return data;
 }
 
-BFImportData* BFIMP_SelectAndRead() {
+BFImportData* BFIMP_SelectAndRead(char* chosenPath, int size) {
     void* mainWin = WMGR_GetMainWin();
     char cwd[4096] = "";
     if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
     const char* dir = CWIN_GetFileSelectDir(mainWin);
+    if (chosenPath && size > 0) chosenPath[0] = '\0';
     if (dir && *dir && chdir(dir) != 0) { /* the chooser starts where it can */ }
     FSELW_TypeList* types = FSELW_InitTypeList();
     FSELW_AddType(types, "BF Files (*.bf)", "*.bf");
@@ -134,10 +135,10 @@ BFImportData* BFIMP_SelectAndRead() {
     char path[1024] = "";
     int chosen = FSELW_SelectFile("Select Business Function File to Import", "*.bf", types, path, sizeof path);
     FSELW_DisposeTypeList(types);
-    char now[4096] = "";
-    if (getcwd(now, sizeof now)) CWIN_SetFileSelectDir(mainWin, now);
+    if (chosen) CWIN_SetFileSelectDir(mainWin, FSELW_GetCurDir());
     if (*cwd && chdir(cwd) != 0) { /* stays where the chooser left it */ }
     if (!chosen) return nullptr;
+    if (chosenPath && size > 0) snprintf(chosenPath, static_cast<size_t>(size), "%s", path);
     return BFIMP_Read(path);
 }
 

@@ -17,6 +17,11 @@ struct BFImportData {
     DynArray* chosen;         // of BFRec* copies, in the order chosen
 };
 
+// The import: the file asked for through the file chooser, checked and read, and the modal window
+// "bfimport" in which the user chooses business functions. OK answers the chosen copies (the
+// caller owns the list and its records; possibly empty); a cancelled chooser, a refused file or
+// Cancel answer null.
+DynArray* BFIMP_Run();
 int BFIMP_CheckFile(const char* path);
 void BFIMP_FlashMessage(const char* text);
 void BFIMP_ClearMessage();
@@ -24,8 +29,9 @@ char* BFIMP_NextLabel(const char* label);   // a new text (PTR_Dispose)
 void BFIMP_SwapArrayItems(DynArray* array, int a, int b);
 
 // The file chosen through the file chooser, checked and read: the import record, or null when the
-// chooser was cancelled or the file refused. BFIMP_Release frees it with its tree and copies.
-BFImportData* BFIMP_SelectAndRead();
+// chooser was cancelled or the file refused (the chosen path goes into path when given).
+// BFIMP_Release frees it with its tree and copies.
+BFImportData* BFIMP_SelectAndRead(char* path = nullptr, int size = 0);
 BFImportData* BFIMP_Read(const char* path);
 void BFIMP_Release(BFImportData* data);
 // Takes the chosen list out of the record (the caller owns it and its copies).

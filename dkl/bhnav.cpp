@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "dkl/bfimport.h"
 #include "dkl/dkl.h"
 #include "dkl/goto.h"
 #include "dkl/goto_db.h"
@@ -94,10 +93,7 @@ void S_FreeBAInfoList(DynArray* list) {
 }
 
 void S_FreePasteItem(BFCommonData* common) {
-    if (NodePrivateData* paste = common->pasteItem) {
-        if (paste->type == BHWGT_NODE_WINDOW) BHIR_FreeWinRec(static_cast<BFWindowRec*>(paste->data));
-        PTR_Dispose(paste);
-    }
+    BHEDT_FreeNodeData(common->pasteItem);
     common->pasteItem = nullptr;
 }
 
@@ -271,6 +267,7 @@ void BHNAV_TerminateActObj() {
 void BHNAV_OpenActObj(void* navWin, void* container, void* node) {
     if (!container || !node || !BHNAV_GetCommonData()) return;
     HLNAV_RegisterActObjHandler(BHNAV_OBJECT, S_ActObjHandler);
+    BHEDT_RegisterCommands();   // temporary: see bhedit_menu.cpp
     DND_EnableDrop(HLNAV_GetActObjTView(navWin));
     S_BuildTree(navWin, static_cast<TVIEW_Node*>(node));
     HLNAV_SetActObjNodePrivateData(HLNAV_GetActObjTView(navWin), static_cast<TVIEW_Node*>(node),
@@ -404,95 +401,4 @@ int BHNAV_HandleTreeDrop(void* tview, int event) {
     }
     if (event == KEV_DROP) S_PasteWindowOn(tview, target);
     return 1;
-}
-
-std::string BHEDT_UniqueLabel(const std::vector<std::string>& siblings, const std::string& wanted) {
-    constexpr size_t kMax = 32;
-    std::string label = wanted.find_first_not_of(' ') == std::string::npos ? "Untitled" : wanted.substr(0, kMax);
-    auto taken = [&](const std::string& l) {
-        for (const std::string& s : siblings)
-            if (s == l) return true;
-        return false;
-    };
-    for (int n = 1; taken(label); ++n) {
-        size_t open = label.find('(');
-        if (open != std::string::npos) label.resize(open);
-        std::string suffix = "(" + std::to_string(n) + ")";
-        if (label.size() + suffix.size() > kMax) label.resize(kMax > suffix.size() ? kMax - suffix.size() : 0);
-        label += suffix;
-    }
-    return label;
-}
-
-int BHEDT_ImportChosen(void* tview, TVIEW_Node* node, DynArray* chosen) {
-    NodePrivateData* data = S_Data(tview, node);
-    BAreaInfo* area = nullptr;
-    TVIEW_Node* areaNode = nullptr;
-    int position = 0;
-    if (data && data->type == BHWGT_NODE_AREA) {
-        area = static_cast<BAreaInfo*>(data->data);
-        areaNode = node;
-    } else if (data && data->type == BHWGT_NODE_FUNCTION) {
-        areaNode = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
-        NodePrivateData* parent = S_Data(tview, areaNode);
-        area = parent ? static_cast<BAreaInfo*>(parent->data) : nullptr;
-        position = area ? ARR_Find(area->functions, data->data) + 1 : 0;
-    }
-    int pasted = 0;
-    for (int i = 0; i < ARR_Count(chosen); ++i) {
-        auto* function = static_cast<BFRec*>(ARR_Get(chosen, i));
-        if (!area) {
-            BHIR_FreeBFRec(function);
-            continue;
-        }
-        std::vector<std::string> labels;
-        for (int f = 0; f < ARR_Count(area->area->functions); ++f) {
-            const char* l = BHIR_GetBFLabel(BHIR_GetBF(area->area, static_cast<int16_t>(f)));
-            labels.emplace_back(l ? l : "");
-        }
-        BHIR_SetBFLabel(function, BHEDT_UniqueLabel(labels, function->label ? function->label : "").c_str());
-        BHIR_SetBFState(function, BHIR_STATE_CREATED);
-        BHIR_SetBFOpenCount(function, 0);
-        function->parent = area->area;
-        for (int w = 0; w < BHIR_GetWinCount(function); ++w) BHIR_SetWinNumber(BHIR_GetWin(function, static_cast<int16_t>(w)), 0);
-        BFuncInfo* info = S_NewBFInfo(function);
-        int at = position + pasted;
-        ARR_Insert(area->area->functions, at);
-        ARR_Set(area->area->functions, at, function);
-        ARR_Insert(area->functions, at);
-        ARR_Set(area->functions, at, info);
-        ++area->area->bfCount;
-        TVIEW_Node* after = at > 0 ? TVIEW_GetRelative(tview, areaNode, TVIEW_CHILD, at - 1) : nullptr;
-        std::string shortText = S_Format("%d window(s) in '%s' ", BHIR_GetWinCount(function), function->label);
-        void* navWin = VOBJ_GetWindow(tview);
-        TVIEW_Node* fnNode = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, areaNode, after, nullptr, function->label,
-                                                      shortText.c_str(), function->info ? function->info : "",
-                                                      S_NodeData(BHWGT_NODE_FUNCTION, info));
-        HLNAV_SetActObjNodeEditable(navWin, fnNode, 1);
-        TVIEW_Node* winAfter = nullptr;
-        for (int w = 0; w < BHIR_GetWinCount(function); ++w)
-            winAfter = S_AddWindowNode(navWin, fnNode, winAfter, BHIR_GetWin(function, static_cast<int16_t>(w)));
-        ++pasted;
-    }
-    ARR_Dispose(chosen);
-    if (pasted) {
-        TVIEW_Update(tview);
-        BHNAV_GetCommonData()->changed = 1;
-    }
-    return pasted;
-}
-
-int BHEDT_ImportBFuncs(void* tview, TVIEW_Node* node) {
-    NodePrivateData* data = S_Data(tview, node);
-    if (!data || (data->type != BHWGT_NODE_AREA && data->type != BHWGT_NODE_FUNCTION)) return 0;
-    BFImportData* import = BFIMP_SelectAndRead();
-    if (!import) return 0;
-    for (int16_t a = 0; a < BHIR_GetBACount(import->tree); ++a) {
-        if (BHIR_GetBAState(BHIR_GetBA(import->tree, a)) == BHIR_STATE_LEFT_OUT) continue;
-        import->area = a;
-        BFIMP_AddAll(import);
-    }
-    DynArray* chosen = BFIMP_TakeChosen(import);
-    BFIMP_Release(import);
-    return BHEDT_ImportChosen(tview, node, chosen);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dkl/bhedit.h"
 #include "dkl/bhwgt.h"
 #include "platform/kit/kit.h"
 
@@ -39,15 +40,5 @@ NodePrivateData* BHNAV_SetPasteWindow(BFWindowRec* window);
 // A drag toward the tree over (133) or dropped on (134) its node under the mouse, else its
 // selected node: 1 when handled.
 int BHNAV_HandleTreeDrop(void* tview, int event);
-// Label made unique among a node's siblings ("Untitled" for a blank one; at most 32 characters;
-// "(n)" appended, counting from 1, after cutting at the first "(").
-std::string BHEDT_UniqueLabel(const std::vector<std::string>& siblings, const std::string& label);
-// Pastes chosen business functions (taken over, as the import gives them) into the area of the
-// node (an area: first in it; a business function: right after it), each with a label unique in
-// the area: the number pasted (0 for any other node; the list is then freed).
-int BHEDT_ImportChosen(void* tview, TVIEW_Node* node, DynArray* chosen);
-// The import command: the file asked for through the file chooser, every business function of
-// its areas chosen, pasted as above.
-int BHEDT_ImportBFuncs(void* tview, TVIEW_Node* node);
 // The file the hierarchy is saved to: 1 saved, 0 not (an alert says so).
 int BHNAV_SaveHierarchy();

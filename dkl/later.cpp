@@ -5,6 +5,7 @@
 #include "dkl/bind.h"
 #include "wkres/dwin.h"
 #include "dkl/widgets.h"
+#include "dkl/bhedit.h"
 
 namespace {
 [[noreturn]] void S_NotBuilt(const char* name) { ERR_Fatal("not built yet: %s", name); }
@@ -15,3 +16,8 @@ void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }
 // Window classes of the application windows library that later work builds.
 // Data-bound widget classes and field specifications of the application windows library.
 void LKUP_ShowDocText(void*) { S_NotBuilt("LKUP_ShowDocText"); }
+
+// ---- Temporary: the navigator's detail list, built alongside in another branch (drop at merge).
+// Without a detail list there is no refresh mark to keep and nothing to refill.
+void BHNAV_SetDetailData(void*, int) {}
+int BHNAV_FillDetailList(void*, TVIEW_Node*) { return 0; }

@@ -157,20 +157,21 @@ TEST_F(BusinessNavigator, BusinessFunctionsImportedFromAFileChosenThroughTheFile
                                    "[SCR0.BF1.BA1]\nAppl = FIN\nCode = VITM\nLabel = VITM\n\n"
                                    "[BF2.BA1]\nLabel = Quotes\nInfo = \n"));
     TVIEW_Node* area = TVIEW_GetRelative(tview_, objectNode_, TVIEW_CHILD, 0);
-    ASSERT_TRUE(kit::RunCommand("file \"" + os::JoinPath(dir_, "other.bf") + "\""));
+    kit::SetScript("file \"" + os::JoinPath(dir_, "other.bf") + "\"\npress bfimport.ADDALL\npress bfimport.OK\n");
     EXPECT_EQ(BHEDT_ImportBFuncs(tview_, area), 2);
+    // Each one pasted lands first in the area.
     ASSERT_EQ(TVIEW_GetChildCount(area), 3);
-    EXPECT_STREQ(TVIEW_GetNodeText(TVIEW_GetRelative(tview_, area, TVIEW_CHILD, 0)), "Vendors(1)");
-    EXPECT_STREQ(TVIEW_GetNodeText(TVIEW_GetRelative(tview_, area, TVIEW_CHILD, 1)), "Quotes");
+    EXPECT_STREQ(TVIEW_GetNodeText(TVIEW_GetRelative(tview_, area, TVIEW_CHILD, 0)), "Quotes");
+    EXPECT_STREQ(TVIEW_GetNodeText(TVIEW_GetRelative(tview_, area, TVIEW_CHILD, 1)), "Vendors(1)");
     EXPECT_STREQ(TVIEW_GetNodeText(TVIEW_GetRelative(tview_, area, TVIEW_CHILD, 2)), "Vendors");
     EXPECT_EQ(BHNAV_SaveHierarchy(), 1);
     std::string saved;
     ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(dir_, "DEMO.BF"), saved));
-    EXPECT_NE(saved.find("[BF1.BA1]\nLabel = Vendors(1)\nInfo = theirs\n[SCR0.BF1.BA1]\nAppl = FIN\nCode = VITM\n"),
+    EXPECT_NE(saved.find("[BF2.BA1]\nLabel = Vendors(1)\nInfo = theirs\n[SCR0.BF2.BA1]\nAppl = FIN\nCode = VITM\n"),
               std::string::npos) << saved;
     // A file that is not a Business Function file is refused: nothing changes.
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "notes.txt"), "hello\n"));
-    ASSERT_TRUE(kit::RunCommand("file \"" + os::JoinPath(dir_, "notes.txt") + "\""));
+    kit::SetScript("file \"" + os::JoinPath(dir_, "notes.txt") + "\"\n");
     EXPECT_EQ(BHEDT_ImportBFuncs(tview_, area), 0);
     EXPECT_EQ(TVIEW_GetChildCount(area), 3);
 }
@@ -180,6 +181,7 @@ TEST(BusinessEditing, UniqueLabelsAmongSiblings) {
     EXPECT_EQ(BHEDT_UniqueLabel({"New BA", "New BA(1)"}, "New BA"), "New BA(2)");
     EXPECT_EQ(BHEDT_UniqueLabel({"Sales (East)"}, "Sales (East)"), "Sales (1)");
     EXPECT_EQ(BHEDT_UniqueLabel({}, "  "), "Untitled");
+    EXPECT_EQ(BHEDT_UniqueLabel({"new ba  "}, "New BA"), "New BA(1)");   // case and trailing blanks aside
     EXPECT_EQ(BHEDT_UniqueLabel({std::string(32, 'x')}, std::string(40, 'x')), std::string(29, 'x') + "(1)");
 }
 

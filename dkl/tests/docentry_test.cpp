@@ -89,7 +89,8 @@ TEST_F(DocEntry, ReEntryReplacesTheDocumentWindowByTheNewNumbersOne) {
     WMGR_ReEnterDocument(win);
     EXPECT_EQ(Count("Win1.DocPart2 TextEdit \"AP\""), 1);
     EXPECT_EQ(Count("Win1.DocPart3 TextEdit \"\""), 1);   // the number is typed anew
-    EXPECT_FALSE(RES_IsLive(win));   // the old invoice's window is gone
+    // The old invoice's window is gone (the new window may take over its address).
+    EXPECT_TRUE(!RES_IsLive(win) || std::string(WIN_GetTitle(win)).find("00000001") == std::string::npos);
     EXPECT_EQ(Count("open Win1 \"Batch:" + std::string(18, ' ') + "Document: INV  AP   00000003"), 1);
 }
 

@@ -1,7 +1,7 @@
 // The desktop's tool windows through hldesk run as a process on a copy of the demo installation:
 // a password change on the host (refused with a wrong old password, accepted with the right one,
 // signing on with the new one in a new run, never written to a journal, log or INI file) and the
-// open-window list and the to-do list.
+// open-window list and the to-do list; business functions imported into the user's hierarchy.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -118,6 +118,32 @@ TEST_F(HldeskTools, ToDoListKeepsAMarkedTaskInTheUsersFile) {
     record.replace(4, 1, "1");
     record.replace(16, 12, "Pay the rent");
     EXPECT_EQ(Read(os::JoinPath(demo_, "DEMO.tdl")), record);
+}
+
+TEST_F(HldeskTools, BusinessFunctionsImportedFromAChosenFileJoinTheHierarchy) {
+    // The user's own hierarchy: one area whose label no Go To list shares.
+    os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n"
+                                                      "[BA1]\nLabel = Accounts\n\n[BF1.BA1]\nLabel = Vendors\n"
+                                                      "Info = Vendor upkeep\n[SCR0.BF1.BA1]\nAppl = FIN\nCode = VEND\n"
+                                                      "Label = VEND\n\n");
+    fs::copy_file(kData + "import.bf", os::JoinPath(demo_, "import.bf"));
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "bf-import.txt"}, &journal, &errors), 0) << errors;
+    for (std::string line : {"file \"Select Business Function File to Import\" -> \"" + os::JoinPath(demo_, "import.bf") + "\"",
+                             "open bfimport \"Import Business Functions From " + os::JoinPath(demo_, "import.bf") + "\"",
+                             std::string("draw bfimport.AreaList row 1: \"Payables\""),
+                             std::string("draw bfimport.FuncList row 2: \"Transactions\""),
+                             std::string("draw bfimport.ChosenList row 2: \"Transactions\""), std::string("modal bfimport -> 1")})
+        EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    // Each lands first in the area, its label unique there; the answer Yes saves the hierarchy.
+    std::string saved = Read(os::JoinPath(demo_, "DEMO.BF"));
+    size_t transactions = saved.find("[BF1.BA1]\nLabel = Transactions\nInfo = Vendor transactions\n[SCR0.BF1.BA1]\nAppl = FIN\nCode = VTRN\n");
+    size_t imported = saved.find("[BF2.BA1]\nLabel = Vendors(1)\nInfo = Payables vendors\n[SCR0.BF2.BA1]\nAppl = FIN\nCode = VITM\n");
+    size_t own = saved.find("[BF3.BA1]\nLabel = Vendors\nInfo = Vendor upkeep\n");
+    EXPECT_NE(transactions, std::string::npos) << saved;
+    EXPECT_NE(imported, std::string::npos) << saved;
+    EXPECT_NE(own, std::string::npos) << saved;
 }
 
 }  // namespace
