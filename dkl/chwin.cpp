@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "dkl/bind.h"
 #include "dkl/dkl.h"
@@ -109,6 +110,8 @@ void S_BindChart(void* window) {
 }
 
 void* S_Load(const char* module, const char* name, void* owner) {
+    // The chart window's own library is read on first use.
+    if (module && *module && !RES_IsModuleLoaded(module)) RES_LoadModule(module, (std::string(module) + ".DAT").c_str());
     CLASS_SetDefNfy(CHART_Class(), NCHRT_DefNfy);
     void* window = nullptr;
     try {
