@@ -82,7 +82,8 @@ int S_ActionButNfy(void* button, int event) {
     return result;
 }
 
-// The procedure for every child of a panel whose name passes the test.
+// Gives the panel's children the procedure (only those named "CHART_..." when onlyCharts) and
+// the panel itself the kit's panel default when asked.
 void S_WirePanel(void* window, const char* panelName, NfyProc proc, bool onlyCharts, bool panelDefault) {
     void* panel = PANEL_FindObject(window, panelName);
     if (!panel) return;
