@@ -1,6 +1,7 @@
 // The suite's text edits CTEd (one line) and CMTEd (several lines): creation with the binding of
 // the window's class, typing with right-aligned entry and auto-tab to the next field, clean paste,
 // cut and copy, and the hand-over of the data events to the binding procedures.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -285,7 +286,8 @@ int CTED_DefNfy(void* edit, int event) {
         CTED_ChoiceArrived(edit);
         return 1;
     case 10037:
-        if (auto* buffer = static_cast<char*>(RES_GetNfyData(edit))) std::strcpy(buffer, TED_GetText(edit));
+        // The asker's buffer holds a field value: at most 259 characters and the terminator.
+        if (auto* buffer = static_cast<char*>(RES_GetNfyData(edit))) std::snprintf(buffer, 260, "%s", TED_GetText(edit));
         return 1;
     case 10047:
         if (S_IsMulti(edit)) TED_SetCursor(edit, 0);

@@ -396,6 +396,8 @@ void LKUP_DestroyFindCodeTBar() {
     auto* info = main ? static_cast<FindCodeInfo*>(CWIN_GetFindCodeInfo(main)) : nullptr;
     if (!info) return;
     CWIN_SetFindCodeInfo(main, nullptr);
+    // The desktop's own copy goes with it (a copy a Find Code window took went with that window).
+    if (info->toolbar && RES_IsLive(info->toolbar) && !RES_GetParent(info->toolbar)) RES_Destroy(info->toolbar);
     delete info;
 }
 

@@ -73,9 +73,8 @@ bool S_CellNumber(void* grid, int row, int col, int valueKind, int32_t& whole, d
         ok = text && *text && STR_ScanLong(text, &value) && value >= INT32_MIN && value <= INT32_MAX;
         if (ok) whole = static_cast<int32_t>(value);
     } else {
-        int64_t value = 0;
-        ok = text && *text && STR_ToTime(text, &value);
-        if (ok) real = static_cast<double>(value);
+        // A decimal number (a time already made hours above): "4.50" charts 4.5.
+        ok = text && *text && STR_ToDouble(text, &real);
     }
     PTR_Dispose(text);
     return ok;

@@ -519,6 +519,28 @@ TEST_F(Hldesk, DemoRecordViewShowsTheCurrentRow) {
     EXPECT_NE(after.find("modal VITM_REC -> 0"), std::string::npos) << after;
 }
 
+// A chart of lines 1 and 3 of the vendor items grid through the desktop process: the window's
+// chart button opens the chart window, titled by the chart's label, whose chart draws the two
+// selected lines' prices labelled by their items; the pie button and Refresh redraw it as a pie.
+TEST_F(Hldesk, DemoChartOfTwoSelectedRowsShowsTheirPrices) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/chart.txt", demo, demo, db);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    std::string chart = Step(run.journal, "chart");
+    EXPECT_NE(chart.find("open ChartWin \"Prices: Chart\""), std::string::npos) << chart;
+    EXPECT_NE(chart.find("chart CHART \"Prices\" type 1 style 0 2x1 [4.5] [12] rows \"PAPER\",\"STAPLER\"\n"),
+              std::string::npos)
+        << chart;
+    std::string pie = Step(run.journal, "pie");
+    EXPECT_NE(pie.find("chart CHART \"Prices\" type 0 style 2 2x1 [4.5] [12] rows \"PAPER\",\"STAPLER\"\n"),
+              std::string::npos)
+        << pie;
+    EXPECT_EQ(Read(os::JoinPath(demo, "ERROR.LOG")).find("NCHRT"), std::string::npos);
+}
+
 // The demo user's business hierarchy: the navigator shows "Vendors" under "Purchasing"; a double
 // click opens its first window, the vendor table window, with the host's state.
 TEST_F(Hldesk, DemoBusinessFunctionOpensItsTableWindow) {

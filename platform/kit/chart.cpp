@@ -15,6 +15,7 @@ struct S_Chart : FamilyState {
     CHART_Data data{nullptr, 0, 0, 0, 0};
     std::string label;
     std::map<int, std::string> colLabels;
+    std::map<int, std::string> rowLabels;
     CHART_Format format{0, 0, 0, 0};
     int mode = 0;
 };
@@ -70,6 +71,16 @@ const char* CHART_GetColLabel(const void* chart, int col) {
     return found == s.colLabels.end() ? "" : found->second.c_str();
 }
 
+void CHART_SetRowLabel(void* chart, int row, const char* label) {
+    S_State(chart, "CHART_SetRowLabel").rowLabels[row] = label ? label : "";
+}
+
+const char* CHART_GetRowLabel(const void* chart, int row) {
+    S_Chart& s = S_State(chart, "CHART_GetRowLabel");
+    auto found = s.rowLabels.find(row);
+    return found == s.rowLabels.end() ? "" : found->second.c_str();
+}
+
 void CHART_SetType(void* chart, int type) {
     S_Chart& s = S_State(chart, "CHART_SetType");
     s.format.type = static_cast<int16_t>(type);
@@ -110,6 +121,10 @@ void CHART_Redraw(void* chart) {
             }
             line += "]";
         }
+    }
+    if (!s.rowLabels.empty()) {
+        line += " rows";
+        for (int r = 1; r <= s.rows; ++r) line += std::string(r == 1 ? " " : ",") + kitcore::Quote(CHART_GetRowLabel(chart, r));
     }
     kit::JournalLine(line);
 }

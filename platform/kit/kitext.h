@@ -124,7 +124,8 @@ void WIN_MapRect(void* from, void* to, VOBJ_Rect* rect);
 // ---- Charts -------------------------------------------------------------------------------------
 // A chart ("Chart", CHART_Class) shows rows x columns of numbers with a label, column labels, a
 // type and a style. The data block is read (rows * cols values, row after row) when CHART_Redraw
-// runs, which journals "chart <name> type <t> style <s> <rows>x<cols> [values]".
+// runs, which journals "chart <name> type <t> style <s> <rows>x<cols> [values]", followed by
+// ' rows "label",...' when rows are labelled.
 struct CHART_Format {
     int16_t type;            // the chart type
     int16_t style;
@@ -149,6 +150,8 @@ void CHART_SetLabel(void* chart, const char* label);
 const char* CHART_GetLabel(const void* chart);
 void CHART_SetColLabel(void* chart, int col, const char* label);   // col from 1
 const char* CHART_GetColLabel(const void* chart, int col);
+void CHART_SetRowLabel(void* chart, int row, const char* label);   // row from 1
+const char* CHART_GetRowLabel(const void* chart, int row);
 void CHART_SetType(void* chart, int type);
 void CHART_SetStyle(void* chart, int style);
 // 0 while the chart chooses its own type (no type set yet), 1 once a type was set.

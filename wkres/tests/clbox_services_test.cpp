@@ -162,6 +162,14 @@ TEST_F(GridServices, ChartRequestsReadTheChosenCellsAndRefuseWhatTheyCannotServe
     PTR_Dispose(chart.part.rows);
     PTR_Dispose(chart.part.values);
     PTR_Dispose(labels.rowLabels);
+    // The same cells as 8-byte values (what a chart window asks for).
+    ChartRequest doubles{{2, 2, 0, 1, nullptr, cols, 3, nullptr}, nullptr, CHART_PENDING};
+    RES_NotifyData(grid_, 10037, &doubles);
+    ASSERT_EQ(doubles.status, CHART_DONE);
+    EXPECT_DOUBLE_EQ(static_cast<double*>(doubles.part.values)[0], 2000.0);
+    EXPECT_DOUBLE_EQ(static_cast<double*>(doubles.part.values)[1], 4000.0);
+    PTR_Dispose(doubles.part.rows);
+    PTR_Dispose(doubles.part.values);
     // A text cell gives 0 and "some values missing"; predefined rows are refused.
     int16_t rows[] = {1};
     int16_t textCol[] = {2};

@@ -351,6 +351,11 @@ TEST_F(KitLater, ChartsDrawTheirDataIntoTheJournal) {
     values[0] = 9;   // read when drawn
     CHART_Redraw(chart);
     EXPECT_TRUE(Journaled("chart Sales \"Q1\" type 1 style 2 2x3 [9,2.5,-3] [4,5,6]"));
+    // Labelled rows follow the values, an unlabelled one as "".
+    CHART_SetRowLabel(chart, 2, "South");
+    EXPECT_STREQ(CHART_GetRowLabel(chart, 1), "");
+    CHART_Redraw(chart);
+    EXPECT_TRUE(Journaled("chart Sales \"Q1\" type 1 style 2 2x3 [9,2.5,-3] [4,5,6] rows \"\",\"South\""));
     EXPECT_STREQ(CHART_GetColLabel(chart, 1), "Jan");
     EXPECT_STREQ(CHART_GetColLabel(chart, 2), "");
     CHART_Data floats{values, 0, 4, 0, 7};
