@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one for a bounded time (HL_FUZZ_SECONDS,
-# default 5) on a fresh corpus; a finding fails the run.
+# default 5) on a fresh corpus; a finding fails the run. A build folder already configured (the
+# sanitizer test build configures itself with the fuzz targets) is used as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${HL_FUZZ_SECONDS:-5}
 # Unoptimised with line tables: the build is several times quicker than an optimised one, which
 # matters more to a bounded run than the executions per second it gives up.
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DHL_FUZZ=ON -DHL_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
-  -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only >/dev/null
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DHL_FUZZ=ON -DHL_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
+    -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only >/dev/null
+fi
 cmake --build "$build" --target hl_fuzzers
 shopt -s nullglob
 for fuzzer in "$build"/fuzz/*; do

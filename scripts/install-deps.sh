@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the fuzz targets need (through sudo when
 # not run as root).
 set -euo pipefail
-packages=(build-essential cmake ninja-build g++ clang libclang-rt-14-dev
+packages=(build-essential cmake ninja-build g++ clang lld libclang-rt-14-dev
           libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libssl-dev pkg-config)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for a bounded time, then builds the whole suite with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test through CTest (whose summary closes the output).
+# Builds the whole suite once with AddressSanitizer and UndefinedBehaviorSanitizer, runs each fuzz
+# target for a bounded time, then runs every test through CTest (whose summary closes the output).
 # The test build uses clang: with the sanitizers it compiles this code about twice as fast as GCC,
-# which is most of the run on a small machine. GCC still builds the release (README).
+# and the same build carries the fuzz targets' coverage, so the suite is compiled once, not twice.
+# Line tables (not full debug information) and lld keep compiling and linking short; the sanitizer
+# reports still name files and lines. GCC still builds the release (README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_BUILD_DIR:-build-test}
-CC=${HL_TEST_CC:-clang} CXX=${HL_TEST_CXX:-clang++} cmake -S . -B "$build" -G Ninja -DHL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-bash scripts/fuzz.sh
+cc=${HL_TEST_CC:-clang}
+cxx=${HL_TEST_CXX:-clang++}
+flags=(-DHL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+case "$(basename "$cxx")" in
+  clang*)
+    flags+=(-DHL_FUZZ=ON -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only
+            -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
+    for kind in EXE SHARED MODULE; do flags+=("-DCMAKE_${kind}_LINKER_FLAGS=-fuse-ld=lld"); done ;;
+  *) flags+=(-DHL_FUZZ=OFF) ;;
+esac
+CC=$cc CXX=$cxx cmake -S . -B "$build" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$build"
+if grep -q "^HL_FUZZ:BOOL=ON" "$build/CMakeCache.txt"; then
+  HL_FUZZ_BUILD_DIR=$build bash scripts/fuzz.sh
+else
+  bash scripts/fuzz.sh
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

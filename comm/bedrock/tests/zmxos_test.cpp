@@ -1,6 +1,7 @@
 // The wait that keeps the thread's messages flowing, the library loader and the semaphores.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -12,19 +13,21 @@
 namespace {
 
 TEST(Sleep, RunsPostedCallsWhileItWaits) {
-    int ran = 0;
+    std::atomic<int> ran = 0;
     threadmsg::Queue* mine = threadmsg::CurrentQueue();
     threadmsg::Post(mine, [&] { ++ran; });
     ZMXSleep(0);  // returns at once without touching the queue
     EXPECT_EQ(ran, 0);
+    // The second call is posted only once the wait has run the first, so it lands inside the wait
+    // however slowly the threads are scheduled; the wait is long enough for a loaded machine.
     std::thread poster([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         threadmsg::Post(mine, [&] { ++ran; });
     });
     auto start = std::chrono::steady_clock::now();
-    ZMXSleep(80);
+    ZMXSleep(400);
     poster.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
     EXPECT_EQ(ran, 2);
 }
 
