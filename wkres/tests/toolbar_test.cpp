@@ -83,10 +83,12 @@ protected:
     void* bar_ = nullptr;
 };
 
+// The main window's procedure, counting the window commands that reach it.
 int g_ownCommands = 0;
+NfyProc g_mainProc = nullptr;
 int CountingWinNfy(void* window, int event) {
     if (event == KEV_WINDOW_COMMAND) ++g_ownCommands;
-    return WIN_DefNfy(window, event);
+    return g_mainProc(window, event);
 }
 
 TEST_F(Toolbar, OneCommandAndOneSeparatorSaveAsSixLinesAndReadBackTheSame) {
@@ -461,6 +463,7 @@ TEST_F(Toolbar, TheCustomisationListsMarkUnusableEntriesAndFollowKeysAndPages) {
 // procedure. Ending capture gives every window its procedure back.
 TEST_F(Toolbar, CaptureCoversPanelWindowsAndTheMainWindowKeepsItsFrame) {
     NewToolbar();
+    g_mainProc = RES_GetNfy(win_);
     RES_SetNfy(win_, CountingWinNfy);
     void* child = CWIN_Create();
     WPNL_AddChild(WMGR_GetMainPanel(), child);
