@@ -21,7 +21,7 @@ int S_BookmarkDialog(BookmarkRec* rec, int mode);
 
 namespace {
 
-enum { kDelete = 1610, kEdit = 1611, kOpen = 1612, kToggleView = 1613 };
+enum { kAdd = 1609, kDelete = 1610, kEdit = 1611, kOpen = 1612, kToggleView = 1613 };
 constexpr const char* kTitle = " HALCYON - Bookmarks";
 constexpr const char* kOpenHint = " Double click on bookmark to open";
 constexpr const char* kShortName = " Bookmarks ";
@@ -459,6 +459,12 @@ void S_TreeHandler(void* tview, int event, void* node) {
 }
 
 void S_MenuHandler(void* navWin, int id, void*) {
+    // The menu bar's add command lies in this range and reaches here from any window: it
+    // bookmarks the active window of the main panel, whatever window chose it.
+    if (id == kAdd) {
+        HLBM_AddBookmark();
+        return;
+    }
     ContainerRec* c = S_Container(navWin);
     if (!c) return;
     TVIEW_Node* selected = HLNAV_GetSelectedActObjNode(navWin);
