@@ -21,7 +21,7 @@ int S_BookmarkDialog(BookmarkRec* rec, int mode);
 
 namespace {
 
-enum { kDelete = 1610, kEdit = 1611, kOpen = 1612, kToggleView = 1613 };
+enum { kAdd = 1609, kDelete = 1610, kEdit = 1611, kOpen = 1612, kToggleView = 1613 };
 constexpr const char* kTitle = " HALCYON - Bookmarks";
 constexpr const char* kOpenHint = " Double click on bookmark to open";
 constexpr const char* kShortName = " Bookmarks ";
@@ -32,7 +32,17 @@ struct ViewRec {
     char type = 'D';
     int mode = 3;  // 3 detail, 0 plain
     TVIEW_Node* node = nullptr;  // the list's node in the navigator's tree
+    bool columnSized = false;    // the heading press that ends a width change is not a sort
 };
+
+constexpr const char* kDocHeadings[] = {"Bookmark Name", "Key", "Document Type", "Application"};
+constexpr const char* kTableHeadings[] = {"Bookmark Name", "Table Name", "Application"};
+
+const char* S_Heading(char type, int col) {
+    if (col < 1) return nullptr;
+    if (type == 'D') return col <= 4 ? kDocHeadings[col - 1] : nullptr;
+    return col <= 3 ? kTableHeadings[col - 1] : nullptr;
+}
 
 struct ContainerRec {
     void* docView = nullptr;
@@ -78,7 +88,7 @@ std::string S_RowText(void* view, const BookmarkRec* rec, char type) {
     std::string row = S_Cell(view, 1, rec->name);
     if (type == 'D') {
         char* key = rec->docKey ? DWIN_GetDocKeyString(rec->docKey) : nullptr;
-        row += "\t" + std::string(key ? key : "");
+        row += "\t" + (key && *key ? S_Cell(view, 2, key) : std::string());
         if (key) PTR_Dispose(key);
     }
     row += "\t" + S_Cell(view, type == 'D' ? 3 : 2, rec->codeName);
@@ -167,6 +177,20 @@ std::vector<BookmarkRec*> S_Selected(void* view) {
             out.push_back(rec);
     ARR_Dispose(nodes);
     return out;
+}
+
+// A column's width changed: that column's text in every row and its heading are fitted to it.
+void S_FitBookmarkColumn(void* view, int col) {
+    ViewRec& v = Views()[view];
+    const char* heading = S_Heading(v.type, col);
+    if (!heading) return;
+    if (char* fitted = OICOM_TruncateString(heading, TVIEW_GetColWidth(view, col), nullptr)) TVIEW_SetColHeader(view, col, fitted);
+    if (v.mode != 3) return;
+    TVIEW_Node* root = TVIEW_GetRoot(view);
+    for (TVIEW_Node* node = TVIEW_GetRelative(view, root, TVIEW_FIRST_CHILD, 0); node;
+         node = TVIEW_GetRelative(view, node, TVIEW_NEXT, 0))
+        if (auto* rec = static_cast<BookmarkRec*>(TVIEW_GetNodeItem(node)))
+            TVIEW_SetNodeText(view, node, S_RowText(view, rec, v.type).c_str());
 }
 
 // Opens the selected bookmarks in list order. From the menu, the desktop waits a second before
@@ -388,7 +412,14 @@ int S_ViewNfy(void* view, int event) {
     case KEV_PRESS: {
         // A column heading was pressed: the data word is the column.
         int col = static_cast<int>(reinterpret_cast<intptr_t>(RES_GetNfyData(view)));
-        if (col >= 1) S_SortBookmarks(view, col);
+        if (v.columnSized) v.columnSized = false;
+        else if (col >= 1) S_SortBookmarks(view, col);
+        return 1;
+    }
+    case KEV_COLUMN_SIZED: {
+        int col = static_cast<int>(reinterpret_cast<intptr_t>(RES_GetNfyData(view)));
+        S_FitBookmarkColumn(view, col);
+        v.columnSized = true;
         return 1;
     }
     case KEV_NODE_SELECTED: {
@@ -428,6 +459,12 @@ void S_TreeHandler(void* tview, int event, void* node) {
 }
 
 void S_MenuHandler(void* navWin, int id, void*) {
+    // The menu bar's add command lies in this range and reaches here from any window: it
+    // bookmarks the active window of the main panel, whatever window chose it.
+    if (id == kAdd) {
+        HLBM_AddBookmark();
+        return;
+    }
     ContainerRec* c = S_Container(navWin);
     if (!c) return;
     TVIEW_Node* selected = HLNAV_GetSelectedActObjNode(navWin);
@@ -464,11 +501,7 @@ void S_SetUpView(void* view, char type) {
     ViewRec& v = Views()[view];
     v = ViewRec{};
     v.type = type;
-    const char* doc[] = {"Bookmark Name", "Key", "Document Type", "Application"};
-    const char* table[] = {"Bookmark Name", "Table Name", "Application"};
-    int n = type == 'D' ? 4 : 3;
-    for (int col = 1; col <= n; ++col) {
-        const char* text = (type == 'D' ? doc : table)[col - 1];
+    for (int col = 1; const char* text = S_Heading(type, col); ++col) {
         char* header = static_cast<char*>(PTR_New(std::strlen(text) + 1));
         std::strcpy(header, text);
         TVIEW_SetColHeader(view, col, header);

@@ -99,6 +99,8 @@ bool PrepareLibraries() {
     // The toolbar's customisation window and the toolbar files' messages.
     for (const char* module : {"TBarNB", "TBApi"})
         if (!RES_LoadModule(module, (std::string(module) + ".DAT").c_str())) return false;
+    // The bookmark dialog and the bookmark lists' pop-up menu.
+    if (!RES_LoadModule("HLBM", "HLBM.DAT")) return false;
     return true;
 }
 

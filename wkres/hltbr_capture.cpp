@@ -1,6 +1,7 @@
 // Capture mode of the desktop toolbar, on while the customisation window is open: every open
 // window's procedure is saved and replaced, so that choosing a menu item puts its command on the
 // toolbar instead of running it and pressing a toolbar button takes the button off.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,11 +17,27 @@ using SavedProcs = std::vector<std::pair<void*, NfyProc>>;
 
 constexpr int kMenuActionOpen = 10046;
 
-SavedProcs* S_Saved(void* mainWin, bool create) {
+// The saved procedures of top-level windows (which take the mouse capture themselves) and of the
+// windows clipped inside a panel are kept in two lists.
+SavedProcs* S_Saved(void* mainWin, bool clipped, bool create) {
     TBarInfo* info = CWIN_GetTBarInfo(mainWin);
     if (!info) return nullptr;
-    if (!info->winNfyProcs && create) info->winNfyProcs = new SavedProcs();
-    return static_cast<SavedProcs*>(info->winNfyProcs);
+    void*& list = clipped ? info->clippedWinNfyProcs : info->winNfyProcs;
+    if (!list && create) list = new SavedProcs();
+    return static_cast<SavedProcs*>(list);
+}
+
+// The main window's own procedure as it was before capture began.
+NfyProc S_SavedMainProc(void* mainWin) {
+    if (SavedProcs* saved = S_Saved(mainWin, false, false))
+        for (auto& [window, proc] : *saved)
+            if (window == mainWin) return proc;
+    return nullptr;
+}
+
+// Window commands that would close, or change the frame of, a window while the user customises.
+bool S_IsCaptureSwallowedCommand(intptr_t command) {
+    return command == 0x10000 || command == 0x40000 || command == 0x80000 || command == 0x100000;
 }
 
 // A menu choice while capturing: a new command button for the chosen item.
@@ -69,6 +86,11 @@ int S_MainCaptureNfy(void* window, int event) {
         case KEV_MENU_CHOICE:
             S_CaptureChoice(window, static_cast<const MENU_Choice*>(RES_GetNfyData(window)));
             return 1;
+        case KEV_WINDOW_COMMAND: {
+            if (S_IsCaptureSwallowedCommand(reinterpret_cast<intptr_t>(RES_GetNfyData(window)))) return 1;
+            NfyProc own = S_SavedMainProc(window);
+            return own ? own(window, event) : WIN_DefNfy(window, event);
+        }
         case kMenuActionOpen: {
             auto* actionWin = RES_GetNfyData(window);
             void* bar = actionWin ? WIN_GetMenuBar(actionWin) : nullptr;
@@ -84,14 +106,35 @@ struct SwapArgs {
     void* mainWin;
     void* customWin;
     SavedProcs* saved;
+    SavedProcs* clipped;
 };
 
-int S_Swap(void* window, void* data) {
-    auto* args = static_cast<SwapArgs*>(data);
-    args->saved->emplace_back(window, RES_GetNfy(window));
+void S_SwapOne(void* window, SwapArgs* args) {
+    (WIN_IsCaptureTarget(window) ? args->saved : args->clipped)->emplace_back(window, RES_GetNfy(window));
     if (window == args->mainWin) RES_SetNfy(window, S_MainCaptureNfy);
     else if (window != args->customWin) RES_SetNfy(window, CWIN_TBarCaptureNfy);
+    for (int i = 1; i <= WIN_GetChildCount(window); ++i) S_SwapOne(WIN_GetChild(window, i), args);
+}
+
+int S_Swap(void* window, void* data) {
+    S_SwapOne(window, static_cast<SwapArgs*>(data));
     return 1;
+}
+
+void S_CollectOpen(void* window, std::vector<void*>& open) {
+    open.push_back(window);
+    for (int i = 1; i <= WIN_GetChildCount(window); ++i) S_CollectOpen(WIN_GetChild(window, i), open);
+}
+
+// Puts the saved procedures of the windows still open back and forgets the list.
+void S_RestoreList(void* mainWin, bool clipped, const std::vector<void*>& open) {
+    SavedProcs* saved = S_Saved(mainWin, clipped, false);
+    if (!saved) return;
+    for (auto& [window, proc] : *saved)
+        if (std::find(open.begin(), open.end(), window) != open.end()) RES_SetNfy(window, proc);
+    delete saved;
+    TBarInfo* info = CWIN_GetTBarInfo(mainWin);
+    (clipped ? info->clippedWinNfyProcs : info->winNfyProcs) = nullptr;
 }
 
 }  // namespace
@@ -100,8 +143,9 @@ void HLTBR_StartCapture(void* mainWin) {
     TBarInfo* info = CWIN_GetTBarInfo(mainWin);
     if (!info || info->captureFlag) return;
     info->captureFlag = 1;
-    SwapArgs args{mainWin, info->selectionWin, S_Saved(mainWin, true)};
+    SwapArgs args{mainWin, info->selectionWin, S_Saved(mainWin, false, true), S_Saved(mainWin, true, true)};
     args.saved->clear();
+    args.clipped->clear();
     WIN_ForEach(S_Swap, &args);
 }
 
@@ -111,16 +155,11 @@ void HLTBR_EndCapture(void* mainWin) {
     info->captureFlag = 0;
     STBAR_SetMessage1("");
     HLTBR_DropPendingButton();
-    if (SavedProcs* saved = S_Saved(mainWin, false)) {
-        // Only windows still open get their procedure back.
-        std::vector<void*> open;
-        WIN_ForEach([](void* window, void* data) { static_cast<std::vector<void*>*>(data)->push_back(window); return 1; }, &open);
-        for (auto& [window, proc] : *saved)
-            for (void* w : open)
-                if (w == window) RES_SetNfy(window, proc);
-        delete saved;
-        info->winNfyProcs = nullptr;
-    }
+    // Only windows still open get their procedure back.
+    std::vector<void*> open;
+    WIN_ForEach([](void* window, void* data) { S_CollectOpen(window, *static_cast<std::vector<void*>*>(data)); return 1; }, &open);
+    S_RestoreList(mainWin, false, open);
+    S_RestoreList(mainWin, true, open);
 }
 
 // During capture a press on a command button of the current toolbar takes it off the toolbar.

@@ -1,6 +1,7 @@
 // The toolbar customisation window: the menu commands a user
 // can put on the toolbar, adding and deleting buttons, and OK / Cancel of a customisation session
 // (Cancel puts back the buttons the toolbar had when the window opened).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -99,9 +100,17 @@ void S_Hint(void* window, const char* text) {
     if (void* o = S_Obj(window, "TAreaMsg")) LABEL_SetText(o, text);
 }
 
-bool S_Usable(const TBarMenuEntry& e) {
-    return e.hasId && e.depth > 0 && !CWIN_IsInvalidCaptureMenuId(e.id);
+// A sub-menu's path ends with its own text: one part more than its depth.
+bool S_IsSubMenu(const TBarMenuEntry& e) {
+    return e.depth > 0 && std::count(e.path.begin(), e.path.end(), ':') == e.depth + 1;
 }
+
+bool S_Usable(const TBarMenuEntry& e) {
+    return e.hasId && e.depth > 0 && !S_IsSubMenu(e) && !CWIN_IsInvalidCaptureMenuId(e.id);
+}
+
+constexpr const char* kFirstPageHint = "Click on an entry in the list box and drag to the Toolbar";
+constexpr const char* kSecondPageHint = "Click on a button entry in the list box to display its attributes";
 
 void S_Title(void* window, void* toolbar) {
     std::string path = toolbar ? HLTBR_GetFilePath(toolbar) : "";
@@ -146,6 +155,7 @@ void S_Refresh(void* window) {
         for (const TBarMenuEntry& e : rec->entries) {
             std::string text = std::string(static_cast<size_t>(4 * e.depth), ' ') + " " + e.text;
             LBOX_SetText(list, ++row, 1, text.c_str());
+            if (!S_Usable(e)) LBOX_SetRowColor(list, row, CLR_GetBlue());   // cannot become a button
         }
     }
     if (void* list = S_Obj(window, "LBoxSButtons")) {
@@ -188,6 +198,41 @@ int S_CommandPressed(void* list, int event) {
     return 1;
 }
 
+// The row a navigation key moves the list's current row to (up, down, first, last); the others
+// leave it where it is.
+void S_StepRow(void* list, int key) {
+    int rows = LBOX_GetNRows(list);
+    if (rows < 1) return;
+    int row = std::clamp(LBOX_GetCurRow(list), 1, rows);
+    if (LBOX_GetCurRow(list) < 1) row = 1;
+    else if (key == 21) row = std::max(1, row - 1);
+    else if (key == 22) row = std::min(rows, row + 1);
+    else if (key == 20) row = 1;
+    else if (key == 28) row = rows;
+    LBOX_UnselectAll(list);
+    LBOX_SetCurCell(list, row, 1);
+    LBOX_SelectCell(list, row, 1, 1);
+}
+
+bool S_IsNavigationKey(int key) { return key >= 20 && key <= 28; }
+
+// Moving through the command list with the keys enables Add for usable entries only.
+int S_CommandKey(void* list, int event) {
+    int key = EVT_GetKey();
+    int rc = LBOX_DefNfy(list, event);
+    if (!S_IsNavigationKey(key)) return rc;
+    void* window = VOBJ_GetWindow(list);
+    CustomRec* rec = S_Rec(window);
+    if (!rec) return rc;
+    S_StepRow(list, key);
+    rec->lastList = list;
+    int row = LBOX_GetCurRow(list);
+    bool usable = row >= 1 && row <= static_cast<int>(rec->entries.size()) &&
+                  S_Usable(rec->entries[static_cast<size_t>(row - 1)]);
+    S_Enable(window, "AddPBut", usable);
+    return 1;
+}
+
 int S_SpecialPressed(void* list, int event) {
     if (event != KEV_CELL_CLICK) return LBOX_DefNfy(list, event);
     LBOX_DefNfy(list, event);
@@ -205,6 +250,30 @@ int S_ButtonRowPressed(void* list, int event) {
     CustomRec* rec = S_Rec(window);
     if (rec) S_ShowAttributes(window, S_ButtonOfRow(CWIN_GetCurTBar(rec->owner), LBOX_GetCurRow(list)));
     return 1;
+}
+
+// Selecting a button row with the keys shows its attributes, as a click does.
+int S_ButtonKey(void* list, int event) {
+    int key = EVT_GetKey();
+    int rc = LBOX_DefNfy(list, event);
+    if (!S_IsNavigationKey(key)) return rc;
+    void* window = VOBJ_GetWindow(list);
+    CustomRec* rec = S_Rec(window);
+    if (!rec) return rc;
+    S_StepRow(list, key);
+    S_ShowAttributes(window, S_ButtonOfRow(CWIN_GetCurTBar(rec->owner), LBOX_GetCurRow(list)));
+    return 1;
+}
+
+// A page turned: the lists are built again and the hint line tells what the page is for; the
+// second page shows the first button's attributes.
+int S_PageTurned(void* notebook, int event) {
+    int rc = NBOOK_DefNfy(notebook, event);
+    void* window = VOBJ_GetWindow(notebook);
+    if (!S_Rec(window)) return rc;
+    S_Refresh(window);
+    S_Hint(window, NBOOK_GetCurPage(notebook) == 0 ? kFirstPageHint : kSecondPageHint);
+    return rc;
 }
 
 int S_AddPressed(void* button, int event) {
@@ -385,9 +454,12 @@ void* TBARNB_WinLoadShow(void* mainWin) {
     WIN_AddNfyHandler(window, "LBoxSButtons", KEV_CELL_CLICK, S_SpecialPressed);
     WIN_AddNfyHandler(window, "LBoxButtons", KEV_CELL_CLICK, S_ButtonRowPressed);
     WIN_AddNfyHandler(window, "STEdHelpCaption", KEV_TEXT_CHANGED, S_CaptionTyped);
+    WIN_AddNfyHandler(window, "LBoxMCommands", KEV_KEY, S_CommandKey);
+    WIN_AddNfyHandler(window, "LBoxButtons", KEV_KEY, S_ButtonKey);
+    WIN_AddNfyHandler(window, "NBook1", KEV_PAGE_CHANGED, S_PageTurned);
     WIN_Init(window);
     S_Refresh(window);
-    S_Hint(window, "Click on an entry in the list box and drag to the Toolbar");
+    S_Hint(window, kFirstPageHint);
     WIN_Show(window);
     return window;
 }

@@ -89,8 +89,10 @@ TEST_F(DocEntry, ReEntryReplacesTheDocumentWindowByTheNewNumbersOne) {
     WMGR_ReEnterDocument(win);
     EXPECT_EQ(Count("Win1.DocPart2 TextEdit \"AP\""), 1);
     EXPECT_EQ(Count("Win1.DocPart3 TextEdit \"\""), 1);   // the number is typed anew
-    // The old invoice's window is gone (the new window may take over its address).
-    EXPECT_TRUE(!RES_IsLive(win) || std::string(WIN_GetTitle(win)).find("00000001") == std::string::npos);
+    // The old invoice's window is gone (its address may already hold a new object: titles tell).
+    for (int i = 1; i <= WIN_GetChildCount(win_); ++i)
+        EXPECT_EQ(std::string(WIN_GetTitle(WIN_GetChild(win_, i))).find("00000001"), std::string::npos);
+    EXPECT_EQ(WIN_GetChildCount(win_), 1);
     EXPECT_EQ(Count("open Win1 \"Batch:" + std::string(18, ' ') + "Document: INV  AP   00000003"), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "dkl/goto_write.h"
 #include "dkl/hlbm.h"
 #include "dkl/hlnav.h"
+#include "dkl/oicom.h"
 #include "dkl/tests/doc_fixture.h"
 #include "platform/btrieve/btrieve.h"
 #include "wkres/twin.h"
@@ -137,7 +138,20 @@ TEST_F(Bookmarks, DocumentAndTableBookmarksAreStoredListedAndOpenedAgain) {
     kit::ClearJournal();
     HLNAV_MItemSelected(nav_, 1612, nullptr);
     EXPECT_EQ(before, WIN_GetCount());
-    EXPECT_EQ(1, JournalCount(std::string("open Win1 \"") + WIN_GetTitle(invoice)));
+    std::string title = WIN_GetTitle(invoice);
+    EXPECT_EQ(1, JournalCount("open Win1 \"" + title));
+
+    // Closed, the document is opened again from the host in a new window.
+    std::string key(DWIN_GetDocKey(invoice), 45);
+    WIN_Close(invoice);
+    ASSERT_EQ(OICOM_IsDocumentOpen(key.data()), nullptr);
+    kit::ClearJournal();
+    HLNAV_MItemSelected(nav_, 1612, nullptr);
+    void* reopenedDoc = OICOM_IsDocumentOpen(key.data());
+    ASSERT_NE(reopenedDoc, nullptr) << kit::DiagnosticText();
+    EXPECT_NE(DWIN_GetDoc(reopenedDoc), nullptr);
+    EXPECT_EQ(title, WIN_GetTitle(reopenedDoc));
+    EXPECT_EQ(0, JournalCount("Could not open"));
 }
 
 TEST_F(Bookmarks, NamesAreUniqueAcrossBothListsAndCheckedByTheDialog) {
@@ -246,6 +260,50 @@ TEST_F(Bookmarks, ListsSortByColumnAndRenameInPlace) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ((std::vector<std::string>{"Alpha", "delta", "gamma"}), names);
     EXPECT_EQ((std::vector<std::string>{"Alpha   T2612", "delta   T2612", "gamma   T2612"}), Stored());
+}
+
+// A column dragged narrower fits that column of every row and its heading; the press that ends the
+// drag does not sort, the next one does. Dragged wide again, the whole texts come back.
+TEST_F(Bookmarks, AColumnWidthChangeFitsItsCellsAndHeadingWithoutSorting) {
+    for (const char* name : {"beta", "Alpha"}) {
+        BookmarkRec rec{};
+        std::snprintf(rec.name, sizeof rec.name, "%s", name);
+        std::snprintf(rec.application, sizeof rec.application, "FIN");
+        std::snprintf(rec.applicationName, sizeof rec.applicationName, "Financial ledgers of %s", name);
+        rec.type = 'T';
+        ASSERT_EQ(1, S_WriteBookmark(&rec, 0));
+    }
+    SelectList("Tables");
+    void* view = PANEL_FindObject(nav_, "TableTView");
+    auto column = [&](int col) {
+        std::vector<std::string> cells;
+        for (TVIEW_Node* n = TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, 0); n;
+             n = TVIEW_GetRelative(view, n, TVIEW_NEXT, 0)) {
+            std::string text = TVIEW_GetNodeText(n);
+            for (int i = 1; i < col; ++i) text = text.substr(text.find('\t') + 1);
+            cells.push_back(text.substr(0, text.find('\t')));
+        }
+        return cells;
+    };
+    std::string navName = RES_GetName(nav_);
+    kit::RunCommand("column " + navName + ".TableTView 3 400");
+    std::vector<std::string> wide = column(3);
+    ASSERT_EQ(2u, wide.size());
+    EXPECT_NE(std::string::npos, wide[0].find("Financial ledgers of beta")) << wide[0];
+    EXPECT_EQ((std::vector<std::string>{"beta", "Alpha"}), Listed("TableTView")) << "the closing press does not sort";
+    kit::RunCommand("column " + navName + ".TableTView 3 40");
+    std::vector<std::string> narrow = column(3);
+    ASSERT_EQ(2u, narrow.size());
+    for (size_t i = 0; i < narrow.size(); ++i) EXPECT_LT(narrow[i].size(), wide[i].size()) << narrow[i];
+    std::string heading = TVIEW_GetColHeader(view, 3);
+    EXPECT_EQ(std::string::npos, heading.find("Application")) << heading;
+    EXPECT_EQ((std::vector<std::string>{"beta", "Alpha"}), Listed("TableTView"));
+    // An ordinary heading press sorts; the whole texts and heading come back at a wide width.
+    RES_NotifyData(view, KEV_PRESS, reinterpret_cast<void*>(intptr_t{1}));
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "beta"}), Listed("TableTView"));
+    kit::RunCommand("column " + navName + ".TableTView 3 400");
+    EXPECT_NE(std::string::npos, std::string(TVIEW_GetColHeader(view, 3)).find("Application"));
+    EXPECT_EQ((std::vector<std::string>{wide[1], wide[0]}), column(3));
 }
 
 }  // namespace

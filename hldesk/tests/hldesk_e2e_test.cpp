@@ -295,6 +295,43 @@ TEST_F(Hldesk, DemoInvoiceViewsStayInStepWithTheHostDocument) {
     }
 }
 
+// Invoice 1 is bookmarked through the Window menu's add-bookmark command, closed, and opened again
+// from the navigator's bookmark list in a new window; the record stays in the user's bookmark file.
+TEST_F(Hldesk, DemoBookmarkReopensAClosedInvoice) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    // The invoice window shows its own menu bar; its Window menu gets the add-bookmark command.
+    std::string inv = Read(std::string(HL_SOURCE_DIR) + "/demo/desktop/INV.rc");
+    const std::string closeAll = "item CloseAll { text = \"C&lose all\" id = 3001 }\n";
+    size_t at = inv.find(closeAll);
+    ASSERT_NE(at, std::string::npos);
+    if (inv.find("id = 1609") == std::string::npos)
+        inv.insert(at + closeAll.size(), "        item AddBookmark { text = \"Add &bookmark...\" id = 1609 }\n");
+    os::WriteWholeFile(os::JoinPath(dir_, "INV.rc"), inv);
+    ASSERT_EQ(RunProgram({kBin + "/panelcc", os::JoinPath(dir_, "INV.rc"), "-o", os::JoinPath(demo, "INV.DAT")}, dir_, {},
+                         nullptr), 0);
+    const std::string open = "open Win1 \"Batch:" + std::string(18, ' ') + "Document: INV  AP   00000001    ";
+    const std::string closed = "close Win1 \"Batch:";
+    RunResult run = Desktop(DocumentStepScript(dir_, "bookmark"), demo, demo, os::JoinPath(demo, "host.db"),
+                            {"--document", "FIN", "|||INV|AP|00000001|"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    size_t adding = run.journal.find("note bookmarking"), reopening = run.journal.find("note reopening");
+    size_t end = run.journal.find("note end");
+    ASSERT_NE(adding, std::string::npos) << run.journal;
+    ASSERT_NE(reopening, std::string::npos) << run.journal;
+    ASSERT_NE(end, std::string::npos) << run.journal;
+    std::string bookmarking = run.journal.substr(adding, reopening - adding);
+    EXPECT_NE(bookmarking.find("open Win1 \"Add Bookmark\""), std::string::npos) << bookmarking;
+    EXPECT_NE(bookmarking.find("modal Win1 -> 0"), std::string::npos) << bookmarking;
+    EXPECT_NE(bookmarking.find(closed), std::string::npos) << bookmarking;
+    EXPECT_EQ(bookmarking.find("Could not create bookmark"), std::string::npos) << bookmarking;
+    std::string reopened = run.journal.substr(reopening, end - reopening);
+    EXPECT_NE(reopened.find("popup BookmarkPopupMenu -> 1613"), std::string::npos) << reopened;
+    EXPECT_NE(reopened.find(open), std::string::npos) << reopened;
+    EXPECT_EQ(reopened.find("Could not open"), std::string::npos) << reopened;
+    EXPECT_NE(Read(os::JoinPath(demo, "bmarks.btf")).find("Invoice one"), std::string::npos);
+}
+
 // The README's run: the road of one request on the demo installation. The navigator's GoTo panel
 // finds "VEND", Enter opens its table window with the host's state, closing all windows closes
 // it, and the desktop ends.

@@ -20,6 +20,8 @@ struct DrawTarget {
 DrawTarget* CurrentDraw();
 // Records an item (a text is recorded quoted; other items as written) into the current target.
 void DrawRecord(const std::string& item);
+// How a drawn text colour is recorded: "colour(r,g,b)".
+std::string ColourItem(const void* colour);
 // Runs the pass over a list box, a tree view or any other object (a single 212) and journals
 // one line per row or node; answers the lines.
 std::vector<std::string> DrawPass(void* object, const std::string& name);

@@ -59,6 +59,7 @@ enum KitEvent {
     KEV_TEXT_CHANGED = 210,  // a field's text was typed, or Enter was pressed in it
     KEV_CELL_CLICK = 215,
     KEV_NODE_SELECTED = 217,
+    KEV_COLUMN_SIZED = 218,  // the user changed a column's width (list box, tree view): data the column
     KEV_EDIT_BEGIN = 221,
     KEV_EDIT_END = 222,
     KEV_DOUBLE_CLICK = 226,  // a double click: a row or node activated

@@ -118,6 +118,9 @@ int WIN_GetChildCount(const void* window);        // child windows
 void* WIN_GetChild(const void* window, int n);    // child window n from 1
 // Calls proc(window, data) for every open top-level window in order until it returns 0.
 void WIN_ForEach(int (*proc)(void* window, void* data), void* data);
+// 1 for a window that takes the mouse capture itself (a top-level window); 0 for a window clipped
+// inside another window's panel, and for anything else.
+int WIN_IsCaptureTarget(const void* window);
 void* WIN_GetMenuBar(const void* window);
 void WIN_SetMenuBar(void* window, void* menuBar);
 void* WIN_GetControlMenu(void* window);
@@ -377,6 +380,11 @@ void LBOX_GetCellAttr(const void* lbox, int row, int col, LBOX_CellAttr* attr);
 intptr_t LBOX_NewCellAttr(void* lbox, int firstRow, int firstCol, int lastRow, int lastCol, unsigned mask,
                           const LBOX_CellAttr* attr);
 void LBOX_RemoveCellAttr(void* lbox, intptr_t handle);
+// A row's text colour (rows 1..n; null takes it off): it moves with its row, goes with it, is the
+// foreground LBOX_GetCurDrawInfo gives when no cell attribute sets one, and the default drawing
+// records it before the cell's text ("colour(r,g,b)").
+void LBOX_SetRowColor(void* lbox, int row, void* colour);
+void* LBOX_GetRowColor(const void* lbox, int row);
 // Options: numbered switches kept for the program (591, 595, 597 are the named ones).
 void LBOX_SetOption(void* lbox, int option, int value);
 int LBOX_GetOption(const void* lbox, int option);

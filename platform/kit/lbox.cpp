@@ -86,6 +86,7 @@ int LBOX_DefNfy(void* lbox, int event) {
         if (target && target->object == lbox) {
             LboxState& s = Lbox(lbox, "LBOX_DefNfy");
             if (const LboxCell* cell = S_Cell(s, target->row, target->col)) {
+                if (void* colour = LBOX_GetRowColor(lbox, target->row)) kitcore::DrawRecord(kitcore::ColourItem(colour));
                 if (cell->hasText) kitcore::DrawRecord(kitcore::Quote(cell->text));
                 else if (cell->hasValue) kitcore::DrawRecord("#" + std::to_string(cell->value));
             }
@@ -346,6 +347,7 @@ int LBOX_GetCurDrawInfo(const void* lbox, LBOX_DrawInfo* info) {
         info->row = target->row;
         info->col = target->col;
         LBOX_GetCellAttr(lbox, target->row, target->col, &info->attr);
+        if (!info->attr.fg) info->attr.fg = LBOX_GetRowColor(lbox, target->row);
         info->selected = LBOX_IsSelected(lbox, target->row, target->col);
         info->focus = target->row == s.focusRow && target->col == s.focusCol && s.focusRow > 0 ? 1 : 0;
     }

@@ -17,6 +17,7 @@ struct LboxCell {
     std::string text;
     bool hasText = false;
     bool selected = false;
+    void* rowColour = nullptr;                  // in column 0's cell: the row's text colour
 };
 
 struct LboxAttrRange {

@@ -67,9 +67,29 @@ protected:
         return b;
     }
 
+    // Loads a resource module of the desktop's own resources (hldesk/res).
+    void LoadDesktopModule(const std::string& module) {
+        std::string script;
+        ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/hldesk/res/" + module + ".rc", script));
+        kitres::Library library;
+        std::string error;
+        ASSERT_TRUE(kitres::ParseScript(script, library, error)) << error;
+        std::string lib = os::JoinPath(dir_, module + ".DAT");
+        ASSERT_TRUE(os::WriteWholeFile(lib, kitres::WriteLibrary(library)));
+        ASSERT_EQ(RES_LoadFile(lib.c_str()), 1);
+    }
+
     void* win_ = nullptr;
     void* bar_ = nullptr;
 };
+
+// The main window's procedure, counting the window commands that reach it.
+int g_ownCommands = 0;
+NfyProc g_mainProc = nullptr;
+int CountingWinNfy(void* window, int event) {
+    if (event == KEV_WINDOW_COMMAND) ++g_ownCommands;
+    return g_mainProc(window, event);
+}
 
 TEST_F(Toolbar, OneCommandAndOneSeparatorSaveAsSixLinesAndReadBackTheSame) {
     void* tb = NewToolbar();
@@ -289,16 +309,8 @@ TEST_F(Toolbar, CaptureTurnsAMenuChoiceIntoAButtonAndTakesButtonsOff) {
 // The customisation window of the desktop's resources, driven by the script: a usable command is
 // added, a separator too, a caption applied, a button deleted; OK asks to save (No).
 TEST_F(Toolbar, TheCustomisationWindowAddsAppliesAndDeletesThroughItsLists) {
-    for (const char* module : {"TBarNB", "TBApi"}) {
-        std::string script;
-        ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/hldesk/res/" + module + ".rc", script));
-        kitres::Library library;
-        std::string error;
-        ASSERT_TRUE(kitres::ParseScript(script, library, error)) << error;
-        std::string lib = os::JoinPath(dir_, std::string(module) + ".DAT");
-        ASSERT_TRUE(os::WriteWholeFile(lib, kitres::WriteLibrary(library)));
-        ASSERT_EQ(RES_LoadFile(lib.c_str()), 1);
-    }
+    LoadDesktopModule("TBarNB");
+    LoadDesktopModule("TBApi");
     void* tb = NewToolbar();
     AddCommand(tb, 3007, "Print");
     HLTBR_SetChanged(tb, 0);
@@ -379,6 +391,110 @@ TEST_F(Toolbar, TheAttributesWindowNamesANewlyPlacedButtonOrTakesItOff) {
     EXPECT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 2);
     kit::SetScript("answer no\n");
     EXPECT_EQ(TBARNB_Close(CWIN_GetTBarInfo(win_)->selectionWin), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The command list draws what cannot become a button (menu titles, sub-menus) in blue; the keys
+// move through it enabling Add for usable entries only; turning to the second page rebuilds the
+// lists, selects the first button and changes the hint, whose keys show each button's caption.
+TEST_F(Toolbar, TheCustomisationListsMarkUnusableEntriesAndFollowKeysAndPages) {
+    LoadDesktopModule("TBarNB");
+    LoadDesktopModule("TBApi");
+    void* more = MENU_Create();
+    MENU_AppendItem(more, 500, "&Deep", 0);
+    void* tools = MENU_GetSubMenuAt(bar_, 0);
+    MENU_AppendItem(tools, 450, "&More", 0);
+    MENU_AttachSubMenu(tools, 450, more);
+    void* tb = NewToolbar();
+    AddCommand(tb, 3007, "Print");
+    AddCommand(tb, 300, "Other");
+    HLTBR_SetChanged(tb, 0);
+    HLTBR_Setup(win_);
+    void* commands = kit::Find("CustToolbarWin.LBoxMCommands");
+    ASSERT_NE(commands, nullptr);
+    // Tools, Print, Other, More (a sub-menu), Deep.
+    std::vector<std::string> drawn = kit::Draw("CustToolbarWin.LBoxMCommands");
+    ASSERT_EQ(drawn.size(), 5u);
+    const std::string blue = "colour(0,0,255)";
+    std::vector<bool> marked;
+    for (const std::string& line : drawn) marked.push_back(line.find(blue) != std::string::npos);
+    EXPECT_EQ(marked, (std::vector<bool>{true, false, false, true, false})) << drawn[3];
+    void* add = kit::Find("CustToolbarWin.AddPBut");
+    kit::SetScript("click CustToolbarWin.LBoxMCommands 1 1\n");
+    kit::RunScript();
+    EXPECT_FALSE(VOBJ_IsEnabled(add));
+    struct Step { int key; int row; bool addEnabled; };
+    for (const Step& step : {Step{22, 2, true}, Step{22, 3, true}, Step{22, 4, false}, Step{28, 5, true},
+                             Step{22, 5, true}, Step{20, 1, false}, Step{21, 1, false}}) {
+        kit::RunCommand("key CustToolbarWin.LBoxMCommands " + std::to_string(step.key));
+        EXPECT_EQ(LBOX_GetCurRow(commands), step.row) << step.key;
+        EXPECT_EQ(VOBJ_IsEnabled(add) != 0, step.addEnabled) << step.key << " to row " << step.row;
+    }
+    // Add after a key takes the entry the keys reached.
+    kit::RunCommand("key CustToolbarWin.LBoxMCommands 28");
+    kit::RunCommand("press CustToolbarWin.AddPBut");
+    ASSERT_EQ(ARR_Count(HLTBR_GetButArray(tb)), 3);
+    EXPECT_STREQ(static_cast<TBarButton*>(ARR_Get(HLTBR_GetButArray(tb), 2))->info->label, "Tools:More:Deep");
+
+    void* hint = kit::Find("CustToolbarWin.TAreaMsg");
+    void* buttons = kit::Find("CustToolbarWin.LBoxButtons");
+    void* caption = kit::Find("CustToolbarWin.STEdHelpCaption");
+    kit::RunCommand("click CustToolbarWin.LBoxButtons 3 1");
+    kit::RunCommand("page CustToolbarWin.NBook1 1");
+    EXPECT_STREQ(LABEL_GetText(hint), "Click on a button entry in the list box to display its attributes");
+    EXPECT_EQ(LBOX_GetNRows(buttons), 3);
+    EXPECT_EQ(LBOX_GetCurRow(buttons), 1);
+    EXPECT_STREQ(TED_GetText(caption), "Print");
+    kit::RunCommand("key CustToolbarWin.LBoxButtons 22");
+    EXPECT_STREQ(TED_GetText(caption), "Other");
+    EXPECT_TRUE(VOBJ_IsEnabled(kit::Find("CustToolbarWin.DeletePBut")));
+    kit::RunCommand("page CustToolbarWin.NBook1 0");
+    EXPECT_STREQ(LABEL_GetText(hint), "Click on an entry in the list box and drag to the Toolbar");
+    kit::SetScript("answer no\n");
+    EXPECT_EQ(TBARNB_Close(CWIN_GetTBarInfo(win_)->selectionWin), 1);
+}
+
+// Capture swaps the procedure of every open window, the windows of the main panel included, and
+// keeps top-level and panel windows in two lists; the main window ignores the window commands
+// that would close or reshape it while the user customises, and passes the others to its own
+// procedure. Ending capture gives every window its procedure back.
+TEST_F(Toolbar, CaptureCoversPanelWindowsAndTheMainWindowKeepsItsFrame) {
+    NewToolbar();
+    g_mainProc = RES_GetNfy(win_);
+    RES_SetNfy(win_, CountingWinNfy);
+    void* child = CWIN_Create();
+    WPNL_AddChild(WMGR_GetMainPanel(), child);
+    WIN_Init(child);
+    ASSERT_EQ(WIN_IsCaptureTarget(child), 0);
+    NfyProc childBefore = RES_GetNfy(child);
+    HLTBR_Setup(win_);
+    TBarInfo* info = CWIN_GetTBarInfo(win_);
+    EXPECT_EQ(RES_GetNfy(child), CWIN_TBarCaptureNfy);
+    auto* top = static_cast<std::vector<std::pair<void*, NfyProc>>*>(info->winNfyProcs);
+    auto* clipped = static_cast<std::vector<std::pair<void*, NfyProc>>*>(info->clippedWinNfyProcs);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(clipped, nullptr);
+    EXPECT_EQ(clipped->size(), 1u);
+    EXPECT_EQ(clipped->front().first, child);
+    for (auto& entry : *top) EXPECT_EQ(WIN_IsCaptureTarget(entry.first), 1);
+    g_ownCommands = 0;
+    for (intptr_t command : {0x10000, 0x40000, 0x80000, 0x100000})
+        RES_NotifyData(win_, KEV_WINDOW_COMMAND, reinterpret_cast<void*>(command));
+    EXPECT_EQ(g_ownCommands, 0);
+    bool stillOpen = false;
+    for (int i = 1; i <= WIN_GetCount(); ++i) stillOpen = stillOpen || WIN_GetNth(i) == win_;
+    EXPECT_TRUE(stillOpen) << "a close command does not close the main window while customising";
+    RES_NotifyData(win_, KEV_WINDOW_COMMAND, reinterpret_cast<void*>(intptr_t{0x20000}));
+    EXPECT_EQ(g_ownCommands, 1);
+    kit::SetScript("answer no\n");
+    EXPECT_EQ(TBARNB_Close(info->selectionWin), 1);
+    EXPECT_EQ(RES_GetNfy(child), childBefore);
+    EXPECT_EQ(RES_GetNfy(win_), CountingWinNfy);
+    EXPECT_EQ(info->winNfyProcs, nullptr);
+    EXPECT_EQ(info->clippedWinNfyProcs, nullptr);
 }
 
 }  // namespace
