@@ -459,8 +459,8 @@ void S_TreeHandler(void* tview, int event, void* node) {
 }
 
 void S_MenuHandler(void* navWin, int id, void*) {
-    // The menu bar's add command lies in this range and reaches here from any window: it
-    // bookmarks the active window of the main panel, whatever window chose it.
+    // The add command lies in this range: when a navigator menu offers it, it bookmarks the
+    // active window of the main panel like the menu bar's own command.
     if (id == kAdd) {
         HLBM_AddBookmark();
         return;

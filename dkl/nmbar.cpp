@@ -567,7 +567,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         }
     } else if (in(8192, 8217) && w == CWIN_GetMainWin(w)) {
         CWIN_CallAllMBarCustomFunc(id, data);
-    } else if (in(1556, 1708)) {
+    } else if (in(1556, 1708) && id != kAddBookmark) {  // 1609 is the menu bar's own
         return HLNAV_MItemSelected(w, id, data);
     } else if (in(1281, 1290) || in(1297, 1313) || id == 1328) {
         SUSF_MenuAction(w, id, static_cast<const char*>(data));

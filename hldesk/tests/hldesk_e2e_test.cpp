@@ -300,16 +300,6 @@ TEST_F(Hldesk, DemoInvoiceViewsStayInStepWithTheHostDocument) {
 TEST_F(Hldesk, DemoBookmarkReopensAClosedInvoice) {
     std::string demo = os::JoinPath(dir_, "demo");
     fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
-    // The invoice window shows its own menu bar; its Window menu gets the add-bookmark command.
-    std::string inv = Read(std::string(HL_SOURCE_DIR) + "/demo/desktop/INV.rc");
-    const std::string closeAll = "item CloseAll { text = \"C&lose all\" id = 3001 }\n";
-    size_t at = inv.find(closeAll);
-    ASSERT_NE(at, std::string::npos);
-    if (inv.find("id = 1609") == std::string::npos)
-        inv.insert(at + closeAll.size(), "        item AddBookmark { text = \"Add &bookmark...\" id = 1609 }\n");
-    os::WriteWholeFile(os::JoinPath(dir_, "INV.rc"), inv);
-    ASSERT_EQ(RunProgram({kBin + "/panelcc", os::JoinPath(dir_, "INV.rc"), "-o", os::JoinPath(demo, "INV.DAT")}, dir_, {},
-                         nullptr), 0);
     const std::string open = "open Win1 \"Batch:" + std::string(18, ' ') + "Document: INV  AP   00000001    ";
     const std::string closed = "close Win1 \"Batch:";
     RunResult run = Desktop(DocumentStepScript(dir_, "bookmark"), demo, demo, os::JoinPath(demo, "host.db"),
