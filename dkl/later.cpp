@@ -14,4 +14,3 @@ void BFTBR_CalculateBFToolbarMaxBut(void*) { S_NotBuilt("BFTBR_CalculateBFToolba
 void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }
 // Window classes of the application windows library that later work builds.
 // Data-bound widget classes and field specifications of the application windows library.
-void LKUP_ShowDocText(void*) { S_NotBuilt("LKUP_ShowDocText"); }
