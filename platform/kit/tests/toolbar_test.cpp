@@ -105,6 +105,16 @@ TEST_F(KitToolbar, WindowWithAToolbarLoadsAndTheScriptPressesItsButtons) {
     EXPECT_EQ(layout.rows, 2);
     EXPECT_EQ(layout.width, 300);
     WIN_Close(window);
+
+    // A copy of the resource's toolbar has the same buttons, laid out the same way.
+    void* copy = RES_Instantiate(PANEL_FindObject(RES_Get("TB", "Main"), "Tools"), 1);
+    ASSERT_NE(copy, nullptr);
+    RES_Init(copy);
+    EXPECT_EQ(TBAR_GetNButtons(copy), 6);
+    ASSERT_EQ(TBAR_SetCursorToKind(copy, 5), 1);
+    EXPECT_EQ(TBAR_GetButX(copy), 4);
+    EXPECT_GT(TBAR_GetButY(copy), 2 + 22);
+    RES_Release(copy);
 }
 
 TEST_F(KitToolbar, ButtonsAreAddedChangedAndDeletedAtTheCursor) {
