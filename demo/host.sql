@@ -319,6 +319,6 @@ INSERT INTO document_values VALUES ('|||INV|AP|00000001|', 'DOCH', 0, 'TEXT_FLAG
 INSERT INTO host_tables(table_name, kind, description, screen_lines, key_fields) VALUES ('INVTEXT', 'T', 'Invoice text', 13, 'DOC_NUM');
 INSERT INTO table_fields VALUES ('INVTEXT', 'DOC_NUM', 'H', 1, 11), ('INVTEXT', 'TEXT_LINE', 'L', 1, 60);
 INSERT INTO table_rows VALUES
-  ('INVTEXT', 1, '00000001', 'TEXT_LINE', 'Deliver to the loading dock at the back of the building; the '),
+  ('INVTEXT', 1, '00000001', 'TEXT_LINE', 'Deliver to the loading dock behind the office building; the '),
   ('INVTEXT', 2, '00000001', 'TEXT_LINE', 'front desk does not sign for parcels.');
 INSERT INTO table_actions VALUES ('INVTEXT', 1045, 0, NULL, 0), ('INVTEXT', 1014, 0, NULL, 0), ('INVTEXT', 1011, 0, NULL, 1);

@@ -2,6 +2,7 @@
 // first whether the document has any; when it has, the text opens in the text table's free-form or
 // table window, or, for document types with a "TextTable" window, in a small editor that stores
 // the text back as lines of the host's line length.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -154,18 +155,33 @@ NfyProc g_savedTableEditorProc = nullptr;
 
 DocTextRec* S_Rec(void* window) { return static_cast<DocTextRec*>(RES_GetClient(window)); }
 
-// The header field named like the editor, read from the text window's view.
+// Shows the header field named like the editor, read from the text window's view.
+void S_ShowHeaderField(void* editor) {
+    void* window = VOBJ_GetWindow(editor);
+    DocTextRec* rec = window ? S_Rec(window) : nullptr;
+    if (!rec || !rec->view) return;
+    char buffer[256] = "";
+    GtiGetHeaderField(rec->view, RES_GetName(editor), buffer, nullptr);
+    TED_SetText(editor, buffer);
+}
+
 int S_TextFieldNfy(void* editor, int event) {
     int result = TED_DefNfy(editor, event);
     if (event != 0) return result;
     STR_Printf("field name =%s\n", RES_GetName(editor));
-    void* window = VOBJ_GetWindow(editor);
-    DocTextRec* rec = window ? S_Rec(window) : nullptr;
-    if (!rec || !rec->view) return result;
-    char buffer[256] = "";
-    GtiGetHeaderField(rec->view, RES_GetName(editor), buffer, nullptr);
-    TED_SetText(editor, buffer);
+    S_ShowHeaderField(editor);
     return result;
+}
+
+// The window's table text editors made before its record was in place get their fields now.
+void S_ShowHeaderFields(void* object) {
+    for (int i = 0; i < RES_GetChildCount(object); ++i) {
+        void* child = RES_GetChild(object, i);
+        if (CLASS_IsSubclass(RES_GetClass(child), TED_TableClass()))
+            S_ShowHeaderField(child);
+        else
+            S_ShowHeaderFields(child);
+    }
 }
 
 void S_FillDocText(void* window) {
@@ -173,10 +189,13 @@ void S_FillDocText(void* window) {
     void* editor = RES_GetChild(window, 0);
     if (!rec || !editor) return;
     rec->text.clear();
+    size_t length = static_cast<size_t>(std::max(0, GtiGetFieldLen(rec->view, RES_GetName(editor))));
     for (int line = 1; line <= kTextLines; ++line) {
         char buffer[256] = "";
         GtiGetLineField(rec->view, RES_GetName(editor), line, buffer, nullptr);
-        rec->text += buffer;
+        std::string piece = buffer;
+        if (piece.size() < length) piece.resize(length, ' ');   // each line fills the line field's width
+        rec->text += piece;
     }
     while (!rec->text.empty() && rec->text.back() == ' ') rec->text.pop_back();
     if (rec->text.size() >= kTextSize) rec->text.resize(kTextSize - 1);
@@ -256,6 +275,7 @@ void S_OpenTextTableWin(GTIVIEW view, const char* docType) {
     RES_SetClient(window, rec);
     WIN_Init(window);
     CLASS_SetDefNfy(TED_TableClass(), g_savedTableEditorProc);
+    S_ShowHeaderFields(window);
     S_FillDocText(window);
     WIN_Show(window);
 }

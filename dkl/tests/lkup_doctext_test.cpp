@@ -31,7 +31,9 @@ protected:
         DocFixture::SetUp();
         LKUPR_Init();
         RES_UnloadModule("INV");
-        LoadLibrary((std::string(kInvRc) + kTextResources).c_str(), "INV.DAT");
+        std::string inv = kInvRc;   // the header shows the text flag too
+        inv.replace(inv.find("CTEd CODE"), 0, "CTEd TEXT_FLAG { maxchars = 1 }\n        ");
+        LoadLibrary((inv + kTextResources).c_str(), "INV.DAT");
     }
     // Asks for the text of the invoice's header; the editor window, or null when none opened.
     void* ShowText(void* inv) {
@@ -50,6 +52,7 @@ protected:
     // The text table's lines 1 to 13 for invoice 1, as the host now keeps them.
     std::vector<std::string> StoredLines() {
         GTIVIEW view = GtiCreateTableView(session_, "INVTEXT", 0, "%s %s %s%s %s 00000001", 1045, nullptr);
+        GtiOpenTableView(view, session_, nullptr);
         std::vector<std::string> lines;
         for (int i = 1; i <= 13; ++i) {
             char buffer[RLX_FIELD_BUFFER_SIZE] = "";
@@ -69,7 +72,7 @@ TEST_F(DocText, EditorShowsTheTextAndStoresItInLinesOfTheLineLength) {
     void* editor = ShowText(inv);
     ASSERT_NE(editor, nullptr) << kit::DiagnosticText();
     EXPECT_STREQ(TED_GetText(RES_GetChild(editor, 0)),
-                 "Deliver to the loading dock at the back of the building; the front desk does not sign for parcels.");
+                 "Deliver to the loading dock behind the office building; the front desk does not sign for parcels.");
     EXPECT_STREQ(TED_GetText(PANEL_FindObject(editor, "DOC_NUM")), "00000001");
 
     std::string text = std::string(60, 'a') + std::string(60, 'b') + std::string(10, 'c');
@@ -98,11 +101,12 @@ TEST_F(DocText, TextFlagAndTheHostDecideWhetherTheWindowOpens) {
         const char* number;
         const char* flag;
         bool opens;
-    } cases[] = {{"00000002", "C", true}, {"00000002", " ", false}, {"00000003", "Y", false}, {"00000001", "Y", true}};
+    } cases[] = {{"00000003", "C", true}, {"00000003", " ", false}, {"00000003", "Y", false}, {"00000001", "Y", true}};
     for (const Case& c : cases) {
         void* inv = OpenInvoice(c.number);
         ASSERT_NE(inv, nullptr);
         DtiSetField(HeaderLine(inv), "TEXT_FLAG", c.flag, nullptr);
+        RES_Notify(inv, 10001);   // the header shows the flag
         void* editor = ShowText(inv);
         EXPECT_EQ(editor != nullptr, c.opens) << c.number << " " << c.flag;
         if (editor) WIN_Close(editor);

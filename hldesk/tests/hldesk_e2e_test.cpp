@@ -599,7 +599,7 @@ TEST_F(Hldesk, DemoDocumentTextIsShownAndStored) {
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
     EXPECT_NE(run.journal.find("open TextTable \"Invoice text\""), std::string::npos) << run.journal;
-    EXPECT_NE(run.journal.find("Deliver to the loading dock at the back of the building; the front desk does not sign"),
+    EXPECT_NE(run.journal.find("Deliver to the loading dock behind the office building; the front desk does not sign"),
               std::string::npos) << run.journal;
     EXPECT_NE(run.journal.find("close TextTable \"Invoice text\""), std::string::npos) << run.journal;
     EXPECT_EQ(HostTableLines(db, "INVTEXT", "00000001", {"TEXT_LINE"}),
