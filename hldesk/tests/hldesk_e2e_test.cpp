@@ -561,7 +561,8 @@ TEST_F(Hldesk, DemoFindCodeToolbarPagesAndCloses) {
 }
 
 // A complex Find Code from the vendor items window: module buttons for the vendor and vendor list
-// tables; the list opens as a second view, the vendors' button shows the first again, Close ends both.
+// tables after the toolbar's own; the list's button opens the list as a second view, which becomes
+// the current one (the first view's toolbar is disabled); both close with the desktop, before their caller.
 TEST_F(Hldesk, DemoComplexFindCodeOpensAViewPerTable) {
     std::string demo = os::JoinPath(dir_, "demo");
     fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
@@ -569,24 +570,21 @@ TEST_F(Hldesk, DemoComplexFindCodeOpensAViewPerTable) {
                             os::JoinPath(demo, "host.db"));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
-    auto count = [&](const std::string& text) {
-        size_t n = 0;
-        for (size_t at = run.journal.find(text); at != std::string::npos; at = run.journal.find(text, at + 1)) ++n;
-        return n;
-    };
+    const std::string bar = "TBar1 TBar 8 buttons cur=7 [Previous|Next|Close|Choose| (disabled)|Vendors|Vendor list| (disabled)]";
     size_t list = run.journal.find("note list view");
     ASSERT_NE(list, std::string::npos) << run.journal;
     std::string first = run.journal.substr(0, list);
     EXPECT_NE(first.find("open Win1 \"Find Code on Vendor Maintenance\""), std::string::npos) << first;
-    EXPECT_NE(first.find("[Previous|Next|Close|Choose||Vendors|Vendor list|]"), std::string::npos) << first;
+    EXPECT_NE(first.find(bar + "\n"), std::string::npos) << first;
     EXPECT_NE(first.find("open Win1 \"Find Code on Vendor List\""), std::string::npos) << first;
-    EXPECT_EQ(count("open Win1 \"Find Code on"), 2u) << run.journal;   // the vendors' button opened nothing new
-    std::string after = run.journal.substr(run.journal.find("note vendors again"));
-    size_t closedList = after.find("close Win1 \"Find Code on Vendor List\"");
-    size_t closedVend = after.find("close Win1 \"Find Code on Vendor Maintenance\"");
-    size_t done = after.find("note closed");
-    EXPECT_LT(closedList, done) << after;
-    EXPECT_LT(closedVend, done) << after;
+    std::string second = run.journal.substr(list);
+    EXPECT_NE(second.find("|Vendors|Vendor list| (disabled)] disabled\n"), std::string::npos) << second;   // the first view's
+    EXPECT_NE(second.find(bar + "\n"), std::string::npos) << second;            // the list view's
+    size_t closedList = second.find("close Win1 \"Find Code on Vendor List\"");
+    size_t closedVend = second.find("close Win1 \"Find Code on Vendor Maintenance\"");
+    size_t closedCaller = second.find("close Win1 \"Vendor Items\"");
+    EXPECT_LT(closedList, closedCaller) << second;
+    EXPECT_LT(closedVend, closedCaller) << second;
 }
 
 // The invoice's text window from its vendor field: the editor shows the host's text and OK stores
