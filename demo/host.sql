@@ -310,3 +310,15 @@ INSERT INTO attachments VALUES ('D', '|||INV|AP|00000002|', 1, 'scan.pdf', 1), (
 INSERT INTO document_text_index VALUES ('INV', 'AP', '00000001');
 
 COMMIT;
+
+-- Document texts: invoice 1 has text (its header's text flag is set and the text service's index
+-- names it); the text itself is kept by the text table INVTEXT, one 60-character line per row,
+-- read and stored by the invoice number (actions 1014 and 1011 of the text editor).
+INSERT INTO document_fields VALUES ('INV', 'DOCH', 'TEXT_FLAG', 'C', 1);
+INSERT INTO document_values VALUES ('|||INV|AP|00000001|', 'DOCH', 0, 'TEXT_FLAG', 'Y');
+INSERT INTO host_tables(table_name, kind, description, screen_lines, key_fields) VALUES ('INVTEXT', 'T', 'Invoice text', 13, 'DOC_NUM');
+INSERT INTO table_fields VALUES ('INVTEXT', 'DOC_NUM', 'H', 1, 11), ('INVTEXT', 'TEXT_LINE', 'L', 1, 60);
+INSERT INTO table_rows VALUES
+  ('INVTEXT', 1, '00000001', 'TEXT_LINE', 'Deliver to the loading dock behind the office building; the '),
+  ('INVTEXT', 2, '00000001', 'TEXT_LINE', 'front desk does not sign for parcels.');
+INSERT INTO table_actions VALUES ('INVTEXT', 1045, 0, NULL, 0), ('INVTEXT', 1014, 0, NULL, 0), ('INVTEXT', 1011, 0, NULL, 1);

@@ -2,6 +2,7 @@
 // document window. The file is read and checked whole first, so a faulty file makes nothing; the
 // file is deleted only once the document's window is open.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,11 @@ void* LoadDocument(const char* docKey, DTIDOC doc, const char* logicalName) {
     ElogEnter(&rec, nullptr, "ffdoc", "LoadDocument", "dkl", "Load a document window");
     TryFrame frame("ffdoc");
     try {
+        // The document type's window library, loaded as the other document openers load it.
+        std::string type(docKey + 17, strnlen(docKey + 17, 4));
+        while (!type.empty() && type.back() == ' ') type.pop_back();
+        std::string module = WMGR_TranslateModuleName(type.c_str());
+        if (!RES_IsModuleLoaded(module.c_str())) RES_LoadModule(module.c_str(), (module + ".DAT").c_str());
         WMGR_SetWaitState(main, 1);
         win = DWIN_LoadDoc(doc, main, logicalName, 0);
         if (!win) {

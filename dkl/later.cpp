@@ -15,8 +15,6 @@ void BFTBR_CalculateBFToolbarMaxBut(void*) { S_NotBuilt("BFTBR_CalculateBFToolba
 void BHNAV_ShowHideBFuncTBar(void*) { S_NotBuilt("BHNAV_ShowHideBFuncTBar"); }
 // Window classes of the application windows library that later work builds.
 // Data-bound widget classes and field specifications of the application windows library.
-void LKUP_ShowDocText(void*) { S_NotBuilt("LKUP_ShowDocText"); }
-
 // ---- Temporary: the navigator's detail list, built alongside in another branch (drop at merge).
 // Without a detail list there is no refresh mark to keep and nothing to refill.
 void BHNAV_SetDetailData(void*, int) {}

@@ -28,8 +28,10 @@ const char* S_DefaultWarning(int n) {
         case 3: return "Describe code is not set up for this field";
         case 4: return "Code details are not set up for this field";
         case 5: return "Fill in the key fields before describing the code";
+        case 6: return "Document text is not set up for this document";
         case 7: return "The code has no description";
         case 8: return "The reference-data lookup gave an unknown answer";
+        case 9: return "The host gave an unknown answer for this code table";
         case 13: return "Type a code in the field first";
         default: return "";
     }

@@ -43,6 +43,10 @@ std::optional<std::string> LKUP_BuildKey(void* window, int n, SpecAt spec) {
     return key;
 }
 
+// Document text (lkup_doctext.cpp): the text window of a document key over the text lookup
+// (its Lkup resource); the text flag is borrowed.
+void LKUP_ShowDocTextWin(const char* docKey, void* lookup, void* window, char* textFlag);
+
 // Find Code (lkup_find.cpp).
 void LKUP_CreateFindCodeTBar();
 void LKUP_DestroyFindCodeTBar();

@@ -1,7 +1,8 @@
 // Find Code: a table (or free-form) window over a field's choose-code table, positioned by a key
 // built from the calling window, with a copy of the desktop's Find Code toolbar whose buttons
 // choose the current row's value, page or close. The chosen value goes back to the calling
-// widget (event 10034). Find Code windows close with the window that called them.
+// widget (event 10034). Find Code windows close with the window that called them. The windows of
+// a complex Find Code (lkup_complex.cpp) share this window procedure, toolbar and closing.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "dkl/dkl.h"
 #include "dkl/lkup.h"
+#include "dkl/lkup_find_internal.h"
 #include "dkl/widgets.h"
 #include "platform/kit/kittbar.h"
 #include "utilbox/elog.h"
@@ -22,34 +24,15 @@
 #include "wkres/wkres_access.h"
 
 namespace {
-
 constexpr const char* kTitlePrefix = "Find Code on ";
-enum { KIND_CHOOSE = 0, KIND_PAGE_A = 1, KIND_PAGE_B = 2, KIND_CLOSE = 3, KIND_INERT = 5 };
+}  // namespace
 
-struct FindCodeInfo {
-    void* current = nullptr;
-    std::vector<void*> windows;
-    void* toolbar = nullptr;
-    void* source = nullptr;   // the library's toolbar the copies are made from
-    int buttons = 0;
-    int kind = 0;   // of the window opened last: 0 table, 1 free-form
-};
+namespace lkup_find {
 
-struct FindCodeCtx {
-    void* widget = nullptr;
-    void* caller = nullptr;
-    void* lookup = nullptr;
-    NFIER_Client* client = nullptr;
-    int complex = 0;
-    void* complexInfo = nullptr;
-    void* toolbar = nullptr;
-    int row = -1;
-};
+FindCodeInfo* Info() { return static_cast<FindCodeInfo*>(CWIN_GetFindCodeInfo(WMGR_GetMainWin())); }
+FindCodeCtx* Ctx(void* window) { return window ? static_cast<FindCodeCtx*>(RES_GetClient(window)) : nullptr; }
 
-FindCodeInfo* S_Info() { return static_cast<FindCodeInfo*>(CWIN_GetFindCodeInfo(WMGR_GetMainWin())); }
-FindCodeCtx* S_Ctx(void* window) { return window ? static_cast<FindCodeCtx*>(RES_GetClient(window)) : nullptr; }
-
-void S_Status(const char* text, bool highlight) {
+void Status(const char* text, bool highlight) {
     if (highlight)
         STBAR_HighLightMsg();
     else
@@ -57,8 +40,8 @@ void S_Status(const char* text, bool highlight) {
     STBAR_SetMessage1(text);
 }
 
-void S_Forget(void* window) {
-    FindCodeInfo* info = S_Info();
+void Forget(void* window) {
+    FindCodeInfo* info = Info();
     if (!info) return;
     auto& w = info->windows;
     auto it = std::find(w.begin(), w.end(), window);
@@ -68,6 +51,24 @@ void S_Forget(void* window) {
     }
     if (info->current == window) info->current = nullptr;
 }
+
+ComplexViewEntry* FindViewEntry(void* window) {
+    FindCodeCtx* ctx = Ctx(window);
+    if (!ctx || !ctx->complex || !ctx->complexInfo) return nullptr;
+    for (ComplexViewEntry* e : ctx->complexInfo->views)
+        if (e->window == window) return e;
+    return nullptr;
+}
+
+}  // namespace lkup_find
+
+namespace {
+
+using namespace lkup_find;
+auto S_Info = Info;
+auto S_Ctx = Ctx;
+auto S_Status = Status;
+auto S_Forget = Forget;
 
 void S_CallerClosed(NFIER_Client* client, void*) {
     if (!client) {
@@ -79,13 +80,13 @@ void S_CallerClosed(NFIER_Client* client, void*) {
     if (WIN_IsVisible(window) || WIN_GetShowState(window) == 3) WIN_Close(window);
 }
 
-void S_LinkToCaller(void* window) {
-    FindCodeCtx* ctx = S_Ctx(window);
-    DynArray* notifier = ctx ? CWIN_GetNotifier(ctx->caller) : nullptr;
-    if (!notifier) ERR_FailSilent();
-    ctx->client = NFIER_AddClient(notifier, S_CallerClosed);
-    NFIER_SetClientData(ctx->client, window);
+// The notifier client of a Find Code window: the context's, or its view entry's when complex.
+NFIER_Client** S_ClientSlot(void* window, FindCodeCtx* ctx) {
+    if (!ctx->complex) return &ctx->client;
+    ComplexViewEntry* entry = FindViewEntry(window);
+    return entry ? &entry->client : nullptr;
 }
+
 
 void S_UnlinkFromCaller(void* window) {
     FindCodeCtx* ctx = S_Ctx(window);
@@ -93,23 +94,52 @@ void S_UnlinkFromCaller(void* window) {
         S_Status("Unknown Find Code window error", true);
         return;
     }
-    if (!ctx->client || WIN_GetShowState(ctx->caller) == 4) return;
+    NFIER_Client** client = S_ClientSlot(window, ctx);
+    if (!client || !*client || WIN_GetShowState(ctx->caller) == 4) return;
     DynArray* notifier = CWIN_GetNotifier(ctx->caller);
     if (!notifier) {
         S_Status("Unknown Find Code window error", true);
         return;
     }
-    NFIER_RemoveClient(notifier, ctx->client);
-    ctx->client = nullptr;
+    NFIER_RemoveClient(notifier, *client);
+    *client = nullptr;
 }
 
-void S_CloseFindCodeWins(void* window) {
-    if (!window || !S_Ctx(window)) {
-        S_Status("Could not close Find Code windows", true);
+}  // namespace
+
+namespace lkup_find {
+
+void LinkToCaller(void* window) {
+    FindCodeCtx* ctx = Ctx(window);
+    DynArray* notifier = ctx ? CWIN_GetNotifier(ctx->caller) : nullptr;
+    NFIER_Client** slot = notifier ? S_ClientSlot(window, ctx) : nullptr;
+    if (!slot) ERR_FailSilent();
+    *slot = NFIER_AddClient(notifier, S_CallerClosed);
+    NFIER_SetClientData(*slot, window);
+}
+
+// Closes a Find Code window; for a complex one every view closes, the given window last.
+void CloseFindCodeWins(void* window) {
+    FindCodeCtx* ctx = window ? Ctx(window) : nullptr;
+    if (!ctx || (ctx->complex && !ctx->complexInfo)) {
+        Status("Could not close Find Code windows", true);
         return;
+    }
+    if (ctx->complex) {
+        std::vector<void*> others;
+        for (ComplexViewEntry* e : ctx->complexInfo->views) others.push_back(e ? e->window : nullptr);
+        for (auto it = others.rbegin(); it != others.rend() && *it; ++it)
+            if (*it != window && WIN_GetShowState(*it) != 4) WIN_Close(*it);
     }
     if (WIN_GetShowState(window) != 4) WIN_Close(window);
 }
+
+}  // namespace lkup_find
+
+namespace {
+
+auto S_CloseFindCodeWins = CloseFindCodeWins;
+auto S_LinkToCaller = LinkToCaller;
 
 // The query positioning the window: the choose-code key built from the calling window.
 std::string S_Query(FindCodeCtx* ctx) {
@@ -236,8 +266,23 @@ void S_TBarButtonPressed(void* toolbar, int event) {
                 S_CloseFindCodeWins(current);
             return;
         case KIND_INERT: return;
-        default: S_Status("Invalid find code toolbar button", false);
+        case KIND_MODULE:
+        case KIND_SCROLL_LEFT:
+        case KIND_SCROLL_RIGHT:
+            if (info->kind == 1) break;
+            if (but.kind == KIND_MODULE) {
+                std::string module = TBAR_GetButData(toolbar) ? static_cast<const char*>(TBAR_GetButData(toolbar)) : "";
+                void* window = VOBJ_GetWindow(toolbar);
+                WMGR_SetWaitState(window, 1);
+                LKUP_ChangeView(module.c_str());
+                WMGR_SetWaitState(window, 0);
+            } else if (current) {
+                ScrollModules(current, but.kind);
+            }
+            return;
+        default: break;
     }
+    S_Status("Invalid find code toolbar button", false);
 }
 
 int S_FindCodeTBarNfy(void* toolbar, int event) {
@@ -246,9 +291,26 @@ int S_FindCodeTBarNfy(void* toolbar, int event) {
         if (!S_Info()) ERR_FailSilent();
         switch (event) {
             case 221: S_TBarButtonPressed(toolbar, event); return 1;
+            case 224: {
+                void* current = S_Info()->current;
+                FindCodeCtx* ctx = S_Ctx(current);
+                if (!current) {
+                    S_Status("Find code toolbar error", false);
+                    return 1;
+                }
+                if (!ctx || TBAR_GetCurIndex(toolbar) < 0) return TBAR_DefNfy(toolbar, event);
+                TBAR_ButInfo but {};
+                TBAR_GetButInfo(toolbar, &but);
+                if (but.kind == KIND_MODULE && ctx->complexInfo) {
+                    RestoreModuleLook(toolbar, ctx->complexInfo);
+                    return 1;
+                }
+                return TBAR_DefNfy(toolbar, event);
+            }
             case 121:
             case 122: {
                 int result = TBAR_DefNfy(toolbar, event);
+                TBAR_Relayout(toolbar);
                 return result;
             }
             default: return TBAR_DefNfy(toolbar, event);
@@ -267,6 +329,10 @@ void S_Closing(void* window) {
     if (CWIN_GetNotifierFlag(ctx->caller) == 0) S_UnlinkFromCaller(window);
     S_Forget(window);
     RES_SetClient(window, nullptr);
+    if (ctx->complex) {
+        if (RemoveViewEntry(ctx, window)) FreeComplex(ctx);
+        return;
+    }
     delete ctx;
 }
 
@@ -294,16 +360,17 @@ int S_WinNfy(void* window, int event, int (*classDefault)(void*, int), bool tabl
                 int result = classDefault(window, event);
                 if (!table || !info) return result;
                 FindCodeCtx* ctx = S_Ctx(window);
+                ComplexViewEntry* entry = FindViewEntry(window);
+                void* toolbar = entry ? entry->toolbar : ctx ? ctx->toolbar : nullptr;
                 if (event == 118) {
                     info->current = nullptr;
-                    if (ctx && ctx->toolbar) VOBJ_Disable(ctx->toolbar);
+                    if (toolbar) VOBJ_Disable(toolbar);
                     return result;
                 }
                 info->current = window;
-                if (event == 117) {
-                    if (ctx && ctx->toolbar) VOBJ_Enable(ctx->toolbar);
-                    RES_Notify(window, 10046);
-                }
+                if (event == 117 && toolbar) VOBJ_Enable(toolbar);
+                if (entry) RebuildModuleButtons(window);
+                if (event == 117) RES_Notify(window, 10046);
                 return result;
             }
             case 171:
@@ -375,6 +442,16 @@ std::string S_ComplexName(const char* table) {
 
 }  // namespace
 
+namespace lkup_find {
+
+void* PrepareWindow(void* window, FindCodeCtx* ctx) { return S_PrepareWindow(window, ctx); }
+void* OpenFindCodeTableWin(FindCodeCtx* ctx, const char* table) { return S_OpenFindCodeTableWin(ctx, table); }
+void* CopyToolbar(void* from) { return S_CopyToolbar(from); }
+void AttachFindCodeTBar(void* window, void* toolbar) { S_AttachFindCodeTBar(window, toolbar); }
+int FindCodeWinNfy(void* window, int event) { return S_FindCodeWinNfy(window, event); }
+
+}  // namespace lkup_find
+
 void LKUP_CreateFindCodeTBar() {
     void* main = WMGR_GetMainWin();
     if (!main || CWIN_GetFindCodeInfo(main)) return;
@@ -438,9 +515,11 @@ void LKUP_ChooseCode(void* lookup, void* widget, int row) {
             delete ctx;
             return;
         }
-        if (!S_ComplexName(table).empty()) {
-            failure = "'Find Code' not available for this function";
-            ERR_FailSilent();
+        if (std::string complexName = S_ComplexName(table); !complexName.empty()) {
+            delete ctx;
+            ctx = nullptr;
+            LKUP_ComplexChooseCode(widget, complexName.c_str(), lookup, row);
+            return;
         }
         ctx->widget = widget;
         ctx->caller = caller;

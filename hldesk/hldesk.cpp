@@ -2,11 +2,13 @@
 // desktop and runs the kit's event loop until the main window closes. Headless runs take their
 // input from the interaction script HL_KIT_SCRIPT and leave a journal in HL_KIT_JOURNAL.
 // "--document APP KEY" opens a host document of the application at start (KEY: seven parts
-// separated by "|").
+// separated by "|"). "--import FILE" imports a fixed-width document file into a new host document
+// and shows it (the file is deleted once its document window is open).
 #include <cstdio>
 #include <cstring>
 
 #include "dkl/dkl.h"
+#include "dkl/ffdoc.h"
 #include "dkl/lkup.h"
 #include "dkl/hlnav.h"
 #include "hldesk/opendoc.h"
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
     HLNAV_NavigatorLoadInitShow();
     for (int i = 1; i + 2 < argc; ++i)
         if (std::strcmp(argv[i], "--document") == 0) hldesk::OpenDocument(mainWin, argv[i + 1], argv[i + 2]);
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--import") == 0) ImportDocumentFile(argv[i + 1]);
     EVT_MainLoop();
     // The main window's exit ended the desktop; a script that ran out leaves it open.
     hldesk::EndOpenDesktop(WMGR_GetMainWin());

@@ -588,3 +588,107 @@ TEST_F(Hldesk, DemoBusinessFunctionOpensItsTableWindow) {
         EXPECT_NE(run.journal.find(line), std::string::npos) << line << "\n" << run.journal;
     EXPECT_EQ(run.errors.find("not built yet: BHNAV"), std::string::npos) << run.errors;
 }
+
+// The Find Code toolbar clicked as a user does: the next-page button pages the vendor window and
+// the close button closes it, leaving the invoice's vendor in the field.
+TEST_F(Hldesk, DemoFindCodeToolbarPagesAndCloses) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    RunResult run = Desktop(DocumentStepScript(dir_, "findcode-pages"), demo, demo, os::JoinPath(demo, "host.db"),
+                            {"--document", "FIN", "|||INV|AP|00000001|"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    size_t open = run.journal.find("note find code open");
+    size_t paged = run.journal.find("note paged");
+    size_t closed = run.journal.find("close Win1 \"Find Code on Vendor Maintenance\"");
+    size_t done = run.journal.find("note closed");
+    ASSERT_NE(done, std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.substr(open, paged - open).find("TBar1 TBar 4 buttons"), std::string::npos) << run.journal;
+    EXPECT_LT(paged, closed) << run.journal;
+    EXPECT_LT(closed, done) << run.journal;
+    EXPECT_NE(run.journal.substr(done).find("Win1.Panel.Win1.Header.VEND_NUM CTEd \"V100\""), std::string::npos) << run.journal;
+}
+
+// A complex Find Code from the vendor items window: module buttons for the vendor and vendor list
+// tables after the toolbar's own; the list's button opens the list as a second view, which becomes
+// the current one (the first view's toolbar is disabled); both close with the desktop, before their caller.
+TEST_F(Hldesk, DemoComplexFindCodeOpensAViewPerTable) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/vitm-complex.txt", demo, demo,
+                            os::JoinPath(demo, "host.db"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    const std::string bar = "TBar1 TBar 8 buttons cur=7 [Previous|Next|Close|Choose| (disabled)|Vendors|Vendor list| (disabled)]";
+    size_t list = run.journal.find("note list view");
+    ASSERT_NE(list, std::string::npos) << run.journal;
+    std::string first = run.journal.substr(0, list);
+    EXPECT_NE(first.find("open Win1 \"Find Code on Vendor Maintenance\""), std::string::npos) << first;
+    EXPECT_NE(first.find(bar + "\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("open Win1 \"Find Code on Vendor List\""), std::string::npos) << first;
+    std::string second = run.journal.substr(list);
+    EXPECT_NE(second.find("|Vendors|Vendor list| (disabled)] disabled\n"), std::string::npos) << second;   // the first view's
+    EXPECT_NE(second.find(bar + "\n"), std::string::npos) << second;            // the list view's
+    size_t closedList = second.find("close Win1 \"Find Code on Vendor List\"");
+    size_t closedVend = second.find("close Win1 \"Find Code on Vendor Maintenance\"");
+    size_t closedCaller = second.find("close Win1 \"Vendor Items\"");
+    EXPECT_LT(closedList, closedCaller) << second;
+    EXPECT_LT(closedVend, closedCaller) << second;
+}
+
+// The invoice's text window from its vendor field: the editor shows the host's text and OK stores
+// the new text in lines of the line field's 60 characters.
+TEST_F(Hldesk, DemoDocumentTextIsShownAndStored) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(DocumentStepScript(dir_, "text"), demo, demo, db, {"--document", "FIN", "|||INV|AP|00000001|"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("open TextTable \"Invoice text\""), std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("Deliver to the loading dock behind the office building; the front desk does not sign"),
+              std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("close TextTable \"Invoice text\""), std::string::npos) << run.journal;
+    EXPECT_EQ(HostTableLines(db, "INVTEXT", "00000001", {"TEXT_LINE"}),
+              (std::vector<std::string>{"Leave the parcels with the porter at the side entrance, who ",
+                                        "signs for every delivery made before noon."}));
+}
+
+// "--import FILE": a fixed-width invoice file becomes a new invoice shown in its window; the file
+// is deleted and saving stores the document with its lines on the host.
+TEST_F(Hldesk, DemoImportedDocumentIsShownAndStored) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    auto pad = [](std::string text, size_t width) {
+        text.resize(width, ' ');
+        return text;
+    };
+    std::string file = pad("EXPORT", 12) + "01" + pad("", 14) + pad("INV", 4) + pad("AP", 4) + pad("", 12) +
+                       pad(pad("V200", 10) + "20261216" + pad("30.00", 12), 1750) + "\n";
+    for (int n = 1; n <= 3; ++n)
+        file += pad("LINE", 36) + pad(pad(std::to_string(n * 10) + ".00", 12) + pad("Item " + std::to_string(n), 30) + "6100", 1750) + "\n";
+    std::string path = os::JoinPath(dir_, "invoice.fw");
+    ASSERT_TRUE(os::WriteWholeFile(path, file));
+    std::string script = os::JoinPath(dir_, "import.txt");
+    const std::string data = std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/";
+    ASSERT_TRUE(os::WriteWholeFile(script, Read(data + "document-signon.txt") + Read(data + "document-import.txt")));
+    RunResult run = Desktop(script, demo, demo, db, {"--import", path});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    EXPECT_FALSE(os::FileExists(path));
+    std::string shown = run.journal.substr(run.journal.find("note imported"));
+    EXPECT_NE(shown.find("Win1.Panel.Win1.Header.VEND_NUM CTEd \"V200\""), std::string::npos) << shown;
+    rlx::SetHostDatabasePath(db);
+    std::string key;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(rlx::HostDb(), "SELECT d.doc_key FROM documents d JOIN document_values v ON v.doc_key = d.doc_key "
+                           "WHERE v.field_name = 'VEND_NUM' AND v.value = 'V200' AND d.doc_key LIKE '|||INV|AP|%' "
+                           "AND d.doc_key <> '|||INV|AP|00000002|'", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    rlx::CloseHostDb();
+    ASSERT_FALSE(key.empty()) << run.journal;
+    EXPECT_EQ(HostInvoiceLines(db, key), (std::vector<std::string>{"10.00/Item 1", "20.00/Item 2", "30.00/Item 3"}));
+}

@@ -8,7 +8,10 @@
 
 #include <cstdint>
 
-// Button kinds the kit lays out specially; other kinds are plain buttons.
+// Button kinds the kit lays out specially when a button is added or changed through the calls
+// below: 2 a separator, 3 a row break; other kinds are plain buttons. A toolbar resource says what
+// each entry is by its word instead ("button", "separator", "break"), so a resource "button" of
+// kind 2 or 3 is a plain button that can be pressed; its owner reads the kind as its own.
 enum { TBAR_KIND_BUTTON = 0, TBAR_KIND_SEPARATOR = 2, TBAR_KIND_ROWBREAK = 3 };
 
 // A button's information record. The texts and pictures given to TBAR_SetButInfo are copied

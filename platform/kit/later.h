@@ -26,9 +26,12 @@ void RestoreLaterClasses();
 // Fonts.
 void* CopyFont(const void* font);
 
-// Toolbar resources: one entry per "button", "separator" or "break".
+// Toolbar resources: one entry per "button", "separator" or "break". The entry's word gives its
+// place in the layout (role); a "button" stays a button whatever kind its owner gives it.
+enum class ToolbarRole { Button, Separator, RowBreak };
 struct ToolbarEntry {
     int kind = 0;
+    ToolbarRole role = ToolbarRole::Button;
     std::string textA, label, textB, textC;
     void* picture = nullptr;
     intptr_t data = 0;

@@ -48,11 +48,13 @@ std::vector<kitcore::ToolbarEntry> S_ToolbarEntries(const kitres::Node& node) {
     std::vector<kitcore::ToolbarEntry> entries;
     for (const kitres::Node& child : node.children) {
         kitcore::ToolbarEntry e;
-        if (kitcore::EqualNoCase(child.kind, "separator"))
+        if (kitcore::EqualNoCase(child.kind, "separator")) {
             e.kind = TBAR_KIND_SEPARATOR;
-        else if (kitcore::EqualNoCase(child.kind, "break"))
+            e.role = kitcore::ToolbarRole::Separator;
+        } else if (kitcore::EqualNoCase(child.kind, "break")) {
             e.kind = TBAR_KIND_ROWBREAK;
-        else
+            e.role = kitcore::ToolbarRole::RowBreak;
+        } else
             e.kind = static_cast<int>(S_Number(child.Attr("kind"), TBAR_KIND_BUTTON));
         e.label = S_Text(child, "label");
         e.textA = S_Text(child, "text");

@@ -591,7 +591,8 @@ void* RES_Instantiate(const void* object, int /*flag*/) {
     k->name = node->name;
     k->module = m->name;
     S_ApplyNodeAttrs(copy, *node);
-    if (!S_BuildChildren(copy, *node, m->name)) {
+    // A toolbar's entries are its buttons, not child objects: the copy gets them as the original did.
+    if (!kitcore::BuildLaterChildren(copy, *node) && !S_BuildChildren(copy, *node, m->name)) {
         RES_Destroy(copy);
         return nullptr;
     }

@@ -11,8 +11,12 @@ using kitcore::K;
 
 namespace {
 
+using kitcore::ToolbarRole;
+
 struct S_Button {
     int kind = TBAR_KIND_BUTTON;
+    ToolbarRole role = ToolbarRole::Button;
+    bool roleFromResource = false;   // the resource's word decides, not the kind
     intptr_t word = 0;
     std::string textA, label, textB, textC;
     void* images[3] = {nullptr, nullptr, nullptr};
@@ -52,9 +56,19 @@ S_Button& S_Cur(S_Toolbar& bar, const char* call) {
     return bar.buttons[static_cast<size_t>(bar.cursor)];
 }
 
+// A button made or changed through the calls takes its role from its kind.
+ToolbarRole S_RoleOfKind(int kind) {
+    return kind == TBAR_KIND_SEPARATOR ? ToolbarRole::Separator
+         : kind == TBAR_KIND_ROWBREAK  ? ToolbarRole::RowBreak
+                                       : ToolbarRole::Button;
+}
+
+bool S_IsButton(const S_Button& b) { return b.role == ToolbarRole::Button; }
+
 void S_CopyInfo(S_Button& b, const TBAR_ButInfo* info) {
     if (!info) return;
     b.kind = info->kind;
+    if (!b.roleFromResource) b.role = S_RoleOfKind(info->kind);
     b.word = info->word;
     b.textA = info->textA ? info->textA : "";
     b.label = info->label ? info->label : "";
@@ -73,9 +87,9 @@ void S_Layout(void* toolbar, S_Toolbar& bar) {
     int rowHeight = 0;
     int rows = 1;
     for (S_Button& b : bar.buttons) {
-        int w = b.width > 0 ? b.width : (b.kind == TBAR_KIND_SEPARATOR ? bar.info.separatorWidth : bar.info.buttonWidth);
+        int w = b.width > 0 ? b.width : (b.role == ToolbarRole::Separator ? bar.info.separatorWidth : bar.info.buttonWidth);
         int h = b.height > 0 ? b.height : bar.info.buttonHeight;
-        if (b.kind == TBAR_KIND_ROWBREAK) {
+        if (b.role == ToolbarRole::RowBreak) {
             y += (rowHeight ? rowHeight : bar.info.buttonHeight) + bar.info.spacing;
             x = bar.info.leftMargin;
             rowHeight = 0;
@@ -126,7 +140,7 @@ int TBAR_DefNfy(void* toolbar, int event) {
             case KEV_MOUSE_DOWN:
                 if (onButton) {
                     S_Button& b = bar->buttons[static_cast<size_t>(bar->cursor)];
-                    if (b.enabled && b.kind != TBAR_KIND_SEPARATOR && b.kind != TBAR_KIND_ROWBREAK)
+                    if (b.enabled && S_IsButton(b))
                         RES_Notify(toolbar, TBAR_EV_PRESSED);
                 }
                 break;
@@ -290,6 +304,8 @@ void BuildToolbarButtons(void* toolbar, const std::vector<ToolbarEntry>& entries
         TBAR_AddButton(toolbar, &info);
         S_Toolbar& bar = S_Bar(toolbar, "toolbar resource");
         S_Button& b = bar.buttons.back();
+        b.role = e.role;
+        b.roleFromResource = true;
         b.data = reinterpret_cast<void*>(e.data);
         b.width = e.width;
         b.height = e.height;
@@ -307,7 +323,7 @@ std::string ToolbarValue(const void* toolbar) {
     for (size_t i = 0; i < bar.buttons.size(); ++i) {
         const S_Button& b = bar.buttons[i];
         if (i) out += '|';
-        out += b.kind == TBAR_KIND_SEPARATOR ? std::string("-") : b.kind == TBAR_KIND_ROWBREAK ? std::string("/") : b.label;
+        out += b.role == ToolbarRole::Separator ? std::string("-") : b.role == ToolbarRole::RowBreak ? std::string("/") : b.label;
         if (!b.enabled) out += " (disabled)";
     }
     return out + "]";
@@ -343,7 +359,7 @@ bool C_Toolbar(const kitcore::ScriptCall& c) {
     if (index < 0) return false;
     void* tb = k->self;
     S_Button& b = S_Bar(tb, "toolbar").buttons[static_cast<size_t>(index)];
-    if (!b.enabled || b.kind == TBAR_KIND_SEPARATOR || b.kind == TBAR_KIND_ROWBREAK || k->hidden || !k->enabled)
+    if (!b.enabled || !S_IsButton(b) || k->hidden || !k->enabled)
         return c.Fail(c.words[1] + " button " + c.words[2] + " cannot be pressed (disabled or not a button)");
     TBAR_GoTo(tb, index);
     RES_Notify(tb, TBAR_EV_ENTER);

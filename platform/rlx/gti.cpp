@@ -450,7 +450,17 @@ int GtiExecute(GTIVIEW view, GTIVIEW target, GTIVIEW* result, ElogRecord* rec) {
             answer = GTI_RESULT_NEW_VIEW;
             targetTable = named;
         }
-        if (auto scripted = ScriptedResult("GtiExecute")) answer = *scripted;
+        if (auto scripted = ScriptedResult("GtiExecute")) {
+            answer = *scripted;
+        } else if (!known && goTo && target && S_View(target)->table == named) {
+            // Going to a table the caller already shows: that view takes the header and is read again.
+            GtiViewRec* shown = S_View(target);
+            for (const auto& [field, value] : v->header)
+                if (S_Field(shown, field, 'H')) shown->header[field] = value;
+            S_Load(shown);
+            if (result) *result = shown;
+            return 0;
+        }
         if (auto failed = S_FailedChecks(v, action, stores); !failed.empty()) {
             // Refused: nothing is stored or read again; the view shows the host's messages.
             v->messages = std::move(failed);

@@ -15,6 +15,8 @@ namespace {
 const char* const kScript = R"(module TB
 picture Save { file = "save.bmp" }
 toolbar Spare { button One { label = "One" } }
+toolbar Paging { width = 200 height = 26
+    button Prev { label = "Prev" kind = 1 } button Next { label = "Next" kind = 2 } button Close { label = "Close" kind = 3 } }
 window Main {
     title = "Main"
     TBar Tools {
@@ -103,6 +105,16 @@ TEST_F(KitToolbar, WindowWithAToolbarLoadsAndTheScriptPressesItsButtons) {
     EXPECT_EQ(layout.rows, 2);
     EXPECT_EQ(layout.width, 300);
     WIN_Close(window);
+
+    // A copy of the resource's toolbar has the same buttons, laid out the same way.
+    void* copy = RES_Instantiate(PANEL_FindObject(RES_Get("TB", "Main"), "Tools"), 1);
+    ASSERT_NE(copy, nullptr);
+    RES_Init(copy);
+    EXPECT_EQ(TBAR_GetNButtons(copy), 6);
+    ASSERT_EQ(TBAR_SetCursorToKind(copy, 5), 1);
+    EXPECT_EQ(TBAR_GetButX(copy), 4);
+    EXPECT_GT(TBAR_GetButY(copy), 2 + 22);
+    RES_Release(copy);
 }
 
 TEST_F(KitToolbar, ButtonsAreAddedChangedAndDeletedAtTheCursor) {
@@ -163,6 +175,57 @@ TEST_F(KitToolbar, ButtonsAreAddedChangedAndDeletedAtTheCursor) {
     EXPECT_EQ(TBAR_GetNButtons(toolbar), 0);
     EXPECT_EQ(TBAR_GetCurIndex(toolbar), -1);
     EXPECT_EQ(TBAR_GoLast(toolbar), 0);
+    RES_Release(toolbar);
+}
+
+// The owner's kinds 2 and 3 in a resource's "button" entries are plain buttons: laid out side by
+// side at the button width and pressed like any other. Kinds 2 and 3 given through the calls are
+// still a separator and a row break (the desktop toolbars build theirs that way).
+TEST_F(KitToolbar, ResourceButtonsOfKindsTwoAndThreeArePlainButtons) {
+    void* toolbar = RES_Load("TB", "Paging");
+    ASSERT_NE(toolbar, nullptr);
+    RES_SetNfy(toolbar, ToolbarProc);
+    RES_Init(toolbar);
+    g_seen.clear();
+    for (int i = 0; i < 3; ++i) {
+        TBAR_GoTo(toolbar, i);
+        VOBJ_Rect r{};
+        TBAR_GetButRect(toolbar, &r);
+        EXPECT_EQ(r.left, 4 + i * (22 + 2)) << i;
+        EXPECT_EQ(r.top, 2) << i;
+        EXPECT_EQ(r.right - r.left, 22) << i;
+    }
+    TBAR_GoTo(toolbar, 1);
+    RES_Notify(toolbar, KEV_MOUSE_DOWN);
+    TBAR_GoTo(toolbar, 2);
+    RES_Notify(toolbar, KEV_MOUSE_DOWN);
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"221 1 Next", "221 2 Close"}));
+    TBAR_ButInfo info{};
+    TBAR_GetButInfo(toolbar, &info);
+    EXPECT_EQ(info.kind, 3);   // the owner still reads its own kind
+
+    // Changing a resource button's info keeps it a button; buttons added by calls follow the kind.
+    TBAR_SetButInfo(toolbar, &info);
+    TBAR_ButInfo sep{TBAR_KIND_SEPARATOR, 0, "", nullptr, "sep", "", nullptr, "", nullptr};
+    TBAR_ButInfo brk{TBAR_KIND_ROWBREAK, 0, "", nullptr, "brk", "", nullptr, "", nullptr};
+    TBAR_ButInfo last{0, 0, "", nullptr, "Last", "", nullptr, "", nullptr};
+    TBAR_GoLast(toolbar);
+    TBAR_AddButton(toolbar, &sep);
+    TBAR_AddButton(toolbar, &brk);
+    TBAR_AddButton(toolbar, &last);
+    g_seen.clear();
+    TBAR_GoTo(toolbar, 3);
+    RES_Notify(toolbar, KEV_MOUSE_DOWN);   // a separator is not pressed
+    TBAR_GoTo(toolbar, 2);
+    RES_Notify(toolbar, KEV_MOUSE_DOWN);
+    EXPECT_EQ(g_seen, std::vector<std::string>{"221 2 Close"});
+    TBAR_GoTo(toolbar, 3);
+    VOBJ_Rect r{};
+    TBAR_GetButRect(toolbar, &r);
+    EXPECT_EQ(r.right - r.left, 10);
+    TBAR_GoLast(toolbar);
+    EXPECT_EQ(TBAR_GetButX(toolbar), 4);   // a new row after the break
+    EXPECT_GT(TBAR_GetButY(toolbar), 2 + 22);
     RES_Release(toolbar);
 }
 
