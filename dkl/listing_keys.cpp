@@ -1,7 +1,8 @@
 // The Document Listing's keys: the focus-change and tab keys of its grid (Tab walks the editable
 // cells without opening the editor; the focus-change keys leave the grid for the next or previous
-// field) and the key check of its in-place cell editor, which refuses a character once the text
-// fills the column.
+// field; every other key is the grid's, so its help, column menu and row selection keys stay) and
+// the key check of its in-place cell editor, which refuses a character once the text fills the
+// column.
 #include <cstring>
 
 #include "dkl/dkl.h"
@@ -28,7 +29,7 @@ void S_LeaveGrid(void* lbox, int backwards) {
 }  // namespace
 
 int ListFocusKeyProc(void* lbox) {
-    if (!lbox || !VOBJ_HasFocus(lbox)) return LBOX_DefNfy(lbox, KEV_KEY);
+    if (!lbox || !VOBJ_HasFocus(lbox)) return CLBOX_DefNfy(lbox, KEV_KEY);
     void* next = CLBOX_GetFocusChangeNextKey();
     void* prev = CLBOX_GetFocusChangePrevKey();
     if (next && KEY_Match(next)) {
@@ -46,7 +47,7 @@ int ListFocusKeyProc(void* lbox) {
         else CLBOX_NextEditableCell(lbox, LBOX_GetCur(lbox));
         return 1;
     }
-    return LBOX_DefNfy(lbox, KEV_KEY);
+    return CLBOX_DefNfy(lbox, KEV_KEY);
 }
 
 int CellEditorEndKey(void* editor, int length) {
