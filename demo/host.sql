@@ -98,6 +98,21 @@ INSERT INTO table_rows VALUES
   ('VTRN', 3, '', 'XKM_TRANS_TYPE', 'PAYM'), ('VTRN', 3, '', 'XKM_TRANS_SYSTEM_ID', '000000000003'),
   ('VTRN', 3, '', 'VEND_NUM', 'V100'), ('VTRN', 3, '', 'STATE', 'CA');
 
+-- Vendor payments: a payment transaction read by its system id (window PAYM), and the payment
+-- transaction listing (SUSE) that lists them by type and system id.
+INSERT INTO host_tables(table_name, kind, description, key_fields) VALUES
+  ('PAYM', 'T', 'Vendor payments', 'XKM_TRANS_SYSTEM_ID'), ('SUSE', 'T', 'Payment transactions', '');
+INSERT INTO table_fields VALUES
+  ('PAYM', 'XKM_TRANS_SYSTEM_ID', 'H', 1, 12), ('PAYM', 'VEND_NUM', 'H', 2, 10), ('PAYM', 'PAY_AMT', 'H', 3, 10),
+  ('SUSE', 'XKM_TRANS_TYPE', 'L', 1, 4), ('SUSE', 'XKM_TRANS_SYSTEM_ID', 'L', 2, 12),
+  ('SUSE', 'VEND_NUM', 'L', 3, 10), ('SUSE', 'STATE', 'L', 4, 2);
+INSERT INTO table_actions VALUES ('PAYM', 1001, 0, NULL, 0);
+INSERT INTO table_rows VALUES
+  ('SUSE', 1, '', 'XKM_TRANS_TYPE', 'PAYM'), ('SUSE', 1, '', 'XKM_TRANS_SYSTEM_ID', '000000000003'),
+  ('SUSE', 1, '', 'VEND_NUM', 'V100'), ('SUSE', 1, '', 'STATE', 'CA'),
+  ('SUSE', 2, '', 'XKM_TRANS_TYPE', 'PAYM'), ('SUSE', 2, '', 'XKM_TRANS_SYSTEM_ID', '000000000004'),
+  ('SUSE', 2, '', 'VEND_NUM', 'V200'), ('SUSE', 2, '', 'STATE', 'NY');
+
 -- Vendor items: the lines a vendor supplies, shown in a grid (five for V100), with the date of the
 -- next delivery kept in three fields (day, month, year).
 INSERT INTO host_tables(table_name, kind, description, screen_lines, key_fields) VALUES ('VITM', 'T', 'Vendor items', 10, 'VEND_NUM');

@@ -186,6 +186,8 @@ int CMPLX_TrackRect(void* window) {
     *head->lasso = rect;
     RES_NotifyData(window, 10052, nullptr);
     *head->lasso = CmplxRect{};
+    // The fields the lasso selected can now be copied or cut: the Edit menu learns it at once.
+    if (void* main = WMGR_GetMainWin()) CWIN_UpdateDynED(main, 0x10);
     return 1;
 }
 

@@ -131,6 +131,10 @@ int PutCellInRecord(void* lbox, int row, int col, const std::string& text);
 std::string KeyColumnName(void* lbox, int n);
 void ShowHighlighted(const char* text);
 void Info(const char* text);
+// The Document Listing grid's keys (event 106 while it has the focus), and the check of a
+// character typed into its cell editor whose column holds length characters.
+int ListFocusKeyProc(void* lbox);
+int CellEditorEndKey(void* editor, int length);
 char* CreateDocSelStr(void* window);
 std::string AppendKeyList(void* lbox, bool dates);
 std::string AppendSaveDocKey(void* lbox);

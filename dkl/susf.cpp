@@ -3,6 +3,7 @@
 // SUSF_OpenSuspenseFileWin, closed by the user, a new selection or the desktop's quit.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -60,6 +61,19 @@ using namespace listing;
 
 namespace {
 
+// A 16 by 16 icon centred in the cell being drawn: columns are their width wide (80 when
+// unset), rows one line high, as the list box lays them out.
+VOBJ_Rect S_IconRect(void* lbox, const LBOX_DrawInfo& info) {
+    constexpr int kIcon = 16;
+    auto width = [lbox](int col) { return LBOX_GetColWidth(lbox, col) > 0 ? LBOX_GetColWidth(lbox, col) : 80; };
+    int x = 0;
+    for (int c = 1; c < info.col; ++c) x += width(c);
+    int height = FONT_LineHeight(0);
+    int y = (info.row - 1) * height;
+    int left = x + (width(info.col) - kIcon) / 2, top = y + (height - kIcon) / 2;
+    return VOBJ_Rect{left, top, left + kIcon, top + kIcon};
+}
+
 // The icon of a row whose key opens a document; blank for any other row.
 void S_DrawDocIconCell(void* lbox, const LBOX_DrawInfo& info) {
     void* window = WindowOf(lbox);
@@ -78,7 +92,7 @@ void S_DrawDocIconCell(void* lbox, const LBOX_DrawInfo& info) {
                      ? CWIN_ResLoadInit(window, nullptr, "APPLICON", "SUSF_Doc")
                      : nullptr;
     if (icon && DRAW_Begin(lbox)) {
-        VOBJ_Rect rect{0, 0, 16, 16};
+        VOBJ_Rect rect = S_IconRect(lbox, info);
         DRAW_Image(lbox, icon, &rect);
         DRAW_End(lbox);
     } else {
@@ -157,6 +171,38 @@ void S_EndCellEdit(void* lbox) {
     LBOX_CommitEdit(lbox);
 }
 
+// The cell editor of each listing grid, with the grid it edits for.
+std::map<void*, void*> g_editorGrids;
+
+// A character typed into the cell editor is refused once the text fills the column.
+int S_SusfCellEditorNfy(void* editor, int event) {
+    auto it = g_editorGrids.find(editor);
+    if (event != KEV_CHAR || it == g_editorGrids.end() || !RES_IsLive(it->second)) return LBOX_EditorDefNfy(editor, event);
+    int row = 0, col = 0;
+    LBOX_GetEditCell(it->second, &row, &col);
+    return CellEditorEndKey(editor, CLBOX_GetColEditWidth(it->second, col));
+}
+
+// Editing begins: on an editable column the editor takes the cell's text from its record and
+// checks the keys typed into it.
+void S_BeginCellEdit(void* lbox) {
+    int row = 0, col = 0;
+    LBOX_GetEditCell(lbox, &row, &col);
+    void* editor = LBOX_GetEditor(lbox);
+    std::string text;
+    if (CLBOX_GetColProtected(lbox, col)) {
+        LBOX_CancelEdit(lbox);   // a protected column is never edited in place
+        return;
+    }
+    if (!editor || GetCellFromRecord(lbox, row, col, text) != 0 ||
+        !LBOX_IsEditorOpen(lbox))
+        return;
+    g_editorGrids[editor] = lbox;
+    RES_SetNfy(editor, S_SusfCellEditorNfy);
+    TED_SetText(editor, text.c_str());
+    LBOX_SetEditText(lbox, text.c_str());
+}
+
 void S_OpenRowDocument(void* lbox) {
     char key[kDocKeySize];
     GetRowDocKey(lbox, RowRecord(lbox, LBOX_GetCurRow(lbox)), key);
@@ -195,6 +241,19 @@ int S_SusfLBoxNfy(void* lbox, int event) {
         else return CLBOX_DefNfy(lbox, event);
         return 1;
     }
+    case KEV_DESTROY:
+        for (auto it = g_editorGrids.begin(); it != g_editorGrids.end();)
+            it = it->second == lbox ? g_editorGrids.erase(it) : std::next(it);
+        return CLBOX_DefNfy(lbox, event);
+    case KEV_KEY: {
+        int result = ListFocusKeyProc(lbox);
+        void* window = WindowOf(lbox);
+        if (RES_IsLive(window)) EBOX_RetrieveMessages(CWIN_GetEBoxWin(window), window);
+        return result;
+    }
+    case KEV_EDIT_BEGIN:
+        S_BeginCellEdit(lbox);
+        return 1;
     case 222:
         S_EndCellEdit(lbox);
         return 1;
@@ -382,6 +441,7 @@ void* SUSF_OpenSuspenseFileWin(const char* module, const char* appName, void* ow
                                SUSTISELTRAN selTran, int numSelections, const char* startKey, int useSeekLimit,
                                int detail) {
     EnsureModule(module);
+    EnsureModule("APPLICON");   // the rows' document icon
     if (!CWIN_ResExists(owner, appName, module, "Win1", nullptr)) return nullptr;
     ElogRecord rec;
     ElogEnter(&rec, nullptr, "susf", "SUSF_OpenSuspenseFileWin", "dkl", "opening a window with a view of SUSF");

@@ -304,6 +304,14 @@ int S_CLBoxPage(void* page, int event) {
         if (event == REDIT_EV_STORE) {
             int result = pf::Base(CLBOX_Class(), page, event);
             CLBOX_FillColSpecs(grid, p->specs);
+            // The grid keeps as many columns as the count field shows (one per specification), so a
+            // deleted column leaves no column without a specification behind.
+            std::string count = pf::Text(page, "Count");
+            long columns = 0;
+            if (STR_ScanLong(count.c_str(), &columns) && columns > 0 && columns != CLBOX_GetNumCol(grid)) {
+                CLBOX_SetNumCol(grid, static_cast<int>(columns));
+                REDIT_SetEditedAttr(grid, "cols", std::to_string(columns).c_str());
+            }
             return result;
         }
         if (event == REDIT_EV_COMPARE) pf::Modified(page);

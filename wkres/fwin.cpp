@@ -9,6 +9,7 @@
 #include "dkl/ebox.h"
 #include "dkl/goto.h"
 #include "dkl/nfy.h"
+#include "dkl/widgets.h"
 #include "utilbox/elog.h"
 #include "wkres/fwin.h"
 #include "wkres/internal.h"
@@ -244,8 +245,17 @@ int FWIN_DefNfy(void* window, int event) {
         RES_Notify(window, 10029);
         return rc;
     }
-    case KEV_MOUSE_DOWN:
-        return S_IsUlmo(f->view) ? WIN_DefNfy(window, event) : CWIN_DefNfy(window, event);
+    case KEV_MOUSE_DOWN: {
+        int rc = S_IsUlmo(f->view) ? WIN_DefNfy(window, event) : CWIN_DefNfy(window, event);
+        // A left press starts a lasso over the fields; a click (or a shifted press) clears the selection.
+        if (EVT_GetButton() == 1) {
+            bool shift = EVT_GetModifiers() & EVT_MOD_SHIFT;
+            wkres::LaterLayer("window clipboard", [&] {
+                if (shift || !CMPLX_TrackRect(window)) CMPLX_WinSelected(window, 1);
+            });
+        }
+        return rc;
+    }
     case KEV_KEY:
         if (EVT_GetKey() == kCloseKey && (EVT_GetModifiers() & kCloseMods) == kCloseMods) {
             CWIN_SetNotifierFlag(window, 1);

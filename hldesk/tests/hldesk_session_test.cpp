@@ -200,4 +200,15 @@ TEST_F(DesktopSession, DocumentEntryCreatesAndOpensAnInvoice) {
     EXPECT_NE(Step(r.journal, "again").find("open Win1 \"Batch:"), std::string::npos) << r.journal;
 }
 
+// The lasso on the free-form notes window, driven by the mouse as a user drags it: the copy holds
+// only the field it enclosed, so pasting over both typed-over fields brings back only that one.
+TEST_F(DesktopSession, LassoOnTheFreeFormWindowCopiesOnlyTheFieldItEncloses) {
+    Result r = Desktop("session-lasso.txt");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
+    std::string lassoed = Step(r.journal, "lassoed");
+    EXPECT_NE(lassoed.find("Win1.VEND_NUM CTEd \"V100\""), std::string::npos) << lassoed;
+    EXPECT_NE(lassoed.find("Win1.NOTE_REF CTEd \"X2\""), std::string::npos) << lassoed;
+}
+
 }  // namespace

@@ -157,6 +157,12 @@ TEST_F(Listings, DocumentListingPagesApprovesOnTheHostAndShowsARefusal) {
     EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
     // Three pages forward show every entry once, the stored invoice among them; back shows the
     // pages as they were.
+    // Rows whose key opens a document show the document icon, 16 units square and centred in the
+    // first column's cell (80 wide, one 14-unit line high); the row past the last entry shows none.
+    std::string first = Step(journal, "page 1");
+    EXPECT_NE(first.find("row 1: image(SUSF_Doc 32,-1,48,15) focus | \"BT\""), std::string::npos) << first;
+    EXPECT_NE(first.find("row 2: image(SUSF_Doc 32,13,48,29) | \"\""), std::string::npos) << first;
+    EXPECT_NE(Step(journal, "page 3").find("row 2: \"\" | \"\""), std::string::npos) << Step(journal, "page 3");
     std::vector<std::string> seen;
     for (const char* page : {"page 1", "page 2", "page 3"})
         for (const std::string& n : Numbers(Step(journal, page))) seen.push_back(n);
@@ -231,6 +237,17 @@ TEST_F(Listings, TransactionSelectionOpensTheListingOfItsCategory) {
     std::string shown = Step(journal, "selected");
     EXPECT_NE(shown.find("row 1: \"VEND\" focus | \"000000000002\" | \"V200\""), std::string::npos) << shown;
     EXPECT_EQ(shown.find("V100"), std::string::npos) << shown;
+}
+
+// A listing opened with data from a payment window: the payment it read is the one listed (the
+// listing module holds the payment type), not every payment of the module.
+TEST_F(Listings, PaymentWindowOpensItsTransactionListingWithData) {
+    std::string journal = Run("listing-leaf.txt");
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("open Win1 \"Payment Transactions\""), std::string::npos) << journal;
+    std::string shown = Step(journal, "with data");
+    EXPECT_NE(shown.find("row 1: \"PAYM\" focus | \"000000000003\" | \"V100\""), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("000000000004"), std::string::npos) << shown;
 }
 
 }  // namespace

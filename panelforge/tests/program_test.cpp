@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dkl/classes.h"
 #include "dkl/dkl.h"
@@ -171,6 +173,41 @@ TEST_F(Program, TwoEditorsSavingOneLibraryLeaveOneWholeVersion) {
     EXPECT_TRUE(Has(script, "object Acct : FldSp") && Has(script, "object Vend : FldSp") && Has(script, "window Table : TWin"))
         << script;
     EXPECT_TRUE(Has(script, "AAAA19") || Has(script, "BBBB19")) << script;
+}
+
+// The desktop itself loads the library the editor wrote: on a copy of the demo installation the
+// vendor window's grid is edited (a column header renamed, a column deleted), then hldesk is run
+// as a process, signs on and opens the vendor window, whose grid shows the edited columns.
+TEST_F(Program, TheDesktopOpensTheEditedVendorWindow) {
+    std::string demo = dir_ + "/demo";
+    ASSERT_EQ(std::system(("cp -R '" + std::string(HL_BINARY_DIR) + "/demo' '" + demo + "'").c_str()), 0);
+    std::string journal = Run(demo + "/VEND.DAT",
+                              "redit open VEND.Win1.Lines_LBOX\nselect Page.Columns 1 1\npress Page.EditColumn\n"
+                              "type Page.Header \"Item no.\"\nredit ok\n"
+                              "select Page.Columns 3 1\npress Page.DeleteColumn\nredit ok\n"
+                              "redit save VEND\nredit quit\n");
+    EXPECT_FALSE(Has(journal, "error")) << journal;
+
+    const std::string script = dir_ + "/desk.txt", deskJournal = dir_ + "/desk-journal.txt";
+    ASSERT_TRUE(os::WriteWholeFile(script,
+                                   "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                                   "press GATEIN_DESKTOP_1.OK\n"
+                                   "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+                                   "press GATEIN_SECTION_SIGNON.OK\n"
+                                   "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+                                   "press GATEIN_SECTION_SIGNON.OK\n"
+                                   "node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\n"
+                                   "draw Win1.Lines_LBOX\nclose Win1\nanswer yes\n"));
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"HL_PATH", demo + ":" + std::string(HL_BINARY_DIR) + "/catalogues"}, {"HL_KIT_SCRIPT", script},
+        {"HL_KIT_JOURNAL", deskJournal}, {"HL_HOSTDB", demo + "/host.db"}, {"HL_DRIVES", dir_ + "/drives"}, {"TZ", "UTC"}};
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    int status = os::StartProcess({kBin + "hldesk"}, true, demo);
+    for (const auto& [name, value] : env) unsetenv(name.c_str());
+    EXPECT_EQ(status, 0);
+    std::string desk = Read(deskJournal);
+    EXPECT_TRUE(Has(desk, "open Win1 \"Vendor Maintenance\"")) << desk;
+    EXPECT_TRUE(Has(desk, "draw Win1.Lines_LBOX row 0: \"Item no.\" | \"Description\"\n")) << desk;
 }
 
 }  // namespace
