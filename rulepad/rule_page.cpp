@@ -252,6 +252,7 @@ int S_AreaNfy(void* area, int event) {
             return 1;
         case 10001: S_Load(area); return 1;
         case 10004:
+            RULE_ClearClipboards(S_Window(area));
             if (RuleDetailRec* rec = S_Rec(area)) {
                 S_ReleaseCopies(rec);
                 rec->ruleElement = nullptr;
@@ -283,6 +284,7 @@ int S_ApplyNfy(void* button, int event) {
     void* window = S_Window(button);
     RuleDetailRec* rec = S_Rec(button);
     if (!rec || RULE_ApplyRule(window, S_Area(button)) != 1) return rc;
+    RULE_ClearClipboards(window);
     S_Reselect(window, rec->ruleElement);
     RULE_SetApplyRevertState(window);
     S_Status(window, "Changes have been applied.");
@@ -292,6 +294,7 @@ int S_ApplyNfy(void* button, int event) {
 void S_Revert(void* window) {
     RuleDetailRec* rec = S_Rec(RLIST_RulePage(window));
     if (!rec) return;
+    RULE_ClearClipboards(window);
     if (rec->workRule && rec->savedRule) S_ReleaseCopies(rec);
     S_Reselect(window, rec->ruleElement);
     if (rec->workRule && WftiRuleIsNew(rec->workRule)) rec->changed = 1;
@@ -397,6 +400,7 @@ void S_ReloadConditions(void* window, int row) {
         LBOX_ShowCur(lbox);
     }
     if (void* count = S_GeneralChild(window, kConditions)) RES_Notify(count, 10001);
+    RULE_SetCondCommands(lbox);
 }
 
 int S_AndOrNfy(void* button, int event) {
@@ -644,6 +648,29 @@ void S_DeleteRuleNode(void* window, TVIEW_Node* node) {
     if (node && RLIST_GetNodeKind(node) == 0) S_CutNode(window, node);
 }
 
+WFTINODE RULE_GetWorkRule(void* window) {
+    RuleDetailRec* rec = S_Rec(RLIST_RulePage(window));
+    return rec ? rec->workRule : nullptr;
+}
+
+void RULE_MarkRuleChanged(void* window) {
+    RuleDetailRec* rec = S_Rec(RLIST_RulePage(window));
+    if (!rec) return;
+    if (rec->workRule) WftiSetRuleStatus(rec->workRule, 'C');
+    rec->changed = 1;
+}
+
+void* RULE_GetCurrentList(void* window) {
+    RuleDetailRec* rec = S_Rec(RLIST_RulePage(window));
+    return rec ? rec->currentList : nullptr;
+}
+
+void RULE_SetCurrentList(void* window, void* lbox) {
+    if (RuleDetailRec* rec = S_Rec(RLIST_RulePage(window))) rec->currentList = lbox;
+}
+
+void RULE_FillConditionList(void* lbox) { S_FillConditions(lbox); }
+
 void RULE_InstallProcs(void* window) {
     if (void* area = RLIST_RulePage(window)) {
         RES_SetNfy(area, S_AreaNfy);
@@ -669,4 +696,5 @@ void RULE_InstallProcs(void* window) {
         if (void* o = RES_GetChild(general, i)) RES_SetNfy(o, S_CountNfy);
     if (void* o = RES_GetChild(general, kIndicator)) RES_SetNfy(o, S_TextFieldNfy);
     if (void* o = RES_GetChild(general, kHelp)) RES_SetNfy(o, S_HelpNfy);
+    RULE_InstallListProcs(window);
 }

@@ -40,3 +40,21 @@ INSERT INTO wf_rule_node_fields(process_id, stage_id, rule_id, list, seq, name, 
   UNION ALL SELECT process_id, stage_id, rule_id, 'C', 1, 'CONDITION_CODE', 'GE' FROM wf_rules WHERE sequence_num <> '9999'
   UNION ALL SELECT process_id, stage_id, rule_id, 'C', 1, 'RIGHT_FIELD', CAST(CAST(seq AS INTEGER) * 100 AS TEXT)
     FROM wf_rules WHERE sequence_num <> '9999';
+-- Conditions and actions carry their rule's work category and type, as the designer makes them.
+INSERT INTO wf_rule_node_fields(process_id, stage_id, rule_id, list, seq, name, value)
+  SELECT n.process_id, n.stage_id, n.rule_id, n.list, n.seq, 'WORK_CATEGORY', r.work_category
+    FROM wf_rule_nodes n JOIN wf_rules r USING (process_id, stage_id, rule_id)
+  UNION ALL SELECT n.process_id, n.stage_id, n.rule_id, n.list, n.seq, 'WORK_TYPE', r.work_type
+    FROM wf_rule_nodes n JOIN wf_rules r USING (process_id, stage_id, rule_id);
+
+-- Action messages of the rule designer: message templates (13 "02" read by id or page by page;
+-- 13 "01" stores a new template and numbers it), typed subjects and texts of actions (20 "02",
+-- "04"), read by their MESSAGE_ID.
+INSERT INTO workflow_fields VALUES ('MESSAGE_ID', 8), ('MESSAGE_ID_IND', 1), ('MESSAGE_STRING', 555),
+  ('MESSAGE_SUBJECT', 255), ('MESSAGE_TEXT', 555);
+INSERT INTO workflow_functions VALUES ('13', '01', 'A', '13 WMSG');
+INSERT INTO workflow_rows VALUES
+  ('13 WMSG', '', '', 2, 5, 'MESSAGE_ID', '00000002'), ('13 WMSG', '', '', 2, 5, 'MESSAGE_STRING', 'Invoice waiting for approval'),
+  ('13 WMSG', '', '', 3, 5, 'MESSAGE_ID', '00000003'), ('13 WMSG', '', '', 3, 5, 'MESSAGE_STRING', 'Payment released'),
+  ('20 WAMS', '', '', 2, 5, 'MESSAGE_ID', 'S0002'), ('20 WAMS', '', '', 2, 5, 'MESSAGE_SUBJECT', 'Invoice to approve'),
+  ('20 WAMT', '', '', 2, 5, 'MESSAGE_ID', 'T0002'), ('20 WAMT', '', '', 2, 5, 'MESSAGE_TEXT', 'Please approve this invoice.');

@@ -116,7 +116,7 @@ CREATE TABLE IF NOT EXISTS work_units(
   work_unit TEXT PRIMARY KEY, category TEXT NOT NULL CHECK(length(category) <= 4),
   doc_key TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT '', assigned_to TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS workflow_fields(
-  field_name TEXT PRIMARY KEY, length INTEGER NOT NULL CHECK(length BETWEEN 1 AND 255));
+  field_name TEXT PRIMARY KEY, length INTEGER NOT NULL CHECK(length BETWEEN 1 AND 1000));
 CREATE TABLE IF NOT EXISTS workflow_rows(
   data_code TEXT NOT NULL, key1 TEXT NOT NULL DEFAULT '', key2 TEXT NOT NULL DEFAULT '',
   row_no INTEGER NOT NULL, selector INTEGER NOT NULL DEFAULT 5, field_name TEXT NOT NULL, value TEXT NOT NULL,

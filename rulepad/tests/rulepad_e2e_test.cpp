@@ -386,6 +386,38 @@ TEST_F(RulepadProcess, RuleWithoutConditionsIsRefusedUnlessItIsTheDefault) {
               (std::vector<std::string>{"9999"}));
 }
 
+// The nodes of a rule's condition list on the host: sequence, node type and operator.
+std::string ConditionNodesSql(const char* rule) {
+    return std::string("SELECT n.seq, n.node_type, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                       " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                       " AND n.rule_id = '") + rule + "' AND n.list = 'C' AND f.name = 'CONDITION_CODE' ORDER BY 1";
+}
+
+TEST_F(RulepadProcess, ConditionsAreCopiedPastedAndCutFromThePopUpMenu) {
+    // Copy the condition, paste it after itself, join the two by AND; Apply.
+    std::string copyPaste = "node RulesDefWin.Tree \"Entry rule 4\"\nselect RulesDefWin.ConditionList 1 1\n"
+                            "popup 3\nrclick RulesDefWin.ConditionList 1 1\npopup 5\nrclick RulesDefWin.ConditionList 1 1\n"
+                            "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\npress RulesDefWin.RuleApply\n";
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n" + copyPaste +
+        "press RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(Query(ConditionNodesSql("R004")), (std::vector<std::string>{"1|2|GE", "2|1|GE"}));
+
+    // Cutting the first of them leaves the second, which becomes the first condition (OR); with a
+    // single row left And/Or cannot be pressed.
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 5\"\nselect RulesDefWin.ConditionList 1 1\n"
+                    "popup 3\nrclick RulesDefWin.ConditionList 1 1\npopup 4\nrclick RulesDefWin.ConditionList 1 1\n"
+                    "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\n"
+                    "select RulesDefWin.ConditionList 1 1\npopup 2\nrclick RulesDefWin.ConditionList 1 1\n"
+                    "press RulesDefWin.AndOr\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(Query(ConditionNodesSql("R005")), (std::vector<std::string>{"1|2|GE"}));
+    bool refused = false;
+    for (const std::string& line : journal_) refused |= line.rfind("error", 0) == 0 && line.find("AndOr") != std::string::npos;
+    EXPECT_TRUE(refused);
+}
+
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
     WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
     Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
