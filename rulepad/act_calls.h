@@ -24,3 +24,6 @@ void ACT_UpdateActionButtons(void* window);
 int ACT_AcceptActionPage(void* window);
 // 1 when the action has not been numbered by the host yet.
 int ACT_IsNewAction(WFTINODE action);
+// The destination field's stage entry and process entry: 256-character texts "<id>;9" and "<id>;8".
+char* ACT_GetDestStage(void* field);
+char* ACT_GetDestProcess(void* field);

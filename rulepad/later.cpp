@@ -20,3 +20,5 @@ void ACT_NotifyActionFields(void*, int, void*) { S_NotBuilt("ACT_NotifyActionFie
 void ACT_UpdateActionButtons(void*) { S_NotBuilt("ACT_UpdateActionButtons"); }
 int ACT_AcceptActionPage(void*) { S_NotBuilt("ACT_AcceptActionPage"); }
 int ACT_IsNewAction(WFTINODE) { S_NotBuilt("ACT_IsNewAction"); }
+char* ACT_GetDestStage(void*) { S_NotBuilt("ACT_GetDestStage"); }
+char* ACT_GetDestProcess(void*) { S_NotBuilt("ACT_GetDestProcess"); }

@@ -54,7 +54,17 @@ INSERT INTO workflow_fields VALUES ('MESSAGE_ID', 8), ('MESSAGE_ID_IND', 1), ('M
   ('MESSAGE_SUBJECT', 255), ('MESSAGE_TEXT', 555);
 INSERT INTO workflow_functions VALUES ('13', '01', 'A', '13 WMSG');
 INSERT INTO workflow_rows VALUES
-  ('13 WMSG', '', '', 2, 5, 'MESSAGE_ID', '00000002'), ('13 WMSG', '', '', 2, 5, 'MESSAGE_STRING', 'Invoice waiting for approval'),
-  ('13 WMSG', '', '', 3, 5, 'MESSAGE_ID', '00000003'), ('13 WMSG', '', '', 3, 5, 'MESSAGE_STRING', 'Payment released'),
-  ('20 WAMS', '', '', 2, 5, 'MESSAGE_ID', 'S0002'), ('20 WAMS', '', '', 2, 5, 'MESSAGE_SUBJECT', 'Invoice to approve'),
-  ('20 WAMT', '', '', 2, 5, 'MESSAGE_ID', 'T0002'), ('20 WAMT', '', '', 2, 5, 'MESSAGE_TEXT', 'Please approve this invoice.');
+  ('13 WMSG', '', '', 1, 5, 'MESSAGE_ID', '00000001'), ('13 WMSG', '', '', 1, 5, 'MESSAGE_STRING', 'Invoice waiting for approval'),
+  ('13 WMSG', '', '', 2, 5, 'MESSAGE_ID', '00000002'), ('13 WMSG', '', '', 2, 5, 'MESSAGE_STRING', 'Payment released'),
+  ('20 WAMS', '', '', 1, 5, 'MESSAGE_ID', 'S0001'), ('20 WAMS', '', '', 1, 5, 'MESSAGE_SUBJECT', 'Approval needed'),
+  ('20 WAMT', '', '', 1, 5, 'MESSAGE_ID', 'T0001'),
+  ('20 WAMT', '', '', 1, 5, 'MESSAGE_TEXT', 'Please approve the attached invoice.'),
+-- The stages of the invoice workflow and FIN's processes, as the stage and process windows list them.
+  ('25 WSTG', '', '', 2, 5, 'STAGE_ID', 'ENTRY'), ('25 WSTG', '', '', 2, 5, 'STAGE_NAME', 'Entry'),
+  ('25 WSTG', '', '', 2, 5, 'PROCESS_ID', 'INVOICE'),
+  ('25 WSTG', '', '', 3, 5, 'STAGE_ID', 'APPROVE'), ('25 WSTG', '', '', 3, 5, 'STAGE_NAME', 'Approval'),
+  ('25 WSTG', '', '', 3, 5, 'PROCESS_ID', 'INVOICE'),
+  ('25 WSTG', '', '', 4, 5, 'STAGE_ID', 'PAYOUT'), ('25 WSTG', '', '', 4, 5, 'STAGE_NAME', 'Payout'),
+  ('25 WSTG', '', '', 4, 5, 'PROCESS_ID', 'INVOICE'),
+  ('26 WPRO', '', '', 2, 5, 'PROCESS_ID', 'INVOICE'), ('26 WPRO', '', '', 2, 5, 'PROCESS_NAME', 'Vendor invoices'),
+  ('26 WPRO', '', '', 3, 5, 'PROCESS_ID', 'PAYMENT'), ('26 WPRO', '', '', 3, 5, 'PROCESS_NAME', 'Payments');

@@ -6,8 +6,21 @@
 #include "platform/rlx/rlx.h"
 #include "platform/rlx/tests/host_fixture.h"
 #include "rulepad/act_message.h"
+#include "rulepad/lookups.h"
 
 namespace {
+
+// 101 stages of the invoice workflow on the host, so that a first page of 100 leaves one more.
+std::string S_Stages() {
+    std::string sql = "INSERT INTO workflow_rows VALUES ";
+    for (int i = 1; i <= 101; ++i) {
+        char row[200];
+        snprintf(row, sizeof row, "%s('25 WSTG', '', '', %d, 5, 'STAGE_ID', 'S%03d'), ('25 WSTG', '', '', %d, 5, 'PROCESS_ID', 'INVOICE')",
+                 i == 1 ? "" : ", ", i + 1, i, i + 1);
+        sql += row;
+    }
+    return sql + ";";
+}
 
 class ActionMessageTest : public RlxHostTest {
 protected:
@@ -27,7 +40,13 @@ protected:
             "INSERT INTO workflow_rows VALUES ('20 WAMS', '', '', 1, 5, 'MESSAGE_ID', 'S0001'),"
             " ('20 WAMS', '', '', 1, 5, 'MESSAGE_SUBJECT', 'Invoice to approve'),"
             " ('20 WAMT', '', '', 1, 5, 'MESSAGE_ID', 'T0001'), ('20 WAMT', '', '', 1, 5, 'MESSAGE_TEXT', 'Please approve it.'),"
-            " ('13 WMSG', '', '', 1, 5, 'MESSAGE_ID', '00000001'), ('13 WMSG', '', '', 1, 5, 'MESSAGE_STRING', 'Invoice waiting');");
+            " ('13 WMSG', '', '', 1, 5, 'MESSAGE_ID', '00000001'), ('13 WMSG', '', '', 1, 5, 'MESSAGE_STRING', 'Invoice waiting');"
+            "INSERT INTO workflow_fields VALUES ('STAGE_ID', 8), ('STAGE_NAME', 40), ('PROCESS_ID', 8), ('PROCESS_NAME', 40),"
+            " ('WORK_VARIABLE', 30), ('WORK_TYPE', 4);"
+            "INSERT INTO workflow_functions VALUES ('25', '01', 'R', '25 WSTG'), ('26', '01', 'R', '26 WPRO'), ('6', '01', 'R', '6 WVAR');"
+            "INSERT INTO workflow_rows VALUES ('25 WSTG', '', '', 1, 5, 'STAGE_ID', 'OTHER'), ('25 WSTG', '', '', 1, 5, 'PROCESS_ID', 'X'),"
+            " ('6 WVAR', '', '', 1, 5, 'WORK_VARIABLE', 'INVOICE_TOTAL');");
+        rlx::RunHostScript(S_Stages());
         session_ = OpenSession();
         wf_ = WftiCreateInstance(session_, nullptr);
         ASSERT_EQ(WftiGetRules(wf_, 4, "", "", "", "", 0, nullptr), 0);
@@ -137,6 +156,36 @@ TEST_F(ActionMessageTest, ALongTextIsSavedAsATemplateOf555CharactersWithTheHosts
     EXPECT_EQ(std::string(buffer), std::string(300, 'a') + " " + std::string(254, 'b'));
     WftiTerminateInstance(&read);
     EXPECT_EQ(rulepad::SaveMessageTemplate(session_, "FINV", "INV", " \n ", &id), 0);
+}
+
+TEST_F(ActionMessageTest, StagePagesFollowTheProcessAndUnsavedStagesAreOffered) {
+    rulepad::LookupPage first = rulepad::FetchStagesOrProcesses(wf_, rule_, rulepad::kStageLookup, "");
+    ASSERT_EQ(first.rows.size(), 100u);   // the other process's stage is not listed
+    EXPECT_EQ(first.rows.front().first, "S001");
+    EXPECT_TRUE(first.more);
+    rulepad::LookupPage next = rulepad::FetchStagesOrProcesses(wf_, rule_, rulepad::kStageLookup, first.rows.back().first);
+    ASSERT_EQ(next.rows.size(), 1u);
+    EXPECT_EQ(next.rows[0].first, "S101");
+    EXPECT_FALSE(next.more);
+
+    // A stage made in the designer is offered; the common stage never is.
+    WFTINODE process = WftiGetStageParent(WftiGetRuleParent(rule_));
+    for (const char* id : {"NEWSTAGE", "********"}) {
+        WFTINODE stage = WftiCreatePSNode(process, WFTI_NODE_STAGE);
+        WftiSetMiscField(stage, "STAGE_ID", id, 0, 0, WFTI_NODE_STAGE, nullptr);
+        WftiSetMiscField(stage, "STAGE_NAME", "New", 0, 0, WFTI_NODE_STAGE, nullptr);
+        ASSERT_EQ(WftiInsertStageNode(process, stage, nullptr, nullptr), 0);
+    }
+    std::vector<rulepad::LookupRow> unsaved = rulepad::UnsavedStagesOrProcesses(rule_, rulepad::kStageLookup);
+    ASSERT_EQ(unsaved.size(), 1u);
+    EXPECT_EQ(unsaved[0].first, "NEWSTAGE");
+
+    rulepad::LookupPage variables = rulepad::FetchMessagePage(wf_, 'W', "1");
+    ASSERT_EQ(variables.rows.size(), 1u);
+    EXPECT_EQ(variables.rows[0].second, "INVOICE_TOTAL");
+    rulepad::LookupPage templates = rulepad::FetchMessagePage(wf_, 'T', "1");
+    ASSERT_EQ(templates.rows.size(), 1u);
+    EXPECT_EQ(templates.rows[0].first, "00000001");
 }
 
 TEST(ActionMessageTexts, VariablesAreInsertedAtTheCursorAndPicturesFollowTheSource) {
