@@ -68,3 +68,13 @@ INSERT INTO workflow_rows VALUES
   ('25 WSTG', '', '', 4, 5, 'PROCESS_ID', 'INVOICE'),
   ('26 WPRO', '', '', 2, 5, 'PROCESS_ID', 'INVOICE'), ('26 WPRO', '', '', 2, 5, 'PROCESS_NAME', 'Vendor invoices'),
   ('26 WPRO', '', '', 3, 5, 'PROCESS_ID', 'PAYMENT'), ('26 WPRO', '', '', 3, 5, 'PROCESS_NAME', 'Payments');
+-- The condition window's work variables (data code 6) and transaction fields (data code 24) of the
+-- invoice work type, keyed by work category and type.
+INSERT INTO workflow_fields VALUES ('WORK_VAR_TYPE', 2), ('FIELD_TYPE', 2);
+INSERT INTO workflow_rows VALUES
+  ('6', 'FINV', 'INV', 1, 5, 'WORK_VARIABLE', 'INVOICE_TOTAL'), ('6', 'FINV', 'INV', 1, 5, 'WORK_VAR_TYPE', 'NM'),
+  ('6', 'FINV', 'INV', 2, 5, 'WORK_VARIABLE', 'VENDOR_NUMBER'), ('6', 'FINV', 'INV', 2, 5, 'WORK_VAR_TYPE', 'AN'),
+  ('24', 'FINV', 'INV', 1, 5, 'FIELD_LOC', 'H'), ('24', 'FINV', 'INV', 1, 5, 'FIELD_NAME', 'TOTAL'),
+  ('24', 'FINV', 'INV', 1, 5, 'FIELD_TYPE', 'PD'),
+  ('24', 'FINV', 'INV', 2, 5, 'FIELD_LOC', 'L'), ('24', 'FINV', 'INV', 2, 5, 'FIELD_NAME', 'LINE_AMOUNT'),
+  ('24', 'FINV', 'INV', 2, 5, 'FIELD_TYPE', 'NM');

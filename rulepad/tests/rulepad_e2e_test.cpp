@@ -287,7 +287,7 @@ TEST_F(RulepadProcess, ConditionIsPositiveIsStoredAsAComparisonWithZero) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(lib, "FINV.FLD"), fields));
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 4\"\npress RulesDefWin.NewCondition\n"
-                    "pick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 0\npress CondWin.OK\n"
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 0\npress CondWin.OK\n"
                     "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n",
         (dir_ + ":" + lib).c_str());
     ASSERT_EQ(status_, 0);
@@ -322,7 +322,7 @@ TEST_F(RulepadProcess, RangeConditionIsStoredWithItsTwoListItems) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 7\"\npress RulesDefWin.NewCondition\n"
-                    "pick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 7\n"
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 7\n"
                     "type RANGEWIN.From \"10\"\ntype RANGEWIN.To \"9\"\npress RANGEWIN.OK\ndump RANGEWIN\n"
                     "type RANGEWIN.To \"20\"\npress RANGEWIN.OK\npress CondWin.OK\n"
                     "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
@@ -343,7 +343,7 @@ TEST_F(RulepadProcess, ListConditionIsStoredWithItsValuesInOrder) {
     for (const char* value : {"NORTH", "SOUTH", "EAST"}) add += std::string("type CLISTWIN.Entry \"") + value + "\"\npress CLISTWIN.Add\n";
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.NewCondition\n"
-                    "pick CondWin.LEFT_FIELD 1\npress CondWin.NT\npick CondWin.RIGHT_FIELD 8\n" + add +
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\npick CondWin.RIGHT_FIELD 8\n" + add +
         "select CLISTWIN.Values 3 1\npress CLISTWIN.Remove\npress CLISTWIN.OK\npress CondWin.OK\n"
         "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
@@ -361,7 +361,7 @@ TEST_F(RulepadProcess, DateConditionTakesADayThatExists) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 9\"\npress RulesDefWin.NewCondition\n"
-                    "pick CondWin.LEFT_FIELD 0\npress CondWin.GT\npick CondWin.RIGHT_FIELD 9\ndump WDATEWIN\n"
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.GT\npick CondWin.RIGHT_FIELD 9\ndump WDATEWIN\n"
                     "spin WDATEWIN.Month 2\nspin WDATEWIN.Day 29\nspin WDATEWIN.Year 1900\npress WDATEWIN.OK\ndump WDATEWIN\n"
                     "spin WDATEWIN.Year 2000\npress WDATEWIN.OK\npress CondWin.OK\n"
                     "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
@@ -391,6 +391,21 @@ std::string ConditionNodesSql(const char* rule) {
     return std::string("SELECT n.seq, n.node_type, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
                        " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
                        " AND n.rule_id = '") + rule + "' AND n.list = 'C' AND f.name = 'CONDITION_CODE' ORDER BY 1";
+}
+
+TEST_F(RulepadProcess, ConditionComparesATransactionFieldWithAWorkVariable) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 10\"\npress RulesDefWin.NewCondition\n"
+                    "pick CondWin.LEFT_FIELD 0\npress CondWin.GT\npress CondWin.RightVariable\npick CondWin.RIGHT_FIELD 0\n"
+                    "press CondWin.OK\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    // The window opens on the host's transaction fields; the right side is the host's work variable.
+    EXPECT_EQ(Query("SELECT f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R010' AND n.list = 'C' AND n.seq = 2 AND f.name IN ('LEFT_FIELD', 'LEFT_FIELD_TYPE',"
+                    " 'CONDITION_CODE', 'RIGHT_FIELD', 'RIGHT_FIELD_TYPE') ORDER BY 1"),
+              (std::vector<std::string>{"CONDITION_CODE|GT", "LEFT_FIELD|H: TOTAL", "LEFT_FIELD_TYPE|H", "RIGHT_FIELD|INVOICE_TOTAL",
+                                        "RIGHT_FIELD_TYPE|W"}));
 }
 
 TEST_F(RulepadProcess, ConditionsAreCopiedPastedAndCutFromThePopUpMenu) {
