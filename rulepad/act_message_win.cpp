@@ -10,6 +10,7 @@
 #include "dkl/dkl.h"
 #include "rulepad/act_calls.h"
 #include "rulepad/act_message.h"
+#include "rulepad/act_message_rec.h"
 #include "rulepad/act_message_win.h"
 #include "rulepad/rldef.h"
 
@@ -17,12 +18,6 @@ namespace {
 
 enum { kSubjectBut = 5, kSubjectSave = 6, kTextBut = 7, kTextSave = 8, kSubject = 10, kText = 11, kSubjectPict = 15,
        kTextPict = 16 };
-
-struct MessageFieldRec {
-    int textFlag = 1;
-    std::string source = "T";
-    std::string id;
-};
 
 void* S_Window(void* object) {
     for (void* o = object; o; o = RES_GetParent(o))
@@ -35,7 +30,7 @@ void* S_Child(void* object, int position) {
     void* page = S_Page(object);
     return page ? RES_GetChild(page, position) : nullptr;
 }
-MessageFieldRec* S_Rec(void* field) { return field ? static_cast<MessageFieldRec*>(RES_GetClient(field)) : nullptr; }
+MessageFieldRec* S_Rec(void* field) { return ACT_MessageRec(field); }
 bool S_IsSubject(void* field) { return field && field == S_Child(field, kSubject); }
 
 std::string S_Trim(std::string text) {
@@ -160,24 +155,6 @@ void S_VariablesPopUp(void* field) {
 }
 
 }  // namespace
-
-void ACT_SetMessageTextFlag(void* field, int flag) {
-    if (MessageFieldRec* rec = S_Rec(field)) rec->textFlag = flag;
-}
-void ACT_SetMessageSource(void* field, const char* source) {
-    if (MessageFieldRec* rec = S_Rec(field)) rec->source = source ? source : "";
-}
-void ACT_SetMessageId(void* field, const char* id) {
-    if (MessageFieldRec* rec = S_Rec(field)) rec->id = id ? id : "";
-}
-const char* ACT_GetMessageSource(void* field) {
-    MessageFieldRec* rec = S_Rec(field);
-    return rec ? rec->source.c_str() : nullptr;
-}
-const char* ACT_GetMessageId(void* field) {
-    MessageFieldRec* rec = S_Rec(field);
-    return rec ? rec->id.c_str() : nullptr;
-}
 
 void ACT_UpdateMessageStatus(void* field) {
     MessageFieldRec* rec = S_Rec(field);
