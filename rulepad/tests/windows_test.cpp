@@ -13,19 +13,41 @@
 #include "rulepad/rldef.h"
 #include "rulepad/tests/action_fixture.h"
 
-// The action page and the rule page as the windows see them.
+// The action page, the rule page and the status bar as the windows and fields see them.
 namespace {
 WFTINODE g_rule = nullptr;
 WFTIINSTANCE g_instance = nullptr;
 char g_stage[256] = "", g_process[256] = "";
+void* g_page = nullptr;
+HlLstElt* g_action = nullptr;
+int g_changed = 0;
+std::string g_status;
 }  // namespace
 
 WFTINODE ACT_GetRule(void*) { return g_rule; }
 char* ACT_GetDestStage(void*) { return g_stage; }
 char* ACT_GetDestProcess(void*) { return g_process; }
+WFTINODE ACT_GetAction(void*) { return g_action ? static_cast<WFTINODE>(g_action->data) : nullptr; }
+HlLstElt* ACT_GetActionElt(void*) { return g_action; }
+void ACT_SetChanged(void*, int changed) { g_changed = changed; }
+void* ACT_GetVariablesMenu(void*) { return nullptr; }
 WFTINODE RULE_GetWorkRule(void*) { return g_rule; }
+void* RULE_ActionPage(void*) { return g_page; }
+void RULE_MarkRuleChanged(void*) {}
+void RULE_SetApplyRevertState(void*) {}
+int S_IsRulesDefWin(void* window) { return window && window == g_page; }
+std::string S_Field(WFTINODE node, const char* field, int selector) {
+    char buffer[RLX_MESSAGE_FIELD_SIZE] = "";
+    if (!node || WftiGetMiscField(node, field, buffer, 0, 0, selector, nullptr) != 0) return std::string();
+    std::string value = buffer;
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    return value;
+}
 WFTIINSTANCE RLIST_GetInstance(void*) { return g_instance; }
 void WMGR_SetWaitState(void*, int) {}
+void STBAR_HighLightMsg() {}
+void STBAR_UnHighLightMsg() {}
+void STBAR_SetMessage1(const char* text) { g_status = text ? text : ""; }
 
 namespace {
 
@@ -39,9 +61,12 @@ protected:
         g_rule = rule_;
         g_instance = wf_;
         g_stage[0] = g_process[0] = '\0';
-        // The action page: eight objects before the subject and text fields, the text button at 7.
-        page_ = WIN_Create("Page");
-        for (int i = 0; i < 8; ++i) RES_AddChild(page_, CLASS_NewObject(BUT_ClassB()));
+        // The action page: buttons at 0 to 8 (the text button at 7), then a field for the window.
+        page_ = g_page = WIN_Create("Page");
+        g_action = nullptr;
+        g_changed = 0;
+        g_status.clear();
+        for (int i = 0; i < 9; ++i) RES_AddChild(page_, CLASS_NewObject(BUT_ClassB()));
         field_ = CLASS_NewObject(TED_Class());
         RES_SetName(field_, "MESSAGE_TEXT_ID");
         RES_AddChild(page_, field_);
@@ -62,6 +87,19 @@ protected:
         for (const std::string& line : kit::Journal())
             if (line.rfind("  " + path + " ", 0) == 0) found = line;
         return found;
+    }
+
+    // The subject and text fields at 10 and 11 with their procedures, the text's save button at 8.
+    void AddMessageFields() {
+        RES_SetName(RES_GetChild(page_, 8), "SaveText");
+        RES_SetNfy(RES_GetChild(page_, 8), ACT_TemplateButtonNfy);
+        for (const char* name : {"INITIAL_MESSAGE_STRING", "MESSAGE_TEXT"}) {
+            void* field = CLASS_NewObject(TED_Class());
+            RES_SetName(field, name);
+            RES_SetNfy(field, ACT_MessageFieldNfy);
+            RES_AddChild(page_, field);
+        }
+        WIN_Init(page_);
     }
 
     void* page_ = nullptr;
@@ -127,6 +165,44 @@ TEST_F(ActionWindowsTest, StageWindowPagesListsUnsavedStagesAndStoresTheChoice) 
     EXPECT_EQ(DEST_RunStageProcessWin(destination, 7), 0);
     kit::SetScript("press StageWin.OK\n");
     EXPECT_EQ(DEST_RunStageProcessWin(destination, rulepad::kProcessLookup), 0);
+}
+
+TEST_F(ActionWindowsTest, ALongTextIsSavedAsATemplateWithAWarningAndAWorkVariableAsksBeforeTyping) {
+    RES_SetClient(field_, nullptr);
+    RES_SetName(page_, "Page");
+    AddMessageFields();
+    g_action = AddAction("T", "", "T", "");
+    void* text = RES_GetChild(page_, 11);
+    std::string typed = std::string(300, 'a') + std::string(300, 'b');
+    kit::SetScript("type Page.MESSAGE_TEXT \"" + typed + "\"\npress Page.SaveText\n");
+    kit::RunScript();
+    EXPECT_EQ(g_changed, 1);
+    EXPECT_EQ(g_status, "The text was longer than 555 characters: the template keeps its first 555.");
+    EXPECT_STREQ(ACT_GetMessageSource(text), "V");
+    EXPECT_STREQ(ACT_GetMessageId(text), "00000002");
+    // Read back from the host: the new template holds the first 555 characters.
+    WFTIINSTANCE read = WftiCreateInstance(session_, nullptr);
+    WftiSetHeaderField(read, "WFTI_SUB_FUNC_CD", "02", nullptr);
+    ASSERT_EQ(WftiGetWFData(read, 13, 100, "1", nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(WftiGetNumRecs(read, nullptr), 2);
+    char buffer[RLX_MESSAGE_FIELD_SIZE] = "";
+    WftiGetMiscField(WftiGetWFInfoStruct(read), "MESSAGE_STRING", buffer, 0, 1, 5, nullptr);
+    EXPECT_EQ(std::string(buffer), typed.substr(0, 555));
+    WftiTerminateInstance(&read);
+
+    // A work variable: Cancel at the caution keeps text and source; OK turns it into typed text.
+    TED_SetText(text, "INVOICE_TOTAL");
+    ACT_SetMessageSource(text, "W");
+    ACT_SetMessageId(text, "INVOICE_TOTAL");
+    kit::SetScript("answer cancel\nkey Page.MESSAGE_TEXT 1 x\n");
+    kit::RunScript();
+    EXPECT_STREQ(TED_GetText(text), "INVOICE_TOTAL");
+    EXPECT_STREQ(ACT_GetMessageSource(text), "W");
+    EXPECT_TRUE(Journaled("alert caution \"Are you sure you want to modify the text and make this Work Variable invalid?\" -> cancel"));
+    kit::SetScript("answer ok\nkey Page.MESSAGE_TEXT 1 x\n");
+    kit::RunScript();
+    EXPECT_STREQ(ACT_GetMessageSource(text), "T");
+    EXPECT_STREQ(ACT_GetMessageId(text), "");
 }
 
 }  // namespace
