@@ -206,6 +206,7 @@ void* S_ConditionsChild(void* window, int i);
 int S_BookNfy(void* book, int event) {
     if (event == 10000 || event == 10001 || event == 10004) {
         if (void* list = S_ConditionsChild(S_Window(book), 0)) RES_Notify(list, event);
+        if (void* actions = RULE_ActionList(S_Window(book))) RES_Notify(actions, event);
         if (void* general = S_General(S_Window(book))) RES_Notify(general, event);
         return 1;
     }

@@ -30,7 +30,8 @@ char* ACT_GetDestProcess(void*) { return g_process; }
 WFTINODE ACT_GetAction(void*) { return g_action ? static_cast<WFTINODE>(g_action->data) : nullptr; }
 HlLstElt* ACT_GetActionElt(void*) { return g_action; }
 void ACT_SetChanged(void*, int changed) { g_changed = changed; }
-void* ACT_GetVariablesMenu(void*) { return nullptr; }
+void* g_variables = nullptr;
+void* ACT_GetVariablesMenu(void*) { return g_variables; }
 WFTINODE RULE_GetWorkRule(void*) { return g_rule; }
 void* RULE_ActionPage(void*) { return g_page; }
 void RULE_MarkRuleChanged(void*) {}
@@ -167,7 +168,7 @@ TEST_F(ActionWindowsTest, StageWindowPagesListsUnsavedStagesAndStoresTheChoice) 
     EXPECT_EQ(DEST_RunStageProcessWin(destination, rulepad::kProcessLookup), 0);
 }
 
-TEST_F(ActionWindowsTest, ALongTextIsSavedAsATemplateWithAWarningAndAWorkVariableAsksBeforeTyping) {
+TEST_F(ActionWindowsTest, TextFieldCutsALongTemplateWithAWarningGuardsAWorkVariableAndInsertsVariables) {
     RES_SetClient(field_, nullptr);
     RES_SetName(page_, "Page");
     AddMessageFields();
@@ -203,6 +204,18 @@ TEST_F(ActionWindowsTest, ALongTextIsSavedAsATemplateWithAWarningAndAWorkVariabl
     kit::RunScript();
     EXPECT_STREQ(ACT_GetMessageSource(text), "T");
     EXPECT_STREQ(ACT_GetMessageId(text), "");
+
+    // The variables pop-up inserts the chosen variable at the cursor and keeps the source.
+    g_variables = MENU_Create();
+    MENU_AppendItem(g_variables, 1, "VENDOR_NUMBER", 0);
+    TED_SetText(text, "Total now");
+    TED_SetCursor(text, 5);
+    kit::SetScript("popup 1\nrclick Page.MESSAGE_TEXT\n");
+    kit::RunScript();
+    EXPECT_STREQ(TED_GetText(text), "Total %VENDOR_NUMBER%  now");
+    EXPECT_STREQ(ACT_GetMessageSource(text), "T");
+    MENU_Dispose(g_variables);
+    g_variables = nullptr;
 }
 
 }  // namespace
