@@ -136,7 +136,7 @@ TEST_F(ActionWindowsTest, TextWindowOpensOnTemplatesAndTakesTheChosenRow) {
     EXPECT_STREQ(TED_GetText(field_), "INVOICE_TOTAL");
 }
 
-TEST_F(ActionWindowsTest, StageWindowPagesListsUnsavedStagesAndStoresTheChoice) {
+TEST_F(ActionWindowsTest, StageAndProcessWindowsPageListUnsavedStagesAndStoreTheChoice) {
     WFTINODE process = WftiGetStageParent(WftiGetRuleParent(rule_));
     WFTINODE stage = WftiCreatePSNode(process, WFTI_NODE_STAGE);
     WftiSetMiscField(stage, "STAGE_ID", "NEWSTAGE", 0, 0, WFTI_NODE_STAGE, nullptr);
@@ -164,8 +164,14 @@ TEST_F(ActionWindowsTest, StageWindowPagesListsUnsavedStagesAndStoresTheChoice) 
     EXPECT_STREQ(g_stage, "S002;9");
     // Any other kind opens nothing; OK without an id is a Cancel.
     EXPECT_EQ(DEST_RunStageProcessWin(destination, 7), 0);
-    kit::SetScript("press StageWin.OK\n");
+    kit::SetScript("press ProcessWin.OK\n");
     EXPECT_EQ(DEST_RunStageProcessWin(destination, rulepad::kProcessLookup), 0);
+    // The process window lists the host's processes of the work type.
+    rlx::RunHostScript("INSERT INTO workflow_rows VALUES ('26 WPRO', '', '', 1, 5, 'PROCESS_ID', 'PAYMENT'),"
+                       " ('26 WPRO', '', '', 1, 5, 'PROCESS_NAME', 'Payments');");
+    kit::SetScript("dclick ProcessWin.Rows 1 1\n");
+    ASSERT_EQ(DEST_RunStageProcessWin(destination, rulepad::kProcessLookup), 1);
+    EXPECT_STREQ(g_process, "PAYMENT;8");
 }
 
 TEST_F(ActionWindowsTest, TextFieldCutsALongTemplateWithAWarningGuardsAWorkVariableAndInsertsVariables) {
