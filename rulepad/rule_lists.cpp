@@ -238,8 +238,7 @@ void S_Paste(void* lbox, bool after) {
     if (!rec || rec->clipboard.empty() || !list) return;
     if (!S_IsConditionList(lbox) && !S_IsActionList(lbox)) return;
     int row = LBOX_GetCurRow(lbox);
-    HlLstElt* anchor = S_RowElement(lbox, after ? row + 1 : row);
-    if (!after && !anchor) anchor = list->head;
+    HlLstElt* anchor = S_RowElement(lbox, after ? row + 1 : row);   // none: at the end
     WFTIINSTANCE instance = RLIST_GetInstance(window);
     for (WFTINODE node : rec->clipboard) {
         WFTINODE copy = WftiCloneWFNode(instance, node, nullptr);
