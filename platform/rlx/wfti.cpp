@@ -224,16 +224,15 @@ void S_DeleteSelected(WftiInstanceRec* inst, const Target& target, const std::st
     inst->lastRead.clear();
 }
 
-// An appended record's blank id fields (names ending in "_ID") take the new row's number, zero
-// padded to the field's length (at most 8 digits), and the request record shows it to the caller.
+// An appended message template's blank "MESSAGE_ID" takes the new row's number, zero padded to
+// the field's length (at most 8 digits), and the request record shows it to the caller.
 void S_NumberBlankIds(WftiRowsRec::Row& row, long long number) {
-    for (auto& [field, value] : row.fields) {
-        if (field.size() < 3 || field.compare(field.size() - 3, 3, "_ID") != 0 || !TrimRight(value).empty()) continue;
-        int width = std::min(S_FieldLength(field), 8);
-        char text[32];
-        snprintf(text, sizeof text, "%0*lld", width, number);
-        value = text;
-    }
+    auto id = row.fields.find("MESSAGE_ID");
+    if (id == row.fields.end() || !TrimRight(id->second).empty()) return;
+    int width = std::min(S_FieldLength(id->first), 8);
+    char text[32];
+    snprintf(text, sizeof text, "%0*lld", width, number);
+    id->second = text;
 }
 
 // An "A" function: appends the first `rows` records made for the request as new rows of the set.
