@@ -173,7 +173,7 @@ CREATE TABLE IF NOT EXISTS wf_rule_nodes(
   FOREIGN KEY(process_id, stage_id, rule_id) REFERENCES wf_rules(process_id, stage_id, rule_id) ON DELETE CASCADE);
 CREATE TABLE IF NOT EXISTS wf_rule_node_fields(
   process_id TEXT NOT NULL, stage_id TEXT NOT NULL, rule_id TEXT NOT NULL, list TEXT NOT NULL, seq INTEGER NOT NULL,
-  name TEXT NOT NULL, value TEXT NOT NULL DEFAULT '' CHECK(length(value) <= 255),
+  name TEXT NOT NULL, value TEXT NOT NULL DEFAULT '' CHECK(length(value) <= 1000),
   PRIMARY KEY(process_id, stage_id, rule_id, list, seq, name),
   FOREIGN KEY(process_id, stage_id, rule_id, list, seq) REFERENCES wf_rule_nodes(process_id, stage_id, rule_id, list, seq)
     ON DELETE CASCADE);
