@@ -3,6 +3,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/rlx/rlx.h"
 
 namespace rulepad {

@@ -5,6 +5,9 @@
 #include <strings.h>
 
 #include <cstring>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "dkl/dkl.h"

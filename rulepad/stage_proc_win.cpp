@@ -2,6 +2,7 @@
 // chosen among the host's stages of the rule's process (or processes of its work type), the ones
 // made in the designer and not saved yet, or typed.
 #include <cstdio>
+#include <cctype>
 #include <string>
 #include <vector>
 
