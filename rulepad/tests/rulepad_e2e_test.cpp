@@ -287,7 +287,7 @@ TEST_F(RulepadProcess, ConditionIsPositiveIsStoredAsAComparisonWithZero) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(lib, "FINV.FLD"), fields));
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 4\"\npress RulesDefWin.NewCondition\n"
-                    "pick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 0\npress CondWin.OK\n"
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 0\npress CondWin.OK\n"
                     "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n",
         (dir_ + ":" + lib).c_str());
     ASSERT_EQ(status_, 0);
@@ -322,7 +322,7 @@ TEST_F(RulepadProcess, RangeConditionIsStoredWithItsTwoListItems) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 7\"\npress RulesDefWin.NewCondition\n"
-                    "pick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 7\n"
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 7\n"
                     "type RANGEWIN.From \"10\"\ntype RANGEWIN.To \"9\"\npress RANGEWIN.OK\ndump RANGEWIN\n"
                     "type RANGEWIN.To \"20\"\npress RANGEWIN.OK\npress CondWin.OK\n"
                     "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
@@ -343,7 +343,7 @@ TEST_F(RulepadProcess, ListConditionIsStoredWithItsValuesInOrder) {
     for (const char* value : {"NORTH", "SOUTH", "EAST"}) add += std::string("type CLISTWIN.Entry \"") + value + "\"\npress CLISTWIN.Add\n";
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.NewCondition\n"
-                    "pick CondWin.LEFT_FIELD 1\npress CondWin.NT\npick CondWin.RIGHT_FIELD 8\n" + add +
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\npick CondWin.RIGHT_FIELD 8\n" + add +
         "select CLISTWIN.Values 3 1\npress CLISTWIN.Remove\npress CLISTWIN.OK\npress CondWin.OK\n"
         "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
@@ -361,7 +361,7 @@ TEST_F(RulepadProcess, DateConditionTakesADayThatExists) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 9\"\npress RulesDefWin.NewCondition\n"
-                    "pick CondWin.LEFT_FIELD 0\npress CondWin.GT\npick CondWin.RIGHT_FIELD 9\ndump WDATEWIN\n"
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.GT\npick CondWin.RIGHT_FIELD 9\ndump WDATEWIN\n"
                     "spin WDATEWIN.Month 2\nspin WDATEWIN.Day 29\nspin WDATEWIN.Year 1900\npress WDATEWIN.OK\ndump WDATEWIN\n"
                     "spin WDATEWIN.Year 2000\npress WDATEWIN.OK\npress CondWin.OK\n"
                     "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
@@ -478,6 +478,70 @@ TEST_F(RulepadProcess, NewActionTakesAWorkerFromTheOrganisationGroupsAndASystemV
                     " 'ROUTING_PRIORITY', 'ROUTING_PRIORITY_IND', 'MESSAGE_SUBJECT_IND') ORDER BY name"),
               (std::vector<std::string>{"MESSAGE_SUBJECT_IND|T", "ROUTING_PRIORITY|1", "ROUTING_PRIORITY_IND|V", "RULE_ACTION|3",
                                         "WORK_CATEGORY|FINV"}));
+}
+
+// The nodes of a rule's condition list on the host: sequence, node type and operator.
+std::string ConditionNodesSql(const char* rule) {
+    return std::string("SELECT n.seq, n.node_type, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                       " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                       " AND n.rule_id = '") + rule + "' AND n.list = 'C' AND f.name = 'CONDITION_CODE' ORDER BY 1";
+}
+
+TEST_F(RulepadProcess, ConditionComparesATransactionFieldWithAWorkVariable) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 10\"\npress RulesDefWin.NewCondition\n"
+                    "pick CondWin.LEFT_FIELD 0\npress CondWin.GT\npress CondWin.RightVariable\npick CondWin.RIGHT_FIELD 0\n"
+                    "press CondWin.OK\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    // The window opens on the host's transaction fields; the right side is the host's work variable.
+    EXPECT_EQ(Query("SELECT f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R010' AND n.list = 'C' AND n.seq = 2 AND f.name IN ('LEFT_FIELD', 'LEFT_FIELD_TYPE',"
+                    " 'CONDITION_CODE', 'RIGHT_FIELD', 'RIGHT_FIELD_TYPE') ORDER BY 1"),
+              (std::vector<std::string>{"CONDITION_CODE|GT", "LEFT_FIELD|H: TOTAL", "LEFT_FIELD_TYPE|H", "RIGHT_FIELD|INVOICE_TOTAL",
+                                        "RIGHT_FIELD_TYPE|W"}));
+}
+
+TEST_F(RulepadProcess, ConditionsAreCopiedPastedAndCutFromThePopUpMenu) {
+    // Copy the condition, paste it after itself, join the two by AND; Apply.
+    std::string copyPaste = "node RulesDefWin.Tree \"Entry rule 4\"\nselect RulesDefWin.ConditionList 1 1\n"
+                            "popup 3\nrclick RulesDefWin.ConditionList 1 1\npopup 5\nrclick RulesDefWin.ConditionList 1 1\n"
+                            "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\npress RulesDefWin.RuleApply\n";
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n" + copyPaste +
+        "press RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(Query(ConditionNodesSql("R004")), (std::vector<std::string>{"1|2|GE", "2|1|GE"}));
+
+    // Cutting the first of them leaves the second, which becomes the first condition (OR); with a
+    // single row left And/Or cannot be pressed.
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 5\"\nselect RulesDefWin.ConditionList 1 1\n"
+                    "popup 3\nrclick RulesDefWin.ConditionList 1 1\npopup 4\nrclick RulesDefWin.ConditionList 1 1\n"
+                    "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\n"
+                    "select RulesDefWin.ConditionList 1 1\npopup 2\nrclick RulesDefWin.ConditionList 1 1\n"
+                    "press RulesDefWin.AndOr\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(Query(ConditionNodesSql("R005")), (std::vector<std::string>{"1|2|GE"}));
+    bool refused = false;
+    for (const std::string& line : journal_) refused |= line.rfind("error", 0) == 0 && line.find("AndOr") != std::string::npos;
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(RulepadProcess, ActionListShowsTheActionsAndPastesACopy) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 11\"\ndump RulesDefWin\nselect RulesDefWin.ActionList 1 1\n"
+                    "popup 3\nrclick RulesDefWin.ActionList 1 1\npopup 5\nrclick RulesDefWin.ActionList 1 1\n"
+                    "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    bool shown = false;
+    for (const std::string& line : journal_)
+        shown |= line.find("RulesDefWin.") != std::string::npos && line.find("ActionList") != std::string::npos &&
+                 line.find("Route") != std::string::npos && line.find("DEMO") != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R011' AND n.list = 'A' AND f.name = 'WORK_DEST_ID' ORDER BY 1"),
+              (std::vector<std::string>{"1|4|DEMO", "2|4|DEMO"}));
 }
 
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
