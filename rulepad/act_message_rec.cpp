@@ -6,6 +6,12 @@
 
 MessageFieldRec* ACT_MessageRec(void* field) { return field ? static_cast<MessageFieldRec*>(RES_GetClient(field)) : nullptr; }
 
+MessageFieldRec* ACT_MakeMessageRec(void* field) {
+    if (!field) return nullptr;
+    if (!ACT_MessageRec(field)) RES_SetClient(field, new MessageFieldRec);
+    return ACT_MessageRec(field);
+}
+
 void ACT_SetMessageTextFlag(void* field, int flag) {
     if (MessageFieldRec* rec = ACT_MessageRec(field)) rec->textFlag = flag;
 }

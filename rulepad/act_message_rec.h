@@ -12,3 +12,6 @@ struct MessageFieldRec {
 
 // The field's record; null when it has none.
 MessageFieldRec* ACT_MessageRec(void* field);
+// The field's record, made when the field has none yet (a field created before its procedure
+// was installed never saw its create event).
+MessageFieldRec* ACT_MakeMessageRec(void* field);

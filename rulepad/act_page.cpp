@@ -9,6 +9,7 @@
 
 #include "dkl/dkl.h"
 #include "rulepad/act.h"
+#include "rulepad/act_message_rec.h"
 #include "rulepad/act_message_win.h"
 #include "rulepad/act_model.h"
 #include "rulepad/later.h"
@@ -589,6 +590,7 @@ void ACT_InstallActionPage(void* panel) {
     if (!RES_GetClient(panel)) RES_SetClient(panel, new ActionPageRec);
     if (void* field = RES_GetChild(panel, kDestField))
         if (!RES_GetClient(field)) RES_SetClient(field, new DestinationFieldRec);
+    for (int p : {kSubject, kText}) ACT_MakeMessageRec(RES_GetChild(panel, p));
 }
 
 void ACT_LoadVariablesMenu(void* window) {

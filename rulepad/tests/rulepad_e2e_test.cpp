@@ -544,6 +544,51 @@ TEST_F(RulepadProcess, ActionListShowsTheActionsAndPastesACopy) {
               (std::vector<std::string>{"1|4|DEMO", "2|4|DEMO"}));
 }
 
+// One field of each action node of a rule on the host, by sequence.
+std::string ActionField(const char* rule, const char* field) {
+    return "SELECT n.seq, n.node_type, COALESCE(f.value, '') FROM wf_rule_nodes n LEFT JOIN wf_rule_node_fields f"
+            " ON f.process_id = n.process_id AND f.stage_id = n.stage_id AND f.rule_id = n.rule_id AND f.list = n.list"
+            " AND f.seq = n.seq AND f.name = '" + std::string(field) + "' WHERE n.process_id = 'INVOICE'"
+            " AND n.stage_id = 'ENTRY' AND n.rule_id = '" + rule + "' AND n.list = 'A' ORDER BY n.seq";
+}
+
+TEST_F(RulepadProcess, LongTextIsSavedAsATemplateOfItsFirst555Characters) {
+    // The route becomes a notification; its 600-character text is saved as a template, which
+    // keeps the first 555 characters and says so; the action then refers to the new template.
+    std::string text;
+    for (int i = 0; text.size() < 600; ++i) text += "Line " + std::to_string(i % 10) + " of the notice. ";
+    text.resize(600);
+    Run(SignOn(2) + kOpenRule4Actions + "click RulesDefWin.ActionList 1 1\npick RulesDefWin.RULE_ACTION 0\n"
+        "type RulesDefWin.MESSAGE_SUBJECT \"Long notice\"\ntype RulesDefWin.MESSAGE_TEXT \"" + text + "\"\n"
+        "press RulesDefWin.SaveTextTemplate\ndump Win1\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  Win1.STATUSBAR.Message1 TextEdit \"The text was longer than 555 characters: the template keeps "
+                          "its first 555.\""));
+    EXPECT_EQ(Query("SELECT w.value FROM workflow_rows w JOIN workflow_rows i USING (data_code, key1, key2, row_no)"
+                    " WHERE w.data_code = '13 WMSG' AND w.field_name = 'MESSAGE_STRING' AND i.field_name = 'MESSAGE_ID'"
+                    " AND i.value = '00000003'"),
+              (std::vector<std::string>{text.substr(0, 554)}));   // its trailing blank dropped
+    EXPECT_EQ(Query(ActionField("R004", "MESSAGE_TEXT_IND")), (std::vector<std::string>{"1|4|V"}));
+    EXPECT_EQ(Query(ActionField("R004", "MESSAGE_TEXT_ID")), (std::vector<std::string>{"1|4|00000003"}));
+    EXPECT_EQ(Query(ActionField("R004", "RULE_ACTION")), (std::vector<std::string>{"1|4|1"}));
+    // The typed subject is stored as typed text and is the action's initial message.
+    EXPECT_EQ(Query(ActionField("R004", "MESSAGE_SUBJECT_IND")), (std::vector<std::string>{"1|4|T"}));
+    EXPECT_EQ(Query(ActionField("R004", "INITIAL_MESSAGE_STRING")), (std::vector<std::string>{"1|4|Long notice"}));
+}
+
+TEST_F(RulepadProcess, FurtherDestinationsGoBeforeTheNextAction) {
+    // Two actions (the first copied after itself); the first takes a second worker, whose node
+    // goes between the two action nodes.
+    Run(SignOn(2) + kOpenRule4Actions + "select RulesDefWin.ActionList 1 1\npopup 3\nrclick RulesDefWin.ActionList 1 1\n"
+        "popup 5\nrclick RulesDefWin.ActionList 1 1\npress RulesDefWin.RuleApply\nclick RulesDefWin.ActionList 1 1\n"
+        "press RulesDefWin.WORK_DEST_ID_IBUT\nclick DestinationWin.Workers 2 4\npress DestinationWin.Add\n"
+        "press DestinationWin.OK\ndump RulesDefWin\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.WORK_DEST_ID TextEdit "
+                          "\"DEMO; CLERK; \" readonly"));
+    EXPECT_EQ(Query(ActionNodesSql("R004")), (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|5|CLERK|WRKR|V", "3|4|DEMO|WRKR|V"}));
+}
+
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
     WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
     Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
