@@ -473,10 +473,11 @@ TEST_F(RulepadProcess, NewActionTakesAWorkerFromTheOrganisationGroupsAndASystemV
     EXPECT_TRUE(collapsed);
     EXPECT_EQ(Query(ActionNodesSql("R004")),
               (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|4|DEMO|WRKR|V", "3|5|WF-SYSADMIN||S"}));
+    // A route sends no notification: storing it empties the subject's source the new action began with.
     EXPECT_EQ(Query("SELECT name, value FROM wf_rule_node_fields WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY'"
                     " AND rule_id = 'R004' AND list = 'A' AND seq = 2 AND name IN ('RULE_ACTION', 'WORK_CATEGORY',"
                     " 'ROUTING_PRIORITY', 'ROUTING_PRIORITY_IND', 'MESSAGE_SUBJECT_IND') ORDER BY name"),
-              (std::vector<std::string>{"MESSAGE_SUBJECT_IND|T", "ROUTING_PRIORITY|1", "ROUTING_PRIORITY_IND|V", "RULE_ACTION|3",
+              (std::vector<std::string>{"MESSAGE_SUBJECT_IND|", "ROUTING_PRIORITY|1", "ROUTING_PRIORITY_IND|V", "RULE_ACTION|3",
                                         "WORK_CATEGORY|FINV"}));
 }
 
