@@ -168,8 +168,10 @@ void S_FillActions(void* lbox) {
         LBOX_SetCellValue(lbox, n, 1, reinterpret_cast<intptr_t>(e));
         for (int c = 0; c < 2; ++c) LBOX_SetText(lbox, n, c + 1, S_ActionCell(e, kActColumns[c]).c_str());
     }
-    if (actions) HlLstSetCurrent(actions, actions->head);
     if (n > 0) S_AfterReload(lbox, row);
+    // The action page shows the list's current node: make it the action of the selected row.
+    HlLstElt* selected = S_RowElement(lbox, LBOX_GetCurRow(lbox));
+    if (actions) HlLstSetCurrent(actions, selected ? selected : actions->head);
 }
 
 // ---- Clipboard -----------------------------------------------------------------------------------
