@@ -168,10 +168,15 @@ void S_FillActions(void* lbox) {
         LBOX_SetCellValue(lbox, n, 1, reinterpret_cast<intptr_t>(e));
         for (int c = 0; c < 2; ++c) LBOX_SetText(lbox, n, c + 1, S_ActionCell(e, kActColumns[c]).c_str());
     }
+    if (actions) HlLstSetCurrent(actions, actions->head);
     if (n > 0) S_AfterReload(lbox, row);
-    // The action page shows the list's current node: make it the action of the selected row.
-    HlLstElt* selected = S_RowElement(lbox, LBOX_GetCurRow(lbox));
-    if (actions) HlLstSetCurrent(actions, selected ? selected : actions->head);
+}
+
+// The action page shows the rule's current action: make it the selected row's.
+void S_SelectedActionCurrent(void* lbox) {
+    WFTINODE rule = RULE_GetWorkRule(S_Window(lbox));
+    HlLst* actions = rule ? WftiGetRuleActions(rule) : nullptr;
+    if (HlLstElt* selected = actions ? S_RowElement(lbox, LBOX_GetCurRow(lbox)) : nullptr) HlLstSetCurrent(actions, selected);
 }
 
 // ---- Clipboard -----------------------------------------------------------------------------------
@@ -417,7 +422,11 @@ int S_ActListNfy(void* lbox, int event) {
             S_ChooseAction(lbox);
             return rc;
         }
-        case 10001: S_FillActions(lbox); RULE_SetActCommands(lbox); return 1;
+        case 10001:
+            S_FillActions(lbox);
+            RULE_SetActCommands(lbox);
+            S_SelectedActionCurrent(lbox);
+            return 1;
         case 10004: LBOX_Clear(lbox); return 1;
         case 10000: return 1;
         default: return LBOX_DefNfy(lbox, event);

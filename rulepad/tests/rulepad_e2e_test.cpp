@@ -590,6 +590,17 @@ TEST_F(RulepadProcess, FurtherDestinationsGoBeforeTheNextAction) {
     EXPECT_EQ(Query(ActionNodesSql("R004")), (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|5|CLERK|WRKR|V", "3|4|DEMO|WRKR|V"}));
 }
 
+TEST_F(RulepadProcess, AfterApplyThePageShowsTheSelectedAction) {
+    // A new second action (Delete Routings) stays selected after Apply; the page shows it, not the first.
+    Run(SignOn(2) + kOpenRule4Actions + "press RulesDefWin.NewAction\npick RulesDefWin.RULE_ACTION 3\n"
+        "press RulesDefWin.RuleApply\ndump RulesDefWin\n");
+    ASSERT_EQ(status_, 0);
+    bool shown = false;
+    for (const std::string& line : journal_)
+        shown |= line.find("ActionPage.RULE_ACTION ") != std::string::npos && line.find("Delete Routings") != std::string::npos;
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
     WriteIni(S_OnInit(ReadIni(), "[HR]", false));   // Personnel stays off at start
     Run(SignOn(1) + "press Win1.WDOPTIONS\npick WFSetupOptions.Application 1\npress WFSetupOptions.OK\n"
