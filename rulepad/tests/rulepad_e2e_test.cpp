@@ -590,6 +590,17 @@ TEST_F(RulepadProcess, FurtherDestinationsGoBeforeTheNextAction) {
     EXPECT_EQ(Query(ActionNodesSql("R004")), (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|5|CLERK|WRKR|V", "3|4|DEMO|WRKR|V"}));
 }
 
+TEST_F(RulepadProcess, GoToStageTakesItsStageFromTheStageWindow) {
+    Run(SignOn(2) + kOpenRule4Actions + "click RulesDefWin.ActionList 1 1\npick RulesDefWin.RULE_ACTION 4\n"
+        "press RulesDefWin.WORK_DEST_ID_IBUT\ndump StageWin\ntype StageWin.Id \"PAYOUT\"\npress StageWin.OK\n"
+        "dump RulesDefWin\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("modal StageWin -> 1")) << "the stage window was not run";
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.WORK_DEST_ID TextEdit \"PAYOUT; \" readonly"));
+    EXPECT_EQ(Query(ActionField("R004", "RULE_ACTION")), (std::vector<std::string>{"1|4|5"}));
+    EXPECT_EQ(Query(ActionField("R004", "NEW_STAGE_ID")), (std::vector<std::string>{"1|4|PAYOUT"}));
+}
+
 TEST_F(RulepadProcess, AfterApplyThePageShowsTheSelectedAction) {
     // A new second action (Delete Routings) stays selected after Apply; the page shows it, not the first.
     Run(SignOn(2) + kOpenRule4Actions + "press RulesDefWin.NewAction\npick RulesDefWin.RULE_ACTION 3\n"
