@@ -601,6 +601,18 @@ TEST_F(RulepadProcess, GoToStageTakesItsStageFromTheStageWindow) {
     EXPECT_EQ(Query(ActionField("R004", "NEW_STAGE_ID")), (std::vector<std::string>{"1|4|PAYOUT"}));
 }
 
+TEST_F(RulepadProcess, DeleteActionCutsTheActionAfterWorkInTheConditionList) {
+    // The condition list was used last; Delete on the action page still cuts the action, and the
+    // rule left without actions cannot be applied.
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 4\"\nclick RulesDefWin.ConditionList 1 1\npage RulesDefWin.RuleBook 2\n"
+                    "press RulesDefWin.DeleteAction\ndump RulesDefWin\npress RulesDefWin.RuleApply\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Conditions.ConditionList ListBox 1x4 cur=1,1 [AMOUNT|>=|400|]"));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionList ListBox 0x2 cur=1,1"));
+    EXPECT_TRUE(Journaled("alert info \"You must define one or more actions for the current rule.\" -> ok (default)"));
+}
+
 TEST_F(RulepadProcess, AfterApplyThePageShowsTheSelectedAction) {
     // A new second action (Delete Routings) stays selected after Apply; the page shows it, not the first.
     Run(SignOn(2) + kOpenRule4Actions + "press RulesDefWin.NewAction\npick RulesDefWin.RULE_ACTION 3\n"
