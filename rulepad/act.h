@@ -55,16 +55,4 @@ void* ACT_ActionListBox(void* window);
 // Runs the destination window on the action page's destination field: 1 when OK replaced the
 // field's entries and text, 0 when cancelled.
 int DEST_RunDestinationWin(void* field);
-// The stage (kind 9) and process (kind 8) windows.
-int DEST_RunStageProcessWin(void* field, int kind);
 
-// ---- Calls into the rule page's lists and the message fields -----------------------------------
-void RULE_CutRows(void* lbox, void* page);
-void RULE_ClearClipboard(void* lbox);
-// Procedures of the subject and text fields (positions 10, 11), their buttons (5, 7) and their
-// save-as-template buttons (6, 8).
-int ACT_MessageFieldNfy(void* field, int event);
-int ACT_MessageButtonNfy(void* button, int event);
-int ACT_TemplateButtonNfy(void* button, int event);
-// Attaches an action's subject (type 8) or text (type 9) message node.
-int WftiAddActionMsg(WFTINODE rule, HlLstElt* element, WFTINODE message, int type, ElogRecord* rec);

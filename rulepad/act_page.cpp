@@ -9,6 +9,8 @@
 
 #include "dkl/dkl.h"
 #include "rulepad/act.h"
+#include "rulepad/act_message_rec.h"
+#include "rulepad/act_message_win.h"
 #include "rulepad/act_model.h"
 #include "rulepad/later.h"
 #include "rulepad/rldef.h"
@@ -495,7 +497,8 @@ int S_DeleteActionNfy(void* button, int event) {
     void* list = ACT_ActionListBox(window);
     if (!S_Rec(panel) || !list) return rc;
     int valid = S_ValidateActionPage(window, 0);
-    // The list box goes to the rule page's cut routine as an argument of its own.
+    // The rule page cuts from its current list: the action list, whatever list was used last.
+    RULE_SetCurrentList(window, list);
     RULE_CutRows(list, panel);
     if (!valid) RULE_ClearClipboard(list);
     RULE_MarkRuleChanged(window);
@@ -587,6 +590,7 @@ void ACT_InstallActionPage(void* panel) {
     if (!RES_GetClient(panel)) RES_SetClient(panel, new ActionPageRec);
     if (void* field = RES_GetChild(panel, kDestField))
         if (!RES_GetClient(field)) RES_SetClient(field, new DestinationFieldRec);
+    for (int p : {kSubject, kText}) ACT_MakeMessageRec(RES_GetChild(panel, p));
 }
 
 void ACT_LoadVariablesMenu(void* window) {

@@ -20,6 +20,7 @@ namespace {
 
 struct Choice {
     std::string name, dataType, code;   // code: a constant's item code ("V", "D", "IR", "IL", "LI" or empty)
+    std::string side = "";              // a transaction field's side type: its location ("H", "L")
 };
 
 struct CondWinRec {
@@ -30,6 +31,8 @@ struct CondWinRec {
     void* status = nullptr;
     std::vector<Choice> workFields;
     std::vector<Choice> constants;
+    std::vector<Choice> transactionFields;
+    std::vector<Choice> workVariables;
     std::string op;
     char range[62] = {};
     std::vector<std::string> listValues;
@@ -93,7 +96,65 @@ std::vector<Choice> S_ReadWorkFields(WFTINODE rule, int aging) {
     return list;
 }
 
+// "NM" and "PD" stay; any other host data type is "AN".
+std::string S_HostDataType(std::string type) {
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    return strcasecmp(type.c_str(), "NM") == 0 || strcasecmp(type.c_str(), "PD") == 0 ? type : "AN";
+}
+
+std::string S_RowField(WFTIROWS rows, const char* field, int row) {
+    char buffer[RLX_FIELD_BUFFER_SIZE] = "";
+    if (WftiGetMiscField(rows, field, buffer, 0, row, 5, nullptr) != 0) return std::string();
+    std::string value = buffer;
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    return value;
+}
+
+// The host's work variables (data code 6) or transaction fields (data code 24) of the rule's work
+// category and type, read on an instance of their own.
+std::vector<Choice> S_ReadHostChoices(WFTINODE rule, int code) {
+    std::vector<Choice> list;
+    WFTINODE stage = rule ? WftiGetRuleParent(rule) : nullptr;
+    WFTINODE process = stage ? WftiGetStageParent(stage) : nullptr;
+    WFTIINSTANCE parent = process ? WftiGetProcessParent(process) : nullptr;
+    QUORSESSION session = parent ? WftiGetQUORSession(parent) : nullptr;
+    WFTIINSTANCE instance = session ? WftiCreateInstance(session, nullptr) : nullptr;
+    if (!instance) return list;
+    std::string category = S_Field(rule, "WORK_CATEGORY", 0), type = S_Field(rule, "WORK_TYPE", 0);
+    if (code == 24) {
+        WftiSetHeaderField(instance, "WFTI_SUB_FUNC_CD", "01", nullptr);
+        WftiSetHeaderField(instance, "WFTI_FUNC_DATA_SIZE", "000", nullptr);
+    }
+    if (WftiGetWFData(instance, code, 0, "1", category.c_str(), type.c_str(), nullptr) == 0) {
+        WFTIROWS rows = WftiGetWFInfoStruct(instance);
+        int n = WftiGetNumRecs(instance, nullptr);
+        for (int i = 0; i < n; ++i) {
+            if (code == 6) {
+                list.push_back({S_RowField(rows, "WORK_VARIABLE", i).substr(0, 32), S_HostDataType(S_RowField(rows, "WORK_VAR_TYPE", i)), ""});
+            } else {
+                std::string location = S_RowField(rows, "FIELD_LOC", i);
+                Choice c{(location + ": " + S_RowField(rows, "FIELD_NAME", i)).substr(0, 32),
+                         S_HostDataType(S_RowField(rows, "FIELD_TYPE", i)), ""};
+                c.side = location.substr(0, 1);
+                list.push_back(c);
+            }
+        }
+    }
+    WftiTerminateInstance(&instance);
+    return list;
+}
+
+// The side type stored for a choice of the kind.
+std::string S_SideType(int kind, const Choice& c) {
+    if (kind == kKindWork) return "F";
+    if (kind == kKindVariable) return "W";
+    if (kind == kKindTransaction) return c.side.empty() ? "H" : c.side;
+    return "V";
+}
+
 const std::vector<Choice>* S_ListOf(CondWinRec* rec, int kind) {
+    if (kind == kKindTransaction) return &rec->transactionFields;
+    if (kind == kKindVariable) return &rec->workVariables;
     if (kind == kKindWork) return &rec->workFields;
     if (kind == kKindConstant) return &rec->constants;
     return nullptr;
@@ -170,7 +231,7 @@ int S_LeftNfy(void* box, int event) {
     if (!c) return rc;
     int kind = S_Kind(rec, box);
     S_Set(rec->node, "LEFT_FIELD", c->name);
-    S_Set(rec->node, "LEFT_FIELD_TYPE", kind == kKindWork ? "F" : kind == kKindConstant ? "V" : "W");
+    S_Set(rec->node, "LEFT_FIELD_TYPE", S_SideType(kind, *c));
     S_Set(rec->node, "LEFT_DATA_TYPE", c->dataType);
     return rc;
 }
@@ -218,7 +279,7 @@ int S_RightNfy(void* box, int event) {
     const Choice* c = S_Chosen(box);
     if (!c) return rc;
     int kind = S_Kind(rec, box);
-    std::string side = kind == kKindWork ? "F" : kind == kKindConstant ? (c->code.empty() ? "LI" : c->code) : "W";
+    std::string side = kind == kKindConstant ? (c->code.empty() ? "LI" : c->code) : S_SideType(kind, *c);
     if (side == "IR" || side == "NR") {
         std::string code = rec->op == "IS" ? "IR" : rec->op == "NT" || rec->op == "NE" ? "NR" : side;
         if (RANGE_Run(rec->range) == 1) {
@@ -381,6 +442,23 @@ void* SELC_FindRelatedObject(void* object, const char* suffix, int direction) {
     return nullptr;
 }
 
+namespace {
+
+// The radio button a stored side type turns on: "F" work fields, "W" work variables, "H" or "L"
+// transaction fields, anything else constants.
+int S_KindOfType(const std::string& type) {
+    char c = type.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
+    return c == 'F' ? kKindWork : c == 'W' ? kKindVariable : c == 'H' || c == 'L' ? kKindTransaction : kKindConstant;
+}
+
+// Work fields stand in for a kind whose radio button cannot be chosen.
+int S_KindOfSide(void* edit, int side, int kind) {
+    void* b = RES_GetChild(RES_GetChild(edit, side), kind);
+    return b && VOBJ_IsEnabled(b) && VOBJ_IsEditable(b) ? kind : kKindWork;
+}
+
+}  // namespace
+
 int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging) {
     void* window = WIN_Load("WFCond", aging ? "AgeCondWin" : "CondWin");
     if (!window) return 1;
@@ -430,16 +508,25 @@ int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging) {
         S_Set(node, "CONDITION_CODE", rec->op);
     }
     WftiSetWFNodeStatus(node, ' ');
-    // Work variables and transaction fields are not offered: their radio buttons are disabled.
-    for (int side = 0; side < 2; ++side)
-        for (int kind : {kKindTransaction, kKindVariable})
-            if (void* b = RES_GetChild(RES_GetChild(edit, side), kind)) VOBJ_Disable(b);
-    rec->workFields = S_ReadWorkFields(WftiGetWFNodeParent(node), aging);
+    // Work variables and transaction fields come from the host; the aging window offers neither.
+    WFTINODE rule = WftiGetWFNodeParent(node);
+    if (!aging) {
+        rec->workVariables = S_ReadHostChoices(rule, 6);
+        rec->transactionFields = S_ReadHostChoices(rule, 24);
+    }
+    rec->workFields = S_ReadWorkFields(rule, aging);
     rec->constants = S_Constants();
     WIN_Init(window);
+    for (int side = 0; side < 2; ++side)
+        for (int kind : {kKindTransaction, kKindVariable})
+            if (void* b = RES_GetChild(RES_GetChild(edit, side), kind)) {
+                if (aging) VOBJ_SetEditable(b, 0);
+                else if (S_ListOf(rec, kind)->empty()) VOBJ_Disable(b);
+            }
     std::string leftType = S_Get(node, "LEFT_FIELD_TYPE"), rightType = S_Get(node, "RIGHT_FIELD_TYPE");
-    S_TurnOn(RES_GetChild(edit, 0), leftType.find_first_not_of(' ') == std::string::npos || leftType[0] == 'F' ? kKindWork : kKindConstant);
-    S_TurnOn(RES_GetChild(edit, 1), rightType[0] == 'F' ? kKindWork : kKindConstant);
+    bool leftBlank = leftType.find_first_not_of(' ') == std::string::npos;
+    S_TurnOn(RES_GetChild(edit, 0), S_KindOfSide(edit, 0, leftBlank ? (aging ? kKindWork : kKindTransaction) : S_KindOfType(leftType)));
+    S_TurnOn(RES_GetChild(edit, 1), S_KindOfSide(edit, 1, S_KindOfType(rightType)));
     for (void* box : {rec->rightBox, rec->leftBox}) {
         S_Fill(box, S_PanelKind(S_SelPanel(box)));
         S_SelectCurrent(box);

@@ -201,6 +201,28 @@ void S_DeleteRuleNode(void* window, TVIEW_Node* node);
 // last worked in.
 WFTINODE RULE_GetWorkRule(void* window);
 void RULE_MarkRuleChanged(void* window);
+void* RULE_GetCurrentList(void* window);
+void RULE_SetCurrentList(void* window, void* lbox);
+void RULE_FillConditionList(void* lbox);
+// ---- Condition and action lists of the rule page -------------------------------------------------
+void RULE_InstallListProcs(void* window);
+void* RULE_ConditionList(void* window);
+void* RULE_ActionList(void* window);
+void* RULE_ActionPage(void* window);
+void RULE_ReloadList(void* lbox);
+void RULE_SetCondCommands(void* lbox);
+void RULE_SetActCommands(void* lbox);
+// Cut, copy and paste of the selected rows of a list box through its clipboard (at most 200 nodes).
+void RULE_CutRows(void* lbox, void* page);
+void RULE_CopyRows(void* lbox, void* page);
+void RULE_PasteBefore(void* lbox, void* page);
+void RULE_PasteAfter(void* lbox, void* page);
+void RULE_ClearClipboard(void* lbox);
+void RULE_ClearClipboards(void* window);
+// 1 when every node of the list's clipboard has the working copy's work type.
+int RULE_ClipboardFits(void* lbox);
+// Asks whether the action page's edits are applied before another action is chosen: 1 go on, 0 stay.
+int RULE_AskApplyAction(void* window, void* lbox);
 
 // ---- Condition window ----------------------------------------------------------------------------
 // Runs the condition window on a condition node (a new one without element, or a copy of the

@@ -207,6 +207,7 @@ void* S_ConditionsChild(void* window, int i);
 int S_BookNfy(void* book, int event) {
     if (event == 10000 || event == 10001 || event == 10004) {
         if (void* list = S_ConditionsChild(S_Window(book), 0)) RES_Notify(list, event);
+        if (void* actions = RULE_ActionList(S_Window(book))) RES_Notify(actions, event);
         if (void* page = ACT_ActionPage(S_Window(book))) RES_Notify(page, event);
         if (void* general = S_General(S_Window(book))) RES_Notify(general, event);
         return 1;
@@ -254,6 +255,7 @@ int S_AreaNfy(void* area, int event) {
             return 1;
         case 10001: S_Load(area); return 1;
         case 10004:
+            RULE_ClearClipboards(S_Window(area));
             if (RuleDetailRec* rec = S_Rec(area)) {
                 S_ReleaseCopies(rec);
                 rec->ruleElement = nullptr;
@@ -285,6 +287,7 @@ int S_ApplyNfy(void* button, int event) {
     void* window = S_Window(button);
     RuleDetailRec* rec = S_Rec(button);
     if (!rec || RULE_ApplyRule(window, S_Area(button)) != 1) return rc;
+    RULE_ClearClipboards(window);
     S_Reselect(window, rec->ruleElement);
     ACT_NotifyActionFields(window, 10001, nullptr);
     ACT_UpdateActionButtons(window);
@@ -296,6 +299,7 @@ int S_ApplyNfy(void* button, int event) {
 void S_Revert(void* window) {
     RuleDetailRec* rec = S_Rec(RLIST_RulePage(window));
     if (!rec) return;
+    RULE_ClearClipboards(window);
     ACT_ResetDestinations(window);
     if (rec->workRule && rec->savedRule) S_ReleaseCopies(rec);
     S_Reselect(window, rec->ruleElement);
@@ -403,6 +407,7 @@ void S_ReloadConditions(void* window, int row) {
         LBOX_ShowCur(lbox);
     }
     if (void* count = S_GeneralChild(window, kConditions)) RES_Notify(count, 10001);
+    RULE_SetCondCommands(lbox);
 }
 
 int S_AndOrNfy(void* button, int event) {
@@ -666,6 +671,17 @@ void RULE_MarkRuleChanged(void* window) {
     rec->changed = 1;
 }
 
+void* RULE_GetCurrentList(void* window) {
+    RuleDetailRec* rec = S_Rec(RLIST_RulePage(window));
+    return rec ? rec->currentList : nullptr;
+}
+
+void RULE_SetCurrentList(void* window, void* lbox) {
+    if (RuleDetailRec* rec = S_Rec(RLIST_RulePage(window))) rec->currentList = lbox;
+}
+
+void RULE_FillConditionList(void* lbox) { S_FillConditions(lbox); }
+
 void RULE_InstallProcs(void* window) {
     if (void* area = RLIST_RulePage(window)) {
         RES_SetNfy(area, S_AreaNfy);
@@ -692,4 +708,5 @@ void RULE_InstallProcs(void* window) {
         if (void* o = RES_GetChild(general, i)) RES_SetNfy(o, S_CountNfy);
     if (void* o = RES_GetChild(general, kIndicator)) RES_SetNfy(o, S_TextFieldNfy);
     if (void* o = RES_GetChild(general, kHelp)) RES_SetNfy(o, S_HelpNfy);
+    RULE_InstallListProcs(window);
 }

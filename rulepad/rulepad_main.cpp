@@ -34,7 +34,7 @@ namespace {
 
 // The designer's own resource libraries, loaded beside "RULEPAD.DAT".
 constexpr const char* kWindowModules[] = {"WFMAIN", "WFABOUT", "About", "RLDEF", "WDSETUP", "WFCond", "RANGE", "WVAL", "CLIST", "WDATE",
-                                             "WFDEST", "ICONS", "VARIABLE"};
+                                             "WFDEST", "ICONS", "VARIABLE", "SBTXT"};
 
 void S_ApplyEnvironmentArray() {
     if (char** env = FRL_ReadEnvVars()) {

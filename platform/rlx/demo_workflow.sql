@@ -43,3 +43,41 @@ INSERT INTO wf_rule_node_fields(process_id, stage_id, rule_id, list, seq, name, 
   UNION ALL SELECT process_id, stage_id, rule_id, 'C', 1, 'CONDITION_CODE', 'GE' FROM wf_rules WHERE sequence_num <> '9999'
   UNION ALL SELECT process_id, stage_id, rule_id, 'C', 1, 'RIGHT_FIELD', CAST(CAST(seq AS INTEGER) * 100 AS TEXT)
     FROM wf_rules WHERE sequence_num <> '9999';
+-- Conditions and actions carry their rule's work category and type, as the designer makes them.
+INSERT INTO wf_rule_node_fields(process_id, stage_id, rule_id, list, seq, name, value)
+  SELECT n.process_id, n.stage_id, n.rule_id, n.list, n.seq, 'WORK_CATEGORY', r.work_category
+    FROM wf_rule_nodes n JOIN wf_rules r USING (process_id, stage_id, rule_id)
+  UNION ALL SELECT n.process_id, n.stage_id, n.rule_id, n.list, n.seq, 'WORK_TYPE', r.work_type
+    FROM wf_rule_nodes n JOIN wf_rules r USING (process_id, stage_id, rule_id);
+
+-- Action messages of the rule designer: message templates (13 "02" read by id or page by page;
+-- 13 "01" stores a new template and numbers it), typed subjects and texts of actions (20 "02",
+-- "04"), read by their MESSAGE_ID.
+INSERT INTO workflow_fields VALUES ('MESSAGE_ID', 8), ('MESSAGE_ID_IND', 1), ('MESSAGE_STRING', 555),
+  ('MESSAGE_SUBJECT', 255), ('MESSAGE_TEXT', 555);
+INSERT INTO workflow_functions VALUES ('13', '01', 'A', '13 WMSG');
+INSERT INTO workflow_rows VALUES
+  ('13 WMSG', '', '', 1, 5, 'MESSAGE_ID', '00000001'), ('13 WMSG', '', '', 1, 5, 'MESSAGE_STRING', 'Invoice waiting for approval'),
+  ('13 WMSG', '', '', 2, 5, 'MESSAGE_ID', '00000002'), ('13 WMSG', '', '', 2, 5, 'MESSAGE_STRING', 'Payment released'),
+  ('20 WAMS', '', '', 1, 5, 'MESSAGE_ID', 'S0001'), ('20 WAMS', '', '', 1, 5, 'MESSAGE_SUBJECT', 'Approval needed'),
+  ('20 WAMT', '', '', 1, 5, 'MESSAGE_ID', 'T0001'),
+  ('20 WAMT', '', '', 1, 5, 'MESSAGE_TEXT', 'Please approve the attached invoice.'),
+-- The stages of the invoice workflow and FIN's processes, as the stage and process windows list them.
+  ('25 WSTG', '', '', 2, 5, 'STAGE_ID', 'ENTRY'), ('25 WSTG', '', '', 2, 5, 'STAGE_NAME', 'Entry'),
+  ('25 WSTG', '', '', 2, 5, 'PROCESS_ID', 'INVOICE'),
+  ('25 WSTG', '', '', 3, 5, 'STAGE_ID', 'APPROVE'), ('25 WSTG', '', '', 3, 5, 'STAGE_NAME', 'Approval'),
+  ('25 WSTG', '', '', 3, 5, 'PROCESS_ID', 'INVOICE'),
+  ('25 WSTG', '', '', 4, 5, 'STAGE_ID', 'PAYOUT'), ('25 WSTG', '', '', 4, 5, 'STAGE_NAME', 'Payout'),
+  ('25 WSTG', '', '', 4, 5, 'PROCESS_ID', 'INVOICE'),
+  ('26 WPRO', '', '', 2, 5, 'PROCESS_ID', 'INVOICE'), ('26 WPRO', '', '', 2, 5, 'PROCESS_NAME', 'Vendor invoices'),
+  ('26 WPRO', '', '', 3, 5, 'PROCESS_ID', 'PAYMENT'), ('26 WPRO', '', '', 3, 5, 'PROCESS_NAME', 'Payments');
+-- The condition window's work variables (data code 6) and transaction fields (data code 24) of the
+-- invoice work type, keyed by work category and type.
+INSERT INTO workflow_fields VALUES ('WORK_VAR_TYPE', 2), ('FIELD_TYPE', 2);
+INSERT INTO workflow_rows VALUES
+  ('6', 'FINV', 'INV', 1, 5, 'WORK_VARIABLE', 'INVOICE_TOTAL'), ('6', 'FINV', 'INV', 1, 5, 'WORK_VAR_TYPE', 'NM'),
+  ('6', 'FINV', 'INV', 2, 5, 'WORK_VARIABLE', 'VENDOR_NUMBER'), ('6', 'FINV', 'INV', 2, 5, 'WORK_VAR_TYPE', 'AN'),
+  ('24', 'FINV', 'INV', 1, 5, 'FIELD_LOC', 'H'), ('24', 'FINV', 'INV', 1, 5, 'FIELD_NAME', 'TOTAL'),
+  ('24', 'FINV', 'INV', 1, 5, 'FIELD_TYPE', 'PD'),
+  ('24', 'FINV', 'INV', 2, 5, 'FIELD_LOC', 'L'), ('24', 'FINV', 'INV', 2, 5, 'FIELD_NAME', 'LINE_AMOUNT'),
+  ('24', 'FINV', 'INV', 2, 5, 'FIELD_TYPE', 'NM');

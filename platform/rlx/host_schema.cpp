@@ -116,7 +116,7 @@ CREATE TABLE IF NOT EXISTS work_units(
   work_unit TEXT PRIMARY KEY, category TEXT NOT NULL CHECK(length(category) <= 4),
   doc_key TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT '', assigned_to TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS workflow_fields(
-  field_name TEXT PRIMARY KEY, length INTEGER NOT NULL CHECK(length BETWEEN 1 AND 255));
+  field_name TEXT PRIMARY KEY, length INTEGER NOT NULL CHECK(length BETWEEN 1 AND 1000));
 CREATE TABLE IF NOT EXISTS workflow_rows(
   data_code TEXT NOT NULL, key1 TEXT NOT NULL DEFAULT '', key2 TEXT NOT NULL DEFAULT '',
   row_no INTEGER NOT NULL, selector INTEGER NOT NULL DEFAULT 5, field_name TEXT NOT NULL, value TEXT NOT NULL,
@@ -173,7 +173,7 @@ CREATE TABLE IF NOT EXISTS wf_rule_nodes(
   FOREIGN KEY(process_id, stage_id, rule_id) REFERENCES wf_rules(process_id, stage_id, rule_id) ON DELETE CASCADE);
 CREATE TABLE IF NOT EXISTS wf_rule_node_fields(
   process_id TEXT NOT NULL, stage_id TEXT NOT NULL, rule_id TEXT NOT NULL, list TEXT NOT NULL, seq INTEGER NOT NULL,
-  name TEXT NOT NULL, value TEXT NOT NULL DEFAULT '' CHECK(length(value) <= 255),
+  name TEXT NOT NULL, value TEXT NOT NULL DEFAULT '' CHECK(length(value) <= 1000),
   PRIMARY KEY(process_id, stage_id, rule_id, list, seq, name),
   FOREIGN KEY(process_id, stage_id, rule_id, list, seq) REFERENCES wf_rule_nodes(process_id, stage_id, rule_id, list, seq)
     ON DELETE CASCADE);

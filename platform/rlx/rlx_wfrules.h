@@ -127,3 +127,16 @@ int WftiUpdateRule(WFTINODE rule, ElogRecord* rec);
 // The element of another default rule in the stage's rule list (not the rule itself nor the rule
 // it was copied from, nor a rule marked for deletion); null when there is none.
 HlLstElt* WftiGetDupDefault(HlLst* rules, WFTINODE rule);
+
+// An action's subject (type 8) and text (type 9) message nodes, made with WftiCreateNode and
+// attached to the action at `element` (one of each type; a new one replaces and frees the old
+// one). They are freed with the action; their words are fields of up to 1000 characters
+// ("MESSAGE_SUBJECT", "MESSAGE_TEXT", "MESSAGE_STRING", also "INITIAL_MESSAGE_STRING" of the action),
+// read into buffers of RLX_MESSAGE_FIELD_SIZE.
+enum { RLX_MESSAGE_FIELD_SIZE = 1001 };
+int WftiIsMessageField(const char* field);
+WFTINODE WftiGetActionMsg(WFTINODE rule, HlLstElt* element, int type, ElogRecord* rec);
+int WftiAddActionMsg(WFTINODE rule, HlLstElt* element, WFTINODE message, int type, ElogRecord* rec);
+int WftiDelActionMsg(WFTINODE rule, HlLstElt* element, int type, ElogRecord* rec);
+// The number of action nodes (type 4) of the rule.
+int WftiGetNumHeaderActions(WFTINODE rule);

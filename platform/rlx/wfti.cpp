@@ -224,6 +224,17 @@ void S_DeleteSelected(WftiInstanceRec* inst, const Target& target, const std::st
     inst->lastRead.clear();
 }
 
+// An appended message template's blank "MESSAGE_ID" takes the new row's number, zero padded to
+// the field's length (at most 8 digits), and the request record shows it to the caller.
+void S_NumberBlankIds(WftiRowsRec::Row& row, long long number) {
+    auto id = row.fields.find("MESSAGE_ID");
+    if (id == row.fields.end() || !TrimRight(id->second).empty()) return;
+    int width = std::min(S_FieldLength(id->first), 8);
+    char text[32];
+    snprintf(text, sizeof text, "%0*lld", width, number);
+    id->second = text;
+}
+
 // An "A" function: appends the first `rows` records made for the request as new rows of the set.
 void S_Append(WftiInstanceRec* inst, const Target& target, const std::string& key1, const std::string& key2, int rows) {
     if (!inst->madeRecords || rows > static_cast<int>(inst->rows.rows.size()))
@@ -232,7 +243,8 @@ void S_Append(WftiInstanceRec* inst, const Target& target, const std::string& ke
     Statement last(HostDb(), "SELECT COALESCE(MAX(row_no), 0) FROM workflow_rows WHERE data_code = ? AND key1 = ? AND key2 = ?");
     last.Bind(1, target.rowSet).Bind(2, key1).Bind(3, key2);
     long long next = last.Step() ? last.Int(0) + 1 : 1;
-    for (int i = 0; i < rows; ++i, ++next)
+    for (int i = 0; i < rows; ++i, ++next) {
+        S_NumberBlankIds(inst->rows.rows[i], next);
         for (const auto& [field, value] : inst->rows.rows[i].fields) {
             Statement put(HostDb(),
                           "INSERT INTO workflow_rows(data_code, key1, key2, row_no, selector, field_name, value) "
@@ -241,6 +253,7 @@ void S_Append(WftiInstanceRec* inst, const Target& target, const std::string& ke
                 .Bind(5, static_cast<long long>(inst->rows.rows[i].selector)).Bind(6, field).Bind(7, value);
             put.Run();
         }
+    }
     write.Commit();
     inst->more = false;
     inst->lastRead.clear();

@@ -27,6 +27,8 @@ struct WftiNodeRec {
     WftiNodeRec* origin = nullptr;
     int nodeType = 0;
     std::string component;
+    // An action's subject (type 8) and text (type 9) message nodes.
+    std::map<int, WftiNodeRec*> messages;
 };
 
 namespace {
@@ -58,9 +60,10 @@ const std::vector<FieldSpec>& S_Fields(int kind) {
 
 const FieldSpec& S_Field(int kind, const std::string& name) {
     static const FieldSpec member{"", "", 255};
+    static const FieldSpec message{"", "", RLX_MESSAGE_FIELD_SIZE - 1};
     if (kind == WFTI_NODE_MEMBER) {
         if (name.empty()) Fail("empty field name");
-        return member;
+        return WftiIsMessageField(name.c_str()) ? message : member;
     }
     for (const auto& f : S_Fields(kind))
         if (name == f.name) return f;
@@ -118,6 +121,7 @@ void S_DestroyNode(void* item) {
     HlLstDestroyCustom(node->children, S_DestroyNode);
     HlLstDestroyCustom(node->conditions, S_DestroyNode);
     HlLstDestroyCustom(node->actions, S_DestroyNode);
+    for (auto& [type, message] : node->messages) S_DestroyNode(message);
     ForgetHandle(node);
     delete node;
 }
@@ -806,7 +810,7 @@ int WftiGetMiscField(WFTINODE node, const char* field, char* buffer, int, int, i
         const FieldSpec& f = S_Field(node->kind, Arg(field));
         std::string value = node->kind == WFTI_NODE_MEMBER ? node->fields[Arg(field)] : node->fields[f.name];
         if (node->kind == WFTI_NODE_MEMBER) {
-            CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, value);
+            CopyOut(buffer, WftiIsMessageField(Arg(field).c_str()) ? static_cast<size_t>(RLX_MESSAGE_FIELD_SIZE) : static_cast<size_t>(RLX_FIELD_BUFFER_SIZE), value);
             return 0;
         }
         value.resize(static_cast<size_t>(f.width), ' ');
@@ -959,7 +963,8 @@ HlLst* WftiGetRuleActions(WFTINODE rule) {
 WFTINODE WftiCreateNode(WFTINODE rule, const char* component, int type, ElogRecord* rec) {
     return Guarded("WftiCreateNode", rec, static_cast<WFTINODE>(nullptr), [&] {
         S_Rule(rule);
-        if (type < 1 || type > 5) Fail("node type " + std::to_string(type) + " is not a condition, list item, action or destination");
+        if ((type < 1 || type > 5) && type != 8 && type != 9)
+            Fail("node type " + std::to_string(type) + " is not a condition, list item, action, destination or message");
         WftiNodeRec* n = S_NewNode(WFTI_NODE_MEMBER, rule->instance, rule);
         n->nodeType = type;
         n->component = Arg(component);
@@ -1082,5 +1087,68 @@ HlLstElt* WftiGetDupDefault(HlLst* rules, WFTINODE rule) {
             if (other->fields["SEQUENCE_NUM"].rfind("9999", 0) == 0) return e;
         }
         return static_cast<HlLstElt*>(nullptr);
+    });
+}
+
+// ---- Messages of actions ---------------------------------------------------------------------------
+
+int WftiIsMessageField(const char* field) {
+    std::string name = field ? field : "";
+    return name == "MESSAGE_SUBJECT" || name == "MESSAGE_TEXT" || name == "MESSAGE_STRING" || name == "INITIAL_MESSAGE_STRING";
+}
+
+namespace {
+
+WftiNodeRec* S_ActionOf(WftiNodeRec* rule, HlLstElt* element, int type) {
+    S_Rule(rule);
+    if (type != 8 && type != 9) Fail("message type " + std::to_string(type) + " is not 8 or 9");
+    if (!element || !S_InList(rule->actions, element)) Fail("element is not an action of the rule");
+    return S_Member(static_cast<WftiNodeRec*>(element->data));
+}
+
+}  // namespace
+
+WFTINODE WftiGetActionMsg(WFTINODE rule, HlLstElt* element, int type, ElogRecord* rec) {
+    return Guarded("WftiGetActionMsg", rec, static_cast<WFTINODE>(nullptr), [&] {
+        WftiNodeRec* action = S_ActionOf(rule, element, type);
+        auto found = action->messages.find(type);
+        return found == action->messages.end() ? static_cast<WftiNodeRec*>(nullptr) : found->second;
+    });
+}
+
+int WftiAddActionMsg(WFTINODE rule, HlLstElt* element, WFTINODE message, int type, ElogRecord* rec) {
+    return Guarded("WftiAddActionMsg", rec, 1, [&] {
+        WftiNodeRec* action = S_ActionOf(rule, element, type);
+        if (S_Member(message)->linked) Fail("message node is already attached");
+        auto found = action->messages.find(type);
+        if (found != action->messages.end()) {
+            found->second->linked = false;
+            S_DestroyNode(found->second);
+        }
+        message->linked = true;
+        message->parent = rule;
+        action->messages[type] = message;
+        return 0;
+    });
+}
+
+int WftiDelActionMsg(WFTINODE rule, HlLstElt* element, int type, ElogRecord* rec) {
+    return Guarded("WftiDelActionMsg", rec, 1, [&] {
+        WftiNodeRec* action = S_ActionOf(rule, element, type);
+        auto found = action->messages.find(type);
+        if (found == action->messages.end()) return 0;
+        WftiNodeRec* message = found->second;
+        action->messages.erase(found);
+        S_DestroyNode(message);
+        return 0;
+    });
+}
+
+int WftiGetNumHeaderActions(WFTINODE rule) {
+    return Guarded("WftiGetNumHeaderActions", nullptr, 0, [&] {
+        int n = 0;
+        for (HlLstElt* e = S_Rule(rule)->actions->head; e; e = e->next)
+            if (static_cast<WftiNodeRec*>(e->data)->nodeType == 4) ++n;
+        return n;
     });
 }

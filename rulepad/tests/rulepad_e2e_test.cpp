@@ -287,7 +287,7 @@ TEST_F(RulepadProcess, ConditionIsPositiveIsStoredAsAComparisonWithZero) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(lib, "FINV.FLD"), fields));
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 4\"\npress RulesDefWin.NewCondition\n"
-                    "pick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 0\npress CondWin.OK\n"
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 0\npress CondWin.OK\n"
                     "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n",
         (dir_ + ":" + lib).c_str());
     ASSERT_EQ(status_, 0);
@@ -322,7 +322,7 @@ TEST_F(RulepadProcess, RangeConditionIsStoredWithItsTwoListItems) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 7\"\npress RulesDefWin.NewCondition\n"
-                    "pick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 7\n"
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 7\n"
                     "type RANGEWIN.From \"10\"\ntype RANGEWIN.To \"9\"\npress RANGEWIN.OK\ndump RANGEWIN\n"
                     "type RANGEWIN.To \"20\"\npress RANGEWIN.OK\npress CondWin.OK\n"
                     "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
@@ -343,7 +343,7 @@ TEST_F(RulepadProcess, ListConditionIsStoredWithItsValuesInOrder) {
     for (const char* value : {"NORTH", "SOUTH", "EAST"}) add += std::string("type CLISTWIN.Entry \"") + value + "\"\npress CLISTWIN.Add\n";
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.NewCondition\n"
-                    "pick CondWin.LEFT_FIELD 1\npress CondWin.NT\npick CondWin.RIGHT_FIELD 8\n" + add +
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\npick CondWin.RIGHT_FIELD 8\n" + add +
         "select CLISTWIN.Values 3 1\npress CLISTWIN.Remove\npress CLISTWIN.OK\npress CondWin.OK\n"
         "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
@@ -361,7 +361,7 @@ TEST_F(RulepadProcess, DateConditionTakesADayThatExists) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 9\"\npress RulesDefWin.NewCondition\n"
-                    "pick CondWin.LEFT_FIELD 0\npress CondWin.GT\npick CondWin.RIGHT_FIELD 9\ndump WDATEWIN\n"
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.GT\npick CondWin.RIGHT_FIELD 9\ndump WDATEWIN\n"
                     "spin WDATEWIN.Month 2\nspin WDATEWIN.Day 29\nspin WDATEWIN.Year 1900\npress WDATEWIN.OK\ndump WDATEWIN\n"
                     "spin WDATEWIN.Year 2000\npress WDATEWIN.OK\npress CondWin.OK\n"
                     "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
@@ -473,11 +473,155 @@ TEST_F(RulepadProcess, NewActionTakesAWorkerFromTheOrganisationGroupsAndASystemV
     EXPECT_TRUE(collapsed);
     EXPECT_EQ(Query(ActionNodesSql("R004")),
               (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|4|DEMO|WRKR|V", "3|5|WF-SYSADMIN||S"}));
+    // A route sends no notification: storing it empties the subject's source the new action began with.
     EXPECT_EQ(Query("SELECT name, value FROM wf_rule_node_fields WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY'"
                     " AND rule_id = 'R004' AND list = 'A' AND seq = 2 AND name IN ('RULE_ACTION', 'WORK_CATEGORY',"
                     " 'ROUTING_PRIORITY', 'ROUTING_PRIORITY_IND', 'MESSAGE_SUBJECT_IND') ORDER BY name"),
-              (std::vector<std::string>{"MESSAGE_SUBJECT_IND|T", "ROUTING_PRIORITY|1", "ROUTING_PRIORITY_IND|V", "RULE_ACTION|3",
+              (std::vector<std::string>{"MESSAGE_SUBJECT_IND|", "ROUTING_PRIORITY|1", "ROUTING_PRIORITY_IND|V", "RULE_ACTION|3",
                                         "WORK_CATEGORY|FINV"}));
+}
+
+// The nodes of a rule's condition list on the host: sequence, node type and operator.
+std::string ConditionNodesSql(const char* rule) {
+    return std::string("SELECT n.seq, n.node_type, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                       " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                       " AND n.rule_id = '") + rule + "' AND n.list = 'C' AND f.name = 'CONDITION_CODE' ORDER BY 1";
+}
+
+TEST_F(RulepadProcess, ConditionComparesATransactionFieldWithAWorkVariable) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 10\"\npress RulesDefWin.NewCondition\n"
+                    "pick CondWin.LEFT_FIELD 0\npress CondWin.GT\npress CondWin.RightVariable\npick CondWin.RIGHT_FIELD 0\n"
+                    "press CondWin.OK\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    // The window opens on the host's transaction fields; the right side is the host's work variable.
+    EXPECT_EQ(Query("SELECT f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R010' AND n.list = 'C' AND n.seq = 2 AND f.name IN ('LEFT_FIELD', 'LEFT_FIELD_TYPE',"
+                    " 'CONDITION_CODE', 'RIGHT_FIELD', 'RIGHT_FIELD_TYPE') ORDER BY 1"),
+              (std::vector<std::string>{"CONDITION_CODE|GT", "LEFT_FIELD|H: TOTAL", "LEFT_FIELD_TYPE|H", "RIGHT_FIELD|INVOICE_TOTAL",
+                                        "RIGHT_FIELD_TYPE|W"}));
+}
+
+TEST_F(RulepadProcess, ConditionsAreCopiedPastedAndCutFromThePopUpMenu) {
+    // Copy the condition, paste it after itself, join the two by AND; Apply.
+    std::string copyPaste = "node RulesDefWin.Tree \"Entry rule 4\"\nselect RulesDefWin.ConditionList 1 1\n"
+                            "popup 3\nrclick RulesDefWin.ConditionList 1 1\npopup 5\nrclick RulesDefWin.ConditionList 1 1\n"
+                            "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\npress RulesDefWin.RuleApply\n";
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n" + copyPaste +
+        "press RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(Query(ConditionNodesSql("R004")), (std::vector<std::string>{"1|2|GE", "2|1|GE"}));
+
+    // Cutting the first of them leaves the second, which becomes the first condition (OR); with a
+    // single row left And/Or cannot be pressed.
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 5\"\nselect RulesDefWin.ConditionList 1 1\n"
+                    "popup 3\nrclick RulesDefWin.ConditionList 1 1\npopup 4\nrclick RulesDefWin.ConditionList 1 1\n"
+                    "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\n"
+                    "select RulesDefWin.ConditionList 1 1\npopup 2\nrclick RulesDefWin.ConditionList 1 1\n"
+                    "press RulesDefWin.AndOr\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(Query(ConditionNodesSql("R005")), (std::vector<std::string>{"1|2|GE"}));
+    bool refused = false;
+    for (const std::string& line : journal_) refused |= line.rfind("error", 0) == 0 && line.find("AndOr") != std::string::npos;
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(RulepadProcess, ActionListShowsTheActionsAndPastesACopy) {
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 11\"\ndump RulesDefWin\nselect RulesDefWin.ActionList 1 1\n"
+                    "popup 3\nrclick RulesDefWin.ActionList 1 1\npopup 5\nrclick RulesDefWin.ActionList 1 1\n"
+                    "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    bool shown = false;
+    for (const std::string& line : journal_)
+        shown |= line.find("RulesDefWin.") != std::string::npos && line.find("ActionList") != std::string::npos &&
+                 line.find("Route") != std::string::npos && line.find("DEMO") != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R011' AND n.list = 'A' AND f.name = 'WORK_DEST_ID' ORDER BY 1"),
+              (std::vector<std::string>{"1|4|DEMO", "2|4|DEMO"}));
+}
+
+// One field of each action node of a rule on the host, by sequence.
+std::string ActionField(const char* rule, const char* field) {
+    return "SELECT n.seq, n.node_type, COALESCE(f.value, '') FROM wf_rule_nodes n LEFT JOIN wf_rule_node_fields f"
+            " ON f.process_id = n.process_id AND f.stage_id = n.stage_id AND f.rule_id = n.rule_id AND f.list = n.list"
+            " AND f.seq = n.seq AND f.name = '" + std::string(field) + "' WHERE n.process_id = 'INVOICE'"
+            " AND n.stage_id = 'ENTRY' AND n.rule_id = '" + rule + "' AND n.list = 'A' ORDER BY n.seq";
+}
+
+TEST_F(RulepadProcess, LongTextIsSavedAsATemplateOfItsFirst555Characters) {
+    // The route becomes a notification; its 600-character text is saved as a template, which
+    // keeps the first 555 characters and says so; the action then refers to the new template.
+    std::string text;
+    for (int i = 0; text.size() < 600; ++i) text += "Line " + std::to_string(i % 10) + " of the notice. ";
+    text.resize(600);
+    Run(SignOn(2) + kOpenRule4Actions + "click RulesDefWin.ActionList 1 1\npick RulesDefWin.RULE_ACTION 0\n"
+        "type RulesDefWin.MESSAGE_SUBJECT \"Long notice\"\ntype RulesDefWin.MESSAGE_TEXT \"" + text + "\"\n"
+        "press RulesDefWin.SaveTextTemplate\ndump Win1\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  Win1.STATUSBAR.Message1 TextEdit \"The text was longer than 555 characters: the template keeps "
+                          "its first 555.\""));
+    EXPECT_EQ(Query("SELECT w.value FROM workflow_rows w JOIN workflow_rows i USING (data_code, key1, key2, row_no)"
+                    " WHERE w.data_code = '13 WMSG' AND w.field_name = 'MESSAGE_STRING' AND i.field_name = 'MESSAGE_ID'"
+                    " AND i.value = '00000003'"),
+              (std::vector<std::string>{text.substr(0, 554)}));   // its trailing blank dropped
+    EXPECT_EQ(Query(ActionField("R004", "MESSAGE_TEXT_IND")), (std::vector<std::string>{"1|4|V"}));
+    EXPECT_EQ(Query(ActionField("R004", "MESSAGE_TEXT_ID")), (std::vector<std::string>{"1|4|00000003"}));
+    EXPECT_EQ(Query(ActionField("R004", "RULE_ACTION")), (std::vector<std::string>{"1|4|1"}));
+    // The typed subject is stored as typed text and is the action's initial message.
+    EXPECT_EQ(Query(ActionField("R004", "MESSAGE_SUBJECT_IND")), (std::vector<std::string>{"1|4|T"}));
+    EXPECT_EQ(Query(ActionField("R004", "INITIAL_MESSAGE_STRING")), (std::vector<std::string>{"1|4|Long notice"}));
+}
+
+TEST_F(RulepadProcess, FurtherDestinationsGoBeforeTheNextAction) {
+    // Two actions (the first copied after itself); the first takes a second worker, whose node
+    // goes between the two action nodes.
+    Run(SignOn(2) + kOpenRule4Actions + "select RulesDefWin.ActionList 1 1\npopup 3\nrclick RulesDefWin.ActionList 1 1\n"
+        "popup 5\nrclick RulesDefWin.ActionList 1 1\npress RulesDefWin.RuleApply\nclick RulesDefWin.ActionList 1 1\n"
+        "press RulesDefWin.WORK_DEST_ID_IBUT\nclick DestinationWin.Workers 2 4\npress DestinationWin.Add\n"
+        "press DestinationWin.OK\ndump RulesDefWin\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.WORK_DEST_ID TextEdit "
+                          "\"DEMO; CLERK; \" readonly"));
+    EXPECT_EQ(Query(ActionNodesSql("R004")), (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|5|CLERK|WRKR|V", "3|4|DEMO|WRKR|V"}));
+}
+
+TEST_F(RulepadProcess, GoToStageTakesItsStageFromTheStageWindow) {
+    Run(SignOn(2) + kOpenRule4Actions + "click RulesDefWin.ActionList 1 1\npick RulesDefWin.RULE_ACTION 4\n"
+        "press RulesDefWin.WORK_DEST_ID_IBUT\ndump StageWin\ntype StageWin.Id \"PAYOUT\"\npress StageWin.OK\n"
+        "dump RulesDefWin\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("modal StageWin -> 1")) << "the stage window was not run";
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.WORK_DEST_ID TextEdit \"PAYOUT; \" readonly"));
+    EXPECT_EQ(Query(ActionField("R004", "RULE_ACTION")), (std::vector<std::string>{"1|4|5"}));
+    EXPECT_EQ(Query(ActionField("R004", "NEW_STAGE_ID")), (std::vector<std::string>{"1|4|PAYOUT"}));
+}
+
+TEST_F(RulepadProcess, DeleteActionCutsTheActionAfterWorkInTheConditionList) {
+    // The condition list was used last; Delete on the action page still cuts the action, and the
+    // rule left without actions cannot be applied.
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 4\"\nclick RulesDefWin.ConditionList 1 1\npage RulesDefWin.RuleBook 2\n"
+                    "press RulesDefWin.DeleteAction\ndump RulesDefWin\npress RulesDefWin.RuleApply\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Conditions.ConditionList ListBox 1x4 cur=1,1 [AMOUNT|>=|400|]"));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionList ListBox 0x2 cur=1,1"));
+    EXPECT_TRUE(Journaled("alert info \"You must define one or more actions for the current rule.\" -> ok (default)"));
+}
+
+TEST_F(RulepadProcess, AfterApplyThePageShowsTheSelectedAction) {
+    // A new second action (Delete Routings) stays selected after Apply; the page shows it, not the first.
+    Run(SignOn(2) + kOpenRule4Actions + "press RulesDefWin.NewAction\npick RulesDefWin.RULE_ACTION 3\n"
+        "press RulesDefWin.RuleApply\ndump RulesDefWin\n");
+    ASSERT_EQ(status_, 0);
+    bool shown = false;
+    for (const std::string& line : journal_)
+        shown |= line.find("ActionPage.RULE_ACTION ") != std::string::npos && line.find("Delete Routings") != std::string::npos;
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
