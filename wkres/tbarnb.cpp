@@ -216,15 +216,23 @@ void S_StepRow(void* list, int key) {
 
 bool S_IsNavigationKey(int key) { return key >= 20 && key <= 28; }
 
+// A key on one of the window's lists after the list's default: a navigation key moves the
+// current row and gives the window's record; any other key (or no record) gives null and *rc.
+CustomRec* S_ListKeyStep(void* list, int event, int* rc) {
+    int key = EVT_GetKey();
+    *rc = LBOX_DefNfy(list, event);
+    if (!S_IsNavigationKey(key)) return nullptr;
+    CustomRec* rec = S_Rec(VOBJ_GetWindow(list));
+    if (rec) S_StepRow(list, key);
+    return rec;
+}
+
 // Moving through the command list with the keys enables Add for usable entries only.
 int S_CommandKey(void* list, int event) {
-    int key = EVT_GetKey();
-    int rc = LBOX_DefNfy(list, event);
-    if (!S_IsNavigationKey(key)) return rc;
-    void* window = VOBJ_GetWindow(list);
-    CustomRec* rec = S_Rec(window);
+    int rc = 0;
+    CustomRec* rec = S_ListKeyStep(list, event, &rc);
     if (!rec) return rc;
-    S_StepRow(list, key);
+    void* window = VOBJ_GetWindow(list);
     rec->lastList = list;
     int row = LBOX_GetCurRow(list);
     bool usable = row >= 1 && row <= static_cast<int>(rec->entries.size()) &&
@@ -254,13 +262,10 @@ int S_ButtonRowPressed(void* list, int event) {
 
 // Selecting a button row with the keys shows its attributes, as a click does.
 int S_ButtonKey(void* list, int event) {
-    int key = EVT_GetKey();
-    int rc = LBOX_DefNfy(list, event);
-    if (!S_IsNavigationKey(key)) return rc;
-    void* window = VOBJ_GetWindow(list);
-    CustomRec* rec = S_Rec(window);
+    int rc = 0;
+    CustomRec* rec = S_ListKeyStep(list, event, &rc);
     if (!rec) return rc;
-    S_StepRow(list, key);
+    void* window = VOBJ_GetWindow(list);
     S_ShowAttributes(window, S_ButtonOfRow(CWIN_GetCurTBar(rec->owner), LBOX_GetCurRow(list)));
     return 1;
 }
