@@ -27,6 +27,13 @@ void BHNAV_DestroyNodeData(void* data);
 // The business function's new instance, its first window opened; null when that window did not.
 BFuncInstanceInfo* BHNAV_OpenBFunc(BFuncInfo* info);
 int BHNAV_OpenBFuncByIndex(int area, int function);
+// Before opening: 1 when the first window's application is not connected (an alert said so), 2
+// when every application is connected, else the user's answer to going on without some windows
+// (2 yes, 1 no).
+int BHNAV_CheckConnections(BFRec* function);
+// A window of an instance closed: its slot is emptied; the instance goes with its last window.
+void BHNAV_WindowClosed(void* window, BFuncInfo* info, BFuncInstanceInfo* instance);
+void BHNAV_FreeInstance(BFuncInfo* info, BFuncInstanceInfo* instance);
 // 1 when the paste item may go on the target node.
 int BHNAV_CheckPossiblePasteBFuncNode(void* tview, TVIEW_Node* target, int copyDrag);
 // A window taken from the GoTo list (the record is taken over as the paste item) dropped on a

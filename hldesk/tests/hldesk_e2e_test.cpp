@@ -539,3 +539,33 @@ TEST_F(Hldesk, DemoBusinessFunctionOpensItsTableWindow) {
         EXPECT_NE(run.journal.find(line), std::string::npos) << line << "\n" << run.journal;
     EXPECT_EQ(run.errors.find("not built yet: BHNAV"), std::string::npos) << run.errors;
 }
+
+// A Go To item dragged with the mouse onto the business hierarchy: VEND onto "Vendors", which has a
+// window of that label, is refused with the reason; VENDLIST is added as its third window and the
+// hierarchy saved at the end holds it.
+TEST_F(Hldesk, GotoItemDraggedOntoHierarchyIsAddedOrRefused) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy_file(std::string(HL_SOURCE_DIR) + "/demo/desktop/DEMO.BF", os::JoinPath(demo, "DEMO.BF"));
+    std::string road;
+    ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "road.txt"), road));
+    std::string signOn = road.substr(0, road.find("note the navigator"));
+    // The typed code selects its row of the Go To list; the drag starts from that row.
+    auto dragOnto = [](const char* code, const char* row) {
+        return std::string("node Win1.Tree \" Go To \"\ntype Win1.Code \"") + code + "\"\ntrack 5 5\nrelease 9 9\n" +
+               "click Win1.GotoList " + row + " 0\nclick Win1.Tree \"Vendors\"\ndrop Win1.Tree\ndump Win1\n";
+    };
+    std::string script = signOn + dragOnto("VEND", "1") + dragOnto("VENDLIST", "2") + "close Win1\nanswer yes\n";
+    std::string scriptFile = os::JoinPath(dir_, "bfdrag.txt");
+    ASSERT_TRUE(os::WriteWholeFile(scriptFile, script));
+    RunResult run = Desktop(scriptFile, demo, demo, os::JoinPath(demo, "host.db"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.journal.find("drag GotoList \"BusinessFunctionItem\""), std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("drop GotoList on Tree refused"), std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("Cannot paste, window ( screen ) exists"), std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("drop GotoList on Tree\n"), std::string::npos) << run.journal;
+    std::string saved;
+    ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "DEMO.BF"), saved));
+    EXPECT_NE(saved.find("Code = VENDLIST"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Code = VEND\n", saved.find("Code = VITM")), std::string::npos) << saved;
+}
