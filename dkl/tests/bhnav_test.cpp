@@ -270,7 +270,9 @@ TEST_F(BusinessNavigator, ToolbarShowsAWindowOfButtonsAndScrollsWithItsArrows) {
         BFTBR_CalculateBFToolbarMaxBut(toolbar);
         int expected = (width - 236 - info.leftMargin - info.rightMargin - 8 * info.spacing) / 43;
         EXPECT_EQ(HLTBR_GetBFToolbarMaxBut(toolbar), expected > 0 ? expected : 1) << width;
-        if (capacity == 1) EXPECT_EQ(HLTBR_GetBFToolbarMaxBut(toolbar), 1);
+        if (capacity == 1) {
+            EXPECT_EQ(HLTBR_GetBFToolbarMaxBut(toolbar), 1);
+        }
     }
 }
 
@@ -354,7 +356,11 @@ TEST_F(BusinessNavigator, PopupItemsFollowTheSelectedNodeAndThePasteItem) {
     ASSERT_NE(menu, nullptr);
     void* insert = MENU_GetSubMenuAt(menu, MENU_FindItemText(menu, "Insert"));
     ASSERT_NE(insert, nullptr);
-    auto on = [&](int id) { return MENU_IsItemEnabled(menu, id) || MENU_IsItemEnabled(insert, id); };
+    void* save = MENU_GetSubMenuAt(menu, MENU_FindItemText(menu, "Save"));
+    ASSERT_NE(save, nullptr);
+    auto on = [&](int id) {
+        return MENU_IsItemEnabled(menu, id) || MENU_IsItemEnabled(insert, id) || MENU_IsItemEnabled(save, id);
+    };
     BHNAV_EnableMenu(nav_, menu, 0);   // an area
     EXPECT_TRUE(on(BHNAV_CMD_NEW_AREA));
     EXPECT_TRUE(on(BHNAV_CMD_NEW_FUNCTION));

@@ -550,12 +550,13 @@ TEST_F(Hldesk, GotoItemDraggedOntoHierarchyIsAddedOrRefused) {
     std::string road;
     ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "road.txt"), road));
     std::string signOn = road.substr(0, road.find("note the navigator"));
-    // The typed code selects its row of the Go To list; the drag starts from that row.
-    auto dragOnto = [](const char* code, const char* row) {
-        return std::string("node Win1.Tree \" Go To \"\ntype Win1.Code \"") + code + "\"\ntrack 5 5\nrelease 9 9\n" +
-               "click Win1.GotoList " + row + " 0\nclick Win1.Tree \"Vendors\"\ndrop Win1.Tree\ndump Win1\n";
+    // The Go To list is in description order: row 3 is VENDLIST ("Vendor list"), row 4 VEND ("Vendor
+    // maintenance"). The left button pressed on a row and moved while held starts the drag.
+    auto dragOnto = [](const char* row) {
+        return std::string("node Win1.Tree \" Go To \"\ntrack 5 5\nrelease 9 9\nclick Win1.GotoList ") + row +
+               " 0\nclick Win1.Tree \"Vendors\"\ndrop Win1.Tree\ndump Win1\n";
     };
-    std::string script = signOn + dragOnto("VEND", "1") + dragOnto("VENDLIST", "2") + "close Win1\nanswer yes\n";
+    std::string script = signOn + dragOnto("4") + dragOnto("3") + "close Win1\nanswer yes\n";
     std::string scriptFile = os::JoinPath(dir_, "bfdrag.txt");
     ASSERT_TRUE(os::WriteWholeFile(scriptFile, script));
     RunResult run = Desktop(scriptFile, demo, demo, os::JoinPath(demo, "host.db"));
@@ -566,6 +567,6 @@ TEST_F(Hldesk, GotoItemDraggedOntoHierarchyIsAddedOrRefused) {
     EXPECT_NE(run.journal.find("drop GotoList on Tree\n"), std::string::npos) << run.journal;
     std::string saved;
     ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "DEMO.BF"), saved));
-    EXPECT_NE(saved.find("Code = VENDLIST"), std::string::npos) << saved;
-    EXPECT_EQ(saved.find("Code = VEND\n", saved.find("Code = VITM")), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[SCR2.BF1.BA1]\nAppl = FIN\nCode = VENDLIST\nLabel = VENDLIST\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("[SCR3"), std::string::npos) << saved;
 }
