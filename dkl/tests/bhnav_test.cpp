@@ -386,3 +386,51 @@ TEST_F(BusinessNavigator, PopupItemsFollowTheSelectedNodeAndThePasteItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The toolbar's window button of the second window opens it by a Leaf from the first window (its
+// application's leaf source); pressing it again brings it up; close-all closes both and the
+// instance goes.
+TEST_F(BusinessNavigator, ToolbarWindowButtonsOpenTheOtherWindowsOfTheInstance) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"),
+                                   std::string(kHierarchy) + "[SCR1.BF1.BA1]\nAppl = FIN\nCode = VITM\nLabel = VITM\n\n"));
+    std::string script, error;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/desktop/VITM.rc", script));
+    kitres::Library library;
+    ASSERT_TRUE(kitres::ParseScript(script, library, error)) << error;
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "VITM.DAT"), kitres::WriteLibrary(library)));
+    ASSERT_EQ(RES_LoadFile(os::JoinPath(dir_, "VITM.DAT").c_str()), 1);
+    OpenNavigator();
+    void* toolbar = BHWGT_GetBFTBar();
+    VOBJ_Rect rect{};
+    VOBJ_GetRect(toolbar, &rect);
+    rect.right = rect.left + 800;   // room for both window buttons
+    VOBJ_SetRect(toolbar, &rect);
+    ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\""));
+    void* vend = TWIN_GetNamedTWin(nullptr, "VEND");
+    ASSERT_NE(vend, nullptr);
+    auto* info = static_cast<BFuncInfo*>(CWIN_GetBFuncInfo(vend));
+    auto* instance = static_cast<BFuncInstanceInfo*>(CWIN_GetBFuncInstanceInfo(vend));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(ARR_Count(instance->leafSources), 1);
+    ASSERT_EQ(WindowButtons(toolbar), (std::vector<std::string>{"VEND", "VITM"}));
+    auto press = [&](int index) {
+        ASSERT_TRUE(TBAR_GoTo(toolbar, index));
+        EVT_SetCurrent(0, 0, 0, 1, 0);
+        RES_Notify(toolbar, KEV_MOUSE_DOWN);
+    };
+    press(BFTBR_FIRST_WINDOW_BUTTON + 1);
+    void* vitm = ARR_Get(instance->windows, 1);
+    ASSERT_NE(vitm, nullptr) << TED_GetText(STBAR_GetMsg1TEd());
+    EXPECT_EQ(CWIN_GetBFuncInstanceInfo(vitm), instance);
+    EXPECT_EQ(BHIR_GetWin(info->function, 1)->openCount, 1);
+    press(BFTBR_FIRST_WINDOW_BUTTON + 1);   // open already: brought up, nothing new
+    EXPECT_EQ(BHIR_GetWin(info->function, 1)->openCount, 1);
+    press(2);                               // close all
+    EXPECT_EQ(TWIN_GetNamedTWin(nullptr, "VEND"), nullptr);
+    EXPECT_EQ(info->openCount, 0);
+    EXPECT_EQ(BHWGT_GetBFInfoFromTBar(toolbar), nullptr);
+}
+
+}  // namespace
