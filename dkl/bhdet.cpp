@@ -20,7 +20,6 @@ constexpr size_t kWindowsMax = 999;
 constexpr int kDetailShowToolbar = 10039;
 constexpr int kDetailHideToolbar = 10040;
 constexpr int kDetailWindowClosed = 10042;
-constexpr int kLabelEdited = 211;     // end of an in-place label edit
 
 // One row: the business function, its tree node and the two column texts.
 struct DetailRow {
@@ -357,7 +356,7 @@ int BHNAV_DetailNfy(void* container, int event) {
         if (BHNAV_GetDetailData(S_NavWindow(container))) BHNAV_RefreshTree(S_NavWindow(container));
         return r;
     }
-    case kLabelEdited: S_RenameEnded(container); return 1;
+    case KEV_EDIT_END: S_RenameEnded(container); return 1;
     case KEV_MOUSE_DOWN: S_Mouse(container); return 1;
     case KEV_DOUBLE_CLICK:
         TVIEW_DefNfy(container, event);

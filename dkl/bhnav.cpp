@@ -457,9 +457,17 @@ int BHNAV_DropGotoWindow(void* tview, TVIEW_Node* target, BFWindowRec* window) {
 
 int BHNAV_HandleTreeDrop(void* tview, int event) {
     DND_Drag* drag = DND_GetDrag();
-    if (!drag || !drag->type || std::strcmp(drag->type, BHNAV_DRAG_TYPE) != 0 || !BHNAV_GetCommonData()) return 0;
+    if (!drag || !drag->type || !BHNAV_GetCommonData()) return 0;
     TVIEW_Node* target = TVIEW_GetHit(tview);
     if (!target) target = HLNAV_GetNodeSelected(tview);
+    bool move = std::strcmp(drag->type, BHNAV_NODE_DRAG_TYPE) == 0;
+    if (move || std::strcmp(drag->type, BHNAV_NODE_COPY_DRAG_TYPE) == 0) {
+        int copy = move ? 0 : 1;
+        if (event == KEV_DRAG_OVER) DND_Accept(tview, target && BHNAV_CheckPossiblePasteBFuncNode(tview, target, copy) ? 1 : 0);
+        if (event == KEV_DROP) BHNAV_DropOnNode(tview, drag->source, target, copy);
+        return 1;
+    }
+    if (std::strcmp(drag->type, BHNAV_DRAG_TYPE) != 0) return 0;
     if (event == KEV_DRAG_OVER) {
         DND_Accept(tview, target && BHNAV_CheckPossiblePasteBFuncNode(tview, target, 1) ? 1 : 0);
         if (target && S_FunctionOf(tview, target) && !BHNAV_CheckPossiblePasteBFuncNode(tview, target, 1))

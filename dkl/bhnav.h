@@ -12,6 +12,9 @@
 enum { BHNAV_OBJECT = 1 };
 // The type of a drag toward the Business Functions tree.
 #define BHNAV_DRAG_TYPE "BusinessFunctionItem"
+// Drags of the tree's own nodes: moved, or copied.
+#define BHNAV_NODE_DRAG_TYPE "BusinessFunctionNode"
+#define BHNAV_NODE_COPY_DRAG_TYPE "BusinessFunctionNodeCopy"
 
 void BHNAV_InitActObj();
 void BHNAV_TerminateActObj();
@@ -46,6 +49,13 @@ NodePrivateData* BHNAV_SetPasteWindow(BFWindowRec* window);
 // A drag toward the tree over (133) or dropped on (134) its node under the mouse, else its
 // selected node: 1 when handled.
 int BHNAV_HandleTreeDrop(void* tview, int event);
+// The end of an in-place edit of a node's label: areas and functions renamed when the editor
+// accepts, else (and for windows) the old label back.
+void BHNAV_DisplayNodeInfo(void* tview, TVIEW_Node* node);
+// A drag of a node (not the object's own) toward a node of a Business Functions tree.
+void BHNAV_BeginDragNode(void* tview, TVIEW_Node* node, int copy);
+// The dragged node dropped on the target (moved unless copied): 1 when pasted.
+int BHNAV_DropOnNode(void* tview, void* sourceView, TVIEW_Node* target, int copy);
 // Label made unique among a node's siblings ("Untitled" for a blank one; at most 32 characters;
 // "(n)" appended, counting from 1, after cutting at the first "(").
 std::string BHEDT_UniqueLabel(const std::vector<std::string>& siblings, const std::string& label);

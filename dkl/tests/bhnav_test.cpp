@@ -434,3 +434,18 @@ TEST_F(BusinessNavigator, ToolbarWindowButtonsOpenTheOtherWindowsOfTheInstance) 
 }
 
 }  // namespace
+
+namespace {
+
+// A window's label edited in place in the tree goes back: window labels change only through
+// their properties.
+TEST_F(BusinessNavigator, AWindowLabelEditedInTheTreeGoesBack) {
+    OpenNavigator();
+    TVIEW_Node* window = Child(Child(Child(objectNode_, 0), 0), 0);
+    TVIEW_SetFocusNode(tview_, window);
+    TVIEW_SetNodeText(tview_, window, "Renamed");
+    RES_Notify(tview_, KEV_EDIT_END);
+    EXPECT_STREQ(TVIEW_GetNodeText(window), "VEND");
+}
+
+}  // namespace
