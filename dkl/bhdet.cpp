@@ -115,7 +115,23 @@ void S_Keys(void* container) {
     DetailRow* data = S_Row(row);
     auto* fnNode = data ? static_cast<TVIEW_Node*>(data->row.node) : nullptr;
     void* tview = S_Tree(container);
-    switch (EVT_GetKey()) {
+    int key = EVT_GetKey();
+    if (key == 1 || (key >= 20 && key <= 28)) {
+        // Moving through the rows selects the focused row's business function in the tree.
+        TVIEW_Node* first = TVIEW_GetRelative(container, TVIEW_GetRoot(container), TVIEW_CHILD, 0);
+        if (!S_Record(container) || !first || !TVIEW_IsNodeShown(container, first)) {
+            if (!S_Record(container)) TVIEW_DefNfy(container, KEV_KEY);
+            return;
+        }
+        TVIEW_DefNfy(container, KEV_KEY);
+        DetailRow* focused = S_Row(TVIEW_GetFocusNode(container));
+        if (focused && focused->row.node) {
+            HLNAV_SelectGivenNode(S_NavWindow(container), static_cast<TVIEW_Node*>(focused->row.node));
+            HLNAV_DisplayNodeTEds(S_NavWindow(container), BHNAV_OBJECT);
+        }
+        return;
+    }
+    switch (key) {
     case 2: {
         VOBJ_ConsumeKey(container);
         if (!fnNode) break;

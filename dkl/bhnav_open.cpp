@@ -147,7 +147,9 @@ void BHNAV_FreeInstance(BFuncInfo* info, BFuncInstanceInfo* instance) {
 }
 
 void BHNAV_WindowClosed(void* window, BFuncInfo* info, BFuncInstanceInfo* instance) {
-    if (!info || !instance || ARR_Find(info->instances, instance) < 0) return;
+    // Only records the navigator still holds (a window may outlive the navigator's records).
+    if (!info || !instance || !BHNAV_GetBFuncIndexes(info, nullptr, nullptr) || ARR_Find(info->instances, instance) < 0)
+        return;
     int slot = ARR_Find(instance->windows, window);
     if (slot < 0) return;
     ARR_Set(instance->windows, slot, nullptr);
