@@ -449,3 +449,39 @@ TEST_F(BusinessNavigator, AWindowLabelEditedInTheTreeGoesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Leaf from a window that already shows the wanted table opens nothing and clears the leaf
+// source, so the next press opens the window from its resource; a type letter outside the kinds
+// opens nothing.
+TEST_F(BusinessNavigator, ALeafToTheSameTableClearsTheLeafSourceAndUnknownKindsOpenNothing) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"),
+                                   std::string(kHierarchy) + "[SCR1.BF1.BA1]\nAppl = FIN\nCode = VEND\nLabel = Again\n\n"));
+    OpenNavigator();
+    ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\""));
+    void* vend = TWIN_GetNamedTWin(nullptr, "VEND");
+    ASSERT_NE(vend, nullptr);
+    auto* info = static_cast<BFuncInfo*>(CWIN_GetBFuncInfo(vend));
+    auto* instance = static_cast<BFuncInstanceInfo*>(CWIN_GetBFuncInstanceInfo(vend));
+    BFWindowRec* again = BHIR_GetWin(info->function, 1);
+    void* out = nullptr;
+    EXPECT_EQ(BFTBR_OpenBFWindow(again, info, instance, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "A window of the business function could not be opened.");
+    ASSERT_EQ(ARR_Count(instance->leafSources), 1);
+    EXPECT_EQ(BHWGT_GetLeafWindow(static_cast<BFLeafSource*>(ARR_Get(instance->leafSources, 0))), nullptr);
+    EXPECT_EQ(BFTBR_OpenBFWindow(again, info, instance, &out), 1);   // from the resource now
+    EXPECT_NE(out, nullptr);
+    EXPECT_NE(out, vend);
+    EXPECT_EQ(ARR_Get(instance->windows, 1), out);
+
+    BHIR_SetWinKind(again, 'X');
+    ARR_Set(instance->windows, 1, nullptr);
+    STBAR_SetMessage1("");
+    EXPECT_EQ(BFTBR_OpenBFWindow(again, info, instance, &out), 0);
+    EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "A window of the business function could not be opened.");
+    WIN_Close(vend);
+}
+
+}  // namespace
