@@ -126,7 +126,7 @@ void S_Keys(void* container) {
         TVIEW_DefNfy(container, KEV_KEY);
         DetailRow* focused = S_Row(TVIEW_GetFocusNode(container));
         if (focused && focused->row.node) {
-            HLNAV_SelectGivenNode(S_NavWindow(container), static_cast<TVIEW_Node*>(focused->row.node));
+            BHNAV_SelectFromDetail(S_NavWindow(container), static_cast<TVIEW_Node*>(focused->row.node));
             HLNAV_DisplayNodeTEds(S_NavWindow(container), BHNAV_OBJECT);
         }
         return;
@@ -178,14 +178,14 @@ void S_Mouse(void* container) {
             TVIEW_UnselectAll(container);
             TVIEW_SelectNode(container, row, 1);
         }
-        HLNAV_SelectGivenNode(nav, static_cast<TVIEW_Node*>(data->row.node));
+        BHNAV_SelectFromDetail(nav, static_cast<TVIEW_Node*>(data->row.node));
         HLNAV_DisplayNodeTEds(nav, BHNAV_OBJECT);
         BHNavPopupRecord popup{container, row};
         HLNAV_PopupMenuProcess(BHNAV_OBJECT, nav, &popup);
         return;
     }
     TVIEW_DefNfy(container, KEV_MOUSE_DOWN);
-    HLNAV_SelectGivenNode(nav, static_cast<TVIEW_Node*>(data->row.node));
+    BHNAV_SelectFromDetail(nav, static_cast<TVIEW_Node*>(data->row.node));
     HLNAV_DisplayNodeTEds(nav, BHNAV_OBJECT);
 }
 

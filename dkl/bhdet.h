@@ -65,6 +65,9 @@ void BHNAV_DeleteCommand(void* tview, void* container, TVIEW_Node* node);
 void BHNAV_RefreshTree(void* nav);
 // The object's nodes under its activity node, built from the hierarchy.
 void BHNAV_BuildTree(void* nav, TVIEW_Node* objectNode);
+// Selects a row's business function in the tree without refilling the detail list (its rows stay
+// valid while the row's own event is handled).
+void BHNAV_SelectFromDetail(void* nav, TVIEW_Node* node);
 void BHNAV_ShowAreaCount(void* nav);
 
 // ---- Editing operations of the hierarchy editor --------------------------------------------------

@@ -23,6 +23,8 @@ namespace {
 
 // The object's pop-up menu, shared by every navigator window (the navigator keeps one per object).
 void* g_popupMenu = nullptr;
+// Set while a row of the detail list selects its business function in the tree.
+bool g_fromDetail = false;
 
 constexpr const char* kSaveQuestion = "Do you want to save the changes you made to the Business Functions?";
 
@@ -188,6 +190,7 @@ void S_NodeSelected(void* tview, TVIEW_Node* node) {
     void* container = HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT);
     NodePrivateData* data = S_Data(tview, node);
     if (!data || !container) return;
+    if (g_fromDetail) return;   // the row is being worked on: the list stays as it is
     TVIEW_Node* shown = BHNAV_GetCurShownBArea(nav);
     bool refresh = BHNAV_GetDetailData(nav) != 0;
     switch (data->type) {
@@ -351,6 +354,12 @@ void BHNAV_OpenActObj(void* navWin, void* container, void* node) {
 }
 
 void BHNAV_BuildTree(void* nav, TVIEW_Node* objectNode) { S_BuildTree(nav, objectNode); }
+
+void BHNAV_SelectFromDetail(void* nav, TVIEW_Node* node) {
+    g_fromDetail = true;
+    HLNAV_SelectGivenNode(nav, node);
+    g_fromDetail = false;
+}
 
 void BHNAV_ResetNodePrivateData(void* data) {
     auto* node = static_cast<NodePrivateData*>(data);
