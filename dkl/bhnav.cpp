@@ -311,7 +311,7 @@ void BHNAV_TerminateActObj() {
         ALRTW_Release(ask);
         if (answer == ALRTW_YES) BHNAV_SaveHierarchy();
     }
-    if (void* toolbar = common->state->toolbar) {
+    if (void* toolbar = common->state->toolbar; toolbar && RES_IsLive(toolbar)) {
         // The toolbar lives on with the main window; it forgets the records freed here.
         BHWGT_SetBFInfoInTBar(toolbar, nullptr);
         BHWGT_SetBFInstanceInfoInTBar(toolbar, nullptr);
