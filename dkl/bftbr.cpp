@@ -43,15 +43,12 @@ std::string S_ListEntry(const char* list, int n) {
 
 bool S_Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-// Fonts of the three states at the small size; the first and third become the stock font when asked.
-void S_SetLookFonts(void* toolbar, bool stock, void* pattern) {
+// Fonts of the three states at the small size (the button's own fonts).
+void S_SetLookFonts(void* toolbar) {
     TBAR_ButLook look{};
     if (!TBAR_GetButLook(toolbar, &look)) return;
-    for (int s = 0; s < 3; ++s) {
-        if (stock && s != 1) look.state[s].font = FONT_GetStock(1);
+    for (int s = 0; s < 3; ++s)
         if (look.state[s].font) FONT_SetSize(look.state[s].font, kLookFontSize);
-        if (pattern && s < 2) look.state[s].pattern = pattern;
-    }
     TBAR_SetButLook(toolbar, &look);
 }
 
@@ -89,7 +86,7 @@ void S_AddFixedButton(void* toolbar, const FixedButton& fixed) {
     TBAR_SetButSize(toolbar, fixed.width, 18);
     if (labelled) {
         TBAR_SetButFlag(toolbar, 1);
-        S_SetLookFonts(toolbar, false, nullptr);
+        S_SetLookFonts(toolbar);
     }
     if (fixed.picture) TBAR_EnableButton(toolbar, 0);
 }
@@ -106,10 +103,10 @@ void S_AddWindowButton(void* toolbar, int position, BFWindowRec* window) {
     TBAR_SetButSize(toolbar, BFTBR_BUTTON_WIDTH, 18);
     TBAR_SetButData(toolbar, window);
     TBAR_SetButFlag(toolbar, 1);
-    S_SetLookFonts(toolbar, false, nullptr);
+    S_SetLookFonts(toolbar);
 }
 
-// The buttons of open windows get the stock font, the active one its mark; then the arrows.
+// The buttons of open windows get their look renewed, the active one its mark; then the arrows.
 void S_MarkBFTBarButtons(void* toolbar) {
     BFTBarInfo* info = S_Info(toolbar);
     if (!info || !info->instance) return;
@@ -129,7 +126,7 @@ void S_MarkBFTBarButtons(void* toolbar) {
         BBUT_SetActiveWinFlag(button, w == active ? 1 : 0);
         if (shown || w == active) {
             TBAR_GoTo(toolbar, j);
-            S_SetLookFonts(toolbar, true, w == active ? PAT_GetByIndex(1224) : nullptr);
+            S_SetLookFonts(toolbar);
         }
     }
     int n = ARR_Count(slots);
