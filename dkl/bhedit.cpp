@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dkl/bhdet.h"
 #include "dkl/bhnav.h"
 #include "dkl/dkl.h"
 #include "dkl/hlnav.h"

@@ -77,10 +77,3 @@ void BHEDT_ApplyBAProperties(void* window);
 void BHEDT_ApplyBFProperties(void* window);
 void BHEDT_ReorderWindows(void* list);
 int BHEDT_ChooseIcon(void* button, int event);
-
-// The navigator's detail list: its refresh mark, and refilling it with the area of a node.
-void BHNAV_SetDetailData(void* navWin, int value);
-int BHNAV_FillDetailList(void* view, TVIEW_Node* node);
-
-// Temporary: registers the editing commands of the tree's pop-up menu (bhedit_menu.cpp).
-void BHEDT_RegisterCommands();

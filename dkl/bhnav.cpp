@@ -6,16 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "dkl/bftbr.h"
+#include "dkl/bhdet.h"
 #include "dkl/dkl.h"
 #include "dkl/goto.h"
 #include "dkl/goto_db.h"
 #include "dkl/hlnav.h"
 #include "platform/os/os.h"
 #include "utilbox/prof.h"
+#include "wkres/hltbr.h"
 #include "wkres/twin.h"
 #include "wkres/wkres_access.h"
 
 namespace {
+
+// The object's pop-up menu, shared by every navigator window (the navigator keeps one per object).
+void* g_popupMenu = nullptr;
+// Set while a row of the detail list selects its business function in the tree.
+bool g_fromDetail = false;
 
 constexpr const char* kSaveQuestion = "Do you want to save the changes you made to the Business Functions?";
 
@@ -164,11 +172,66 @@ NodePrivateData* S_Data(void* tview, TVIEW_Node* node) {
     return node ? static_cast<NodePrivateData*>(HLNAV_GetActObjNodePrivateData(tview, node)) : nullptr;
 }
 
+int S_Position(void* tview, TVIEW_Node* node) {
+    TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
+    for (int i = 0; parent && i < TVIEW_GetChildCount(parent); ++i)
+        if (TVIEW_GetRelative(tview, parent, TVIEW_CHILD, i) == node) return i;
+    return -1;
+}
+
+// A node selected in the tree: the detail list shows the node's area (refilled when the area
+// changes or the list was marked for it) with the node's business function selected.
+void S_NodeSelected(void* tview, TVIEW_Node* node) {
+    void* nav = VOBJ_GetWindow(tview);
+    void* container = HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT);
+    NodePrivateData* data = S_Data(tview, node);
+    if (!data || !container) return;
+    if (g_fromDetail) return;   // the row is being worked on: the list stays as it is
+    TVIEW_Node* shown = BHNAV_GetCurShownBArea(nav);
+    bool refresh = BHNAV_GetDetailData(nav) != 0;
+    switch (data->type) {
+    case BHWGT_NODE_ROOT: {
+        TVIEW_Node* first = TVIEW_GetRelative(tview, node, TVIEW_CHILD, 0);
+        BHNAV_ClearDetailList(container);
+        if (!first) {
+            HLNAV_SetActObjShortName(nav, BHNAV_OBJECT, "0 business areas");
+            HLNAV_SetActObjStatusName(nav, BHNAV_OBJECT, " ");
+            HLNAV_DisplayNodeTEds(nav, BHNAV_OBJECT);
+            BHNAV_SetCurShownBArea(nav, nullptr);
+            TVIEW_Expand(tview, node, 0);
+        } else {
+            BHNAV_FillDetailList(tview, first);
+            BHNAV_SetCurShownBArea(nav, first);
+            VOBJ_SetFocus(tview);
+        }
+        break;
+    }
+    case BHWGT_NODE_FUNCTION: {
+        TVIEW_Node* area = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
+        if (area != shown || refresh) BHNAV_FillDetailList(tview, node);
+        BHNAV_SelectDetailRow(container, S_Position(tview, node));
+        BHNAV_SetDetailData(nav, 0);
+        BHNAV_SetCurShownBArea(nav, area);
+        break;
+    }
+    case BHWGT_NODE_WINDOW: {
+        BHNAV_FillDetailList(tview, node);
+        BHNAV_SelectDetailRow(container, S_Position(tview, TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0)));
+        break;
+    }
+    case BHWGT_NODE_AREA:
+        if (node != shown || refresh) BHNAV_FillDetailList(tview, node);
+        TVIEW_UnselectAll(container);
+        BHNAV_SetDetailData(nav, 0);
+        BHNAV_SetCurShownBArea(nav, node);
+        break;
+    default: break;
+    }
+}
+
 void S_ActObjHandler(void* tview, int event, void* node) {
-    if (event != KEV_NODE_SELECTED) return;
-    NodePrivateData* data = S_Data(tview, static_cast<TVIEW_Node*>(node));
-    if (data && data->type == BHWGT_NODE_ROOT && TVIEW_GetChildCount(static_cast<TVIEW_Node*>(node)) == 0)
-        TVIEW_Expand(tview, static_cast<TVIEW_Node*>(node), 0);
+    if (event == KEV_NODE_SELECTED) S_NodeSelected(tview, static_cast<TVIEW_Node*>(node));
+    if (event == 10073) BHNAV_SetDetailData(VOBJ_GetWindow(tview), 1);
 }
 
 // The BFuncInfo of a function node, or of a window node's function.
@@ -183,26 +246,6 @@ BFuncInfo* S_FunctionOf(void* tview, TVIEW_Node* node) {
     return nullptr;
 }
 
-BARec* S_AreaOf(BFuncInfo* info) { return info && info->function ? info->function->parent : nullptr; }
-
-// Opens one window entry of a business function through the GoTo database: the opened window,
-// or null.
-void* S_OpenWindow(BFWindowRec* window) {
-    FILE* file = GOTO_OpenGotoFile(nullptr);
-    if (!file) return nullptr;
-    GotoItem item;
-    int found = window->code ? GOTO_GetTableByCode(file, window->code, window->appl, &item) : GOTO_NOT_FOUND;
-    GOTO_CloseGotoFile(file);
-    if (found != GOTO_FOUND) return nullptr;
-    // The table window is found by its name: the item's data file, else its code.
-    const char* name = item.datFile[0] ? item.datFile : item.code;
-    void* before = TWIN_GetNamedTWin(nullptr, name);
-    if (!GOTO_ExecuteGotoReq(&item, 0)) return nullptr;
-    void* opened = TWIN_GetNamedTWin(nullptr, name);
-    if (opened && opened != before) return opened;
-    void* active = WIN_GetActive();
-    return active && active != before && TWIN_IsTWin(active) ? active : nullptr;
-}
 
 bool S_HasWindowLabel(BFRec* function, const char* label) {
     for (int w = 0; w < BHIR_GetWinCount(function); ++w) {
@@ -233,6 +276,10 @@ void BHNAV_InitActObj() {
     BFCommonData* common = BHWGT_NewCommonData();
     BFNavState* state = BHWGT_NewNavState();
     state->tree = tree;
+    if (void* toolbar = BFTBR_CreateBFTBar()) {
+        RES_SetNfy(toolbar, BFTBR_BFTBarNfy);
+        state->toolbar = toolbar;
+    }
     state->areas = S_BuildBAInfoList(tree);
     BHWGT_SetBFFileName(common, STR_Dup(bareName.c_str(), -1));
     common->state = state;
@@ -260,19 +307,54 @@ void BHNAV_TerminateActObj() {
         ALRTW_Release(ask);
         if (answer == ALRTW_YES) BHNAV_SaveHierarchy();
     }
+    if (void* toolbar = common->state->toolbar; toolbar && RES_IsLive(toolbar)) {
+        // The toolbar lives on with the main window; it forgets the records freed here.
+        BHWGT_SetBFInfoInTBar(toolbar, nullptr);
+        BHWGT_SetBFInstanceInfoInTBar(toolbar, nullptr);
+        HLTBR_Show(toolbar, 0);
+    }
     HLNAV_SetActObjCommonClientData(BHNAV_OBJECT, nullptr);
     S_FreeCommon(common);
+    HLNAV_RegisterActObjPopupMenu(BHNAV_OBJECT, nullptr);
+    if (g_popupMenu) MENU_Dispose(g_popupMenu);
+    g_popupMenu = nullptr;
 }
 
 void BHNAV_OpenActObj(void* navWin, void* container, void* node) {
     if (!container || !node || !BHNAV_GetCommonData()) return;
+    BHDetailRecord* record = BHNAV_NewDetailRecord(container);
+    if (!record) {
+        ALRTW_Alert* alert = ALRTW_DefInfoAlrtW("Unable to open Business Functions!");
+        ALRTW_Process(alert, nullptr);
+        ALRTW_Release(alert);
+        return;
+    }
     HLNAV_RegisterActObjHandler(BHNAV_OBJECT, S_ActObjHandler);
-    BHEDT_RegisterCommands();   // temporary: see bhedit_menu.cpp
+    HLNAV_RegisterActObjMenuHandler(BHNAV_OBJECT, BHNAV_MenuHandler);
+    HLNAV_RegisterActObjMenuUpdateHandler(BHNAV_OBJECT, BHNAV_MenuUpdateHandler);
+    if (!g_popupMenu) g_popupMenu = MENU_Load("BHNAV", "BFuncActObjNodePopup");
+    HLNAV_RegisterActObjPopupMenu(BHNAV_OBJECT, g_popupMenu);
+    RES_SetNfy(container, BHNAV_DetailNfy);
+    TVIEW_SetColHeader(container, 1, STR_Dup(" Business Function ", -1));
+    TVIEW_SetColHeader(container, 2, STR_Dup("Windows", -1));
+    HLNAV_SetActObjShortName(navWin, BHNAV_OBJECT, "Business Functions");
+    HLNAV_SetActObjStatusName(navWin, BHNAV_OBJECT, "HALCYON - Business Functions");
+    HLNAV_ActObjChangeIcon(navWin, BHNAV_OBJECT, RES_Get("HLNAV", "CloseFolderIcon"), nullptr);
+    record->menu = MENU_Load("BHNAV", "BFuncActObjNodePopup");
     DND_EnableDrop(HLNAV_GetActObjTView(navWin));
     S_BuildTree(navWin, static_cast<TVIEW_Node*>(node));
     HLNAV_SetActObjNodePrivateData(HLNAV_GetActObjTView(navWin), static_cast<TVIEW_Node*>(node),
                                    S_NodeData(BHWGT_NODE_ROOT, nullptr));
     STBAR_SetMessage1("");
+    TVIEW_SetSelMode(container, 0);
+}
+
+void BHNAV_BuildTree(void* nav, TVIEW_Node* objectNode) { S_BuildTree(nav, objectNode); }
+
+void BHNAV_SelectFromDetail(void* nav, TVIEW_Node* node) {
+    g_fromDetail = true;
+    HLNAV_SelectGivenNode(nav, node);
+    g_fromDetail = false;
 }
 
 void BHNAV_ResetNodePrivateData(void* data) {
@@ -281,33 +363,18 @@ void BHNAV_ResetNodePrivateData(void* data) {
     BHWGT_SetPrivatePrivateData(node, nullptr);
 }
 
-BFuncInstanceInfo* BHNAV_OpenBFunc(BFuncInfo* info) {
-    if (!info || !info->function) return nullptr;
-    BFWindowRec* first = BHIR_GetWin(info->function, 0);
-    if (!first) return nullptr;
-    void* window = S_OpenWindow(first);
-    if (!window) return nullptr;
-    BFuncInstanceInfo* instance = BHWGT_NewInstanceInfo();
-    instance->leafSources = ARR_New();
-    instance->windows = ARR_New();
-    for (int w = 0; w < BHIR_GetWinCount(info->function); ++w) S_Append<void>(instance->windows, nullptr);
-    ARR_Set(instance->windows, 0, window);
-    S_Append(info->instances, instance);
-    if (info->openCount++ == 0)
-        if (BARec* area = S_AreaOf(info)) ++area->openCount;
-    BHIR_SetBFOpenCount(info->function, info->openCount);
-    BHIR_IncWinNumber(first);
-    CWIN_SetBFuncInfo(window, info);
-    CWIN_SetBFuncInstanceInfo(window, instance);
-    return instance;
-}
-
 int BHNAV_OpenBFuncByIndex(int area, int function) {
     DynArray* areas = BHWGT_GetBAInfoList(BHWGT_GetNavState(BHNAV_GetCommonData()));
     if (area < 0 || area >= ARR_Count(areas)) return 0;
     DynArray* functions = S_At<BAreaInfo>(areas, area)->functions;
     if (function < 0 || function >= ARR_Count(functions)) return 0;
-    return BHNAV_OpenBFunc(S_At<BFuncInfo>(functions, function)) ? 1 : 0;
+    BFuncInfo* info = S_At<BFuncInfo>(functions, function);
+    if (BHNAV_CheckConnections(info->function) == 1) return 1;
+    if (void* toolbar = BHWGT_GetBFTBar()) {
+        BHWGT_SetNavWinInTBar(toolbar, HLNAV_GetMainNavWin());
+        BFTBR_CalculateBFToolbarMaxBut(toolbar);
+    }
+    return BHNAV_OpenBFunc(info) ? 1 : 0;
 }
 
 int BHNAV_IsBFuncNode(void* tview, void* node) { return S_FunctionOf(tview, static_cast<TVIEW_Node*>(node)) ? 1 : 0; }
@@ -319,7 +386,12 @@ void BHNAV_DestroyNodeData(void* data) {
 
 int BHNAV_GotoSelectedBFuncNode(void* tview, void* node) {
     BFuncInfo* info = S_FunctionOf(tview, static_cast<TVIEW_Node*>(node));
-    return info && BHNAV_OpenBFunc(info) ? 1 : 0;
+    if (!info || BHNAV_CheckConnections(info->function) == 1) return 0;
+    if (void* toolbar = BHWGT_GetBFTBar()) {
+        BHWGT_SetNavWinInTBar(toolbar, VOBJ_GetWindow(tview));
+        BFTBR_CalculateBFToolbarMaxBut(toolbar);
+    }
+    return BHNAV_OpenBFunc(info) ? 1 : 0;
 }
 
 int BHNAV_CheckPossiblePasteBFuncNode(void* tview, TVIEW_Node* target, int copyDrag) {
@@ -390,9 +462,17 @@ int BHNAV_DropGotoWindow(void* tview, TVIEW_Node* target, BFWindowRec* window) {
 
 int BHNAV_HandleTreeDrop(void* tview, int event) {
     DND_Drag* drag = DND_GetDrag();
-    if (!drag || !drag->type || std::strcmp(drag->type, BHNAV_DRAG_TYPE) != 0 || !BHNAV_GetCommonData()) return 0;
+    if (!drag || !drag->type || !BHNAV_GetCommonData()) return 0;
     TVIEW_Node* target = TVIEW_GetHit(tview);
     if (!target) target = HLNAV_GetNodeSelected(tview);
+    bool move = std::strcmp(drag->type, BHNAV_NODE_DRAG_TYPE) == 0;
+    if (move || std::strcmp(drag->type, BHNAV_NODE_COPY_DRAG_TYPE) == 0) {
+        int copy = move ? 0 : 1;
+        if (event == KEV_DRAG_OVER) DND_Accept(tview, target && BHNAV_CheckPossiblePasteBFuncNode(tview, target, copy) ? 1 : 0);
+        if (event == KEV_DROP) BHNAV_DropOnNode(tview, drag->source, target, copy);
+        return 1;
+    }
+    if (std::strcmp(drag->type, BHNAV_DRAG_TYPE) != 0) return 0;
     if (event == KEV_DRAG_OVER) {
         DND_Accept(tview, target && BHNAV_CheckPossiblePasteBFuncNode(tview, target, 1) ? 1 : 0);
         if (target && S_FunctionOf(tview, target) && !BHNAV_CheckPossiblePasteBFuncNode(tview, target, 1))

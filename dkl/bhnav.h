@@ -13,6 +13,9 @@
 enum { BHNAV_OBJECT = 1 };
 // The type of a drag toward the Business Functions tree.
 #define BHNAV_DRAG_TYPE "BusinessFunctionItem"
+// Drags of the tree's own nodes: moved, or copied.
+#define BHNAV_NODE_DRAG_TYPE "BusinessFunctionNode"
+#define BHNAV_NODE_COPY_DRAG_TYPE "BusinessFunctionNodeCopy"
 
 void BHNAV_InitActObj();
 void BHNAV_TerminateActObj();
@@ -28,6 +31,13 @@ void BHNAV_DestroyNodeData(void* data);
 // The business function's new instance, its first window opened; null when that window did not.
 BFuncInstanceInfo* BHNAV_OpenBFunc(BFuncInfo* info);
 int BHNAV_OpenBFuncByIndex(int area, int function);
+// Before opening: 1 when the first window's application is not connected (an alert said so), 2
+// when every application is connected, else the user's answer to going on without some windows
+// (2 yes, 1 no).
+int BHNAV_CheckConnections(BFRec* function);
+// A window of an instance closed: its slot is emptied; the instance goes with its last window.
+void BHNAV_WindowClosed(void* window, BFuncInfo* info, BFuncInstanceInfo* instance);
+void BHNAV_FreeInstance(BFuncInfo* info, BFuncInstanceInfo* instance);
 // 1 when the paste item may go on the target node.
 int BHNAV_CheckPossiblePasteBFuncNode(void* tview, TVIEW_Node* target, int copyDrag);
 // A window taken from the GoTo list (the record is taken over as the paste item) dropped on a
@@ -40,5 +50,12 @@ NodePrivateData* BHNAV_SetPasteWindow(BFWindowRec* window);
 // A drag toward the tree over (133) or dropped on (134) its node under the mouse, else its
 // selected node: 1 when handled.
 int BHNAV_HandleTreeDrop(void* tview, int event);
+// The end of an in-place edit of a node's label: areas and functions renamed when the editor
+// accepts, else (and for windows) the old label back.
+void BHNAV_DisplayNodeInfo(void* tview, TVIEW_Node* node);
+// A drag of a node (not the object's own) toward a node of a Business Functions tree.
+void BHNAV_BeginDragNode(void* tview, TVIEW_Node* node, int copy);
+// The dragged node dropped on the target (moved unless copied): 1 when pasted.
+int BHNAV_DropOnNode(void* tview, void* sourceView, TVIEW_Node* target, int copy);
 // The file the hierarchy is saved to: 1 saved, 0 not (an alert says so).
 int BHNAV_SaveHierarchy();

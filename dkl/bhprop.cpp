@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dkl/bhedit.h"
+#include "dkl/bhdet.h"
 #include "dkl/bhnav.h"
 #include "dkl/dkl.h"
 #include "dkl/hlnav.h"

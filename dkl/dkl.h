@@ -139,6 +139,9 @@ void BHNAV_DestroyNodeData(void* data);              // a node of the object goe
 int BHNAV_IsBFuncNode(void* tview, void* node);       // a business function or one of its windows
 int BHNAV_GotoSelectedBFuncNode(void* tview, void* node);
 int BHNAV_HandleTreeDrop(void* tview, int event);        // a GoTo item dragged over or onto the tree
+struct TVIEW_Node;
+void BHNAV_DisplayNodeInfo(void* tview, TVIEW_Node* node);   // a node renamed in place
+void BHNAV_BeginDragNode(void* tview, TVIEW_Node* node, int copy);
 void HLBM_NAV_InitCommonData();
 void HLBM_NAV_TerminateCommonData();
 void HLBM_NAV_Init(void* navWin, void* container, void* node);

@@ -90,6 +90,24 @@ void S_SelectRow(void* lbox, int row, bool select) {
     LBOX_ShowCur(lbox);
 }
 
+// The left button held on an item and moved: the item is taken as a window for the Business
+// Functions tree and dragged there. A press without a move is an ordinary click.
+bool S_DragRow(void* lbox) {
+    LBOX_Cell cell{};
+    LBOX_GetEventCell(lbox, &cell);
+    if (cell.row <= 0) return false;
+    EVT_BeginTrack(lbox);
+    bool moved = false;
+    VOBJ_Point point{};
+    while (EVT_TrackMouse(&point)) moved = true;
+    EVT_EndTrack();
+    if (!moved) return false;
+    S_SelectRow(lbox, cell.row, true);
+    VOBJ_ConsumeMouse(lbox);
+    GOTO_CopyItemToPaste(lbox, 1);
+    return true;
+}
+
 void S_ResetSearch(GotoSearchState* ss) {
     if (!ss) return;
     memset(ss->prefix, 0, sizeof ss->prefix);
@@ -456,6 +474,7 @@ int GOTO_LBoxNfy(void* lbox, int event) {
         return LBOX_DefNfy(lbox, event);
     case KEV_MOUSE_DOWN: {
         STBAR_SetMessage1("");
+        if (EVT_GetButton() == 1 && S_DragRow(lbox)) return 1;
         if (EVT_GetButton() != 3) return LBOX_DefNfy(lbox, event);
         // The right button selects the row under the mouse and pops the GoTo menu up.
         LBOX_Cell cell{};

@@ -709,6 +709,16 @@ void S_Toggle(void* tview, TVIEW_Node* node) {
     TVIEW_Update(tview);
 }
 
+// The mouse moved while its button is held after a press: a drag.
+bool S_DraggedWithMouse(void* tview) {
+    EVT_BeginTrack(tview);
+    bool moved = false;
+    VOBJ_Point point{};
+    while (EVT_TrackMouse(&point)) moved = true;
+    EVT_EndTrack();
+    return moved;
+}
+
 // The right button: the node is selected and its activity object's menu pops up; a menu left
 // without a choice gives the selection back to the node selected before.
 void S_RightClick(void* tview, TVIEW_Node* node) {
@@ -748,7 +758,22 @@ int HLNAV_TViewNfy(void* tview, int event) {
         WMGR_SetFocusField(tview);
         return r;
     }
+    case KEV_EDIT_END: {
+        // A business area or function renamed in place.
+        int r = TVIEW_DefNfy(tview, event);
+        TVIEW_Node* node = TVIEW_GetFocusNode(tview);
+        if (node && S_Item(node) && S_Item(node)->actObj == HLNAV_ACT_BFUNC && node != TVIEW_GetRoot(tview))
+            BHNAV_DisplayNodeInfo(tview, node);
+        return r;
+    }
     case KEV_MOUSE_DOWN: {
+        // A node of the business functions pressed and moved with the left button is dragged.
+        auto* pressed = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+        if (EVT_GetButton() == 1 && pressed && S_Item(pressed) && S_Item(pressed)->actObj == HLNAV_ACT_BFUNC &&
+            S_DraggedWithMouse(tview)) {
+            BHNAV_BeginDragNode(tview, pressed, (EVT_GetModifiers() & EVT_MOD_CTRL) ? 1 : 0);
+            return 1;
+        }
         if (void* detail = S_DetailPanel(VOBJ_GetWindow(tview))) RES_Notify(detail, KEV_FOCUS_OUT);
         int r = TVIEW_DefNfy(tview, event);
         STBAR_SetMessage1("");

@@ -67,8 +67,11 @@ std::string S_Fit(void* editor, const std::string& text, int width) {
 
 char* OICOM_TruncateString(const char* text, int width, void* font) {
     if (!text) return nullptr;
-    void* editor = TED_GetScratch();
+    // An editor of its own, destroyed at the end: the kit's shared scratch editor must not be
+    // destroyed here (its address could be taken by another object before the kit made a new one).
+    void* editor = CLASS_NewObject(TED_Class());
     if (!editor) return STR_Dup(text, -1);
+    VOBJ_Hide(editor);
     TryFrame frame("OICom");
     try {
         if (font) VOBJ_SetFont(editor, font);

@@ -91,8 +91,9 @@ bool PrepareLibraries() {
     GATEIN_LibInit();
     if (!RES_LoadModule("MAIN", "MAIN.DAT")) return false;
     if (!RES_LoadModule("SIGNON", "SIGNON.DAT")) return false;
-    // The navigator's and the GoTo panel's windows and menus.
+    // The navigator's, its Business Functions object's and the GoTo panel's windows and menus.
     if (!RES_LoadModule("HLNAV", "HLNAV.DAT")) return false;
+    if (!RES_LoadModule("BHNAV", "BHNAV.DAT")) return false;
     if (!RES_LoadModule("goto", "goto.DAT")) return false;
     for (const char* module : kGridModules)
         if (!RES_LoadModule(module, (std::string(module) + ".DAT").c_str())) return false;

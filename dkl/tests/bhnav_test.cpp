@@ -4,7 +4,10 @@
 // GoTo list is added to a business function or refused when one of that Label is there; a
 // change is saved on Yes when the navigator ends.
 #include <string>
+#include <vector>
 
+#include "dkl/bftbr.h"
+#include "dkl/bhdet.h"
 #include "dkl/bhnav.h"
 #include "dkl/classes.h"
 #include "dkl/dkl.h"
@@ -13,6 +16,7 @@
 #include "dkl/hlnav.h"
 #include "platform/kit/kittest.h"
 #include "wkres/connect.h"
+#include "wkres/hltbr.h"
 #include "wkres/tests/desk_fixture.h"
 #include "wkres/twin.h"
 
@@ -44,6 +48,7 @@ protected:
         WIN_Init(win_);
         ASSERT_EQ(RES_LoadFile(HL_BINARY_DIR "/lib/HLNAV.DAT"), 1) << "build target dkl_resources";
         ASSERT_EQ(RES_LoadFile(HL_BINARY_DIR "/lib/goto.DAT"), 1);
+        ASSERT_EQ(RES_LoadFile(HL_BINARY_DIR "/lib/BHNAV.DAT"), 1);
         std::string script, error;
         ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/desktop/VEND.rc", script));
         kitres::Library library;
@@ -183,6 +188,302 @@ TEST(BusinessEditing, UniqueLabelsAmongSiblings) {
     EXPECT_EQ(BHEDT_UniqueLabel({}, "  "), "Untitled");
     EXPECT_EQ(BHEDT_UniqueLabel({"new ba  "}, "New BA"), "New BA(1)");   // case and trailing blanks aside
     EXPECT_EQ(BHEDT_UniqueLabel({std::string(32, 'x')}, std::string(40, 'x')), std::string(29, 'x') + "(1)");
+}
+
+}  // namespace
+
+namespace {
+
+// A business function of n windows "W0".."Wn-1" and one instance of it, as the toolbar sees them.
+struct Function {
+    explicit Function(int n) {
+        info.function = BHIR_NewBFRec();
+        instance.windows = ARR_New();
+        instance.leafSources = ARR_New();
+        for (int i = 0; i < n; ++i) {
+            BFWindowRec* w = BHIR_NewWinRec();
+            BHIR_SetWinLabel(w, ("W" + std::to_string(i)).c_str());
+            ARR_Set(info.function->windows, ARR_Append(info.function->windows, sizeof(void*)), w);
+            ARR_Set(instance.windows, ARR_Append(instance.windows, sizeof(void*)), nullptr);
+        }
+    }
+    ~Function() {
+        BHIR_FreeBFRec(info.function);
+        ARR_Dispose(instance.windows);
+        ARR_Dispose(instance.leafSources);
+    }
+    BFuncInfo info{};
+    BFuncInstanceInfo instance{};
+};
+
+std::vector<std::string> WindowButtons(void* toolbar) {
+    std::vector<std::string> labels;
+    for (int i = BFTBR_FIRST_WINDOW_BUTTON; i < TBAR_GetNButtons(toolbar) - 2; ++i) {
+        TBAR_ButInfo info{};
+        TBAR_GoTo(toolbar, i);
+        TBAR_GetButInfo(toolbar, &info);
+        labels.emplace_back(info.textA ? info.textA : "");
+    }
+    return labels;
+}
+
+bool ArrowOn(void* toolbar, int index) { return TBAR_GoTo(toolbar, index) && TBAR_IsButtonEnabled(toolbar); }
+
+TEST_F(BusinessNavigator, ToolbarShowsAWindowOfButtonsAndScrollsWithItsArrows) {
+    OpenNavigator();
+    void* toolbar = BHWGT_GetBFTBar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(TBAR_GetNButtons(toolbar), 8);   // the fixed part: navigator, min, close, arrows, separators
+    struct Case {
+        int entries, capacity, first;
+        std::vector<std::string> shown;
+        int firstAfter;
+        bool left, right;
+    };
+    const Case cases[] = {
+        {10, 4, 0, {"W0", "W1", "W2", "W3"}, 0, false, true},
+        {10, 4, 3, {"W3", "W4", "W5", "W6"}, 3, true, true},
+        {10, 4, 6, {"W6", "W7", "W8", "W9"}, 6, true, false},
+        {10, 4, 8, {"W2", "W3", "W4", "W5"}, 2, true, true},   // past the end: lowered
+        {3, 5, 2, {"W0", "W1", "W2"}, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        Function f(c.entries);
+        f.instance.firstButton = static_cast<int16_t>(c.first);
+        HLTBR_SetBFToolbarMaxBut(toolbar, c.capacity);
+        BFTBR_LayoutBFTBar(toolbar, nullptr, &f.info, &f.instance);
+        EXPECT_EQ(WindowButtons(toolbar), c.shown) << c.entries << "/" << c.capacity << "/" << c.first;
+        EXPECT_EQ(f.instance.firstButton, c.firstAfter);
+        EXPECT_EQ(ArrowOn(toolbar, 4), c.left);
+        EXPECT_EQ(ArrowOn(toolbar, TBAR_GetNButtons(toolbar) - 1), c.right);
+        EXPECT_FALSE(VOBJ_IsHidden(toolbar));
+        BHWGT_SetBFInfoInTBar(toolbar, nullptr);
+        BHWGT_SetBFInstanceInfoInTBar(toolbar, nullptr);
+    }
+    // The capacity follows the toolbar's width; a toolbar too narrow for the fixed part gets 1.
+    VOBJ_Rect rect{};
+    VOBJ_GetRect(toolbar, &rect);
+    for (auto [width, capacity] : {std::pair{100, 1}, {236 + 10 * 43 + 60, 10}}) {
+        VOBJ_Rect r = rect;
+        r.right = r.left + width;
+        VOBJ_SetRect(toolbar, &r);
+        TBAR_Info info{};
+        TBAR_GetInfo(toolbar, &info);
+        BFTBR_CalculateBFToolbarMaxBut(toolbar);
+        int expected = (width - 236 - info.leftMargin - info.rightMargin - 8 * info.spacing) / 43;
+        EXPECT_EQ(HLTBR_GetBFToolbarMaxBut(toolbar), expected > 0 ? expected : 1) << width;
+        if (capacity == 1) {
+            EXPECT_EQ(HLTBR_GetBFToolbarMaxBut(toolbar), 1);
+        }
+    }
+}
+
+TEST(BusinessFunctionWindows, TypeLettersAndWrappedLabels) {
+    BFWindowRec* w = BHIR_NewWinRec();
+    for (auto [letter, kind] : {std::pair{'T', 1}, {'t', 1}, {'D', 2}, {'s', 3}, {'C', 4}, {'O', 5}, {'L', 6},
+                                {'R', 7}, {'Q', 8}, {'P', 9}, {'f', 10}, {'X', 0}}) {
+        BHIR_SetWinKind(w, letter);
+        EXPECT_EQ(BFTBR_GetWindowKind(w), kind) << letter;
+    }
+    BHIR_FreeWinRec(w);
+    EXPECT_EQ(BHNAV_WrapLabel("Accounts payable entry"), "Accounts payable\nentry");   // blanks at 8 and 16
+    EXPECT_EQ(BHNAV_WrapLabel("ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOPQ-\nRST");
+    EXPECT_EQ(BHNAV_WrapLabel("Vendors"), "Vendors");
+    EXPECT_EQ(BHNAV_WrapLabel("ABCDEFGHIJKLMNOPQ"), "ABCDEFGHIJKLMNOPQ");
+}
+
+TEST_F(BusinessNavigator, DetailListOpensAFunctionAndItsToolbarFollowsTheInstance) {
+    OpenNavigator();
+    void* container = HLNAV_GetActObjDetailContainer(nav_, BHNAV_OBJECT);
+    ASSERT_TRUE(kit::RunCommand("node Win1.Tree \"Purchasing\""));
+    TVIEW_Node* root = TVIEW_GetRoot(container);
+    ASSERT_EQ(TVIEW_GetChildCount(root), 1);
+    TVIEW_Node* row = TVIEW_GetRelative(container, root, TVIEW_CHILD, 0);
+    EXPECT_STREQ(TVIEW_GetNodeText(row), "Vendors");
+    EXPECT_STREQ(BHNAV_GetDetailColumn(row, 2), "VEND");
+    ASSERT_TRUE(kit::RunCommand("dclick Win1.BFuncPanel \"Vendors\""));
+    void* table = TWIN_GetNamedTWin(nullptr, "VEND");
+    ASSERT_NE(table, nullptr);
+    auto* info = static_cast<BFuncInfo*>(CWIN_GetBFuncInfo(table));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->openCount, 1);
+    void* toolbar = BHWGT_GetBFTBar();
+    EXPECT_FALSE(VOBJ_IsHidden(toolbar));
+    EXPECT_EQ(WindowButtons(toolbar), std::vector<std::string>{"VEND"});
+    EXPECT_EQ(BHWGT_GetBFInfoFromTBar(toolbar), info);
+    // An open function's area cannot be cut or deleted.
+    auto* areaData = static_cast<NodePrivateData*>(HLNAV_GetActObjNodePrivateData(tview_, TVIEW_GetRelative(tview_, objectNode_, TVIEW_CHILD, 0)));
+    EXPECT_EQ(BHNAV_CheckCutDelete(areaData), 1);
+    // Its last window closed: the instance goes, the counts drop, the toolbar forgets it.
+    WIN_Close(table);
+    EXPECT_EQ(info->openCount, 0);
+    EXPECT_EQ(ARR_Count(info->instances), 0);
+    EXPECT_EQ(BHIR_GetBAOpenCount(info->function->parent), 0);
+    EXPECT_EQ(BHWGT_GetBFInfoFromTBar(toolbar), nullptr);
+    EXPECT_EQ(BHNAV_CheckCutDelete(areaData), 0);
+}
+
+TEST_F(BusinessNavigator, ConnectionQuestionNamesTheMissingApplicationsAndWindows) {
+    BFRec* function = BHIR_NewBFRec();
+    for (auto [appl, label] : {std::pair{"FIN", "VEND"}, {"PAY", "Cheques"}, {"PAY", "Payees"}, {"HR", "Staff"}}) {
+        BFWindowRec* w = BHIR_NewWinRec();
+        BHIR_SetWinAppl(w, appl);
+        BHIR_SetWinLabel(w, label);
+        ARR_Set(function->windows, ARR_Append(function->windows, sizeof(void*)), w);
+    }
+    kit::ClearJournal();
+    kit::AnswerNextAlert(ALRTW_NO);
+    EXPECT_EQ(BHNAV_CheckConnections(function), ALRTW_NO);
+    std::string journal;
+    for (const std::string& line : kit::Journal()) journal += line + "\n";
+    EXPECT_NE(journal.find("Applications <Unknown>, <Unknown> not connected."), std::string::npos) << journal;
+    EXPECT_NE(journal.find("Windows Cheques, Payees, Staff  of this Business Function will not be available."),
+              std::string::npos) << journal;
+    // The first window's application not connected: refused at once, whatever the others are.
+    BHIR_SetWinAppl(BHIR_GetWin(function, 0), "HR");
+    kit::ClearJournal();
+    EXPECT_EQ(BHNAV_CheckConnections(function), 1);
+    journal.clear();
+    for (const std::string& line : kit::Journal()) journal += line + "\n";
+    EXPECT_NE(journal.find("Cannot open first window of Business Function."), std::string::npos) << journal;
+    BHIR_SetWinAppl(BHIR_GetWin(function, 0), "FIN");
+    for (int16_t w = 1; w < 4; ++w) BHIR_SetWinAppl(BHIR_GetWin(function, w), "FIN");
+    EXPECT_EQ(BHNAV_CheckConnections(function), 2);
+    BHIR_FreeBFRec(function);
+}
+
+TEST_F(BusinessNavigator, PopupItemsFollowTheSelectedNodeAndThePasteItem) {
+    OpenNavigator();
+    void* menu = MENU_Load("BHNAV", "BFuncActObjNodePopup");
+    ASSERT_NE(menu, nullptr);
+    void* insert = MENU_GetSubMenuAt(menu, MENU_FindItemText(menu, "Insert"));
+    ASSERT_NE(insert, nullptr);
+    void* save = MENU_GetSubMenuAt(menu, MENU_FindItemText(menu, "Save"));
+    ASSERT_NE(save, nullptr);
+    auto on = [&](int id) {
+        return MENU_IsItemEnabled(menu, id) || MENU_IsItemEnabled(insert, id) || MENU_IsItemEnabled(save, id);
+    };
+    BHNAV_EnableMenu(nav_, menu, 0);   // an area
+    EXPECT_TRUE(on(BHNAV_CMD_NEW_AREA));
+    EXPECT_TRUE(on(BHNAV_CMD_NEW_FUNCTION));
+    EXPECT_TRUE(on(BHNAV_CMD_DELETE));
+    EXPECT_TRUE(on(BHNAV_CMD_CUT));
+    EXPECT_FALSE(on(BHNAV_CMD_PASTE));   // nothing to paste
+    EXPECT_TRUE(MENU_IsItemChecked(insert, BHNAV_CMD_NEW_AREA));
+    BHNAV_SetPasteWindow(BHIR_NewWinRec());
+    BHNAV_EnableMenu(nav_, menu, 0);
+    EXPECT_FALSE(on(BHNAV_CMD_PASTE));   // a window does not go on an area
+    BHNAV_EnableMenu(nav_, menu, 1);     // a business function without a selected row
+    EXPECT_FALSE(on(BHNAV_CMD_NEW_AREA));
+    EXPECT_TRUE(on(BHNAV_CMD_PASTE));
+    EXPECT_FALSE(on(BHNAV_CMD_DELETE));
+    EXPECT_FALSE(on(BHNAV_CMD_CUT));
+    EXPECT_FALSE(on(BHNAV_CMD_IMPORT));
+    BHNAV_EnableMenu(nav_, menu, 4);     // anything else
+    EXPECT_TRUE(on(BHNAV_CMD_NEW_AREA));
+    EXPECT_FALSE(on(BHNAV_CMD_NEW_FUNCTION));
+    EXPECT_FALSE(on(BHNAV_CMD_PASTE));
+    for (int id : {BHNAV_CMD_SAVE, BHNAV_CMD_SAVE_AS, BHNAV_CMD_VIEW_MODE}) EXPECT_TRUE(on(id)) << id;
+    MENU_Dispose(menu);
+}
+
+}  // namespace
+
+namespace {
+
+// The toolbar's window button of the second window opens it by a Leaf from the first window (its
+// application's leaf source); pressing it again brings it up; close-all closes both and the
+// instance goes.
+TEST_F(BusinessNavigator, ToolbarWindowButtonsOpenTheOtherWindowsOfTheInstance) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"),
+                                   std::string(kHierarchy) + "[SCR1.BF1.BA1]\nAppl = FIN\nCode = VITM\nLabel = VITM\n\n"));
+    std::string script, error;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/desktop/VITM.rc", script));
+    kitres::Library library;
+    ASSERT_TRUE(kitres::ParseScript(script, library, error)) << error;
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "VITM.DAT"), kitres::WriteLibrary(library)));
+    ASSERT_EQ(RES_LoadFile(os::JoinPath(dir_, "VITM.DAT").c_str()), 1);
+    OpenNavigator();
+    void* toolbar = BHWGT_GetBFTBar();
+    VOBJ_Rect rect{};
+    VOBJ_GetRect(toolbar, &rect);
+    rect.right = rect.left + 800;   // room for both window buttons
+    VOBJ_SetRect(toolbar, &rect);
+    ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\""));
+    void* vend = TWIN_GetNamedTWin(nullptr, "VEND");
+    ASSERT_NE(vend, nullptr);
+    auto* info = static_cast<BFuncInfo*>(CWIN_GetBFuncInfo(vend));
+    auto* instance = static_cast<BFuncInstanceInfo*>(CWIN_GetBFuncInstanceInfo(vend));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(ARR_Count(instance->leafSources), 1);
+    ASSERT_EQ(WindowButtons(toolbar), (std::vector<std::string>{"VEND", "VITM"}));
+    auto press = [&](int index) {
+        ASSERT_TRUE(TBAR_GoTo(toolbar, index));
+        EVT_SetCurrent(0, 0, 0, 1, 0);
+        RES_Notify(toolbar, KEV_MOUSE_DOWN);
+    };
+    press(BFTBR_FIRST_WINDOW_BUTTON + 1);
+    void* vitm = ARR_Get(instance->windows, 1);
+    ASSERT_NE(vitm, nullptr) << TED_GetText(STBAR_GetMsg1TEd());
+    EXPECT_EQ(CWIN_GetBFuncInstanceInfo(vitm), instance);
+    EXPECT_EQ(BHIR_GetWin(info->function, 1)->openCount, 1);
+    press(BFTBR_FIRST_WINDOW_BUTTON + 1);   // open already: brought up, nothing new
+    EXPECT_EQ(BHIR_GetWin(info->function, 1)->openCount, 1);
+    press(2);                               // close all
+    EXPECT_EQ(TWIN_GetNamedTWin(nullptr, "VEND"), nullptr);
+    EXPECT_EQ(info->openCount, 0);
+    EXPECT_EQ(BHWGT_GetBFInfoFromTBar(toolbar), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A window's label edited in place in the tree goes back: window labels change only through
+// their properties.
+TEST_F(BusinessNavigator, AWindowLabelEditedInTheTreeGoesBack) {
+    OpenNavigator();
+    TVIEW_Node* window = Child(Child(Child(objectNode_, 0), 0), 0);
+    TVIEW_SetFocusNode(tview_, window);
+    TVIEW_SetNodeText(tview_, window, "Renamed");
+    RES_Notify(tview_, KEV_EDIT_END);
+    EXPECT_STREQ(TVIEW_GetNodeText(window), "VEND");
+}
+
+}  // namespace
+
+namespace {
+
+// A Leaf from a window that already shows the wanted table opens nothing and clears the leaf
+// source, so the next press opens the window from its resource; a type letter outside the kinds
+// opens nothing.
+TEST_F(BusinessNavigator, ALeafToTheSameTableClearsTheLeafSourceAndUnknownKindsOpenNothing) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"),
+                                   std::string(kHierarchy) + "[SCR1.BF1.BA1]\nAppl = FIN\nCode = VEND\nLabel = Again\n\n"));
+    OpenNavigator();
+    ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\""));
+    void* vend = TWIN_GetNamedTWin(nullptr, "VEND");
+    ASSERT_NE(vend, nullptr);
+    auto* info = static_cast<BFuncInfo*>(CWIN_GetBFuncInfo(vend));
+    auto* instance = static_cast<BFuncInstanceInfo*>(CWIN_GetBFuncInstanceInfo(vend));
+    BFWindowRec* again = BHIR_GetWin(info->function, 1);
+    void* out = nullptr;
+    EXPECT_EQ(BFTBR_OpenBFWindow(again, info, instance, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "A window of the business function could not be opened.");
+    ASSERT_EQ(ARR_Count(instance->leafSources), 1);
+    EXPECT_EQ(BHWGT_GetLeafWindow(static_cast<BFLeafSource*>(ARR_Get(instance->leafSources, 0))), nullptr);
+    EXPECT_EQ(BFTBR_OpenBFWindow(again, info, instance, &out), 1);   // from the resource now
+    EXPECT_NE(out, nullptr);
+    EXPECT_NE(out, vend);
+    EXPECT_EQ(ARR_Get(instance->windows, 1), out);
+
+    BHIR_SetWinKind(again, 'X');
+    ARR_Set(instance->windows, 1, nullptr);
+    STBAR_SetMessage1("");
+    EXPECT_EQ(BFTBR_OpenBFWindow(again, info, instance, &out), 0);
+    EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "A window of the business function could not be opened.");
+    WIN_Close(vend);
 }
 
 }  // namespace

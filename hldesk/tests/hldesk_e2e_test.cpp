@@ -692,3 +692,34 @@ TEST_F(Hldesk, DemoImportedDocumentIsShownAndStored) {
     ASSERT_FALSE(key.empty()) << run.journal;
     EXPECT_EQ(HostInvoiceLines(db, key), (std::vector<std::string>{"10.00/Item 1", "20.00/Item 2", "30.00/Item 3"}));
 }
+
+// A Go To item dragged with the mouse onto the business hierarchy: VEND onto "Vendors", which has a
+// window of that label, is refused with the reason; VENDLIST is added as its third window and the
+// hierarchy saved at the end holds it.
+TEST_F(Hldesk, GotoItemDraggedOntoHierarchyIsAddedOrRefused) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy_file(std::string(HL_SOURCE_DIR) + "/demo/desktop/DEMO.BF", os::JoinPath(demo, "DEMO.BF"));
+    std::string road;
+    ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "road.txt"), road));
+    std::string signOn = road.substr(0, road.find("note the navigator"));
+    // The Go To list is in description order: row 3 is VENDLIST ("Vendor list"), row 4 VEND ("Vendor
+    // maintenance"). The left button pressed on a row and moved while held starts the drag.
+    auto dragOnto = [](const char* row) {
+        return std::string("node Win1.Tree \" Go To \"\ntrack 5 5\nrelease 9 9\nclick Win1.GotoList ") + row +
+               " 0\nclick Win1.Tree \"Vendors\"\ndrop Win1.Tree\ndump Win1\n";
+    };
+    std::string script = signOn + dragOnto("4") + dragOnto("3") + "close Win1\nanswer yes\n";
+    std::string scriptFile = os::JoinPath(dir_, "bfdrag.txt");
+    ASSERT_TRUE(os::WriteWholeFile(scriptFile, script));
+    RunResult run = Desktop(scriptFile, demo, demo, os::JoinPath(demo, "host.db"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.journal.find("drag GotoList \"BusinessFunctionItem\""), std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("drop GotoList on Tree refused"), std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("Cannot paste, window ( screen ) exists"), std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("drop GotoList on Tree\n"), std::string::npos) << run.journal;
+    std::string saved;
+    ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "DEMO.BF"), saved));
+    EXPECT_NE(saved.find("[SCR2.BF1.BA1]\nAppl = FIN\nCode = VENDLIST\nLabel = VENDLIST\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("[SCR3"), std::string::npos) << saved;
+}
