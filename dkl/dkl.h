@@ -2,8 +2,7 @@
 // (wkres/wkres.h) call back. Built so far: the library start, the window manager, the subsystem
 // resource libraries and the status bar; the menu bar (dkl/nmbar.h), the GoTo database, requests
 // and panel (dkl/goto_db.h, dkl/goto.h) and the navigator (dkl/hlnav.h) have headers of their
-// own. The other services are declared here for their callers; the few that are still to come
-// fail with "not built yet: <name>" (dkl/later.cpp, dkl/later_more.cpp).
+// own. The other services are declared here for their callers.
 #pragma once
 
 #include "platform/kit/kit.h"
