@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rulepad/act.h"
+#include "rulepad/cell_fit.h"
 #include "rulepad/cond_text.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
@@ -382,9 +383,22 @@ void S_ChooseAction(void* lbox) {
     RULE_SetActCommands(lbox);
 }
 
+// The action list's cells: the kind in full, the destination cut to its cell less 10 pixels.
+constexpr int kDestMargin = 10;
+
+void S_DrawActionCell(void* lbox) {
+    LBOX_Cell cell{};
+    LBOX_GetEventCell(lbox, &cell);
+    if (cell.col < 1 || cell.col > 2) return (void)LBOX_DefNfy(lbox, KEV_CELL_DRAW);
+    const char* text = LBOX_HasText(lbox, cell.row, cell.col) ? LBOX_GetText(lbox, cell.row, cell.col) : "";
+    if (cell.row == 0 || strcmp(kActColumns[cell.col - 1], "RULE_ACTION") == 0) return LBOX_DrawText(lbox, text);
+    RULE_DrawFittedText(lbox, cell.col, text, kDestMargin);
+}
+
 int S_ActListNfy(void* lbox, int event) {
     void* window = S_Window(lbox);
     switch (event) {
+        case KEV_CELL_DRAW: S_DrawActionCell(lbox); return 1;
         case KEV_CREATE: {
             int rc = LBOX_DefNfy(lbox, event);
             S_ListRec(lbox);

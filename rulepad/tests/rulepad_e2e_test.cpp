@@ -532,6 +532,7 @@ TEST_F(RulepadProcess, ActionListShowsTheActionsAndPastesACopy) {
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 11\"\ndump RulesDefWin\nselect RulesDefWin.ActionList 1 1\n"
                     "popup 3\nrclick RulesDefWin.ActionList 1 1\npopup 5\nrclick RulesDefWin.ActionList 1 1\n"
+                    "draw RulesDefWin.ActionList\n"
                     "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
     bool shown = false;
@@ -539,6 +540,10 @@ TEST_F(RulepadProcess, ActionListShowsTheActionsAndPastesACopy) {
         shown |= line.find("RulesDefWin.") != std::string::npos && line.find("ActionList") != std::string::npos &&
                  line.find("Route") != std::string::npos && line.find("DEMO") != std::string::npos;
     EXPECT_TRUE(shown);
+    // The pasted copy is drawn like the original: the kind in full, the destination fitted to its cell.
+    for (int row : {1, 2})
+        EXPECT_TRUE(Journaled("draw RulesDefWin.ActionList row " + std::to_string(row) + ": \"Route\" | \" DEMO\""))
+            << row;
     EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
                     " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
                     " AND n.rule_id = 'R011' AND n.list = 'A' AND f.name = 'WORK_DEST_ID' ORDER BY 1"),
