@@ -540,7 +540,9 @@ TEST_F(RulepadProcess, ActionListShowsTheActionsAndPastesACopy) {
         shown |= line.find("RulesDefWin.") != std::string::npos && line.find("ActionList") != std::string::npos &&
                  line.find("Route") != std::string::npos && line.find("DEMO") != std::string::npos;
     EXPECT_TRUE(shown);
-    // The pasted copy is drawn like the original: the kind in full, the destination fitted to its cell.
+    // The headers come from the columns' specifications; the pasted copy is drawn like the
+    // original: the kind in full, the destination fitted to its cell.
+    EXPECT_TRUE(Journaled("draw RulesDefWin.ActionList row 0: \"Action\" | \"Destination\""));
     for (int row : {1, 2})
         EXPECT_TRUE(Journaled("draw RulesDefWin.ActionList row " + std::to_string(row) + ": \"Route\" | \" DEMO\""))
             << row;
@@ -613,8 +615,8 @@ TEST_F(RulepadProcess, DeleteActionCutsTheActionAfterWorkInTheConditionList) {
                     "node RulesDefWin.Tree \"Entry rule 4\"\nclick RulesDefWin.ConditionList 1 1\npage RulesDefWin.RuleBook 2\n"
                     "press RulesDefWin.DeleteAction\ndump RulesDefWin\npress RulesDefWin.RuleApply\n");
     ASSERT_EQ(status_, 0);
-    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Conditions.ConditionList ListBox 1x4 cur=1,1 [AMOUNT|>=|400|]"));
-    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionList ListBox 0x2 cur=1,1"));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Conditions.ConditionList CLBox 1x4 cur=1,1 [AMOUNT|>=|400|]"));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionList CLBox 0x2 cur=1,1"));
     EXPECT_TRUE(Journaled("alert info \"You must define one or more actions for the current rule.\" -> ok (default)"));
 }
 
