@@ -646,3 +646,23 @@ TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
 }
 
 }  // namespace
+
+TEST_F(RulepadProcess, AListColumnWithoutASpecificationClosesTheRulesWindow) {
+    // A resource library in the working directory whose condition list names three
+    // specifications for its four columns: the window says so and does not open.
+    std::string rc;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/rulepad/res/RLDEF.rc", rc));
+    const std::string join = ", RLDEF.CondJoinCol";
+    size_t at = rc.find(join);
+    ASSERT_NE(at, std::string::npos);
+    rc.erase(at, join.size());
+    std::string source = os::JoinPath(dir_, "RLDEF.rc");
+    os::WriteWholeFile(source, rc);
+    ASSERT_EQ(os::StartProcess({std::string(HL_BINARY_DIR) + "/bin/panelcc", source, "-o", os::JoinPath(dir_, "RLDEF.DAT")},
+                               true, dir_),
+              0);
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ndump RulesDefWin\n");
+    EXPECT_TRUE(Journaled("alert info \"A ColSp resource must be defined for each column of the suspense file list box "
+                          "before it can be opened\" -> ok (default)"));
+    EXPECT_TRUE(Journaled("error no object RulesDefWin for: dump RulesDefWin"));
+}
