@@ -50,3 +50,8 @@ void RULE_SetListHeaders(void* lbox) {
         if (void* spec = S_ColumnSpec(lbox, col))
             if (const char* header = COLSP_GetHeader(spec)) LBOX_SetText(lbox, 0, col, header);
 }
+
+int RULE_ListDestroyDefault(void* lbox) {
+    if (lbox && CLASS_IsSubclass(RES_GetClass(lbox), CLBOX_Class())) return CLBOX_DefNfy(lbox, KEV_DESTROY);
+    return LBOX_DefNfy(lbox, KEV_DESTROY);
+}

@@ -13,3 +13,6 @@ int RULE_ListColumnWidth(void* lbox, int col);
 
 // Puts each column's header into row 0 of the list.
 void RULE_SetListHeaders(void* lbox);
+
+// The default of a list's destroy event: a grid list box frees what its class made at creation.
+int RULE_ListDestroyDefault(void* lbox);

@@ -332,7 +332,7 @@ int S_CondListNfy(void* lbox, int event) {
             S_ListRec(lbox);
             return rc;
         }
-        case KEV_DESTROY: S_Destroy(lbox); return LBOX_DefNfy(lbox, event);
+        case KEV_DESTROY: S_Destroy(lbox); return RULE_ListDestroyDefault(lbox);
         case KEV_MOUSE_DOWN: {
             RULE_SetCurrentList(window, lbox);
             int rc = LBOX_DefNfy(lbox, event);
@@ -419,7 +419,7 @@ int S_ActListNfy(void* lbox, int event) {
             S_ListRec(lbox);
             return rc;
         }
-        case KEV_DESTROY: S_Destroy(lbox); return LBOX_DefNfy(lbox, event);
+        case KEV_DESTROY: S_Destroy(lbox); return RULE_ListDestroyDefault(lbox);
         case KEV_MOUSE_DOWN: {
             LBOX_Cell cell{};
             LBOX_GetEventCell(lbox, &cell);
