@@ -10,6 +10,7 @@
 #include "dkl/ebox.h"
 #include "dkl/oicom.h"
 #include "rulepad/act.h"
+#include "rulepad/list_columns.h"
 #include "rulepad/rldef.h"
 #include "utilbox/elog.h"
 #include "wkres/wkres.h"
@@ -237,6 +238,10 @@ void* S_LoadRulesDefWin(const char* name, void* parent) {
     WMGR_SetParentWin(window, parent, CWIN_GetMainPanel(parent), CWIN_GetMDIStyle(parent));
     RES_SetNfy(window, S_RulesDefWinNfy);
     RULE_InstallProcs(window);
+    if (!RULE_CheckListColumns(window)) {
+        WIN_Close(window);
+        return nullptr;
+    }
     S_InstallTreeNfys(window);
     EDTPS_InstallProcs(window);
     return window;

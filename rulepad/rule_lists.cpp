@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "rulepad/act.h"
+#include "rulepad/cell_fit.h"
 #include "rulepad/cond_text.h"
+#include "rulepad/list_columns.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 
@@ -147,17 +149,31 @@ void S_AfterReload(void* lbox, int row) {
 // The action list's columns: the kind and the first destination.
 const char* const kActColumns[] = {"RULE_ACTION", "WORK_DEST_ID"};
 
-std::string S_ActionCell(HlLstElt* e, const char* column) {
+// A column's field: its specification's, else the fixed one.
+const char* S_ActColumn(void* lbox, int col) {
+    const char* field = RULE_ListColumnField(lbox, col);
+    return field ? field : kActColumns[col - 1];
+}
+
+std::string S_ActionCell(void* lbox, HlLstElt* e, int col) {
     WFTINODE node = S_NodeOf(e);
+    const char* column = S_ActColumn(lbox, col);
     std::string kind = S_Trimmed(node, "RULE_ACTION", 3);
-    if (strcmp(column, "RULE_ACTION") == 0) return rulepad::FormatActionKind(kind, column);
-    return rulepad::ActionDestText(kind, S_Trimmed(node, "WORK_DEST_ID", 3), S_Trimmed(node, "NEW_STAGE_ID", 3),
-                                   S_Trimmed(node, "INITIAL_PROCESS_ID", 3), S_TypeOf(e->next) == 5);
+    std::string text = kind;
+    if (strcmp(column, "WORK_DEST_ID") == 0)
+        text = rulepad::ActionDestText(kind, S_Trimmed(node, "WORK_DEST_ID", 3), S_Trimmed(node, "NEW_STAGE_ID", 3),
+                                       S_Trimmed(node, "INITIAL_PROCESS_ID", 3), S_TypeOf(e->next) == 5);
+    else if (strcmp(column, "RULE_ACTION") != 0)
+        text = S_Trimmed(node, column, 3);
+    int width = RULE_ListColumnWidth(lbox, col);
+    if (width > 0 && text.size() > static_cast<size_t>(width)) text.resize(static_cast<size_t>(width));
+    return rulepad::FormatActionKind(text, column);
 }
 
 void S_FillActions(void* lbox) {
     int row = LBOX_GetCurRow(lbox);
     LBOX_Clear(lbox);
+    RULE_SetListHeaders(lbox);
     WFTINODE rule = RULE_GetWorkRule(S_Window(lbox));
     HlLst* actions = rule ? WftiGetRuleActions(rule) : nullptr;
     int n = 0;
@@ -166,7 +182,7 @@ void S_FillActions(void* lbox) {
         ++n;
         LBOX_SetSize(lbox, n, 2);
         LBOX_SetCellValue(lbox, n, 1, reinterpret_cast<intptr_t>(e));
-        for (int c = 0; c < 2; ++c) LBOX_SetText(lbox, n, c + 1, S_ActionCell(e, kActColumns[c]).c_str());
+        for (int c = 1; c <= 2; ++c) LBOX_SetText(lbox, n, c, S_ActionCell(lbox, e, c).c_str());
     }
     if (actions) HlLstSetCurrent(actions, actions->head);
     if (n > 0) S_AfterReload(lbox, row);
@@ -316,7 +332,7 @@ int S_CondListNfy(void* lbox, int event) {
             S_ListRec(lbox);
             return rc;
         }
-        case KEV_DESTROY: S_Destroy(lbox); return LBOX_DefNfy(lbox, event);
+        case KEV_DESTROY: S_Destroy(lbox); return RULE_ListDestroyDefault(lbox);
         case KEV_MOUSE_DOWN: {
             RULE_SetCurrentList(window, lbox);
             int rc = LBOX_DefNfy(lbox, event);
@@ -382,15 +398,28 @@ void S_ChooseAction(void* lbox) {
     RULE_SetActCommands(lbox);
 }
 
+// The action list's cells: the kind in full, the destination cut to its cell less 10 pixels.
+constexpr int kDestMargin = 10;
+
+void S_DrawActionCell(void* lbox) {
+    LBOX_Cell cell{};
+    LBOX_GetEventCell(lbox, &cell);
+    if (cell.col < 1 || cell.col > 2) return (void)LBOX_DefNfy(lbox, KEV_CELL_DRAW);
+    const char* text = LBOX_HasText(lbox, cell.row, cell.col) ? LBOX_GetText(lbox, cell.row, cell.col) : "";
+    if (cell.row == 0 || strcmp(S_ActColumn(lbox, cell.col), "RULE_ACTION") == 0) return LBOX_DrawText(lbox, text);
+    RULE_DrawFittedText(lbox, cell.col, text, kDestMargin);
+}
+
 int S_ActListNfy(void* lbox, int event) {
     void* window = S_Window(lbox);
     switch (event) {
+        case KEV_CELL_DRAW: S_DrawActionCell(lbox); return 1;
         case KEV_CREATE: {
             int rc = LBOX_DefNfy(lbox, event);
             S_ListRec(lbox);
             return rc;
         }
-        case KEV_DESTROY: S_Destroy(lbox); return LBOX_DefNfy(lbox, event);
+        case KEV_DESTROY: S_Destroy(lbox); return RULE_ListDestroyDefault(lbox);
         case KEV_MOUSE_DOWN: {
             LBOX_Cell cell{};
             LBOX_GetEventCell(lbox, &cell);

@@ -1,6 +1,7 @@
 // The rule page of a Rules Definition window: working and saved copies of the rule the tree made
 // current, its General fields (name, enabled flag, default-rule indicator, counts), Apply into the
 // stage's rule list (a rule made default replaces the stage's other default rule) and Revert.
+#include <string.h>
 #include <strings.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "dkl/dkl.h"
 #include "rulepad/act.h"
 #include "rulepad/cond_text.h"
+#include "rulepad/list_columns.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 
@@ -356,6 +358,7 @@ void S_FillConditions(void* lbox) {
     RuleDetailRec* rec = S_Rec(lbox);
     int row = LBOX_GetCurRow(lbox);
     LBOX_Clear(lbox);
+    RULE_SetListHeaders(lbox);
     if (!rec || !rec->workRule) return;
     HlLst* conditions = WftiGetRuleConditions(rec->workRule);
     int n = 0;
@@ -367,12 +370,17 @@ void S_FillConditions(void* lbox) {
         LBOX_SetCellValue(lbox, n, 1, reinterpret_cast<intptr_t>(e));
         rulepad::CondView view = S_CondView(e);
         for (int c = 0; c < 4; ++c) {
+            const char* field = RULE_ListColumnField(lbox, c + 1);
+            if (!field) field = kCondColumns[c];
             std::string text;
-            if (c == 3) {
+            if (strcmp(field, "CONDITION_LABEL") == 0) {
                 HlLstElt* next = S_NextCondition(e);
                 text = rulepad::CondJoinText(next ? WftiGetWFNodeType(static_cast<WFTINODE>(next->data)) : 0);
             } else {
-                text = rulepad::CondValueText(view, S_NodeField(static_cast<WFTINODE>(e->data), kCondColumns[c]), kCondColumns[c]);
+                std::string value = S_NodeField(static_cast<WFTINODE>(e->data), field);
+                int width = RULE_ListColumnWidth(lbox, c + 1);
+                if (width > 0 && value.size() > static_cast<size_t>(width)) value.resize(static_cast<size_t>(width));
+                text = rulepad::CondValueText(view, value, field);
             }
             LBOX_SetText(lbox, n, c + 1, text.c_str());
         }

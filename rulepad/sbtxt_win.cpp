@@ -6,6 +6,7 @@
 #include "dkl/dkl.h"
 #include "rulepad/act.h"
 #include "rulepad/act_message_win.h"
+#include "rulepad/cell_fit.h"
 #include "rulepad/lookups.h"
 #include "rulepad/rldef.h"
 
@@ -123,7 +124,26 @@ int S_PageNfy(void* button, int event) {
     return rc;
 }
 
+// Wide enough for a template's wording: column 2 is cut to the cell less this margin.
+constexpr int kWordingMargin = 15;
+
+// Column 2 (a template's wording or a variable) is drawn cut to its cell; other cells in full.
+void S_DrawRowCell(void* lbox) {
+    LBOX_Cell cell{};
+    LBOX_GetEventCell(lbox, &cell);
+    const char* text = cell.row >= 1 && LBOX_HasText(lbox, cell.row, cell.col) ? LBOX_GetText(lbox, cell.row, cell.col) : nullptr;
+    if (!text || !*text) return (void)LBOX_DefNfy(lbox, KEV_CELL_DRAW);
+    if (cell.col == 2) return RULE_DrawFittedText(lbox, cell.col, text, kWordingMargin);
+    LBOX_DrawText(lbox, text);
+}
+
 int S_ListNfy(void* lbox, int event) {
+    if (event == KEV_CREATE) SPNL_SetOptions(lbox, SPNL_GetOptions(lbox) | 0x4000u);
+    if (event == KEV_CELL_DRAW) {
+        S_DrawRowCell(lbox);
+        return 1;
+    }
+    if (event == 10001) return 1;
     int rc = LBOX_DefNfy(lbox, event);
     if (event == KEV_CELL_CLICK) {
         TED_Clear(S_Child(lbox, kStatus));

@@ -427,6 +427,10 @@ int LBOX_EditorDefNfy(void* editor, int event);
 void LBOX_GetCurRects(const void* lbox, VOBJ_Rect* cell, VOBJ_Rect* visible);
 void LBOX_SetColWidth(void* lbox, int col, int width);
 int LBOX_GetColWidth(const void* lbox, int col);
+// The width a column is drawn at: its width, LBOX_DEFAULT_COL_WIDTH when unset; 0 for a column
+// outside the box.
+enum { LBOX_DEFAULT_COL_WIDTH = 80 };
+int LBOX_GetDrawnColWidth(const void* lbox, int col);
 
 // ---- Tree views ---------------------------------------------------------------------------------
 // Nodes are handles owned by the tree view. Relations of TVIEW_GetRelative:

@@ -532,6 +532,7 @@ TEST_F(RulepadProcess, ActionListShowsTheActionsAndPastesACopy) {
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 11\"\ndump RulesDefWin\nselect RulesDefWin.ActionList 1 1\n"
                     "popup 3\nrclick RulesDefWin.ActionList 1 1\npopup 5\nrclick RulesDefWin.ActionList 1 1\n"
+                    "draw RulesDefWin.ActionList\n"
                     "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
     bool shown = false;
@@ -539,6 +540,12 @@ TEST_F(RulepadProcess, ActionListShowsTheActionsAndPastesACopy) {
         shown |= line.find("RulesDefWin.") != std::string::npos && line.find("ActionList") != std::string::npos &&
                  line.find("Route") != std::string::npos && line.find("DEMO") != std::string::npos;
     EXPECT_TRUE(shown);
+    // The headers come from the columns' specifications; the pasted copy is drawn like the
+    // original: the kind in full, the destination fitted to its cell.
+    EXPECT_TRUE(Journaled("draw RulesDefWin.ActionList row 0: \"Action\" | \"Destination\""));
+    for (int row : {1, 2})
+        EXPECT_TRUE(Journaled("draw RulesDefWin.ActionList row " + std::to_string(row) + ": \"Route\" | \" DEMO\""))
+            << row;
     EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
                     " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
                     " AND n.rule_id = 'R011' AND n.list = 'A' AND f.name = 'WORK_DEST_ID' ORDER BY 1"),
@@ -608,8 +615,8 @@ TEST_F(RulepadProcess, DeleteActionCutsTheActionAfterWorkInTheConditionList) {
                     "node RulesDefWin.Tree \"Entry rule 4\"\nclick RulesDefWin.ConditionList 1 1\npage RulesDefWin.RuleBook 2\n"
                     "press RulesDefWin.DeleteAction\ndump RulesDefWin\npress RulesDefWin.RuleApply\n");
     ASSERT_EQ(status_, 0);
-    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Conditions.ConditionList ListBox 1x4 cur=1,1 [AMOUNT|>=|400|]"));
-    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionList ListBox 0x2 cur=1,1"));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Conditions.ConditionList CLBox 1x4 cur=1,1 [AMOUNT|>=|400|]"));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionList CLBox 0x2 cur=1,1"));
     EXPECT_TRUE(Journaled("alert info \"You must define one or more actions for the current rule.\" -> ok (default)"));
 }
 
@@ -639,3 +646,23 @@ TEST_F(RulepadProcess, OptionsChooseTheApplicationAndAreWrittenToTheIniFile) {
 }
 
 }  // namespace
+
+TEST_F(RulepadProcess, AListColumnWithoutASpecificationClosesTheRulesWindow) {
+    // A resource library in the working directory whose condition list names three
+    // specifications for its four columns: the window says so and does not open.
+    std::string rc;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/rulepad/res/RLDEF.rc", rc));
+    const std::string join = ", RLDEF.CondJoinCol";
+    size_t at = rc.find(join);
+    ASSERT_NE(at, std::string::npos);
+    rc.erase(at, join.size());
+    std::string source = os::JoinPath(dir_, "RLDEF.rc");
+    os::WriteWholeFile(source, rc);
+    ASSERT_EQ(os::StartProcess({std::string(HL_BINARY_DIR) + "/bin/panelcc", source, "-o", os::JoinPath(dir_, "RLDEF.DAT")},
+                               true, dir_),
+              0);
+    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ndump RulesDefWin\n");
+    EXPECT_TRUE(Journaled("alert info \"A ColSp resource must be defined for each column of the suspense file list box "
+                          "before it can be opened\" -> ok (default)"));
+    EXPECT_TRUE(Journaled("error no object RulesDefWin for: dump RulesDefWin"));
+}

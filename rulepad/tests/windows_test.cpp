@@ -109,13 +109,15 @@ protected:
 };
 
 TEST_F(ActionWindowsTest, TextWindowOpensOnTemplatesAndTakesTheChosenRow) {
-    kit::SetScript("dump SubjectTextWin\npress SubjectTextWin.Source.Variables\n"
+    kit::SetScript("dump SubjectTextWin\ndraw SubjectTextWin.Rows\npress SubjectTextWin.Source.Variables\n"
                    "press SubjectTextWin.Source.Templates\nclick SubjectTextWin.Rows 1 1\npress SubjectTextWin.OK\n");
     ASSERT_EQ(SBTXT_Run(field_, RES_GetChild(page_, 7)), 1);
     // Opened from the text button: the templates source is labelled "Text" and shows its first page.
     std::string label = Dumped("SubjectTextWin.Source.Templates"), rows = Dumped("SubjectTextWin.Rows");
     EXPECT_NE(label.find("\"Text\""), std::string::npos) << label;
     EXPECT_NE(rows.find("Invoice waiting"), std::string::npos) << rows;
+    // The template's id is drawn in full, its wording cut to its column (80 less 15 pixels).
+    EXPECT_TRUE(Journaled("draw SubjectTextWin.Rows row 1: \"00000001\" | \" Invoice ...\""));
     EXPECT_STREQ(TED_GetText(field_), "Invoice waiting");
     EXPECT_EQ(record_.source, "V");
     EXPECT_EQ(record_.id, "00000001");

@@ -1,0 +1,57 @@
+// The column specifications of the rule page's condition and action lists (grid list boxes of the
+// resources, one ColSp per column), checked when the Rules Definition window opens.
+#include "rulepad/list_columns.h"
+
+#include "platform/kit/kit.h"
+#include "rulepad/rldef.h"
+#include "wkres/clbox.h"
+#include "wkres/specs.h"
+
+namespace {
+
+void* S_ColumnSpec(void* lbox, int col) {
+    if (!lbox || !CLASS_IsSubclass(RES_GetClass(lbox), CLBOX_Class())) return nullptr;
+    return CLBOX_GetColColSp(lbox, col);
+}
+
+bool S_ColumnsDefined(void* lbox) {
+    if (!lbox) return true;
+    for (int col = 1; col <= LBOX_GetNCols(lbox); ++col) {
+        void* spec = S_ColumnSpec(lbox, col);
+        if (!spec) return false;
+        if (!RES_IsInitialized(spec)) RES_Init(spec);
+    }
+    return true;
+}
+
+}  // namespace
+
+int RULE_CheckListColumns(void* window) {
+    if (S_ColumnsDefined(RULE_ConditionList(window)) && S_ColumnsDefined(RULE_ActionList(window))) return 1;
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(
+        "A ColSp resource must be defined for each column of the suspense file list box before it can be opened");
+    ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+    return 0;
+}
+
+const char* RULE_ListColumnField(void* lbox, int col) {
+    void* spec = S_ColumnSpec(lbox, col);
+    return spec ? COLSP_GetFieldName(spec) : nullptr;
+}
+
+int RULE_ListColumnWidth(void* lbox, int col) {
+    void* spec = S_ColumnSpec(lbox, col);
+    return spec ? COLSP_GetEditWidth(spec) : 0;
+}
+
+void RULE_SetListHeaders(void* lbox) {
+    for (int col = 1; col <= LBOX_GetNCols(lbox); ++col)
+        if (void* spec = S_ColumnSpec(lbox, col))
+            if (const char* header = COLSP_GetHeader(spec)) LBOX_SetText(lbox, 0, col, header);
+}
+
+int RULE_ListDestroyDefault(void* lbox) {
+    if (lbox && CLASS_IsSubclass(RES_GetClass(lbox), CLBOX_Class())) return CLBOX_DefNfy(lbox, KEV_DESTROY);
+    return LBOX_DefNfy(lbox, KEV_DESTROY);
+}

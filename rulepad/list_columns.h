@@ -1,0 +1,18 @@
+// The column specifications of the rule page's condition and action lists: each column names the
+// node field it shows, its header and its width in characters.
+#pragma once
+
+// 1 when every column of both lists has a specification (one not yet made gets its create event);
+// otherwise shows the information alert that says so and answers 0 (the caller closes the window).
+int RULE_CheckListColumns(void* window);
+
+// The field a column of a list shows and its width in characters (null and 0 without a
+// specification).
+const char* RULE_ListColumnField(void* lbox, int col);
+int RULE_ListColumnWidth(void* lbox, int col);
+
+// Puts each column's header into row 0 of the list.
+void RULE_SetListHeaders(void* lbox);
+
+// The default of a list's destroy event: a grid list box frees what its class made at creation.
+int RULE_ListDestroyDefault(void* lbox);
