@@ -10,6 +10,7 @@
 #include "dkl/bhnav.h"
 #include "dkl/dkl.h"
 #include "dkl/hlnav.h"
+#include "dkl/oicom.h"
 #include "wkres/hltbr.h"
 #include "wkres/wkres_access.h"
 
@@ -135,17 +136,7 @@ void S_Keys(void* container) {
     case 2: {
         VOBJ_ConsumeKey(container);
         if (!fnNode) break;
-        int c = EVT_GetChar();
-        if (c == 'C') {
-            BHEDT_CopyNode(tview, fnNode);
-        } else if (c == 'V' && BHWGT_GetPasteItem(BHNAV_GetCommonData())) {
-            STBAR_SetMessage1("");
-            BHEDT_PasteNode(tview, fnNode);
-            TVIEW_Update(tview);
-            RES_NotifyData(tview, KEV_NODE_SELECTED, fnNode);
-        } else if (c == 'X') {
-            BHNAV_CutGivenNode(S_NavWindow(container), tview, fnNode);
-        }
+        BHNAV_EditKey(S_NavWindow(container), tview, fnNode, EVT_GetChar());
         break;
     }
     case KEY_CODE_DELETE:
@@ -189,6 +180,33 @@ void S_Mouse(void* container) {
     HLNAV_DisplayNodeTEds(nav, BHNAV_OBJECT);
 }
 
+// A column's width changed (data: the column): column 1 of every row becomes the function's Label
+// cut to the new width, column 2 keeps its texts; the column's heading is fitted again.
+void S_FitDetailColumn(void* container) {
+    int col = static_cast<int>(reinterpret_cast<intptr_t>(RES_GetNfyData(container)));
+    if (col < 1 || col > 2 || !S_Record(container)) return;
+    WMGR_SetWaitState(S_NavWindow(container), 1);
+    int width = TVIEW_GetColWidth(container, col);
+    TVIEW_Node* root = TVIEW_GetRoot(container);
+    for (int i = 0; col == 1 && root && i < TVIEW_GetChildCount(root); ++i) {
+        DetailRow* data = S_Row(TVIEW_GetRelative(container, root, TVIEW_CHILD, i));
+        if (!data || !data->row.info || !data->row.info->function) continue;
+        const char* label = BHIR_GetBFLabel(data->row.info->function);
+        char* cut = OICOM_TruncateString(label ? label : "", width, VOBJ_GetFont(container));
+        data->columns[0] = cut ? cut : "";
+        STR_Dispose(cut);
+    }
+    DynArray* headers = ARR_New();
+    for (const char* text : {" Business Function ", "Windows"}) {
+        int at = ARR_Append(headers, sizeof(void*));
+        ARR_Items(headers)[at] = const_cast<char*>(text);
+    }
+    OICOM_ResetTViewHeaders(container, col, width, headers);
+    ARR_Dispose(headers);
+    TVIEW_Update(container);
+    WMGR_SetWaitState(S_NavWindow(container), 0);
+}
+
 // 10039: the window becomes its application's leaf source and the toolbar is laid out for it.
 void S_ShowToolbarFor(void* container) {
     auto** data = static_cast<void**>(RES_GetNfyData(container));
@@ -214,6 +232,20 @@ void S_WindowClosed(void* container) {
 }
 
 }  // namespace
+
+void BHNAV_EditKey(void* nav, void* tview, TVIEW_Node* node, int character) {
+    if (!node) return;
+    if (character == 'C') {
+        BHEDT_CopyNode(tview, node);
+    } else if (character == 'V' && BHWGT_GetPasteItem(BHNAV_GetCommonData())) {
+        STBAR_SetMessage1("");
+        BHEDT_PasteNode(tview, node);
+        TVIEW_Update(tview);
+        RES_NotifyData(tview, KEV_NODE_SELECTED, node);
+    } else if (character == 'X') {
+        BHNAV_CutGivenNode(nav, tview, node);
+    }
+}
 
 BHDetailRecord* BHNAV_NewDetailRecord(void* container) {
     if (!container) return nullptr;
@@ -372,6 +404,9 @@ int BHNAV_DetailNfy(void* container, int event) {
         if (BHNAV_GetDetailData(S_NavWindow(container))) BHNAV_RefreshTree(S_NavWindow(container));
         return r;
     }
+    case KEV_COLUMN_SIZED:
+        S_FitDetailColumn(container);
+        return TVIEW_DefNfy(container, event);
     case KEV_EDIT_END: S_RenameEnded(container); return 1;
     case KEV_MOUSE_DOWN: S_Mouse(container); return 1;
     case KEV_DOUBLE_CLICK:

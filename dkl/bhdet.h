@@ -40,6 +40,9 @@ const char* BHNAV_GetDetailColumn(TVIEW_Node* row, int column);
 std::string BHNAV_WrapLabel(const std::string& label);
 void BHNAV_SwitchDetailViewMode(void* container);
 int BHNAV_OpenFirstSelectedRow(void* container);
+// Ctrl with a character on a node (tree or detail list): C copies it, V pastes the paste item on
+// it (when there is one), X cuts it.
+void BHNAV_EditKey(void* nav, void* tview, TVIEW_Node* node, int character);
 int BHNAV_GetDetailData(void* nav);
 void BHNAV_SetDetailData(void* nav, int value);
 void BHNAV_SetCurShownBArea(void* nav, TVIEW_Node* area);

@@ -12,6 +12,7 @@
 #include "dkl/goto.h"
 #include "dkl/goto_db.h"
 #include "dkl/hlnav.h"
+#include "dkl/oicom.h"
 #include "platform/os/os.h"
 #include "utilbox/prof.h"
 #include "wkres/hltbr.h"
@@ -335,8 +336,17 @@ void BHNAV_OpenActObj(void* navWin, void* container, void* node) {
     if (!g_popupMenu) g_popupMenu = MENU_Load("BHNAV", "BFuncActObjNodePopup");
     HLNAV_RegisterActObjPopupMenu(BHNAV_OBJECT, g_popupMenu);
     RES_SetNfy(container, BHNAV_DetailNfy);
-    TVIEW_SetColHeader(container, 1, STR_Dup(" Business Function ", -1));
-    TVIEW_SetColHeader(container, 2, STR_Dup("Windows", -1));
+    // Header buffers of the fitting size: a width change refits them in place.
+    DynArray* headers = ARR_New();
+    for (const char* text : {" Business Function ", "Windows"}) {
+        int at = ARR_Append(headers, sizeof(void*));
+        ARR_Items(headers)[at] = const_cast<char*>(text);
+    }
+    OICOM_SetTViewHeaders(container, 2, headers);
+    ARR_Dispose(headers);
+    // Labels renamed in place, in the tree or in the detail list, take at most 32 characters.
+    TVIEW_SetLabelMaxChars(container, BHEDT_MAX_LABEL);
+    if (void* tree = HLNAV_GetActObjTView(navWin)) TVIEW_SetLabelMaxChars(tree, BHEDT_MAX_LABEL);
     HLNAV_SetActObjShortName(navWin, BHNAV_OBJECT, "Business Functions");
     HLNAV_SetActObjStatusName(navWin, BHNAV_OBJECT, "HALCYON - Business Functions");
     HLNAV_ActObjChangeIcon(navWin, BHNAV_OBJECT, RES_Get("HLNAV", "CloseFolderIcon"), nullptr);

@@ -141,6 +141,7 @@ int BHNAV_HandleTreeDrop(void* tview, int event);        // a GoTo item dragged 
 struct TVIEW_Node;
 void BHNAV_DisplayNodeInfo(void* tview, TVIEW_Node* node);   // a node renamed in place
 void BHNAV_BeginDragNode(void* tview, TVIEW_Node* node, int copy);
+int BHNAV_TreeKey(void* tview);                             // editing and opening keys in the tree
 void HLBM_NAV_InitCommonData();
 void HLBM_NAV_TerminateCommonData();
 void HLBM_NAV_Init(void* navWin, void* container, void* node);

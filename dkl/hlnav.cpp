@@ -792,6 +792,10 @@ int HLNAV_TViewNfy(void* tview, int event) {
         if (node && TVIEW_GetChildCount(node) > 0) S_Toggle(tview, node);
         return TVIEW_DefNfy(tview, event);
     }
+    case KEV_KEY:
+        // Editing and opening keys on the business functions.
+        if (BHNAV_TreeKey(tview)) return 1;
+        return TVIEW_DefNfy(tview, event);
     case KEV_NODE_DELETED: {
         S_NodeDeleted(tview, static_cast<TVIEW_Node*>(RES_GetNfyData(tview)));
         return 1;

@@ -14,6 +14,7 @@
 #include "dkl/goto.h"
 #include "dkl/goto_write.h"
 #include "dkl/hlnav.h"
+#include "dkl/oicom.h"
 #include "platform/kit/kittest.h"
 #include "wkres/connect.h"
 #include "wkres/hltbr.h"
@@ -484,6 +485,96 @@ TEST_F(BusinessNavigator, ALeafToTheSameTableClearsTheLeafSourceAndUnknownKindsO
     EXPECT_EQ(BFTBR_OpenBFWindow(again, info, instance, &out), 0);
     EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "A window of the business function could not be opened.");
     WIN_Close(vend);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys in the tree on the business functions: Ctrl+C and Ctrl+V on the area add a copy, Delete
+// asks first (No keeps it); keys with another modifier and Delete on the object's own node do
+// nothing; Enter opens the function, whose node then cannot be deleted. (Ctrl+X and a Delete
+// answered Yes run the pop-up menu's cut and delete, which keep the removed records: see notes.)
+TEST_F(BusinessNavigator, TreeKeysCopyPasteDeleteAndOpen) {
+    OpenNavigator();
+    TVIEW_Node* area = Child(objectNode_, 0);
+    auto key = [&](const std::string& node, const std::string& keys) {
+        ASSERT_TRUE(kit::RunCommand("node Win1.Tree \"" + node + "\"")) << kit::Journal().back();
+        ASSERT_TRUE(kit::RunCommand("key Win1.Tree " + keys));
+    };
+    auto paste = [] { return BHWGT_GetPasteItem(BHNAV_GetCommonData()); };
+    key("Vendors", "2 C 4");   // a modifier outside the ones keys take
+    EXPECT_EQ(paste(), nullptr);
+    key("Vendors", "2 C 16");
+    ASSERT_NE(paste(), nullptr);
+    auto copyLabel = [&] {   // the pasted copy's unique label
+        for (int i = 0; i < TVIEW_GetChildCount(area); ++i)
+            if (std::string text = TVIEW_GetNodeText(Child(area, i)); text != "Vendors") return text;
+        return std::string();
+    };
+    key("Purchasing", "2 V 16");
+    ASSERT_EQ(TVIEW_GetChildCount(area), 2);
+    std::string copy = copyLabel();
+    ASSERT_EQ(copy, "Vendors(1)");
+    kit::AnswerNextAlert(ALRTW_NO);
+    key(copy, "5");
+    EXPECT_EQ(TVIEW_GetChildCount(area), 2);
+    HLNAV_SelectGivenNode(nav_, objectNode_);
+    ASSERT_TRUE(kit::RunCommand("key Win1.Tree 5"));
+    EXPECT_EQ(TVIEW_GetChildCount(objectNode_), 1);
+    EXPECT_EQ(TVIEW_GetChildCount(area), 2);
+    key("Vendors", "10");
+    EXPECT_NE(TWIN_GetNamedTWin(nullptr, "VEND"), nullptr);
+    // The table window now also answers to "Win1": the key goes to the tree directly.
+    TVIEW_Node* vendors = Child(area, 0);
+    if (std::string(TVIEW_GetNodeText(vendors)) != "Vendors") vendors = Child(area, 1);
+    HLNAV_SelectGivenNode(nav_, vendors);
+    VOBJ_SetFocus(tview_);
+    EVT_SetCurrent(KEY_CODE_DELETE, 0, 0, 0, 0);
+    kit::AnswerNextAlert(ALRTW_YES);   // not asked: the answer would delete it
+    RES_Notify(tview_, KEV_KEY);
+    EXPECT_EQ(TVIEW_GetChildCount(area), 2);
+    EXPECT_NE(std::string(TED_GetText(STBAR_GetMsg1TEd())).find("Can not cut or delete"), std::string::npos);
+}
+
+// Labels typed in place take at most 32 characters, in the tree and in the detail list.
+TEST_F(BusinessNavigator, LabelsRenamedInPlaceKeepAtMost32Characters) {
+    OpenNavigator();
+    const std::string typed = "Purchasing and receiving of every kind";   // 38 characters
+    ASSERT_TRUE(kit::RunCommand("label Win1.Tree \"Purchasing\" \"" + typed + "\""));
+    TVIEW_Node* area = Child(objectNode_, 0);
+    EXPECT_EQ(std::string(TVIEW_GetNodeText(area)), typed.substr(0, 32));
+    ASSERT_TRUE(kit::RunCommand("node Win1.Tree \"Vendors\""));
+    ASSERT_TRUE(kit::RunCommand("label Win1.BFuncPanel \"Vendors\" \"Vendor upkeep for every supplier ever\""));
+    EXPECT_STREQ(TVIEW_GetNodeText(Child(area, 0)), "Vendor upkeep for every supplier");
+}
+
+// A column's width changed by the user: column 1 of each row is the Label cut to the width and
+// its heading is fitted again; column 2 keeps its text; a column past 2 changes nothing.
+TEST_F(BusinessNavigator, DetailColumnsFollowAWidthChange) {
+    OpenNavigator();
+    void* container = HLNAV_GetActObjDetailContainer(nav_, BHNAV_OBJECT);
+    ASSERT_TRUE(kit::RunCommand("node Win1.Tree \"Purchasing\""));
+    TVIEW_Node* row = TVIEW_GetRelative(container, TVIEW_GetRoot(container), TVIEW_CHILD, 0);
+    ASSERT_NE(row, nullptr);
+    auto fitted = [&](const char* text, int width) {
+        char* cut = OICOM_TruncateString(text, width, VOBJ_GetFont(container));
+        std::string out = cut;
+        STR_Dispose(cut);
+        return out;
+    };
+    std::string header = TVIEW_GetColHeader(container, 1);
+    ASSERT_TRUE(kit::RunCommand("column Win1.BFuncPanel 3 10"));
+    EXPECT_EQ(TVIEW_GetColHeader(container, 1), header);
+    EXPECT_STREQ(BHNAV_GetDetailColumn(row, 1), "Vendors");
+    ASSERT_TRUE(kit::RunCommand("column Win1.BFuncPanel 1 20"));
+    std::string cut = fitted("Vendors", 20);
+    EXPECT_NE(cut.find("..."), std::string::npos) << cut;
+    EXPECT_EQ(BHNAV_GetDetailColumn(row, 1), cut);
+    EXPECT_EQ(TVIEW_GetColHeader(container, 1), fitted(" Business Function ", 20));
+    EXPECT_STREQ(BHNAV_GetDetailColumn(row, 2), "VEND");
+    ASSERT_TRUE(kit::RunCommand("column Win1.BFuncPanel 1 400"));
+    EXPECT_EQ(BHNAV_GetDetailColumn(row, 1), fitted("Vendors", 400));
 }
 
 }  // namespace

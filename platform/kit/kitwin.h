@@ -474,6 +474,16 @@ int TVIEW_GetEditState(const void* tview);
 void TVIEW_SetEditState(void* tview, int state);
 TVIEW_Node* TVIEW_GetHit(const void* tview);
 int TVIEW_IsNodeShown(const void* tview, const TVIEW_Node* node);
+// In-place label editing: TVIEW_BeginLabelEdit opens a label editor (a text edit holding the
+// node's text; edit state 5) and answers 1, 0 on the root or while one is open; the editor takes
+// at most the view's label length (TVIEW_SetLabelMaxChars, 0: no limit). TVIEW_EndLabelEdit
+// closes it, stores its text in the node when accepted and sends 222 with the node as the focus
+// node (0 when none was open or the node went away).
+void TVIEW_SetLabelMaxChars(void* tview, int maxChars);
+int TVIEW_GetLabelMaxChars(const void* tview);
+int TVIEW_BeginLabelEdit(void* tview, TVIEW_Node* node);
+void* TVIEW_GetLabelEditor(const void* tview);
+int TVIEW_EndLabelEdit(void* tview, int accept);
 // The view's four default pictures (0 closed, 1 open, 2 leaf, 3 selected), kept for programs;
 // its columns (from 1), each with a width (80 when unset) and a header text buffer that the view
 // takes over (freed with PTR_Dispose when replaced and with the view); TVIEW_ShowNode scrolls a
