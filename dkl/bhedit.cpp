@@ -293,27 +293,54 @@ TVIEW_Node* BHEDT_AddBANodes(void* view, TVIEW_Node* parent, TVIEW_Node* after, 
     return node;
 }
 
-void BHEDT_RemoveNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node) {
-    BFNavState* state = S_State();
-    if (!data || !state || !node) return;
+namespace {
+// The hierarchy record a node stands for.
+void* S_OwnRecord(const NodePrivateData* data) {
+    switch (data->type) {
+    case BHWGT_NODE_AREA: return data->data ? static_cast<BAreaInfo*>(data->data)->area : nullptr;
+    case BHWGT_NODE_FUNCTION: return data->data ? static_cast<BFuncInfo*>(data->data)->function : nullptr;
+    case BHWGT_NODE_WINDOW: return BHWGT_AsWinRec(data);
+    default: return nullptr;
+    }
+}
+
+// Takes a node's records out of the hierarchy lists (and a window's slot out of every open
+// instance); gives the record taken out of the file's lists, or none when it was not there.
+BHEDT_Taken S_RemoveRecords(BFNavState* state, NodePrivateData* data, void* view, TVIEW_Node* node) {
+    BHEDT_Taken taken;
     int p = S_Position(view, node);
     NodePrivateData* parent = S_Data(view, S_Parent(view, node));
     switch (data->type) {
     case BHWGT_NODE_AREA:
-        if (p < ARR_Count(state->tree->areas)) ARR_Delete(state->tree->areas, p);
-        if (p < ARR_Count(state->areas)) ARR_Delete(state->areas, p);
+        if (p < ARR_Count(state->tree->areas)) {
+            taken = {data->type, ARR_Get(state->tree->areas, p)};
+            ARR_Delete(state->tree->areas, p);
+        }
+        if (p < ARR_Count(state->areas)) {
+            taken.info = ARR_Get(state->areas, p);
+            ARR_Delete(state->areas, p);
+        }
         break;
     case BHWGT_NODE_FUNCTION: {
-        if (!parent || parent->type != BHWGT_NODE_AREA) return;
+        if (!parent || parent->type != BHWGT_NODE_AREA) return taken;
         auto* area = static_cast<BAreaInfo*>(parent->data);
-        if (p < ARR_Count(area->area->functions)) ARR_Delete(area->area->functions, p);
-        if (p < ARR_Count(area->functions)) ARR_Delete(area->functions, p);
+        if (p < ARR_Count(area->area->functions)) {
+            taken = {data->type, ARR_Get(area->area->functions, p)};
+            ARR_Delete(area->area->functions, p);
+        }
+        if (p < ARR_Count(area->functions)) {
+            taken.info = ARR_Get(area->functions, p);
+            ARR_Delete(area->functions, p);
+        }
         break;
     }
     case BHWGT_NODE_WINDOW: {
-        if (!parent || parent->type != BHWGT_NODE_FUNCTION) return;
+        if (!parent || parent->type != BHWGT_NODE_FUNCTION) return taken;
         auto* owner = static_cast<BFuncInfo*>(parent->data);
-        if (p < ARR_Count(owner->function->windows)) ARR_Delete(owner->function->windows, p);
+        if (p < ARR_Count(owner->function->windows)) {
+            taken = {data->type, ARR_Get(owner->function->windows, p)};
+            ARR_Delete(owner->function->windows, p);
+        }
         for (int i = 0; i < ARR_Count(owner->instances); ++i) {
             DynArray* slots = S_At<BFuncInstanceInfo>(owner->instances, i)->windows;
             if (p < ARR_Count(slots)) ARR_Delete(slots, p);
@@ -325,7 +352,39 @@ void BHEDT_RemoveNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node
     }
     default: break;
     }
+    if (taken.record != S_OwnRecord(data)) taken.record = nullptr;
+    if (taken.info != data->data || data->type == BHWGT_NODE_WINDOW) taken.info = nullptr;
+    return taken;
 }
+}  // namespace
+
+void BHEDT_RemoveNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node) {
+    BFNavState* state = S_State();
+    if (!data || !state || !node) return;
+    S_RemoveRecords(state, data, view, node);
+}
+
+BHEDT_Taken BHEDT_TakeNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node) {
+    BFNavState* state = S_State();
+    if (!data || !state || !node) return {};
+    return S_RemoveRecords(state, data, view, node);
+}
+
+void BHEDT_FreeTakenRecords(BHEDT_Taken taken) {
+    if (taken.type == BHWGT_NODE_AREA && taken.info) {
+        auto* info = static_cast<BAreaInfo*>(taken.info);
+        for (int f = 0; f < ARR_Count(info->functions); ++f) S_FreeBFInfo(S_At<BFuncInfo>(info->functions, f));
+        ARR_Dispose(info->functions);
+        PTR_Dispose(info);
+    } else if (taken.type == BHWGT_NODE_FUNCTION && taken.info) {
+        S_FreeBFInfo(static_cast<BFuncInfo*>(taken.info));
+    }
+    if (!taken.record) return;
+    if (taken.type == BHWGT_NODE_AREA) BHIR_FreeBARec(static_cast<BARec*>(taken.record));
+    else if (taken.type == BHWGT_NODE_FUNCTION) BHIR_FreeBFRec(static_cast<BFRec*>(taken.record));
+    else if (taken.type == BHWGT_NODE_WINDOW) BHIR_FreeWinRec(static_cast<BFWindowRec*>(taken.record));
+}
+
 
 void BHEDT_InsertNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node, int before) {
     BFNavState* state = S_State();

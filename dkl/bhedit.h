@@ -35,6 +35,15 @@ int BHEDT_PasteNode(void* view, TVIEW_Node* target);
 // Takes the node's records out of the lists (the node data keeps pointing at them), or puts them
 // in at the node's position (before = 1) or after it (before = 0).
 void BHEDT_RemoveNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node);
+// A node's records taken out of the hierarchy to be freed once the node is deleted (a cut keeps a
+// copy, a move pastes a copy): BHEDT_FreeTakenRecords frees what BHEDT_TakeNodeRecords took.
+struct BHEDT_Taken {
+    int type = 0;
+    void* record = nullptr;   // BARec, BFRec or BFWindowRec
+    void* info = nullptr;     // the navigator's BAreaInfo or BFuncInfo kept beside it
+};
+BHEDT_Taken BHEDT_TakeNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node);
+void BHEDT_FreeTakenRecords(BHEDT_Taken taken);
 void BHEDT_InsertNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node, int before);
 // Tree nodes for an area (with its functions and windows), a function (with its windows) or a
 // window, under parent after the sibling (null: first): the new node.

@@ -119,10 +119,11 @@ int BHNAV_DropOnNode(void* tview, void* sourceView, TVIEW_Node* target, int copy
     if (!BHNAV_CheckPossiblePasteBFuncNode(tview, target, copy)) return 0;
     void* sourceNav = VOBJ_GetWindow(sourceView);
     if (!copy) {
-        BHEDT_RemoveNodeRecords(draggedData, sourceView, dragged);
+        BHEDT_Taken taken = BHEDT_TakeNodeRecords(draggedData, sourceView, dragged);
         HLNAV_SetSelectedActObjNode(sourceNav, nullptr);
         HLNAV_SetLastQueriedNode(sourceNav, nullptr);
         TVIEW_DeleteNode(sourceView, dragged);
+        BHEDT_FreeTakenRecords(taken);
         TVIEW_Update(sourceView);
     }
     BHEDT_PasteNode(tview, target);

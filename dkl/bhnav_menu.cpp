@@ -270,9 +270,10 @@ void BHNAV_CutGivenNode(void* nav, void* tview, TVIEW_Node* node) {
     TVIEW_Node* next = S_Next(tview, node, false);
     BHEDT_CopyNode(tview, node);
     BHEDT_MarkChanged(nav);
-    BHEDT_RemoveNodeRecords(data, tview, node);
+    BHEDT_Taken taken = BHEDT_TakeNodeRecords(data, tview, node);
     HLNAV_SetSelectedActObjNode(nav, nullptr);
     TVIEW_DeleteNode(tview, node);
+    BHEDT_FreeTakenRecords(taken);
     TVIEW_Update(tview);
     BHNAV_SetDetailData(nav, 1);
     S_SelectAndNotify(nav, tview, next);
@@ -298,9 +299,10 @@ TVIEW_Node* BHNAV_DeleteBFuncNode(void* widget, TVIEW_Node* node, int ask) {
     bool function = data->type == BHWGT_NODE_FUNCTION;
     bool area = data->type == BHWGT_NODE_AREA;
     BHEDT_MarkChanged(nav);
-    BHEDT_RemoveNodeRecords(data, tview, node);
+    BHEDT_Taken taken = BHEDT_TakeNodeRecords(data, tview, node);
     HLNAV_SetSelectedActObjNode(nav, nullptr);
     TVIEW_DeleteNode(tview, node);
+    BHEDT_FreeTakenRecords(taken);
     if (row) BHNAV_DeleteDetailRow(container, row);
     TVIEW_Update(tview);
     if (row) return answer;
@@ -316,9 +318,10 @@ void BHNAV_DeleteCommand(void* tview, void* container, TVIEW_Node* node) {
     if (data->type == BHWGT_NODE_AREA) {
         TVIEW_Node* next = S_Next(tview, node, true);
         if (!S_Ask(S_AskDeleteText(TVIEW_GetNodeText(node)))) return;
-        BHEDT_RemoveNodeRecords(data, tview, node);
+        BHEDT_Taken taken = BHEDT_TakeNodeRecords(data, tview, node);
         HLNAV_SetSelectedActObjNode(nav, nullptr);
         TVIEW_DeleteNode(tview, node);
+        BHEDT_FreeTakenRecords(taken);
         TVIEW_Update(tview);
         S_SelectAndNotify(nav, tview, next);
         return;

@@ -491,11 +491,10 @@ TEST_F(BusinessNavigator, ALeafToTheSameTableClearsTheLeafSourceAndUnknownKindsO
 
 namespace {
 
-// Keys in the tree on the business functions: Ctrl+C and Ctrl+V on the area add a copy, Delete
-// asks first (No keeps it); keys with another modifier and Delete on the object's own node do
-// nothing; Enter opens the function, whose node then cannot be deleted. (Ctrl+X and a Delete
-// answered Yes run the pop-up menu's cut and delete, which keep the removed records: see notes.)
-TEST_F(BusinessNavigator, TreeKeysCopyPasteDeleteAndOpen) {
+// Keys in the tree on the business functions: Ctrl+C and Ctrl+V on the area add a copy, Ctrl+X
+// cuts it, Delete asks first and then selects the next sibling; keys with another modifier and Delete on the object's
+// own node do nothing; Enter opens the function, whose node then cannot be deleted.
+TEST_F(BusinessNavigator, TreeKeysCopyPasteCutDeleteAndOpen) {
     OpenNavigator();
     TVIEW_Node* area = Child(objectNode_, 0);
     auto key = [&](const std::string& node, const std::string& keys) {
@@ -516,24 +515,30 @@ TEST_F(BusinessNavigator, TreeKeysCopyPasteDeleteAndOpen) {
     ASSERT_EQ(TVIEW_GetChildCount(area), 2);
     std::string copy = copyLabel();
     ASSERT_EQ(copy, "Vendors(1)");
+    key(copy, "2 X 16");
+    EXPECT_EQ(TVIEW_GetChildCount(area), 1);
+    key("Purchasing", "2 V 16");
+    ASSERT_EQ(TVIEW_GetChildCount(area), 2);
+    copy = copyLabel();
     kit::AnswerNextAlert(ALRTW_NO);
     key(copy, "5");
     EXPECT_EQ(TVIEW_GetChildCount(area), 2);
+    kit::AnswerNextAlert(ALRTW_YES);
+    key(copy, "5");
+    EXPECT_EQ(TVIEW_GetChildCount(area), 1);
+    EXPECT_EQ(HLNAV_GetSelectedActObjNode(nav_), Child(area, 0));   // the next sibling
     HLNAV_SelectGivenNode(nav_, objectNode_);
     ASSERT_TRUE(kit::RunCommand("key Win1.Tree 5"));
     EXPECT_EQ(TVIEW_GetChildCount(objectNode_), 1);
-    EXPECT_EQ(TVIEW_GetChildCount(area), 2);
     key("Vendors", "10");
     EXPECT_NE(TWIN_GetNamedTWin(nullptr, "VEND"), nullptr);
     // The table window now also answers to "Win1": the key goes to the tree directly.
-    TVIEW_Node* vendors = Child(area, 0);
-    if (std::string(TVIEW_GetNodeText(vendors)) != "Vendors") vendors = Child(area, 1);
-    HLNAV_SelectGivenNode(nav_, vendors);
+    HLNAV_SelectGivenNode(nav_, Child(area, 0));
     VOBJ_SetFocus(tview_);
     EVT_SetCurrent(KEY_CODE_DELETE, 0, 0, 0, 0);
     kit::AnswerNextAlert(ALRTW_YES);   // not asked: the answer would delete it
     RES_Notify(tview_, KEV_KEY);
-    EXPECT_EQ(TVIEW_GetChildCount(area), 2);
+    EXPECT_EQ(TVIEW_GetChildCount(area), 1);
     EXPECT_NE(std::string(TED_GetText(STBAR_GetMsg1TEd())).find("Can not cut or delete"), std::string::npos);
 }
 
