@@ -124,19 +124,9 @@ BFWindowRec* S_FreshWindow(const BFWindowRec* window) {
     return copy;
 }
 
-void S_FreeInstance(BFuncInstanceInfo* instance) {
-    for (int i = 0; i < ARR_Count(instance->leafSources); ++i) {
-        auto* leaf = S_At<BFLeafSource>(instance->leafSources, i);
-        PTR_Dispose(leaf->appl);
-        PTR_Dispose(leaf);
-    }
-    ARR_Dispose(instance->leafSources);
-    ARR_Dispose(instance->windows);
-    PTR_Dispose(instance);
-}
 void S_FreeBFInfo(BFuncInfo* info) {
     if (!info) return;
-    for (int i = 0; i < ARR_Count(info->instances); ++i) S_FreeInstance(S_At<BFuncInstanceInfo>(info->instances, i));
+    for (int i = 0; i < ARR_Count(info->instances); ++i) BHWGT_FreeBFInstanceInfo(S_At<BFuncInstanceInfo>(info->instances, i));
     ARR_Dispose(info->instances);
     PTR_Dispose(info);
 }

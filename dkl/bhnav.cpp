@@ -75,23 +75,12 @@ DynArray* S_BuildBAInfoList(HierIR* tree) {
     return list;
 }
 
-void S_FreeInstance(BFuncInstanceInfo* instance) {
-    for (int i = 0; i < ARR_Count(instance->leafSources); ++i) {
-        auto* leaf = S_At<BFLeafSource>(instance->leafSources, i);
-        PTR_Dispose(leaf->appl);
-        PTR_Dispose(leaf);
-    }
-    ARR_Dispose(instance->leafSources);
-    ARR_Dispose(instance->windows);
-    PTR_Dispose(instance);
-}
-
 void S_FreeBAInfoList(DynArray* list) {
     for (int a = 0; a < ARR_Count(list); ++a) {
         auto* area = S_At<BAreaInfo>(list, a);
         for (int f = 0; f < ARR_Count(area->functions); ++f) {
             auto* info = S_At<BFuncInfo>(area->functions, f);
-            for (int i = 0; i < ARR_Count(info->instances); ++i) S_FreeInstance(S_At<BFuncInstanceInfo>(info->instances, i));
+            for (int i = 0; i < ARR_Count(info->instances); ++i) BHWGT_FreeBFInstanceInfo(S_At<BFuncInstanceInfo>(info->instances, i));
             ARR_Dispose(info->instances);
             PTR_Dispose(info);
         }

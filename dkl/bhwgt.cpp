@@ -206,3 +206,14 @@ void* BHWGT_LoadBFIcon(const BFRec* function) {
     }
     return image;
 }
+
+void BHWGT_FreeBFInstanceInfo(BFuncInstanceInfo* instance) {
+    for (int i = 0; i < ARR_Count(instance->leafSources); ++i) {
+        auto* leaf = static_cast<BFLeafSource*>(ARR_Get(instance->leafSources, i));
+        PTR_Dispose(leaf->appl);
+        PTR_Dispose(leaf);
+    }
+    ARR_Dispose(instance->leafSources);
+    ARR_Dispose(instance->windows);
+    PTR_Dispose(instance);
+}

@@ -72,6 +72,8 @@ BFCommonData* BHWGT_NewCommonData();
 BFNavState* BHWGT_NewNavState();
 BAreaInfo* BHWGT_NewBAInfo();
 BFuncInfo* BHWGT_NewBFInfo();
+// Frees an open instance with its leaf sources and window slots.
+void BHWGT_FreeBFInstanceInfo(BFuncInstanceInfo* instance);
 BFuncInstanceInfo* BHWGT_NewInstanceInfo();
 BFLeafSource* BHWGT_NewLeafSource();
 BFDetailRow* BHWGT_NewDetailRow();

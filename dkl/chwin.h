@@ -1,5 +1,5 @@
 // Chart windows: a window holding one chart widget, fed by a grid of its owning window or by
-// text fields of it as a chart specification says, with panels of chart-type, chart-style and
+// text fields of it as its ChtSp resource says, with panels of chart-type, chart-style and
 // action buttons; and the chart widget's own procedure.
 #pragma once
 

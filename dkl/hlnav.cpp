@@ -89,8 +89,8 @@ NavNodeItem* S_NewItem(const char* shortName, const char* statusName, void* data
     return item;
 }
 
-// An activity node under the root with its start call; a start that is not built yet is skipped
-// with its diagnostic line.
+// An activity node under the root with its start call, run as a later-layer step (a step whose
+// service is missing is skipped with its diagnostic line).
 TVIEW_Node* S_AddActivity(void* window, NavWinData* d, int index, TVIEW_Node* root, TVIEW_Node* after) {
     void* tview = HLNAV_GetActObjTView(window);
     TVIEW_Node* node = TVIEW_InsertNode(tview, root, after, kActLabels[index], S_NewItem(nullptr, nullptr, nullptr, index));

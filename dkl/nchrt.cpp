@@ -46,7 +46,7 @@ void S_ReplaceBlock(ChartRec* r, double* block) {
 
 // ---- Binding -----------------------------------------------------------------------------------
 
-// Labels -3 (prefix and number) and -2 (the specification's list) of one side of the chart.
+// Labels -3 (prefix and number) and -2 (the ChtSp resource's list) of one side of the chart.
 template <typename Set, typename Nth>
 void S_SetLabels(void* chart, int choice, int count, const char* prefix, int listed, Set set, Nth nth) {
     if (choice == -3) {

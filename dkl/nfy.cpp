@@ -34,8 +34,8 @@ DefNfyProcs& S_Defaults() {
     return defaults;
 }
 
-// Installs on a class that may belong to work not built yet: the window classes and the suite's
-// text edit are skipped (with their diagnostic line) until they exist.
+// Installs on a class run as a later-layer step: a window class or the suite's text edit that is
+// missing is skipped with its diagnostic line.
 void S_Install(CLASS_Rec* (*cls)(), NfyProc proc) {
     wkres::LaterLayer("default procedures", [&] { CLASS_SetDefNfy(cls(), proc); });
 }

@@ -304,8 +304,8 @@ int S_CLBoxPage(void* page, int event) {
         if (event == REDIT_EV_STORE) {
             int result = pf::Base(CLBOX_Class(), page, event);
             CLBOX_FillColSpecs(grid, p->specs);
-            // The grid keeps as many columns as the count field shows (one per specification), so a
-            // deleted column leaves no column without a specification behind.
+            // The grid keeps as many columns as the count field shows (one per ColSp entry), so a
+            // deleted column leaves no column without its ColSp entry behind.
             std::string count = pf::Text(page, "Count");
             long columns = 0;
             if (STR_ScanLong(count.c_str(), &columns) && columns > 0 && columns != CLBOX_GetNumCol(grid)) {

@@ -1,5 +1,5 @@
-// Small helpers of the library: the catalogue reports of INI reading, the guard for steps of
-// desktop layers not built yet, and the process's one desktop record.
+// Small helpers of the library: the catalogue reports of INI reading, the guard for later-layer
+// steps of the desktop, and the process's one desktop record.
 #include <cstdlib>
 #include <cstring>
 

@@ -60,7 +60,7 @@ bool LaterLayer(const char* what, F&& f) {
     return LaterLayerStep(what, [](void* a) { (*static_cast<F*>(a))(); }, &f);
 }
 
-// A desktop record with the items made at creation (the layers not built yet are skipped), and
+// A desktop record with the items made at creation (later-layer steps whose service is missing are skipped), and
 // its release with everything it owns (the profile included).
 DesktopRec* NewDesktopRec(_ProfileRec* profile, RLXHANDLE rlx);
 void FreeDesktopRec(DesktopRec* desktop, void* mainWin);
