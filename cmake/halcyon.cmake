@@ -51,3 +51,22 @@ function(hl_program name)
   add_executable(${name} ${ARGN})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
+
+# hl_resources(target src.rc:MODULE ...): compiles each resource script (relative to the calling
+# folder) with panelcc into MODULE.DAT in the library folder; `target` builds them all.
+function(hl_resources target)
+  set(_dats)
+  foreach(_res ${ARGN})
+    string(REPLACE ":" ";" _pair ${_res})
+    list(GET _pair 0 _src)
+    list(GET _pair 1 _module)
+    set(_dat ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${_module}.DAT)
+    add_custom_command(OUTPUT ${_dat}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}
+      COMMAND panelcc ${CMAKE_CURRENT_SOURCE_DIR}/${_src} -o ${_dat}
+      DEPENDS panelcc ${CMAKE_CURRENT_SOURCE_DIR}/${_src}
+      COMMENT "Compiling the resource library ${_module}.DAT")
+    list(APPEND _dats ${_dat})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${_dats})
+endfunction()

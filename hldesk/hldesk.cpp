@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dkl/dkl.h"
-#include "dkl/ffdoc.h"
-#include "dkl/lkup.h"
-#include "dkl/hlnav.h"
+#include "dkl/shell/dkl.h"
+#include "dkl/datawin/ffdoc.h"
+#include "dkl/datawin/lkup.h"
+#include "dkl/shell/hlnav.h"
 #include "hldesk/opendoc.h"
 #include "hldesk/startup.h"
 #include "platform/kit/kit.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
-#include "wkres/dwin.h"
+#include "wkres/appwin/dwin.h"
 #include "wkres/wkres.h"
 
 namespace hldesk {

@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "dkl/dkl.h"
-#include "dkl/ebox.h"
-#include "dkl/hlnav.h"
-#include "dkl/lkup.h"
+#include "dkl/shell/dkl.h"
+#include "dkl/datawin/ebox.h"
+#include "dkl/shell/hlnav.h"
+#include "dkl/datawin/lkup.h"
 #include "wkres/wkres_access.h"
 #include "platform/gatein/gatein.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/parse.h"
-#include "dkl/classes.h"
-#include "dkl/pnlst.h"
-#include "dkl/widgets.h"
-#include "wkres/dwin.h"
-#include "wkres/twin.h"
-#include "wkres/clbox.h"
-#include "wkres/specs.h"
+#include "dkl/shell/classes.h"
+#include "wkres/widgets/pnlst.h"
+#include "wkres/widgets/widgets.h"
+#include "wkres/appwin/dwin.h"
+#include "wkres/appwin/twin.h"
+#include "wkres/widgets/clbox.h"
+#include "wkres/widgets/specs.h"
 #include "wkres/wkres.h"
 
 namespace hldesk {

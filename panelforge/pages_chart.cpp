@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "dkl/widgets.h"
-#include "wkres/chtsp.h"
-#include "wkres/clbox.h"
+#include "wkres/widgets/widgets.h"
+#include "wkres/widgets/chtsp.h"
+#include "wkres/widgets/clbox.h"
 #include "wkres/wkres.h"
-#include "wkres/dwin.h"
-#include "wkres/fwin.h"
-#include "wkres/twin.h"
+#include "wkres/appwin/dwin.h"
+#include "wkres/appwin/fwin.h"
+#include "wkres/appwin/twin.h"
 
 namespace {
 

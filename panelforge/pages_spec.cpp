@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "wkres/specs.h"
+#include "wkres/widgets/specs.h"
 
 namespace {
 

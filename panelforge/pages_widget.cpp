@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "dkl/pnlst.h"
-#include "dkl/widgets.h"
-#include "wkres/clbox.h"
-#include "wkres/specs.h"
+#include "wkres/widgets/pnlst.h"
+#include "wkres/widgets/widgets.h"
+#include "wkres/widgets/clbox.h"
+#include "wkres/widgets/specs.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "dkl/widgets.h"
-#include "wkres/twin.h"
+#include "wkres/widgets/widgets.h"
+#include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 
 namespace {

@@ -10,16 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dkl/classes.h"
-#include "dkl/dkl.h"
-#include "dkl/pnlst.h"
-#include "dkl/widgets.h"
+#include "dkl/shell/classes.h"
+#include "dkl/shell/dkl.h"
+#include "wkres/widgets/pnlst.h"
+#include "wkres/widgets/widgets.h"
 #include "platform/frl/frl.h"
 #include "utilbox/parse.h"
-#include "wkres/clbox.h"
-#include "wkres/dwin.h"
-#include "wkres/fwin.h"
-#include "wkres/twin.h"
+#include "wkres/widgets/clbox.h"
+#include "wkres/appwin/dwin.h"
+#include "wkres/appwin/fwin.h"
+#include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 
 namespace {

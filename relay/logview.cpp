@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dkl/chelp.h"
-#include "dkl/oicom.h"
+#include "dkl/shell/chelp.h"
+#include "dkl/datawin/oicom.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "relay/relay.h"

@@ -11,7 +11,7 @@
 #include "platform/kit/kit.h"
 #include "relay/relay.h"
 #include "relay/relay_internal.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "utilbox/mslog.h"
 #include "utilbox/parse.h"
 #include "wkres/wkres.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 #include "platform/routeview/routeview.h"
 #include "platform/svcctl/svcctl.h"
@@ -14,7 +14,7 @@
 #include "relay/relay_internal.h"
 #include "utilbox/hllst.h"
 #include "utilbox/mslog.h"
-#include "wkres/connect.h"
+#include "wkres/appwin/connect.h"
 #include "wkres/wkres.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <strings.h>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/routeview/routeview.h"
 #include "relay/relay.h"
 #include "relay/relay_internal.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "dkl/classes.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/classes.h"
+#include "dkl/shell/dkl.h"
 #include "platform/frl/frl.h"
 #include "platform/gatein/gatein.h"
 #include "platform/kit/kit.h"
@@ -21,7 +21,7 @@
 #include "relay/relay_internal.h"
 #include "utilbox/mslog.h"
 #include "utilbox/parse.h"
-#include "wkres/twin.h"
+#include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "rulepad/act.h"
 #include "rulepad/act_message.h"
 #include "rulepad/act_message_rec.h"

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "rulepad/act.h"
 #include "rulepad/act_message_rec.h"
 #include "rulepad/act_message_win.h"
 #include "rulepad/act_model.h"
-#include "rulepad/later.h"
+#include "rulepad/desktop_calls.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 #include "utilbox/parse.h"

@@ -1,7 +1,7 @@
 // Cell drawing of the rule designer's lists: a text fitted to its column's drawn width.
 #include "rulepad/cell_fit.h"
 
-#include "dkl/oicom.h"
+#include "dkl/datawin/oicom.h"
 #include "platform/kit/kit.h"
 
 void RULE_DrawFittedText(void* lbox, int col, const char* text, int margin) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "rulepad/cond_model.h"
 #include "rulepad/fld.h"
 #include "rulepad/rldef.h"

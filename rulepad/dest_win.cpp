@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "rulepad/act.h"
 #include "rulepad/act_model.h"
 #include "rulepad/dest_rows.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 

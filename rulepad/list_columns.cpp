@@ -4,8 +4,8 @@
 
 #include "platform/kit/kit.h"
 #include "rulepad/rldef.h"
-#include "wkres/clbox.h"
-#include "wkres/specs.h"
+#include "wkres/widgets/clbox.h"
+#include "wkres/widgets/specs.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "dkl/dkl.h"
-#include "dkl/ebox.h"
-#include "dkl/oicom.h"
+#include "dkl/shell/dkl.h"
+#include "dkl/datawin/ebox.h"
+#include "dkl/datawin/oicom.h"
 #include "rulepad/act.h"
 #include "rulepad/list_columns.h"
 #include "rulepad/rldef.h"

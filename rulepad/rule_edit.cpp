@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dkl/dkl.h"
-#include "dkl/ebox.h"
+#include "dkl/shell/dkl.h"
+#include "dkl/datawin/ebox.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "rulepad/act.h"
 #include "rulepad/cond_text.h"
 #include "rulepad/list_columns.h"

@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "dkl/dkl.h"
-#include "dkl/ebox.h"
+#include "dkl/shell/dkl.h"
+#include "dkl/datawin/ebox.h"
 #include "platform/kit/kittest.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"

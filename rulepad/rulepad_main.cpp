@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "dkl/classes.h"
-#include "dkl/dkl.h"
-#include "dkl/ebox.h"
+#include "dkl/shell/classes.h"
+#include "dkl/shell/dkl.h"
+#include "dkl/datawin/ebox.h"
 #include "platform/frl/frl.h"
 #include "platform/gatein/gatein.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
-#include "dkl/splash.h"
-#include "rulepad/later.h"
+#include "dkl/shell/splash.h"
+#include "rulepad/desktop_calls.h"
 #include "rulepad/rldef.h"
 #include "utilbox/elog.h"
 #include "utilbox/hllst.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
-#include "wkres/connect.h"
+#include "wkres/appwin/connect.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 
@@ -157,9 +157,9 @@ void S_StartMainWin(void* mainWin) {
     WIN_Show(mainWin);
     EVT_Flush();
     if (void* box = EBOX_LoadInit(mainWin)) CWIN_SetEBoxWin(mainWin, box);
-    if (CWIN_IsToolBarOpen(mainWin)) rulepad::LaterStep("toolbar RULEPAD", [&] { HLTBR_LoadAndShow(mainWin, "RULEPAD"); });
+    if (CWIN_IsToolBarOpen(mainWin)) HLTBR_LoadAndShow(mainWin, "RULEPAD");
     WDSETUP_CreateNavigator(mainWin);
-    rulepad::LaterStep("Find Code toolbar", [&] { LKUP_CreateFindCodeTBar(); });
+    LKUP_CreateFindCodeTBar();
     WMGR_SetWaitState(nullptr, 0);
 }
 

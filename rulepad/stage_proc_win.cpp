@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "rulepad/act.h"
 #include "rulepad/act_message_win.h"
 #include "rulepad/lookups.h"

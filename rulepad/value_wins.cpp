@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "rulepad/rldef.h"
 #include "rulepad/valid.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 #include "utilbox/hllst.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
-#include "wkres/twin.h"
+#include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 

@@ -51,16 +51,7 @@ void ReportCatalogue(const char* function, long offset, const char* key);
 // Nonzero for "Y" in either case.
 inline int IsYes(const char* flag) { return flag && (flag[0] == 'Y' || flag[0] == 'y'); }
 
-// Runs a step that belongs to a layer of the desktop not built yet: when the step fails with
-// "not built yet: <name>", the failure is written to the diagnostic output and start-up goes on;
-// any other failure passes on. True when the step ran to its end.
-bool LaterLayerStep(const char* what, void (*step)(void* arg), void* arg);
-template <class F>
-bool LaterLayer(const char* what, F&& f) {
-    return LaterLayerStep(what, [](void* a) { (*static_cast<F*>(a))(); }, &f);
-}
-
-// A desktop record with the items made at creation (later-layer steps whose service is missing are skipped), and
+// A desktop record with the items made at creation and
 // its release with everything it owns (the profile included).
 DesktopRec* NewDesktopRec(_ProfileRec* profile, RLXHANDLE rlx);
 void FreeDesktopRec(DesktopRec* desktop, void* mainWin);

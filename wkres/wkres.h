@@ -1,6 +1,6 @@
 // The application windows library (libwkres.so): the desktop record, logical applications, the
 // application window class CWin, resource lookup by module suffix, the desktop accessors and the
-// sign-on steps of start-up. DKL (dkl/dkl.h) holds the desktop services that these call back.
+// sign-on steps of start-up. DKL (dkl/shell/dkl.h) holds the desktop services that these call back.
 #pragma once
 
 #include <cstdint>

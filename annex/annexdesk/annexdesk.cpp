@@ -8,7 +8,7 @@
 
 #include "annex/annexdesk/console.h"
 #include "annex/annexstart/annexstart.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/frl/frl.h"
 #include "platform/gatein/gatein.h"
 #include "platform/kit/kit.h"
@@ -16,7 +16,7 @@
 #include "platform/routeview/routeview.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
-#include "wkres/twin.h"
+#include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "annex/annexdesk/audit.h"
 #include "annex/annexdesk/console.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "utilbox/parse.h"

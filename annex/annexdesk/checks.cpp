@@ -10,7 +10,7 @@
 #include "annex/annexdesk/console.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 

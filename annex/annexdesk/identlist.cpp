@@ -5,7 +5,7 @@
 
 #include "annex/annexdesk/archc.h"
 #include "annex/annexdesk/console.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "annex/annexdesk/console.h"
 #include "annex/annexdesk/logtail.h"
-#include "dkl/oicom.h"
+#include "dkl/datawin/oicom.h"
 #include "platform/kit/kit.h"
 #include "utilbox/mslog.h"
 

@@ -10,7 +10,7 @@
 #include "annex/annexdesk/archc.h"
 #include "annex/annexdesk/archwfti.h"
 #include "annex/annexdesk/console.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "utilbox/mslog.h"

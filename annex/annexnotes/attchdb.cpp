@@ -8,13 +8,13 @@
 #include <string>
 
 #include "annex/annexnotes/internal.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/kit/kiterr.h"
 #include "platform/kit/kitevt.h"
 #include "platform/kit/kitmem.h"
 #include "platform/notes/notesapi.h"
 #include "platform/os/os.h"
-#include "wkres/cwinattdb.h"
+#include "wkres/appwin/cwinattdb.h"
 
 using annexnotes::Log;
 

@@ -3,8 +3,8 @@
 // window classes registered; then the program's main.
 #include "annex/annexstart/annexstart.h"
 
-#include "dkl/classes.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/classes.h"
+#include "dkl/shell/dkl.h"
 #include "platform/frl/frl.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"

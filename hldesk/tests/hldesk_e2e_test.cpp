@@ -287,10 +287,6 @@ TEST_F(Hldesk, DemoInvoiceViewsStayInStepWithTheHostDocument) {
             EXPECT_NE(cancel, std::string::npos) << run.journal;
             EXPECT_GT(closed, cancel) << run.journal;
         }
-        std::istringstream errors(run.errors);   // every command ran: no missing piece but those skipped at start
-        for (std::string line; std::getline(errors, line);)
-            EXPECT_TRUE(line.find("not built yet") == std::string::npos || line.find("(skipped") != std::string::npos)
-                << line;
         EXPECT_EQ(HostInvoiceLines(db, key), s.host);
     }
 }

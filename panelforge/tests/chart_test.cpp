@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "dkl/classes.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/classes.h"
+#include "dkl/shell/dkl.h"
 #include "panelforge/panelforge.h"
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
-#include "wkres/chtsp.h"
+#include "wkres/widgets/chtsp.h"
 #include "wkres/wkres.h"
 
 namespace {

@@ -10,21 +10,21 @@
 #include <cstdlib>
 #include <string>
 
-#include "dkl/classes.h"
-#include "dkl/dkl.h"
-#include "dkl/pnlst.h"
-#include "dkl/widgets.h"
+#include "dkl/shell/classes.h"
+#include "dkl/shell/dkl.h"
+#include "wkres/widgets/pnlst.h"
+#include "wkres/widgets/widgets.h"
 #include "panelforge/panelforge.h"
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
-#include "wkres/chtsp.h"
-#include "wkres/clbox.h"
-#include "wkres/dwin.h"
-#include "wkres/dyned.h"
-#include "wkres/fwin.h"
-#include "wkres/hltbr.h"
-#include "wkres/specs.h"
-#include "wkres/twin.h"
+#include "wkres/widgets/chtsp.h"
+#include "wkres/widgets/clbox.h"
+#include "wkres/appwin/dwin.h"
+#include "wkres/appwin/dyned.h"
+#include "wkres/appwin/fwin.h"
+#include "wkres/appwin/hltbr.h"
+#include "wkres/widgets/specs.h"
+#include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 
 namespace {

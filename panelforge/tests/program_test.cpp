@@ -12,16 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "dkl/classes.h"
-#include "dkl/dkl.h"
-#include "dkl/pnlst.h"
-#include "dkl/widgets.h"
+#include "dkl/shell/classes.h"
+#include "dkl/shell/dkl.h"
+#include "wkres/widgets/pnlst.h"
+#include "wkres/widgets/widgets.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
-#include "wkres/clbox.h"
-#include "wkres/specs.h"
-#include "wkres/twin.h"
+#include "wkres/widgets/clbox.h"
+#include "wkres/widgets/specs.h"
+#include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "annex/annexd/gui/archgui.h"
 #include "annex/annexd/gui/atmain.h"
 #include "annex/annexstart/annexstart.h"
-#include "dkl/splash.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/splash.h"
+#include "dkl/shell/dkl.h"
 #include "platform/frl/frl.h"
 #include "platform/gatein/gatein.h"
 #include "platform/kit/kit.h"
@@ -18,7 +18,7 @@
 #include "platform/routeview/routeview.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
-#include "wkres/twin.h"
+#include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "annex/annexd/catalog.h"
 #include "annex/annexd/gui/atmain.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 #include "wkres/wkres.h"
 

@@ -18,7 +18,7 @@
 #include "annex/annexd/gui/atmain.h"
 #include "annex/annexd/restore_host.h"
 #include "annex/annexdesk/archwfti.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/os/os.h"
 #include "utilbox/parse.h"
 #include "wkres/wkres.h"

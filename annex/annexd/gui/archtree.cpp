@@ -9,7 +9,7 @@
 #include "annex/annexd/archive_sections.h"
 #include "annex/annexd/gui/archgui.h"
 #include "annex/annexd/gui/atmain.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "wkres/wkres.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "annex/annexd/gui/atmain.h"
-#include "dkl/chelp.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/chelp.h"
+#include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 #include "utilbox/mslog.h"
 #include "wkres/wkres.h"

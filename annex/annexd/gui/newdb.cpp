@@ -8,8 +8,8 @@
 
 #include "annex/annexd/gui/archgui.h"
 #include "annex/annexd/gui/atmain.h"
-#include "dkl/dkl.h"
-#include "dkl/oicom.h"
+#include "dkl/shell/dkl.h"
+#include "dkl/datawin/oicom.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "annex/annexd/gui/atadt.h"
 #include "annex/annexd/gui/atmain.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 #include "platform/nsfstore/nsfstore.h"
 #include "platform/os/os.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "annex/annexd/gui/atmain.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 #include "platform/nsfstore/nsfstore.h"
 #include "utilbox/parse.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "annex/annexd/gui/atmain.h"
-#include "dkl/dkl.h"
+#include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "utilbox/elog.h"

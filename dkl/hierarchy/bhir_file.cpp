@@ -1,0 +1,343 @@
+// The Business Function file: reading it into a section store, building the tree from the
+// store, resolving the windows against the GoTo database, and writing a tree back whole (a
+// temporary file in the same folder, renamed over the old one only when every write succeeded).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dkl/hierarchy/bhir.h"
+#include "dkl/shell/dkl.h"
+#include "dkl/shell/goto_db.h"
+#include "dkl/datawin/oicom.h"
+#include "platform/os/os.h"
+#include "wkres/wkres_access.h"
+#include "utilbox/elog.h"
+#include "utilbox/parse.h"
+
+namespace {
+
+constexpr int kLineChunk = 254;
+int g_failWriteAfter = -1;   // test hook: fail the next write after this many lines
+
+struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> items;
+    bool used = false;
+};
+enum SectionKind { KIND_HEADER, KIND_AREA, KIND_FUNCTION, KIND_WINDOW, KIND_OTHER, KIND_COUNT };
+struct SectionStore {
+    std::string path;
+    std::vector<Section> kinds[KIND_COUNT];
+};
+
+SectionKind S_KindOf(const std::string& name) {
+    if (name.rfind("BusinessHierarchy", 0) == 0) return KIND_HEADER;
+    if (name.rfind("BA", 0) == 0) return KIND_AREA;
+    if (name.rfind("BF", 0) == 0) return KIND_FUNCTION;
+    if (name.rfind("SCR", 0) == 0) return KIND_WINDOW;
+    return KIND_OTHER;
+}
+
+// The part of a section name after its first "."; none when the name has no ".".
+bool S_ParentOf(const std::string& name, std::string* parent) {
+    size_t dot = name.find('.');
+    if (dot == std::string::npos) return false;
+    *parent = name.substr(dot + 1);
+    return true;
+}
+
+std::string S_Stripped(const std::string& text) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    OICOM_StripSpaces(buffer.data());
+    return buffer.data();
+}
+
+// One line of at most 254 characters, as a line reader hands it out (line end included).
+void S_ReadLine(SectionStore& store, Section*& current, std::string line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    const char* cursor = line.c_str();
+    char token[256];
+    int kind = ParseGetToken(&cursor, token, sizeof token);
+    if (kind == PARSE_TOKEN_SECTION) {
+        std::string name = token;
+        std::vector<Section>& list = store.kinds[S_KindOf(name)];
+        for (Section& section : list)
+            if (section.name == name) {
+                current = &section;
+                return;
+            }
+        list.push_back(Section{name, {}, false});
+        current = &list.back();
+        return;
+    }
+    if (kind == PARSE_TOKEN_END) return;
+    std::string key = token;
+    if (ParseGetToken(&cursor, token, sizeof token) != PARSE_TOKEN_EQUALS) return;
+    if (!current) return;   // a name-value line before any section belongs nowhere
+    current->items.emplace_back(S_Stripped(key), S_Stripped(cursor));
+}
+
+// A file the writer cannot have left: empty, holding a zero byte, or cut inside a section header.
+bool S_Damaged(const std::string& text) {
+    if (text.empty() || text.find('\0') != std::string::npos) return true;
+    size_t end = text.find_last_not_of("\r\n");
+    if (end == std::string::npos) return false;
+    size_t start = text.rfind('\n', end);
+    std::string last = text.substr(start == std::string::npos ? 0 : start + 1, end + 1);
+    size_t lead = last.find_first_not_of(" \t");
+    return lead != std::string::npos && last[lead] == '[' && last.find(']') == std::string::npos;
+}
+
+void S_Refuse(const char* statusFormat, const char* logFormat, const std::string& path) {
+    char text[600];
+    snprintf(text, sizeof text, statusFormat, path.c_str());
+    STBAR_SetMessage1(text);
+    ErrorLog(1, "BHIR", logFormat, path.c_str(), "HL_PATH");
+}
+
+// Step one: the file into the store; false (with the status-bar text and log line) when it
+// cannot be found, opened or is damaged.
+bool S_ReadStore(const char* path, SectionStore& store) {
+    store.path = path;
+    FILE* file = fopen(path, "r");
+    if (!file) {
+        std::string found = os::FindFile(path, os::SearchPath("HL_PATH"));
+        if (found.empty()) {
+            S_Refuse("Business Function file %s not found", "Could not find Business Function file %s in path %s", path);
+            return false;
+        }
+        file = fopen(found.c_str(), "r");
+        if (!file) {
+            S_Refuse("Cannot open Business Function file %s", "Could not open Business Function file %s", found);
+            return false;
+        }
+        store.path = found;
+    }
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    fclose(file);
+    if (S_Damaged(text)) {
+        S_Refuse("Business Function file %s is damaged", "Business Function file %s is damaged", store.path);
+        return false;
+    }
+    Section* current = nullptr;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        size_t len = end == std::string::npos ? text.size() - pos : end - pos + 1;
+        if (len > static_cast<size_t>(kLineChunk)) len = kLineChunk;
+        S_ReadLine(store, current, text.substr(pos, len));
+        pos += len;
+    }
+    return true;
+}
+
+const std::string* S_Value(const Section& section, const char* key) {
+    for (const auto& item : section.items)
+        if (STR_CompareNoCase(item.first.c_str(), key) == 0) return &item.second;
+    return nullptr;
+}
+void S_SetFrom(char** slot, const Section& section, const char* key) {
+    const std::string* value = S_Value(section, key);
+    OICOM_SetToNewStr(slot, value ? value->c_str() : nullptr);
+}
+
+template <typename T>
+void S_Append(DynArray* list, T* item) { ARR_Set(list, ARR_Append(list, sizeof(void*)), item); }
+
+// The unused sections of a kind whose parent is the given section name, in order of appearance.
+std::vector<Section*> S_Children(SectionStore& store, SectionKind kind, const std::string& parent) {
+    std::vector<Section*> out;
+    for (Section& section : store.kinds[kind]) {
+        std::string p;
+        if (!section.used && S_ParentOf(section.name, &p) && p == parent) {
+            section.used = true;
+            out.push_back(&section);
+        }
+    }
+    return out;
+}
+
+// Step two: the tree from the store.
+void S_Build(SectionStore& store, HierIR* tree) {
+    const std::string* signature = nullptr;
+    for (const Section& section : store.kinds[KIND_HEADER])
+        if (section.name == "BusinessHierarchy" && (signature = S_Value(section, "Signature"))) break;
+    BHIR_SetHierSignature(tree, signature ? signature->c_str() : BHIR_DEFAULT_SIGNATURE);
+    for (Section& areaSection : store.kinds[KIND_AREA]) {
+        BARec* area = BHIR_NewBARec();
+        S_Append(tree->areas, area);
+        BHIR_SetBASectionName(area, areaSection.name.c_str());
+        S_SetFrom(&area->label, areaSection, "Label");
+        for (Section* bfSection : S_Children(store, KIND_FUNCTION, areaSection.name)) {
+            BFRec* function = BHIR_NewBFRec();
+            S_Append(area->functions, function);
+            function->parent = area;
+            BHIR_SetBFSectionName(function, bfSection->name.c_str());
+            S_SetFrom(&function->label, *bfSection, "Label");
+            S_SetFrom(&function->info, *bfSection, "Info");
+            S_SetFrom(&function->icon, *bfSection, "Icon");
+            for (Section* winSection : S_Children(store, KIND_WINDOW, bfSection->name)) {
+                BFWindowRec* window = BHIR_NewWinRec();
+                S_Append(function->windows, window);
+                BHIR_SetWinSectionName(window, winSection->name.c_str());
+                S_SetFrom(&window->appl, *winSection, "Appl");
+                S_SetFrom(&window->code, *winSection, "Code");
+                S_SetFrom(&window->label, *winSection, "Label");
+                window->kind = 0;
+            }
+            function->winCount = BHIR_GetWinCount(function);
+        }
+        area->bfCount = BHIR_GetBFCount(area);
+    }
+    tree->baCount = BHIR_GetBACount(tree);
+}
+
+// Step three: every window against the GoTo database.
+void S_Resolve(HierIR* tree) {
+    const char* configured = CWIN_GetGotoFileName(WMGR_GetMainWin());
+    std::string name = configured && *configured ? configured : "hl-goto.bin";
+    std::string found = GOTO_FindGotoFile(name.c_str());
+    if (found.empty()) {
+        ErrorLog(1, "BHIR", "Could not find file %s in path %s", name.c_str(), "HL_PATH");
+        return;
+    }
+    FILE* file = fopen(found.c_str(), "rb");
+    if (!file) {
+        ErrorLog(1, "BHIR", "Could not open file %s", found.c_str());
+        return;
+    }
+    for (int a = 0; a < ARR_Count(tree->areas); ++a) {
+        BARec* area = BHIR_GetBA(tree, static_cast<int16_t>(a));
+        for (int f = 0; f < ARR_Count(area->functions); ++f) {
+            BFRec* function = BHIR_GetBF(area, static_cast<int16_t>(f));
+            for (int w = 0; w < ARR_Count(function->windows); ++w) {
+                BFWindowRec* window = BHIR_GetWin(function, static_cast<int16_t>(w));
+                GotoItem item;
+                if (window->code && GOTO_GetTableByCode(file, window->code, window->appl, &item) == GOTO_FOUND) {
+                    BHIR_SetWinResName(window, item.datFile);
+                    window->kind = item.type & 0xff;
+                } else {
+                    BHIR_SetWinResName(window, " ");
+                    window->kind = ' ';
+                }
+            }
+        }
+    }
+    fclose(file);
+}
+
+bool S_IsBlankPath(const char* path) {
+    if (!path) return true;
+    for (const char* p = path; *p; ++p)
+        if (*p != ' ') return false;
+    return true;
+}
+
+// Writes the tree's lines; false at the first failed write.
+struct Writer {
+    FILE* file;
+    int lines = 0;
+    bool ok = true;
+    void Line(const char* format, const char* a, const char* b = nullptr) {
+        if (!ok) return;
+        if (g_failWriteAfter >= 0 && lines++ >= g_failWriteAfter) {
+            ok = false;
+            return;
+        }
+        if (fprintf(file, format, a, b ? b : "") < 0) ok = false;
+    }
+};
+
+void S_WriteTree(Writer& out, const HierIR* tree) {
+    out.Line("[%s]\n", "BusinessHierarchy");
+    out.Line("%s = %s\n", "Signature", tree->signature ? tree->signature : BHIR_DEFAULT_SIGNATURE);
+    int n = 0;
+    for (int a = 0; a < ARR_Count(tree->areas); ++a) {
+        const BARec* area = BHIR_GetBA(tree, static_cast<int16_t>(a));
+        if (area->state == BHIR_STATE_LEFT_OUT) continue;
+        std::string baName = "BA" + std::to_string(++n);
+        out.Line("[%s]\n", baName.c_str());
+        out.Line("%s = %s\n\n", "Label", area->label);
+        int j = 0;
+        for (int f = 0; f < ARR_Count(area->functions); ++f) {
+            const BFRec* function = BHIR_GetBF(area, static_cast<int16_t>(f));
+            if (function->state == BHIR_STATE_LEFT_OUT) continue;
+            std::string bfName = "BF" + std::to_string(++j) + "." + baName;
+            out.Line("[%s]\n", bfName.c_str());
+            out.Line("%s = %s\n", "Label", function->label);
+            out.Line("%s = %s\n", "Info", function->info);
+            if (function->icon) out.Line("%s = %s\n\n", "Icon", function->icon);
+            int k = 0;
+            for (int w = 0; w < ARR_Count(function->windows); ++w) {
+                const BFWindowRec* window = BHIR_GetWin(function, static_cast<int16_t>(w));
+                if (window->state == BHIR_STATE_LEFT_OUT) continue;
+                std::string scrName = "SCR" + std::to_string(k++) + "." + bfName;
+                out.Line("[%s]\n", scrName.c_str());
+                out.Line("%s = %s\n", "Appl", window->appl);
+                out.Line("%s = %s\n", "Code", window->code);
+                out.Line("%s = %s\n\n", "Label", window->label);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+HierIR* BHIR_ReadHierFile(const char* path) {
+    HierIR* tree = BHIR_NewHierIR();
+    if (S_IsBlankPath(path)) {
+        BHIR_SetHierPath(tree, "");
+        BHIR_SetHierSignature(tree, BHIR_DEFAULT_SIGNATURE);
+        return tree;
+    }
+    SectionStore store;
+    if (!S_ReadStore(path, store)) {
+        BHIR_FreeHierIR(tree);
+        return nullptr;
+    }
+    BHIR_SetHierPath(tree, store.path.c_str());
+    S_Build(store, tree);
+    return tree;
+}
+
+HierIR* BHIR_FormHierIR(const char* path) {
+    HierIR* tree = BHIR_ReadHierFile(path);
+    if (tree) S_Resolve(tree);
+    return tree;
+}
+
+int BHIR_WriteHierIR(HierIR* tree, const char* path) {
+    if (!tree || !path || !*path) return 0;
+    std::string temp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return 0;
+    struct stat old;
+    fchmod(fd, stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644);
+    FILE* file = fdopen(fd, "w");
+    if (!file) {
+        close(fd);
+        unlink(temp.c_str());
+        return 0;
+    }
+    Writer out{file};
+    S_WriteTree(out, tree);
+    g_failWriteAfter = -1;
+    bool ok = out.ok && fflush(file) == 0 && fsync(fileno(file)) == 0;
+    ok = (fclose(file) == 0) && ok;
+    if (!ok || rename(temp.c_str(), path) != 0) {
+        unlink(temp.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+void BHIR_FailWriteAfter(int lines) { g_failWriteAfter = lines; }

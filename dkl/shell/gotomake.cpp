@@ -1,0 +1,25 @@
+// gotomake: writes a GoTo database from a text list (dkl/shell/goto_write.h describes the list).
+//     gotomake <list file> <database file>
+#include <cstdio>
+#include <string>
+
+#include "dkl/shell/goto_write.h"
+#include "platform/os/os.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: gotomake <list file> <database file>\n");
+        return 2;
+    }
+    std::string text, error;
+    if (!os::ReadWholeFile(argv[1], text)) {
+        std::fprintf(stderr, "gotomake: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    GotoSource source;
+    if (!GOTO_ParseList(text, source, &error) || !GOTO_WriteFile(source, argv[2], &error)) {
+        std::fprintf(stderr, "gotomake: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,823 @@
+// The navigator window: the shared record of the activity objects and their registrations, the
+// window with its tree and detail containers, node records, selection, texts, menu routing and
+// the close handling.
+#include "dkl/shell/hlnav.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "dkl/shell/dkl.h"
+#include "dkl/shell/goto.h"
+#include "dkl/shell/nmbar.h"
+#include "utilbox/elog.h"
+#include "wkres/internal.h"
+#include "wkres/wkres_access.h"
+
+
+namespace {
+
+struct CommonNavigatorData {
+    void* clientData[5];
+    HLNAV_TreeHandler handlers[5];
+    HLNAV_MenuHandler menuHandlers[5];
+    HLNAV_MenuUpdateHandler menuUpdateHandlers[5];
+    void* popupMenus[5];
+    int32_t openCounter;
+    int32_t saveOnExit;
+    void* dragInfo;
+    void* lastFocusTView;
+    int32_t activated;
+};
+
+struct NavWinData {
+    void* defPopupMenu;
+    TVIEW_Node* actNodes[5];
+    char text1[256];
+    char text2[256];
+    TVIEW_Node* defaultSelected[5];
+    TVIEW_Node* lastQueried;
+    TVIEW_Node* selected;
+    int32_t lastMenuHadChoice;
+    TVIEW_Node* prevSelected;
+    int32_t instanceType;
+    int32_t subType;
+    void* menuBoxRec;
+};
+
+std::map<void*, NavWinData*> g_windows;
+
+const char* const kActLabels[5] = {" Go To ", " Business Areas ", " Inbox ", " Bookmarks ", " Worklist "};
+
+CommonNavigatorData* S_Common() {
+    void* mainWin = WMGR_GetMainWin();
+    return mainWin ? static_cast<CommonNavigatorData*>(CWIN_GetCommonNavigatorData(mainWin)) : nullptr;
+}
+
+NavWinData* S_Data(void* window) {
+    auto it = window ? g_windows.find(window) : g_windows.end();
+    return it == g_windows.end() ? nullptr : it->second;
+}
+
+DynArray* S_Navigators() {
+    void* mainWin = WMGR_GetMainWin();
+    return mainWin ? CWIN_GetListOfNavigators(mainWin) : nullptr;
+}
+
+bool S_Valid(int index) { return index >= 0 && index < 5; }
+
+NavNodeItem* S_Item(const TVIEW_Node* node) { return node ? static_cast<NavNodeItem*>(TVIEW_GetNodeItem(node)) : nullptr; }
+
+void S_SetText(char* to, const char* text) { snprintf(to, 256, "%s", text ? text : ""); }
+
+void* S_Child(void* object, int index) { return object ? RES_GetChild(object, index) : nullptr; }
+
+void* S_DetailPanel(void* window) { return S_Child(window, 1); }
+
+void S_HideDetails(void* window) {
+    for (int i = 0; i < 5; ++i)
+        if (void* c = HLNAV_GetActObjDetailContainer(window, i)) VOBJ_Hide(c);
+    if (void* sec2 = PANEL_FindObject(window, "Sec2Panel")) VOBJ_Hide(sec2);
+}
+
+NavNodeItem* S_NewItem(const char* shortName, const char* statusName, void* data, int actObj) {
+    auto* item = static_cast<NavNodeItem*>(PTR_New(sizeof(NavNodeItem)));
+    S_SetText(item->shortName, shortName);
+    S_SetText(item->statusName, statusName);
+    item->privateData = data;
+    item->actObj = actObj;
+    return item;
+}
+
+// An activity node under the root with its start call.
+TVIEW_Node* S_AddActivity(void* window, NavWinData* d, int index, TVIEW_Node* root, TVIEW_Node* after) {
+    void* tview = HLNAV_GetActObjTView(window);
+    TVIEW_Node* node = TVIEW_InsertNode(tview, root, after, kActLabels[index], S_NewItem(nullptr, nullptr, nullptr, index));
+    if (!node) return nullptr;
+    d->actNodes[index] = node;
+    HLNAV_SetActObjNodeEditable(window, node, 0);
+    void* container = HLNAV_GetActObjDetailContainer(window, index);
+    switch (index) {
+    case HLNAV_ACT_INBOX: INBOX_NAV_Init(window, container, node); break;
+    case HLNAV_ACT_WORKLIST: WORKLIST_NAV_Init(window, container, node); break;
+    case HLNAV_ACT_GOTO: GOTO_NAV_Init(window, container, node); break;
+    case HLNAV_ACT_BFUNC: BHNAV_OpenActObj(window, container, node); break;
+    case HLNAV_ACT_BOOKMARKS: HLBM_NAV_Init(window, container, node); break;
+    }
+    return node;
+}
+
+TVIEW_Node* S_AddRoot(void* window) {
+    void* tview = HLNAV_GetActObjTView(window);
+    const char* label = RES_GetString("APPNAMES", "S_ROOTNODELABEL");
+    TVIEW_Node* root = TVIEW_InsertNode(tview, nullptr, nullptr, label && *label ? label : "HALCYON Desktop",
+                                        S_NewItem("Navigator", "Desktop Navigator", nullptr, HLNAV_ACT_ALL));
+    if (root) TVIEW_SetNodeIcon(root, nullptr, RES_Get("HLNAV", "RootNodeIcon"));
+    return root;
+}
+
+void S_BuildTree(void* window, NavWinData* d, int index, bool full) {
+    void* tview = HLNAV_GetActObjTView(window);
+    d->instanceType = full ? HLNAV_ACT_ALL : index;
+    TVIEW_Node* root = S_AddRoot(window);
+    if (!root) return;
+    if (full) {
+        TVIEW_Node* after = nullptr;
+        for (int i : {HLNAV_ACT_INBOX, HLNAV_ACT_WORKLIST, HLNAV_ACT_GOTO, HLNAV_ACT_BFUNC, HLNAV_ACT_BOOKMARKS}) {
+            after = S_AddActivity(window, d, i, root, after);
+            if (!after) break;
+        }
+    } else {
+        S_AddActivity(window, d, index, root, nullptr);
+        std::string title = std::string(WIN_GetTitle(window)) + " - " + kActLabels[index];
+        WIN_SetTitle(window, title.c_str());
+    }
+    TVIEW_SetSelMode(tview, 2);
+    TVIEW_Expand(tview, root, 1);
+}
+
+void S_CloseHandling(void* window) {
+    DynArray* list = S_Navigators();
+    bool wasMain = window == HLNAV_GetMainNavWin();
+    if (list) {
+        int at = ARR_Find(list, window);
+        if (at >= 0) {
+            int last = ARR_Count(list) - 1;
+            ARR_Set(list, at, ARR_Get(list, last));
+            ARR_Delete(list, last);
+        }
+        if (CommonNavigatorData* c = S_Common(); c && ARR_Count(list) <= 1) c->openCounter = 1;
+    }
+    if (wasMain) HLNAV_SaveUserOptions(window, 0);
+    NavWinData* d = S_Data(window);
+    if (d && d->instanceType == HLNAV_ACT_GOTO && d->menuBoxRec) GOTO_FreeMenuBoxRec(window);
+}
+
+// The records of a node and its subtree (the tree goes without deletion events with its window).
+void S_FreeNodeItems(void* tview, TVIEW_Node* node) {
+    for (int i = 0; i < TVIEW_GetChildCount(node); ++i) S_FreeNodeItems(tview, TVIEW_GetRelative(tview, node, TVIEW_CHILD, i));
+    NavNodeItem* item = S_Item(node);
+    if (!item) return;
+    if (item->actObj == HLNAV_ACT_GOTO) GOTO_DestroyNodeData(item->privateData);
+    if (item->actObj == HLNAV_ACT_BFUNC) BHNAV_DestroyNodeData(item->privateData);
+    TVIEW_SetNodeItem(node, nullptr);
+    PTR_Dispose(item);
+}
+
+void S_FreeWindowData(void* window) {
+    if (void* tview = HLNAV_GetActObjTView(window)) {
+        TVIEW_Node* root = TVIEW_GetRoot(tview);
+        for (int i = 0; root && i < TVIEW_GetChildCount(root); ++i)
+            S_FreeNodeItems(tview, TVIEW_GetRelative(tview, root, TVIEW_CHILD, i));
+    }
+    auto it = g_windows.find(window);
+    if (it == g_windows.end()) return;
+    if (it->second->defPopupMenu) MENU_Dispose(it->second->defPopupMenu);
+    PTR_Dispose(it->second);
+    g_windows.erase(it);
+}
+
+}  // namespace
+
+// ---- Shared record and registration -------------------------------------------------------------
+
+void* HLNAV_InitCommonClientData() { return PTR_New(sizeof(CommonNavigatorData)); }
+
+void HLNAV_DestroyCommonClientData(void* data) {
+    auto* c = static_cast<CommonNavigatorData*>(data);
+    if (!c) return;
+    memset(c->handlers, 0, sizeof c->handlers);
+    memset(c->menuHandlers, 0, sizeof c->menuHandlers);
+    memset(c->menuUpdateHandlers, 0, sizeof c->menuUpdateHandlers);
+    memset(c->popupMenus, 0, sizeof c->popupMenus);
+    c->openCounter = 0;
+    c->saveOnExit = 0;
+    PTR_Dispose(c->dragInfo);
+    c->dragInfo = nullptr;
+    PTR_Dispose(c);   // the desktop's record goes with the desktop
+}
+
+void HLNAV_RegisterActObjHandler(int index, HLNAV_TreeHandler handler) {
+    if (CommonNavigatorData* c = S_Common(); c && S_Valid(index)) c->handlers[index] = handler;
+}
+void HLNAV_RegisterActObjMenuHandler(int index, HLNAV_MenuHandler handler) {
+    if (CommonNavigatorData* c = S_Common(); c && S_Valid(index)) c->menuHandlers[index] = handler;
+}
+void HLNAV_RegisterActObjMenuUpdateHandler(int index, HLNAV_MenuUpdateHandler handler) {
+    if (CommonNavigatorData* c = S_Common(); c && S_Valid(index)) c->menuUpdateHandlers[index] = handler;
+}
+void HLNAV_RegisterActObjPopupMenu(int index, void* menu) {
+    if (CommonNavigatorData* c = S_Common(); c && S_Valid(index)) c->popupMenus[index] = menu;
+}
+void HLNAV_SetActObjCommonClientData(int index, void* record) {
+    if (CommonNavigatorData* c = S_Common(); c && S_Valid(index)) c->clientData[index] = record;
+}
+void* HLNAV_GetActObjCommonClientData(int index) {
+    CommonNavigatorData* c = S_Common();
+    return c && S_Valid(index) ? c->clientData[index] : nullptr;
+}
+
+// ---- Windows ------------------------------------------------------------------------------------------
+
+void* HLNAV_OpenNavigator(int index, int subType, void* menuBoxRec) {
+    DynArray* list = S_Navigators();
+    if (!list) {
+        ErrorLog(1, "HLNAV", "Checking for multiple navigator instances: %s", "Could not get list of navigators");
+        return nullptr;
+    }
+    for (int i = 0; i < ARR_Count(list); ++i) {
+        void* nav = ARR_Get(list, i);
+        NavWinData* d = S_Data(nav);
+        if (!d) return nullptr;
+        if (d->instanceType == index && subType == 0) {
+            WIN_Show(nav);
+            return nullptr;
+        }
+    }
+    void* mainWin = WMGR_GetMainWin();
+    void* window = CWIN_CWinLoad(mainWin, nullptr, "HLNAV", "Win1");
+    if (!window) return nullptr;
+    auto* d = static_cast<NavWinData*>(PTR_New(sizeof(NavWinData)));
+    if (!d) {
+        ALRTW_Alert* alert = ALRTW_DefInfoAlrtW("Unable to open Navigator!");
+        ALRTW_Process(alert, nullptr);
+        ALRTW_Release(alert);
+        RES_Destroy(window);
+        return nullptr;
+    }
+    g_windows[window] = d;
+    d->defPopupMenu = MENU_Load("HLNAV", "DefPopupMenu");
+    d->subType = subType;
+    d->menuBoxRec = menuBoxRec;
+    RES_SetNfy(window, HLNAV_WinNfy);
+    RES_SetNfy(S_Child(window, 0), HLNAV_PanelNfy);
+    RES_SetNfy(S_DetailPanel(window), HLNAV_PanelNfy);
+    RES_SetNfy(HLNAV_GetActObjTView(window), HLNAV_TViewNfy);
+    if (void* sec2 = PANEL_FindObject(window, "Sec2Panel"))
+        if (void* org = PANEL_FindObject(sec2, "Organization")) RES_SetNfy(org, HLNAV_Sec2FieldNfy);
+    WMGR_SetParentWin(window, mainWin, WMGR_GetMainPanel(), 3);
+    int at = ARR_Append(list, sizeof(void*));
+    list->items[at] = window;
+    if (ARR_Count(list) == 1) WIN_SetStyle(window, WIN_GetStyle(window) & ~0x100u);
+    WIN_Init(window);
+    CommonNavigatorData* c = S_Common();
+    int counter = c ? ++c->openCounter : 1;
+    S_BuildTree(window, d, index, counter < 2 || index == HLNAV_ACT_ALL);
+    S_HideDetails(window);
+    WIN_Show(window);
+    HLNAV_SelectGivenActObjNode(window, index);
+    return window;
+}
+
+void* HLNAV_GetMainNavWin() {
+    DynArray* list = S_Navigators();
+    return ARR_Count(list) > 0 ? ARR_Get(list, 0) : nullptr;
+}
+void* HLNAV_GetMainNavigatorWin() { return HLNAV_GetMainNavWin(); }
+
+void HLNAV_ActivateMainNavigator(int index) {
+    void* nav = HLNAV_GetMainNavWin();
+    if (!nav) return;
+    HLNAV_SelectGivenActObjNode(nav, index);
+    WIN_Show(nav);
+}
+
+int HLNAV_IsWinNavigator(void* window) { return window && ARR_Find(S_Navigators(), window) >= 0 ? 1 : 0; }
+
+int HLNAV_GetInstanceType(void* window) {
+    NavWinData* d = S_Data(window);
+    return d ? d->instanceType : HLNAV_ACT_ALL;
+}
+int HLNAV_GetInstanceSubType(void* window) {
+    if (!window) return 5;
+    NavWinData* d = S_Data(window);
+    return d ? d->subType : 0;
+}
+void* HLNAV_GetActObjTView(void* window) { return S_Child(S_Child(window, 0), 0); }
+void* HLNAV_GetActObjDetailContainer(void* window, int index) {
+    return S_Valid(index) ? S_Child(S_DetailPanel(window), index) : nullptr;
+}
+void* HLNAV_GetActObjPtr(void* window, int index) {
+    NavWinData* d = S_Data(window);
+    return d && S_Valid(index) ? d->actNodes[index] : nullptr;
+}
+void* HLNAV_GetMenuBoxRec(void* window) {
+    NavWinData* d = S_Data(window);
+    return d ? d->menuBoxRec : nullptr;
+}
+void HLNAV_SetMenuBoxRec(void* window, void* record) {
+    if (NavWinData* d = S_Data(window)) d->menuBoxRec = record;
+}
+void* HLNAV_GetDefPopupMenu(void* window) {
+    NavWinData* d = S_Data(window);
+    return d ? d->defPopupMenu : nullptr;
+}
+
+int HLNAV_WinNfy(void* window, int event) {
+    switch (event) {
+    case 116:
+        return 1;
+    case KEV_ACTIVATE: {
+        void* mainWin = WMGR_GetMainWin();
+        CommonNavigatorData* c = S_Common();
+        if (WMGR_IsMainWin(mainWin) && c && ARR_Count(S_Navigators()) > 0) {
+            if (!c->activated) {
+                c->activated = 1;
+            } else {
+                STBAR_SetMessage1("");
+                STBAR_UnHighLightMsg();
+            }
+        }
+        int r = CWIN_DefNfy(window, event);
+        WMGR_SetFocusField(HLNAV_GetActObjTView(window));
+        return r;
+    }
+    case KEV_CLOSING:
+        // While the desktop quits the navigator goes with it without its own close handling.
+        if (CWIN_GetQuitStatus(WMGR_GetMainWin()) != 1) S_CloseHandling(window);
+        return CWIN_DefNfy(window, event);
+    case 181:
+        TVIEW_UnselectAll(HLNAV_GetActObjTView(window));
+        return CWIN_DefNfy(window, event);
+    case KEV_MENU_CHOICE: {
+        auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(window));
+        return choice ? NMBAR_MItemSelected(window, choice->id, reinterpret_cast<void*>(choice->data)) : 1;
+    }
+    case KEV_WINDOW_COMMAND:
+        if (reinterpret_cast<intptr_t>(RES_GetNfyData(window)) == WIN_CLOSE_COMMAND && window == HLNAV_GetMainNavWin())
+            return 1;
+        return CWIN_DefNfy(window, event);
+    case KEV_DESTROY:
+        S_FreeWindowData(window);   // while the tree is still there
+        return CWIN_DefNfy(window, event);
+    default:
+        return CWIN_DefNfy(window, event);
+    }
+}
+
+// ---- Tree ---------------------------------------------------------------------------------------------
+
+TVIEW_Node* HLNAV_AddActObjChildNode(int index, void* window, TVIEW_Node* parent, TVIEW_Node* after, void* icon,
+                                     const char* label, const char* shortName, const char* statusName, void* data) {
+    void* tview = HLNAV_GetActObjTView(window);
+    if (!tview || !parent) return nullptr;
+    TVIEW_Node* node = TVIEW_InsertNode(tview, parent, after, label ? label : "",
+                                        S_NewItem(shortName, statusName, data, index));
+    if (node && icon) TVIEW_SetNodeIcon(node, nullptr, icon);
+    return node;
+}
+
+void* HLNAV_GetActObjNodePrivateData(void*, TVIEW_Node* node) {
+    NavNodeItem* item = S_Item(node);
+    return item ? item->privateData : nullptr;
+}
+int HLNAV_SetActObjNodePrivateData(void*, TVIEW_Node* node, void* data) {
+    NavNodeItem* item = S_Item(node);
+    if (!item) return 0;
+    item->privateData = data;
+    return 1;
+}
+
+void HLNAV_SelectGivenNode(void* window, TVIEW_Node* node) {
+    void* tview = HLNAV_GetActObjTView(window);
+    if (!node || !tview) return;
+    TVIEW_UnselectAll(tview);
+    NavWinData* d = S_Data(window);
+    if (d) {
+        d->prevSelected = d->selected;
+        d->selected = node;
+    }
+    TVIEW_SetFocusNode(tview, node);
+    TVIEW_SelectNode(tview, node, 1);
+}
+
+void HLNAV_SelectGivenActObjNode(void* window, int index) {
+    void* tview = HLNAV_GetActObjTView(window);
+    NavWinData* d = S_Data(window);
+    if (!tview || !d) return;
+    if (S_Valid(index) && d->actNodes[index]) {
+        HLNAV_SelectGivenNode(window, d->actNodes[index]);
+    } else {
+        TVIEW_UnselectAll(tview);
+    }
+}
+
+void HLNAV_SetSelectedActObjNode(void* window, TVIEW_Node* node) {
+    if (NavWinData* d = S_Data(window)) d->selected = node;
+}
+TVIEW_Node* HLNAV_GetSelectedActObjNode(void* window) {
+    NavWinData* d = S_Data(window);
+    return d ? d->selected : nullptr;
+}
+void HLNAV_SetPrevSelectedActObjNode(void* window, TVIEW_Node* node) {
+    if (NavWinData* d = S_Data(window)) d->prevSelected = node;
+}
+TVIEW_Node* HLNAV_GetPrevSelectedActObjNode(void* window) {
+    NavWinData* d = S_Data(window);
+    return d ? d->prevSelected : nullptr;
+}
+void HLNAV_SetLastQueriedNode(void* window, TVIEW_Node* node) {
+    if (NavWinData* d = S_Data(window)) d->lastQueried = node;
+}
+TVIEW_Node* HLNAV_GetLastQueriedNode(void* window) {
+    NavWinData* d = S_Data(window);
+    return d ? d->lastQueried : nullptr;
+}
+
+TVIEW_Node* HLNAV_GetNodeSelected(void* tview) {
+    if (!tview) return nullptr;
+    DynArray* nodes = TVIEW_GetSelNodes(tview);
+    auto* node = ARR_Count(nodes) > 0 ? static_cast<TVIEW_Node*>(ARR_Get(nodes, 0)) : nullptr;
+    ARR_Dispose(nodes);
+    return node;
+}
+
+int HLNAV_GetCurSelectedActObj(void* window) {
+    NavNodeItem* item = S_Item(HLNAV_GetSelectedActObjNode(window));
+    return item ? item->actObj : HLNAV_ACT_ALL;
+}
+
+void HLNAV_SetActObjNodeEditable(void*, TVIEW_Node* node, int flag) {
+    if (!node) return;
+    int f = TVIEW_GetNodeFlag(node);
+    TVIEW_SetNodeFlag(node, flag ? (f & ~2) : (f | 2));
+}
+
+int HLNAV_GetActObjNodeIndex(void* window, TVIEW_Node* node) {
+    void* tview = HLNAV_GetActObjTView(window);
+    int n = 0;
+    for (TVIEW_Node* p = TVIEW_GetRelative(tview, node, TVIEW_PREVIOUS, 0); p; p = TVIEW_GetRelative(tview, p, TVIEW_PREVIOUS, 0)) ++n;
+    return n;
+}
+
+void HLNAV_ActObjChangeIcon(void* window, int index, void* closedIcon, void* openIcon) {
+    auto* node = static_cast<TVIEW_Node*>(HLNAV_GetActObjPtr(window, index));
+    if (!node) return;
+    if (closedIcon || openIcon) TVIEW_SetNodeIcon(node, closedIcon, openIcon);
+    HLNAV_UpdateActObjTView(window);
+}
+
+void HLNAV_UpdateActObjTView(void* window) {
+    if (void* tview = HLNAV_GetActObjTView(window)) TVIEW_Update(tview);
+}
+
+int HLNAV_IsNodeLabelUnique(void* window, TVIEW_Node* node, const char* text) {
+    void* tview = HLNAV_GetActObjTView(window);
+    if (!node || !tview) return 1;
+    auto trimmed = [](const char* s) {
+        std::string t = s ? s : "";
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    std::string wanted = trimmed(text ? text : TVIEW_GetNodeText(node));
+    TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
+    for (TVIEW_Node* s = parent ? TVIEW_GetRelative(tview, parent, TVIEW_FIRST_CHILD, 0) : node; s;
+         s = TVIEW_GetRelative(tview, s, TVIEW_NEXT, 0)) {
+        if (!text && s == node) continue;
+        if (STR_CompareNoCase(trimmed(TVIEW_GetNodeText(s)).c_str(), wanted.c_str()) == 0) return 0;
+    }
+    return 1;
+}
+
+void HLNAV_SetDefaultSelectedNode(int index, void* window, TVIEW_Node* node) {
+    NavWinData* d = S_Data(window);
+    if (d && node && S_Valid(index)) d->defaultSelected[index] = node;
+}
+
+// ---- Names and texts ----------------------------------------------------------------------------------
+
+void HLNAV_SetActObjShortName(void* window, int index, const char* text) {
+    if (NavNodeItem* item = S_Item(static_cast<TVIEW_Node*>(HLNAV_GetActObjPtr(window, index)))) S_SetText(item->shortName, text);
+}
+void HLNAV_SetActObjStatusName(void* window, int index, const char* text) {
+    if (NavNodeItem* item = S_Item(static_cast<TVIEW_Node*>(HLNAV_GetActObjPtr(window, index)))) S_SetText(item->statusName, text);
+}
+void HLNAV_SetActObjChildShortName(void* window, int index, TVIEW_Node* node, const char* text) {
+    if (!HLNAV_GetActObjPtr(window, index)) return;
+    if (NavNodeItem* item = S_Item(node)) S_SetText(item->shortName, text);
+}
+void HLNAV_SetActObjChildStatusName(void* window, int index, TVIEW_Node* node, const char* text) {
+    if (!HLNAV_GetActObjPtr(window, index)) return;
+    if (NavNodeItem* item = S_Item(node)) S_SetText(item->statusName, text);
+}
+
+int HLNAV_DisplayNodeTEds(void* window, int index) {
+    NavNodeItem* item = S_Item(HLNAV_GetSelectedActObjNode(window));
+    if (!HLNAV_GetActObjPtr(window, index) || !item) return 0;
+    HLNAV_SetObjStatusStr(window, item->statusName, item->shortName);
+    return 1;
+}
+
+void HLNAV_SetObjStatusStr(void* window, const char* status, const char* shortText) {
+    if (void* f = S_Child(window, 3); f && status) TED_SetText(f, status);
+    if (void* f = S_Child(window, 2); f && shortText) TED_SetText(f, shortText);
+}
+
+// ---- Menus and notifications --------------------------------------------------------------------------
+
+int HLNAV_IsNavSubMItem(int id) {
+    for (int i = 0; i < 5; ++i)
+        if (id >= 1558 + 17 * i && id <= 1572 + 17 * i) return 1;
+    return 0;
+}
+
+namespace {
+int S_RangeOwner(int id) {
+    for (int i = 0; i < 5; ++i)
+        if (id >= 1558 + 17 * i && id <= 1572 + 17 * i) return i;
+    return -1;
+}
+}  // namespace
+
+void HLNAV_OwnMenuCommand(void* window, int id);
+
+int HLNAV_MItemSelected(void* window, int id, void* text) {
+    if (id >= HLNAV_MENU_FIRST && id <= HLNAV_MENU_LAST) {
+        HLNAV_OwnMenuCommand(window, id);
+        return 1;
+    }
+    int owner = S_RangeOwner(id);
+    CommonNavigatorData* c = S_Common();
+    if (owner >= 0 && c && c->menuHandlers[owner]) c->menuHandlers[owner](window, id, text);
+    return 1;
+}
+
+void HLNAV_PopupMenuProcess(int index, void* window, void* data) {
+    CommonNavigatorData* c = S_Common();
+    if (!c || !S_Valid(index) || !c->menuUpdateHandlers[index] || !c->menuHandlers[index] || !c->popupMenus[index]) {
+        HLNAV_DefPopupMenuProcess(window);
+        return;
+    }
+    c->menuUpdateHandlers[index](window, c->popupMenus[index]);
+    int choice = MENU_Popup(c->popupMenus[index], window);
+    HLNAV_SetLastMenuHasChoice(window, choice ? 1 : 0);
+    if (choice) c->menuHandlers[index](window, choice, data);
+}
+
+namespace {
+void S_DisableAll(void* menu) {
+    for (int i = 0; i < MENU_GetCount(menu); ++i) {
+        int id = MENU_GetItemId(menu, i);
+        if (void* sub = MENU_GetSubMenu(menu, id)) S_DisableAll(sub);
+        MENU_SetItemEnabled(menu, id, 0);
+    }
+}
+}  // namespace
+
+void HLNAV_UpdateActObjSubMenu(void* menu, int firstId) {
+    void* active = WPNL_GetActive(WMGR_GetMainPanel());
+    if (!active || !HLNAV_IsWinNavigator(active)) return;
+    int owner = S_RangeOwner(firstId);
+    if (owner < 0) return;
+    bool belongs;
+    int selected = HLNAV_GetCurSelectedActObj(active);
+    if (selected == HLNAV_ACT_ALL) {
+        void* container = HLNAV_GetActObjDetailContainer(active, owner);
+        belongs = container && !VOBJ_IsHidden(container);
+    } else {
+        belongs = selected == owner;
+    }
+    CommonNavigatorData* c = S_Common();
+    if (belongs && c && c->menuUpdateHandlers[owner]) c->menuUpdateHandlers[owner](active, menu);
+    else if (!belongs) S_DisableAll(menu);
+}
+
+void HLNAV_SetLastMenuHasChoice(void* window, int flag) {
+    if (NavWinData* d = S_Data(window)) d->lastMenuHadChoice = flag;
+}
+int HLNAV_GetLastMenuHasChoice(void* window) {
+    NavWinData* d = S_Data(window);
+    return d ? d->lastMenuHadChoice : 0;
+}
+
+void HLNAV_Refresh(void* window) {
+    CommonNavigatorData* c = S_Common();
+    void* tview = HLNAV_GetActObjTView(window);
+    if (!c || !tview) return;
+    for (int i = 0; i < 5; ++i)
+        if (c->handlers[i]) c->handlers[i](tview, 10074, nullptr);
+}
+
+void HLNAV_Synchronize(int index) {
+    CommonNavigatorData* c = S_Common();
+    DynArray* list = S_Navigators();
+    if (!c || !S_Valid(index)) return;
+    for (int i = 0; i < ARR_Count(list); ++i) {
+        void* nav = ARR_Get(list, i);
+        void* tview = HLNAV_GetActObjTView(nav);
+        NavWinData* d = S_Data(nav);
+        if (!tview || !d) return;
+        if ((d->instanceType == index || d->instanceType == HLNAV_ACT_ALL) && c->handlers[index])
+            c->handlers[index](tview, 10073, nullptr);
+    }
+}
+
+// ---- Section-2 field ----------------------------------------------------------------------------------
+
+const char* HLNAV_GetSec2FieldValue(void* window) {
+    void* panel = window ? PANEL_FindObject(window, "Sec2Panel") : nullptr;
+    void* field = panel ? PANEL_FindObject(panel, "Organization") : nullptr;
+    return field ? TED_GetText(field) : nullptr;
+}
+void HLNAV_SetSec2FieldValue(void* window, const char* text) {
+    void* panel = window ? PANEL_FindObject(window, "Sec2Panel") : nullptr;
+    if (void* field = panel ? PANEL_FindObject(panel, "Organization") : nullptr) TED_SetText(field, text ? text : "");
+}
+
+void HLNAV_SetAllSec2FieldValues(void* window, const char* text) {
+    DynArray* open = NMBAR_BuildOWArray(window);
+    for (int i = 0; i < ARR_Count(open); ++i)
+        if (void* w = ARR_Get(open, i); HLNAV_IsWinNavigator(w)) HLNAV_SetSec2FieldValue(w, text);
+    ARR_Dispose(open);
+}
+
+// The section-2 field: its text goes to every navigator when it loses the focus or is accepted.
+int HLNAV_Sec2FieldNfy(void* field, int event) {
+    int r = TED_DefNfy(field, event);
+    if (event == KEV_FOCUS_OUT || event == KEV_TEXT_CHANGED) {
+        std::string text = TED_GetText(field);
+        HLNAV_SetAllSec2FieldValues(WMGR_GetMainWin(), text.c_str());
+    }
+    return r;
+}
+
+// ---- Tree events ----------------------------------------------------------------------------------------
+
+namespace {
+
+void S_SelectionDispatch(void* tview) {
+    void* window = VOBJ_GetWindow(tview);
+    NavWinData* d = S_Data(window);
+    TVIEW_Node* node = d ? d->selected : nullptr;
+    if (!node) return;
+    WMGR_SetWaitState(window, 1);
+    TVIEW_Node* prev = d->prevSelected;
+    NavNodeItem* item = S_Item(node);
+    if (!item || item->actObj == HLNAV_ACT_ALL) {
+        S_HideDetails(window);
+        WMGR_SetWaitState(window, 0);
+        return;
+    }
+    int index = item->actObj;
+    HLNAV_DisplayNodeTEds(window, index);
+    NavNodeItem* prevItem = S_Item(prev);
+    if (!prevItem || prevItem->actObj != index) S_HideDetails(window);
+    CommonNavigatorData* c = S_Common();
+    if (c && c->handlers[index]) {
+        c->handlers[index](tview, KEV_NODE_SELECTED, node);
+        if (void* container = HLNAV_GetActObjDetailContainer(window, index)) VOBJ_Show(container);
+        if (index == HLNAV_ACT_BOOKMARKS || index == HLNAV_ACT_WORKLIST)
+            if (void* sec2 = PANEL_FindObject(window, "Sec2Panel")) VOBJ_Show(sec2);
+    }
+    WMGR_SetWaitState(window, 0);
+}
+
+void S_NodeDeleted(void* tview, TVIEW_Node* node) {
+    void* window = VOBJ_GetWindow(tview);
+    if (NavWinData* d = S_Data(window)) {
+        if (d->prevSelected == node) d->prevSelected = nullptr;
+        if (d->lastQueried == node) d->lastQueried = nullptr;
+        if (d->selected == node) d->selected = nullptr;
+        for (auto& n : d->actNodes)
+            if (n == node) n = nullptr;
+    }
+    NavNodeItem* item = S_Item(node);
+    if (!item) return;
+    if (item->actObj == HLNAV_ACT_GOTO) GOTO_DestroyNodeData(item->privateData);
+    if (item->actObj == HLNAV_ACT_BFUNC) BHNAV_DestroyNodeData(item->privateData);
+    TVIEW_SetNodeItem(node, nullptr);
+    PTR_Dispose(item);
+}
+
+// The folder icon of a node whose parent is the GoTo or work-list activity node, or of the
+// business-areas activity node itself, follows its expansion.
+void S_FolderIcon(void* window, TVIEW_Node* node, bool open) {
+    NavWinData* d = S_Data(window);
+    if (!d) return;
+    void* tview = HLNAV_GetActObjTView(window);
+    TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
+    bool folder = node == d->actNodes[HLNAV_ACT_BFUNC] ||
+                  (parent && (parent == d->actNodes[HLNAV_ACT_GOTO] || parent == d->actNodes[HLNAV_ACT_WORKLIST]));
+    if (folder) TVIEW_SetNodeIcon(node, nullptr, RES_Get("HLNAV", open ? "OpenFolderIcon" : "CloseFolderIcon"));
+}
+
+void S_Toggle(void* tview, TVIEW_Node* node) {
+    bool open = !TVIEW_IsExpanded(node);
+    S_FolderIcon(VOBJ_GetWindow(tview), node, open);
+    TVIEW_Expand(tview, node, open ? 1 : 0);
+    TVIEW_Update(tview);
+}
+
+// The mouse moved while its button is held after a press: a drag.
+bool S_DraggedWithMouse(void* tview) {
+    EVT_BeginTrack(tview);
+    bool moved = false;
+    VOBJ_Point point{};
+    while (EVT_TrackMouse(&point)) moved = true;
+    EVT_EndTrack();
+    return moved;
+}
+
+// The right button: the node is selected and its activity object's menu pops up; a menu left
+// without a choice gives the selection back to the node selected before.
+void S_RightClick(void* tview, TVIEW_Node* node) {
+    void* window = VOBJ_GetWindow(tview);
+    TVIEW_Node* before = HLNAV_GetSelectedActObjNode(window);
+    if (node != before) HLNAV_SelectGivenNode(window, node);
+    NavNodeItem* item = S_Item(node);
+    if (!item || item->actObj < 0 || item->actObj > 4) return;
+    HLNAV_PopupMenuProcess(item->actObj, window, nullptr);
+    if (!HLNAV_GetLastMenuHasChoice(window) && before && before != node) HLNAV_SelectGivenNode(window, before);
+}
+
+}  // namespace
+
+int HLNAV_TViewNfy(void* tview, int event) {
+    switch (event) {
+    case KEV_DRAG_OVER:
+    case KEV_DROP:
+        // A GoTo item dragged toward the Business Functions tree.
+        if (BHNAV_HandleTreeDrop(tview, event)) return 1;
+        return TVIEW_DefNfy(tview, event);
+    case KEV_NODE_SELECTED: {
+        // A selection made by the user (the script's node command) goes through the navigator.
+        auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+        void* window = VOBJ_GetWindow(tview);
+        NavWinData* d = S_Data(window);
+        if (d && node && node != d->selected) {
+            d->prevSelected = d->selected;
+            d->selected = node;
+        }
+        int r = TVIEW_DefNfy(tview, event);
+        S_SelectionDispatch(tview);
+        return r;
+    }
+    case KEV_FOCUS_IN: {
+        int r = TVIEW_DefNfy(tview, event);
+        WMGR_SetFocusField(tview);
+        return r;
+    }
+    case KEV_EDIT_END: {
+        // A business area or function renamed in place.
+        int r = TVIEW_DefNfy(tview, event);
+        TVIEW_Node* node = TVIEW_GetFocusNode(tview);
+        if (node && S_Item(node) && S_Item(node)->actObj == HLNAV_ACT_BFUNC && node != TVIEW_GetRoot(tview))
+            BHNAV_DisplayNodeInfo(tview, node);
+        return r;
+    }
+    case KEV_MOUSE_DOWN: {
+        // A node of the business functions pressed and moved with the left button is dragged.
+        auto* pressed = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+        if (EVT_GetButton() == 1 && pressed && S_Item(pressed) && S_Item(pressed)->actObj == HLNAV_ACT_BFUNC &&
+            S_DraggedWithMouse(tview)) {
+            BHNAV_BeginDragNode(tview, pressed, (EVT_GetModifiers() & EVT_MOD_CTRL) ? 1 : 0);
+            return 1;
+        }
+        if (void* detail = S_DetailPanel(VOBJ_GetWindow(tview))) RES_Notify(detail, KEV_FOCUS_OUT);
+        int r = TVIEW_DefNfy(tview, event);
+        STBAR_SetMessage1("");
+        auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+        if (EVT_GetButton() == 3 && node) S_RightClick(tview, node);
+        return r;
+    }
+    case KEV_DOUBLE_CLICK: {
+        // A double click on a node that has children opens or closes it.
+        auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+        // A business function (or one of its windows) opens on a double click.
+        if (node && S_Item(node) && S_Item(node)->actObj == HLNAV_ACT_BFUNC && BHNAV_IsBFuncNode(tview, node)) {
+            BHNAV_GotoSelectedBFuncNode(tview, node);
+            return 1;
+        }
+        if (node && TVIEW_GetChildCount(node) > 0) S_Toggle(tview, node);
+        return TVIEW_DefNfy(tview, event);
+    }
+    case KEV_KEY:
+        // Editing and opening keys on the business functions.
+        if (BHNAV_TreeKey(tview)) return 1;
+        return TVIEW_DefNfy(tview, event);
+    case KEV_NODE_DELETED: {
+        S_NodeDeleted(tview, static_cast<TVIEW_Node*>(RES_GetNfyData(tview)));
+        return 1;
+    }
+    default:
+        return TVIEW_DefNfy(tview, event);
+    }
+}
+
+int HLNAV_PanelNfy(void* panel, int event) {
+    if (event == KEV_KEY && EVT_GetKey() == KEY_CODE_TAB) {
+        VOBJ_ConsumeKey(panel);
+        return 1;
+    }
+    return PANEL_DefNfy(panel, event);
+}
+
+// ---- The save-on-exit flag (kept in the shared record) --------------------------------------------------
+
+int HLNAV_GetSaveOnExitState() {
+    CommonNavigatorData* c = S_Common();
+    return c ? c->saveOnExit : 0;
+}
+void HLNAV_SetSaveOnExitState(int flag) {
+    if (CommonNavigatorData* c = S_Common()) c->saveOnExit = flag ? 1 : 0;
+}

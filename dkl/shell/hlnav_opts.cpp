@@ -1,0 +1,128 @@
+// The navigator's start and end with the desktop, its options in [User Options] of the user's INI
+// file, its own menu commands (1692 to 1706) and its own pop-up menu.
+#include <cstdlib>
+#include <string>
+
+#include "dkl/shell/dkl.h"
+#include "dkl/shell/hlnav.h"
+#include "platform/os/os.h"
+#include "utilbox/parse.h"
+#include "wkres/internal.h"
+#include "wkres/wkres_access.h"
+
+void HLNAV_SetSaveOnExitState(int flag);
+
+namespace {
+
+constexpr const char* kSection = "User Options";
+
+// The user's INI file: "<user id>.INI" in the current directory, then along HL_PATH; "" when
+// nowhere (or the user id cannot name a file).
+std::string S_UserIni() {
+    const char* user = ProfGetUserId(CWIN_GetProfile(WMGR_GetMainWin()));
+    std::string name = std::string(user ? user : "") + ".INI";
+    if (!user || !*user || !os::IsSafeName(name)) return "";
+    if (os::FileExists(name)) return name;
+    return os::FindFile(name, os::SearchPath("HL_PATH"));
+}
+
+std::string S_Get(const std::string& ini, const char* key) {
+    char value[256] = "";
+    if (ini.empty() || ParseGetVarValue(ini.c_str(), kSection, key, value, nullptr) != 0) return "";
+    return value;
+}
+
+void S_Put(const std::string& ini, const char* key, const std::string& value) {
+    ParseWriteValueNoFail(ini.c_str(), kSection, key, value.c_str(), nullptr);
+}
+
+void S_Saved() { STBAR_SetHighlightText(" Navigator saved "); }
+
+void S_ToggleMinimize() { CWIN_SetNavWinMinimize(CWIN_GetNavWinMinimize() ? 0 : 1); }
+
+}  // namespace
+
+void HLNAV_NavigatorLoadInitShow() {
+    BHNAV_InitActObj();
+    INBOX_NAV_InitCommonData();
+    HLBM_NAV_InitCommonData();
+    WORKLIST_NAV_InitCommonData();
+    std::string ini = S_UserIni();
+    std::string last = S_Get(ini, "LastSelectedActObj");
+    int index = last.empty() ? 1 : std::atoi(last.c_str());
+    HLNAV_OpenNavigator(index, 0, nullptr);
+    HLNAV_SetSaveOnExitState(S_Get(ini, "NAVSaveOnExit") == "Y");
+    CWIN_SetNavWinMinimize(S_Get(ini, "MinimizeNavigatorOnSelection") == "Y" ? 1 : 0);
+}
+
+void HLNAV_NavigatorTerminate(void*) {
+    BHNAV_TerminateActObj();
+    INBOX_NAV_TerminateCommonData();
+    HLBM_NAV_TerminateCommonData();
+    WORKLIST_NAV_TerminateCommonData();
+}
+
+void HLNAV_SaveUserOptions(void* window, int forced) {
+    int selected = HLNAV_GetCurSelectedActObj(window);
+    int saveOnExit = HLNAV_GetSaveOnExitState();
+    std::string ini = S_UserIni();
+    if (ini.empty()) {
+        const char* user = ProfGetUserId(CWIN_GetProfile(WMGR_GetMainWin()));
+        ini = std::string(user ? user : "") + ".INI";
+        if (!user || !*user || !os::IsSafeName(ini) || !os::WriteWholeFile(ini, "")) return;
+    }
+    if (saveOnExit || forced) {
+        if (window && WIN_IsMinimized(window)) {
+            ParseRemoveVar(ini.c_str(), kSection, "NAVWinExt", nullptr);
+        } else if (window) {
+            VOBJ_Rect r{};
+            WIN_GetFrameRect(window, &r);
+            char ext[96];
+            snprintf(ext, sizeof ext, "\"%d :%d :%d :%d\"", r.left, r.top, r.right - r.left, r.bottom - r.top);
+            S_Put(ini, "NAVWinExt", ext);
+        }
+        S_Put(ini, "LastSelectedActObj", std::to_string(selected));
+        S_Put(ini, "MinimizeNavigatorOnSelection", CWIN_GetNavWinMinimize() ? "Y" : "N");
+    }
+    S_Put(ini, "NAVSaveOnExit", saveOnExit ? "Y" : "N");
+}
+
+void HLNAV_OwnMenuCommand(void* window, int id) {
+    switch (id) {
+    case 1693:
+        HLNAV_SaveUserOptions(HLNAV_GetMainNavWin() ? HLNAV_GetMainNavWin() : window, 1);
+        S_Saved();
+        break;
+    case 1694: HLNAV_SetSaveOnExitState(!HLNAV_GetSaveOnExitState()); break;
+    case 1695: S_ToggleMinimize(); break;
+    default: break;
+    }
+}
+
+void HLNAV_DefPopupMenuProcess(void* window) {
+    void* menu = HLNAV_GetDefPopupMenu(window);
+    if (!menu) return;
+    MENU_SetItemCheck(menu, 3, HLNAV_GetSaveOnExitState());
+    MENU_SetItemCheck(menu, 4, CWIN_GetNavWinMinimize());
+    switch (MENU_Popup(menu, window)) {
+    case 1:
+        HLNAV_SaveUserOptions(HLNAV_GetMainNavWin(), 1);
+        S_Saved();
+        break;
+    case 2: {
+        int checked = !MENU_IsItemChecked(menu, 2);
+        MENU_SetItemCheck(menu, 2, checked);
+        MENU_SetItemText(menu, 2, checked ? "Show Node Panel" : "Hide Node Panel");
+        break;
+    }
+    case 3:
+        MENU_ToggleItemCheck(menu, 3);
+        HLNAV_SetSaveOnExitState(!HLNAV_GetSaveOnExitState());
+        break;
+    case 4:
+        MENU_ToggleItemCheck(menu, 4);
+        S_ToggleMinimize();
+        break;
+    default: break;
+    }
+}

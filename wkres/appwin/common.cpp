@@ -1,0 +1,27 @@
+// Small helpers of the library: the catalogue reports of INI reading and the process's one
+// desktop record.
+#include <cstdlib>
+#include <cstring>
+
+#include "utilbox/elog.h"
+#include "wkres/internal.h"
+
+namespace wkres {
+
+void ReportCatalogue(const char* function, long offset, const char* key) {
+    char* text = ElogCreateMsg(offset, "UTILBOX", key ? key : "");
+    char line[300];
+    std::snprintf(line, sizeof line, "%s", text ? text : "");
+    std::free(text);
+    line[std::strcspn(line, "\r\n")] = '\0';
+    ErrorLog(0, function, "%s", line);
+}
+
+namespace {
+DesktopRec* g_desktop = nullptr;
+}
+
+DesktopRec* CurrentDesktop() { return g_desktop; }
+void SetCurrentDesktop(DesktopRec* desktop) { g_desktop = desktop; }
+
+}  // namespace wkres
