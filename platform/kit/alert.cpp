@@ -126,6 +126,13 @@ int ALRTW_Process(ALRTW_Alert* alert, const char* text) {
     const char* kindName = alert && alert->custom ? "custom" : S_KindName(kind);
     if (answer && byDefault)
         kit::JournalLine(std::string("alert answer ") + S_AnswerName(answer) + " not offered by " + kindName);
+    if (byDefault && answer == 0 && kitcore::Crawling() != kitcore::CrawlPhase::None) {
+        auto offers = [](const void* a, int choice) { return S_AlertOffers(static_cast<const ALRTW_Alert*>(a), choice); };
+        if (int crawlAnswer = kitcore::CrawlAnswer(offers, alert)) {
+            answer = crawlAnswer;
+            byDefault = false;
+        }
+    }
     if (byDefault) answer = alert ? alert->defaultAnswer : ALRTW_OK;
     kit::JournalLine(std::string("alert ") + kindName + " " + kitcore::Quote(shown) + " -> " + S_AnswerText(alert, answer) +
                      (byDefault ? " (default)" : ""));

@@ -184,6 +184,15 @@ bool ScriptHasCommand();
 bool ScriptNextIs(const char* verb);
 std::string ScriptTakeCommand();
 std::string ScriptPeekCommand();       // the next command without taking it
+// The crawl (script_crawl.cpp): its phase (choosing a command, closing what it opened); while it
+// runs, loops and alerts take nothing from the script. The Cancel button a waiting dialog is left
+// through (null when it has none); the answer an alert gets (0: its default).
+enum class CrawlPhase { None, Command, Closing };
+CrawlPhase Crawling();
+void* CrawlCancelButton(void* window);
+int CrawlAnswer(bool (*offers)(const void* alert, int answer), const void* alert);
+// The user's Close of a window: choice 7 of its control menu (the verb `close`).
+void UserClose(void* window);
 // Busy lines (script_busy.cpp): whether the next line is one that a poll may take now; take and
 // run it (false when none was ready); where the command of a busy line starts (npos if none).
 bool ScriptBusyReady();

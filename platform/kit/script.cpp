@@ -264,9 +264,17 @@ bool C_Node(const ScriptCall& c) {
 bool C_Close(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
-    void* o = k->self;
-    // The user's Close: the Close item of the window's control menu is chosen (195).
     if (!CLASS_IsSubclass(k->cls, WIN_Class())) return c.Fail(c.words[1] + " is not a window");
+    kitcore::UserClose(k->self);
+    return true;
+}
+
+}  // namespace
+
+namespace kitcore {
+
+// The user's Close: the Close item of the window's control menu is chosen (195).
+void UserClose(void* o) {
     KitObject* menu = K(WIN_GetControlMenu(o));
     menu->hasChoice = true;
     menu->choiceId = WIN_CONTROL_CLOSE;
@@ -275,8 +283,11 @@ bool C_Close(const ScriptCall& c) {
     const char* text = MENU_GetItemText(menu->self, WIN_CONTROL_CLOSE);
     menu->choiceText = text ? text : "";
     RES_Notify(o, KEV_CONTROL_MENU);
-    return true;
 }
+
+}  // namespace kitcore
+
+namespace {
 
 bool C_Dump(const ScriptCall& c) {
     if (!c.Need(2)) return c.Fail("missing object: " + c.line);
@@ -304,6 +315,7 @@ namespace kitcore {
 
 bool ScriptHasCommand() {
     S_CheckEnvironment();
+    if (Crawling() != CrawlPhase::None) return false;
     while (g_next < g_lines.size() && S_Words(g_lines[g_next]).empty()) ++g_next;
     return g_next < g_lines.size();
 }

@@ -394,9 +394,12 @@ intptr_t WIN_RunModal(void* window) {
         }
         // No scripted input is left: the dialog takes its default button (as Enter would, so
         // only one that is enabled and shown), else ends with 0.
-        void* button = BUT_GetDefault(window);
+        // A crawl leaves the dialog through its Cancel button instead.
+        bool crawling = kitcore::Crawling() != kitcore::CrawlPhase::None;
+        void* button = crawling ? kitcore::CrawlCancelButton(window) : BUT_GetDefault(window);
         if (button && (!VOBJ_IsEnabled(button) || VOBJ_IsHidden(button))) button = nullptr;
-        kit::JournalLine("modal " + name + " unanswered" + (button ? " (default button)" : ""));
+        kit::JournalLine("modal " + name + " unanswered" +
+                         (button ? (crawling ? " (cancel button)" : " (default button)") : ""));
         if (button) kitcore::Guarded("modal", [&] { BUT_Press(button); });
         if (!k->modalEnded) {
             k->modalEnded = true;

@@ -1,0 +1,153 @@
+// The crawl: the script verb `crawl W [skip id...]` chooses every item of W's menu bar in turn, as
+// a person exploring the program would, and closes every window each command brought up before
+// the next. While it runs, nothing is taken from the rest of the script: a dialog that waits for
+// input is left through its Cancel button, an alert is answered Cancel (else No, else its
+// default), and a window closed by the crawl answers No to keeping changes. Every step is
+// journaled ("crawl ..."), errors as the kit journals them, so a test reads what was walked.
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/kit/internal.h"
+#include "platform/kit/scriptcmd.h"
+
+namespace kitcore {
+namespace {
+
+CrawlPhase g_phase = CrawlPhase::None;
+
+struct CrawlItem {
+    int id;
+    std::string path;
+};
+
+std::string S_Label(const std::string& text) {
+    std::string label;
+    for (char c : text)
+        if (c != '&') label += c;
+    return label;
+}
+
+void S_Collect(void* menu, const std::string& prefix, std::vector<CrawlItem>& items, int depth) {
+    KitObject* k = K(menu);
+    if (!k || depth > 8) return;
+    RES_Notify(menu, KEV_MENU_DROP);
+    std::vector<KitMenuItem> copy = k->menuItems;
+    for (const KitMenuItem& item : copy) {
+        if (item.kind == MENU_ITEM_SEPARATOR) continue;
+        std::string path = prefix.empty() ? S_Label(item.text) : prefix + ">" + S_Label(item.text);
+        if (item.subMenu) S_Collect(item.subMenu, path, items, depth + 1);
+        else items.push_back({item.id, path});
+    }
+}
+
+std::set<KitObject*> S_OpenWindows() {
+    std::set<KitObject*> open;
+    for (KitObject* w : TopWindows())
+        if (IsLive(w->self)) open.insert(w);
+    return open;
+}
+
+void S_Drain() {
+    for (int turns = 0; turns < 10000 && DeliverOneQueued(); ++turns) {
+    }
+}
+
+// Closes the windows that were not open before, the newest first.
+void S_CloseNew(const std::set<KitObject*>& before) {
+    g_phase = CrawlPhase::Closing;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<KitObject*> fresh;
+        for (KitObject* w : TopWindows())
+            if (IsLive(w->self) && !before.count(w)) fresh.push_back(w);
+        if (fresh.empty()) break;
+        std::reverse(fresh.begin(), fresh.end());
+        for (KitObject* w : fresh) {
+            if (!IsLive(w->self)) continue;
+            kit::JournalLine("crawl close " + w->name);
+            Guarded("crawl", [&] { UserClose(w->self); });
+            S_Drain();
+        }
+    }
+    for (KitObject* w : TopWindows())
+        if (IsLive(w->self) && !before.count(w)) kit::JournalLine("crawl stays open " + w->name);
+    g_phase = CrawlPhase::Command;
+}
+
+bool C_Crawl(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    void* window = k->self;
+    void* bar = WIN_GetMenuBar(window);
+    if (!bar) return c.Fail(c.words[1] + " has no menu bar");
+    std::set<int> skip;
+    for (size_t i = 2; i < c.words.size(); ++i) {
+        if (STR_CompareNoCase(c.words[i].c_str(), "skip") == 0) continue;
+        if (!ScriptIsNumber(c.words[i])) return c.Fail("crawl skips menu ids: " + c.line);
+        skip.insert(std::atoi(c.words[i].c_str()));
+    }
+    std::vector<CrawlItem> items;
+    S_Collect(bar, "", items, 0);
+    g_phase = CrawlPhase::Command;
+    int chosen = 0;
+    for (const CrawlItem& item : items) {
+        if (!IsLive(window)) {
+            kit::JournalLine("crawl " + c.words[1] + " closed");
+            break;
+        }
+        std::string what = std::to_string(item.id) + " " + Quote(item.path);
+        if (skip.count(item.id)) {
+            kit::JournalLine("crawl skip " + what);
+            continue;
+        }
+        std::set<KitObject*> before = S_OpenWindows();
+        kit::JournalLine("crawl choose " + what);
+        bool ran = false;
+        Guarded("crawl", [&] { ran = MENU_Choose(WIN_GetMenuBar(window), item.id) != 0; });
+        if (!ran) kit::JournalLine("crawl disabled " + what);
+        else ++chosen;
+        S_Drain();
+        S_CloseNew(before);
+    }
+    g_phase = CrawlPhase::None;
+    kit::JournalLine("crawl done " + c.words[1] + ": " + std::to_string(chosen) + " of " +
+                     std::to_string(items.size()) + " chosen");
+    return true;
+}
+
+const ScriptCommandRegistrar kCrawl("crawl", &C_Crawl, "crawl W [skip id...]");
+
+bool S_IsCancelButton(KitObject* o) {
+    if (!o || !IsLive(o->self) || !(CLASS_IsSubclass(o->cls, BUT_ClassB()) || CLASS_IsSubclass(o->cls, BUT_ClassD()))) return false;
+    std::string name = o->name, label = S_Label(o->text);
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return name.find("CANCEL") != std::string::npos || EqualNoCase(label, "Cancel");
+}
+
+KitObject* S_FindCancel(KitObject* o, int depth) {
+    if (!o || depth > 12) return nullptr;
+    for (KitObject* child : o->children) {
+        if (S_IsCancelButton(child) && VOBJ_IsEnabled(child->self) && !VOBJ_IsHidden(child->self)) return child;
+        if (KitObject* found = S_FindCancel(child, depth + 1)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CrawlPhase Crawling() { return g_phase; }
+
+void* CrawlCancelButton(void* window) {
+    KitObject* found = S_FindCancel(K(window), 0);
+    return found ? found->self : nullptr;
+}
+
+int CrawlAnswer(bool (*offers)(const void* alert, int answer), const void* alert) {
+    if (g_phase == CrawlPhase::Command && offers(alert, ALRTW_CANCEL)) return ALRTW_CANCEL;
+    if (offers(alert, ALRTW_NO)) return ALRTW_NO;
+    return 0;
+}
+
+}  // namespace kitcore

@@ -1,0 +1,128 @@
+// The crawl: each GUI program, run as a process on a fresh copy of the demo installation, signs
+// on and chooses every command of every menu it ships (the kit's `crawl` verb), opening and
+// closing each window a command brings up. A run fails on a crash, a sanitizer report, a kit
+// error, or any word that a module, window or resource could not be loaded or was not found;
+// what was walked is printed. Findings that an open piece of work still has to mend are listed
+// in kKnown, each with the program it belongs to, and are the only ones tolerated.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/os/os.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+
+const std::string kSignOnDesktop =
+    "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n";
+const std::string kSignOnApp =
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+    "press GATEIN_SECTION_SIGNON.OK\n";
+
+struct Program {
+    const char* name;                    // the program in <build>/bin
+    std::vector<std::string> args;       // its command line after the name
+    std::string script;                  // up to the crawl: sign-on and whatever opens the window
+    const char* window;                  // the window whose menu bar is crawled
+    const char* skip;                    // menu ids that end the program ("" for none)
+    std::string end;                     // after the crawl: leaving the program
+};
+
+std::string Repeat(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+const std::vector<Program>& Programs() {
+    static const std::vector<Program> programs = {
+        {"hldesk", {}, kSignOnDesktop + Repeat(kSignOnApp, 2), "Win1", "", "close Win1\nanswer yes\n"},
+    };
+    return programs;
+}
+
+// Findings still to be mended, as "<program>: <text in the journal or output>".
+const std::vector<std::string> kKnown = {};
+
+bool Known(const std::string& program, const std::string& line) {
+    for (const std::string& known : kKnown) {
+        size_t colon = known.find(": ");
+        if (known.compare(0, colon, program) == 0 && line.find(known.substr(colon + 2)) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::string Read(const std::string& path) {
+    std::string text;
+    os::ReadWholeFile(path, text);
+    return text;
+}
+
+class Crawl : public ::testing::TestWithParam<size_t> {
+protected:
+    void SetUp() override {
+        dir_ = os::MakeTempDirectory("crawl");
+        ASSERT_FALSE(dir_.empty());
+        run_ = os::JoinPath(dir_, "demo");
+        fs::copy(kDemo, run_, fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!HasFailure()) fs::remove_all(dir_, ignored);
+    }
+    std::string dir_, run_;
+};
+
+TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
+    const Program& p = Programs()[GetParam()];
+    std::string script = os::JoinPath(run_, "crawl.txt"), journal = os::JoinPath(run_, "crawl-journal.txt");
+    std::string crawl = std::string("crawl ") + p.window + (*p.skip ? std::string(" skip ") + p.skip : "") + "\n";
+    ASSERT_TRUE(os::WriteWholeFile(script, p.script + crawl + p.end));
+    std::string errors = os::JoinPath(run_, "stderr.txt");
+    std::vector<std::string> env = {"HL_PATH=" + run_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
+                                    "HL_HOSTDB=" + os::JoinPath(run_, "host.db"), "HL_KIT_SCRIPT=" + script,
+                                    "HL_KIT_JOURNAL=" + journal, "HL_DRIVES=" + os::JoinPath(dir_, "drives"),
+                                    "HL_PRINT_DIR=" + os::JoinPath(dir_, "print"), "TZ=UTC"};
+    std::vector<std::string> argv = {kBin + "/" + p.name};
+    argv.insert(argv.end(), p.args.begin(), p.args.end());
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(run_.c_str()) != 0) _exit(126);
+        FILE* err = freopen(errors.c_str(), "w", stderr);
+        (void)err;
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (std::string& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string walked = Read(journal), output = Read(errors) + Read(os::JoinPath(run_, "ERROR.LOG"));
+    std::printf("--- %s: what the crawl walked\n", p.name);
+    std::istringstream lines(walked);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("crawl ", 0) == 0) std::printf("%s\n", line.c_str());
+    EXPECT_TRUE(WIFEXITED(status)) << p.name << " ended by signal " << WTERMSIG(status) << "\n" << output;
+    EXPECT_NE(walked.find("crawl done"), std::string::npos) << walked;
+    std::istringstream all(walked + "\n" + output);
+    for (std::string line; std::getline(all, line);) {
+        bool bad = line.rfind("error ", 0) == 0 || line.find("could not be loaded") != std::string::npos ||
+                   line.find("not found") != std::string::npos || line.find("AddressSanitizer") != std::string::npos ||
+                   line.find("runtime error") != std::string::npos;
+        if (bad && !Known(p.name, line)) ADD_FAILURE() << p.name << ": " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Crawl, ::testing::Range<size_t>(0, Programs().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return std::string(Programs()[info.param].name); });
+
+}  // namespace
