@@ -96,6 +96,9 @@ int S_WindowNfy(void* window, int event) {
             if (answer == 2) S_SaveWithWait(window);
             S_Unregister();
         }
+    }
+    if (event == KEV_DESTROY) {   // however the window goes (closed, or destroyed with the desktop)
+        if (CWIN_GetTodoListWin(WMGR_GetMainWin()) == window) S_Unregister();
         delete static_cast<TodoPath*>(RES_GetClient(window));
         RES_SetClient(window, nullptr);
     }

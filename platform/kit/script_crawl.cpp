@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kit/internal.h"
+#include "platform/kit/kittest.h"
 #include "platform/kit/scriptcmd.h"
 
 namespace kitcore {

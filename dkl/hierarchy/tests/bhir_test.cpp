@@ -23,7 +23,7 @@ std::string Slurp(const fs::path& path) {
     return s.str();
 }
 void Spit(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-fs::path Data(const char* name) { return fs::path(HL_SOURCE_DIR) / "dkl/tests/data" / name; }
+fs::path Data(const char* name) { return fs::path(HL_SOURCE_DIR) / "dkl/hierarchy/tests/data" / name; }
 
 struct TempDir {
     fs::path dir;

@@ -100,7 +100,7 @@ TEST_F(StickyNotes, ANoteIsSavedAsOneRecordReadBackAndDeleted) {
     std::vector<std::string> records = Records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].size(), size_t{STNOTE_RECORD_LEN});
-    EXPECT_EQ(Read(std::string(HL_SOURCE_DIR) + "/dkl/tests/data/stnote_vend.rec"), records[0]);
+    EXPECT_EQ(Read(std::string(HL_SOURCE_DIR) + "/dkl/shell/tests/data/stnote_vend.rec"), records[0]);
     EXPECT_EQ(std::string("Vendors  <See Note>"), WIN_GetTitle(vend_));
     EXPECT_EQ(1, STNOTE_DoesStickyNoteExist(vend_));
     EXPECT_EQ(0, STNOTE_DoesStickyNoteExist(main_win_)) << "another module, another key";

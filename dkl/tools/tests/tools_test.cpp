@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string kExpected = std::string(HL_SOURCE_DIR) + "/dkl/tests/data/SPAD.INI";
+const std::string kExpected = std::string(HL_SOURCE_DIR) + "/dkl/tools/tests/data/SPAD.INI";
 
 std::string Read(const std::string& path) {
     std::string text;
