@@ -77,4 +77,25 @@ TEST(KitHelpLine, PointLeavesTheOldObjectAndEntersTheNewOneAndResetForgetsIt) {
     EXPECT_NE(S_Journal().find("error no object W.A"), std::string::npos) << S_Journal();
 }
 
+// A definition in parentheses is put where its full name says; "name: value" is an attribute.
+TEST(KitDefinitions, DefinitionsArePlacedByTheirFullNamesOrRefused) {
+    kitres::Library library;
+    std::string error;
+    ASSERT_TRUE(kitres::ParseScript("module D\nwindow W { Panel P { AltViews: \"x\" }\n"
+                                    "(TextEdit\n\"D.W.P.F\" { caption = \"a (b)\" })\n}\n"
+                                    "(ListBox \"d.w.p.L\" { rows = 2 })\n",
+                                    library, error)) << error;
+    std::string script = kitres::WriteScript(library);
+    EXPECT_NE(script.find("Panel P {\n        AltViews = \"x\"\n        TextEdit F {\n            caption = \"a (b)\"\n"
+                          "        }\n        ListBox L {"), std::string::npos) << script;
+    for (const char* bad : {"module D\nwindow W { }\n(TextEdit \"D.W.Q.F\" { })\n",   // no such panel
+                            "module D\nwindow W { }\n(TextEdit \"E.W.F\" { })\n",     // another module
+                            "module D\nwindow W { TextEdit F { } }\n(TextEdit \"D.W.F\" { })\n",   // twice
+                            "module D\nwindow W { }\n(TextEdit \"D.W.F\" { }\n"}) {  // not closed
+        kitres::Library fresh;
+        EXPECT_FALSE(kitres::ParseScript(bad, fresh, error)) << bad;
+        EXPECT_NE(error.find("line "), std::string::npos) << error;
+    }
+}
+
 }  // namespace
