@@ -188,8 +188,18 @@ struct Expander {
 
 bool S_Exists(const std::string& name) { return os::FileExists(name); }
 
-void S_RemoveIntermediates() {
-    for (const char* name : {"TEMPLATE.RC", "DUMP.RC", "H_TEMP.RC", "D_TEMP.RC"}) os::RemoveFile(name);
+// The ")" that ends a definition: the next one outside double-quoted text, so that a label such
+// as "Qty (each)" does not cut the definition short (npos when there is none). Reading starts
+// inside the definition's quoted name.
+size_t S_DefinitionEnd(const std::string& source, size_t from) {
+    bool quoted = true;
+    for (size_t i = from; i < source.size(); ++i) {
+        char c = source[i];
+        if (quoted && c == '\\') ++i;
+        else if (c == '"') quoted = !quoted;
+        else if (c == ')' && !quoted) return i;
+    }
+    return std::string::npos;
 }
 
 // A generated script holds "(" definitions, one after another. A script in another syntax (the
@@ -271,7 +281,7 @@ std::string DRCB_Reshape(const std::string& source, const std::string& code, int
             // characters that are not the prefix.
             UTIL_ErrorLog("a", 0, "DRCB", "Definition name without the expected prefix %s kept", oldPrefix.c_str());
         }
-        size_t close = source.find(')', i);
+        size_t close = S_DefinitionEnd(source, i);
         size_t end = close == std::string::npos ? source.size() : std::min(source.size(), close + 2);
         target.append(source, i, end - i);
         i = end;
@@ -338,6 +348,7 @@ int DRCB_Merge(const char* code, const char* library, const char* templatePath, 
     } else {
         result = S_Build(c, library, templ, counts, header, detail);
     }
-    S_RemoveIntermediates();
+    // The assembly works in memory and writes only the document's script: no intermediate file
+    // is left behind, and no file of the same name that belongs to someone else is touched.
     return result;
 }

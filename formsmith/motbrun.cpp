@@ -12,6 +12,7 @@
 #include "formsmith/motb.h"
 #include "platform/kit/kitres.h"
 #include "platform/os/os.h"
+#include "platform/os/usage.h"
 
 namespace {
 
@@ -32,9 +33,25 @@ int S_Usage() {
     return 2;
 }
 
+constexpr const char* kUsage =
+    "usage: motbrun [-r library.dat]... [-l library] [-t template] [-m menubar] [-d destination]\n"
+    "               [-a] [-p] file.asd ...\n"
+    "Loads the build library MOTB by name and builds each ASD definition into a resource script.\n"
+    "  -r library.dat  a resource library to load first (the application's fonts and texts)\n"
+    "  -l library      the library name written into the scripts\n"
+    "  -t template     the resource-script template (else the toolkit's, else RC200.TXT)\n"
+    "  -m menubar      the menu bar named in the scripts\n"
+    "  -d destination  the directory the scripts are written to\n"
+    "  -a              label text edits with text areas\n"
+    "  -p              position the widgets by their screen coordinates\n"
+    "Exit status: 0 when every file was read. Messages go to ERROR.LOG in the current directory.\n"
+    "Environment:\n"
+    "  HL_LIBDIR       the directory MOTB is loaded from (else the installation's library folder)\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     RcBuildOptions options{};
     std::vector<std::string> files, resources;
     for (int i = 1; i < argc; ++i) {

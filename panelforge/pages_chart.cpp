@@ -186,10 +186,14 @@ void S_ShowColumn(void* page, ChartPage& c, int selected = 0) {
 void S_LoadEltTable(void* page, void* spec, ChartPage& c) {
     c.columns.clear();
     int cols = CHTSP_GetChartCols(spec), rows = CHTSP_GetChartRows(spec);
-    if (ARR_Count(CHTSP_GetEltSource(spec)) > 0) {
+    // Only the elements the source holds are read: the counts alone (up to 32767 x 32767) say
+    // nothing about how much there is, and positions past the source's end are empty anyway.
+    long long count = ARR_Count(CHTSP_GetEltSource(spec));
+    if (count > 0 && rows > 0) {
+        cols = static_cast<int>(std::min<long long>(cols, (count + rows - 1) / rows));
         for (int i = 0; i < cols; ++i) {
             c.columns.emplace_back();
-            for (int j = 0; j < rows; ++j) {
+            for (int j = 0; j < rows && static_cast<long long>(i) * rows + j < count; ++j) {
                 const char* name = CHTSP_GetEltSourceIndex(spec, i * rows + j);
                 c.columns.back().push_back(name ? name : "");
             }

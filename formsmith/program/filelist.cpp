@@ -102,6 +102,7 @@ FP_List* FP_FindFiles(const char* pattern) {
 }
 
 int FP_CopyFileToDir(const char* path, const char* directory) {
+    if (!directory || !*directory) return 1;  // no directory given: never the filesystem's root
     std::string target = std::string(directory) + "/" + FP_BaseName(path);
     FILE* in = std::fopen(path, "rb");
     if (!in) return 1;

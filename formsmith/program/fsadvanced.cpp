@@ -202,11 +202,13 @@ void ABLD_RunChain(int panel) {
     }
     std::string mapDir = l.mapDir >= 0 ? S_WithSeparator(S_Text(S_In(panel, l.mapDir))) : "";
     std::string dest = S_WithSeparator(S_Text(S_In(panel, l.dest)));
+    // A document's code comes from a file's name: the first selected one for a selection.
+    std::string named = text == kMultiple ? FP_First(&FS_Selection()) : text;
     FromToResult result = FromTo(&FS_Selection(), l.start, l.target, mapDir.c_str(), dest.c_str(), first, lines);
     FP_Release(&FS_Selection());
     if (dest.empty() && (l.target == 2 || l.target == 3))
         FP_Info("No destination directory given: the results were not copied");
-    ABLD_CompleteRun(result, table, text);
+    ABLD_CompleteRun(result, table, named);
     S_ShowSelection(input);
 }
 
@@ -283,11 +285,7 @@ int S_ButtonProc(void* button, int event) {
         FS_SetBusy(g_window, 1);
         if (BUT_IsOn(S_In(panel, l.save))) S_SaveFields();
         FS_SetBusy(g_window, 0);
-        void* window = g_window;
-        g_window = nullptr;
-        g_visible = 0;
-        g_shared.clear();
-        WIN_Close(window);
+        WIN_Close(g_window);
     } else if (index == l.save) {
         bool on = BUT_IsOn(button);
         for (const auto& entry : kPanels) {
@@ -299,12 +297,24 @@ int S_ButtonProc(void* button, int event) {
     return result;
 }
 
+// The window forgets its state as it is destroyed, however it was closed (Close button, frame),
+// so that it can be opened again.
+int S_WindowProc(void* window, int event) {
+    if (event == KEV_DESTROY && window == g_window) {
+        g_window = nullptr;
+        g_visible = 0;
+        g_shared.clear();
+    }
+    return WIN_DefNfy(window, event);
+}
+
 }  // namespace
 
 void ABLD_OpenWindow(bool table) {
     if (g_window) return;
     g_window = WIN_Load("Utils", "Advanced");
     if (!g_window) return;
+    RES_SetNfy(g_window, S_WindowProc);
     for (int i = 0; i < 4; ++i) {
         RES_SetNfy(RES_GetChild(S_At(0), i), S_StartProc);
         RES_SetNfy(RES_GetChild(S_At(1), i), S_TargetProc);

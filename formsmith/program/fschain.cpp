@@ -164,7 +164,7 @@ FromToResult FromTo(FP_List* files, int start, int target, const char* mapDir, c
         if (dest && (target == 2 || target == 3)) S_CopyMatching(result.workDir, target == 2 ? "*.dtl" : "*.map", dest);
         S_EmptyDirectory(result.workDir);
     }
-    if (g_progress.window) WIN_Close(g_progress.window);
+    if (g_progress.window && RES_IsLive(g_progress.window)) WIN_Close(g_progress.window);
     g_progress.window = nullptr;
     if (dest && target == 4) result.asdDest = dest;
     if (dest && target == 5) result.rcDest = dest;

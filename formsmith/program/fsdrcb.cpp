@@ -45,12 +45,66 @@ std::string S_BaseDir() { return FSELW_GetCurDir(); }
 std::string S_WorkDir() { return S_BaseDir() + "$UTLTMP$"; }
 bool S_ChoiceIsTwo(void* cbox) { return cbox && CBOX_HasSel(cbox) && CBOX_GetCurId(cbox) == 2; }
 
+constexpr const char* kDefaultHelp = "Select radio button, enter document code or list, and press Build...";
+constexpr const char* kCountsHelp = "Enter document .rc file information";
+constexpr int kEnter = 102, kLeave = 103;
+
+void S_Help(const char* text) {
+    if (g_window) WIN_SetHelpLine(g_window, text);
+}
+
+// The help line an object shows while the pointer is over it (null: none of its own).
+const char* S_HelpFor(void* object) {
+    struct Entry {
+        int panel, index;
+        const char* text;
+    };
+    static const Entry kHelp[] = {
+        {0, 0, "Select this radio button for building one document..."},
+        {0, 1, "Select this radio button for building a list of documents..."},
+        {2, -1, "Enter template use to build documents..."},
+        {6, 2, "Enter library name to which documents belong..."},
+        {1, 4, "Enter number of header panels required..."},
+        {1, 5, "Enter number of Panel Lists required..."},
+        {1, 6, "Enter number of DPANLS containing pnlsts panels required..."},
+        {6, 3, "Enter the FORMBAKE Template file name and path..."},
+        {6, 4, "Enter the list of subsystems for fonts/colors..."},
+        {3, -1, "Press to build document RC file..."},
+        {4, -1, "Press to quit utility..."},
+        {7, -1, "Select to save settings on exit..."},
+        {6, 0, "Select method of labeling TEds..."},
+        {6, 1, "Select how to position the widgets..."},
+    };
+    if (object == S_At(1, 0)) {
+        bool code = S_At(0, 0) && BUT_IsOn(S_At(0, 0));
+        return code ? "Enter document code..." : "Enter the list of document codes...";
+    }
+    for (const Entry& e : kHelp)
+        if (object == (e.index < 0 ? S_At(e.panel) : S_At(e.panel, e.index))) return e.text;
+    return nullptr;
+}
+
+bool S_IsCountField(void* object) { return object == S_At(1, 4) || object == S_At(1, 5) || object == S_At(1, 6); }
+
+// Pointer entering and leaving an object: its own help line, then the default one back (the
+// count fields leave a line about the document's script instead).
+void S_PointerHelp(void* object, int event) {
+    if (event == kEnter) {
+        if (const char* text = S_HelpFor(object)) S_Help(text);
+    } else if (event == kLeave) {
+        S_Help(S_IsCountField(object) ? kCountsHelp : kDefaultHelp);
+    }
+}
+
 int S_WindowProc(void* window, int event) {
     if (event == kStore) {
         PANEL_PropagateNfy(window, kStore);
         return 1;
     }
-    return WIN_DefNfy(window, event);
+    if (event == KEV_DESTROY && window == g_window) g_window = nullptr;  // closed by any means
+    int result = WIN_DefNfy(window, event);
+    if (event == kCreate) WIN_SetHelpLine(window, kDefaultHelp);
+    return result;
 }
 
 int S_PanelProc(void* panel, int event) {
@@ -66,6 +120,7 @@ int S_FieldProc(void* ted, int event) {
         FS_SaveWidgetValue(ted, TED_GetText(ted));
         return 1;
     }
+    S_PointerHelp(ted, event);
     int result = TED_DefNfy(ted, event);
     std::string value;
     if (event == kCreate && FS_LoadWidgetValue(ted, &value)) TED_SetText(ted, value.c_str());
@@ -77,6 +132,7 @@ int S_ChoiceProc(void* cbox, int event) {
         FS_SaveWidgetValue(cbox, S_ChoiceIsTwo(cbox) ? "Y" : "N");
         return 1;
     }
+    S_PointerHelp(cbox, event);
     int result = CBOX_DefNfy(cbox, event);
     std::string value;
     if (event == kCreate && FS_LoadWidgetValue(cbox, &value)) {
@@ -86,8 +142,12 @@ int S_ChoiceProc(void* cbox, int event) {
     return result;
 }
 
+// The source text as a document code (4 characters) or the path of a list file (128).
 void S_SourceMode(bool code) {
-    if (void* source = S_At(1, 0)) TED_SetMaxChars(source, code ? 4 : 128);
+    if (void* source = S_At(1, 0)) {
+        TED_SetMaxChars(source, code ? 4 : 128);
+        TED_SetCaption(source, code ? "Document Code" : "Document List");
+    }
 }
 
 int S_CodeRadioProc(void* radio, int event) {
@@ -95,6 +155,7 @@ int S_CodeRadioProc(void* radio, int event) {
         if (BUT_IsOn(radio)) FS_SaveWidgetValue(S_At(0), "Y");
         return 1;
     }
+    S_PointerHelp(radio, event);
     int result = BUT_DefNfy(radio, event);
     if (event == kPress) S_SourceMode(true);
     return result;
@@ -105,6 +166,7 @@ int S_ListRadioProc(void* radio, int event) {
         if (BUT_IsOn(radio)) FS_SaveWidgetValue(S_At(0), "N");
         return 1;
     }
+    S_PointerHelp(radio, event);
     int result = BUT_DefNfy(radio, event);
     if (event == kPress) {
         S_SourceMode(false);
@@ -123,6 +185,7 @@ int S_SaveOnExitProc(void* check, int event) {
         FS_SaveWidgetValue(check, BUT_IsOn(check) ? "Y" : "N");
         return 1;
     }
+    S_PointerHelp(check, event);
     int result = BUT_DefNfy(check, event);
     std::string value;
     if (event == kCreate && FS_LoadWidgetValue(check, &value)) {
@@ -133,12 +196,14 @@ int S_SaveOnExitProc(void* check, int event) {
 }
 
 int S_BuildProc(void* button, int event) {
+    S_PointerHelp(button, event);
     int result = BUT_DefNfy(button, event);
     if (event == kPress) DRCB_Build(button);
     return result;
 }
 
 int S_QuitProc(void* button, int event) {
+    S_PointerHelp(button, event);
     int result = BUT_DefNfy(button, event);
     if (event != kPress) return result;
     ALRTW_Alert* alert = ALRTW_DefWarningAlrtW("Confirm:  Do you wish to quit Builder?");
@@ -147,10 +212,10 @@ int S_QuitProc(void* button, int event) {
     if (answer != ALRTW_OK) return result;
     void* window = g_window;
     if (void* check = S_At(7); check && BUT_IsOn(check)) {
+        WIN_ResetState(window);
         RES_Notify(window, kStore);
         VOBJ_SetStockPointer(window, 0);
     }
-    g_window = nullptr;
     WIN_Close(window);
     return result;
 }
@@ -205,17 +270,22 @@ bool S_LoadToolkit() {
     return true;
 }
 
-// The work directory made empty (or new), with the code's two definitions copied into it.
+// The work directory for a code: kept as it is when it already holds one of the code's two
+// definitions (the conversion chain leaves them there), otherwise made empty (or new); then the
+// base directory's definitions of the code, when there are any, are copied into it.
 void S_PrepareWorkDir(const std::string& code) {
     std::string work = S_WorkDir();
-    if (os::IsDirectory(work)) {
-        FP_List* files = FP_FindFiles((work + "/*.*").c_str());
-        std::string path;
-        while (FP_Pop(files, &path)) os::RemoveFile(path);
-        FP_FreeList(files);
-        rmdir(work.c_str());
+    bool present = os::FileExists(work + "/" + code + "DOCH.ASD") || os::FileExists(work + "/" + code + "DOCD.ASD");
+    if (!present) {
+        if (os::IsDirectory(work)) {
+            FP_List* files = FP_FindFiles((work + "/*").c_str());
+            std::string path;
+            while (FP_Pop(files, &path)) os::RemoveFile(path);
+            FP_FreeList(files);
+            rmdir(work.c_str());
+        }
+        os::MakeDirectories(work);
     }
-    os::MakeDirectories(work);
     for (const char* part : {"DOCH.ASD", "DOCD.ASD"}) {
         std::string from = S_BaseDir() + code + part;
         if (os::FileExists(from)) FMGR_Copy(from.c_str(), (work + "/" + code + part).c_str());
@@ -325,7 +395,7 @@ void DRCB_OpenWindow(const char* code) {
     std::string base = S_BaseDir();
     if (base.size() > 1 && base.back() == '/') base.pop_back();
     if (chdir(base.c_str()) != 0) return;
-    if (g_window) WIN_Close(g_window);
+    if (g_window) WIN_Close(g_window);  // its procedure forgets it as it is destroyed
     g_window = WIN_Load("Utils", "DrcbWin");
     if (!g_window) return;
     S_InstallProcs(g_window);

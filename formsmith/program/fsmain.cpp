@@ -91,7 +91,8 @@ void S_Build(void* button) {
     }
     FromToResult result = FromTo(details, 2, 4, nullptr, nullptr, -1, -1);
     FP_FreeList(details);
-    ABLD_CompleteRun(result, table, file);
+    // A document's code comes from a file's name: the first selected one for a selection.
+    ABLD_CompleteRun(result, table, file == kMultiple ? first : file);
 }
 
 int S_FrameButton(void* button, const std::string& action) {

@@ -24,7 +24,7 @@ void* PRG_Open() {
 }
 
 void PRG_Update(void* window, int percent) {
-    if (!window) return;
+    if (!window || !RES_IsLive(window)) return;  // closed by the user meanwhile
     char title[64];
     std::snprintf(title, sizeof title, "Processing...   %d %% Complete", percent);
     WIN_SetTitle(window, title);

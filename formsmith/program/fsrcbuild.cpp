@@ -261,7 +261,8 @@ int FS_RcBuild(void* button) {
 }
 
 void FS_ShowErrorLog(void* ted) {
-    FILE* file = std::fopen("ERROR.LOG", "rb");
+    // The same file the log writer opens: "ERROR.LOG" found without regard to case.
+    FILE* file = os::OpenFile("ERROR.LOG", "rb");
     if (!file) return;
     std::string text(kLogShown + 1, '\0');
     size_t n = std::fread(text.data(), 1, text.size(), file);
@@ -278,7 +279,7 @@ void FS_ShowErrorLog(void* ted) {
 
 void FS_CopyFilesTo(FP_List* list, const char* directory) {
     std::string dest = directory ? directory : "";
-    if (!dest.empty() && dest.back() == '/') dest.pop_back();
+    if (dest.size() > 1 && dest.back() == '/') dest.pop_back();
     std::string path;
     while (FP_Pop(list, &path)) FP_CopyFileToDir(path.c_str(), dest.c_str());
 }
@@ -302,9 +303,14 @@ int FS_RcClose(void* button) {
     void* asdPanel = FS_FindInside(window, "ASD_Panel");
     void* asdSave = FS_FindInside(asdPanel, "ASD_Save");
     if (asdSave && BUT_IsOn(asdSave) && !workDir.empty()) {
-        FP_List* files = FP_FindFiles((S_WithSlash(workDir) + "*.ASD").c_str());
-        FS_CopyFilesTo(files, S_Text(asdPanel, "ASD_Dest").c_str());
-        FP_FreeList(files);
+        std::string dest = S_Text(asdPanel, "ASD_Dest");
+        if (dest.empty()) {
+            FP_Info("No destination directory given: the definitions were not copied");
+        } else {
+            FP_List* files = FP_FindFiles((S_WithSlash(workDir) + "*.ASD").c_str());
+            FS_CopyFilesTo(files, dest.c_str());
+            FP_FreeList(files);
+        }
     }
     WIN_Close(window);
     // Only a working directory the conversion made is emptied and removed.

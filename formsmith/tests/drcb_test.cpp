@@ -29,6 +29,13 @@ TEST_F(Drcb, ReshapeRenamesDefinitionsAndDropsCommandLinesAndScrap) {
               "\n\n\n");
 }
 
+// A ")" inside quoted text (a label, an escaped quote before it) does not end the definition.
+TEST_F(Drcb, ReshapeEndsADefinitionOutsideQuotedText) {
+    EXPECT_EQ(DRCB_Reshape("(TextEdit\n\"XDOCH.Win1.HDRSPanel.Q\" { caption = \"Qty (each) \\\")\" })\nscrap)", "X", 1),
+              "(TextEdit\n\"X.Win1.HDRSPanel.NBook1.HeaderTemplate0.DOCH_HeaderView0.Q\" { caption = \"Qty (each) "
+              "\\\")\" })\n\n\n");
+}
+
 TEST_F(Drcb, TemplateDirectivesAndBlocks) {
     struct Case { const char* templ; DocCounts counts; std::string expected; } cases[] = {
         {"X@M @L @P<@N>@EP@H{@N}@EHz@I@I end", {1, 3, 0}, "XABCD LIB <0><1><2>{0}+H0@I end"},
@@ -113,7 +120,8 @@ TEST_F(DrcbMerge, BuildsTheDocumentScriptAndRemovesTheParts) {
               "module ABCD lib APPLIB\n"
               "(TEd\n\"ABCD.Win1.HDRSPanel.NBook1.HeaderTemplate0.DOCH_HeaderView0.F1\")\n\n\n\n"
               "(LBox\n\"ABCD.Win1.HDRSPanel.NBook1.DOCD_PnlstTemplate0.DOCD_PnlstView0.Repeating_Panel.L1\")\n\n\n\n");
-    EXPECT_EQ(os::ListDirectory(dir_), (std::vector<std::string>{"ABCD.RC", "DOC.DRT"}));
+    // Only the document's script is written: a file named like the old scrap files stays.
+    EXPECT_EQ(os::ListDirectory(dir_), (std::vector<std::string>{"ABCD.RC", "DOC.DRT", "DUMP.RC"}));
 }
 
 TEST_F(DrcbMerge, MissingInputsAndUnsafeCodes) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -161,6 +162,47 @@ TEST(ChartProgram, AnEditedChartIsSavedShownByPanelccAndLoadedByTheClass) {
     EXPECT_EQ(chdir(cwd), 0);
     std::system(("rm -rf '" + dir + "'").c_str());
     kit::Reset();
+}
+
+// Counts of 32767 x 32767 with three elements: the page opens at once on what the source holds.
+TEST(ChartProgram, HugeRowAndColumnCountsOpenAtOnce) {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string dir = os::MakeTempDirectory("pfchartbig-");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_TRUE(os::WriteWholeFile("big.rc", "module BIG\n"
+                                             "object CHX : ChtSp { ChartLabel = \"x\" ChartRows = 32767 ChartCols = 32767 "
+                                             "EltSource = (\"BIG.A\", \"BIG.B\", \"BIG.C\") ChartRowLabelChoice = -1 "
+                                             "ChartColLabelChoice = -1 }\n"
+                                             "object A : CTEd { }\nobject B : CTEd { }\nobject C : CTEd { }\n"));
+    ASSERT_EQ(os::StartProcess({kBin + "panelcc", "big.rc", "-o", "big.dat"}, true), 0);
+    ASSERT_TRUE(os::WriteWholeFile("script.txt", "redit open BIG.CHX\ndump Page\nredit ok\nredit save BIG\nredit quit\n"));
+    setenv("HL_KIT_SCRIPT", "script.txt", 1);
+    setenv("HL_KIT_JOURNAL", "journal.txt", 1);
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(os::StartProcess({kBin + "panelforge", "big.dat"}, true), 0);
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    unsetenv("HL_KIT_SCRIPT");
+    unsetenv("HL_KIT_JOURNAL");
+    EXPECT_LT(seconds, 20.0);  // it took minutes and gigabytes when every count was walked
+    std::string journal;
+    os::ReadWholeFile("journal.txt", journal);
+    EXPECT_TRUE(Has(journal, "BIG.A") && Has(journal, "BIG.B") && Has(journal, "BIG.C")) << journal;
+    // Stored again: the three elements make one column of three rows.
+    ASSERT_EQ(os::StartProcess({kBin + "panelcc", "-d", "big.dat", "-o", "out.rc"}, true), 0);
+    std::string script;
+    os::ReadWholeFile("out.rc", script);
+    EXPECT_TRUE(Has(script, "ChartRows = 3") && Has(script, "ChartCols = 1")) << script;
+    EXPECT_EQ(chdir(cwd), 0);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(ChartProgram, HelpGivesTheUsageAndStartsNothing) {
+    std::string out = os::MakeTempDirectory("pfhelp-") + "/help.txt";
+    ASSERT_EQ(std::system((kBin + "panelforge --help > '" + out + "'").c_str()), 0);
+    std::string text;
+    os::ReadWholeFile(out, text);
+    EXPECT_TRUE(Has(text, "usage: panelforge") && Has(text, "HL_KIT_SCRIPT")) << text;
 }
 
 }  // namespace

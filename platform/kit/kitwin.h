@@ -99,6 +99,12 @@ void WIN_Settle(void* window);
 int WIN_Close(void* window);
 void WIN_SetTitle(void* window, const char* title);
 const char* WIN_GetTitle(const void* window);
+// The window's help line (a status text; journaled "help line <window> "<text>"").
+void WIN_SetHelpLine(void* window, const char* text);
+const char* WIN_GetHelpLine(const void* window);
+// Drops the window's transient input state: a mouse capture held inside it, the object the
+// pointer is over, and its busy pointer.
+void WIN_ResetState(void* window);
 unsigned WIN_GetStyle(const void* window);
 void WIN_SetStyle(void* window, unsigned style);
 int WIN_GetShowState(const void* window);
@@ -222,6 +228,8 @@ void TED_Clear(void* ted);
 void TED_Insert(void* ted, const char* text);     // replaces the selection, at the cursor
 void TED_InsertF(void* ted, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void TED_SetMaxChars(void* ted, int maxChars);    // 0: no limit
+void TED_SetCaption(void* ted, const char* caption);  // the label shown with the field (attribute "caption")
+const char* TED_GetCaption(const void* ted);
 int TED_GetMaxLen(const void* ted);
 int TED_GetCursor(const void* ted);
 void TED_SetCursor(void* ted, int position);

@@ -174,6 +174,10 @@ public:
         if (!TakeName(out.module, error)) return false;
         if (out.module.empty()) return Fail(error, "the module needs a name");
         while (token_.kind != Token::End) {
+            if (IsPunct('(')) {
+                if (!ParseDefinition(error)) return false;
+                continue;
+            }
             Node node;
             if (!ParseResource(node, error)) return false;
             for (const Node& other : out.resources)
@@ -181,10 +185,60 @@ public:
                     return FailAt(error, node.line, "resource \"" + node.name + "\" is declared twice");
             out.resources.push_back(std::move(node));
         }
-        return true;
+        return PlaceDefinitions(out, error);
     }
 
 private:
+    // A definition in parentheses, "( <Class> "<module>.<resource>.<object>...<name>" { ... } )",
+    // names the full place of an object; it may stand anywhere between or inside resources and
+    // is put into the object its name leads to once the whole script is read.
+    struct Definition {
+        Node node;
+        std::string fullName;
+    };
+
+    bool ParseDefinition(std::string& error) {
+        int line = token_.line;
+        if (!Advance(error)) return false;
+        if (token_.kind != Token::Ident) return Fail(error, "a class name is expected after \"(\"");
+        Definition definition;
+        definition.node.kind = token_.text;
+        definition.node.line = line;
+        if (!Advance(error) || !TakeName(definition.fullName, error)) return false;
+        if (!ParseBlock(definition.node, 2, error)) return false;
+        if (!IsPunct(')')) return Fail(error, "\")\" is expected after a definition");
+        definitions_.push_back(std::move(definition));
+        return Advance(error);
+    }
+
+    static Node* S_FindChild(std::vector<Node>& nodes, const std::string& name) {
+        for (Node& node : nodes)
+            if (S_NoCaseEqual(node.name, name)) return &node;
+        return nullptr;
+    }
+
+    bool PlaceDefinitions(Library& out, std::string& error) {
+        for (Definition& d : definitions_) {
+            std::vector<std::string> parts;
+            size_t start = 0;
+            for (size_t dot; (dot = d.fullName.find('.', start)) != std::string::npos; start = dot + 1)
+                parts.push_back(d.fullName.substr(start, dot - start));
+            parts.push_back(d.fullName.substr(start));
+            const std::string where = "definition \"" + d.fullName + "\"";
+            if (parts.size() < 3 || !S_NoCaseEqual(parts[0], out.module))
+                return FailAt(error, d.node.line, where + " does not name an object of module " + out.module);
+            Node* place = S_FindChild(out.resources, parts[1]);
+            for (size_t i = 2; place && i + 1 < parts.size(); ++i) place = S_FindChild(place->children, parts[i]);
+            if (!place) return FailAt(error, d.node.line, where + " names an object that is not declared");
+            d.node.name = parts.back();
+            if (d.node.name.empty() || S_FindChild(place->children, d.node.name))
+                return FailAt(error, d.node.line, where + " is empty or declared twice");
+            place->children.push_back(std::move(d.node));
+        }
+        definitions_.clear();
+        return true;
+    }
+
     bool Advance(std::string& error) { return lexer_.Next(token_, error); }
 
     bool IsWord(const char* word) const { return token_.kind == Token::Ident && token_.text == word; }
@@ -231,10 +285,14 @@ private:
                 if (!Advance(error)) return false;
                 continue;
             }
+            if (IsPunct('(')) {
+                if (!ParseDefinition(error)) return false;
+                continue;
+            }
             if (token_.kind != Token::Ident) return Fail(error, "an attribute or an object is expected");
             Token word = token_;
             if (!Advance(error)) return false;
-            if (IsPunct('=')) {
+            if (IsPunct('=') || IsPunct(':')) {  // "name = value", or "name: value"
                 if (!Advance(error)) return false;
                 Value value;
                 if (!ParseValue(value, 0, error)) return false;
@@ -291,6 +349,7 @@ private:
 
     Lexer lexer_;
     Token token_;
+    std::vector<Definition> definitions_;
 };
 
 // ---- Script writer ----------------------------------------------------------------------------

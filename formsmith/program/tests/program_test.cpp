@@ -299,6 +299,8 @@ TEST_F(Documents, HeaderAndDetailBecomeTheDocumentScript) {
     // The generated parts and the assembly's intermediate files are gone.
     for (const char* name : {"ABCDDOCH.RC", "ABCDDOCD.RC", "H_TEMP.RC", "D_TEMP.RC", "DUMP.RC", "TEMPLATE.RC"})
         EXPECT_FALSE(os::FileExists(name)) << name;
+    // The document compiles.
+    Compile("ABCD.RC", "ABCD.dat");
     // The source text takes four characters at most in code mode.
     journal = Run("choose FSMAIN 103\n"
                   "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"abcdef\"\n"
@@ -352,6 +354,106 @@ TEST_F(Program, AdvancedWindowPicksPairsAndAnEmptyDestinationCopiesNothing) {
     std::string ini = Read("formsmith.ini");
     EXPECT_TRUE(Has(ini, "MapDest = " + dir_ + "/out")) << ini;
     EXPECT_TRUE(Has(ini, "DtlFiles = " + dir_ + "/two.dtl")) << ini;
+}
+
+// Copybooks of a document's header and detail through the converter and the chain into the
+// document window, whose Build makes a document that panelcc compiles and the kit loads.
+TEST_F(Copybooks, CopybooksBecomeADocumentTheKitLoads) {
+    for (const char* name : {"DOCRC.TXT", "DOCTMPLT.DRT"})
+        ASSERT_TRUE(os::WriteWholeFile(name, Read(kSource + "../../demo/formsmith/" + name)));
+    for (const char* name : {"xyzdoch.cpy", "xyzdocd.cpy"})
+        ASSERT_TRUE(os::WriteWholeFile(name, Read(std::string(HL_TEST_DATA) + "/" + name)));
+    // Files of the user's that share the names of the old assembly's scrap files stay.
+    ASSERT_TRUE(os::WriteWholeFile("template.rc", "mine"));
+    ASSERT_TRUE(os::WriteWholeFile("Dump.rc", "mine too"));
+    ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = APPLFONT;RCBDATA\nTemplate = DOCRC.TXT\n"
+                                                    "[RCBDATA]\nDOC_TMPLT = DOCTMPLT.DRT\nNumDoch = 1\nNumPnlst = 1\n"
+                                                    "NumDpanl = 0\n"));
+    std::string journal = Run("press FSMAIN.UTIL_TabDocPanel.UTIL_DocRBut\n"
+                              "type FSMAIN.UTIL_Files.UTIL_File \"xyzdoc?.cpy\"\n"
+                              "press FSMAIN.UTIL_Files.UTIL_Build\n"
+                              "point DrcbWin.DocSource.RCBDATA_Doc_SrcName\n"
+                              "point DrcbWin.DocSource.RCBDATA_NumDoch\n"
+                              "point DrcbWin.DrcbBuild\n"
+                              "press DrcbWin.DrcbBuild\n"
+                              "dump DrcbWin\n");
+    EXPECT_TRUE(Has(journal, "RCBDATA_Doc_SrcName TextEdit \"xyz\"")) << journal;
+    EXPECT_TRUE(Has(journal, "DOCFORMBAKE SUCCESS:  [ xyz ] document has been built...")) << journal;
+    EXPECT_FALSE(Has(journal, "alert")) << journal;
+    // Help lines: the window's own, then each object's while the pointer is over it.
+    EXPECT_TRUE(Has(journal, "help line DrcbWin \"Select radio button, enter document code or list, and press Build...\""))
+        << journal;
+    EXPECT_TRUE(Has(journal, "help line DrcbWin \"Enter document code...\"")) << journal;
+    EXPECT_TRUE(Has(journal, "help line DrcbWin \"Enter number of header panels required...\"\n"
+                             "> point DrcbWin.DrcbBuild\nhelp line DrcbWin \"Enter document .rc file information\"\n"
+                             "help line DrcbWin \"Press to build document RC file...\"")) << journal;
+    EXPECT_EQ(Read("template.rc"), "mine");
+    EXPECT_EQ(Read("Dump.rc"), "mine too");
+
+    Compile("XYZ.RC", "XYZ.dat");
+    ASSERT_EQ(RES_LoadFile("XYZ.dat"), 1);
+    void* document = WIN_Load("XYZ", "Win1");
+    ASSERT_NE(document, nullptr) << kit::DiagnosticText();
+    WIN_Init(document);
+    void* header = PANEL_FindObject(document, "DOCH_HeaderView0");
+    ASSERT_NE(header, nullptr);
+    void* order = PANEL_FindObject(header, "ORD_NO");
+    ASSERT_NE(order, nullptr);
+    EXPECT_STREQ(TED_GetCaption(order), "Ord No");
+    EXPECT_NE(PANEL_FindObject(PANEL_FindObject(document, "Repeating_Panel"), "Lines"), nullptr);
+}
+
+// After a copybook Build the log view shows the build (the converter's "error.log" is the
+// builder's log too); copying definitions to an empty destination copies nothing and says so.
+TEST_F(Copybooks, TheLogViewShowsTheBuildAndAnEmptyDestinationCopiesNothing) {
+    std::string journal = Run("type FSMAIN.UTIL_Files.UTIL_File \"orders.cpy\"\n"
+                              "press FSMAIN.UTIL_Files.UTIL_Build\n"
+                              "press FSRC.FORMSMITH_RC\n"
+                              "press FSRC.UTIL_SelectAll\n"
+                              "press FSRC.RC_Panel.RC_Build\n"
+                              "dump FSRC\n"
+                              "press FSRC.FORMSMITH_ASD\n"
+                              "type FSRC.ASD_Panel.ASD_Dest \"\"\n"
+                              "press FSRC.ASD_Panel.ASD_Save\n"
+                              "dump FSRC\n"
+                              "press FSRC.UTIL_Close\n");
+    EXPECT_TRUE(Has(journal, "FSRC.FORMSMITH_Message MultiTextEdit \"") &&
+                Has(journal, "FORMBAKE complete on ORDHDR. 0 Errors. 0 Warnings.")) << journal;
+    EXPECT_FALSE(Has(journal, "FSRC.FORMSMITH_Message MultiTextEdit \"\"")) << journal;
+    EXPECT_TRUE(Has(journal, "FSRC.ASD_Panel.ASD_Save CheckButton on")) << journal;
+    EXPECT_TRUE(Has(journal, "alert info \"No destination directory given: the definitions were not copied\""))
+        << journal;
+    EXPECT_FALSE(os::FileExists("/ORDHDR.ASD"));
+    EXPECT_FALSE(os::FileExists("$UTLTMP$"));
+}
+
+// The document window and the advanced window closed with their frames open again (the first
+// reopening used a freed window, the second never opened).
+TEST_F(Program, WindowsClosedByTheirFrameOpenAgain) {
+    std::string journal = Run("choose FSMAIN 103\nclose DrcbWin\nchoose FSMAIN 103\ndump DrcbWin\n"
+                              "close DrcbWin\nchoose FSMAIN 103\nclose DrcbWin\n"
+                              "choose FSMAIN 101\nclose Advanced\nchoose FSMAIN 101\ndump Advanced\n"
+                              "press Advanced.P5.Close\nchoose FSMAIN 101\ndump Advanced\n");
+    EXPECT_FALSE(Has(journal, "error")) << journal;
+    size_t opened = 0;
+    for (size_t at = 0; (at = journal.find("open DrcbWin", at)) != std::string::npos; ++at) ++opened;
+    EXPECT_EQ(opened, 3u) << journal;
+    EXPECT_TRUE(Has(journal, "dump DrcbWin")) << journal;
+    opened = 0;
+    for (size_t at = 0; (at = journal.find("open Advanced", at)) != std::string::npos; ++at) ++opened;
+    EXPECT_EQ(opened, 3u) << journal;
+}
+
+TEST(Programs, HelpGivesTheUsageAndStartsNothing) {
+    std::string dir = os::MakeTempDirectory("fshelp-");
+    for (const char* program : {"formsmith", "motbrun"}) {
+        std::string out = dir + "/" + program + ".txt";
+        ASSERT_EQ(std::system((kBin + program + " --help > '" + out + "'").c_str()), 0) << program;
+        EXPECT_TRUE(Has(Read(out), std::string("usage: ") + program)) << Read(out);
+    }
+    EXPECT_TRUE(Has(Read(dir + "/formsmith.txt"), "HL_KIT_JOURNAL"));
+    EXPECT_FALSE(os::FileExists(dir + "/ERROR.LOG"));
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace
