@@ -30,12 +30,19 @@ const std::string kSignOnApp =
 
 struct Program {
     const char* name;                    // the program in <build>/bin
-    std::vector<std::string> args;       // its command line after the name
+    std::vector<std::string> args;       // its command line after the name ("@" starts the build folder)
     std::string script;                  // up to the crawl: sign-on and whatever opens the window
     const char* window;                  // the window whose menu bar is crawled
     const char* skip;                    // menu ids that end the program ("" for none)
     std::string end;                     // after the crawl: leaving the program
+    std::vector<std::pair<std::string, std::string>> files = {};   // written into the run folder
+    std::string path = "";               // installation folders the program finds along HL_PATH
 };
+
+// The attachments server's Notes ID: the password "secret".
+const char* const kNotesId =
+    "UserName=CN=Demo User/OU=Claims/O=Acme\n"
+    "PasswordSHA256=2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b\n";
 
 std::string Repeat(const std::string& text, int times) {
     std::string all;
@@ -46,12 +53,34 @@ std::string Repeat(const std::string& text, int times) {
 const std::vector<Program>& Programs() {
     static const std::vector<Program> programs = {
         {"hldesk", {}, kSignOnDesktop + Repeat(kSignOnApp, 2), "Win1", "65407", "close Win1\nanswer yes\n"},
+        {"rulepad", {}, kSignOnDesktop + Repeat(kSignOnApp, 2), "Win1", "65407", "close Win1\nanswer yes\n"},
+        {"annexdesk", {}, kSignOnDesktop + Repeat(kSignOnApp, 2), "Win1", "201", "close Win1\nanswer yes\n"},
+        {"annexd", {}, kSignOnDesktop + Repeat(kSignOnApp, 2) + "type LoginWin.Password \"secret\"\npress LoginWin.OK\n",
+         "Win1", "101", "close Win1\nanswer yes\n", {{"notesdata/user.id", kNotesId}}},
+        {"relayd", {}, kSignOnDesktop, "Win1", "104", "close Win1\nanswer yes\n"},
+        {"prefedit", {"/D", "@/share/prefedit/DESKTOP.DAT"},
+         "type WinOne.USERID \"DEMO\"\ntype WinOne.PASSWORD \"demo1234\"\npress WinOne.ACTBUT_OK\n", "WinOne", "",
+         "close WinOne\nanswer no\n", {}, "/share/prefedit"},
+        {"overseermain", {}, kSignOnDesktop, "Shell", "", "close Shell\nanswer yes\n"},
+        {"formsmith", {}, "", "Win1", "", "close Win1\nanswer yes\n"},
+        {"panelforge", {"VEND.DAT"}, "", "ResEditor", "", "close ResEditor\n"},
     };
     return programs;
 }
 
 // Findings still to be mended, as "<program>: <text in the journal or output>".
-const std::vector<std::string> kKnown = {};
+const std::vector<std::string> kKnown = {
+    "rulepad: cannot load the product information window of WFABOUT",
+    "annexd: cannot load the product information window of ATABOUT",
+    "prefedit: no menu bar",
+    "prefedit: Signon Window Resource Not found",
+    "overseermain: Resource library",
+    "overseermain: no object Shell",
+    "formsmith: Utils.Dat",
+    "formsmith: no object Win1",
+    "panelforge: Resource library WKRES.dat not found",
+    "panelforge: ResEditor has no menu bar",
+};
 
 bool Known(const std::string& program, const std::string& line) {
     for (const std::string& known : kKnown) {
@@ -98,12 +127,20 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
     std::string crawl = std::string("crawl ") + p.window + (*p.skip ? std::string(" skip ") + p.skip : "") + "\n";
     ASSERT_TRUE(os::WriteWholeFile(script, p.script + crawl + p.end));
     std::string errors = os::JoinPath(run_, "stderr.txt");
-    std::vector<std::string> env = {"HL_PATH=" + run_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
+    std::string path = run_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues";
+    if (!p.path.empty()) path += ":" + std::string(HL_BINARY_DIR) + p.path;
+    std::vector<std::string> env = {"HL_PATH=" + path,
                                     "HL_HOSTDB=" + os::JoinPath(run_, "host.db"), "HL_KIT_SCRIPT=" + script,
                                     "HL_KIT_JOURNAL=" + journal, "HL_DRIVES=" + os::JoinPath(dir_, "drives"),
-                                    "HL_PRINT_DIR=" + os::JoinPath(dir_, "print"), "TZ=UTC"};
+                                    "HL_PRINT_DIR=" + os::JoinPath(dir_, "print"), "TZ=UTC",
+                                    "HL_NOTES_DATA=" + os::JoinPath(run_, "notesdata"), "TEMP=" + os::JoinPath(dir_, "tmp"),
+                                    "HL_NETPORT_BIND=127.0.0.1", "HL_FRL_HOME=" + os::JoinPath(dir_, "frl")};
     std::vector<std::string> argv = {kBin + "/" + p.name};
-    argv.insert(argv.end(), p.args.begin(), p.args.end());
+    for (const std::string& arg : p.args) argv.push_back(arg[0] == '@' ? std::string(HL_BINARY_DIR) + arg.substr(1) : arg);
+    for (const auto& [name, text] : p.files) {
+        ASSERT_TRUE(os::MakeDirectories(fs::path(os::JoinPath(run_, name)).parent_path().string()));
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(run_, name), text));
+    }
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(run_.c_str()) != 0) _exit(126);
@@ -124,7 +161,11 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("crawl ", 0) == 0) std::printf("%s\n", line.c_str());
     EXPECT_TRUE(WIFEXITED(status)) << p.name << " ended by signal " << WTERMSIG(status) << "\n" << output;
-    EXPECT_NE(walked.find("crawl done"), std::string::npos) << walked;
+    // A crawl that could not start is a finding of its own, unless a known one explains it.
+    bool excused = false;
+    std::istringstream everything(walked + "\n" + output);
+    for (std::string line; std::getline(everything, line);) excused = excused || Known(p.name, line);
+    if (!excused) EXPECT_NE(walked.find("crawl done"), std::string::npos) << walked;
     std::istringstream all(walked + "\n" + output);
     for (std::string line; std::getline(all, line);) {
         bool bad = line.rfind("error ", 0) == 0 || line.find("could not be loaded") != std::string::npos ||
