@@ -1,20 +1,23 @@
 // The settings record: building, searching and editing the two parallel copies of sections and
-// lines, and reading INI text into them.
+// lines, and reading INI text into them (every line kept as written; nothing cut).
 #include "prefkit/ir.h"
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/kit/kiterr.h"
 #include "platform/os/os.h"
-#include "utilbox/elog.h"
-#include "utilbox/parse.h"
+#include "prefkit/initext.h"
 
 namespace {
 
 void S_Copy(char* target, size_t size, const char* source) {
     std::snprintf(target, size, "%s", source ? source : "");
 }
+
+char* S_Dup(std::string_view text) { return STR_Dup(std::string(text).c_str(), -1); }
 
 IRSection* S_Section(DynArray* list, int i) { return static_cast<IRSection*>(list->items[i]); }
 IRLine* S_Line(IRSection* s, int i) { return static_cast<IRLine*>(s->lines->items[i]); }
@@ -37,45 +40,49 @@ IRSection* S_FindOrAppend(DynArray* list, const char* name) {
     return s;
 }
 
-void S_StripLineEnd(char* line) {
-    size_t n = std::strlen(line);
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
-}
+// Reading: the sections of both copies by name, so that a file of many sections reads in
+// linear time. A repeated header continues the section of its first appearance.
+struct S_Reader {
+    IR* ir;
+    std::unordered_map<std::string, std::pair<IRSection*, IRSection*>> byName;
+    IRSection* cur[2] = {nullptr, nullptr};
 
-// One line (at most 254 characters) of INI text into both copies.
-void S_ReadLine(IR* ir, char* line, IRSection** cur) {
-    char token[256];
-    char* cursor = line;
-    int kind = ParseGetToken(&cursor, token, sizeof token);
-    if (kind == PARSE_TOKEN_SECTION) {
-        cur[0] = S_FindOrAppend(ir->working, token);
-        cur[1] = S_FindOrAppend(ir->loaded, token);
-        return;
-    }
-    DynArray* lists[2] = {ir->working, ir->loaded};
-    if (kind == PARSE_TOKEN_END) {
-        S_StripLineEnd(line);
-        for (int c = 0; c < 2; ++c) {
-            if (!cur[c]) cur[c] = S_FindOrAppend(lists[c], " ");
-            char copy[400];
-            S_Copy(copy, sizeof copy, line);
-            IR_AppendLine(cur[c], IR_NewLine(IR_TEXT_LINE, copy, nullptr, IR_MODE_ORDINARY));
+    void Enter(std::string_view name) {
+        auto [it, added] = byName.try_emplace(std::string(name), nullptr, nullptr);
+        if (added) {
+            it->second.first = IR_NewSection(it->first.c_str());
+            IR_AppendSection(ir->working, it->second.first);
+            it->second.second = IR_NewSection(it->first.c_str());
+            IR_AppendSection(ir->loaded, it->second.second);
         }
-        return;
+        cur[0] = it->second.first;
+        cur[1] = it->second.second;
     }
-    char equals[256];
-    if (ParseGetToken(&cursor, equals, sizeof equals) != PARSE_TOKEN_EQUALS) return;
-    S_StripLineEnd(cursor);
-    for (int c = 0; c < 2; ++c) {
-        if (!cur[c]) cur[c] = S_FindOrAppend(lists[c], " ");
-        char name[256], value[257];
-        S_Copy(name, sizeof name, token);
-        S_Copy(value, sizeof value, cursor);
-        IRLine* l = IR_NewLine(IR_VARIABLE_LINE, name, value, IR_MODE_ORDINARY);
-        l->var.fromFile = c == 0 ? 1 : 0;
-        IR_AppendLine(cur[c], l);
+
+    void Line(std::string_view raw) {
+        pk::IniLine line = pk::ClassifyIniLine(raw);
+        if (line.kind == pk::IniKind::Header) {
+            Enter(line.name);
+            return;
+        }
+        if (!cur[0]) Enter(pk::kUnnamedSection);
+        for (int c = 0; c < 2; ++c) {
+            auto* l = static_cast<IRLine*>(PTR_New(sizeof(IRLine)));
+            if (line.kind == pk::IniKind::Text) {
+                l->kind = IR_TEXT_LINE;
+                l->text = S_Dup(raw);
+            } else {
+                l->kind = IR_VARIABLE_LINE;
+                l->var.name = S_Dup(line.name);
+                l->var.value = S_Dup(line.value);
+                l->var.writeMode = IR_MODE_ORDINARY;
+                l->var.fromFile = c == 0 ? 1 : 0;
+                if (c == 0) l->text = S_Dup(raw);
+            }
+            IR_AppendLine(cur[c], l);
+        }
     }
-}
+};
 
 }  // namespace
 
@@ -122,30 +129,18 @@ IR* IR_Open(const char* path) {
     }
 }
 
-IR* IR_ReadINIText(const char* bytes, size_t size, const char* path, int* cutLines) {
+IR* IR_ReadINIText(const char* bytes, size_t size, const char* path) {
     IR* ir = nullptr;
-    if (cutLines) *cutLines = 0;
     TryFrame frame("IR");
     try {
         ir = S_NewRecord(path);
-        IRSection* cur[2] = {nullptr, nullptr};
-        size_t at = 0;
-        while (at < size) {
-            // A whole line; what lies beyond 254 characters is cut off (a piece of a value must
-            // never become a line of its own).
-            char line[256];
-            size_t n = 0;
-            bool cut = false;
-            while (at < size) {
-                char ch = bytes[at++];
-                if (n < 254) line[n++] = ch == '\0' ? ' ' : ch;
-                else if (ch != '\r' && ch != '\n') cut = true;
-                if (ch == '\n') break;
-            }
-            line[n] = '\0';
-            if (cut && cutLines) ++*cutLines;
-            S_ReadLine(ir, line, cur);
-        }
+        std::string text(bytes ? bytes : "", bytes ? size : 0);
+        for (char& c : text)
+            if (c == '\0') c = ' ';
+        bool bom = false;
+        S_Reader reader{ir, {}};
+        for (std::string_view raw : pk::SplitIniLines(text, &bom)) reader.Line(raw);
+        ir->bom = bom ? 1 : 0;
         return ir;
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
@@ -157,9 +152,7 @@ IR* IR_ReadINIText(const char* bytes, size_t size, const char* path, int* cutLin
 IR* IR_ReadINIFile(const char* path) {
     std::string bytes;
     if (!path || !os::ReadWholeFile(path, bytes)) return IR_Open(nullptr);
-    int cut = 0;
-    IR* ir = IR_ReadINIText(bytes.data(), bytes.size(), path, &cut);
-    if (cut) ErrorLog(0, "IR", "%d line(s) of %s longer than 254 characters were cut", cut, path);
+    IR* ir = IR_ReadINIText(bytes.data(), bytes.size(), path);
     if (ir) {
         ir->loadedText = static_cast<char*>(PTR_New(bytes.size() + 1));
         std::memcpy(ir->loadedText, bytes.data(), bytes.size());
@@ -169,12 +162,21 @@ IR* IR_ReadINIFile(const char* path) {
 
 IR* IR_ProfileInit(_ProfileRec* profile) { return profile ? IR_Open(nullptr) : nullptr; }
 
+void IR_FreeLine(IRLine* line) {
+    if (!line) return;
+    PTR_Dispose(line->text);
+    PTR_Dispose(line->var.name);
+    PTR_Dispose(line->var.value);
+    PTR_Dispose(line);
+}
+
 void IR_FreeSectionList(DynArray* sections) {
     if (!sections) return;
     for (int i = 0; i < sections->count; ++i) {
         IRSection* s = S_Section(sections, i);
-        for (int j = 0; j < s->lines->count; ++j) PTR_Dispose(S_Line(s, j));
+        for (int j = 0; j < s->lines->count; ++j) IR_FreeLine(S_Line(s, j));
         ARR_Dispose(s->lines);
+        PTR_Dispose(s->name);
         PTR_Dispose(s);
     }
     ARR_Dispose(sections);
@@ -229,7 +231,7 @@ DynArray* IR_SelectSections(DynArray* sections, char* selector) {
 
 IRSection* IR_NewSection(const char* name) {
     IRSection* s = static_cast<IRSection*>(PTR_New(sizeof(IRSection)));
-    S_Copy(s->name, sizeof s->name, name);
+    s->name = STR_Dup(name ? name : "", -1);
     s->lines = ARR_New();
     return s;
 }
@@ -252,10 +254,10 @@ IRLine* IR_NewLine(int kind, char* textOrName, char* value, int writeMode) {
     IR_TrimBlanks(textOrName);
     IR_TrimBlanks(value);
     if (kind == IR_TEXT_LINE) {
-        S_Copy(l->text, sizeof l->text, textOrName);
+        l->text = STR_Dup(textOrName ? textOrName : "", -1);
     } else {
-        S_Copy(l->var.name, sizeof l->var.name, textOrName);
-        S_Copy(l->var.value, sizeof l->var.value, IR_IsBlank(value) ? "" : value);
+        l->var.name = STR_Dup(textOrName ? textOrName : "", -1);
+        l->var.value = STR_Dup(IR_IsBlank(value) ? "" : value, -1);
         l->var.writeMode = writeMode;
     }
     return l;
@@ -286,13 +288,11 @@ int IR_AddVariable(IR* ir, const char* section, int kind, const char* name, cons
         IRSection* l = S_FindOrAppend(ir->loaded, section);
         if (!name || (IR_IsBlank(value) && writeMode != IR_MODE_KEEP)) return 1;
         if (IR_FindVariable(w, name)) return 1;
-        char n1[256], n2[256], v1[257], v2[257];
-        S_Copy(n1, sizeof n1, name);
-        S_Copy(n2, sizeof n2, name);
-        S_Copy(v1, sizeof v1, copy == IR_WORKING ? value : "");
-        S_Copy(v2, sizeof v2, copy == IR_LOADED ? value : "");
-        IR_InsertVariableLine(w, IR_NewLine(kind, n1, v1, writeMode));
-        IR_InsertVariableLine(l, IR_NewLine(kind, n2, v2, writeMode));
+        std::string n1 = name, n2 = name;
+        std::string v1 = copy == IR_WORKING && value ? value : "";
+        std::string v2 = copy == IR_LOADED && value ? value : "";
+        IR_InsertVariableLine(w, IR_NewLine(kind, n1.data(), v1.data(), writeMode));
+        IR_InsertVariableLine(l, IR_NewLine(kind, n2.data(), v2.data(), writeMode));
         return 1;
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
@@ -301,15 +301,25 @@ int IR_AddVariable(IR* ir, const char* section, int kind, const char* name, cons
 }
 
 void IR_SetValue(IRVariable* variable, const char* text) {
-    if (variable) S_Copy(variable->value, sizeof variable->value, text);
+    if (!variable) return;
+    char* fresh = STR_Dup(text ? text : "", -1);
+    PTR_Dispose(variable->value);
+    variable->value = fresh;
 }
 
 namespace {
+char* S_DupOrNull(const char* text) { return text ? STR_Dup(text, -1) : nullptr; }
+
 IRSection* S_CopyOf(IRSection* source, const char* name) {
     IRSection* s = IR_NewSection(name);
     for (int j = 0; j < source->lines->count; ++j) {
+        const IRLine* from = S_Line(source, j);
         IRLine* l = static_cast<IRLine*>(PTR_New(sizeof(IRLine)));
-        *l = *S_Line(source, j);
+        l->kind = from->kind;
+        l->text = S_DupOrNull(from->text);
+        l->var.name = S_DupOrNull(from->var.name);
+        l->var.value = S_DupOrNull(from->var.value);
+        l->var.writeMode = from->var.writeMode;
         l->var.fromFile = 0;
         IR_AppendLine(s, l);
     }

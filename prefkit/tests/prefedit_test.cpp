@@ -65,7 +65,7 @@ TEST_F(Prefedit, NewUserCreatesEditsSavesAndSignsOnAgain) {
     EXPECT_TRUE(os::FileExists(Path("ABC.PRO")));
     // The blank user file held the DESKTOP type line itself; the base file's other section and
     // its unchanged printer are not repeated, and no section is empty.
-    EXPECT_EQ(Read("ABC.INI"), "[DESKTOP]\nPrinter = lp9\nType = DESKTOP\n\n");
+    EXPECT_EQ(Read("ABC.INI"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp9\n");
 
     ASSERT_EQ(Run(kSignOn), 0);
     journal = Read("journal.txt");
@@ -100,7 +100,7 @@ TEST_F(Prefedit, WriteProtectedUserFileAtLoad) {
     EXPECT_NE(Read("journal.txt").find("is read-only.\\nChanges will not be saved. Continue loading?\" -> no"),
               std::string::npos)
         << Read("journal.txt");
-    EXPECT_EQ(Read("ABC.INI"), "[DESKTOP]\nPrinter = lp9\nType = DESKTOP\n\n");
+    EXPECT_EQ(Read("ABC.INI"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp9\n");
 }
 
 }  // namespace
