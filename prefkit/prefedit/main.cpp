@@ -1,9 +1,34 @@
 // prefedit: a small host of the settings editor library. It starts the library, hands it the
 // command line, opens the main settings window, signs the user on and runs the GUI kit's loop.
 #include "platform/kit/kit.h"
+#include "platform/os/usage.h"
 #include "prefkit/prefkit.h"
 
+namespace {
+
+const char* kUsage =
+    "usage: prefedit [/D <resource file>] [/I <INI file>] [/A] [/X] [/L] [//]\n"
+    "Signs the user on and opens the settings editor on hl.ini and the user's <USER>.INI of the\n"
+    "working directory (else found along HL_PATH).\n"
+    "  /D <file>  the resource library of the settings windows\n"
+    "  /I <file>  an INI file read at start\n"
+    "  /A         the resource library SETUP.dat\n"
+    "  /X         the dictionary-server flavour of the windows\n"
+    "  /L         accepted and ignored\n"
+    "  //         ends the options\n"
+    "Exit status: 0 after a normal run, 2 when the sign-on or the settings load failed, 3 when the\n"
+    "user declined to go on with a read-only user file.\n"
+    "Environment:\n"
+    "  HL_PATH                      directories searched for the resource files, hl.ini and <USER>.INI\n"
+    "  HL_DEFAULT_PROFILE_PASSWORD  the password of the default settings profile HL\n"
+    "  VE_VEVO                      directories searched for the help files\n"
+    "  HL_KIT_SCRIPT                an interaction script run in place of a user\n"
+    "  HL_KIT_JOURNAL               the file the kit journals windows, alerts and texts to\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     SETUP_LibInit();
     int quickFlag = 0;
     IR* named = SETUP_ParseCommandLine(argc, argv, &quickFlag);
