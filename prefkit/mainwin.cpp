@@ -388,6 +388,8 @@ void SETUP_DisplaySecurityWin(const char* iniPath, _ProfileRec* profile, const c
     w->profile = profile;
     w->profileIR = IR_ReadProfile(profile);
     RES_NotifyData(window, PK_EV_REBUILD, ir);
+    // A notebook's pages are bound as in the main window, or its fields would edit nothing.
+    BindNotebook(window);
     WIN_RunModal(window);
     // A menu command may have closed the window during its run: then there is nothing to save.
     if (!StillOpen(window)) return;

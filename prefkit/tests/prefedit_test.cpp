@@ -139,6 +139,25 @@ TEST_F(Prefedit, SaveKeepsTheUserFileAndCopiesNothingFromTheBase) {
     }
 }
 
+// prefedit /I: after the sign-on the named file is edited alone in the security window, which the
+// user closes from its control menu: the settings are saved, the profile question is answered,
+// and the program ends normally (it once crashed on the window freed by that close).
+TEST_F(Prefedit, SecurityWindowClosedFromItsControlMenu) {
+    ASSERT_TRUE(os::WriteWholeFile(Path("sec.ini"), "; security\n[DESKTOP]\nType=DESKTOP\nPrinter=lp1\n"));
+    std::string command = "cd '" + dir_ + "' && HL_PATH='" PREFEDIT_RES "' HL_KIT_SCRIPT=script.txt " +
+                          "HL_KIT_JOURNAL=journal.txt '" PREFEDIT_BIN "' /D '" PREFEDIT_RES "/DESKTOP.DAT' /I sec.ini " +
+                          ">/dev/null 2>&1";
+    os::WriteWholeFile(Path("script.txt"),
+                       std::string(kCreate).substr(0, std::string(kCreate).find("type \"WinOne.WinOneNoteBook")) +
+                           "type \"WinOne.WinOneNoteBook.General.Fields.INI|Printer|S\" \"lp5\"\n"
+                           "close WinOne\nanswer yes\nanswer no\n");
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << Read("journal.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Read("journal.txt");
+    EXPECT_EQ(Read("sec.ini"), "; security\n\n[DESKTOP]\nType=DESKTOP\nPrinter = lp5\n") << Read("journal.txt");
+    EXPECT_NE(Read("journal.txt").find("Do you want save the current .ini File"), std::string::npos) << Read("journal.txt");
+}
+
 TEST(PrefeditHelp, AnswersHelpAndStartsNothing) {
     std::string dir = os::MakeTempDirectory("prefedit-help");
     std::string command = "cd '" + dir + "' && '" PREFEDIT_BIN "' --help >out.txt 2>&1";
