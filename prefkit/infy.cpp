@@ -198,9 +198,9 @@ bool PK_ReadFileValue(void* object, const FieldDescRec* field, std::string& valu
     if (!pk::ReadIniDoc(path, doc)) return false;
     for (const pk::IniSection& s : doc.sections) {
         if (s.name != field->section) continue;
-        for (const pk::IniLine& l : s.lines)
-            if (l.kind == pk::IniKind::Variable && l.name == field->variable) {
-                value = std::string(l.value);
+        for (const pk::IniLine* l = doc.Begin(s); l != doc.End(s); ++l)
+            if (l->kind == pk::IniKind::Variable && l->name == field->variable) {
+                value = std::string(l->value);
                 return true;
             }
     }

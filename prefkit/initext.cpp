@@ -1,6 +1,9 @@
 // INI text as the settings editor reads it: line splitting, line kinds and a file by sections.
 #include "prefkit/initext.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/os/os.h"
 
 namespace pk {
@@ -38,42 +41,75 @@ IniLine ClassifyIniLine(std::string_view raw) {
     return line;
 }
 
-std::vector<std::string_view> SplitIniLines(std::string_view text, bool* bom) {
-    bool hasBom = text.substr(0, kBom.size()) == kBom;
-    if (hasBom) text.remove_prefix(kBom.size());
-    if (bom) *bom = hasBom;
-    std::vector<std::string_view> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos) end = text.size();
-        size_t stop = end;
-        if (stop > at && text[stop - 1] == '\r') --stop;
-        lines.push_back(text.substr(at, stop - at));
-        at = next;
-    }
-    return lines;
+bool StripIniBom(std::string_view& text) {
+    if (text.substr(0, kBom.size()) != kBom) return false;
+    text.remove_prefix(kBom.size());
+    return true;
+}
+
+bool NextIniLine(std::string_view& rest, std::string_view& line) {
+    if (rest.empty()) return false;
+    size_t end = rest.find('\n');
+    size_t next = end == std::string_view::npos ? rest.size() : end + 1;
+    if (end == std::string_view::npos) end = rest.size();
+    if (end > 0 && rest[end - 1] == '\r') --end;
+    line = rest.substr(0, end);
+    rest.remove_prefix(next);
+    return true;
+}
+
+void FlatIndex::Reset(size_t count) {
+    size_t size = 16;
+    while (size < count * 2) size *= 2;
+    slots_.assign(size, 0);
+    mask_ = size - 1;
+}
+
+size_t HashIni(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+size_t IniDoc::Find(std::string_view name) const {
+    return byName.Find(HashIni(name), [&](size_t i) { return sections[i].name == name; });
 }
 
 void ParseIniDoc(std::string text, IniDoc& doc) {
     doc.text = std::move(text);
     for (char& c : doc.text)
         if (c == '\0') c = ' ';
+    doc.lines.clear();
     doc.sections.clear();
-    doc.byName.clear();
-    for (std::string_view raw : SplitIniLines(doc.text, &doc.bom)) {
+    std::string_view rest = doc.text, raw;
+    doc.bom = StripIniBom(rest);
+    // Room for every line and header at once: growing would copy and touch the arrays again.
+    size_t lines = 1, headers = 1;
+    for (size_t i = 0; i < rest.size(); ++i)
+        if (rest[i] == '\n') {
+            ++lines;
+            headers += i + 1 < rest.size() && rest[i + 1] == '[' ? 1 : 0;
+        }
+    doc.lines.reserve(lines);
+    doc.sections.reserve(headers + 1);
+    while (NextIniLine(rest, raw)) {
         IniLine line = ClassifyIniLine(raw);
         if (line.kind == IniKind::Header) {
-            doc.byName.emplace(line.name, doc.sections.size());
-            doc.sections.push_back({line.name, raw, {}});
+            doc.sections.push_back({line.name, raw, doc.lines.size(), 0, 0});
             continue;
         }
-        if (doc.sections.empty()) {
-            doc.byName.emplace(kUnnamedSection, 0);
-            doc.sections.push_back({kUnnamedSection, {}, {}});
+        if (doc.sections.empty()) doc.sections.push_back({kUnnamedSection, {}, 0, 0, 0});
+        doc.lines.push_back(line);
+        ++doc.sections.back().count;
+    }
+    // The first entry of each name, and the chain from it through the later entries.
+    doc.byName.Reset(doc.sections.size());
+    std::vector<size_t> last(doc.sections.size(), 0);
+    for (size_t i = 0; i < doc.sections.size(); ++i) {
+        std::string_view name = doc.sections[i].name;
+        size_t first = doc.byName.Insert(HashIni(name), i, [&](size_t p) { return doc.sections[p].name == name; });
+        if (first == i) {
+            last[i] = i;
+        } else {
+            doc.sections[last[first]].next = i;
+            last[first] = i;
         }
-        doc.sections.back().lines.push_back(line);
     }
 }
 

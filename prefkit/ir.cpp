@@ -2,10 +2,11 @@
 // lines, and reading INI text into them (every line kept as written; nothing cut).
 #include "prefkit/ir.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/kit/kiterr.h"
 #include "platform/os/os.h"
@@ -16,8 +17,6 @@ namespace {
 void S_Copy(char* target, size_t size, const char* source) {
     std::snprintf(target, size, "%s", source ? source : "");
 }
-
-char* S_Dup(std::string_view text) { return STR_Dup(std::string(text).c_str(), -1); }
 
 IRSection* S_Section(DynArray* list, int i) { return static_cast<IRSection*>(list->items[i]); }
 IRLine* S_Line(IRSection* s, int i) { return static_cast<IRLine*>(s->lines->items[i]); }
@@ -40,23 +39,73 @@ IRSection* S_FindOrAppend(DynArray* list, const char* name) {
     return s;
 }
 
+// A line read from a file is one block: the IRLine followed by its texts (few allocations for
+// files of many thousands of lines). Texts set later are blocks of their own.
+IRLine* S_PackedLine(int kind, std::string_view text, std::string_view name, std::string_view value) {
+    size_t size = sizeof(IRLine) + (text.data() ? text.size() + 1 : 0);
+    if (kind == IR_VARIABLE_LINE) size += name.size() + value.size() + 2;
+    auto* l = static_cast<IRLine*>(PTR_New(size));
+    char* at = reinterpret_cast<char*>(l + 1);
+    auto put = [&at](std::string_view t) {
+        char* start = at;
+        std::memcpy(at, t.data(), t.size());
+        at += t.size();
+        *at++ = '\0';
+        return start;
+    };
+    l->kind = kind;
+    if (text.data()) l->text = put(text);
+    if (kind == IR_VARIABLE_LINE) {
+        l->var.name = put(name);
+        l->var.value = put(value);
+        l->var.writeMode = IR_MODE_ORDINARY;
+    }
+    return l;
+}
+
+// Whether a text lies in the line's own block (then it is freed with the line).
+bool S_Inside(const IRLine* line, const void* text) {
+    auto* begin = reinterpret_cast<const char*>(line);
+    auto* p = static_cast<const char*>(text);
+    return p >= begin && p < begin + PTR_GetSize(line);
+}
+
+void S_DisposeText(const IRLine* line, char* text) {
+    if (text && !S_Inside(line, text)) PTR_Dispose(text);
+}
+
 // Reading: the sections of both copies by name, so that a file of many sections reads in
 // linear time. A repeated header continues the section of its first appearance.
 struct S_Reader {
     IR* ir;
-    std::unordered_map<std::string, std::pair<IRSection*, IRSection*>> byName;
+    pk::FlatIndex byName;   // positions in both section lists (they pair up by position)
+    size_t capacity = 0;
     IRSection* cur[2] = {nullptr, nullptr};
 
     void Enter(std::string_view name) {
-        auto [it, added] = byName.try_emplace(std::string(name), nullptr, nullptr);
-        if (added) {
-            it->second.first = IR_NewSection(it->first.c_str());
-            IR_AppendSection(ir->working, it->second.first);
-            it->second.second = IR_NewSection(it->first.c_str());
-            IR_AppendSection(ir->loaded, it->second.second);
+        auto same = [&](size_t p) { return name == S_Section(ir->working, static_cast<int>(p))->name; };
+        size_t hash = pk::HashIni(name);
+        size_t at = byName.Find(hash, same);
+        if (at == pk::FlatIndex::npos) {
+            std::string text(name);
+            at = static_cast<size_t>(ir->working->count);
+            IR_AppendSection(ir->working, IR_NewSection(text.c_str()));
+            IR_AppendSection(ir->loaded, IR_NewSection(text.c_str()));
+            if (at + 1 > capacity / 2) Rebuild(capacity * 2 + 64);
+            else byName.Insert(hash, at, same);
         }
-        cur[0] = it->second.first;
-        cur[1] = it->second.second;
+        cur[0] = S_Section(ir->working, static_cast<int>(at));
+        cur[1] = S_Section(ir->loaded, static_cast<int>(at));
+    }
+
+    // A larger table holding every section read so far.
+    void Rebuild(size_t size) {
+        capacity = size;
+        byName.Reset(size / 2);
+        for (int p = 0; p < ir->working->count; ++p) {
+            const char* n = S_Section(ir->working, p)->name;
+            byName.Insert(pk::HashIni(n), static_cast<size_t>(p), [](size_t) { return false; });
+        }
     }
 
     void Line(std::string_view raw) {
@@ -67,18 +116,10 @@ struct S_Reader {
         }
         if (!cur[0]) Enter(pk::kUnnamedSection);
         for (int c = 0; c < 2; ++c) {
-            auto* l = static_cast<IRLine*>(PTR_New(sizeof(IRLine)));
-            if (line.kind == pk::IniKind::Text) {
-                l->kind = IR_TEXT_LINE;
-                l->text = S_Dup(raw);
-            } else {
-                l->kind = IR_VARIABLE_LINE;
-                l->var.name = S_Dup(line.name);
-                l->var.value = S_Dup(line.value);
-                l->var.writeMode = IR_MODE_ORDINARY;
-                l->var.fromFile = c == 0 ? 1 : 0;
-                if (c == 0) l->text = S_Dup(raw);
-            }
+            IRLine* l = line.kind == pk::IniKind::Text
+                            ? S_PackedLine(IR_TEXT_LINE, raw, {}, {})
+                            : S_PackedLine(IR_VARIABLE_LINE, c == 0 ? raw : std::string_view(), line.name, line.value);
+            if (l->kind == IR_VARIABLE_LINE) l->var.fromFile = c == 0 ? 1 : 0;
             IR_AppendLine(cur[c], l);
         }
     }
@@ -134,13 +175,18 @@ IR* IR_ReadINIText(const char* bytes, size_t size, const char* path) {
     TryFrame frame("IR");
     try {
         ir = S_NewRecord(path);
-        std::string text(bytes ? bytes : "", bytes ? size : 0);
-        for (char& c : text)
-            if (c == '\0') c = ' ';
-        bool bom = false;
+        std::string_view rest(bytes ? bytes : "", bytes ? size : 0), raw;
+        // NUL bytes are read as blanks (a copy only when there are any).
+        std::string cleaned;
+        if (rest.find('\0') != std::string_view::npos) {
+            cleaned.assign(rest);
+            for (char& c : cleaned)
+                if (c == '\0') c = ' ';
+            rest = cleaned;
+        }
+        ir->bom = pk::StripIniBom(rest) ? 1 : 0;
         S_Reader reader{ir, {}};
-        for (std::string_view raw : pk::SplitIniLines(text, &bom)) reader.Line(raw);
-        ir->bom = bom ? 1 : 0;
+        while (pk::NextIniLine(rest, raw)) reader.Line(raw);
         return ir;
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
@@ -164,9 +210,9 @@ IR* IR_ProfileInit(_ProfileRec* profile) { return profile ? IR_Open(nullptr) : n
 
 void IR_FreeLine(IRLine* line) {
     if (!line) return;
-    PTR_Dispose(line->text);
-    PTR_Dispose(line->var.name);
-    PTR_Dispose(line->var.value);
+    S_DisposeText(line, line->text);
+    S_DisposeText(line, line->var.name);
+    S_DisposeText(line, line->var.value);
     PTR_Dispose(line);
 }
 
@@ -303,24 +349,21 @@ int IR_AddVariable(IR* ir, const char* section, int kind, const char* name, cons
 void IR_SetValue(IRVariable* variable, const char* text) {
     if (!variable) return;
     char* fresh = STR_Dup(text ? text : "", -1);
-    PTR_Dispose(variable->value);
+    // Every variable lives in a line; a value read with the line is part of the line's block.
+    auto* line = reinterpret_cast<IRLine*>(reinterpret_cast<char*>(variable) - offsetof(IRLine, var));
+    S_DisposeText(line, variable->value);
     variable->value = fresh;
 }
 
 namespace {
-char* S_DupOrNull(const char* text) { return text ? STR_Dup(text, -1) : nullptr; }
+std::string_view S_View(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
 IRSection* S_CopyOf(IRSection* source, const char* name) {
     IRSection* s = IR_NewSection(name);
     for (int j = 0; j < source->lines->count; ++j) {
         const IRLine* from = S_Line(source, j);
-        IRLine* l = static_cast<IRLine*>(PTR_New(sizeof(IRLine)));
-        l->kind = from->kind;
-        l->text = S_DupOrNull(from->text);
-        l->var.name = S_DupOrNull(from->var.name);
-        l->var.value = S_DupOrNull(from->var.value);
+        IRLine* l = S_PackedLine(from->kind, S_View(from->text), S_View(from->var.name), S_View(from->var.value));
         l->var.writeMode = from->var.writeMode;
-        l->var.fromFile = 0;
         IR_AppendLine(s, l);
     }
     return s;

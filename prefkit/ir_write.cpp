@@ -51,23 +51,28 @@ std::string IR_FormatINI(IR* ir, int copy, int saveRules) {
         // otherwise named only by blanks cannot be written.
         if (saveRules && !unnamed && IR_IsBlank(s->name)) continue;
         if (!unnamed) {
-            out += "[" + std::string(s->name) + "]\n";
+            out += '[';
+            out += s->name;
+            out += "]\n";
             blank = false;
         }
         for (int j = 0; j < s->lines->count; ++j) {
             IRLine* l = S_Line(s, j);
             if (l->kind == IR_TEXT_LINE) {
-                out += std::string(l->text ? l->text : "") + "\n";
+                out += l->text ? l->text : "";
+                out += '\n';
                 blank = IR_IsBlank(l->text) != 0;
                 continue;
             }
             const IRVariable& v = l->var;
             bool filled = !IR_IsBlank(v.value) || v.writeMode == IR_MODE_KEEP;
             if (const char* as = saveRules ? S_Unchanged(l) : nullptr) {
-                out += std::string(as) + "\n";
+                out += as;
+                out += '\n';
                 blank = false;
             } else if (saveRules && v.fromFile && IR_IsBlank(v.value)) {
-                out += std::string(v.name) + " = \n";
+                out += v.name;
+                out += " = \n";
                 blank = false;
             } else if (filled) {
                 S_Variable(out, v);

@@ -1,16 +1,16 @@
 // Load, merge and save of a large settings pair (base file and user file) as the editor does it:
 // merge into the edited file, read it into the settings record, change one value, save the
 // record and split the file back into the user file. Beside it the honest baseline: the same
-// files read and written as plain copies. Each size also runs once in a child process whose peak
-// resident memory is reported (peak_MB; the baseline's child gives the process's own floor).
+// files read and written as plain copies. Each size also runs once in a fresh process (this
+// program started again with --peak) whose peak resident memory is reported as peak_MB; the
+// baseline's figure is the floor of such a process.
 // Run by hand: build/bin/prefkit_settings_bench
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/os/os.h"
@@ -23,15 +23,14 @@ struct Files {
     std::string dir, base, user, merged, fresh;
 };
 
+Files FilesIn(const std::string& dir) {
+    return {dir, dir + "/hl.ini", dir + "/BENCH.INI", dir + "/BENCH$$.INI", dir + "/BENCH##.INI"};
+}
+
 // N sections of five variables and a DESKTOP section; the user file overrides one variable of
 // every second section and has N/10 sections of its own.
 Files MakeFiles(int sections) {
-    Files f;
-    f.dir = os::MakeTempDirectory("settings-bench");
-    f.base = f.dir + "/hl.ini";
-    f.user = f.dir + "/BENCH.INI";
-    f.merged = f.dir + "/BENCH$$.INI";
-    f.fresh = f.dir + "/BENCH##.INI";
+    Files f = FilesIn(os::MakeTempDirectory("settings-bench"));
     std::string base = "[DESKTOP]\nType=DESKTOP\nPrinter=lp0\n\n", user = "; the bench user\n";
     for (int i = 0; i < sections; ++i) {
         std::string s = "SECTION" + std::to_string(i);
@@ -64,20 +63,34 @@ bool PlainCopy(const Files& f) {
            os::WriteWholeFile(f.merged, base) && os::WriteWholeFile(f.fresh, user);
 }
 
-// The peak resident memory (MB) of a child process that runs the work once.
-double ChildPeakMB(const std::function<bool()>& work) {
+std::string g_self;   // this program, started again for the memory figures
+
+// The peak resident memory (MB) of a fresh process that runs the work once on the files.
+double ChildPeakMB(const char* mode, const Files& f) {
     pid_t pid = fork();
-    if (pid == 0) _exit(work() ? 0 : 1);
+    if (pid == 0) {
+        execl(g_self.c_str(), g_self.c_str(), "--peak", mode, f.dir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
     int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    std::string peak;
+    os::ReadWholeFile(f.dir + "/peak.txt", peak);
+    return std::atof(peak.c_str()) / 1024.0;
 }
 
-void Run(benchmark::State& state, bool (*work)(const Files&)) {
+// The process's peak resident memory in kB (VmHWM: a fresh process starts its own count).
+long PeakKB() {
+    std::string status;
+    os::ReadWholeFile("/proc/self/status", status);
+    size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+
+void Run(benchmark::State& state, const char* mode, bool (*work)(const Files&)) {
     SETUP_LibInit();
     Files f = MakeFiles(static_cast<int>(state.range(0)));
-    state.counters["peak_MB"] = ChildPeakMB([&] { return work(f); });
+    state.counters["peak_MB"] = ChildPeakMB(mode, f);
     for (auto _ : state)
         if (!work(f)) state.SkipWithError("the work failed");
     std::string base;
@@ -86,12 +99,28 @@ void Run(benchmark::State& state, bool (*work)(const Files&)) {
     std::filesystem::remove_all(f.dir);
 }
 
-void BM_LoadMergeSave(benchmark::State& state) { Run(state, LoadMergeSave); }
-void BM_PlainCopy(benchmark::State& state) { Run(state, PlainCopy); }
+void BM_LoadMergeSave(benchmark::State& state) { Run(state, "merge", LoadMergeSave); }
+void BM_PlainCopy(benchmark::State& state) { Run(state, "copy", PlainCopy); }
 
 BENCHMARK(BM_LoadMergeSave)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopy)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // --peak <merge|copy> <dir>: the work once, for the parent's memory figure.
+    if (argc == 4 && std::string(argv[1]) == "--peak") {
+        SETUP_LibInit();
+        Files f = FilesIn(argv[3]);
+        if (!(std::string(argv[2]) == "merge" ? LoadMergeSave(f) : PlainCopy(f))) return 1;
+        return os::WriteWholeFile(f.dir + "/peak.txt", std::to_string(PeakKB())) ? 0 : 1;
+    }
+    g_self = "/proc/self/exe";
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) g_self.assign(path, static_cast<size_t>(n));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
