@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "overseer/tool.h"
 #include "platform/kit/kit.h"
@@ -14,6 +16,10 @@ namespace {
 
 AppRegEntry g_entries[kMaxApplications];
 int g_count = 0;
+// Lines of applist.cfg the list does not take (past the last entry it holds, or too long to be
+// an entry): kept as they were and written back after the entries, so no registration is lost.
+std::vector<std::string> g_unread;
+int g_tooLong = 0;   // how many of them are too long
 void* g_window = nullptr;   // the registration window or the chooser while it runs
 void* g_edit = nullptr;
 
@@ -49,7 +55,7 @@ int S_ListNfy(void* list, int event) {
 }
 
 void AddEntry(const char* id, const char* name, const char* path, const char* code) {
-    if (g_count >= kMaxApplications) return;
+    if (g_count >= kMaxApplications) return;   // callers refuse an addition to a full list first
     AppRegEntry& e = g_entries[g_count++];
     std::memset(&e, 0, sizeof e);
     Copy(e.id, sizeof e.id, id);
@@ -82,6 +88,11 @@ int S_EditButtonNfy(void* button, int event) {
     if (!code || !*code) { Alrt_ShowMessage(12); return 1; }
     // The list file separates fields by commas, so a comma would shift the fields on reading.
     if (HasComma(name) || HasComma(path) || HasComma(id) || HasComma(code)) { Alrt_ShowMessage(42); return 1; }
+    // The entry must fit one line of applist.cfg, or the next reading would not take it.
+    if (std::strlen(id) + std::strlen(name) + std::strlen(path) + std::strlen(code) + 3 > kMaxListLine) {
+        Alrt_ShowMessage(47);
+        return 1;
+    }
     std::string dir = path;
     MakeLevels(dir);
     if (dir.back() != '\\' && dir.back() != '/') dir += "\\";
@@ -94,6 +105,13 @@ int S_EditButtonNfy(void* button, int event) {
     return 1;
 }
 
+// A full list refuses an addition (message 44) before anything is asked or written.
+bool ListFull() {
+    if (g_count < kMaxApplications) return false;
+    Alrt_ShowMessage(44);
+    return true;
+}
+
 int S_DropEnter(void* ted, int event) { return event == 210 ? 1 : TED_DefNfy(ted, event); }
 
 int S_RegButtonNfy(void* button, int event) {
@@ -103,6 +121,7 @@ int S_RegButtonNfy(void* button, int event) {
     if (button == RES_GetChild(g_window, 2)) {
         WIN_EndModal(g_window, 0);
     } else if (button == RES_GetChild(g_window, 3)) {
+        if (ListFull()) return 1;
         char id[256] = "", name[256] = "", path[256] = "", code[256] = "";
         if (DictEdit_Edit(id, name, path, code)) {
             AddEntry(id, name, path, code);
@@ -131,6 +150,7 @@ int S_RegButtonNfy(void* button, int event) {
             }
         }
     } else if (button == RES_GetChild(g_window, 6)) {
+        if (ListFull()) return 1;
         char chosen[257] = "";
         SysDep_ChooseFile("Select APPL.CFG File", chosen);
         if (!chosen[0]) return 1;
@@ -169,19 +189,29 @@ int& AppList_Count() { return g_count; }
 
 int AppList_Load() {
     g_count = 0;
-    FILE* f = os::OpenFile(ListPath(), "r");
-    if (!f) return 0;
-    char line[500];
-    while (g_count < kMaxApplications && std::fgets(line, sizeof line, f)) {
-        line[std::strcspn(line, "\r\n")] = 0;
+    g_unread.clear();
+    g_tooLong = 0;
+    std::vector<std::string> lines;
+    if (!os::ReadLines(ListPath(), lines)) return 0;
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        bool tooLong = line.size() > kMaxListLine;
+        if (tooLong || g_count >= kMaxApplications) {
+            g_unread.push_back(line);
+            g_tooLong += tooLong ? 1 : 0;
+            continue;
+        }
         std::string fields[4];
         int n = 0;
-        for (char* token = std::strtok(line, ","); token && n < 4; token = std::strtok(nullptr, ",")) fields[n++] = token;
+        char buffer[kMaxListLine + 1];
+        Copy(buffer, sizeof buffer, line);
+        for (char* token = std::strtok(buffer, ","); token && n < 4; token = std::strtok(nullptr, ",")) fields[n++] = token;
         AddEntry(fields[0].c_str(), fields[1].c_str(), fields[2].c_str(), fields[3].c_str());
     }
-    std::fclose(f);
     return g_count;
 }
+
+int AppList_Unread() { return static_cast<int>(g_unread.size()); }
 
 int AppList_Save() {
     std::string text;
@@ -189,6 +219,7 @@ int AppList_Save() {
         const AppRegEntry& e = g_entries[i];
         text += std::string(e.id) + "," + e.name + "," + e.path + "," + e.code + "\n";
     }
+    for (const std::string& line : g_unread) text += line + "\n";
     return os::WriteWholeFile(ListPath(), text) ? 0 : 1;
 }
 
@@ -232,6 +263,9 @@ void AppReg_Open() {
     }
     FillList(list);
     if (g_count > 0) SelectRow(list, 1);
+    // Lines the list could not take are named once; they stay in the file as they were.
+    if (g_tooLong > 0) Alrt_ShowMessage(45);
+    if (AppList_Unread() > g_tooLong) Alrt_ShowMessage(46);
     WIN_RunModal(g_window);
     // A list that cannot be written is reported rather than lost silently.
     if (AppList_Save() != 0) Alrt_ShowMessage(41);

@@ -1,6 +1,7 @@
 // INI lookups and writers of the auxiliary modules: a line cache, the plain file form and the
 // settings file "QDPE_2.INI". A key matches a line whose name before "=" is the key (blanks around
-// the name ignored), so "Timeout" does not find "TimeoutMax=5".
+// the name ignored), so "Timeout" does not find "TimeoutMax=5". A section ends at its first empty
+// line or at the next section header, so a key is never read from or written into the next section.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,12 +22,20 @@ std::string Trim(const std::string& s) {
     return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
+bool IsHeader(const std::string& line) {
+    std::string t = Trim(line);
+    return !t.empty() && t[0] == '[';
+}
+
+// The end of a section's lines: an empty line or the next header.
+bool EndsSection(const std::string& line) { return Trim(line).empty() || IsHeader(line); }
+
 // The value of the key in the section: false when the section, the key or a value is missing.
 bool Lookup(const std::vector<std::string>& lines, const char* section, const char* key, std::string& value) {
     std::string head = std::string("[") + section + "]";
     size_t i = 0;
     while (i < lines.size() && Trim(lines[i]) != head) ++i;
-    for (++i; i < lines.size() && !Trim(lines[i]).empty(); ++i) {
+    for (++i; i < lines.size() && !EndsSection(lines[i]); ++i) {
         size_t eq = lines[i].find('=');
         if (eq == std::string::npos || Trim(lines[i].substr(0, eq)) != key) continue;
         value = Trim(lines[i].substr(eq + 1));
@@ -108,7 +117,7 @@ int IniFile_SetString(const char* path, const char* section, const char* key, co
         const std::string& l = lines[i];
         if (!done && inSection) {
             size_t eq = l.find('=');
-            if (Trim(l).empty()) {
+            if (EndsSection(l)) {
                 out += entry + "\n";
                 done = true;
             } else if (eq != std::string::npos && Trim(l.substr(0, eq)) == key) {

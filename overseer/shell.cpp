@@ -210,6 +210,9 @@ int Overseer_Main(int, char**) {
         ParseSetEnvVars(env);
         FRL_FreeEnvArray(env);
     }
+    GW_Init();
+    GW_Install();
+    STR_SetPrintMode(0);
     S_LoadModules();
     char cwd[257] = "";
     if (!getcwd(cwd, sizeof cwd - 1)) cwd[0] = 0;
@@ -234,6 +237,7 @@ int Overseer_Main(int, char**) {
         EVT_MainLoop();
         ProfDestroyProfile(&g_profile);
     }
+    GW_Exit();
     return result;
 }
 

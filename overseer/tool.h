@@ -61,7 +61,11 @@ struct AppRegEntry {
     char code[256];
 };
 constexpr int kMaxApplications = 90;
+constexpr size_t kMaxListLine = 499;   // longest line of applist.cfg taken as an entry
+// Reads applist.cfg: at most kMaxApplications entries; the lines not taken (further ones, and
+// lines longer than kMaxListLine) are kept and written back after the entries by AppList_Save.
 int AppList_Load();
+int AppList_Unread();
 int AppList_Save();
 AppRegEntry* AppList_Entries();
 int& AppList_Count();

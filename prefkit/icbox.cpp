@@ -264,9 +264,9 @@ void S_Reload(void* box, ChoiceBoxClientData* d) {
     WindowClientData* w = PK_WindowData(box);
     if (!w || !w->ini) return;
     IRVariable* v = IR_FindVariable(IR_FindSection(w->ini->working, d->field->section), d->field->variable);
-    char value[512];
+    std::string value;
     if (!v || !v->fromFile || !PK_ReadFileValue(box, d->field, value)) return;
-    IR_SetValue(v, value);
+    IR_SetValue(v, value.c_str());
     ICBOX_SelectValue(box, v->value);
     RES_Notify(box, PK_EV_COMPARE);
     v->fromFile = 0;

@@ -65,8 +65,16 @@ void SaveSettings(void* window, WindowClientData* w, WindowClientData* m) {
 void SaveProfileAs(void* window, WindowClientData* w, WindowClientData* m) {
     if (m->profileIR) {
         const char* file = ProfGetProfileFile(m->profile);
+        const char* user = ProfGetUserId(m->profile);
+        if ((!file || !*file) && (!user || !*user)) {
+            // Nothing to name the profile after: say so rather than propose a nameless file.
+            const char* text = "The profile has no user id and no file name; sign on before saving it.";
+            Alert(ALRTW_DefInfoAlrtW(text), text);
+            RES_NotifyData(window, PK_EV_REBUILD, w->ini);
+            return;
+        }
         char path[256];
-        std::snprintf(path, sizeof path, "%s", file ? file : (std::string(ProfGetUserId(m->profile)) + ".PRO").c_str());
+        std::snprintf(path, sizeof path, "%s", file && *file ? file : (std::string(user) + ".PRO").c_str());
         if (GENOI_ChooseSaveFile("Save Profile As", "*.pro", path) && path[0]) {
             ProfSetProfileFile(m->profile, path);
             if (SaveProfile(m)) m->profileIR->changed = 0;
@@ -204,6 +212,8 @@ int IMBAR_CloseProfile(void* window) {
     }
     IR_Free(m->profileIR);
     m->profileIR = nullptr;
-    ProfDestroyProfile(&m->profile);
+    // A profile lent by the caller is only let go, never destroyed.
+    if (m->borrowedProfile) m->profile = nullptr;
+    else ProfDestroyProfile(&m->profile);
     return 1;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/kit/kiterr.h"
 #include "platform/os/os.h"
+#include "prefkit/initext.h"
 #include "prefkit/internal.h"
 #include "utilbox/elog.h"
 #include "utilbox/parse.h"
@@ -188,12 +189,22 @@ void PK_DisposeTokens(DynArray* tokens) {
     ARR_Dispose(tokens);
 }
 
-bool PK_ReadFileValue(void* object, const FieldDescRec* field, char* value) {
+bool PK_ReadFileValue(void* object, const FieldDescRec* field, std::string& value) {
     WindowClientData* m = PK_MainData(object);
     WindowClientData* w = PK_WindowData(object);
     const char* path = w && w->filePath[0] ? w->filePath : m ? m->filePath : "";
     if (!path[0] || !field || !field->section || !field->variable) return false;
-    return ParseGetVarValue(path, field->section, field->variable, value, nullptr) == 0;
+    pk::IniDoc doc;
+    if (!pk::ReadIniDoc(path, doc)) return false;
+    for (const pk::IniSection& s : doc.sections) {
+        if (s.name != field->section) continue;
+        for (const pk::IniLine* l = doc.Begin(s); l != doc.End(s); ++l)
+            if (l->kind == pk::IniKind::Variable && l->name == field->variable) {
+                value = std::string(l->value);
+                return true;
+            }
+    }
+    return false;
 }
 
 WindowClientData* PK_WindowData(void* object) {

@@ -275,7 +275,10 @@ void S_Button(void* button, const std::string& word) {
             // The loaded copy gets the same lines with empty values, so the two copies pair up.
             IR_CopySection(ir->loaded, IR_FindSection(ir->working, name.c_str()), name.c_str());
             IRSection* l = IR_FindSection(ir->loaded, name.c_str());
-            for (int i = 0; l && i < l->lines->count; ++i) static_cast<IRLine*>(l->lines->items[i])->var.value[0] = '\0';
+            for (int i = 0; l && i < l->lines->count; ++i) {
+                auto* line = static_cast<IRLine*>(l->lines->items[i]);
+                if (line->kind == IR_VARIABLE_LINE) IR_SetValue(&line->var, "");
+            }
         }
         S_OpenSection(button, name);
         NotifySubObjects(window, 9999);

@@ -1,6 +1,8 @@
 // Records shared by the settings editor's binding files, not part of its interface.
 #pragma once
 
+#include <string>
+
 #include "prefkit/prefkit.h"
 
 // Client data of a bound button: one of the three descriptors, and the linked panel or the
@@ -45,7 +47,7 @@ void* PK_FindLinkedPanel(void* object, const char* name);
 // Releases a token list and its array.
 void PK_DisposeTokens(DynArray* tokens);
 // Reads a variable of the settings file of the window data; true when found.
-bool PK_ReadFileValue(void* object, const FieldDescRec* field, char* value);
+bool PK_ReadFileValue(void* object, const FieldDescRec* field, std::string& value);
 // Clears the status field of the window when it has one (widgets clear it as they are edited;
 // windows without a status field stay quiet).
 void PK_ClearStatus(void* window);

@@ -1,14 +1,16 @@
 // The settings record: building, searching and editing the two parallel copies of sections and
-// lines, and reading INI text into them.
+// lines, and reading INI text into them (every line kept as written; nothing cut).
 #include "prefkit/ir.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/kit/kiterr.h"
 #include "platform/os/os.h"
-#include "utilbox/elog.h"
-#include "utilbox/parse.h"
+#include "prefkit/initext.h"
 
 namespace {
 
@@ -37,45 +39,91 @@ IRSection* S_FindOrAppend(DynArray* list, const char* name) {
     return s;
 }
 
-void S_StripLineEnd(char* line) {
-    size_t n = std::strlen(line);
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+// A line read from a file is one block: the IRLine followed by its texts (few allocations for
+// files of many thousands of lines). Texts set later are blocks of their own.
+IRLine* S_PackedLine(int kind, std::string_view text, std::string_view name, std::string_view value) {
+    size_t size = sizeof(IRLine) + (text.data() ? text.size() + 1 : 0);
+    if (kind == IR_VARIABLE_LINE) size += name.size() + value.size() + 2;
+    auto* l = static_cast<IRLine*>(PTR_New(size));
+    char* at = reinterpret_cast<char*>(l + 1);
+    auto put = [&at](std::string_view t) {
+        char* start = at;
+        std::memcpy(at, t.data(), t.size());
+        at += t.size();
+        *at++ = '\0';
+        return start;
+    };
+    l->kind = kind;
+    if (text.data()) l->text = put(text);
+    if (kind == IR_VARIABLE_LINE) {
+        l->var.name = put(name);
+        l->var.value = put(value);
+        l->var.writeMode = IR_MODE_ORDINARY;
+    }
+    return l;
 }
 
-// One line (at most 254 characters) of INI text into both copies.
-void S_ReadLine(IR* ir, char* line, IRSection** cur) {
-    char token[256];
-    char* cursor = line;
-    int kind = ParseGetToken(&cursor, token, sizeof token);
-    if (kind == PARSE_TOKEN_SECTION) {
-        cur[0] = S_FindOrAppend(ir->working, token);
-        cur[1] = S_FindOrAppend(ir->loaded, token);
-        return;
-    }
-    DynArray* lists[2] = {ir->working, ir->loaded};
-    if (kind == PARSE_TOKEN_END) {
-        S_StripLineEnd(line);
-        for (int c = 0; c < 2; ++c) {
-            if (!cur[c]) cur[c] = S_FindOrAppend(lists[c], " ");
-            char copy[400];
-            S_Copy(copy, sizeof copy, line);
-            IR_AppendLine(cur[c], IR_NewLine(IR_TEXT_LINE, copy, nullptr, IR_MODE_ORDINARY));
-        }
-        return;
-    }
-    char equals[256];
-    if (ParseGetToken(&cursor, equals, sizeof equals) != PARSE_TOKEN_EQUALS) return;
-    S_StripLineEnd(cursor);
-    for (int c = 0; c < 2; ++c) {
-        if (!cur[c]) cur[c] = S_FindOrAppend(lists[c], " ");
-        char name[256], value[257];
-        S_Copy(name, sizeof name, token);
-        S_Copy(value, sizeof value, cursor);
-        IRLine* l = IR_NewLine(IR_VARIABLE_LINE, name, value, IR_MODE_ORDINARY);
-        l->var.fromFile = c == 0 ? 1 : 0;
-        IR_AppendLine(cur[c], l);
-    }
+// Whether a text lies in the line's own block (then it is freed with the line).
+bool S_Inside(const IRLine* line, const void* text) {
+    auto* begin = reinterpret_cast<const char*>(line);
+    auto* p = static_cast<const char*>(text);
+    return p >= begin && p < begin + PTR_GetSize(line);
 }
+
+void S_DisposeText(const IRLine* line, char* text) {
+    if (text && !S_Inside(line, text)) PTR_Dispose(text);
+}
+
+// Reading: the sections of both copies by name, so that a file of many sections reads in
+// linear time. A repeated header continues the section of its first appearance.
+struct S_Reader {
+    IR* ir;
+    pk::FlatIndex byName;   // positions in both section lists (they pair up by position)
+    size_t capacity = 0;
+    IRSection* cur[2] = {nullptr, nullptr};
+
+    void Enter(std::string_view name) {
+        auto same = [&](size_t p) { return name == S_Section(ir->working, static_cast<int>(p))->name; };
+        size_t hash = pk::HashIni(name);
+        size_t at = byName.Find(hash, same);
+        if (at == pk::FlatIndex::npos) {
+            std::string text(name);
+            at = static_cast<size_t>(ir->working->count);
+            IR_AppendSection(ir->working, IR_NewSection(text.c_str()));
+            IR_AppendSection(ir->loaded, IR_NewSection(text.c_str()));
+            if (at + 1 > capacity / 2) Rebuild(capacity * 2 + 64);
+            else byName.Insert(hash, at, same);
+        }
+        cur[0] = S_Section(ir->working, static_cast<int>(at));
+        cur[1] = S_Section(ir->loaded, static_cast<int>(at));
+    }
+
+    // A larger table holding every section read so far.
+    void Rebuild(size_t size) {
+        capacity = size;
+        byName.Reset(size / 2);
+        for (int p = 0; p < ir->working->count; ++p) {
+            const char* n = S_Section(ir->working, p)->name;
+            byName.Insert(pk::HashIni(n), static_cast<size_t>(p), [](size_t) { return false; });
+        }
+    }
+
+    void Line(std::string_view raw) {
+        pk::IniLine line = pk::ClassifyIniLine(raw);
+        if (line.kind == pk::IniKind::Header) {
+            Enter(line.name);
+            return;
+        }
+        if (!cur[0]) Enter(pk::kUnnamedSection);
+        for (int c = 0; c < 2; ++c) {
+            IRLine* l = line.kind == pk::IniKind::Text
+                            ? S_PackedLine(IR_TEXT_LINE, raw, {}, {})
+                            : S_PackedLine(IR_VARIABLE_LINE, c == 0 ? raw : std::string_view(), line.name, line.value);
+            if (l->kind == IR_VARIABLE_LINE) l->var.fromFile = c == 0 ? 1 : 0;
+            IR_AppendLine(cur[c], l);
+        }
+    }
+};
 
 }  // namespace
 
@@ -122,30 +170,23 @@ IR* IR_Open(const char* path) {
     }
 }
 
-IR* IR_ReadINIText(const char* bytes, size_t size, const char* path, int* cutLines) {
+IR* IR_ReadINIText(const char* bytes, size_t size, const char* path) {
     IR* ir = nullptr;
-    if (cutLines) *cutLines = 0;
     TryFrame frame("IR");
     try {
         ir = S_NewRecord(path);
-        IRSection* cur[2] = {nullptr, nullptr};
-        size_t at = 0;
-        while (at < size) {
-            // A whole line; what lies beyond 254 characters is cut off (a piece of a value must
-            // never become a line of its own).
-            char line[256];
-            size_t n = 0;
-            bool cut = false;
-            while (at < size) {
-                char ch = bytes[at++];
-                if (n < 254) line[n++] = ch == '\0' ? ' ' : ch;
-                else if (ch != '\r' && ch != '\n') cut = true;
-                if (ch == '\n') break;
-            }
-            line[n] = '\0';
-            if (cut && cutLines) ++*cutLines;
-            S_ReadLine(ir, line, cur);
+        std::string_view rest(bytes ? bytes : "", bytes ? size : 0), raw;
+        // NUL bytes are read as blanks (a copy only when there are any).
+        std::string cleaned;
+        if (rest.find('\0') != std::string_view::npos) {
+            cleaned.assign(rest);
+            for (char& c : cleaned)
+                if (c == '\0') c = ' ';
+            rest = cleaned;
         }
+        ir->bom = pk::StripIniBom(rest) ? 1 : 0;
+        S_Reader reader{ir, {}};
+        while (pk::NextIniLine(rest, raw)) reader.Line(raw);
         return ir;
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
@@ -157,9 +198,7 @@ IR* IR_ReadINIText(const char* bytes, size_t size, const char* path, int* cutLin
 IR* IR_ReadINIFile(const char* path) {
     std::string bytes;
     if (!path || !os::ReadWholeFile(path, bytes)) return IR_Open(nullptr);
-    int cut = 0;
-    IR* ir = IR_ReadINIText(bytes.data(), bytes.size(), path, &cut);
-    if (cut) ErrorLog(0, "IR", "%d line(s) of %s longer than 254 characters were cut", cut, path);
+    IR* ir = IR_ReadINIText(bytes.data(), bytes.size(), path);
     if (ir) {
         ir->loadedText = static_cast<char*>(PTR_New(bytes.size() + 1));
         std::memcpy(ir->loadedText, bytes.data(), bytes.size());
@@ -169,12 +208,21 @@ IR* IR_ReadINIFile(const char* path) {
 
 IR* IR_ProfileInit(_ProfileRec* profile) { return profile ? IR_Open(nullptr) : nullptr; }
 
+void IR_FreeLine(IRLine* line) {
+    if (!line) return;
+    S_DisposeText(line, line->text);
+    S_DisposeText(line, line->var.name);
+    S_DisposeText(line, line->var.value);
+    PTR_Dispose(line);
+}
+
 void IR_FreeSectionList(DynArray* sections) {
     if (!sections) return;
     for (int i = 0; i < sections->count; ++i) {
         IRSection* s = S_Section(sections, i);
-        for (int j = 0; j < s->lines->count; ++j) PTR_Dispose(S_Line(s, j));
+        for (int j = 0; j < s->lines->count; ++j) IR_FreeLine(S_Line(s, j));
         ARR_Dispose(s->lines);
+        PTR_Dispose(s->name);
         PTR_Dispose(s);
     }
     ARR_Dispose(sections);
@@ -229,7 +277,7 @@ DynArray* IR_SelectSections(DynArray* sections, char* selector) {
 
 IRSection* IR_NewSection(const char* name) {
     IRSection* s = static_cast<IRSection*>(PTR_New(sizeof(IRSection)));
-    S_Copy(s->name, sizeof s->name, name);
+    s->name = STR_Dup(name ? name : "", -1);
     s->lines = ARR_New();
     return s;
 }
@@ -252,10 +300,10 @@ IRLine* IR_NewLine(int kind, char* textOrName, char* value, int writeMode) {
     IR_TrimBlanks(textOrName);
     IR_TrimBlanks(value);
     if (kind == IR_TEXT_LINE) {
-        S_Copy(l->text, sizeof l->text, textOrName);
+        l->text = STR_Dup(textOrName ? textOrName : "", -1);
     } else {
-        S_Copy(l->var.name, sizeof l->var.name, textOrName);
-        S_Copy(l->var.value, sizeof l->var.value, IR_IsBlank(value) ? "" : value);
+        l->var.name = STR_Dup(textOrName ? textOrName : "", -1);
+        l->var.value = STR_Dup(IR_IsBlank(value) ? "" : value, -1);
         l->var.writeMode = writeMode;
     }
     return l;
@@ -286,13 +334,11 @@ int IR_AddVariable(IR* ir, const char* section, int kind, const char* name, cons
         IRSection* l = S_FindOrAppend(ir->loaded, section);
         if (!name || (IR_IsBlank(value) && writeMode != IR_MODE_KEEP)) return 1;
         if (IR_FindVariable(w, name)) return 1;
-        char n1[256], n2[256], v1[257], v2[257];
-        S_Copy(n1, sizeof n1, name);
-        S_Copy(n2, sizeof n2, name);
-        S_Copy(v1, sizeof v1, copy == IR_WORKING ? value : "");
-        S_Copy(v2, sizeof v2, copy == IR_LOADED ? value : "");
-        IR_InsertVariableLine(w, IR_NewLine(kind, n1, v1, writeMode));
-        IR_InsertVariableLine(l, IR_NewLine(kind, n2, v2, writeMode));
+        std::string n1 = name, n2 = name;
+        std::string v1 = copy == IR_WORKING && value ? value : "";
+        std::string v2 = copy == IR_LOADED && value ? value : "";
+        IR_InsertVariableLine(w, IR_NewLine(kind, n1.data(), v1.data(), writeMode));
+        IR_InsertVariableLine(l, IR_NewLine(kind, n2.data(), v2.data(), writeMode));
         return 1;
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
@@ -301,16 +347,23 @@ int IR_AddVariable(IR* ir, const char* section, int kind, const char* name, cons
 }
 
 void IR_SetValue(IRVariable* variable, const char* text) {
-    if (variable) S_Copy(variable->value, sizeof variable->value, text);
+    if (!variable) return;
+    char* fresh = STR_Dup(text ? text : "", -1);
+    // Every variable lives in a line; a value read with the line is part of the line's block.
+    auto* line = reinterpret_cast<IRLine*>(reinterpret_cast<char*>(variable) - offsetof(IRLine, var));
+    S_DisposeText(line, variable->value);
+    variable->value = fresh;
 }
 
 namespace {
+std::string_view S_View(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
 IRSection* S_CopyOf(IRSection* source, const char* name) {
     IRSection* s = IR_NewSection(name);
     for (int j = 0; j < source->lines->count; ++j) {
-        IRLine* l = static_cast<IRLine*>(PTR_New(sizeof(IRLine)));
-        *l = *S_Line(source, j);
-        l->var.fromFile = 0;
+        const IRLine* from = S_Line(source, j);
+        IRLine* l = S_PackedLine(from->kind, S_View(from->text), S_View(from->var.name), S_View(from->var.value));
+        l->var.writeMode = from->var.writeMode;
         IR_AppendLine(s, l);
     }
     return s;

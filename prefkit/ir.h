@@ -14,21 +14,25 @@ enum { IR_TEXT_LINE = 1, IR_VARIABLE_LINE = 2 };
 enum { IR_MODE_ORDINARY = 100, IR_MODE_KEEP = 102 };
 enum { IR_WORKING = 1, IR_LOADED = 2 };
 
+// Texts of the record are kit blocks (STR_Dup) of any length: nothing read is cut.
 struct IRVariable {
-    char name[255];    // blanks trimmed
-    char value[257];   // blanks trimmed, may be empty
+    char* name;        // blanks trimmed
+    char* value;       // blanks trimmed, may be empty
     int writeMode;     // IR_MODE_ORDINARY or IR_MODE_KEEP
     int fromFile;      // 1 on the working copy of a variable read from the file
 };
 
 struct IRLine {
     int kind;          // IR_TEXT_LINE or IR_VARIABLE_LINE
-    char text[400];    // kind 1: the line without its line end
+    // Kind 1: the line as written, without its line end. Kind 2: on the working copy of a
+    // variable read from a file, the line as written there (the save writer writes it back
+    // unchanged while the value is the one it holds); null otherwise.
+    char* text;
     IRVariable var;    // kind 2
 };
 
 struct IRSection {
-    char name[40];     // " " for the lines before the first header
+    char* name;        // " " for the lines before the first header
     DynArray* lines;   // IRLine*
 };
 
@@ -38,13 +42,13 @@ struct IR {
     DynArray* loaded;    // IRSection*, same shape as working
     int changed;
     char* loadedText;    // the file's bytes as read (PTR block), null for other records
+    int bom;             // 1 when the file began with a UTF-8 byte-order mark (the writers keep it)
 };
 
 IR* IR_Open(const char* path);
 IR* IR_ReadINIFile(const char* path);
 // Reads INI text from memory into a new record named path (the reader behind IR_ReadINIFile).
-// A line longer than 254 characters is cut there, never split; cutLines (when given) counts them.
-IR* IR_ReadINIText(const char* bytes, size_t size, const char* path, int* cutLines = nullptr);
+IR* IR_ReadINIText(const char* bytes, size_t size, const char* path);
 IR* IR_ProfileInit(_ProfileRec* profile);
 IR* IR_ReadProfile(_ProfileRec* profile);
 void IR_Free(IR* ir);
@@ -75,3 +79,5 @@ int IR_StripQuotes(char* text);
 std::string IR_FormatINI(IR* ir, int copy, int saveRules);
 // 1 when the text is absent, empty or only blanks.
 int IR_IsBlank(const char* text);
+// Releases one line (its texts and the line).
+void IR_FreeLine(IRLine* line);

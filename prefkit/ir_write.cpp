@@ -1,11 +1,14 @@
 // The settings record's writers (the plain writer, the save writer with the keep-empty rules, the
-// section appender) and its transfer to and from a user profile. Files are replaced whole through
+// section appender) and its transfer to and from a user profile. The save writer writes a line
+// read from the file back as it was while its value is unchanged. Files are replaced whole through
 // a temporary file, so a failed save leaves the old file as it was.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/kit/kitevt.h"
 #include "platform/os/os.h"
+#include "prefkit/initext.h"
 #include "prefkit/ir.h"
 #include "utilbox/prof.h"
 
@@ -14,12 +17,18 @@ namespace {
 IRSection* S_Section(DynArray* list, int i) { return static_cast<IRSection*>(list->items[i]); }
 IRLine* S_Line(IRSection* s, int i) { return static_cast<IRLine*>(s->lines->items[i]); }
 
-void S_Variable(std::string& out, const IRVariable& v, bool& blankBefore) {
+void S_Variable(std::string& out, const IRVariable& v) {
     out += v.name;
     out += " = ";
     out += v.value;
     out += "\n";
-    blankBefore = false;
+}
+
+// The line as the file had it, when the working value is still the one it holds.
+const char* S_Unchanged(const IRLine* l) {
+    if (!l->text || !l->var.fromFile) return nullptr;
+    pk::IniLine read = pk::ClassifyIniLine(l->text);
+    return read.kind == pk::IniKind::Variable && read.value == l->var.value ? l->text : nullptr;
 }
 
 }  // namespace
@@ -27,6 +36,7 @@ void S_Variable(std::string& out, const IRVariable& v, bool& blankBefore) {
 std::string IR_FormatINI(IR* ir, int copy, int saveRules) {
     std::string out;
     if (!ir) return out;
+    if (ir->bom) out += "\xEF\xBB\xBF";
     DynArray* list = copy == IR_LOADED ? ir->loaded : ir->working;
     bool blank = true;
     for (int i = 0; i < list->count; ++i) {
@@ -36,25 +46,37 @@ std::string IR_FormatINI(IR* ir, int copy, int saveRules) {
             blank = true;
         }
         if (s->lines->count == 0) continue;
-        if (saveRules && IR_IsBlank(s->name)) continue;
-        if (std::string(s->name) != " ") {
-            out += "[" + std::string(s->name) + "]\n";
+        bool unnamed = std::string_view(s->name) == pk::kUnnamedSection;
+        // The lines before the first header are written back without a header; a section
+        // otherwise named only by blanks cannot be written.
+        if (saveRules && !unnamed && IR_IsBlank(s->name)) continue;
+        if (!unnamed) {
+            out += '[';
+            out += s->name;
+            out += "]\n";
             blank = false;
         }
         for (int j = 0; j < s->lines->count; ++j) {
             IRLine* l = S_Line(s, j);
             if (l->kind == IR_TEXT_LINE) {
-                out += std::string(l->text) + "\n";
+                out += l->text ? l->text : "";
+                out += '\n';
                 blank = IR_IsBlank(l->text) != 0;
                 continue;
             }
             const IRVariable& v = l->var;
             bool filled = !IR_IsBlank(v.value) || v.writeMode == IR_MODE_KEEP;
-            if (saveRules && v.fromFile && IR_IsBlank(v.value)) {
-                out += std::string(v.name) + " = \n";
+            if (const char* as = saveRules ? S_Unchanged(l) : nullptr) {
+                out += as;
+                out += '\n';
+                blank = false;
+            } else if (saveRules && v.fromFile && IR_IsBlank(v.value)) {
+                out += v.name;
+                out += " = \n";
                 blank = false;
             } else if (filled) {
-                S_Variable(out, v, blank);
+                S_Variable(out, v);
+                blank = false;
             }
         }
     }
@@ -68,10 +90,9 @@ int IR_WriteINIFile(IR* ir, const char* path, int copy) {
 
 int IR_SaveINIFile(IR* ir, const char* path) {
     if (ir && path && os::WriteWholeFile(path, IR_FormatINI(ir, IR_WORKING, 1))) return 1;
-    char text[400];
-    std::snprintf(text, sizeof text, "Unable to open %s for output", path ? path : "");
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, text);
+    std::string text = std::string("Unable to open ") + (path ? path : "") + " for output";
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
+    ALRTW_Process(alert, text.c_str());
     ALRTW_Release(alert);
     return 0;
 }
@@ -104,10 +125,8 @@ IR* IR_ReadProfile(_ProfileRec* profile) {
                 s = IR_NewSection(section);
                 IR_AppendSection(list, s);
             }
-            char n[256], v[257];
-            std::snprintf(n, sizeof n, "%s", variable ? variable : "");
-            std::snprintf(v, sizeof v, "%s", value ? value : "");
-            IR_AppendLine(s, IR_NewLine(IR_VARIABLE_LINE, n, v, IR_MODE_ORDINARY));
+            std::string n = variable ? variable : "", v = value ? value : "";
+            IR_AppendLine(s, IR_NewLine(IR_VARIABLE_LINE, n.data(), v.data(), IR_MODE_ORDINARY));
         }
     }
     return ir;

@@ -203,9 +203,9 @@ int ITBUT_CheckNfy(void* button, int event) {
         WindowClientData* w = PK_WindowData(button);
         if (!bound || !w || !w->ini) return 1;
         IRVariable* v = IR_FindVariable(IR_FindSection(w->ini->working, f->section), f->variable);
-        char value[512];
+        std::string value;
         if (!v || !v->fromFile || !PK_ReadFileValue(button, f, value)) return 1;
-        IR_SetValue(v, value);
+        IR_SetValue(v, value.c_str());
         S_CheckLoad(button, f, w->ini->working);
         RES_Notify(button, PK_EV_COMPARE);
         v->fromFile = 0;

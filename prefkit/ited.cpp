@@ -143,9 +143,9 @@ void S_Reload(void* ted) {
     if (!S_HasVariable(f) || !w || !w->ini) return;
     IRVariable* v = IR_FindVariable(IR_FindSection(w->ini->working, f->section), f->variable);
     if (!v || v->fromFile != 1) return;
-    char value[512];
+    std::string value;
     if (!PK_ReadFileValue(ted, f, value)) return;
-    IR_SetValue(v, value);
+    IR_SetValue(v, value.c_str());
     TED_SetText(ted, v->value);
     RES_Notify(ted, PK_EV_COMPARE);
     v->fromFile = 0;

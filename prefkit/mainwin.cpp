@@ -121,6 +121,13 @@ bool MayClose(void* window) {
     return IMBAR_CloseProfile(window) != 0;
 }
 
+// Whether the top-level window is still open (not destroyed).
+bool StillOpen(void* window) {
+    for (int i = 1; i <= WIN_GetCount(); ++i)
+        if (WIN_GetNth(i) == window) return true;
+    return false;
+}
+
 int MainWinEvent(void* window, int event) {
     switch (event) {
     case KEV_DESTROY:
@@ -135,7 +142,11 @@ int MainWinEvent(void* window, int event) {
     }
     case KEV_CONTROL_MENU:
         if (MENU_GetChoice(WIN_GetControlMenu(window)) == 7) {
-            if (MayClose(window)) WIN_Close(window);
+            if (!MayClose(window)) return 1;
+            // The security window's modal run ends; its caller saves and destroys it.
+            auto* w = static_cast<WindowClientData*>(RES_GetClient(window));
+            if (w && w->borrowedProfile) WIN_EndModal(window, 0);
+            else WIN_Close(window);
             return 1;
         }
         return WIN_DefNfy(window, event);
@@ -288,7 +299,8 @@ void SETUP_FreeMainClientData(void* window) {
     w->ini = nullptr;
     IR_Free(w->profileIR);
     w->profileIR = nullptr;
-    if (w->profile) ProfDestroyProfile(&w->profile);
+    if (w->profile && !w->borrowedProfile) ProfDestroyProfile(&w->profile);
+    w->profile = nullptr;
     FreeWindowClientData(window);
 }
 
@@ -361,6 +373,10 @@ void SETUP_DisplaySecurityWin(const char* iniPath, _ProfileRec* profile, const c
     INFY_InstallNfyProcs();
     void* window = WIN_Load(module, "WinOne");
     INFY_RestoreNfyProcs();
+    if (!window) {
+        IR_Free(ir);
+        return;
+    }
     RES_SetNfy(window, SETUP_MainWinNfy);
     WIN_Init(window);
     WindowClientData* w = NewWindowClientData(window, nullptr, section);
@@ -368,11 +384,15 @@ void SETUP_DisplaySecurityWin(const char* iniPath, _ProfileRec* profile, const c
     RES_Notify(window, PK_EV_INIT);
     RES_Notify(window, PK_EV_LINK);
     // The caller keeps its profile: the window reads it but never destroys it.
+    w->borrowedProfile = 1;
+    w->profile = profile;
     w->profileIR = IR_ReadProfile(profile);
     RES_NotifyData(window, PK_EV_REBUILD, ir);
-    w->profile = profile;
+    // A notebook's pages are bound as in the main window, or its fields would edit nothing.
+    BindNotebook(window);
     WIN_RunModal(window);
+    // A menu command may have closed the window during its run: then there is nothing to save.
+    if (!StillOpen(window)) return;
     IMBAR_Command(window, 23);
-    w->profile = nullptr;
     WIN_Close(window);
 }

@@ -1,6 +1,6 @@
 // Base and user settings files: finding or creating them, merging them into the file the editor
 // edits, and splitting the edited file back into a user file that holds only what differs from
-// the base file.
+// the base file (prefkit/inimerge.h keeps every line the editor does not change).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,72 +11,14 @@
 #include "platform/kit/kiterr.h"
 #include "platform/kit/kitevt.h"
 #include "platform/os/os.h"
+#include "prefkit/inimerge.h"
 #include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
-#include "utilbox/parse.h"
 #include "utilbox/prof.h"
 
 namespace {
 
 constexpr const char* kBlankSettings = "[DESKTOP]\nType = DESKTOP\n";
-
-struct SplitSection {
-    std::string header;
-    std::vector<std::string> lines;
-};
-using SplitList = std::vector<SplitSection>;
-
-// Reads a file into a split list; lines before the first header are ignored, empty lines always
-// skipped, comment lines and lines that begin with a blank skipped when asked.
-bool ReadSplitList(const std::string& path, bool skipComments, SplitList& out) {
-    std::vector<std::string> lines;
-    if (!os::ReadLines(path, lines)) return false;
-    for (std::string& line : lines) {
-        if (line.size() > 254) line.resize(254);
-        if (line.empty()) continue;
-        if (skipComments && (line[0] == ';' || line[0] == ' ')) continue;
-        if (line[0] == '[') {
-            out.push_back({line, {}});
-        } else if (!out.empty()) {
-            out.back().lines.push_back(line);
-        }
-    }
-    return true;
-}
-
-SplitSection* FindSection(SplitList& list, const std::string& header) {
-    for (SplitSection& s : list)
-        if (s.header == header) return &s;
-    return nullptr;
-}
-
-bool HasLine(const SplitSection* s, const std::string& line) {
-    if (!s) return false;
-    for (const std::string& l : s->lines)
-        if (l == line) return true;
-    return false;
-}
-
-// Removes the first line equal to the given one: the section's last line takes its place.
-void RemoveFirst(SplitSection& s, const std::string& line) {
-    for (size_t i = 0; i < s.lines.size(); ++i) {
-        if (s.lines[i] != line) continue;
-        s.lines[i] = s.lines.back();
-        s.lines.pop_back();
-        return;
-    }
-}
-
-std::string FormatSplitList(const SplitList& list) {
-    std::string text;
-    for (const SplitSection& s : list) {
-        if (s.lines.empty()) continue;
-        text += s.header + "\n";
-        for (const std::string& l : s.lines) text += l + "\n";
-        text += "\n";
-    }
-    return text;
-}
 
 int Ask(ALRTW_Alert* alert, const char* text) {
     int answer = ALRTW_Process(alert, text);
@@ -91,26 +33,24 @@ bool AskYes(const std::string& text) {
     return Ask(ALRTW_DefQuestionAlrtW(text.c_str()), text.c_str()) == ALRTW_YES;
 }
 
-// Strips from source every line it shares with the base file, except lines the user file (when
-// given) also holds in the same section; writes the rest.
+// Writes the output file: source without what it shares with the base file, keeping the user
+// file's own lines (when a user file is given). 0 when written, else the answer to the alert.
 int SplitAgainstBase(const char* base, const char* source, const char* user, const char* output) {
-    SplitList baseList, sourceList, userList;
-    if (!ReadSplitList(base ? base : "", false, baseList))
-        return Inform("Could not open HL.INI during Save in UnMerge");
-    if (!ReadSplitList(source ? source : "", true, sourceList))
+    pk::IniDoc baseDoc, sourceDoc, userDoc;
+    if (!pk::ReadIniDoc(base ? base : "", baseDoc)) return Inform("Could not open HL.INI during Save in UnMerge");
+    if (!pk::ReadIniDoc(source ? source : "", sourceDoc))
         return Inform("Could not open Temporary File during Save in UnMerge");
-    if (user && !ReadSplitList(user, true, userList))
-        return Inform("Could not open USER.INI during Save in UnMerge");
-    for (const SplitSection& b : baseList) {
-        SplitSection* m = FindSection(sourceList, b.header);
-        if (!m) continue;
-        const SplitSection* u = user ? FindSection(userList, b.header) : nullptr;
-        for (const std::string& line : b.lines)
-            if (!HasLine(u, line)) RemoveFirst(*m, line);
-    }
-    if (!output || !os::WriteWholeFile(output, FormatSplitList(sourceList)))
+    if (user && !pk::ReadIniDoc(user, userDoc)) return Inform("Could not open USER.INI during Save in UnMerge");
+    if (!output || !os::WriteWholeFile(output, pk::SplitIni(baseDoc, sourceDoc, userDoc)))
         return Inform("Could not open USERID.INI File during Save in UnMerge");
     return 0;
+}
+
+// Writes the merged file of base and user file; false when a file cannot be read or written.
+bool MergeFiles(const std::string& base, const std::string& user, const std::string& merged) {
+    pk::IniDoc baseDoc, userDoc;
+    if (!pk::ReadIniDoc(base, baseDoc) || !pk::ReadIniDoc(user, userDoc)) return false;
+    return os::WriteWholeFile(merged, pk::MergeIni(baseDoc, userDoc));
 }
 
 // ---- Paths ---------------------------------------------------------------------------------
@@ -204,7 +144,7 @@ int LoadEdited(void* mainWindow, const std::string& base, const std::string& use
                bool editUserDirectly) {
     std::string edited = user;
     if (!editUserDirectly) {
-        if (ParseMergeINIFiles(base.c_str(), user.c_str(), merged.c_str(), nullptr) != 0) {
+        if (!MergeFiles(base, user, merged)) {
             Inform("Hl.ini and user.ini merge Failed! Exiting ... ");
             return 0;
         }

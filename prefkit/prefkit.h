@@ -64,6 +64,7 @@ struct WindowClientData {
     char* section;
     int qdFlag;
     char filePath[256];
+    int borrowedProfile;   // 1 when the profile belongs to the caller (the security window)
 };
 
 // The short form carried by notebook pages (fields 1 to 7 of WindowClientData).

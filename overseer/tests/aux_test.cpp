@@ -56,6 +56,21 @@ TEST(AuxIni, SetStringReplacesAddsOrAppends) {
     std::filesystem::remove_all(dir);
 }
 
+// Sections not separated by an empty line: the next header ends a section for reads and writes.
+TEST(AuxIni, NextHeaderEndsSection) {
+    std::string dir = os::MakeTempDirectory("aux-hdr");
+    std::string ini = dir + "/t.ini";
+    os::WriteWholeFile(ini, "[A]\nx=1\n[B]\nTimeout=5\n");
+    EXPECT_EQ(-7, IniFile_GetInt("A", "Timeout", -7, ini.c_str()));
+    EXPECT_EQ(5, IniFile_GetInt("B", "Timeout", -7, ini.c_str()));
+    ASSERT_EQ(0, IniCache_Load(ini.c_str()));
+    EXPECT_EQ(-7, IniCache_GetInt("A", "Timeout", -7));
+    IniCache_Free();
+    ASSERT_EQ(0, IniFile_SetString(ini.c_str(), "A", "Timeout", "9"));
+    EXPECT_EQ("[A]\nx=1\nTimeout=9\n[B]\nTimeout=5\n", ReadFile(ini));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(AuxApps, SearchPathListAndApplConfig) {
     std::string dir = os::MakeTempDirectory("aux-apps");
     setenv("HL_PATH", dir.c_str(), 1);

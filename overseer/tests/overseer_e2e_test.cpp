@@ -241,3 +241,45 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
 }
 
 }  // namespace
+
+// applist.cfg with 90 entries, a line too long to be an entry and a 91st entry: the registration
+// window names both, refuses an addition, and the file keeps every line after the window closes.
+TEST_F(OverseerEndToEnd, RegistrationListKeepsWhatItCannotShowAndRefusesTheNinetyFirst) {
+    StartHost("");
+    std::string list;
+    for (int i = 1; i <= 90; ++i) {
+        std::string n = std::to_string(i);
+        list += "A" + n + ",App" + n + "," + dir_ + "/apps/A" + n + ",C" + n + "\n";
+    }
+    const std::string longLine = "LONG,Long," + std::string(590, 'p') + ",L1\n";
+    const std::string ninetyFirst = "ZZ91,Ninety-first," + dir_ + "/apps/ZZ91,Z91\n";
+    os::WriteWholeFile(dir_ + "/applist.cfg", list + longLine + ninetyFirst);
+    ASSERT_EQ(Run(SignOn() + "press Shell.REGISTER\npress AppReg.ADD\npress AppReg.CLOSE\npress Shell.CLOSE\n"), 0);
+    EXPECT_NE(journal_.find("line longer than 499 characters"), std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("more than 90 applications"), std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("The registration list is full"), std::string::npos) << journal_;
+    EXPECT_EQ(journal_.find("DictEdit"), std::string::npos) << journal_;
+    EXPECT_EQ(ReadFile(dir_ + "/applist.cfg"), list + longLine + ninetyFirst);
+
+    // Deleting the first entry keeps the lines the list did not take, in their order.
+    ASSERT_EQ(Run(SignOn() + "press Shell.REGISTER\npress AppReg.DELETE\npress AppReg.CLOSE\npress Shell.CLOSE\n"), 0);
+    EXPECT_EQ(ReadFile(dir_ + "/applist.cfg"), list.substr(list.find('\n') + 1) + longLine + ninetyFirst);
+}
+
+TEST(OverseerHelp, AnswersHelpAndStartsNothing) {
+    std::string dir = os::MakeTempDirectory("overseer-help");
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        std::freopen((dir + "/out.txt").c_str(), "w", stdout);
+        execl((kBin + "/overseermain").c_str(), "overseermain", "--help", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(ReadFile(dir + "/out.txt").find("usage: overseermain"), std::string::npos);
+    EXPECT_FALSE(os::FileExists(dir + "/error.log"));
+    std::filesystem::remove_all(dir);
+}

@@ -24,14 +24,18 @@ struct TextCase {
 };
 
 TEST(IrText, ReaderAndWritersKeepTheTextRules) {
+    const std::string longValue(100000, 'v');
+    const std::string longName(64, 'S');
     const TextCase cases[] = {
-        {"comments before the first header stay unnamed", "; top\n[A]\nx = 1\n", "; top\n\n[A]\nx = 1\n",
-         "[A]\nx = 1\n"},
-        {"a variable before any header", "x = 1\n[A]\ny = 2\n", "x = 1\n\n[A]\ny = 2\n", "[A]\ny = 2\n"},
-        {"blanks around name and value", "[A]\n   name   =   some value   \n", "[A]\nname = some value\n",
-         "[A]\nname = some value\n"},
-        {"an empty value from the file", "[A]\nx =\ny = 2\n", "[A]\ny = 2\n", "[A]\nx = \ny = 2\n"},
-        {"a name without equals and a brace are dropped", "[A]\nlonely\n{\nx = 1\n", "[A]\nx = 1\n", "[A]\nx = 1\n"},
+        {"comments before the first header stay unnamed and are kept", "; top\n[A]\nx = 1\n",
+         "; top\n\n[A]\nx = 1\n", "; top\n\n[A]\nx = 1\n"},
+        {"a variable before any header", "x = 1\n[A]\ny = 2\n", "x = 1\n\n[A]\ny = 2\n", "x = 1\n\n[A]\ny = 2\n"},
+        {"blanks around name and value: read without, saved as written", "[A]\n   name   =   some value   \n",
+         "[A]\nname = some value\n", "[A]\n   name   =   some value   \n"},
+        {"an empty value from the file", "[A]\nx =\ny = 2\n", "[A]\ny = 2\n", "[A]\nx =\ny = 2\n"},
+        {"lines that are neither header nor variable are kept", "[A]\nlonely\n{\n# hash\nx=1\n",
+         "[A]\nlonely\n{\n# hash\nx = 1\n", "[A]\nlonely\n{\n# hash\nx=1\n"},
+        {"a name with a blank", "[A]\nPrinter Name=HP 4\n", "[A]\nPrinter Name = HP 4\n", "[A]\nPrinter Name=HP 4\n"},
         {"one blank line between sections", "[A]\nx = 1\n[B]\ny = 2\n", "[A]\nx = 1\n\n[B]\ny = 2\n",
          "[A]\nx = 1\n\n[B]\ny = 2\n"},
         {"a blank line already ending a section", "[A]\nx = 1\n\n[B]\ny = 2\n", "[A]\nx = 1\n\n[B]\ny = 2\n",
@@ -41,8 +45,13 @@ TEST(IrText, ReaderAndWritersKeepTheTextRules) {
         {"a last line without a line end", "[A]\nx = last", "[A]\nx = last\n", "[A]\nx = last\n"},
         {"CR LF line ends", "[A]\r\nx = 1\r\n", "[A]\nx = 1\n", "[A]\nx = 1\n"},
         {"an empty section", "[A]\n[B]\nx = 1\n", "[B]\nx = 1\n", "[B]\nx = 1\n"},
-        {"a long line is cut, not split", "[A]\nx = " + std::string(300, 'v') + "\ny = 2\n",
-         "[A]\nx = " + std::string(250, 'v') + "\ny = 2\n", "[A]\nx = " + std::string(250, 'v') + "\ny = 2\n"},
+        {"a 100,000-character value is kept whole", "[A]\nx = " + longValue + "\ny = 2\n",
+         "[A]\nx = " + longValue + "\ny = 2\n", "[A]\nx = " + longValue + "\ny = 2\n"},
+        {"long section names stay apart", "[" + longName + "1]\nx = 1\n[" + longName + "2]\nx = 2\n",
+         "[" + longName + "1]\nx = 1\n\n[" + longName + "2]\nx = 2\n",
+         "[" + longName + "1]\nx = 1\n\n[" + longName + "2]\nx = 2\n"},
+        {"a byte-order mark hides no section", "\xEF\xBB\xBF[A]\nx=1\n", "\xEF\xBB\xBF[A]\nx = 1\n",
+         "\xEF\xBB\xBF[A]\nx=1\n"},
     };
     for (const TextCase& c : cases) {
         IR* ir = Read(c.input);
@@ -51,6 +60,14 @@ TEST(IrText, ReaderAndWritersKeepTheTextRules) {
         EXPECT_EQ(IR_FormatINI(ir, IR_WORKING, 1), c.saved) << c.name;
         IR_Free(ir);
     }
+    IR* ir = Read("\xEF\xBB\xBF[A]\nPrinter Name = HP 4\n");
+    IRVariable* v = IR_FindVariable(IR_FindSection(ir->working, "A"), "Printer Name");
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v->value, "HP 4");
+    // An edited value is written in the writer's form; the others stay as they were.
+    IR_SetValue(v, "lp9");
+    EXPECT_EQ(IR_FormatINI(ir, IR_WORKING, 1), "\xEF\xBB\xBF[A]\nPrinter Name = lp9\n");
+    IR_Free(ir);
 }
 
 TEST(IrText, EditedValuesFollowTheEmptyAndKeepRules) {

@@ -11,6 +11,7 @@
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
 #include "prefkit/prefkit.h"
+#include "utilbox/prof.h"
 
 namespace {
 
@@ -169,6 +170,48 @@ TEST_F(MenuCommands, ToolbarButtonsTakeTheirLooksAndCaptions) {
     // Save all from the toolbar writes the settings file.
     Script("type \"WinOne.WinOneNoteBook.General.Fields.INI|Printer|S\" \"lp5\"\ntoolbar WinOne.TBarMain 0\n");
     EXPECT_NE(Read("HL.INI").find("Printer = lp5"), std::string::npos) << Read("HL.INI");
+}
+
+}  // namespace
+
+namespace {
+
+// The stand-alone security window over a file and a caller's profile, closed from its control
+// menu: the window ends without touching freed state and the caller's profile stays alive; a
+// profile with neither user id nor file name is not saved under a made-up name but refused.
+TEST(SecurityWindow, ClosedFromItsControlMenuLeavesTheCallersProfile) {
+    kit::Reset();
+    std::string dir = os::MakeTempDirectory("prefkit-secwin");
+    os::SetCurrentDirectory(dir);
+    ASSERT_TRUE(RES_LoadFile(DESKTOP_DAT));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir, "sec.ini"), "[DESKTOP]\nType=DESKTOP\nPrinter=lp1\n"));
+    struct Case {
+        const char* user;
+        const char* script;
+        const char* journaled;
+    } cases[] = {
+        {"AUDIT", "close WinOne\nanswer no\n", "close WinOne"},
+        {nullptr, "close WinOne\nanswer yes\n", "no user id and no file name"},
+    };
+    for (const Case& c : cases) {
+        _ProfileRec* profile = nullptr;
+        ASSERT_EQ(ProfCreateProfile(&profile), PROF_DONE);
+        if (c.user) ProfSetUserId(profile, c.user);
+        kit::ClearJournal();
+        kit::SetScript(c.script);
+        SETUP_DisplaySecurityWin("sec.ini", profile, "DESKTOP", "DESKTOP");
+        bool seen = false;
+        for (const std::string& line : kit::Journal()) seen = seen || line.find(c.journaled) != std::string::npos;
+        EXPECT_TRUE(seen) << c.journaled;
+        EXPECT_EQ(WIN_GetCount(), 0);
+        // Still the caller's: readable and destroyed here, once.
+        const char* id = ProfGetUserId(profile);
+        EXPECT_EQ(std::string(id ? id : ""), c.user ? c.user : "");
+        ProfDestroyProfile(&profile);
+    }
+    kit::Reset();
+    os::SetCurrentDirectory("/");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

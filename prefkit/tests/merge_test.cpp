@@ -9,6 +9,7 @@
 
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
+#include "prefkit/inimerge.h"
 #include "prefkit/prefkit.h"
 #include "utilbox/prof.h"
 
@@ -36,21 +37,51 @@ protected:
     std::string dir_;
 };
 
-TEST_F(MergeFiles, SplitKeepsOnlyDifferingLinesAndDropsEmptySections) {
-    Write("base.ini", "[DESKTOP]\nType = DESKTOP\nPrinter = lp0\nColour = blue\n\n[APPA]\nType = APP\nName = A\n");
-    // Colour is back at the base value but the old user file held it: it stays.
-    Write("user.ini", "[DESKTOP]\nColour = blue\n");
+TEST_F(MergeFiles, SplitKeepsOnlyDifferingValuesAndTheUserFilesOwnLines) {
+    Write("base.ini", "[DESKTOP]\nType=DESKTOP\nPrinter=lp0\nColour=blue\n\n[APPA]\nType=APP\nName=A\n");
+    // Colour is back at the base value but the old user file held it: it stays. Width was
+    // removed in the editor; Mode was set back to the base's value.
+    Write("user.ini", "; mine\n[DESKTOP]\n# keep me\nColour = blue\nWidth=3\nodd line\nPrinter=lp7\n\n[APPA]\nName=B\n");
     Write("merged.ini",
           "; banner\n[DESKTOP]\nType = DESKTOP\nPrinter = lp9\nColour = blue\n  indented = 1\n\n"
           "[APPA]\nType = APP\nName = A\n\n[APPB]\nType = APP\n");
     ASSERT_EQ(UnMergeINIfiles(Path("base.ini").c_str(), Path("merged.ini").c_str(), Path("user.ini").c_str(),
                               Path("out.ini").c_str()),
               0);
-    // Removals move the section's last line into the gap.
-    EXPECT_EQ(Read("out.ini"), "[DESKTOP]\nColour = blue\nPrinter = lp9\n\n[APPB]\nType = APP\n\n");
+    EXPECT_EQ(Read("out.ini"),
+              "; mine\n[DESKTOP]\n# keep me\nColour = blue\nodd line\nPrinter=lp9\n  indented = 1\n\n"
+              "[APPB]\nType = APP\n\n");
 
     ASSERT_EQ(SETUP_UnMergeFromBase(Path("base.ini").c_str(), Path("merged.ini").c_str(), Path("out2.ini").c_str()), 0);
-    EXPECT_EQ(Read("out2.ini"), "[DESKTOP]\nPrinter = lp9\n\n[APPB]\nType = APP\n\n");
+    EXPECT_EQ(Read("out2.ini"), "[DESKTOP]\nPrinter = lp9\n  indented = 1\n\n[APPB]\nType = APP\n\n");
+}
+
+// Merge, edit nothing, split: the user file comes back byte for byte, whatever the base's form.
+TEST_F(MergeFiles, MergeThenSplitGivesTheUserFileBack) {
+    const std::string longValue(100000, 'x');
+    struct Case {
+        const char* name;
+        std::string base, user;
+    } cases[] = {
+        {"base written name=value", "[DESKTOP]\nType=DESKTOP\nPrinter=lp0\nTimeout=30\n\n[FIN]\nName=Financials\n",
+         "[DESKTOP]\nPrinter=lp7\n"},
+        {"byte-order mark on the base", "\xEF\xBB\xBF[DESKTOP]\nType = DESKTOP\nPrinter = lp0\n", "[DESKTOP]\nPrinter = lp7\n"},
+        {"comments, unknown lines, order and a long value",
+         "; site\n[DESKTOP]\nType = DESKTOP\nA = 1\nB = 2\n",
+         "\xEF\xBB\xBF; user\n[DESKTOP]\n# why\nB = 3\nPrinter Name = HP 4\nNoEquals\nA = 9\n\n[" +
+             std::string(64, 'L') + "1]\nv = " + longValue + "\n[" + std::string(64, 'L') + "2]\nv = 2\n"},
+    };
+    for (const Case& c : cases) {
+        pk::IniDoc base, user, merged;
+        pk::ParseIniDoc(c.base, base);
+        pk::ParseIniDoc(c.user, user);
+        std::string text = pk::MergeIni(base, user);
+        // The editor's record of the merged text, saved without a change.
+        IR* ir = IR_ReadINIText(text.data(), text.size(), "m.ini");
+        pk::ParseIniDoc(IR_FormatINI(ir, IR_WORKING, 1), merged);
+        IR_Free(ir);
+        EXPECT_EQ(pk::SplitIni(base, merged, user), c.user) << c.name;
+    }
 }
 
 TEST_F(MergeFiles, MissingFilesAreReportedAndNothingIsWritten) {
@@ -124,7 +155,7 @@ TEST_F(UserSettings, FirstStartCreatesBlankFilesThenSavesOnlyDifferences) {
     // user file held itself.
     Write("abc$$.INI", "[DESKTOP]\nType = DESKTOP\nPrinter = lp9\n");
     ASSERT_EQ(SETUP_SaveINIData("hl.ini", window_), 1);
-    EXPECT_EQ(Read("abc.INI"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp9\n\n");
+    EXPECT_EQ(Read("abc.INI"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp9\n");
     EXPECT_FALSE(os::FileExists(Path("abc##.INI")));
 
     // Next load (through the profile's file now) merges the edit back in.
@@ -150,7 +181,7 @@ TEST_F(UserSettings, WriteProtectedUserFile) {
     EXPECT_EQ(Read("abc.INI"), "[DESKTOP]\nColour = red\n");
     kit::AnswerNextAlert(2);   // Yes: the protection goes and the save goes on
     EXPECT_EQ(SETUP_SaveINIData("hl.ini", window_), 1);
-    EXPECT_EQ(Read("abc.INI"), "[DESKTOP]\nPrinter = lp9\n\n");
+    EXPECT_EQ(Read("abc.INI"), "[DESKTOP]\nPrinter = lp9\n");
 }
 
 TEST_F(UserSettings, DefaultSettingsCommandCreatesTheBaseFile) {

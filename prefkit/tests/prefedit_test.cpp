@@ -65,7 +65,7 @@ TEST_F(Prefedit, NewUserCreatesEditsSavesAndSignsOnAgain) {
     EXPECT_TRUE(os::FileExists(Path("ABC.PRO")));
     // The blank user file held the DESKTOP type line itself; the base file's other section and
     // its unchanged printer are not repeated, and no section is empty.
-    EXPECT_EQ(Read("ABC.INI"), "[DESKTOP]\nPrinter = lp9\nType = DESKTOP\n\n");
+    EXPECT_EQ(Read("ABC.INI"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp9\n");
 
     ASSERT_EQ(Run(kSignOn), 0);
     journal = Read("journal.txt");
@@ -100,7 +100,75 @@ TEST_F(Prefedit, WriteProtectedUserFileAtLoad) {
     EXPECT_NE(Read("journal.txt").find("is read-only.\\nChanges will not be saved. Continue loading?\" -> no"),
               std::string::npos)
         << Read("journal.txt");
-    EXPECT_EQ(Read("ABC.INI"), "[DESKTOP]\nPrinter = lp9\nType = DESKTOP\n\n");
+    EXPECT_EQ(Read("ABC.INI"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp9\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A user with a base file and a user file of their own signs on (creating the profile), changes
+// the printer and saves: the user file gets the new value in its own line and keeps everything
+// else as it was; nothing of the base file is copied into it.
+TEST_F(Prefedit, SaveKeepsTheUserFileAndCopiesNothingFromTheBase) {
+    struct Case {
+        const char* name;
+        std::string base, user, saved;
+    } cases[] = {
+        {"base written name=value", "[DESKTOP]\nType=DESKTOP\nPrinter=lp0\nTimeout=30\n\n[FIN]\nName=Financials\n",
+         "[DESKTOP]\nPrinter=lp7\n", "[DESKTOP]\nPrinter=lp9\n"},
+        {"byte-order marks, comments, unknown lines and order",
+         "\xEF\xBB\xBF; site\n[DESKTOP]\nType = DESKTOP\nPrinter = lp0\n",
+         "\xEF\xBB\xBF; mine\n[DESKTOP]\n# printer below\nZeta = 1\nPrinter = lp7\nPrinter Name = HP 4\nNoEquals\n\n"
+         "[MINE]\nx=1\n",
+         "\xEF\xBB\xBF; mine\n[DESKTOP]\n# printer below\nZeta = 1\nPrinter = lp9\nPrinter Name = HP 4\nNoEquals\n\n"
+         "[MINE]\nx=1\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* f : {"AUDIT.INI", "AUDIT.PRO", "AUDIT$$.INI"}) std::remove(Path(f).c_str());
+        ASSERT_TRUE(os::WriteWholeFile(Path("hl.ini"), c.base));
+        ASSERT_TRUE(os::WriteWholeFile(Path("AUDIT.INI"), c.user));
+        ASSERT_EQ(Run("type WinOne.USERID \"audit\"\ntype WinOne.PASSWORD \"pw1234\"\npress WinOne.ACTBUT_OK\n"
+                      "answer yes\ntype GENOI_ASKQUESWIN.TED_ANSWER \"pw1234\"\npress GENOI_ASKQUESWIN.PBUT_OK\n"
+                      "type \"WinOne.WinOneNoteBook.General.Fields.INI|Printer|S\" \"lp9\"\n"
+                      "choose WinOne 13\nclose WinOne\nanswer no\n"),
+                  0)
+            << c.name;
+        EXPECT_EQ(Read("AUDIT.INI"), c.saved) << c.name << "\n" << Read("journal.txt");
+        EXPECT_EQ(Read("hl.ini"), c.base) << c.name;
+    }
+}
+
+// prefedit /I: after the sign-on the named file is edited alone in the security window, which the
+// user closes from its control menu: the settings are saved, the profile question is answered,
+// and the program ends normally (it once crashed on the window freed by that close).
+TEST_F(Prefedit, SecurityWindowClosedFromItsControlMenu) {
+    ASSERT_TRUE(os::WriteWholeFile(Path("sec.ini"), "; security\n[DESKTOP]\nType=DESKTOP\nPrinter=lp1\n"));
+    std::string command = "cd '" + dir_ + "' && HL_PATH='" PREFEDIT_RES "' HL_KIT_SCRIPT=script.txt " +
+                          "HL_KIT_JOURNAL=journal.txt '" PREFEDIT_BIN "' /D '" PREFEDIT_RES "/DESKTOP.DAT' /I sec.ini " +
+                          ">/dev/null 2>&1";
+    os::WriteWholeFile(Path("script.txt"),
+                       std::string(kCreate).substr(0, std::string(kCreate).find("type \"WinOne.WinOneNoteBook")) +
+                           "type \"WinOne.WinOneNoteBook.General.Fields.INI|Printer|S\" \"lp5\"\n"
+                           "close WinOne\nanswer yes\nanswer no\n");
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << Read("journal.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Read("journal.txt");
+    EXPECT_EQ(Read("sec.ini"), "; security\n\n[DESKTOP]\nType=DESKTOP\nPrinter = lp5\n") << Read("journal.txt");
+    EXPECT_NE(Read("journal.txt").find("Do you want save the current .ini File"), std::string::npos) << Read("journal.txt");
+}
+
+TEST(PrefeditHelp, AnswersHelpAndStartsNothing) {
+    std::string dir = os::MakeTempDirectory("prefedit-help");
+    std::string command = "cd '" + dir + "' && '" PREFEDIT_BIN "' --help >out.txt 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string out;
+    os::ReadWholeFile(os::JoinPath(dir, "out.txt"), out);
+    EXPECT_NE(out.find("usage: prefedit"), std::string::npos) << out;
+    EXPECT_FALSE(os::FileExists(os::JoinPath(dir, "ERROR.LOG")));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

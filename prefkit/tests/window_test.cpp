@@ -151,7 +151,10 @@ TEST_F(SettingsWindow, EditsStoresAndSavesWithTheEmptyAndKeepRules) {
     EXPECT_EQ(WIN_RunModal(window_), 0);
     EXPECT_EQ(ir_->changed, 0);   // committed
     ASSERT_EQ(GENOI_AskSaveINI(window_, "Save the settings?"), 1);
+    // The comment before the first section is kept.
     EXPECT_EQ(File(),
+              "; site settings\n"
+              "\n"
               "[DESKTOP]\n"
               "UserName = alice\n"
               "Printer = \n"

@@ -1,0 +1,126 @@
+// Load, merge and save of a large settings pair (base file and user file) as the editor does it:
+// merge into the edited file, read it into the settings record, change one value, save the
+// record and split the file back into the user file. Beside it the honest baseline: the same
+// files read and written as plain copies. Each size also runs once in a fresh process (this
+// program started again with --peak) whose peak resident memory is reported as peak_MB; the
+// baseline's figure is the floor of such a process.
+// Run by hand: build/bin/prefkit_settings_bench
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/os/os.h"
+#include "prefkit/inimerge.h"
+#include "prefkit/prefkit.h"
+
+namespace {
+
+struct Files {
+    std::string dir, base, user, merged, fresh;
+};
+
+Files FilesIn(const std::string& dir) {
+    return {dir, dir + "/hl.ini", dir + "/BENCH.INI", dir + "/BENCH$$.INI", dir + "/BENCH##.INI"};
+}
+
+// N sections of five variables and a DESKTOP section; the user file overrides one variable of
+// every second section and has N/10 sections of its own.
+Files MakeFiles(int sections) {
+    Files f = FilesIn(os::MakeTempDirectory("settings-bench"));
+    std::string base = "[DESKTOP]\nType=DESKTOP\nPrinter=lp0\n\n", user = "; the bench user\n";
+    for (int i = 0; i < sections; ++i) {
+        std::string s = "SECTION" + std::to_string(i);
+        base += "[" + s + "]\nType=APP\nName=Application " + std::to_string(i) + "\nServer=host" +
+                std::to_string(i % 17) + "\nPort=" + std::to_string(7000 + i % 100) + "\nTimeout=30\n\n";
+        if (i % 2 == 0) user += "[" + s + "]\nTimeout=" + std::to_string(i % 60) + "\n\n";
+    }
+    for (int i = 0; i < sections / 10; ++i) user += "[MINE" + std::to_string(i) + "]\nNote=own section\n\n";
+    os::WriteWholeFile(f.base, base);
+    os::WriteWholeFile(f.user, user);
+    return f;
+}
+
+bool LoadMergeSave(const Files& f) {
+    pk::IniDoc base, user;
+    if (!pk::ReadIniDoc(f.base, base) || !pk::ReadIniDoc(f.user, user)) return false;
+    if (!os::WriteWholeFile(f.merged, pk::MergeIni(base, user))) return false;
+    IR* ir = IR_Open(f.merged.c_str());
+    if (!ir) return false;
+    IR_SetValue(IR_FindVariable(IR_FindSection(ir->working, "DESKTOP"), "Printer"), "lp9");
+    bool ok = IR_SaveINIFile(ir, f.merged.c_str()) == 1 &&
+              UnMergeINIfiles(f.base.c_str(), f.merged.c_str(), f.user.c_str(), f.fresh.c_str()) == 0;
+    IR_Free(ir);
+    return ok;
+}
+
+bool PlainCopy(const Files& f) {
+    std::string base, user;
+    return os::ReadWholeFile(f.base, base) && os::ReadWholeFile(f.user, user) &&
+           os::WriteWholeFile(f.merged, base) && os::WriteWholeFile(f.fresh, user);
+}
+
+std::string g_self;   // this program, started again for the memory figures
+
+// The peak resident memory (MB) of a fresh process that runs the work once on the files.
+double ChildPeakMB(const char* mode, const Files& f) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl(g_self.c_str(), g_self.c_str(), "--peak", mode, f.dir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    std::string peak;
+    os::ReadWholeFile(f.dir + "/peak.txt", peak);
+    return std::atof(peak.c_str()) / 1024.0;
+}
+
+// The process's peak resident memory in kB (VmHWM: a fresh process starts its own count).
+long PeakKB() {
+    std::string status;
+    os::ReadWholeFile("/proc/self/status", status);
+    size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+
+void Run(benchmark::State& state, const char* mode, bool (*work)(const Files&)) {
+    SETUP_LibInit();
+    Files f = MakeFiles(static_cast<int>(state.range(0)));
+    state.counters["peak_MB"] = ChildPeakMB(mode, f);
+    for (auto _ : state)
+        if (!work(f)) state.SkipWithError("the work failed");
+    std::string base;
+    os::ReadWholeFile(f.base, base);
+    state.counters["base_KB"] = static_cast<double>(base.size()) / 1024.0;
+    std::filesystem::remove_all(f.dir);
+}
+
+void BM_LoadMergeSave(benchmark::State& state) { Run(state, "merge", LoadMergeSave); }
+void BM_PlainCopy(benchmark::State& state) { Run(state, "copy", PlainCopy); }
+
+BENCHMARK(BM_LoadMergeSave)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopy)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // --peak <merge|copy> <dir>: the work once, for the parent's memory figure.
+    if (argc == 4 && std::string(argv[1]) == "--peak") {
+        SETUP_LibInit();
+        Files f = FilesIn(argv[3]);
+        if (!(std::string(argv[2]) == "merge" ? LoadMergeSave(f) : PlainCopy(f))) return 1;
+        return os::WriteWholeFile(f.dir + "/peak.txt", std::to_string(PeakKB())) ? 0 : 1;
+    }
+    g_self = "/proc/self/exe";
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) g_self.assign(path, static_cast<size_t>(n));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
