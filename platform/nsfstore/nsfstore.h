@@ -101,6 +101,11 @@ int NSFSTORE_AddAttachment(NsfAttachmentRecord* record, AttachmentDbList* list);
 int NSFSTORE_RetrieveAttachment(const char* dbmsId, const char* noteId, const char* targetPath,
                                 AttachmentDbList* list);
 int NSFSTORE_DeleteAttachment(const char* dbmsId, const char* noteId, AttachmentDbList* list);
+// The same two for a file the caller holds open: the record's filePath is not used and nothing is
+// opened by name, so no other file can be put in the place of the caller's. The descriptor stays
+// open; its file is read, or replaced, from its start.
+int NSFSTORE_AddAttachmentFd(NsfAttachmentRecord* record, int fd, AttachmentDbList* list);
+int NSFSTORE_RetrieveAttachmentFd(const char* dbmsId, const char* noteId, int fd, AttachmentDbList* list);
 
 // ---- Archive, restore and purge -------------------------------------------------------------------
 
