@@ -2,6 +2,8 @@
 // Get Next Server handlers, and the final reply. The listener's event loop admits requests and
 // takes Insert data; a worker thread does the rest.
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +164,9 @@ void S_SendFile(Request& r, const annexd::TempFile& temp) {
     const bool bounded = r.connection->timeoutMs > 0;
     std::vector<char> transfer(static_cast<size_t>(std::min<long long>(static_cast<long long>(kSendBlock), std::max(size, 1LL))));
     bool ok = NETPORT_SendBuffer(socket, r.buffer, kRequestSize) != -1;
+    // The chunks go out as full segments while the file lasts; the last one is flushed at once.
+    int cork = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &cork, sizeof cork);
     for (long long sent = 0; ok && sent < size;) {
         size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(transfer.size()), size - sent));
         size_t block = S_ReadBlock(fd, transfer.data(), want);
@@ -178,6 +183,8 @@ void S_SendFile(Request& r, const annexd::TempFile& temp) {
         }
         sent += static_cast<long long>(block);
     }
+    cork = 0;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &cork, sizeof cork);
     if (!ok) {
         S_RequestError("Error sending a buffer to the client.");
         r.SetStatus(ATS_SEND_FAILED);
