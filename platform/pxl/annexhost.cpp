@@ -2,8 +2,9 @@
 // framed attachments messages (platform/pxl/framing.h) and answers each through a session of
 // hostcore.h, one thread per connection.
 //   annexhost [--bind ADDR] [--port N] [--port-file FILE] [--users FILE] [--journal FILE]
-//             [--force CODE=RC]... [--refuse-terminate] [--data-on CODE]...
-// --users names a file of "userid password" lines; tokens are then checked. --port 0 (the
+//             [--force CODE=RC]... [--refuse-terminate] [--data-on CODE]... [--answer-error CODE=N]...
+// --answer-error 11=1 answers the first id of the first restore exchange file (code 9, 10 or 11)
+// with the error "E0000010"; later files of the code are answered as usual. --users names a file of "userid password" lines; tokens are then checked. --port 0 (the
 // default) takes a free port, written to --port-file and to standard output. --data-on 4 makes
 // every reply to a file send of code 4 carry a few bytes of data.
 #include <arpa/inet.h>
@@ -60,7 +61,8 @@ void S_Serve(int fd, const pxlhost::Options* options, pxlhost::Store* store) {
 int S_Usage() {
     std::fprintf(stderr,
                  "usage: annexhost [--bind ADDR] [--port N] [--port-file FILE] [--users FILE] [--journal FILE]\n"
-                 "                 [--force CODE=RC]... [--refuse-terminate] [--data-on CODE]...\n");
+                 "                 [--force CODE=RC]... [--refuse-terminate] [--data-on CODE]...\n"
+                 "                 [--answer-error CODE=N]...\n");
     return 2;
 }
 
@@ -85,6 +87,11 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "annexhost: cannot read %s\n", file.c_str());
                 return 1;
             }
+        } else if (a == "--answer-error") {
+            std::string rule = next();
+            size_t eq = rule.find('=');
+            if (eq == std::string::npos) return S_Usage();
+            options.errorAnswer[std::atoi(rule.substr(0, eq).c_str())] = std::atoi(rule.substr(eq + 1).c_str());
         } else if (a == "--force") {
             std::string rule = next();
             size_t eq = rule.find('=');
