@@ -488,6 +488,18 @@ int NSFSTORE_RetrieveLogFromDB(ArchiveLogInfo* log, const char* netPath) {
     return log->logNoteId ? 0 : NSF_ERR_NOTE_NOT_FOUND;
 }
 
+int NSFSTORE_RetrieveLogIdsFromDB(const char* identifier, const char* netPath, int32_t* ids, int maxIds) {
+    if (!identifier || (!ids && maxIds > 0) || S_Enter("RetrieveLogFromDB")) return 0;
+    std::unique_ptr<notes::Database> db;
+    if (S_OpenNetPath(netPath, db)) return 0;
+    int count = 0;
+    for (int32_t id : db->NoteIds(kLogForm)) {
+        if (count >= maxIds) break;
+        if (db->GetItem(id, "Identifier").value_or("") == identifier) ids[count++] = id;
+    }
+    return count;
+}
+
 HlLst* NSFSTORE_GetListOfNoteIDs(AttachmentDbEntry* entry, AttachmentDbList* list) {
     (void)list;
     if (S_Enter("GetListOfNoteIDs") || !entry) return nullptr;

@@ -114,6 +114,9 @@ int NSFSTORE_DeleteAttchtGivenPath(const char* dbPath, const char* noteId);
 int NSFSTORE_RetrieveAttchtGivenPath(const char* netPath, const char* noteId, const char* fileName);
 int NSFSTORE_AddLogToDB(ArchiveLogInfo* log, AttachmentDbEntry* entry);
 int NSFSTORE_RetrieveLogFromDB(ArchiveLogInfo* log, const char* netPath);
+// The note ids of every log of the identifier in the database, oldest first (an archive finished
+// in several runs stored one log per run); empty when none or the database does not open.
+int NSFSTORE_RetrieveLogIdsFromDB(const char* identifier, const char* netPath, int32_t* ids, int maxIds);
 
 // ---- Audit ----------------------------------------------------------------------------------------
 

@@ -249,6 +249,13 @@ TEST_F(Store, ArchiveLogAndAuditOperations) {
     std::snprintf(found.identifier, sizeof found.identifier, "OTHER");
     NSFSTORE_RetrieveLogFromDB(&found, "archive.nsf");
     EXPECT_EQ(found.logNoteId, 0);
+    ASSERT_EQ(NSFSTORE_AddLogToDB(&log, arc), 0);   // a second run of the same identifier
+    int32_t logIds[4] = {};
+    ASSERT_EQ(NSFSTORE_RetrieveLogIdsFromDB("RUN1", "archive.nsf", logIds, 4), 2);
+    EXPECT_LT(logIds[0], logIds[1]);
+    EXPECT_EQ(NSFSTORE_RetrieveLogIdsFromDB("RUN1", "archive.nsf", logIds, 1), 1);
+    EXPECT_EQ(NSFSTORE_RetrieveLogIdsFromDB("OTHER", "archive.nsf", logIds, 4), 0);
+    EXPECT_EQ(NSFSTORE_RetrieveLogIdsFromDB("RUN1", "absent.nsf", logIds, 4), 0);
 
     HlLst* ids = NSFSTORE_GetListOfNoteIDs(work, &list);
     ASSERT_NE(ids, nullptr);
