@@ -45,7 +45,7 @@ constexpr const char* kUsage =
     "  --user ID              the user the Notes layer starts for (default annexd)\n"
     "  --local-ip ADDRESS     this machine's address in the server lists (default: its own)\n"
     "  --max-connections N    requests served at once per server (default 64)\n"
-    "  --max-waiting N        connections waiting for their request per server (default 1024)\n"
+    "  --max-waiting N        connections waiting for their request or Insert data (default 1024)\n"
     "  --max-insert-bytes N   the largest Insert taken (default 1000000000)\n"
     "  --request-timeout MS   the time a client has to send its 360-byte request (default 5000)\n"
     "  --min-rate BYTES       the slowest average rate of file data, bytes a second (default 65536)\n"

@@ -197,8 +197,11 @@ private:
                 }
                 continue;
             }
-            if (limits_.maxWaitingConnections > 0 && WaitingCount() >= limits_.maxWaitingConnections)
-                DropOldestWaiting();
+            // The loop holds at most maxWaitingConnections: room goes first to the newcomer at the
+            // cost of the longest wait for a request, else of the oldest Insert still receiving.
+            if (limits_.maxWaitingConnections > 0 && static_cast<int>(held_.size()) >= limits_.maxWaitingConnections &&
+                !DropOldestWaiting())
+                DropOldest();
             Hold(socket, clientAddress);
         }
     }
@@ -224,12 +227,6 @@ private:
         held_[socket] = std::move(h);
     }
 
-    int WaitingCount() const {
-        int count = 0;
-        for (const auto& [fd, h] : held_) count += h.data ? 0 : 1;
-        return count;
-    }
-
     // Ends the connection that has waited longest for its request; false when there is none.
     bool DropOldestWaiting() {
         auto oldest = held_.end();
@@ -238,6 +235,13 @@ private:
         if (oldest == held_.end()) return false;
         Close(oldest);
         return true;
+    }
+
+    void DropOldest() {
+        auto oldest = held_.begin();
+        for (auto it = held_.begin(); it != held_.end(); ++it)
+            if (it->second.since < oldest->second.since) oldest = it;
+        if (oldest != held_.end()) Close(oldest);
     }
 
     void Close(std::map<int, Held>::iterator it) {

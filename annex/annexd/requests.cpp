@@ -36,7 +36,7 @@ constexpr const char* kRequestFailed = "Unable to process a request.";
 constexpr const char* kReceiveFailed = "Error receiving a buffer from the client.";
 constexpr int kChunk = 16384;                 // bytes of one receive or send on the wire
 constexpr size_t kSendBlock = 64 * kChunk;    // bytes of one read of a file being sent
-constexpr size_t kReceiveBlock = 16 * kChunk; // bytes of one write of a file being received
+constexpr size_t kReceiveBlock = 4 * kChunk;  // bytes of one write of a file being received
 
 void S_RequestError(const char* detail) { ErrorLog(0, kSource, "%s %s", kRequestFailed, detail); }
 

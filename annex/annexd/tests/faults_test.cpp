@@ -205,6 +205,27 @@ TEST_F(Service, TricklingClientsAreDroppedWithinTheTimeOut) {
     EXPECT_NE(WaitForError("Error receiving a buffer from the client."), "");
 }
 
+// The connections waiting for their request are bounded: a newcomer beyond the bound ends the one
+// that has waited longest, so idle connections can never shut a client out; one that sent part
+// of its request is dropped when the request's own deadline passes.
+TEST_F(Service, WaitingConnectionsAreBoundedAndHaveADeadline) {
+    annexd::ServiceLimits limits;
+    limits.maxWaitingConnections = 3;
+    limits.requestTimeoutMs = 400;
+    annexd::SetServiceLimits(limits);
+    Start();
+    wire::Client oldest(port), partial(port), idle(port);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(partial.Send(std::string(100, ' ')));
+    EXPECT_TRUE(wire::GetNextServer(port, kApp).gotFinal);   // room made by ending the oldest
+    EXPECT_TRUE(oldest.AtEnd());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(partial.AtEnd());
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(waited, 2.0);
+    EXPECT_NE(WaitForError("Error receiving a buffer from the client."), "");
+}
+
 // A stop drops connections that have not sent their request at once, and lets an Insert whose
 // request was received finish: its file is stored and the client gets its final reply.
 TEST_F(Service, AStopLetsReceivedRequestsFinish) {
