@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/os/os.h"
+#include "platform/os/usage.h"
 #include "platform/pxl/framing.h"
 #include "platform/pxl/hostcore.h"
 
@@ -58,17 +59,31 @@ void S_Serve(int fd, const pxlhost::Options* options, pxlhost::Store* store) {
     ::close(fd);
 }
 
+constexpr const char* kUsage =
+    "usage: annexhost [--bind ADDR] [--port N] [--port-file FILE] [--users FILE] [--journal FILE]\n"
+    "                 [--force CODE=RC]... [--refuse-terminate] [--data-on CODE]...\n"
+    "                 [--answer-error CODE=N]...\n"
+    "A small attachments host for tests and the demo, on 127.0.0.1 unless --bind says otherwise.\n"
+    "  --port N              port to listen on (0, the default: a free one, printed and written to\n"
+    "                        --port-file)\n"
+    "  --users FILE          \"userid password\" lines: tokens are then checked\n"
+    "  --journal FILE        every request header is appended to the file\n"
+    "  --force CODE=RC       function CODE is answered with return code RC\n"
+    "  --refuse-terminate    function 17 is answered 0003\n"
+    "  --data-on CODE        every reply to a file send of CODE carries data\n"
+    "  --answer-error CODE=N the N-th id of the first exchange file of CODE (9, 10, 11) is answered\n"
+    "                        \"E0000010\"\n"
+    "Environment: none.\n";
+
 int S_Usage() {
-    std::fprintf(stderr,
-                 "usage: annexhost [--bind ADDR] [--port N] [--port-file FILE] [--users FILE] [--journal FILE]\n"
-                 "                 [--force CODE=RC]... [--refuse-terminate] [--data-on CODE]...\n"
-                 "                 [--answer-error CODE=N]...\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     pxlhost::Options options;
     std::string bind = "127.0.0.1", portFile;
     int port = 0;

@@ -392,9 +392,10 @@ TEST_F(AnnexdProcess, AFailedSettingsSaveSaysSoAndClaimsNoRestart) {
     EXPECT_EQ(Read(ini + ".kept").find("7401"), std::string::npos);
 }
 
-// Each attachments program answers --help on its standard output and starts nothing.
+// Each attachments program (and the attachments host of the tests and the demo) answers --help
+// on its standard output and starts nothing.
 TEST(AttachmentsPrograms, AnswerHelp) {
-    for (const char* program : {"annexd", "annexdesk", "annexsrv"}) {
+    for (const char* program : {"annexd", "annexdesk", "annexsrv", "annexhost"}) {
         std::string out = os::JoinPath(::testing::TempDir(), std::string(program) + ".help");
         std::string command = std::string(HL_BINARY_DIR) + "/bin/" + program + " --help > " + out + " 2>&1";
         int status = std::system(command.c_str());
