@@ -209,10 +209,13 @@ TEST_F(AnnexdProcess, ServesFromLaunchCreatesStopsAndEndsOnTheClosingQuestion) {
           "click Win1.ServerList 2 1\n"
           "press Win1.StartStop\n"
           "await " + Marker("stopped") + " 20000\n"
+          "press Win1.ViewLog\ndraw LogWin.LogFile\npress LogWin.Okay\n"
           "close Win1\n"
           "answer yes\n");
     ASSERT_TRUE(WaitForLog("Port: " + p1 + " - Server started")) << Log() << Journal() << Errors();
     InsertAndRetrieve(port1, std::string(70000, 'a') + "tail");
+    // A client's file name with the log's field separator stays one field of its line.
+    EXPECT_TRUE(wire::Insert(port1, "CLAIMS", "a|b.pdf", "bar").gotFinal);
     Signal("served");
 
     ASSERT_TRUE(WaitForLog("Port: " + p2 + " - Server started")) << Log() << Journal() << Errors();
@@ -234,6 +237,11 @@ TEST_F(AnnexdProcess, ServesFromLaunchCreatesStopsAndEndsOnTheClosingQuestion) {
     }
     EXPECT_EQ(log.find("7301"), std::string::npos) << "only addresses of this machine get servers\n" << log;
     EXPECT_EQ(journal.find("secret"), std::string::npos) << "the Notes password is never journaled";
+    // The log window lists the lines older than the one naming "a|b.pdf" too.
+    size_t rows = journal.find("draw LogWin.LogFile row 1:");
+    ASSERT_NE(rows, std::string::npos) << journal;
+    EXPECT_NE(journal.find("x7Cb.pdf", rows), std::string::npos) << journal;
+    EXPECT_NE(journal.find("Port: " + p1 + " - Server created", rows), std::string::npos) << journal;
 }
 
 // Servers not marked to start at launch get their rows stopped; refused commands say why; a
