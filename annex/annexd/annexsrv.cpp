@@ -13,6 +13,7 @@
 #include "annex/annexd/atdbcom.h"
 #include "annex/annexd/catalog.h"
 #include "annex/annexd/catalog_file.h"
+#include "platform/os/usage.h"
 #include "utilbox/mslog.h"
 #include "utilbox/parse.h"
 
@@ -33,10 +34,26 @@ struct Started {
     int socket;
 };
 
+constexpr const char* kUsage =
+    "usage: annexsrv --ini FILE --catalog FILE [--user ID] [--local-ip ADDRESS]\n"
+    "                [--max-connections N] [--max-waiting N] [--max-insert-bytes N]\n"
+    "                [--request-timeout MS] [--min-rate BYTES] APPLICATION...\n"
+    "Runs the attachment servers of the applications (without windows) until SIGINT or SIGTERM.\n"
+    "  --ini FILE             the INI file: each application's section with its HOST_ADDRESS_n and\n"
+    "                         SERVER_PORT_n pairs and WinsockTimeout (seconds)\n"
+    "  --catalog FILE         the database catalog, one line APPLICATION|DBMS_ID|SERVER|FILE|SIZE\n"
+    "  --user ID              the user the Notes layer starts for (default annexd)\n"
+    "  --local-ip ADDRESS     this machine's address in the server lists (default: its own)\n"
+    "  --max-connections N    requests served at once per server (default 64)\n"
+    "  --max-waiting N        connections waiting for their request or Insert data (default 1024)\n"
+    "  --max-insert-bytes N   the largest Insert taken (default 1000000000)\n"
+    "  --request-timeout MS   the time a client has to send its 360-byte request (default 5000)\n"
+    "  --min-rate BYTES       the slowest average rate of file data, bytes a second (default 65536)\n"
+    "Environment: HL_NOTES_DATA (Notes data directory), TEMP (temporary files), HL_DRIVES,\n"
+    "HL_NETPORT_BIND (listening address), HL_NETPORT_LOCAL_IP (this machine's address).\n";
+
 int S_Usage() {
-    std::fprintf(stderr,
-                 "usage: annexsrv --ini FILE --catalog FILE [--user ID] [--local-ip ADDRESS]\n"
-                 "                [--max-connections N] [--max-insert-bytes N] APPLICATION...\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -60,9 +77,18 @@ bool S_ParseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--max-connections") {
             if (!value(number)) return false;
             o.limits.maxConnectionsPerServer = std::atoi(number.c_str());
+        } else if (arg == "--max-waiting") {
+            if (!value(number)) return false;
+            o.limits.maxWaitingConnections = std::atoi(number.c_str());
         } else if (arg == "--max-insert-bytes") {
             if (!value(number)) return false;
             o.limits.maxInsertBytes = std::atoll(number.c_str());
+        } else if (arg == "--request-timeout") {
+            if (!value(number)) return false;
+            o.limits.requestTimeoutMs = std::atoi(number.c_str());
+        } else if (arg == "--min-rate") {
+            if (!value(number)) return false;
+            o.limits.minTransferBytesPerSecond = std::atoll(number.c_str());
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
         } else {
@@ -120,6 +146,7 @@ bool S_StartOne(const std::string& app, int port, int timeoutMs, AttachmentDbLis
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     Options options;
     if (!S_ParseOptions(argc, argv, options)) return S_Usage();
     annexd::SetServiceLimits(options.limits);

@@ -1,10 +1,12 @@
-// The restore run: the log of an archive run is extracted from an archive database, every
-// attachment it lists is copied into a working database, and "<identifier>.rst" lists where each
+// The restore run: the logs of the identifier's archive runs are extracted from the archive
+// databases, every attachment they list is copied into a working database, and "<identifier>.rst" lists where each
 // one now lives for the host update.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "annex/annexd/archs.h"
 #include "annex/annexd/archs_internal.h"
@@ -36,6 +38,32 @@ void RestoreLine(const std::string& line, AttachmentDbList* dbs, HlLst* restored
     ARCH_FreeRecord(record);
 }
 
+// The log lines of every run of the identifier, from every archive database, each line once and
+// in the order found: an archive finished in a second run stored a log per run (and each run one
+// in every archive database), and the restore must bring back the attachments of all of them.
+bool S_CollectLogLines(const char* identifier, AttachmentDbList* archiveDbs, const std::string& part,
+                       std::vector<std::string>& lines) {
+    constexpr int kMaxLogs = 1024;
+    std::vector<int32_t> ids(kMaxLogs);
+    std::set<std::string> seen;
+    bool found = false;
+    for (HlLstElt* node = archiveDbs->entries ? archiveDbs->entries->head : nullptr; node; node = node->next) {
+        auto* entry = static_cast<AttachmentDbEntry*>(node->data);
+        int count = NSFSTORE_RetrieveLogIdsFromDB(identifier, entry->netPath, ids.data(), kMaxLogs);
+        for (int i = 0; i < count; ++i) {
+            std::string id = std::to_string(ids[static_cast<size_t>(i)]);
+            if (NSFSTORE_RetrieveAttchtGivenPath(entry->netPath, id.c_str(), part.c_str()) != 0) continue;
+            found = true;
+            std::vector<std::string> logLines;
+            os::ReadLines(part, logLines);
+            os::RemoveFile(part);
+            for (const std::string& line : logLines)
+                if (!line.empty() && seen.insert(line).second) lines.push_back(line);
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 char* S_RetrieveLogInfo(const char* identifier, AttachmentDbList* archiveDbs, ElogRecord* caller) {
@@ -45,23 +73,18 @@ char* S_RetrieveLogInfo(const char* identifier, AttachmentDbList* archiveDbs, El
     ElogCatch(&rec, [&] {
         if (!identifier) return archs::Fail(&rec, ARCHS_INVALID, "Invalid identifier received");
         if (!archiveDbs) return archs::Fail(&rec, ARCHS_INVALID, "Invalid list of archive databases received");
-        ArchiveLogInfo info{};
-        if (std::strlen(identifier) >= sizeof info.identifier)
+        if (std::strlen(identifier) >= sizeof ArchiveLogInfo{}.identifier)
             return archs::Fail(&rec, ARCHS_INVALID, "Invalid identifier received");
-        std::snprintf(info.identifier, sizeof info.identifier, "%s", identifier);
         std::string name = std::string(identifier) + ".log";
-        for (HlLstElt* node = archiveDbs->entries ? archiveDbs->entries->head : nullptr; node; node = node->next) {
-            auto* entry = static_cast<AttachmentDbEntry*>(node->data);
-            NSFSTORE_RetrieveLogFromDB(&info, entry->netPath);
-            if (info.logNoteId == 0) continue;
-            std::string id = std::to_string(info.logNoteId);
-            if (NSFSTORE_RetrieveAttchtGivenPath(entry->netPath, id.c_str(), name.c_str()) == 0) {
-                fileName = strdup(name.c_str());
-                if (!fileName) return archs::Fail(&rec, ARCHS_NO_MEMORY, "Error during memory allocation");
-                return 0;
-            }
-        }
-        return archs::Fail(&rec, ARCHS_NO_LOG, "Error in retrieving log information");
+        std::vector<std::string> lines;
+        if (!S_CollectLogLines(identifier, archiveDbs, name + ".part", lines))
+            return archs::Fail(&rec, ARCHS_NO_LOG, "Error in retrieving log information");
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        if (!os::WriteWholeFile(name, text)) return archs::Fail(&rec, ARCHS_NO_LOG, "Error in retrieving log information");
+        fileName = strdup(name.c_str());
+        if (!fileName) return archs::Fail(&rec, ARCHS_NO_MEMORY, "Error during memory allocation");
+        return 0;
     });
     return fileName;
 }

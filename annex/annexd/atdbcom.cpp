@@ -1,6 +1,8 @@
-// The request service's life: starting and ending the layers, starting a server's listener,
-// the listener loop with its bound on concurrent connections, and stopping a server.
+// The request service's life: starting and ending the layers, starting a server's listener
+// thread (its event loop is in listener.cpp), the connection records, and stopping a server.
 #include "annex/annexd/atdbcom.h"
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -64,99 +66,15 @@ void S_UnregisterServer(int socket, ServerState* state) {
     }
 }
 
-// A connection record with its own catalog copy; null when memory runs out (entry written
-// only when the record itself could not be had).
-ConnectionRec* S_NewConnection(ListenerArgs* args, int socket, const char* clientAddress, ServerState* state) {
-    auto* connection = static_cast<ConnectionRec*>(std::calloc(1, sizeof(ConnectionRec)));
-    if (!connection) {
-        ErrorLog(0, kSource, "%s %s", "Memory allocation error.", "HALCYON Attachments Server not started.");
-        return nullptr;
-    }
-    connection->socket = socket;
-    connection->serverList = args->serverList;
-    connection->port = args->listenRec->port;
-    connection->dbList = ATMAIN_CopyDBList(args->dbList);
-    if (args->dbList && !connection->dbList) {
-        std::free(connection);
-        return nullptr;
-    }
-    std::snprintf(connection->appName, sizeof connection->appName, "%s", S_AppName(args->listenRec).c_str());
-    std::snprintf(connection->clientAddress, sizeof connection->clientAddress, "%s", clientAddress);
-    annexd::AcquireServer(state);
-    connection->server = state;
-    return connection;
-}
-
-void S_ConnectionThread(ConnectionRec* connection) {
+void S_ListenerThread(ListenerArgs* args, ServerState* state) {
+    int listening = args->listenRec->socket;
     try {
-        annexd::ServeConnection(connection);
+        annexd::RunListener(args, state);
     } catch (...) {
-        // Nothing may leave a thread's start routine; ServeConnection itself does not throw.
     }
-    S_ThreadEnded();
-}
-
-// Waits until the server may take one more connection or was stopped.
-void S_WaitForRoom(ServerState* state) {
-    int limit = annexd::GetServiceLimits().maxConnectionsPerServer;
-    std::unique_lock<std::mutex> guard(state->lock);
-    state->changed.wait(guard, [&] { return state->stopped || limit <= 0 || state->active < limit; });
-}
-
-void S_StartConnection(ListenerArgs* args, ServerState* state, int socket, const char* clientAddress) {
-    ConnectionRec* connection = S_NewConnection(args, socket, clientAddress, state);
-    if (!connection) {
-        NETPORT_CloseSocket(socket);
-        return;   // the server goes on accepting
-    }
-    {
-        std::lock_guard<std::mutex> guard(state->lock);
-        state->open.insert(socket);
-        ++state->active;
-    }
-    S_ThreadStarted();
-    try {
-        std::thread(S_ConnectionThread, connection).detach();
-    } catch (...) {
-        ErrorLog(0, kSource, "%s %s", "Unable to process a request.", "Unable to create a new thread.");
-        S_ThreadEnded();
-        annexd::EndConnection(connection);
-    }
-}
-
-// At a stop: connections still waiting for their request end at once; those serving a received
-// one may finish (an Insert stored is then answered) for a bounded time; the rest are ended.
-void S_EndConnections(ServerState* state) {
-    std::unique_lock<std::mutex> guard(state->lock);
-    state->stopped = true;
-    for (int socket : state->open)
-        if (!state->busy.count(socket)) NETPORT_ShutdownSocket(socket);
-    state->changed.wait_for(guard, std::chrono::milliseconds(annexd::GetServiceLimits().stopWaitMs),
-                            [&] { return state->busy.empty(); });
-    for (int socket : state->open) NETPORT_ShutdownSocket(socket);
-}
-
-void S_Listen(ListenerArgs* args, ServerState* state) {
-    ListenRec* rec = args->listenRec;
-    int listening = rec->socket;
-    for (;;) {
-        S_WaitForRoom(state);
-        char clientAddress[32] = {};
-        int socket = NETPORT_WaitForConnection(rec, clientAddress);
-        if (socket == -1) break;
-        S_StartConnection(args, state, socket, clientAddress);
-    }
-    S_EndConnections(state);
     S_UnregisterServer(listening, state);
     ATDBCOM_FreeListenerArgs(args);
     annexd::ReleaseServer(state);
-}
-
-void S_ListenerThread(ListenerArgs* args, ServerState* state) {
-    try {
-        S_Listen(args, state);
-    } catch (...) {
-    }
     S_ThreadEnded();
 }
 
@@ -187,23 +105,26 @@ void ReleaseServer(ServerState* state) {
     if (state && state->references.fetch_sub(1) == 1) delete state;
 }
 
-void MarkBusy(ConnectionRec* connection) {
-    ServerState* state = connection ? connection->server : nullptr;
-    if (!state) return;
-    std::lock_guard<std::mutex> guard(state->lock);
-    if (state->open.count(connection->socket)) state->busy.insert(connection->socket);
-}
+void ThreadStarted() { S_ThreadStarted(); }
+void ThreadEnded() { S_ThreadEnded(); }
 
 void EndConnection(ConnectionRec* connection) {
     if (!connection) return;
     ServerState* state = connection->server;
     if (state) {
         std::lock_guard<std::mutex> guard(state->lock);
-        state->open.erase(connection->socket);
+        bool worker = state->open.erase(connection->socket) > 0;
         state->busy.erase(connection->socket);
         NETPORT_CloseSocket(connection->socket);
-        --state->active;
-        state->changed.notify_all();
+        if (worker) {
+            --state->active;
+            state->changed.notify_all();
+            if (state->wakeFd >= 0) {
+                uint64_t one = 1;
+                ssize_t written = ::write(state->wakeFd, &one, sizeof one);
+                (void)written;   // a full counter still wakes the loop
+            }
+        }
     } else {
         NETPORT_CloseSocket(connection->socket);
     }
@@ -225,6 +146,7 @@ int ATDBCOM_InitServer(const char* userId) {
         NETPORT_WSACleanup();
         return 0;
     }
+    netport::RaiseDescriptorLimit();   // every waiting client holds a descriptor
     MSSetLogFile("ANNEXD.LOG");
     MSPurgeLog();
     annexd::RemoveStaleTempFiles();   // what a killed server left of its requests' data

@@ -71,6 +71,7 @@ struct ConnectionRec {
     uint16_t port;
     char clientAddress[18];
     ServerState* server;                  // the listener's bookkeeping of open connections
+    int timeoutMs;                        // the server's time-out of one transfer step; <= 0: none
 };
 
 // ---- Interfaces -------------------------------------------------------------------------------------
@@ -99,8 +100,11 @@ int ATDBCOM_SetField(int field, char* buffer, const char* text);
 namespace annexd {
 
 struct ServiceLimits {
-    int maxConnectionsPerServer = 64;          // further clients wait in the listen backlog
+    int maxConnectionsPerServer = 64;          // requests served at once; further ones wait their turn
+    int maxWaitingConnections = 1024;          // connections waiting for their request; the oldest goes
     long long maxInsertBytes = 1000000000;     // a larger Insert gets status 2
+    int requestTimeoutMs = 5000;               // for the 360-byte request (at most the step time-out)
+    long long minTransferBytesPerSecond = 65536;   // file data slower than this on average is dropped
     int termWaitMs = 30000;                    // how long program end waits for connections
     int stopWaitMs = 30000;                    // how long a stop lets received requests finish
 };

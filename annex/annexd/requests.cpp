@@ -1,6 +1,10 @@
-// One connection, one request: receiving the 360-byte request, the application check, the echo,
-// the Insert, Retrieve, Delete and Get Next Server handlers, and the final reply.
+// One request: the checks and the echo, an Insert's data phase, the Insert, Retrieve, Delete and
+// Get Next Server handlers, and the final reply. The listener's event loop admits requests and
+// takes Insert data; a worker thread does the rest.
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,42 +19,24 @@
 #include <vector>
 
 #include "annex/annexd/atdbcom.h"
+#include "annex/annexd/request.h"
 #include "annex/annexd/service.h"
 #include "annex/annexd/tempfile.h"
 #include "platform/nsfstore/nsfstore.h"
-#include "platform/os/os.h"
 #include "utilbox/elog.h"
 #include "utilbox/mslog.h"
 
 namespace {
 
+using annexd::Request;
+using Clock = std::chrono::steady_clock;
+
 constexpr const char* kSource = "ATDBCOM";
 constexpr const char* kRequestFailed = "Unable to process a request.";
-constexpr int kChunk = 16384;            // bytes of one receive or send on the wire
-constexpr size_t kBlock = 64 * kChunk;   // bytes of one read or write of the file behind them
-
-// What one request works with: the connection, its buffer and its transfer buffer. The transfer
-// buffer holds a block of the file: chunks are received into it and sent out of it, so the file
-// is read and written a block at a time and never held whole in memory.
-struct Request {
-    ConnectionRec* connection;
-    char buffer[kRequestSize];
-    std::vector<char> transfer = std::vector<char>(kBlock);
-    bool dropConnection = false;   // end without the final reply
-
-    std::string Field(int field) const {
-        char text[257] = {};
-        ATDBCOM_GetField(field, buffer, text);
-        return text;
-    }
-    void SetField(int field, const std::string& text) { ATDBCOM_SetField(field, buffer, text.c_str()); }
-    void SetStatus(int status) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%2d", status);
-        SetField(ARB_STATUS, text);
-    }
-    const char* App() const { return connection->appName; }
-};
+constexpr const char* kReceiveFailed = "Error receiving a buffer from the client.";
+constexpr int kChunk = 16384;                 // bytes of one receive or send on the wire
+constexpr size_t kSendBlock = 64 * kChunk;    // bytes of one read of a file being sent
+constexpr size_t kReceiveBlock = 4 * kChunk;  // bytes of one write of a file being received
 
 void S_RequestError(const char* detail) { ErrorLog(0, kSource, "%s %s", kRequestFailed, detail); }
 
@@ -67,13 +53,14 @@ void S_LookUp(Request& r, const std::string& dbmsId, std::string& server, std::s
     file = entry ? entry->fileName : "";
 }
 
-// A client's text as it goes into a log line: line breaks and other control bytes are written as
-// "\xHH", so that no request can end the line and add lines of its own.
+// A client's text as it goes into a log line: line breaks, other control bytes and the field
+// separator "|" are written as "\xHH", so that no request can end the line, add lines of its own
+// or give its line more fields (which would end the log window's list there).
 std::string S_Printable(const std::string& text) {
     std::string out;
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
+        if (u < 0x20 || u == 0x7f || c == '|') {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", u);
             out += hex;
@@ -87,42 +74,28 @@ std::string S_Printable(const std::string& text) {
 void S_LogTransfer(Request& r, const char* what, const char* preposition) {
     std::string server, file;
     S_LookUp(r, r.Field(ARB_DATABASE_ID), server, file);
-    MSLogMessage(MS_INFO, r.App(), "Client:%16s - Port: %d - %s %s %s %s %s", r.connection->clientAddress,
+    MSLogMessage(MS_INFO, r.connection->appName, "Client:%16s - Port: %d - %s %s %s %s %s", r.connection->clientAddress,
                  r.connection->port, what, S_Printable(r.Field(ARB_FILE_NAME)).c_str(), preposition, server.c_str(),
                  file.c_str());
 }
 
-// Receives the announced bytes into the reserved file, in chunks gathered into blocks that are
-// written whole. The status, when something failed.
-int S_ReceiveFile(Request& r, annexd::TempFile& temp, long long size) {
-    int status = 0;
-    bool writeFailed = false;
-    size_t filled = 0;
-    auto flush = [&] {
-        if (!writeFailed && filled > 0 && !temp.Write(r.transfer.data(), filled)) writeFailed = true;
-        filled = 0;
-    };
-    for (long long received = 0; received < size;) {
-        int ask = static_cast<int>(std::min<long long>(kChunk, size - received));
-        if (NETPORT_ReceiveBuffer(r.connection->socket, r.transfer.data() + filled, ask) == -1) {
-            S_RequestError("Error receiving a buffer from the client.");
-            status = ATS_RECEIVE_FAILED;
-            break;
-        }
-        filled += static_cast<size_t>(ask);
-        received += ask;
-        if (filled + kChunk > r.transfer.size()) flush();
-    }
-    flush();
-    if (!temp.CloseForWriting()) writeFailed = true;
-    if (status == 0 && writeFailed) {
-        S_RequestError("Error writing to the temporary file:", temp.Path());
-        status = ATS_FILE_NOT_WRITTEN;
-    }
-    return status;
+// Writes the gathered chunks to the file (a failed write shows when the data phase ends).
+void S_Flush(Request& r) {
+    if (r.filled > 0) r.temp->Write(r.block.data(), r.filled);
+    r.filled = 0;
 }
 
-void S_StoreFile(Request& r, const annexd::TempFile& temp, long long size) {
+// All data is in: the file is complete, or the status says why not.
+void S_FinishData(Request& r) {
+    S_Flush(r);
+    if (r.status == 0 && !r.temp->FinishWriting()) {
+        S_RequestError("Error writing to the temporary file:", r.temp->Path());
+        r.status = ATS_FILE_NOT_WRITTEN;
+    }
+    r.block = std::vector<char>();
+}
+
+void S_StoreFile(Request& r) {
     auto* record = static_cast<NsfAttachmentRecord*>(std::calloc(1, sizeof(NsfAttachmentRecord)));
     if (!record) {
         S_RequestError("Memory allocation error.");
@@ -131,11 +104,12 @@ void S_StoreFile(Request& r, const annexd::TempFile& temp, long long size) {
     }
     std::snprintf(record->attachmentKey, sizeof record->attachmentKey, "%s", r.Field(ARB_ATTACHMENT_KEY).c_str());
     std::snprintf(record->fileName, sizeof record->fileName, "%s", r.Field(ARB_FILE_NAME).c_str());
-    std::snprintf(record->filePath, sizeof record->filePath, "%s", temp.Path().c_str());
-    record->fileSize = static_cast<int32_t>(size);
+    std::snprintf(record->filePath, sizeof record->filePath, "%s", r.temp->Path().c_str());
+    record->fileSize = static_cast<int32_t>(r.size);
     std::snprintf(record->fileSizeText, sizeof record->fileSizeText, "%s", r.Field(ARB_FILE_SIZE).c_str());
     std::snprintf(record->workCategory, sizeof record->workCategory, "%s", r.Field(ARB_WORK_CATEGORY).c_str());
-    int rc = NSFSTORE_AddAttachment(record, r.connection->dbList);
+    // The store reads the file through the descriptor this request created it with.
+    int rc = NSFSTORE_AddAttachmentFd(record, r.temp->Fd(), r.connection->dbList);
     if (rc == 0) {
         char noteId[16];
         std::snprintf(noteId, sizeof noteId, "%ld", static_cast<long>(record->noteId));
@@ -148,21 +122,11 @@ void S_StoreFile(Request& r, const annexd::TempFile& temp, long long size) {
 }
 
 void S_Insert(Request& r) {
-    annexd::TempFile temp;
-    long long size = annexd::FieldNumber(r.buffer, ARB_FILE_SIZE);
-    long long maxBytes = std::min<long long>(annexd::GetServiceLimits().maxInsertBytes, INT32_MAX);
-    bool received = false;
-    if (size < 0 || size > maxBytes) {
-        r.SetStatus(ATS_BAD_SIZE);   // no data is read
-    } else if (!temp.Reserve(std::time(nullptr)) || temp.Path().size() >= sizeof(NsfAttachmentRecord::filePath)) {
-        S_RequestError("Error creating the temporary file:", temp.Path());
-        r.SetStatus(ATS_TEMP_NOT_CREATED);   // no data is read
-    } else if (int status = S_ReceiveFile(r, temp, size)) {
-        r.SetStatus(status);
+    if (r.status != 0) {
+        r.SetStatus(r.status);
     } else {
-        received = true;
+        S_StoreFile(r);
     }
-    if (received) S_StoreFile(r, temp, size);
     S_LogTransfer(r, "Insert", "into");
 }
 
@@ -179,14 +143,14 @@ size_t S_ReadBlock(int fd, char* bytes, size_t length) {
 }
 
 // Sends the extracted file: the header reply with its size, then the bytes in chunks, read from
-// the file a block at a time.
+// the file a block at a time. The whole send has one deadline, so a client that reads slowly
+// cannot hold its worker for longer than the file takes at the service's minimum rate.
 void S_SendFile(Request& r, const annexd::TempFile& temp) {
-    int fd = ::open(os::ResolvePath(temp.Path()).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = temp.Fd();
     struct stat info {};
-    bool opened = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bool opened = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_SET) == 0;
     long long size = opened ? static_cast<long long>(info.st_size) : -1;
     if (!opened || size > INT32_MAX) {
-        if (fd >= 0) ::close(fd);
         S_RequestError("Error creating the temporary file:", temp.Path());
         r.SetStatus(ATS_FILE_NOT_WRITTEN);
         return;
@@ -196,28 +160,35 @@ void S_SendFile(Request& r, const annexd::TempFile& temp) {
     std::snprintf(sizeText, sizeof sizeText, "%d", static_cast<int>(size));
     r.SetField(ARB_FILE_SIZE, sizeText);
     int socket = r.connection->socket;
+    const Clock::time_point deadline = Clock::now() + annexd::DataPhaseTimeout(r.connection->timeoutMs, size);
+    const bool bounded = r.connection->timeoutMs > 0;
+    std::vector<char> transfer(static_cast<size_t>(std::min<long long>(static_cast<long long>(kSendBlock), std::max(size, 1LL))));
     bool ok = NETPORT_SendBuffer(socket, r.buffer, kRequestSize) != -1;
+    // The chunks go out as full segments while the file lasts; the last one is flushed at once.
+    int cork = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &cork, sizeof cork);
     for (long long sent = 0; ok && sent < size;) {
-        size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(r.transfer.size()), size - sent));
-        size_t block = S_ReadBlock(fd, r.transfer.data(), want);
+        size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(transfer.size()), size - sent));
+        size_t block = S_ReadBlock(fd, transfer.data(), want);
         if (block == 0) {
             // The client was promised the whole size: a short file must not end in a reply that
             // the client would read as file data, so the connection ends without one.
             S_RequestError("Error reading the temporary file:", temp.Path());
             r.dropConnection = true;
-            break;
+            return;
         }
         for (size_t at = 0; ok && at < block; at += kChunk) {
             int n = static_cast<int>(std::min<size_t>(kChunk, block - at));
-            ok = NETPORT_SendBuffer(socket, r.transfer.data() + at, n) != -1;
+            ok = NETPORT_SendBuffer(socket, transfer.data() + at, n) != -1 && !(bounded && Clock::now() > deadline);
         }
         sent += static_cast<long long>(block);
     }
+    cork = 0;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &cork, sizeof cork);
     if (!ok) {
         S_RequestError("Error sending a buffer to the client.");
         r.SetStatus(ATS_SEND_FAILED);
     }
-    ::close(fd);
 }
 
 void S_Retrieve(Request& r) {
@@ -229,9 +200,9 @@ void S_Retrieve(Request& r) {
         r.SetStatus(ATS_FILE_NOT_WRITTEN);
         return;
     }
-    temp.CloseForWriting();   // the store writes the file under its reserved name
-    int rc = NSFSTORE_RetrieveAttachment(r.Field(ARB_DATABASE_ID).c_str(), r.Field(ARB_NOTE_ID).c_str(),
-                                         temp.Path().c_str(), r.connection->dbList);
+    // The store writes the file through the descriptor this request created it with.
+    int rc = NSFSTORE_RetrieveAttachmentFd(r.Field(ARB_DATABASE_ID).c_str(), r.Field(ARB_NOTE_ID).c_str(), temp.Fd(),
+                                           r.connection->dbList);
     if (rc != 0) {
         r.SetStatus(S_StoreStatus(rc));
         return;
@@ -265,7 +236,7 @@ void S_GetNextServer(Request& r) {
     }
     std::string host(entry.bytes, strnlen(entry.bytes, 256));
     std::string port(entry.bytes + 256, strnlen(entry.bytes + 256, 10));
-    MSLogMessage(MS_INFO, r.App(), "Client:%16s - Port: %d - Get Next Server - Server: %s Port: %s",
+    MSLogMessage(MS_INFO, r.connection->appName, "Client:%16s - Port: %d - Get Next Server - Server: %s Port: %s",
                  r.connection->clientAddress, r.connection->port, host.c_str(), port.c_str());
     if (NETPORT_SendBuffer(r.connection->socket, entry.bytes, kServerEntrySize) == -1) {
         S_RequestError("Error sending a buffer to the client.");
@@ -273,23 +244,10 @@ void S_GetNextServer(Request& r) {
     }
 }
 
-// The application check, the echo and the handler; the buffer then holds the final reply.
+// The handler of an admitted request; the buffer then holds the final reply.
 void S_Handle(Request& r) {
-    char app[16] = {};
-    ATDBCOM_GetField(ARB_APPLICATION, r.buffer, app);
-    if (std::strncmp(app, r.connection->appName, 10) != 0) {
-        r.SetStatus(ATS_WRONG_APPLICATION);
-        return;
-    }
-    long long code = annexd::FieldNumber(r.buffer, ARB_REQUEST_CODE);
-    if (code < ARB_INSERT || code > ARB_GET_NEXT_SERVER) {
-        MSLogMessage(MS_WARN, r.App(), "Client:%16s - Port: %d - Unknown Request (%d)", r.connection->clientAddress,
-                     r.connection->port, static_cast<int>(code));
-        r.SetStatus(ATS_UNKNOWN_REQUEST);
-        return;
-    }
-    NETPORT_SendBuffer(r.connection->socket, r.buffer, kRequestSize);   // the echo; its result is not used
-    switch (code) {
+    if (r.answerOnly) return;
+    switch (r.code) {
     case ARB_INSERT: S_Insert(r); break;
     case ARB_RETRIEVE: S_Retrieve(r); break;
     case ARB_DELETE: S_Delete(r); break;
@@ -297,26 +255,122 @@ void S_Handle(Request& r) {
     }
 }
 
+// Waits until the socket has data, the step's time-out or the deadline passes; false on time-out.
+bool S_WaitForData(const Request& r) {
+    for (;;) {
+        int waitMs = -1;
+        if (r.connection->timeoutMs > 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(r.deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            waitMs = static_cast<int>(std::min<long long>(left + 1, r.connection->timeoutMs));
+        }
+        pollfd p{r.connection->socket, POLLIN, 0};
+        int n = ::poll(&p, 1, waitMs);
+        if (n > 0) return true;
+        if (n == 0) return false;
+        if (errno != EINTR) return true;   // the next receive reports it
+    }
+}
+
 }  // namespace
 
 namespace annexd {
 
-void ServeConnection(ConnectionRec* connection) {
-    if (!connection) return;
-    if (!NSFSTORE_InitThread()) {
-        EndConnection(connection);
-        return;
+std::string Request::Field(int field) const {
+    char text[257] = {};
+    ATDBCOM_GetField(field, buffer, text);
+    return text;
+}
+
+void Request::SetField(int field, const std::string& text) { ATDBCOM_SetField(field, buffer, text.c_str()); }
+
+void Request::SetStatus(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%2d", value);
+    SetField(ARB_STATUS, text);
+}
+
+std::chrono::milliseconds DataPhaseTimeout(int stepTimeoutMs, long long bytes) {
+    long long rate = std::max<long long>(GetServiceLimits().minTransferBytesPerSecond, 1);
+    long long ms = std::max(stepTimeoutMs, 0) + std::max(bytes, 0LL) / rate * 1000 + std::max(bytes, 0LL) % rate * 1000 / rate;
+    return std::chrono::milliseconds(ms);
+}
+
+Admission AdmitRequest(Request& r) {
+    char app[16] = {};
+    ATDBCOM_GetField(ARB_APPLICATION, r.buffer, app);
+    if (std::strncmp(app, r.connection->appName, 10) != 0) {
+        r.SetStatus(ATS_WRONG_APPLICATION);
+        r.answerOnly = true;
+        return Admission::Serve;
     }
-    auto request = std::make_unique<Request>();
+    r.code = FieldNumber(r.buffer, ARB_REQUEST_CODE);
+    if (r.code < ARB_INSERT || r.code > ARB_GET_NEXT_SERVER) {
+        MSLogMessage(MS_WARN, r.connection->appName, "Client:%16s - Port: %d - Unknown Request (%d)",
+                     r.connection->clientAddress, r.connection->port, static_cast<int>(r.code));
+        r.SetStatus(ATS_UNKNOWN_REQUEST);
+        r.answerOnly = true;
+        return Admission::Serve;
+    }
+    NETPORT_SendBuffer(r.connection->socket, r.buffer, kRequestSize);   // the echo; its result is not used
+    if (r.code != ARB_INSERT) return Admission::Serve;
+    r.size = FieldNumber(r.buffer, ARB_FILE_SIZE);
+    long long maxBytes = std::min<long long>(GetServiceLimits().maxInsertBytes, INT32_MAX);
+    r.temp = std::make_unique<TempFile>();
+    if (r.size < 0 || r.size > maxBytes) {
+        r.status = ATS_BAD_SIZE;   // no data is read
+        return Admission::Serve;
+    }
+    if (!r.temp->Reserve(std::time(nullptr)) || r.temp->Path().size() >= sizeof(NsfAttachmentRecord::filePath)) {
+        S_RequestError("Error creating the temporary file:", r.temp->Path());
+        r.status = ATS_TEMP_NOT_CREATED;   // no data is read
+        return Admission::Serve;
+    }
+    r.block.resize(static_cast<size_t>(std::min<long long>(static_cast<long long>(kReceiveBlock), std::max(r.size, 1LL))));
+    if (r.size == 0) {
+        S_FinishData(r);
+        return Admission::Serve;
+    }
+    return Admission::ReceiveData;
+}
+
+bool ReceiveData(Request& r) {
+    while (r.received < r.size) {
+        int ask = static_cast<int>(std::min<long long>(kChunk, r.size - r.received));
+        if (r.filled + static_cast<size_t>(ask) > r.block.size()) {
+            S_Flush(r);
+            return false;   // one block per call: other connections of the loop get their turn
+        }
+        int rc = netport::ReceivePart(r.connection->socket, r.block.data() + r.filled, ask, &r.chunkHave);
+        if (rc == 0) return false;
+        if (rc < 0) {
+            FailData(r, kReceiveFailed);
+            return true;
+        }
+        r.filled += static_cast<size_t>(ask);
+        r.received += ask;
+        r.chunkHave = 0;
+    }
+    S_FinishData(r);
+    return true;
+}
+
+void FailData(Request& r, const char* why) {
+    S_RequestError(why ? why : kReceiveFailed);
+    r.status = ATS_RECEIVE_FAILED;
+    r.filled = 0;
+    S_FinishData(r);
+}
+
+void ServeRequest(std::unique_ptr<Request> request) {
+    if (!request) return;
     Request& r = *request;
-    r.connection = connection;
-    if (NETPORT_ReceiveBuffer(connection->socket, r.buffer, kRequestSize) == -1) {
-        S_RequestError("Error receiving a buffer from the client.");
-        NSFSTORE_TermThread();
+    ConnectionRec* connection = r.connection;
+    if (!NSFSTORE_InitThread()) {
+        request.reset();
         EndConnection(connection);
         return;
     }
-    annexd::MarkBusy(connection);
     try {
         S_Handle(r);
     } catch (...) {
@@ -324,7 +378,41 @@ void ServeConnection(ConnectionRec* connection) {
     }
     NSFSTORE_TermThread();
     if (!r.dropConnection) NETPORT_SendBuffer(connection->socket, r.buffer, kRequestSize);
+    request.reset();   // the temporary file goes before the connection's end is known to the listener
     EndConnection(connection);
+}
+
+void ServeConnection(ConnectionRec* connection) {
+    if (!connection) return;
+    std::unique_ptr<Request> request;
+    try {
+        request = std::make_unique<Request>();
+    } catch (...) {
+        EndConnection(connection);
+        return;
+    }
+    Request& r = *request;
+    r.connection = connection;
+    if (NETPORT_ReceiveBuffer(connection->socket, r.buffer, kRequestSize) == -1) {
+        S_RequestError(kReceiveFailed);
+        request.reset();
+        EndConnection(connection);
+        return;
+    }
+    try {
+        if (AdmitRequest(r) == Admission::ReceiveData) {
+            r.deadline = Clock::now() + DataPhaseTimeout(connection->timeoutMs, r.size);
+            while (!ReceiveData(r)) {
+                if (!S_WaitForData(r)) {
+                    FailData(r, kReceiveFailed);
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        r.dropConnection = true;
+    }
+    ServeRequest(std::move(request));
 }
 
 }  // namespace annexd

@@ -1,5 +1,7 @@
-// Bookkeeping shared by a started server's listener and its connection threads (internal).
+// Bookkeeping shared by a started server's event loop and its worker threads (internal).
 #pragma once
+
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -8,17 +10,23 @@
 
 #include "annex/annexd/atdbcom.h"
 
-// One started server: whether it was stopped, how many connections it serves, and the sockets of
-// those still open. A connection socket is closed only by its own thread, under `lock`, so the
-// listener can shut the open ones down at its end without touching a reused descriptor.
+// One started server: whether it was stopped, how many workers serve its requests, and the
+// sockets those workers hold. A worker's socket is closed only by the worker, under `lock`, so the
+// loop can shut the open ones down at its end without touching a reused descriptor. Connections
+// still waiting for their request or their Insert data belong to the loop alone.
 struct ServerState {
     std::mutex lock;
     std::condition_variable changed;
     bool stopped = false;
-    int active = 0;
-    std::set<int> open;
-    std::set<int> busy;   // open connections whose request was received: a stop lets them finish
+    int active = 0;       // workers running
+    std::set<int> open;   // sockets of the workers
+    std::set<int> busy;   // of those, the ones serving a request (all of them: a stop waits for these)
+    int wakeFd = -1;      // an eventfd that tells the loop a worker ended
     std::atomic<int> references{1};
+
+    ~ServerState() {
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
 };
 
 namespace annexd {
@@ -26,11 +34,17 @@ namespace annexd {
 void AcquireServer(ServerState* state);
 void ReleaseServer(ServerState* state);
 
-// Marks the connection as serving a received request (a stop then waits for it, bounded).
-void MarkBusy(ConnectionRec* connection);
+// Counts the service's threads (loops and workers) for program end.
+void ThreadStarted();
+void ThreadEnded();
 
-// Closes the connection's socket (once, under its server's lock) and frees the record; the
-// server's count of active connections goes down and its listener is woken.
+// Closes the connection's socket (once, under its server's lock) and frees the record. For a
+// worker's connection the count of workers goes down and the loop is woken.
 void EndConnection(ConnectionRec* connection);
+
+// The event loop of a started server, on its listener thread: accepts connections, waits for
+// their requests and Insert data, hands complete requests to workers, and at a stop ends them.
+// Returns once the listening socket is released.
+void RunListener(ListenerArgs* args, ServerState* state);
 
 }  // namespace annexd

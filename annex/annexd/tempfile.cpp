@@ -23,10 +23,28 @@ constexpr int kMaxCounter = 1000000;
 
 // The default directory lies in a folder every local user may write to, so it is used only when
 // it is a real directory of this user that nobody else may write to or read from.
+bool S_IsPrivate(const struct stat& info) {
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
 bool S_IsPrivateDirectory(const std::string& dir) {
     struct stat info {};
-    return ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 077) == 0;
+    return ::lstat(dir.c_str(), &info) == 0 && S_IsPrivate(info);
+}
+
+// Opens the temporary directory for creating files in it; -1 when it cannot be opened or (for the
+// default directory) is no longer private. The check is made on the directory opened, so what
+// happens to the name afterwards does not matter.
+int S_OpenDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const char* temp = std::getenv("TEMP");
+    struct stat info {};
+    if (!(temp && *temp) && (::fstat(fd, &info) != 0 || !S_IsPrivate(info))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // "<seconds>.<counter>": the names Reserve gives.
@@ -73,25 +91,31 @@ void RemoveStaleTempFiles() {
 }
 
 TempFile::~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (reserved_) os::RemoveFile(path_);
-    if (lock_ >= 0) ::close(lock_);
+    if (fd_ >= 0) {
+        // Removed only when the name still stands for this file.
+        struct stat mine {}, named {};
+        if (::fstat(fd_, &mine) == 0 && ::fstatat(dir_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+            ::unlinkat(dir_, name_.c_str(), 0);
+        ::close(fd_);
+    }
+    if (dir_ >= 0) ::close(dir_);
 }
 
 bool TempFile::Reserve(std::time_t seconds) {
     std::string dir = TempDirectory();
     if (dir.empty()) return false;
+    dir_ = S_OpenDirectory(dir);
     for (int counter = 1; counter <= kMaxCounter; ++counter) {
         char name[64];
         std::snprintf(name, sizeof name, "%ld.%d", static_cast<long>(seconds), counter);
         path_ = os::JoinPath(dir, name);
+        if (dir_ < 0) return false;
         // Creating the file is the reservation: a name in use by another connection exists.
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd_ = ::openat(dir_, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
-            reserved_ = true;
-            // Held until the file is deleted: marks it as in use for RemoveStaleTempFiles.
-            lock_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+            name_ = name;
+            ::flock(fd_, LOCK_EX);   // marks the file as in use for RemoveStaleTempFiles
             return true;
         }
         if (errno != EEXIST) return false;
@@ -100,22 +124,20 @@ bool TempFile::Reserve(std::time_t seconds) {
 }
 
 bool TempFile::Write(const char* bytes, size_t length) {
-    if (fd_ < 0) return false;
+    if (fd_ < 0 || writeFailed_) return false;
     while (length > 0) {
         ssize_t n = ::write(fd_, bytes, length);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            writeFailed_ = true;
+            return false;
+        }
         bytes += n;
         length -= static_cast<size_t>(n);
     }
     return true;
 }
 
-bool TempFile::CloseForWriting() {
-    if (fd_ < 0) return false;
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0;
-}
+bool TempFile::FinishWriting() { return fd_ >= 0 && !writeFailed_; }
 
 }  // namespace annexd

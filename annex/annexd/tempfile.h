@@ -1,5 +1,8 @@
 // The temporary files of Insert and Retrieve: named from the time and a counter in the "TEMP"
 // directory (else "c:\$HLATTCH"), and reserved for their connection by creating them exclusively.
+// A file is used through its open descriptor only: created in the directory held open, read and
+// written through the descriptor, handed to the store as the descriptor, removed in the directory
+// held open. Renaming or replacing the directory or the file by name cannot change the bytes.
 #pragma once
 
 #include <ctime>
@@ -23,14 +26,17 @@ public:
 
     // Writes to the reserved file; false on failure.
     bool Write(const char* bytes, size_t length);
-    // Closes the file for writing; false when a write could not be completed.
-    bool CloseForWriting();
+    // Ends the writing; false when a write could not be completed. The file stays open.
+    bool FinishWriting();
+    // The open file (read and write), or -1.
+    int Fd() const { return fd_; }
 
 private:
     std::string path_;
-    int fd_ = -1;
-    int lock_ = -1;   // a lock on the file while it exists, released when the process ends
-    bool reserved_ = false;
+    std::string name_;
+    int dir_ = -1;    // the directory the file was created in
+    int fd_ = -1;     // the file, locked while it exists (the lock ends with the process)
+    bool writeFailed_ = false;
 };
 
 // The directory temporary files go to (host path): "TEMP", else the default one, created private

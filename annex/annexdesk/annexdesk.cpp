@@ -13,6 +13,7 @@
 #include "platform/gatein/gatein.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/os/usage.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
@@ -20,6 +21,13 @@
 #include "wkres/wkres.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: annexdesk\n"
+    "The attachments console: signs the user on and runs the archive, restore, purge and audit\n"
+    "panels of the attachments until the main window closes. No options.\n"
+    "Environment: HL_PATH (user folder and resource catalogues), HL_HOSTDB (the host),\n"
+    "HL_KIT_SCRIPT (interaction script) and HL_KIT_JOURNAL (journal) for headless runs.\n";
 
 constexpr const char* kTitle = "HALCYON Attachments Console";
 
@@ -112,4 +120,7 @@ int ANNEXD_ProgramMain(int argc, char** argv) {
     return S_Main(argc, argv);
 }
 
-int main(int argc, char** argv) { return ANNEXD_StartProgram(argc, argv); }
+int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
+    return ANNEXD_StartProgram(argc, argv);
+}

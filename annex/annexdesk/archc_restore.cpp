@@ -21,6 +21,16 @@ void S_ReplaceATSSFile(const char* identifier, const std::string& id, HlLst* bad
     *keepLocal = false;
 }
 
+// Records left over from an earlier restore carry its "E..." answer: they are sent again now, so
+// each starts from "NO_ERROR" and only this restore's answers mark records as not restored.
+void S_ClearStatuses(HlLst* records, ElogRecord* rec) {
+    for (HlLstElt* node = records->head; node; node = node->next) {
+        auto* record = static_cast<ArchiveRecord*>(node->data);
+        if (record && ARCH_SetField(record, 10, "NO_ERROR"))
+            arch::Fail(rec, ARCH_NO_MEMORY, "Memory could not be allocated.");
+    }
+}
+
 }  // namespace
 
 int ARCHC_RestoreOracleAttchts(const char* identifier, int* restoredCount, int* readCount, HlLst* badRecords,
@@ -42,6 +52,7 @@ int ARCHC_RestoreOracleAttchts(const char* identifier, int* restoredCount, int* 
             records = ARCH_CreateList(identifier, ".log", &rec);
             if (!records) return arch::Fail(&rec, ARCHC_NO_RECORDS, "No records read from file.");
             if (readCount) *readCount = HlLstGetCount(records);
+            S_ClearStatuses(records, &rec);
             archc::FreshWorkList(connection, ARCH_NO_MEMORY, &rec);
             ARCH_CreateFileList(connection->workFiles, records, "", &rec);
             ANXDSK_RestoreAttachments(connection, &rec);

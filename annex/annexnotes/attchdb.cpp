@@ -22,8 +22,13 @@ namespace {
 
 constexpr char kAttachmentsFolder[] = "c:\\$HLATTCH";
 
-// Copies text into a field of `size` bytes, cut to fit.
-void S_Copy(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text ? text : ""); }
+// Copies text into a field of `size` bytes, cut to fit (the cut is meant: fields are fixed-size).
+void S_Copy(char* field, size_t size, const char* text) {
+    if (size == 0) return;
+    size_t n = text ? strnlen(text, size - 1) : 0;
+    if (n > 0) std::memcpy(field, text, n);
+    field[n] = '\0';
+}
 
 // Removes trailing and then leading blanks in place.
 void S_StripSpaces(char* text) {

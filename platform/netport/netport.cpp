@@ -3,10 +3,12 @@
 #include "platform/netport/netport.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -105,6 +108,18 @@ bool S_TakeStopped(int socket) {
     return it == registry.stopped.end() || it->second;
 }
 
+// Options of every accepted socket, and the client's dotted address (32 bytes) when asked for.
+void S_SetUpAccepted(int accepted, const sockaddr_in& peer, int timeoutMs, char* clientAddress) {
+    int yes = 1;
+    setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    S_ApplyTimeout(accepted, timeoutMs);
+    if (clientAddress) {
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+        std::snprintf(clientAddress, 32, "%s", text);
+    }
+}
+
 void S_ReleaseListener(int socket) {
     ListenRegistry& registry = S_Listeners();
     std::lock_guard<std::mutex> guard(registry.lock);
@@ -130,6 +145,86 @@ void RecordTransfers(bool on) {
 std::vector<Transfer> RecordedTransfers() {
     std::lock_guard<std::mutex> guard(g_recordLock);
     return g_transfers;
+}
+
+int AcceptPending(ListenRec* rec, char* clientAddress, int* error) {
+    int ignored = 0;
+    int& err = error ? *error : ignored;
+    if (!rec) {
+        err = EINVAL;
+        return -1;
+    }
+    int listener = rec->socket;
+    // A listening socket served by an event loop never blocks its accept.
+    int flags = ::fcntl(listener, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK)) ::fcntl(listener, F_SETFL, flags | O_NONBLOCK);
+    for (;;) {
+        if (S_TakeStopped(listener)) break;
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        // The accepted socket is non-blocking: the receive and send helpers wait with poll anyway.
+        int accepted = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (accepted < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EMFILE || errno == ENFILE || errno == ENOBUFS ||
+                errno == ENOMEM) {
+                err = errno == EWOULDBLOCK ? EAGAIN : errno;
+                return -1;
+            }
+            S_SetError(errno);
+            break;
+        }
+        if (S_TakeStopped(listener)) {
+            ::close(accepted);
+            break;
+        }
+        S_SetUpAccepted(accepted, peer, rec->timeoutMs, clientAddress);
+        return accepted;
+    }
+    S_ReleaseListener(listener);
+    err = ECANCELED;
+    return -1;
+}
+
+int ReceivePart(int socket, void* buffer, int length, int* received) {
+    if (!buffer || !received || length < 0 || *received < 0 || *received > length) return -1;
+    auto* bytes = static_cast<char*>(buffer);
+    while (*received < length) {
+        ssize_t n = ::recv(socket, bytes + *received, static_cast<size_t>(length - *received), MSG_DONTWAIT);
+        if (n > 0) {
+            *received += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        S_SetError(n == 0 ? ECONNRESET : errno);
+        return -1;
+    }
+    S_Record('R', length);
+    return 1;
+}
+
+int SendWithoutWaiting(int socket, const void* buffer, int length) {
+    if (!buffer || length < 0) return -1;
+    S_Record('S', length);
+    ssize_t n;
+    do {
+        n = ::send(socket, buffer, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n == length) return length;
+    S_SetError(n < 0 ? errno : EAGAIN);
+    return -1;
+}
+
+long RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return -1;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? LONG_MAX : static_cast<long>(limit.rlim_cur);
 }
 
 }  // namespace netport
@@ -234,14 +329,7 @@ int NETPORT_WaitForConnection(ListenRec* rec, char* clientAddress) {
             ::close(accepted);
             break;
         }
-        int yes = 1;
-        setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        S_ApplyTimeout(accepted, rec->timeoutMs);
-        if (clientAddress) {
-            char text[INET_ADDRSTRLEN] = {};
-            inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-            std::snprintf(clientAddress, 32, "%s", text);
-        }
+        S_SetUpAccepted(accepted, peer, rec->timeoutMs, clientAddress);
         return accepted;
     }
     S_ReleaseListener(listener);

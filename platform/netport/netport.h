@@ -73,4 +73,25 @@ struct Transfer {
 void RecordTransfers(bool on);
 std::vector<Transfer> RecordedTransfers();
 
+// For an event loop that waits on many sockets at once, without a thread per socket.
+
+// Accepts a waiting connection without blocking. Returns the accepted socket, set up as
+// NETPORT_WaitForConnection sets it up (time-outs, the client's address), or -1 with *error:
+// EAGAIN when none is waiting; EMFILE, ENFILE, ENOBUFS or ENOMEM when the process is short of
+// descriptors or memory for now; ECANCELED when the listening socket was closed with
+// NETPORT_CloseSocket or can accept no more, in which case it has been released here.
+int AcceptPending(ListenRec* rec, char* clientAddress, int* error);
+
+// Receives what the socket holds of a buffer of length bytes without waiting: *received counts
+// the bytes already there and is advanced. 1 once the buffer is full (recorded as one receive of
+// length bytes), 0 when the socket has nothing more for now, -1 on error or end of stream.
+int ReceivePart(int socket, void* buffer, int length, int* received);
+
+// Sends the whole buffer when the socket takes it at once: for a short reply on a connection whose
+// send buffer is empty. Returns length, or -1 when it could not be sent whole without waiting.
+int SendWithoutWaiting(int socket, const void* buffer, int length);
+
+// Raises the process's limit of open descriptors as far as its hard limit allows; the new limit.
+long RaiseDescriptorLimit();
+
 }  // namespace netport

@@ -365,8 +365,13 @@ Result Database::AttachFile(int32_t noteId, std::string_view name, const std::st
     Fd in;
     in.fd = ::open(os::ResolvePath(diskPath).c_str(), O_RDONLY | O_CLOEXEC);
     if (in.fd < 0) return Result::FileRead;
-    off_t size = ::lseek(in.fd, 0, SEEK_END);
-    if (size < 0 || size > INT32_MAX || ::lseek(in.fd, 0, SEEK_SET) != 0) return Result::FileRead;
+    return AttachFd(noteId, name, in.fd);
+}
+
+Result Database::AttachFd(int32_t noteId, std::string_view name, int fd) {
+    if (fd < 0) return Result::FileRead;
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0 || size > INT32_MAX || ::lseek(fd, 0, SEEK_SET) != 0) return Result::FileRead;
     int64_t attachment = S_NewAttachment(db_, noteId, name, size);
     if (attachment == 0) return Result::StoreFailed;
     std::vector<char> chunk(kChunk);
@@ -374,7 +379,7 @@ Result Database::AttachFile(int32_t noteId, std::string_view name, const std::st
     for (int64_t seq = 0; stored < size; ++seq) {
         size_t filled = 0;
         while (filled < chunk.size() && stored + static_cast<int64_t>(filled) < size) {
-            ssize_t n = ::read(in.fd, chunk.data() + filled, chunk.size() - filled);
+            ssize_t n = ::read(fd, chunk.data() + filled, chunk.size() - filled);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return Result::FileRead;   // the file shrank while it was read
             filled += static_cast<size_t>(n);
@@ -386,11 +391,9 @@ Result Database::AttachFile(int32_t noteId, std::string_view name, const std::st
     return Result::Ok;
 }
 
-// Writes the chunks of one attachment to diskPath, replacing the file's content.
-static Result S_WriteAttachment(sqlite3* db, int64_t attachment, const std::string& diskPath) {
-    Fd out;
-    out.fd = ::open(os::ResolvePath(diskPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out.fd < 0) return Result::FileWrite;
+// Writes the chunks of one attachment to an open file, replacing its content.
+static Result S_WriteAttachmentFd(sqlite3* db, int64_t attachment, int fd) {
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return Result::FileWrite;
     Statement chunks(db, "SELECT data FROM attachment_chunks WHERE attachment_id = ? ORDER BY seq");
     if (!chunks.ok()) return Result::StoreFailed;
     chunks.Bind(1, attachment);
@@ -398,9 +401,17 @@ static Result S_WriteAttachment(sqlite3* db, int64_t attachment, const std::stri
     while ((rc = chunks.Step()) == SQLITE_ROW) {
         const char* bytes = static_cast<const char*>(sqlite3_column_blob(chunks.stmt, 0));
         int length = sqlite3_column_bytes(chunks.stmt, 0);
-        if (length > 0 && !S_WriteAll(out.fd, bytes, static_cast<size_t>(length))) return Result::FileWrite;
+        if (length > 0 && !S_WriteAll(fd, bytes, static_cast<size_t>(length))) return Result::FileWrite;
     }
     return rc == SQLITE_DONE ? Result::Ok : Result::StoreFailed;
+}
+
+// Writes the chunks of one attachment to diskPath, replacing the file's content.
+static Result S_WriteAttachment(sqlite3* db, int64_t attachment, const std::string& diskPath) {
+    Fd out;
+    out.fd = ::open(os::ResolvePath(diskPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out.fd < 0) return Result::FileWrite;
+    return S_WriteAttachmentFd(db, attachment, out.fd);
 }
 
 Result Database::ExtractFile(int32_t noteId, std::string_view name, const std::string& diskPath) {
@@ -410,6 +421,16 @@ Result Database::ExtractFile(int32_t noteId, std::string_view name, const std::s
     if (!name.empty()) s.Bind(2, name);
     if (!s.ok() || s.Step() != SQLITE_ROW) return Result::NotFound;
     return S_WriteAttachment(db_, s.Int(0), diskPath);
+}
+
+Result Database::ExtractFileToFd(int32_t noteId, std::string_view name, int fd) {
+    if (fd < 0) return Result::FileWrite;
+    Statement s(db_, name.empty() ? "SELECT id FROM attachments WHERE note_id = ? ORDER BY id LIMIT 1"
+                                  : "SELECT id FROM attachments WHERE note_id = ? AND name = ? LIMIT 1");
+    s.Bind(1, noteId);
+    if (!name.empty()) s.Bind(2, name);
+    if (!s.ok() || s.Step() != SQLITE_ROW) return Result::NotFound;
+    return S_WriteAttachmentFd(db_, s.Int(0), fd);
 }
 
 Result Database::ExtractFileAt(int32_t noteId, size_t index, const std::string& diskPath) {

@@ -76,9 +76,14 @@ public:
 
     // Attaches the file at diskPath under the name, streaming it in chunks.
     Result AttachFile(int32_t noteId, std::string_view name, const std::string& diskPath);
+    // The same for a file the caller holds open: read from its start through the descriptor, which
+    // stays open (no name is looked up, so nothing can put another file in its place).
+    Result AttachFd(int32_t noteId, std::string_view name, int fd);
     // Writes the named attachment (the first one when name is empty) to diskPath, replacing the
     // file's content; diskPath is never followed when it is a symbolic link.
     Result ExtractFile(int32_t noteId, std::string_view name, const std::string& diskPath);
+    // The same into a file the caller holds open for writing: its content is replaced from its start.
+    Result ExtractFileToFd(int32_t noteId, std::string_view name, int fd);
     // The same for the attachment at this place in AttachmentNames' order, so attachments that
     // share a name are told apart.
     Result ExtractFileAt(int32_t noteId, size_t index, const std::string& diskPath);

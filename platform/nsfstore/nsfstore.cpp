@@ -3,6 +3,7 @@
 #include "platform/nsfstore/nsfstore.h"
 
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdio>
@@ -199,7 +200,7 @@ bool S_BeginWithRoom(const AttachmentDbEntry* entry, notes::Database& db, int64_
 
 // Stores the file of the record in the entry's database inside the transaction the caller
 // began; 0 and the new note id, or a code.
-int S_StoreInEntry(NsfAttachmentRecord* record, AttachmentDbEntry* entry, notes::Database& db) {
+int S_StoreInEntry(NsfAttachmentRecord* record, AttachmentDbEntry* entry, notes::Database& db, int fd) {
     int32_t noteId = 0;
     notes::Items items = {{"Form", kAttachmentForm},
                           {"AttachmentKey", record->attachmentKey},
@@ -207,7 +208,8 @@ int S_StoreInEntry(NsfAttachmentRecord* record, AttachmentDbEntry* entry, notes:
                           {"FileSize", record->fileSizeText},
                           {"WorkCategory", record->workCategory}};
     notes::Result r = db.CreateNote(items, &noteId);
-    if (r == notes::Result::Ok) r = db.AttachFile(noteId, record->fileName, record->filePath);
+    if (r == notes::Result::Ok)
+        r = fd >= 0 ? db.AttachFd(noteId, record->fileName, fd) : db.AttachFile(noteId, record->fileName, record->filePath);
     if (r != notes::Result::Ok) {
         db.Rollback();
         return S_FromResult(r);
@@ -239,8 +241,8 @@ int S_DeleteNote(notes::Database& db, int32_t noteId) {
     return db.Commit() == notes::Result::Ok ? 0 : NSF_ERR_DB_WRITE;
 }
 
-int S_Extract(notes::Database& db, int32_t noteId, const char* target) {
-    notes::Result r = db.ExtractFile(noteId, "", target);
+int S_Extract(notes::Database& db, int32_t noteId, const char* target, int fd) {
+    notes::Result r = fd >= 0 ? db.ExtractFileToFd(noteId, "", fd) : db.ExtractFile(noteId, "", target);
     if (r == notes::Result::NotFound) return NSF_ERR_NO_ATTACHMENT;
     return S_FromResult(r);
 }
@@ -331,11 +333,14 @@ int NSFSTORE_OpenDB(const char* netPath) {
     return S_Sha256Hex(password) == expected ? 1 : 0;
 }
 
-int NSFSTORE_AddAttachment(NsfAttachmentRecord* record, AttachmentDbList* list) {
-    if (int rc = S_Enter("AddAttachment")) return rc;
+// Stores the file (the open descriptor, else the record's path) in the first database with room.
+static int S_AddAttachment(const char* operation, NsfAttachmentRecord* record, int fd, AttachmentDbList* list) {
+    if (int rc = S_Enter(operation)) return rc;
     if (!record || !list) return NSF_ERR_BAD_ARGUMENT;
     if (!list->entries || list->count <= 0 || HlLstGetCount(list->entries) == 0) return NSF_ERR_NO_DATABASES;
-    long long size = os::FileSize(record->filePath);
+    struct stat info {};
+    long long size = fd >= 0 ? (::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1)
+                             : os::FileSize(record->filePath);
     if (size < 0) return NSF_ERR_FILE_READ;
     int failure = NSF_ERR_NO_ROOM;
     for (HlLstElt* node = list->entries->head; node; node = node->next) {
@@ -350,19 +355,38 @@ int NSFSTORE_AddAttachment(NsfAttachmentRecord* record, AttachmentDbList* list) 
             if (rc) return rc;
             continue;
         }
-        return S_StoreInEntry(record, entry, *db);
+        return S_StoreInEntry(record, entry, *db, fd);
     }
     return failure;
 }
 
-int NSFSTORE_RetrieveAttachment(const char* dbmsId, const char* noteId, const char* targetPath,
-                                AttachmentDbList* list) {
-    if (int rc = S_Enter("RetrieveAttachment")) return rc;
-    if (!targetPath) return NSF_ERR_BAD_ARGUMENT;
+static int S_RetrieveAttachment(const char* operation, const char* dbmsId, const char* noteId, const char* targetPath,
+                                int fd, AttachmentDbList* list) {
+    if (int rc = S_Enter(operation)) return rc;
+    if (!targetPath && fd < 0) return NSF_ERR_BAD_ARGUMENT;
     std::unique_ptr<notes::Database> db;
     int32_t id = 0;
     if (int rc = S_OpenNote(dbmsId, noteId, list, db, &id)) return rc;
-    return S_Extract(*db, id, targetPath);
+    return S_Extract(*db, id, targetPath, fd);
+}
+
+int NSFSTORE_AddAttachment(NsfAttachmentRecord* record, AttachmentDbList* list) {
+    return S_AddAttachment("AddAttachment", record, -1, list);
+}
+
+int NSFSTORE_AddAttachmentFd(NsfAttachmentRecord* record, int fd, AttachmentDbList* list) {
+    if (fd < 0) return NSF_ERR_BAD_ARGUMENT;
+    return S_AddAttachment("AddAttachment", record, fd, list);
+}
+
+int NSFSTORE_RetrieveAttachment(const char* dbmsId, const char* noteId, const char* targetPath,
+                                AttachmentDbList* list) {
+    return S_RetrieveAttachment("RetrieveAttachment", dbmsId, noteId, targetPath, -1, list);
+}
+
+int NSFSTORE_RetrieveAttachmentFd(const char* dbmsId, const char* noteId, int fd, AttachmentDbList* list) {
+    if (fd < 0) return NSF_ERR_BAD_ARGUMENT;
+    return S_RetrieveAttachment("RetrieveAttachment", dbmsId, noteId, nullptr, fd, list);
 }
 
 int NSFSTORE_DeleteAttachment(const char* dbmsId, const char* noteId, AttachmentDbList* list) {
@@ -425,7 +449,7 @@ int NSFSTORE_RetrieveAttchtGivenPath(const char* netPath, const char* noteId, co
     std::unique_ptr<notes::Database> db;
     if (int rc = S_OpenNetPath(netPath, db)) return rc;
     if (!db->NoteExists(id)) return NSF_ERR_NOTE_NOT_FOUND;
-    return S_Extract(*db, id, fileName);
+    return S_Extract(*db, id, fileName, -1);
 }
 
 int NSFSTORE_AddLogToDB(ArchiveLogInfo* log, AttachmentDbEntry* entry) {
@@ -462,6 +486,18 @@ int NSFSTORE_RetrieveLogFromDB(ArchiveLogInfo* log, const char* netPath) {
         if (db->GetItem(id, "Identifier").value_or("") == log->identifier) log->logNoteId = id;
     }
     return log->logNoteId ? 0 : NSF_ERR_NOTE_NOT_FOUND;
+}
+
+int NSFSTORE_RetrieveLogIdsFromDB(const char* identifier, const char* netPath, int32_t* ids, int maxIds) {
+    if (!identifier || (!ids && maxIds > 0) || S_Enter("RetrieveLogFromDB")) return 0;
+    std::unique_ptr<notes::Database> db;
+    if (S_OpenNetPath(netPath, db)) return 0;
+    int count = 0;
+    for (int32_t id : db->NoteIds(kLogForm)) {
+        if (count >= maxIds) break;
+        if (db->GetItem(id, "Identifier").value_or("") == identifier) ids[count++] = id;
+    }
+    return count;
 }
 
 HlLst* NSFSTORE_GetListOfNoteIDs(AttachmentDbEntry* entry, AttachmentDbList* list) {

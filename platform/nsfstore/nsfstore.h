@@ -101,6 +101,11 @@ int NSFSTORE_AddAttachment(NsfAttachmentRecord* record, AttachmentDbList* list);
 int NSFSTORE_RetrieveAttachment(const char* dbmsId, const char* noteId, const char* targetPath,
                                 AttachmentDbList* list);
 int NSFSTORE_DeleteAttachment(const char* dbmsId, const char* noteId, AttachmentDbList* list);
+// The same two for a file the caller holds open: the record's filePath is not used and nothing is
+// opened by name, so no other file can be put in the place of the caller's. The descriptor stays
+// open; its file is read, or replaced, from its start.
+int NSFSTORE_AddAttachmentFd(NsfAttachmentRecord* record, int fd, AttachmentDbList* list);
+int NSFSTORE_RetrieveAttachmentFd(const char* dbmsId, const char* noteId, int fd, AttachmentDbList* list);
 
 // ---- Archive, restore and purge -------------------------------------------------------------------
 
@@ -109,6 +114,9 @@ int NSFSTORE_DeleteAttchtGivenPath(const char* dbPath, const char* noteId);
 int NSFSTORE_RetrieveAttchtGivenPath(const char* netPath, const char* noteId, const char* fileName);
 int NSFSTORE_AddLogToDB(ArchiveLogInfo* log, AttachmentDbEntry* entry);
 int NSFSTORE_RetrieveLogFromDB(ArchiveLogInfo* log, const char* netPath);
+// The note ids of every log of the identifier in the database, oldest first (an archive finished
+// in several runs stored one log per run); empty when none or the database does not open.
+int NSFSTORE_RetrieveLogIdsFromDB(const char* identifier, const char* netPath, int32_t* ids, int maxIds);
 
 // ---- Audit ----------------------------------------------------------------------------------------
 

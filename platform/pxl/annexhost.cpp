@@ -2,8 +2,9 @@
 // framed attachments messages (platform/pxl/framing.h) and answers each through a session of
 // hostcore.h, one thread per connection.
 //   annexhost [--bind ADDR] [--port N] [--port-file FILE] [--users FILE] [--journal FILE]
-//             [--force CODE=RC]... [--refuse-terminate] [--data-on CODE]...
-// --users names a file of "userid password" lines; tokens are then checked. --port 0 (the
+//             [--force CODE=RC]... [--refuse-terminate] [--data-on CODE]... [--answer-error CODE=N]...
+// --answer-error 11=1 answers the first id of the first restore exchange file (code 9, 10 or 11)
+// with the error "E0000010"; later files of the code are answered as usual. --users names a file of "userid password" lines; tokens are then checked. --port 0 (the
 // default) takes a free port, written to --port-file and to standard output. --data-on 4 makes
 // every reply to a file send of code 4 carry a few bytes of data.
 #include <arpa/inet.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/os/os.h"
+#include "platform/os/usage.h"
 #include "platform/pxl/framing.h"
 #include "platform/pxl/hostcore.h"
 
@@ -57,16 +59,31 @@ void S_Serve(int fd, const pxlhost::Options* options, pxlhost::Store* store) {
     ::close(fd);
 }
 
+constexpr const char* kUsage =
+    "usage: annexhost [--bind ADDR] [--port N] [--port-file FILE] [--users FILE] [--journal FILE]\n"
+    "                 [--force CODE=RC]... [--refuse-terminate] [--data-on CODE]...\n"
+    "                 [--answer-error CODE=N]...\n"
+    "A small attachments host for tests and the demo, on 127.0.0.1 unless --bind says otherwise.\n"
+    "  --port N              port to listen on (0, the default: a free one, printed and written to\n"
+    "                        --port-file)\n"
+    "  --users FILE          \"userid password\" lines: tokens are then checked\n"
+    "  --journal FILE        every request header is appended to the file\n"
+    "  --force CODE=RC       function CODE is answered with return code RC\n"
+    "  --refuse-terminate    function 17 is answered 0003\n"
+    "  --data-on CODE        every reply to a file send of CODE carries data\n"
+    "  --answer-error CODE=N the N-th id of the first exchange file of CODE (9, 10, 11) is answered\n"
+    "                        \"E0000010\"\n"
+    "Environment: none.\n";
+
 int S_Usage() {
-    std::fprintf(stderr,
-                 "usage: annexhost [--bind ADDR] [--port N] [--port-file FILE] [--users FILE] [--journal FILE]\n"
-                 "                 [--force CODE=RC]... [--refuse-terminate] [--data-on CODE]...\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     pxlhost::Options options;
     std::string bind = "127.0.0.1", portFile;
     int port = 0;
@@ -85,6 +102,11 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "annexhost: cannot read %s\n", file.c_str());
                 return 1;
             }
+        } else if (a == "--answer-error") {
+            std::string rule = next();
+            size_t eq = rule.find('=');
+            if (eq == std::string::npos) return S_Usage();
+            options.errorAnswer[std::atoi(rule.substr(0, eq).c_str())] = std::atoi(rule.substr(eq + 1).c_str());
         } else if (a == "--force") {
             std::string rule = next();
             size_t eq = rule.find('=');

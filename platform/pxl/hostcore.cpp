@@ -1,6 +1,7 @@
 // The attachments host's sessions: header checks, the store, uploads and downloads in blocks.
 #include "platform/pxl/hostcore.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "annex/annexqry/wire.h"
@@ -209,10 +210,19 @@ std::string Session::Upload(std::string_view request, int code, std::string& dat
     if (upload_.size() != uploadSize_) return "0007";
     bool echo = code == 9 || code == 10 || code == 11;
     std::string stored = echo ? upload_ : code == 18 ? PurgeAnswer(upload_) : std::string();
+    if (auto error = options_.errorAnswer.find(code); echo && error != options_.errorAnswer.end()) {
+        size_t at = 4 + static_cast<size_t>(std::max(error->second - 1, 0)) * 8;
+        if (at + 8 <= stored.size() && store_.TakeErrorAnswer(code)) stored.replace(at, 8, "E0000010");
+    }
     std::string id = store_.Put(std::move(upload_), Trimmed(Field(request, annexwire::kField3)));
     upload_.clear();
     data = id + stored;
     return "0000";
+}
+
+bool Store::TakeErrorAnswer(int code) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return errorAnswered_.insert(code).second;
 }
 
 // A purge exchange file answered in place: each 8-character object id becomes "DDDDDDDD" when

@@ -28,6 +28,8 @@ struct Options {
     std::map<int, int> forced;                   // function code -> return code answered instead
     bool refuseTerminate = false;                // answer code 17 with 0003
     std::set<int> dataOn;                        // file-send codes whose every reply also carries data
+    std::map<int, int> errorAnswer;              // code 9, 10 or 11 -> place (from 1) of the id whose
+                                                 // answer is "E0000010", in the first such file only
     std::string journal;                         // file that gets every request header; empty: none
 };
 
@@ -37,8 +39,11 @@ public:
     bool Get(const std::string& key, std::shared_ptr<const std::string>* bytes);
     bool Remove(const std::string& key);
     std::string IdOf(const std::string& identifier);
+    // True the first time it is asked for the code, false after: one error answer per host run.
+    bool TakeErrorAnswer(int code);
 
 private:
+    std::set<int> errorAnswered_;
     std::mutex lock_;
     std::map<std::string, std::shared_ptr<const std::string>> files_;
     std::map<std::string, std::string> identifiers_;

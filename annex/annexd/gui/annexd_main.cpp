@@ -15,6 +15,7 @@
 #include "platform/gatein/gatein.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/os/usage.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
@@ -22,6 +23,15 @@
 #include "wkres/wkres.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: annexd\n"
+    "The attachments server with its windows: signs the user on, asks for the Notes password and\n"
+    "runs the attachment servers of this machine's applications until the main window closes.\n"
+    "No options.\n"
+    "Environment: HL_PATH (user folder and resource catalogues), HL_HOSTDB (the host), HL_NOTES_DATA\n"
+    "(Notes data directory), TEMP (temporary files), HL_NETPORT_BIND, HL_NETPORT_LOCAL_IP,\n"
+    "HL_KIT_SCRIPT (interaction script) and HL_KIT_JOURNAL (journal) for headless runs.\n";
 
 constexpr const char* kUnableToContinue =
     "The HALCYON Attachments Server is unable to continue. If the problem persists, please contact your system "
@@ -77,7 +87,10 @@ void S_EndOpenMainWindow() {
 // The program's resource library goes when main ends: that frees the pictures the archive trees
 // keep showing.
 struct S_ResourcesAtEnd {
-    ~S_ResourcesAtEnd() { RES_UnloadModule("annexd"); }
+    ~S_ResourcesAtEnd() {
+        RES_UnloadModule("ATABOUT");
+        RES_UnloadModule("annexd");
+    }
 };
 
 // The splash window goes once the Notes password is known, or when the start ends early. Its
@@ -102,6 +115,7 @@ int S_Main(char* program) {
         GATEIN_LibInit();
         RES_LoadModule("SIGNON", "SIGNON.DAT");
         if (!RES_LoadModule("annexd", "annexd.dat")) S_Fail("Unable to load annexd.dat\n");
+        RES_LoadModule("ATABOUT", "ATABOUT.DAT");
         WMGR_SetWaitState(nullptr, 1);
         if (FRL_SkipLoadingSplashScreen(program) == 0 && (splash = WIN_Load("ATABOUT", "Win2"))) SPLASH_ShowTimed(splash);
         if (ProfCreateProfile(&profile) != PROF_DONE) S_Fail("Unable to Create Profile Record \n");
@@ -161,4 +175,7 @@ int ANNEXD_ProgramMain(int argc, char** argv) {
     return S_Main(argv[0]);
 }
 
-int main(int argc, char** argv) { return ANNEXD_StartProgram(argc, argv); }
+int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
+    return ANNEXD_StartProgram(argc, argv);
+}

@@ -39,6 +39,8 @@ struct SettingsState {
 };
 SettingsState g_state;
 
+constexpr const char* kNotSaved = "The settings could not be saved. Please check the error log for errors.";
+
 void* S_Obj(void* window, const char* name) { return annexd::Find(window, name); }
 
 ServerRowRec* S_RowValue(void* list, int row) { return reinterpret_cast<ServerRowRec*>(LBOX_GetCellValue(list, row, 1)); }
@@ -125,12 +127,13 @@ void S_StoreShownSettings(void* window) {
     if (current >= 0) CBOX_GoToIndex(box, current);
 }
 
-void S_SaveSettingsInINI(void* window, const std::string& ini) {
+// True when every value was written; a failure is in ERROR.LOG and ends the save there.
+bool S_SaveSettingsInINI(void* window, const std::string& ini) {
     ElogRecord rec;
     ElogEnter(&rec, nullptr, "srvsetng", "S_SaveSettingsInINI", "SRVSETNG", "Saving settings for the attachments server");
     void* box = S_Obj(window, "AppName");
     int current = CBOX_GetCurIndex(box);
-    ElogCatch(&rec, [&]() -> int {
+    int rc = ElogCatch(&rec, [&]() -> int {
         const char* file = ini.c_str();
         ParseWriteValueNoFail(file, "DESKTOP", "AnnexDUseEmailPwd", BUT_IsOn(S_Obj(window, "AnnexDUseEmailPwd")) ? "Y" : "N",
                               &rec);
@@ -153,6 +156,7 @@ void S_SaveSettingsInINI(void* window, const std::string& ini) {
         return 0;
     }, [] {});
     if (current >= 0) CBOX_GoToIndex(box, current);
+    return rc == 0;
 }
 
 // The user's INI file: "<user>.INI" along HL_PATH, else made beside "hl.ini", else in the current
@@ -170,39 +174,40 @@ std::string S_UserIni(const std::string& userId) {
     return "";
 }
 
-void S_SaveSettings(void* window) {
+// True when the settings went into every INI file they belong in. A failure is said in an alert
+// (the details are in ERROR.LOG), so nobody is told to restart for settings that were not kept.
+bool S_SaveSettings(void* window) {
     void* mainWindow = WMGR_GetMainWin();
-    if (!mainWindow) return;
+    if (!mainWindow) return false;
     S_StoreShownSettings(window);
     _ProfileRec* profile = CWIN_GetProfile(mainWindow);
     const char* user = profile ? ProfGetUserId(profile) : nullptr;
     std::string userIni = S_UserIni(user ? user : "");
-    if (userIni.empty()) {
-        MSLogMessage(MS_ERROR, " ", "Unable to save settings");
-        return;
-    }
-    S_SaveSettingsInINI(window, userIni);
+    bool saved = !userIni.empty() && S_SaveSettingsInINI(window, userIni);
     const char* profileIni = profile ? ProfGetINIFile(profile) : nullptr;
-    if (profileIni && *profileIni) {
+    if (saved && profileIni && *profileIni) {
         std::string found = os::FindFile(profileIni, os::SearchPath("HL_PATH"));
-        if (!found.empty() && found != userIni) S_SaveSettingsInINI(window, found);
+        if (!found.empty() && found != userIni) saved = S_SaveSettingsInINI(window, found);
     }
+    if (!saved) {
+        MSLogMessage(MS_ERROR, " ", "Unable to save settings");
+        annexd::Inform(kNotSaved);
+    }
+    return saved;
 }
 
 int S_SettingsSaveNfy(void* b, int e) {
     int r = BUT_DefNfy(b, e);
-    if (e == 150) {
-        S_SaveSettings(VOBJ_GetWindow(b));
-        g_state.saved = 1;
-    }
+    if (e == 150 && S_SaveSettings(VOBJ_GetWindow(b))) g_state.saved = 1;
     return r;
 }
 
+// OK ends the window; it reports saved settings when this save, or an earlier Save, succeeded.
 int S_SettingsOKNfy(void* b, int e) {
     int r = BUT_DefNfy(b, e);
     if (e == 150) {
-        S_SaveSettings(VOBJ_GetWindow(b));
-        WIN_EndModal(VOBJ_GetWindow(b), 1);
+        if (S_SaveSettings(VOBJ_GetWindow(b))) g_state.saved = 1;
+        WIN_EndModal(VOBJ_GetWindow(b), g_state.saved);
     }
     return r;
 }

@@ -386,3 +386,38 @@ TEST_F(ArchivePanels, ACopyFailingMidWayLosesNoAttachment) {
 }
 
 }  // namespace
+
+namespace {
+
+// An archive finished in a second run (the first one's copy failed half-way) stored a log per
+// run; the restore of the identifier brings back the attachments of both runs.
+TEST_F(ArchivePanels, AnArchiveFinishedInTwoRunsRestoresBoth) {
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    rlx::RunHostScript("UPDATE workflow_rows SET value = 'M' WHERE data_code = '27 ATSS' AND row_no = 2 "
+                       "AND field_name = 'RETIRED_FLAG';");
+    rlx::CloseHostDb();
+    notes::SetDataRoot(notes_);
+    MakeDatabase("", "archive\\arch1.nsf", {});
+    notes::SetDataRoot("");
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "hl_archv.ini"),
+                                   "[ARCHIVE_DATABASES]\nSERVER_0 = Local\nSERVER_0_DB0 = archive\\arch1.nsf\n\n" + kIni));
+    const std::string archive = "press Win1.ArchivePanel.ArchLoad\ntype Win1.ArchivePanel.ArchIdentifier \"two\"\n";
+    fault_ = "CopyAttachmentToNewDB:10:1";
+    ASSERT_EQ(Run(kSignOn + archive + "press Win1.ArchivePanel.ArchRetrieveRecords\npress Win1.ArchivePanel.ArchArchive\n"
+                  "press Win1.ArchivePanel.ArchExecute\nclose Win1\n"), 0) << Read("journal.txt");
+    ASSERT_EQ(Files("", "archive\\arch1.nsf"), std::vector<std::string>{"scan.pdf"});
+    fault_.clear();
+    ASSERT_EQ(Run(kSignOn + archive + "press Win1.ArchivePanel.ArchArchive\npress Win1.ArchivePanel.ArchExecute\n"
+                  "press Win1.RestorePanel.RestoreLoad\ntype Win1.RestorePanel.RestoreIdentifier \"two\"\n"
+                  "press Win1.RestorePanel.Restore\npress Win1.RestorePanel.RestUpdateRecords\n"
+                  "press Win1.RestorePanel.RestExecute\nclose Win1\n"), 0) << Read("journal.txt");
+    EXPECT_EQ(Files("", "archive\\arch1.nsf"), (std::vector<std::string>{"scan.pdf", "memo.txt"}));
+    std::vector<std::string> restored = Files("WORKSRV", "apps\\restored.nsf");
+    std::sort(restored.begin(), restored.end());
+    EXPECT_EQ(restored, (std::vector<std::string>{"memo.txt", "scan.pdf"})) << Read("journal.txt");
+    std::vector<std::string> rows = HostRows("27 ATSS", "OBJECT_NAME");
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"draft.txt", "memo.txt", "scan.pdf"}));
+}
+
+}  // namespace

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -206,10 +209,13 @@ TEST_F(AnnexdProcess, ServesFromLaunchCreatesStopsAndEndsOnTheClosingQuestion) {
           "click Win1.ServerList 2 1\n"
           "press Win1.StartStop\n"
           "await " + Marker("stopped") + " 20000\n"
+          "press Win1.ViewLog\ndraw LogWin.LogFile\npress LogWin.Okay\n"
           "close Win1\n"
           "answer yes\n");
     ASSERT_TRUE(WaitForLog("Port: " + p1 + " - Server started")) << Log() << Journal() << Errors();
     InsertAndRetrieve(port1, std::string(70000, 'a') + "tail");
+    // A client's file name with the log's field separator stays one field of its line.
+    EXPECT_TRUE(wire::Insert(port1, "CLAIMS", "a|b.pdf", "bar").gotFinal);
     Signal("served");
 
     ASSERT_TRUE(WaitForLog("Port: " + p2 + " - Server started")) << Log() << Journal() << Errors();
@@ -231,6 +237,11 @@ TEST_F(AnnexdProcess, ServesFromLaunchCreatesStopsAndEndsOnTheClosingQuestion) {
     }
     EXPECT_EQ(log.find("7301"), std::string::npos) << "only addresses of this machine get servers\n" << log;
     EXPECT_EQ(journal.find("secret"), std::string::npos) << "the Notes password is never journaled";
+    // The log window lists the lines older than the one naming "a|b.pdf" too.
+    size_t rows = journal.find("draw LogWin.LogFile row 1:");
+    ASSERT_NE(rows, std::string::npos) << journal;
+    EXPECT_NE(journal.find("x7Cb.pdf", rows), std::string::npos) << journal;
+    EXPECT_NE(journal.find("Port: " + p1 + " - Server created", rows), std::string::npos) << journal;
 }
 
 // Servers not marked to start at launch get their rows stopped; refused commands say why; a
@@ -339,6 +350,71 @@ TEST_F(AnnexdProcess, BlankPathShowsBothAlertsAndEndsWithOne) {
     std::string journal = Journal();
     EXPECT_NE(journal.find("ERROR : Environment variable HL_PATH not valid"), std::string::npos) << journal;
     EXPECT_NE(journal.find("is unable to continue"), std::string::npos) << journal;
+}
+
+}  // namespace
+
+namespace {
+
+// The product windows ship with the program: the splash shows while the server starts and menu
+// 107 shows the product information with the user's id.
+TEST_F(AnnexdProcess, SplashAndProductInformation) {
+    WriteIni("N");
+    Start(Signon("secret") + "choose Win1 107\ndump Win1\npress Win1.OK\nclose Win1\n");
+    EXPECT_EQ(Wait(), 0) << Journal() << Errors();
+    std::string journal = Journal();
+    size_t splash = journal.find("open Win2");
+    size_t about = journal.find("UserIDTArea");
+    EXPECT_NE(splash, std::string::npos) << journal;
+    EXPECT_NE(journal.find("close Win2"), std::string::npos) << journal;
+    ASSERT_NE(about, std::string::npos) << journal;
+    EXPECT_NE(journal.find("USER1", about), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+}
+
+// A settings save that cannot write the user's INI file says so, and the main window does not
+// claim that the settings take effect at the next start.
+TEST_F(AnnexdProcess, AFailedSettingsSaveSaysSoAndClaimsNoRestart) {
+    WriteIni("N");
+    Start(Signon("secret") + "await " + Marker("swapped") + " 20000\n"
+          "choose Win1 108\n"
+          "type SettingsWin.Application.Server \"10.0.0.7\"\n"
+          "type SettingsWin.Application.Port \"7401\"\n"
+          "press SettingsWin.Application.Add\n"
+          "press SettingsWin.Save\n"
+          "press SettingsWin.OK\n"
+          "close Win1\n");
+    ASSERT_TRUE(WaitForLog("Server created")) << Journal();
+    const std::string ini = os::JoinPath(user, "USER1.INI");
+    ASSERT_EQ(std::rename(ini.c_str(), (ini + ".kept").c_str()), 0);
+    ASSERT_EQ(::mkdir(ini.c_str(), 0700), 0);   // the INI file can be found but not written
+    Signal("swapped");
+    Wait();
+    std::string journal = Journal();
+    size_t failures = 0;
+    for (size_t at = journal.find("The settings could not be saved."); at != std::string::npos;
+         at = journal.find("The settings could not be saved.", at + 1))
+        ++failures;
+    EXPECT_EQ(failures, 2u) << "Save and OK each say so\n" << journal;
+    EXPECT_EQ(journal.find("must be restarted"), std::string::npos) << journal;
+    EXPECT_EQ(Read(ini + ".kept").find("7401"), std::string::npos);
+}
+
+// Each attachments program (and the attachments host of the tests and the demo) answers --help
+// on its standard output and starts nothing.
+TEST(AttachmentsPrograms, AnswerHelp) {
+    for (const char* program : {"annexd", "annexdesk", "annexsrv", "annexhost"}) {
+        std::string out = os::JoinPath(::testing::TempDir(), std::string(program) + ".help");
+        std::string command = std::string(HL_BINARY_DIR) + "/bin/" + program + " --help > " + out + " 2>&1";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << program;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << program;
+        std::string text;
+        ASSERT_TRUE(os::ReadWholeFile(out, text));
+        EXPECT_EQ(text.rfind(std::string("usage: ") + program, 0), 0u) << text;
+        EXPECT_NE(text.find("Environment"), std::string::npos) << text;
+        os::RemoveFile(out);
+    }
 }
 
 }  // namespace

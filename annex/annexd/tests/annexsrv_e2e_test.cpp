@@ -7,11 +7,16 @@
 #include <filesystem>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <ctime>
+#include <memory>
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -70,7 +75,7 @@ struct AnnexsrvProcess : ::testing::Test {
 
     // Starts annexsrv with its working directory (its logs and INI file) in `where`, serving CLAIMS
     // on `serverPort`, over the test's Notes data, catalog and temporary directory.
-    pid_t StartServer(const std::string& where, uint16_t serverPort) {
+    pid_t StartServer(const std::string& where, uint16_t serverPort, const std::string& drives = "") {
         std::string p = std::to_string(serverPort);
         os::MakeDirectories(where);
         os::RemoveFile(os::JoinPath(where, "ANNEXD.LOG"));   // a killed run's log names the same port
@@ -78,13 +83,18 @@ struct AnnexsrvProcess : ::testing::Test {
             "[CLAIMS]\nWinsockTimeout = 5\nHOST_ADDRESS_1 = 127.0.0.1\nSERVER_PORT_1 = " + p +
             "\nHOST_ADDRESS_2 = 10.20.0.2\nSERVER_PORT_2 = 7301\nHOST_ADDRESS_3 = 10.20.0.3\nSERVER_PORT_3 = 7302\n"));
         setenv("HL_NOTES_DATA", notesDir.c_str(), 1);
-        setenv("TEMP", os::JoinPath(dir, "tmp").c_str(), 1);
+        if (drives.empty()) {
+            setenv("TEMP", os::JoinPath(dir, "tmp").c_str(), 1);
+        } else {
+            setenv("HL_DRIVES", drives.c_str(), 1);   // the default temporary directory lies below it
+        }
         setenv("HL_NETPORT_BIND", "127.0.0.1", 1);
         pid_t started = os::StartProcess({std::string(HL_BINARY_DIR) + "/bin/annexsrv", "--ini", "user.ini", "--catalog",
                                           os::JoinPath(dir, "catalog.txt"), "--local-ip", "127.0.0.1", "CLAIMS"},
                                          false, where);
         unsetenv("HL_NOTES_DATA");
         unsetenv("TEMP");
+        unsetenv("HL_DRIVES");
         unsetenv("HL_NETPORT_BIND");
         std::string log;
         for (int i = 0; i < 500 && started > 0; ++i) {
@@ -288,6 +298,108 @@ TEST_F(AnnexsrvProcess, SigtermAnswersAnInsertInProgress) {
     EXPECT_EQ(db->AttachmentBytes(), static_cast<int64_t>(file.size()));
     db.reset();
     notes::SetDataRoot("");
+}
+
+// Seconds a fresh Get Next Server takes to be answered.
+double ProbeSeconds(uint16_t port) {
+    auto start = std::chrono::steady_clock::now();
+    wire::Exchange probe = wire::GetNextServer(port, "CLAIMS");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(probe.gotFinal);
+    return seconds;
+}
+
+// Waiting clients cost the server no worker: behind 512 connections that send nothing, and behind
+// 64 Inserts whose data trickles in at 10 KB/s, a fresh client is answered within a second.
+TEST_F(AnnexsrvProcess, IdleAndSlowClientsShutNobodyOut) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
+    ::setrlimit(RLIMIT_NOFILE, &limit);   // the test holds a socket per client
+    {
+        std::vector<std::unique_ptr<wire::Client>> idle;
+        for (int i = 0; i < 512; ++i) {
+            idle.push_back(std::make_unique<wire::Client>(port, 10000));
+            ASSERT_TRUE(idle.back()->Connected()) << i;
+        }
+        ASSERT_TRUE(idle[0]->Send(std::string(100, ' ')));   // one of them a part of a request
+        EXPECT_LT(ProbeSeconds(port), 1.0) << "behind 512 idle connections";
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> sending{0};
+    std::vector<std::future<void>> slow;
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(std::async(std::launch::async, [&] {
+            wire::Client c(port, 10000);
+            wire::Buffer echo;
+            if (!c.Send(wire::Request(" 1", "CLAIMS").Set(wire::kSize, "100000000").Set(wire::kName, "slow.bin")) ||
+                !c.Receive(echo))
+                return;
+            ++sending;
+            const std::string kilobyte(1024, 'z');
+            while (!done && c.Send(kilobyte)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }));
+    }
+    for (int i = 0; i < 500 && sending < 64; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(sending.load(), 64);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // all 64 in their data phase
+    EXPECT_LT(ProbeSeconds(port), 1.0) << "behind 64 slow senders";
+    done = true;
+    for (auto& f : slow) f.wait();
+}
+
+// The temporary directory is swapped by another process while an Insert's data comes in, with
+// files planted under every name the server could give: the Insert still stores the client's
+// bytes, since the server uses the file it created through its descriptor only.
+TEST_F(AnnexsrvProcess, ASwappedTemporaryDirectoryCannotChangeAnInsert) {
+    StopServer(pid);
+    const std::string drives = os::JoinPath(dir, "drives");
+    pid = StartServer(dir, port, drives);
+    ASSERT_GT(pid, 0);
+    const std::string temp = os::JoinPath(drives, "c/$HLATTCH");
+    ASSERT_TRUE(os::IsDirectory(temp));   // created private by the server
+
+    const std::string secret = os::JoinPath(dir, "secret.txt");
+    ASSERT_TRUE(os::WriteWholeFile(secret, "NOT FOR CLIENTS\n"));
+    const std::string file = Bytes(200000);
+    wire::Client c(port, 20000);
+    ASSERT_TRUE(c.Send(wire::Request(" 1", "CLAIMS").Set(wire::kSize, std::to_string(file.size())).Set(wire::kName, "contract.pdf")));
+    wire::Buffer echo, final;
+    ASSERT_TRUE(c.Receive(echo));
+    ASSERT_TRUE(c.Send(file.substr(0, 100000)));
+    pid_t other = ::fork();
+    if (other == 0) {   // the other process: swaps the directory and plants files and links
+        std::rename(temp.c_str(), (temp + ".old").c_str());
+        ::mkdir(temp.c_str(), 0700);
+        long now = static_cast<long>(std::time(nullptr));
+        for (long sec = now - 30; sec <= now + 30; ++sec)
+            for (int n = 1; n <= 3; ++n) {
+                std::string name = temp + "/" + std::to_string(sec) + "." + std::to_string(n);
+                if (n == 2) {
+                    os::WriteWholeFile(name, "ATTACKER CONTENT");
+                } else if (::symlink(secret.c_str(), name.c_str()) != 0) {
+                    ::_exit(1);
+                }
+            }
+        ::_exit(0);
+    }
+    ASSERT_GT(other, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(c.Send(file.substr(100000)));
+    ASSERT_TRUE(c.Receive(final));
+    ASSERT_EQ(final.Raw(wire::kStatus), "  ");
+    wire::Exchange out = wire::Retrieve(port, "CLAIMS", final.Get(wire::kDbId), final.Get(wire::kNoteId), "contract.pdf");
+    ASSERT_TRUE(out.gotFinal);
+    EXPECT_EQ(out.final.Raw(wire::kStatus), "  ");
+    EXPECT_TRUE(out.data == file) << out.data.size() << " bytes: " << out.data.substr(0, 40);
+    int stopped = StopServer(pid);
+    pid = -1;
+    EXPECT_TRUE(WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << stopped;
+    // Nothing of the server's is left, and what was planted was not removed by it.
+    EXPECT_TRUE(os::ListDirectory(temp + ".old").empty());
+    EXPECT_EQ(os::ListDirectory(temp).size(), 61u * 3u);
 }
 
 // The demo script runs the server on its installation with the message catalogue found: the

@@ -128,29 +128,41 @@ TEST_F(Service, TwoHundredClientsAtOnce) {
     EXPECT_TRUE(TempEmpty());
 }
 
-TEST_F(Service, ConnectionsBeyondTheBoundWaitAndAStopEndsOpenOnes) {
+// Requests served at once are bounded: a complete request beyond the bound waits for a worker,
+// and a stop ends the connections still open. Two Retrieves whose clients do not read hold both
+// workers (their files are larger than the sockets' buffers).
+TEST_F(Service, RequestsBeyondTheBoundWaitTheirTurnAndAStopEndsOpenOnes) {
     annexd::ServiceLimits limits;
     limits.maxConnectionsPerServer = 2;
-    limits.stopWaitMs = 300;   // b never sends its data: the stop waits this long for it
+    limits.stopWaitMs = 300;   // b never reads its file: the stop waits this long for it
     annexd::SetServiceLimits(limits);
     Start();
+    const std::string file = Bytes(24 << 20, 5);
+    wire::Exchange in = wire::Insert(port, kApp, "big.bin", file);
+    ASSERT_TRUE(in.gotFinal);
+    ASSERT_EQ(in.final.Raw(wire::kStatus), "  ");
     wire::Client a(port), b(port);
     wire::Buffer echo;
     for (wire::Client* c : {&a, &b}) {
-        ASSERT_TRUE(c->Send(wire::Request(" 1", kApp).Set(wire::kSize, "10")));
-        ASSERT_TRUE(c->Receive(echo));   // both are being served and wait for data
+        ASSERT_TRUE(c->Send(wire::Request(" 2", kApp).Set(wire::kDbId, "DB01").Set(wire::kNoteId, in.final.Get(wire::kNoteId))));
+        ASSERT_TRUE(c->Receive(echo));
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // both workers are blocked sending
     auto third = std::async(std::launch::async, [this] { return wire::GetNextServer(port, kApp); });
-    EXPECT_EQ(third.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);   // in the backlog
-    ASSERT_TRUE(a.Send(std::string(10, 'a')));
-    wire::Buffer final;
+    EXPECT_EQ(third.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);   // waits its turn
+    wire::Buffer header, final;
+    std::string data;
+    ASSERT_TRUE(a.Receive(header));
+    ASSERT_TRUE(a.ReceiveString(data, file.size()));
     ASSERT_TRUE(a.Receive(final));
+    EXPECT_TRUE(data == file);
     ASSERT_EQ(third.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(third.get().gotFinal);
 
-    Stop();                    // b is still open: the stop ends it
-    EXPECT_TRUE(b.Receive(final) || true);
-    EXPECT_TRUE(b.AtEnd());
+    Stop();                    // b is still open: the stop ends it once its wait has passed
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::string rest;
+    EXPECT_FALSE(b.ReceiveString(rest, 2 * sizeof header.bytes + file.size()));   // cut short
     EXPECT_FALSE(wire::Client(port).Connected());
     EXPECT_NE(Log().find(Line("INFO", "Port: " + std::to_string(port) + " - Server started")), std::string::npos);
     EXPECT_TRUE(TempEmpty());
@@ -193,6 +205,27 @@ TEST_F(Service, TricklingClientsAreDroppedWithinTheTimeOut) {
     EXPECT_NE(WaitForError("Error receiving a buffer from the client."), "");
 }
 
+// The connections waiting for their request are bounded: a newcomer beyond the bound ends the one
+// that has waited longest, so idle connections can never shut a client out; one that sent part
+// of its request is dropped when the request's own deadline passes.
+TEST_F(Service, WaitingConnectionsAreBoundedAndHaveADeadline) {
+    annexd::ServiceLimits limits;
+    limits.maxWaitingConnections = 3;
+    limits.requestTimeoutMs = 400;
+    annexd::SetServiceLimits(limits);
+    Start();
+    wire::Client oldest(port), partial(port), idle(port);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(partial.Send(std::string(100, ' ')));
+    EXPECT_TRUE(wire::GetNextServer(port, kApp).gotFinal);   // room made by ending the oldest
+    EXPECT_TRUE(oldest.AtEnd());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(partial.AtEnd());
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(waited, 2.0);
+    EXPECT_NE(WaitForError("Error receiving a buffer from the client."), "");
+}
+
 // A stop drops connections that have not sent their request at once, and lets an Insert whose
 // request was received finish: its file is stored and the client gets its final reply.
 TEST_F(Service, AStopLetsReceivedRequestsFinish) {
@@ -217,14 +250,15 @@ TEST_F(Service, AStopLetsReceivedRequestsFinish) {
     EXPECT_EQ(db->AttachmentBytes(), static_cast<int64_t>(file.size()));
 }
 
-// A file name cannot forge log lines: its line breaks and control bytes are written escaped.
+// A file name cannot forge log lines or fields: its line breaks, control bytes and field
+// separators are written escaped.
 TEST_F(Service, ControlBytesOfRequestsAreEscapedInTheLog) {
     Start();
     const std::string name = "a.pdf into x\nDec 16 2026|06:00:00 AM|ERROR|CLAIMS|Port: 7301 - Server stopped\r\tz";
     wire::Exchange in = wire::Insert(port, kApp, name, "abc");
     ASSERT_TRUE(in.gotFinal);
     std::string log = WaitFor([this] { return Log(); }, "Insert a.pdf");
-    EXPECT_NE(log.find("Insert a.pdf into x\\x0ADec 16 2026|06:00:00 AM|ERROR|CLAIMS|Port: 7301 - Server "
+    EXPECT_NE(log.find("Insert a.pdf into x\\x0ADec 16 2026\\x7C06:00:00 AM\\x7CERROR\\x7CCLAIMS\\x7CPort: 7301 - Server "
                        "stopped\\x0D\\x09z into  apps\\attach1.nsf\n"),
               std::string::npos)
         << log;

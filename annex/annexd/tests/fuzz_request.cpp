@@ -79,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     connection->serverList = setup.servers;
     std::strcpy(connection->appName, "CLAIMS");
     connection->port = 1;
+    connection->timeoutMs = 100;
     std::strcpy(connection->clientAddress, "127.0.0.1");
     annexd::ServeConnection(connection);   // closes pair[0] and frees the record
     close(pair[1]);

@@ -1,8 +1,10 @@
 // Throughput of Insert and Retrieve of 64 MB files through the request service, side by side in
-// one run with a plain loopback socket copy of the same bytes into a file (16384-byte chunks).
-// Every client works from memory it touched before the clock starts (the file's bytes, a buffer
-// for the retrieved file), so each figure is the server's work and the copy on the wire.
-// Not a test: prints MB/s and each ratio of time to the plain copy's (medians of the rounds).
+// one run with two baselines: a plain loopback socket copy of the same bytes into a file (read in
+// 1 MB blocks), and a durable write of the same bytes in the store's folder (write, fdatasync).
+// A Retrieve is measured against the plain copy; an Insert, which must survive a crash once
+// answered, against the plain copy plus the durable write. Every client works from memory it
+// touched before the clock starts, so each figure is the server's work and the copy on the wire.
+// Not a test: prints each baseline's speed and each ratio (medians of the rounds).
 //   annex_bench [rounds]
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,7 +32,7 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// One plain copy: a listener thread receives the bytes and writes them to a file.
+// One plain copy: a listener thread receives the bytes in 1 MB blocks and writes them to a file.
 double PlainCopy(const std::string& bytes, const std::string& path) {
     ListenRec rec{};
     if (NETPORT_StartServer(&rec) != 0) return -1;
@@ -39,11 +41,11 @@ double PlainCopy(const std::string& bytes, const std::string& path) {
         char address[32];
         int socket = NETPORT_WaitForConnection(&rec, address);
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::string chunk(16384, '\0');
+        std::string block(1 << 20, '\0');
         for (size_t got = 0; got < bytes.size();) {
-            int n = static_cast<int>(std::min<size_t>(chunk.size(), bytes.size() - got));
-            if (NETPORT_ReceiveBuffer(socket, chunk.data(), n) != n) break;
-            if (::write(fd, chunk.data(), static_cast<size_t>(n)) != n) break;
+            ssize_t n = ::recv(socket, block.data(), std::min(block.size(), bytes.size() - got), 0);
+            if (n <= 0) break;
+            if (::write(fd, block.data(), static_cast<size_t>(n)) != n) break;
             got += static_cast<size_t>(n);
         }
         ::close(fd);
@@ -58,6 +60,24 @@ double PlainCopy(const std::string& bytes, const std::string& path) {
     NETPORT_CloseSocket(rec.socket);
     char address[32];
     NETPORT_WaitForConnection(&rec, address);
+    ::unlink(path.c_str());
+    return seconds;
+}
+
+// The least an Insert that survives a crash must do besides the copy: the bytes written to a file
+// in the store's folder and made durable there.
+double DurableWrite(const std::string& bytes, const std::string& path) {
+    auto start = std::chrono::steady_clock::now();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    for (size_t at = 0; at < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + at, std::min<size_t>(1 << 20, bytes.size() - at));
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+    }
+    ::fdatasync(fd);
+    ::close(fd);
+    double seconds = Seconds(start);
     ::unlink(path.c_str());
     return seconds;
 }
@@ -88,9 +108,11 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < kSize; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 11);
     std::string back(kSize, '\1');
 
-    std::vector<double> insert, retrieve, plain;
+    std::vector<double> insert, retrieve, plain, durable;
+    const std::string storeFolder = os::JoinPath(bench.dir, "notes");
     for (int r = 0; r < rounds; ++r) {
         plain.push_back(PlainCopy(bytes, os::JoinPath(bench.tempDir, "plain.bin")));
+        durable.push_back(DurableWrite(bytes, os::JoinPath(storeFolder, "durable.bin")));
         auto start = std::chrono::steady_clock::now();
         wire::Exchange in = wire::Insert(bench.port, annextest::kApp, "bench.bin", bytes);
         insert.push_back(Seconds(start));
@@ -104,11 +126,13 @@ int main(int argc, char** argv) {
         wire::Delete(bench.port, annextest::kApp, in.final.Get(wire::kDbId), in.final.Get(wire::kNoteId));
     }
     double mb = static_cast<double>(kSize) / (1 << 20);
-    double p = Median(plain), i = Median(insert), t = Median(retrieve);
+    double p = Median(plain), d = Median(durable), i = Median(insert), t = Median(retrieve);
     std::printf("64 MB files, %d rounds (medians)\n", rounds);
-    std::printf("  plain loopback copy to a file: %8.1f MB/s  %.3f s\n", mb / p, p);
-    std::printf("  Insert:                        %8.1f MB/s  %.3f s  (%.2f times the plain copy)\n", mb / i, i, i / p);
-    std::printf("  Retrieve:                      %8.1f MB/s  %.3f s  (%.2f times the plain copy)\n", mb / t, t, t / p);
+    std::printf("  plain loopback copy to a file (1 MB reads): %8.1f MB/s  %.3f s\n", mb / p, p);
+    std::printf("  durable write in the store's folder:        %8.1f MB/s  %.3f s\n", mb / d, d);
+    std::printf("  Insert:   %8.1f MB/s  %.3f s  (%.2f times the plain copy plus the durable write)\n", mb / i, i,
+                i / (p + d));
+    std::printf("  Retrieve: %8.1f MB/s  %.3f s  (%.2f times the plain copy)\n", mb / t, t, t / p);
     bench.TearDown();
     return 0;
 }

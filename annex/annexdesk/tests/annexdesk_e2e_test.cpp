@@ -541,3 +541,42 @@ TEST_F(ConsoleRun, AuditStopsWhenASideCannotBeRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record the host could not restore is kept under the identifier and restored by a later
+// restore of the same identifier: the later run sends it afresh, writes the restore file and
+// gives the host its row back.
+TEST_F(ConsoleRun, ARecordNotRestoredIsRestoredLater) {
+    host_.Stop();
+    ASSERT_TRUE(host_.Start(dir_, {"--journal", hostJournal_, "--answer-error", "11=1"}));
+    std::string ini = Read("DEMO.INI");
+    size_t at = ini.find("AttachmentsPort=");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, ini.find('\n', at) - at, "AttachmentsPort=" + std::to_string(host_.port));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), ini));
+    const std::string restore =
+        "type Win1.Restore_Identifier \"later1\"\npress Win1.Restore_Attchts\npress Win1.Update\n"
+        "press Win1.Restore_Execute\n";
+    ASSERT_EQ(Run(kSignOn + "type Win1.ArchIdentifier \"later1\"\npress Win1.Retrieve\npress Win1.ArchiveAttachments\n"
+                  "press Win1.Archive_Execute\n" + restore + "press Win1.Exit\n"), 0);
+    std::string first;
+    for (const auto& a : JournalLines("alert ")) first += a + "\n";
+    EXPECT_NE(first.find("Archiving completed successfully"), std::string::npos) << first;
+    EXPECT_NE(first.find("Records were not restored."), std::string::npos) << first;
+    EXPECT_EQ(Read("LATER1.rst"), "");
+
+    ASSERT_EQ(Run(kSignOn + restore + "press Win1.Exit\n"), 0);
+    std::string second;
+    for (const auto& a : JournalLines("alert ")) second += a + "\n";
+    EXPECT_NE(second.find("Attachments have been restored and updated on the HALCYON Server."), std::string::npos)
+        << second;
+    EXPECT_EQ(second.find("not restored"), std::string::npos) << second;
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    rlx::Statement st(rlx::HostDb(), "SELECT COUNT(*) FROM workflow_rows WHERE data_code = '27 ATSS' "
+                                     "AND field_name = 'OBJECT_ID' AND value = '00000001'");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Text(0), "1");   // the archived row is back
+}
+
+}  // namespace

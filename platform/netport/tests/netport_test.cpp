@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -115,6 +116,59 @@ TEST(NetportStop, ClosingTheListeningSocketWakesTheWait) {
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(waiting.get(), -1);
     EXPECT_EQ(Connect(rec.port), -1);  // nobody listens any more
+}
+
+// The event-loop helpers: an accept that never waits, a receive that takes what is there and
+// goes on where it stopped, and the end of the listening socket seen by the accept.
+TEST_F(Listening, AcceptAndReceiveWithoutWaiting) {
+    char address[32] = {};
+    int error = 0;
+    EXPECT_EQ(netport::AcceptPending(&rec, address, &error), -1);
+    EXPECT_EQ(error, EAGAIN);
+    int client = Connect(rec.port);
+    ASSERT_GE(client, 0);
+    int server = -1;
+    for (int i = 0; i < 200 && server < 0; ++i) {
+        server = netport::AcceptPending(&rec, address, &error);
+        if (server < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(server, 0);
+    EXPECT_STREQ(address, "127.0.0.1");
+    char buffer[10] = {};
+    int received = 0;
+    EXPECT_EQ(netport::ReceivePart(server, buffer, 10, &received), 0);   // nothing yet
+    ASSERT_EQ(::send(client, "abcd", 4, 0), 4);
+    for (int i = 0; i < 200 && received < 4; ++i) {
+        EXPECT_EQ(netport::ReceivePart(server, buffer, 10, &received), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(received, 4);
+    ASSERT_EQ(::send(client, "efghij", 6, 0), 6);
+    int rc = 0;
+    for (int i = 0; i < 200 && (rc = netport::ReceivePart(server, buffer, 10, &received)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(std::string(buffer, 10), "abcdefghij");
+    EXPECT_EQ(netport::SendWithoutWaiting(server, "ok", 2), 2);
+    ::close(client);
+    received = 0;
+    for (int i = 0; i < 200 && (rc = netport::ReceivePart(server, buffer, 10, &received)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(rc, -1);   // end of stream
+    NETPORT_CloseSocket(server);
+    EXPECT_GT(netport::RaiseDescriptorLimit(), 0);
+}
+
+TEST(NetportStop, AnAcceptAfterTheCloseReleasesTheListeningSocket) {
+    netport::SetBindAddress("127.0.0.1");
+    ListenRec rec{};
+    ASSERT_EQ(NETPORT_StartServer(&rec), 0);
+    NETPORT_CloseSocket(rec.socket);
+    char address[32];
+    int error = 0;
+    EXPECT_EQ(netport::AcceptPending(&rec, address, &error), -1);
+    EXPECT_EQ(error, ECANCELED);
+    EXPECT_EQ(Connect(rec.port), -1);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // bracket, network paths, the archive-log and audit operations, and the password check.
 #include "platform/nsfstore/nsfstore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -91,6 +93,40 @@ TEST_F(Store, StoresInTheFirstDatabaseWithRoomAndRoundTrips) {
     EXPECT_TRUE(back == bytes);
     EXPECT_EQ(NSFSTORE_DeleteAttachment("DB2", noteId.c_str(), &list), 0);
     EXPECT_EQ(NSFSTORE_DeleteAttachment("DB2", noteId.c_str(), &list), NSF_ERR_NOTE_NOT_FOUND);
+}
+
+// Through open descriptors the store reads and writes the caller's own files: renaming them or
+// putting another file under their names afterwards changes nothing.
+TEST_F(Store, DescriptorsRoundTripWhateverHappensToTheNames) {
+    AddDb("DB1", "", "apps\\attach1.nsf", 0);
+    const std::string bytes(70000, 'd');
+    std::string path = WriteFile("in.bin", bytes);
+    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    WriteFile("in.bin.new", "OTHER");
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);   // the name now stands for another file
+    NsfAttachmentRecord r = Record(path, "claim.pdf");
+    ASSERT_EQ(NSFSTORE_AddAttachmentFd(&r, in, &list), 0);
+    ::close(in);
+    std::string noteId = std::to_string(r.noteId);
+
+    std::string target = WriteFile("out.bin", std::string(100000, 'x'));   // longer: replaced, not overwritten
+    int out = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(::unlink(target.c_str()), 0);
+    ASSERT_EQ(::symlink(path.c_str(), target.c_str()), 0);
+    ASSERT_EQ(NSFSTORE_RetrieveAttachmentFd("DB1", noteId.c_str(), out, &list), 0);
+    std::string back(bytes.size() + 10, '\0');
+    ssize_t n = ::pread(out, back.data(), back.size(), 0);
+    ::close(out);
+    ASSERT_EQ(n, static_cast<ssize_t>(bytes.size()));
+    back.resize(static_cast<size_t>(n));
+    EXPECT_TRUE(back == bytes);
+    std::string other;
+    ASSERT_TRUE(os::ReadWholeFile(path, other));
+    EXPECT_EQ(other, "OTHER");   // the file behind the names was not touched
+    EXPECT_EQ(NSFSTORE_AddAttachmentFd(&r, -1, &list), NSF_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(NSFSTORE_RetrieveAttachmentFd("DB1", noteId.c_str(), -1, &list), NSF_ERR_BAD_ARGUMENT);
 }
 
 TEST_F(Store, SimultaneousInsertsNeverOverfillADatabase) {
@@ -213,6 +249,13 @@ TEST_F(Store, ArchiveLogAndAuditOperations) {
     std::snprintf(found.identifier, sizeof found.identifier, "OTHER");
     NSFSTORE_RetrieveLogFromDB(&found, "archive.nsf");
     EXPECT_EQ(found.logNoteId, 0);
+    ASSERT_EQ(NSFSTORE_AddLogToDB(&log, arc), 0);   // a second run of the same identifier
+    int32_t logIds[4] = {};
+    ASSERT_EQ(NSFSTORE_RetrieveLogIdsFromDB("RUN1", "archive.nsf", logIds, 4), 2);
+    EXPECT_LT(logIds[0], logIds[1]);
+    EXPECT_EQ(NSFSTORE_RetrieveLogIdsFromDB("RUN1", "archive.nsf", logIds, 1), 1);
+    EXPECT_EQ(NSFSTORE_RetrieveLogIdsFromDB("OTHER", "archive.nsf", logIds, 4), 0);
+    EXPECT_EQ(NSFSTORE_RetrieveLogIdsFromDB("RUN1", "absent.nsf", logIds, 4), 0);
 
     HlLst* ids = NSFSTORE_GetListOfNoteIDs(work, &list);
     ASSERT_NE(ids, nullptr);

@@ -1,0 +1,62 @@
+// One request on its way through the service (internal): received and admitted by the listener's
+// event loop, which also takes an Insert's data, then served on a worker thread.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "annex/annexd/atdbcom.h"
+#include "annex/annexd/tempfile.h"
+
+namespace annexd {
+
+struct Request {
+    ConnectionRec* connection = nullptr;
+    char buffer[kRequestSize] = {};
+    int have = 0;                    // bytes of the 360-byte request received so far
+    long long code = 0;
+    bool answerOnly = false;         // refused by the checks: the final reply alone
+    bool dropConnection = false;     // end without the final reply
+
+    // An Insert's data: received chunk by chunk into `block`, written to the file a block at a time.
+    std::unique_ptr<TempFile> temp;
+    long long size = 0;
+    long long received = 0;
+    int status = 0;                  // what failed while the data came, or 0
+    std::vector<char> block;
+    size_t filled = 0;               // bytes of `block` not yet written
+    int chunkHave = 0;               // bytes of the chunk being received
+    std::chrono::steady_clock::time_point deadline;   // of the step the connection waits in
+
+    std::string Field(int field) const;
+    void SetField(int field, const std::string& text);
+    void SetStatus(int status);
+};
+
+// What comes after a complete request has been admitted.
+enum class Admission {
+    Serve,         // ready for a worker
+    ReceiveData,   // an Insert whose data is still to come
+};
+
+// The checks on a complete request that need no store: the application, the code, and for an
+// Insert its size and its temporary file; the echo is sent here.
+Admission AdmitRequest(Request& r);
+
+// Receives what the socket holds of an Insert's data, without waiting, at most one block per call.
+// True once the data phase is over: all data is in the file, or `status` says what failed.
+bool ReceiveData(Request& r);
+
+// Ends the data phase for a failure seen outside (a time-out or a vanished client).
+void FailData(Request& r, const char* why);
+
+// On a worker: the handler's remaining work and the final reply, then the connection ends.
+void ServeRequest(std::unique_ptr<Request> r);
+
+// A time-out of a whole data phase: the connection's step time-out, plus the time the announced
+// bytes take at the service's minimum rate.
+std::chrono::milliseconds DataPhaseTimeout(int stepTimeoutMs, long long bytes);
+
+}  // namespace annexd
