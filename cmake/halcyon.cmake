@@ -1,5 +1,11 @@
 # Helpers every folder uses to declare its tests and fuzz targets the same way.
 
+# With HL_PCH the standard headers (and, for tests, the test framework's) are precompiled once per
+# target: most of a test file's compile time is spent parsing them.
+option(HL_PCH "Precompile the standard and test framework headers of each target" OFF)
+set(HL_PCH_STD <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
+               <string> <utility> <vector>)
+
 # hl_add_test(NAME name SOURCES a.cpp ... LIBS lib ...): a GoogleTest program run through CTest.
 # The tests see their folder's fixtures, <folder>/tests/data, as HL_TEST_DATA, whether the test
 # is declared in <folder>/CMakeLists.txt or in <folder>/tests/CMakeLists.txt.
@@ -15,6 +21,10 @@ function(hl_add_test)
     set(_data ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  if(HL_PCH)
+    target_precompile_headers(${T_NAME} PRIVATE ${HL_PCH_STD} <filesystem> <sstream> <gtest/gtest.h>
+                                                <gmock/gmock.h>)
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${T_NAME} PRIVATE HL_TEST_DATA="${_data}"
@@ -43,6 +53,9 @@ endfunction()
 # its include path, so headers are included as "utilbox/hllst.h".
 function(hl_library name kind)
   add_library(${name} ${kind} ${ARGN})
+  if(HL_PCH)
+    target_precompile_headers(${name} PRIVATE ${HL_PCH_STD})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one for a bounded time (HL_FUZZ_SECONDS,
-# default 5) on a fresh corpus; a finding fails the run. A build folder already configured (the
-# sanitizer test build configures itself with the fuzz targets) is used as it is.
+# default 5) on a fresh corpus, as many at once as there are processors; a finding fails the
+# run. A build folder already configured (the sanitizer test build configures itself with the
+# fuzz targets) is used as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_FUZZ_BUILD_DIR:-build-fuzz}
@@ -15,11 +16,17 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target hl_fuzzers
 shopt -s nullglob
-for fuzzer in "$build"/fuzz/*; do
-  [ -x "$fuzzer" ] || continue
+# The targets run side by side, one per processor; a finding fails the run.
+fuzz_one() {
+  local fuzzer=$1 seconds=$2 corpus
   corpus=$(mktemp -d)
   echo "fuzzing $(basename "$fuzzer") for ${seconds}s"
-  "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 "$corpus" 2>"$corpus.log" || {
-    tail -50 "$corpus.log"; echo "fuzz target $(basename "$fuzzer") found a fault"; exit 1; }
+  if ! "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 "$corpus" 2>"$corpus.log"; then
+    tail -50 "$corpus.log"; echo "fuzz target $(basename "$fuzzer") found a fault"; return 1
+  fi
   rm -rf "$corpus" "$corpus.log"
-done
+}
+export -f fuzz_one
+fuzzers=()
+for fuzzer in "$build"/fuzz/*; do [ -x "$fuzzer" ] && fuzzers+=("$fuzzer"); done
+[ ${#fuzzers[@]} -eq 0 ] || printf '%s\n' "${fuzzers[@]}" | xargs -P "$(nproc)" -I{} bash -c 'fuzz_one "$@"' _ {} "$seconds"
