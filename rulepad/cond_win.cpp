@@ -537,3 +537,16 @@ int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging) {
     WIN_Close(window);
     return result;
 }
+
+int S_RuleDateFlagButNfy(void* button, int event) {
+    int rc = BUT_DefNfy(button, event);
+    if (event != KEV_PRESS) return rc;
+    STBAR_UnHighLightMsg();
+    STBAR_SetMessage1("");
+    void* window = button;
+    while (window && !S_IsRulesDefWin(window)) window = RES_GetParent(window);
+    if (!window) return rc;
+    RULE_MarkRuleChanged(window);
+    RULE_SetApplyRevertState(window);
+    return rc;
+}

@@ -228,6 +228,8 @@ int RULE_AskApplyAction(void* window, void* lbox);
 // Runs the condition window on a condition node (a new one without element, or a copy of the
 // condition at `element`): 0 when OK put it into the rule, 1 when cancelled.
 int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging);
+// The press procedure of the rule page's two date-flag radio buttons: the rule and its page changed.
+int S_RuleDateFlagButNfy(void* button, int event);
 // A sibling of the object named after it: the name with the suffix (direction 1) or cut before it (0).
 void* SELC_FindRelatedObject(void* object, const char* suffix, int direction);
 // The range window on a 62-character block (from-value in the first 31, to-value in the last 31)

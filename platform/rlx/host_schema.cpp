@@ -163,7 +163,10 @@ CREATE TABLE IF NOT EXISTS wf_rules(
   sec1_code TEXT NOT NULL DEFAULT '', sec2_code TEXT NOT NULL DEFAULT '',
   enabled_flag TEXT NOT NULL DEFAULT 'Y' CHECK(enabled_flag IN ('Y','N')),
   sequence_num TEXT NOT NULL DEFAULT '' CHECK(length(sequence_num) <= 8),
-  seq INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(process_id, stage_id, rule_id),
+  seq INTEGER NOT NULL DEFAULT 0,
+  start_mm TEXT NOT NULL DEFAULT '', start_dd TEXT NOT NULL DEFAULT '', start_yy TEXT NOT NULL DEFAULT '',
+  end_mm TEXT NOT NULL DEFAULT '', end_dd TEXT NOT NULL DEFAULT '', end_yy TEXT NOT NULL DEFAULT '',
+  date_flag TEXT NOT NULL DEFAULT 'W', PRIMARY KEY(process_id, stage_id, rule_id),
   FOREIGN KEY(process_id, stage_id) REFERENCES wf_stages(process_id, stage_id) ON DELETE CASCADE);
 CREATE TABLE IF NOT EXISTS wf_rule_nodes(
   process_id TEXT NOT NULL, stage_id TEXT NOT NULL, rule_id TEXT NOT NULL,
