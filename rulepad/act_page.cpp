@@ -12,7 +12,7 @@
 #include "rulepad/act_message_rec.h"
 #include "rulepad/act_message_win.h"
 #include "rulepad/act_model.h"
-#include "rulepad/later.h"
+#include "dkl/chelp.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 #include "utilbox/parse.h"

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "dkl/dkl.h"
-#include "rulepad/later.h"
+#include "dkl/chelp.h"
+#include "dkl/lkup.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 #include "utilbox/hllst.h"
@@ -112,11 +113,11 @@ void S_WFMenuItemSelected(void* window, int id, const char* text) {
     unsigned uid = static_cast<uint16_t>(id);
     void* data = const_cast<char*>(text);
     if (uid == 65504) {
-        rulepad::LaterStep("help contents", [&] { CHELP_QueryContentsHelpFromMBar(window, "WFHELP", "Workflow Designer Help"); });
+        CHELP_QueryContentsHelpFromMBar(window, "WFHELP", "Workflow Designer Help");
     } else if (uid == 65507) {
-        rulepad::LaterStep("product information", [&] { WMGR_ShowProductInfoWin(CWIN_GetMainWin(window), "WFABOUT"); });
+        WMGR_ShowProductInfoWin(CWIN_GetMainWin(window), "WFABOUT");
     } else if (uid == 65513) {
-        rulepad::LaterStep("help on help", [&] { CHELP_QueryHelpOnHelp(window, "WFHONH", "Workflow Designer Help On Help"); });
+        CHELP_QueryHelpOnHelp(window, "WFHONH", "Workflow Designer Help On Help");
     } else if (uid >= kConnectionsFirst && uid <= kConnectionsLast) {
         S_ConnectionsChosen(window);
     } else if (uid >= 4097 && uid <= 4110 && uid != 4100) {

@@ -18,7 +18,9 @@
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "dkl/splash.h"
-#include "rulepad/later.h"
+#include "dkl/chelp.h"
+#include "dkl/lkup.h"
+#include "wkres/hltbr.h"
 #include "rulepad/rldef.h"
 #include "utilbox/elog.h"
 #include "utilbox/hllst.h"
@@ -157,9 +159,9 @@ void S_StartMainWin(void* mainWin) {
     WIN_Show(mainWin);
     EVT_Flush();
     if (void* box = EBOX_LoadInit(mainWin)) CWIN_SetEBoxWin(mainWin, box);
-    if (CWIN_IsToolBarOpen(mainWin)) rulepad::LaterStep("toolbar RULEPAD", [&] { HLTBR_LoadAndShow(mainWin, "RULEPAD"); });
+    if (CWIN_IsToolBarOpen(mainWin)) HLTBR_LoadAndShow(mainWin, "RULEPAD");
     WDSETUP_CreateNavigator(mainWin);
-    rulepad::LaterStep("Find Code toolbar", [&] { LKUP_CreateFindCodeTBar(); });
+    LKUP_CreateFindCodeTBar();
     WMGR_SetWaitState(nullptr, 0);
 }
 
