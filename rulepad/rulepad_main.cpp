@@ -19,6 +19,7 @@
 #include "platform/routeview/routeview.h"
 #include "dkl/splash.h"
 #include "dkl/chelp.h"
+#include "platform/os/usage.h"
 #include "dkl/lkup.h"
 #include "wkres/hltbr.h"
 #include "rulepad/rldef.h"
@@ -262,7 +263,19 @@ int RULEPAD_Start(int argc, char** argv) {
     return 0;
 }
 
+namespace {
+const char* const kUsage =
+    "usage: rulepad\n"
+    "  the workflow rule designer: signs the user on and edits the processes, stages and rules of the\n"
+    "  connected applications; no options\n"
+    "environment:\n"
+    "  HL_PATH         folders searched for the user's files and the resource libraries (required)\n"
+    "  HL_HOSTDB       the host database (default: host.db along HL_PATH)\n"
+    "  HL_KIT_SCRIPT, HL_KIT_JOURNAL  the kit's interaction script and journal\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     RULEPAD_Start(argc, argv);
     return 0;
 }
