@@ -3,6 +3,8 @@
 // then the scheduled run polls every application once, mails the notification into the local
 // mail store through the mail library and ends; the log lies beside the user's settings file.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,3 +163,15 @@ TEST_F(RelaydDemo, UnknownOptionsAreRefusedAndMissingCredentialsEndQuietly) {
 }
 
 }  // namespace
+
+// Both builds answer --help with their usage and start nothing.
+TEST_F(RelaydDemo, BothBuildsAnswerHelp) {
+    for (const char* program : {"relayd", "relaysvc"}) {
+        std::string out = os::JoinPath(dir_, std::string(program) + ".txt");
+        EXPECT_EQ(std::system((kBin + "/" + program + " --help > " + out).c_str()), 0) << program;
+        std::string text = Read(out);
+        EXPECT_EQ(text.rfind(std::string("usage: ") + program, 0), 0u) << text;
+        EXPECT_NE(text.find("HL_PATH"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(os::JoinPath(dir_, "RELAYD.LOG")));
+}

@@ -343,7 +343,7 @@ TEST_F(RulepadProcess, ListConditionIsStoredWithItsValuesInOrder) {
     for (const char* value : {"NORTH", "SOUTH", "EAST"}) add += std::string("type CLISTWIN.Entry \"") + value + "\"\npress CLISTWIN.Add\n";
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.NewCondition\n"
-                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\npick CondWin.RIGHT_FIELD 8\n" + add +
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\npress CondWin.RightConstant\npick CondWin.RIGHT_FIELD 8\n" + add +
         "select CLISTWIN.Values 3 1\npress CLISTWIN.Remove\npress CLISTWIN.OK\npress CondWin.OK\n"
         "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
@@ -499,7 +499,7 @@ TEST_F(RulepadProcess, ConditionComparesATransactionFieldWithAWorkVariable) {
                     " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
                     " AND n.rule_id = 'R010' AND n.list = 'C' AND n.seq = 2 AND f.name IN ('LEFT_FIELD', 'LEFT_FIELD_TYPE',"
                     " 'CONDITION_CODE', 'RIGHT_FIELD', 'RIGHT_FIELD_TYPE') ORDER BY 1"),
-              (std::vector<std::string>{"CONDITION_CODE|GT", "LEFT_FIELD|H: TOTAL", "LEFT_FIELD_TYPE|H", "RIGHT_FIELD|INVOICE_TOTAL",
+              (std::vector<std::string>{"CONDITION_CODE|GT", "LEFT_FIELD|TOTAL", "LEFT_FIELD_TYPE|H", "RIGHT_FIELD|INVOICE_TOTAL",
                                         "RIGHT_FIELD_TYPE|W"}));
 }
 
@@ -665,4 +665,19 @@ TEST_F(RulepadProcess, AListColumnWithoutASpecificationClosesTheRulesWindow) {
     EXPECT_TRUE(Journaled("alert info \"A ColSp resource must be defined for each column of the suspense file list box "
                           "before it can be opened\" -> ok (default)"));
     EXPECT_TRUE(Journaled("error no object RulesDefWin for: dump RulesDefWin"));
+}
+
+// --help prints the usage and starts nothing (no sign-on panel, no journal).
+TEST_F(RulepadProcess, HelpPrintsTheUsageAndStartsNothing) {
+    std::string out = os::JoinPath(dir_, "help.txt");
+    std::string command = kProgram + " --help > " + out;
+    setenv("HL_KIT_JOURNAL", os::JoinPath(dir_, "help-journal.txt").c_str(), 1);
+    int status = std::system(command.c_str());
+    unsetenv("HL_KIT_JOURNAL");
+    EXPECT_EQ(status, 0);
+    std::string text;
+    ASSERT_TRUE(os::ReadWholeFile(out, text));
+    EXPECT_EQ(text.rfind("usage: rulepad", 0), 0u) << text;
+    EXPECT_NE(text.find("HL_PATH"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(os::JoinPath(dir_, "help-journal.txt")));
 }
