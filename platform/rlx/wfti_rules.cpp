@@ -191,7 +191,7 @@ std::vector<Unit> S_Units(const Criteria& c) {
                  " AND (?3 = '' OR p.sec1_code = ?3) AND (?4 = '' OR p.sec2_code = ?4))) AND p.logical_name = ?5"
                  " AND (?6 = 1 OR rtrim(p.process_id) <> '********')"
                  " AND (?9 = '' OR rtrim(p.process_name) = ?9 OR rtrim(p.process_id) = '********')"
-                 " ORDER BY p.seq, p.process_id, s.seq, s.stage_id, r.seq, r.rule_id");
+                 " ORDER BY rtrim(p.process_id) <> '********', p.seq, p.process_id, s.seq, s.stage_id, r.seq, r.rule_id");
     st.Bind(1, c.category).Bind(2, c.type).Bind(3, c.agency).Bind(4, c.organization).Bind(5, c.application);
     st.Bind(6, c.request.commonProcess ? 1 : 0).Bind(7, c.request.commonStage ? 1 : 0).Bind(8, c.request.aging ? 1 : 0);
     st.Bind(9, c.request.processName);
@@ -505,6 +505,17 @@ void S_SaveRule(WftiNodeRec* r, const std::string& pid, const std::string& sid, 
     }
 }
 
+// The common stage and the aging stage are one each per process: a new one made while the process
+// already holds it on the host adds its rules to the stored one.
+bool S_JoinsStoredSpecialStage(WftiNodeRec* s, const std::string& pid) {
+    std::string id = S_Value(s, "STAGE_ID");
+    if (id != "********" && id != "*****AGE") return false;
+    Statement st(HostDb(), "SELECT 1 FROM wf_stages WHERE process_id = ? AND stage_id = ?");
+    st.Bind(1, pid).Bind(2, id);
+    if (!st.Step()) return false;
+    return true;
+}
+
 void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending& out) {
     if (S_IsPlaceHolder(s)) return;
     if (s->status == 'D') {
@@ -516,6 +527,11 @@ void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending
     }
     std::string sid = s->hostId;
     bool isNew = s->status == 'I' || parentNew || sid.empty();
+    if (isNew && !parentNew && S_JoinsStoredSpecialStage(s, pid)) {
+        sid = S_Value(s, "STAGE_ID");
+        isNew = false;
+        out.ids.emplace_back(s, sid);   // the node is the stored stage once the save commits
+    }
     if (isNew) {
         sid = S_NewId(s, "STAGE_ID", "S", "SELECT 1 FROM wf_stages WHERE process_id = ? AND stage_id = ?", {pid});
         long long seq = S_NextSeq("SELECT max(seq) FROM wf_stages WHERE process_id = ?", {pid});
@@ -560,7 +576,11 @@ void S_SaveProcess(WftiNodeRec* p, const std::string& application, Pending& out)
     }
     std::string pid = p->hostId;
     bool isNew = p->status == 'I' || pid.empty();
-    if (isNew && S_JoinsStoredCommonProcess(p, application)) pid = kCommonProcess, isNew = false;
+    if (isNew && S_JoinsStoredCommonProcess(p, application)) {
+        pid = kCommonProcess;
+        isNew = false;
+        out.ids.emplace_back(p, pid);   // the node is the stored process once the save commits
+    }
     std::string enabled = S_Value(p, "PROCESS_ENABLED_FLAG");
     if (enabled.empty()) enabled = "Y";
     if (isNew) {
