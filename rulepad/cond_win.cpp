@@ -452,13 +452,13 @@ int S_OperatorNfy(void* button, int event) {
     // Only "is" and "is not" keep a range or a list; any other operator starts the right side again.
     if (!isOrNot && oldRange) {
         std::fill(std::begin(rec->range), std::end(rec->range), '\0');
-        S_Set(rec->node, "RIGHT_FIELD", "");
+        S_ClearRight(rec);
     }
     if (!isOrNot && oldList) {
         rec->listValues.clear();
-        S_Set(rec->node, "RIGHT_FIELD", "");
+        S_ClearRight(rec);
     }
-    if ((!isOrNot && rightConstant) || (isOrNot && !rightConstant && !oldRange && !oldList)) S_Set(rec->node, "RIGHT_FIELD", "");
+    if ((!isOrNot && rightConstant) || (isOrNot && !rightConstant && !oldRange && !oldList)) S_ClearRight(rec);
     rec->op = code;
     S_Set(rec->node, "CONDITION_CODE", rulepad::ConditionCodeFor(S_Fields(rec->node), code));
     WftiSetWFNodeStatus(rec->node, 'C');
