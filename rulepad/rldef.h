@@ -9,6 +9,10 @@
 #include "platform/kit/kit.h"
 #include "platform/rlx/rlx.h"
 
+namespace rulepad {
+struct DesignerOptions;
+}
+
 // ---- Program and main window -----------------------------------------------------------------
 int RULEPAD_Start(int argc, char** argv);
 int RULEPAD_Main(int argc, char** argv);
@@ -245,3 +249,10 @@ int WDATE_Run(std::string* date);
 // ---- Setup navigator and options --------------------------------------------------------------
 void* WDSETUP_CreateNavigator(void* mainWin);
 int WDSETUP_RunOptions(void* window);
+// A table leaf's window: a new one on the table for the application (1 when shown), or, with the
+// leaf option, the last table window of the application brought to the table (1 when it dealt
+// with the leaf, 0 when a new window is wanted). The toolbar menu goes to the window shown.
+int WDSETUP_OpenTableWin(void* mainWin, const char* table, const char* application, void* menu);
+int WDSETUP_ReuseTableWin(const char* table, const char* application, void* menu);
+// Writes the navigator's two keys into the user's INI file.
+void WDSETUP_SaveSettings(const rulepad::DesignerOptions& settings);

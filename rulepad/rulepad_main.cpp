@@ -35,9 +35,10 @@ int g_rulepadDesktopEnded = 0;
 
 namespace {
 
-// The designer's own resource libraries, loaded beside "RULEPAD.DAT".
+// The designer's own resource libraries, loaded beside "RULEPAD.DAT" (with the table windows of
+// the workflow setup tables its navigator opens).
 constexpr const char* kWindowModules[] = {"WFMAIN", "WFABOUT", "About", "RLDEF", "WDSETUP", "WFCond", "RANGE", "WVAL", "CLIST", "WDATE",
-                                             "WFDEST", "ICONS", "VARIABLE", "SBTXT"};
+                                             "WFDEST", "ICONS", "VARIABLE", "SBTXT", "STAB", "WGWK"};
 
 void S_ApplyEnvironmentArray() {
     if (char** env = FRL_ReadEnvVars()) {

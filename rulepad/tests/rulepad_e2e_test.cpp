@@ -841,3 +841,13 @@ TEST_F(RulepadProcess, LeavingTheDesignerAsksAboutUnsavedRules) {
     EXPECT_NE(ReadIni().find("ShowCommonStage = N"), std::string::npos) << ReadIni();
     EXPECT_EQ(Query("SELECT count(*) FROM wf_processes"), (std::vector<std::string>{"4"}));
 }
+
+TEST_F(RulepadProcess, SetupLeavesOpenTheTablesAndTheLeafOptionReusesTheWindow) {
+    Run(SignOn(2) + "answer ok\npress Win1.STAB\npress Win1.WDOPTIONS\npress WFSetupOptions.LeafOption\n"
+                    "press WFSetupOptions.OK\npress Win1.STAB\npress Win1.WGWK\n");
+    ASSERT_EQ(status_, 0);
+    // The first Workers window is reused by the second press; Workgroups follows from it.
+    EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "open Win1 \"Workers\""), 1);
+    EXPECT_TRUE(Journaled("open Win1 \"Workgroups\""));
+    EXPECT_NE(ReadIni().find("LeafOption = Y"), std::string::npos) << ReadIni();
+}
