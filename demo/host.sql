@@ -206,6 +206,20 @@ INSERT INTO suspense_messages VALUES (3, 1, 'D0004');
 INSERT INTO suspense_actions VALUES ('12', 'APPRV', 'HOLD', 'LST0012');
 INSERT INTO host_messages VALUES ('LST0012', 'DOCUMENT ON HOLD CANNOT BE APPROVED; NOTHING WAS CHANGED');
 
+-- The workflow's setup tables that the rule designer's navigator opens in table windows: the
+-- workers and the workgroups.
+INSERT INTO host_tables(table_name, kind, description, ff_program, screen_lines) VALUES
+  ('STAB', 'T', 'Workers', '', 10), ('WGWK', 'T', 'Workgroups', '', 10);
+INSERT INTO table_fields VALUES
+  ('STAB', 'SEC_USERID', 'L', 1, 8), ('STAB', 'USER_LASTNAME', 'L', 2, 20), ('STAB', 'USER_FIRSTNAME', 'L', 3, 20),
+  ('WGWK', 'WORKGROUP_ID', 'L', 1, 8), ('WGWK', 'WORKER_ID', 'L', 2, 8);
+INSERT INTO table_rows VALUES
+  ('STAB', 1, '', 'SEC_USERID', 'DEMO'), ('STAB', 1, '', 'USER_LASTNAME', 'User'), ('STAB', 1, '', 'USER_FIRSTNAME', 'Demo'),
+  ('STAB', 2, '', 'SEC_USERID', 'CLERK'), ('STAB', 2, '', 'USER_LASTNAME', 'Clerk'), ('STAB', 2, '', 'USER_FIRSTNAME', 'Accounts'),
+  ('WGWK', 1, '', 'WORKGROUP_ID', 'APTEAM'), ('WGWK', 1, '', 'WORKER_ID', 'DEMO'),
+  ('WGWK', 2, '', 'WORKGROUP_ID', 'APTEAM'), ('WGWK', 2, '', 'WORKER_ID', 'CLERK');
+INSERT INTO table_actions VALUES ('STAB', 1001, 0, NULL, 0), ('WGWK', 1001, 0, NULL, 0);
+
 -- Workflow: work units of the invoices in workflow, their comments, and the rows the rule designer,
 -- its destination lookups and the message server read by data code.
 INSERT INTO work_units VALUES ('INVAP00000002', 'APPR', '|||INV|AP|00000002|', 'OPEN', 'DEMO'),

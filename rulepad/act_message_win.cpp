@@ -15,6 +15,7 @@
 #include "rulepad/act_message.h"
 #include "rulepad/act_message_rec.h"
 #include "rulepad/act_message_win.h"
+#include "rulepad/lookups.h"
 #include "rulepad/rldef.h"
 
 namespace {
@@ -137,10 +138,32 @@ int S_Key(void* field, int event) {
     return rc;
 }
 
+// The pop-up offers the host's work variables, read afresh each time it opens.
+constexpr int kFirstVariableItem = 5001;
+
+void S_FillVariablesMenu(void* menu, void* page) {
+    while (MENU_GetCount(menu) > 0) MENU_DeleteItemAt(menu, 0);
+    WFTINODE rule = ACT_GetRule(page);
+    WFTINODE stage = rule ? WftiGetRuleParent(rule) : nullptr;
+    WFTINODE process = stage ? WftiGetStageParent(stage) : nullptr;
+    WFTIINSTANCE owner = process ? WftiGetProcessParent(process) : nullptr;
+    WFTIINSTANCE instance = owner ? WftiCreateInstance(WftiGetQUORSession(owner), nullptr) : nullptr;
+    rulepad::LookupPage variables = rulepad::FetchMessagePage(instance, 'W', "1");
+    if (instance) WftiTerminateInstance(&instance);
+    int id = kFirstVariableItem;
+    for (const rulepad::LookupRow& row : variables.rows)
+        if (!row.second.empty()) MENU_AppendItem(menu, id++, row.second.c_str(), 0);
+    if (id == kFirstVariableItem) {
+        MENU_AppendItem(menu, id, "(no work variables)", 0);
+        MENU_SetItemEnabled(menu, id, 0);
+    }
+}
+
 void S_VariablesPopUp(void* field) {
     void* page = S_Page(field);
     void* menu = page ? ACT_GetVariablesMenu(page) : nullptr;
     if (!menu) return;
+    S_FillVariablesMenu(menu, page);
     VOBJ_Point point{};
     EVT_BeginTrack(field);
     while (EVT_TrackMouse(&point)) {

@@ -12,7 +12,7 @@
 #include "rulepad/act_message_rec.h"
 #include "rulepad/act_message_win.h"
 #include "rulepad/act_model.h"
-#include "rulepad/desktop_calls.h"
+#include "dkl/shell/chelp.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 #include "utilbox/parse.h"

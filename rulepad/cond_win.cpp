@@ -11,6 +11,7 @@
 
 #include "dkl/shell/dkl.h"
 #include "rulepad/cond_model.h"
+#include "rulepad/cond_text.h"
 #include "rulepad/fld.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
@@ -21,6 +22,7 @@ namespace {
 struct Choice {
     std::string name, dataType, code;   // code: a constant's item code ("V", "D", "IR", "IL", "LI" or empty)
     std::string side = "";              // a transaction field's side type: its location ("H", "L")
+    std::vector<std::string> values = {};   // a work field's allowed values
 };
 
 struct CondWinRec {
@@ -33,6 +35,7 @@ struct CondWinRec {
     std::vector<Choice> constants;
     std::vector<Choice> transactionFields;
     std::vector<Choice> workVariables;
+    std::vector<Choice> allowedValues;   // the right side's choices under a work field that has them
     std::string op;
     char range[62] = {};
     std::vector<std::string> listValues;
@@ -40,7 +43,7 @@ struct CondWinRec {
     int leftKind = -1, rightKind = -1;
 };
 
-enum { kKindTransaction = 0, kKindWork = 1, kKindConstant = 2, kKindVariable = 3 };
+enum { kKindTransaction = 0, kKindWork = 1, kKindConstant = 2, kKindVariable = 3, kKindAllowed = 4 };
 
 CondWinRec* S_Rec(void* object) {
     void* window = object;
@@ -58,19 +61,28 @@ void S_Set(WFTINODE node, const char* field, const std::string& value) {
     WftiSetMiscField(node, field, value.empty() ? " " : value.c_str(), 0, 0, 1, nullptr);
 }
 
+// A code compared over its two characters, case ignored.
+bool S_Is(const std::string& text, const char* code) { return strncasecmp(text.c_str(), code, 2) == 0; }
+
 void S_StatusText(CondWinRec* rec, const char* text) {
     if (!rec || !rec->status) return;
     if (text) TED_SetText(rec->status, text);
     else TED_Clear(rec->status);
 }
 
-// The constants every field box offers, with their item codes.
-std::vector<Choice> S_Constants() {
+// The constants a field box offers, with their item codes; the aging window adds the four ages.
+std::vector<Choice> S_Constants(int aging) {
     std::vector<Choice> list;
-    for (auto [label, code] : {std::pair<const char*, const char*>{"POSITIVE", ""}, {"NEGATIVE", ""}, {"ZERO", ""}, {"BLANK", ""},
-                               {"NUMERIC", ""}, {"SYSTEM DATE", ""}, {"Typed value", "V"}, {"Range", "IR"}, {"List", "IL"}, {"Date", "D"}}) {
-        bool numeric = strncasecmp(label, "POSITIVE", 8) == 0 || strncasecmp(label, "NEGATIVE", 8) == 0 ||
-                       strncasecmp(label, "ZERO", 4) == 0;
+    std::vector<std::pair<const char*, const char*>> items = {{"POSITIVE", ""}, {"NEGATIVE", ""}, {"ZERO", ""}, {"BLANK", ""},
+                                                              {"NUMERIC", ""}, {"SYSTEM DATE", ""}};
+    if (aging)
+        for (const char* age : {"TOTALAGE", "PROCESSAGE", "ROUTEAGE", "STAGEAGE"}) items.emplace_back(age, "");
+    for (auto item : {std::pair<const char*, const char*>{"Typed value", "V"}, {"Range", "IR"}, {"List", "IL"}, {"Date", "D"}})
+        items.push_back(item);
+    for (auto [label, code] : items) {
+        bool numeric = false;
+        for (const char* n : {"POSITIVE", "NEGATIVE", "ZERO", "TOTALAGE", "PROCESSAGE", "ROUTEAGE", "STAGEAGE"})
+            numeric |= strncasecmp(label, n, std::strlen(n)) == 0;
         list.push_back({label, numeric ? "NM" : "AN", code});
     }
     return list;
@@ -90,7 +102,11 @@ std::vector<Choice> S_ReadWorkFields(WFTINODE rule, int aging) {
         bool isAging = strcasecmp(type.c_str(), "AG") == 0;
         if (aging ? !isAging : isAging) continue;
         if (aging || strcasecmp(type.c_str(), "WK") == 0 || strcasecmp(type.c_str(), "WG") == 0) type = "AN";
-        if (record.name[0]) list.push_back({std::string(record.name).substr(0, 32), type, ""});
+        if (record.name[0]) {
+            Choice c{std::string(record.name).substr(0, 32), type, ""};
+            c.values = rulepad::FLD_SplitValues(record.values);
+            list.push_back(c);
+        }
     }
     std::fclose(file);
     return list;
@@ -149,7 +165,14 @@ std::string S_SideType(int kind, const Choice& c) {
     if (kind == kKindWork) return "F";
     if (kind == kKindVariable) return "W";
     if (kind == kKindTransaction) return c.side.empty() ? "H" : c.side;
+    if (kind == kKindAllowed) return "O";
     return "V";
+}
+
+// The name a choice stores: a transaction field's label without its location ("H: TOTAL" is
+// stored as "TOTAL"); an allowed value is the value itself.
+std::string S_StoredName(int kind, const Choice& c) {
+    return kind == kKindTransaction && c.name.size() > 3 ? c.name.substr(3) : c.name;
 }
 
 const std::vector<Choice>* S_ListOf(CondWinRec* rec, int kind) {
@@ -157,6 +180,7 @@ const std::vector<Choice>* S_ListOf(CondWinRec* rec, int kind) {
     if (kind == kKindVariable) return &rec->workVariables;
     if (kind == kKindWork) return &rec->workFields;
     if (kind == kKindConstant) return &rec->constants;
+    if (kind == kKindAllowed) return &rec->allowedValues;
     return nullptr;
 }
 
@@ -173,7 +197,7 @@ void S_Fill(void* box, int kind) {
     CondWinRec* rec = S_Rec(box);
     if (!rec) return;
     int& current = box == rec->leftBox ? rec->leftKind : rec->rightKind;
-    if (kind == current || kind < 0 || kind > 3) return;
+    if ((kind == current && kind != kKindAllowed) || kind < 0 || kind > kKindAllowed) return;
     while (CBOX_GetCount(box) > 0) {
         CBOX_First(box);
         CBOX_DeleteItem(box);
@@ -193,9 +217,12 @@ void S_Fill(void* box, int kind) {
 void S_SelectCurrent(void* box) {
     CondWinRec* rec = S_Rec(box);
     if (!rec) return;
-    std::string value = S_Get(rec->node, box == rec->leftBox ? "LEFT_FIELD" : "RIGHT_FIELD");
+    bool left = box == rec->leftBox;
+    std::string value = S_Get(rec->node, left ? "LEFT_FIELD" : "RIGHT_FIELD");
     while (!value.empty() && value.back() == ' ') value.pop_back();
     if (value.empty()) return;
+    if ((left ? rec->leftKind : rec->rightKind) == kKindTransaction)
+        value = S_Get(rec->node, left ? "LEFT_FIELD_TYPE" : "RIGHT_FIELD_TYPE").substr(0, 1) + ": " + value;
     for (CBOX_First(box); CBOX_IsValid(box); CBOX_Next(box))
         if (CBOX_GetCurText(box) && strcasecmp(CBOX_GetCurText(box), value.c_str()) == 0) {
             CBOX_ClearSel(box);
@@ -223,6 +250,62 @@ const Choice* S_Chosen(void* box) {
 
 int S_Kind(CondWinRec* rec, void* box) { return box == rec->leftBox ? rec->leftKind : rec->rightKind; }
 
+rulepad::CondFields S_Fields(WFTINODE node);
+
+bool S_IsNumber(const std::string& text) {
+    return !text.empty() && VALID_IsNumeric(text.c_str(), static_cast<int>(text.size()));
+}
+
+void S_ClearRight(CondWinRec* rec) {
+    S_Set(rec->node, "RIGHT_FIELD", "");
+    if (rec->rightBox) CBOX_ClearSel(rec->rightBox);
+}
+
+// After a left-side choice the right side must still fit it: a numeric field keeps only numeric
+// ranges, list values and values; a text field takes no sign constants and reads a typed value as text.
+void S_VerifyLeftSide(CondWinRec* rec) {
+    rulepad::CondFields f = S_Fields(rec->node);
+    if (S_Is(f.leftData, "NM") || S_Is(f.leftData, "PD")) {
+        if (S_Is(f.code, "IR") || S_Is(f.code, "NR")) {
+            std::string from(rec->range, strnlen(rec->range, 31)), to(rec->range + 31, strnlen(rec->range + 31, 31));
+            while (!from.empty() && from.back() == ' ') from.pop_back();
+            while (!to.empty() && to.back() == ' ') to.pop_back();
+            if (!S_IsNumber(from) || !S_IsNumber(to)) std::fill(std::begin(rec->range), std::end(rec->range), '\0');
+        } else if (S_Is(f.code, "IL") || S_Is(f.code, "NL")) {
+            std::vector<std::string> kept;
+            for (const std::string& v : rec->listValues)
+                if (S_IsNumber(v)) kept.push_back(v);
+            rec->listValues = kept;
+        } else if (strncasecmp(f.right.c_str(), "NUMERIC", 7) == 0 || strncasecmp(f.right.c_str(), "BLANK", 5) == 0) {
+            S_ClearRight(rec);
+        } else if (S_Is(f.rightData, "NM") || S_Is(f.rightData, "PD")) {
+        } else if (S_Is(f.rightType, "V") && S_IsNumber(f.right)) {
+            S_Set(rec->node, "RIGHT_DATA_TYPE", "NM");
+        } else {
+            S_ClearRight(rec);
+        }
+    } else if (S_Is(f.leftData, "AN")) {
+        if (!S_Is(f.rightData, "AN")) {
+            if (S_Is(f.rightType, "V")) S_Set(rec->node, "RIGHT_DATA_TYPE", "AN");
+            else if (!(S_Is(f.code, "IR") || S_Is(f.code, "NR") || S_Is(f.code, "IL") || S_Is(f.code, "NL"))) S_ClearRight(rec);
+        }
+        std::string right = S_Get(rec->node, "RIGHT_FIELD");
+        if (strncasecmp(right.c_str(), "POSITIVE", 8) == 0 || strncasecmp(right.c_str(), "NEGATIVE", 8) == 0) S_ClearRight(rec);
+    }
+}
+
+// A work field with allowed values offers them on the right side.
+void S_OfferAllowedValues(CondWinRec* rec, const std::vector<std::string>& values) {
+    rec->allowedValues.clear();
+    for (const std::string& v : values) rec->allowedValues.push_back({v, "AN", ""});
+    if (!rec->rightBox) return;
+    S_TurnOn(S_SelPanel(rec->rightBox), -1);
+    S_Fill(rec->rightBox, kKindAllowed);
+    S_SelectCurrent(rec->rightBox);
+}
+
+void S_RedrawCondition(CondWinRec* rec);
+
 int S_LeftNfy(void* box, int event) {
     int rc = CBOX_DefNfy(box, event);
     CondWinRec* rec = S_Rec(box);
@@ -230,15 +313,46 @@ int S_LeftNfy(void* box, int event) {
     const Choice* c = S_Chosen(box);
     if (!c) return rc;
     int kind = S_Kind(rec, box);
-    S_Set(rec->node, "LEFT_FIELD", c->name);
+    S_Set(rec->node, "LEFT_FIELD", S_StoredName(kind, *c));
     S_Set(rec->node, "LEFT_FIELD_TYPE", S_SideType(kind, *c));
     S_Set(rec->node, "LEFT_DATA_TYPE", c->dataType);
+    WftiSetWFNodeStatus(rec->node, 'C');
+    S_VerifyLeftSide(rec);
+    if (kind == kKindWork && !c->values.empty()) S_OfferAllowedValues(rec, c->values);
+    S_RedrawCondition(rec);
     return rc;
 }
 
 rulepad::CondFields S_Fields(WFTINODE node);
 
-bool S_Is(const std::string& text, const char* code) { return strncasecmp(text.c_str(), code, 2) == 0; }
+// The window's own list shows the condition as it stands: its left side (a transaction field with
+// its location), its operator and its right side (a range or list with the values being edited).
+void S_RedrawCondition(CondWinRec* rec) {
+    void* window = rec && rec->leftBox ? VOBJ_GetWindow(rec->leftBox) : nullptr;
+    void* panel = window ? RES_GetChild(window, 0) : nullptr;
+    void* lbox = panel ? RES_GetChild(panel, 0) : nullptr;
+    if (!lbox) return;
+    rulepad::CondView view{S_Get(rec->node, "CONDITION_CODE"), S_Get(rec->node, "RIGHT_FIELD"), {}};
+    std::string code = view.code.substr(0, 2);
+    if (code == "IR" || code == "NR") {
+        view.items = {std::string(rec->range, strnlen(rec->range, 31)), std::string(rec->range + 31, strnlen(rec->range + 31, 31))};
+    } else if (code == "IL" || code == "NL") {
+        view.items = rec->listValues;
+    }
+    LBOX_Clear(lbox);
+    int col = 1;
+    for (const char* field : {"LEFT_FIELD", "CONDITION_CODE", "RIGHT_FIELD"}) {
+        std::string value = S_Get(rec->node, field);
+        while (!value.empty() && value.back() == ' ') value.pop_back();
+        std::string text = rulepad::CondValueText(view, value, field);
+        if (std::strcmp(field, "CONDITION_CODE") != 0) {
+            std::string type = S_Get(rec->node, std::strcmp(field, "LEFT_FIELD") == 0 ? "LEFT_FIELD_TYPE" : "RIGHT_FIELD_TYPE");
+            if ((S_Is(type, "H") || S_Is(type, "L")) && !value.empty()) text = type.substr(0, 1) + ": " + text;
+        }
+        LBOX_SetText(lbox, 1, col++, text.c_str());
+    }
+}
+
 
 void S_SetRightSide(CondWinRec* rec, std::string value, const std::string& dataType, std::string side) {
     if (side == "LI") {
@@ -311,9 +425,11 @@ int S_RightNfy(void* box, int event) {
         if (WVAL_Run(&text) == 1)
             S_SetRightSide(rec, text, VALID_IsNumeric(text.c_str(), static_cast<int>(text.size())) ? "NM" : "AN", "V");
     } else {
-        S_SetRightSide(rec, c->name, c->dataType, side);
+        S_SetRightSide(rec, S_StoredName(kind, *c), c->dataType, side);
     }
+    WftiSetWFNodeStatus(rec->node, 'C');
     S_VerifyRightSide(rec);
+    S_RedrawCondition(rec);
     return rc;
 }
 
@@ -330,10 +446,23 @@ int S_OperatorNfy(void* button, int event) {
     std::string code = RES_GetName(button) ? RES_GetName(button) : "";
     rulepad::CondFields f = S_Fields(rec->node);
     bool isOrNot = code == "IS" || code == "NT";
+    bool oldRange = S_Is(f.code, "IR") || S_Is(f.code, "NR");
+    bool oldList = S_Is(f.code, "IL") || S_Is(f.code, "NL");
     bool rightConstant = rulepad::IsConstant(f.right);
-    if ((!isOrNot && rightConstant) || (isOrNot && !rightConstant)) S_Set(rec->node, "RIGHT_FIELD", "");
+    // Only "is" and "is not" keep a range or a list; any other operator starts the right side again.
+    if (!isOrNot && oldRange) {
+        std::fill(std::begin(rec->range), std::end(rec->range), '\0');
+        S_ClearRight(rec);
+    }
+    if (!isOrNot && oldList) {
+        rec->listValues.clear();
+        S_ClearRight(rec);
+    }
+    if ((!isOrNot && rightConstant) || (isOrNot && !rightConstant && !oldRange && !oldList)) S_ClearRight(rec);
     rec->op = code;
     S_Set(rec->node, "CONDITION_CODE", rulepad::ConditionCodeFor(S_Fields(rec->node), code));
+    WftiSetWFNodeStatus(rec->node, 'C');
+    S_RedrawCondition(rec);
     return rc;
 }
 
@@ -515,7 +644,7 @@ int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging) {
         rec->transactionFields = S_ReadHostChoices(rule, 24);
     }
     rec->workFields = S_ReadWorkFields(rule, aging);
-    rec->constants = S_Constants();
+    rec->constants = S_Constants(aging);
     WIN_Init(window);
     for (int side = 0; side < 2; ++side)
         for (int kind : {kKindTransaction, kKindVariable})
@@ -531,9 +660,23 @@ int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging) {
         S_Fill(box, S_PanelKind(S_SelPanel(box)));
         S_SelectCurrent(box);
     }
+    S_RedrawCondition(rec);
     int result = static_cast<int>(WIN_RunModal(window));
     RES_SetClient(window, nullptr);
     delete rec;
     WIN_Close(window);
     return result;
+}
+
+int S_RuleDateFlagButNfy(void* button, int event) {
+    int rc = BUT_DefNfy(button, event);
+    if (event != KEV_PRESS) return rc;
+    STBAR_UnHighLightMsg();
+    STBAR_SetMessage1("");
+    void* window = button;
+    while (window && !S_IsRulesDefWin(window)) window = RES_GetParent(window);
+    if (!window) return rc;
+    RULE_MarkRuleChanged(window);
+    RULE_SetApplyRevertState(window);
+    return rc;
 }

@@ -14,8 +14,10 @@ constexpr const char* kSection = "WF DESIGNER";
 
 bool FirstIsY(const char* token) { return std::toupper(static_cast<unsigned char>(token[0])) == 'Y'; }
 
+}  // namespace
+
 // Reads one word of a value; a number or another token is reported (66 or 118) and skipped.
-int ReadWord(char* cursor, const char* function, char* token, size_t size) {
+int ReadSettingWord(char* cursor, const char* function, char* token, size_t size) {
     int kind = ParseGetToken(&cursor, token, size);
     if (kind == PARSE_TOKEN_WORD) return 0;
     if (kind == PARSE_TOKEN_END) return -1;
@@ -26,10 +28,12 @@ int ReadWord(char* cursor, const char* function, char* token, size_t size) {
     return code;
 }
 
+namespace {
+
 int AssignListingFlags(char* cursor, char* name, void* user) {
     auto* o = static_cast<DesignerOptions*>(user);
     char token[256];
-    int rc = ReadWord(cursor, "S_WFAssignVariables", token, sizeof token);
+    int rc = ReadSettingWord(cursor, "S_WFAssignVariables", token, sizeof token);
     if (rc != 0) return rc < 0 ? 0 : rc;
     int flag = FirstIsY(token) ? 1 : 0;
     if (strcasecmp(name, "ShowCommonProcess") == 0) o->showCommonProcess = flag;
@@ -38,17 +42,24 @@ int AssignListingFlags(char* cursor, char* name, void* user) {
     return 0;
 }
 
-int AssignSetupVariables(char* cursor, char* name, void* user) {
-    auto* o = static_cast<DesignerOptions*>(user);
+}  // namespace
+
+}  // namespace rulepad
+
+// The setup navigator's two keys of "WF DESIGNER": "LeafOption" (first character "Y" sets it) and
+// "DefaultApplication"; names are compared exactly.
+int WDSETUP_WFAssignVariables(char* cursor, char* name, void* settings) {
+    using namespace rulepad;
+    auto* o = static_cast<DesignerOptions*>(settings);
     char token[256];
-    int rc = ReadWord(cursor, "WDSETUP_WFAssignVariables", token, sizeof token);
+    int rc = rulepad::ReadSettingWord(cursor, "WDSETUP_WFAssignVariables", token, sizeof token);
     if (rc != 0) return rc < 0 ? 0 : rc;
     if (std::strcmp(name, "LeafOption") == 0) o->leafOption = FirstIsY(token) ? 1 : 0;
     else if (std::strcmp(name, "DefaultApplication") == 0) o->defaultApplication = token;
     return 0;
 }
 
-}  // namespace
+namespace rulepad {
 
 std::string UserIniFile(const std::string& path) { return path.substr(0, path.find('.')) + ".INI"; }
 
@@ -57,7 +68,7 @@ DesignerOptions ReadDesignerOptions(const std::string& iniFile) {
     if (iniFile.empty()) return o;
     std::string file = UserIniFile(iniFile);
     ParseAssignVariables(file.c_str(), kSection, &o, AssignListingFlags, nullptr);
-    ParseAssignVariables(file.c_str(), kSection, &o, AssignSetupVariables, nullptr);
+    ParseAssignVariables(file.c_str(), kSection, &o, WDSETUP_WFAssignVariables, nullptr);
     return o;
 }
 

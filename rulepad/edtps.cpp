@@ -130,7 +130,8 @@ int S_FieldNfy(void* ted, int event) {
             else VOBJ_Disable(ted);
         }
         TED_SetText(ted, S_Field(rec->workNode, field, S_Selector(rec)).c_str());
-    } else if (index == kId || VOBJ_IsEnabled(ted)) {
+    } else if (index == kId ? WftiGetWFNodeStatus(rec->workNode) == 'I' : VOBJ_IsEnabled(ted)) {
+        // The identifier is the user's only while the node is new; a stored one keeps its own.
         std::string text = S_Text(ted);
         S_SetField(rec->workNode, field, text.empty() ? " " : text.c_str(), S_Selector(rec));
     }
@@ -511,6 +512,7 @@ int EDTPS_CheckApply(void* window) {
         TED_SetText(S_Child(page, kName), stored.c_str());
         return 0;
     }
+    if (WftiGetWFNodeStatus(rec->workNode) != 'I') return 1;   // a stored node's identifier is not edited
     std::string id = S_Text(S_Child(page, kId));
     bool protectedId = strcasecmp(id.c_str(), rulepad::kCommonId) == 0 ||
                        (rec->kind == 7 && strcasecmp(id.c_str(), rulepad::kAgingId) == 0);
@@ -528,7 +530,10 @@ int EDTPS_AskApplyChanges(void* window, int ask) {
     if (!RLIST_GetShownTreeNode(window)) return 0;
     void* page = RLIST_PSPanel(window);
     PSPageRec* rec = S_Rec(page);
-    if (rec && rec->changed == 1) {
+    if (rec && rec->changed == 1 && rec->workNode && S_IsSpecial(rec->workNode, rec->kind)) {
+        // The common process and the special stages are read only: nothing of theirs is applied.
+        RES_Notify(S_Child(page, kRevert), KEV_PRESS);
+    } else if (rec && rec->changed == 1) {
         int answer = ALRTW_YES;
         if (ask) {
             const char* what = rec->kind == 7 ? "Stage" : "Process";

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "dkl/shell/dkl.h"
-#include "rulepad/desktop_calls.h"
+#include "dkl/shell/chelp.h"
+#include "dkl/datawin/lkup.h"
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 #include "utilbox/hllst.h"

@@ -9,6 +9,10 @@
 #include "platform/kit/kit.h"
 #include "platform/rlx/rlx.h"
 
+namespace rulepad {
+struct DesignerOptions;
+}
+
 // ---- Program and main window -----------------------------------------------------------------
 int RULEPAD_Start(int argc, char** argv);
 int RULEPAD_Main(int argc, char** argv);
@@ -228,6 +232,8 @@ int RULE_AskApplyAction(void* window, void* lbox);
 // Runs the condition window on a condition node (a new one without element, or a copy of the
 // condition at `element`): 0 when OK put it into the rule, 1 when cancelled.
 int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging);
+// The press procedure of the rule page's two date-flag radio buttons: the rule and its page changed.
+int S_RuleDateFlagButNfy(void* button, int event);
 // A sibling of the object named after it: the name with the suffix (direction 1) or cut before it (0).
 void* SELC_FindRelatedObject(void* object, const char* suffix, int direction);
 // The range window on a 62-character block (from-value in the first 31, to-value in the last 31)
@@ -243,3 +249,10 @@ int WDATE_Run(std::string* date);
 // ---- Setup navigator and options --------------------------------------------------------------
 void* WDSETUP_CreateNavigator(void* mainWin);
 int WDSETUP_RunOptions(void* window);
+// A table leaf's window: a new one on the table for the application (1 when shown), or, with the
+// leaf option, the last table window of the application brought to the table (1 when it dealt
+// with the leaf, 0 when a new window is wanted). The toolbar menu goes to the window shown.
+int WDSETUP_OpenTableWin(void* mainWin, const char* table, const char* application, void* menu);
+int WDSETUP_ReuseTableWin(const char* table, const char* application, void* menu);
+// Writes the navigator's two keys into the user's INI file.
+void WDSETUP_SaveSettings(const rulepad::DesignerOptions& settings);

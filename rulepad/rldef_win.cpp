@@ -65,23 +65,32 @@ void S_RulesDefWinQuitClient(NFIER_Client* client, void*) {
     if (!WIN_Close(window)) CWIN_SetQuitStatus(root, 1);
 }
 
+// The window hears the main window's quit (so that leaving the designer asks about its changes
+// and writes its listing options), runs its toolbar's commands and gives its menus their
+// procedure. Done once, at the create event or, for a window created while it was loaded, right
+// after the load.
+void S_JoinMainWindow(void* window) {
+    if (CWIN_GetQuitNfierClient(window)) return;
+    void* mainWin = CWIN_GetMainWin(window);
+    if (DynArray* notifier = mainWin ? CWIN_GetNotifier(mainWin) : nullptr) {
+        NFIER_Client* client = NFIER_AddClient(notifier, S_RulesDefWinQuitClient);
+        NFIER_SetClientData(client, window);
+        CWIN_SetQuitNfierClient(window, client);
+    }
+    CWIN_SetTBarButActionProc(window, [](void* w, int id, void*) {
+        RLIST_ProcessMenuItem(w, static_cast<uint16_t>(id), nullptr);
+        return 0;
+    });
+    if (void* bar = WIN_GetMenuBar(window))
+        for (int i = 0; i < MENU_GetCount(bar); ++i)
+            if (void* menu = MENU_GetSubMenuAt(bar, i)) RES_SetNfy(menu, S_RulesMenuNfy);
+}
+
 int S_RulesDefWinNfy(void* window, int event) {
     switch (event) {
         case KEV_CREATE: {
             int rc = CWIN_DefNfy(window, event);
-            void* mainWin = CWIN_GetMainWin(window);
-            if (DynArray* notifier = mainWin ? CWIN_GetNotifier(mainWin) : nullptr) {
-                NFIER_Client* client = NFIER_AddClient(notifier, S_RulesDefWinQuitClient);
-                NFIER_SetClientData(client, window);
-                CWIN_SetQuitNfierClient(window, client);
-            }
-            CWIN_SetTBarButActionProc(window, [](void* w, int id, void*) {
-                RLIST_ProcessMenuItem(w, static_cast<uint16_t>(id), nullptr);
-                return 0;
-            });
-            if (void* bar = WIN_GetMenuBar(window))
-                for (int i = 0; i < MENU_GetCount(bar); ++i)
-                    if (void* menu = MENU_GetSubMenuAt(bar, i)) RES_SetNfy(menu, S_RulesMenuNfy);
+            S_JoinMainWindow(window);
             return rc;
         }
         case KEV_MOUSE_DOWN:
@@ -237,6 +246,7 @@ void* S_LoadRulesDefWin(const char* name, void* parent) {
     if (!window) return nullptr;
     WMGR_SetParentWin(window, parent, CWIN_GetMainPanel(parent), CWIN_GetMDIStyle(parent));
     RES_SetNfy(window, S_RulesDefWinNfy);
+    S_JoinMainWindow(window);
     RULE_InstallProcs(window);
     if (!RULE_CheckListColumns(window)) {
         WIN_Close(window);

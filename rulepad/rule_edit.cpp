@@ -620,7 +620,8 @@ void S_RenameNode(void* tree) {
     void* window = WIN_GetRoot(tree);
     for (void* o = tree; o; o = RES_GetParent(o))
         if (S_IsRulesDefWin(o)) window = o;
-    TVIEW_Node* node = S_GetSelectedNode(tree);
+    TVIEW_Node* node = TVIEW_GetFocusNode(tree);   // the node whose label was edited
+    if (!node) node = S_GetSelectedNode(tree);
     WFTINODE wf = RLIST_NodeOf(node);
     int kind = RLIST_GetNodeKind(node);
     if (!wf) return;

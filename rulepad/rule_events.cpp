@@ -277,13 +277,28 @@ int S_TreeNfy(void* tree, int event) {
             VOBJ_SetFocus(tree);
             return rc;
         }
-        case 211:
+        case KEV_EDIT_BEGIN: {
+            // Group nodes keep their labels; any other label takes at most 30 characters.
+            TVIEW_Node* node = TVIEW_GetFocusNode(tree);
+            if (!node || S_IsGroupNode(node)) {
+                VOBJ_ConsumeKey(tree);
+                return 1;
+            }
+            if (void* editor = TVIEW_GetLabelEditor(tree)) TED_SetMaxChars(editor, 30);
+            return TVIEW_DefNfy(tree, event);
+        }
+        case KEV_EDIT_END:
             S_RenameNode(tree);
             return TVIEW_DefNfy(tree, event);
         case KEV_MOUSE_DOWN: {
             TVIEW_Node* hit = TVIEW_GetHit(tree);
-            if (EVT_GetButton() == 1 && hit && TVIEW_IsSelected(hit) && S_IsGroupNode(hit)) return 1;
-            if (!window || RLIST_CheckPendingChanges(window, 1, 0) != 1) return 1;
+            // A refused click (a group node pressed again, or pending changes the user kept) is
+            // consumed so that the selection stays where it is.
+            if ((EVT_GetButton() == 1 && hit && TVIEW_IsSelected(hit) && S_IsGroupNode(hit)) || !window ||
+                RLIST_CheckPendingChanges(window, 1, 0) != 1) {
+                VOBJ_ConsumeMouse(tree);
+                return 1;
+            }
             if (EVT_GetButton() == 3) {
                 if (hit) RLIST_SelectNode(window, hit);
                 S_RunPopup(window, hit);

@@ -427,6 +427,7 @@ int S_ActListNfy(void* lbox, int event) {
             void* page = RULE_ActionPage(window);
             if (page && cell.row <= LBOX_GetNRows(lbox) && ACT_GetChanged(page) == 1) {
                 RULE_AskApplyAction(window, lbox);
+                VOBJ_ConsumeMouse(lbox);   // the answer decided the move; the click itself does not select
                 return 1;
             }
             int rc = LBOX_DefNfy(lbox, event);

@@ -25,7 +25,9 @@ struct RuleDetailRec {
 };
 
 enum { kCategory = 0, kSec2 = 3, kName = 4, kEnabled = 5, kDefault = 6, kConditions = 8, kActions = 9, kIndicator = 10,
-       kHelp = 12 };
+       kDates = 11, kHelp = 12 };
+// The date panel: two rows of month, day and year fields, and the date-flag radio panel.
+enum { kStartRow = 1, kEndRow = 3, kDateFlag = 4 };
 enum { kGeneralPage = 0, kConditionsPage = 1, kActionsPage = 2 };
 
 void* S_Window(void* object) {
@@ -186,6 +188,80 @@ int S_CountNfy(void* ted, int event) {
         return 1;
     }
     return event == 10000 ? 1 : TED_DefNfy(ted, event);
+}
+
+// ---- The rule's dates -------------------------------------------------------------------------------
+
+void S_DateEdited(void* widget) {
+    STBAR_UnHighLightMsg();
+    STBAR_SetMessage1("");
+    S_MarkChanged(widget);
+}
+
+int S_DateFieldNfy(void* ted, int event) {
+    RuleDetailRec* rec = S_Rec(ted);
+    switch (event) {
+        case KEV_CHAR: {
+            int rc = TED_DefNfy(ted, event);
+            if (S_IsEditKey()) S_DateEdited(ted);
+            return rc;
+        }
+        case 10000:
+            if (rec && rec->workRule) S_SetField(rec->workRule, S_Name(ted).c_str(), S_Trim(S_Text(ted)).c_str(), 0);
+            return 1;
+        case 10001:
+            if (rec && rec->workRule) TED_SetText(ted, S_Trim(S_Field(rec->workRule, S_Name(ted).c_str(), 0)).c_str());
+            return 1;
+        case 10004: TED_Clear(ted); return 1;
+        default: return TED_DefNfy(ted, event);
+    }
+}
+
+int S_DateRowNfy(void* row, int event) {
+    if (event != 10000 && event != 10001 && event != 10004) return CLASS_GetDefNfy(RES_GetClass(row))(row, event);
+    for (int i : {0, 2, 4})
+        if (void* o = RES_GetChild(row, i)) RES_Notify(o, event);
+    return 1;
+}
+
+// "W" (work days) with the first button on, "P" (a period) with the second.
+int S_DateFlagNfy(void* radio, int event) {
+    if (event != 10000 && event != 10001 && event != 10004) return CLASS_GetDefNfy(RES_GetClass(radio))(radio, event);
+    RuleDetailRec* rec = S_Rec(radio);
+    void* first = RES_GetChild(radio, 0);
+    void* second = RES_GetChild(radio, 1);
+    if (!rec || !rec->workRule || !first || !second) return 1;
+    if (event == 10000) S_SetField(rec->workRule, "RULE_DATE_FLAG", BUT_IsOn(second) ? "P" : "W", 0);
+    if (event == 10001) {
+        bool period = strcasecmp(S_Trim(S_Field(rec->workRule, "RULE_DATE_FLAG", 0)).c_str(), "P") == 0;
+        S_Check(first, !period);
+        S_Check(second, period);
+    }
+    return 1;
+}
+
+int S_DatePanelNfy(void* panel, int event) {
+    if (event != 10000 && event != 10001 && event != 10004) return CLASS_GetDefNfy(RES_GetClass(panel))(panel, event);
+    for (int i : {kDateFlag, kStartRow, kEndRow})
+        if (void* o = RES_GetChild(panel, i)) RES_Notify(o, event);
+    return 1;
+}
+
+void S_InstallDateProcs(void* dates) {
+    if (!dates) return;
+    RES_SetNfy(dates, S_DatePanelNfy);
+    for (int row : {kStartRow, kEndRow}) {
+        void* panel = RES_GetChild(dates, row);
+        if (!panel) continue;
+        RES_SetNfy(panel, S_DateRowNfy);
+        for (int i : {0, 2, 4})
+            if (void* o = RES_GetChild(panel, i)) RES_SetNfy(o, S_DateFieldNfy);
+    }
+    if (void* radio = RES_GetChild(dates, kDateFlag)) {
+        RES_SetNfy(radio, S_DateFlagNfy);
+        for (int i : {0, 1})
+            if (void* o = RES_GetChild(radio, i)) RES_SetNfy(o, S_RuleDateFlagButNfy);
+    }
 }
 
 int S_HelpNfy(void* button, int event) {
@@ -716,5 +792,6 @@ void RULE_InstallProcs(void* window) {
         if (void* o = RES_GetChild(general, i)) RES_SetNfy(o, S_CountNfy);
     if (void* o = RES_GetChild(general, kIndicator)) RES_SetNfy(o, S_TextFieldNfy);
     if (void* o = RES_GetChild(general, kHelp)) RES_SetNfy(o, S_HelpNfy);
+    S_InstallDateProcs(RES_GetChild(general, kDates));
     RULE_InstallListProcs(window);
 }

@@ -67,9 +67,16 @@ struct DesignerOptions {
 std::string UserIniFile(const std::string& path);
 // Reads the section from the user's INI file (missing file or section: the defaults).
 DesignerOptions ReadDesignerOptions(const std::string& iniFile);
+// One word of a "WF DESIGNER" value into the token; 0 when it is a word, -1 at the end, else the
+// code (66 a number, 118 another token) already written to the error log.
+int ReadSettingWord(char* cursor, const char* function, char* token, size_t size);
 // Writes "LeafOption" ("Y"/"N") and "DefaultApplication" into the INI file named after the profile.
 void SaveSetupSettings(const std::string& profileFile, const DesignerOptions& options);
 // Writes the three show flags into the files named after the profile and after the INI file.
 void SaveListingFlags(const std::string& profileFile, const std::string& iniFile, const DesignerOptions& options);
 
 }  // namespace rulepad
+
+// The ParseAssignVariables callback of the setup navigator's keys; the settings are a
+// rulepad::DesignerOptions. Always 0 or the code of a value it reported and skipped.
+int WDSETUP_WFAssignVariables(char* cursor, char* name, void* settings);

@@ -18,7 +18,10 @@
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "dkl/shell/splash.h"
-#include "rulepad/desktop_calls.h"
+#include "dkl/shell/chelp.h"
+#include "platform/os/usage.h"
+#include "dkl/datawin/lkup.h"
+#include "wkres/appwin/hltbr.h"
 #include "rulepad/rldef.h"
 #include "utilbox/elog.h"
 #include "utilbox/hllst.h"
@@ -32,9 +35,10 @@ int g_rulepadDesktopEnded = 0;
 
 namespace {
 
-// The designer's own resource libraries, loaded beside "RULEPAD.DAT".
+// The designer's own resource libraries, loaded beside "RULEPAD.DAT" (with the table windows of
+// the workflow setup tables its navigator opens).
 constexpr const char* kWindowModules[] = {"WFMAIN", "WFABOUT", "About", "RLDEF", "WDSETUP", "WFCond", "RANGE", "WVAL", "CLIST", "WDATE",
-                                             "WFDEST", "ICONS", "VARIABLE", "SBTXT"};
+                                             "WFDEST", "ICONS", "VARIABLE", "SBTXT", "STAB", "WGWK"};
 
 void S_ApplyEnvironmentArray() {
     if (char** env = FRL_ReadEnvVars()) {
@@ -260,7 +264,19 @@ int RULEPAD_Start(int argc, char** argv) {
     return 0;
 }
 
+namespace {
+const char* const kUsage =
+    "usage: rulepad\n"
+    "  the workflow rule designer: signs the user on and edits the processes, stages and rules of the\n"
+    "  connected applications; no options\n"
+    "environment:\n"
+    "  HL_PATH         folders searched for the user's files and the resource libraries (required)\n"
+    "  HL_HOSTDB       the host database (default: host.db along HL_PATH)\n"
+    "  HL_KIT_SCRIPT, HL_KIT_JOURNAL  the kit's interaction script and journal\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     RULEPAD_Start(argc, argv);
     return 0;
 }

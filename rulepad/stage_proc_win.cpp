@@ -172,7 +172,10 @@ int DEST_RunStageProcessWin(void* field, int kind) {
     void* window = WIN_Load("WFDEST", kind == rulepad::kStageLookup ? "StageWin" : "ProcessWin");
     if (!window || !field) return 0;
     DestWinRec rec;
-    for (void* o = field; o; o = RES_GetParent(o)) rec.callerWin = o;
+    // The Rules Definition window the field sits in (a document window inside the main window).
+    for (void* o = field; o && !rec.callerWin; o = RES_GetParent(o))
+        if (S_IsRulesDefWin(o)) rec.callerWin = o;
+    if (!rec.callerWin) return 0;
     rec.callerField = field;
     rec.kind = kind;
     rec.rule = RULE_GetWorkRule(rec.callerWin);

@@ -50,21 +50,30 @@ void S_SaveSettings(SetupNavRec* nav) {
     rulepad::DesignerOptions options;
     options.leafOption = nav->leafOption;
     options.defaultApplication = nav->appName;
-    rulepad::SaveSetupSettings(g_profileFile, options);
+    WDSETUP_SaveSettings(options);
 }
 
-int S_OpenTableWin(void* mainWin, const char* table, const char* application, void* menu) {
+// A new window (or the reused one's next view) takes the leaf's toolbar, is loaded and shown.
+void S_ShowTableWin(void* window, void* menu) {
+    if (menu) WIN_SetToolBar(window, menu);
+    WMGR_SetWaitState(window, 1);
+    WIN_Init(window);
+    RES_Notify(window, 10001);
+    WMGR_SetWaitState(window, 0);
+    WIN_Show(window);
+}
+
+}  // namespace
+
+void WDSETUP_SaveSettings(const rulepad::DesignerOptions& settings) { rulepad::SaveSetupSettings(g_profileFile, settings); }
+
+int WDSETUP_OpenTableWin(void* mainWin, const char* table, const char* application, void* menu) {
     TryFrame frame("WDSETUP");
     void* window = nullptr;
     try {
         window = TWIN_OpenFromFile(table, mainWin, application, nullptr, 0);
         if (!window) return 0;
-        if (menu) WIN_SetToolBar(window, menu);
-        WMGR_SetWaitState(mainWin, 1);
-        WIN_Init(window);
-        RES_Notify(window, 10001);
-        WMGR_SetWaitState(mainWin, 0);
-        WIN_Show(window);
+        S_ShowTableWin(window, menu);
         return 1;
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
@@ -73,6 +82,49 @@ int S_OpenTableWin(void* mainWin, const char* table, const char* application, vo
         return 0;
     }
 }
+
+int WDSETUP_ReuseTableWin(const char* table, const char* application, void* menu) {
+    TryFrame frame("WDSETUP");
+    void* mainWin = WMGR_GetMainWin();
+    try {
+        void* last = mainWin ? CWIN_GetLastActiveWin(mainWin) : nullptr;
+        const char* lastApp = last ? CWIN_GetLogicalAppName(last) : nullptr;
+        if (!last || !CLASS_IsSubclass(RES_GetClass(last), TWIN_Class()) || !lastApp || strcasecmp(lastApp, application) != 0 ||
+            !CWIN_ResExists(mainWin, application, table, "Win1", TWIN_Class()))
+            return 0;
+        GTIVIEW view = TWIN_GetTableView(last);
+        if (!view) return 0;
+        const char* shown = GtiGetTableName(view);
+        if (shown && strcasecmp(shown, table) == 0) {
+            WIN_Settle(last);
+            if (menu) RES_Release(menu);
+            return 1;
+        }
+        ElogRecord rec;
+        ElogEnter(&rec, nullptr, "wdsetup", "S_LeafToTable", "RULEPAD", "executing a Leaf action in the WF Designer");
+        if (GtiSetActionRequest(view, 1008) != 0 || GtiSetNthField(view, 1, table, &rec) != 0) {
+            RP_Info(rec.text[0] ? rec.text : "The table window could not be reused.");
+            ERR_FailSilent();
+        }
+        WMGR_SetWaitState(mainWin, 1);
+        RES_Notify(last, 10003);
+        void* made = TWIN_Execute(last);
+        WMGR_SetWaitState(mainWin, 0);
+        if (made) {
+            S_ShowTableWin(made, menu);
+            WIN_Settle(mainWin);
+        } else if (menu) {
+            RES_Release(menu);
+        }
+        return 1;
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        WMGR_SetWaitState(mainWin, 0);
+        return 0;
+    }
+}
+
+namespace {
 
 int S_SetupLeafNfy(void* leaf, int event) {
     int rc = BUT_DefNfy(leaf, event);
@@ -100,7 +152,8 @@ int S_SetupLeafNfy(void* leaf, int event) {
         return rc;
     }
     void* menu = strcasecmp(name.c_str(), "STAB") == 0 ? RES_GetHandle("wfmenu", "wftblmnu") : nullptr;
-    if (!S_OpenTableWin(mainWin, name.c_str(), app.c_str(), menu)) {
+    if (nav->leafOption == 1 && WDSETUP_ReuseTableWin(name.c_str(), app.c_str(), menu)) return rc;
+    if (!WDSETUP_OpenTableWin(mainWin, name.c_str(), app.c_str(), menu)) {
         if (menu) RES_Release(menu);
         STBAR_SetHighlightText("Error: could not load the requested table window.");
     }

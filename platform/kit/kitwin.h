@@ -483,7 +483,8 @@ void TVIEW_SetEditState(void* tview, int state);
 TVIEW_Node* TVIEW_GetHit(const void* tview);
 int TVIEW_IsNodeShown(const void* tview, const TVIEW_Node* node);
 // In-place label editing: TVIEW_BeginLabelEdit opens a label editor (a text edit holding the
-// node's text; edit state 5) and answers 1, 0 on the root or while one is open; the editor takes
+// node's text; edit state 5), sends 221 with the node as the focus node and answers 1; 0 on the
+// root, while one is open, or when a procedure consumed 221 (the edit refused); the editor takes
 // at most the view's label length (TVIEW_SetLabelMaxChars, 0: no limit). TVIEW_EndLabelEdit
 // closes it, stores its text in the node when accepted and sends 222 with the node as the focus
 // node (0 when none was open or the node went away).

@@ -216,7 +216,8 @@ bool C_Press(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!CLASS_IsSubclass(k->cls, BUT_ClassB())) return c.Fail(c.words[1] + " is not a button");
-    if (!k->enabled || k->hidden) return c.Fail(c.words[1] + " cannot be pressed (disabled or hidden)");
+    // A read-only button, or one inside a disabled or hidden panel, does not press.
+    if (!kitcore::ReachesInput(k) || !k->editable) return c.Fail(c.words[1] + " cannot be pressed (disabled, read-only or hidden)");
     BUT_Press(k->self);
     return true;
 }

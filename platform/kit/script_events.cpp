@@ -14,7 +14,7 @@ using kitcore::ScriptCall;
 
 namespace {
 
-bool S_TakesInput(const KitObject* k) { return k->enabled && !k->hidden; }
+bool S_TakesInput(const KitObject* k) { return kitcore::ReachesInput(k); }
 
 // One key stroke to the object, as the platform sends it: 106; unless consumed, 107 for Tab
 // (data {key, direction}) or 108 for the rest; Enter then reports 210. False when the object went.
@@ -160,7 +160,7 @@ bool S_Click(KitObject* k, const S_Spot& spot, int button, bool twice) {
         } else if (tree && spot.node) {
             TVIEW_UnselectAll(o);
             TVIEW_SelectNode(o, spot.node, 1);
-        } else if (CLASS_IsSubclass(k->cls, BUT_ClassB()) && k->enabled && !k->hidden) {
+        } else if (CLASS_IsSubclass(k->cls, BUT_ClassB()) && S_TakesInput(k) && k->editable) {
             BUT_Press(o);
         }
         if (k->destroyed) return false;

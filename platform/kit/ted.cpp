@@ -47,7 +47,7 @@ int TED_DefNfy(void* ted, int event) {
     // A typed character goes in at the cursor (replacing the selection) when the field takes input.
     if (event == KEV_CHAR && EVT_GetKey() == KEY_CODE_CHAR && EVT_GetChar() > 0) {
         KitObject* k = K(ted);
-        if (k && k->enabled && k->editable) {
+        if (k && kitcore::ReachesInput(k) && k->editable) {
             char text[2] = {static_cast<char>(EVT_GetChar()), 0};
             TED_Insert(ted, text);
         }

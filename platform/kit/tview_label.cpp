@@ -1,6 +1,7 @@
 // A tree view's in-place label editor: opened on a node (edit state 5), a text edit holding the
-// label that takes at most the view's label length when one is set; closing it stores the text
-// (when accepted) and sends 222 with the node as the focus node. The script's "label" command
+// label that takes at most the view's label length when one is set; opening it sends 221 with the
+// node as the focus node (a procedure that consumes it refuses the edit); closing it stores the
+// text (when accepted) and sends 222 with the node as the focus node. The script's "label" command
 // is the user renaming a node in place by typing.
 #include <string>
 
@@ -53,7 +54,14 @@ int TVIEW_BeginLabelEdit(void* tview, TVIEW_Node* node) {
     s.node = node;
     TVIEW_SetFocusNode(tview, node);
     TVIEW_SetEditState(tview, TVIEW_EDIT_LABEL);
-    return 1;
+    bool refused = kitcore::NotifyConsumed([&] { RES_Notify(tview, KEV_EDIT_BEGIN); });
+    TViewLabelState& after = S_Label(tview, __func__);
+    if (!refused || after.editor != editor) return after.editor == editor ? 1 : 0;
+    after.editor = nullptr;
+    after.node = nullptr;
+    if (kitcore::IsLive(editor)) RES_Destroy(editor);
+    TVIEW_SetEditState(tview, TVIEW_EDIT_NONE);
+    return 0;
 }
 
 int TVIEW_EndLabelEdit(void* tview, int accept) {
@@ -83,7 +91,8 @@ bool C_Label(const kitcore::ScriptCall& c) {
     if (!c.Need(4)) return c.Fail("label needs a node and a text: " + c.line);
     TVIEW_Node* node = S_Find(TVIEW_GetRoot(k->self), c.words[2]);
     if (!node) return c.Fail("no node " + kitcore::Quote(c.words[2]) + " in " + c.words[1]);
-    if (!TVIEW_BeginLabelEdit(k->self, node)) return c.Fail(c.words[1] + " is already editing a label");
+    if (TVIEW_GetLabelEditor(k->self)) return c.Fail(c.words[1] + " is already editing a label");
+    if (!TVIEW_BeginLabelEdit(k->self, node)) return c.Fail("the label of " + kitcore::Quote(c.words[2]) + " cannot be edited");
     void* editor = TVIEW_GetLabelEditor(k->self);
     TED_SetText(editor, "");
     TED_Insert(editor, c.words[3].c_str());

@@ -24,6 +24,14 @@ namespace kitcore {
 
 void*& FocusObject() { return g_focus; }
 
+bool ReachesInput(const KitObject* k) {
+    for (const KitObject* up = k; up; up = up->parent) {
+        if (up->destroyed || up->hidden || !up->enabled) return false;
+        if (CLASS_IsSubclass(up->cls, WIN_Class())) break;
+    }
+    return k != nullptr;
+}
+
 bool EqualNoCase(const std::string& a, const std::string& b) { return STR_CompareNoCase(a.c_str(), b.c_str()) == 0; }
 
 std::string Quote(const std::string& text) {
@@ -236,7 +244,7 @@ void VOBJ_SetKey(void* object, void* key) {
 namespace {
 
 bool S_TakesInput(const KitObject* k) {
-    if (k->destroyed || k->hidden || !k->enabled) return false;
+    if (!kitcore::ReachesInput(k)) return false;
     if (CLASS_IsSubclass(k->cls, TED_Class())) return k->editable;
     return CLASS_IsSubclass(k->cls, CBOX_Class()) || CLASS_IsSubclass(k->cls, LBOX_Class()) ||
            CLASS_IsSubclass(k->cls, TVIEW_Class()) || CLASS_IsSubclass(k->cls, BUT_ClassB());

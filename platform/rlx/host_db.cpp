@@ -32,7 +32,12 @@ void S_AddColumnIfMissing(sqlite3* db, const char* table, const char* column, co
 }
 
 // Brings a host database made by an older emulator up to the current schema.
-void S_Migrate(sqlite3* db) { S_AddColumnIfMissing(db, "host_tables", "key_fields", "TEXT NOT NULL DEFAULT ''"); }
+void S_Migrate(sqlite3* db) {
+    S_AddColumnIfMissing(db, "host_tables", "key_fields", "TEXT NOT NULL DEFAULT ''");
+    for (const char* column : {"start_mm", "start_dd", "start_yy", "end_mm", "end_dd", "end_yy"})
+        S_AddColumnIfMissing(db, "wf_rules", column, "TEXT NOT NULL DEFAULT ''");
+    S_AddColumnIfMissing(db, "wf_rules", "date_flag", "TEXT NOT NULL DEFAULT 'W'");
+}
 
 std::string S_DefaultPath() {
     if (const char* env = std::getenv("HL_HOSTDB"); env && *env) return env;

@@ -115,6 +115,8 @@ CREATE TABLE IF NOT EXISTS suspense_actions(
 CREATE TABLE IF NOT EXISTS work_units(
   work_unit TEXT PRIMARY KEY, category TEXT NOT NULL CHECK(length(category) <= 4),
   doc_key TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT '', assigned_to TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS work_unit_notices(
+  work_unit TEXT PRIMARY KEY REFERENCES work_units(work_unit) ON DELETE CASCADE, worker TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS workflow_fields(
   field_name TEXT PRIMARY KEY, length INTEGER NOT NULL CHECK(length BETWEEN 1 AND 1000));
 CREATE TABLE IF NOT EXISTS workflow_rows(
@@ -163,7 +165,10 @@ CREATE TABLE IF NOT EXISTS wf_rules(
   sec1_code TEXT NOT NULL DEFAULT '', sec2_code TEXT NOT NULL DEFAULT '',
   enabled_flag TEXT NOT NULL DEFAULT 'Y' CHECK(enabled_flag IN ('Y','N')),
   sequence_num TEXT NOT NULL DEFAULT '' CHECK(length(sequence_num) <= 8),
-  seq INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(process_id, stage_id, rule_id),
+  seq INTEGER NOT NULL DEFAULT 0,
+  start_mm TEXT NOT NULL DEFAULT '', start_dd TEXT NOT NULL DEFAULT '', start_yy TEXT NOT NULL DEFAULT '',
+  end_mm TEXT NOT NULL DEFAULT '', end_dd TEXT NOT NULL DEFAULT '', end_yy TEXT NOT NULL DEFAULT '',
+  date_flag TEXT NOT NULL DEFAULT 'W', PRIMARY KEY(process_id, stage_id, rule_id),
   FOREIGN KEY(process_id, stage_id) REFERENCES wf_stages(process_id, stage_id) ON DELETE CASCADE);
 CREATE TABLE IF NOT EXISTS wf_rule_nodes(
   process_id TEXT NOT NULL, stage_id TEXT NOT NULL, rule_id TEXT NOT NULL,

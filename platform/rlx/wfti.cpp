@@ -125,7 +125,7 @@ bool S_Selected(const WftiRowsRec::Row& row, const std::vector<std::map<std::str
     return false;
 }
 
-// The non-blank fields of the records made for the request, as a selection.
+// The non-blank fields of the records made for the request (and a blank message id), as a selection.
 std::vector<std::map<std::string, std::string>> S_Criteria(const WftiInstanceRec* inst) {
     std::vector<std::map<std::string, std::string>> criteria;
     if (!inst->madeRecords) return criteria;
@@ -133,6 +133,10 @@ std::vector<std::map<std::string, std::string>> S_Criteria(const WftiInstanceRec
         std::map<std::string, std::string> wanted;
         for (const auto& [field, value] : record.fields)
             if (!TrimRight(value).empty()) wanted[field] = TrimRight(value);
+        // A message asked for by a blank id is no message: the record selects the rows whose id
+        // is blank, and every stored message has one.
+        auto id = record.fields.find("MESSAGE_ID");
+        if (id != record.fields.end() && TrimRight(id->second).empty()) wanted["MESSAGE_ID"] = "";
         if (!wanted.empty()) criteria.push_back(std::move(wanted));
     }
     return criteria;

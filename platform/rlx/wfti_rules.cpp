@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/rlx/internal.h"
 
@@ -54,7 +55,10 @@ const std::vector<FieldSpec>& S_Fields(int kind) {
     static const std::vector<FieldSpec> rule = {
         {"RULE_ID", "rule_id", 8},         {"RULE_NAME", "rule_name", 30}, {"WORK_CATEGORY", "work_category", 4},
         {"WORK_TYPE", "work_type", 4},     {"SEC1_CODE", "sec1_code", 8},  {"SEC2_CODE", "sec2_code", 8},
-        {"ENABLED_FLAG", "enabled_flag", 1}, {"SEQUENCE_NUM", "sequence_num", 8}};
+        {"ENABLED_FLAG", "enabled_flag", 1}, {"SEQUENCE_NUM", "sequence_num", 8},
+        {"RULE_START_MM", "start_mm", 2},  {"RULE_START_DD", "start_dd", 2}, {"RULE_START_YY", "start_yy", 4},
+        {"RULE_END_MM", "end_mm", 2},      {"RULE_END_DD", "end_dd", 2},     {"RULE_END_YY", "end_yy", 4},
+        {"RULE_DATE_FLAG", "date_flag", 1}};
     return kind == WFTI_NODE_PROCESS ? process : kind == WFTI_NODE_STAGE ? stage : rule;
 }
 
@@ -183,11 +187,11 @@ std::vector<Unit> S_Units(const Criteria& c) {
                  " LEFT JOIN wf_stages s ON s.process_id = p.process_id"
                  " AND (?7 = 1 OR rtrim(s.stage_id) <> '********') AND (?8 = 1 OR rtrim(s.stage_id) <> '*****AGE')"
                  " LEFT JOIN wf_rules r ON r.process_id = s.process_id AND r.stage_id = s.stage_id"
-                 " WHERE (?1 = '' OR p.work_category = ?1) AND (?2 = '' OR p.work_type = ?2)"
-                 " AND (?3 = '' OR p.sec1_code = ?3) AND (?4 = '' OR p.sec2_code = ?4) AND p.logical_name = ?5"
+                 " WHERE (rtrim(p.process_id) = '********' OR ((?1 = '' OR p.work_category = ?1) AND (?2 = '' OR p.work_type = ?2)"
+                 " AND (?3 = '' OR p.sec1_code = ?3) AND (?4 = '' OR p.sec2_code = ?4))) AND p.logical_name = ?5"
                  " AND (?6 = 1 OR rtrim(p.process_id) <> '********')"
                  " AND (?9 = '' OR rtrim(p.process_name) = ?9 OR rtrim(p.process_id) = '********')"
-                 " ORDER BY p.seq, p.process_id, s.seq, s.stage_id, r.seq, r.rule_id");
+                 " ORDER BY rtrim(p.process_id) <> '********', p.seq, p.process_id, s.seq, s.stage_id, r.seq, r.rule_id");
     st.Bind(1, c.category).Bind(2, c.type).Bind(3, c.agency).Bind(4, c.organization).Bind(5, c.application);
     st.Bind(6, c.request.commonProcess ? 1 : 0).Bind(7, c.request.commonStage ? 1 : 0).Bind(8, c.request.aging ? 1 : 0);
     st.Bind(9, c.request.processName);
@@ -206,6 +210,17 @@ void S_LoadFields(WftiNodeRec* node, const char* table, const std::string& where
     for (size_t i = 0; i < keys.size(); ++i) st.Bind(static_cast<int>(i + 1), keys[i]);
     if (!st.Step()) Fail("workflow row vanished while it was read");
     for (size_t i = 0; i < fields.size(); ++i) node->fields[fields[i].name] = TrimRight(st.Text(static_cast<int>(i)));
+}
+
+// The host numbers a stored rule's actions: every header action (type 4) starts a group that its
+// destinations (type 5) belong to; a number tells a stored action from a new one.
+void S_NumberActions(WftiNodeRec* rule) {
+    int group = 0;
+    for (HlLstElt* e = rule->actions ? rule->actions->head : nullptr; e; e = e->next) {
+        auto* n = static_cast<WftiNodeRec*>(e->data);
+        if (n->nodeType == 4 || group == 0) ++group;
+        n->fields["ACTION_GROUP_NUM"] = std::to_string(group);
+    }
 }
 
 // A stored rule's conditions and actions, in their order, with their fields.
@@ -227,6 +242,7 @@ void S_LoadMembers(WftiNodeRec* rule, const std::vector<std::string>& key) {
         while (f.Step()) n->fields[f.Text(0)] = f.Text(1);
         S_Append(list == "C" ? rule->conditions : rule->actions, n);
     }
+    S_NumberActions(rule);
 }
 
 bool S_HasInitialStage(WftiNodeRec* process) {
@@ -334,6 +350,7 @@ std::string S_Value(WftiNodeRec* n, const char* field) {
 struct Pending {
     std::vector<std::pair<WftiNodeRec*, std::string>> ids;   // inserted nodes and their new ids
     std::vector<std::map<std::string, std::string>> reply;
+    std::vector<std::tuple<WftiNodeRec*, std::string, std::string>> fields;   // node, field, value
 };
 
 // A node the client made as a place-holder (status blank, never stored) with nothing to store below
@@ -381,16 +398,54 @@ void S_StoreDetails(WftiNodeRec* n, const char* table, const char* where, const 
     st.Run();
 }
 
-// A rule's category, type, codes, enabled flag and sequence number from the given parameter on.
+// A rule's category, type, codes, enabled flag, sequence number, dates and date flag from the
+// given parameter on (13 values).
 Statement& S_BindRuleColumns(Statement& st, WftiNodeRec* r, int first) {
-    std::string enabled = S_Value(r, "ENABLED_FLAG");
+    std::string enabled = S_Value(r, "ENABLED_FLAG"), dateFlag = S_Value(r, "RULE_DATE_FLAG");
     st.Bind(first, S_Value(r, "WORK_CATEGORY")).Bind(first + 1, S_Value(r, "WORK_TYPE"));
     st.Bind(first + 2, S_Value(r, "SEC1_CODE")).Bind(first + 3, S_Value(r, "SEC2_CODE"));
-    return st.Bind(first + 4, enabled.empty() ? std::string("Y") : enabled).Bind(first + 5, S_Value(r, "SEQUENCE_NUM"));
+    st.Bind(first + 4, enabled.empty() ? std::string("Y") : enabled).Bind(first + 5, S_Value(r, "SEQUENCE_NUM"));
+    int at = first + 6;
+    for (const char* f : {"RULE_START_MM", "RULE_START_DD", "RULE_START_YY", "RULE_END_MM", "RULE_END_DD", "RULE_END_YY"})
+        st.Bind(at++, S_Value(r, f));
+    return st.Bind(at, dateFlag.empty() ? std::string("W") : dateFlag);
+}
+
+// A typed subject or text the user entered: stored as a new message of its own and its id given
+// to the action (and the destinations that share its source). An untouched message keeps its id.
+void S_StoreTypedMessage(HlLstElt* element, int type, Pending& out, std::map<std::string, std::string>& stored) {
+    auto* action = static_cast<WftiNodeRec*>(element->data);
+    const char* indField = type == 8 ? "MESSAGE_SUBJECT_IND" : "MESSAGE_TEXT_IND";
+    const char* idField = type == 8 ? "MESSAGE_SUBJECT_ID" : "MESSAGE_TEXT_ID";
+    const char* textField = type == 8 ? "MESSAGE_SUBJECT" : "MESSAGE_TEXT";
+    auto found = action->messages.find(type);
+    if (found == action->messages.end() || Upper(TrimRight(S_Value(action, indField))) != "T") return;
+    WftiNodeRec* message = found->second;
+    if (message->status == ' ' && !TrimRight(S_Value(action, idField)).empty()) return;
+    std::string rowSet = type == 8 ? "20 WAMS" : "20 WAMT";
+    long long row = S_NextSeq("SELECT max(row_no) FROM workflow_rows WHERE data_code = ?", {rowSet});
+    char id[16];
+    std::snprintf(id, sizeof id, "%c%07lld", type == 8 ? 'S' : 'T', row);
+    for (auto [name, value] : {std::pair<std::string, std::string>{"MESSAGE_ID", id}, {textField, S_Value(message, textField)}}) {
+        Statement put(HostDb(),
+                      "INSERT INTO workflow_rows(data_code, key1, key2, row_no, selector, field_name, value) VALUES(?, '', '', ?, 5, ?, ?)");
+        put.Bind(1, rowSet).Bind(2, row).Bind(3, name).Bind(4, value).Run();
+    }
+    for (HlLstElt* e = element; e; e = e->next) {
+        auto* n = static_cast<WftiNodeRec*>(e->data);
+        if (e != element && n->nodeType != 5) break;
+        stored[std::to_string(reinterpret_cast<uintptr_t>(n)) + idField] = id;
+        out.fields.emplace_back(n, idField, id);
+    }
+    out.fields.emplace_back(message, "MESSAGE_ID", id);
 }
 
 // Replaces the stored conditions and actions of a rule by those of the node.
-void S_StoreMembers(WftiNodeRec* r, const std::string& pid, const std::string& sid, const std::string& rid) {
+void S_StoreMembers(WftiNodeRec* r, const std::string& pid, const std::string& sid, const std::string& rid, Pending& out) {
+    std::map<std::string, std::string> given;   // message ids given in this save, by node and field
+    for (HlLstElt* e = r->actions->head; e; e = e->next)
+        if (static_cast<WftiNodeRec*>(e->data)->nodeType == 4)
+            for (int type : {8, 9}) S_StoreTypedMessage(e, type, out, given);
     Statement del(HostDb(), "DELETE FROM wf_rule_nodes WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
     del.Bind(1, pid).Bind(2, sid).Bind(3, rid).Run();
     for (auto [list, code] : {std::pair<HlLst*, const char*>{r->conditions, "C"}, {r->actions, "A"}}) {
@@ -403,7 +458,10 @@ void S_StoreMembers(WftiNodeRec* r, const std::string& pid, const std::string& s
                          " VALUES(?, ?, ?, ?, ?, ?, ?)");
             st.Bind(1, pid).Bind(2, sid).Bind(3, rid).Bind(4, std::string(code)).Bind(5, seq).Bind(6, static_cast<long long>(n->nodeType));
             st.Bind(7, n->component).Run();
-            for (const auto& [name, value] : n->fields) {
+            for (const auto& [name, held] : n->fields) {
+                if (name == "ACTION_GROUP_NUM") continue;   // the host numbers the actions as it reads them
+                auto renamed = given.find(std::to_string(reinterpret_cast<uintptr_t>(n)) + name);
+                const std::string& value = renamed == given.end() ? held : renamed->second;
                 Statement f(HostDb(),
                             "INSERT INTO wf_rule_node_fields(process_id, stage_id, rule_id, list, seq, name, value)"
                             " VALUES(?, ?, ?, ?, ?, ?, ?)");
@@ -428,21 +486,34 @@ void S_SaveRule(WftiNodeRec* r, const std::string& pid, const std::string& sid, 
         long long seq = S_NextSeq("SELECT max(seq) FROM wf_rules WHERE process_id = ? AND stage_id = ?", {pid, sid});
         Statement st(HostDb(),
                      "INSERT INTO wf_rules(process_id, stage_id, rule_id, rule_name, seq, work_category, work_type,"
-                     " sec1_code, sec2_code, enabled_flag, sequence_num) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                     " sec1_code, sec2_code, enabled_flag, sequence_num, start_mm, start_dd, start_yy, end_mm, end_dd, end_yy,"
+                     " date_flag) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         st.Bind(1, pid).Bind(2, sid).Bind(3, id).Bind(4, S_Value(r, "RULE_NAME")).Bind(5, seq);
         S_BindRuleColumns(st, r, 6).Run();
-        S_StoreMembers(r, pid, sid, id);
+        S_StoreMembers(r, pid, sid, id, out);
         out.ids.emplace_back(r, id);
         out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", id}});
     } else if (r->status == 'C') {
         Statement st(HostDb(),
                      "UPDATE wf_rules SET rule_name = ?, work_category = ?, work_type = ?, sec1_code = ?, sec2_code = ?,"
-                     " enabled_flag = ?, sequence_num = ? WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
+                     " enabled_flag = ?, sequence_num = ?, start_mm = ?, start_dd = ?, start_yy = ?, end_mm = ?, end_dd = ?,"
+                     " end_yy = ?, date_flag = ? WHERE process_id = ? AND stage_id = ? AND rule_id = ?");
         st.Bind(1, S_Value(r, "RULE_NAME"));
-        S_BindRuleColumns(st, r, 2).Bind(8, pid).Bind(9, sid).Bind(10, r->hostId).Run();
-        S_StoreMembers(r, pid, sid, r->hostId);
+        S_BindRuleColumns(st, r, 2).Bind(15, pid).Bind(16, sid).Bind(17, r->hostId).Run();
+        S_StoreMembers(r, pid, sid, r->hostId, out);
         out.reply.push_back({{"PROCESS_ID", pid}, {"STAGE_ID", sid}, {"RULE_ID", r->hostId}});
     }
+}
+
+// The common stage and the aging stage are one each per process: a new one made while the process
+// already holds it on the host adds its rules to the stored one.
+bool S_JoinsStoredSpecialStage(WftiNodeRec* s, const std::string& pid) {
+    std::string id = S_Value(s, "STAGE_ID");
+    if (id != "********" && id != "*****AGE") return false;
+    Statement st(HostDb(), "SELECT 1 FROM wf_stages WHERE process_id = ? AND stage_id = ?");
+    st.Bind(1, pid).Bind(2, id);
+    if (!st.Step()) return false;
+    return true;
 }
 
 void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending& out) {
@@ -456,6 +527,11 @@ void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending
     }
     std::string sid = s->hostId;
     bool isNew = s->status == 'I' || parentNew || sid.empty();
+    if (isNew && !parentNew && S_JoinsStoredSpecialStage(s, pid)) {
+        sid = S_Value(s, "STAGE_ID");
+        isNew = false;
+        out.ids.emplace_back(s, sid);   // the node is the stored stage once the save commits
+    }
     if (isNew) {
         sid = S_NewId(s, "STAGE_ID", "S", "SELECT 1 FROM wf_stages WHERE process_id = ? AND stage_id = ?", {pid});
         long long seq = S_NextSeq("SELECT max(seq) FROM wf_stages WHERE process_id = ?", {pid});
@@ -476,6 +552,19 @@ void S_SaveStage(WftiNodeRec* s, const std::string& pid, bool parentNew, Pending
     for (HlLstElt* e = s->children->head; e; e = e->next) S_SaveRule(static_cast<WftiNodeRec*>(e->data), pid, sid, isNew, out);
 }
 
+constexpr const char* kCommonProcess = "********";
+
+// The common process is one per application: a new one made while the host already holds it adds
+// its stages and rules to the stored one. Held by another application, it cannot be stored.
+bool S_JoinsStoredCommonProcess(WftiNodeRec* p, const std::string& application) {
+    if (S_Value(p, "PROCESS_ID") != kCommonProcess) return false;
+    Statement st(HostDb(), "SELECT logical_name FROM wf_processes WHERE process_id = ?");
+    st.Bind(1, std::string(kCommonProcess));
+    if (!st.Step()) return false;
+    if (st.Text(0) != application) Fail("the common process is held by another application on this host");
+    return true;
+}
+
 void S_SaveProcess(WftiNodeRec* p, const std::string& application, Pending& out) {
     if (S_IsPlaceHolder(p)) return;
     if (p->status == 'D') {
@@ -487,6 +576,11 @@ void S_SaveProcess(WftiNodeRec* p, const std::string& application, Pending& out)
     }
     std::string pid = p->hostId;
     bool isNew = p->status == 'I' || pid.empty();
+    if (isNew && S_JoinsStoredCommonProcess(p, application)) {
+        pid = kCommonProcess;
+        isNew = false;
+        out.ids.emplace_back(p, pid);   // the node is the stored process once the save commits
+    }
     std::string enabled = S_Value(p, "PROCESS_ENABLED_FLAG");
     if (enabled.empty()) enabled = "Y";
     if (isNew) {
@@ -523,9 +617,13 @@ void S_Settle(HlLst* list) {
             S_DestroyNode(n);
         } else {
             n->status = ' ';
+            for (auto& [type, message] : n->messages) message->status = ' ';
             if (n->children) S_Settle(n->children);
             if (n->conditions) S_Settle(n->conditions);
-            if (n->actions) S_Settle(n->actions);
+            if (n->actions) {
+                S_Settle(n->actions);
+                S_NumberActions(n);
+            }
         }
         e = next;
     }
@@ -662,6 +760,7 @@ int WftiProcessRules(WFTIINSTANCE instance, int selector, ElogRecord* rec) {
             node->hostId = id;
             node->fields[S_IdField(node->kind)] = id;
         }
+        for (auto& [node, field, value] : pending.fields) node->fields[field] = value;
         S_Settle(m.processes);
         S_MarkDelivered(m);
         SetWftiReply(inst, pending.reply, m.more, {});
@@ -892,6 +991,11 @@ WftiNodeRec* S_Clone(WftiNodeRec* from, WftiNodeRec* parent, const std::function
         for (auto [source, target] : {std::pair<HlLst*, HlLst*>{from->conditions, copy->conditions}, {from->actions, copy->actions}})
             for (HlLstElt* e = source ? source->head : nullptr; e; e = e->next)
                 S_Append(target, S_Clone(static_cast<WftiNodeRec*>(e->data), copy, keep));
+        for (auto& [type, message] : from->messages) {   // an action's subject and text go with it
+            WftiNodeRec* m = S_Clone(message, parent, keep);
+            m->linked = true;
+            copy->messages[type] = m;
+        }
     } catch (...) {
         S_DestroyNode(copy);
         throw;
@@ -1015,6 +1119,7 @@ WFTINODE WftiCloneWFNode(WFTIINSTANCE instance, WFTINODE node, ElogRecord* rec) 
     return Guarded("WftiCloneWFNode", rec, static_cast<WFTINODE>(nullptr), [&] {
         S_Inst(instance);
         WftiNodeRec* copy = S_Clone(S_Member(node), node->parent, [](WftiNodeRec*) { return true; });
+        copy->fields.erase("ACTION_GROUP_NUM");   // a copy is a new action until the host numbers it
         return copy;
     });
 }

@@ -1,5 +1,8 @@
 // ROUTEVIEW's mail side: the workflow mail settings of the desktop and the mail session through
-// which the message server fetches workflow notifications into the in-box.
+// which the message server fetches workflow notifications into the in-box. A notification is news
+// of work waiting: each open work unit is mailed once to the worker it waits for (again only when
+// it goes to another worker), under the application whose workflow routes its work type; a
+// delivery that fails is written to the server's log and tried again at the next poll.
 #include <map>
 #include <string>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "platform/os/os.h"
 #include "pst/pst.h"
 #include "utilbox/hllst.h"
+#include "utilbox/mslog.h"
 #include "utilbox/prof.h"
 
 #include "platform/rlx/internal.h"
@@ -124,6 +128,52 @@ bool S_Send(MailLink& link, const std::string& app, const std::string& unit, con
     return sent;
 }
 
+struct Unit {
+    std::string unit, category, worker, mailUser;
+};
+
+// The application whose workflow routes a work unit: the one with a process of the work type in
+// the unit's document key; a unit no process routes belongs to the first application.
+bool S_BelongsTo(const std::string& docKey, const std::string& app, int appIndex) {
+    // The stored key is its parts joined by "|"; the fourth is the document's transaction code.
+    std::vector<std::string> parts(1);
+    for (char c : docKey) {
+        if (c == '|') parts.emplace_back();
+        else parts.back() += c;
+    }
+    std::string type = parts.size() > 3 ? rlx::TrimRight(parts[3]) : std::string();
+    rlx::Statement st(rlx::HostDb(), "SELECT DISTINCT logical_name FROM wf_processes WHERE rtrim(work_type) = ? AND ? <> ''");
+    st.Bind(1, type).Bind(2, type);
+    bool routed = false;
+    while (st.Step()) {
+        routed = true;
+        if (rlx::Upper(st.Text(0)) == rlx::Upper(app)) return true;
+    }
+    return !routed && appIndex == 0;
+}
+
+// The application's open work units (of one worker, or of all) not yet mailed to the worker
+// they wait for, at most count.
+std::vector<Unit> S_UnitsToMail(const std::string& app, int appIndex, const std::string& who, int count) {
+    std::lock_guard<std::recursive_mutex> hostLock(rlx::HostMutex());
+    rlx::Statement st(rlx::HostDb(),
+                      "SELECT w.work_unit, w.category, w.assigned_to, COALESCE(u.email_user, ''), w.doc_key FROM work_units w "
+                      "LEFT JOIN users u ON u.user_id = w.assigned_to "
+                      "LEFT JOIN work_unit_notices n ON n.work_unit = w.work_unit AND n.worker = w.assigned_to "
+                      "WHERE w.status = 'OPEN' AND n.work_unit IS NULL AND (? = '' OR w.assigned_to = ?) ORDER BY w.work_unit");
+    st.Bind(1, who).Bind(2, who);
+    std::vector<Unit> units;
+    while (st.Step() && static_cast<int>(units.size()) < count)
+        if (S_BelongsTo(st.Text(4), app, appIndex)) units.push_back({st.Text(0), st.Text(1), st.Text(2), st.Text(3)});
+    return units;
+}
+
+void S_MarkMailed(const Unit& u) {
+    std::lock_guard<std::recursive_mutex> hostLock(rlx::HostMutex());
+    rlx::Statement st(rlx::HostDb(), "INSERT OR REPLACE INTO work_unit_notices(work_unit, worker) VALUES(?, ?)");
+    st.Bind(1, u.unit).Bind(2, u.worker).Run();
+}
+
 }  // namespace
 
 int PSTTI_InitializeMailSession(void* mainWindow) {
@@ -169,18 +219,9 @@ int PSTTI_GetNotifications(void* mainWindow, int appIndex, int request, const ch
     if (request != 21 && request != 22) return 0;
     std::string who = request == 22 && worker ? rlx::Upper(rlx::TrimRight(worker)) : std::string();
     std::string app = S_AppName(mainWindow, appIndex);
-    struct Unit {
-        std::string unit, category, worker, mailUser;
-    };
     std::vector<Unit> units;
     try {
-        std::lock_guard<std::recursive_mutex> hostLock(rlx::HostMutex());
-        rlx::Statement st(rlx::HostDb(),
-                          "SELECT w.work_unit, w.category, w.assigned_to, COALESCE(u.email_user, '') FROM work_units w "
-                          "LEFT JOIN users u ON u.user_id = w.assigned_to WHERE w.status = 'OPEN' "
-                          "AND (? = '' OR w.assigned_to = ?) ORDER BY w.work_unit LIMIT ?");
-        st.Bind(1, who).Bind(2, who).Bind(3, static_cast<long long>(count));
-        while (st.Step()) units.push_back({st.Text(0), st.Text(1), st.Text(2), st.Text(3)});
+        units = S_UnitsToMail(app, appIndex, who, count);
     } catch (const std::exception&) {
         return 0;
     }
@@ -190,7 +231,17 @@ int PSTTI_GetNotifications(void* mainWindow, int appIndex, int request, const ch
         bool sent = !mailUser.empty() && S_Send(it->second, app, u.unit, u.category, u.worker, mailUser);
         routeview::S_Journal("in-box of application " + std::to_string(appIndex) + ": work unit " + u.unit + " (" +
                              u.category + ") for " + u.worker + (sent ? " mailed to " + mailUser : " not mailed"));
-        if (sent) ++delivered;
+        if (!sent) {
+            MSLogMessage(MS_ERROR, app.c_str(), "Work unit %s could not be mailed to %s; it is tried again at the next poll.",
+                         u.unit.c_str(), mailUser.empty() ? u.worker.c_str() : mailUser.c_str());
+            continue;
+        }
+        try {
+            S_MarkMailed(u);
+        } catch (const std::exception&) {
+            // The unit goes out again at the next poll rather than never.
+        }
+        ++delivered;
     }
     return delivered;
 }

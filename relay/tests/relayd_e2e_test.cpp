@@ -3,6 +3,8 @@
 // then the scheduled run polls every application once, mails the notification into the local
 // mail store through the mail library and ends; the log lies beside the user's settings file.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,14 +115,23 @@ TEST_F(RelaydDemo, ScheduledPassMailsTheNotificationsAndEnds) {
     EXPECT_EQ(all.find("mail1234"), std::string::npos);
     EXPECT_EQ(all.find("demo1234"), std::string::npos);
 
+    // DEMO's one open unit is mailed once, under its own application; CLERK has no mailbox, and the
+    // failed delivery is in the log.
     mailstore::Store store(store_);
     std::vector<std::string> ids = store.MessageIds("demo");
-    ASSERT_FALSE(ids.empty()) << all;
+    ASSERT_EQ(ids.size(), 1u) << all;
     mailstore::Message mail;
     ASSERT_TRUE(store.Read("demo", ids.front(), mail));
     EXPECT_EQ(mail.subject.rfind("HLMAIL:*", 0), 0u) << mail.subject;
+    EXPECT_NE(mail.subject.find("INVAP00000002"), std::string::npos) << mail.subject;
     EXPECT_NE(mail.subject.find("FIN"), std::string::npos) << mail.subject;
+    EXPECT_EQ(mail.subject.find("HR"), std::string::npos) << mail.subject;
     EXPECT_NE(mail.body.find("is waiting for DEMO"), std::string::npos) << mail.body;
+    EXPECT_NE(all.find("|FIN|Work unit INVAP00000003 could not be mailed to CLERK"), std::string::npos) << all;
+
+    // The next pass has no news for DEMO.
+    ASSERT_EQ(Relayd({"/ntschedule"}, ""), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    EXPECT_EQ(store.MessageIds("demo").size(), 1u);
 }
 
 TEST_F(RelaydDemo, ClosingWithSaveOnExitSavesSettingsAndCredentials) {
@@ -152,3 +163,15 @@ TEST_F(RelaydDemo, UnknownOptionsAreRefusedAndMissingCredentialsEndQuietly) {
 }
 
 }  // namespace
+
+// Both builds answer --help with their usage and start nothing.
+TEST_F(RelaydDemo, BothBuildsAnswerHelp) {
+    for (const char* program : {"relayd", "relaysvc"}) {
+        std::string out = os::JoinPath(dir_, std::string(program) + ".txt");
+        EXPECT_EQ(std::system((kBin + "/" + program + " --help > " + out).c_str()), 0) << program;
+        std::string text = Read(out);
+        EXPECT_EQ(text.rfind(std::string("usage: ") + program, 0), 0u) << text;
+        EXPECT_NE(text.find("HL_PATH"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(os::JoinPath(dir_, "RELAYD.LOG")));
+}

@@ -343,7 +343,7 @@ TEST_F(RulepadProcess, ListConditionIsStoredWithItsValuesInOrder) {
     for (const char* value : {"NORTH", "SOUTH", "EAST"}) add += std::string("type CLISTWIN.Entry \"") + value + "\"\npress CLISTWIN.Add\n";
     Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.NewCondition\n"
-                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\npick CondWin.RIGHT_FIELD 8\n" + add +
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\npress CondWin.RightConstant\npick CondWin.RIGHT_FIELD 8\n" + add +
         "select CLISTWIN.Values 3 1\npress CLISTWIN.Remove\npress CLISTWIN.OK\npress CondWin.OK\n"
         "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
@@ -499,7 +499,7 @@ TEST_F(RulepadProcess, ConditionComparesATransactionFieldWithAWorkVariable) {
                     " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
                     " AND n.rule_id = 'R010' AND n.list = 'C' AND n.seq = 2 AND f.name IN ('LEFT_FIELD', 'LEFT_FIELD_TYPE',"
                     " 'CONDITION_CODE', 'RIGHT_FIELD', 'RIGHT_FIELD_TYPE') ORDER BY 1"),
-              (std::vector<std::string>{"CONDITION_CODE|GT", "LEFT_FIELD|H: TOTAL", "LEFT_FIELD_TYPE|H", "RIGHT_FIELD|INVOICE_TOTAL",
+              (std::vector<std::string>{"CONDITION_CODE|GT", "LEFT_FIELD|TOTAL", "LEFT_FIELD_TYPE|H", "RIGHT_FIELD|INVOICE_TOTAL",
                                         "RIGHT_FIELD_TYPE|W"}));
 }
 
@@ -665,4 +665,189 @@ TEST_F(RulepadProcess, AListColumnWithoutASpecificationClosesTheRulesWindow) {
     EXPECT_TRUE(Journaled("alert info \"A ColSp resource must be defined for each column of the suspense file list box "
                           "before it can be opened\" -> ok (default)"));
     EXPECT_TRUE(Journaled("error no object RulesDefWin for: dump RulesDefWin"));
+}
+
+// --help prints the usage and starts nothing (no sign-on panel, no journal).
+TEST_F(RulepadProcess, HelpPrintsTheUsageAndStartsNothing) {
+    std::string out = os::JoinPath(dir_, "help.txt");
+    std::string command = kProgram + " --help > " + out;
+    setenv("HL_KIT_JOURNAL", os::JoinPath(dir_, "help-journal.txt").c_str(), 1);
+    int status = std::system(command.c_str());
+    unsetenv("HL_KIT_JOURNAL");
+    EXPECT_EQ(status, 0);
+    std::string text;
+    ASSERT_TRUE(os::ReadWholeFile(out, text));
+    EXPECT_EQ(text.rfind("usage: rulepad", 0), 0u) << text;
+    EXPECT_NE(text.find("HL_PATH"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(os::JoinPath(dir_, "help-journal.txt")));
+}
+
+// The rules window of Financials' invoice workflow, after the sign-on.
+std::string OpenInvoices() {
+    return SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n";
+}
+
+// The fields of a rule's stored action (list 'A') as "seq|name|value".
+std::string ActionFieldsSql(const char* rule, const char* names) {
+    return std::string("SELECT n.seq, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                       " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                       " AND n.rule_id = '") + rule + "' AND n.list = 'A' AND f.name IN (" + names + ") ORDER BY 1, 2";
+}
+
+TEST_F(RulepadProcess, CancelKeepsTheEditsAndNoKeepsAStoredAction) {
+    // Cancel on the rule page's question keeps the typed name and the selection (a later Yes applies
+    // it); Cancel on the action list's question keeps the edited priority; No throws the edit away
+    // but keeps the stored action.
+    Run(OpenInvoices() +
+        "click RulesDefWin.Tree \"Entry rule 8\"\ntype RulesDefWin.RULE_NAME \"Entry rule eight\"\n"
+        "click RulesDefWin.Tree \"Entry rule 9\"\nanswer cancel\ndump RulesDefWin\n"
+        "click RulesDefWin.Tree \"Approval\"\nanswer yes\n"
+        "click RulesDefWin.Tree \"Entry rule 2\"\npage RulesDefWin.RuleBook 2\nclick RulesDefWin.ActionList 1 1\n"
+        "pick RulesDefWin.ROUTING_PRIORITY 2\nclick RulesDefWin.ActionList 1 1\nanswer cancel\ndump RulesDefWin\n"
+        "click RulesDefWin.ActionList 1 1\nanswer no\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("dump RulesDefWin \"Rules Definition - Entry rule 8 - FINV - INV\""));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.General.RuleDetail.RULE_NAME TextEdit \"Entry rule eight\""));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.ROUTING_PRIORITY ChoiceBox sel=2 \"3\""));
+    EXPECT_TRUE(Journaled("alert ask \"Do you want to apply the changes you made to this action before proceeding?\\n(Warning: "
+                          "Changes to this action will be lost if \\\"No\\\" is selected.)\" -> no"));
+    EXPECT_EQ(Query("SELECT rule_id, rule_name FROM wf_rules WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY'"
+                    " AND rule_id IN ('R008', 'R009') ORDER BY 1"),
+              (std::vector<std::string>{"R008|Entry rule eight", "R009|Entry rule 9"}));
+    EXPECT_EQ(Query(ActionFieldsSql("R002", "'RULE_ACTION', 'ROUTING_PRIORITY', 'WORK_DEST_ID'")),
+              (std::vector<std::string>{"1|ROUTING_PRIORITY|5", "1|RULE_ACTION|3", "1|WORK_DEST_ID|DEMO"}));
+}
+
+TEST_F(RulepadProcess, TypedSubjectAndTextReachTheHostAndComeBack) {
+    Run(OpenInvoices() +
+        "click RulesDefWin.Tree \"Entry rule 2\"\npage RulesDefWin.RuleBook 2\npress RulesDefWin.NewAction\n"
+        "pick RulesDefWin.RULE_ACTION 0\npress RulesDefWin.WORK_DEST_ID_IBUT\nclick DestinationWin.Workers 1 4\n"
+        "press DestinationWin.Add\npress DestinationWin.OK\ntype RulesDefWin.MESSAGE_SUBJECT \"Check region\"\n"
+        "type RulesDefWin.MESSAGE_TEXT \"Please check the region\"\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    std::vector<std::string> ids = Query(ActionFieldsSql("R002", "'MESSAGE_SUBJECT_ID', 'MESSAGE_TEXT_ID'") + ", 3 LIMIT 2 OFFSET 2");
+    ASSERT_EQ(ids.size(), 2u);
+    std::string subjectId = ids[0].substr(ids[0].rfind('|') + 1), textId = ids[1].substr(ids[1].rfind('|') + 1);
+    EXPECT_EQ(Query("SELECT value FROM workflow_rows WHERE data_code = '20 WAMS' AND row_no = (SELECT row_no FROM"
+                    " workflow_rows WHERE data_code = '20 WAMS' AND field_name = 'MESSAGE_ID' AND value = '" + subjectId +
+                    "') AND field_name = 'MESSAGE_SUBJECT'"),
+              (std::vector<std::string>{"Check region"}));
+    EXPECT_EQ(Query("SELECT value FROM workflow_rows WHERE data_code = '20 WAMT' AND row_no = (SELECT row_no FROM"
+                    " workflow_rows WHERE data_code = '20 WAMT' AND field_name = 'MESSAGE_ID' AND value = '" + textId +
+                    "') AND field_name = 'MESSAGE_TEXT'"),
+              (std::vector<std::string>{"Please check the region"}));
+
+    // A new run shows them again; the stored action is numbered, so No keeps it.
+    Run(OpenInvoices() + "click RulesDefWin.Tree \"Entry rule 2\"\npage RulesDefWin.RuleBook 2\n"
+                         "click RulesDefWin.ActionList 2 1\ndump RulesDefWin\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.MESSAGE_SUBJECT TextEdit \"Check region\""));
+    EXPECT_TRUE(Journaled(
+        "  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.MESSAGE_TEXT MultiTextEdit \"Please check the region\""));
+}
+
+TEST_F(RulepadProcess, CommonProcessRulesAreSavedAndRetrievedAgain) {
+    const std::string insert = OpenInvoices() + "click RulesDefWin.Tree \"Common Stage Rules\"\nchoose RulesDefWin 4106\n"
+                                                "press RulesDefWin.Save\n";
+    Run(insert);
+    ASSERT_EQ(status_, 0);
+    Run(insert);
+    ASSERT_EQ(status_, 0);
+    // The second run shows the stored rule under the common process and adds its own beside it.
+    auto trees = Trees();
+    ASSERT_FALSE(trees.empty());
+    EXPECT_EQ(trees.back()[0], "  Common Process Rules [WfProcessCommonIcon]");
+    EXPECT_EQ(trees.back()[1], "    Common Stage Rules [WfStageCommonIcon] 2 rules");
+    EXPECT_EQ(Query("SELECT process_id, logical_name FROM wf_processes WHERE process_id NOT IN"
+                    " ('INVOICE', 'PAYMENT', 'REFUND', 'HIRING')"),
+              (std::vector<std::string>{"********|FIN"}));
+    EXPECT_EQ(Query("SELECT process_id, stage_id, rule_name FROM wf_rules WHERE process_id = '********' ORDER BY seq"),
+              (std::vector<std::string>{"********|********|Untitled", "********|********|Untitled(1)"}));
+}
+
+TEST_F(RulepadProcess, CommonProcessPageTakesNoInput) {
+    Run(OpenInvoices() + "click RulesDefWin.Tree \"Common Process Rules\"\ntype RulesDefWin.PROCESS_START_MM \"01\"\n"
+                         "press RulesDefWin.PSDetail.Apply\nfocus RulesDefWin.Tree\nchoose RulesDefWin 4108\n"
+                         "choose RulesDefWin 4109\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("error RulesDefWin.PROCESS_START_MM does not take input"));
+    EXPECT_TRUE(Journaled("error RulesDefWin.PSDetail.Apply cannot be pressed (disabled, read-only or hidden)"));
+    EXPECT_EQ(Query("SELECT count(*) FROM wf_processes"), (std::vector<std::string>{"4"}));
+}
+
+TEST_F(RulepadProcess, StageWindowListsTheProcessStages) {
+    Run(OpenInvoices() + "click RulesDefWin.Tree \"Entry rule 8\"\npage RulesDefWin.RuleBook 2\n"
+                         "click RulesDefWin.ActionList 1 1\npick RulesDefWin.RULE_ACTION 4\n"
+                         "press RulesDefWin.WORK_DEST_ID_IBUT\ndump StageWin\nclick StageWin.Rows 2 1\npress StageWin.OK\n"
+                         "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  StageWin.Rows ListBox 3x2 cur=0,0 [ENTRY|Entry] [APPROVE|Approval] [PAYOUT|Payout]"));
+    EXPECT_EQ(Query(ActionFieldsSql("R008", "'NEW_STAGE_ID', 'RULE_ACTION'")),
+              (std::vector<std::string>{"1|NEW_STAGE_ID|APPROVE", "1|RULE_ACTION|5"}));
+}
+
+TEST_F(RulepadProcess, TreeRenamesAndRuleDatesAreStored) {
+    Run(OpenInvoices() +
+        "label RulesDefWin.Tree \"Payout\" \"Payout renamed\"\nlabel RulesDefWin.Tree \"Common Stage Rules\" \"Other\"\n"
+        "label RulesDefWin.Tree \"Entry rule 7\" \"A label that is far longer than thirty characters\"\n"
+        "click RulesDefWin.Tree \"Entry rule 9\"\ntype RulesDefWin.RULE_START_MM \"03\"\n"
+        "type RulesDefWin.RULE_START_DD \"01\"\ntype RulesDefWin.RULE_START_YY \"2027\"\npress RulesDefWin.RulePeriod\n"
+        "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("error the label of \"Common Stage Rules\" cannot be edited"));   // a group node
+    EXPECT_EQ(Query("SELECT stage_name FROM wf_stages WHERE process_id = 'INVOICE' AND stage_id = 'PAYOUT'"),
+              (std::vector<std::string>{"Payout renamed"}));
+    EXPECT_EQ(Query("SELECT rule_id, rule_name, start_mm, start_dd, start_yy, date_flag FROM wf_rules WHERE process_id ="
+                    " 'INVOICE' AND stage_id = 'ENTRY' AND rule_id IN ('R007', 'R009') ORDER BY 1"),
+              (std::vector<std::string>{"R007|A label that is far longer tha||||W", "R009|Entry rule 9|03|01|2027|P"}));
+
+    // The dates come back with the rule.
+    Run(OpenInvoices() + "click RulesDefWin.Tree \"Entry rule 9\"\ndump RulesDefWin\n");
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.General.RuleDetail.RuleDates.RuleStart.RULE_START_YY TextEdit \"2027\""));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.General.RuleDetail.RuleDates.RULE_DATE_FLAG.RulePeriod RadioButton on \"Period\""));
+}
+
+TEST_F(RulepadProcess, ConditionWindowKeepsItsSidesConsistent) {
+    std::string fields;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
+    // A list of {NORTH, 5} under REGION keeps only 5 when the left side turns numeric (AMOUNT); ">"
+    // then drops the list, and OK refuses the condition without a right side.
+    Run(OpenInvoices() + "click RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.NewCondition\npress CondWin.LeftWork\n"
+                         "pick CondWin.LEFT_FIELD 1\npress CondWin.IS\npress CondWin.RightConstant\npick CondWin.RIGHT_FIELD 8\n"
+                         "type CLISTWIN.Entry \"NORTH\"\npress CLISTWIN.Add\ntype CLISTWIN.Entry \"5\"\npress CLISTWIN.Add\n"
+                         "press CLISTWIN.OK\npress CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\ndump CondWin\n"
+                         "press CondWin.GT\npress CondWin.OK\ndump CondWin\npress CondWin.Cancel\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  CondWin.ListPanel.CondList ListBox 1x3 cur=0,0 [AMOUNT|In List|{ 5 }]"));
+    EXPECT_TRUE(Journaled("  CondWin.StatusAreaTEd TextEdit \"Invalid condition: The condition must have a left side, operand "
+                          "and right side.\" readonly"));
+    EXPECT_EQ(Query(ConditionNodesSql("R008")), (std::vector<std::string>{"1|2|GE"}));
+}
+
+TEST_F(RulepadProcess, LeavingTheDesignerAsksAboutUnsavedRules) {
+    // Help > About and the Connections menu work from the main window.
+    Run(SignOn(2) + "answer ok\nchoose Win1 65507\npress Win1.OK\nchoose Win1 65458\n");
+    EXPECT_TRUE(Journaled("open Win1 \"About HALCYON Workflow Designer\""));
+    EXPECT_TRUE(Journaled("gatein panel GATEIN_SECTION_SIGNON for Personnel"));
+    // Closing the designer with an unsaved process asks; Cancel keeps it open, OK leaves and writes
+    // the listing options.
+    Run(OpenInvoices() + "choose RulesDefWin 4104\nchoose RulesDefWin 4102\nclose Win1\nanswer yes\nanswer cancel\n"
+                         "dump RulesDefWin\nclose Win1\nanswer yes\nanswer ok\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("alert warning \"Workflow Rules: Changes made to the rules will be lost!\" -> cancel"));
+    EXPECT_TRUE(Journaled("dump RulesDefWin \"Rules Definition - Untitled - FINV - INV*\""));
+    EXPECT_TRUE(Journaled("close RulesDefWin \"Rules Definition - Untitled - FINV - INV*\""));
+    EXPECT_NE(ReadIni().find("ShowCommonStage = N"), std::string::npos) << ReadIni();
+    EXPECT_EQ(Query("SELECT count(*) FROM wf_processes"), (std::vector<std::string>{"4"}));
+}
+
+TEST_F(RulepadProcess, SetupLeavesOpenTheTablesAndTheLeafOptionReusesTheWindow) {
+    Run(SignOn(2) + "answer ok\npress Win1.STAB\npress Win1.WDOPTIONS\npress WFSetupOptions.LeafOption\n"
+                    "press WFSetupOptions.OK\npress Win1.STAB\npress Win1.WGWK\n");
+    ASSERT_EQ(status_, 0);
+    // The first Workers window is reused by the second press; Workgroups follows from it.
+    EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "open Win1 \"Workers\""), 1);
+    EXPECT_TRUE(Journaled("open Win1 \"Workgroups\""));
+    EXPECT_NE(ReadIni().find("LeafOption = Y"), std::string::npos) << ReadIni();
 }

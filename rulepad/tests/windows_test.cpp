@@ -213,14 +213,16 @@ TEST_F(ActionWindowsTest, TextFieldCutsALongTemplateWithAWarningGuardsAWorkVaria
     EXPECT_STREQ(ACT_GetMessageSource(text), "T");
     EXPECT_STREQ(ACT_GetMessageId(text), "");
 
-    // The variables pop-up inserts the chosen variable at the cursor and keeps the source.
+    // The variables pop-up offers the host's work variables (not what the menu held) and inserts
+    // the chosen one at the cursor, keeping the source.
     g_variables = MENU_Create();
-    MENU_AppendItem(g_variables, 1, "VENDOR_NUMBER", 0);
+    MENU_AppendItem(g_variables, 1, "Insert &Work Variable...", 0);
     TED_SetText(text, "Total now");
     TED_SetCursor(text, 5);
-    kit::SetScript("popup 1\nrclick Page.MESSAGE_TEXT\n");
+    kit::SetScript("popup 5001\nrclick Page.MESSAGE_TEXT\n");
     kit::RunScript();
-    EXPECT_STREQ(TED_GetText(text), "Total %VENDOR_NUMBER%  now");
+    EXPECT_EQ(MENU_GetCount(g_variables), 1);
+    EXPECT_STREQ(TED_GetText(text), "Total %INVOICE_TOTAL%  now");
     EXPECT_STREQ(ACT_GetMessageSource(text), "T");
     MENU_Dispose(g_variables);
     g_variables = nullptr;

@@ -283,3 +283,39 @@ TEST_F(KitInteraction, NotifySendsAProgramEventWithAnOptionalText) {
 
 }  // namespace
 
+
+// A read-only button does not press, by script or by click; a disabled panel takes no typing,
+// clicks or presses into its children, and takes them again once enabled.
+int PressCount(void* button, int event) {
+    if (event == KEV_PRESS) Seen(button, event);
+    return BUT_DefNfy(button, event);
+}
+
+TEST_F(KitInteraction, ReadOnlyButtonsAndDisabledPanelsTakeNoInput) {
+    void* window = Window("Page");
+    void* apply = Child(window, BUT_ClassB(), "Apply", PressCount);
+    void* dates = Child(window, PANEL_Class(), "Dates", nullptr);
+    void* month = Child(dates, TED_Class(), "Month", nullptr);
+    void* flag = Child(dates, BUT_ClassB(), "Flag", PressCount);
+    WIN_Show(window);
+    VOBJ_SetEditable(apply, 0);
+    VOBJ_Disable(dates);
+    for (const char* line : {"press Page.Apply\n", "click Page.Apply\n", "type Page.Month \"01\"\n", "press Page.Flag\n",
+                             "focus Page.Month\n"}) {
+        kit::SetScript(line);
+        kit::RunScript();
+    }
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_STREQ(TED_GetText(month), "");
+    std::vector<std::string> errors = Lines("error ");
+    EXPECT_EQ(errors, (std::vector<std::string>{"error Page.Apply cannot be pressed (disabled, read-only or hidden)",
+                                                "error Page.Month does not take input",
+                                                "error Page.Flag cannot be pressed (disabled, read-only or hidden)",
+                                                "error Page.Month cannot take the focus (disabled or hidden)"}));
+    VOBJ_Enable(dates);
+    VOBJ_SetEditable(apply, 1);
+    kit::SetScript("type Page.Month \"01\"\npress Page.Flag\npress Page.Apply\n");
+    kit::RunScript();
+    EXPECT_STREQ(TED_GetText(month), "01");
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Flag:150", "Apply:150"}));
+}

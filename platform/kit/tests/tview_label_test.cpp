@@ -13,7 +13,15 @@ namespace {
 
 std::vector<std::string> g_ended;    // the focus node's text at each 222
 int g_stateAtEnd = -1;
+std::string g_refuse;                // a label whose edit the procedure refuses at 221
+int g_maxAtBegin = 0;                // a length the procedure gives the editor at 221
 int Record(void* tview, int event) {
+    if (event == KEV_EDIT_BEGIN) {
+        TVIEW_Node* node = TVIEW_GetFocusNode(tview);
+        if (node && g_refuse == TVIEW_GetNodeText(node)) VOBJ_ConsumeKey(tview);
+        if (g_maxAtBegin) TED_SetMaxChars(TVIEW_GetLabelEditor(tview), g_maxAtBegin);
+        return 1;
+    }
     if (event == KEV_EDIT_END) {
         TVIEW_Node* node = TVIEW_GetFocusNode(tview);
         g_ended.push_back(node ? TVIEW_GetNodeText(node) : "<none>");
@@ -30,6 +38,8 @@ struct Tree {
     Tree() {
         kit::Reset();
         g_ended.clear();
+        g_refuse.clear();
+        g_maxAtBegin = 0;
         win = CLASS_NewObject(WIN_Class());
         RES_SetName(win, "W");
         tree = CLASS_NewObject(TVIEW_Class());
@@ -93,6 +103,25 @@ TEST(KitTreeLabelEdit, TheScriptRenamesANodeByTypingIntoItsEditor) {
         EXPECT_EQ(kit::Journal().back().rfind("error ", 0), 0u) << bad;
     }
     EXPECT_EQ(g_ended.size(), 1u);
+}
+
+TEST(KitTreeLabelEdit, TheProcedureRefusesOrLimitsAnEditWhenItBegins) {
+    Tree t;
+    g_refuse = "Alpha";
+    g_maxAtBegin = 3;
+    EXPECT_EQ(TVIEW_BeginLabelEdit(t.tree, t.alpha), 0);
+    EXPECT_EQ(TVIEW_GetEditState(t.tree), TVIEW_EDIT_NONE);
+    EXPECT_EQ(TVIEW_GetLabelEditor(t.tree), nullptr);
+    for (const char* line : {"label W.T Alpha Zeta\n", "label W.T Beta Gamma\n"}) {
+        kit::SetScript(line);
+        kit::RunScript();
+    }
+    EXPECT_STREQ(TVIEW_GetNodeText(t.alpha), "Alpha");
+    EXPECT_STREQ(TVIEW_GetNodeText(t.beta), "Gam");
+    EXPECT_EQ(g_ended, (std::vector<std::string>{"Gam"}));
+    bool refusedInJournal = false;
+    for (const std::string& line : kit::Journal()) refusedInJournal |= line.find("cannot be edited") != std::string::npos;
+    EXPECT_TRUE(refusedInJournal);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 #include "platform/routeview/routeview.h"
+#include "utilbox/mslog.h"
 #include "platform/mail/store/mailstore.h"
 
 // The desktop profile the mail session takes its mail user from (the program's own in a desktop).
@@ -157,8 +158,22 @@ TEST_F(RouteviewHostTest, MailSettingsAndNotificationsFollowTheMailSession) {
     EXPECT_EQ(PSTTI_InitializeMailSession(&mainWindow), session);   // one session per desktop
     ROUTEVIEW_SetEmailProtocolInfo(&mainWindow, session);
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 1);
-    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 22, "alice", 10, 0), 1);
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 22, "alice", 10, 0), 0);   // mailed already
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 1, 21, nullptr, 10, 0), 0);   // not the unit's application
+    // A unit for a worker without a mailbox: the failure goes to the server's log, every poll.
+    std::string log = os::JoinPath(dir_, "RELAYD.LOG");
+    MSSetLogFile(log.c_str());
+    rlx::RunHostScript("INSERT INTO work_units VALUES ('INVAP00000009', 'APPR', '|||INV|AP|00000009|', 'OPEN', 'BOB');");
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 22, "BOB", 10, 0), 0);
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 0);
+    MSSetLogFile("");
+    std::vector<std::string> logLines;
+    os::ReadLines(log, logLines);
+    ASSERT_EQ(logLines.size(), 2u);
+    EXPECT_NE(logLines[0].find("Work unit INVAP00000009 could not be mailed to BOB"), std::string::npos) << logLines[0];
+    // Given to another worker, a unit is news again.
+    rlx::RunHostScript("UPDATE work_units SET assigned_to = 'ALICE' WHERE work_unit = 'INVAP00000009';");
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 1);
     PSTTI_TerminateMailSession(&mainWindow);
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), -1);
     g_desktopProfile = nullptr;
