@@ -47,7 +47,17 @@ int S_CopyFailed(FILE* log, const char* remotePath, int code, int error) {
     return code;
 }
 
+// Copies the rest of from into to: in the kernel where the file systems allow it, else through a
+// buffer.
 bool S_CopyBytes(int from, int to) {
+    for (bool first = true;; first = false) {
+        const ssize_t moved = copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
+        if (moved == 0) return true;
+        if (moved > 0) continue;
+        if (errno == EINTR) continue;
+        if (!first || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)) return false;
+        break;
+    }
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = read(from, buffer, sizeof buffer);
@@ -67,6 +77,32 @@ bool S_CopyBytes(int from, int to) {
     }
 }
 
+bool S_EndsWithNoCase(const std::string& name, std::string_view end) {
+    return name.size() >= end.size() && frl::EqualsNoCase(std::string_view(name).substr(name.size() - end.size()), end);
+}
+
+// A file a run may start: a program (an execute bit, or a program's or script's name ending) or
+// the post-update batch.
+bool S_IsCode(const std::string& name, mode_t mode) {
+    if (mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
+    for (std::string_view end : {".EXE", ".BAT", ".COM", ".CMD", ".SH"})
+        if (S_EndsWithNoCase(name, end)) return true;
+    return false;
+}
+
+// The owner of the installation: the owner of the running program's file.
+uid_t S_InstallationOwner() {
+    struct stat self {};
+    return ::stat("/proc/self/exe", &self) == 0 ? self.st_uid : ::geteuid();
+}
+
+// Code from the network tree is taken only from a file that root or the installation's owner owns
+// and that nobody else may change.
+bool S_TrustedCode(const struct stat& info) {
+    const bool owner = info.st_uid == 0 || info.st_uid == S_InstallationOwner();
+    return owner && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     if (!localPath || !*localPath || !remotePath || !*remotePath) return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, ENOENT);
     const std::string remote = os::ResolvePath(remotePath);
@@ -77,12 +113,23 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
         if (from >= 0) close(from);
         return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, error);
     }
+    // Checked on the opened file, so the file copied is the file checked.
+    if (S_IsCode(remote, info.st_mode) && !S_TrustedCode(info)) {
+        close(from);
+        if (log)
+            std::fprintf(log,
+                         "Copy of \"%s\" refused (%d): a program or script must be owned by root or the "
+                         "installation's owner and writable by no one else. The local copy was kept.\n",
+                         remotePath, FRL_REMOTE_UNTRUSTED);
+        return FRL_REMOTE_UNTRUSTED;
+    }
 
     const std::string local = os::ResolvePath(localPath);
     std::string dir = os::DirName(local);
     if (dir.empty()) dir = ".";
+    // The temporary file is private to this process (mode 0600) until it is renamed into place.
     std::string temp = os::JoinPath(dir, "." + os::BaseName(local) + ".frl-XXXXXX");
-    const int to = mkstemp(temp.data());
+    const int to = mkostemp(temp.data(), O_CLOEXEC);
     if (to < 0) {
         const int error = errno;
         close(from);
@@ -90,15 +137,15 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     }
     // The lock marks the temporary file as in use until it is renamed or removed: a later run
     // removes such a file only when no lock is held, that is when the copy that made it has ended
-    // without finishing.
-    const int lock = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (lock >= 0) flock(lock, LOCK_EX);
+    // without finishing. It is taken on the file as created and held through a second descriptor
+    // of it until the rename.
+    flock(to, LOCK_EX);
     struct LockGuard {
         int fd;
         ~LockGuard() {
             if (fd >= 0) close(fd);
         }
-    } lockGuard{lock};
+    } lockGuard{fcntl(to, F_DUPFD_CLOEXEC, 0)};
     // The copy keeps the network file's time and execute bits and stays writable by its owner.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     bool written = S_CopyBytes(from, to) && fchmod(to, (info.st_mode & 0777) | S_IWUSR) == 0 &&

@@ -2,12 +2,12 @@
 // lookup of each component, search-path lists and checks of names that come from outside.
 #include "platform/os/os.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
+
+#include "platform/os/folder_index.h"
 
 namespace os {
 
@@ -45,17 +45,7 @@ static std::string S_ToHostSpelling(std::string_view name) {
 
 // The entry of dir whose name equals component without regard to case; empty when none.
 static std::string S_FindCaseless(const std::string& dir, const std::string& component) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return {};
-    std::string found;
-    while (dirent* e = ::readdir(d)) {
-        if (::strcasecmp(e->d_name, component.c_str()) == 0) {
-            found = e->d_name;
-            break;
-        }
-    }
-    ::closedir(d);
-    return found;
+    return FolderIndex::Shared().FindCaseless(dir.empty() ? "." : dir, component);
 }
 
 std::string ResolvePath(std::string_view name) {
