@@ -38,6 +38,8 @@ bool S_Stat(const char* name, struct stat& info, std::string& resolved) {
         return true;
     }
     resolved = os::ResolvePath(name);
+    // The same spelling was just looked for: only another spelling can be there.
+    if (resolved == name) return false;
     return stat(resolved.c_str(), &info) == 0;
 }
 
@@ -47,13 +49,18 @@ int S_CopyFailed(FILE* log, const char* remotePath, int code, int error) {
     return code;
 }
 
-// Copies the rest of from into to: in the kernel where the file systems allow it, else through a
-// buffer.
-bool S_CopyBytes(int from, int to) {
+// Copies from into to, the size the file had when it was opened: in the kernel where the file
+// systems allow it, else through a buffer (to its end).
+bool S_CopyBytes(int from, int to, off_t size) {
+    off_t copied = 0;
     for (bool first = true;; first = false) {
+        if (copied >= size) return true;  // what the file held when it was opened
         const ssize_t moved = copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
         if (moved == 0) return true;
-        if (moved > 0) continue;
+        if (moved > 0) {
+            copied += moved;
+            continue;
+        }
         if (errno == EINTR) continue;
         if (!first || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)) return false;
         break;
@@ -148,7 +155,7 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     } lockGuard{fcntl(to, F_DUPFD_CLOEXEC, 0)};
     // The copy keeps the network file's time and execute bits and stays writable by its owner.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    bool written = S_CopyBytes(from, to) && fchmod(to, (info.st_mode & 0777) | S_IWUSR) == 0 &&
+    bool written = S_CopyBytes(from, to, info.st_size) && fchmod(to, (info.st_mode & 0777) | S_IWUSR) == 0 &&
                    futimens(to, times) == 0;
     int error = errno;
     close(from);

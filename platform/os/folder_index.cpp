@@ -6,11 +6,13 @@
 #include "platform/os/folder_index.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <strings.h>
 
@@ -72,8 +74,14 @@ void S_Remove(std::unordered_multimap<std::string, std::string>& names, const st
 
 }  // namespace
 
+// Set in a child process by fork, so the child starts an index of its own.
+std::atomic<bool> g_forked{false};
+
 FolderIndex& FolderIndex::Shared() {
-    static FolderIndex* index = new FolderIndex;  // kept to the end of the process
+    static FolderIndex* index = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { g_forked = true; });
+        return new FolderIndex;  // kept to the end of the process
+    }();
     return *index;
 }
 
@@ -85,12 +93,11 @@ size_t FolderIndex::Listings() {
 // True when change notices can be had in this process. A forked child does not share its
 // parent's notices (reading them would take them from the parent): it starts its own.
 bool FolderIndex::Usable() {
-    const pid_t self = ::getpid();
-    if (owner_ != self) {
-        if (notices_ >= 0 && owner_ != -1) ::close(notices_);
+    if (!started_ || g_forked.exchange(false)) {
+        if (notices_ >= 0) ::close(notices_);
         folders_.clear();
         watches_.clear();
-        owner_ = self;
+        started_ = true;
         notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     }
     return notices_ >= 0;
@@ -159,12 +166,14 @@ std::string FolderIndex::Scan(const std::string& dir, const std::string& name, F
     return found;
 }
 
-std::string FolderIndex::FindCaseless(const std::string& dir, const std::string& name) {
+std::string FolderIndex::FindCaseless(const std::string& dir, const std::string& name, bool* isFolder) {
     std::lock_guard<std::mutex> guard(lock_);
+    struct stat info {};
+    const bool folderThere = ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (isFolder) *isFolder = folderThere;
+    if (!folderThere) return {};
     if (!Usable()) return Scan(dir, name, nullptr);
     Drain();
-    struct stat info {};
-    if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
 
     Folder* folder = Indexed(dir, info.st_dev, info.st_ino);
     if (!folder) {

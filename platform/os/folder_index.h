@@ -18,8 +18,9 @@ public:
     static FolderIndex& Shared();
 
     // The entry of dir whose name equals name without regard to (ASCII) letter case; empty when
-    // there is none or the folder cannot be read.
-    std::string FindCaseless(const std::string& dir, const std::string& name);
+    // there is none or the folder cannot be read. *isFolder, when given, tells whether dir is a
+    // folder at all.
+    std::string FindCaseless(const std::string& dir, const std::string& name, bool* isFolder = nullptr);
 
     // Number of full folder listings read so far (each lookup that could not use the index).
     size_t Listings();
@@ -39,7 +40,7 @@ private:
     std::string Scan(const std::string& dir, const std::string& name, Folder* into);
 
     std::mutex lock_;
-    pid_t owner_ = -1;  // the process the notices belong to (a forked child starts its own)
+    bool started_ = false;  // notices asked for (again in a forked child, which starts its own)
     int notices_ = -1;  // the change-notice descriptor; -1 when notices are not available
     std::unordered_map<int, Folder> folders_;   // by watch
     std::unordered_map<std::string, int> watches_;  // folder path -> watch

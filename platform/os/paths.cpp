@@ -52,6 +52,19 @@ std::string ResolvePath(std::string_view name) {
     std::string path = S_ToHostSpelling(name);
     if (path.empty() || S_Exists(path)) return path;
 
+    // Most often only the last component is missing or spelled otherwise: its folder exists as
+    // spelled, and only that folder needs a look.
+    const size_t last = path.find_last_of('/');
+    if (last != std::string::npos && last + 1 < path.size()) {
+        const std::string dir = last == 0 ? "/" : path.substr(0, last);
+        const std::string base = path.substr(last + 1);
+        if ((last == 0 || dir.back() != '/') && base != "." && base != "..") {
+            bool isFolder = false;
+            const std::string match = FolderIndex::Shared().FindCaseless(dir, base, &isFolder);
+            if (isFolder) return match.empty() ? path : path.substr(0, last + 1) + match;
+        }
+    }
+
     // Walk the components, replacing each one that does not exist exactly by its caseless match.
     std::string resolved = path[0] == '/' ? "/" : "";
     size_t pos = path[0] == '/' ? 1 : 0;
