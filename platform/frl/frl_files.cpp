@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 // A network tree that goes away during a run, for tests: after $HL_FRL_VANISH_AFTER copies the
 // directory named by $HL_RHOME is renamed to "<it>.gone".
 void S_MaybeVanish() {
-    static int copies = 0;
+    static std::atomic<int> copies{0};
     const char* after = std::getenv("HL_FRL_VANISH_AFTER");
     const char* remoteHome = std::getenv("HL_RHOME");
     if (!after || !remoteHome || !*remoteHome) return;
@@ -37,7 +38,7 @@ bool S_Stat(const char* name, struct stat& info, std::string& resolved) {
         resolved = name;
         return true;
     }
-    resolved = os::ResolvePath(name);
+    resolved = os::ResolveMissingPath(name);
     // The same spelling was just looked for: only another spelling can be there.
     if (resolved == name) return false;
     return stat(resolved.c_str(), &info) == 0;
@@ -49,24 +50,29 @@ int S_CopyFailed(FILE* log, const char* remotePath, int code, int error) {
     return code;
 }
 
-// Copies from into to, the size the file had when it was opened: in the kernel where the file
-// systems allow it, else through a buffer (to its end).
+// Copies from into to, the size the file had when it was opened (less when it has shrunk since):
+// a large file in the kernel where the file systems allow it, a small one (or one the kernel will
+// not copy) through a buffer.
 bool S_CopyBytes(int from, int to, off_t size) {
+    constexpr off_t kSmall = 64 * 1024;
     off_t copied = 0;
-    for (bool first = true;; first = false) {
-        if (copied >= size) return true;  // what the file held when it was opened
-        const ssize_t moved = copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
-        if (moved == 0) return true;
-        if (moved > 0) {
-            copied += moved;
-            continue;
+    if (size > kSmall) {
+        while (copied < size) {
+            const ssize_t moved = copy_file_range(from, nullptr, to, nullptr, size_t(size - copied), 0);
+            if (moved == 0) return true;
+            if (moved > 0) {
+                copied += moved;
+                continue;
+            }
+            if (errno == EINTR) continue;
+            if (copied > 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP))
+                return false;
+            break;  // not here: through the buffer
         }
-        if (errno == EINTR) continue;
-        if (!first || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)) return false;
-        break;
+        if (copied >= size) return true;
     }
-    char buffer[1 << 16];
-    for (;;) {
+    char buffer[kSmall];
+    while (copied < size) {
         const ssize_t got = read(from, buffer, sizeof buffer);
         if (got == 0) return true;
         if (got < 0) {
@@ -81,7 +87,9 @@ bool S_CopyBytes(int from, int to, off_t size) {
             }
             done += put;
         }
+        copied += got;
     }
+    return true;
 }
 
 bool S_EndsWithNoCase(const std::string& name, std::string_view end) {
@@ -112,8 +120,11 @@ bool S_TrustedCode(const struct stat& info) {
 
 int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     if (!localPath || !*localPath || !remotePath || !*remotePath) return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, ENOENT);
-    const std::string remote = os::ResolvePath(remotePath);
-    const int from = open(remote.c_str(), O_RDONLY | O_CLOEXEC);
+    // A plain path that names the file as spelled needs no lookup.
+    const bool plain = !std::strchr(remotePath, '\\');
+    int from = plain ? open(remotePath, O_RDONLY | O_CLOEXEC) : -1;
+    const std::string remote = from >= 0 ? std::string(remotePath) : os::ResolvePath(remotePath);
+    if (from < 0) from = open(remote.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (from < 0 || fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = from < 0 ? errno : EISDIR;
@@ -144,34 +155,28 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     }
     // The lock marks the temporary file as in use until it is renamed or removed: a later run
     // removes such a file only when no lock is held, that is when the copy that made it has ended
-    // without finishing. It is taken on the file as created and held through a second descriptor
-    // of it until the rename.
+    // without finishing. It is taken on the file as created and held until after the rename.
     flock(to, LOCK_EX);
-    struct LockGuard {
-        int fd;
-        ~LockGuard() {
-            if (fd >= 0) close(fd);
-        }
-    } lockGuard{fcntl(to, F_DUPFD_CLOEXEC, 0)};
     // The copy keeps the network file's time and execute bits and stays writable by its owner.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    bool written = S_CopyBytes(from, to, info.st_size) && fchmod(to, (info.st_mode & 0777) | S_IWUSR) == 0 &&
-                   futimens(to, times) == 0;
+    const bool written = S_CopyBytes(from, to, info.st_size) && fchmod(to, (info.st_mode & 0777) | S_IWUSR) == 0 &&
+                         futimens(to, times) == 0;
     int error = errno;
     close(from);
-    if (close(to) != 0 && written) {
-        written = false;
-        error = errno;
-    }
     if (!written) {
         unlink(temp.c_str());
+        close(to);
         return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
     }
     if (rename(temp.c_str(), local.c_str()) != 0) {
         error = errno;
         unlink(temp.c_str());
+        close(to);
         return S_CopyFailed(log, remotePath, FRL_LOCAL_NOT_REPLACED, error);
     }
+    // A local file system reports no write error at the close; one that does (a network file
+    // system) fails the copy, so the run does not take the stamp and the next run copies again.
+    if (close(to) != 0) return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, errno);
     return FRL_COPIED;
 }
 

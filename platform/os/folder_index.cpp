@@ -17,6 +17,7 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace os {
 
@@ -120,6 +121,9 @@ void FolderIndex::Drain() {
         const ssize_t got = ::read(notices_, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return;
+        // Room left for one more notice of any size means the read took all that were queued:
+        // every change that ended before this lookup began is among them.
+        const bool all = size_t(got) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer;
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -137,6 +141,7 @@ void FolderIndex::Drain() {
                 if (event->mask & (IN_DELETE | IN_MOVED_FROM)) S_Remove(folder->second.names, name);
             }
         }
+        if (all) return;
     }
 }
 

@@ -48,9 +48,9 @@ static std::string S_FindCaseless(const std::string& dir, const std::string& com
     return FolderIndex::Shared().FindCaseless(dir.empty() ? "." : dir, component);
 }
 
-std::string ResolvePath(std::string_view name) {
+static std::string S_Resolve(std::string_view name, bool knownMissing) {
     std::string path = S_ToHostSpelling(name);
-    if (path.empty() || S_Exists(path)) return path;
+    if (path.empty() || (!knownMissing && S_Exists(path))) return path;
 
     // Most often only the last component is missing or spelled otherwise: its folder exists as
     // spelled, and only that folder needs a look.
@@ -90,6 +90,14 @@ std::string ResolvePath(std::string_view name) {
     }
     if (path.back() == '/' && (resolved.empty() || resolved.back() != '/')) resolved += '/';
     return resolved;
+}
+
+std::string ResolvePath(std::string_view name) { return S_Resolve(name, false); }
+
+std::string ResolveMissingPath(std::string_view name) {
+    // Only a name that is a host path already was looked for as spelled.
+    const bool hostSpelling = name.find('\\') == std::string_view::npos && !S_IsDriveLetterPrefix(name);
+    return S_Resolve(name, hostSpelling);
 }
 
 std::vector<std::string> SplitSearchPath(std::string_view list) {
