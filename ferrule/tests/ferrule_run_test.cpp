@@ -353,7 +353,7 @@ TEST_F(FerruleRun, AFailedCopyIsTriedAgainByTheNextRun) {
     Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
     const std::string ferrule = std::string(HL_BINARY_DIR) + "/bin/ferrule";
     ASSERT_EQ(os::StartProcess({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" MAIN", ferrule}, true, cwd_), 0);
-    EXPECT_FALSE(fs::exists(local_ + "/LIB/BIG.DAT"));
+    EXPECT_TRUE(os::ListDirectory(local_ + "/LIB").empty()) << "no part of the copy is left";
     EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/TIDEMARK.STP"));
 
     ASSERT_EQ(Run({"MAIN"}), 0);

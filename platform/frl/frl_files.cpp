@@ -44,6 +44,20 @@ bool S_Stat(const char* name, struct stat& info, std::string& resolved) {
     return stat(resolved.c_str(), &info) == 0;
 }
 
+// The local file the last comparison on this thread found missing, as the suite spelled it and as
+// it resolved: the copy that follows at once uses it instead of looking again.
+struct LastMissing {
+    std::string asked;
+    std::string resolved;
+};
+thread_local LastMissing t_lastMissing;
+
+std::string S_TakeLastMissing(const char* localPath) {
+    LastMissing last = std::move(t_lastMissing);
+    t_lastMissing = {};
+    return last.asked == localPath ? last.resolved : os::ResolvePath(localPath);
+}
+
 // Logs a failed copy (ending the line the caller may have begun) and gives its code.
 int S_CopyFailed(FILE* log, const char* remotePath, int code, int error) {
     if (log) std::fprintf(log, "Copy of \"%s\" failed (%d): %s\n", remotePath ? remotePath : "", code, std::strerror(error));
@@ -53,10 +67,11 @@ int S_CopyFailed(FILE* log, const char* remotePath, int code, int error) {
 // Copies from into to, the size the file had when it was opened (less when it has shrunk since):
 // a large file in the kernel where the file systems allow it, a small one (or one the kernel will
 // not copy) through a buffer.
+constexpr off_t kSmallFile = 64 * 1024;
+
 bool S_CopyBytes(int from, int to, off_t size) {
-    constexpr off_t kSmall = 64 * 1024;
     off_t copied = 0;
-    if (size > kSmall) {
+    if (size > kSmallFile) {
         while (copied < size) {
             const ssize_t moved = copy_file_range(from, nullptr, to, nullptr, size_t(size - copied), 0);
             if (moved == 0) return true;
@@ -71,7 +86,7 @@ bool S_CopyBytes(int from, int to, off_t size) {
         }
         if (copied >= size) return true;
     }
-    char buffer[kSmall];
+    char buffer[kSmallFile];
     while (copied < size) {
         const ssize_t got = read(from, buffer, sizeof buffer);
         if (got == 0) return true;
@@ -118,6 +133,35 @@ bool S_TrustedCode(const struct stat& info) {
     return owner && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// A file where there is none yet: written unnamed in its folder (O_TMPFILE, mode 0600) and given
+// its name only when whole, so an interrupted copy leaves nothing behind. 1 when placed; 0 when
+// not done this way (no unnamed files on this system or file system, or a file of that name is
+// there by now); -1 when the copy failed (error set).
+int S_PlaceNew(int from, off_t size, const std::string& dir, const std::string& local, mode_t mode,
+               const struct timespec times[2], int& error) {
+    const int to = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (to < 0) return 0;  // a folder that cannot take the file is reported by the named way
+    if (!S_CopyBytes(from, to, size) || fchmod(to, mode) != 0 || futimens(to, times) != 0) {
+        error = errno;
+        close(to);
+        return -1;
+    }
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", to);
+    if (linkat(AT_FDCWD, self, AT_FDCWD, local.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        const int failed = errno;
+        close(to);
+        if (failed == EEXIST || failed == ENOENT) return 0;  // there is a file now, or no /proc
+        error = failed;
+        return -1;
+    }
+    if (close(to) != 0) {
+        error = errno;
+        return -1;
+    }
+    return 1;
+}
+
 int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     if (!localPath || !*localPath || !remotePath || !*remotePath) return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, ENOENT);
     // A plain path that names the file as spelled needs no lookup.
@@ -142,10 +186,27 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
         return FRL_REMOTE_UNTRUSTED;
     }
 
-    const std::string local = os::ResolvePath(localPath);
+    const std::string local = S_TakeLastMissing(localPath);
     std::string dir = os::DirName(local);
     if (dir.empty()) dir = ".";
-    // The temporary file is private to this process (mode 0600) until it is renamed into place.
+    // The copy keeps the network file's time and execute bits and stays writable by its owner.
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    const mode_t mode = (info.st_mode & 0777) | S_IWUSR;
+    struct stat existing {};
+    if (info.st_size <= kSmallFile || lstat(local.c_str(), &existing) != 0) {
+        int error = 0;
+        const int placed = S_PlaceNew(from, info.st_size, dir, local, mode, times, error);
+        if (placed != 0) close(from);
+        if (placed > 0) return FRL_COPIED;
+        if (placed < 0) return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
+        if (lseek(from, 0, SEEK_SET) != 0) {
+            error = errno;
+            close(from);
+            return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, error);
+        }
+    }
+    // A file that replaces one: written under a temporary name, private to this process (mode
+    // 0600), and renamed over the old one when whole.
     std::string temp = os::JoinPath(dir, "." + os::BaseName(local) + ".frl-XXXXXX");
     const int to = mkostemp(temp.data(), O_CLOEXEC);
     if (to < 0) {
@@ -157,10 +218,7 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     // removes such a file only when no lock is held, that is when the copy that made it has ended
     // without finishing. It is taken on the file as created and held until after the rename.
     flock(to, LOCK_EX);
-    // The copy keeps the network file's time and execute bits and stays writable by its owner.
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    const bool written = S_CopyBytes(from, to, info.st_size) && fchmod(to, (info.st_mode & 0777) | S_IWUSR) == 0 &&
-                         futimens(to, times) == 0;
+    const bool written = S_CopyBytes(from, to, info.st_size) && fchmod(to, mode) == 0 && futimens(to, times) == 0;
     int error = errno;
     close(from);
     if (!written) {
@@ -209,6 +267,8 @@ extern "C" int FRL_IsRemoteFileNewer(const char* localPath, const char* remotePa
     // A network file that would be copied must also be readable.
     if ((result == FRL_LOCAL_MISSING || result == FRL_REMOTE_NEWER) && access(remoteFile.c_str(), R_OK) != 0)
         result = FRL_REMOTE_MISSING;
+    t_lastMissing = {};
+    if (result == FRL_LOCAL_MISSING && localPath) t_lastMissing = {localPath, localFile};
     frl::Trace("FRL_IsRemoteFileNewer", localPath ? localPath : "", remotePath ? remotePath : "", result);
     return result;
 }
