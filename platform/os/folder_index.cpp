@@ -98,6 +98,7 @@ bool FolderIndex::Usable() {
         if (notices_ >= 0) ::close(notices_);
         folders_.clear();
         watches_.clear();
+        firstLooks_.clear();
         started_ = true;
         notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     }
@@ -177,6 +178,12 @@ std::string FolderIndex::FindCaseless(const std::string& dir, const std::string&
     const bool folderThere = ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     if (isFolder) *isFolder = folderThere;
     if (!folderThere) return {};
+    // A folder looked into once is simply read; change notices (a limited resource shared by
+    // all processes of the user) are asked for only once a folder is looked into again.
+    if (!started_ && firstLooks_.insert(dir).second) {
+        if (firstLooks_.size() > kMaxFolders) firstLooks_ = {dir};
+        return Scan(dir, name, nullptr);
+    }
     if (!Usable()) return Scan(dir, name, nullptr);
     Drain();
 

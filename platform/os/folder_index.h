@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace os {
 
@@ -44,6 +45,7 @@ private:
     int notices_ = -1;  // the change-notice descriptor; -1 when notices are not available
     std::unordered_map<int, Folder> folders_;   // by watch
     std::unordered_map<std::string, int> watches_;  // folder path -> watch
+    std::unordered_set<std::string> firstLooks_;    // folders read once before notices were asked for
     size_t listings_ = 0;
 };
 

@@ -24,9 +24,9 @@ TEST(OsPaths, CaselessLookupFindsTheExistingSpelling) {
     EXPECT_EQ(os::ResolvePath(t.root + "/data/SUB/New.INI"), t.root + "/Data/Sub/New.INI");
 }
 
-// Many new names looked up and created one after the other in one folder read the folder once,
-// not once per name.
-TEST(OsPaths, NewNamesInOneFolderReadItOnce) {
+// Many new names looked up and created one after the other in one folder read the folder at most
+// twice (once plainly, once for its index), not once per name.
+TEST(OsPaths, NewNamesInOneFolderDoNotReadItForEachName) {
     TempTree t;
     ASSERT_TRUE(os::MakeDirectories(t.root + "/Many"));
     const size_t before = os::FolderIndex::Shared().Listings();
