@@ -52,10 +52,11 @@ struct LastMissing {
 };
 thread_local LastMissing t_lastMissing;
 
-std::string S_TakeLastMissing(const char* localPath) {
+std::string S_TakeLastMissing(const char* localPath, bool& missing) {
     LastMissing last = std::move(t_lastMissing);
     t_lastMissing = {};
-    return last.asked == localPath ? last.resolved : os::ResolvePath(localPath);
+    missing = last.asked == localPath;
+    return missing ? last.resolved : os::ResolvePath(localPath);
 }
 
 // Logs a failed copy (ending the line the caller may have begun) and gives its code.
@@ -186,14 +187,15 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
         return FRL_REMOTE_UNTRUSTED;
     }
 
-    const std::string local = S_TakeLastMissing(localPath);
+    bool missing = false;
+    const std::string local = S_TakeLastMissing(localPath, missing);
     std::string dir = os::DirName(local);
     if (dir.empty()) dir = ".";
     // The copy keeps the network file's time and execute bits and stays writable by its owner.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     const mode_t mode = (info.st_mode & 0777) | S_IWUSR;
     struct stat existing {};
-    if (info.st_size <= kSmallFile || lstat(local.c_str(), &existing) != 0) {
+    if (missing || lstat(local.c_str(), &existing) != 0) {
         int error = 0;
         const int placed = S_PlaceNew(from, info.st_size, dir, local, mode, times, error);
         if (placed != 0) close(from);
