@@ -60,6 +60,8 @@ void UpdateDialog::RunPreparation() {
     run_.ownPath.clear();
     run_.applicationName.clear();
     run_.extraArguments.clear();
+    run_.extraArgumentList.clear();
+    run_.failedUpdates = 0;
     run_.hasOwnPath = run_.hasApplicationName = run_.hasExtraArguments = false;
     StartProgress();
 
@@ -149,8 +151,13 @@ void UpdateDialog::RunSynchronisation() {
 
     SyncAllSections();
 
+    // The stamp says the tree is in step: it is not taken while a file of the run could not be
+    // updated, so the next run tries those files again.
     const std::string remoteStamp = S_Tree(run_.remoteHome, "SYSTEM", "TIDEMARK.STP");
-    if (os::FileExists(remoteStamp)) {
+    if (run_.failedUpdates > 0) {
+        Log("%d file(s) could not be updated; TIDEMARK.STP was left as it was, so the next run tries again.\n",
+            run_.failedUpdates);
+    } else if (os::FileExists(remoteStamp)) {
         const std::string localStamp = S_Tree(run_.localHome, "SYSTEM", "TIDEMARK.STP");
         Frl().CopyFileFromNetwork(localStamp.c_str(), remoteStamp.c_str(), run_.log);
     }
@@ -199,7 +206,7 @@ void UpdateDialog::LaunchApplication(const std::string& applicationName, int syn
         std::vector<std::string> argv = {program};
         if (run_.hasExtraArguments && !run_.extraArguments.empty()) {
             command += " " + run_.extraArguments;
-            for (std::string& word : os::SplitCommandLine(run_.extraArguments)) argv.push_back(std::move(word));
+            argv.insert(argv.end(), run_.extraArgumentList.begin(), run_.extraArgumentList.end());
         }
         errno = 0;
         if (os::StartProcess(argv, false) > 0) {

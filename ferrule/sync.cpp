@@ -104,6 +104,7 @@ int UpdateDialog::UpdateFile(const std::string& localPath, const std::string& re
     }
     const int copied = Frl().CopyFileFromNetwork(localPath.c_str(), remotePath.c_str(), log);
     if (copied == FRL_COPIED) S_LogTo(log, "Successful.\n");
+    else ++run_.failedUpdates;
     return copied;
 }
 

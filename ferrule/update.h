@@ -47,9 +47,11 @@ struct RunRecord {
     int designTree = 0;
     int remoteHomePreset = 0;
     int remoteUsable = 1;
+    int failedUpdates = 0;  // files of this run that could not be brought in step
     std::string ownPath;
     std::string applicationName;
-    std::string extraArguments;
+    std::string extraArguments;                  // the words after the application, joined for the log
+    std::vector<std::string> extraArgumentList;  // the same words as the program was given them
     bool hasOwnPath = false, hasApplicationName = false, hasExtraArguments = false;
     int preparationPending = 1;
     int synchronisationPending = 1;
@@ -134,8 +136,7 @@ private:
     std::vector<std::pair<unsigned long long, unsigned long long>> syncChain_;
 };
 
-// Keeps the process's command line: its words joined with blanks (set by main before the
-// application runs).
+// Keeps the process's argument vector (set by main before the application runs).
 void SetCommandLine(int argc, char** argv);
 
 // The FRL library bound by name; null entries until the dialog binds them.

@@ -18,7 +18,8 @@ namespace ferrule {
 
 namespace {
 
-std::string g_commandLine;
+// The process's own argument vector, as main got it.
+std::vector<std::string> g_arguments;
 
 // Dialog size in dialog units, and the built-in splash bitmap.
 constexpr int kDialogWidth = 335;
@@ -28,11 +29,7 @@ constexpr const char* kBuiltinSplash = "builtin:ferrule-splash";
 }  // namespace
 
 void SetCommandLine(int argc, char** argv) {
-    g_commandLine.clear();
-    for (int i = 0; i < argc; ++i) {
-        if (i) g_commandLine += ' ';
-        g_commandLine += argv[i];
-    }
+    g_arguments.assign(argv, argv + (argc > 0 ? argc : 0));
 }
 
 FrlEntries& Frl() {
@@ -184,32 +181,27 @@ bool UpdateDialog::ShowSplashBitmap(const std::string& fileName) {
 }
 
 void UpdateDialog::ParseCommandLine() {
-    const std::string& line = g_commandLine;
-    size_t pos = 0;
-    auto nextWord = [&](std::string& word) {
-        const size_t start = line.find_first_not_of(' ', pos);
-        if (start == std::string::npos) return false;
-        size_t end = line.find(' ', start);
-        if (end == std::string::npos) end = line.size();
-        word = line.substr(start, end - start);
-        pos = end;
-        return true;
-    };
-    std::string word;
-    if (nextWord(word)) {
+    // The words come from the argument vector itself, so a program path or an argument holding
+    // a blank stays one word.
+    const std::vector<std::string>& words = g_arguments;
+    if (!words.empty()) {
+        std::string word = words[0];
         word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
         run_.ownPath = word;
         run_.hasOwnPath = true;
     }
-    if (nextWord(word)) {
+    if (words.size() > 1) {
+        std::string word = words[1];
         const size_t exe = word.find(".EXE");
         if (exe != std::string::npos) word.erase(exe);
         run_.applicationName = word;
         run_.hasApplicationName = true;
-        if (pos < line.size() && pos + 1 < line.size()) {
-            run_.extraArguments = line.substr(pos + 1);
-            run_.hasExtraArguments = true;
+        run_.extraArgumentList.assign(words.begin() + 2, words.end());
+        for (const std::string& argument : run_.extraArgumentList) {
+            if (!run_.extraArguments.empty()) run_.extraArguments += ' ';
+            run_.extraArguments += argument;
         }
+        run_.hasExtraArguments = !run_.extraArgumentList.empty();
     }
     // The program's own directory goes first on PATH (":" separates PATH entries here).
     const std::string ownDirectory = os::DirName(run_.ownPath);
@@ -224,6 +216,7 @@ void UpdateDialog::EndRun() {
     run_.ownPath.clear();
     run_.applicationName.clear();
     run_.extraArguments.clear();
+    run_.extraArgumentList.clear();
     run_.hasOwnPath = run_.hasApplicationName = run_.hasExtraArguments = false;
     run_.localHome.clear();
     run_.remoteHome.clear();

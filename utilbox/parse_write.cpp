@@ -1,5 +1,5 @@
 // Parse files: rewriting a file to set, add or remove a variable or to empty a section,
-// appending a new section, and writing a value whatever is missing. Rewritten files are never
+// adding a new section at its end, and writing a value whatever is missing. Rewritten files are never
 // shortened: when the text became shorter, the old length is kept and filled with blanks.
 #include <cctype>
 #include <cstdlib>
@@ -39,6 +39,15 @@ bool S_ReadAll(FILE* f, std::string& out) {
     return fread(out.data(), 1, out.size(), f) == out.size();
 }
 
+// Puts content in place of the file (through a link, to its target): written to a temporary file
+// renamed over the old one, so a write that cannot finish leaves the old file whole.
+bool S_Replace(const std::string& path, const std::string& content) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    std::string target = real ? real : path;
+    std::free(real);
+    return os::WriteWholeFile(target, content);
+}
+
 // Replaces [writePos, readPos) of the file by text, keeping at least the old length (blanks).
 // A new line appended after a last line without its line end gets one first. The new content
 // goes to a temporary file renamed over the old one (through a link, to its target), so a
@@ -51,10 +60,7 @@ bool S_Splice(FILE* f, const std::string& path, long writePos, long readPos, std
     if (!text.empty() && from == content.size() && from > 0 && content[from - 1] != '\n') text.insert(0, "\n");
     std::string updated = content.substr(0, from) + text + content.substr(to);
     if (updated.size() < content.size()) updated.append(content.size() - updated.size(), ' ');
-    char* real = ::realpath(path.c_str(), nullptr);
-    std::string target = real ? real : path;
-    std::free(real);
-    return os::WriteWholeFile(target, updated);
+    return S_Replace(path, updated);
 }
 
 enum class Edit { Set, Remove };
@@ -172,8 +178,10 @@ int ParseCreateSection(const char* file, const char* section, ElogRecord* caller
         fseek(f.get(), 0, SEEK_SET);
         if (ParseFindSection(f.get(), section, nullptr) == 0)
             return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_SECTION_EXISTS, {section});
-        std::string text = "\n[" + S_OneLine(section) + "]\n";
-        if (fwrite(text.data(), 1, text.size(), f.get()) != text.size() || fflush(f.get()) != 0)
+        // The header goes at the end of a new whole copy of the file, so a write that cannot
+        // finish leaves no part of a header behind.
+        std::string content;
+        if (!S_ReadAll(f.get(), content) || !S_Replace(path, content + "\n[" + S_OneLine(section) + "]\n"))
             return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_FILE_NOT_OPENED, {name});
         return 0;
     }, [&] { f.reset(); });

@@ -54,9 +54,17 @@ ZMXWinSock31DLLClass::ZMXWinSock31DLLClass(ZMXErrorStruct* errorStruct) : mAddre
     setErrorStructPointer(errorStruct);
 }
 
+// The library is given half a second to settle before it is unloaded. Only the last holder
+// unloads it: a pipe that goes while others still use the library (a partner of a server that
+// listens on) leaves at once, so the others are not held up.
 ZMXWinSock31DLLClass::~ZMXWinSock31DLLClass() {
     if (mulHolds == 0) return;
-    ZMXSleep(500);
+    bool last;
+    {
+        std::lock_guard<std::mutex> lock(BindMutex());
+        last = theDLL.getRefCount() <= 1;
+    }
+    if (last) ZMXSleep(500);
     std::lock_guard<std::mutex> lock(BindMutex());
     theDLL.unloadDLL();
     if (theDLL.getRefCount() == 0) s_entries = Entries{};

@@ -90,6 +90,55 @@ uint32_t ZMXChainSession::continueHandshake() {
     return setPrimaryError(6004, kNoMessage);
 }
 
+std::chrono::milliseconds ZMXChainSession::messageTime(uint32_t length) const {
+    return std::chrono::milliseconds(uint64_t{kZMXChainMessageWaitMs} + uint64_t{length} / kZMXChainBytesPerSecond * 1000);
+}
+
+uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message) {
+    if (!mpCommPipe) return notOpen();
+    if (!message) return processError(3030, nullptr);
+    constexpr uint32_t kChunk = 64u * 1024u;
+    for (;;) {
+        const uint32_t want = mulExpected ? mulExpected : kZMXMsgHeaderSize;
+        const size_t have = mPartial.size();
+        const uint32_t missing = want - static_cast<uint32_t>(have);
+        const uint32_t asked = missing < kChunk ? missing : kChunk;
+        mPartial.resize(have + asked);
+        uint32_t got = 0;
+        uint32_t rc = mpCommPipe->readPipe(mPartial.data() + have, asked, &got);
+        if (got > asked) got = asked;
+        mPartial.resize(have + got);
+        if (have == 0 && got > 0) mMessageDeadline = std::chrono::steady_clock::now() + messageTime(0);
+        if (rc != 0 && rc != 3017 && rc != 3030) return processError(rc, nullptr);
+        if (got < asked) {
+            // Nothing more for now: the partner may go on later, within its time.
+            if (!mPartial.empty() && std::chrono::steady_clock::now() >= mMessageDeadline)
+                return processError(3024, nullptr);
+            return setPrimaryError(6004, kNoMessage);
+        }
+        if (mPartial.size() < want) continue;
+        if (mulExpected == 0) {
+            ZMXMsgHdr h{};
+            message->setHeaderStruct(mPartial.data(), &h);
+            message->translateHeaderStruct(&h);
+            const uint32_t length = h.ulWord[0];
+            // A length that cannot hold its own header, or beyond the session's limit, is not a
+            // message (nor is a listener's error reply, which no partner of a server sends).
+            if (length < kZMXMsgHeaderSize || length > kZMXMaxSessionMessage ||
+                std::memcmp(mPartial.data(), "TCPIPCICSERR", 12) == 0)
+                return processError(3030, nullptr);
+            mulExpected = length;
+            mMessageDeadline += messageTime(length) - messageTime(0);
+            if (length > kZMXMsgHeaderSize) continue;
+        }
+        rc = message->setNetworkMessage(mPartial.data(), mulExpected);
+        mPartial.clear();
+        mPartial.shrink_to_fit();
+        mulExpected = 0;
+        return rc ? processError(rc, nullptr) : 0;
+    }
+}
+
 const char* ZMXChainSession::getServerName() { return mszServerName; }
 
 // ---- multi-session -------------------------------------------------------------------------
@@ -230,7 +279,7 @@ uint32_t ZMXMultiSession::receiveOnce(ZMXMessage* message, ZMXChainSession** ses
         ZMXChainSession* current = items[(start + n) % items.size()];
         if (!current) continue;
         uint32_t rc = current->continueHandshake();
-        if (rc == 0) rc = current->receive(message);
+        if (rc == 0) rc = current->receiveAvailable(message);
         if (rc == 0) {
             S_MakeCurrent(mConnectedList, current);
             mConnectedList.lock(current);

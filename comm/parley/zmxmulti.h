@@ -11,6 +11,11 @@
 #include "comm/parley/zmxsession.h"
 #include "platform/comm/zmxlist.h"
 
+// How long a partner of a multi-session has for a message once it has begun it, plus one second
+// for every kZMXChainBytesPerSecond bytes the header announces.
+constexpr uint32_t kZMXChainMessageWaitMs = 5000;
+constexpr uint32_t kZMXChainBytesPerSecond = 256u * 1024u;
+
 class ZMXChainSession : public ZMXSingleSession {
 public:
     ZMXChainSession(ZMXMultiSession* owner, ZMXErrorStruct* errorStruct);
@@ -29,9 +34,19 @@ public:
     // error that ended it.
     uint32_t continueHandshake();
     bool isHandshakePending() const { return mboolHandshakePending; }
+    // Takes what the partner has sent so far, without waiting: 0 with the message once it is
+    // whole, 6004 while it is not, 6012 when a message begun has not been finished within its
+    // time (kZMXChainMessageWaitMs, and more for a long one), or the error that ended it. A
+    // partner that sends slowly or stalls thus holds up only itself.
+    uint32_t receiveAvailable(ZMXMessage* message);
 
 private:
     uint32_t chainClientHandshake();
+    std::chrono::milliseconds messageTime(uint32_t length) const;
+
+    std::vector<char> mPartial;  // the bytes of the message begun, header first
+    uint32_t mulExpected = 0;    // its length once the header is in; 0 before
+    std::chrono::steady_clock::time_point mMessageDeadline{};
 
     bool mboolHandshakePending = false;
     std::chrono::steady_clock::time_point mHandshakeDeadline{};

@@ -1,29 +1,23 @@
 #!/bin/sh
-# Benchmark of one update run against rsync -a on the same trees: a 20,000-file tree of which 1%
-# changed, and the same tree with nothing changed but the stamp. Usage:
+# The update run against rsync -a, side by side in one run on the same trees: a full copy into an
+# empty tree, a run with nothing changed but the stamp, one with 1% of the files changed, and a
+# full copy of 8,000 files in one folder. Each case is run REPS times (default 5), the two tools
+# alternating which goes first; the table gives the medians and their ratio, and checks that
+# both local trees came out equal to the network tree.
 #   ferrule/bench/sync_bench.sh <build folder>   (a Release build: cmake -DCMAKE_BUILD_TYPE=Release)
 set -eu
 build=$(cd "${1:?usage: sync_bench.sh <build folder>}" && pwd)
 ferrule="$build/bin/ferrule"
 [ -x "$ferrule" ] || { echo "no $ferrule" >&2; exit 1; }
 command -v rsync >/dev/null || { echo "rsync is needed" >&2; exit 1; }
+reps=${REPS:-5}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ferrule-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-files=20000
-dirs=100      # 25 folders in each of BIN, LIB, MAP and SYSTEM
-per=$((files / dirs))
 
-# The network tree: 100 folders of 200 files of 1 KiB, in the five standard trees.
-remote="$work/remote"
-for top in BIN LIB MAP SYSTEM; do
-  for d in $(seq 1 25); do
-    dir="$remote/$top/D$d"
-    mkdir -p "$dir"
-    head -c $((per * 1024)) /dev/urandom | split -b 1024 -a 3 -d - "$dir/F"
-  done
-done
-cat > "$remote/SYSTEM/TIDEMARK.INI" <<'INI'
+settings() {  # $1 network tree
+  mkdir -p "$1/SYSTEM"
+  cat > "$1/SYSTEM/TIDEMARK.INI" <<'INI'
 [BENCH]
 ApplicationName=Benchmark
 [BIN]
@@ -35,42 +29,83 @@ INCLUDE=*.*
 [SYSTEM]
 INCLUDE=*.*
 INI
-printf '01/01/2026  00:00:00' > "$remote/SYSTEM/TIDEMARK.STP"
-touch -d '2026-01-01 00:00:00' "$remote/SYSTEM/TIDEMARK.STP"
+  printf '01/01/2026  00:00:00' > "$1/SYSTEM/TIDEMARK.STP"
+}
+
+# The mixed tree: 5,000 files of 2 KiB in 100 folders and 20 files of 5 MiB.
+mixed="$work/mixed"
+for top in BIN LIB MAP SYSTEM; do
+  for d in $(seq 1 25); do
+    mkdir -p "$mixed/$top/D$d"
+    head -c $((50 * 2048)) /dev/urandom | split -b 2048 -a 2 -d - "$mixed/$top/D$d/F"
+  done
+done
+mkdir -p "$mixed/LIB/BIG"
+for i in $(seq 1 20); do head -c $((5 * 1024 * 1024)) /dev/urandom > "$mixed/LIB/BIG/B$i.DAT"; done
+settings "$mixed"
+
+# The wide tree: 8,000 files of 512 bytes in one folder.
+wide="$work/wide"
+mkdir -p "$wide/BIN"
+head -c $((8000 * 512)) /dev/urandom | split -b 512 -a 4 -d - "$wide/BIN/W"
+settings "$wide"
 
 # An application that does nothing, and FRL's folder with no environment file.
 mkdir -p "$work/apps" "$work/frl" "$work/cwd"
-# The program true, not the shell's builtin of that name (which "command -v" would name).
 true_program=$(IFS=:; for d in $PATH; do [ -x "$d/true" ] && { echo "$d/true"; break; }; done)
 ln -s "${true_program:-/bin/true}" "$work/apps/bench"
 
-run_ferrule() {  # $1 local home
-  ( cd "$work/cwd" && env HL_LHOME="$1" HL_RHOME="$remote" HL_CACHE=YES HL_FRL_HOME="$work/frl" \
+run_ferrule() {  # $1 network tree, $2 local tree
+  ( cd "$work/cwd" && env HL_LHOME="$2" HL_RHOME="$1" HL_CACHE=YES HL_FRL_HOME="$work/frl" \
       HL_APPFRAME_HEADLESS=1 PATH="$work/apps:$PATH" "$ferrule" BENCH >/dev/null )
 }
-seconds() { date +%s.%N; }
-elapsed() { echo "$2 - $1" | bc; }
+run_rsync() { rsync -a "$1/" "$2/"; }
+now() { date +%s.%N; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# Both local copies start in step with the network tree.
-run_ferrule "$work/local-ferrule"
-rsync -a "$remote/" "$work/local-rsync/"
-
-change() {  # changes every hundredth file and moves the stamp on
-  find "$remote" -name 'F*' | sort | awk 'NR % 100 == 0' | while read -r f; do
-    head -c 1024 /dev/urandom > "$f"; touch -d '+1 minute' "$f"
+stamp=1
+move_stamp() {  # a new stamp on the network tree $1
+  stamp=$((stamp + 1))
+  printf '01/%02d/2026  00:00:00' "$stamp" > "$1/SYSTEM/TIDEMARK.STP"
+}
+change_one_percent() {  # every hundredth small file and one large one get new bytes
+  find "$1" -name 'F*' | sort | awk 'NR % 100 == 0' | while read -r f; do
+    head -c 2048 /dev/urandom > "$f"; touch -d "+$stamp minutes" "$f"
   done
-  printf '%s' "$1" > "$remote/SYSTEM/TIDEMARK.STP"
+  head -c $((5 * 1024 * 1024)) /dev/urandom > "$1/LIB/BIG/B1.DAT"; touch -d "+$stamp minutes" "$1/LIB/BIG/B1.DAT"
 }
 
-measure() {  # $1 label
-  t0=$(seconds); run_ferrule "$work/local-ferrule"; t1=$(seconds)
-  rsync -a "$remote/" "$work/local-rsync/"; t2=$(seconds)
-  f=$(elapsed "$t0" "$t1"); r=$(elapsed "$t1" "$t2")
-  printf '%-28s ferrule %6.3f s   rsync -a %6.3f s   ratio %5.2f\n' "$1" "$f" "$r" "$(echo "$f / $r" | bc -l)"
+# One case: $1 label, $2 network tree, $3 "fresh" (empty local trees each time) or a preparation
+# command run on the network tree before each repetition.
+measure() {
+  label=$1 remote=$2 prepare=$3
+  : > "$work/f.times"; : > "$work/r.times"
+  for rep in $(seq 1 "$reps"); do
+    if [ "$prepare" = fresh ]; then
+      rm -rf "$work/lf" "$work/lr"
+    else
+      $prepare "$remote"
+    fi
+    sync
+    if [ $((rep % 2)) -eq 1 ]; then order="f r"; else order="r f"; fi
+    for tool in $order; do
+      t0=$(now)
+      if [ "$tool" = f ]; then run_ferrule "$remote" "$work/lf"; else run_rsync "$remote" "$work/lr"; fi
+      t1=$(now)
+      echo "$t1 - $t0" | bc >> "$work/$tool.times"
+    done
+  done
+  f=$(median < "$work/f.times"); r=$(median < "$work/r.times")
+  ok=equal
+  diff -r -q "$work/lf/BIN" "$remote/BIN" >/dev/null && diff -r -q "$work/lr/BIN" "$remote/BIN" >/dev/null || ok=DIFFERENT
+  printf '| %-44s | %8.3f s | %8.3f s | %5.2f | %s |\n' "$label" "$f" "$r" "$(echo "$f / $r" | bc -l)" "$ok"
 }
 
-sync; change '02/01/2026  00:00:00'; sync
-measure "1% of 20,000 files changed"
-printf '03/01/2026  00:00:00' > "$remote/SYSTEM/TIDEMARK.STP"; sync
-measure "only the stamp changed"
-diff -r -q "$work/local-ferrule/BIN" "$remote/BIN" >/dev/null && echo "local tree in step with the network tree"
+printf '| %-44s | %10s | %10s | %5s | %s |\n' "case ($reps repetitions, medians)" "ferrule" "rsync -a" "ratio" "trees"
+printf '|%s|%s|%s|%s|%s|\n' "----------------------------------------------" "------------" "------------" "-------" "-------"
+measure "full copy, 5,020 files in 101 folders" "$mixed" fresh
+measure "nothing changed, stamp moved" "$mixed" move_stamp
+both() { change_one_percent "$1"; move_stamp "$1"; }
+measure "1% changed (50 small, 1 large), stamp moved" "$mixed" both
+rm -rf "$work/lf" "$work/lr"
+measure "full copy, 8,000 files in one folder" "$wide" fresh

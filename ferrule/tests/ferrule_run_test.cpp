@@ -303,6 +303,82 @@ TEST_F(FerruleRun, LinkLoopsAndLeftoverTemporaryFiles) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
 }
 
+// Programs and scripts that others may change on the network are neither copied nor run; the old
+// local copy stays and the stamp is not taken, so the run after the administrator's mend copies them.
+TEST_F(FerruleRun, CodeOthersMayChangeIsNotCopiedOrRun) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[BIN]\nINCLUDE=*.*\n[SYSTEM]\nINCLUDE=*.*\n");
+    Put(remote_ + "/BIN/PROG.EXE", "new program");
+    Put(remote_ + "/BIN/TOOL", "new tool");
+    Put(remote_ + "/BIN/DATA.DAT", "data");
+    Put(remote_ + "/SYSTEM/TIDEPOST.BAT", "echo ran > batch-ran.txt\n");
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    Put(local_ + "/BIN/PROG.EXE", "old program", 3600);
+    fs::permissions(remote_ + "/BIN/PROG.EXE", fs::perms::group_write, fs::perm_options::add);
+    fs::permissions(remote_ + "/BIN/TOOL", fs::perms::owner_exec | fs::perms::others_write, fs::perm_options::add);
+    fs::permissions(remote_ + "/SYSTEM/TIDEPOST.BAT", fs::perms::others_write, fs::perm_options::add);
+
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_EQ(Read(local_ + "/BIN/PROG.EXE"), "old program");
+    EXPECT_FALSE(fs::exists(local_ + "/BIN/TOOL"));
+    EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/TIDEPOST.BAT"));
+    EXPECT_EQ(Read(local_ + "/BIN/DATA.DAT"), "data");
+    EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/TIDEMARK.STP"));
+    std::string log = Log();
+    for (const std::string& line : {
+             "Copy of \"" + remote_ + "/BIN/PROG.EXE\" refused (1004): a program or script must be owned by root",
+             "Copy of \"" + remote_ + "/BIN/TOOL\" refused (1004)",
+             "Copy of \"" + remote_ + "/SYSTEM/TIDEPOST.BAT\" refused (1004)",
+             std::string("2 file(s) could not be updated; TIDEMARK.STP was left as it was"),
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
+    EXPECT_EQ(log.find("TIDEPOST.BAT\" was launched"), std::string::npos) << log;
+
+    for (const char* name : {"/BIN/PROG.EXE", "/BIN/TOOL", "/SYSTEM/TIDEPOST.BAT"})
+        fs::permissions(remote_ + name, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    fs::remove(root_ + "/app.txt");
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_EQ(Read(local_ + "/BIN/PROG.EXE"), "new program");
+    EXPECT_EQ(Read(local_ + "/BIN/TOOL"), "new tool");
+    EXPECT_EQ(WaitFor(local_ + "/SYSTEM/batch-ran.txt"), "ran\n");
+    EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp);
+}
+
+// A copy that fails (a file-size limit standing in for a full disk) keeps the old stamp, so the
+// next run copies the file instead of reporting the tree as current.
+TEST_F(FerruleRun, AFailedCopyIsTriedAgainByTheNextRun) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[LIB]\nINCLUDE=*.*\n");
+    Put(remote_ + "/LIB/BIG.DAT", std::string(64 * 1024, 'b'));
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    const std::string ferrule = std::string(HL_BINARY_DIR) + "/bin/ferrule";
+    ASSERT_EQ(os::StartProcess({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" MAIN", ferrule}, true, cwd_), 0);
+    EXPECT_TRUE(os::ListDirectory(local_ + "/LIB").empty()) << "no part of the copy is left";
+    EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/TIDEMARK.STP"));
+
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_EQ(Read(local_ + "/LIB/BIG.DAT").size(), 64u * 1024);
+    EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp);
+}
+
+// Started from a folder whose name holds a blank, with an argument holding one: each stays one word.
+TEST_F(FerruleRun, AProgramPathWithABlankStartsTheApplication) {
+    setenv("HL_CACHE", "NO", 1);
+    fs::create_directories(root_ + "/my apps");
+    fs::create_symlink(std::string(HL_BINARY_DIR) + "/bin/ferrule", root_ + "/my apps/ferrule");
+    ASSERT_EQ(os::StartProcess({root_ + "/my apps/ferrule", "MAIN", "two words", "x"}, true, cwd_), 0);
+    EXPECT_EQ(AppRecord(), fs::canonical(cwd_).string() + "\ttwo words\tx\n");
+    EXPECT_NE(Log().find("main two words x\" was launched successfully.\n"), std::string::npos) << Log();
+}
+
+TEST_F(FerruleRun, AnswersHelpAndStartsNothing) {
+    const std::string ferrule = std::string(HL_BINARY_DIR) + "/bin/ferrule";
+    ASSERT_EQ(os::StartProcess({"/bin/sh", "-c", "exec \"$0\" --help > help.txt", ferrule}, true, cwd_), 0);
+    EXPECT_EQ(Read(cwd_ + "/help.txt").rfind("usage: ferrule APPLICATION", 0), 0u) << Read(cwd_ + "/help.txt");
+    EXPECT_FALSE(fs::exists(cwd_ + "/TIDEMARK.LOG"));
+    EXPECT_FALSE(fs::exists(root_ + "/record.txt"));
+}
+
 TEST_F(FerruleRun, LaunchOutcomes) {
     setenv("HL_CACHE", "NO", 1);
     struct Case {

@@ -23,6 +23,9 @@ enum {
     FRL_REMOTE_MISSING = 1001,     // remote file missing or unreadable
     FRL_LOCAL_UNWRITABLE = 1002,   // the new local copy could not be written
     FRL_LOCAL_NOT_REPLACED = 1003, // the new copy could not be renamed over the local file
+    FRL_REMOTE_UNTRUSTED = 1004,   // a program or script on the network that others may change:
+                                   // not copied (owned by neither root nor the installation's owner,
+                                   // or writable by its group or others)
 };
 
 // Number of places in the environment array; a place holds "NAME=value" or "NULL".

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 // A network tree that goes away during a run, for tests: after $HL_FRL_VANISH_AFTER copies the
 // directory named by $HL_RHOME is renamed to "<it>.gone".
 void S_MaybeVanish() {
-    static int copies = 0;
+    static std::atomic<int> copies{0};
     const char* after = std::getenv("HL_FRL_VANISH_AFTER");
     const char* remoteHome = std::getenv("HL_RHOME");
     if (!after || !remoteHome || !*remoteHome) return;
@@ -37,8 +38,25 @@ bool S_Stat(const char* name, struct stat& info, std::string& resolved) {
         resolved = name;
         return true;
     }
-    resolved = os::ResolvePath(name);
+    resolved = os::ResolveMissingPath(name);
+    // The same spelling was just looked for: only another spelling can be there.
+    if (resolved == name) return false;
     return stat(resolved.c_str(), &info) == 0;
+}
+
+// The local file the last comparison on this thread found missing, as the suite spelled it and as
+// it resolved: the copy that follows at once uses it instead of looking again.
+struct LastMissing {
+    std::string asked;
+    std::string resolved;
+};
+thread_local LastMissing t_lastMissing;
+
+std::string S_TakeLastMissing(const char* localPath, bool& missing) {
+    LastMissing last = std::move(t_lastMissing);
+    t_lastMissing = {};
+    missing = last.asked == localPath;
+    return missing ? last.resolved : os::ResolvePath(localPath);
 }
 
 // Logs a failed copy (ending the line the caller may have begun) and gives its code.
@@ -47,9 +65,30 @@ int S_CopyFailed(FILE* log, const char* remotePath, int code, int error) {
     return code;
 }
 
-bool S_CopyBytes(int from, int to) {
-    char buffer[1 << 16];
-    for (;;) {
+// Copies from into to, the size the file had when it was opened (less when it has shrunk since):
+// a large file in the kernel where the file systems allow it, a small one (or one the kernel will
+// not copy) through a buffer.
+constexpr off_t kSmallFile = 64 * 1024;
+
+bool S_CopyBytes(int from, int to, off_t size) {
+    off_t copied = 0;
+    if (size > kSmallFile) {
+        while (copied < size) {
+            const ssize_t moved = copy_file_range(from, nullptr, to, nullptr, size_t(size - copied), 0);
+            if (moved == 0) return true;
+            if (moved > 0) {
+                copied += moved;
+                continue;
+            }
+            if (errno == EINTR) continue;
+            if (copied > 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP))
+                return false;
+            break;  // not here: through the buffer
+        }
+        if (copied >= size) return true;
+    }
+    char buffer[kSmallFile];
+    while (copied < size) {
         const ssize_t got = read(from, buffer, sizeof buffer);
         if (got == 0) return true;
         if (got < 0) {
@@ -64,25 +103,114 @@ bool S_CopyBytes(int from, int to) {
             }
             done += put;
         }
+        copied += got;
     }
+    return true;
+}
+
+bool S_EndsWithNoCase(const std::string& name, std::string_view end) {
+    return name.size() >= end.size() && frl::EqualsNoCase(std::string_view(name).substr(name.size() - end.size()), end);
+}
+
+// A file a run may start: a program (an execute bit, or a program's or script's name ending) or
+// the post-update batch.
+bool S_IsCode(const std::string& name, mode_t mode) {
+    if (mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
+    for (std::string_view end : {".EXE", ".BAT", ".COM", ".CMD", ".SH"})
+        if (S_EndsWithNoCase(name, end)) return true;
+    return false;
+}
+
+// The owner of the installation: the owner of the running program's file.
+uid_t S_InstallationOwner() {
+    struct stat self {};
+    return ::stat("/proc/self/exe", &self) == 0 ? self.st_uid : ::geteuid();
+}
+
+// Code from the network tree is taken only from a file that root or the installation's owner owns
+// and that nobody else may change.
+bool S_TrustedCode(const struct stat& info) {
+    const bool owner = info.st_uid == 0 || info.st_uid == S_InstallationOwner();
+    return owner && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A file where there is none yet: written unnamed in its folder (O_TMPFILE, mode 0600) and given
+// its name only when whole, so an interrupted copy leaves nothing behind. 1 when placed; 0 when
+// not done this way (no unnamed files on this system or file system, or a file of that name is
+// there by now); -1 when the copy failed (error set).
+int S_PlaceNew(int from, off_t size, const std::string& dir, const std::string& local, mode_t mode,
+               const struct timespec times[2], int& error) {
+    const int to = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (to < 0) return 0;  // a folder that cannot take the file is reported by the named way
+    if (!S_CopyBytes(from, to, size) || fchmod(to, mode) != 0 || futimens(to, times) != 0) {
+        error = errno;
+        close(to);
+        return -1;
+    }
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", to);
+    if (linkat(AT_FDCWD, self, AT_FDCWD, local.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        const int failed = errno;
+        close(to);
+        if (failed == EEXIST || failed == ENOENT) return 0;  // there is a file now, or no /proc
+        error = failed;
+        return -1;
+    }
+    if (close(to) != 0) {
+        error = errno;
+        return -1;
+    }
+    return 1;
 }
 
 int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     if (!localPath || !*localPath || !remotePath || !*remotePath) return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, ENOENT);
-    const std::string remote = os::ResolvePath(remotePath);
-    const int from = open(remote.c_str(), O_RDONLY | O_CLOEXEC);
+    // A plain path that names the file as spelled needs no lookup.
+    const bool plain = !std::strchr(remotePath, '\\');
+    int from = plain ? open(remotePath, O_RDONLY | O_CLOEXEC) : -1;
+    const std::string remote = from >= 0 ? std::string(remotePath) : os::ResolvePath(remotePath);
+    if (from < 0) from = open(remote.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (from < 0 || fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = from < 0 ? errno : EISDIR;
         if (from >= 0) close(from);
         return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, error);
     }
+    // Checked on the opened file, so the file copied is the file checked.
+    if (S_IsCode(remote, info.st_mode) && !S_TrustedCode(info)) {
+        close(from);
+        if (log)
+            std::fprintf(log,
+                         "Copy of \"%s\" refused (%d): a program or script must be owned by root or the "
+                         "installation's owner and writable by no one else. The local copy was kept.\n",
+                         remotePath, FRL_REMOTE_UNTRUSTED);
+        return FRL_REMOTE_UNTRUSTED;
+    }
 
-    const std::string local = os::ResolvePath(localPath);
+    bool missing = false;
+    const std::string local = S_TakeLastMissing(localPath, missing);
     std::string dir = os::DirName(local);
     if (dir.empty()) dir = ".";
+    // The copy keeps the network file's time and execute bits and stays writable by its owner.
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    const mode_t mode = (info.st_mode & 0777) | S_IWUSR;
+    struct stat existing {};
+    if (missing || lstat(local.c_str(), &existing) != 0) {
+        int error = 0;
+        const int placed = S_PlaceNew(from, info.st_size, dir, local, mode, times, error);
+        if (placed != 0) close(from);
+        if (placed > 0) return FRL_COPIED;
+        if (placed < 0) return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
+        if (lseek(from, 0, SEEK_SET) != 0) {
+            error = errno;
+            close(from);
+            return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, error);
+        }
+    }
+    // A file that replaces one: written under a temporary name, private to this process (mode
+    // 0600), and renamed over the old one when whole.
     std::string temp = os::JoinPath(dir, "." + os::BaseName(local) + ".frl-XXXXXX");
-    const int to = mkstemp(temp.data());
+    const int to = mkostemp(temp.data(), O_CLOEXEC);
     if (to < 0) {
         const int error = errno;
         close(from);
@@ -90,34 +218,25 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     }
     // The lock marks the temporary file as in use until it is renamed or removed: a later run
     // removes such a file only when no lock is held, that is when the copy that made it has ended
-    // without finishing.
-    const int lock = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (lock >= 0) flock(lock, LOCK_EX);
-    struct LockGuard {
-        int fd;
-        ~LockGuard() {
-            if (fd >= 0) close(fd);
-        }
-    } lockGuard{lock};
-    // The copy keeps the network file's time and execute bits and stays writable by its owner.
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    bool written = S_CopyBytes(from, to) && fchmod(to, (info.st_mode & 0777) | S_IWUSR) == 0 &&
-                   futimens(to, times) == 0;
+    // without finishing. It is taken on the file as created and held until after the rename.
+    flock(to, LOCK_EX);
+    const bool written = S_CopyBytes(from, to, info.st_size) && fchmod(to, mode) == 0 && futimens(to, times) == 0;
     int error = errno;
     close(from);
-    if (close(to) != 0 && written) {
-        written = false;
-        error = errno;
-    }
     if (!written) {
         unlink(temp.c_str());
+        close(to);
         return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
     }
     if (rename(temp.c_str(), local.c_str()) != 0) {
         error = errno;
         unlink(temp.c_str());
+        close(to);
         return S_CopyFailed(log, remotePath, FRL_LOCAL_NOT_REPLACED, error);
     }
+    // A local file system reports no write error at the close; one that does (a network file
+    // system) fails the copy, so the run does not take the stamp and the next run copies again.
+    if (close(to) != 0) return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, errno);
     return FRL_COPIED;
 }
 
@@ -150,6 +269,8 @@ extern "C" int FRL_IsRemoteFileNewer(const char* localPath, const char* remotePa
     // A network file that would be copied must also be readable.
     if ((result == FRL_LOCAL_MISSING || result == FRL_REMOTE_NEWER) && access(remoteFile.c_str(), R_OK) != 0)
         result = FRL_REMOTE_MISSING;
+    t_lastMissing = {};
+    if (result == FRL_LOCAL_MISSING && localPath) t_lastMissing = {localPath, localFile};
     frl::Trace("FRL_IsRemoteFileNewer", localPath ? localPath : "", remotePath ? remotePath : "", result);
     return result;
 }

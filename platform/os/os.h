@@ -16,6 +16,9 @@ namespace os {
 // not exist exactly is matched without regard to letter case in its directory. Components that
 // match nothing are kept as spelled, so a new file is created with the suite's own spelling.
 std::string ResolvePath(std::string_view name);
+// ResolvePath for a name the caller has just found missing as spelled (its stat failed), which
+// saves looking for that spelling again.
+std::string ResolveMissingPath(std::string_view name);
 
 // The folder that stands for drive letters: $HL_DRIVES, else $TMPDIR (or /tmp) + "/halcyon-drives".
 std::string DriveRoot();

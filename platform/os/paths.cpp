@@ -2,12 +2,12 @@
 // lookup of each component, search-path lists and checks of names that come from outside.
 #include "platform/os/os.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
+
+#include "platform/os/folder_index.h"
 
 namespace os {
 
@@ -45,22 +45,25 @@ static std::string S_ToHostSpelling(std::string_view name) {
 
 // The entry of dir whose name equals component without regard to case; empty when none.
 static std::string S_FindCaseless(const std::string& dir, const std::string& component) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return {};
-    std::string found;
-    while (dirent* e = ::readdir(d)) {
-        if (::strcasecmp(e->d_name, component.c_str()) == 0) {
-            found = e->d_name;
-            break;
-        }
-    }
-    ::closedir(d);
-    return found;
+    return FolderIndex::Shared().FindCaseless(dir.empty() ? "." : dir, component);
 }
 
-std::string ResolvePath(std::string_view name) {
+static std::string S_Resolve(std::string_view name, bool knownMissing) {
     std::string path = S_ToHostSpelling(name);
-    if (path.empty() || S_Exists(path)) return path;
+    if (path.empty() || (!knownMissing && S_Exists(path))) return path;
+
+    // Most often only the last component is missing or spelled otherwise: its folder exists as
+    // spelled, and only that folder needs a look.
+    const size_t last = path.find_last_of('/');
+    if (last != std::string::npos && last + 1 < path.size()) {
+        const std::string dir = last == 0 ? "/" : path.substr(0, last);
+        const std::string base = path.substr(last + 1);
+        if ((last == 0 || dir.back() != '/') && base != "." && base != "..") {
+            bool isFolder = false;
+            const std::string match = FolderIndex::Shared().FindCaseless(dir, base, &isFolder);
+            if (isFolder) return match.empty() ? path : path.substr(0, last + 1) + match;
+        }
+    }
 
     // Walk the components, replacing each one that does not exist exactly by its caseless match.
     std::string resolved = path[0] == '/' ? "/" : "";
@@ -87,6 +90,14 @@ std::string ResolvePath(std::string_view name) {
     }
     if (path.back() == '/' && (resolved.empty() || resolved.back() != '/')) resolved += '/';
     return resolved;
+}
+
+std::string ResolvePath(std::string_view name) { return S_Resolve(name, false); }
+
+std::string ResolveMissingPath(std::string_view name) {
+    // Only a name that is a host path already was looked for as spelled.
+    const bool hostSpelling = name.find('\\') == std::string_view::npos && !S_IsDriveLetterPrefix(name);
+    return S_Resolve(name, hostSpelling);
 }
 
 std::vector<std::string> SplitSearchPath(std::string_view list) {

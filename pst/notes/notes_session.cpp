@@ -10,7 +10,9 @@
 #include "pst/common/psttext.h"
 #include "utilbox/parse.h"
 
+#include <fcntl.h>
 #include <openssl/crypto.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -94,7 +96,31 @@ struct RemoveOnExit {
     }
 };
 
-// Merges notes.ini with the user's override file into "$hlnotes.ini" and starts Notes with it,
+// The settings file this process started Notes with; empty when none. Each logon merges into a
+// file of its own, so a logon in another process never changes the file a client starts from.
+static std::string& S_OwnSettingsFile() {
+    static std::string path;
+    return path;
+}
+
+static void S_RemoveOwnSettingsFile() {
+    std::string& path = S_OwnSettingsFile();
+    if (!path.empty()) os::RemoveFile(path);
+    path.clear();
+}
+
+// A new empty file of this process in dir: prefix, six characters, suffix. Empty when it cannot
+// be made.
+static std::string S_PrivateFile(const std::string& dir, const std::string& prefix, const std::string& suffix) {
+    std::string path = os::JoinPath(dir, prefix + "XXXXXX" + suffix);
+    const int fd = ::mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0) return {};
+    ::close(fd);
+    return path;
+}
+
+// Merges notes.ini with the user's override file into a settings file of this process
+// ("$hlnotes" and six characters ".ini" in the current directory) and starts Notes with it,
 // enabling the password add-in. 0, or the status Init returns.
 static int S_MergeAndStart(const char* userId) {
     std::string overrideName = std::string(userId, strnlen(userId, 8)) + ".nts";
@@ -104,16 +130,19 @@ static int S_MergeAndStart(const char* userId) {
     char directory[4096];
     if (!::getcwd(directory, sizeof directory)) return PST_FAILURE;
     std::string cwd = directory;
-    std::string merged = cwd + (cwd.back() == '\\' ? "" : "\\") + "$hlnotes.ini";
     if (notesIni.empty()) return 1;
+    S_RemoveOwnSettingsFile();
     RemoveOnExit created;
     if (overridePath.empty()) {
-        overridePath = os::JoinPath(cwd, overrideName);
-        if (!os::WriteWholeFile(overridePath, "")) return PST_FAILURE;
+        // An empty override of this logon's own, so two logons of one user never share it.
+        overridePath = S_PrivateFile(cwd, overrideName.substr(0, overrideName.size() - 4), ".nts");
+        if (overridePath.empty()) return PST_FAILURE;
         created.path = overridePath;
         ParseCreateSection(overridePath.c_str(), "Notes", nullptr);
     }
-    os::RemoveFile(merged);
+    std::string merged = S_PrivateFile(cwd, "$hlnotes", ".ini");
+    if (merged.empty()) return PST_FAILURE;
+    S_OwnSettingsFile() = merged;
     ErrorLog(1, "PSTNOTES", "ParseMergeINIFiles %s %s %s", notesIni.c_str(), overridePath.c_str(), merged.c_str());
     if (ParseMergeINIFiles(notesIni.c_str(), overridePath.c_str(), merged.c_str(), nullptr) != 0) return PST_FAILURE;
     if (NtStatus s = NtStartWithSettings(merged.c_str())) return PST_MapNotesStatus(s);
@@ -249,8 +278,7 @@ int PST_Init(PstHandle* sessionRef, const char*, const char* userId, const char*
 int PST_Terminate(PstHandle* sessionRef) {
     auto* session = S_Deref<PstNotesSession>(sessionRef);
     NotesTerm();
-    char directory[4096];
-    if (::getcwd(directory, sizeof directory)) os::RemoveFile(os::JoinPath(directory, "$hlnotes.ini"));
+    S_RemoveOwnSettingsFile();
     if (!session) return PST_BAD_ARGUMENT;
     OPENSSL_cleanse(session->password, sizeof session->password);
     delete session;

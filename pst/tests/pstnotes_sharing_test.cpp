@@ -129,13 +129,38 @@ TEST_F(NotesSharing, AnotherProcessLogonDoesNotChangeWhoARunningSessionSendsAs) 
     ASSERT_EQ(WaitChild(other), 0);
     Sender sender(t_, alice);
     EXPECT_EQ(sender.Send("while bob is on", "x", {"bob"}), 0);
-    // The other process has ended its session: the merged settings file is gone.
-    ASSERT_TRUE(os::RemoveFile(os::JoinPath(work_, "$hlnotes.ini")));
+    // The other process's settings file is gone, ours is not touched.
+    for (const std::string& name : os::ListDirectory(work_))
+        if (name.rfind("$hlnotes", 0) == 0) ASSERT_TRUE(os::RemoveFile(os::JoinPath(work_, name)));
     EXPECT_EQ(sender.Send("after bob left", "x", {"bob"}), 0);
     auto notes = BobsDeliveredNotes();
     ASSERT_EQ(notes.size(), 2u);
     for (const auto& note : notes) EXPECT_EQ(ItemOf(note, "From"), "Alice Archer") << ItemOf(note, "Subject");
     EXPECT_EQ(t_.Terminate(&alice), 0);
+}
+
+// Logons in several processes at once in one folder each start as their own user: none fails,
+// none runs on another user's ID, and none leaves a settings file behind.
+TEST_F(NotesSharing, LogonsAtOnceInOneFolderEachStartAsTheirOwnUser) {
+    auto logons = [&](const char* user, const char* password) {
+        int wrong = 0;
+        for (int round = 0; round < 12; ++round) {
+            PstHandle session = nullptr;
+            char id[PST_USER_ID_SIZE] = "";
+            if (t_.Init(&session, "", user, user, password) != 0 || t_.GetUserID(&session, id) != 0 ||
+                std::string(id) != user)
+                ++wrong;
+            if (session) t_.Terminate(&session);
+        }
+        return wrong;
+    };
+    std::vector<pid_t> children;
+    for (int i = 0; i < 2; ++i) {
+        children.push_back(StartChild([&] { return logons("alice", "pw-alice-7"); }));
+        children.push_back(StartChild([&] { return logons("bob", "pw-bob-9"); }));
+    }
+    for (pid_t child : children) EXPECT_EQ(WaitChild(child), 0);
+    for (const std::string& name : os::ListDirectory(work_)) EXPECT_EQ(name.find("$hlnotes"), std::string::npos) << name;
 }
 
 TEST_F(NotesSharing, TwoSendingProcessesKeepOneWholeInboxFolder) {

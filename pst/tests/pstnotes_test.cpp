@@ -1,6 +1,8 @@
 // PSTNOTES through its function table against the Notes client stand-in: the settings merge on
 // real files, the session, sending through the mail box, the formula search, unread lists,
 // received messages, the status mapping and the error log.
+#include <sys/stat.h>
+
 #include "notes_fixture.h"
 
 #include "platform/notes/notesdb.h"
@@ -75,9 +77,16 @@ TEST_F(Notes, StatusMapping) {
 }
 
 TEST_F(Notes, InitMergesTheSettingsOnRealFilesAndEnablesThePasswordAddIn) {
-    std::string merged = os::JoinPath(work_, "$hlnotes.ini");
     std::string bobOverride = os::JoinPath(settings_, "bob.nts");
     PstHandle session = Logon("bob", "pw-bob-9");
+    // The merged settings are the logon's own: "$hlnotes", six characters, ".ini", owner only.
+    std::string merged;
+    for (const std::string& name : os::ListDirectory(work_))
+        if (name.rfind("$hlnotes", 0) == 0) merged = os::JoinPath(work_, name);
+    ASSERT_EQ(os::BaseName(merged).size(), std::string("$hlnotesXXXXXX.ini").size()) << merged;
+    struct stat info {};
+    ASSERT_EQ(::stat(merged.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u);
     std::string text = Read(merged);
     EXPECT_TRUE(Has(text, "MailServer=Hub")) << text;
     EXPECT_TRUE(Has(text, "KeyFilename=bob.id")) << text;     // the user's file overrides notes.ini
@@ -110,8 +119,8 @@ TEST_F(Notes, InitMergesTheSettingsOnRealFilesAndEnablesThePasswordAddIn) {
     ASSERT_TRUE(NtStandInCreateId("nobody.id", "Nobody", ""));
     session = nullptr;
     EXPECT_EQ(t_.Init(&session, "", "carol-long-id", "carol", "pw"), 11);
-    EXPECT_TRUE(Has(ErrorLogText(), "carol-lo.nts"));
-    EXPECT_FALSE(os::FileExists(os::JoinPath(work_, "carol-lo.nts")));
+    EXPECT_TRUE(Has(ErrorLogText(), os::JoinPath(work_, "carol-lo")));
+    for (const std::string& name : os::ListDirectory(work_)) EXPECT_NE(name.rfind("carol-lo", 0), 0u) << name;
     EXPECT_TRUE(Has(ErrorLogText(), "PSTNOTES(11):Opening user's Notes mail file."));
     EXPECT_EQ(t_.Terminate(&session), 0);
 }

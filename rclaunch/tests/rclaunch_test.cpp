@@ -142,4 +142,12 @@ TEST_F(RcLaunch, EntriesBeforeARefusedOneAreAlreadySet) {
     EXPECT_STREQ(std::getenv("RCL_C"), "3");
 }
 
+TEST_F(RcLaunch, AnswersHelpAndStartsNothing) {
+    std::string out;
+    EXPECT_EQ(Run({"--help"}, out), 0);
+    EXPECT_EQ(out.rfind("usage: rclaunch", 0), 0u) << out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(dir_ + "/panelcc.txt"));
+}
+
 }  // namespace

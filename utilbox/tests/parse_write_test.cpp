@@ -128,25 +128,38 @@ TEST_F(ParseWrite, CreateSectionAndWriteValueNoFail) {
 }
 
 // A rewrite that runs out of room (a file-size limit standing in for a full disk, in a child
-// process) fails and leaves the old file whole; the file's mode and a link to it are kept.
+// process) fails and leaves the old file whole, a new section's header included; the file's mode
+// and a link to it are kept.
 TEST_F(ParseWrite, RewriteThatCannotFinishLeavesTheOldFileWhole) {
     std::string text = "[S]\nk=v\n";
     for (int i = 0; i < 3000; ++i) text += "line" + std::to_string(i) + "=some value number " + std::to_string(i) + "\n";
     Write("search/FULL.INI", text);
     const std::string path = searchDir + "/FULL.INI";
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {text.size() + 10, text.size() + 10};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(ParseSetVarValue("FULL.INI", "S", "k", std::string(100, 'x').c_str(), nullptr));
+    struct Case {
+        const char* what;
+        int (*edit)();
+        int expected;
+    };
+    const Case cases[] = {
+        {"a longer value", [] { return ParseSetVarValue("FULL.INI", "S", "k", std::string(100, 'x').c_str(), nullptr); },
+         118},
+        {"a new section", [] { return ParseCreateSection("FULL.INI", "NEWSECTION", nullptr); }, 176},
+    };
+    for (const Case& c : cases) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {text.size() + 6, text.size() + 6};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(c.edit());
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.expected) << c.what;
+        EXPECT_EQ(Read(path), text) << c.what;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 118);
-    EXPECT_EQ(Read(path), text);
 
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     ASSERT_EQ(symlink(path.c_str(), "LINKED.INI"), 0);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "comm/ducts/tests/commtest.h"
+#include "comm/parley/tests/bad_partners.h"
 #include "comm/parley/zmxmulti.h"
 #include "platform/os/os.h"
 
@@ -63,15 +64,7 @@ TEST(MultiSession, ServesThreeClientsOnTwoNamesAndDropsTheOnesThatQuit) {
     EXPECT_EQ(WaitFor(server), 0);
 }
 
-// The network form of a message header: five words in network order.
-std::string Header(uint32_t length, uint32_t word4 = 0) {
-    uint32_t words[5] = {length, 0, 1, 0, word4};
-    std::string out;
-    for (uint32_t w : words)
-        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((w >> shift) & 0xFF);
-    return out;
-}
-
+using badpartners::Header;
 using Clock = std::chrono::steady_clock;
 
 // The server closed the connection (an orderly close, or a reset when it left bytes unread)
@@ -145,6 +138,35 @@ TEST(MultiSession, APartnerThatSendsABadFrameIsDroppedAndTheOthersAreServed) {
     EXPECT_EQ(commtest::Reap(server), 10);
     ::close(bad);
     ::close(good);
+}
+
+// Partners that trickle a message, stall in a message or in a header, or only connect and close
+// cost only themselves: a good partner's round trips stay quick all along, and every partner that
+// stalled or trickled is dropped after its own time for a message.
+TEST(MultiSession, TricklingStallingAndChurningPartnersHoldUpNobody) {
+    int alpha = commtest::FreePort(), beta = commtest::FreePort();
+    commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES") +
+                            commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES"));
+    pid_t server = badpartners::ServeAnswering("ALPHA BETA", 14);
+    int good = badpartners::Handshaken(beta);
+    ASSERT_GE(good, 0);
+    {
+        badpartners::Crowd crowd(alpha, badpartners::SixteenBad());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        auto start = Clock::now();
+        std::vector<double> trips;
+        while (Clock::now() - start < std::chrono::seconds(8)) {
+            std::vector<double> some = badpartners::RoundTrips(good, 20);
+            ASSERT_EQ(some.size(), 20u);
+            trips.insert(trips.end(), some.begin(), some.end());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_LT(*std::max_element(trips.begin(), trips.end()), 400000.0) << "a round trip was held up";
+        crowd.Stop();
+        EXPECT_GE(crowd.Dropped(), 12) << "stalled and trickling partners were not dropped in their time";
+    }
+    ::close(good);
+    EXPECT_EQ(commtest::Reap(server), 0);
 }
 
 }  // namespace

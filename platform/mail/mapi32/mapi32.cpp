@@ -401,6 +401,7 @@ void MapiStandInReset(void) {
     st.callLog.clear();
     st.logonDirectory.clear();
     st.clock.clear();
+    st.buffers.clear();
 }
 
 }  // extern "C"

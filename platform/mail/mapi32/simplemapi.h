@@ -153,7 +153,8 @@ void MapiStandInSetClock(const char* dateReceived);
 const char* MapiStandInCallLog(void);
 // Buffers handed out by MAPIReadMail and MAPIResolveName and not yet given back.
 int MapiStandInOutstandingBuffers(void);
-// Forgets injections, the call log, the logon directory and the clock.
+// Forgets injections, the call log, the logon directory, the clock and the buffers not given
+// back (a test that keeps one on purpose leaves none to the next).
 void MapiStandInReset(void);
 
 }  // extern "C"

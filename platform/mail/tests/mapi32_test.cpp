@@ -267,4 +267,15 @@ TEST_F(MailStoreTest, InjectedStatusesAnswerTheChosenCall) {
     MAPILogoff(a, 0, 0, 0);
 }
 
+// A buffer one test keeps on purpose is not counted against the next test in the same process.
+TEST_F(MailStoreTest, ResetForgetsBuffersNotGivenBack) {
+    LHANDLE a = Logon("alice", "secret-a");
+    MapiRecipDesc* recip = nullptr;
+    ASSERT_EQ(MAPIResolveName(a, 0, "alice archer", 0, 0, &recip), SUCCESS_SUCCESS);
+    EXPECT_EQ(MapiStandInOutstandingBuffers(), 1);
+    MapiStandInReset();
+    EXPECT_EQ(MapiStandInOutstandingBuffers(), 0);
+    MAPILogoff(a, 0, 0, 0);
+}
+
 }  // namespace

@@ -1,0 +1,147 @@
+// Partners that misbehave towards a multi-session (for its tests and benchmark): a server child
+// that answers every message, partners that trickle, stall mid-message or mid-header, or only
+// connect and close, and a good partner that times its round trips.
+#pragma once
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/ducts/tests/commtest.h"
+#include "comm/parley/zmxmulti.h"
+
+namespace badpartners {
+
+using Clock = std::chrono::steady_clock;
+
+// The network form of a message header: five words in network order.
+inline std::string Header(uint32_t length, uint32_t word4 = 0) {
+    uint32_t words[5] = {length, 0, 1, 0, word4};
+    std::string out;
+    for (uint32_t w : words)
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((w >> shift) & 0xFF);
+    return out;
+}
+
+// A blocking multi-session on the names in a child process that answers every message with the
+// message itself, for `seconds`. Fork it before the caller starts any thread.
+inline pid_t ServeAnswering(const char* names, int seconds) {
+    return commtest::SpawnBounded(seconds + 10, [&] {
+        ZMXErrorStruct error{};
+        ZMXMultiSession multi(&error);
+        if (multi.openWithNames(names, 1, 1) != 0) return 255;
+        auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end) {
+            ZMXMessage message(&error);
+            ZMXChainSession* from = nullptr;
+            if (multi.receive(&message, &from) != 0) continue;
+            from->send(&message);
+            from->returnToList();
+        }
+        return 0;
+    });
+}
+
+// A raw partner that has done the open handshake.
+inline int Handshaken(int port) {
+    int fd = commtest::ConnectRaw(port);
+    if (fd < 0) return -1;
+    commtest::SendAll(fd, Header(20));
+    if (commtest::RecvExactly(fd, 20).size() != 20) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+enum class Kind { Trickle, StallInMessage, StallInHeader, ConnectAndClose };
+
+// Partners of the given kinds on a port, each in a thread of its own, until Stop.
+class Crowd {
+public:
+    Crowd(int port, const std::vector<Kind>& kinds) {
+        for (Kind kind : kinds) threads_.emplace_back([this, port, kind] { Run(port, kind); });
+    }
+    ~Crowd() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
+    }
+    // Partners the server closed while they were still sending or waiting.
+    int Dropped() const { return dropped_; }
+
+private:
+    bool Pause(int ms) {
+        for (int waited = 0; waited < ms && !stop_; waited += 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !stop_;
+    }
+    static bool Closed(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return false;
+        char byte;
+        return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+    }
+    void Run(int port, Kind kind) {
+        while (!stop_) {
+            if (kind == Kind::ConnectAndClose) {
+                int fd = commtest::ConnectRaw(port);
+                if (fd >= 0) ::close(fd);
+                Pause(20);
+                continue;
+            }
+            int fd = Handshaken(port);
+            if (fd < 0) {
+                Pause(20);
+                continue;
+            }
+            if (kind == Kind::Trickle) {
+                commtest::SendAll(fd, Header(100020));
+                while (Pause(300) && !Closed(fd)) commtest::SendAll(fd, "t");
+            } else if (kind == Kind::StallInMessage) {
+                commtest::SendAll(fd, Header(100020) + std::string(5000, 's'));
+                while (Pause(100) && !Closed(fd)) {
+                }
+            } else {
+                commtest::SendAll(fd, Header(100020).substr(0, 7));
+                while (Pause(100) && !Closed(fd)) {
+                }
+            }
+            if (!stop_) ++dropped_;
+            ::close(fd);
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<int> dropped_{0};
+    std::vector<std::thread> threads_;
+};
+
+// Round trips of a good partner: the time of each, in microseconds.
+inline std::vector<double> RoundTrips(int fd, int count) {
+    std::vector<double> times;
+    const std::string message = Header(25) + "hello";
+    for (int i = 0; i < count; ++i) {
+        auto start = Clock::now();
+        commtest::SendAll(fd, message);
+        if (commtest::RecvExactly(fd, message.size()) != message) break;
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    return times;
+}
+
+// Sixteen partners, four of each kind.
+inline std::vector<Kind> SixteenBad() {
+    std::vector<Kind> kinds;
+    for (int i = 0; i < 4; ++i)
+        for (Kind k : {Kind::Trickle, Kind::StallInMessage, Kind::StallInHeader, Kind::ConnectAndClose}) kinds.push_back(k);
+    return kinds;
+}
+
+}  // namespace badpartners
