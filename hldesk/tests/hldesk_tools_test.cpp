@@ -215,4 +215,19 @@ TEST_F(HldeskTools, OptionsRefuseAPathTheIniFileCannotKeepAndKeepOneThatFits) {
     EXPECT_NE(ini.find("Path2App0 = " + path.substr(240) + "\n"), std::string::npos) << ini;
 }
 
+// The menu box reached from the menus on the demo installation: refused in the status bar without
+// a table window; over the vendor window it shows the Financials branch of the shipped host menu
+// and opens the entry chosen from it.
+TEST_F(HldeskTools, MenuBoxShowsTheApplicationsHostMenuAndOpensAnEntry) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "menubox.txt"}, &journal, &errors), 0) << errors;
+    for (const char* line : {"Message1 TextEdit \"Open a table window to show its application's menu box\"",
+                             "open Win1 \"Financials : Menu Box\"", "draw Win1.ListPanel.GotoList row 1: \"VITM\" | \"Vendor items\"",
+                             "draw Win1.ListPanel.GotoList row 3: \"VEND\" | \"Vendor maintenance\"", "open Win1 \"Vendor Items\"",
+                             "close Win1 \"Vendor Items\""})
+        EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_EQ(errors.find("not find"), std::string::npos) << errors;
+}
+
 }  // namespace
