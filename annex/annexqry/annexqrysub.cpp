@@ -207,6 +207,11 @@ int GetAttachment(AnnexQryHandle handle, ElogRecord* caller) {
         [&] {
             AnnexQryTransaction* t = handle->tran;
             std::string path = t->path;
+            // Only a plain file is replaced: a symbolic link, a device node or any other kind of
+            // file at the target is refused before anything is asked of the host.
+            struct stat target {};
+            if (!path.empty() && ::lstat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+                return Fail(&rec, ANNEXQRY_FILE_ERROR, "The attachment's target is not a plain file: " + path);
             // The file is received beside its target and renamed over it when complete, so a
             // failed receive leaves an earlier file of that name as it was.
             part = S_PartName(path);

@@ -263,8 +263,10 @@ void BFTBR_CalculateBFToolbarMaxBut(void* toolbar) {
     HLTBR_SetBFToolbarMaxBut(toolbar, capacity > 0 ? capacity : 1);
 }
 
-void BFTBR_LayoutBFTBar(void* toolbar, void* window, BFuncInfo* function, BFuncInstanceInfo* instance) {
-    if (!toolbar || !function || !instance) return;
+namespace {
+// Steps 1 to 3 of a layout: the window buttons of the previous layout go and the instance's
+// shown window entries get theirs; the right arrow is noted again.
+void S_RebuildWindowButtons(void* toolbar, BFuncInfo* function, BFuncInstanceInfo* instance) {
     int count = ARR_Count(HLTBR_GetButArray(toolbar));
     for (int i = BFTBR_FIRST_WINDOW_BUTTON; i <= count - 3; ++i) HLTBR_DeleteNthButton(toolbar, BFTBR_FIRST_WINDOW_BUTTON);
     int n = S_WindowCount(function);
@@ -282,6 +284,12 @@ void BFTBR_LayoutBFTBar(void* toolbar, void* window, BFuncInfo* function, BFuncI
     for (int i = 0; i < shown && s + i < n; ++i)
         S_AddWindowButton(toolbar, BFTBR_FIRST_WINDOW_BUTTON + i, BHIR_GetWin(function->function, static_cast<int16_t>(s + i)));
     HLTBR_SetRArrowButIndex(toolbar, TBAR_GetNButtons(toolbar) - 1);
+}
+}  // namespace
+
+void BFTBR_LayoutBFTBar(void* toolbar, void* window, BFuncInfo* function, BFuncInstanceInfo* instance) {
+    if (!toolbar || !function || !instance) return;
+    S_RebuildWindowButtons(toolbar, function, instance);
     BFTBarInfo* info = S_Info(toolbar);
     if (window) info->window = window;
     info->info = function;
@@ -290,6 +298,13 @@ void BFTBR_LayoutBFTBar(void* toolbar, void* window, BFuncInfo* function, BFuncI
         HLTBR_Show(toolbar, 1);
     else
         RES_Notify(toolbar, 109);
+    S_MarkBFTBarButtons(toolbar);
+}
+
+void BFTBR_RenewWindowButtons(void* toolbar, const BFuncInfo* function) {
+    BFTBarInfo* info = S_Info(toolbar);
+    if (!info || !function || info->info != function || !info->instance) return;
+    S_RebuildWindowButtons(toolbar, info->info, info->instance);
     S_MarkBFTBarButtons(toolbar);
 }
 

@@ -22,6 +22,9 @@ int BFTBR_BFTBarNfy(void* toolbar, int event);
 void BFTBR_CalculateBFToolbarMaxBut(void* toolbar);
 // Rebuilds the window buttons for the instance and shows the toolbar.
 void BFTBR_LayoutBFTBar(void* toolbar, void* window, BFuncInfo* info, BFuncInstanceInfo* instance);
+// When the toolbar shows the business function, its window buttons are made again from the
+// function's window entries (after an entry was taken out or put in), shown or hidden as it was.
+void BFTBR_RenewWindowButtons(void* toolbar, const BFuncInfo* function);
 // Lays the toolbar out for the last active window when it belongs to a business function, else
 // hides it.
 void BFTBR_UpdateBFTBar();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dkl/hierarchy/bftbr.h"
 #include "dkl/hierarchy/bhdet.h"
 #include "dkl/hierarchy/bhnav.h"
 #include "dkl/shell/dkl.h"
@@ -335,9 +336,10 @@ BHEDT_Taken S_RemoveRecords(BFNavState* state, NodePrivateData* data, void* view
             DynArray* slots = S_At<BFuncInstanceInfo>(owner->instances, i)->windows;
             if (p < ARR_Count(slots)) ARR_Delete(slots, p);
         }
-        // The toolbar showing this business function is given its instance again.
-        if (state->toolbar && BHWGT_GetBFInfoFromTBar(state->toolbar) == owner)
-            BHWGT_SetBFInstanceInfoInTBar(state->toolbar, BHWGT_GetBFInstanceInfoFromTBar(state->toolbar));
+        // The toolbar showing this business function gets its window buttons again: none may
+        // keep the record taken out.
+        BFTBR_RenewWindowButtons(state->toolbar, owner);
+        BHEDT_ShowWindowCount(view, S_Parent(view, node), owner);
         break;
     }
     default: break;
@@ -403,6 +405,7 @@ void BHEDT_InsertNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node
         S_InsertAt(owner->function->windows, p, data->data);
         for (int i = 0; i < ARR_Count(owner->instances); ++i)
             S_InsertAt(S_At<BFuncInstanceInfo>(owner->instances, i)->windows, p, nullptr);
+        BFTBR_RenewWindowButtons(state->toolbar, owner);
         break;
     }
     default: break;
@@ -517,13 +520,14 @@ int BHEDT_CheckCut(void* view, TVIEW_Node* node) {
     NodePrivateData* data = S_Data(view, node);
     if (!data || data->type == BHWGT_NODE_NOTHING || data->type == BHWGT_NODE_CLEARED) return 0;
     if (data->type == BHWGT_NODE_WINDOW) {
+        // Every open instance of the business function is asked, not only the one on the toolbar:
+        // a window opened from this entry would lose its slot, and with it the close-all button.
         NodePrivateData* parent = S_Data(view, S_Parent(view, node));
-        BFNavState* state = S_State();
-        void* toolbar = state ? state->toolbar : nullptr;
-        if (parent && toolbar && BHWGT_GetBFInfoFromTBar(toolbar) == parent->data) {
-            auto* instance = static_cast<BFuncInstanceInfo*>(BHWGT_GetBFInstanceInfoFromTBar(toolbar));
-            int p = S_Position(view, node);
-            if (instance && p < ARR_Count(instance->windows) && ARR_Get(instance->windows, p)) {
+        auto* owner = parent && parent->type == BHWGT_NODE_FUNCTION ? static_cast<BFuncInfo*>(parent->data) : nullptr;
+        int p = S_Position(view, node);
+        for (int i = 0; owner && i < ARR_Count(owner->instances); ++i) {
+            DynArray* slots = S_At<BFuncInstanceInfo>(owner->instances, i)->windows;
+            if (p < ARR_Count(slots) && ARR_Get(slots, p)) {
                 STBAR_SetHighlightText("You must close this Business Function before cutting this window.");
                 return 0;
             }

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kLineChunk = 254;
 int g_failWriteAfter = -1;   // test hook: fail the next write after this many lines
 
 struct Section {
@@ -58,7 +57,8 @@ std::string S_Stripped(const std::string& text) {
     return buffer.data();
 }
 
-// One line of at most 254 characters, as a line reader hands it out (line end included).
+// One line of the file, whole however long it is (line end included): a value the writer wrote
+// comes back as it was, and no part of it is ever taken for a line of its own.
 void S_ReadLine(SectionStore& store, Section*& current, std::string line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     const char* cursor = line.c_str();
@@ -133,7 +133,6 @@ bool S_ReadStore(const char* path, SectionStore& store) {
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         size_t len = end == std::string::npos ? text.size() - pos : end - pos + 1;
-        if (len > static_cast<size_t>(kLineChunk)) len = kLineChunk;
         S_ReadLine(store, current, text.substr(pos, len));
         pos += len;
     }
@@ -253,7 +252,15 @@ struct Writer {
             ok = false;
             return;
         }
-        if (fprintf(file, format, a, b ? b : "") < 0) ok = false;
+        if (fprintf(file, format, a, S_OneLine(b).c_str()) < 0) ok = false;
+    }
+    // A value is one line of the file: a line break inside it would end the item there and
+    // let the rest be read as an item of its own, so it is written as a blank.
+    static std::string S_OneLine(const char* text) {
+        std::string out = text ? text : "";
+        for (char& c : out)
+            if (c == '\n' || c == '\r') c = ' ';
+        return out;
     }
 };
 

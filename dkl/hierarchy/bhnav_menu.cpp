@@ -158,6 +158,17 @@ int BHNAV_CheckCutDelete(const NodePrivateData* data) {
     return 0;
 }
 
+// A window entry of an open business function stays: the function's open instances keep one
+// slot per entry, as the properties dialog's Delete also refuses.
+static int S_CheckDeleteWindow(void* tview, TVIEW_Node* node, const NodePrivateData* data) {
+    if (!data || data->type != BHWGT_NODE_WINDOW) return 0;
+    NodePrivateData* parent = S_Data(tview, TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0));
+    auto* info = parent && parent->type == BHWGT_NODE_FUNCTION ? static_cast<const BFuncInfo*>(parent->data) : nullptr;
+    if (!info || !S_IsOpen(S_AreaLabelOf(info), info->function)) return 0;
+    S_Refused("You can not delete a window while the Business Function is open");
+    return 1;
+}
+
 void BHNAV_EnableMenu(void* nav, void* menu, int kind) {
     NodePrivateData* paste = BHWGT_GetPasteItem(BHNAV_GetCommonData());
     int pasteType = paste ? paste->type : -1;
@@ -293,6 +304,8 @@ TVIEW_Node* BHNAV_DeleteBFuncNode(void* widget, TVIEW_Node* node, int ask) {
     }
     NodePrivateData* data = S_Data(tview, node);
     if (!data) return nullptr;
+    // Every delete is checked here, the detail list's rows too: nothing open is taken away.
+    if (BHNAV_CheckCutDelete(data) || S_CheckDeleteWindow(tview, node, data)) return nullptr;
     if (ask == 1 && !S_Ask(S_AskDeleteText(TVIEW_GetNodeText(node)))) return nullptr;
     TVIEW_Node* answer = S_Next(tview, node, true);
     TVIEW_Node* next = S_Next(tview, node, false);

@@ -22,6 +22,7 @@
 #include "dkl/shell/nmbar_launch.h"
 #include "dkl/shell/stnote.h"
 #include "dkl/tools/cmplx.h"
+#include "dkl/tools/mbox.h"
 #include "dkl/tools/openlist.h"
 #include "dkl/tools/options.h"
 #include "dkl/tools/pwd.h"
@@ -583,6 +584,8 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         OPTIONS_LoadShow(CWIN_GetMainWin(w));
     } else if (id == 7006) {
         SPAD_Win1LoadInit();
+    } else if (id == 7008) {
+        MBOX_OpenForWindow(w);
     } else if (id == 7002) {
         TODO_LoadShow(ProfGetUserId(CWIN_GetProfile(CWIN_GetMainWin(w))));
     } else if (id == 65412 || id == 65413) {

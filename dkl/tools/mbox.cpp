@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kJumpAction = 1044, kOpenAction = 1008;
 constexpr int kSplitMargin = 40;
+constexpr const char* kMenuBoxTitle = "Menu Box";
+constexpr const char* kNoTableWindow = "Open a table window to show its application's menu box";
 
 struct MBoxData {
     GTIVIEW view = nullptr;
@@ -227,6 +229,21 @@ void* MBOX_WinLoadInit(const char* prefix, const char* title, void*, void* table
     if (jumped) WIN_Close(jumped);
     WIN_Close(mbox);
     return nullptr;
+}
+
+void* MBOX_OpenForWindow(void* window) {
+    void* table = window && TWIN_IsTWin(window) ? window : nullptr;
+    if (!table) {
+        void* panel = WMGR_GetMainPanel();
+        void* active = panel ? WPNL_GetActive(panel) : nullptr;
+        if (active && TWIN_IsTWin(active)) table = active;
+    }
+    if (!table) {
+        STBAR_SetHighlightText(kNoTableWindow);
+        return nullptr;
+    }
+    const char* app = CWIN_GetLogicalAppName(table);
+    return MBOX_WinLoadInit(app ? app : "", kMenuBoxTitle, nullptr, table);
 }
 
 void MBOX_NavJump(MBoxNavRec* rec, void*) {

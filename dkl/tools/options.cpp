@@ -19,6 +19,7 @@ const char* const kColours[] = {"Default", "Blue",   "Gold",  "Gray",  "Green", 
 const char* const kStyles[] = {"Default", "Striped", "Grid"};
 constexpr int kMaxRows = 16;
 constexpr size_t kMaxNamePath = 720, kBadPathChars = 480;
+constexpr const char* kPathTooLong = "Make Path shorter: a path of at most 480 characters is kept";
 
 struct OptState {
     int dataRows = 0;
@@ -259,6 +260,9 @@ void S_AddOrChange(void* window, bool add) {
     if (blank(name)) return S_Info("Specify Application Name"), VOBJ_SetFocus(list);
     if (blank(path)) return S_Info("Specify Path"), VOBJ_SetFocus(list);
     if (name.size() + path.size() > kMaxNamePath) return S_Info("Make Name and/or Path shorter"), VOBJ_SetFocus(list);
+    // The user's INI file keeps a path in two values of 240 characters: a longer one is refused
+    // here rather than cut when the options are written.
+    if (path.size() > kBadPathChars) return S_Info(kPathTooLong), VOBJ_SetFocus(list);
     name.erase(name.find_last_not_of(' ') + 1);
     std::vector<int> selected = S_SelectedRows(list);
     int changing = add || selected.empty() ? -1 : selected[0];

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr size_t kLineChars = 1023;   // a longer line is read as several lines
 constexpr size_t kRecentMax = 4;
 constexpr char kNewlineMark = static_cast<char>(0xB0);
 constexpr char kEqualsMark = static_cast<char>(0xB1);
@@ -50,12 +49,32 @@ std::string S_SpadEscape(std::string text) {
     return text;
 }
 
-std::string S_SpadUnescape(std::string text) {
-    for (char& c : text) {
-        if (c == kNewlineMark) c = '\n';
-        else if (c == kEqualsMark) c = '=';
+// The length of the UTF-8 sequence of two to four bytes that starts at text[i], or 0.
+size_t S_Utf8Sequence(const std::string& text, size_t i) {
+    auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+    unsigned char lead = byte(i);
+    size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+// The marks turned back into a newline and "=". A mark byte inside a UTF-8 character ("а" is
+// D0 B0, "°" C2 B0, "±" C2 B1) is part of that character, not a mark: the text is kept as it is.
+std::string S_SpadUnescape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (size_t length = S_Utf8Sequence(text, i)) {
+            out.append(text, i, length);
+            i += length;
+            continue;
+        }
+        char c = text[i++];
+        out += c == kNewlineMark ? '\n' : c == kEqualsMark ? '=' : c;
     }
-    return text;
+    return out;
 }
 
 bool S_IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
@@ -76,18 +95,24 @@ std::string S_WithoutLineEnd(std::string line) {
     return line;
 }
 
-// The file's lines as a reader with a buffer of 1,024 characters sees them, line ends kept.
+// The file's lines, each whole however long it is, line ends kept.
 std::vector<std::string> S_ReadLines(const std::string& bytes) {
     std::vector<std::string> lines;
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
         size_t lineEnd = end == std::string::npos ? bytes.size() : end + 1;
-        size_t take = std::min(lineEnd - pos, kLineChars);
-        lines.push_back(bytes.substr(pos, take));
-        pos += take;
+        lines.push_back(bytes.substr(pos, lineEnd - pos));
+        pos = lineEnd;
     }
     return lines;
+}
+
+// An entry line without "=": the name of an entry with blank data, as files written before
+// blank data was kept hold it; a line of blanks is nothing.
+bool S_BareName(const std::string& line, std::string* name) {
+    *name = S_WithoutLineEnd(line);
+    return !S_IsBlank(*name);
 }
 
 // The name of a section header line ("[NAME]" as the line's first token), or false.
@@ -155,9 +180,11 @@ void S_EachSectionLine(const std::string& bytes, const std::string& section, Lin
             inSection = name.compare(0, section.size(), section) == 0;
             continue;
         }
+        if (!inSection) continue;
         size_t eq = text.find('=');
-        if (!inSection || eq == std::string::npos) continue;
-        line(text.substr(0, eq), text.substr(eq + 1));
+        std::string bare;
+        if (eq != std::string::npos) line(text.substr(0, eq), text.substr(eq + 1));
+        else if (S_BareName(text, &bare)) line(bare, std::string());
     }
 }
 
@@ -192,6 +219,11 @@ ScratchPadFile* S_Parse(const std::string& path, const std::string& bytes) {
             continue;
         }
         size_t eq = line.find('=');
+        std::string bare;
+        if (current == Entries && eq == std::string::npos && S_BareName(line, &bare)) {
+            file->entries.push_back(ScratchPadEntry{S_SpadUnescape(bare), std::string(), 0});
+            continue;
+        }
         if (current == None || eq == std::string::npos) continue;
         std::string value = S_SpadUnescape(S_Strip(S_WithoutLineEnd(line.substr(eq + 1))));
         if (current == List) {
@@ -227,9 +259,8 @@ std::string S_Format(const ScratchPadFile& file) {
     out += "[ENTRIES]\n";
     for (const ScratchPadEntry& e : file.entries) {
         if (e.removed || e.name == " ") continue;
-        out += S_SpadEscape(e.name);
-        if (!S_IsBlank(e.data)) out += "=" + S_SpadEscape(e.data);
-        out += "\n";
+        // Blank data is written too ("name="): the entry is read back, not lost.
+        out += S_SpadEscape(e.name) + "=" + S_SpadEscape(e.data) + "\n";
     }
     return out;
 }

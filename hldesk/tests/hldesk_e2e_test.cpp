@@ -569,7 +569,6 @@ TEST_F(Hldesk, DemoChartOfTwoSelectedRowsShowsTheirPrices) {
 TEST_F(Hldesk, DemoBusinessFunctionOpensItsTableWindow) {
     std::string demo = os::JoinPath(dir_, "demo");
     fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
-    fs::copy_file(std::string(HL_SOURCE_DIR) + "/demo/desktop/DEMO.BF", os::JoinPath(demo, "DEMO.BF"));
     std::string road;
     ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "road.txt"), road));
     std::string signOn = road.substr(0, road.find("note the navigator"));
@@ -695,7 +694,6 @@ TEST_F(Hldesk, DemoImportedDocumentIsShownAndStored) {
 TEST_F(Hldesk, GotoItemDraggedOntoHierarchyIsAddedOrRefused) {
     std::string demo = os::JoinPath(dir_, "demo");
     fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
-    fs::copy_file(std::string(HL_SOURCE_DIR) + "/demo/desktop/DEMO.BF", os::JoinPath(demo, "DEMO.BF"));
     std::string road;
     ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "road.txt"), road));
     std::string signOn = road.substr(0, road.find("note the navigator"));

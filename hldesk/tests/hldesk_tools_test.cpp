@@ -1,7 +1,9 @@
 // The desktop's tool windows through hldesk run as a process on a copy of the demo installation:
 // a password change on the host (refused with a wrong old password, accepted with the right one,
 // signing on with the new one in a new run, never written to a journal, log or INI file) and the
-// open-window list and the to-do list; business functions imported into the user's hierarchy.
+// open-window list and the to-do list; business functions imported into the user's hierarchy,
+// window entries of an open business function, long descriptions saved and read back; the
+// scratch pad's entries across runs; the options window's application paths.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -144,6 +146,88 @@ TEST_F(HldeskTools, BusinessFunctionsImportedFromAChosenFileJoinTheHierarchy) {
     EXPECT_NE(transactions, std::string::npos) << saved;
     EXPECT_NE(imported, std::string::npos) << saved;
     EXPECT_NE(own, std::string::npos) << saved;
+}
+
+// The demo installation's own hierarchy: the window entry of an open business function is not
+// deleted, and a cut entry leaves no toolbar button behind; the buttons still open their window
+// and close-all closes it (under the sanitizers a freed record pressed would end the run).
+TEST_F(HldeskTools, AWindowEntryOfAnOpenBusinessFunctionKeepsItsToolbarSound) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "bf-open-delete.txt"}, &journal, &errors), 0) << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("Are you sure you want to delete 'VEND'"), std::string::npos) << journal;
+    size_t refused = journal.find("Message1 TextEdit \"You can not delete a window while the Business Function is open\"");
+    EXPECT_NE(refused, std::string::npos) << journal;
+    // After the cut the toolbar holds one window entry: nothing left to scroll to.
+    size_t laidOut = journal.find("|-||-|Next windows (disabled)]", refused);
+    EXPECT_NE(laidOut, std::string::npos) << journal;
+    EXPECT_NE(journal.find("ShortName TextEdit \"1 window(s) in 'Vendors' \"", refused), std::string::npos) << journal;
+    size_t closed = journal.find("close Win1 \"Vendor Maintenance\"");
+    EXPECT_LT(closed, journal.find("alert question \"Do you really want to exit")) << journal;
+    // Not saved: the shipped hierarchy keeps both entries.
+    EXPECT_NE(Read(os::JoinPath(demo_, "DEMO.BF")).find("Code = VITM"), std::string::npos);
+}
+
+// A description longer than any line buffer, holding " = ", is saved whole and reads back whole
+// in the next run: nothing of it becomes an item of its own (an Icon here).
+TEST_F(HldeskTools, ALongDescriptionSavedInTheHierarchyReadsBackWhole) {
+    const std::string info = std::string(150, 'x') + std::string(150, 'y') + " = tail Icon = x.bmp";
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "bf-long-info.txt"}, &journal, &errors), 0) << errors;
+    std::string saved = Read(os::JoinPath(demo_, "DEMO.BF"));
+    EXPECT_NE(saved.find("[BF1.BA1]\nLabel = Vendors\nInfo = " + info + "\n[SCR0.BF1.BA1]"), std::string::npos) << saved;
+    ASSERT_EQ(Run({"tools-signon.txt", "bf-long-info-check.txt"}, &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("Properties1.Fields.Info TextEdit \"" + info + "\""), std::string::npos) << journal;
+    EXPECT_EQ(Read(os::JoinPath(demo_, "DEMO.BF")), saved);
+}
+
+// The scratch pad keeps UTF-8 text (whose bytes hold the newline and "=" marks), an entry longer
+// than 1,023 characters and an entry with blank data through the select window, a save from the
+// setup window and the next run; the marks of an older file still read as newline and "=".
+TEST_F(HldeskTools, ScratchPadKeepsUtf8LongAndBlankEntriesAcrossRuns) {
+    const std::string text = "\xD0\xBC\xD0\xB0\xD0\xBC\xD0\xB0 20\xC2\xB0" "C \xC2\xB1\xD0\xB1";   // "мама 20°C ±б"
+    const std::string longData(1500, 'q');
+    const std::string file = "[LIST]\nBuffer=Rus\n[ENTRIES]\nRus=" + text + "\nEmpty\nMulti=a\xB0" "b\xB1" "c\nLong=" + longData + "\n";
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "SPAD.INI"), file));
+    const std::string expected = "[LIST]\nBuffer=Rus\n[ENTRIES]\nRus=" + text + "\nEmpty=\nMulti=a\xB0" "b\xB1" "c\nLong=" + longData + "\n";
+    std::string journal, errors;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(Run({"tools-signon.txt", "spad-roundtrip.txt"}, &journal, &errors), 0) << errors;
+        for (std::string line : {"draw Win2.List row 1: \"Rus\" | \"" + text + "\"", std::string("draw Win2.List row 2: \"Empty\" | \"\""),
+                                 std::string("draw Win2.List row 3: \"Multi\" | \"a\\nb=c\""),
+                                 "draw Win2.List row 4: \"Long\" | \"" + longData + "\""})
+            EXPECT_NE(journal.find(line), std::string::npos) << run << ": " << line << "\n" << journal;
+        EXPECT_EQ(Read(os::JoinPath(demo_, "SPAD.INI")), expected) << run;
+    }
+}
+
+// A user application's path longer than the 480 characters the user's INI file keeps is refused
+// in the options window; one of 480 characters is written whole.
+TEST_F(HldeskTools, OptionsRefuseAPathTheIniFileCannotKeepAndKeepOneThatFits) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "options-long-path.txt"}, &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("alert info \"Make Path shorter: a path of at most 480 characters is kept\""), std::string::npos) << journal;
+    const std::string path = "/opt/" + std::string(467, 'd') + "/tool.sh";
+    std::string ini = Read(os::JoinPath(demo_, "DEMO.INI"));
+    EXPECT_NE(ini.find("NumApps = 1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("App0 = MyTool"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Path1App0 = " + path.substr(0, 240) + "\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Path2App0 = " + path.substr(240) + "\n"), std::string::npos) << ini;
+}
+
+// The menu box reached from the menus on the demo installation: refused in the status bar without
+// a table window; over the vendor window it shows the Financials branch of the shipped host menu
+// and opens the entry chosen from it.
+TEST_F(HldeskTools, MenuBoxShowsTheApplicationsHostMenuAndOpensAnEntry) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "menubox.txt"}, &journal, &errors), 0) << errors;
+    for (const char* line : {"Message1 TextEdit \"Open a table window to show its application's menu box\"",
+                             "open Win1 \"Financials : Menu Box\"", "draw Win1.ListPanel.GotoList row 1: \"VITM\" | \"Vendor items\"",
+                             "draw Win1.ListPanel.GotoList row 3: \"VEND\" | \"Vendor maintenance\"", "open Win1 \"Vendor Items\"",
+                             "close Win1 \"Vendor Items\""})
+        EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_EQ(errors.find("not find"), std::string::npos) << errors;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // coming back identical in blocks, return codes, the closing transaction, module loading
 // failures and 50 transfers at once.
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -164,6 +166,39 @@ TEST_F(Transfers, ReturnCodesAndReplyDataFollowTheFunctionCode) {
     ClearJournal();
     for (int code : {0, 3, 6, 8, 20}) EXPECT_EQ(Run(h, code, in), 54) << code;
     EXPECT_EQ(Journal(), "");
+    ElogCatch(&top, [&] { AnnexQryTerminate(h, &top); return 0; });
+}
+
+// A receive never puts a plain file where a symbolic link, a device node or a folder is: it is
+// refused with code 58 and the target stays what it was; a plain file is replaced.
+TEST_F(Transfers, AReceiveReplacesOnlyAPlainFile) {
+    StartHost();
+    AnnexQryHandle h = Open();
+    ASSERT_NE(h, nullptr);
+    std::string in = os::JoinPath(inst.dir, "in.bin");
+    ASSERT_TRUE(os::WriteWholeFile(in, Bytes(300, 3)));
+    ASSERT_EQ(Run(h, 4, in), 0) << top.text;
+    std::string id = Field(h, 1);
+    std::string kept = os::JoinPath(inst.dir, "kept.txt"), link = os::JoinPath(inst.dir, "link.bin");
+    std::string folder = os::JoinPath(inst.dir, "folder.bin");
+    ASSERT_TRUE(os::WriteWholeFile(kept, "mine"));
+    ASSERT_EQ(::symlink(kept.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(os::MakeDirectories(folder));
+    for (const std::string& target : {link, std::string("/dev/null"), folder}) {
+        SCOPED_TRACE(target);
+        ClearJournal();
+        EXPECT_EQ(Run(h, 5, target, id), 58);
+        EXPECT_NE(std::string(top.text).find("not a plain file"), std::string::npos) << top.text;
+        EXPECT_EQ(Journal(), "");   // nothing was asked of the host
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(inst.Read("kept.txt"), "mine");
+    ASSERT_EQ(Run(h, 5, kept, id), 0) << top.text;
+    EXPECT_EQ(inst.Read("kept.txt"), Bytes(300, 3));
     ElogCatch(&top, [&] { AnnexQryTerminate(h, &top); return 0; });
 }
 

@@ -240,7 +240,12 @@ TEST_F(HierarchyEditing, RemovingAWindowKeepsEveryOpenInstancesSlotsAligned) {
         ARR_Set(info->instances, ARR_Append(info->instances, sizeof(void*)), instance);
     }
     TVIEW_Node* vitm = Child(Function(0, 0), 1);
-    ASSERT_EQ(BHEDT_CheckCut(view_, vitm), 1);   // no toolbar shows the function
+    // A window open from the entry in any instance keeps it, toolbar or not: its slot would go.
+    EXPECT_EQ(BHEDT_CheckCut(view_, vitm), 0);
+    ARR_Set(slots[0], 1, nullptr);
+    EXPECT_EQ(BHEDT_CheckCut(view_, vitm), 0);
+    ARR_Set(slots[1], 1, nullptr);
+    ASSERT_EQ(BHEDT_CheckCut(view_, vitm), 1);
     NodePrivateData* data = Data(vitm);
     auto* record = BHWGT_AsWinRec(data);
     BHEDT_RemoveNodeRecords(data, view_, vitm);
@@ -261,6 +266,7 @@ TEST_F(HierarchyEditing, RemovingAWindowKeepsEveryOpenInstancesSlotsAligned) {
     BHNAV_GetCommonData()->state->toolbar = toolbar;
     EXPECT_EQ(BHEDT_CheckCut(view_, Child(Function(0, 0), 1)), 0);
     ARR_Set(slots[0], 1, nullptr);
+    ARR_Set(slots[1], 1, nullptr);
     EXPECT_EQ(BHEDT_CheckCut(view_, Child(Function(0, 0), 1)), 1);
     BHNAV_GetCommonData()->state->toolbar = nullptr;
     RES_SetClient(toolbar, nullptr);

@@ -162,6 +162,32 @@ TEST(BusinessHierarchyFile, LineRulesOfTheReader) {
     BHIR_FreeHierIR(empty);
 }
 
+// Values of any length, and a line break inside one, come back from a write and a read without
+// becoming items of their own.
+TEST(BusinessHierarchyFile, LongValuesAndLineBreaksReadBackWithoutNewItems) {
+    TempDir tmp;
+    fs::path file = tmp.dir / "long.bf";
+    const std::string label(5000, 'L');
+    const std::string info = std::string(300, 'i') + " = tail Icon = x.bmp";
+    Spit(file, "[BA1]\nLabel = " + label + "\n[BF1.BA1]\nLabel = F\nInfo = " + info + "\n");
+    HierIR* tree = BHIR_ReadHierFile(file.c_str());
+    ASSERT_NE(tree, nullptr);
+    BFRec* function = BHIR_GetBF(BHIR_GetBA(tree, 0), 0);
+    EXPECT_EQ(std::string(BHIR_GetBALabel(BHIR_GetBA(tree, 0))), label);
+    EXPECT_EQ(std::string(BHIR_GetBFInfo(function)), info);
+    EXPECT_EQ(BHIR_GetBFIcon(function), nullptr);
+    BHIR_SetBFInfo(function, "two\nIcon = y.bmp");
+    ASSERT_EQ(BHIR_WriteHierIR(tree, file.c_str()), 1);
+    BHIR_FreeHierIR(tree);
+    tree = BHIR_ReadHierFile(file.c_str());
+    ASSERT_NE(tree, nullptr);
+    function = BHIR_GetBF(BHIR_GetBA(tree, 0), 0);
+    EXPECT_STREQ(BHIR_GetBFInfo(function), "two Icon = y.bmp");
+    EXPECT_EQ(BHIR_GetBFIcon(function), nullptr);
+    EXPECT_EQ(std::string(BHIR_GetBALabel(BHIR_GetBA(tree, 0))), label);
+    BHIR_FreeHierIR(tree);
+}
+
 TEST(BusinessHierarchyFile, MissingTruncatedOrCorruptFilesAreRefusedAndLeftAsTheyWere) {
     TempDir tmp;
     EXPECT_EQ(BHIR_ReadHierFile((tmp.dir / "absent.bf").c_str()), nullptr);

@@ -65,14 +65,47 @@ TEST_F(SpadFile, ReadAndWrittenBackByteForByteWithEscapedNewlinesAndEquals) {
     for (const char* n : {"a", "b", "c", "d", "e", "c"}) S_SpadAddRecent(&pad, n, 0);
     EXPECT_EQ(pad.recent, (std::vector<std::string>{"c", "e", "d", "b"}));
 
-    // Blank data, a single-blank name and removed entries are not written.
+    // A single-blank name and removed entries are not written; blank data is, and reads back.
     pad.entries = {{"keep", "x", 0}, {"blank", "  ", 0}, {" ", "y", 0}, {"gone", "z", 1}};
     pad.recent = {"keep", " "};
     ASSERT_EQ(S_SpadWriteFile(&pad, path_.c_str()), 1);
-    EXPECT_EQ(Read(path_), "[LIST]\nBuffer=keep\n[ENTRIES]\nkeep=x\nblank\n");
+    EXPECT_EQ(Read(path_), "[LIST]\nBuffer=keep\n[ENTRIES]\nkeep=x\nblank=  \n");
     DynArray* names = SPAD_GetSectionVarArray(path_.c_str(), "ENTRIES");
-    ASSERT_EQ(ARR_Count(names), 1);   // "blank" has no "=": skipped like the reader does
+    ASSERT_EQ(ARR_Count(names), 2);
     VSTR_ArrayDispose(names);
+}
+
+// UTF-8 text (whose bytes include the newline and "=" marks), entries longer than any line
+// buffer and blank data survive a write and a read; a file of the older form (a blank-data entry
+// written as its name alone, marks after plain characters) still reads.
+TEST_F(SpadFile, Utf8LongAndBlankEntriesRoundTripAndOlderFilesStillRead) {
+    const std::string russian = "\xD0\xBC\xD0\xB0\xD0\xBC\xD0\xB0 20\xC2\xB0" "C \xC2\xB1\xD0\xB1";   // "мама 20°C ±б"
+    const std::string long1500(1500, 'q');
+    ScratchPadFile pad;
+    pad.entries = {{russian, russian + "\nline=two", 0}, {"Long", long1500 + " = tail", 0}, {"Empty", "", 0}};
+    pad.recent = {russian};
+    ASSERT_EQ(S_SpadWriteFile(&pad, path_.c_str()), 1);
+    ScratchPadFile* file = S_SpadReadFile(path_.c_str());
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->entries.size(), 3u);
+    EXPECT_EQ(file->entries[0].name, russian);
+    EXPECT_EQ(file->entries[0].data, russian + "\nline=two");
+    EXPECT_EQ(file->entries[1].data, long1500 + " = tail");
+    EXPECT_EQ(file->entries[2].name, "Empty");
+    EXPECT_EQ(file->entries[2].data, "");
+    EXPECT_EQ(file->recent, std::vector<std::string>{russian});
+    S_SpadFree(file);
+    char value[1024] = "";
+    S_SpadLookupValue(path_.c_str(), "ENTRIES", russian.c_str(), value);
+    EXPECT_EQ(std::string(value), russian + "\nline=two");
+
+    ASSERT_TRUE(os::WriteWholeFile(path_, "[LIST]\nBuffer=Multi\n[ENTRIES]\nMulti=a\xB0" "b\xB1" "c\nEmpty\n  \n"));
+    file = S_SpadReadFile(path_.c_str());
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->entries.size(), 2u);
+    EXPECT_EQ(file->entries[0].data, "a\nb=c");
+    EXPECT_EQ(file->entries[1].name, "Empty");
+    S_SpadFree(file);
 }
 
 TEST_F(SpadFile, ADamagedFileIsRefusedAndLeftAsItWas) {
