@@ -154,8 +154,8 @@ struct Pin {
 std::vector<KitObject*> LiveObjects();
 
 bool IsA(const void* object, CLASS_Rec* cls);
-// Whether the user can reach the object: it and every container up to its window are enabled and
-// shown (a disabled panel takes no input into its children).
+// Whether the user can reach the object: it is shown, and it and every container up to its window
+// are enabled (a disabled panel takes no input into its children).
 bool ReachesInput(const KitObject* k);
 // Creates the children of a container that are not yet created (default of event 0) and
 // destroys them (default of event 1).

@@ -25,11 +25,12 @@ namespace kitcore {
 void*& FocusObject() { return g_focus; }
 
 bool ReachesInput(const KitObject* k) {
+    if (!k || k->destroyed || k->hidden) return false;
     for (const KitObject* up = k; up; up = up->parent) {
-        if (up->destroyed || up->hidden || !up->enabled) return false;
+        if (up->destroyed || !up->enabled) return false;
         if (CLASS_IsSubclass(up->cls, WIN_Class())) break;
     }
-    return k != nullptr;
+    return true;
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) { return STR_CompareNoCase(a.c_str(), b.c_str()) == 0; }

@@ -296,7 +296,7 @@ TEST_F(KitInteraction, ReadOnlyButtonsAndDisabledPanelsTakeNoInput) {
     void* apply = Child(window, BUT_ClassB(), "Apply", PressCount);
     void* dates = Child(window, PANEL_Class(), "Dates", nullptr);
     void* month = Child(dates, TED_Class(), "Month", nullptr);
-    void* flag = Child(dates, BUT_ClassB(), "Flag", PressCount);
+    Child(dates, BUT_ClassB(), "Flag", PressCount);
     WIN_Show(window);
     VOBJ_SetEditable(apply, 0);
     VOBJ_Disable(dates);
