@@ -1,6 +1,7 @@
 // The interaction script (HL_KIT_SCRIPT) and the journal (HL_KIT_JOURNAL): commands that press,
 // type, choose, answer and advance the clock, the answers that alerts and popups take, window
 // dumps, and the reset that tests start from.
+#include "platform/kit/display.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
 #include "platform/kit/kittest.h"
@@ -305,7 +306,9 @@ namespace kitcore {
 bool ScriptHasCommand() {
     S_CheckEnvironment();
     while (g_next < g_lines.size() && S_Words(g_lines[g_next]).empty()) ++g_next;
-    return g_next < g_lines.size();
+    if (g_next < g_lines.size()) return true;
+    if (!g_lines.empty()) PicturesScriptEnded();
+    return false;
 }
 
 bool ScriptNextIs(const char* verb) {
@@ -336,6 +339,7 @@ int TakeQueuedPopup(bool* had) {
 }
 
 void ResetScript() {
+    ResetPictures();
     g_lines.clear();
     g_next = 0;
     g_answers.clear();
@@ -452,6 +456,7 @@ bool LoadScriptFile(const std::string& path, std::string* error) {
     }
     g_lines = std::move(lines);
     g_next = 0;
+    kitcore::ResetPictures();
     return true;
 }
 
@@ -468,6 +473,7 @@ void SetScript(const std::string& text) {
         start = end + 1;
     }
     g_next = 0;
+    kitcore::ResetPictures();
 }
 
 bool RunCommand(const std::string& line, std::string* error) {
