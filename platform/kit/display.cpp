@@ -481,8 +481,8 @@ void S_Sync() {
             S_Create(k);
             continue;
         }
-        if (k->text != gtk_window_get_title(GTK_WINDOW(found->window)))
-            gtk_window_set_title(GTK_WINDOW(found->window), k->text.c_str());
+        const char* title = gtk_window_get_title(GTK_WINDOW(found->window));
+        if (k->text != (title ? title : "")) gtk_window_set_title(GTK_WINDOW(found->window), k->text.c_str());
         kitdraw::WindowLayout layout = kitdraw::Layout(k);
         gtk_widget_set_size_request(found->area, layout.width, layout.height);
     }
