@@ -199,6 +199,16 @@ void S_ScrollBar(cairo_t* cr, const Box& b, int first, int shown, int total) {
 
 void S_PaintList(cairo_t* cr, KitObject* k, const Box& box) {
     void* o = k->self;
+    // Drawing passes through the event cell; the program's own is kept.
+    LBOX_Cell eventCell{};
+    LBOX_GetEventCell(o, &eventCell);
+    struct Restore {
+        void* lbox;
+        LBOX_Cell cell;
+        ~Restore() {
+            if (kitcore::IsLive(lbox)) kitcore::SetLboxEventCell(lbox, cell.row, cell.col);
+        }
+    } restore{o, eventCell};
     S_Fill(cr, box, kField);
     Grid g = S_Grid(k, box);
     cairo_save(cr);
@@ -440,7 +450,8 @@ void S_PaintObject(cairo_t* cr, KitObject* k, const Box& box, bool top) {
     } else if (IsA(o, PANEL_Class())) {
         Rgb back;
         if (S_Rgb(k->bg, &back)) S_Fill(cr, box, back);
-        if (!k->text.empty()) {   // a group box: its frame and title
+        bool page = k->parent && IsA(k->parent->self, NBOOK_Class());
+        if (!k->text.empty() && !page) {   // a group box: its frame and title
             S_Frame(cr, Box{box.x, box.y + 7, box.w, box.h - 7}, kBorder);
             S_Fill(cr, Box{box.x + 8, box.y, S_TextPixels(cr, k->text) + 8, 14}, kFace);
             S_Text(cr, Box{box.x + 8, box.y, box.w - 16, 14}, S_Plain(k->text), kText);
