@@ -211,7 +211,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     ASSERT_TRUE(AwaitJournal("> click Win1.Tree \" Go To \"")) << Read(journal_);
     X("mousemove --window " + desktop + " 335 77 click 1 type --delay 20 vend");
     ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vend\"")) << Read(journal_);
-    X("key --window " + desktop + " Return");
+    X("key Return");
     ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Maintenance\"")) << Read(journal_);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
@@ -226,10 +226,14 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     int captionX = -1, captionY = -1;
     for (int y = 0; y < shot.height && captionX < 0; ++y)
         for (int x = 0; x + 200 < shot.width; ++x) {
-            if (shot.At(x, y) != caption || (x > 0 && shot.At(x - 1, y) == caption)) continue;
-            int run = 0;
+            // A caption's top left corner: caption colour, with none to its left or above.
+            if (shot.At(x, y) != caption || (x > 0 && shot.At(x - 1, y) == caption) ||
+                (y > 0 && shot.At(x, y - 1) == caption))
+                continue;
+            int run = 0, above = 0;
             while (x + run < shot.width && shot.At(x + run, y) == caption) ++run;
-            if (run >= 200 && x > 20) {   // the second caption, moved on by the cascade
+            for (int i = 0; y > 0 && i < run; ++i) above += shot.At(x + i, y - 1) == caption;
+            if (run >= 200 && above == 0 && x > 20) {   // the second caption, moved on by the cascade
                 captionX = x;
                 captionY = y;
                 break;
@@ -239,10 +243,10 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     int client = captionY + 20;
     for (int row = 1; row <= 3; ++row)
         EXPECT_GT(Dark(shot, captionX + 2, client + 41 + row * 20 + 2, captionX + 500, client + 41 + row * 20 + 18), 30)
-            << "row " << row;
+            << "row " << row << " caption at " << captionX << "," << captionY;
     for (int row = 4; row <= 5; ++row)
         EXPECT_EQ(Dark(shot, captionX + 2, client + 41 + row * 20 + 2, captionX + 500, client + 41 + row * 20 + 18), 0)
-            << "row " << row;
+            << "row " << row << " caption at " << captionX << "," << captionY;
 
     // Window > Close all, then File > Exit, by their mnemonics.
     X("mousemove --window " + desktop + " 98 10 click 1");
