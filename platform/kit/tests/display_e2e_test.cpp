@@ -1,7 +1,8 @@
 // The display, as a person uses it: the desktop on a copy of the demo installation runs on a
 // virtual X server with HL_KIT_DISPLAY=1; xdotool signs on with the mouse and keyboard, opens
-// "VEND" from the Go To panel, closes the windows from the menus; the journal shows what the
-// person's input became, and a screenshot of the desktop shows the vendor's lines in the grid.
+// "VEND" from the Go To panel, closes the windows from the menus (a second run edits a grid cell
+// of "VITM" and stores it); the journal shows what the person's input became, and a screenshot
+// of the desktop shows the vendor's lines in the grid.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
 #include "platform/os/os.h"
 
@@ -172,43 +173,54 @@ protected:
         X("mousemove --window " + window + " 180 97 click 1 type --delay 5 demo1234");
         X("mousemove --window " + window + " 170 163 click 1");
     }
+    // Starts the desktop on the display, signs on as a person would (the desktop, then
+    // Financials' host session and its own pair) and shows the navigator's Go To panel.
+    void StartAndSignOn() {
+        journal_ = demo_ + "/journal.txt";
+        int out = open((dir_ + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        app_ = Spawn({std::string(HL_BINARY_DIR) + "/bin/hldesk"}, demo_,
+                     {"DISPLAY=" + display_, "HL_KIT_DISPLAY=1", "HL_KIT_JOURNAL=" + journal_,
+                      "HL_KIT_PICTURES=" + demo_ + "/pictures",
+                      "HL_PATH=" + demo_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
+                      // The toolkit keeps font and theme caches to the end of the process.
+                      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
+                     out);
+        close(out);
+        SignOn(Window("Sign-on"));
+        for (int panel = 1; panel <= 2; ++panel) {
+            ASSERT_TRUE(AwaitJournal("open GATEIN_SECTION_SIGNON", panel)) << Read(journal_);
+            SignOn(Window("Application Sign-on"));
+            ASSERT_TRUE(AwaitJournal("modal GATEIN_SECTION_SIGNON -> 1", panel)) << Read(journal_);
+        }
+        desktop_ = Window("HALCYON Desktop - DEMO");
+        ASSERT_FALSE(desktop_.empty());
+        ASSERT_TRUE(AwaitJournal("display open"));
+        std::this_thread::sleep_for(std::chrono::seconds(2));   // the desktop's start-up work
+        X("mousemove --window " + desktop_ + " 80 132 click 1");
+        ASSERT_TRUE(AwaitJournal("> click Win1.Tree \" Go To \"")) << Read(journal_);
+    }
+    // A menu of the menu bar opened by a click on its title, an item chosen by its mnemonic.
+    void Menu(const std::string& window, int titleX, const std::string& mnemonic) {
+        X("mousemove --window " + window + " " + std::to_string(titleX) + " 10 click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        X("key " + mnemonic);
+    }
     Screen Shot(const std::string& window) {
         std::string file = dir_ + "/shot.xwd";
         Output("DISPLAY=" + display_ + " xwd -silent -id " + window + " > " + file);
         return ReadXwd(Read(file));
     }
 
-    std::string dir_, demo_, display_, journal_;
+    std::string dir_, demo_, display_, journal_, desktop_;
     pid_t xvfb_ = -1, app_ = -1;
 };
 
 TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
-    journal_ = demo_ + "/journal.txt";
-    int out = open((dir_ + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    app_ = Spawn({std::string(HL_BINARY_DIR) + "/bin/hldesk"}, demo_,
-                 {"DISPLAY=" + display_, "HL_KIT_DISPLAY=1", "HL_KIT_JOURNAL=" + journal_,
-                  "HL_KIT_PICTURES=" + demo_ + "/pictures",
-                  "HL_PATH=" + demo_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
-                  // The toolkit keeps font and theme caches to the end of the process.
-                  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
-                 out);
-    close(out);
+    StartAndSignOn();
+    if (HasFatalFailure()) return;
+    const std::string& desktop = desktop_;
 
-    // The desktop's sign-on, then Financials' host session and its own pair.
-    SignOn(Window("Sign-on"));
-    for (int panel = 1; panel <= 2; ++panel) {
-        ASSERT_TRUE(AwaitJournal("open GATEIN_SECTION_SIGNON", panel)) << Read(journal_);
-        SignOn(Window("Application Sign-on"));
-        ASSERT_TRUE(AwaitJournal("modal GATEIN_SECTION_SIGNON -> 1", panel)) << Read(journal_);
-    }
-    std::string desktop = Window("HALCYON Desktop - DEMO");
-    ASSERT_FALSE(desktop.empty());
-    ASSERT_TRUE(AwaitJournal("display open"));
-    std::this_thread::sleep_for(std::chrono::seconds(2));   // the desktop's start-up work
-
-    // The navigator's "Go To" node, "vend" typed into the code field, Enter.
-    X("mousemove --window " + desktop + " 80 132 click 1");
-    ASSERT_TRUE(AwaitJournal("> click Win1.Tree \" Go To \"")) << Read(journal_);
+    // "vend" typed into the Go To panel's code field, Enter.
     X("mousemove --window " + desktop + " 335 77 click 1 type --delay 20 vend");
     ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vend\"")) << Read(journal_);
     X("key Return");
@@ -269,6 +281,41 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
         EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
     EXPECT_EQ(journal.find("demo1234"), std::string::npos);
     EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+}
+
+}  // namespace
+
+namespace {
+
+// A grid cell edited and stored with the mouse and keyboard: the vendor items of V100 read, a
+// description typed into line 2 and stored; the host database holds it. The items window has
+// neither a File nor a Window menu, so the run ends there.
+TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
+    StartAndSignOn();
+    if (HasFatalFailure()) return;
+    X("mousemove --window " + desktop_ + " 335 77 click 1 type --delay 20 vitm");
+    ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vitm\"")) << Read(journal_);
+    X("key Return");
+    ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Items\"")) << Read(journal_);
+    X("mousemove --window " + desktop_ + " 76 89 click 1 type --delay 20 V100");
+    ASSERT_TRUE(AwaitJournal("> type Win1.VEND_NUM \"V100\"")) << Read(journal_);
+    Menu(desktop_, 36, "r");
+    ASSERT_TRUE(AwaitJournal("> choose Win1 1001")) << Read(journal_);
+    X("mousemove --window " + desktop_ + " 150 162 click 1");
+    ASSERT_TRUE(AwaitJournal("> click Win1.Lines_LBOX 2 2")) << Read(journal_);
+    X("type --delay 20 'Toner, blue'");
+    X("key Return");
+    ASSERT_TRUE(AwaitJournal("> type Win1.Lines_LBOX \"Toner, blue\"")) << Read(journal_);
+    Menu(desktop_, 36, "s");
+    ASSERT_TRUE(AwaitJournal("> choose Win1 1011")) << Read(journal_);
+    std::string stored;
+    for (int i = 0; i < 100 && stored != "Toner, blue\n"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stored = Output("sqlite3 " + demo_ + "/host.db \"SELECT value FROM table_rows WHERE table_name = 'VITM' AND "
+                        "field_name = 'DESCR' AND row_no = 2\"");
+    }
+    EXPECT_EQ(stored, "Toner, blue\n");
+    EXPECT_EQ(Read(journal_).find("error"), std::string::npos) << Read(journal_);
 }
 
 }  // namespace
