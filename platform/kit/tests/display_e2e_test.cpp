@@ -199,11 +199,20 @@ protected:
         X("mousemove --window " + desktop_ + " 80 132 click 1");
         ASSERT_TRUE(AwaitJournal("> click Win1.Tree \" Go To \"")) << Read(journal_);
     }
-    // A menu of the menu bar opened by a click on its title, an item chosen by its mnemonic.
-    void Menu(const std::string& window, int titleX, const std::string& mnemonic) {
-        X("mousemove --window " + window + " " + std::to_string(titleX) + " 10 click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        X("key " + mnemonic);
+    // A menu of the menu bar opened by a click on its title, an item chosen by its mnemonic, until
+    // the journal shows the choice (a busy machine may open the menu after the key came).
+    bool Menu(const std::string& window, int titleX, const std::string& mnemonic, const std::string& chosen) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            X("mousemove --window " + window + " " + std::to_string(titleX) + " 10 click 1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(700 + attempt * 1000));
+            X("key " + mnemonic);
+            for (int i = 0; i < 50; ++i) {
+                if (Read(journal_).find(chosen) != std::string::npos) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            X("key Escape");
+        }
+        return false;
     }
     Screen Shot(const std::string& window) {
         std::string file = dir_ + "/shot.xwd";
@@ -261,13 +270,9 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
             << "row " << row << " caption at " << captionX << "," << captionY;
 
     // Window > Close all, then File > Exit, by their mnemonics.
-    X("mousemove --window " + desktop + " 98 10 click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    X("key l");
+    ASSERT_TRUE(Menu(desktop, 98, "l", "> choose Win1 3001")) << Read(journal_);
     ASSERT_TRUE(AwaitJournal("close Win1 \"Vendor Maintenance\"")) << Read(journal_);
-    X("mousemove --window " + desktop + " 25 10 click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    X("key x");
+    ASSERT_TRUE(Menu(desktop, 25, "x", "> choose Win1 65407")) << Read(journal_);
     int status = -1;
     for (int i = 0; i < 600 && waitpid(app_, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -299,15 +304,13 @@ TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
     ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Items\"")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 76 89 click 1 type --delay 20 V100");
     ASSERT_TRUE(AwaitJournal("> type Win1.VEND_NUM \"V100\"")) << Read(journal_);
-    Menu(desktop_, 36, "r");
-    ASSERT_TRUE(AwaitJournal("> choose Win1 1001")) << Read(journal_);
+    ASSERT_TRUE(Menu(desktop_, 36, "r", "> choose Win1 1001")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 150 162 click 1");
     ASSERT_TRUE(AwaitJournal("> click Win1.Lines_LBOX 2 2")) << Read(journal_);
     X("type --delay 20 'Toner, blue'");
     X("key Return");
     ASSERT_TRUE(AwaitJournal("> type Win1.Lines_LBOX \"Toner, blue\"")) << Read(journal_);
-    Menu(desktop_, 36, "s");
-    ASSERT_TRUE(AwaitJournal("> choose Win1 1011")) << Read(journal_);
+    ASSERT_TRUE(Menu(desktop_, 36, "s", "> choose Win1 1011")) << Read(journal_);
     std::string stored;
     for (int i = 0; i < 100 && stored != "Toner, blue\n"; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
