@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the fuzz targets need (through sudo when
-# not run as root).
+# not run as root): the GUI kit draws with cairo and pango and shows its windows with GTK; the
+# display's test runs on a virtual X server (Xvfb) driven by xdotool and read back with xwd.
 set -euo pipefail
 packages=(build-essential cmake ninja-build g++ clang lld libclang-rt-14-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libssl-dev pkg-config)
+          libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libssl-dev pkg-config
+          libcairo2-dev libpango1.0-dev libgtk-3-dev fonts-dejavu-core xvfb xdotool x11-apps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

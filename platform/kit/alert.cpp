@@ -1,5 +1,6 @@
 // Alerts: info, warning, question, caution and ask alerts, answered from the interaction script
 // or by their default answer, and journaled with their text and answer.
+#include "platform/kit/display.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 
@@ -118,10 +119,38 @@ void ALRTW_SetDefault(ALRTW_Alert* alert, int answer) {
     if (alert && S_AlertOffers(alert, answer)) alert->defaultAnswer = answer;
 }
 
+namespace {
+
+// The alert as a person sees it: its text and its buttons in their order, with the labels.
+kitcore::AlertShown S_Shown(const ALRTW_Alert* alert, int kind, const std::string& text) {
+    kitcore::AlertShown out;
+    out.kind = S_KindName(kind);
+    out.text = text;
+    out.defaultAnswer = alert ? alert->defaultAnswer : ALRTW_OK;
+    if (alert && alert->custom && !alert->answers.empty()) {
+        out.labels = alert->labels;
+        out.answers = alert->answers;
+        return out;
+    }
+    static const std::pair<int, const char*> kButtons[] = {
+        {ALRTW_YES, "Yes"}, {ALRTW_NO, "No"}, {ALRTW_OK, "OK"}, {ALRTW_CANCEL, "Cancel"}};
+    for (const auto& [answer, label] : kButtons)
+        if (S_Offers(kind, answer)) {
+            out.answers.push_back(answer);
+            out.labels.push_back(label);
+        }
+    return out;
+}
+
+}  // namespace
+
 int ALRTW_Process(ALRTW_Alert* alert, const char* text) {
     int kind = alert ? alert->kind : ALRTW_INFO;
     std::string shown = text ? text : (alert ? alert->text : std::string());
     int answer = kitcore::TakeQueuedAnswer();
+    kitcore::AlertShown seen = S_Shown(alert, kind, shown);
+    kitcore::PicturesAlert(seen);
+    if (answer == 0) answer = kitcore::DisplayAlert(seen);
     bool byDefault = answer == 0 || !S_AlertOffers(alert, answer);
     const char* kindName = alert && alert->custom ? "custom" : S_KindName(kind);
     if (answer && byDefault)

@@ -114,6 +114,18 @@ std::vector<std::string> DrawPass(void* object, const std::string& name) {
     return lines;
 }
 
+std::vector<std::string> DrawItems(void* object, int row, int col, TVIEW_Node* node) {
+    Pin pin;
+    DrawTarget target;
+    target.object = object;
+    target.row = row;
+    target.col = col;
+    target.node = node;
+    if (!node && IsA(object, LBOX_Class())) SetLboxEventCell(object, row, col);
+    S_DrawOne(target, node);
+    return target.items;
+}
+
 }  // namespace kitcore
 
 int DRAW_Begin(void* /*object*/) { return 1; }

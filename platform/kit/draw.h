@@ -25,5 +25,8 @@ std::string ColourItem(const void* colour);
 // Runs the pass over a list box, a tree view or any other object (a single 212) and journals
 // one line per row or node; answers the lines.
 std::vector<std::string> DrawPass(void* object, const std::string& name);
+// What one cell (list boxes: row and col) or node (tree views) draws, without a journal line:
+// the renderer paints these items.
+std::vector<std::string> DrawItems(void* object, int row, int col, TVIEW_Node* node);
 
 }  // namespace kitcore

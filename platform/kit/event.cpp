@@ -1,5 +1,6 @@
 // The event loop: the queue of posted events, timers on the kit's clock (virtual unless the wall
 // clock is chosen), the main loop that runs the interaction script, and the current event.
+#include "platform/kit/display.h"
 #include "platform/kit/internal.h"
 
 #include <functional>
@@ -147,8 +148,15 @@ void EVT_MainLoop() {
             kitcore::Guarded("main loop", [&] { kitcore::RunScriptCommand(line, nullptr); });
             continue;
         }
-        // The script is used up: wait for what can still come (the next timer on the wall clock,
-        // posts from other threads while posting is open); end when nothing can.
+        // The script is used up: a person at the display gives the next commands; else wait for
+        // what can still come (the next timer on the wall clock, posts from other threads while
+        // posting is open); end when nothing can.
+        std::string person;
+        if (int got = kitcore::DisplayNextCommand(&person); got >= 0) {
+            if (got) kitcore::Guarded("main loop", [&] { kitcore::RunScriptCommand(person, nullptr); });
+            --guard;
+            continue;
+        }
         if (!S_WaitForInput()) break;
     }
     if (!g_quit) kit::JournalLine("main loop ended: no more input");

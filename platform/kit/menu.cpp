@@ -1,6 +1,7 @@
 // Menus and menu bars: items with id, text, data word, kind, check mark, enabled state and
 // cascades; choosing an item (158 to the menus, then 194 with {id, data} to the window) and
 // popups answered from the interaction script.
+#include "platform/kit/display.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 
@@ -245,6 +246,7 @@ int MENU_Popup(void* menu, void* /*owner*/) {
     RES_Notify(menu, KEV_MENU_DROP);
     bool had = false;
     int id = kitcore::TakeQueuedPopup(&had);
+    if (!had) had = kitcore::DisplayPopup(menu, &id);
     void* holder = nullptr;
     KitMenuItem* item = id ? S_FindDeep(menu, id, &holder) : nullptr;
     if (item && item->enabled) {

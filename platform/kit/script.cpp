@@ -1,6 +1,7 @@
 // The interaction script (HL_KIT_SCRIPT) and the journal (HL_KIT_JOURNAL): commands that press,
 // type, choose, answer and advance the clock, the answers that alerts and popups take, window
 // dumps, and the reset that tests start from.
+#include "platform/kit/display.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
 #include "platform/kit/kittest.h"
@@ -318,7 +319,9 @@ bool ScriptHasCommand() {
     S_CheckEnvironment();
     if (Crawling() != CrawlPhase::None) return false;
     while (g_next < g_lines.size() && S_Words(g_lines[g_next]).empty()) ++g_next;
-    return g_next < g_lines.size();
+    if (g_next < g_lines.size()) return true;
+    if (!g_lines.empty()) PicturesScriptEnded();
+    return false;
 }
 
 bool ScriptNextIs(const char* verb) {
@@ -349,6 +352,7 @@ int TakeQueuedPopup(bool* had) {
 }
 
 void ResetScript() {
+    ResetPictures();
     g_lines.clear();
     g_next = 0;
     g_answers.clear();
@@ -465,6 +469,7 @@ bool LoadScriptFile(const std::string& path, std::string* error) {
     }
     g_lines = std::move(lines);
     g_next = 0;
+    kitcore::ResetPictures();
     return true;
 }
 
@@ -481,6 +486,7 @@ void SetScript(const std::string& text) {
         start = end + 1;
     }
     g_next = 0;
+    kitcore::ResetPictures();
 }
 
 bool RunCommand(const std::string& line, std::string* error) {

@@ -1,5 +1,6 @@
 // Windows: creation of their trees and menu bars, showing, activation, closing with its request
 // and refusal, the top-level window list, window panels and modal runs.
+#include "platform/kit/display.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/later.h"
@@ -126,6 +127,7 @@ void WIN_Show(void* window) {
         S_Journal("open", k);
     }
     WIN_Activate(window);
+    if (!wasShown && !k->destroyed) kitcore::PicturesWindowOpened(k);
 }
 
 void WIN_Hide(void* window) {
@@ -392,11 +394,24 @@ intptr_t WIN_RunModal(void* window) {
             kitcore::Guarded("modal", [&] { kitcore::RunScriptCommand(line, nullptr); });
             continue;
         }
+<<<<<<< HEAD
         // No scripted input is left: the dialog takes its default button (as Enter would, so
         // only one that is enabled and shown), else ends with 0.
         // A crawl leaves the dialog through its Cancel button instead.
         bool crawling = kitcore::Crawling() != kitcore::CrawlPhase::None;
         void* button = crawling ? kitcore::CrawlCancelButton(window) : BUT_GetDefault(window);
+=======
+        // No scripted input is left: a person at the display answers the dialog; without one it
+        // takes its default button (as Enter would, so only one that is enabled and shown), else
+        // ends with 0.
+        std::string person;
+        if (int got = kitcore::DisplayNextCommand(&person); got >= 0) {
+            if (got) kitcore::Guarded("modal", [&] { kitcore::RunScriptCommand(person, nullptr); });
+            --guard;
+            continue;
+        }
+        void* button = BUT_GetDefault(window);
+>>>>>>> display
         if (button && (!VOBJ_IsEnabled(button) || VOBJ_IsHidden(button))) button = nullptr;
         kit::JournalLine("modal " + name + " unanswered" +
                          (button ? (crawling ? " (cancel button)" : " (default button)") : ""));

@@ -1,0 +1,43 @@
+// The kit's seams to a person: pictures of windows (HL_KIT_PICTURES, the script's "snap") and
+// the display (HL_KIT_DISPLAY=1 with a display present), where a person's mouse and keys become
+// the script's commands. The loops, alerts and popups call these; without a picture folder or a
+// display they do nothing and the kit stays headless.
+#pragma once
+
+#include "platform/kit/internal.h"
+
+#include <string>
+#include <vector>
+
+namespace kitcore {
+
+// ---- Pictures (pictures.cpp) ---------------------------------------------------------------------
+// A window was opened: with a picture folder, its picture is drawn.
+void PicturesWindowOpened(KitObject* window);
+// The script has no command left: with a picture folder, every shown window is drawn (once per
+// script).
+void PicturesScriptEnded();
+void ResetPictures();
+
+// An alert as shown (alert.cpp fills it; kinds and answers as ALRTW_ codes).
+struct AlertShown {
+    std::string kind;
+    std::string text;
+    std::vector<std::string> labels;
+    std::vector<int> answers;
+    int defaultAnswer = 0;
+};
+void PicturesAlert(const AlertShown& alert);
+
+// ---- The display (display.cpp) -------------------------------------------------------------------
+// The next command from a person: 1 with a command in line, 0 when nothing came yet (the caller
+// runs its timers and posts and asks again), -1 when there is no display (headless, or no
+// window of the program is shown).
+int DisplayNextCommand(std::string* line);
+// A person's answer to an alert (an ALRTW_ code), 0 without a display.
+int DisplayAlert(const AlertShown& alert);
+// A person's choice from a popup menu: true with the id (0 for none) when the display showed
+// it, false without a display.
+bool DisplayPopup(void* menu, int* id);
+
+}  // namespace kitcore

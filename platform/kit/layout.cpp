@@ -1,0 +1,329 @@
+// Where the objects of a window lie. An object with a size from its resource (or from the
+// program) keeps it, relative to its parent; the others are placed by a flow: small widgets
+// (labels, fields, buttons) side by side in rows, panels of small widgets on rows of their own,
+// and lists, trees, notebooks and panels holding them share the height that is left (a tree
+// first among several takes a column on the left, as a navigator's does).
+#include "platform/kit/render.h"
+
+#include <algorithm>
+#include <map>
+
+using kitcore::IsA;
+
+namespace kitdraw {
+
+KitObject* K_Page(KitObject* notebook, int page);
+
+namespace {
+
+constexpr int kMargin = 6;
+constexpr int kGap = 6;
+constexpr int kCharWidth = 7;
+
+bool S_Visual(KitObject* k) {
+    if (!k || k->destroyed || k->hidden) return false;
+    if (!CLASS_IsSubclass(k->cls, VOBJ_Class())) return false;
+    if (IsA(k->self, SBAR_Class()) || IsA(k->self, TBAR_Class())) return false;
+    return true;
+}
+
+// An object placed by its resource or program: a position, or a whole size.
+bool S_Sized(const KitObject* k) {
+    if (k->rect.right > k->rect.left && k->rect.bottom > k->rect.top) return true;
+    return k->rect.left != 0 || k->rect.top != 0 || k->attrs.count("x") || k->attrs.count("y");
+}
+int S_Width(const KitObject* k) { return k->rect.right - k->rect.left; }
+int S_Height(const KitObject* k) { return k->rect.bottom - k->rect.top; }
+
+// Containers whose children the layout places; the parts of choice boxes, lists and trees are
+// their owners' business.
+bool S_Container(KitObject* k) { return IsA(k->self, PANEL_Class()) || IsA(k->self, WIN_Class()); }
+
+bool S_Stretches(KitObject* k);
+
+bool S_HasStretchChild(KitObject* k) {
+    for (KitObject* c : k->children)
+        if (S_Visual(c) && !IsA(c->self, WIN_Class()) && S_Stretches(c)) return true;
+    return false;
+}
+
+// Lists, trees, multi-line fields, notebooks, window panels and panels holding any of them take
+// what height is left.
+bool S_Stretches(KitObject* k) {
+    void* o = k->self;
+    if (IsA(o, LBOX_Class()) || IsA(o, TVIEW_Class()) || IsA(o, TED_MTEdClass()) || IsA(o, NBOOK_Class()) ||
+        IsA(o, WPNL_Class()) || IsA(o, SPNL_Class()) || IsA(o, PLIST_Class()) || IsA(o, CHART_Class()))
+        return true;
+    if (IsA(o, PANEL_Class())) return S_HasStretchChild(k);
+    return false;
+}
+
+int S_TextWidth(const std::string& text) { return static_cast<int>(text.size()) * kCharWidth; }
+
+struct Item {
+    KitObject* k = nullptr;
+    int w = 0, h = 0;
+    bool stretch = false;
+    bool ownRow = false;
+};
+
+int S_FlowHeight(KitObject* parent, int width);
+
+Item S_Natural(KitObject* k, int width) {
+    Item item;
+    item.k = k;
+    void* o = k->self;
+    std::string text = k->text;
+    if (IsA(o, LABEL_Class())) {
+        item.w = std::max(40, S_TextWidth(text) + 8);
+        item.h = 22;
+    } else if (IsA(o, TED_Class())) {
+        int chars = 0;
+        if (auto it = k->attrs.find("maxchars"); it != k->attrs.end()) chars = std::atoi(it->second.c_str());
+        item.w = chars > 0 ? std::clamp(chars * kCharWidth + 12, 60, 260) : 180;
+        item.h = 24;
+    } else if (IsA(o, RBUT_Class()) || IsA(o, CBUT_Class())) {
+        item.w = S_TextWidth(text) + 30;
+        item.h = 22;
+    } else if (IsA(o, BUT_ClassB())) {
+        item.w = std::max(80, S_TextWidth(text) + 24);
+        item.h = 26;
+    } else if (IsA(o, CBOX_Class())) {
+        item.w = 180;
+        item.h = 24;
+    } else if (S_Stretches(k)) {
+        item.stretch = true;
+        item.ownRow = true;
+        item.w = width;
+        item.h = 60;
+    } else if (IsA(o, PANEL_Class())) {
+        item.ownRow = true;
+        item.w = width;
+        item.h = S_FlowHeight(k, width);
+    } else {
+        item.w = 100;
+        item.h = 24;
+    }
+    if (S_Width(k) > 0) item.w = S_Width(k);
+    if (S_Height(k) > 0) item.h = S_Height(k);
+    item.w = std::min(item.w, std::max(width, 10));
+    return item;
+}
+
+std::vector<KitObject*> S_Unsized(KitObject* parent) {
+    std::vector<KitObject*> out;
+    for (KitObject* c : parent->children)
+        if (S_Visual(c) && !S_Sized(c) && !IsA(c->self, WIN_Class())) out.push_back(c);
+    return out;
+}
+
+// Rows of items: each stretching or own-row item alone, small ones side by side.
+std::vector<std::vector<Item>> S_Rows(const std::vector<KitObject*>& kids, int width) {
+    std::vector<std::vector<Item>> rows;
+    int x = 0;
+    for (KitObject* c : kids) {
+        Item item = S_Natural(c, width);
+        if (item.ownRow) {
+            rows.push_back({item});
+            x = width + 1;
+            continue;
+        }
+        if (rows.empty() || x + item.w > width || rows.back().front().ownRow) {
+            rows.push_back({});
+            x = 0;
+        }
+        rows.back().push_back(item);
+        x += item.w + kGap;
+    }
+    return rows;
+}
+
+int S_RowHeight(const std::vector<Item>& row) {
+    int h = 0;
+    for (const Item& item : row) h = std::max(h, item.h);
+    return h;
+}
+
+int S_FlowHeight(KitObject* parent, int width) {
+    int inner = width - 2 * kMargin;
+    int h = 2 * kMargin;
+    auto rows = S_Rows(S_Unsized(parent), inner);
+    for (const auto& row : rows) h += S_RowHeight(row) + kGap;
+    for (KitObject* c : parent->children)
+        if (S_Visual(c) && S_Sized(c)) h = std::max(h, c->rect.bottom + kMargin);
+    return rows.empty() ? std::max(h, 24) : h - kGap;
+}
+
+bool S_TreeFirst(KitObject* k) {
+    if (IsA(k->self, TVIEW_Class())) return true;
+    if (!IsA(k->self, PANEL_Class())) return false;
+    for (KitObject* c : k->children)
+        if (S_Visual(c)) return IsA(c->self, TVIEW_Class());
+    return false;
+}
+
+void S_Place(KitObject* k, const Box& box, WindowLayout& out);
+
+void S_Flow(const std::vector<KitObject*>& kids, const Box& area, WindowLayout& out) {
+    if (kids.empty() || area.w <= 0 || area.h <= 0) return;
+    Box inner{area.x + kMargin, area.y + kMargin, area.w - 2 * kMargin, area.h - 2 * kMargin};
+    int stretching = 0;
+    KitObject* first = nullptr;
+    for (KitObject* c : kids)
+        if (S_Stretches(c)) {
+            if (!first) first = c;
+            ++stretching;
+        }
+    // A tree leading several stretching parts is a navigation column on the left.
+    if (stretching >= 2 && first == kids.front() && S_TreeFirst(first) && inner.w > 300) {
+        int left = std::max(150, inner.w * 3 / 10);
+        S_Place(first, Box{inner.x, inner.y, left, inner.h}, out);
+        std::vector<KitObject*> rest(kids.begin() + 1, kids.end());
+        S_Flow(rest, Box{inner.x + left + kGap - kMargin, area.y, inner.w - left - kGap + 2 * kMargin, area.h}, out);
+        return;
+    }
+    auto rows = S_Rows(kids, inner.w);
+    int fixed = 0;
+    for (const auto& row : rows)
+        if (!row.front().stretch) fixed += S_RowHeight(row);
+    fixed += kGap * (static_cast<int>(rows.size()) - 1);
+    int share = stretching ? std::max(40, (inner.h - fixed) / stretching) : 0;
+    int y = inner.y;
+    for (const auto& row : rows) {
+        int h = row.front().stretch ? share : S_RowHeight(row);
+        int x = inner.x;
+        for (const Item& item : row) {
+            int w = item.ownRow ? inner.w : item.w;
+            S_Place(item.k, Box{x, y, w, row.front().stretch ? h : item.h}, out);
+            x += w + kGap;
+        }
+        y += h + kGap;
+    }
+}
+
+void S_Children(KitObject* k, const Box& box, WindowLayout& out) {
+    if (IsA(k->self, NBOOK_Class())) {
+        int page = NBOOK_GetCurPage(k->self);
+        KitObject* shown = K_Page(k, page);
+        if (shown && S_Visual(shown))
+            S_Place(shown, Box{box.x, box.y + kTabHeight, box.w, std::max(0, box.h - kTabHeight)}, out);
+        return;
+    }
+    for (KitObject* c : k->children)
+        if (S_Visual(c) && S_Sized(c) && !IsA(c->self, WIN_Class())) {
+            Item natural = S_Natural(c, std::max(10, box.w - c->rect.left));
+            int w = S_Width(c) > 0 ? S_Width(c) : natural.w;
+            int h = S_Height(c) > 0 ? S_Height(c) : natural.stretch ? box.h - c->rect.top - kMargin : natural.h;
+            S_Place(c, Box{box.x + c->rect.left, box.y + c->rect.top, w, std::max(h, 0)}, out);
+        }
+    S_Flow(S_Unsized(k), box, out);
+    // Child windows (a window panel's documents) cascade inside their parent at their own size,
+    // the active one on top.
+    std::vector<KitObject*> windows;
+    for (KitObject* c : k->children)
+        if (S_Visual(c) && IsA(c->self, WIN_Class()) && c->showState != WIN_SHOW_NOT_OPEN &&
+            c->showState != WIN_SHOW_MINIMIZED && c->showState != WIN_SHOW_HIDDEN)
+            windows.push_back(c);
+    std::stable_partition(windows.begin(), windows.end(), [&](KitObject* c) { return c != k->activeChild; });
+    int step = 0;
+    for (KitObject* c : windows) {
+        bool fill = c->showState == WIN_SHOW_MAXIMIZED || S_Width(c) <= 0 || S_Height(c) <= 0;
+        int x = fill ? 0 : std::min(step * 24, std::max(0, box.w - S_Width(c)));
+        int y = fill ? 0 : std::min(step * 24, std::max(0, box.h - S_Height(c) - kRowHeight));
+        int w = fill ? box.w : std::min(S_Width(c), box.w - x);
+        int h = fill ? box.h : std::min(S_Height(c) + kRowHeight, box.h - y);
+        S_Place(c, Box{box.x + x, box.y + y, w, h}, out);
+        ++step;
+    }
+}
+
+void S_Place(KitObject* k, const Box& box, WindowLayout& out) {
+    out.objects.push_back({k, box});
+    if (!S_Container(k)) return;
+    Box inner = box;
+    if (IsA(k->self, WIN_Class())) {   // a child window: its caption strip
+        inner.y += kRowHeight;
+        inner.h = std::max(0, inner.h - kRowHeight);
+    }
+    S_Children(k, inner, out);
+}
+
+}  // namespace
+
+WindowLayout Layout(KitObject* window) {
+    WindowLayout out;
+    out.width = S_Width(window) > 0 ? S_Width(window) : 640;
+    out.height = S_Height(window) > 0 ? S_Height(window) : 440;
+    int top = 0;
+    if (window->menuBar && MENU_GetCount(window->menuBar) > 0) {
+        out.menuBar = Box{0, 0, out.width, kMenuBarHeight};
+        int x = 4;
+        for (int i = 0; i < MENU_GetCount(window->menuBar); ++i) {
+            const char* text = MENU_GetItemTextAt(window->menuBar, i);
+            std::string shown = text ? text : "";
+            shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
+            int w = S_TextWidth(shown) + 16;
+            out.menuTitles.push_back({Box{x, 0, w, kMenuBarHeight}, i});
+            x += w;
+        }
+        top += kMenuBarHeight;
+    }
+    if (window->toolBar && kitcore::IsLive(window->toolBar) && TBAR_GetNButtons(window->toolBar) > 0) {
+        out.toolBar = Box{0, top, out.width, kToolBarHeight};
+        int x = 4;
+        int cursor = TBAR_GetCurIndex(window->toolBar);
+        for (int i = 0; i < TBAR_GetNButtons(window->toolBar); ++i) {
+            TBAR_ButInfo info{};
+            int kind = -1;
+            std::string text;
+            if (TBAR_GoTo(window->toolBar, i) && TBAR_GetButInfo(window->toolBar, &info)) {
+                kind = info.kind;
+                text = info.textA ? info.textA : (info.label ? info.label : "");
+            }
+            if (kind == TBAR_KIND_SEPARATOR || kind == TBAR_KIND_ROWBREAK) {
+                out.toolButtons.push_back(Box{});
+                x += 8;
+                continue;
+            }
+            int w = std::max(28, S_TextWidth(text) + 12);
+            out.toolButtons.push_back(Box{x, top + 2, w, kToolBarHeight - 4});
+            x += w + 2;
+        }
+        TBAR_GoTo(window->toolBar, cursor);
+        top += kToolBarHeight;
+    }
+    int bottom = out.height;
+    if (const char* help = WIN_GetHelpLine(window->self); help && *help) {
+        out.statusBar = Box{0, out.height - kStatusBarHeight, out.width, kStatusBarHeight};
+        bottom -= kStatusBarHeight;
+    }
+    out.objects.push_back({window, Box{0, 0, out.width, out.height}});
+    S_Children(window, Box{0, top, out.width, std::max(0, bottom - top)}, out);
+    return out;
+}
+
+KitObject* K_Page(KitObject* notebook, int page) {
+    void* panel = NBOOK_GetPage(notebook->self, page);
+    return panel ? kitcore::K(panel) : nullptr;
+}
+
+const Placed* HitObject(const WindowLayout& layout, int x, int y) {
+    // Later entries lie on top of earlier ones (children after parents).
+    for (auto it = layout.objects.rbegin(); it != layout.objects.rend(); ++it)
+        if (it->box.Contains(x, y)) return &*it;
+    return nullptr;
+}
+
+namespace {
+std::map<KitObject*, int> g_firstRow;
+}
+
+int& FirstRow(KitObject* object) {
+    int& row = g_firstRow[object];
+    if (row < 1) row = 1;
+    return row;
+}
+
+void ForgetScroll(KitObject* object) { g_firstRow.erase(object); }
+
+}  // namespace kitdraw

@@ -1,0 +1,694 @@
+// Painting a window of the kit's tree with cairo and pango: frames, panels, labels, fields with
+// caret and selection, buttons, check and radio buttons, choice boxes, list boxes and grids with
+// headings and selection, tree views, notebooks, menu bars, tool bars, help lines and scroll
+// bars. Cells and nodes show what the program's drawing procedure draws for them.
+#include "platform/kit/draw.h"
+#include "platform/kit/render.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+using kitcore::IsA;
+using kitcore::K;
+
+namespace kitdraw {
+
+namespace {
+
+struct Rgb {
+    double r, g, b;
+};
+
+constexpr Rgb kFace{0.93, 0.93, 0.92};
+constexpr Rgb kField{1, 1, 1};
+constexpr Rgb kText{0.1, 0.1, 0.1};
+constexpr Rgb kGrey{0.55, 0.55, 0.55};
+constexpr Rgb kBorder{0.62, 0.62, 0.6};
+constexpr Rgb kSelect{0.21, 0.46, 0.84};
+constexpr Rgb kHeading{0.86, 0.86, 0.85};
+constexpr Rgb kTitle{0.24, 0.35, 0.55};
+
+void S_Colour(cairo_t* cr, const Rgb& c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+bool g_toolkit = false;   // a toolkit shares the fonts: it releases them itself
+
+// The font caches are released when the program ends, so a leak check sees only the program's
+// own blocks.
+void S_ReleaseFonts() {
+    if (g_toolkit) return;
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+PangoLayout* S_NewLayout(cairo_t* cr) {
+    static bool registered = (std::atexit(S_ReleaseFonts), true);
+    (void)registered;
+    return pango_cairo_create_layout(cr);
+}
+
+bool S_Rgb(void* colour, Rgb* out) {
+    KitObject* c = colour && kitcore::IsLive(colour) ? K(colour) : nullptr;
+    if (!c || !IsA(colour, CLR_Class())) return false;
+    *out = Rgb{c->rgb.red / 255.0, c->rgb.green / 255.0, c->rgb.blue / 255.0};
+    return true;
+}
+
+void S_Fill(cairo_t* cr, const Box& b, const Rgb& c) {
+    S_Colour(cr, c);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    cairo_fill(cr);
+}
+
+void S_Frame(cairo_t* cr, const Box& b, const Rgb& c) {
+    S_Colour(cr, c);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, b.x + 0.5, b.y + 0.5, b.w - 1, b.h - 1);
+    cairo_stroke(cr);
+}
+
+std::string S_Plain(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '&') out += c;
+    return out;
+}
+
+// Draws one line of text in a box: align 0 left, 1 centre, 2 right; clipped to the box.
+void S_Text(cairo_t* cr, const Box& b, const std::string& text, const Rgb& c, int align = 0, bool bold = false) {
+    if (text.empty() || b.w <= 0 || b.h <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    cairo_clip(cr);
+    PangoLayout* layout = S_NewLayout(cr);
+    PangoFontDescription* font = pango_font_description_from_string(bold ? "Sans Bold 9" : "Sans 9");
+    pango_layout_set_font_description(layout, font);
+    std::string line = text.substr(0, text.find('\n'));
+    pango_layout_set_text(layout, line.c_str(), -1);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    int x = align == 1 ? b.x + (b.w - w) / 2 : align == 2 ? b.x + b.w - w - 4 : b.x + 4;
+    S_Colour(cr, c);
+    cairo_move_to(cr, x, b.y + (b.h - h) / 2);
+    pango_cairo_show_layout(cr, layout);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_restore(cr);
+}
+
+int S_TextPixels(cairo_t* cr, const std::string& text) {
+    PangoLayout* layout = S_NewLayout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("Sans 9");
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_text(layout, text.c_str(), -1);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    return w;
+}
+
+void S_Bevel(cairo_t* cr, const Box& b, bool pressed) {
+    S_Fill(cr, b, pressed ? Rgb{0.8, 0.8, 0.79} : Rgb{0.97, 0.97, 0.96});
+    S_Frame(cr, b, kBorder);
+}
+
+bool S_Focused(KitObject* k) { return kitcore::FocusObject() == k->self; }
+
+std::string S_Unquote(const std::string& item) {
+    std::string out;
+    for (size_t i = 1; i + 1 < item.size(); ++i) {
+        if (item[i] == '\\' && i + 2 < item.size()) {
+            ++i;
+            out += item[i] == 'n' ? ' ' : item[i];
+            continue;
+        }
+        out += item[i];
+    }
+    return out;
+}
+
+// What a procedure drew for a cell or node: its texts (joined) and the last colour it chose.
+std::string S_DrawnText(void* object, int row, int col, TVIEW_Node* node, Rgb* colour, bool* coloured) {
+    std::string text;
+    for (const std::string& item : kitcore::DrawItems(object, row, col, node)) {
+        if (!item.empty() && item.front() == '"') {
+            text += (text.empty() ? "" : " ") + S_Unquote(item);
+        } else if (item.rfind("colour(", 0) == 0) {
+            int r = 0, g = 0, b = 0;
+            if (std::sscanf(item.c_str(), "colour(%d,%d,%d)", &r, &g, &b) == 3) {
+                *colour = Rgb{r / 255.0, g / 255.0, b / 255.0};
+                *coloured = true;
+            }
+        }
+    }
+    return text;
+}
+
+bool S_RowHas(void* lbox, int row) {
+    for (int c = 0; c <= LBOX_GetNCols(lbox); ++c)
+        if (LBOX_HasText(lbox, row, c) || LBOX_HasValue(lbox, row, c)) return true;
+    return false;
+}
+
+bool S_ColHas(void* lbox, int col) {
+    for (int r = 0; r <= LBOX_GetNRows(lbox); ++r)
+        if (LBOX_HasText(lbox, r, col) || LBOX_HasValue(lbox, r, col)) return true;
+    return false;
+}
+
+struct Grid {
+    bool headings = false;
+    int firstCol = 1;
+    std::vector<std::pair<int, int>> cols;   // column, x offset
+    std::vector<int> widths;
+    int firstRow = 1;
+    int rowsShown = 0;
+};
+
+Grid S_Grid(KitObject* k, const Box& box) {
+    Grid g;
+    void* o = k->self;
+    g.headings = S_RowHas(o, 0);
+    g.firstCol = S_ColHas(o, 0) ? 0 : 1;
+    int x = 0;
+    for (int c = g.firstCol; c <= LBOX_GetNCols(o) && x < box.w; ++c) {
+        int w = c == 0 ? 60 : LBOX_GetDrawnColWidth(o, c);
+        if (LBOX_GetNCols(o) == 1 || (c == LBOX_GetNCols(o) && x + w < box.w - 18)) w = std::max(w, box.w - 18 - x);
+        g.cols.emplace_back(c, x);
+        g.widths.push_back(w);
+        x += w;
+    }
+    g.firstRow = std::min(FirstRow(k), std::max(1, LBOX_GetNRows(o)));
+    int space = box.h - 2 - (g.headings ? kRowHeight : 0);
+    g.rowsShown = std::max(0, space / kRowHeight);
+    return g;
+}
+
+void S_ScrollBar(cairo_t* cr, const Box& b, int first, int shown, int total) {
+    Box bar{b.x + b.w - 17, b.y + 1, 16, b.h - 2};
+    S_Fill(cr, bar, Rgb{0.9, 0.9, 0.89});
+    if (total <= 0) return;
+    int thumbH = std::max(16, bar.h * std::min(shown, total) / total);
+    int thumbY = bar.y + (bar.h - thumbH) * (first - 1) / std::max(1, total - shown);
+    S_Fill(cr, Box{bar.x + 3, std::min(thumbY, bar.y + bar.h - thumbH), 10, thumbH}, Rgb{0.68, 0.68, 0.66});
+}
+
+void S_PaintList(cairo_t* cr, KitObject* k, const Box& box) {
+    void* o = k->self;
+    // Drawing passes through the event cell; the program's own is kept.
+    LBOX_Cell eventCell{};
+    LBOX_GetEventCell(o, &eventCell);
+    struct Restore {
+        void* lbox;
+        LBOX_Cell cell;
+        ~Restore() {
+            if (kitcore::IsLive(lbox)) kitcore::SetLboxEventCell(lbox, cell.row, cell.col);
+        }
+    } restore{o, eventCell};
+    S_Fill(cr, box, kField);
+    Grid g = S_Grid(k, box);
+    cairo_save(cr);
+    cairo_rectangle(cr, box.x + 1, box.y + 1, box.w - 2, box.h - 2);
+    cairo_clip(cr);
+    int y = box.y + 1;
+    if (g.headings) {
+        for (size_t i = 0; i < g.cols.size(); ++i) {
+            Box cell{box.x + 1 + g.cols[i].second, y, g.widths[i], kRowHeight};
+            Rgb colour = kText;
+            bool coloured = false;
+            std::string text = S_DrawnText(o, 0, g.cols[i].first, nullptr, &colour, &coloured);
+            S_Bevel(cr, cell, false);
+            S_Text(cr, cell, text, kText, 0, true);
+        }
+        y += kRowHeight;
+    }
+    int rows = LBOX_GetNRows(o);
+    LBOX_Cell cur = LBOX_GetCur(o);
+    for (int r = g.firstRow; r <= rows && r < g.firstRow + g.rowsShown && kitcore::IsLive(o); ++r) {
+        for (size_t i = 0; i < g.cols.size() && kitcore::IsLive(o); ++i) {
+            int c = g.cols[i].first;
+            Box cell{box.x + 1 + g.cols[i].second, y, g.widths[i], kRowHeight};
+            bool selected = LBOX_IsSelected(o, r, c) != 0;
+            Rgb colour = selected ? Rgb{1, 1, 1} : kText;
+            bool coloured = false;
+            std::string text = S_DrawnText(o, r, c, nullptr, &colour, &coloured);
+            if (c == 0) S_Bevel(cr, cell, false);
+            if (selected) S_Fill(cr, cell, kSelect);
+            if (selected && coloured) colour = Rgb{1, 1, 1};
+            S_Text(cr, cell, text, colour);
+            S_Colour(cr, Rgb{0.9, 0.9, 0.9});
+            cairo_rectangle(cr, cell.x + 0.5, cell.y + 0.5, cell.w - 1, cell.h - 1);
+            cairo_stroke(cr);
+            if (S_Focused(k) && cur.row == r && cur.col == c) {
+                S_Colour(cr, kText);
+                double dash = 1;
+                cairo_set_dash(cr, &dash, 1, 0);
+                cairo_rectangle(cr, cell.x + 1.5, cell.y + 1.5, cell.w - 3, cell.h - 3);
+                cairo_stroke(cr);
+                cairo_set_dash(cr, nullptr, 0, 0);
+            }
+        }
+        y += kRowHeight;
+    }
+    cairo_restore(cr);
+    if (rows > g.rowsShown) S_ScrollBar(cr, box, g.firstRow, g.rowsShown, rows);
+    S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
+}
+
+void S_Shown(void* tview, TVIEW_Node* parent, int depth, std::vector<std::pair<TVIEW_Node*, int>>& out) {
+    for (TVIEW_Node* node = TVIEW_GetRelative(tview, parent, TVIEW_FIRST_CHILD, 0); node;
+         node = TVIEW_GetRelative(tview, node, TVIEW_NEXT, 0)) {
+        out.emplace_back(node, depth);
+        if (TVIEW_IsExpanded(node)) S_Shown(tview, node, depth + 1, out);
+    }
+}
+
+std::vector<std::pair<TVIEW_Node*, int>> S_TreeRows(KitObject* k) {
+    std::vector<std::pair<TVIEW_Node*, int>> shown;
+    S_Shown(k->self, TVIEW_GetRoot(k->self), 0, shown);
+    return shown;
+}
+
+void S_PaintTree(cairo_t* cr, KitObject* k, const Box& box) {
+    void* o = k->self;
+    S_Fill(cr, box, kField);
+    auto rows = S_TreeRows(k);
+    int first = std::min(FirstRow(k), std::max(1, static_cast<int>(rows.size())));
+    int shown = std::max(0, (box.h - 2) / kRowHeight);
+    cairo_save(cr);
+    cairo_rectangle(cr, box.x + 1, box.y + 1, box.w - 2, box.h - 2);
+    cairo_clip(cr);
+    int y = box.y + 1;
+    for (int i = first - 1; i < static_cast<int>(rows.size()) && i < first - 1 + shown && kitcore::IsLive(o); ++i) {
+        TVIEW_Node* node = rows[static_cast<size_t>(i)].first;
+        int x = box.x + 4 + rows[static_cast<size_t>(i)].second * kTreeIndent;
+        if (TVIEW_GetRelative(o, node, TVIEW_FIRST_CHILD, 0)) {
+            S_Colour(cr, kGrey);
+            if (TVIEW_IsExpanded(node)) {
+                cairo_move_to(cr, x + 2, y + 8);
+                cairo_line_to(cr, x + 10, y + 8);
+                cairo_line_to(cr, x + 6, y + 13);
+            } else {
+                cairo_move_to(cr, x + 4, y + 5);
+                cairo_line_to(cr, x + 9, y + 10);
+                cairo_line_to(cr, x + 4, y + 15);
+            }
+            cairo_close_path(cr);
+            cairo_fill(cr);
+        }
+        Rgb colour = kText;
+        bool coloured = false;
+        std::string text = S_DrawnText(o, 0, 0, node, &colour, &coloured);
+        if (!kitcore::IsLive(o)) break;
+        Box label{x + 14, y, std::max(0, S_TextPixels(cr, text) + 10), kRowHeight};
+        if (TVIEW_IsSelected(node)) {
+            S_Fill(cr, label, kSelect);
+            colour = Rgb{1, 1, 1};
+        }
+        S_Text(cr, Box{label.x, label.y, box.x + box.w - label.x, label.h}, text, colour);
+        y += kRowHeight;
+    }
+    cairo_restore(cr);
+    if (static_cast<int>(rows.size()) > shown) S_ScrollBar(cr, box, first, shown, static_cast<int>(rows.size()));
+    S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
+}
+
+void S_PaintField(cairo_t* cr, KitObject* k, const Box& box) {
+    void* o = k->self;
+    bool secret = false;
+    if (auto it = k->attrs.find("secret"); it != k->attrs.end()) secret = it->second != "0" && !it->second.empty();
+    std::string text = IsA(o, CBOX_Class()) ? std::string(CBOX_GetText(o)) : std::string(TED_GetText(o));
+    if (secret) text = std::string(text.size(), '*');
+    Rgb back = kField;
+    S_Rgb(k->bg, &back);
+    if (!k->enabled || !k->editable) back = kFace;
+    S_Fill(cr, box, back);
+    Box inner{box.x + 1, box.y + 1, box.w - (IsA(o, CBOX_Class()) ? 22 : 2), box.h - 2};
+    int start = 0, end = 0;
+    TED_GetSel(o, &start, &end);
+    if (!IsA(o, CBOX_Class()) && end > start && start >= 0 && static_cast<size_t>(end) <= text.size()) {
+        int x0 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(start)));
+        int x1 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(end)));
+        S_Fill(cr, Box{inner.x + 4 + x0, inner.y + 2, x1 - x0, inner.h - 4}, Rgb{0.7, 0.8, 0.95});
+    }
+    Rgb fore = k->enabled ? kText : kGrey;
+    S_Rgb(k->fg, &fore);
+    S_Text(cr, inner, text, fore);
+    if (S_Focused(k) && !IsA(o, CBOX_Class())) {
+        int cursor = std::clamp(TED_GetCursor(o), 0, static_cast<int>(text.size()));
+        int x = inner.x + 4 + S_TextPixels(cr, text.substr(0, static_cast<size_t>(cursor)));
+        S_Colour(cr, kText);
+        cairo_rectangle(cr, x, inner.y + 3, 1, inner.h - 6);
+        cairo_fill(cr);
+    }
+    if (IsA(o, CBOX_Class())) {
+        Box drop{box.x + box.w - 21, box.y + 1, 20, box.h - 2};
+        S_Bevel(cr, drop, false);
+        S_Colour(cr, kText);
+        cairo_move_to(cr, drop.x + 6, drop.y + drop.h / 2 - 2);
+        cairo_line_to(cr, drop.x + 14, drop.y + drop.h / 2 - 2);
+        cairo_line_to(cr, drop.x + 10, drop.y + drop.h / 2 + 3);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+    S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
+}
+
+void S_PaintButton(cairo_t* cr, KitObject* k, const Box& box) {
+    void* o = k->self;
+    Rgb fore = k->enabled ? kText : kGrey;
+    std::string text = S_Plain(BUT_GetText(o));
+    int kind = BUT_GetKind(o);
+    if (kind == 0) {
+        S_Bevel(cr, box, false);
+        if (IsA(o, BUT_ClassD())) {
+            S_Frame(cr, Box{box.x - 1, box.y - 1, box.w + 2, box.h + 2}, kText);
+        }
+        if (S_Focused(k)) S_Frame(cr, Box{box.x + 2, box.y + 2, box.w - 4, box.h - 4}, kSelect);
+        S_Text(cr, box, text, fore, 1);
+        return;
+    }
+    int size = 13;
+    double cx = box.x + 3, cy = box.y + (box.h - size) / 2.0;
+    S_Colour(cr, kField);
+    cairo_new_path(cr);
+    if (kind == 2) cairo_arc(cr, cx + size / 2.0, cy + size / 2.0, size / 2.0, 0, 2 * M_PI);
+    else cairo_rectangle(cr, cx, cy, size, size);
+    cairo_fill_preserve(cr);
+    S_Colour(cr, kBorder);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    if (BUT_IsOn(o)) {
+        S_Colour(cr, kSelect);
+        cairo_new_path(cr);
+        if (kind == 2) {
+            cairo_arc(cr, cx + size / 2.0, cy + size / 2.0, 3.5, 0, 2 * M_PI);
+            cairo_fill(cr);
+        } else {
+            cairo_set_line_width(cr, 2);
+            cairo_move_to(cr, cx + 3, cy + 7);
+            cairo_line_to(cr, cx + 6, cy + 10);
+            cairo_line_to(cr, cx + 11, cy + 3);
+            cairo_stroke(cr);
+        }
+    }
+    S_Text(cr, Box{box.x + size + 4, box.y, box.w - size - 4, box.h}, text, fore);
+    if (S_Focused(k)) S_Frame(cr, Box{box.x + size + 4, box.y + 1, box.w - size - 4, box.h - 2}, kSelect);
+}
+
+void S_PaintNotebook(cairo_t* cr, KitObject* k, const Box& box) {
+    void* o = k->self;
+    S_Fill(cr, box, kFace);
+    int count = NBOOK_GetPageCount(o);
+    int current = NBOOK_GetCurPage(o);
+    int x = box.x + 2;
+    for (int i = 0; i < count; ++i) {
+        void* page = NBOOK_GetPage(o, i);
+        std::string title = page ? S_Plain(K(page)->text) : "";
+        if (title.empty()) title = page ? RES_GetName(page) : "";
+        int w = std::max(60, S_TextPixels(cr, title) + 20);
+        Box tab{x, box.y + (i == current ? 0 : 3), w, kTabHeight - (i == current ? 0 : 3)};
+        S_Fill(cr, tab, i == current ? Rgb{0.98, 0.98, 0.97} : kHeading);
+        S_Frame(cr, tab, kBorder);
+        S_Text(cr, tab, title, kText, 1, i == current);
+        x += w + 1;
+    }
+    S_Frame(cr, Box{box.x, box.y + kTabHeight - 1, box.w, box.h - kTabHeight + 1}, kBorder);
+}
+
+void S_PaintObject(cairo_t* cr, KitObject* k, const Box& box, bool top) {
+    void* o = k->self;
+    if (box.w <= 0 || box.h <= 0) return;
+    if (IsA(o, WIN_Class())) {
+        Rgb back = kFace;
+        S_Rgb(k->bg, &back);
+        S_Fill(cr, box, back);
+        if (!top) {   // a child window's caption
+            Box caption{box.x, box.y, box.w, kRowHeight};
+            S_Fill(cr, caption, kTitle);
+            S_Text(cr, caption, k->text, Rgb{1, 1, 1}, 0, true);
+            S_Frame(cr, box, kBorder);
+        }
+    } else if (IsA(o, LBOX_Class())) {
+        S_PaintList(cr, k, box);
+    } else if (IsA(o, TVIEW_Class())) {
+        S_PaintTree(cr, k, box);
+    } else if (IsA(o, TED_Class()) || IsA(o, CBOX_Class())) {
+        S_PaintField(cr, k, box);
+    } else if (IsA(o, BUT_ClassB())) {
+        S_PaintButton(cr, k, box);
+    } else if (IsA(o, LABEL_Class())) {
+        Rgb fore = k->enabled ? kText : kGrey;
+        S_Rgb(k->fg, &fore);
+        S_Text(cr, box, S_Plain(k->text), fore);
+    } else if (IsA(o, NBOOK_Class())) {
+        S_PaintNotebook(cr, k, box);
+    } else if (IsA(o, PANEL_Class())) {
+        Rgb back;
+        if (S_Rgb(k->bg, &back)) S_Fill(cr, box, back);
+        bool page = k->parent && IsA(k->parent->self, NBOOK_Class());
+        if (!k->text.empty() && !page) {   // a group box: its frame and title
+            S_Frame(cr, Box{box.x, box.y + 7, box.w, box.h - 7}, kBorder);
+            S_Fill(cr, Box{box.x + 8, box.y, S_TextPixels(cr, k->text) + 8, 14}, kFace);
+            S_Text(cr, Box{box.x + 8, box.y, box.w - 16, 14}, S_Plain(k->text), kText);
+        }
+    } else if (IsA(o, PICT_Class()) || IsA(o, IMG_Class())) {
+        S_Frame(cr, box, kBorder);
+        S_Text(cr, box, k->text, kGrey, 1);
+    } else {
+        S_Frame(cr, box, kBorder);
+        S_Text(cr, box, k->text, kText);
+    }
+}
+
+void S_PaintMenuBar(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
+    if (layout.menuBar.w <= 0) return;
+    S_Fill(cr, layout.menuBar, Rgb{0.97, 0.97, 0.96});
+    for (const MenuTitle& title : layout.menuTitles) {
+        const char* text = MENU_GetItemTextAt(window->menuBar, title.position);
+        S_Text(cr, title.box, S_Plain(text ? text : ""), kText, 1);
+    }
+    S_Colour(cr, kBorder);
+    cairo_rectangle(cr, 0, layout.menuBar.h - 1, layout.menuBar.w, 1);
+    cairo_fill(cr);
+}
+
+void S_PaintToolBar(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
+    if (layout.toolBar.w <= 0) return;
+    S_Fill(cr, layout.toolBar, kFace);
+    int cursor = TBAR_GetCurIndex(window->toolBar);
+    for (size_t i = 0; i < layout.toolButtons.size(); ++i) {
+        const Box& b = layout.toolButtons[i];
+        if (b.w <= 0) continue;
+        TBAR_ButInfo info{};
+        std::string text;
+        bool enabled = true;
+        if (TBAR_GoTo(window->toolBar, static_cast<int>(i)) && TBAR_GetButInfo(window->toolBar, &info)) {
+            text = info.textA ? info.textA : (info.label ? info.label : "");
+            enabled = TBAR_IsButtonEnabled(window->toolBar) != 0;
+        }
+        S_Bevel(cr, b, false);
+        S_Text(cr, b, S_Plain(text), enabled ? kText : kGrey, 1);
+    }
+    TBAR_GoTo(window->toolBar, cursor);
+}
+
+}  // namespace
+
+void SharedWithToolkit() { g_toolkit = true; }
+
+bool CellAt(KitObject* lbox, const Box& box, int x, int y, int* row, int* col) {
+    Grid g = S_Grid(lbox, box);
+    int top = box.y + 1 + (g.headings ? kRowHeight : 0);
+    if (g.headings && y >= box.y + 1 && y < top) *row = 0;
+    else if (y >= top) *row = g.firstRow + (y - top) / kRowHeight;
+    else return false;
+    if (*row > LBOX_GetNRows(lbox->self)) return false;
+    for (size_t i = 0; i < g.cols.size(); ++i)
+        if (x >= box.x + 1 + g.cols[i].second && x < box.x + 1 + g.cols[i].second + g.widths[i]) {
+            *col = g.cols[i].first;
+            return true;
+        }
+    return false;
+}
+
+bool CellBox(KitObject* lbox, const Box& box, int row, int col, Box* cell) {
+    Grid g = S_Grid(lbox, box);
+    int top = box.y + 1 + (g.headings ? kRowHeight : 0);
+    if (row < g.firstRow || row >= g.firstRow + g.rowsShown) return false;
+    for (size_t i = 0; i < g.cols.size(); ++i)
+        if (g.cols[i].first == col) {
+            *cell = Box{box.x + 1 + g.cols[i].second, top + (row - g.firstRow) * kRowHeight, g.widths[i], kRowHeight};
+            return true;
+        }
+    return false;
+}
+
+TVIEW_Node* NodeAt(KitObject* tview, const Box& box, int /*x*/, int y) {
+    auto rows = S_TreeRows(tview);
+    int index = FirstRow(tview) - 1 + (y - box.y - 1) / kRowHeight;
+    if (y < box.y + 1 || index < 0 || index >= static_cast<int>(rows.size())) return nullptr;
+    return rows[static_cast<size_t>(index)].first;
+}
+
+int TabAt(KitObject* notebook, const Box& box, int x, int y) {
+    if (y < box.y || y >= box.y + kTabHeight) return -1;
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    int found = -1;
+    int left = box.x + 2;
+    for (int i = 0; i < NBOOK_GetPageCount(notebook->self); ++i) {
+        void* page = NBOOK_GetPage(notebook->self, i);
+        std::string title = page ? S_Plain(K(page)->text) : "";
+        if (title.empty()) title = page ? RES_GetName(page) : "";
+        int w = std::max(60, S_TextPixels(cr, title) + 20);
+        if (x >= left && x < left + w) found = i;
+        left += w + 1;
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return found;
+}
+
+void PaintWindow(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
+    kitcore::Pin pin;
+    cairo_save(cr);
+    S_Fill(cr, Box{0, 0, layout.width, layout.height}, kFace);
+    for (const Placed& p : layout.objects) {
+        if (!kitcore::IsLive(p.object->self)) continue;
+        cairo_save(cr);
+        S_PaintObject(cr, p.object, p.box, p.object == window);
+        cairo_restore(cr);
+    }
+    S_PaintMenuBar(cr, window, layout);
+    S_PaintToolBar(cr, window, layout);
+    if (layout.statusBar.w > 0) {
+        S_Fill(cr, layout.statusBar, kHeading);
+        S_Text(cr, layout.statusBar, WIN_GetHelpLine(window->self), kText);
+    }
+    cairo_restore(cr);
+}
+
+int AlertWidth(const AlertView& alert) {
+    int longest = 0;
+    size_t start = 0;
+    while (start <= alert.text.size()) {
+        size_t end = alert.text.find('\n', start);
+        if (end == std::string::npos) end = alert.text.size();
+        longest = std::max(longest, static_cast<int>(end - start));
+        start = end + 1;
+    }
+    return std::clamp(longest * 7 + 90, 300, 640);
+}
+
+int AlertHeight(const AlertView& alert) {
+    int lines = 1 + static_cast<int>(std::count(alert.text.begin(), alert.text.end(), '\n'));
+    return std::max(120, 60 + lines * 18 + 44);
+}
+
+std::vector<Box> AlertButtons(const AlertView& alert) {
+    std::vector<Box> out;
+    int w = AlertWidth(alert), h = AlertHeight(alert);
+    int x = w - 12 - static_cast<int>(alert.labels.size()) * 90;
+    for (size_t i = 0; i < alert.labels.size(); ++i) out.push_back(Box{x + static_cast<int>(i) * 90, h - 40, 84, 28});
+    return out;
+}
+
+void PaintAlert(cairo_t* cr, const AlertView& alert) {
+    int w = AlertWidth(alert), h = AlertHeight(alert);
+    S_Fill(cr, Box{0, 0, w, h}, kFace);
+    // The kind's mark: a round sign with "i", "!" or "?".
+    bool warning = alert.kind == "warning" || alert.kind == "caution";
+    S_Colour(cr, warning ? Rgb{0.85, 0.55, 0.1} : kSelect);
+    cairo_arc(cr, 32, 36, 16, 0, 2 * M_PI);
+    cairo_fill(cr);
+    std::string mark = warning ? "!" : (alert.kind == "question" || alert.kind == "ask") ? "?" : "i";
+    S_Text(cr, Box{16, 20, 32, 32}, mark, Rgb{1, 1, 1}, 1, true);
+    PangoLayout* layout = S_NewLayout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("Sans 9");
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_width(layout, (w - 80) * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(layout, alert.text.c_str(), -1);
+    S_Colour(cr, kText);
+    cairo_move_to(cr, 62, 24);
+    pango_cairo_show_layout(cr, layout);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    std::vector<Box> buttons = AlertButtons(alert);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        S_Bevel(cr, buttons[i], false);
+        if (alert.answers[i] == alert.defaultAnswer)
+            S_Frame(cr, Box{buttons[i].x - 1, buttons[i].y - 1, buttons[i].w + 2, buttons[i].h + 2}, kText);
+        S_Text(cr, buttons[i], S_Plain(alert.labels[i]), kText, 1);
+    }
+}
+
+namespace {
+
+bool S_WritePng(cairo_surface_t* surface, const std::string& path, std::string* error) {
+    std::string temporary = path + ".part";
+    cairo_status_t status = cairo_surface_write_to_png(surface, temporary.c_str());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        std::remove(temporary.c_str());
+        if (error) *error = std::string("cannot write ") + path + ": " + cairo_status_to_string(status);
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+void S_TitleBar(cairo_t* cr, int width, const std::string& title) {
+    S_Fill(cr, Box{0, 0, width, kTitleHeight}, kTitle);
+    S_Text(cr, Box{8, 0, width - 40, kTitleHeight}, title, Rgb{1, 1, 1}, 0, true);
+    S_Colour(cr, Rgb{1, 1, 1});
+    cairo_set_line_width(cr, 1.5);
+    cairo_move_to(cr, width - 20, 8);
+    cairo_line_to(cr, width - 12, 16);
+    cairo_move_to(cr, width - 12, 8);
+    cairo_line_to(cr, width - 20, 16);
+    cairo_stroke(cr);
+}
+
+}  // namespace
+
+bool WriteWindowPicture(KitObject* window, const std::string& path, std::string* error) {
+    WindowLayout layout = Layout(window);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width + 2, layout.height + kTitleHeight + 1);
+    cairo_t* cr = cairo_create(surface);
+    S_TitleBar(cr, layout.width + 2, window->text);
+    cairo_translate(cr, 1, kTitleHeight);
+    PaintWindow(cr, window, layout);
+    cairo_identity_matrix(cr);
+    S_Frame(cr, Box{0, 0, layout.width + 2, layout.height + kTitleHeight + 1}, kTitle);
+    cairo_destroy(cr);
+    bool ok = S_WritePng(surface, path, error);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+bool WriteAlertPicture(const AlertView& alert, const std::string& path, std::string* error) {
+    int w = AlertWidth(alert), h = AlertHeight(alert);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w + 2, h + kTitleHeight + 1);
+    cairo_t* cr = cairo_create(surface);
+    std::string title = alert.kind;
+    if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+    S_TitleBar(cr, w + 2, title);
+    cairo_translate(cr, 1, kTitleHeight);
+    PaintAlert(cr, alert);
+    cairo_destroy(cr);
+    bool ok = S_WritePng(surface, path, error);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+}  // namespace kitdraw

@@ -1,0 +1,91 @@
+// Drawing the kit's windows: where each object of a window's tree lies on the screen, and the
+// painting of a window (or an alert) with cairo and pango as a person sees it. The window tree
+// stays the one model: layouts are computed from it whenever a window is drawn or clicked.
+#pragma once
+
+#include "platform/kit/internal.h"
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+namespace kitdraw {
+
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+struct Placed {
+    KitObject* object = nullptr;
+    Box box;
+};
+
+struct MenuTitle {
+    Box box;
+    int position = 0;        // the item's position in the menu bar, from 0
+};
+
+// Where everything of a window lies, in the window's own pixels (the client area below its menu
+// bar and tool bar; no title bar: the toolkit or the picture frame draws that).
+struct WindowLayout {
+    int width = 0, height = 0;
+    Box menuBar;                       // empty without a menu bar
+    std::vector<MenuTitle> menuTitles;
+    Box toolBar;                       // empty without a tool bar
+    std::vector<Box> toolButtons;      // one per toolbar entry, from index 0 (separators empty)
+    Box statusBar;                     // the help line, empty without one
+    std::vector<Placed> objects;       // parents before their children
+};
+
+// Sizes and rows the renderer and the hit tests share.
+constexpr int kMenuBarHeight = 22;
+constexpr int kToolBarHeight = 28;
+constexpr int kStatusBarHeight = 20;
+constexpr int kRowHeight = 20;
+constexpr int kTabHeight = 24;
+constexpr int kTreeIndent = 16;
+constexpr int kTitleHeight = 24;      // the frame a picture draws around a window
+
+WindowLayout Layout(KitObject* window);
+// The deepest object under a point (null when none).
+const Placed* HitObject(const WindowLayout& layout, int x, int y);
+// The list-box cell (row 0 the headings, column 0 the row labels) under a point; false outside
+// the cells.
+bool CellAt(KitObject* lbox, const Box& box, int x, int y, int* row, int* col);
+// The box of one list-box cell (false when the cell is not shown).
+bool CellBox(KitObject* lbox, const Box& box, int row, int col, Box* cell);
+// The tree node under a point, or null.
+TVIEW_Node* NodeAt(KitObject* tview, const Box& box, int x, int y);
+// The notebook tab under a point (from 0), or -1.
+int TabAt(KitObject* notebook, const Box& box, int x, int y);
+// The first list row shown (a person's scrolling; 1 unless scrolled).
+int& FirstRow(KitObject* object);
+void ForgetScroll(KitObject* object);
+
+// Paints a window's client area (menu bar, tool bar, widgets, help line) at the origin.
+void PaintWindow(cairo_t* cr, KitObject* window, const WindowLayout& layout);
+
+// An alert as shown: its kind's name, text and buttons.
+struct AlertView {
+    std::string kind;                  // "information", "warning", "question", ...
+    std::string text;
+    std::vector<std::string> labels;
+    std::vector<int> answers;
+    int defaultAnswer = 0;
+};
+int AlertWidth(const AlertView& alert);
+int AlertHeight(const AlertView& alert);
+std::vector<Box> AlertButtons(const AlertView& alert);
+void PaintAlert(cairo_t* cr, const AlertView& alert);
+
+// The toolkit of the display uses the same fonts: they are not released at exit then.
+void SharedWithToolkit();
+
+// A picture of a window with its title bar, or of an alert, written to a PNG file whole (to a
+// temporary name, then renamed); false with a reason on failure.
+bool WriteWindowPicture(KitObject* window, const std::string& path, std::string* error);
+bool WriteAlertPicture(const AlertView& alert, const std::string& path, std::string* error);
+
+}  // namespace kitdraw

@@ -1,0 +1,324 @@
+// The display, as a person uses it: the desktop on a copy of the demo installation runs on a
+// virtual X server with HL_KIT_DISPLAY=1; xdotool signs on with the mouse and keyboard, opens
+// "VEND" from the Go To panel, closes the windows from the menus (a second run edits a grid cell
+// of "VITM" and stores it); the journal shows what the person's input became, and a screenshot
+// of the desktop shows the vendor's lines in the grid.
+// Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
+#include "platform/os/os.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool OnPath(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        if (access((dirs.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Runs a shell command and answers its output.
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string Read(const std::string& path) {
+    std::string text;
+    os::ReadWholeFile(path, text);
+    return text;
+}
+
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;   // 0xRRGGBB
+    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y * width + x)]; }
+};
+
+uint32_t Be32(const std::string& d, size_t at) {
+    return (static_cast<uint32_t>(static_cast<unsigned char>(d[at])) << 24) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(d[at + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(d[at + 2])) << 8) | static_cast<unsigned char>(d[at + 3]);
+}
+
+// An X window dump (xwd: 32-bit pixels, blue first) as RGB pixels.
+Screen ReadXwd(const std::string& d) {
+    Screen s;
+    if (d.size() < 100) return s;
+    uint32_t header = Be32(d, 0), width = Be32(d, 16), height = Be32(d, 20), bitsPerPixel = Be32(d, 44);
+    uint32_t bytesPerLine = Be32(d, 48), colours = Be32(d, 76);
+    size_t at = header + colours * 12;
+    if (bitsPerPixel != 32 || d.size() < at + static_cast<size_t>(bytesPerLine) * height) return s;
+    s.width = static_cast<int>(width);
+    s.height = static_cast<int>(height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            size_t p = at + y * bytesPerLine + x * 4;
+            s.rgb.push_back((static_cast<uint32_t>(static_cast<unsigned char>(d[p + 2])) << 16) |
+                            (static_cast<uint32_t>(static_cast<unsigned char>(d[p + 1])) << 8) |
+                            static_cast<unsigned char>(d[p]));
+        }
+    return s;
+}
+
+int Dark(const Screen& s, int left, int top, int right, int bottom) {
+    int dark = 0;
+    for (int y = std::max(0, top); y < bottom && y < s.height; ++y)
+        for (int x = std::max(0, left); x < right && x < s.width; ++x) {
+            uint32_t c = s.At(x, y);
+            if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 200) ++dark;
+        }
+    return dark;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
+            int outFd) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    unsetenv("HL_KIT_SCRIPT");
+    if (outFd >= 0) {
+        dup2(outFd, 1);
+        dup2(outFd, 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+class KitDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        dir_ = os::MakeTempDirectory("kitdisplay");
+        demo_ = dir_ + "/demo";
+        fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo_, fs::copy_options::recursive);
+        // The X server picks a free display and writes its number to the pipe.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        int quiet = open("/dev/null", O_WRONLY);
+        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                      "", {}, quiet);
+        close(quiet);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_ = ":" + number;
+    }
+    void TearDown() override {
+        if (app_ > 0) {
+            kill(app_, SIGKILL);
+            waitpid(app_, nullptr, 0);
+        }
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            waitpid(xvfb_, nullptr, 0);
+        }
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    std::string X(const std::string& args) { return Output("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1"); }
+    std::string Window(const std::string& title) {
+        std::string id = X("search --sync --onlyvisible --name '^" + title + "$'");
+        return id.substr(0, id.find('\n'));
+    }
+    // Waits until the journal holds a line (true), at most a minute.
+    bool AwaitJournal(const std::string& text, int times = 1) {
+        for (int i = 0; i < 600; ++i) {
+            std::string journal = Read(journal_);
+            size_t count = 0;
+            for (size_t at = journal.find(text); at != std::string::npos; at = journal.find(text, at + 1)) ++count;
+            if (count >= static_cast<size_t>(times)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    void SignOn(const std::string& window) {
+        X("mousemove --window " + window + " 180 72 click 1 type --delay 5 DEMO");
+        X("mousemove --window " + window + " 180 97 click 1 type --delay 5 demo1234");
+        X("mousemove --window " + window + " 170 163 click 1");
+    }
+    // Starts the desktop on the display, signs on as a person would (the desktop, then
+    // Financials' host session and its own pair) and shows the navigator's Go To panel.
+    void StartAndSignOn() {
+        journal_ = demo_ + "/journal.txt";
+        int out = open((dir_ + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        app_ = Spawn({std::string(HL_BINARY_DIR) + "/bin/hldesk"}, demo_,
+                     {"DISPLAY=" + display_, "HL_KIT_DISPLAY=1", "HL_KIT_JOURNAL=" + journal_,
+                      "HL_KIT_PICTURES=" + demo_ + "/pictures",
+                      "HL_PATH=" + demo_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
+                      // The toolkit keeps font and theme caches to the end of the process.
+                      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
+                     out);
+        close(out);
+        SignOn(Window("Sign-on"));
+        for (int panel = 1; panel <= 2; ++panel) {
+            ASSERT_TRUE(AwaitJournal("open GATEIN_SECTION_SIGNON", panel)) << Read(journal_);
+            SignOn(Window("Application Sign-on"));
+            ASSERT_TRUE(AwaitJournal("modal GATEIN_SECTION_SIGNON -> 1", panel)) << Read(journal_);
+        }
+        desktop_ = Window("HALCYON Desktop - DEMO");
+        ASSERT_FALSE(desktop_.empty());
+        ASSERT_TRUE(AwaitJournal("display open"));
+        std::this_thread::sleep_for(std::chrono::seconds(2));   // the desktop's start-up work
+        X("mousemove --window " + desktop_ + " 80 132 click 1");
+        ASSERT_TRUE(AwaitJournal("> click Win1.Tree \" Go To \"")) << Read(journal_);
+    }
+    // A menu of the menu bar opened by a click on its title, an item chosen by its mnemonic, until
+    // the journal shows the choice (a busy machine may open the menu after the key came).
+    bool Menu(const std::string& window, int titleX, const std::string& mnemonic, const std::string& chosen) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            X("mousemove --window " + window + " " + std::to_string(titleX) + " 10 click 1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(700 + attempt * 1000));
+            X("key " + mnemonic);
+            for (int i = 0; i < 50; ++i) {
+                if (Read(journal_).find(chosen) != std::string::npos) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            X("key Escape");
+        }
+        return false;
+    }
+    Screen Shot(const std::string& window) {
+        std::string file = dir_ + "/shot.xwd";
+        Output("DISPLAY=" + display_ + " xwd -silent -id " + window + " > " + file);
+        return ReadXwd(Read(file));
+    }
+
+    std::string dir_, demo_, display_, journal_, desktop_;
+    pid_t xvfb_ = -1, app_ = -1;
+};
+
+TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
+    StartAndSignOn();
+    if (HasFatalFailure()) return;
+    const std::string& desktop = desktop_;
+
+    // "vend" typed into the Go To panel's code field, Enter.
+    X("mousemove --window " + desktop + " 335 77 click 1 type --delay 20 vend");
+    ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vend\"")) << Read(journal_);
+    X("key Return");
+    ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Maintenance\"")) << Read(journal_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    // The screenshot: not blank; the vendor window's caption on top of the navigator's, and its
+    // grid with the host's three lines drawn in rows 1 to 3 (rows 4 and 5 empty).
+    Screen shot = Shot(desktop);
+    ASSERT_GT(shot.width, 0);
+    std::set<uint32_t> colours(shot.rgb.begin(), shot.rgb.end());
+    EXPECT_GT(colours.size(), 20u);
+    EXPECT_GT(Dark(shot, 0, 0, shot.width, shot.height), 1000);
+    const uint32_t caption = 0x3D598C;
+    int captionX = -1, captionY = -1;
+    for (int y = 0; y < shot.height && captionX < 0; ++y)
+        for (int x = 0; x + 200 < shot.width; ++x) {
+            // A caption's top left corner: caption colour, with none to its left or above.
+            if (shot.At(x, y) != caption || (x > 0 && shot.At(x - 1, y) == caption) ||
+                (y > 0 && shot.At(x, y - 1) == caption))
+                continue;
+            int run = 0, above = 0;
+            while (x + run < shot.width && shot.At(x + run, y) == caption) ++run;
+            for (int i = 0; y > 0 && i < run; ++i) above += shot.At(x + i, y - 1) == caption;
+            if (run >= 200 && above == 0 && x > 20) {   // the second caption, moved on by the cascade
+                captionX = x;
+                captionY = y;
+                break;
+            }
+        }
+    ASSERT_GE(captionX, 0) << "no vendor window caption in the screenshot";
+    int client = captionY + 20;
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_GT(Dark(shot, captionX + 2, client + 41 + row * 20 + 2, captionX + 500, client + 41 + row * 20 + 18), 30)
+            << "row " << row << " caption at " << captionX << "," << captionY;
+    for (int row = 4; row <= 5; ++row)
+        EXPECT_EQ(Dark(shot, captionX + 2, client + 41 + row * 20 + 2, captionX + 500, client + 41 + row * 20 + 18), 0)
+            << "row " << row << " caption at " << captionX << "," << captionY;
+
+    // Window > Close all, then File > Exit, by their mnemonics.
+    ASSERT_TRUE(Menu(desktop, 98, "l", "> choose Win1 3001")) << Read(journal_);
+    ASSERT_TRUE(AwaitJournal("close Win1 \"Vendor Maintenance\"")) << Read(journal_);
+    ASSERT_TRUE(Menu(desktop, 25, "x", "> choose Win1 65407")) << Read(journal_);
+    int status = -1;
+    for (int i = 0; i < 600 && waitpid(app_, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    app_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(dir_ + "/output.txt");
+
+    std::string journal = Read(journal_);
+    for (const char* line : {"> type GATEIN_DESKTOP_1.USERID \"DEMO\"", "> type GATEIN_DESKTOP_1.PASSWORD \"********\"",
+                             "> choose Win1 3001", "> choose Win1 65407", "close Win1 \"HALCYON Desktop - DEMO\"",
+                             "picture Win1 \""})
+        EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
+    EXPECT_EQ(journal.find("demo1234"), std::string::npos);
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+}
+
+}  // namespace
+
+namespace {
+
+// A grid cell edited and stored with the mouse and keyboard: the vendor items of V100 read, a
+// description typed into line 2 and stored; the host database holds it. The items window has
+// neither a File nor a Window menu, so the run ends there.
+TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
+    StartAndSignOn();
+    if (HasFatalFailure()) return;
+    X("mousemove --window " + desktop_ + " 335 77 click 1 type --delay 20 vitm");
+    ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vitm\"")) << Read(journal_);
+    X("key Return");
+    ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Items\"")) << Read(journal_);
+    X("mousemove --window " + desktop_ + " 76 89 click 1 type --delay 20 V100");
+    ASSERT_TRUE(AwaitJournal("> type Win1.VEND_NUM \"V100\"")) << Read(journal_);
+    ASSERT_TRUE(Menu(desktop_, 36, "r", "> choose Win1 1001")) << Read(journal_);
+    X("mousemove --window " + desktop_ + " 150 162 click 1");
+    ASSERT_TRUE(AwaitJournal("> click Win1.Lines_LBOX 2 2")) << Read(journal_);
+    X("type --delay 20 'Toner, blue'");
+    X("key Return");
+    ASSERT_TRUE(AwaitJournal("> type Win1.Lines_LBOX \"Toner, blue\"")) << Read(journal_);
+    ASSERT_TRUE(Menu(desktop_, 36, "s", "> choose Win1 1011")) << Read(journal_);
+    std::string stored;
+    for (int i = 0; i < 100 && stored != "Toner, blue\n"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stored = Output("sqlite3 " + demo_ + "/host.db \"SELECT value FROM table_rows WHERE table_name = 'VITM' AND "
+                        "field_name = 'DESCR' AND row_no = 2\"");
+    }
+    EXPECT_EQ(stored, "Toner, blue\n");
+    EXPECT_EQ(Read(journal_).find("error"), std::string::npos) << Read(journal_);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// The renderer: pictures of a few fixed windows (a form, lists and a tree, a notebook under a menu
+// bar, an alert) compared with the stored ones within a tolerance; the script's "snap"; the
+// picture folder's pictures at open, at an alert and at the script's end; and the hit tests a
+// person's clicks go through. HL_KIT_UPDATE_PICTURES=1 writes the stored pictures anew.
+#include "platform/kit/kit.h"
+#include "platform/kit/kittest.h"
+#include "platform/kit/render.h"
+#include "platform/kit/resformat.h"
+#include "platform/os/os.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const char* kScript = R"(
+module PICS
+window Form {
+    title = "Sign on" width = 320 height = 170
+    Label UserLabel { text = "User ID" x = 10 y = 14 width = 100 }
+    TextEdit User { x = 120 y = 12 width = 150 }
+    Label PasswordLabel { text = "Password" x = 10 y = 44 width = 100 }
+    TextEdit Password { secret = 1 x = 120 y = 42 width = 150 }
+    CheckButton Remember { text = "Remember me" x = 10 y = 76 width = 140 checked = 1 }
+    RadioButton Here { text = "Here" x = 160 y = 76 width = 70 group = "where" }
+    RadioButton There { text = "There" x = 230 y = 76 width = 80 group = "where" }
+    DefaultButton OK { text = "OK" x = 120 y = 120 width = 80 height = 26 }
+    Button Cancel { text = "Cancel" x = 210 y = 120 width = 80 height = 26 }
+}
+window Lists {
+    title = "Lists" width = 460 height = 240
+    TreeView Tree { x = 6 y = 6 width = 150 height = 228 }
+    ListBox Grid { x = 164 y = 6 width = 290 height = 228 rows = 3 cols = 2 }
+}
+menu BookMenu {
+    item File { text = "&File" id = 1 item Quit { text = "&Quit" id = 2 } }
+    item Help { text = "&Help" id = 3 item About { text = "&About" id = 4 } }
+}
+window Book {
+    title = "Settings" width = 360 height = 200 menubar = BookMenu
+    Notebook Pages {
+        Panel General { text = "General" Label Hint { text = "Every page of the book" } }
+        Panel Colours { text = "Colours" }
+    }
+}
+)";
+
+struct KitRender : ::testing::Test {
+    void SetUp() override {
+        kit::Reset();
+        dir_ = os::MakeTempDirectory("kitrender");
+        kitres::Library library;
+        std::string error;
+        ASSERT_TRUE(kitres::ParseScript(kScript, library, error)) << error;
+        ASSERT_TRUE(os::WriteWholeFile(dir_ + "/PICS.dat", kitres::WriteLibrary(library)));
+        ASSERT_EQ(RES_LoadFile((dir_ + "/PICS.dat").c_str()), 1);
+    }
+    void TearDown() override {
+        kit::Reset();
+        unsetenv("HL_KIT_PICTURES");
+        std::filesystem::remove_all(dir_);
+    }
+    std::string dir_;
+};
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+};
+
+Pixels Read(const std::string& path) {
+    Pixels out;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        out.width = cairo_image_surface_get_width(s);
+        out.height = cairo_image_surface_get_height(s);
+        int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+                out.rgb.push_back(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu);
+    }
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// The share of pixels (0..1) that differ by more than a font's smoothing would: 1 when the sizes
+// differ or a picture cannot be read.
+double Difference(const Pixels& a, const Pixels& b) {
+    if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 1;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            int ca = static_cast<int>((a.rgb[i] >> shift) & 0xFF), cb = static_cast<int>((b.rgb[i] >> shift) & 0xFF);
+            if (std::abs(ca - cb) > 64) {
+                ++differ;
+                break;
+            }
+        }
+    return static_cast<double>(differ) / static_cast<double>(a.rgb.size());
+}
+
+// Compares a picture with the stored one (or stores it when asked to).
+void ExpectLike(const std::string& picture, const std::string& stored) {
+    std::string path = std::string(HL_TEST_DATA) + "/pictures/" + stored;
+    if (const char* update = std::getenv("HL_KIT_UPDATE_PICTURES"); update && *update == '1') {
+        os::MakeDirectories(std::string(HL_TEST_DATA) + "/pictures");
+        std::filesystem::copy_file(picture, path, std::filesystem::copy_options::overwrite_existing);
+    }
+    double difference = Difference(Read(picture), Read(path));
+    EXPECT_LT(difference, 0.015) << stored << " differs from " << picture;
+}
+
+int DarkPixels(const Pixels& p, int left, int top, int right, int bottom) {
+    int dark = 0;
+    for (int y = top; y < bottom && y < p.height; ++y)
+        for (int x = left; x < right && x < p.width; ++x) {
+            uint32_t c = p.rgb[static_cast<size_t>(y * p.width + x)];
+            if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 200) ++dark;
+        }
+    return dark;
+}
+
+void FillLists() {
+    void* tree = kit::Find("Lists.Tree");
+    TVIEW_Node* areas = TVIEW_InsertNode(tree, nullptr, nullptr, "Areas", nullptr);
+    TVIEW_Node* sales = TVIEW_InsertNode(tree, areas, nullptr, "Sales", nullptr);
+    TVIEW_InsertNode(tree, areas, sales, "Stock", nullptr);
+    TVIEW_InsertNode(tree, nullptr, areas, "Reports", nullptr);
+    TVIEW_Expand(tree, areas, 1);
+    TVIEW_SelectNode(tree, sales, 1);
+    void* grid = kit::Find("Lists.Grid");
+    const char* cells[4][2] = {{"Name", "Balance"}, {"Ann", "120.00"}, {"Bob", "-3.50"}, {"Carl", "0.00"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 2; ++c) LBOX_SetText(grid, r, c + 1, cells[r][c]);
+    LBOX_SetColWidth(grid, 1, 120);
+    LBOX_SelectCell(grid, 2, 1, 1);
+    LBOX_SelectCell(grid, 2, 2, 1);
+}
+
+TEST_F(KitRender, FixedWindowsLookAsStored) {
+    void* form = WIN_Load("PICS", "Form");
+    ASSERT_NE(form, nullptr);
+    WIN_Show(form);
+    ASSERT_TRUE(kit::Type("Form.User", "DEMO"));
+    ASSERT_TRUE(kit::Type("Form.Password", "secret"));
+    ASSERT_TRUE(kit::RunCommand("snap Form " + dir_ + "/form.png"));
+    ExpectLike(dir_ + "/form.png", "form.png");
+    // The password is drawn as stars: its field holds no letters of "secret" but one star per
+    // character, and the user field shows its text with the caret.
+    Pixels shot = Read(dir_ + "/form.png");
+    EXPECT_GT(DarkPixels(shot, 122, 24 + 12, 270, 24 + 36), 20);
+    EXPECT_GT(DarkPixels(shot, 122, 24 + 42, 270, 24 + 66), 10);
+
+    void* lists = WIN_Load("PICS", "Lists");
+    WIN_Show(lists);
+    FillLists();
+    ASSERT_TRUE(kit::RunCommand("snap Lists " + dir_ + "/lists.png"));
+    ExpectLike(dir_ + "/lists.png", "lists.png");
+
+    void* book = WIN_Load("PICS", "Book");
+    WIN_Show(book);
+    WIN_SetHelpLine(book, "Choose a page");
+    ASSERT_TRUE(kit::RunCommand("snap Book " + dir_ + "/book.png"));
+    ExpectLike(dir_ + "/book.png", "book.png");
+
+    kitdraw::AlertView alert{"question", "Do you really want to leave?", {"Yes", "No"}, {ALRTW_YES, ALRTW_NO}, ALRTW_YES};
+    std::string error;
+    ASSERT_TRUE(kitdraw::WriteAlertPicture(alert, dir_ + "/alert.png", &error)) << error;
+    ExpectLike(dir_ + "/alert.png", "alert.png");
+}
+
+TEST_F(KitRender, SnapRefusesWhatItCannotDraw) {
+    WIN_Show(WIN_Load("PICS", "Form"));
+    EXPECT_FALSE(kit::RunCommand("snap Form.User " + dir_ + "/x.png"));    // not a window
+    EXPECT_FALSE(kit::RunCommand("snap Nowhere " + dir_ + "/x.png"));
+    EXPECT_FALSE(kit::RunCommand("snap Form"));
+    // A folder that does not exist: an error, and no file (not even a part) is left behind.
+    EXPECT_FALSE(kit::RunCommand("snap Form " + dir_ + "/missing/x.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/missing"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/x.png"));
+}
+
+TEST_F(KitRender, PictureFolderHoldsEveryWindowAtOpenAlertsAndTheScriptsEnd) {
+    std::string folder = dir_ + "/pictures";
+    setenv("HL_KIT_PICTURES", folder.c_str(), 1);
+    kit::SetScript("type Form.User \"ANN\"\nanswer no");
+    WIN_Show(WIN_Load("PICS", "Form"));
+    kit::RunScript();   // the script runs out after the alert's answer
+    ALRTW_Alert* alert = ALRTW_DefQuestionAlrtW("Leave?");
+    EXPECT_EQ(ALRTW_Process(alert, nullptr), ALRTW_NO);
+    ALRTW_Release(alert);
+    std::string journal;
+    for (const std::string& line : kit::Journal()) journal += line + "\n";
+    EXPECT_NE(journal.find("picture Form \"001-Form-open.png\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("picture Form \"002-Form-end.png\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("picture alert \"003-alert-open.png\""), std::string::npos) << journal;
+    for (const char* file : {"001-Form-open.png", "002-Form-end.png", "003-alert-open.png"})
+        EXPECT_GT(Read(folder + "/" + file).width, 0) << file;
+    // The end picture shows the typed text; the open one does not.
+    Pixels open = Read(folder + "/001-Form-open.png"), end = Read(folder + "/002-Form-end.png");
+    EXPECT_EQ(DarkPixels(open, 122, 24 + 12, 270, 24 + 36), 0);
+    EXPECT_GT(DarkPixels(end, 122, 24 + 12, 270, 24 + 36), 10);
+}
+
+TEST_F(KitRender, ClicksFindTheCellsNodesAndObjectsDrawnThere) {
+    void* lists = WIN_Load("PICS", "Lists");
+    WIN_Show(lists);
+    FillLists();
+    KitObject* window = kitcore::K(lists);
+    kitdraw::WindowLayout layout = kitdraw::Layout(window);
+    const kitdraw::Placed* grid = kitdraw::HitObject(layout, 300, 100);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->object->self, kit::Find("Lists.Grid"));
+    int row = -1, col = -1;
+    // Headings, then rows of kRowHeight; the first column 120 wide.
+    ASSERT_TRUE(kitdraw::CellAt(grid->object, grid->box, grid->box.x + 10, grid->box.y + 5, &row, &col));
+    EXPECT_EQ(row, 0);
+    ASSERT_TRUE(kitdraw::CellAt(grid->object, grid->box, grid->box.x + 130, grid->box.y + 1 + 2 * kitdraw::kRowHeight + 5,
+                                &row, &col));
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(col, 2);
+    EXPECT_FALSE(kitdraw::CellAt(grid->object, grid->box, grid->box.x + 10, grid->box.y + 200, &row, &col));
+    const kitdraw::Placed* tree = kitdraw::HitObject(layout, 20, 20);
+    ASSERT_NE(tree, nullptr);
+    TVIEW_Node* node = kitdraw::NodeAt(tree->object, tree->box, 20, tree->box.y + 1 + kitdraw::kRowHeight + 5);
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(TVIEW_GetNodeText(node), "Sales");
+    EXPECT_EQ(kitdraw::NodeAt(tree->object, tree->box, 20, tree->box.y + 200), nullptr);
+    // Drawing leaves what a program reads alone: the event cell and the journal.
+    LBOX_Cell before{};
+    LBOX_GetEventCell(kit::Find("Lists.Grid"), &before);
+    size_t lines = kit::Journal().size();
+    ASSERT_TRUE(kit::RunCommand("snap Lists " + dir_ + "/lists.png"));
+    LBOX_Cell after{};
+    LBOX_GetEventCell(kit::Find("Lists.Grid"), &after);
+    EXPECT_EQ(kit::Journal().size(), lines + 1);   // the command's echo alone
+    EXPECT_EQ(after.row, before.row);
+    EXPECT_EQ(after.col, before.col);
+}
+
+}  // namespace
