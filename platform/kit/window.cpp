@@ -394,24 +394,17 @@ intptr_t WIN_RunModal(void* window) {
             kitcore::Guarded("modal", [&] { kitcore::RunScriptCommand(line, nullptr); });
             continue;
         }
-<<<<<<< HEAD
-        // No scripted input is left: the dialog takes its default button (as Enter would, so
-        // only one that is enabled and shown), else ends with 0.
-        // A crawl leaves the dialog through its Cancel button instead.
-        bool crawling = kitcore::Crawling() != kitcore::CrawlPhase::None;
-        void* button = crawling ? kitcore::CrawlCancelButton(window) : BUT_GetDefault(window);
-=======
         // No scripted input is left: a person at the display answers the dialog; without one it
         // takes its default button (as Enter would, so only one that is enabled and shown), else
-        // ends with 0.
+        // ends with 0. A crawl leaves the dialog through its Cancel button instead.
+        bool crawling = kitcore::Crawling() != kitcore::CrawlPhase::None;
         std::string person;
-        if (int got = kitcore::DisplayNextCommand(&person); got >= 0) {
+        if (int got = crawling ? -1 : kitcore::DisplayNextCommand(&person); got >= 0) {
             if (got) kitcore::Guarded("modal", [&] { kitcore::RunScriptCommand(person, nullptr); });
             --guard;
             continue;
         }
-        void* button = BUT_GetDefault(window);
->>>>>>> display
+        void* button = crawling ? kitcore::CrawlCancelButton(window) : BUT_GetDefault(window);
         if (button && (!VOBJ_IsEnabled(button) || VOBJ_IsHidden(button))) button = nullptr;
         kit::JournalLine("modal " + name + " unanswered" +
                          (button ? (crawling ? " (cancel button)" : " (default button)") : ""));
