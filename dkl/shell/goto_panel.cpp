@@ -78,16 +78,22 @@ int S_SelectedRow(void* lbox) {
     return 0;
 }
 
+void S_UpdateCommands(void* container, void* menu);
+
+// The row becomes current (and selected); the panel's buttons follow the selection, whether a
+// click or a typed search moved it.
 void S_SelectRow(void* lbox, int row, bool select) {
     LBOX_UnselectAll(lbox);
-    if (row < 1) return;
-    LBOX_SetCurCell(lbox, row, 1);
-    if (select) {
-        LBOX_SelectCell(lbox, row, 1, 1);
-        LBOX_SelectCell(lbox, row, 2, 1);
+    if (row >= 1) {
+        LBOX_SetCurCell(lbox, row, 1);
+        if (select) {
+            LBOX_SelectCell(lbox, row, 1, 1);
+            LBOX_SelectCell(lbox, row, 2, 1);
+        }
+        LBOX_SetFocusCur(lbox);
+        LBOX_ShowCur(lbox);
     }
-    LBOX_SetFocusCur(lbox);
-    LBOX_ShowCur(lbox);
+    S_UpdateCommands(RES_GetParent(lbox), nullptr);
 }
 
 // The left button held on an item and moved: the item is taken as a window for the Business
@@ -125,8 +131,6 @@ void S_FillOther(GotoListState* s, void* ted, const GotoItem& item) {
 }
 
 // The commands of the panel and of the GoTo menu recomputed.
-void S_UpdateCommands(void* container, void* menu);
-
 // Compares the first n typed characters with an item's search column.
 int S_Compare(const std::string& text, size_t n, const char* column) {
     return GOTO_CompareNoCaseN(text.c_str(), column, n);
