@@ -59,7 +59,7 @@ const std::vector<Program>& Programs() {
          "Win1", "101", "close Win1\nanswer yes\n", {{"notesdata/user.id", kNotesId}}},
         {"relayd", {}, kSignOnDesktop, "Win1", "104", "close Win1\nanswer yes\n"},
         {"prefedit", {"/D", "@/share/prefedit/DESKTOP.DAT"},
-         "type WinOne.USERID \"DEMO\"\ntype WinOne.PASSWORD \"demo1234\"\npress WinOne.ACTBUT_OK\n", "WinOne", "",
+         "type WinOne.USERID \"DEMO\"\ntype WinOne.PASSWORD \"demo1234\"\npress WinOne.ACTBUT_OK\n", "WinOne", "16",
          "close WinOne\nanswer no\n", {}, "/share/prefedit"},
         {"overseermain", {}, kSignOnDesktop, "Shell", "", "close Shell\nanswer yes\n"},
         {"formsmith", {}, "", "Win1", "", "close Win1\nanswer yes\n"},
@@ -72,14 +72,6 @@ const std::vector<Program>& Programs() {
 const std::vector<std::string> kKnown = {
     "rulepad: cannot load the product information window of WFABOUT",
     "annexd: cannot load the product information window of ATABOUT",
-    "prefedit: no menu bar",
-    "prefedit: Signon Window Resource Not found",
-    "overseermain: Resource library",
-    "overseermain: no object Shell",
-    "formsmith: Utils.Dat",
-    "formsmith: no object Win1",
-    "panelforge: Resource library WKRES.dat not found",
-    "panelforge: ResEditor has no menu bar",
 };
 
 bool Known(const std::string& program, const std::string& line) {
