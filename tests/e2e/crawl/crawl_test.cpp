@@ -79,7 +79,7 @@ const std::vector<Program>& Programs() {
          "close WinOne\nanswer no\n", {}, "/share/prefedit"},
         {"overseermain", {}, kSignOnDesktop, "Shell", "", "press Shell.CLOSE\n", {}, "", "overseer",
          "Shell has no menu bar: the tool's commands are its buttons", kOverseerWalk},
-        {"formsmith", {}, "", "Win1", "", "close Win1\nanswer yes\n"},
+        {"formsmith", {}, "", "FSMAIN", "102", "choose FSMAIN 102\n"},
         {"panelforge", {"VEND.DAT"}, "", "ResEditor", "", "close ResEditor\n"},
     };
     return programs;
