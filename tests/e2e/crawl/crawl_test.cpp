@@ -60,6 +60,15 @@ const char* const kOverseerWalk =
     "press Shell.EFFDATE\npress Win1.OK\n"
     "press Shell.GHOST\npress Win1.OK\n";
 
+// Every command of the resource editor on the demo's VEND.DAT: a page of each kind of resource
+// there, kept and left, and the module's edits, saved and loaded again.
+const char* const kPanelforgeWalk =
+    "redit open VEND.Win1\nredit ok\nredit open VEND.VEND_REC\nredit cancel\nredit open VEND.ItemCol\nredit ok\n"
+    "redit open VEND.Win1.Lines_LBOX\nredit cancel\nredit open VEND.Win1.Header.VEND_NUM\nredit cancel\n"
+    "redit add VEND NewSpec FldSp\nredit open VEND.NewSpec\nredit cancel\nredit copy VEND.ItemCol ItemCopy\n"
+    "redit rename VEND.ItemCopy ItemCol2\nredit replace VEND.ItemCol2 VEND.PriceCol\nredit delete VEND.ItemCol2\n"
+    "redit delete VEND.NewSpec\nredit save VEND\nredit load VEND.DAT\nredit open WKRES.Library\nredit cancel\n";
+
 std::string Repeat(const std::string& text, int times) {
     std::string all;
     for (int i = 0; i < times; ++i) all += text;
@@ -80,7 +89,8 @@ const std::vector<Program>& Programs() {
         {"overseermain", {}, kSignOnDesktop, "Shell", "", "press Shell.CLOSE\n", {}, "", "overseer",
          "Shell has no menu bar: the tool's commands are its buttons", kOverseerWalk},
         {"formsmith", {}, "", "FSMAIN", "102", "choose FSMAIN 102\n"},
-        {"panelforge", {"VEND.DAT"}, "", "ResEditor", "", "close ResEditor\n"},
+        {"panelforge", {"VEND.DAT"}, "", "ResEditor", "", "redit quit\n", {}, "", "",
+         "ResEditor has no menu bar: the resource editor's commands are its redit verbs", kPanelforgeWalk},
     };
     return programs;
 }
