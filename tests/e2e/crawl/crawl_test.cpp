@@ -1,8 +1,9 @@
 // The crawl: each GUI program, run as a process on a fresh copy of the demo installation, signs
 // on and chooses every command of every menu it ships (the kit's `crawl` verb), opening and
-// closing each window a command brings up. A run fails on a crash, a sanitizer report, a kit
-// error, or any word that a module, window or resource could not be loaded or was not found;
-// what was walked is printed. Findings that an open piece of work still has to mend are listed
+// closing each window a command brings up. A program whose window has no menu bar by design says
+// where its commands are instead, and its script walks them. A run fails on a crash, a sanitizer
+// report, a kit error, or any word that a module, window or resource could not be loaded or was
+// not found; what was walked is printed. Findings that an open piece of work still has to mend are listed
 // in kKnown, each with the program it belongs to, and are the only ones tolerated.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
