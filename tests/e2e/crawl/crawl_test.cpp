@@ -188,7 +188,9 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
     bool excused = false;
     std::istringstream everything(walked + "\n" + output);
     for (std::string line; std::getline(everything, line);) excused = excused || Known(p.name, line);
-    if (!excused) EXPECT_NE(walked.find(*p.commands ? "note walked " : "crawl done"), std::string::npos) << walked;
+    if (!excused) {
+        EXPECT_NE(walked.find(*p.commands ? "note walked " : "crawl done"), std::string::npos) << walked;
+    }
     std::istringstream all(walked + "\n" + output);
     for (std::string line; std::getline(all, line);) {
         bool bad = line.rfind("error ", 0) == 0 || line.find("could not be loaded") != std::string::npos ||
