@@ -238,6 +238,14 @@ std::string S_Normalised(const std::string& text) {
     return out;
 }
 
+// The template as named; a bare name missing from the working directory is the installation's,
+// from its library folder (where the project's RC200.TXT ships).
+bool S_ReadTemplate(const std::string& name, std::string& text) {
+    if (os::ReadWholeFile(name, text)) return true;
+    if (!os::IsSafeName(name, 255) || os::FileExists(name) || os::LibraryDirectory().empty()) return false;
+    return os::ReadWholeFile(os::JoinPath(os::LibraryDirectory(), name), text);
+}
+
 }  // namespace
 
 SrtrcState& SRTRC_State() { return g_state; }
@@ -354,7 +362,7 @@ int SRTRC_Generate(AtkRecord* atk, BuildModel* model, uint32_t flags, const char
     std::string tmpName = name + ".TMP";
 
     std::string templ;
-    if (templateName.empty() || !os::ReadWholeFile(templateName, templ)) {
+    if (templateName.empty() || !S_ReadTemplate(templateName, templ)) {
         SRTRC_CountFailure("Unable to open template file: %s", templateName.c_str());
         return st.errorCount;
     }

@@ -54,13 +54,26 @@ WindowClientData* MainOf(void* signonWindow) {
 
 void Status(void* window, const char* text) { SETUP_STBAR_SetMsg(window, text); }
 
-// Opens the profile with the user id and password. The toolkit's result (1 loaded, 13 no file,
-// 14 no encryption, others failures).
-int OpenProfile(_ProfileRec* prof, const std::string& id, const std::string& password) {
+int LoadWith(_ProfileRec* prof, const std::string& id, const std::string& password) {
     ProfSetUserId(prof, id.substr(0, 8).c_str());
     ProfSetPassword(prof, password.substr(0, 8).c_str());
     ProfSetEncryptEnable(prof, 1);
     return ProfLoadProfileFile(prof);
+}
+
+// Opens the profile with the user id and the password as typed: the password keys the profile's
+// encryption, and the desktop's sign-on saves profiles under the password exactly as the user
+// typed it. A profile this editor saved under the upper-case form opens with that form. The
+// toolkit's result (1 loaded, 13 no file, 14 no encryption, others failures); a profile that is
+// created next keeps the password that was set last, the one typed.
+int OpenProfile(_ProfileRec* prof, const std::string& id, const std::string& typed) {
+    int result = LoadWith(prof, id, typed);
+    if (result == PROF_DONE || result == PROF_USER_NOT_FOUND || result == PROF_NOT_ENCRYPTED) return result;
+    std::string upper = Upper(typed.c_str());
+    if (upper == typed) return result;
+    result = LoadWith(prof, id, upper);
+    if (result != PROF_DONE) ProfSetPassword(prof, typed.substr(0, 8).c_str());
+    return result;
 }
 
 // The password confirmation of a new profile: true once the answer matches.
@@ -84,9 +97,8 @@ void SignonOk(void* button, void* window, WindowClientData* main) {
     }
     (void)button;
     std::string id = Upper(TED_GetText(idField));
-    std::string password = Upper(TED_GetText(pwField));
+    std::string password = TED_GetText(pwField);
     TED_SetText(idField, id.c_str());
-    TED_SetText(pwField, password.c_str());
     if (IsHL(id)) return Status(window, "HL is a reserved profile - please choose another.");
     if (IR_IsBlank(id.c_str())) return Status(window, "UserID may not be blank.");
     if (IR_IsBlank(password.c_str())) return Status(window, "Password may not be blank.");
@@ -225,7 +237,7 @@ int GENOI_LoadProfile(void* window) {
     };
     if (texts->count < 2) return fail(-2, "Both, UserID and Password, must be entered.");
     std::string id = Upper(static_cast<const char*>(texts->items[0]));
-    std::string password = Upper(static_cast<const char*>(texts->items[1]));
+    std::string password = static_cast<const char*>(texts->items[1]);
     if (IsHL(id)) return fail(-3, "HL is reserved and cannot be used as a userID.");
     if (IR_IsBlank(id.c_str()) || IR_IsBlank(password.c_str())) return fail(-4, "UserID or Password may not be blank.");
     int result = OpenProfile(main->profile, id, password);

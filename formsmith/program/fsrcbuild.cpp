@@ -70,12 +70,14 @@ bool S_ComboYes(void* panel, const char* name) {
 
 void S_Copy(char (&field)[256], const std::string& text) { std::snprintf(field, sizeof field, "%s", text.c_str()); }
 
-// A file of the working directory, found without regard to case, or along VE_VEVO.
+// A file of the working directory, found without regard to case, or along VE_VEVO, or in the
+// installation's library folder (which ships the project's own APPLFONT and RCBDATA).
 std::string S_FindSubsystem(const std::string& file) {
     for (const std::string& name : os::ListDirectory("."))
         if (strcasecmp(name.c_str(), file.c_str()) == 0) return name;
     const char* path = std::getenv("VE_VEVO");
     std::string dirs = path ? path : "";
+    if (!os::LibraryDirectory().empty()) dirs += ";" + os::LibraryDirectory();
     size_t start = 0;
     while (start <= dirs.size()) {
         size_t end = dirs.find_first_of(":;", start);

@@ -79,6 +79,30 @@ TEST_F(Prefedit, NewUserCreatesEditsSavesAndSignsOnAgain) {
     for (const char* password : {"SECRET1", "secret1"}) EXPECT_EQ(journal.find(password), std::string::npos) << journal;
 }
 
+// The password keys the profile's encryption: it is used as typed, as the desktop's sign-on saves
+// the profile, and a profile saved under the upper-case form still opens.
+TEST_F(Prefedit, SignsOnWithThePasswordAsTyped) {
+    std::string demo = std::string(HL_BINARY_DIR) + "/demo/";
+    std::string pro, ini;
+    ASSERT_TRUE(os::ReadWholeFile(demo + "DEMO.PRO", pro));
+    ASSERT_TRUE(os::ReadWholeFile(demo + "DEMO.INI", ini));
+    ASSERT_TRUE(os::WriteWholeFile(Path("DEMO.PRO"), pro));
+    ASSERT_TRUE(os::WriteWholeFile(Path("DEMO.INI"), ini));
+    ASSERT_EQ(Run(std::string(kCreate).replace(std::string(kCreate).find("\"secret1\""), 9, "\"SECRET1\"")), 0);
+    struct Case {
+        const char *user, *password;
+        bool opens;
+    } cases[] = {{"demo", "demo1234", true}, {"demo", "DEMO1234", false}, {"abc", "secret1", true}};
+    for (const Case& c : cases) {
+        Run(std::string("type WinOne.USERID \"") + c.user + "\"\ntype WinOne.PASSWORD \"" + c.password +
+            "\"\npress WinOne.ACTBUT_OK\npress WinOne.ACTBUT_CANCEL\nclose WinOne\nanswer no\n");
+        std::string title = "open WinOne \"HALCYON Setup: " + std::string(c.user == std::string("demo") ? "DEMO" : "ABC");
+        EXPECT_EQ(Read("journal.txt").find(title) != std::string::npos, c.opens)
+            << c.user << " " << c.password << "\n" << Read("journal.txt");
+    }
+    EXPECT_EQ(Read("DEMO.PRO"), pro);
+}
+
 TEST_F(Prefedit, ThreeWrongPasswordsEndTheSignOn) {
     ASSERT_EQ(Run(kCreate), 0);
     EXPECT_EQ(Run("type WinOne.USERID \"abc\"\n"

@@ -1,5 +1,6 @@
 // The program's parts in one process with the kit: file lists, names, saved settings read into
-// a window's widgets, the log view's limit, the progress title and the busy pointer.
+// a window's widgets, the log view's limit, the progress title and the busy pointer, and the
+// program events of the advanced build window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -151,6 +152,106 @@ TEST_F(Parts, LogViewProgressTitleAndBusyPointer) {
     FS_SetBusy(button, 0);
     EXPECT_EQ(VOBJ_GetStockPointer(button), 0);
     WIN_Close(window);
+}
+
+}  // namespace
+
+namespace {
+
+// The advanced build window's objects as the events leave them: the one pair panel shown (5..14,
+// 0 for none or several), and which targets are enabled and on.
+class Advanced : public Parts {
+protected:
+    void SetUp() override {
+        Parts::SetUp();
+        LoadUtils();
+        ABLD_OpenWindow(true);
+        window_ = WIN_GetNth(1);
+        ASSERT_NE(window_, nullptr);
+    }
+    void* At(int index) { return RES_GetChild(window_, index); }
+    void* In(int panel, int index) { return RES_GetChild(At(panel), index); }
+    int Shown() {
+        int shown = 0;
+        for (int panel = 5; panel <= 14; ++panel)
+            if (!VOBJ_IsHidden(At(panel))) shown = shown ? -1 : panel;
+        return shown;
+    }
+    std::string Targets() {  // per target: "-" disabled, "*" on, "." otherwise
+        std::string marks;
+        for (int t = 0; t < 4; ++t)
+            marks += !VOBJ_IsEnabled(In(1, t)) ? '-' : BUT_IsOn(In(1, t)) ? '*' : '.';
+        return marks;
+    }
+    void* window_ = nullptr;
+};
+
+TEST_F(Advanced, ChoicesAskForAPairAndTheWindowShowsItsPanel) {
+    EXPECT_EQ(Shown(), 5);  // copybook -> RC at creation
+    EXPECT_TRUE(BUT_IsOn(In(0, 0)));
+    EXPECT_EQ(Targets(), "...*");
+    // Each pair event sent to the window leaves its panel alone visible.
+    const int shownBy[] = {8, 7, 6, 5, 11, 10, 9, 13, 12, 14};
+    for (int event = 3009; event <= 3018; ++event) {
+        RES_Notify(window_, event);
+        EXPECT_EQ(Shown(), shownBy[event - 3009]) << event;
+    }
+    // A start chosen (its event to the target panel) enables the targets after it and moves a
+    // selected target that was left behind to the first allowed one.
+    struct Case {
+        int start, target;  // the radios on before the event
+        int event;
+        const char* targets;
+        int shown;
+    } cases[] = {
+        {2, 0, 3003, "--*.", 13},  // map, with the target detail on: ASD is taken
+        {3, 1, 3004, "---*", 14},  // ASD: only RC is left
+        {1, 2, 3002, "-.*.", 10},  // detail, with the target ASD on: it stays
+    };
+    for (const Case& c : cases) {
+        BUT_SetOn(In(0, c.start));
+        for (int t = 0; t < 4; ++t) VOBJ_Enable(In(1, t));
+        BUT_SetOn(In(1, c.target));
+        RES_Notify(At(1), c.event);
+        EXPECT_EQ(Targets(), c.targets) << c.event;
+        EXPECT_EQ(Shown(), c.shown) << c.event;
+    }
+    // A target chosen asks the selected start to name the pair: copybook and map, then detail and map.
+    for (int t = 0; t < 4; ++t) VOBJ_Enable(In(1, t));
+    BUT_SetOn(In(0, 0));
+    BUT_Press(In(1, 1));
+    EXPECT_EQ(Shown(), 7);
+    BUT_Press(In(0, 1));
+    EXPECT_EQ(Targets(), "-*..");
+    EXPECT_EQ(Shown(), 11);
+}
+
+TEST_F(Advanced, FieldsShareValuesAndSaveBoxesFollowEachOther) {
+    // A text typed on panel 6 is the value its meaning shows on panel 7.
+    RES_Notify(window_, 3011);
+    TED_SetText(In(6, 4), "books/*.cpy");
+    RES_Notify(In(6, 4), KEV_TEXT_CHANGED);
+    RES_Notify(window_, 3010);
+    EXPECT_STREQ(TED_GetText(In(7, 4)), "books/*.cpy");
+    // Several files selected show the marker; showing the panel again brings the shared value back
+    // and empties the selection.
+    for (const char* path : {"a.cpy", "b.cpy", "c.cpy"}) FP_Add(&FS_Selection(), path);
+    RES_Notify(In(7, 4), 3024);
+    EXPECT_STREQ(TED_GetText(In(7, 4)), "- Mutiple Files Selected -");
+    RES_Notify(At(7), 3023);
+    EXPECT_STREQ(TED_GetText(In(7, 4)), "books/*.cpy");
+    EXPECT_EQ(FP_Count(&FS_Selection()), 0);
+    // One Save box turned off turns every one off; the window's close then saves nothing.
+    BUT_Press(In(7, 7));
+    for (int panel = 5; panel <= 14; ++panel)
+        EXPECT_FALSE(BUT_IsOn(In(panel, panel <= 6 ? 8 : panel <= 8 ? 7 : panel <= 10 ? 6 : 5))) << panel;
+    RES_Notify(window_, 3020);
+    EXPECT_FALSE(os::FileExists("formsmith.ini"));
+    // Turned on again, the close saves every field's shared value under its name.
+    RES_Notify(window_, 3025);
+    RES_Notify(window_, 3020);
+    EXPECT_NE(Read("formsmith.ini").find("CpyFiles = books/*.cpy"), std::string::npos) << Read("formsmith.ini");
+    WIN_Close(window_);
 }
 
 }  // namespace

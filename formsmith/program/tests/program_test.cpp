@@ -19,7 +19,6 @@ namespace {
 
 const std::string kBin = std::string(HL_BINARY_DIR) + "/bin/";
 const std::string kSource = std::string(HL_TEST_DATA) + "/../../";
-const std::string kTemplates = kSource + "../templates/";
 
 std::string Read(const std::string& name) {
     std::string text;
@@ -38,7 +37,6 @@ protected:
         dir_ = os::MakeTempDirectory("fsprog-");
         ASSERT_FALSE(dir_.empty());
         ASSERT_EQ(chdir(dir_.c_str()), 0);
-        Compile(kSource + "Utils.rc", "Utils.Dat");
     }
     void TearDown() override {
         EXPECT_EQ(chdir(home_.c_str()), 0);
@@ -60,11 +58,9 @@ protected:
         unsetenv("HL_KIT_JOURNAL");
         return Read(journal);
     }
-    // The application's fonts and texts, the template and the detail file.
+    // The detail file and the settings; the application's fonts and texts and the template are
+    // the installation's.
     void PrepareBuild() {
-        Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
-        Compile(kTemplates + "RCBDATA.rc", "RCBDATA.dat");
-        ASSERT_TRUE(os::WriteWholeFile("RC200.TXT", Read(kTemplates + "RC200.TXT")));
         ASSERT_TRUE(os::WriteWholeFile("two.dtl", Read(std::string(HL_TEST_DATA) + "/two.dtl")));
         ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = APPLFONT;;RCBDATA\n"));
         ASSERT_TRUE(os::MakeDirectories("out"));
@@ -184,9 +180,12 @@ TEST_F(Program, MissingLibrariesAreReported) {
     EXPECT_FALSE(Has(journal, "open FSRC"));
     EXPECT_TRUE(Has(Read("ERROR.LOG"), " UTILS(0):Unable to load application subsystems.")) << Read("ERROR.LOG");
 
-    // The program's own resource library is missing: a new log and the alert, no window.
-    ASSERT_TRUE(os::RemoveFile("Utils.Dat"));
+    // The program's own resource library is missing from the installation: a new log and the
+    // alert, no window.
+    ASSERT_TRUE(os::MakeDirectories("emptylib"));
+    setenv("HL_LIBDIR", (dir_ + "/emptylib").c_str(), 1);
     journal = Run("");
+    unsetenv("HL_LIBDIR");
     EXPECT_TRUE(Has(journal, "alert info \"FORMSMITH cannot continue. Check ERROR.LOG for details.\"")) << journal;
     EXPECT_FALSE(Has(journal, "open FSMAIN"));
     std::string log = Read("ERROR.LOG");
@@ -277,8 +276,6 @@ class Documents : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
-        Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
-        Compile(kTemplates + "RCBDATA.rc", "RCBDATA.dat");
         for (const char* name : {"ABCDDOCH.ASD", "ABCDDOCD.ASD", "DOCRC.TXT", "DOCTMPLT.DRT"})
             ASSERT_TRUE(os::WriteWholeFile(name, Read(kDemo + name)));
         ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = APPLFONT;;RCBDATA\nTemplate = DOCRC.TXT\n"

@@ -1,8 +1,9 @@
 // The crawl: each GUI program, run as a process on a fresh copy of the demo installation, signs
 // on and chooses every command of every menu it ships (the kit's `crawl` verb), opening and
-// closing each window a command brings up. A run fails on a crash, a sanitizer report, a kit
-// error, or any word that a module, window or resource could not be loaded or was not found;
-// what was walked is printed. Findings that an open piece of work still has to mend are listed
+// closing each window a command brings up. A program whose window has no menu bar by design says
+// where its commands are instead, and its script walks them. A run fails on a crash, a sanitizer
+// report, a kit error, or any word that a module, window or resource could not be loaded or was
+// not found; what was walked is printed. Findings that an open piece of work still has to mend are listed
 // in kKnown, each with the program it belongs to, and are the only ones tolerated.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -37,12 +38,37 @@ struct Program {
     std::string end;                     // after the crawl: leaving the program
     std::vector<std::pair<std::string, std::string>> files = {};   // written into the run folder
     std::string path = "";               // installation folders the program finds along HL_PATH
+    std::string folder = "";             // the run folder's subfolder the program starts in
+    // A program whose window has no menu bar by design says where its commands are; its script
+    // then walks them (after `script`, before `end`) in place of the crawl.
+    const char* commands = "";
+    std::string walk = "";
 };
 
 // The attachments server's Notes ID: the password "secret".
 const char* const kNotesId =
     "UserName=CN=Demo User/OU=Claims/O=Acme\n"
     "PasswordSHA256=2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b\n";
+
+// The dictionary tool's buttons, each window they open left through its Cancel or Close. The
+// demo's application FIN has no dictionary built: effective dates and ghost ledgers say which file
+// is missing.
+const char* const kOverseerWalk =
+    "press Shell.REGISTER\npress AppReg.ADD\npress DictEdit.CANCEL\npress AppReg.EDIT\npress DictEdit.CANCEL\n"
+    "press AppReg.READCFG\nfile cancel\npress AppReg.CLOSE\n"
+    "press Shell.DOWNLOAD\npress Win1.OK\npress TableSelect.CANCEL\n"
+    "press Shell.BUILD\npress Win1.OK\npress DictBuild.CLOSE\n"
+    "press Shell.EFFDATE\npress Win1.OK\n"
+    "press Shell.GHOST\npress Win1.OK\n";
+
+// Every command of the resource editor on the demo's VEND.DAT: a page of each kind of resource
+// there, kept and left, and the module's edits, saved and loaded again.
+const char* const kPanelforgeWalk =
+    "redit open VEND.Win1\nredit ok\nredit open VEND.VEND_REC\nredit cancel\nredit open VEND.ItemCol\nredit ok\n"
+    "redit open VEND.Win1.Lines_LBOX\nredit cancel\nredit open VEND.Win1.Header.VEND_NUM\nredit cancel\n"
+    "redit add VEND NewSpec FldSp\nredit open VEND.NewSpec\nredit cancel\nredit copy VEND.ItemCol ItemCopy\n"
+    "redit rename VEND.ItemCopy ItemCol2\nredit replace VEND.ItemCol2 VEND.PriceCol\nredit delete VEND.ItemCol2\n"
+    "redit delete VEND.NewSpec\nredit save VEND\nredit load VEND.DAT\nredit open WKRES.Library\nredit cancel\n";
 
 std::string Repeat(const std::string& text, int times) {
     std::string all;
@@ -59,11 +85,13 @@ const std::vector<Program>& Programs() {
          "Win1", "101", "close Win1\nanswer yes\n", {{"notesdata/user.id", kNotesId}}},
         {"relayd", {}, kSignOnDesktop, "Win1", "104", "close Win1\nanswer yes\n"},
         {"prefedit", {"/D", "@/share/prefedit/DESKTOP.DAT"},
-         "type WinOne.USERID \"DEMO\"\ntype WinOne.PASSWORD \"demo1234\"\npress WinOne.ACTBUT_OK\n", "WinOne", "",
+         "type WinOne.USERID \"DEMO\"\ntype WinOne.PASSWORD \"demo1234\"\npress WinOne.ACTBUT_OK\n", "WinOne", "16",
          "close WinOne\nanswer no\n", {}, "/share/prefedit"},
-        {"overseermain", {}, kSignOnDesktop, "Shell", "", "close Shell\nanswer yes\n"},
-        {"formsmith", {}, "", "Win1", "", "close Win1\nanswer yes\n"},
-        {"panelforge", {"VEND.DAT"}, "", "ResEditor", "", "close ResEditor\n"},
+        {"overseermain", {}, kSignOnDesktop, "Shell", "", "press Shell.CLOSE\n", {}, "", "overseer",
+         "Shell has no menu bar: the tool's commands are its buttons", kOverseerWalk},
+        {"formsmith", {}, "", "FSMAIN", "102", "choose FSMAIN 102\n"},
+        {"panelforge", {"VEND.DAT"}, "", "ResEditor", "", "redit quit\n", {}, "", "",
+         "ResEditor has no menu bar: the resource editor's commands are its redit verbs", kPanelforgeWalk},
     };
     return programs;
 }
@@ -72,14 +100,6 @@ const std::vector<Program>& Programs() {
 const std::vector<std::string> kKnown = {
     "rulepad: cannot load the product information window of WFABOUT",
     "annexd: cannot load the product information window of ATABOUT",
-    "prefedit: no menu bar",
-    "prefedit: Signon Window Resource Not found",
-    "overseermain: Resource library",
-    "overseermain: no object Shell",
-    "formsmith: Utils.Dat",
-    "formsmith: no object Win1",
-    "panelforge: Resource library WKRES.dat not found",
-    "panelforge: ResEditor has no menu bar",
 };
 
 bool Known(const std::string& program, const std::string& line) {
@@ -125,8 +145,10 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
     const Program& p = Programs()[GetParam()];
     std::string script = os::JoinPath(run_, "crawl.txt"), journal = os::JoinPath(run_, "crawl-journal.txt");
     std::string crawl = std::string("crawl ") + p.window + (*p.skip ? std::string(" skip ") + p.skip : "") + "\n";
+    if (*p.commands) crawl = p.walk + "note walked " + p.window + "\n";
     ASSERT_TRUE(os::WriteWholeFile(script, p.script + crawl + p.end));
     std::string errors = os::JoinPath(run_, "stderr.txt");
+    std::string home = p.folder.empty() ? run_ : os::JoinPath(run_, p.folder);
     std::string path = run_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues";
     if (!p.path.empty()) path += ":" + std::string(HL_BINARY_DIR) + p.path;
     std::vector<std::string> env = {"HL_PATH=" + path,
@@ -143,7 +165,7 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
     }
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(run_.c_str()) != 0) _exit(126);
+        if (chdir(home.c_str()) != 0) _exit(126);
         FILE* err = freopen(errors.c_str(), "w", stderr);
         (void)err;
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
@@ -155,17 +177,20 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    std::string walked = Read(journal), output = Read(errors) + Read(os::JoinPath(run_, "ERROR.LOG"));
+    std::string walked = Read(journal), output = Read(errors) + Read(os::JoinPath(home, "ERROR.LOG"));
     std::printf("--- %s: what the crawl walked\n", p.name);
+    if (*p.commands) std::printf("(%s)\n", p.commands);
     std::istringstream lines(walked);
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("crawl ", 0) == 0) std::printf("%s\n", line.c_str());
+        if (line.rfind("crawl ", 0) == 0 || (*p.commands && line.rfind("> ", 0) == 0)) std::printf("%s\n", line.c_str());
     EXPECT_TRUE(WIFEXITED(status)) << p.name << " ended by signal " << WTERMSIG(status) << "\n" << output;
     // A crawl that could not start is a finding of its own, unless a known one explains it.
     bool excused = false;
     std::istringstream everything(walked + "\n" + output);
     for (std::string line; std::getline(everything, line);) excused = excused || Known(p.name, line);
-    if (!excused) EXPECT_NE(walked.find("crawl done"), std::string::npos) << walked;
+    if (!excused) {
+        EXPECT_NE(walked.find(*p.commands ? "note walked " : "crawl done"), std::string::npos) << walked;
+    }
     std::istringstream all(walked + "\n" + output);
     for (std::string line; std::getline(all, line);) {
         bool bad = line.rfind("error ", 0) == 0 || line.find("could not be loaded") != std::string::npos ||
