@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
         hldesk::ReleaseLibraries();
         return 1;
     }
-    hldesk::ReadUserOptions(profile);
     WIN_Init(mainWin);
     WIN_Show(mainWin);
+    hldesk::ReadUserOptions(profile);
     LKUP_CreateFindCodeTBar();
     hldesk::OpenErrorBox(mainWin);
     hldesk::OpenDefaultToolbar(mainWin);
