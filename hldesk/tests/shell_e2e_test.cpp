@@ -130,6 +130,16 @@ TEST_F(DesktopShell, TheHostsMessageReachesTheStatusBarAndTheErrorBox) {
     EXPECT_TRUE(Has(run.journal, "Win1.Win1.MessageLBox ListBox 1x1")) << run.journal;
 }
 
+// The demo's toolbar (TBMAIN, shown at start) follows the menu bar of the active window.
+TEST_F(DesktopShell, ToolbarButtonsFollowTheActiveWindowsMenuBar) {
+    RunResult run = Desktop(kSignOn + kOpenVendors + "dump Win1\nchoose Win1 3001\ndump Win1\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    size_t vendor = run.journal.find("HlTbr 6 buttons cur=5 [Navigator (disabled)|Open document (disabled)|-|");
+    size_t back = run.journal.find("HlTbr 6 buttons cur=5 [Navigator|Open document|-|To-do list|Options|Help]", vendor);
+    EXPECT_NE(vendor, std::string::npos) << run.journal;   // the vendor window's menu has no such commands
+    EXPECT_NE(back, std::string::npos) << run.journal;
+}
+
 TEST_F(DesktopShell, StickyNoteOpensFromATableWindowOnlyWhileNotesAreOn) {
     RunResult on = Desktop(kSignOn + kOpenVendors + "choose Win1 7001\n" + kExit);
     ASSERT_EQ(on.status, 0) << on.output;
