@@ -8,6 +8,7 @@
 #include "dkl/shell/dkl.h"
 #include "utilbox/elog.h"
 #include "utilbox/parse.h"
+#include "platform/os/failure.h"
 #include "wkres/appwin/desktop_ini.h"
 #include "wkres/internal.h"
 #include "wkres/crosscalls.h"
@@ -43,9 +44,16 @@ bool S_IsParseFailure(int rc) {
 
 // Reads the application's section and fetches its workflow information; false when the section
 // is missing.
-bool S_ReadAppSection(LogicalAppRec* app, const char* iniFile, bool isWFMain, ElogRecord*) {
-    // A line the reader cannot take ends the section's reading, not the desktop's start.
-    int rc = ParseAssignVariables(iniFile, app->logicalName, app, CwinAppAssignVariables, nullptr);
+bool S_ReadAppSection(LogicalAppRec* app, const char* iniFile, bool isWFMain, ElogRecord* rec) {
+    // A line the reader cannot take ends the section's reading (it is logged and told), not the
+    // desktop's start.
+    int rc = 0;
+    try {
+        rc = ParseAssignVariables(iniFile, app->logicalName, app, CwinAppAssignVariables, rec);
+    } catch (const os::NonLocalJump& jump) {
+        if (!rec || !jump.IsFor(rec)) throw;
+        rc = jump.Code() ? jump.Code() : -1;
+    }
     if (S_IsParseFailure(rc)) S_ReportLongIniLines(iniFile, app->logicalName);
     if (!isWFMain) app->wfInfo = ROUTEVIEW_InitAppInfo(iniFile, app->logicalName);
     return rc != PARSE_SECTION_NOT_FOUND && rc != PARSE_FILE_NOT_FOUND && rc != PARSE_FILE_NOT_OPENED;

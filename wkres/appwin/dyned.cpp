@@ -290,8 +290,9 @@ bool S_NoAttachments(void* w) {
 // Sticky notes need the user's notes switched on ([DESKTOP] StickyNoteOn), the focus window
 // active and a table, document or "SUSF" window.
 bool S_NoStickyNotes(void* w) {
-    if (!w || !WIN_IsActive(w) || !STNOTE_AreStickyNotesActive()) return true;
-    return !TWIN_IsTWin(w) && !DWIN_IsDWin(w) && !S_IsSusfCWin(w);
+    if (!w || !WIN_IsActive(w)) return true;
+    if (!TWIN_IsTWin(w) && !DWIN_IsDWin(w) && !S_IsSusfCWin(w)) return true;
+    return !STNOTE_AreStickyNotesActive();
 }
 
 // ---- Evaluation -----------------------------------------------------------------------------
