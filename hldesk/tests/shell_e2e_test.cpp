@@ -196,6 +196,26 @@ TEST_F(DesktopShell, HelpMenuHelpKeyAndProductInformation) {
     EXPECT_FALSE(Has(run.journal, "error in")) << run.journal;
 }
 
+// The navigator by keyboard: the tree's Home and Down, the search field's Down (the next item's
+// code and description in the fields) and Delete, Ctrl+C in the list (the item then pasted into a
+// business function with Ctrl+V).
+TEST_F(DesktopShell, NavigatorKeysMoveTheTreeTheGoToListAndCopyAnItem) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), Read(std::string(HL_SOURCE_DIR) + "/demo/desktop/DEMO.BF")));
+    RunResult run = Desktop(kSignOn + "node Win1.Tree \" Go To \"\nkey Win1.Tree 20\ndump Win1\n" +
+                            "node Win1.Tree \" Go To \"\ntype Win1.Code \"v\"\nkey Win1.Code 22\ndump Win1\n" +
+                            "key Win1.Code 5\nclick Win1.GotoList 3 0\nkey Win1.GotoList 2 C 16\n" +
+                            "node Win1.Tree \"Vendors\"\nkey Win1.Tree 2 V 16\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Home selected the tree's root, which hides the detail panels.
+    size_t home = run.journal.find("> key Win1.Tree 20"), back = run.journal.find("> node Win1.Tree", home);
+    ASSERT_NE(back, std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.substr(home, back - home).find("GotoPanel Panel \"\" hidden"), std::string::npos) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "GotoPanel.Code TextEdit \"VENDLIST\"")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "GotoPanel.Description TextEdit \"Vendor list\"")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "GotoList ListBox 4x2 cur=3,1")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "open Properties1 \"Business Function Properties\"")) << run.journal;
+}
+
 TEST_F(DesktopShell, AnOverLongIniLineIsToldAndTheDesktopStarts) {
     std::string text = Read(Ini());
     text.replace(text.find("Name=Financials"), 15, "Name=\"" + std::string(260, 'F') + "\"");
