@@ -13,6 +13,7 @@
 #include "wkres/appwin/connect.h"
 #include "wkres/crosscalls.h"
 #include "wkres/testing/desk_fixture.h"
+#include "wkres/widgets/widgets.h"
 
 namespace {
 
