@@ -182,16 +182,16 @@ TEST_F(DesktopShell, GoToLineAsksForTheLineOfTheInvoice) {
     EXPECT_TRUE(Has(run.journal, "alert info \"Line Out of Range\"")) << run.journal;
 }
 
-// The Help menu's commands, the help key on a field (F1, from the shipped key list) and About.
+// The Help menu's commands on the demo's help files, the help key on a field (F1, from the shipped
+// key list) and About.
 TEST_F(DesktopShell, HelpMenuHelpKeyAndProductInformation) {
-    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "HALCYON.HLP"), "Contents\n"));
     RunResult run = Desktop(kSignOn + "choose Win1 65504\n" + kOpenVendors +
-                            "key Win1.VEND_NUM 51\nchoose Win1 65507\npress Win1.OK\n" + kExit);
+                            "key Win1.VEND_NUM 51\ndump HelpWindow\nchoose Win1 65507\npress Win1.OK\n" + kExit);
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_FALSE(Has(run.journal, "[HALCYON.HLP] Cannot locate help file.")) << run.journal;
-    // The key matched: field help looked for the vendor table's help file.
-    EXPECT_TRUE(Has(run.journal, "Cannot locate help file.")) << run.journal;
-    EXPECT_TRUE(Has(run.journal, "alert info \"[VEND.HLP] Cannot locate help file.\"")) << run.journal;
+    EXPECT_FALSE(Has(run.journal, "Cannot locate help file.")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "open HelpWindow \"HALCYON Desktop Help\"")) << run.journal;
+    // The key matched: field help showed the vendor number's topic of the vendor table's file.
+    EXPECT_TRUE(Has(run.journal, "The vendor number, for example V100.")) << run.journal;
     EXPECT_TRUE(Has(run.journal, "open Win1 \"About HALCYON Desktop\"")) << run.journal;
     EXPECT_FALSE(Has(run.journal, "error in")) << run.journal;
 }
