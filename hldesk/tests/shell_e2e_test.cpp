@@ -100,6 +100,20 @@ TEST_F(DesktopShell, AHandWrittenUserOptionsSectionSurvivesAPlainSession) {
     EXPECT_EQ(Value("User Options", "Path1App0"), "/usr/bin/true");
 }
 
+// An application added in the Options window is still there after a session that only opened and
+// cancelled the window.
+TEST_F(DesktopShell, AnApplicationAddedInTheOptionsWindowSurvivesTheNextSession) {
+    RunResult first = Desktop(kSignOn + "choose Win1 1552\nclick Win1.Bot\ntype Win1.Name \"Editor\"\n"
+                                        "type Win1.Path \"/usr/bin/true\"\npress Win1.Add\npress Win1.OK\n" + kExit);
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_EQ(Value("User Options", "NumApps"), "1");
+    RunResult second = Desktop(kSignOn + "choose Win1 1552\npress Win1.Cancel\nchoose Win1 101\n" + kExit);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(Value("User Options", "NumApps"), "1");
+    EXPECT_EQ(Value("User Options", "App0"), "Editor");
+    EXPECT_EQ(Value("User Options", "Path1App0"), "/usr/bin/true");
+}
+
 // Session one sets what the user keeps: the navigator saves its options on exit, the vendor window
 // becomes the default; session two starts with them and changes nothing.
 TEST_F(DesktopShell, OptionsNavigatorSettingsAndTheDefaultWindowCarryIntoTheNextSession) {
