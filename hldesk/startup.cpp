@@ -20,6 +20,7 @@
 #include "wkres/widgets/widgets.h"
 #include "wkres/appwin/dwin.h"
 #include "wkres/appwin/twin.h"
+#include "wkres/appwin/useropts.h"
 #include "wkres/widgets/clbox.h"
 #include "wkres/widgets/specs.h"
 #include "wkres/wkres.h"
@@ -102,6 +103,10 @@ bool PrepareLibraries() {
         if (!RES_LoadModule(module, (std::string(module) + ".DAT").c_str())) return false;
     // The bookmark dialog and the bookmark lists' pop-up menu.
     if (!RES_LoadModule("HLBM", "HLBM.DAT")) return false;
+    // The save-profile window, the help keys, the go-to-line dialog, the sticky note window and
+    // the product information window.
+    for (const char* module : {"PwdMain", "CHelp", "GotoLine", "StickMod", "AABOUT"})
+        if (!RES_LoadModule(module, (std::string(module) + ".DAT").c_str())) return false;
     return true;
 }
 
@@ -109,6 +114,11 @@ bool SignOn(_ProfileRec* profile) {
     if (!GATEIN_ProcessPanel("GATEIN_DESKTOP_1", profile, "DESKTOP", nullptr, nullptr, 0, 0)) return false;
     if (!S_SignonRetry(profile, nullptr)) return false;
     return S_SetUpProfile(profile);
+}
+
+void ReadUserOptions(_ProfileRec* profile) {
+    const char* ini = ProfGetINIFile(profile);
+    if (ini && *ini) CWIN_InitUserOptionsFromINI(ini);
 }
 
 void OpenErrorBox(void* mainWin) {

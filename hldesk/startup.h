@@ -14,6 +14,13 @@ bool PrepareLibraries();
 // The user signs on: the desktop panel, the desktop's validation (three attempts), the user's INI
 // file and profile file. False when the user cancelled or failed.
 bool SignOn(_ProfileRec* profile);
+// The user's display options and applications ([User Options] of the user's INI file) into the
+// desktop record; the desktop writes them back when it ends.
+void ReadUserOptions(_ProfileRec* profile);
+// The default toolbar ([DESKTOP] DefaultToolBarName) shown when DefaultToolBarOpen is set.
+void OpenDefaultToolbar(void* mainWin);
+// The default window the user set ([DESKTOP] DefaultWin), opened over the navigator.
+void OpenDefaultWindow(void* mainWin);
 // The main window's error box, loaded and registered in the desktop record; the desktop runs on
 // without one (with the reason on the diagnostic output) when it cannot be loaded.
 void OpenErrorBox(void* mainWin);

@@ -96,3 +96,26 @@ int CNCTM_ProcessSelect(void* menu) {
     if (CWIN_AppDisconnect(mainWin, name) != 0) MENU_ToggleItemCheck(menu, id);
     return 1;
 }
+
+namespace {
+
+// The position of the menu's current item (the one last chosen); -1 when it has none.
+int S_CurrentPosition(void* menu) {
+    int id = menu ? MENU_GetChoice(menu) : 0;
+    return id ? MENU_FindItem(menu, id) : -1;
+}
+
+}  // namespace
+
+char* CNCTM_GetLogicalAppName(void* menu) {
+    int position = S_CurrentPosition(menu);
+    return position >= 0 ? S_Name(menu, position) : nullptr;
+}
+
+void CNCTM_SetLogicalAppName(void* menu, const char* name) {
+    int position = S_CurrentPosition(menu);
+    if (position < 0) return;
+    int id = MENU_GetItemId(menu, position);
+    std::free(S_Name(menu, position));
+    MENU_SetItemData(menu, id, reinterpret_cast<intptr_t>(name ? strdup(name) : nullptr));
+}

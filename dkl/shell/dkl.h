@@ -109,6 +109,10 @@ void CNCTM_AttachConnectMenu(void* menu, void* menuBar, int id);
 void CNCTM_DetachConnectMenu(void* menuBar, int id);
 // The chosen item's application connected when it was not, else disconnected; 1.
 int CNCTM_ProcessSelect(void* menu);
+// The logical application name held by the menu's current (last chosen) item; null when it holds
+// none. Set stores a copy of the name there (the menu frees it with CNCTM_Terminate).
+char* CNCTM_GetLogicalAppName(void* menu);
+void CNCTM_SetLogicalAppName(void* menu, const char* name);
 // Menu bar and command dispatcher.
 int NMBAR_MItemSelected(void* window, int id, void* data);
 int NMBAR_MenuDefNfy(void* menu, int event);

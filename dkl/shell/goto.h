@@ -57,7 +57,15 @@ void* GOTO_GetGotoLBox(void* navWin);
 void GOTO_UpdateAllGotoActObj();
 intptr_t GOTO_GotoSetup(uint16_t options, void* navWin);
 void GOTO_DestroyNodeData(void* data);
+// The navigator's menu-box record (MBoxNavRec of dkl/tools/mbox.h, a PTR_New block whose two
+// caller words are the menu box's file name and the employee's name, STR_Dup texts) is freed
+// with its texts and table view.
 void GOTO_FreeMenuBoxRec(void* navWin);
+// The GoTo panel over the menu box's file of the record: its items open through the table view
+// the menu box takes over from the record's table window.
+void GOTO_NAV_InitMenuBox(void* navWin, void* container, void* activityNode, void* menuBoxRec);
+// Opens the selected item of the menu-box variant's list through the record's table view.
+void GOTO_MenuBoxOpenSelected(void* lbox);
 void GOTO_ActObjHandler(void* tview, int event, void* node);
 void GOTO_ActObjMenuHandler(void* navWin, int id, void* data);
 void GOTO_ActObjMenuUpdate(void* navWin, void* menu);

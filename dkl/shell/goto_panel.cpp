@@ -8,13 +8,21 @@
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/goto.h"
 #include "dkl/shell/hlnav.h"
+#include "dkl/tools/mbox.h"
 #include "wkres/wkres_access.h"
 
 namespace {
 
 constexpr const char* kTitle = " HALCYON - GoTo ";
+constexpr const char* kMenuBoxTitle = " HALCYON - Menu Box ";
 constexpr const char* kStatus = " Double click on item to open ";
-constexpr int kKeyBackspace = 4;   // the kit's key code of Backspace
+// The kit's key codes: character with Ctrl (2), Backspace, Delete, Up, Down, Page Down, Page Up.
+constexpr int kKeyCtrlChar = 2;
+constexpr int kKeyBackspace = 4;
+constexpr int kKeyUp = 21;
+constexpr int kKeyDown = 22;
+constexpr int kKeyPageDown = 25;
+constexpr int kKeyPageUp = 26;
 constexpr int kMaxSearch = 70;
 
 struct GotoListState {
@@ -40,6 +48,7 @@ struct GotoActObj {
     void* container;
     void* activityNode;
     const char* title;
+    bool menuBox;            // the menu-box variant: items open through the menu box's table view
 };
 std::map<void*, GotoActObj> g_panels;   // by detail container
 
@@ -128,6 +137,52 @@ void* S_FieldInUse(GotoListState* s) {
 void S_FillOther(GotoListState* s, void* ted, const GotoItem& item) {
     void* other = ted == s->codeField ? s->descField : s->codeField;
     if (other) TED_SetText(other, ted == s->codeField ? item.description : item.code);
+}
+
+void S_FullSearch(void* ted);
+
+// Up, Down, Page Up or Page Down in a search field: the list moves without the field losing the
+// focus, the new row is selected and both fields show its item; the typed prefix no longer holds.
+void S_MoveFromField(void* ted, GotoSearchState* ss, GotoListState* s, int key) {
+    void* lbox = ss->lbox;
+    int rows = LBOX_GetNRows(lbox);
+    if (rows < 1) return;
+    int first = 0, last = 0;
+    LBOX_GetVisibleRange(lbox, &first, &last);
+    int page = last >= first && first > 0 ? last - first + 1 : 1;
+    int row = LBOX_GetCurRow(lbox);
+    if (row < 1) row = 1;
+    else if (key == kKeyUp) row = row > 1 ? row - 1 : 1;
+    else if (key == kKeyDown) row = row < rows ? row + 1 : rows;
+    else if (key == kKeyPageUp) row -= page;
+    else row += page;
+    if (row < 1) row = 1;
+    if (row > rows) row = rows;
+    S_SelectRow(lbox, row, true);
+    GotoItem item{};
+    if (GOTO_GetSelectedTable(lbox, &item)) {
+        if (s->codeField) TED_SetText(s->codeField, item.code);
+        if (s->descField) TED_SetText(s->descField, item.description);
+    }
+    if (GotoSearchState* focused = S_Search(S_FieldInUse(s))) focused->valid = 0;
+    VOBJ_SetFocus(ted);
+}
+
+// Delete: the selection, or the character at the cursor, goes; then the search from the start.
+void S_DeleteInField(void* ted) {
+    std::string text = TED_GetText(ted);
+    int start = 0, end = 0;
+    TED_GetSel(ted, &start, &end);
+    int cursor = TED_GetCursor(ted);
+    if (start < end && end <= static_cast<int>(text.size())) {
+        text.erase(static_cast<size_t>(start), static_cast<size_t>(end - start));
+        cursor = start;
+    } else if (cursor >= 0 && cursor < static_cast<int>(text.size())) {
+        text.erase(static_cast<size_t>(cursor), 1);
+    }
+    TED_SetText(ted, text.c_str());
+    TED_SetCursor(ted, cursor < 0 ? 0 : cursor);
+    S_FullSearch(ted);
 }
 
 // The commands of the panel and of the GoTo menu recomputed.
@@ -235,11 +290,30 @@ void S_MarkDefault(void* container, uint16_t options) {
 
 int S_DefaultLeaf() { return (CWIN_GetGotoOpts(WMGR_GetMainWin()) & GOTO_OPT_LEAF) ? 1 : 0; }
 
+bool S_IsMenuBox(void* container) {
+    auto it = g_panels.find(container);
+    return it != g_panels.end() && it->second.menuBox;
+}
+
+// The menu-box variant's open: the selected item through the menu box's view, then the
+// navigator is minimised.
+void S_MenuBoxOpen(void* lbox) {
+    GOTO_MenuBoxOpenSelected(lbox);
+    if (void* navWin = VOBJ_GetWindow(lbox); navWin && !WIN_IsMinimized(navWin)) WIN_Minimize(navWin);
+}
+
+// The list's default action: the menu box's open, or the GoTo request with the default action.
+void S_OpenDefault(void* lbox) {
+    if (S_IsMenuBox(RES_GetParent(lbox))) S_MenuBoxOpen(lbox);
+    else GOTO_OpenSelectedItem(lbox, S_DefaultLeaf());
+}
+
 int S_OpenButtonNfy(void* button, int event) {
     if (event == KEV_PRESS) {
         void* container = RES_GetParent(button);
         void* lbox = RES_GetChild(container, 2);
-        GOTO_OpenSelectedItem(lbox, RES_GetChild(container, 5) == button ? 1 : 0);
+        if (S_IsMenuBox(container)) S_MenuBoxOpen(lbox);
+        else GOTO_OpenSelectedItem(lbox, RES_GetChild(container, 5) == button ? 1 : 0);
         return 1;
     }
     return BUT_DefNfy(button, event);
@@ -308,14 +382,17 @@ void S_UpdateCommands(void* container, void* menu) {
 
 }  // namespace
 
-void GOTO_NAV_Init(void* navWin, void* container, void* activityNode) {
-    if (!container) return;
-    g_panels[container] = GotoActObj{navWin, container, activityNode, kTitle};
+namespace {
+
+// The panel's start, shared by both variants: fileName null is the desktop's GoTo file.
+void S_InitPanel(void* navWin, void* container, void* activityNode, const char* fileName, bool menuBox) {
+    const char* title = menuBox ? kMenuBoxTitle : kTitle;
+    g_panels[container] = GotoActObj{navWin, container, activityNode, title, menuBox};
     HLNAV_RegisterActObjHandler(0, GOTO_ActObjHandler);
     HLNAV_RegisterActObjMenuHandler(0, GOTO_ActObjMenuHandler);
     HLNAV_RegisterActObjMenuUpdateHandler(0, GOTO_ActObjMenuUpdate);
     RES_SetNfy(container, S_PanelNfy);
-    HLNAV_SetActObjShortName(navWin, 0, kTitle);
+    HLNAV_SetActObjShortName(navWin, 0, title);
     HLNAV_SetActObjStatusName(navWin, 0, kStatus);
     HLNAV_ActObjChangeIcon(navWin, 0, nullptr, RES_Get("goto", "GoToIcon"));
     void* code = RES_GetChild(container, 0);
@@ -332,12 +409,46 @@ void GOTO_NAV_Init(void* navWin, void* container, void* activityNode) {
         if (void* b = RES_GetChild(group, i)) RES_SetNfy(b, S_OrderButtonNfy);
     for (int i = 4; i <= 5; ++i)
         if (void* b = RES_GetChild(container, i)) RES_SetNfy(b, S_OpenButtonNfy);
-    GOTO_FillTreeFromFile(nullptr, lbox, desc, code, activityNode, RES_GetChild(group, 0), RES_GetChild(group, 1));
+    GOTO_FillTreeFromFile(fileName, lbox, desc, code, activityNode, RES_GetChild(group, 0), RES_GetChild(group, 1));
     // The pop-up menu is the list's own (loaded with its state, released with it).
     if (GotoListState* s = S_State(lbox)) HLNAV_RegisterActObjPopupMenu(0, s->popupMenu);
     S_MarkDefault(container, CWIN_GetGotoOpts(WMGR_GetMainWin()));
     STBAR_SetMessage1("");
     STBAR_UnHighLightMsg();
+}
+
+// The menu-box variant opens no leaf: Open with data is hidden and disabled, and Open takes its
+// place and size.
+void S_OpenTakesLeafPlace(void* container) {
+    void* open = RES_GetChild(container, 4);
+    void* leaf = RES_GetChild(container, 5);
+    if (!open || !leaf) return;
+    VOBJ_Rect place{};
+    VOBJ_GetRect(leaf, &place);
+    VOBJ_Hide(leaf);
+    VOBJ_Disable(leaf);
+    VOBJ_SetRect(open, &place);
+    BUT_SetOn(open);
+}
+
+}  // namespace
+
+void GOTO_NAV_Init(void* navWin, void* container, void* activityNode) {
+    if (!container) return;
+    S_InitPanel(navWin, container, activityNode, nullptr, false);
+}
+
+void GOTO_NAV_InitMenuBox(void* navWin, void* container, void* activityNode, void* menuBoxRec) {
+    auto* rec = static_cast<MBoxNavRec*>(menuBoxRec);
+    if (!container || !rec) return;
+    HLNAV_SetMenuBoxRec(navWin, rec);
+    const char* file = static_cast<const char*>(rec->caller[0]);
+    S_InitPanel(navWin, container, activityNode, file && *file ? file : "mbox.bin", true);
+    const char* employee = static_cast<const char*>(rec->caller[1]);
+    std::string title = std::string("Employee :") + " " + (employee ? employee : "");
+    WIN_SetTitle(navWin, title.c_str());
+    MBOX_NavJump(rec, WMGR_GetMainWin());
+    S_OpenTakesLeafPlace(container);
 }
 
 void GOTO_FillTreeFromFile(const char* fileName, void* lbox, void* descTed, void* codeTed, void* activityNode,
@@ -450,7 +561,7 @@ int GOTO_LBoxNfy(void* lbox, int event) {
         int r = LBOX_DefNfy(lbox, event);
         int row = LBOX_GetCurRow(lbox);
         if (row > 0 && !S_SelectedRow(lbox)) S_SelectRow(lbox, row, true);
-        GOTO_OpenSelectedItem(lbox, S_DefaultLeaf());
+        S_OpenDefault(lbox);
         return r;
     }
     case KEV_KEY: {
@@ -460,7 +571,16 @@ int GOTO_LBoxNfy(void* lbox, int event) {
         }
         if (EVT_GetKey() == KEY_CODE_ENTER) {
             VOBJ_ConsumeKey(lbox);
-            GOTO_OpenSelectedItem(lbox, S_DefaultLeaf());
+            S_OpenDefault(lbox);
+            return 1;
+        }
+        if (EVT_GetKey() == kKeyCtrlChar && (EVT_GetModifiers() & EVT_MOD_CTRL) &&
+            (EVT_GetChar() == 'C' || EVT_GetChar() == 'c')) {
+            // Ctrl+C: the current item becomes the pending paste item for the business functions.
+            VOBJ_ConsumeKey(lbox);
+            int row = LBOX_GetCurRow(lbox);
+            if (row > 0 && !S_SelectedRow(lbox)) S_SelectRow(lbox, row, true);
+            GOTO_CopyItemToPaste(lbox, 0);
             return 1;
         }
         return LBOX_DefNfy(lbox, event);
@@ -512,6 +632,17 @@ int GOTO_SearchTEdNfy(void* ted, int event) {
         if (EVT_GetKey() == KEY_CODE_ENTER && s) {
             VOBJ_ConsumeKey(ted);
             GOTO_OpenSelectedItem(ss->lbox, S_DefaultLeaf());
+            return 1;
+        }
+        if (s && (EVT_GetKey() == kKeyUp || EVT_GetKey() == kKeyDown || EVT_GetKey() == kKeyPageUp ||
+                  EVT_GetKey() == kKeyPageDown)) {
+            VOBJ_ConsumeKey(ted);
+            S_MoveFromField(ted, ss, s, EVT_GetKey());
+            return 1;
+        }
+        if (EVT_GetKey() == KEY_CODE_DELETE && s) {
+            VOBJ_ConsumeKey(ted);
+            S_DeleteInField(ted);
             return 1;
         }
         if (EVT_GetKey() == kKeyBackspace && s) {
@@ -663,4 +794,17 @@ void GOTO_DestroyNodeData(void* data) {
     PTR_Dispose(d);
 }
 
-void GOTO_FreeMenuBoxRec(void* navWin) { HLNAV_SetMenuBoxRec(navWin, nullptr); }
+void GOTO_FreeMenuBoxRec(void* navWin) {
+    auto* rec = static_cast<MBoxNavRec*>(HLNAV_GetMenuBoxRec(navWin));
+    HLNAV_SetMenuBoxRec(navWin, nullptr);
+    if (!rec) return;
+    for (void*& text : rec->caller) {
+        STR_Dispose(static_cast<char*>(text));
+        text = nullptr;
+    }
+    STR_Dispose(rec->app);
+    rec->app = nullptr;
+    rec->tableWin = nullptr;
+    if (rec->view) GtiCloseTableView(&rec->view, nullptr);
+    PTR_Dispose(rec);
+}

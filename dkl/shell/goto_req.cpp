@@ -5,12 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "dkl/hierarchy/bfimport.h"
 #include "dkl/hierarchy/bhnav.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/goto.h"
 #include "dkl/shell/wmgr_doc.h"
 #include "dkl/listings/listing.h"
 #include "dkl/shell/hlnav.h"
+#include "dkl/tools/mbox.h"
 #include "dkl/datawin/nfy.h"
 #include "utilbox/elog.h"
 #include "wkres/appwin/dwin.h"
@@ -229,7 +231,7 @@ void GOTO_CopyItemToPaste(void* lbox, int drag) {
     BHIR_SetWinKind(window, item.type);
     BHIR_SetWinNumber(window, 0);
     NodePrivateData* data = BHNAV_SetPasteWindow(window);
-    if (drag && data) DND_BeginDrag(lbox, BHNAV_DRAG_TYPE, data);
+    if (drag && data) HLNAV_BeginDragToNavigator(VOBJ_GetWindow(lbox), HLNAV_ACT_GOTO, HLNAV_ACT_BFUNC, data, 1);
 }
 
 void* S_TViewExecute(GTIVIEW view, void* mainWin, const GotoItem* item) {
@@ -276,5 +278,39 @@ void* S_TViewExecute(GTIVIEW view, void* mainWin, const GotoItem* item) {
         WMGR_SetWaitState(mainWin, 0);
         if (window) WIN_Close(window);
         return nullptr;
+    }
+}
+
+void GOTO_MenuBoxOpenSelected(void* lbox) {
+    GotoItem item{};
+    if (!GOTO_GetSelectedTable(lbox, &item)) {
+        BFIMP_FlashMessage("Item not selected");
+        return;
+    }
+    void* navWin = VOBJ_GetWindow(lbox);
+    auto* rec = static_cast<MBoxNavRec*>(HLNAV_GetMenuBoxRec(navWin));
+    if (!rec || !rec->view) {
+        STBAR_SetHighlightText("Unable to open this Window");
+        return;
+    }
+    std::string code(item.code, strnlen(item.code, sizeof item.code));
+    code.erase(code.find_last_not_of(' ') + 1);
+    GtiSetActionRequest(rec->view, 1008);
+    GtiSetNthField(rec->view, 1, code.c_str(), nullptr);
+    void* mainWin = WMGR_GetMainWin();
+    void* window = S_TViewExecute(rec->view, mainWin, &item);
+    if (!window) return;
+    TryFrame frame("dkl");
+    try {
+        if (WIN_GetRoot(navWin) != mainWin) WMGR_SetParentWin(window, mainWin, WMGR_GetMainPanel(), 3);
+        WMGR_SetWaitState(mainWin, 1);
+        WIN_Init(window);
+        RES_NotifyData(window, 10001, nullptr);
+        WMGR_SetWaitState(mainWin, 0);
+        WIN_Show(window);
+    } catch (const os::NonLocalJump& jump) {
+        if (!ERR_Catched(&frame, jump)) throw;
+        WMGR_SetWaitState(mainWin, 0);
+        WIN_Close(window);
     }
 }

@@ -3,10 +3,14 @@
 // the close handling.
 #include "dkl/shell/hlnav.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "dkl/hierarchy/bhnav.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/goto.h"
 #include "dkl/shell/nmbar.h"
@@ -16,6 +20,9 @@
 
 
 namespace {
+
+// The kit scroll options the GoTo list is given.
+constexpr unsigned kGotoListScrollOptions = 8197;
 
 struct CommonNavigatorData {
     void* clientData[5];
@@ -100,7 +107,11 @@ TVIEW_Node* S_AddActivity(void* window, NavWinData* d, int index, TVIEW_Node* ro
     switch (index) {
     case HLNAV_ACT_INBOX: INBOX_NAV_Init(window, container, node); break;
     case HLNAV_ACT_WORKLIST: WORKLIST_NAV_Init(window, container, node); break;
-    case HLNAV_ACT_GOTO: GOTO_NAV_Init(window, container, node); break;
+    case HLNAV_ACT_GOTO:
+        // A navigator of the GoTo object alone, opened with a menu-box record, is the menu box.
+        if (d->menuBoxRec && d->instanceType == HLNAV_ACT_GOTO) GOTO_NAV_InitMenuBox(window, container, node, d->menuBoxRec);
+        else GOTO_NAV_Init(window, container, node);
+        break;
     case HLNAV_ACT_BFUNC: BHNAV_OpenActObj(window, container, node); break;
     case HLNAV_ACT_BOOKMARKS: HLBM_NAV_Init(window, container, node); break;
     }
@@ -197,6 +208,31 @@ void HLNAV_DestroyCommonClientData(void* data) {
     PTR_Dispose(c);   // the desktop's record goes with the desktop
 }
 
+// ---- The drag record and the tree whose label is edited ---------------------------------------------
+
+NavDragInfo* HLNAV_GetDragInfo() {
+    CommonNavigatorData* c = S_Common();
+    if (!c) return nullptr;
+    if (!c->dragInfo) {
+        auto* info = static_cast<NavDragInfo*>(PTR_New(sizeof(NavDragInfo)));
+        info->copy = -1;
+        c->dragInfo = info;
+    }
+    return static_cast<NavDragInfo*>(c->dragInfo);
+}
+int HLNAV_DragGetSourceActObj(const NavDragInfo* info) { return info ? info->sourceActObj : HLNAV_ACT_ALL; }
+int HLNAV_DragGetTargetActObj(const NavDragInfo* info) { return info ? info->targetActObj : HLNAV_ACT_ALL; }
+int HLNAV_DragGetNodeType(const NavDragInfo* info) { return info ? info->copy : -1; }
+void* HLNAV_DragGetNodeData(const NavDragInfo* info) { return info ? info->nodeData : nullptr; }
+
+void HLNAV_SetLastFocusWgt(void* tview) {
+    if (CommonNavigatorData* c = S_Common()) c->lastFocusTView = tview;
+}
+void* HLNAV_GetLastFocusWgt() {
+    CommonNavigatorData* c = S_Common();
+    return c ? c->lastFocusTView : nullptr;
+}
+
 void HLNAV_RegisterActObjHandler(int index, HLNAV_TreeHandler handler) {
     if (CommonNavigatorData* c = S_Common(); c && S_Valid(index)) c->handlers[index] = handler;
 }
@@ -253,6 +289,9 @@ void* HLNAV_OpenNavigator(int index, int subType, void* menuBoxRec) {
     RES_SetNfy(S_Child(window, 0), HLNAV_PanelNfy);
     RES_SetNfy(S_DetailPanel(window), HLNAV_PanelNfy);
     RES_SetNfy(HLNAV_GetActObjTView(window), HLNAV_TViewNfy);
+    if (void* splitter = PANEL_FindObject(window, "Splitter")) RES_SetNfy(splitter, HLNAV_SplitterNfy);
+    if (void* gotoList = RES_GetChild(HLNAV_GetActObjDetailContainer(window, HLNAV_ACT_GOTO), 2))
+        SPNL_SetOptions(gotoList, kGotoListScrollOptions);
     if (void* sec2 = PANEL_FindObject(window, "Sec2Panel"))
         if (void* org = PANEL_FindObject(sec2, "Organization")) RES_SetNfy(org, HLNAV_Sec2FieldNfy);
     WMGR_SetParentWin(window, mainWin, WMGR_GetMainPanel(), 3);
@@ -730,14 +769,169 @@ void S_RightClick(void* tview, TVIEW_Node* node) {
     if (!HLNAV_GetLastMenuHasChoice(window) && before && before != node) HLNAV_SelectGivenNode(window, before);
 }
 
+// The nodes a user sees, in order: the children of the invisible root and, depth first, the
+// children of every expanded node.
+void S_ShownNodes(void* tview, TVIEW_Node* parent, std::vector<TVIEW_Node*>& out) {
+    for (int i = 0; i < TVIEW_GetChildCount(parent); ++i) {
+        TVIEW_Node* child = TVIEW_GetRelative(tview, parent, TVIEW_CHILD, i);
+        if (!child) continue;
+        out.push_back(child);
+        if (TVIEW_IsExpanded(child)) S_ShownNodes(tview, child, out);
+    }
+}
+
+// The kit's key codes the tree handles.
+enum { kKeyChar = 1, kKeyCtrlChar = 2, kKeyHome = 20, kKeyUp = 21, kKeyDown = 22, kKeyLeft = 23, kKeyRight = 24,
+       kKeyEnd = 28 };
+
+// A typed character, Up, Down, Home or End: the focus moves among the shown nodes and the node
+// reached is selected through the navigator.
+void S_MoveSelection(void* tview, int key) {
+    std::vector<TVIEW_Node*> shown;
+    S_ShownNodes(tview, TVIEW_GetRoot(tview), shown);
+    if (shown.empty()) return;
+    void* window = VOBJ_GetWindow(tview);
+    TVIEW_Node* current = HLNAV_GetSelectedActObjNode(window);
+    if (!current) current = TVIEW_GetFocusNode(tview);
+    auto at = std::find(shown.begin(), shown.end(), current);
+    size_t index = at == shown.end() ? 0 : static_cast<size_t>(at - shown.begin());
+    size_t target = index;
+    if (key == kKeyUp) target = index > 0 ? index - 1 : 0;
+    else if (key == kKeyDown) target = index + 1 < shown.size() ? index + 1 : index;
+    else if (key == kKeyHome) target = 0;
+    else if (key == kKeyEnd) target = shown.size() - 1;
+    else {
+        // A character: the next shown node whose label begins with it.
+        int wanted = std::tolower(EVT_GetChar());
+        for (size_t step = 1; step <= shown.size(); ++step) {
+            size_t i = (index + step) % shown.size();
+            std::string label = TVIEW_GetNodeText(shown[i]);
+            size_t first = label.find_first_not_of(' ');
+            if (first != std::string::npos && std::tolower(static_cast<unsigned char>(label[first])) == wanted) {
+                target = i;
+                break;
+            }
+        }
+    }
+    if (shown[target] != current) HLNAV_SelectGivenNode(window, shown[target]);
+}
+
+// Left: an expanded node closes, else its parent is selected. Right: a closed node opens, an open
+// one selects its first child.
+void S_LeftRight(void* tview, int key) {
+    void* window = VOBJ_GetWindow(tview);
+    TVIEW_Node* node = HLNAV_GetSelectedActObjNode(window);
+    if (!node) return;
+    bool hasChildren = TVIEW_GetChildCount(node) > 0;
+    if (key == kKeyLeft) {
+        if (hasChildren && TVIEW_IsExpanded(node)) {
+            S_FolderIcon(window, node, false);
+            TVIEW_Expand(tview, node, 0);
+        } else if (TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
+                   parent && parent != TVIEW_GetRoot(tview)) {
+            HLNAV_SelectGivenNode(window, parent);
+        }
+        return;
+    }
+    if (!hasChildren) return;
+    if (TVIEW_IsExpanded(node)) {
+        HLNAV_SelectGivenNode(window, TVIEW_GetRelative(tview, node, TVIEW_CHILD, 0));
+    } else {
+        S_FolderIcon(window, node, true);
+        TVIEW_Expand(tview, node, 1);
+    }
+}
+
+// The keyboard table of the tree: 1 when the key was the tree's.
+int S_TreeKey(void* tview) {
+    if (!VOBJ_HasFocus(tview, 0)) return TVIEW_DefNfy(tview, KEV_KEY);
+    VOBJ_ConsumeKey(tview);
+    if (EVT_GetModifiers() & ~static_cast<unsigned>(EVT_MOD_MASK)) return 1;
+    int key = EVT_GetKey();
+    switch (key) {
+    case kKeyChar: case kKeyHome: case kKeyUp: case kKeyDown: case kKeyEnd:
+        STBAR_SetMessage1("");
+        S_MoveSelection(tview, key);
+        return 1;
+    case kKeyLeft: case kKeyRight:
+        S_LeftRight(tview, key);
+        return 1;
+    case kKeyCtrlChar: case KEY_CODE_DELETE: case KEY_CODE_ENTER:
+        // Editing and opening keys act on the business functions only.
+        BHNAV_TreeKey(tview);
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+// A drag over a navigator's tree: the record learns the tree and the activity object of the node
+// under the mouse; an item is refused over any object but the business functions.
+bool S_DragOverRefused(void* tview) {
+    NavDragInfo* info = HLNAV_GetDragInfo();
+    if (!info) return false;
+    info->dropTView = tview;
+    TVIEW_Node* node = HLNAV_GetNodeUnderMouse(tview);
+    if (!node) node = HLNAV_GetSelectedActObjNode(VOBJ_GetWindow(tview));
+    NavNodeItem* item = S_Item(node);
+    info->targetActObj = item ? item->actObj : HLNAV_ACT_ALL;
+    HLNAV_SetLastQueriedNode(VOBJ_GetWindow(tview), node);
+    DND_Drag* drag = DND_GetDrag();
+    bool itemDrag = drag && drag->type && std::strcmp(drag->type, BHNAV_DRAG_TYPE) == 0;
+    return itemDrag && info->targetActObj != HLNAV_ACT_BFUNC;
+}
+
+// After a drop the record waits for the next drag.
+void S_DragDone(void* tview) {
+    HLNAV_SetLastQueriedNode(VOBJ_GetWindow(tview), nullptr);
+    if (NavDragInfo* info = HLNAV_GetDragInfo()) {
+        info->copy = -1;
+        info->nodeData = nullptr;
+        info->dropTView = nullptr;
+    }
+}
+
 }  // namespace
+
+void HLNAV_BeginDragToNavigator(void* window, int sourceActObj, int targetActObj, void* nodeData, int copy) {
+    NavDragInfo* info = HLNAV_GetDragInfo();
+    if (!nodeData || !window || !info) return;
+    void* tview = HLNAV_GetActObjTView(window);
+    info->nodeData = nodeData;
+    info->targetActObj = targetActObj;
+    info->sourceActObj = sourceActObj;
+    info->copy = copy;
+    info->sourceTView = tview;
+    info->dropTView = nullptr;
+    void* focus = VOBJ_GetFocus();
+    void* source = focus && VOBJ_GetWindow(focus) == window ? focus : tview;
+    if (source) DND_BeginDrag(source, BHNAV_DRAG_TYPE, nodeData);
+}
+
+TVIEW_Node* HLNAV_GetNodeUnderMouse(void* tview) { return tview ? TVIEW_GetHit(tview) : nullptr; }
 
 int HLNAV_TViewNfy(void* tview, int event) {
     switch (event) {
     case KEV_DRAG_OVER:
-    case KEV_DROP:
-        // A GoTo item dragged toward the Business Functions tree.
+        // A GoTo item or a business-function node dragged toward the Business Functions tree.
+        if (S_DragOverRefused(tview)) {
+            DND_Accept(tview, 0);
+            return 1;
+        }
         if (BHNAV_HandleTreeDrop(tview, event)) return 1;
+        return TVIEW_DefNfy(tview, event);
+    case KEV_DROP: {
+        int r = BHNAV_HandleTreeDrop(tview, event) ? 1 : TVIEW_DefNfy(tview, event);
+        S_DragDone(tview);
+        return r;
+    }
+    case KEV_FOCUS_OUT: {
+        int r = TVIEW_DefNfy(tview, event);
+        if (!VOBJ_HasFocus(tview, 0)) TVIEW_UnselectAll(tview);
+        return r;
+    }
+    case KEV_EDIT_BEGIN:
+        HLNAV_SetLastFocusWgt(tview);
         return TVIEW_DefNfy(tview, event);
     case KEV_NODE_SELECTED: {
         // A selection made by the user (the script's node command) goes through the navigator.
@@ -763,6 +957,7 @@ int HLNAV_TViewNfy(void* tview, int event) {
         TVIEW_Node* node = TVIEW_GetFocusNode(tview);
         if (node && S_Item(node) && S_Item(node)->actObj == HLNAV_ACT_BFUNC && node != TVIEW_GetRoot(tview))
             BHNAV_DisplayNodeInfo(tview, node);
+        HLNAV_SetLastFocusWgt(nullptr);
         return r;
     }
     case KEV_MOUSE_DOWN: {
@@ -792,9 +987,7 @@ int HLNAV_TViewNfy(void* tview, int event) {
         return TVIEW_DefNfy(tview, event);
     }
     case KEV_KEY:
-        // Editing and opening keys on the business functions.
-        if (BHNAV_TreeKey(tview)) return 1;
-        return TVIEW_DefNfy(tview, event);
+        return S_TreeKey(tview);
     case KEV_NODE_DELETED: {
         S_NodeDeleted(tview, static_cast<TVIEW_Node*>(RES_GetNfyData(tview)));
         return 1;
@@ -808,6 +1001,20 @@ int HLNAV_PanelNfy(void* panel, int event) {
     if (event == KEV_KEY && EVT_GetKey() == KEY_CODE_TAB) {
         VOBJ_ConsumeKey(panel);
         return 1;
+    }
+    if (event == KEV_KEY && EVT_GetKey() == KEY_CODE_ENTER) {
+        // Enter while a node's label is edited ends the editing in its tree.
+        void* tview = HLNAV_GetLastFocusWgt();
+        if (tview && TVIEW_GetEditState(tview) == TVIEW_EDIT_LABEL) {
+            VOBJ_ConsumeKey(panel);
+            VOBJ_SetFocus(tview);
+            TVIEW_EndLabelEdit(tview, 1);
+            HLNAV_SetLastFocusWgt(nullptr);
+            return 1;
+        }
+        int r = PANEL_DefNfy(panel, event);
+        VOBJ_ConsumeKey(panel);
+        return r;
     }
     return PANEL_DefNfy(panel, event);
 }

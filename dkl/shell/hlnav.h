@@ -18,6 +18,34 @@ struct NavNodeItem {
     int32_t actObj;          // 0..4; 5 for the root
 };
 
+// The drag of an item toward a navigator's tree: a GoTo item or a business-function node. One
+// record (in the navigator's shared record) serves every drag.
+struct NavDragInfo {
+    int32_t sourceActObj;    // the activity object the item comes from (0 GoTo, 1 business functions)
+    int32_t targetActObj;    // the activity object of the node under the mouse
+    int32_t copy;            // 1 copy, 0 move, -1 no drag yet
+    void* nodeData;          // the dragged item's node private data
+    void* dropTView;         // the tree view the drag is over, or null
+    void* sourceTView;       // the tree view of the window the drag started from
+};
+NavDragInfo* HLNAV_GetDragInfo();
+int HLNAV_DragGetSourceActObj(const NavDragInfo* info);   // 5 without a record
+int HLNAV_DragGetTargetActObj(const NavDragInfo* info);   // 5 without a record
+int HLNAV_DragGetNodeType(const NavDragInfo* info);       // the copy flag; -1 without a record
+void* HLNAV_DragGetNodeData(const NavDragInfo* info);     // null without a record
+// Runs a drag of the node data from the window toward the navigators' trees (nothing without node
+// data, window or record): the record is filled, the kit drag runs from the window's focused
+// object (its tree view when the focus is elsewhere) and the marks of the nodes it passed go.
+void HLNAV_BeginDragToNavigator(void* window, int sourceActObj, int targetActObj, void* nodeData, int copy);
+// The tree view whose label is being edited (null: none), kept in the shared record.
+void HLNAV_SetLastFocusWgt(void* tview);
+void* HLNAV_GetLastFocusWgt();
+// The splitter between the tree and the details: a press drags it (at least 40 pixels from either
+// side of the window) and the tree and detail panels follow.
+int HLNAV_SplitterNfy(void* splitter, int event);
+// The node of the view under the mouse of the current event, or null.
+TVIEW_Node* HLNAV_GetNodeUnderMouse(void* tview);
+
 // ---- Shared record and registration ---------------------------------------------------------------
 void* HLNAV_InitCommonClientData();
 void HLNAV_DestroyCommonClientData(void* data);

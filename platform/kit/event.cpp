@@ -117,6 +117,14 @@ bool DeliverOneQueued() {
     return true;
 }
 
+CurrentEventKeeper::CurrentEventKeeper()
+    : key_(g_current.key), character_(g_current.character), button_(g_current.button),
+      doubleClick_(g_current.doubleClick), modifiers_(g_current.modifiers), consumed_(g_current.consumed) {}
+
+CurrentEventKeeper::~CurrentEventKeeper() {
+    g_current = {key_, character_, modifiers_, button_, doubleClick_, consumed_};
+}
+
 void ResetEvents() {
     g_queue.clear();
     g_timers.clear();

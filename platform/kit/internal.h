@@ -129,6 +129,22 @@ struct Node;
 
 namespace kitcore {
 
+// Keeps the current event (key, character, modifiers, button, consumed flag) across a nested
+// loop: the events of a modal window opened while an event is handled do not replace that event
+// for the handler that opened it.
+class CurrentEventKeeper {
+public:
+    CurrentEventKeeper();
+    ~CurrentEventKeeper();
+    CurrentEventKeeper(const CurrentEventKeeper&) = delete;
+    CurrentEventKeeper& operator=(const CurrentEventKeeper&) = delete;
+
+private:
+    int key_, character_, button_, doubleClick_;
+    unsigned modifiers_;
+    bool consumed_;
+};
+
 // The record of an object; null for null.
 KitObject* K(const void* object);
 inline RES_Part* Part(void* object) { return static_cast<RES_Part*>(object); }

@@ -41,6 +41,17 @@ void S_AddTop(KitObject* k) {
     g_top.push_back(k);
 }
 
+// The windows inside the object that are not inside another window: its child windows and the
+// windows of its panels (a window panel's windows), in order.
+void S_ChildWindows(KitObject* k, std::vector<KitObject*>& out) {
+    for (KitObject* child : k->children) {
+        if (CLASS_IsSubclass(child->cls, WIN_Class()))
+            out.push_back(child);
+        else
+            S_ChildWindows(child, out);
+    }
+}
+
 }  // namespace
 
 namespace kitcore {
@@ -194,10 +205,12 @@ int WIN_Close(void* window) {
         if (!k->closeAccepted) return 0;
     }
     k->closing = true;
-    // Child windows close with their parent; one that refuses is destroyed all the same.
-    std::vector<KitObject*> children = k->children;
+    // Child windows close with their parent, those held in its panels (a window panel's windows)
+    // too; one that refuses is destroyed all the same.
+    std::vector<KitObject*> children;
+    S_ChildWindows(k, children);
     for (KitObject* child : children)
-        if (!child->destroyed && CLASS_IsSubclass(child->cls, WIN_Class())) {
+        if (!child->destroyed) {
             if (!WIN_Close(child->self) && !child->destroyed) RES_Destroy(child->self);
         }
     if (k->showState != WIN_SHOW_NOT_OPEN && k->showState != WIN_SHOW_HIDDEN) S_Journal("close", k);
@@ -289,19 +302,6 @@ void* WIN_GetNth(int position) {
     return g_top[static_cast<size_t>(position - 1)]->self;
 }
 
-namespace {
-
-void S_ChildWindows(KitObject* k, std::vector<KitObject*>& out) {
-    for (KitObject* child : k->children) {
-        if (CLASS_IsSubclass(child->cls, WIN_Class()))
-            out.push_back(child);
-        else
-            S_ChildWindows(child, out);
-    }
-}
-
-}  // namespace
-
 int WIN_GetChildCount(const void* window) {
     KitObject* k = K(window);
     if (!k) return 0;
@@ -381,6 +381,7 @@ intptr_t WIN_RunModal(void* window) {
     if (!k) return 0;
     WIN_Show(window);
     if (k->destroyed) return 0;
+    kitcore::CurrentEventKeeper keeper;
     k->modalRunning = true;
     k->modalEnded = false;
     k->modalValue = 0;

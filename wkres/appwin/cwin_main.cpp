@@ -7,6 +7,7 @@
 #include "platform/os/os.h"
 #include "utilbox/elog.h"
 #include "utilbox/parse.h"
+#include "wkres/appwin/hltbr.h"
 #include "wkres/internal.h"
 #include "wkres/crosscalls.h"
 #include "wkres/wkres.h"
@@ -112,17 +113,19 @@ int S_MainCloseCommand(void* window) {
 }
 
 void S_FollowActiveWindow(void* window) {
-    void* mainBar = CWIN_GetMainWinMBar(window);
-    if (!mainBar) return;
-    void* other = RES_GetNfyData(window);
-    void* otherBar = other ? WIN_GetMenuBar(other) : nullptr;
-    if (otherBar) {
-        WIN_SetMenuBar(window, otherBar);
-        CWIN_SetMenuActionWin(window, other);
-    } else {
-        WIN_SetMenuBar(window, mainBar);
-        CWIN_SetMenuActionWin(window, nullptr);
+    if (void* mainBar = CWIN_GetMainWinMBar(window)) {
+        void* other = RES_GetNfyData(window);
+        void* otherBar = other ? WIN_GetMenuBar(other) : nullptr;
+        if (otherBar) {
+            WIN_SetMenuBar(window, otherBar);
+            CWIN_SetMenuActionWin(window, other);
+        } else {
+            WIN_SetMenuBar(window, mainBar);
+            CWIN_SetMenuActionWin(window, nullptr);
+        }
     }
+    // The toolbar's buttons follow the commands of the menu bar now shown.
+    if (void* toolbar = CWIN_GetCurTBar(window)) HLTBR_RefreshEnabling(toolbar);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Reading the desktop section of the user's INI file into the desktop record, and the defaults
 // of the texts that stay unset.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/os/os.h"
 
 #include "utilbox/parse.h"
 #include "wkres/appwin/desktop_ini.h"
@@ -100,4 +104,34 @@ int S_ReadDesktopSection(DesktopRec* d, const char* iniFile, const char* section
     DesktopIniTarget target{d, applications};
     applications[0] = '\0';
     return ParseAssignVariables(iniFile, section, &target, CwinDesktopAssignVariables, nullptr);
+}
+
+void S_ReportLongIniLines(const char* iniFile, const char* section) {
+    std::string text;
+    if (!iniFile || !section || !os::ReadWholeFile(iniFile, text)) return;
+    const std::string header = std::string("[") + section + "]";
+    bool inSection = false;
+    int number = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        ++number;
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '[') {
+            inSection = STR_CompareNoCase(line.substr(first, header.size()).c_str(), header.c_str()) == 0;
+            continue;
+        }
+        if (!inSection || line.size() <= 254) continue;
+        char message[512];
+        std::snprintf(message, sizeof message,
+                      "Line %d of %s is longer than 254 characters; the settings of [%s] from that line on "
+                      "were not read.",
+                      number, os::BaseName(iniFile).c_str(), section);
+        wkres::Alert(ALRTW_INFO, message);
+        return;
+    }
 }

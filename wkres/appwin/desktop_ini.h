@@ -16,3 +16,7 @@ struct DesktopIniTarget {
 int S_ReadDesktopSection(DesktopRec* desktop, const char* iniFile, const char* section, char* applications);
 // The unset texts become empty, with a trace for each.
 void S_SetDesktopDefaults(DesktopRec* desktop);
+// Tells the user, in an information alert, of each line of [section] longer than the 254
+// characters an INI line may hold: reading stopped there, and the section's later lines were
+// not read. Nothing is shown when the section has no such line.
+void S_ReportLongIniLines(const char* iniFile, const char* section);

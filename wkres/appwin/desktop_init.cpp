@@ -8,6 +8,7 @@
 #include "dkl/shell/dkl.h"
 #include "utilbox/elog.h"
 #include "utilbox/parse.h"
+#include "platform/os/failure.h"
 #include "wkres/appwin/desktop_ini.h"
 #include "wkres/internal.h"
 #include "wkres/crosscalls.h"
@@ -36,10 +37,24 @@ HlLstElt* S_DropApp(DesktopRec* d, HlLstElt* e) {
     return next;
 }
 
+// A section read that stopped on a line it could not take (not a missing file or section).
+bool S_IsParseFailure(int rc) {
+    return rc != 0 && rc != PARSE_SECTION_NOT_FOUND && rc != PARSE_FILE_NOT_FOUND && rc != PARSE_FILE_NOT_OPENED;
+}
+
 // Reads the application's section and fetches its workflow information; false when the section
 // is missing.
 bool S_ReadAppSection(LogicalAppRec* app, const char* iniFile, bool isWFMain, ElogRecord* rec) {
-    int rc = ParseAssignVariables(iniFile, app->logicalName, app, CwinAppAssignVariables, rec);
+    // A line the reader cannot take ends the section's reading (it is logged and told), not the
+    // desktop's start.
+    int rc = 0;
+    try {
+        rc = ParseAssignVariables(iniFile, app->logicalName, app, CwinAppAssignVariables, rec);
+    } catch (const os::NonLocalJump& jump) {
+        if (!rec || !jump.IsFor(rec)) throw;
+        rc = jump.Code() ? jump.Code() : -1;
+    }
+    if (S_IsParseFailure(rc)) S_ReportLongIniLines(iniFile, app->logicalName);
     if (!isWFMain) app->wfInfo = ROUTEVIEW_InitAppInfo(iniFile, app->logicalName);
     return rc != PARSE_SECTION_NOT_FOUND && rc != PARSE_FILE_NOT_FOUND && rc != PARSE_FILE_NOT_OPENED;
 }
@@ -142,7 +157,8 @@ void* S_OpenMainWindow(DesktopRec* d, const char* name, size_t instanceBytes) {
 void* S_BuildDesktop(DesktopRec* d, const char* section, const char* name, ElogRecord* rec) {
     const char* iniFile = ProfGetINIFile(d->profile);
     char applications[256];
-    S_ReadDesktopSection(d, iniFile, section, applications);
+    if (S_IsParseFailure(S_ReadDesktopSection(d, iniFile, section, applications)))
+        S_ReportLongIniLines(iniFile, section);
     S_SetDesktopDefaults(d);
     ProfSetSaveCode(d->profile, 0);
     if (S_IsMainProgram(name)) WMGR_LoadSubSystems(d->subSystems);

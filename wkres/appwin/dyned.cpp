@@ -10,6 +10,7 @@
 
 #include "dkl/tools/cmplx.h"
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/stnote.h"
 #include "platform/rlx/rlx.h"
 #include "wkres/widgets/clbox.h"
 #include "wkres/appwin/dwin.h"
@@ -286,9 +287,13 @@ bool S_NoAttachments(void* w) {
     return true;
 }
 
-// Sticky notes need the focus window active and a table, document or "SUSF" window; the note
-// store is not part of this desktop, so notes are never active.
-bool S_NoStickyNotes(void*) { return true; }
+// Sticky notes need the user's notes switched on ([DESKTOP] StickyNoteOn), the focus window
+// active and a table, document or "SUSF" window.
+bool S_NoStickyNotes(void* w) {
+    if (!w || !WIN_IsActive(w)) return true;
+    if (!TWIN_IsTWin(w) && !DWIN_IsDWin(w) && !S_IsSusfCWin(w)) return true;
+    return !STNOTE_AreStickyNotesActive();
+}
 
 // ---- Evaluation -----------------------------------------------------------------------------
 

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "dkl/datawin/bind.h"
+#include "dkl/datawin/ebox.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/datawin/nfy.h"
+#include "dkl/hierarchy/bhwgt.h"
+#include "dkl/tools/cmplx.h"
 #include "dkl/shell/goto.h"
 #include "dkl/shell/stnote.h"
 #include "platform/routeview/routeview.h"
@@ -122,6 +125,51 @@ void S_ShowTranId(void* window) {
     STBAR_HighLightMsg2();
 }
 
+// A transaction window's attachments in the window label; a failed count leaves the label.
+void S_ShowAttachmentCount(void* window) {
+    auto* attach = static_cast<ATTCHARRAY>(TWIN_GetAttachArray(window));
+    if (!attach) return;
+    int n = ATTCH_GetNumTranAttach(attach);
+    if (n == -1) STR_Printf("An error occured while retrieving number of attachments.\n");
+    else ATTCH_SetWinLabel(window, n);
+}
+
+// A transaction that was never stored (no transaction id yet) leaves no attachments behind.
+void S_DeleteUnsavedAttachments(void* window) {
+    auto* attach = static_cast<ATTCHARRAY>(TWIN_GetAttachArray(window));
+    GTIVIEW view = TWIN_GetTableView(window);
+    if (!attach || !view || !S_IsTransaction(window)) return;
+    char id[RLX_FIELD_BUFFER_SIZE] = "";
+    GtiGetHeaderField(view, "XKM_TRANS_SYSTEM_ID", id, nullptr);
+    if (std::string(id).find_first_not_of(' ') == std::string::npos) ATTCH_DeleteUnsavedAttachments(attach, "T");
+}
+
+// The first list box among the window's objects, depth first; null when it has none.
+void* S_FirstListBox(void* object) {
+    for (int i = 0; i < RES_GetChildCount(object); ++i) {
+        void* child = RES_GetChild(object, i);
+        if (!child) continue;
+        if (CLASS_IsSubclass(RES_GetClass(child), LBOX_Class())) return child;
+        if (void* found = S_FirstListBox(child)) return found;
+    }
+    return nullptr;
+}
+
+// A left press: with Shift the window's fields are selected at once; otherwise the grid's rows
+// are unselected and a lasso dragged over the fields selects them.
+void S_MousePress(void* window) {
+    if (EVT_GetButton() != 1) return;
+    if (EVT_GetModifiers() & EVT_MOD_SHIFT) {
+        CMPLX_WinSelected(window, 1);
+        return;
+    }
+    if (void* list = S_FirstListBox(window)) {
+        int scratch = 0;
+        RES_NotifyData(list, 10010, &scratch);
+    }
+    if (!CMPLX_TrackRect(window)) CMPLX_WinSelected(window, 1);
+}
+
 // The notifier client's procedure: the application window is quitting, so the table window closes.
 void S_TableWinQuitClient(NFIER_Client* client, void*) {
     void* window = client ? client->data : nullptr;
@@ -129,6 +177,7 @@ void S_TableWinQuitClient(NFIER_Client* client, void*) {
     void* root = WIN_GetRoot(window);
     if (root && CWIN_GetQuitStatus(root) == 1) return;
     CWIN_BroadcastToAll(window);
+    S_DeleteUnsavedAttachments(window);
     if (WIN_GetShowState(window) != 4) WIN_Close(window);
 }
 
@@ -401,6 +450,12 @@ int TWIN_DefNfy(void* window, int event) {
         int rc = CWIN_DefNfy(window, event);
         S_Activated(window);
         if (t->tableView && S_IsTransaction(window)) S_ShowTranId(window);
+        if (t->tableView) EBOX_RetrieveMessages(CWIN_GetEBoxWin(window), window);
+        return rc;
+    }
+    case KEV_MOUSE_DOWN: {
+        int rc = S_IsUlmo(t->tableView) ? WIN_DefNfy(window, event) : CWIN_DefNfy(window, event);
+        if (!S_IsUlmo(t->tableView)) S_MousePress(window);
         return rc;
     }
     case KEV_DEACTIVATE:
@@ -445,14 +500,20 @@ int TWIN_DefNfy(void* window, int event) {
         WIN_PostNfy(window, 10005);
         return 1;
     case 10001: {
+        bool noData = RES_GetNfyData(window) == nullptr;
         int rc = CWIN_DefNfy(window, event);
         if (STNOTE_AreStickyNotesActive() && STNOTE_DoesStickyNoteExist(window)) STNOTE_IndicateStickyNote(window);
-        if (t->tableView && S_IsTransaction(window)) S_ShowTranId(window);
+        if (noData) EBOX_RetrieveMessages(CWIN_GetEBoxWin(window), window);
+        if (t->tableView && S_IsTransaction(window)) {
+            S_ShowTranId(window);
+            S_ShowAttachmentCount(window);
+        }
         return rc;
     }
     case 10002: {
         auto* refresh = static_cast<ViewRefreshRec*>(RES_GetNfyData(window));
         if (refresh && t->tableView && refresh->view == t->tableView) {
+            if (void* toolbar = BHWGT_GetBFTBar()) BHWGT_SetBFuncTBarBFExistView(toolbar, t->tableView);
             WIN_Show(window);
             RES_NotifyData(window, 10001, nullptr);
             refresh->more = 0;

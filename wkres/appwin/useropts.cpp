@@ -73,6 +73,23 @@ bool S_Value(const std::string& file, const char* key, std::string& value) {
     return true;
 }
 
+// Whether the file has a [User Options] section header (looked for without logging).
+bool S_HasUserOptionsSection(const std::string& file) {
+    std::string text;
+    if (!os::ReadWholeFile(file, text)) return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && STR_CompareNoCase(line.substr(first, 14).c_str(), "[User Options]") == 0)
+            return true;
+    }
+    return false;
+}
+
 void S_Write(const char* file, const char* key, const std::string& value, ElogRecord* rec) {
     ParseWriteValueNoFail(file, "User Options", key, value.c_str(), rec);
 }
@@ -182,6 +199,7 @@ void CWIN_InitUserOptionsFromINI(const char* name) {
         ElogReportMsg(&rec, ELOG_WARNING, 32, {file});
         return;
     }
+    if (!S_HasUserOptionsSection(found)) return;   // nothing to read
     std::string v;
     if (S_Value(found, "NBookTabOrient", v) && !v.empty() && std::isdigit(static_cast<unsigned char>(v[0]))) {
         int n = std::atoi(v.c_str());

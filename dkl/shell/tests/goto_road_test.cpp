@@ -361,6 +361,48 @@ TEST_F(GotoRoad, MenuBoxKeepsItsBranchAndOpensAnEntryThroughTheJumpedView) {
     EXPECT_STREQ(TED_GetText(STBAR_GetMsg1TEd()), "Item not selected");
     WIN_Close(mbox);
 }
+
+// A GoTo navigator opened with a menu-box record: the menu box's file, the employee in the title,
+// no leaf button, and Open runs the item through the view taken over from the jumped window; the
+// record goes with the navigator.
+TEST_F(GotoRoad, MenuBoxNavigatorOpensItsItemThroughTheJumpedViewAndFreesItsRecord) {
+    constexpr const char* kListRc = "module VENDLIST\nwindow Win1 : TWin { }\nstring LABEL { text = \"Vendor List\" }\n";
+    kitres::Library library;
+    std::string error;
+    ASSERT_TRUE(kitres::ParseScript(kListRc, library, error)) << error;
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "VENDLIST.DAT"), kitres::WriteLibrary(library)));
+    ASSERT_EQ(RES_LoadFile(os::JoinPath(dir_, "VENDLIST.DAT").c_str()), 1);
+    GotoSource source;
+    ASSERT_TRUE(GOTO_ParseList("list All\nentry All\nitem VENDLIST|Vendor list|FIN||||T\n", source, &error)) << error;
+    ASSERT_TRUE(GOTO_WriteFile(source, os::JoinPath(dir_, "mbox.bin"), &error)) << error;
+    ASSERT_TRUE(kit::RunCommand("type Win1.Code \"vend\""));
+    ASSERT_TRUE(kit::RunCommand("enter Win1.Code"));
+    void* vend = TWIN_GetNamedTWin(nullptr, "VEND");
+    ASSERT_NE(vend, nullptr);
+
+    auto* rec = static_cast<MBoxNavRec*>(PTR_New(sizeof(MBoxNavRec)));
+    rec->caller[0] = STR_Dup("mbox.bin", -1);
+    rec->caller[1] = STR_Dup("SMITH", -1);
+    rec->tableWin = vend;
+    void* menuNav = HLNAV_OpenNavigator(HLNAV_ACT_GOTO, 1, rec);
+    ASSERT_NE(menuNav, nullptr) << kit::DiagnosticText();
+    EXPECT_EQ(std::string(WIN_GetTitle(menuNav)).rfind("Employee : SMITH", 0), 0u) << WIN_GetTitle(menuNav);
+    EXPECT_NE(rec->view, nullptr);
+    void* container = HLNAV_GetActObjDetailContainer(menuNav, HLNAV_ACT_GOTO);
+    EXPECT_TRUE(VOBJ_IsHidden(RES_GetChild(container, 5)));
+    void* lbox = GOTO_GetGotoLBox(menuNav);
+    ASSERT_EQ(LBOX_GetNRows(lbox), 1);
+    BUT_Press(RES_GetChild(container, 4));   // nothing selected
+    EXPECT_EQ(TWIN_GetNamedTWin(nullptr, "VENDLIST"), nullptr);
+    LBOX_SetCurCell(lbox, 1, 1);
+    LBOX_SelectCell(lbox, 1, 1, 1);
+    BUT_Press(RES_GetChild(container, 4));
+    void* opened = TWIN_GetNamedTWin(nullptr, "VENDLIST");
+    ASSERT_NE(opened, nullptr) << kit::DiagnosticText();
+    EXPECT_TRUE(WIN_IsMinimized(menuNav));
+    WIN_Close(opened);
+    WIN_Close(menuNav);   // the record, its texts and view are freed (the sanitizer build checks)
+}
 }  // namespace
 
 namespace {

@@ -181,3 +181,82 @@ TEST_F(KitFault, ChoosingAnItemReportsItOnceAndProtectedCheckButtonsKeepTheirSta
 }
 
 }  // namespace
+
+namespace {
+
+// A code field that opens a modal dialog on Enter (consuming the key), and a dialog whose field
+// the script types into before pressing OK.
+constexpr const char* kEnterOpensDialog = R"(module ENTRY
+window Main : Window {
+  title = "Main"
+  TextEdit Code { }
+}
+window Dialog : Window {
+  title = "Dialog"
+  TextEdit Message { }
+  Button OK { text = "OK" }
+}
+)";
+
+int S_DialogOkNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    WIN_EndModal(VOBJ_GetWindow(button), 1);
+    return 1;
+}
+
+int S_CodeNfy(void* field, int event) {
+    if (event != KEV_KEY || EVT_GetKey() != KEY_CODE_ENTER) return TED_DefNfy(field, event);
+    VOBJ_ConsumeKey(field);
+    void* dialog = WIN_Load("ENTRY", "Dialog");
+    RES_SetNfy(PANEL_FindObject(dialog, "OK"), S_DialogOkNfy);
+    WIN_Init(dialog);
+    WIN_RunModal(dialog);
+    WIN_Close(dialog);
+    return 1;
+}
+
+TEST_F(KitFault, KeysTypedInADialogOpenedByEnterStayInTheDialog) {
+    kitres::Library library;
+    std::string error;
+    ASSERT_TRUE(kitres::ParseScript(kEnterOpensDialog, library, error)) << error;
+    std::string dir = os::MakeTempDirectory("kitenter");
+    ASSERT_TRUE(os::WriteWholeFile(dir + "/ENTRY.dat", kitres::WriteLibrary(library)));
+    ASSERT_EQ(RES_LoadFile((dir + "/ENTRY.dat").c_str()), 1);
+    void* main = WIN_Load("ENTRY", "Main");
+    RES_SetNfy(PANEL_FindObject(main, "Code"), S_CodeNfy);
+    WIN_Init(main);
+    WIN_Show(main);
+    kit::SetScript("type Dialog.Message \"Q\"\npress Dialog.OK\n");
+    ASSERT_TRUE(kit::RunCommand("type Main.Code \"INV\""));
+    ASSERT_TRUE(kit::RunCommand("enter Main.Code"));
+    EXPECT_STREQ(TED_GetText(PANEL_FindObject(main, "Code")), "INV");   // not "INVQ"
+    WIN_Close(main);
+}
+
+int g_panelWindowCloses = 0;
+
+int S_CountCloseNfy(void* window, int event) {
+    if (event == KEV_CLOSING) ++g_panelWindowCloses;
+    return WIN_DefNfy(window, event);
+}
+
+TEST_F(KitFault, WindowsInAPanelAreAskedToCloseWithTheirWindow) {
+    void* main = WIN_Create("Main");
+    void* panel = CLASS_NewObject(WPNL_Class());
+    RES_AddChild(main, panel);
+    WIN_Init(main);
+    WIN_Show(main);
+    g_panelWindowCloses = 0;
+    for (const char* title : {"First", "Second"}) {
+        void* child = WIN_Create(title);
+        RES_SetNfy(child, S_CountCloseNfy);
+        WPNL_AddChild(panel, child);
+        WIN_Init(child);
+        WIN_Show(child);
+    }
+    EXPECT_EQ(WIN_Close(main), 1);
+    EXPECT_EQ(g_panelWindowCloses, 2);   // each heard the close, not only destroyed
+    EXPECT_EQ(WIN_GetCount(), 0);
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "wkres/appwin/connect.h"
 #include "wkres/crosscalls.h"
 #include "wkres/testing/desk_fixture.h"
+#include "wkres/widgets/widgets.h"
 
 namespace {
 
@@ -97,6 +98,25 @@ TEST_F(AppTimeout, OtherFlagsDisconnectAnApplicationIdleBeyondItsTimeOut) {
 }
 
 using ConnectionsMenu = AppTimeout;
+
+TEST_F(ConnectionsMenu, TheChosenItemsApplicationNameIsReadAndReplaced) {
+    void* menu = CNCTM_Create();
+    CNCTM_AddItem(menu, "FIN", "Financials", 0);
+    CNCTM_SpadAddItem(menu, "Scratch entry", 65413);   // an item without a name
+    EXPECT_EQ(CNCTM_GetLogicalAppName(menu), nullptr);   // nothing chosen yet
+    CNCTM_SetLogicalAppName(menu, "HR");                 // nor anything to set
+    ASSERT_EQ(MENU_Choose(menu, 65457), 1);
+    ASSERT_NE(CNCTM_GetLogicalAppName(menu), nullptr);
+    EXPECT_STREQ(CNCTM_GetLogicalAppName(menu), "FIN");
+    CNCTM_SetLogicalAppName(menu, "HR");
+    EXPECT_STREQ(CNCTM_GetLogicalAppName(menu), "HR");
+    ASSERT_EQ(MENU_Choose(menu, 65413), 1);
+    EXPECT_EQ(CNCTM_GetLogicalAppName(menu), nullptr);
+    CNCTM_SetLogicalAppName(menu, "FIN");                // the item gets a name of its own
+    EXPECT_STREQ(CNCTM_GetLogicalAppName(menu), "FIN");
+    CNCTM_Terminate(menu);
+    MENU_Dispose(menu);
+}
 
 TEST_F(ConnectionsMenu, KeepsFifteenItemsAndChoosingOneFlipsItsConnection) {
     void* menu = CNCTM_Create();

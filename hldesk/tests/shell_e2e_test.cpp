@@ -1,0 +1,261 @@
+// The desktop shell through hldesk run as a process on a copy of the demo installation: the
+// user's options, navigator settings and default window kept across two sessions, the host's
+// messages in a table window, sticky notes, the save-profile window, the go-to-line dialog, the
+// Help menu and help key, the product information window, an over-long INI line, a key typed in
+// a dialog opened by Enter, and --help.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "hldesk/tests/demo_fixture.h"
+#include "platform/os/os.h"
+#include "utilbox/parse.h"
+
+namespace {
+
+using namespace hldesk_test;
+
+const std::string kSignOn =
+    "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n"
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+    "press GATEIN_SECTION_SIGNON.OK\n"
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+    "press GATEIN_SECTION_SIGNON.OK\n";
+const std::string kExit = "close Win1\nanswer yes\n";
+const std::string kOpenVendors = "node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\n";
+
+struct RunResult {
+    int status = -1;
+    std::string journal, output;
+};
+
+class DesktopShell : public DemoInstall {
+protected:
+    DesktopShell() : DemoInstall("hldesk_shell") {}
+
+    RunResult Desktop(const std::string& script, const std::vector<std::string>& args = {}) {
+        RunResult run;
+        std::string scriptFile = os::JoinPath(dir_, "script.txt"), journal = os::JoinPath(dir_, "journal.txt");
+        std::string errFile = os::JoinPath(dir_, "output.txt");
+        os::WriteWholeFile(scriptFile, script);
+        os::RemoveFile(journal);
+        std::vector<std::string> env = {"HL_PATH=" + demo_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
+                                        "HL_KIT_SCRIPT=" + scriptFile, "HL_KIT_JOURNAL=" + journal,
+                                        "HL_HOSTDB=" + os::JoinPath(demo_, "host.db"),
+                                        "HL_DRIVES=" + os::JoinPath(dir_, "drives"),
+                                        "HL_PRINT_DIR=" + os::JoinPath(dir_, "print"), "TZ=UTC"};
+        std::vector<std::string> argv = {kBin + "/hldesk"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(demo_.c_str()) != 0) _exit(126);
+            int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                dup2(fd, 2);
+            }
+            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+            std::vector<char*> a;
+            for (std::string& s : argv) a.push_back(s.data());
+            a.push_back(nullptr);
+            execv(a[0], a.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.journal = Read(journal);
+        run.output = Read(errFile);
+        return run;
+    }
+
+    std::string Ini() const { return os::JoinPath(demo_, "DEMO.INI"); }
+
+    // A value of the user's INI file ("(none)" when absent).
+    std::string Value(const char* section, const char* key) const {
+        char value[256] = "";
+        if (ParseGetVarValue(Ini().c_str(), section, key, value, nullptr) != 0) return "(none)";
+        return value;
+    }
+
+    void AppendToIni(const std::string& text) const { ASSERT_TRUE(os::WriteWholeFile(Ini(), Read(Ini()) + text)); }
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const char* const kUserOptions =
+    "\n[User Options]\nBlueBg=1\nNumApps=1\nApp0=Editor\nPath1App0=/usr/bin/true\nPath2App0= \n";
+
+TEST_F(DesktopShell, AHandWrittenUserOptionsSectionSurvivesAPlainSession) {
+    AppendToIni(kUserOptions);
+    RunResult run = Desktop(kSignOn + "choose Win1 101\n" + kExit);   // the File menu dropped down once
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Value("User Options", "BlueBg"), "1");
+    EXPECT_EQ(Value("User Options", "NumApps"), "1");
+    EXPECT_EQ(Value("User Options", "App0"), "Editor");
+    EXPECT_EQ(Value("User Options", "Path1App0"), "/usr/bin/true");
+}
+
+// An application added in the Options window is still there after a session that only opened and
+// cancelled the window.
+TEST_F(DesktopShell, AnApplicationAddedInTheOptionsWindowSurvivesTheNextSession) {
+    RunResult first = Desktop(kSignOn + "choose Win1 1552\nclick Win1.Bot\ntype Win1.Name \"Editor\"\n"
+                                        "type Win1.Path \"/usr/bin/true\"\npress Win1.Add\npress Win1.OK\n" + kExit);
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_EQ(Value("User Options", "NumApps"), "1");
+    RunResult second = Desktop(kSignOn + "choose Win1 1552\npress Win1.Cancel\nchoose Win1 101\n" + kExit);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(Value("User Options", "NumApps"), "1");
+    EXPECT_EQ(Value("User Options", "App0"), "Editor");
+    EXPECT_EQ(Value("User Options", "Path1App0"), "/usr/bin/true");
+}
+
+// Session one sets what the user keeps: the navigator saves its options on exit, the vendor window
+// becomes the default; session two starts with them and changes nothing.
+TEST_F(DesktopShell, OptionsNavigatorSettingsAndTheDefaultWindowCarryIntoTheNextSession) {
+    AppendToIni(std::string(kUserOptions) + "NAVSaveOnExit=Y\nLastSelectedActObj=3\n");
+    RunResult first = Desktop(kSignOn + kOpenVendors + "choose Win1 7004\n" + kExit);
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(Value("DESKTOP", "DefaultWin"), "VEND@FIN");
+    EXPECT_EQ(Value("User Options", "LastSelectedActObj"), "0");   // Go To was the navigator's object
+    EXPECT_NE(Value("User Options", "NAVWinExt"), "(none)");
+    EXPECT_EQ(Value("User Options", "BlueBg"), "1");
+    std::string afterFirst = Read(Ini());
+
+    RunResult second = Desktop(kSignOn + "dump Win1\n" + kExit);
+    ASSERT_EQ(second.status, 0) << second.output;
+    size_t navigator = second.journal.find("open Win1 \"Navigator\"");
+    size_t vendors = second.journal.find("open Win1 \"Vendor Maintenance\"");
+    ASSERT_NE(navigator, std::string::npos) << second.journal;
+    ASSERT_NE(vendors, std::string::npos) << second.journal;   // the default window, opened at start
+    EXPECT_LT(navigator, vendors);
+    EXPECT_TRUE(Has(second.journal, "ShortName TextEdit \"4 item(s) in ' Go To '\"")) << second.journal;
+    EXPECT_EQ(Read(Ini()), afterFirst);
+}
+
+TEST_F(DesktopShell, TheHostsMessageReachesTheStatusBarAndTheErrorBox) {
+    RunResult run = Desktop(kSignOn + kOpenVendors + "choose Win1 1001\ndump Win1\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has(run.journal, "Win1.STATUSBAR.Message1 TextEdit \"ENTER A VENDOR NUMBER\"")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "Win1.Win1.MessageLBox ListBox 1x1")) << run.journal;
+}
+
+// The demo's toolbar (TBMAIN, shown at start) follows the menu bar of the active window.
+TEST_F(DesktopShell, ToolbarButtonsFollowTheActiveWindowsMenuBar) {
+    RunResult run = Desktop(kSignOn + kOpenVendors + "dump Win1\nchoose Win1 3001\ndump Win1\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    size_t vendor = run.journal.find("HlTbr 6 buttons cur=5 [Navigator (disabled)|Open document (disabled)|-|");
+    size_t back = run.journal.find("HlTbr 6 buttons cur=5 [Navigator|Open document|-|To-do list|Options|Help]", vendor);
+    EXPECT_NE(vendor, std::string::npos) << run.journal;   // the vendor window's menu has no such commands
+    EXPECT_NE(back, std::string::npos) << run.journal;
+}
+
+TEST_F(DesktopShell, StickyNoteOpensFromATableWindowOnlyWhileNotesAreOn) {
+    RunResult on = Desktop(kSignOn + kOpenVendors + "choose Win1 7001\n" + kExit);
+    ASSERT_EQ(on.status, 0) << on.output;
+    EXPECT_TRUE(Has(on.journal, "open Win1 \"Sticky Note\"")) << on.journal;
+    ASSERT_TRUE(os::WriteWholeFile(Ini(), [&] {
+        std::string text = Read(Ini());
+        text.replace(text.find("StickyNoteOn=Y"), 14, "StickyNoteOn=N");
+        return text;
+    }()));
+    RunResult off = Desktop(kSignOn + kOpenVendors + "choose Win1 7001\n" + kExit);
+    EXPECT_TRUE(Has(off.journal, "error no enabled menu item 7001")) << off.journal;
+    EXPECT_FALSE(Has(off.journal, "open Win1 \"Sticky Note\"")) << off.journal;
+}
+
+// A wrong application password, then the server's sign-on: the credentials changed, so the
+// desktop offers to save the profile in its shipped window.
+TEST_F(DesktopShell, ChangedCredentialsAreSavedThroughTheSaveProfileWindow) {
+    std::string before = Read(os::JoinPath(demo_, "DEMO.PRO"));
+    RunResult run = Desktop(
+        "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n"
+        "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"wrongpw\"\n"
+        "press GATEIN_SECTION_SIGNON.OK\n"
+        "type GATEIN_SERVER_SIGNON_1.USERID \"DEMO\"\ntype GATEIN_SERVER_SIGNON_1.PASSWORD \"demo1234\"\n"
+        "press GATEIN_SERVER_SIGNON_1.OK\n"
+        "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+        "press GATEIN_SECTION_SIGNON.OK\n"
+        "type Win3.STEd2 \"demo1234\"\npress Win3.PBut2\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(Has(run.journal, "Save Profile Window Resource Not Found")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "modal Win3 -> 1")) << run.journal;
+    EXPECT_NE(Read(os::JoinPath(demo_, "DEMO.PRO")), before);
+}
+
+TEST_F(DesktopShell, GoToLineAsksForTheLineOfTheInvoice) {
+    RunResult run = Desktop(kSignOn + "choose Win1 65479\ntype Win1.LineNum \"99\"\npress Win1.OK\n" + kExit,
+                      {"--document", "FIN", "|||INV|AP|00000001|"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(Has(run.journal, "could not be loaded")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "open Win1 \"Go To Line\"")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "alert info \"Line Out of Range\"")) << run.journal;
+}
+
+// The Help menu's commands on the demo's help files, the help key on a field (F1, from the shipped
+// key list) and About.
+TEST_F(DesktopShell, HelpMenuHelpKeyAndProductInformation) {
+    RunResult run = Desktop(kSignOn + "choose Win1 65504\n" + kOpenVendors +
+                            "key Win1.VEND_NUM 51\ndump HelpWindow\nchoose Win1 65507\npress Win1.OK\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(Has(run.journal, "Cannot locate help file.")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "open HelpWindow \"HALCYON Desktop Help\"")) << run.journal;
+    // The key matched: field help showed the vendor number's topic of the vendor table's file.
+    EXPECT_TRUE(Has(run.journal, "The vendor number, for example V100.")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "open Win1 \"About HALCYON Desktop\"")) << run.journal;
+    EXPECT_FALSE(Has(run.journal, "error in")) << run.journal;
+}
+
+// The navigator by keyboard: the tree's Home and Down, the search field's Down (the next item's
+// code and description in the fields) and Delete, Ctrl+C in the list (the item then pasted into a
+// business function with Ctrl+V).
+TEST_F(DesktopShell, NavigatorKeysMoveTheTreeTheGoToListAndCopyAnItem) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), Read(std::string(HL_SOURCE_DIR) + "/demo/desktop/DEMO.BF")));
+    RunResult run = Desktop(kSignOn + "node Win1.Tree \" Go To \"\nkey Win1.Tree 20\ndump Win1\n" +
+                            "node Win1.Tree \" Go To \"\ntype Win1.Code \"v\"\nkey Win1.Code 22\ndump Win1\n" +
+                            "key Win1.Code 5\nclick Win1.GotoList 3 0\nkey Win1.GotoList 2 C 16\n" +
+                            "node Win1.Tree \"Vendors\"\nkey Win1.Tree 2 V 16\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Home selected the tree's root, which hides the detail panels.
+    size_t home = run.journal.find("> key Win1.Tree 20"), back = run.journal.find("> node Win1.Tree", home);
+    ASSERT_NE(back, std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.substr(home, back - home).find("GotoPanel Panel \"\" hidden"), std::string::npos) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "GotoPanel.Code TextEdit \"VENDLIST\"")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "GotoPanel.Description TextEdit \"Vendor list\"")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "GotoList ListBox 4x2 cur=3,1")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "open Properties1 \"Business Function Properties\"")) << run.journal;
+}
+
+TEST_F(DesktopShell, AnOverLongIniLineIsToldAndTheDesktopStarts) {
+    std::string text = Read(Ini());
+    text.replace(text.find("Name=Financials"), 15, "Name=\"" + std::string(260, 'F') + "\"");
+    ASSERT_TRUE(os::WriteWholeFile(Ini(), text));
+    RunResult run = Desktop(kSignOn + kExit);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has(run.journal, "longer than 254 characters")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "open Win1 \"HALCYON Desktop - DEMO\"")) << run.journal;
+}
+
+// Enter in the Go To code opens the document entry window; what is typed there stays there.
+TEST_F(DesktopShell, KeysTypedInTheDocumentEntryWindowStayOutOfTheGoToCode) {
+    RunResult run = Desktop(kSignOn + "node Win1.Tree \"Invoicing\"\ntype Win1.Code \"INV\"\nenter Win1.Code\n"
+                                "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\ntype Win1.Message \"Q\"\n"
+                                "press Win1.OK\ndump Win1\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has(run.journal, "GotoPanel.Code TextEdit \"INV\"")) << run.journal;
+    EXPECT_FALSE(Has(run.journal, "INVQ")) << run.journal;
+}
+
+TEST_F(DesktopShell, HelpOptionPrintsTheUsageAndStartsNothing) {
+    RunResult run = Desktop("", {"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Has(run.output, "usage: hldesk")) << run.output;
+    EXPECT_TRUE(Has(run.output, "HL_KIT_SCRIPT")) << run.output;
+    EXPECT_EQ(run.journal, "");
+}
+
+}  // namespace
