@@ -92,7 +92,18 @@ KitObject* S_FindWindow(const std::string& name) {
     return found;
 }
 
+// "Name#n": the n-th (from 1) direct child of that name, for the repeated panels of a list.
+KitObject* S_FindNthChild(KitObject* container, const std::string& name, int n) {
+    for (KitObject* child : container->children)
+        if (kitcore::EqualNoCase(child->name, name) && --n == 0) return child;
+    return nullptr;
+}
+
 KitObject* S_FindChild(KitObject* container, const std::string& name) {
+    size_t hash = name.rfind('#');
+    if (hash != std::string::npos && hash > 0 && hash + 1 < name.size() &&
+        name.find_first_not_of("0123456789", hash + 1) == std::string::npos)
+        return S_FindNthChild(container, name.substr(0, hash), std::atoi(name.c_str() + hash + 1));
     if (void* exact = PANEL_FindObject(container->self, name.c_str())) return K(exact);
     for (KitObject* child : container->children) {
         if (kitcore::EqualNoCase(child->name, name)) return child;

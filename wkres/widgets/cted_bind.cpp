@@ -283,6 +283,22 @@ int CTED_TableLineDefNfy(void* edit, int event) {
     }
 }
 
+namespace {
+void* S_EnclosingList(void* edit);
+
+// A field of a document line hands the lists' row keys on to its row panel and its list, as a
+// key the field does not use goes to the objects around it.
+bool S_PassListKey(void* edit) {
+    void* list = S_EnclosingList(edit);
+    if (!list || !pnlst::IsListKey()) return false;
+    for (void* o = RES_GetParent(edit); o; o = RES_GetParent(o)) {
+        RES_Notify(o, KEV_KEY);
+        if (VOBJ_IsConsumed() || o == list) break;
+    }
+    return VOBJ_IsConsumed() != 0;
+}
+}  // namespace
+
 int CTED_DocDefNfy(void* edit, int event) {
     switch (event) {
     case KEV_CREATE:
@@ -290,6 +306,9 @@ int CTED_DocDefNfy(void* edit, int event) {
         CTED_SetSelected(edit, 0);
         return 1;
     case KEV_FOCUS_OUT: return S_FocusLost(edit, true);
+    case KEV_KEY:
+        if (VOBJ_HasFocus(edit) && S_PassListKey(edit)) return 1;
+        return CTED_DefNfy(edit, event);
     case 10000: S_Set(edit, DOC_LINE); return 1;
     case 10001: S_Get(edit, DOC_LINE); return 1;
     case 10035:
