@@ -102,6 +102,8 @@ bool PrepareLibraries() {
         if (!RES_LoadModule(module, (std::string(module) + ".DAT").c_str())) return false;
     // The bookmark dialog and the bookmark lists' pop-up menu.
     if (!RES_LoadModule("HLBM", "HLBM.DAT")) return false;
+    // The numbered warnings of the windows and lookups (the record view's help among them).
+    if (!RES_LoadModule("msgs", "msgs.DAT")) return false;
     return true;
 }
 
