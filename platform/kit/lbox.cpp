@@ -113,7 +113,7 @@ int LBOX_DefNfy(void* lbox, int event) {
             LboxState& s = Lbox(lbox, "LBOX_DefNfy");
             if (const LboxCell* cell = S_Cell(s, target->row, target->col)) {
                 if (void* colour = LBOX_GetRowColor(lbox, target->row)) kitcore::DrawRecord(kitcore::ColourItem(colour));
-                if (cell->hasText) kitcore::DrawRecord(kitcore::Quote(cell->text));
+                if (cell->hasText) kitcore::DrawTextItem(cell->text);
                 else if (cell->hasValue) kitcore::DrawRecord("#" + std::to_string(cell->value));
             }
             target->defaultDrawn = true;
@@ -383,7 +383,7 @@ int LBOX_GetCurDrawInfo(const void* lbox, LBOX_DrawInfo* info) {
 void LBOX_DrawText(void* lbox, const char* text) {
     Lbox(lbox, "LBOX_DrawText");
     kitcore::DrawTarget* target = kitcore::CurrentDraw();
-    if (target && target->object == lbox) kitcore::DrawRecord(kitcore::Quote(text ? text : ""));
+    if (target && target->object == lbox) kitcore::DrawTextItem(text ? text : "");
 }
 
 void LBOX_DrawFocus(void* lbox) {

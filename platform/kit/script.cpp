@@ -1,6 +1,7 @@
 // The interaction script (HL_KIT_SCRIPT) and the journal (HL_KIT_JOURNAL): commands that press,
 // type, choose, answer and advance the clock, the answers that alerts and popups take, window
 // dumps, and the reset that tests start from.
+#include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
 #include "platform/kit/kittest.h"
@@ -140,9 +141,12 @@ std::string S_Value(KitObject* k) {
                           "," + std::to_string(LBOX_GetCurCol(o));
         for (int r = 1; r <= rows; ++r) {
             out += " [";
-            for (int c = 1; c <= cols; ++c) {
+            for (int c = 1; c <= cols && kitcore::IsLive(o); ++c) {
                 if (c > 1) out += '|';
-                if (LBOX_HasText(o, r, c)) out += LBOX_GetText(o, r, c);
+                // The cell as the user sees it: what its procedure draws, else its own content.
+                std::string drawn;
+                if (kitcore::DrawnCellText(o, r, c, &drawn)) out += drawn;
+                else if (LBOX_HasText(o, r, c)) out += LBOX_GetText(o, r, c);
                 else if (LBOX_HasValue(o, r, c)) out += "#" + std::to_string(LBOX_GetCellValue(o, r, c));
             }
             out += "]";
