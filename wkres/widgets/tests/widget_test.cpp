@@ -169,29 +169,22 @@ TEST_F(Widgets, ComboSelectsTheFirstItemAgreeingOverTheShorterLength) {
 }
 
 TEST_F(Widgets, PopUpMenuFollowsTheFieldsLookupsAndCopiesAReadOnlyFieldWhole) {
-    LoadLibrary(R"(module PopUp
-menu TEdMenu {
-    item Cut { text = "Cut" id = 65408 }
-    item Copy { text = "Copy" id = 65409 }
-    item Paste { text = "Paste" id = 65410 }
-    item Describe { text = "Describe code" id = 65508 }
-    item Find { text = "Find code" id = 65509 }
-    item Details { text = "Code details" id = 65510 }
-    item Account { text = "Find account" id = 65515 }
-}
-)", "POPUP.DAT");
+    // The installation's own edit menu, whose ids the menu resource holds as signed 16-bit numbers.
+    std::string popUp;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/hldesk/res/PopUp.rc", popUp));
+    LoadLibrary(popUp.c_str(), "POPUP.DAT");
     TED_SetText(W("REMARK"), "kept as is");
     TED_SetSel(W("REMARK"), 0, 4);   // cut and copy need a selection; a read-only field copies whole
     kit::ClearJournal();
-    kit::SetScript("popup 65409\nrclick Win1.Header.REMARK\n");
+    kit::SetScript("popup -127\nrclick Win1.Header.REMARK\n");
     kit::RunScript();
     EXPECT_STREQ(CLIP_GetText(), "kept as is");   // copied whole, then unselected
     int start = 0, end = 0;
     TED_GetSel(W("REMARK"), &start, &end);
     EXPECT_EQ(start, end);
     TED_SetSel(W("REMARK"), 0, 4);
-    kit::SetScript("popup 65408\nrclick Win1.Header.REMARK\n"
-                   "popup 65509\nrclick Win1.Header.AMOUNT\npopup 65515\nrclick Win1.Header.VEND_NUM\n");
+    kit::SetScript("popup -128\nrclick Win1.Header.REMARK\n"
+                   "popup -27\nrclick Win1.Header.AMOUNT\npopup -21\nrclick Win1.Header.VEND_NUM\n");
     kit::RunScript();
     EXPECT_EQ(JournalCount("beep"), 1);   // cut on a read-only field
     EXPECT_EQ(std::string(TED_GetText(W("REMARK"))), "kept as is");
