@@ -544,7 +544,8 @@ TEST_F(Hldesk, DemoRecordViewShowsTheCurrentRow) {
 
 // Record-view edits reach the host: a description changed in the view while the cell editor was
 // open on it survives the store, and a date typed with slashes is stored as its three parts. The
-// view's Help shows its text; closing the view and then the table window ends normally.
+// view's Help shows its text; the view closed by the user, the desktop's exit closes the table
+// window and ends normally.
 TEST_F(Hldesk, DemoRecordViewEditsAreStoredAndAClosedViewIsLeftAlone) {
     std::string demo = os::JoinPath(dir_, "demo");
     fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
@@ -556,7 +557,9 @@ TEST_F(Hldesk, DemoRecordViewEditsAreStoredAndAClosedViewIsLeftAlone) {
     EXPECT_NE(edit.find("alert info \"Record view: one row of the table as a form."), std::string::npos) << edit;
     EXPECT_NE(edit.find("row 3: \"STAPLER\" | \"Stapler via recview\""), std::string::npos) << edit;
     EXPECT_NE(edit.find("row 4: \"INK\" | \"Ink, black\" | \"01 02 99\""), std::string::npos) << edit;
-    EXPECT_NE(Step(run.journal, "closed view").find("close Win1 \"Vendor Items\""), std::string::npos) << run.journal;
+    size_t closedView = run.journal.find("close VITM_REC");
+    ASSERT_NE(closedView, std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("close Win1 \"Vendor Items\"", closedView), std::string::npos) << run.journal;
     EXPECT_EQ(HostTableLines(db, "VITM", "V100", {"ITEM", "DESCR", "DUE_D", "DUE_M", "DUE_Y"}),
               (std::vector<std::string>{"PAPER|Copier paper, A4|15|06|27", "TONER|Toner cartridge|||",
                                         "STAPLER|Stapler via recview|||", "INK|Ink, black|01|02|99",
@@ -581,7 +584,7 @@ TEST_F(Hldesk, DemoGridCutFieldsCellKeysAndTheEditMenuReachTheHost) {
     // Line 3 took line 2's description by the menu's Copy and Paste; line 5's was cut; lines 4
     // and 5 took lines 1 and 3's fields first.
     EXPECT_EQ(HostTableLines(db, "VITM", "V100", {"ITEM", "DESCR", "DUE_D", "DUE_M", "DUE_Y", "PRICE"}),
-              (std::vector<std::string>{"PAPER||||4.50", "TONER|Toner cartridge|01|02|99|61.00",
+              (std::vector<std::string>{"PAPER|||||4.50", "TONER|Toner cartridge|01|02|99|61.00",
                                         "STAPLER|Toner cartridge||||12.00", "INK|Copier paper, A4|15|06|27|9.90",
                                         "PENS|||||3.20"}));
 }
