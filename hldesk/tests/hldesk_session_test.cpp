@@ -233,7 +233,7 @@ TEST_F(DesktopSession, FreeFormTextFieldShowsAndStoresTheViewsText) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
     std::string read = Step(r.journal, "read");
-    EXPECT_NE(read.find("Win1.TEXT CMTEd \"Preferred supplier for paper.\nNet 30 days.\n\""), std::string::npos) << read;
+    EXPECT_NE(read.find("Win1.TEXT CMTEd \"Preferred supplier for paper.\\nNet 30 days.\\n\""), std::string::npos) << read;
     EXPECT_NE(read.find("Win1.VEND_NUM CTEd \"V100\""), std::string::npos) << read;
     std::vector<std::string> stored = HostStrings(db_, "SELECT text FROM free_form_texts WHERE table_name = 'NOTE' ORDER BY line_no");
     EXPECT_EQ(stored, std::vector<std::string>{"Preferred supplier for toner."});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dkl/testing/doc_fixture.h"
+#include "wkres/appwin/dyned.h"
 
 namespace {
 
@@ -191,6 +192,20 @@ TEST_F(Widgets, PopUpMenuFollowsTheFieldsLookupsAndCopiesAReadOnlyFieldWhole) {
     // Without "AMOUNT_lkup" the lookup items are greyed; without a multi-lookup, Find account is.
     EXPECT_EQ(JournalCount("popup TEdMenu -> 0"), 2);
     EXPECT_EQ(JournalCount("Find code not available for this field."), 0);
+}
+
+// A text edit taking the focus brings the Find account condition (0x100000) up to date: a
+// command that needs a multi-lookup is disabled while the field has none.
+TEST_F(Widgets, AFocusedTextEditUpdatesTheFindAccountCondition) {
+    void* table = DYNED_Create();
+    DYNED_AddToMenuList(table, 65515, 0x100000, 0);
+    void* kept = desktop_->dynEd;
+    desktop_->dynEd = table;
+    EXPECT_EQ(DYNED_IsMenuEventSet(table, 65515), 0);
+    RES_Notify(W("AMOUNT"), KEV_FIELD_FOCUS);
+    EXPECT_EQ(DYNED_IsMenuEventSet(table, 65515), 1);
+    desktop_->dynEd = kept;
+    DYNED_Dispose(table);
 }
 
 TEST_F(Widgets, AFindCodeChoiceIsStoredOrRefusedWhenTheFocusLeftItsRow) {
