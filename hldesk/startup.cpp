@@ -107,6 +107,8 @@ bool PrepareLibraries() {
     // the product information window.
     for (const char* module : {"PwdMain", "CHelp", "GotoLine", "StickMod", "AABOUT"})
         if (!RES_LoadModule(module, (std::string(module) + ".DAT").c_str())) return false;
+    // The numbered warnings of the windows and lookups (the record view's help among them).
+    if (!RES_LoadModule("msgs", "msgs.DAT")) return false;
     return true;
 }
 

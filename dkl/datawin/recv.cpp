@@ -50,7 +50,10 @@ int S_FieldNfy(void* field, int event) {
             if (width < 0) width = 0;
             char* copy = static_cast<char*>(std::calloc(static_cast<size_t>(width) + 1, 1));
             if (!copy) return 1;
-            std::strncpy(copy, text ? text : "", static_cast<size_t>(width));
+            // A date typed here is laid out as the cell editor lays it out, so its parts reach
+            // their host fields whole.
+            std::string typed = clbox::EditedCellText(r->grid, col, text ? text : "");
+            std::strncpy(copy, typed.c_str(), static_cast<size_t>(width));
             std::free(const_cast<char*>(cell));
             CLBOX_SetCellContents(r->grid, r->row, col, copy);
             CLBOX_SetTableFieldData(r->grid, r->row, col);
@@ -191,6 +194,11 @@ int RECV_WinNfy(void* window, int event) {
     switch (event) {
         case 107: return TWIN_DefNfy(window, event);
         case 171:
+            // The grid forgets a view the user closed, so that it neither closes it again nor
+            // runs a freed window.
+            if (RecViewRec* r = S_Rec(window); r && r->grid && RES_IsLive(r->grid) &&
+                                                CLBOX_GetSingleRecordView(r->grid) == window)
+                CLBOX_SetSingleRecordView(r->grid, nullptr);
             HLWGT_TerminateDKLData(window);
             return WIN_DefNfy(window, event);
         case 186: {

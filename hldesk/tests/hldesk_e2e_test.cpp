@@ -542,6 +542,77 @@ TEST_F(Hldesk, DemoRecordViewShowsTheCurrentRow) {
     EXPECT_NE(after.find("modal VITM_REC -> 0"), std::string::npos) << after;
 }
 
+// Record-view edits reach the host: a description changed in the view while the cell editor was
+// open on it survives the store, and a date typed with slashes is stored as its three parts. The
+// view's Help shows its text; the view closed by the user, the desktop's exit closes the table
+// window and ends normally.
+TEST_F(Hldesk, DemoRecordViewEditsAreStoredAndAClosedViewIsLeftAlone) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/grid-recview-edit.txt", demo, demo, db);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    std::string edit = Step(run.journal, "edit");
+    EXPECT_NE(edit.find("alert info \"Record view: one row of the table as a form."), std::string::npos) << edit;
+    EXPECT_NE(edit.find("row 3: \"STAPLER\" | \"Stapler via recview\""), std::string::npos) << edit;
+    EXPECT_NE(edit.find("row 4: \"INK\" | \"Ink, black\" | \"01 02 99\""), std::string::npos) << edit;
+    size_t closedView = run.journal.find("close VITM_REC");
+    ASSERT_NE(closedView, std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("close Win1 \"Vendor Items\"", closedView), std::string::npos) << run.journal;
+    EXPECT_EQ(HostTableLines(db, "VITM", "V100", {"ITEM", "DESCR", "DUE_D", "DUE_M", "DUE_Y"}),
+              (std::vector<std::string>{"PAPER|Copier paper, A4|15|06|27", "TONER|Toner cartridge|||",
+                                        "STAPLER|Stapler via recview|||", "INK|Ink, black|01|02|99",
+                                        "PENS|Pens, blue|||"}));
+}
+
+// The grid's editing roads through the desktop: Cut fields empties the selected lines' editable
+// cells into the window clipboard and Paste fields puts them into lines 4 and 5; keys typed into
+// the cell editor are what the cell holds; the right button's Copy, Paste and Cut act on the cell.
+TEST_F(Hldesk, DemoGridCutFieldsCellKeysAndTheEditMenuReachTheHost) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/grid-editing.txt", demo, demo, db);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    std::string cut = Step(run.journal, "cut");
+    EXPECT_NE(cut.find("row 1: \"PAPER\" | \"\" | \"\" | \"4.50\""), std::string::npos) << cut;
+    EXPECT_NE(cut.find("row 3: \"STAPLER\" | \"\""), std::string::npos) << cut;
+    EXPECT_NE(Step(run.journal, "keys").find("row 2: \"TONER\" | \"Toner cartridge\" | \"01 02 99\""),
+              std::string::npos) << run.journal;
+    // Line 3 took line 2's description by the menu's Copy and Paste; line 5's was cut; lines 4
+    // and 5 took lines 1 and 3's fields first.
+    EXPECT_EQ(HostTableLines(db, "VITM", "V100", {"ITEM", "DESCR", "DUE_D", "DUE_M", "DUE_Y", "PRICE"}),
+              (std::vector<std::string>{"PAPER|||||4.50", "TONER|Toner cartridge|01|02|99|61.00",
+                                        "STAPLER|Toner cartridge||||12.00", "INK|Copier paper, A4|15|06|27|9.90",
+                                        "PENS|||||3.20"}));
+}
+
+// The invoice's fields through the desktop: the vendor field's menu pastes V200, describes it and
+// opens its Find Code; Down and Up in a line's field move the current line (the status bar's line
+// number); Paste lines with the cursor in the header says so once.
+TEST_F(Hldesk, DemoDocumentFieldMenuRowKeysAndPasteWithoutALine) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/document-fields.txt", demo, demo, db,
+                            {"--document", "FIN", "|||INV|AP|00000001|"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    std::string menu = Step(run.journal, "field menu");
+    for (const char* line : {"popup TEdMenu -> -126", "alert info \"Westside Furniture\"", "open Win1 \"Find Code on Vendor Maintenance\""})
+        EXPECT_NE(menu.find(line), std::string::npos) << line << "\n" << menu;
+    std::string keys = Step(run.journal, "row keys");
+    size_t down = keys.find("Message2 TextEdit \"Status: SAVED    Ln 2/2\"");
+    EXPECT_NE(down, std::string::npos) << keys;
+    EXPECT_NE(keys.find("Message2 TextEdit \"Status: SAVED    Ln 1/2\"", down), std::string::npos) << keys;
+    std::string paste = Step(run.journal, "paste");
+    size_t first = paste.find("Cursor not in any document line.");
+    EXPECT_NE(first, std::string::npos) << paste;
+    EXPECT_EQ(paste.find("Cursor not in any document line.", first + 1), std::string::npos) << paste;
+}
+
 // A chart of lines 1 and 3 of the vendor items grid through the desktop process: the window's
 // chart button opens the chart window, titled by the chart's label, whose chart draws the two
 // selected lines' prices labelled by their items; the pie button and Refresh redraw it as a pie.

@@ -57,6 +57,21 @@ std::vector<long long> HostNumbers(const std::string& db, const std::string& sql
     return out;
 }
 
+// Texts of the first column of a query on the host database.
+std::vector<std::string> HostStrings(const std::string& db, const std::string& sql) {
+    std::vector<std::string> out;
+    rlx::SetHostDatabasePath(db);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(rlx::HostDb(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+        }
+    sqlite3_finalize(st);
+    rlx::CloseHostDb();
+    return out;
+}
+
 void HostRun(const std::string& db, const std::string& sql) {
     rlx::SetHostDatabasePath(db);
     rlx::RunHostScript(sql);
@@ -209,6 +224,19 @@ TEST_F(DesktopSession, LassoOnTheFreeFormWindowCopiesOnlyTheFieldItEncloses) {
     std::string lassoed = Step(r.journal, "lassoed");
     EXPECT_NE(lassoed.find("Win1.VEND_NUM CTEd \"V100\""), std::string::npos) << lassoed;
     EXPECT_NE(lassoed.find("Win1.NOTE_REF CTEd \"X2\""), std::string::npos) << lassoed;
+}
+
+// The text of a free-form window's multi-line field is the view's text: Read shows V100's note,
+// what the user types over it is stored by Store and read back from the host.
+TEST_F(DesktopSession, FreeFormTextFieldShowsAndStoresTheViewsText) {
+    Result r = Desktop("session-freeform.txt");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
+    std::string read = Step(r.journal, "read");
+    EXPECT_NE(read.find("Win1.TEXT CMTEd \"Preferred supplier for paper.\\nNet 30 days.\\n\""), std::string::npos) << read;
+    EXPECT_NE(read.find("Win1.VEND_NUM CTEd \"V100\""), std::string::npos) << read;
+    std::vector<std::string> stored = HostStrings(db_, "SELECT text FROM free_form_texts WHERE table_name = 'NOTE' ORDER BY line_no");
+    EXPECT_EQ(stored, std::vector<std::string>{"Preferred supplier for toner."});
 }
 
 }  // namespace

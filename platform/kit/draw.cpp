@@ -98,6 +98,27 @@ void DrawRecord(const std::string& item) {
     if (g_target) g_target->items.push_back(item);
 }
 
+void DrawTextItem(const std::string& text) {
+    if (!g_target) return;
+    g_target->items.push_back(Quote(text));
+    g_target->texts.push_back(text);
+}
+
+bool DrawnCellText(void* lbox, int row, int col, std::string* text) {
+    Pin pin;
+    SetLboxEventCell(lbox, row, col);
+    DrawTarget target;
+    target.object = lbox;
+    target.row = row;
+    target.col = col;
+    S_DrawOne(target, nullptr);
+    if (target.texts.empty()) return false;
+    std::string joined;
+    for (const std::string& t : target.texts) joined += (joined.empty() ? "" : " ") + t;
+    if (text) *text = joined;
+    return true;
+}
+
 std::vector<std::string> DrawPass(void* object, const std::string& name) {
     Pin pin;
     std::vector<std::string> lines;
@@ -138,7 +159,7 @@ void DRAW_Image(void* /*object*/, void* image, const VOBJ_Rect* rect) {
     kitcore::DrawRecord("image(" + (name.empty() ? std::string("?") : name) + " " + S_Rect(rect) + ")");
 }
 
-void DRAW_Text(void* /*object*/, const char* text) { kitcore::DrawRecord(kitcore::Quote(text ? text : "")); }
+void DRAW_Text(void* /*object*/, const char* text) { kitcore::DrawTextItem(text ? text : ""); }
 
 namespace kit {
 

@@ -14,12 +14,18 @@ struct DrawTarget {
     int row = 0, col = 0;                // list boxes
     TVIEW_Node* node = nullptr;          // tree views
     std::vector<std::string> items;      // what was drawn, in order
+    std::vector<std::string> texts;      // the texts among them, as drawn (not quoted)
     bool defaultDrawn = false;           // the class default drew the cell's own content
 };
 
 DrawTarget* CurrentDraw();
 // Records an item (a text is recorded quoted; other items as written) into the current target.
 void DrawRecord(const std::string& item);
+// Records a drawn text: quoted among the items, as it stands among the texts.
+void DrawTextItem(const std::string& text);
+// The texts a list box's procedure draws in one cell (one 212 for it), joined by blanks; false
+// when it drew no text.
+bool DrawnCellText(void* lbox, int row, int col, std::string* text);
 // How a drawn text colour is recorded: "colour(r,g,b)".
 std::string ColourItem(const void* colour);
 // Runs the pass over a list box, a tree view or any other object (a single 212) and journals

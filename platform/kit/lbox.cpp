@@ -77,9 +77,35 @@ int S_GoSelFrom(void* lbox, int row, int col) {
     return 0;
 }
 
+// The attached editor object while it lives: the cell editor's text is that object's text, and the
+// keys typed while it is open go to it.
+void* S_Editor(const LboxState& s) {
+    return s.editor && kitcore::IsLive(s.editor) && kitcore::IsA(s.editor, TED_Class()) ? s.editor : nullptr;
+}
+
+// Puts a text into the open cell editor, all of it selected as a cell editor shows it.
+void S_FillEditor(LboxState& s, const std::string& text) {
+    s.editText = text;
+    if (void* editor = S_Editor(s)) {
+        K(editor)->editable = true;
+        TED_SetText(editor, text.c_str());
+        TED_SelectAll(editor);
+    }
+}
+
+std::string S_EditorText(const LboxState& s) {
+    void* editor = S_Editor(s);
+    return editor ? std::string(TED_GetText(editor)) : s.editText;
+}
+
 }  // namespace
 
 int LBOX_DefNfy(void* lbox, int event) {
+    if (event == KEV_KEY || event == KEV_CHAR) {
+        // A key typed while the cell editor is open is the editor's.
+        LboxState& s = Lbox(lbox, "LBOX_DefNfy");
+        if (void* editor = s.editorOpen ? S_Editor(s) : nullptr) return RES_Notify(editor, event);
+    }
     if (event == KEV_CELL_DRAW) {
         // The default drawing: the cell's text, or its value as a number.
         kitcore::DrawTarget* target = kitcore::CurrentDraw();
@@ -87,7 +113,7 @@ int LBOX_DefNfy(void* lbox, int event) {
             LboxState& s = Lbox(lbox, "LBOX_DefNfy");
             if (const LboxCell* cell = S_Cell(s, target->row, target->col)) {
                 if (void* colour = LBOX_GetRowColor(lbox, target->row)) kitcore::DrawRecord(kitcore::ColourItem(colour));
-                if (cell->hasText) kitcore::DrawRecord(kitcore::Quote(cell->text));
+                if (cell->hasText) kitcore::DrawTextItem(cell->text);
                 else if (cell->hasValue) kitcore::DrawRecord("#" + std::to_string(cell->value));
             }
             target->defaultDrawn = true;
@@ -357,7 +383,7 @@ int LBOX_GetCurDrawInfo(const void* lbox, LBOX_DrawInfo* info) {
 void LBOX_DrawText(void* lbox, const char* text) {
     Lbox(lbox, "LBOX_DrawText");
     kitcore::DrawTarget* target = kitcore::CurrentDraw();
-    if (target && target->object == lbox) kitcore::DrawRecord(kitcore::Quote(text ? text : ""));
+    if (target && target->object == lbox) kitcore::DrawTextItem(text ? text : "");
 }
 
 void LBOX_DrawFocus(void* lbox) {
@@ -376,7 +402,7 @@ int LBOX_BeginEdit(void* lbox) {
     s.editorOpen = true;
     s.editRow = s.curRow;
     s.editCol = s.curCol;
-    s.editText = LBOX_GetText(lbox, s.curRow, s.curCol);
+    S_FillEditor(s, LBOX_GetText(lbox, s.curRow, s.curCol));
     RES_Notify(lbox, KEV_EDIT_BEGIN);
     if (k->destroyed) return 0;
     LboxState& after = Lbox(lbox, "LBOX_BeginEdit");
@@ -390,12 +416,14 @@ int LBOX_IsEditing(const void* lbox) { return LBOX_IsEditorOpen(lbox); }
 
 void LBOX_SetEditText(void* lbox, const char* text) {
     LboxState& s = Lbox(lbox, "LBOX_SetEditText");
-    if (s.editorOpen) s.editText = text ? text : "";
+    if (s.editorOpen) S_FillEditor(s, text ? text : "");
 }
 
 const char* LBOX_GetEditText(const void* lbox) {
     const LboxState& s = Lbox(lbox, "LBOX_GetEditText");
-    return s.editorOpen ? s.editText.c_str() : "";
+    if (!s.editorOpen) return "";
+    void* editor = S_Editor(s);
+    return editor ? TED_GetText(editor) : s.editText.c_str();
 }
 
 void LBOX_GetEditCell(const void* lbox, int* row, int* col) {
@@ -417,7 +445,8 @@ int LBOX_CommitEdit(void* lbox) {
         if (!s.editorOpen) return 1;
     }
     s.editorOpen = false;
-    LBOX_SetText(lbox, s.editRow, s.editCol, s.editText.c_str());
+    std::string text = S_EditorText(s);
+    LBOX_SetText(lbox, s.editRow, s.editCol, text.c_str());
     return 1;
 }
 

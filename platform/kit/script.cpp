@@ -2,6 +2,7 @@
 // type, choose, answer and advance the clock, the answers that alerts and popups take, window
 // dumps, and the reset that tests start from.
 #include "platform/kit/display.h"
+#include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
 #include "platform/kit/kittest.h"
@@ -93,7 +94,18 @@ KitObject* S_FindWindow(const std::string& name) {
     return found;
 }
 
+// "Name#n": the n-th (from 1) direct child of that name, for the repeated panels of a list.
+KitObject* S_FindNthChild(KitObject* container, const std::string& name, int n) {
+    for (KitObject* child : container->children)
+        if (kitcore::EqualNoCase(child->name, name) && --n == 0) return child;
+    return nullptr;
+}
+
 KitObject* S_FindChild(KitObject* container, const std::string& name) {
+    size_t hash = name.rfind('#');
+    if (hash != std::string::npos && hash > 0 && hash + 1 < name.size() &&
+        name.find_first_not_of("0123456789", hash + 1) == std::string::npos)
+        return S_FindNthChild(container, name.substr(0, hash), std::atoi(name.c_str() + hash + 1));
     if (void* exact = PANEL_FindObject(container->self, name.c_str())) return K(exact);
     for (KitObject* child : container->children) {
         if (kitcore::EqualNoCase(child->name, name)) return child;
@@ -130,9 +142,12 @@ std::string S_Value(KitObject* k) {
                           "," + std::to_string(LBOX_GetCurCol(o));
         for (int r = 1; r <= rows; ++r) {
             out += " [";
-            for (int c = 1; c <= cols; ++c) {
+            for (int c = 1; c <= cols && kitcore::IsLive(o); ++c) {
                 if (c > 1) out += '|';
-                if (LBOX_HasText(o, r, c)) out += LBOX_GetText(o, r, c);
+                // The cell as the user sees it: what its procedure draws, else its own content.
+                std::string drawn;
+                if (kitcore::DrawnCellText(o, r, c, &drawn)) out += drawn;
+                else if (LBOX_HasText(o, r, c)) out += LBOX_GetText(o, r, c);
                 else if (LBOX_HasValue(o, r, c)) out += "#" + std::to_string(LBOX_GetCellValue(o, r, c));
             }
             out += "]";

@@ -175,11 +175,18 @@ void S_KeyTextToHeader(GtiViewRec* view) {
 void S_LoadRows(GtiViewRec* view) {
     bool complete = false;
     std::string key = S_RowKey(view, &complete);
-    Statement st(HostDb(),
-                 "SELECT row_no, field_name, value FROM table_rows WHERE table_name = ? "
-                 "AND (CASE WHEN ? THEN rtrim(row_key) = ? ELSE substr(row_key, 1, length(?)) = ? END) "
-                 "ORDER BY row_no, field_name");
-    st.Bind(1, view->table).Bind(2, static_cast<long long>(complete)).Bind(3, key).Bind(4, key).Bind(5, key);
+    // A page is read by key through the index on the trimmed key: its cost follows the page's
+    // rows, not the size of the table. A partial key reads the range of keys that begin with it.
+    const char* sql = complete ? "SELECT row_no, field_name, value FROM table_rows WHERE table_name = ?1 "
+                                 "AND rtrim(row_key) = ?2 ORDER BY row_no, field_name"
+                      : key.empty() ? "SELECT row_no, field_name, value FROM table_rows WHERE table_name = ?1 "
+                                      "ORDER BY row_no, field_name"
+                                    : "SELECT row_no, field_name, value FROM table_rows WHERE table_name = ?1 "
+                                      "AND rtrim(row_key) >= ?2 AND rtrim(row_key) < ?2 || char(1114111) "
+                                      "AND substr(row_key, 1, length(?2)) = ?2 ORDER BY row_no, field_name";
+    Statement st(HostDb(), sql);
+    st.Bind(1, view->table);
+    if (complete || !key.empty()) st.Bind(2, key);
     long long current = -1;
     while (st.Step()) {
         if (st.Int(0) != current) {

@@ -45,6 +45,7 @@ CREATE TABLE IF NOT EXISTS table_rows(
   table_name TEXT NOT NULL, row_no INTEGER NOT NULL, row_key TEXT NOT NULL DEFAULT '',
   field_name TEXT NOT NULL, value TEXT NOT NULL,
   PRIMARY KEY(table_name, row_no, field_name));
+CREATE INDEX IF NOT EXISTS table_rows_by_key ON table_rows(table_name, rtrim(row_key), row_no, field_name);
 CREATE TABLE IF NOT EXISTS table_actions(
   table_name TEXT NOT NULL, action_code INTEGER NOT NULL, result INTEGER NOT NULL,
   target_table TEXT, stores INTEGER NOT NULL DEFAULT 0,

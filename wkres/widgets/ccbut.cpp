@@ -170,11 +170,11 @@ int CCBUT_DefNfy(void* button, int event) {
         return BUT_DefNfy(button, event);
     case KEV_FIELD_FOCUS:
         BUT_DefNfy(button, event);
-        wgt::FocusBookkeeping(button, true);
+        wgt::EditFocusBookkeeping(button);
         return 1;
     case KEV_ACTIVATE:
         BUT_DefNfy(button, event);
-        if (VOBJ_HasFocus(button)) wgt::FocusBookkeeping(button, true);
+        if (VOBJ_HasFocus(button)) wgt::EditFocusBookkeeping(button);
         return 1;
     case 139:
         if (WGT_ScriptEnds(button, event)) return 1;

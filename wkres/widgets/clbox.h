@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/kit/kit.h"
 
@@ -184,3 +185,9 @@ void CLBOX_ToggleColumnVisibility(void* grid, int col);
 void CLBOX_HideGrayArea(void* grid);
 int CLBOX_CurHasDKLData(void* grid);
 void CLBOX_CurDrawDKLData(void* grid);
+
+namespace clbox {
+// A text typed for a cell of the column as the grid stores it: a date of six (eight) digits in
+// pairs, its "/" and "-" as blanks; a complex column's parts separated by single blanks.
+std::string EditedCellText(void* grid, int col, const std::string& text);
+}  // namespace clbox

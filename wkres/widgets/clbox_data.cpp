@@ -162,7 +162,9 @@ std::string S_SetEditedStrToComplexFld(void* grid, int col, const std::string& t
     return built;
 }
 
-std::string S_EditedCellText(void* grid, int col, const std::string& text) {
+}  // namespace
+
+std::string clbox::EditedCellText(void* grid, int col, const std::string& text) {
     int parts = CLBOX_GetColNumComplexFields(grid, col);
     int width = CLBOX_GetColEditWidth(grid, col);
     switch (S_Kind(grid, col)) {
@@ -172,6 +174,8 @@ std::string S_EditedCellText(void* grid, int col, const std::string& text) {
         default: return S_SetEditedStrToComplexFld(grid, col, text);
     }
 }
+
+namespace {
 
 int S_FirstSelectedRow(void* grid) {
     for (int r = 1; r <= Rec(grid)->numRow; ++r)
@@ -342,7 +346,7 @@ void CLBOX_AcceptTableEditStr(void* grid) {
     if (!typed || !S_InModel(grid, row, col)) return;
     std::string text = typed;
     if (text == S_CellText(grid, row, col)) return;
-    S_StoreCell(grid, row, col, S_EditedCellText(grid, col, text));
+    S_StoreCell(grid, row, col, clbox::EditedCellText(grid, col, text));
     CLBOX_SetTableFieldData(grid, row, col);
     CLBOX_SetRowChanged(grid, row, 'C');
 }

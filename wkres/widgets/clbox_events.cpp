@@ -148,8 +148,9 @@ int S_Key(void* grid) {
         return 1;
     }
     int result = 1;
-    if (LBOX_IsEditorOpen(grid) && (key == 21 || key == 22)) {
-        // Up and down in the cell editor take its text, move a row and edit the same column there.
+    if (LBOX_IsEditorOpen(grid) && !LBOX_GetEditor(grid) && (key == 21 || key == 22)) {
+        // Without an editor object of its own, up and down take the edit, move a row and edit the
+        // same column there (the editor object's procedure does this itself).
         S_CloseEditor(grid);
         S_CursorKey(grid, key, mods);
         S_OpenEditor(grid);
@@ -371,6 +372,37 @@ int S_FirstSelectedRow(void* grid) {
     return 1;
 }
 
+// Cut, copy and paste go to the in-place editor while it is open (the grid's focused child);
+// otherwise the panel default passes them on.
+int S_EditCommand(void* grid, int event) {
+    void* editor = LBOX_GetEditor(grid);
+    if (editor && LBOX_IsEditorOpen(grid)) return RES_Notify(editor, event);
+    return NPANL_DefNfy(grid, event);
+}
+
+// Cut of the selected rows: they go to the multi-field clipboard, then each editable cell of
+// theirs is cut through the editor; the cursor returns to where it was.
+int S_CutRows(void* grid) {
+    LBOX_Cell kept = Cur(grid);
+    clbox::CopyRows(grid);
+    S_CloseEditor(grid);
+    CLBoxRec* g = Rec(grid);
+    for (int r = 1; r <= g->numRow; ++r) {
+        if (clbox::SelectStatus(grid, r) != 'S') continue;
+        for (int c = 1; c <= g->numCol; ++c) {
+            if (!S_ColEditable(grid, c)) continue;
+            GoTo(grid, c, r);
+            if (!LBOX_BeginEdit(grid)) continue;
+            S_EditCommand(grid, 10006);
+            if (!RES_IsLive(grid)) return 1;
+            S_CloseEditor(grid);
+        }
+    }
+    LBOX_GoToCell(grid, kept);
+    if (kept.row >= 1 && kept.row <= g->numRow && kept.col >= 1 && !LBOX_IsEditorOpen(grid)) S_OpenEditor(grid);
+    return 1;
+}
+
 }  // namespace
 
 namespace clbox {
@@ -441,7 +473,7 @@ int CLBOX_DefNfy(void* grid, int event) {
             S_OpenRecordView(grid);
             return 1;
         case 10000: case 10001: case 10003: return clbox::DataNfy(grid, event);
-        case 10006: case 10007: case 10008: return NPANL_DefNfy(grid, event);
+        case 10006: case 10007: case 10008: return S_EditCommand(grid, event);
         case 10009: case 10010: case 10011: return S_RowCommand(grid, event);
         case 10052: return S_FirstSelectedRow(grid);
         case 10016: case 10017: case 10018: case 10058:
@@ -449,6 +481,7 @@ int CLBOX_DefNfy(void* grid, int event) {
             return 1;
         case 10034: return clbox::FindCodeAnswer(grid);
         case 10037: return clbox::ChartRequestNfy(grid);
+        case 10053: return S_CutRows(grid);
         case 10054: return clbox::CopyRows(grid);
         case 10055: return clbox::PasteRows(grid);
         case 10056: return clbox::ClipboardMenu(grid);

@@ -171,21 +171,26 @@ void CLBOX_PerformLookup(void* grid, int code) {
 void CLBOX_ShowSingleRecordView(void* grid) {
     bool editing = false;
     LBOX_Cell cell = S_CommandCell(grid, editing);
-    if (editing) clbox::AcceptPendingEdit(grid);
+    // The pending edit is taken and the editor closed before the view opens: what the user
+    // changes in the view is then not overwritten by the editor's older text.
+    if (editing) {
+        clbox::AcceptPendingEdit(grid);
+        LBOX_EndEditing(grid);
+    }
     CLBoxRec* g = Rec(grid);
     // The user may have closed the view since: a closed view is loaded again.
     if (!g->singleRecordView || !RES_IsLive(g->singleRecordView)) g->singleRecordView = RECV_LoadInit(grid);
     if (g->singleRecordView) {
+        LBOX_GoToCell(grid, cell);
         RES_Notify(g->singleRecordView, 186);
         WIN_RunModal(g->singleRecordView);
     }
-    LBOX_GoToCell(grid, cell);
-    if (editing) {
-        if (LBOX_IsEditorOpen(grid)) {
-            clbox::AcceptPendingEdit(grid);
-            LBOX_EndEditing(grid);
-        }
-        LBOX_GoToCell(grid, cell);
-        LBOX_BeginEdit(grid);
+    if (!RES_IsLive(grid)) return;
+    if (LBOX_IsEditorOpen(grid)) {
+        clbox::AcceptPendingEdit(grid);
+        LBOX_EndEditing(grid);
     }
+    LBOX_GoToCell(grid, cell);
+    // The editor opens again on the cell's text as the view left it.
+    if (editing) LBOX_BeginEdit(grid);
 }

@@ -203,7 +203,8 @@ void CLBOX_TerminateDKLData(void* grid) {
     for (int c = 1; g->colInfo && c <= g->numCol; ++c) LBOX_RemoveCellAttr(grid, g->colInfo[c - 1].attr);
     for (int r = 1; g->rowInfo && r <= g->numRow; ++r) LBOX_RemoveCellAttr(grid, g->rowInfo[r - 1]);
     S_FreeModel(g);
-    if (g->singleRecordView) {
+    // The user may have closed the record view before the grid went.
+    if (g->singleRecordView && RES_IsLive(g->singleRecordView)) {
         WIN_Close(g->singleRecordView);
         g->singleRecordView = nullptr;
     }

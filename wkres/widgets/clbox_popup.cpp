@@ -124,7 +124,7 @@ void RunEditPopUp(void* grid) {
     VOBJ_ConsumeMouse(grid);
     std::string text;
     if (choice == kScratchEntry) {
-        const char* t = MENU_GetItemText(MENU_GetSubMenu(menu, kScratchMenu), kScratchEntry);
+        const char* t = MBAR_GetChoiceText(menu);   // the chosen entry among those of one id
         text = t ? t : "";
     }
     MENU_Dispose(menu);

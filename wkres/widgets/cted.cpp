@@ -32,7 +32,8 @@ void S_SetBinding(void* edit) {
     switch (WGT_GetBinding(edit)) {
     case WGT_BIND_TABLE: RES_SetNfy(edit, CTED_TableDefNfy); break;
     case WGT_BIND_DOCUMENT: RES_SetNfy(edit, CTED_DocDefNfy); break;
-    default: break;   // free-form binding comes with the free-form window
+    case WGT_BIND_FREEFORM: RES_SetNfy(edit, CTED_FreeFormDefNfy); break;
+    default: break;
     }
 }
 
@@ -252,11 +253,11 @@ int CTED_DefNfy(void* edit, int event) {
         return 1;
     case KEV_FIELD_FOCUS:
         TED_DefNfy(edit, event);
-        wgt::FocusBookkeeping(edit, true);
+        wgt::EditFocusBookkeeping(edit);
         return 1;
     case KEV_ACTIVATE:
         TED_DefNfy(edit, event);
-        if (VOBJ_HasFocus(edit)) wgt::FocusBookkeeping(edit, true);
+        if (VOBJ_HasFocus(edit)) wgt::EditFocusBookkeeping(edit);
         return 1;
     case 139:
         if (WGT_ScriptEnds(edit, event)) return 1;

@@ -14,6 +14,7 @@
 #include "wkres/widgets/widgets.h"
 #include "utilbox/parse.h"
 #include "wkres/appwin/dwin.h"
+#include "wkres/appwin/fwin.h"
 #include "wkres/widgets/specs.h"
 #include "wkres/internal.h"
 #include "wkres/appwin/twin.h"
@@ -26,6 +27,9 @@ std::string S_Module(void* edit) {
     if (TWIN_IsTWin(window)) {
         GTIVIEW view = TWIN_GetTableView(window);
         if (view && GtiGetTableName(view)) module = GtiGetTableName(view);
+    } else if (FWIN_IsFWin(window)) {
+        FFTIVIEW view = FWIN_GetFFView(window);
+        if (view && FftiGetTableName(view)) module = FftiGetTableName(view);
     } else if (DWIN_IsDWin(window)) {
         DTIDOC doc = DWIN_GetDoc(window);
         const char* key = doc ? DtiGetDocumentKey(doc) : nullptr;
@@ -279,6 +283,22 @@ int CTED_TableLineDefNfy(void* edit, int event) {
     }
 }
 
+namespace {
+void* S_EnclosingList(void* edit);
+
+// A field of a document line hands the lists' row keys on to its row panel and its list, as a
+// key the field does not use goes to the objects around it.
+bool S_PassListKey(void* edit) {
+    void* list = S_EnclosingList(edit);
+    if (!list || !pnlst::IsListKey()) return false;
+    for (void* o = RES_GetParent(edit); o; o = RES_GetParent(o)) {
+        RES_Notify(o, KEV_KEY);
+        if (VOBJ_IsConsumed() || o == list) break;
+    }
+    return VOBJ_IsConsumed() != 0;
+}
+}  // namespace
+
 int CTED_DocDefNfy(void* edit, int event) {
     switch (event) {
     case KEV_CREATE:
@@ -286,6 +306,9 @@ int CTED_DocDefNfy(void* edit, int event) {
         CTED_SetSelected(edit, 0);
         return 1;
     case KEV_FOCUS_OUT: return S_FocusLost(edit, true);
+    case KEV_KEY:
+        if (VOBJ_HasFocus(edit) && S_PassListKey(edit)) return 1;
+        return CTED_DefNfy(edit, event);
     case 10000: S_Set(edit, DOC_LINE); return 1;
     case 10001: S_Get(edit, DOC_LINE); return 1;
     case 10035:
@@ -300,6 +323,100 @@ int CTED_DocDefNfy(void* edit, int event) {
     case 10044:
         wgt::DefaultField(edit, event, nullptr, S_ShowDefault);
         return 1;
+    default: return CTED_DefNfy(edit, event);
+    }
+}
+
+// ---- Free-form binding ---------------------------------------------------------------------------
+namespace {
+
+FFTIVIEW S_FreeFormView(void* edit) {
+    void* window = VOBJ_GetWindow(edit);
+    return FWIN_IsFWin(window) ? FWIN_GetFFView(window) : nullptr;
+}
+
+bool S_IsMultiLine(void* edit) { return CLASS_IsSubclass(RES_GetClass(edit), CMTED_Class()) != 0; }
+
+// A multi-line field shows the view's whole data stream, with or without a request.
+void S_GetFreeFormStream(void* edit, FFTIVIEW view) {
+    std::vector<char> stream(FFTI_STREAM_BUFFER_SIZE, '\0');
+    if (!wgt::Guard("CTED_GetFreeformFieldData", "dkl", "getting the free-form data", [&](ElogRecord* rec) {
+            FftiGetFFDataStream(view, stream.data(), rec);
+        }))
+        return;
+    stream.back() = '\0';
+    CTED_TrimByAlign(edit, stream.data());
+    TED_SetText(edit, stream.data());
+    TED_SelectAll(edit);
+    RES_Notify(edit, 10047);
+}
+
+void CTED_GetFreeformFieldData(void* edit) {
+    FFTIVIEW view = S_FreeFormView(edit);
+    if (!view) return;
+    if (S_IsMultiLine(edit)) {
+        S_GetFreeFormStream(edit, view);
+        return;
+    }
+    const char* field = RES_GetName(edit);
+    if (FieldValueMsg* msg = wgt::RequestFor(edit)) {
+        wgt::Guard("CTED_GetFreeformFieldData", "dkl", "getting a free-form field's value", [&](ElogRecord* rec) {
+            if (FftiGetHeaderDataField(view, field, msg->records->value, rec) == 0) msg->count = 0;
+        });
+        return;
+    }
+    if (wgt::HasRequest(edit)) return;
+    char value[CTED_CHUNK_SIZE] = "";
+    if (!wgt::Guard("CTED_GetFreeformFieldData", "dkl", "getting a free-form field's value",
+                    [&](ElogRecord* rec) { FftiGetHeaderDataField(view, field, value, rec); }))
+        return;
+    S_ShowValue(edit, value);
+    TED_SelectAll(edit);
+    RES_Notify(edit, 10047);
+}
+
+void CTED_SetFreeFormFieldData(void* edit) {
+    FFTIVIEW view = S_FreeFormView(edit);
+    if (!view) return;
+    if (S_IsMultiLine(edit)) {
+        std::string text = TED_GetText(edit);
+        wgt::Guard("CTED_SetFreeFormFieldData", "dkl", "setting the free-form data",
+                   [&](ElogRecord* rec) { FftiSetFFDataStream(view, text.c_str(), rec); });
+        return;
+    }
+    const char* field = RES_GetName(edit);
+    if (FieldValueMsg* msg = wgt::RequestFor(edit)) {
+        std::string value = msg->records->value;
+        if (wgt::Guard("CTED_SetFreeFormFieldData", "dkl", "setting a free-form field's value",
+                       [&](ElogRecord* rec) { FftiSetHeaderDataField(view, field, value.c_str(), rec); }))
+            S_ShowValue(edit, value);
+        return;
+    }
+    if (wgt::HasRequest(edit)) return;
+    int max = TED_GetMaxLen(edit);
+    if ((CTED_GetAlign(edit) & CTED_ALIGN_RIGHT) && max > 0) {
+        std::string text = TED_GetText(edit);
+        TED_SetTextF(edit, "%*s", max, text.c_str());
+    }
+    std::string text = TED_GetText(edit);
+    wgt::Guard("CTED_SetFreeFormFieldData", "dkl", "setting a free-form field's value",
+               [&](ElogRecord* rec) { FftiSetHeaderDataField(view, field, text.c_str(), rec); });
+}
+
+}  // namespace
+
+int CTED_FreeFormDefNfy(void* edit, int event) {
+    switch (event) {
+    case KEV_CREATE:
+        CTED_SetLookup(edit, nullptr);
+        CTED_SetSelected(edit, 0);
+        return TED_DefNfy(edit, event);
+    case KEV_FOCUS_OUT:
+        TED_DefNfy(edit, event);
+        if (S_FreeFormView(edit)) RES_Notify(edit, KEV_TEXT_CHANGED);
+        return 1;
+    case 10000: CTED_SetFreeFormFieldData(edit); return 1;
+    case 10001: CTED_GetFreeformFieldData(edit); return 1;
     default: return CTED_DefNfy(edit, event);
     }
 }

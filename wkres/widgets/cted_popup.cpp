@@ -1,6 +1,7 @@
 // The text edit's pop-up menu after a right-button press: the "PopUp"."TEdMenu" menu with its items
 // enabled by the field's state (read-only document, lookup resources, menu enabling, the scratch
 // pad's entries), run at the mouse, and the chosen item's action on the field.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +20,20 @@ enum {
     ITEM_FIND = 65509, ITEM_DETAILS = 65510, ITEM_ACCOUNT = 65515,
 };
 
+// The menu resource holds its item ids as signed 16-bit numbers (65408 is -128 there): the menu
+// calls take the resource's form, a chosen id is read back as the unsigned one.
+int S_InMenu(int id) { return static_cast<int16_t>(static_cast<uint16_t>(id)); }
+int S_Chosen(int id) { return static_cast<uint16_t>(id); }
+
+void S_Enable(void* menu, int id, bool enabled) { MENU_SetItemEnabled(menu, S_InMenu(id), enabled ? 1 : 0); }
+
+// The item's state wherever it sits: in the menu or in one of its submenus.
+void S_EnableDeep(void* menu, int id, bool enabled) {
+    S_Enable(menu, id, enabled);
+    for (int i = 0; i < MENU_GetCount(menu); ++i)
+        if (void* sub = MENU_GetSubMenuAt(menu, i)) S_EnableDeep(sub, id, enabled);
+}
+
 bool S_DocReadOnly(void* edit) {
     void* window = VOBJ_GetWindow(edit);
     DTIDOC doc = DWIN_IsDWin(window) ? DWIN_GetDoc(window) : nullptr;
@@ -35,7 +50,7 @@ bool S_ResourceExists(const std::string& fullName) {
 bool S_PrepareMenu(void* menu, void* edit) {
     bool readOnlyDoc = S_DocReadOnly(edit);
     if (readOnlyDoc) {
-        MENU_SetItemEnabled(menu, ITEM_PASTE, 0);
+        S_Enable(menu, ITEM_PASTE, false);
         MENU_SetItemEnabled(menu, MENU_Last(menu), 0);
     }
     char full[256];
@@ -46,25 +61,26 @@ bool S_PrepareMenu(void* menu, void* edit) {
     std::string module = name.substr(0, dot);
     std::string field = RES_GetName(edit);
     if (!S_ResourceExists(module + "." + field + "_lkup"))
-        for (int id : {ITEM_FIND, ITEM_DETAILS, ITEM_DESCRIBE}) MENU_SetItemEnabled(menu, id, 0);
+        for (int id : {ITEM_FIND, ITEM_DETAILS, ITEM_DESCRIBE}) S_Enable(menu, id, false);
     if (void* dyned = CWIN_GetDynED(WMGR_GetMainWin())) {
         DYNED_CheckForEvents(dyned, DYNED_GetMenuAllEvents(dyned));
-        bool cut = DYNED_IsMenuEventSet(dyned, ITEM_CUT), copy = DYNED_IsMenuEventSet(dyned, ITEM_COPY);
-        MENU_SetItemEnabled(menu, ITEM_CUT, !cut);
-        if (cut) MENU_SetItemEnabled(menu, ITEM_WIN_CUT, 0);
-        MENU_SetItemEnabled(menu, ITEM_COPY, !copy);
-        if (copy) MENU_SetItemEnabled(menu, ITEM_WIN_COPY, 0);
-        MENU_SetItemEnabled(menu, ITEM_PASTE, !DYNED_IsMenuEventSet(dyned, ITEM_PASTE));
+        bool cut = DYNED_IsMenuEventSet(dyned, S_InMenu(ITEM_CUT)) == 1;
+        bool copy = DYNED_IsMenuEventSet(dyned, S_InMenu(ITEM_COPY)) == 1;
+        S_Enable(menu, ITEM_CUT, !cut);
+        if (cut) S_EnableDeep(menu, ITEM_WIN_CUT, false);
+        S_Enable(menu, ITEM_COPY, !copy);
+        if (copy) S_EnableDeep(menu, ITEM_WIN_COPY, false);
+        S_Enable(menu, ITEM_PASTE, DYNED_IsMenuEventSet(dyned, S_InMenu(ITEM_PASTE)) != 1);
     }
     if (!S_ResourceExists(module + "." + field + "_MULTLKUP") && !S_ResourceExists(module + "." + field + "_MULTLKUPSTRR"))
-        MENU_SetItemEnabled(menu, ITEM_ACCOUNT, 0);
+        S_Enable(menu, ITEM_ACCOUNT, false);
     if (void* pad = MENU_GetSubMenu(menu, MENU_Last(menu))) {
         {
             DynArray* names = SPAD_GetSectionVarArray("SPAD.INI", "ENTRIES");
             for (int i = 0; i < ARR_Count(names) && i < 5; ++i) {
                 const char* entry = VSTR_GetStr(static_cast<VStr*>(ARR_Get(names, i)));
-                CNCTM_SpadAddItem(pad, entry, ITEM_SPAD_ENTRY);
-                if (readOnlyDoc) MENU_SetItemEnabled(pad, ITEM_SPAD_ENTRY, 0);
+                CNCTM_SpadAddItem(pad, entry, S_InMenu(ITEM_SPAD_ENTRY));
+                if (readOnlyDoc) S_Enable(pad, ITEM_SPAD_ENTRY, false);
             }
             VSTR_ArrayDispose(names);
         }
@@ -122,12 +138,12 @@ void CTED_PopUpMenu(void* edit) {
         if (S_PrepareMenu(menu, edit)) {
             int id = MENU_Popup(menu, edit);
             if (MENU_HasChoice(menu) && id) {
-                if (id == ITEM_SPAD_ENTRY) {
+                if (S_Chosen(id) == ITEM_SPAD_ENTRY) {
                     VOBJ_SetFocus(edit);
                     CWIN_SetDataSelectTed(WMGR_GetMainWin(), edit);
-                    SPAD_NameSelectProc(edit, MENU_GetItemText(menu, id));
+                    SPAD_NameSelectProc(edit, MBAR_GetChoiceText(menu));
                 } else {
-                    S_Act(edit, id);
+                    S_Act(edit, S_Chosen(id));
                 }
             }
         }

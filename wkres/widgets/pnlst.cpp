@@ -298,6 +298,12 @@ int HandleRowKey(void* list) {
     return 1;
 }
 
+int IsListKey() {
+    for (void* keys : {g_module.nextRow, g_module.prevRow, g_module.pageUp, g_module.pageDown, g_module.selectRow})
+        if (keys && KEY_Match(keys)) return 1;
+    return 0;
+}
+
 int IsSelectRowKey() { return g_module.selectRow && KEY_Match(g_module.selectRow) ? 1 : 0; }
 void SetNormalColour(void* colour) { g_module.normalFg = colour; }
 

@@ -160,4 +160,6 @@ int IsShown(void* list);
 int TopRowForValue(void* list, int value);
 // A key the list answers (next/previous row, page up/down): 1 when handled.
 int HandleRowKey(void* list);
+// 1 when the current key is one of the lists' row, page or row-selection keys.
+int IsListKey();
 }  // namespace pnlst

@@ -378,14 +378,35 @@ void S_PasteLineFields(DTILINE line, const char* text, int j) {
     }
 }
 
+// The first object in the window's order that is the list or one of its other views.
+void* S_FirstView(void* object, void* list) {
+    if (object == list) return object;
+    PnLstRec* p = Rec(list);
+    for (int i = 0; i < ARR_Count(p->altViews); ++i)
+        if (ARR_Get(p->altViews, i) == object) return object;
+    for (int i = 0; i < RES_GetChildCount(object); ++i)
+        if (void* found = S_FirstView(RES_GetChild(object, i), list)) return found;
+    return nullptr;
+}
+
+// Without a line holding the cursor in any view of the lines, the first view says so, once.
+bool S_PasteHasNoLine(void* list) {
+    if (pnlst::FocusedPanelPos(list) >= 0) return false;
+    PnLstRec* p = Rec(list);
+    for (int i = 0; i < ARR_Count(p->altViews); ++i) {
+        void* view = ARR_Get(p->altViews, i);
+        if (view && RES_IsLive(view) && pnlst::FocusedPanelPos(view) >= 0) return true;
+    }
+    if (S_FirstView(VOBJ_GetWindow(list), list) == list)
+        wkres::Alert(ALRTW_INFO, "Cursor not in any document line.  Cannot paste document line(s).");
+    return true;
+}
+
 void S_PasteLines(void* list, const char* text) {
     PnLstRec* p = Rec(list);
     int n = text ? S_CountPastedLines(text) : 0;
     if (n == 0) return;
-    if (pnlst::FocusedPanelPos(list) < 0) {
-        wkres::Alert(ALRTW_INFO, "Cursor not in any document line.  Cannot paste document line(s).");
-        return;
-    }
+    if (S_PasteHasNoLine(list)) return;
     if (n > MAX_PASTED_LINES) {
         char note[128];
         std::snprintf(note, sizeof note, "Only the first %d of %d pasted lines were taken.", MAX_PASTED_LINES, n);

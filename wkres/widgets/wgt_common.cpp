@@ -23,6 +23,11 @@ void FocusBookkeeping(void* widget, bool withFour) {
     WGT_FocusBookkeeping(widget, withFour ? kWithFour : kWithFour + 1, withFour ? 3 : 2);
 }
 
+void EditFocusBookkeeping(void* widget) {
+    static const unsigned kMasks[] = {4, 16, 32, 0x100000};
+    WGT_FocusBookkeeping(widget, kMasks, 4);
+}
+
 FieldValueMsg* RequestFor(void* widget) {
     FieldValueMsg* msg = WGT_GetFieldRequest(widget);
     return msg && msg->count == 1 && WGT_ServesRequest(widget, msg) ? msg : nullptr;

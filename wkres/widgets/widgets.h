@@ -37,6 +37,9 @@ void* CTED_SetSelected(void* edit, int flag);
 int CTED_TableDefNfy(void* edit, int event);
 int CTED_TableLineDefNfy(void* edit, int event);
 int CTED_DocDefNfy(void* edit, int event);
+// The binding of a free-form window's field: a header data field, or the whole data stream for a
+// multi-line field.
+int CTED_FreeFormDefNfy(void* edit, int event);
 void CTED_PerformLookup(void* edit, int event);
 void CTED_ChoiceArrived(void* edit);
 // The editor's alignment bits (the "align" attribute) and its read-only option.
@@ -178,6 +181,8 @@ void* DPANL_SetLine(void* panel, int32_t value);
 namespace wgt {
 // WGT_FocusBookkeeping with the masks 16 and 32, after 4 when withFour.
 void FocusBookkeeping(void* widget, bool withFour);
+// The bookkeeping of text edits and check buttons: masks 4, 16, 32 and 0x100000.
+void EditFocusBookkeeping(void* widget);
 // The open field request of the event when it names the widget, else null.
 FieldValueMsg* RequestFor(void* widget);
 bool HasRequest(void* widget);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dkl/testing/doc_fixture.h"
+#include "wkres/appwin/dyned.h"
 
 namespace {
 
@@ -169,35 +170,42 @@ TEST_F(Widgets, ComboSelectsTheFirstItemAgreeingOverTheShorterLength) {
 }
 
 TEST_F(Widgets, PopUpMenuFollowsTheFieldsLookupsAndCopiesAReadOnlyFieldWhole) {
-    LoadLibrary(R"(module PopUp
-menu TEdMenu {
-    item Cut { text = "Cut" id = 65408 }
-    item Copy { text = "Copy" id = 65409 }
-    item Paste { text = "Paste" id = 65410 }
-    item Describe { text = "Describe code" id = 65508 }
-    item Find { text = "Find code" id = 65509 }
-    item Details { text = "Code details" id = 65510 }
-    item Account { text = "Find account" id = 65515 }
-}
-)", "POPUP.DAT");
+    // The installation's own edit menu, whose ids the menu resource holds as signed 16-bit numbers.
+    std::string popUp;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/hldesk/res/PopUp.rc", popUp));
+    LoadLibrary(popUp.c_str(), "POPUP.DAT");
     TED_SetText(W("REMARK"), "kept as is");
     TED_SetSel(W("REMARK"), 0, 4);   // cut and copy need a selection; a read-only field copies whole
     kit::ClearJournal();
-    kit::SetScript("popup 65409\nrclick Win1.Header.REMARK\n");
+    kit::SetScript("popup -127\nrclick Win1.Header.REMARK\n");
     kit::RunScript();
     EXPECT_STREQ(CLIP_GetText(), "kept as is");   // copied whole, then unselected
     int start = 0, end = 0;
     TED_GetSel(W("REMARK"), &start, &end);
     EXPECT_EQ(start, end);
     TED_SetSel(W("REMARK"), 0, 4);
-    kit::SetScript("popup 65408\nrclick Win1.Header.REMARK\n"
-                   "popup 65509\nrclick Win1.Header.AMOUNT\npopup 65515\nrclick Win1.Header.VEND_NUM\n");
+    kit::SetScript("popup -128\nrclick Win1.Header.REMARK\n"
+                   "popup -27\nrclick Win1.Header.AMOUNT\npopup -21\nrclick Win1.Header.VEND_NUM\n");
     kit::RunScript();
     EXPECT_EQ(JournalCount("beep"), 1);   // cut on a read-only field
     EXPECT_EQ(std::string(TED_GetText(W("REMARK"))), "kept as is");
     // Without "AMOUNT_lkup" the lookup items are greyed; without a multi-lookup, Find account is.
     EXPECT_EQ(JournalCount("popup TEdMenu -> 0"), 2);
     EXPECT_EQ(JournalCount("Find code not available for this field."), 0);
+}
+
+// A text edit taking the focus brings the Find account condition (0x100000) up to date: a
+// command that needs a multi-lookup is disabled while the field has none.
+TEST_F(Widgets, AFocusedTextEditUpdatesTheFindAccountCondition) {
+    void* table = DYNED_Create();
+    DYNED_AddToMenuList(table, 65515, 0x100000, 0);
+    void* kept = desktop_->dynEd;
+    desktop_->dynEd = table;
+    EXPECT_EQ(DYNED_IsMenuEventSet(table, 65515), 0);
+    RES_Notify(W("AMOUNT"), KEV_FIELD_FOCUS);
+    EXPECT_EQ(DYNED_IsMenuEventSet(table, 65515), 1);
+    desktop_->dynEd = kept;
+    DYNED_Dispose(table);
 }
 
 TEST_F(Widgets, AFindCodeChoiceIsStoredOrRefusedWhenTheFocusLeftItsRow) {
