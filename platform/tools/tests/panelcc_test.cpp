@@ -16,7 +16,7 @@ namespace {
 
 const std::string kPanelcc = std::string(HL_BINARY_DIR) + "/bin/panelcc";
 // The fixtures sit beside this file, in tests/data.
-const std::string kData = os::JoinPath(os::DirName(__FILE__), "data");
+const std::string kData = HL_TEST_DATA;
 
 std::string ReadAll(const std::string& path) {
     std::string text;
