@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "annex/annexd/atdbcom.h"
@@ -130,11 +133,47 @@ void S_Insert(Request& r) {
     S_LogTransfer(r, "Insert", "into");
 }
 
-// Reads up to length bytes of the file; fewer only at its end or on a failed read.
-size_t S_ReadBlock(int fd, char* bytes, size_t length) {
+// The temporary file of a Retrieve as the store fills it: the extraction runs on a thread of its
+// own and reports the file's size, then the bytes written; the send follows behind them, so the
+// file goes out while it is being extracted.
+struct Spool {
+    std::mutex lock;
+    std::condition_variable changed;
+    long long size = -1;      // the file's size, once the store has found it
+    long long written = 0;    // bytes of the temporary file written so far
+    bool finished = false;    // the extraction has returned
+    int rc = 0;               // and its result
+    bool stop = false;        // the send has given up: the extraction may stop
+};
+
+int S_HearExtraction(void* context, long long size, long long written) {
+    auto* spool = static_cast<Spool*>(context);
+    std::lock_guard<std::mutex> guard(spool->lock);
+    spool->size = size;
+    spool->written = written;
+    spool->changed.notify_all();
+    return spool->stop ? 1 : 0;
+}
+
+// The store writes the file through the descriptor this request created it with.
+void S_Extract(const std::string& dbmsId, const std::string& noteId, int fd, AttachmentDbList* list, Spool& spool,
+               bool ownThread) {
+    int rc = NSF_ERR_THREAD;
+    if (!ownThread || NSFSTORE_InitThread()) {
+        rc = NSFSTORE_RetrieveAttachmentFdProgress(dbmsId.c_str(), noteId.c_str(), fd, list, S_HearExtraction, &spool);
+        if (ownThread) NSFSTORE_TermThread();
+    }
+    std::lock_guard<std::mutex> guard(spool.lock);
+    spool.finished = true;
+    spool.rc = rc;
+    spool.changed.notify_all();
+}
+
+// Reads up to length bytes of the file at an offset; fewer only at its end or on a failed read.
+size_t S_ReadBlock(int fd, char* bytes, size_t length, long long offset) {
     size_t got = 0;
     while (got < length) {
-        ssize_t n = ::read(fd, bytes + got, length - got);
+        ssize_t n = ::pread(fd, bytes + got, length - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
@@ -142,20 +181,27 @@ size_t S_ReadBlock(int fd, char* bytes, size_t length) {
     return got;
 }
 
-// Sends the extracted file: the header reply with its size, then the bytes in chunks, read from
-// the file a block at a time. The whole send has one deadline, so a client that reads slowly
-// cannot hold its worker for longer than the file takes at the service's minimum rate.
-void S_SendFile(Request& r, const annexd::TempFile& temp) {
-    int fd = temp.Fd();
-    struct stat info {};
-    bool opened = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_SET) == 0;
-    long long size = opened ? static_cast<long long>(info.st_size) : -1;
-    if (!opened || size > INT32_MAX) {
+// How a Retrieve's send ended.
+enum class Sent { Whole, NotFound, Refused, SendFailed, Broken };
+
+// Sends what the extraction has written: the header reply with the file's size as soon as the
+// store knows it, then the bytes in chunks as they arrive in the file, read a block at a time.
+// The whole send has one deadline, so a client that reads slowly cannot hold its worker for
+// longer than the file takes at the service's minimum rate.
+Sent S_SendFollowing(Request& r, const annexd::TempFile& temp, Spool& spool) {
+    long long size;
+    {
+        std::unique_lock<std::mutex> hold(spool.lock);
+        spool.changed.wait(hold, [&] { return spool.size >= 0 || spool.finished; });
+        size = spool.size;
+    }
+    if (size < 0) return Sent::NotFound;
+    if (size > INT32_MAX) {
         S_RequestError("Error creating the temporary file:", temp.Path());
         r.SetStatus(ATS_FILE_NOT_WRITTEN);
-        return;
+        return Sent::Refused;
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(temp.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     char sizeText[16];
     std::snprintf(sizeText, sizeof sizeText, "%d", static_cast<int>(size));
     r.SetField(ARB_FILE_SIZE, sizeText);
@@ -163,32 +209,35 @@ void S_SendFile(Request& r, const annexd::TempFile& temp) {
     const Clock::time_point deadline = Clock::now() + annexd::DataPhaseTimeout(r.connection->timeoutMs, size);
     const bool bounded = r.connection->timeoutMs > 0;
     std::vector<char> transfer(static_cast<size_t>(std::min<long long>(static_cast<long long>(kSendBlock), std::max(size, 1LL))));
-    bool ok = NETPORT_SendBuffer(socket, r.buffer, kRequestSize) != -1;
+    if (NETPORT_SendBuffer(socket, r.buffer, kRequestSize) == -1) return Sent::SendFailed;
     // The chunks go out as full segments while the file lasts; the last one is flushed at once.
-    int cork = 1;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &cork, sizeof cork);
-    for (long long sent = 0; ok && sent < size;) {
-        size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(transfer.size()), size - sent));
-        size_t block = S_ReadBlock(fd, transfer.data(), want);
-        if (block == 0) {
-            // The client was promised the whole size: a short file must not end in a reply that
-            // the client would read as file data, so the connection ends without one.
-            S_RequestError("Error reading the temporary file:", temp.Path());
-            r.dropConnection = true;
-            return;
+    struct Cork {
+        int socket;
+        explicit Cork(int s) : socket(s) { Set(1); }
+        ~Cork() { Set(0); }
+        void Set(int on) { ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &on, sizeof on); }
+    } cork(socket);
+    for (long long sent = 0; sent < size;) {
+        long long ready;
+        {
+            std::unique_lock<std::mutex> hold(spool.lock);
+            spool.changed.wait(hold, [&] { return spool.written > sent || spool.finished; });
+            ready = std::min(spool.written, size);
         }
-        for (size_t at = 0; ok && at < block; at += kChunk) {
-            int n = static_cast<int>(std::min<size_t>(kChunk, block - at));
-            ok = NETPORT_SendBuffer(socket, transfer.data() + at, n) != -1 && !(bounded && Clock::now() > deadline);
+        if (ready <= sent) return Sent::Broken;   // the extraction ended short of the size
+        while (sent < ready) {
+            size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(transfer.size()), ready - sent));
+            size_t block = S_ReadBlock(temp.Fd(), transfer.data(), want, sent);
+            if (block == 0) return Sent::Broken;
+            for (size_t at = 0; at < block; at += kChunk) {
+                int n = static_cast<int>(std::min<size_t>(kChunk, block - at));
+                if (NETPORT_SendBuffer(socket, transfer.data() + at, n) == -1 || (bounded && Clock::now() > deadline))
+                    return Sent::SendFailed;
+            }
+            sent += static_cast<long long>(block);
         }
-        sent += static_cast<long long>(block);
     }
-    cork = 0;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &cork, sizeof cork);
-    if (!ok) {
-        S_RequestError("Error sending a buffer to the client.");
-        r.SetStatus(ATS_SEND_FAILED);
-    }
+    return Sent::Whole;
 }
 
 void S_Retrieve(Request& r) {
@@ -200,14 +249,41 @@ void S_Retrieve(Request& r) {
         r.SetStatus(ATS_FILE_NOT_WRITTEN);
         return;
     }
-    // The store writes the file through the descriptor this request created it with.
-    int rc = NSFSTORE_RetrieveAttachmentFd(r.Field(ARB_DATABASE_ID).c_str(), r.Field(ARB_NOTE_ID).c_str(), temp.Fd(),
-                                           r.connection->dbList);
-    if (rc != 0) {
-        r.SetStatus(S_StoreStatus(rc));
-        return;
+    Spool spool;
+    const std::string dbmsId = r.Field(ARB_DATABASE_ID), noteId = r.Field(ARB_NOTE_ID);
+    AttachmentDbList* list = r.connection->dbList;
+    std::thread extraction;
+    try {
+        extraction = std::thread([&] { S_Extract(dbmsId, noteId, temp.Fd(), list, spool, true); });
+    } catch (...) {
+        S_Extract(dbmsId, noteId, temp.Fd(), list, spool, false);   // no thread: extract first, then send
     }
-    S_SendFile(r, temp);
+    Sent sent = S_SendFollowing(r, temp, spool);
+    {
+        std::lock_guard<std::mutex> guard(spool.lock);
+        spool.stop = sent != Sent::Whole;
+    }
+    if (extraction.joinable()) extraction.join();
+    switch (sent) {
+    case Sent::NotFound:
+        r.SetStatus(spool.rc != 0 ? S_StoreStatus(spool.rc) : ATS_FILE_NOT_WRITTEN);
+        break;
+    case Sent::Refused:
+        break;
+    case Sent::SendFailed:
+        S_RequestError("Error sending a buffer to the client.");
+        r.SetStatus(ATS_SEND_FAILED);
+        break;
+    case Sent::Whole:
+        if (spool.rc == 0) break;
+        [[fallthrough]];
+    case Sent::Broken:
+        // The client was promised the whole size: a file the store could not give whole must not
+        // end in a reply that the client would read as file data, so the connection ends without one.
+        S_RequestError("Error reading the temporary file:", temp.Path());
+        r.dropConnection = true;
+        break;
+    }
 }
 
 void S_Delete(Request& r) {

@@ -241,8 +241,9 @@ int S_DeleteNote(notes::Database& db, int32_t noteId) {
     return db.Commit() == notes::Result::Ok ? 0 : NSF_ERR_DB_WRITE;
 }
 
-int S_Extract(notes::Database& db, int32_t noteId, const char* target, int fd) {
-    notes::Result r = fd >= 0 ? db.ExtractFileToFd(noteId, "", fd) : db.ExtractFile(noteId, "", target);
+int S_Extract(notes::Database& db, int32_t noteId, const char* target, int fd,
+              const notes::ExtractProgress& progress = {}) {
+    notes::Result r = fd >= 0 ? db.ExtractFileToFd(noteId, "", fd, progress) : db.ExtractFile(noteId, "", target);
     if (r == notes::Result::NotFound) return NSF_ERR_NO_ATTACHMENT;
     return S_FromResult(r);
 }
@@ -361,13 +362,13 @@ static int S_AddAttachment(const char* operation, NsfAttachmentRecord* record, i
 }
 
 static int S_RetrieveAttachment(const char* operation, const char* dbmsId, const char* noteId, const char* targetPath,
-                                int fd, AttachmentDbList* list) {
+                                int fd, AttachmentDbList* list, const notes::ExtractProgress& progress = {}) {
     if (int rc = S_Enter(operation)) return rc;
     if (!targetPath && fd < 0) return NSF_ERR_BAD_ARGUMENT;
     std::unique_ptr<notes::Database> db;
     int32_t id = 0;
     if (int rc = S_OpenNote(dbmsId, noteId, list, db, &id)) return rc;
-    return S_Extract(*db, id, targetPath, fd);
+    return S_Extract(*db, id, targetPath, fd, progress);
 }
 
 int NSFSTORE_AddAttachment(NsfAttachmentRecord* record, AttachmentDbList* list) {
@@ -387,6 +388,16 @@ int NSFSTORE_RetrieveAttachment(const char* dbmsId, const char* noteId, const ch
 int NSFSTORE_RetrieveAttachmentFd(const char* dbmsId, const char* noteId, int fd, AttachmentDbList* list) {
     if (fd < 0) return NSF_ERR_BAD_ARGUMENT;
     return S_RetrieveAttachment("RetrieveAttachment", dbmsId, noteId, nullptr, fd, list);
+}
+
+int NSFSTORE_RetrieveAttachmentFdProgress(const char* dbmsId, const char* noteId, int fd, AttachmentDbList* list,
+                                          NsfRetrieveProgress progress, void* context) {
+    if (fd < 0) return NSF_ERR_BAD_ARGUMENT;
+    notes::ExtractProgress hear;
+    if (progress) {
+        hear = [progress, context](int64_t size, int64_t written) { return progress(context, size, written) == 0; };
+    }
+    return S_RetrieveAttachment("RetrieveAttachment", dbmsId, noteId, nullptr, fd, list, hear);
 }
 
 int NSFSTORE_DeleteAttachment(const char* dbmsId, const char* noteId, AttachmentDbList* list) {
