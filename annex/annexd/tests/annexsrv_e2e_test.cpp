@@ -239,7 +239,8 @@ TEST_F(AnnexsrvProcess, AKilledServerKeepsWhatItStoredAndItsLeftoversGo) {
 }
 
 // Two server processes share the Notes databases and the temporary directory: the second one's
-// start leaves the first one's request alone, and what either stores the other retrieves.
+// start leaves the first one's request alone, and what either stores the other retrieves, small
+// files (chunks in the database) and large ones (files of their own beside it) alike.
 TEST_F(AnnexsrvProcess, TwoServerProcessesShareTheStore) {
     const uint16_t otherPort = FreePort();
     const std::string pending = Bytes(2000000);
@@ -260,7 +261,8 @@ TEST_F(AnnexsrvProcess, TwoServerProcessesShareTheStore) {
     for (int i = 0; i < 12; ++i) {
         clients.push_back(std::async(std::launch::async, [this, i, otherPort] {
             const uint16_t into = i % 2 ? port : otherPort, from = i % 2 ? otherPort : port;
-            const std::string file = Bytes(50000 + static_cast<size_t>(i) * 1000) + std::to_string(i);
+            const size_t size = (i == 6 ? 1100000 : 50000) + static_cast<size_t>(i) * 1000;   // 6: a file of its own
+            const std::string file = Bytes(size) + std::to_string(i);
             wire::Exchange x = wire::Insert(into, "CLAIMS", "f" + std::to_string(i), file);
             if (!x.gotFinal || x.final.Raw(wire::kStatus) != "  ") return false;
             wire::Exchange y = wire::Retrieve(from, "CLAIMS", "DB01", x.final.Get(wire::kNoteId));
