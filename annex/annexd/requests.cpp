@@ -241,7 +241,9 @@ Sent S_SendFollowing(Request& r, const annexd::TempFile& temp, Spool& spool) {
 }
 
 void S_Retrieve(Request& r) {
-    annexd::TempFile temp;
+    // The file lives as long as the request, so its deletion follows the final reply.
+    r.temp = std::make_unique<annexd::TempFile>();
+    annexd::TempFile& temp = *r.temp;
     bool reserved = temp.Reserve(std::time(nullptr));
     S_LogTransfer(r, "Retrieve", "from");
     if (!reserved) {
