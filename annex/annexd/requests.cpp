@@ -254,18 +254,26 @@ void S_Retrieve(Request& r) {
     Spool spool;
     const std::string dbmsId = r.Field(ARB_DATABASE_ID), noteId = r.Field(ARB_NOTE_ID);
     AttachmentDbList* list = r.connection->dbList;
-    std::thread extraction;
+    // The extraction's thread ends before the request does, however the send ends.
+    struct Extraction {
+        Spool& spool;
+        std::thread thread;
+        void End(bool stop) {
+            {
+                std::lock_guard<std::mutex> guard(spool.lock);
+                spool.stop = stop;
+            }
+            if (thread.joinable()) thread.join();
+        }
+        ~Extraction() { End(true); }
+    } extraction{spool, {}};
     try {
-        extraction = std::thread([&] { S_Extract(dbmsId, noteId, temp.Fd(), list, spool, true); });
+        extraction.thread = std::thread([&] { S_Extract(dbmsId, noteId, temp.Fd(), list, spool, true); });
     } catch (...) {
         S_Extract(dbmsId, noteId, temp.Fd(), list, spool, false);   // no thread: extract first, then send
     }
     Sent sent = S_SendFollowing(r, temp, spool);
-    {
-        std::lock_guard<std::mutex> guard(spool.lock);
-        spool.stop = sent != Sent::Whole;
-    }
-    if (extraction.joinable()) extraction.join();
+    extraction.End(sent != Sent::Whole);
     switch (sent) {
     case Sent::NotFound:
         r.SetStatus(spool.rc != 0 ? S_StoreStatus(spool.rc) : ATS_FILE_NOT_WRITTEN);
