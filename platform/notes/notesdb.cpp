@@ -114,6 +114,15 @@ std::string S_JoinUnder(const std::string& base, const std::vector<std::string>&
     return out;
 }
 
+// Settings of every connection. A commit is on disk when it returns: the write-ahead log is synced
+// at every commit. Closing a connection leaves the log to the writers' own checkpoints, so a
+// request that opens and closes its database pays for no checkpoint of other requests' commits.
+void S_Configure(sqlite3* db) {
+    sqlite3_busy_timeout(db, kBusyMs);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
@@ -204,9 +213,7 @@ Result Database::Open(const std::string& file, std::unique_ptr<Database>& out) {
         sqlite3_close(db);
         return Result::NotDatabase;
     }
-    sqlite3_busy_timeout(db, kBusyMs);
-    // A commit is on disk when it returns: the write-ahead log is synced at every commit.
-    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    S_Configure(db);
     std::unique_ptr<Database> opened(new Database(db, file));
     {
         Statement check(db, "SELECT value FROM dbinfo WHERE key = ?");
@@ -232,7 +239,7 @@ Result Database::Create(const std::string& file, std::string_view title, std::un
         sqlite3_close(db);
         return Result::FileWrite;
     }
-    sqlite3_busy_timeout(db, kBusyMs);
+    S_Configure(db);
     std::unique_ptr<Database> created(new Database(db, file));
     // Large pages: attachments are most of a database's bytes, and they move in large chunks.
     static const char* kSchema =
@@ -249,8 +256,7 @@ Result Database::Create(const std::string& file, std::string_view title, std::un
         "  PRIMARY KEY(attachment_id, seq));"
         "CREATE INDEX attachments_by_note ON attachments(note_id);"
         "CREATE TABLE attachment_files(attachment_id INTEGER PRIMARY KEY, file TEXT NOT NULL);"
-        "COMMIT;"
-        "PRAGMA synchronous=FULL;";
+        "COMMIT;";
     if (created->Exec(kSchema) != Result::Ok) {
         created.reset();
         os::RemoveFile(file);
@@ -410,7 +416,7 @@ static bool S_WriteAll(int fd, const char* bytes, size_t length) {
 // kernel where the two files allow it, else through a buffer. `progress` (may be empty) hears of
 // each block; `total` is the size it is told.
 static Result S_CopyFile(int in, int out, int64_t size, int64_t total, const ExtractProgress& progress) {
-    constexpr int64_t kBlock = 4 << 20;
+    constexpr int64_t kBlock = 1 << 20;   // a reader following the copy waits for one block at most
     bool inKernel = true;
     std::vector<char> buffer;
     for (int64_t done = 0; done < size;) {
