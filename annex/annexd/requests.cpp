@@ -37,8 +37,8 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kSource = "ATDBCOM";
 constexpr const char* kRequestFailed = "Unable to process a request.";
 constexpr const char* kReceiveFailed = "Error receiving a buffer from the client.";
-constexpr int kChunk = 16384;                 // bytes of one receive or send on the wire
-constexpr size_t kSendBlock = 64 * kChunk;    // bytes of one read of a file being sent
+constexpr int kChunk = 16384;                 // bytes of one receive on the wire, and the least of one send
+constexpr size_t kMaxPiece = 16 * kChunk;     // bytes of one send of file data at most
 constexpr size_t kReceiveBlock = 4 * kChunk;  // bytes of one write of a file being received
 
 void S_RequestError(const char* detail) { ErrorLog(0, kSource, "%s %s", kRequestFailed, detail); }
@@ -181,11 +181,20 @@ size_t S_ReadBlock(int fd, char* bytes, size_t length, long long offset) {
     return got;
 }
 
+// Bytes of one send of file data: what a client reading at the service's minimum rate takes within
+// one step's time-out (the time one send may take), from 16384 bytes to 256 KB. The client reads
+// the same stream whatever the size; fewer, larger sends cost the server far less.
+size_t S_SendPiece(int stepTimeoutMs) {
+    if (stepTimeoutMs <= 0) return kMaxPiece;
+    long long piece = annexd::GetServiceLimits().minTransferBytesPerSecond * stepTimeoutMs / 1000;
+    return static_cast<size_t>(std::clamp<long long>(piece, kChunk, static_cast<long long>(kMaxPiece)));
+}
+
 // How a Retrieve's send ended.
 enum class Sent { Whole, NotFound, Refused, SendFailed, Broken };
 
 // Sends what the extraction has written: the header reply with the file's size as soon as the
-// store knows it, then the bytes in chunks as they arrive in the file, read a block at a time.
+// store knows it, then the bytes a piece at a time, each as soon as the file holds it.
 // The whole send has one deadline, so a client that reads slowly cannot hold its worker for
 // longer than the file takes at the service's minimum rate.
 Sent S_SendFollowing(Request& r, const annexd::TempFile& temp, Spool& spool) {
@@ -208,9 +217,10 @@ Sent S_SendFollowing(Request& r, const annexd::TempFile& temp, Spool& spool) {
     int socket = r.connection->socket;
     const Clock::time_point deadline = Clock::now() + annexd::DataPhaseTimeout(r.connection->timeoutMs, size);
     const bool bounded = r.connection->timeoutMs > 0;
-    std::vector<char> transfer(static_cast<size_t>(std::min<long long>(static_cast<long long>(kSendBlock), std::max(size, 1LL))));
+    const size_t piece = S_SendPiece(r.connection->timeoutMs);
+    std::vector<char> transfer(static_cast<size_t>(std::min(static_cast<long long>(piece), std::max(size, 1LL))));
     if (NETPORT_SendBuffer(socket, r.buffer, kRequestSize) == -1) return Sent::SendFailed;
-    // The chunks go out as full segments while the file lasts; the last one is flushed at once.
+    // The pieces go out as full segments while the file lasts; the last one is flushed at once.
     struct Cork {
         int socket;
         explicit Cork(int s) : socket(s) { Set(1); }
@@ -218,24 +228,19 @@ Sent S_SendFollowing(Request& r, const annexd::TempFile& temp, Spool& spool) {
         void Set(int on) { ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &on, sizeof on); }
     } cork(socket);
     for (long long sent = 0; sent < size;) {
+        const size_t want = static_cast<size_t>(std::min(static_cast<long long>(piece), size - sent));
         long long ready;
         {
             std::unique_lock<std::mutex> hold(spool.lock);
-            spool.changed.wait(hold, [&] { return spool.written > sent || spool.finished; });
-            ready = std::min(spool.written, size);
+            spool.changed.wait(hold, [&] { return spool.written >= sent + static_cast<long long>(want) || spool.finished; });
+            ready = spool.written;
         }
-        if (ready <= sent) return Sent::Broken;   // the extraction ended short of the size
-        while (sent < ready) {
-            size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(transfer.size()), ready - sent));
-            size_t block = S_ReadBlock(temp.Fd(), transfer.data(), want, sent);
-            if (block == 0) return Sent::Broken;
-            for (size_t at = 0; at < block; at += kChunk) {
-                int n = static_cast<int>(std::min<size_t>(kChunk, block - at));
-                if (NETPORT_SendBuffer(socket, transfer.data() + at, n) == -1 || (bounded && Clock::now() > deadline))
-                    return Sent::SendFailed;
-            }
-            sent += static_cast<long long>(block);
-        }
+        // The extraction ended short of the size, or the file is shorter than the store wrote it.
+        if (ready < sent + static_cast<long long>(want)) return Sent::Broken;
+        if (S_ReadBlock(temp.Fd(), transfer.data(), want, sent) != want) return Sent::Broken;
+        if (NETPORT_SendBuffer(socket, transfer.data(), static_cast<int>(want)) == -1 || (bounded && Clock::now() > deadline))
+            return Sent::SendFailed;
+        sent += static_cast<long long>(want);
     }
     return Sent::Whole;
 }
