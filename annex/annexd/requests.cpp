@@ -37,9 +37,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kSource = "ATDBCOM";
 constexpr const char* kRequestFailed = "Unable to process a request.";
 constexpr const char* kReceiveFailed = "Error receiving a buffer from the client.";
-constexpr int kChunk = 16384;                 // bytes of one receive on the wire, and the least of one send
+constexpr int kChunk = 16384;                 // bytes of one send of file data at least
 constexpr size_t kMaxPiece = 16 * kChunk;     // bytes of one send of file data at most
-constexpr size_t kReceiveBlock = 4 * kChunk;  // bytes of one write of a file being received
+constexpr size_t kReceiveBlock = 4 * kChunk;  // bytes of one receive, and of one write, of a file being received
 
 void S_RequestError(const char* detail) { ErrorLog(0, kSource, "%s %s", kRequestFailed, detail); }
 
@@ -427,7 +427,7 @@ Admission AdmitRequest(Request& r) {
 
 bool ReceiveData(Request& r) {
     while (r.received < r.size) {
-        int ask = static_cast<int>(std::min<long long>(kChunk, r.size - r.received));
+        int ask = static_cast<int>(std::min<long long>(static_cast<long long>(kReceiveBlock), r.size - r.received));
         if (r.filled + static_cast<size_t>(ask) > r.block.size()) {
             S_Flush(r);
             return false;   // one block per call: other connections of the loop get their turn

@@ -51,7 +51,7 @@ TEST_F(Service, InsertRetrieveDeleteRoundTrip) {
     EXPECT_TRUE(TempEmpty());
 }
 
-// Insert data is received in chunks of at most 16384 bytes. A Retrieve's file is sent in pieces a
+// Insert data is received in chunks of at most 64 KB. A Retrieve's file is sent in pieces a
 // client reading at the minimum rate takes within the step's time-out (10 s here), from 16384 bytes
 // to 256 KB.
 TEST_F(Service, FileDataMovesInChunksAndPieces) {
@@ -68,7 +68,7 @@ TEST_F(Service, FileDataMovesInChunksAndPieces) {
         return s;
     };
     std::string chunks = "R360 S360 ";
-    for (size_t at = 0; at < file.size(); at += 16384) chunks += "R" + std::to_string(std::min<size_t>(16384, file.size() - at)) + " ";
+    for (size_t at = 0; at < file.size(); at += 65536) chunks += "R" + std::to_string(std::min<size_t>(65536, file.size() - at)) + " ";
     EXPECT_EQ(text(insert), chunks + "S360 ");
 
     auto pieces = [](size_t size, size_t piece) {
