@@ -111,8 +111,9 @@ void S_StoreFile(Request& r) {
     record->fileSize = static_cast<int32_t>(r.size);
     std::snprintf(record->fileSizeText, sizeof record->fileSizeText, "%s", r.Field(ARB_FILE_SIZE).c_str());
     std::snprintf(record->workCategory, sizeof record->workCategory, "%s", r.Field(ARB_WORK_CATEGORY).c_str());
-    // The store reads the file through the descriptor this request created it with.
-    int rc = NSFSTORE_AddAttachmentFd(record, r.temp->Fd(), r.connection->dbList);
+    // The store takes the file through the descriptor this request created it with; the request
+    // never writes to it again, so the store may keep the file itself rather than a copy.
+    int rc = NSFSTORE_AddAttachmentHandedFd(record, r.temp->Fd(), r.connection->dbList);
     if (rc == 0) {
         char noteId[16];
         std::snprintf(noteId, sizeof noteId, "%ld", static_cast<long>(record->noteId));

@@ -529,7 +529,19 @@ void Database::RemoveUnnamedFiles() {
     RemoveFiles(unnamed);
 }
 
-Result Database::StoreOwnFile(int64_t attachment, int in, int64_t size) {
+// Puts the open file under the name in the folder in place of what the name stands for, through
+// the descriptor (no name of the file is looked up); false when the system cannot (another file
+// system, no /proc).
+static bool S_LinkInPlace(int in, int dir, const std::string& name) {
+    const std::string link = name + ".link";
+    const std::string self = "/proc/self/fd/" + std::to_string(in);
+    if (::linkat(AT_FDCWD, self.c_str(), dir, link.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+    if (::renameat(dir, link.c_str(), dir, name.c_str()) == 0) return true;
+    ::unlinkat(dir, link.c_str(), 0);
+    return false;
+}
+
+Result Database::StoreOwnFile(int64_t attachment, int in, int64_t size, bool handedOver) {
     const std::string folder = OwnFileFolder();
     if (::mkdir(folder.c_str(), 0700) == 0) {
         Fd parent;   // the new folder's entry made durable
@@ -547,9 +559,15 @@ Result Database::StoreOwnFile(int64_t attachment, int in, int64_t size) {
     if (out.fd < 0) return Result::FileWrite;
     std::string name = os::BaseName(path);
     created_.push_back(name);
-    if (Result r = S_CopyFile(in, out.fd, size, size, {}); r != Result::Ok) return r;
+    struct stat info {};
+    // A file handed over becomes the stored one when it holds exactly the bytes; else they are copied.
+    bool linked = handedOver && ::fstat(in, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == size &&
+                  S_LinkInPlace(in, dir.fd, name);
+    if (!linked) {
+        if (Result r = S_CopyFile(in, out.fd, size, size, {}); r != Result::Ok) return r;
+    }
     // The bytes and the file's entry are on disk before the transaction that names it commits.
-    if (::fdatasync(out.fd) != 0 || ::fsync(dir.fd) != 0) return Result::FileWrite;
+    if (::fdatasync(linked ? in : out.fd) != 0 || ::fsync(dir.fd) != 0) return Result::FileWrite;
     Statement put(db_, "INSERT INTO attachment_files(attachment_id, file) VALUES (?, ?)");
     if (!put.ok()) return Result::StoreFailed;
     put.Bind(1, attachment);
@@ -566,16 +584,21 @@ Result Database::AttachFile(int32_t noteId, std::string_view name, const std::st
 
 Result Database::AttachFd(int32_t noteId, std::string_view name, int fd) {
     if (fd < 0) return Result::FileRead;
-    return InTransaction([&] { return AttachFdNow(noteId, name, fd); });
+    return InTransaction([&] { return AttachFdNow(noteId, name, fd, false); });
 }
 
-Result Database::AttachFdNow(int32_t noteId, std::string_view name, int fd) {
+Result Database::AttachHandedFd(int32_t noteId, std::string_view name, int fd) {
+    if (fd < 0) return Result::FileRead;
+    return InTransaction([&] { return AttachFdNow(noteId, name, fd, true); });
+}
+
+Result Database::AttachFdNow(int32_t noteId, std::string_view name, int fd, bool handedOver) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_size > INT32_MAX) return Result::FileRead;
     const int64_t size = info.st_size;
     int64_t attachment = S_NewAttachment(db_, noteId, name, size);
     if (attachment == 0) return Result::StoreFailed;
-    return size >= kOwnFileBytes ? StoreOwnFile(attachment, fd, size) : S_StoreChunks(db_, attachment, fd, size);
+    return size >= kOwnFileBytes ? StoreOwnFile(attachment, fd, size, handedOver) : S_StoreChunks(db_, attachment, fd, size);
 }
 
 namespace {

@@ -93,6 +93,10 @@ public:
     // The same for a file the caller holds open: read from its start through the descriptor, which
     // stays open (no name is looked up, so nothing can put another file in its place).
     Result AttachFd(int32_t noteId, std::string_view name, int fd);
+    // The same for a file the caller hands over and never changes again: a large one lying on the
+    // database's file system becomes the stored attachment itself (linked beside the database, not
+    // copied).
+    Result AttachHandedFd(int32_t noteId, std::string_view name, int fd);
     // Writes the named attachment (the first one when name is empty) to diskPath, replacing the
     // file's content; diskPath is never followed when it is a symbolic link.
     Result ExtractFile(int32_t noteId, std::string_view name, const std::string& diskPath);
@@ -123,14 +127,14 @@ private:
     Result Exec(const char* sql);
     // Runs the work inside the open transaction, else inside one of its own.
     Result InTransaction(const std::function<Result()>& work);
-    Result AttachFdNow(int32_t noteId, std::string_view name, int fd);
+    Result AttachFdNow(int32_t noteId, std::string_view name, int fd, bool handedOver);
     Result DeleteNoteNow(int32_t noteId);
     Result CopyNoteNow(int32_t noteId, Database& target, int32_t* newId);
     // The attachment (the first of the note by the query) written to an open file.
     Result ExtractWith(const char* sql, int32_t noteId, std::string_view name, int64_t index, int fd,
                        const ExtractProgress& progress);
     // The attachment's body kept in a new file of its own, made durable; named in the database.
-    Result StoreOwnFile(int64_t attachment, int in, int64_t size);
+    Result StoreOwnFile(int64_t attachment, int in, int64_t size, bool handedOver = false);
     // The folder of the attachments kept in files of their own, and one such file opened.
     std::string OwnFileFolder() const;
     int OpenOwnFile(const std::string& name) const;

@@ -200,7 +200,8 @@ bool S_BeginWithRoom(const AttachmentDbEntry* entry, notes::Database& db, int64_
 
 // Stores the file of the record in the entry's database inside the transaction the caller
 // began; 0 and the new note id, or a code.
-int S_StoreInEntry(NsfAttachmentRecord* record, AttachmentDbEntry* entry, notes::Database& db, int fd) {
+int S_StoreInEntry(NsfAttachmentRecord* record, AttachmentDbEntry* entry, notes::Database& db, int fd,
+                   bool handedOver) {
     int32_t noteId = 0;
     notes::Items items = {{"Form", kAttachmentForm},
                           {"AttachmentKey", record->attachmentKey},
@@ -209,7 +210,9 @@ int S_StoreInEntry(NsfAttachmentRecord* record, AttachmentDbEntry* entry, notes:
                           {"WorkCategory", record->workCategory}};
     notes::Result r = db.CreateNote(items, &noteId);
     if (r == notes::Result::Ok)
-        r = fd >= 0 ? db.AttachFd(noteId, record->fileName, fd) : db.AttachFile(noteId, record->fileName, record->filePath);
+        r = fd < 0       ? db.AttachFile(noteId, record->fileName, record->filePath)
+            : handedOver ? db.AttachHandedFd(noteId, record->fileName, fd)
+                         : db.AttachFd(noteId, record->fileName, fd);
     if (r != notes::Result::Ok) {
         db.Rollback();
         return S_FromResult(r);
@@ -335,7 +338,8 @@ int NSFSTORE_OpenDB(const char* netPath) {
 }
 
 // Stores the file (the open descriptor, else the record's path) in the first database with room.
-static int S_AddAttachment(const char* operation, NsfAttachmentRecord* record, int fd, AttachmentDbList* list) {
+static int S_AddAttachment(const char* operation, NsfAttachmentRecord* record, int fd, AttachmentDbList* list,
+                           bool handedOver = false) {
     if (int rc = S_Enter(operation)) return rc;
     if (!record || !list) return NSF_ERR_BAD_ARGUMENT;
     if (!list->entries || list->count <= 0 || HlLstGetCount(list->entries) == 0) return NSF_ERR_NO_DATABASES;
@@ -356,7 +360,7 @@ static int S_AddAttachment(const char* operation, NsfAttachmentRecord* record, i
             if (rc) return rc;
             continue;
         }
-        return S_StoreInEntry(record, entry, *db, fd);
+        return S_StoreInEntry(record, entry, *db, fd, handedOver);
     }
     return failure;
 }
@@ -378,6 +382,11 @@ int NSFSTORE_AddAttachment(NsfAttachmentRecord* record, AttachmentDbList* list) 
 int NSFSTORE_AddAttachmentFd(NsfAttachmentRecord* record, int fd, AttachmentDbList* list) {
     if (fd < 0) return NSF_ERR_BAD_ARGUMENT;
     return S_AddAttachment("AddAttachment", record, fd, list);
+}
+
+int NSFSTORE_AddAttachmentHandedFd(NsfAttachmentRecord* record, int fd, AttachmentDbList* list) {
+    if (fd < 0) return NSF_ERR_BAD_ARGUMENT;
+    return S_AddAttachment("AddAttachment", record, fd, list, true);
 }
 
 int NSFSTORE_RetrieveAttachment(const char* dbmsId, const char* noteId, const char* targetPath,
