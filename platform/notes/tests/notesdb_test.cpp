@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -187,6 +188,36 @@ TEST_F(NotesDir, LargeAttachmentsKeepFilesOfTheirOwn) {
     EXPECT_EQ(db->ExtractFile(id, "", target), notes::Result::FileRead);
     ASSERT_EQ(db->DeleteNote(id), notes::Result::Ok);
     EXPECT_EQ(files(own), 0u);
+}
+
+// A database made before attachments had files of their own (no table naming them) opens, keeps
+// its chunked attachments and takes large ones.
+TEST_F(NotesDir, ADatabaseFromBeforeOwnFilesOpensAndTakesThem) {
+    const std::string file = notes::DatabaseFile("", "old.nsf");
+    std::unique_ptr<notes::Database> db;
+    ASSERT_EQ(notes::Database::Create(file, "Old", db), notes::Result::Ok);
+    int32_t small = 0;
+    ASSERT_EQ(db->CreateNote({{"Form", "Attachment"}}, &small), notes::Result::Ok);
+    ASSERT_EQ(db->AttachFile(small, "s.bin", Write("s.bin", "small bytes")), notes::Result::Ok);
+    db.reset();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "DROP TABLE attachment_files", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    ASSERT_EQ(notes::Database::Open(file, db), notes::Result::Ok);
+    const std::string target = os::JoinPath(root, "out.bin");
+    std::string back;
+    ASSERT_EQ(db->ExtractFile(small, "", target), notes::Result::Ok);
+    ASSERT_TRUE(os::ReadWholeFile(target, back));
+    EXPECT_EQ(back, "small bytes");
+    const std::string bytes = Pattern(static_cast<size_t>(notes::kOwnFileBytes) + 1);
+    int32_t large = 0;
+    ASSERT_EQ(db->CreateNote({{"Form", "Attachment"}}, &large), notes::Result::Ok);
+    ASSERT_EQ(db->AttachFile(large, "l.bin", Write("l.bin", bytes)), notes::Result::Ok);
+    ASSERT_EQ(db->ExtractFile(large, "", target), notes::Result::Ok);
+    ASSERT_TRUE(os::ReadWholeFile(target, back));
+    EXPECT_TRUE(back == bytes);
 }
 
 }  // namespace
