@@ -20,7 +20,8 @@ struct Request {
     bool answerOnly = false;         // refused by the checks: the final reply alone
     bool dropConnection = false;     // end without the final reply
 
-    // An Insert's data: received chunk by chunk into `block`, written to the file a block at a time.
+    // The temporary file of an Insert or a Retrieve. An Insert's data is received chunk by chunk into
+    // `block` and written to the file a block at a time.
     std::unique_ptr<TempFile> temp;
     long long size = 0;
     long long received = 0;

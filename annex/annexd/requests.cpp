@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "annex/annexd/atdbcom.h"
@@ -34,9 +37,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kSource = "ATDBCOM";
 constexpr const char* kRequestFailed = "Unable to process a request.";
 constexpr const char* kReceiveFailed = "Error receiving a buffer from the client.";
-constexpr int kChunk = 16384;                 // bytes of one receive or send on the wire
-constexpr size_t kSendBlock = 64 * kChunk;    // bytes of one read of a file being sent
-constexpr size_t kReceiveBlock = 4 * kChunk;  // bytes of one write of a file being received
+constexpr int kChunk = 16384;                 // bytes of one send of file data at least
+constexpr size_t kMaxPiece = 16 * kChunk;     // bytes of one send of file data at most
+constexpr size_t kReceiveBlock = 4 * kChunk;  // bytes of one receive, and of one write, of a file being received
 
 void S_RequestError(const char* detail) { ErrorLog(0, kSource, "%s %s", kRequestFailed, detail); }
 
@@ -108,8 +111,9 @@ void S_StoreFile(Request& r) {
     record->fileSize = static_cast<int32_t>(r.size);
     std::snprintf(record->fileSizeText, sizeof record->fileSizeText, "%s", r.Field(ARB_FILE_SIZE).c_str());
     std::snprintf(record->workCategory, sizeof record->workCategory, "%s", r.Field(ARB_WORK_CATEGORY).c_str());
-    // The store reads the file through the descriptor this request created it with.
-    int rc = NSFSTORE_AddAttachmentFd(record, r.temp->Fd(), r.connection->dbList);
+    // The store takes the file through the descriptor this request created it with; the request
+    // never writes to it again, so the store may keep the file itself rather than a copy.
+    int rc = NSFSTORE_AddAttachmentHandedFd(record, r.temp->Fd(), r.connection->dbList);
     if (rc == 0) {
         char noteId[16];
         std::snprintf(noteId, sizeof noteId, "%ld", static_cast<long>(record->noteId));
@@ -130,11 +134,47 @@ void S_Insert(Request& r) {
     S_LogTransfer(r, "Insert", "into");
 }
 
-// Reads up to length bytes of the file; fewer only at its end or on a failed read.
-size_t S_ReadBlock(int fd, char* bytes, size_t length) {
+// The temporary file of a Retrieve as the store fills it: the extraction runs on a thread of its
+// own and reports the file's size, then the bytes written; the send follows behind them, so the
+// file goes out while it is being extracted.
+struct Spool {
+    std::mutex lock;
+    std::condition_variable changed;
+    long long size = -1;      // the file's size, once the store has found it
+    long long written = 0;    // bytes of the temporary file written so far
+    bool finished = false;    // the extraction has returned
+    int rc = 0;               // and its result
+    bool stop = false;        // the send has given up: the extraction may stop
+};
+
+int S_HearExtraction(void* context, long long size, long long written) {
+    auto* spool = static_cast<Spool*>(context);
+    std::lock_guard<std::mutex> guard(spool->lock);
+    spool->size = size;
+    spool->written = written;
+    spool->changed.notify_all();
+    return spool->stop ? 1 : 0;
+}
+
+// The store writes the file through the descriptor this request created it with.
+void S_Extract(const std::string& dbmsId, const std::string& noteId, int fd, AttachmentDbList* list, Spool& spool,
+               bool ownThread) {
+    int rc = NSF_ERR_THREAD;
+    if (!ownThread || NSFSTORE_InitThread()) {
+        rc = NSFSTORE_RetrieveAttachmentFdProgress(dbmsId.c_str(), noteId.c_str(), fd, list, S_HearExtraction, &spool);
+        if (ownThread) NSFSTORE_TermThread();
+    }
+    std::lock_guard<std::mutex> guard(spool.lock);
+    spool.finished = true;
+    spool.rc = rc;
+    spool.changed.notify_all();
+}
+
+// Reads up to length bytes of the file at an offset; fewer only at its end or on a failed read.
+size_t S_ReadBlock(int fd, char* bytes, size_t length, long long offset) {
     size_t got = 0;
     while (got < length) {
-        ssize_t n = ::read(fd, bytes + got, length - got);
+        ssize_t n = ::pread(fd, bytes + got, length - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
@@ -142,57 +182,74 @@ size_t S_ReadBlock(int fd, char* bytes, size_t length) {
     return got;
 }
 
-// Sends the extracted file: the header reply with its size, then the bytes in chunks, read from
-// the file a block at a time. The whole send has one deadline, so a client that reads slowly
-// cannot hold its worker for longer than the file takes at the service's minimum rate.
-void S_SendFile(Request& r, const annexd::TempFile& temp) {
-    int fd = temp.Fd();
-    struct stat info {};
-    bool opened = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_SET) == 0;
-    long long size = opened ? static_cast<long long>(info.st_size) : -1;
-    if (!opened || size > INT32_MAX) {
+// Bytes of one send of file data: what a client reading at the service's minimum rate takes within
+// one step's time-out (the time one send may take), from 16384 bytes to 256 KB. The client reads
+// the same stream whatever the size; fewer, larger sends cost the server far less.
+size_t S_SendPiece(int stepTimeoutMs) {
+    if (stepTimeoutMs <= 0) return kMaxPiece;
+    long long piece = annexd::GetServiceLimits().minTransferBytesPerSecond * stepTimeoutMs / 1000;
+    return static_cast<size_t>(std::clamp<long long>(piece, kChunk, static_cast<long long>(kMaxPiece)));
+}
+
+// How a Retrieve's send ended.
+enum class Sent { Whole, NotFound, Refused, SendFailed, Broken };
+
+// Sends what the extraction has written: the header reply with the file's size as soon as the
+// store knows it, then the bytes a piece at a time, each as soon as the file holds it.
+// The whole send has one deadline, so a client that reads slowly cannot hold its worker for
+// longer than the file takes at the service's minimum rate.
+Sent S_SendFollowing(Request& r, const annexd::TempFile& temp, Spool& spool) {
+    long long size;
+    {
+        std::unique_lock<std::mutex> hold(spool.lock);
+        spool.changed.wait(hold, [&] { return spool.size >= 0 || spool.finished; });
+        size = spool.size;
+    }
+    if (size < 0) return Sent::NotFound;
+    if (size > INT32_MAX) {
         S_RequestError("Error creating the temporary file:", temp.Path());
         r.SetStatus(ATS_FILE_NOT_WRITTEN);
-        return;
+        return Sent::Refused;
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(temp.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     char sizeText[16];
     std::snprintf(sizeText, sizeof sizeText, "%d", static_cast<int>(size));
     r.SetField(ARB_FILE_SIZE, sizeText);
     int socket = r.connection->socket;
     const Clock::time_point deadline = Clock::now() + annexd::DataPhaseTimeout(r.connection->timeoutMs, size);
     const bool bounded = r.connection->timeoutMs > 0;
-    std::vector<char> transfer(static_cast<size_t>(std::min<long long>(static_cast<long long>(kSendBlock), std::max(size, 1LL))));
-    bool ok = NETPORT_SendBuffer(socket, r.buffer, kRequestSize) != -1;
-    // The chunks go out as full segments while the file lasts; the last one is flushed at once.
-    int cork = 1;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &cork, sizeof cork);
-    for (long long sent = 0; ok && sent < size;) {
-        size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(transfer.size()), size - sent));
-        size_t block = S_ReadBlock(fd, transfer.data(), want);
-        if (block == 0) {
-            // The client was promised the whole size: a short file must not end in a reply that
-            // the client would read as file data, so the connection ends without one.
-            S_RequestError("Error reading the temporary file:", temp.Path());
-            r.dropConnection = true;
-            return;
+    const size_t piece = S_SendPiece(r.connection->timeoutMs);
+    std::vector<char> transfer(static_cast<size_t>(std::min(static_cast<long long>(piece), std::max(size, 1LL))));
+    if (NETPORT_SendBuffer(socket, r.buffer, kRequestSize) == -1) return Sent::SendFailed;
+    // The pieces go out as full segments while the file lasts; the last one is flushed at once.
+    struct Cork {
+        int socket;
+        explicit Cork(int s) : socket(s) { Set(1); }
+        ~Cork() { Set(0); }
+        void Set(int on) { ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &on, sizeof on); }
+    } cork(socket);
+    for (long long sent = 0; sent < size;) {
+        const size_t want = static_cast<size_t>(std::min(static_cast<long long>(piece), size - sent));
+        long long ready;
+        {
+            std::unique_lock<std::mutex> hold(spool.lock);
+            spool.changed.wait(hold, [&] { return spool.written >= sent + static_cast<long long>(want) || spool.finished; });
+            ready = spool.written;
         }
-        for (size_t at = 0; ok && at < block; at += kChunk) {
-            int n = static_cast<int>(std::min<size_t>(kChunk, block - at));
-            ok = NETPORT_SendBuffer(socket, transfer.data() + at, n) != -1 && !(bounded && Clock::now() > deadline);
-        }
-        sent += static_cast<long long>(block);
+        // The extraction ended short of the size, or the file is shorter than the store wrote it.
+        if (ready < sent + static_cast<long long>(want)) return Sent::Broken;
+        if (S_ReadBlock(temp.Fd(), transfer.data(), want, sent) != want) return Sent::Broken;
+        if (NETPORT_SendBuffer(socket, transfer.data(), static_cast<int>(want)) == -1 || (bounded && Clock::now() > deadline))
+            return Sent::SendFailed;
+        sent += static_cast<long long>(want);
     }
-    cork = 0;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &cork, sizeof cork);
-    if (!ok) {
-        S_RequestError("Error sending a buffer to the client.");
-        r.SetStatus(ATS_SEND_FAILED);
-    }
+    return Sent::Whole;
 }
 
 void S_Retrieve(Request& r) {
-    annexd::TempFile temp;
+    // The file lives as long as the request, so its deletion follows the final reply.
+    r.temp = std::make_unique<annexd::TempFile>();
+    annexd::TempFile& temp = *r.temp;
     bool reserved = temp.Reserve(std::time(nullptr));
     S_LogTransfer(r, "Retrieve", "from");
     if (!reserved) {
@@ -200,14 +257,49 @@ void S_Retrieve(Request& r) {
         r.SetStatus(ATS_FILE_NOT_WRITTEN);
         return;
     }
-    // The store writes the file through the descriptor this request created it with.
-    int rc = NSFSTORE_RetrieveAttachmentFd(r.Field(ARB_DATABASE_ID).c_str(), r.Field(ARB_NOTE_ID).c_str(), temp.Fd(),
-                                           r.connection->dbList);
-    if (rc != 0) {
-        r.SetStatus(S_StoreStatus(rc));
-        return;
+    Spool spool;
+    const std::string dbmsId = r.Field(ARB_DATABASE_ID), noteId = r.Field(ARB_NOTE_ID);
+    AttachmentDbList* list = r.connection->dbList;
+    // The extraction's thread ends before the request does, however the send ends.
+    struct Extraction {
+        Spool& spool;
+        std::thread thread;
+        void End(bool stop) {
+            {
+                std::lock_guard<std::mutex> guard(spool.lock);
+                spool.stop = stop;
+            }
+            if (thread.joinable()) thread.join();
+        }
+        ~Extraction() { End(true); }
+    } extraction{spool, {}};
+    try {
+        extraction.thread = std::thread([&] { S_Extract(dbmsId, noteId, temp.Fd(), list, spool, true); });
+    } catch (...) {
+        S_Extract(dbmsId, noteId, temp.Fd(), list, spool, false);   // no thread: extract first, then send
     }
-    S_SendFile(r, temp);
+    Sent sent = S_SendFollowing(r, temp, spool);
+    extraction.End(sent != Sent::Whole);
+    switch (sent) {
+    case Sent::NotFound:
+        r.SetStatus(spool.rc != 0 ? S_StoreStatus(spool.rc) : ATS_FILE_NOT_WRITTEN);
+        break;
+    case Sent::Refused:
+        break;
+    case Sent::SendFailed:
+        S_RequestError("Error sending a buffer to the client.");
+        r.SetStatus(ATS_SEND_FAILED);
+        break;
+    case Sent::Whole:
+        if (spool.rc == 0) break;
+        [[fallthrough]];
+    case Sent::Broken:
+        // The client was promised the whole size: a file the store could not give whole must not
+        // end in a reply that the client would read as file data, so the connection ends without one.
+        S_RequestError("Error reading the temporary file:", temp.Path());
+        r.dropConnection = true;
+        break;
+    }
 }
 
 void S_Delete(Request& r) {
@@ -336,7 +428,7 @@ Admission AdmitRequest(Request& r) {
 
 bool ReceiveData(Request& r) {
     while (r.received < r.size) {
-        int ask = static_cast<int>(std::min<long long>(kChunk, r.size - r.received));
+        int ask = static_cast<int>(std::min<long long>(static_cast<long long>(kReceiveBlock), r.size - r.received));
         if (r.filled + static_cast<size_t>(ask) > r.block.size()) {
             S_Flush(r);
             return false;   // one block per call: other connections of the loop get their turn

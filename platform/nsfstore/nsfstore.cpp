@@ -200,7 +200,8 @@ bool S_BeginWithRoom(const AttachmentDbEntry* entry, notes::Database& db, int64_
 
 // Stores the file of the record in the entry's database inside the transaction the caller
 // began; 0 and the new note id, or a code.
-int S_StoreInEntry(NsfAttachmentRecord* record, AttachmentDbEntry* entry, notes::Database& db, int fd) {
+int S_StoreInEntry(NsfAttachmentRecord* record, AttachmentDbEntry* entry, notes::Database& db, int fd,
+                   bool handedOver) {
     int32_t noteId = 0;
     notes::Items items = {{"Form", kAttachmentForm},
                           {"AttachmentKey", record->attachmentKey},
@@ -209,7 +210,9 @@ int S_StoreInEntry(NsfAttachmentRecord* record, AttachmentDbEntry* entry, notes:
                           {"WorkCategory", record->workCategory}};
     notes::Result r = db.CreateNote(items, &noteId);
     if (r == notes::Result::Ok)
-        r = fd >= 0 ? db.AttachFd(noteId, record->fileName, fd) : db.AttachFile(noteId, record->fileName, record->filePath);
+        r = fd < 0       ? db.AttachFile(noteId, record->fileName, record->filePath)
+            : handedOver ? db.AttachHandedFd(noteId, record->fileName, fd)
+                         : db.AttachFd(noteId, record->fileName, fd);
     if (r != notes::Result::Ok) {
         db.Rollback();
         return S_FromResult(r);
@@ -241,8 +244,9 @@ int S_DeleteNote(notes::Database& db, int32_t noteId) {
     return db.Commit() == notes::Result::Ok ? 0 : NSF_ERR_DB_WRITE;
 }
 
-int S_Extract(notes::Database& db, int32_t noteId, const char* target, int fd) {
-    notes::Result r = fd >= 0 ? db.ExtractFileToFd(noteId, "", fd) : db.ExtractFile(noteId, "", target);
+int S_Extract(notes::Database& db, int32_t noteId, const char* target, int fd,
+              const notes::ExtractProgress& progress = {}) {
+    notes::Result r = fd >= 0 ? db.ExtractFileToFd(noteId, "", fd, progress) : db.ExtractFile(noteId, "", target);
     if (r == notes::Result::NotFound) return NSF_ERR_NO_ATTACHMENT;
     return S_FromResult(r);
 }
@@ -334,7 +338,8 @@ int NSFSTORE_OpenDB(const char* netPath) {
 }
 
 // Stores the file (the open descriptor, else the record's path) in the first database with room.
-static int S_AddAttachment(const char* operation, NsfAttachmentRecord* record, int fd, AttachmentDbList* list) {
+static int S_AddAttachment(const char* operation, NsfAttachmentRecord* record, int fd, AttachmentDbList* list,
+                           bool handedOver = false) {
     if (int rc = S_Enter(operation)) return rc;
     if (!record || !list) return NSF_ERR_BAD_ARGUMENT;
     if (!list->entries || list->count <= 0 || HlLstGetCount(list->entries) == 0) return NSF_ERR_NO_DATABASES;
@@ -355,19 +360,19 @@ static int S_AddAttachment(const char* operation, NsfAttachmentRecord* record, i
             if (rc) return rc;
             continue;
         }
-        return S_StoreInEntry(record, entry, *db, fd);
+        return S_StoreInEntry(record, entry, *db, fd, handedOver);
     }
     return failure;
 }
 
 static int S_RetrieveAttachment(const char* operation, const char* dbmsId, const char* noteId, const char* targetPath,
-                                int fd, AttachmentDbList* list) {
+                                int fd, AttachmentDbList* list, const notes::ExtractProgress& progress = {}) {
     if (int rc = S_Enter(operation)) return rc;
     if (!targetPath && fd < 0) return NSF_ERR_BAD_ARGUMENT;
     std::unique_ptr<notes::Database> db;
     int32_t id = 0;
     if (int rc = S_OpenNote(dbmsId, noteId, list, db, &id)) return rc;
-    return S_Extract(*db, id, targetPath, fd);
+    return S_Extract(*db, id, targetPath, fd, progress);
 }
 
 int NSFSTORE_AddAttachment(NsfAttachmentRecord* record, AttachmentDbList* list) {
@@ -379,6 +384,11 @@ int NSFSTORE_AddAttachmentFd(NsfAttachmentRecord* record, int fd, AttachmentDbLi
     return S_AddAttachment("AddAttachment", record, fd, list);
 }
 
+int NSFSTORE_AddAttachmentHandedFd(NsfAttachmentRecord* record, int fd, AttachmentDbList* list) {
+    if (fd < 0) return NSF_ERR_BAD_ARGUMENT;
+    return S_AddAttachment("AddAttachment", record, fd, list, true);
+}
+
 int NSFSTORE_RetrieveAttachment(const char* dbmsId, const char* noteId, const char* targetPath,
                                 AttachmentDbList* list) {
     return S_RetrieveAttachment("RetrieveAttachment", dbmsId, noteId, targetPath, -1, list);
@@ -387,6 +397,16 @@ int NSFSTORE_RetrieveAttachment(const char* dbmsId, const char* noteId, const ch
 int NSFSTORE_RetrieveAttachmentFd(const char* dbmsId, const char* noteId, int fd, AttachmentDbList* list) {
     if (fd < 0) return NSF_ERR_BAD_ARGUMENT;
     return S_RetrieveAttachment("RetrieveAttachment", dbmsId, noteId, nullptr, fd, list);
+}
+
+int NSFSTORE_RetrieveAttachmentFdProgress(const char* dbmsId, const char* noteId, int fd, AttachmentDbList* list,
+                                          NsfRetrieveProgress progress, void* context) {
+    if (fd < 0) return NSF_ERR_BAD_ARGUMENT;
+    notes::ExtractProgress hear;
+    if (progress) {
+        hear = [progress, context](int64_t size, int64_t written) { return progress(context, size, written) == 0; };
+    }
+    return S_RetrieveAttachment("RetrieveAttachment", dbmsId, noteId, nullptr, fd, list, hear);
 }
 
 int NSFSTORE_DeleteAttachment(const char* dbmsId, const char* noteId, AttachmentDbList* list) {

@@ -106,6 +106,17 @@ int NSFSTORE_DeleteAttachment(const char* dbmsId, const char* noteId, Attachment
 // open; its file is read, or replaced, from its start.
 int NSFSTORE_AddAttachmentFd(NsfAttachmentRecord* record, int fd, AttachmentDbList* list);
 int NSFSTORE_RetrieveAttachmentFd(const char* dbmsId, const char* noteId, int fd, AttachmentDbList* list);
+// NSFSTORE_AddAttachmentFd for a file the caller hands over: it never writes to the file again, so
+// a large file on the store's file system may become the stored attachment itself, not a copy.
+int NSFSTORE_AddAttachmentHandedFd(NsfAttachmentRecord* record, int fd, AttachmentDbList* list);
+// Hears of a retrieve into a descriptor while it runs: the file's size before any byte is written
+// (written 0), then the bytes written so far after each block, so a reader can follow the file as
+// it grows. A non-zero answer stops the retrieve, which then returns NSF_ERR_FILE_WRITE.
+typedef int (*NsfRetrieveProgress)(void* context, long long size, long long written);
+// NSFSTORE_RetrieveAttachmentFd that reports its progress. A result other than 0 after the size
+// was reported means the file is not whole, however many bytes were reported written.
+int NSFSTORE_RetrieveAttachmentFdProgress(const char* dbmsId, const char* noteId, int fd, AttachmentDbList* list,
+                                          NsfRetrieveProgress progress, void* context);
 
 // ---- Archive, restore and purge -------------------------------------------------------------------
 

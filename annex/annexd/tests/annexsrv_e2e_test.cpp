@@ -211,9 +211,10 @@ TEST_F(AnnexsrvProcess, EdgeCasesOfTheProtocol) {
 }
 
 // A server killed in the middle of an Insert keeps every file it stored; the next start removes
-// what the killed request left in the temporary directory.
+// what the killed request left in the temporary directory, and its first write to the database
+// what a store killed before its commit left beside it (a file of its own no note names).
 TEST_F(AnnexsrvProcess, AKilledServerKeepsWhatItStoredAndItsLeftoversGo) {
-    const std::string stored = Bytes(300000);
+    const std::string stored = Bytes(1200000);   // kept in a file of its own
     wire::Exchange in = wire::Insert(port, "CLAIMS", "kept.bin", stored);
     ASSERT_EQ(in.final.Raw(wire::kStatus), "  ");
     {
@@ -229,6 +230,9 @@ TEST_F(AnnexsrvProcess, AKilledServerKeepsWhatItStoredAndItsLeftoversGo) {
         EXPECT_TRUE(WIFSIGNALED(status));
     }
     EXPECT_EQ(TempFiles().size(), 1u);
+    const std::string own = os::JoinPath(notesDir, "local/apps/claims1.nsf-att");
+    ASSERT_EQ(os::ListDirectory(own).size(), 1u);
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(own, "aCRASH1"), Bytes(2000)));
 
     pid = StartServer(dir, port);
     ASSERT_GT(pid, 0);
@@ -236,10 +240,13 @@ TEST_F(AnnexsrvProcess, AKilledServerKeepsWhatItStoredAndItsLeftoversGo) {
     wire::Exchange out = wire::Retrieve(port, "CLAIMS", "DB01", in.final.Get(wire::kNoteId), "kept.bin");
     ASSERT_TRUE(out.gotFinal);
     EXPECT_TRUE(out.data == stored);
+    EXPECT_EQ(wire::Insert(port, "CLAIMS", "after.bin", "small").final.Raw(wire::kStatus), "  ");
+    EXPECT_EQ(os::ListDirectory(own).size(), 1u);   // the leftover went, the stored file stayed
 }
 
 // Two server processes share the Notes databases and the temporary directory: the second one's
-// start leaves the first one's request alone, and what either stores the other retrieves.
+// start leaves the first one's request alone, and what either stores the other retrieves, small
+// files (chunks in the database) and large ones (files of their own beside it) alike.
 TEST_F(AnnexsrvProcess, TwoServerProcessesShareTheStore) {
     const uint16_t otherPort = FreePort();
     const std::string pending = Bytes(2000000);
@@ -260,7 +267,8 @@ TEST_F(AnnexsrvProcess, TwoServerProcessesShareTheStore) {
     for (int i = 0; i < 12; ++i) {
         clients.push_back(std::async(std::launch::async, [this, i, otherPort] {
             const uint16_t into = i % 2 ? port : otherPort, from = i % 2 ? otherPort : port;
-            const std::string file = Bytes(50000 + static_cast<size_t>(i) * 1000) + std::to_string(i);
+            const size_t size = (i == 6 ? 1100000 : 50000) + static_cast<size_t>(i) * 1000;   // 6: a file of its own
+            const std::string file = Bytes(size) + std::to_string(i);
             wire::Exchange x = wire::Insert(into, "CLAIMS", "f" + std::to_string(i), file);
             if (!x.gotFinal || x.final.Raw(wire::kStatus) != "  ") return false;
             wire::Exchange y = wire::Retrieve(from, "CLAIMS", "DB01", x.final.Get(wire::kNoteId));

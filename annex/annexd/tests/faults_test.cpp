@@ -54,6 +54,33 @@ TEST_F(Service, ClientVanishesDuringRetrieveData) {
     EXPECT_TRUE(wire::GetNextServer(port, kApp).gotFinal);
 }
 
+// The header of a Retrieve goes out as soon as the store knows the file's size; when the store then
+// cannot give the file whole (its file beside the database is damaged), the connection ends
+// without a final reply, so the client never takes what it got for the whole file.
+TEST_F(Service, ARetrieveTheStoreCannotFinishEndsWithoutAFinalReply) {
+    Start();
+    const std::string file = Bytes(3 << 20, 4);
+    wire::Exchange in = wire::Insert(port, kApp, "big.bin", file);
+    ASSERT_TRUE(in.gotFinal);
+    const std::string own = notes::DatabaseFile("", "apps\\attach1.nsf") + "-att";
+    ASSERT_EQ(os::ListDirectory(own).size(), 1u);
+    ASSERT_EQ(::truncate(os::JoinPath(own, os::ListDirectory(own)[0]).c_str(), 1 << 20), 0);
+
+    wire::Client c(port);
+    ASSERT_TRUE(c.Send(wire::Request(" 2", kApp).Set(wire::kDbId, "DB01").Set(wire::kNoteId, in.final.Get(wire::kNoteId))));
+    wire::Buffer echo, header;
+    ASSERT_TRUE(c.Receive(echo));
+    ASSERT_TRUE(c.Receive(header));
+    EXPECT_EQ(header.Get(wire::kSize), std::to_string(file.size()));
+    std::string got(1 << 20, '\0');
+    ASSERT_TRUE(c.Receive(got.data(), got.size()));
+    EXPECT_TRUE(got == file.substr(0, got.size()));
+    EXPECT_TRUE(c.AtEnd());   // nothing more: no final reply after the bytes that were there
+    EXPECT_NE(WaitForError("Error reading the temporary file:"), "");
+    EXPECT_TRUE(TempEmpty());
+    EXPECT_TRUE(wire::GetNextServer(port, kApp).gotFinal);   // still serving
+}
+
 TEST_F(Service, MissingTemporaryDirectory) {
     Start();
     std::string missing = os::JoinPath(dir, "no-such-dir");

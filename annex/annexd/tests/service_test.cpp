@@ -51,24 +51,47 @@ TEST_F(Service, InsertRetrieveDeleteRoundTrip) {
     EXPECT_TRUE(TempEmpty());
 }
 
-TEST_F(Service, FileDataMovesInChunksOfAtMost16384Bytes) {
+// Insert data is received in chunks of at most 64 KB. A Retrieve's file is sent in pieces a
+// client reading at the minimum rate takes within the step's time-out (10 s here), from 16384 bytes
+// to 256 KB.
+TEST_F(Service, FileDataMovesInChunksAndPieces) {
     Start();
-    const std::string file = Bytes(40000, 4);
+    const std::string file = Bytes(600000, 4);
     netport::RecordTransfers(true);
-    wire::Exchange in = wire::Insert(port, kApp, "forty.bin", file);
+    wire::Exchange in = wire::Insert(port, kApp, "six.bin", file);
     std::vector<netport::Transfer> insert = netport::RecordedTransfers();
-    netport::RecordTransfers(true);
-    wire::Exchange out = wire::Retrieve(port, kApp, "DB01", in.final.Get(wire::kNoteId));
-    std::vector<netport::Transfer> retrieve = netport::RecordedTransfers();
     netport::RecordTransfers(false);
-    ASSERT_TRUE(out.data == file);
+    ASSERT_TRUE(in.gotFinal);
     auto text = [](const std::vector<netport::Transfer>& ts) {
         std::string s;
         for (const auto& t : ts) s += std::string(1, t.direction) + std::to_string(t.length) + " ";
         return s;
     };
-    EXPECT_EQ(text(insert), "R360 S360 R16384 R16384 R7232 S360 ");
-    EXPECT_EQ(text(retrieve), "R360 S360 S360 S16384 S16384 S7232 S360 ");
+    std::string chunks = "R360 S360 ";
+    for (size_t at = 0; at < file.size(); at += 65536) chunks += "R" + std::to_string(std::min<size_t>(65536, file.size() - at)) + " ";
+    EXPECT_EQ(text(insert), chunks + "S360 ");
+
+    auto pieces = [](size_t size, size_t piece) {
+        std::string s;
+        for (size_t at = 0; at < size; at += piece) s += "S" + std::to_string(std::min(piece, size - at)) + " ";
+        return s;
+    };
+    struct Case { long long minRate; size_t piece; } cases[] = {
+        {65536, 262144},   // 640 KB in 10 s: the largest piece
+        {20000, 200000},
+        {100, 16384},      // 1000 bytes in 10 s: the least piece
+    };
+    for (const auto& c : cases) {
+        annexd::ServiceLimits limits;
+        limits.minTransferBytesPerSecond = c.minRate;
+        annexd::SetServiceLimits(limits);
+        netport::RecordTransfers(true);
+        wire::Exchange out = wire::Retrieve(port, kApp, "DB01", in.final.Get(wire::kNoteId));
+        std::vector<netport::Transfer> retrieve = netport::RecordedTransfers();
+        netport::RecordTransfers(false);
+        ASSERT_TRUE(out.data == file) << c.minRate;
+        EXPECT_EQ(text(retrieve), "R360 S360 S360 " + pieces(file.size(), c.piece) + "S360 ") << c.minRate;
+    }
 }
 
 TEST_F(Service, StartFailuresAreLogged) {

@@ -4,7 +4,8 @@
 // A Retrieve is measured against the plain copy; an Insert, which must survive a crash once
 // answered, against the plain copy plus the durable write. Every client works from memory it
 // touched before the clock starts, so each figure is the server's work and the copy on the wire.
-// Not a test: prints each baseline's speed and each ratio (medians of the rounds).
+// Not a test: prints each baseline's speed and each ratio (medians of the rounds, after one round
+// that warms up sockets, caches and the database and is not counted), with the machine's load.
 //   annex_bench [rounds]
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,6 +26,19 @@ constexpr size_t kSize = 64 << 20;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The machine's load averages (1, 5, 15 minutes) as /proc/loadavg has them.
+std::string Load() {
+    std::string text;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof line, f)) text = line;
+        std::fclose(f);
+    }
+    size_t end = 0;
+    for (int fields = 0; fields < 3 && end != std::string::npos; ++fields) end = text.find(' ', end + 1);
+    return end == std::string::npos ? text : text.substr(0, end);
 }
 
 double Median(std::vector<double> v) {
@@ -100,7 +114,7 @@ struct Bench : annextest::Service {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    int rounds = std::max(argc > 1 ? std::atoi(argv[1]) : 5, 1);
     Bench bench;
     bench.SetUp();
     bench.Start();
@@ -110,7 +124,9 @@ int main(int argc, char** argv) {
 
     std::vector<double> insert, retrieve, plain, durable;
     const std::string storeFolder = os::JoinPath(bench.dir, "notes");
-    for (int r = 0; r < rounds; ++r) {
+    const std::string loadBefore = Load();
+    for (int r = -1; r < rounds; ++r) {   // round -1 warms up
+        if (r == 0) insert.clear(), retrieve.clear(), plain.clear(), durable.clear();
         plain.push_back(PlainCopy(bytes, os::JoinPath(bench.tempDir, "plain.bin")));
         durable.push_back(DurableWrite(bytes, os::JoinPath(storeFolder, "durable.bin")));
         auto start = std::chrono::steady_clock::now();
@@ -127,7 +143,8 @@ int main(int argc, char** argv) {
     }
     double mb = static_cast<double>(kSize) / (1 << 20);
     double p = Median(plain), d = Median(durable), i = Median(insert), t = Median(retrieve);
-    std::printf("64 MB files, %d rounds (medians)\n", rounds);
+    std::printf("64 MB files, %d rounds (medians), load %s before, %s after\n", rounds, loadBefore.c_str(),
+                Load().c_str());
     std::printf("  plain loopback copy to a file (1 MB reads): %8.1f MB/s  %.3f s\n", mb / p, p);
     std::printf("  durable write in the store's folder:        %8.1f MB/s  %.3f s\n", mb / d, d);
     std::printf("  Insert:   %8.1f MB/s  %.3f s  (%.2f times the plain copy plus the durable write)\n", mb / i, i,

@@ -1,9 +1,12 @@
 // The Notes data directory: database files under server folders, notes with items and streamed
-// attachments, refusal of unsafe database names and links planted at an extraction target.
+// attachments, large attachments in files of their own, refusal of unsafe database names and links
+// planted at an extraction target.
 #include "platform/notes/notesdb.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -117,6 +120,104 @@ TEST_F(NotesDir, RefusesForeignFilesAndPlantedLinks) {
     ASSERT_TRUE(os::ReadWholeFile(victim, kept));
     EXPECT_EQ(kept, "keep");
     EXPECT_EQ(db->AttachFile(id, "g", os::JoinPath(root, "absent.bin")), notes::Result::FileRead);
+}
+
+// A large attachment lives in a file of its own beside the database: written once, removed with
+// its transaction's rollback or its note's deletion, copied as a file, left by a crash only until
+// the next write; an extraction reports its progress and never passes a damaged file off as whole.
+TEST_F(NotesDir, LargeAttachmentsKeepFilesOfTheirOwn) {
+    const std::string file = notes::DatabaseFile("", "apps\\big.nsf");
+    const std::string own = file + "-att";
+    std::unique_ptr<notes::Database> db;
+    ASSERT_EQ(notes::Database::Create(file, "Big", db), notes::Result::Ok);
+    auto files = [&](const std::string& folder) { return os::ListDirectory(folder).size(); };
+    os::MakeDirectories(own);
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(own, "aLEFT01"), "left by a crash"));   // no note names it
+    const std::string bytes = Pattern(static_cast<size_t>(notes::kOwnFileBytes) + 12345);
+    const std::string source = Write("big.bin", bytes);
+
+    int32_t id = 0;
+    ASSERT_EQ(db->Begin(), notes::Result::Ok);
+    EXPECT_EQ(files(own), 0u);   // the first write removed it
+    ASSERT_EQ(db->CreateNote({{"Form", "Attachment"}}, &id), notes::Result::Ok);
+    ASSERT_EQ(db->AttachFile(id, "big.bin", source), notes::Result::Ok);
+    EXPECT_EQ(files(own), 1u);
+    db->Rollback();
+    EXPECT_EQ(files(own), 0u);
+    EXPECT_FALSE(db->NoteExists(id));
+
+    ASSERT_EQ(db->CreateNote({{"Form", "Attachment"}}, &id), notes::Result::Ok);
+    ASSERT_EQ(db->AttachFile(id, "big.bin", source), notes::Result::Ok);   // a transaction of its own
+    ASSERT_EQ(files(own), 1u);
+    EXPECT_EQ(db->AttachmentBytes(), static_cast<int64_t>(bytes.size()));
+    auto listed = notes::ListFolder("", "apps");
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(*listed, std::vector<std::string>{"big.nsf"});   // no companions
+
+    const std::string target = os::JoinPath(root, "out.bin");
+    int out = ::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    std::vector<std::pair<int64_t, int64_t>> heard;
+    auto hear = [&](int64_t size, int64_t done) {
+        heard.emplace_back(size, done);
+        return true;
+    };
+    ASSERT_EQ(db->ExtractFileToFd(id, "", out, hear), notes::Result::Ok);
+    ::close(out);
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard.front(), std::make_pair(static_cast<int64_t>(bytes.size()), int64_t{0}));   // the size first
+    EXPECT_EQ(heard.back().second, static_cast<int64_t>(bytes.size()));
+    std::string back;
+    ASSERT_TRUE(os::ReadWholeFile(target, back));
+    EXPECT_TRUE(back == bytes);
+    out = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_EQ(db->ExtractFileToFd(id, "", out, [](int64_t, int64_t) { return false; }), notes::Result::FileWrite);
+    ::close(out);
+
+    std::unique_ptr<notes::Database> archive;
+    ASSERT_EQ(notes::Database::Create(notes::DatabaseFile("", "archive.nsf"), "Archive", archive), notes::Result::Ok);
+    int32_t copied = 0;
+    ASSERT_EQ(db->CopyNoteTo(id, *archive, &copied), notes::Result::Ok);
+    EXPECT_EQ(files(notes::DatabaseFile("", "archive.nsf") + "-att"), 1u);
+    ASSERT_EQ(archive->ExtractFile(copied, "", target), notes::Result::Ok);
+    ASSERT_TRUE(os::ReadWholeFile(target, back));
+    EXPECT_TRUE(back == bytes);
+
+    const std::string kept = os::JoinPath(own, os::ListDirectory(own).at(0));
+    ASSERT_EQ(::truncate(kept.c_str(), 1000), 0);   // damaged on disk
+    EXPECT_EQ(db->ExtractFile(id, "", target), notes::Result::FileRead);
+    ASSERT_EQ(db->DeleteNote(id), notes::Result::Ok);
+    EXPECT_EQ(files(own), 0u);
+}
+
+// A database made before attachments had files of their own (no table naming them) opens, keeps
+// its chunked attachments and takes large ones.
+TEST_F(NotesDir, ADatabaseFromBeforeOwnFilesOpensAndTakesThem) {
+    const std::string file = notes::DatabaseFile("", "old.nsf");
+    std::unique_ptr<notes::Database> db;
+    ASSERT_EQ(notes::Database::Create(file, "Old", db), notes::Result::Ok);
+    int32_t small = 0;
+    ASSERT_EQ(db->CreateNote({{"Form", "Attachment"}}, &small), notes::Result::Ok);
+    ASSERT_EQ(db->AttachFile(small, "s.bin", Write("s.bin", "small bytes")), notes::Result::Ok);
+    db.reset();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "DROP TABLE attachment_files", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    ASSERT_EQ(notes::Database::Open(file, db), notes::Result::Ok);
+    const std::string target = os::JoinPath(root, "out.bin");
+    std::string back;
+    ASSERT_EQ(db->ExtractFile(small, "", target), notes::Result::Ok);
+    ASSERT_TRUE(os::ReadWholeFile(target, back));
+    EXPECT_EQ(back, "small bytes");
+    const std::string bytes = Pattern(static_cast<size_t>(notes::kOwnFileBytes) + 1);
+    int32_t large = 0;
+    ASSERT_EQ(db->CreateNote({{"Form", "Attachment"}}, &large), notes::Result::Ok);
+    ASSERT_EQ(db->AttachFile(large, "l.bin", Write("l.bin", bytes)), notes::Result::Ok);
+    ASSERT_EQ(db->ExtractFile(large, "", target), notes::Result::Ok);
+    ASSERT_TRUE(os::ReadWholeFile(target, back));
+    EXPECT_TRUE(back == bytes);
 }
 
 }  // namespace

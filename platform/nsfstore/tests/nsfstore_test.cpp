@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -127,6 +128,37 @@ TEST_F(Store, DescriptorsRoundTripWhateverHappensToTheNames) {
     EXPECT_EQ(other, "OTHER");   // the file behind the names was not touched
     EXPECT_EQ(NSFSTORE_AddAttachmentFd(&r, -1, &list), NSF_ERR_BAD_ARGUMENT);
     EXPECT_EQ(NSFSTORE_RetrieveAttachmentFd("DB1", noteId.c_str(), -1, &list), NSF_ERR_BAD_ARGUMENT);
+}
+
+// A large file handed over becomes the stored attachment itself (linked beside the database, not
+// copied); a file only lent is copied. Either way the name the caller used may go afterwards.
+TEST_F(Store, AHandedOverFileIsKeptItselfALentOneIsCopied) {
+    AddDb("DB1", "", "apps\\attach1.nsf", 0);
+    const std::string bytes = std::string(1500000, 'h') + "end";
+    const std::string own = notes::DatabaseFile("", "apps\\attach1.nsf") + "-att";
+    for (bool handed : {true, false}) {
+        std::string path = WriteFile("big.bin", bytes);
+        int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(in, 0);
+        struct stat source {};
+        ASSERT_EQ(::fstat(in, &source), 0);
+        NsfAttachmentRecord r = Record(path, "big.bin");
+        ASSERT_EQ(handed ? NSFSTORE_AddAttachmentHandedFd(&r, in, &list) : NSFSTORE_AddAttachmentFd(&r, in, &list), 0);
+        ::close(in);
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        bool same = false;
+        for (const auto& name : os::ListDirectory(own)) {
+            struct stat kept {};
+            same = same || (::stat(os::JoinPath(own, name).c_str(), &kept) == 0 && kept.st_ino == source.st_ino);
+        }
+        EXPECT_EQ(same, handed);
+        std::string target = os::JoinPath(root, "out.bin");
+        ASSERT_EQ(NSFSTORE_RetrieveAttachment("DB1", std::to_string(r.noteId).c_str(), target.c_str(), &list), 0);
+        std::string back;
+        ASSERT_TRUE(os::ReadWholeFile(target, back));
+        EXPECT_TRUE(back == bytes) << handed;
+    }
+    EXPECT_EQ(NSFSTORE_AddAttachmentHandedFd(nullptr, -1, &list), NSF_ERR_BAD_ARGUMENT);
 }
 
 TEST_F(Store, SimultaneousInsertsNeverOverfillADatabase) {
