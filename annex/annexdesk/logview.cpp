@@ -54,6 +54,15 @@ void S_DrawLogCell(void* lbox, const LBOX_DrawInfo& info) {
     S_DrawFitted(lbox, info.col, fields[info.col - 1]->c_str());
 }
 
+// The columns share the list's width: kind, date, time, the message (the widest) and application.
+void S_SetColumns(void* lbox) {
+    static const int kShares[] = {10, 13, 12, 50, 15};
+    VOBJ_Rect rect{};
+    VOBJ_GetRect(lbox, &rect);
+    int width = rect.right - rect.left > 0 ? rect.right - rect.left : 600;
+    for (int col = 1; col <= 5; ++col) LBOX_SetColWidth(lbox, col, width * kShares[col - 1] / 100);
+}
+
 int S_LogFileNfy(void* lbox, int event) {
     if (event == KEV_CELL_DRAW) {
         LBOX_DrawInfo info{};
@@ -64,7 +73,10 @@ int S_LogFileNfy(void* lbox, int event) {
         return LBOX_DefNfy(lbox, event);
     }
     int result = LBOX_DefNfy(lbox, event);
-    if (event == KEV_CREATE) S_LoadLogFile(lbox);
+    if (event == KEV_CREATE) {
+        S_SetColumns(lbox);
+        S_LoadLogFile(lbox);
+    }
     return result;
 }
 

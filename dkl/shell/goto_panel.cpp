@@ -87,22 +87,16 @@ int S_SelectedRow(void* lbox) {
     return 0;
 }
 
-void S_UpdateCommands(void* container, void* menu);
-
-// The row becomes current (and selected); the panel's buttons follow the selection, whether a
-// click or a typed search moved it.
 void S_SelectRow(void* lbox, int row, bool select) {
     LBOX_UnselectAll(lbox);
-    if (row >= 1) {
-        LBOX_SetCurCell(lbox, row, 1);
-        if (select) {
-            LBOX_SelectCell(lbox, row, 1, 1);
-            LBOX_SelectCell(lbox, row, 2, 1);
-        }
-        LBOX_SetFocusCur(lbox);
-        LBOX_ShowCur(lbox);
+    if (row < 1) return;
+    LBOX_SetCurCell(lbox, row, 1);
+    if (select) {
+        LBOX_SelectCell(lbox, row, 1, 1);
+        LBOX_SelectCell(lbox, row, 2, 1);
     }
-    S_UpdateCommands(RES_GetParent(lbox), nullptr);
+    LBOX_SetFocusCur(lbox);
+    LBOX_ShowCur(lbox);
 }
 
 // The left button held on an item and moved: the item is taken as a window for the Business
@@ -186,6 +180,8 @@ void S_DeleteInField(void* ted) {
 }
 
 // The commands of the panel and of the GoTo menu recomputed.
+void S_UpdateCommands(void* container, void* menu);
+
 // Compares the first n typed characters with an item's search column.
 int S_Compare(const std::string& text, size_t n, const char* column) {
     return GOTO_CompareNoCaseN(text.c_str(), column, n);
@@ -676,7 +672,12 @@ int GOTO_SearchTEdNfy(void* ted, int event) {
         return r;
     }
     case KEV_TEXT_CHANGED:
+        // The typing ends: the panel's buttons follow the entry the search found.
+        if (ss) S_UpdateCommands(RES_GetParent(ss->lbox), nullptr);
         return 1;
+    case KEV_FOCUS_OUT:
+        if (ss) S_UpdateCommands(RES_GetParent(ss->lbox), nullptr);
+        return TED_DefNfy(ted, event);
     default:
         return TED_DefNfy(ted, event);
     }
