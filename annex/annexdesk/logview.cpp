@@ -56,7 +56,7 @@ void S_DrawLogCell(void* lbox, const LBOX_DrawInfo& info) {
 
 // The columns share the list's width: kind, date, time, the message (the widest) and application.
 void S_SetColumns(void* lbox) {
-    static const int kShares[] = {10, 13, 12, 50, 15};
+    static const int kShares[] = {8, 13, 12, 57, 10};
     VOBJ_Rect rect{};
     VOBJ_GetRect(lbox, &rect);
     int width = rect.right - rect.left > 0 ? rect.right - rect.left : 600;
