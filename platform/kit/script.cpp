@@ -172,7 +172,12 @@ bool S_IsSecret(const KitObject* k) {
 }
 
 void S_Dump(KitObject* k, const std::string& path, std::vector<std::string>& lines) {
-    for (KitObject* child : k->children) {
+    // A list's drawing procedure may make or drop objects while its cells are asked for: walk a
+    // copy of the children and pass over any that went.
+    kitcore::Pin pin;
+    const std::vector<KitObject*> children = k->children;
+    for (KitObject* child : children) {
+        if (!kitcore::IsLive(child->self)) continue;
         std::string childPath = path + "." + (child->name.empty() ? "?" : child->name);
         std::string flags = std::string(child->enabled ? "" : " disabled") + (child->hidden ? " hidden" : "") +
                             (child->editable ? "" : " readonly");
