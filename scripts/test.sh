@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 build=${HL_BUILD_DIR:-build-test}
 cc=${HL_TEST_CC:-clang}
 cxx=${HL_TEST_CXX:-clang++}
-flags=(-DHL_SANITIZE=ON -DHL_WERROR=ON -DHL_PCH=ON -DCMAKE_BUILD_TYPE=Debug)
+flags=(-DHL_SANITIZE=ON -DHL_WERROR=ON -DCMAKE_BUILD_TYPE=Debug)
 case "$(basename "$cxx")" in
   clang*)
     flags+=(-DHL_FUZZ=ON -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only

@@ -53,7 +53,7 @@ private:
     uint32_t mulCommProtocol;
     uint32_t mulPipeTimeOut;
     uint32_t mulIniMode;           // "PIPE_MODE" of the section, 0 when none
-    uint32_t mulConstructedProtocol;
+    [[maybe_unused]] uint32_t mulConstructedProtocol;   // kept as the record holds it; not read back
 };
 
 std::ostream& operator<<(std::ostream& out, ZMXCommPipe& pipe);
