@@ -66,19 +66,25 @@ function(hl_program name)
 endfunction()
 
 # hl_resources(target src.rc:MODULE ...): compiles each resource script (relative to the calling
-# folder) with panelcc into MODULE.DAT in the library folder; `target` builds them all.
+# folder) with panelcc into MODULE.DAT in the library folder (a MODULE given with an extension,
+# "annexd.dat", is the file's own name); `target` builds them all.
 function(hl_resources target)
   set(_dats)
   foreach(_res ${ARGN})
     string(REPLACE ":" ";" _pair ${_res})
     list(GET _pair 0 _src)
     list(GET _pair 1 _module)
-    set(_dat ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${_module}.DAT)
+    if(_module MATCHES "\\.")
+      set(_file ${_module})
+    else()
+      set(_file ${_module}.DAT)
+    endif()
+    set(_dat ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${_file})
     add_custom_command(OUTPUT ${_dat}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}
       COMMAND panelcc ${CMAKE_CURRENT_SOURCE_DIR}/${_src} -o ${_dat}
       DEPENDS panelcc ${CMAKE_CURRENT_SOURCE_DIR}/${_src}
-      COMMENT "Compiling the resource library ${_module}.DAT")
+      COMMENT "Compiling the resource library ${_file}")
     list(APPEND _dats ${_dat})
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${_dats})

@@ -4,9 +4,11 @@
 // SIGINT or SIGTERM, then stops the servers and ends the layers.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,19 @@ int S_Usage() {
     return 2;
 }
 
+// A limit given on the command line: a whole number of at least 1, else the option is refused.
+template <typename T>
+bool S_Limit(const std::string& text, T& out) {
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || value < 1 ||
+        value > static_cast<long long>(std::numeric_limits<T>::max()))
+        return false;
+    out = static_cast<T>(value);
+    return true;
+}
+
 bool S_ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -66,6 +81,7 @@ bool S_ParseOptions(int argc, char** argv, Options& o) {
             return true;
         };
         std::string number;
+        auto limit = [&](auto& out) { return value(number) && S_Limit(number, out); };
         if (arg == "--ini") {
             if (!value(o.ini)) return false;
         } else if (arg == "--catalog") {
@@ -75,20 +91,15 @@ bool S_ParseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--local-ip") {
             if (!value(o.localIp)) return false;
         } else if (arg == "--max-connections") {
-            if (!value(number)) return false;
-            o.limits.maxConnectionsPerServer = std::atoi(number.c_str());
+            if (!limit(o.limits.maxConnectionsPerServer)) return false;
         } else if (arg == "--max-waiting") {
-            if (!value(number)) return false;
-            o.limits.maxWaitingConnections = std::atoi(number.c_str());
+            if (!limit(o.limits.maxWaitingConnections)) return false;
         } else if (arg == "--max-insert-bytes") {
-            if (!value(number)) return false;
-            o.limits.maxInsertBytes = std::atoll(number.c_str());
+            if (!limit(o.limits.maxInsertBytes)) return false;
         } else if (arg == "--request-timeout") {
-            if (!value(number)) return false;
-            o.limits.requestTimeoutMs = std::atoi(number.c_str());
+            if (!limit(o.limits.requestTimeoutMs)) return false;
         } else if (arg == "--min-rate") {
-            if (!value(number)) return false;
-            o.limits.minTransferBytesPerSecond = std::atoll(number.c_str());
+            if (!limit(o.limits.minTransferBytesPerSecond)) return false;
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
         } else {

@@ -441,3 +441,13 @@ TEST(AnnexDemo, RunsWithItsMessageCatalogue) {
 }
 
 }  // namespace
+
+// A limit that is not a whole number of at least 1 is refused with the usage, before anything
+// starts (a bare atoi once made "abc" a limit of 0).
+TEST(AnnexsrvOptions, LimitsThatAreNotPositiveWholeNumbersAreRefused) {
+    const std::string program = std::string(HL_BINARY_DIR) + "/bin/annexsrv";
+    for (const char* option : {"--max-connections", "--max-waiting", "--max-insert-bytes", "--request-timeout", "--min-rate"})
+        for (const char* value : {"abc", "0", "-5", "12x", "99999999999999999999"})
+            EXPECT_EQ(os::StartProcess({program, "--ini", "none.ini", "--catalog", "none.txt", option, value, "CLAIMS"}, true), 2)
+                << option << " " << value;
+}
