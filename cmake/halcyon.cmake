@@ -9,6 +9,10 @@ set(HL_PCH_STD <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <
 # hl_add_test(NAME name SOURCES a.cpp ... LIBS lib ...): a GoogleTest program run through CTest.
 # The tests see their folder's fixtures, <folder>/tests/data, as HL_TEST_DATA, whether the test
 # is declared in <folder>/CMakeLists.txt or in <folder>/tests/CMakeLists.txt.
+# CTest runs each program once, every case in one process: under the sanitizers a process costs
+# a good part of a second to start and end, so a process per case doubled the suite's CPU time.
+# The cases therefore leave nothing behind for the next one; run one case with
+# `tests/<name> --gtest_filter=Suite.Case`.
 function(hl_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT HL_TESTS)
@@ -30,7 +34,8 @@ function(hl_add_test)
   target_compile_definitions(${T_NAME} PRIVATE HL_TEST_DATA="${_data}"
                                                HL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 1200)
 endfunction()
 
 # hl_add_fuzzer(NAME name SOURCES a.cpp ... LIBS lib ...): a libFuzzer target, built only with

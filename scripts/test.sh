@@ -4,13 +4,15 @@
 # The test build uses clang: with the sanitizers it compiles this code about twice as fast as GCC,
 # and the same build carries the fuzz targets' coverage, so the suite is compiled once, not twice.
 # Line tables (not full debug information) and lld keep compiling and linking short; the sanitizer
-# reports still name files and lines. GCC still builds the release (README).
+# reports still name files and lines. The standard and test-framework headers are precompiled per
+# target (HL_PCH): parsing them was most of a test file's compile time. GCC still builds the
+# release (README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_BUILD_DIR:-build-test}
 cc=${HL_TEST_CC:-clang}
 cxx=${HL_TEST_CXX:-clang++}
-flags=(-DHL_SANITIZE=ON -DHL_WERROR=ON -DCMAKE_BUILD_TYPE=Debug)
+flags=(-DHL_SANITIZE=ON -DHL_WERROR=ON -DHL_PCH=ON -DCMAKE_BUILD_TYPE=Debug)
 case "$(basename "$cxx")" in
   clang*)
     flags+=(-DHL_FUZZ=ON -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only

@@ -9,7 +9,8 @@
 namespace kit {
 
 // Destroys every object and window, unloads every module, empties the event queue, the timers,
-// the scripted answers and the journal, and sets the clock back to 0 (the start of each test).
+// the scripted answers and the journal, and sets the clock back to 0 (the start of each test);
+// the environment (HL_KIT_SCRIPT, HL_KIT_CLOCK, HL_KIT_JOURNAL) is read again at the next use.
 void Reset();
 
 // ---- Interaction script -----------------------------------------------------------------------

@@ -375,6 +375,10 @@ void ResetScript() {
     ResetPictures();
     g_lines.clear();
     g_next = 0;
+    g_envChecked = false;   // HL_KIT_SCRIPT, HL_KIT_CLOCK and HL_KIT_JOURNAL are read again
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    g_journalFileChecked = false;
+    g_journalFile.clear();
     g_answers.clear();
     g_popups.clear();
 }

@@ -208,6 +208,8 @@ TEST(KitScenario, ScriptDrivesAProgramBuiltFromAPanelccLibrary) {
     std::string joined;
     for (const std::string& line : expected) joined += line + "\n";
     EXPECT_EQ(file, joined);
+    ::unsetenv("HL_KIT_JOURNAL");
+    ::unsetenv("HL_KIT_SCRIPT");
     kit::Reset();
 }
 
