@@ -6,6 +6,20 @@ option(HL_PCH "Precompile the standard and test framework headers of each target
 set(HL_PCH_STD <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
                <string> <utility> <vector>)
 
+# hl_test_pch(): the one precompiled header of every test program (the standard and test framework
+# headers), built once by a small program of its own. A test program's own definitions
+# (HL_TEST_DATA, HL_BINARY_DIR) are not in it, so every test program can reuse it.
+function(hl_test_pch)
+  if(NOT HL_PCH OR NOT HL_TESTS)
+    return()
+  endif()
+  add_executable(hl_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+  target_link_libraries(hl_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_options(hl_test_pch PRIVATE -pthread)
+  target_precompile_headers(hl_test_pch PRIVATE ${HL_PCH_STD} <filesystem> <sstream> <gtest/gtest.h>
+                                                <gmock/gmock.h>)
+endfunction()
+
 # hl_add_test(NAME name SOURCES a.cpp ... LIBS lib ...): a GoogleTest program run through CTest.
 # The tests see their folder's fixtures, <folder>/tests/data, as HL_TEST_DATA, whether the test
 # is declared in <folder>/CMakeLists.txt or in <folder>/tests/CMakeLists.txt.
@@ -26,10 +40,12 @@ function(hl_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   if(HL_PCH)
-    target_precompile_headers(${T_NAME} PRIVATE ${HL_PCH_STD} <filesystem> <sstream> <gtest/gtest.h>
-                                                <gmock/gmock.h>)
+    target_precompile_headers(${T_NAME} REUSE_FROM hl_test_pch)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # -pthread for every test program, as the kit's graphics libraries ask it for theirs: the
+  # precompiled header they share is built with one setting.
+  target_compile_options(${T_NAME} PRIVATE -pthread)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${T_NAME} PRIVATE HL_TEST_DATA="${_data}"
                                                HL_BINARY_DIR="${PROJECT_BINARY_DIR}")
