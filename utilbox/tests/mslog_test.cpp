@@ -1,4 +1,6 @@
 // The message log's "|" fields and 12-hour clock, and the time-stamp text.
+#include <unistd.h>
+
 #include <ctime>
 #include <regex>
 
@@ -16,7 +18,10 @@ protected:
         Workspace::TearDown();
     }
     // Moves the local clock so that it now reads hour:15.
+    // Local time becomes hour:15 by the time zone; the last two seconds of a minute are waited
+    // out first, so that every reading of the clock after it falls in the same minute.
     static void SetLocalHour(int hour) {
+        while (time(nullptr) % 60 >= 58) usleep(100 * 1000);
         time_t now = time(nullptr);
         struct tm utc {};
         gmtime_r(&now, &utc);
