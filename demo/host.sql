@@ -1,16 +1,18 @@
 -- The demo host: a small, consistent host that every program runs against out of the box.
 -- Built into <build>/demo/host.db by the build (target demo_host), or by hand with
 --   hlhostdb host.db demo/host.sql
--- Users keep only salted password hashes; the rows below were made with "hlhostdb --hash <user>".
+-- Users keep only salted password hashes. The demo users' rows below have 10,000 rounds: their
+-- passwords are published, and the tests sign on to the demo many times. A row made with
+-- "hlhostdb --hash <user>", and every password set through the host, has 100,000.
 -- The demo accounts and their passwords are listed in docs/host-emulator.md.
 BEGIN;
 
 INSERT INTO settings VALUES ('DocTextProgram', 'DOCTEXT'), ('LogonMessage', 'NMSG');
 
 -- Users: DEMO may use the financials and personnel, CLERK only the financials, ADMIN everything.
-INSERT INTO users(user_id, password_salt, password_hash, iterations) VALUES('DEMO', X'33d3301dd6e25855423231b87cacd485', X'5d5f24561cde304f7c414cbe8fbaac71c6267b206772c5f04d8cb548dba47e49', 100000);
-INSERT INTO users(user_id, password_salt, password_hash, iterations) VALUES('CLERK', X'b60d3b204db7abf7b8d4fb023eb0700b', X'65f66308172e8cf41f6aa1f611994077b2db313c0fe206453a871be245d96171', 100000);
-INSERT INTO users(user_id, password_salt, password_hash, iterations) VALUES('ADMIN', X'bb0ffff27c4c93682df1bde60c69b47d', X'1c4d68d3f38b4369b3b1b32381cd4855035d7589b9b65814567a7c069c26b419', 100000);
+INSERT INTO users(user_id, password_salt, password_hash, iterations) VALUES('DEMO', X'33d3301dd6e25855423231b87cacd485', X'5861a1e7065043df7b2b1b78fb40451efb8d0f219095dfa671087fcabb8e47c4', 10000);
+INSERT INTO users(user_id, password_salt, password_hash, iterations) VALUES('CLERK', X'b60d3b204db7abf7b8d4fb023eb0700b', X'f9e2315583e814831e67d4ec35b8aedabd830df3242faedaafedb1298075b52a', 10000);
+INSERT INTO users(user_id, password_salt, password_hash, iterations) VALUES('ADMIN', X'bb0ffff27c4c93682df1bde60c69b47d', X'864cde37fadb98572b3c64f7dcbf588c69fed5408e52e0ce6aa3c60775f7eaea', 10000);
 UPDATE users SET full_name = 'Demo User', email_user = 'demo' WHERE user_id = 'DEMO';
 UPDATE users SET full_name = 'Accounts Clerk', expires_in_days = 3 WHERE user_id = 'CLERK';
 UPDATE users SET full_name = 'Administrator', email_user = 'admin' WHERE user_id = 'ADMIN';
