@@ -20,6 +20,16 @@ function(hl_test_pch)
                                                 <gmock/gmock.h>)
 endfunction()
 
+# The demo installation is written whole into HL_DEMO_IMAGE (<build>/demo-image), which the tests
+# copy. <build>/demo, where people run the demo, is brought up to date from it by the target
+# demo_installation: a file the build wrote since the last time replaces its copy, and whatever a
+# run of the demo changed otherwise stays. hl_demo_targets(target ...) names the targets that
+# write into the image.
+set(HL_DEMO_IMAGE ${CMAKE_BINARY_DIR}/demo-image)
+function(hl_demo_targets)
+  set_property(GLOBAL APPEND PROPERTY HL_DEMO_TARGETS ${ARGN})
+endfunction()
+
 # hl_add_test(NAME name SOURCES a.cpp ... LIBS lib ...): a GoogleTest program run through CTest.
 # The tests see their folder's fixtures, <folder>/tests/data, as HL_TEST_DATA, whether the test
 # is declared in <folder>/CMakeLists.txt or in <folder>/tests/CMakeLists.txt.

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo-image";
 
 std::string DocKey(const char* batchType, const char* batch2, const char* batch3, const char* docType, const char* doc2,
                    const char* doc3) {

@@ -30,7 +30,7 @@ protected:
         dir_ = os::MakeTempDirectory(prefix_);
         ASSERT_FALSE(dir_.empty());
         demo_ = os::JoinPath(dir_, "demo");
-        std::filesystem::copy(std::string(HL_BINARY_DIR) + "/demo", demo_, std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo_, std::filesystem::copy_options::recursive);
     }
     void TearDown() override {
         std::error_code ignored;

@@ -203,7 +203,7 @@ TEST_F(Hldesk, StatusBarClockCrossesMidnightAndEachTickChecksTimeoutAndKeepAlive
 
 TEST_F(Hldesk, DemoUserOnTheDemoInstallation) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     RunResult run = Desktop("demo.txt", demo, demo, os::JoinPath(demo, "host.db"));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << run.journal;
@@ -244,7 +244,7 @@ std::string DocumentStepScript(const std::string& dir, const std::string& step) 
 // ends; the host document is read back after each one.
 TEST_F(Hldesk, DemoInvoiceViewsStayInStepWithTheHostDocument) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     const std::string key = "|||INV|AP|00000001|";
     const std::string title = "Batch:" + std::string(18, ' ') + "Document: INV  AP   00000001    ";
@@ -295,7 +295,7 @@ TEST_F(Hldesk, DemoInvoiceViewsStayInStepWithTheHostDocument) {
 // from the navigator's bookmark list in a new window; the record stays in the user's bookmark file.
 TEST_F(Hldesk, DemoBookmarkReopensAClosedInvoice) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     const std::string open = "open Win1 \"Batch:" + std::string(18, ' ') + "Document: INV  AP   00000001    ";
     const std::string closed = "close Win1 \"Batch:";
     RunResult run = Desktop(DocumentStepScript(dir_, "bookmark"), demo, demo, os::JoinPath(demo, "host.db"),
@@ -323,7 +323,7 @@ TEST_F(Hldesk, DemoBookmarkReopensAClosedInvoice) {
 // it, and the desktop ends.
 TEST_F(Hldesk, DemoRoadOfOneRequest) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     RunResult run = Desktop(os::JoinPath(demo, "road.txt"), demo, demo, os::JoinPath(demo, "host.db"));
     EXPECT_EQ(run.status, 0) << run.errors;
     for (const char* line : {"open Win1 \"Navigator\"", "draw Win1.GotoList row 2: \"VEND\" | \"Vendor maintenance\"",
@@ -378,7 +378,7 @@ std::string Step(const std::string& journal, const std::string& from) {
 // lines, driven by the script and checked through the drawing journal and the host database.
 TEST_F(Hldesk, DemoGridShowsEditsAndStoresTheVendorItems) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/grid.txt", demo, demo, db);
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -438,7 +438,7 @@ TEST_F(Hldesk, DemoGridShowsEditsAndStoresTheVendorItems) {
 // items and prices stay, and the store writes them to the host.
 TEST_F(Hldesk, DemoGridRowsCopiedAndPastedThroughTheEditMenu) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/grid-clipboard.txt", demo, demo, db);
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -458,7 +458,7 @@ TEST_F(Hldesk, DemoGridRowsCopiedAndPastedThroughTheEditMenu) {
 // and closing the vendor window leaves the list and its own view working.
 TEST_F(Hldesk, DemoVendorWindowOpensTheListRefreshesAndCloses) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/vend.txt", demo, demo, db);
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -504,7 +504,7 @@ TEST_F(Hldesk, DemoVendorWindowOpensTheListRefreshesAndCloses) {
 // says so; the vendor window opens as a Find Code window and its choose button fills the field.
 TEST_F(Hldesk, DemoFindCodeFillsTheVendorField) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     RunResult run = Desktop(DocumentStepScript(dir_, "findcode"), demo, demo, db, {"--document", "FIN", "|||INV|AP|00000001|"});
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -525,7 +525,7 @@ TEST_F(Hldesk, DemoFindCodeFillsTheVendorField) {
 // editor shows the row being edited as a form; Next steps to the following row.
 TEST_F(Hldesk, DemoRecordViewShowsTheCurrentRow) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/recview.txt", demo, demo, db);
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -548,7 +548,7 @@ TEST_F(Hldesk, DemoRecordViewShowsTheCurrentRow) {
 // window and ends normally.
 TEST_F(Hldesk, DemoRecordViewEditsAreStoredAndAClosedViewIsLeftAlone) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/grid-recview-edit.txt", demo, demo, db);
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -571,7 +571,7 @@ TEST_F(Hldesk, DemoRecordViewEditsAreStoredAndAClosedViewIsLeftAlone) {
 // the cell editor are what the cell holds; the right button's Copy, Paste and Cut act on the cell.
 TEST_F(Hldesk, DemoGridCutFieldsCellKeysAndTheEditMenuReachTheHost) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/grid-editing.txt", demo, demo, db);
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -594,7 +594,7 @@ TEST_F(Hldesk, DemoGridCutFieldsCellKeysAndTheEditMenuReachTheHost) {
 // number); Paste lines with the cursor in the header says so once.
 TEST_F(Hldesk, DemoDocumentFieldMenuRowKeysAndPasteWithoutALine) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/document-fields.txt", demo, demo, db,
                             {"--document", "FIN", "|||INV|AP|00000001|"});
@@ -618,7 +618,7 @@ TEST_F(Hldesk, DemoDocumentFieldMenuRowKeysAndPasteWithoutALine) {
 // selected lines' prices labelled by their items; the pie button and Refresh redraw it as a pie.
 TEST_F(Hldesk, DemoChartOfTwoSelectedRowsShowsTheirPrices) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/chart.txt", demo, demo, db);
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -639,7 +639,7 @@ TEST_F(Hldesk, DemoChartOfTwoSelectedRowsShowsTheirPrices) {
 // click opens its first window, the vendor table window, with the host's state.
 TEST_F(Hldesk, DemoBusinessFunctionOpensItsTableWindow) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string road;
     ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "road.txt"), road));
     std::string signOn = road.substr(0, road.find("note the navigator"));
@@ -659,7 +659,7 @@ TEST_F(Hldesk, DemoBusinessFunctionOpensItsTableWindow) {
 // the close button closes it, leaving the invoice's vendor in the field.
 TEST_F(Hldesk, DemoFindCodeToolbarPagesAndCloses) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     RunResult run = Desktop(DocumentStepScript(dir_, "findcode-pages"), demo, demo, os::JoinPath(demo, "host.db"),
                             {"--document", "FIN", "|||INV|AP|00000001|"});
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -680,7 +680,7 @@ TEST_F(Hldesk, DemoFindCodeToolbarPagesAndCloses) {
 // the current one (the first view's toolbar is disabled); both close with the desktop, before their caller.
 TEST_F(Hldesk, DemoComplexFindCodeOpensAViewPerTable) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/vitm-complex.txt", demo, demo,
                             os::JoinPath(demo, "host.db"));
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -706,7 +706,7 @@ TEST_F(Hldesk, DemoComplexFindCodeOpensAViewPerTable) {
 // the new text in lines of the line field's 60 characters.
 TEST_F(Hldesk, DemoDocumentTextIsShownAndStored) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     RunResult run = Desktop(DocumentStepScript(dir_, "text"), demo, demo, db, {"--document", "FIN", "|||INV|AP|00000001|"});
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -724,7 +724,7 @@ TEST_F(Hldesk, DemoDocumentTextIsShownAndStored) {
 // is deleted and saving stores the document with its lines on the host.
 TEST_F(Hldesk, DemoImportedDocumentIsShownAndStored) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     auto pad = [](std::string text, size_t width) {
         text.resize(width, ' ');
@@ -764,7 +764,7 @@ TEST_F(Hldesk, DemoImportedDocumentIsShownAndStored) {
 // hierarchy saved at the end holds it.
 TEST_F(Hldesk, GotoItemDraggedOntoHierarchyIsAddedOrRefused) {
     std::string demo = os::JoinPath(dir_, "demo");
-    fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo, fs::copy_options::recursive);
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string road;
     ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "road.txt"), road));
     std::string signOn = road.substr(0, road.find("note the navigator"));

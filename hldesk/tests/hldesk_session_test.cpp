@@ -89,7 +89,7 @@ protected:
         dir_ = os::MakeTempDirectory("hldesk_session");
         ASSERT_FALSE(dir_.empty());
         demo_ = os::JoinPath(dir_, "demo");
-        fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo_, fs::copy_options::recursive);
+        fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo_, fs::copy_options::recursive);
         db_ = os::JoinPath(demo_, "host.db");
         // The vendor notes' window and the extra Go To items.
         ASSERT_EQ(RunProgram({kBin + "/panelcc", kData + "NOTE.rc", "-o", os::JoinPath(demo_, "NOTE.DAT")}, dir_, {},

@@ -32,7 +32,7 @@ protected:
         dir_ = os::MakeTempDirectory("hldesk_transel");
         ASSERT_FALSE(dir_.empty());
         demo_ = os::JoinPath(dir_, "demo");
-        fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo_, fs::copy_options::recursive);
+        fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo_, fs::copy_options::recursive);
     }
     void TearDown() override {
         std::error_code ignored;

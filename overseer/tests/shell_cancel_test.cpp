@@ -21,7 +21,7 @@
 namespace {
 
 const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
-const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo-image";
 
 std::string ReadFile(const std::string& path) {
     std::string s;

@@ -180,7 +180,7 @@ TEST_F(Program, TwoEditorsSavingOneLibraryLeaveOneWholeVersion) {
 // as a process, signs on and opens the vendor window, whose grid shows the edited columns.
 TEST_F(Program, TheDesktopOpensTheEditedVendorWindow) {
     std::string demo = dir_ + "/demo";
-    ASSERT_EQ(std::system(("cp -R '" + std::string(HL_BINARY_DIR) + "/demo' '" + demo + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("cp -R '" + std::string(HL_BINARY_DIR) + "/demo-image' '" + demo + "'").c_str()), 0);
     std::string journal = Run(demo + "/VEND.DAT",
                               "redit open VEND.Win1.Lines_LBOX\nselect Page.Columns 1 1\npress Page.EditColumn\n"
                               "type Page.Header \"Item no.\"\nredit ok\n"

@@ -82,7 +82,7 @@ TEST_F(Prefedit, NewUserCreatesEditsSavesAndSignsOnAgain) {
 // The password keys the profile's encryption: it is used as typed, as the desktop's sign-on saves
 // the profile, and a profile saved under the upper-case form still opens.
 TEST_F(Prefedit, SignsOnWithThePasswordAsTyped) {
-    std::string demo = std::string(HL_BINARY_DIR) + "/demo/";
+    std::string demo = std::string(HL_BINARY_DIR) + "/demo-image/";
     std::string pro, ini;
     ASSERT_TRUE(os::ReadWholeFile(demo + "DEMO.PRO", pro));
     ASSERT_TRUE(os::ReadWholeFile(demo + "DEMO.INI", ini));

@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo-image";
 const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
 
 std::string Read(const std::string& path) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo-image";
 using Lines = std::vector<std::string>;
 
 std::string Read(const std::string& path) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo-image";
 const std::string kProgram = std::string(HL_BINARY_DIR) + "/bin/rulepad";
 const std::string kRoad = std::string(HL_SOURCE_DIR) + "/rulepad/tests/data/road.txt";
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo-image";
 const std::string kProgram = std::string(HL_BINARY_DIR) + "/bin/annexd";
 
 // sha256("secret"): the Notes ID file's password.

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo-image";
 const std::string kProgram = std::string(HL_BINARY_DIR) + "/bin/annexdesk";
 
 const std::string kPanel =

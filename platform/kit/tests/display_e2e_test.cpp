@@ -124,7 +124,7 @@ protected:
             if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
         dir_ = os::MakeTempDirectory("kitdisplay");
         demo_ = dir_ + "/demo";
-        fs::copy(std::string(HL_BINARY_DIR) + "/demo", demo_, fs::copy_options::recursive);
+        fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo_, fs::copy_options::recursive);
         // The X server picks a free display and writes its number to the pipe.
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
-const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo";
+const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo-image";
 
 const std::string kSignOnDesktop =
     "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n";
