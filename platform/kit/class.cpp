@@ -24,19 +24,10 @@ size_t S_EffectiveSize(const CLASS_Rec* cls) {
     return sizeof(RES_Part);
 }
 
-CLASS_Rec S_MakeKit(const char* name, CLASS_Rec* base, NfyProc proc) {
-    CLASS_Rec rec{};
-    rec.name = name;
-    rec.base = base;
-    rec.instanceSize = sizeof(RES_Part);
-    rec.defNfy = proc;
-    return rec;
-}
-
 // Defines an accessor for a kit class that registers it on first use.
 #define S_KIT_CLASS(function, name, base, proc)                   \
     CLASS_Rec* function() {                                       \
-        static CLASS_Rec rec = S_MakeKit(name, base, proc);       \
+        static CLASS_Rec rec = kitcore::MakeKitClass(name, base, proc); \
         static int registered = CLASS_Register(&rec);             \
         (void)registered;                                         \
         return &rec;                                              \
@@ -87,7 +78,7 @@ int CLASS_IsSubclass(const CLASS_Rec* cls, const CLASS_Rec* base) {
 const char* CLASS_GetName(const CLASS_Rec* cls) { return cls && cls->name ? cls->name : ""; }
 
 CLASS_Rec* RES_Class() {
-    static CLASS_Rec rec = S_MakeKit("Res", nullptr, RES_DefNfy);
+    static CLASS_Rec rec = kitcore::MakeKitClass("Res", nullptr, RES_DefNfy);
     static int registered = CLASS_Register(&rec);
     (void)registered;
     return &rec;
@@ -143,6 +134,15 @@ void S_RegisterKitClasses() {
 }  // namespace
 
 namespace kitcore {
+
+CLASS_Rec MakeKitClass(const char* name, CLASS_Rec* base, NfyProc proc) {
+    CLASS_Rec rec{};
+    rec.name = name;
+    rec.base = base;
+    rec.instanceSize = sizeof(RES_Part);
+    rec.defNfy = proc;
+    return rec;
+}
 
 // Puts the kit's own default procedures back on the kit's classes (kit::Reset).
 void RestoreKitClasses() {

@@ -28,21 +28,9 @@ std::string S_DrawOne(kitcore::DrawTarget& target, void* data) {
     return out;
 }
 
-bool S_RowHas(void* lbox, int row, int firstCol) {
-    for (int c = firstCol; c <= LBOX_GetNCols(lbox); ++c)
-        if (LBOX_HasText(lbox, row, c) || LBOX_HasValue(lbox, row, c)) return true;
-    return false;
-}
-
-bool S_ColHas(void* lbox, int col) {
-    for (int r = 0; r <= LBOX_GetNRows(lbox); ++r)
-        if (LBOX_HasText(lbox, r, col) || LBOX_HasValue(lbox, r, col)) return true;
-    return false;
-}
-
 void S_DrawList(void* lbox, const std::string& name, std::vector<std::string>& lines) {
-    int firstRow = S_RowHas(lbox, 0, 0) ? 0 : 1;
-    int firstCol = S_ColHas(lbox, 0) ? 0 : 1;
+    int firstRow = kitcore::LboxRowHasContent(lbox, 0) ? 0 : 1;
+    int firstCol = kitcore::LboxColHasContent(lbox, 0) ? 0 : 1;
     for (int r = firstRow; r <= LBOX_GetNRows(lbox) && kitcore::IsLive(lbox); ++r) {
         std::string line = "draw " + name + " row " + std::to_string(r) + ":";
         for (int c = firstCol; c <= LBOX_GetNCols(lbox) && kitcore::IsLive(lbox); ++c) {

@@ -245,6 +245,10 @@ void RestoreKitClasses();
 void ForgetKey(void* key);
 void ResetScriptHandlers();
 void SetLboxEventCell(void* lbox, int row, int col);
+// Whether a row (a column) of the list box holds a text or a value in any cell: row 0 and column
+// 0 are headings, drawn only when they hold something.
+bool LboxRowHasContent(void* lbox, int row);
+bool LboxColHasContent(void* lbox, int col);
 void SetTviewHit(void* tview, TVIEW_Node* node);
 // The handler WIN_AddNfyHandler installed for the object's name and the event in a window that
 // holds it; null when none.

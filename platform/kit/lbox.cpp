@@ -502,3 +502,17 @@ void SetLboxEventCell(void* lbox, int row, int col) {
     s.eventCol = col;
 }
 }  // namespace kitcore
+
+namespace kitcore {
+bool LboxRowHasContent(void* lbox, int row) {
+    for (int c = 0; c <= LBOX_GetNCols(lbox); ++c)
+        if (LBOX_HasText(lbox, row, c) || LBOX_HasValue(lbox, row, c)) return true;
+    return false;
+}
+
+bool LboxColHasContent(void* lbox, int col) {
+    for (int r = 0; r <= LBOX_GetNRows(lbox); ++r)
+        if (LBOX_HasText(lbox, r, col) || LBOX_HasValue(lbox, r, col)) return true;
+    return false;
+}
+}  // namespace kitcore

@@ -148,18 +148,6 @@ std::string S_DrawnText(void* object, int row, int col, TVIEW_Node* node, Rgb* c
     return text;
 }
 
-bool S_RowHas(void* lbox, int row) {
-    for (int c = 0; c <= LBOX_GetNCols(lbox); ++c)
-        if (LBOX_HasText(lbox, row, c) || LBOX_HasValue(lbox, row, c)) return true;
-    return false;
-}
-
-bool S_ColHas(void* lbox, int col) {
-    for (int r = 0; r <= LBOX_GetNRows(lbox); ++r)
-        if (LBOX_HasText(lbox, r, col) || LBOX_HasValue(lbox, r, col)) return true;
-    return false;
-}
-
 struct Grid {
     bool headings = false;
     int firstCol = 1;
@@ -172,8 +160,8 @@ struct Grid {
 Grid S_Grid(KitObject* k, const Box& box) {
     Grid g;
     void* o = k->self;
-    g.headings = S_RowHas(o, 0);
-    g.firstCol = S_ColHas(o, 0) ? 0 : 1;
+    g.headings = kitcore::LboxRowHasContent(o, 0);
+    g.firstCol = kitcore::LboxColHasContent(o, 0) ? 0 : 1;
     int x = 0;
     for (int c = g.firstCol; c <= LBOX_GetNCols(o) && x < box.w; ++c) {
         int w = c == 0 ? 60 : LBOX_GetDrawnColWidth(o, c);

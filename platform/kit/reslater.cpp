@@ -78,15 +78,6 @@ CLASS_Rec* SCRIPT_Class() { return S_ScriptClassRec(); }
 
 namespace kitcore {
 
-CLASS_Rec MakeKitClass(const char* name, CLASS_Rec* base, NfyProc proc) {
-    CLASS_Rec rec{};
-    rec.name = name;
-    rec.base = base;
-    rec.instanceSize = sizeof(RES_Part);
-    rec.defNfy = proc;
-    return rec;
-}
-
 namespace {
 struct S_LaterClass {
     CLASS_Rec* (*cls)();
