@@ -16,6 +16,7 @@ function(hl_test_pch)
   add_executable(hl_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
   target_link_libraries(hl_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_options(hl_test_pch PRIVATE -pthread)
+  set_target_properties(hl_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_precompile_headers(hl_test_pch PRIVATE ${HL_PCH_STD} <filesystem> <sstream> <gtest/gtest.h>
                                                 <gmock/gmock.h>)
 endfunction()
