@@ -97,12 +97,18 @@ function(hl_program name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# hl_resources(target src.rc:MODULE ...): compiles each resource script (relative to the calling
-# folder) with panelcc into MODULE.DAT in the library folder (a MODULE given with an extension,
-# "annexd.dat", is the file's own name); `target` builds them all.
+# hl_resources(target [DESTINATION folder] src.rc:MODULE ...): compiles each resource script
+# (relative to the calling folder) with panelcc into MODULE.DAT in the library folder, or in the
+# folder given (a MODULE given with an extension, "annexd.dat", is the file's own name); `target`
+# builds them all.
 function(hl_resources target)
+  cmake_parse_arguments(R "" "DESTINATION" "" ${ARGN})
+  set(_folder ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+  if(R_DESTINATION)
+    set(_folder ${R_DESTINATION})
+  endif()
   set(_dats)
-  foreach(_res ${ARGN})
+  foreach(_res ${R_UNPARSED_ARGUMENTS})
     string(REPLACE ":" ";" _pair ${_res})
     list(GET _pair 0 _src)
     list(GET _pair 1 _module)
@@ -111,9 +117,9 @@ function(hl_resources target)
     else()
       set(_file ${_module}.DAT)
     endif()
-    set(_dat ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${_file})
+    set(_dat ${_folder}/${_file})
     add_custom_command(OUTPUT ${_dat}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${_folder}
       COMMAND panelcc ${CMAKE_CURRENT_SOURCE_DIR}/${_src} -o ${_dat}
       DEPENDS panelcc ${CMAKE_CURRENT_SOURCE_DIR}/${_src}
       COMMENT "Compiling the resource library ${_file}")
