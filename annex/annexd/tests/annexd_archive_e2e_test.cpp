@@ -88,6 +88,20 @@ protected:
                field("WORK_CATEGORY", "APPR") + ";\n";
     }
 
+    // The demo's second attachment marked for archiving too, an empty archive database, and the
+    // archive list naming it (followed by `moreIni`).
+    void MarkSecondForArchive(const std::string& moreIni) {
+        rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+        rlx::RunHostScript("UPDATE workflow_rows SET value = 'M' WHERE data_code = '27 ATSS' AND row_no = 2 "
+                           "AND field_name = 'RETIRED_FLAG';");
+        rlx::CloseHostDb();
+        notes::SetDataRoot(notes_);
+        MakeDatabase("", "archive\\arch1.nsf", {});
+        notes::SetDataRoot("");
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "hl_archv.ini"),
+                                       "[ARCHIVE_DATABASES]\nSERVER_0 = Local\nSERVER_0_DB0 = archive\\arch1.nsf\n" + moreIni));
+    }
+
     // A database whose notes 1, 2, ... hold the files, in order.
     void MakeDatabase(const std::string& server, const std::string& file, const std::vector<std::string>& names) {
         std::unique_ptr<notes::Database> db;
@@ -357,15 +371,7 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
 // Two attachments to move, the second copy failing (injected): the first is archived, the second
 // stays in its database and in the archive list for a later run; nothing is lost.
 TEST_F(ArchivePanels, ACopyFailingMidWayLosesNoAttachment) {
-    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
-    rlx::RunHostScript("UPDATE workflow_rows SET value = 'M' WHERE data_code = '27 ATSS' AND row_no = 2 "
-                       "AND field_name = 'RETIRED_FLAG';");
-    rlx::CloseHostDb();
-    notes::SetDataRoot(notes_);
-    MakeDatabase("", "archive\\arch1.nsf", {});
-    notes::SetDataRoot("");
-    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "hl_archv.ini"),
-                                   "[ARCHIVE_DATABASES]\nSERVER_0 = Local\nSERVER_0_DB0 = archive\\arch1.nsf\n"));
+    ASSERT_NO_FATAL_FAILURE(MarkSecondForArchive(""));
     fault_ = "CopyAttachmentToNewDB:10:1";
     ASSERT_EQ(Run(kSignOn + "press Win1.ArchivePanel.ArchLoad\n"
                             "type Win1.ArchivePanel.ArchIdentifier \"arch2\"\n"
@@ -392,15 +398,7 @@ namespace {
 // An archive finished in a second run (the first one's copy failed half-way) stored a log per
 // run; the restore of the identifier brings back the attachments of both runs.
 TEST_F(ArchivePanels, AnArchiveFinishedInTwoRunsRestoresBoth) {
-    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
-    rlx::RunHostScript("UPDATE workflow_rows SET value = 'M' WHERE data_code = '27 ATSS' AND row_no = 2 "
-                       "AND field_name = 'RETIRED_FLAG';");
-    rlx::CloseHostDb();
-    notes::SetDataRoot(notes_);
-    MakeDatabase("", "archive\\arch1.nsf", {});
-    notes::SetDataRoot("");
-    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "hl_archv.ini"),
-                                   "[ARCHIVE_DATABASES]\nSERVER_0 = Local\nSERVER_0_DB0 = archive\\arch1.nsf\n\n" + kIni));
+    ASSERT_NO_FATAL_FAILURE(MarkSecondForArchive("\n" + kIni));
     const std::string archive = "press Win1.ArchivePanel.ArchLoad\ntype Win1.ArchivePanel.ArchIdentifier \"two\"\n";
     fault_ = "CopyAttachmentToNewDB:10:1";
     ASSERT_EQ(Run(kSignOn + archive + "press Win1.ArchivePanel.ArchRetrieveRecords\npress Win1.ArchivePanel.ArchArchive\n"

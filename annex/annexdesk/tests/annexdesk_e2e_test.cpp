@@ -39,11 +39,19 @@ protected:
             ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, file), bytes));
         }
         hostJournal_ = os::JoinPath(dir_, "host-journal.txt");
-        ASSERT_TRUE(host_.Start(dir_, {"--journal", hostJournal_}));
+        ASSERT_NO_FATAL_FAILURE(StartHost({}));
+    }
+    // (Re)starts the attachments host with its journal and `options`, and points the user's INI
+    // file at its port.
+    void StartHost(const std::vector<std::string>& options) {
+        host_.Stop();
+        std::vector<std::string> args = {"--journal", hostJournal_};
+        args.insert(args.end(), options.begin(), options.end());
+        ASSERT_TRUE(host_.Start(dir_, args));
         std::string ini = Read("DEMO.INI");
-        size_t at = ini.find("AttachmentsPort=7311");
+        size_t at = ini.find("AttachmentsPort=");
         ASSERT_NE(at, std::string::npos);
-        ini.replace(at, 20, "AttachmentsPort=" + std::to_string(host_.port));
+        ini.replace(at, ini.find('\n', at) - at, "AttachmentsPort=" + std::to_string(host_.port));
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), ini));
     }
     void TearDown() override {
@@ -466,13 +474,7 @@ namespace {
 // records sent are kept in the recovery file, the archive file stays for another attempt and no
 // work file is left.
 TEST_F(ConsoleRun, HostFailureAfterSendingKeepsTheRecoveryFile) {
-    host_.Stop();
-    ASSERT_TRUE(host_.Start(dir_, {"--journal", hostJournal_, "--force", "15=20"}));
-    std::string ini = Read("DEMO.INI");
-    size_t at = ini.find("AttachmentsPort=");
-    ASSERT_NE(at, std::string::npos);
-    ini.replace(at, ini.find('\n', at) - at, "AttachmentsPort=" + std::to_string(host_.port));
-    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), ini));
+    ASSERT_NO_FATAL_FAILURE(StartHost({"--force", "15=20"}));
     std::string script = kSignOn +
                          "type Win1.ArchIdentifier \"fail1\"\npress Win1.Retrieve\npress Win1.ArchiveAttachments\n"
                          "press Win1.Archive_Execute\npress Win1.Exit\n";
@@ -548,13 +550,7 @@ namespace {
 // restore of the same identifier: the later run sends it afresh, writes the restore file and
 // gives the host its row back.
 TEST_F(ConsoleRun, ARecordNotRestoredIsRestoredLater) {
-    host_.Stop();
-    ASSERT_TRUE(host_.Start(dir_, {"--journal", hostJournal_, "--answer-error", "11=1"}));
-    std::string ini = Read("DEMO.INI");
-    size_t at = ini.find("AttachmentsPort=");
-    ASSERT_NE(at, std::string::npos);
-    ini.replace(at, ini.find('\n', at) - at, "AttachmentsPort=" + std::to_string(host_.port));
-    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), ini));
+    ASSERT_NO_FATAL_FAILURE(StartHost({"--answer-error", "11=1"}));
     const std::string restore =
         "type Win1.Restore_Identifier \"later1\"\npress Win1.Restore_Attchts\npress Win1.Update\n"
         "press Win1.Restore_Execute\n";
