@@ -315,10 +315,11 @@ void S_PaintField(cairo_t* cr, KitObject* k, const Box& box) {
     S_Rgb(k->bg, &back);
     if (!k->enabled || !k->editable) back = kFace;
     S_Fill(cr, box, back);
-    Box inner{box.x + 1, box.y + 1, box.w - (IsA(o, CBOX_Class()) ? 22 : 2), box.h - 2};
+    const bool choice = IsA(o, CBOX_Class());
+    Box inner{box.x + 1, box.y + 1, box.w - (choice ? 22 : 2), box.h - 2};
     int start = 0, end = 0;
-    TED_GetSel(o, &start, &end);
-    if (!IsA(o, CBOX_Class()) && end > start && start >= 0 && static_cast<size_t>(end) <= text.size()) {
+    if (!choice) TED_GetSel(o, &start, &end);
+    if (end > start && start >= 0 && static_cast<size_t>(end) <= text.size()) {
         int x0 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(start)));
         int x1 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(end)));
         S_Fill(cr, Box{inner.x + 4 + x0, inner.y + 2, x1 - x0, inner.h - 4}, Rgb{0.7, 0.8, 0.95});
@@ -326,14 +327,14 @@ void S_PaintField(cairo_t* cr, KitObject* k, const Box& box) {
     Rgb fore = k->enabled ? kText : kGrey;
     S_Rgb(k->fg, &fore);
     S_Text(cr, inner, text, fore);
-    if (S_Focused(k) && !IsA(o, CBOX_Class())) {
+    if (S_Focused(k) && !choice) {
         int cursor = std::clamp(TED_GetCursor(o), 0, static_cast<int>(text.size()));
         int x = inner.x + 4 + S_TextPixels(cr, text.substr(0, static_cast<size_t>(cursor)));
         S_Colour(cr, kText);
         cairo_rectangle(cr, x, inner.y + 3, 1, inner.h - 6);
         cairo_fill(cr);
     }
-    if (IsA(o, CBOX_Class())) {
+    if (choice) {
         Box drop{box.x + box.w - 21, box.y + 1, 20, box.h - 2};
         S_Bevel(cr, drop, false);
         S_Colour(cr, kText);

@@ -36,6 +36,11 @@ window Lists {
     TreeView Tree { x = 6 y = 6 width = 150 height = 228 }
     ListBox Grid { x = 164 y = 6 width = 290 height = 228 rows = 3 cols = 2 }
 }
+window Choice {
+    title = "Choice" width = 240 height = 80
+    Label KindLabel { text = "Kind" x = 10 y = 14 width = 60 }
+    ChoiceBox Kind { items = ("Invoice", "Credit note") x = 80 y = 12 width = 150 }
+}
 menu BookMenu {
     item File { text = "&File" id = 1 item Quit { text = "&Quit" id = 2 } }
     item Help { text = "&Help" id = 3 item About { text = "&About" id = 4 } }
@@ -173,6 +178,22 @@ TEST_F(KitRender, FixedWindowsLookAsStored) {
     std::string error;
     ASSERT_TRUE(kitdraw::WriteAlertPicture(alert, dir_ + "/alert.png", &error)) << error;
     ExpectLike(dir_ + "/alert.png", "alert.png");
+}
+
+// A choice box is drawn with its chosen text and its drop button, focused or not; it has no text
+// selection of its own to ask for.
+TEST_F(KitRender, ChoiceBoxesAreDrawn) {
+    void* window = WIN_Load("PICS", "Choice");
+    ASSERT_NE(window, nullptr);
+    WIN_Show(window);
+    void* kind = kit::Find("Choice.Kind");
+    CBOX_GoToIndex(kind, 1);
+    CBOX_SelectCur(kind);
+    VOBJ_SetFocus(kind);
+    ASSERT_TRUE(kit::RunCommand("snap Choice " + dir_ + "/choice.png"));
+    Pixels shot = Read(dir_ + "/choice.png");
+    ASSERT_GT(shot.width, 0);
+    EXPECT_GT(DarkPixels(shot, 82, 24 + 12, 200, 24 + 34), 10);   // "Credit note"
 }
 
 TEST_F(KitRender, SnapRefusesWhatItCannotDraw) {
