@@ -1,7 +1,8 @@
 // The sign-on panels: a queued answer of the C++ test hook first, else a kit window of module
 // "SIGNON" run modally, so the interaction script (HL_KIT_SCRIPT) types into USERID, PASSWORD and
-// NEWPASSWORD and presses OK or CANCEL. The panel's buttons end it with 1 (OK) or 2 (Cancel); a
-// modal loop that ends with 0 was not answered, and the caller's default answer holds.
+// NEWPASSWORD and presses OK or CANCEL (Enter in a field is OK). The panel's buttons end it with
+// 1 (OK) or 2 (Cancel); a modal loop that ends with 0 was not answered, and the caller's default
+// answer holds.
 #include "platform/gatein/panels.h"
 
 #include <deque>
@@ -55,6 +56,21 @@ int S_ButtonNfy(void* button, int event) {
     return BUT_DefNfy(button, event);
 }
 
+// Enter in a field of the panel answers it as OK does (the key the person pressed is consumed).
+int S_FieldNfy(void* field, int event) {
+    constexpr int kKeypadEnter = 8;
+    if (event == KEV_KEY && (EVT_GetKey() == KEY_CODE_ENTER || EVT_GetKey() == kKeypadEnter) &&
+        (EVT_GetModifiers() & EVT_MOD_MASK) == 0) {
+        void* ok = PANEL_FindObject(VOBJ_GetWindow(field), "OK");
+        if (ok && VOBJ_IsEnabled(ok) && !VOBJ_IsHidden(ok)) {
+            VOBJ_ConsumeKey(field);
+            BUT_Press(ok);
+            return 1;
+        }
+    }
+    return TED_DefNfy(field, event);
+}
+
 void S_SetLabel(void* window, const char* name, const std::string& text) {
     if (void* label = PANEL_FindObject(window, name)) LABEL_SetText(label, text.c_str());
 }
@@ -95,6 +111,8 @@ int S_RunWindow(_ProfileRec* profile, const PanelRequest& r) {
     if (!r.title.empty()) WIN_SetTitle(window, r.title.c_str());
     for (const char* name : {"OK", "CANCEL"})
         if (void* button = PANEL_FindObject(window, name)) RES_SetNfy(button, S_ButtonNfy);
+    for (const char* name : {"USERID", "PASSWORD", "NEWPASSWORD"})
+        if (void* field = PANEL_FindObject(window, name)) RES_SetNfy(field, S_FieldNfy);
     S_SetLabel(window, "MESSAGE", r.message);
     S_SetLabel(window, "APPLICATION", r.application);
     if (void* field = PANEL_FindObject(window, "USERID")) TED_SetText(field, r.shownUserId.c_str());

@@ -148,3 +148,17 @@ TEST_F(GateinSignonTest, AnExpiredPasswordIsReplacedFromTheDesktopPanel) {
     for (const std::string& line : Written())
         for (const char* secret : {"secret1", "fresh22"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
+
+// Enter in the password field answers the panel as OK does; a refused password asked again is
+// answered by Enter in the user field the same way.
+TEST_F(GateinSignonTest, EnterInAFieldAnswersThePanelAsOk) {
+    kit::SetScript("type GATEIN_DESKTOP_1.USERID \"alice\"\ntype GATEIN_DESKTOP_1.PASSWORD \"bad1\"\n"
+                   "enter GATEIN_DESKTOP_1.PASSWORD\n"
+                   "type GATEIN_DESKTOP_1.PASSWORD \"secret1\"\nenter GATEIN_DESKTOP_1.USERID\n");
+    ASSERT_EQ(GATEIN_DesktopSignon(profile_, nullptr, nullptr, "Test Sign-on"), 1);
+    EXPECT_STREQ(ProfGetUserId(profile_), "ALICE");
+    EXPECT_STREQ(ProfGetPassword(profile_), "secret1");
+    EXPECT_EQ(FailedLogons("ALICE"), 0);
+    EXPECT_TRUE(JournalHas("modal GATEIN_DESKTOP_1 -> 1"));
+    EXPECT_FALSE(JournalHas("unanswered"));
+}
