@@ -1,8 +1,9 @@
 // The lower half of the data-access library: loading the protocol module, one exchange of a
 // request and its reply, and files sent to and received from the host in blocks.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,10 +81,21 @@ std::string S_Number(const char* format, unsigned long long value) {
     return text;
 }
 
-// A name beside the target for a file being received, unique in the process.
-std::string S_PartName(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + ".part" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+// The file a receive writes, created beside its target under a name nobody can foresee: made
+// new here (never an existing file, never through a link planted at that name), readable by the
+// owner alone. Null when it could not be made; *part names it otherwise.
+FILE* S_CreatePart(const std::string& path, std::string* part) {
+    std::string name = os::ResolvePath(path) + ".partXXXXXX";
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        return nullptr;
+    }
+    *part = name;
+    return file;
 }
 
 }  // namespace
@@ -214,8 +226,7 @@ int GetAttachment(AnnexQryHandle handle, ElogRecord* caller) {
                 return Fail(&rec, ANNEXQRY_FILE_ERROR, "The attachment's target is not a plain file: " + path);
             // The file is received beside its target and renamed over it when complete, so a
             // failed receive leaves an earlier file of that name as it was.
-            part = S_PartName(path);
-            file.reset(path.empty() ? nullptr : os::OpenFile(part, "wb"));
+            file.reset(path.empty() ? nullptr : S_CreatePart(path, &part));
             if (!file) return Fail(&rec, ANNEXQRY_FILE_ERROR, "Error creating temporary attachment file");
             for (uint64_t request = 0;; ++request) {
                 if (request == kMaxReceiveRequests)

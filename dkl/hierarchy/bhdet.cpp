@@ -71,7 +71,7 @@ void S_FreeRow(void* container, TVIEW_Node* row) {
 
 // The area node of a node of the tree (itself, its parent or its grandparent).
 TVIEW_Node* S_AreaNode(void* tview, TVIEW_Node* node) {
-    auto* data = static_cast<NodePrivateData*>(node ? HLNAV_GetActObjNodePrivateData(tview, node) : nullptr);
+    NodePrivateData* data = BHNAV_NodeData(tview, node);
     if (!data) return nullptr;
     if (data->type == BHWGT_NODE_AREA) return node;
     TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
@@ -306,7 +306,7 @@ int BHNAV_FillDetailList(void* tview, TVIEW_Node* node) {
     void* nav = VOBJ_GetWindow(tview);
     void* container = HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT);
     TVIEW_Node* areaNode = S_AreaNode(tview, node);
-    auto* areaData = static_cast<NodePrivateData*>(areaNode ? HLNAV_GetActObjNodePrivateData(tview, areaNode) : nullptr);
+    NodePrivateData* areaData = BHNAV_NodeData(tview, areaNode);
     if (!container || !areaData) return 0;
     auto* area = static_cast<BAreaInfo*>(areaData->data);
     BHNAV_ClearDetailList(container);

@@ -28,9 +28,7 @@ void S_InsertAt(DynArray* list, int at, void* item) {
     ARR_Set(list, ARR_Insert(list, at), item);
 }
 
-NodePrivateData* S_Data(void* view, TVIEW_Node* node) {
-    return node ? static_cast<NodePrivateData*>(HLNAV_GetActObjNodePrivateData(view, node)) : nullptr;
-}
+NodePrivateData* S_Data(void* view, TVIEW_Node* node) { return BHNAV_NodeData(view, node); }
 NodePrivateData* S_NodeData(int type, void* data) {
     NodePrivateData* d = BHWGT_NewPrivateData();
     d->type = type;

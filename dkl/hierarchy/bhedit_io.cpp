@@ -16,9 +16,7 @@
 
 namespace {
 
-NodePrivateData* S_Data(void* view, TVIEW_Node* node) {
-    return node ? static_cast<NodePrivateData*>(HLNAV_GetActObjNodePrivateData(view, node)) : nullptr;
-}
+NodePrivateData* S_Data(void* view, TVIEW_Node* node) { return BHNAV_NodeData(view, node); }
 
 // The area an import lands in: the selected area, or the selected business function's.
 BAreaInfo* S_TargetArea(void* view, TVIEW_Node* node) {

@@ -57,6 +57,20 @@ std::string S_Stripped(const std::string& text) {
     return buffer.data();
 }
 
+// A label or description keeps its leading blanks: the writer puts one blank after "=", so only
+// that one goes; trailing blanks go unless the value is nothing but blanks (kept as written, so a
+// blank description reads back as it was saved and never grows).
+bool S_KeepsLeadingBlanks(const std::string& key) {
+    return STR_CompareNoCase(key.c_str(), "Label") == 0 || STR_CompareNoCase(key.c_str(), "Info") == 0;
+}
+std::string S_TextValue(const char* rest) {
+    std::string value = rest;
+    if (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    size_t end = value.find_last_not_of(' ');
+    if (end != std::string::npos) value.erase(end + 1);
+    return value;
+}
+
 // One line of the file, whole however long it is (line end included): a value the writer wrote
 // comes back as it was, and no part of it is ever taken for a line of its own.
 void S_ReadLine(SectionStore& store, Section*& current, std::string line) {
@@ -80,7 +94,8 @@ void S_ReadLine(SectionStore& store, Section*& current, std::string line) {
     std::string key = token;
     if (ParseGetToken(&cursor, token, sizeof token) != PARSE_TOKEN_EQUALS) return;
     if (!current) return;   // a name-value line before any section belongs nowhere
-    current->items.emplace_back(S_Stripped(key), S_Stripped(cursor));
+    key = S_Stripped(key);
+    current->items.emplace_back(key, S_KeepsLeadingBlanks(key) ? S_TextValue(cursor) : S_Stripped(cursor));
 }
 
 // A file the writer cannot have left: empty, holding a zero byte, or cut inside a section header.

@@ -158,9 +158,6 @@ void S_BuildTree(void* navWin, TVIEW_Node* objectNode) {
     }
 }
 
-NodePrivateData* S_Data(void* tview, TVIEW_Node* node) {
-    return node ? static_cast<NodePrivateData*>(HLNAV_GetActObjNodePrivateData(tview, node)) : nullptr;
-}
 
 int S_Position(void* tview, TVIEW_Node* node) {
     TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
@@ -174,7 +171,7 @@ int S_Position(void* tview, TVIEW_Node* node) {
 void S_NodeSelected(void* tview, TVIEW_Node* node) {
     void* nav = VOBJ_GetWindow(tview);
     void* container = HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT);
-    NodePrivateData* data = S_Data(tview, node);
+    NodePrivateData* data = BHNAV_NodeData(tview, node);
     if (!data || !container) return;
     if (g_fromDetail) return;   // the row is being worked on: the list stays as it is
     TVIEW_Node* shown = BHNAV_GetCurShownBArea(nav);
@@ -226,11 +223,11 @@ void S_ActObjHandler(void* tview, int event, void* node) {
 
 // The BFuncInfo of a function node, or of a window node's function.
 BFuncInfo* S_FunctionOf(void* tview, TVIEW_Node* node) {
-    NodePrivateData* data = S_Data(tview, node);
+    NodePrivateData* data = BHNAV_NodeData(tview, node);
     if (!data) return nullptr;
     if (data->type == BHWGT_NODE_FUNCTION) return static_cast<BFuncInfo*>(data->data);
     if (data->type == BHWGT_NODE_WINDOW) {
-        NodePrivateData* parent = S_Data(tview, TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0));
+        NodePrivateData* parent = BHNAV_NodeData(tview, TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0));
         if (parent && parent->type == BHWGT_NODE_FUNCTION) return static_cast<BFuncInfo*>(parent->data);
     }
     return nullptr;
@@ -378,6 +375,12 @@ int BHNAV_OpenBFuncByIndex(int area, int function) {
 
 int BHNAV_IsBFuncNode(void* tview, void* node) { return S_FunctionOf(tview, static_cast<TVIEW_Node*>(node)) ? 1 : 0; }
 
+NodePrivateData* BHNAV_NodeData(void* tview, TVIEW_Node* node) {
+    auto* item = node ? static_cast<const NavNodeItem*>(TVIEW_GetNodeItem(node)) : nullptr;
+    if (!item || item->actObj != HLNAV_ACT_BFUNC) return nullptr;
+    return static_cast<NodePrivateData*>(HLNAV_GetActObjNodePrivateData(tview, node));
+}
+
 void BHNAV_DestroyNodeData(void* data) {
     BHNAV_ResetNodePrivateData(data);
     PTR_Dispose(data);
@@ -395,7 +398,7 @@ int BHNAV_GotoSelectedBFuncNode(void* tview, void* node) {
 
 int BHNAV_CheckPossiblePasteBFuncNode(void* tview, TVIEW_Node* target, int copyDrag) {
     NodePrivateData* item = BHWGT_GetPasteItem(BHNAV_GetCommonData());
-    NodePrivateData* data = S_Data(tview, target);
+    NodePrivateData* data = BHNAV_NodeData(tview, target);
     if (!item || !data) return 0;
     switch (data->type) {
     case BHWGT_NODE_ROOT: return item->type == BHWGT_NODE_AREA;
@@ -442,7 +445,7 @@ int S_PasteWindowOn(void* tview, TVIEW_Node* target) {
     S_Append(owner->function->windows, copy);
     for (int i = 0; i < ARR_Count(owner->instances); ++i)
         S_Append<void>(S_At<BFuncInstanceInfo>(owner->instances, i)->windows, nullptr);
-    NodePrivateData* data = S_Data(tview, target);
+    NodePrivateData* data = BHNAV_NodeData(tview, target);
     TVIEW_Node* fnNode = data->type == BHWGT_NODE_WINDOW ? TVIEW_GetRelative(tview, target, TVIEW_PARENT, 0) : target;
     int children = TVIEW_GetChildCount(fnNode);
     TVIEW_Node* last = children ? TVIEW_GetRelative(tview, fnNode, TVIEW_CHILD, children - 1) : nullptr;

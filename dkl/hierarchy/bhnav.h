@@ -23,6 +23,14 @@ void BHNAV_OpenActObj(void* navWin, void* container, void* node);
 void BHNAV_ResetNodePrivateData(void* data);
 // The common client data of the object (null without a tree).
 BFCommonData* BHNAV_GetCommonData();
+// A node's business-function data; null for a node of another object of the navigator (a Go To
+// list holds records of its own), so nothing here takes one of those for a hierarchy node.
+NodePrivateData* BHNAV_NodeData(void* tview, TVIEW_Node* node);
+// Takes an area, business function or window entry out of the tree and the hierarchy: 1 when
+// taken, 0 when refused because something of it is open (the reason in the status bar). The one
+// road every removal takes (cut, Delete from a key, the pop-up or the detail list, a moving
+// drag); it marks the hierarchy changed.
+int BHNAV_RemoveNode(void* tview, TVIEW_Node* node);
 // Opens the business function of the selected node (or of the window node's function): 1 when
 // its first window opened.
 int BHNAV_GotoSelectedBFuncNode(void* tview, void* node);

@@ -10,9 +10,7 @@
 
 namespace {
 
-NodePrivateData* S_Data(void* tview, TVIEW_Node* node) {
-    return node && tview ? static_cast<NodePrivateData*>(HLNAV_GetActObjNodePrivateData(tview, node)) : nullptr;
-}
+NodePrivateData* S_Data(void* tview, TVIEW_Node* node) { return BHNAV_NodeData(tview, node); }
 
 std::string S_Clean(const char* text) {
     std::string out;
@@ -88,6 +86,8 @@ void BHNAV_BeginDragNode(void* tview, TVIEW_Node* node, int copy) {
     NodePrivateData* data = S_Data(tview, node);
     BFCommonData* common = BHNAV_GetCommonData();
     if (!data || !common || data->type == BHWGT_NODE_ROOT) return;
+    // A move takes the node away as a cut does: nothing open is moved (a copy leaves it in place).
+    if (!copy && BHNAV_CheckCutDelete(data)) return;
     if (BHEDT_CheckCut(tview, node) != 1) return;
     BHWGT_SetDragNode(common, node);
     BHEDT_CopyNode(tview, node);
@@ -104,7 +104,10 @@ int BHNAV_DropOnNode(void* tview, void* sourceView, TVIEW_Node* target, int copy
     }
     NodePrivateData* draggedData = S_Data(sourceView, dragged);
     NodePrivateData* targetData = S_Data(tview, target);
-    if (!draggedData || !targetData) return 0;
+    if (!draggedData || !targetData) {
+        BHWGT_SetDragNode(common, nullptr);
+        return 0;
+    }
     if (draggedData->type == BHWGT_NODE_WINDOW) {
         TVIEW_Node* own = TVIEW_GetRelative(sourceView, dragged, TVIEW_PARENT, 0);
         TVIEW_Node* function = targetData->type == BHWGT_NODE_WINDOW ? TVIEW_GetRelative(tview, target, TVIEW_PARENT, 0)
@@ -117,13 +120,12 @@ int BHNAV_DropOnNode(void* tview, void* sourceView, TVIEW_Node* target, int copy
         }
     }
     if (!BHNAV_CheckPossiblePasteBFuncNode(tview, target, copy)) return 0;
-    void* sourceNav = VOBJ_GetWindow(sourceView);
     if (!copy) {
-        BHEDT_Taken taken = BHEDT_TakeNodeRecords(draggedData, sourceView, dragged);
-        HLNAV_SetSelectedActObjNode(sourceNav, nullptr);
-        HLNAV_SetLastQueriedNode(sourceNav, nullptr);
-        TVIEW_DeleteNode(sourceView, dragged);
-        BHEDT_FreeTakenRecords(taken);
+        // Whatever opened since the drag began is checked again where every removal is checked.
+        if (!BHNAV_RemoveNode(sourceView, dragged)) {
+            BHWGT_SetDragNode(common, nullptr);
+            return 0;
+        }
         TVIEW_Update(sourceView);
     }
     BHEDT_PasteNode(tview, target);

@@ -18,9 +18,7 @@ constexpr int kKindFunction = 1;
 constexpr int kKindOther = 4;
 constexpr const char* kAskDelete = "Are you sure you want to delete '%s' and all of its contents?";
 
-NodePrivateData* S_Data(void* tview, TVIEW_Node* node) {
-    return node && tview ? static_cast<NodePrivateData*>(HLNAV_GetActObjNodePrivateData(tview, node)) : nullptr;
-}
+NodePrivateData* S_Data(void* tview, TVIEW_Node* node) { return BHNAV_NodeData(tview, node); }
 
 void* S_Container(void* nav) { return HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT); }
 
@@ -169,6 +167,19 @@ static int S_CheckDeleteWindow(void* tview, TVIEW_Node* node, const NodePrivateD
     return 1;
 }
 
+int BHNAV_RemoveNode(void* tview, TVIEW_Node* node) {
+    NodePrivateData* data = S_Data(tview, node);
+    if (!data || data->type == BHWGT_NODE_ROOT || BHNAV_CheckCutDelete(data) || BHEDT_CheckCut(tview, node) != 1) return 0;
+    void* nav = VOBJ_GetWindow(tview);
+    BHEDT_MarkChanged(nav);
+    BHEDT_Taken taken = BHEDT_TakeNodeRecords(data, tview, node);
+    HLNAV_SetSelectedActObjNode(nav, nullptr);
+    HLNAV_SetLastQueriedNode(nav, nullptr);
+    TVIEW_DeleteNode(tview, node);
+    BHEDT_FreeTakenRecords(taken);
+    return 1;
+}
+
 void BHNAV_EnableMenu(void* nav, void* menu, int kind) {
     NodePrivateData* paste = BHWGT_GetPasteItem(BHNAV_GetCommonData());
     int pasteType = paste ? paste->type : -1;
@@ -280,11 +291,7 @@ void BHNAV_CutGivenNode(void* nav, void* tview, TVIEW_Node* node) {
     if (BHEDT_CheckCut(tview, node) != 1) return;
     TVIEW_Node* next = S_Next(tview, node, false);
     BHEDT_CopyNode(tview, node);
-    BHEDT_MarkChanged(nav);
-    BHEDT_Taken taken = BHEDT_TakeNodeRecords(data, tview, node);
-    HLNAV_SetSelectedActObjNode(nav, nullptr);
-    TVIEW_DeleteNode(tview, node);
-    BHEDT_FreeTakenRecords(taken);
+    if (!BHNAV_RemoveNode(tview, node)) return;
     TVIEW_Update(tview);
     BHNAV_SetDetailData(nav, 1);
     S_SelectAndNotify(nav, tview, next);
@@ -311,11 +318,7 @@ TVIEW_Node* BHNAV_DeleteBFuncNode(void* widget, TVIEW_Node* node, int ask) {
     TVIEW_Node* next = S_Next(tview, node, false);
     bool function = data->type == BHWGT_NODE_FUNCTION;
     bool area = data->type == BHWGT_NODE_AREA;
-    BHEDT_MarkChanged(nav);
-    BHEDT_Taken taken = BHEDT_TakeNodeRecords(data, tview, node);
-    HLNAV_SetSelectedActObjNode(nav, nullptr);
-    TVIEW_DeleteNode(tview, node);
-    BHEDT_FreeTakenRecords(taken);
+    if (!BHNAV_RemoveNode(tview, node)) return nullptr;
     if (row) BHNAV_DeleteDetailRow(container, row);
     TVIEW_Update(tview);
     if (row) return answer;
@@ -330,11 +333,7 @@ void BHNAV_DeleteCommand(void* tview, void* container, TVIEW_Node* node) {
     if (!data || BHNAV_CheckCutDelete(data)) return;
     if (data->type == BHWGT_NODE_AREA) {
         TVIEW_Node* next = S_Next(tview, node, true);
-        if (!S_Ask(S_AskDeleteText(TVIEW_GetNodeText(node)))) return;
-        BHEDT_Taken taken = BHEDT_TakeNodeRecords(data, tview, node);
-        HLNAV_SetSelectedActObjNode(nav, nullptr);
-        TVIEW_DeleteNode(tview, node);
-        BHEDT_FreeTakenRecords(taken);
+        if (!S_Ask(S_AskDeleteText(TVIEW_GetNodeText(node))) || !BHNAV_RemoveNode(tview, node)) return;
         TVIEW_Update(tview);
         S_SelectAndNotify(nav, tview, next);
         return;

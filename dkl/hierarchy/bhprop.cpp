@@ -29,9 +29,7 @@ struct PropsWin {
 const char* S_Str(const char* text) { return text ? text : ""; }
 PropsWin* S_Win(void* object) { return static_cast<PropsWin*>(RES_GetClient(VOBJ_GetWindow(object))); }
 void* S_Find(void* object, const char* name) { return PANEL_FindObject(VOBJ_GetWindow(object), name); }
-NodePrivateData* S_Data(void* view, TVIEW_Node* node) {
-    return node ? static_cast<NodePrivateData*>(HLNAV_GetActObjNodePrivateData(view, node)) : nullptr;
-}
+NodePrivateData* S_Data(void* view, TVIEW_Node* node) { return BHNAV_NodeData(view, node); }
 
 void S_Alert(const char* text) {
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);

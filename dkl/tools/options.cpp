@@ -20,6 +20,13 @@ const char* const kStyles[] = {"Default", "Striped", "Grid"};
 constexpr int kMaxRows = 16;
 constexpr size_t kMaxNamePath = 720, kBadPathChars = 480;
 constexpr const char* kPathTooLong = "Make Path shorter: a path of at most 480 characters is kept";
+// An application is kept as "{path}name", its name in a line of the user's INI file that holds at
+// most 253 characters ("App15 = " and the name).
+constexpr size_t kMaxName = 245;
+constexpr const char* kPathNotDivided =
+    "Make Path shorter: it is kept in two parts of at most 240 characters, divided beside no blank";
+constexpr const char* kNameTooLong = "Make Name shorter: a name of at most 245 characters is kept";
+constexpr const char* kBraceInPath = "A Path cannot hold \"}\": it ends the path where the application is kept";
 
 struct OptState {
     int dataRows = 0;
@@ -257,13 +264,18 @@ void S_AddOrChange(void* window, bool add) {
     void* list = S_Obj(window, "ApplicationList");
     std::string name = TED_GetText(S_Obj(window, "Name")), path = TED_GetText(S_Obj(window, "Path"));
     auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
+    // Blanks at the ends of a command mean nothing, and the INI file would not keep them.
+    if (!blank(path)) path = path.substr(path.find_first_not_of(' '), path.find_last_not_of(' ') - path.find_first_not_of(' ') + 1);
     if (blank(name)) return S_Info("Specify Application Name"), VOBJ_SetFocus(list);
     if (blank(path)) return S_Info("Specify Path"), VOBJ_SetFocus(list);
     if (name.size() + path.size() > kMaxNamePath) return S_Info("Make Name and/or Path shorter"), VOBJ_SetFocus(list);
     // The user's INI file keeps a path in two values of 240 characters: a longer one is refused
     // here rather than cut when the options are written.
     if (path.size() > kBadPathChars) return S_Info(kPathTooLong), VOBJ_SetFocus(list);
+    if (CWIN_OptionsPathSplit(path) == 0) return S_Info(kPathNotDivided), VOBJ_SetFocus(list);
+    if (path.find('}') != std::string::npos) return S_Info(kBraceInPath), VOBJ_SetFocus(list);
     name.erase(name.find_last_not_of(' ') + 1);
+    if (name.size() > kMaxName) return S_Info(kNameTooLong), VOBJ_SetFocus(list);
     std::vector<int> selected = S_SelectedRows(list);
     int changing = add || selected.empty() ? -1 : selected[0];
     for (int row = 1; row <= LBOX_GetNRows(list); ++row)

@@ -115,10 +115,12 @@ bool S_BareName(const std::string& line, std::string* name) {
     return !S_IsBlank(*name);
 }
 
-// The name of a section header line ("[NAME]" as the line's first token), or false.
+// The name of a section header line ("[NAME]" as the line's first token), or false. Every entry
+// line holds "=" (a name's own "=" is written as a mark), so a line with "=" is never a header,
+// however its name begins: an entry named "[draft]" stays an entry.
 bool S_SectionName(const std::string& line, std::string* name) {
     size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] != '[') return false;
+    if (start == std::string::npos || line[start] != '[' || line.find('=') != std::string::npos) return false;
     size_t close = line.find(']', start);
     if (close == std::string::npos) return false;
     *name = line.substr(start + 1, close - start - 1);

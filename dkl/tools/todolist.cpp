@@ -1,5 +1,7 @@
 // The to-do list: rows of a done mark, a date and a task text, kept per user in "<user id>.tdl",
-// a sequence of 100-byte records (row, mark, date, text) without header. The rows live in the
+// a sequence of 100-byte records (row, mark, date, text) without header. A task whose bytes do
+// not fit its record's text field goes on in records of its own (the row number negated, its text
+// field only), so a task of 80 characters is kept whole in any script. The rows live in the
 // window's list; they are read once when it opens and written (whole, through a temporary file)
 // by the save button or a yes to the question when the window closes.
 #include <algorithm>
@@ -17,7 +19,7 @@ namespace {
 
 constexpr size_t kRecord = 100, kMarkAt = 4, kDateAt = 6, kTextAt = 16;
 constexpr size_t kMarkWidth = 2, kDateWidth = 10, kTextWidth = 84;
-constexpr int kTaskChars = 80;
+constexpr size_t kTaskChars = 80;
 
 struct TodoPath {
     std::string path;
@@ -38,32 +40,63 @@ void S_ReadFile(void* window) {
     std::string bytes;
     if (!os::ReadWholeFile(S_Path(window), bytes)) return;   // none yet: an empty list
     void* list = S_List(window);
+    int last = 0;   // the row a record of more text goes on
     for (size_t at = 0; at + kRecord <= bytes.size(); at += kRecord) {
         auto* r = reinterpret_cast<const unsigned char*>(bytes.data() + at);
         int32_t row = static_cast<int32_t>(r[0] | (r[1] << 8) | (r[2] << 16) | (static_cast<uint32_t>(r[3]) << 24));
+        if (row < 0 && -row == last) {
+            std::string text = LBOX_GetText(list, last, 3) ? LBOX_GetText(list, last, 3) : "";
+            LBOX_SetText(list, last, 3, (text + S_Field(r, kTextAt, kTextWidth)).c_str());
+            continue;
+        }
+        last = 0;
         if (row < 1 || row > LBOX_MAX_ROWS) continue;
+        last = row;
         LBOX_SetText(list, row, 1, S_Field(r, kMarkAt, kMarkWidth).c_str());
         LBOX_SetText(list, row, 2, S_Field(r, kDateAt, kDateWidth).c_str());
         LBOX_SetText(list, row, 3, S_Field(r, kTextAt, kTextWidth).c_str());
     }
 }
 
-std::string S_BuildRecord(int row, const char* mark, const char* date, const char* text) {
-    std::string r(kRecord, '\0');
-    for (int i = 0; i < 4; ++i) r[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(row) >> (8 * i)) & 0xFF);
-    auto put = [&](size_t at, size_t width, const char* s) { std::memcpy(&r[at], s, strnlen(s, width - 1)); };
-    put(kMarkAt, kMarkWidth, mark);
-    put(kDateAt, kDateWidth, date);
-    put(kTextAt, kTextWidth, text);
-    return r;
+// How many bytes of the text, at most the width, end on a whole UTF-8 character.
+size_t S_WholeCharacters(const std::string& text, size_t from, size_t width) {
+    size_t end = std::min(text.size(), from + width);
+    if (end < text.size())
+        while (end > from && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return end - from;
+}
+
+// The row's record (a field filled to its width keeps no terminator; the reader stops at the
+// width), then as many records of more text as the task needs.
+std::string S_BuildRecords(int row, const char* mark, const char* date, const std::string& text) {
+    auto record = [](int number, const char* markText, const char* dateText, const std::string& part) {
+        std::string r(kRecord, '\0');
+        for (int i = 0; i < 4; ++i)
+            r[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(number) >> (8 * i)) & 0xFF);
+        std::memcpy(&r[kMarkAt], markText, strnlen(markText, kMarkWidth));
+        std::memcpy(&r[kDateAt], dateText, strnlen(dateText, kDateWidth));
+        std::memcpy(&r[kTextAt], part.data(), part.size());
+        return r;
+    };
+    size_t first = S_WholeCharacters(text, 0, kTextWidth);
+    std::string out = record(row, mark, date, text.substr(0, first));
+    for (size_t at = first; at < text.size();) {
+        size_t n = S_WholeCharacters(text, at, kTextWidth);
+        if (n == 0) break;   // not UTF-8 at all: the bytes that fitted are kept
+        out += record(-row, "", "", text.substr(at, n));
+        at += n;
+    }
+    return out;
 }
 
 bool S_WriteFile(void* window) {
     void* list = S_List(window);
     std::string bytes;
     for (int row = 1; row <= LBOX_GetNRows(list); ++row)
-        if (LBOX_HasText(list, row, 1))
-            bytes += S_BuildRecord(row, LBOX_GetText(list, row, 1), LBOX_GetText(list, row, 2), LBOX_GetText(list, row, 3));
+        if (LBOX_HasText(list, row, 1)) {
+            const char* text = LBOX_GetText(list, row, 3);
+            bytes += S_BuildRecords(row, LBOX_GetText(list, row, 1), LBOX_GetText(list, row, 2), text ? text : "");
+        }
     if (os::WriteWholeFile(S_Path(window), bytes)) return true;
     std::string text = "Error opening file " + S_Path(window);
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
@@ -103,6 +136,22 @@ int S_WindowNfy(void* window, int event) {
         RES_SetClient(window, nullptr);
     }
     return WIN_DefNfy(window, event);
+}
+
+// A typed date keeps what its field holds (bytes); a task keeps 80 characters. What is cut is
+// cut between characters, and the status bar says so.
+std::string S_Fitted(const std::string& typed, size_t limit, bool bytes) {
+    size_t end = 0, count = 0;
+    while (end < typed.size() && count < limit) {
+        size_t next = end + 1;
+        while (next < typed.size() && (static_cast<unsigned char>(typed[next]) & 0xC0) == 0x80) ++next;
+        if (bytes && next > limit) break;
+        end = next;
+        count = bytes ? end : count + 1;
+    }
+    if (end == typed.size()) return typed;
+    STBAR_SetMessage1(bytes ? "A date keeps at most 10 characters" : "A task keeps at most 80 characters");
+    return typed.substr(0, end);
 }
 
 void S_ClearRow(void* list, int row) {
@@ -209,8 +258,7 @@ int S_ListNfy(void* list, int event) {
     case KEV_EDIT_END: {
         int row = LBOX_GetCurRow(list), col = LBOX_GetCurCol(list);
         const char* typed = LBOX_GetEditText(list);
-        std::string text = typed ? typed : "";
-        if (text.size() > kTaskChars) text.resize(kTaskChars);
+        std::string text = S_Fitted(typed ? typed : "", col == 2 ? kDateWidth : kTaskChars, col == 2);
         int r = LBOX_DefNfy(list, event);
         LBOX_SetText(list, row, col, text.c_str());
         if (!LBOX_HasText(list, row, 1)) LBOX_SetText(list, row, 1, "0");

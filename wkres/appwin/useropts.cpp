@@ -1,5 +1,6 @@
 // User options: the record of the desktop, its accessors, the colour resources it recolours, and
 // [User Options] of the user's INI file read into it and written from it.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +173,12 @@ void CWIN_OptionsAddApplication(const char* entry) {
     DynArray* a = CWIN_OptionsGetAppArray();
     if (a && entry) ARR_Set(a, ARR_Append(a, sizeof(char*)), strdup(entry));
 }
+size_t CWIN_OptionsPathSplit(const std::string& path) {
+    if (path.size() <= kPathPart) return path.size();
+    for (size_t at = kPathPart; at > 0 && path.size() - at <= kPathPart; --at)
+        if (path[at - 1] != ' ' && path[at] != ' ') return at;
+    return 0;
+}
 void CWIN_OptionsDisposeAppArray() { if (S_Options()) S_DisposeArray(S_Options()->userApps); }
 DynArray* CWIN_OptionsGetDatAppArray() { return S_Options() ? S_Options()->datApps : nullptr; }
 DynArray* CWIN_OptionsSetDatAppArray() {
@@ -257,8 +264,10 @@ void S_WriteUserOptions(const char* iniFile, UserOptions* o) {
             if (open == std::string::npos || close == std::string::npos || close < open) continue;
             std::string path = entry.substr(open + 1, close - open - 1), n = std::to_string(i);
             S_Write(f, ("App" + n).c_str(), entry.substr(close + 1), &rec);
-            S_Write(f, ("Path1App" + n).c_str(), path.substr(0, kPathPart), &rec);
-            S_Write(f, ("Path2App" + n).c_str(), path.size() > kPathPart ? path.substr(kPathPart, kPathPart) : " ", &rec);
+            size_t split = CWIN_OptionsPathSplit(path);
+            if (split == 0) split = std::min(path.size(), kPathPart);
+            S_Write(f, ("Path1App" + n).c_str(), path.substr(0, split), &rec);
+            S_Write(f, ("Path2App" + n).c_str(), split < path.size() ? path.substr(split, kPathPart) : " ", &rec);
         }
         return 0;
     }, [] {});

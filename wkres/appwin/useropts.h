@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/kit/kit.h"
 
@@ -54,6 +55,10 @@ DynArray* CWIN_OptionsSetAppArray();
 int CWIN_OptionsTotalUserApplications();
 const char* CWIN_OptionsGetNthApplication(int index);
 void CWIN_OptionsAddApplication(const char* entry);
+// Where an application's path is divided between its two values in the INI file (Path1App,
+// Path2App, each at most 240 characters): at 240 or before, never beside a blank, which the
+// reader would drop from the value's end; 0 for a path those two values cannot keep.
+size_t CWIN_OptionsPathSplit(const std::string& path);
 void CWIN_OptionsDisposeAppArray();
 DynArray* CWIN_OptionsGetDatAppArray();
 DynArray* CWIN_OptionsSetDatAppArray();

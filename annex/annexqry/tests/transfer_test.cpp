@@ -202,6 +202,32 @@ TEST_F(Transfers, AReceiveReplacesOnlyAPlainFile) {
     ElogCatch(&top, [&] { AnnexQryTerminate(h, &top); return 0; });
 }
 
+// The file a receive writes before it replaces the target cannot be chosen by someone who can
+// write into the target's folder: links planted at every name this process could foresee for it
+// are never followed, the file they point at stays as it was, and the target ends a plain file.
+TEST_F(Transfers, AReceiveFollowsNoLinkPlantedBesideItsTarget) {
+    StartHost();
+    AnnexQryHandle h = Open();
+    ASSERT_NE(h, nullptr);
+    std::string in = os::JoinPath(inst.dir, "in.bin");
+    ASSERT_TRUE(os::WriteWholeFile(in, Bytes(500, 5)));
+    ASSERT_EQ(Run(h, 4, in), 0) << top.text;
+    std::string id = Field(h, 1);
+    std::string target = os::JoinPath(inst.dir, "target.bin"), victim = os::JoinPath(inst.dir, "victim.txt");
+    ASSERT_TRUE(os::WriteWholeFile(victim, "victim"));
+    for (int n = 0; n < 64; ++n) {
+        std::string planted = target + ".part" + std::to_string(::getpid()) + "-" + std::to_string(n);
+        ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+    }
+    ASSERT_EQ(Run(h, 5, target, id), 0) << top.text;
+    EXPECT_EQ(inst.Read("victim.txt"), "victim");
+    struct stat info {};
+    ASSERT_EQ(::lstat(target.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(inst.Read("target.bin"), Bytes(500, 5));
+    ElogCatch(&top, [&] { AnnexQryTerminate(h, &top); return 0; });
+}
+
 TEST_F(Transfers, ReplyDataOfCode9ReplaceTheLocalFile) {
     StartHost();
     AnnexQryHandle h = Open();
