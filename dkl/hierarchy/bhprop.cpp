@@ -415,6 +415,7 @@ void S_ShowArea(PropsWin* w, void* window, BAreaInfo* info) {
     VOBJ_Disable(PANEL_FindObject(window, "IconBut"));
     VOBJ_Hide(PANEL_FindObject(window, "Picture"));
     VOBJ_Hide(PANEL_FindObject(window, "Info"));
+    VOBJ_Hide(PANEL_FindObject(window, "InfoLabel"));
     TED_SetText(PANEL_FindObject(window, "Name"), S_Str(info->area->label));
 }
 
@@ -457,6 +458,7 @@ void S_ShowWindow(PropsWin* w, void* window) {
     void* infoField = PANEL_FindObject(window, "Info");
     TED_SetText(infoField, S_Str(copy->resName));
     VOBJ_Hide(infoField);
+    VOBJ_Hide(PANEL_FindObject(window, "InfoLabel"));
 }
 
 // A pasted window confirmed: its node goes where the user placed its row.

@@ -26,7 +26,7 @@ constexpr size_t kMaxName = 245;
 constexpr const char* kPathNotDivided =
     "Make Path shorter: it is kept in two parts of at most 240 characters, divided beside no blank";
 constexpr const char* kNameTooLong = "Make Name shorter: a name of at most 245 characters is kept";
-constexpr const char* kBraceInPath = "A Path cannot hold \"}\": it ends the path where the application is kept";
+constexpr const char* kBraceInPath = "Remove } from Path: the user's INI file cannot keep it in a path";
 
 struct OptState {
     int dataRows = 0;

@@ -25,11 +25,12 @@ class HldeskTools : public DemoInstall {
 protected:
     HldeskTools() : DemoInstall("hldesk_tools") {}
 
-    // One run of the desktop on the demo with the scripts joined; the journal and standard error.
+    // One run of the desktop on the demo with the scripts joined (a file of the test data, or the
+    // lines themselves); the journal and standard error.
     int Run(const std::vector<std::string>& scripts, std::string* journal, std::string* errors) {
         std::string script = os::JoinPath(dir_, "script.txt"), journalFile = os::JoinPath(dir_, "journal.txt");
         std::string text;
-        for (const std::string& s : scripts) text += Read(kData + s);
+        for (const std::string& s : scripts) text += s.find('\n') != std::string::npos ? s : Read(kData + s);
         os::WriteWholeFile(script, text);
         os::RemoveFile(journalFile);
         std::string errFile = os::JoinPath(dir_, "stderr.txt");
@@ -228,6 +229,158 @@ TEST_F(HldeskTools, MenuBoxShowsTheApplicationsHostMenuAndOpensAnEntry) {
         EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
     EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
     EXPECT_EQ(errors.find("not find"), std::string::npos) << errors;
+}
+
+// A hierarchy whose labels no Go To list shares: AlphaArea (FnOne: VEND, VITM; FnTwo: VENDLIST)
+// and BetaArea (FnThree: PAYM).
+const char* const kBaseHierarchy =
+    "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n[BA1]\nLabel = AlphaArea\n\n"
+    "[BF1.BA1]\nLabel = FnOne\nInfo = first function\n[SCR0.BF1.BA1]\nAppl = FIN\nCode = VEND\nLabel = VendScr\n\n"
+    "[SCR1.BF1.BA1]\nAppl = FIN\nCode = VITM\nLabel = ItemsScr\n\n"
+    "[BF2.BA1]\nLabel = FnTwo\nInfo = second function\n[SCR0.BF2.BA1]\nAppl = FIN\nCode = VENDLIST\nLabel = ListScr\n\n"
+    "[BA2]\nLabel = BetaArea\n\n"
+    "[BF1.BA2]\nLabel = FnThree\nInfo = third\n[SCR0.BF1.BA2]\nAppl = FIN\nCode = PAYM\nLabel = PayScr\n\n";
+
+// The script lines of a drag in the tree made as a person makes it: pressed on one node, moved,
+// released over another.
+std::string DragLines(const std::string& from, const std::string& to) {
+    return "track 5 5\nrelease 9 9\nclick Win1.Tree \"" + from + "\"\nclick Win1.Tree \"" + to + "\"\ndrop Win1.Tree\n";
+}
+
+// An open business function, or the area holding it, dragged to another area is refused as Cut
+// refuses it: the tree and file stay as they were and the toolbar's window button still works
+// (it held the records a move would have freed).
+TEST_F(HldeskTools, AnOpenBusinessFunctionOrAreaIsNotMovedByADrag) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"FnOne", "Can not cut or delete a Business Function when one of its windows is open."},
+        {"AlphaArea", "Can not cut or delete a Business Area when one of its Business Functions is open."}};
+    for (const auto& [dragged, refusal] : cases) {
+        SCOPED_TRACE(dragged);
+        const std::string bf = os::JoinPath(demo_, "DEMO.BF");
+        ASSERT_TRUE(os::WriteWholeFile(bf, kBaseHierarchy));
+        std::string script = "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"AlphaArea\"\ndclick Win1.BFuncPanel \"FnOne\"\n" +
+                             DragLines(dragged, "BetaArea") + "dump Win1\ntoolbar Win1.Panel.BFTBar 6\nclose Win1\nanswer yes\nanswer no\n";
+        std::string journal, errors;
+        ASSERT_EQ(Run({"tools-signon.txt", script}, &journal, &errors), 0) << errors << journal;
+        EXPECT_NE(journal.find(std::string("Message1 TextEdit \"") + refusal + "\""), std::string::npos) << journal;
+        EXPECT_EQ(journal.find("Do you want to save the changes"), std::string::npos) << journal;
+        EXPECT_EQ(Read(bf), kBaseHierarchy);
+    }
+}
+
+// A node of the hierarchy (an area's function, or one of its window entries) dropped on a node of
+// the Go To lists is refused: nothing leaves the hierarchy, nothing is read as a hierarchy record.
+TEST_F(HldeskTools, AHierarchyNodeDroppedOnAGoToListIsRefused) {
+    const std::string bf = os::JoinPath(demo_, "DEMO.BF");
+    const std::string shipped = Read(bf);
+    ASSERT_NE(shipped.find("Label = Payments"), std::string::npos);
+    for (const char* dragged : {"Payments", "PAYM"}) {
+        SCOPED_TRACE(dragged);
+        std::string script = "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"Purchasing\"\nnode Win1.Tree \"Payments\"\n" +
+                             DragLines(dragged, "Listings") + "dclick Win1.Tree \" Go To \"\ndraw Win1.Tree\nclose Win1\nanswer yes\nanswer yes\n";
+        std::string journal, errors;
+        ASSERT_EQ(Run({"tools-signon.txt", script}, &journal, &errors), 0) << errors << journal;
+        EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+        EXPECT_EQ(Read(bf), shipped);
+    }
+}
+
+// An area deleted from the pop-up menu is a change like any other: the save question comes, and
+// Yes writes the hierarchy without it.
+TEST_F(HldeskTools, AnAreaDeletedFromThePopupMenuIsSaved) {
+    const std::string bf = os::JoinPath(demo_, "DEMO.BF");
+    ASSERT_TRUE(os::WriteWholeFile(bf, kBaseHierarchy));
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"BetaArea\"\npopup 1585\n"
+                                       "rclick Win1.Tree \"BetaArea\"\nanswer yes\nclose Win1\nanswer yes\nanswer yes\n"},
+                  &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("Are you sure you want to delete 'BetaArea' and all of its contents?"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("Do you want to save the changes you made to the Business Functions?"), std::string::npos) << journal;
+    std::string saved = Read(bf);
+    EXPECT_EQ(saved.find("BetaArea"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Label = FnTwo"), std::string::npos) << saved;
+}
+
+// A name with leading blanks and signs the file uses, and an emptied description, saved from the
+// Properties dialog, read back in the next run as they were and saved again unchanged.
+TEST_F(HldeskTools, BlanksOfANameAndAnEmptiedDescriptionReadBackAsSaved) {
+    const std::string bf = os::JoinPath(demo_, "DEMO.BF");
+    ASSERT_TRUE(os::WriteWholeFile(bf, kBaseHierarchy));
+    const std::string name = "  T\xC3\xA9st = [x] }";
+    const std::string open = "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"AlphaArea\"\n";
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", open + "node Win1.Tree \"FnOne\"\npopup 1580\nrclick Win1.Tree \"FnOne\"\n"
+                                              "type Properties1.Fields.Name \"" + name + "\"\ntype Properties1.Fields.Info \"\"\n"
+                                              "press Properties1.OK\nclose Win1\nanswer yes\nanswer yes\n"},
+                  &journal, &errors), 0) << errors;
+    std::string saved = Read(bf);
+    EXPECT_NE(saved.find("[BF1.BA1]\nLabel = " + name + "\nInfo = "), std::string::npos) << saved;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(Run({"tools-signon.txt", open + "node Win1.Tree \"" + name + "\"\npopup 1580\nrclick Win1.Tree \"" + name + "\"\n"
+                                                  "dump Properties1\npress Properties1.Cancel\npopup 1578\nrclick Win1.Tree \"AlphaArea\"\n"
+                                                  "close Win1\nanswer yes\nanswer no\n"},
+                      &journal, &errors), 0) << errors;
+        EXPECT_NE(journal.find("Properties1.Fields.Name TextEdit \"" + name + "\""), std::string::npos) << run << journal;
+        EXPECT_EQ(Read(bf), saved) << run;
+    }
+}
+
+// Scratch-pad entry names that look like a section header stay entries: the select window lists
+// every entry after them, and the next run's save keeps them.
+TEST_F(HldeskTools, ScratchPadEntriesNamedLikeASectionHeaderStayEntries) {
+    const std::string add = "choose Win1 7006\nclipboard \"some ]data\"\npress Win1.New\ntype Win1.List \"[draft]\"\nkey Win1.List 7\n"
+                            "clipboard \"after\"\npress Win1.New\ntype Win1.List \"later\"\nkey Win1.List 7\npress Win1.SaveClose\n"
+                            "choose Win1 65412\ndraw Win2.List\npress Win2.Cancel\nclose Win1\nanswer yes\n";
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", add}, &journal, &errors), 0) << errors;
+    for (const char* row : {"draw Win2.List row 1: \"[draft]\" | \"some ]data\"", "draw Win2.List row 2: \"later\" | \"after\""})
+        EXPECT_NE(journal.find(row), std::string::npos) << row << "\n" << journal;
+    const std::string file = "[LIST]\n[ENTRIES]\n[draft]=some ]data\nlater=after\n";
+    EXPECT_EQ(Read(os::JoinPath(demo_, "SPAD.INI")), file);
+    ASSERT_EQ(Run({"tools-signon.txt", "spad-roundtrip.txt"}, &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("draw Win2.List row 2: \"later\" | \"after\""), std::string::npos) << journal;
+    EXPECT_EQ(Read(os::JoinPath(demo_, "SPAD.INI")), file);
+}
+
+// Application entries of the options window read back in the next run as they were added: a
+// blank where the INI file divides a long path, a name as long as a line keeps. What the file
+// cannot keep (a longer name, a "}" in a path) is refused with a message, never cut or changed.
+TEST_F(HldeskTools, OptionsApplicationsReadBackAsAddedOrAreRefused) {
+    const std::string longName(245, 'N'), spacey = "/opt/my tools/" + std::string(225, 'p') + " x/run.sh";
+    ASSERT_EQ(spacey[239], ' ');
+    const std::string add = "choose Win1 1552\n"
+                            "type Win1.Panel5.Name \"" + longName + "N\"\ntype Win1.Panel5.Path \"/bin/true\"\npress Win1.Panel5.Add\n"
+                            "type Win1.Panel5.Name \"" + longName + "\"\npress Win1.Panel5.Add\n"
+                            "type Win1.Panel5.Name \"Spacey\"\ntype Win1.Panel5.Path \"" + spacey + "\"\npress Win1.Panel5.Add\n"
+                            "type Win1.Panel5.Name \"Brace\"\ntype Win1.Panel5.Path \"/usr/bin/tool}x --flag\"\npress Win1.Panel5.Add\n"
+                            "press Win1.OK\nclose Win1\nanswer yes\n";
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", add}, &journal, &errors), 0) << errors;
+    for (const char* refusal : {"alert info \"Make Name shorter: a name of at most 245 characters is kept\"",
+                                "alert info \"Remove } from Path: the user's INI file cannot keep it in a path\""})
+        EXPECT_NE(journal.find(refusal), std::string::npos) << refusal << "\n" << journal;
+    ASSERT_EQ(Run({"tools-signon.txt", "choose Win1 1552\ndraw Win1.Panel4.ApplicationList\npress Win1.Cancel\nclose Win1\nanswer yes\n"},
+                  &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("\"" + longName + "\" | \"/bin/true\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("\"Spacey\" | \"" + spacey + "\""), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("Brace"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("x --flag"), std::string::npos) << journal;
+}
+
+// A date that fills its field and a task of Cyrillic text (more bytes than its record's field)
+// are read back whole when the to-do list opens again.
+TEST_F(HldeskTools, ToDoListKeepsAFullDateAndAUtf8TaskWhole) {
+    const std::string task = "\xD0\x9A\xD1\x83\xD0\xBF\xD0\xB8\xD1\x82\xD1\x8C \xD0\xBC\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE "
+                             "\xD0\xB8 \xD1\x85\xD0\xBB\xD0\xB5\xD0\xB1, \xD0\xBF\xD0\xBE\xD0\xB7\xD0\xB2\xD0\xBE\xD0\xBD\xD0\xB8\xD1\x82\xD1\x8C "
+                             "\xD0\xB1\xD0\xB0\xD0\xB1\xD1\x83\xD1\x88\xD0\xBA\xD0\xB5, \xD0\xBE\xD0\xBF\xD0\xBB\xD0\xB0\xD1\x82\xD0\xB8\xD1\x82\xD1\x8C "
+                             "\xD1\x81\xD1\x87\xD0\xB5\xD1\x82\xD0\xB0 \xD0\xB7\xD0\xB0 \xD0\xBA\xD0\xB2\xD0\xB0\xD1\x80\xD1\x82\xD0\xB8\xD1\x80\xD1\x83";
+    ASSERT_GT(task.size(), 84u);
+    const std::string script = "choose Win1 7002\nclick Win1.List 1 1\nclick Win1.List 1 3\ntype Win1.List \"" + task +
+                               "\"\nkey Win1.List 7\nclick Win1.List 1 2\ntype Win1.List \"2024-12-31\"\nkey Win1.List 7\n"
+                               "press Win1.Buttons.SaveClose\nchoose Win1 7002\ndraw Win1.List\npress Win1.Buttons.Close\nclose Win1\nanswer yes\n";
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", script}, &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("draw Win1.List row 1: \"[x]\" | \"2024-12-31\" | \"" + task + "\""), std::string::npos) << journal;
 }
 
 }  // namespace
