@@ -241,10 +241,10 @@ const char* const kBaseHierarchy =
     "[BA2]\nLabel = BetaArea\n\n"
     "[BF1.BA2]\nLabel = FnThree\nInfo = third\n[SCR0.BF1.BA2]\nAppl = FIN\nCode = PAYM\nLabel = PayScr\n\n";
 
-// The script lines of a drag in the tree made as a person makes it: pressed on one node, moved,
-// released over another.
+// The script lines of a drag in the tree made as a person makes it: pressed on one node and moved
+// (then the window dumped), released over another.
 std::string DragLines(const std::string& from, const std::string& to) {
-    return "track 5 5\nrelease 9 9\nclick Win1.Tree \"" + from + "\"\nclick Win1.Tree \"" + to + "\"\ndrop Win1.Tree\n";
+    return "track 5 5\nrelease 9 9\nclick Win1.Tree \"" + from + "\"\ndump Win1\nclick Win1.Tree \"" + to + "\"\ndrop Win1.Tree\n";
 }
 
 // An open business function, or the area holding it, dragged to another area is refused as Cut
@@ -259,7 +259,7 @@ TEST_F(HldeskTools, AnOpenBusinessFunctionOrAreaIsNotMovedByADrag) {
         const std::string bf = os::JoinPath(demo_, "DEMO.BF");
         ASSERT_TRUE(os::WriteWholeFile(bf, kBaseHierarchy));
         std::string script = "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"AlphaArea\"\ndclick Win1.BFuncPanel \"FnOne\"\n" +
-                             DragLines(dragged, "BetaArea") + "dump Win1\ntoolbar Win1.Panel.BFTBar 6\nclose Win1\nanswer yes\nanswer no\n";
+                             DragLines(dragged, "BetaArea") + "toolbar Win1.Panel.BFTBar 6\nclose Win1\nanswer yes\nanswer no\n";
         std::string journal, errors;
         ASSERT_EQ(Run({"tools-signon.txt", script}, &journal, &errors), 0) << errors << journal;
         EXPECT_NE(journal.find(std::string("Message1 TextEdit \"") + refusal + "\""), std::string::npos) << journal;
