@@ -140,7 +140,8 @@ TEST(BusinessHierarchyFile, LineRulesOfTheReader) {
         {"[BA1]\nLabel = a = b\n", "a = b"},
         {"[BA1]\nLabel ==x\n", "=x"},
         {"[BA1]\nLabel =\n", ""},
-        {"[BA1]\nLabel =    \n", "    "},
+        {"[BA1]\nLabel =    \n", "   "},      // the blank the writer puts after "=" goes, no more
+        {"[BA1]\nLabel =   two  \n", "  two"},
         {"[BA1]\nLabel x\n=y\n;Label = c\nLabel = last line without end", "last line without end"},
         {"[BA1]\nlabel = lower\nLABEL = second\n", "lower"},
         {"[BA1]\n", nullptr},
