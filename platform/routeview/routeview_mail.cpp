@@ -2,7 +2,9 @@
 // which the message server fetches workflow notifications into the in-box. A notification is news
 // of work waiting: each open work unit is mailed once to the worker it waits for (again only when
 // it goes to another worker), under the application whose workflow routes its work type; a
-// delivery that fails is written to the server's log and tried again at the next poll.
+// delivery that fails is written to the server's log and tried again at the next poll. A unit is
+// claimed in the host before it is sent, so passes running at once (in one program or several)
+// never mail it twice, and a pass ended between sending and finishing does not mail it again.
 #include <map>
 #include <string>
 #include <vector>
@@ -152,26 +154,54 @@ bool S_BelongsTo(const std::string& docKey, const std::string& app, int appIndex
     return !routed && appIndex == 0;
 }
 
-// The application's open work units (of one worker, or of all) not yet mailed to the worker
-// they wait for, at most count.
-std::vector<Unit> S_UnitsToMail(const std::string& app, int appIndex, const std::string& who, int count) {
+// The application's open, assigned work units (of one worker, or of all) not yet mailed to the
+// worker they wait for. The count asked for limits deliveries, not candidates, so units that cannot
+// be delivered never keep the others from going out.
+std::vector<Unit> S_UnitsToMail(const std::string& app, int appIndex, const std::string& who) {
     std::lock_guard<std::recursive_mutex> hostLock(rlx::HostMutex());
     rlx::Statement st(rlx::HostDb(),
                       "SELECT w.work_unit, w.category, w.assigned_to, COALESCE(u.email_user, ''), w.doc_key FROM work_units w "
                       "LEFT JOIN users u ON u.user_id = w.assigned_to "
                       "LEFT JOIN work_unit_notices n ON n.work_unit = w.work_unit AND n.worker = w.assigned_to "
-                      "WHERE w.status = 'OPEN' AND n.work_unit IS NULL AND (? = '' OR w.assigned_to = ?) ORDER BY w.work_unit");
+                      "WHERE w.status = 'OPEN' AND rtrim(w.assigned_to) <> '' AND n.work_unit IS NULL "
+                      "AND (? = '' OR w.assigned_to = ?) ORDER BY w.work_unit");
     st.Bind(1, who).Bind(2, who);
     std::vector<Unit> units;
-    while (st.Step() && static_cast<int>(units.size()) < count)
+    while (st.Step())
         if (S_BelongsTo(st.Text(4), app, appIndex)) units.push_back({st.Text(0), st.Text(1), st.Text(2), st.Text(3)});
     return units;
 }
 
-void S_MarkMailed(const Unit& u) {
-    std::lock_guard<std::recursive_mutex> hostLock(rlx::HostMutex());
+// Claims the unit for its worker in the host: true when this pass is the one to mail it. The
+// worker it was last mailed to (empty for none) is kept in previous, for a delivery that fails.
+bool S_Claim(const Unit& u, std::string& previous) {
+    rlx::WriteTransaction tx;
+    previous.clear();
+    bool found = false;
+    {
+        rlx::Statement st(rlx::HostDb(), "SELECT worker FROM work_unit_notices WHERE work_unit = ?");
+        st.Bind(1, u.unit);
+        if (st.Step()) found = true, previous = st.Text(0);
+    }
+    rlx::Statement open(rlx::HostDb(), "SELECT 1 FROM work_units WHERE work_unit = ? AND status = 'OPEN' AND assigned_to = ?");
+    open.Bind(1, u.unit).Bind(2, u.worker);
+    if ((found && previous == u.worker) || !open.Step()) return false;   // another pass took it, or the unit moved on
+    open.Run();
     rlx::Statement st(rlx::HostDb(), "INSERT OR REPLACE INTO work_unit_notices(work_unit, worker) VALUES(?, ?)");
     st.Bind(1, u.unit).Bind(2, u.worker).Run();
+    tx.Commit();
+    return true;
+}
+
+// Gives a claim back after a failed delivery, so that the unit is tried again at the next poll.
+void S_Release(const Unit& u, const std::string& previous) {
+    rlx::WriteTransaction tx;
+    rlx::Statement st(rlx::HostDb(), previous.empty() ? "DELETE FROM work_unit_notices WHERE work_unit = ?1 AND worker = ?2"
+                                                      : "UPDATE work_unit_notices SET worker = ?3 WHERE work_unit = ?1 AND worker = ?2");
+    st.Bind(1, u.unit).Bind(2, u.worker);
+    if (!previous.empty()) st.Bind(3, previous);
+    st.Run();
+    tx.Commit();
 }
 
 }  // namespace
@@ -221,27 +251,34 @@ int PSTTI_GetNotifications(void* mainWindow, int appIndex, int request, const ch
     std::string app = S_AppName(mainWindow, appIndex);
     std::vector<Unit> units;
     try {
-        units = S_UnitsToMail(app, appIndex, who, count);
+        units = S_UnitsToMail(app, appIndex, who);
     } catch (const std::exception&) {
         return 0;
     }
     int delivered = 0;
     for (const Unit& u : units) {
+        if (delivered >= count) break;
+        std::string previous;
+        try {
+            if (!S_Claim(u, previous)) continue;
+        } catch (const std::exception&) {
+            continue;   // the host is busy or gone: the unit waits for the next poll
+        }
         std::string mailUser = u.mailUser.empty() ? u.worker : u.mailUser;
-        bool sent = !mailUser.empty() && S_Send(it->second, app, u.unit, u.category, u.worker, mailUser);
+        bool sent = S_Send(it->second, app, u.unit, u.category, u.worker, mailUser);
         routeview::S_Journal("in-box of application " + std::to_string(appIndex) + ": work unit " + u.unit + " (" +
                              u.category + ") for " + u.worker + (sent ? " mailed to " + mailUser : " not mailed"));
-        if (!sent) {
-            MSLogMessage(MS_ERROR, app.c_str(), "Work unit %s could not be mailed to %s; it is tried again at the next poll.",
-                         u.unit.c_str(), mailUser.empty() ? u.worker.c_str() : mailUser.c_str());
+        if (sent) {
+            ++delivered;
             continue;
         }
+        MSLogMessage(MS_ERROR, app.c_str(), "Work unit %s could not be mailed to %s; it is tried again at the next poll.",
+                     u.unit.c_str(), mailUser.c_str());
         try {
-            S_MarkMailed(u);
+            S_Release(u, previous);
         } catch (const std::exception&) {
-            // The unit goes out again at the next poll rather than never.
+            // The claim stays: the unit is not mailed again rather than twice.
         }
-        ++delivered;
     }
     return delivered;
 }

@@ -2,6 +2,7 @@
 // credentials through the window and saves the settings (which writes the stored credentials),
 // then the scheduled run polls every application once, mails the notification into the local
 // mail store through the mail library and ends; the log lies beside the user's settings file.
+// Passes that run at once, or a pass killed mid-way, still mail each work unit once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,11 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <signal.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -17,6 +23,7 @@
 
 #include "platform/mail/store/mailstore.h"
 #include "platform/os/os.h"
+#include "platform/rlx/host.h"
 
 namespace {
 
@@ -45,6 +52,14 @@ protected:
         std::filesystem::remove_all(dir_, ignored);
     }
     int Relayd(const std::vector<std::string>& args, const std::string& script, const std::string& hlPath = "") {
+        return Wait(Start(args, script, hlPath));
+    }
+    static int Wait(pid_t pid) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    pid_t Start(const std::vector<std::string>& args, const std::string& script, const std::string& hlPath = "") {
         std::string scriptFile = os::JoinPath(dir_, "script.txt");
         os::WriteWholeFile(scriptFile, script);
         std::vector<std::string> env = {"HL_PATH=" + (hlPath.empty() ? dir_ + ":" + HL_BINARY_DIR + "/catalogues" : hlPath),
@@ -67,9 +82,32 @@ protected:
             execv(argv[0], argv.data());
             _exit(127);
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return pid;
+    }
+    // Adds open INV work units <prefix>00000001.. for a worker to the host.
+    void AddUnits(const std::string& prefix, int count, const std::string& worker) {
+        rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+        std::string sql = "BEGIN;";
+        for (int i = 1; i <= count; ++i) {
+            char id[32];
+            std::snprintf(id, sizeof id, "%s%08d", prefix.c_str(), i);
+            sql += std::string("INSERT INTO work_units VALUES ('") + id + "', 'APPR', '|||INV|AP|" + id + "|', 'OPEN', '" +
+                   worker + "');";
+        }
+        rlx::RunHostScript(sql + "COMMIT;");
+        rlx::CloseHostDb();
+    }
+    // How often each work unit was mailed to a mail user.
+    std::map<std::string, int> MailsPerUnit(const std::string& user) {
+        mailstore::Store store(store_);
+        std::map<std::string, int> counts;
+        for (const std::string& id : store.MessageIds(user)) {
+            mailstore::Message mail;
+            if (!store.Read(user, id, mail)) continue;
+            size_t at = mail.body.find("Work unit ");
+            if (at != std::string::npos) ++counts[mail.body.substr(at + 10, mail.body.find(' ', at + 10) - at - 10)];
+        }
+        return counts;
     }
     std::string dir_, store_;
 };
@@ -160,6 +198,56 @@ TEST_F(RelaydDemo, UnknownOptionsAreRefusedAndMissingCredentialsEndQuietly) {
     EXPECT_NE(notValid, std::string::npos) << journal;
     EXPECT_NE(unable, std::string::npos) << journal;
     EXPECT_LT(notValid, unable);
+}
+
+// Two passes at once (two scheduled runs on one host) each claim a unit before mailing it.
+TEST_F(RelaydDemo, TwoPassesAtOnceMailEveryUnitOnce) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    AddUnits("INVBK", 300, "DEMO");
+    pid_t first = Start({"/ntschedule"}, "");
+    pid_t second = Start({"/ntschedule"}, "");
+    EXPECT_EQ(Wait(first), 0);
+    EXPECT_EQ(Wait(second), 0);
+    std::map<std::string, int> counts = MailsPerUnit("demo");
+    EXPECT_EQ(counts.size(), 301u);
+    for (const auto& [unit, n] : counts) EXPECT_EQ(n, 1) << unit;
+}
+
+// A pass killed as soon as its first mail is in the in-box: the next pass mails the rest, and
+// nothing twice.
+TEST_F(RelaydDemo, KilledPassDoesNotMailAUnitAgain) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    AddUnits("INVBK", 200, "DEMO");
+    mailstore::Store store(store_);
+    pid_t pass = Start({"/ntschedule"}, "");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (store.MessageIds("demo").empty() && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pass, &status, WNOHANG) == pass) FAIL() << "the pass ended before it was killed";
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    kill(pass, SIGKILL);
+    EXPECT_EQ(Wait(pass), 128 + SIGKILL);
+    ASSERT_EQ(Relayd({"/ntschedule"}, ""), 0);
+    std::map<std::string, int> counts = MailsPerUnit("demo");
+    EXPECT_GE(counts.size(), 200u);   // a unit claimed in the instant of the kill may go unmailed
+    for (const auto& [unit, n] : counts) EXPECT_EQ(n, 1) << unit;
+}
+
+// Units that cannot be delivered (no mailbox) sort first but do not use up a small limit.
+TEST_F(RelaydDemo, UndeliverableUnitsDoNotUseUpTheLimit) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::string ini = Read(os::JoinPath(dir_, "DEMO.INI"));
+    size_t limit = ini.find("NumNotifications = 0", ini.find("[FIN]"));   // as the window saved it
+    ASSERT_LT(limit, ini.find("[HR]"));
+    ini.replace(limit, 20, "NumNotifications = 2");
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), ini));
+    AddUnits("INVAA", 2, "NOBODY");
+    AddUnits("INVBK", 3, "DEMO");
+    for (int pass = 1; pass <= 2; ++pass) {
+        ASSERT_EQ(Relayd({"/ntschedule"}, ""), 0);
+        EXPECT_EQ(MailsPerUnit("demo").size(), 2u * pass) << "pass " << pass;
+    }
 }
 
 }  // namespace
