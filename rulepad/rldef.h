@@ -205,6 +205,9 @@ void S_DeleteRuleNode(void* window, TVIEW_Node* node);
 // last worked in.
 WFTINODE RULE_GetWorkRule(void* window);
 void RULE_MarkRuleChanged(void* window);
+// Keeps a new rule shown on the page pending (Apply and Revert offered, leaving asks) while it
+// lacks what Apply requires, so that it reaches the host only through Apply's checks.
+void RULE_HoldIncompleteRule(void* window);
 void* RULE_GetCurrentList(void* window);
 void RULE_SetCurrentList(void* window, void* lbox);
 void RULE_FillConditionList(void* lbox);

@@ -31,6 +31,18 @@ void* S_Path(void* window, std::initializer_list<int> path) {
     return o;
 }
 
+constexpr int kConnectionsItem = 65456;
+
+// The connections menu hanging from a menu bar's File > Connections item.
+void* S_ConnectionsMenu(void* bar) {
+    for (int i = 0; bar && i < MENU_GetCount(bar); ++i) {
+        void* menu = MENU_GetSubMenuAt(bar, i);
+        int at = menu ? MENU_FindItem(menu, kConnectionsItem) : -1;
+        if (at >= 0) return MENU_GetSubMenuAt(menu, at);
+    }
+    return nullptr;
+}
+
 int S_RulesMenuNfy(void* menu, int event) {
     int rc = NMBAR_MenuDefNfy(menu, event);
     if (event != KEV_MENU_DROP) return rc;
@@ -81,9 +93,13 @@ void S_JoinMainWindow(void* window) {
         RLIST_ProcessMenuItem(w, static_cast<uint16_t>(id), nullptr);
         return 0;
     });
-    if (void* bar = WIN_GetMenuBar(window))
+    if (void* bar = WIN_GetMenuBar(window)) {
         for (int i = 0; i < MENU_GetCount(bar); ++i)
             if (void* menu = MENU_GetSubMenuAt(bar, i)) RES_SetNfy(menu, S_RulesMenuNfy);
+        // File > Connections offers the main window's connections menu, which stays the main window's.
+        if (void* connections = mainWin ? S_ConnectionsMenu(WIN_GetMenuBar(mainWin)) : nullptr)
+            CNCTM_AttachConnectMenu(connections, bar, kConnectionsItem);
+    }
 }
 
 int S_RulesDefWinNfy(void* window, int event) {
@@ -110,6 +126,7 @@ int S_RulesDefWinNfy(void* window, int event) {
         }
         case KEV_CLOSING: {
             if (!S_ConfirmLoseChanges(window)) return 1;
+            if (void* bar = WIN_GetMenuBar(window)) CNCTM_DetachConnectMenu(bar, kConnectionsItem);
             void* root = WIN_GetRoot(window);
             if (root && CWIN_GetQuitStatus(root) != 0) {
                 auto* client = static_cast<NFIER_Client*>(CWIN_GetQuitNfierClient(window));
@@ -323,7 +340,10 @@ void RLIST_OpenRuleListWin(const char* name, void* parent) {
 
 // ---- Commands -----------------------------------------------------------------------------------
 
+// Every road that drops the tree (Retrieve, More, closing, quitting) asks first: about the shown
+// page's unapplied edits (apply, drop or stay), then about changed nodes.
 int S_ConfirmLoseChanges(void* window) {
+    if (RLIST_GetShownTreeNode(window) && RLIST_CheckPendingChanges(window, 1, 1) != 1) return 0;
     if (RLIST_CountNodes(window, 6) < 1) return 1;
     WIN_Show(window);
     ALRTW_Alert* alert = ALRTW_DefWarningAlrtW("Workflow Rules: Changes made to the rules will be lost!");
@@ -354,7 +374,14 @@ void RLIST_ProcessMenuItem(void* window, int id, const char* text) {
         case 4108:
         case 4109: S_EditCommand(window, static_cast<uint16_t>(id)); break;
         case 4110: WDSETUP_RunOptions(window); break;
-        default: NMBAR_MItemSelected(window, id, const_cast<char*>(text)); break;
+        case 65504:
+        case 65507:
+        case 65513: S_WFMenuItemSelected(window, id, text); break;
+        default:
+            if (static_cast<uint16_t>(id) > kConnectionsItem && static_cast<uint16_t>(id) <= kConnectionsItem + 15) {
+                S_WFMenuItemSelected(window, id, text);
+                break;
+            } NMBAR_MItemSelected(window, id, const_cast<char*>(text)); break;
     }
 }
 

@@ -225,6 +225,7 @@ int S_InsertRule(void* window, TVIEW_Node* node, int after) {
     }
     S_SetNodeIcon(added, "WfRuleIcon");
     S_ShowInserted(window, stageNode, added);
+    RULE_HoldIncompleteRule(window);
     return 1;
 }
 
@@ -483,7 +484,9 @@ void S_PasteRule(void* window, TVIEW_Node* node) {
     TVIEW_Node* after = onStage ? TVIEW_GetRelative(tree, stageNode, TVIEW_LAST_CHILD, 0)
                                 : TVIEW_GetRelative(tree, node, TVIEW_PREVIOUS, 0);
     TVIEW_Node* added = S_AddRuleNode(window, stageNode, element, after);
-    if (added) S_ShowInserted(window, stageNode, added);
+    if (!added) return;
+    S_ShowInserted(window, stageNode, added);
+    RULE_HoldIncompleteRule(window);
 }
 
 }  // namespace
@@ -601,7 +604,7 @@ int S_VerifyLabel(void* window, TVIEW_Node* node, const char* label, WFTINODE wf
         if (c == '\n') c = ' ';
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (text.empty()) return 0;
-    if (text.size() > rulepad::kLabelWidth) {
+    if (rulepad::CharCount(text) > rulepad::kLabelWidth) {
         RP_Info("The label you have specified is too long.\nSpecify a different name.");
         return 0;
     }

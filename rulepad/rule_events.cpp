@@ -278,9 +278,10 @@ int S_TreeNfy(void* tree, int event) {
             return rc;
         }
         case KEV_EDIT_BEGIN: {
-            // Group nodes keep their labels; any other label takes at most 30 characters.
+            // Group nodes keep their labels; any other label takes at most 30 characters. The rename
+            // shows the node's page afresh, so unapplied page edits are settled first, as on a click.
             TVIEW_Node* node = TVIEW_GetFocusNode(tree);
-            if (!node || S_IsGroupNode(node)) {
+            if (!node || S_IsGroupNode(node) || !window || RLIST_CheckPendingChanges(window, 1, 0) != 1) {
                 VOBJ_ConsumeKey(tree);
                 return 1;
             }

@@ -13,16 +13,33 @@ bool Taken(const std::vector<std::string>& taken, const std::string& label) {
 
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 }  // namespace
+
+size_t CharCount(const std::string& text) {
+    size_t n = 0;
+    for (char c : text)
+        if (!IsContinuation(c)) ++n;
+    return n;
+}
+
+std::string CutToChars(const std::string& text, size_t n) {
+    size_t at = 0;
+    for (size_t chars = 0; at < text.size(); ++at) {
+        if (IsContinuation(text[at])) continue;
+        if (chars++ == n) break;
+    }
+    return text.substr(0, at);
+}
 
 std::string MakeUniqueLabel(const std::vector<std::string>& taken, std::string label) {
     if (Blank(label)) label = "Untitled";
-    std::string candidate = label.substr(0, kLabelWidth - 1);
+    std::string candidate = CutToChars(label, kLabelWidth - 1);
     for (int n = 1; Taken(taken, candidate); ++n) {
         candidate = candidate.substr(0, candidate.find('('));
         std::string suffix = "(" + std::to_string(n) + ")";
-        if (candidate.size() + suffix.size() > kLabelWidth) candidate.resize(kLabelWidth - suffix.size());
-        candidate += suffix;
+        candidate = CutToChars(candidate, kLabelWidth - suffix.size()) + suffix;
     }
     return candidate;
 }

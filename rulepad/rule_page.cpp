@@ -755,6 +755,17 @@ void RULE_MarkRuleChanged(void* window) {
     rec->changed = 1;
 }
 
+void RULE_HoldIncompleteRule(void* window) {
+    RuleDetailRec* rec = S_Rec(RLIST_RulePage(window));
+    WFTINODE rule = rec ? rec->workRule : nullptr;
+    if (!rule) return;
+    bool isDefault = WftiRuleIsDefault(rule) == 1;
+    if ((HlLstGetCount(WftiGetRuleConditions(rule)) == 0 && !isDefault) || HlLstGetCount(WftiGetRuleActions(rule)) == 0) {
+        rec->changed = 1;
+        RULE_SetApplyRevertState(window);
+    }
+}
+
 void* RULE_GetCurrentList(void* window) {
     RuleDetailRec* rec = S_Rec(RLIST_RulePage(window));
     return rec ? rec->currentList : nullptr;

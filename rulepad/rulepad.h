@@ -13,6 +13,11 @@ namespace rulepad {
 // Labels of processes, stages and rules are at most this long.
 constexpr size_t kLabelWidth = 30;
 
+// Labels are UTF-8 and limited in characters: the count of a text's characters, and the text cut
+// to at most n characters (never inside one).
+size_t CharCount(const std::string& text);
+std::string CutToChars(const std::string& text, size_t n);
+
 // A blank label becomes "Untitled"; while it equals one of `taken`, it is cut at its first "("
 // and given the suffix "(n)" for n = 1, 2, ..., shortened so that it stays within 30 characters.
 std::string MakeUniqueLabel(const std::vector<std::string>& taken, std::string label);

@@ -62,6 +62,14 @@ const std::vector<FieldSpec>& S_Fields(int kind) {
     return kind == WFTI_NODE_PROCESS ? process : kind == WFTI_NODE_STAGE ? stage : rule;
 }
 
+// Field widths count characters of the UTF-8 text, never bytes.
+size_t S_CharCount(const std::string& text) {
+    size_t n = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 const FieldSpec& S_Field(int kind, const std::string& name) {
     static const FieldSpec member{"", "", 255};
     static const FieldSpec message{"", "", RLX_MESSAGE_FIELD_SIZE - 1};
@@ -912,7 +920,8 @@ int WftiGetMiscField(WFTINODE node, const char* field, char* buffer, int, int, i
             CopyOut(buffer, WftiIsMessageField(Arg(field).c_str()) ? static_cast<size_t>(RLX_MESSAGE_FIELD_SIZE) : static_cast<size_t>(RLX_FIELD_BUFFER_SIZE), value);
             return 0;
         }
-        value.resize(static_cast<size_t>(f.width), ' ');
+        size_t chars = S_CharCount(value);
+        if (chars < static_cast<size_t>(f.width)) value.append(static_cast<size_t>(f.width) - chars, ' ');
         CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, value);
         return 0;
     });
@@ -923,7 +932,7 @@ int WftiSetMiscField(WFTINODE node, const char* field, const char* text, int, in
         if (S_Node(node)->kind != selector && !S_MemberSelector(node, selector)) Fail("selector " + std::to_string(selector) + " does not fit the node");
         const FieldSpec& f = S_Field(node->kind, Arg(field));
         std::string value = TrimRight(Arg(text));
-        if (static_cast<int>(value.size()) > f.width)
+        if (S_CharCount(value) > static_cast<size_t>(f.width))
             Fail(std::string("value of ") + f.name + " is longer than " + std::to_string(f.width) + " characters");
         if (node->kind == WFTI_NODE_MEMBER) {
             node->fields[Arg(field)] = value;

@@ -64,6 +64,13 @@ protected:
         return ini;
     }
 
+    // The invoice work fields (FINV.FLD) beside the user's files, for conditions on work fields.
+    void CopyWorkFields() {
+        std::string fields;
+        ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
+    }
+
     void WriteIni(const std::string& text) { ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), text)); }
     std::string ReadIni() {
         std::string text;
@@ -150,6 +157,7 @@ std::string Road() {
 }
 
 TEST_F(RulepadProcess, MainRoadRetrievesEditsAndSavesInOneTransaction) {
+    CopyWorkFields();
     std::vector<std::string> before = WorkflowRows();
     Run(Road());
     ASSERT_EQ(status_, 0);
@@ -182,6 +190,10 @@ TEST_F(RulepadProcess, MainRoadRetrievesEditsAndSavesInOneTransaction) {
                     "WHERE process_id LIKE 'P0%' ORDER BY seq"),
               (std::vector<std::string>{"P0000003|S0000001|R0000001|Entry rule 5|FINV|INV|",
                                         "P0000003|S0000001|R0000002|Untitled|FINV|INV|"}));
+    // The inserted rule went through Apply with its condition and action.
+    EXPECT_EQ(Query("SELECT list, node_type FROM wf_rule_nodes WHERE process_id = 'P0000003' AND rule_id = 'R0000002'"
+                    " ORDER BY list"),
+              (std::vector<std::string>{"A|4", "C|2"}));
     // The stage renamed on its page is changed in place.
     EXPECT_EQ(Query("SELECT stage_name FROM wf_stages WHERE process_id = 'INVOICE' AND stage_id = 'PAYOUT'"),
               (std::vector<std::string>{"Payment out"}));
@@ -687,6 +699,12 @@ std::string OpenInvoices() {
     return SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n";
 }
 
+// Gives the rule on the page a condition (AMOUNT IS POSITIVE) and an action (Delete Routings), and applies.
+const std::string kCompleteNewRule =
+    "press RulesDefWin.NewCondition\npress CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\n"
+    "pick CondWin.RIGHT_FIELD 0\npress CondWin.OK\npage RulesDefWin.RuleBook 2\npress RulesDefWin.NewAction\n"
+    "pick RulesDefWin.RULE_ACTION 3\npress RulesDefWin.RuleApply\n";
+
 // The fields of a rule's stored action (list 'A') as "seq|name|value".
 std::string ActionFieldsSql(const char* rule, const char* names) {
     return std::string("SELECT n.seq, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
@@ -747,8 +765,9 @@ TEST_F(RulepadProcess, TypedSubjectAndTextReachTheHostAndComeBack) {
 }
 
 TEST_F(RulepadProcess, CommonProcessRulesAreSavedAndRetrievedAgain) {
-    const std::string insert = OpenInvoices() + "click RulesDefWin.Tree \"Common Stage Rules\"\nchoose RulesDefWin 4106\n"
-                                                "press RulesDefWin.Save\n";
+    CopyWorkFields();
+    const std::string insert = OpenInvoices() + "click RulesDefWin.Tree \"Common Stage Rules\"\nchoose RulesDefWin 4106\n" +
+                               kCompleteNewRule + "press RulesDefWin.Save\n";
     Run(insert);
     ASSERT_EQ(status_, 0);
     Run(insert);
@@ -851,3 +870,81 @@ TEST_F(RulepadProcess, SetupLeavesOpenTheTablesAndTheLeafOptionReusesTheWindow) 
     EXPECT_TRUE(Journaled("open Win1 \"Workgroups\""));
     EXPECT_NE(ReadIni().find("LeafOption = Y"), std::string::npos) << ReadIni();
 }
+
+namespace {
+
+// A new rule stays pending until applied: saving asks, Apply's checks refuse it while it has no
+// condition or action, and No drops it. No empty rule reaches the host.
+TEST_F(RulepadProcess, InsertedRuleIsPendingUntilAppliedAndNeverStoredEmpty) {
+    Run(OpenInvoices() + "click RulesDefWin.Tree \"Approval\"\nchoose RulesDefWin 4106\npress RulesDefWin.Save\nanswer yes\n"
+                         "click RulesDefWin.Tree \"Entry rule 2\"\nanswer no\n");
+    ASSERT_EQ(status_, 0);
+    const std::string question = "alert ask \"Do you want to apply the changes you made to this Rule?\\n(Warning: This new "
+                                 "Rule will be DELETED if \\\"No\\\" is selected.)\" -> ";
+    EXPECT_TRUE(Journaled(question + "yes")) << question;
+    EXPECT_TRUE(Journaled("alert info \"You must define one or more conditions for the current rule.\\nOnly the default rule "
+                          "has no conditions.\" -> ok (default)"));
+    EXPECT_TRUE(Journaled(question + "no"));
+    EXPECT_EQ(Query("SELECT count(*) FROM wf_rules WHERE rule_name LIKE 'Untitled%'"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Query("SELECT count(*) FROM wf_rules r WHERE NOT EXISTS (SELECT 1 FROM wf_rule_nodes n WHERE n.process_id ="
+                    " r.process_id AND n.stage_id = r.stage_id AND n.rule_id = r.rule_id AND n.list = 'A')"),
+              (std::vector<std::string>{"0"}));
+}
+
+// Renaming a node in the tree settles the page's unapplied edits first: Cancel keeps the edit and
+// the old label, Yes applies the edit and renames.
+TEST_F(RulepadProcess, TreeRenameAsksAboutUnappliedPageEdits) {
+    Run(OpenInvoices() + "click RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.ENABLED_FLAG\n"
+                         "label RulesDefWin.Tree \"Payout\" \"Payout renamed\"\nanswer cancel\n"
+                         "label RulesDefWin.Tree \"Entry rule 8\" \"Entry rule 8b\"\nanswer yes\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("error the label of \"Payout\" cannot be edited"));
+    EXPECT_EQ(Query("SELECT stage_name FROM wf_stages WHERE process_id = 'INVOICE' AND stage_id = 'PAYOUT'"),
+              (std::vector<std::string>{"Payout"}));
+    EXPECT_EQ(Query("SELECT rule_name, enabled_flag FROM wf_rules WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY' AND rule_id = 'R008'"),
+              (std::vector<std::string>{"Entry rule 8b|N"}));
+}
+
+// Closing the window, or leaving the designer, with an unapplied edit on the page asks first:
+// Cancel keeps the window and the edit, Yes applies it (and the tree's question follows).
+TEST_F(RulepadProcess, ClosingOrQuittingAsksAboutUnappliedPageEdits) {
+    Run(OpenInvoices() + "click RulesDefWin.Tree \"Entry rule 8\"\ntype RulesDefWin.RULE_NAME \"Entry rule eight\"\n"
+                         "close RulesDefWin\nanswer cancel\ndump RulesDefWin\nclose Win1\nanswer yes\nanswer yes\n"
+                         "answer cancel\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(std::count(journal_.begin(), journal_.end(),
+                         "alert ask \"Do you want to apply the changes you made to this Rule?\\n(Warning: Changes to "
+                         "Rule will be lost if \\\"No\\\" is selected.)\" -> cancel"),
+              1);
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.General.RuleDetail.RULE_NAME TextEdit \"Entry rule eight\""));
+    EXPECT_TRUE(Journaled("alert warning \"Workflow Rules: Changes made to the rules will be lost!\" -> cancel"));
+    EXPECT_EQ(Query("SELECT rule_name FROM wf_rules WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY' AND rule_id = 'R008'"),
+              (std::vector<std::string>{"Entry rule eight"}));
+}
+
+// With a Rules Definition window open its menu bar still offers File (Connections, Exit) and Help,
+// and Help > Contents opens the designer's help shipped with the demo.
+TEST_F(RulepadProcess, RulesWindowMenuOffersFileAndHelp) {
+    std::string help;
+    ASSERT_TRUE(os::ReadWholeFile(kDemo + "/WFHELP.HLP", help)) << "the demo ships no designer help";
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "WFHELP.HLP"), help));
+    Run(OpenInvoices() + "choose RulesDefWin 65504\nchoose RulesDefWin 65507\npress Win1.OK\nchoose RulesDefWin 65458\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("open Win1 \"About HALCYON Workflow Designer\""));
+    EXPECT_TRUE(Journaled("gatein panel GATEIN_SECTION_SIGNON for Personnel"));
+    auto clean = [this] {
+        for (const std::string& line : journal_) {
+            EXPECT_EQ(line.find("Cannot locate help file"), std::string::npos) << line;
+            EXPECT_EQ(line.find("no enabled menu item"), std::string::npos) << line;
+        }
+    };
+    clean();
+    // File > Exit leaves the designer from the Rules Definition window.
+    Run(OpenInvoices() + "choose RulesDefWin 65407\ndump Win1\n");
+    ASSERT_EQ(status_, 0);
+    clean();
+    EXPECT_TRUE(std::any_of(journal_.begin(), journal_.end(),
+                            [](const std::string& line) { return line.rfind("close Win1 ", 0) == 0; }));
+}
+
+}  // namespace

@@ -8,6 +8,12 @@
 
 namespace {
 
+std::string S_Repeat(const std::string& letter, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += letter;
+    return text;
+}
+
 TEST(RulepadLabels, RepeatsAreNumberedAndKeptWithinThirtyCharacters) {
     struct Case {
         std::vector<std::string> taken;
@@ -19,6 +25,9 @@ TEST(RulepadLabels, RepeatsAreNumberedAndKeptWithinThirtyCharacters) {
         {{"Review"}, "Audit", "Audit"},
         {{std::string(29, 'a')}, std::string(30, 'a'), std::string(27, 'a') + "(1)"},
         {{"A", "A(1)", "A(2)", "A(3)", "A(4)", "A(5)", "A(6)", "A(7)", "A(8)", "A(9)"}, "A", "A(10)"},
+        // Characters, not bytes: accented letters are counted once and never split.
+        {{}, S_Repeat("Ü", 35), S_Repeat("Ü", 29)},
+        {{S_Repeat("é", 29)}, S_Repeat("é", 30), S_Repeat("é", 27) + "(1)"},
     };
     for (const Case& c : cases) EXPECT_EQ(rulepad::MakeUniqueLabel(c.taken, c.label), c.expected) << c.label;
 }
