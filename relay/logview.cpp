@@ -20,6 +20,8 @@ constexpr size_t kMaxLine = 305;
 // Widest texts of the fields type, date, time, message, source.
 constexpr size_t kWidths[5] = {5, 11, 11, 254, 14};
 constexpr const char* kHeadings[5] = {"Type", "Date", "Time", "Message", "Application"};
+// Drawn widths in pixels: wide enough for the dates and times and most of a message.
+constexpr int kColumnPixels[5] = {60, 90, 80, 430, 100};
 
 void S_AddRow(void* list, int row, const std::vector<std::string>& f) {
     // Columns: type, date, time, message, source (the file holds date, time, type, source, message).
@@ -60,7 +62,10 @@ int S_ViewerNfy(void* window, int event) {
 int S_ListNfy(void* list, int event) {
     if (event == 0) {
         int rc = LBOX_DefNfy(list, event);
-        for (int col = 0; col < 5; ++col) LBOX_SetText(list, 0, col + 1, kHeadings[col]);
+        for (int col = 0; col < 5; ++col) {
+            LBOX_SetText(list, 0, col + 1, kHeadings[col]);
+            LBOX_SetColWidth(list, col + 1, kColumnPixels[col]);
+        }
         RELAY_LoadLogList(list);
         return rc;
     }
@@ -69,7 +74,7 @@ int S_ListNfy(void* list, int event) {
         LBOX_GetEventCell(list, &cell);
         const char* text = LBOX_GetText(list, cell.row, cell.col);
         if (!text) return 1;
-        int width = 80;
+        int width = LBOX_GetDrawnColWidth(list, cell.col);
         char* shown = OICOM_TruncateString(text, width, nullptr);
         LBOX_DrawText(list, shown ? shown : text);
         if (shown) PTR_Dispose(shown);
