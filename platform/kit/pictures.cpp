@@ -1,7 +1,9 @@
 // Pictures of windows: the script's "snap W file.png", and with a picture folder
 // (HL_KIT_PICTURES) a picture of every window when it opens, of every alert, and of every shown
-// window when the script runs out, each journaled as `picture <name> "<file>"`.
+// window when the script runs out, each journaled as `picture <name> "<file>"` and followed by the
+// window's layout findings (layout_check.cpp).
 #include "platform/kit/display.h"
+#include "platform/kit/layout_check.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/render.h"
 #include "platform/kit/scriptcmd.h"
@@ -37,9 +39,10 @@ void S_Take(KitObject* window, const char* what) {
     os::MakeDirectories(folder);
     std::string file = S_FileName(window->name, what);
     std::string error;
-    if (kitdraw::WriteWindowPicture(window, os::JoinPath(folder, file), &error))
+    if (kitdraw::WriteWindowPicture(window, os::JoinPath(folder, file), &error)) {
         kit::JournalLine("picture " + (window->name.empty() ? std::string("?") : window->name) + " " + kitcore::Quote(file));
-    else
+        kitcore::JournalLayoutOnce(window);
+    } else
         kit::JournalLine("error picture: " + error);
     g_busy = false;
 }
