@@ -1,9 +1,9 @@
 // The layout check: walks a window's layout (as the renderer places it) and names what a person
 // would find wrong: a widget outside its parent's area or without room, an input widget or button
 // on top of a sibling's drawing, a label, button text or group caption wider than its box by the
-// kit's fixed metric, and a text field or choice box with no readable label (one beside it on the
-// left, one just above it, a group box around it, or the window's title when it is the window's
-// only field). The script verb `layout W` journals W's findings; pictures journal each finding of
+// kit's fixed metric, and a text field or choice box a person types into with no readable label
+// (one beside it on the left, one just above it, a group box around it, or the window's title when
+// it is the window's only field). The script verb `layout W` journals W's findings; pictures journal each finding of
 // every window they draw once per process.
 #include "platform/kit/layout_check.h"
 
@@ -123,9 +123,17 @@ private:
         return b;
     }
 
+    // The window a widget belongs to: the nearest window above it.
+    KitObject* OwnWindow(KitObject* k) const {
+        KitObject* up = k->parent;
+        while (up && up != window_ && !IsA(up->self, WIN_Class())) up = up->parent;
+        return up ? up : window_;
+    }
+
     std::string Path(KitObject* k) const {
         std::string path;
-        for (KitObject* at = k; at && at != window_; at = at->parent) {
+        KitObject* own = OwnWindow(k);
+        for (KitObject* at = k; at && at != own; at = at->parent) {
             std::string part = at->name.empty() ? std::string(at->cls && at->cls->name ? at->cls->name : "?") : at->name;
             path = path.empty() ? part : part + "." + path;
         }
@@ -133,7 +141,7 @@ private:
     }
 
     void Add(KitObject* k, const char* kind, const std::string& detail) {
-        findings_.push_back({Path(k), kind, detail});
+        findings_.push_back({OwnWindow(k), Path(k), kind, detail});
     }
 
     void CheckRoom(KitObject* k, const Box& b) {
@@ -145,7 +153,7 @@ private:
         }
         Box area = Area(holder);
         if (!S_Inside(b, area))
-            Add(k, "outside", S_BoxText(b) + " of " + (holder == window_ ? std::string("the window") : Path(holder)) + " " +
+            Add(k, "outside", S_BoxText(b) + " of " + (IsA(holder->self, WIN_Class()) ? std::string("the window") : Path(holder)) + " " +
                                    S_BoxText(area));
     }
 
@@ -198,8 +206,9 @@ private:
         return true;
     }
 
+    // A read-only field is shown text (a heading, a status), not a question: it needs no label.
     void CheckLabelled(KitObject* k, const Box& b) {
-        if (InGroupBox(k) || OnlyField(k)) return;
+        if (!k->editable || InGroupBox(k) || OnlyField(k)) return;
         for (const Placed& p : layout_.objects) {
             void* o = p.object->self;
             std::string text;
@@ -237,9 +246,7 @@ private:
                         if (!overInput && !S_Input(under.object)) continue;
                         KitObject* named = overInput ? over.object : under.object;
                         KitObject* other = overInput ? under.object : over.object;
-                        std::string what = other == kids[i] || other == kids[j] || !S_GroupBox(other) ? Path(other)
-                                                                                                       : Path(other) + " (its caption)";
-                        Add(named, "overlaps", what);
+                        Add(named, "overlaps", S_GroupBox(other) ? Path(other) + " (its caption)" : Path(other));
                     }
     }
 
@@ -256,13 +263,17 @@ std::vector<LayoutFinding> CheckLayout(KitObject* window, const WindowLayout& la
     return Checker(window, layout).Run();
 }
 
+namespace {
+std::string S_Word(const std::string& name) { return name.find(' ') == std::string::npos ? name : kitcore::Quote(name); }
+}  // namespace
+
 std::string LayoutWindowName(const KitObject* window) {
     std::string name = window->name.empty() ? "?" : window->name;
-    return window->module.empty() ? name : window->module + "." + name;
+    return S_Word(window->module.empty() ? name : window->module + "." + name);
 }
 
-std::string LayoutLine(const KitObject* window, const LayoutFinding& f) {
-    return "layout " + LayoutWindowName(window) + " " + f.widget + ": " + f.kind + " " + f.detail;
+std::string LayoutLine(const LayoutFinding& f) {
+    return "layout " + LayoutWindowName(f.window) + " " + S_Word(f.widget) + ": " + f.kind + " " + f.detail;
 }
 
 }  // namespace kitdraw
@@ -277,7 +288,7 @@ bool C_Layout(const ScriptCall& c) {
     if (!k) return false;
     if (!CLASS_IsSubclass(k->cls, WIN_Class())) return c.Fail(c.words[1] + " is not a window");
     std::vector<kitdraw::LayoutFinding> found = kitdraw::CheckLayout(k, kitdraw::Layout(k));
-    for (const kitdraw::LayoutFinding& f : found) kit::JournalLine(kitdraw::LayoutLine(k, f));
+    for (const kitdraw::LayoutFinding& f : found) kit::JournalLine(kitdraw::LayoutLine(f));
     kit::JournalLine("layout " + kitdraw::LayoutWindowName(k) + ": " +
                      (found.empty() ? std::string("clean") : std::to_string(found.size()) + " finding(s)"));
     return true;
@@ -289,7 +300,7 @@ const ScriptCommandRegistrar kLayout("layout", &C_Layout, "layout W");
 
 void JournalLayoutOnce(KitObject* window) {
     for (const kitdraw::LayoutFinding& f : kitdraw::CheckLayout(window, kitdraw::Layout(window))) {
-        std::string line = kitdraw::LayoutLine(window, f);
+        std::string line = kitdraw::LayoutLine(f);
         if (g_journaled.insert(line).second) kit::JournalLine(line);
     }
 }

@@ -11,18 +11,20 @@
 namespace kitdraw {
 
 struct LayoutFinding {
-    std::string widget;   // dotted path below the window; an unnamed object shows its class
+    KitObject* window;    // the widget's own window: a child window shown inside another is its own
+    std::string widget;   // dotted path below that window; an unnamed object shows its class
     std::string kind;     // "outside", "overlaps", "cut", "unlabelled"
     std::string detail;   // what and by how much
 };
 
 std::vector<LayoutFinding> CheckLayout(KitObject* window, const WindowLayout& layout);
 
-// The window as layout lines name it: "<module>.<name>" (just the name without a module).
+// The window as layout lines name it: "<module>.<name>" (just the name without a module); a
+// name holding a blank is quoted, in the window and the widget alike.
 std::string LayoutWindowName(const KitObject* window);
 
 // "layout <window> <widget>: <kind> <detail>"
-std::string LayoutLine(const KitObject* window, const LayoutFinding& finding);
+std::string LayoutLine(const LayoutFinding& finding);
 
 }  // namespace kitdraw
 

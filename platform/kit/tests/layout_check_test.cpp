@@ -1,4 +1,5 @@
-// The layout check: a clean form has no finding; a window with one fault of each kind (a cut
+// The layout check: a clean form (labels beside and above fields, a group box, a read-only field)
+// has no finding; a window with one fault of each kind (a cut
 // label, a field without a label, a button outside the window, a button on top of a field, a cut
 // group caption) names each widget and nothing else; texts are measured in characters; the verb
 // `layout W` and the picture folder journal the findings.
@@ -31,6 +32,7 @@ window Form {
         TextEdit Street { x = 8 y = 20 width = 80 }
     }
     DefaultButton OK { text = "OK" x = 120 y = 130 width = 80 height = 26 }
+    TextEdit Status { readonly = 1 x = 10 y = 140 width = 100 }
 }
 window Faults {
     title = "Faults" width = 300 height = 200
@@ -79,7 +81,7 @@ struct LayoutCheck : ::testing::Test {
     std::string dir_;
 };
 
-TEST_F(LayoutCheck, LabelledFieldsCaptionsInCharactersAndAloneFieldsAreClean) {
+TEST_F(LayoutCheck, LabelledFieldsCaptionsInCharactersReadOnlyAndAloneFieldsAreClean) {
     EXPECT_EQ(Found("Form"), std::set<std::string>{});
     EXPECT_EQ(Found("Alone"), std::set<std::string>{});
 }

@@ -1,15 +1,19 @@
 // The crawl: each GUI program, run as a process on a fresh copy of the demo installation, signs
 // on and chooses every command of every menu it ships (the kit's `crawl` verb), opening and
 // closing each window a command brings up. A program whose window has no menu bar by design says
-// where its commands are instead, and its script walks them. A run fails on a crash, a sanitizer
-// report, a kit error, or any word that a module, window or resource could not be loaded or was
-// not found; what was walked is printed. Findings that an open piece of work still has to mend are listed
-// in kKnown, each with the program it belongs to, and are the only ones tolerated.
+// where its commands are instead, and its script walks them. Pictures are on, so every window is
+// drawn as it opens and its layout checked. A run fails on a crash, a sanitizer report, a kit
+// error (a drawing error among them), a window that closes before it could be drawn, a layout
+// finding, or any word that a module, window or resource could not be loaded or was not found;
+// what was walked is printed. Findings that an open piece of work still has to mend are listed in
+// kKnown and kKnownLayout, each with the program it belongs to, and are the only ones tolerated.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cctype>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +114,100 @@ bool Known(const std::string& program, const std::string& line) {
     return false;
 }
 
+// Layout findings still to be mended, per window and kind of finding: the journal's lines
+// "layout <window> <widget>: <kind> ..." of that program and window are tolerated. The issue
+// that mends the window is named with it; delete the entry with the mend.
+struct KnownLayout {
+    const char* program;
+    const char* window;   // "<module>.<name>" as the layout lines name it
+    const char* kind;     // "outside", "overlaps", "cut", "unlabelled"
+    int issue;
+};
+
+const std::vector<KnownLayout> kKnownLayout = {
+    {"hldesk", "MAIN.Win1", "unlabelled", 65},      // the status bar's fields
+    {"hldesk", "MAIN.Win1", "outside", 65},         // the status bar's "..." button
+    {"hldesk", "MAIN.Win1", "cut", 65},
+    {"hldesk", "HLNAV.Win1", "unlabelled", 65},
+    {"hldesk", "AABOUT.Win1", "overlaps", 65},
+    {"hldesk", "pwd.Main Password Prop Win", "unlabelled", 66},
+    {"hldesk", "scpad.Win1", "cut", 66},
+    {"hldesk", "Todo.Win1", "outside", 66},
+    {"hldesk", "HLOptns.Win1", "unlabelled", 66},
+    {"hldesk", "HLOptns.Win1", "outside", 66},
+    {"hldesk", "HelpWindow", "outside", 64},
+    {"hldesk", "HelpWindow", "unlabelled", 64},
+    {"rulepad", "WFMAIN.Win1", "unlabelled", 67},
+    {"rulepad", "WFMAIN.Win1", "outside", 67},
+    {"rulepad", "WFMAIN.Win1", "cut", 67},
+    {"rulepad", "WFABOUT.Win1", "overlaps", 67},
+    {"relayd", "relayd.Win1", "unlabelled", 67},
+    {"annexdesk", "annexdesk.Win1", "overlaps", 68},
+    {"annexd", "annexd.SettingsWin", "overlaps", 68},
+    {"prefedit", "Security.WinOne", "unlabelled", 69},
+    {"prefedit", "DESKTOP.WinOne", "unlabelled", 69},
+    {"overseermain", "APPREG.AppReg", "overlaps", 69},
+    {"overseermain", "DictEdit.DictEdit", "unlabelled", 69},
+    {"overseermain", "TableSelect.TableSelect", "overlaps", 69},
+    {"formsmith", "Utils.Advanced", "unlabelled", 70},
+    {"formsmith", "Utils.DrcbWin", "unlabelled", 70},
+    {"panelforge", "TWin.Page", "unlabelled", 70},
+    {"panelforge", "CWin.Page", "unlabelled", 70},
+    {"panelforge", "ColSp.Page", "unlabelled", 70},
+    {"panelforge", "CLBox.Page", "unlabelled", 70},
+    {"panelforge", "FldSp.Page", "unlabelled", 70},
+};
+
+// The next name of a layout line from `at`: a quoted text, or the characters up to `stop`.
+bool NextName(const std::string& line, size_t& at, char stop, std::string* name) {
+    if (at >= line.size()) return false;
+    bool quoted = line[at] == '"';
+    size_t end = quoted ? line.find('"', at + 1) : line.find(stop, at);
+    if (end == std::string::npos) return false;
+    *name = quoted ? line.substr(at + 1, end - at - 1) : line.substr(at, end - at);
+    at = quoted ? end + 1 : end;
+    return true;
+}
+
+// The window and kind of a layout finding line ("layout <window> <widget>: <kind> ..."), or false
+// for any other line.
+bool LayoutFinding(const std::string& line, std::string* window, std::string* kind) {
+    if (line.rfind("layout ", 0) != 0) return false;
+    size_t at = 7;
+    std::string widget;
+    if (!NextName(line, at, ' ', window) || line.compare(at, 1, " ") != 0) return false;
+    ++at;
+    if (!NextName(line, at, ':', &widget) || line.compare(at, 2, ": ") != 0) return false;
+    at += 2;
+    *kind = line.substr(at, line.find(' ', at) - at);
+    return true;
+}
+
+const KnownLayout* KnownLayoutFinding(const std::string& program, const std::string& window, const std::string& kind) {
+    for (const KnownLayout& known : kKnownLayout)
+        if (program == known.program && window == known.window && kind == known.kind) return &known;
+    return nullptr;
+}
+
+// Windows that closed before they were drawn: a window's "open" line followed by its "close"
+// line with no picture of it between.
+std::vector<std::string> ClosedAsOpened(const std::string& journal) {
+    std::map<std::string, bool> drawn;   // by window name, since its latest "open"
+    std::vector<std::string> closed;
+    std::istringstream lines(journal);
+    auto name = [](const std::string& line, size_t from) { return line.substr(from, line.find(' ', from) - from); };
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("open ", 0) == 0) drawn[name(line, 5)] = false;
+        else if (line.rfind("picture ", 0) == 0) drawn[name(line, 8)] = true;
+        else if (line.rfind("close ", 0) == 0) {
+            auto it = drawn.find(name(line, 6));
+            if (it != drawn.end() && !it->second) closed.push_back(line);
+            if (it != drawn.end()) drawn.erase(it);
+        }
+    }
+    return closed;
+}
+
 // A module, window or resource that was not found (a missing setting is not one).
 bool MissingPiece(const std::string& line) {
     std::string lower = line;
@@ -156,7 +254,8 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
                                     "HL_KIT_JOURNAL=" + journal, "HL_DRIVES=" + os::JoinPath(dir_, "drives"),
                                     "HL_PRINT_DIR=" + os::JoinPath(dir_, "print"), "TZ=UTC",
                                     "HL_NOTES_DATA=" + os::JoinPath(run_, "notesdata"), "TEMP=" + os::JoinPath(dir_, "tmp"),
-                                    "HL_NETPORT_BIND=127.0.0.1", "HL_FRL_HOME=" + os::JoinPath(dir_, "frl")};
+                                    "HL_NETPORT_BIND=127.0.0.1", "HL_FRL_HOME=" + os::JoinPath(dir_, "frl"),
+                                    "HL_KIT_PICTURES=" + os::JoinPath(dir_, "pictures")};
     std::vector<std::string> argv = {kBin + "/" + p.name};
     for (const std::string& arg : p.args) argv.push_back(arg[0] == '@' ? std::string(HL_BINARY_DIR) + arg.substr(1) : arg);
     for (const auto& [name, text] : p.files) {
@@ -191,13 +290,25 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
     if (!excused) {
         EXPECT_NE(walked.find(*p.commands ? "note walked " : "crawl done"), std::string::npos) << walked;
     }
+    std::set<const KnownLayout*> seen;
     std::istringstream all(walked + "\n" + output);
     for (std::string line; std::getline(all, line);) {
         bool bad = line.rfind("error ", 0) == 0 || line.find("could not be loaded") != std::string::npos ||
                    MissingPiece(line) || line.find("AddressSanitizer") != std::string::npos ||
                    line.find("runtime error") != std::string::npos;
         if (bad && !Known(p.name, line)) ADD_FAILURE() << p.name << ": " << line;
+        std::string window, kind;
+        if (!LayoutFinding(line, &window, &kind)) continue;
+        if (const KnownLayout* known = KnownLayoutFinding(p.name, window, kind)) seen.insert(known);
+        else ADD_FAILURE() << p.name << ": " << line;
     }
+    // An entry the crawl no longer meets is printed, so the issue that mended it can delete it.
+    for (const KnownLayout& known : kKnownLayout)
+        if (p.name == std::string(known.program) && !seen.count(&known))
+            std::printf("known layout finding no longer met: %s %s (issue %d)\n", known.window, known.kind, known.issue);
+    for (const std::string& line : ClosedAsOpened(walked))
+        ADD_FAILURE() << p.name << ": closed before it was drawn: " << line;
+    EXPECT_NE(walked.find("picture "), std::string::npos) << p.name << " drew no window";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Crawl, ::testing::Range<size_t>(0, Programs().size()),
