@@ -100,6 +100,11 @@ int PrintSusfList(void* window) {
         {"OK", S_PrintOkNfy}, {"Cancel", S_PrintCancelNfy}, {"Help", S_PrintHelpNfy}, {"LBox1", S_PrintLBoxNfy}};
     for (const auto& p : procs)
         if (void* obj = NamedObject(dialog, p.name)) RES_SetNfy(obj, p.proc);
+    if (void* keys = NamedObject(dialog, "LBox1")) {
+        // A batch key and a document key side by side, each whole.
+        LBOX_SetColWidth(keys, 1, 175);
+        LBOX_SetColWidth(keys, 2, 175);
+    }
     WIN_SetModalStyle(dialog, 1);
     g_texts = &texts;
     WIN_Init(dialog);
