@@ -2,6 +2,7 @@
 // canonical script writer, and the byte-exact library file format.
 #include "platform/kit/resformat.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -175,7 +176,7 @@ public:
         if (out.module.empty()) return Fail(error, "the module needs a name");
         while (token_.kind != Token::End) {
             if (IsPunct('(')) {
-                if (!ParseDefinition(error)) return false;
+                if (!ParseDefinition(1, error)) return false;
                 continue;
             }
             Node node;
@@ -197,7 +198,9 @@ private:
         std::string fullName;
     };
 
-    bool ParseDefinition(std::string& error) {
+    // depth: that of the block the definition stands in, so nested definitions count towards the
+    // same limit as nested objects.
+    bool ParseDefinition(int depth, std::string& error) {
         int line = token_.line;
         if (!Advance(error)) return false;
         if (token_.kind != Token::Ident) return Fail(error, "a class name is expected after \"(\"");
@@ -205,10 +208,17 @@ private:
         definition.node.kind = token_.text;
         definition.node.line = line;
         if (!Advance(error) || !TakeName(definition.fullName, error)) return false;
-        if (!ParseBlock(definition.node, 2, error)) return false;
+        if (!ParseBlock(definition.node, depth + 1, error)) return false;
         if (!IsPunct(')')) return Fail(error, "\")\" is expected after a definition");
         definitions_.push_back(std::move(definition));
         return Advance(error);
+    }
+
+    // Levels of the node and the objects below it (bounded: each was read within the limit).
+    static int S_Height(const Node& node) {
+        int below = 0;
+        for (const Node& child : node.children) below = std::max(below, S_Height(child));
+        return below + 1;
     }
 
     static Node* S_FindChild(std::vector<Node>& nodes, const std::string& name) {
@@ -230,6 +240,9 @@ private:
             Node* place = S_FindChild(out.resources, parts[1]);
             for (size_t i = 2; place && i + 1 < parts.size(); ++i) place = S_FindChild(place->children, parts[i]);
             if (!place) return FailAt(error, d.node.line, where + " names an object that is not declared");
+            // The resource stands at level 1; the definition lands at the level its name gives.
+            if (static_cast<int>(parts.size()) - 2 + S_Height(d.node) > kMaxDepth)
+                return FailAt(error, d.node.line, where + ": nesting too deep");
             d.node.name = parts.back();
             if (d.node.name.empty() || S_FindChild(place->children, d.node.name))
                 return FailAt(error, d.node.line, where + " is empty or declared twice");
@@ -286,7 +299,7 @@ private:
                 continue;
             }
             if (IsPunct('(')) {
-                if (!ParseDefinition(error)) return false;
+                if (!ParseDefinition(depth, error)) return false;
                 continue;
             }
             if (token_.kind != Token::Ident) return Fail(error, "an attribute or an object is expected");

@@ -53,6 +53,36 @@ TEST(KitPanelcc, MalformedInputFailsAndWritesNothing) {
     EXPECT_EQ(os::StartProcess({kPanelcc}, true), 2);
 }
 
+// Definitions nested in the text, or placed into one another by their names, count towards one
+// nesting limit: deep input is refused with a message instead of overflowing the stack.
+TEST(KitPanelcc, NestedDefinitionsAreBoundedAcrossDefinitions) {
+    auto nested = [](int levels) {
+        std::string text = "module M\nwindow W { }\n";
+        for (int i = 0; i < levels; ++i) text += "(TextEdit \"M.W.a\" { ";
+        for (int i = 0; i < levels; ++i) text += "}) ";
+        return text;
+    };
+    auto chained = [](int levels) {  // M.W.a, M.W.a.a, ... each its own definition
+        std::string text = "module M\nwindow W { }\n", name = "M.W";
+        for (int i = 0; i < levels; ++i) text += "(Panel \"" + (name += ".a") + "\" { })\n";
+        return text;
+    };
+    const struct {
+        std::string script;
+        bool accepted;
+    } cases[] = {{nested(20000), false}, {nested(70), false}, {chained(70), false}, {chained(20), true}};
+    std::string dir = os::MakeTempDirectory("kit_panelcc");
+    std::string rc = os::JoinPath(dir, "deep.rc"), dat = os::JoinPath(dir, "deep.dat"), err = os::JoinPath(dir, "err");
+    for (const auto& c : cases) {
+        ASSERT_TRUE(os::WriteWholeFile(rc, c.script));
+        os::RemoveFile(dat);
+        int rcode = std::system((kPanelcc + " '" + rc + "' -o '" + dat + "' 2> '" + err + "'").c_str());
+        EXPECT_EQ(rcode, c.accepted ? 0 : 256) << c.script.substr(0, 80);
+        EXPECT_EQ(os::FileExists(dat), c.accepted);
+        if (!c.accepted) EXPECT_NE(ReadAll(err).find("nesting too deep"), std::string::npos) << ReadAll(err);
+    }
+}
+
 // ---- The scenario -----------------------------------------------------------------------------
 
 struct Seen {
