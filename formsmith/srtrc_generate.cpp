@@ -213,7 +213,7 @@ void S_ResolvePass(AtkRecord* atk, BuildModel* m, const std::string& temp) {
     static const char* const kDeferred[] = {"REP_WINHEIGHT", "REP_WINWIDTH", "REP_SPANLHEIGHT", "REP_SPANLWIDTH"};
     for (size_t i = 0; i < temp.size(); ++i) {
         bool replaced = false;
-        if (temp[i] == '@' && g_state.positioning) {
+        if (temp[i] == '@') {
             for (const char* name : kDeferred) {
                 size_t len = std::strlen(name);
                 if (temp.compare(i + 1, len, name) == 0 && i + 1 + len < temp.size() && temp[i + 1 + len] == '|') {

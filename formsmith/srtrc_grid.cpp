@@ -1,5 +1,6 @@
-// The positioning grid: header controls, their labels and the list panel are placed row by row,
-// left to right, and the window, scroll panel and receive window are sized from the result.
+// The layout grid: header controls, their labels and the list panel are placed row by row, left
+// to right, on the rows their definition asks for (with or without positioning, so controls never
+// pile up on one spot), and the window, scroll panel and receive window are sized from the result.
 #include <algorithm>
 
 #include "formsmith/srtrc.h"
@@ -39,7 +40,6 @@ void SRTRC_ResetGrid() {
 }
 
 int SRTRC_PlaceControl(BuildModel* m, int n) {
-    if (!SRTRC_State().positioning) return 0;
     LayoutGrid& g = S_Grid();
     int r = S_Row(MDL_GetCoordY(m, n));
     if (r != MDL_GetCoordY(m, n)) MDL_SetCoordY(m, n, r);
@@ -52,7 +52,6 @@ int SRTRC_PlaceControl(BuildModel* m, int n) {
 }
 
 int SRTRC_PlaceLabel(AtkRecord* atk, BuildModel* m, int n) {
-    if (!SRTRC_State().positioning) return 0;
     LayoutGrid& g = S_Grid();
     int r = S_Row(MDL_GetCoordY(m, n));
     if (r != MDL_GetCoordY(m, n)) MDL_SetCoordY(m, n, r);
@@ -67,7 +66,6 @@ int SRTRC_PlaceLabel(AtkRecord* atk, BuildModel* m, int n) {
 }
 
 int SRTRC_PlaceListPanel(BuildModel* m) {
-    if (!SRTRC_State().positioning) return 0;
     LayoutGrid& g = S_Grid();
     bool controls = MDL_ControlCount(m) != 0;
     long long w = MDL_GetPosX(m, 0);
@@ -86,12 +84,10 @@ int SRTRC_PlaceListPanel(BuildModel* m) {
 }
 
 int SRTRC_ControlRow(const BuildModel* m, int n) {
-    if (!SRTRC_State().positioning) return 0;
     return S_Row(MDL_GetCoordY(m, n)) * kGridRowHeight;
 }
 
 int SRTRC_ListPanelRow(const BuildModel* m) {
-    if (!SRTRC_State().positioning) return 0;
     if (MDL_ControlCount(m) == 0) return 10;
     return S_Row(MDL_GetCoordY(m, 0)) * kGridRowHeight;
 }

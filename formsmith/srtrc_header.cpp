@@ -130,17 +130,19 @@ void SRTRC_ReplaceTable(AtkRecord* atk, BuildModel* m, const char* name, int) {
                S_Is(name, "REP_SPANLWIDTH")) {
         bool height = S_Is(name, "REP_WINHEIGHT"), width = S_Is(name, "REP_WINWIDTH");
         bool panelHeight = S_Is(name, "REP_SPANLHEIGHT");
-        if (!st.positioning) {
-            SRTRC_PutNumber(height ? 400 : width ? 620 : panelHeight ? 380 : 600);
-        } else if (st.firstPass) {
+        // The sizes depend on the whole layout: they are resolved in the second pass. Without
+        // positioning the window keeps its standard size unless the layout needs more.
+        if (st.firstPass) {
             SRTRC_PutChar('@');
             SRTRC_Put(name);
             SRTRC_PutChar('|');
         } else {
-            SRTRC_PutNumber(height        ? SRTRC_WindowHeight(m)
-                            : width       ? SRTRC_WindowWidth(m)
-                            : panelHeight ? SRTRC_PanelHeight()
-                                          : SRTRC_PanelWidth());
+            int fitted = height        ? SRTRC_WindowHeight(m)
+                         : width       ? SRTRC_WindowWidth(m)
+                         : panelHeight ? SRTRC_PanelHeight()
+                                       : SRTRC_PanelWidth();
+            int standard = height ? 400 : width ? 620 : panelHeight ? 380 : 600;
+            SRTRC_PutNumber(st.positioning ? fitted : std::max(fitted, standard));
         }
     } else {
         SRTRC_CountError("Unrecognized Replace Parameter : %s", name);
@@ -298,6 +300,9 @@ void SRTRC_ReplaceComboItem(AtkRecord* atk, BuildModel* m, const char* name, int
         const char* label = MDL_GetControlLabelAt(m, c, v + 1);
         int length = label ? static_cast<int>(std::strlen(label)) : 0;
         if (length > MDL_GetControlWidth(m, c)) MDL_SetControlWidth(m, c, length);
+    } else if (S_Is(name, "REP_ITEMSEP")) {
+        // Items written as one list: a comma before each item but the first.
+        if (v > 0) SRTRC_Put(", ");
     } else if (S_Is(name, "REP_LABEL")) {
         const char* value = MDL_GetControlValueAt(m, c, v);
         if (value) MDL_SetControlValueAt(m, c, v, SRTRC_TitleCase(value).c_str());

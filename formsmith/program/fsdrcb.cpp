@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kCreate = 0, kPress = 150, kStore = 10001;
 constexpr size_t kListLine = 80;
+// A document code names files (code + "DOCH.RC"): at most 56 characters, no path characters.
+constexpr int kMaxCode = 56;
 
 void* g_window = nullptr;
 
@@ -142,12 +144,13 @@ int S_ChoiceProc(void* cbox, int event) {
     return result;
 }
 
-// The source text as a document code (4 characters) or the path of a list file (128).
+// The source text as a document code or the path of a list file (128 characters).
 void S_SourceMode(bool code) {
     if (void* source = S_At(1, 0)) {
-        TED_SetMaxChars(source, code ? 4 : 128);
+        TED_SetMaxChars(source, code ? kMaxCode : 128);
         TED_SetCaption(source, code ? "Document Code" : "Document List");
     }
+    if (void* label = S_At(1, 7)) LABEL_SetText(label, code ? "Document code" : "Document list file");
 }
 
 int S_CodeRadioProc(void* radio, int event) {
@@ -270,26 +273,25 @@ bool S_LoadToolkit() {
     return true;
 }
 
-// The work directory for a code: kept as it is when it already holds one of the code's two
-// definitions (the conversion chain leaves them there), otherwise made empty (or new); then the
-// base directory's definitions of the code, when there are any, are copied into it.
+// The work directory for a code: made when missing, never emptied (the conversion chain leaves
+// the definitions there); the base directory's definitions of the code, when there are any, are
+// copied into it.
 void S_PrepareWorkDir(const std::string& code) {
     std::string work = S_WorkDir();
-    bool present = os::FileExists(work + "/" + code + "DOCH.ASD") || os::FileExists(work + "/" + code + "DOCD.ASD");
-    if (!present) {
-        if (os::IsDirectory(work)) {
-            FP_List* files = FP_FindFiles((work + "/*").c_str());
-            std::string path;
-            while (FP_Pop(files, &path)) os::RemoveFile(path);
-            FP_FreeList(files);
-            rmdir(work.c_str());
-        }
-        os::MakeDirectories(work);
-    }
+    if (!os::IsDirectory(work)) os::MakeDirectories(work);
     for (const char* part : {"DOCH.ASD", "DOCD.ASD"}) {
         std::string from = S_BaseDir() + code + part;
         if (os::FileExists(from)) FMGR_Copy(from.c_str(), (work + "/" + code + part).c_str());
     }
+}
+
+// A code that names no file of its own (empty, too long, a path) is refused with a message
+// before any file is touched.
+bool S_CodeAccepted(const std::string& code) {
+    if (!code.empty() && os::IsSafeName(code, kMaxCode)) return true;
+    S_Message("DOCFORMBAKE ERROR:  [ " + code + " ] is not a document code (1 to " + std::to_string(kMaxCode) +
+              " characters, no path)...");
+    return false;
 }
 
 void S_CopyText(char* target, size_t size, const std::string& text) { std::snprintf(target, size, "%s", text.c_str()); }
@@ -318,12 +320,14 @@ void DRCB_ShowResult(int result) {
 
 void DRCB_BuildDocument(const std::string& code, const std::string& library, const std::string& templatePath,
                         const DocCounts& counts) {
-    FS_SetBusy(g_window, 1);
+    if (!S_CodeAccepted(code)) return;
+    S_PrepareWorkDir(code);
     RcBuildOptions options{};
     options.flags = (S_ChoiceIsTwo(S_At(6, 0)) ? 1u : 0u) | (S_ChoiceIsTwo(S_At(6, 1)) ? 16u : 0u);
     S_CopyText(options.library, sizeof options.library, library);
     S_CopyText(options.templ, sizeof options.templ, S_Text(S_At(6, 3)));
     S_CopyText(options.destination, sizeof options.destination, "./");
+    FS_SetBusy(g_window, 1);
     std::string work = S_WorkDir() + "/" + code;
     int header = MOTB_Init((work + "DOCH.ASD").c_str(), options);
     int detail = MOTB_Init((work + "DOCD.ASD").c_str(), options);
@@ -372,7 +376,6 @@ void DRCB_Build(void* button) {
     std::string templatePath = S_BaseDir() + S_Text(S_At(2));
     bool codeMode = S_At(0, 0) && BUT_IsOn(S_At(0, 0));
     std::string source = S_Text(S_At(1, 0));
-    S_PrepareWorkDir(source);
     DocCounts counts{static_cast<int32_t>(S_Count(4)), static_cast<int32_t>(S_Count(5)),
                      static_cast<int32_t>(S_Count(6))};
     if (codeMode) DRCB_BuildDocument(source, library, templatePath, counts);
@@ -400,7 +403,6 @@ void DRCB_OpenWindow(const char* code) {
     if (!g_window) return;
     S_InstallProcs(g_window);
     WIN_Init(g_window);
-    VOBJ_Disable(S_At(0, 1));
     std::string entry;
     bool stored = FS_LoadWidgetValue(S_At(0), &entry);
     bool codeMode = !stored || entry == "Y" || entry == "y";

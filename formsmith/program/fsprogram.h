@@ -47,7 +47,8 @@ void FS_UnloadSubsystems();
 void FS_BuildOneAsd(void* button, const char* path);
 void FS_ShowErrorLog(void* ted);
 void FS_RemoveWorkDir(FP_List* list);
-void FS_CopyFilesTo(FP_List* list, const char* directory);
+// The number of files that could not be copied.
+int FS_CopyFilesTo(FP_List* list, const char* directory);
 int FS_RcBuild(void* button);
 int FS_AsdEdit(void* button);
 int FS_RcClose(void* button);

@@ -279,11 +279,14 @@ void FS_ShowErrorLog(void* ted) {
     }
 }
 
-void FS_CopyFilesTo(FP_List* list, const char* directory) {
+int FS_CopyFilesTo(FP_List* list, const char* directory) {
     std::string dest = directory ? directory : "";
     if (dest.size() > 1 && dest.back() == '/') dest.pop_back();
+    int failed = 0;
     std::string path;
-    while (FP_Pop(list, &path)) FP_CopyFileToDir(path.c_str(), dest.c_str());
+    while (FP_Pop(list, &path))
+        if (FP_CopyFileToDir(path.c_str(), dest.c_str()) != 0) ++failed;
+    return failed;
 }
 
 void FS_RemoveWorkDir(FP_List* list) {
@@ -296,6 +299,39 @@ void FS_RemoveWorkDir(FP_List* list) {
     rmdir(dir.c_str());
 }
 
+namespace {
+
+std::string S_Trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Copies the working directory's definitions into the ASD panel's destination. False, after
+// saying why, when the destination is blank or missing or a file could not be copied: the
+// caller then keeps the working directory.
+bool S_CopyDefinitions(void* asdPanel, const std::string& workDir) {
+    std::string dest = S_Trimmed(S_Text(asdPanel, "ASD_Dest"));
+    const std::string kept = "; they stay in " + workDir + " until the next build";
+    if (dest.empty()) {
+        FP_Info(("No destination directory given: the definitions were not copied" + kept).c_str());
+        return false;
+    }
+    if (!os::IsDirectory(dest)) {
+        FP_Info(("The destination directory " + dest + " does not exist: the definitions were not copied" + kept)
+                    .c_str());
+        return false;
+    }
+    FP_List* files = FP_FindFiles((S_WithSlash(workDir) + "*.ASD").c_str());
+    int failed = FS_CopyFilesTo(files, dest.c_str());
+    FP_FreeList(files);
+    if (failed == 0) return true;
+    FP_Info((std::to_string(failed) + " definition(s) could not be copied to " + dest + kept).c_str());
+    return false;
+}
+
+}  // namespace
+
 int FS_RcClose(void* button) {
     void* window = VOBJ_GetWindow(button);
     auto* data = static_cast<FsWindowData*>(RES_GetClient(window));
@@ -304,21 +340,14 @@ int FS_RcClose(void* button) {
     if (save && BUT_IsOn(save)) RES_Notify(window, 1002);
     void* asdPanel = FS_FindInside(window, "ASD_Panel");
     void* asdSave = FS_FindInside(asdPanel, "ASD_Save");
-    if (asdSave && BUT_IsOn(asdSave) && !workDir.empty()) {
-        std::string dest = S_Text(asdPanel, "ASD_Dest");
-        if (dest.empty()) {
-            FP_Info("No destination directory given: the definitions were not copied");
-        } else {
-            FP_List* files = FP_FindFiles((S_WithSlash(workDir) + "*.ASD").c_str());
-            FS_CopyFilesTo(files, dest.c_str());
-            FP_FreeList(files);
-        }
-    }
+    bool copied = true;
+    if (asdSave && BUT_IsOn(asdSave) && !workDir.empty()) copied = S_CopyDefinitions(asdPanel, workDir);
     WIN_Close(window);
-    // Only a working directory the conversion made is emptied and removed.
+    // Only a working directory the conversion made is emptied and removed, and only once every
+    // definition asked to be kept was copied.
     std::string base = workDir;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    if (FP_BaseName(base) == kWorkDirName) {
+    if (copied && FP_BaseName(base) == kWorkDirName) {
         FP_List* files = FP_FindFiles((S_WithSlash(workDir) + "*").c_str());
         if (FP_Count(files) > 0) FS_RemoveWorkDir(files);
         FP_FreeList(files);

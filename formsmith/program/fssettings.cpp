@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/os/os.h"
 
@@ -21,10 +22,10 @@ bool S_Place(void* widget, std::string* section, std::string* key) {
     return strcasecmp(section->c_str(), "FORMSMITH") != 0 && strcasecmp(section->c_str(), "UTIL") != 0;
 }
 
-// Whether the settings file is there to read (as named, or in a directory of HL_PATH), so that a
-// first run without it reads nothing and logs nothing.
-bool S_SettingsExist() {
-    if (os::FileExists(FS_SettingsFile())) return true;
+// The settings file as found (as named, or in a directory of HL_PATH); empty when there is none,
+// so that a first run without it reads nothing and logs nothing.
+std::string S_SettingsPath() {
+    if (os::FileExists(FS_SettingsFile())) return FS_SettingsFile();
     const char* path = std::getenv("HL_PATH");
     std::string dirs = path ? path : "";
     size_t start = 0;
@@ -32,8 +33,35 @@ bool S_SettingsExist() {
         size_t end = dirs.find_first_of(":;", start);
         if (end == std::string::npos) end = dirs.size();
         std::string dir = dirs.substr(start, end - start);
-        if (!dir.empty() && os::FileExists(dir + "/" + FS_SettingsFile())) return true;
+        if (!dir.empty() && os::FileExists(dir + "/" + FS_SettingsFile())) return dir + "/" + FS_SettingsFile();
         start = end + 1;
+    }
+    return "";
+}
+
+
+std::string S_Trim(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Whether the file holds the section and (when key is given) the key in it. Looked up here
+// first, so that a value not stored yet is no warning in the error log.
+bool S_Holds(const std::string& section, const char* key) {
+    std::vector<std::string> lines;
+    std::string path = S_SettingsPath();
+    if (path.empty() || !os::ReadLines(path, lines)) return false;
+    bool inside = false;
+    for (const std::string& raw : lines) {
+        std::string line = S_Trim(raw);
+        if (!line.empty() && line.front() == '[') {
+            if (inside) return false;
+            inside = line == "[" + section + "]";
+            if (inside && !key) return true;
+        } else if (inside && line.find('=') != std::string::npos && S_Trim(line.substr(0, line.find('='))) == key) {
+            return true;
+        }
     }
     return false;
 }
@@ -45,18 +73,14 @@ const char* FS_SettingsFile() { return "formsmith.ini"; }
 void FS_SaveWidgetValue(void* widget, const char* value) {
     std::string section, key;
     if (!S_Place(widget, &section, &key)) return;
-    // With no file anywhere the section (and with it the file) is made first.
-    int result = S_SettingsExist() ? ParseSetVarValue(FS_SettingsFile(), section.c_str(), key.c_str(), value, nullptr)
-                                   : 143;
-    if (result == 32 || result == 143) {
-        ParseCreateSection(FS_SettingsFile(), section.c_str(), nullptr);
-        ParseSetVarValue(FS_SettingsFile(), section.c_str(), key.c_str(), value, nullptr);
-    }
+    // A section the file lacks (and with it a file that is missing) is made first.
+    if (!S_Holds(section, nullptr)) ParseCreateSection(FS_SettingsFile(), section.c_str(), nullptr);
+    ParseSetVarValue(FS_SettingsFile(), section.c_str(), key.c_str(), value, nullptr);
 }
 
 bool FS_LoadWidgetValue(void* widget, std::string* value) {
     std::string section, key;
-    if (!S_Place(widget, &section, &key) || !S_SettingsExist()) return false;
+    if (!S_Place(widget, &section, &key) || !S_Holds(section, key.c_str())) return false;
     char buffer[256] = {};
     if (ParseGetVarValue(FS_SettingsFile(), section.c_str(), key.c_str(), buffer, nullptr) != 0) return false;
     buffer[254] = '\0';

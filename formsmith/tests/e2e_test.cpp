@@ -65,7 +65,7 @@ TEST_F(EndToEnd, DriverBuildsScriptsThatTheKitOpens) {
         {"ORDDATE", 296, 0, 88},       // 10 * 8 + 8
         {"RUSH", 10, 20, 95},          // "Rush Order" in DATAFONT: 10 * 7 + 25
         {"SHIP", 394, 0, 78},          // "road" * 7 + 50
-        {"CUR", 482, 0, 64},           // "currency" * 7 + 8
+        {"CUR", 10, 60, 127},          // "currency" * 7 + 9 (its longest item) * 7 + 8: row 0 is full
         {"Lines", 10, 120, 189},       // 20 + 56 + 88 + 25
     };
     for (const Place& p : places) {
@@ -95,6 +95,68 @@ TEST_F(EndToEnd, DriverBuildsScriptsThatTheKitOpens) {
     EXPECT_NE(std::find(journal.begin(), journal.end(), "open ORDERS \"Order entry\""), journal.end());
     EXPECT_NE(std::find(journal.begin(), journal.end(), "open CUSTOMERS \"Customers\""), journal.end());
     EXPECT_NE(Read("out/CUSTOMERS.RC").find("menu bar: MenuBar: \"CUSTMENU\""), std::string::npos);
+}
+
+bool S_Meet(const VOBJ_Rect& a, const VOBJ_Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The default build (no text areas, no positioning) of the order window: the controls lie on the
+// rows their definition asks for without covering one another, every text edit has its label
+// left of it, the radio buttons sit inside their group, the choice box carries its items and the
+// window keeps its standard size.
+TEST_F(EndToEnd, DefaultBuildLaysTheWindowOutLikeItsDefinition) {
+    Write("RC200.TXT", Read(kTemplates + "RC200.TXT"));
+    Write("two.asd", Data("two.asd"));
+    Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
+    Compile(kTemplates + "RCBDATA.rc", "RCBDATA.dat");
+    ASSERT_EQ(RunProgram({kBin + "motbrun", "-r", "APPLFONT.dat", "-r", "RCBDATA.dat", "two.asd"}), 0);
+    Compile("ORDERS.RC", "ORDERS.dat");
+    ASSERT_EQ(RES_LoadFile("ORDERS.dat"), 1);
+    void* orders = WIN_Load("ORDERS", "ORDERS");
+    ASSERT_NE(orders, nullptr) << kit::DiagnosticText();
+    WIN_Init(orders);
+    VOBJ_Rect frame{};
+    VOBJ_GetRect(orders, &frame);
+    EXPECT_EQ(frame.right - frame.left, 620);
+    EXPECT_EQ(frame.bottom - frame.top, 400);
+
+    void* panel = PANEL_FindObject(orders, "HDRSPanel");
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::pair<std::string, VOBJ_Rect>> placed;
+    for (int i = 0; i < RES_GetChildCount(panel); ++i) {
+        void* child = RES_GetChild(panel, i);
+        VOBJ_Rect r{};
+        VOBJ_GetRect(child, &r);
+        for (const auto& [name, other] : placed)
+            EXPECT_FALSE(S_Meet(r, other)) << RES_GetName(child) << " covers " << name;
+        placed.emplace_back(RES_GetName(child), r);
+    }
+    EXPECT_EQ(RectOf(orders, "RUSH").top, 20);   // the row the definition asked for
+    for (const char* field : {"ORDNO", "ORDDATE"}) {
+        VOBJ_Rect edit = RectOf(orders, field), label = RectOf(orders, (std::string(field) + "Label").c_str());
+        EXPECT_EQ(label.top, edit.top) << field;
+        EXPECT_LE(label.right, edit.left) << field;
+        EXPECT_GT(label.right - label.left, 0) << field;
+    }
+    EXPECT_STREQ(TED_GetText(PANEL_FindObject(orders, "ORDNOLabel")), "Order Number");
+
+    void* ship = PANEL_FindObject(orders, "SHIP");
+    VOBJ_Rect group{};
+    VOBJ_GetRect(ship, &group);
+    for (const char* button : {"SHIP_1", "SHIP_2"}) {
+        void* radio = PANEL_FindObject(orders, button);
+        ASSERT_NE(radio, nullptr) << button;
+        EXPECT_EQ(RES_GetParent(radio), ship) << button;
+        VOBJ_Rect r{};
+        VOBJ_GetRect(radio, &r);
+        EXPECT_LE(r.right, group.right - group.left) << button;
+        EXPECT_LE(r.bottom, group.bottom - group.top) << button;
+    }
+    void* currency = PANEL_FindObject(orders, "CUR");
+    ASSERT_EQ(CBOX_GetCount(currency), 2);
+    CBOX_GoToIndex(currency, 1);
+    EXPECT_STREQ(CBOX_GetCurText(currency), "{Eur}Euro");
 }
 
 // Backslashes, a doubled quote and a trailing backslash in a label: the script compiles and the

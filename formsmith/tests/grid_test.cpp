@@ -62,9 +62,10 @@ TEST_F(Grid, ListPanelAndWindowSizes) {
     AddControl(0);
     EXPECT_EQ(SRTRC_WindowHeight(m_), 40);
     EXPECT_EQ(SRTRC_WindowWidth(m_), 30);
+    // Without positioning the controls are still laid out on their rows, never piled at 0,0.
     SRTRC_State().positioning = false;
-    EXPECT_EQ(SRTRC_PlaceListPanel(m_), 0);
-    EXPECT_EQ(SRTRC_PlaceControl(m_, 1), 0);
+    EXPECT_EQ(SRTRC_PlaceControl(m_, 1), 10);
+    EXPECT_EQ(SRTRC_PlaceListPanel(m_), 20);
 }
 
 class GridReceiveWindow : public fsmtest::WorkDir {};

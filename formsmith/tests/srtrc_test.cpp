@@ -67,11 +67,15 @@ TEST_F(Srtrc, PositioningGridWithDeferredSizes) {
     ExpectGolden(Generate(m.get(), "grid.tmpl", kSrtrcTextAreas | kSrtrcPositioning), "grid.rc");
 }
 
-TEST_F(Srtrc, WithoutPositioningPlacesAtZeroAndSizesAreConstant) {
+// Without positioning the controls still lie on their rows of the grid (never all at 0,0); the
+// window keeps its standard size.
+TEST_F(Srtrc, WithoutPositioningPlacesOnTheGridAndKeepsTheStandardSize) {
     fsmtest::Model m = ModelFrom(Data("grid.asd"));
     std::string script = Generate(m.get(), "grid.tmpl", kSrtrcTextAreas);
-    EXPECT_EQ(script.rfind("WINDOW \"Grid @ work\" size 620x400 panel 600x380\n", 0), 0u);
-    EXPECT_NE(script.find("  EDIT w=168 at 0,0\n"), std::string::npos);
+    EXPECT_EQ(script.rfind("WINDOW \"Grid @ work\" size 620x400 panel 600x380\n", 0), 0u) << script;
+    EXPECT_EQ(script.find(" at 0,0\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("  LABEL w=35 at 10,0\n  EDIT w=168 at 55,0\n  LABEL w=41 at 233,0\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("  CHECK w=53 at 10,40\n"), std::string::npos) << script;
 }
 
 TEST_F(Srtrc, SmallParameterCases) {

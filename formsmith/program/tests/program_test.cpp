@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,9 @@ TEST_F(Program, RememberedSettingSurvivesARestart) {
     // Closing without Save keeps the file; the main window's own widgets are never stored.
     EXPECT_TRUE(Has(Read("formsmith.ini"), "Library = ACCTLIB")) << Read("formsmith.ini");
     EXPECT_FALSE(Has(Read("formsmith.ini"), "[UTIL]"));
+    // Settings not stored yet, and sections made on the way, are no warnings in the error log.
+    for (const char* noise : {"ParseFindSection", "ParseGetVarValue", "ParseSetVarValue", "UTILBOXmsg"})
+        EXPECT_FALSE(Has(Read("ERROR.LOG"), noise)) << Read("ERROR.LOG");
 }
 
 TEST_F(Program, DetailFileBecomesMapsDefinitionsAndScriptsTheKitOpens) {
@@ -298,11 +302,47 @@ TEST_F(Documents, HeaderAndDetailBecomeTheDocumentScript) {
         EXPECT_FALSE(os::FileExists(name)) << name;
     // The document compiles.
     Compile("ABCD.RC", "ABCD.dat");
-    // The source text takes four characters at most in code mode.
+    // A code is not cut to four characters.
     journal = Run("choose FSMAIN 103\n"
                   "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"abcdef\"\n"
                   "dump DrcbWin\n");
-    EXPECT_TRUE(Has(journal, "RCBDATA_Doc_SrcName TextEdit \"abcd\"")) << journal;
+    EXPECT_TRUE(Has(journal, "RCBDATA_Doc_SrcName TextEdit \"abcdef\"")) << journal;
+}
+
+// A document code longer than four characters builds; a code that is a path is refused before any
+// file is touched, and the work directory with the chain's definitions stays.
+TEST_F(Documents, LongCodesBuildAndPathsAreRefused) {
+    for (const char* part : {"DOCH.ASD", "DOCD.ASD"}) {
+        std::string text = Read(std::string("ABCD") + part);
+        for (size_t at; (at = text.find("ABCD")) != std::string::npos;) text.replace(at, 4, "INVOICE");
+        ASSERT_TRUE(os::WriteWholeFile(std::string("INVOICE") + part, text));
+    }
+    ASSERT_TRUE(os::MakeDirectories("$UTLTMP$"));
+    ASSERT_TRUE(os::WriteWholeFile("$UTLTMP$/OTHERDOCH.ASD", "kept"));
+    std::string journal = Run("choose FSMAIN 103\n"
+                              "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"../x\"\n"
+                              "press DrcbWin.DrcbBuild\n"
+                              "dump DrcbWin\n"
+                              "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"invoice\"\n"
+                              "press DrcbWin.DrcbBuild\n"
+                              "dump DrcbWin\n");
+    EXPECT_TRUE(Has(journal, "DrcbMessage TextEdit \"DOCFORMBAKE ERROR:  [ ../x ] is not a document code")) << journal;
+    EXPECT_TRUE(Has(journal, "DOCFORMBAKE SUCCESS:  [ invoice ] document has been built...")) << journal;
+    EXPECT_TRUE(os::FileExists("INVOICE.RC"));
+    EXPECT_EQ(Read("$UTLTMP$/OTHERDOCH.ASD"), "kept");
+    EXPECT_FALSE(os::FileExists("xDOCH.ASD"));
+}
+
+// A list file of codes builds each document it names.
+TEST_F(Documents, ListModeBuildsEveryListedDocument) {
+    ASSERT_TRUE(os::WriteWholeFile("docs.lst", "abcd\n"));
+    std::string journal = Run("choose FSMAIN 103\n"
+                              "press DrcbWin.RCBDATA_IsEntry.DocList\n"
+                              "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"docs.lst\"\n"
+                              "press DrcbWin.DrcbBuild\n"
+                              "dump DrcbWin\n");
+    EXPECT_TRUE(Has(journal, "DOCFORMBAKE MESSAGE:  Completed List Building...")) << journal;
+    EXPECT_EQ(Read("ABCD.RC"), Read(std::string(HL_TEST_DATA) + "/ABCD.RC"));
 }
 
 TEST_F(Documents, AMissingDetailIsReportedAndSettingsAreSavedOnQuit) {
@@ -400,6 +440,49 @@ TEST_F(Copybooks, CopybooksBecomeADocumentTheKitLoads) {
     EXPECT_NE(PANEL_FindObject(PANEL_FindObject(document, "Repeating_Panel"), "Lines"), nullptr);
 }
 
+// A detail file built with the build window's default settings: the generated windows compile,
+// and in the kit no control covers another and every field has its label beside it.
+TEST_F(Program, DefaultBuildGivesWindowsLaidOutLikeTheirDefinitions) {
+    PrepareBuild();
+    std::string journal = Run("type FSMAIN.UTIL_Files.UTIL_File \"two.dtl\"\n"
+                              "press FSMAIN.UTIL_Files.UTIL_Build\n"
+                              "press FSRC.FORMSMITH_RC\n"
+                              "type FSRC.RC_Panel.RC_Dest \"out\"\n"
+                              "press FSRC.UTIL_SelectAll\n"
+                              "press FSRC.RC_Panel.RC_Build\n"
+                              "dump FSRC\n");
+    EXPECT_TRUE(Has(journal, "FSRC.RC_Panel.RC_UsePosition ChoiceBox sel=0")) << journal;
+    int fields = 0;
+    for (const char* name : {"ORDERS", "CUSTS"}) {
+        Compile(std::string("out/") + name + ".RC", std::string(name) + ".dat");
+        ASSERT_EQ(RES_LoadFile((std::string(name) + ".dat").c_str()), 1);
+        void* window = WIN_Load(name, name);
+        ASSERT_NE(window, nullptr) << kit::DiagnosticText();
+        WIN_Init(window);
+        void* panel = PANEL_FindObject(window, "HDRSPanel");
+        ASSERT_NE(panel, nullptr);
+        std::vector<std::pair<void*, VOBJ_Rect>> seen;
+        for (int i = 0; i < RES_GetChildCount(panel); ++i) {
+            void* child = RES_GetChild(panel, i);
+            VOBJ_Rect r{};
+            VOBJ_GetRect(child, &r);
+            for (const auto& [other, o] : seen)
+                EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+                    << name << ": " << RES_GetName(child) << " covers " << RES_GetName(other);
+            seen.emplace_back(child, r);
+            if (!CLASS_IsSubclass(RES_GetClass(child), TED_Class())) continue;
+            ++fields;
+            void* label = PANEL_FindObject(panel, (std::string(RES_GetName(child)) + "Label").c_str());
+            ASSERT_NE(label, nullptr) << RES_GetName(child);
+            VOBJ_Rect l{};
+            VOBJ_GetRect(label, &l);
+            EXPECT_EQ(l.top, r.top) << RES_GetName(child);
+            EXPECT_LE(l.right, r.left) << RES_GetName(child);
+        }
+    }
+    EXPECT_GE(fields, 4);
+}
+
 // After a copybook Build the log view shows the build (the converter's "error.log" is the
 // builder's log too); copying definitions to an empty destination copies nothing and says so.
 TEST_F(Copybooks, TheLogViewShowsTheBuildAndAnEmptyDestinationCopiesNothing) {
@@ -418,10 +501,51 @@ TEST_F(Copybooks, TheLogViewShowsTheBuildAndAnEmptyDestinationCopiesNothing) {
                 Has(journal, "FORMBAKE complete on ORDHDR. 0 Errors. 0 Warnings.")) << journal;
     EXPECT_FALSE(Has(journal, "FSRC.FORMSMITH_Message MultiTextEdit \"\"")) << journal;
     EXPECT_TRUE(Has(journal, "FSRC.ASD_Panel.ASD_Save CheckButton on")) << journal;
-    EXPECT_TRUE(Has(journal, "alert info \"No destination directory given: the definitions were not copied\""))
-        << journal;
+    EXPECT_TRUE(Has(journal, "alert info \"No destination directory given: the definitions were not copied; they "
+                             "stay in ")) << journal;
     EXPECT_FALSE(os::FileExists("/ORDHDR.ASD"));
-    EXPECT_FALSE(os::FileExists("$UTLTMP$"));
+    EXPECT_TRUE(os::FileExists("$UTLTMP$/ORDHDR.ASD"));
+}
+
+// Copying the definitions on close fails: the alert says so and the working directory, with the
+// hand-edited definition, stays.
+TEST_F(Program, AFailedCopyOnCloseKeepsTheWorkingDirectory) {
+    PrepareBuild();
+    ASSERT_TRUE(os::WriteWholeFile("ed.sh", "#!/bin/sh\necho '* my hand edit' >> \"$1\"\ntouch \"$(dirname \"$0\")/edited\"\n"));
+    ASSERT_EQ(chmod("ed.sh", 0755), 0);
+    ASSERT_TRUE(os::WriteWholeFile("afile", ""));
+    ASSERT_TRUE(os::MakeDirectories("clash/ORDERS.ASD"));  // the copy of ORDERS.ASD cannot be written
+    const struct {
+        const char* dest;
+        const char* alert;
+    } cases[] = {
+        {"   ", "No destination directory given: the definitions were not copied"},
+        {"keep", "The destination directory keep does not exist: the definitions were not copied"},
+        {"afile", "The destination directory afile does not exist"},
+        {"clash", "1 definition(s) could not be copied to clash"},
+    };
+    for (const auto& c : cases) {
+        os::RemoveFile("edited");
+        // The box "Copy definitions on close" starts off in each run (its setting is remembered).
+        ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = APPLFONT;;RCBDATA\n"));
+        std::string journal = Run("type FSMAIN.UTIL_Files.UTIL_File \"two.dtl\"\n"
+                                  "press FSMAIN.UTIL_Files.UTIL_Build\n"
+                                  "press FSRC.FORMSMITH_ASD\n"
+                                  "type FSRC.ASD_Panel.ASD_FileSpec \"" + dir_ + "/ed.sh\"\n"
+                                  "click FSRC.FORMSMITH_LBox 1 1\n"
+                                  "press FSRC.ASD_Panel.ASD_Edit\n"
+                                  "await edited 5000\n"
+                                  "type FSRC.ASD_Panel.ASD_Dest \"" + std::string(c.dest) + "\"\n"
+                                  "press FSRC.ASD_Panel.ASD_Save\n"
+                                  "press FSRC.UTIL_Close\n"
+                                  "choose FSMAIN 102\n");
+        EXPECT_TRUE(Has(journal, std::string("alert info \"") + c.alert)) << c.dest << journal;
+        EXPECT_TRUE(Has(journal, "they stay in " + dir_ + "/$UTLTMP$ until the next build")) << journal;
+        EXPECT_TRUE(Has(Read("$UTLTMP$/ORDERS.ASD"), "* my hand edit")) << c.dest;
+        EXPECT_TRUE(os::FileExists("$UTLTMP$/CUSTS.ASD")) << c.dest;
+        EXPECT_FALSE(os::FileExists("keep"));
+    }
+    EXPECT_EQ(Read("clash/CUSTS.ASD"), Read("$UTLTMP$/CUSTS.ASD"));  // what could be copied was
 }
 
 // The document window and the advanced window closed with their frames open again (the first
@@ -439,6 +563,46 @@ TEST_F(Program, WindowsClosedByTheirFrameOpenAgain) {
     opened = 0;
     for (size_t at = 0; (at = journal.find("open Advanced", at)) != std::string::npos; ++at) ++opened;
     EXPECT_EQ(opened, 3u) << journal;
+}
+
+// Every field of the program's windows has a label left of it on its row, and the build window's
+// log view is a box of many lines.
+TEST(Windows, EveryFieldHasItsLabelBesideIt) {
+    ASSERT_EQ(RES_LoadModule("Utils", (std::string(HL_BINARY_DIR) + "/lib/Utils.Dat").c_str()), 1);
+    std::vector<std::string> unlabelled;
+    std::function<void(void*, const std::string&)> walk = [&](void* parent, const std::string& path) {
+        for (int i = 0; i < RES_GetChildCount(parent); ++i) {
+            void* field = RES_GetChild(parent, i);
+            std::string name = path + "." + RES_GetName(field);
+            walk(field, name);
+            CLASS_Rec* cls = RES_GetClass(field);
+            if (!CLASS_IsSubclass(cls, TED_Class()) && !CLASS_IsSubclass(cls, CBOX_Class())) continue;
+            if (CLASS_IsSubclass(cls, TED_MTEdClass())) continue;   // the log view
+            VOBJ_Rect f{};
+            VOBJ_GetRect(field, &f);
+            bool labelled = false;
+            for (int j = 0; j < RES_GetChildCount(parent); ++j) {
+                void* label = RES_GetChild(parent, j);
+                VOBJ_Rect l{};
+                VOBJ_GetRect(label, &l);
+                labelled = labelled || (CLASS_IsSubclass(RES_GetClass(label), LABEL_Class()) && l.right <= f.left &&
+                                        f.left - l.right <= 20 && std::abs(l.top - f.top) <= 4);
+            }
+            if (!labelled) unlabelled.push_back(name);
+        }
+    };
+    for (const char* name : {"FSMAIN", "FSRC", "DrcbWin", "Advanced"}) {
+        void* window = WIN_Load("Utils", name);
+        ASSERT_NE(window, nullptr) << name;
+        walk(window, name);
+        if (std::string(name) == "FSRC") {
+            VOBJ_Rect log{};
+            VOBJ_GetRect(PANEL_FindObject(window, "FORMSMITH_Message"), &log);
+            EXPECT_GE(log.bottom - log.top, 150);
+        }
+        RES_Destroy(window);
+    }
+    EXPECT_TRUE(unlabelled.empty()) << ::testing::PrintToString(unlabelled);
 }
 
 TEST(Programs, HelpGivesTheUsageAndStartsNothing) {
