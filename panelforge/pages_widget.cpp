@@ -238,7 +238,11 @@ void S_ShowColumns(void* page) {
     void* list = pf::Widget(page, "Columns");
     if (!p || !list) return;
     LBOX_Clear(list);
+    static const char* const kHeadings[] = {"ColSpec", "FieldName", "Header",     "Key",      "Prot",
+                                            "Type",    "Fields",    "MaskString", "EditWidth"};
+    for (int c = 0; c < 9; ++c) LBOX_SetText(list, 0, c + 1, kHeadings[c]);
     for (int i = 0; i < ARR_Count(p->specs); ++i) {
+        LBOX_SetText(list, i + 1, 0, std::to_string(i + 1).c_str());
         void* spec = ARR_Get(p->specs, i);
         if (!spec) continue;
         std::vector<std::string> cells = S_ColumnCells(spec);
@@ -275,8 +279,14 @@ int S_CLBoxButton(void* button, int event) {
         int index = ARR_Append(p->specs, sizeof(void*));
         for (int i = index; i > at; --i) ARR_Set(p->specs, i, ARR_Get(p->specs, i - 1));
         ARR_Set(p->specs, at, spec);
+        row = at + 1;   // the inserted row becomes the current one
     }
     S_ShowColumns(page);
+    if (row > ARR_Count(p->specs)) row = ARR_Count(p->specs);
+    if (row >= 1) {
+        LBOX_SetCurCell(list, row, 1);
+        LBOX_SelectCell(list, row, 1, 1);
+    }
     pf::Modified(page);
     return 1;
 }

@@ -31,9 +31,11 @@ namespace {
 
 const std::string kBin = std::string(HL_BINARY_DIR) + "/bin/";
 
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 bool Has(const std::vector<std::string>& journal, const std::string& part) {
     for (const auto& line : journal)
-        if (line.find(part) != std::string::npos) return true;
+        if (Has(line, part)) return true;
     return false;
 }
 
@@ -273,9 +275,21 @@ TEST_F(Pages, TheGridPageShowsNineCellsPerColumn) {
     // A simple column: its one field, no mask, its edit width; a date column: its fields each
     // followed by "!", its mask and the mask's length as width.
     COLSP_SetMaskString(RES_Get("FORMS", "DueCol"), "mm dd yy");
-    Run("redit open FORMS.Table.Grid\nselect Page.Columns 1 1\ndump Page\npress Page.InsertAfter\ndump Page\nredit cancel\n");
+    Run("redit open FORMS.Table.Grid\nselect Page.Columns 1 1\ndump Page\npress Page.InsertAfter\ndump Page\n"
+        "draw Page.Columns\npress Page.DeleteColumn\ndump Page\nredit cancel\n");
     EXPECT_TRUE(Has(kit::Journal(), "[FORMS.AmtCol|AMT|Amount|No|No|Simple|AMT|<n.a.>|10]"));
     EXPECT_TRUE(Has(kit::Journal(), "[FORMS.DueCol|DUE|Due|No|No|Date|DUE!|mm dd yy|8]"));
+    // The list has its header row; the inserted row is the selected one, so Delete right after
+    // Insert removes it again.
+    std::string journal;
+    for (const std::string& line : kit::Journal()) journal += line + "\n";
+    size_t headings = journal.find("draw Page.Columns row 0:");
+    ASSERT_NE(headings, std::string::npos) << journal;
+    std::string row0 = journal.substr(headings, journal.find('\n', headings) - headings);
+    for (const char* heading : {"ColSpec", "FieldName", "Header", "Key", "Prot", "Type", "Fields", "MaskString", "EditWidth"})
+        EXPECT_TRUE(Has(row0, heading)) << row0;
+    EXPECT_TRUE(Has(journal, "Page.Columns ListBox 2x9 cur=2,1 [FORMS.AmtCol|")) << journal;
+    EXPECT_TRUE(Has(journal, "Page.Columns ListBox 1x9 cur=1,1 [FORMS.AmtCol|")) << journal;
 }
 
 }  // namespace

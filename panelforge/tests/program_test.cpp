@@ -133,6 +133,46 @@ TEST_F(Program, CancelledPagesChangeNothing) {
     EXPECT_EQ(Read("forms.dat"), before);
 }
 
+// The editor's window lists the library's resources; its menus run the commands a person needs
+// (a page confirmed through its own menu, a resource added and deleted), and leaving with edits
+// not yet saved asks first: Cancel stays, No drops them, Yes saves them.
+TEST_F(Program, TheEditorWindowOffersItsCommandsAndAsksBeforeDroppingEdits) {
+    std::string before = Read("forms.dat");
+    const std::string edit = "dump ResEditor\n"
+                             "select ResEditor.Resources 1 1\nchoose ResEditor 201\n"
+                             "type Page.FieldName \"CHANGED\"\nchoose Page 301\n"
+                             "type ResEditor.Name \"Added\"\ntype ResEditor.Class \"FldSp\"\nchoose ResEditor 202\n"
+                             "dump ResEditor\n";
+    std::string journal = Run("forms.dat", edit + "answer cancel\nclose ResEditor\ndump ResEditor\n"
+                                                  "answer no\nchoose ResEditor 103\n");
+    EXPECT_TRUE(Has(journal, "[FORMS.Acct|object : FldSp] [FORMS.Vend|object : FldSp]")) << journal;
+    EXPECT_TRUE(Has(journal, "[FORMS.Added|object : FldSp]")) << journal;
+    EXPECT_TRUE(Has(journal, "alert ask \"Save the changes to FORMS before leaving?\" -> cancel")) << journal;
+    EXPECT_TRUE(Has(journal, "alert ask \"Save the changes to FORMS before leaving?\" -> no")) << journal;
+    EXPECT_EQ(Read("forms.dat"), before);   // Cancel kept the editor open, No dropped the edits
+
+    journal = Run("forms.dat", edit + "answer yes\nclose ResEditor\n");
+    EXPECT_TRUE(Has(journal, "before leaving?\" -> yes")) << journal;
+    std::string script = Decompile("forms.dat");
+    EXPECT_TRUE(Has(script, "FieldName = \"CHANGED\"")) << script;
+    EXPECT_TRUE(Has(script, "object Added : FldSp")) << script;
+}
+
+// Deleting a resource that others name asks first, on the menu and through the script alike; No
+// keeps it.
+TEST_F(Program, DeletingAResourceOthersNameAsksFirst) {
+    std::string journal = Run("forms.dat", "select ResEditor.Resources 1 1\nanswer no\nchoose ResEditor 206\n"
+                                           "answer no\nredit delete FORMS.AmtCol\n"
+                                           "answer yes\nredit delete FORMS.Vend\n"
+                                           "redit save FORMS\nredit quit\n");
+    EXPECT_TRUE(Has(journal, "\"FORMS.Acct is used by FORMS.AcctLookup. Delete it all the same?\" -> no")) << journal;
+    EXPECT_TRUE(Has(journal, "\"FORMS.AmtCol is used by FORMS.Table.Grid. Delete it all the same?\" -> no")) << journal;
+    std::string script = Decompile("forms.dat");
+    EXPECT_TRUE(Has(script, "object Acct : FldSp") && Has(script, "object AmtCol : ColSp")) << script;
+    EXPECT_FALSE(Has(script, "object Vend : FldSp")) << script;   // named by nobody: deleted without a question
+    EXPECT_EQ(journal.find("Vend is used"), std::string::npos) << journal;
+}
+
 TEST_F(Program, TheDemoVendorLibraryTakesAnEditOfItsGrid) {
     Compile(std::string(HL_TEST_DATA) + "/../../../demo/desktop/VEND.rc", "VEND.DAT");
     std::string journal = Run("VEND.DAT",

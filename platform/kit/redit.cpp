@@ -2,6 +2,7 @@
 // editor slot, the page protocol (0 created, 220 load, 221 store, 222 compare, 1 destroyed), the
 // kit's base pages, the editor loop and the "redit" script verb that drives it.
 #include "platform/kit/internal.h"
+#include "platform/kit/redit_window.h"
 #include "platform/kit/scriptcmd.h"
 
 #include <cstring>
@@ -108,32 +109,17 @@ bool C_Redit(const kitcore::ScriptCall& c) {
         REDIT_ClosePage(page, kitcore::EqualNoCase(what, "ok"));
         return true;
     }
-    if (is("load", 3)) return S_Result(c, RES_LoadFile(c.words[2].c_str()) == 1);
-    if (is("save", 3)) return S_Result(c, REDIT_SaveModule(c.words[2].c_str()) == 1);
-    if (is("delete", 3)) return S_Result(c, REDIT_DeleteResource(c.words[2].c_str()) == 1);
-    if (is("rename", 4)) return S_Result(c, REDIT_RenameResource(c.words[2].c_str(), c.words[3].c_str()) == 1);
-    if (is("copy", 4)) {
-        // copy Module.Res Name: a new resource of the module made from an existing one.
-        void* object = RES_FindByFullName(c.words[2].c_str());
-        std::string module = c.words[2].substr(0, c.words[2].find('.'));
-        return S_Result(c, object && REDIT_AddResource(module.c_str(), c.words[3].c_str(), object) == 1);
-    }
-    if (is("replace", 4)) {
-        void* object = RES_FindByFullName(c.words[3].c_str());
-        return S_Result(c, object && REDIT_ReplaceResource(c.words[2].c_str(), object) == 1);
-    }
-    if (is("add", 5)) {
-        // add Module Name Class: a new resource of a registered class with its defaults.
-        CLASS_Rec* cls = CLASS_Find(c.words[4].c_str());
-        if (!cls) return c.Fail("no class " + c.words[4]);
-        void* object = CLASS_NewObject(cls);
-        kitcore::K(object)->name = c.words[3];
-        bool ok = REDIT_AddResource(c.words[2].c_str(), c.words[3].c_str(), object) == 1;
-        RES_Destroy(object);
-        return S_Result(c, ok);
-    }
+    if (is("load", 3)) return S_Result(c, kitredit::Load(c.words[2].c_str()));
+    if (is("save", 3)) return S_Result(c, kitredit::Save(c.words[2]));
+    if (is("delete", 3)) return S_Result(c, kitredit::Delete(c.words[2]));
+    if (is("rename", 4)) return S_Result(c, kitredit::Rename(c.words[2], c.words[3]));
+    // copy Module.Res Name: a new resource of the module made from an existing one.
+    if (is("copy", 4)) return S_Result(c, kitredit::Copy(c.words[2], c.words[3]));
+    if (is("replace", 4)) return S_Result(c, kitredit::Replace(c.words[2], c.words[3]));
+    // add Module Name Class: a new resource of a registered class with its defaults.
+    if (is("add", 5)) return S_Result(c, kitredit::Add(c.words[2], c.words[3], c.words[4]));
     if (is("quit", 2)) {
-        if (g_editorWindow) WIN_EndModal(g_editorWindow, 1);
+        kitredit::Quit();
         return true;
     }
     return c.Fail("redit open|ok|cancel|load|save|add|copy|replace|rename|delete|quit: " + c.line);
@@ -152,6 +138,7 @@ namespace kitcore {
 void ResetPages() {
     g_pages.clear();
     g_editorWindow = nullptr;
+    kitredit::Forget();
 }
 }  // namespace kitcore
 
@@ -201,6 +188,12 @@ NfyProc REDIT_BasePageProc(CLASS_Rec* cls) {
 }
 
 int REDIT_DefNfy(void* page, int event) {
+    bool ok = false;
+    if (event == KEV_MENU_CHOICE && S_Find(page))
+        if (auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(page)); choice && kitredit::IsPageChoice(choice->id, &ok)) {
+            REDIT_ClosePage(page, ok ? 1 : 0);
+            return 1;
+        }
     if (event == REDIT_EV_LOAD || event == REDIT_EV_STORE || event == REDIT_EV_COMPARE) return 1;
     return CLASS_IsSubclass(RES_GetClass(page), WIN_Class()) ? WIN_DefNfy(page, event) : 0;
 }
@@ -225,6 +218,7 @@ void* REDIT_OpenPage(const char* fullName) {
     std::snprintf(page->context.fullName, sizeof page->context.fullName, "%s", fullName);
     g_pages.push_back(std::move(page));
     WIN_SetTitle(window, fullName);
+    if (!WIN_GetMenuBar(window)) WIN_SetMenuBar(window, kitredit::PageMenuBar());
     RES_SetNfy(window, reg->pageProc);
     WIN_Init(window);
     RES_Notify(window, REDIT_EV_LOAD);
@@ -242,6 +236,7 @@ int REDIT_ClosePage(void* page, int store) {
         if (p->context.modified) {
             RES_Notify(page, REDIT_EV_STORE);
             REDIT_MarkEdited(p->context.resource);
+            kitredit::NoteStored(p->context.resource);
             stored = 1;
         }
     }
@@ -279,10 +274,10 @@ void* REDIT_GetResource(void* page) {
 }
 
 int REDIT_Run() {
-    g_editorWindow = WIN_Create("Resource Editor");
-    kitcore::K(g_editorWindow)->name = "ResEditor";
+    g_editorWindow = kitredit::MakeWindow();
     WIN_RunModal(g_editorWindow);
     REDIT_Exit();
+    kitredit::Forget();   // left already: closing the window below asks nothing
     if (kitcore::IsLive(g_editorWindow)) {
         WIN_Close(g_editorWindow);
         if (kitcore::IsLive(g_editorWindow)) RES_Destroy(g_editorWindow);

@@ -1,0 +1,351 @@
+// The resource editor's own window "ResEditor": the resources of the modules being edited in a
+// list, a name and a class field, and menus whose commands are the ones the script verb "redit"
+// gives. Both roads run the same commands, so the guards sit in one place: deleting a resource
+// that others name asks first, and leaving with confirmed but unsaved edits asks to save them.
+#include "platform/kit/internal.h"
+#include "platform/kit/kitfile.h"
+#include "platform/kit/redit_window.h"
+#include "platform/kit/resformat.h"
+#include "platform/os/os.h"
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+enum {
+    kFileMenu = 100, kLoad = 101, kSave = 102, kQuit = 103,
+    kResourceMenu = 200, kOpen = 201, kAdd = 202, kCopy = 203, kRename = 204, kReplace = 205, kDelete = 206,
+    kPageMenu = 300, kPageOk = 301, kPageCancel = 302,
+};
+
+void* g_window = nullptr;                 // the editor's window while the editor runs
+std::vector<std::string> g_modules;       // the modules being edited, in the order they came
+std::set<std::string> g_unsaved;          // modules (upper case) with edits not yet saved
+
+std::string S_Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string S_ModuleOf(const std::string& fullName) { return fullName.substr(0, fullName.find('.')); }
+
+void* S_Named(void* root, const char* name) {
+    for (int i = 0; root && i < RES_GetChildCount(root); ++i) {
+        void* child = RES_GetChild(root, i);
+        if (kitcore::EqualNoCase(RES_GetName(child), name)) return child;
+    }
+    return nullptr;
+}
+
+void* S_Add(void* parent, CLASS_Rec* cls, const char* name, const char* text, VOBJ_Rect rect) {
+    void* child = CLASS_NewObject(cls);
+    kitcore::K(child)->name = name;
+    kitcore::K(child)->text = text;
+    VOBJ_SetRect(child, &rect);
+    RES_AddChild(parent, child);
+    return child;
+}
+
+std::string S_Field(const char* name) {
+    void* field = S_Named(g_window, name);
+    return field ? TED_GetText(field) : "";
+}
+
+// The full name of the list's current row; empty when none.
+std::string S_Selected() {
+    void* list = S_Named(g_window, "Resources");
+    int row = list ? LBOX_GetCurRow(list) : 0;
+    const char* text = row > 0 && row <= LBOX_GetNRows(list) ? LBOX_GetText(list, row, 1) : nullptr;
+    return text ? text : "";
+}
+
+int S_Ask(int kind, const std::string& text) {
+    ALRTW_Alert* alert = ALRTW_CreateAlrtW(kind, text.c_str());
+    int answer = ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+    return answer;
+}
+
+void S_Tell(const std::string& text) { S_Ask(ALRTW_INFO, text); }
+
+// Whether a value names the resource (a text, or an item of a list).
+bool S_Names(const kitres::Value& value, const std::string& fullName) {
+    if (value.kind == kitres::Value::List) {
+        for (const kitres::Value& item : value.items)
+            if (S_Names(item, fullName)) return true;
+        return false;
+    }
+    return value.kind != kitres::Value::Number && kitcore::EqualNoCase(value.text, fullName);
+}
+
+void S_FindUsers(const kitres::Node& node, const std::string& where, const std::string& fullName,
+                 std::vector<std::string>& users) {
+    for (const auto& [attr, value] : node.attrs)
+        if (S_Names(value, fullName)) {
+            users.push_back(where);
+            break;
+        }
+    for (const kitres::Node& child : node.children) S_FindUsers(child, where + "." + child.name, fullName, users);
+}
+
+// The resources of the edited modules whose attributes name fullName.
+std::vector<std::string> S_UsersOf(const std::string& fullName) {
+    std::vector<std::string> users;
+    for (const std::string& module : g_modules)
+        if (kitres::Library* library = kitcore::ModuleLibrary(module.c_str(), nullptr))
+            for (const kitres::Node& node : library->resources)
+                S_FindUsers(node, module + "." + node.name, fullName, users);
+    return users;
+}
+
+bool S_Changed(const std::string& module, bool ok) {
+    if (ok) g_unsaved.insert(S_Upper(module));
+    kitredit::Refresh();
+    return ok;
+}
+
+// The menu bar: the editor's commands, or a page's OK and Cancel.
+void* S_MenuBar(bool page) {
+    void* bar = MENU_Create();
+    void* menu = MENU_Create();
+    if (page) {
+        MENU_AppendItem(menu, kPageOk, "&OK", 0);
+        MENU_AppendItem(menu, kPageCancel, "&Cancel", 0);
+        MENU_AppendItem(bar, kPageMenu, "&Page", 0);
+        MENU_AttachSubMenu(bar, kPageMenu, menu);
+        return bar;
+    }
+    MENU_AppendItem(menu, kLoad, "&Load...", 0);
+    MENU_AppendItem(menu, kSave, "&Save", 0);
+    MENU_AppendItem(menu, kQuit, "&Quit", 0);
+    MENU_AppendItem(bar, kFileMenu, "&File", 0);
+    MENU_AttachSubMenu(bar, kFileMenu, menu);
+    void* resource = MENU_Create();
+    MENU_AppendItem(resource, kOpen, "&Open", 0);
+    MENU_AppendItem(resource, kAdd, "&Add", 0);
+    MENU_AppendItem(resource, kCopy, "&Copy", 0);
+    MENU_AppendItem(resource, kRename, "Re&name", 0);
+    MENU_AppendItem(resource, kReplace, "&Replace...", 0);
+    MENU_AppendItem(resource, kDelete, "&Delete", 0);
+    MENU_AppendItem(bar, kResourceMenu, "&Resource", 0);
+    MENU_AttachSubMenu(bar, kResourceMenu, resource);
+    return bar;
+}
+
+// The module named first in the list when nothing is selected.
+std::string S_TargetModule() {
+    std::string selected = S_Selected();
+    if (!selected.empty()) return S_ModuleOf(selected);
+    return g_modules.empty() ? "" : g_modules.front();
+}
+
+void S_Command(int id) {
+    std::string selected = S_Selected(), name = S_Field("Name");
+    auto need = [&](bool given, const char* what) {
+        if (!given) S_Tell(what);
+        return given;
+    };
+    switch (id) {
+        case kLoad: {
+            FSELW_TypeList* types = FSELW_InitTypeList();
+            FSELW_AddType(types, "Resource libraries", "*.dat");
+            char path[1024];
+            if (FSELW_SelectFile("Load a resource library", "", types, path, sizeof path)) kitredit::Load(path);
+            FSELW_DisposeTypeList(types);
+            break;
+        }
+        case kSave:
+            for (const std::string& module : g_modules)
+                if (g_unsaved.count(S_Upper(module))) kitredit::Save(module);
+            break;
+        case kQuit: kitredit::Quit(); break;
+        case kOpen:
+            if (need(!selected.empty(), "Choose a resource in the list first.")) REDIT_OpenPage(selected.c_str());
+            break;
+        case kAdd:
+            if (need(!name.empty() && !S_Field("Class").empty(), "Type the new resource's name and class first."))
+                kitredit::Add(S_TargetModule(), name, S_Field("Class"));
+            break;
+        case kCopy:
+        case kRename:
+            if (need(!selected.empty() && !name.empty(), "Choose a resource and type the new name first."))
+                id == kCopy ? kitredit::Copy(selected, name) : kitredit::Rename(selected, name);
+            break;
+        case kReplace:
+            if (need(!selected.empty(), "Choose the resource to replace first.")) {
+                if (char* source = RSELW_ChooseRes(nullptr, 0, "Replace with")) {
+                    kitredit::Replace(selected, source);
+                    STR_Dispose(source);
+                }
+            }
+            break;
+        case kDelete:
+            if (need(!selected.empty(), "Choose a resource in the list first.")) kitredit::Delete(selected);
+            break;
+        default: break;
+    }
+}
+
+int S_EditorNfy(void* window, int event) {
+    if (event == KEV_MENU_CHOICE) {
+        if (auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(window))) S_Command(choice->id);
+        return 1;
+    }
+    if (event == KEV_CLOSING && !kitredit::MayLeave()) return 1;   // refused: the editor stays
+    return WIN_DefNfy(window, event);
+}
+
+int S_ListNfy(void* list, int event) {
+    if (event == KEV_DOUBLE_CLICK) S_Command(kOpen);
+    return LBOX_DefNfy(list, event);
+}
+
+}  // namespace
+
+namespace kitredit {
+
+void* MakeWindow() {
+    g_window = WIN_Create("Resource Editor");
+    kitcore::K(g_window)->name = "ResEditor";
+    VOBJ_Rect size{0, 0, 520, 330};
+    VOBJ_SetRect(g_window, &size);
+    WIN_SetMenuBar(g_window, S_MenuBar(false));
+    void* list = S_Add(g_window, LBOX_Class(), "Resources", "", {10, 10, 510, 260});
+    RES_SetNfy(list, &S_ListNfy);
+    S_Add(g_window, LABEL_Class(), "NameLabel", "Name:", {10, 272, 60, 292});
+    S_Add(g_window, TED_Class(), "Name", "", {64, 270, 254, 292});
+    S_Add(g_window, LABEL_Class(), "ClassLabel", "Class:", {270, 272, 320, 292});
+    S_Add(g_window, TED_Class(), "Class", "", {324, 270, 510, 292});
+    RES_SetNfy(g_window, &S_EditorNfy);
+    for (int i = 1; i < APP_GetArgCount(); ++i) NoteLoaded(APP_GetArg(i));
+    Refresh();
+    return g_window;
+}
+
+void Forget() {
+    g_window = nullptr;
+    g_modules.clear();
+    g_unsaved.clear();
+}
+
+void NoteLoaded(const char* path) {
+    std::string bytes, error;
+    kitres::Library library;
+    std::string resolved = path ? os::FindFile(path) : "";
+    if (resolved.empty() || !os::ReadWholeFile(resolved, bytes) || !kitres::ReadLibrary(bytes, library, error)) return;
+    for (const std::string& module : g_modules)
+        if (kitcore::EqualNoCase(module, library.module)) return;
+    g_modules.push_back(library.module);
+}
+
+void Refresh() {
+    void* list = g_window ? S_Named(g_window, "Resources") : nullptr;
+    if (!list) return;
+    std::string keep = S_Selected();
+    LBOX_Reset(list);
+    LBOX_SetSize(list, 0, 2);
+    LBOX_SetText(list, 0, 1, "Resource");
+    LBOX_SetText(list, 0, 2, "Kind");
+    int row = 0;
+    for (const std::string& module : g_modules) {
+        kitres::Library* library = kitcore::ModuleLibrary(module.c_str(), nullptr);
+        for (size_t i = 0; library && i < library->resources.size(); ++i) {
+            const kitres::Node& node = library->resources[i];
+            std::string full = module + "." + node.name;
+            LBOX_SetText(list, ++row, 1, full.c_str());
+            LBOX_SetText(list, row, 2, (node.cls.empty() ? node.kind : node.kind + " : " + node.cls).c_str());
+            if (kitcore::EqualNoCase(full, keep)) {
+                LBOX_SetCurCell(list, row, 1);
+                LBOX_SelectCell(list, row, 1, 1);
+            }
+        }
+    }
+}
+
+void* PageMenuBar() { return S_MenuBar(true); }
+
+bool IsPageChoice(int id, bool* ok) {
+    *ok = id == kPageOk;
+    return id == kPageOk || id == kPageCancel;
+}
+
+void NoteStored(void* resource) {
+    if (const char* module = RES_GetModule(resource)) S_Changed(module, true);
+}
+
+bool Load(const char* path) {
+    if (RES_LoadFile(path) != 1) return false;
+    NoteLoaded(path);
+    Refresh();
+    return true;
+}
+
+bool Save(const std::string& module) {
+    if (REDIT_SaveModule(module.c_str()) != 1) return false;
+    g_unsaved.erase(S_Upper(module));
+    return true;
+}
+
+bool Add(const std::string& module, const std::string& name, const std::string& className) {
+    CLASS_Rec* cls = CLASS_Find(className.c_str());
+    if (!cls) {
+        STR_Printf("No class %s\n", className.c_str());
+        return false;
+    }
+    void* object = CLASS_NewObject(cls);
+    kitcore::K(object)->name = name;
+    bool ok = REDIT_AddResource(module.c_str(), name.c_str(), object) == 1;
+    RES_Destroy(object);
+    return S_Changed(module, ok);
+}
+
+bool Copy(const std::string& fullName, const std::string& name) {
+    void* object = RES_FindByFullName(fullName.c_str());
+    std::string module = S_ModuleOf(fullName);
+    return S_Changed(module, object && REDIT_AddResource(module.c_str(), name.c_str(), object) == 1);
+}
+
+bool Rename(const std::string& fullName, const std::string& name) {
+    return S_Changed(S_ModuleOf(fullName), REDIT_RenameResource(fullName.c_str(), name.c_str()) == 1);
+}
+
+bool Replace(const std::string& fullName, const std::string& source) {
+    void* object = RES_FindByFullName(source.c_str());
+    return S_Changed(S_ModuleOf(fullName), object && REDIT_ReplaceResource(fullName.c_str(), object) == 1);
+}
+
+bool Delete(const std::string& fullName) {
+    std::vector<std::string> users = S_UsersOf(fullName);
+    if (!users.empty()) {
+        std::string text = fullName + " is used by";
+        for (const std::string& user : users) text += " " + user;
+        text += ". Delete it all the same?";
+        if (S_Ask(ALRTW_QUESTION, text) != ALRTW_YES) return false;
+    }
+    return S_Changed(S_ModuleOf(fullName), REDIT_DeleteResource(fullName.c_str()) == 1);
+}
+
+bool MayLeave() {
+    std::string names;
+    for (const std::string& module : g_modules)
+        if (g_unsaved.count(S_Upper(module))) names += (names.empty() ? "" : ", ") + module;
+    if (names.empty()) return true;
+    int answer = S_Ask(ALRTW_ASK, "Save the changes to " + names + " before leaving?");
+    if (answer == ALRTW_CANCEL) return false;
+    if (answer == ALRTW_YES) {
+        for (const std::string& module : g_modules)
+            if (g_unsaved.count(S_Upper(module)) && !Save(module)) {
+                S_Tell("Module " + module + " could not be saved.");
+                return false;
+            }
+    }
+    g_unsaved.clear();
+    return true;
+}
+
+void Quit() {
+    if (g_window && MayLeave()) WIN_EndModal(g_window, 1);
+}
+
+}  // namespace kitredit
