@@ -78,6 +78,20 @@ void S_ListenerThread(ListenerArgs* args, ServerState* state) {
     S_ThreadEnded();
 }
 
+void S_WakeLocked(ServerState* state) {
+    if (state->wakeFd >= 0) {
+        uint64_t one = 1;
+        ssize_t written = ::write(state->wakeFd, &one, sizeof one);
+        (void)written;   // a full counter still wakes the loop
+    }
+}
+
+void S_EndWorkLocked(ServerState* state) {
+    --state->active;
+    state->changed.notify_all();
+    S_WakeLocked(state);
+}
+
 }  // namespace
 
 namespace annexd {
@@ -116,19 +130,24 @@ void EndConnection(ConnectionRec* connection) {
         bool worker = state->open.erase(connection->socket) > 0;
         state->busy.erase(connection->socket);
         NETPORT_CloseSocket(connection->socket);
-        if (worker) {
-            --state->active;
-            state->changed.notify_all();
-            if (state->wakeFd >= 0) {
-                uint64_t one = 1;
-                ssize_t written = ::write(state->wakeFd, &one, sizeof one);
-                (void)written;   // a full counter still wakes the loop
-            }
-        }
+        if (worker) S_EndWorkLocked(state);
     } else {
         NETPORT_CloseSocket(connection->socket);
     }
     ATDBCOM_FreeConnection(connection);
+}
+
+void WakeLoop(ServerState* state) {
+    if (!state) return;
+    std::lock_guard<std::mutex> guard(state->lock);
+    S_WakeLocked(state);
+}
+
+void EndExtraction(ServerState* state) {
+    if (!state) return;
+    std::lock_guard<std::mutex> guard(state->lock);
+    --state->extracting;
+    S_EndWorkLocked(state);
 }
 
 }  // namespace annexd

@@ -1,5 +1,6 @@
 // One request on its way through the service (internal): received and admitted by the listener's
-// event loop, which also takes an Insert's data, then served on a worker thread.
+// event loop, which also takes an Insert's data and sends a Retrieve's file; the store's work is
+// done on a worker thread.
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "annex/annexd/atdbcom.h"
+#include "annex/annexd/retrieval.h"
 #include "annex/annexd/tempfile.h"
 
 namespace annexd {
@@ -30,6 +32,7 @@ struct Request {
     size_t filled = 0;               // bytes of `block` not yet written
     int chunkHave = 0;               // bytes of the chunk being received
     std::chrono::steady_clock::time_point deadline;   // of the step the connection waits in
+    std::unique_ptr<Sender> sender;  // a Retrieve's replies and file, once its extraction began
 
     std::string Field(int field) const;
     void SetField(int field, const std::string& text);
@@ -54,7 +57,23 @@ bool ReceiveData(Request& r);
 void FailData(Request& r, const char* why);
 
 // On a worker: the handler's remaining work and the final reply, then the connection ends.
+// (A Retrieve's work is its extraction; the loop sends it.)
 void ServeRequest(std::unique_ptr<Request> r);
+
+// Answers a request that needs neither the store nor a wait (a refusal, Get Next Server) on the
+// loop, without blocking: what the socket does not take at once is dropped with the connection.
+// False for any other request.
+bool AnswerAtOnce(Request& r);
+
+// Sends the final reply without blocking (best effort, for the loop's own answers).
+void SendFinalAtOnce(Request& r);
+
+// A transfer's line in ANNEXD.LOG ("Retrieve <name> from <server> <file>").
+void LogTransfer(Request& r, const char* what, const char* preposition);
+// The reply status of a store's result code.
+int StoreStatus(int code);
+// ERROR.LOG: "Unable to process a request." and the detail (and a path).
+void RequestError(const char* detail, const std::string& path = {});
 
 // A time-out of a whole data phase: the connection's step time-out, plus the time the announced
 // bytes take at the service's minimum rate.

@@ -1,6 +1,6 @@
-// One request: the checks and the echo, an Insert's data phase, the Insert, Retrieve, Delete and
-// Get Next Server handlers, and the final reply. The listener's event loop admits requests and
-// takes Insert data; a worker thread does the rest.
+// One request: the checks and the echo, an Insert's data phase, the Insert, Delete and Get Next
+// Server handlers, and the final reply. The listener's event loop admits requests, takes Insert
+// data and answers what needs no store; a worker thread does the rest.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -37,17 +37,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kSource = "ATDBCOM";
 constexpr const char* kRequestFailed = "Unable to process a request.";
 constexpr const char* kReceiveFailed = "Error receiving a buffer from the client.";
-constexpr int kChunk = 16384;                 // bytes of one send of file data at least
-constexpr size_t kMaxPiece = 16 * kChunk;     // bytes of one send of file data at most
-constexpr size_t kReceiveBlock = 4 * kChunk;  // bytes of one receive, and of one write, of a file being received
+constexpr size_t kReceiveBlock = 65536;  // bytes of one receive, and of one write, of a file being received
 
-void S_RequestError(const char* detail) { ErrorLog(0, kSource, "%s %s", kRequestFailed, detail); }
-
-void S_RequestError(const char* detail, const std::string& path) {
-    ErrorLog(0, kSource, "%s %s %s", kRequestFailed, detail, path.c_str());
-}
-
-int S_StoreStatus(int code) { return code >= 1 && code <= 13 ? ATS_STORE_BASE + code : ATS_STORE_OTHER; }
+using annexd::RequestError;
 
 // Server and file names of the catalog entry the database id names; empty when none matches.
 void S_LookUp(Request& r, const std::string& dbmsId, std::string& server, std::string& file) {
@@ -74,14 +66,6 @@ std::string S_Printable(const std::string& text) {
     return out;
 }
 
-void S_LogTransfer(Request& r, const char* what, const char* preposition) {
-    std::string server, file;
-    S_LookUp(r, r.Field(ARB_DATABASE_ID), server, file);
-    MSLogMessage(MS_INFO, r.connection->appName, "Client:%16s - Port: %d - %s %s %s %s %s", r.connection->clientAddress,
-                 r.connection->port, what, S_Printable(r.Field(ARB_FILE_NAME)).c_str(), preposition, server.c_str(),
-                 file.c_str());
-}
-
 // Writes the gathered chunks to the file (a failed write shows when the data phase ends).
 void S_Flush(Request& r) {
     if (r.filled > 0) r.temp->Write(r.block.data(), r.filled);
@@ -92,7 +76,7 @@ void S_Flush(Request& r) {
 void S_FinishData(Request& r) {
     S_Flush(r);
     if (r.status == 0 && !r.temp->FinishWriting()) {
-        S_RequestError("Error writing to the temporary file:", r.temp->Path());
+        RequestError("Error writing to the temporary file:", r.temp->Path());
         r.status = ATS_FILE_NOT_WRITTEN;
     }
     r.block = std::vector<char>();
@@ -101,7 +85,7 @@ void S_FinishData(Request& r) {
 void S_StoreFile(Request& r) {
     auto* record = static_cast<NsfAttachmentRecord*>(std::calloc(1, sizeof(NsfAttachmentRecord)));
     if (!record) {
-        S_RequestError("Memory allocation error.");
+        RequestError("Memory allocation error.");
         r.SetStatus(ATS_NO_MEMORY);
         return;
     }
@@ -120,7 +104,7 @@ void S_StoreFile(Request& r) {
         r.SetField(ARB_DATABASE_ID, record->dbmsId);
         r.SetField(ARB_NOTE_ID, noteId);
     } else {
-        r.SetStatus(S_StoreStatus(rc));
+        r.SetStatus(annexd::StoreStatus(rc));
     }
     std::free(record);
 }
@@ -131,187 +115,34 @@ void S_Insert(Request& r) {
     } else {
         S_StoreFile(r);
     }
-    S_LogTransfer(r, "Insert", "into");
-}
-
-// The temporary file of a Retrieve as the store fills it: the extraction runs on a thread of its
-// own and reports the file's size, then the bytes written; the send follows behind them, so the
-// file goes out while it is being extracted.
-struct Spool {
-    std::mutex lock;
-    std::condition_variable changed;
-    long long size = -1;      // the file's size, once the store has found it
-    long long written = 0;    // bytes of the temporary file written so far
-    bool finished = false;    // the extraction has returned
-    int rc = 0;               // and its result
-    bool stop = false;        // the send has given up: the extraction may stop
-};
-
-int S_HearExtraction(void* context, long long size, long long written) {
-    auto* spool = static_cast<Spool*>(context);
-    std::lock_guard<std::mutex> guard(spool->lock);
-    spool->size = size;
-    spool->written = written;
-    spool->changed.notify_all();
-    return spool->stop ? 1 : 0;
-}
-
-// The store writes the file through the descriptor this request created it with.
-void S_Extract(const std::string& dbmsId, const std::string& noteId, int fd, AttachmentDbList* list, Spool& spool,
-               bool ownThread) {
-    int rc = NSF_ERR_THREAD;
-    if (!ownThread || NSFSTORE_InitThread()) {
-        rc = NSFSTORE_RetrieveAttachmentFdProgress(dbmsId.c_str(), noteId.c_str(), fd, list, S_HearExtraction, &spool);
-        if (ownThread) NSFSTORE_TermThread();
-    }
-    std::lock_guard<std::mutex> guard(spool.lock);
-    spool.finished = true;
-    spool.rc = rc;
-    spool.changed.notify_all();
-}
-
-// Reads up to length bytes of the file at an offset; fewer only at its end or on a failed read.
-size_t S_ReadBlock(int fd, char* bytes, size_t length, long long offset) {
-    size_t got = 0;
-    while (got < length) {
-        ssize_t n = ::pread(fd, bytes + got, length - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return got;
-}
-
-// Bytes of one send of file data: what a client reading at the service's minimum rate takes within
-// one step's time-out (the time one send may take), from 16384 bytes to 256 KB. The client reads
-// the same stream whatever the size; fewer, larger sends cost the server far less.
-size_t S_SendPiece(int stepTimeoutMs) {
-    if (stepTimeoutMs <= 0) return kMaxPiece;
-    long long piece = annexd::GetServiceLimits().minTransferBytesPerSecond * stepTimeoutMs / 1000;
-    return static_cast<size_t>(std::clamp<long long>(piece, kChunk, static_cast<long long>(kMaxPiece)));
-}
-
-// How a Retrieve's send ended.
-enum class Sent { Whole, NotFound, Refused, SendFailed, Broken };
-
-// Sends what the extraction has written: the header reply with the file's size as soon as the
-// store knows it, then the bytes a piece at a time, each as soon as the file holds it.
-// The whole send has one deadline, so a client that reads slowly cannot hold its worker for
-// longer than the file takes at the service's minimum rate.
-Sent S_SendFollowing(Request& r, const annexd::TempFile& temp, Spool& spool) {
-    long long size;
-    {
-        std::unique_lock<std::mutex> hold(spool.lock);
-        spool.changed.wait(hold, [&] { return spool.size >= 0 || spool.finished; });
-        size = spool.size;
-    }
-    if (size < 0) return Sent::NotFound;
-    if (size > INT32_MAX) {
-        S_RequestError("Error creating the temporary file:", temp.Path());
-        r.SetStatus(ATS_FILE_NOT_WRITTEN);
-        return Sent::Refused;
-    }
-    ::posix_fadvise(temp.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    char sizeText[16];
-    std::snprintf(sizeText, sizeof sizeText, "%d", static_cast<int>(size));
-    r.SetField(ARB_FILE_SIZE, sizeText);
-    int socket = r.connection->socket;
-    const Clock::time_point deadline = Clock::now() + annexd::DataPhaseTimeout(r.connection->timeoutMs, size);
-    const bool bounded = r.connection->timeoutMs > 0;
-    const size_t piece = S_SendPiece(r.connection->timeoutMs);
-    std::vector<char> transfer(static_cast<size_t>(std::min(static_cast<long long>(piece), std::max(size, 1LL))));
-    if (NETPORT_SendBuffer(socket, r.buffer, kRequestSize) == -1) return Sent::SendFailed;
-    // The pieces go out as full segments while the file lasts; the last one is flushed at once.
-    struct Cork {
-        int socket;
-        explicit Cork(int s) : socket(s) { Set(1); }
-        ~Cork() { Set(0); }
-        void Set(int on) { ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &on, sizeof on); }
-    } cork(socket);
-    for (long long sent = 0; sent < size;) {
-        const size_t want = static_cast<size_t>(std::min(static_cast<long long>(piece), size - sent));
-        long long ready;
-        {
-            std::unique_lock<std::mutex> hold(spool.lock);
-            spool.changed.wait(hold, [&] { return spool.written >= sent + static_cast<long long>(want) || spool.finished; });
-            ready = spool.written;
-        }
-        // The extraction ended short of the size, or the file is shorter than the store wrote it.
-        if (ready < sent + static_cast<long long>(want)) return Sent::Broken;
-        if (S_ReadBlock(temp.Fd(), transfer.data(), want, sent) != want) return Sent::Broken;
-        if (NETPORT_SendBuffer(socket, transfer.data(), static_cast<int>(want)) == -1 || (bounded && Clock::now() > deadline))
-            return Sent::SendFailed;
-        sent += static_cast<long long>(want);
-    }
-    return Sent::Whole;
-}
-
-void S_Retrieve(Request& r) {
-    // The file lives as long as the request, so its deletion follows the final reply.
-    r.temp = std::make_unique<annexd::TempFile>();
-    annexd::TempFile& temp = *r.temp;
-    bool reserved = temp.Reserve(std::time(nullptr));
-    S_LogTransfer(r, "Retrieve", "from");
-    if (!reserved) {
-        S_RequestError("Error creating the temporary file:", temp.Path());
-        r.SetStatus(ATS_FILE_NOT_WRITTEN);
-        return;
-    }
-    Spool spool;
-    const std::string dbmsId = r.Field(ARB_DATABASE_ID), noteId = r.Field(ARB_NOTE_ID);
-    AttachmentDbList* list = r.connection->dbList;
-    // The extraction's thread ends before the request does, however the send ends.
-    struct Extraction {
-        Spool& spool;
-        std::thread thread;
-        void End(bool stop) {
-            {
-                std::lock_guard<std::mutex> guard(spool.lock);
-                spool.stop = stop;
-            }
-            if (thread.joinable()) thread.join();
-        }
-        ~Extraction() { End(true); }
-    } extraction{spool, {}};
-    try {
-        extraction.thread = std::thread([&] { S_Extract(dbmsId, noteId, temp.Fd(), list, spool, true); });
-    } catch (...) {
-        S_Extract(dbmsId, noteId, temp.Fd(), list, spool, false);   // no thread: extract first, then send
-    }
-    Sent sent = S_SendFollowing(r, temp, spool);
-    extraction.End(sent != Sent::Whole);
-    switch (sent) {
-    case Sent::NotFound:
-        r.SetStatus(spool.rc != 0 ? S_StoreStatus(spool.rc) : ATS_FILE_NOT_WRITTEN);
-        break;
-    case Sent::Refused:
-        break;
-    case Sent::SendFailed:
-        S_RequestError("Error sending a buffer to the client.");
-        r.SetStatus(ATS_SEND_FAILED);
-        break;
-    case Sent::Whole:
-        if (spool.rc == 0) break;
-        [[fallthrough]];
-    case Sent::Broken:
-        // The client was promised the whole size: a file the store could not give whole must not
-        // end in a reply that the client would read as file data, so the connection ends without one.
-        S_RequestError("Error reading the temporary file:", temp.Path());
-        r.dropConnection = true;
-        break;
-    }
+    annexd::LogTransfer(r, "Insert", "into");
 }
 
 void S_Delete(Request& r) {
-    S_LogTransfer(r, "Delete", "from");
+    annexd::LogTransfer(r, "Delete", "from");
     int rc = NSFSTORE_DeleteAttachment(r.Field(ARB_DATABASE_ID).c_str(), r.Field(ARB_NOTE_ID).c_str(),
                                        r.connection->dbList);
     if (rc == 0) {
         r.SetField(ARB_DATABASE_ID, "");
         r.SetField(ARB_NOTE_ID, "");
     } else {
-        r.SetStatus(S_StoreStatus(rc));
+        r.SetStatus(annexd::StoreStatus(rc));
     }
+}
+
+// Sends all of the bytes at once, or none that matter: a client that does not take a few hundred
+// bytes into its buffers loses its connection rather than holding up the loop.
+bool S_SendAtOnce(int socket, const char* bytes, size_t length) {
+    for (size_t sent = 0; sent < length;) {
+        ssize_t n = ::send(socket, bytes + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+    return true;
 }
 
 void S_GetNextServer(Request& r) {
@@ -330,20 +161,47 @@ void S_GetNextServer(Request& r) {
     std::string port(entry.bytes + 256, strnlen(entry.bytes + 256, 10));
     MSLogMessage(MS_INFO, r.connection->appName, "Client:%16s - Port: %d - Get Next Server - Server: %s Port: %s",
                  r.connection->clientAddress, r.connection->port, host.c_str(), port.c_str());
-    if (NETPORT_SendBuffer(r.connection->socket, entry.bytes, kServerEntrySize) == -1) {
-        S_RequestError("Error sending a buffer to the client.");
+    if (!S_SendAtOnce(r.connection->socket, entry.bytes, kServerEntrySize)) {
+        RequestError("Error sending a buffer to the client.");
         r.SetStatus(ATS_SEND_FAILED);
     }
 }
 
-// The handler of an admitted request; the buffer then holds the final reply.
+// The handler of an admitted request a worker serves; the buffer then holds the final reply.
 void S_Handle(Request& r) {
     if (r.answerOnly) return;
     switch (r.code) {
     case ARB_INSERT: S_Insert(r); break;
-    case ARB_RETRIEVE: S_Retrieve(r); break;
     case ARB_DELETE: S_Delete(r); break;
-    default: S_GetNextServer(r); break;
+    default: break;   // the loop's own: refusals, Get Next Server and a Retrieve's sending
+    }
+}
+
+// A Retrieve served on the calling thread: the extraction, then the sending, waiting for the
+// socket (at most the step's time-out each time) where the loop would go on with others.
+void S_RetrieveHere(Request& r) {
+    annexd::Extraction job;
+    if (!annexd::PrepareRetrieve(r, job)) {
+        annexd::SendFinalAtOnce(r);
+        return;
+    }
+    if (NSFSTORE_InitThread()) {
+        annexd::Extract(job);
+        NSFSTORE_TermThread();
+    } else {
+        ATDBCOM_FreeDbList(job.dbList);
+        r.sender.reset();
+        return;
+    }
+    for (;;) {
+        annexd::Sender::Step step = r.sender->Pump(r);
+        if (step == annexd::Sender::Step::Done || step == annexd::Sender::Step::Dropped) return;
+        pollfd p{r.connection->socket, POLLOUT, 0};
+        int waitMs = r.connection->timeoutMs > 0 ? r.connection->timeoutMs : -1;
+        if (::poll(&p, 1, waitMs) == 0 || Clock::now() > r.sender->Deadline()) {
+            RequestError("Error sending a buffer to the client.");
+            return;
+        }
     }
 }
 
@@ -367,6 +225,33 @@ bool S_WaitForData(const Request& r) {
 }  // namespace
 
 namespace annexd {
+
+void RequestError(const char* detail, const std::string& path) {
+    if (path.empty()) {
+        ErrorLog(0, kSource, "%s %s", kRequestFailed, detail);
+    } else {
+        ErrorLog(0, kSource, "%s %s %s", kRequestFailed, detail, path.c_str());
+    }
+}
+
+int StoreStatus(int code) { return code >= 1 && code <= 13 ? ATS_STORE_BASE + code : ATS_STORE_OTHER; }
+
+void LogTransfer(Request& r, const char* what, const char* preposition) {
+    std::string server, file;
+    S_LookUp(r, r.Field(ARB_DATABASE_ID), server, file);
+    MSLogMessage(MS_INFO, r.connection->appName, "Client:%16s - Port: %d - %s %s %s %s %s", r.connection->clientAddress,
+                 r.connection->port, what, S_Printable(r.Field(ARB_FILE_NAME)).c_str(), preposition, server.c_str(),
+                 file.c_str());
+}
+
+void SendFinalAtOnce(Request& r) { S_SendAtOnce(r.connection->socket, r.buffer, kRequestSize); }
+
+bool AnswerAtOnce(Request& r) {
+    if (!r.answerOnly && r.code != ARB_GET_NEXT_SERVER) return false;
+    if (!r.answerOnly) S_GetNextServer(r);
+    SendFinalAtOnce(r);
+    return true;
+}
 
 std::string Request::Field(int field) const {
     char text[257] = {};
@@ -414,7 +299,7 @@ Admission AdmitRequest(Request& r) {
         return Admission::Serve;
     }
     if (!r.temp->Reserve(std::time(nullptr)) || r.temp->Path().size() >= sizeof(NsfAttachmentRecord::filePath)) {
-        S_RequestError("Error creating the temporary file:", r.temp->Path());
+        RequestError("Error creating the temporary file:", r.temp->Path());
         r.status = ATS_TEMP_NOT_CREATED;   // no data is read
         return Admission::Serve;
     }
@@ -448,7 +333,7 @@ bool ReceiveData(Request& r) {
 }
 
 void FailData(Request& r, const char* why) {
-    S_RequestError(why ? why : kReceiveFailed);
+    RequestError(why ? why : kReceiveFailed);
     r.status = ATS_RECEIVE_FAILED;
     r.filled = 0;
     S_FinishData(r);
@@ -469,6 +354,7 @@ void ServeRequest(std::unique_ptr<Request> request) {
         r.dropConnection = true;   // out of memory inside a handler: end without a reply
     }
     NSFSTORE_TermThread();
+    if (AnswerAtOnce(r)) r.dropConnection = true;   // already answered
     if (!r.dropConnection) NETPORT_SendBuffer(connection->socket, r.buffer, kRequestSize);
     request.reset();   // the temporary file goes before the connection's end is known to the listener
     EndConnection(connection);
@@ -486,13 +372,20 @@ void ServeConnection(ConnectionRec* connection) {
     Request& r = *request;
     r.connection = connection;
     if (NETPORT_ReceiveBuffer(connection->socket, r.buffer, kRequestSize) == -1) {
-        S_RequestError(kReceiveFailed);
+        RequestError(kReceiveFailed);
         request.reset();
         EndConnection(connection);
         return;
     }
     try {
-        if (AdmitRequest(r) == Admission::ReceiveData) {
+        Admission admission = AdmitRequest(r);
+        if (admission == Admission::Serve && !r.answerOnly && r.code == ARB_RETRIEVE) {
+            S_RetrieveHere(r);
+            request.reset();
+            EndConnection(connection);
+            return;
+        }
+        if (admission == Admission::ReceiveData) {
             r.deadline = Clock::now() + DataPhaseTimeout(connection->timeoutMs, r.size);
             while (!ReceiveData(r)) {
                 if (!S_WaitForData(r)) {

@@ -19,6 +19,7 @@ struct ServerState {
     std::condition_variable changed;
     bool stopped = false;
     int active = 0;       // workers running
+    int extracting = 0;   // of those, the ones extracting a Retrieve's file (they hold no socket)
     std::set<int> open;   // sockets of the workers
     std::set<int> busy;   // of those, the ones serving a request (all of them: a stop waits for these)
     int wakeFd = -1;      // an eventfd that tells the loop a worker ended
@@ -41,6 +42,13 @@ void ThreadEnded();
 // Closes the connection's socket (once, under its server's lock) and frees the record. For a
 // worker's connection the count of workers goes down and the loop is woken.
 void EndConnection(ConnectionRec* connection);
+
+// Wakes the server's loop (it looks at its queue and at the Retrieves it sends).
+void WakeLoop(ServerState* state);
+
+// A Retrieve's extraction (a worker that holds no connection) has ended: the counts of workers go
+// down and the loop is woken.
+void EndExtraction(ServerState* state);
 
 // The event loop of a started server, on its listener thread: accepts connections, waits for
 // their requests and Insert data, hands complete requests to workers, and at a stop ends them.

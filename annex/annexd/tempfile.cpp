@@ -1,5 +1,7 @@
-// Exclusive creation and deletion of the request service's temporary files, the check that the
-// default directory is private, and the removal of files that an ended server left behind.
+// Exclusive creation and deletion of the request service's temporary files, the check that their
+// directory is the server's own and private, and the removal of files that an ended server left
+// behind. The files live in a folder of the server's own ("$HLATTCH") so that the removal at start
+// can never reach a file another program keeps in the shared temporary folder.
 #include "annex/annexd/tempfile.h"
 
 #include <fcntl.h>
@@ -18,11 +20,13 @@
 namespace annexd {
 namespace {
 
+constexpr const char* kOwnFolder = "$HLATTCH";
 constexpr const char* kDefaultDirectory = "c:\\$HLATTCH";
 constexpr int kMaxCounter = 1000000;
 
-// The default directory lies in a folder every local user may write to, so it is used only when
-// it is a real directory of this user that nobody else may write to or read from.
+// The server's folder lies in a folder every local user may write to (the shared temporary folder,
+// or the default drive), so it is used only when it is a real directory of this user that nobody
+// else may write to or read from.
 bool S_IsPrivate(const struct stat& info) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
@@ -32,15 +36,14 @@ bool S_IsPrivateDirectory(const std::string& dir) {
     return ::lstat(dir.c_str(), &info) == 0 && S_IsPrivate(info);
 }
 
-// Opens the temporary directory for creating files in it; -1 when it cannot be opened or (for the
-// default directory) is no longer private. The check is made on the directory opened, so what
-// happens to the name afterwards does not matter.
+// Opens the temporary directory for creating files in it; -1 when it cannot be opened or is no
+// longer private. The check is made on the directory opened, so what happens to the name
+// afterwards does not matter.
 int S_OpenDirectory(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return -1;
-    const char* temp = std::getenv("TEMP");
     struct stat info {};
-    if (!(temp && *temp) && (::fstat(fd, &info) != 0 || !S_IsPrivate(info))) {
+    if (::fstat(fd, &info) != 0 || !S_IsPrivate(info)) {
         ::close(fd);
         return -1;
     }
@@ -60,12 +63,14 @@ bool S_IsTempName(const std::string& name) {
 
 std::string TempDirectory() {
     const char* temp = std::getenv("TEMP");
-    if (temp && *temp) return os::ResolvePath(temp);
-    std::string dir = os::ResolvePath(kDefaultDirectory);
+    const bool named = temp && *temp;
+    std::string dir = named ? os::JoinPath(os::ResolvePath(temp), kOwnFolder) : os::ResolvePath(kDefaultDirectory);
+    std::string parent = os::DirName(dir);
     if (!os::IsDirectory(dir)) {
-        os::MakeDirectories(os::DirName(dir));
-        ::mkdir(dir.c_str(), 0700);   // a failure shows in the check below
+        if (!named) os::MakeDirectories(parent);   // a folder named by TEMP is never created
+        if (os::IsDirectory(parent)) ::mkdir(dir.c_str(), 0700);   // a failure shows in the check below
     }
+    if (named && !os::IsDirectory(parent)) return dir;   // Reserve fails and reports the path
     if (!S_IsPrivateDirectory(dir)) {
         ErrorLog(0, "ATDBCOM", "The temporary directory %s is refused: it must be a directory of this user that "
                  "no other user may read or write.", dir.c_str());

@@ -1,5 +1,6 @@
-// The temporary files of Insert and Retrieve: named from the time and a counter in the "TEMP"
-// directory (else "c:\$HLATTCH"), and reserved for their connection by creating them exclusively.
+// The temporary files of Insert and Retrieve: named from the time and a counter in the server's own
+// folder "$HLATTCH" below the "TEMP" directory (else "c:\$HLATTCH"), and reserved for their
+// connection by creating them exclusively.
 // A file is used through its open descriptor only: created in the directory held open, read and
 // written through the descriptor, handed to the store as the descriptor, removed in the directory
 // held open. Renaming or replacing the directory or the file by name cannot change the bytes.
@@ -39,12 +40,13 @@ private:
     bool writeFailed_ = false;
 };
 
-// The directory temporary files go to (host path): "TEMP", else the default one, created private
-// (0700) when missing. The default directory is used only when it is this user's and closed to
-// others; otherwise the answer is empty and ERROR.LOG says why.
+// The directory temporary files go to (host path): "$HLATTCH" below "TEMP", else the default one,
+// created private (0700) when missing ("TEMP" itself is never created). It is used only when it is
+// this user's and closed to others; otherwise the answer is empty and ERROR.LOG says why.
 std::string TempDirectory();
 
-// Deletes the temporary files that no running request holds: those a killed server left.
+// Deletes the temporary files of the server's folder that no running request holds: those a killed
+// server left. Nothing outside that folder is touched.
 void RemoveStaleTempFiles();
 
 }  // namespace annexd

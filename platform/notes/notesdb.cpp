@@ -683,6 +683,19 @@ Result Database::ExtractFileToFd(int32_t noteId, std::string_view name, int fd, 
     return ExtractWith(name.empty() ? kFirst : kByName, noteId, name, -1, fd, progress);
 }
 
+Result Database::OpenOwnAttachment(int32_t noteId, int* fd, int64_t* size) {
+    *fd = -1;
+    ReadSnapshot snapshot(db_);
+    Statement s(db_, kFirst);
+    if (!s.ok()) return Result::StoreFailed;
+    s.Bind(1, noteId);
+    if (s.Step() != SQLITE_ROW) return Result::NotFound;
+    *size = s.Int(1);
+    if (sqlite3_column_type(s.stmt, 2) == SQLITE_NULL) return Result::Ok;
+    *fd = OpenOwnFile(s.Text(2));
+    return *fd >= 0 ? Result::Ok : Result::StoreFailed;
+}
+
 Result Database::ExtractFileAt(int32_t noteId, size_t index, const std::string& diskPath) {
     if (index > static_cast<size_t>(INT32_MAX)) return Result::NotFound;
     Fd out;

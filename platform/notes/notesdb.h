@@ -104,6 +104,10 @@ public:
     // An extraction reads one consistent state of the database, and fails rather than write fewer
     // bytes than the attachment's size.
     Result ExtractFileToFd(int32_t noteId, std::string_view name, int fd, const ExtractProgress& progress = {});
+    // The note's first attachment when it is kept in a file of its own: that file opened for reading
+    // in *fd, and its size. An attachment kept inside the database gives *fd = -1 (extract it).
+    // The file is never written again, and stays whole for the descriptor when the note goes.
+    Result OpenOwnAttachment(int32_t noteId, int* fd, int64_t* size);
     // The same for the attachment at this place in AttachmentNames' order, so attachments that
     // share a name are told apart.
     Result ExtractFileAt(int32_t noteId, size_t index, const std::string& diskPath);

@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* kNetPathSeparator = "!!";
 constexpr const char* kAttachmentForm = "Attachment";
 constexpr const char* kLogForm = "ArchiveLog";
+constexpr const char* kRestoreMarkForm = "ArchiveLogRestored";
 
 std::atomic<bool> g_ready{false};
 thread_local bool t_threadReady = false;
@@ -409,6 +411,32 @@ int NSFSTORE_RetrieveAttachmentFdProgress(const char* dbmsId, const char* noteId
     return S_RetrieveAttachment("RetrieveAttachment", dbmsId, noteId, nullptr, fd, list, hear);
 }
 
+int NSFSTORE_RetrieveAttachmentOrOwnFile(const char* dbmsId, const char* noteId, int fd, AttachmentDbList* list,
+                                         NsfRetrieveProgress progress, void* context, int* ownFd) {
+    if (!ownFd) return NSF_ERR_BAD_ARGUMENT;
+    *ownFd = -1;
+    if (fd < 0) return NSF_ERR_BAD_ARGUMENT;
+    if (int rc = S_Enter("RetrieveAttachment")) return rc;
+    std::unique_ptr<notes::Database> db;
+    int32_t id = 0;
+    if (int rc = S_OpenNote(dbmsId, noteId, list, db, &id)) return rc;
+    int64_t size = 0;
+    notes::Result r = db->OpenOwnAttachment(id, ownFd, &size);
+    if (r == notes::Result::NotFound) return NSF_ERR_NO_ATTACHMENT;
+    if (r != notes::Result::Ok) return S_FromResult(r);
+    if (*ownFd >= 0) {
+        if (progress && progress(context, size, size) != 0) {
+            ::close(*ownFd);
+            *ownFd = -1;
+            return NSF_ERR_FILE_WRITE;
+        }
+        return 0;
+    }
+    notes::ExtractProgress hear;
+    if (progress) hear = [progress, context](int64_t total, int64_t written) { return progress(context, total, written) == 0; };
+    return S_Extract(*db, id, nullptr, fd, hear);
+}
+
 int NSFSTORE_DeleteAttachment(const char* dbmsId, const char* noteId, AttachmentDbList* list) {
     if (int rc = S_Enter("DeleteAttachment")) return rc;
     std::unique_ptr<notes::Database> db;
@@ -516,6 +544,37 @@ int NSFSTORE_RetrieveLogIdsFromDB(const char* identifier, const char* netPath, i
     for (int32_t id : db->NoteIds(kLogForm)) {
         if (count >= maxIds) break;
         if (db->GetItem(id, "Identifier").value_or("") == identifier) ids[count++] = id;
+    }
+    return count;
+}
+
+int NSFSTORE_MarkLogsRestored(const char* identifier, const char* netPath, const int32_t* ids, int count) {
+    if (int rc = S_Enter("MarkLogsRestored")) return rc;
+    if (!identifier || (!ids && count > 0) || count < 0) return NSF_ERR_BAD_ARGUMENT;
+    std::unique_ptr<notes::Database> db;
+    if (int rc = S_OpenNetPath(netPath, db)) return rc;
+    std::string list;
+    for (int i = 0; i < count; ++i) list += (i ? "\n" : "") + std::to_string(ids[i]);
+    int32_t noteId = 0;
+    notes::Items items = {{"Form", kRestoreMarkForm}, {"Identifier", identifier}, {"LogNoteIds", list}};
+    return db->CreateNote(items, &noteId) == notes::Result::Ok ? 0 : NSF_ERR_DB_WRITE;
+}
+
+int NSFSTORE_RetrieveRestoredLogIds(const char* identifier, const char* netPath, int32_t* ids, int maxIds) {
+    if (!identifier || (!ids && maxIds > 0) || S_Enter("RetrieveRestoredLogIds")) return 0;
+    std::unique_ptr<notes::Database> db;
+    if (S_OpenNetPath(netPath, db)) return 0;
+    int count = 0;
+    for (int32_t mark : db->NoteIds(kRestoreMarkForm)) {
+        if (db->GetItem(mark, "Identifier").value_or("") != identifier) continue;
+        std::string list = db->GetItem(mark, "LogNoteIds").value_or("");
+        for (size_t at = 0; at < list.size() && count < maxIds;) {
+            size_t end = list.find('\n', at);
+            if (end == std::string::npos) end = list.size();
+            long id = std::strtol(list.substr(at, end - at).c_str(), nullptr, 10);
+            if (id > 0 && id <= INT32_MAX) ids[count++] = static_cast<int32_t>(id);
+            at = end + 1;
+        }
     }
     return count;
 }

@@ -117,6 +117,12 @@ typedef int (*NsfRetrieveProgress)(void* context, long long size, long long writ
 // was reported means the file is not whole, however many bytes were reported written.
 int NSFSTORE_RetrieveAttachmentFdProgress(const char* dbmsId, const char* noteId, int fd, AttachmentDbList* list,
                                           NsfRetrieveProgress progress, void* context);
+// NSFSTORE_RetrieveAttachmentFdProgress that, for an attachment kept in a file of its own, writes
+// nothing: *ownFd gets that file opened for reading (the caller closes it; the file stays whole
+// for it even when the note is deleted) and progress hears (size, size). Otherwise *ownFd is -1
+// and the attachment is extracted into fd.
+int NSFSTORE_RetrieveAttachmentOrOwnFile(const char* dbmsId, const char* noteId, int fd, AttachmentDbList* list,
+                                         NsfRetrieveProgress progress, void* context, int* ownFd);
 
 // ---- Archive, restore and purge -------------------------------------------------------------------
 
@@ -128,6 +134,12 @@ int NSFSTORE_RetrieveLogFromDB(ArchiveLogInfo* log, const char* netPath);
 // The note ids of every log of the identifier in the database, oldest first (an archive finished
 // in several runs stored one log per run); empty when none or the database does not open.
 int NSFSTORE_RetrieveLogIdsFromDB(const char* identifier, const char* netPath, int32_t* ids, int maxIds);
+// Records in the database that a restore of the identifier brought back the logs with these note
+// ids (a note of its own, kept with the logs); 0 or a store code.
+int NSFSTORE_MarkLogsRestored(const char* identifier, const char* netPath, const int32_t* ids, int count);
+// The note ids of the identifier's logs that a restore brought back (in any order); empty when
+// none or the database does not open.
+int NSFSTORE_RetrieveRestoredLogIds(const char* identifier, const char* netPath, int32_t* ids, int maxIds);
 
 // ---- Audit ----------------------------------------------------------------------------------------
 

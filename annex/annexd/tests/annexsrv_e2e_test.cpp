@@ -75,7 +75,8 @@ struct AnnexsrvProcess : ::testing::Test {
 
     // Starts annexsrv with its working directory (its logs and INI file) in `where`, serving CLAIMS
     // on `serverPort`, over the test's Notes data, catalog and temporary directory.
-    pid_t StartServer(const std::string& where, uint16_t serverPort, const std::string& drives = "") {
+    pid_t StartServer(const std::string& where, uint16_t serverPort, const std::string& drives = "",
+                      std::vector<std::string> command = {}) {
         std::string p = std::to_string(serverPort);
         os::MakeDirectories(where);
         os::RemoveFile(os::JoinPath(where, "ANNEXD.LOG"));   // a killed run's log names the same port
@@ -89,9 +90,11 @@ struct AnnexsrvProcess : ::testing::Test {
             setenv("HL_DRIVES", drives.c_str(), 1);   // the default temporary directory lies below it
         }
         setenv("HL_NETPORT_BIND", "127.0.0.1", 1);
-        pid_t started = os::StartProcess({std::string(HL_BINARY_DIR) + "/bin/annexsrv", "--ini", "user.ini", "--catalog",
-                                          os::JoinPath(dir, "catalog.txt"), "--local-ip", "127.0.0.1", "CLAIMS"},
-                                         false, where);
+        for (std::string arg : {std::string(HL_BINARY_DIR) + "/bin/annexsrv", std::string("--ini"), std::string("user.ini"),
+                                std::string("--catalog"), os::JoinPath(dir, "catalog.txt"), std::string("--local-ip"),
+                                std::string("127.0.0.1"), std::string("CLAIMS")})
+            command.push_back(arg);   // after what `command` runs it with
+        pid_t started = os::StartProcess(command, false, where);
         unsetenv("HL_NOTES_DATA");
         unsetenv("TEMP");
         unsetenv("HL_DRIVES");
@@ -115,7 +118,8 @@ struct AnnexsrvProcess : ::testing::Test {
         return status;
     }
 
-    std::vector<std::string> TempFiles() { return os::ListDirectory(os::JoinPath(dir, "tmp")); }
+    // The server's own temporary files (its folder below TEMP).
+    std::vector<std::string> TempFiles() { return os::ListDirectory(os::JoinPath(dir, "tmp/$HLATTCH")); }
 
     // Waits (bounded) until the temporary directory holds a file.
     bool WaitForTempFile() {
@@ -132,7 +136,7 @@ struct AnnexsrvProcess : ::testing::Test {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
             EXPECT_NE(Read("ANNEXD.LOG").find(Line("INFO", "Port: " + std::to_string(port) + " - Server stopped")),
                       std::string::npos);
-            EXPECT_TRUE(os::ListDirectory(os::JoinPath(dir, "tmp")).empty());
+            EXPECT_TRUE(TempFiles().empty());
         }
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
@@ -211,8 +215,9 @@ TEST_F(AnnexsrvProcess, EdgeCasesOfTheProtocol) {
 }
 
 // A server killed in the middle of an Insert keeps every file it stored; the next start removes
-// what the killed request left in the temporary directory, and its first write to the database
-// what a store killed before its commit left beside it (a file of its own no note names).
+// what the killed request left in its temporary folder (and nothing of others' in TEMP, whatever
+// its name), and its first write to the database what a store killed before its commit left
+// beside it (a file of its own no note names).
 TEST_F(AnnexsrvProcess, AKilledServerKeepsWhatItStoredAndItsLeftoversGo) {
     const std::string stored = Bytes(1200000);   // kept in a file of its own
     wire::Exchange in = wire::Insert(port, "CLAIMS", "kept.bin", stored);
@@ -230,6 +235,9 @@ TEST_F(AnnexsrvProcess, AKilledServerKeepsWhatItStoredAndItsLeftoversGo) {
         EXPECT_TRUE(WIFSIGNALED(status));
     }
     EXPECT_EQ(TempFiles().size(), 1u);
+    const std::vector<std::string> others = {"1702800000.1", "2024.1", "3.14", "notes.txt"};
+    for (const std::string& name : others)
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir, "tmp/" + name), "someone else's"));
     const std::string own = os::JoinPath(notesDir, "local/apps/claims1.nsf-att");
     ASSERT_EQ(os::ListDirectory(own).size(), 1u);
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(own, "aCRASH1"), Bytes(2000)));
@@ -237,6 +245,7 @@ TEST_F(AnnexsrvProcess, AKilledServerKeepsWhatItStoredAndItsLeftoversGo) {
     pid = StartServer(dir, port);
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(TempFiles().empty());
+    for (const std::string& name : others) EXPECT_TRUE(os::FileExists(os::JoinPath(dir, "tmp/" + name))) << name;
     wire::Exchange out = wire::Retrieve(port, "CLAIMS", "DB01", in.final.Get(wire::kNoteId), "kept.bin");
     ASSERT_TRUE(out.gotFinal);
     EXPECT_TRUE(out.data == stored);
@@ -354,6 +363,67 @@ TEST_F(AnnexsrvProcess, IdleAndSlowClientsShutNobodyOut) {
     EXPECT_LT(ProbeSeconds(port), 1.0) << "behind 64 slow senders";
     done = true;
     for (auto& f : slow) f.wait();
+}
+
+// A client that sends a Retrieve and never reads costs no worker: behind 200 of them a fresh
+// client's Get Next Server is answered within a second, an Insert and a Retrieve are served (the
+// Retrieve after the store's work for those ahead of it, never after their clients), and a client
+// that reads still gets the whole file.
+TEST_F(AnnexsrvProcess, ClientsThatNeverReadTheirRetrieveShutNobodyOut) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    StopServer(pid);   // again, with room for the file
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir, "catalog.txt"), "CLAIMS|DB01||apps\\claims1.nsf|0\n"));
+    pid = StartServer(dir, port);
+    ASSERT_GT(pid, 0);
+    const std::string file = Bytes(8 << 20);   // more than a stalled client's buffers (and the server's) take
+    wire::Exchange big = wire::Insert(port, "CLAIMS", "big.bin", file);
+    ASSERT_EQ(big.final.Raw(wire::kStatus), "  ");
+    wire::Exchange small = wire::Insert(port, "CLAIMS", "small.txt", "small");
+    ASSERT_EQ(small.final.Raw(wire::kStatus), "  ");
+    std::vector<std::unique_ptr<wire::Client>> stalled;
+    for (int i = 0; i < 200; ++i) {
+        stalled.push_back(std::make_unique<wire::Client>(port, 10000, 4096));
+        ASSERT_TRUE(stalled.back()->Send(wire::Request(" 2", "CLAIMS").Set(wire::kDbId, big.final.Get(wire::kDbId))
+                                             .Set(wire::kNoteId, big.final.Get(wire::kNoteId)).Set(wire::kName, "big.bin")))
+            << i;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // every one of them stalled
+    EXPECT_LT(ProbeSeconds(port), 1.0) << "Get Next Server";
+    wire::Exchange in = wire::Insert(port, "CLAIMS", "fresh.txt", "fresh");
+    EXPECT_EQ(in.final.Raw(wire::kStatus), "  ");
+    wire::Exchange out = wire::Retrieve(port, "CLAIMS", "DB01", small.final.Get(wire::kNoteId), "small.txt");
+    EXPECT_EQ(out.data, "small");
+    wire::Exchange whole = wire::Retrieve(port, "CLAIMS", "DB01", big.final.Get(wire::kNoteId), "big.bin");
+    ASSERT_TRUE(whole.gotFinal);
+    EXPECT_TRUE(whole.data == file);
+}
+
+// Idle connections cannot take the descriptors that requests need for their files: with a limit of
+// 1,024 descriptors, behind 1,020 connections that send nothing, an Insert and a Retrieve of a
+// file of its own (temporary file, database, the stored file) are served.
+TEST_F(AnnexsrvProcess, IdleConnectionsLeaveDescriptorsForRequests) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < 2200) GTEST_SKIP() << "the test needs 2,200 descriptors";
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    StopServer(pid);
+    pid = StartServer(dir, port, "", {"prlimit", "--nofile=1024:1024", "--"});
+    ASSERT_GT(pid, 0);
+    std::vector<std::unique_ptr<wire::Client>> idle;
+    for (int i = 0; i < 1020; ++i) idle.push_back(std::make_unique<wire::Client>(port, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // all of them accepted (or refused)
+    const std::string file = Bytes(2 << 20);
+    wire::Exchange in = wire::Insert(port, "CLAIMS", "room.bin", file);
+    ASSERT_TRUE(in.gotFinal);
+    EXPECT_EQ(in.final.Raw(wire::kStatus), "  ");
+    wire::Exchange out = wire::Retrieve(port, "CLAIMS", "DB01", in.final.Get(wire::kNoteId), "room.bin");
+    ASSERT_TRUE(out.gotFinal);
+    EXPECT_EQ(out.final.Raw(wire::kStatus), "  ");
+    EXPECT_TRUE(out.data == file);
 }
 
 // The temporary directory is swapped by another process while an Insert's data comes in, with

@@ -155,10 +155,10 @@ TEST_F(Service, TwoHundredClientsAtOnce) {
     EXPECT_TRUE(TempEmpty());
 }
 
-// Requests served at once are bounded: a complete request beyond the bound waits for a worker,
-// and a stop ends the connections still open. Two Retrieves whose clients do not read hold both
-// workers (their files are larger than the sockets' buffers).
-TEST_F(Service, RequestsBeyondTheBoundWaitTheirTurnAndAStopEndsOpenOnes) {
+// Retrieves whose clients do not read hold no worker (their files are larger than the sockets'
+// buffers): with two workers, two such clients leave room for a Get Next Server and an Insert;
+// a stop ends the connections still open.
+TEST_F(Service, RetrievesNotReadHoldNoWorkerAndAStopEndsOpenOnes) {
     annexd::ServiceLimits limits;
     limits.maxConnectionsPerServer = 2;
     limits.stopWaitMs = 300;   // b never reads its file: the stop waits this long for it
@@ -174,17 +174,19 @@ TEST_F(Service, RequestsBeyondTheBoundWaitTheirTurnAndAStopEndsOpenOnes) {
         ASSERT_TRUE(c->Send(wire::Request(" 2", kApp).Set(wire::kDbId, "DB01").Set(wire::kNoteId, in.final.Get(wire::kNoteId))));
         ASSERT_TRUE(c->Receive(echo));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // both workers are blocked sending
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // both are stalled
     auto third = std::async(std::launch::async, [this] { return wire::GetNextServer(port, kApp); });
-    EXPECT_EQ(third.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);   // waits its turn
+    auto fourth = std::async(std::launch::async, [this] { return wire::Insert(port, kApp, "small.txt", "small"); });
+    ASSERT_EQ(third.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_TRUE(third.get().gotFinal);
+    ASSERT_EQ(fourth.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_EQ(fourth.get().final.Raw(wire::kStatus), "  ");
     wire::Buffer header, final;
     std::string data;
     ASSERT_TRUE(a.Receive(header));
     ASSERT_TRUE(a.ReceiveString(data, file.size()));
     ASSERT_TRUE(a.Receive(final));
     EXPECT_TRUE(data == file);
-    ASSERT_EQ(third.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_TRUE(third.get().gotFinal);
 
     Stop();                    // b is still open: the stop ends it once its wait has passed
     std::this_thread::sleep_for(std::chrono::milliseconds(800));

@@ -48,8 +48,10 @@ inline Buffer Request(const std::string& code, const std::string& app) {
 // connection may sit in the server's backlog while earlier ones are served.
 class Client {
 public:
-    explicit Client(uint16_t port, int timeoutMs = 90000) : timeoutMs_(timeoutMs) {
+    // receiveBuffer > 0: the socket's receive buffer (a client that takes little while it does not read).
+    explicit Client(uint16_t port, int timeoutMs = 90000, int receiveBuffer = 0) : timeoutMs_(timeoutMs) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);

@@ -125,7 +125,7 @@ struct Service : ::testing::Test {
     std::string WaitForError(const std::string& wanted) { return WaitFor([this] { return Errors(); }, wanted); }
     bool TempEmpty() {
         for (int i = 0; i < 250; ++i) {
-            if (os::ListDirectory(tempDir).empty()) return true;
+            if (os::ListDirectory(os::JoinPath(tempDir, "$HLATTCH")).empty()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;

@@ -51,10 +51,8 @@ TEST_F(Service, InsertRetrieveDeleteRoundTrip) {
     EXPECT_TRUE(TempEmpty());
 }
 
-// Insert data is received in chunks of at most 64 KB. A Retrieve's file is sent in pieces a
-// client reading at the minimum rate takes within the step's time-out (10 s here), from 16384 bytes
-// to 256 KB.
-TEST_F(Service, FileDataMovesInChunksAndPieces) {
+// Insert data is received in chunks of at most 64 KB; a Retrieve's file goes out whole.
+TEST_F(Service, FileDataMovesInChunks) {
     Start();
     const std::string file = Bytes(600000, 4);
     netport::RecordTransfers(true);
@@ -71,27 +69,14 @@ TEST_F(Service, FileDataMovesInChunksAndPieces) {
     for (size_t at = 0; at < file.size(); at += 65536) chunks += "R" + std::to_string(std::min<size_t>(65536, file.size() - at)) + " ";
     EXPECT_EQ(text(insert), chunks + "S360 ");
 
-    auto pieces = [](size_t size, size_t piece) {
-        std::string s;
-        for (size_t at = 0; at < size; at += piece) s += "S" + std::to_string(std::min(piece, size - at)) + " ";
-        return s;
-    };
-    struct Case { long long minRate; size_t piece; } cases[] = {
-        {65536, 262144},   // 640 KB in 10 s: the largest piece
-        {20000, 200000},
-        {100, 16384},      // 1000 bytes in 10 s: the least piece
-    };
-    for (const auto& c : cases) {
-        annexd::ServiceLimits limits;
-        limits.minTransferBytesPerSecond = c.minRate;
-        annexd::SetServiceLimits(limits);
-        netport::RecordTransfers(true);
-        wire::Exchange out = wire::Retrieve(port, kApp, "DB01", in.final.Get(wire::kNoteId));
-        std::vector<netport::Transfer> retrieve = netport::RecordedTransfers();
-        netport::RecordTransfers(false);
-        ASSERT_TRUE(out.data == file) << c.minRate;
-        EXPECT_EQ(text(retrieve), "R360 S360 S360 " + pieces(file.size(), c.piece) + "S360 ") << c.minRate;
-    }
+    // A Retrieve's file leaves straight from the temporary file, past the socket layer's sends.
+    netport::RecordTransfers(true);
+    wire::Exchange out = wire::Retrieve(port, kApp, "DB01", in.final.Get(wire::kNoteId));
+    std::vector<netport::Transfer> retrieve = netport::RecordedTransfers();
+    netport::RecordTransfers(false);
+    ASSERT_TRUE(out.gotFinal);
+    EXPECT_TRUE(out.data == file);
+    EXPECT_EQ(text(retrieve), "R360 S360 ");
 }
 
 TEST_F(Service, StartFailuresAreLogged) {

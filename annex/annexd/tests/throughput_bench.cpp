@@ -6,14 +6,18 @@
 // touched before the clock starts, so each figure is the server's work and the copy on the wire.
 // Not a test: prints each baseline's speed and each ratio (medians of the rounds, after one round
 // that warms up sockets, caches and the database and is not counted), with the machine's load.
+// Then the service's availability: how long a fresh client's Get Next Server, Insert and Retrieve
+// take behind 200 clients that sent a Retrieve of an 8 MB file and never read it.
 //   annex_bench [rounds]
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +111,33 @@ bool RetrieveInto(uint16_t port, const std::string& dbId, const std::string& not
     return c.Receive(into.data(), into.size()) && c.Receive(final);
 }
 
+// Seconds an exchange takes.
+template <typename F>
+double Timed(F exchange) {
+    auto start = std::chrono::steady_clock::now();
+    exchange();
+    return Seconds(start);
+}
+
+// A fresh client behind 200 that never read their Retrieve: seconds of each of its exchanges.
+void Availability(uint16_t port) {
+    std::string file(8 << 20, 'a');
+    wire::Exchange big = wire::Insert(port, annextest::kApp, "big.bin", file);
+    wire::Exchange small = wire::Insert(port, annextest::kApp, "small.txt", "small");
+    std::vector<std::unique_ptr<wire::Client>> stalled;
+    for (int i = 0; i < 200; ++i) {
+        stalled.push_back(std::make_unique<wire::Client>(port, 10000, 4096));
+        stalled.back()->Send(wire::Request(" 2", annextest::kApp).Set(wire::kDbId, big.final.Get(wire::kDbId))
+                                 .Set(wire::kNoteId, big.final.Get(wire::kNoteId)));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    double next = Timed([&] { wire::GetNextServer(port, annextest::kApp); });
+    double insert = Timed([&] { wire::Insert(port, annextest::kApp, "fresh.txt", "fresh"); });
+    double retrieve = Timed([&] { wire::Retrieve(port, annextest::kApp, "DB01", small.final.Get(wire::kNoteId)); });
+    std::printf("  behind 200 clients that never read their 8 MB Retrieve: Get Next Server %.3f s, Insert %.3f s, "
+                "Retrieve %.3f s\n", next, insert, retrieve);
+}
+
 struct Bench : annextest::Service {
     void TestBody() override {}
 };
@@ -115,6 +146,11 @@ struct Bench : annextest::Service {
 
 int main(int argc, char** argv) {
     int rounds = std::max(argc > 1 ? std::atoi(argv[1]) : 5, 1);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {   // the availability run holds 200 clients
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
     Bench bench;
     bench.SetUp();
     bench.Start();
@@ -150,6 +186,7 @@ int main(int argc, char** argv) {
     std::printf("  Insert:   %8.1f MB/s  %.3f s  (%.2f times the plain copy plus the durable write)\n", mb / i, i,
                 i / (p + d));
     std::printf("  Retrieve: %8.1f MB/s  %.3f s  (%.2f times the plain copy)\n", mb / t, t, t / p);
+    Availability(bench.port);
     bench.TearDown();
     return 0;
 }

@@ -223,20 +223,27 @@ TEST_F(IniDir, AForeignDefaultTemporaryDirectoryIsRefused) {
 }
 
 // Files left by requests of a server that was killed are removed at the next start; a file that
-// a running request holds is kept.
+// a running request holds is kept, and so is every file outside the server's own folder.
 TEST_F(IniDir, StaleTemporaryFilesAreRemovedAtStart) {
     std::string temp = os::JoinPath(dir, "tmp");
     ASSERT_TRUE(os::MakeDirectories(temp));
     setenv("TEMP", temp.c_str(), 1);
-    for (const char* name : {"1700000000.1", "1700000001.7"}) ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(temp, name), "old data"));
-    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(temp, "notes.txt"), "not ours"));
+    const std::string own = os::JoinPath(temp, "$HLATTCH");
+    ASSERT_TRUE(os::MakeDirectories(own));
+    ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
+    for (const char* name : {"1700000000.1", "1700000001.7"}) {
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(own, name), "old data"));
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(temp, name), "another program's"));
+    }
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(own, "notes.txt"), "not ours"));
     {
         annexd::TempFile held;
         ASSERT_TRUE(held.Reserve(1700000002));
         annexd::RemoveStaleTempFiles();
-        EXPECT_EQ(os::ListDirectory(temp), (std::vector<std::string>{"1700000002.1", "notes.txt"}));
+        EXPECT_EQ(os::ListDirectory(own), (std::vector<std::string>{"1700000002.1", "notes.txt"}));
     }
-    EXPECT_EQ(os::ListDirectory(temp), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(os::ListDirectory(own), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(os::ListDirectory(temp), (std::vector<std::string>{"$HLATTCH", "1700000000.1", "1700000001.7"}));
     unsetenv("TEMP");
 }
 
