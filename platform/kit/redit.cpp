@@ -3,6 +3,7 @@
 // kit's base pages, the editor loop and the "redit" script verb that drives it.
 #include "platform/kit/internal.h"
 #include "platform/kit/redit_window.h"
+#include "platform/kit/render.h"
 #include "platform/kit/scriptcmd.h"
 
 #include <cstring>
@@ -218,7 +219,14 @@ void* REDIT_OpenPage(const char* fullName) {
     std::snprintf(page->context.fullName, sizeof page->context.fullName, "%s", fullName);
     g_pages.push_back(std::move(page));
     WIN_SetTitle(window, fullName);
-    if (!WIN_GetMenuBar(window)) WIN_SetMenuBar(window, kitredit::PageMenuBar());
+    if (!WIN_GetMenuBar(window)) {
+        // The page's menu (OK, Cancel) takes a strip above its widgets: the window grows by it.
+        WIN_SetMenuBar(window, kitredit::PageMenuBar());
+        VOBJ_Rect rect{};
+        VOBJ_GetRect(window, &rect);
+        if (rect.bottom > rect.top) rect.bottom += kitdraw::kMenuBarHeight;
+        VOBJ_SetRect(window, &rect);
+    }
     RES_SetNfy(window, reg->pageProc);
     WIN_Init(window);
     RES_Notify(window, REDIT_EV_LOAD);

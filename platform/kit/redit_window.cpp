@@ -5,6 +5,7 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/kitfile.h"
 #include "platform/kit/redit_window.h"
+#include "platform/kit/render.h"
 #include "platform/kit/resformat.h"
 #include "platform/os/os.h"
 
@@ -208,7 +209,7 @@ namespace kitredit {
 void* MakeWindow() {
     g_window = WIN_Create("Resource Editor");
     kitcore::K(g_window)->name = "ResEditor";
-    VOBJ_Rect size{0, 0, 520, 330};
+    VOBJ_Rect size{0, 0, 520, 306 + kitdraw::kMenuBarHeight};
     VOBJ_SetRect(g_window, &size);
     WIN_SetMenuBar(g_window, S_MenuBar(false));
     void* list = S_Add(g_window, LBOX_Class(), "Resources", "", {10, 10, 510, 260});
@@ -245,6 +246,8 @@ void Refresh() {
     std::string keep = S_Selected();
     LBOX_Reset(list);
     LBOX_SetSize(list, 0, 2);
+    LBOX_SetColWidth(list, 1, 300);
+    LBOX_SetColWidth(list, 2, 180);
     LBOX_SetText(list, 0, 1, "Resource");
     LBOX_SetText(list, 0, 2, "Kind");
     int row = 0;

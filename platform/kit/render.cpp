@@ -326,7 +326,18 @@ void S_PaintField(cairo_t* cr, KitObject* k, const Box& box) {
     }
     Rgb fore = k->enabled ? kText : kGrey;
     S_Rgb(k->fg, &fore);
-    S_Text(cr, inner, text, fore);
+    if (IsA(o, TED_MTEdClass())) {
+        // A multi-line field shows its lines from the top, as many as fit.
+        constexpr int kLine = 15;
+        size_t from = 0;
+        for (int y = inner.y + 2; from <= text.size() && y + kLine <= inner.y + inner.h; y += kLine) {
+            size_t to = std::min(text.find('\n', from), text.size());
+            S_Text(cr, Box{inner.x, y, inner.w, kLine}, text.substr(from, to - from), fore);
+            from = to + 1;
+        }
+    } else {
+        S_Text(cr, inner, text, fore);
+    }
     if (S_Focused(k) && !choice) {
         int cursor = std::clamp(TED_GetCursor(o), 0, static_cast<int>(text.size()));
         int x = inner.x + 4 + S_TextPixels(cr, text.substr(0, static_cast<size_t>(cursor)));
