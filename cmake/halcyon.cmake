@@ -95,6 +95,7 @@ endfunction()
 function(hl_program name)
   add_executable(${name} ${ARGN})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY HL_PROGRAMS ${name})
 endfunction()
 
 # hl_resources(target [DESTINATION folder] src.rc:MODULE ...): compiles each resource script

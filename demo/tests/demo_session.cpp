@@ -17,6 +17,7 @@
 #include "platform/routeview/routeview.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
+#include "platform/os/usage.h"
 
 namespace {
 
@@ -234,8 +235,10 @@ bool StoreOneLine(QUORSESSION session, const std::string& table) {
 
 int main(int argc, char** argv) {
     // 1. The kit's start-up entry hands over the argument vector.
+    const char usage[] = "usage: hldemosession <report> [application [table]]\n";
+    if (os::AnswerHelp(argc, argv, usage)) return 0;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: hldemosession <report> [application [table]]\n");
+        std::fputs(usage, stderr);
         return 1;
     }
     g_report = std::fopen(argv[1], "w");

@@ -5,10 +5,16 @@
 
 #include "dkl/shell/goto_write.h"
 #include "platform/os/os.h"
+#include "platform/os/usage.h"
+
+namespace {
+const char kUsage[] = "usage: gotomake <list file> <database file>\n";
+}
 
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: gotomake <list file> <database file>\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::string text, error;

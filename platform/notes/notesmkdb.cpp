@@ -4,8 +4,14 @@
 #include <string>
 
 #include "platform/notes/notesdb.h"
+#include "platform/os/usage.h"
+
+namespace {
+const char kUsage[] = "usage: notesmkdb [--data DIR] [--server NAME] PATH [TITLE]\n";
+}
 
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     std::string server, path, title;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -20,7 +26,7 @@ int main(int argc, char** argv) {
         }
     }
     if (path.empty()) {
-        std::fprintf(stderr, "usage: notesmkdb [--data DIR] [--server NAME] PATH [TITLE]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::string file = notes::DatabaseFile(server, path);

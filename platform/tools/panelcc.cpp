@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "platform/os/usage.h"
 
 namespace {
 
+const char kUsage[] = "usage: panelcc script [-o library.dat]\n       panelcc -d library.dat [-o script]\n";
+
 int S_Usage() {
-    std::fprintf(stderr, "usage: panelcc script [-o library.dat]\n       panelcc -d library.dat [-o script]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -72,6 +75,7 @@ int S_Decompile(const std::string& input, const std::string& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     bool decompile = false;
     std::string input, output;
     for (int i = 1; i < argc; ++i) {

@@ -6,10 +6,16 @@
 #include "platform/os/os.h"
 
 #include <iostream>
+#include "platform/os/usage.h"
+
+namespace {
+const char kUsage[] = "usage: pstdrive <mail library> <scenario file>\n";
+}
 
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     if (argc != 3) {
-        std::cerr << "usage: pstdrive <mail library> <scenario file>\n";
+        std::cerr << kUsage;
         return 2;
     }
     std::vector<std::string> lines;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/btrieve/btrieve.h"
+#include "platform/os/usage.h"
 
 namespace {
 
@@ -115,15 +116,19 @@ int Hold(const char* file, const char* keyValue, int ms, const char* flag) {
     return st == B_OK ? 0 : 1;
 }
 
+
+const char kUsage[] = "usage: btrvtool dump <file> [key] | create <file> <reclen> <pos:len:flags>... | "
+                       "insert <file> <record>... | hold <file> <key0> <ms> <flag>\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     if (argc >= 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2], argc > 3 ? std::atoi(argv[3]) : 0);
     if (argc >= 5 && std::strcmp(argv[1], "create") == 0)
         return Create(argv[2], std::atoi(argv[3]), argc - 4, argv + 4);
     if (argc >= 3 && std::strcmp(argv[1], "insert") == 0) return Insert(argv[2], argc - 3, argv + 3);
     if (argc >= 6 && std::strcmp(argv[1], "hold") == 0) return Hold(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
-    std::fprintf(stderr, "usage: btrvtool dump <file> [key] | create <file> <reclen> <pos:len:flags>... | "
-                         "insert <file> <record>... | hold <file> <key0> <ms> <flag>\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }

@@ -29,6 +29,7 @@
 #include "platform/lnq/dicthost/tables.h"
 #include "platform/lnq/tran_defs.h"
 #include "platform/lnq/wire.h"
+#include "platform/os/usage.h"
 
 namespace {
 
@@ -306,10 +307,12 @@ bool ParseArgs(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char usage[] = "usage: dicthost --dir <tables> --identity <user>:<password> [--port N] "
+                         "[--port-file F] [--log F] [--script F] [--appl ID]\n";
+    if (os::AnswerHelp(argc, argv, usage)) return 0;
     signal(SIGPIPE, SIG_IGN);
     if (!ParseArgs(argc, argv)) {
-        std::fprintf(stderr, "usage: dicthost --dir <tables> --identity <user>:<password> [--port N] "
-                             "[--port-file F] [--log F] [--script F] [--appl ID]\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     if (!g_options.scriptFile.empty() && !LoadScenario(g_options.scriptFile)) {

@@ -5,10 +5,16 @@
 
 #include <iostream>
 #include <string>
+#include "platform/os/usage.h"
+
+namespace {
+const char kUsage[] = "usage: mailuser <store folder> <user id> <display name>  (password on standard input)\n";
+}
 
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     if (argc != 4) {
-        std::cerr << "usage: mailuser <store folder> <user id> <display name>  (password on standard input)\n";
+        std::cerr << kUsage;
         return 2;
     }
     std::string password;

@@ -13,15 +13,18 @@
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 #include "utilbox/prof.h"
+#include "platform/os/usage.h"
 
 namespace {
 
+const char kUsage[] =
+    "usage: hlhostdb <database> <script.sql>...\n"
+    "       hlhostdb <database> --password <user>   (password on standard input)\n"
+    "       hlhostdb --hash <user>                  (password on standard input)\n"
+    "       hlhostdb --profiles <accounts> <folder>\n";
+
 int S_Usage() {
-    std::fprintf(stderr,
-                 "usage: hlhostdb <database> <script.sql>...\n"
-                 "       hlhostdb <database> --password <user>   (password on standard input)\n"
-                 "       hlhostdb --hash <user>                  (password on standard input)\n"
-                 "       hlhostdb --profiles <accounts> <folder>\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -74,6 +77,7 @@ int S_WriteProfiles(const char* accounts, const char* folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (os::AnswerHelp(argc, argv, kUsage)) return 0;
     try {
         if (argc == 3 && std::string(argv[1]) == "--hash") {
             std::string user = argv[2];

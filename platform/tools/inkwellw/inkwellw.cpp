@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/os/os.h"
+#include "platform/os/usage.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ int Finish(std::FILE* log, bool done, const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Asked for its usage, the converter answers and touches nothing: no delay, no log.
+    if (os::AnswerHelp(argc, argv, "usage: inkwellw copybook action-file TAB|DOC 02000 outdir\n")) return 0;
     if (const char* delay = std::getenv("HL_INKWELLW_DELAY_MS")) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(delay)));
     }
