@@ -65,6 +65,12 @@ using Entry = os::DirectoryEntry;
 // The entries of a directory with their kinds, from one listing.
 std::vector<Entry> S_ListEntries(const std::string& dir) { return os::ListDirectoryEntries(dir); }
 
+// A pipe or device in the network tree is never opened: reading it could wait for ever.
+bool S_IsPlainFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 int UpdateDialog::UpdateFile(const std::string& localPath, const std::string& remotePath, FILE* log) {
@@ -88,6 +94,7 @@ int UpdateDialog::UpdateFile(const std::string& localPath, const std::string& re
             // replaced by the copy as a whole, so a failed copy leaves it as it was.
             if (attributes >= 0 && (attributes & os::kAttrReadOnly)) {
                 S_LogTo(log, "Unable to erase existing file \"%s\".\n%s\n", localPath.c_str(), std::strerror(EACCES));
+                ++run_.failedUpdates;
                 return kUpdateEraseFailed;
             }
             break;
@@ -98,6 +105,7 @@ int UpdateDialog::UpdateFile(const std::string& localPath, const std::string& re
             break;
         case FRL_REMOTE_MISSING:
             S_LogTo(log, "Remote file \"%s\" was not found or could not be opened.\n", remotePath.c_str());
+            if (os::FileExists(remotePath)) ++run_.failedUpdates;   // there but unreadable: tried again next run
             return kUpdateRemoteMissing;
         default:
             return compared;
@@ -209,7 +217,10 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
     } leave{syncChain_, syncChain_.size()};
     std::pair<unsigned long long, unsigned long long> id;
     if (S_FolderId(remoteDir, id)) syncChain_.push_back(id);
-    if (EnsureLocalDirectory(localDir) != 0) return 1;
+    if (EnsureLocalDirectory(localDir) != 0) {
+        ++run_.failedUpdates;
+        return 1;
+    }
     RemoveStaleCopies(localDir);
     // A name with a backslash would be read as a path by the name lookup and could reach outside
     // both trees; such entries are left alone.
@@ -239,6 +250,7 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
                 if (!recursive) continue;
                 if (LeadsBack(remotePath)) continue;
                 if (EnsureLocalDirectory(localPath) != 0) {
+                    ++run_.failedUpdates;
                     result = 1;
                     continue;
                 }
@@ -252,6 +264,10 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
                 continue;
             }
             if (excluded.count(S_Upper(entry.name))) continue;
+            if (!S_IsPlainFile(remotePath)) {
+                Log("Remote entry \"%s\" is not a plain file (a pipe or device) and was skipped.\n", remotePath.c_str());
+                continue;
+            }
             StepProgress();
             if (UpdateFile(localPath, remotePath, run_.log) > 1000) result = 2;
         }

@@ -52,8 +52,9 @@ FILE* OpenParseFile(const char* name, const char* mode, ElogRecord* rec, int* co
 // directory of HL_PATH. Empty when not found.
 std::string FindAlongPath(const std::string& name);
 
-// fopen through the seam, refusing directories (which fopen would open for reading on Linux).
+// fopen through the seam for plain files only: a folder, FIFO or device is refused unopened.
 FILE* OpenRegularFile(const std::string& path, const char* mode);
+FILE* OpenForRewrite(const std::string& path, const char* mode);   // plain file, rewrite lock held
 
 // The name with ".INI" added when it holds no ".".
 std::string ParseFileName(const char* name);

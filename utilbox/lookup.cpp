@@ -1,4 +1,5 @@
-// The toolkit's file lookup: the current directory first, then HL_PATH; files only.
+// The toolkit's file lookup: the current directory first, then HL_PATH; plain files only, and
+// the lock a rewrite of one holds.
 #include <string>
 
 #include "platform/os/os.h"
@@ -13,9 +14,19 @@ std::string FindAlongPath(const std::string& name) {
     return os::FindFile(name, os::SearchPath("HL_PATH"));
 }
 
-FILE* OpenRegularFile(const std::string& path, const char* mode) {
-    if (os::IsDirectory(path)) return nullptr;
-    return os::OpenFile(path, mode);
+// A FIFO or device under a settings file's name is refused at once, never waited on or read for ever.
+FILE* OpenRegularFile(const std::string& path, const char* mode) { return os::OpenPlainFile(path, mode); }
+
+// A rewrite holds the file's rewrite lock from its read to its rename, so two processes editing
+// one file each keep their change; when another rewrite replaced the file meanwhile, the new one
+// is opened.
+FILE* OpenForRewrite(const std::string& path, const char* mode) {
+    FILE* f = OpenRegularFile(path, mode);
+    for (int tries = 0; f && !os::LockForRewrite(f, path); ++tries) {
+        std::fclose(f);
+        f = tries < 1000 ? OpenRegularFile(path, mode) : nullptr;
+    }
+    return f;
 }
 
 }  // namespace utilbox

@@ -25,7 +25,7 @@ FILE* OpenParseFile(const char* name, const char* mode, ElogRecord* rec, int* co
         *code = ElogRaiseMsg(rec, ELOG_FAILURE, PARSE_FILE_NOT_FOUND, {file}, line);
         return nullptr;
     }
-    FILE* f = OpenRegularFile(path, mode);
+    FILE* f = std::strchr(mode, '+') ? OpenForRewrite(path, mode) : OpenRegularFile(path, mode);
     if (!f) {
         *code = ElogRaiseMsg(rec, ELOG_FAILURE, PARSE_FILE_NOT_OPENED, {file}, line);
         return nullptr;

@@ -173,7 +173,7 @@ int ParseCreateSection(const char* file, const char* section, ElogRecord* caller
         std::string name = utilbox::ParseFileName(file);
         std::string path = utilbox::FindAlongPath(name);
         if (path.empty()) path = name;
-        f.reset(name.empty() ? nullptr : utilbox::OpenRegularFile(path, "a+b"));
+        f.reset(name.empty() ? nullptr : utilbox::OpenForRewrite(path, "a+b"));
         if (!f) return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_FILE_NOT_OPENED, {name});
         fseek(f.get(), 0, SEEK_SET);
         if (ParseFindSection(f.get(), section, nullptr) == 0)

@@ -1,6 +1,7 @@
 // The plain INI-file functions: reading a key by prefix within its section, and rewriting a file
 // with one key set. Rewriting keeps every line (also a last one without a line end, and lines of
-// any length) and replaces the file whole, so a failure leaves the old file as it was.
+// any length) and replaces the file whole under its rewrite lock, so a failure leaves the old file
+// as it was and two writers never lose each other's key.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -71,14 +72,11 @@ static std::string S_Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-extern "C" int ZMXWriteProfileString(const char* section, const char* key, const char* value, const char* path) {
-    if (!section || !key || !value || !path) return 0;
-    std::string header = std::string("[") + section + "]";
-    std::string keyLine = std::string(key) + "=" + value + "\n";
-    if (!os::FileExists(path)) return os::WriteWholeFile(path, header + "\n" + keyLine) ? 1 : 0;
-
-    std::string old;
-    if (!os::ReadWholeFile(path, old)) return 0;
+// The file's text with the key's line set: each line trimmed; in the section, the first line that
+// begins with the key is replaced, else the line goes before the section's first empty line or at
+// the end; a missing section is added at the end after an empty line.
+static std::string S_WithKey(const std::string& old, const std::string& header, const char* key,
+                             const std::string& keyLine) {
     std::vector<std::string> lines;
     for (size_t start = 0; start < old.size();) {
         size_t end = old.find('\n', start);
@@ -104,5 +102,46 @@ extern "C" int ZMXWriteProfileString(const char* section, const char* key, const
     }
     if (state == Inside) out += keyLine;
     if (state == Before) out += "\n" + header + "\n" + keyLine;
-    return os::WriteWholeFile(path, out) ? 1 : 0;
+    return out;
+}
+
+// Opens the file for a rewrite with its rewrite lock held (created empty when missing), so two
+// processes setting keys in one file each keep their key. Null when it cannot be opened.
+static FILE* S_OpenLocked(const char* path) {
+    FILE* file = os::OpenPlainFile(path, "a+");
+    for (int tries = 0; file && !os::LockForRewrite(file, path); ++tries) {
+        std::fclose(file);
+        file = tries < 1000 ? os::OpenPlainFile(path, "a+") : nullptr;
+    }
+    return file;
+}
+
+static std::string S_ReadAll(FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+    return text;
+}
+
+// A value or key is one line of the file: its line ends become blanks, so no text given can add
+// a line or a section of its own.
+static std::string S_OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
+extern "C" int ZMXWriteProfileString(const char* section, const char* key, const char* value, const char* path) {
+    if (!section || !key || !value || !path) return 0;
+    std::string header = "[" + S_OneLine(section) + "]";
+    std::string keyLine = S_OneLine(key) + "=" + S_OneLine(value) + "\n";
+    bool existed = os::FileExists(path);
+    FILE* file = S_OpenLocked(path);
+    if (!file) return 0;
+    std::string old = S_ReadAll(file);
+    bool written = os::WriteWholeFile(path, !existed && old.empty() ? header + "\n" + keyLine
+                                                                     : S_WithKey(old, header, key, keyLine));
+    std::fclose(file);   // the lock goes with it, after the new file took the name
+    return written ? 1 : 0;
 }

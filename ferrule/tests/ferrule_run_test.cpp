@@ -1,5 +1,6 @@
 // End-to-end runs of the update program on local and network trees made by each test: the
 // synchronisation rules, the log, the post-update batch, the launch, relocation and bad input.
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -359,6 +360,30 @@ TEST_F(FerruleRun, AFailedCopyIsTriedAgainByTheNextRun) {
     ASSERT_EQ(Run({"MAIN"}), 0);
     EXPECT_EQ(Read(local_ + "/LIB/BIG.DAT").size(), 64u * 1024);
     EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp);
+}
+
+// A folder that cannot be made keeps the old stamp, so the next run (once the way is clear) brings
+// the folder in step; pipes in the network tree, the relocation file among them, are skipped with
+// a log line instead of holding the run for ever.
+TEST_F(FerruleRun, UnmadeFoldersKeepTheStampAndPipesAreSkipped) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[LIB]\nINCLUDE=*.*\nRECURSION=Y\n");
+    Put(remote_ + "/LIB/SUB/X.DAT", "x");
+    Put(remote_ + "/LIB/TOP.DAT", "top");
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    ASSERT_EQ(mkfifo((remote_ + "/LIB/PIPE.DAT").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((remote_ + "/SYSTEM/TIDEMARK.MOV").c_str(), 0600), 0);
+    Put(local_ + "/LIB/SUB", "a file where the folder goes");
+    const std::string ferrule = std::string(HL_BINARY_DIR) + "/bin/ferrule";
+    ASSERT_EQ(os::StartProcess({"timeout", "20", ferrule, "MAIN"}, true, cwd_), 0);
+    EXPECT_EQ(Read(local_ + "/LIB/TOP.DAT"), "top");
+    EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/TIDEMARK.STP")) << Log();
+    EXPECT_NE(Log().find("PIPE.DAT\" is not a plain file"), std::string::npos) << Log();
+
+    fs::remove(local_ + "/LIB/SUB");
+    ASSERT_EQ(os::StartProcess({"timeout", "20", ferrule, "MAIN"}, true, cwd_), 0);
+    EXPECT_EQ(Read(local_ + "/LIB/SUB/X.DAT"), "x") << Log();
+    EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp);
+    EXPECT_FALSE(fs::exists(local_ + "/LIB/PIPE.DAT"));
 }
 
 // Started from a folder whose name holds a blank, with an argument holding one: each stays one word.

@@ -167,12 +167,15 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     if (!localPath || !*localPath || !remotePath || !*remotePath) return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, ENOENT);
     // A plain path that names the file as spelled needs no lookup.
     const bool plain = !std::strchr(remotePath, '\\');
-    int from = plain ? open(remotePath, O_RDONLY | O_CLOEXEC) : -1;
+    // Opened without waiting, so a FIFO or device under the name is refused instead of hanging
+    // every start; only a plain file is copied.
+    int from = plain ? open(remotePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     const std::string remote = from >= 0 ? std::string(remotePath) : os::ResolvePath(remotePath);
-    if (from < 0) from = open(remote.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) from = open(remote.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};
-    if (from < 0 || fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = from < 0 ? errno : EISDIR;
+    if (from < 0 || fstat(from, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fcntl(from, F_SETFL, fcntl(from, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = from < 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         if (from >= 0) close(from);
         return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, error);
     }

@@ -50,6 +50,15 @@ bool IsSafeName(std::string_view name, size_t maxLength = 0);
 // fopen on the resolved path. Modes are fopen's; "b" is accepted and ignored.
 FILE* OpenFile(std::string_view name, const char* mode);
 
+// OpenFile for plain files only: a FIFO, device, socket or folder under the name is refused
+// (nullptr, errno EINVAL) without being waited on, and "w" modes truncate only a plain file.
+FILE* OpenPlainFile(std::string_view name, const char* mode);
+
+// Takes the exclusive advisory lock that every rewriter of the file at `path` holds from its read
+// to its rename, on `file` (opened from `path`). Waits for a rewriter that holds it. False when
+// the name was renamed over meanwhile: the caller closes `file` and opens the new one.
+bool LockForRewrite(FILE* file, std::string_view path);
+
 bool FileExists(std::string_view name);
 bool IsDirectory(std::string_view name);
 bool RemoveFile(std::string_view name);               // true when the file is gone afterwards

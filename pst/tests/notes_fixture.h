@@ -18,6 +18,7 @@
 class NotesWorld : public ::testing::Test {
 protected:
     void SetUp() override {
+        PassKeepStandInClear();   // each case counts the passwords handed over by its own logons
         dir_ = os::MakeTempDirectory("pstnotes");
         ASSERT_FALSE(dir_.empty());
         data_ = os::JoinPath(dir_, "notesdata");

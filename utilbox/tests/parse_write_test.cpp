@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "utilbox/parse.h"
 #include "utilbox/tests/workspace.h"
@@ -180,6 +181,80 @@ TEST_F(ParseWrite, ByteOrderMarkBeforeTheFirstSection) {
     EXPECT_STREQ(value, "v");
     ASSERT_EQ(ParseSetVarValue("BOM.INI", "S", "k", "w", nullptr), 0);
     EXPECT_EQ(Read(searchDir + "/BOM.INI"), "\xEF\xBB\xBF[S]\nk = w\n[T]\nm = n\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `work` in a child process; its exit status, or -1 when it did not end within 20 s.
+template <class Work>
+pid_t S_Child(Work work) {
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(20);
+        _exit(work());
+    }
+    return child;
+}
+
+int S_Status(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Two processes setting values in one file while a third adds sections: every write of each is
+// in the file afterwards (each rewrite holds the file's lock from its read to its rename).
+TEST_F(ParseWrite, ProcessesRewritingOneFileEachKeepTheirWrites) {
+    Write("search/SHARED.INI", "[S]\nbase = 1\n");
+    auto setter = [](char prefix) {
+        return [prefix] {
+            for (int i = 0; i < 150; ++i) {
+                std::string name = prefix + std::to_string(i);
+                if (ParseWriteValueNoFail("SHARED.INI", "S", name.c_str(), name.c_str(), nullptr) != 0) return 1;
+            }
+            return 0;
+        };
+    };
+    pid_t a = S_Child(setter('a')), b = S_Child(setter('b'));
+    pid_t c = S_Child([] {
+        for (int i = 0; i < 30; ++i)
+            if (ParseCreateSection("SHARED.INI", ("N" + std::to_string(i)).c_str(), nullptr) != 0) return 1;
+        return 0;
+    });
+    EXPECT_EQ(S_Status(a), 0);
+    EXPECT_EQ(S_Status(b), 0);
+    EXPECT_EQ(S_Status(c), 0);
+    for (char prefix : {'a', 'b'})
+        for (int i = 0; i < 150; ++i) {
+            std::string name = prefix + std::to_string(i);
+            char value[256] = {};
+            EXPECT_EQ(ParseGetVarValue("SHARED.INI", "S", name.c_str(), value, nullptr), 0) << name;
+            EXPECT_EQ(name, value);
+        }
+    std::string text = Read(searchDir + "/SHARED.INI");
+    for (int i = 0; i < 30; ++i) EXPECT_NE(text.find("[N" + std::to_string(i) + "]\n"), std::string::npos) << i;
+}
+
+// A FIFO or device under a parse file's name is refused at once: reading, setting and adding a
+// section neither wait on it nor read it for ever, and the FIFO stays as it was.
+TEST_F(ParseWrite, FifosAndDevicesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo((searchDir + "/PIPE.INI").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (searchDir + "/ZERO.INI").c_str()), 0);
+    for (const char* file : {"PIPE.INI", "ZERO.INI"}) {
+        pid_t child = S_Child([file] {
+            char value[256] = {};
+            bool refused = ParseGetVarValue(file, "S", "k", value, nullptr) != 0 &&
+                           ParseSetVarValue(file, "S", "k", "v", nullptr) != 0 &&
+                           ParseCreateSection(file, "S", nullptr) != 0;
+            return refused ? 0 : 1;
+        });
+        EXPECT_EQ(S_Status(child), 0) << file;
+    }
+    struct stat info {};
+    ASSERT_EQ(lstat((searchDir + "/PIPE.INI").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace

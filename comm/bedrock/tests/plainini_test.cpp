@@ -1,5 +1,7 @@
 // The plain INI-file functions: prefix keys within a section, and rewriting that keeps every line.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -67,6 +69,41 @@ TEST(PlainIni, ReadLineKeepsAnUnendedLastLine) {
     EXPECT_STREQ(line, "second");
     EXPECT_EQ(ZMXReadLine(file, line), 0);
     std::fclose(file);
+}
+
+// Two processes setting keys in one file each keep every key; a value's line ends become blanks,
+// so a value cannot add a section of its own.
+TEST(PlainIni, ConcurrentWritersKeepEveryKeyAndValuesStayOneLine) {
+    std::string path = Fixture("[S]\nbase=1\n\n[T]\nx=1\n");
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        if (writers[w] == 0) {
+            alarm(20);
+            for (int i = 0; i < 150; ++i) {
+                std::string key = std::string(w ? "B" : "A") + std::to_string(i) + "X";
+                if (ZMXWriteProfileString("S", key.c_str(), "v", path.c_str()) != 1) _exit(1);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const char* prefix : {"A", "B"})
+        for (int i = 0; i < 150; ++i) {
+            std::string key = prefix + std::to_string(i) + "X";
+            char value[8] = "";
+            ZMXGetProfileString("S", key.c_str(), "missing", value, 7, path.c_str());
+            EXPECT_STREQ(value, "v") << key;
+        }
+    EXPECT_EQ(ZMXWriteProfileString("T", "x", "1\n[EVIL]\ny=2", path.c_str()), 1);
+    char value[64] = "";
+    ZMXGetProfileString("T", "x", "", value, 63, path.c_str());
+    EXPECT_STREQ(value, "1 [EVIL] y=2");
+    EXPECT_EQ(ZMXGetProfileInt("EVIL", "y", -1, path.c_str()), -1);
 }
 
 TEST(PlainIni, TokensOfALine) {
