@@ -141,7 +141,7 @@ TEST_F(FerruleRun, SynchronisesTheTreeRunsTheBatchAndStartsTheApplication) {
         {"LIB/A.DAT", "alpha"},          {"LIB/B.DAT", "alpha"},          {"LIB/C.DAT", nullptr},
         {"LIB/README.TXT", nullptr},     {"LIB/SUB", nullptr},            {"MAP/SUB/Y.MAP", "recursed"},
         {"SYSTEM/NOTES.TXT", "notes"},   {"SYSTEM/HELP/A.HLP", nullptr},  {"SYSTEM/HELP/STYLES.HLP", "styles"},
-        {"SYSTEM/TIDEMARK.STP", kStamp.c_str()},
+        {"SYSTEM/TIDEMARK.STP", nullptr},   // not taken while SYS.DAT could not be erased
         {"SYSTEM/TIDEPOST.BAT", "echo ran > batch-ran.txt\n"},
         {"SYSTEM/$TIDEMARK.SPL", "MAIN.EXE HIDE_SPLASH_SCREEN"},
     };
@@ -172,7 +172,14 @@ TEST_F(FerruleRun, SynchronisesTheTreeRunsTheBatchAndStartsTheApplication) {
     EXPECT_EQ(log.find(toolLine), log.rfind(toolLine));
     EXPECT_NE(Record().find("STATUS\tStarting Main Ledger...\n"), std::string::npos);
 
-    // A second run finds the stamps equal: nothing is compared or copied and the batch stays put.
+    // Once the system mark is gone the next run replaces SYS.DAT and takes the stamp; the run after
+    // finds the stamps equal: nothing is compared or copied and the batch stays put.
+    ASSERT_TRUE(os::SetFileAttributes(local_ + "/BIN/SYS.DAT", 0));
+    fs::remove(root_ + "/app.txt");
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_EQ(Read(local_ + "/BIN/SYS.DAT"), "new system file") << Log();
+    EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp);
     fs::remove(root_ + "/app.txt");
     ASSERT_EQ(Run({"MAIN"}), 0);
     EXPECT_FALSE(AppRecord().empty());

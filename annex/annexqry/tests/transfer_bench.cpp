@@ -96,12 +96,12 @@ BENCHMARK(BM_PlainLoopbackCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 BENCHMARK(BM_AnnexQrySendAndReceive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);   // answers --help before anything is made
     if (!g_inst.Create("annexqry_bench")) return 1;
     g_bytes = Bytes(kSize, 3);
     if (!g_host.Start(g_inst.dir, {"--users", os::JoinPath(g_inst.dir, "users.txt")}) ||
         !g_inst.WriteIni("TCP", g_host.port))
         return 1;
-    benchmark::Initialize(&argc, argv);
     struct Ratio : benchmark::ConsoleReporter {
         void ReportRuns(const std::vector<Run>& runs) override {
             ConsoleReporter::ReportRuns(runs);

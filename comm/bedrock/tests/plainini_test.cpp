@@ -100,9 +100,9 @@ TEST(PlainIni, ConcurrentWritersKeepEveryKeyAndValuesStayOneLine) {
             EXPECT_STREQ(value, "v") << key;
         }
     EXPECT_EQ(ZMXWriteProfileString("T", "x", "1\n[EVIL]\ny=2", path.c_str()), 1);
-    char value[64] = "";
-    ZMXGetProfileString("T", "x", "", value, 63, path.c_str());
-    EXPECT_STREQ(value, "1 [EVIL] y=2");
+    std::string text;
+    ASSERT_TRUE(os::ReadWholeFile(path, text));
+    EXPECT_NE(text.find("\nx=1 [EVIL] y=2\n"), std::string::npos) << text;
     EXPECT_EQ(ZMXGetProfileInt("EVIL", "y", -1, path.c_str()), -1);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/os/usage.h"
 #include "comm/bedrock/zmxos.h"
 #include "comm/parley/zmxmulti.h"
 
@@ -133,7 +134,10 @@ int RunClient(const char* name, const std::string& role) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char usage[] = "usage: comm_multi_driver server <session name> | client <session name> <role>\n";
+    if (os::AnswerHelp(argc, argv, usage)) return 0;
     if (argc >= 3 && std::strcmp(argv[1], "server") == 0) return RunServer(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "client") == 0) return RunClient(argv[2], argv[3]);
+    std::fputs(usage, stderr);
     return 2;
 }

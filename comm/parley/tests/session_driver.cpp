@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/usage.h"
 #include "comm/bedrock/zmxos.h"
 #include "comm/parley/zmxsession.h"
 
@@ -39,7 +40,12 @@ std::string Pattern(uint32_t size, uint32_t seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return 2;
+    const char usage[] = "usage: comm_session_driver server|<client role> <session name> [count]\n";
+    if (os::AnswerHelp(argc, argv, usage)) return 0;
+    if (argc < 3) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
     std::string role = argv[1];
     const char* name = argv[2];
     ZMXErrorStruct error{};

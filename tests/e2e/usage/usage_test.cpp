@@ -30,7 +30,7 @@ struct Answer {
 std::vector<std::string> Split(const std::string& list) {
     std::vector<std::string> words;
     std::stringstream in(list);
-    for (std::string word; std::getline(in, word, ';');)
+    for (std::string word; std::getline(in, word, ',');)
         if (!word.empty()) words.push_back(word);
     return words;
 }
