@@ -164,6 +164,9 @@ void CWIN_ResetLocalScriptMode();
 void CWIN_UpdateDynED(void* window, unsigned events);
 void CWIN_SetFocusField(void* field, void* mainWin);
 void* CWIN_GetFocusField(void* mainWin);
+// Clears the desktop's focus field when it is the object or lies inside it: called before a part
+// of a live window (a document line's row panel) is destroyed.
+void CWIN_ForgetFocusFieldIn(void* object, void* mainWin);
 const char* CWIN_GetBFuncLabel(void* window);
 int CWIN_IsInvalidCaptureMenuId(int menuId);
 void CWIN_SetHomeFieldName(void* window, const char* name);

@@ -37,12 +37,15 @@ int S_FieldNfy(void* field, int event) {
             RecViewRec* r = S_RecOf(field);
             const char* cell = r ? CLBOX_GetCellContents(r->grid, r->row, S_Column(field)) : nullptr;
             TED_SetText(field, cell ? cell : "");
+            // A protected column (the key among them) is shown here as in the grid: read-only.
+            if (r) VOBJ_SetEditable(field, CLBOX_IsColEditable(r->grid, S_Column(field)) ? 1 : 0);
             return 1;
         }
         case 10000: {
             RecViewRec* r = S_RecOf(field);
             if (!r) return 1;
             int col = S_Column(field);
+            if (!CLBOX_IsColEditable(r->grid, col)) return 1;
             const char* text = TED_GetText(field);
             const char* cell = CLBOX_GetCellContents(r->grid, r->row, col);
             if (cell && text && std::strcmp(cell, text) == 0) return 1;

@@ -94,6 +94,9 @@ int CNCTM_ProcessSelect(void* menu) {
     }
     if (desktopProgram) WORKLIST_NAV_TerminateCommonData();
     if (CWIN_AppDisconnect(mainWin, name) != 0) MENU_ToggleItemCheck(menu, id);
+    // The work list shown by the navigator no longer holds the application's work.
+    if (void* nav = desktopProgram ? HLNAV_GetMainNavigatorWin() : nullptr)
+        WORKLIST_Refresh(nav, HLNAV_GetActObjDetailContainer(nav, 4), 0);
     return 1;
 }
 

@@ -1,8 +1,10 @@
 // The desktop library (libdkl.so): the desktop services that the application windows of WKRES
-// (wkres/wkres.h) call back. Built so far: the library start, the window manager, the subsystem
-// resource libraries and the status bar; the menu bar (dkl/shell/nmbar.h), the GoTo database, requests
-// and panel (dkl/shell/goto_db.h, dkl/shell/goto.h) and the navigator (dkl/shell/hlnav.h) have headers of their
-// own. The other services are declared here for their callers.
+// (wkres/wkres.h) call back. Declared here: the library start, the window manager, the subsystem
+// resource libraries, the status bar, and for their callers the entry points of the resource
+// modules, the connections menu, the dispatcher, navigator, help, data-window, hierarchy,
+// listing and tool services. The menu bar (dkl/shell/nmbar.h), the GoTo database, requests and
+// panel (dkl/shell/goto_db.h, dkl/shell/goto.h) and the navigator (dkl/shell/hlnav.h) have
+// headers of their own.
 #pragma once
 
 #include "platform/kit/kit.h"
@@ -96,7 +98,7 @@ void STBAR_SetClockOrigin(time_t localNow);
 int STBAR_Message1Help(void* field, int event);
 int STBAR_MessageNumberAt(const char* text, int position);
 
-// ---- Later services -------------------------------------------------------------------------
+// ---- Services of the other desktop modules ---------------------------------------------------
 // The desktop's resource modules.
 int NFY_InitModule();
 int CLBOX_InitModule();

@@ -37,6 +37,7 @@
 #include "wkres/crosscalls.h"
 #include "wkres/appwin/twin.h"
 #include "wkres/appwin/useropts.h"
+#include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 
 namespace {
@@ -203,6 +204,19 @@ bool S_IsTransactionTWin(void* w) { return TWIN_GetType(w) == 1004 || TWIN_GetTy
 
 // The 18-byte key of a work unit: its first 4 characters and a NUL, its other 12 and a NUL.
 std::string S_WorkUnitKey(const std::string& unit) { return unit.substr(0, 4) + '\0' + unit.substr(4, 12) + '\0'; }
+
+// The application a document is opened in: the window's own, or from a window of no application
+// (the main window, the navigator) the first connected one of the desktop.
+const char* S_DocumentApp(const char* app) {
+    if (app && *app) return app;
+    void* mainWin = WMGR_GetMainWin();
+    HlLst* apps = mainWin ? CWIN_GetListOfApp(mainWin) : nullptr;
+    for (HlLstElt* e = apps ? apps->head : nullptr; e; e = e->next) {
+        const char* name = static_cast<LogicalAppRec*>(e->data)->logicalName;
+        if (name && CWIN_AppIsConnected(mainWin, name)) return name;
+    }
+    return "";
+}
 
 QUORSESSION S_AppSession(const char* app) { return CWIN_AppGetQUORSession(WMGR_GetMainWin(), app); }
 
@@ -510,7 +524,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         } else if (id == 65520) {
             std::snprintf(key.DocType, sizeof key.DocType, "%.4s", data ? static_cast<const char*>(data) : "");
         }
-        WMGR_OpenDocumentEntryWin(nullptr, reinterpret_cast<const char*>(&key), 0, 1, 1, w, app ? app : "");
+        WMGR_OpenDocumentEntryWin(nullptr, reinterpret_cast<const char*>(&key), 0, 1, 1, w, S_DocumentApp(app));
     } else if (id == 2062) {
         if (DWIN_IsDWin(w)) WMGR_ReEnterDocument(w);
     } else if (in(65472, 65477)) {

@@ -82,6 +82,14 @@ int S_NoteNfy(void* note, int event) {
 
 void* S_NoteOf(void* button) { return VOBJ_GetWindow(button); }
 
+// The note's text field: what the user types, pastes or deletes there marks the note changed.
+NfyProc g_editorDefault = nullptr;
+
+int S_EditorNfy(void* editor, int event) {
+    if (event == KEV_CHAR || event == KEV_TEXT_CHANGED) S_SetModified(S_NoteOf(editor));
+    return g_editorDefault ? g_editorDefault(editor, event) : TED_DefNfy(editor, event);
+}
+
 int S_SaveNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     void* note = S_NoteOf(button);
@@ -177,6 +185,11 @@ void* STNOTE_LoadInit(void*) {
     RES_SetNfy(RES_GetChild(note, kSave), S_SaveNfy);
     RES_SetNfy(RES_GetChild(note, kClose), S_CloseNfy);
     RES_SetNfy(RES_GetChild(note, kDelete), S_DeleteNfy);
+    void* editor = RES_GetChild(note, kEditor);
+    if (RES_GetNfy(editor) != S_EditorNfy) {
+        g_editorDefault = RES_GetNfy(editor);
+        RES_SetNfy(editor, S_EditorNfy);
+    }
     for (int tool : {kCut, kCopy, kPaste}) RES_SetNfy(S_Tool(note, tool), S_ClipNfy);
     WMGR_SetParentWin(note, main, WMGR_GetMainPanel(), 3);
     WIN_Init(note);

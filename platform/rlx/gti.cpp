@@ -199,8 +199,25 @@ void S_LoadRows(GtiViewRec* view) {
     }
 }
 
-// Reads the view's lines (and the header's host defaults where a header field is unset) again.
+bool S_IsKeyField(const GtiViewRec* view, const std::string& field) {
+    return std::find(view->keyFields.begin(), view->keyFields.end(), field) != view->keyFields.end();
+}
+
+// The header fields a store left under the view's complete row key replace what the view holds.
+void S_LoadStoredHeader(GtiViewRec* view) {
+    bool complete = false;
+    std::string key = S_RowKey(view, &complete);
+    if (view->keyFields.empty() || !complete) return;
+    Statement st(HostDb(), "SELECT field_name, value FROM table_key_header_values WHERE table_name = ? AND row_key = ?");
+    st.Bind(1, view->table).Bind(2, key);
+    while (st.Step())
+        if (S_Field(view, st.Text(0), 'H') && !S_IsKeyField(view, st.Text(0))) view->header[st.Text(0)] = st.Text(1);
+}
+
+// Reads the view's lines (and the header: the values stored under its key, the host defaults
+// where a header field is still unset) again.
 void S_Load(GtiViewRec* view) {
+    S_LoadStoredHeader(view);
     Statement st(HostDb(), "SELECT field_name, value FROM table_header_values WHERE table_name = ?");
     st.Bind(1, view->table);
     while (st.Step())
@@ -256,7 +273,19 @@ std::vector<GtiLine*> S_LinesToStore(GtiViewRec* view) {
     return lines;
 }
 
-// Writes the lines of a storing action all together or not at all; new lines go under the row
+// The header fields other than the key, kept under the row key.
+void S_StoreHeader(GtiViewRec* view, const std::string& key) {
+    for (const auto& [field, value] : view->header) {
+        if (!S_Field(view, field, 'H') || S_IsKeyField(view, field)) continue;
+        Statement put(HostDb(),
+                      "INSERT INTO table_key_header_values(table_name, row_key, field_name, value) VALUES(?, ?, ?, ?) "
+                      "ON CONFLICT(table_name, row_key, field_name) DO UPDATE SET value = excluded.value");
+        put.Bind(1, view->table).Bind(2, key).Bind(3, field).Bind(4, value);
+        put.Run();
+    }
+}
+
+// Writes the header and the lines of a storing action all together or not at all; new lines go under the row
 // key of the header. They are unchanged once stored.
 void S_StoreChangedLines(GtiViewRec* view) {
     bool complete = false;
@@ -267,6 +296,7 @@ void S_StoreChangedLines(GtiViewRec* view) {
             Fail("the key of table " + view->table + " must be complete before new lines are stored");
     {
         WriteTransaction write;
+        if (complete && !view->keyFields.empty()) S_StoreHeader(view, key);
         for (GtiLine* line : lines) {
             long long rowNo = line->rowNo;
             if (rowNo == 0) {

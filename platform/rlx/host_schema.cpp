@@ -41,6 +41,11 @@ CREATE TABLE IF NOT EXISTS table_fields(
 CREATE TABLE IF NOT EXISTS table_header_values(
   table_name TEXT NOT NULL, field_name TEXT NOT NULL, value TEXT NOT NULL,
   PRIMARY KEY(table_name, field_name));
+-- Header fields other than the key, as a store left them under the row key; a read of that key
+-- shows them again.
+CREATE TABLE IF NOT EXISTS table_key_header_values(
+  table_name TEXT NOT NULL, row_key TEXT NOT NULL, field_name TEXT NOT NULL, value TEXT NOT NULL,
+  PRIMARY KEY(table_name, row_key, field_name));
 CREATE TABLE IF NOT EXISTS table_rows(
   table_name TEXT NOT NULL, row_no INTEGER NOT NULL, row_key TEXT NOT NULL DEFAULT '',
   field_name TEXT NOT NULL, value TEXT NOT NULL,

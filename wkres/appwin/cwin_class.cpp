@@ -320,21 +320,17 @@ int CWIN_RefreshNotifier(void* window) {
     return 2;
 }
 
+// The record of a desktop next-field request is {key description, direction}: the key goes to the
+// window's key list (next) or single key (previous) while the focus moves, so the move sees it.
 void CWIN_AutoTab(void* window) {
     auto* data = static_cast<intptr_t*>(RES_GetNfyData(window));
-    if (!data) return;
+    if (!data || (data[1] != 0 && data[1] != 1)) return;
     void* value = reinterpret_cast<void*>(data[0]);
-    if (data[1] == 0) {
-        void* old = VOBJ_GetKeyList(window);
-        VOBJ_SetKeyList(window, value);
-        WIN_DefNfy(window, KEV_AUTO_TAB);
-        VOBJ_SetKeyList(window, old);
-    } else if (data[1] == 1) {
-        void* old = VOBJ_GetKey(window);
-        VOBJ_SetKey(window, value);
-        WIN_DefNfy(window, KEV_AUTO_TAB);
-        VOBJ_SetKey(window, old);
-    }
+    bool backwards = data[1] == 1;
+    void* old = backwards ? VOBJ_GetKey(window) : VOBJ_GetKeyList(window);
+    if (backwards) VOBJ_SetKey(window, value); else VOBJ_SetKeyList(window, value);
+    VOBJ_FocusNext(window, backwards ? 1 : 0);
+    if (backwards) VOBJ_SetKey(window, old); else VOBJ_SetKeyList(window, old);
 }
 
 int CWIN_GetGlobalScriptMode() {
@@ -371,6 +367,11 @@ void CWIN_SetFocusField(void* field, void* mainWin) {
     void* previousWin = d->focusField ? VOBJ_GetWindow(d->focusField) : nullptr;
     d->focusField = field;
     if (fieldWin != previousWin) CWIN_UpdateDynED(mainWin, 0xFFFFFFFFu);
+}
+
+void CWIN_ForgetFocusFieldIn(void* object, void* mainWin) {
+    DesktopRec* d = wkres::DesktopOf(mainWin);
+    if (d && d->focusField && S_IsInside(d->focusField, object)) d->focusField = nullptr;
 }
 
 void* CWIN_GetFocusField(void* mainWin) {

@@ -178,7 +178,10 @@ void FWIN_Execute(void* window, int action) {
     ElogEnter(&rec, nullptr, "fwin", "FWIN_Execute", "dkl", "executing an XKM action from the menu bar");
     int rc = ElogCatch(&rec, [&] { return FftiSetAction(view, action, &rec); }, [] {});
     if (rc != 0) S_Fail(&rec);
+    FWinRec* f = S_FWin(window);
+    if (f) f->storeRefused = 0;
     RES_Notify(window, 10003);
+    if (f && f->storeRefused && action != FWIN_ACTION_CLEAR) return;
     if (void* msg2 = STBAR_GetMsg2TEd()) RES_Notify(msg2, KEV_TEXT_CHANGED);
     if (action == FWIN_ACTION_CLEAR) {
         rc = ElogCatch(&rec, [&] { return FftisClearScreen(view, &rec); }, [] {});
@@ -192,6 +195,10 @@ void FWIN_Execute(void* window, int action) {
     WMGR_SetWaitState(window, 1);
     S_Refresh(window);
     WMGR_SetWaitState(window, 0);
+}
+
+void FWIN_StoreRefused(void* window) {
+    if (FWinRec* f = S_FWin(window)) f->storeRefused = 1;
 }
 
 void* FWIN_ExecuteLeafFromTWIN(void* tableWindow) {

@@ -9,6 +9,7 @@
 struct FWinRec {
     CWinRec cwin;
     FFTIVIEW view;   // owned by the window once opened
+    int storeRefused;  // a field's text was refused by the view during the current store
 };
 
 // Free-form action codes the desktop itself runs.
@@ -32,4 +33,7 @@ void* FWIN_Open(const char* table, void* window, const char* logicalName, void* 
 void* FWIN_TranslateTableData(const char* table, void* window, const char* logicalName, int mdiStyle);
 void FWIN_Close(void* window);
 void FWIN_Execute(void* window, int action);
+// A field tells its free-form window that the view refused its text: the action is not run and
+// nothing is read back over what the user typed.
+void FWIN_StoreRefused(void* window);
 void* FWIN_ExecuteLeafFromTWIN(void* tableWindow);

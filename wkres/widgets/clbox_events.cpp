@@ -74,15 +74,17 @@ int S_Destroy(void* grid) {
 
 void S_HelpKey(void* grid) { WGT_HandleHelpKey(grid); }
 
-void S_FocusChangeKey(void* grid, int backwards) {
+// The window's next-field request from a grid carries the record the desktop's windows read
+// while the auto-tab flag is set: {key description, 0 next / 1 previous}.
+void S_FocusChangeKey(void* grid, void* key, int backwards) {
     if (LBOX_IsEditorOpen(grid)) {
         S_CloseEditor(grid);
         Rec(grid)->firstTime = 1;
     }
     void* main = WMGR_GetMainWin();
     if (main) CWIN_SetAutoTabInProgressFlag(main, 1);
-    VOBJ_AutoTab tab{EVT_GetKey(), backwards};
-    RES_NotifyData(VOBJ_GetWindow(grid), KEV_AUTO_TAB, &tab);
+    intptr_t record[2] = {reinterpret_cast<intptr_t>(key), backwards};
+    RES_NotifyData(VOBJ_GetWindow(grid), KEV_AUTO_TAB, record);
     if (main) CWIN_SetAutoTabInProgressFlag(main, 0);
 }
 
@@ -143,7 +145,7 @@ int S_Key(void* grid) {
     }
     bool next = res.tabNext && KEY_Match(res.tabNext);
     if (next || (res.tabPrev && KEY_Match(res.tabPrev))) {
-        S_FocusChangeKey(grid, next ? 0 : 1);
+        S_FocusChangeKey(grid, next ? res.tabNext : res.tabPrev, next ? 0 : 1);
         VOBJ_ConsumeKey(grid);
         return 1;
     }
@@ -183,6 +185,32 @@ void S_ClosePendingEdit(void* grid) {
     S_CloseEditor(grid);
 }
 
+// A double click on a protected cell: the record view opens on the clicked row, selected alone,
+// with the editor on the row's first editable cell.
+void S_ProtectedDoubleClick(void* grid, LBOX_Cell cell) {
+    S_ClosePendingEdit(grid);
+    CLBOX_UnselectAllRows(grid);
+    CLBOX_EditableBegRow(grid, cell);
+    S_OpenEditor(grid);
+    CLBOX_SetRowSelection(grid, cell.row, 1);
+    S_OpenRecordView(grid);
+}
+
+// A single click on a protected cell: in the row of the previous cell the cursor goes back there;
+// on another row it stays on the clicked cell with the editor closed (its pending text taken), so
+// what is typed next is refused there instead of landing in a row the user did not pick.
+void S_ProtectedClick(void* grid, LBOX_Cell cell) {
+    CLBoxRec* g = Rec(grid);
+    if (g->prevCurCell.col != -1 && g->prevCurCell.row == cell.row) {
+        S_ReturnToPrevCell(grid);
+    } else {
+        S_ClosePendingEdit(grid);
+        LBOX_GoToCell(grid, cell);
+        g->prevCurCell = kNoCell;
+    }
+    CLBOX_ResetCursor(grid);
+}
+
 int S_Click(void* grid) {
     CLBoxRec* g = Rec(grid);
     S_UpdateDynED(16 | 32);
@@ -214,17 +242,8 @@ int S_Click(void* grid) {
         return 1;
     }
     if (!S_ColEditable(grid, cur.col)) {
-        if (dbl) {
-            S_ClosePendingEdit(grid);
-            CLBOX_UnselectAllRows(grid);
-            CLBOX_EditableBegRow(grid, LBOX_Cell{cur.col, cur.row});
-            S_OpenEditor(grid);
-            CLBOX_SetRowSelection(grid, cur.row, 1);
-            S_OpenRecordView(grid);
-        } else {
-            S_ReturnToPrevCell(grid);
-            CLBOX_ResetCursor(grid);
-        }
+        if (dbl) S_ProtectedDoubleClick(grid, cur);
+        else S_ProtectedClick(grid, cur);
         return 1;
     }
     CLBOX_ResetCursor(grid);
@@ -384,8 +403,9 @@ int S_EditCommand(void* grid, int event) {
 // theirs is cut through the editor; the cursor returns to where it was.
 int S_CutRows(void* grid) {
     LBOX_Cell kept = Cur(grid);
+    // The text being typed is the cell's before the rows are copied and cut.
+    S_ClosePendingEdit(grid);
     clbox::CopyRows(grid);
-    S_CloseEditor(grid);
     CLBoxRec* g = Rec(grid);
     for (int r = 1; r <= g->numRow; ++r) {
         if (clbox::SelectStatus(grid, r) != 'S') continue;
@@ -470,7 +490,10 @@ int CLBOX_DefNfy(void* grid, int event) {
             LBOX_CommitEdit(grid);
             return 1;
         case KEV_DOUBLE_CLICK:
-            S_OpenRecordView(grid);
+            // The click before it left the cursor on the clicked row (a protected cell included).
+            if (Cur(grid).row > 0 && Cur(grid).col > 0 && !S_ColEditable(grid, Cur(grid).col))
+                S_ProtectedDoubleClick(grid, Cur(grid));
+            else S_OpenRecordView(grid);
             return 1;
         case 10000: case 10001: case 10003: return clbox::DataNfy(grid, event);
         case 10006: case 10007: case 10008: return S_EditCommand(grid, event);

@@ -80,12 +80,14 @@ void S_Dispatch(void* grid, int choice, const char* chosenText) {
         case kCut: RES_Notify(grid, 10006); break;
         case kCopy: RES_Notify(grid, 10007); break;
         case kPaste: RES_Notify(grid, 10008); break;
+        // The scratch pad pastes into the window of the field it is given: the grid itself, as
+        // its cell editor belongs to no window.
         case kScratchSetup:
-            CWIN_SetDataSelectTed(main, LBOX_GetEditor(grid));
+            CWIN_SetDataSelectTed(main, grid);
             SPAD_Win2LoadInit();
             break;
         case kScratchEntry:
-            CWIN_SetDataSelectTed(main, LBOX_GetEditor(grid));
+            CWIN_SetDataSelectTed(main, grid);
             SPAD_NameSelectProc(grid, chosenText);
             break;
         case kMultiCut: CMPLX_Cut(window); break;

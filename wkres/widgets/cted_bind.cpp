@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dkl/shell/dkl.h"
+#include "wkres/appwin/fwin.h"
 #include "wkres/widgets/pnlst.h"
 #include "wkres/widgets/wgtconv.h"
 #include "wkres/widgets/widgets.h"
@@ -380,8 +381,9 @@ void CTED_SetFreeFormFieldData(void* edit) {
     if (!view) return;
     if (S_IsMultiLine(edit)) {
         std::string text = TED_GetText(edit);
-        wgt::Guard("CTED_SetFreeFormFieldData", "dkl", "setting the free-form data",
-                   [&](ElogRecord* rec) { FftiSetFFDataStream(view, text.c_str(), rec); });
+        if (!wgt::Guard("CTED_SetFreeFormFieldData", "dkl", "setting the free-form data",
+                        [&](ElogRecord* rec) { FftiSetFFDataStream(view, text.c_str(), rec); }))
+            FWIN_StoreRefused(VOBJ_GetWindow(edit));
         return;
     }
     const char* field = RES_GetName(edit);

@@ -84,6 +84,12 @@ int CTED_WindowClipboard(void* edit, int event) {
             std::string name = S_ClipName(edit);
             int start = 0, end = 0;
             TED_GetSel(edit, &start, &end);
+            // A field marked whole whose text selection went with the focus still stands for
+            // its whole text.
+            if (start == end) {
+                TED_SelectAll(edit);
+                TED_GetSel(edit, &start, &end);
+            }
             std::string text = TED_GetText(edit);
             int lo = std::max(0, std::min(start, end)), hi = std::min(static_cast<int>(text.size()), std::max(start, end));
             std::string selected = lo < hi ? text.substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo)) : "";

@@ -477,6 +477,7 @@ int S_RowPanelNfy(void* panel, int event) {
         return 1;
     }
     case KEV_DESTROY: {
+        CWIN_ForgetFocusFieldIn(panel, WMGR_GetMainWin());
         RES_SetClient(panel, nullptr);
         auto it = g_ownRows.find(panel);
         if (it != g_ownRows.end()) {
@@ -612,8 +613,8 @@ int PNLST_RemoveFirstNewLine(void* list) {
             char number[16] = "";
             if (status == ' ' && line) DtiGetDOCDLineNum(line, number);
             if (status != 'T' && !(status == ' ' && std::strcmp(number, "00000000") == 0)) continue;
-            int32_t data[2] = {0, 1};
-            RES_NotifyData(window, 10010, data);
+            FieldValueMsg deselectAll{nullptr, 1};   // no record, one view: every panel passes it on
+            RES_NotifyData(window, 10010, &deselectAll);
             p->curRow = static_cast<int16_t>(r);
             pnlst::NotifyRowViews(list, 10025);
             pnlst::NotifyRowViews(list, 10022);

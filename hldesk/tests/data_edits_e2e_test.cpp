@@ -1,0 +1,140 @@
+// The data windows as a user edits them, through hldesk on a copy of the demo installation: the
+// vendor items grid's focus keys, protected cells, record view, Cut fields and scratch pad; the
+// invoice's lines deleted and duplicated, its fields copied and pasted, its row and page keys;
+// a free-form note, a sticky note and a vendor's header fields kept across sessions. Each run's
+// effects are read from the journal and the host database; under the sanitizer build a memory
+// fault ends the run with a report and a failing status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hldesk/tests/desktop_session.h"
+#include "platform/os/os.h"
+
+namespace {
+
+using namespace hldesk_test;
+
+const std::string kVendorItems =
+    "node Win1.Tree \" Go To \"\ntype Win1.Code \"vitm\"\nenter Win1.Code\n"
+    "type Win1.Header.VEND_NUM \"V100\"\nchoose Win1 1001\n";
+const std::string kVendors =
+    "node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\ntype Win1.VEND_NUM \"V100\"\nchoose Win1 1001\n";
+const std::string kStoreAndExit = "choose Win1 1011\nanswer yes\nclose Win1\nanswer yes\n";
+const std::vector<std::string> kInvoice = {"--document", "FIN", "|||INV|AP|00000001|"};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class DataEdits : public DesktopSession {
+protected:
+    // One field of the vendor items' host lines of V100, in line order.
+    std::vector<std::string> ItemField(const char* field) {
+        return HostStrings(db_, std::string("SELECT value FROM table_rows WHERE table_name = 'VITM' AND row_key = 'V100' "
+                                            "AND field_name = '") + field + "' ORDER BY row_no");
+    }
+    // A header field of invoice 1 on the host.
+    std::string InvoiceHeader(const char* field) {
+        auto values = HostStrings(db_, std::string("SELECT value FROM document_values WHERE doc_key LIKE '%INV|AP|00000001%' "
+                                                   "AND component = 'DOCH' AND field_name = '") + field + "'");
+        return values.empty() ? "(none)" : values[0];
+    }
+    static void ExpectClean(const Result& r) {
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(Has(r.output, "Sanitizer")) << r.output;
+    }
+};
+
+// Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next and previous field; the record view
+// opened by a double click on a protected cell shows the clicked row with its protected fields
+// read-only; a click on a protected cell of another row leaves nothing typed to any row.
+TEST_F(DataEdits, GridFocusKeysProtectedCellsAndTheRecordView) {
+    Result r = DesktopText(kVendorItems +
+                           "click Win1.Lines_LBOX 2 2\nkey Win1.Lines_LBOX 7 0 16\n"
+                           "click Win1.Lines_LBOX 3 2\nkey Win1.Lines_LBOX 7 0 24\n"
+                           "note view\nclick Win1.Lines_LBOX 2 2\ndclick Win1.Lines_LBOX 5 1\ndump VITM_REC\n"
+                           "type VITM_REC.1 \"RENAMED\"\ntype VITM_REC.4 \"0.01\"\ntype VITM_REC.2 \"meant for PENS\"\n"
+                           "press VITM_REC.OK\n"
+                           "note protected click\nclick Win1.Lines_LBOX 1 2\nclick Win1.Lines_LBOX 2 4\n"
+                           "type Win1.Lines_LBOX \"62.00\"\nnote end\n" + kStoreAndExit);
+    ExpectClean(r);
+    std::string view = DesktopSession::Step(r.journal, "view");
+    EXPECT_TRUE(Has(view, "VITM_REC.1 TextEdit \"PENS\" readonly")) << view;
+    EXPECT_TRUE(Has(view, "Record  5 of  5 Current Records")) << view;
+    EXPECT_TRUE(Has(DesktopSession::Step(r.journal, "protected click"), "has no cell to edit")) << r.journal;
+    EXPECT_EQ(ItemField("ITEM"), (std::vector<std::string>{"PAPER", "TONER", "STAPLER", "INK", "PENS"}));
+    EXPECT_EQ(ItemField("PRICE"), (std::vector<std::string>{"4.50", "61.00", "12.00", "9.90", "3.20"}));
+    EXPECT_EQ(ItemField("DESCR"), (std::vector<std::string>{"Copier paper, A4", "Toner cartridge", "Desk stapler",
+                                                           "Ink, black", "meant for PENS"}));
+}
+
+// Cut fields takes the text being typed in the selected row before it cuts, so Paste fields puts
+// it into another row; a scratch-pad entry chosen from the grid's own menu is pasted into the grid.
+TEST_F(DataEdits, CutFieldsKeepsTheTypedTextAndTheGridMenuPastesFromTheScratchPad) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "SPAD.INI"),
+                                   "[ENTRIES]\nrowdescr=\vDESCR[0]\vFrom the scratch pad\v\n"));
+    Result r = DesktopText(kVendorItems +
+                           "click Win1.Lines_LBOX 1 2\nkey Win1.Lines_LBOX 1 N\nkey Win1.Lines_LBOX 1 e\n"
+                           "key Win1.Lines_LBOX 1 w\nchoose Win1 65414\nclick Win1.Lines_LBOX 4 2\nchoose Win1 65416\n"
+                           "click Win1.Lines_LBOX 3 2\nrclick Win1.Lines_LBOX 3 2\npopup -124\npress Win2.OK\n" +
+                           kStoreAndExit);
+    ExpectClean(r);
+    EXPECT_EQ(ItemField("DESCR"), (std::vector<std::string>{"", "Toner cartridge", "From the scratch pad", "New",
+                                                           "Pens, blue"}));
+}
+
+// Deleting every line of the invoice with the focus in one of them, then duplicating the new line
+// and saving, and a click in the header afterwards: no freed field is used.
+TEST_F(DataEdits, DeletedLinesHoldingTheFocusAndASaveAfterDuplicatingTheNewLine) {
+    Result r = DesktopText("type Win1.Lines.Row#3.ACCOUNT \"\"\nchoose Win1 65472\nchoose Win1 65477\n"
+                           "click Win1.Header.VEND_NUM\nchoose Win1 65478\nchoose Win1 2059\n"
+                           "close Win1\nanswer no\nclose Win1\nanswer yes\n", kInvoice);
+    ExpectClean(r);
+}
+
+// A field marked with Shift+click, copied and pasted through its own menu keeps its amount.
+TEST_F(DataEdits, CopyAndPasteFieldsFromAMarkedFieldsMenuKeepItsValue) {
+    Result r = DesktopText("mouse Win1.Header.TOTAL 2 2 8\nrclick Win1.Header.TOTAL\npopup -121\n"
+                           "rclick Win1.Header.INV_DATE\npopup -120\nchoose Win1 2059\nclose Win1\nanswer yes\n", kInvoice);
+    ExpectClean(r);
+    EXPECT_EQ(InvoiceHeader("TOTAL"), "       65.50");
+}
+
+// A sticky note typed into its field is saved and shown again in the next session.
+TEST_F(DataEdits, ATypedStickyNoteIsSavedAndReadBack) {
+    Result first = DesktopText(kVendors + "choose Win1 7001\ntype Win1.Note \"Call this vendor about toner\"\n"
+                                          "press Win1.Save\nclose Win1\nanswer yes\n");
+    ExpectClean(first);
+    Result second = DesktopText(kVendors + "choose Win1 7001\ndump Win1\nclose Win1\nclose Win1\nanswer yes\n");
+    ExpectClean(second);
+    EXPECT_TRUE(Has(second.journal, "Win1.Note TextEdit \"Call this vendor about toner\"")) << second.journal;
+}
+
+// The vendor's name stored with the vendor's header is shown by a Read in the next session.
+TEST_F(DataEdits, AStoredHeaderFieldIsReadBackInTheNextSession) {
+    Result first = DesktopText(kVendors + "type Win1.VEND_NAME \"Acme Office Supply\"\nchoose Win1 1011\n"
+                                          "close Win1\nanswer yes\n");
+    ExpectClean(first);
+    EXPECT_TRUE(Has(first.journal, "VENDOR CHANGED")) << first.journal;
+    Result second = DesktopText(kVendors + "dump Win1\nclose Win1\nclose Win1\nanswer yes\n");
+    ExpectClean(second);
+    EXPECT_TRUE(Has(second.journal, "Win1.VEND_NAME CTEd \"Acme Office Supply\"")) << second.journal;
+}
+
+// A note with a line wider than the host keeps is refused whole: the user's text stays in the
+// field and the host keeps the previous note.
+TEST_F(DataEdits, ANoteWithAnOverLongLineIsRefusedAndTheTypedTextStays) {
+    const std::string wide(81, 'x');
+    Result r = DesktopText("node Win1.Tree \" Go To \"\ntype Win1.Code \"note\"\nenter Win1.Code\n"
+                           "type Win1.VEND_NUM \"V100\"\nchoose Win1 4864\ntype Win1.TEXT \"short\\n" + wide +
+                           "\\nlast\"\nchoose Win1 4865\nnote after\ndump Win1\nnote end\nclose Win1\nanswer no\n"
+                           "close Win1\nanswer yes\n");
+    ExpectClean(r);
+    std::string after = DesktopSession::Step(r.journal, "after");
+    EXPECT_TRUE(Has(r.journal, "is longer than 80")) << r.journal;
+    EXPECT_TRUE(Has(after, "Win1.TEXT CMTEd \"short\\n" + wide + "\\nlast\"")) << after;
+    EXPECT_EQ(HostStrings(db_, "SELECT text FROM free_form_texts WHERE table_name = 'NOTE' ORDER BY line_no"),
+              (std::vector<std::string>{"Preferred supplier for paper.", "Net 30 days."}));
+}
+
+}  // namespace
