@@ -333,6 +333,7 @@ INSERT INTO code_tables VALUES
   ('STATE', 'CA', 'STATE_NAME', 'CALIFORNIA'), ('STATE', 'NY', 'STATE_NAME', 'NEW YORK'),
   ('STATE', 'TX', 'STATE_NAME', 'TEXAS'),
   ('VENDOR', 'V100', 'VEND_NAME', 'Acme Office Supply'), ('VENDOR', 'V200', 'VEND_NAME', 'Westside Furniture'),
+  ('VEND', 'V100', 'VEND_NAME', 'Acme Office Supply'), ('VEND', 'V200', 'VEND_NAME', 'Westside Furniture'),
   ('ACCOUNT', '6100', 'ACCT_NAME', 'Office supplies'),
   ('ATTCHTBL', 'VEND', 'OPEN', 'Y');
 -- Attachments: two stored with invoice 2, one added to invoice 1 but never stored.

@@ -95,8 +95,10 @@ int CNCTM_ProcessSelect(void* menu) {
     if (desktopProgram) WORKLIST_NAV_TerminateCommonData();
     if (CWIN_AppDisconnect(mainWin, name) != 0) MENU_ToggleItemCheck(menu, id);
     // The work list shown by the navigator no longer holds the application's work.
-    if (void* nav = desktopProgram ? HLNAV_GetMainNavigatorWin() : nullptr)
-        WORKLIST_Refresh(nav, HLNAV_GetActObjDetailContainer(nav, 4), 0);
+    if (desktopProgram) {
+        void* nav = HLNAV_GetMainNavigatorWin();
+        WORKLIST_Refresh(nav, nav ? HLNAV_GetActObjDetailContainer(nav, 4) : nullptr, 0);
+    }
     return 1;
 }
 

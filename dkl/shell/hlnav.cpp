@@ -14,6 +14,8 @@
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/goto.h"
 #include "dkl/shell/nmbar.h"
+#include "dkl/datawin/oicom.h"
+#include "platform/kit/tview_detail.h"
 #include "utilbox/elog.h"
 #include "wkres/internal.h"
 #include "wkres/wkres_access.h"
@@ -430,6 +432,11 @@ void HLNAV_SelectGivenNode(void* window, TVIEW_Node* node) {
     TVIEW_SelectNode(tview, node, 1);
 }
 
+TVIEW_Node* HLNAV_GetActObjNode(void* window, int index) {
+    NavWinData* d = S_Data(window);
+    return d && S_Valid(index) ? d->actNodes[index] : nullptr;
+}
+
 void HLNAV_SelectGivenActObjNode(void* window, int index) {
     void* tview = HLNAV_GetActObjTView(window);
     NavWinData* d = S_Data(window);
@@ -740,11 +747,39 @@ void S_FolderIcon(void* window, TVIEW_Node* node, bool open) {
     if (folder) TVIEW_SetNodeIcon(node, nullptr, RES_Get("HLNAV", open ? "OpenFolderIcon" : "CloseFolderIcon"));
 }
 
-void S_Toggle(void* tview, TVIEW_Node* node) {
-    bool open = !TVIEW_IsExpanded(node);
-    S_FolderIcon(VOBJ_GetWindow(tview), node, open);
-    TVIEW_Expand(tview, node, open ? 1 : 0);
+bool S_DraggedWithMouse(void* tview);
+
+// Expanding or collapsing is asked of the tree's procedure (214, 212), which sets the folder icon.
+void S_Toggle(void* tview, TVIEW_Node* node) { TVIEW_RequestExpand(tview, node, TVIEW_IsExpanded(node) ? 0 : 1); }
+
+// A request to expand (214) or collapse (212) the hit node: ignored when the selected node or the
+// hit node is the root; otherwise the folder icon follows, the kit expands or collapses and the
+// tree is redrawn (and its scroll bar follows an expansion).
+int S_ExpandRequest(void* tview, int event) {
+    TVIEW_Node* node = TVIEW_GetRequestNode(tview);
+    void* window = VOBJ_GetWindow(tview);
+    TVIEW_Node* root = TVIEW_GetRoot(tview);
+    if (!node || node == root || HLNAV_GetSelectedActObjNode(window) == root) return 1;
+    bool open = event == KEV_TVIEW_EXPAND;
+    S_FolderIcon(window, node, open);
+    int r = TVIEW_DetailDefNfy(tview, event);
     TVIEW_Update(tview);
+    if (open) OICOM_UpdateScrollbar(tview);
+    return r;
+}
+
+// A click in the client area: with the right button the selected node is shown, the navigator's
+// own menu pops up once the button is released, and the node is selected again.
+int S_ClientAreaClick(void* tview) {
+    int r = TVIEW_DetailDefNfy(tview, KEV_TVIEW_CLIENT_CLICK);
+    if (EVT_GetButton() != 3) return r;
+    void* window = VOBJ_GetWindow(tview);
+    TVIEW_Node* selected = HLNAV_GetSelectedActObjNode(window);
+    if (selected) TVIEW_ShowNode(tview, selected);
+    S_DraggedWithMouse(tview);
+    HLNAV_DefPopupMenuProcess(window);
+    if (selected && RES_IsLive(tview)) HLNAV_SelectGivenNode(window, selected);
+    return r;
 }
 
 // The mouse moved while its button is held after a press: a drag.
@@ -825,8 +860,7 @@ void S_LeftRight(void* tview, int key) {
     bool hasChildren = TVIEW_GetChildCount(node) > 0;
     if (key == kKeyLeft) {
         if (hasChildren && TVIEW_IsExpanded(node)) {
-            S_FolderIcon(window, node, false);
-            TVIEW_Expand(tview, node, 0);
+            TVIEW_RequestExpand(tview, node, 0);
         } else if (TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
                    parent && parent != TVIEW_GetRoot(tview)) {
             HLNAV_SelectGivenNode(window, parent);
@@ -837,8 +871,7 @@ void S_LeftRight(void* tview, int key) {
     if (TVIEW_IsExpanded(node)) {
         HLNAV_SelectGivenNode(window, TVIEW_GetRelative(tview, node, TVIEW_CHILD, 0));
     } else {
-        S_FolderIcon(window, node, true);
-        TVIEW_Expand(tview, node, 1);
+        TVIEW_RequestExpand(tview, node, 1);
     }
 }
 
@@ -988,6 +1021,20 @@ int HLNAV_TViewNfy(void* tview, int event) {
     }
     case KEV_KEY:
         return S_TreeKey(tview);
+    case KEV_TVIEW_COLLAPSE:   // also the drawing of a node, which has no request node
+        if (!TVIEW_GetRequestNode(tview)) return TVIEW_DefNfy(tview, event);
+        return S_ExpandRequest(tview, event);
+    case KEV_TVIEW_EXPAND:
+        return S_ExpandRequest(tview, event);
+    case KEV_TVIEW_EDIT_ASKED:
+    case KEV_TVIEW_EDIT_TOLD: {
+        // A label edit asked for a node other than the selected one is left alone.
+        auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+        if (node != HLNAV_GetSelectedActObjNode(VOBJ_GetWindow(tview))) return 1;
+        return TVIEW_DetailDefNfy(tview, event);
+    }
+    case KEV_TVIEW_CLIENT_CLICK:
+        return S_ClientAreaClick(tview);
     case KEV_NODE_DELETED: {
         S_NodeDeleted(tview, static_cast<TVIEW_Node*>(RES_GetNfyData(tview)));
         return 1;

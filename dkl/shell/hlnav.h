@@ -46,6 +46,21 @@ int HLNAV_SplitterNfy(void* splitter, int event);
 // The node of the view under the mouse of the current event, or null.
 TVIEW_Node* HLNAV_GetNodeUnderMouse(void* tview);
 
+// ---- Detail views (a tree view in detail mode over the rows of a list box) ----------------------------
+// The list box is the caller's variable, passed by reference; an empty one is asked of the view's
+// owner with event 237 (answered through HLNAV_SetTViewLBoxForRightClickWorkAround).
+void HLNAV_TViewNfyFocusLost(void* tview, void** lbox);
+void HLNAV_TViewNfyNodeClick(void* tview, TVIEW_Node* node, void** lbox, int index);
+void HLNAV_TViewNfyViewChange(void* tview);
+void HLNAV_TViewNfyClientAreaClick(void* tview, void** lbox, int index, void* data);
+// The list box's row of the node (its place among the root's children, from 1) made current,
+// selected (the others unselected first with clear) and, with focus, given the focus; without a
+// node the list's selection display is cleared (kept with clear) and its focus cell reset.
+void HLNAV_DVuRightClickSelectWorkaround(void** lbox, void* tview, TVIEW_Node* node, int clear, int focus);
+void HLNAV_SetTViewLBoxForRightClickWorkAround(void** lbox, void* eventData);
+// The detail view's column (from 1) under the mouse; -1 outside the columns or outside detail mode.
+int HLNAV_GetDVuColUnderMouse(void* tview);
+
 // ---- Shared record and registration ---------------------------------------------------------------
 void* HLNAV_InitCommonClientData();
 void HLNAV_DestroyCommonClientData(void* data);
@@ -80,6 +95,7 @@ void* HLNAV_GetActObjNodePrivateData(void* tview, TVIEW_Node* node);
 int HLNAV_SetActObjNodePrivateData(void* tview, TVIEW_Node* node, void* data);
 void HLNAV_SelectGivenNode(void* window, TVIEW_Node* node);
 void HLNAV_SelectGivenActObjNode(void* window, int index);
+TVIEW_Node* HLNAV_GetActObjNode(void* window, int index);   // the activity node of the index, or null
 void HLNAV_SetSelectedActObjNode(void* window, TVIEW_Node* node);
 TVIEW_Node* HLNAV_GetSelectedActObjNode(void* window);
 void HLNAV_SetPrevSelectedActObjNode(void* window, TVIEW_Node* node);

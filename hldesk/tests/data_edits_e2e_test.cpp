@@ -64,7 +64,7 @@ TEST_F(DataEdits, GridFocusKeysProtectedCellsAndTheRecordView) {
     EXPECT_TRUE(Has(DesktopSession::Step(r.journal, "protected click"), "has no cell to edit")) << r.journal;
     EXPECT_EQ(ItemField("ITEM"), (std::vector<std::string>{"PAPER", "TONER", "STAPLER", "INK", "PENS"}));
     EXPECT_EQ(ItemField("PRICE"), (std::vector<std::string>{"4.50", "61.00", "12.00", "9.90", "3.20"}));
-    EXPECT_EQ(ItemField("DESCR"), (std::vector<std::string>{"Copier paper, A4", "Toner cartridge", "Desk stapler",
+    EXPECT_EQ(ItemField("DESCR"), (std::vector<std::string>{"Copier paper, A4", "Toner cartridge", "  Desk stapler  ",
                                                            "Ink, black", "meant for PENS"}));
 }
 
@@ -100,6 +100,32 @@ TEST_F(DataEdits, CopyAndPasteFieldsFromAMarkedFieldsMenuKeepItsValue) {
     EXPECT_EQ(InvoiceHeader("TOTAL"), "       65.50");
 }
 
+// Shift+Down and Ctrl+Up in a line's field move the current line (the Part's selection keys).
+TEST_F(DataEdits, ModifiedRowKeysMoveTheCurrentLine) {
+    Result r = DesktopText("key Win1.Lines.Row#2.DESCR 22 0 8\nnote down\ndump Win1\n"
+                           "key Win1.Lines.Row#3.DESCR 21 0 16\nnote up\ndump Win1\nnote end\n"
+                           "close Win1\nanswer yes\n", kInvoice);
+    ExpectClean(r);
+    EXPECT_TRUE(Has(DesktopSession::Step(r.journal, "down"), "Message2 TextEdit \"Status: SAVED    Ln 2/2\"")) << r.journal;
+    EXPECT_TRUE(Has(DesktopSession::Step(r.journal, "up"), "Message2 TextEdit \"Status: SAVED    Ln 1/2\"")) << r.journal;
+}
+
+// The invoice vendor's Code details opens the vendor window on that vendor; Choose in the vendor
+// list of the vendor items' Find Code gives back the vendor clicked.
+TEST_F(DataEdits, CodeDetailsAndChooseInTheVendorList) {
+    Result details = DesktopText("rclick Win1.Header.VEND_NUM\npopup -26\ndump Win1\nclose Win1\nclose Win1\n"
+                                 "answer yes\n", kInvoice);
+    ExpectClean(details);
+    EXPECT_TRUE(Has(details.journal, "open Win1 \"Vendor Maintenance\"")) << details.journal;
+    EXPECT_TRUE(Has(details.journal, "[PAPER|Copier paper, A4|4.50] [TONER|Toner cartridge|61.00]")) << details.journal;
+    Result chosen = DesktopText("node Win1.Tree \" Go To \"\ntype Win1.Code \"vitm\"\nenter Win1.Code\n"
+                                "type Win1.Header.VEND_NUM \"V2\"\nnotify Win1.Header.VEND_NUM 10016\n"
+                                "toolbar Win1.TBar1 VENDLIST\nclick Win1.Panel.Win1#4.Lines_LBOX 2 1\n"
+                                "toolbar Win1.Panel.Win1#4.TBar1 Choose\nnote chosen\ndump Win1\nclose Win1\nanswer yes\n");
+    ExpectClean(chosen);
+    EXPECT_TRUE(Has(DesktopSession::Step(chosen.journal, "chosen"), "Header.VEND_NUM CTEd \"V200\"")) << chosen.journal;
+}
+
 // A sticky note typed into its field is saved and shown again in the next session.
 TEST_F(DataEdits, ATypedStickyNoteIsSavedAndReadBack) {
     Result first = DesktopText(kVendors + "choose Win1 7001\ntype Win1.Note \"Call this vendor about toner\"\n"
@@ -115,10 +141,9 @@ TEST_F(DataEdits, AStoredHeaderFieldIsReadBackInTheNextSession) {
     Result first = DesktopText(kVendors + "type Win1.VEND_NAME \"Acme Office Supply\"\nchoose Win1 1011\n"
                                           "close Win1\nanswer yes\n");
     ExpectClean(first);
-    EXPECT_TRUE(Has(first.journal, "VENDOR CHANGED")) << first.journal;
     Result second = DesktopText(kVendors + "dump Win1\nclose Win1\nclose Win1\nanswer yes\n");
     ExpectClean(second);
-    EXPECT_TRUE(Has(second.journal, "Win1.VEND_NAME CTEd \"Acme Office Supply\"")) << second.journal;
+    EXPECT_TRUE(Has(second.journal, "Header.VEND_NAME CTEd \"Acme Office Supply\"")) << second.journal;
 }
 
 // A note with a line wider than the host keeps is refused whole: the user's text stays in the

@@ -400,8 +400,10 @@ TEST_F(Hldesk, DemoGridShowsEditsAndStoresTheVendorItems) {
         {"store", {row(2, "\"TONER\" | \"Toner, black\" | \"01 02 99\" | \"61.00\""), row(4, "\"INK\" | \"Ink, black\" | \"\" | \"9.90\"")}},
         // Shift+Down three times from line 2 ends on line 5.
         {"range", {row(5, "\"PENS\" | \"Pens, red\" focus | \"\" | \"3.20\"")}},
-        // Clicks on the protected item and price left the cursor on line 3's description.
-        {"protected", {row(3, "\"STAPLER\" | \"Stapler, heavy\" focus | \"\" | \"12.00\"")}},
+        // Clicks on the protected item and price of other lines leave the cursor on the price
+        // clicked last, where nothing can be typed.
+        {"protected", {row(3, "\"STAPLER\" | \"Stapler, heavy\" | \"\" | \"12.00\""),
+                       row(5, "\"PENS\" | \"Pens, red\" | \"\" | \"3.20\" focus")}},
     };
     for (const Shown& s : shown) {
         std::string step = Step(run.journal, s.step);
@@ -535,9 +537,9 @@ TEST_F(Hldesk, DemoRecordViewShowsTheCurrentRow) {
     EXPECT_LT(opened, shown) << run.journal;
     std::string after = run.journal.substr(shown);
     // Row 3 of the five read, then row 4 after Next; OK ends the modal run.
-    EXPECT_NE(after.find("VITM_REC.1 TextEdit \"STAPLER\"\n  VITM_REC.2 TextEdit \"Desk stapler\""), std::string::npos) << after;
+    EXPECT_NE(after.find("VITM_REC.1 TextEdit \"STAPLER\" readonly\n  VITM_REC.2 TextEdit \"Desk stapler\""), std::string::npos) << after;
     EXPECT_NE(after.find("Record  3 of  5 Current Records"), std::string::npos) << after;
-    EXPECT_NE(after.find("VITM_REC.1 TextEdit \"INK\""), std::string::npos) << after;
+    EXPECT_NE(after.find("VITM_REC.1 TextEdit \"INK\" readonly"), std::string::npos) << after;
     EXPECT_NE(after.find("Record  4 of  5 Current Records"), std::string::npos) << after;
     EXPECT_NE(after.find("modal VITM_REC -> 0"), std::string::npos) << after;
 }

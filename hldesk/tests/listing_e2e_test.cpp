@@ -158,10 +158,11 @@ TEST_F(Listings, DocumentListingPagesApprovesOnTheHostAndShowsARefusal) {
     // Three pages forward show every entry once, the stored invoice among them; back shows the
     // pages as they were.
     // Rows whose key opens a document show the document icon, 16 units square and centred in the
-    // first column's cell (80 wide, one 14-unit line high); the row past the last entry shows none.
+    // first column's cell (40 wide, the least a column is drawn at, one 14-unit line high); the row
+    // past the last entry shows none.
     std::string first = Step(journal, "page 1");
-    EXPECT_NE(first.find("row 1: image(SUSF_Doc 32,-1,48,15) focus | \"BT\""), std::string::npos) << first;
-    EXPECT_NE(first.find("row 2: image(SUSF_Doc 32,13,48,29) | \"\""), std::string::npos) << first;
+    EXPECT_NE(first.find("row 1: image(SUSF_Doc 12,-1,28,15) focus | \"BT\""), std::string::npos) << first;
+    EXPECT_NE(first.find("row 2: image(SUSF_Doc 12,13,28,29) | \"\""), std::string::npos) << first;
     EXPECT_NE(Step(journal, "page 3").find("row 2: \"\" | \"\""), std::string::npos) << Step(journal, "page 3");
     std::vector<std::string> seen;
     for (const char* page : {"page 1", "page 2", "page 3"})

@@ -154,6 +154,13 @@ TEST_F(DesktopShell, ToolbarButtonsFollowTheActiveWindowsMenuBar) {
     EXPECT_NE(back, std::string::npos) << run.journal;
 }
 
+// File > Open document from the main window opens document entry in the connected application.
+TEST_F(DesktopShell, OpenDocumentFromTheMainWindowOpensDocumentEntry) {
+    RunResult run = Desktop(kSignOn + "choose Win1 2042\npress Win1.Cancel\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has(run.journal, "open Win1 \"Document Entry\"")) << run.journal;
+}
+
 TEST_F(DesktopShell, StickyNoteOpensFromATableWindowOnlyWhileNotesAreOn) {
     RunResult on = Desktop(kSignOn + kOpenVendors + "choose Win1 7001\n" + kExit);
     ASSERT_EQ(on.status, 0) << on.output;

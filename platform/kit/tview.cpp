@@ -2,6 +2,7 @@
 // root; selection sends 217 and deletion 227 per node.
 #include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
+#include "platform/kit/tview_detail.h"
 
 #include <algorithm>
 
@@ -218,5 +219,11 @@ int TVIEW_IsNodeShown(const void* tview, const TVIEW_Node* node) {
 }
 
 namespace kitcore {
-void SetTviewHit(void* tview, TVIEW_Node* node) { S_State(tview, "event node").hit = node; }
+// A mouse event's node: a node is hit on its label; without one, a detail view is hit in its
+// client area.
+void SetTviewHit(void* tview, TVIEW_Node* node) {
+    S_State(tview, "event node").hit = node;
+    int empty = TVIEW_GetViewMode(tview) == TVIEW_MODE_DETAIL ? TVIEW_HIT_CLIENT : TVIEW_HIT_NONE;
+    TVIEW_SetHitPart(tview, node ? TVIEW_HIT_LABEL : empty);
+}
 }  // namespace kitcore

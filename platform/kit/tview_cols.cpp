@@ -2,6 +2,7 @@
 // family record of the tree view, beside its nodes.
 #include "platform/kit/family.h"
 #include "platform/kit/internal.h"
+#include "platform/kit/tview_detail.h"
 
 #include <map>
 
@@ -44,6 +45,11 @@ int TVIEW_GetColWidth(const void* tview, int col) {
     S_TviewCols& s = S_Cols(tview, "TVIEW_GetColWidth");
     auto found = s.columns.find(col);
     return found == s.columns.end() ? 80 : found->second.width;
+}
+
+int TVIEW_GetColCount(const void* tview) {
+    S_TviewCols& s = S_Cols(tview, "TVIEW_GetColCount");
+    return s.columns.empty() ? 0 : s.columns.rbegin()->first;
 }
 
 void TVIEW_SetColHeader(void* tview, int col, char* buffer) {

@@ -91,39 +91,6 @@ bool S_HasUserOptionsSection(const std::string& file) {
     return false;
 }
 
-// A value of [User Options] read from its whole line, however long: an application's name may
-// take more than the 254 characters of a line the INI reader keeps. False when it is missing.
-bool S_WholeValue(const std::string& file, const std::string& key, std::string& value) {
-    std::string text;
-    if (!os::ReadWholeFile(file, text)) return false;
-    bool inSection = false;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos) continue;
-        if (line[first] == '[') {
-            inSection = STR_CompareNoCase(line.substr(first, 14).c_str(), "[User Options]") == 0;
-            continue;
-        }
-        size_t equals = line.find('=');
-        if (!inSection || equals == std::string::npos) continue;
-        std::string name = line.substr(first, equals - first);
-        name.erase(name.find_last_not_of(" \t") + 1);
-        if (name != key) continue;
-        value = line.substr(equals + 1);
-        value.erase(0, std::min(value.size(), value.find_first_not_of(" \t")));
-        if (!value.empty() && value[0] == '"') value.erase(0, 1);
-        value.erase(value.find_last_not_of(" \t\r") + 1);
-        if (!value.empty() && value.back() == '"') value.pop_back();
-        return true;
-    }
-    return false;
-}
-
 void S_Write(const char* file, const char* key, const std::string& value, ElogRecord* rec) {
     ParseWriteValueNoFail(file, "User Options", key, value.c_str(), rec);
 }
@@ -264,7 +231,7 @@ void CWIN_InitUserOptionsFromINI(const char* name) {
         for (int i = 0; i < count; ++i) {
             std::string app, path1, path2;
             std::string n = std::to_string(i);
-            if (!S_WholeValue(found, "App" + n, app) || !S_Value(found, ("Path1App" + n).c_str(), path1) ||
+            if (!S_Value(found, ("App" + n).c_str(), app) || !S_Value(found, ("Path1App" + n).c_str(), path1) ||
                 !S_Value(found, ("Path2App" + n).c_str(), path2))
                 continue;
             if (ParseIsStrSpaces(app.c_str()) || ParseIsStrSpaces(path1.c_str())) continue;

@@ -197,15 +197,17 @@ void S_ProtectedDoubleClick(void* grid, LBOX_Cell cell) {
 }
 
 // A single click on a protected cell: in the row of the previous cell the cursor goes back there;
-// on another row it stays on the clicked cell with the editor closed (its pending text taken), so
-// what is typed next is refused there instead of landing in a row the user did not pick.
-void S_ProtectedClick(void* grid, LBOX_Cell cell) {
+// on another row the row is picked as a click on its label picks it, and the cursor stays on the
+// clicked cell with the editor closed (its pending text taken), so what is typed next is refused
+// there instead of landing in a row the user did not pick.
+void S_ProtectedClick(void* grid, LBOX_Cell cell, unsigned mods) {
     CLBoxRec* g = Rec(grid);
     if (g->prevCurCell.col != -1 && g->prevCurCell.row == cell.row) {
         S_ReturnToPrevCell(grid);
     } else {
         S_ClosePendingEdit(grid);
         LBOX_GoToCell(grid, cell);
+        clbox::SelectRowsByModifiers(grid, mods);
         g->prevCurCell = kNoCell;
     }
     CLBOX_ResetCursor(grid);
@@ -243,7 +245,7 @@ int S_Click(void* grid) {
     }
     if (!S_ColEditable(grid, cur.col)) {
         if (dbl) S_ProtectedDoubleClick(grid, cur);
-        else S_ProtectedClick(grid, cur);
+        else S_ProtectedClick(grid, cur, mods);
         return 1;
     }
     CLBOX_ResetCursor(grid);

@@ -1,5 +1,6 @@
 // The grid list box's class, its module-wide colours and keys, and its model: cell texts, row and
 // column colours, column states, set-up and tear-down, and the accessor families.
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +59,14 @@ void S_HoldEveryCell(void* grid, int rows, int cols) {
         for (int c = 1; c <= cols; ++c) LBOX_SetCellValue(grid, r, c, 1);
 }
 
-// Step 3 of the set-up for one column; false when the column has no specification.
+// The width a column is drawn at for its width in characters (the edit width or the widest line
+// of the heading), in the grid's font with a margin.
+int S_ColumnPixels(int chars) {
+    constexpr int kCharPixels = 7, kMargin = 10, kLeast = 40;
+    return std::max(kLeast, chars * kCharPixels + kMargin);
+}
+
+// The set-up of one column from its specification; false when the column has none.
 bool S_SetUpColumn(CLBoxRec* g, int c) {
     CLBoxColInfo* info = &g->colInfo[c - 1];
     info->flags = 0;
@@ -75,6 +83,7 @@ bool S_SetUpColumn(CLBoxRec* g, int c) {
     else CLBOX_SetColors(g, c, 1, 2, nullptr, g_module.notEditableBg);
     int width = COLSP_GetEditWidth(colSp);
     if (width < 0) width = 0;
+    LBOX_SetColWidth(g, c, S_ColumnPixels(COLSP_GetColWidth(colSp)));
     for (int r = 1; r <= g->numRow; ++r) g->cellInfo[r * g->numCol + c - 1] = static_cast<char*>(std::calloc(width + 1, 1));
     return true;
 }

@@ -92,6 +92,11 @@ void* S_AddRowPanel(void* list) {
     if (!clone) return nullptr;
     RES_SetNfy(clone, S_RowPanelNfy);
     RES_AddChild(list, clone);
+    // Each panel of the pool lies one row pitch below the one before it, as the template lies.
+    VOBJ_Rect shape{};
+    VOBJ_GetRect(p->resPanel, &shape);
+    VOBJ_SetBounds(clone, p->leftMargin, p->topMargin + S_Pool(list) * PNLST_GetRowPitch(list), shape.right - shape.left,
+                   shape.bottom - shape.top);
     ARR_Set(p->rowPanels, ARR_Append(p->rowPanels, sizeof(void*)), clone);
     if (RES_IsInitialized(list)) RES_Init(clone);
     return clone;

@@ -10,6 +10,7 @@
 
 #include "dkl/shell/dkl.h"
 #include "platform/kit/kittest.h"
+#include "platform/routeview/routeview.h"
 #include "wkres/appwin/connect.h"
 #include "wkres/crosscalls.h"
 #include "wkres/testing/desk_fixture.h"
@@ -133,8 +134,11 @@ TEST_F(ConnectionsMenu, KeepsFifteenItemsAndChoosingOneFlipsItsConnection) {
     RES_Notify(menu, KEV_MENU_DROP);
     EXPECT_EQ(MENU_IsItemChecked(menu, 65457), 1);
     ASSERT_EQ(MENU_Choose(menu, 65457), 1);
+    routeview::ClearJournal();
     CNCTM_ProcessSelect(menu);
     EXPECT_EQ(CWIN_AppIsConnected(win_, "FIN"), 0);
+    auto journal = routeview::Journal();   // the work list no longer shows the application's work
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "work list refreshed"), journal.end());
     RES_Notify(menu, KEV_MENU_DROP);
     EXPECT_EQ(MENU_IsItemChecked(menu, 65457), 0);
     ASSERT_EQ(MENU_Choose(menu, 65457), 1);

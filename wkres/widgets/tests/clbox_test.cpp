@@ -278,7 +278,7 @@ TEST_F(Grid, StoreWithOneSelectedRowChangesOnlyThatRowOnTheHost) {
     WIN_Close(win);
 }
 
-TEST_F(Grid, ShiftDownSelectsARangeAndProtectedCellsKeepTheCursor) {
+TEST_F(Grid, ShiftDownSelectsARangeAndProtectedCellsPickTheirRow) {
     void* win = OpenWindow();
     ASSERT_NE(win, nullptr);
     Run("click Win1.Lines_LBOX 2 2\nkey Win1.Lines_LBOX 22 0 8\nkey Win1.Lines_LBOX 22 0 8\nkey Win1.Lines_LBOX 22 0 8\n");
@@ -289,13 +289,15 @@ TEST_F(Grid, ShiftDownSelectsARangeAndProtectedCellsKeepTheCursor) {
     Run("key Win1.Lines_LBOX 22\n");
     EXPECT_EQ(LBOX_GetCurRow(grid_), 1);
     EXPECT_EQ(Selected(), "SUUUU");
-    // A click on a protected cell (the item, the price) leaves the cursor where it was.
-    Run("click Win1.Lines_LBOX 3 2\nclick Win1.Lines_LBOX 4 1\n");
+    // A click on a protected cell of the cursor's row leaves the cursor where it was; on another
+    // row it picks that row and stays on the clicked cell, where nothing can be typed.
+    Run("click Win1.Lines_LBOX 3 2\nclick Win1.Lines_LBOX 3 4\n");
     EXPECT_EQ(LBOX_GetCurRow(grid_), 3);
     EXPECT_EQ(LBOX_GetCurCol(grid_), 2);
     Run("click Win1.Lines_LBOX 5 4\n");
-    EXPECT_EQ(LBOX_GetCurRow(grid_), 3);
-    EXPECT_EQ(LBOX_GetCurCol(grid_), 2);
+    EXPECT_EQ(LBOX_GetCurRow(grid_), 5);
+    EXPECT_EQ(LBOX_GetCurCol(grid_), 4);
+    EXPECT_EQ(Selected(), "UUUUS");
     // Typing into a protected cell is refused: the editor does not open there.
     LBOX_CancelEdit(grid_);
     LBOX_Cell item{1, 2};
