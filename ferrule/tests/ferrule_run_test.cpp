@@ -334,7 +334,7 @@ TEST_F(FerruleRun, CodeOthersMayChangeIsNotCopiedOrRun) {
     EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/TIDEMARK.STP"));
     std::string log = Log();
     for (const std::string& line : {
-             "Copy of \"" + remote_ + "/BIN/PROG.EXE\" refused (1004): a program or script must be owned by root",
+             "Copy of \"" + remote_ + "/BIN/PROG.EXE\" refused (1004): a program, script or library must be owned by root",
              "Copy of \"" + remote_ + "/BIN/TOOL\" refused (1004)",
              "Copy of \"" + remote_ + "/SYSTEM/TIDEPOST.BAT\" refused (1004)",
              std::string("2 file(s) could not be updated; TIDEMARK.STP was left as it was"),
@@ -391,6 +391,47 @@ TEST_F(FerruleRun, UnmadeFoldersKeepTheStampAndPipesAreSkipped) {
     EXPECT_EQ(Read(local_ + "/LIB/SUB/X.DAT"), "x") << Log();
     EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp);
     EXPECT_FALSE(fs::exists(local_ + "/LIB/PIPE.DAT"));
+}
+
+// Libraries are code too: one others may change is not copied, by its name ("*.so*") or because it
+// lands in the installation's library folder. A link is followed only when root or the
+// installation's owner made it and what it leads to passes the program check.
+TEST_F(FerruleRun, LibrariesAndLinksPassTheProgramCheck) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[LIB]\nINCLUDE=*.*\n");
+    Put(remote_ + "/LIB/libvendor.so.1", "library");
+    Put(remote_ + "/LIB/PLAIN.DAT", "data");
+    Put(remote_ + "/LIB/OPEN.DAT", "anyone may change this");
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    fs::permissions(remote_ + "/LIB/libvendor.so.1", fs::perms::group_write, fs::perm_options::add);
+    fs::permissions(remote_ + "/LIB/OPEN.DAT", fs::perms::others_write, fs::perm_options::add);
+    fs::create_symlink(remote_ + "/LIB/OPEN.DAT", remote_ + "/LIB/LINKED.DAT");
+    fs::create_symlink(remote_ + "/LIB/PLAIN.DAT", remote_ + "/LIB/SAFE.DAT");
+    const bool root = geteuid() == 0;
+    if (root) {   // a link made by another user, to a file that passes
+        fs::create_symlink(remote_ + "/LIB/PLAIN.DAT", remote_ + "/LIB/THEIRS.DAT");
+        ASSERT_EQ(lchown((remote_ + "/LIB/THEIRS.DAT").c_str(), 65534, 65534), 0);
+    }
+    // The library folder is the one the update fills: any file landing there is code. The
+    // update's own library is there already.
+    setenv("HL_LIBDIR", (local_ + "/LIB").c_str(), 1);
+    fs::create_directories(local_ + "/LIB");
+    fs::copy_file(std::string(HL_BINARY_DIR) + "/lib/libfrl.so", local_ + "/LIB/libfrl.so");
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    unsetenv("HL_LIBDIR");
+    EXPECT_FALSE(fs::exists(local_ + "/LIB/libvendor.so.1"));
+    EXPECT_FALSE(fs::exists(local_ + "/LIB/OPEN.DAT")) << "group or others may write it, in the library folder";
+    EXPECT_FALSE(fs::exists(local_ + "/LIB/LINKED.DAT"));
+    EXPECT_FALSE(fs::exists(local_ + "/LIB/THEIRS.DAT"));
+    EXPECT_EQ(Read(local_ + "/LIB/PLAIN.DAT"), "data");
+    EXPECT_EQ(Read(local_ + "/LIB/SAFE.DAT"), "data");
+    EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/TIDEMARK.STP"));
+    const std::string log = Log();
+    for (const std::string& line : {
+             "Copy of \"" + remote_ + "/LIB/libvendor.so.1\" refused (1004)",
+             "Copy of \"" + remote_ + "/LIB/LINKED.DAT\" refused (1004)",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
+    if (root) EXPECT_NE(log.find("/LIB/THEIRS.DAT\" refused (1004): a link must be made by root"), std::string::npos) << log;
 }
 
 // Started from a folder whose name holds a blank, with an argument holding one: each stays one word.

@@ -114,11 +114,29 @@ bool S_EndsWithNoCase(const std::string& name, std::string_view end) {
 
 // A file a run may start: a program (an execute bit, or a program's or script's name ending) or
 // the post-update batch.
-bool S_IsCode(const std::string& name, mode_t mode) {
+bool S_CodeName(const std::string& path) {
+    for (std::string_view end : {".EXE", ".BAT", ".COM", ".CMD", ".SH", ".DLL"})
+        if (S_EndsWithNoCase(path, end)) return true;
+    // A shared library, versioned or not: "libx.so", "libx.so.1.2".
+    const std::string name = os::BaseName(path);
+    const size_t so = name.find(".so");
+    return so != std::string::npos && (so + 3 == name.size() || name[so + 3] == '.');
+}
+
+std::string S_RealFolder(const std::string& path) {
+    char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+    std::string folder = real ? real : "";
+    std::free(real);
+    return folder;
+}
+
+// What the suite may run or load: a file with an execute bit, a program, script or library by its
+// network or local name, or any file that lands in the installation's library folder.
+bool S_IsCode(const std::string& remote, const std::string& local, mode_t mode) {
     if (mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
-    for (std::string_view end : {".EXE", ".BAT", ".COM", ".CMD", ".SH"})
-        if (S_EndsWithNoCase(name, end)) return true;
-    return false;
+    if (S_CodeName(remote) || S_CodeName(local)) return true;
+    const std::string libraries = S_RealFolder(os::LibraryDirectory());
+    return !libraries.empty() && S_RealFolder(os::DirName(local)) == libraries;
 }
 
 // The owner of the installation: the owner of the running program's file.
@@ -129,9 +147,18 @@ uid_t S_InstallationOwner() {
 
 // Code from the network tree is taken only from a file that root or the installation's owner owns
 // and that nobody else may change.
+bool S_TrustedOwner(uid_t owner) { return owner == 0 || owner == S_InstallationOwner(); }
+
 bool S_TrustedCode(const struct stat& info) {
-    const bool owner = info.st_uid == 0 || info.st_uid == S_InstallationOwner();
-    return owner && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return S_TrustedOwner(info.st_uid) && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A symbolic link in the network tree chooses what the local file becomes: it is followed only
+// when root or the installation's owner made it and the file it leads to passes the program check.
+bool S_TrustedLink(const std::string& remote, const struct stat& target) {
+    struct stat link {};
+    if (::lstat(remote.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    return S_TrustedOwner(link.st_uid) && S_TrustedCode(target);
 }
 
 // A file where there is none yet: written unnamed in its folder (O_TMPFILE, mode 0600) and given
@@ -180,12 +207,21 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
         return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, error);
     }
     // Checked on the opened file, so the file copied is the file checked.
-    if (S_IsCode(remote, info.st_mode) && !S_TrustedCode(info)) {
+    if (S_IsCode(remote, localPath, info.st_mode) && !S_TrustedCode(info)) {
         close(from);
         if (log)
             std::fprintf(log,
-                         "Copy of \"%s\" refused (%d): a program or script must be owned by root or the "
-                         "installation's owner and writable by no one else. The local copy was kept.\n",
+                         "Copy of \"%s\" refused (%d): a program, script or library must be owned by root or "
+                         "the installation's owner and writable by no one else. The local copy was kept.\n",
+                         remotePath, FRL_REMOTE_UNTRUSTED);
+        return FRL_REMOTE_UNTRUSTED;
+    }
+    if (!S_TrustedLink(remote, info)) {
+        close(from);
+        if (log)
+            std::fprintf(log,
+                         "Copy of \"%s\" refused (%d): a link must be made by root or the installation's owner "
+                         "and lead to a file writable by no one else. The local copy was kept.\n",
                          remotePath, FRL_REMOTE_UNTRUSTED);
         return FRL_REMOTE_UNTRUSTED;
     }
