@@ -232,6 +232,13 @@ uint32_t ZMXCommPipe::openPipe(uint32_t mode, uint32_t timeout) {
     return 0;
 }
 
+uint32_t ZMXCommPipe::writeAvailable(const void* buffer, uint32_t length, uint32_t* count) {
+    if (count) *count = 0;
+    if (!mboolIsInitialized) return setPrimaryError(3005, kZMXNotInitialized);
+    if (uint32_t rc = notConnected()) return rc;
+    return mpCommPipe->writeAvailable(buffer, length, count);
+}
+
 uint32_t ZMXCommPipe::writePipe(const void* buffer, uint32_t length, uint32_t* count) {
     if (count) *count = 0;
     if (!mboolIsInitialized) return setPrimaryError(3005, kZMXNotInitialized);

@@ -70,6 +70,10 @@ static uint64_t S_Units(uint64_t size, uint32_t unit) { return (size + unit - 1)
 
 void ZMXAbstractCommPipe::setWriteWait(uint32_t) {}
 
+uint32_t ZMXAbstractCommPipe::writeAvailable(const void* buffer, uint32_t length, uint32_t* count) {
+    return writePipe(buffer, length, count);
+}
+
 uint32_t ZMXAbstractCommPipe::peekPipe(void* buffer, uint32_t length, uint32_t* count) {
     if (count) *count = 0;
     if (!mboolIsInitialized) return setPrimaryError(3005, kZMXNotInitialized);

@@ -78,6 +78,10 @@ public:
     // mode); 0: as the pipe's own mode says. Pipes that never wait for room ignore it. Declared
     // after the operations above so that their order in the table stays as it was.
     virtual void setWriteWait(uint32_t milliseconds);
+    // Writes as much of the buffer as the partner has room for now, never waiting: 0 with *count
+    // the bytes taken (possibly none), or the write's error. Pipes that cannot write without
+    // waiting write the whole buffer as writePipe does.
+    virtual uint32_t writeAvailable(const void* buffer, uint32_t length, uint32_t* count);
 
 protected:
     const char* getINIFileName() const { return mpszINIFileName; }

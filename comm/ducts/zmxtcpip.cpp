@@ -501,6 +501,27 @@ uint32_t ZMXGenericTcpipPipe::writePipe(const void* buffer, uint32_t length, uin
     return 0;
 }
 
+uint32_t ZMXGenericTcpipPipe::writeAvailable(const void* buffer, uint32_t length, uint32_t* count) {
+    if (count) *count = 0;
+    if (!mboolIsInitialized) return setPrimaryError(3005, kZMXTransportNotInitialized);
+    if (uint32_t rc = checkConnection()) return rc;
+    const char* bytes = static_cast<const char*>(buffer);
+    uint32_t sent = 0;
+    while (sent < length) {
+        uint32_t chunk = std::min(length - sent, kZMXIOBufferSize);
+        chunk = std::max<uint32_t>(1, std::min(chunk, calculateMaxBufferSize(bytes + sent, chunk)));
+        int32_t rc = ZMXSend(mlConnectSocket, bytes + sent, static_cast<int32_t>(chunk), 0);
+        if (rc > 0) {
+            sent += static_cast<uint32_t>(rc);
+            continue;
+        }
+        if (mlLastPortableError != ZMX_SOCKERR_WOULDBLOCK) return setPrimaryError(3015, "There was an error Writing to the Comm Pipe!");
+        break;
+    }
+    if (count) *count = sent;
+    return 0;
+}
+
 void ZMXGenericTcpipPipe::keepListenerReply(const char* buffer, uint32_t count, bool failed) {
     if (count >= 12 && std::memcmp(buffer, "TCPIPCICSERR", 12) == 0) {
         mszServerNewPassword[0] = '\0';

@@ -126,6 +126,7 @@ public:
     uint32_t disconnectPipe() override;
     uint32_t openPipe(uint32_t mode) override;
     uint32_t writePipe(const void* buffer, uint32_t length, uint32_t* count) override;
+    uint32_t writeAvailable(const void* buffer, uint32_t length, uint32_t* count) override;
     uint32_t readPipe(void* buffer, uint32_t length, uint32_t* count) override;
     uint32_t peekPipe(void* buffer, uint32_t length, uint32_t* count) override;
     uint32_t closePipe() override;

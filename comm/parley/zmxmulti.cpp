@@ -3,6 +3,7 @@
 // away and receives round the connected partners in turn.
 #include "comm/parley/zmxmulti.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -139,6 +140,47 @@ uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message) {
     }
 }
 
+uint32_t ZMXChainSession::send(ZMXMessage* message) {
+    if (!mulChainServer) return ZMXSingleSession::send(message);
+    if (!mpCommPipe) return notOpen();
+    if (!message) return processError(3015, nullptr);
+    const void* network = nullptr;
+    uint32_t size = 0;
+    message->getNetworkMessage(&network);
+    message->getMessageSize(&size);
+    const char* bytes = static_cast<const char*>(network);
+    const auto now = std::chrono::steady_clock::now();
+    uint32_t taken = 0;
+    if (mOutgoing.empty()) {
+        if (uint32_t rc = mpCommPipe->writeAvailable(bytes, size, &taken)) return processError(rc, nullptr);
+        if (taken >= size) return 0;
+        mSendDeadline = now + messageTime(size - taken);
+    } else {
+        // Behind answers still waiting: this one waits too, and adds its own time.
+        mSendDeadline = std::max(mSendDeadline, now) + (messageTime(size) - messageTime(0));
+    }
+    mOutgoing.insert(mOutgoing.end(), bytes + taken, bytes + size);
+    return 0;
+}
+
+uint32_t ZMXChainSession::flushOutgoing() {
+    if (mOutgoing.empty()) return 0;
+    if (!mpCommPipe) return notOpen();
+    uint32_t taken = 0;
+    const uint32_t waiting = static_cast<uint32_t>(mOutgoing.size() - mOutgoingSent);
+    if (uint32_t rc = mpCommPipe->writeAvailable(mOutgoing.data() + mOutgoingSent, waiting, &taken))
+        return processError(rc, nullptr);
+    mOutgoingSent += taken;
+    if (mOutgoingSent >= mOutgoing.size()) {
+        mOutgoing.clear();
+        mOutgoing.shrink_to_fit();
+        mOutgoingSent = 0;
+        return 0;
+    }
+    if (std::chrono::steady_clock::now() >= mSendDeadline) return processError(3024, nullptr);
+    return 6004;
+}
+
 const char* ZMXChainSession::getServerName() { return mszServerName; }
 
 // ---- multi-session -------------------------------------------------------------------------
@@ -266,20 +308,28 @@ uint32_t ZMXMultiSession::receiveOnce(ZMXMessage* message, ZMXChainSession** ses
     size_t start = 0;
     if (resume) {
         while (start < items.size() && items[start] != resume) ++start;
-        // Partners before the resume point are only probed now; a broken one is dropped.
+        // Partners before the resume point are only probed (and given their waiting answers) now;
+        // a broken one, or one that has not taken its answers in time, is dropped.
         for (size_t i = 0; i < start; ++i) {
             uint32_t check = items[i]->checkConnection();
-            if (check == 3005 || check == 3019 || check == 3018 || check == 6003) {
+            uint32_t flushed = items[i]->flushOutgoing();
+            if (check == 3005 || check == 3019 || check == 3018 || check == 6003 || (flushed != 0 && flushed != 6004)) {
                 destroy(mConnectedList, items[i]);
                 items[i] = nullptr;
             }
         }
     }
+    size_t held = 0;
     for (size_t n = 0; n < items.size(); ++n) {
         ZMXChainSession* current = items[(start + n) % items.size()];
         if (!current) continue;
-        uint32_t rc = current->continueHandshake();
+        uint32_t rc = n < items.size() - start ? current->flushOutgoing() : 0;
+        if (rc == 6004) rc = 0;
+        if (rc == 0) rc = current->continueHandshake();
         if (rc == 0) rc = current->receiveAvailable(message);
+        // Together the partners hold at most kZMXMultiHeldLimit of the server's memory.
+        if (rc == 6004 && held + current->heldBytes() > kZMXMultiHeldLimit) rc = 3024;
+        if (rc == 6004) held += current->heldBytes();
         if (rc == 0) {
             S_MakeCurrent(mConnectedList, current);
             mConnectedList.lock(current);

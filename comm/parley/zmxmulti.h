@@ -15,6 +15,9 @@
 // for every kZMXChainBytesPerSecond bytes the header announces.
 constexpr uint32_t kZMXChainMessageWaitMs = 5000;
 constexpr uint32_t kZMXChainBytesPerSecond = 256u * 1024u;
+// What the partners of one multi-session may hold of the server's memory together, in messages
+// begun and answers not yet taken: past it, the partner that would add to it is dropped.
+constexpr size_t kZMXMultiHeldLimit = 96u * 1024u * 1024u;
 
 class ZMXChainSession : public ZMXSingleSession {
 public:
@@ -39,6 +42,16 @@ public:
     // time (kZMXChainMessageWaitMs, and more for a long one), or the error that ended it. A
     // partner that sends slowly or stalls thus holds up only itself.
     uint32_t receiveAvailable(ZMXMessage* message);
+    // A server's answer is written as far as the partner takes it now; the rest is kept and
+    // written by flushOutgoing as the partner makes room, so a partner that reads slowly holds up
+    // nobody else. A client's send is the single session's.
+    uint32_t send(ZMXMessage* message) override;
+    // 0 once nothing waits to be written, 6004 while bytes wait within their time, 3024 (as the
+    // session reports it) when the partner has not taken them in time (kZMXChainMessageWaitMs and
+    // a second more per kZMXChainBytesPerSecond), or the write's error.
+    uint32_t flushOutgoing();
+    // Bytes of this partner the server holds: a message begun and answers not yet taken.
+    size_t heldBytes() const { return mPartial.size() + (mOutgoing.size() - mOutgoingSent); }
 
 private:
     uint32_t chainClientHandshake();
@@ -47,6 +60,10 @@ private:
     std::vector<char> mPartial;  // the bytes of the message begun, header first
     uint32_t mulExpected = 0;    // its length once the header is in; 0 before
     std::chrono::steady_clock::time_point mMessageDeadline{};
+
+    std::vector<char> mOutgoing;  // answers not yet taken by the partner, from mOutgoingSent on
+    size_t mOutgoingSent = 0;
+    std::chrono::steady_clock::time_point mSendDeadline{};
 
     bool mboolHandshakePending = false;
     std::chrono::steady_clock::time_point mHandshakeDeadline{};

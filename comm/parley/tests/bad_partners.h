@@ -4,6 +4,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,7 +61,8 @@ inline int Handshaken(int port) {
     return fd;
 }
 
-enum class Kind { Trickle, StallInMessage, StallInHeader, ConnectAndClose };
+// SlowReader sends an 8 MB message and takes its answer 16 KB at a time, one piece each half second.
+enum class Kind { Trickle, StallInMessage, StallInHeader, ConnectAndClose, SlowReader };
 
 // Partners of the given kinds on a port, each in a thread of its own, until Stop.
 class Crowd {
@@ -101,7 +103,16 @@ private:
                 Pause(20);
                 continue;
             }
-            if (kind == Kind::Trickle) {
+            if (kind == Kind::SlowReader) {
+                // A small receive buffer, so the answer cannot vanish into the partner's socket.
+                int small = 16 * 1024;
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+                const uint32_t size = 8u * 1024u * 1024u;
+                commtest::SendAll(fd, Header(size) + std::string(size - 20, 'r'));
+                char piece[16 * 1024];
+                while (Pause(500) && ::recv(fd, piece, sizeof piece, MSG_DONTWAIT) != 0) {
+                }
+            } else if (kind == Kind::Trickle) {
                 commtest::SendAll(fd, Header(100020));
                 while (Pause(300) && !Closed(fd)) commtest::SendAll(fd, "t");
             } else if (kind == Kind::StallInMessage) {
@@ -135,6 +146,9 @@ inline std::vector<double> RoundTrips(int fd, int count) {
     }
     return times;
 }
+
+// Partners of one kind.
+inline std::vector<Kind> Many(Kind kind, int count) { return std::vector<Kind>(static_cast<size_t>(count), kind); }
 
 // Sixteen partners, four of each kind.
 inline std::vector<Kind> SixteenBad() {

@@ -1,7 +1,8 @@
-// A good partner's round trip through a multi-session alone, and with sixteen bad partners
-// attached on another name (four each trickling, stalling in a message, stalling in a header,
-// and only connecting and closing), in one run. The goal: with the bad partners the round trip
-// stays within twice its time alone ("ratio" counter of the second case, against the first).
+// A good partner's round trip through a multi-session alone, with sixteen bad partners attached
+// on another name (four each trickling, stalling in a message, stalling in a header, and only
+// connecting and closing: argument 16), and with sixteen partners that read their 2 MB answers
+// slowly (argument 17), in one run. The goal: with either crowd the round trip stays within twice
+// its time alone ("ratio" counter, against the first case).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -25,7 +26,8 @@ void BM_MultiRoundTrip(benchmark::State& state) {
     int good = badpartners::Handshaken(beta);
     std::unique_ptr<badpartners::Crowd> crowd;
     if (crowded) {
-        crowd = std::make_unique<badpartners::Crowd>(alpha, badpartners::SixteenBad());
+        crowd = std::make_unique<badpartners::Crowd>(
+            alpha, state.range(0) == 17 ? badpartners::Many(badpartners::Kind::SlowReader, 16) : badpartners::SixteenBad());
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     std::vector<double> all;
@@ -52,5 +54,5 @@ void BM_MultiRoundTrip(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MultiRoundTrip)->Arg(0)->Arg(16)->UseRealTime()->Iterations(100000);
+BENCHMARK(BM_MultiRoundTrip)->Arg(0)->Arg(16)->Arg(17)->UseRealTime()->Iterations(100000);
 BENCHMARK_MAIN();

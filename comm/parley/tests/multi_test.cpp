@@ -140,6 +140,34 @@ TEST(MultiSession, APartnerThatSendsABadFrameIsDroppedAndTheOthersAreServed) {
     ::close(good);
 }
 
+// Partners that take their large answers slowly cost only themselves: the server writes what they
+// take as they take it, so once their messages are in, a good partner's round trips stay quick
+// while their answers (far more than their sockets hold) wait for them.
+TEST(MultiSession, PartnersThatReadSlowlyHoldUpNobody) {
+    int alpha = commtest::FreePort(), beta = commtest::FreePort();
+    commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES") +
+                            commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES"));
+    pid_t server = badpartners::ServeAnswering("ALPHA BETA", 14);
+    int good = badpartners::Handshaken(beta);
+    ASSERT_GE(good, 0);
+    {
+        badpartners::Crowd crowd(alpha, badpartners::Many(badpartners::Kind::SlowReader, 2));
+        std::this_thread::sleep_for(std::chrono::seconds(2));   // their 8 MB messages are in
+        auto start = Clock::now();
+        std::vector<double> trips;
+        while (Clock::now() - start < std::chrono::seconds(8)) {
+            std::vector<double> some = badpartners::RoundTrips(good, 20);
+            ASSERT_EQ(some.size(), 20u);
+            trips.insert(trips.end(), some.begin(), some.end());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_LT(*std::max_element(trips.begin(), trips.end()), 400000.0) << "a round trip was held up";
+        crowd.Stop();
+    }
+    ::close(good);
+    EXPECT_EQ(commtest::Reap(server), 0);
+}
+
 // Partners that trickle a message, stall in a message or in a header, or only connect and close
 // cost only themselves: a good partner's round trips stay quick all along, and every partner that
 // stalled or trickled is dropped after its own time for a message.
