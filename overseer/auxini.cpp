@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "overseer/auxmod.h"
@@ -54,13 +55,26 @@ void CopyOut(const std::string& value, char* out, int size) {
     std::snprintf(out, static_cast<size_t>(size), "%s", value.c_str());
 }
 
-bool ReadLines(const char* path, std::vector<std::string>& lines) {
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// The file's lines as written (a leading byte-order mark set apart in bom, so that it does not
+// hide the first header); false when it cannot be read.
+bool ReadWholeLines(const char* path, std::vector<std::string>& lines, bool* bom = nullptr) {
     lines.clear();
     if (!os::ReadLines(path, lines)) return false;
-    for (auto& l : lines) {
+    for (auto& l : lines)
         if (!l.empty() && l.back() == '\r') l.pop_back();
+    bool marked = !lines.empty() && lines[0].compare(0, kBom.size(), kBom) == 0;
+    if (marked) lines[0].erase(0, kBom.size());
+    if (bom) *bom = marked;
+    return true;
+}
+
+// The lines for lookups: each cut at the line length the lookups read.
+bool ReadLines(const char* path, std::vector<std::string>& lines) {
+    if (!ReadWholeLines(path, lines)) return false;
+    for (auto& l : lines)
         if (l.size() > kMaxLineLength) l.resize(kMaxLineLength);
-    }
     return true;
 }
 
@@ -107,11 +121,13 @@ void IniFile_GetString(const char* section, const char* key, const char* def, ch
 }
 
 int IniFile_SetString(const char* path, const char* section, const char* key, const char* value) {
+    // Every other line is written back whole, however long.
     std::vector<std::string> lines;
-    bool exists = ReadLines(path, lines);
+    bool bom = false;
+    bool exists = ReadWholeLines(path, lines, &bom);
     std::string head = std::string("[") + section + "]";
     std::string entry = std::string(key) + "=" + value;
-    std::string out;
+    std::string out(bom ? kBom : std::string_view());
     bool inSection = false, done = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& l = lines[i];

@@ -90,6 +90,10 @@ std::vector<LedgerListEntry> g_list;
 
 void FillList(void* list) {
     LBOX_Reset(list);
+    // The table names take the room they need; number and kind are short.
+    LBOX_SetColWidth(list, 1, 250);
+    LBOX_SetColWidth(list, 2, 80);
+    LBOX_SetColWidth(list, 3, 80);
     for (size_t i = 0; i < g_list.size(); ++i) {
         int row = static_cast<int>(i) + 1;
         LBOX_SetText(list, row, 1, g_list[i].name);

@@ -63,7 +63,7 @@ int GENOI_AskSaveINI(void* window, const char* question) {
     int answer = GENOI_AskYesNoCancel(window, question);
     if (answer == 2) {
         if (!ir) return 0;
-        char path[256] = "";
+        char path[IR_PATH_MAX] = "";
         if (IR_IsBlank(ir->fileName)) {
             if (!GENOI_ChooseSaveFile("Please give the target filename", "*.ini", path) || !path[0]) return 0;
         } else {
@@ -91,11 +91,11 @@ int GENOI_ChooseFile(const char* title, const char* pattern, char* path) {
     if (std::strcmp(pattern, "*.ini") == 0) FSELW_AddType(types, "INI Files (*.ini)", "*.INI");
     else FSELW_AddType(types, "PRO Files (*.pro)", "*.PRO");
     FSELW_AddType(types, "ALL Files (*.*)", "*.*");
-    char chosen[256] = "";
+    char chosen[IR_PATH_MAX] = "";
     int ok = FSELW_SelectFile(title, "*.ini", types, chosen, sizeof chosen);
     FSELW_DisposeTypeList(types);
     if (!ok || !chosen[0]) return 0;
-    std::snprintf(path, 256, "%s", chosen);
+    std::snprintf(path, IR_PATH_MAX, "%s", chosen);
     return 1;
 }
 
@@ -106,7 +106,7 @@ int GENOI_ChooseSaveFile(const char* title, const char* pattern, char* path) {
     if (ini) FSELW_AddType(types, "INI Files (*.ini)", "*.INI");
     else FSELW_AddType(types, "PRO Files (*.pro)", "*.PRO");
     FSELW_AddType(types, "All Files (*.*)", "*.*");
-    char chosen[256] = "";
+    char chosen[IR_PATH_MAX] = "";
     int ok = FSELW_SelectFile(title, ini ? "*.ini" : "*.pro", types, chosen, sizeof chosen);
     FSELW_DisposeTypeList(types);
     if (!ok || !chosen[0]) return 0;
@@ -118,7 +118,7 @@ int GENOI_ChooseSaveFile(const char* title, const char* pattern, char* path) {
         const char* ask = "This file already exists.\n\nReplace existing file?";
         if (S_Alert(ALRTW_DefWarningAlrtW(ask), ask) != ALRTW_OK) return 0;
     }
-    std::snprintf(path, 256, "%s", chosen);
+    std::snprintf(path, IR_PATH_MAX, "%s", chosen);
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/os/os.h"
 #include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
+#include "prefkit/savelock.h"
 #include "utilbox/prof.h"
 
 namespace {
@@ -43,23 +44,45 @@ bool SaveProfile(WindowClientData* m) {
     return PK_SaveProfileWithRetry(m->profile) == PROF_DONE;
 }
 
-// 13: save the settings file and split it back into the user file.
-void SaveSettings(void* window, WindowClientData* w, WindowClientData* m) {
+// 13: save the settings file and split it back into the user file; true when both are saved.
+bool SaveSettings(void* window, WindowClientData* w, WindowClientData* m) {
     IR* ir = w->ini;
     if (!ir || IR_IsBlank(ir->fileName)) {
         // Save-as replaces the window's record: the flag is cleared on the one it holds then.
         IMBAR_Command(window, 14);
-        if (w->ini) w->ini->changed = 0;
-        return;
+        if (!w->ini || IR_IsBlank(w->ini->fileName)) return false;
+        w->ini->changed = 0;
+        return true;
     }
-    if (GENOI_CheckMandatory(window)) return;
+    if (GENOI_CheckMandatory(window)) return false;
     GENOI_StorePages(window, IR_WORKING);
+    // Another editor saving in the same folder finishes first; this save is then done whole.
+    PK_FolderLock lock(ir->fileName);
     // A failed write keeps the changed flag and the loaded copy as they were.
-    if (!IR_SaveINIFile(ir, ir->fileName)) return;
+    if (!IR_SaveINIFile(ir, ir->fileName)) return false;
     Commit(ir);
     GENOI_SendLoad(window, IR_WORKING);
     ir->changed = 0;
-    if (!IsHLProfile(m)) SETUP_SaveINIData("hl.ini", m ? m->mainWindow : window);
+    if (!IsHLProfile(m) && !SETUP_SaveINIData("hl.ini", m ? m->mainWindow : window)) {
+        ir->changed = 1;   // the user file was not written: closing asks again
+        return false;
+    }
+    // The saved file is what later saves compare with to see what the session changed.
+    std::string saved;
+    if (os::ReadWholeFile(ir->fileName, saved)) IR_SetLoadedText(ir, saved);
+    return true;
+}
+
+// Before the window's settings are replaced: changed settings are offered for saving. False
+// when the user cancelled or the save failed.
+bool OfferToSaveSettings(void* window, WindowClientData* w, WindowClientData* m, const char* question) {
+    if (!w->ini) return true;
+    RES_Notify(window, PK_EV_COMPARE);
+    if (!w->ini->changed) return true;
+    if (GENOI_CheckMandatory(window)) return false;
+    int answer = GENOI_AskYesNoCancel(window, question);
+    if (answer == 2) return SaveSettings(window, w, m);
+    return answer == 1;
 }
 
 void SaveProfileAs(void* window, WindowClientData* w, WindowClientData* m) {
@@ -73,7 +96,7 @@ void SaveProfileAs(void* window, WindowClientData* w, WindowClientData* m) {
             RES_NotifyData(window, PK_EV_REBUILD, w->ini);
             return;
         }
-        char path[256];
+        char path[IR_PATH_MAX];
         std::snprintf(path, sizeof path, "%s", file && *file ? file : (std::string(user) + ".PRO").c_str());
         if (GENOI_ChooseSaveFile("Save Profile As", "*.pro", path) && path[0]) {
             ProfSetProfileFile(m->profile, path);
@@ -111,26 +134,36 @@ void Close(void* window, WindowClientData* w, WindowClientData* m) {
     WIN_Close(window);
 }
 
-void OpenProfile(void* window) {
-    const char* ask = "This action will close the current profile. Continue? ";
-    if (Alert(ALRTW_DefQuestionAlrtW(ask), ask) != ALRTW_YES) return;
+// Signs a user on and loads that user's settings into the window; says so when nobody signed on.
+void SignOnAgain(void* window) {
     int result;
     while ((result = SETUP_LoadAndShowProfile(window)) == 2) {
     }
     if (result == 1) {
         SETUP_EnableMenuItem(window, 18, 1);
         SETUP_EnableMenuItem(window, 19, 1);
+    } else {
+        SETUP_STBAR_SetMsg(window, "No profile is open: the sign-on was cancelled or failed.");
     }
 }
 
-void NewSettings(void* window, WindowClientData* w) {
-    if (w->ini) {
-        RES_Notify(window, PK_EV_COMPARE);
-        if (w->ini->changed) {
-            if (GENOI_CheckMandatory(window)) return;
-            if (!GENOI_AskSaveINI(window, "Do you want save the current Profile?")) return;
-        }
-    }
+void OpenProfile(void* window, WindowClientData* w, WindowClientData* m) {
+    const char* ask = "This action will close the current profile. Continue? ";
+    if (Alert(ALRTW_DefQuestionAlrtW(ask), ask) != ALRTW_YES) return;
+    if (!OfferToSaveSettings(window, w, m, "Do you wish to save the current settings?")) return;
+    SignOnAgain(window);
+}
+
+// 20: the profile is closed (its save question first), then the sign-on window opens another
+// one, whose user's settings the window shows.
+void CloseAndOpenProfile(void* window, WindowClientData* w, WindowClientData* m) {
+    if (!OfferToSaveSettings(window, w, m, "Do you wish to save the current settings?")) return;
+    if (!IMBAR_CloseProfile(window)) return;
+    SignOnAgain(window);
+}
+
+void NewSettings(void* window, WindowClientData* w, WindowClientData* m) {
+    if (!OfferToSaveSettings(window, w, m, "Do you want save the current Profile?")) return;
     RES_Notify(window, PK_EV_CLEAR);
     RES_NotifyData(window, PK_EV_REBUILD, IR_Open(nullptr));
 }
@@ -140,14 +173,12 @@ void RunCommand(void* window, int command) {
     WindowClientData* m = PK_MainData(window);
     if (!w) return;
     switch (command) {
-    case 10: OpenProfile(window); break;
-    case 11: NewSettings(window, w); break;
+    case 10: OpenProfile(window, w, m); break;
+    case 11: NewSettings(window, w, m); break;
     case 13: SaveSettings(window, w, m); break;
     case 15: Revert(window, w->ini); break;
     case 16: Close(window, w, m); break;
-    case 20:
-        if (IMBAR_CloseProfile(window)) GENOI_LoadProfile(window);
-        break;
+    case 20: CloseAndOpenProfile(window, w, m); break;
     case 21: IMBAR_CloseProfile(window); break;
     case 23: SaveProfileCommand(window, w, m); break;
     case 24: if (m) SaveProfileAs(window, w, m); break;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/kit/kiterr.h"
 #include "platform/kit/kitevt.h"
@@ -14,6 +15,7 @@
 #include "platform/os/os.h"
 #include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
+#include "prefkit/savelock.h"
 #include "utilbox/elog.h"
 #include "utilbox/prof.h"
 
@@ -30,19 +32,34 @@ std::string Cwd() {
     return getcwd(buffer, sizeof buffer) ? buffer : ".";
 }
 
-std::string AlongVevo(const std::string& file) { return os::FindFile(file, os::SearchPath("VE_VEVO")); }
+// Help files lie along VE_VEVO, else with the program's other files along HL_PATH.
+std::string AlongVevo(const std::string& file) {
+    std::string found = os::FindFile(file, os::SearchPath("VE_VEVO"));
+    return found.empty() ? os::FindFile(file, os::SearchPath("HL_PATH")) : found;
+}
 
-// 12 and 22: delete a chosen file unless it is the one open.
-void DeleteFile(void* window, const char* pattern, const char* openFile, const char* openMessage) {
-    char path[256] = "";
+// The user file behind a merged settings file "<name>$$.INI" ("" for any other name).
+std::string UserFileOf(const char* merged) {
+    std::string path = merged ? merged : "";
+    size_t at = path.size() >= 6 ? path.size() - 6 : std::string::npos;
+    if (at == std::string::npos || strcasecmp(path.c_str() + at, "$$.INI") != 0) return "";
+    return path.substr(0, at) + path.substr(at + 2);
+}
+
+// 12 and 22: delete a chosen file unless it is one of the open ones (however its name is
+// spelled: the chooser gives full paths, the window may hold relative ones).
+void DeleteFile(void* window, const char* pattern, const std::vector<std::string>& open, const char* openMessage) {
+    char path[IR_PATH_MAX] = "";
     if (!GENOI_ChooseFile("Delete File", pattern, path) || !path[0]) return;
-    if (openFile && strcasecmp(path, openFile) == 0) return GENOI_ShowInfo(window, openMessage);
+    for (const std::string& file : open)
+        if (!file.empty() && (PK_SameFile(path, file) || strcasecmp(path, file.c_str()) == 0))
+            return GENOI_ShowInfo(window, openMessage);
     std::string ask = std::string("Delete the File ") + path + " ?";
     if (GENOI_AskOkCancel(window, ask.c_str()) == 1) os::RemoveFile(path);
 }
 
 void SaveSettingsAs(void* window, WindowClientData* w) {
-    char path[256] = "";
+    char path[IR_PATH_MAX] = "";
     if (!GENOI_ChooseSaveFile("Save As", "*.ini", path) || !path[0] || !w->ini) return;
     GENOI_StorePages(window, IR_WORKING);
     if (!IR_SaveINIFile(w->ini, path)) return;
@@ -64,7 +81,8 @@ void DefaultSettings(void* window, WindowClientData* m) {
             return;
         }
     }
-    IMBAR_CloseProfile(window);
+    // Cancel at the profile's own save question keeps everything as it is.
+    if (!IMBAR_CloseProfile(window)) return;
     if (!m->profile) ProfCreateProfile(&m->profile);
     ProfSetUserId(m->profile, "HL");
     const char* password = GENOI_DefaultProfilePassword();
@@ -174,9 +192,11 @@ bool PK_RunMoreCommand(void* window, int command) {
     WindowClientData* m = PK_MainData(window);
     if (!w) return false;
     switch (command) {
-    case 12:
-        DeleteFile(window, "*.ini", w->ini ? w->ini->fileName : nullptr, "File is currently open, Please close the file");
+    case 12: {
+        const char* open = w->ini ? w->ini->fileName : nullptr;
+        DeleteFile(window, "*.ini", {open ? open : "", UserFileOf(open)}, "File is currently open, Please close the file");
         return true;
+    }
     case 14: SaveSettingsAs(window, w); return true;
     case 17: {
         char title[] = "Workflow Setup";
@@ -185,10 +205,11 @@ bool PK_RunMoreCommand(void* window, int command) {
     }
     case 18: if (m) DefaultSettings(m->mainWindow ? m->mainWindow : window, m); return true;
     case 19: ReloadField(window); return true;
-    case 22:
-        DeleteFile(window, "*.pro", m && m->profileIR ? ProfGetProfileFile(m->profile) : nullptr,
-                   "Profile is currently open, Please close the file");
+    case 22: {
+        const char* open = m && m->profileIR ? ProfGetProfileFile(m->profile) : nullptr;
+        DeleteFile(window, "*.pro", {open ? open : ""}, "Profile is currently open, Please close the file");
         return true;
+    }
     case 90: Help(window, m); return true;
     case 91: IMBAR_About(window); return true;
     default: return false;

@@ -1,6 +1,6 @@
 // Menu command 32: the user's settings and profile saved under another user name. The settings
 // are split from the base file into "<name>.ini" and the profile is saved as "<name>.pro" with
-// the current password.
+// the current password; the window then goes on editing that user's settings.
 #include <strings.h>
 #include <unistd.h>
 
@@ -52,7 +52,7 @@ bool Choose(std::string& chosen, const std::string& proposed) {
     FSELW_TypeList* types = FSELW_InitTypeList();
     FSELW_AddType(types, "HALCYON User Profiles (*.pro)", "*.pro");
     FSELW_AddType(types, "All Files (*.*)", "*.*");
-    char path[256] = "";
+    char path[IR_PATH_MAX] = "";
     int ok = FSELW_SelectFile("Save User Profile As", proposed.c_str(), types, path, sizeof path);
     FSELW_DisposeTypeList(types);
     if (ok && path[0]) chosen = path;
@@ -113,14 +113,16 @@ void PK_SaveUserProfileAs(void* window) {
     }
     if (SETUP_UnMergeFromBase(base.c_str(), temp.c_str(), user.c_str()) != 0) return;
     RES_Notify(window, PK_EV_CLEAR);
-    IR* fresh = IR_Open(user.c_str());
+    // From now on the window edits the new user's merged file, which later saves split into the
+    // new user file, as after a sign-on of that user.
+    IR* fresh = IR_Open(temp.c_str());
     std::string newId = Upper(p.name);
     ProfSetUserId(m->profile, newId.c_str());
     ProfSetPassword(m->profile, password.c_str());
     ProfSetEncryptEnable(m->profile, 1);
+    ProfSetProfileFile(m->profile, (p.dir + p.name + ".pro").c_str());
     RES_NotifyData(window, PK_EV_REBUILD, fresh);
     IMBAR_Command(window, 13);
-    ProfSetProfileFile(m->profile, (p.dir + p.name + ".pro").c_str());
     IR_WriteToProfile(m->profileIR, m->profile, IR_WORKING);
     PK_SaveProfileWithRetry(m->profile);
     void* idField = GENOI_FindChild(window, "OTHER|DesktopProfileID|S");

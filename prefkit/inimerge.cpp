@@ -119,11 +119,18 @@ std::string MergeIni(const IniDoc& base, const IniDoc& user) {
     return out;
 }
 
-std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& user) {
+std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& user, const IniDoc* loaded) {
     const VarIndex baseVars(base), editedVars(edited), userVars(user);
+    static const IniDoc kNone;
+    const VarIndex loadedVars(loaded ? *loaded : kNone);
     auto sameAsBase = [&](std::string_view section, const IniLine& e) {
         const IniLine* b = baseVars.Find(section, e.name);
         return b && b->value == e.value;
+    };
+    // A value the session left as it was loaded: the files decide it, not the editor.
+    auto untouched = [&](std::string_view section, const IniLine& e) {
+        const IniLine* l = loaded ? loadedVars.Find(section, e.name) : nullptr;
+        return l && l->value == e.value;
     };
     // The edited variables of a section that the old user file lacks and the base does not hold.
     auto added = [&](std::string_view section, std::vector<std::string_view>& lines) {
@@ -132,7 +139,7 @@ std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& use
             const IniSection& s = edited.sections[e];
             for (const IniLine* l = edited.Begin(s); l != edited.End(s); ++l)
                 if (l->kind == IniKind::Variable && editedVars.Find(section, l->name) == l &&
-                    !userVars.Find(section, l->name) && !sameAsBase(section, *l))
+                    !userVars.Find(section, l->name) && !sameAsBase(section, *l) && !untouched(section, *l))
                     lines.push_back(l->raw);
         }
     };
@@ -151,7 +158,7 @@ std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& use
             if (l->kind == IniKind::Variable && userVars.Find(s.name, l->name) == l) {
                 const IniLine* e = editedVars.Find(s.name, l->name);
                 if (!e) continue;                                   // removed in the editor
-                if (e->value != l->value) {
+                if (e->value != l->value && !untouched(s.name, *e)) {
                     if (sameAsBase(s.name, *e)) continue;           // back to the base value
                     line = changed.emplace_back(WithValue(l->raw, e->value));
                 }

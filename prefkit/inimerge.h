@@ -19,7 +19,10 @@ std::string MergeIni(const IniDoc& base, const IniDoc& user);
 // user file held that very line); then the edited variables the old file lacked whose values
 // differ from the base file's, in their section or in new sections at the end. Values are
 // compared, not lines, so "a=1" and "a = 1" are the same. With an empty user document this
-// strips the base values from the edited file.
-std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& user);
+// strips the base values from the edited file. With the edited file as it was loaded, a variable
+// whose edited value is still the loaded one is left as the user file has it now (kept, absent
+// or changed meanwhile by someone else): a base value changed during the session is never
+// pinned into the user file.
+std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& user, const IniDoc* loaded = nullptr);
 
 }  // namespace pk

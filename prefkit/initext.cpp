@@ -2,6 +2,7 @@
 #include "prefkit/initext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "platform/os/os.h"
@@ -50,9 +51,14 @@ bool StripIniBom(std::string_view& text) {
 bool NextIniLine(std::string_view& rest, std::string_view& line) {
     if (rest.empty()) return false;
     size_t end = rest.find('\n');
-    size_t next = end == std::string_view::npos ? rest.size() : end + 1;
     if (end == std::string_view::npos) end = rest.size();
-    if (end > 0 && rest[end - 1] == '\r') --end;
+    size_t next = end < rest.size() ? end + 1 : end;
+    // A CR ends a line too: before the LF (CR LF), or alone (files written with CR only).
+    if (const void* cr = std::memchr(rest.data(), '\r', end)) {
+        size_t at = static_cast<size_t>(static_cast<const char*>(cr) - rest.data());
+        next = at + 1 == end && end < rest.size() ? end + 1 : at + 1;
+        end = at;
+    }
     line = rest.substr(0, end);
     rest.remove_prefix(next);
     return true;

@@ -29,7 +29,7 @@ std::string_view TrimIni(std::string_view text);
 // with a non-blank name before its first "="; everything else is text.
 IniLine ClassifyIniLine(std::string_view raw);
 
-// The lines of a text (LF or CR LF ends; a last line without an end is kept), one at a time:
+// The lines of a text (LF, CR LF or CR ends; a last line without an end is kept), one at a time:
 // StripIniBom removes a leading UTF-8 byte-order mark (true when there was one), then NextIniLine
 // takes the next line off the front of rest (false at the end).
 bool StripIniBom(std::string_view& text);

@@ -199,11 +199,15 @@ IR* IR_ReadINIFile(const char* path) {
     std::string bytes;
     if (!path || !os::ReadWholeFile(path, bytes)) return IR_Open(nullptr);
     IR* ir = IR_ReadINIText(bytes.data(), bytes.size(), path);
-    if (ir) {
-        ir->loadedText = static_cast<char*>(PTR_New(bytes.size() + 1));
-        std::memcpy(ir->loadedText, bytes.data(), bytes.size());
-    }
+    IR_SetLoadedText(ir, bytes);
     return ir;
+}
+
+void IR_SetLoadedText(IR* ir, const std::string& bytes) {
+    if (!ir) return;
+    PTR_Dispose(ir->loadedText);
+    ir->loadedText = static_cast<char*>(PTR_New(bytes.size() + 1));
+    std::memcpy(ir->loadedText, bytes.data(), bytes.size());
 }
 
 IR* IR_ProfileInit(_ProfileRec* profile) { return profile ? IR_Open(nullptr) : nullptr; }

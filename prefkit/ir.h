@@ -13,6 +13,8 @@ struct _ProfileRec;
 enum { IR_TEXT_LINE = 1, IR_VARIABLE_LINE = 2 };
 enum { IR_MODE_ORDINARY = 100, IR_MODE_KEEP = 102 };
 enum { IR_WORKING = 1, IR_LOADED = 2 };
+// Room for a path: the longest path the system opens, so a file name is never cut.
+enum { IR_PATH_MAX = 4096 };
 
 // Texts of the record are kit blocks (STR_Dup) of any length: nothing read is cut.
 struct IRVariable {
@@ -37,7 +39,7 @@ struct IRSection {
 };
 
 struct IR {
-    char fileName[256];
+    char fileName[IR_PATH_MAX];
     DynArray* working;   // IRSection*
     DynArray* loaded;    // IRSection*, same shape as working
     int changed;
@@ -49,6 +51,9 @@ IR* IR_Open(const char* path);
 IR* IR_ReadINIFile(const char* path);
 // Reads INI text from memory into a new record named path (the reader behind IR_ReadINIFile).
 IR* IR_ReadINIText(const char* bytes, size_t size, const char* path);
+// The bytes the record stands for in its file (after reading it, or after a save of it whose
+// consequences are complete).
+void IR_SetLoadedText(IR* ir, const std::string& bytes);
 IR* IR_ProfileInit(_ProfileRec* profile);
 IR* IR_ReadProfile(_ProfileRec* profile);
 void IR_Free(IR* ir);

@@ -3,6 +3,7 @@
 // read from the file back as it was while its value is unchanged. Files are replaced whole through
 // a temporary file, so a failed save leaves the old file as it was.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,31 @@ namespace {
 IRSection* S_Section(DynArray* list, int i) { return static_cast<IRSection*>(list->items[i]); }
 IRLine* S_Line(IRSection* s, int i) { return static_cast<IRLine*>(s->lines->items[i]); }
 
+// A text as one line of the file: every line end in it (CR, LF or CR LF) becomes a blank, so a
+// value typed or pasted with line breaks cannot start lines, sections or variables of its own.
+void S_OneLine(std::string& out, std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += c == '\r' || c == '\n' ? ' ' : c;
+    }
+}
+
 void S_Variable(std::string& out, const IRVariable& v) {
-    out += v.name;
+    S_OneLine(out, v.name);
     out += " = ";
-    out += v.value;
+    S_OneLine(out, v.value);
     out += "\n";
+}
+
+// A section whose name is empty or only blanks is written when it came from the file (it holds
+// a text line or a variable read there); one made up while editing has no header to go under.
+bool S_FromFile(const IRSection* s) {
+    for (int j = 0; j < s->lines->count; ++j) {
+        const IRLine* l = static_cast<const IRLine*>(s->lines->items[j]);
+        if (l->kind == IR_TEXT_LINE || l->var.fromFile) return true;
+    }
+    return false;
 }
 
 // The line as the file had it, when the working value is still the one it holds.
@@ -47,12 +68,11 @@ std::string IR_FormatINI(IR* ir, int copy, int saveRules) {
         }
         if (s->lines->count == 0) continue;
         bool unnamed = std::string_view(s->name) == pk::kUnnamedSection;
-        // The lines before the first header are written back without a header; a section
-        // otherwise named only by blanks cannot be written.
-        if (saveRules && !unnamed && IR_IsBlank(s->name)) continue;
+        // The lines before the first header are written back without a header.
+        if (saveRules && !unnamed && IR_IsBlank(s->name) && !S_FromFile(s)) continue;
         if (!unnamed) {
             out += '[';
-            out += s->name;
+            S_OneLine(out, s->name);
             out += "]\n";
             blank = false;
         }
@@ -71,7 +91,7 @@ std::string IR_FormatINI(IR* ir, int copy, int saveRules) {
                 out += '\n';
                 blank = false;
             } else if (saveRules && v.fromFile && IR_IsBlank(v.value)) {
-                out += v.name;
+                S_OneLine(out, v.name);
                 out += " = \n";
                 blank = false;
             } else if (filled) {
@@ -89,10 +109,11 @@ int IR_WriteINIFile(IR* ir, const char* path, int copy) {
 }
 
 int IR_SaveINIFile(IR* ir, const char* path) {
-    if (ir && path && os::WriteWholeFile(path, IR_FormatINI(ir, IR_WORKING, 1))) return 1;
-    std::string text = std::string("Unable to open ") + (path ? path : "") + " for output";
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
-    ALRTW_Process(alert, text.c_str());
+    std::string text = ir && path ? IR_FormatINI(ir, IR_WORKING, 1) : std::string();
+    if (ir && path && os::WriteWholeFile(path, text)) return 1;
+    std::string message = std::string("Unable to open ") + (path ? path : "") + " for output";
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(message.c_str());
+    ALRTW_Process(alert, message.c_str());
     ALRTW_Release(alert);
     return 0;
 }
@@ -102,11 +123,12 @@ int IR_AppendSectionToFile(IRSection* section, const char* path) {
     std::string bytes;
     if (os::FileExists(path) && !os::ReadWholeFile(path, bytes)) return 0;
     if (!IR_IsBlank(section->name)) {
-        bytes += "\n[" + std::string(section->name) + "]\n";
+        bytes += "\n[";
+        S_OneLine(bytes, section->name);
+        bytes += "]\n";
         for (int j = 0; j < section->lines->count; ++j) {
             IRLine* l = S_Line(section, j);
-            if (l->kind == IR_VARIABLE_LINE && !IR_IsBlank(l->var.value))
-                bytes += std::string(l->var.name) + " = " + l->var.value + "\n";
+            if (l->kind == IR_VARIABLE_LINE && !IR_IsBlank(l->var.value)) S_Variable(bytes, l->var);
         }
     }
     return os::WriteWholeFile(path, bytes) ? 1 : 0;

@@ -14,6 +14,7 @@
 #include "prefkit/inimerge.h"
 #include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
+#include "prefkit/savelock.h"
 #include "utilbox/prof.h"
 
 namespace {
@@ -34,14 +35,17 @@ bool AskYes(const std::string& text) {
 }
 
 // Writes the output file: source without what it shares with the base file, keeping the user
-// file's own lines (when a user file is given). 0 when written, else the answer to the alert.
-int SplitAgainstBase(const char* base, const char* source, const char* user, const char* output) {
-    pk::IniDoc baseDoc, sourceDoc, userDoc;
+// file's own lines (when a user file is given) and, with the source as it was loaded, what the
+// session left untouched. 0 when written, else the answer to the alert.
+int SplitAgainstBase(const char* base, const char* source, const char* user, const char* output,
+                     const std::string* loaded = nullptr) {
+    pk::IniDoc baseDoc, sourceDoc, userDoc, loadedDoc;
+    if (loaded) pk::ParseIniDoc(*loaded, loadedDoc);
     if (!pk::ReadIniDoc(base ? base : "", baseDoc)) return Inform("Could not open HL.INI during Save in UnMerge");
     if (!pk::ReadIniDoc(source ? source : "", sourceDoc))
         return Inform("Could not open Temporary File during Save in UnMerge");
     if (user && !pk::ReadIniDoc(user, userDoc)) return Inform("Could not open USER.INI during Save in UnMerge");
-    if (!output || !os::WriteWholeFile(output, pk::SplitIni(baseDoc, sourceDoc, userDoc)))
+    if (!output || !os::WriteWholeFile(output, pk::SplitIni(baseDoc, sourceDoc, userDoc, loaded ? &loadedDoc : nullptr)))
         return Inform("Could not open USERID.INI File during Save in UnMerge");
     return 0;
 }
@@ -233,14 +237,14 @@ int SaveEdited(void* mainWindow, const char* baseName) {
     PathParts u = SplitPath(user);
     if (SameNameHL(u.name)) return 1;
     std::string merged = u.dir + u.name + "$$.INI";
-    std::string fresh = u.dir + u.name + "##.INI";
-    if (UnMergeINIfiles(base.c_str(), merged.c_str(), user.c_str(), fresh.c_str()) != 0) return 0;
-    // The new file replaces the old one in a single rename, so the user file is never missing.
-    if (!os::RenameFile(fresh, user)) {
-        Inform("Error renaming temporary file");
-        return 0;
-    }
-    return 1;
+    // The merged file as the window loaded it tells which values the session changed.
+    IR* ini = w ? w->ini : nullptr;
+    std::string loaded;
+    bool known = ini && ini->loadedText && PK_SameFile(ini->fileName, merged);
+    if (known) loaded.assign(ini->loadedText, PTR_GetSize(ini->loadedText) - 1);
+    // The new user file is written whole over the old one (a temporary file of its own renamed
+    // over it), so the user file is never missing and two saves never share a temporary name.
+    return SplitAgainstBase(base.c_str(), merged.c_str(), user.c_str(), user.c_str(), known ? &loaded : nullptr) == 0;
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ struct WindowClientData {
     DynArray* aliases;   // AliasRec*
     char* section;
     int qdFlag;
-    char filePath[256];
+    char filePath[IR_PATH_MAX];
     int borrowedProfile;   // 1 when the profile belongs to the caller (the security window)
 };
 

@@ -11,6 +11,7 @@
 #include "platform/kit/kiterr.h"
 #include "platform/kit/kitevt.h"
 #include "platform/os/os.h"
+#include "prefkit/initext.h"
 #include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
 #include "utilbox/prof.h"
@@ -37,6 +38,13 @@ std::string Upper(const char* text) {
 }
 
 bool IsHL(const std::string& id) { return strcasecmp(id.c_str(), "HL") == 0; }
+
+// The user id names the user's files (<id>.INI, <id>.PRO, <id>$$.INI): it must be a plain name,
+// so that no id reaches another folder or another user's files ("./hl" is the base file).
+bool IsPlainUserId(const std::string& id) {
+    return !id.empty() && id[0] != '.' && id.find_first_of("/\\:") == std::string::npos && os::IsSafeName(id);
+}
+constexpr const char* kNotPlain = "A user id is a plain name: no '/', '\\', ':' or leading '.'.";
 
 // The write test of an opened profile file: an append open that leaves the file as it is.
 bool ProfileWritable(_ProfileRec* prof) {
@@ -97,10 +105,12 @@ void SignonOk(void* button, void* window, WindowClientData* main) {
     }
     (void)button;
     std::string id = Upper(TED_GetText(idField));
+    id = std::string(pk::TrimIni(id));   // "HL " is HL
     std::string password = TED_GetText(pwField);
     TED_SetText(idField, id.c_str());
     if (IsHL(id)) return Status(window, "HL is a reserved profile - please choose another.");
     if (IR_IsBlank(id.c_str())) return Status(window, "UserID may not be blank.");
+    if (!IsPlainUserId(id)) return Status(window, kNotPlain);
     if (IR_IsBlank(password.c_str())) return Status(window, "Password may not be blank.");
     int result = OpenProfile(main->profile, id, password);
     if (result == PROF_DONE) {
@@ -236,10 +246,11 @@ int GENOI_LoadProfile(void* window) {
         return code;
     };
     if (texts->count < 2) return fail(-2, "Both, UserID and Password, must be entered.");
-    std::string id = Upper(static_cast<const char*>(texts->items[0]));
+    std::string id(pk::TrimIni(Upper(static_cast<const char*>(texts->items[0]))));
     std::string password = static_cast<const char*>(texts->items[1]);
     if (IsHL(id)) return fail(-3, "HL is reserved and cannot be used as a userID.");
     if (IR_IsBlank(id.c_str()) || IR_IsBlank(password.c_str())) return fail(-4, "UserID or Password may not be blank.");
+    if (!IsPlainUserId(id)) return fail(-3, kNotPlain);
     int result = OpenProfile(main->profile, id, password);
     if (result == PROF_DONE) {
         if (!ProfileWritable(main->profile) &&
@@ -303,7 +314,7 @@ int GENOI_AskText(const char* prompt, char* answer, const char* title, int maske
     WIN_SetTitle(window, title ? title : "");
     if (void* label = PANEL_FindObject(window, "LBL_INFO")) LABEL_SetText(label, prompt ? prompt : "");
     if (void* ted = PANEL_FindObject(window, "TED_ANSWER")) {
-        (void)masked;   // the answer field's resource marks it secret
+        RES_SetAttr(ted, "secret", masked ? "1" : "0");
         if (maxLength > 0) TED_SetMaxChars(ted, maxLength);
     }
     intptr_t result = WIN_RunModal(window);

@@ -56,6 +56,22 @@ TEST(AuxIni, SetStringReplacesAddsOrAppends) {
     std::filesystem::remove_all(dir);
 }
 
+// Setting a key rewrites the other lines as they were, a line of any length included; a byte-order
+// mark stays in front and hides no section from the lookups.
+TEST(AuxIni, SetStringKeepsLongLinesAndTheByteOrderMark) {
+    std::string dir = os::MakeTempDirectory("aux-long");
+    std::string ini = dir + "/t3.ini";
+    std::string longLine = "Long=" + std::string(3000, 'L');
+    os::WriteWholeFile(ini, "\xEF\xBB\xBF[A]\r\nx=1\r\n" + longLine + "\r\n[B]\r\ny=2\r\n");
+    EXPECT_EQ(1, IniFile_GetInt("A", "x", 0, ini.c_str()));
+    ASSERT_EQ(0, IniFile_SetString(ini.c_str(), "B", "y", "3"));
+    EXPECT_EQ("\xEF\xBB\xBF[A]\nx=1\n" + longLine + "\n[B]\ny=3\n", ReadFile(ini));
+    ASSERT_EQ(0, IniFile_SetString(ini.c_str(), "A", "x", "5"));
+    EXPECT_EQ(5, IniFile_GetInt("A", "x", 0, ini.c_str()));
+    EXPECT_EQ("\xEF\xBB\xBF[A]\nx=5\n" + longLine + "\n[B]\ny=3\n", ReadFile(ini));
+    std::filesystem::remove_all(dir);
+}
+
 // Sections not separated by an empty line: the next header ends a section for reads and writes.
 TEST(AuxIni, NextHeaderEndsSection) {
     std::string dir = os::MakeTempDirectory("aux-hdr");

@@ -24,7 +24,7 @@ const char* kUsage =
     "Environment:\n"
     "  HL_PATH                      directories searched for the resource files, hl.ini and <USER>.INI\n"
     "  HL_DEFAULT_PROFILE_PASSWORD  the password of the default settings profile HL\n"
-    "  VE_VEVO                      directories searched for the help files\n"
+    "  VE_VEVO                      directories searched for the help files (then HL_PATH)\n"
     "  HL_KIT_SCRIPT                an interaction script run in place of a user\n"
     "  HL_KIT_JOURNAL               the file the kit journals windows, alerts and texts to\n";
 
@@ -39,9 +39,12 @@ int main(int argc, char** argv) {
     // An INI file named with /I (and readable) is edited alone in the security window.
     std::string single = IR_IsBlank(named->fileName) ? "" : named->fileName;
     IR_Free(named);
-    // The windows of the main settings window and of the sign-on.
+    // The windows of the main settings window, the sign-on, help, about and workflow settings.
     RES_LoadModule("DESKTOP", "DESKTOP.dat");
     RES_LoadModule("Security", "SECURITY.dat");
+    RES_LoadModule("SETUPHLP", "SETUPHLP.dat");
+    RES_LoadModule("SAbout", "SABOUT.dat");
+    RES_LoadModule("WKF", "WKF.dat");
     void* window = SETUP_MainWinLoadInit(nullptr, nullptr, nullptr, quickFlag);
     if (!window) return 1;
     int loaded = SETUP_LoadAndShowProfile(window);

@@ -8,55 +8,9 @@
 #include <string>
 
 #include "platform/os/os.h"
+#include "prefkit/tests/prefedit_fixture.h"
 
 namespace {
-
-class Prefedit : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = os::MakeTempDirectory("prefedit");
-        ASSERT_TRUE(os::WriteWholeFile(Path("hl.ini"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp0\n\n[APPA]\nType = APP\n"));
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string Path(const std::string& name) { return os::JoinPath(dir_, name); }
-    std::string Read(const std::string& name) {
-        std::string text;
-        os::ReadWholeFile(Path(name), text);
-        return text;
-    }
-    // Runs prefedit in the directory with the script; its exit code.
-    int Run(const std::string& script) {
-        os::WriteWholeFile(Path("script.txt"), script);
-        std::remove(Path("journal.txt").c_str());
-        std::string command = "cd '" + dir_ + "' && HL_PATH='" PREFEDIT_RES "' HL_KIT_SCRIPT=script.txt " +
-                              "HL_KIT_JOURNAL=journal.txt '" PREFEDIT_BIN "' /D '" PREFEDIT_RES "/DESKTOP.DAT' " +
-                              ">/dev/null 2>&1";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string dir_;
-};
-
-const char* const kCreate =
-    "type WinOne.USERID \"abc\"\n"
-    "type WinOne.PASSWORD \"secret1\"\n"
-    "press WinOne.ACTBUT_OK\n"
-    "answer yes\n"
-    "type GENOI_ASKQUESWIN.TED_ANSWER \"other\"\n"
-    "press GENOI_ASKQUESWIN.PBUT_OK\n"
-    "type GENOI_ASKQUESWIN.TED_ANSWER \"Secret1\"\n"
-    "press GENOI_ASKQUESWIN.PBUT_OK\n"
-    "type \"WinOne.WinOneNoteBook.General.Fields.INI|Printer|S\" \"lp9\"\n"
-    "close WinOne\n"
-    "answer yes\n"
-    "answer yes\n";
-
-const char* const kSignOn =
-    "type WinOne.USERID \"abc\"\n"
-    "type WinOne.PASSWORD \"secret1\"\n"
-    "press WinOne.ACTBUT_OK\n"
-    "dump WinOne\n"
-    "close WinOne\n";
 
 TEST_F(Prefedit, NewUserCreatesEditsSavesAndSignsOnAgain) {
     ASSERT_EQ(Run(kCreate), 0);
@@ -138,6 +92,7 @@ TEST_F(Prefedit, SaveKeepsTheUserFileAndCopiesNothingFromTheBase) {
     struct Case {
         const char* name;
         std::string base, user, saved;
+        std::string typed = "lp9";
     } cases[] = {
         {"base written name=value", "[DESKTOP]\nType=DESKTOP\nPrinter=lp0\nTimeout=30\n\n[FIN]\nName=Financials\n",
          "[DESKTOP]\nPrinter=lp7\n", "[DESKTOP]\nPrinter=lp9\n"},
@@ -147,14 +102,21 @@ TEST_F(Prefedit, SaveKeepsTheUserFileAndCopiesNothingFromTheBase) {
          "[MINE]\nx=1\n",
          "\xEF\xBB\xBF; mine\n[DESKTOP]\n# printer below\nZeta = 1\nPrinter = lp9\nPrinter Name = HP 4\nNoEquals\n\n"
          "[MINE]\nx=1\n"},
+        // Files written with CR line ends only: every line is read (a save once emptied them).
+        {"CR line ends", "[DESKTOP]\rType=DESKTOP\rPrinter=lp0\r", "[DESKTOP]\rPrinter=lp7\rOther = 1\r",
+         "[DESKTOP]\nPrinter=lp9\nOther = 1\n"},
+        {"sections named by nothing or by blanks", "[DESKTOP]\nType=DESKTOP\nPrinter=lp0\n",
+         "[DESKTOP]\nPrinter=lp7\n\n[]\na=1\n\n[  ]\nb=2\n", "[DESKTOP]\nPrinter=lp9\n\n[]\na=1\n\n[  ]\nb=2\n"},
+        // Line breaks typed or pasted into a field stay in the value's one line: they start no
+        // section or variable of their own.
+        {"a value with line breaks", "[DESKTOP]\nType=DESKTOP\nPrinter=lp0\n\n[FIN]\nType=APP\nName=Financials\n",
+         "[DESKTOP]\nPrinter=lp7\n", "[DESKTOP]\nPrinter=lp9 [FIN] Name=Hijacked\n", "lp9\\n[FIN]\\nName=Hijacked"},
     };
     for (const Case& c : cases) {
         for (const char* f : {"AUDIT.INI", "AUDIT.PRO", "AUDIT$$.INI"}) std::remove(Path(f).c_str());
         ASSERT_TRUE(os::WriteWholeFile(Path("hl.ini"), c.base));
         ASSERT_TRUE(os::WriteWholeFile(Path("AUDIT.INI"), c.user));
-        ASSERT_EQ(Run("type WinOne.USERID \"audit\"\ntype WinOne.PASSWORD \"pw1234\"\npress WinOne.ACTBUT_OK\n"
-                      "answer yes\ntype GENOI_ASKQUESWIN.TED_ANSWER \"pw1234\"\npress GENOI_ASKQUESWIN.PBUT_OK\n"
-                      "type \"WinOne.WinOneNoteBook.General.Fields.INI|Printer|S\" \"lp9\"\n"
+        ASSERT_EQ(Run(std::string(kAuditCreate) + "type " + kPrinter + " \"" + c.typed + "\"\n" +
                       "choose WinOne 13\nclose WinOne\nanswer no\n"),
                   0)
             << c.name;

@@ -1,0 +1,35 @@
+// The folder lock of saves and the same-file test (prefkit/savelock.h).
+#include "prefkit/savelock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/os/os.h"
+
+PK_FolderLock::PK_FolderLock(const std::string& file) {
+    std::string dir = os::DirName(os::ResolvePath(file));
+    fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    int rc;
+    do rc = ::flock(fd_, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+PK_FolderLock::~PK_FolderLock() {
+    if (fd_ >= 0) ::close(fd_);   // closing lets the lock go
+}
+
+bool PK_SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    struct stat sa {}, sb {};
+    if (::stat(os::ResolvePath(a).c_str(), &sa) != 0 || ::stat(os::ResolvePath(b).c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}

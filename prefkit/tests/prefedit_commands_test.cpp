@@ -1,0 +1,102 @@
+// prefedit's menu commands run as a process with the shipped windows: every command that replaces
+// the window's settings or profile keeps what the user had unless the user said otherwise, the
+// open files cannot be deleted, and the commands that open windows open them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/os/os.h"
+#include "prefkit/tests/prefedit_fixture.h"
+
+namespace {
+
+class PrefeditCommands : public Prefedit {
+protected:
+    void SetUp() override {
+        Prefedit::SetUp();
+        ASSERT_TRUE(os::WriteWholeFile(Path("AUDIT.INI"), "[DESKTOP]\nPrinter=lp7\n"));
+        ASSERT_EQ(Run(std::string(kAuditCreate) + "choose WinOne 23\nclose WinOne\n"), 0) << Read("journal.txt");
+        ASSERT_TRUE(os::FileExists(Path("AUDIT.PRO")));
+    }
+    bool Journaled(const std::string& text) { return Read("journal.txt").find(text) != std::string::npos; }
+};
+
+// New Settings answered Yes saves the edit into the user's own file, where the next session
+// finds it.
+TEST_F(PrefeditCommands, NewSettingsAnsweredYesSavesTheUserFile) {
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "type " + kPrinter + " \"lpX\"\nchoose WinOne 11\nanswer yes\nclose WinOne\n"), 0);
+    EXPECT_EQ(Read("AUDIT.INI"), "[DESKTOP]\nPrinter=lpX\n") << Read("journal.txt");
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "dump WinOne\nclose WinOne\n"), 0);
+    EXPECT_TRUE(Journaled("INI|Printer|S TextEdit \"lpX\"")) << Read("journal.txt");
+}
+
+// After Save User Profile As, the window edits the new user's settings: a later edit and Save
+// land in the new user file and show in that user's next session.
+TEST_F(PrefeditCommands, SaveUserProfileAsThenEditAndSave) {
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 32\nfile newu.pro\ntype " + kPrinter +
+                  " \"lpZ\"\nchoose WinOne 13\nclose WinOne\nanswer no\n"),
+              0);
+    EXPECT_EQ(Read("newu.ini"), "[DESKTOP]\nPrinter=lpZ\n") << Read("journal.txt");
+    EXPECT_EQ(Read("AUDIT.INI"), "[DESKTOP]\nPrinter=lp7\n");
+    ASSERT_EQ(Run("type WinOne.USERID \"newu\"\ntype WinOne.PASSWORD \"pw1234\"\npress WinOne.ACTBUT_OK\n"
+                  "dump WinOne\nclose WinOne\n"),
+              0);
+    EXPECT_TRUE(Journaled("INI|Printer|S TextEdit \"lpZ\"")) << Read("journal.txt");
+}
+
+// Cancel at the profile question of Default Settings keeps the open profile with its unsaved
+// password change, which a later Save Profile stores.
+TEST_F(PrefeditCommands, DefaultSettingsCancelledKeepsTheProfile) {
+    ASSERT_EQ(Run(std::string(kAuditSignOn) +
+                  "choose WinOne 26\ntype ChgPwd.NEWPWD \"newpw1\"\ntype ChgPwd.CONFPWD \"newpw1\"\npress ChgPwd.ACTBUT_OK\n"
+                  "choose WinOne 18\nanswer no\nanswer cancel\ndump WinOne\nchoose WinOne 23\nclose WinOne\n"),
+              0);
+    EXPECT_FALSE(Journaled("Default settings were successfully loaded")) << Read("journal.txt");
+    EXPECT_TRUE(Journaled("DesktopProfileID|S TextEdit \"AUDIT\"")) << Read("journal.txt");
+    Run(std::string(kAuditSignOn).replace(std::string(kAuditSignOn).find("pw1234"), 6, "newpw1") + "close WinOne\n");
+    EXPECT_TRUE(Journaled("open WinOne \"HALCYON Setup: AUDIT\"")) << Read("journal.txt");
+}
+
+// The open merged file, the user's own file and the open profile are refused for deletion,
+// however the chooser spells them; another file is deleted after the question.
+TEST_F(PrefeditCommands, DeleteRefusesTheOpenFiles) {
+    ASSERT_TRUE(os::WriteWholeFile(Path("OLD.INI"), "[X]\n"));
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 12\nfile " + Path("AUDIT$$.INI") + "\nanswer ok\n" +
+                  "choose WinOne 12\nfile " + Path("audit.ini") + "\nanswer ok\n" + "choose WinOne 22\nfile " +
+                  Path("AUDIT.PRO") + "\nanswer ok\n" + "choose WinOne 12\nfile " + Path("OLD.INI") +
+                  "\nanswer ok\nclose WinOne\n"),
+              0);
+    for (const char* kept : {"AUDIT$$.INI", "AUDIT.INI", "AUDIT.PRO"}) EXPECT_TRUE(os::FileExists(Path(kept))) << kept;
+    EXPECT_FALSE(os::FileExists(Path("OLD.INI")));
+    EXPECT_TRUE(Journaled("File is currently open")) << Read("journal.txt");
+    EXPECT_TRUE(Journaled("Profile is currently open")) << Read("journal.txt");
+}
+
+// Close and Open Profile: the shipped sign-on window opens the next profile with its settings;
+// a cancelled sign-on says that no profile is open.
+TEST_F(PrefeditCommands, CloseAndOpenProfileSignsOnAgain) {
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 20\n" + kAuditSignOn + "dump WinOne\n" +
+                  "choose WinOne 20\npress WinOne.ACTBUT_CANCEL\nclose WinOne\n"),
+              0);
+    std::string journal = Read("journal.txt");
+    size_t second = journal.find("> choose WinOne 20");
+    ASSERT_NE(second, std::string::npos) << journal;
+    EXPECT_NE(journal.find("INI|Printer|S TextEdit \"lp7\"", second), std::string::npos) << journal;
+    EXPECT_NE(journal.find("DesktopProfileID|S TextEdit \"AUDIT\"", second), std::string::npos) << journal;
+    EXPECT_NE(journal.find("No profile is open: the sign-on was cancelled or failed."), std::string::npos) << journal;
+}
+
+// Workflow settings, help and about open their windows; the workflow values are saved with the
+// user's settings.
+TEST_F(PrefeditCommands, WorkflowHelpAndAboutOpenTheirWindows) {
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 17\ntype \"WinOne.INI|EmailProtocol|S\" \"SMTP\"\n" +
+                  "press \"WinOne.ACTBUT|OK\"\nchoose WinOne 13\nchoose WinOne 90\nchoose WinOne 91\nclose WinOne\n"),
+              0);
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("open WinOne \"Workflow Setup\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("open WinOne \"Setup Help\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("open WinOne \"About HALCYON Setup\""), std::string::npos) << journal;
+    EXPECT_EQ(Read("AUDIT.INI"), "[DESKTOP]\nPrinter=lp7\n\n[WORKFLOW]\nEmailProtocol = SMTP\n") << journal;
+}
+
+}  // namespace
