@@ -31,9 +31,10 @@ protected:
         return "HL_PATH='" PREFEDIT_RES "' HL_KIT_SCRIPT=" + script + " HL_KIT_JOURNAL=" + journal + " '" PREFEDIT_BIN
                "' /D '" PREFEDIT_RES "/DESKTOP.DAT' " + args + " >/dev/null 2>&1";
     }
-    // Runs a shell text in the working directory (or in dir); its exit code.
+    // Runs a shell text (background jobs and all) in the working directory (or in dir); its exit
+    // code.
     int Shell(const std::string& text, const std::string& dir = "") {
-        std::string command = "cd '" + (dir.empty() ? dir_ : dir) + "' && " + text;
+        std::string command = "cd '" + (dir.empty() ? dir_ : dir) + "' && { " + text + "; }";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
