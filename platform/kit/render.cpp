@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-#include <vector>
 
 using kitcore::IsA;
 using kitcore::K;
@@ -307,37 +305,8 @@ void S_PaintTree(cairo_t* cr, KitObject* k, const Box& box) {
     S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
 }
 
-// A multi-line editor: one row per line, scrolled so that the line holding the cursor shows.
-void S_PaintLines(cairo_t* cr, KitObject* k, const Box& box) {
-    void* o = k->self;
-    std::vector<std::string> lines;
-    std::string text = TED_GetText(o);
-    for (size_t at = 0;;) {
-        size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    Rgb back = kField;
-    S_Rgb(k->bg, &back);
-    if (!k->enabled) back = kFace;
-    S_Fill(cr, box, back);
-    int shown = std::max(1, (box.h - 4) / kRowHeight);
-    int cursor = std::clamp(TED_GetCursor(o), 0, static_cast<int>(text.size()));
-    int cursorLine = static_cast<int>(std::count(text.begin(), text.begin() + cursor, '\n'));
-    int first = std::max(0, cursorLine - shown + 1);
-    Rgb fore = k->enabled ? kText : kGrey;
-    S_Rgb(k->fg, &fore);
-    for (int i = 0; i < shown && first + i < static_cast<int>(lines.size()); ++i)
-        S_Text(cr, Box{box.x + 1, box.y + 2 + i * kRowHeight, box.w - 19, kRowHeight}, lines[static_cast<size_t>(first + i)], fore);
-    int total = static_cast<int>(lines.size());
-    if (total > shown) S_ScrollBar(cr, box, first + 1, shown, total);
-    S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
-}
-
 void S_PaintField(cairo_t* cr, KitObject* k, const Box& box) {
     void* o = k->self;
-    if (IsA(o, TED_MTEdClass())) return S_PaintLines(cr, k, box);
     bool secret = false;
     if (auto it = k->attrs.find("secret"); it != k->attrs.end()) secret = it->second != "0" && !it->second.empty();
     std::string text = IsA(o, CBOX_Class()) ? std::string(CBOX_GetText(o)) : std::string(TED_GetText(o));
