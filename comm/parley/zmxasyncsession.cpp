@@ -179,31 +179,44 @@ uint32_t ZMXAsyncSingleSession::send(ZMXMessage* message) {
 uint32_t ZMXAsyncSingleSession::receive(ZMXMessage* message) {
     if (!mpCommPipe) return setPrimaryError(6003, kNotOpen);
     if (!message) return processError(3030, nullptr);
-    char header[kHeader] = {};
     uint32_t got = 0, rc = 0;
-    for (int tries = 0; tries < 10; ++tries) {
-        rc = mpCommPipe->peekPipe(header, kHeader, &got);
-        if (rc != 3017) break;
+    if (mPartial.empty()) {
+        char header[kHeader] = {};
+        for (int tries = 0; tries < 10; ++tries) {
+            rc = mpCommPipe->peekPipe(header, kHeader, &got);
+            if (rc != 3017) break;
+        }
+        if (rc != 0) return processError(rc, nullptr);
+        ZMXMsgHdr h{};
+        message->setHeaderStruct(header, &h);
+        message->translateHeaderStruct(&h);
+        uint32_t length = h.ulWord[0];
+        // A length that cannot hold its own header, or beyond the session's limit, is not a message.
+        if (length < kHeader || length > kZMXMaxSessionMessage) return processError(3030, nullptr);
+        mulExpected = length;
     }
-    if (rc != 0) return processError(rc, nullptr);
-    ZMXMsgHdr h{};
-    message->setHeaderStruct(header, &h);
-    message->translateHeaderStruct(&h);
-    uint32_t length = h.ulWord[0];
-    // A length that cannot hold its own header, or beyond the session's limit, is not a message.
-    if (length < kHeader || length > kZMXMaxSessionMessage) return processError(3030, nullptr);
-    void* buffer = nullptr;
-    if (ZMXCreateBuffer(&buffer, length)) return setPrimaryError(1, "Memory Allocation Error!");
-    rc = mpCommPipe->readPipe(buffer, length, &got);
-    if (rc == 0 && got < length) rc = 3030;
-    if (rc == 0) rc = message->setNetworkMessage(buffer, length);
-    ZMXReleaseBuffer(buffer);
+    // A message that arrives in pieces is kept with the session until it is whole: a receive that
+    // finds only part of it answers 3030 and the next one goes on where it stopped.
+    const size_t have = mPartial.size();
+    mPartial.resize(mulExpected);
+    rc = mpCommPipe->readPipe(mPartial.data() + have, mulExpected - static_cast<uint32_t>(have), &got);
+    if (got > mulExpected - have) got = mulExpected - static_cast<uint32_t>(have);
+    mPartial.resize(have + got);
+    if (rc != 0 && rc != 3017 && rc != 3030) {
+        mPartial.clear();
+        return processError(rc, nullptr);
+    }
+    if (mPartial.size() < mulExpected) return processError(3030, nullptr);
+    rc = message->setNetworkMessage(mPartial.data(), mulExpected);
+    mPartial.clear();
+    mPartial.shrink_to_fit();
     return rc ? processError(rc, nullptr) : 0;
 }
 
 uint32_t ZMXAsyncSingleSession::close() {
     delete mpCommPipe;
     mpCommPipe = nullptr;
+    mPartial.clear();
     mulHandshakeState = SESS_HS_IDLE;
     return 0;
 }

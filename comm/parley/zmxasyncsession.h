@@ -3,6 +3,8 @@
 // the socket monitor delivers through a callback on its own thread.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "comm/ducts/zmxasynccommpipe.h"
@@ -70,6 +72,8 @@ private:
     char mszServerName[128];
     char* mpszINIFileName;
     uint32_t mulHandshakeState;
+    std::vector<char> mPartial;  // the message being received, kept across receives until whole
+    uint32_t mulExpected = 0;    // its length
     ZMXSessionCallBackBlock mCallBack;
     uint32_t mulCallBackRegistered;
 };

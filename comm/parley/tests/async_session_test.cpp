@@ -125,6 +125,72 @@ TEST(AsyncSession, ClientGetsOpenDataAndCloseInOrderFromARealServer) {
     ::unsetenv("ZMXPIPESINI");
 }
 
+// Records every whole message received (and answers each with "pong").
+struct Collected {
+    std::mutex mutex;
+    std::vector<std::string> messages;
+    bool closed = false;
+};
+
+void OnEventCollect(void* datum, uint32_t event, ZMXAsyncSingleSession* session) {
+    auto* got = static_cast<Collected*>(datum);
+    std::lock_guard<std::mutex> lock(got->mutex);
+    if (event == SESS_EVENT_CLOSE) got->closed = true;
+    if (event != SESS_EVENT_READ) return;
+    ZMXErrorStruct error{};
+    ZMXMessage message(&error);
+    if (session->receive(&message) != 0) return;   // not whole yet: the rest comes with a later event
+    const void* data = nullptr;
+    uint32_t size = 0;
+    message.getMsgData(&data);
+    message.getMsgDataSize(&size);
+    got->messages.emplace_back(static_cast<const char*>(data), size);
+    ZMXMessage reply(&error);
+    reply.setMsgData("pong", 4, 0);
+    session->send(&reply);
+}
+
+// A message that arrives in two pieces 300 ms apart is received whole, and the one after it too:
+// the session keeps the first piece instead of losing its place in the stream.
+TEST(AsyncSession, AMessageArrivingInPiecesIsReceivedWhole) {
+    int port = 0;
+    int listener = Listen(&port);
+    WriteAsyncIni(port);
+    const std::string big = Network(std::string(199990, 'b')), second = Network("second");
+    std::thread server([&] {
+        int fd = ::accept(listener, nullptr, nullptr);
+        commtest::RecvExactly(fd, 20);
+        commtest::SendAll(fd, Network("") + big.substr(0, 100000));
+        ZMXSleep(300);
+        commtest::SendAll(fd, big.substr(100000) + second);
+        commtest::RecvExactly(fd, 48);   // both answered
+        ::close(fd);
+    });
+    Collected got;
+    ZMXErrorStruct error{};
+    {
+        ZMXAsyncSingleSession session(&error);
+        ASSERT_EQ(session.registerCallBack(OnEventCollect, &got), 0u);
+        ASSERT_EQ(session.openWithName("ASYNC", SESS_NON_BLOCKING_MODE, 0, 0), 0u) << error.szPrimaryMsg;
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(got.mutex);
+                if (got.closed) break;
+            }
+            ZMXSleep(10);
+        }
+        server.join();
+        std::lock_guard<std::mutex> lock(got.mutex);
+        ASSERT_EQ(got.messages.size(), 2u);
+        EXPECT_EQ(got.messages[0], std::string(199990, 'b'));
+        EXPECT_EQ(got.messages[1], "second");
+        session.close();
+    }
+    for (int i = 0; i < 200 && rovuver::FindWindow(kZMXMonitorTitle); ++i) ZMXSleep(10);
+    ::close(listener);
+    ::unsetenv("ZMXPIPESINI");
+}
+
 // A pipe that takes whatever is written and answers reads from a script.
 class ScriptedPipe : public ZMXAsyncCommPipe {
 public:
