@@ -6,6 +6,7 @@
 // program that never shows one (a service, a scheduled run) never opens it.
 #include "platform/kit/display.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/later.h"
 #include "platform/kit/render.h"
 
 #include <gtk/gtk.h>
@@ -32,21 +33,25 @@ struct Pending {
     std::string verb;
     std::string args;    // after the object's path
     bool bare = false;   // the command names only the window ("close W", "choose W id")
-};
-
-// A grid cell a person is typing into: the text is kept here and typed into the cell at Enter,
-// Tab or a click elsewhere.
-struct CellEdit {
-    KitObject* window = nullptr;
-    KitObject* lbox = nullptr;
-    std::string text;
+    int menuTitle = -1;  // a menu bar title clicked: its menu drops down once prepared
+    kitdraw::Box box;    // where the title lies
 };
 
 int g_state = 0;   // 0 not tried, 1 open, -1 not available
 std::vector<Shown> g_shown;
 std::deque<Pending> g_pending;
-CellEdit g_edit;
 guint g_tick = 0;
+
+// A person dragging a child window by its caption (a move) or its lower right corner (a size):
+// the outline follows the pointer; the release makes the command "place".
+struct FrameDrag {
+    KitObject* top = nullptr;
+    KitObject* child = nullptr;
+    bool size = false;
+    int startX = 0, startY = 0;
+    kitdraw::Box start, now, area;
+};
+FrameDrag g_drag;
 KitObject* g_lastWindow = nullptr;   // where the person clicked last (popups open there)
 int g_lastX = 0, g_lastY = 0;
 
@@ -73,7 +78,7 @@ Shown* S_ByWidget(GtkWidget* widget) {
 }
 
 void S_Push(KitObject* window, KitObject* target, const std::string& verb, const std::string& args, bool bare = false) {
-    g_pending.push_back({window, target, verb, args, bare});
+    g_pending.push_back({window, target, verb, args, bare, -1, kitdraw::Box{}});
 }
 
 std::string S_Quote(const std::string& text) {
@@ -95,8 +100,23 @@ std::string S_Path(KitObject* window, KitObject* target) {
     }
     std::string path;
     for (KitObject* k = target; k && k != window; k = k->parent) {
-        if (k->name.empty()) return "";
-        path = k->name + (path.empty() ? "" : "." + path);
+        std::string part = k->name;
+        if (part.empty()) {   // an object made without a name: its place among its parent's children
+            if (!k->parent) return "";
+            auto& siblings = k->parent->children;
+            part = "#" + std::to_string(std::find(siblings.begin(), siblings.end(), k) - siblings.begin() + 1);
+        }
+        path = part + (path.empty() ? "" : "." + path);
+    }
+    path = window->name + "." + path;
+    if (kit::Find(path) == target->self) return path;
+    // Names repeated inside the window (two documents of one kind): each step by its place.
+    path.clear();
+    for (KitObject* k = target; k && k != window; k = k->parent) {
+        if (!k->parent) return "";
+        auto& siblings = k->parent->children;
+        std::string part = "#" + std::to_string(std::find(siblings.begin(), siblings.end(), k) - siblings.begin() + 1);
+        path = part + (path.empty() ? "" : "." + path);
     }
     path = window->name + "." + path;
     return kit::Find(path) == target->self ? path : "";
@@ -171,15 +191,17 @@ int S_RunMenu(void* menu, Shown* at, const kitdraw::Box& box) {
 
 // ---- A person's input -------------------------------------------------------------------------
 
-void S_CommitCell() {
-    if (!g_edit.lbox) return;
-    CellEdit edit = g_edit;
-    g_edit = CellEdit{};
-    S_Push(edit.window, edit.lbox, "type", S_Quote(edit.text));
-}
-
 void S_Redraw() {
     for (Shown& s : g_shown) gtk_widget_queue_draw(s.area);
+}
+
+// A toolbar button a person can press: enabled, and not a separator or row break.
+bool S_ToolEnabled(void* toolbar, int index) {
+    int cursor = TBAR_GetCurIndex(toolbar);
+    bool enabled = TBAR_GoTo(toolbar, index) && TBAR_IsButtonEnabled(toolbar) &&
+                   kitcore::ToolButtonRole(toolbar, index) == kitcore::ToolbarRole::Button;
+    TBAR_GoTo(toolbar, cursor);
+    return enabled;
 }
 
 void S_ClickObject(Shown& s, const kitdraw::WindowLayout& layout, const kitdraw::Placed& hit, GdkEventButton* e) {
@@ -228,6 +250,13 @@ void S_ClickObject(Shown& s, const kitdraw::WindowLayout& layout, const kitdraw:
         if (picked > 0) S_Push(s.k, k, "pick", std::to_string(picked - 1));
         return;
     }
+    if (IsA(o, TBAR_Class())) {
+        std::vector<kitdraw::Box> buttons = kitdraw::ToolButtons(o, hit.box);
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i].Contains(x, y) && S_ToolEnabled(o, static_cast<int>(i)))
+                S_Push(s.k, k, "toolbar", std::to_string(i));
+        return;
+    }
     if (IsA(o, NBOOK_Class())) {
         int tab = kitdraw::TabAt(k, hit.box, x, y);
         if (tab >= 0 && tab != NBOOK_GetCurPage(o)) S_Push(s.k, k, "page", std::to_string(tab));
@@ -241,6 +270,69 @@ void S_ClickObject(Shown& s, const kitdraw::WindowLayout& layout, const kitdraw:
     (void)layout;
 }
 
+enum class FramePart { None, Caption, Close, Corner };
+
+// The topmost child window under a point and the part of its frame there.
+const kitdraw::Placed* S_ChildFrame(const kitdraw::WindowLayout& layout, KitObject* top, int x, int y, FramePart* part) {
+    for (auto it = layout.objects.rbegin(); it != layout.objects.rend(); ++it) {
+        KitObject* c = it->object;
+        if (c == top || !IsA(c->self, WIN_Class()) || !it->box.Contains(x, y)) continue;
+        const kitdraw::Box& b = it->box;
+        if (x >= b.x + b.w - 12 && y >= b.y + b.h - 12) *part = FramePart::Corner;
+        else if (y < b.y + kitdraw::kRowHeight) *part = x >= b.x + b.w - kitdraw::kRowHeight ? FramePart::Close : FramePart::Caption;
+        else *part = FramePart::None;
+        return &*it;
+    }
+    return nullptr;
+}
+
+// A press on a child window's frame: its close box closes it as the script's "close" does, its
+// caption or corner starts a drag. False when the press is not on a frame.
+bool S_PressFrame(Shown& s, const kitdraw::WindowLayout& layout, GdkEventButton* e) {
+    int x = static_cast<int>(e->x), y = static_cast<int>(e->y);
+    FramePart part = FramePart::None;
+    const kitdraw::Placed* hit = e->button == 1 ? S_ChildFrame(layout, s.k, x, y, &part) : nullptr;
+    if (!hit || part == FramePart::None) return false;
+    if (part == FramePart::Close) {
+        S_Push(s.k, hit->object, "close", "");
+        return true;
+    }
+    kitdraw::Box area;
+    if (!hit->object->parent || !kitdraw::ChildWindowArea(hit->object->parent, &area)) return true;
+    g_drag = FrameDrag{s.k, hit->object, part == FramePart::Corner, x, y, hit->box, hit->box, area};
+    return true;
+}
+
+gboolean S_OnMotion(GtkWidget* widget, GdkEventMotion* e, gpointer) {
+    Shown* s = S_ByWidget(widget);
+    if (!s || !g_drag.child || g_drag.top != s->k) return TRUE;
+    int dx = static_cast<int>(e->x) - g_drag.startX, dy = static_cast<int>(e->y) - g_drag.startY;
+    g_drag.now = g_drag.start;
+    if (g_drag.size) {
+        g_drag.now.w = std::max(80, g_drag.start.w + dx);
+        g_drag.now.h = std::max(kitdraw::kRowHeight + 30, g_drag.start.h + dy);
+    } else {
+        g_drag.now.x += dx;
+        g_drag.now.y += dy;
+    }
+    gtk_widget_queue_draw(s->area);
+    return TRUE;
+}
+
+gboolean S_OnRelease(GtkWidget* widget, GdkEventButton*, gpointer) {
+    Shown* s = S_ByWidget(widget);
+    if (!s || !g_drag.child || g_drag.top != s->k) return TRUE;
+    FrameDrag drag = g_drag;
+    g_drag = FrameDrag{};
+    gtk_widget_queue_draw(s->area);
+    if (!S_Live(drag.child)) return TRUE;
+    const kitdraw::Box& b = drag.now;
+    S_Push(s->k, drag.child, "place",
+           std::to_string(b.x - drag.area.x) + " " + std::to_string(b.y - drag.area.y) + " " + std::to_string(b.w) + " " +
+               std::to_string(std::max(1, b.h - kitdraw::kRowHeight)));
+    return TRUE;
+}
+
 gboolean S_OnPress(GtkWidget* widget, GdkEventButton* e, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s || !S_Live(s->k) || e->type == GDK_3BUTTON_PRESS) return TRUE;
@@ -250,27 +342,20 @@ gboolean S_OnPress(GtkWidget* widget, GdkEventButton* e, gpointer) {
     g_lastWindow = s->k;
     g_lastX = x;
     g_lastY = y;
+    if (e->type == GDK_BUTTON_PRESS && S_PressFrame(*s, layout, e)) return TRUE;
     for (const kitdraw::MenuTitle& title : layout.menuTitles)
         if (title.box.Contains(x, y)) {
-            S_CommitCell();
-            void* sub = MENU_GetSubMenuAt(s->k->menuBar, title.position);
-            int id = 0;
-            if (sub) {
-                id = S_RunMenu(sub, s, title.box);
-            }
-            else id = MENU_GetItemId(s->k->menuBar, title.position);
-            if (id) S_Push(s->k, s->k, "choose", std::to_string(id), true);
+            g_pending.push_back({s->k, s->k, "menu", "", true, title.position, title.box});
             return TRUE;
         }
     for (size_t i = 0; i < layout.toolButtons.size(); ++i)
         if (layout.toolButtons[i].w > 0 && layout.toolButtons[i].Contains(x, y)) {
-            S_CommitCell();
-            S_Push(s->k, K(s->k->toolBar), "toolbar", std::to_string(i));
+            if (S_ToolEnabled(s->k->toolBar, static_cast<int>(i)))
+                S_Push(s->k, K(s->k->toolBar), "toolbar", std::to_string(i));
             return TRUE;
         }
     const kitdraw::Placed* hit = kitdraw::HitObject(layout, x, y);
     if (!hit) return TRUE;
-    S_CommitCell();
     S_ClickObject(*s, layout, *hit, e);
     return TRUE;
 }
@@ -308,61 +393,102 @@ std::string S_DropLast(const std::string& text) {
     return text.substr(0, end);
 }
 
+// A key as the kit sees it: its code, the character typed (characters only) and the modifiers.
+struct Stroke {
+    int code = 0;
+    std::string character;
+    unsigned mods = 0;
+};
+
+bool S_Stroke(const GdkEventKey* e, Stroke* out) {
+    static const std::pair<guint, int> kCodes[] = {
+        {GDK_KEY_Escape, KEY_CODE_ESCAPE}, {GDK_KEY_BackSpace, KEY_CODE_BACKSPACE}, {GDK_KEY_Delete, KEY_CODE_DELETE},
+        {GDK_KEY_KP_Delete, KEY_CODE_DELETE}, {GDK_KEY_Tab, KEY_CODE_TAB}, {GDK_KEY_ISO_Left_Tab, KEY_CODE_TAB},
+        {GDK_KEY_KP_Enter, KEY_CODE_ENTER_PAD}, {GDK_KEY_Return, KEY_CODE_ENTER}, {GDK_KEY_Home, KEY_CODE_HOME},
+        {GDK_KEY_Up, KEY_CODE_UP}, {GDK_KEY_Down, KEY_CODE_DOWN}, {GDK_KEY_Left, KEY_CODE_LEFT},
+        {GDK_KEY_Right, KEY_CODE_RIGHT}, {GDK_KEY_Page_Down, KEY_CODE_PAGE_DOWN}, {GDK_KEY_Page_Up, KEY_CODE_PAGE_UP},
+        {GDK_KEY_End, KEY_CODE_END}, {GDK_KEY_F1, KEY_CODE_F1}};
+    out->mods = ((e->state & GDK_SHIFT_MASK) ? EVT_MOD_SHIFT : 0) | ((e->state & GDK_CONTROL_MASK) ? EVT_MOD_CTRL : 0) |
+                ((e->state & GDK_MOD1_MASK) ? EVT_MOD_ALT : 0);
+    for (const auto& [keyval, code] : kCodes)
+        if (e->keyval == keyval) {
+            out->code = code;
+            if (keyval == GDK_KEY_ISO_Left_Tab) out->mods |= EVT_MOD_SHIFT;
+            return true;
+        }
+    guint32 c = gdk_keyval_to_unicode(e->keyval);
+    if (c < 32 || c == 127) return false;
+    if (out->mods & (EVT_MOD_CTRL | EVT_MOD_ALT)) {
+        out->code = KEY_CODE_CTRL_CHAR;
+        out->character = S_Utf8(g_unichar_toupper(c));
+    } else {
+        out->code = KEY_CODE_CHAR;
+        out->character = S_Utf8(c);
+        out->mods = 0;   // Shift is in the character, as the script types it
+    }
+    return true;
+}
+
+// The script's "key" command for a stroke: "<code>[ \"<character>\"[ <mods>]]".
+std::string S_KeyArgs(const Stroke& k) {
+    std::string args = std::to_string(k.code);
+    if (!k.character.empty() || k.mods) args += " " + S_Quote(k.character);
+    if (k.mods) args += " " + std::to_string(k.mods);
+    return args;
+}
+
+// A person's key, as the script's commands: Tab "tab", Enter "enter", a character or Backspace in
+// a field "type" with the field's new text (so secret fields stay masked), Up and Down in a spin
+// field "spin", in a list without an open cell editor "select"; every other key (and every key
+// in a list whose cell editor is open) "key" with its code, so it takes the road the program's
+// procedures and the cell editor expect.
 gboolean S_OnKey(GtkWidget* widget, GdkEventKey* e, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s || !S_Live(s->k)) return TRUE;
     KitObject* focus = S_FocusIn(s->k);
-    guint key = e->keyval;
-    bool shift = (e->state & GDK_SHIFT_MASK) != 0;
-    if (key == GDK_KEY_Escape) {
-        if (g_edit.lbox) {
-            g_edit = CellEdit{};
-            S_Redraw();
-        } else if (s->k->modalRunning) {
-            S_Push(s->k, s->k, "close", "", true);
-        }
+    Stroke k;
+    if (!S_Stroke(e, &k)) return TRUE;
+    void* o = focus ? focus->self : nullptr;
+    bool list = o && IsA(o, LBOX_Class());
+    bool editing = list && LBOX_IsEditorOpen(o);
+    if (k.code == KEY_CODE_ESCAPE && !editing && s->k->modalRunning) {
+        S_Push(s->k, s->k, "close", "", true);
         return TRUE;
     }
     if (!focus) return TRUE;
-    void* o = focus->self;
-    bool list = IsA(o, LBOX_Class());
-    if (key == GDK_KEY_Tab || key == GDK_KEY_ISO_Left_Tab) {
-        S_CommitCell();
-        S_Push(s->k, focus, "tab", shift || key == GDK_KEY_ISO_Left_Tab ? "back" : "");
+    if (k.code == KEY_CODE_TAB) {
+        S_Push(s->k, focus, "tab", (k.mods & EVT_MOD_SHIFT) ? "back" : "");
         return TRUE;
     }
-    if (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter) {
-        if (list && g_edit.lbox == focus) S_CommitCell();
-        else S_Push(s->k, focus, "enter", "");
+    if ((k.code == KEY_CODE_ENTER || k.code == KEY_CODE_ENTER_PAD) && !k.mods) {
+        S_Push(s->k, focus, "enter", "");
         return TRUE;
     }
-    if (list && (key == GDK_KEY_Up || key == GDK_KEY_Down) && !g_edit.lbox) {
+    bool upDown = (k.code == KEY_CODE_UP || k.code == KEY_CODE_DOWN) && !k.mods;
+    if (list && upDown && !editing) {
         LBOX_Cell cur = LBOX_GetCur(o);
-        int row = std::clamp(cur.row + (key == GDK_KEY_Up ? -1 : 1), 1, std::max(1, LBOX_GetNRows(o)));
+        int row = std::clamp(cur.row + (k.code == KEY_CODE_UP ? -1 : 1), 1, std::max(1, LBOX_GetNRows(o)));
         int& first = kitdraw::FirstRow(focus);
         if (row < first) first = row;
         S_Push(s->k, focus, "select", std::to_string(row) + " " + std::to_string(std::max<int>(1, cur.col)));
         return TRUE;
     }
-    guint32 c = gdk_keyval_to_unicode(key);
-    if ((e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return TRUE;
-    if (list) {
-        if (LBOX_GetCurRow(o) < 1 || !focus->editable) return TRUE;
-        if (g_edit.lbox != focus) g_edit = CellEdit{s->k, focus, ""};
-        if (key == GDK_KEY_BackSpace) g_edit.text = S_DropLast(g_edit.text);
-        else if (c >= 32 && c != 127) g_edit.text += S_Utf8(c);
-        S_Redraw();
+    if (upDown && IsA(o, SPIN_Class())) {
+        S_Push(s->k, focus, "spin", k.code == KEY_CODE_UP ? "up" : "down");
         return TRUE;
     }
-    if (!IsA(o, TED_Class()) && !IsA(o, CBOX_Class())) {
-        if (c == ' ' && IsA(o, BUT_ClassB())) S_Push(s->k, focus, "press", "");
+    bool field = IsA(o, TED_Class()) || IsA(o, CBOX_Class());
+    if (field && (k.code == KEY_CODE_CHAR || (k.code == KEY_CODE_BACKSPACE && !k.mods))) {
+        std::string text = IsA(o, CBOX_Class()) ? CBOX_GetText(o) : TED_GetText(o);
+        text = k.code == KEY_CODE_CHAR ? text + k.character : S_DropLast(text);
+        S_Push(s->k, focus, "type", S_Quote(text));
         return TRUE;
     }
-    std::string text = IsA(o, CBOX_Class()) ? CBOX_GetText(o) : TED_GetText(o);
-    if (key == GDK_KEY_BackSpace) text = S_DropLast(text);
-    else if (c >= 32 && c != 127) text += S_Utf8(c);
-    else return TRUE;
-    S_Push(s->k, focus, "type", S_Quote(text));
+    if (!field && !list && k.code == KEY_CODE_CHAR && k.character == " " && IsA(o, BUT_ClassB())) {
+        S_Push(s->k, focus, "press", "");
+        return TRUE;
+    }
+    S_Push(s->k, focus, "key", S_KeyArgs(k));
     return TRUE;
 }
 
@@ -376,29 +502,12 @@ gboolean S_OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
     if (!s || !S_Live(s->k)) return TRUE;
     kitdraw::WindowLayout layout = kitdraw::Layout(s->k);
     kitdraw::PaintWindow(cr, s->k, layout);
-    if (g_edit.lbox && g_edit.window == s->k && S_Live(g_edit.lbox)) {
-        for (const kitdraw::Placed& p : layout.objects) {
-            if (p.object != g_edit.lbox) continue;
-            LBOX_Cell cur = LBOX_GetCur(p.object->self);
-            kitdraw::Box cell;
-            if (!kitdraw::CellBox(p.object, p.box, cur.row, cur.col, &cell)) break;
-            cairo_set_source_rgb(cr, 1, 1, 0.85);
-            cairo_rectangle(cr, cell.x, cell.y, cell.w, cell.h);
-            cairo_fill(cr);
-            cairo_set_source_rgb(cr, 0.21, 0.46, 0.84);
-            cairo_rectangle(cr, cell.x + 0.5, cell.y + 0.5, cell.w - 1, cell.h - 1);
-            cairo_stroke(cr);
-            PangoLayout* text = pango_cairo_create_layout(cr);
-            PangoFontDescription* font = pango_font_description_from_string("Sans 9");
-            pango_layout_set_font_description(text, font);
-            pango_layout_set_text(text, (g_edit.text + "|").c_str(), -1);
-            cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-            cairo_move_to(cr, cell.x + 4, cell.y + 3);
-            pango_cairo_show_layout(cr, text);
-            pango_font_description_free(font);
-            g_object_unref(text);
-            break;
-        }
+    if (g_drag.child && g_drag.top == s->k) {   // the outline of a child window being dragged
+        double dash = 4;
+        cairo_set_dash(cr, &dash, 1, 0);
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        cairo_rectangle(cr, g_drag.now.x + 0.5, g_drag.now.y + 0.5, g_drag.now.w - 1, g_drag.now.h - 1);
+        cairo_stroke(cr);
     }
     return TRUE;
 }
@@ -442,7 +551,8 @@ void S_Create(KitObject* k) {
     kitdraw::WindowLayout layout = kitdraw::Layout(k);
     gtk_widget_set_size_request(s.area, layout.width, layout.height);
     gtk_widget_set_can_focus(s.area, TRUE);
-    gtk_widget_add_events(s.area, GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK | GDK_SCROLL_MASK);
+    gtk_widget_add_events(s.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK |
+                                      GDK_KEY_PRESS_MASK | GDK_SCROLL_MASK);
     gtk_container_add(GTK_CONTAINER(s.window), s.area);
     gtk_window_set_title(GTK_WINDOW(s.window), k->text.c_str());
     gtk_window_set_resizable(GTK_WINDOW(s.window), FALSE);
@@ -453,6 +563,8 @@ void S_Create(KitObject* k) {
     g_signal_connect(s.area, "draw", G_CALLBACK(S_OnDraw), nullptr);
     g_signal_connect(s.area, "button-press-event", G_CALLBACK(S_OnPress), nullptr);
     g_signal_connect(s.area, "scroll-event", G_CALLBACK(S_OnScroll), nullptr);
+    g_signal_connect(s.area, "motion-notify-event", G_CALLBACK(S_OnMotion), nullptr);
+    g_signal_connect(s.area, "button-release-event", G_CALLBACK(S_OnRelease), nullptr);
     g_signal_connect(s.window, "key-press-event", G_CALLBACK(S_OnKey), nullptr);
     g_signal_connect(s.window, "delete-event", G_CALLBACK(S_OnDelete), nullptr);
     gtk_widget_show_all(s.window);
@@ -486,7 +598,6 @@ void S_Sync() {
         kitdraw::WindowLayout layout = kitdraw::Layout(k);
         gtk_widget_set_size_request(found->area, layout.width, layout.height);
     }
-    if (g_edit.lbox && !S_Live(g_edit.lbox)) g_edit = CellEdit{};
     S_Redraw();
 }
 
@@ -503,6 +614,48 @@ std::string S_Command(const Pending& p) {
     return line;
 }
 
+// Sends the drop-down event (158) to a menu and then to its cascades, as each would get it when
+// it opens: the owner fills and enables them before a person sees them.
+void S_PrepareMenu(void* menu, int depth) {
+    if (!kitcore::IsLive(menu) || depth > 8) return;
+    RES_Notify(menu, KEV_MENU_DROP);
+    for (int i = 0; kitcore::IsLive(menu) && i < MENU_GetCount(menu); ++i)
+        if (void* sub = MENU_GetSubMenuAt(menu, i)) S_PrepareMenu(sub, depth + 1);
+}
+
+// A menu bar title a person clicked: the window is made active, the bar and the title's menu are
+// prepared (158) as the script's "choose" prepares them, then the menu drops down as it now
+// stands; the person's choice is the command "choose W id" ("" for none).
+std::string S_DropMenu(const Pending& p) {
+    if (!S_Live(p.window)) return "";
+    if (kitcore::ActiveWindow() != p.window && !p.window->modalRunning)
+        kitcore::Guarded("display", [&] { WIN_Show(p.window->self); });
+    void* sub = nullptr;
+    kitcore::Guarded("display", [&] {
+        void* bar = S_Live(p.window) ? p.window->menuBar : nullptr;
+        if (!bar) return;
+        RES_Notify(bar, KEV_MENU_DROP);
+        bar = S_Live(p.window) ? p.window->menuBar : nullptr;
+        if (!bar || p.menuTitle >= MENU_GetCount(bar)) return;
+        sub = MENU_GetSubMenuAt(bar, p.menuTitle);
+        if (sub) S_PrepareMenu(sub, 0);
+    });
+    if (!S_Live(p.window) || !p.window->menuBar || p.menuTitle >= MENU_GetCount(p.window->menuBar)) return "";
+    sub = MENU_GetSubMenuAt(p.window->menuBar, p.menuTitle);
+    int id = 0;
+    if (sub) {
+        S_Sync();
+        auto at = std::find_if(g_shown.begin(), g_shown.end(), [&](const Shown& s) { return s.k == p.window; });
+        if (at == g_shown.end()) return "";
+        id = S_RunMenu(sub, &*at, p.box);
+    } else {
+        id = MENU_GetItemId(p.window->menuBar, p.menuTitle);
+    }
+    if (!id || !S_Live(p.window)) return "";
+    std::string path = S_Path(p.window, p.window);
+    return path.empty() ? "" : "choose " + path + " " + std::to_string(id);
+}
+
 }  // namespace
 
 namespace kitcore {
@@ -515,7 +668,7 @@ int DisplayNextCommand(std::string* line) {
     while (!g_pending.empty()) {
         Pending p = g_pending.front();
         g_pending.pop_front();
-        *line = S_Command(p);
+        *line = p.menuTitle >= 0 ? S_DropMenu(p) : S_Command(p);
         if (!line->empty()) return 1;
     }
     return 0;

@@ -43,6 +43,7 @@ struct S_Current {
     int button = 0;
     int doubleClick = 0;
     bool consumed = false;
+    std::string text;   // the typed character whole (UTF-8)
 } g_current;
 
 int64_t S_Now() {
@@ -119,10 +120,16 @@ bool DeliverOneQueued() {
 
 CurrentEventKeeper::CurrentEventKeeper()
     : key_(g_current.key), character_(g_current.character), button_(g_current.button),
-      doubleClick_(g_current.doubleClick), modifiers_(g_current.modifiers), consumed_(g_current.consumed) {}
+      doubleClick_(g_current.doubleClick), modifiers_(g_current.modifiers), consumed_(g_current.consumed),
+      text_(g_current.text) {}
 
 CurrentEventKeeper::~CurrentEventKeeper() {
-    g_current = {key_, character_, modifiers_, button_, doubleClick_, consumed_};
+    g_current = {key_, character_, modifiers_, button_, doubleClick_, consumed_, text_};
+}
+
+void SetCurrentText(const std::string& character) {
+    g_current.text = character;
+    g_current.character = character.empty() ? 0 : static_cast<unsigned char>(character[0]);
 }
 
 void ResetEvents() {
@@ -232,19 +239,15 @@ unsigned EVT_GetModifiers() { return g_current.modifiers; }
 int EVT_GetButton() { return g_current.button; }
 int EVT_IsDoubleClick() { return g_current.doubleClick; }
 
-const char* EVT_GetText() {
-    static thread_local char text[2];
-    text[0] = static_cast<char>(g_current.character);
-    text[1] = '\0';
-    return text;
-}
+const char* EVT_GetText() { return g_current.text.c_str(); }
 
 int EVT_GetKeySym() { return g_current.key; }
 
 int EVT_KeyToChar(int key) { return key == KEY_CODE_CHAR ? g_current.character : 0; }
 
 void EVT_SetCurrent(int key, int character, unsigned modifiers, int button, int doubleClick) {
-    g_current = {key, character, modifiers, button, doubleClick, false};
+    std::string text = character > 0 && character < 256 ? std::string(1, static_cast<char>(character)) : std::string();
+    g_current = {key, character, modifiers, button, doubleClick, false, text};
 }
 
 void VOBJ_ConsumeKey(void* /*object*/) { g_current.consumed = true; }

@@ -87,6 +87,7 @@ struct KitObject {
     bool closing = false;
     bool dying = false;                // RES_Destroy under way
     KitObject* activeChild = nullptr;  // window panels
+    bool placed = false;               // a window given its place by a call: drawn there
 
     // Choice boxes.
     std::vector<KitChoiceItem> items;
@@ -127,6 +128,23 @@ struct Library;
 struct Node;
 }  // namespace kitres
 
+// The key codes a person's keys come as, besides those of kitevt.h: a character with Ctrl,
+// Escape, Backspace, the keypad's Enter and the cursor keys.
+enum {
+    KEY_CODE_CTRL_CHAR = 2,
+    KEY_CODE_ESCAPE = 3,
+    KEY_CODE_BACKSPACE = 4,
+    KEY_CODE_ENTER_PAD = 8,
+    KEY_CODE_HOME = 20,
+    KEY_CODE_UP = 21,
+    KEY_CODE_DOWN = 22,
+    KEY_CODE_LEFT = 23,
+    KEY_CODE_RIGHT = 24,
+    KEY_CODE_PAGE_DOWN = 25,
+    KEY_CODE_PAGE_UP = 26,
+    KEY_CODE_END = 28
+};
+
 namespace kitcore {
 
 // Keeps the current event (key, character, modifiers, button, consumed flag) across a nested
@@ -143,7 +161,14 @@ private:
     int key_, character_, button_, doubleClick_;
     unsigned modifiers_;
     bool consumed_;
+    std::string text_;
 };
+
+// The current key's character as typed, whole (UTF-8): EVT_GetText gives it, EVT_GetChar its first
+// byte. Set after EVT_SetCurrent for a character outside ASCII.
+void SetCurrentText(const std::string& character);
+// A number typed into a spin field, before its 151 (SPIN_GetEntered).
+void SetSpinEntered(void* spin, long number);
 
 // The record of an object; null for null.
 KitObject* K(const void* object);

@@ -29,6 +29,8 @@ void* CopyFont(const void* font);
 // Toolbar resources: one entry per "button", "separator" or "break". The entry's word gives its
 // place in the layout (role); a "button" stays a button whatever kind its owner gives it.
 enum class ToolbarRole { Button, Separator, RowBreak };
+// What a toolbar's entry is laid out as (an index outside the toolbar: a separator).
+ToolbarRole ToolButtonRole(const void* toolbar, int index);
 struct ToolbarEntry {
     int kind = 0;
     ToolbarRole role = ToolbarRole::Button;

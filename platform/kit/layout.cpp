@@ -3,6 +3,7 @@
 // (labels, fields, buttons) side by side in rows, panels of small widgets on rows of their own,
 // and lists, trees, notebooks and panels holding them share the height that is left (a tree
 // first among several takes a column on the left, as a navigator's does).
+#include "platform/kit/later.h"
 #include "platform/kit/render.h"
 
 #include <algorithm>
@@ -23,8 +24,18 @@ constexpr int kCharWidth = 7;
 bool S_Visual(KitObject* k) {
     if (!k || k->destroyed || k->hidden) return false;
     if (!CLASS_IsSubclass(k->cls, VOBJ_Class())) return false;
-    if (IsA(k->self, SBAR_Class()) || IsA(k->self, TBAR_Class())) return false;
+    if (IsA(k->self, SBAR_Class())) return false;
+    // A window's own tool bar is drawn in its frame, not among its children.
+    if (IsA(k->self, TBAR_Class()) && k->parent && k->parent->toolBar == k->self) return false;
     return true;
+}
+
+// A toolbar inside a panel or window lies where its resource or program put it when that gives a
+// position; otherwise it is a strip across its parent: along the bottom when the program measured
+// its place up from the parent's bottom edge (its top lies above the parent's), else along the top.
+bool S_Strip(const KitObject* k) {
+    if (!IsA(k->self, TBAR_Class())) return false;
+    return k->rect.left <= 0 && k->rect.top <= 0 && !k->attrs.count("x") && !k->attrs.count("y");
 }
 
 // An object placed by its resource or program: a position, or a whole size.
@@ -113,8 +124,31 @@ Item S_Natural(KitObject* k, int width) {
 std::vector<KitObject*> S_Unsized(KitObject* parent) {
     std::vector<KitObject*> out;
     for (KitObject* c : parent->children)
-        if (S_Visual(c) && !S_Sized(c) && !IsA(c->self, WIN_Class())) out.push_back(c);
+        if (S_Visual(c) && !S_Sized(c) && !S_Strip(c) && !IsA(c->self, WIN_Class())) out.push_back(c);
     return out;
+}
+
+int S_StripHeight(KitObject* k) {
+    if (S_Height(k) > 0) return S_Height(k);
+    TBAR_Info info{};
+    TBAR_GetInfo(k->self, &info);
+    return std::max<int>(1, info.rows) * kToolBarHeight;
+}
+
+// Places the toolbar strips of a container (top ones downwards, bottom ones upwards) and answers
+// the area they leave.
+Box S_Strips(KitObject* k, const Box& box, WindowLayout* out) {
+    Box left = box;
+    for (KitObject* c : k->children) {
+        if (!S_Visual(c) || !S_Strip(c)) continue;
+        int h = std::min(S_StripHeight(c), left.h);
+        int w = S_Width(c) > 0 ? std::min(S_Width(c), box.w) : box.w;
+        bool bottom = c->rect.top < 0;
+        if (out) out->objects.push_back({c, Box{box.x, bottom ? left.y + left.h - h : left.y, w, h}});
+        if (!bottom) left.y += h;
+        left.h -= h;
+    }
+    return left;
 }
 
 // Rows of items: each stretching or own-row item alone, small ones side by side.
@@ -147,6 +181,8 @@ int S_RowHeight(const std::vector<Item>& row) {
 int S_FlowHeight(KitObject* parent, int width) {
     int inner = width - 2 * kMargin;
     int h = 2 * kMargin;
+    for (KitObject* c : parent->children)
+        if (S_Visual(c) && S_Strip(c)) h += S_StripHeight(c);
     auto rows = S_Rows(S_Unsized(parent), inner);
     for (const auto& row : rows) h += S_RowHeight(row) + kGap;
     for (KitObject* c : parent->children)
@@ -209,14 +245,17 @@ void S_Children(KitObject* k, const Box& box, WindowLayout& out) {
             S_Place(shown, Box{box.x, box.y + kTabHeight, box.w, std::max(0, box.h - kTabHeight)}, out);
         return;
     }
+    Box flow = S_Strips(k, box, &out);
+    int flowBottom = flow.y + flow.h;
     for (KitObject* c : k->children)
-        if (S_Visual(c) && S_Sized(c) && !IsA(c->self, WIN_Class())) {
+        if (S_Visual(c) && S_Sized(c) && !S_Strip(c) && !IsA(c->self, WIN_Class())) {
             Item natural = S_Natural(c, std::max(10, box.w - c->rect.left));
             int w = S_Width(c) > 0 ? S_Width(c) : natural.w;
-            int h = S_Height(c) > 0 ? S_Height(c) : natural.stretch ? box.h - c->rect.top - kMargin : natural.h;
-            S_Place(c, Box{box.x + c->rect.left, box.y + c->rect.top, w, std::max(h, 0)}, out);
+            int y = box.y + c->rect.top;
+            int h = S_Height(c) > 0 ? S_Height(c) : natural.stretch ? flowBottom - y - kMargin : natural.h;
+            S_Place(c, Box{box.x + c->rect.left, y, w, std::max(h, 0)}, out);
         }
-    S_Flow(S_Unsized(k), box, out);
+    S_Flow(S_Unsized(k), flow, out);
     // Child windows (a window panel's documents) cascade inside their parent at their own size,
     // the active one on top.
     std::vector<KitObject*> windows;
@@ -225,15 +264,21 @@ void S_Children(KitObject* k, const Box& box, WindowLayout& out) {
             c->showState != WIN_SHOW_MINIMIZED && c->showState != WIN_SHOW_HIDDEN)
             windows.push_back(c);
     std::stable_partition(windows.begin(), windows.end(), [&](KitObject* c) { return c != k->activeChild; });
+    if (!windows.empty()) out.windowAreas.push_back({k, box});
+    // A window placed by a call (or its resource's position) lies there, kept inside the area; the
+    // others cascade.
     int step = 0;
     for (KitObject* c : windows) {
         bool fill = c->showState == WIN_SHOW_MAXIMIZED || S_Width(c) <= 0 || S_Height(c) <= 0;
-        int x = fill ? 0 : std::min(step * 24, std::max(0, box.w - S_Width(c)));
-        int y = fill ? 0 : std::min(step * 24, std::max(0, box.h - S_Height(c) - kRowHeight));
+        bool placed = !fill && (c->placed || c->attrs.count("x") || c->attrs.count("y"));
+        int x = fill ? 0 : placed ? c->rect.left : step * 24;
+        int y = fill ? 0 : placed ? c->rect.top : step * 24;
+        x = std::clamp(x, 0, std::max(0, box.w - S_Width(c)));
+        y = std::clamp(y, 0, std::max(0, box.h - S_Height(c) - kRowHeight));
         int w = fill ? box.w : std::min(S_Width(c), box.w - x);
         int h = fill ? box.h : std::min(S_Height(c) + kRowHeight, box.h - y);
         S_Place(c, Box{box.x + x, box.y + y, w, h}, out);
-        ++step;
+        if (!fill && !placed) ++step;
     }
 }
 
@@ -270,26 +315,7 @@ WindowLayout Layout(KitObject* window) {
     }
     if (window->toolBar && kitcore::IsLive(window->toolBar) && TBAR_GetNButtons(window->toolBar) > 0) {
         out.toolBar = Box{0, top, out.width, kToolBarHeight};
-        int x = 4;
-        int cursor = TBAR_GetCurIndex(window->toolBar);
-        for (int i = 0; i < TBAR_GetNButtons(window->toolBar); ++i) {
-            TBAR_ButInfo info{};
-            int kind = -1;
-            std::string text;
-            if (TBAR_GoTo(window->toolBar, i) && TBAR_GetButInfo(window->toolBar, &info)) {
-                kind = info.kind;
-                text = info.textA ? info.textA : (info.label ? info.label : "");
-            }
-            if (kind == TBAR_KIND_SEPARATOR || kind == TBAR_KIND_ROWBREAK) {
-                out.toolButtons.push_back(Box{});
-                x += 8;
-                continue;
-            }
-            int w = std::max(28, S_TextWidth(text) + 12);
-            out.toolButtons.push_back(Box{x, top + 2, w, kToolBarHeight - 4});
-            x += w + 2;
-        }
-        TBAR_GoTo(window->toolBar, cursor);
+        out.toolButtons = ToolButtons(window->toolBar, out.toolBar);
         top += kToolBarHeight;
     }
     int bottom = out.height;
@@ -300,6 +326,84 @@ WindowLayout Layout(KitObject* window) {
     out.objects.push_back({window, Box{0, 0, out.width, out.height}});
     S_Children(window, Box{0, top, out.width, std::max(0, bottom - top)}, out);
     return out;
+}
+
+std::vector<Box> ToolButtons(void* toolbar, const Box& strip) {
+    std::vector<Box> boxes;
+    int x = strip.x + 4, y = strip.y + 2;
+    int cursor = TBAR_GetCurIndex(toolbar);
+    for (int i = 0; i < TBAR_GetNButtons(toolbar); ++i) {
+        TBAR_ButInfo info{};
+        std::string text;
+        if (TBAR_GoTo(toolbar, i) && TBAR_GetButInfo(toolbar, &info))
+            text = info.textA ? info.textA : (info.label ? info.label : "");
+        kitcore::ToolbarRole role = kitcore::ToolButtonRole(toolbar, i);
+        boxes.push_back(Box{});
+        if (role == kitcore::ToolbarRole::RowBreak) {
+            x = strip.x + 4;
+            y += kToolBarHeight;
+        } else if (role == kitcore::ToolbarRole::Separator) {
+            x += 8;
+        } else {
+            int w = std::max(28, S_TextWidth(text) + 12);
+            boxes.back() = Box{x, y, w, kToolBarHeight - 4};
+            x += w + 2;
+        }
+    }
+    TBAR_GoTo(toolbar, cursor);
+    return boxes;
+}
+
+bool ChildWindowArea(KitObject* container, Box* area) {
+    KitObject* top = container;
+    while (top && top->parent) top = top->parent;
+    if (!top || !CLASS_IsSubclass(top->cls, WIN_Class())) return false;
+    WindowLayout layout = Layout(top);
+    for (const auto& [holder, box] : layout.windowAreas)
+        if (holder == container) {
+            *area = box;
+            return true;
+        }
+    for (const Placed& p : layout.objects)   // drawn, but with no child window shown yet
+        if (p.object == container) {
+            *area = p.box;
+            return true;
+        }
+    return false;
+}
+
+void ArrangeChildWindows(KitObject* container, bool tile) {
+    if (!container) return;
+    Box area;
+    if (!ChildWindowArea(container, &area)) return;
+    std::vector<KitObject*> windows;
+    for (KitObject* c : container->children)
+        if (!c->destroyed && !c->hidden && CLASS_IsSubclass(c->cls, WIN_Class()) &&
+            (c->showState == WIN_SHOW_NORMAL || c->showState == WIN_SHOW_MAXIMIZED))
+            windows.push_back(c);
+    std::stable_partition(windows.begin(), windows.end(), [&](KitObject* c) { return c != container->activeChild; });
+    int n = static_cast<int>(windows.size());
+    int cols = 1;
+    while (cols * cols < n) ++cols;
+    int rows = n > 0 ? (n + cols - 1) / cols : 1;
+    for (int i = 0; i < n; ++i) {
+        KitObject* c = windows[static_cast<size_t>(i)];
+        if (c->showState == WIN_SHOW_MAXIMIZED) c->showState = WIN_SHOW_NORMAL;
+        int x, y, w, h;
+        if (tile) {
+            w = area.w / cols;
+            h = area.h / rows;
+            x = (i % cols) * w;
+            y = (i / cols) * h;
+            h -= kRowHeight;   // the caption strip
+        } else {
+            x = i * 24;
+            y = i * 24;
+            w = std::min(S_Width(c) > 0 ? S_Width(c) : area.w * 2 / 3, area.w - x);
+            h = std::min(S_Height(c) > 0 ? S_Height(c) : area.h * 2 / 3, area.h - y - kRowHeight);
+        }
+        VOBJ_SetBounds(c->self, x, y, std::max(w, 40), std::max(h, 20));
+    }
 }
 
 KitObject* K_Page(KitObject* notebook, int page) {

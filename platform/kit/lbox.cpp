@@ -4,6 +4,7 @@
 #include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/lbox_state.h"
+#include "platform/kit/utf8.h"
 
 #include <algorithm>
 
@@ -86,11 +87,45 @@ void* S_Editor(const LboxState& s) {
 // Puts a text into the open cell editor, all of it selected as a cell editor shows it.
 void S_FillEditor(LboxState& s, const std::string& text) {
     s.editText = text;
+    s.editSelected = true;
     if (void* editor = S_Editor(s)) {
         K(editor)->editable = true;
         TED_SetText(editor, text.c_str());
         TED_SelectAll(editor);
     }
+}
+
+// The kit's own cell editor (no editor object attached) as a person types into it: a character
+// replaces the text shown selected, or goes on its end; Backspace takes the last character back;
+// Enter and Tab commit the edit (Tab then moves on), Escape cancels it.
+bool S_OwnEditorKey(void* lbox, LboxState& s, int event) {
+    int key = EVT_GetKey();
+    if (event == KEV_KEY) {
+        if (key == KEY_CODE_BACKSPACE) {
+            s.editText = s.editSelected ? std::string() : s.editText.substr(0, kitcore::Utf8Boundary(s.editText, s.editText.empty() ? 0 : s.editText.size() - 1));
+            s.editSelected = false;
+        } else if (key == KEY_CODE_ESCAPE) {
+            LBOX_CancelEdit(lbox);
+        } else if (key == KEY_CODE_TAB) {
+            LBOX_CommitEdit(lbox);
+            return false;   // the default goes on to move the focus
+        } else {
+            return false;
+        }
+        VOBJ_ConsumeKey(lbox);
+        return true;
+    }
+    if (key == KEY_CODE_CHAR && EVT_GetText()[0]) {
+        s.editText = (s.editSelected ? std::string() : s.editText) + kitcore::Utf8Clean(EVT_GetText());
+        s.editSelected = false;
+        return true;
+    }
+    if (key == KEY_CODE_ENTER || key == KEY_CODE_ENTER_PAD) {
+        LBOX_CommitEdit(lbox);
+        VOBJ_ConsumeKey(lbox);
+        return true;
+    }
+    return false;
 }
 
 std::string S_EditorText(const LboxState& s) {
@@ -105,6 +140,7 @@ int LBOX_DefNfy(void* lbox, int event) {
         // A key typed while the cell editor is open is the editor's.
         LboxState& s = Lbox(lbox, "LBOX_DefNfy");
         if (void* editor = s.editorOpen ? S_Editor(s) : nullptr) return RES_Notify(editor, event);
+        if (s.editorOpen && S_OwnEditorKey(lbox, s, event)) return 1;
     }
     if (event == KEV_CELL_DRAW) {
         // The default drawing: the cell's text, or its value as a number.

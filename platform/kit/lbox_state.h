@@ -45,6 +45,7 @@ struct LboxState : FamilyState {
     bool committing = false;                    // inside the 222 of LBOX_CommitEdit
     int editRow = 0, editCol = 0;
     std::string editText;
+    bool editSelected = false;                  // the kit's own editor holds its text all selected
     int invalidations = 0;                      // LBOX_InvalCur / LBOX_Update / LBOX_InvertCur
 };
 

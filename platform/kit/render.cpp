@@ -185,6 +185,22 @@ void S_ScrollBar(cairo_t* cr, const Box& b, int first, int shown, int total) {
     S_Fill(cr, Box{bar.x + 3, std::min(thumbY, bar.y + bar.h - thumbH), 10, thumbH}, Rgb{0.68, 0.68, 0.66});
 }
 
+// An open cell editor over its cell: the text being typed, with a caret while the list has the
+// focus.
+void S_PaintCellEditor(cairo_t* cr, KitObject* k, const Box& box) {
+    void* o = k->self;
+    if (!LBOX_IsEditorOpen(o)) return;
+    int row = 0, col = 0;
+    LBOX_GetEditCell(o, &row, &col);
+    Box cell;
+    if (!CellBox(k, box, row, col, &cell)) return;
+    S_Fill(cr, cell, Rgb{1, 1, 0.85});
+    S_Colour(cr, kSelect);
+    cairo_rectangle(cr, cell.x + 0.5, cell.y + 0.5, cell.w - 1, cell.h - 1);
+    cairo_stroke(cr);
+    S_Text(cr, cell, std::string(LBOX_GetEditText(o)) + (S_Focused(k) ? "|" : ""), kText);
+}
+
 void S_PaintList(cairo_t* cr, KitObject* k, const Box& box) {
     void* o = k->self;
     // Drawing passes through the event cell; the program's own is kept.
@@ -242,6 +258,7 @@ void S_PaintList(cairo_t* cr, KitObject* k, const Box& box) {
         }
         y += kRowHeight;
     }
+    S_PaintCellEditor(cr, k, box);
     cairo_restore(cr);
     if (rows > g.rowsShown) S_ScrollBar(cr, box, g.firstRow, g.rowsShown, rows);
     S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
@@ -420,6 +437,8 @@ void S_PaintNotebook(cairo_t* cr, KitObject* k, const Box& box) {
     S_Frame(cr, Box{box.x, box.y + kTabHeight - 1, box.w, box.h - kTabHeight + 1}, kBorder);
 }
 
+void S_PaintTools(cairo_t* cr, void* toolbar, const Box& strip, const std::vector<Box>& buttons);
+
 void S_PaintObject(cairo_t* cr, KitObject* k, const Box& box, bool top) {
     void* o = k->self;
     if (box.w <= 0 || box.h <= 0) return;
@@ -427,12 +446,31 @@ void S_PaintObject(cairo_t* cr, KitObject* k, const Box& box, bool top) {
         Rgb back = kFace;
         S_Rgb(k->bg, &back);
         S_Fill(cr, box, back);
-        if (!top) {   // a child window's caption
-            Box caption{box.x, box.y, box.w, kRowHeight};
-            S_Fill(cr, caption, kTitle);
+        if (!top) {   // a child window's caption with its close box, and the corner that sizes it
+            Box caption{box.x, box.y, box.w - kRowHeight, kRowHeight};
+            S_Fill(cr, Box{box.x, box.y, box.w, kRowHeight}, kTitle);
             S_Text(cr, caption, k->text, Rgb{1, 1, 1}, 0, true);
+            S_Colour(cr, Rgb{1, 1, 1});
+            cairo_set_line_width(cr, 1.5);
+            double cx = box.x + box.w - kRowHeight / 2.0, cy = box.y + kRowHeight / 2.0;
+            cairo_move_to(cr, cx - 4, cy - 4);
+            cairo_line_to(cr, cx + 4, cy + 4);
+            cairo_move_to(cr, cx + 4, cy - 4);
+            cairo_line_to(cr, cx - 4, cy + 4);
+            cairo_stroke(cr);
+            S_Colour(cr, kBorder);
+            cairo_set_line_width(cr, 1);
+            for (int d = 4; d <= 10; d += 3) {
+                cairo_move_to(cr, box.x + box.w - d, box.y + box.h - 1);
+                cairo_line_to(cr, box.x + box.w - 1, box.y + box.h - d);
+            }
+            cairo_stroke(cr);
             S_Frame(cr, box, kBorder);
         }
+    } else if (IsA(o, TBAR_Class())) {
+        cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+        cairo_clip(cr);
+        S_PaintTools(cr, o, box, ToolButtons(o, box));
     } else if (IsA(o, LBOX_Class())) {
         S_PaintList(cr, k, box);
     } else if (IsA(o, TVIEW_Class())) {
@@ -477,24 +515,29 @@ void S_PaintMenuBar(cairo_t* cr, KitObject* window, const WindowLayout& layout) 
     cairo_fill(cr);
 }
 
-void S_PaintToolBar(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
-    if (layout.toolBar.w <= 0) return;
-    S_Fill(cr, layout.toolBar, kFace);
-    int cursor = TBAR_GetCurIndex(window->toolBar);
-    for (size_t i = 0; i < layout.toolButtons.size(); ++i) {
-        const Box& b = layout.toolButtons[i];
+// A toolbar's strip and its buttons (disabled ones greyed); the toolbar's cursor is kept.
+void S_PaintTools(cairo_t* cr, void* toolbar, const Box& strip, const std::vector<Box>& buttons) {
+    S_Fill(cr, strip, kFace);
+    int cursor = TBAR_GetCurIndex(toolbar);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const Box& b = buttons[i];
         if (b.w <= 0) continue;
         TBAR_ButInfo info{};
         std::string text;
         bool enabled = true;
-        if (TBAR_GoTo(window->toolBar, static_cast<int>(i)) && TBAR_GetButInfo(window->toolBar, &info)) {
+        if (TBAR_GoTo(toolbar, static_cast<int>(i)) && TBAR_GetButInfo(toolbar, &info)) {
             text = info.textA ? info.textA : (info.label ? info.label : "");
-            enabled = TBAR_IsButtonEnabled(window->toolBar) != 0;
+            enabled = TBAR_IsButtonEnabled(toolbar) != 0;
         }
         S_Bevel(cr, b, false);
         S_Text(cr, b, S_Plain(text), enabled ? kText : kGrey, 1);
     }
-    TBAR_GoTo(window->toolBar, cursor);
+    TBAR_GoTo(toolbar, cursor);
+}
+
+void S_PaintToolBar(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
+    if (layout.toolBar.w <= 0) return;
+    S_PaintTools(cr, window->toolBar, layout.toolBar, layout.toolButtons);
 }
 
 }  // namespace

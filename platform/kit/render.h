@@ -37,6 +37,9 @@ struct WindowLayout {
     std::vector<Box> toolButtons;      // one per toolbar entry, from index 0 (separators empty)
     Box statusBar;                     // the help line, empty without one
     std::vector<Placed> objects;       // parents before their children
+    // Containers showing child windows, with the area the windows lie in (positions are from
+    // its top left).
+    std::vector<std::pair<KitObject*, Box>> windowAreas;
 };
 
 // Sizes and rows the renderer and the hit tests share.
@@ -49,6 +52,16 @@ constexpr int kTreeIndent = 16;
 constexpr int kTitleHeight = 24;      // the frame a picture draws around a window
 
 WindowLayout Layout(KitObject* window);
+// Child windows inside a container (a window panel): the box the container gives them (its client
+// area) in the window's pixels, or false when the container is not drawn.
+bool ChildWindowArea(KitObject* container, Box* area);
+// Cascades (each at its own size cut to fit, 24 pixels on from the one before, the active one
+// last) or tiles (a grid of equal cells filling the area) the shown child windows of a container;
+// each keeps the place it is given.
+void ArrangeChildWindows(KitObject* container, bool tile);
+// The boxes of a toolbar's buttons laid out from the strip's top left, one per entry from index 0
+// (separators and row breaks empty; a row break starts a row below).
+std::vector<Box> ToolButtons(void* toolbar, const Box& strip);
 // The deepest object under a point (null when none).
 const Placed* HitObject(const WindowLayout& layout, int x, int y);
 // The list-box cell (row 0 the headings, column 0 the row labels) under a point; false outside

@@ -102,6 +102,11 @@ KitObject* S_FindNthChild(KitObject* container, const std::string& name, int n) 
 }
 
 KitObject* S_FindChild(KitObject* container, const std::string& name) {
+    // "#n": the n-th (from 1) direct child whatever its name, for objects made without one.
+    if (name.size() > 1 && name[0] == '#' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
+        size_t n = static_cast<size_t>(std::atoi(name.c_str() + 1));
+        return n >= 1 && n <= container->children.size() ? container->children[n - 1] : nullptr;
+    }
     size_t hash = name.rfind('#');
     if (hash != std::string::npos && hash > 0 && hash + 1 < name.size() &&
         name.find_first_not_of("0123456789", hash + 1) == std::string::npos)

@@ -1,4 +1,5 @@
-// Script commands that act as the user: typing (106/108 per character, then 210), keys, Tab
+// Script commands that act as the user: typing (106/108 per character, a spin field's number 151,
+// then 210), keys, Tab
 // (106, then 107 to the field and on to its window), Enter (210), focus, clicks (104/105, the
 // list's cell click 215), double clicks (226) and right clicks on cells and nodes, notebook pages
 // (174 before, 175 after), drops on targets (133, then 134 unless refused) and the drawing pass.
@@ -6,7 +7,9 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/scriptcmd.h"
+#include "platform/kit/utf8.h"
 
+#include <cstdlib>
 #include <cstring>
 
 using kitcore::K;
@@ -18,9 +21,10 @@ bool S_TakesInput(const KitObject* k) { return kitcore::ReachesInput(k); }
 
 // One key stroke to the object, as the platform sends it: 106; unless consumed, 107 for Tab
 // (data {key, direction}) or 108 for the rest; Enter then reports 210. False when the object went.
-bool S_Stroke(KitObject* k, int code, int character, unsigned mods) {
+bool S_Stroke(KitObject* k, int code, const std::string& character, unsigned mods) {
     void* o = k->self;
-    EVT_SetCurrent(code, character, mods, 0, 0);
+    EVT_SetCurrent(code, 0, mods, 0, 0);
+    kitcore::SetCurrentText(character);
     RES_Notify(o, KEV_KEY);
     if (k->destroyed) return false;
     if (VOBJ_IsConsumed()) return true;
@@ -55,13 +59,25 @@ bool C_Type(const ScriptCall& c) {
         LBOX_CommitEdit(o);
         return true;
     }
-    // The typed text replaces the field's text, one key stroke per character.
+    // The typed text replaces the field's text, one key stroke per character (a stray byte is
+    // typed as U+FFFD).
     if (CLASS_IsSubclass(k->cls, CBOX_Class())) CBOX_SetText(o, "");
     else TED_SetText(o, "");
-    for (char ch : text) {
-        if (!S_Stroke(k, KEY_CODE_CHAR, static_cast<unsigned char>(ch), 0)) return true;
+    for (const std::string& ch : kitcore::Utf8Chars(text)) {
+        if (!S_Stroke(k, KEY_CODE_CHAR, ch, 0)) return true;
         if (CLASS_IsSubclass(k->cls, CBOX_Class()) && !VOBJ_IsConsumed())
             CBOX_SetText(o, (std::string(CBOX_GetText(o)) + ch).c_str());
+    }
+    // A number typed into a spin field is entered there (151), as its own typing commits it.
+    if (CLASS_IsSubclass(k->cls, SPIN_Class())) {
+        char* end = nullptr;
+        std::string shown = TED_GetText(o);
+        long number = std::strtol(shown.c_str(), &end, 10);
+        if (!shown.empty() && end && !*end) {
+            kitcore::SetSpinEntered(o, number);
+            RES_Notify(o, KEV_SCROLL);
+            if (k->destroyed) return true;
+        }
     }
     RES_Notify(o, KEV_TEXT_CHANGED);
     return true;
@@ -71,7 +87,8 @@ bool C_Key(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!c.IsNumber(2)) return c.Fail("key needs a code: " + c.line);
-    int character = c.Need(4) ? static_cast<unsigned char>(c.words[3][0]) : 0;
+    std::string character;
+    if (c.Need(4) && !c.words[3].empty()) character = kitcore::Utf8Chars(c.words[3]).front();
     unsigned mods = c.Need(5) ? static_cast<unsigned>(std::atoi(c.words[4].c_str())) : 0;
     // A key goes to the field that has the focus: the field takes it first.
     if (!S_Focus(k)) return true;
@@ -84,7 +101,7 @@ bool C_Tab(const ScriptCall& c) {
     if (!k) return false;
     bool back = c.Need(3) && STR_CompareNoCase(c.words[2].c_str(), "back") == 0;
     if (!S_Focus(k)) return true;
-    S_Stroke(k, KEY_CODE_TAB, 0, back ? EVT_MOD_SHIFT : 0);
+    S_Stroke(k, KEY_CODE_TAB, "", back ? EVT_MOD_SHIFT : 0);
     return true;
 }
 
@@ -92,7 +109,7 @@ bool C_Enter(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!S_Focus(k)) return true;
-    S_Stroke(k, KEY_CODE_ENTER, '\n', 0);
+    S_Stroke(k, KEY_CODE_ENTER, "\n", 0);
     return true;
 }
 

@@ -80,6 +80,10 @@ void SPIN_SetBounds(void* spin, long low, long high) {
 
 long SPIN_GetEntered(const void* spin) { return S_State(spin, "SPIN_GetEntered").entered; }
 
+namespace kitcore {
+void SetSpinEntered(void* spin, long number) { S_State(spin, "spin").entered = number; }
+}  // namespace kitcore
+
 namespace {
 
 // "spin W.S up|down": an arrow (150); "spin W.S n": n typed (151).
@@ -97,7 +101,7 @@ bool C_Spin(const kitcore::ScriptCall& c) {
         return true;
     }
     if (!c.IsNumber(2)) return c.Fail("spin needs up, down or a number: " + c.line);
-    s.entered = std::atol(c.words[2].c_str());
+    kitcore::SetSpinEntered(spin, std::atol(c.words[2].c_str()));
     TED_SetText(spin, c.words[2].c_str());
     RES_Notify(spin, KEV_SCROLL);
     return true;

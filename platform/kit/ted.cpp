@@ -1,6 +1,8 @@
 // Text editors: the text with its maximum length, cursor and selection, editing calls and the
-// kit's clipboard.
+// kit's clipboard. The maximum length counts characters and a cut keeps characters whole; what is
+// typed or pasted goes in as valid UTF-8. Positions (cursor, selection, length) are in bytes.
 #include "platform/kit/internal.h"
+#include "platform/kit/utf8.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -33,12 +35,15 @@ std::string S_Format(const char* format, va_list args) {
     return out;
 }
 
+int S_Position(const std::string& text, int at) {
+    return static_cast<int>(kitcore::Utf8Boundary(text, static_cast<size_t>(std::clamp(at, 0, static_cast<int>(text.size())))));
+}
+
 void S_Clamp(KitObject* k, TedState* s) {
-    if (s->maxChars > 0 && static_cast<int>(k->text.size()) > s->maxChars) k->text.resize(static_cast<size_t>(s->maxChars));
-    int length = static_cast<int>(k->text.size());
-    s->cursor = std::clamp(s->cursor, 0, length);
-    s->selStart = std::clamp(s->selStart, 0, length);
-    s->selEnd = std::clamp(s->selEnd, s->selStart, length);
+    if (s->maxChars > 0) k->text.resize(kitcore::Utf8Prefix(k->text, static_cast<size_t>(s->maxChars)));
+    s->cursor = S_Position(k->text, s->cursor);
+    s->selStart = S_Position(k->text, s->selStart);
+    s->selEnd = std::max(s->selStart, S_Position(k->text, s->selEnd));
 }
 
 }  // namespace
@@ -47,10 +52,7 @@ int TED_DefNfy(void* ted, int event) {
     // A typed character goes in at the cursor (replacing the selection) when the field takes input.
     if (event == KEV_CHAR && EVT_GetKey() == KEY_CODE_CHAR && EVT_GetChar() > 0) {
         KitObject* k = K(ted);
-        if (k && kitcore::ReachesInput(k) && k->editable) {
-            char text[2] = {static_cast<char>(EVT_GetChar()), 0};
-            TED_Insert(ted, text);
-        }
+        if (k && kitcore::ReachesInput(k) && k->editable) TED_Insert(ted, EVT_GetText());
         return 1;
     }
     return VOBJ_DefNfy(ted, event);
@@ -108,10 +110,11 @@ void TED_Insert(void* ted, const char* text) {
         k->text.erase(static_cast<size_t>(s->selStart), static_cast<size_t>(s->selEnd - s->selStart));
         at = static_cast<size_t>(s->selStart);
     }
-    std::string insert = text ? text : "";
+    std::string insert = kitcore::Utf8Clean(text ? text : "");
     if (s->maxChars > 0) {
-        size_t room = k->text.size() < static_cast<size_t>(s->maxChars) ? static_cast<size_t>(s->maxChars) - k->text.size() : 0;
-        if (insert.size() > room) insert.resize(room);
+        size_t held = kitcore::Utf8Count(k->text);
+        size_t room = held < static_cast<size_t>(s->maxChars) ? static_cast<size_t>(s->maxChars) - held : 0;
+        insert.resize(kitcore::Utf8Prefix(insert, room));
     }
     k->text.insert(at, insert);
     s->cursor = static_cast<int>(at + insert.size());

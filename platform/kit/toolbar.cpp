@@ -65,6 +65,20 @@ ToolbarRole S_RoleOfKind(int kind) {
 
 bool S_IsButton(const S_Button& b) { return b.role == ToolbarRole::Button; }
 
+}  // namespace
+
+namespace kitcore {
+
+ToolbarRole ToolButtonRole(const void* toolbar, int index) {
+    S_Toolbar& bar = S_Bar(toolbar, "toolbar");
+    return index >= 0 && index < static_cast<int>(bar.buttons.size()) ? bar.buttons[static_cast<size_t>(index)].role
+                                                                      : ToolbarRole::Separator;
+}
+
+}  // namespace kitcore
+
+namespace {
+
 void S_CopyInfo(S_Button& b, const TBAR_ButInfo* info) {
     if (!info) return;
     b.kind = info->kind;

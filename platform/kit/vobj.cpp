@@ -186,7 +186,10 @@ void VOBJ_GetRect(const void* object, VOBJ_Rect* rect) {
 }
 
 void VOBJ_SetRect(void* object, const VOBJ_Rect* rect) {
-    if (KitObject* k = K(object); k && rect) k->rect = *rect;
+    KitObject* k = K(object);
+    if (!k || !rect) return;
+    k->rect = *rect;
+    if (CLASS_IsSubclass(k->cls, WIN_Class())) k->placed = true;
 }
 
 void VOBJ_SetBounds(void* object, int left, int top, int width, int height) {

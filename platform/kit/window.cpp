@@ -4,6 +4,7 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/later.h"
+#include "platform/kit/render.h"
 
 #include <algorithm>
 
@@ -369,6 +370,7 @@ void WIN_SetOrigin(void* window, int left, int top) {
     if (!k) return;
     int w = k->rect.right - k->rect.left, h = k->rect.bottom - k->rect.top;
     k->rect = {left, top, left + w, top + h};
+    k->placed = true;
 }
 
 void WIN_SetModalStyle(void* window, int flag) {
@@ -501,6 +503,7 @@ void* WPNL_GetActive(const void* panel) {
     return k && k->activeChild && !k->activeChild->destroyed ? k->activeChild->self : nullptr;
 }
 
-void WPNL_Arrange(void* /*panel*/) {}
-void WPNL_Arrange2(void* /*panel*/) {}
+void WPNL_Arrange(void* panel) { kitdraw::ArrangeChildWindows(K(panel), false); }
+void WPNL_Arrange2(void* panel) { kitdraw::ArrangeChildWindows(K(panel), true); }
+// Minimised child windows are not drawn as icons: there is nothing to line up.
 void WPNL_Arrange3(void* /*panel*/, int /*mode*/) {}

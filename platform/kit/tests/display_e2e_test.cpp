@@ -1,8 +1,10 @@
 // The display, as a person uses it: the desktop on a copy of the demo installation runs on a
-// virtual X server with HL_KIT_DISPLAY=1; xdotool signs on with the mouse and keyboard, opens
-// "VEND" from the Go To panel, closes the windows from the menus (a second run edits a grid cell
-// of "VITM" and stores it); the journal shows what the person's input became, and a screenshot
-// of the desktop shows the vendor's lines in the grid.
+// virtual X server with HL_KIT_DISPLAY=1; xdotool signs on with the mouse and keyboard (Enter in
+// the password field answers the first panel), opens "VEND" from the Go To panel, picks it from
+// the Window menu's list, drags it by its caption and closes it by its close box, then leaves
+// from the menus (a second run presses the desktop's toolbar and edits a grid cell of "VITM" key
+// by key and stores it); the journal shows what the person's input became, and a screenshot of
+// the desktop shows the vendor's lines in the grid.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
 #include "platform/os/os.h"
 
@@ -168,10 +170,12 @@ protected:
         }
         return false;
     }
-    void SignOn(const std::string& window) {
+    // The user ID and password typed, then OK pressed, or Enter in the password field.
+    void SignOn(const std::string& window, bool enter = false) {
         X("mousemove --window " + window + " 180 72 click 1 type --delay 5 DEMO");
         X("mousemove --window " + window + " 180 97 click 1 type --delay 5 demo1234");
-        X("mousemove --window " + window + " 170 163 click 1");
+        if (enter) X("key --window " + window + " Return");
+        else X("mousemove --window " + window + " 170 163 click 1");
     }
     // Starts the desktop on the display, signs on as a person would (the desktop, then
     // Financials' host session and its own pair) and shows the navigator's Go To panel.
@@ -186,7 +190,8 @@ protected:
                       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
                      out);
         close(out);
-        SignOn(Window("Sign-on"));
+        SignOn(Window("Sign-on"), true);
+        ASSERT_TRUE(AwaitJournal("modal GATEIN_DESKTOP_1 -> 1")) << Read(journal_);
         for (int panel = 1; panel <= 2; ++panel) {
             ASSERT_TRUE(AwaitJournal("open GATEIN_SECTION_SIGNON", panel)) << Read(journal_);
             SignOn(Window("Application Sign-on"));
@@ -269,9 +274,28 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
         EXPECT_EQ(Dark(shot, captionX + 2, client + 41 + row * 20 + 2, captionX + 500, client + 41 + row * 20 + 18), 0)
             << "row " << row << " caption at " << captionX << "," << captionY;
 
+    // The Window menu is prepared before it drops down: its first drop-down already lists the
+    // open windows, the vendor window third.
+    ASSERT_TRUE(Menu(desktop, 98, "3", "> choose Win1 3000")) << Read(journal_);
+
+    // The vendor window dragged by its caption, then closed by its close box.
+    int width = 0;
+    while (captionX + width < shot.width && shot.At(captionX + width, captionY) == caption) ++width;
+    X("mousemove --window " + desktop + " " + std::to_string(captionX + 60) + " " + std::to_string(captionY + 8) +
+      " mousedown 1 mousemove --window " + desktop + " " + std::to_string(captionX + 80) + " " +
+      std::to_string(captionY + 18) + " mousemove --window " + desktop + " " + std::to_string(captionX + 100) + " " +
+      std::to_string(captionY + 38) + " mouseup 1");
+    ASSERT_TRUE(AwaitJournal("> place Win1.")) << Read(journal_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Screen moved = Shot(desktop);
+    ASSERT_EQ(moved.width, shot.width);
+    EXPECT_EQ(moved.At(captionX + 40 + 5, captionY + 30 + 2), caption);   // the caption lies 40 on, 30 down
+    X("mousemove --window " + desktop + " " + std::to_string(captionX + 40 + width - 8) + " " +
+      std::to_string(captionY + 30 + 10) + " click 1");
+    ASSERT_TRUE(AwaitJournal("close Win1 \"Vendor Maintenance\"")) << Read(journal_);
+
     // Window > Close all, then File > Exit, by their mnemonics.
     ASSERT_TRUE(Menu(desktop, 98, "l", "> choose Win1 3001")) << Read(journal_);
-    ASSERT_TRUE(AwaitJournal("close Win1 \"Vendor Maintenance\"")) << Read(journal_);
     ASSERT_TRUE(Menu(desktop, 25, "x", "> choose Win1 65407")) << Read(journal_);
     int status = -1;
     for (int i = 0; i < 600 && waitpid(app_, &status, WNOHANG) == 0; ++i)
@@ -281,8 +305,8 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
 
     std::string journal = Read(journal_);
     for (const char* line : {"> type GATEIN_DESKTOP_1.USERID \"DEMO\"", "> type GATEIN_DESKTOP_1.PASSWORD \"********\"",
-                             "> choose Win1 3001", "> choose Win1 65407", "close Win1 \"HALCYON Desktop - DEMO\"",
-                             "picture Win1 \""})
+                             "> enter GATEIN_DESKTOP_1.PASSWORD", "> choose Win1 3001", "> choose Win1 65407",
+                             "close Win1 \"HALCYON Desktop - DEMO\"", "picture Win1 \""})
         EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
     EXPECT_EQ(journal.find("demo1234"), std::string::npos);
     EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
@@ -307,9 +331,12 @@ TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
     ASSERT_TRUE(Menu(desktop_, 36, "r", "> choose Win1 1001")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 150 162 click 1");
     ASSERT_TRUE(AwaitJournal("> click Win1.Lines_LBOX 2 2")) << Read(journal_);
+    // Each key goes to the grid's cell editor as the script's "key" sends it.
     X("type --delay 20 'Toner, blue'");
     X("key Return");
-    ASSERT_TRUE(AwaitJournal("> type Win1.Lines_LBOX \"Toner, blue\"")) << Read(journal_);
+    ASSERT_TRUE(AwaitJournal("> enter Win1.Lines_LBOX")) << Read(journal_);
+    for (const char* line : {"> key Win1.Lines_LBOX 1 \"T\"", "> key Win1.Lines_LBOX 1 \",\"", "> key Win1.Lines_LBOX 1 \" \""})
+        EXPECT_NE(Read(journal_).find(line), std::string::npos) << line;
     ASSERT_TRUE(Menu(desktop_, 36, "s", "> choose Win1 1011")) << Read(journal_);
     std::string stored;
     for (int i = 0; i < 100 && stored != "Toner, blue\n"; ++i) {
