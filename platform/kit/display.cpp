@@ -127,11 +127,29 @@ std::string S_Path(KitObject* window, KitObject* target) {
 struct MenuChoice {
     int id = 0;
     bool done = false;
+    void* menu = nullptr;   // the kit menu holding the chosen item, and its position there
+    int position = -1;
 };
 
 void S_OnItem(GtkMenuItem* item, gpointer data) {
     auto* choice = static_cast<MenuChoice*>(data);
     choice->id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "kit-id"));
+    choice->menu = g_object_get_data(G_OBJECT(item), "kit-menu");
+    choice->position = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "kit-position"));
+}
+
+// Which item of its id the chosen one is (from 1), menus in order and a cascade's items where it
+// stands, as "choose W id n" counts them; 0 when it is not found.
+int S_Ordinal(void* menu, int id, const MenuChoice& choice, int* seen) {
+    for (int i = 0; i < MENU_GetCount(menu); ++i) {
+        if (MENU_GetItemTextAt(menu, i) && !MENU_IsSeparatorAt(menu, i) && MENU_GetItemId(menu, i) == id) {
+            ++*seen;
+            if (menu == choice.menu && i == choice.position) return *seen;
+        }
+        if (void* sub = MENU_GetSubMenuAt(menu, i))
+            if (int found = S_Ordinal(sub, id, choice, seen)) return found;
+    }
+    return 0;
 }
 
 void S_OnMenuDone(GtkMenuShell*, gpointer data) { static_cast<MenuChoice*>(data)->done = true; }
@@ -162,6 +180,8 @@ GtkWidget* S_Menu(void* menu, MenuChoice* choice) {
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), S_Menu(sub, choice));
         } else {
             g_object_set_data(G_OBJECT(item), "kit-id", GINT_TO_POINTER(id));
+            g_object_set_data(G_OBJECT(item), "kit-menu", menu);
+            g_object_set_data(G_OBJECT(item), "kit-position", GINT_TO_POINTER(i));
             g_signal_connect(item, "activate", G_CALLBACK(S_OnItem), choice);
             gtk_widget_set_sensitive(item, MENU_IsItemEnabled(menu, id) != 0);
         }
@@ -172,7 +192,7 @@ GtkWidget* S_Menu(void* menu, MenuChoice* choice) {
 }
 
 // Shows a menu under a box of a window and waits for the person's choice (0 for none).
-int S_RunMenu(void* menu, Shown* at, const kitdraw::Box& box) {
+int S_RunMenu(void* menu, Shown* at, const kitdraw::Box& box, MenuChoice* chosen = nullptr) {
     MenuChoice choice;
     GtkWidget* shell = S_Menu(menu, &choice);
     g_signal_connect(shell, "deactivate", G_CALLBACK(S_OnMenuDone), &choice);
@@ -186,6 +206,7 @@ int S_RunMenu(void* menu, Shown* at, const kitdraw::Box& box) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     gtk_widget_destroy(shell);
+    if (chosen) *chosen = choice;
     return choice.id;
 }
 
@@ -439,9 +460,9 @@ std::string S_KeyArgs(const Stroke& k) {
 
 // A person's key, as the script's commands: Tab "tab", Enter "enter", a character or Backspace in
 // a field "type" with the field's new text (so secret fields stay masked), Up and Down in a spin
-// field "spin", in a list without an open cell editor "select"; every other key (and every key
-// in a list whose cell editor is open) "key" with its code, so it takes the road the program's
-// procedures and the cell editor expect.
+// field "spin", in a list without an open cell editor "select"; every other key (every key in a
+// list whose cell editor is open, and in a spin field) "key" with its code, so it takes the road
+// the program's procedures and the cell editor expect.
 gboolean S_OnKey(GtkWidget* widget, GdkEventKey* e, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s || !S_Live(s->k)) return TRUE;
@@ -477,7 +498,9 @@ gboolean S_OnKey(GtkWidget* widget, GdkEventKey* e, gpointer) {
         S_Push(s->k, focus, "spin", k.code == KEY_CODE_UP ? "up" : "down");
         return TRUE;
     }
-    bool field = IsA(o, TED_Class()) || IsA(o, CBOX_Class());
+    // A spin field takes its keys one by one: what is typed is entered at Enter or when it loses
+    // the focus, not at every key.
+    bool field = (IsA(o, TED_Class()) || IsA(o, CBOX_Class())) && !IsA(o, SPIN_Class());
     if (field && (k.code == KEY_CODE_CHAR || (k.code == KEY_CODE_BACKSPACE && !k.mods))) {
         std::string text = IsA(o, CBOX_Class()) ? CBOX_GetText(o) : TED_GetText(o);
         text = k.code == KEY_CODE_CHAR ? text + k.character : S_DropLast(text);
@@ -642,18 +665,23 @@ std::string S_DropMenu(const Pending& p) {
     });
     if (!S_Live(p.window) || !p.window->menuBar || p.menuTitle >= MENU_GetCount(p.window->menuBar)) return "";
     sub = MENU_GetSubMenuAt(p.window->menuBar, p.menuTitle);
-    int id = 0;
+    int id = 0, nth = 1;
     if (sub) {
         S_Sync();
         auto at = std::find_if(g_shown.begin(), g_shown.end(), [&](const Shown& s) { return s.k == p.window; });
         if (at == g_shown.end()) return "";
-        id = S_RunMenu(sub, &*at, p.box);
+        MenuChoice choice;
+        id = S_RunMenu(sub, &*at, p.box, &choice);
+        int seen = 0;
+        if (id && S_Live(p.window) && p.window->menuBar) nth = std::max(1, S_Ordinal(p.window->menuBar, id, choice, &seen));
     } else {
         id = MENU_GetItemId(p.window->menuBar, p.menuTitle);
     }
     if (!id || !S_Live(p.window)) return "";
     std::string path = S_Path(p.window, p.window);
-    return path.empty() ? "" : "choose " + path + " " + std::to_string(id);
+    if (path.empty()) return "";
+    // Items that share an id (a window list) are told apart by their count.
+    return "choose " + path + " " + std::to_string(id) + (nth > 1 ? " " + std::to_string(nth) : "");
 }
 
 }  // namespace

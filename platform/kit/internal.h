@@ -167,6 +167,9 @@ private:
 // The current key's character as typed, whole (UTF-8): EVT_GetText gives it, EVT_GetChar its first
 // byte. Set after EVT_SetCurrent for a character outside ASCII.
 void SetCurrentText(const std::string& character);
+// MENU_Choose of the nth item (from 1) of that id, menus in order and a cascade's items where it
+// stands (the items of a window list share one id).
+int ChooseMenuItem(void* menu, int id, int nth);
 // A number typed into a spin field, before its 151 (SPIN_GetEntered).
 void SetSpinEntered(void* spin, long number);
 

@@ -199,6 +199,7 @@ bool S_TreeFirst(KitObject* k) {
 }
 
 void S_Place(KitObject* k, const Box& box, WindowLayout& out);
+void S_Windows(KitObject* k, const std::vector<KitObject*>& windows, const Box& box, WindowLayout& out);
 
 void S_Flow(const std::vector<KitObject*>& kids, const Box& area, WindowLayout& out) {
     if (kids.empty() || area.w <= 0 || area.h <= 0) return;
@@ -264,9 +265,13 @@ void S_Children(KitObject* k, const Box& box, WindowLayout& out) {
             c->showState != WIN_SHOW_MINIMIZED && c->showState != WIN_SHOW_HIDDEN)
             windows.push_back(c);
     std::stable_partition(windows.begin(), windows.end(), [&](KitObject* c) { return c != k->activeChild; });
+    // They share the area the toolbar strips leave. A window placed by a call (or its resource's
+    // position) lies there, kept inside the area; the others cascade.
+    S_Windows(k, windows, flow, out);
+}
+
+void S_Windows(KitObject* k, const std::vector<KitObject*>& windows, const Box& box, WindowLayout& out) {
     if (!windows.empty()) out.windowAreas.push_back({k, box});
-    // A window placed by a call (or its resource's position) lies there, kept inside the area; the
-    // others cascade.
     int step = 0;
     for (KitObject* c : windows) {
         bool fill = c->showState == WIN_SHOW_MAXIMIZED || S_Width(c) <= 0 || S_Height(c) <= 0;
@@ -336,7 +341,7 @@ std::vector<Box> ToolButtons(void* toolbar, const Box& strip) {
         TBAR_ButInfo info{};
         std::string text;
         if (TBAR_GoTo(toolbar, i) && TBAR_GetButInfo(toolbar, &info))
-            text = info.textA ? info.textA : (info.label ? info.label : "");
+            text = info.textA && *info.textA ? info.textA : (info.label ? info.label : "");
         kitcore::ToolbarRole role = kitcore::ToolButtonRole(toolbar, i);
         boxes.push_back(Box{});
         if (role == kitcore::ToolbarRole::RowBreak) {
@@ -345,7 +350,7 @@ std::vector<Box> ToolButtons(void* toolbar, const Box& strip) {
         } else if (role == kitcore::ToolbarRole::Separator) {
             x += 8;
         } else {
-            int w = std::max(28, S_TextWidth(text) + 12);
+            int w = std::max(28, S_TextWidth(text) + 20);
             boxes.back() = Box{x, y, w, kToolBarHeight - 4};
             x += w + 2;
         }
@@ -353,6 +358,14 @@ std::vector<Box> ToolButtons(void* toolbar, const Box& strip) {
     TBAR_GoTo(toolbar, cursor);
     return boxes;
 }
+
+namespace {
+int S_AttrInt(const KitObject* k, const char* name, int otherwise) {
+    auto it = k->attrs.find(name);
+    int value = it == k->attrs.end() ? 0 : std::atoi(it->second.c_str());
+    return value > 0 ? value : otherwise;
+}
+}  // namespace
 
 bool ChildWindowArea(KitObject* container, Box* area) {
     KitObject* top = container;
@@ -397,10 +410,13 @@ void ArrangeChildWindows(KitObject* container, bool tile) {
             y = (i / cols) * h;
             h -= kRowHeight;   // the caption strip
         } else {
+            // Each at the size its resource gives it (else its own), cut to fit.
             x = i * 24;
             y = i * 24;
-            w = std::min(S_Width(c) > 0 ? S_Width(c) : area.w * 2 / 3, area.w - x);
-            h = std::min(S_Height(c) > 0 ? S_Height(c) : area.h * 2 / 3, area.h - y - kRowHeight);
+            w = S_AttrInt(c, "width", S_Width(c) > 0 ? S_Width(c) : area.w * 2 / 3);
+            h = S_AttrInt(c, "height", S_Height(c) > 0 ? S_Height(c) : area.h * 2 / 3);
+            w = std::min(w, area.w - x);
+            h = std::min(h, area.h - y - kRowHeight);
         }
         VOBJ_SetBounds(c->self, x, y, std::max(w, 40), std::max(h, 20));
     }

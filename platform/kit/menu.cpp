@@ -33,6 +33,27 @@ KitMenuItem* S_FindDeep(void* menu, int id, void** holder) {
     return nullptr;
 }
 
+// The n-th item (from 1) of an id, menus in order and a cascade's items where it stands, for ids
+// several items share (a window list).
+KitMenuItem* S_FindNth(void* menu, int id, int& n, void** holder) {
+    KitObject* k = K(menu);
+    if (!k) return nullptr;
+    for (KitMenuItem& item : k->menuItems) {
+        if (item.id == id && item.kind != MENU_ITEM_SEPARATOR && --n == 0) {
+            *holder = menu;
+            return &item;
+        }
+        if (item.subMenu)
+            if (KitMenuItem* found = S_FindNth(item.subMenu, id, n, holder)) return found;
+    }
+    return nullptr;
+}
+
+KitMenuItem* S_Find(void* menu, int id, int nth, void** holder) {
+    if (nth <= 1) return S_FindDeep(menu, id, holder);
+    return S_FindNth(menu, id, nth, holder);
+}
+
 void S_RecordChoice(void* menu, void* holder, const KitMenuItem& item) {
     for (void* m : {menu, holder}) {
         KitObject* k = K(m);
@@ -273,19 +294,21 @@ int MENU_Last(const void* menu) {
     return k && !k->menuItems.empty() ? k->menuItems.back().id : 0;
 }
 
-int MENU_Choose(void* menu, int id) {
+int MENU_Choose(void* menu, int id) { return kitcore::ChooseMenuItem(menu, id, 1); }
+
+int kitcore::ChooseMenuItem(void* menu, int id, int nth) {
     kitcore::Pin pin;
     KitObject* k = K(menu);
     if (!k) return 0;
     void* holder = nullptr;
-    KitMenuItem* found = S_FindDeep(menu, id, &holder);
+    KitMenuItem* found = S_Find(menu, id, nth, &holder);
     if (!found) return 0;
     // A user sees an item's state only once its menu has dropped down, and the owner may enable
     // or disable items then: the state left from an earlier drop-down decides nothing.
     RES_Notify(menu, KEV_MENU_DROP);
     if (holder != menu) RES_Notify(holder, KEV_MENU_DROP);
     // The drop-down may have changed the items: look again.
-    found = S_FindDeep(menu, id, &holder);
+    found = S_Find(menu, id, nth, &holder);
     if (!found || !found->enabled) return 0;
     KitMenuItem item = *found;
     S_RecordChoice(menu, holder, item);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using kitcore::IsA;
 using kitcore::K;
@@ -526,7 +527,7 @@ void S_PaintTools(cairo_t* cr, void* toolbar, const Box& strip, const std::vecto
         std::string text;
         bool enabled = true;
         if (TBAR_GoTo(toolbar, static_cast<int>(i)) && TBAR_GetButInfo(toolbar, &info)) {
-            text = info.textA ? info.textA : (info.label ? info.label : "");
+            text = info.textA && *info.textA ? info.textA : (info.label ? info.label : "");
             enabled = TBAR_IsButtonEnabled(toolbar) != 0;
         }
         S_Bevel(cr, b, false);
@@ -601,9 +602,18 @@ void PaintWindow(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
     kitcore::Pin pin;
     cairo_save(cr);
     S_Fill(cr, Box{0, 0, layout.width, layout.height}, kFace);
+    // What lies inside a child window is cut at its frame.
+    std::map<KitObject*, Box> frames;
+    for (const Placed& p : layout.objects)
+        if (p.object != window && IsA(p.object->self, WIN_Class())) frames[p.object] = p.box;
     for (const Placed& p : layout.objects) {
         if (!kitcore::IsLive(p.object->self)) continue;
         cairo_save(cr);
+        for (KitObject* up = p.object->parent; up; up = up->parent)
+            if (auto frame = frames.find(up); frame != frames.end()) {
+                cairo_rectangle(cr, frame->second.x, frame->second.y, frame->second.w, frame->second.h);
+                cairo_clip(cr);
+            }
         S_PaintObject(cr, p.object, p.box, p.object == window);
         cairo_restore(cr);
     }

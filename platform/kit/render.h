@@ -55,7 +55,7 @@ WindowLayout Layout(KitObject* window);
 // Child windows inside a container (a window panel): the box the container gives them (its client
 // area) in the window's pixels, or false when the container is not drawn.
 bool ChildWindowArea(KitObject* container, Box* area);
-// Cascades (each at its own size cut to fit, 24 pixels on from the one before, the active one
+// Cascades (each at its resource's size cut to fit, 24 pixels on from the one before, the active one
 // last) or tiles (a grid of equal cells filling the area) the shown child windows of a container;
 // each keeps the place it is given.
 void ArrangeChildWindows(KitObject* container, bool tile);

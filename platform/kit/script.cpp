@@ -254,7 +254,10 @@ bool C_Choose(const ScriptCall& c) {
     if (!c.IsNumber(2)) return c.Fail("choose needs a menu id: " + c.line);
     void* bar = WIN_GetMenuBar(k->self);
     if (!bar) return c.Fail(c.words[1] + " has no menu bar");
-    if (!MENU_Choose(bar, c.Int(2))) return c.Fail("no enabled menu item " + c.words[2] + " in " + c.words[1]);
+    int nth = c.Need(4) ? c.Int(3) : 1;
+    if (nth < 1) return c.Fail("choose needs an item count from 1: " + c.line);
+    if (!kitcore::ChooseMenuItem(bar, c.Int(2), nth))
+        return c.Fail("no enabled menu item " + c.words[2] + (nth > 1 ? " #" + c.words[3] : "") + " in " + c.words[1]);
     return true;
 }
 
@@ -328,7 +331,7 @@ const kitcore::ScriptCommandRegistrar kPopup("popup", &C_Popup, "popup id");
 const kitcore::ScriptCommandRegistrar kAdvance("advance", &C_Advance, "advance ms");
 const kitcore::ScriptCommandRegistrar kNote("note", &C_Note, "note text");
 const kitcore::ScriptCommandRegistrar kPress("press", &C_Press, "press W.B");
-const kitcore::ScriptCommandRegistrar kChoose("choose", &C_Choose, "choose W id");
+const kitcore::ScriptCommandRegistrar kChoose("choose", &C_Choose, "choose W id [n]");
 const kitcore::ScriptCommandRegistrar kSelect("select", &C_Select, "select W.L row col");
 const kitcore::ScriptCommandRegistrar kPick("pick", &C_Pick, "pick W.C index");
 const kitcore::ScriptCommandRegistrar kNode("node", &C_Node, "node W.T text");

@@ -42,6 +42,23 @@ CLASS_Rec* SPIN_Class() {
     return &rec;
 }
 
+namespace {
+
+// A number typed into the field is entered (151) when the person is done with it: Enter, or the
+// field losing the focus. A text that is no number, or the number shown already, enters nothing.
+void S_EnterTyped(void* spin, S_Spin& s) {
+    for (KitObject* k = kitcore::K(spin); k; k = k->parent)
+        if (k->destroyed || k->dying || k->closing) return;   // its window is going
+    std::string shown = TED_GetText(spin);
+    char* end = nullptr;
+    long number = std::strtol(shown.c_str(), &end, 10);
+    if (shown.empty() || !end || *end || (number == s.value && number == s.committed)) return;
+    s.entered = number;
+    RES_Notify(spin, KEV_SCROLL);
+}
+
+}  // namespace
+
 int SPIN_DefNfy(void* spin, int event) {
     if (S_Spin* s = kitcore::StateIf<S_Spin>(spin, SPIN_Class())) {
         if (event == KEV_CREATE) {
@@ -50,6 +67,8 @@ int SPIN_DefNfy(void* spin, int event) {
         }
         if (event == KEV_SCROLL) s->value = std::clamp(s->entered, s->low, s->high);
         if (event == KEV_PRESS || event == KEV_SCROLL) s->committed = s->value;
+        bool enter = event == KEV_KEY && (EVT_GetKey() == KEY_CODE_ENTER || EVT_GetKey() == KEY_CODE_ENTER_PAD);
+        if (enter || event == KEV_FOCUS_OUT) S_EnterTyped(spin, S_State(spin, "SPIN_DefNfy"));
     }
     return TED_DefNfy(spin, event);
 }

@@ -48,11 +48,33 @@ void S_Clamp(KitObject* k, TedState* s) {
 
 }  // namespace
 
+namespace {
+
+// Backspace and Delete: the selection goes, else the character before (after) the cursor.
+void S_Erase(void* ted, bool before) {
+    KitObject* k = K(ted);
+    TedState* s = &S_State(ted, "TED_DefNfy");
+    if (s->selEnd == s->selStart) {
+        int at = s->cursor;
+        s->selStart = s->selEnd = at;
+        if (before && at > 0) s->selStart = S_Position(k->text, at - 1);
+        if (!before && at < static_cast<int>(k->text.size()))
+            s->selEnd = at + static_cast<int>(std::max<size_t>(1, kitcore::Utf8CharLength(k->text, static_cast<size_t>(at))));
+    }
+    TED_Insert(ted, "");
+}
+
+}  // namespace
+
 int TED_DefNfy(void* ted, int event) {
-    // A typed character goes in at the cursor (replacing the selection) when the field takes input.
-    if (event == KEV_CHAR && EVT_GetKey() == KEY_CODE_CHAR && EVT_GetChar() > 0) {
+    // A typed character goes in at the cursor (replacing the selection), Backspace and Delete take
+    // one out, when the field takes input.
+    if (event == KEV_CHAR && (EVT_GetKey() == KEY_CODE_CHAR || EVT_GetKey() == KEY_CODE_BACKSPACE ||
+                              EVT_GetKey() == KEY_CODE_DELETE)) {
         KitObject* k = K(ted);
-        if (k && kitcore::ReachesInput(k) && k->editable) TED_Insert(ted, EVT_GetText());
+        if (!k || !kitcore::ReachesInput(k) || !k->editable) return 1;
+        if (EVT_GetKey() != KEY_CODE_CHAR) S_Erase(ted, EVT_GetKey() == KEY_CODE_BACKSPACE);
+        else if (EVT_GetChar() > 0) TED_Insert(ted, EVT_GetText());
         return 1;
     }
     return VOBJ_DefNfy(ted, event);

@@ -174,7 +174,7 @@ protected:
     void SignOn(const std::string& window, bool enter = false) {
         X("mousemove --window " + window + " 180 72 click 1 type --delay 5 DEMO");
         X("mousemove --window " + window + " 180 97 click 1 type --delay 5 demo1234");
-        if (enter) X("key --window " + window + " Return");
+        if (enter) X("key Return");
         else X("mousemove --window " + window + " 170 163 click 1");
     }
     // Starts the desktop on the display, signs on as a person would (the desktop, then
@@ -201,7 +201,7 @@ protected:
         ASSERT_FALSE(desktop_.empty());
         ASSERT_TRUE(AwaitJournal("display open"));
         std::this_thread::sleep_for(std::chrono::seconds(2));   // the desktop's start-up work
-        X("mousemove --window " + desktop_ + " 80 132 click 1");
+        X("mousemove --window " + desktop_ + " 80 162 click 1");
         ASSERT_TRUE(AwaitJournal("> click Win1.Tree \" Go To \"")) << Read(journal_);
     }
     // A menu of the menu bar opened by a click on its title, an item chosen by its mnemonic, until
@@ -235,7 +235,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     const std::string& desktop = desktop_;
 
     // "vend" typed into the Go To panel's code field, Enter.
-    X("mousemove --window " + desktop + " 335 77 click 1 type --delay 20 vend");
+    X("mousemove --window " + desktop + " 335 107 click 1 type --delay 20 vend");
     ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vend\"")) << Read(journal_);
     X("key Return");
     ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Maintenance\"")) << Read(journal_);
@@ -276,7 +276,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
 
     // The Window menu is prepared before it drops down: its first drop-down already lists the
     // open windows, the vendor window third.
-    ASSERT_TRUE(Menu(desktop, 98, "3", "> choose Win1 3000")) << Read(journal_);
+    ASSERT_TRUE(Menu(desktop, 98, "3", "> choose Win1 3000 3")) << Read(journal_);
 
     // The vendor window dragged by its caption, then closed by its close box.
     int width = 0;
@@ -322,14 +322,17 @@ namespace {
 TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
     StartAndSignOn();
     if (HasFatalFailure()) return;
-    X("mousemove --window " + desktop_ + " 335 77 click 1 type --delay 20 vitm");
+    // The desktop's toolbar lies along the top of its main panel: its first button (Navigator).
+    X("mousemove --window " + desktop_ + " 40 42 click 1");
+    ASSERT_TRUE(AwaitJournal("> toolbar Win1.")) << Read(journal_);
+    X("mousemove --window " + desktop_ + " 335 107 click 1 type --delay 20 vitm");
     ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vitm\"")) << Read(journal_);
     X("key Return");
     ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Items\"")) << Read(journal_);
-    X("mousemove --window " + desktop_ + " 76 89 click 1 type --delay 20 V100");
+    X("mousemove --window " + desktop_ + " 76 119 click 1 type --delay 20 V100");
     ASSERT_TRUE(AwaitJournal("> type Win1.VEND_NUM \"V100\"")) << Read(journal_);
     ASSERT_TRUE(Menu(desktop_, 36, "r", "> choose Win1 1001")) << Read(journal_);
-    X("mousemove --window " + desktop_ + " 150 162 click 1");
+    X("mousemove --window " + desktop_ + " 150 192 click 1");
     ASSERT_TRUE(AwaitJournal("> click Win1.Lines_LBOX 2 2")) << Read(journal_);
     // Each key goes to the grid's cell editor as the script's "key" sends it.
     X("type --delay 20 'Toner, blue'");

@@ -26,6 +26,16 @@ window Desk {
     }
 }
 window Doc { title = "Doc" width = 200 height = 120 }
+menu Bar {
+    item Window {
+        text = "&Window" id = 1
+        item Cascade { text = "&Cascade" id = 2 }
+        item One { text = "&1 One" id = 3000 data = 11 }
+        item Two { text = "&2 Two" id = 3000 data = 12 }
+        item Three { text = "&3 Three" id = 3000 data = 13 }
+    }
+}
+window Listing { title = "Listing" width = 200 height = 100 menubar = Bar }
 window Form {
     title = "Form" width = 320 height = 220
     TextEdit Name { maxchars = 4 x = 10 y = 10 width = 100 }
@@ -198,7 +208,7 @@ TEST_F(KitPerson, EachTypedCharacterIsOneKeyStroke) {
 }
 
 // A number typed into a spin field is entered (151) and committed as its arrows commit theirs;
-// a text that is no number enters nothing.
+// a text that is no number enters nothing. Backspace takes a character back.
 TEST_F(KitPerson, ANumberTypedIntoASpinFieldIsCommitted) {
     Open("Form");
     void* day = kit::Find("Form.Day");
@@ -211,6 +221,17 @@ TEST_F(KitPerson, ANumberTypedIntoASpinFieldIsCommitted) {
     EXPECT_EQ(SPIN_GetValue2(day), 31);
     ASSERT_TRUE(kit::RunCommand("spin Form.Day down"));
     EXPECT_EQ(SPIN_GetValue2(day), 30);
+
+    // Key by key, as a person types: the number is entered at Enter, or when the field loses
+    // the focus, not at every key (a year's first digit is no year).
+    for (const char* key : {"key Form.Day 4", "key Form.Day 4", "key Form.Day 1 1", "key Form.Day 1 2"})
+        ASSERT_TRUE(kit::RunCommand(key)) << key;
+    EXPECT_STREQ(TED_GetText(day), "12");
+    EXPECT_EQ(SPIN_GetValue2(day), 30);
+    ASSERT_TRUE(kit::RunCommand("enter Form.Day"));
+    EXPECT_EQ(SPIN_GetValue2(day), 12);
+    for (const char* key : {"key Form.Day 4", "key Form.Day 1 5", "focus Form.Name"}) ASSERT_TRUE(kit::RunCommand(key)) << key;
+    EXPECT_EQ(SPIN_GetValue2(day), 15);
 }
 
 // The kit's own cell editor (no editor object) takes a person's keys: a character replaces the
@@ -234,6 +255,26 @@ TEST_F(KitPerson, TheCellEditorTakesAPersonsKeys) {
     ASSERT_TRUE(kit::RunCommand("key Form.Grid 3"));
     EXPECT_FALSE(LBOX_IsEditorOpen(grid));
     EXPECT_STREQ(LBOX_GetText(grid, 1, 1), "N\xC3\xA9w");
+}
+
+std::vector<intptr_t> g_chosen;
+
+int ListingProc(void* window, int event) {
+    if (event == KEV_MENU_CHOICE) g_chosen.push_back(static_cast<const MENU_Choice*>(RES_GetNfyData(window))->data);
+    return WIN_DefNfy(window, event);
+}
+
+// Items that share an id (a window list) are told apart by their count: the third window's item
+// reaches the program with the third window's data.
+TEST_F(KitPerson, AChoiceAmongItemsOfOneIdIsTheOneCounted) {
+    void* listing = WIN_Load("PERSON", "Listing");
+    RES_SetNfy(listing, ListingProc);
+    WIN_Show(listing);
+    g_chosen.clear();
+    ASSERT_TRUE(kit::RunCommand("choose Listing 3000 3"));
+    ASSERT_TRUE(kit::RunCommand("choose Listing 3000"));
+    EXPECT_FALSE(kit::RunCommand("choose Listing 3000 4"));
+    EXPECT_EQ(g_chosen, (std::vector<intptr_t>{13, 11}));
 }
 
 std::vector<std::string> g_closing;
@@ -276,12 +317,13 @@ TEST_F(KitPerson, ChildWindowsTakeThePlacesGivenThemAndAPersonsMovesAndCloses) {
     EXPECT_EQ(a.h, area.h);
     EXPECT_FALSE(a.Contains(b.x + 1, b.y + 1));
 
-    WPNL_Arrange(docs);   // Cascade: each at its size, the active one last, 24 pixels on
+    WPNL_Arrange(docs);   // Cascade: each at its resource's size, the active one last, 24 pixels on
     layout = kitdraw::Layout(kitcore::K(desk));
     EXPECT_EQ(Placed(layout, first)->box.x, area.x);
     EXPECT_EQ(Placed(layout, second)->box.x, area.x + 24);
     EXPECT_EQ(Placed(layout, second)->box.y, area.y + 24);
-    EXPECT_EQ(Placed(layout, second)->box.w, b.w);
+    EXPECT_EQ(Placed(layout, second)->box.w, 200);
+    EXPECT_EQ(Placed(layout, second)->box.h, 120 + kitdraw::kRowHeight);
 
     // A person drags the first one and sizes it: it comes to the front where they left it.
     ASSERT_TRUE(kit::RunCommand("place Desk.Main.Docs.#1 40 30 220 110"));
