@@ -35,6 +35,7 @@ struct Pending {
     bool bare = false;   // the command names only the window ("close W", "choose W id")
     int menuTitle = -1;  // a menu bar title clicked: its menu drops down once prepared
     kitdraw::Box box;    // where the title lies
+    std::string ready;   // a command made already (a menu's choice)
 };
 
 int g_state = 0;   // 0 not tried, 1 open, -1 not available
@@ -78,7 +79,7 @@ Shown* S_ByWidget(GtkWidget* widget) {
 }
 
 void S_Push(KitObject* window, KitObject* target, const std::string& verb, const std::string& args, bool bare = false) {
-    g_pending.push_back({window, target, verb, args, bare, -1, kitdraw::Box{}});
+    g_pending.push_back({window, target, verb, args, bare, -1, kitdraw::Box{}, ""});
 }
 
 std::string S_Quote(const std::string& text) {
@@ -291,6 +292,8 @@ void S_ClickObject(Shown& s, const kitdraw::WindowLayout& layout, const kitdraw:
     (void)layout;
 }
 
+std::string S_DropMenu(const Pending& p);
+
 enum class FramePart { None, Caption, Close, Corner };
 
 // The topmost child window under a point and the part of its frame there.
@@ -366,7 +369,11 @@ gboolean S_OnPress(GtkWidget* widget, GdkEventButton* e, gpointer) {
     if (e->type == GDK_BUTTON_PRESS && S_PressFrame(*s, layout, e)) return TRUE;
     for (const kitdraw::MenuTitle& title : layout.menuTitles)
         if (title.box.Contains(x, y)) {
-            g_pending.push_back({s->k, s->k, "menu", "", true, title.position, title.box});
+            // The menu drops down here, while the press lasts (the toolkit grabs the pointer for
+            // it only then); the choice is a command like any other.
+            KitObject* window = s->k;
+            std::string chosen = S_DropMenu({window, window, "menu", "", true, title.position, title.box, ""});
+            if (!chosen.empty()) g_pending.push_back({window, window, "", "", true, -1, kitdraw::Box{}, chosen});
             return TRUE;
         }
     for (size_t i = 0; i < layout.toolButtons.size(); ++i)
@@ -667,7 +674,6 @@ std::string S_DropMenu(const Pending& p) {
     sub = MENU_GetSubMenuAt(p.window->menuBar, p.menuTitle);
     int id = 0, nth = 1;
     if (sub) {
-        S_Sync();
         auto at = std::find_if(g_shown.begin(), g_shown.end(), [&](const Shown& s) { return s.k == p.window; });
         if (at == g_shown.end()) return "";
         MenuChoice choice;
@@ -696,7 +702,7 @@ int DisplayNextCommand(std::string* line) {
     while (!g_pending.empty()) {
         Pending p = g_pending.front();
         g_pending.pop_front();
-        *line = p.menuTitle >= 0 ? S_DropMenu(p) : S_Command(p);
+        *line = !p.ready.empty() ? p.ready : S_Command(p);
         if (!line->empty()) return 1;
     }
     return 0;
