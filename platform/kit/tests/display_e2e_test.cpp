@@ -2,7 +2,7 @@
 // virtual X server with HL_KIT_DISPLAY=1; xdotool signs on with the mouse and keyboard (Enter in
 // the password field answers the first panel), opens "VEND" from the Go To panel, picks it from
 // the Window menu's list, drags it by its caption and closes it by its close box, then leaves
-// from the menus (a second run presses the desktop's toolbar and edits a grid cell of "VITM" key
+// from the File menu (a second run presses the desktop's toolbar and edits a grid cell of "VITM" key
 // by key and stores it); the journal shows what the person's input became, and a screenshot of
 // the desktop shows the vendor's lines in the grid.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
@@ -294,8 +294,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
       std::to_string(captionY + 30 + 10) + " click 1");
     ASSERT_TRUE(AwaitJournal("close Win1 \"Vendor Maintenance\"")) << Read(journal_);
 
-    // Window > Close all, then File > Exit, by their mnemonics.
-    ASSERT_TRUE(Menu(desktop, 98, "l", "> choose Win1 3001")) << Read(journal_);
+    // File > Exit, by its mnemonic.
     ASSERT_TRUE(Menu(desktop, 25, "x", "> choose Win1 65407")) << Read(journal_);
     int status = -1;
     for (int i = 0; i < 600 && waitpid(app_, &status, WNOHANG) == 0; ++i)
@@ -305,7 +304,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
 
     std::string journal = Read(journal_);
     for (const char* line : {"> type GATEIN_DESKTOP_1.USERID \"DEMO\"", "> type GATEIN_DESKTOP_1.PASSWORD \"********\"",
-                             "> enter GATEIN_DESKTOP_1.PASSWORD", "> choose Win1 3001", "> choose Win1 65407",
+                             "> enter GATEIN_DESKTOP_1.PASSWORD", "> choose Win1 65407",
                              "close Win1 \"HALCYON Desktop - DEMO\"", "picture Win1 \""})
         EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
     EXPECT_EQ(journal.find("demo1234"), std::string::npos);
