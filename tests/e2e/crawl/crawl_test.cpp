@@ -95,7 +95,7 @@ const std::vector<Program>& Programs() {
          "Shell has no menu bar: the tool's commands are its buttons", kOverseerWalk},
         {"formsmith", {}, "", "FSMAIN", "102", "choose FSMAIN 102\n"},
         {"panelforge", {"VEND.DAT"}, "", "ResEditor", "", "redit quit\n", {}, "", "",
-         "ResEditor has no menu bar: the resource editor's commands are its redit verbs", kPanelforgeWalk},
+         "ResEditor's menu commands act on a chosen resource: the walk opens a page of each kind and runs each command", kPanelforgeWalk},
     };
     return programs;
 }
@@ -139,13 +139,6 @@ const std::vector<KnownLayout> kKnownLayout = {
     {"relayd", "relayd.Win1", "unlabelled", 67},
     {"annexdesk", "annexdesk.Win1", "overlaps", 68},
     {"annexd", "annexd.SettingsWin", "overlaps", 68},
-    {"formsmith", "Utils.Advanced", "unlabelled", 70},
-    {"formsmith", "Utils.DrcbWin", "unlabelled", 70},
-    {"panelforge", "TWin.Page", "unlabelled", 70},
-    {"panelforge", "CWin.Page", "unlabelled", 70},
-    {"panelforge", "ColSp.Page", "unlabelled", 70},
-    {"panelforge", "CLBox.Page", "unlabelled", 70},
-    {"panelforge", "FldSp.Page", "unlabelled", 70},
 };
 
 // The next name of a layout line from `at`: a quoted text, or the characters up to `stop`.
