@@ -78,6 +78,9 @@ int UpdateDialog::ApplyRemoteHomeChange(const std::string& applicationName) {
                                             kFerruleTitle, appframe::Buttons::YesNo, appframe::Icon::Question);
     if (answer != appframe::kAnswerYes) {
         if (answer == appframe::kAnswerNo) Log("Registry update was cancelled by the user.\n\n");
+        if (answer == appframe::kAnswerNotAsked)
+            Log("The move was not followed: the question could not be asked (no terminal). It is asked again at "
+                "the next start.\n\n");
         return 1;
     }
     if (Frl().UpdateRegistryEntry("HL_RHOME", newHome.c_str()) != 1) {

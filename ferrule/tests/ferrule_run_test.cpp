@@ -557,6 +557,16 @@ TEST_F(FerruleRelocation, DeclinedMoveKeepsTheOldTree) {
     EXPECT_NE(Log().find("Registry update was cancelled by the user.\n\n"), std::string::npos);
 }
 
+// Without a terminal or a scripted answer the question cannot be asked: the move is not followed,
+// and the log says it was not asked rather than that the user declined.
+TEST_F(FerruleRelocation, AQuestionNobodyCouldAnswerIsNotTakenForNo) {
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(fs::exists(root_ + "/frl/registry.txt"));
+    EXPECT_EQ(Log().find("cancelled by the user"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("the question could not be asked (no terminal)"), std::string::npos) << Log();
+    EXPECT_NE(Record().find("\tNOT ASKED\n"), std::string::npos) << Record();
+}
+
 TEST_F(FerruleRelocation, ALocalDefinitionOfTheNetworkHomeStopsTheSynchronisation) {
     setenv("HL_RHOME", remote_.c_str(), 1);
     ASSERT_EQ(Run({"MAIN"}), 0);

@@ -8,7 +8,8 @@
 //   HL_APPFRAME_RECORD    a file to which every status text, progress position, bitmap and
 //                         message box is appended, one line each (see RecordLine).
 //   HL_APPFRAME_ANSWERS   comma list of answers (YES, NO, OK) handed to message boxes in order.
-//                         Without an answer, a terminal is asked; otherwise Yes/No boxes answer No.
+//                         Without an answer, a terminal is asked; with none, a Yes/No box answers
+//                         kAnswerNotAsked and says so on the standard error.
 #pragma once
 
 #include <string>
@@ -18,7 +19,9 @@ namespace appframe {
 
 enum class Buttons { Ok, YesNo };
 enum class Icon { None, Stop, Question, Information, Exclamation };
-enum Answer { kAnswerOk = 1, kAnswerYes = 6, kAnswerNo = 7 };
+// kAnswerNotAsked: a Yes/No box that could not be put to anyone (no scripted answer, no
+// terminal); the caller must not take it for the user's No.
+enum Answer { kAnswerNotAsked = 0, kAnswerOk = 1, kAnswerYes = 6, kAnswerNo = 7 };
 
 // Shows a message box and returns the answer. An empty title uses the program's title.
 int MessageBox(std::string_view text, std::string_view title = {}, Buttons buttons = Buttons::Ok,

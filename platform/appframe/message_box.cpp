@@ -69,11 +69,17 @@ int MessageBox(std::string_view text, std::string_view title, Buttons buttons, I
     if (buttons == Buttons::Ok) {
         answer = kAnswerOk;
     } else if (answer != kAnswerYes && answer != kAnswerNo) {
-        answer = (draw && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) ? S_AskTerminal() : kAnswerNo;
+        if (draw && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+            answer = S_AskTerminal();
+        } else {
+            answer = kAnswerNotAsked;
+            std::fprintf(stderr, "%s: a question could not be asked (no terminal, no scripted answer): %.*s\n",
+                         caption.c_str(), int(text.size()), text.data());
+        }
     }
     if (draw) std::fflush(stdout);
     RecordLine("MESSAGEBOX", caption, S_IconName(icon), buttons == Buttons::Ok ? "OK" : "YESNO", text,
-               answer == kAnswerYes ? "YES" : answer == kAnswerNo ? "NO" : "OK");
+               answer == kAnswerYes ? "YES" : answer == kAnswerNo ? "NO" : answer == kAnswerNotAsked ? "NOT ASKED" : "OK");
     return answer;
 }
 

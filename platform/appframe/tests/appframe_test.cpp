@@ -46,12 +46,13 @@ TEST_F(AppFrame, MessageBoxesTakeScriptedAnswersAndAreRecorded) {
               appframe::kAnswerOk);  // an OK box takes no scripted answer
     EXPECT_EQ(appframe::MessageBox("q1", "T", appframe::Buttons::YesNo, appframe::Icon::Question), appframe::kAnswerYes);
     EXPECT_EQ(appframe::MessageBox("q2", "T", appframe::Buttons::YesNo), appframe::kAnswerNo);
-    EXPECT_EQ(appframe::MessageBox("q3", "T", appframe::Buttons::YesNo), appframe::kAnswerNo);  // script used up
+    // The script used up and no terminal: nobody was asked, which is not the user's No.
+    EXPECT_EQ(appframe::MessageBox("q3", "T", appframe::Buttons::YesNo), appframe::kAnswerNotAsked);
     EXPECT_EQ(Record(),
               "MESSAGEBOX\tT\tSTOP\tOK\tfirst\\tline\\nsecond\tOK\n"
               "MESSAGEBOX\tT\tQUESTION\tYESNO\tq1\tYES\n"
               "MESSAGEBOX\tT\tNONE\tYESNO\tq2\tNO\n"
-              "MESSAGEBOX\tT\tNONE\tYESNO\tq3\tNO\n");
+              "MESSAGEBOX\tT\tNONE\tYESNO\tq3\tNOT ASKED\n");
 }
 
 class ProbeDialog : public appframe::Dialog {
