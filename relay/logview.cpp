@@ -21,7 +21,7 @@ constexpr size_t kMaxLine = 305;
 constexpr size_t kWidths[5] = {5, 11, 11, 254, 14};
 constexpr const char* kHeadings[5] = {"Type", "Date", "Time", "Message", "Application"};
 // Drawn widths in pixels: wide enough for the dates and times and most of a message.
-constexpr int kColumnPixels[5] = {60, 90, 80, 430, 100};
+constexpr int kColumnPixels[5] = {60, 96, 96, 500, 100};
 
 void S_AddRow(void* list, int row, const std::vector<std::string>& f) {
     // Columns: type, date, time, message, source (the file holds date, time, type, source, message).

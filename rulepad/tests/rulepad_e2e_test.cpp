@@ -445,7 +445,7 @@ TEST_F(RulepadProcess, DeleteRoutingsStoresBlanksAndRouteNeedsADestination) {
         "press RulesDefWin.RuleApply\ndump Win1\npick RulesDefWin.RULE_ACTION 3\ndump RulesDefWin\n"
         "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
-    EXPECT_TRUE(Journaled("  Win1.STATUSBAR.Message1 TextEdit \"You must specify a destination for this action.\""));
+    EXPECT_TRUE(Journaled("  Win1.STATUSBAR.Message1 TextEdit \"You must specify a destination for this action.\" readonly"));
     EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.WORK_DEST_ID TextEdit \"\" readonly"));
     EXPECT_EQ(Query(ActionNodesSql("R004")), (std::vector<std::string>{"1|4|||"}));
     EXPECT_EQ(Query("SELECT f.value FROM wf_rule_node_fields f WHERE f.process_id = 'INVOICE' AND f.stage_id = 'ENTRY'"
@@ -583,7 +583,7 @@ TEST_F(RulepadProcess, LongTextIsSavedAsATemplateOfItsFirst555Characters) {
         "press RulesDefWin.SaveTextTemplate\ndump Win1\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
     EXPECT_TRUE(Journaled("  Win1.STATUSBAR.Message1 TextEdit \"The text was longer than 555 characters: the template keeps "
-                          "its first 555.\""));
+                          "its first 555.\" readonly"));
     EXPECT_EQ(Query("SELECT w.value FROM workflow_rows w JOIN workflow_rows i USING (data_code, key1, key2, row_no)"
                     " WHERE w.data_code = '13 WMSG' AND w.field_name = 'MESSAGE_STRING' AND i.field_name = 'MESSAGE_ID'"
                     " AND i.value = '00000003'"),

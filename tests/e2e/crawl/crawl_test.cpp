@@ -132,11 +132,8 @@ const std::vector<KnownLayout> kKnownLayout = {
     {"hldesk", "AABOUT.Win1", "overlaps", 65},
     {"hldesk", "HelpWindow", "outside", 64},
     {"hldesk", "HelpWindow", "unlabelled", 64},
-    {"rulepad", "WFMAIN.Win1", "unlabelled", 67},
-    {"rulepad", "WFMAIN.Win1", "outside", 67},
-    {"rulepad", "WFMAIN.Win1", "cut", 67},
-    {"rulepad", "WFABOUT.Win1", "overlaps", 67},
-    {"relayd", "relayd.Win1", "unlabelled", 67},
+    {"rulepad", "HelpWindow", "outside", 64},       // the help window, reached now that the designer's help ships
+    {"rulepad", "HelpWindow", "unlabelled", 64},
     {"annexdesk", "annexdesk.Win1", "overlaps", 68},
     {"annexd", "annexd.SettingsWin", "overlaps", 68},
 };
