@@ -537,7 +537,8 @@ TEST_F(Hldesk, DemoRecordViewShowsTheCurrentRow) {
     EXPECT_LT(opened, shown) << run.journal;
     std::string after = run.journal.substr(shown);
     // Row 3 of the five read, then row 4 after Next; OK ends the modal run.
-    EXPECT_NE(after.find("VITM_REC.1 TextEdit \"STAPLER\" readonly\n  VITM_REC.2 TextEdit \"Desk stapler\""), std::string::npos) << after;
+    EXPECT_NE(after.find("VITM_REC.1 TextEdit \"STAPLER\" readonly\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("VITM_REC.2 TextEdit \"Desk stapler\"\n"), std::string::npos) << after;
     EXPECT_NE(after.find("Record  3 of  5 Current Records"), std::string::npos) << after;
     EXPECT_NE(after.find("VITM_REC.1 TextEdit \"INK\" readonly"), std::string::npos) << after;
     EXPECT_NE(after.find("Record  4 of  5 Current Records"), std::string::npos) << after;

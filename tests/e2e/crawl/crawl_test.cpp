@@ -125,11 +125,6 @@ struct KnownLayout {
 };
 
 const std::vector<KnownLayout> kKnownLayout = {
-    {"hldesk", "MAIN.Win1", "unlabelled", 65},      // the status bar's fields
-    {"hldesk", "MAIN.Win1", "outside", 65},         // the status bar's "..." button
-    {"hldesk", "MAIN.Win1", "cut", 65},
-    {"hldesk", "HLNAV.Win1", "unlabelled", 65},
-    {"hldesk", "AABOUT.Win1", "overlaps", 65},
     {"hldesk", "HelpWindow", "outside", 64},
     {"hldesk", "HelpWindow", "unlabelled", 64},
     {"rulepad", "HelpWindow", "outside", 64},       // the help window, reached now that the designer's help ships
