@@ -135,8 +135,19 @@ std::string S_RealFolder(const std::string& path) {
 bool S_IsCode(const std::string& remote, const std::string& local, mode_t mode) {
     if (mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
     if (S_CodeName(remote) || S_CodeName(local)) return true;
-    const std::string libraries = S_RealFolder(os::LibraryDirectory());
-    return !libraries.empty() && S_RealFolder(os::DirName(local)) == libraries;
+    // Files come folder by folder: the last folder's real path is kept (per thread).
+    thread_local std::string lastLibraries, lastFolder, lastReal, libraries;
+    const std::string libraryDirectory = os::LibraryDirectory();
+    if (libraryDirectory != lastLibraries) {
+        lastLibraries = libraryDirectory;
+        libraries = S_RealFolder(libraryDirectory);
+    }
+    const std::string folder = os::DirName(local);
+    if (folder != lastFolder) {
+        lastFolder = folder;
+        lastReal = S_RealFolder(folder);
+    }
+    return !libraries.empty() && lastReal == libraries;
 }
 
 // The owner of the installation: the owner of the running program's file.
