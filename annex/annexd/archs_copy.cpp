@@ -105,6 +105,7 @@ int S_CopyAttachmentToNewDB(ArchiveRecord* record, long sizeHint, AttachmentDbLi
     archs::SetText(record, archs::kObjectId, std::to_string(nsf->noteId));
     archs::SetText(record, archs::kDbmsId, "");
     archs::SetText(record, archs::kRetired, "");
+    archs::SetText(record, archs::kStatus, "");   // copied: a failure of an earlier run no longer holds
     std::free(nsf);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The restore run: the logs of the identifier's archive runs are extracted from the archive
 // databases, every attachment they list is copied into a working database, and "<identifier>.rst" lists where each
 // one now lives for the host update.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,21 +39,43 @@ void RestoreLine(const std::string& line, AttachmentDbList* dbs, HlLst* restored
     ARCH_FreeRecord(record);
 }
 
-// The log lines of every run of the identifier, from every archive database, each line once and
-// in the order found: an archive finished in a second run stored a log per run (and each run one
-// in every archive database), and the restore must bring back the attachments of all of them.
-bool S_CollectLogLines(const char* identifier, AttachmentDbList* archiveDbs, const std::string& part,
-                       std::vector<std::string>& lines) {
+// The logs a restore of the identifier takes, by archive database: those no restore brought back
+// yet, so an identifier used again after its restore brings back only the new runs; when every
+// log was restored already, all of them (the identifier is restored again).
+struct LogsOfDb {
+    std::string netPath;
+    std::vector<int32_t> ids;
+};
+
+std::vector<LogsOfDb> S_LogsToRestore(const char* identifier, AttachmentDbList* archiveDbs) {
     constexpr int kMaxLogs = 1024;
-    std::vector<int32_t> ids(kMaxLogs);
-    std::set<std::string> seen;
-    bool found = false;
+    std::vector<LogsOfDb> fresh, all;
+    std::vector<int32_t> ids(kMaxLogs), restored(kMaxLogs);
     for (HlLstElt* node = archiveDbs->entries ? archiveDbs->entries->head : nullptr; node; node = node->next) {
         auto* entry = static_cast<AttachmentDbEntry*>(node->data);
         int count = NSFSTORE_RetrieveLogIdsFromDB(identifier, entry->netPath, ids.data(), kMaxLogs);
-        for (int i = 0; i < count; ++i) {
-            std::string id = std::to_string(ids[static_cast<size_t>(i)]);
-            if (NSFSTORE_RetrieveAttchtGivenPath(entry->netPath, id.c_str(), part.c_str()) != 0) continue;
+        if (count <= 0) continue;
+        int marked = NSFSTORE_RetrieveRestoredLogIds(identifier, entry->netPath, restored.data(), kMaxLogs);
+        std::set<int32_t> done(restored.begin(), restored.begin() + std::max(marked, 0));
+        LogsOfDb every{entry->netPath, {ids.begin(), ids.begin() + count}}, pending{entry->netPath, {}};
+        for (int32_t id : every.ids)
+            if (!done.count(id)) pending.ids.push_back(id);
+        all.push_back(every);
+        if (!pending.ids.empty()) fresh.push_back(pending);
+    }
+    return fresh.empty() ? all : fresh;
+}
+
+// The lines of the logs, each line once and in the order found: an archive finished in a second
+// run stored a log per run (and each run one in every archive database), and the restore must
+// bring back the attachments of all of them.
+bool S_CollectLogLines(const std::vector<LogsOfDb>& logs, const std::string& part, std::vector<std::string>& lines) {
+    std::set<std::string> seen;
+    bool found = false;
+    for (const LogsOfDb& db : logs) {
+        for (int32_t noteId : db.ids) {
+            std::string id = std::to_string(noteId);
+            if (NSFSTORE_RetrieveAttchtGivenPath(db.netPath.c_str(), id.c_str(), part.c_str()) != 0) continue;
             found = true;
             std::vector<std::string> logLines;
             os::ReadLines(part, logLines);
@@ -64,9 +87,19 @@ bool S_CollectLogLines(const char* identifier, AttachmentDbList* archiveDbs, con
     return found;
 }
 
+// After the restore: its logs are marked as brought back in their databases.
+void S_MarkRestored(const char* identifier, const std::vector<LogsOfDb>& logs) {
+    for (const LogsOfDb& db : logs)
+        if (NSFSTORE_MarkLogsRestored(identifier, db.netPath.c_str(), db.ids.data(), static_cast<int>(db.ids.size())) != 0)
+            archs::Log(ARCHS_NO_LOG, "ARCH", "Error in marking the restored log");
+}
+
 }  // namespace
 
-char* S_RetrieveLogInfo(const char* identifier, AttachmentDbList* archiveDbs, ElogRecord* caller) {
+namespace {
+
+// S_RetrieveLogInfo that also tells which logs it took.
+char* S_RetrieveLogs(const char* identifier, AttachmentDbList* archiveDbs, ElogRecord* caller, std::vector<LogsOfDb>* used) {
     ElogRecord rec;
     archs::Enter(&rec, caller, "S_RetrieveLogInfo", "Retrieving log information from archive.");
     char* fileName = nullptr;
@@ -77,7 +110,9 @@ char* S_RetrieveLogInfo(const char* identifier, AttachmentDbList* archiveDbs, El
             return archs::Fail(&rec, ARCHS_INVALID, "Invalid identifier received");
         std::string name = std::string(identifier) + ".log";
         std::vector<std::string> lines;
-        if (!S_CollectLogLines(identifier, archiveDbs, name + ".part", lines))
+        std::vector<LogsOfDb> logs = S_LogsToRestore(identifier, archiveDbs);
+        if (used) *used = logs;
+        if (!S_CollectLogLines(logs, name + ".part", lines))
             return archs::Fail(&rec, ARCHS_NO_LOG, "Error in retrieving log information");
         std::string text;
         for (const std::string& line : lines) text += line + "\n";
@@ -87,6 +122,12 @@ char* S_RetrieveLogInfo(const char* identifier, AttachmentDbList* archiveDbs, El
         return 0;
     });
     return fileName;
+}
+
+}  // namespace
+
+char* S_RetrieveLogInfo(const char* identifier, AttachmentDbList* archiveDbs, ElogRecord* caller) {
+    return S_RetrieveLogs(identifier, archiveDbs, caller, nullptr);
 }
 
 HlLst* S_CopyAttchtToWorkingDB(const char* logFile, AttachmentDbList* workingDbs, ElogRecord* caller) {
@@ -139,13 +180,14 @@ char* ARCHS_RestoreToDB(const char* identifier, AttachmentDbList* workingDbs, At
     char* logName = nullptr;
     char* restoreName = nullptr;
     HlLst* restored = nullptr;
+    std::vector<LogsOfDb> logs;
     int rc = ElogCatch(
         &rec,
         [&] {
             if (!archs::ValidIdentifier(identifier)) return archs::Fail(&rec, ARCHS_INVALID, "Invalid identifier");
             if (!workingDbs) return archs::Fail(&rec, ARCHS_INVALID, "Invalid list of working databases");
             if (!archiveDbs) return archs::Fail(&rec, ARCHS_INVALID, "Invalid list of archive databases");
-            logName = S_RetrieveLogInfo(identifier, archiveDbs, &rec);
+            logName = S_RetrieveLogs(identifier, archiveDbs, &rec, &logs);
             if (!logName) return archs::Fail(&rec, ARCHS_NO_LOG, "Error in retrieving log");
             restored = S_CopyAttchtToWorkingDB(logName, workingDbs, &rec);
             std::free(logName);
@@ -155,6 +197,7 @@ char* ARCHS_RestoreToDB(const char* identifier, AttachmentDbList* workingDbs, At
             HlLstDestroy(restored);
             restored = nullptr;
             if (!restoreName) return archs::Fail(&rec, ARCHS_NO_FILE_WRITE, "Restore file not created.");
+            S_MarkRestored(identifier, logs);
             return 0;
         },
         [&] {

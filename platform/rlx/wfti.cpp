@@ -239,6 +239,25 @@ void S_NumberBlankIds(WftiRowsRec::Row& row, long long number) {
     id->second = text;
 }
 
+// An appended database catalog row's blank "DBMS_ID" takes the first "DBnn" no row of the set has,
+// as the host gives a database it registers its id.
+void S_NumberBlankDbmsId(WftiRowsRec::Row& row, const std::string& rowSet) {
+    auto id = row.fields.find("DBMS_ID");
+    if (rowSet.size() < 4 || rowSet.compare(rowSet.size() - 4, 4, "DBCT") != 0 || id == row.fields.end() ||
+        !TrimRight(id->second).empty())
+        return;
+    for (long long n = 1;; ++n) {
+        char text[32];
+        snprintf(text, sizeof text, "DB%02lld", n);
+        Statement used(HostDb(), "SELECT 1 FROM workflow_rows WHERE data_code = ? AND field_name = 'DBMS_ID' AND value = ?");
+        used.Bind(1, rowSet).Bind(2, std::string(text));
+        if (!used.Step()) {
+            id->second = text;
+            return;
+        }
+    }
+}
+
 // An "A" function: appends the first `rows` records made for the request as new rows of the set.
 void S_Append(WftiInstanceRec* inst, const Target& target, const std::string& key1, const std::string& key2, int rows) {
     if (!inst->madeRecords || rows > static_cast<int>(inst->rows.rows.size()))
@@ -249,6 +268,7 @@ void S_Append(WftiInstanceRec* inst, const Target& target, const std::string& ke
     long long next = last.Step() ? last.Int(0) + 1 : 1;
     for (int i = 0; i < rows; ++i, ++next) {
         S_NumberBlankIds(inst->rows.rows[i], next);
+        S_NumberBlankDbmsId(inst->rows.rows[i], target.rowSet);
         for (const auto& [field, value] : inst->rows.rows[i].fields) {
             Statement put(HostDb(),
                           "INSERT INTO workflow_rows(data_code, key1, key2, row_no, selector, field_name, value) "

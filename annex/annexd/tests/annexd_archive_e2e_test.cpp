@@ -91,10 +91,17 @@ protected:
     // The demo's second attachment marked for archiving too, an empty archive database, and the
     // archive list naming it (followed by `moreIni`).
     void MarkSecondForArchive(const std::string& moreIni) {
+        MarkForArchive(2);
+        ASSERT_NO_FATAL_FAILURE(MakeArchiveDatabase(moreIni));
+    }
+    void MarkForArchive(int row) {
         rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
-        rlx::RunHostScript("UPDATE workflow_rows SET value = 'M' WHERE data_code = '27 ATSS' AND row_no = 2 "
-                           "AND field_name = 'RETIRED_FLAG';");
+        rlx::RunHostScript("UPDATE workflow_rows SET value = 'M' WHERE data_code = '27 ATSS' AND row_no = " +
+                           std::to_string(row) + " AND field_name = 'RETIRED_FLAG';");
         rlx::CloseHostDb();
+    }
+    // An empty archive database and the archive list naming it (followed by `moreIni`).
+    void MakeArchiveDatabase(const std::string& moreIni) {
         notes::SetDataRoot(notes_);
         MakeDatabase("", "archive\\arch1.nsf", {});
         notes::SetDataRoot("");
@@ -123,6 +130,22 @@ protected:
         return found;
     }
     // The file names of the attachment notes of a database.
+    // The texts of the archive logs a database holds, one after the other.
+    std::string Logs(const std::string& server, const std::string& file) {
+        notes::SetDataRoot(notes_);
+        std::unique_ptr<notes::Database> db;
+        std::string text;
+        const std::string part = os::JoinPath(dir_, "log.part");
+        if (notes::Database::Open(notes::DatabaseFile(server, file), db) == notes::Result::Ok)
+            for (int32_t id : db->NoteIds("ArchiveLog")) {
+                std::string one;
+                if (db->ExtractFile(id, "", part) == notes::Result::Ok && os::ReadWholeFile(part, one)) text += one;
+                os::RemoveFile(part);
+            }
+        notes::SetDataRoot("");
+        return text;
+    }
+
     std::vector<std::string> Files(const std::string& server, const std::string& file) {
         notes::SetDataRoot(notes_);
         std::unique_ptr<notes::Database> db;
@@ -416,6 +439,40 @@ TEST_F(ArchivePanels, AnArchiveFinishedInTwoRunsRestoresBoth) {
     std::vector<std::string> rows = HostRows("27 ATSS", "OBJECT_NAME");
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (std::vector<std::string>{"draft.txt", "memo.txt", "scan.pdf"}));
+    // The record copied in the second run carries no failure of the first.
+    const std::string logs = Logs("", "archive\\arch1.nsf");
+    EXPECT_NE(logs.find("memo.txt"), std::string::npos) << logs;
+    EXPECT_EQ(logs.find("Could not copy"), std::string::npos) << logs;
+}
+
+// An identifier used again after its restore: the second restore brings back the new run's
+// attachment alone, not the first run's again. The restored database the host did not know gets
+// an id in its catalog, and the restored rows name it.
+TEST_F(ArchivePanels, AnIdentifierUsedAgainAfterItsRestoreRestoresOnlyTheNewRun) {
+    ASSERT_NO_FATAL_FAILURE(MakeArchiveDatabase("\n" + kIni));
+    const std::string both = kSignOn +
+        "press Win1.ArchivePanel.ArchLoad\ntype Win1.ArchivePanel.ArchIdentifier \"again\"\n"
+        "press Win1.ArchivePanel.ArchRetrieveRecords\npress Win1.ArchivePanel.ArchArchive\n"
+        "press Win1.ArchivePanel.ArchExecute\n"
+        "press Win1.RestorePanel.RestoreLoad\ntype Win1.RestorePanel.RestoreIdentifier \"again\"\n"
+        "press Win1.RestorePanel.Restore\npress Win1.RestorePanel.RestUpdateRecords\n"
+        "press Win1.RestorePanel.RestExecute\nclose Win1\n";
+    ASSERT_EQ(Run(both), 0) << Read("journal.txt");
+    ASSERT_EQ(Files("WORKSRV", "apps\\restored.nsf"), std::vector<std::string>{"scan.pdf"}) << Read("journal.txt");
+    MarkForArchive(2);
+    ASSERT_EQ(Run(both), 0) << Read("journal.txt");
+    EXPECT_EQ(Files("", "archive\\arch1.nsf"), (std::vector<std::string>{"scan.pdf", "memo.txt"}));
+    EXPECT_EQ(Files("WORKSRV", "apps\\restored.nsf"), (std::vector<std::string>{"scan.pdf", "memo.txt"})) << Read("journal.txt");
+    const std::vector<std::string> ids = HostRows("27 DBCT", "DBMS_ID");
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_NE(ids[2], "");
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), ids[2]), 1);
+    const std::vector<std::string> names = HostRows("27 ATSS", "OBJECT_NAME"), dbs = HostRows("27 ATSS", "DBMS_ID");
+    ASSERT_EQ(names.size(), dbs.size());
+    int restored = 0;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (dbs[i] == ids[2]) ++restored;
+    EXPECT_EQ(restored, 2) << ::testing::PrintToString(names) << ::testing::PrintToString(dbs);
 }
 
 }  // namespace

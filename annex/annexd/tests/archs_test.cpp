@@ -154,6 +154,39 @@ TEST_F(Archs, ArchiveMovesAndCopiesKeepsFailuresThenRestoreBringsThemBack) {
     EXPECT_FALSE(Exists("RUN1.err"));
 }
 
+// A run that archives what an earlier run could not copy writes its records without that failure;
+// an identifier used again after its restore brings back only its new run, until every run of it
+// was restored (then a restore brings back all of them again).
+TEST_F(Archs, NoStaleStatusAndAReusedIdentifierRestoresOnlyItsNewRun) {
+    int first = Store("a.pdf", "alpha"), second = Store("b.pdf", "bravo");
+    DbList archive, to;
+    archive.Add("A1", "arch1.nsf");
+    to.Add("W2", "work2.nsf");
+    auto restore = [&] {
+        os::RemoveFile("RUN5.rst");
+        char* rst = ARCHS_RestoreToDB("RUN5", &to, &archive);
+        EXPECT_NE(rst, nullptr);
+        std::free(rst);
+        std::vector<std::string> files;
+        if (HlLst* back = ARCH_CreateRestoreList("RUN5")) {
+            for (HlLstElt* n = back->head; n; n = n->next)
+                files.push_back(Fetch("work2.nsf", std::atoi(static_cast<ArchiveRecord*>(n->data)->OBJECT_ID)));
+            HlLstDestroy(back);
+        }
+        return files;
+    };
+    ASSERT_TRUE(os::WriteWholeFile("RUN5.ark", Line({"S-a.pdf", "5", std::to_string(first), "C", "a.pdf", "2026-01-02",
+                                                       "desc", "CLM", "W1", "work1.nsf", "Could not copy"})));
+    ASSERT_EQ(ARCHS_ArchiveToDB("RUN5", &archive), 0);
+    EXPECT_EQ(restore(), std::vector<std::string>{"alpha"});
+    EXPECT_EQ(Read("RUN5.rst").find("Could not copy"), std::string::npos) << Read("RUN5.rst");
+
+    ASSERT_TRUE(os::WriteWholeFile("RUN5.ark", Rec(second, "C", "b.pdf")));
+    ASSERT_EQ(ARCHS_ArchiveToDB("RUN5", &archive), 0);
+    EXPECT_EQ(restore(), std::vector<std::string>{"bravo"});
+    EXPECT_EQ(restore(), (std::vector<std::string>{"alpha", "bravo"}));
+}
+
 TEST_F(Archs, ArchiveRunsThatFailTouchNothing) {
     int id = Store("a.pdf", "alpha");
     DbList archive;
