@@ -28,8 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long long kWakeEvery = 256 * 1024;      // bytes extracted between two wake-ups of the loop
-constexpr long long kTurnBytes = 8 * 1024 * 1024;  // bytes one connection sends per turn of the loop
-constexpr size_t kMostPerCall = 4 * 1024 * 1024;   // bytes asked of one sendfile
+constexpr long long kTurnBytes = 1024 * 1024;      // bytes one connection sends per turn of the loop
+constexpr size_t kMostPerCall = 1024 * 1024;       // bytes asked of one sendfile
 
 // The extraction reports the file's size, then the bytes written; the loop hears of it every
 // kWakeEvery bytes (and at once of the size).
