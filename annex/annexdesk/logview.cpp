@@ -1,5 +1,6 @@
 // The log viewer: a modeless window that lists the newest entries of "ANNEXDESK.LOG", newest
 // first, and refreshes or empties the log. The "ViewLog" button keeps the open window.
+#include <algorithm>
 #include <string>
 
 #include "annex/annexdesk/console.h"
@@ -54,13 +55,21 @@ void S_DrawLogCell(void* lbox, const LBOX_DrawInfo& info) {
     S_DrawFitted(lbox, info.col, fields[info.col - 1]->c_str());
 }
 
-// The columns share the list's width: kind, date, time, the message (the widest) and application.
+// The columns: kind, date, time and application as wide as their longest texts (dates and times
+// are shown whole), the message the rest of the list's width.
 void S_SetColumns(void* lbox) {
-    static const int kShares[] = {8, 13, 12, 57, 10};
+    static const char* const kSamples[] = {"ERROR", "Sep 30 2026", "12:00:00 PM", nullptr, "APPLICATION"};
+    constexpr int kMargin = 16;
     VOBJ_Rect rect{};
     VOBJ_GetRect(lbox, &rect);
-    int width = rect.right - rect.left > 0 ? rect.right - rect.left : 600;
-    for (int col = 1; col <= 5; ++col) LBOX_SetColWidth(lbox, col, width * kShares[col - 1] / 100);
+    int rest = (rect.right - rect.left > 0 ? rect.right - rect.left : 600) - kMargin;
+    for (int col = 1; col <= 5; ++col) {
+        if (!kSamples[col - 1]) continue;
+        int width = VOBJ_TextWidth(lbox, kSamples[col - 1]) * 23 / 20 + kMargin;   // the cells' font runs wider
+        LBOX_SetColWidth(lbox, col, width);
+        rest -= width;
+    }
+    LBOX_SetColWidth(lbox, 4, std::max(rest, 100));
 }
 
 int S_LogFileNfy(void* lbox, int event) {

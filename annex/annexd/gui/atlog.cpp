@@ -130,6 +130,7 @@ void* ACLOG_OpenLogWin(void* mainWindow, void* logWindow) {
     RES_SetNfy(window, S_LogWinNfy);
     void* list = annexd::Find(window, "LogFile");
     RES_SetNfy(list, S_LogListNfy);
+    annexd::FitColumns(list, {"ERROR", "Sep 30 2026", "12:00:00 PM", "APPLICATION", nullptr});
     RES_SetNfy(annexd::Find(window, "Refresh"), S_RefreshNfy);
     RES_SetNfy(annexd::Find(window, "Purge"), S_PurgeNfy);
     void* okay = annexd::Find(window, "Okay");

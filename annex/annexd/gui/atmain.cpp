@@ -194,6 +194,7 @@ void ATMAIN_InitMainWin(void* mainWindow) {
     if (list) {
         LBOX_UnselectAll(list);
         S_SetHeadings(list);
+        annexd::FitColumns(list, {"Port  ", "Application", "Wed Sep 30 12:00:00 2026", nullptr});
     }
     char address[32] = {};
     ATDBCOM_GetLocalIP(address);

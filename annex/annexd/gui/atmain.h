@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "annex/annexd/atdbcom.h"
 #include "annex/annexd/dblist.h"
@@ -61,6 +62,9 @@ time_t Now();
 void SetFixedNow(time_t when);
 // "Tue Dec 15 10:49:09 2026\n": the 24-character local time (the day blank-padded) and a newline.
 std::string CreatedText(time_t when);
+// Sizes a list's columns to show their texts whole: each column as wide as its sample text (the
+// longest it shows) and a margin; the one whose sample is null takes the rest of the list's width.
+void FitColumns(void* list, const std::vector<const char*>& samples);
 
 // The object of that resource name inside the window (searched through its panels), or null.
 void* Find(void* window, const char* name);

@@ -1,5 +1,6 @@
 // Helpers the server program's windows share: the clock they show, object lookup by resource
 // name, alerts, text fields, and the reading of port and time-out settings.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,23 @@ time_t Now() {
 }
 
 void SetFixedNow(time_t when) { g_fixedNow = when; }
+
+void FitColumns(void* list, const std::vector<const char*>& samples) {
+    constexpr int kMargin = 16;
+    VOBJ_Rect rect{};
+    VOBJ_GetRect(list, &rect);
+    int rest = rect.right - rect.left - kMargin, open = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (!samples[i]) {
+            open = static_cast<int>(i) + 1;
+            continue;
+        }
+        int width = VOBJ_TextWidth(list, samples[i]) * 23 / 20 + kMargin;   // the cells' font runs wider
+        LBOX_SetColWidth(list, static_cast<int>(i) + 1, width);
+        rest -= width;
+    }
+    if (open > 0) LBOX_SetColWidth(list, open, std::max(rest, 60));
+}
 
 std::string CreatedText(time_t when) {
     struct tm local {};

@@ -129,8 +129,6 @@ const std::vector<KnownLayout> kKnownLayout = {
     {"hldesk", "HelpWindow", "unlabelled", 64},
     {"rulepad", "HelpWindow", "outside", 64},       // the help window, reached now that the designer's help ships
     {"rulepad", "HelpWindow", "unlabelled", 64},
-    {"annexdesk", "annexdesk.Win1", "overlaps", 68},
-    {"annexd", "annexd.SettingsWin", "overlaps", 68},
 };
 
 // The next name of a layout line from `at`: a quoted text, or the characters up to `stop`.
