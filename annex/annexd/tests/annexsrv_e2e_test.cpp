@@ -390,7 +390,7 @@ TEST_F(AnnexsrvProcess, ClientsThatNeverReadTheirRetrieveShutNobodyOut) {
                                              .Set(wire::kNoteId, big.final.Get(wire::kNoteId)).Set(wire::kName, "big.bin")))
             << i;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // every one of them stalled
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));   // every one of them stalled (their time-out is 5 s)
     EXPECT_LT(ProbeSeconds(port), 1.0) << "Get Next Server";
     wire::Exchange in = wire::Insert(port, "CLAIMS", "fresh.txt", "fresh");
     EXPECT_EQ(in.final.Raw(wire::kStatus), "  ");
