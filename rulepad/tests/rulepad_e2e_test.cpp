@@ -947,4 +947,34 @@ TEST_F(RulepadProcess, RulesWindowMenuOffersFileAndHelp) {
                             [](const std::string& line) { return line.rfind("close Win1 ", 0) == 0; }));
 }
 
+// Names are limited in characters: a 26-character name of 32 bytes is kept whole, and a longer
+// one is cut to 30 characters, never inside a letter.
+TEST_F(RulepadProcess, AccentedNamesAreLimitedInCharacters) {
+    const std::string accented = "Größe für Übergänge prüfen";
+    const std::string longer = "Ünïcødé€名前Ünïcødé€名前Ünïcødé€名前Ünïc";
+    Run(OpenInvoices() + "label RulesDefWin.Tree \"Payout\" \"" + longer + "\"\n"
+                         "click RulesDefWin.Tree \"Entry rule 8\"\ntype RulesDefWin.RULE_NAME \"" + accented + "\"\n"
+                         "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(Query("SELECT rule_name FROM wf_rules WHERE process_id = 'INVOICE' AND stage_id = 'ENTRY' AND rule_id = 'R008'"),
+              (std::vector<std::string>{accented}));
+    EXPECT_EQ(Query("SELECT stage_name FROM wf_stages WHERE process_id = 'INVOICE' AND stage_id = 'PAYOUT'"),
+              (std::vector<std::string>{"Ünïcødé€名前Ünïcødé€名前Ünïcødé€名前"}));
+}
+
+// Dates typed into the date window are the ones checked and stored: 02/29/1900 is refused, 02/29/2000 kept.
+TEST_F(RulepadProcess, TypedDatesAreCheckedAndStored) {
+    Run(OpenInvoices() + "click RulesDefWin.Tree \"Entry rule 9\"\npress RulesDefWin.NewCondition\npress CondWin.LeftConstant\n"
+                         "pick CondWin.LEFT_FIELD 5\npress CondWin.GT\npress CondWin.RightConstant\npick CondWin.RIGHT_FIELD 9\n"
+                         "type WDATEWIN.Month \"2\"\ntype WDATEWIN.Day \"29\"\ntype WDATEWIN.Year \"1900\"\npress WDATEWIN.OK\n"
+                         "dump WDATEWIN\ntype WDATEWIN.Year \"2000\"\npress WDATEWIN.OK\npress CondWin.OK\n"
+                         "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("  WDATEWIN.StatusAreaTEd TextEdit \"Invalid Date - Try Again\" readonly"));
+    EXPECT_EQ(Query("SELECT f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING (process_id, stage_id, rule_id, list,"
+                    " seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY' AND n.rule_id = 'R009' AND n.list = 'C'"
+                    " AND n.seq = 2 AND f.name = 'RIGHT_FIELD'"),
+              (std::vector<std::string>{"20000229"}));
+}
+
 }  // namespace
