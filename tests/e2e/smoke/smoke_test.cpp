@@ -1,0 +1,407 @@
+// The display smoke: each GUI program, on a fresh copy of the demo installation, starts in real
+// windows on a virtual X server (one for the whole run) with the wall clock. A person signs on
+// with xdotool (clicks the user field, clears it, types the user, Tab, the password, Enter),
+// opens each menu of the program's main window in turn (the titles found on a screenshot of its
+// menu bar, each menu seen as one more window on the screen, then Escape), and the program is
+// still running, without a kit error or a sanitizer report, with a screenshot that is not blank. Steps that an open piece of work still
+// has to mend are listed in kKnown; such a step ends that program's run without failing it.
+// Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
+#include "platform/os/os.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
+
+// A sign-on window the person answers: where its first field lies in the window; with a user,
+// it is typed there and the password after a Tab, else the password alone is typed there.
+struct Panel {
+    const char* window;
+    int fieldX, fieldY;
+    const char* user;
+    const char* password;
+};
+
+struct Program {
+    const char* name;
+    std::vector<std::string> args;       // after the name ("@" starts the build folder)
+    std::vector<Panel> signOn;           // the program's own sign-on windows, in order
+    const char* main;                    // the main window's name
+    std::vector<std::pair<std::string, std::string>> files = {};
+    std::string path = "";               // installation folders the program finds along HL_PATH
+    std::string folder = "";             // the run folder's subfolder the program starts in
+};
+
+// Every panel of the sign-on service has its user field in the same place.
+const Panel kGateinPanel{"GATEIN_", 180, 72, "DEMO", "demo1234"};
+
+const char* const kNotesId =
+    "UserName=CN=Demo User/OU=Claims/O=Acme\n"
+    "PasswordSHA256=2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b\n";
+
+const std::vector<Program>& Programs() {
+    static const std::vector<Program> programs = {
+        {"hldesk", {}, {}, "Win1"},
+        {"rulepad", {}, {}, "Win1"},
+        {"annexdesk", {}, {}, "Win1"},
+        {"annexd", {}, {{"LoginWin", 190, 52, nullptr, "secret"}}, "Win1", {{"notesdata/user.id", kNotesId}}},
+        {"relayd", {}, {}, "Win1"},
+        {"prefedit", {"/D", "@/share/prefedit/DESKTOP.DAT"}, {{"WinOne", 40, 18, "DEMO", "demo1234"}}, "WinOne", {},
+         "/share/prefedit"},
+        {"overseermain", {}, {}, "Shell", {}, "", "overseer"},
+        {"formsmith", {}, {}, "FSMAIN"},
+        {"panelforge", {"VEND.DAT"}, {}, "ResEditor"},
+    };
+    return programs;
+}
+
+// Steps still to be mended, as "<program>: <step>", each with its open issue.
+struct Known {
+    const char* step;
+    int issue;
+};
+const std::vector<Known> kKnown = {
+    {"prefedit: Enter in WinOne signs on", 69},             // its own sign-on window has no default button
+    {"panelforge: ResEditor shows something", 70},          // an empty window: its commands are script verbs
+    {"rulepad: Win1 is shown", 67},                         // journaled open, never found on the screen
+    {"annexdesk: Win1 opens", 68},                          // the Financials sign-on is asked again and again
+    {"annexd: Enter in LoginWin signs on", 68},             // its password window does not take Enter as OK
+};
+
+int KnownIssue(const std::string& step) {
+    for (const Known& known : kKnown)
+        if (step == known.step) return known.issue;
+    return 0;
+}
+
+std::string Repeat(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+bool OnPath(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        if (access((dirs.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string Read(const std::string& path) {
+    std::string text;
+    os::ReadWholeFile(path, text);
+    return text;
+}
+
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;   // 0xRRGGBB
+    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y * width + x)]; }
+};
+
+uint32_t Be32(const std::string& d, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(d[at + i]);
+    return v;
+}
+
+// An X window dump (xwd: 32-bit pixels, blue first) as RGB pixels.
+Screen ReadXwd(const std::string& d) {
+    Screen s;
+    if (d.size() < 100) return s;
+    uint32_t header = Be32(d, 0), width = Be32(d, 16), height = Be32(d, 20), bitsPerPixel = Be32(d, 44);
+    uint32_t bytesPerLine = Be32(d, 48), colours = Be32(d, 76);
+    size_t at = header + colours * 12;
+    if (bitsPerPixel != 32 || d.size() < at + static_cast<size_t>(bytesPerLine) * height) return s;
+    s.width = static_cast<int>(width);
+    s.height = static_cast<int>(height);
+    s.rgb.reserve(static_cast<size_t>(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(d.data()) + at + y * bytesPerLine + x * 4;
+            s.rgb.push_back((static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0]);
+        }
+    return s;
+}
+
+bool IsDark(uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 360; }
+
+// The middles of the menu titles on a window's menu bar: runs of text columns in the bar's rows,
+// a gap wider than a space between words parting two titles.
+std::vector<int> MenuTitles(const Screen& s) {
+    std::vector<int> middles;
+    // No menu bar: the bar's own colour is not above its titles.
+    for (int x = 0; x < s.width; ++x) {
+        uint32_t c = s.At(x, 1);
+        if (std::abs(static_cast<int>((c >> 16) & 0xFF) - 247) > 3 || std::abs(static_cast<int>(c & 0xFF) - 245) > 3)
+            return middles;
+    }
+    int start = -1, last = -100;
+    for (int x = 0; x < s.width; ++x) {
+        bool text = false;
+        for (int y = 4; y < 18 && y < s.height && !text; ++y) text = IsDark(s.At(x, y));
+        if (!text) continue;
+        if (x - last > 8) {
+            if (start >= 0) middles.push_back((start + last) / 2);
+            start = x;
+        }
+        last = x;
+    }
+    if (start >= 0) middles.push_back((start + last) / 2);
+    return middles;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env, int outFd) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    unsetenv("HL_KIT_SCRIPT");
+    if (outFd >= 0) {
+        dup2(outFd, 1);
+        dup2(outFd, 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+pid_t g_xvfb = -1;
+std::string g_display;
+
+class Smoke : public ::testing::TestWithParam<size_t> {
+protected:
+    static void SetUpTestSuite() {
+        for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+            if (!OnPath(tool)) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        int quiet = open("/dev/null", O_WRONLY);
+        g_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                       "", {}, quiet);
+        close(quiet);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) g_display = ":" + number;
+    }
+    static void TearDownTestSuite() {
+        if (g_xvfb > 0) {
+            kill(g_xvfb, SIGTERM);
+            waitpid(g_xvfb, nullptr, 0);
+        }
+        g_xvfb = -1;
+    }
+    void SetUp() override {
+        if (g_display.empty()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed, or Xvfb did not start";
+        dir_ = os::MakeTempDirectory("smoke");
+        run_ = dir_ + "/demo";
+        fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", run_, fs::copy_options::recursive);
+        journal_ = run_ + "/journal.txt";
+    }
+    void TearDown() override {
+        if (app_ > 0) {
+            kill(app_, SIGKILL);
+            waitpid(app_, nullptr, 0);
+        }
+        if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
+    }
+
+    void Start(const Program& p) {
+        for (const auto& [name, text] : p.files) {
+            ASSERT_TRUE(os::MakeDirectories(fs::path(run_ + "/" + name).parent_path().string()));
+            ASSERT_TRUE(os::WriteWholeFile(run_ + "/" + name, text));
+        }
+        std::string path = run_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues";
+        if (!p.path.empty()) path += ":" + std::string(HL_BINARY_DIR) + p.path;
+        std::vector<std::string> argv = {kBin + "/" + p.name};
+        for (const std::string& arg : p.args) argv.push_back(arg[0] == '@' ? std::string(HL_BINARY_DIR) + arg.substr(1) : arg);
+        int out = open((dir_ + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        app_ = Spawn(argv, p.folder.empty() ? run_ : run_ + "/" + p.folder,
+                     {"DISPLAY=" + g_display, "HL_KIT_DISPLAY=1", "HL_KIT_CLOCK=wall", "HL_KIT_JOURNAL=" + journal_,
+                      "HL_PATH=" + path, "HL_HOSTDB=" + run_ + "/host.db", "HL_DRIVES=" + dir_ + "/drives",
+                      "HL_PRINT_DIR=" + dir_ + "/print", "TZ=UTC", "HL_NOTES_DATA=" + run_ + "/notesdata",
+                      "TEMP=" + dir_ + "/tmp", "HL_NETPORT_BIND=127.0.0.1", "HL_FRL_HOME=" + dir_ + "/frl",
+                      // The toolkit keeps font and theme caches to the end of the process.
+                      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
+                     out);
+        close(out);
+    }
+
+    std::string X(const std::string& args) {
+        return Output("DISPLAY=" + g_display + " timeout 30 xdotool " + args + " 2>&1");
+    }
+    bool Alive() { return app_ > 0 && waitpid(app_, nullptr, WNOHANG) == 0; }
+    // The X window with that title, once it is shown.
+    std::string WindowTitled(const std::string& title) {
+        std::string pattern;
+        for (char c : title) {
+            if (std::string("^$.*+?()[]{}|\\").find(c) != std::string::npos) pattern += '\\';
+            pattern += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        std::string id = X("search --sync --onlyvisible --name '^" + pattern + "$'");
+        return id.substr(0, id.find('\n'));
+    }
+    // The X window of the latest shown window of that name, found by its title in the journal.
+    std::string Window(const std::string& name) {
+        std::string journal = "\n" + Read(journal_), marker = "\nopen " + name + " \"";
+        size_t at = journal.rfind(marker);
+        if (at == std::string::npos) return "";
+        at += marker.size();
+        return WindowTitled(journal.substr(at, journal.find("\"\n", at) - at));
+    }
+    Screen Shot(const std::string& window) {
+        std::string file = dir_ + "/shot.xwd";
+        Output("DISPLAY=" + g_display + " xwd -silent " + (window.empty() ? std::string("-root") : "-id " + window) + " > " + file);
+        return ReadXwd(Read(file));
+    }
+    // A step that did not come: a failure, unless the known list names it. Answers false, so a
+    // caller ends the run there.
+    bool Missed(const Program& p, const std::string& step) {
+        std::string what = std::string(p.name) + ": " + step;
+        if (int issue = KnownIssue(what)) std::printf("known (issue %d): %s\n", issue, what.c_str());
+        else ADD_FAILURE() << what << "\n" << Read(journal_) << Read(dir_ + "/output.txt");
+        return false;
+    }
+
+    // Answers the sign-on windows as they open until the main window opens: every panel of the
+    // sign-on service (GATEIN_...), and the program's own panels in order. Each is answered as a
+    // person would: a click into its first field, the typing, Enter.
+    bool SignOn(const Program& p) {
+        size_t from = 0, own = 0;
+        int answers = 0;
+        for (int tick = 0; tick < 1200 && Alive(); ++tick) {
+            std::string journal = Read(journal_);
+            for (size_t end; (end = journal.find('\n', from)) != std::string::npos; from = end + 1) {
+                std::string line = journal.substr(from, end - from);
+                if (line.rfind("open ", 0) != 0) continue;
+                std::string name = line.substr(5, line.find(' ', 5) - 5);
+                bool gatein = name.rfind("GATEIN_", 0) == 0;
+                if (!gatein && !(own < p.signOn.size() && name == p.signOn[own].window)) {
+                    if (name == p.main) return true;
+                    continue;
+                }
+                if (++answers > 8) return Missed(p, "the sign-on takes the person's answers");
+                const Panel& panel = gatein ? kGateinPanel : p.signOn[own++];
+                std::string title = line.substr(line.find('"') + 1);
+                title.pop_back();
+                std::string window = WindowTitled(title);
+                if (window.empty()) return Missed(p, name + " is shown");
+                Answer(window, panel);
+                size_t answered = 0;
+                for (int i = 0; i < 200 && answered == 0 && Alive(); ++i) {
+                    size_t at = Read(journal_).find("\nmodal " + name + " -> ", end);
+                    if (at != std::string::npos) answered = at + 1;
+                    else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                if (answered == 0) return Missed(p, "Enter in " + name + " signs on");
+                journal = Read(journal_);
+                end = journal.find('\n', answered) - 1;   // go on after the answer's line
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return Missed(p, std::string(p.main) + " opens");
+    }
+    void Answer(const std::string& window, const Panel& panel) {
+        X("mousemove --window " + window + " " + std::to_string(panel.fieldX) + " " + std::to_string(panel.fieldY) + " click 1");
+        if (panel.user) {
+            // A panel may show the user it had: a person clears it first.
+            X("key --delay 5" + Repeat(" BackSpace", 10));
+            X("type --delay 5 " + std::string(panel.user));
+            X("key Tab");
+        }
+        X("type --delay 5 " + std::string(panel.password));
+        X("key Return");
+    }
+
+    size_t VisibleWindows() {
+        std::string ids = X("search --onlyvisible --class .");
+        return static_cast<size_t>(std::count(ids.begin(), ids.end(), '\n'));
+    }
+
+    // Each menu title clicked until its menu shows (one more window on the screen), then Escape.
+    void OpenMenus(const Program& p, const std::string& window) {
+        std::vector<int> titles = MenuTitles(Shot(window));
+        std::printf("%s: %zu menus\n", p.name, titles.size());
+        for (size_t i = 0; i < titles.size(); ++i) {
+            bool opened = false;
+            for (int attempt = 0; attempt < 3 && !opened && Alive(); ++attempt) {
+                size_t before = VisibleWindows();
+                X("mousemove --window " + window + " " + std::to_string(titles[i]) + " 10 click 1");
+                for (int wait = 0; wait < 20 && !opened; ++wait) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    opened = VisibleWindows() > before;
+                }
+                X("key Escape");
+                for (int wait = 0; wait < 20 && VisibleWindows() > before; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!opened) Missed(p, "menu " + std::to_string(i + 1) + " of " + p.main + " opens");
+        }
+    }
+
+    std::string dir_, run_, journal_;
+    pid_t app_ = -1;
+};
+
+TEST_P(Smoke, SignsOnOpensEveryMenuAndStaysUp) {
+    const Program& p = Programs()[GetParam()];
+    Start(p);
+    if (HasFatalFailure() || !SignOn(p)) return;
+    std::string window = Window(p.main);
+    ASSERT_FALSE(window.empty()) << p.name << ": " << p.main << " is not shown\n" << Read(journal_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // its first drawing
+    OpenMenus(p, window);
+    EXPECT_TRUE(Alive()) << p.name << " ended\n" << Read(journal_) << Read(dir_ + "/output.txt");
+    Screen shot = Shot(window);
+    std::set<uint32_t> colours(shot.rgb.begin(), shot.rgb.end());
+    int dark = 0;
+    for (uint32_t c : shot.rgb) dark += IsDark(c);
+    if (colours.size() <= 8 || dark <= 200) Missed(p, std::string(p.main) + " shows something");
+    std::string journal = Read(journal_), output = Read(dir_ + "/output.txt");
+    for (const char* bad : {"\nerror ", "AddressSanitizer", "runtime error"})
+        EXPECT_EQ((journal + "\n" + output).find(bad), std::string::npos) << p.name << ": " << bad << "\n" << journal << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Smoke, ::testing::Range<size_t>(0, Programs().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return std::string(Programs()[info.param].name); });
+
+}  // namespace
