@@ -387,7 +387,10 @@ TEST_P(Smoke, SignsOnOpensEveryMenuAndStaysUp) {
     Start(p);
     if (HasFatalFailure() || !SignOn(p)) return;
     std::string window = Window(p.main);
-    ASSERT_FALSE(window.empty()) << p.name << ": " << p.main << " is not shown\n" << Read(journal_);
+    if (window.empty()) {
+        Missed(p, std::string(p.main) + " is shown");
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));   // its first drawing
     OpenMenus(p, window);
     EXPECT_TRUE(Alive()) << p.name << " ended\n" << Read(journal_) << Read(dir_ + "/output.txt");
