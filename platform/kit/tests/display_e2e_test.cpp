@@ -235,7 +235,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     const std::string& desktop = desktop_;
 
     // "vend" typed into the Go To panel's code field, Enter.
-    X("mousemove --window " + desktop + " 335 107 click 1 type --delay 20 vend");
+    X("mousemove --window " + desktop + " 335 95 click 1 type --delay 20 vend");
     ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vend\"")) << Read(journal_);
     X("key Return");
     ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Maintenance\"")) << Read(journal_);
@@ -324,11 +324,11 @@ TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
     // The desktop's toolbar lies along the top of its main panel: its first button (Navigator).
     X("mousemove --window " + desktop_ + " 40 42 click 1");
     ASSERT_TRUE(AwaitJournal("> toolbar Win1.")) << Read(journal_);
-    X("mousemove --window " + desktop_ + " 335 107 click 1 type --delay 20 vitm");
+    X("mousemove --window " + desktop_ + " 335 95 click 1 type --delay 20 vitm");
     ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vitm\"")) << Read(journal_);
     X("key Return");
     ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Items\"")) << Read(journal_);
-    X("mousemove --window " + desktop_ + " 76 119 click 1 type --delay 20 V100");
+    X("mousemove --window " + desktop_ + " 140 119 click 1 type --delay 20 V100");
     ASSERT_TRUE(AwaitJournal("> type Win1.VEND_NUM \"V100\"")) << Read(journal_);
     ASSERT_TRUE(Menu(desktop_, 36, "r", "> choose Win1 1001")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 150 192 click 1");

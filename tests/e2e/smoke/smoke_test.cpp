@@ -278,15 +278,20 @@ protected:
             pattern += c == '\'' ? std::string("'\\''") : std::string(1, c);
         }
         std::string id = X("search --sync --onlyvisible --name '^" + pattern + "$'");
-        return id.substr(0, id.find('\n'));
+        id = id.substr(0, id.find('\n'));
+        // Only a window number: anything else is xdotool's complaint, never a window.
+        return !id.empty() && id.find_first_not_of("0123456789") == std::string::npos ? id : "";
     }
-    // The X window of the latest shown window of that name, found by its title in the journal.
+    // The X window of the first window of that name still open, found by its title in the
+    // journal (a desktop's child windows may take the same name later; they are drawn inside it).
     std::string Window(const std::string& name) {
         std::string journal = "\n" + Read(journal_), marker = "\nopen " + name + " \"";
-        size_t at = journal.rfind(marker);
-        if (at == std::string::npos) return "";
-        at += marker.size();
-        return WindowTitled(journal.substr(at, journal.find("\"\n", at) - at));
+        for (size_t at = journal.find(marker); at != std::string::npos; at = journal.find(marker, at + 1)) {
+            size_t start = at + marker.size();
+            std::string title = journal.substr(start, journal.find("\"\n", start) - start);
+            if (journal.find("\nclose " + name + " \"" + title + "\"\n", start) == std::string::npos) return WindowTitled(title);
+        }
+        return "";
     }
     Screen Shot(const std::string& window) {
         std::string file = dir_ + "/shot.xwd";
