@@ -140,6 +140,19 @@ TEST(MultiSession, APartnerThatSendsABadFrameIsDroppedAndTheOthersAreServed) {
     ::close(good);
 }
 
+// A good partner's longest round trip, in microseconds, over `seconds` of rounds of twenty (a
+// round the server did not answer counts as forever).
+double LongestRoundTrip(int good, int seconds) {
+    double longest = 0;
+    for (auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(seconds);) {
+        std::vector<double> some = badpartners::RoundTrips(good, 20);
+        if (some.size() != 20u) return 1e12;
+        longest = std::max(longest, *std::max_element(some.begin(), some.end()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return longest;
+}
+
 // Partners that take their large answers slowly cost only themselves: the server writes what they
 // take as they take it, so once their messages are in, a good partner's round trips stay quick
 // while their answers (far more than their sockets hold) wait for them.
@@ -153,15 +166,7 @@ TEST(MultiSession, PartnersThatReadSlowlyHoldUpNobody) {
     {
         badpartners::Crowd crowd(alpha, badpartners::Many(badpartners::Kind::SlowReader, 2));
         std::this_thread::sleep_for(std::chrono::seconds(2));   // their 8 MB messages are in
-        auto start = Clock::now();
-        std::vector<double> trips;
-        while (Clock::now() - start < std::chrono::seconds(8)) {
-            std::vector<double> some = badpartners::RoundTrips(good, 20);
-            ASSERT_EQ(some.size(), 20u);
-            trips.insert(trips.end(), some.begin(), some.end());
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_LT(*std::max_element(trips.begin(), trips.end()), 400000.0) << "a round trip was held up";
+        EXPECT_LT(LongestRoundTrip(good, 8), 400000.0) << "a round trip was held up";
         crowd.Stop();
     }
     ::close(good);
@@ -181,15 +186,7 @@ TEST(MultiSession, TricklingStallingAndChurningPartnersHoldUpNobody) {
     {
         badpartners::Crowd crowd(alpha, badpartners::SixteenBad());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        auto start = Clock::now();
-        std::vector<double> trips;
-        while (Clock::now() - start < std::chrono::seconds(8)) {
-            std::vector<double> some = badpartners::RoundTrips(good, 20);
-            ASSERT_EQ(some.size(), 20u);
-            trips.insert(trips.end(), some.begin(), some.end());
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_LT(*std::max_element(trips.begin(), trips.end()), 400000.0) << "a round trip was held up";
+        EXPECT_LT(LongestRoundTrip(good, 8), 400000.0) << "a round trip was held up";
         crowd.Stop();
         EXPECT_GE(crowd.Dropped(), 12) << "stalled and trickling partners were not dropped in their time";
     }

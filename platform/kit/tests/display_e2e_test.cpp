@@ -6,6 +6,7 @@
 // by key and stores it); the journal shows what the person's input became, and a screenshot of
 // the desktop shows the vendor's lines in the grid.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
+#include "platform/kit/tests/xscreen.h"
 #include "platform/os/os.h"
 
 #include <gtest/gtest.h>
@@ -28,68 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool OnPath(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        if (access((dirs.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Runs a shell command and answers its output.
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
-
-std::string Read(const std::string& path) {
-    std::string text;
-    os::ReadWholeFile(path, text);
-    return text;
-}
-
-struct Screen {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;   // 0xRRGGBB
-    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y * width + x)]; }
-};
-
-uint32_t Be32(const std::string& d, size_t at) {
-    return (static_cast<uint32_t>(static_cast<unsigned char>(d[at])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(d[at + 1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(d[at + 2])) << 8) | static_cast<unsigned char>(d[at + 3]);
-}
-
-// An X window dump (xwd: 32-bit pixels, blue first) as RGB pixels.
-Screen ReadXwd(const std::string& d) {
-    Screen s;
-    if (d.size() < 100) return s;
-    uint32_t header = Be32(d, 0), width = Be32(d, 16), height = Be32(d, 20), bitsPerPixel = Be32(d, 44);
-    uint32_t bytesPerLine = Be32(d, 48), colours = Be32(d, 76);
-    size_t at = header + colours * 12;
-    if (bitsPerPixel != 32 || d.size() < at + static_cast<size_t>(bytesPerLine) * height) return s;
-    s.width = static_cast<int>(width);
-    s.height = static_cast<int>(height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            size_t p = at + y * bytesPerLine + x * 4;
-            s.rgb.push_back((static_cast<uint32_t>(static_cast<unsigned char>(d[p + 2])) << 16) |
-                            (static_cast<uint32_t>(static_cast<unsigned char>(d[p + 1])) << 8) |
-                            static_cast<unsigned char>(d[p]));
-        }
-    return s;
-}
+using namespace xscreen;
 
 int Dark(const Screen& s, int left, int top, int right, int bottom) {
     int dark = 0;
