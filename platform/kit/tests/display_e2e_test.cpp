@@ -96,8 +96,7 @@ protected:
 
     std::string X(const std::string& args) { return Output("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1"); }
     std::string Window(const std::string& title) {
-        std::string id = X("search --sync --onlyvisible --name '^" + title + "$'");
-        return id.substr(0, id.find('\n'));
+        return FirstWindowNumber(X("search --sync --onlyvisible --name '^" + title + "$'"));
     }
     // Waits until the journal holds a line (true), at most a minute.
     bool AwaitJournal(const std::string& text, int times = 1) {

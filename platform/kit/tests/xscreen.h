@@ -39,6 +39,18 @@ inline std::string Output(const std::string& command) {
     return out;
 }
 
+// The first window number in xdotool's output; its complaints (warnings, errors) are never one.
+inline std::string FirstWindowNumber(const std::string& out) {
+    for (size_t start = 0; start < out.size();) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        std::string line = out.substr(start, end - start);
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
+        start = end + 1;
+    }
+    return "";
+}
+
 inline std::string Read(const std::string& path) {
     std::string text;
     os::ReadWholeFile(path, text);

@@ -220,10 +220,7 @@ protected:
             if (std::string("^$.*+?()[]{}|\\").find(c) != std::string::npos) pattern += '\\';
             pattern += c == '\'' ? std::string("'\\''") : std::string(1, c);
         }
-        std::string id = X("search --sync --onlyvisible --name '^" + pattern + "$'");
-        id = id.substr(0, id.find('\n'));
-        // Only a window number: anything else is xdotool's complaint, never a window.
-        return !id.empty() && id.find_first_not_of("0123456789") == std::string::npos ? id : "";
+        return FirstWindowNumber(X("search --sync --onlyvisible --name '^" + pattern + "$'"));
     }
     // The X window of the first window of that name still open, found by its title in the
     // journal (a desktop's child windows may take the same name later; they are drawn inside it).
