@@ -328,13 +328,13 @@ WkScrRect NMBAR_ChildWindowRect(void* child, void* mainWin) {
     int fcWidth = fc.right - fc.left, scWidth = sc.right - sc.left, scHeight = sc.bottom - sc.top;
     int left = fc.left + sm.left + 1;
     int right = left + fcWidth - 1;
-    void* tbar = CWIN_GetCurTBar(mainWin);
-    int tb = tbar && !VOBJ_IsHidden(tbar) ? S_Height(tbar) : 0;
+    // The desktop's toolbars stand in the window panel, and its child windows are placed from the
+    // top of the panel's window area below them: no toolbar height comes off the child's top.
     int bc = (fcWidth - scWidth) / 2;
     int bottom = sc.top + sm.top + scHeight + tm - bc;
-    int top = bottom - scHeight - tb + bc;
+    int top = bottom - scHeight + bc;
     left = std::max(left, sm.left);
-    top = std::max(top, sm.top + tb);
+    top = std::max(top, sm.top);
     right = std::min(right, sm.right);
     bottom = std::min(bottom, sm.bottom - S_Height(PANEL_FindObject(mainWin, "STATUSBAR")));
     return WkScrRect{left, top, right, bottom};

@@ -19,7 +19,7 @@ int NMBAR_StartProgram(const std::string& commandLine, int showMode);
 std::string NMBAR_LaunchCommand(const std::string& launchFile, char key);
 
 // The screen rectangles of a print screen: a whole window, and a child window of the main window
-// clipped to the main window's area between the toolbar and the status bar.
+// clipped to the main window above its status bar.
 WkScrRect NMBAR_WholeWindowRect(void* window);
 WkScrRect NMBAR_ChildWindowRect(void* child, void* mainWin);
 

@@ -2,12 +2,13 @@
 // user's options, navigator settings and default window kept across two sessions, the host's
 // messages in a table window, sticky notes, the save-profile window, the go-to-line dialog, the
 // Help menu and help key, the product information window, an over-long INI line, a key typed in
-// a dialog opened by Enter, and --help.
+// a dialog opened by Enter, print screen, and --help.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,49 @@ TEST_F(DesktopShell, KeysTypedInTheDocumentEntryWindowStayOutOfTheGoToCode) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Has(run.journal, "GotoPanel.Code TextEdit \"INV\"")) << run.journal;
     EXPECT_FALSE(Has(run.journal, "INVQ")) << run.journal;
+}
+
+// A printed BMP file: its size and how many different colours its pixels hold.
+struct Printed {
+    int width = 0, height = 0;
+    size_t colours = 0;
+};
+
+Printed ReadPrinted(const std::string& path) {
+    Printed p;
+    std::string bytes = Read(path);
+    if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return p;
+    auto le = [&](size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8 |
+                                static_cast<unsigned char>(bytes[at + 2]) << 16 | static_cast<unsigned char>(bytes[at + 3]) << 24);
+    };
+    p.width = le(18);
+    p.height = le(22);
+    size_t row = static_cast<size_t>((p.width * 3 + 3) & ~3);
+    std::set<std::string> colours;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            size_t at = 54 + y * row + x * 3;
+            if (at + 3 <= bytes.size()) colours.insert(bytes.substr(at, 3));
+        }
+    p.colours = colours.size();
+    return p;
+}
+
+// Print screen prints the main window as drawn, and print screen of window the active child window
+// (the navigator) whole: text, frames and the tree's selection, not a blank page.
+TEST_F(DesktopShell, PrintScreenPrintsTheWindowsAsDrawn) {
+    ASSERT_TRUE(os::MakeDirectories(os::JoinPath(dir_, "print")));
+    RunResult run = Desktop(kSignOn + "choose Win1 3014\nchoose Win1 3008\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has(run.journal, "dibapi print \"HALCYON Desktop - DEMO\" 800x600 option 1 direct")) << run.journal;
+    EXPECT_TRUE(Has(run.journal, "dibapi print \"Navigator\" 599x400 option 1 dialog")) << run.journal;
+    Printed whole = ReadPrinted(os::JoinPath(dir_, "print/print1.bmp"));
+    Printed window = ReadPrinted(os::JoinPath(dir_, "print/print2.bmp"));
+    EXPECT_EQ(whole.width, 800);
+    EXPECT_EQ(window.height, 400);
+    EXPECT_GT(whole.colours, 8u);
+    EXPECT_GT(window.colours, 8u);
 }
 
 TEST_F(DesktopShell, HelpOptionPrintsTheUsageAndStartsNothing) {

@@ -1,4 +1,5 @@
-// Device-independent bitmaps over the capture stand-in: prints become BMP files and journal lines.
+// Device-independent bitmaps over the capture stand-in: prints become BMP files of the captured
+// pixels and journal lines.
 #include "platform/dibapi/dibapi.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ void PutLE(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// A blank 24-bit bottom-up BMP of the DIB's size.
+// A 24-bit bottom-up BMP of the DIB's pixels (white where it holds none).
 std::string BmpBytes(const WkDib& dib) {
     uint32_t row = static_cast<uint32_t>((dib.width * 3 + 3) & ~3);
     uint32_t pixels = row * static_cast<uint32_t>(dib.height);
@@ -32,7 +33,16 @@ std::string BmpBytes(const WkDib& dib) {
     PutLE(out, 1, 2);
     PutLE(out, 24, 2);
     for (int i = 0; i < 6; ++i) PutLE(out, 0, 4);
-    out.append(pixels, '\xFF');
+    for (int y = dib.height - 1; y >= 0; --y) {
+        for (int x = 0; x < dib.width; ++x) {
+            size_t at = static_cast<size_t>(y) * dib.width + x;
+            uint32_t rgb = at < dib.pixels.size() ? dib.pixels[at] : 0xFFFFFF;
+            out.push_back(static_cast<char>(rgb & 0xFF));
+            out.push_back(static_cast<char>((rgb >> 8) & 0xFF));
+            out.push_back(static_cast<char>((rgb >> 16) & 0xFF));
+        }
+        out.append(row - static_cast<uint32_t>(dib.width) * 3, '\0');
+    }
     return out;
 }
 
@@ -60,7 +70,7 @@ int Print(HDIB dib, int option, const char* documentName, bool dialog) {
 
 HDIB BitmapToDIB(HBITMAP bitmap, HPALETTE) {
     if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return nullptr;
-    return new WkDib{bitmap->width, bitmap->height};
+    return new WkDib{bitmap->width, bitmap->height, bitmap->pixels};
 }
 
 int PrintDIB(HDIB dib, int option, int, int, const char* documentName, void*) {

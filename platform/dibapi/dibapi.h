@@ -1,12 +1,16 @@
-// Device-independent bitmaps and their printing: a captured bitmap with a palette becomes a DIB,
-// which is printed (with or without the print dialog) as a 24-bit BMP file in the directory
-// HL_PRINT_DIR when it is set; every print and error is recorded in the kit's journal.
+// Device-independent bitmaps and their printing: a captured bitmap with a palette becomes a DIB
+// holding its pixels, which is printed (with or without the print dialog) as a 24-bit BMP file in
+// the directory HL_PRINT_DIR when it is set; every print and error is recorded in the kit's journal.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "platform/wkscr/wkscr.h"
 
 struct WkDib {
     int width, height;
+    std::vector<uint32_t> pixels;   // width * height, 0xRRGGBB, rows from the top
 };
 typedef WkDib* HDIB;
 

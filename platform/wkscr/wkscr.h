@@ -1,9 +1,12 @@
 // Screen capture: a rectangle of the screen copied into a bitmap, and the system palette. The
-// screen is the kit's headless one, so a capture is a blank bitmap of the rectangle's size; every
-// call is recorded in the kit's journal ("wkscr ...") for tests.
+// screen is the kit's: the window that covers the rectangle (the smallest shown window whose frame,
+// mapped to the screen, holds it: a child window of a panel before its main window) is drawn by the
+// kit's renderer at its place, and the bitmap holds the rectangle's pixels of that drawing (white
+// where the window does not reach). Every call is recorded in the kit's journal ("wkscr ...").
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct WkScrRect {
     int left, top, right, bottom;
@@ -11,6 +14,7 @@ struct WkScrRect {
 
 struct WkBitmap {
     int width, height;
+    std::vector<uint32_t> pixels;   // width * height, 0xRRGGBB, rows from the top
 };
 struct WkPalette {
     int entries;
