@@ -20,7 +20,10 @@ constexpr const char* kUsage =
     "  HL_FRL_HOME        folder of the update library's environment and registry files\n"
     "  HL_LIBDIR          folder of the installation's libraries (default: beside the program)\n"
     "  HL_APPFRAME_HEADLESS, HL_APPFRAME_RECORD, HL_APPFRAME_ANSWERS\n"
-    "                     run without a screen, record the dialog, answer its message boxes\n";
+    "                     run without a screen, record the dialog, answer its message boxes\n"
+    "  DISPLAY, HL_KIT_SCRIPT, HL_KIT_PICTURES\n"
+    "                     without a terminal: the dialog as a window on the display, driven by\n"
+    "                     the kit's script, or pictured\n";
 
 }  // namespace
 

@@ -68,28 +68,28 @@ int UpdateDialog::ApplyRemoteHomeChange(const std::string& applicationName) {
     if (run_.remoteHomePreset == 1) {
         if (strcasecmp(newHome.c_str(), current.c_str()) == 0) return 1;
         Log("%s ( Current:%s New:%s ).\n", kOverriddenLogText, current.c_str(), newHome.c_str());
-        appframe::MessageBox(std::string(kOverriddenText) + "\n\nOLD:\t" + current + "\nNEW:\t" + newHome + "\n",
+        ShowMessage(std::string(kOverriddenText) + "\n\nOLD:\t" + current + "\nNEW:\t" + newHome + "\n",
                              kFerruleTitle, appframe::Buttons::Ok, appframe::Icon::Stop);
         return 0;
     }
 
     Log("%s\n\tfrom\t%s\n\tto\t%s\n", kAskLogText, current.c_str(), newHome.c_str());
-    const int answer = appframe::MessageBox(std::string(kAskText) + "\n\nOLD:\t" + current + "\nNEW:\t" + newHome + "\n",
+    const int answer = ShowMessage(std::string(kAskText) + "\n\nOLD:\t" + current + "\nNEW:\t" + newHome + "\n",
                                             kFerruleTitle, appframe::Buttons::YesNo, appframe::Icon::Question);
     if (answer != appframe::kAnswerYes) {
         if (answer == appframe::kAnswerNo) Log("Registry update was cancelled by the user.\n\n");
         if (answer == appframe::kAnswerNotAsked)
-            Log("The move was not followed: the question could not be asked (no terminal). It is asked again at "
-                "the next start.\n\n");
+            Log("The move was not followed: the question could not be asked (no terminal or display). It is asked "
+                "again at the next start.\n\n");
         return 1;
     }
     if (Frl().UpdateRegistryEntry("HL_RHOME", newHome.c_str()) != 1) {
         Log("Unexpected Error updating the registry.\n");
-        appframe::MessageBox("Unexpected Error updating the registry.", kFerruleTitle, appframe::Buttons::Ok,
+        ShowMessage("Unexpected Error updating the registry.", kFerruleTitle, appframe::Buttons::Ok,
                              appframe::Icon::Information);
         return 1;
     }
-    appframe::MessageBox("Registry was updated successfully.", kFerruleTitle, appframe::Buttons::Ok,
+    ShowMessage("Registry was updated successfully.", kFerruleTitle, appframe::Buttons::Ok,
                          appframe::Icon::Information);
     Log("Registry was updated successfully with:\n\tHL_RHOME = \"%s\".\n\n", newHome.c_str());
 

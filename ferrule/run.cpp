@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ferrule/face.h"
 #include "ferrule/update.h"
 #include "platform/frl/frl.h"
 #include "platform/os/os.h"
@@ -169,12 +170,13 @@ void UpdateDialog::LaunchApplication(const std::string& applicationName, int syn
     FinishProgress();
 
     if (S_TrimUpper(applicationName).empty()) {
-        appframe::MessageBox("There is no application to launch.\nProgram terminating.");
+        ShowMessage("There is no application to launch.\nProgram terminating.");
         Log("There is no application to launch. Program terminating.\n");
         EndRun();
         appframe::ExitProcess(0);
     }
     SetStatusText("Starting " + run_.title + "...");
+    Redraw(true);
 
     const std::string upperName = S_TrimUpper(applicationName);
     std::string fileName = upperName;
@@ -184,7 +186,7 @@ void UpdateDialog::LaunchApplication(const std::string& applicationName, int syn
     std::string ownName = S_TrimUpper(os::BaseName(run_.ownPath));
     if (ownName.find(".EXE") == std::string::npos) ownName += ".EXE";
     if (strcasecmp(fileName.c_str(), "TIDEMARK.EXE") == 0 || (!ownName.empty() && fileName == ownName)) {
-        appframe::MessageBox("HALCYON Ferrule cannot be used to updated itself.\nPlease see your Administrator.",
+        ShowMessage("HALCYON Ferrule cannot be used to updated itself.\nPlease see your Administrator.",
                              kFerruleTitle, appframe::Buttons::Ok, appframe::Icon::Information);
         EndRun();
         appframe::ExitProcess(1);
@@ -193,7 +195,7 @@ void UpdateDialog::LaunchApplication(const std::string& applicationName, int syn
     const std::string program = S_FindProgram(fileName);
     if (program.empty()) {
         const std::string text = "Application not started. " + upperName + " not found.";
-        appframe::MessageBox(text);
+        ShowMessage(text);
         Log("%s\n", text.c_str());
     }
 
@@ -208,12 +210,13 @@ void UpdateDialog::LaunchApplication(const std::string& applicationName, int syn
             command += " " + run_.extraArguments;
             argv.insert(argv.end(), run_.extraArgumentList.begin(), run_.extraArgumentList.end());
         }
+        face::BeforeLaunch();
         errno = 0;
         if (os::StartProcess(argv, false) > 0) {
             Log("\n\"%s\" was launched successfully.\n", command.c_str());
         } else {
             const int error = errno;
-            appframe::MessageBox("Fatal error launching the application " + applicationName + ".\n" + S_ErrorText(error));
+            ShowMessage("Fatal error launching the application " + applicationName + ".\n" + S_ErrorText(error));
             Log("Fatal WinError #%d launching %s.\n%s\n", error, applicationName.c_str(), S_ErrorText(error));
         }
     }

@@ -84,6 +84,11 @@ std::string ApplicationSection(std::string_view applicationName);
 // or ".." component).
 bool StaysInTree(std::string_view relative);
 
+// A message box on the face the run shows (the kit window, else the terminal); answers as
+// appframe::MessageBox.
+int ShowMessage(std::string_view text, std::string_view title = {}, appframe::Buttons buttons = appframe::Buttons::Ok,
+                appframe::Icon icon = appframe::Icon::None);
+
 class UpdateDialog : public appframe::Dialog {
 public:
     UpdateDialog();
@@ -124,6 +129,8 @@ protected:
     void OnPaint() override;
 
 private:
+    // Draws the dialog on its face: the terminal line, or the window (at once when `now`).
+    void Redraw(bool now);
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     [[noreturn]] void SkipToLaunch() { LaunchApplication(run_.applicationName, 0); }
 

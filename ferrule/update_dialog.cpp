@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "ferrule/face.h"
 #include "ferrule/update.h"
 #include "platform/frl/frl.h"
 #include "platform/os/os.h"
@@ -53,6 +54,7 @@ bool UpdateApp::InitInstance() {
 UpdateDialog::UpdateDialog() : appframe::Dialog(kDialogWidth, kDialogHeight) {}
 
 UpdateDialog::~UpdateDialog() {
+    face::Close();  // also when a run ends before EndRun
     if (run_.log) std::fclose(run_.log);
 }
 
@@ -64,16 +66,27 @@ void UpdateDialog::Log(const char* format, ...) {
     va_end(args);
 }
 
-bool UpdateDialog::OnInitDialog() {
-    ShowBuiltinBitmap(kBuiltinSplash);
+int ShowMessage(std::string_view text, std::string_view title, appframe::Buttons buttons, appframe::Icon icon) {
+    if (face::IsOpen()) return face::Ask(text, buttons, icon);
+    return appframe::MessageBox(text, title, buttons, icon);
+}
+
+void UpdateDialog::Redraw(bool now) {
     UpdateWindow();
+    face::Show(*this, now);
+}
+
+bool UpdateDialog::OnInitDialog() {
+    face::Open();
+    ShowBuiltinBitmap(kBuiltinSplash);
+    Redraw(true);
     SetIcon(run_.icon);
     Progress().SetFocus();
     if (FrlLibrary()) return false;
 
     void* library = os::LoadLibrary("FRL.DLL");
     if (!library) {
-        appframe::MessageBox("Unable to load Ferrule DLL.\n Program terminating");
+        ShowMessage("Unable to load Ferrule DLL.\n Program terminating");
         appframe::ExitProcess(1);
     }
     FrlEntries bound;
@@ -83,7 +96,7 @@ bool UpdateDialog::OnInitDialog() {
     for (int i = 0; i < 6; ++i) {
         found[i] = os::GetProcAddress(library, names[i]);
         if (!found[i]) {
-            appframe::MessageBox("Incorrect FRL.DLL version.\nA required function could not be loaded.",
+            ShowMessage("Incorrect FRL.DLL version.\nA required function could not be loaded.",
                                  "HALCYON Ferrule", appframe::Buttons::Ok, appframe::Icon::Exclamation);
             os::FreeLibrary(library);
             appframe::ExitProcess(0);
@@ -102,7 +115,7 @@ bool UpdateDialog::OnInitDialog() {
 }
 
 void UpdateDialog::OnPaint() {
-    UpdateWindow();
+    Redraw(true);
     if (run_.preparationPending == 1) {
         run_.preparationPending = 0;
         RunPreparation();
@@ -116,7 +129,7 @@ void UpdateDialog::OnPaint() {
 void UpdateDialog::SetStatusText(std::string_view text) {
     run_.statusText = text;
     Dialog::SetStatusText(run_.statusText);
-    UpdateWindow();
+    Redraw(false);
 }
 
 void UpdateDialog::StartProgress() {
@@ -124,12 +137,15 @@ void UpdateDialog::StartProgress() {
     Progress().SetStep(1);
 }
 
-void UpdateDialog::StepProgress() { Progress().StepIt(); }
+void UpdateDialog::StepProgress() {
+    Progress().StepIt();
+    face::Show(*this, false);
+}
 
 void UpdateDialog::FinishProgress() {
     Progress().SetPos(kProgressEnd);
     appframe::RecordLine("PROGRESS", std::to_string(Progress().Pos()));
-    UpdateWindow();
+    Redraw(true);
 }
 
 int UpdateDialog::EnsureLocalDirectory(const std::string& path) {
@@ -152,7 +168,7 @@ int UpdateDialog::EnsureLocalDirectory(const std::string& path) {
     if (available == 0) {
         char text[128];
         std::snprintf(text, sizeof text, "Out of disk space.\nOnly %d bytes are available.", 0);
-        appframe::MessageBox(text);
+        ShowMessage(text);
         Log("%s\n", text);
         return -3;
     }
@@ -239,6 +255,7 @@ void UpdateDialog::EndRun() {
         FrlLibrary() = nullptr;
         Frl() = FrlEntries{};
     }
+    face::Close();
 }
 
 }  // namespace ferrule

@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 
@@ -42,6 +43,7 @@ int g_state = 0;   // 0 not tried, 1 open, -1 not available
 std::vector<Shown> g_shown;
 std::deque<Pending> g_pending;
 guint g_tick = 0;
+unsigned g_draws = 0;  // pictures the toolkit asked for, so WIN_DrawNow knows one was drawn
 
 // A person dragging a child window by its caption (a move) or its lower right corner (a size):
 // the outline follows the pointer; the release makes the command "place".
@@ -530,6 +532,7 @@ gboolean S_OnDelete(GtkWidget* widget, GdkEvent*, gpointer) {
 gboolean S_OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s || !S_Live(s->k)) return TRUE;
+    ++g_draws;
     kitdraw::WindowLayout layout = kitdraw::Layout(s->k);
     kitdraw::PaintWindow(cr, s->k, layout);
     if (g_drag.child && g_drag.top == s->k) {   // the outline of a child window being dragged
@@ -778,3 +781,15 @@ bool DisplayPopup(void* menu, int* id) {
 }
 
 }  // namespace kitcore
+
+// A program busy inside one event (a progress window) shows its windows as they stand now: the
+// display follows the kit's windows and draws them once (waiting at most 100 ms for the toolkit).
+int WIN_DrawNow() {
+    if (g_state < 0 || !S_Asked()) return 0;
+    const unsigned drawn = g_draws;
+    S_Sync();
+    if (g_state <= 0 || g_shown.empty()) return 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (g_draws == drawn && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, TRUE);
+    return 1;
+}

@@ -24,6 +24,9 @@ void VOBJ_SetFocus(void* object);                 // 115 to the old focus, 114 t
 int VOBJ_HasFocus(const void* object, int inside = 0);
 void* VOBJ_GetFocus();                            // the object holding the focus, or null
 void VOBJ_Redraw(void* object, int now);          // recorded only
+// Draws the shown windows on a person's display now, for a program busy inside one event (a
+// progress window): 1 when they are on a display, 0 headless (display.cpp).
+int WIN_DrawNow();
 void VOBJ_SetResizeMode(void* object, int mode);
 int VOBJ_GetResizeMode(const void* object);
 void VOBJ_ConsumeKey(void* object);               // the current key is not passed on

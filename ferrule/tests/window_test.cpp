@@ -1,0 +1,104 @@
+// The update program without a terminal shows its dialog as a kit window from the installation's
+// resources: the relocation question is a kit alert answered by the interaction script (as a
+// person's click on the display would answer it), the window is pictured while the run works,
+// and a question nobody could see is not taken for No.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ferrule/tests/ferrule_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ferruletest::FerruleRelocation;
+
+class FerruleWindow : public FerruleRelocation {
+protected:
+    void SetUp() override {
+        FerruleRelocation::SetUp();
+        // No terminal road and no display: the window is seen by the script and the pictures.
+        for (const char* name : {"HL_APPFRAME_HEADLESS", "HL_KIT_SCRIPT", "HL_KIT_DISPLAY", "DISPLAY", "WAYLAND_DISPLAY"})
+            unsetenv(name);
+        pictures_ = root_ + "/pictures";
+        setenv("HL_KIT_PICTURES", pictures_.c_str(), 1);
+        setenv("HL_KIT_JOURNAL", (root_ + "/journal.txt").c_str(), 1);
+    }
+
+    // Runs ferrule with its standard output and error in files (no terminal), the kit script
+    // holding `script` when it is not empty.
+    int RunWindowed(const std::string& script) {
+        if (!script.empty()) {
+            Put(root_ + "/script.txt", script);
+            setenv("HL_KIT_SCRIPT", (root_ + "/script.txt").c_str(), 1);
+        }
+        return os::StartProcess({"/bin/sh", "-c", "exec \"$0\" MAIN >\"$1\" 2>\"$2\"",
+                                 std::string(HL_BINARY_DIR) + "/bin/ferrule", root_ + "/out.txt", root_ + "/err.txt"},
+                                true, cwd_);
+    }
+
+    std::string Journal() { return Read(root_ + "/journal.txt"); }
+    bool IsPicture(const std::string& path) { return Read(path).rfind("\x89PNG", 0) == 0; }
+
+    std::string pictures_;
+};
+
+TEST_F(FerruleWindow, TheMoveQuestionIsAKitAlertAndTheWindowShowsTheRun) {
+    const std::string mid = root_ + "/verifying.png", last = root_ + "/starting.png";
+    ASSERT_EQ(RunWindowed("answer yes\n"
+                          "busy when Update.Status \"Verifying\" snap Update " + mid + "\n"
+                          "busy when Update.Status \"Starting Moved\" snap Update " + last + "\n"
+                          "busy layout Update\n"),
+              0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_EQ(Stored(), "HL_RHOME=" + moved_ + "\n");
+    EXPECT_EQ(Read(local_ + "/BIN/NEW_TREE.DAT"), "new tree");
+
+    const std::string journal = Journal();
+    EXPECT_NE(journal.find("open Update \"HALCYON Ferrule\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("alert custom \"Your administrator has changed the directory"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("-> Yes (yes)\n"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("alert custom \"Registry was updated successfully.\" -> OK (ok)"), std::string::npos)
+        << journal;
+    EXPECT_NE(journal.find("layout FERRULE.Update: clean"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("close Update \"HALCYON Ferrule\""), std::string::npos) << journal;
+    EXPECT_TRUE(IsPicture(mid));
+    EXPECT_TRUE(IsPicture(last));
+    bool alertPictured = false;
+    for (const auto& entry : fs::directory_iterator(pictures_))
+        alertPictured = alertPictured || entry.path().filename().string().find("alert-open") != std::string::npos;
+    EXPECT_TRUE(alertPictured);
+    // The terminal's lines are not where the question went.
+    EXPECT_EQ(Read(root_ + "/out.txt").find("Your administrator"), std::string::npos);
+}
+
+// A No from the script keeps the old tree; with the window seen only by the picture folder (no
+// display, no script) the question is not asked and not taken for No.
+TEST_F(FerruleWindow, ANoKeepsTheOldTreeAndAnUnseenQuestionIsNotAnswered) {
+    const struct {
+        const char* script;
+        const char* logged;
+        const char* journaled;
+    } cases[] = {
+        {"answer no\n", "Registry update was cancelled by the user.", "-> No (no)\n"},
+        {"", "the question could not be asked (no terminal or display)", "open Update"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        fs::remove(root_ + "/journal.txt");
+        fs::remove(root_ + "/app.txt");
+        unsetenv("HL_KIT_SCRIPT");
+        ASSERT_EQ(RunWindowed(c.script), 0);
+        EXPECT_FALSE(AppRecord().empty());
+        EXPECT_FALSE(fs::exists(root_ + "/frl/registry.txt"));
+        EXPECT_EQ(Read(local_ + "/BIN/OLD_TREE.DAT"), "old tree");
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        EXPECT_NE(Journal().find(c.journaled), std::string::npos) << Journal();
+    }
+    EXPECT_EQ(Journal().find("alert"), std::string::npos) << Journal();
+    EXPECT_NE(Read(root_ + "/err.txt").find("a question could not be asked"), std::string::npos);
+}
+
+}  // namespace
