@@ -15,6 +15,7 @@ constexpr int kGridWidth = 600;
 struct LayoutGrid {
     int extent[kGridRows];
     bool occupied[kGridRows];
+    long long bottom;  // the lowest edge of what was placed, which may reach past the last row
 };
 
 enum : uint32_t {
@@ -84,11 +85,16 @@ void SRTRC_ReplaceColumnDetail(AtkRecord* atk, BuildModel* m, const char* name, 
 void SRTRC_ReplaceColumnList(AtkRecord* atk, BuildModel* m, const char* name, int v);
 void SRTRC_ReplaceComplexFields(AtkRecord* atk, BuildModel* m, const char* name, int v);
 
+// The list's row count as the kit holds it (32,767 rows, 1,048,576 cells): a larger count is
+// written as the most the list holds, with a counted warning, so the built list keeps its rows.
+int SRTRC_ListRows(const BuildModel* m);
+
 // Positioning grid and sizes.
 void SRTRC_ResetGrid();
 int SRTRC_PlaceControl(BuildModel* m, int n);
-int SRTRC_PlaceLabel(AtkRecord* atk, BuildModel* m, int n);
+int SRTRC_PlaceLabel(BuildModel* m, int n, long long fieldWidth);  // on a row with room for its field too
 int SRTRC_PlaceListPanel(BuildModel* m);
+void SRTRC_NoteBottom(long long y);  // something drawn down to y: the panel reaches at least there
 int SRTRC_ControlRow(const BuildModel* m, int n);
 int SRTRC_ListPanelRow(const BuildModel* m);
 int SRTRC_WindowHeight(const BuildModel* m);

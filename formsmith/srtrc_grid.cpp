@@ -13,8 +13,10 @@ LayoutGrid& S_Grid() { return SRTRC_State().grid; }
 
 int S_Row(int coordY) { return std::clamp(coordY, 0, kLastRow); }
 
-// Marks the rows below r that an item of height h covers; the grid's last row is the limit.
+// Marks the rows below r that an item of height h covers; the grid's last row is the limit, the
+// item's lower edge is kept for the panel's height.
 void S_CoverRowsBelow(int r, long long h) {
+    SRTRC_NoteBottom(static_cast<long long>(r) * kGridRowHeight + h);
     for (long long y = kGridRowHeight; y < h && r < kLastRow; y += kGridRowHeight) S_Grid().occupied[++r] = true;
 }
 
@@ -37,7 +39,10 @@ void SRTRC_ResetGrid() {
         g.extent[r] = 10;
         g.occupied[r] = false;
     }
+    g.bottom = 0;
 }
+
+void SRTRC_NoteBottom(long long y) { S_Grid().bottom = std::max(S_Grid().bottom, y); }
 
 int SRTRC_PlaceControl(BuildModel* m, int n) {
     LayoutGrid& g = S_Grid();
@@ -51,12 +56,12 @@ int SRTRC_PlaceControl(BuildModel* m, int n) {
     return x;
 }
 
-int SRTRC_PlaceLabel(AtkRecord* atk, BuildModel* m, int n) {
+int SRTRC_PlaceLabel(BuildModel* m, int n, long long fieldWidth) {
     LayoutGrid& g = S_Grid();
     int r = S_Row(MDL_GetCoordY(m, n));
     if (r != MDL_GetCoordY(m, n)) MDL_SetCoordY(m, n, r);
     long long w = MDL_GetPosX(m, n);
-    long long e = static_cast<long long>(MDL_GetControlWidth(m, n)) * ATK_FontMetric(ATK_GetDataFont(atk)) + 8;
+    long long e = fieldWidth + 10;
     if (w + e + 20 > kGridWidth) e = 0;
     r = S_FindRow(m, n, r, w + e);
     int x = g.extent[r];
@@ -98,7 +103,7 @@ int SRTRC_PanelHeight() {
     for (int r = 0; r < kGridRows; ++r) {
         if (g.extent[r] > 10 || g.occupied[r]) last = r;
     }
-    return (last + 1) * kGridRowHeight;
+    return SRTRC_Int(std::max(static_cast<long long>(last + 1) * kGridRowHeight, g.bottom));
 }
 
 int SRTRC_PanelWidth() {

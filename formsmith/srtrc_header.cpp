@@ -113,7 +113,7 @@ void SRTRC_ReplaceTable(AtkRecord* atk, BuildModel* m, const char* name, int) {
     } else if (S_Is(name, "REP_NUMCOLS")) {
         SRTRC_PutNumber(MDL_ColumnCount(m));
     } else if (S_Is(name, "REP_NUMROWS")) {
-        SRTRC_PutNumber(MDL_GetRows(m));
+        SRTRC_PutNumber(SRTRC_ListRows(m));
     } else if (S_Is(name, "REP_RECVWINWIDTH")) {
         SRTRC_PutNumber(SRTRC_RecvWinWidth(atk, m));
     } else if (S_Is(name, "REP_RECVWINHEIGHT")) {
@@ -183,6 +183,7 @@ void SRTRC_ReplaceLabeledControl(AtkRecord* atk, BuildModel* m, const char* name
     motbkit::Font labelFont = S_LabelFont(atk, key);
     long long width = MDL_GetControlWidth(m, c);
     long long labelWidth = TW(MDL_GetControlLabel(m, c), labelFont);
+    long long editWidth = st.labeledMode ? labelWidth + 5 + width * 8 + 8 : width * 8 + 8;
     if (S_Is(name, "REP_EDITWIDTH")) {
         SRTRC_PutNumber(width);
     } else if (S_Is(name, "REP_JUSTWIDTH")) {
@@ -190,14 +191,14 @@ void SRTRC_ReplaceLabeledControl(AtkRecord* atk, BuildModel* m, const char* name
     } else if (S_Is(name, "REP_JUSTIF")) {
         S_PutJustif(MDL_GetControlJust(m, c));
     } else if (S_Is(name, "REP_WGTWIDTH")) {
-        long long w = st.labeledMode ? labelWidth + 5 + width * 8 + 8 : width * 8 + 8;
+        long long w = editWidth;
         MDL_SetPosX(m, c, SRTRC_Int(w));
         SRTRC_PutNumber(w);
     } else if (S_Is(name, "REP_LHPWIDTH")) {
         MDL_SetPosX(m, c, SRTRC_Int(labelWidth + 5));
         SRTRC_PutNumber(labelWidth + 5);
     } else if (S_Is(name, "REP_LHPXCOORD")) {
-        SRTRC_PutNumber(SRTRC_PlaceLabel(atk, m, c));
+        SRTRC_PutNumber(SRTRC_PlaceLabel(m, c, editWidth));
     } else if (S_Is(name, "REP_LABELSEP")) {
         SRTRC_PutNumber(labelWidth + 4);
     } else if (S_Is(name, "REP_WGTHEIGHT")) {
@@ -279,7 +280,19 @@ void SRTRC_ReplaceRadioButton(AtkRecord* atk, BuildModel* m, const char* name, i
 void SRTRC_ReplaceCombo(AtkRecord* atk, BuildModel* m, const char* name, int v) {
     int c = MDL_GetCurControl(m);
     motbkit::Font f = S_ControlFont(atk, m, c);
-    if (S_Is(name, "REP_WGTHEIGHT")) {
+    motbkit::Font labelFont = S_LabelFont(atk, S_KeyControl(m, c));
+    if (S_Is(name, "REP_LHPWIDTH")) {
+        // A label object left of the box, placed on a row with room for the box too.
+        long long w = TW(MDL_GetControlLabel(m, c), labelFont) + 5;
+        MDL_SetPosX(m, c, SRTRC_Int(w));
+        SRTRC_PutNumber(w);
+    } else if (S_Is(name, "REP_LHPXCOORD")) {
+        SRTRC_PutNumber(SRTRC_PlaceLabel(m, c, TW(MDL_GetControlLabel(m, c), f) + MDL_GetControlWidth(m, c) * CW(f) + 8));
+    } else if (S_Is(name, "REP_LABELFONT")) {
+        SRTRC_Put(SRTRC_FontName(labelFont).c_str());
+    } else if (S_Is(name, "REP_FIELDHEIGHT")) {
+        SRTRC_PutNumber(H(f));   // the closed box: one line of its font
+    } else if (S_Is(name, "REP_WGTHEIGHT")) {
         long long h = (H(f) + 10) * MDL_GetControlValueCount(m, c);
         MDL_SetPosY(m, c, SRTRC_Int(h));
         SRTRC_PutNumber(h);

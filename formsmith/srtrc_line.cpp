@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "formsmith/errlog.h"
+#include "formsmith/motb.h"
 #include "formsmith/srtrc.h"
 
 namespace {
@@ -22,6 +25,10 @@ long long S_Lines(const BuildModel* m) {
 long long S_RowHeight(AtkRecord* atk) {
     return std::max({H(ATK_GetDefFont(atk)), H(ATK_GetDataFont(atk)), H(ATK_GetKeyFont(atk)),
                      H(ATK_GetLboxFont(atk)), H(ATK_GetLboxHead(atk))});
+}
+
+long long S_ListHeight(AtkRecord* atk, const BuildModel* m) {
+    return std::min(S_Lines(m) * H(ATK_GetLboxHead(atk)) + S_RowHeight(atk) * MDL_GetRows(m) + 20, 380LL);
 }
 
 void S_PutHex6(long long v) {
@@ -49,12 +56,23 @@ bool S_CommonColumn(const BuildModel* m, int col, const char* name) {
 
 }  // namespace
 
+int SRTRC_ListRows(const BuildModel* m) {
+    constexpr long long kMostRows = 32767, kMostCells = 1LL << 20;
+    long long cols = std::max(1, MDL_ColumnCount(m)), rows = MDL_GetRows(m);
+    long long most = std::min(kMostRows, kMostCells / cols);
+    if (rows <= most) return static_cast<int>(rows);
+    motbkit::Trace("WARNING - ROWS %lld is more than a list of %lld columns holds: %lld written.\n", rows, cols, most);
+    UTIL_ErrorLog("a", 1, "SRTRC", "WARNING - ROWS %lld is more than a list of %lld columns holds: %lld written", rows,
+                  cols, most);
+    MOTB_IncrWarnCount();
+    return static_cast<int>(most);
+}
+
 void SRTRC_ReplaceLine(AtkRecord* atk, BuildModel* m, const char* name, int v) {
     SrtrcState& st = SRTRC_State();
     bool controls = MDL_ControlCount(m) != 0;
     if (S_Is(name, "REP_WGTHEIGHT")) {
-        long long h = S_Lines(m) * H(ATK_GetLboxHead(atk)) + S_RowHeight(atk) * MDL_GetRows(m) + 20;
-        h = std::min(h, 380LL);
+        long long h = S_ListHeight(atk, m);
         MDL_SetPosY(m, 0, SRTRC_Int(h));
         SRTRC_PutNumber(h);
     } else if (S_Is(name, "REP_WGTWIDTH")) {
@@ -67,6 +85,8 @@ void SRTRC_ReplaceLine(AtkRecord* atk, BuildModel* m, const char* name, int v) {
         SRTRC_PutNumber(lines * H(ATK_GetLboxHead(atk)) + (lines == 1 ? 1 : 0));
     } else if (S_Is(name, "REP_XCOORD")) {
         SRTRC_PutNumber(SRTRC_PlaceListPanel(m));
+        // The layout height is capped below the drawn one: the panel holds the list as drawn.
+        SRTRC_NoteBottom(SRTRC_ListPanelRow(m) + S_ListHeight(atk, m));
     } else if (S_Is(name, "REP_YCOORD")) {
         SRTRC_PutNumber(SRTRC_ListPanelRow(m));
     } else if (S_Is(name, "REP_FONT")) {
@@ -158,10 +178,14 @@ void SRTRC_ReplaceColumnList(AtkRecord*, BuildModel* m, const char* name, int) {
     } else if (S_Is(name, "REP_PROTECT")) {
         SRTRC_Put(MDL_GetColumnProtect(m, col) == 1 ? "Y" : "N");
     } else if (S_Is(name, "REP_HEADER")) {
-        for (const char* p = SRTRC_Text(MDL_GetColumnHeading(m, col)); *p; ++p) {
-            if (*p == '_') SRTRC_Put("\\n");
-            else SRTRC_PutChar(*p);
-        }
+        // Each "_" parts two lines of the heading; the text is written as the script reads it back.
+        std::string heading;
+        for (const char* p = SRTRC_Text(MDL_GetColumnHeading(m, col)); *p; ++p)
+            heading += *p == '_' ? std::string("\\n") : std::string(1, *p);
+        SRTRC_Put(heading.c_str());
+    } else if (S_Is(name, "REP_ITEMSEP")) {
+        // The columns written as one list: a comma before each column but the first.
+        if (col > 1) SRTRC_Put(", ");
     } else {
         SRTRC_CountError("Unrecognized Replace Parameter in ColList : %s", name);
     }

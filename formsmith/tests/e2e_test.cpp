@@ -2,6 +2,7 @@
 // file with the project's template; the scripts compile with panelcc and the kit opens their
 // windows with the widgets, names and positions of the layout.
 #include <algorithm>
+#include <cstdio>
 
 #include "formsmith/tests/fixture.h"
 
@@ -61,11 +62,12 @@ TEST_F(EndToEnd, DriverBuildsScriptsThatTheKitOpens) {
     struct Place { const char* name; int x, y, width; } places[] = {
         {"ORDNOLabel", 10, 0, 101},    // "Order Number" in KEYFONT: 12 * 8 + 5
         {"ORDNO", 121, 0, 72},         // 8 * 8 + 8
-        {"ORDDATELabel", 203, 0, 83},  // "Date of Order" in DEFFONT: 13 * 6 + 5
-        {"ORDDATE", 296, 0, 88},       // 10 * 8 + 8
+        {"ORDDATELabel", 203, 0, 96},  // "Date of Order" in DEFFONT: 13 * 7 + 5
+        {"ORDDATE", 309, 0, 88},       // 10 * 8 + 8
         {"RUSH", 10, 20, 95},          // "Rush Order" in DATAFONT: 10 * 7 + 25
-        {"SHIP", 394, 0, 78},          // "road" * 7 + 50
-        {"CUR", 10, 60, 127},          // "currency" * 7 + 9 (its longest item) * 7 + 8: row 0 is full
+        {"SHIP", 407, 0, 78},          // "road" * 7 + 50
+        {"CURLabel", 10, 60, 61},      // "Currency" in DEFFONT: 8 * 7 + 5; row 0 is full
+        {"CUR", 81, 60, 127},          // "currency" * 7 + 9 (its longest item) * 7 + 8
         {"Lines", 10, 120, 189},       // 20 + 56 + 88 + 25
     };
     for (const Place& p : places) {
@@ -157,6 +159,58 @@ TEST_F(EndToEnd, DefaultBuildLaysTheWindowOutLikeItsDefinition) {
     ASSERT_EQ(CBOX_GetCount(currency), 2);
     CBOX_GoToIndex(currency, 1);
     EXPECT_STREQ(CBOX_GetCurText(currency), "{Eur}Euro");
+    // The list's heading row holds the columns' headings, a "_" parting a heading's lines.
+    void* lines = PANEL_FindObject(orders, "Lines");
+    EXPECT_STREQ(LBOX_GetText(lines, 0, 1), "Item\nCode");
+    EXPECT_STREQ(LBOX_GetText(lines, 0, 2), "Amount");
+    // Drawn, nothing is outside, covered, cut or unlabelled.
+    setenv("HL_KIT_PICTURES", "pictures", 1);
+    WIN_Show(orders);
+    unsetenv("HL_KIT_PICTURES");
+    const std::vector<std::string>& journal = kit::Journal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "picture ORDERS \"001-ORDERS-open.png\""), journal.end());
+    for (const std::string& line : journal) EXPECT_NE(line.rfind("layout ", 0), 0u) << line;
+}
+
+// A list asking for more rows than a list holds keeps the most it holds, with a counted warning,
+// instead of losing all its rows in the kit; a list pushed to the grid's last row lies inside its
+// scroll panel, which grows to hold it.
+TEST_F(EndToEnd, OversizedListsKeepTheirRowsInsideTheirPanel) {
+    Write("RC200.TXT", Read(kTemplates + "RC200.TXT"));
+    Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
+    Compile(kTemplates + "RCBDATA.rc", "RCBDATA.dat");
+    struct Case { const char* rows; int columns; int kept; bool warned; } cases[] = {
+        {"40000", 1, 32767, true}, {"40000", 40, 26214, true}, {"32767", 1, 32767, false}, {"5", 2, 5, false},
+    };
+    for (const Case& c : cases) {
+        std::string asd = "@TABLE=\"BIG\"\n@LABEL=\"Big\"\n@HEADER\n@TEXTEDIT\n@FIELD=\"A\"\n@LABEL=\"a\"\n"
+                          "@WIDTH=4\n@JUST=L\n@LINE\n@ROWS=" + std::string(c.rows) + "\n@YCOORD=199\n";
+        for (int col = 1; col <= c.columns; ++col)
+            asd += "@COLUMN=" + std::to_string(col) + "\n@FIELD=\"F" + std::to_string(col) +
+                   "\"\n@HEADING=\"H\"\n@WIDTH=2\n@JUST=L\n";
+        Write("big.asd", asd + "@END\n");
+        std::remove("ERROR.LOG");
+        ASSERT_EQ(RunProgram({kBin + "motbrun", "-r", "APPLFONT.dat", "-r", "RCBDATA.dat", "big.asd"}), 0);
+        std::string log = Read("ERROR.LOG");
+        EXPECT_EQ(log.find("WARNING - ROWS " + std::string(c.rows) + " is more than a list of " +
+                           std::to_string(c.columns) + " columns holds: " + std::to_string(c.kept) + " written") !=
+                      std::string::npos,
+                  c.warned)
+            << log;
+        EXPECT_NE(log.find(c.warned ? "0 Errors. 1 Warnings" : "0 Errors. 0 Warnings"), std::string::npos) << log;
+        Compile("BIG.RC", "BIG.dat");
+        ASSERT_EQ(RES_LoadFile("BIG.dat"), 1);
+        void* window = WIN_Load("BIG", "BIG");
+        ASSERT_NE(window, nullptr) << kit::DiagnosticText();
+        void* lines = PANEL_FindObject(window, "Lines");
+        EXPECT_EQ(LBOX_GetNRows(lines), c.kept) << c.rows;
+        EXPECT_EQ(LBOX_GetNCols(lines), c.columns) << c.rows;
+        VOBJ_Rect list = RectOf(window, "Lines"), panel = RectOf(window, "HDRSPanel");
+        EXPECT_EQ(list.top, 199 * 20);
+        EXPECT_LE(list.bottom, panel.bottom - panel.top) << c.rows;
+        WIN_Close(window);
+        RES_UnloadModule("BIG");
+    }
 }
 
 // Backslashes, a doubled quote and a trailing backslash in a label: the script compiles and the

@@ -226,6 +226,7 @@ void S_PaintList(cairo_t* cr, KitObject* k, const Box& box) {
             Rgb colour = kText;
             bool coloured = false;
             std::string text = S_DrawnText(o, 0, g.cols[i].first, nullptr, &colour, &coloured);
+            std::replace(text.begin(), text.end(), '\n', ' ');   // a heading's lines side by side in its one row
             S_Bevel(cr, cell, false);
             S_Text(cr, cell, text, kText, 0, true);
         }

@@ -134,10 +134,18 @@ void S_FillClassAttrs(void* object, const std::string& name, const kitres::Value
 
 void* S_BuildMenu(const kitres::Node& node, const std::string& module);
 
+// A list box's "headings" fill its heading row (row 0) from the first column on.
+void S_FillHeadings(void* object, const kitres::Value& value) {
+    if (value.kind != kitres::Value::List || !kitcore::IsA(object, LBOX_Class())) return;
+    for (size_t i = 0; i < value.items.size() && i < LBOX_MAX_COLS; ++i)
+        LBOX_SetText(object, 0, static_cast<int>(i) + 1, value.items[i].AsText().c_str());
+}
+
 void S_ApplyNodeAttrs(void* object, const kitres::Node& node) {
     for (const auto& [name, value] : node.attrs) {
         kitcore::ApplyAttr(object, name, value.AsText());
         S_FillClassAttrs(object, name, value);
+        if (kitcore::EqualNoCase(name, "headings")) S_FillHeadings(object, value);
         if (kitcore::EqualNoCase(name, "items") && value.kind == kitres::Value::List) {
             KitObject* k = kitcore::K(object);
             k->items.clear();

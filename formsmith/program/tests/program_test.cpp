@@ -441,7 +441,8 @@ TEST_F(Copybooks, CopybooksBecomeADocumentTheKitLoads) {
 }
 
 // A detail file built with the build window's default settings: the generated windows compile,
-// and in the kit no control covers another and every field has its label beside it.
+// and in the kit no control covers another, every field has its label beside it, the layout check
+// finds nothing and the list carries the definition's headings.
 TEST_F(Program, DefaultBuildGivesWindowsLaidOutLikeTheirDefinitions) {
     PrepareBuild();
     std::string journal = Run("type FSMAIN.UTIL_Files.UTIL_File \"two.dtl\"\n"
@@ -479,6 +480,21 @@ TEST_F(Program, DefaultBuildGivesWindowsLaidOutLikeTheirDefinitions) {
             EXPECT_EQ(l.top, r.top) << RES_GetName(child);
             EXPECT_LE(l.right, r.left) << RES_GetName(child);
         }
+        setenv("HL_KIT_PICTURES", "pictures", 1);   // drawn at open, with the layout check's findings
+        WIN_Show(window);
+        unsetenv("HL_KIT_PICTURES");
+        std::string drawn;
+        for (const std::string& line : kit::Journal()) {
+            EXPECT_NE(line.rfind("layout ", 0), 0u) << line;
+            if (line.rfind("picture ", 0) == 0) drawn += line + "\n";
+        }
+        EXPECT_TRUE(Has(drawn, std::string("picture ") + name + " ")) << drawn;
+        void* lines = PANEL_FindObject(panel, "Lines");
+        if (std::string(name) != "ORDERS") continue;
+        ASSERT_NE(lines, nullptr);
+        const char* headings[] = {"Line no", "Item", "Qty"};
+        ASSERT_EQ(LBOX_GetNCols(lines), 3);
+        for (int c = 0; c < 3; ++c) EXPECT_STREQ(LBOX_GetText(lines, 0, c + 1), headings[c]);
     }
     EXPECT_GE(fields, 4);
 }

@@ -36,6 +36,10 @@ window Lists {
     TreeView Tree { x = 6 y = 6 width = 150 height = 228 }
     ListBox Grid { x = 164 y = 6 width = 290 height = 228 rows = 3 cols = 2 }
 }
+window Headed {
+    title = "Headed" width = 260 height = 90
+    ListBox Lines { x = 6 y = 6 width = 248 height = 78 rows = 2 cols = 2 headings = ("Item", "Qty\nEach") }
+}
 window Choice {
     title = "Choice" width = 240 height = 80
     Label KindLabel { text = "Kind" x = 10 y = 14 width = 60 }
@@ -194,6 +198,22 @@ TEST_F(KitRender, ChoiceBoxesAreDrawn) {
     Pixels shot = Read(dir_ + "/choice.png");
     ASSERT_GT(shot.width, 0);
     EXPECT_GT(DarkPixels(shot, 82, 24 + 12, 200, 24 + 34), 10);   // "Credit note"
+}
+
+// Headings from the resource are drawn in the list's heading row, a heading's two lines side
+// by side; the rows below stay empty.
+TEST_F(KitRender, ResourceHeadingsAreDrawnInTheHeadingRow) {
+    void* window = WIN_Load("PICS", "Headed");
+    ASSERT_NE(window, nullptr);
+    WIN_Show(window);
+    ASSERT_TRUE(kit::RunCommand("snap Headed " + dir_ + "/headed.png"));
+    Pixels shot = Read(dir_ + "/headed.png");
+    ASSERT_GT(shot.width, 0);
+    int top = 24 + 7;   // the title bar, then the list's frame
+    EXPECT_GT(DarkPixels(shot, 8, top, 100, top + 20), 10);                                           // "Item"
+    EXPECT_GT(DarkPixels(shot, 8 + LBOX_DEFAULT_COL_WIDTH, top, 8 + LBOX_DEFAULT_COL_WIDTH + 28, top + 20), 10);   // "Qty"
+    EXPECT_GT(DarkPixels(shot, 8 + LBOX_DEFAULT_COL_WIDTH + 30, top, 250, top + 20), 10);          // "Each"
+    EXPECT_EQ(DarkPixels(shot, 8, top + 22, 250, top + 60), 0);
 }
 
 TEST_F(KitRender, SnapRefusesWhatItCannotDraw) {

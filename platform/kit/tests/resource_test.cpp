@@ -277,4 +277,29 @@ window W {
     WIN_Close(window);
 }
 
+// A list box's headings fill its heading row from the first column; a list without columns
+// takes one per heading; on any other class they are only kept as text.
+TEST_F(KitResource, ListBoxHeadingsFillTheHeadingRow) {
+    std::string path = Compile(R"(module H
+window W {
+    ListBox Lines { rows = 2 cols = 3 headings = ("Item No", "Qty\nEach", "") }
+    ListBox Bare { headings = ("One", "Two") }
+    Panel P { headings = ("x") }
+})", "h.dat");
+    ASSERT_EQ(RES_LoadModule("H", path.c_str()), 1);
+    void* window = WIN_Load("H", "W");
+    ASSERT_NE(window, nullptr);
+    void* lines = PANEL_FindObject(window, "Lines");
+    EXPECT_STREQ(LBOX_GetText(lines, 0, 1), "Item No");
+    EXPECT_STREQ(LBOX_GetText(lines, 0, 2), "Qty\nEach");
+    EXPECT_EQ(LBOX_HasText(lines, 0, 3), 1);
+    EXPECT_EQ(LBOX_GetNRows(lines), 2);
+    EXPECT_EQ(LBOX_GetNCols(lines), 3);
+    void* bare = PANEL_FindObject(window, "Bare");
+    EXPECT_EQ(LBOX_GetNCols(bare), 2);
+    EXPECT_STREQ(LBOX_GetText(bare, 0, 2), "Two");
+    EXPECT_STREQ(RES_GetAttr(PANEL_FindObject(window, "P"), "headings"), "x");
+    WIN_Close(window);
+}
+
 }  // namespace
