@@ -1,7 +1,9 @@
 // The program formsmith run as a process through the interaction script: a setting saved in one
 // run is shown in the next; a detail file with two screens becomes maps, ASD definitions and
 // resource scripts that panelcc compiles and the kit opens; the build window's close copies the
-// definitions and removes the working directory; a missing resource library is reported.
+// definitions and removes the working directory; a missing resource library is reported; the
+// build window's log view, drawn, shows the build's log line under line.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -521,6 +523,40 @@ TEST_F(Copybooks, TheLogViewShowsTheBuildAndAnEmptyDestinationCopiesNothing) {
                              "stay in ")) << journal;
     EXPECT_FALSE(os::FileExists("/ORDHDR.ASD"));
     EXPECT_TRUE(os::FileExists("$UTLTMP$/ORDHDR.ASD"));
+}
+
+// The rows of a picture's box that hold ink, counted as runs: the lines of text drawn there.
+int DrawnLines(const std::string& png, int left, int top, int right, int bottom) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    int lines = -1;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        lines = 0;
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        bool inked = false;
+        for (int y = top; y < bottom && y < cairo_image_surface_get_height(s); ++y) {
+            bool row = false;
+            for (int x = left; x < right && x < cairo_image_surface_get_width(s) && !row; ++x) {
+                uint32_t c = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+                row = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 300;
+            }
+            lines += row && !inked;
+            inked = row;
+        }
+    }
+    cairo_surface_destroy(s);
+    return lines;
+}
+
+// After a Build the log view, drawn as a person sees it, shows the build's log line under line
+// from its top, not one line of it.
+TEST_F(Program, TheLogViewShowsTheBuildLineUnderLine) {
+    PrepareBuild();
+    std::string journal = Run(BuildScript() + "snap FSRC " + dir_ + "/fsrc.png\n");
+    EXPECT_TRUE(Has(journal, "FORMBAKE complete on ORDERS. 0 Errors. 0 Warnings.")) << journal;
+    // The view lies at 220, 30 (410 x 180) below the title bar; its frame is left out.
+    int top = 24 + 30;
+    EXPECT_GE(DrawnLines(dir_ + "/fsrc.png", 224, top + 3, 220 + 410 - 22, top + 180 - 3), 6) << journal;
 }
 
 // Copying the definitions on close fails: the alert says so and the working directory, with the
