@@ -39,8 +39,10 @@ void S_Enable(void* page, const char* name, bool on) {
     if (void* w = pf::Widget(page, name)) on ? VOBJ_Enable(w) : VOBJ_Disable(w);
 }
 
+// Shows or hides a widget, and the label "<name>Label" that says what it is with it.
 void S_Show(void* page, const char* name, bool on) {
-    if (void* w = pf::Widget(page, name)) on ? VOBJ_Show(w) : VOBJ_Hide(w);
+    for (const std::string& widget : {std::string(name), std::string(name) + "Label"})
+        if (void* w = pf::Widget(page, widget.c_str())) on ? VOBJ_Show(w) : VOBJ_Hide(w);
 }
 
 int S_ChosenIndex(void* page, const char* name) {

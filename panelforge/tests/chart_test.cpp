@@ -80,6 +80,11 @@ TEST_F(ChartPage, TheSourceDecidesThePanelAndTheDefaultWindowLocksTheName) {
     EXPECT_FALSE(Has(DumpLine("SourcePage.LBoxSource"), " hidden"));
     EXPECT_TRUE(Has(DumpLine("SourcePage.EltTable"), " hidden"));
     EXPECT_FALSE(Has(DumpLine("WinName"), " disabled"));
+    // A hidden field takes its label with it: the rows of a chart fed by columns alone, the
+    // prefix of labels chosen from a list.
+    for (const char* hidden : {"SourcePage.LBoxSource.LBoxRows", "SourcePage.LBoxSource.LBoxRowsLabel",
+                               "LabelsPage.RowPrefix", "LabelsPage.RowPrefixLabel"})
+        EXPECT_TRUE(Has(DumpLine(hidden), " hidden")) << hidden << ": " << DumpLine(hidden);
     kit::ClearJournal();
     Run("redit open CHARTS.Costs\ndump Page\nredit cancel\n");
     EXPECT_TRUE(Has(DumpLine("SourcePage.LBoxSource"), " hidden"));

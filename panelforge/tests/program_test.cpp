@@ -160,6 +160,26 @@ TEST_F(Program, TheEditorWindowOffersItsCommandsAndAsksBeforeDroppingEdits) {
 
 // Deleting a resource that others name asks first, on the menu and through the script alike; No
 // keeps it.
+// Drawn as they open, the editor's window and every page (the chart page of a second library
+// among them) show nothing a person would find wrong: the layout check journals no finding.
+TEST_F(Program, TheEditorWindowAndEveryPagePassTheLayoutCheck) {
+    Compile(std::string(HL_TEST_DATA) + "/chart.rc", "charts.dat");
+    std::string script;
+    for (const char* resource : {"FORMS.Acct", "FORMS.AcctLookup", "FORMS.DueCol", "FORMS.Main", "FORMS.Table",
+                                 "FORMS.Main.Paid", "FORMS.Main.Kind", "FORMS.Table.Grid", "FORMS.Main.Lines",
+                                 "FORMS.Main.Head", "CHARTS.Sales", "CHARTS.Costs"})
+        script += std::string("redit open ") + resource + "\nredit cancel\n";
+    setenv("HL_KIT_PICTURES", "pictures", 1);
+    std::string journal = Run("forms.dat", "redit load charts.dat\n" + script + "redit quit\n");
+    unsetenv("HL_KIT_PICTURES");
+    EXPECT_TRUE(Has(journal, "picture ResEditor ")) << journal;
+    size_t pages = 0;
+    for (size_t at = journal.find("\npicture Page "); at != std::string::npos; at = journal.find("\npicture Page ", at + 1)) ++pages;
+    EXPECT_EQ(pages, 12u) << journal;
+    EXPECT_FALSE(Has(journal, "\nlayout ")) << journal;
+    EXPECT_FALSE(Has(journal, "error")) << journal;
+}
+
 TEST_F(Program, DeletingAResourceOthersNameAsksFirst) {
     std::string journal = Run("forms.dat", "select ResEditor.Resources 1 1\nanswer no\nchoose ResEditor 206\n"
                                            "answer no\nredit delete FORMS.AmtCol\n"
