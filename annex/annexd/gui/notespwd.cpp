@@ -67,6 +67,18 @@ int S_LoginOkNfy(void* button, int event) {
     return result;
 }
 
+// Enter in the password field answers the window as OK does (the key is consumed).
+int S_LoginFieldNfy(void* field, int event) {
+    constexpr int kKeypadEnter = 8;
+    bool enter = event == KEV_KEY && (EVT_GetKey() == KEY_CODE_ENTER || EVT_GetKey() == kKeypadEnter) &&
+                 (EVT_GetModifiers() & EVT_MOD_MASK) == 0;
+    void* ok = enter ? annexd::Find(VOBJ_GetWindow(field), "OK") : nullptr;
+    if (!ok || !VOBJ_IsEnabled(ok) || VOBJ_IsHidden(ok)) return TED_DefNfy(field, event);
+    VOBJ_ConsumeKey(field);
+    BUT_Press(ok);
+    return 1;
+}
+
 int S_LoginCancelNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
     if (event == 150) WIN_EndModal(VOBJ_GetWindow(button), 2);
@@ -122,6 +134,7 @@ int S_LoginWin(void* mainWindow, int code) {
     if (!window) return 0;
     RES_SetNfy(annexd::Find(window, "OK"), S_LoginOkNfy);
     RES_SetNfy(annexd::Find(window, "Cancel"), S_LoginCancelNfy);
+    RES_SetNfy(annexd::Find(window, "Password"), S_LoginFieldNfy);
     WIN_Init(window);
     void* status = annexd::Find(window, "Status");
     void* password = annexd::Find(window, "Password");

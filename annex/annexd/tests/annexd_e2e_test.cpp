@@ -312,7 +312,7 @@ TEST_F(AnnexdProcess, RefusalsSettingsAndTerminate) {
 }
 
 // With "AnnexDUseEmailPwd" on, the profile's e-mail password is tried first: the right one
-// needs no window; a wrong one opens the login window saying so.
+// needs no window; a wrong one opens the login window saying so, where Enter signs on.
 TEST_F(AnnexdProcess, TheEmailPasswordIsTriedFirst) {
     const std::string signon = "type GATEIN_DESKTOP_1.USERID \"USER1\"\ntype GATEIN_DESKTOP_1.PASSWORD \"pass1\"\n"
                                "press GATEIN_DESKTOP_1.OK\npress GATEIN_SECTION_SIGNON.OK\npress GATEIN_SECTION_SIGNON.OK\n";
@@ -325,9 +325,12 @@ TEST_F(AnnexdProcess, TheEmailPasswordIsTriedFirst) {
 
     WriteProfile("stale");
     os::RemoveFile(os::JoinPath(dir, "journal.txt"));
-    Start(signon + "dump LoginWin\n" + Password("secret") + "close Win1\nanswer yes\n");
+    // Enter in the password field answers the window as OK does.
+    Start(signon + "dump LoginWin\ntype LoginWin.Password \"secret\"\nenter LoginWin.Password\nclose Win1\nanswer yes\n");
     EXPECT_EQ(Wait(), 0) << Journal() << Errors();
     std::string journal = Journal();
+    EXPECT_NE(journal.find("modal LoginWin -> 0"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("modal LoginWin unanswered"), std::string::npos) << journal;
     EXPECT_NE(journal.find("Notes password in profile incorrect.  Retry."), std::string::npos) << journal;
     EXPECT_NE(journal.find("Clerk One"), std::string::npos) << "the login window shows the common name\n" << journal;
     EXPECT_EQ(journal.find("stale"), std::string::npos) << "the Notes password is never journaled";

@@ -82,8 +82,6 @@ struct Known {
 const std::vector<Known> kKnown = {
     {"prefedit: Enter in WinOne signs on", 69},             // its own sign-on window has no default button
     {"rulepad: Win1 is shown", 67},                         // journaled open, never found on the screen
-    {"annexdesk: Win1 opens", 68},                          // the Financials sign-on is asked again and again
-    {"annexd: Enter in LoginWin signs on", 68},             // its password window does not take Enter as OK
 };
 
 int KnownIssue(const std::string& step) {
