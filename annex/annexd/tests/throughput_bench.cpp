@@ -1,9 +1,10 @@
 // Throughput of Insert and Retrieve of 64 MB files through the request service, side by side in
 // one run with two baselines: a plain loopback socket copy of the same bytes into a file (read in
 // 1 MB blocks), and a durable write of the same bytes in the store's folder (write, fdatasync).
-// A Retrieve is measured against the plain copy; an Insert, which must survive a crash once
-// answered, against the plain copy plus the durable write. Every client works from memory it
-// touched before the clock starts, so each figure is the server's work and the copy on the wire.
+// A Retrieve, whose client writes the bytes to a file as the plain copy's receiver does, is
+// measured against the plain copy; an Insert, which must survive a crash once answered, against
+// the plain copy plus the durable write. Every client works from memory it touched before the
+// clock starts, so each figure is the server's work and the copy on the wire.
 // Not a test: prints each baseline's speed and each ratio (medians of the rounds, after one round
 // that warms up sockets, caches and the database and is not counted), with the machine's load.
 // Then the service's availability: how long a fresh client's Get Next Server, Insert and Retrieve
@@ -100,15 +101,26 @@ double DurableWrite(const std::string& bytes, const std::string& path) {
     return seconds;
 }
 
-// A Retrieve whose file lands in the caller's buffer; false when the exchange did not complete.
-bool RetrieveInto(uint16_t port, const std::string& dbId, const std::string& noteId, std::string& into) {
+// A Retrieve whose file lands in the caller's buffer and, 1 MB block by block as the plain copy's
+// receiver writes it, in a file at path; false when the exchange did not complete.
+bool RetrieveInto(uint16_t port, const std::string& dbId, const std::string& noteId, std::string& into,
+                  const std::string& path) {
     wire::Buffer request = wire::Request(" 2", annextest::kApp);
     request.Set(wire::kDbId, dbId).Set(wire::kNoteId, noteId).Set(wire::kName, "bench.bin");
     wire::Client c(port);
     wire::Buffer echo, header, final;
     if (!c.Send(request) || !c.Receive(echo) || !c.Receive(header)) return false;
     if (std::stoul(header.Get(wire::kSize)) != into.size()) return false;
-    return c.Receive(into.data(), into.size()) && c.Receive(final);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool whole = fd >= 0;
+    for (size_t at = 0; whole && at < into.size();) {
+        size_t block = std::min<size_t>(1 << 20, into.size() - at);
+        whole = c.Receive(into.data() + at, block) && ::write(fd, into.data() + at, block) == static_cast<ssize_t>(block);
+        at += block;
+    }
+    if (fd >= 0) ::close(fd);
+    ::unlink(path.c_str());
+    return whole && c.Receive(final);
 }
 
 // Seconds an exchange takes.
@@ -169,7 +181,8 @@ int main(int argc, char** argv) {
         wire::Exchange in = wire::Insert(bench.port, annextest::kApp, "bench.bin", bytes);
         insert.push_back(Seconds(start));
         start = std::chrono::steady_clock::now();
-        bool whole = RetrieveInto(bench.port, in.final.Get(wire::kDbId), in.final.Get(wire::kNoteId), back);
+        bool whole = RetrieveInto(bench.port, in.final.Get(wire::kDbId), in.final.Get(wire::kNoteId), back,
+                                  os::JoinPath(bench.tempDir, "retrieved.bin"));
         retrieve.push_back(Seconds(start));
         if (!whole || back != bytes) {
             std::fprintf(stderr, "round %d: the retrieved file differs\n", r);
