@@ -448,6 +448,21 @@ void ZMXGenericTcpipPipe::setWriteWait(uint32_t milliseconds) { mulWriteWaitMs =
 
 int32_t ZMXGenericTcpipPipe::ZMXWaitForWrites(uint32_t) { return ZMXSelectForWrites(); }
 
+static const char* const kWriteError = "There was an error Writing to the Comm Pipe!";
+
+uint32_t ZMXGenericTcpipPipe::sendWhatFits(const char* bytes, uint32_t length, uint32_t* sent) {
+    while (*sent < length) {
+        uint32_t chunk = std::min(length - *sent, kZMXIOBufferSize);
+        chunk = std::max<uint32_t>(1, std::min(chunk, calculateMaxBufferSize(bytes + *sent, chunk)));
+        // Chunks go straight from the caller's buffer: a copy through the I/O buffer would change
+        // nothing on the wire.
+        int32_t rc = ZMXSend(mlConnectSocket, bytes + *sent, static_cast<int32_t>(chunk), 0);
+        if (rc <= 0) return mlLastPortableError == ZMX_SOCKERR_WOULDBLOCK ? 0 : setPrimaryError(3015, kWriteError);
+        *sent += static_cast<uint32_t>(rc);
+    }
+    return 0;
+}
+
 // A write that finds no room waits for the partner to make some, and never spins: with a write
 // wait (the timeout mode) for that long in all, then 3024; in the non-blocking mode not at all
 // when nothing of the buffer went yet (3015, the socket's "would block" as secondary error), and
@@ -458,25 +473,17 @@ uint32_t ZMXGenericTcpipPipe::writePipe(const void* buffer, uint32_t length, uin
     auto since = [](Clock::time_point t) {
         return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
     };
-    static const char* const kWriteError = "There was an error Writing to the Comm Pipe!";
     if (count) *count = 0;
     if (!mboolIsInitialized) return setPrimaryError(3005, kZMXTransportNotInitialized);
     if (uint32_t rc = checkConnection()) return rc;
     const char* bytes = static_cast<const char*>(buffer);
     uint32_t sent = 0;
     Clock::time_point start = Clock::now(), progress = start;
-    while (sent < length) {
-        uint32_t chunk = std::min(length - sent, kZMXIOBufferSize);
-        chunk = std::max<uint32_t>(1, std::min(chunk, calculateMaxBufferSize(bytes + sent, chunk)));
-        // Chunks go straight from the caller's buffer: a copy through the I/O buffer would change
-        // nothing on the wire.
-        int32_t rc = ZMXSend(mlConnectSocket, bytes + sent, static_cast<int32_t>(chunk), 0);
-        if (rc > 0) {
-            sent += static_cast<uint32_t>(rc);
-            progress = Clock::now();
-            continue;
-        }
-        if (mlLastPortableError != ZMX_SOCKERR_WOULDBLOCK) return setPrimaryError(3015, kWriteError);
+    for (;;) {
+        const uint32_t before = sent;
+        if (uint32_t rc = sendWhatFits(bytes, length, &sent)) return rc;
+        if (sent >= length) break;
+        if (sent > before) progress = Clock::now();
         uint64_t wait = 0;
         if (mulWriteWaitMs) {
             uint64_t spent = since(start);
@@ -505,19 +512,8 @@ uint32_t ZMXGenericTcpipPipe::writeAvailable(const void* buffer, uint32_t length
     if (count) *count = 0;
     if (!mboolIsInitialized) return setPrimaryError(3005, kZMXTransportNotInitialized);
     if (uint32_t rc = checkConnection()) return rc;
-    const char* bytes = static_cast<const char*>(buffer);
     uint32_t sent = 0;
-    while (sent < length) {
-        uint32_t chunk = std::min(length - sent, kZMXIOBufferSize);
-        chunk = std::max<uint32_t>(1, std::min(chunk, calculateMaxBufferSize(bytes + sent, chunk)));
-        int32_t rc = ZMXSend(mlConnectSocket, bytes + sent, static_cast<int32_t>(chunk), 0);
-        if (rc > 0) {
-            sent += static_cast<uint32_t>(rc);
-            continue;
-        }
-        if (mlLastPortableError != ZMX_SOCKERR_WOULDBLOCK) return setPrimaryError(3015, "There was an error Writing to the Comm Pipe!");
-        break;
-    }
+    if (uint32_t rc = sendWhatFits(static_cast<const char*>(buffer), length, &sent)) return rc;
     if (count) *count = sent;
     return 0;
 }

@@ -165,6 +165,9 @@ protected:
 private:
     uint32_t setBufferOptions(int32_t socket, uint32_t failureCode, const char* failureText);
     void keepListenerReply(const char* buffer, uint32_t count, bool failed);
+    // Sends bytes[*sent..length) chunk by chunk as far as the socket takes them now, adding what
+    // went to *sent: 0 when all went or the socket would block, 3015 on a write error.
+    uint32_t sendWhatFits(const char* bytes, uint32_t length, uint32_t* sent);
 };
 
 class ZMXGenericAsyncTcpipPipe : public ZMXAbstractAsyncCommPipe {

@@ -28,10 +28,12 @@ inline int FreePort() {
     return ntohs(a.sin_port);
 }
 
-// A TCP/IP section of the pipes INI file.
-inline std::string TcpSection(const std::string& name, int port, const std::string& extra = "") {
+// A TCP/IP section of the pipes INI file (its socket buffers of `bufferSize` bytes each way).
+inline std::string TcpSection(const std::string& name, int port, const std::string& extra = "",
+                              int bufferSize = 262144) {
+    const std::string buffer = std::to_string(bufferSize);
     return "[" + name + "]\nPIPE_PROTOCOL=PIPE_WIN31_WINSOCK_PROTOCOL\nSERVER_PORT=" + std::to_string(port) +
-           "\nHOST_ADDRESS=127.0.0.1\nIN_BUFFER_SIZE=262144\nOUT_BUFFER_SIZE=262144\n" + extra + "\n";
+           "\nHOST_ADDRESS=127.0.0.1\nIN_BUFFER_SIZE=" + buffer + "\nOUT_BUFFER_SIZE=" + buffer + "\n" + extra + "\n";
 }
 
 // Writes the pipes INI file into a fresh temporary directory and points ZMXPIPESINI at it.

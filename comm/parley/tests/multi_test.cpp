@@ -1,9 +1,13 @@
-// The multi-session: its argument checks, a polling receive with nobody there, and a server
-// process listening on two names that serves three client processes, drops the ones that quit
-// and broadcasts to the rest.
+// The multi-session: its argument checks, a polling receive with nobody there, a server process
+// listening on two names that serves three client processes, drops the ones that quit and
+// broadcasts to the rest, and partners that stay silent, send bad frames, trickle, stall or read
+// slowly, each dropped in its time while a good partner is served.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -153,45 +157,107 @@ double LongestRoundTrip(int good, int seconds) {
     return longest;
 }
 
+// A server child answering every message on ALPHA and BETA for `seconds` (ALPHA's sockets with
+// buffers of `alphaBuffer` bytes), and a good partner handshaken on BETA.
+class AnsweringServer {
+public:
+    explicit AnsweringServer(int seconds, int alphaBuffer = 262144) : alpha_(commtest::FreePort()) {
+        const int beta = commtest::FreePort();
+        commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha_, "SESS_HANDSHAKE=YES", alphaBuffer) +
+                                commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES"));
+        server_ = badpartners::ServeAnswering("ALPHA BETA", seconds);
+        good_ = badpartners::Handshaken(beta);
+    }
+    ~AnsweringServer() {
+        if (good_ >= 0) ::close(good_);
+    }
+    int Alpha() const { return alpha_; }
+    int Good() const { return good_; }
+    // Lets the good partner go and waits for the server: 0 when it served its time.
+    int Finish() {
+        ::close(good_);
+        good_ = -1;
+        return commtest::Reap(server_);
+    }
+
+private:
+    int alpha_;
+    pid_t server_;
+    int good_;
+};
+
 // Partners that take their large answers slowly cost only themselves: the server writes what they
 // take as they take it, so once their messages are in, a good partner's round trips stay quick
 // while their answers (far more than their sockets hold) wait for them.
 TEST(MultiSession, PartnersThatReadSlowlyHoldUpNobody) {
-    int alpha = commtest::FreePort(), beta = commtest::FreePort();
-    commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES") +
-                            commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES"));
-    pid_t server = badpartners::ServeAnswering("ALPHA BETA", 14);
-    int good = badpartners::Handshaken(beta);
-    ASSERT_GE(good, 0);
+    AnsweringServer server(14);
+    ASSERT_GE(server.Good(), 0);
     {
-        badpartners::Crowd crowd(alpha, badpartners::Many(badpartners::Kind::SlowReader, 2));
+        badpartners::Crowd crowd(server.Alpha(), badpartners::Many(badpartners::Kind::SlowReader, 2));
         std::this_thread::sleep_for(std::chrono::seconds(2));   // their 8 MB messages are in
-        EXPECT_LT(LongestRoundTrip(good, 8), 400000.0) << "a round trip was held up";
+        EXPECT_LT(LongestRoundTrip(server.Good(), 8), 400000.0) << "a round trip was held up";
         crowd.Stop();
     }
-    ::close(good);
-    EXPECT_EQ(commtest::Reap(server), 0);
+    EXPECT_EQ(server.Finish(), 0);
+}
+
+// A partner that has not taken its answer by the answer's deadline (kZMXChainMessageWaitMs, and a
+// second more per kZMXChainBytesPerSecond of what was left to write) is dropped although it kept
+// reading a little all along: the bytes already in its socket arrive, then the close, long before
+// the answer is whole; a good partner's round trips stay quick meanwhile.
+TEST(MultiSession, ASlowReaderIsDroppedAtItsAnswersDeadline) {
+    constexpr uint32_t kAnswer = 512u * 1024u;
+    const auto deadline = std::chrono::milliseconds(kZMXChainMessageWaitMs + kAnswer / kZMXChainBytesPerSecond * 1000);
+    AnsweringServer server(12, 16384);   // small server buffers: most of the answer waits in the server
+    ASSERT_GE(server.Good(), 0);
+    int slow = badpartners::Handshaken(server.Alpha());
+    ASSERT_GE(slow, 0);
+    int small = 16 * 1024;
+    ::setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    commtest::SendAll(slow, Header(kAnswer) + std::string(kAnswer - 20, 'r'));
+    const auto sent = Clock::now();
+
+    // Until past the deadline: 1 KB taken every 100 ms (10 KB/s), and the good partner's rounds.
+    size_t taken = 0;
+    double longest = 0;
+    char piece[64 * 1024];
+    while (Clock::now() - sent < deadline + std::chrono::seconds(1)) {
+        ssize_t n = ::recv(slow, piece, 1024, MSG_DONTWAIT);
+        if (n > 0) taken += size_t(n);
+        std::vector<double> round = badpartners::RoundTrips(server.Good(), 1);
+        longest = std::max(longest, round.size() == 1u ? round[0] : 1e12);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // Then everything its socket holds, at once: the close follows, the answer unfinished.
+    bool closed = false;
+    for (auto drain = Clock::now(); !closed && Clock::now() - drain < std::chrono::seconds(3);) {
+        pollfd ready{slow, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        ssize_t n = ::recv(slow, piece, sizeof piece, 0);
+        if (n > 0) taken += size_t(n);
+        closed = n == 0 || (n < 0 && errno == ECONNRESET);
+    }
+    EXPECT_TRUE(closed) << "the slow reader was not dropped at its deadline";
+    EXPECT_LT(taken, size_t{kAnswer}) << "the whole answer came: nothing was dropped";
+    EXPECT_LT(longest, 400000.0) << "a round trip was held up";
+    ::close(slow);
+    EXPECT_EQ(server.Finish(), 0);
 }
 
 // Partners that trickle a message, stall in a message or in a header, or only connect and close
 // cost only themselves: a good partner's round trips stay quick all along, and every partner that
 // stalled or trickled is dropped after its own time for a message.
 TEST(MultiSession, TricklingStallingAndChurningPartnersHoldUpNobody) {
-    int alpha = commtest::FreePort(), beta = commtest::FreePort();
-    commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES") +
-                            commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES"));
-    pid_t server = badpartners::ServeAnswering("ALPHA BETA", 14);
-    int good = badpartners::Handshaken(beta);
-    ASSERT_GE(good, 0);
+    AnsweringServer server(14);
+    ASSERT_GE(server.Good(), 0);
     {
-        badpartners::Crowd crowd(alpha, badpartners::SixteenBad());
+        badpartners::Crowd crowd(server.Alpha(), badpartners::SixteenBad());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_LT(LongestRoundTrip(good, 8), 400000.0) << "a round trip was held up";
+        EXPECT_LT(LongestRoundTrip(server.Good(), 8), 400000.0) << "a round trip was held up";
         crowd.Stop();
         EXPECT_GE(crowd.Dropped(), 12) << "stalled and trickling partners were not dropped in their time";
     }
-    ::close(good);
-    EXPECT_EQ(commtest::Reap(server), 0);
+    EXPECT_EQ(server.Finish(), 0);
 }
 
 }  // namespace
