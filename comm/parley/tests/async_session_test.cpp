@@ -73,6 +73,15 @@ int Listen(int* port) {
     return fd;
 }
 
+// The test server's end of a connection: its receives give up after ten seconds, so a client
+// that never answers fails the test instead of holding it for good.
+int AcceptBounded(int listener) {
+    int fd = ::accept(listener, nullptr, nullptr);
+    timeval wait{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    return fd;
+}
+
 void WriteAsyncIni(int port) {
     commtest::WritePipesIni("[ASYNC]\nPIPE_PROTOCOL=PIPE_WIN31_ASYNC_PROTOCOL\nSERVER_PORT=" + std::to_string(port) +
                             "\nHOST_ADDRESS=127.0.0.1\nIN_BUFFER_SIZE=65536\nOUT_BUFFER_SIZE=65536\n");
@@ -93,7 +102,7 @@ TEST(AsyncSession, ClientGetsOpenDataAndCloseInOrderFromARealServer) {
     WriteAsyncIni(port);
     std::string handshake, pong;
     std::thread server([&] {
-        int fd = ::accept(listener, nullptr, nullptr);
+        int fd = AcceptBounded(listener);
         handshake = commtest::RecvExactly(fd, 20);
         // The handshake reply and the first message in one write: the client must see both.
         commtest::SendAll(fd, Network("") + Network("ping"));
@@ -158,7 +167,7 @@ TEST(AsyncSession, AMessageArrivingInPiecesIsReceivedWhole) {
     WriteAsyncIni(port);
     const std::string big = Network(std::string(199990, 'b')), second = Network("second");
     std::thread server([&] {
-        int fd = ::accept(listener, nullptr, nullptr);
+        int fd = AcceptBounded(listener);
         commtest::RecvExactly(fd, 20);
         commtest::SendAll(fd, Network("") + big.substr(0, 100000));
         ZMXSleep(300);
