@@ -52,14 +52,14 @@ int S_Character(void* editor, void* grid, LBOX_Cell cell) {
     int limit = S_Limit(editor, grid, cell.col);
     int start = 0, end = 0;
     TED_GetSel(editor, &start, &end);
-    if (TED_GetLen(editor) >= limit && start == end) {
+    if (CTED_CharLen(editor) >= limit && start == end) {
         EVT_Beep();
         VOBJ_ConsumeKey(editor);
         return 1;
     }
     const char* text = EVT_GetText();
     TED_Insert(editor, text ? text : "");
-    if (TED_GetCursor(editor) >= limit) {
+    if (CTED_CharCursor(editor) >= limit) {
         LBOX_EndEditing(grid);
         LBOX_GoToCell(grid, cell);
         if (CLBOX_NextEditableCell(grid, cell) == 1 && S_CurEditable(grid)) LBOX_BeginEdit(grid);

@@ -50,13 +50,11 @@ int S_FieldNfy(void* field, int event) {
             const char* cell = CLBOX_GetCellContents(r->grid, r->row, col);
             if (cell && text && std::strcmp(cell, text) == 0) return 1;
             int width = CLBOX_GetColEditWidth(r->grid, col);
-            if (width < 0) width = 0;
-            char* copy = static_cast<char*>(std::calloc(static_cast<size_t>(width) + 1, 1));
+            char* copy = static_cast<char*>(std::calloc(CLBOX_CellBytes(width), 1));
             if (!copy) return 1;
             // A date typed here is laid out as the cell editor lays it out, so its parts reach
             // their host fields whole.
-            std::string typed = clbox::EditedCellText(r->grid, col, text ? text : "");
-            std::strncpy(copy, typed.c_str(), static_cast<size_t>(width));
+            CLBOX_FillCell(copy, width, clbox::EditedCellText(r->grid, col, text ? text : ""));
             std::free(const_cast<char*>(cell));
             CLBOX_SetCellContents(r->grid, r->row, col, copy);
             CLBOX_SetTableFieldData(r->grid, r->row, col);

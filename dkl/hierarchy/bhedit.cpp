@@ -13,6 +13,7 @@
 #include "dkl/hierarchy/bhnav.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/hlnav.h"
+#include "platform/kit/utf8.h"
 #include "wkres/appwin/hltbr.h"
 
 namespace {
@@ -200,8 +201,8 @@ int S_PasteWindowOnFunction(void* view, TVIEW_Node* target, BFuncInfo* owner, No
 }  // namespace
 
 std::string BHEDT_UniqueLabel(const std::vector<std::string>& siblings, const std::string& wanted) {
-    constexpr size_t kMax = BHEDT_MAX_LABEL;
-    std::string label = S_Blank(wanted.c_str()) ? "Untitled" : wanted.substr(0, kMax);
+    constexpr size_t kMax = BHEDT_MAX_LABEL;   // characters
+    std::string label = S_Blank(wanted.c_str()) ? "Untitled" : wanted.substr(0, kitcore::Utf8Prefix(wanted, kMax));
     auto taken = [&](const std::string& l) {
         for (const std::string& s : siblings)
             if (S_SameLabel(s, l)) return true;
@@ -211,7 +212,7 @@ std::string BHEDT_UniqueLabel(const std::vector<std::string>& siblings, const st
         size_t open = label.find('(');
         if (open != std::string::npos) label.resize(open);
         std::string suffix = "(" + std::to_string(n) + ")";
-        if (label.size() + suffix.size() > kMax) label.resize(kMax - suffix.size());
+        if (kitcore::Utf8Count(label) + suffix.size() > kMax) label.resize(kitcore::Utf8Prefix(label, kMax - suffix.size()));
         label += suffix;
     }
     return label;
@@ -483,7 +484,7 @@ namespace {
 int S_Rename(void* view, TVIEW_Node* node, const char* text, int type, const char* kind) {
     NodePrivateData* data = S_Data(view, node);
     if (!data || data->type != type || S_Blank(text)) return 0;
-    if (std::strlen(text) > BHEDT_MAX_LABEL) {
+    if (kitcore::Utf8Count(text) > BHEDT_MAX_LABEL) {
         S_Alert("The label you have specified is too long.\nPlease specify a different name.");
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "dkl/shell/hlnav.h"
 #include "dkl/datawin/oicom.h"
 #include "dkl/shell/ptwin.h"
+#include "platform/kit/utf8.h"
 #include "utilbox/elog.h"
 #include "wkres/wkres_access.h"
 
@@ -182,7 +183,7 @@ int S_CheckNameFieldOf(PropsWin* w, void* window) {
     if (text == S_Str(*label)) return 1;
     const char* kind = w->props.nodeType == BHWGT_NODE_AREA ? "Business Area" : "Business Function";
     bool refused = text.find_first_not_of(' ') == std::string::npos;
-    if (!refused && text.size() > BHEDT_MAX_LABEL) {
+    if (!refused && kitcore::Utf8Count(text) > BHEDT_MAX_LABEL) {
         S_Alert("The label you have specified is too long.\nPlease specify a different name.");
         refused = true;
     }
@@ -430,8 +431,8 @@ void S_ShowFunction(PropsWin* w, void* window, BFuncInfo* info, NodePrivateData*
     WIN_SetTitle(window, "Business Function Properties");
     PICT_SetPicture(PANEL_FindObject(window, "Picture"), S_Str(copy->icon));
     std::string label = S_Str(copy->label);
-    if (label.size() > BHEDT_MAX_LABEL) {
-        label.resize(BHEDT_MAX_LABEL);
+    if (kitcore::Utf8Count(label) > BHEDT_MAX_LABEL) {
+        label.resize(kitcore::Utf8Prefix(label, BHEDT_MAX_LABEL));
         STBAR_SetHighlightText("The name was too long. It has been truncated.");
     }
     TED_SetText(PANEL_FindObject(window, "Name"), label.c_str());

@@ -584,9 +584,8 @@ int GOTO_LBoxNfy(void* lbox, int event) {
     case KEV_CHAR:
         if (EVT_GetKey() == KEY_CODE_CHAR && EVT_GetChar() > ' ' && s) {
             void* ted = S_FieldInUse(s);
-            char text[2] = {static_cast<char>(EVT_GetChar()), 0};
             if (ted) {
-                TED_SetText(ted, text);
+                TED_SetText(ted, EVT_GetText());   // the character whole, as typed
                 S_FullSearch(ted);
             }
             return 1;

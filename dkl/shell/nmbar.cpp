@@ -29,6 +29,7 @@
 #include "dkl/tools/spad.h"
 #include "dkl/tools/todolist.h"
 #include "wkres/widgets/widgets.h"
+#include "platform/kit/utf8.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "wkres/appwin/dwin.h"
@@ -293,7 +294,7 @@ std::string S_ItemText(int number, const char* title) {
     memcpy(buffer.data(), title ? title : "", buffer.size());
     WMGR_EnsureOneSpaceOnly(buffer.data());
     std::string t = buffer.data();
-    if (t.size() > 50) t = t.substr(0, 48) + "...";
+    if (kitcore::Utf8Count(t) > 50) t = t.substr(0, kitcore::Utf8Prefix(t, 48)) + "...";   // characters, kept whole
     return "&" + std::to_string(number) + " " + t;
 }
 

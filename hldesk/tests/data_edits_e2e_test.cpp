@@ -1,9 +1,9 @@
 // The data windows as a user edits them, through hldesk on a copy of the demo installation: the
-// vendor items grid's focus keys, protected cells, record view, Cut fields and scratch pad; the
-// invoice's lines deleted and duplicated, its fields copied and pasted, its row and page keys;
-// a free-form note, a sticky note and a vendor's header fields kept across sessions. Each run's
-// effects are read from the journal and the host database; under the sanitizer build a memory
-// fault ends the run with a report and a failing status.
+// vendor items grid's focus keys, protected cells, typed characters, record view, Cut fields and
+// scratch pad; the invoice's lines deleted and duplicated, its fields copied and pasted, its row
+// and page keys; a free-form note, a sticky note and a vendor's header fields kept across
+// sessions. Each run's effects are read from the journal and the host database; under the
+// sanitizer build a memory fault ends the run with a report and a failing status.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +66,22 @@ TEST_F(DataEdits, GridFocusKeysProtectedCellsAndTheRecordView) {
     EXPECT_EQ(ItemField("PRICE"), (std::vector<std::string>{"4.50", "61.00", "12.00", "9.90", "3.20"}));
     EXPECT_EQ(ItemField("DESCR"), (std::vector<std::string>{"Copier paper, A4", "Toner cartridge", "  Desk stapler  ",
                                                            "Ink, black", "meant for PENS"}));
+}
+
+// The description takes 30 characters typed key by key: 16 two-byte ones and an "x" stay in the
+// cell (the byte count reached 30 at the fifteenth), and the date after it stays empty.
+TEST_F(DataEdits, AGridCellCountsTypedCharactersNotBytes) {
+    std::string keys, typed;
+    for (int i = 0; i < 16; ++i) {
+        keys += "key Win1.Lines_LBOX 1 \"\u00E9\"\n";
+        typed += "\u00E9";
+    }
+    Result r = DesktopText(kVendorItems + "click Win1.Lines_LBOX 2 2\n" + keys + "key Win1.Lines_LBOX 1 x\n" +
+                           "click Win1.Lines_LBOX 3 2\nnote typed\ndump Win1\nnote end\nclose Win1\nanswer no\n"
+                           "close Win1\nanswer yes\n");
+    ExpectClean(r);
+    std::string shown = DesktopSession::Step(r.journal, "typed");
+    EXPECT_TRUE(Has(shown, "[TONER|" + typed + "x||61.00]")) << shown;
 }
 
 // Cut fields takes the text being typed in the selected row before it cuts, so Paste fields puts

@@ -619,6 +619,7 @@ TEST_F(Hldesk, DemoDocumentFieldMenuRowKeysAndPasteWithoutALine) {
 // A chart of lines 1 and 3 of the vendor items grid through the desktop process: the window's
 // chart button opens the chart window, titled by the chart's label, whose chart draws the two
 // selected lines' prices labelled by their items; the pie button and Refresh redraw it as a pie.
+// The window passes the layout check.
 TEST_F(Hldesk, DemoChartOfTwoSelectedRowsShowsTheirPrices) {
     std::string demo = os::JoinPath(dir_, "demo");
     fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
@@ -636,6 +637,8 @@ TEST_F(Hldesk, DemoChartOfTwoSelectedRowsShowsTheirPrices) {
               std::string::npos)
         << pie;
     EXPECT_EQ(Read(os::JoinPath(demo, "ERROR.LOG")).find("NCHRT"), std::string::npos);
+    // The type and style buttons stand one under another, inside their panels, texts whole.
+    EXPECT_NE(Step(run.journal, "looks").find("layout ChartWin.ChartWin: clean"), std::string::npos) << run.journal;
 }
 
 // The demo user's business hierarchy: the navigator shows "Vendors" under "Purchasing"; a double

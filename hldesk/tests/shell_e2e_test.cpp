@@ -155,6 +155,18 @@ TEST_F(DesktopShell, ToolbarButtonsFollowTheActiveWindowsMenuBar) {
     EXPECT_NE(back, std::string::npos) << run.journal;
 }
 
+// Window > Toolbar hides the desktop's toolbar, whose buttons then take no press, and shows it
+// again, when its Options button opens the options window.
+TEST_F(DesktopShell, WindowToolbarHidesAndShowsTheDesktopsToolbar) {
+    RunResult run = Desktop(kSignOn + "choose Win1 65495\ntoolbar Win1.Panel.#1 Options\nnote shown\n"
+                                      "choose Win1 65495\ntoolbar Win1.Panel.#1 Options\npress Win1.Cancel\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    size_t shown = run.journal.find("> note shown");
+    ASSERT_NE(shown, std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.rfind("button Options cannot be pressed", shown), std::string::npos) << run.journal;
+    EXPECT_NE(run.journal.find("open Win1 \"Options\"", shown), std::string::npos) << run.journal;
+}
+
 // File > Open document from the main window opens document entry in the connected application.
 TEST_F(DesktopShell, OpenDocumentFromTheMainWindowOpensDocumentEntry) {
     RunResult run = Desktop(kSignOn + "choose Win1 2042\npress Win1.Cancel\n" + kExit);
@@ -236,6 +248,15 @@ TEST_F(DesktopShell, NavigatorKeysMoveTheTreeTheGoToListAndCopyAnItem) {
     EXPECT_TRUE(Has(run.journal, "GotoPanel.Description TextEdit \"Vendor list\"")) << run.journal;
     EXPECT_TRUE(Has(run.journal, "GotoList ListBox 4x2 cur=3,1")) << run.journal;
     EXPECT_TRUE(Has(run.journal, "open Properties1 \"Business Function Properties\"")) << run.journal;
+}
+
+// A character typed in the Go To list starts the search in the field in use with that character
+// whole, a non-ASCII one too.
+TEST_F(DesktopShell, ACharacterTypedInTheGoToListReachesTheSearchFieldWhole) {
+    RunResult run = Desktop(kSignOn + "node Win1.Tree \" Go To \"\nclick Win1.GotoList 2 1\n"
+                                      "key Win1.GotoList 1 \"\u0436\"\ndump Win1\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has(run.journal, "GotoPanel.Description TextEdit \"\u0436\"")) << run.journal;
 }
 
 TEST_F(DesktopShell, AnOverLongIniLineIsToldAndTheDesktopStarts) {

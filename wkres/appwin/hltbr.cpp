@@ -171,7 +171,8 @@ void HLTBR_Show(void* toolbar, int flag) {
     void* work = panel ? RES_GetChild(panel, 0) : nullptr;
     VOBJ_Rect bar{}, area{};
     VOBJ_GetRect(toolbar, &bar);
-    if (work && work != toolbar) {
+    // The work area gives the toolbar its room; another toolbar first in the panel keeps its own.
+    if (work && work != toolbar && !CLASS_IsSubclass(RES_GetClass(work), TBAR_Class())) {
         VOBJ_GetRect(work, &area);
         int sign = flag ? 1 : -1;
         switch (T(toolbar)->placement) {

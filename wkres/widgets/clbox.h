@@ -111,6 +111,10 @@ void CLBOX_ToggleColMinimized(void* grid, int col);
 int S_GetColSavedWidth(void* grid, int col);
 void S_SetColSavedWidth(void* grid, int col, int width);
 char** CLBOX_GetCellInfo(void* grid, int row, int col);
+// A cell's buffer holds EditWidth characters (up to four bytes each) and its end: the bytes to
+// allocate, and the text's first `width` characters, kept whole, copied into such a buffer.
+size_t CLBOX_CellBytes(int width);
+void CLBOX_FillCell(char* cell, int width, const std::string& text);
 const char* CLBOX_GetCellContents(void* grid, int row, int col);
 // Stores the pointer (the grid then owns it; the previous one is not freed).
 void CLBOX_SetCellContents(void* grid, int row, int col, char* text);

@@ -51,11 +51,7 @@ bool S_FindItem(const std::string& text, const std::string& name, std::string& v
 // At most EditWidth characters into the cell's own buffer.
 void S_PutCell(void* grid, int row, int col, const std::string& value) {
     char** slot = CLBOX_GetCellInfo(grid, row, col);
-    if (!slot || !*slot) return;
-    int width = CLBOX_GetColEditWidth(grid, col);
-    size_t n = std::min(value.size(), static_cast<size_t>(width > 0 ? width : 0));
-    std::memcpy(*slot, value.data(), n);
-    (*slot)[n] = '\0';
+    if (slot && *slot) CLBOX_FillCell(*slot, CLBOX_GetColEditWidth(grid, col), value);
 }
 
 // A cell's text made a number: commas and blanks out, normalised as a time value, then read.

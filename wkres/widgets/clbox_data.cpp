@@ -56,15 +56,10 @@ std::string S_Trim(std::string text) {
     return lead == std::string::npos ? std::string() : text.substr(lead);
 }
 
-// The cell's text buffer (EditWidth + 1 characters) filled with at most EditWidth characters.
+// The cell's text buffer filled with at most EditWidth characters.
 void S_StoreCell(void* grid, int row, int col, const std::string& text) {
     char** slot = CLBOX_GetCellInfo(grid, row, col);
-    if (!slot || !*slot) return;
-    int width = CLBOX_GetColEditWidth(grid, col);
-    if (width < 0) width = 0;
-    size_t n = std::min(text.size(), static_cast<size_t>(width));
-    std::memcpy(*slot, text.data(), n);
-    (*slot)[n] = '\0';
+    if (slot && *slot) CLBOX_FillCell(*slot, CLBOX_GetColEditWidth(grid, col), text);
 }
 
 std::string S_CellText(void* grid, int row, int col) {

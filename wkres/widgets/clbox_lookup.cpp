@@ -112,10 +112,7 @@ int FindCodeAnswer(void* grid) {
     } else {
         if (answer->value) {
             char** slot = CLBOX_GetCellInfo(grid, cell.row, cell.col);
-            if (slot && *slot) {
-                int width = CLBOX_GetColEditWidth(grid, cell.col);
-                std::snprintf(*slot, static_cast<size_t>(width > 0 ? width : 0) + 1, "%s", answer->value);
-            }
+            if (slot && *slot) CLBOX_FillCell(*slot, CLBOX_GetColEditWidth(grid, cell.col), answer->value);
             CLBOX_SetTableFieldData(grid, cell.row, cell.col);
             LBOX_GoToCell(grid, cell);
             LBOX_InvalCur(grid);

@@ -14,6 +14,7 @@
 #include "wkres/widgets/specs.h"
 #include "wkres/appwin/twin.h"
 #include "wkres/appwin/useropts.h"
+#include "platform/kit/utf8.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ bool S_SetUpColumn(CLBoxRec* g, int c) {
     int width = COLSP_GetEditWidth(colSp);
     if (width < 0) width = 0;
     LBOX_SetColWidth(g, c, S_ColumnPixels(COLSP_GetColWidth(colSp)));
-    for (int r = 1; r <= g->numRow; ++r) g->cellInfo[r * g->numCol + c - 1] = static_cast<char*>(std::calloc(width + 1, 1));
+    for (int r = 1; r <= g->numRow; ++r) g->cellInfo[r * g->numCol + c - 1] = static_cast<char*>(std::calloc(CLBOX_CellBytes(width), 1));
     return true;
 }
 
@@ -325,6 +326,14 @@ int S_GetColSavedWidth(void* grid, int col) {
 }
 void S_SetColSavedWidth(void* grid, int col, int width) {
     if (CLBoxColInfo* info = CLBOX_GetColInfo(grid, col)) info->savedWidth = static_cast<int16_t>(width);
+}
+
+size_t CLBOX_CellBytes(int width) { return static_cast<size_t>(std::max(width, 0)) * 4 + 1; }
+
+void CLBOX_FillCell(char* cell, int width, const std::string& text) {
+    size_t n = kitcore::Utf8Prefix(text, static_cast<size_t>(std::max(width, 0)));
+    std::memcpy(cell, text.data(), n);
+    cell[n] = '\0';
 }
 
 char** CLBOX_GetCellInfo(void* grid, int row, int col) {

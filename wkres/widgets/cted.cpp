@@ -1,6 +1,7 @@
 // The suite's text edits CTEd (one line) and CMTEd (several lines): creation with the binding of
 // the window's class, typing with right-aligned entry and auto-tab to the next field, clean paste,
 // cut and copy, and the hand-over of the data events to the binding procedures.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "wkres/internal.h"
 #include "wkres/appwin/useropts.h"
 #include "wkres/wkres_access.h"
+#include "platform/kit/utf8.h"
 
 namespace {
 
@@ -205,6 +207,14 @@ void CTED_TrimByAlign(const void* edit, char* text) {
     }
 }
 
+int CTED_CharLen(void* edit) { return static_cast<int>(kitcore::Utf8Count(TED_GetText(edit))); }
+
+int CTED_CharCursor(void* edit) {
+    std::string text = TED_GetText(edit);
+    size_t cursor = static_cast<size_t>(std::max(0, TED_GetCursor(edit)));
+    return static_cast<int>(kitcore::Utf8Count(text.substr(0, std::min(cursor, text.size()))));
+}
+
 void CTED_AutoTab(void* edit, int limit) {
     void* mainWin = WMGR_GetMainWin();
     if (!CWIN_IsAutoTabOn(mainWin) || S_IsMulti(edit)) {
@@ -213,14 +223,14 @@ void CTED_AutoTab(void* edit, int limit) {
     }
     int start = 0, end = 0;
     TED_GetSel(edit, &start, &end);
-    if (TED_GetLen(edit) == limit && start == end) {
+    if (CTED_CharLen(edit) == limit && start == end) {
         EVT_Beep();
         VOBJ_ConsumeKey(edit);
         return;
     }
     TED_Insert(edit, EVT_GetText());
     VOBJ_ConsumeKey(edit);
-    if (TED_GetCursor(edit) != limit) return;
+    if (CTED_CharCursor(edit) != limit) return;
     if (KEY_Desc* key = CWIN_GetAutoTabKey(mainWin)) KEY_Post(key, EVT_KeyToChar(EVT_GetKeySym()));
     void* record[2] = {CWIN_GetAutoTabEventData(mainWin), nullptr};
     CWIN_SetAutoTabInProgressFlag(mainWin, 1);

@@ -30,6 +30,9 @@ void* CMTED_Create();
 int CTED_DefNfy(void* edit, int event);
 int CMTED_DefNfy(void* edit, int event);
 void CTED_AutoTab(void* edit, int limit);
+// A text edit's length and cursor in characters (the kit keeps both in bytes; limits count characters).
+int CTED_CharLen(void* edit);
+int CTED_CharCursor(void* edit);
 void* CTED_GetLookup(void* edit);
 void* CTED_SetLookup(void* edit, void* lookup);
 int CTED_GetSelected(void* edit);

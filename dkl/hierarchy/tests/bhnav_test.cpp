@@ -189,6 +189,11 @@ TEST(BusinessEditing, UniqueLabelsAmongSiblings) {
     EXPECT_EQ(BHEDT_UniqueLabel({}, "  "), "Untitled");
     EXPECT_EQ(BHEDT_UniqueLabel({"new ba  "}, "New BA"), "New BA(1)");   // case and trailing blanks aside
     EXPECT_EQ(BHEDT_UniqueLabel({std::string(32, 'x')}, std::string(40, 'x')), std::string(29, 'x') + "(1)");
+    // The limit counts characters: 40 Cyrillic letters keep 32, and the suffix takes whole ones.
+    std::string ya;
+    for (int i = 0; i < 40; ++i) ya += "\u044F";
+    EXPECT_EQ(BHEDT_UniqueLabel({}, ya), ya.substr(0, 64));
+    EXPECT_EQ(BHEDT_UniqueLabel({ya.substr(0, 64)}, ya), ya.substr(0, 58) + "(1)");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // cut, then "Windows..."), the Applications cascade whose ids never reach 1728, command texts in
 // braces, and the dispatcher (an application's menu function taking a command, ids that do
 // nothing, bringing a window forward, closing all windows).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,17 @@ TEST_F(MenuBar, WindowMenuListsTenOfTwelveWindowsInTitleOrder) {
     // A second drop-down rebuilds the list instead of adding to it.
     RES_Notify(window, KEV_MENU_DROP);
     EXPECT_EQ(Texts(window), texts);
+}
+
+// A long title is cut after 48 characters, never inside one.
+TEST_F(MenuBar, AWindowTitleIsCutAtAWholeCharacter) {
+    std::string zhe;
+    for (int i = 0; i < 60; ++i) zhe += "\u0436";
+    OpenWindow(zhe);
+    void* window = Menu(200);
+    RES_Notify(window, KEV_MENU_DROP);
+    std::vector<std::string> texts = Texts(window);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "3000 &1 " + zhe.substr(0, 96) + "..."), texts.end());
 }
 
 TEST_F(MenuBar, ApplicationIdsFollowTheResourceOnesAndNeverReach1728) {

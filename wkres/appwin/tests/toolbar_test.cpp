@@ -1,6 +1,7 @@
 // Toolbars: a command button and a separator saved as a ".tba" file and read back byte for byte,
 // the read-only target, a button's command sent through the action procedure (3007 as 3014), a
-// disabled button's message, the menu-id map, and Cancel of a customisation session.
+// disabled button's message, the menu-id map, Cancel of a customisation session, and a second
+// toolbar shown beside the first.
 #include <sys/stat.h>
 
 #include <string>
@@ -89,6 +90,22 @@ NfyProc g_mainProc = nullptr;
 int CountingWinNfy(void* window, int event) {
     if (event == KEV_WINDOW_COMMAND) ++g_ownCommands;
     return g_mainProc(window, event);
+}
+
+// A business-function toolbar shown at the bottom leaves the desktop's toolbar, first in the
+// panel, where it is: it takes its room from the work area, never from another toolbar.
+TEST_F(Toolbar, ShowingASecondToolbarLeavesTheFirstInPlace) {
+    void* top = HLTBR_CreateAndInit(win_, 1, 30, 0, nullptr);
+    HLTBR_Show(top, 1);
+    VOBJ_Rect before{}, after{};
+    VOBJ_GetRect(top, &before);
+    void* bottom = HLTBR_CreateAndInit(win_, 3, 30, 0, nullptr);
+    RES_SetNfy(bottom, HLTBR_DefNfy);   // released with the window, as its owner's procedure does
+    HLTBR_Show(bottom, 1);
+    VOBJ_GetRect(top, &after);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.bottom, before.bottom);
+    EXPECT_GT(after.bottom, after.top);
 }
 
 TEST_F(Toolbar, OneCommandAndOneSeparatorSaveAsSixLinesAndReadBackTheSame) {

@@ -54,6 +54,20 @@ TEST_F(Widgets, AutoTabLeavesAFullFieldAndBeepsOnTheNextKey) {
     EXPECT_EQ(std::string(TED_GetText(W("CODE"))), "XY");
 }
 
+// The field holds five characters: four with a two-byte one among them do not fill it.
+TEST_F(Widgets, AutoTabCountsCharactersNotBytes) {
+    CWIN_EnableAutoTabOn(win_, 1);
+    RES_SetNfy(win, S_CountAutoTab);
+    g_autoTabs = 0;
+    kit::SetScript("type Win1.Header.CODE \"AAA\u00C4\"\n");
+    kit::RunScript();
+    EXPECT_EQ(g_autoTabs, 0);
+    kit::SetScript("type Win1.Header.CODE \"AAA\u00C4B\"\n");
+    kit::RunScript();
+    EXPECT_EQ(std::string(TED_GetText(W("CODE"))), "AAA\u00C4B");
+    EXPECT_EQ(g_autoTabs, 1);
+}
+
 TEST_F(Widgets, RightAlignedFieldsStorePaddedAndShowTrimmed) {
     TED_SetText(W("AMOUNT"), "42");
     Store("AMOUNT");
