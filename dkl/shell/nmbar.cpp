@@ -383,8 +383,9 @@ int NMBAR_MenuDefNfy(void* menu, int event) {
             S_BuildWindowList(menu);
             MENU_AppendItem(menu, kWindowsItem, "Windows...", 0);
         }
-        if (bar && MENU_FindItem(menu, kToolbarItem) >= 0 && CWIN_GetCurTBar(WMGR_GetMainWin())) {
+        if (void* toolbar = bar && MENU_FindItem(menu, kToolbarItem) >= 0 ? CWIN_GetCurTBar(WMGR_GetMainWin()) : nullptr) {
             MENU_SetItemKind(menu, kToolbarItem, MENU_ITEM_CHECK);
+            MENU_SetItemCheck(menu, kToolbarItem, VOBJ_IsHidden(toolbar) ? 0 : 1);   // checked while shown
         }
         int appsId = 0;
         void* file = S_AppsItemMenu(bar, &appsId);

@@ -10,6 +10,7 @@
 #include "dkl/shell/nmbar.h"
 #include "platform/kit/kittest.h"
 #include "platform/routeview/routeview.h"
+#include "wkres/appwin/hltbr.h"
 #include "wkres/appwin/twin.h"
 #include "wkres/testing/desk_fixture.h"
 #include "wkres/appwin/useropts.h"
@@ -123,6 +124,21 @@ TEST_F(MenuBar, WindowMenuListsTenOfTwelveWindowsInTitleOrder) {
     // A second drop-down rebuilds the list instead of adding to it.
     RES_Notify(window, KEV_MENU_DROP);
     EXPECT_EQ(Texts(window), texts);
+}
+
+// The Window menu's Toolbar item is a check item, checked while the main window's toolbar shows.
+TEST_F(MenuBar, TheToolbarItemIsCheckedWhileTheToolbarShows) {
+    void* window = Menu(200);
+    MENU_AppendItem(window, 65495, "Tool&bar", 0);
+    HLTBR_RegisterClass();
+    void* toolbar = HLTBR_CreateAndInit(win_, 1, 30, 0, nullptr);
+    ASSERT_EQ(CWIN_GetCurTBar(win_), toolbar);
+    HLTBR_Show(toolbar, 1);
+    RES_Notify(window, KEV_MENU_DROP);
+    EXPECT_EQ(MENU_IsItemChecked(window, 65495), 1);
+    HLTBR_Show(toolbar, 0);
+    RES_Notify(window, KEV_MENU_DROP);
+    EXPECT_EQ(MENU_IsItemChecked(window, 65495), 0);
 }
 
 // A long title is cut after 48 characters, never inside one.
