@@ -131,6 +131,7 @@ TEST_F(MenuBar, TheToolbarItemIsCheckedWhileTheToolbarShows) {
     void* window = Menu(200);
     MENU_AppendItem(window, 65495, "Tool&bar", 0);
     HLTBR_RegisterClass();
+    if (!desktop_->tbarInfo) desktop_->tbarInfo = CWIN_TBarInfoCreate();
     void* toolbar = HLTBR_CreateAndInit(win_, 1, 30, 0, nullptr);
     ASSERT_EQ(CWIN_GetCurTBar(win_), toolbar);
     HLTBR_Show(toolbar, 1);
