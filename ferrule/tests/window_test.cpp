@@ -1,13 +1,18 @@
 // The update program without a terminal shows its dialog as a kit window from the installation's
-// resources: the relocation question is a kit alert answered by the interaction script (as a
-// person's click on the display would answer it), the window is pictured while the run works,
-// and a question nobody could see is not taken for No.
+// resources: the relocation question is a kit alert answered by the interaction script, and by a
+// person's click on a display (a virtual X server, skipped when Xvfb or xdotool is missing); the
+// window is pictured while the run works, and a question nobody could see is not taken for No.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "ferrule/tests/ferrule_fixture.h"
+#include "platform/kit/tests/xscreen.h"
 
 namespace {
 
@@ -99,6 +104,86 @@ TEST_F(FerruleWindow, ANoKeepsTheOldTreeAndAnUnseenQuestionIsNotAnswered) {
     }
     EXPECT_EQ(Journal().find("alert"), std::string::npos) << Journal();
     EXPECT_NE(Read(root_ + "/err.txt").find("a question could not be asked"), std::string::npos);
+}
+
+// A virtual X server on a display number of its own choosing, for the test's lifetime.
+class VirtualScreen {
+public:
+    VirtualScreen() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~VirtualScreen() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return display_; }
+    // xdotool's answer on this display.
+    std::string Tool(const std::string& args) const {
+        return xscreen::Output("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1");
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// With a display present (and no terminal) the window and its question open there by themselves,
+// and the person's click on Yes follows the move; Enter takes the report's OK.
+TEST_F(FerruleWindow, APersonOnTheDisplayAnswersTheMoveQuestion) {
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (!xscreen::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    VirtualScreen screen;
+    ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", screen.Display().c_str(), 1);
+    unsetenv("HL_KIT_PICTURES");
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the toolkit keeps its caches to the end
+    const int pid = os::StartProcess({"/bin/sh", "-c", "exec \"$0\" MAIN >\"$1\" 2>\"$2\"",
+                                      std::string(HL_BINARY_DIR) + "/bin/ferrule", root_ + "/out.txt",
+                                      root_ + "/err.txt"},
+                                     false, cwd_);
+    unsetenv("ASAN_OPTIONS");
+    unsetenv("DISPLAY");
+    ASSERT_GT(pid, 0);
+    const std::string question =
+        xscreen::FirstWindowNumber(screen.Tool("search --sync --onlyvisible --name '^Question$'"));
+    ASSERT_FALSE(question.empty());
+    // Yes is the first of the two buttons at the lower right (No, the default, is last).
+    const std::string geometry = screen.Tool("getwindowgeometry --shell " + question);
+    const int width = std::atoi(geometry.c_str() + geometry.find("WIDTH=") + 6);
+    const int height = std::atoi(geometry.c_str() + geometry.find("HEIGHT=") + 7);
+    screen.Tool("mousemove --window " + question + " " + std::to_string(width - 151) + " " +
+                std::to_string(height - 28) + " click 1");
+    const std::string report = xscreen::FirstWindowNumber(screen.Tool("search --sync --onlyvisible --name '^Info$'"));
+    screen.Tool("windowfocus --sync " + report + " key Return");
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(root_ + "/err.txt");
+
+    EXPECT_EQ(Stored(), "HL_RHOME=" + moved_ + "\n");
+    EXPECT_FALSE(AppRecord().empty());
+    const std::string journal = Journal();
+    EXPECT_NE(journal.find("display open"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("-> Yes (yes)\n"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("\"Registry was updated successfully.\" -> OK (ok)\n"), std::string::npos) << journal;
 }
 
 }  // namespace
