@@ -11,6 +11,7 @@
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/hlnav.h"
 #include "dkl/datawin/oicom.h"
+#include "platform/kit/tview_detail.h"
 #include "wkres/appwin/hltbr.h"
 #include "wkres/wkres_access.h"
 
@@ -62,6 +63,11 @@ std::string S_WindowsText(const BFRec* function) {
     return text;
 }
 
+// The row's two column texts, as the detail mode shows them.
+void S_ShowColumns(TVIEW_Node* row, const DetailRow* data) {
+    for (int col = 1; col <= 2; ++col) TVIEW_SetNodeColText(row, col, data->columns[col - 1].c_str());
+}
+
 void S_FreeRow(void* container, TVIEW_Node* row) {
     DetailRow* data = S_Row(row);
     TVIEW_SetNodeItem(row, nullptr);
@@ -94,6 +100,7 @@ void S_RenameEnded(void* container) {
         TVIEW_Update(tview);
         TVIEW_SetNodeText(container, row, BHNAV_WrapLabel(text).c_str());
         data->columns[0] = text;
+        S_ShowColumns(row, data);
         HLNAV_SetActObjChildShortName(S_NavWindow(container), BHNAV_OBJECT, fnNode,
                                       S_Format("%d window(s) in '%s' ", BHIR_GetWinCount(info->function), text.c_str()).c_str());
         HLNAV_DisplayNodeTEds(S_NavWindow(container), BHNAV_OBJECT);
@@ -153,31 +160,70 @@ void S_Keys(void* container) {
     TVIEW_DefNfy(container, KEV_KEY);
 }
 
-// The row under the mouse becomes the navigator's selection; the right button pops the menu up.
+// A click on a row (216): the row's business function becomes the navigator's selection; a left
+// double click opens it; the right button selects the row (in the detail list too) and pops the
+// menu up once the button is released.
 void S_Mouse(void* container) {
     auto* row = static_cast<TVIEW_Node*>(RES_GetNfyData(container));
-    if (!row) row = TVIEW_GetHit(container);
     DetailRow* data = S_Row(row);
-    if (!data) {
-        TVIEW_DefNfy(container, KEV_MOUSE_DOWN);
+    BHDetailRecord* record = S_Record(container);
+    if (!data || !record) {
+        TVIEW_DetailDefNfy(container, KEV_TVIEW_NODE_CLICK);
         return;
     }
     void* nav = S_NavWindow(container);
+    auto* fnNode = static_cast<TVIEW_Node*>(data->row.node);
     if (EVT_GetButton() == 3) {
-        VOBJ_ConsumeMouse(container);
+        HLNAV_DisplayNodeTEds(nav, BHNAV_OBJECT);
+        HLNAV_DVuRightClickSelectWorkaround(&record->rightClickData, container, row, 1, 1);
         if (!TVIEW_IsSelected(row)) {
             TVIEW_UnselectAll(container);
             TVIEW_SelectNode(container, row, 1);
         }
-        BHNAV_SelectFromDetail(nav, static_cast<TVIEW_Node*>(data->row.node));
-        HLNAV_DisplayNodeTEds(nav, BHNAV_OBJECT);
+        BHNAV_SelectFromDetail(nav, fnNode);
+        EVT_BeginTrack(container);
+        VOBJ_Point point{};
+        while (EVT_TrackMouse(&point)) {
+        }
+        EVT_EndTrack();
         BHNavPopupRecord popup{container, row};
         HLNAV_PopupMenuProcess(BHNAV_OBJECT, nav, &popup);
         return;
     }
-    TVIEW_DefNfy(container, KEV_MOUSE_DOWN);
-    BHNAV_SelectFromDetail(nav, static_cast<TVIEW_Node*>(data->row.node));
+    if (EVT_GetButton() != 1) return;
+    HLNAV_TViewNfyNodeClick(container, row, &record->rightClickData, BHNAV_OBJECT);
+    if (!RES_IsLive(container)) return;
+    BHNAV_SelectFromDetail(nav, fnNode);
     HLNAV_DisplayNodeTEds(nav, BHNAV_OBJECT);
+    if (EVT_IsDoubleClick()) BHNAV_OpenFirstSelectedRow(container);
+}
+
+// A click in the client area (234): the tree loses its selection, the detail list's helper
+// clears the rows (or gives the list the focus on a heading) and a right click pops the menu up
+// on the first selected row.
+void S_ClientClick(void* container) {
+    BHDetailRecord* record = S_Record(container);
+    if (!record) {
+        TVIEW_DetailDefNfy(container, KEV_TVIEW_CLIENT_CLICK);
+        return;
+    }
+    if (void* tview = S_Tree(container)) RES_Notify(tview, KEV_FOCUS_OUT);
+    auto* popup = new BHNavPopupRecord{container, BHNAV_GetFirstSelectedRow(container)};
+    HLNAV_TViewNfyClientAreaClick(container, &record->rightClickData, BHNAV_OBJECT, popup);
+    delete popup;
+}
+
+// Whether the last request for the detail list came from the list itself (237 with the list as
+// data): the report that answers it (244) is then the list box to keep.
+bool g_listAsked = false;
+
+void S_ListReported(void* container) {
+    BHDetailRecord* record = S_Record(container);
+    if (!record || !g_listAsked) return;
+    WMGR_SetWaitState(S_NavWindow(container), 1);
+    HLNAV_SetTViewLBoxForRightClickWorkAround(&record->rightClickData, RES_GetNfyData(container));
+    g_listAsked = false;
+    WMGR_SetWaitState(S_NavWindow(container), 0);
 }
 
 // A column's width changed (data: the column): column 1 of every row becomes the function's Label
@@ -195,6 +241,7 @@ void S_FitDetailColumn(void* container) {
         char* cut = OICOM_TruncateString(label ? label : "", width, VOBJ_GetFont(container));
         data->columns[0] = cut ? cut : "";
         STR_Dispose(cut);
+        S_ShowColumns(TVIEW_GetRelative(container, root, TVIEW_CHILD, i), data);
     }
     DynArray* headers = ARR_New();
     for (const char* text : {" Business Function ", "Windows"}) {
@@ -297,6 +344,7 @@ TVIEW_Node* BHNAV_AddDetailRow(void* container, TVIEW_Node* fnNode, BFuncInfo* i
         return nullptr;
     }
     TVIEW_SetNodeIcon(row, icon ? icon : TVIEW_GetDefPicture(container, 0), icon ? icon : TVIEW_GetDefPicture(container, 1));
+    S_ShowColumns(row, data);
     info->node = row;
     return row;
 }
@@ -373,7 +421,17 @@ TVIEW_Node* BHNAV_GetCurShownBArea(void* nav) {
 void BHNAV_SwitchDetailViewMode(void* container) {
     if (!container) return;
     WMGR_SetWaitState(S_NavWindow(container), 1);
-    TVIEW_SetSelMode(container, TVIEW_GetSelMode(container) != 0 ? 0 : 3);
+    if (TVIEW_GetViewMode(container) != TVIEW_MODE_TREE) {
+        TVIEW_SetViewMode(container, TVIEW_MODE_TREE);
+    } else {
+        TVIEW_SetViewMode(container, TVIEW_MODE_DETAIL);
+        // The selected rows stay selected in the detail list.
+        BHDetailRecord* record = S_Record(container);
+        DynArray* selected = TVIEW_GetSelNodes(container);
+        for (int i = 0; record && i < ARR_Count(selected); ++i)
+            HLNAV_DVuRightClickSelectWorkaround(&record->rightClickData, container, static_cast<TVIEW_Node*>(ARR_Get(selected, i)), 0, 1);
+        ARR_Dispose(selected);
+    }
     WMGR_SetWaitState(S_NavWindow(container), 0);
 }
 
@@ -408,11 +466,21 @@ int BHNAV_DetailNfy(void* container, int event) {
         S_FitDetailColumn(container);
         return TVIEW_DefNfy(container, event);
     case KEV_EDIT_END: S_RenameEnded(container); return 1;
-    case KEV_MOUSE_DOWN: S_Mouse(container); return 1;
-    case KEV_DOUBLE_CLICK:
-        TVIEW_DefNfy(container, event);
-        BHNAV_OpenFirstSelectedRow(container);
+    case KEV_TVIEW_NODE_CLICK: S_Mouse(container); return 1;
+    case KEV_TVIEW_CLIENT_CLICK: S_ClientClick(container); return 1;
+    case KEV_FOCUS_OUT: {
+        BHDetailRecord* record = S_Record(container);
+        if (!record) return TVIEW_DefNfy(container, event);
+        HLNAV_TViewNfyFocusLost(container, &record->rightClickData);
         return 1;
+    }
+    case KEV_TVIEW_VIEW_CHANGE: HLNAV_TViewNfyViewChange(container); return 1;
+    case KEV_TVIEW_REPORT_LIST:
+        g_listAsked = RES_GetNfyData(container) == container;
+        return TVIEW_DetailDefNfy(container, event);
+    case KEV_TVIEW_LIST_REPORTED:
+        S_ListReported(container);
+        return TVIEW_DetailDefNfy(container, event);
     case kDetailShowToolbar: S_ShowToolbarFor(container); return 1;
     case kDetailHideToolbar: S_HideToolbar(); return 1;
     case kDetailWindowClosed: S_WindowClosed(container); return 1;

@@ -1,6 +1,7 @@
 // The navigator's Business Functions object: start and end, the tree of areas, functions and
 // windows, opening a business function from a node, and the paste and drop checks.
 #include "dkl/hierarchy/bhnav.h"
+#include "platform/kit/tview_detail.h"
 
 #include <cstring>
 #include <string>
@@ -342,7 +343,7 @@ void BHNAV_OpenActObj(void* navWin, void* container, void* node) {
     HLNAV_SetActObjNodePrivateData(HLNAV_GetActObjTView(navWin), static_cast<TVIEW_Node*>(node),
                                    S_NodeData(BHWGT_NODE_ROOT, nullptr));
     STBAR_SetMessage1("");
-    TVIEW_SetSelMode(container, 0);
+    TVIEW_SetViewMode(container, TVIEW_MODE_TREE);
 }
 
 void BHNAV_BuildTree(void* nav, TVIEW_Node* objectNode) { S_BuildTree(nav, objectNode); }

@@ -804,6 +804,43 @@ void S_RightClick(void* tview, TVIEW_Node* node) {
     if (!HLNAV_GetLastMenuHasChoice(window) && before && before != node) HLNAV_SelectGivenNode(window, before);
 }
 
+// A business-function node (of the hierarchy's object) that opens its business function.
+bool S_OpensBFunc(void* tview, TVIEW_Node* node) {
+    NavNodeItem* item = S_Item(node);
+    return item && item->actObj == HLNAV_ACT_BFUNC && BHNAV_IsBFuncNode(tview, node);
+}
+
+// A click on a node (216): a double click on the icon of a business function opens it; any other
+// left double click, or a left click on the expander, opens or closes a node that has children (a
+// double click selects it first); a left click on a node not selected selects it through the
+// navigator, on the selected node's label selects it again; the right button selects the node and
+// pops its activity object's menu up.
+int S_NodeClick(void* tview) {
+    auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+    if (!node) return 1;
+    STBAR_SetMessage1("");
+    void* window = VOBJ_GetWindow(tview);
+    if (EVT_GetButton() == 3) {
+        S_RightClick(tview, node);
+        return 1;
+    }
+    if (EVT_GetButton() != 1) return 1;
+    int part = TVIEW_GetHitPart(tview);
+    bool twice = EVT_IsDoubleClick() != 0;
+    if (twice && part == TVIEW_HIT_ICON && S_OpensBFunc(tview, node)) {
+        BHNAV_GotoSelectedBFuncNode(tview, node);
+        return 1;
+    }
+    if ((twice || part == TVIEW_HIT_EXPANDER) && TVIEW_GetChildCount(node) > 0) {
+        if (twice && node != HLNAV_GetSelectedActObjNode(window)) HLNAV_SelectGivenNode(window, node);
+        S_Toggle(tview, node);
+        return 1;
+    }
+    if (twice) return 1;
+    if (node != HLNAV_GetSelectedActObjNode(window) || part == TVIEW_HIT_LABEL) HLNAV_SelectGivenNode(window, node);
+    return 1;
+}
+
 // The nodes a user sees, in order: the children of the invisible root and, depth first, the
 // children of every expanded node.
 void S_ShownNodes(void* tview, TVIEW_Node* parent, std::vector<TVIEW_Node*>& out) {
@@ -958,11 +995,9 @@ int HLNAV_TViewNfy(void* tview, int event) {
         S_DragDone(tview);
         return r;
     }
-    case KEV_FOCUS_OUT: {
-        int r = TVIEW_DefNfy(tview, event);
-        if (!VOBJ_HasFocus(tview, 0)) TVIEW_UnselectAll(tview);
-        return r;
-    }
+    case KEV_FOCUS_OUT:
+        HLNAV_TViewNfyFocusLost(tview, nullptr);
+        return 1;
     case KEV_EDIT_BEGIN:
         HLNAV_SetLastFocusWgt(tview);
         return TVIEW_DefNfy(tview, event);
@@ -1002,23 +1037,13 @@ int HLNAV_TViewNfy(void* tview, int event) {
             return 1;
         }
         if (void* detail = S_DetailPanel(VOBJ_GetWindow(tview))) RES_Notify(detail, KEV_FOCUS_OUT);
-        int r = TVIEW_DefNfy(tview, event);
-        STBAR_SetMessage1("");
-        auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
-        if (EVT_GetButton() == 3 && node) S_RightClick(tview, node);
-        return r;
-    }
-    case KEV_DOUBLE_CLICK: {
-        // A double click on a node that has children opens or closes it.
-        auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
-        // A business function (or one of its windows) opens on a double click.
-        if (node && S_Item(node) && S_Item(node)->actObj == HLNAV_ACT_BFUNC && BHNAV_IsBFuncNode(tview, node)) {
-            BHNAV_GotoSelectedBFuncNode(tview, node);
-            return 1;
-        }
-        if (node && TVIEW_GetChildCount(node) > 0) S_Toggle(tview, node);
         return TVIEW_DefNfy(tview, event);
     }
+    case KEV_TVIEW_NODE_CLICK:
+        return S_NodeClick(tview);
+    case KEV_TVIEW_VIEW_CHANGE:
+        HLNAV_TViewNfyViewChange(tview);
+        return 1;
     case KEV_KEY:
         return S_TreeKey(tview);
     case KEV_TVIEW_COLLAPSE:   // also the drawing of a node, which has no request node

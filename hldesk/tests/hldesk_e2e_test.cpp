@@ -649,7 +649,7 @@ TEST_F(Hldesk, DemoBusinessFunctionOpensItsTableWindow) {
     std::string road;
     ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "road.txt"), road));
     std::string signOn = road.substr(0, road.find("note the navigator"));
-    std::string script = signOn + "node Win1.Tree \"Purchasing\"\ndclick Win1.Tree \"Vendors\"\n"
+    std::string script = signOn + "node Win1.Tree \"Purchasing\"\ndclick Win1.Tree \"Vendors\" icon\n"
                          "choose Win1 3001\nclose Win1\nanswer yes\n";
     std::string scriptFile = os::JoinPath(dir_, "bfunc.txt");
     ASSERT_TRUE(os::WriteWholeFile(scriptFile, script));

@@ -8,6 +8,7 @@
 #include "platform/kit/kittest.h"
 #include "platform/kit/later.h"
 #include "platform/kit/render.h"
+#include "platform/kit/tview_detail.h"
 
 #include <gtk/gtk.h>
 
@@ -87,6 +88,10 @@ void S_Push(KitObject* window, KitObject* target, const std::string& verb, const
 std::string S_Quote(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }
@@ -228,6 +233,24 @@ bool S_ToolEnabled(void* toolbar, int index) {
     return enabled;
 }
 
+// The words of a click on a tree view: the node and its part, or the part of the client area.
+std::string S_TreeSpot(KitObject* k, const kitdraw::Box& box, int x, int y) {
+    int part = TVIEW_HIT_NONE;
+    TVIEW_Node* node = kitdraw::NodeAt(k, box, x, y, &part);
+    if (!node) {
+        switch (part) {
+        case TVIEW_HIT_HEADING: return "@heading";
+        case TVIEW_HIT_DIVIDER: return "@divider";
+        case TVIEW_HIT_BEYOND: return "@beyond";
+        default: return "@empty";
+        }
+    }
+    std::string spot = S_Quote(TVIEW_GetNodeText(node));
+    if (part == TVIEW_HIT_EXPANDER) spot += " expander";
+    if (part == TVIEW_HIT_ICON) spot += " icon";
+    return spot;
+}
+
 void S_ClickObject(Shown& s, const kitdraw::WindowLayout& layout, const kitdraw::Placed& hit, GdkEventButton* e) {
     KitObject* k = hit.object;
     void* o = k->self;
@@ -251,12 +274,7 @@ void S_ClickObject(Shown& s, const kitdraw::WindowLayout& layout, const kitdraw:
         return;
     }
     if (IsA(o, TVIEW_Class())) {
-        TVIEW_Node* node = kitdraw::NodeAt(k, hit.box, x, y);
-        if (!node) {
-            S_Push(s.k, k, "focus", "");
-            return;
-        }
-        S_Push(s.k, k, verb, S_Quote(TVIEW_GetNodeText(node)));
+        S_Push(s.k, k, verb, S_TreeSpot(k, hit.box, x, y));
         return;
     }
     if (IsA(o, CBOX_Class())) {

@@ -21,6 +21,7 @@ struct TVIEW_Node {
     bool selected = false;
     void* icon = nullptr;
     void* openIcon = nullptr;
+    std::vector<std::string> columns;   // the detail mode's column texts
     TVIEW_Node* parent = nullptr;
     std::vector<std::unique_ptr<TVIEW_Node>> children;
 };
@@ -277,7 +278,11 @@ void SetLboxEventCell(void* lbox, int row, int col);
 // 0 are headings, drawn only when they hold something.
 bool LboxRowHasContent(void* lbox, int row);
 bool LboxColHasContent(void* lbox, int col);
-void SetTviewHit(void* tview, TVIEW_Node* node);
+// A mouse event's node and the part of it (or of the client area, without a node) it hit.
+void SetTviewHit(void* tview, TVIEW_Node* node, int part);
+// The detail list of a tree view being destroyed goes with it; the list when one was made.
+void DestroyDetailList(void* tview);
+void* DetailListIfMade(void* tview);
 // The handler WIN_AddNfyHandler installed for the object's name and the event in a window that
 // holds it; null when none.
 NfyProc FindWindowHandler(void* object, int event);

@@ -303,6 +303,7 @@ void RES_Destroy(void* object) {
     if (k->initialized) RES_Notify(object, KEV_DESTROY);
     kitcore::DestroyChildren(object);
     kitcore::DestroyScrollBars(object);
+    kitcore::DestroyDetailList(object);
     if (k->ownedMenuBar) RES_Destroy(k->ownedMenuBar);
     k->ownedMenuBar = nullptr;
     k->menuBar = nullptr;

@@ -4,6 +4,7 @@
 // bars. Cells and nodes show what the program's drawing procedure draws for them.
 #include "platform/kit/draw.h"
 #include "platform/kit/render.h"
+#include "platform/kit/tview_detail.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -274,25 +275,52 @@ void S_Shown(void* tview, TVIEW_Node* parent, int depth, std::vector<std::pair<T
     }
 }
 
-std::vector<std::pair<TVIEW_Node*, int>> S_TreeRows(KitObject* k) {
-    std::vector<std::pair<TVIEW_Node*, int>> shown;
-    S_Shown(k->self, TVIEW_GetRoot(k->self), 0, shown);
-    return shown;
+// Where a tree view's rows lie: in tree mode the shown nodes indented by depth; in the detail
+// mode a heading row of the columns, then the root's children one per row.
+struct TreeGeom {
+    bool detail = false;
+    std::vector<std::pair<TVIEW_Node*, int>> rows;   // node, depth
+    std::vector<int> colX, colW;                     // detail columns, x from the box's inner left
+    int top = 0;                                     // y of the first row
+    int first = 1, shown = 0;
+};
+
+TreeGeom S_TreeGeom(KitObject* k, const Box& box) {
+    TreeGeom g;
+    void* o = k->self;
+    g.detail = TVIEW_GetViewMode(o) == TVIEW_MODE_DETAIL;
+    if (g.detail) {
+        TVIEW_Node* root = TVIEW_GetRoot(o);
+        for (int i = 0; i < TVIEW_GetChildCount(root); ++i) g.rows.emplace_back(TVIEW_GetRelative(o, root, TVIEW_CHILD, i), 0);
+        for (int c = 1, x = 0; c <= std::max(1, TVIEW_GetColCount(o)); ++c) {
+            g.colX.push_back(x);
+            g.colW.push_back(std::max(0, TVIEW_GetColWidth(o, c)));
+            x += g.colW.back();
+        }
+    } else {
+        S_Shown(o, TVIEW_GetRoot(o), 0, g.rows);
+    }
+    g.top = box.y + 1 + (g.detail ? kRowHeight : 0);
+    g.first = std::min(FirstRow(k), std::max(1, static_cast<int>(g.rows.size())));
+    g.shown = std::max(0, (box.y + box.h - 1 - g.top) / kRowHeight);
+    return g;
 }
 
-void S_PaintTree(cairo_t* cr, KitObject* k, const Box& box) {
+bool S_HasIcon(const TVIEW_Node* node) { return node->icon || node->openIcon; }
+
+// A node's icon: a small folder, open when the node is expanded.
+void S_NodeIcon(cairo_t* cr, int x, int y, bool open) {
+    S_Fill(cr, Box{x, y + 4, 5, 3}, Rgb{0.85, 0.66, 0.2});
+    S_Fill(cr, Box{x, y + 6, 13, 9}, open ? Rgb{0.98, 0.85, 0.45} : Rgb{0.93, 0.76, 0.33});
+    S_Frame(cr, Box{x, y + 6, 13, 9}, Rgb{0.7, 0.52, 0.15});
+}
+
+void S_PaintTreeRows(cairo_t* cr, KitObject* k, const Box& box, const TreeGeom& g) {
     void* o = k->self;
-    S_Fill(cr, box, kField);
-    auto rows = S_TreeRows(k);
-    int first = std::min(FirstRow(k), std::max(1, static_cast<int>(rows.size())));
-    int shown = std::max(0, (box.h - 2) / kRowHeight);
-    cairo_save(cr);
-    cairo_rectangle(cr, box.x + 1, box.y + 1, box.w - 2, box.h - 2);
-    cairo_clip(cr);
-    int y = box.y + 1;
-    for (int i = first - 1; i < static_cast<int>(rows.size()) && i < first - 1 + shown && kitcore::IsLive(o); ++i) {
-        TVIEW_Node* node = rows[static_cast<size_t>(i)].first;
-        int x = box.x + 4 + rows[static_cast<size_t>(i)].second * kTreeIndent;
+    int y = g.top;
+    for (int i = g.first - 1; i < static_cast<int>(g.rows.size()) && i < g.first - 1 + g.shown && kitcore::IsLive(o); ++i) {
+        TVIEW_Node* node = g.rows[static_cast<size_t>(i)].first;
+        int x = box.x + 4 + g.rows[static_cast<size_t>(i)].second * kTreeIndent;
         if (TVIEW_GetRelative(o, node, TVIEW_FIRST_CHILD, 0)) {
             S_Colour(cr, kGrey);
             if (TVIEW_IsExpanded(node)) {
@@ -307,11 +335,16 @@ void S_PaintTree(cairo_t* cr, KitObject* k, const Box& box) {
             cairo_close_path(cr);
             cairo_fill(cr);
         }
+        int labelX = x + 14;
+        if (S_HasIcon(node)) {
+            S_NodeIcon(cr, labelX + 1, y, TVIEW_IsExpanded(node));
+            labelX += 16;
+        }
         Rgb colour = kText;
         bool coloured = false;
         std::string text = S_DrawnText(o, 0, 0, node, &colour, &coloured);
         if (!kitcore::IsLive(o)) break;
-        Box label{x + 14, y, std::max(0, S_TextPixels(cr, text) + 10), kRowHeight};
+        Box label{labelX, y, std::max(0, S_TextPixels(cr, text) + 10), kRowHeight};
         if (TVIEW_IsSelected(node)) {
             S_Fill(cr, label, kSelect);
             colour = Rgb{1, 1, 1};
@@ -319,8 +352,52 @@ void S_PaintTree(cairo_t* cr, KitObject* k, const Box& box) {
         S_Text(cr, Box{label.x, label.y, box.x + box.w - label.x, label.h}, text, colour);
         y += kRowHeight;
     }
+}
+
+// The detail mode: the columns' headings, then each row's column texts; a row is drawn selected
+// when its node or the detail list's row is.
+void S_PaintDetailRows(cairo_t* cr, KitObject* k, const Box& box, const TreeGeom& g) {
+    void* o = k->self;
+    int left = box.x + 1;
+    for (size_t c = 0; c < g.colX.size(); ++c) {
+        Box cell{left + g.colX[c], box.y + 1, g.colW[c], kRowHeight};
+        const char* heading = TVIEW_GetColHeader(o, static_cast<int>(c) + 1);
+        S_Bevel(cr, cell, false);
+        S_Text(cr, cell, heading ? heading : "", kText, 0, true);
+    }
+    int end = left + g.colX.back() + g.colW.back();
+    if (end < box.x + box.w - 1) S_Bevel(cr, Box{end, box.y + 1, box.x + box.w - 1 - end, kRowHeight}, false);
+    void* list = kitcore::DetailListIfMade(o);
+    int y = g.top;
+    for (int i = g.first - 1; i < static_cast<int>(g.rows.size()) && i < g.first - 1 + g.shown; ++i) {
+        TVIEW_Node* node = g.rows[static_cast<size_t>(i)].first;
+        bool selected = TVIEW_IsSelected(node) || (list && LBOX_IsSelected(list, i + 1, 1));
+        if (selected) S_Fill(cr, Box{left, y, end - left, kRowHeight}, kSelect);
+        Rgb colour = selected ? Rgb{1, 1, 1} : kText;
+        for (size_t c = 0; c < g.colX.size(); ++c) {
+            Box cell{left + g.colX[c], y, g.colW[c], kRowHeight};
+            if (c == 0 && S_HasIcon(node)) {
+                S_NodeIcon(cr, cell.x + 3, y, false);
+                cell.x += 18;
+                cell.w -= 18;
+            }
+            S_Text(cr, cell, TVIEW_GetNodeColText(node, static_cast<int>(c) + 1), colour);
+        }
+        y += kRowHeight;
+    }
+}
+
+void S_PaintTree(cairo_t* cr, KitObject* k, const Box& box) {
+    S_Fill(cr, box, kField);
+    TreeGeom g = S_TreeGeom(k, box);
+    cairo_save(cr);
+    cairo_rectangle(cr, box.x + 1, box.y + 1, box.w - 2, box.h - 2);
+    cairo_clip(cr);
+    if (g.detail) S_PaintDetailRows(cr, k, box, g);
+    else S_PaintTreeRows(cr, k, box, g);
     cairo_restore(cr);
-    if (static_cast<int>(rows.size()) > shown) S_ScrollBar(cr, box, first, shown, static_cast<int>(rows.size()));
+    int rows = static_cast<int>(g.rows.size());
+    if (rows > g.shown) S_ScrollBar(cr, box, g.first, g.shown, rows);
     S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
 }
 
@@ -573,11 +650,31 @@ bool CellBox(KitObject* lbox, const Box& box, int row, int col, Box* cell) {
     return false;
 }
 
-TVIEW_Node* NodeAt(KitObject* tview, const Box& box, int /*x*/, int y) {
-    auto rows = S_TreeRows(tview);
-    int index = FirstRow(tview) - 1 + (y - box.y - 1) / kRowHeight;
-    if (y < box.y + 1 || index < 0 || index >= static_cast<int>(rows.size())) return nullptr;
-    return rows[static_cast<size_t>(index)].first;
+TVIEW_Node* NodeAt(KitObject* tview, const Box& box, int x, int y, int* part) {
+    TreeGeom g = S_TreeGeom(tview, box);
+    int inner = x - box.x - 1;
+    int end = g.detail ? g.colX.back() + g.colW.back() : box.w;
+    if (g.detail && y >= box.y + 1 && y < g.top) {
+        *part = TVIEW_HIT_HEADING;
+        for (size_t c = 0; c < g.colX.size(); ++c)
+            if (std::abs(inner - (g.colX[c] + g.colW[c])) <= 3) *part = TVIEW_HIT_DIVIDER;
+        if (*part == TVIEW_HIT_HEADING && inner > end) *part = TVIEW_HIT_BEYOND;
+        return nullptr;
+    }
+    int index = g.first - 1 + (y - g.top) / kRowHeight;
+    *part = TVIEW_HIT_CLIENT;
+    if (y < g.top || index < 0 || index >= static_cast<int>(g.rows.size()) || index >= g.first - 1 + g.shown) return nullptr;
+    if (g.detail && inner >= end) {
+        *part = TVIEW_HIT_BEYOND;
+        return nullptr;
+    }
+    TVIEW_Node* node = g.rows[static_cast<size_t>(index)].first;
+    int nodeX = g.detail ? 0 : 3 + g.rows[static_cast<size_t>(index)].second * kTreeIndent;
+    int iconX = g.detail ? 3 : nodeX + 14;
+    *part = TVIEW_HIT_LABEL;
+    if (!g.detail && inner >= nodeX && inner < nodeX + 14 && TVIEW_GetChildCount(node) > 0) *part = TVIEW_HIT_EXPANDER;
+    else if (S_HasIcon(node) && inner >= iconX && inner < iconX + 16) *part = TVIEW_HIT_ICON;
+    return node;
 }
 
 int TabAt(KitObject* notebook, const Box& box, int x, int y) {

@@ -69,8 +69,9 @@ const Placed* HitObject(const WindowLayout& layout, int x, int y);
 bool CellAt(KitObject* lbox, const Box& box, int x, int y, int* row, int* col);
 // The box of one list-box cell (false when the cell is not shown).
 bool CellBox(KitObject* lbox, const Box& box, int row, int col, Box* cell);
-// The tree node under a point, or null.
-TVIEW_Node* NodeAt(KitObject* tview, const Box& box, int x, int y);
+// The tree node under a point, or null, and the part hit (of the node, or of a detail view's
+// client area).
+TVIEW_Node* NodeAt(KitObject* tview, const Box& box, int x, int y, int* part);
 // The notebook tab under a point (from 0), or -1.
 int TabAt(KitObject* notebook, const Box& box, int x, int y);
 // The first list row shown (a person's scrolling; 1 unless scrolled).

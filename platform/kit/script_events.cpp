@@ -7,6 +7,7 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/scriptcmd.h"
+#include "platform/kit/tview_detail.h"
 #include "platform/kit/utf8.h"
 
 #include <cstdlib>
@@ -121,11 +122,25 @@ bool C_Focus(const ScriptCall& c) {
     return true;
 }
 
-// What a click lands on: a list-box cell (row, col) or a tree node (its text).
+// What a click lands on: a list-box cell (row, col), or a tree node (its text) and its part, or a
+// part of a tree view's client area.
 struct S_Spot {
     int row = 0, col = 0;
     TVIEW_Node* node = nullptr;
+    int part = TVIEW_HIT_LABEL;
 };
+
+// The part a tree click names: "expander", "icon" or "label" of a node; "@empty", "@heading",
+// "@divider" or "@beyond" of the client area. -1 for any other word.
+int S_TreePart(const std::string& word) {
+    static const std::pair<const char*, int> parts[] = {
+        {"expander", TVIEW_HIT_EXPANDER}, {"icon", TVIEW_HIT_ICON}, {"label", TVIEW_HIT_LABEL},
+        {"@empty", TVIEW_HIT_CLIENT}, {"@heading", TVIEW_HIT_HEADING}, {"@divider", TVIEW_HIT_DIVIDER},
+        {"@beyond", TVIEW_HIT_BEYOND}};
+    for (const auto& [name, part] : parts)
+        if (word == name) return part;
+    return -1;
+}
 
 TVIEW_Node* S_FindNode(TVIEW_Node* parent, const std::string& text) {
     for (int i = 0; i < TVIEW_GetChildCount(parent); ++i) {
@@ -144,15 +159,25 @@ bool S_ParseSpot(const ScriptCall& c, KitObject* k, size_t at, S_Spot* spot) {
         if (spot->row < 0 || spot->col < 0 || spot->row > LBOX_GetNRows(k->self) || spot->col > LBOX_GetNCols(k->self))
             return c.Fail("no cell " + c.words[at] + "," + c.words[at + 1] + " in " + c.words[1]);
     } else if (CLASS_IsSubclass(k->cls, TVIEW_Class())) {
-        if (!c.Need(at + 1)) return c.Fail(c.words[0] + " on a tree view needs a node text: " + c.line);
+        if (!c.Need(at + 1)) return c.Fail(c.words[0] + " on a tree view needs a node text or a part: " + c.line);
+        if (c.words[at].rfind('@', 0) == 0) {
+            spot->part = S_TreePart(c.words[at]);
+            if (spot->part < 0) return c.Fail("no part " + c.words[at] + " of a tree view's client area");
+            return true;
+        }
         spot->node = S_FindNode(TVIEW_GetRoot(k->self), c.words[at]);
         if (!spot->node) return c.Fail("no node " + kitcore::Quote(c.words[at]) + " in " + c.words[1]);
+        if (c.Need(at + 2)) {
+            spot->part = S_TreePart(c.words[at + 1]);
+            if (spot->part < 0 || c.words[at + 1][0] == '@') return c.Fail("no part " + c.words[at + 1] + " of a node");
+        }
     }
     return true;
 }
 
 // A mouse press and release on the spot; a left click on a list moves the current cell there,
-// selects it alone (the anchor too) and reports 215; on a tree it selects the node (217). A
+// selects it alone (the anchor too) and reports 215; on a tree the press is followed by a click on
+// the node (216, whose default selects it) or in the client area (234), with either button. A
 // double click follows with 226. False when the object went.
 bool S_Click(KitObject* k, const S_Spot& spot, int button, bool twice) {
     void* o = k->self;
@@ -160,12 +185,16 @@ bool S_Click(KitObject* k, const S_Spot& spot, int button, bool twice) {
     bool tree = CLASS_IsSubclass(k->cls, TVIEW_Class());
     if (S_TakesInput(k) && !S_Focus(k)) return false;
     if (list) kitcore::SetLboxEventCell(o, spot.row, spot.col);
-    if (tree) kitcore::SetTviewHit(o, spot.node);
+    if (tree) kitcore::SetTviewHit(o, spot.node, spot.part);
     EVT_SetCurrent(0, 0, 0, button, 0);
     RES_NotifyData(o, KEV_MOUSE_DOWN, spot.node);
     if (k->destroyed) return false;
     bool consumed = VOBJ_IsConsumed();
-    if (!consumed && button == 1) {
+    if (!consumed && tree) {
+        EVT_SetCurrent(0, 0, 0, button, twice ? 1 : 0);
+        RES_NotifyData(o, spot.node ? KEV_TVIEW_NODE_CLICK : KEV_TVIEW_CLIENT_CLICK, spot.node);
+        if (k->destroyed) return false;
+    } else if (!consumed && button == 1) {
         if (list) {
             LBOX_SetCurCell(o, spot.row, spot.col);
             LBOX_UnselectAll(o);
@@ -174,9 +203,6 @@ bool S_Click(KitObject* k, const S_Spot& spot, int button, bool twice) {
             LBOX_SetFocusCur(o);
             EVT_SetCurrent(0, 0, 0, button, 0);
             RES_Notify(o, KEV_CELL_CLICK);
-        } else if (tree && spot.node) {
-            TVIEW_UnselectAll(o);
-            TVIEW_SelectNode(o, spot.node, 1);
         } else if (CLASS_IsSubclass(k->cls, BUT_ClassB()) && S_TakesInput(k) && k->editable) {
             BUT_Press(o);
         }

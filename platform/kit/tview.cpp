@@ -59,9 +59,26 @@ void S_CollectSubtree(TVIEW_Node* node, std::vector<TVIEW_Node*>& out) {
     out.push_back(node);
 }
 
+// The default of a click on a node: the left button on its expander asks to open or close it,
+// elsewhere selects the node alone (217).
+void S_NodeClick(void* tview) {
+    auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+    if (!node || EVT_GetButton() != 1 || !S_Contains(S_Root(tview), node) || node == S_Root(tview)) return;
+    if (TVIEW_GetHitPart(tview) == TVIEW_HIT_EXPANDER) {
+        if (!node->children.empty()) TVIEW_RequestExpand(tview, node, node->expanded ? 0 : 1);
+        return;
+    }
+    TVIEW_UnselectAll(tview);
+    TVIEW_SelectNode(tview, node, 1);
+}
+
 }  // namespace
 
 int TVIEW_DefNfy(void* tview, int event) {
+    if (event == KEV_TVIEW_NODE_CLICK) {
+        S_NodeClick(tview);
+        return 1;
+    }
     if (event == KEV_CELL_DRAW) {
         // The default drawing of a node: its text.
         kitcore::DrawTarget* target = kitcore::CurrentDraw();
@@ -87,6 +104,7 @@ TVIEW_Node* TVIEW_InsertNode(void* tview, TVIEW_Node* parent, TVIEW_Node* after,
     TVIEW_Node* raw = node.get();
     int at = after && after->parent == parent ? S_IndexIn(after) + 1 : (after ? static_cast<int>(parent->children.size()) : 0);
     parent->children.insert(parent->children.begin() + at, std::move(node));
+    if (parent == root && kitcore::DetailListIfMade(tview)) TVIEW_GetDetailList(tview);   // its rows follow
     return raw;
 }
 
@@ -111,6 +129,7 @@ void TVIEW_DeleteNode(void* tview, TVIEW_Node* node) {
         if (!kitcore::IsLive(tview)) break;
         RES_NotifyData(tview, KEV_NODE_DELETED, n);
     }
+    if (kitcore::IsLive(tview) && kitcore::DetailListIfMade(tview)) TVIEW_GetDetailList(tview);
 }
 
 TVIEW_Node* TVIEW_GetRelative(const void* tview, const TVIEW_Node* node, int relation, int n) {
@@ -219,11 +238,15 @@ int TVIEW_IsNodeShown(const void* tview, const TVIEW_Node* node) {
 }
 
 namespace kitcore {
-// A mouse event's node: a node is hit on its label; without one, a detail view is hit in its
-// client area.
-void SetTviewHit(void* tview, TVIEW_Node* node) {
+// A mouse event's node and part: a node is hit on its label unless told otherwise; without one,
+// a detail view is hit in a part of its client area (its empty area unless told otherwise), a
+// tree on nothing.
+void SetTviewHit(void* tview, TVIEW_Node* node, int part) {
     S_State(tview, "event node").hit = node;
-    int empty = TVIEW_GetViewMode(tview) == TVIEW_MODE_DETAIL ? TVIEW_HIT_CLIENT : TVIEW_HIT_NONE;
-    TVIEW_SetHitPart(tview, node ? TVIEW_HIT_LABEL : empty);
+    if (node && part != TVIEW_HIT_EXPANDER && part != TVIEW_HIT_ICON) part = TVIEW_HIT_LABEL;
+    if (!node && TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL) part = TVIEW_HIT_NONE;
+    else if (!node && part != TVIEW_HIT_HEADING && part != TVIEW_HIT_DIVIDER && part != TVIEW_HIT_BEYOND)
+        part = TVIEW_HIT_CLIENT;
+    TVIEW_SetHitPart(tview, part);
 }
 }  // namespace kitcore

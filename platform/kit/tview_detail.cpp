@@ -5,12 +5,15 @@
 #include "platform/kit/family.h"
 #include "platform/kit/internal.h"
 
+#include <algorithm>
+
 namespace {
 
 struct S_TviewDetail : FamilyState {
     int mode = TVIEW_MODE_TREE;
     int hitPart = TVIEW_HIT_NONE;
     TVIEW_Node* request = nullptr;
+    void* list = nullptr;   // the detail list, made on first use
 };
 
 S_TviewDetail& S_Detail(const void* tview, const char* call) {
@@ -43,14 +46,64 @@ void TVIEW_RequestExpand(void* tview, TVIEW_Node* node, int expand) {
 
 TVIEW_Node* TVIEW_GetRequestNode(const void* tview) { return S_Detail(tview, "TVIEW_GetRequestNode").request; }
 
+void TVIEW_SetNodeColText(TVIEW_Node* node, int col, const char* text) {
+    if (!node || col < 1) return;
+    if (node->columns.size() < static_cast<size_t>(col)) node->columns.resize(static_cast<size_t>(col));
+    node->columns[static_cast<size_t>(col - 1)] = text ? text : "";
+}
+
+const char* TVIEW_GetNodeColText(const TVIEW_Node* node, int col) {
+    if (!node || col < 1) return "";
+    if (static_cast<size_t>(col) <= node->columns.size()) return node->columns[static_cast<size_t>(col - 1)].c_str();
+    return col == 1 ? node->text.c_str() : "";
+}
+
+void* TVIEW_GetDetailList(void* tview) {
+    S_TviewDetail& d = S_Detail(tview, "TVIEW_GetDetailList");
+    if (!d.list || !kitcore::IsLive(d.list)) {
+        d.list = CLASS_NewObject(LBOX_Class());
+        VOBJ_Hide(d.list);
+    }
+    void* list = d.list;
+    TVIEW_Node* root = TVIEW_GetRoot(tview);
+    int rows = TVIEW_GetChildCount(root);
+    int cols = std::max(1, TVIEW_GetColCount(tview));
+    if (LBOX_GetNRows(list) != rows || LBOX_GetNCols(list) != cols) LBOX_SetSize(list, rows, cols);
+    for (int row = 1; row <= rows; ++row) {
+        TVIEW_Node* node = TVIEW_GetRelative(tview, root, TVIEW_CHILD, row - 1);
+        for (int col = 1; col <= cols; ++col) LBOX_SetText(list, row, col, TVIEW_GetNodeColText(node, col));
+    }
+    return list;
+}
+
+namespace kitcore {
+void* DetailListIfMade(void* tview) {
+    auto* d = Existing<S_TviewDetail>(K(tview));
+    return d && d->list && IsLive(d->list) ? d->list : nullptr;
+}
+
+void DestroyDetailList(void* tview) {
+    auto* d = Existing<S_TviewDetail>(K(tview));
+    if (!d || !d->list) return;
+    void* list = d->list;
+    d->list = nullptr;
+    if (IsLive(list)) RES_Destroy(list);
+}
+}  // namespace kitcore
+
 int TVIEW_DetailDefNfy(void* tview, int event) {
     TVIEW_Node* node = TVIEW_GetRequestNode(tview);
     if ((event == KEV_TVIEW_EXPAND || event == KEV_TVIEW_COLLAPSE) && node) {
         TVIEW_Expand(tview, node, event == KEV_TVIEW_EXPAND ? 1 : 0);
         return 1;
     }
+    if (event == KEV_TVIEW_REPORT_LIST) {
+        void* report[1] = {TVIEW_GetDetailList(tview)};
+        RES_NotifyData(tview, KEV_TVIEW_LIST_REPORTED, report);
+        return 1;
+    }
     if (event == KEV_TVIEW_EXPAND || event == KEV_TVIEW_EDIT_ASKED || event == KEV_TVIEW_EDIT_TOLD ||
-        event == KEV_TVIEW_CLIENT_CLICK || event == KEV_TVIEW_VIEW_CHANGE || event == KEV_TVIEW_REPORT_LIST)
+        event == KEV_TVIEW_CLIENT_CLICK || event == KEV_TVIEW_VIEW_CHANGE || event == KEV_TVIEW_LIST_REPORTED)
         return 1;
     return TVIEW_DefNfy(tview, event);
 }

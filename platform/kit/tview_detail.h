@@ -11,12 +11,15 @@ enum { TVIEW_MODE_TREE = 0, TVIEW_MODE_DETAIL = 3 };
 enum { TVIEW_HIT_NONE = 0, TVIEW_HIT_CLIENT = 2, TVIEW_HIT_HEADING = 5, TVIEW_HIT_DIVIDER = 6,
        TVIEW_HIT_EXPANDER = 7, TVIEW_HIT_ICON = 8, TVIEW_HIT_LABEL = 9, TVIEW_HIT_BEYOND = 12 };
 // Events of a tree view's procedure. 212 is also the drawing of a node: a collapse request is
-// told apart by TVIEW_GetRequestNode. 218 and 220 are the start and the end of a node's label
-// edit asked by a click; 235 the view mode changed; 237 asks the owner to report the list the
-// detail mode shows (data: the tree view).
+// told apart by TVIEW_GetRequestNode. 216 is a click on a node (data: the node) and 234 a click
+// in the client area, each sent after a press (104) the procedure did not consume; the hit part
+// tells where it landed, EVT_IsDoubleClick a double click. 218 and 220 are the start and the end
+// of a node's label edit asked by a click; 235 the view mode changed; 237 asks for the list the
+// detail mode shows (data: the tree view): its default answers 244 with the list box as the first
+// word of the data.
 enum { KEV_TVIEW_COLLAPSE = 212, KEV_TVIEW_EXPAND = 214, KEV_TVIEW_NODE_CLICK = 216, KEV_TVIEW_EDIT_ASKED = 218,
        KEV_TVIEW_EDIT_TOLD = 220, KEV_TVIEW_CLIENT_CLICK = 234, KEV_TVIEW_VIEW_CHANGE = 235,
-       KEV_TVIEW_REPORT_LIST = 237 };
+       KEV_TVIEW_REPORT_LIST = 237, KEV_TVIEW_LIST_REPORTED = 244 };
 
 // The view mode; a change sends 235 to the tree's procedure.
 void TVIEW_SetViewMode(void* tview, int mode);
@@ -30,6 +33,15 @@ void TVIEW_RequestExpand(void* tview, TVIEW_Node* node, int expand);
 TVIEW_Node* TVIEW_GetRequestNode(const void* tview);
 // The columns of the detail mode: the highest column given a width or a heading (0: none).
 int TVIEW_GetColCount(const void* tview);
-// The kit's default of the tree events above: expansion requests expand or collapse, the others
-// have nothing more to do; other events go to TVIEW_DefNfy.
+// A node's column texts in the detail mode (columns from 1; column 1 defaults to the node's text).
+void TVIEW_SetNodeColText(TVIEW_Node* node, int col, const char* text);
+const char* TVIEW_GetNodeColText(const TVIEW_Node* node, int col);
+// The list box whose rows are the detail mode's rows (row n: the root's n-th child, its cells the
+// node's column texts): made on first use, kept in step with the nodes here, destroyed with the
+// view. Its selection and focus cell are drawn on the rows.
+void* TVIEW_GetDetailList(void* tview);
+// The kit's default of the tree events above: expansion requests expand or collapse, 237 reports
+// the detail list (244), the others have nothing more to do; other events go to TVIEW_DefNfy,
+// whose default of a node click (216) selects the node alone or, on its expander, asks to expand
+// or collapse it.
 int TVIEW_DetailDefNfy(void* tview, int event);

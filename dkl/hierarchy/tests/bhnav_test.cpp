@@ -103,7 +103,7 @@ TEST_F(BusinessNavigator, ABusinessFunctionOpensItsTableWindowOnTheDemoHost) {
     EXPECT_STREQ(TVIEW_GetNodeText(Child(function, 0)), "VEND");
 
     ASSERT_EQ(TWIN_GetNamedTWin(nullptr, "VEND"), nullptr);
-    ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\""));
+    ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\" icon"));
     void* table = TWIN_GetNamedTWin(nullptr, "VEND");
     ASSERT_NE(table, nullptr);
     auto* info = static_cast<BFuncInfo*>(CWIN_GetBFuncInfo(table));
@@ -415,7 +415,7 @@ TEST_F(BusinessNavigator, ToolbarWindowButtonsOpenTheOtherWindowsOfTheInstance) 
     VOBJ_GetRect(toolbar, &rect);
     rect.right = rect.left + 800;   // room for both window buttons
     VOBJ_SetRect(toolbar, &rect);
-    ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\""));
+    ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\" icon"));
     void* vend = TWIN_GetNamedTWin(nullptr, "VEND");
     ASSERT_NE(vend, nullptr);
     auto* info = static_cast<BFuncInfo*>(CWIN_GetBFuncInfo(vend));
@@ -467,7 +467,7 @@ TEST_F(BusinessNavigator, ALeafToTheSameTableClearsTheLeafSourceAndUnknownKindsO
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"),
                                    std::string(kHierarchy) + "[SCR1.BF1.BA1]\nAppl = FIN\nCode = VEND\nLabel = Again\n\n"));
     OpenNavigator();
-    ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\""));
+    ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\" icon"));
     void* vend = TWIN_GetNamedTWin(nullptr, "VEND");
     ASSERT_NE(vend, nullptr);
     auto* info = static_cast<BFuncInfo*>(CWIN_GetBFuncInfo(vend));

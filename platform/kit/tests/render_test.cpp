@@ -5,6 +5,7 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/render.h"
+#include "platform/kit/tview_detail.h"
 #include "platform/kit/resformat.h"
 #include "platform/os/os.h"
 
@@ -269,10 +270,42 @@ TEST_F(KitRender, ClicksFindTheCellsNodesAndObjectsDrawnThere) {
     EXPECT_FALSE(kitdraw::CellAt(grid->object, grid->box, grid->box.x + 10, grid->box.y + 200, &row, &col));
     const kitdraw::Placed* tree = kitdraw::HitObject(layout, 20, 20);
     ASSERT_NE(tree, nullptr);
-    TVIEW_Node* node = kitdraw::NodeAt(tree->object, tree->box, 20, tree->box.y + 1 + kitdraw::kRowHeight + 5);
+    int part = -1;
+    TVIEW_Node* node = kitdraw::NodeAt(tree->object, tree->box, 40, tree->box.y + 1 + kitdraw::kRowHeight + 5, &part);
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(TVIEW_GetNodeText(node), "Sales");
-    EXPECT_EQ(kitdraw::NodeAt(tree->object, tree->box, 20, tree->box.y + 200), nullptr);
+    EXPECT_EQ(part, TVIEW_HIT_LABEL);
+    EXPECT_EQ(kitdraw::NodeAt(tree->object, tree->box, 20, tree->box.y + 200, &part), nullptr);
+    EXPECT_EQ(part, TVIEW_HIT_CLIENT);
+    // The parts of a node: the expander of one with children, the icon of one that has one.
+    const int firstRow = tree->box.y + 5;
+    TVIEW_Node* areas = kitdraw::NodeAt(tree->object, tree->box, tree->box.x + 8, firstRow, &part);
+    EXPECT_STREQ(TVIEW_GetNodeText(areas), "Areas");
+    EXPECT_EQ(part, TVIEW_HIT_EXPANDER);
+    TVIEW_SetNodeIcon(areas, areas, areas);
+    kitdraw::NodeAt(tree->object, tree->box, tree->box.x + 24, firstRow, &part);
+    EXPECT_EQ(part, TVIEW_HIT_ICON);
+    // The detail mode: a heading row over the root's children, one per row; the headings, their
+    // dividers and the space right of the last column are parts of the client area.
+    void* view = tree->object->self;
+    TVIEW_SetColWidth(view, 1, 60);
+    TVIEW_SetColWidth(view, 2, 40);
+    TVIEW_SetViewMode(view, TVIEW_MODE_DETAIL);
+    const int left = tree->box.x + 1;
+    struct Case { int x, y; const char* node; int part; };
+    for (const Case& c : {Case{left + 30, tree->box.y + 5, nullptr, TVIEW_HIT_HEADING},
+                          Case{left + 61, tree->box.y + 5, nullptr, TVIEW_HIT_DIVIDER},
+                          Case{left + 110, tree->box.y + 5, nullptr, TVIEW_HIT_BEYOND},
+                          Case{left + 30, firstRow + kitdraw::kRowHeight, "Areas", TVIEW_HIT_LABEL},
+                          Case{left + 70, firstRow + 2 * kitdraw::kRowHeight, "Reports", TVIEW_HIT_LABEL},
+                          Case{left + 110, firstRow + kitdraw::kRowHeight, nullptr, TVIEW_HIT_BEYOND},
+                          Case{left + 30, tree->box.y + 200, nullptr, TVIEW_HIT_CLIENT}}) {
+        TVIEW_Node* hit = kitdraw::NodeAt(tree->object, tree->box, c.x, c.y, &part);
+        EXPECT_STREQ(hit ? TVIEW_GetNodeText(hit) : nullptr, c.node) << c.x << "," << c.y;
+        EXPECT_EQ(part, c.part) << c.x << "," << c.y;
+    }
+    TVIEW_SetViewMode(view, TVIEW_MODE_TREE);
+    TVIEW_SetNodeIcon(areas, nullptr, nullptr);
     // Drawing leaves what a program reads alone: the event cell and the journal.
     LBOX_Cell before{};
     LBOX_GetEventCell(kit::Find("Lists.Grid"), &before);
