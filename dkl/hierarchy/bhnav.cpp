@@ -3,6 +3,7 @@
 #include "dkl/hierarchy/bhnav.h"
 #include "platform/kit/tview_detail.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "wkres/wkres_access.h"
 
 namespace {
+
+constexpr int kLabelColumnWidth = 150;   // the detail list's first column
 
 // The object's pop-up menu, shared by every navigator window (the navigator keeps one per object).
 void* g_popupMenu = nullptr;
@@ -323,6 +326,11 @@ void BHNAV_OpenActObj(void* navWin, void* container, void* node) {
     if (!g_popupMenu) g_popupMenu = MENU_Load("BHNAV", "BFuncActObjNodePopup");
     HLNAV_RegisterActObjPopupMenu(BHNAV_OBJECT, g_popupMenu);
     RES_SetNfy(container, BHNAV_DetailNfy);
+    // The label's column, then the windows' column over the rest of the list's width.
+    VOBJ_Rect area{};
+    VOBJ_GetRect(container, &area);
+    TVIEW_SetColWidth(container, 1, kLabelColumnWidth);
+    TVIEW_SetColWidth(container, 2, std::max(kLabelColumnWidth, area.right - area.left - kLabelColumnWidth - 4));
     // Header buffers of the fitting size: a width change refits them in place.
     DynArray* headers = ARR_New();
     for (const char* text : {" Business Function ", "Windows"}) {

@@ -1031,9 +1031,13 @@ int HLNAV_TViewNfy(void* tview, int event) {
     case KEV_MOUSE_DOWN: {
         // A node of the business functions pressed and moved with the left button is dragged.
         auto* pressed = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+        // The press is then a drag, not a click: the node is selected first, no click follows.
         if (EVT_GetButton() == 1 && pressed && S_Item(pressed) && S_Item(pressed)->actObj == HLNAV_ACT_BFUNC &&
             S_DraggedWithMouse(tview)) {
-            BHNAV_BeginDragNode(tview, pressed, (EVT_GetModifiers() & EVT_MOD_CTRL) ? 1 : 0);
+            VOBJ_ConsumeMouse(tview);
+            void* window = VOBJ_GetWindow(tview);
+            if (pressed != HLNAV_GetSelectedActObjNode(window)) HLNAV_SelectGivenNode(window, pressed);
+            if (RES_IsLive(tview)) BHNAV_BeginDragNode(tview, pressed, (EVT_GetModifiers() & EVT_MOD_CTRL) ? 1 : 0);
             return 1;
         }
         if (void* detail = S_DetailPanel(VOBJ_GetWindow(tview))) RES_Notify(detail, KEV_FOCUS_OUT);

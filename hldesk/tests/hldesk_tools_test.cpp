@@ -3,7 +3,8 @@
 // signing on with the new one in a new run, never written to a journal, log or INI file) and the
 // open-window list and the to-do list; business functions imported into the user's hierarchy,
 // window entries of an open business function, long descriptions saved and read back; the
-// scratch pad's entries across runs; the options window's application paths.
+// scratch pad's entries across runs; the options window's application paths; the navigator's tree
+// and the business-function detail list as clicked.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -381,6 +382,34 @@ TEST_F(HldeskTools, ToDoListKeepsAFullDateAndAUtf8TaskWhole) {
     std::string journal, errors;
     ASSERT_EQ(Run({"tools-signon.txt", script}, &journal, &errors), 0) << errors;
     EXPECT_NE(journal.find("draw Win1.List row 1: \"[x]\" | \"2024-12-31\" | \"" + task + "\""), std::string::npos) << journal;
+}
+
+// The navigator's tree and the business-function detail list as a person clicks them: a right
+// click in the list's empty area pops the object's menu up (its view-mode command shows the
+// headings and the Windows column); a click on a row selects it and its business function; the
+// list losing the focus clears its rows; the expander opens and closes a node without selecting
+// it; a right click in the tree's empty area pops the navigator's own menu up; a double click on a
+// business function's icon opens it.
+TEST_F(HldeskTools, TheTreeAndTheDetailListAnswerClicksOnTheirNodesAndEmptyAreas) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), kBaseHierarchy));
+    const std::string detail = "Win1.Panel.Win1.DetailPanel.BFuncPanel TreeView ";
+    const std::string columns = "detail [  Business Function | Windows] [FnOne|VendScr, ItemsScr] [FnTwo|ListScr]";
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \"FnOne\"\npopup 1584\nrclick Win1.BFuncPanel @empty\ndump Win1\n"
+                                       "click Win1.BFuncPanel \"FnTwo\"\ndump Win1\nfocus Win1.Tree\ndump Win1\n"
+                                       "click Win1.Tree \"AlphaArea\" expander\ndump Win1\npopup 0\nrclick Win1.Tree @empty\n"
+                                       "dclick Win1.Tree \"FnOne\" icon\nclose Win1\nanswer yes\nanswer no\n"},
+                  &journal, &errors), 0) << errors;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    size_t menu = journal.find("popup BFuncActObjNodePopup -> 1584");
+    size_t shown = journal.find(detail + "selected=0 " + columns, menu);
+    size_t picked = journal.find(detail + "selected=1 " + columns, shown);
+    size_t named = journal.find("Win1.Panel.Win1.ShortName TextEdit \"1 window(s) in 'FnTwo' \"", picked);
+    size_t cleared = journal.find(detail + "selected=0 " + columns, named);
+    size_t kept = journal.find("Win1.Panel.Win1.ShortName TextEdit \"1 window(s) in 'FnTwo' \"", cleared);
+    size_t ownMenu = journal.find("popup DefPopupMenu -> 0", kept);
+    size_t opened = journal.find("open Win1 \"Vendor Maintenance\"", ownMenu);
+    for (size_t at : {menu, shown, picked, named, cleared, kept, ownMenu, opened}) EXPECT_NE(at, std::string::npos) << journal;
 }
 
 }  // namespace

@@ -283,6 +283,8 @@ void SetTviewHit(void* tview, TVIEW_Node* node, int part);
 // The detail list of a tree view being destroyed goes with it; the list when one was made.
 void DestroyDetailList(void* tview);
 void* DetailListIfMade(void* tview);
+// The tree view whose detail list the object is, else null: focusing the list focuses the view.
+void* DetailListOwner(const void* object);
 // The handler WIN_AddNfyHandler installed for the object's name and the event in a window that
 // holds it; null when none.
 NfyProc FindWindowHandler(void* object, int event);

@@ -7,6 +7,7 @@
 #include "platform/kit/later.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/scriptcmd.h"
+#include "platform/kit/tview_detail.h"
 #include "platform/os/os.h"
 
 #include <cctype>
@@ -133,6 +134,26 @@ TVIEW_Node* S_FindNode(TVIEW_Node* node, const std::string& text) {
     return nullptr;
 }
 
+// A tree view in the detail mode as a person reads it: its headings, then each row's columns.
+std::string S_DetailRows(void* tview) {
+    if (TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL) return "";
+    int cols = std::max(1, TVIEW_GetColCount(tview));
+    std::string out = " detail [";
+    for (int c = 1; c <= cols; ++c) {
+        const char* heading = TVIEW_GetColHeader(tview, c);
+        out += (c > 1 ? "|" : "") + std::string(heading ? heading : "");
+    }
+    out += "]";
+    TVIEW_Node* root = TVIEW_GetRoot(tview);
+    for (int i = 0; i < TVIEW_GetChildCount(root); ++i) {
+        TVIEW_Node* row = TVIEW_GetRelative(tview, root, TVIEW_CHILD, i);
+        out += " [";
+        for (int c = 1; c <= cols; ++c) out += (c > 1 ? "|" : "") + std::string(TVIEW_GetNodeColText(row, c));
+        out += "]";
+    }
+    return out;
+}
+
 std::string S_Value(KitObject* k) {
     if (std::string later = kitcore::LaterValue(k->self); !later.empty()) return later;
     void* o = k->self;
@@ -163,7 +184,7 @@ std::string S_Value(KitObject* k) {
         DynArray* sel = TVIEW_GetSelNodes(o);
         std::string out = "selected=" + std::to_string(sel->count);
         ARR_Dispose(sel);
-        return out;
+        return out + S_DetailRows(o);
     }
     return kitcore::Quote(k->text);
 }

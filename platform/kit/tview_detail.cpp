@@ -6,6 +6,7 @@
 #include "platform/kit/internal.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -15,6 +16,9 @@ struct S_TviewDetail : FamilyState {
     TVIEW_Node* request = nullptr;
     void* list = nullptr;   // the detail list, made on first use
 };
+
+// Each detail list's tree view.
+std::map<const void*, void*> g_owners;
 
 S_TviewDetail& S_Detail(const void* tview, const char* call) {
     return kitcore::State<S_TviewDetail>(tview, TVIEW_Class(), call);
@@ -63,6 +67,7 @@ void* TVIEW_GetDetailList(void* tview) {
     if (!d.list || !kitcore::IsLive(d.list)) {
         d.list = CLASS_NewObject(LBOX_Class());
         VOBJ_Hide(d.list);
+        g_owners[d.list] = tview;
     }
     void* list = d.list;
     TVIEW_Node* root = TVIEW_GetRoot(tview);
@@ -87,7 +92,14 @@ void DestroyDetailList(void* tview) {
     if (!d || !d->list) return;
     void* list = d->list;
     d->list = nullptr;
+    g_owners.erase(list);
     if (IsLive(list)) RES_Destroy(list);
+}
+
+void* DetailListOwner(const void* object) {
+    auto found = object ? g_owners.find(object) : g_owners.end();
+    if (found == g_owners.end() || !IsLive(found->second) || DetailListIfMade(found->second) != object) return nullptr;
+    return found->second;
 }
 }  // namespace kitcore
 

@@ -141,6 +141,7 @@ int VOBJ_IsHidden(const void* object) {
 
 void VOBJ_SetFocus(void* object) {
     kitcore::Pin pin;
+    if (void* view = kitcore::DetailListOwner(object)) object = view;   // a detail view's rows are the view's
     if (g_focus == object) return;
     void* old = g_focus;
     g_focus = object;
