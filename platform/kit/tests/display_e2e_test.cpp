@@ -3,8 +3,9 @@
 // the password field answers the first panel), opens "VEND" from the Go To panel, picks it from
 // the Window menu's list, drags it by its caption and closes it by its close box, then leaves
 // from the File menu (a second run presses the desktop's toolbar and edits a grid cell of "VITM" key
-// by key and stores it); the journal shows what the person's input became, and a screenshot of
-// the desktop shows the vendor's lines in the grid.
+// by key and stores it; a third clicks the navigator tree's expander and its empty area); the
+// journal shows what the person's input became, and a screenshot of the desktop shows the
+// vendor's lines in the grid.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
 #include "platform/kit/tests/xscreen.h"
 #include "platform/os/os.h"
@@ -286,6 +287,25 @@ TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
                         "field_name = 'DESCR' AND row_no = 2\"");
     }
     EXPECT_EQ(stored, "Toner, blue\n");
+    EXPECT_EQ(Read(journal_).find("error"), std::string::npos) << Read(journal_);
+}
+
+// A person's clicks on the navigator's tree carry the part they hit: the expander of " Business
+// Areas " opens it (its first area is then drawn in the row below), and a right click in the empty
+// area pops the navigator's own menu up.
+TEST_F(KitDisplay, PersonClicksATreesExpanderAndItsEmptyArea) {
+    StartAndSignOn();
+    if (HasFatalFailure()) return;
+    X("mousemove --window " + desktop_ + " 40 182 click 1");
+    ASSERT_TRUE(AwaitJournal("> click Win1.Tree \" Business Areas \" expander")) << Read(journal_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    X("mousemove --window " + desktop_ + " 100 202 click 1");
+    ASSERT_TRUE(AwaitJournal("> click Win1.Tree \"Purchasing\"")) << Read(journal_);
+    X("mousemove --window " + desktop_ + " 100 400 click 3");
+    ASSERT_TRUE(AwaitJournal("> rclick Win1.Tree @empty")) << Read(journal_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    X("key Escape");
+    ASSERT_TRUE(AwaitJournal("popup DefPopupMenu -> 0")) << Read(journal_);
     EXPECT_EQ(Read(journal_).find("error"), std::string::npos) << Read(journal_);
 }
 
