@@ -50,6 +50,9 @@ int S_ConfirmLoseChanges(void* window);
 int S_IsRulesDefWin(void* window);
 void* S_GetFocusWidget(void* window);
 void RLIST_UpdateEditMenu(void* window);
+// The menus' states brought up to date with the window's, and the main window's toolbar with them
+// while the window's menu bar is the one shown.
+void RLIST_RefreshCommands(void* window);
 
 WFTIINSTANCE RLIST_GetInstance(void* window);
 void RLIST_SetInstance(void* window, WFTIINSTANCE instance);

@@ -14,6 +14,7 @@
 #include "rulepad/rldef.h"
 #include "utilbox/elog.h"
 #include "wkres/wkres.h"
+#include "wkres/appwin/hltbr.h"
 #include "wkres/wkres_access.h"
 
 namespace {
@@ -32,6 +33,7 @@ void* S_Path(void* window, std::initializer_list<int> path) {
 }
 
 constexpr int kConnectionsItem = 65456;
+constexpr int kApplicationsItem = 4096;
 
 // The connections menu hanging from a menu bar's File > Connections item.
 void* S_ConnectionsMenu(void* bar) {
@@ -43,29 +45,33 @@ void* S_ConnectionsMenu(void* bar) {
     return nullptr;
 }
 
+// The Rules menu's states: Retrieve, More and Save as the window's buttons, the show flags checked.
+void S_UpdateRulesMenu(void* window, void* menu) {
+    RuleTreeState* state = RLIST_GetTreeState(window);
+    for (int i = 0; i < MENU_GetCount(menu); ++i) {
+        if (MENU_IsSeparatorAt(menu, i) || MENU_GetSubMenuAt(menu, i)) continue;
+        int id = MENU_GetItemId(menu, i);
+        if (id == 4097) MENU_SetItemEnabled(menu, id, VOBJ_IsEnabled(RLIST_RetrieveBut(window)));
+        if (id == 4098) MENU_SetItemEnabled(menu, id, VOBJ_IsEnabled(RLIST_MoreBut(window)));
+        if (id == 4099) MENU_SetItemEnabled(menu, id, VOBJ_IsEnabled(RLIST_SaveBut(window)));
+        if (state && id == 4101) MENU_SetItemCheck(menu, id, state->showCommonProcess);
+        if (state && id == 4102) MENU_SetItemCheck(menu, id, state->showCommonStage);
+        if (state && id == 4103) MENU_SetItemCheck(menu, id, state->showAgingRules);
+    }
+}
+
+void* S_SubMenu(void* bar, const char* title) {
+    int at = bar ? MENU_FindItemText(bar, title) : -1;
+    return at >= 0 ? MENU_GetSubMenuAt(bar, at) : nullptr;
+}
+
 int S_RulesMenuNfy(void* menu, int event) {
     int rc = NMBAR_MenuDefNfy(menu, event);
     if (event != KEV_MENU_DROP) return rc;
     void* active = WPNL_GetActive(WMGR_GetMainPanel());
     if (active && S_IsRulesDefWin(active)) {
-        const char* title = nullptr;
-        void* bar = WIN_GetMenuBar(active);
-        for (int i = 0; bar && i < MENU_GetCount(bar); ++i)
-            if (MENU_GetSubMenuAt(bar, i) == menu) title = MENU_GetItemTextAt(bar, i);
-        if (title && std::strcmp(title, "&Edit") == 0) RLIST_UpdateEditMenu(active);
-        else {
-            RuleTreeState* state = RLIST_GetTreeState(active);
-            for (int i = 0; i < MENU_GetCount(menu); ++i) {
-                if (MENU_IsSeparatorAt(menu, i) || MENU_GetSubMenuAt(menu, i)) continue;
-                int id = MENU_GetItemId(menu, i);
-                if (id == 4097) MENU_SetItemEnabled(menu, id, VOBJ_IsEnabled(RLIST_RetrieveBut(active)));
-                if (id == 4098) MENU_SetItemEnabled(menu, id, VOBJ_IsEnabled(RLIST_MoreBut(active)));
-                if (id == 4099) MENU_SetItemEnabled(menu, id, VOBJ_IsEnabled(RLIST_SaveBut(active)));
-                if (state && id == 4101) MENU_SetItemCheck(menu, id, state->showCommonProcess);
-                if (state && id == 4102) MENU_SetItemCheck(menu, id, state->showCommonStage);
-                if (state && id == 4103) MENU_SetItemCheck(menu, id, state->showAgingRules);
-            }
-        }
+        if (menu == S_SubMenu(WIN_GetMenuBar(active), "&Edit")) RLIST_UpdateEditMenu(active);
+        else S_UpdateRulesMenu(active, menu);
     }
     return rc;
 }
@@ -99,6 +105,9 @@ void S_JoinMainWindow(void* window) {
         // File > Connections offers the main window's connections menu, which stays the main window's.
         if (void* connections = mainWin ? S_ConnectionsMenu(WIN_GetMenuBar(mainWin)) : nullptr)
             CNCTM_AttachConnectMenu(connections, bar, kConnectionsItem);
+        // So does Applications, the main window's menu of applications (its client).
+        if (void* applications = mainWin ? RES_GetClient(mainWin) : nullptr)
+            CNCTM_AttachConnectMenu(applications, bar, kApplicationsItem);
     }
 }
 
@@ -126,7 +135,10 @@ int S_RulesDefWinNfy(void* window, int event) {
         }
         case KEV_CLOSING: {
             if (!S_ConfirmLoseChanges(window)) return 1;
-            if (void* bar = WIN_GetMenuBar(window)) CNCTM_DetachConnectMenu(bar, kConnectionsItem);
+            if (void* bar = WIN_GetMenuBar(window)) {
+                CNCTM_DetachConnectMenu(bar, kConnectionsItem);
+                CNCTM_DetachConnectMenu(bar, kApplicationsItem);
+            }
             void* root = WIN_GetRoot(window);
             if (root && CWIN_GetQuitStatus(root) != 0) {
                 auto* client = static_cast<NFIER_Client*>(CWIN_GetQuitNfierClient(window));
@@ -386,9 +398,7 @@ void RLIST_ProcessMenuItem(void* window, int id, const char* text) {
 }
 
 void RLIST_UpdateEditMenu(void* window) {
-    void* bar = WIN_GetMenuBar(window);
-    int at = bar ? MENU_FindItemText(bar, "&Edit") : -1;
-    void* menu = at >= 0 ? MENU_GetSubMenuAt(bar, at) : nullptr;
+    void* menu = S_SubMenu(WIN_GetMenuBar(window), "&Edit");
     if (!menu) return;
     void* tree = RLIST_Tree(window);
     TVIEW_Node* node = S_GetSelectedNode(tree);
@@ -419,4 +429,14 @@ void RLIST_UpdateEditMenu(void* window) {
     MENU_SetItemEnabled(menu, 4108, copy);
     MENU_SetItemText(menu, 4109, pasteText);
     MENU_SetItemEnabled(menu, 4109, paste);
+}
+
+void RLIST_RefreshCommands(void* window) {
+    if (!S_Rec(window)) return;
+    void* bar = WIN_GetMenuBar(window);
+    if (void* rules = S_SubMenu(bar, "&Rules")) S_UpdateRulesMenu(window, rules);
+    RLIST_UpdateEditMenu(window);
+    void* mainWin = CWIN_GetMainWin(window);
+    void* toolbar = mainWin ? CWIN_GetCurTBar(mainWin) : nullptr;
+    if (toolbar && WIN_GetMenuBar(mainWin) == bar) HLTBR_RefreshEnabling(toolbar);
 }

@@ -220,6 +220,7 @@ void S_ShowNodeDetail(void* tree) {
         if (void* o = RLIST_RulePage(window)) VOBJ_SetEditable(o, 1);
         if (void* o = RLIST_PSPage(window)) VOBJ_Show(o);
     }
+    RLIST_RefreshCommands(window);
 }
 
 void RLIST_SetWinTitle(void* tree) {

@@ -459,6 +459,7 @@ void RLIST_EnableButtons(void* window) {
         enable(retrieve, true);
         enable(more, false);
         enable(save, false);
+        RLIST_RefreshCommands(window);
         return;
     }
     if (RLIST_CountNodes(window, 5) > 0) {
@@ -468,6 +469,7 @@ void RLIST_EnableButtons(void* window) {
         enable(more, RLIST_CountNodes(window, 0) != 0);
         enable(save, RLIST_CountNodes(window, 0) > 0);
     }
+    RLIST_RefreshCommands(window);
 }
 
 TVIEW_Node* RLIST_FindNode(void* window, WFTINODE node, int kind) {

@@ -30,9 +30,11 @@ int S_ConnectionsNfy(void* menu, int event) {
     return MENU_DefNfy(menu, event);
 }
 
-// The first menu of the bar that holds an item with the id (a 16-bit menu id, as resources give it).
+// The menu that holds an item with the id (a 16-bit menu id, as resources give it): the bar itself
+// when the item is one of its titles, else the first of its menus.
 void* S_MenuHolding(void* menuBar, int id) {
     int wanted = id & 0xFFFF;
+    if (menuBar && MENU_FindItem(menuBar, wanted) >= 0) return menuBar;
     for (int i = 0; menuBar && i < MENU_GetCount(menuBar); ++i) {
         void* menu = MENU_GetSubMenuAt(menuBar, i);
         if (menu && MENU_FindItem(menu, wanted) >= 0) return menu;

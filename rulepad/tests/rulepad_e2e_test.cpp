@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         dir_ = os::MakeTempDirectory("rulepad-e2e");
         ASSERT_FALSE(dir_.empty());
-        for (const char* file : {"host.db", "DEMO.INI", "DEMO.PRO"}) {
+        for (const char* file : {"host.db", "DEMO.INI", "DEMO.PRO", "RULEPAD.tba"}) {
             std::string bytes;
             ASSERT_TRUE(os::ReadWholeFile(kDemo + "/" + file, bytes)) << file << ": build target demo_host first";
             if (std::string(file) == "DEMO.INI") bytes = S_PersonnelOnInit(bytes);
@@ -259,7 +259,7 @@ TEST_F(RulepadProcess, MissingOrBlankHlPathStopsBeforeSignOn) {
 }
 
 TEST_F(RulepadProcess, StagePageMovesTheInitialStageAfterAsking) {
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Approval\"\nanswer yes\npress RulesDefWin.PSDetail.Initial\n"
                     "press RulesDefWin.PSDetail.Apply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
@@ -270,7 +270,7 @@ TEST_F(RulepadProcess, StagePageMovesTheInitialStageAfterAsking) {
 }
 
 TEST_F(RulepadProcess, RuleMadeDefaultReplacesTheStagesDefaultRule) {
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 3\"\nanswer yes\npress RulesDefWin.DefaultRule\n"
                     "press RulesDefWin.RuleApply\nanswer yes\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
@@ -297,7 +297,7 @@ TEST_F(RulepadProcess, ConditionIsPositiveIsStoredAsAComparisonWithZero) {
     std::string lib = os::JoinPath(dir_, "lib");
     std::filesystem::create_directories(lib);
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(lib, "FINV.FLD"), fields));
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 4\"\npress RulesDefWin.NewCondition\n"
                     "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 0\npress CondWin.OK\n"
                     "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n",
@@ -314,7 +314,7 @@ TEST_F(RulepadProcess, ConditionIsPositiveIsStoredAsAComparisonWithZero) {
 }
 
 TEST_F(RulepadProcess, EditedConditionReplacesTheOldOneAndCancelKeepsIt) {
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 6\"\nselect RulesDefWin.ConditionList 1 1\n"
                     "press RulesDefWin.EditCondition\npick CondWin.RIGHT_FIELD 1\npress CondWin.Cancel\n"
                     "press RulesDefWin.EditCondition\npick CondWin.RIGHT_FIELD 1\npress CondWin.OK\n"
@@ -332,7 +332,7 @@ TEST_F(RulepadProcess, RangeConditionIsStoredWithItsTwoListItems) {
     std::string fields;
     ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 7\"\npress RulesDefWin.NewCondition\n"
                     "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 7\n"
                     "type RANGEWIN.From \"10\"\ntype RANGEWIN.To \"9\"\npress RANGEWIN.OK\ndump RANGEWIN\n"
@@ -353,7 +353,7 @@ TEST_F(RulepadProcess, ListConditionIsStoredWithItsValuesInOrder) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
     std::string add;
     for (const char* value : {"NORTH", "SOUTH", "EAST"}) add += std::string("type CLISTWIN.Entry \"") + value + "\"\npress CLISTWIN.Add\n";
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.NewCondition\n"
                     "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\npress CondWin.RightConstant\npick CondWin.RIGHT_FIELD 8\n" + add +
         "select CLISTWIN.Values 3 1\npress CLISTWIN.Remove\npress CLISTWIN.OK\npress CondWin.OK\n"
@@ -371,7 +371,7 @@ TEST_F(RulepadProcess, DateConditionTakesADayThatExists) {
     std::string fields;
     ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 9\"\npress RulesDefWin.NewCondition\n"
                     "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.GT\npick CondWin.RIGHT_FIELD 9\ndump WDATEWIN\n"
                     "spin WDATEWIN.Month 2\nspin WDATEWIN.Day 29\nspin WDATEWIN.Year 1900\npress WDATEWIN.OK\ndump WDATEWIN\n"
@@ -388,7 +388,7 @@ TEST_F(RulepadProcess, DateConditionTakesADayThatExists) {
 }
 
 TEST_F(RulepadProcess, RuleWithoutConditionsIsRefusedUnlessItIsTheDefault) {
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 20\"\nanswer yes\npress RulesDefWin.DefaultRule\n"
                     "answer ok\npress RulesDefWin.RuleApply\npress RulesDefWin.RuleRevert\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
@@ -408,7 +408,7 @@ std::string ActionNodesSql(const char* rule) {
            rule + "' AND n.list = 'A' GROUP BY n.seq, n.node_type ORDER BY n.seq";
 }
 
-const char* const kOpenRule4Actions = "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+const char* const kOpenRule4Actions = "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                                       "node RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\n";
 
 TEST_F(RulepadProcess, ThreeDestinationsAreStoredAsTheActionAndTwoDestinationNodes) {
@@ -501,7 +501,7 @@ std::string ConditionNodesSql(const char* rule) {
 }
 
 TEST_F(RulepadProcess, ConditionComparesATransactionFieldWithAWorkVariable) {
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 10\"\npress RulesDefWin.NewCondition\n"
                     "pick CondWin.LEFT_FIELD 0\npress CondWin.GT\npress CondWin.RightVariable\npick CondWin.RIGHT_FIELD 0\n"
                     "press CondWin.OK\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
@@ -520,14 +520,14 @@ TEST_F(RulepadProcess, ConditionsAreCopiedPastedAndCutFromThePopUpMenu) {
     std::string copyPaste = "node RulesDefWin.Tree \"Entry rule 4\"\nselect RulesDefWin.ConditionList 1 1\n"
                             "popup 3\nrclick RulesDefWin.ConditionList 1 1\npopup 5\nrclick RulesDefWin.ConditionList 1 1\n"
                             "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\npress RulesDefWin.RuleApply\n";
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n" + copyPaste +
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n" + copyPaste +
         "press RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
     EXPECT_EQ(Query(ConditionNodesSql("R004")), (std::vector<std::string>{"1|2|GE", "2|1|GE"}));
 
     // Cutting the first of them leaves the second, which becomes the first condition (OR); with a
     // single row left And/Or cannot be pressed.
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 5\"\nselect RulesDefWin.ConditionList 1 1\n"
                     "popup 3\nrclick RulesDefWin.ConditionList 1 1\npopup 4\nrclick RulesDefWin.ConditionList 1 1\n"
                     "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\n"
@@ -541,7 +541,7 @@ TEST_F(RulepadProcess, ConditionsAreCopiedPastedAndCutFromThePopUpMenu) {
 }
 
 TEST_F(RulepadProcess, ActionListShowsTheActionsAndPastesACopy) {
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 11\"\ndump RulesDefWin\nselect RulesDefWin.ActionList 1 1\n"
                     "popup 3\nrclick RulesDefWin.ActionList 1 1\npopup 5\nrclick RulesDefWin.ActionList 1 1\n"
                     "draw RulesDefWin.ActionList\n"
@@ -623,7 +623,7 @@ TEST_F(RulepadProcess, GoToStageTakesItsStageFromTheStageWindow) {
 TEST_F(RulepadProcess, DeleteActionCutsTheActionAfterWorkInTheConditionList) {
     // The condition list was used last; Delete on the action page still cuts the action, and the
     // rule left without actions cannot be applied.
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
                     "node RulesDefWin.Tree \"Entry rule 4\"\nclick RulesDefWin.ConditionList 1 1\npage RulesDefWin.RuleBook 2\n"
                     "press RulesDefWin.DeleteAction\ndump RulesDefWin\npress RulesDefWin.RuleApply\n");
     ASSERT_EQ(status_, 0);
@@ -673,7 +673,7 @@ TEST_F(RulepadProcess, AListColumnWithoutASpecificationClosesTheRulesWindow) {
     ASSERT_EQ(os::StartProcess({std::string(HL_BINARY_DIR) + "/bin/panelcc", source, "-o", os::JoinPath(dir_, "RLDEF.DAT")},
                                true, dir_),
               0);
-    Run(SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ndump RulesDefWin\n");
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ndump RulesDefWin\n");
     EXPECT_TRUE(Journaled("alert info \"A ColSp resource must be defined for each column of the suspense file list box "
                           "before it can be opened\" -> ok (default)"));
     EXPECT_TRUE(Journaled("error no object RulesDefWin for: dump RulesDefWin"));
@@ -696,7 +696,7 @@ TEST_F(RulepadProcess, HelpPrintsTheUsageAndStartsNothing) {
 
 // The rules window of Financials' invoice workflow, after the sign-on.
 std::string OpenInvoices() {
-    return SignOn(2) + "answer ok\npress Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n";
+    return SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n";
 }
 
 // Gives the rule on the page a condition (AMOUNT IS POSITIVE) and an action (Delete Routings), and applies.
@@ -846,7 +846,7 @@ TEST_F(RulepadProcess, ConditionWindowKeepsItsSidesConsistent) {
 
 TEST_F(RulepadProcess, LeavingTheDesignerAsksAboutUnsavedRules) {
     // Help > About and the Connections menu work from the main window.
-    Run(SignOn(2) + "answer ok\nchoose Win1 65507\npress Win1.OK\nchoose Win1 65458\n");
+    Run(SignOn(2) + "choose Win1 65507\npress Win1.OK\nchoose Win1 65458\n");
     EXPECT_TRUE(Journaled("open Win1 \"About HALCYON Workflow Designer\""));
     EXPECT_TRUE(Journaled("gatein panel GATEIN_SECTION_SIGNON for Personnel"));
     // Closing the designer with an unsaved process asks; Cancel keeps it open, OK leaves and writes
@@ -862,7 +862,7 @@ TEST_F(RulepadProcess, LeavingTheDesignerAsksAboutUnsavedRules) {
 }
 
 TEST_F(RulepadProcess, SetupLeavesOpenTheTablesAndTheLeafOptionReusesTheWindow) {
-    Run(SignOn(2) + "answer ok\npress Win1.STAB\npress Win1.WDOPTIONS\npress WFSetupOptions.LeafOption\n"
+    Run(SignOn(2) + "press Win1.STAB\npress Win1.WDOPTIONS\npress WFSetupOptions.LeafOption\n"
                     "press WFSetupOptions.OK\npress Win1.STAB\npress Win1.WGWK\n");
     ASSERT_EQ(status_, 0);
     // The first Workers window is reused by the second press; Workgroups follows from it.
@@ -945,6 +945,41 @@ TEST_F(RulepadProcess, RulesWindowMenuOffersFileAndHelp) {
     clean();
     EXPECT_TRUE(std::any_of(journal_.begin(), journal_.end(),
                             [](const std::string& line) { return line.rfind("close Win1 ", 0) == 0; }));
+}
+
+// The designer starts with its toolbar (no alert stands before the main window), and the toolbar's
+// buttons follow the Rules Definition window: Insert Rule is offered once a stage is selected and
+// inserts there, as the menu does.
+TEST_F(RulepadProcess, ToolbarShowsAtStartAndFollowsTheRulesWindow) {
+    Run(OpenInvoices() + "dump Win1\nclick RulesDefWin.Tree \"Approval\"\ntoolbar Win1.Panel.#1 5\ndump Win1\n");
+    ASSERT_EQ(status_, 0);
+    std::vector<std::string> bars;
+    for (const std::string& line : journal_) {
+        EXPECT_EQ(line.find("toolbar file"), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+        if (line.find(" HlTbr ") != std::string::npos) bars.push_back(line);
+    }
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_NE(bars[0].find("|Insert Rule (disabled)|"), std::string::npos) << bars[0];   // the common process
+    EXPECT_NE(bars[1].find("|Insert Rule|"), std::string::npos) << bars[1];
+    EXPECT_TRUE(Journaled("dump Win1 \"HALCYON Workflow Designer - DEMO\""));
+    EXPECT_TRUE(std::any_of(journal_.begin(), journal_.end(), [](const std::string& line) {
+        return line.find("RulesDefWin CWin \"Rules Definition - Untitled - FINV - INV*\"") != std::string::npos;
+    }));
+}
+
+// The Applications menu lists the connected applications on the main window's menu bar and on the
+// Rules Definition window's: Financials opens its rules window, Personnel (not connected) says so.
+TEST_F(RulepadProcess, ApplicationsMenuOpensTheRulesWindow) {
+    WriteIni(S_OnInit(ReadIni(), "[HR]", false));
+    Run(SignOn(1) + "choose Win1 4096 3\ndump Win1\nchoose Win1 4096 2\nchoose RulesDefWin 4096 3\nclose RulesDefWin\n"
+                    "choose Win1 4096 2\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "open RulesDefWin \"Rules Definition - Common Process Rules\""), 2);
+    EXPECT_EQ(std::count_if(journal_.begin(), journal_.end(),
+                            [](const std::string& line) { return line.find("Message1 TextEdit \"Application is not connected\"") != std::string::npos; }),
+              1);
+    for (const std::string& line : journal_) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
 }
 
 // Names are limited in characters: a 26-character name of 32 bytes is kept whole, and a longer

@@ -102,7 +102,6 @@ const std::vector<Program>& Programs() {
 
 // Findings still to be mended, as "<program>: <text in the journal or output>".
 const std::vector<std::string> kKnown = {
-    "rulepad: cannot load the product information window of WFABOUT",
 };
 
 bool Known(const std::string& program, const std::string& line) {

@@ -81,7 +81,6 @@ struct Known {
 };
 const std::vector<Known> kKnown = {
     {"prefedit: Enter in WinOne signs on", 69},             // its own sign-on window has no default button
-    {"rulepad: Win1 is shown", 67},                         // journaled open, never found on the screen
     {"annexdesk: Win1 opens", 68},                          // two start-up alerts (no attachments host runs; HR names no program) the smoke does not answer
 };
 
