@@ -1,7 +1,7 @@
 // The subject and text of a workflow action: where their words are (typed text kept on the host,
 // a message template, a work variable), fetching them from the host once into the action's
 // message nodes, storing the fields back into those nodes, saving a text as a new template, and
-// the field texts and status picture the action page shows.
+// the field texts and status line the action page shows.
 #pragma once
 
 #include <string>
@@ -46,7 +46,7 @@ int SaveMessageTemplate(QUORSESSION session, const std::string& category, const 
 
 // The field text after a work variable was inserted at the cursor.
 std::string InsertVariableText(const std::string& text, size_t cursor, const std::string& variable);
-// The status picture of a subject or text field: 1 normal text, 0 work variable, 2 no text.
+// The status of a subject or text field: 1 normal text, 0 work variable, 2 no text.
 int MessageStatusIndex(int actionKind, const std::string& indicator);
 // Its tip, for the subject field or the text field.
 const char* MessageStatusTip(int index, bool subject);

@@ -1,7 +1,7 @@
 // The subject and text fields of the action page: the record behind each field (text flag, source
 // indicator, message id), load and store, typing into a work variable, the work-variable pop-up,
 // the buttons that open the subject and text window and save the text as a template, and the
-// status picture beside each field.
+// status line beside each field.
 #include <strings.h>
 
 #include <cstring>
@@ -20,8 +20,8 @@
 
 namespace {
 
-enum { kSubjectBut = 5, kSubjectSave = 6, kTextBut = 7, kTextSave = 8, kSubject = 10, kText = 11, kSubjectPict = 15,
-       kTextPict = 16 };
+enum { kSubjectBut = 5, kSubjectSave = 6, kTextBut = 7, kTextSave = 8, kSubject = 10, kText = 11, kSubjectStatus = 15,
+       kTextStatus = 16 };
 
 void* S_Window(void* object) {
     for (void* o = object; o; o = RES_GetParent(o))
@@ -186,12 +186,11 @@ void ACT_UpdateMessageStatus(void* field) {
     MessageFieldRec* rec = S_Rec(field);
     if (!rec) return;
     bool subject = S_IsSubject(field);
-    void* picture = S_Child(field, subject ? kSubjectPict : kTextPict);
-    if (!picture) return;
+    void* status = S_Child(field, subject ? kSubjectStatus : kTextStatus);
+    if (!status) return;
     int index = rulepad::MessageStatusIndex(S_ActionKind(field), rec->source);
-    static const char* const kPictures[] = {"DESTWVARIABLE", "MESSAGEICON", "NOMESSAGEICON"};
-    VOBJ_SetTip(picture, rulepad::MessageStatusTip(index, subject));
-    PICT_SetPicture(picture, kPictures[index]);
+    VOBJ_SetTip(status, rulepad::MessageStatusTip(index, subject));
+    LABEL_SetText(status, rulepad::MessageStatusTip(index, subject));
 }
 
 void S_SetMessageSource(void* window, const char* which, const char* indicator, const char* id) {

@@ -19,7 +19,7 @@ void ACT_SetMessageSource(void* field, const char* source);
 void ACT_SetMessageId(void* field, const char* id);
 const char* ACT_GetMessageSource(void* field);
 const char* ACT_GetMessageId(void* field);
-// The status picture and tip beside the field.
+// The status line and tip beside the field.
 void ACT_UpdateMessageStatus(void* field);
 // Writes the subject ("S") or text ("T") source into the shown action and its destinations.
 void S_SetMessageSource(void* window, const char* which, const char* indicator, const char* id);

@@ -531,27 +531,6 @@ int S_HelpNfy(void* button, int event) {
     return BUT_DefNfy(button, event);
 }
 
-const char* const kStatusPictures[] = {"DESTWVARIABLE", "MESSAGEICON", "NOMESSAGEICON"};
-
-int S_StatusPictureNfy(void* picture, int event) {
-    if (event == KEV_CREATE) {
-        int rc = VOBJ_DefNfy(picture, event);
-        auto* pictures = new std::vector<void*>;
-        for (const char* name : kStatusPictures) pictures->push_back(RES_Get("Icons", name));
-        RES_SetClient(picture, pictures);
-        return rc;
-    }
-    if (event == KEV_DESTROY) {
-        if (auto* pictures = static_cast<std::vector<void*>*>(RES_GetClient(picture))) {
-            for (void* p : *pictures)
-                if (p) RES_Release(p);
-            delete pictures;
-            RES_SetClient(picture, nullptr);
-        }
-    }
-    return VOBJ_DefNfy(picture, event);
-}
-
 }  // namespace
 
 // ---- Operations ------------------------------------------------------------------------------------------
@@ -577,7 +556,7 @@ void ACT_InstallActionPage(void* panel) {
         int (*nfy)(void*, int);
     } const procs[] = {{kKind, S_KindNfy}, {kPriority, S_PriorityNfy}, {kDestField, S_DestFieldNfy},
                        {kDestBut, S_DestButtonNfy}, {kDeleteAction, S_DeleteActionNfy}, {kHelp, S_HelpNfy},
-                       {kNewAction, S_NewActionNfy}, {kSubjectStatus, S_StatusPictureNfy}, {kTextStatus, S_StatusPictureNfy}};
+                       {kNewAction, S_NewActionNfy}};
     for (const auto& p : procs)
         if (void* o = RES_GetChild(panel, p.position)) RES_SetNfy(o, p.nfy);
     for (int p : {kText, kSubject})

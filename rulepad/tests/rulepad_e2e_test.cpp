@@ -762,6 +762,9 @@ TEST_F(RulepadProcess, TypedSubjectAndTextReachTheHostAndComeBack) {
     EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.MESSAGE_SUBJECT TextEdit \"Check region\""));
     EXPECT_TRUE(Journaled(
         "  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.MESSAGE_TEXT MultiTextEdit \"Please check the region\""));
+    // The status lines say in words where the subject and the text come from.
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.SubjectStatus Label \"Subject is normal text.\""));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.TextStatus Label \"Text is normal text.\""));
 }
 
 TEST_F(RulepadProcess, CommonProcessRulesAreSavedAndRetrievedAgain) {
