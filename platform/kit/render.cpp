@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <map>
 
 using kitcore::IsA;
@@ -37,10 +39,19 @@ void S_Colour(cairo_t* cr, const Rgb& c) { cairo_set_source_rgb(cr, c.r, c.g, c.
 
 bool g_toolkit = false;   // a toolkit shares the fonts: it releases them itself
 
+// Whether the process runs threads besides this one (a server's workers may still draw text while
+// it ends).
+bool S_OtherThreadsRun() {
+    std::error_code error;
+    auto tasks = std::filesystem::directory_iterator("/proc/self/task", error);
+    if (error) return true;
+    return std::distance(tasks, std::filesystem::directory_iterator()) > 1;
+}
+
 // The font caches are released when the program ends, so a leak check sees only the program's
-// own blocks.
+// own blocks. Never under another thread's feet: the caches assert that nobody holds a font.
 void S_ReleaseFonts() {
-    if (g_toolkit) return;
+    if (g_toolkit || S_OtherThreadsRun()) return;
     pango_cairo_font_map_set_default(nullptr);
     cairo_debug_reset_static_data();
     FcFini();
