@@ -1,5 +1,6 @@
-// The library's start-up entry, the command-line scan with its "/" option scanner, and the
-// loading of the settings editor's resource library.
+// The library's start-up entry (which also tunes how freed memory is kept), the command-line scan
+// with its "/" option scanner, and the loading of the settings editor's resource library.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -24,6 +25,7 @@ TryFrame** g_root = nullptr;
 const char* g_next = nullptr;   // rest of the current group of option letters
 int g_firstSkipped = -1;        // the block of skipped non-option words
 int g_lastSkipped = -1;
+std::string g_iniFile;          // the INI file named by /I, as opened
 enum class Ordering { Permute, RequireOrder, ReturnInOrder };
 Ordering g_ordering = Ordering::Permute;
 
@@ -118,6 +120,18 @@ bool HasDirectory(const std::string& path) {
            (path.size() > 1 && path[1] == ':');
 }
 
+// The editor reads, merges and writes files of many thousands of lines again and again. By
+// default the C library hands the freed heap back to the system after each such pass and maps
+// blocks of a few megabytes afresh, so the next pass faults every page in again: for a large
+// settings file that costs more than the work. Freed memory is kept for reuse instead (up to
+// 64 MB above the heap in use; only blocks over 32 MB are mapped on their own).
+void KeepFreedHeap() {
+#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 }  // namespace
 
 int SETUP_GetOpt(int argc, char** argv, const char* optstring) {
@@ -133,9 +147,12 @@ void SETUP_ResetGetOpt() {
 
 int SETUP_LibInit() {
     if (g_root) return 1;
+    KeepFreedHeap();
     g_root = ERR_Master();
     return ERR_Init();
 }
+
+const char* SETUP_CommandLineIniFile() { return g_iniFile.c_str(); }
 
 int SETUP_RLibLoadInit(const char* resourceFile) {
     if (!resourceFile) return RES_LoadModule("SETUP", "vuzavuv.dat");
@@ -171,12 +188,14 @@ IR* SETUP_ParseCommandLine(int argc, char** argv, int* flag) {
         for (int i = SETUP_OptInd; i < argc; ++i) ErrorLog(0, "[SETUP]", "Options skipped : %s", argv[i]);
         if (errors) ErrorLog(0, "[SETUP]", "Usage : setup [-I <inifile>] [-D <datfile>]");
         SETUP_RLibLoadInit(resourceFile);
+        g_iniFile.clear();
         if (!iniFile) return IR_Open(nullptr);
         std::string path = iniFile;
         if (!HasDirectory(path)) {
             char cwd[4096];
             path = os::JoinPath(getcwd(cwd, sizeof cwd) ? cwd : ".", path);
         }
+        g_iniFile = path;
         return IR_Open(path.c_str());
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;

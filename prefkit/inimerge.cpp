@@ -195,7 +195,10 @@ std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& use
         for (std::string_view l : more) Put(body, l);
         body += '\n';
     }
-    return (user.bom ? std::string("\xEF\xBB\xBF") : std::string()) + head + body;
+    std::string out;
+    out.reserve(3 + head.size() + body.size());
+    if (user.bom) out += "\xEF\xBB\xBF";
+    return out.append(head).append(body);
 }
 
 }  // namespace pk

@@ -119,9 +119,15 @@ void ParseIniDoc(std::string text, IniDoc& doc) {
     }
 }
 
+bool ReadIniBytes(const std::string& path, std::string& bytes) {
+    long long size = os::FileSize(path);
+    if (size > 0) bytes.reserve(static_cast<size_t>(size));
+    return os::ReadWholeFile(path, bytes);
+}
+
 bool ReadIniDoc(const std::string& path, IniDoc& doc) {
     std::string bytes;
-    if (!os::ReadWholeFile(path, bytes)) return false;
+    if (!ReadIniBytes(path, bytes)) return false;
     ParseIniDoc(std::move(bytes), doc);
     return true;
 }

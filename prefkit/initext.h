@@ -19,8 +19,9 @@ struct IniLine {
     std::string_view value;   // variable: the value without blanks around
 };
 
-// The name of the section that holds the lines before the first header.
-constexpr std::string_view kUnnamedSection = " ";
+// The name of the section that holds the lines before the first header: one no header can
+// carry (a header's name ends before its first "]"), so "[ ]" stays a section of its own.
+constexpr std::string_view kUnnamedSection = "]";
 
 // Blanks and tabs removed at both ends.
 std::string_view TrimIni(std::string_view text);
@@ -103,6 +104,8 @@ struct IniDoc {
 
 // Parses text into doc (doc keeps its own copy of the text).
 void ParseIniDoc(std::string text, IniDoc& doc);
+// Reads a file's bytes into one block sized to the file; false when it cannot be read.
+bool ReadIniBytes(const std::string& path, std::string& bytes);
 // Reads and parses a file; false when it cannot be read.
 bool ReadIniDoc(const std::string& path, IniDoc& doc);
 

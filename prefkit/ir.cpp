@@ -197,7 +197,7 @@ IR* IR_ReadINIText(const char* bytes, size_t size, const char* path) {
 
 IR* IR_ReadINIFile(const char* path) {
     std::string bytes;
-    if (!path || !os::ReadWholeFile(path, bytes)) return IR_Open(nullptr);
+    if (!path || !pk::ReadIniBytes(path, bytes)) return IR_Open(nullptr);
     IR* ir = IR_ReadINIText(bytes.data(), bytes.size(), path);
     IR_SetLoadedText(ir, bytes);
     return ir;

@@ -6,6 +6,8 @@
 // baseline's figure is the floor of such a process.
 // Run by hand: build/bin/prefkit_settings_bench
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,13 +67,14 @@ bool PlainCopy(const Files& f) {
 
 std::string g_self;   // this program, started again for the memory figures
 
-// The peak resident memory (MB) of a fresh process that runs the work once on the files.
+// The peak resident memory (MB) of a fresh process that runs the work once on the files. The
+// child is spawned (not forked), so this process's memory is not made copy-on-write and the
+// timed work after it does not fault its pages in again.
 double ChildPeakMB(const char* mode, const Files& f) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        execl(g_self.c_str(), g_self.c_str(), "--peak", mode, f.dir.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    std::string dir = f.dir;
+    char* args[] = {g_self.data(), const_cast<char*>("--peak"), const_cast<char*>(mode), dir.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, args, environ) != 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     std::string peak;
@@ -87,12 +90,21 @@ long PeakKB() {
     return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
 }
 
+// Page faults of this process so far: what memory the work takes fresh from the system.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void Run(benchmark::State& state, const char* mode, bool (*work)(const Files&)) {
     SETUP_LibInit();
     Files f = MakeFiles(static_cast<int>(state.range(0)));
     state.counters["peak_MB"] = ChildPeakMB(mode, f);
+    long faults = MinorFaults();
     for (auto _ : state)
         if (!work(f)) state.SkipWithError("the work failed");
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faults), benchmark::Counter::kAvgIterations);
     std::string base;
     os::ReadWholeFile(f.base, base);
     state.counters["base_KB"] = static_cast<double>(base.size()) / 1024.0;
