@@ -156,6 +156,19 @@ int ModalWindowNfy(void* window, int event) {
     return WIN_DefNfy(window, event);
 }
 
+// Enter (without modifiers) in a field of the sign-on window answers it as its default button,
+// OK, does; the key is consumed. False when the key is another or there is no button to press.
+bool S_EnterSignsOn(void* field) {
+    constexpr int kKeypadEnter = 8;
+    int key = EVT_GetKey();
+    if ((key != KEY_CODE_ENTER && key != kKeypadEnter) || (EVT_GetModifiers() & EVT_MOD_MASK) != 0) return false;
+    void* ok = BUT_GetDefault(VOBJ_GetWindow(field));
+    if (!ok || !VOBJ_IsEnabled(ok) || VOBJ_IsHidden(ok)) return false;
+    VOBJ_ConsumeKey(field);
+    BUT_Press(ok);
+    return true;
+}
+
 }  // namespace
 
 const char* GENOI_DefaultProfilePassword() {
@@ -184,6 +197,7 @@ int GENOI_SignonButtonNfy(void* button, int event) {
 }
 
 int GENOI_SignonFieldNfy(void* ted, int event) {
+    if (event == KEV_KEY && S_EnterSignsOn(ted)) return 1;
     int result = TED_DefNfy(ted, event);
     if (event != KEV_CHAR) return result;
     int max = TED_GetMaxLen(ted);

@@ -80,7 +80,6 @@ struct Known {
     int issue;
 };
 const std::vector<Known> kKnown = {
-    {"prefedit: Enter in WinOne signs on", 69},             // its own sign-on window has no default button
     {"annexdesk: Win1 opens", 68},                          // two start-up alerts (no attachments host runs; HR names no program) the smoke does not answer
 };
 
