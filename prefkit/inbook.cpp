@@ -20,6 +20,18 @@ const char* S_PageLabel(void* page) {
     return label ? label : RES_GetName(page);
 }
 
+// The tab shows its label without the braced section name ("Desktop {DESKTOP}" shows
+// "Desktop"; a label of the braces alone shows the section name). The label attribute keeps it.
+void S_ShowPlainLabel(void* page, const char* section) {
+    std::string label = S_PageLabel(page);
+    size_t open = label.find('{'), close = open == std::string::npos ? open : label.find('}', open);
+    if (close == std::string::npos) return;
+    std::string shown = label.substr(0, open) + label.substr(close + 1);
+    size_t b = shown.find_first_not_of(' '), e = shown.find_last_not_of(' ');
+    shown = b == std::string::npos ? std::string(section) : shown.substr(b, e - b + 1);
+    PANEL_SetLabel(page, shown.c_str());
+}
+
 void* S_Find(void* container, const char* name, const char* message) {
     void* o = container ? PANEL_FindObject(container, name) : nullptr;
     if (!o) PK_Log("INBOOK", "%s", message);
@@ -120,6 +132,7 @@ int INBOOK_InitClientData(void* notebook, void* window) {
         if (!page) break;
         INBOOK_ParseSectionName(S_PageLabel(page), section);
         INBOOK_SetClientData(window, page, &templ, section);
+        S_ShowPlainLabel(page, section);
     }
     return pages;
 }
@@ -202,6 +215,7 @@ void* InitWinTwo(void* opener, const char* application) {
             void* page = NBOOK_GetPage(book, p);
             char name[256] = "";
             INBOOK_ParseSectionName(S_PageLabel(page), name);
+            S_ShowPlainLabel(page, name);
             std::string pageName = name;
             std::snprintf(shared->section, 255, "%s", pageName == "APPLN" ? app.c_str() : (app + "_" + pageName).c_str());
             RES_SetClient(page, shared);

@@ -34,7 +34,7 @@ struct IRLine {
 };
 
 struct IRSection {
-    char* name;        // " " for the lines before the first header
+    char* name;        // "]" (pk::kUnnamedSection) for the lines before the first header
     DynArray* lines;   // IRLine*
 };
 

@@ -197,6 +197,9 @@ void SETUP_ResetGetOpt();   // a fresh scan (tests and hosts that scan twice)
 // Options "D:I:LAX"; loads the resource library; the record of the INI file named by /I (empty
 // without one); null after a kit failure.
 IR* SETUP_ParseCommandLine(int argc, char** argv, int* flag);
+// The path of the INI file the last SETUP_ParseCommandLine was given with /I ("" without one),
+// so that a host can tell a file it could not read from no file at all.
+const char* SETUP_CommandLineIniFile();
 int SETUP_RLibLoadInit(const char* resourceFile);
 
 // ---- Base and user settings files --------------------------------------------------------------

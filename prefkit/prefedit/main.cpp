@@ -1,6 +1,7 @@
 // prefedit: a small host of the settings editor library. It starts the library, hands it the
 // command line, opens the main settings window, signs the user on and runs the GUI kit's loop;
 // with an INI file named by /I it edits that file alone in the security window instead.
+#include <cstdio>
 #include <string>
 
 #include "platform/kit/kit.h"
@@ -19,8 +20,8 @@ const char* kUsage =
     "  /X         the dictionary-server flavour of the windows\n"
     "  /L         accepted and ignored\n"
     "  //         ends the options\n"
-    "Exit status: 0 after a normal run, 2 when the sign-on or the settings load failed, 3 when the\n"
-    "user declined to go on with a read-only user file.\n"
+    "Exit status: 0 after a normal run, 2 when the /I file cannot be read or the sign-on or the\n"
+    "settings load failed, 3 when the user declined to go on with a read-only user file.\n"
     "Environment:\n"
     "  HL_PATH                      directories searched for the resource files, hl.ini and <USER>.INI\n"
     "  HL_DEFAULT_PROFILE_PASSWORD  the password of the default settings profile HL\n"
@@ -36,9 +37,18 @@ int main(int argc, char** argv) {
     int quickFlag = 0;
     IR* named = SETUP_ParseCommandLine(argc, argv, &quickFlag);
     if (!named) return 1;
-    // An INI file named with /I (and readable) is edited alone in the security window.
+    // An INI file named with /I is edited alone in the security window; one that cannot be read
+    // is said so, rather than opening the whole editor in its place.
     std::string single = IR_IsBlank(named->fileName) ? "" : named->fileName;
     IR_Free(named);
+    if (single.empty() && *SETUP_CommandLineIniFile()) {
+        std::string text = std::string("Cannot read the settings file ") + SETUP_CommandLineIniFile();
+        std::fprintf(stderr, "prefedit: %s\n", text.c_str());
+        ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
+        ALRTW_Process(alert, text.c_str());
+        ALRTW_Release(alert);
+        return 2;
+    }
     // The windows of the main settings window, the sign-on, help, about and workflow settings.
     RES_LoadModule("DESKTOP", "DESKTOP.dat");
     RES_LoadModule("Security", "SECURITY.dat");

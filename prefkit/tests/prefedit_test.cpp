@@ -57,6 +57,14 @@ TEST_F(Prefedit, SignsOnWithThePasswordAsTyped) {
     EXPECT_EQ(Read("DEMO.PRO"), pro);
 }
 
+// Enter in the sign-on window's password field signs on, as OK does (OK is its default button).
+TEST_F(Prefedit, EnterSignsOn) {
+    std::string script = kAuditCreate;
+    script.replace(script.find("press WinOne.ACTBUT_OK"), 22, "enter WinOne.PASSWORD");
+    ASSERT_EQ(Run(script + "close WinOne\nanswer no\n"), 0) << Read("journal.txt");
+    EXPECT_NE(Read("journal.txt").find("open WinOne \"HALCYON Setup: AUDIT"), std::string::npos) << Read("journal.txt");
+}
+
 TEST_F(Prefedit, ThreeWrongPasswordsEndTheSignOn) {
     ASSERT_EQ(Run(kCreate), 0);
     EXPECT_EQ(Run("type WinOne.USERID \"abc\"\n"
@@ -107,6 +115,9 @@ TEST_F(Prefedit, SaveKeepsTheUserFileAndCopiesNothingFromTheBase) {
          "[DESKTOP]\nPrinter=lp9\nOther = 1\n"},
         {"sections named by nothing or by blanks", "[DESKTOP]\nType=DESKTOP\nPrinter=lp0\n",
          "[DESKTOP]\nPrinter=lp7\n\n[]\na=1\n\n[  ]\nb=2\n", "[DESKTOP]\nPrinter=lp9\n\n[]\na=1\n\n[  ]\nb=2\n"},
+        // "[ ]" is a section of its own, not the lines before the first header.
+        {"a section named by one blank after lines before the first header", "[DESKTOP]\nType=DESKTOP\nPrinter=lp0\n",
+         "; mine\ntop=0\n[DESKTOP]\nPrinter=lp7\n\n[ ]\nc=3\n", "; mine\ntop=0\n[DESKTOP]\nPrinter=lp9\n\n[ ]\nc=3\n"},
         // Line breaks typed or pasted into a field stay in the value's one line: they start no
         // section or variable of their own.
         {"a value with line breaks", "[DESKTOP]\nType=DESKTOP\nPrinter=lp0\n\n[FIN]\nType=APP\nName=Financials\n",
@@ -142,6 +153,16 @@ TEST_F(Prefedit, SecurityWindowClosedFromItsControlMenu) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << Read("journal.txt");
     EXPECT_EQ(Read("sec.ini"), "; security\n\n[DESKTOP]\nType=DESKTOP\nPrinter = lp5\n") << Read("journal.txt");
     EXPECT_NE(Read("journal.txt").find("Do you want save the current .ini File"), std::string::npos) << Read("journal.txt");
+}
+
+// prefedit /I with a file that cannot be read says so and ends; it does not open the whole
+// editor over the user's settings in its place.
+TEST_F(Prefedit, SecurityWindowOnAFileThatCannotBeRead) {
+    EXPECT_EQ(Run("answer ok\n", "/I missing.ini"), 2);
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("Cannot read the settings file " + Path("missing.ini")), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("open WinOne"), std::string::npos) << journal;
+    EXPECT_FALSE(os::FileExists(Path("missing.ini")));
 }
 
 TEST(PrefeditHelp, AnswersHelpAndStartsNothing) {
