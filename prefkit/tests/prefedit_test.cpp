@@ -65,6 +65,17 @@ TEST_F(Prefedit, EnterSignsOn) {
     EXPECT_NE(Read("journal.txt").find("open WinOne \"HALCYON Setup: AUDIT"), std::string::npos) << Read("journal.txt");
 }
 
+// The notebook's tab shows its label without the section named in braces ("Desktop {DESKTOP}"),
+// and the page still edits that section.
+TEST_F(Prefedit, TabShowsItsLabelWithoutTheSection) {
+    ASSERT_EQ(Run(std::string(kAuditCreate) + "dump WinOne\ntype " + kPrinter + " \"lp3\"\nchoose WinOne 13\n" +
+                  "close WinOne\nanswer no\n"),
+              0);
+    EXPECT_NE(Read("journal.txt").find("WinOne.WinOneNoteBook.General NotebookPage \"Desktop\"\n"), std::string::npos)
+        << Read("journal.txt");
+    EXPECT_NE(Read("AUDIT.INI").find("Printer = lp3"), std::string::npos) << Read("AUDIT.INI");
+}
+
 TEST_F(Prefedit, ThreeWrongPasswordsEndTheSignOn) {
     ASSERT_EQ(Run(kCreate), 0);
     EXPECT_EQ(Run("type WinOne.USERID \"abc\"\n"
