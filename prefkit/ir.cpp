@@ -2,6 +2,7 @@
 // lines, and reading INI text into them (every line kept as written; nothing cut).
 #include "prefkit/ir.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -39,12 +40,48 @@ IRSection* S_FindOrAppend(DynArray* list, const char* name) {
     return s;
 }
 
-// A line read from a file is one block: the IRLine followed by its texts (few allocations for
-// files of many thousands of lines). Texts set later are blocks of their own.
-IRLine* S_PackedLine(int kind, std::string_view text, std::string_view name, std::string_view value) {
+// The lines a reader takes from a file are carved out of large blocks chained from the record
+// (IR::pool; each block starts with the address of the one before): a file of many thousands of
+// lines costs a few allocations, and its lines lie together.
+struct S_Pool {
+    IR* ir;
+    char* at = nullptr;   // the free room of the newest block
+    size_t left = 0;
+    static constexpr size_t kBlock = 256 * 1024;
+
+    void* Take(size_t size) {
+        size = (size + alignof(IRLine) - 1) & ~(alignof(IRLine) - 1);
+        if (size > left) {
+            size_t room = std::max(kBlock, size + sizeof(void*));
+            auto* block = static_cast<char*>(PTR_New(room));   // zeroed
+            *reinterpret_cast<void**>(block) = ir->pool;
+            ir->pool = block;
+            at = block + sizeof(void*);
+            left = room - sizeof(void*);
+        }
+        void* taken = at;
+        at += size;
+        left -= size;
+        return taken;
+    }
+};
+
+void S_FreePool(IR* ir) {
+    while (void* block = ir->pool) {
+        ir->pool = *static_cast<void**>(block);
+        PTR_Dispose(block);
+    }
+}
+
+// A line read from a file is one block: the IRLine followed by its texts (from the pool when one
+// is given). Texts set later are blocks of their own.
+IRLine* S_PackedLine(int kind, std::string_view text, std::string_view name, std::string_view value,
+                     S_Pool* pool = nullptr) {
     size_t size = sizeof(IRLine) + (text.data() ? text.size() + 1 : 0);
     if (kind == IR_VARIABLE_LINE) size += name.size() + value.size() + 2;
-    auto* l = static_cast<IRLine*>(PTR_New(size));
+    auto* l = static_cast<IRLine*>(pool ? pool->Take(size) : PTR_New(size));
+    l->block = size;
+    l->pooled = pool ? 1 : 0;
     char* at = reinterpret_cast<char*>(l + 1);
     auto put = [&at](std::string_view t) {
         char* start = at;
@@ -67,7 +104,7 @@ IRLine* S_PackedLine(int kind, std::string_view text, std::string_view name, std
 bool S_Inside(const IRLine* line, const void* text) {
     auto* begin = reinterpret_cast<const char*>(line);
     auto* p = static_cast<const char*>(text);
-    return p >= begin && p < begin + PTR_GetSize(line);
+    return p >= begin && p < begin + line->block;
 }
 
 void S_DisposeText(const IRLine* line, char* text) {
@@ -77,7 +114,9 @@ void S_DisposeText(const IRLine* line, char* text) {
 // Reading: the sections of both copies by name, so that a file of many sections reads in
 // linear time. A repeated header continues the section of its first appearance.
 struct S_Reader {
+    explicit S_Reader(IR* record) : ir(record), pool{record} {}
     IR* ir;
+    S_Pool pool;
     pk::FlatIndex byName;   // positions in both section lists (they pair up by position)
     size_t capacity = 0;
     IRSection* cur[2] = {nullptr, nullptr};
@@ -117,8 +156,9 @@ struct S_Reader {
         if (!cur[0]) Enter(pk::kUnnamedSection);
         for (int c = 0; c < 2; ++c) {
             IRLine* l = line.kind == pk::IniKind::Text
-                            ? S_PackedLine(IR_TEXT_LINE, raw, {}, {})
-                            : S_PackedLine(IR_VARIABLE_LINE, c == 0 ? raw : std::string_view(), line.name, line.value);
+                            ? S_PackedLine(IR_TEXT_LINE, raw, {}, {}, &pool)
+                            : S_PackedLine(IR_VARIABLE_LINE, c == 0 ? raw : std::string_view(), line.name, line.value,
+                                           &pool);
             if (l->kind == IR_VARIABLE_LINE) l->var.fromFile = c == 0 ? 1 : 0;
             IR_AppendLine(cur[c], l);
         }
@@ -185,7 +225,7 @@ IR* IR_ReadINIText(const char* bytes, size_t size, const char* path) {
             rest = cleaned;
         }
         ir->bom = pk::StripIniBom(rest) ? 1 : 0;
-        S_Reader reader{ir, {}};
+        S_Reader reader{ir};
         while (pk::NextIniLine(rest, raw)) reader.Line(raw);
         return ir;
     } catch (const os::NonLocalJump& jump) {
@@ -217,7 +257,7 @@ void IR_FreeLine(IRLine* line) {
     S_DisposeText(line, line->text);
     S_DisposeText(line, line->var.name);
     S_DisposeText(line, line->var.value);
-    PTR_Dispose(line);
+    if (!line->pooled) PTR_Dispose(line);
 }
 
 void IR_FreeSectionList(DynArray* sections) {
@@ -236,6 +276,7 @@ void IR_Free(IR* ir) {
     if (!ir) return;
     IR_FreeSectionList(ir->working);
     IR_FreeSectionList(ir->loaded);
+    S_FreePool(ir);
     PTR_Dispose(ir->loadedText);
     PTR_Dispose(ir);
 }

@@ -31,6 +31,8 @@ struct IRLine {
     // unchanged while the value is the one it holds); null otherwise.
     char* text;
     IRVariable var;    // kind 2
+    size_t block;      // bytes of the line's own block (the texts read with it follow the line)
+    int pooled;        // 1 when the block lies in its record's pool (freed with the record)
 };
 
 struct IRSection {
@@ -45,6 +47,9 @@ struct IR {
     int changed;
     char* loadedText;    // the file's bytes as read (PTR block), null for other records
     int bom;             // 1 when the file began with a UTF-8 byte-order mark (the writers keep it)
+    // The blocks that hold the lines read from the file, a few large ones however many lines;
+    // freed by IR_Free (a line removed or replaced before then keeps its room until the end).
+    void* pool;
 };
 
 IR* IR_Open(const char* path);
