@@ -156,16 +156,16 @@ int ModalWindowNfy(void* window, int event) {
     return WIN_DefNfy(window, event);
 }
 
-// Enter (without modifiers) in a field of the sign-on window answers it as its default button,
-// OK, does; the key is consumed. False when the key is another or there is no button to press.
-bool S_EnterSignsOn(void* field) {
+// Enter (without modifiers) in the sign-on window presses a button: in a field its default
+// button, OK (so Enter signs on); on a button that button (after a full password field the focus
+// is on OK). The key is consumed. False when the key is another or the button cannot be pressed.
+bool S_EnterPresses(void* object, void* button) {
     constexpr int kKeypadEnter = 8;
     int key = EVT_GetKey();
     if ((key != KEY_CODE_ENTER && key != kKeypadEnter) || (EVT_GetModifiers() & EVT_MOD_MASK) != 0) return false;
-    void* ok = BUT_GetDefault(VOBJ_GetWindow(field));
-    if (!ok || !VOBJ_IsEnabled(ok) || VOBJ_IsHidden(ok)) return false;
-    VOBJ_ConsumeKey(field);
-    BUT_Press(ok);
+    if (!button || !VOBJ_IsEnabled(button) || VOBJ_IsHidden(button)) return false;
+    VOBJ_ConsumeKey(object);
+    BUT_Press(button);
     return true;
 }
 
@@ -177,6 +177,7 @@ const char* GENOI_DefaultProfilePassword() {
 }
 
 int GENOI_SignonButtonNfy(void* button, int event) {
+    if (event == KEV_KEY && S_EnterPresses(button, button)) return 1;
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     void* window = VOBJ_GetWindow(button);
     if (!window) {
@@ -197,7 +198,7 @@ int GENOI_SignonButtonNfy(void* button, int event) {
 }
 
 int GENOI_SignonFieldNfy(void* ted, int event) {
-    if (event == KEV_KEY && S_EnterSignsOn(ted)) return 1;
+    if (event == KEV_KEY && S_EnterPresses(ted, BUT_GetDefault(VOBJ_GetWindow(ted)))) return 1;
     int result = TED_DefNfy(ted, event);
     if (event != KEV_CHAR) return result;
     int max = TED_GetMaxLen(ted);
@@ -233,6 +234,8 @@ int GENOI_Signon(void* mainWindow) {
     RES_SetNfy(window, ModalWindowNfy);
     WIN_Init(window);
     RES_SetClient(window, mainWindow);
+    // The window opens with the cursor in the user id field, ready for typing.
+    if (void* id = PANEL_FindObject(window, "USERID")) VOBJ_SetFocus(id);
     intptr_t result = WIN_RunModal(window);
     RES_SetClient(window, nullptr);
     WIN_Close(window);

@@ -80,6 +80,7 @@ struct Known {
     int issue;
 };
 const std::vector<Known> kKnown = {
+    {"prefedit: WinOne opens", 69},                         // the installation has no hl.ini: an alert says so
     {"annexdesk: Win1 opens", 68},                          // two start-up alerts (no attachments host runs; HR names no program) the smoke does not answer
 };
 
