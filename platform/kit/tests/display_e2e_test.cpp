@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,24 +43,6 @@ int Dark(const Screen& s, int left, int top, int right, int bottom) {
     return dark;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
-            int outFd) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    unsetenv("HL_KIT_SCRIPT");
-    if (outFd >= 0) {
-        dup2(outFd, 1);
-        dup2(outFd, 2);
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
 class KitDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,30 +51,12 @@ protected:
         dir_ = os::MakeTempDirectory("kitdisplay");
         demo_ = dir_ + "/demo";
         fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo_, fs::copy_options::recursive);
-        // The X server picks a free display and writes its number to the pipe.
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        int quiet = open("/dev/null", O_WRONLY);
-        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                      "", {}, quiet);
-        close(quiet);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
+        display_ = StartXvfb(&xvfb_);
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     }
     void TearDown() override {
-        if (app_ > 0) {
-            kill(app_, SIGKILL);
-            waitpid(app_, nullptr, 0);
-        }
-        if (xvfb_ > 0) {
-            kill(xvfb_, SIGTERM);
-            waitpid(xvfb_, nullptr, 0);
-        }
+        Stop(&app_, SIGKILL);
+        Stop(&xvfb_, SIGTERM);
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
@@ -100,15 +65,26 @@ protected:
         return FirstWindowNumber(X("search --sync --onlyvisible --name '^" + title + "$'"));
     }
     // Waits until the journal holds a line (true), at most a minute.
-    bool AwaitJournal(const std::string& text, int times = 1) {
-        for (int i = 0; i < 600; ++i) {
+    bool AwaitJournal(const std::string& text, int times = 1, int milliseconds = 60000) {
+        return Until([&] {
             std::string journal = Read(journal_);
             size_t count = 0;
             for (size_t at = journal.find(text); at != std::string::npos; at = journal.find(text, at + 1)) ++count;
-            if (count >= static_cast<size_t>(times)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return count >= static_cast<size_t>(times);
+        }, milliseconds);
+    }
+    // A click a busy program may not take yet (it is still starting): made again until the
+    // journal shows the command it became.
+    bool ClickUntil(const std::string& window, int x, int y, const std::string& command) {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            X("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+            if (AwaitJournal(command, 1, 5000 + attempt * 5000)) return true;
         }
         return false;
+    }
+    size_t VisibleWindows() {
+        std::string ids = X("search --onlyvisible --class .");
+        return static_cast<size_t>(std::count(ids.begin(), ids.end(), '\n'));
     }
     // The user ID and password typed, then OK pressed, or Enter in the password field.
     void SignOn(const std::string& window, bool enter = false) {
@@ -140,22 +116,20 @@ protected:
         desktop_ = Window("HALCYON Desktop - DEMO");
         ASSERT_FALSE(desktop_.empty());
         ASSERT_TRUE(AwaitJournal("display open"));
-        std::this_thread::sleep_for(std::chrono::seconds(2));   // the desktop's start-up work
-        X("mousemove --window " + desktop_ + " 80 162 click 1");
-        ASSERT_TRUE(AwaitJournal("> click Win1.Tree \" Go To \"")) << Read(journal_);
+        ASSERT_TRUE(ClickUntil(desktop_, 80, 162, "> click Win1.Tree \" Go To \"")) << Read(journal_);
     }
-    // A menu of the menu bar opened by a click on its title, an item chosen by its mnemonic, until
-    // the journal shows the choice (a busy machine may open the menu after the key came).
+    // A menu of the menu bar opened by a click on its title, an item chosen by its mnemonic once
+    // the menu is on the screen, until the journal shows the choice.
     bool Menu(const std::string& window, int titleX, const std::string& mnemonic, const std::string& chosen) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            size_t before = VisibleWindows();
             X("mousemove --window " + window + " " + std::to_string(titleX) + " 10 click 1");
-            std::this_thread::sleep_for(std::chrono::milliseconds(700 + attempt * 1000));
-            X("key " + mnemonic);
-            for (int i = 0; i < 50; ++i) {
-                if (Read(journal_).find(chosen) != std::string::npos) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (Until([&] { return VisibleWindows() > before; }, 5000 + attempt * 5000)) {
+                X("key " + mnemonic);
+                if (AwaitJournal(chosen, 1, 10000)) return true;
             }
             X("key Escape");
+            Until([&] { return VisibleWindows() <= before; }, 5000);
         }
         return false;
     }
@@ -179,32 +153,38 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vend\"")) << Read(journal_);
     X("key Return");
     ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Maintenance\"")) << Read(journal_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
     // The screenshot: not blank; the vendor window's caption on top of the navigator's, and its
-    // grid with the host's three lines drawn in rows 1 to 3 (rows 4 and 5 empty).
-    Screen shot = Shot(desktop);
+    // grid with the host's three lines drawn in rows 1 to 3 (rows 4 and 5 empty). A busy machine
+    // draws it later: the screen is taken again until the caption and the first row are there.
+    const uint32_t caption = 0x3D598C;
+    Screen shot;
+    int captionX = -1, captionY = -1;
+    Until([&] {
+        shot = Shot(desktop);
+        captionX = captionY = -1;
+        for (int y = 0; y < shot.height && captionX < 0; ++y)
+            for (int x = 0; x + 200 < shot.width; ++x) {
+                // A caption's top left corner: caption colour, with none to its left or above.
+                if (shot.At(x, y) != caption || (x > 0 && shot.At(x - 1, y) == caption) ||
+                    (y > 0 && shot.At(x, y - 1) == caption))
+                    continue;
+                int run = 0, above = 0;
+                while (x + run < shot.width && shot.At(x + run, y) == caption) ++run;
+                for (int i = 0; y > 0 && i < run; ++i) above += shot.At(x + i, y - 1) == caption;
+                if (run >= 200 && above == 0 && x > 20) {   // the second caption, moved on by the cascade
+                    captionX = x;
+                    captionY = y;
+                    break;
+                }
+            }
+        int row1 = captionY + 20 + 41 + 20;
+        return captionX >= 0 && Dark(shot, captionX + 2, row1 + 2, captionX + 500, row1 + 18) > 30;
+    }, 30000);
     ASSERT_GT(shot.width, 0);
     std::set<uint32_t> colours(shot.rgb.begin(), shot.rgb.end());
     EXPECT_GT(colours.size(), 20u);
     EXPECT_GT(Dark(shot, 0, 0, shot.width, shot.height), 1000);
-    const uint32_t caption = 0x3D598C;
-    int captionX = -1, captionY = -1;
-    for (int y = 0; y < shot.height && captionX < 0; ++y)
-        for (int x = 0; x + 200 < shot.width; ++x) {
-            // A caption's top left corner: caption colour, with none to its left or above.
-            if (shot.At(x, y) != caption || (x > 0 && shot.At(x - 1, y) == caption) ||
-                (y > 0 && shot.At(x, y - 1) == caption))
-                continue;
-            int run = 0, above = 0;
-            while (x + run < shot.width && shot.At(x + run, y) == caption) ++run;
-            for (int i = 0; y > 0 && i < run; ++i) above += shot.At(x + i, y - 1) == caption;
-            if (run >= 200 && above == 0 && x > 20) {   // the second caption, moved on by the cascade
-                captionX = x;
-                captionY = y;
-                break;
-            }
-        }
     ASSERT_GE(captionX, 0) << "no vendor window caption in the screenshot";
     int client = captionY + 20;
     for (int row = 1; row <= 3; ++row)
@@ -226,10 +206,11 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
       std::to_string(captionY + 18) + " mousemove --window " + desktop + " " + std::to_string(captionX + 100) + " " +
       std::to_string(captionY + 38) + " mouseup 1");
     ASSERT_TRUE(AwaitJournal("> place Win1.")) << Read(journal_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    Screen moved = Shot(desktop);
-    ASSERT_EQ(moved.width, shot.width);
-    EXPECT_EQ(moved.At(captionX + 40 + 5, captionY + 30 + 2), caption);   // the caption lies 40 on, 30 down
+    Screen moved;
+    EXPECT_TRUE(Until([&] {
+        moved = Shot(desktop);
+        return moved.width == shot.width && moved.At(captionX + 40 + 5, captionY + 30 + 2) == caption;
+    }, 20000)) << "the caption does not lie 40 on, 30 down";
     X("mousemove --window " + desktop + " " + std::to_string(captionX + 40 + width - 8) + " " +
       std::to_string(captionY + 30 + 10) + " click 1");
     ASSERT_TRUE(AwaitJournal("close Win1 \"Vendor Maintenance\"")) << Read(journal_);
@@ -237,8 +218,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     // File > Exit, by its mnemonic.
     ASSERT_TRUE(Menu(desktop, 25, "x", "> choose Win1 65407")) << Read(journal_);
     int status = -1;
-    for (int i = 0; i < 600 && waitpid(app_, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Until([&] { return waitpid(app_, &status, WNOHANG) != 0; }, 60000);
     app_ = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(dir_ + "/output.txt");
 
@@ -262,8 +242,7 @@ TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
     StartAndSignOn();
     if (HasFatalFailure()) return;
     // The desktop's toolbar lies along the top of its main panel: its first button (Navigator).
-    X("mousemove --window " + desktop_ + " 40 42 click 1");
-    ASSERT_TRUE(AwaitJournal("> toolbar Win1.")) << Read(journal_);
+    ASSERT_TRUE(ClickUntil(desktop_, 40, 42, "> toolbar Win1.")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 335 95 click 1 type --delay 20 vitm");
     ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vitm\"")) << Read(journal_);
     X("key Return");
@@ -281,11 +260,11 @@ TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
         EXPECT_NE(Read(journal_).find(line), std::string::npos) << line;
     ASSERT_TRUE(Menu(desktop_, 36, "s", "> choose Win1 1011")) << Read(journal_);
     std::string stored;
-    for (int i = 0; i < 100 && stored != "Toner, blue\n"; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Until([&] {
         stored = Output("sqlite3 " + demo_ + "/host.db \"SELECT value FROM table_rows WHERE table_name = 'VITM' AND "
                         "field_name = 'DESCR' AND row_no = 2\"");
-    }
+        return stored == "Toner, blue\n";
+    }, 30000);
     EXPECT_EQ(stored, "Toner, blue\n");
     EXPECT_EQ(Read(journal_).find("error"), std::string::npos) << Read(journal_);
 }

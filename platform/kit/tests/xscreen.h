@@ -1,9 +1,16 @@
 // Helpers of the tests that drive programs in real windows on a virtual X server: finding a
-// tool, running a shell command for its output, reading a file, and an X window dump (xwd) as RGB
-// pixels.
+// tool, starting a program or the server, running a shell command for its output, waiting for a
+// condition, reading a file, and an X window dump (xwd) as RGB pixels.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include <cstdio>
 #include <cstdint>
@@ -25,6 +32,60 @@ inline bool OnPath(const std::string& tool) {
         start = end + 1;
     }
     return false;
+}
+
+// Starts a program in a folder with more environment, its output to a descriptor (-1: kept).
+inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
+                   int outFd) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    unsetenv("HL_KIT_SCRIPT");
+    if (outFd >= 0) {
+        dup2(outFd, 1);
+        dup2(outFd, 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// A virtual X server on a free display; its display name (":N"), "" when it did not start.
+inline std::string StartXvfb(pid_t* server) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    int quiet = open("/dev/null", O_WRONLY);
+    *server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                    "", {}, quiet);
+    close(quiet);
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    return number.empty() ? "" : ":" + number;
+}
+
+inline void Stop(pid_t* pid, int signal) {
+    if (*pid > 0) {
+        kill(*pid, signal);
+        waitpid(*pid, nullptr, 0);
+    }
+    *pid = -1;
+}
+
+// Asks until the condition holds (true) or the time is up (false), every 50 ms: a busy machine
+// gets the whole time, a quick one goes on at once.
+inline bool Until(const std::function<bool()>& holds, int milliseconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        if (holds()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 // Runs a shell command and answers its output.

@@ -4,7 +4,10 @@
 // opens each menu of the program's main window in turn (the titles found on a screenshot of its
 // menu bar, each menu seen as one more window on the screen, then Escape), and the program is
 // still running, without a kit error or a sanitizer report, with a screenshot that is not blank. Steps that an open piece of work still
-// has to mend are listed in kKnown; such a step ends that program's run without failing it.
+// has to mend are listed in kKnown; such a step ends that program's run without failing it, and
+// is waited for only briefly. Every wait asks again and again and goes on as soon as its
+// condition holds. Each program is a CTest entry of its own (a filter on this test), so the
+// programs run side by side, each on its own server.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
 #include "platform/kit/tests/xscreen.h"
 #include "platform/os/os.h"
@@ -90,6 +93,13 @@ int KnownIssue(const std::string& step) {
     return 0;
 }
 
+// How long a step is waited for, in milliseconds: its full time, or a few seconds when it is on
+// the known list (it is not expected to come; if it comes, the run goes on as usual).
+constexpr int kKnownWait = 3000;
+int Patience(const char* program, const std::string& step, int full) {
+    return KnownIssue(std::string(program) + ": " + step) ? std::min(full, kKnownWait) : full;
+}
+
 std::string Repeat(const std::string& text, int times) {
     std::string all;
     for (int i = 0; i < times; ++i) all += text;
@@ -125,23 +135,6 @@ std::vector<int> MenuTitles(const Screen& s) {
     return middles;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env, int outFd) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    unsetenv("HL_KIT_SCRIPT");
-    if (outFd >= 0) {
-        dup2(outFd, 1);
-        dup2(outFd, 2);
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
 pid_t g_xvfb = -1;
 std::string g_display;
 
@@ -150,26 +143,9 @@ protected:
     static void SetUpTestSuite() {
         for (const char* tool : {"Xvfb", "xdotool", "xwd"})
             if (!OnPath(tool)) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        int quiet = open("/dev/null", O_WRONLY);
-        g_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                       "", {}, quiet);
-        close(quiet);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) g_display = ":" + number;
+        g_display = StartXvfb(&g_xvfb);
     }
-    static void TearDownTestSuite() {
-        if (g_xvfb > 0) {
-            kill(g_xvfb, SIGTERM);
-            waitpid(g_xvfb, nullptr, 0);
-        }
-        g_xvfb = -1;
-    }
+    static void TearDownTestSuite() { Stop(&g_xvfb, SIGTERM); }
     void SetUp() override {
         if (g_display.empty()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed, or Xvfb did not start";
         dir_ = os::MakeTempDirectory("smoke");
@@ -178,10 +154,7 @@ protected:
         journal_ = run_ + "/journal.txt";
     }
     void TearDown() override {
-        if (app_ > 0) {
-            kill(app_, SIGKILL);
-            waitpid(app_, nullptr, 0);
-        }
+        Stop(&app_, SIGKILL);
         if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
     }
 
@@ -206,27 +179,28 @@ protected:
         close(out);
     }
 
-    std::string X(const std::string& args) {
-        return Output("DISPLAY=" + g_display + " timeout 30 xdotool " + args + " 2>&1");
+    std::string X(const std::string& args, int seconds = 30) {
+        return Output("DISPLAY=" + g_display + " timeout " + std::to_string(seconds) + " xdotool " + args + " 2>&1");
     }
     bool Alive() { return app_ > 0 && waitpid(app_, nullptr, WNOHANG) == 0; }
-    // The X window with that title, once it is shown.
-    std::string WindowTitled(const std::string& title) {
+    // The X window with that title, once it is shown (waited for at most that long).
+    std::string WindowTitled(const std::string& title, int milliseconds = 30000) {
         std::string pattern;
         for (char c : title) {
             if (std::string("^$.*+?()[]{}|\\").find(c) != std::string::npos) pattern += '\\';
             pattern += c == '\'' ? std::string("'\\''") : std::string(1, c);
         }
-        return FirstWindowNumber(X("search --sync --onlyvisible --name '^" + pattern + "$'"));
+        return FirstWindowNumber(X("search --sync --onlyvisible --name '^" + pattern + "$'", std::max(1, milliseconds / 1000)));
     }
     // The X window of the first window of that name still open, found by its title in the
     // journal (a desktop's child windows may take the same name later; they are drawn inside it).
-    std::string Window(const std::string& name) {
+    std::string Window(const std::string& name, int milliseconds) {
         std::string journal = "\n" + Read(journal_), marker = "\nopen " + name + " \"";
         for (size_t at = journal.find(marker); at != std::string::npos; at = journal.find(marker, at + 1)) {
             size_t start = at + marker.size();
             std::string title = journal.substr(start, journal.find("\"\n", start) - start);
-            if (journal.find("\nclose " + name + " \"" + title + "\"\n", start) == std::string::npos) return WindowTitled(title);
+            if (journal.find("\nclose " + name + " \"" + title + "\"\n", start) == std::string::npos)
+                return WindowTitled(title, milliseconds);
         }
         return "";
     }
@@ -250,7 +224,8 @@ protected:
     bool SignOn(const Program& p) {
         size_t from = 0, own = 0;
         int answers = 0;
-        for (int tick = 0; tick < 1200 && Alive(); ++tick) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Patience(p.name, std::string(p.main) + " opens", 60000));
+        while (std::chrono::steady_clock::now() < end && Alive()) {
             std::string journal = Read(journal_);
             for (size_t end; (end = journal.find('\n', from)) != std::string::npos; from = end + 1) {
                 std::string line = journal.substr(from, end - from);
@@ -265,15 +240,15 @@ protected:
                 const Panel& panel = gatein ? kGateinPanel : p.signOn[own++];
                 std::string title = line.substr(line.find('"') + 1);
                 title.pop_back();
-                std::string window = WindowTitled(title);
+                std::string window = WindowTitled(title, Patience(p.name, name + " is shown", 30000));
                 if (window.empty()) return Missed(p, name + " is shown");
                 Answer(window, panel);
                 size_t answered = 0;
-                for (int i = 0; i < 200 && answered == 0 && Alive(); ++i) {
+                Until([&] {
                     size_t at = Read(journal_).find("\nmodal " + name + " -> ", end);
                     if (at != std::string::npos) answered = at + 1;
-                    else std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
+                    return answered != 0 || !Alive();
+                }, Patience(p.name, "Enter in " + name + " signs on", 10000));
                 if (answered == 0) return Missed(p, "Enter in " + name + " signs on");
                 journal = Read(journal_);
                 end = journal.find('\n', answered) - 1;   // go on after the answer's line
@@ -308,13 +283,9 @@ protected:
             for (int attempt = 0; attempt < 3 && !opened && Alive(); ++attempt) {
                 size_t before = VisibleWindows();
                 X("mousemove --window " + window + " " + std::to_string(titles[i]) + " 10 click 1");
-                for (int wait = 0; wait < 20 && !opened; ++wait) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    opened = VisibleWindows() > before;
-                }
+                opened = Until([&] { return VisibleWindows() > before; }, 1000 + attempt * 2000);
                 X("key Escape");
-                for (int wait = 0; wait < 20 && VisibleWindows() > before; ++wait)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                Until([&] { return VisibleWindows() <= before; }, 2000);
             }
             if (!opened) Missed(p, "menu " + std::to_string(i + 1) + " of " + p.main + " opens");
         }
@@ -328,12 +299,13 @@ TEST_P(Smoke, SignsOnOpensEveryMenuAndStaysUp) {
     const Program& p = Programs()[GetParam()];
     Start(p);
     if (HasFatalFailure() || !SignOn(p)) return;
-    std::string window = Window(p.main);
+    std::string window = Window(p.main, Patience(p.name, std::string(p.main) + " is shown", 30000));
     if (window.empty()) {
         Missed(p, std::string(p.main) + " is shown");
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // its first drawing
+    // Its first drawing: the menu bar's titles on the screen (a window without one: three seconds).
+    Until([&] { return !MenuTitles(Shot(window)).empty(); }, 3000);
     OpenMenus(p, window);
     EXPECT_TRUE(Alive()) << p.name << " ended\n" << Read(journal_) << Read(dir_ + "/output.txt");
     Screen shot = Shot(window);
