@@ -26,6 +26,8 @@ struct Shown {
     KitObject* k = nullptr;
     GtkWidget* window = nullptr;
     GtkWidget* area = nullptr;
+    kitdraw::Box seen;        // the kit window's place and size when the toolkit's was last made to follow it
+    bool sizable = false;     // a person may size it (not a modal window)
 };
 
 // A person's action, made into a command once its window is active (names resolve there).
@@ -341,6 +343,13 @@ bool S_PressFrame(Shown& s, const kitdraw::WindowLayout& layout, GdkEventButton*
         S_Push(s.k, hit->object, "close", "");
         return true;
     }
+    if (hit->object->showState == WIN_SHOW_MINIMIZED) {   // an icon: the window opens where it was
+        const VOBJ_Rect& r = hit->object->rect;
+        S_Push(s.k, hit->object, "place",
+               std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(std::max(80, r.right - r.left)) +
+                   " " + std::to_string(std::max(30, r.bottom - r.top)));
+        return true;
+    }
     kitdraw::Box area;
     if (!hit->object->parent || !kitdraw::ChildWindowArea(hit->object->parent, &area)) return true;
     g_drag = FrameDrag{s.k, hit->object, part == FramePart::Corner, x, y, hit->box, hit->box, area};
@@ -542,6 +551,29 @@ gboolean S_OnKey(GtkWidget* widget, GdkEventKey* e, gpointer) {
     return TRUE;
 }
 
+// The kit window's place on the screen and its size as drawn (its resource's size, else the
+// renderer's default).
+kitdraw::Box S_KitPlace(KitObject* k) {
+    kitdraw::WindowLayout layout = kitdraw::Layout(k);
+    return kitdraw::Box{k->rect.left, k->rect.top, layout.width, layout.height};
+}
+
+// A person sized the window (the toolkit tells its new place and size): the script's "place" for
+// the window, so it takes the size and gets its size event as the program expects. The toolkit's
+// own echoes of the kit's sizes are no news; a later size while one is pending replaces it.
+gboolean S_OnConfigure(GtkWidget* widget, GdkEventConfigure* e, gpointer) {
+    Shown* s = S_ByWidget(widget);
+    if (!s || !s->sizable || !S_Live(s->k)) return FALSE;
+    if (e->width == s->seen.w && e->height == s->seen.h) return FALSE;
+    std::string args = std::to_string(e->x) + " " + std::to_string(e->y) + " " + std::to_string(e->width) + " " +
+                       std::to_string(e->height);
+    if (!g_pending.empty() && g_pending.back().window == s->k && g_pending.back().verb == "place" && g_pending.back().bare)
+        g_pending.back().args = args;
+    else
+        S_Push(s->k, s->k, "place", args, true);
+    return FALSE;
+}
+
 gboolean S_OnDelete(GtkWidget* widget, GdkEvent*, gpointer) {
     if (Shown* s = S_ByWidget(widget); s && S_Live(s->k)) S_Push(s->k, s->k, "close", "", true);
     return TRUE;   // the program decides; the window goes when the kit closes it
@@ -599,15 +631,21 @@ void S_Create(KitObject* k) {
     s.k = k;
     s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     s.area = gtk_drawing_area_new();
-    kitdraw::WindowLayout layout = kitdraw::Layout(k);
-    gtk_widget_set_size_request(s.area, layout.width, layout.height);
+    s.seen = S_KitPlace(k);
+    s.sizable = !k->modalRunning && !k->modalStyle;
+    // A window a person may size takes any size from a small one up; a modal one keeps its own.
+    if (s.sizable) gtk_widget_set_size_request(s.area, 60, 40);
+    else gtk_widget_set_size_request(s.area, s.seen.w, s.seen.h);
+    gtk_window_set_default_size(GTK_WINDOW(s.window), s.seen.w, s.seen.h);
     gtk_widget_set_can_focus(s.area, TRUE);
     gtk_widget_add_events(s.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK |
                                       GDK_KEY_PRESS_MASK | GDK_SCROLL_MASK);
     gtk_container_add(GTK_CONTAINER(s.window), s.area);
     gtk_window_set_title(GTK_WINDOW(s.window), k->text.c_str());
-    gtk_window_set_resizable(GTK_WINDOW(s.window), FALSE);
-    if (k->modalRunning || k->modalStyle) {
+    gtk_window_set_resizable(GTK_WINDOW(s.window), s.sizable);
+    // A window the program placed (by a call, or its resource's position) opens there.
+    if (k->placed || k->attrs.count("x") || k->attrs.count("y")) gtk_window_move(GTK_WINDOW(s.window), s.seen.x, s.seen.y);
+    if (!s.sizable) {
         if (GtkWindow* parent = S_Parent(k)) gtk_window_set_transient_for(GTK_WINDOW(s.window), parent);
         gtk_window_set_modal(GTK_WINDOW(s.window), TRUE);
     }
@@ -618,13 +656,27 @@ void S_Create(KitObject* k) {
     g_signal_connect(s.area, "button-release-event", G_CALLBACK(S_OnRelease), nullptr);
     g_signal_connect(s.window, "key-press-event", G_CALLBACK(S_OnKey), nullptr);
     g_signal_connect(s.window, "delete-event", G_CALLBACK(S_OnDelete), nullptr);
+    g_signal_connect(s.window, "configure-event", G_CALLBACK(S_OnConfigure), nullptr);
     gtk_widget_show_all(s.window);
     gtk_widget_grab_focus(s.area);
     g_shown.push_back(s);
 }
 
-// Makes the toolkit's windows follow the kit's: one per shown top-level window, with its title
-// and size; gone with it.
+// The toolkit's window takes the kit window's new place and size when the program changed them
+// (a program's move, a size from its resource or a call, or a person's size the kit took).
+void S_Follow(Shown& s) {
+    kitdraw::Box now = S_KitPlace(s.k);
+    GtkWindow* window = GTK_WINDOW(s.window);
+    if (now.w != s.seen.w || now.h != s.seen.h) {
+        if (s.sizable) gtk_window_resize(window, now.w, now.h);
+        else gtk_widget_set_size_request(s.area, now.w, now.h);
+    }
+    if (s.k->placed && (now.x != s.seen.x || now.y != s.seen.y)) gtk_window_move(window, now.x, now.y);
+    s.seen = now;
+}
+
+// Makes the toolkit's windows follow the kit's: one per shown top-level window, with its title,
+// place and size; gone with it.
 void S_Sync() {
     std::vector<KitObject*> wanted;
     for (KitObject* k : kitcore::TopWindows())
@@ -646,8 +698,7 @@ void S_Sync() {
         }
         const char* title = gtk_window_get_title(GTK_WINDOW(found->window));
         if (k->text != (title ? title : "")) gtk_window_set_title(GTK_WINDOW(found->window), k->text.c_str());
-        kitdraw::WindowLayout layout = kitdraw::Layout(k);
-        gtk_widget_set_size_request(found->area, layout.width, layout.height);
+        S_Follow(*found);
     }
     S_Redraw();
 }

@@ -89,6 +89,7 @@ struct KitObject {
     bool dying = false;                // RES_Destroy under way
     KitObject* activeChild = nullptr;  // window panels
     bool placed = false;               // a window given its place by a call: drawn there
+    int iconSlot = -1;                 // a minimised child window: its place in the row of icons
 
     // Choice boxes.
     std::vector<KitChoiceItem> items;

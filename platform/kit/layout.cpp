@@ -200,6 +200,7 @@ bool S_TreeFirst(KitObject* k) {
 
 void S_Place(KitObject* k, const Box& box, WindowLayout& out);
 void S_Windows(KitObject* k, const std::vector<KitObject*>& windows, const Box& box, WindowLayout& out);
+void S_IconRow(KitObject* k, const Box& box, WindowLayout& out);
 
 void S_Flow(const std::vector<KitObject*>& kids, const Box& area, WindowLayout& out) {
     if (kids.empty() || area.w <= 0 || area.h <= 0) return;
@@ -268,6 +269,22 @@ void S_Children(KitObject* k, const Box& box, WindowLayout& out) {
     // They share the area the toolbar strips leave. A window placed by a call (or its resource's
     // position) lies there, kept inside the area; the others cascade.
     S_Windows(k, windows, flow, out);
+    S_IconRow(k, flow, out);
+}
+
+// Minimised child windows: their caption strips in rows along the bottom of the area, by slot.
+void S_IconRow(KitObject* k, const Box& box, WindowLayout& out) {
+    int perRow = std::max(1, box.w / kIconWidth);
+    bool any = false;
+    for (KitObject* c : k->children) {
+        if (!S_Visual(c) || !IsA(c->self, WIN_Class()) || c->showState != WIN_SHOW_MINIMIZED || c->iconSlot < 0) continue;
+        int x = box.x + (c->iconSlot % perRow) * kIconWidth;
+        int y = box.y + box.h - (c->iconSlot / perRow + 1) * kRowHeight;
+        out.objects.push_back({c, Box{x, std::max(box.y, y), std::min(kIconWidth, box.w), kRowHeight}});
+        any = true;
+    }
+    if (any && std::none_of(out.windowAreas.begin(), out.windowAreas.end(), [&](const auto& a) { return a.first == k; }))
+        out.windowAreas.push_back({k, box});
 }
 
 void S_Windows(KitObject* k, const std::vector<KitObject*>& windows, const Box& box, WindowLayout& out) {
@@ -420,6 +437,31 @@ void ArrangeChildWindows(KitObject* container, bool tile) {
         }
         VOBJ_SetBounds(c->self, x, y, std::max(w, 40), std::max(h, 20));
     }
+}
+
+namespace {
+std::vector<KitObject*> S_Icons(KitObject* container) {
+    std::vector<KitObject*> icons;
+    for (KitObject* c : container->children)
+        if (!c->destroyed && !c->hidden && CLASS_IsSubclass(c->cls, WIN_Class()) && c->showState == WIN_SHOW_MINIMIZED &&
+            c->iconSlot >= 0)
+            icons.push_back(c);
+    std::stable_sort(icons.begin(), icons.end(), [](KitObject* a, KitObject* b) { return a->iconSlot < b->iconSlot; });
+    return icons;
+}
+}  // namespace
+
+int FreeIconSlot(KitObject* container) {
+    int slot = 0;
+    for (KitObject* icon : S_Icons(container))   // in slot order: the first number not taken
+        if (icon->iconSlot == slot) ++slot;
+    return slot;
+}
+
+void ArrangeIcons(KitObject* container) {
+    if (!container) return;
+    int slot = 0;
+    for (KitObject* icon : S_Icons(container)) icon->iconSlot = slot++;
 }
 
 KitObject* K_Page(KitObject* notebook, int page) {

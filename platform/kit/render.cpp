@@ -124,6 +124,32 @@ int S_TextPixels(cairo_t* cr, const std::string& text) {
     return w;
 }
 
+// A text's lines broken between words so that each fits the width (a word wider than it stands
+// alone on its line).
+std::vector<std::string> S_WrapLines(cairo_t* cr, const std::string& text, int width) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t to = std::min(text.find('\n', from), text.size());
+        std::string line = text.substr(from, to - from), shown;
+        size_t at = 0;
+        while (at < line.size()) {
+            size_t space = line.find(' ', at + 1);
+            std::string word = line.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            if (!shown.empty() && S_TextPixels(cr, shown + word) > width) {
+                lines.push_back(shown);
+                shown = word.substr(word.find_first_not_of(' ') == std::string::npos ? word.size() : word.find_first_not_of(' '));
+            } else {
+                shown += word;
+            }
+            at = space == std::string::npos ? line.size() : space;
+        }
+        lines.push_back(shown);
+        from = to + 1;
+    }
+    return lines;
+}
+
 void S_Bevel(cairo_t* cr, const Box& b, bool pressed) {
     S_Fill(cr, b, pressed ? Rgb{0.8, 0.8, 0.79} : Rgb{0.97, 0.97, 0.96});
     S_Frame(cr, b, kBorder);
@@ -434,14 +460,13 @@ void S_PaintField(cairo_t* cr, KitObject* k, const Box& box) {
     Rgb fore = k->enabled ? kText : kGrey;
     S_Rgb(k->fg, &fore);
     if (IsA(o, TED_MTEdClass())) {
-        // A multi-line field shows its lines from the top, as many as fit.
+        // A multi-line field shows its lines from the top, as many as fit, each broken between
+        // words where it is wider than the field.
         constexpr int kLine = 15;
-        size_t from = 0;
-        for (int y = inner.y + 2; from <= text.size() && y + kLine <= inner.y + inner.h; y += kLine) {
-            size_t to = std::min(text.find('\n', from), text.size());
-            S_Text(cr, Box{inner.x, y, inner.w, kLine}, text.substr(from, to - from), fore);
-            from = to + 1;
-        }
+        std::vector<std::string> lines = S_WrapLines(cr, text, inner.w - 8);
+        size_t n = 0;
+        for (int y = inner.y + 2; n < lines.size() && y + kLine <= inner.y + inner.h; y += kLine)
+            S_Text(cr, Box{inner.x, y, inner.w, kLine}, lines[n++], fore);
     } else {
         S_Text(cr, inner, text, fore);
     }

@@ -59,6 +59,12 @@ bool ChildWindowArea(KitObject* container, Box* area);
 // last) or tiles (a grid of equal cells filling the area) the shown child windows of a container;
 // each keeps the place it is given.
 void ArrangeChildWindows(KitObject* container, bool tile);
+// Minimised child windows lie as icons (their caption strip, kIconWidth wide) in rows along the
+// bottom of the area, each in its slot: the first slot free when it was minimised. Arranging the
+// icons closes the gaps that restored windows left, keeping their order.
+constexpr int kIconWidth = 160;
+int FreeIconSlot(KitObject* container);
+void ArrangeIcons(KitObject* container);
 // The boxes of a toolbar's buttons laid out from the strip's top left, one per entry from index 0
 // (separators and row breaks empty; a row break starts a row below).
 std::vector<Box> ToolButtons(void* toolbar, const Box& strip);

@@ -150,11 +150,17 @@ void WIN_Hide(void* window) {
 }
 
 void WIN_Minimize(void* window) {
-    if (KitObject* k = S_Window(window)) k->showState = WIN_SHOW_MINIMIZED;
+    KitObject* k = S_Window(window);
+    if (!k) return;
+    if (k->parent && k->showState != WIN_SHOW_MINIMIZED) k->iconSlot = kitdraw::FreeIconSlot(k->parent);
+    k->showState = WIN_SHOW_MINIMIZED;
 }
 
 void WIN_Restore(void* window) {
-    if (KitObject* k = S_Window(window); k && k->showState != WIN_SHOW_NOT_OPEN) k->showState = WIN_SHOW_NORMAL;
+    if (KitObject* k = S_Window(window); k && k->showState != WIN_SHOW_NOT_OPEN) {
+        k->showState = WIN_SHOW_NORMAL;
+        k->iconSlot = -1;
+    }
 }
 
 void WIN_Raise(void* window) {
@@ -506,4 +512,4 @@ void* WPNL_GetActive(const void* panel) {
 void WPNL_Arrange(void* panel) { kitdraw::ArrangeChildWindows(K(panel), false); }
 void WPNL_Arrange2(void* panel) { kitdraw::ArrangeChildWindows(K(panel), true); }
 // Minimised child windows are not drawn as icons: there is nothing to line up.
-void WPNL_Arrange3(void* /*panel*/, int /*mode*/) {}
+void WPNL_Arrange3(void* panel, int /*mode*/) { kitdraw::ArrangeIcons(K(panel)); }

@@ -378,10 +378,22 @@ TEST_F(KitLater, HelpWindowsShowTopicsOfTheirFile) {
     EXPECT_EQ(HELPW_FindTopic(help, "acctno"), 1);
     EXPECT_EQ(HELPW_FindTopic(help, "NOPE"), -1);
     EXPECT_EQ(HELPW_ShowTopic(help, 1), 1);
-    EXPECT_STREQ(TED_GetText(HELPW_GetPart(help, 4)), "The account number.\nSecond line.");
+    EXPECT_STREQ(TED_GetText(HELPW_GetPart(help, 7)), "The account number.\nSecond line.");
     EXPECT_EQ(HELPW_Show(help), 1);
     EXPECT_EQ(WIN_IsVisible(help), 1);
     EXPECT_TRUE(Journaled("help APP.HLP \"ACCTNO\""));
+    // A person reads on with the buttons: the previous topic, Back, the index, a found keyword.
+    ASSERT_TRUE(kit::Press("HelpWindow.Tools.Prev"));
+    EXPECT_STREQ(TED_GetText(HELPW_GetPart(help, 7)), "Welcome");
+    ASSERT_TRUE(kit::Press("HelpWindow.Tools.Back"));
+    EXPECT_STREQ(TED_GetText(HELPW_GetPart(help, 7)), "The account number.\nSecond line.");
+    ASSERT_TRUE(kit::Press("HelpWindow.Tools.Index"));
+    EXPECT_STREQ(TED_GetText(HELPW_GetPart(help, 7)), "Contents\nACCTNO");
+    ASSERT_TRUE(kit::Type("HelpWindow.Bottom.Search", "contents"));
+    EXPECT_STREQ(TED_GetText(HELPW_GetPart(help, 7)), "Welcome");
+    EXPECT_EQ(VOBJ_IsEditable(HELPW_GetPart(help, 7)), 0);   // the text is read, not typed into
+    ASSERT_TRUE(kit::Press("HelpWindow.Bottom.Close"));
+    EXPECT_EQ(WIN_IsVisible(help), 0);
     TryFrame frame("test");
     try {
         HELPW_GetPart(help, 10);

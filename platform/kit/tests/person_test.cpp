@@ -277,10 +277,11 @@ TEST_F(KitPerson, AChoiceAmongItemsOfOneIdIsTheOneCounted) {
     EXPECT_EQ(g_chosen, (std::vector<intptr_t>{13, 11}));
 }
 
-std::vector<std::string> g_closing;
+std::vector<std::string> g_closing, g_sized;
 
 int DocProc(void* window, int event) {
     if (event == KEV_CLOSING) g_closing.push_back(WIN_GetTitle(window));
+    if (event == KEV_RESIZE) g_sized.push_back(WIN_GetTitle(window));
     return WIN_DefNfy(window, event);
 }
 
@@ -325,13 +326,24 @@ TEST_F(KitPerson, ChildWindowsTakeThePlacesGivenThemAndAPersonsMovesAndCloses) {
     EXPECT_EQ(Placed(layout, second)->box.w, 200);
     EXPECT_EQ(Placed(layout, second)->box.h, 120 + kitdraw::kRowHeight);
 
-    // A person drags the first one and sizes it: it comes to the front where they left it.
+    // A person drags the first one and sizes it: it comes to the front where they left it, and
+    // only a new size sends the size event.
+    g_sized.clear();
     ASSERT_TRUE(kit::RunCommand("place Desk.Main.Docs.#1 40 30 220 110"));
     EXPECT_EQ(WPNL_GetActive(docs), first);
     layout = kitdraw::Layout(kitcore::K(desk));
     EXPECT_EQ(Placed(layout, first)->box.x, area.x + 40);
     EXPECT_EQ(Placed(layout, first)->box.w, 220);
-    EXPECT_FALSE(kit::RunCommand("place Desk 1 1 10 10"));   // a top-level window is the toolkit's
+    ASSERT_TRUE(kit::RunCommand("place Desk.Main.Docs.#1 50 30 220 110"));
+    EXPECT_EQ(g_sized, std::vector<std::string>{"First"});
+
+    // A person sizes the top-level window by its frame: it takes the size and hears of it.
+    RES_SetNfy(desk, DocProc);
+    WIN_SetTitle(desk, "Desk");
+    ASSERT_TRUE(kit::RunCommand("place Desk 30 20 700 500"));
+    EXPECT_EQ(kitdraw::Layout(kitcore::K(desk)).width, 700);
+    EXPECT_EQ(g_sized, (std::vector<std::string>{"First", "Desk"}));
+    EXPECT_FALSE(kit::RunCommand("place Desk.Main 1 1 10 10"));   // not a window
 
     // The close box: the program is asked (171) and the window goes.
     g_closing.clear();
@@ -339,6 +351,43 @@ TEST_F(KitPerson, ChildWindowsTakeThePlacesGivenThemAndAPersonsMovesAndCloses) {
     EXPECT_EQ(g_closing, std::vector<std::string>{"Second"});
     EXPECT_FALSE(RES_IsLive(second));
     EXPECT_TRUE(RES_IsLive(desk));
+}
+
+// Minimised child windows lie as icons along the bottom of their area, each in the first slot
+// free; arranging the icons closes the gap a restored one left; a person's place opens an icon.
+TEST_F(KitPerson, MinimisedChildWindowsLieInARowOfIconsThatArrangingCloses) {
+    void* desk = Open("Desk");
+    void* docs = kit::Find("Desk.Main.Docs");
+    void* first = AddDocument(docs, "First");
+    void* second = AddDocument(docs, "Second");
+    void* third = AddDocument(docs, "Third");
+    kitdraw::Box area;
+    ASSERT_TRUE(kitdraw::ChildWindowArea(kitcore::K(docs), &area));
+    for (void* doc : {first, second, third}) WIN_Minimize(doc);
+    // Slot n: left to right along the bottom, then a row above.
+    const int perRow = std::max(1, area.w / kitdraw::kIconWidth);
+    auto slot = [&](int n) {
+        return std::pair{area.x + n % perRow * kitdraw::kIconWidth, area.y + area.h - (n / perRow + 1) * kitdraw::kRowHeight};
+    };
+    auto at = [&](void* doc) {
+        kitdraw::WindowLayout layout = kitdraw::Layout(kitcore::K(desk));
+        const kitdraw::Placed* placed = Placed(layout, doc);
+        return placed ? std::pair{placed->box.x, placed->box.y} : std::pair{-1, -1};
+    };
+    EXPECT_EQ(at(first), slot(0));
+    EXPECT_EQ(at(second), slot(1));
+    EXPECT_EQ(at(third), slot(2));
+    EXPECT_EQ(Placed(kitdraw::Layout(kitcore::K(desk)), third)->box.h, kitdraw::kRowHeight);
+    WIN_Restore(first);
+    EXPECT_EQ(at(second), slot(1));   // the gap stays
+    EXPECT_GT(Placed(kitdraw::Layout(kitcore::K(desk)), first)->box.h, kitdraw::kRowHeight);
+    WPNL_Arrange3(docs, 1);
+    EXPECT_EQ(at(second), slot(0));
+    EXPECT_EQ(at(third), slot(1));
+    WIN_Minimize(first);   // the first slot free, after the others
+    EXPECT_EQ(at(first), slot(2));
+    ASSERT_TRUE(kit::RunCommand("place Desk.Main.Docs.#2 10 10 200 100"));
+    EXPECT_EQ(WIN_GetShowState(second), WIN_SHOW_NORMAL);
 }
 
 }  // namespace

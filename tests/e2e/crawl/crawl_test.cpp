@@ -123,10 +123,6 @@ struct KnownLayout {
 };
 
 const std::vector<KnownLayout> kKnownLayout = {
-    {"hldesk", "HelpWindow", "outside", 64},
-    {"hldesk", "HelpWindow", "unlabelled", 64},
-    {"rulepad", "HelpWindow", "outside", 64},       // the help window, reached now that the designer's help ships
-    {"rulepad", "HelpWindow", "unlabelled", 64},
 };
 
 // The next name of a layout line from `at`: a quoted text, or the characters up to `stop`.

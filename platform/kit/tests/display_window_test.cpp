@@ -1,0 +1,69 @@
+// Top-level windows on a virtual X server (HL_KIT_DISPLAY=1), with a program of the test's own:
+// a person's size of the real window reaches the program as the size event (111) with the new
+// size, and the program's call that places the window moves the real one.
+// Skipped when Xvfb or xdotool are not installed (scripts/install-deps.sh installs them).
+#include "platform/kit/tests/xscreen.h"
+#include "platform/os/os.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace xscreen;
+
+class KitDisplayWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool"})
+            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        dir_ = os::MakeTempDirectory("kitwindow");
+        display_ = StartXvfb(&xvfb_);
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+        journal_ = dir_ + "/journal.txt";
+        app_ = Spawn({std::string(HL_BINARY_DIR) + "/tests/kit_display_probe"}, dir_,
+                     {"DISPLAY=" + display_, "HL_KIT_DISPLAY=1", "HL_KIT_CLOCK=wall", "HL_KIT_JOURNAL=" + journal_,
+                      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
+                     -1);
+        window_ = FirstWindowNumber(X("search --sync --onlyvisible --name '^Display probe$'"));
+        ASSERT_FALSE(window_.empty()) << Read(journal_);
+    }
+    void TearDown() override {
+        Stop(&app_, SIGKILL);
+        Stop(&xvfb_, SIGTERM);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    std::string X(const std::string& args) { return Output("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1"); }
+    bool Journaled(const std::string& line) {
+        return Until([&] { return Read(journal_).find(line) != std::string::npos; }, 60000);
+    }
+    // "x,y" of the real window on the screen.
+    std::string Position() {
+        std::string out = X("getwindowgeometry " + window_);
+        size_t at = out.find("Position: ");
+        return at == std::string::npos ? "" : out.substr(at + 10, out.find(' ', at + 10) - at - 10);
+    }
+
+    std::string dir_, display_, journal_, window_;
+    pid_t xvfb_ = -1, app_ = -1;
+};
+
+TEST_F(KitDisplayWindow, APersonsSizeReachesTheProgramAsTheSizeEvent) {
+    X("windowsize " + window_ + " 500 360");
+    ASSERT_TRUE(Journaled("note sized 500 360")) << Read(journal_);
+    EXPECT_NE(Read(journal_).find("> place Probe "), std::string::npos) << Read(journal_);
+    // The program's layout follows: the window is drawn at the size the person gave it.
+    EXPECT_NE(X("getwindowgeometry " + window_).find("Geometry: 500x360"), std::string::npos);
+}
+
+TEST_F(KitDisplayWindow, TheProgramsPlacingCallMovesTheRealWindow) {
+    ASSERT_TRUE(Journaled("display open"));
+    X("mousemove --window " + window_ + " 60 32 click 1");
+    ASSERT_TRUE(Journaled("note moved")) << Read(journal_);
+    EXPECT_TRUE(Until([&] { return Position() == "200,150"; }, 20000)) << Position();
+    EXPECT_EQ(Read(journal_).find("note sized"), std::string::npos) << "a move is no size";
+}
+
+}  // namespace
