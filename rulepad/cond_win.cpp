@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dkl/shell/dkl.h"
@@ -340,6 +341,8 @@ void S_RedrawCondition(CondWinRec* rec) {
         view.items = rec->listValues;
     }
     LBOX_Clear(lbox);
+    // The sides take the room a field's name or a value needs; the operator is short.
+    for (auto [column, width] : {std::pair{1, 220}, std::pair{2, 90}, std::pair{3, 230}}) LBOX_SetColWidth(lbox, column, width);
     int col = 1;
     for (const char* field : {"LEFT_FIELD", "CONDITION_CODE", "RIGHT_FIELD"}) {
         std::string value = S_Get(rec->node, field);

@@ -304,6 +304,17 @@ int S_RadioNfy(void* button, int event) {
 
 // ---- Layout and load ------------------------------------------------------------------------------
 
+// The information a process shows (its stage count, its dates) or a stage (its process), each
+// with its label: the owner process 0 and its label 14; the stage count 6 and its label 15, the
+// caption "Dates" 7 and the date fields 8.
+void S_ShowInfoFor(void* info, bool process) {
+    if (!info) return;
+    for (int i : {0, 14})
+        if (void* o = RES_GetChild(info, i)) process ? VOBJ_Hide(o) : VOBJ_Show(o);
+    for (int i : {6, 7, 8, 15})
+        if (void* o = RES_GetChild(info, i)) process ? VOBJ_Show(o) : VOBJ_Hide(o);
+}
+
 void S_Layout(void* window, void* page, PSPageRec* rec) {
     void* info = S_Child(page, kInfo);
     void* dates = info ? RES_GetChild(info, 8) : nullptr;
@@ -315,9 +326,7 @@ void S_Layout(void* window, void* page, PSPageRec* rec) {
             EDTPS_ShowStatus(window, "This process may not show all stages. \nClick \"More Data\" to get rest of the stages.");
         if (void* o = S_Child(page, kInitial)) VOBJ_Hide(o);
         if (dates) editable ? VOBJ_Enable(dates) : VOBJ_Disable(dates);
-        if (info && RES_GetChild(info, 0)) VOBJ_Hide(RES_GetChild(info, 0));
-        for (int i : {6, 7})
-            if (info && RES_GetChild(info, i)) VOBJ_Show(RES_GetChild(info, i));
+        S_ShowInfoFor(info, true);
         if (void* o = S_Child(page, kEnabled)) {
             VOBJ_Show(o);
             editable ? VOBJ_Enable(o) : VOBJ_Disable(o);
@@ -330,9 +339,7 @@ void S_Layout(void* window, void* page, PSPageRec* rec) {
         if (dates) VOBJ_Disable(dates);
         if (WftiGetWFPSNodeCompleteFlag(node) == 0)
             EDTPS_ShowStatus(window, "This stage may not show all rules. \nClick \"More Data\" to get rest of the rules.");
-        if (info && RES_GetChild(info, 0)) VOBJ_Show(RES_GetChild(info, 0));
-        for (int i : {6, 7})
-            if (info && RES_GetChild(info, i)) VOBJ_Hide(RES_GetChild(info, i));
+        S_ShowInfoFor(info, false);
         PANEL_SetLabel(page, "Stage Details");
     }
     for (int i : {kId, kDescription, kName})

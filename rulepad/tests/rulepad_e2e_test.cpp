@@ -985,6 +985,32 @@ TEST_F(RulepadProcess, ApplicationsMenuOpensTheRulesWindow) {
     for (const std::string& line : journal_) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
 }
 
+// Drawn as a person sees them, the pages and windows of the designer have every field labelled and
+// nothing cut or outside: the process and stage pages (the stage's without the process's dates), the
+// rule's three pages, the destination, condition and date windows.
+TEST_F(RulepadProcess, PagesAndWindowsPassTheLayoutCheck) {
+    std::string pictures = os::JoinPath(dir_, "pictures");
+    ASSERT_TRUE(os::MakeDirectories(pictures));
+    setenv("HL_KIT_PICTURES", pictures.c_str(), 1);
+    const std::string snap = "snap RulesDefWin " + pictures + "/page.png\n";
+    Run(OpenInvoices() + "click RulesDefWin.Tree \"Vendor invoices\"\n" + snap + "click RulesDefWin.Tree \"Approval\"\n" +
+        snap + "dump RulesDefWin\nclick RulesDefWin.Tree \"Entry rule 4\"\n" + snap + "page RulesDefWin.RuleBook 1\n" + snap +
+        "page RulesDefWin.RuleBook 2\n" + snap + "press RulesDefWin.WORK_DEST_ID_IBUT\npress DestinationWin.Cancel\n"
+        "page RulesDefWin.RuleBook 1\npress RulesDefWin.NewCondition\npress CondWin.LeftConstant\npick CondWin.LEFT_FIELD 5\n"
+        "press CondWin.GT\npress CondWin.RightConstant\npick CondWin.RIGHT_FIELD 9\npress WDATEWIN.OK\npress CondWin.Cancel\n");
+    unsetenv("HL_KIT_PICTURES");
+    ASSERT_EQ(status_, 0);
+    for (const char* window : {"open DestinationWin ", "open CondWin ", "open WDATEWIN "})
+        EXPECT_TRUE(std::any_of(journal_.begin(), journal_.end(), [&](const std::string& line) { return line.rfind(window, 0) == 0; }))
+            << window;
+    for (const std::string& line : journal_) {
+        EXPECT_EQ(line.rfind("layout ", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+    }
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.PSPage.PSDetail.Info.OwnerProcess TextEdit \"Vendor invoices\" readonly"));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.PSPage.PSDetail.Info.Dates Panel \"\" disabled hidden"));
+}
+
 // Names are limited in characters: a 26-character name of 32 bytes is kept whole, and a longer
 // one is cut to 30 characters, never inside a letter.
 TEST_F(RulepadProcess, AccentedNamesAreLimitedInCharacters) {
