@@ -961,6 +961,15 @@ void S_DragDone(void* tview) {
     }
 }
 
+// Whether a node besides the given one is marked selected in the tree.
+bool S_OthersSelected(void* tview, TVIEW_Node* node) {
+    DynArray* selected = TVIEW_GetSelNodes(tview);
+    bool others = false;
+    for (int i = 0; i < ARR_Count(selected) && !others; ++i) others = ARR_Get(selected, i) != node;
+    ARR_Dispose(selected);
+    return others;
+}
+
 }  // namespace
 
 void HLNAV_BeginDragToNavigator(void* window, int sourceActObj, int targetActObj, void* nodeData, int copy) {
@@ -1004,6 +1013,12 @@ int HLNAV_TViewNfy(void* tview, int event) {
     case KEV_NODE_SELECTED: {
         // A selection made by the user (the script's node command) goes through the navigator.
         auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+        if (node && S_OthersSelected(tview, node)) {
+            // One node at a time: the tree's mode keeps earlier selections, the navigator does not.
+            TVIEW_UnselectAll(tview);
+            TVIEW_SelectNode(tview, node, 1);   // sends this event again, with the node alone
+            return 1;
+        }
         void* window = VOBJ_GetWindow(tview);
         NavWinData* d = S_Data(window);
         if (d && node && node != d->selected) {

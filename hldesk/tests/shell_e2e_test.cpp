@@ -331,3 +331,20 @@ TEST_F(DesktopShell, HelpOptionPrintsTheUsageAndStartsNothing) {
 }
 
 }  // namespace
+
+// Picking Go To in the navigator, by the script's road and by a click, leaves it the only node
+// selected: the activity shown at start (Business Areas) is no longer marked.
+TEST_F(DesktopShell, TheNavigatorKeepsOneNodeSelected) {
+    AppendToIni(std::string(kUserOptions) + "LastSelectedActObj=1\n");
+    RunResult run = Desktop(kSignOn + "dump Win1\nnode Win1.Tree \" Go To \"\ndump Win1\n"
+                                      "node Win1.Tree \" Bookmarks \"\ndump Win1\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        at = run.journal.find("TreePanel.Tree TreeView", at);
+        ASSERT_NE(at, std::string::npos) << run.journal;
+        size_t end = run.journal.find('\n', at);
+        EXPECT_TRUE(Has(run.journal.substr(at, end - at), "selected=1")) << run.journal.substr(at, end - at);
+        at = end;
+    }
+}
