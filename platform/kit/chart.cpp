@@ -2,10 +2,12 @@
 #include "platform/kit/family.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
+#include "platform/kit/render_chart.h"
 
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,7 @@ struct S_Chart : FamilyState {
     std::map<int, std::string> rowLabels;
     CHART_Format format{0, 0, 0, 0};
     int mode = 0;
+    std::vector<double> shown;   // the values as read by the last redraw
 };
 
 S_Chart& S_State(const void* chart, const char* call) { return kitcore::State<S_Chart>(chart, CHART_Class(), call); }
@@ -109,6 +112,7 @@ void CHART_Redraw(void* chart) {
     std::string line = "chart " + std::string(*RES_GetName(chart) ? RES_GetName(chart) : "?") + " " +
                        kitcore::Quote(s.label) + " type " + std::to_string(s.format.type) + " style " +
                        std::to_string(s.format.style) + " " + std::to_string(s.rows) + "x" + std::to_string(s.cols);
+    s.shown.clear();
     if (s.data.values) {
         const double* values = static_cast<const double*>(s.data.values);
         for (int r = 0; r < s.rows; ++r) {
@@ -118,6 +122,7 @@ void CHART_Redraw(void* chart) {
                 double v = 0;
                 std::memcpy(&v, values + static_cast<size_t>(r) * static_cast<size_t>(s.cols) + static_cast<size_t>(c), sizeof v);
                 line += S_Number(v);
+                s.shown.push_back(v);
             }
             line += "]";
         }
@@ -127,4 +132,19 @@ void CHART_Redraw(void* chart) {
         for (int r = 1; r <= s.rows; ++r) line += std::string(r == 1 ? " " : ",") + kitcore::Quote(CHART_GetRowLabel(chart, r));
     }
     kit::JournalLine(line);
+}
+
+kitcore::ChartShown kitcore::ChartShownOf(const void* chart) {
+    S_Chart& s = S_State(chart, "ChartShownOf");
+    ChartShown out;
+    out.type = s.format.type;
+    out.style = s.format.style;
+    out.label = s.label;
+    if (s.shown.size() != static_cast<size_t>(s.rows) * static_cast<size_t>(s.cols)) return out;
+    out.rows = s.rows;
+    out.cols = s.cols;
+    out.values = s.shown;
+    for (int r = 1; r <= s.rows; ++r) out.rowLabels.push_back(CHART_GetRowLabel(chart, r));
+    for (int c = 1; c <= s.cols; ++c) out.colLabels.push_back(CHART_GetColLabel(chart, c));
+    return out;
 }

@@ -4,6 +4,7 @@
 // bars. Cells and nodes show what the program's drawing procedure draws for them.
 #include "platform/kit/draw.h"
 #include "platform/kit/render.h"
+#include "platform/kit/render_chart.h"
 #include "platform/kit/tview_detail.h"
 
 #include <fontconfig/fontconfig.h>
@@ -598,6 +599,8 @@ void S_PaintObject(cairo_t* cr, KitObject* k, const Box& box, bool top) {
         Rgb fore = k->enabled ? kText : kGrey;
         S_Rgb(k->fg, &fore);
         S_Text(cr, box, S_Plain(k->text), fore);
+    } else if (IsA(o, CHART_Class())) {
+        PaintChart(cr, k, box);
     } else if (IsA(o, NBOOK_Class())) {
         S_PaintNotebook(cr, k, box);
     } else if (IsA(o, PANEL_Class())) {
