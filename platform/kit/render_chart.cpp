@@ -94,25 +94,30 @@ struct Plot {
     double ValueX(double v) const { return x + (v - low) / (high - low) * w; }
 };
 
+// One slice per series (their totals over the categories), or per category for a single series;
+// negative values take no room.
 void S_PaintPie(cairo_t* cr, const kitcore::ChartShown& chart, const Box& area) {
-    std::vector<double> slices(static_cast<size_t>(chart.cols), 0);
+    bool bySeries = chart.rows > 1;
+    std::vector<double> slices(static_cast<size_t>(bySeries ? chart.rows : chart.cols), 0);
     for (int r = 0; r < chart.rows; ++r)
-        for (int c = 0; c < chart.cols; ++c) slices[static_cast<size_t>(c)] += std::max(0.0, chart.values[static_cast<size_t>(r * chart.cols + c)]);
+        for (int c = 0; c < chart.cols; ++c)
+            slices[static_cast<size_t>(bySeries ? r : c)] += std::max(0.0, chart.values[static_cast<size_t>(r * chart.cols + c)]);
+    const std::vector<std::string>& labels = bySeries ? chart.rowLabels : chart.colLabels;
     double total = 0;
     for (double v : slices) total += v;
     if (total <= 0) return;
     double radius = std::max(4, std::min(area.w, area.h) / 2 - 18);
     double cx = area.x + area.w / 2.0, cy = area.y + area.h / 2.0, angle = -M_PI / 2;
-    for (int c = 0; c < chart.cols; ++c) {
-        double sweep = 2 * M_PI * slices[static_cast<size_t>(c)] / total;
+    for (size_t i = 0; i < slices.size(); ++i) {
+        double sweep = 2 * M_PI * slices[i] / total;
         if (sweep <= 0) continue;
-        S_Set(cr, S_SeriesColour(c));
+        S_Set(cr, S_SeriesColour(static_cast<int>(i)));
         cairo_move_to(cr, cx, cy);
         cairo_arc(cr, cx, cy, radius, angle, angle + sweep);
         cairo_close_path(cr);
         cairo_fill(cr);
         double mid = angle + sweep / 2;
-        S_Label(cr, cx + (radius + 10) * std::cos(mid), cy + (radius + 10) * std::sin(mid) - 6, chart.colLabels[static_cast<size_t>(c)], 1);
+        S_Label(cr, cx + radius * 0.6 * std::cos(mid), cy + radius * 0.6 * std::sin(mid) - 6, labels[i], 1);
         angle += sweep;
     }
 }
