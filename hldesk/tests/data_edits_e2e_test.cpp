@@ -84,6 +84,24 @@ TEST_F(DataEdits, AGridCellCountsTypedCharactersNotBytes) {
     EXPECT_TRUE(Has(shown, "[TONER|" + typed + "x||61.00]")) << shown;
 }
 
+// A description of the field's full width in Cyrillic (30 characters, 60 bytes) is stored by the
+// host and shown whole in the next session.
+TEST_F(DataEdits, AFullWidthCyrillicDescriptionIsStoredAndReadBack) {
+    std::string keys, typed;
+    for (int i = 0; i < 30; ++i) {
+        keys += "key Win1.Lines_LBOX 1 \"\u0416\"\n";
+        typed += "\u0416";
+    }
+    Result stored = DesktopText(kVendorItems + "click Win1.Lines_LBOX 2 2\n" + keys + "click Win1.Lines_LBOX 3 2\n" +
+                                kStoreAndExit);
+    ExpectClean(stored);
+    EXPECT_FALSE(Has(stored.journal, "too long")) << stored.journal;
+    EXPECT_EQ(ItemField("DESCR")[1], typed);
+    Result next = DesktopText(kVendorItems + "note shown\ndump Win1\nnote end\nclose Win1\nanswer yes\n");
+    ExpectClean(next);
+    EXPECT_TRUE(Has(DesktopSession::Step(next.journal, "shown"), "[TONER|" + typed + "|")) << next.journal;
+}
+
 // Cut fields takes the text being typed in the selected row before it cuts, so Paste fields puts
 // it into another row; a scratch-pad entry chosen from the grid's own menu is pasted into the grid.
 TEST_F(DataEdits, CutFieldsKeepsTheTypedTextAndTheGridMenuPastesFromTheScratchPad) {

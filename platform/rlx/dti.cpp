@@ -739,10 +739,10 @@ int DtiDeleteLine(DTILINE* line, ElogRecord* rec) {
 int DtiGetField(DTIITEM item, const char* field, char* buffer, ElogRecord* rec) {
     return Guarded("DtiGetField", rec, 1, [&] {
         DtiItemRec* it = S_Item(item);
-        int length = S_RequireField(it, field);
+        S_RequireField(it, field);
         if (!buffer) Fail("DtiGetField: no buffer");
         auto found = it->values.find(Arg(field));
-        CopyOut(buffer, static_cast<size_t>(length) + 1, found == it->values.end() ? std::string() : found->second);
+        CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, found == it->values.end() ? std::string() : found->second);
         return 0;
     });
 }
@@ -752,9 +752,7 @@ int DtiSetField(DTIITEM item, const char* field, const char* text, ElogRecord* r
         DtiItemRec* it = S_Item(item);
         int length = S_RequireField(it, field);
         std::string value = Arg(text);
-        if (static_cast<int>(value.size()) > length)
-            Fail("a value of " + std::to_string(value.size()) + " characters is too long for field " + Arg(field) + " (" +
-                 std::to_string(length) + ")");
+        CheckFieldWidth(Arg(field), length, value);
         if (it->doc->access == 'R') Fail("the document is read-only");
         it->values[Arg(field)] = value;
         it->doc->change = 'C';

@@ -83,8 +83,7 @@ const FieldDef& S_NthField(const FftiViewRec* view, int n) {
 }
 
 void S_SetValue(FftiViewRec* v, const FieldDef& f, const std::string& value) {
-    if (static_cast<int>(value.size()) > f.length)
-        Fail("a value of " + std::to_string(value.size()) + " characters is too long for field " + f.name);
+    CheckFieldWidth(f.name, f.length, value);
     v->header[f.name] = value;
 }
 
@@ -167,8 +166,7 @@ int FftiSetHeaderDataField(FFTIVIEW view, const char* field, const char* text, E
         FftiViewRec* v = S_View(view);
         const FieldDef& f = S_Field(v, field);
         std::string value = Arg(text);
-        if (static_cast<int>(value.size()) > f.length)
-            Fail("a value of " + std::to_string(value.size()) + " characters is too long for field " + f.name);
+        CheckFieldWidth(f.name, f.length, value);
         v->header[f.name] = value;
         return 0;
     });
@@ -258,8 +256,7 @@ int FftiPopulateFFormData(FFTIVIEW view, const char* data, ElogRecord* rec) {
             return nullptr;
         };
         for (const auto& [name, value] : fields)   // check every value before changing any
-            if (const FieldDef* f = headerField(name); f && static_cast<int>(value.size()) > f->length)
-                Fail("a value of " + std::to_string(value.size()) + " characters is too long for field " + f->name);
+            if (const FieldDef* f = headerField(name)) CheckFieldWidth(f->name, f->length, value);
         for (const auto& [name, value] : fields)
             if (const FieldDef* f = headerField(name)) v->header[f->name] = value;
         return 0;

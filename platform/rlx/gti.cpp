@@ -74,9 +74,7 @@ const FieldDef& S_RequireField(const GtiViewRec* view, const char* name, char pa
 }
 
 void S_CheckLength(const FieldDef& field, const std::string& value) {
-    if (static_cast<int>(value.size()) > field.length)
-        Fail("a value of " + std::to_string(value.size()) + " characters is too long for field " + field.name +
-             " (" + std::to_string(field.length) + ")");
+    CheckFieldWidth(field.name, field.length, value);
 }
 
 GtiLine& S_Line(GtiViewRec* view, int line) {
@@ -571,7 +569,7 @@ int GtiGetLineField(GTIVIEW view, const char* field, int line, char* buffer, Elo
         const FieldDef& f = S_RequireField(v, field, 'L');
         GtiLine& l = S_Line(v, line);
         auto it = l.values.find(f.name);
-        CopyOut(buffer, static_cast<size_t>(f.length) + 1, it == l.values.end() ? std::string() : it->second);
+        CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, it == l.values.end() ? std::string() : it->second);
         return 0;
     });
 }
@@ -695,7 +693,7 @@ int GtiGetNthField(GTIVIEW view, int index, char* buffer, ElogRecord* rec) {
             auto it = line.values.find(f.name);
             if (it != line.values.end()) value = it->second;
         }
-        CopyOut(buffer, static_cast<size_t>(f.length) + 1, value);
+        CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, value);
         return 0;
     });
 }

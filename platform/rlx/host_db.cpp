@@ -1,5 +1,6 @@
 // The host database: where it lives, opening it with its schema, bound statements, and the
 // catalogue lookups (tables, fields, messages, applications) that several families share.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -276,6 +277,29 @@ std::vector<HostApplication> HostApplications(const std::string& userId) {
 }
 
 // ---- Small helpers ------------------------------------------------------------------------------
+
+size_t CharCount(std::string_view text) {
+    size_t count = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+void CheckFieldWidth(const std::string& field, int length, const std::string& value) {
+    size_t characters = CharCount(value);
+    if (characters > static_cast<size_t>(std::max(0, length)))
+        Fail("a value of " + std::to_string(characters) + " characters is too long for field " + field + " (" +
+             std::to_string(length) + ")");
+    if (value.size() >= RLX_FIELD_BUFFER_SIZE)
+        Fail("a value of " + std::to_string(value.size()) + " bytes is too long for field " + field + " (at most " +
+             std::to_string(RLX_FIELD_BUFFER_SIZE - 1) + " bytes)");
+}
+
+void CheckFieldBytes(const std::string& field, int length, const std::string& value) {
+    if (value.size() > static_cast<size_t>(std::max(0, length)))
+        Fail("a value of " + std::to_string(value.size()) + " bytes is too long for field " + field + " (" +
+             std::to_string(length) + " bytes)");
+}
 
 void CopyOut(char* buffer, size_t size, std::string_view text) {
     if (!buffer || size == 0) return;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rlx/host.h"
@@ -42,6 +43,14 @@ struct FieldDef {
 
 // Fails the current call with a message (caught by Guarded).
 [[noreturn]] void Fail(const std::string& message);
+
+// Field widths of the host's text fields count characters (UTF-8 code points). A value is refused
+// when it has more characters than the field, or more bytes than a client's field buffer holds
+// (RLX_FIELD_BUFFER_SIZE - 1).
+size_t CharCount(std::string_view text);
+void CheckFieldWidth(const std::string& field, int length, const std::string& value);
+// Fixed-width records (the suspense records) hold bytes: a value longer than its field's bytes.
+void CheckFieldBytes(const std::string& field, int length, const std::string& value);
 
 // Hands a failure to the caller's record: the nearest catch point of the chain gets the text and
 // a jump is thrown there. Returns normally when the chain holds no catch point.

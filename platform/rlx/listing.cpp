@@ -652,7 +652,7 @@ int SustiSetRecordField(SUSTIREC record, const char* field, const char* text, El
         int length = S_MapField(field, nullptr);
         if (length == 0) Fail("field " + Arg(field) + " is not in the suspense map");
         std::string value = Arg(text);
-        if (static_cast<int>(value.size()) > length) Fail("a value is too long for field " + Arg(field));
+        CheckFieldBytes(Arg(field), length, value);
         r->fields[Arg(field)] = value;
         return 0;
     });

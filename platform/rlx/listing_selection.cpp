@@ -83,7 +83,7 @@ int SustiSetSelectionField(SUSTISELTRAN tran, const char* field, const char* val
         int length = SuspenseFieldLength(Arg(field), &offset);
         if (length == 0) Fail("field " + Arg(field) + " is not in the suspense map");
         std::string text = Arg(value);
-        if (static_cast<int>(text.size()) > length) Fail("a value is too long for field " + Arg(field));
+        CheckFieldBytes(Arg(field), length, text);
         text.resize(static_cast<size_t>(length), ' ');
         t->records[static_cast<size_t>(index)].replace(static_cast<size_t>(offset), static_cast<size_t>(length), text);
         return 0;

@@ -230,6 +230,23 @@ TEST_F(RlxGtiTest, BadInputTakesTheErrorPath) {
     EXPECT_EQ(Header(view_, "NAME"), "ACME");   // nothing was changed by the failures
 }
 
+// Field widths count characters: a 30-wide field takes 30 accented or Cyrillic letters (60 bytes)
+// and gives them back whole; one more character is refused, counted in characters.
+TEST_F(RlxGtiTest, FieldWidthsCountCharactersNotBytes) {
+    std::string accented, cyrillic;
+    for (int i = 0; i < 30; ++i) accented += "\xC3\xA9", cyrillic += "\xD0\x96";
+    for (const std::string& full : {accented, cyrillic}) {
+        ASSERT_EQ(GtiSetHeaderField(view_, "NAME", full.c_str(), nullptr), 0);
+        EXPECT_EQ(Header(view_, "NAME"), full);
+        ASSERT_EQ(GtiSetLineField(view_, "ITEM", 1, full.substr(0, 2 * 10).c_str(), nullptr), 0);
+        EXPECT_EQ(LineField(view_, "ITEM", 1), full.substr(0, 2 * 10));
+    }
+    CatchingRecord caller;
+    std::string over = accented + "\xC3\xA9";
+    EXPECT_NE(caller.Run([&](ElogRecord* r) { GtiSetHeaderField(view_, "NAME", over.c_str(), r); }), 0);
+    EXPECT_STREQ(caller.rec.text, "a value of 31 characters is too long for field NAME (30)");
+}
+
 // A table whose header names its key fields: the key typed into the header chooses the rows, and
 // a store writes only the selected line, under that key, while the grid blanks the rest.
 TEST_F(RlxGtiTest, KeyedTableReadsAndStoresByTheHeaderKey) {
