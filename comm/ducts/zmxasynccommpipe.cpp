@@ -200,9 +200,15 @@ uint32_t ZMXAsyncCommPipe::openPipe(uint32_t mode) {
     uint32_t used = mode == PIPE_TIMEOUT_MODE ? PIPE_NON_BLOCKING_MODE : mode;
     bool timed = mulPipeMode == PIPE_NON_BLOCKING_MODE || mulPipeMode == PIPE_TIMEOUT_MODE;
     mpCommPipe->setPipeTimeOut(timed ? mulPipeTimeOut : 0);
-    if (uint32_t rc = mpCommPipe->openPipe(used)) return rc;
-    mboolIsPipeOpened = 1;
+    // The mode is in place before the transport opens: its monitor may call back at once, on its
+    // own thread, and its reads look at the mode.
+    const uint32_t previous = mulPipeMode;
     mulPipeMode = used;
+    if (uint32_t rc = mpCommPipe->openPipe(used)) {
+        mulPipeMode = previous;
+        return rc;
+    }
+    mboolIsPipeOpened = 1;
     return 0;
 }
 

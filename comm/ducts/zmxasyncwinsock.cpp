@@ -44,11 +44,22 @@ int32_t ZMXAsyncWin31WinSockPipe::ZMXConnect(int32_t socket) {
     if (!mpCallBack) return setPrimaryError(3037, "A callback function pointer for the Comm Pipe has not been specified!");
     if (!mpUserData) return setPrimaryError(3038, "A User data pointer for the Comm Pipe has not been specified!");
     if (!buildServerAddress()) return -1;
-    if (asyncSetup(socket, mpCallBack) != 0) return -1;
-    // The connection completes later; the monitor reports it.
+    // The connection completes later; openPipe hands the socket to the monitor, which reports it.
     sockaddr_ws& a = mWinSock.mAddress;
     mWinSock.connect(static_cast<SOCKET>(socket), &a, sizeof a);
     return 0;
+}
+
+// The socket goes to the monitor last, once the connect has started and the pipe is open in every
+// respect. Before the connect a socket reads as hung up, so the monitor would report the
+// connection closed before it began; and the monitor's first events run the callback on its own
+// thread at once, where a read that still found the pipe unopened would fail and leave the data
+// that was announced unread, with nothing to announce it again.
+uint32_t ZMXAsyncWin31WinSockPipe::openPipe(uint32_t mode) {
+    if (uint32_t rc = ZMXWin31WinSockPipe::openPipe(mode)) return rc;
+    if (asyncSetup(mlConnectSocket, mpCallBack) == 0) return 0;
+    mboolIsPipeOpened = 0;
+    return setPrimaryError(3014, "There was an error Opening the Client Comm Pipe!");
 }
 
 int32_t ZMXAsyncWin31WinSockPipe::ZMXCloseSocket(int32_t socket) {

@@ -1,6 +1,7 @@
-// Two variants of the WinSock TCP/IP pipe: the asynchronous pipe, whose client connect does not
-// wait but hands the socket to the socket monitor (which calls the pipe's callback with the
-// socket's events and timer ticks), and the LWG pipe, which peeks through its own peek buffer.
+// Two variants of the WinSock TCP/IP pipe: the asynchronous pipe, whose client open does not wait
+// for the connection but hands the socket to the socket monitor (which calls the pipe's callback
+// with the socket's events and timer ticks), and the LWG pipe, which peeks through its own peek
+// buffer.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@ public:
                           uint32_t* count) override;
     uint32_t getCommProtocol() override;
     int32_t ZMXConnect(int32_t socket) override;
+    uint32_t openPipe(uint32_t mode) override;
     int32_t ZMXCloseSocket(int32_t socket) override;
     uint32_t asyncSetup(int32_t socket, ZMXPipeCallBack callBack) override;
     uint32_t asyncCleanup(int32_t socket) override;

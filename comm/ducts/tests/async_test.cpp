@@ -119,6 +119,50 @@ TEST(AsyncWinSockPipe, ConnectNeedsCallbackDatumAndAMonitor) {
     ::unsetenv("ZMXPIPESINI");
 }
 
+// An opener held just after its connect, as a busy machine may hold it: the monitor's first event
+// still finds the pipe open, so a reader the event sends to the pipe is not turned away and the
+// data announced is not left unread with nothing to announce it again.
+class SlowOpener : public AsyncPipe {
+public:
+    explicit SlowOpener(ZMXErrorStruct* e) : ZMXAbstractCommPipe(e, 1024), AsyncPipe(e) {}
+    int32_t ZMXConnect(int32_t socket) override {
+        int32_t rc = AsyncPipe::ZMXConnect(socket);
+        ZMXSleep(300);
+        return rc;
+    }
+};
+
+struct FirstEvent {
+    SlowOpener* pipe = nullptr;
+    std::atomic<int> events{0};
+    std::atomic<int> seenOpen{-1};
+};
+
+void RecordFirst(void* datum, uint32_t) {
+    auto* first = static_cast<FirstEvent*>(datum);
+    if (first->events++ == 0) first->seenOpen = static_cast<int>(first->pipe->isPipeOpened());
+}
+
+TEST(AsyncWinSockPipe, TheMonitorsFirstEventFindsThePipeOpen) {
+    Listener server;
+    commtest::WritePipesIni(commtest::TcpSection("ASYNC", server.port));
+    ZMXErrorStruct error{};
+    FirstEvent first;
+    {
+        SlowOpener pipe(&error);
+        first.pipe = &pipe;
+        ASSERT_EQ(pipe.configurePipeFromName("ASYNC"), 0u) << error.szPrimaryMsg;
+        ASSERT_EQ(pipe.registerCallBack(RecordFirst), 0u);
+        ASSERT_EQ(pipe.registerUserData(&first), 0u);
+        ASSERT_EQ(pipe.openPipe(PIPE_NON_BLOCKING_MODE), 0u) << error.szPrimaryMsg;
+        for (int i = 0; i < 300 && first.events == 0; ++i) ZMXSleep(10);
+        EXPECT_EQ(first.seenOpen.load(), 1);
+        EXPECT_EQ(pipe.closePipe(), 0u);
+    }
+    EXPECT_TRUE(WindowGone());
+    ::unsetenv("ZMXPIPESINI");
+}
+
 TEST(LWGPipe, ReadsTakeThePeekedBytesFirst) {
     Listener server;
     commtest::WritePipesIni("[LWG]\nPIPE_PROTOCOL=PIPE_WIN31_LWG_WINSOCK_PROTOCOL\nSERVER_PORT=" +
