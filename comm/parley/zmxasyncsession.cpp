@@ -159,7 +159,11 @@ void ZMXAsyncSingleSession::sessionCallBack(ZMXSessionCallBackBlock* block, uint
             }
         }
         break;
-    case SESS_HS_CONNECTED: tell(event); break;
+    case SESS_HS_CONNECTED:
+        // The state is left before the user hears of the close: a user who saw it may look at once.
+        if (event == SESS_EVENT_CLOSE) mulHandshakeState = SESS_HS_IDLE;
+        tell(event);
+        break;
     default: break;
     }
     if (event == SESS_EVENT_CLOSE || mulHandshakeState == SESS_HS_REFUSED) mulHandshakeState = SESS_HS_IDLE;

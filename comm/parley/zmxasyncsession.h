@@ -3,6 +3,7 @@
 // the socket monitor delivers through a callback on its own thread.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include <cstdint>
@@ -71,7 +72,7 @@ private:
 
     char mszServerName[128];
     char* mpszINIFileName;
-    uint32_t mulHandshakeState;
+    std::atomic<uint32_t> mulHandshakeState;  // set on the monitor's thread, read on the user's
     std::vector<char> mPartial;  // the message being received, kept across receives until whole
     uint32_t mulExpected = 0;    // its length
     ZMXSessionCallBackBlock mCallBack;
