@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -23,6 +24,7 @@ struct Log {
     std::vector<uint32_t> events;
     std::string received;
     bool replied = false;
+    uint32_t stateAtClose = 99;  // the session's handshake state when the user heard of the close
     std::vector<uint32_t> snapshot() {
         std::lock_guard<std::mutex> lock(mutex);
         return events;
@@ -46,6 +48,7 @@ void OnEvent(void* datum, uint32_t event, ZMXAsyncSingleSession* session) {
     auto* log = static_cast<Log*>(datum);
     std::lock_guard<std::mutex> lock(log->mutex);
     log->events.push_back(event);
+    if (event == SESS_EVENT_CLOSE) log->stateAtClose = session->getHandshakeState();
     if (event != SESS_EVENT_READ) return;
     ZMXErrorStruct error{};
     ZMXMessage message(&error);
@@ -262,6 +265,9 @@ TEST(AsyncSession, StateMachineFollowsTheEvents) {
         EXPECT_EQ(log.snapshot(), c.toUser) << c.name;
         EXPECT_EQ(session.getHandshakeState(), c.finalState) << c.name;
         EXPECT_EQ(pipe->writes, c.writes) << c.name;
+        // A user told of the close already finds the session no longer open.
+        if (std::count(c.toUser.begin(), c.toUser.end(), SESS_EVENT_CLOSE))
+            EXPECT_EQ(log.stateAtClose, SESS_HS_IDLE) << c.name;
     }
 }
 
