@@ -65,12 +65,6 @@ using Entry = os::DirectoryEntry;
 // The entries of a directory with their kinds, from one listing.
 std::vector<Entry> S_ListEntries(const std::string& dir) { return os::ListDirectoryEntries(dir); }
 
-// A pipe or device in the network tree is never opened: reading it could wait for ever.
-bool S_IsPlainFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 int UpdateDialog::UpdateFile(const std::string& localPath, const std::string& remotePath, FILE* log) {
@@ -181,10 +175,14 @@ static bool S_FolderId(const std::string& dir, std::pair<unsigned long long, uns
 
 // True (with a log line) when the network folder is one the synchronisation is already inside
 // of: following such a link would copy the tree into itself until the system's link limit.
+// Otherwise the folder joins the chain of folders being synchronised (when it can be reached).
 bool UpdateDialog::LeadsBack(const std::string& remoteDir) {
     std::pair<unsigned long long, unsigned long long> id;
-    if (!S_FolderId(remoteDir, id) || std::find(syncChain_.begin(), syncChain_.end(), id) == syncChain_.end())
+    if (!S_FolderId(remoteDir, id)) return false;
+    if (std::find(syncChain_.begin(), syncChain_.end(), id) == syncChain_.end()) {
+        syncChain_.push_back(id);
         return false;
+    }
     Log("Remote folder \"%s\" leads back to a folder being synchronised and was skipped.\n", remoteDir.c_str());
     return true;
 }
@@ -209,14 +207,12 @@ void UpdateDialog::RemoveStaleCopies(const std::string& localDir) {
 int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& remoteDir,
                                 const std::vector<std::string>& include, const std::vector<std::string>& exclude,
                                 bool recursive) {
-    if (LeadsBack(remoteDir)) return 0;
     struct Leave {
         std::vector<std::pair<unsigned long long, unsigned long long>>& chain;
         size_t depth;
         ~Leave() { chain.resize(depth); }
     } leave{syncChain_, syncChain_.size()};
-    std::pair<unsigned long long, unsigned long long> id;
-    if (S_FolderId(remoteDir, id)) syncChain_.push_back(id);
+    if (LeadsBack(remoteDir)) return 0;
     if (EnsureLocalDirectory(localDir) != 0) {
         ++run_.failedUpdates;
         return 1;
@@ -248,23 +244,12 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
             const std::string remotePath = os::JoinPath(remoteDir, entry.name);
             if (entry.directory) {
                 if (!recursive) continue;
-                if (LeadsBack(remotePath)) continue;
-                if (EnsureLocalDirectory(localPath) != 0) {
-                    ++run_.failedUpdates;
-                    result = 1;
-                    continue;
-                }
-                if (strcasecmp(localPath.c_str(), helpDir.c_str()) == 0 && run_.helpFiles == 0) {
-                    StepProgress();
-                    UpdateFile(os::JoinPath(helpDir, "STYLES.HLP"), S_Tree(run_.remoteHome, "SYSTEM", "HELP/STYLES.HLP"),
-                               run_.log);
-                } else if (SyncDirectory(localPath, remotePath, include, exclude, recursive) != 0) {
-                    result = 1;
-                }
+                if (SyncSubdirectory(localPath, remotePath, helpDir, include, exclude) != 0) result = 1;
                 continue;
             }
             if (excluded.count(S_Upper(entry.name))) continue;
-            if (!S_IsPlainFile(remotePath)) {
+            // A pipe or device in the network tree is never opened: reading it could wait for ever.
+            if (entry.special) {
                 Log("Remote entry \"%s\" is not a plain file (a pipe or device) and was skipped.\n", remotePath.c_str());
                 continue;
             }
@@ -273,6 +258,27 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
         }
     }
     return result;
+}
+
+// One folder below a synchronised one. The help folder, when its files are not kept in step,
+// gets only its style sheet; any other folder is synchronised with the same lists (which looks
+// for a way back and makes the local folder).
+int UpdateDialog::SyncSubdirectory(const std::string& localPath, const std::string& remotePath,
+                                   const std::string& helpDir, const std::vector<std::string>& include,
+                                   const std::vector<std::string>& exclude) {
+    if (strcasecmp(localPath.c_str(), helpDir.c_str()) != 0 || run_.helpFiles != 0)
+        return SyncDirectory(localPath, remotePath, include, exclude, true);
+    const size_t depth = syncChain_.size();
+    const bool back = LeadsBack(remotePath);
+    syncChain_.resize(depth);
+    if (back) return 0;
+    if (EnsureLocalDirectory(localPath) != 0) {
+        ++run_.failedUpdates;
+        return 1;
+    }
+    StepProgress();
+    UpdateFile(os::JoinPath(helpDir, "STYLES.HLP"), S_Tree(run_.remoteHome, "SYSTEM", "HELP/STYLES.HLP"), run_.log);
+    return 0;
 }
 
 int UpdateDialog::SyncAllSections() {

@@ -135,6 +135,8 @@ private:
     [[noreturn]] void SkipToLaunch() { LaunchApplication(run_.applicationName, 0); }
 
     bool LeadsBack(const std::string& remoteDir);
+    int SyncSubdirectory(const std::string& localPath, const std::string& remotePath, const std::string& helpDir,
+                         const std::vector<std::string>& include, const std::vector<std::string>& exclude);
     void RemoveStaleCopies(const std::string& localDir);
 
     RunRecord run_;

@@ -149,8 +149,8 @@ void UpdateDialog::FinishProgress() {
 }
 
 int UpdateDialog::EnsureLocalDirectory(const std::string& path) {
+    if (os::IsDirectory(path)) return 0;
     if (os::FileExists(path)) {
-        if (os::IsDirectory(path)) return 0;
         Log("%s exists as a file.\n", path.c_str());
         return -1;
     }

@@ -44,6 +44,27 @@ bool S_Stat(const char* name, struct stat& info, std::string& resolved) {
     return stat(resolved.c_str(), &info) == 0;
 }
 
+// The network file the last comparison on this thread found to be a plain file and no link, as
+// the suite spelled it: the copy that follows checks no link again when it opens that very file.
+struct LastPlain {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+thread_local LastPlain t_lastPlain;
+
+// stat of a network file: looked at without following a link first, so a plain file (the usual
+// case) takes one look and is noted as no link.
+bool S_StatRemote(const char* name, struct stat& info, std::string& resolved) {
+    t_lastPlain = {};
+    if (name && *name && !std::strchr(name, '\\') && lstat(name, &info) == 0 && !S_ISLNK(info.st_mode)) {
+        t_lastPlain = {name, info.st_dev, info.st_ino};
+        resolved = name;
+        return true;
+    }
+    return S_Stat(name, info, resolved);
+}
+
 // The local file the last comparison on this thread found missing, as the suite spelled it and as
 // it resolved: the copy that follows at once uses it instead of looking again.
 struct LastMissing {
@@ -167,6 +188,8 @@ bool S_TrustedCode(const struct stat& info) {
 // A symbolic link in the network tree chooses what the local file becomes: it is followed only
 // when root or the installation's owner made it and the file it leads to passes the program check.
 bool S_TrustedLink(const std::string& remote, const struct stat& target) {
+    const LastPlain& plain = t_lastPlain;
+    if (plain.path == remote && plain.device == target.st_dev && plain.inode == target.st_ino) return true;
     struct stat link {};
     if (::lstat(remote.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
     return S_TrustedOwner(link.st_uid) && S_TrustedCode(target);
@@ -306,7 +329,7 @@ extern "C" int FRL_IsRemoteFileNewer(const char* localPath, const char* remotePa
     int result;
     struct stat remote {}, local {};
     std::string remoteFile, localFile;
-    if (!S_Stat(remotePath, remote, remoteFile) || !S_ISREG(remote.st_mode))
+    if (!S_StatRemote(remotePath, remote, remoteFile) || !S_ISREG(remote.st_mode))
         result = FRL_REMOTE_MISSING;
     else if (!S_Stat(localPath, local, localFile))
         result = FRL_LOCAL_MISSING;

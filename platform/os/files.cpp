@@ -137,6 +137,27 @@ std::vector<std::string> ListDirectory(std::string_view dir) {
     return names;
 }
 
+// An entry's kind from its listing; a link (or an entry the file system gives no kind) is looked
+// up. A link that leads nowhere counts as a plain file: opening it fails as for a missing file.
+static DirectoryEntry S_EntryKind(const std::string& dir, const dirent& e) {
+    switch (e.d_type) {
+        case DT_REG:
+            return {e.d_name, false, false};
+        case DT_DIR:
+            return {e.d_name, true, false};
+        case DT_FIFO:
+        case DT_CHR:
+        case DT_BLK:
+        case DT_SOCK:
+            return {e.d_name, false, true};
+        default:
+            break;
+    }
+    struct stat st;
+    if (::stat(JoinPath(dir, e.d_name).c_str(), &st) != 0) return {e.d_name, false, false};
+    return {e.d_name, S_ISDIR(st.st_mode), !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)};
+}
+
 std::vector<DirectoryEntry> ListDirectoryEntries(std::string_view dir) {
     std::vector<DirectoryEntry> entries;
     std::string path = ResolvePath(dir);
@@ -144,12 +165,7 @@ std::vector<DirectoryEntry> ListDirectoryEntries(std::string_view dir) {
     if (!d) return entries;
     while (dirent* e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        bool directory = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-            struct stat st;
-            directory = ::stat(JoinPath(path, e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        }
-        entries.push_back({e->d_name, directory});
+        entries.push_back(S_EntryKind(path, *e));
     }
     ::closedir(d);
     std::sort(entries.begin(), entries.end(),

@@ -79,10 +79,13 @@ bool WriteWholeFile(std::string_view name, std::string_view bytes);
 // Names of the entries of a directory (without "." and ".."), sorted; empty when unreadable.
 std::vector<std::string> ListDirectory(std::string_view dir);
 
-// The entries of a directory with their kinds, sorted by name; empty when unreadable.
+// The entries of a directory with their kinds, sorted by name; empty when unreadable. The kinds
+// come from the listing itself where the file system records them: only a link or an entry of
+// unrecorded kind costs a look (which follows the link).
 struct DirectoryEntry {
     std::string name;
     bool directory;
+    bool special = false;  // a pipe, device or socket, or a link to one: never to be opened
 };
 std::vector<DirectoryEntry> ListDirectoryEntries(std::string_view dir);
 
