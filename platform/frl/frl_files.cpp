@@ -235,7 +235,7 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     if (from < 0) from = open(remote.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};
     if (from < 0 || fstat(from, &info) != 0 || !S_ISREG(info.st_mode) ||
-        fcntl(from, F_SETFL, fcntl(from, F_GETFL) & ~O_NONBLOCK) != 0) {
+        fcntl(from, F_SETFL, 0) != 0) {  // O_NONBLOCK was the only status flag it was opened with
         const int error = from < 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         if (from >= 0) close(from);
         return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, error);
