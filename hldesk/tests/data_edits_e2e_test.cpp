@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hldesk/tests/desktop_session.h"
@@ -25,6 +26,17 @@ const std::string kStoreAndExit = "choose Win1 1011\nanswer yes\nclose Win1\nans
 const std::vector<std::string> kInvoice = {"--document", "FIN", "|||INV|AP|00000001|"};
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A character typed into the vendor items grid's cell editor `count` times, key by key: the keys
+// and the text they make.
+std::pair<std::string, std::string> TypedInGrid(const std::string& character, int count) {
+    std::pair<std::string, std::string> out;
+    for (int i = 0; i < count; ++i) {
+        out.first += "key Win1.Lines_LBOX 1 \"" + character + "\"\n";
+        out.second += character;
+    }
+    return out;
+}
 
 class DataEdits : public DesktopSession {
 protected:
@@ -71,11 +83,7 @@ TEST_F(DataEdits, GridFocusKeysProtectedCellsAndTheRecordView) {
 // The description takes 30 characters typed key by key: 16 two-byte ones and an "x" stay in the
 // cell (the byte count reached 30 at the fifteenth), and the date after it stays empty.
 TEST_F(DataEdits, AGridCellCountsTypedCharactersNotBytes) {
-    std::string keys, typed;
-    for (int i = 0; i < 16; ++i) {
-        keys += "key Win1.Lines_LBOX 1 \"\u00E9\"\n";
-        typed += "\u00E9";
-    }
+    auto [keys, typed] = TypedInGrid("\u00E9", 16);
     Result r = DesktopText(kVendorItems + "click Win1.Lines_LBOX 2 2\n" + keys + "key Win1.Lines_LBOX 1 x\n" +
                            "click Win1.Lines_LBOX 3 2\nnote typed\ndump Win1\nnote end\nclose Win1\nanswer no\n"
                            "close Win1\nanswer yes\n");
@@ -87,11 +95,7 @@ TEST_F(DataEdits, AGridCellCountsTypedCharactersNotBytes) {
 // A description of the field's full width in Cyrillic (30 characters, 60 bytes) is stored by the
 // host and shown whole in the next session.
 TEST_F(DataEdits, AFullWidthCyrillicDescriptionIsStoredAndReadBack) {
-    std::string keys, typed;
-    for (int i = 0; i < 30; ++i) {
-        keys += "key Win1.Lines_LBOX 1 \"\u0416\"\n";
-        typed += "\u0416";
-    }
+    auto [keys, typed] = TypedInGrid("\u0416", 30);
     Result stored = DesktopText(kVendorItems + "click Win1.Lines_LBOX 2 2\n" + keys + "click Win1.Lines_LBOX 3 2\n" +
                                 kStoreAndExit);
     ExpectClean(stored);
