@@ -158,6 +158,7 @@ void S_PaintPoints(cairo_t* cr, const kitcore::ChartShown& chart, const Series& 
     for (int c = 0; c < s.cols; ++c) order[static_cast<size_t>(c)] = c;
     if (xs) std::sort(order.begin(), order.end(), [&](int a, int b) { return (*xs)[static_cast<size_t>(a)] < (*xs)[static_cast<size_t>(b)]; });
     for (int r = s.rows - 1; r >= 0; --r) {
+        cairo_new_path(cr);   // a label leaves its place as the current point: no line from there
         S_Set(cr, S_SeriesColour(r));
         if (type == kArea) {
             for (size_t i = 0; i < order.size(); ++i) cairo_line_to(cr, X(order[i]), p.ValueY(s.at(r, order[i])));

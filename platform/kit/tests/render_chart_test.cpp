@@ -121,6 +121,16 @@ TEST_F(ChartRender, PieAndNegativeBarsStayInsideTheBox) {
     EXPECT_NE(At(150, 210), kFirst);
 }
 
+// A line chart with labelled series draws its points and lines only: nothing runs from the legend
+// to the first point.
+TEST_F(ChartRender, LinesStartAtTheirFirstPoint) {
+    CHART_SetRowLabel(chart_, 1, "First");
+    CHART_SetRowLabel(chart_, 2, "Second");
+    const double values[] = {1, 1, 1, 2, 2, 2};
+    Show(2, values, 4, 0);
+    for (int x = 120; x < 190; ++x) EXPECT_NE(At(x, 20), kSecond) << x;   // between the top series' start and the legend
+}
+
 // Until the chart is redrawn with data, its area is blank.
 TEST_F(ChartRender, ANewChartIsBlank) {
     Snap();
