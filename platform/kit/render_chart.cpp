@@ -160,7 +160,11 @@ void S_PaintPoints(cairo_t* cr, const kitcore::ChartShown& chart, const Series& 
     for (int r = s.rows - 1; r >= 0; --r) {
         cairo_new_path(cr);   // a label leaves its place as the current point: no line from there
         S_Set(cr, S_SeriesColour(r));
-        if (type == kArea) {
+        if (type == kArea && s.cols == 1) {   // one category: a band across the plot
+            double a = p.ValueY(s.base(r, 0)), b = p.ValueY(s.at(r, 0));
+            cairo_rectangle(cr, p.x + 6, std::min(a, b), p.w - 12, std::fabs(b - a));
+            cairo_fill(cr);
+        } else if (type == kArea) {
             for (size_t i = 0; i < order.size(); ++i) cairo_line_to(cr, X(order[i]), p.ValueY(s.at(r, order[i])));
             for (size_t i = order.size(); i-- > 0;) cairo_line_to(cr, X(order[i]), p.ValueY(s.base(r, order[i])));
             cairo_close_path(cr);

@@ -131,6 +131,22 @@ TEST_F(ChartRender, LinesStartAtTheirFirstPoint) {
     for (int x = 120; x < 190; ++x) EXPECT_NE(At(x, 20), kSecond) << x;   // between the top series' start and the legend
 }
 
+// An area over one category is a band across the plot: 0..1 of 0..2 in the first colour, 1..2 in
+// the second.
+TEST_F(ChartRender, AnAreaOfOneCategoryIsABand) {
+    CHART_SetNRows(chart_, 2);
+    CHART_SetNCols(chart_, 1);
+    const double values[] = {1, 1};
+    CHART_Data data{values, 0, sizeof(double), 0, 7};
+    CHART_SetData(chart_, &data);
+    CHART_Format format{3, 1, 0, 0};
+    CHART_SetFormat(chart_, &format);
+    CHART_Redraw(chart_);
+    Snap();
+    EXPECT_EQ(At(150, 150), kFirst);
+    EXPECT_EQ(At(150, 40), kSecond);
+}
+
 // Until the chart is redrawn with data, its area is blank.
 TEST_F(ChartRender, ANewChartIsBlank) {
     Snap();
