@@ -782,6 +782,7 @@ int DisplayNextCommand(std::string* line) {
 
 int DisplayAlert(const AlertShown& alert) {
     if (g_state <= 0) return 0;
+    S_Sync();   // the screen as the program left it: panels it closed are gone, its windows shown
     kitdraw::AlertView view{alert.kind, alert.text, alert.labels, alert.answers, alert.defaultAnswer};
     struct Answer {
         kitdraw::AlertView* view;

@@ -83,8 +83,6 @@ struct Known {
     int issue;
 };
 const std::vector<Known> kKnown = {
-    {"prefedit: WinOne opens", 69},                         // the installation has no hl.ini: an alert says so
-    {"annexdesk: Win1 opens", 68},                          // two start-up alerts (no attachments host runs; HR names no program) the smoke does not answer
 };
 
 int KnownIssue(const std::string& step) {
@@ -253,9 +251,19 @@ protected:
                 journal = Read(journal_);
                 end = journal.find('\n', answered) - 1;   // go on after the answer's line
             }
+            AcknowledgeInfo(p);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return Missed(p, std::string(p.main) + " opens");
+    }
+    // A message shown on the way in (an "Info" alert: OK is its only answer) read and acknowledged
+    // with Enter, as a person would.
+    void AcknowledgeInfo(const Program& p) {
+        std::string alert = FirstWindowNumber(X("search --onlyvisible --name '^Info$'"));
+        if (alert.empty()) return;
+        std::printf("%s: an info alert acknowledged\n", p.name);
+        X("mousemove --window " + alert + " 20 20 key Return");
+        Until([&] { return FirstWindowNumber(X("search --onlyvisible --name '^Info$'")) != alert; }, 3000);
     }
     void Answer(const std::string& window, const Panel& panel) {
         X("mousemove --window " + window + " " + std::to_string(panel.fieldX) + " " + std::to_string(panel.fieldY) + " click 1");
