@@ -367,8 +367,9 @@ int WftiSetMiscField(WFTIROWS rows, const char* field, const char* text, int, in
         WftiRowsRec* r = Live(rows, HandleKind::WorkflowRows, "workflow rows");
         int length = S_FieldLength(Arg(field));
         std::string value = TrimRight(Arg(text));
+        // A workflow field is read back into a buffer of its width in bytes (WftiGetMiscField).
         if (static_cast<int>(value.size()) > length)
-            Fail("a value of " + std::to_string(value.size()) + " characters is too long for workflow field " + Arg(field));
+            Fail("a value of " + std::to_string(value.size()) + " bytes is too long for workflow field " + Arg(field));
         WftiRowsRec::Row& found = S_Row(r, row);
         found.fields[Arg(field)] = value;
         found.selector = selector;
