@@ -13,39 +13,65 @@ namespace pk {
 
 namespace {
 
-// Every variable of a document by section and name; the first of a section and name wins.
+// Every variable of a document by section and name; the first of a section and name wins. A
+// lookup names the section by its first entry, found once for all the variables of a section, so
+// the lookups of a section's variables stay among that section's lines: a small section is
+// searched line by line where its lines lie together, and only the variables of a large one (or
+// of a name with many lines in all its entries) go into a hash table. Jumping about a table of
+// every variable instead made each lookup a cache miss, and large files slower per line.
 class VarIndex {
 public:
-    explicit VarIndex(const IniDoc& doc) : doc_(doc) {
-        // Each line's section, as an entry number.
+    explicit VarIndex(const IniDoc& doc) : doc_(doc), hashed_(doc.sections.size(), 0) {
+        std::vector<size_t> lines(doc.sections.size(), 0);   // by first entry: the lines of all entries
+        for (const IniSection& s : doc.sections) lines[s.head] += s.count;
         size_t variables = 0;
-        for (const IniLine& l : doc.lines) variables += l.kind == IniKind::Variable ? 1 : 0;
-        index_.Reset(variables);
-        sectionOf_.assign(doc.lines.size(), 0);
         for (size_t e = 0; e < doc.sections.size(); ++e) {
             const IniSection& s = doc.sections[e];
+            if (lines[s.head] <= kScanLines) continue;
+            hashed_[s.head] = 1;
+            for (const IniLine* l = doc.Begin(s); l != doc.End(s); ++l) variables += l->kind == IniKind::Variable ? 1 : 0;
+        }
+        if (variables == 0) return;
+        index_.Reset(variables);
+        headOf_.assign(doc.lines.size(), 0);
+        for (size_t e = 0; e < doc.sections.size(); ++e) {
+            const IniSection& s = doc.sections[e];
+            if (!hashed_[s.head]) continue;
             for (size_t i = s.first; i < s.first + s.count; ++i) {
                 const IniLine& l = doc.lines[i];
                 if (l.kind != IniKind::Variable) continue;
-                sectionOf_[i] = static_cast<uint32_t>(e);
-                index_.Insert(Hash(s.name, l.name), i, [&](size_t p) { return Same(p, s.name, l.name); });
+                headOf_[i] = static_cast<uint32_t>(s.head);
+                index_.Insert(Hash(s.head, l.name), i, [&](size_t p) { return Same(p, s.head, l.name); });
             }
         }
     }
-    const IniLine* Find(std::string_view section, std::string_view name) const {
-        size_t at = index_.Find(Hash(section, name), [&](size_t p) { return Same(p, section, name); });
-        return at == FlatIndex::npos ? nullptr : &doc_.lines[at];
+    // The section's first entry (npos when the document lacks it), for Find.
+    size_t Section(std::string_view name) const { return doc_.Find(name); }
+    const IniLine* Find(size_t head, std::string_view name) const {
+        if (head == IniDoc::npos) return nullptr;
+        if (hashed_[head]) {
+            size_t at = index_.Find(Hash(head, name), [&](size_t p) { return Same(p, head, name); });
+            return at == FlatIndex::npos ? nullptr : &doc_.lines[at];
+        }
+        for (size_t e = head;; e = doc_.sections[e].next) {
+            const IniSection& s = doc_.sections[e];
+            for (const IniLine* l = doc_.Begin(s); l != doc_.End(s); ++l)
+                if (l->kind == IniKind::Variable && l->name == name) return l;
+            if (!s.next) return nullptr;
+        }
     }
 
 private:
-    static size_t Hash(std::string_view section, std::string_view name) {
-        return HashIni(section) * 1000003u ^ HashIni(name);
+    static constexpr size_t kScanLines = 32;   // a section this small is searched line by line
+    static size_t Hash(size_t head, std::string_view name) {
+        return HashIni(name) ^ (head + 1) * 0x9E3779B97F4A7C15ull;
     }
-    bool Same(size_t line, std::string_view section, std::string_view name) const {
-        return doc_.lines[line].name == name && doc_.sections[sectionOf_[line]].name == section;
+    bool Same(size_t line, size_t head, std::string_view name) const {
+        return doc_.lines[line].name == name && headOf_[line] == head;
     }
     const IniDoc& doc_;
-    std::vector<uint32_t> sectionOf_;   // by line: the entry holding it (variables only)
+    std::vector<char> hashed_;          // by first entry: whether its variables are in index_
+    std::vector<uint32_t> headOf_;      // by line: the first entry of its section (hashed variables only)
     FlatIndex index_;
 };
 
@@ -53,8 +79,6 @@ void Put(std::string& out, std::string_view line) {
     out.append(line);
     out += '\n';
 }
-
-bool IsFirstEntry(const IniDoc& doc, size_t index) { return doc.Find(doc.sections[index].name) == index; }
 
 // Where lines added to a section go: after its last variable line (at the top when it has none).
 size_t InsertionPoint(const IniDoc& doc, const IniSection& s) {
@@ -80,12 +104,13 @@ std::string MergeIni(const IniDoc& base, const IniDoc& user) {
     std::vector<char> taken(user.lines.size(), 0);   // user lines already in the output
     std::string out;
     out.reserve(base.text.size() + user.text.size());
-    // The user's variables of a section that no base line took, in the user file's order.
-    auto putExtras = [&](std::string_view name) {
-        for (size_t e = user.Find(name); e != IniDoc::npos; e = user.sections[e].next ? user.sections[e].next : IniDoc::npos) {
+    // The user's variables of a section (its first entry) that no base line took, in the user
+    // file's order.
+    auto putExtras = [&](size_t head) {
+        for (size_t e = head; e != IniDoc::npos; e = user.sections[e].next ? user.sections[e].next : IniDoc::npos) {
             const IniSection& s = user.sections[e];
             for (const IniLine* l = user.Begin(s); l != user.End(s); ++l)
-                if (l->kind == IniKind::Variable && !taken[user.IndexOf(l)] && userVars.Find(name, l->name) == l) {
+                if (l->kind == IniKind::Variable && !taken[user.IndexOf(l)] && userVars.Find(head, l->name) == l) {
                     taken[user.IndexOf(l)] = 1;
                     Put(out, l->raw);
                 }
@@ -97,12 +122,13 @@ std::string MergeIni(const IniDoc& base, const IniDoc& user) {
     for (size_t i = 0; i < base.sections.size(); ++i) {
         const IniSection& s = base.sections[i];
         if (!s.header.empty()) Put(out, s.header);
-        size_t extrasAt = IsFirstEntry(base, i) ? InsertionPoint(base, s) : s.count + 1;
+        const size_t userHead = userVars.Section(s.name);
+        size_t extrasAt = s.head == i ? InsertionPoint(base, s) : s.count + 1;
         for (size_t j = 0; j <= s.count; ++j) {
-            if (j == extrasAt) putExtras(s.name);
+            if (j == extrasAt) putExtras(userHead);
             if (j == s.count) break;
             const IniLine& l = base.lines[s.first + j];
-            const IniLine* over = l.kind == IniKind::Variable ? userVars.Find(s.name, l.name) : nullptr;
+            const IniLine* over = l.kind == IniKind::Variable ? userVars.Find(userHead, l.name) : nullptr;
             if (over && !taken[user.IndexOf(over)]) {
                 taken[user.IndexOf(over)] = 1;
                 Put(out, over->raw);
@@ -123,23 +149,31 @@ std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& use
     const VarIndex baseVars(base), editedVars(edited), userVars(user);
     static const IniDoc kNone;
     const VarIndex loadedVars(loaded ? *loaded : kNone);
-    auto sameAsBase = [&](std::string_view section, const IniLine& e) {
-        const IniLine* b = baseVars.Find(section, e.name);
+    // A section's first entry in each document, found once for all its variables.
+    struct Heads {
+        size_t base, edited, user, loaded;
+    };
+    auto headsOf = [&](std::string_view section) {
+        return Heads{baseVars.Section(section), editedVars.Section(section), userVars.Section(section),
+                     loadedVars.Section(section)};
+    };
+    auto sameAsBase = [&](const Heads& h, const IniLine& e) {
+        const IniLine* b = baseVars.Find(h.base, e.name);
         return b && b->value == e.value;
     };
     // A value the session left as it was loaded: the files decide it, not the editor.
-    auto untouched = [&](std::string_view section, const IniLine& e) {
-        const IniLine* l = loaded ? loadedVars.Find(section, e.name) : nullptr;
+    auto untouched = [&](const Heads& h, const IniLine& e) {
+        const IniLine* l = loaded ? loadedVars.Find(h.loaded, e.name) : nullptr;
         return l && l->value == e.value;
     };
     // The edited variables of a section that the old user file lacks and the base does not hold.
-    auto added = [&](std::string_view section, std::vector<std::string_view>& lines) {
-        for (size_t e = edited.Find(section); e != IniDoc::npos;
+    auto added = [&](const Heads& h, std::vector<std::string_view>& lines) {
+        for (size_t e = h.edited; e != IniDoc::npos;
              e = edited.sections[e].next ? edited.sections[e].next : IniDoc::npos) {
             const IniSection& s = edited.sections[e];
             for (const IniLine* l = edited.Begin(s); l != edited.End(s); ++l)
-                if (l->kind == IniKind::Variable && editedVars.Find(section, l->name) == l &&
-                    !userVars.Find(section, l->name) && !sameAsBase(section, *l) && !untouched(section, *l))
+                if (l->kind == IniKind::Variable && editedVars.Find(h.edited, l->name) == l &&
+                    !userVars.Find(h.user, l->name) && !sameAsBase(h, *l) && !untouched(h, *l))
                     lines.push_back(l->raw);
         }
     };
@@ -150,16 +184,17 @@ std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& use
     std::deque<std::string> changed;   // the lines written with a new value
     for (size_t i = 0; i < user.sections.size(); ++i) {
         const IniSection& s = user.sections[i];
+        const Heads h = headsOf(s.name);
         kept.clear();
         size_t keptAt = 0;   // after the last variable kept
         bool content = false;
         for (const IniLine* l = user.Begin(s); l != user.End(s); ++l) {
             std::string_view line = l->raw;
-            if (l->kind == IniKind::Variable && userVars.Find(s.name, l->name) == l) {
-                const IniLine* e = editedVars.Find(s.name, l->name);
+            if (l->kind == IniKind::Variable && userVars.Find(h.user, l->name) == l) {
+                const IniLine* e = editedVars.Find(h.edited, l->name);
                 if (!e) continue;                                   // removed in the editor
-                if (e->value != l->value && !untouched(s.name, *e)) {
-                    if (sameAsBase(s.name, *e)) continue;           // back to the base value
+                if (e->value != l->value && !untouched(h, *e)) {
+                    if (sameAsBase(h, *e)) continue;                // back to the base value
                     line = changed.emplace_back(WithValue(l->raw, e->value));
                 }
             }
@@ -168,9 +203,9 @@ std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& use
             if (l->kind == IniKind::Variable) keptAt = kept.size();
             content = content || !TrimIni(line).empty();
         }
-        if (IsFirstEntry(user, i)) {
+        if (s.head == i) {
             more.clear();
-            added(s.name, more);
+            added(h, more);
             kept.insert(kept.begin() + static_cast<long>(keptAt), more.begin(), more.end());
             content = content || !more.empty();
         }
@@ -181,9 +216,9 @@ std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& use
     }
     for (size_t i = 0; i < edited.sections.size(); ++i) {
         const IniSection& s = edited.sections[i];
-        if (user.Has(s.name) || !IsFirstEntry(edited, i)) continue;
+        if (s.head != i || user.Has(s.name)) continue;
         more.clear();
-        added(s.name, more);
+        added(headsOf(s.name), more);
         if (more.empty()) continue;
         if (s.name == kUnnamedSection) {
             for (std::string_view l : more) Put(head, l);

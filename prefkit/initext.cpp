@@ -67,7 +67,7 @@ bool NextIniLine(std::string_view& rest, std::string_view& line) {
 void FlatIndex::Reset(size_t count) {
     size_t size = 16;
     while (size < count * 2) size *= 2;
-    slots_.assign(size, 0);
+    slots_.assign(size, Slot{0, 0});
     mask_ = size - 1;
 }
 
@@ -97,10 +97,10 @@ void ParseIniDoc(std::string text, IniDoc& doc) {
     while (NextIniLine(rest, raw)) {
         IniLine line = ClassifyIniLine(raw);
         if (line.kind == IniKind::Header) {
-            doc.sections.push_back({line.name, raw, doc.lines.size(), 0, 0});
+            doc.sections.push_back({line.name, raw, doc.lines.size(), 0, 0, 0});
             continue;
         }
-        if (doc.sections.empty()) doc.sections.push_back({kUnnamedSection, {}, 0, 0, 0});
+        if (doc.sections.empty()) doc.sections.push_back({kUnnamedSection, {}, 0, 0, 0, 0});
         doc.lines.push_back(line);
         ++doc.sections.back().count;
     }
@@ -110,6 +110,7 @@ void ParseIniDoc(std::string text, IniDoc& doc) {
     for (size_t i = 0; i < doc.sections.size(); ++i) {
         std::string_view name = doc.sections[i].name;
         size_t first = doc.byName.Insert(HashIni(name), i, [&](size_t p) { return doc.sections[p].name == name; });
+        doc.sections[i].head = first;
         if (first == i) {
             last[i] = i;
         } else {

@@ -38,33 +38,44 @@ bool NextIniLine(std::string_view& rest, std::string_view& line);
 
 // An open-addressing hash table of positions in an array its user owns: a handful of
 // allocations however many keys, where node-based maps make one per key. match(position) says
-// whether the key at a position is the one looked for.
+// whether the key at a position is the one looked for. Each slot keeps the top half of its key's
+// hash beside the position, so a probe past another key is refused without reading that key:
+// a lookup touches the key it finds and, almost always, nothing else of its user's arrays.
 class FlatIndex {
 public:
     static constexpr size_t npos = static_cast<size_t>(-1);
     void Reset(size_t count);
     template <class Match>
     size_t Find(size_t hash, Match match) const {
+        const uint32_t tag = Tag(hash);
         for (size_t i = hash & mask_; !slots_.empty(); i = (i + 1) & mask_) {
-            if (slots_[i] == 0) return npos;
-            if (match(slots_[i] - 1)) return slots_[i] - 1;
+            const Slot& s = slots_[i];
+            if (s.position == 0) return npos;
+            if (s.tag == tag && match(s.position - 1)) return s.position - 1;
         }
         return npos;
     }
     // Adds the position unless its key is there already; returns the position holding the key.
     template <class Match>
     size_t Insert(size_t hash, size_t position, Match match) {
+        const uint32_t tag = Tag(hash);
         for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
-            if (slots_[i] == 0) {
-                slots_[i] = static_cast<uint32_t>(position + 1);
+            Slot& s = slots_[i];
+            if (s.position == 0) {
+                s = {static_cast<uint32_t>(position + 1), tag};
                 return position;
             }
-            if (match(slots_[i] - 1)) return slots_[i] - 1;
+            if (s.tag == tag && match(s.position - 1)) return s.position - 1;
         }
     }
 
 private:
-    std::vector<uint32_t> slots_;   // position + 1, 0 for a free slot
+    struct Slot {
+        uint32_t position;   // position + 1, 0 for a free slot
+        uint32_t tag;        // the hash's top half
+    };
+    static uint32_t Tag(size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32); }
+    std::vector<Slot> slots_;
     size_t mask_ = 0;
 };
 
@@ -79,6 +90,7 @@ struct IniSection {
     size_t first = 0;          // its lines: lines[first] .. lines[first + count - 1]
     size_t count = 0;
     size_t next = 0;           // the next entry of the same name (0: none; entry 0 is always first)
+    size_t head = 0;           // the first entry of the name (itself when it is the first)
 };
 
 struct IniDoc {

@@ -40,9 +40,9 @@ IRSection* S_FindOrAppend(DynArray* list, const char* name) {
     return s;
 }
 
-// The lines a reader takes from a file are carved out of large blocks chained from the record
-// (IR::pool; each block starts with the address of the one before): a file of many thousands of
-// lines costs a few allocations, and its lines lie together.
+// The sections and lines a reader takes from a file are carved out of large blocks chained from
+// the record (IR::pool; each block starts with the address of the one before): a file of many
+// thousands of lines costs a few allocations, and its lines lie together.
 struct S_Pool {
     IR* ir;
     char* at = nullptr;   // the free room of the newest block
@@ -100,6 +100,18 @@ IRLine* S_PackedLine(int kind, std::string_view text, std::string_view name, std
     return l;
 }
 
+// A section read from a file: the section and its name in one piece of the pool.
+IRSection* S_PooledSection(std::string_view name, S_Pool& pool) {
+    auto* s = static_cast<IRSection*>(pool.Take(sizeof(IRSection) + name.size() + 1));
+    char* text = reinterpret_cast<char*>(s + 1);
+    std::memcpy(text, name.data(), name.size());
+    text[name.size()] = '\0';
+    s->name = text;
+    s->lines = ARR_New();
+    s->pooled = 1;
+    return s;
+}
+
 // Whether a text lies in the line's own block (then it is freed with the line).
 bool S_Inside(const IRLine* line, const void* text) {
     auto* begin = reinterpret_cast<const char*>(line);
@@ -126,15 +138,24 @@ struct S_Reader {
         size_t hash = pk::HashIni(name);
         size_t at = byName.Find(hash, same);
         if (at == pk::FlatIndex::npos) {
-            std::string text(name);
             at = static_cast<size_t>(ir->working->count);
-            IR_AppendSection(ir->working, IR_NewSection(text.c_str()));
-            IR_AppendSection(ir->loaded, IR_NewSection(text.c_str()));
+            IR_AppendSection(ir->working, S_PooledSection(name, pool));
+            IR_AppendSection(ir->loaded, S_PooledSection(name, pool));
             if (at + 1 > capacity / 2) Rebuild(capacity * 2 + 64);
             else byName.Insert(hash, at, same);
         }
         cur[0] = S_Section(ir->working, static_cast<int>(at));
         cur[1] = S_Section(ir->loaded, static_cast<int>(at));
+    }
+
+    // Room in the table for about as many sections as the text has lines starting with "[", so
+    // that it is built once (an indented header or two more only grow it).
+    void Expect(std::string_view text) {
+        size_t headers = 1;
+        for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '[', text.data() + text.size() - p)));
+             ++p)
+            headers += p == text.data() || p[-1] == '\n' || p[-1] == '\r' ? 1 : 0;
+        Rebuild(2 * headers + 64);
     }
 
     // A larger table holding every section read so far.
@@ -226,6 +247,7 @@ IR* IR_ReadINIText(const char* bytes, size_t size, const char* path) {
         }
         ir->bom = pk::StripIniBom(rest) ? 1 : 0;
         S_Reader reader{ir};
+        reader.Expect(rest);
         while (pk::NextIniLine(rest, raw)) reader.Line(raw);
         return ir;
     } catch (const os::NonLocalJump& jump) {
@@ -266,6 +288,7 @@ void IR_FreeSectionList(DynArray* sections) {
         IRSection* s = S_Section(sections, i);
         for (int j = 0; j < s->lines->count; ++j) IR_FreeLine(S_Line(s, j));
         ARR_Dispose(s->lines);
+        if (s->pooled) continue;
         PTR_Dispose(s->name);
         PTR_Dispose(s);
     }

@@ -38,6 +38,7 @@ struct IRLine {
 struct IRSection {
     char* name;        // "]" (pk::kUnnamedSection) for the lines before the first header
     DynArray* lines;   // IRLine*
+    int pooled;        // 1 when the section and its name lie in its record's pool (freed with the record)
 };
 
 struct IR {
@@ -47,8 +48,8 @@ struct IR {
     int changed;
     char* loadedText;    // the file's bytes as read (PTR block), null for other records
     int bom;             // 1 when the file began with a UTF-8 byte-order mark (the writers keep it)
-    // The blocks that hold the lines read from the file, a few large ones however many lines;
-    // freed by IR_Free (a line removed or replaced before then keeps its room until the end).
+    // The blocks that hold the sections and lines read from the file, a few large ones however
+    // many; freed by IR_Free (one removed or replaced before then keeps its room until the end).
     void* pool;
 };
 

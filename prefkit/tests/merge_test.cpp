@@ -59,6 +59,11 @@ TEST_F(MergeFiles, SplitKeepsOnlyDifferingValuesAndTheUserFilesOwnLines) {
 // Merge, edit nothing, split: the user file comes back byte for byte, whatever the base's form.
 TEST_F(MergeFiles, MergeThenSplitGivesTheUserFileBack) {
     const std::string longValue(100000, 'x');
+    std::string manyBase = "[DESKTOP]\nType=DESKTOP\n", manyUser = "[DESKTOP]\n";
+    for (int i = 0; i < 40; ++i) {
+        manyBase += "v" + std::to_string(i) + "=0\n";
+        manyUser += "v" + std::to_string(i) + " = " + std::to_string(i + 1) + "\n";
+    }
     struct Case {
         const char* name;
         std::string base, user;
@@ -70,6 +75,8 @@ TEST_F(MergeFiles, MergeThenSplitGivesTheUserFileBack) {
          "; site\n[DESKTOP]\nType = DESKTOP\nA = 1\nB = 2\n",
          "\xEF\xBB\xBF; user\n[DESKTOP]\n# why\nB = 3\nPrinter Name = HP 4\nNoEquals\nA = 9\n\n[" +
              std::string(64, 'L') + "1]\nv = " + longValue + "\n[" + std::string(64, 'L') + "2]\nv = 2\n"},
+        {"a section of many variables, its header repeated with a name again", manyBase,
+         manyUser + "\n[APP]\nx = 1\n[DESKTOP]\nv3 = again\n"},
     };
     for (const Case& c : cases) {
         pk::IniDoc base, user, merged;
@@ -81,6 +88,33 @@ TEST_F(MergeFiles, MergeThenSplitGivesTheUserFileBack) {
         pk::ParseIniDoc(IR_FormatINI(ir, IR_WORKING, 1), merged);
         IR_Free(ir);
         EXPECT_EQ(pk::SplitIni(base, merged, user), c.user) << c.name;
+    }
+}
+
+// The split decides alike for a section of a few lines and one of many (whose variables are
+// looked up through a hash table rather than line by line).
+TEST_F(MergeFiles, SplitOfSmallAndLargeSectionsAgrees) {
+    for (int variables : {8, 40}) {
+        std::string base = "[S]\nType=APP\n", edited = base, loaded = base;
+        for (int i = 0; i < variables; ++i) {
+            std::string v = "v" + std::to_string(i);
+            // An administrator changed v5 in the base file during the session.
+            base += v + (i == 5 ? "=9\n" : "=0\n");
+            // v1 kept, v2 set back to the base value, v3 removed, v4 changed, v5 untouched.
+            if (i != 3) edited += v + (i == 1 ? " = 1\n" : i == 4 ? " = 4\n" : " = 0\n");
+            loaded += v + (i == 1 ? " = 1\n" : i == 2 ? " = 2\n" : i == 3 ? " = 3\n" : " = 0\n");
+        }
+        // A name only the section's second entry holds.
+        edited += "[S]\nw = 7\n";
+        loaded += "[S]\nw = 7\n";
+        pk::IniDoc baseDoc, editedDoc, userDoc, loadedDoc;
+        pk::ParseIniDoc(base, baseDoc);
+        pk::ParseIniDoc(edited, editedDoc);
+        pk::ParseIniDoc("[S]\nv1 = 1\nv2 = 2\nv3 = 3\n[S]\nv1 = again\nw = 7\n", userDoc);
+        pk::ParseIniDoc(loaded, loadedDoc);
+        EXPECT_EQ(pk::SplitIni(baseDoc, editedDoc, userDoc, &loadedDoc),
+                  "[S]\nv1 = 1\nv4 = 4\n[S]\nv1 = again\nw = 7\n")
+            << variables << " variables";
     }
 }
 
