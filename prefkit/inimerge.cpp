@@ -14,7 +14,8 @@ namespace pk {
 namespace {
 
 // Every variable of a document by section and name; the first of a section and name wins. A
-// lookup names the section by its first entry, found once for all the variables of a section, so
+// lookup names the section by its first entry, found once for all the variables of a section
+// (HeadsIn), so
 // the lookups of a section's variables stay among that section's lines: a small section is
 // searched line by line where its lines lie together, and only the variables of a large one (or
 // of a name with many lines in all its entries) go into a hash table. Jumping about a table of
@@ -45,8 +46,6 @@ public:
             }
         }
     }
-    // The section's first entry (npos when the document lacks it), for Find.
-    size_t Section(std::string_view name) const { return doc_.Find(name); }
     const IniLine* Find(size_t head, std::string_view name) const {
         if (head == IniDoc::npos) return nullptr;
         if (hashed_[head]) {
@@ -101,6 +100,7 @@ std::string WithValue(std::string_view raw, std::string_view value) {
 
 std::string MergeIni(const IniDoc& base, const IniDoc& user) {
     const VarIndex userVars(user);
+    const std::vector<size_t> userHeads = HeadsIn(user, base), baseHeads = HeadsIn(base, user);
     std::vector<char> taken(user.lines.size(), 0);   // user lines already in the output
     std::string out;
     out.reserve(base.text.size() + user.text.size());
@@ -122,7 +122,7 @@ std::string MergeIni(const IniDoc& base, const IniDoc& user) {
     for (size_t i = 0; i < base.sections.size(); ++i) {
         const IniSection& s = base.sections[i];
         if (!s.header.empty()) Put(out, s.header);
-        const size_t userHead = userVars.Section(s.name);
+        const size_t userHead = userHeads[i];
         size_t extrasAt = s.head == i ? InsertionPoint(base, s) : s.count + 1;
         for (size_t j = 0; j <= s.count; ++j) {
             if (j == extrasAt) putExtras(userHead);
@@ -137,8 +137,9 @@ std::string MergeIni(const IniDoc& base, const IniDoc& user) {
             }
         }
     }
-    for (const IniSection& s : user.sections) {
-        if (s.name == kUnnamedSection || base.Has(s.name)) continue;
+    for (size_t i = 0; i < user.sections.size(); ++i) {
+        const IniSection& s = user.sections[i];
+        if (s.name == kUnnamedSection || baseHeads[i] != IniDoc::npos) continue;
         Put(out, s.header);
         for (const IniLine* l = user.Begin(s); l != user.End(s); ++l) Put(out, l->raw);
     }
@@ -148,15 +149,16 @@ std::string MergeIni(const IniDoc& base, const IniDoc& user) {
 std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& user, const IniDoc* loaded) {
     const VarIndex baseVars(base), editedVars(edited), userVars(user);
     static const IniDoc kNone;
-    const VarIndex loadedVars(loaded ? *loaded : kNone);
+    const IniDoc& loadedDoc = loaded ? *loaded : kNone;
+    const VarIndex loadedVars(loadedDoc);
     // A section's first entry in each document, found once for all its variables.
     struct Heads {
         size_t base, edited, user, loaded;
     };
-    auto headsOf = [&](std::string_view section) {
-        return Heads{baseVars.Section(section), editedVars.Section(section), userVars.Section(section),
-                     loadedVars.Section(section)};
-    };
+    const std::vector<size_t> baseOfUser = HeadsIn(base, user), editedOfUser = HeadsIn(edited, user),
+                              loadedOfUser = HeadsIn(loadedDoc, user);
+    const std::vector<size_t> baseOfEdited = HeadsIn(base, edited), userOfEdited = HeadsIn(user, edited),
+                              loadedOfEdited = HeadsIn(loadedDoc, edited);
     auto sameAsBase = [&](const Heads& h, const IniLine& e) {
         const IniLine* b = baseVars.Find(h.base, e.name);
         return b && b->value == e.value;
@@ -184,7 +186,7 @@ std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& use
     std::deque<std::string> changed;   // the lines written with a new value
     for (size_t i = 0; i < user.sections.size(); ++i) {
         const IniSection& s = user.sections[i];
-        const Heads h = headsOf(s.name);
+        const Heads h{baseOfUser[i], editedOfUser[i], s.head, loadedOfUser[i]};
         kept.clear();
         size_t keptAt = 0;   // after the last variable kept
         bool content = false;
@@ -216,9 +218,9 @@ std::string SplitIni(const IniDoc& base, const IniDoc& edited, const IniDoc& use
     }
     for (size_t i = 0; i < edited.sections.size(); ++i) {
         const IniSection& s = edited.sections[i];
-        if (s.head != i || user.Has(s.name)) continue;
+        if (s.head != i || userOfEdited[i] != IniDoc::npos) continue;
         more.clear();
-        added(headsOf(s.name), more);
+        added(Heads{baseOfEdited[i], i, IniDoc::npos, loadedOfEdited[i]}, more);
         if (more.empty()) continue;
         if (s.name == kUnnamedSection) {
             for (std::string_view l : more) Put(head, l);

@@ -73,8 +73,22 @@ void FlatIndex::Reset(size_t count) {
 
 size_t HashIni(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
-size_t IniDoc::Find(std::string_view name) const {
-    return byName.Find(HashIni(name), [&](size_t i) { return sections[i].name == name; });
+size_t IniDoc::Find(std::string_view name) const { return Find(name, HashIni(name)); }
+
+size_t IniDoc::Find(std::string_view name, size_t hash) const {
+    return byName.Find(hash, [&](size_t i) { return sections[i].name == name; });
+}
+
+std::vector<size_t> HeadsIn(const IniDoc& doc, const IniDoc& from) {
+    constexpr size_t kAhead = 8;
+    const size_t count = from.sections.size();
+    std::vector<size_t> heads(count, IniDoc::npos);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) doc.byName.Prefetch(from.sections[i + kAhead].hash);
+        const IniSection& s = from.sections[i];
+        heads[i] = s.head == i ? doc.Find(s.name, s.hash) : heads[s.head];
+    }
+    return heads;
 }
 
 void ParseIniDoc(std::string text, IniDoc& doc) {
@@ -97,10 +111,10 @@ void ParseIniDoc(std::string text, IniDoc& doc) {
     while (NextIniLine(rest, raw)) {
         IniLine line = ClassifyIniLine(raw);
         if (line.kind == IniKind::Header) {
-            doc.sections.push_back({line.name, raw, doc.lines.size(), 0, 0, 0});
+            doc.sections.push_back({line.name, raw, doc.lines.size(), 0, 0, 0, 0});
             continue;
         }
-        if (doc.sections.empty()) doc.sections.push_back({kUnnamedSection, {}, 0, 0, 0, 0});
+        if (doc.sections.empty()) doc.sections.push_back({kUnnamedSection, {}, 0, 0, 0, 0, 0});
         doc.lines.push_back(line);
         ++doc.sections.back().count;
     }
@@ -109,7 +123,8 @@ void ParseIniDoc(std::string text, IniDoc& doc) {
     std::vector<size_t> last(doc.sections.size(), 0);
     for (size_t i = 0; i < doc.sections.size(); ++i) {
         std::string_view name = doc.sections[i].name;
-        size_t first = doc.byName.Insert(HashIni(name), i, [&](size_t p) { return doc.sections[p].name == name; });
+        doc.sections[i].hash = HashIni(name);
+        size_t first = doc.byName.Insert(doc.sections[i].hash, i, [&](size_t p) { return doc.sections[p].name == name; });
         doc.sections[i].head = first;
         if (first == i) {
             last[i] = i;

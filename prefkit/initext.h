@@ -55,6 +55,10 @@ public:
         }
         return npos;
     }
+    // Asks for the first slot of a hash to be brought into the cache ahead of its Find.
+    void Prefetch(size_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+    }
     // Adds the position unless its key is there already; returns the position holding the key.
     template <class Match>
     size_t Insert(size_t hash, size_t position, Match match) {
@@ -91,6 +95,7 @@ struct IniSection {
     size_t count = 0;
     size_t next = 0;           // the next entry of the same name (0: none; entry 0 is always first)
     size_t head = 0;           // the first entry of the name (itself when it is the first)
+    size_t hash = 0;           // HashIni(name)
 };
 
 struct IniDoc {
@@ -103,8 +108,9 @@ struct IniDoc {
     std::vector<IniLine> lines;
     std::vector<IniSection> sections;
 
-    // The first entry of the name, or npos.
+    // The first entry of the name, or npos (hash: HashIni(name)).
     size_t Find(std::string_view name) const;
+    size_t Find(std::string_view name, size_t hash) const;
     bool Has(std::string_view name) const { return Find(name) != npos; }
     const IniLine* Begin(const IniSection& s) const { return lines.data() + s.first; }
     const IniLine* End(const IniSection& s) const { return lines.data() + s.first + s.count; }
@@ -113,6 +119,11 @@ struct IniDoc {
 
     FlatIndex byName;   // the first entry of each name
 };
+
+// For every entry of from, the first entry of its name in doc (npos where doc lacks it). The
+// lookups are made in one pass that asks for the table slots a few entries ahead, so that they
+// overlap rather than each waiting for memory in turn.
+std::vector<size_t> HeadsIn(const IniDoc& doc, const IniDoc& from);
 
 // Parses text into doc (doc keeps its own copy of the text).
 void ParseIniDoc(std::string text, IniDoc& doc);
