@@ -4,7 +4,9 @@
 // files read and written as plain copies. Each size also runs once in a fresh process (this
 // program started again with --peak) whose peak resident memory is reported as peak_MB; the
 // baseline's figure is the floor of such a process.
-// Run by hand: build/bin/prefkit_settings_bench
+// Run by hand: build/bin/prefkit_settings_bench. For the 16,000/8,000 ratio pin it to two cores
+// and take medians of interleaved repetitions (taskset -c 4,5 ... --benchmark_repetitions=9
+// --benchmark_enable_random_interleaving=true), so that both sizes meet the same machine load.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
