@@ -1,5 +1,6 @@
 // Bringing the local product tree in step with the network copy: one file, the stamps that decide
 // whether a run synchronises, one directory tree, the standard trees and the per-application lists.
+#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -68,46 +69,51 @@ std::vector<Entry> S_ListEntries(const std::string& dir) { return os::ListDirect
 }  // namespace
 
 int UpdateDialog::UpdateFile(const std::string& localPath, const std::string& remotePath, FILE* log) {
-    SetStatusText("Verifying " + localPath);
+    const FileOutcome outcome = CheckFile(localPath, remotePath, log, true);
+    if (outcome.failed) ++run_.failedUpdates;
+    return outcome.code;
+}
+
+FileOutcome UpdateDialog::CheckFile(const std::string& localPath, const std::string& remotePath, FILE* log,
+                                    bool showStatus) {
+    if (showStatus) SetStatusText("Verifying " + localPath);
     const int compared = Frl().IsRemoteFileNewer(localPath.c_str(), remotePath.c_str(), log);
     switch (compared) {
         case FRL_LOCAL_CURRENT:
-            return kUpdateCurrent;
+            return {kUpdateCurrent};
         case FRL_LOCAL_NEWER:
             S_LogTo(log, "Local file \"%s\" is newer. Local file left untouched.\n", localPath.c_str());
-            return kUpdateLocalNewer;
+            return {kUpdateLocalNewer};
         case FRL_REMOTE_NEWER: {
-            SetStatusText("Updating " + localPath);
+            if (showStatus) SetStatusText("Updating " + localPath);
             S_LogTo(log, "Remote file \"%s\" is newer. Getting from remote\t...\t", remotePath.c_str());
             const int attributes = os::GetFileAttributes(localPath);
             if (S_IsKeptReadOnly(attributes)) {
                 S_LogTo(log, "Local file \"%s\" is marked as READ-ONLY and wasn't replaced.\n", localPath.c_str());
-                return kUpdateReadOnlyKept;
+                return {kUpdateReadOnlyKept};
             }
             // A file marked read-only with other marks cannot be erased; any other local file is
             // replaced by the copy as a whole, so a failed copy leaves it as it was.
             if (attributes >= 0 && (attributes & os::kAttrReadOnly)) {
                 S_LogTo(log, "Unable to erase existing file \"%s\".\n%s\n", localPath.c_str(), std::strerror(EACCES));
-                ++run_.failedUpdates;
-                return kUpdateEraseFailed;
+                return {kUpdateEraseFailed, true};
             }
             break;
         }
         case FRL_LOCAL_MISSING:
-            SetStatusText("Updating " + localPath);
+            if (showStatus) SetStatusText("Updating " + localPath);
             S_LogTo(log, "Local file \"%s\" not found. Getting from remote\t...\t", localPath.c_str());
             break;
         case FRL_REMOTE_MISSING:
             S_LogTo(log, "Remote file \"%s\" was not found or could not be opened.\n", remotePath.c_str());
-            if (os::FileExists(remotePath)) ++run_.failedUpdates;   // there but unreadable: tried again next run
-            return kUpdateRemoteMissing;
+            // There but unreadable: tried again next run.
+            return {kUpdateRemoteMissing, os::FileExists(remotePath)};
         default:
-            return compared;
+            return {compared};
     }
     const int copied = Frl().CopyFileFromNetwork(localPath.c_str(), remotePath.c_str(), log);
     if (copied == FRL_COPIED) S_LogTo(log, "Successful.\n");
-    else ++run_.failedUpdates;
-    return copied;
+    return {copied, copied != FRL_COPIED};
 }
 
 int UpdateDialog::CompareStamps() {
@@ -168,7 +174,7 @@ static bool S_IsCopyTemp(const std::string& name) {
 // The device and inode of a network folder; false when it cannot be reached.
 static bool S_FolderId(const std::string& dir, std::pair<unsigned long long, unsigned long long>& id) {
     struct stat info {};
-    if (::stat(os::ResolvePath(dir).c_str(), &info) != 0) return false;
+    if (::stat(dir.c_str(), &info) != 0 && ::stat(os::ResolvePath(dir).c_str(), &info) != 0) return false;
     id = {info.st_dev, info.st_ino};
     return true;
 }
@@ -191,8 +197,14 @@ bool UpdateDialog::LeadsBack(const std::string& remoteDir) {
 // a lock on its temporary file, so only files no process is writing are removed.
 void UpdateDialog::RemoveStaleCopies(const std::string& localDir) {
     const std::string dir = os::ResolvePath(localDir);
-    for (const std::string& name : os::ListDirectory(dir)) {
-        if (!S_IsCopyTemp(name)) continue;
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) return;
+    std::vector<std::string> temps;
+    while (const dirent* entry = ::readdir(listing))
+        if (S_IsCopyTemp(entry->d_name)) temps.emplace_back(entry->d_name);
+    ::closedir(listing);
+    std::sort(temps.begin(), temps.end());
+    for (const std::string& name : temps) {
         const std::string path = os::JoinPath(dir, name);
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
@@ -237,26 +249,42 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
 
     const std::string helpDir = S_Tree(run_.localHome, "SYSTEM", "HELP");
     int result = 0;
+    // Files are brought in step in runs (several at once, see UpdateFiles); a run ends before a
+    // folder, a log line of its own or a name it already holds (letter case aside), so each of
+    // those sees the folder as the files before it left it.
+    std::vector<FileJob> files;
+    files.reserve(entries.size());
+    std::set<std::string> named;
+    const auto finishFiles = [&] {
+        if (UpdateFiles(files)) result = 2;
+        files.clear();
+        named.clear();
+    };
     for (const std::string& pattern : include) {
         for (const Entry& entry : entries) {
             if (!MatchesPattern(entry.name, pattern)) continue;
-            const std::string localPath = os::JoinPath(localDir, entry.name);
-            const std::string remotePath = os::JoinPath(remoteDir, entry.name);
+            std::string localPath = os::JoinPath(localDir, entry.name);
+            std::string remotePath = os::JoinPath(remoteDir, entry.name);
             if (entry.directory) {
                 if (!recursive) continue;
+                finishFiles();
                 if (SyncSubdirectory(localPath, remotePath, helpDir, include, exclude) != 0) result = 1;
                 continue;
             }
-            if (excluded.count(S_Upper(entry.name))) continue;
+            std::string name = S_Upper(entry.name);
+            if (excluded.count(name)) continue;
             // A pipe or device in the network tree is never opened: reading it could wait for ever.
             if (entry.special) {
+                finishFiles();
                 Log("Remote entry \"%s\" is not a plain file (a pipe or device) and was skipped.\n", remotePath.c_str());
                 continue;
             }
-            StepProgress();
-            if (UpdateFile(localPath, remotePath, run_.log) > 1000) result = 2;
+            if (named.count(name)) finishFiles();
+            named.insert(std::move(name));
+            files.push_back({std::move(localPath), std::move(remotePath), {}, {}});
         }
     }
+    finishFiles();
     return result;
 }
 

@@ -23,6 +23,20 @@ enum {
     kUpdateEraseFailed = 1005,
 };
 
+// What checking one file against its network copy (and copying it when needed) came to.
+struct FileOutcome {
+    int code = 0;         // as UpdateFile returns it
+    bool failed = false;  // the file could not be brought in step: the run keeps the old stamp
+};
+
+// One file of a folder to bring in step, with what came of it and the log lines it wrote.
+struct FileJob {
+    std::string localPath;
+    std::string remotePath;
+    FileOutcome outcome;
+    std::string logText;
+};
+
 // Progress bar range of a run.
 enum { kProgressEnd = 400 };
 
@@ -107,6 +121,13 @@ public:
     // Settings, stamps and synchronisation.
     bool ReadIniValue(std::string_view section, std::string_view key, std::string_view defaultValue, std::string& value);
     int UpdateFile(const std::string& localPath, const std::string& remotePath, FILE* log);
+    // UpdateFile's work without the run record, so files can be checked on several threads at
+    // once; the status line is set only when showStatus (the dialog's own thread).
+    FileOutcome CheckFile(const std::string& localPath, const std::string& remotePath, FILE* log, bool showStatus);
+    // Brings a run of files of one folder in step (several at once when there are many and the
+    // process may use more than one processor); the log, progress and record take them in the
+    // given order. True when one of them failed with a code above 1000.
+    bool UpdateFiles(std::vector<FileJob>& files);
     int CompareStamps();
     int SyncDirectory(const std::string& localDir, const std::string& remoteDir, const std::vector<std::string>& include,
                       const std::vector<std::string>& exclude, bool recursive);

@@ -2,6 +2,7 @@
 // line and bar, the binding of FRL, the command line, local directories, the splash bitmap and the
 // end of a run.
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -149,6 +150,8 @@ void UpdateDialog::FinishProgress() {
 }
 
 int UpdateDialog::EnsureLocalDirectory(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 0;  // there as spelled
     if (os::IsDirectory(path)) return 0;
     if (os::FileExists(path)) {
         Log("%s exists as a file.\n", path.c_str());

@@ -1,6 +1,7 @@
 // End-to-end runs of the update program on local and network trees made by each test: the
 // synchronisation rules, the log, the post-update batch, the launch, relocation and bad input.
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -367,6 +368,99 @@ TEST_F(FerruleRun, LibrariesAndLinksPassTheProgramCheck) {
          })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
     if (root) EXPECT_NE(log.find("/LIB/THEIRS.DAT\" refused (1004): a link must be made by root"), std::string::npos) << log;
+}
+
+// A folder of many files is brought in step several files at once, and comes out as if its files
+// were taken one by one: every file is in step, the log keeps the folder's order, a refusal among
+// them keeps the stamp, and two network names that differ only in letter case give one local file.
+TEST_F(FerruleRun, AFolderOfManyFilesComesOutAsIfTakenOneByOne) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[BIN]\nINCLUDE=*.*\n");
+    enum Kind { kReplaced, kCurrent, kLocalNewer, kMissing };
+    std::vector<std::string> names;
+    for (int i = 0; i < 120; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d.DAT", i);
+        names.push_back(name);
+        const std::string remote = remote_ + "/BIN/" + name, local = local_ + "/BIN/" + name;
+        switch (i % 4) {
+            case kReplaced: Put(remote, "new"); Put(local, "old", 3600); break;
+            case kCurrent:
+                Put(remote, "new");
+                Put(local, "new");
+                fs::last_write_time(local, fs::last_write_time(remote));
+                break;
+            case kLocalNewer: Put(remote, "new", 3600); Put(local, "mine"); break;
+            case kMissing: Put(remote, "new"); break;
+        }
+    }
+    Put(remote_ + "/BIN/PROG.EXE", "program");
+    fs::permissions(remote_ + "/BIN/PROG.EXE", fs::perms::group_write, fs::perm_options::add);
+    // Pairs of names listed one right after the other: the later (and newer) replaces the first.
+    std::vector<std::string> pairs;
+    for (int i = 0; i < 16; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%02d.DA", i);
+        pairs.push_back(name);
+        Put(remote_ + "/BIN/" + name + "T", "upper", 100);
+        Put(remote_ + "/BIN/" + name + "t", "lower");
+    }
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    const std::string log = Log();
+    size_t last = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(Read(local_ + "/BIN/" + names[i]), i % 4 == kLocalNewer ? "mine" : "new") << names[i];
+        if (i % 4 == kCurrent) continue;
+        const size_t at = log.find("/BIN/" + names[i] + "\" ");
+        ASSERT_NE(at, std::string::npos) << names[i] << "\n--- log:\n" << log;
+        EXPECT_GT(at, last) << names[i] << " is logged out of the folder's order\n--- log:\n" << log;
+        last = at;
+    }
+    EXPECT_FALSE(fs::exists(local_ + "/BIN/PROG.EXE"));
+    for (const std::string& pair : pairs) {
+        EXPECT_EQ(Read(local_ + "/BIN/" + pair + "T"), "lower") << pair << "T: the later, newer name replaces it";
+        EXPECT_FALSE(fs::exists(local_ + "/BIN/" + pair + "t")) << pair << "t";
+    }
+    EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/TIDEMARK.STP"));
+    EXPECT_NE(log.find("Copy of \"" + remote_ + "/BIN/PROG.EXE\" refused (1004)"), std::string::npos) << log;
+    EXPECT_NE(log.find("1 file(s) could not be updated;"), std::string::npos) << log;
+}
+
+// A copy has the network file's mode (writable by its owner) whatever the program's file mode
+// mask or the local folder's default access list would give a file made there.
+TEST_F(FerruleRun, CopiesKeepTheNetworkModeWhateverTheMaskOrTheFolderDefaults) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[BIN]\nINCLUDE=*.*\n");
+    Put(remote_ + "/BIN/TOOL", "tool");
+    Put(remote_ + "/BIN/DATA.DAT", "data");
+    Put(remote_ + "/BIN/NOTE.TXT", "read only");
+    ::chmod((remote_ + "/BIN/TOOL").c_str(), 0755);
+    ::chmod((remote_ + "/BIN/DATA.DAT").c_str(), 0644);
+    ::chmod((remote_ + "/BIN/NOTE.TXT").c_str(), 0444);
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    // A default access list "u::rwx,g::---,o::---", in the form the kernel keeps it.
+    const unsigned char owner_only[] = {2, 0, 0, 0,                           // version
+                                        0x01, 0, 07, 0, 0xff, 0xff, 0xff, 0xff,  // owner
+                                        0x04, 0, 0, 0, 0xff, 0xff, 0xff, 0xff,   // group
+                                        0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};  // others
+    const std::string ferrule = std::string(HL_BINARY_DIR) + "/bin/ferrule";
+    for (const char* mask : {"022", "077"}) {
+        for (bool defaults : {false, true}) {
+            fs::remove_all(local_);
+            fs::create_directories(local_ + "/BIN");
+            if (defaults && ::setxattr((local_ + "/BIN").c_str(), "system.posix_acl_default", owner_only,
+                                       sizeof owner_only, 0) != 0)
+                continue;  // no access lists on this file system
+            const std::string script = std::string("umask ") + mask + "; exec \"$0\" MAIN";
+            ASSERT_EQ(os::StartProcess({"/bin/sh", "-c", script, ferrule}, true, cwd_), 0);
+            const std::string when = std::string("mask ") + mask + (defaults ? ", default access list" : "");
+            struct stat info {};
+            for (auto [name, mode] : {std::pair{"TOOL", 0755}, {"DATA.DAT", 0644}, {"NOTE.TXT", 0644}}) {
+                ASSERT_EQ(::stat((local_ + "/BIN/" + name).c_str(), &info), 0) << name << ", " << when << "\n" << Log();
+                EXPECT_EQ(info.st_mode & 07777, mode_t(mode)) << name << ", " << when;
+            }
+        }
+    }
 }
 
 // Started from a folder whose name holds a blank, with an argument holding one: each stays one word.

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -78,6 +80,43 @@ std::string S_TakeLastMissing(const char* localPath, bool& missing) {
     t_lastMissing = {};
     missing = last.asked == localPath;
     return missing ? last.resolved : os::ResolvePath(localPath);
+}
+
+// The network file the last comparison on this thread found to be copied, opened there to learn
+// that it can be read (as the suite spelled it and as it resolved): the copy that follows at once
+// takes it instead of opening it again. Held at most until the next comparison on the thread.
+struct LastOpened {
+    std::string asked;
+    std::string resolved;
+    int fd = -1;
+};
+thread_local LastOpened t_lastOpened;
+
+void S_DropLastOpened() {
+    if (t_lastOpened.fd >= 0) close(t_lastOpened.fd);
+    t_lastOpened = {};
+}
+
+// Opens a network file without waiting (a FIFO or device put there since it was looked at is not
+// waited on) and keeps it for the copy; false when it cannot be read.
+bool S_OpenForCopy(const char* asked, const std::string& resolved) {
+    S_DropLastOpened();
+    const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    t_lastOpened = {asked, resolved, fd};
+    return true;
+}
+
+// The descriptor S_OpenForCopy kept for remotePath (its resolved name in resolved), else -1.
+int S_TakeLastOpened(const char* remotePath, std::string& resolved) {
+    int fd = -1;
+    if (t_lastOpened.fd >= 0 && t_lastOpened.asked == remotePath) {
+        fd = t_lastOpened.fd;
+        resolved = std::move(t_lastOpened.resolved);
+        t_lastOpened.fd = -1;
+    }
+    S_DropLastOpened();
+    return fd;
 }
 
 // Logs a failed copy (ending the line the caller may have begun) and gives its code.
@@ -195,23 +234,72 @@ bool S_TrustedLink(const std::string& remote, const struct stat& target) {
     return S_TrustedOwner(link.st_uid) && S_TrustedCode(target);
 }
 
-// A file where there is none yet: written unnamed in its folder (O_TMPFILE, mode 0600) and given
-// its name only when whole, so an interrupted copy leaves nothing behind. 1 when placed; 0 when
-// not done this way (no unnamed files on this system or file system, or a file of that name is
-// there by now); -1 when the copy failed (error set).
+// The process's file mode creation mask, read once (umask() would change it for a moment under
+// the other threads); all bits when it cannot be read.
+mode_t S_Umask() {
+    static const mode_t mask = [] {
+        mode_t value = 0777;
+        if (FILE* status = std::fopen("/proc/self/status", "re")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status)) {
+                if (std::strncmp(line, "Umask:", 6) == 0) {
+                    value = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+                    break;
+                }
+            }
+            std::fclose(status);
+        }
+        return value;
+    }();
+    return mask;
+}
+
+// True when a file made in dir with mode comes out with that very mode: the mask keeps all its
+// bits and the folder has no default access list (which would stand in for the mask). The last
+// folder's answer is kept per thread.
+bool S_MadeAsAsked(const std::string& dir, mode_t mode) {
+    if ((mode & S_Umask()) != 0) return false;
+    thread_local std::string lastDir;
+    thread_local bool lastPlain = false;
+    if (dir != lastDir) {
+        lastDir = dir;
+        lastPlain = ::getxattr(dir.c_str(), "system.posix_acl_default", nullptr, 0) < 0 &&
+                    (errno == ENODATA || errno == ENOTSUP);
+    }
+    return lastPlain;
+}
+
+// Gives the unnamed file `to` the name local: by its descriptor where the system lets this
+// process do so, else by its name under /proc. 0 when linked, else the error.
+int S_LinkUnnamed(int to, const std::string& local) {
+    static std::atomic<bool> byDescriptor{true};
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+        if (linkat(to, "", AT_FDCWD, local.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT) return errno;  // ENOENT: not allowed, or no folder (/proc tells which)
+    }
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", to);
+    if (linkat(AT_FDCWD, self, AT_FDCWD, local.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+    byDescriptor = false;
+    return 0;
+}
+
+// A file where there is none yet: written unnamed in its folder (O_TMPFILE) and given its name
+// only when whole, so an interrupted copy leaves nothing behind. An unnamed file can be opened by
+// no other process, so it is made with its final mode where that comes out as asked. 1 when
+// placed; 0 when not done this way (no unnamed files on this system or file system, or a file of
+// that name is there by now); -1 when the copy failed (error set).
 int S_PlaceNew(int from, off_t size, const std::string& dir, const std::string& local, mode_t mode,
                const struct timespec times[2], int& error) {
-    const int to = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool asAsked = S_MadeAsAsked(dir, mode);
+    const int to = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, asAsked ? mode : 0600);
     if (to < 0) return 0;  // a folder that cannot take the file is reported by the named way
-    if (!S_CopyBytes(from, to, size) || fchmod(to, mode) != 0 || futimens(to, times) != 0) {
+    if (!S_CopyBytes(from, to, size) || (!asAsked && fchmod(to, mode) != 0) || futimens(to, times) != 0) {
         error = errno;
         close(to);
         return -1;
     }
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", to);
-    if (linkat(AT_FDCWD, self, AT_FDCWD, local.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        const int failed = errno;
+    if (const int failed = S_LinkUnnamed(to, local); failed != 0) {
         close(to);
         if (failed == EEXIST || failed == ENOENT) return 0;  // there is a file now, or no /proc
         error = failed;
@@ -226,16 +314,22 @@ int S_PlaceNew(int from, off_t size, const std::string& dir, const std::string& 
 
 int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     if (!localPath || !*localPath || !remotePath || !*remotePath) return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, ENOENT);
-    // A plain path that names the file as spelled needs no lookup.
-    const bool plain = !std::strchr(remotePath, '\\');
     // Opened without waiting, so a FIFO or device under the name is refused instead of hanging
-    // every start; only a plain file is copied.
-    int from = plain ? open(remotePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
-    const std::string remote = from >= 0 ? std::string(remotePath) : os::ResolvePath(remotePath);
-    if (from < 0) from = open(remote.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // every start; only a plain file is copied. O_NONBLOCK does nothing to the reads of a plain
+    // file, so it stays set. The comparison that just came to "copy" has opened it already; else a
+    // plain path that names the file as spelled needs no lookup.
+    std::string remote;
+    int from = S_TakeLastOpened(remotePath, remote);
+    if (from < 0 && !std::strchr(remotePath, '\\')) {
+        from = open(remotePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (from >= 0) remote = remotePath;
+    }
+    if (from < 0) {
+        remote = os::ResolvePath(remotePath);
+        from = open(remote.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
     struct stat info {};
-    if (from < 0 || fstat(from, &info) != 0 || !S_ISREG(info.st_mode) ||
-        fcntl(from, F_SETFL, 0) != 0) {  // O_NONBLOCK was the only status flag it was opened with
+    if (from < 0 || fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = from < 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         if (from >= 0) close(from);
         return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, error);
@@ -326,6 +420,7 @@ extern "C" FILE* FRL_OpenCacheLogFile(const char* programName) {
 }
 
 extern "C" int FRL_IsRemoteFileNewer(const char* localPath, const char* remotePath, FILE*) {
+    S_DropLastOpened();
     int result;
     struct stat remote {}, local {};
     std::string remoteFile, localFile;
@@ -339,8 +434,8 @@ extern "C" int FRL_IsRemoteFileNewer(const char* localPath, const char* remotePa
         result = FRL_LOCAL_NEWER;
     else  // same second: a different size still means the network copy was replaced
         result = remote.st_size == local.st_size ? FRL_LOCAL_CURRENT : FRL_REMOTE_NEWER;
-    // A network file that would be copied must also be readable.
-    if ((result == FRL_LOCAL_MISSING || result == FRL_REMOTE_NEWER) && access(remoteFile.c_str(), R_OK) != 0)
+    // A network file that would be copied must also be readable: it is opened, for the copy.
+    if ((result == FRL_LOCAL_MISSING || result == FRL_REMOTE_NEWER) && !S_OpenForCopy(remotePath, remoteFile))
         result = FRL_REMOTE_MISSING;
     t_lastMissing = {};
     if (result == FRL_LOCAL_MISSING && localPath) t_lastMissing = {localPath, localFile};

@@ -173,11 +173,11 @@ std::string FolderIndex::Scan(const std::string& dir, const std::string& name, F
 }
 
 std::string FolderIndex::FindCaseless(const std::string& dir, const std::string& name, bool* isFolder) {
-    std::lock_guard<std::mutex> guard(lock_);
     struct stat info {};
     const bool folderThere = ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     if (isFolder) *isFolder = folderThere;
     if (!folderThere) return {};
+    std::lock_guard<std::mutex> guard(lock_);
     // A folder looked into once is simply read; change notices (a limited resource shared by
     // all processes of the user) are asked for only once a folder is looked into again.
     if (!started_ && firstLooks_.insert(dir).second) {

@@ -14,12 +14,15 @@ static thread_local std::string t_lastError;
 
 std::string LibraryDirectory() {
     if (const char* dir = std::getenv("HL_LIBDIR"); dir && *dir) return dir;
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&LibraryDirectory), &info) && info.dli_fname) {
-        std::string self = info.dli_fname;
-        return DirName(self);
-    }
-    return {};
+    // Where this library was loaded from does not change while the process runs: the loader is
+    // asked once (it takes a lock of the whole process).
+    static const std::string loaded = [] {
+        Dl_info info{};
+        if (::dladdr(reinterpret_cast<void*>(&LibraryDirectory), &info) && info.dli_fname)
+            return DirName(std::string(info.dli_fname));
+        return std::string();
+    }();
+    return loaded;
 }
 
 std::string LibraryFileName(std::string_view name) {
