@@ -36,19 +36,20 @@ public:
 
     size_t Count() const { return started_; }
 
-    // Runs work on every helper while the caller runs it too; returns when all have ended it.
+    // Offers work to the helpers while the caller runs it too; returns once the caller's own part
+    // is done and every helper that joined in has left it. A helper the system has not run by then
+    // no longer joins: the caller does not wait for it.
     void RunWith(const std::function<void()>& work, const std::function<void()>& own) {
         {
             std::lock_guard<std::mutex> guard(lock_);
             work_ = &work;
-            busy_ = started_;
             ++round_;
         }
         wake_.notify_all();
         own();
         std::unique_lock<std::mutex> guard(lock_);
-        idle_.wait(guard, [this] { return busy_ == 0; });
         work_ = nullptr;
+        idle_.wait(guard, [this] { return joined_ == 0; });
     }
 
 private:
@@ -73,10 +74,12 @@ private:
             wake_.wait(guard, [&] { return round_ != seen; });
             seen = round_;
             const std::function<void()>* work = work_;
+            if (!work) continue;  // that round is over
+            ++joined_;
             guard.unlock();
             (*work)();
             guard.lock();
-            if (--busy_ == 0) idle_.notify_one();
+            if (--joined_ == 0) idle_.notify_one();
         }
     }
 
@@ -84,7 +87,7 @@ private:
     std::condition_variable wake_, idle_;
     const std::function<void()>* work_ = nullptr;
     unsigned long round_ = 0;
-    size_t busy_ = 0;
+    size_t joined_ = 0;  // helpers inside the work of this round
     size_t started_ = 0;
 };
 

@@ -3,12 +3,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -234,41 +232,6 @@ bool S_TrustedLink(const std::string& remote, const struct stat& target) {
     return S_TrustedOwner(link.st_uid) && S_TrustedCode(target);
 }
 
-// The process's file mode creation mask, read once (umask() would change it for a moment under
-// the other threads); all bits when it cannot be read.
-mode_t S_Umask() {
-    static const mode_t mask = [] {
-        mode_t value = 0777;
-        if (FILE* status = std::fopen("/proc/self/status", "re")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, status)) {
-                if (std::strncmp(line, "Umask:", 6) == 0) {
-                    value = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
-                    break;
-                }
-            }
-            std::fclose(status);
-        }
-        return value;
-    }();
-    return mask;
-}
-
-// True when a file made in dir with mode comes out with that very mode: the mask keeps all its
-// bits and the folder has no default access list (which would stand in for the mask). The last
-// folder's answer is kept per thread.
-bool S_MadeAsAsked(const std::string& dir, mode_t mode) {
-    if ((mode & S_Umask()) != 0) return false;
-    thread_local std::string lastDir;
-    thread_local bool lastPlain = false;
-    if (dir != lastDir) {
-        lastDir = dir;
-        lastPlain = ::getxattr(dir.c_str(), "system.posix_acl_default", nullptr, 0) < 0 &&
-                    (errno == ENODATA || errno == ENOTSUP);
-    }
-    return lastPlain;
-}
-
 // Gives the unnamed file `to` the name local: by its descriptor where the system lets this
 // process do so, else by its name under /proc. 0 when linked, else the error.
 int S_LinkUnnamed(int to, const std::string& local) {
@@ -284,17 +247,15 @@ int S_LinkUnnamed(int to, const std::string& local) {
     return 0;
 }
 
-// A file where there is none yet: written unnamed in its folder (O_TMPFILE) and given its name
-// only when whole, so an interrupted copy leaves nothing behind. An unnamed file can be opened by
-// no other process, so it is made with its final mode where that comes out as asked. 1 when
-// placed; 0 when not done this way (no unnamed files on this system or file system, or a file of
-// that name is there by now); -1 when the copy failed (error set).
+// A file where there is none yet: written unnamed in its folder (O_TMPFILE, mode 0600) and given
+// its name only when whole, so an interrupted copy leaves nothing behind. 1 when placed; 0 when
+// not done this way (no unnamed files on this system or file system, or a file of that name is
+// there by now); -1 when the copy failed (error set).
 int S_PlaceNew(int from, off_t size, const std::string& dir, const std::string& local, mode_t mode,
                const struct timespec times[2], int& error) {
-    const bool asAsked = S_MadeAsAsked(dir, mode);
-    const int to = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, asAsked ? mode : 0600);
+    const int to = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (to < 0) return 0;  // a folder that cannot take the file is reported by the named way
-    if (!S_CopyBytes(from, to, size) || (!asAsked && fchmod(to, mode) != 0) || futimens(to, times) != 0) {
+    if (!S_CopyBytes(from, to, size) || fchmod(to, mode) != 0 || futimens(to, times) != 0) {
         error = errno;
         close(to);
         return -1;
