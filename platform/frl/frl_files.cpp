@@ -356,12 +356,17 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
         close(to);
         return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
     }
+    // The file replaced is held until after the rename and then let go on another thread: the
+    // last close frees its blocks, which can wait for the device.
+    const int replaced = open(local.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (rename(temp.c_str(), local.c_str()) != 0) {
         error = errno;
         unlink(temp.c_str());
         close(to);
+        if (replaced >= 0) close(replaced);
         return S_CopyFailed(log, remotePath, FRL_LOCAL_NOT_REPLACED, error);
     }
+    frl::CloseLater(replaced);
     // A local file system reports no write error at the close; one that does (a network file
     // system) fails the copy, so the run does not take the stamp and the next run copies again.
     if (close(to) != 0) return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, errno);

@@ -13,6 +13,10 @@ std::string Home();
 // so tests can assert what the library was asked.
 void Trace(std::string_view call, std::string_view a, std::string_view b, int result);
 
+// Closes fd on a thread of its own, so that a close which frees a replaced file's blocks does not
+// hold up the caller (at once when that thread cannot be had).
+void CloseLater(int fd);
+
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string Upper(std::string_view text);
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "platform/frl/frl.h"
 #include "platform/os/os.h"
@@ -80,6 +82,28 @@ TEST_F(Frl, CopyReplacesTheFileWholeAndKeepsTheNetworkTime) {
     EXPECT_NE(perms & fs::perms::owner_write, fs::perms::none);  // the copy stays replaceable
     EXPECT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_LOCAL_CURRENT);
     EXPECT_EQ(os::ListDirectory(dir_ + "/l"), std::vector<std::string>{"TOOL.EXE"});
+}
+
+// A comparison that comes to "copy" opens the network file for the copy, and a copy lets the file
+// it replaced go on a thread of its own: after many of both (more than wait at any one time), and a
+// comparison with no copy after it, no descriptor is left open.
+TEST_F(Frl, ComparisonsAndCopiesLeaveNoDescriptorOpen) {
+    const auto openDescriptors = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); };
+    const auto before = openDescriptors();
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "F" + std::to_string(i) + ".DAT";
+        const std::string remote = Put("r/" + name, "new " + name), local = Put("l/" + name, "old", 3600);
+        ASSERT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_REMOTE_NEWER);
+        ASSERT_EQ(FRL_CopyFileFromNetwork(local.c_str(), remote.c_str(), nullptr), FRL_COPIED);
+        ASSERT_EQ(Read(local), "new " + name);
+    }
+    const std::string remote = Put("r/LAST.DAT", "new"), local = Put("l/LAST.DAT", "old", 3600);
+    ASSERT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_REMOTE_NEWER);
+    ASSERT_EQ(FRL_IsRemoteFileNewer(local.c_str(), (dir_ + "/r/NONE.DAT").c_str(), nullptr), FRL_REMOTE_MISSING);
+    for (int wait = 0; wait < 200 && openDescriptors() != before; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(os::ListDirectory(dir_ + "/l").size(), 301u) << "no temporary file left";
 }
 
 TEST_F(Frl, FailedCopiesLeaveTheLocalFileAndAreLogged) {
