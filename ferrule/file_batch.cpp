@@ -25,16 +25,21 @@ constexpr int kMostThreads = 4;
 constexpr size_t kLogPiece = 32 * 1024;
 
 // The threads that help the dialog's thread, started at the first long run and kept (waiting)
-// until the process ends, so each folder does not pay for starting threads.
+// until the run ends, so each folder does not pay for starting threads.
 class Helpers {
 public:
     // The helpers of the process: one fewer than the processors it may use, up to kMostThreads.
     static Helpers& Shared() {
-        static Helpers* helpers = new Helpers;  // never destroyed: its threads wait to the end
-        return *helpers;
+        if (!g_helpers) g_helpers = new Helpers;  // the dialog's thread only
+        return *g_helpers;
     }
 
-    size_t Count() const { return started_; }
+    // Ends the helpers, when there are any.
+    static void EndAll() {
+        if (g_helpers) g_helpers->End();
+    }
+
+    size_t Count() const { return threads_.size(); }
 
     // Offers work to the helpers while the caller runs it too; returns once the caller's own part
     // is done and every helper that joined in has left it. A helper the system has not run by then
@@ -59,8 +64,7 @@ private:
         const int wanted = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? std::min(CPU_COUNT(&cpus), kMostThreads) : 1;
         for (int t = 1; t < wanted; ++t) {
             try {
-                std::thread(&Helpers::Serve, this).detach();
-                ++started_;
+                threads_.emplace_back(&Helpers::Serve, this);
             } catch (const std::system_error&) {
                 break;  // no more threads to be had: fewer do the work
             }
@@ -71,7 +75,8 @@ private:
         unsigned long seen = 0;
         std::unique_lock<std::mutex> guard(lock_);
         for (;;) {
-            wake_.wait(guard, [&] { return round_ != seen; });
+            wake_.wait(guard, [&] { return round_ != seen || ending_; });
+            if (ending_) return;
             seen = round_;
             const std::function<void()>* work = work_;
             if (!work) continue;  // that round is over
@@ -83,12 +88,24 @@ private:
         }
     }
 
+    void End() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            ending_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+        threads_.clear();
+    }
+
+    static inline Helpers* g_helpers = nullptr;
     std::mutex lock_;
     std::condition_variable wake_, idle_;
     const std::function<void()>* work_ = nullptr;
     unsigned long round_ = 0;
     size_t joined_ = 0;  // helpers inside the work of this round
-    size_t started_ = 0;
+    bool ending_ = false;
+    std::vector<std::thread> threads_;
 };
 
 // A log in memory, one per thread, emptied for each file.
@@ -118,6 +135,8 @@ void S_Check(UpdateDialog& dialog, FileJob& file, bool logged, bool showStatus) 
 }
 
 }  // namespace
+
+void EndFileHelpers() { Helpers::EndAll(); }
 
 bool UpdateDialog::UpdateFiles(std::vector<FileJob>& files) {
     bool failedHard = false;

@@ -166,6 +166,10 @@ private:
     std::vector<std::pair<unsigned long long, unsigned long long>> syncChain_;
 };
 
+// Ends the threads that help bring files in step (at the end of a run: the process then ends with
+// no thread but its own).
+void EndFileHelpers();
+
 // Keeps the process's argument vector (set by main before the application runs).
 void SetCommandLine(int argc, char** argv);
 

@@ -232,6 +232,7 @@ void UpdateDialog::ParseCommandLine() {
 }
 
 void UpdateDialog::EndRun() {
+    EndFileHelpers();
     run_.ownPath.clear();
     run_.applicationName.clear();
     run_.extraArguments.clear();

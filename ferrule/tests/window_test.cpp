@@ -55,7 +55,8 @@ TEST_F(FerruleWindow, TheMoveQuestionIsAKitAlertAndTheWindowShowsTheRun) {
                           "busy when Update.Status \"Verifying\" snap Update " + mid + "\n"
                           "busy when Update.Status \"Starting Moved\" snap Update " + last + "\n"
                           "busy layout Update\n"),
-              0);
+              0)
+        << Read(root_ + "/err.txt");
     EXPECT_FALSE(AppRecord().empty());
     EXPECT_EQ(Stored(), "HL_RHOME=" + moved_ + "\n");
     EXPECT_EQ(Read(local_ + "/BIN/NEW_TREE.DAT"), "new tree");
