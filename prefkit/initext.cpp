@@ -66,7 +66,7 @@ bool NextIniLine(std::string_view& rest, std::string_view& line) {
 
 void FlatIndex::Reset(size_t count) {
     size_t size = 16;
-    while (size < count * 2) size *= 2;
+    while (size < count + count / 2) size *= 2;
     slots_.assign(size, Slot{0, 0});
     mask_ = size - 1;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -53,7 +54,10 @@ struct S_Pool {
         size = (size + alignof(IRLine) - 1) & ~(alignof(IRLine) - 1);
         if (size > left) {
             size_t room = std::max(kBlock, size + sizeof(void*));
-            auto* block = static_cast<char*>(PTR_New(room));   // zeroed
+            // Not zeroed: every piece taken is filled in whole (zeroing a block first was one
+            // more pass over all the record's memory).
+            auto* block = static_cast<char*>(std::malloc(room));
+            if (!block) ERR_Fail(ERR_CODE_MEMORY);
             *reinterpret_cast<void**>(block) = ir->pool;
             ir->pool = block;
             at = block + sizeof(void*);
@@ -69,7 +73,7 @@ struct S_Pool {
 void S_FreePool(IR* ir) {
     while (void* block = ir->pool) {
         ir->pool = *static_cast<void**>(block);
-        PTR_Dispose(block);
+        std::free(block);
     }
 }
 
@@ -80,6 +84,7 @@ IRLine* S_PackedLine(int kind, std::string_view text, std::string_view name, std
     size_t size = sizeof(IRLine) + (text.data() ? text.size() + 1 : 0);
     if (kind == IR_VARIABLE_LINE) size += name.size() + value.size() + 2;
     auto* l = static_cast<IRLine*>(pool ? pool->Take(size) : PTR_New(size));
+    *l = IRLine{};
     l->block = size;
     l->pooled = pool ? 1 : 0;
     char* at = reinterpret_cast<char*>(l + 1);
