@@ -1,13 +1,10 @@
 // A Retrieve's file on its way out: the extraction into the spool on a worker, and the sender the
-// event loop drives. The sender uses the socket without blocking and sends the file straight from
-// the temporary file (sendfile), so the loop never waits for a client.
+// event loop drives. The sender uses the socket without blocking, so the loop never waits for a
+// client, and moves the file through one buffer of the loop's thread.
 #include "annex/annexd/retrieval.h"
 
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <signal.h>
-#include <sys/sendfile.h>
+#include <linux/sock_diag.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,7 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <optional>
+#include <vector>
 
 #include "annex/annexd/request.h"
 #include "annex/annexd/service.h"
@@ -29,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr long long kWakeEvery = 256 * 1024;      // bytes extracted between two wake-ups of the loop
 constexpr long long kTurnBytes = 1024 * 1024;      // bytes one connection sends per turn of the loop
-constexpr size_t kMostPerCall = 1024 * 1024;       // bytes asked of one sendfile
+constexpr size_t kChunk = 256 * 1024;              // bytes read and sent at a time, at most
+constexpr size_t kLeastChunk = 16 * 1024;          // and at least, the file lasting
 
 // The extraction reports the file's size, then the bytes written; the loop hears of it every
 // kWakeEvery bytes (and at once of the size).
@@ -51,33 +49,25 @@ int S_HearExtraction(void* context, long long size, long long written) {
     return stop ? 1 : 0;
 }
 
-// A send to a client that has gone raises SIGPIPE, which sendfile cannot be told to hold back:
-// the signal is blocked for the calling thread while it sends, and one that came is taken back.
-class PipeGuard {
-public:
-    PipeGuard() {
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, &old_);
-    }
-    ~PipeGuard() {
-        sigset_t pending;
-        if (!sigismember(&old_, SIGPIPE) && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            const timespec now{0, 0};
-            sigtimedwait(&pipe, nullptr, &now);
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
+// The loop's buffer for file bytes on their way to a socket. Bytes a socket did not take are read
+// again from the file on the next try (the sender's file does not change under it), so a
+// connection whose client does not read holds no buffer. Read and send beat sendfile here: the
+// socket gets its bytes as the kernel's own copy of a buffer, as any sender's, not as borrowed
+// pages of the file, which cost more to move and to free than the copy saves.
+char* S_ChunkBuffer() {
+    thread_local std::vector<char> buffer(kChunk);
+    return buffer.data();
+}
 
-private:
-    sigset_t old_;
-};
-
-void S_Cork(int socket, int on) { ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &on, sizeof on); }
+// The bytes the socket's send buffer has room for now (at least kLeastChunk): no more are read
+// for it, so a client that takes a little at a time does not have the loop read a chunk for each.
+size_t S_Room(int socket) {
+    uint32_t memory[SK_MEMINFO_VARS] = {};
+    socklen_t length = sizeof memory;
+    if (::getsockopt(socket, SOL_SOCKET, SO_MEMINFO, memory, &length) != 0 || length < sizeof memory) return kChunk;
+    const long long room = static_cast<long long>(memory[SK_MEMINFO_SNDBUF]) - memory[SK_MEMINFO_WMEM_QUEUED];
+    return static_cast<size_t>(std::clamp<long long>(room, kLeastChunk, kChunk));
+}
 
 }  // namespace
 
@@ -173,7 +163,6 @@ void Sender::Begin(Request& r, long long size, int rc) {
     r.SetField(ARB_FILE_SIZE, sizeText);
     ::posix_fadvise(Source(), 0, 0, POSIX_FADV_SEQUENTIAL);
     deadline_ = Clock::now() + DataPhaseTimeout(r.connection->timeoutMs, size);
-    S_Cork(r.connection->socket, 1);   // the file leaves as full segments; the final reply flushes them
     Queue(r, Phase::Data);
 }
 
@@ -189,18 +178,37 @@ int Sender::Source() const {
     return spool_->Source();
 }
 
+// Sends up to `length` bytes of the file from sent_, through the loop's buffer.
+Sender::Step Sender::SendChunk(const Request& r, size_t length, long long* budget) {
+    char* buffer = S_ChunkBuffer();
+    length = std::min(length, S_Room(r.connection->socket));
+    ssize_t got;
+    do got = ::pread(Source(), buffer, length, static_cast<off_t>(sent_));
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) return Broken(r);   // the file is shorter than the store wrote it, or unreadable
+    for (;;) {
+        ssize_t n = ::send(r.connection->socket, buffer, static_cast<size_t>(got), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent_ += n;
+            moved_ += n;
+            *budget -= n;
+            return n < got ? Step::Blocked : Step::Idle;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Step::Blocked;
+        RequestError("Error sending a buffer to the client.");
+        return Step::Dropped;
+    }
+}
+
 Sender::Step Sender::Pump(Request& r) {
     const int socket = r.connection->socket;
     spool_->news = false;
-    std::optional<PipeGuard> guard;   // taken before the first sendfile
     for (long long budget = kTurnBytes;;) {
         if (pendingAt_ < pending_.size()) {
             Step step = SendPending(socket);
             if (step != Step::Idle) return step;
-            if (phase_ == Phase::Final) {
-                S_Cork(socket, 0);
-                return Step::Done;
-            }
+            if (phase_ == Phase::Final) return Step::Done;
         }
         long long size, written;
         bool finished;
@@ -225,21 +233,8 @@ Sender::Step Sender::Pump(Request& r) {
         }
         if (written <= sent_) return finished ? Broken(r) : Step::Idle;
         if (budget <= 0) return Step::Blocked;   // other connections get their turn
-        off_t offset = static_cast<off_t>(sent_);
-        size_t want = static_cast<size_t>(std::min<long long>(written - sent_, static_cast<long long>(kMostPerCall)));
-        if (!guard) guard.emplace();
-        ssize_t n = ::sendfile(socket, Source(), &offset, want);
-        if (n > 0) {
-            sent_ += n;
-            moved_ += n;
-            budget -= n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Step::Blocked;
-        if (n == 0) return Broken(r);   // the file is shorter than the store wrote it
-        RequestError("Error sending a buffer to the client.");
-        return Step::Dropped;
+        Step step = SendChunk(r, static_cast<size_t>(std::min<long long>(written - sent_, kChunk)), &budget);
+        if (step != Step::Idle) return step;   // Idle: the chunk went whole, the next may follow
     }
 }
 

@@ -114,13 +114,29 @@ std::string S_JoinUnder(const std::string& base, const std::vector<std::string>&
     return out;
 }
 
+// Once a commit leaves the write-ahead log longer than this, its writer copies the log into the
+// database and empties it, unless a reader still reads from the log (never waiting for one: a later
+// commit tries again). A connection that opens a database no other connection has open reads the
+// whole log to rebuild its index, so a log left to grow would make every request slower than the
+// last and fill the disk; a short one costs an open little, and most commits no checkpoint.
+constexpr int kLogPages = 16;
+
+int S_EmptyLog(void*, sqlite3* db, const char* schema, int pages) {
+    if (pages < kLogPages) return SQLITE_OK;
+    sqlite3_busy_timeout(db, 0);
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db, kBusyMs);
+    return SQLITE_OK;
+}
+
 // Settings of every connection. A commit is on disk when it returns: the write-ahead log is synced
-// at every commit. Closing a connection leaves the log to the writers' own checkpoints, so a
-// request that opens and closes its database pays for no checkpoint of other requests' commits.
+// at every commit. Closing a connection leaves the log to the writers (above), so a request that
+// opens and closes its database pays for no checkpoint of other requests' commits.
 void S_Configure(sqlite3* db) {
     sqlite3_busy_timeout(db, kBusyMs);
     sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_wal_hook(db, S_EmptyLog, nullptr);
 }
 
 struct Statement {

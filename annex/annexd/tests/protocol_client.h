@@ -7,8 +7,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -100,6 +102,20 @@ public:
         return true;
     }
     bool Receive(Buffer& b) { return Receive(b.bytes, kRequest); }
+    // One blocking receive of at most length bytes, as a plain receiver reads a stream (no poll
+    // first; the socket's receive time-out bounds the wait): the bytes received, 0 at the end of the
+    // stream or on a time-out or failure.
+    size_t ReceiveSome(void* data, size_t length) {
+        if (!receiveTimeoutSet_) {
+            timeval t{timeoutMs_ / 1000, (timeoutMs_ % 1000) * 1000};
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+            receiveTimeoutSet_ = true;
+        }
+        ssize_t n;
+        do n = ::recv(fd_, data, length, 0);
+        while (n < 0 && errno == EINTR);
+        return n > 0 ? static_cast<size_t>(n) : 0;
+    }
     bool ReceiveString(std::string& out, size_t length) {
         out.assign(length, '\0');
         return length == 0 || Receive(out.data(), length);
@@ -115,6 +131,7 @@ public:
 private:
     int fd_ = -1;
     int timeoutMs_;
+    bool receiveTimeoutSet_ = false;
 };
 
 }  // namespace wire

@@ -1,10 +1,12 @@
 // Throughput of Insert and Retrieve of 64 MB files through the request service, side by side in
 // one run with two baselines: a plain loopback socket copy of the same bytes into a file (read in
 // 1 MB blocks), and a durable write of the same bytes in the store's folder (write, fdatasync).
-// A Retrieve, whose client writes the bytes to a file as the plain copy's receiver does, is
-// measured against the plain copy; an Insert, which must survive a crash once answered, against
-// the plain copy plus the durable write. Every client works from memory it touched before the
-// clock starts, so each figure is the server's work and the copy on the wire.
+// A Retrieve, whose client reads and writes the bytes to a file as the plain copy's receiver does
+// (one receive of at most 1 MB into one block, then its write; the file checked and removed after
+// the clock, as the plain copy's is removed), is measured against the plain copy; an Insert, which
+// must survive a crash once answered, against the plain copy plus the durable write. Every sender
+// works from memory it touched before the clock starts, so each figure is the server's work and
+// the copy on the wire.
 // Not a test: prints each baseline's speed and each ratio (medians of the rounds, after one round
 // that warms up sockets, caches and the database and is not counted), with the machine's load.
 // Then the service's availability: how long a fresh client's Get Next Server, Insert and Retrieve
@@ -101,26 +103,34 @@ double DurableWrite(const std::string& bytes, const std::string& path) {
     return seconds;
 }
 
-// A Retrieve whose file lands in the caller's buffer and, 1 MB block by block as the plain copy's
-// receiver writes it, in a file at path; false when the exchange did not complete.
-bool RetrieveInto(uint16_t port, const std::string& dbId, const std::string& noteId, std::string& into,
+// A Retrieve whose client reads as the plain copy's receiver does: one receive of at most 1 MB
+// into one block, written to a file at path, until the announced size is in; false when the
+// exchange did not complete.
+bool RetrieveInto(uint16_t port, const std::string& dbId, const std::string& noteId, size_t size,
                   const std::string& path) {
     wire::Buffer request = wire::Request(" 2", annextest::kApp);
     request.Set(wire::kDbId, dbId).Set(wire::kNoteId, noteId).Set(wire::kName, "bench.bin");
     wire::Client c(port);
     wire::Buffer echo, header, final;
     if (!c.Send(request) || !c.Receive(echo) || !c.Receive(header)) return false;
-    if (std::stoul(header.Get(wire::kSize)) != into.size()) return false;
+    if (std::stoul(header.Get(wire::kSize)) != size) return false;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool whole = fd >= 0;
-    for (size_t at = 0; whole && at < into.size();) {
-        size_t block = std::min<size_t>(1 << 20, into.size() - at);
-        whole = c.Receive(into.data() + at, block) && ::write(fd, into.data() + at, block) == static_cast<ssize_t>(block);
-        at += block;
+    std::string block(1 << 20, '\0');
+    size_t got = 0;
+    while (fd >= 0 && got < size) {
+        size_t n = c.ReceiveSome(block.data(), std::min(block.size(), size - got));
+        if (n == 0 || ::write(fd, block.data(), n) != static_cast<ssize_t>(n)) break;
+        got += n;
     }
     if (fd >= 0) ::close(fd);
-    ::unlink(path.c_str());
-    return whole && c.Receive(final);
+    return got == size && c.Receive(final);
+}
+
+// The file's bytes, to check what a Retrieve wrote (after its clock stopped).
+std::string ReadBack(const std::string& path) {
+    std::string bytes;
+    if (!os::ReadWholeFile(path, bytes)) bytes.clear();
+    return bytes;
 }
 
 // Seconds an exchange takes.
@@ -168,7 +178,6 @@ int main(int argc, char** argv) {
     bench.Start();
     std::string bytes(kSize, '\0');
     for (size_t i = 0; i < kSize; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 11);
-    std::string back(kSize, '\1');
 
     std::vector<double> insert, retrieve, plain, durable;
     const std::string storeFolder = os::JoinPath(bench.dir, "notes");
@@ -180,11 +189,13 @@ int main(int argc, char** argv) {
         auto start = std::chrono::steady_clock::now();
         wire::Exchange in = wire::Insert(bench.port, annextest::kApp, "bench.bin", bytes);
         insert.push_back(Seconds(start));
+        const std::string retrieved = os::JoinPath(bench.tempDir, "retrieved.bin");
         start = std::chrono::steady_clock::now();
-        bool whole = RetrieveInto(bench.port, in.final.Get(wire::kDbId), in.final.Get(wire::kNoteId), back,
-                                  os::JoinPath(bench.tempDir, "retrieved.bin"));
+        bool whole = RetrieveInto(bench.port, in.final.Get(wire::kDbId), in.final.Get(wire::kNoteId), kSize, retrieved);
         retrieve.push_back(Seconds(start));
-        if (!whole || back != bytes) {
+        whole = whole && ReadBack(retrieved) == bytes;
+        ::unlink(retrieved.c_str());   // as the plain copy's file, after the clock
+        if (!whole) {
             std::fprintf(stderr, "round %d: the retrieved file differs\n", r);
             return 1;
         }

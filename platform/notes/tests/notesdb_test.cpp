@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "platform/os/os.h"
 
@@ -218,6 +221,52 @@ TEST_F(NotesDir, ADatabaseFromBeforeOwnFilesOpensAndTakesThem) {
     ASSERT_EQ(db->ExtractFile(large, "", target), notes::Result::Ok);
     ASSERT_TRUE(os::ReadWholeFile(target, back));
     EXPECT_TRUE(back == bytes);
+}
+
+// Requests open a database, commit and close it, one after another: the write-ahead log must stay
+// short (each open of a database nobody holds reads all of it), and a commit must not wait for a
+// reader that still reads from the log.
+TEST_F(NotesDir, WriteAheadLogStaysShortAndCommitsNeverWaitForReaders) {
+    const std::string file = notes::DatabaseFile("", "busy.nsf");
+    std::unique_ptr<notes::Database> db;
+    ASSERT_EQ(notes::Database::Create(file, "Busy", db), notes::Result::Ok);
+    db.reset();
+    const std::string source = Write("small.bin", Pattern(300000));
+    auto commitOne = [&] {
+        std::unique_ptr<notes::Database> d;
+        int32_t id = 0;
+        return notes::Database::Open(file, d) == notes::Result::Ok && d->Begin() == notes::Result::Ok &&
+               d->CreateNote({{"Form", "Attachment"}}, &id) == notes::Result::Ok &&
+               d->AttachFile(id, "s.bin", source) == notes::Result::Ok && d->Commit() == notes::Result::Ok;
+    };
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(commitOne()) << i;
+    EXPECT_LT(os::FileSize(file + "-wal"), 2 << 20);   // 40 commits left to grow: about 40 MB
+
+    // A reader holds its snapshot (inside an extraction) while others commit.
+    ASSERT_EQ(notes::Database::Open(file, db), notes::Result::Ok);
+    std::promise<void> reading, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread reader([&] {
+        int out = ::open(os::JoinPath(root, "out.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        bool first = true;
+        db->ExtractFileToFd(1, "", out, [&](int64_t, int64_t) {
+            if (first) reading.set_value(), released.wait();
+            first = false;
+            return true;
+        });
+        ::close(out);
+    });
+    reading.get_future().wait();
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(commitOne()) << i;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    release.set_value();
+    reader.join();
+    db.reset();
+    ASSERT_TRUE(commitOne());   // the reader gone, the log is emptied again
+    EXPECT_LT(os::FileSize(file + "-wal"), 2 << 20);
+    ASSERT_EQ(notes::Database::Open(file, db), notes::Result::Ok);
+    EXPECT_EQ(db->NoteIds("Attachment").size(), 61u);
 }
 
 }  // namespace
