@@ -1,10 +1,15 @@
 // A Retrieve's file on its way out: the extraction into the spool on a worker, and the sender the
 // event loop drives. The sender uses the socket without blocking, so the loop never waits for a
-// client, and moves the file through one buffer of the loop's thread.
+// client: the file goes as borrowed pages (sendfile) until the client has taken a first part of it,
+// then through one buffer of the loop's thread.
 #include "annex/annexd/retrieval.h"
 
 #include <fcntl.h>
 #include <linux/sock_diag.h>
+#include <linux/sockios.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "annex/annexd/request.h"
@@ -28,6 +34,7 @@ constexpr long long kWakeEvery = 256 * 1024;      // bytes extracted between two
 constexpr long long kTurnBytes = 1024 * 1024;      // bytes one connection sends per turn of the loop
 constexpr size_t kChunk = 256 * 1024;              // bytes read and sent at a time, at most
 constexpr size_t kLeastChunk = 16 * 1024;          // and at least, the file lasting
+constexpr long long kTakenToCopy = 1024 * 1024;    // bytes a client takes before its file is copied
 
 // The extraction reports the file's size, then the bytes written; the loop hears of it every
 // kWakeEvery bytes (and at once of the size).
@@ -49,11 +56,39 @@ int S_HearExtraction(void* context, long long size, long long written) {
     return stop ? 1 : 0;
 }
 
+// A send to a client that has gone raises SIGPIPE, which sendfile cannot be told to hold back:
+// the signal is blocked for the calling thread while it sends, and one that came is taken back.
+class PipeGuard {
+public:
+    PipeGuard() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+    }
+    ~PipeGuard() {
+        sigset_t pending;
+        if (!sigismember(&old_, SIGPIPE) && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            const timespec now{0, 0};
+            sigtimedwait(&pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+
+private:
+    sigset_t old_;
+};
+
 // The loop's buffer for file bytes on their way to a socket. Bytes a socket did not take are read
 // again from the file on the next try (the sender's file does not change under it), so a
-// connection whose client does not read holds no buffer. Read and send beat sendfile here: the
-// socket gets its bytes as the kernel's own copy of a buffer, as any sender's, not as borrowed
-// pages of the file, which cost more to move and to free than the copy saves.
+// connection whose client does not read holds no buffer. For a client that reads, a read and a
+// send cost less than sendfile: the socket gets its bytes as the kernel's own copy of a buffer, not
+// as borrowed pages of the file, which cost the receiving side more than the copy saves. Filling
+// the socket of a client that has not read yet (and may never) is left to sendfile, which copies
+// nothing: 200 such clients cost the loop next to no time.
 char* S_ChunkBuffer() {
     thread_local std::vector<char> buffer(kChunk);
     return buffer.data();
@@ -67,6 +102,12 @@ size_t S_Room(int socket) {
     if (::getsockopt(socket, SOL_SOCKET, SO_MEMINFO, memory, &length) != 0 || length < sizeof memory) return kChunk;
     const long long room = static_cast<long long>(memory[SK_MEMINFO_SNDBUF]) - memory[SK_MEMINFO_WMEM_QUEUED];
     return static_cast<size_t>(std::clamp<long long>(room, kLeastChunk, kChunk));
+}
+
+// Bytes the client has taken: sent, less what its socket still holds.
+long long S_Taken(int socket, long long sent) {
+    int held = 0;
+    return ::ioctl(socket, SIOCOUTQ, &held) == 0 ? sent - held : 0;
 }
 
 }  // namespace
@@ -178,6 +219,26 @@ int Sender::Source() const {
     return spool_->Source();
 }
 
+// Sends up to `length` bytes of the file from sent_, as borrowed pages of the file.
+Sender::Step Sender::SendBorrowed(const Request& r, size_t length, long long* budget) {
+    PipeGuard guard;
+    off_t offset = static_cast<off_t>(sent_);
+    for (;;) {
+        ssize_t n = ::sendfile(r.connection->socket, Source(), &offset, length);
+        if (n > 0) {
+            sent_ += n;
+            moved_ += n;
+            *budget -= n;
+            return static_cast<size_t>(n) < length ? Step::Blocked : Step::Idle;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Step::Blocked;
+        if (n == 0) return Broken(r);   // the file is shorter than the store wrote it
+        RequestError("Error sending a buffer to the client.");
+        return Step::Dropped;
+    }
+}
+
 // Sends up to `length` bytes of the file from sent_, through the loop's buffer.
 Sender::Step Sender::SendChunk(const Request& r, size_t length, long long* budget) {
     char* buffer = S_ChunkBuffer();
@@ -233,7 +294,9 @@ Sender::Step Sender::Pump(Request& r) {
         }
         if (written <= sent_) return finished ? Broken(r) : Step::Idle;
         if (budget <= 0) return Step::Blocked;   // other connections get their turn
-        Step step = SendChunk(r, static_cast<size_t>(std::min<long long>(written - sent_, kChunk)), &budget);
+        const size_t want = static_cast<size_t>(std::min<long long>(written - sent_, kChunk));
+        Step step = S_Taken(socket, moved_) < kTakenToCopy ? SendBorrowed(r, want, &budget)
+                                                          : SendChunk(r, want, &budget);
         if (step != Step::Idle) return step;   // Idle: the chunk went whole, the next may follow
     }
 }

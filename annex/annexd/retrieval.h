@@ -92,6 +92,7 @@ private:
     void Begin(Request& r, long long size, int rc);
     Step Queue(Request& r, Phase next);
     Step SendPending(int socket);
+    Step SendBorrowed(const Request& r, size_t length, long long* budget);
     Step SendChunk(const Request& r, size_t length, long long* budget);
     Step Broken(const Request& r);
     int Source() const;   // the file the bytes come from

@@ -51,6 +51,32 @@ TEST_F(Service, InsertRetrieveDeleteRoundTrip) {
     EXPECT_TRUE(TempEmpty());
 }
 
+// A client with a small receive buffer that reads a little at a time gets the file whole, byte for
+// byte: a large one (stored in a file of its own, more than the sockets hold) goes first as the
+// file's pages, then, once the client has taken a part, through the server's buffer; a small one
+// from its extraction.
+TEST_F(Service, ARetrieveReadInSmallPiecesArrivesWhole) {
+    Start();
+    for (size_t size : {size_t{12} << 20, size_t{200000}}) {
+        const std::string file = Bytes(size, 6);
+        wire::Exchange in = wire::Insert(port, kApp, "pieces.bin", file);
+        ASSERT_EQ(in.final.Raw(wire::kStatus), "  ");
+        wire::Client c(port, 90000, 4096);
+        ASSERT_TRUE(c.Send(wire::Request(" 2", kApp).Set(wire::kDbId, "DB01").Set(wire::kNoteId, in.final.Get(wire::kNoteId))));
+        wire::Buffer echo, header, final;
+        ASSERT_TRUE(c.Receive(echo) && c.Receive(header));
+        ASSERT_EQ(header.Get(wire::kSize), std::to_string(size));
+        std::string data(size, '\0');
+        for (size_t at = 0, n; at < size; at += n) {
+            n = c.ReceiveSome(data.data() + at, std::min<size_t>(3000, size - at));
+            ASSERT_GT(n, 0u) << at;
+        }
+        EXPECT_TRUE(data == file);
+        ASSERT_TRUE(c.Receive(final));
+        EXPECT_EQ(final.Raw(wire::kStatus), "  ");
+    }
+}
+
 // Insert data is received in chunks of at most 64 KB; a Retrieve's file goes out whole.
 TEST_F(Service, FileDataMovesInChunks) {
     Start();
