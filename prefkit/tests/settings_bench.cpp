@@ -4,18 +4,24 @@
 // files read and written as plain copies. Each size also runs once in a fresh process (this
 // program started again with --peak) whose peak resident memory is reported as peak_MB; the
 // baseline's figure is the floor of such a process.
-// Run by hand: build/bin/prefkit_settings_bench. For the 16,000/8,000 ratio pin it to two cores
-// and take medians of interleaved repetitions (taskset -c 4,5 ... --benchmark_repetitions=9
-// --benchmark_enable_random_interleaving=true), so that both sizes meet the same machine load.
+// BM_SizeRatio does the work at 8,000 and 16,000 sections in turn, each pass timed on its own, and
+// reports the ratio of their medians (wall and CPU time): both sizes meet the same machine load,
+// where two runs one after the other each meet their own (on a shared machine the speed of the
+// same work changes by half from one second to the next).
+// Run by hand: build/bin/prefkit_settings_bench, pinned to two cores (taskset -c 4,5 ...).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/os/os.h"
 #include "prefkit/inimerge.h"
@@ -116,8 +122,47 @@ void Run(benchmark::State& state, const char* mode, bool (*work)(const Files&)) 
 void BM_LoadMergeSave(benchmark::State& state) { Run(state, "merge", LoadMergeSave); }
 void BM_PlainCopy(benchmark::State& state) { Run(state, "copy", PlainCopy); }
 
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The passes' wall and CPU times in milliseconds.
+struct Passes {
+    std::vector<double> wall, cpu;
+    bool Time(const Files& f) {
+        auto start = std::chrono::steady_clock::now();
+        double cpuStart = CpuMs();
+        bool ok = LoadMergeSave(f);
+        cpu.push_back(CpuMs() - cpuStart);
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        return ok;
+    }
+};
+
+void BM_SizeRatio(benchmark::State& state) {
+    SETUP_LibInit();
+    Files small = MakeFiles(8000), large = MakeFiles(16000);
+    Passes s, l;
+    for (auto _ : state)
+        if (!s.Time(small) || !l.Time(large)) state.SkipWithError("the work failed");
+    state.counters["ms_8000"] = Median(s.wall);
+    state.counters["ms_16000"] = Median(l.wall);
+    state.counters["ratio"] = Median(l.wall) / Median(s.wall);
+    state.counters["cpu_ratio"] = Median(l.cpu) / Median(s.cpu);
+    std::filesystem::remove_all(small.dir);
+    std::filesystem::remove_all(large.dir);
+}
+
 BENCHMARK(BM_LoadMergeSave)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopy)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SizeRatio)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 }  // namespace
 
