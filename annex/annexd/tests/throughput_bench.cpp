@@ -4,9 +4,9 @@
 // A Retrieve, whose client reads and writes the bytes to a file as the plain copy's receiver does
 // (one receive of at most 1 MB into one block, then its write; the file checked and removed after
 // the clock, as the plain copy's is removed), is measured against the plain copy; an Insert, which
-// must survive a crash once answered, against the plain copy plus the durable write. Every sender
-// works from memory it touched before the clock starts, so each figure is the server's work and
-// the copy on the wire.
+// must survive a crash once answered, against the plain copy plus the durable write. Every client
+// works from memory it touched before the clock starts (the senders' bytes, the receivers' block),
+// so each figure is the server's work and the copy on the wire.
 // Not a test: prints each baseline's speed and each ratio (medians of the rounds, after one round
 // that warms up sockets, caches and the database and is not counted), with the machine's load.
 // Then the service's availability: how long a fresh client's Get Next Server, Insert and Retrieve
@@ -54,7 +54,7 @@ double Median(std::vector<double> v) {
 }
 
 // One plain copy: a listener thread receives the bytes in 1 MB blocks and writes them to a file.
-double PlainCopy(const std::string& bytes, const std::string& path) {
+double PlainCopy(const std::string& bytes, const std::string& path, std::string& block) {
     ListenRec rec{};
     if (NETPORT_StartServer(&rec) != 0) return -1;
     auto start = std::chrono::steady_clock::now();
@@ -62,7 +62,6 @@ double PlainCopy(const std::string& bytes, const std::string& path) {
         char address[32];
         int socket = NETPORT_WaitForConnection(&rec, address);
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::string block(1 << 20, '\0');
         for (size_t got = 0; got < bytes.size();) {
             ssize_t n = ::recv(socket, block.data(), std::min(block.size(), bytes.size() - got), 0);
             if (n <= 0) break;
@@ -107,7 +106,7 @@ double DurableWrite(const std::string& bytes, const std::string& path) {
 // into one block, written to a file at path, until the announced size is in; false when the
 // exchange did not complete.
 bool RetrieveInto(uint16_t port, const std::string& dbId, const std::string& noteId, size_t size,
-                  const std::string& path) {
+                  const std::string& path, std::string& block) {
     wire::Buffer request = wire::Request(" 2", annextest::kApp);
     request.Set(wire::kDbId, dbId).Set(wire::kNoteId, noteId).Set(wire::kName, "bench.bin");
     wire::Client c(port);
@@ -115,7 +114,6 @@ bool RetrieveInto(uint16_t port, const std::string& dbId, const std::string& not
     if (!c.Send(request) || !c.Receive(echo) || !c.Receive(header)) return false;
     if (std::stoul(header.Get(wire::kSize)) != size) return false;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    std::string block(1 << 20, '\0');
     size_t got = 0;
     while (fd >= 0 && got < size) {
         size_t n = c.ReceiveSome(block.data(), std::min(block.size(), size - got));
@@ -179,19 +177,21 @@ int main(int argc, char** argv) {
     std::string bytes(kSize, '\0');
     for (size_t i = 0; i < kSize; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 11);
 
+    std::string block(1 << 20, '\0');   // the receivers' 1 MB block, touched before any clock starts
     std::vector<double> insert, retrieve, plain, durable;
     const std::string storeFolder = os::JoinPath(bench.dir, "notes");
     const std::string loadBefore = Load();
     for (int r = -1; r < rounds; ++r) {   // round -1 warms up
         if (r == 0) insert.clear(), retrieve.clear(), plain.clear(), durable.clear();
-        plain.push_back(PlainCopy(bytes, os::JoinPath(bench.tempDir, "plain.bin")));
+        plain.push_back(PlainCopy(bytes, os::JoinPath(bench.tempDir, "plain.bin"), block));
         durable.push_back(DurableWrite(bytes, os::JoinPath(storeFolder, "durable.bin")));
         auto start = std::chrono::steady_clock::now();
         wire::Exchange in = wire::Insert(bench.port, annextest::kApp, "bench.bin", bytes);
         insert.push_back(Seconds(start));
         const std::string retrieved = os::JoinPath(bench.tempDir, "retrieved.bin");
         start = std::chrono::steady_clock::now();
-        bool whole = RetrieveInto(bench.port, in.final.Get(wire::kDbId), in.final.Get(wire::kNoteId), kSize, retrieved);
+        bool whole =
+            RetrieveInto(bench.port, in.final.Get(wire::kDbId), in.final.Get(wire::kNoteId), kSize, retrieved, block);
         retrieve.push_back(Seconds(start));
         whole = whole && ReadBack(retrieved) == bytes;
         ::unlink(retrieved.c_str());   // as the plain copy's file, after the clock
