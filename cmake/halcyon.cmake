@@ -1,10 +1,31 @@
 # Helpers every folder uses to declare its tests and fuzz targets the same way.
 
-# With HL_PCH the standard headers (and, for tests, the test framework's) are precompiled once per
-# target: most of a test file's compile time is spent parsing them.
-option(HL_PCH "Precompile the standard and test framework headers of each target" OFF)
+# With HL_PCH the standard headers (and, for tests, the test framework's) are precompiled once for
+# all libraries and once for all tests: most of a small file's compile time is spent parsing them.
+option(HL_PCH "Precompile the standard and test framework headers" OFF)
 set(HL_PCH_STD <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
                <string> <utility> <vector>)
+
+# hl_lib_pch(): the one precompiled header of every library of the suite (hl_library), built by an
+# object library of its own. A precompiled header is used only by a compile with the same code
+# generation settings, so every library is compiled as this one is: position independent, with
+# -pthread (the graphics libraries ask it for the kit) and, in fuzzing builds, with coverage.
+function(hl_lib_pch)
+  if(NOT HL_PCH)
+    return()
+  endif()
+  add_library(hl_lib_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/lib_pch.cpp)
+  hl_library_settings(hl_lib_pch)
+  target_precompile_headers(hl_lib_pch PRIVATE ${HL_PCH_STD})
+endfunction()
+
+# hl_library_settings(target): the code generation settings every library shares (see hl_lib_pch).
+function(hl_library_settings target)
+  target_compile_options(${target} PRIVATE -pthread)
+  if(HL_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
 
 # hl_test_pch(): the one precompiled header of every test program (the standard and test framework
 # headers), built once by a small program of its own. A test program's own definitions
@@ -81,14 +102,29 @@ function(hl_add_fuzzer)
   set_property(GLOBAL APPEND PROPERTY HL_FUZZERS ${F_NAME})
 endfunction()
 
-# hl_library(name SHARED|MODULE sources...): a library of the suite with the repository root on
-# its include path, so headers are included as "utilbox/hllst.h".
+# hl_library(name SHARED|STATIC|OBJECT [HIDDEN] sources...): a library of the suite with the
+# repository root on its include path, so headers are included as "utilbox/hllst.h". A HIDDEN
+# library exports only what it marks so; it compiles without the shared precompiled header, which
+# is built for the default visibility.
 function(hl_library name kind)
-  add_library(${name} ${kind} ${ARGN})
-  if(HL_PCH)
-    target_precompile_headers(${name} PRIVATE ${HL_PCH_STD})
+  cmake_parse_arguments(L "HIDDEN" "" "" ${ARGN})
+  add_library(${name} ${kind} ${L_UNPARSED_ARGUMENTS})
+  hl_library_settings(${name})
+  if(L_HIDDEN)
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+  elseif(HL_PCH)
+    target_precompile_headers(${name} REUSE_FROM hl_lib_pch)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# hl_library_pair(shared static sources...): one library built both ways, as a shared library and
+# as a static one, from a single compile of its sources (an object library, <static>_objects).
+# Each of the two then links its own build of what it needs.
+function(hl_library_pair shared static)
+  hl_library(${static}_objects OBJECT ${ARGN})
+  hl_library(${shared} SHARED $<TARGET_OBJECTS:${static}_objects>)
+  hl_library(${static} STATIC $<TARGET_OBJECTS:${static}_objects>)
 endfunction()
 
 # hl_program(name sources...): a program of the suite.

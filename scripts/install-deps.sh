@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the fuzz targets need (through sudo when
-# not run as root): the GUI kit draws with cairo and pango and shows its windows with GTK; the
+# not run as root): lld 15 links the test build (scripts/test.sh); the GUI kit draws with cairo and pango and shows its windows with GTK; the
 # display's test runs on a virtual X server (Xvfb) driven by xdotool and read back with xwd.
 set -euo pipefail
-packages=(build-essential cmake ninja-build g++ clang lld libclang-rt-14-dev
+packages=(build-essential cmake ninja-build g++ clang lld lld-15 libclang-rt-14-dev
           libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libssl-dev pkg-config
           libcairo2-dev libpango1.0-dev libgtk-3-dev fonts-dejavu-core xvfb xdotool x11-apps)
 missing=()

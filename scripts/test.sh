@@ -4,7 +4,10 @@
 # The test build uses clang: with the sanitizers it compiles this code about twice as fast as GCC,
 # and the same build carries the fuzz targets' coverage, so the suite is compiled once, not twice.
 # Line tables (not full debug information) and lld keep compiling and linking short; the sanitizer
-# reports still name files and lines. The standard and test-framework headers are precompiled per
+# reports still name files and lines. lld 15 packs the relative relocations (which the C library
+# marks as understood from lld 15 on): the sanitizers' tables hold hundreds of thousands of
+# pointers per library, and a program of the suite that fixed them one by one at every start spent
+# most of its start doing so (a second under the sanitizers; packed, a quarter of it). The standard and test-framework headers are precompiled per
 # target (HL_PCH): parsing them was most of a test file's compile time. GCC still builds the
 # release (README).
 set -euo pipefail
@@ -17,7 +20,9 @@ case "$(basename "$cxx")" in
   clang*)
     flags+=(-DHL_FUZZ=ON -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only
             -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
-    for kind in EXE SHARED MODULE; do flags+=("-DCMAKE_${kind}_LINKER_FLAGS=-fuse-ld=lld"); done ;;
+    link=-fuse-ld=lld
+    if command -v ld.lld-15 >/dev/null; then link="-fuse-ld=lld-15 -Wl,-z,pack-relative-relocs"; fi
+    for kind in EXE SHARED MODULE; do flags+=("-DCMAKE_${kind}_LINKER_FLAGS=$link"); done ;;
   *) flags+=(-DHL_FUZZ=OFF) ;;
 esac
 CC=$cc CXX=$cxx cmake -S . -B "$build" -G Ninja "${flags[@]}" >/dev/null

@@ -11,12 +11,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "hldesk/tests/demo_fixture.h"
+#include "hldesk/tests/text_pattern.h"
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 #include <sqlite3.h>
@@ -34,9 +34,11 @@ const std::string kFixture = std::string(HL_SOURCE_DIR) + "/tests/e2e/desktop";
 // ERROR.LOG without what changes from run to run or build to build: the date of each block and
 // the source line of the code that reported it.
 std::string MaskDates(const std::string& text) {
-    static const std::regex date(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4})");
-    static const std::regex sourceLine(R"(( in \w+, line )\d+)");
-    return std::regex_replace(std::regex_replace(text, date, "<date>"), sourceLine, "$1<n>");
+    std::string masked = hldesk_test::ReplaceMatches(
+        text, "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}",
+        [](const std::vector<std::string>&) { return std::string("<date>"); });
+    return hldesk_test::ReplaceMatches(masked, "( in [A-Za-z0-9_]+, line )[0-9]+",
+                                       [](const std::vector<std::string>& g) { return g[1] + "<n>"; });
 }
 
 // The journal without the kit's echo of the script's own commands ("> ..."): what the program did.

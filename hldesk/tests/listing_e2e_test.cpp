@@ -11,11 +11,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "hldesk/tests/demo_fixture.h"
+#include "hldesk/tests/text_pattern.h"
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 #include "platform/rlx/rlx.h"
@@ -43,7 +43,7 @@ protected:
     std::string Run(const std::string& scenario) {
         std::string script = Read(kData + "document-signon.txt");
         for (const std::string& line : Lines(Read(kData + scenario)))
-            if (line.rfind("#", 0) != 0) script += std::regex_replace(line, std::regex("@PREFS@"), Prefs()) + "\n";
+            if (line.rfind("#", 0) != 0) script += hldesk_test::ReplaceText(line, "@PREFS@", Prefs()) + "\n";
         std::string scriptFile = os::JoinPath(dir_, "script.txt"), journal = os::JoinPath(dir_, "journal.txt");
         os::WriteWholeFile(scriptFile, script);
         os::RemoveFile(journal);
@@ -92,8 +92,8 @@ protected:
     // The document numbers of the rows a step drew, in order.
     static std::vector<std::string> Numbers(const std::string& step) {
         std::vector<std::string> numbers;
-        static const std::regex row(R"re(row [1-9]\d*: .*?\| "INV" \| "AP" \| "(\d{8})")re");
-        for (std::sregex_iterator it(step.begin(), step.end(), row), end; it != end; ++it) numbers.push_back((*it)[1]);
+        hldesk_test::ForEachMatch(step, "row [1-9][0-9]*: [^\n]*\\| \"INV\" \\| \"AP\" \\| \"([0-9]{8})\"",
+                                  [&](size_t, size_t, const std::vector<std::string>& g) { numbers.push_back(g[1]); });
         return numbers;
     }
 

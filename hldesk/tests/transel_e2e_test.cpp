@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "hldesk/tests/text_pattern.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -50,7 +50,7 @@ protected:
             size_t end = text.find('\n', at);
             std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
             at = end == std::string::npos ? text.size() : end + 1;
-            if (line.rfind("#", 0) != 0) script += std::regex_replace(line, std::regex("@PREFS@"), Prefs()) + "\n";
+            if (line.rfind("#", 0) != 0) script += hldesk_test::ReplaceText(line, "@PREFS@", Prefs()) + "\n";
         }
         std::string scriptFile = os::JoinPath(dir_, "script.txt"), journal = os::JoinPath(dir_, "journal.txt");
         os::WriteWholeFile(scriptFile, script);

@@ -1,6 +1,6 @@
 // Error records: the "ERROR.LOG" layout, the filter, the catch chain and the catalogues.
 #include <cstdlib>
-#include <regex>
+#include <gmock/gmock.h>
 
 #include "utilbox/tests/workspace.h"
 
@@ -20,13 +20,13 @@ TEST_F(ElogTest, ReportWritesTheBlockWithOneWhileLinePerOuterRecord) {
     inner.code = 204;
     strcpy(inner.text, "Variable x not found in [A]");
     ASSERT_EQ(ElogReport(&inner), 0);
-    std::regex block(std::string("\n") + kDate +
+    std::string block(std::string("\n") + kDate +
                      " in parse, line 212\n"
                      "   WARNING: ParseGetVarValue in UTILBOX returned 204,\n"
                      "            Variable x not found in \\[A\\]\n"
                      "      while DlgOpen in wkres opening the dialog\n"
                      "      while AppMain in APP starting the application\n");
-    EXPECT_TRUE(std::regex_match(ErrorLogText(), block)) << ErrorLogText();
+    EXPECT_THAT(ErrorLogText(), testing::MatchesRegex(block));
 }
 
 TEST_F(ElogTest, FilterAndErrorLogEntry) {
@@ -46,8 +46,7 @@ TEST_F(ElogTest, FilterAndErrorLogEntry) {
     EXPECT_EQ(ErrorLog(-1, "TLIST", "nothing"), 0);
     EXPECT_EQ(ErrorLogText(), "") << "a negative level is below the code threshold 0";
     EXPECT_EQ(ErrorLog(1, "BHIR", "%d%% of %s", 50, "rows"), 0);
-    std::regex entry(std::string(kDate) + " BHIR\\(1\\):50% of rows\\.\n");
-    EXPECT_TRUE(std::regex_match(ErrorLogText(), entry)) << ErrorLogText();
+    EXPECT_THAT(ErrorLogText(), testing::MatchesRegex(std::string(kDate) + " BHIR\\(1\\):50% of rows\\.\n"));
 }
 
 // Three guarded levels; only the outermost holds a catch point.

@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <regex>
+#include <gmock/gmock.h>
 
 #include "utilbox/mslog.h"
 #include "utilbox/tests/workspace.h"
@@ -54,9 +54,9 @@ TEST_F(MsLog, LinesHaveTheirFieldsAndKinds) {
         ASSERT_EQ(MSLogMessage(c.level, c.source, "%s", c.message), 0);
         std::string line = Read("server.log");
         if (*c.tail) {
-            std::regex pattern(std::string("[A-Z][a-z]{2} [0-9]{2} [0-9]{4}\\|[0-9]{2}:[0-9]{2}:[0-9]{2} (AM|PM)\\|") +
+            std::string pattern(std::string("[A-Z][a-z]{2} [0-9]{2} [0-9]{4}\\|[0-9]{2}:[0-9]{2}:[0-9]{2} (AM|PM)\\|") +
                                c.tail + "\n");
-            EXPECT_TRUE(std::regex_match(line, pattern)) << line;
+            EXPECT_THAT(line, testing::MatchesRegex(pattern));
         } else {
             EXPECT_EQ(line, std::string(c.message) + "\n");
         }
@@ -78,15 +78,14 @@ TEST_F(MsLog, TwelveHourClock) {
         MSPurgeLog();
         MSLogMessage(0, "clock", "tick");
         std::string line = Read("clock.log");
-        EXPECT_TRUE(std::regex_search(line, std::regex(std::string("\\|") + c.shown + "\\|"))) << c.hour << ": " << line;
+        EXPECT_THAT(line, testing::ContainsRegex(std::string("\\|") + c.shown + "\\|")) << c.hour;
         char buffer[32];
         int n = MSGetDateTime(buffer);
         EXPECT_EQ(n, static_cast<int>(strlen(buffer)));
-        EXPECT_TRUE(std::regex_match(buffer, std::regex(std::string("[A-Z][a-z]{2} [0-9]{2} [0-9]{4}, ") + c.shown)))
-            << buffer;
+        EXPECT_THAT(buffer, testing::MatchesRegex(std::string("[A-Z][a-z]{2} [0-9]{2} [0-9]{4}, ") + c.shown));
         char stamp[12];
         EXPECT_EQ(TimeStamp(stamp), stamp);
-        EXPECT_TRUE(std::regex_match(stamp, std::regex("[0-9]{2}:15:[0-9]{2}:[0-9]{2}"))) << stamp;
+        EXPECT_THAT(stamp, testing::MatchesRegex("[0-9]{2}:15:[0-9]{2}:[0-9]{2}"));
         EXPECT_EQ(atoi(stamp), c.hour) << "the time stamp keeps the 24-hour clock";
     }
 }
