@@ -22,15 +22,12 @@ struct Request {
     bool answerOnly = false;         // refused by the checks: the final reply alone
     bool dropConnection = false;     // end without the final reply
 
-    // The temporary file of an Insert or a Retrieve. An Insert's data is received chunk by chunk into
-    // `block` and written to the file a block at a time.
+    // The temporary file of an Insert or a Retrieve. An Insert's data is written to it as it comes,
+    // through the loop's receive block.
     std::unique_ptr<TempFile> temp;
     long long size = 0;
     long long received = 0;
     int status = 0;                  // what failed while the data came, or 0
-    std::vector<char> block;
-    size_t filled = 0;               // bytes of `block` not yet written
-    int chunkHave = 0;               // bytes of the chunk being received
     std::chrono::steady_clock::time_point deadline;   // of the step the connection waits in
     std::unique_ptr<Sender> sender;  // a Retrieve's replies and file, once its extraction began
 

@@ -37,7 +37,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kSource = "ATDBCOM";
 constexpr const char* kRequestFailed = "Unable to process a request.";
 constexpr const char* kReceiveFailed = "Error receiving a buffer from the client.";
-constexpr size_t kReceiveBlock = 65536;  // bytes of one receive, and of one write, of a file being received
+// Most bytes of an Insert's data taken from the socket, and written to its file, per turn of the loop
+// (as a plain receiver reads a stream: 1 MB blocks, one write of what came).
+constexpr size_t kReceiveBlock = 1 << 20;
 
 using annexd::RequestError;
 
@@ -66,20 +68,19 @@ std::string S_Printable(const std::string& text) {
     return out;
 }
 
-// Writes the gathered chunks to the file (a failed write shows when the data phase ends).
-void S_Flush(Request& r) {
-    if (r.filled > 0) r.temp->Write(r.block.data(), r.filled);
-    r.filled = 0;
+// The block the listener's loop receives every Insert's data into: one per loop thread, touched
+// once, so a connection holds no buffer while its data comes.
+std::vector<char>& S_LoopBlock() {
+    static thread_local std::vector<char> block(kReceiveBlock);
+    return block;
 }
 
 // All data is in: the file is complete, or the status says why not.
 void S_FinishData(Request& r) {
-    S_Flush(r);
     if (r.status == 0 && !r.temp->FinishWriting()) {
         RequestError("Error writing to the temporary file:", r.temp->Path());
         r.status = ATS_FILE_NOT_WRITTEN;
     }
-    r.block = std::vector<char>();
 }
 
 void S_StoreFile(Request& r) {
@@ -303,7 +304,6 @@ Admission AdmitRequest(Request& r) {
         r.status = ATS_TEMP_NOT_CREATED;   // no data is read
         return Admission::Serve;
     }
-    r.block.resize(static_cast<size_t>(std::min<long long>(static_cast<long long>(kReceiveBlock), std::max(r.size, 1LL))));
     if (r.size == 0) {
         S_FinishData(r);
         return Admission::Serve;
@@ -312,22 +312,18 @@ Admission AdmitRequest(Request& r) {
 }
 
 bool ReceiveData(Request& r) {
-    while (r.received < r.size) {
-        int ask = static_cast<int>(std::min<long long>(static_cast<long long>(kReceiveBlock), r.size - r.received));
-        if (r.filled + static_cast<size_t>(ask) > r.block.size()) {
-            S_Flush(r);
-            return false;   // one block per call: other connections of the loop get their turn
-        }
-        int rc = netport::ReceivePart(r.connection->socket, r.block.data() + r.filled, ask, &r.chunkHave);
-        if (rc == 0) return false;
-        if (rc < 0) {
-            FailData(r, kReceiveFailed);
-            return true;
-        }
-        r.filled += static_cast<size_t>(ask);
-        r.received += ask;
-        r.chunkHave = 0;
+    std::vector<char>& block = S_LoopBlock();
+    int ask = static_cast<int>(std::min<long long>(static_cast<long long>(block.size()), r.size - r.received));
+    int have = 0;
+    int rc = netport::ReceivePart(r.connection->socket, block.data(), ask, &have);
+    if (rc < 0) {
+        FailData(r, kReceiveFailed);
+        return true;
     }
+    // What came is written at once: the block is the next connection's in the loop's next turn.
+    if (have > 0) r.temp->Write(block.data(), static_cast<size_t>(have));
+    r.received += have;
+    if (r.received < r.size) return false;   // one block per call: other connections get their turn
     S_FinishData(r);
     return true;
 }
@@ -335,7 +331,6 @@ bool ReceiveData(Request& r) {
 void FailData(Request& r, const char* why) {
     RequestError(why ? why : kReceiveFailed);
     r.status = ATS_RECEIVE_FAILED;
-    r.filled = 0;
     S_FinishData(r);
 }
 

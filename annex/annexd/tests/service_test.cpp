@@ -77,10 +77,11 @@ TEST_F(Service, ARetrieveReadInSmallPiecesArrivesWhole) {
     }
 }
 
-// Insert data is received in chunks of at most 64 KB; a Retrieve's file goes out whole.
+// Insert data comes off the socket in receives of at most 1 MB (what a receive takes whole is
+// recorded); a Retrieve's file goes out whole.
 TEST_F(Service, FileDataMovesInChunks) {
     Start();
-    const std::string file = Bytes(600000, 4);
+    const std::string file = Bytes(2600000, 4);
     netport::RecordTransfers(true);
     wire::Exchange in = wire::Insert(port, kApp, "six.bin", file);
     std::vector<netport::Transfer> insert = netport::RecordedTransfers();
@@ -91,9 +92,12 @@ TEST_F(Service, FileDataMovesInChunks) {
         for (const auto& t : ts) s += std::string(1, t.direction) + std::to_string(t.length) + " ";
         return s;
     };
-    std::string chunks = "R360 S360 ";
-    for (size_t at = 0; at < file.size(); at += 65536) chunks += "R" + std::to_string(std::min<size_t>(65536, file.size() - at)) + " ";
-    EXPECT_EQ(text(insert), chunks + "S360 ");
+    ASSERT_GE(insert.size(), 3u);
+    EXPECT_EQ(text({insert[0], insert[1]}) + text({insert.back()}), "R360 S360 S360 ");
+    for (size_t i = 2; i + 1 < insert.size(); ++i) {
+        EXPECT_EQ(insert[i].direction, 'R');
+        EXPECT_LE(insert[i].length, 1 << 20);
+    }
 
     // A Retrieve's file leaves straight from the temporary file, past the socket layer's sends.
     netport::RecordTransfers(true);
