@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kOwnFolder = "$HLATTCH";
 constexpr const char* kDefaultDirectory = "c:\\$HLATTCH";
 constexpr int kMaxCounter = 1000000;
+constexpr long long kHandOverBytes = 8 << 20;   // written bytes handed to the disk together
 
 // The server's folder lies in a folder every local user may write to (the shared temporary folder,
 // or the default drive), so it is used only when it is a real directory of this user that nobody
@@ -139,6 +140,11 @@ bool TempFile::Write(const char* bytes, size_t length) {
         }
         bytes += n;
         length -= static_cast<size_t>(n);
+        written_ += n;
+    }
+    if (written_ - handed_ >= kHandOverBytes) {
+        ::sync_file_range(fd_, handed_, written_ - handed_, SYNC_FILE_RANGE_WRITE);   // a hint: failure is harmless
+        handed_ = written_;
     }
     return true;
 }

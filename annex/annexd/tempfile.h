@@ -25,7 +25,8 @@ public:
     const std::string& Path() const { return path_; }
     bool Named() const { return !path_.empty(); }
 
-    // Writes to the reserved file; false on failure.
+    // Writes to the reserved file; false on failure. Every 8 MB written are handed to the disk at
+    // once (without waiting), so that making the whole file durable later waits only for the rest.
     bool Write(const char* bytes, size_t length);
     // Ends the writing; false when a write could not be completed. The file stays open.
     bool FinishWriting();
@@ -38,6 +39,8 @@ private:
     int dir_ = -1;    // the directory the file was created in
     int fd_ = -1;     // the file, locked while it exists (the lock ends with the process)
     bool writeFailed_ = false;
+    long long written_ = 0;   // bytes written
+    long long handed_ = 0;    // of them, bytes already handed to the disk
 };
 
 // The directory temporary files go to (host path): "$HLATTCH" below "TEMP", else the default one,
