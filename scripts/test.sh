@@ -7,9 +7,10 @@
 # reports still name files and lines. lld 15 packs the relative relocations (which the C library
 # marks as understood from lld 15 on): the sanitizers' tables hold hundreds of thousands of
 # pointers per library, and a program of the suite that fixed them one by one at every start spent
-# most of its start doing so (a second under the sanitizers; packed, a quarter of it). The standard and test-framework headers are precompiled per
-# target (HL_PCH): parsing them was most of a test file's compile time. GCC still builds the
-# release (README).
+# most of its start doing so (a second under the sanitizers; packed, a quarter of it). The standard
+# and test-framework headers are precompiled once for the libraries and once for the tests
+# (HL_PCH): parsing them was most of a small file's compile time. GCC still builds the release
+# (README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_BUILD_DIR:-build-test}
@@ -34,4 +35,6 @@ else
 fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# One test more than there are processors: several tests spend most of their time waiting on
+# purpose (stalled partners, timeouts, other processes), and the spare slot keeps the processors busy.
+ctest --test-dir "$build" --output-on-failure -j "$(( $(nproc) + 1 ))"
