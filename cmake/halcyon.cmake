@@ -3,6 +3,15 @@
 # With HL_PCH the standard headers (and, for tests, the test framework's) are precompiled once for
 # all libraries and once for all tests: most of a small file's compile time is spent parsing them.
 option(HL_PCH "Precompile the standard and test framework headers" OFF)
+# With HL_UNITY_TESTS each test program's files are compiled as one: at -O0 most of the code a
+# test file emits is its own copy of the templates and inline functions it uses, which the files
+# of one program would otherwise each compile again.
+option(HL_UNITY_TESTS "Compile each test program's files as one" OFF)
+# The test programs whose files give file-local names alike (fixtures, helpers, the product files
+# some compile in) are compiled file by file.
+set(HL_TESTS_FILE_BY_FILE os_tests kit_tests kit_render_tests demo_e2e_tests utilbox_tests wkres_tests
+    dkl_tests rulepad_tests annex_tests annexd_e2e_tests comm_bedrock_tests comm_ducts_tests
+    comm_parley_tests overseer_dict_tests fsp_tests panelforge_tests)
 set(HL_PCH_STD <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
                <string> <utility> <vector>)
 
@@ -73,6 +82,9 @@ function(hl_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   if(HL_PCH)
     target_precompile_headers(${T_NAME} REUSE_FROM hl_test_pch)
+  endif()
+  if(HL_UNITY_TESTS AND NOT T_NAME IN_LIST HL_TESTS_FILE_BY_FILE)
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # -pthread for every test program, as the kit's graphics libraries ask it for theirs: the
