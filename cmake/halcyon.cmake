@@ -7,6 +7,11 @@ option(HL_PCH "Precompile the standard and test framework headers" OFF)
 # test file emits is its own copy of the templates and inline functions it uses, which the files
 # of one program would otherwise each compile again.
 option(HL_UNITY_TESTS "Compile each test program's files as one" OFF)
+# With HL_UNITY_LIBS a library's files are compiled in batches of 16, for the same reason; the
+# libraries whose files give file-local names alike are compiled file by file.
+option(HL_UNITY_LIBS "Compile each library's files in batches" OFF)
+set(HL_LIBS_FILE_BY_FILE annexarchs annexsvc ducts7_objects ferrule_core hlkit overseer_core parley7_objects
+    prefkit pstmapi rlx rulepad_core wsock32 annexdeskui annexdwin dkl gatein overseer_tool wkres)
 # The test programs whose files give file-local names alike (fixtures, helpers, the product files
 # some compile in) are compiled file by file.
 set(HL_TESTS_FILE_BY_FILE os_tests kit_tests kit_render_tests demo_e2e_tests utilbox_tests wkres_tests
@@ -122,6 +127,9 @@ function(hl_library name kind)
   cmake_parse_arguments(L "HIDDEN" "" "" ${ARGN})
   add_library(${name} ${kind} ${L_UNPARSED_ARGUMENTS})
   hl_library_settings(${name})
+  if(HL_UNITY_LIBS AND NOT name IN_LIST HL_LIBS_FILE_BY_FILE)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
   if(L_HIDDEN)
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden)
   elseif(HL_PCH)
