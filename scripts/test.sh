@@ -11,8 +11,7 @@
 # and test-framework headers are precompiled once for the libraries and once for the tests
 # (HL_PCH): parsing them was most of a small file's compile time; each test program's files are
 # compiled as one (HL_UNITY_TESTS), a third of the time they took one by one, and libraries in
-# batches (HL_UNITY_LIBS). GCC still builds the
-# release (README).
+# batches (HL_UNITY_LIBS). GCC still builds the release (README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_BUILD_DIR:-build-test}
