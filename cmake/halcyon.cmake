@@ -12,11 +12,9 @@ option(HL_UNITY_TESTS "Compile each test program's files as one" OFF)
 option(HL_UNITY_LIBS "Compile each library's files in batches" OFF)
 set(HL_LIBS_FILE_BY_FILE annexarchs annexsvc ducts7_objects ferrule_core hlkit overseer_core parley7_objects
     prefkit pstmapi rlx rulepad_core wsock32 annexdeskui annexdwin dkl gatein overseer_tool wkres)
-# The test programs whose files give file-local names alike (fixtures, helpers, the product files
-# some compile in) are compiled file by file.
-set(HL_TESTS_FILE_BY_FILE os_tests kit_tests kit_render_tests demo_e2e_tests utilbox_tests wkres_tests
-    dkl_tests rulepad_tests annex_tests annexd_e2e_tests comm_bedrock_tests comm_ducts_tests
-    comm_parley_tests overseer_dict_tests fsp_tests panelforge_tests)
+# The test programs whose files give file-local names alike (the product files one compiles in, a
+# fuzz target's reader another shares) are compiled file by file.
+set(HL_TESTS_FILE_BY_FILE rulepad_tests comm_parley_tests)
 set(HL_PCH_STD <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
                <string> <utility> <vector>)
 

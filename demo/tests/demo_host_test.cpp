@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo-image";
+const std::string kHostDemo = std::string(HL_BINARY_DIR) + "/demo-image";
 
 std::string DocKey(const char* batchType, const char* batch2, const char* batch3, const char* docType, const char* doc2,
                    const char* doc3) {
@@ -31,7 +31,7 @@ protected:
         ASSERT_FALSE(dir_.empty());
         for (const char* file : {"host.db", "DEMO.INI"}) {
             std::string bytes;
-            ASSERT_TRUE(os::ReadWholeFile(kDemo + "/" + file, bytes)) << file << ": build target demo_host first";
+            ASSERT_TRUE(os::ReadWholeFile(kHostDemo + "/" + file, bytes)) << file << ": build target demo_host first";
             ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, file), bytes));
         }
         rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
+std::string ReadAux(const std::string& path) {
     std::string s;
     os::ReadWholeFile(path, s);
     return s;
@@ -49,10 +49,10 @@ TEST(AuxIni, SetStringReplacesAddsOrAppends) {
     ASSERT_EQ(0, IniFile_SetString(ini.c_str(), "A", "new", "v"));
     ASSERT_EQ(0, IniFile_SetInt(ini.c_str(), "B", "y", 42));
     ASSERT_EQ(0, IniFile_SetString(ini.c_str(), "C", "z", "3"));
-    EXPECT_EQ("[A]\nk=9\nnew=v\n\n[B]\nx=2\ny=42\n\n[C]\nz=3\n", ReadFile(ini));
+    EXPECT_EQ("[A]\nk=9\nnew=v\n\n[B]\nx=2\ny=42\n\n[C]\nz=3\n", ReadAux(ini));
     std::string fresh = dir + "/fresh.ini";
     ASSERT_EQ(0, IniFile_SetString(fresh.c_str(), "S", "k", "v"));
-    EXPECT_EQ("[S]\nk=v\n", ReadFile(fresh));
+    EXPECT_EQ("[S]\nk=v\n", ReadAux(fresh));
     std::filesystem::remove_all(dir);
 }
 
@@ -65,10 +65,10 @@ TEST(AuxIni, SetStringKeepsLongLinesAndTheByteOrderMark) {
     os::WriteWholeFile(ini, "\xEF\xBB\xBF[A]\r\nx=1\r\n" + longLine + "\r\n[B]\r\ny=2\r\n");
     EXPECT_EQ(1, IniFile_GetInt("A", "x", 0, ini.c_str()));
     ASSERT_EQ(0, IniFile_SetString(ini.c_str(), "B", "y", "3"));
-    EXPECT_EQ("\xEF\xBB\xBF[A]\nx=1\n" + longLine + "\n[B]\ny=3\n", ReadFile(ini));
+    EXPECT_EQ("\xEF\xBB\xBF[A]\nx=1\n" + longLine + "\n[B]\ny=3\n", ReadAux(ini));
     ASSERT_EQ(0, IniFile_SetString(ini.c_str(), "A", "x", "5"));
     EXPECT_EQ(5, IniFile_GetInt("A", "x", 0, ini.c_str()));
-    EXPECT_EQ("\xEF\xBB\xBF[A]\nx=5\n" + longLine + "\n[B]\ny=3\n", ReadFile(ini));
+    EXPECT_EQ("\xEF\xBB\xBF[A]\nx=5\n" + longLine + "\n[B]\ny=3\n", ReadAux(ini));
     std::filesystem::remove_all(dir);
 }
 
@@ -83,7 +83,7 @@ TEST(AuxIni, NextHeaderEndsSection) {
     EXPECT_EQ(-7, IniCache_GetInt("A", "Timeout", -7));
     IniCache_Free();
     ASSERT_EQ(0, IniFile_SetString(ini.c_str(), "A", "Timeout", "9"));
-    EXPECT_EQ("[A]\nx=1\nTimeout=9\n[B]\nTimeout=5\n", ReadFile(ini));
+    EXPECT_EQ("[A]\nx=1\nTimeout=9\n[B]\nTimeout=5\n", ReadAux(ini));
     std::filesystem::remove_all(dir);
 }
 
@@ -99,14 +99,14 @@ TEST(AuxApps, SearchPathListAndApplConfig) {
     std::snprintf(fin->code2, sizeof fin->code2, "F");
     os::MakeDirectories(dir + "/fin");
     ASSERT_EQ(1, AppSub_WriteConfig(fin));
-    EXPECT_EQ("FIN \nFinancials\nFIN1\nF   \n" + dir + "/fin/\n", ReadFile(dir + "/fin/APPL.CFG"));
+    EXPECT_EQ("FIN \nFinancials\nFIN1\nF   \n" + dir + "/fin/\n", ReadAux(dir + "/fin/APPL.CFG"));
     ApplicationRecord back{};
     std::snprintf(back.path, sizeof back.path, "%s/fin/", dir.c_str());
     ASSERT_EQ(1, AppSub_ReadConfig(&back));
     EXPECT_STREQ("Financials", back.name);
     EXPECT_EQ(0, AppSub_ReadConfig(AppSub_Entry(1)));   // no APPL.CFG for PAY
     ASSERT_EQ(0, AppSub_SaveList());
-    EXPECT_EQ("FIN  " + dir + "/fin/\nPAY  " + dir + "/pay/\n", ReadFile(dir + "/applist.cfg"));
+    EXPECT_EQ("FIN  " + dir + "/fin/\nPAY  " + dir + "/pay/\n", ReadAux(dir + "/applist.cfg"));
     EXPECT_EQ(1, AppSelect_Choose(&back, 0));
     unsetenv("HL_PATH");
     std::filesystem::remove_all(dir);

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
+std::string ReadUpload(const std::string& path) {
     std::string s;
     os::ReadWholeFile(path, s);
     return s;
@@ -52,10 +52,10 @@ TEST(ExtractUpload, PartlyRejectedUploadShowsTheErrorFile) {
     kit::SetScript("answer yes\ndump ViewFile\npress ViewFile.CLOSE\n");
     EXPECT_EQ(0, Upload_Run(&session, (work + "/EPIT.UPL").c_str()));
     LnqDestroyMessaging(&session.messaging);
-    EXPECT_FALSE(ReadFile(tables + "/EPIT.upl.received").empty());   // coded blocks as received
+    EXPECT_FALSE(ReadUpload(tables + "/EPIT.upl.received").empty());   // coded blocks as received
     std::string lines;
     for (int i = 1; i <= 3; ++i) lines += "EPIT0000" + std::to_string(i) + " RECORD REJECTED: INVALID KEY" + std::string(7, ' ') + "\n";
-    EXPECT_EQ(lines + "\n", ReadFile(work + "/EPIT.UPL"));
+    EXPECT_EQ(lines + "\n", ReadUpload(work + "/EPIT.UPL"));
     EXPECT_FALSE(os::FileExists(work + "/qdtemp.err"));
     EXPECT_TRUE(JournalHas("Upload errors are detected. Do you want to view the error file?"));
     EXPECT_TRUE(JournalHas("EPIT00003 RECORD REJECTED: INVALID KEY")) << [] {
@@ -71,7 +71,7 @@ TEST(ExtractUpload, ErrorFileBecomesLines) {
     std::string work = os::MakeTempDirectory("errfile-test");
     os::WriteWholeFile(work + "/E.UPL", std::string(45, 'x') + std::string(45, 'y'));
     ASSERT_EQ(0, ErrorFile_ToLines((work + "/E.UPL").c_str()));
-    EXPECT_EQ(std::string(45, 'x') + "\n" + std::string(45, 'y') + "\n\n", ReadFile(work + "/E.UPL"));
+    EXPECT_EQ(std::string(45, 'x') + "\n" + std::string(45, 'y') + "\n\n", ReadUpload(work + "/E.UPL"));
     std::filesystem::remove_all(work);
 }
 

@@ -19,9 +19,9 @@
 
 namespace {
 
-const std::string kBin = std::string(HL_BINARY_DIR) + "/bin/";
+const std::string kChartBin = std::string(HL_BINARY_DIR) + "/bin/";
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool ChartHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Elements(void* spec) {
     std::string all;
@@ -48,7 +48,7 @@ protected:
         REDIT_Install();
         ASSERT_EQ(RES_LoadModule("ChtSp", "ChtSp.dat"), 1);
         library_ = dir_ + "/charts.dat";
-        ASSERT_EQ(os::StartProcess({kBin + "panelcc", std::string(HL_TEST_DATA) + "/chart.rc", "-o", library_}, true), 0);
+        ASSERT_EQ(os::StartProcess({kChartBin + "panelcc", std::string(HL_TEST_DATA) + "/chart.rc", "-o", library_}, true), 0);
         ASSERT_EQ(RES_LoadFile(library_.c_str()), 1);
         sales_ = RES_Get("CHARTS", "Sales");
         costs_ = RES_Get("CHARTS", "Costs");
@@ -77,19 +77,19 @@ std::string DumpLine(const std::string& path) {
 TEST_F(ChartPage, TheSourceDecidesThePanelAndTheDefaultWindowLocksTheName) {
     // The grid-fed chart opens on the list box panel, the table-fed one on the element table.
     Run("redit open CHARTS.Sales\ndump Page\nredit cancel\n");
-    EXPECT_FALSE(Has(DumpLine("SourcePage.LBoxSource"), " hidden"));
-    EXPECT_TRUE(Has(DumpLine("SourcePage.EltTable"), " hidden"));
-    EXPECT_FALSE(Has(DumpLine("WinName"), " disabled"));
+    EXPECT_FALSE(ChartHas(DumpLine("SourcePage.LBoxSource"), " hidden"));
+    EXPECT_TRUE(ChartHas(DumpLine("SourcePage.EltTable"), " hidden"));
+    EXPECT_FALSE(ChartHas(DumpLine("WinName"), " disabled"));
     // A hidden field takes its label with it: the rows of a chart fed by columns alone, the
     // prefix of labels chosen from a list.
     for (const char* hidden : {"SourcePage.LBoxSource.LBoxRows", "SourcePage.LBoxSource.LBoxRowsLabel",
                                "LabelsPage.RowPrefix", "LabelsPage.RowPrefixLabel"})
-        EXPECT_TRUE(Has(DumpLine(hidden), " hidden")) << hidden << ": " << DumpLine(hidden);
+        EXPECT_TRUE(ChartHas(DumpLine(hidden), " hidden")) << hidden << ": " << DumpLine(hidden);
     kit::ClearJournal();
     Run("redit open CHARTS.Costs\ndump Page\nredit cancel\n");
-    EXPECT_TRUE(Has(DumpLine("SourcePage.LBoxSource"), " hidden"));
-    EXPECT_FALSE(Has(DumpLine("SourcePage.EltTable"), " hidden"));
-    EXPECT_TRUE(Has(DumpLine("WinName"), " disabled"));
+    EXPECT_TRUE(ChartHas(DumpLine("SourcePage.LBoxSource"), " hidden"));
+    EXPECT_FALSE(ChartHas(DumpLine("SourcePage.EltTable"), " hidden"));
+    EXPECT_TRUE(ChartHas(DumpLine("WinName"), " disabled"));
     // Opening and confirming unchanged keeps every attribute.
     Run("redit open CHARTS.Sales\nredit ok\nredit open CHARTS.Costs\nredit ok\n");
     EXPECT_STREQ(CHTSP_GetSource(sales_), "CHARTS.Main.Grid");
@@ -117,7 +117,7 @@ TEST_F(ChartPage, ElementColumnsArePaddedAndEmptyColumnsDropped) {
     Run("redit open CHARTS.Costs\nselect Page.Elements 1 1\nselect Page.Candidates 2 1\npress Page.InsertAfter\n"
         "press Page.PrevColumn\ndump Page\nredit ok\n");
     EXPECT_EQ(Elements(costs_), "CHARTS.A|CHARTS.B|CHARTS.B|");
-    EXPECT_TRUE(Has(DumpLine("SourcePage.EltTable.ColumnNumber"), "\"32767\"")) << DumpLine("SourcePage.EltTable.ColumnNumber");
+    EXPECT_TRUE(ChartHas(DumpLine("SourcePage.EltTable.ColumnNumber"), "\"32767\"")) << DumpLine("SourcePage.EltTable.ColumnNumber");
 }
 
 TEST_F(ChartPage, TypeStyleMappingAndLabelsAreStored) {
@@ -145,16 +145,16 @@ TEST(ChartProgram, AnEditedChartIsSavedShownByPanelccAndLoadedByTheClass) {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     std::string dir = os::MakeTempDirectory("pfchartprog-");
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    ASSERT_EQ(os::StartProcess({kBin + "panelcc", std::string(HL_TEST_DATA) + "/chart.rc", "-o", "charts.dat"}, true), 0);
+    ASSERT_EQ(os::StartProcess({kChartBin + "panelcc", std::string(HL_TEST_DATA) + "/chart.rc", "-o", "charts.dat"}, true), 0);
     ASSERT_TRUE(os::WriteWholeFile("script.txt", "redit open CHARTS.Sales\ntype Page.ChartLabel \"Revenue\"\npick Page.ChartStyle 1\n"
                                                  "redit ok\nredit save CHARTS\nredit quit\n"));
     setenv("HL_KIT_SCRIPT", "script.txt", 1);
-    EXPECT_EQ(os::StartProcess({kBin + "panelforge", "charts.dat"}, true), 0);
+    EXPECT_EQ(os::StartProcess({kChartBin + "panelforge", "charts.dat"}, true), 0);
     unsetenv("HL_KIT_SCRIPT");
-    ASSERT_EQ(os::StartProcess({kBin + "panelcc", "-d", "charts.dat", "-o", "out.rc"}, true), 0);
+    ASSERT_EQ(os::StartProcess({kChartBin + "panelcc", "-d", "charts.dat", "-o", "out.rc"}, true), 0);
     std::string script;
     os::ReadWholeFile("out.rc", script);
-    EXPECT_TRUE(Has(script, "ChartLabel = \"Revenue\"") && Has(script, "Style = 1")) << script;
+    EXPECT_TRUE(ChartHas(script, "ChartLabel = \"Revenue\"") && ChartHas(script, "Style = 1")) << script;
 
     DKL_LibInit();
     WKRES_Init();
@@ -180,34 +180,34 @@ TEST(ChartProgram, HugeRowAndColumnCountsOpenAtOnce) {
                                              "EltSource = (\"BIG.A\", \"BIG.B\", \"BIG.C\") ChartRowLabelChoice = -1 "
                                              "ChartColLabelChoice = -1 }\n"
                                              "object A : CTEd { }\nobject B : CTEd { }\nobject C : CTEd { }\n"));
-    ASSERT_EQ(os::StartProcess({kBin + "panelcc", "big.rc", "-o", "big.dat"}, true), 0);
+    ASSERT_EQ(os::StartProcess({kChartBin + "panelcc", "big.rc", "-o", "big.dat"}, true), 0);
     ASSERT_TRUE(os::WriteWholeFile("script.txt", "redit open BIG.CHX\ndump Page\nredit ok\nredit save BIG\nredit quit\n"));
     setenv("HL_KIT_SCRIPT", "script.txt", 1);
     setenv("HL_KIT_JOURNAL", "journal.txt", 1);
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(os::StartProcess({kBin + "panelforge", "big.dat"}, true), 0);
+    EXPECT_EQ(os::StartProcess({kChartBin + "panelforge", "big.dat"}, true), 0);
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     unsetenv("HL_KIT_SCRIPT");
     unsetenv("HL_KIT_JOURNAL");
     EXPECT_LT(seconds, 20.0);  // it took minutes and gigabytes when every count was walked
     std::string journal;
     os::ReadWholeFile("journal.txt", journal);
-    EXPECT_TRUE(Has(journal, "BIG.A") && Has(journal, "BIG.B") && Has(journal, "BIG.C")) << journal;
+    EXPECT_TRUE(ChartHas(journal, "BIG.A") && ChartHas(journal, "BIG.B") && ChartHas(journal, "BIG.C")) << journal;
     // Stored again: the three elements make one column of three rows.
-    ASSERT_EQ(os::StartProcess({kBin + "panelcc", "-d", "big.dat", "-o", "out.rc"}, true), 0);
+    ASSERT_EQ(os::StartProcess({kChartBin + "panelcc", "-d", "big.dat", "-o", "out.rc"}, true), 0);
     std::string script;
     os::ReadWholeFile("out.rc", script);
-    EXPECT_TRUE(Has(script, "ChartRows = 3") && Has(script, "ChartCols = 1")) << script;
+    EXPECT_TRUE(ChartHas(script, "ChartRows = 3") && ChartHas(script, "ChartCols = 1")) << script;
     EXPECT_EQ(chdir(cwd), 0);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(ChartProgram, HelpGivesTheUsageAndStartsNothing) {
     std::string out = os::MakeTempDirectory("pfhelp-") + "/help.txt";
-    ASSERT_EQ(std::system((kBin + "panelforge --help > '" + out + "'").c_str()), 0);
+    ASSERT_EQ(std::system((kChartBin + "panelforge --help > '" + out + "'").c_str()), 0);
     std::string text;
     os::ReadWholeFile(out, text);
-    EXPECT_TRUE(Has(text, "usage: panelforge") && Has(text, "HL_KIT_SCRIPT")) << text;
+    EXPECT_TRUE(ChartHas(text, "usage: panelforge") && ChartHas(text, "HL_KIT_SCRIPT")) << text;
 }
 
 }  // namespace

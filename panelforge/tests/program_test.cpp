@@ -26,7 +26,7 @@
 
 namespace {
 
-const std::string kBin = std::string(HL_BINARY_DIR) + "/bin/";
+const std::string kProgramBin = std::string(HL_BINARY_DIR) + "/bin/";
 
 std::string Read(const std::string& name) {
     std::string text;
@@ -34,7 +34,7 @@ std::string Read(const std::string& name) {
     return text;
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool ProgramHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class Program : public ::testing::Test {
 protected:
@@ -53,10 +53,10 @@ protected:
         kit::Reset();
     }
     void Compile(const std::string& script, const std::string& library) {
-        ASSERT_EQ(os::StartProcess({kBin + "panelcc", script, "-o", library}, true), 0) << script;
+        ASSERT_EQ(os::StartProcess({kProgramBin + "panelcc", script, "-o", library}, true), 0) << script;
     }
     std::string Decompile(const std::string& library) {
-        EXPECT_EQ(os::StartProcess({kBin + "panelcc", "-d", library, "-o", "out.rc"}, true), 0);
+        EXPECT_EQ(os::StartProcess({kProgramBin + "panelcc", "-d", library, "-o", "out.rc"}, true), 0);
         return Read("out.rc");
     }
     // Runs panelforge on the library with the script; the journal of the run.
@@ -66,7 +66,7 @@ protected:
         EXPECT_TRUE(os::WriteWholeFile(name, script));
         setenv("HL_KIT_SCRIPT", name.c_str(), 1);
         setenv("HL_KIT_JOURNAL", journal.c_str(), 1);
-        EXPECT_EQ(os::StartProcess({kBin + "panelforge", library}, true), 0);
+        EXPECT_EQ(os::StartProcess({kProgramBin + "panelforge", library}, true), 0);
         unsetenv("HL_KIT_SCRIPT");
         unsetenv("HL_KIT_JOURNAL");
         return Read(journal);
@@ -89,14 +89,14 @@ const char* const kEveryPage =
 
 TEST_F(Program, EveryPageEditsAnAttributeThatTheSavedLibraryAndTheClassesShow) {
     std::string journal = Run("forms.dat", kEveryPage);
-    EXPECT_FALSE(Has(journal, "error")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "error")) << journal;
     std::string script = Decompile("forms.dat");
     for (const char* part : {"FieldName = \"ACCT_ID\"", "FieldType = 3", "LookupTableName = \"LEDGER\"", "Header = \"Due date\"",
                              "MaskString = \"mm dd yy\"", "HomeFieldName = \"Amount\"", "DefaultAction = 1003",
                              "OnValue = \"1\"", "items = (\"Cheque\", \"Cash\", \"Card\")",
                              "ItemOnValue = (\"\", \"C\", \"K\")", "ColSpecs = (\"FORMS.AmtCol\", \"FORMS.DueCol\")",
                              "Component = \"DOCL\"", "CompName = \"DOCX\""})
-        EXPECT_TRUE(Has(script, part)) << part << "\n" << script;
+        EXPECT_TRUE(ProgramHas(script, part)) << part << "\n" << script;
 
     // The window classes load the edited objects with the new values.
     DKL_LibInit();
@@ -145,17 +145,17 @@ TEST_F(Program, TheEditorWindowOffersItsCommandsAndAsksBeforeDroppingEdits) {
                              "dump ResEditor\n";
     std::string journal = Run("forms.dat", edit + "answer cancel\nclose ResEditor\ndump ResEditor\n"
                                                   "answer no\nchoose ResEditor 103\n");
-    EXPECT_TRUE(Has(journal, "[FORMS.Acct|object : FldSp] [FORMS.Vend|object : FldSp]")) << journal;
-    EXPECT_TRUE(Has(journal, "[FORMS.Added|object : FldSp]")) << journal;
-    EXPECT_TRUE(Has(journal, "alert ask \"Save the changes to FORMS before leaving?\" -> cancel")) << journal;
-    EXPECT_TRUE(Has(journal, "alert ask \"Save the changes to FORMS before leaving?\" -> no")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "[FORMS.Acct|object : FldSp] [FORMS.Vend|object : FldSp]")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "[FORMS.Added|object : FldSp]")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "alert ask \"Save the changes to FORMS before leaving?\" -> cancel")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "alert ask \"Save the changes to FORMS before leaving?\" -> no")) << journal;
     EXPECT_EQ(Read("forms.dat"), before);   // Cancel kept the editor open, No dropped the edits
 
     journal = Run("forms.dat", edit + "answer yes\nclose ResEditor\n");
-    EXPECT_TRUE(Has(journal, "before leaving?\" -> yes")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "before leaving?\" -> yes")) << journal;
     std::string script = Decompile("forms.dat");
-    EXPECT_TRUE(Has(script, "FieldName = \"CHANGED\"")) << script;
-    EXPECT_TRUE(Has(script, "object Added : FldSp")) << script;
+    EXPECT_TRUE(ProgramHas(script, "FieldName = \"CHANGED\"")) << script;
+    EXPECT_TRUE(ProgramHas(script, "object Added : FldSp")) << script;
 }
 
 // Deleting a resource that others name asks first, on the menu and through the script alike; No
@@ -172,12 +172,12 @@ TEST_F(Program, TheEditorWindowAndEveryPagePassTheLayoutCheck) {
     setenv("HL_KIT_PICTURES", "pictures", 1);
     std::string journal = Run("forms.dat", "redit load charts.dat\n" + script + "redit quit\n");
     unsetenv("HL_KIT_PICTURES");
-    EXPECT_TRUE(Has(journal, "picture ResEditor ")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "picture ResEditor ")) << journal;
     size_t pages = 0;
     for (size_t at = journal.find("\npicture Page "); at != std::string::npos; at = journal.find("\npicture Page ", at + 1)) ++pages;
     EXPECT_EQ(pages, 12u) << journal;
-    EXPECT_FALSE(Has(journal, "\nlayout ")) << journal;
-    EXPECT_FALSE(Has(journal, "error")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "\nlayout ")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "error")) << journal;
 }
 
 TEST_F(Program, DeletingAResourceOthersNameAsksFirst) {
@@ -185,11 +185,11 @@ TEST_F(Program, DeletingAResourceOthersNameAsksFirst) {
                                            "answer no\nredit delete FORMS.AmtCol\n"
                                            "answer yes\nredit delete FORMS.Vend\n"
                                            "redit save FORMS\nredit quit\n");
-    EXPECT_TRUE(Has(journal, "\"FORMS.Acct is used by FORMS.AcctLookup. Delete it all the same?\" -> no")) << journal;
-    EXPECT_TRUE(Has(journal, "\"FORMS.AmtCol is used by FORMS.Table.Grid. Delete it all the same?\" -> no")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "\"FORMS.Acct is used by FORMS.AcctLookup. Delete it all the same?\" -> no")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "\"FORMS.AmtCol is used by FORMS.Table.Grid. Delete it all the same?\" -> no")) << journal;
     std::string script = Decompile("forms.dat");
-    EXPECT_TRUE(Has(script, "object Acct : FldSp") && Has(script, "object AmtCol : ColSp")) << script;
-    EXPECT_FALSE(Has(script, "object Vend : FldSp")) << script;   // named by nobody: deleted without a question
+    EXPECT_TRUE(ProgramHas(script, "object Acct : FldSp") && ProgramHas(script, "object AmtCol : ColSp")) << script;
+    EXPECT_FALSE(ProgramHas(script, "object Vend : FldSp")) << script;   // named by nobody: deleted without a question
     EXPECT_EQ(journal.find("Vend is used"), std::string::npos) << journal;
 }
 
@@ -200,10 +200,10 @@ TEST_F(Program, TheDemoVendorLibraryTakesAnEditOfItsGrid) {
                               "type Page.Header \"Item no.\"\nredit ok\n"
                               "select Page.Columns 3 1\npress Page.DeleteColumn\nredit ok\n"
                               "redit save VEND\nredit quit\n");
-    EXPECT_FALSE(Has(journal, "error")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "error")) << journal;
     std::string script = Decompile("VEND.DAT");
-    EXPECT_TRUE(Has(script, "Header = \"Item no.\"")) << script;
-    EXPECT_TRUE(Has(script, "ColSpecs = (\"VEND.ItemCol\", \"VEND.DescrCol\")")) << script;
+    EXPECT_TRUE(ProgramHas(script, "Header = \"Item no.\"")) << script;
+    EXPECT_TRUE(ProgramHas(script, "ColSpecs = (\"VEND.ItemCol\", \"VEND.DescrCol\")")) << script;
 }
 
 TEST_F(Program, TwoEditorsSavingOneLibraryLeaveOneWholeVersion) {
@@ -218,7 +218,7 @@ TEST_F(Program, TwoEditorsSavingOneLibraryLeaveOneWholeVersion) {
     std::vector<int> pids;
     for (const char* script : {"/a.txt", "/b.txt"}) {
         setenv("HL_KIT_SCRIPT", (dir_ + script).c_str(), 1);
-        pids.push_back(os::StartProcess({kBin + "panelforge", dir_ + "/forms.dat"}, false));
+        pids.push_back(os::StartProcess({kProgramBin + "panelforge", dir_ + "/forms.dat"}, false));
         ASSERT_GT(pids.back(), 0);
     }
     unsetenv("HL_KIT_SCRIPT");
@@ -230,9 +230,9 @@ TEST_F(Program, TwoEditorsSavingOneLibraryLeaveOneWholeVersion) {
     std::string script = Decompile("forms.dat");
     // The file is a whole library holding the last save of one of the two runs (that run's own
     // final edit), never a mixture of bytes.
-    EXPECT_TRUE(Has(script, "object Acct : FldSp") && Has(script, "object Vend : FldSp") && Has(script, "window Table : TWin"))
+    EXPECT_TRUE(ProgramHas(script, "object Acct : FldSp") && ProgramHas(script, "object Vend : FldSp") && ProgramHas(script, "window Table : TWin"))
         << script;
-    EXPECT_TRUE(Has(script, "AAAA19") || Has(script, "BBBB19")) << script;
+    EXPECT_TRUE(ProgramHas(script, "AAAA19") || ProgramHas(script, "BBBB19")) << script;
 }
 
 // The desktop itself loads the library the editor wrote: on a copy of the demo installation the
@@ -246,7 +246,7 @@ TEST_F(Program, TheDesktopOpensTheEditedVendorWindow) {
                               "type Page.Header \"Item no.\"\nredit ok\n"
                               "select Page.Columns 3 1\npress Page.DeleteColumn\nredit ok\n"
                               "redit save VEND\nredit quit\n");
-    EXPECT_FALSE(Has(journal, "error")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "error")) << journal;
 
     const std::string script = dir_ + "/desk.txt", deskJournal = dir_ + "/desk-journal.txt";
     ASSERT_TRUE(os::WriteWholeFile(script,
@@ -262,12 +262,12 @@ TEST_F(Program, TheDesktopOpensTheEditedVendorWindow) {
         {"HL_PATH", demo + ":" + std::string(HL_BINARY_DIR) + "/catalogues"}, {"HL_KIT_SCRIPT", script},
         {"HL_KIT_JOURNAL", deskJournal}, {"HL_HOSTDB", demo + "/host.db"}, {"HL_DRIVES", dir_ + "/drives"}, {"TZ", "UTC"}};
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    int status = os::StartProcess({kBin + "hldesk"}, true, demo);
+    int status = os::StartProcess({kProgramBin + "hldesk"}, true, demo);
     for (const auto& [name, value] : env) unsetenv(name.c_str());
     EXPECT_EQ(status, 0);
     std::string desk = Read(deskJournal);
-    EXPECT_TRUE(Has(desk, "open Win1 \"Vendor Maintenance\"")) << desk;
-    EXPECT_TRUE(Has(desk, "draw Win1.Lines_LBOX row 0: \"Item no.\" | \"Description\"\n")) << desk;
+    EXPECT_TRUE(ProgramHas(desk, "open Win1 \"Vendor Maintenance\"")) << desk;
+    EXPECT_TRUE(ProgramHas(desk, "draw Win1.Lines_LBOX row 0: \"Item no.\" | \"Description\"\n")) << desk;
 }
 
 }  // namespace

@@ -13,14 +13,14 @@ namespace {
 
 using ProfFile = Workspace;
 
-struct Profile {
-    explicit Profile(const char* user = "JDOE", const char* password = "SECRET") {
+struct FileProfile {
+    explicit FileProfile(const char* user = "JDOE", const char* password = "SECRET") {
         ProfCreateProfile(&prof);
         ProfSetUserId(prof, user);
         ProfSetPassword(prof, password);
         ProfSetEncryptEnable(prof, 1);
     }
-    ~Profile() { ProfDestroyProfile(&prof); }
+    ~FileProfile() { ProfDestroyProfile(&prof); }
     std::string Value(const char* section, const char* variable) {
         char* value = nullptr;
         return ProfGetVarValue(prof, section, variable, &value) == 1 ? value : "<missing>";
@@ -60,7 +60,7 @@ std::string Image(const char* format, const std::vector<std::string>& texts, int
 
 TEST_F(ProfFile, SaveAndLoadUnderThePassword) {
     {
-        Profile p;
+        FileProfile p;
         ProfUpdateVar(p.prof, "DESKTOP", "USERID", "JDOE");
         ProfUpdateVar(p.prof, "APP", "FEPWD", "s3cret value");
         ProfUpdateVar(p.prof, "SWITCHES", "UsageCount", "7");
@@ -76,7 +76,7 @@ TEST_F(ProfFile, SaveAndLoadUnderThePassword) {
         EXPECT_EQ(plain.find("UsageCount"), std::string::npos);
         EXPECT_EQ(plain.find("usagecount"), std::string::npos);
     }
-    Profile q;
+    FileProfile q;
     ProfUpdateVar(q.prof, "APP", "FEPWD", "old");
     ProfUpdateVar(q.prof, "LOCAL", "only", "here");
     ASSERT_EQ(ProfLoadProfileFile(q.prof), 1);
@@ -88,12 +88,12 @@ TEST_F(ProfFile, SaveAndLoadUnderThePassword) {
 
 TEST_F(ProfFile, EmptyProfileIs24BytesAndFoundAlongThePath) {
     {
-        Profile p("EMPTY");
+        FileProfile p("EMPTY");
         ProfSetProfileFile(p.prof, (searchDir + "/EMPTY.PRO").c_str());
         ASSERT_EQ(ProfSaveProfileFile(p.prof), 1);
     }
     EXPECT_EQ(Read(searchDir + "/EMPTY.PRO").size(), 24u);
-    Profile q("EMPTY");
+    FileProfile q("EMPTY");
     EXPECT_EQ(ProfLoadProfileFile(q.prof), 1);
     EXPECT_EQ(std::string(ProfGetProfileFile(q.prof)), searchDir + "/EMPTY.PRO");
     EXPECT_EQ(HlLstGetCount(q.prof->variables), 0);
@@ -101,12 +101,12 @@ TEST_F(ProfFile, EmptyProfileIs24BytesAndFoundAlongThePath) {
 
 TEST_F(ProfFile, WrongPasswordIsNotValidated) {
     {
-        Profile p;
+        FileProfile p;
         ProfUpdateVar(p.prof, "A", "b", "c");
         ASSERT_EQ(ProfSaveProfileFile(p.prof), 1);
     }
     std::string before = Read("JDOE.PRO");
-    Profile q("JDOE", "WRONG");
+    FileProfile q("JDOE", "WRONG");
     EXPECT_EQ(ProfLoadProfileFile(q.prof), 10);
     EXPECT_STREQ(ProfGetErrorMsg(q.prof), "Cannot validate password - Please Retry.");
     EXPECT_EQ(HlLstGetCount(q.prof->variables), 0);
@@ -116,14 +116,14 @@ TEST_F(ProfFile, WrongPasswordIsNotValidated) {
 TEST_F(ProfFile, OlderFormatIsLoadedAndRewritten) {
     Write("JDOE.PRO", Crypt('o', "SECRET", Image("PROFV100", {"APP", "FEUID", "JD", "SWITCHES", "UsageCount", "3"})));
     {
-        Profile p;
+        FileProfile p;
         ASSERT_EQ(ProfLoadProfileFile(p.prof), 1);
         EXPECT_EQ(p.Value("APP", "FEUID"), "JD");
         EXPECT_EQ(p.Value("SWITCHES", "UsageCount"), "3");
     }
     std::string plain = Crypt('d', "SECRET", Read("JDOE.PRO"));
     EXPECT_EQ(plain.substr(4, 8), "PROFV210") << "rewritten in the current format";
-    Profile q;
+    FileProfile q;
     ASSERT_EQ(ProfLoadProfileFile(q.prof), 1);
     EXPECT_EQ(q.Value("APP", "FEUID"), "JD");
 }
@@ -145,34 +145,34 @@ TEST_F(ProfFile, BadFilesGiveTheirCodes) {
     };
     for (const Case& c : cases) {
         Write("JDOE.PRO", c.bytes);
-        Profile p;
+        FileProfile p;
         ProfUpdateVar(p.prof, "KEEP", "me", "1");
         EXPECT_EQ(ProfLoadProfileFile(p.prof), c.result) << c.what;
         EXPECT_STREQ(ProfGetErrorMsg(p.prof), c.message) << c.what;
     }
     Write("JDOE.PRO", Crypt('e', "SECRET", Image("PROFV210", {"A", "b", "c"}, 100)));
-    Profile p;
+    FileProfile p;
     ProfUpdateVar(p.prof, "KEEP", "me", "1");
     EXPECT_EQ(ProfLoadProfileFile(p.prof), 10);
     EXPECT_EQ(HlLstGetCount(p.prof->variables), 0) << "a malformed body drops the variables";
 }
 
 TEST_F(ProfFile, RefusalsWriteNothing) {
-    Profile off;
+    FileProfile off;
     ProfSetEncryptEnable(off.prof, 0);
     EXPECT_EQ(ProfSaveProfileFile(off.prof), 14);
     EXPECT_EQ(ProfLoadProfileFile(off.prof), 14);
     EXPECT_FALSE(os::FileExists("JDOE.PRO"));
 
-    Profile nobody("NOBODY");
+    FileProfile nobody("NOBODY");
     EXPECT_EQ(ProfLoadProfileFile(nobody.prof), 13);
     EXPECT_STREQ(ProfGetErrorMsg(nobody.prof), "User cannot be found in HL_PATH - Retry.");
 
-    Profile sneaky("../x");
+    FileProfile sneaky("../x");
     EXPECT_EQ(ProfLoadProfileFile(sneaky.prof), 13) << "a user id never names a file outside the search";
     EXPECT_EQ(ProfSaveProfileFile(sneaky.prof), 11);
 
-    Profile big;
+    FileProfile big;
     std::string value(250, 'v');
     for (int i = 0; i < 200; ++i) ProfAddVar(big.prof, "S", ("v" + std::to_string(i)).c_str(), value.c_str());
     EXPECT_EQ(ProfSaveProfileFile(big.prof), 11) << "an image too large to be read back is not written";
@@ -182,7 +182,7 @@ TEST_F(ProfFile, RefusalsWriteNothing) {
 
 // A new profile file is its owner's alone; one its owner made read-only is not replaced.
 TEST_F(ProfFile, NewFilesAreOwnerOnlyAndReadOnlyFilesAreKept) {
-    Profile p("OWNER");
+    FileProfile p("OWNER");
     ProfUpdateVar(p.prof, "APP", "FEPWD", "first");
     ASSERT_EQ(ProfSaveProfileFile(p.prof), 1);
     struct stat info {};

@@ -22,7 +22,7 @@ const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo-image";
 const std::string kProgram = std::string(HL_BINARY_DIR) + "/bin/annexd";
 
 // sha256("secret"): the Notes ID file's password.
-constexpr const char* kNotesId =
+constexpr const char* kArchiveNotesId =
     "UserName=CN=Clerk One/OU=Claims/O=Acme\n"
     "PasswordSHA256=2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b\n";
 
@@ -67,7 +67,7 @@ protected:
         MakeDatabase("WORKSRV", "apps\\restored.nsf", {});
         notes::SetDataRoot("");
         os::MakeDirectories(os::JoinPath(notes_, "local/archive"));
-        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(notes_, "user.id"), kNotesId));
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(notes_, "user.id"), kArchiveNotesId));
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "hl_archv.ini"), kIni));
     }
     void TearDown() override {

@@ -14,7 +14,7 @@
 namespace annextest {
 namespace {
 
-std::string Bytes(size_t size, int seed) {
+std::string FaultBytes(size_t size, int seed) {
     std::string s(size, '\0');
     for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + seed * 17 + i / 509) & 0xff);
     return s;
@@ -28,7 +28,7 @@ TEST_F(Service, ClientVanishesDuringInsertData) {
         ASSERT_TRUE(c.Send(request));
         wire::Buffer echo;
         ASSERT_TRUE(c.Receive(echo));
-        ASSERT_TRUE(c.Send(Bytes(30000, 1)));
+        ASSERT_TRUE(c.Send(FaultBytes(30000, 1)));
     }   // gone with 70000 bytes missing
     EXPECT_NE(WaitForError("Unable to process a request. Error receiving a buffer from the client."), "");
     EXPECT_NE(Errors().find("ATDBCOM(0):Unable to process a request. Error receiving a buffer from the client..\n"),
@@ -39,7 +39,7 @@ TEST_F(Service, ClientVanishesDuringInsertData) {
 
 TEST_F(Service, ClientVanishesDuringRetrieveData) {
     Start();
-    wire::Exchange in = wire::Insert(port, kApp, "big.bin", Bytes(4 << 20, 2));
+    wire::Exchange in = wire::Insert(port, kApp, "big.bin", FaultBytes(4 << 20, 2));
     ASSERT_TRUE(in.gotFinal);
     {
         wire::Client c(port);
@@ -59,7 +59,7 @@ TEST_F(Service, ClientVanishesDuringRetrieveData) {
 // without a final reply, so the client never takes what it got for the whole file.
 TEST_F(Service, ARetrieveTheStoreCannotFinishEndsWithoutAFinalReply) {
     Start();
-    const std::string file = Bytes(3 << 20, 4);
+    const std::string file = FaultBytes(3 << 20, 4);
     wire::Exchange in = wire::Insert(port, kApp, "big.bin", file);
     ASSERT_TRUE(in.gotFinal);
     const std::string own = notes::DatabaseFile("", "apps\\attach1.nsf") + "-att";
@@ -102,7 +102,7 @@ TEST_F(Service, StalledClientIsDroppedAfterTheTimeOut) {
     ASSERT_TRUE(c.Send(wire::Request(" 1", kApp).Set(wire::kSize, "5000")));
     wire::Buffer echo, final;
     ASSERT_TRUE(c.Receive(echo));
-    ASSERT_TRUE(c.Send(Bytes(1000, 3)));   // then nothing
+    ASSERT_TRUE(c.Send(FaultBytes(1000, 3)));   // then nothing
     ASSERT_TRUE(c.Receive(final));          // the server gives up and replies
     EXPECT_EQ(final.Raw(wire::kStatus), " 8");
     EXPECT_TRUE(c.AtEnd());
@@ -121,7 +121,7 @@ TEST_F(Service, ShortAndMalformedRequestsNeverStopTheServer) {
         EXPECT_TRUE(c.AtEnd());                       // dropped after the time-out, no reply
     }
     for (int seed = 0; seed < 20; ++seed) {
-        std::string junk = Bytes(360, seed);
+        std::string junk = FaultBytes(360, seed);
         junk.replace(4, 6, "CLAIMS");                 // past the application check
         junk[0] = ' ';
         junk[1] = static_cast<char>('1' + seed % 4);
@@ -142,7 +142,7 @@ TEST_F(Service, TwoHundredClientsAtOnce) {
     std::vector<std::future<void>> clients;
     for (int i = 0; i < kClients; ++i) {
         clients.push_back(std::async(std::launch::async, [this, i, &intact] {
-            const std::string file = Bytes(8000 + static_cast<size_t>(i) * 97, i);
+            const std::string file = FaultBytes(8000 + static_cast<size_t>(i) * 97, i);
             wire::Exchange in = wire::Insert(port, kApp, "f" + std::to_string(i) + ".bin", file);
             if (!in.gotFinal || in.final.Raw(wire::kStatus) != "  ") return;
             wire::Exchange out = wire::Retrieve(port, kApp, in.final.Get(wire::kDbId), in.final.Get(wire::kNoteId));
@@ -164,7 +164,7 @@ TEST_F(Service, RetrievesNotReadHoldNoWorkerAndAStopEndsOpenOnes) {
     limits.stopWaitMs = 300;   // b never reads its file: the stop waits this long for it
     annexd::SetServiceLimits(limits);
     Start();
-    const std::string file = Bytes(24 << 20, 5);
+    const std::string file = FaultBytes(24 << 20, 5);
     wire::Exchange in = wire::Insert(port, kApp, "big.bin", file);
     ASSERT_TRUE(in.gotFinal);
     ASSERT_EQ(in.final.Raw(wire::kStatus), "  ");
@@ -261,7 +261,7 @@ TEST_F(Service, AStopLetsReceivedRequestsFinish) {
     Start();
     wire::Client idle(port);
     wire::Client c(port);
-    const std::string file = Bytes(200000, 9);
+    const std::string file = FaultBytes(200000, 9);
     ASSERT_TRUE(c.Send(wire::Request(" 1", kApp).Set(wire::kSize, std::to_string(file.size())).Set(wire::kName, "s.bin")));
     wire::Buffer echo, final;
     ASSERT_TRUE(c.Receive(echo));

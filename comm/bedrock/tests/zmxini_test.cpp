@@ -17,14 +17,14 @@ struct Collector : ZMXINIUser {
     }
 };
 
-std::string Fixture(const std::string& text) {
+std::string ZmxiniFixture(const std::string& text) {
     std::string path = os::JoinPath(os::MakeTempDirectory("bedrock"), "r.ini");
     os::WriteWholeFile(path, text);
     return path;
 }
 
 TEST(IniFile, ParsesASectionIntoCallbacksInFileOrder) {
-    std::string path = Fixture("[X]\nA=0\n[S]\n  ONE =  first value  \n; note\n\nnot a key\nTWO=2\n[T]\nTHREE=3\n");
+    std::string path = ZmxiniFixture("[X]\nA=0\n[S]\n  ONE =  first value  \n; note\n\nnot a key\nTWO=2\n[T]\nTHREE=3\n");
     ZMXErrorStruct error{};
     ZMXINIFile ini(&error, path.c_str());
     ASSERT_EQ(ini.openINIFile(nullptr), 0u);
@@ -40,7 +40,7 @@ TEST(IniFile, ParsesASectionIntoCallbacksInFileOrder) {
 }
 
 TEST(IniFile, ValuesAndTheirErrors) {
-    std::string path = Fixture("[S]\nNUM=12\nWORD=DEFAULT\nTEXT=hello world\nBAD=abc\n");
+    std::string path = ZmxiniFixture("[S]\nNUM=12\nWORD=DEFAULT\nTEXT=hello world\nBAD=abc\n");
     ZMXErrorStruct error{};
     ZMXINIFile ini(&error, path.c_str());
     ASSERT_EQ(ini.openINIFile(nullptr), 0u);

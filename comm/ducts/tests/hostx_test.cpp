@@ -33,10 +33,10 @@ std::string CallLog() {
 
 // A working directory of its own (for "ERROR.LOG"), the pipes INI file, the host's transactions
 // and the dialog scripts.
-struct Fixture {
+struct HostxFixture {
     std::string dir = os::MakeTempDirectory("hostx");
     std::string previous;
-    explicit Fixture(const std::string& keys = "") {
+    explicit HostxFixture(const std::string& keys = "") {
         char cwd[4096];
         previous = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
         EXPECT_EQ(::chdir(dir.c_str()), 0);
@@ -50,7 +50,7 @@ struct Fixture {
         ::setenv("HL_HOSTX_TRACE", os::JoinPath(dir, "hostx.trace").c_str(), 1);
         CallLog();
     }
-    ~Fixture() {
+    ~HostxFixture() {
         EXPECT_EQ(::chdir(previous.c_str()), 0);
         for (const char* name : {"ZMXPIPESINI", "HL_HOSTX_HOSTS", "HL_HOSTDLG_DIR", "HL_HOSTDLG_TRACE", "HL_HOSTX_TRACE"})
             ::unsetenv(name);
@@ -63,7 +63,7 @@ struct Fixture {
 };
 
 TEST(HostXPipe, ConfigurationKeys) {
-    Fixture fixture;
+    HostxFixture fixture;
     ZMXErrorStruct error{};
     HostXPipe pipe(&error);
     EXPECT_EQ(pipe.configurePipeFromName("NODEV"), 3007u);
@@ -78,7 +78,7 @@ TEST(HostXPipe, ConfigurationKeys) {
 }
 
 TEST(HostXPipe, MessagesGoOutFramedInBlocks) {
-    Fixture fixture;
+    HostxFixture fixture;
     ZMXErrorStruct error{};
     HostXPipe pipe(&error);
     ASSERT_EQ(pipe.configurePipeFromName("HX"), 0u) << error.szPrimaryMsg << " / " << error.szSecondaryMsg;
@@ -106,7 +106,7 @@ TEST(HostXPipe, MessagesGoOutFramedInBlocks) {
 }
 
 TEST(HostXPipe, ReplyIsDeliveredAcrossReads) {
-    Fixture fixture;
+    HostxFixture fixture;
     ZMXErrorStruct error{};
     HostXPipe pipe(&error);
     ASSERT_EQ(pipe.configurePipeFromName("HX"), 0u);
@@ -127,7 +127,7 @@ TEST(HostXPipe, ReplyIsDeliveredAcrossReads) {
 }
 
 TEST(HostXPipe, PipesSharingAProfileShareTheTerminal) {
-    Fixture fixture;
+    HostxFixture fixture;
     _ProfileRec* profile = nullptr;
     ProfCreateProfile(&profile);
     ZMXErrorStruct error{};
@@ -153,7 +153,7 @@ TEST(HostXPipe, PipesSharingAProfileShareTheTerminal) {
 }
 
 TEST(HostXPipe, FailedConnectAndLogonDumpTheScreenButNeverThePassword) {
-    Fixture fixture("UseScripts=YES\nTrace=Y\n");
+    HostxFixture fixture("UseScripts=YES\nTrace=Y\n");
     os::WriteWholeFile(os::JoinPath(fixture.dir, "LOGON.scr"), "SEND &UserId&\nSEND &Password&\n");
     os::WriteWholeFile(os::JoinPath(fixture.dir, "BADLOGON.scr"), "SEND &Password&\nFAIL logon refused\n");
     _ProfileRec* profile = nullptr;

@@ -23,12 +23,12 @@
 
 namespace {
 
-constexpr const char* kGotoList = R"(list All windows
+constexpr const char* kNavGotoList = R"(list All windows
 entry All items
 item VEND|Vendor maintenance|FIN||||T
 item VITM|Vendor items|FIN||||T
 )";
-constexpr const char* kHierarchy = "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n"
+constexpr const char* kNavHierarchy = "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n"
                                    "[BA1]\nLabel = Purchasing\n\n"
                                    "[BF1.BA1]\nLabel = Vendors\nInfo = Vendor upkeep\n"
                                    "[SCR0.BF1.BA1]\nAppl = FIN\nCode = VEND\nLabel = VEND\n\n";
@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "VEND.DAT"), kitres::WriteLibrary(library)));
         ASSERT_EQ(RES_LoadFile(os::JoinPath(dir_, "VEND.DAT").c_str()), 1);
         GotoSource source;
-        ASSERT_TRUE(GOTO_ParseList(kGotoList, source, &error)) << error;
+        ASSERT_TRUE(GOTO_ParseList(kNavGotoList, source, &error)) << error;
         ASSERT_TRUE(GOTO_WriteFile(source, os::JoinPath(dir_, "hl-goto.bin"), &error)) << error;
         for (auto [section, key, value] : {std::tuple{"FINSRV", "SERVERUID", "DEMO"}, {"FINSRV", "SERVERPWD", "demo1234"},
                                            {"FIN", "STABUID", "DEMO"}, {"FIN", "STABPWD", "demo1234"},
@@ -66,7 +66,7 @@ protected:
         ProfSetUserId(profile_, "DEMO");
         ProfSetPassword(profile_, "demo1234");
         ASSERT_EQ(CWIN_AppConnect(win_, "FIN"), 0);
-        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"), kHierarchy));
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"), kNavHierarchy));
     }
     void OpenNavigator() {
         BHNAV_InitActObj();
@@ -402,7 +402,7 @@ namespace {
 // instance goes.
 TEST_F(BusinessNavigator, ToolbarWindowButtonsOpenTheOtherWindowsOfTheInstance) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"),
-                                   std::string(kHierarchy) + "[SCR1.BF1.BA1]\nAppl = FIN\nCode = VITM\nLabel = VITM\n\n"));
+                                   std::string(kNavHierarchy) + "[SCR1.BF1.BA1]\nAppl = FIN\nCode = VITM\nLabel = VITM\n\n"));
     std::string script, error;
     ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/desktop/VITM.rc", script));
     kitres::Library library;
@@ -465,7 +465,7 @@ namespace {
 // opens nothing.
 TEST_F(BusinessNavigator, ALeafToTheSameTableClearsTheLeafSourceAndUnknownKindsOpenNothing) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"),
-                                   std::string(kHierarchy) + "[SCR1.BF1.BA1]\nAppl = FIN\nCode = VEND\nLabel = Again\n\n"));
+                                   std::string(kNavHierarchy) + "[SCR1.BF1.BA1]\nAppl = FIN\nCode = VEND\nLabel = Again\n\n"));
     OpenNavigator();
     ASSERT_TRUE(kit::RunCommand("dclick Win1.Tree \"Vendors\" icon"));
     void* vend = TWIN_GetNamedTWin(nullptr, "VEND");

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kMainRc = R"(module MAIN
+constexpr const char* kWmgrMainRc = R"(module MAIN
 window Win1 : CWin {
     WindowPanel Panel { }
     Panel STATUSBAR {
@@ -41,7 +41,7 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         std::string lib = os::JoinPath(dir_, "MAIN.DAT");
-        ASSERT_TRUE(WriteLibrary(kMainRc, lib));
+        ASSERT_TRUE(WriteLibrary(kWmgrMainRc, lib));
         ASSERT_EQ(RES_LoadFile(lib.c_str()), 1);
         // 2026-12-16 23:59:50 UTC
         STBAR_SetClockOrigin(static_cast<time_t>(1797465590));

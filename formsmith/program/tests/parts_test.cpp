@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string Read(const std::string& name) {
+std::string ReadPart(const std::string& name) {
     std::string text;
     os::ReadWholeFile(name, text);
     return text;
@@ -41,7 +41,7 @@ protected:
     void LoadUtils() {
         kitres::Library library;
         std::string error;
-        ASSERT_TRUE(kitres::ParseScript(Read(std::string(HL_TEST_DATA) + "/../../Utils.rc"), library, error)) << error;
+        ASSERT_TRUE(kitres::ParseScript(ReadPart(std::string(HL_TEST_DATA) + "/../../Utils.rc"), library, error)) << error;
         ASSERT_TRUE(os::WriteWholeFile("Utils.Dat", kitres::WriteLibrary(library)));
         ASSERT_EQ(RES_LoadFile("Utils.Dat"), 1);
     }
@@ -116,7 +116,7 @@ TEST_F(Parts, SavedValuesAreReadIntoTheWidgets) {
     ASSERT_TRUE(os::RemoveFile("formsmith.ini"));
     void* ted = FS_FindInside(rc, "RC_MBar");
     FS_SaveWidgetValue(ted, "BAR1");
-    EXPECT_NE(Read("formsmith.ini").find("[RC]"), std::string::npos);
+    EXPECT_NE(ReadPart("formsmith.ini").find("[RC]"), std::string::npos);
     std::string value;
     ASSERT_TRUE(FS_LoadWidgetValue(ted, &value));
     EXPECT_EQ(value, "BAR1");
@@ -250,7 +250,7 @@ TEST_F(Advanced, FieldsShareValuesAndSaveBoxesFollowEachOther) {
     // Turned on again, the close saves every field's shared value under its name.
     RES_Notify(window_, 3025);
     RES_Notify(window_, 3020);
-    EXPECT_NE(Read("formsmith.ini").find("CpyFiles = books/*.cpy"), std::string::npos) << Read("formsmith.ini");
+    EXPECT_NE(ReadPart("formsmith.ini").find("CpyFiles = books/*.cpy"), std::string::npos) << ReadPart("formsmith.ini");
     WIN_Close(window_);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<std::string> g_seen;
+std::vector<std::string> g_helpSeen;
 
 std::string S_Journal() {
     std::string all;
@@ -20,7 +20,7 @@ std::string S_Journal() {
 }
 
 int Watcher(void* object, int event) {
-    if (event == 102 || event == 103) g_seen.push_back(std::string(RES_GetName(object)) + " " + std::to_string(event));
+    if (event == 102 || event == 103) g_helpSeen.push_back(std::string(RES_GetName(object)) + " " + std::to_string(event));
     return VOBJ_DefNfy(object, event);
 }
 
@@ -60,18 +60,18 @@ TEST(KitHelpLine, PointLeavesTheOldObjectAndEntersTheNewOneAndResetForgetsIt) {
     void* window = S_LoadWindow();
     RES_SetNfy(PANEL_FindObject(window, "A"), Watcher);
     RES_SetNfy(PANEL_FindObject(window, "B"), Watcher);
-    g_seen.clear();
+    g_helpSeen.clear();
     kit::RunCommand("point W.A");
     kit::RunCommand("point W.B");
     kit::RunCommand("point W.B");
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"A 102", "A 103", "B 102", "B 102"}));
+    EXPECT_EQ(g_helpSeen, (std::vector<std::string>{"A 102", "A 103", "B 102", "B 102"}));
     MSW_SetCapture(window);
     VOBJ_SetStockPointer(window, 3);
     WIN_ResetState(window);
     EXPECT_EQ(MSW_GetCapture(), nullptr);
-    g_seen.clear();
+    g_helpSeen.clear();
     kit::RunCommand("point W.A");   // the reset forgot B: nothing leaves
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"A 102"}));
+    EXPECT_EQ(g_helpSeen, (std::vector<std::string>{"A 102"}));
     WIN_Close(window);
     kit::RunCommand("point W.A");   // the window is gone: an error line, no call on a freed object
     EXPECT_NE(S_Journal().find("error no object W.A"), std::string::npos) << S_Journal();

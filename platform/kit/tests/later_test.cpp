@@ -205,9 +205,9 @@ TEST_F(KitLater, NewKindsRoundTripThroughLibraryAndScript) {
 
 int g_ticks = 0;
 
-void Tick(void*) {
+void LaterTick(void*) {
     if (++g_ticks < 3)
-        EVT_StartTimer(Tick, nullptr, 20);
+        EVT_StartTimer(LaterTick, nullptr, 20);
     else
         EVT_Quit();
 }
@@ -215,7 +215,7 @@ void Tick(void*) {
 TEST_F(KitLater, TimerProgramRunsUnderTheWallClockUntilItQuitsItself) {
     kit::UseWallClock(true);
     g_ticks = 0;
-    EVT_StartTimer(Tick, nullptr, 20);
+    EVT_StartTimer(LaterTick, nullptr, 20);
     auto start = std::chrono::steady_clock::now();
     EVT_MainLoop();   // no script: the loop waits for the timers instead of returning
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -239,16 +239,16 @@ void Receive(void* argument) {
     g_received.threads.push_back(std::this_thread::get_id());
 }
 
-int g_events = 0;
+int g_laterEvents = 0;
 int CountEvents(void* object, int event) {
-    if (event == KEV_USER + 1) ++g_events;
+    if (event == KEV_USER + 1) ++g_laterEvents;
     if (event == KEV_USER + 2) EVT_Quit();
     return RES_DefNfy(object, event);
 }
 
 TEST_F(KitLater, PostsFromAnotherThreadArriveInOrderOnTheGuiThread) {
     g_received = Received();
-    g_events = 0;
+    g_laterEvents = 0;
     void* target = CLASS_NewObject(RES_Class());
     RES_SetNfy(target, CountEvents);
     void* gone = CLASS_NewObject(RES_Class());
@@ -270,7 +270,7 @@ TEST_F(KitLater, PostsFromAnotherThreadArriveInOrderOnTheGuiThread) {
     ASSERT_EQ(static_cast<int>(g_received.order.size()), kCount);
     for (int i = 0; i < kCount; ++i) ASSERT_EQ(g_received.order[static_cast<size_t>(i)], i);
     for (auto id : g_received.threads) ASSERT_EQ(id, std::this_thread::get_id());
-    EXPECT_EQ(g_events, kCount / 100);
+    EXPECT_EQ(g_laterEvents, kCount / 100);
     RES_Release(target);
 }
 
@@ -446,15 +446,15 @@ TEST_F(KitLater, PaletteCellsAreChosenDrawnAndDoubleClicked) {
 
 // ---- Mouse, drags, clipboard, print areas ---------------------------------------------------------
 
-std::vector<std::string> g_trace;
+std::vector<std::string> g_laterTrace;
 
 int Splitter(void* bar, int event) {
     if (event == KEV_MOUSE_DOWN) {
         EVT_BeginTrack(bar);
         EVT_SetMouseMode(0);
         VOBJ_Point p{};
-        while (EVT_TrackMouse(&p)) g_trace.push_back("move " + std::to_string(p.x));
-        g_trace.push_back("up " + std::to_string(p.x));
+        while (EVT_TrackMouse(&p)) g_laterTrace.push_back("move " + std::to_string(p.x));
+        g_laterTrace.push_back("up " + std::to_string(p.x));
         EVT_EndTrack();
     }
     return VOBJ_DefNfy(bar, event);
@@ -468,10 +468,10 @@ int StartDrag(void* source, int event) {
 int Target(void* target, int event) {
     if (event == KEV_DRAG_OVER) {
         DND_Drag* drag = DND_GetDrag();
-        g_trace.push_back(std::string("over ") + (drag ? drag->type : "none"));
+        g_laterTrace.push_back(std::string("over ") + (drag ? drag->type : "none"));
         if (!drag || std::strcmp(drag->type, "Drag to Toolbar") != 0) DND_Accept(target, 0);
     }
-    if (event == KEV_DROP) g_trace.push_back("dropped");
+    if (event == KEV_DROP) g_laterTrace.push_back("dropped");
     return VOBJ_DefNfy(target, event);
 }
 
@@ -488,10 +488,10 @@ TEST_F(KitLater, TrackingFollowsScriptedMovesAndProgramDragsAreDropped) {
     DND_EnableDrop(dst);
     WIN_Init(window);
     WIN_Show(window);
-    g_trace.clear();
+    g_laterTrace.clear();
     kit::SetScript("track 30 1\ntrack 45 1\nrelease 50 1\nclick W.Bar\nclick W.Src\ndrop W.Dst\ndrop W.Dst");
     kit::RunScript();
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"move 30", "move 45", "up 50", "over Drag to Toolbar", "dropped"}));
+    EXPECT_EQ(g_laterTrace, (std::vector<std::string>{"move 30", "move 45", "up 50", "over Drag to Toolbar", "dropped"}));
     EXPECT_TRUE(Journaled("drag Src \"Drag to Toolbar\""));
     EXPECT_TRUE(Journaled("drop Src on Dst"));
     EXPECT_TRUE(Journaled("error no drag under way for: drop W.Dst"));
@@ -524,10 +524,10 @@ TEST_F(KitLater, DroppingTheProgramsDragIsRefusedWhenTheTargetSaysSo) {
     RES_SetName(target, "Tray");
     RES_SetNfy(target, Target);
     DND_EnableDrop(target);
-    g_trace.clear();
+    g_laterTrace.clear();
     DND_BeginDrag(nullptr, "Files", nullptr);
     EXPECT_EQ(DND_DropOn(target, 0, 0), 0);
-    EXPECT_EQ(g_trace, std::vector<std::string>{"over Files"});
+    EXPECT_EQ(g_laterTrace, std::vector<std::string>{"over Files"});
     EXPECT_TRUE(Journaled("drop ? on Tray refused"));
     RES_Release(target);
 }

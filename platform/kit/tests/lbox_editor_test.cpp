@@ -12,10 +12,10 @@
 
 namespace {
 
-std::vector<std::string> g_seen;
+std::vector<std::string> g_editorSeen;
 
 int EditorProc(void* editor, int event) {
-    if (event == KEV_KEY || event == KEV_CHAR) g_seen.push_back(std::to_string(event) + ":" + std::to_string(EVT_GetKey()));
+    if (event == KEV_KEY || event == KEV_CHAR) g_editorSeen.push_back(std::to_string(event) + ":" + std::to_string(EVT_GetKey()));
     return TED_DefNfy(editor, event);
 }
 
@@ -35,7 +35,7 @@ int DrawingProc(void* lbox, int event) {
 struct KitListEditor : ::testing::Test {
     void SetUp() override {
         kit::Reset();
-        g_seen.clear();
+        g_editorSeen.clear();
     }
     void TearDown() override { kit::Reset(); }
 
@@ -72,7 +72,7 @@ TEST_F(KitListEditor, TheAttachedEditorHoldsTheTextTakesTheKeysAndIsCommitted) {
     // Keys typed into the list while its editor is open reach the editor object.
     kit::SetScript("key W.L 1 S\nkey W.L 1 t\n");
     kit::RunScript();
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"106:1", "108:1", "106:1", "108:1"}));
+    EXPECT_EQ(g_editorSeen, (std::vector<std::string>{"106:1", "108:1", "106:1", "108:1"}));
     EXPECT_STREQ(LBOX_GetEditText(lbox), "St");
     EXPECT_STREQ(LBOX_GetText(lbox, 1, 2), "Desk stapler");   // not until the commit
     ASSERT_EQ(LBOX_CommitEdit(lbox), 1);
@@ -87,10 +87,10 @@ TEST_F(KitListEditor, TheAttachedEditorHoldsTheTextTakesTheKeysAndIsCommitted) {
     kit::SetScript("type W.L \"Heavy stapler\"\n");
     kit::RunScript();
     EXPECT_STREQ(LBOX_GetText(lbox, 1, 2), "Heavy stapler");
-    g_seen.clear();
+    g_editorSeen.clear();
     kit::SetScript("key W.L 22\n");
     kit::RunScript();
-    EXPECT_TRUE(g_seen.empty());
+    EXPECT_TRUE(g_editorSeen.empty());
     WIN_Close(window);
     RES_Destroy(editor);
 }

@@ -18,10 +18,10 @@ void* Named(void* parent, CLASS_Rec* cls, const char* name) {
     return o;
 }
 
-std::vector<std::pair<int, intptr_t>> g_events;
-int Record(void* object, int event) {
+std::vector<std::pair<int, intptr_t>> g_extrasEvents;
+int RecordExtra(void* object, int event) {
     if (event == KEV_COLUMN_SIZED || event == KEV_PRESS)
-        g_events.emplace_back(event, reinterpret_cast<intptr_t>(RES_GetNfyData(object)));
+        g_extrasEvents.emplace_back(event, reinterpret_cast<intptr_t>(RES_GetNfyData(object)));
     return 1;
 }
 
@@ -57,22 +57,22 @@ TEST(KitListExtras, AColumnDraggedToANewWidthIsReported) {
     void* tree = Named(win, TVIEW_Class(), "T");
     void* list = Named(win, LBOX_Class(), "L");
     LBOX_SetSize(list, 1, 2);
-    RES_SetNfy(tree, Record);
-    RES_SetNfy(list, Record);
+    RES_SetNfy(tree, RecordExtra);
+    RES_SetNfy(list, RecordExtra);
     WIN_Init(win);
-    g_events.clear();
+    g_extrasEvents.clear();
     kit::SetScript("column W.T 2 45\ncolumn W.L 2 60\n");
     kit::RunScript();
     EXPECT_EQ(TVIEW_GetColWidth(tree, 2), 45);
     EXPECT_EQ(LBOX_GetColWidth(list, 2), 60);
     using E = std::pair<int, intptr_t>;
-    EXPECT_EQ(g_events, (std::vector<E>{{KEV_COLUMN_SIZED, 2}, {KEV_PRESS, 2}, {KEV_COLUMN_SIZED, 2}}));
+    EXPECT_EQ(g_extrasEvents, (std::vector<E>{{KEV_COLUMN_SIZED, 2}, {KEV_PRESS, 2}, {KEV_COLUMN_SIZED, 2}}));
     for (const char* bad : {"column W.L 3 10\n", "column W.T 0 10\n", "column W.T 1 -4\n", "column W 1 10\n"}) {
         kit::SetScript(bad);
         kit::RunScript();
         EXPECT_NE(kit::Journal().back().rfind("error ", 0), std::string::npos) << bad;
     }
-    EXPECT_EQ(g_events.size(), 3u);
+    EXPECT_EQ(g_extrasEvents.size(), 3u);
     RES_Destroy(win);
     kit::Reset();
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<std::string> g_seen;
+std::vector<std::string> g_mouseSeen;
 
 std::string S_Point(const VOBJ_Point& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
@@ -22,14 +22,14 @@ int Tracker(void* panel, int event) {
     if (event == KEV_MOUSE_DOWN) {
         VOBJ_Point p{};
         VOBJ_GetMousePos(panel, &p);
-        g_seen.push_back("down " + S_Point(p) + " mods " + std::to_string(EVT_GetModifiers()) + " button " +
+        g_mouseSeen.push_back("down " + S_Point(p) + " mods " + std::to_string(EVT_GetModifiers()) + " button " +
                          std::to_string(EVT_GetButton()));
         EVT_BeginTrack(panel);
-        while (EVT_TrackMouse(&p)) g_seen.push_back("move " + S_Point(p));
-        g_seen.push_back("end " + S_Point(p));
+        while (EVT_TrackMouse(&p)) g_mouseSeen.push_back("move " + S_Point(p));
+        g_mouseSeen.push_back("end " + S_Point(p));
         EVT_EndTrack();
     }
-    if (event == KEV_MOUSE_UP) g_seen.push_back("up");
+    if (event == KEV_MOUSE_UP) g_mouseSeen.push_back("up");
     return VOBJ_DefNfy(panel, event);
 }
 
@@ -47,10 +47,10 @@ TEST(KitMouse, APressAtAPointFollowsTheQueuedMovesAndBadWordsAreRefused) {
     RES_SetNfy(PANEL_FindObject(window, "P"), Tracker);
     WIN_Init(window);
     WIN_Show(window);
-    g_seen.clear();
+    g_mouseSeen.clear();
     kit::SetScript("track 40 30\nrelease 60 50\nmouse W.P 5 6 8\nmouse W.P 1 2\nmouse W.P x 2\nmouse W.P 1 2 shift\nmouse W.Q 1 2");
     kit::RunScript();
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"down 5,6 mods 8 button 1", "move 40,30", "end 60,50", "up",
+    EXPECT_EQ(g_mouseSeen, (std::vector<std::string>{"down 5,6 mods 8 button 1", "move 40,30", "end 60,50", "up",
                                                 "down 1,2 mods 0 button 1", "end 1,2", "up"}));
     const auto& j = kit::Journal();
     for (const char* line : {"error mouse needs x and y: mouse W.P x 2", "error mouse modifiers must be a number: mouse W.P 1 2 shift"})

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* kScript = R"(
+const char* kChartScript = R"(
 module CHARTPICS
 window Charts {
     title = "Chart" width = 400 height = 240
@@ -30,7 +30,7 @@ struct ChartRender : ::testing::Test {
         dir_ = os::MakeTempDirectory("kitchart");
         kitres::Library library;
         std::string error;
-        ASSERT_TRUE(kitres::ParseScript(kScript, library, error)) << error;
+        ASSERT_TRUE(kitres::ParseScript(kChartScript, library, error)) << error;
         ASSERT_TRUE(os::WriteWholeFile(dir_ + "/CHARTPICS.dat", kitres::WriteLibrary(library)));
         ASSERT_EQ(RES_LoadFile((dir_ + "/CHARTPICS.dat").c_str()), 1);
         window_ = WIN_Load("CHARTPICS", "Charts");

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kScript = R"(module TB
+const char* const kToolbarScript = R"(module TB
 picture Save { file = "save.bmp" }
 toolbar Spare { button One { label = "One" } }
 toolbar Paging { width = 200 height = 26
@@ -38,7 +38,7 @@ struct KitToolbar : ::testing::Test {
         dir = os::MakeTempDirectory("kit_tb");
         kitres::Library library;
         std::string error;
-        ASSERT_TRUE(kitres::ParseScript(kScript, library, error)) << error;
+        ASSERT_TRUE(kitres::ParseScript(kToolbarScript, library, error)) << error;
         std::string path = os::JoinPath(dir, "TB.dat");
         ASSERT_TRUE(os::WriteWholeFile(path, kitres::WriteLibrary(library)));
         ASSERT_EQ(RES_LoadFile(path.c_str()), 1);
@@ -46,13 +46,13 @@ struct KitToolbar : ::testing::Test {
     void TearDown() override { kit::Reset(); }
 };
 
-std::vector<std::string> g_seen;
+std::vector<std::string> g_toolbarSeen;
 
 int ToolbarProc(void* toolbar, int event) {
     if (event == TBAR_EV_PRESSED || event == TBAR_EV_ENTER || event == TBAR_EV_LEAVE) {
         TBAR_ButInfo info{};
         TBAR_GetButInfo(toolbar, &info);
-        g_seen.push_back(std::to_string(event) + " " + std::to_string(TBAR_GetCurIndex(toolbar)) + " " + info.label);
+        g_toolbarSeen.push_back(std::to_string(event) + " " + std::to_string(TBAR_GetCurIndex(toolbar)) + " " + info.label);
     }
     return TBAR_DefNfy(toolbar, event);
 }
@@ -65,12 +65,12 @@ TEST_F(KitToolbar, WindowWithAToolbarLoadsAndTheScriptPressesItsButtons) {
     RES_SetNfy(toolbar, ToolbarProc);
     WIN_Init(window);
     WIN_Show(window);
-    g_seen.clear();
+    g_toolbarSeen.clear();
 
     kit::SetScript("toolbar Main.Tools 1\ntoolbar Main.Tools \"Save all\"\ntoolbar Main.Tools 3\ntoolbar Main.Tools 2\n"
                    "hover Main.Tools 0\nhover Main.Tools 1\ndump Main");
     kit::RunScript();
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"223 1 Help", "221 1 Help", "224 1 Help", "223 0 Save all", "221 0 Save all",
+    EXPECT_EQ(g_toolbarSeen, (std::vector<std::string>{"223 1 Help", "221 1 Help", "224 1 Help", "223 0 Save all", "221 0 Save all",
                                                 "224 0 Save all", "223 0 Save all", "224 0 Save all", "223 1 Help"}));
     const auto& journal = kit::Journal();
     auto has = [&](const std::string& line) { return std::find(journal.begin(), journal.end(), line) != journal.end(); };
@@ -122,10 +122,10 @@ TEST_F(KitToolbar, ButtonsAreAddedChangedAndDeletedAtTheCursor) {
     ASSERT_NE(toolbar, nullptr);
     RES_SetNfy(toolbar, ToolbarProc);
     RES_Init(toolbar);
-    g_seen.clear();
+    g_toolbarSeen.clear();
     TBAR_ButInfo info{6, 0, "MOD", nullptr, "Module", "MOD", nullptr, "MOD", nullptr};
     EXPECT_EQ(TBAR_AddButton(toolbar, &info), 1);
-    EXPECT_EQ(g_seen, std::vector<std::string>{"223 1 Module"});   // a button was added
+    EXPECT_EQ(g_toolbarSeen, std::vector<std::string>{"223 1 Module"});   // a button was added
 
     // A handler may change the info it got from the kit and set it back.
     TBAR_ButInfo got{};
@@ -186,7 +186,7 @@ TEST_F(KitToolbar, ResourceButtonsOfKindsTwoAndThreeArePlainButtons) {
     ASSERT_NE(toolbar, nullptr);
     RES_SetNfy(toolbar, ToolbarProc);
     RES_Init(toolbar);
-    g_seen.clear();
+    g_toolbarSeen.clear();
     for (int i = 0; i < 3; ++i) {
         TBAR_GoTo(toolbar, i);
         VOBJ_Rect r{};
@@ -199,7 +199,7 @@ TEST_F(KitToolbar, ResourceButtonsOfKindsTwoAndThreeArePlainButtons) {
     RES_Notify(toolbar, KEV_MOUSE_DOWN);
     TBAR_GoTo(toolbar, 2);
     RES_Notify(toolbar, KEV_MOUSE_DOWN);
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"221 1 Next", "221 2 Close"}));
+    EXPECT_EQ(g_toolbarSeen, (std::vector<std::string>{"221 1 Next", "221 2 Close"}));
     TBAR_ButInfo info{};
     TBAR_GetButInfo(toolbar, &info);
     EXPECT_EQ(info.kind, 3);   // the owner still reads its own kind
@@ -213,12 +213,12 @@ TEST_F(KitToolbar, ResourceButtonsOfKindsTwoAndThreeArePlainButtons) {
     TBAR_AddButton(toolbar, &sep);
     TBAR_AddButton(toolbar, &brk);
     TBAR_AddButton(toolbar, &last);
-    g_seen.clear();
+    g_toolbarSeen.clear();
     TBAR_GoTo(toolbar, 3);
     RES_Notify(toolbar, KEV_MOUSE_DOWN);   // a separator is not pressed
     TBAR_GoTo(toolbar, 2);
     RES_Notify(toolbar, KEV_MOUSE_DOWN);
-    EXPECT_EQ(g_seen, std::vector<std::string>{"221 2 Close"});
+    EXPECT_EQ(g_toolbarSeen, std::vector<std::string>{"221 2 Close"});
     TBAR_GoTo(toolbar, 3);
     VOBJ_Rect r{};
     TBAR_GetButRect(toolbar, &r);

@@ -9,12 +9,12 @@
 
 namespace {
 
-std::vector<int> g_events;
+std::vector<int> g_detailEvents;
 bool g_refuseCollapse = false;
 
 int S_Proc(void* tview, int event) {
     if (event == KEV_TVIEW_EXPAND || event == KEV_TVIEW_COLLAPSE || event == KEV_TVIEW_VIEW_CHANGE) {
-        g_events.push_back(event);
+        g_detailEvents.push_back(event);
         if (event == KEV_TVIEW_COLLAPSE && g_refuseCollapse) return 1;
     }
     return TVIEW_DetailDefNfy(tview, event);
@@ -22,7 +22,7 @@ int S_Proc(void* tview, int event) {
 
 TEST(KitTviewDetail, ModeChangesAndExpansionGoThroughTheProcedure) {
     kit::Reset();
-    g_events.clear();
+    g_detailEvents.clear();
     void* tview = CLASS_NewObject(TVIEW_Class());
     RES_SetNfy(tview, S_Proc);
     TVIEW_Node* a = TVIEW_InsertNode(tview, nullptr, nullptr, "a", nullptr);
@@ -41,7 +41,7 @@ TEST(KitTviewDetail, ModeChangesAndExpansionGoThroughTheProcedure) {
     g_refuseCollapse = false;
     TVIEW_RequestExpand(tview, a, 0);
     EXPECT_EQ(TVIEW_IsExpanded(a), 0);
-    EXPECT_EQ(g_events, (std::vector<int>{KEV_TVIEW_VIEW_CHANGE, KEV_TVIEW_EXPAND, KEV_TVIEW_COLLAPSE, KEV_TVIEW_COLLAPSE}));
+    EXPECT_EQ(g_detailEvents, (std::vector<int>{KEV_TVIEW_VIEW_CHANGE, KEV_TVIEW_EXPAND, KEV_TVIEW_COLLAPSE, KEV_TVIEW_COLLAPSE}));
 
     TVIEW_SetHitPart(tview, TVIEW_HIT_EXPANDER);
     EXPECT_EQ(TVIEW_GetHitPart(tview), TVIEW_HIT_EXPANDER);

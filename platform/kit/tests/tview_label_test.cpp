@@ -15,7 +15,7 @@ std::vector<std::string> g_ended;    // the focus node's text at each 222
 int g_stateAtEnd = -1;
 std::string g_refuse;                // a label whose edit the procedure refuses at 221
 int g_maxAtBegin = 0;                // a length the procedure gives the editor at 221
-int Record(void* tview, int event) {
+int RecordLabel(void* tview, int event) {
     if (event == KEV_EDIT_BEGIN) {
         TVIEW_Node* node = TVIEW_GetFocusNode(tview);
         if (node && g_refuse == TVIEW_GetNodeText(node)) VOBJ_ConsumeKey(tview);
@@ -45,7 +45,7 @@ struct Tree {
         tree = CLASS_NewObject(TVIEW_Class());
         RES_SetName(tree, "T");
         RES_AddChild(win, tree);
-        RES_SetNfy(tree, Record);
+        RES_SetNfy(tree, RecordLabel);
         WIN_Init(win);
         alpha = TVIEW_InsertNode(tree, nullptr, nullptr, "Alpha", nullptr);
         beta = TVIEW_InsertNode(tree, nullptr, alpha, "Beta", nullptr);

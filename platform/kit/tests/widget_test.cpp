@@ -10,13 +10,13 @@
 
 namespace {
 
-std::vector<std::string> g_events;
+std::vector<std::string> g_widgetEvents;
 
 int Record(void* object, int event) {
-    g_events.push_back(std::string(RES_GetName(object)) + ":" + std::to_string(event));
+    g_widgetEvents.push_back(std::string(RES_GetName(object)) + ":" + std::to_string(event));
     if (event == KEV_MENU_CHOICE) {
         auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(object));
-        g_events.push_back("choice " + std::to_string(choice->id) + "," + std::to_string(choice->data));
+        g_widgetEvents.push_back("choice " + std::to_string(choice->id) + "," + std::to_string(choice->data));
     }
     return CLASS_IsSubclass(RES_GetClass(object), WIN_Class()) ? WIN_DefNfy(object, event) : RES_DefNfy(object, event);
 }
@@ -24,7 +24,7 @@ int Record(void* object, int event) {
 struct KitWidget : ::testing::Test {
     void SetUp() override {
         kit::Reset();
-        g_events.clear();
+        g_widgetEvents.clear();
     }
     void TearDown() override { kit::Reset(); }
 };
@@ -102,7 +102,7 @@ TEST_F(KitWidget, ListBoxCountsFromOneAndEditsWithItsEvents) {
     LBOX_SetEditText(lbox, "new");
     EXPECT_EQ(LBOX_CommitEdit(lbox), 1);
     EXPECT_STREQ(LBOX_GetText(lbox, 2, 3), "new");
-    EXPECT_EQ(g_events, (std::vector<std::string>{"L:221", "L:222"}));
+    EXPECT_EQ(g_widgetEvents, (std::vector<std::string>{"L:221", "L:222"}));
 
     LBOX_InsertRow(lbox, 1);
     EXPECT_EQ(LBOX_GetNRows(lbox), 3);
@@ -232,9 +232,9 @@ TEST_F(KitWidget, TreeViewNodesRelationsSelectionAndDeletion) {
     EXPECT_EQ(ARR_Get(selected, 0), f3);
     ARR_Dispose(selected);
 
-    g_events.clear();
+    g_widgetEvents.clear();
     TVIEW_DeleteNode(tree, area);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"T:227", "T:227", "T:227", "T:227"}));
+    EXPECT_EQ(g_widgetEvents, (std::vector<std::string>{"T:227", "T:227", "T:227", "T:227"}));
     EXPECT_EQ(TVIEW_GetChildCount(TVIEW_GetRoot(tree)), 0);
     EXPECT_EQ(TVIEW_GetFocusNode(tree), nullptr);
     RES_Destroy(tree);
@@ -258,12 +258,12 @@ TEST_F(KitWidget, MenuChoiceDropsTheMenusThenTellsTheWindow) {
     MENU_SetItemEnabled(file, 102, 0);
 
     EXPECT_EQ(MENU_Choose(bar, 999), 0);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_widgetEvents.empty());
     EXPECT_EQ(MENU_Choose(bar, 102), 0);   // disabled: the menus drop down, nothing is chosen
-    EXPECT_EQ(g_events, (std::vector<std::string>{"Bar:158", "FileMenu:158"}));
-    g_events.clear();
+    EXPECT_EQ(g_widgetEvents, (std::vector<std::string>{"Bar:158", "FileMenu:158"}));
+    g_widgetEvents.clear();
     EXPECT_EQ(MENU_Choose(bar, 101), 1);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"Bar:158", "FileMenu:158", "W:194", "choice 101,42"}));
+    EXPECT_EQ(g_widgetEvents, (std::vector<std::string>{"Bar:158", "FileMenu:158", "W:194", "choice 101,42"}));
     EXPECT_EQ(MBAR_GetChoiceMenu(bar), file);
     EXPECT_EQ(MBAR_GetChoiceData(bar), 42);
     EXPECT_EQ(MENU_FindItemText(bar, "&File"), 0);
@@ -277,9 +277,9 @@ TEST_F(KitWidget, MenuChoiceDropsTheMenusThenTellsTheWindow) {
     RES_SetName(next, "Next");
     RES_SetNfy(next, Record);
     WIN_SetMenuBar(next, bar);
-    g_events.clear();
+    g_widgetEvents.clear();
     EXPECT_EQ(MENU_Choose(bar, 103), 1);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"Bar:158", "Next:194", "choice 103,7"}));
+    EXPECT_EQ(g_widgetEvents, (std::vector<std::string>{"Bar:158", "Next:194", "choice 103,7"}));
     RES_Destroy(bar);
     RES_Destroy(next);
 }
@@ -308,9 +308,9 @@ TEST_F(KitWidget, MenuChoiceFollowsTheStateTheDropDownGives) {
     g_pasteEnabled = 0;
     EXPECT_EQ(MENU_Choose(bar, 202), 0);   // enabled until it dropped down; then disabled
     g_pasteEnabled = 1;
-    g_events.clear();
+    g_widgetEvents.clear();
     EXPECT_EQ(MENU_Choose(bar, 202), 1);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"EditMenu:158", "W:194", "choice 202,0"}));
+    EXPECT_EQ(g_widgetEvents, (std::vector<std::string>{"EditMenu:158", "W:194", "choice 202,0"}));
     WIN_Close(window);
     RES_Destroy(bar);
 }

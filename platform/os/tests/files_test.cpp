@@ -7,13 +7,13 @@
 
 namespace {
 
-struct TempTree {
+struct FilesTempTree {
     std::string root = os::MakeTempDirectory("os-files-");
-    ~TempTree() { std::system(("chmod -R u+w '" + root + "'; rm -rf '" + root + "'").c_str()); }
+    ~FilesTempTree() { std::system(("chmod -R u+w '" + root + "'; rm -rf '" + root + "'").c_str()); }
 };
 
 TEST(OsFiles, WholeFileWriteReplacesAndLeavesNoTemporary) {
-    TempTree t;
+    FilesTempTree t;
     std::string file = t.root + "/out.dat";
     ASSERT_TRUE(os::WriteWholeFile(file, "first"));
     ASSERT_TRUE(os::WriteWholeFile(file, std::string("se\0cond", 7)));
@@ -24,7 +24,7 @@ TEST(OsFiles, WholeFileWriteReplacesAndLeavesNoTemporary) {
 }
 
 TEST(OsFiles, FailedWriteKeepsWhatWasThereAndLeavesNoTemporary) {
-    TempTree t;
+    FilesTempTree t;
     // The rename over a non-empty folder fails, so the write must fail without side effects.
     std::string target = t.root + "/keep.ini";
     ASSERT_TRUE(os::MakeDirectories(target));
@@ -37,7 +37,7 @@ TEST(OsFiles, FailedWriteKeepsWhatWasThereAndLeavesNoTemporary) {
 }
 
 TEST(OsFiles, ReadLinesAcceptsBothLineEnds) {
-    TempTree t;
+    FilesTempTree t;
     os::WriteWholeFile(t.root + "/a.txt", "one\r\ntwo\nthree");
     std::vector<std::string> lines;
     ASSERT_TRUE(os::ReadLines(t.root + "/A.TXT", lines));
@@ -46,7 +46,7 @@ TEST(OsFiles, ReadLinesAcceptsBothLineEnds) {
 }
 
 TEST(OsFiles, AttributesRoundTrip) {
-    TempTree t;
+    FilesTempTree t;
     std::string file = t.root + "/f";
     os::WriteWholeFile(file, "x");
     EXPECT_EQ(os::GetFileAttributes(file) & os::kAttrReadOnly, 0);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kVendRc = R"(module VEND
+constexpr const char* kServicesVendRc = R"(module VEND
 object ItemCol : ColSp { FieldName = "ITEM" Header = "Item" Type = "N" TERMPRESSFields = ("ITEM") EditWidth = 12 Protected = 1 }
 object DescrCol : ColSp { FieldName = "DESCR" Header = "Description" Type = "N" TERMPRESSFields = ("DESCR") EditWidth = 30 }
 object PriceCol : ColSp { FieldName = "PRICE" Header = "Price" Type = "N" TERMPRESSFields = ("PRICE") EditWidth = 10 Protected = 1 }
@@ -41,7 +41,7 @@ protected:
         CHTSP_Install();
         kitres::Library library;
         std::string error;
-        ASSERT_TRUE(kitres::ParseScript(kVendRc, library, error)) << error;
+        ASSERT_TRUE(kitres::ParseScript(kServicesVendRc, library, error)) << error;
         std::string path = os::JoinPath(dir_, "VEND.DAT");
         ASSERT_TRUE(os::WriteWholeFile(path, kitres::WriteLibrary(library)));
         ASSERT_EQ(RES_LoadFile(path.c_str()), 1);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kVendRc = R"(module VEND
+constexpr const char* kClboxVendRc = R"(module VEND
 object ItemCol : ColSp { FieldName = "ITEM" Header = "Item" Type = "N" TERMPRESSFields = ("ITEM") EditWidth = 12 Key = 1 Protected = 1 }
 object DescrCol : ColSp { FieldName = "DESCR" Header = "Description" Type = "N" TERMPRESSFields = ("DESCR") EditWidth = 30 }
 object DueCol : ColSp { FieldName = "DUE" Header = "Due" Type = "D" TERMPRESSFields = ("DUE_D", "DUE_M", "DUE_Y") MaskString = "DD MM YY" EditWidth = 8 }
@@ -75,7 +75,7 @@ protected:
         CLBOX_Install();
         LKUPR_Install();
         FLDSP_Install();
-        Load(kVendRc, "VEND");
+        Load(kClboxVendRc, "VEND");
         Load(kPopUpRc, "POPUP");
         Load(kPlainRc, "PLAIN");
         Load(kEditMenuRc, "EDITMENU");
