@@ -6,6 +6,7 @@ option(HL_PCH "Precompile the standard and test framework headers" OFF)
 # With HL_UNITY_TESTS each test program's files are compiled as one: at -O0 most of the code a
 # test file emits is its own copy of the templates and inline functions it uses, which the files
 # of one program would otherwise each compile again.
+option(HL_BENCHMARKS "Build the benchmark programs with everything else" ON)
 option(HL_UNITY_TESTS "Compile each test program's files as one" OFF)
 # With HL_UNITY_LIBS a library's files are compiled in batches of 16, for the same reason; the
 # libraries whose files give file-local names alike are compiled file by file.
@@ -150,6 +151,18 @@ function(hl_program name)
   add_executable(${name} ${ARGN})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_property(GLOBAL APPEND PROPERTY HL_PROGRAMS ${name})
+endfunction()
+
+# hl_benchmark(name sources...): a benchmark program. Benchmarks measure release builds: a build
+# with HL_BENCHMARKS off (the sanitizer test build) leaves them out of its default target, and
+# each is still built by name (`cmake --build build --target annex_bench`).
+function(hl_benchmark name)
+  if(HL_BENCHMARKS)
+    hl_program(${name} ${ARGN})
+  else()
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARGN})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  endif()
 endfunction()
 
 # hl_resources(target [DESTINATION folder] src.rc:MODULE ...): compiles each resource script

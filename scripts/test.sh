@@ -11,13 +11,14 @@
 # and test-framework headers are precompiled once for the libraries and once for the tests
 # (HL_PCH): parsing them was most of a small file's compile time; each test program's files are
 # compiled as one (HL_UNITY_TESTS), a third of the time they took one by one, and libraries in
-# batches (HL_UNITY_LIBS). GCC still builds the release (README).
+# batches (HL_UNITY_LIBS). The benchmarks, which measure release builds, are left out
+# (HL_BENCHMARKS). GCC still builds the release (README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_BUILD_DIR:-build-test}
 cc=${HL_TEST_CC:-clang}
 cxx=${HL_TEST_CXX:-clang++}
-flags=(-DHL_SANITIZE=ON -DHL_WERROR=ON -DHL_PCH=ON -DHL_UNITY_TESTS=ON -DHL_UNITY_LIBS=ON -DCMAKE_BUILD_TYPE=Debug)
+flags=(-DHL_SANITIZE=ON -DHL_WERROR=ON -DHL_PCH=ON -DHL_UNITY_TESTS=ON -DHL_UNITY_LIBS=ON -DHL_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug)
 case "$(basename "$cxx")" in
   clang*)
     flags+=(-DHL_FUZZ=ON -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only
