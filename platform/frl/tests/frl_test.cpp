@@ -89,7 +89,14 @@ TEST_F(Frl, CopyReplacesTheFileWholeAndKeepsTheNetworkTime) {
 // comparison with no copy after it, no descriptor is left open.
 TEST_F(Frl, ComparisonsAndCopiesLeaveNoDescriptorOpen) {
     const auto openDescriptors = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); };
-    const auto before = openDescriptors();
+    // An earlier case's replaced file may still wait for its closing thread: count once that is done.
+    auto before = openDescriptors();
+    for (int wait = 0; wait < 200; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto now = openDescriptors();
+        if (now == before) break;
+        before = now;
+    }
     for (int i = 0; i < 300; ++i) {
         const std::string name = "F" + std::to_string(i) + ".DAT";
         const std::string remote = Put("r/" + name, "new " + name), local = Put("l/" + name, "old", 3600);
