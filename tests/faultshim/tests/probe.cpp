@@ -1,0 +1,47 @@
+// The fault shim test's probe: writes one file the way the suite's writers do and says how it
+// went. probe whole|stream|sqlite <path> <text> [times]: "ok" (exit 0) or "failed <errno text>".
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/os/os.h"
+
+static bool S_Stream(const char* path, const char* text) {
+    FILE* f = std::fopen(path, "w");
+    if (!f) return false;
+    bool ok = std::fputs(text, f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+static bool S_Sqlite(const char* path, const char* text) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path, &db) == SQLITE_OK;
+    std::string sql = std::string("create table if not exists t(v); insert into t values('") + text + "');";
+    ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok && db) std::fprintf(stdout, "sqlite: %s\n", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return ok;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 4) return 2;
+    std::string how = argv[1];
+    int times = argc > 4 ? std::atoi(argv[4]) : 1;
+    for (int i = 0; i < times; ++i) {
+        std::string text = std::string(argv[3]) + (i ? std::to_string(i) : "");
+        errno = 0;
+        bool ok = how == "whole"    ? os::WriteWholeFile(argv[2], text)
+                  : how == "stream" ? S_Stream(argv[2], text.c_str())
+                                    : S_Sqlite(argv[2], text.c_str());
+        if (!ok) {
+            std::printf("failed %s\n", std::strerror(errno));
+            return 1;
+        }
+    }
+    std::printf("ok\n");
+    return 0;
+}
