@@ -2,7 +2,8 @@
 // separated by tabs), and below "mailboxes/<user>/" one file per message named by its id, with a
 // counter file "next" that keeps ids growing after deletions. Every change to a mailbox is made
 // under an exclusive lock on its file ".lock", so processes sharing the store never pick the same
-// id nor write back a message another process removed.
+// id nor write back a message another process removed; the users file is rewritten under the
+// store's own ".lock" the same way.
 #include "platform/mail/store/mailstore.h"
 
 #include "platform/os/os.h"
@@ -78,6 +79,32 @@ static std::vector<UserLine> S_ReadUsers(const std::string& root, bool* readable
     return users;
 }
 
+// Holds the exclusive lock of one folder (its file ".lock": a mailbox's, or the store's own for the
+// users file) while it lives; Held() is false when the lock file could not be opened or locked.
+class MailboxLock {
+public:
+    explicit MailboxLock(const std::string& dir) {
+        fd_ = ::open(os::JoinPath(dir, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        int rc;
+        do rc = ::flock(fd_, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~MailboxLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
+    }
+    MailboxLock(const MailboxLock&) = delete;
+    MailboxLock& operator=(const MailboxLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 bool Store::IsOpenable() const {
     bool readable = false;
     S_ReadUsers(root_, &readable);
@@ -94,12 +121,17 @@ bool Store::AddUser(const std::string& userId, const std::string& displayName, c
     added.hashHex = S_HashPassword(password, added.saltHex);
     if (added.hashHex.empty()) return false;
 
+    // The users file is read and rewritten under the store's lock, so users added by processes at
+    // once are all kept.
+    if (!os::MakeDirectories(root_)) return false;
+    MailboxLock lock(root_);
+    if (!lock.Held()) return false;
     std::string text;
     for (const auto& u : S_ReadUsers(root_))
         if (u.entry.userId != userId)
             text += u.entry.userId + "\t" + u.entry.displayName + "\t" + u.saltHex + "\t" + u.hashHex + "\n";
     text += userId + "\t" + displayName + "\t" + added.saltHex + "\t" + added.hashHex + "\n";
-    return os::MakeDirectories(root_) && os::WriteWholeFile(os::JoinPath(root_, "users"), text);
+    return os::WriteWholeFile(os::JoinPath(root_, "users"), text);
 }
 
 bool Store::CheckPassword(const std::string& userId, const std::string& password) const {
@@ -152,32 +184,6 @@ static bool S_IsMessageId(const std::string& id) {
         if (c < '0' || c > '9') return false;
     return true;
 }
-
-// Holds the exclusive lock of one mailbox while it lives; Held() is false when the lock file could
-// not be opened or locked.
-class MailboxLock {
-public:
-    explicit MailboxLock(const std::string& dir) {
-        fd_ = ::open(os::JoinPath(dir, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        int rc;
-        do rc = ::flock(fd_, LOCK_EX);
-        while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~MailboxLock() {
-        if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
-    }
-    MailboxLock(const MailboxLock&) = delete;
-    MailboxLock& operator=(const MailboxLock&) = delete;
-    bool Held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 bool Store::Deliver(const std::string& userId, Message& message) {
     if (!os::IsSafeName(userId, 64)) return false;

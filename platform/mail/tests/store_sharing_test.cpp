@@ -1,5 +1,6 @@
-// The mail store shared by two processes at once: two senders filing into one mailbox lose
-// nothing, and a reader marking messages read never brings back what another process removed.
+// The mail store shared by processes at once: two senders filing into one mailbox lose nothing,
+// a reader marking messages read never brings back what another process removed, and processes
+// adding users at once each keep theirs.
 #include "platform/mail/store/mailstore.h"
 #include "platform/os/os.h"
 
@@ -17,15 +18,15 @@ namespace {
 
 constexpr int kChildSeconds = 60;
 
-// Runs each function in a child process of its own, both at once; answers the children's exit
+// Runs each function in a child process of its own, all at once; answers the children's exit
 // statuses (the function's result), or -1 for a child that crashed or outran its time.
-std::vector<int> RunInTwoProcesses(const std::function<int()>& first, const std::function<int()>& second) {
+std::vector<int> RunInProcesses(const std::vector<std::function<int()>>& bodies) {
     std::vector<pid_t> children;
-    for (const auto* body : {&first, &second}) {
+    for (const auto& body : bodies) {
         pid_t pid = ::fork();
         if (pid == 0) {
             ::alarm(kChildSeconds);
-            ::_exit((*body)());
+            ::_exit(body());
         }
         children.push_back(pid);
     }
@@ -39,6 +40,10 @@ std::vector<int> RunInTwoProcesses(const std::function<int()>& first, const std:
         results.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }
     return results;
+}
+
+std::vector<int> RunInTwoProcesses(const std::function<int()>& first, const std::function<int()>& second) {
+    return RunInProcesses({first, second});
 }
 
 class StoreSharingTest : public ::testing::Test {
@@ -107,6 +112,27 @@ TEST_F(StoreSharingTest, MarkingReadNeverBringsBackARemovedMessage) {
     // Marking read what is gone fails and writes nothing.
     EXPECT_FALSE(store.SetUnread("bob", ids.front(), false));
     EXPECT_TRUE(store.MessageIds("bob").empty());
+}
+
+TEST_F(StoreSharingTest, ProcessesAddingUsersAtOnceEachKeepTheirs) {
+    constexpr int kProcesses = 4, kEach = 15;
+    std::vector<std::function<int()>> adders;
+    for (int p = 0; p < kProcesses; ++p)
+        adders.push_back([this, p] {
+            int failed = 0;
+            for (int i = 0; i < kEach; ++i) {
+                const std::string id = "u" + std::to_string(p) + "x" + std::to_string(i);
+                if (!mailstore::Store(root_).AddUser(id, "User " + id, "pw")) ++failed;
+            }
+            return failed;
+        });
+    EXPECT_EQ(RunInProcesses(adders), std::vector<int>(kProcesses, 0));
+    mailstore::Store store(root_);
+    std::set<std::string> ids;
+    for (const auto& entry : store.AddressBook()) ids.insert(entry.userId);
+    EXPECT_EQ(ids.size(), 2u + kProcesses * kEach) << "users were lost";
+    EXPECT_TRUE(store.CheckPassword("u3x14", "pw"));
+    EXPECT_TRUE(store.CheckPassword("alice", "secret-a"));
 }
 
 }  // namespace
