@@ -117,6 +117,14 @@ int S_TakeLastOpened(const char* remotePath, std::string& resolved) {
     return fd;
 }
 
+// Orders two file times: by the second, then by the nanosecond where both file systems keep it (one
+// that keeps whole seconds only gives 0 there).
+int S_CompareTimes(const struct timespec& a, const struct timespec& b) {
+    if (a.tv_sec != b.tv_sec) return a.tv_sec > b.tv_sec ? 1 : -1;
+    if (a.tv_nsec == 0 || b.tv_nsec == 0 || a.tv_nsec == b.tv_nsec) return 0;
+    return a.tv_nsec > b.tv_nsec ? 1 : -1;
+}
+
 // Logs a failed copy (ending the line the caller may have begun) and gives its code.
 int S_CopyFailed(FILE* log, const char* remotePath, int code, int error) {
     if (log) std::fprintf(log, "Copy of \"%s\" failed (%d): %s\n", remotePath ? remotePath : "", code, std::strerror(error));
@@ -394,12 +402,14 @@ extern "C" int FRL_IsRemoteFileNewer(const char* localPath, const char* remotePa
         result = FRL_REMOTE_MISSING;
     else if (!S_Stat(localPath, local, localFile))
         result = FRL_LOCAL_MISSING;
-    else if (remote.st_mtim.tv_sec > local.st_mtim.tv_sec)
+    else if (const int modified = S_CompareTimes(remote.st_mtim, local.st_mtim); modified != 0)
+        result = modified > 0 ? FRL_REMOTE_NEWER : FRL_LOCAL_NEWER;
+    // Same time: a different size, or a network file changed after the local copy was made (put
+    // back with its old time), still means the network copy was replaced.
+    else if (remote.st_size != local.st_size || S_CompareTimes(remote.st_ctim, local.st_ctim) > 0)
         result = FRL_REMOTE_NEWER;
-    else if (remote.st_mtim.tv_sec < local.st_mtim.tv_sec)
-        result = FRL_LOCAL_NEWER;
-    else  // same second: a different size still means the network copy was replaced
-        result = remote.st_size == local.st_size ? FRL_LOCAL_CURRENT : FRL_REMOTE_NEWER;
+    else
+        result = FRL_LOCAL_CURRENT;
     // A network file that would be copied must also be readable: it is opened, for the copy.
     if ((result == FRL_LOCAL_MISSING || result == FRL_REMOTE_NEWER) && !S_OpenForCopy(remotePath, remoteFile))
         result = FRL_REMOTE_MISSING;

@@ -1,6 +1,8 @@
 // Tests of the FRL stand-in: comparing and copying files, the environment array, the stored
 // entries, the run log and the splash-screen note.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,13 +63,48 @@ TEST_F(Frl, ComparisonCodes) {
         fs::remove_all(dir_ + "/l");
         fs::remove_all(dir_ + "/r");
         const std::string local = dir_ + "/l/F.DAT", remote = dir_ + "/r/F.DAT";
-        if (c.localAge >= 0) Put("l/F.DAT", c.localText, c.localAge);
         if (c.remoteAge >= 0) Put("r/F.DAT", "x", c.remoteAge);
+        if (c.localAge >= 0) Put("l/F.DAT", c.localText, c.localAge);
         if (c.localAge == c.remoteAge) fs::last_write_time(local, fs::last_write_time(remote));
         EXPECT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), c.code) << c.what;
     }
     Put("r/SUB/x", "a directory is not a file");
     EXPECT_EQ(FRL_IsRemoteFileNewer((dir_ + "/l/F.DAT").c_str(), (dir_ + "/r/SUB").c_str(), nullptr), FRL_REMOTE_MISSING);
+}
+
+// A network file replaced by one of the same size within the same second is told apart by the
+// nanoseconds of its time, and one put back with the very time of the copy by its change time.
+TEST_F(Frl, ANetworkFileReplacedWithinTheSecondAtTheSameSizeIsCopied) {
+    const std::string remote = Put("r/PRICE.DAT", "PRICE=100\n"), local = dir_ + "/l/PRICE.DAT";
+    fs::create_directories(dir_ + "/l");
+    const auto setTime = [&](long nanoseconds) {
+        const struct timespec times[2] = {{1767225600, nanoseconds}, {1767225600, nanoseconds}};
+        ASSERT_EQ(utimensat(AT_FDCWD, remote.c_str(), times, 0), 0);
+    };
+    setTime(100000000);
+    ASSERT_EQ(FRL_CopyFileFromNetwork(local.c_str(), remote.c_str(), nullptr), FRL_COPIED);
+    ASSERT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_LOCAL_CURRENT);
+
+    Put("r/PRICE.DAT", "PRICE=200\n");
+    setTime(600000000);  // the same second, half a second later
+    EXPECT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_REMOTE_NEWER);
+    ASSERT_EQ(FRL_CopyFileFromNetwork(local.c_str(), remote.c_str(), nullptr), FRL_COPIED);
+    EXPECT_EQ(Read(local), "PRICE=200\n");
+    ASSERT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_LOCAL_CURRENT);
+
+    // Replaced again, with the time the copy has: until the change is later than the copy's by the
+    // file system's clock.
+    struct stat copied {}, now {};
+    ASSERT_EQ(stat(local.c_str(), &copied), 0);
+    do {
+        Put("r/PRICE.DAT", "PRICE=300\n");
+        setTime(600000000);
+        ASSERT_EQ(stat(remote.c_str(), &now), 0);
+    } while (now.st_ctim.tv_sec == copied.st_ctim.tv_sec && now.st_ctim.tv_nsec <= copied.st_ctim.tv_nsec);
+    EXPECT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_REMOTE_NEWER);
+    ASSERT_EQ(FRL_CopyFileFromNetwork(local.c_str(), remote.c_str(), nullptr), FRL_COPIED);
+    EXPECT_EQ(Read(local), "PRICE=300\n");
+    EXPECT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_LOCAL_CURRENT);
 }
 
 TEST_F(Frl, CopyReplacesTheFileWholeAndKeepsTheNetworkTime) {
