@@ -16,6 +16,7 @@ using ChartLBoxRequest = ChartRequest;
 struct ChartRec {
     void* spec;
     double* data;
+    int gridValues;   // how many numbers of data the grid gave (a grid-sourced chart)
 };
 
 enum { CHWIN_TYPE_COUNT = 8, CHWIN_STYLE_COUNT = 3 };

@@ -1,6 +1,6 @@
 // Document import: a fixed-width document file becomes a new document of the host, shown in its
 // document window. The file is read and checked whole first, so a faulty file makes nothing; the
-// file is deleted only once the document's window is open.
+// file is deleted only once the host has stored the document.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -188,6 +188,6 @@ void* ImportDocumentFile(const char* path) {
         if (doc) DtiCloseDocument(&doc, nullptr);
         return nullptr;   // the file is kept: the document was not shown
     }
-    os::RemoveFile(path);
+    DWIN_SetImportFile(win, path);   // the file goes once the host has stored the document
     return win;
 }

@@ -169,6 +169,7 @@ void S_TakeData(void* chart, ChartLBoxRequest& request) {
     void* spec = r->spec;
     ChartRequestPart& part = request.part;
     S_ReplaceBlock(r, static_cast<double*>(part.values));
+    r->gridValues = S_Count(part.rowCount, part.colCount);
     part.values = nullptr;
     bool byColumns = part.mapping == 1;
     CHART_SetNRows(chart, byColumns ? part.colCount : part.rowCount);
@@ -259,7 +260,7 @@ int NCHRT_DefNfy(void* chart, int event) {
     case KEV_CREATE: {
         int result = CHART_DefNfy(chart, event);
         auto* r = static_cast<ChartRec*>(PTR_New(sizeof(ChartRec)));
-        *r = ChartRec{nullptr, nullptr};
+        *r = ChartRec{nullptr, nullptr, 0};
         RES_SetClient(chart, r);
         return result;
     }
@@ -295,7 +296,7 @@ void NCHRT_FixChartFormat(void* chart) {
 int NCHRT_NegDataExist(void* chart) {
     ChartRec* r = S_Rec(chart);
     if (!r || !r->spec || !r->data) return 0;
-    int n = S_FieldCount(r->spec);
+    int n = CHTSP_IsLBoxSource(r->spec) ? r->gridValues : S_FieldCount(r->spec);
     for (int i = 0; i < n; ++i)
         if (!(r->data[i] >= 0)) return 1;
     return 0;

@@ -59,7 +59,7 @@ protected:
 
 // Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next and previous field; the record view
 // opened by a double click on a protected cell shows the clicked row with its protected fields
-// read-only; a click on a protected cell of another row leaves nothing typed to any row.
+// read-only, and opened again after its OK it takes another row's edit; a click on a protected cell of another row leaves nothing typed to any row.
 TEST_F(DataEdits, GridFocusKeysProtectedCellsAndTheRecordView) {
     Result r = DesktopText(kVendorItems +
                            "click Win1.Lines_LBOX 2 2\nkey Win1.Lines_LBOX 7 0 16\n"
@@ -67,17 +67,21 @@ TEST_F(DataEdits, GridFocusKeysProtectedCellsAndTheRecordView) {
                            "note view\nclick Win1.Lines_LBOX 2 2\ndclick Win1.Lines_LBOX 5 1\ndump VITM_REC\n"
                            "type VITM_REC.1 \"RENAMED\"\ntype VITM_REC.4 \"0.01\"\ntype VITM_REC.2 \"meant for PENS\"\n"
                            "press VITM_REC.OK\n"
+                           "dclick Win1.Lines_LBOX 4 2\ntype VITM_REC.2 \"Ink, blue\"\npress VITM_REC.OK\n"
                            "note protected click\nclick Win1.Lines_LBOX 1 2\nclick Win1.Lines_LBOX 2 4\n"
                            "type Win1.Lines_LBOX \"62.00\"\nnote end\n" + kStoreAndExit);
     ExpectClean(r);
     std::string view = DesktopSession::Step(r.journal, "view");
     EXPECT_TRUE(Has(view, "VITM_REC.1 TextEdit \"PENS\" readonly")) << view;
     EXPECT_TRUE(Has(view, "Record  5 of  5 Current Records")) << view;
+    // The view leaves the screen at its OK and comes back at the next double click.
+    size_t first = view.find("open VITM_REC"), second = view.find("open VITM_REC", first + 1);
+    EXPECT_NE(second, std::string::npos) << view;
     EXPECT_TRUE(Has(DesktopSession::Step(r.journal, "protected click"), "has no cell to edit")) << r.journal;
     EXPECT_EQ(ItemField("ITEM"), (std::vector<std::string>{"PAPER", "TONER", "STAPLER", "INK", "PENS"}));
     EXPECT_EQ(ItemField("PRICE"), (std::vector<std::string>{"4.50", "61.00", "12.00", "9.90", "3.20"}));
     EXPECT_EQ(ItemField("DESCR"), (std::vector<std::string>{"Copier paper, A4", "Toner cartridge", "  Desk stapler  ",
-                                                           "Ink, black", "meant for PENS"}));
+                                                           "Ink, blue", "meant for PENS"}));
 }
 
 // The description takes 30 characters typed key by key: 16 two-byte ones and an "x" stay in the
@@ -121,6 +125,19 @@ TEST_F(DataEdits, CutFieldsKeepsTheTypedTextAndTheGridMenuPastesFromTheScratchPa
                                                            "Pens, blue"}));
 }
 
+// A chart of the grid's prices where one is negative cannot be a pie: Pie is disabled and the
+// chart shows bars side by side.
+TEST_F(DataEdits, AGridChartOverANegativePriceIsNoPie) {
+    HostRun(db_, "UPDATE table_rows SET value = '-9.90' WHERE table_name = 'VITM' AND row_no = 4 AND field_name = 'PRICE';");
+    Result r = DesktopText(kVendorItems + "click Win1.Lines_LBOX 3 2\nkey Win1.Lines_LBOX 22 0 8\npress Win1.CHART_PRICES\n"
+                           "note chart\ndump ChartWin\npress ChartWin.CHART_TYPE_PANEL.CHART_PIE\n"
+                           "press ChartWin.CHART_ACTION_PANEL.Refresh\nnote end\nclose Win1\nanswer yes\n");
+    ExpectClean(r);
+    std::string chart = DesktopSession::Step(r.journal, "chart");
+    EXPECT_TRUE(Has(chart, "CHART_PIE RadioButton off \"Pie\" disabled")) << chart;
+    EXPECT_TRUE(Has(chart, "chart CHART \"Prices\" type 1 style 0 2x1 [12] [-9.9]")) << chart;
+}
+
 // Deleting every line of the invoice with the focus in one of them, then duplicating the new line
 // and saving, and a click in the header afterwards: no freed field is used.
 TEST_F(DataEdits, DeletedLinesHoldingTheFocusAndASaveAfterDuplicatingTheNewLine) {
@@ -138,7 +155,7 @@ TEST_F(DataEdits, CopyAndPasteFieldsFromAMarkedFieldsMenuKeepItsValue) {
     EXPECT_EQ(InvoiceHeader("TOTAL"), "       65.50");
 }
 
-// Shift+Down and Ctrl+Up in a line's field move the current line (the Part's selection keys).
+// Shift+Down and Ctrl+Up in a line's field move the current line (the keys that select lines in a panel list).
 TEST_F(DataEdits, ModifiedRowKeysMoveTheCurrentLine) {
     Result r = DesktopText("key Win1.Lines.Row#2.DESCR 22 0 8\nnote down\ndump Win1\n"
                            "key Win1.Lines.Row#3.DESCR 21 0 16\nnote up\ndump Win1\nnote end\n"
@@ -174,11 +191,19 @@ TEST_F(DataEdits, ATypedStickyNoteIsSavedAndReadBack) {
     EXPECT_TRUE(Has(second.journal, "Win1.Note TextEdit \"Call this vendor about toner\"")) << second.journal;
 }
 
-// The vendor's name stored with the vendor's header is shown by a Read in the next session.
+// The vendor's name stored with the vendor's header is shown by a Read in the next session; it
+// belongs to that vendor: a Read of another vendor does not show it, and that vendor's Store does
+// not write it under its own number.
 TEST_F(DataEdits, AStoredHeaderFieldIsReadBackInTheNextSession) {
     Result first = DesktopText(kVendors + "type Win1.VEND_NAME \"Acme Office Supply\"\nchoose Win1 1011\n"
-                                          "close Win1\nanswer yes\n");
+                                          "type Win1.VEND_NUM \"V200\"\nchoose Win1 1001\nnote other\ndump Win1\n"
+                                          "note end\nchoose Win1 1011\nclose Win1\nanswer yes\n");
     ExpectClean(first);
+    std::string other = DesktopSession::Step(first.journal, "other");
+    EXPECT_TRUE(Has(other, "Header.VEND_NAME CTEd \"\"")) << other;
+    EXPECT_EQ(HostStrings(db_, "SELECT row_key FROM table_key_header_values WHERE table_name = 'VEND' AND "
+                               "field_name = 'VEND_NAME' AND value = 'Acme Office Supply'"),
+              std::vector<std::string>{"V100"});
     Result second = DesktopText(kVendors + "dump Win1\nclose Win1\nclose Win1\nanswer yes\n");
     ExpectClean(second);
     EXPECT_TRUE(Has(second.journal, "Header.VEND_NAME CTEd \"Acme Office Supply\"")) << second.journal;

@@ -728,8 +728,9 @@ TEST_F(Hldesk, DemoDocumentTextIsShownAndStored) {
                                         "signs for every delivery made before noon."}));
 }
 
-// "--import FILE": a fixed-width invoice file becomes a new invoice shown in its window; the file
-// is deleted and saving stores the document with its lines on the host.
+// "--import FILE": a fixed-width invoice file becomes a new invoice shown in its window. Left
+// unsaved, the file stays for the next import; saving stores the document with its lines on the
+// host and deletes the file.
 TEST_F(Hldesk, DemoImportedDocumentIsShownAndStored) {
     std::string demo = os::JoinPath(dir_, "demo");
     fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
@@ -746,6 +747,11 @@ TEST_F(Hldesk, DemoImportedDocumentIsShownAndStored) {
     ASSERT_TRUE(os::WriteWholeFile(path, file));
     std::string script = os::JoinPath(dir_, "import.txt");
     const std::string data = std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/";
+    ASSERT_TRUE(os::WriteWholeFile(script, Read(data + "document-signon.txt") + "close Win1\nanswer yes\nclose Win1\n"));
+    RunResult unsaved = Desktop(script, demo, demo, db, {"--import", path});
+    EXPECT_EQ(unsaved.status, 0) << unsaved.errors;
+    EXPECT_NE(unsaved.journal.find("changes won't be saved"), std::string::npos) << unsaved.journal;
+    EXPECT_TRUE(os::FileExists(path));
     ASSERT_TRUE(os::WriteWholeFile(script, Read(data + "document-signon.txt") + Read(data + "document-import.txt")));
     RunResult run = Desktop(script, demo, demo, db, {"--import", path});
     EXPECT_EQ(run.status, 0) << run.errors;

@@ -201,11 +201,19 @@ bool S_IsKeyField(const GtiViewRec* view, const std::string& field) {
     return std::find(view->keyFields.begin(), view->keyFields.end(), field) != view->keyFields.end();
 }
 
-// The header fields a store left under the view's complete row key replace what the view holds.
+// The header fields a store keeps under a row key belong to that key: what the view holds of them
+// from an earlier key is dropped, and the values stored under the view's complete row key replace it.
 void S_LoadStoredHeader(GtiViewRec* view) {
+    if (view->keyFields.empty()) return;
+    {
+        Statement kept(HostDb(), "SELECT DISTINCT field_name FROM table_key_header_values WHERE table_name = ?");
+        kept.Bind(1, view->table);
+        while (kept.Step())
+            if (!S_IsKeyField(view, kept.Text(0))) view->header.erase(kept.Text(0));
+    }
     bool complete = false;
     std::string key = S_RowKey(view, &complete);
-    if (view->keyFields.empty() || !complete) return;
+    if (!complete) return;
     Statement st(HostDb(), "SELECT field_name, value FROM table_key_header_values WHERE table_name = ? AND row_key = ?");
     st.Bind(1, view->table).Bind(2, key);
     while (st.Step())

@@ -201,6 +201,15 @@ int S_RunRequest(void* window, DTIDOC* newDoc, char mode, int request) {
     return 0;
 }
 
+// Once the host holds the imported document (nothing unsaved, no error), its file goes.
+void S_ForgetStoredImport(void* window, DTIDOC doc) {
+    DWinRec* d = S_DWin(window);
+    if (!d || !d->importFile || !doc || DtiGetEZStatus(doc) >= 2 || DtiGetDocumentChangeStatus(doc) != ' ') return;
+    os::RemoveFile(d->importFile);
+    std::free(d->importFile);
+    d->importFile = nullptr;
+}
+
 void S_Refresh(void* window) {
     RES_NotifyData(window, 10001, nullptr);
     CWIN_UpdateDynED(window, 3083);
@@ -361,6 +370,12 @@ int DWIN_GetDocComment(void* w) { return S_DWin(w) ? S_DWin(w)->comment : 0; }
 void* DWIN_SetDocComment(void* w, int c) { if (S_DWin(w)) S_DWin(w)->comment = c; return w; }
 void* DWIN_GetAttachArray(void* w) { return S_DWin(w) ? S_DWin(w)->attachArray : nullptr; }
 void* DWIN_SetAttachArray(void* w, void* a) { if (S_DWin(w)) S_DWin(w)->attachArray = a; return w; }
+void DWIN_SetImportFile(void* w, const char* path) {
+    DWinRec* d = S_DWin(w);
+    if (!d) return;
+    std::free(d->importFile);
+    d->importFile = path ? strdup(path) : nullptr;
+}
 
 std::string DWIN_KeyTitle(const char* key) {
     return S_FormatWithKey("Batch: %-4s %-4s %-6s Document: %-4s %-4s %-12s", key);
@@ -484,6 +499,7 @@ void DWIN_ExecuteDTIRequest(void* window, int menuId, char mode, int noClose) {
     }
     if (!S_IsLoadRequest(request) && request != 33) {
         DTIDOC doc = DWIN_GetDoc(window);
+        S_ForgetStoredImport(window, doc);
         DWIN_PutLabelOnDocWin(window, doc);
         S_Refresh(window);
         if (question && DtiGetEZStatus(doc) < 2) {
@@ -630,6 +646,8 @@ int DWIN_DefNfy(void* window, int event) {
         S_FreeActions(d);
         std::free(d->key);
         d->key = nullptr;
+        std::free(d->importFile);
+        d->importFile = nullptr;
         if (event == KEV_CLOSING) STBAR_SetMessage2("");
         return CWIN_DefNfy(window, event);
     case KEV_CONTROL_MENU:

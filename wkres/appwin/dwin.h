@@ -38,6 +38,7 @@ struct DWinRec {
     int32_t comment;
     DynArray* actions;       // blocks of 17 bytes, the first "OPEN"
     void* attachArray;
+    char* importFile;        // the file the document was imported from, deleted once stored
 };
 
 int DWIN_Install();
@@ -66,6 +67,9 @@ int DWIN_GetDocComment(void* window);
 void* DWIN_SetDocComment(void* window, int comment);
 void* DWIN_GetAttachArray(void* window);
 void* DWIN_SetAttachArray(void* window, void* array);
+// The file the window's document was imported from: it is deleted once the host has stored the
+// document, and kept while the document exists only in the window.
+void DWIN_SetImportFile(void* window, const char* path);
 
 // A new window for the document (loaded, not initialised or shown), or null.
 void* DWIN_LoadDoc(DTIDOC doc, void* parent, const char* logicalName, int mdiStyle);

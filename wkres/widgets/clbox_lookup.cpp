@@ -180,7 +180,11 @@ void CLBOX_ShowSingleRecordView(void* grid) {
     if (g->singleRecordView) {
         LBOX_GoToCell(grid, cell);
         RES_Notify(g->singleRecordView, 186);
+        // A view minimised while it was not running is shown whole again; once its run ends it
+        // leaves the screen until the next open, so no click can reach a view that waits for none.
+        if (WIN_IsMinimized(g->singleRecordView)) WIN_Restore(g->singleRecordView);
         WIN_RunModal(g->singleRecordView);
+        if (RES_IsLive(g->singleRecordView)) WIN_Hide(g->singleRecordView);
     }
     if (!RES_IsLive(grid)) return;
     if (LBOX_IsEditorOpen(grid)) {

@@ -124,7 +124,7 @@ TEST_F(FfdocImport, ThousandLineFileBecomesADocument) {
     std::string path = Write(FileOf(lines));
     void* win = ImportDocumentFile(path.c_str());
     ASSERT_NE(win, nullptr) << kit::DiagnosticText();
-    EXPECT_FALSE(os::FileExists(path));
+    EXPECT_TRUE(os::FileExists(path));   // kept until the host has stored the document
     DTIDOC doc = DWIN_GetDoc(win);
     EXPECT_EQ(Field(HeaderLine(win), "VEND_NUM"), "V777");
     EXPECT_EQ(Field(HeaderLine(win), "INV_DATE"), "20261216");
@@ -168,7 +168,7 @@ TEST_F(FfdocImport, HeaderOnlyAndUnknownTypes) {
         DtiGetNthLine(detail, &line, i, nullptr);
         EXPECT_EQ(Field(line, "DESCR") + Field(line, "LINE_AMT"), "");
     }
-    EXPECT_FALSE(os::FileExists(path));
+    EXPECT_TRUE(os::FileExists(path));
 
     // A type the GoTo database does not know goes to the default application, which is not
     // connected here: nothing is made and the file stays.
