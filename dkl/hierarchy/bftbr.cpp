@@ -258,8 +258,16 @@ void BFTBR_CalculateBFToolbarMaxBut(void* toolbar) {
     TBAR_GetInfo(toolbar, &info);
     VOBJ_Rect rect{};
     VOBJ_GetRect(toolbar, &rect);
+    int width = rect.right - rect.left;
+    // A toolbar given no width of its own is a strip across its window, which the kit lays out
+    // when it draws: it is as wide as the nearest container that has a width.
+    for (void* owner = RES_GetParent(toolbar); width <= 0 && owner; owner = RES_GetParent(owner)) {
+        VOBJ_Rect around{};
+        VOBJ_GetRect(owner, &around);
+        width = around.right - around.left;
+    }
     int used = BFTBR_FIXED_WIDTH + info.leftMargin + info.rightMargin + 8 * info.spacing;
-    int capacity = (rect.right - rect.left - used) / BFTBR_BUTTON_WIDTH;
+    int capacity = (width - used) / BFTBR_BUTTON_WIDTH;
     HLTBR_SetBFToolbarMaxBut(toolbar, capacity > 0 ? capacity : 1);
 }
 

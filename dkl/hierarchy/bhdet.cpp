@@ -292,6 +292,8 @@ void BHNAV_EditKey(void* nav, void* tview, TVIEW_Node* node, int character) {
     } else if (character == 'X') {
         BHNAV_CutGivenNode(nav, tview, node);
     }
+    // The area's count of business functions follows the cut or paste, as the menu's commands do.
+    if (character == 'V' || character == 'X') BHNAV_ShowAreaCount(nav);
 }
 
 BHDetailRecord* BHNAV_NewDetailRecord(void* container) {

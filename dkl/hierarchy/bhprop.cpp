@@ -234,7 +234,7 @@ void S_ApplyFunctionOf(PropsWin* w) {
     TVIEW_SetNodeText(view, w->props.node, S_Str(copy->label));
     TVIEW_Update(view);
     char text[400];
-    snprintf(text, sizeof text, "%d windows(s) in '%s' ", BHIR_GetWinCount(info->function), S_Str(copy->label));
+    snprintf(text, sizeof text, "%d window(s) in '%s' ", BHIR_GetWinCount(info->function), S_Str(copy->label));
     HLNAV_SetActObjChildShortName(navWin, BHNAV_OBJECT, w->props.node, text);
     HLNAV_SetActObjChildStatusName(navWin, BHNAV_OBJECT, w->props.node, S_Str(copy->info));
     HLNAV_DisplayNodeTEds(navWin, BHNAV_OBJECT);

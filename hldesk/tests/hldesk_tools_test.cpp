@@ -412,4 +412,49 @@ TEST_F(HldeskTools, TheTreeAndTheDetailListAnswerClicksOnTheirNodesAndEmptyAreas
     for (size_t at : {menu, shown, picked, named, cleared, kept, ownMenu, opened}) EXPECT_NE(at, std::string::npos) << journal;
 }
 
+// A business function of three windows opened on the 800-pixel desktop: the toolbar has room for
+// them all, so it shows a button for each and nothing lies beyond them.
+TEST_F(HldeskTools, TheBusinessFunctionToolbarShowsEveryWindowThatFits) {
+    std::string hierarchy = kBaseHierarchy;
+    const std::string second = "Label = ItemsScr\n\n";
+    hierarchy.insert(hierarchy.find(second) + second.size(), "[SCR2.BF1.BA1]\nAppl = FIN\nCode = VENDLIST\nLabel = ListScr\n\n");
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), hierarchy));
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"AlphaArea\"\n"
+                                       "dclick Win1.BFuncPanel \"FnOne\"\nnote bar\ndump Win1\nnote end\n"
+                                       "close Win1\nanswer yes\nanswer no\n"},
+                  &journal, &errors), 0) << errors;
+    std::string bar = journal.substr(journal.find("note bar\n"));
+    EXPECT_NE(bar.find("BFTBar HlTbr 11 buttons"), std::string::npos) << bar;
+    EXPECT_NE(bar.find("|Previous windows (disabled)|-||||-|Next windows (disabled)]"), std::string::npos) << bar;
+}
+
+// A business function cut with Ctrl+X from the detail list and pasted with Ctrl+V on another area:
+// both areas' counts and the detail list follow at once; the Properties dialog's OK counts the
+// function's windows in words.
+TEST_F(HldeskTools, CutAndPasteByKeysRenewTheAreasCounts) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), kBaseHierarchy));
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \" Business Areas \"\nclick Win1.Tree \"AlphaArea\"\npopup 1584\n"
+                                       "rclick Win1.BFuncPanel @empty\nclick Win1.BFuncPanel \"FnOne\"\n"
+                                       "key Win1.BFuncPanel 2 \"X\" 16\nclick Win1.Tree \"BetaArea\"\n"
+                                       "key Win1.Tree 2 \"V\" 16\nnote pasted\ndump Win1\nclick Win1.Tree \"AlphaArea\"\n"
+                                       "note cut\ndump Win1\nnode Win1.Tree \"FnTwo\"\npopup 1580\nrclick Win1.Tree \"FnTwo\"\n"
+                                       "press Properties1.OK\nnote properties\ndump Win1\nnote end\n"
+                                       "close Win1\nanswer yes\nanswer no\n"},
+                  &journal, &errors), 0) << errors;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    auto step = [&](const std::string& name) {
+        size_t at = journal.find("\nnote " + name + "\n");
+        return at == std::string::npos ? std::string() : journal.substr(at, journal.find("\nnote ", at + 1) - at);
+    };
+    std::string pasted = step("pasted"), cut = step("cut"), properties = step("properties");
+    EXPECT_NE(pasted.find("ShortName TextEdit \"2 business function(s) in 'BetaArea' \""), std::string::npos) << pasted;
+    EXPECT_NE(pasted.find("detail [  Business Function | Windows] [FnOne|VendScr, ItemsScr] [FnThree|PayScr]"),
+              std::string::npos) << pasted;
+    EXPECT_NE(cut.find("ShortName TextEdit \"1 business function(s) in 'AlphaArea' \""), std::string::npos) << cut;
+    EXPECT_NE(cut.find("detail [  Business Function | Windows] [FnTwo|ListScr]"), std::string::npos) << cut;
+    EXPECT_NE(properties.find("ShortName TextEdit \"1 window(s) in 'FnTwo' \""), std::string::npos) << properties;
+}
+
 }  // namespace
