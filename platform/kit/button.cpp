@@ -2,6 +2,7 @@
 #include "platform/kit/internal.h"
 
 #include <cstdlib>
+#include <string>
 
 using kitcore::K;
 
@@ -31,7 +32,20 @@ int S_Kind(const KitObject* k) {
 
 }  // namespace
 
-int BUT_DefNfy(void* button, int event) { return VOBJ_DefNfy(button, event); }
+int BUT_DefNfy(void* button, int event) {
+    // The space bar presses a focused button, Enter a focused push button, when it takes input.
+    int key = event == KEV_CHAR ? EVT_GetKey() : 0;
+    bool space = key == KEY_CODE_CHAR && std::string(EVT_GetText()) == " ";
+    bool enter = (key == KEY_CODE_ENTER || key == KEY_CODE_ENTER_PAD) && BUT_GetKind(button) == 0;
+    if (space || enter) {
+        KitObject* k = K(button);
+        VOBJ_ConsumeKey(button);
+        if (k && kitcore::ReachesInput(k) && k->editable) BUT_Press(button);
+        return 1;
+    }
+    return VOBJ_DefNfy(button, event);
+}
+
 int IBUT_DefNfy(void* button, int event) { return BUT_DefNfy(button, event); }
 
 void BUT_SetLook(void* button, int look) {

@@ -1,12 +1,14 @@
 // The display: with HL_KIT_DISPLAY=1 and a display present, each shown top-level window of the
-// kit is a real toolkit window drawn by the renderer, modal windows and alerts are modal, and a
-// person's clicks, keys, menu choices and closes become the script's own commands (click,
-// dclick, rclick, type, tab, enter, select, choose, pick, page, toolbar, close), run by the
-// kit's loops as if the script held them. The display opens with the first shown window, so a
-// program that never shows one (a service, a scheduled run) never opens it.
+// kit is a real toolkit window drawn by the renderer, modal windows and alerts are modal. A
+// person's keys go to the kit as its own key events (kitcore::PersonKey, queued and run by the
+// kit's loops in their window); clicks, menu choices and closes become the script's own commands
+// (click, dclick, rclick, select, choose, pick, page, toolbar, close), run by the kit's loops as
+// if the script held them. The display opens with the first shown window, so a program that
+// never shows one (a service, a scheduled run) never opens it.
 #include "platform/kit/display.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/later.h"
+#include "platform/kit/person.h"
 #include "platform/kit/render.h"
 #include "platform/kit/tview_detail.h"
 
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 
 using kitcore::IsA;
 using kitcore::K;
@@ -30,7 +33,8 @@ struct Shown {
     bool sizable = false;     // a person may size it (not a modal window)
 };
 
-// A person's action, made into a command once its window is active (names resolve there).
+// A person's action, made into a command once its window is active (names resolve there), or a
+// person's event for the kit (a key), run then in the same place.
 struct Pending {
     KitObject* window = nullptr;
     KitObject* target = nullptr;
@@ -40,6 +44,7 @@ struct Pending {
     int menuTitle = -1;  // a menu bar title clicked: its menu drops down once prepared
     kitdraw::Box box;    // where the title lies
     std::string ready;   // a command made already (a menu's choice)
+    std::function<void()> event;   // a person's event, run as it stands
 };
 
 int g_state = 0;   // 0 not tried, 1 open, -1 not available
@@ -84,7 +89,15 @@ Shown* S_ByWidget(GtkWidget* widget) {
 }
 
 void S_Push(KitObject* window, KitObject* target, const std::string& verb, const std::string& args, bool bare = false) {
-    g_pending.push_back({window, target, verb, args, bare, -1, kitdraw::Box{}, ""});
+    g_pending.push_back({window, target, verb, args, bare, -1, kitdraw::Box{}, "", nullptr});
+}
+
+// A person's event for the kit, run once its window is active.
+void S_PushEvent(KitObject* window, std::function<void()> event) {
+    Pending p;
+    p.window = p.target = window;
+    p.event = std::move(event);
+    g_pending.push_back(std::move(p));
 }
 
 std::string S_Quote(const std::string& text) {
@@ -401,8 +414,8 @@ gboolean S_OnPress(GtkWidget* widget, GdkEventButton* e, gpointer) {
             // The menu drops down here, while the press lasts (the toolkit grabs the pointer for
             // it only then); the choice is a command like any other.
             KitObject* window = s->k;
-            std::string chosen = S_DropMenu({window, window, "menu", "", true, title.position, title.box, ""});
-            if (!chosen.empty()) g_pending.push_back({window, window, "", "", true, -1, kitdraw::Box{}, chosen});
+            std::string chosen = S_DropMenu({window, window, "menu", "", true, title.position, title.box, "", nullptr});
+            if (!chosen.empty()) g_pending.push_back({window, window, "", "", true, -1, kitdraw::Box{}, chosen, nullptr});
             return TRUE;
         }
     for (size_t i = 0; i < layout.toolButtons.size(); ++i)
@@ -430,24 +443,10 @@ gboolean S_OnScroll(GtkWidget* widget, GdkEventScroll* e, gpointer) {
     return TRUE;
 }
 
-KitObject* S_FocusIn(KitObject* window) {
-    KitObject* focus = K(kitcore::FocusObject());
-    for (KitObject* k = focus; k; k = k->parent)
-        if (k == window) return focus;
-    return nullptr;
-}
-
 std::string S_Utf8(guint32 c) {
     char buffer[8] = {};
     int n = g_unichar_to_utf8(c, buffer);
     return std::string(buffer, static_cast<size_t>(n));
-}
-
-std::string S_DropLast(const std::string& text) {
-    if (text.empty()) return text;
-    size_t end = text.size() - 1;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
 }
 
 // A key as the kit sees it: its code, the character typed (characters only) and the modifiers.
@@ -461,15 +460,16 @@ bool S_Stroke(const GdkEventKey* e, Stroke* out) {
     static const std::pair<guint, int> kCodes[] = {
         {GDK_KEY_Escape, KEY_CODE_ESCAPE}, {GDK_KEY_BackSpace, KEY_CODE_BACKSPACE}, {GDK_KEY_Delete, KEY_CODE_DELETE},
         {GDK_KEY_KP_Delete, KEY_CODE_DELETE}, {GDK_KEY_Tab, KEY_CODE_TAB}, {GDK_KEY_ISO_Left_Tab, KEY_CODE_TAB},
-        {GDK_KEY_KP_Enter, KEY_CODE_ENTER_PAD}, {GDK_KEY_Return, KEY_CODE_ENTER}, {GDK_KEY_Home, KEY_CODE_HOME},
+        {GDK_KEY_KP_Enter, KEY_CODE_ENTER}, {GDK_KEY_Return, KEY_CODE_ENTER}, {GDK_KEY_Home, KEY_CODE_HOME},
         {GDK_KEY_Up, KEY_CODE_UP}, {GDK_KEY_Down, KEY_CODE_DOWN}, {GDK_KEY_Left, KEY_CODE_LEFT},
         {GDK_KEY_Right, KEY_CODE_RIGHT}, {GDK_KEY_Page_Down, KEY_CODE_PAGE_DOWN}, {GDK_KEY_Page_Up, KEY_CODE_PAGE_UP},
-        {GDK_KEY_End, KEY_CODE_END}, {GDK_KEY_F1, KEY_CODE_F1}};
+        {GDK_KEY_End, KEY_CODE_END}, {GDK_KEY_F1, KEY_CODE_F1}, {GDK_KEY_F10, KEY_CODE_F10}};
     out->mods = ((e->state & GDK_SHIFT_MASK) ? EVT_MOD_SHIFT : 0) | ((e->state & GDK_CONTROL_MASK) ? EVT_MOD_CTRL : 0) |
                 ((e->state & GDK_MOD1_MASK) ? EVT_MOD_ALT : 0);
     for (const auto& [keyval, code] : kCodes)
         if (e->keyval == keyval) {
             out->code = code;
+            if (code == KEY_CODE_ENTER) out->character = "\n";   // as the script's Enter types it
             if (keyval == GDK_KEY_ISO_Left_Tab) out->mods |= EVT_MOD_SHIFT;
             return true;
         }
@@ -486,68 +486,24 @@ bool S_Stroke(const GdkEventKey* e, Stroke* out) {
     return true;
 }
 
-// The script's "key" command for a stroke: "<code>[ \"<character>\"[ <mods>]]".
-std::string S_KeyArgs(const Stroke& k) {
-    std::string args = std::to_string(k.code);
-    if (!k.character.empty() || k.mods) args += " " + S_Quote(k.character);
-    if (k.mods) args += " " + std::to_string(k.mods);
-    return args;
-}
-
-// A person's key, as the script's commands: Tab "tab", Enter "enter", a character or Backspace in
-// a field "type" with the field's new text (so secret fields stay masked), Up and Down in a spin
-// field "spin", in a list without an open cell editor "select"; every other key (every key in a
-// list whose cell editor is open, and in a spin field) "key" with its code, so it takes the road
-// the program's procedures and the cell editor expect.
+// A person's key: F10 and Alt with a menu title's mnemonic drop that menu here, while the key
+// lasts (as a press on the title does), and the choice becomes the command "choose"; every other
+// key goes to the kit as the key it is (kitcore::PersonKey), to the focused widget of its window.
 gboolean S_OnKey(GtkWidget* widget, GdkEventKey* e, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s || !S_Live(s->k)) return TRUE;
-    KitObject* focus = S_FocusIn(s->k);
     Stroke k;
     if (!S_Stroke(e, &k)) return TRUE;
-    void* o = focus ? focus->self : nullptr;
-    bool list = o && IsA(o, LBOX_Class());
-    bool editing = list && LBOX_IsEditorOpen(o);
-    if (k.code == KEY_CODE_ESCAPE && !editing && s->k->modalRunning) {
-        S_Push(s->k, s->k, "close", "", true);
+    KitObject* window = s->k;
+    if (int title = kitcore::MenuKeyTitle(window, k.code, k.character, k.mods); title >= 0) {
+        kitdraw::Box box{0, 0, 1, 1};
+        for (const kitdraw::MenuTitle& t : kitdraw::Layout(window).menuTitles)
+            if (t.position == title) box = t.box;
+        std::string chosen = S_DropMenu({window, window, "menu", "", true, title, box, "", nullptr});
+        if (!chosen.empty()) g_pending.push_back({window, window, "", "", true, -1, kitdraw::Box{}, chosen, nullptr});
         return TRUE;
     }
-    if (!focus) return TRUE;
-    if (k.code == KEY_CODE_TAB) {
-        S_Push(s->k, focus, "tab", (k.mods & EVT_MOD_SHIFT) ? "back" : "");
-        return TRUE;
-    }
-    if ((k.code == KEY_CODE_ENTER || k.code == KEY_CODE_ENTER_PAD) && !k.mods) {
-        S_Push(s->k, focus, "enter", "");
-        return TRUE;
-    }
-    bool upDown = (k.code == KEY_CODE_UP || k.code == KEY_CODE_DOWN) && !k.mods;
-    if (list && upDown && !editing) {
-        LBOX_Cell cur = LBOX_GetCur(o);
-        int row = std::clamp(cur.row + (k.code == KEY_CODE_UP ? -1 : 1), 1, std::max(1, LBOX_GetNRows(o)));
-        int& first = kitdraw::FirstRow(focus);
-        if (row < first) first = row;
-        S_Push(s->k, focus, "select", std::to_string(row) + " " + std::to_string(std::max<int>(1, cur.col)));
-        return TRUE;
-    }
-    if (upDown && IsA(o, SPIN_Class())) {
-        S_Push(s->k, focus, "spin", k.code == KEY_CODE_UP ? "up" : "down");
-        return TRUE;
-    }
-    // A spin field takes its keys one by one: what is typed is entered at Enter or when it loses
-    // the focus, not at every key.
-    bool field = (IsA(o, TED_Class()) || IsA(o, CBOX_Class())) && !IsA(o, SPIN_Class());
-    if (field && (k.code == KEY_CODE_CHAR || (k.code == KEY_CODE_BACKSPACE && !k.mods))) {
-        std::string text = IsA(o, CBOX_Class()) ? CBOX_GetText(o) : TED_GetText(o);
-        text = k.code == KEY_CODE_CHAR ? text + k.character : S_DropLast(text);
-        S_Push(s->k, focus, "type", S_Quote(text));
-        return TRUE;
-    }
-    if (!field && !list && k.code == KEY_CODE_CHAR && k.character == " " && IsA(o, BUT_ClassB())) {
-        S_Push(s->k, focus, "press", "");
-        return TRUE;
-    }
-    S_Push(s->k, focus, "key", S_KeyArgs(k));
+    S_PushEvent(window, [window, k] { kitcore::PersonKey(window, k.code, k.character, k.mods); });
     return TRUE;
 }
 
@@ -766,6 +722,8 @@ std::string S_DropMenu(const Pending& p) {
 
 namespace kitcore {
 
+std::string ScriptPath(KitObject* window, KitObject* target) { return S_Path(window, target); }
+
 int DisplayNextCommand(std::string* line) {
     if (g_state < 0 || !S_Asked()) return -1;
     S_Sync();
@@ -774,6 +732,14 @@ int DisplayNextCommand(std::string* line) {
     while (!g_pending.empty()) {
         Pending p = g_pending.front();
         g_pending.pop_front();
+        if (p.event) {
+            // A person's event runs here, in its window made active, as a command would.
+            if (!S_Live(p.window)) continue;
+            if (kitcore::ActiveWindow() != p.window && !p.window->modalRunning)
+                kitcore::Guarded("display", [&] { WIN_Show(p.window->self); });
+            if (S_Live(p.window)) kitcore::Guarded("display", p.event);
+            return 0;
+        }
         *line = !p.ready.empty() ? p.ready : S_Command(p);
         if (!line->empty()) return 1;
     }

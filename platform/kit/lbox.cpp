@@ -4,6 +4,7 @@
 #include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/lbox_state.h"
+#include "platform/kit/render.h"
 #include "platform/kit/utf8.h"
 
 #include <algorithm>
@@ -128,6 +129,38 @@ bool S_OwnEditorKey(void* lbox, LboxState& s, int event) {
     return false;
 }
 
+// The navigation keys move the current cell as a click on the cell does (it alone is selected,
+// the anchor and focus cell with it): Up and Down a row, Page Up and Page Down ten, Home and End
+// to the first and last row, Left and Right a column; consumed. The program's procedure reacts
+// to the move after this default.
+bool S_NavigationKey(void* lbox, LboxState& s) {
+    int key = EVT_GetKey();
+    int row = std::max(1, s.curRow), col = std::max(1, s.curCol);
+    switch (key) {
+        case KEY_CODE_UP: --row; break;
+        case KEY_CODE_DOWN: row = s.curRow < 1 ? 1 : row + 1; break;
+        case KEY_CODE_PAGE_UP: row -= 10; break;
+        case KEY_CODE_PAGE_DOWN: row += 10; break;
+        case KEY_CODE_HOME: row = 1; break;
+        case KEY_CODE_END: row = s.rows; break;
+        case KEY_CODE_LEFT: --col; break;
+        case KEY_CODE_RIGHT: ++col; break;
+        default: return false;
+    }
+    VOBJ_ConsumeKey(lbox);
+    if (s.rows < 1) return true;
+    row = std::clamp(row, 1, s.rows);
+    col = std::clamp(col, 1, std::max(1, s.cols));
+    int& first = kitdraw::FirstRow(K(lbox));
+    if (row < first) first = row;
+    LBOX_SetCurCell(lbox, row, col);
+    LBOX_UnselectAll(lbox);
+    LBOX_SelectCur(lbox);
+    LBOX_SetAnchor(lbox);
+    LBOX_SetFocusCur(lbox);
+    return true;
+}
+
 std::string S_EditorText(const LboxState& s) {
     void* editor = S_Editor(s);
     return editor ? std::string(TED_GetText(editor)) : s.editText;
@@ -141,6 +174,7 @@ int LBOX_DefNfy(void* lbox, int event) {
         LboxState& s = Lbox(lbox, "LBOX_DefNfy");
         if (void* editor = s.editorOpen ? S_Editor(s) : nullptr) return RES_Notify(editor, event);
         if (s.editorOpen && S_OwnEditorKey(lbox, s, event)) return 1;
+        if (!s.editorOpen && event == KEV_KEY && S_NavigationKey(lbox, s)) return 1;
     }
     if (event == KEV_CELL_DRAW) {
         // The default drawing: the cell's text, or its value as a number.

@@ -6,6 +6,7 @@
 #include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/person.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/kit/tview_detail.h"
 #include "platform/kit/utf8.h"
@@ -20,24 +21,8 @@ namespace {
 
 bool S_TakesInput(const KitObject* k) { return kitcore::ReachesInput(k); }
 
-// One key stroke to the object, as the platform sends it: 106; unless consumed, 107 for Tab
-// (data {key, direction}) or 108 for the rest; Enter then reports 210. False when the object went.
 bool S_Stroke(KitObject* k, int code, const std::string& character, unsigned mods) {
-    void* o = k->self;
-    EVT_SetCurrent(code, 0, mods, 0, 0);
-    kitcore::SetCurrentText(character);
-    RES_Notify(o, KEV_KEY);
-    if (k->destroyed) return false;
-    if (VOBJ_IsConsumed()) return true;
-    if (code == KEY_CODE_TAB) {
-        VOBJ_AutoTab tab{code, (mods & EVT_MOD_SHIFT) ? 1 : 0};
-        RES_NotifyData(o, KEV_AUTO_TAB, &tab);
-        return !k->destroyed;
-    }
-    RES_Notify(o, KEV_CHAR);
-    if (k->destroyed) return false;
-    if (code == KEY_CODE_ENTER && !VOBJ_IsConsumed()) RES_Notify(o, KEV_TEXT_CHANGED);
-    return !k->destroyed;
+    return kitcore::Stroke(k, code, character, mods);
 }
 
 // Focus to the object as a user's click or typing gives it; false when the object went.

@@ -68,6 +68,17 @@ int SPIN_DefNfy(void* spin, int event) {
         if (event == KEV_SCROLL) s->value = std::clamp(s->entered, s->low, s->high);
         if (event == KEV_PRESS || event == KEV_SCROLL) s->committed = s->value;
         bool enter = event == KEV_KEY && (EVT_GetKey() == KEY_CODE_ENTER || EVT_GetKey() == KEY_CODE_ENTER_PAD);
+        // Up and Down step the value as the arrows do (150).
+        bool step = event == KEV_KEY && (EVT_GetKey() == KEY_CODE_UP || EVT_GetKey() == KEY_CODE_DOWN) &&
+                    !(EVT_GetModifiers() & EVT_MOD_MASK);
+        if (step) {
+            KitObject* k = kitcore::K(spin);
+            VOBJ_ConsumeKey(spin);
+            if (!kitcore::ReachesInput(k) || !k->editable) return 1;
+            SPIN_SetValue(spin, s->value + (EVT_GetKey() == KEY_CODE_UP ? 1 : -1));
+            RES_Notify(spin, KEV_PRESS);
+            return 1;
+        }
         if (enter || event == KEV_FOCUS_OUT) S_EnterTyped(spin, S_State(spin, "SPIN_DefNfy"));
     }
     return TED_DefNfy(spin, event);

@@ -5,6 +5,7 @@
 #include "platform/kit/utf8.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
@@ -66,16 +67,83 @@ void S_Erase(void* ted, bool before) {
 
 }  // namespace
 
+namespace {
+
+// Where a caret key moves the cursor: Home and End to the start and end of the line, Left and
+// Right one character; -1 for any other key.
+int S_CaretTarget(const std::string& text, int cursor, int key) {
+    size_t at = static_cast<size_t>(cursor);
+    switch (key) {
+        case KEY_CODE_HOME: {
+            size_t line = at ? text.rfind('\n', at - 1) : std::string::npos;
+            return line == std::string::npos ? 0 : static_cast<int>(line + 1);
+        }
+        case KEY_CODE_END: {
+            size_t line = text.find('\n', at);
+            return static_cast<int>(line == std::string::npos ? text.size() : line);
+        }
+        case KEY_CODE_LEFT: return at ? static_cast<int>(kitcore::Utf8Boundary(text, at - 1)) : 0;
+        case KEY_CODE_RIGHT:
+            return at < text.size() ? cursor + static_cast<int>(std::max<size_t>(1, kitcore::Utf8CharLength(text, at)))
+                                    : cursor;
+        default: return -1;
+    }
+}
+
+// A caret key: the cursor moves; with Shift the selection runs from where it was anchored to the
+// cursor, without it the selection goes (Left and Right first fold a selection to its near end).
+bool S_CaretKey(void* ted, int key, unsigned mods) {
+    KitObject* k = K(ted);
+    TedState* s = &S_State(ted, "TED_DefNfy");
+    bool selected = s->selEnd > s->selStart;
+    bool shift = (mods & EVT_MOD_SHIFT) != 0;
+    if (selected && !shift && (key == KEY_CODE_LEFT || key == KEY_CODE_RIGHT)) {
+        TED_SetCursor(ted, key == KEY_CODE_LEFT ? s->selStart : s->selEnd);
+        return true;
+    }
+    int to = S_CaretTarget(k->text, s->cursor, key);
+    if (to < 0) return false;
+    if (!shift) {
+        TED_SetCursor(ted, to);
+        return true;
+    }
+    int anchor = !selected ? s->cursor : (s->cursor == s->selStart ? s->selEnd : s->selStart);
+    TED_SetSel(ted, anchor, to);
+    return true;
+}
+
+// Ctrl with a letter: A selects the whole text, C copies, X cuts and V pastes the selection.
+bool S_CtrlKey(void* ted, std::string letter) {
+    if (letter.size() == 1) letter[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+    if (letter == "A") TED_SelectAll(ted);
+    else if (letter == "C") TED_Copy(ted);
+    else if (letter == "X") TED_Cut(ted);
+    else if (letter == "V") TED_Paste(ted);
+    else return false;
+    return true;
+}
+
+}  // namespace
+
 int TED_DefNfy(void* ted, int event) {
-    // A typed character goes in at the cursor (replacing the selection), Backspace and Delete take
-    // one out, when the field takes input.
-    if (event == KEV_CHAR && (EVT_GetKey() == KEY_CODE_CHAR || EVT_GetKey() == KEY_CODE_BACKSPACE ||
-                              EVT_GetKey() == KEY_CODE_DELETE)) {
+    // The key as typed, when the field takes input: a character goes in at the cursor (replacing
+    // the selection), Backspace and Delete take one out, Home, End, Left and Right move the cursor
+    // (with Shift they select), Ctrl with A, C, X or V selects all, copies, cuts or pastes.
+    if (event == KEV_CHAR) {
         KitObject* k = K(ted);
-        if (!k || !kitcore::ReachesInput(k) || !k->editable) return 1;
-        if (EVT_GetKey() != KEY_CODE_CHAR) S_Erase(ted, EVT_GetKey() == KEY_CODE_BACKSPACE);
-        else if (EVT_GetChar() > 0) TED_Insert(ted, EVT_GetText());
-        return 1;
+        int key = EVT_GetKey();
+        bool edits = key == KEY_CODE_CHAR || key == KEY_CODE_BACKSPACE || key == KEY_CODE_DELETE;
+        if (!k || !kitcore::ReachesInput(k)) return edits ? 1 : VOBJ_DefNfy(ted, event);
+        if (edits) {
+            if (!k->editable) return 1;
+            if (key != KEY_CODE_CHAR) S_Erase(ted, key == KEY_CODE_BACKSPACE);
+            else if (EVT_GetChar() > 0) TED_Insert(ted, EVT_GetText());
+            return 1;
+        }
+        unsigned mods = EVT_GetModifiers();
+        if (key == KEY_CODE_CTRL_CHAR && (mods & EVT_MOD_CTRL) && !(mods & EVT_MOD_ALT) && S_CtrlKey(ted, EVT_GetText()))
+            return 1;
+        if (!(mods & (EVT_MOD_CTRL | EVT_MOD_ALT)) && S_CaretKey(ted, key, mods)) return 1;
     }
     return VOBJ_DefNfy(ted, event);
 }

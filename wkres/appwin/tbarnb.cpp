@@ -198,17 +198,12 @@ int S_CommandPressed(void* list, int event) {
     return 1;
 }
 
-// The row a navigation key moves the list's current row to (up, down, first, last); the others
-// leave it where it is.
-void S_StepRow(void* list, int key) {
+// The row the kit's navigation keys moved the list's current row to becomes its one selected
+// row (the first row when it had none).
+void S_StepRow(void* list) {
     int rows = LBOX_GetNRows(list);
     if (rows < 1) return;
-    int row = std::clamp(LBOX_GetCurRow(list), 1, rows);
-    if (LBOX_GetCurRow(list) < 1) row = 1;
-    else if (key == 21) row = std::max(1, row - 1);
-    else if (key == 22) row = std::min(rows, row + 1);
-    else if (key == 20) row = 1;
-    else if (key == 28) row = rows;
+    int row = LBOX_GetCurRow(list) < 1 ? 1 : std::min(LBOX_GetCurRow(list), rows);
     LBOX_UnselectAll(list);
     LBOX_SetCurCell(list, row, 1);
     LBOX_SelectCell(list, row, 1, 1);
@@ -223,7 +218,7 @@ CustomRec* S_ListKeyStep(void* list, int event, int* rc) {
     *rc = LBOX_DefNfy(list, event);
     if (!S_IsNavigationKey(key)) return nullptr;
     CustomRec* rec = S_Rec(VOBJ_GetWindow(list));
-    if (rec) S_StepRow(list, key);
+    if (rec) S_StepRow(list);
     return rec;
 }
 

@@ -150,7 +150,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
 
     // "vend" typed into the Go To panel's code field, Enter.
     X("mousemove --window " + desktop + " 335 95 click 1 type --delay 20 vend");
-    ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vend\"")) << Read(journal_);
+    ASSERT_TRUE(AwaitJournal("> key Win1.Code 1 \"d\"")) << Read(journal_);
     X("key Return");
     ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Maintenance\"")) << Read(journal_);
 
@@ -223,8 +223,8 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(dir_ + "/output.txt");
 
     std::string journal = Read(journal_);
-    for (const char* line : {"> type GATEIN_DESKTOP_1.USERID \"DEMO\"", "> type GATEIN_DESKTOP_1.PASSWORD \"********\"",
-                             "> enter GATEIN_DESKTOP_1.PASSWORD", "> choose Win1 65407",
+    for (const char* line : {"> key GATEIN_DESKTOP_1.USERID 1 \"O\"", "> key GATEIN_DESKTOP_1.PASSWORD 1 \"*\"",
+                             "> key GATEIN_DESKTOP_1.PASSWORD 10 \"\\n\"", "> choose Win1 65407",
                              "close Win1 \"HALCYON Desktop - DEMO\"", "picture Win1 \""})
         EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
     EXPECT_EQ(journal.find("demo1234"), std::string::npos);
@@ -244,18 +244,18 @@ TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
     // The desktop's toolbar lies along the top of its main panel: its first button (Navigator).
     ASSERT_TRUE(ClickUntil(desktop_, 40, 42, "> toolbar Win1.")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 335 95 click 1 type --delay 20 vitm");
-    ASSERT_TRUE(AwaitJournal("> type Win1.Code \"vitm\"")) << Read(journal_);
+    ASSERT_TRUE(AwaitJournal("> key Win1.Code 1 \"m\"")) << Read(journal_);
     X("key Return");
     ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Items\"")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 140 119 click 1 type --delay 20 V100");
-    ASSERT_TRUE(AwaitJournal("> type Win1.VEND_NUM \"V100\"")) << Read(journal_);
+    ASSERT_TRUE(AwaitJournal("> key Win1.VEND_NUM 1 \"0\"", 2)) << Read(journal_);
     ASSERT_TRUE(Menu(desktop_, 36, "r", "> choose Win1 1001")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 150 192 click 1");
     ASSERT_TRUE(AwaitJournal("> click Win1.Lines_LBOX 2 2")) << Read(journal_);
-    // Each key goes to the grid's cell editor as the script's "key" sends it.
+    // Each key goes to the grid's cell editor as the script's "key" sends it, Enter too.
     X("type --delay 20 'Toner, blue'");
     X("key Return");
-    ASSERT_TRUE(AwaitJournal("> enter Win1.Lines_LBOX")) << Read(journal_);
+    ASSERT_TRUE(AwaitJournal("> key Win1.Lines_LBOX 10 \"\\n\"")) << Read(journal_);
     for (const char* line : {"> key Win1.Lines_LBOX 1 \"T\"", "> key Win1.Lines_LBOX 1 \",\"", "> key Win1.Lines_LBOX 1 \" \""})
         EXPECT_NE(Read(journal_).find(line), std::string::npos) << line;
     ASSERT_TRUE(Menu(desktop_, 36, "s", "> choose Win1 1011")) << Read(journal_);

@@ -1,0 +1,167 @@
+// A person's key: which object it goes to (the focused widget; a window's first tab stop when
+// nothing has the focus), the stroke every key makes (106, then 107 or 108, Enter's 210), and
+// what a window does with a key nobody consumed: Enter presses the focused push button or the
+// default button, Escape closes a modal window, F10 and Alt with a mnemonic drop a menu.
+#include "platform/kit/person.h"
+
+#include "platform/kit/kittest.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+using kitcore::IsA;
+using kitcore::K;
+
+namespace {
+
+bool S_IsEnter(int code) { return code == KEY_CODE_ENTER || code == KEY_CODE_ENTER_PAD; }
+
+bool S_IsSecret(const KitObject* k) {
+    auto found = k->attrs.find("secret");
+    return found != k->attrs.end() && std::atoi(found->second.c_str()) != 0;
+}
+
+// The active child window inside a window (a window panel's), deepest first; the window itself
+// when it holds none.
+KitObject* S_ActiveInside(KitObject* window) {
+    for (KitObject* child : window->children) {
+        if (child->destroyed || child->hidden) continue;
+        if (child->activeChild && !child->activeChild->destroyed && child->activeChild->showState != WIN_SHOW_MINIMIZED)
+            return S_ActiveInside(child->activeChild);
+        if (!IsA(child->self, WIN_Class()))
+            if (KitObject* inner = S_ActiveInside(child); inner != child) return inner;
+    }
+    return window;
+}
+
+bool S_Inside(const KitObject* k, const KitObject* window) {
+    for (; k; k = k->parent)
+        if (k == window) return true;
+    return false;
+}
+
+// The script's `key` line for the stroke: "key W.F <code>[ "<character>"[ <mods>]]"; a character
+// typed into a password field is shown as "*".
+std::string S_KeyLine(const std::string& path, const KitObject* target, int code, const std::string& character,
+                      unsigned mods) {
+    std::string line = "key " + path + " " + std::to_string(code);
+    bool typed = code == KEY_CODE_CHAR || code == KEY_CODE_CTRL_CHAR;
+    if (!character.empty() || mods) line += " " + kitcore::Quote(typed && S_IsSecret(target) && !character.empty() ? "*" : character);
+    if (mods) line += " " + std::to_string(mods);
+    return line;
+}
+
+// A push button (plain, default or picture) that takes input.
+bool S_IsPushButton(KitObject* k) {
+    return IsA(k->self, BUT_ClassB()) && BUT_GetKind(k->self) == 0 && kitcore::ReachesInput(k) && k->editable;
+}
+
+// The window still waits for the person: live, not closing, its modal loop (if any) not ended.
+bool S_StillOpen(KitObject* window) {
+    return !window->destroyed && !window->closing && !window->dying && !(window->modalRunning && window->modalEnded);
+}
+
+// Enter nobody consumed (a focused push button takes it itself): the window's default button is
+// pressed when it is enabled and shown, as a dialog does.
+void S_EnterUnconsumed(KitObject* window, KitObject* target) {
+    if (!S_StillOpen(window) || target->destroyed) return;
+    void* button = BUT_GetDefault(window->self);
+    if (button && S_IsPushButton(K(button))) BUT_Press(button);
+}
+
+// A menu dropped by a key without a display: it is prepared (158) as a person would see it, and
+// its choice is the script's next `popup` answer, chosen as the script's `choose` chooses.
+void S_DropMenuHere(KitObject* window, int title) {
+    void* bar = window->menuBar;
+    RES_Notify(bar, KEV_MENU_DROP);
+    if (window->destroyed || !kitcore::IsLive(bar) || title >= MENU_GetCount(bar)) return;
+    if (void* sub = MENU_GetSubMenuAt(bar, title)) RES_Notify(sub, KEV_MENU_DROP);
+    const char* text = kitcore::IsLive(bar) && title < MENU_GetCount(bar) ? MENU_GetItemTextAt(bar, title) : nullptr;
+    bool had = false;
+    int id = kitcore::TakeQueuedPopup(&had);
+    kit::JournalLine("menu " + window->name + " " + kitcore::Quote(text ? text : "") + " -> " + std::to_string(id));
+    if (id && !window->destroyed && kitcore::IsLive(bar)) kitcore::ChooseMenuItem(bar, id, 1);
+}
+
+}  // namespace
+
+namespace kitcore {
+
+bool Stroke(KitObject* k, int code, const std::string& character, unsigned mods, bool* consumed) {
+    void* o = k->self;
+    if (consumed) *consumed = false;
+    EVT_SetCurrent(code, 0, mods, 0, 0);
+    SetCurrentText(character);
+    RES_Notify(o, KEV_KEY);
+    if (k->destroyed) return false;
+    if (VOBJ_IsConsumed()) {
+        if (consumed) *consumed = true;
+        return true;
+    }
+    if (code == KEY_CODE_TAB) {
+        VOBJ_AutoTab tab{code, (mods & EVT_MOD_SHIFT) ? 1 : 0};
+        RES_NotifyData(o, KEV_AUTO_TAB, &tab);
+        return !k->destroyed;
+    }
+    RES_Notify(o, KEV_CHAR);
+    if (k->destroyed) return false;
+    if (VOBJ_IsConsumed()) {
+        if (consumed) *consumed = true;
+        return true;
+    }
+    if (code == KEY_CODE_ENTER) RES_Notify(o, KEV_TEXT_CHANGED);
+    if (consumed) *consumed = VOBJ_IsConsumed() != 0;
+    return !k->destroyed;
+}
+
+KitObject* KeyTarget(KitObject* window) {
+    if (!window || window->destroyed) return nullptr;
+    if (KitObject* focus = K(FocusObject()); focus && !focus->destroyed && S_Inside(focus, window)) return focus;
+    KitObject* inside = S_ActiveInside(window);
+    void* first = VOBJ_FocusNext(inside->self, 0);
+    if (!first && inside != window) first = VOBJ_FocusNext(window->self, 0);
+    if (window->destroyed) return nullptr;
+    KitObject* focus = K(FocusObject());
+    return focus && !focus->destroyed && S_Inside(focus, window) ? focus : window;
+}
+
+int MenuKeyTitle(KitObject* window, int code, const std::string& character, unsigned mods) {
+    void* bar = window && !window->destroyed ? window->menuBar : nullptr;
+    if (!bar || !IsLive(bar) || MENU_GetCount(bar) == 0) return -1;
+    if (code == KEY_CODE_F10 && !(mods & (EVT_MOD_CTRL | EVT_MOD_ALT))) return 0;
+    if (!(mods & EVT_MOD_ALT) || (mods & EVT_MOD_CTRL) || character.size() != 1) return -1;
+    int letter = std::tolower(static_cast<unsigned char>(character[0]));
+    for (int i = 0; i < MENU_GetCount(bar); ++i) {
+        const char* text = MENU_GetItemTextAt(bar, i);
+        const char* amp = text ? std::strchr(text, '&') : nullptr;
+        while (amp && amp[1] == '&') amp = std::strchr(amp + 2, '&');
+        if (amp && amp[1] && std::tolower(static_cast<unsigned char>(amp[1])) == letter) return i;
+    }
+    return -1;
+}
+
+void PersonKey(KitObject* window, int code, const std::string& character, unsigned mods) {
+    Pin pin;
+    if (!window || window->destroyed) return;
+    if (int title = MenuKeyTitle(window, code, character, mods); title >= 0) {
+        S_DropMenuHere(window, title);
+        return;
+    }
+    KitObject* target = KeyTarget(window);
+    if (!target) return;
+    std::string path = ScriptPath(window, target);
+    if (!path.empty()) kit::JournalLine("> " + S_KeyLine(path, target, code, character, mods));
+    KeyTo(target, code, character, mods);
+}
+
+void KeyTo(KitObject* k, int code, const std::string& character, unsigned mods) {
+    Pin pin;
+    KitObject* window = K(VOBJ_GetWindow(k->self));
+    bool consumed = false;
+    if (!Stroke(k, code, character, mods, &consumed) || consumed || !window) return;
+    if (S_IsEnter(code) && !(mods & EVT_MOD_MASK)) S_EnterUnconsumed(window, k);
+    if (code == KEY_CODE_ESCAPE && window->modalRunning && S_StillOpen(window)) UserClose(window->self);
+}
+
+}  // namespace kitcore

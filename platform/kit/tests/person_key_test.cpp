@@ -1,0 +1,132 @@
+// A person's keys take the kit's own road (kitcore::PersonKey, what the display sends for each key
+// pressed): the focused widget gets them, the text edit keeps its caret and selection, Enter
+// reports once and presses the default button, keys find a field when nothing had the focus, and
+// F10 and Alt with a mnemonic drop the menu.
+#include "platform/kit/kit.h"
+#include "platform/kit/kittest.h"
+#include "platform/kit/person.h"
+#include "platform/kit/resformat.h"
+#include "platform/os/os.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* kKeysScript = R"(
+module KEYS
+menu Bar {
+    item File { text = "&File" id = 1 item Exit { text = "E&xit" id = 11 } }
+    item Edit { text = "&Edit" id = 2 item Undo { text = "&Undo" id = 21 } }
+}
+window Entry {
+    title = "Entry" width = 320 height = 200 menubar = Bar
+    TextEdit Hidden { hidden = 1 }
+    TextEdit Code { x = 10 y = 10 width = 100 }
+    TextEdit Name { x = 10 y = 40 width = 100 }
+    Button Other { text = "Other" x = 10 y = 100 width = 60 }
+    DefaultButton OK { text = "OK" x = 80 y = 100 width = 60 }
+}
+)";
+
+// One key as the display gives it.
+struct Key {
+    int code;
+    std::string character;
+    unsigned mods;
+};
+
+const Key kHome{20, "", 0}, kEnd{28, "", 0}, kLeft{23, "", 0}, kBack{4, "", 0}, kDelete{5, "", 0};
+const Key kShiftHome{20, "", 8}, kShiftLeft{23, "", 8}, kCtrlA{2, "A", 16}, kEnter{10, "\n", 0};
+Key Char(const char* c) { return Key{1, c, 0}; }
+
+std::vector<std::string> g_events;   // "<object> <event>" as the procedures saw them
+
+int RecordingProc(void* object, int event) {
+    if (event == KEV_TEXT_CHANGED || event == KEV_PRESS) g_events.push_back(std::string(RES_GetName(object)) + " " + std::to_string(event));
+    return kitcore::IsA(object, BUT_ClassB()) ? BUT_DefNfy(object, event) : TED_DefNfy(object, event);
+}
+
+struct KitPersonKeys : ::testing::Test {
+    void SetUp() override {
+        kit::Reset();
+        g_events.clear();
+        dir_ = os::MakeTempDirectory("kitkeys");
+        kitres::Library library;
+        std::string error;
+        ASSERT_TRUE(kitres::ParseScript(kKeysScript, library, error)) << error;
+        ASSERT_TRUE(os::WriteWholeFile(dir_ + "/KEYS.dat", kitres::WriteLibrary(library)));
+        ASSERT_EQ(RES_LoadFile((dir_ + "/KEYS.dat").c_str()), 1);
+        window_ = WIN_Load("KEYS", "Entry");
+        for (const char* name : {"Code", "Name", "Other", "OK"}) RES_SetNfy(PANEL_FindObject(window_, name), RecordingProc);
+        WIN_Show(window_);
+    }
+    void TearDown() override {
+        kit::Reset();
+        std::filesystem::remove_all(dir_);
+    }
+    void Press(const std::vector<Key>& keys) {
+        for (const Key& k : keys) kitcore::PersonKey(kitcore::K(window_), k.code, k.character, k.mods);
+    }
+    std::string dir_;
+    void* window_ = nullptr;
+};
+
+TEST_F(KitPersonKeys, TypingEditsAtTheCaretAndReplacesTheSelection) {
+    void* code = kit::Find("Entry.Code");
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"at the caret", {kLeft, kLeft, Char("Z")}, "DEZMO"},
+        {"Home", {kHome, Char("X")}, "XDEMO"},
+        {"End and Backspace", {kHome, kEnd, kBack}, "DEM"},
+        {"Delete at Home", {kHome, kDelete}, "EMO"},
+        {"Shift+Home replaces", {kShiftHome, Char("Q")}, "Q"},
+        {"Shift+Left twice", {kShiftLeft, kShiftLeft, Char("!")}, "DE!"},
+        {"Ctrl+A replaces", {kHome, kCtrlA, Char("V"), Char("2")}, "V2"},
+        {"a selection shown whole", {Char("X")}, "X"},
+    };
+    for (const Case& c : cases) {
+        TED_SetText(code, "DEMO");
+        if (std::string(c.name) == "a selection shown whole") TED_SelectAll(code);
+        VOBJ_SetFocus(code);
+        Press(c.keys);
+        EXPECT_STREQ(TED_GetText(code), c.text) << c.name;
+    }
+    // Characters report no Enter; Enter reports once.
+    EXPECT_TRUE(g_events.empty()) << g_events.front();
+}
+
+TEST_F(KitPersonKeys, EnterReportsOnceAndPressesTheDefaultButton) {
+    void* name = kit::Find("Entry.Name");
+    VOBJ_SetFocus(name);
+    Press({Char("g"), Char("l"), Char("0"), Char("1")});
+    EXPECT_TRUE(g_events.empty());
+    Press({kEnter});
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Name 210", "OK 150"}));
+    // Enter on a focused push button presses that one.
+    g_events.clear();
+    VOBJ_SetFocus(kit::Find("Entry.Other"));
+    Press({kEnter});
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Other 150"}));
+    // The journal holds each key as the script's own line.
+    const std::vector<std::string>& journal = kit::Journal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "> key Entry.Name 1 \"g\""), journal.end());
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "> key Entry.Name 10 \"\\n\""), journal.end());
+}
+
+TEST_F(KitPersonKeys, KeysFindTheFirstFieldWhenNothingHasTheFocus) {
+    VOBJ_SetFocus(nullptr);
+    Press({Char("v"), Char("1")});
+    EXPECT_STREQ(TED_GetText(kit::Find("Entry.Code")), "v1");
+    EXPECT_EQ(VOBJ_GetFocus(), kit::Find("Entry.Code"));
+}
+
+}  // namespace
