@@ -56,6 +56,12 @@ std::string FindAlongPath(const std::string& name);
 FILE* OpenRegularFile(const std::string& path, const char* mode);
 FILE* OpenForRewrite(const std::string& path, const char* mode);   // plain file, rewrite lock held
 
+// Inside a settings batch (ParseFileBatch) of the file at path: true, with *out a stream over the
+// batch's text (null, errno set, when the file could not be read). False outside one.
+bool OpenBatched(const std::string& path, FILE** out);
+// Puts content in place of the file's: into the batch's text inside one, else written whole.
+bool ReplaceFileText(const std::string& path, const std::string& content);
+
 // The name with ".INI" added when it holds no ".".
 std::string ParseFileName(const char* name);
 

@@ -15,12 +15,18 @@ std::string FindAlongPath(const std::string& name) {
 }
 
 // A FIFO or device under a settings file's name is refused at once, never waited on or read for ever.
-FILE* OpenRegularFile(const std::string& path, const char* mode) { return os::OpenPlainFile(path, mode); }
+FILE* OpenRegularFile(const std::string& path, const char* mode) {
+    FILE* batched = nullptr;
+    if (OpenBatched(path, &batched)) return batched;
+    return os::OpenPlainFile(path, mode);
+}
 
 // A rewrite holds the file's rewrite lock from its read to its rename, so two processes editing
 // one file each keep their change; when another rewrite replaced the file meanwhile, the new one
 // is opened.
 FILE* OpenForRewrite(const std::string& path, const char* mode) {
+    FILE* batched = nullptr;
+    if (OpenBatched(path, &batched)) return batched;   // the batch holds the lock
     FILE* f = OpenRegularFile(path, mode);
     for (int tries = 0; f && !os::LockForRewrite(f, path); ++tries) {
         std::fclose(f);

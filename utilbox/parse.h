@@ -100,6 +100,25 @@ int ParseCreateSection(const char* file, const char* section, ElogRecord* caller
 int ParseWriteValueNoFail(const char* file, const char* section, const char* variable, const char* value,
                           ElogRecord* caller);
 
+// Gathers the rewrites that the parse calls of this thread make to one existing file, from here
+// to Commit, into one replacement of the file: a save of many values then leaves the file with
+// all of them or with none, whatever fails or stops the process. Reads in between see the
+// changes. Without Commit nothing is written. A file not found is left to the calls themselves.
+struct ParseBatchState;
+class ParseFileBatch {
+public:
+    explicit ParseFileBatch(const char* file);
+    ~ParseFileBatch();
+    ParseFileBatch(const ParseFileBatch&) = delete;
+    ParseFileBatch& operator=(const ParseFileBatch&) = delete;
+    // Writes the file whole; false when it could not be read or written (it stays as it was).
+    bool Commit();
+
+private:
+    ParseBatchState* batch_ = nullptr;
+    bool failed_ = false;
+};
+
 // Merges a base file and an optional override file into the output file. 0; 118 on failure.
 int ParseMergeINIFiles(const char* baseFile, const char* overrideFile, const char* outputFile,
                        ElogRecord* caller);

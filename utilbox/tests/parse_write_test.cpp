@@ -257,4 +257,50 @@ TEST_F(ParseWrite, FifosAndDevicesAreRefusedWithoutWaiting) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+// A batch makes many values one replacement of the file: nothing reaches the file before Commit,
+// reads in between see the changes, the result is what the calls one by one would have written,
+// and a Commit that cannot replace the file leaves it as it was.
+TEST_F(ParseWrite, BatchWritesEveryChangeInOneReplacement) {
+    auto edits = [] {
+        return ParseWriteValueNoFail("SITE", "A", "x", "7", nullptr) == 0 &&
+               ParseWriteValueNoFail("SITE", "NEW", "k", "v", nullptr) == 0 &&
+               ParseRemoveVar("SITE", "A", "y", nullptr) == 0;
+    };
+    Write("SITE.INI", kBase);
+    ASSERT_TRUE(edits());
+    std::string oneByOne = Read("SITE.INI");
+
+    Write("SITE.INI", kBase);
+    {
+        ParseFileBatch batch("SITE");
+        ASSERT_TRUE(edits());
+        char value[256] = {};
+        EXPECT_EQ(ParseGetVarValue("SITE", "NEW", "k", value, nullptr), 0);
+        EXPECT_STREQ(value, "v");
+        EXPECT_EQ(Read("SITE.INI"), kBase);
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(Read("SITE.INI"), oneByOne);
+
+    Write("SITE.INI", kBase);
+    {
+        ParseFileBatch batch("SITE");
+        ASSERT_TRUE(edits());
+    }
+    EXPECT_EQ(Read("SITE.INI"), kBase) << "no Commit, nothing written";
+
+    Write("SITE.INI", kBase);
+    {
+        ParseFileBatch batch("SITE");
+        ASSERT_TRUE(edits());
+        ASSERT_EQ(rename("SITE.INI", "SITE.OLD"), 0);
+        ASSERT_EQ(mkdir("SITE.INI", 0700), 0);   // the replacement's rename cannot land
+        EXPECT_FALSE(batch.Commit());
+        ASSERT_EQ(rmdir("SITE.INI"), 0);
+        ASSERT_EQ(rename("SITE.OLD", "SITE.INI"), 0);
+    }
+    EXPECT_EQ(Read("SITE.INI"), kBase);
+    for (const std::string& name : os::ListDirectory(".")) EXPECT_EQ(name.find(".SITE.INI.tmp"), std::string::npos) << name;
+}
+
 }  // namespace
