@@ -308,6 +308,14 @@ Result Database::Commit() {
     if (r != Result::Ok) {
         Exec("ROLLBACK");
         RemoveFiles(created_);
+        // A commit whose sync failed may have left its frames in the write-ahead log, where the
+        // next open would replay them. A small change written now takes their place in the log
+        // (or starts it anew), so a refused change is never found there later.
+        if (Exec("BEGIN IMMEDIATE;"
+                 "INSERT INTO dbinfo(key, value) VALUES ('refused-commits', '1')"
+                 "  ON CONFLICT(key) DO UPDATE SET value = CAST(value AS INTEGER) + 1;"
+                 "COMMIT") != Result::Ok)
+            Exec("ROLLBACK");
     } else {
         RemoveFiles(dropped_);
     }

@@ -5,17 +5,36 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <filesystem>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <string>
 #include <thread>
 
 #include "platform/os/os.h"
+
+// Syncs fail while this is set, as on a disk that reports an I/O error. SQLite and the suite call
+// these through the process's global symbols, so the test program's own definitions stand in.
+std::atomic<bool> g_failSyncs{false};
+
+extern "C" int fdatasync(int fd) {
+    if (g_failSyncs) return errno = EIO, -1;
+    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    return real(fd);
+}
+
+extern "C" int fsync(int fd) {
+    if (g_failSyncs) return errno = EIO, -1;
+    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
 
 namespace {
 
@@ -267,6 +286,30 @@ TEST_F(NotesDir, WriteAheadLogStaysShortAndCommitsNeverWaitForReaders) {
     EXPECT_LT(os::FileSize(file + "-wal"), 2 << 20);
     ASSERT_EQ(notes::Database::Open(file, db), notes::Result::Ok);
     EXPECT_EQ(db->NoteIds("Attachment").size(), 61u);
+}
+
+// A commit refused because its sync failed is not in the database after the next open, although
+// its frames may already stand in the write-ahead log: refused means not stored.
+TEST_F(NotesDir, ACommitWhoseSyncFailedIsNotFoundAfterReopening) {
+    std::string file = notes::DatabaseFile("", "refused.nsf");
+    std::unique_ptr<notes::Database> db;
+    ASSERT_EQ(notes::Database::Create(file, "R", db), notes::Result::Ok);
+    int32_t kept = 0, refused = 0;
+    ASSERT_EQ(db->CreateNote({{"Form", "Attachment"}}, &kept), notes::Result::Ok);
+    std::string payload = Write("payload.bin", Pattern(100000));
+    ASSERT_EQ(db->Begin(), notes::Result::Ok);
+    ASSERT_EQ(db->CreateNote({{"Form", "Attachment"}}, &refused), notes::Result::Ok);
+    ASSERT_EQ(db->AttachFile(refused, "p.bin", payload), notes::Result::Ok);
+    g_failSyncs = true;
+    notes::Result committed = db->Commit();
+    g_failSyncs = false;
+    EXPECT_NE(committed, notes::Result::Ok);
+    EXPECT_FALSE(db->NoteExists(refused));
+    db.reset();
+    ASSERT_EQ(notes::Database::Open(file, db), notes::Result::Ok);
+    EXPECT_TRUE(db->NoteExists(kept));
+    EXPECT_FALSE(db->NoteExists(refused));
+    EXPECT_EQ(db->NoteIds("Attachment"), std::vector<int32_t>{kept});
 }
 
 }  // namespace
