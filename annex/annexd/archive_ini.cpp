@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +118,12 @@ std::string S_VarLine(const std::string& name, const char* value) {
     return line + "\n";
 }
 
+// True only when the file is known not to be there (a failing look is not "missing").
+bool S_IsMissing(const char* path) {
+    struct stat st;
+    return ::stat(os::ResolvePath(path).c_str(), &st) != 0 && errno == ENOENT;
+}
+
 // Holds the lock of the file's folder while a section is replaced, so that two programs sharing
 // the file never lose each other's section.
 class FolderLock {
@@ -146,16 +154,14 @@ void ArchiveIniRemoveSection(const char* path, const char* header) {
     if (S_WithoutSection(text, header, &kept)) os::WriteWholeFile(path, kept);
 }
 
-int ArchiveIniWriteSection(const char* path, ArchiveServerList* list, const char* section) {
-    if (!list) return 1;
-    if (!path || !section) return 0;
+namespace {
+
+// The text with the section put in place: the old section taken out, the new one at the end, its
+// keys in list order.
+void S_PutSection(std::string& text, ArchiveServerList* list, const char* section) {
     std::string header = std::string("[") + section + "]";
-    FolderLock lock(path);
-    std::string text, kept;
-    os::ReadWholeFile(path, text);
+    std::string kept;
     if (text.find_first_not_of(" \t\r\n") == std::string::npos || !S_WithoutSection(text, header.c_str(), &kept)) kept = text;
-    // The new section goes to the end of the file, its keys in list order; the whole file is
-    // replaced in one step, or left as it was.
     kept += "\n" + header + "\n";
     for (int i = 0; i < ARR_Count(list) && i < kMaxServers; ++i) {
         auto* entry = static_cast<ArchiveServerEntry*>(ARR_Get(list, i));
@@ -166,7 +172,29 @@ int ArchiveIniWriteSection(const char* path, ArchiveServerList* list, const char
             kept += S_VarLine(key, static_cast<const char*>(ARR_Get(entry->databases, j)));
         }
     }
-    return os::WriteWholeFile(path, kept) ? 1 : 0;
+    text = std::move(kept);
+}
+
+}  // namespace
+
+int ArchiveIniWriteSection(const char* path, ArchiveServerList* list, const char* section) {
+    if (!list) return 1;
+    return ArchiveIniWriteSections(path, {{list, section}});
+}
+
+int ArchiveIniWriteSections(const char* path, const std::vector<ArchiveIniSection>& sections) {
+    if (!path) return 0;
+    FolderLock lock(path);
+    std::string text;
+    // A file that is there but cannot be read is never taken for an empty one: its other
+    // sections would be lost with it.
+    if (!os::ReadWholeFile(path, text) && !S_IsMissing(path)) return 0;
+    for (const ArchiveIniSection& s : sections) {
+        if (!s.section) return 0;
+        if (s.list) S_PutSection(text, s.list, s.section);
+    }
+    // Every section is replaced in one step, or the file is left as it was.
+    return os::WriteWholeFile(path, text) ? 1 : 0;
 }
 
 ArchiveServerList* ArchiveIniReadSection(const char* path, const char* section) {

@@ -4,6 +4,8 @@
 // replacing one section, reading one section back and removing one section.
 #pragma once
 
+#include <vector>
+
 #include "annex/annexd/archive_list.h"
 
 // The file's path in a new kit block of 257 bytes (free with PTR_Dispose), or null. Sets
@@ -11,8 +13,16 @@
 char* ArchiveIniLocate(int* created);
 
 // Replaces the section with the list's servers and databases; 1 (also for a null list, which
-// writes nothing), 0 when memory for the section header runs out.
+// writes nothing), 0 when the file could not be read or written, which leaves it as it was.
 int ArchiveIniWriteSection(const char* path, ArchiveServerList* list, const char* section);
+
+// Replaces several sections in one rewrite of the file (a null list leaves its section alone):
+// 1, or 0 when the file could not be read or written, which leaves it as it was.
+struct ArchiveIniSection {
+    ArchiveServerList* list;
+    const char* section;
+};
+int ArchiveIniWriteSections(const char* path, const std::vector<ArchiveIniSection>& sections);
 
 // The section's servers and databases as a new list (free with ArchiveServerListFree), or null
 // when the file cannot be opened, the section is absent or it has no "SERVER_0".

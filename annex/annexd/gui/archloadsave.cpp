@@ -2,6 +2,7 @@
 // section of "hl_archv.ini", or read back into a recreated section node with its server and
 // database nodes. Every outcome is told in the panel's status line; only questions are alerts.
 #include <string>
+#include <vector>
 
 #include "annex/annexd/archive_ini.h"
 #include "annex/annexd/gui/archgui.h"
@@ -142,17 +143,23 @@ int RestoreSaveNfy(void* button, int event) {
     }
     bool all = true;
     bool first = true;
+    // Both sections go into the file in one rewrite, so a failure or a kill never leaves the
+    // new "Restore From" beside the old "Restore To".
+    std::vector<ArchiveIniSection> sections;
     for (TVIEW_Node* child = S_Child(view, root, TVIEW_FIRST_CHILD); child; child = S_Child(view, child, TVIEW_NEXT)) {
         auto* list = static_cast<ArchiveServerList*>(ArchiveNodeRecord(child));
         const char* section = first ? "RESTOREFROM_DATABASES" : "RESTORETO_DATABASES";
         if (!list) {
             if (first) S_Status(window, status, "No Restore From database information found.");
             all = false;
-        } else if (!ArchiveIniWriteSection(path, list, section)) {
-            S_Status(window, status, "No information found to save");
-            all = false;
+        } else {
+            sections.push_back({list, section});
         }
         first = false;
+    }
+    if (!sections.empty() && !ArchiveIniWriteSections(path, sections)) {
+        S_Status(window, status, "No information found to save");
+        all = false;
     }
     VOBJ_Redraw(view, 0);
     if (all) S_Status(window, status, "Restore databases saved successfully.");

@@ -127,36 +127,48 @@ void S_StoreShownSettings(void* window) {
     if (current >= 0) CBOX_GoToIndex(box, current);
 }
 
-// True when every value was written; a failure is in ERROR.LOG and ends the save there.
+// True when every value was written; a failure is in ERROR.LOG and ends the save there. The
+// values go into one replacement of the file: all of them are kept, or none.
 bool S_SaveSettingsInINI(void* window, const std::string& ini) {
     ElogRecord rec;
     ElogEnter(&rec, nullptr, "srvsetng", "S_SaveSettingsInINI", "SRVSETNG", "Saving settings for the attachments server");
     void* box = S_Obj(window, "AppName");
     int current = CBOX_GetCurIndex(box);
+    const char* file = ini.c_str();
+    ParseFileBatch batch(file);
     int rc = ElogCatch(&rec, [&]() -> int {
-        const char* file = ini.c_str();
-        ParseWriteValueNoFail(file, "DESKTOP", "AnnexDUseEmailPwd", BUT_IsOn(S_Obj(window, "AnnexDUseEmailPwd")) ? "Y" : "N",
-                              &rec);
-        for (int i = 0; i < CBOX_GetCount(box); ++i) {
+        // A set that fails on an existing section answers with its code instead of raising it;
+        // the first failure ends the writing.
+        int failed = 0;
+        auto put = [&](const char* section, const std::string& key, const char* value) {
+            if (!failed) failed = ParseWriteValueNoFail(file, section, key.c_str(), value, &rec);
+        };
+        auto remove = [&](const char* section, const std::string& key) {
+            if (failed) return;
+            int code = ParseRemoveVar(file, section, key.c_str(), &rec);
+            if (code != PARSE_VAR_NOT_FOUND) failed = code;
+        };
+        put("DESKTOP", "AnnexDUseEmailPwd", BUT_IsOn(S_Obj(window, "AnnexDUseEmailPwd")) ? "Y" : "N");
+        for (int i = 0; i < CBOX_GetCount(box) && !failed; ++i) {
             CBOX_GoToIndex(box, i);
             AppSettingsRec* app = S_ItemRecord(box);
             const char* name = CBOX_GetCurText(box);
             if (!app || !name) continue;
-            ParseWriteValueNoFail(file, name, "WinsockTimeout", app->timeout.c_str(), &rec);
-            ParseWriteValueNoFail(file, name, "StartAnnexDOnInit", app->startOnInit ? "Y" : "N", &rec);
+            put(name, "WinsockTimeout", app->timeout.c_str());
+            put(name, "StartAnnexDOnInit", app->startOnInit ? "Y" : "N");
             size_t n = 1;
             for (const ServerRowRec& row : app->rows) {
-                ParseWriteValueNoFail(file, name, ("SERVER_PORT_" + std::to_string(n)).c_str(), row.port.c_str(), &rec);
-                ParseWriteValueNoFail(file, name, ("HOST_ADDRESS_" + std::to_string(n)).c_str(), row.server.c_str(), &rec);
+                put(name, "SERVER_PORT_" + std::to_string(n), row.port.c_str());
+                put(name, "HOST_ADDRESS_" + std::to_string(n), row.server.c_str());
                 ++n;
             }
-            ParseRemoveVar(file, name, ("SERVER_PORT_" + std::to_string(n)).c_str(), &rec);
-            ParseRemoveVar(file, name, ("HOST_ADDRESS_" + std::to_string(n)).c_str(), &rec);
+            remove(name, "SERVER_PORT_" + std::to_string(n));
+            remove(name, "HOST_ADDRESS_" + std::to_string(n));
         }
-        return 0;
+        return failed;
     }, [] {});
     if (current >= 0) CBOX_GoToIndex(box, current);
-    return rc == 0;
+    return rc == 0 && batch.Commit();
 }
 
 // The user's INI file: "<user>.INI" along HL_PATH, else made beside "hl.ini", else in the current
