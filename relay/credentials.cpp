@@ -52,7 +52,7 @@ std::string relay::CredentialsKey() {
     return text.substr(0, 8);
 }
 
-int RELAY_SaveStoredCredentials(void* window) {
+int relay::StoreCredentials(void* window) {
     _ProfileRec* profile = window ? CWIN_GetProfile(window) : nullptr;
     if (!profile) return 0;
     ProfileHolder temp;
@@ -72,11 +72,12 @@ int RELAY_SaveStoredCredentials(void* window) {
         return 0;
     std::string path = S_CredentialsPath(userId.c_str());
     if (ProfSetProfileFile(temp.profile, path.c_str()) != PROF_DONE) return 0;
-    if (ProfSaveProfileFile(temp.profile) != PROF_DONE) return 0;
+    if (ProfSaveProfileFile(temp.profile) != PROF_DONE) return -1;
     ::chmod(os::ResolvePath(path).c_str(), 0600);
-    ProfSaveProfileFile(profile);
-    return 1;
+    return ProfSaveProfileFile(profile) == PROF_DONE ? 1 : -1;
 }
+
+int RELAY_SaveStoredCredentials(void* window) { return relay::StoreCredentials(window) == 1 ? 1 : 0; }
 
 int RELAY_LoadStoredCredentials(_ProfileRec* profile) {
     if (!profile) return 0;

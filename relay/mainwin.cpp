@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr const char* kNotSaved = "The settings could not be saved. Please check the error log for errors.";
+
 struct Widget {
     const char* name;
     int kind;
@@ -304,8 +306,7 @@ void S_MenuAction(void* window, int id) {
     case 103: RELAY_ShowLog(window); break;
     case 104: RELAY_StartStopAll(window, 0); break;
     case 105:
-        RELAY_SaveSettings(window);
-        RELAY_ShowStatus("All settings saved");
+        RELAY_ShowStatus(RELAY_SaveSettings(window) ? "All settings saved" : kNotSaved);
         break;
     case 106:
         if (s) {
@@ -333,7 +334,7 @@ int S_MainNfy(void* window, int event) {
         // The close ends the event loop; the start-up routine then ends the desktop.
         RelayServerSettings* s = RELAY_GetSettings(window);
         if (s && s->logWindow) WIN_Close(s->logWindow);
-        if (s && s->saveOnExit) RELAY_SaveSettings(window);
+        if (s && s->saveOnExit && !RELAY_SaveSettings(window)) relay::Alert(ALRTW_INFO, kNotSaved);
         if (s) s->closed = true;
         EVT_Quit();
         return 1;

@@ -99,7 +99,8 @@ int RELAY_AssignAppVars(char* valueCursor, char* name, void* user);
 RelayAppSettings* RELAY_InitAppInfo(const char* file, const char* name);
 void RELAY_FreeSettings(RelayServerSettings* settings);
 void RELAY_FreeAppInfo(RelayAppSettings* app);
-void RELAY_SaveSettings(void* window);
+// True when the settings file and the credentials were written; a failure is in ERROR.LOG.
+bool RELAY_SaveSettings(void* window);
 int RELAY_SaveStoredCredentials(void* window);
 int RELAY_LoadStoredCredentials(_ProfileRec* profile);
 

@@ -31,6 +31,9 @@ std::string SettingsFileForSaving(const char* userId);
 // The key of the stored credentials: HL_RELAY_CREDENTIALS_KEY (its first 8 characters), else the
 // installation's default.
 std::string CredentialsKey();
+// Writes "$HLRELAY.PRO" and the signed-on profile: 1 written, 0 nothing to store (no signed-on
+// credentials), -1 when a file could not be written.
+int StoreCredentials(void* window);
 
 // Shows an alert of the kind (ALRTW_INFO, ALRTW_WARNING) with the text; the answer.
 int Alert(int kind, const char* text);

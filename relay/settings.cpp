@@ -172,20 +172,23 @@ std::string relay::SettingsFileForSaving(const char* userId) {
     return std::string();
 }
 
-void RELAY_SaveSettings(void* window) {
-    RELAY_SaveStoredCredentials(window);
+bool RELAY_SaveSettings(void* window) {
+    bool credentials = relay::StoreCredentials(window) >= 0;
     RelayServerSettings* s = RELAY_GetSettings(window);
     _ProfileRec* profile = window ? CWIN_GetProfile(window) : nullptr;
-    if (!window || !profile || !s) return;
+    if (!window || !profile || !s) return false;
     std::string file = relay::SettingsFileForSaving(ProfGetUserId(profile));
     if (file.empty()) {
         MSLogMessage(MS_ERROR, nullptr, "Unable to save settings");
-        return;
+        return false;
     }
     const char* f = file.c_str();
-    // Without a chain each write failure is reported to the error log and the writing goes on.
+    // Every key goes into one replacement of the file: all of them are kept, or none. Each
+    // write failure is reported to the error log by the toolkit.
+    ParseFileBatch batch(f);
+    bool written = true;
     auto put = [&](const char* section, const char* key, const std::string& value) {
-        ParseWriteValueNoFail(f, section, key, value.c_str(), nullptr);
+        if (ParseWriteValueNoFail(f, section, key, value.c_str(), nullptr) != 0) written = false;
     };
     {
         put("MESSAGESERVER", "ServerName", S_IniText(s->serverName));
@@ -204,4 +207,9 @@ void RELAY_SaveSettings(void* window) {
             put(a->name.c_str(), "ConfigForWorker", S_YesNo(a->configForWorker));
         }
     }
+    if (!written || !batch.Commit()) {
+        MSLogMessage(MS_ERROR, nullptr, "Unable to save settings");
+        return false;
+    }
+    return credentials;
 }
