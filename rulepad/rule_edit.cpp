@@ -651,10 +651,15 @@ int S_CheckInitialStages(WFTIINSTANCE instance) {
     return question.empty() || RP_AskYesNo(question.c_str()) ? 1 : 0;
 }
 
+// A failed save says so on the status line (the tree keeps its changes for another Save).
 int S_ProcessRules(void* window) {
     std::string failure;
     int rc = rulepad::ProcessRules(RLIST_GetInstance(window), &failure);
-    if (rc == 0) WMGR_SetWaitState(window, 0);
+    if (rc == 0) {
+        WMGR_SetWaitState(window, 0);
+        std::string text = "The changes could not be saved";
+        STBAR_SetHighlightText((failure.empty() ? text + "." : text + ": " + failure).c_str());
+    }
     return rc;
 }
 
