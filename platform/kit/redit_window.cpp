@@ -158,7 +158,8 @@ void S_Command(int id) {
         }
         case kSave:
             for (const std::string& module : g_modules)
-                if (g_unsaved.count(S_Upper(module))) kitredit::Save(module);
+                if (g_unsaved.count(S_Upper(module)) && !kitredit::Save(module))
+                    S_Tell("Module " + module + " could not be saved.");
             break;
         case kQuit: kitredit::Quit(); break;
         case kOpen:
