@@ -58,8 +58,12 @@ bool SaveSettings(void* window, WindowClientData* w, WindowClientData* m) {
     GENOI_StorePages(window, IR_WORKING);
     // Another editor saving in the same folder finishes first; this save is then done whole.
     PK_FolderLock lock(ir->fileName);
-    // A failed write keeps the changed flag and the loaded copy as they were.
-    if (!IR_SaveINIFile(ir, ir->fileName)) return false;
+    // A failed write keeps the loaded copy as it was and marks the settings changed: the pages
+    // now equal the working copy, so only the flag makes closing ask again.
+    if (!IR_SaveINIFile(ir, ir->fileName)) {
+        ir->changed = 1;
+        return false;
+    }
     Commit(ir);
     GENOI_SendLoad(window, IR_WORKING);
     ir->changed = 0;
@@ -110,7 +114,10 @@ void SaveProfileAs(void* window, WindowClientData* w, WindowClientData* m) {
 void SaveProfileCommand(void* window, WindowClientData* w, WindowClientData* m) {
     if (!m || !m->profileIR || IsHLProfile(m)) return;
     if (!ProfGetProfileFile(m->profile)) return SaveProfileAs(window, w, m);
-    if (!SaveProfile(m)) return;
+    if (!SaveProfile(m)) {
+        m->profileIR->changed = 1;   // closing asks again
+        return;
+    }
     m->profileIR->changed = 0;
     if (ProfLoadProfileFile(m->profile) == PROF_DONE) {
         IR_Free(m->profileIR);
@@ -126,7 +133,12 @@ void Close(void* window, WindowClientData* w, WindowClientData* m) {
             bool settingsOnly = !m || !m->profileIR || IsHLProfile(m);
             const char* ask = settingsOnly ? "Do you wish to save the current settings?"
                                            : "Do you wish to save the current profile?";
-            if (Alert(ALRTW_DefQuestionAlrtW(ask), ask) == ALRTW_YES) IMBAR_Command(window, settingsOnly ? 13 : 31);
+            if (Alert(ALRTW_DefQuestionAlrtW(ask), ask) == ALRTW_YES) {
+                IMBAR_Command(window, settingsOnly ? 13 : 31);
+                // A save that failed (its alert said why) keeps the window open with the edits.
+                if (w->ini && w->ini->changed) return;
+                if (!settingsOnly && m->profileIR && m->profileIR->changed) return;
+            }
         } else {
             RES_Notify(window, PK_EV_CLEAR);
         }
@@ -225,7 +237,10 @@ int IMBAR_CloseProfile(void* window) {
         const char* ask = "Do you wish to save the current profile?";
         int answer = Alert(ALRTW_DefAskAlrtW(ask), ask);
         if (answer == ALRTW_CANCEL) return 0;
-        if (answer == ALRTW_YES) IMBAR_Command(main, 23);
+        if (answer == ALRTW_YES) {
+            IMBAR_Command(main, 23);
+            if (m->profileIR && m->profileIR->changed) return 0;   // not saved: the profile stays open
+        }
     }
     RES_NotifyData(main, PK_EV_REBUILD, m->ini);
     WIN_SetTitle(main, "No Profile Open");
