@@ -104,29 +104,15 @@ FP_List* FP_FindFiles(const char* pattern) {
 int FP_CopyFileToDir(const char* path, const char* directory) {
     if (!directory || !*directory) return 1;  // no directory given: never the filesystem's root
     std::string target = std::string(directory) + "/" + FP_BaseName(path);
-    FILE* in = std::fopen(path, "rb");
-    if (!in) return 1;
-    FILE* out = std::fopen(target.c_str(), "wb");
-    if (!out) {
-        std::fclose(in);
+    std::string bytes;
+    if (!path || !os::ReadWholeFile(path, bytes)) return 1;
+    // The copy goes to a temporary file in the destination renamed over the earlier copy, so a
+    // copy that fails or is stopped leaves the earlier one whole.
+    if (!os::WriteWholeFile(target, bytes)) {
+        FP_Info("ERROR: Insufficient disk space to copy file");
         return 1;
     }
-    char block[256];
-    size_t n;
-    int result = 0;
-    while ((n = std::fread(block, 1, sizeof block, in)) > 0) {
-        if (std::fwrite(block, 1, n, out) != n) {
-            FP_Info("ERROR: Insufficient disk space to copy file");
-            result = 1;
-            break;
-        }
-    }
-    std::fclose(in);
-    if (std::fclose(out) != 0 && result == 0) {
-        FP_Info("ERROR: Insufficient disk space to copy file");
-        result = 1;
-    }
-    return result;
+    return 0;
 }
 
 bool FP_RunCommand(const std::string& program, const std::string& argument) {

@@ -278,9 +278,9 @@ int CloseProc(void* button, int event) {
     if (event != kPress) return result;
     void* window = g_window;
     FS_SetBusy(window, 1);
-    RES_Notify(window, kClosing);
+    bool saved = FS_SaveSettings(window, kClosing);
     FS_SetBusy(window, 0);
-    WIN_Close(window);
+    if (saved) WIN_Close(window);   // a failed save keeps the window open with its values
     return result;
 }
 

@@ -216,8 +216,9 @@ int S_QuitProc(void* button, int event) {
     void* window = g_window;
     if (void* check = S_At(7); check && BUT_IsOn(check)) {
         WIN_ResetState(window);
-        RES_Notify(window, kStore);
+        bool saved = FS_SaveSettings(window, kStore);
         VOBJ_SetStockPointer(window, 0);
+        if (!saved) return result;   // stays open with its values
     }
     WIN_Close(window);
     return result;

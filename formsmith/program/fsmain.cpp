@@ -100,8 +100,8 @@ int S_FrameButton(void* button, const std::string& action) {
     if (action == "Close") {
         WIN_Close(window);
     } else if (action == "Save") {
-        RES_Notify(window, 1002);
-        WIN_Close(window);
+        // A save that fails keeps the window open with its values, for another try.
+        if (FS_SaveSettings(window, 1002)) WIN_Close(window);
     } else if (action == "ASD" || action == "RC") {
         void* asd = FS_FindInside(window, "ASD_Panel");
         void* rc = FS_FindInside(window, "RC_Panel");

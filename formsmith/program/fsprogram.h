@@ -29,6 +29,9 @@ bool& FS_ToolkitLoaded();
 void FS_InstallProcs();
 void FS_RestoreKitProcs();
 void FS_SaveWidgetValue(void* widget, const char* value);
+// Sends the save event to the target (a window or panel) with every value going into one
+// replacement of the settings file. False, after an alert, when they could not be written.
+bool FS_SaveSettings(void* target, int event);
 // The stored value, or false when there is none.
 bool FS_LoadWidgetValue(void* widget, std::string* value);
 void FS_ReleaseWindowData(void* window);

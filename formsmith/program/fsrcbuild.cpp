@@ -337,7 +337,7 @@ int FS_RcClose(void* button) {
     auto* data = static_cast<FsWindowData*>(RES_GetClient(window));
     std::string workDir = data ? data->workDir : "";
     void* save = FS_FindInside(window, "UTIL_Save");
-    if (save && BUT_IsOn(save)) RES_Notify(window, 1002);
+    if (save && BUT_IsOn(save) && !FS_SaveSettings(window, 1002)) return 1;   // stays open with its values
     void* asdPanel = FS_FindInside(window, "ASD_Panel");
     void* asdSave = FS_FindInside(asdPanel, "ASD_Save");
     bool copied = true;

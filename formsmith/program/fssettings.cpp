@@ -14,6 +14,8 @@
 
 namespace {
 
+int g_failures = 0;   // values of the save under way that could not be written
+
 // Section and key of a widget, or false for the widgets that are never stored.
 bool S_Place(void* widget, std::string* section, std::string* key) {
     const char* rest = RES_GetName(widget);
@@ -49,12 +51,21 @@ std::string S_Trim(const std::string& text) {
 // Whether the file holds the section and (when key is given) the key in it. Looked up here
 // first, so that a value not stored yet is no warning in the error log.
 bool S_Holds(const std::string& section, const char* key) {
-    std::vector<std::string> lines;
     std::string path = S_SettingsPath();
-    if (path.empty() || !os::ReadLines(path, lines)) return false;
+    if (path.empty()) return false;
+    // Read through the toolkit, so that the values a save has not written out yet are seen.
+    thread_local std::vector<std::string>* t_lines = nullptr;
+    std::vector<std::string> lines;
+    t_lines = &lines;
+    ParseBrowseINI(path.c_str(), nullptr, [](char* line, HlLst*) {
+        t_lines->push_back(line);
+        return 0;
+    }, nullptr);
+    t_lines = nullptr;
     bool inside = false;
     for (const std::string& raw : lines) {
         std::string line = S_Trim(raw);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line = S_Trim(line.substr(0, line.size() - 1));
         if (!line.empty() && line.front() == '[') {
             if (inside) return false;
             inside = line == "[" + section + "]";
@@ -74,8 +85,23 @@ void FS_SaveWidgetValue(void* widget, const char* value) {
     std::string section, key;
     if (!S_Place(widget, &section, &key)) return;
     // A section the file lacks (and with it a file that is missing) is made first.
-    if (!S_Holds(section, nullptr)) ParseCreateSection(FS_SettingsFile(), section.c_str(), nullptr);
-    ParseSetVarValue(FS_SettingsFile(), section.c_str(), key.c_str(), value, nullptr);
+    if (!S_Holds(section, nullptr) && ParseCreateSection(FS_SettingsFile(), section.c_str(), nullptr) != 0) ++g_failures;
+    if (ParseSetVarValue(FS_SettingsFile(), section.c_str(), key.c_str(), value, nullptr) != 0) ++g_failures;
+}
+
+bool FS_SaveSettings(void* target, int event) {
+    // The file is made first when it is missing, so that the values go in with one replacement.
+    std::string path = S_SettingsPath();
+    if (path.empty() && os::WriteWholeFile(FS_SettingsFile(), "")) path = FS_SettingsFile();
+    g_failures = path.empty() ? 1 : 0;
+    if (!path.empty()) {
+        ParseFileBatch batch(path.c_str());
+        RES_Notify(target, event);
+        if (!batch.Commit()) ++g_failures;
+    }
+    if (g_failures == 0) return true;
+    FP_Info("The settings could not be saved to formsmith.ini. Please check the error log.");
+    return false;
 }
 
 bool FS_LoadWidgetValue(void* widget, std::string* value) {
