@@ -97,6 +97,7 @@ void NLTED_ResetEditStr(void* editor) {
     LBOX_Cell cell = S_EditCell(grid);
     const char* text = CLBOX_GetCellContents(grid, cell.row, cell.col);
     TED_SetText(editor, text ? text : "");
+    CLBOX_EditTakenBack(grid);
     VOBJ_Redraw(editor, 0);
 }
 

@@ -84,6 +84,21 @@ TEST_F(DataEdits, GridFocusKeysProtectedCellsAndTheRecordView) {
                                                            "Ink, blue", "meant for PENS"}));
 }
 
+// A click on a protected cell of the row being edited goes back to the typed text, which the next
+// keys go on; once Esc has taken the typed text back, keys after such a click reach no cell.
+TEST_F(DataEdits, KeysAfterAClickOnAProtectedCellOfTheSameRow) {
+    Result r = DesktopText(kVendors +
+                           "click Win1.Lines_LBOX 1 2\nkey Win1.Lines_LBOX 1 Y\nclick Win1.Lines_LBOX 1 3\n"
+                           "key Win1.Lines_LBOX 1 Z\nenter Win1.Lines_LBOX\n"
+                           "click Win1.Lines_LBOX 2 2\nkey Win1.Lines_LBOX 1 X\nkey Win1.Lines_LBOX 3\n"
+                           "click Win1.Lines_LBOX 2 3\nkey Win1.Lines_LBOX 1 7\nkey Win1.Lines_LBOX 1 7\n"
+                           "enter Win1.Lines_LBOX\nnote typed\ndump Win1\nnote end\nclose Win1\nanswer no\n"
+                           "close Win1\nanswer yes\n");
+    ExpectClean(r);
+    std::string typed = DesktopSession::Step(r.journal, "typed");
+    EXPECT_TRUE(Has(typed, "[PAPER|YZ|4.50] [TONER|Toner cartridge|61.00]")) << typed;
+}
+
 // The description takes 30 characters typed key by key: 16 two-byte ones and an "x" stay in the
 // cell (the byte count reached 30 at the fifteenth), and the date after it stays empty.
 TEST_F(DataEdits, AGridCellCountsTypedCharactersNotBytes) {

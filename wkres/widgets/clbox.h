@@ -42,6 +42,8 @@ struct CLBoxRec {
     int lboxWidth;
     CLBoxRect* maxDisplayRect;
     void* stripeShade;             // colour of the shaded rows of columns that are not editable
+    int prevEditing;               // a cell was being edited at the last mouse press
+    int editTakenBack;             // Esc took the editor's typed text back since it opened
 };
 
 // ---- Class and module --------------------------------------------------------------------------
@@ -89,6 +91,8 @@ int CLBOX_IsLBoxEditable(void* grid);
 void* CLBOX_SetLBoxEditableFlag(void* grid, int value);
 LBOX_Cell CLBOX_GetPrevCurCell(void* grid);
 void* CLBOX_SetPrevCurCell(void* grid, LBOX_Cell value);
+// Esc took the cell editor's text back: the edit counts as ended until something is typed again.
+void CLBOX_EditTakenBack(void* grid);
 void* CLBOX_GetPopUpMenu(void* grid);
 void* CLBOX_SetPopUpMenu(void* grid, void* value);
 int CLBOX_GetLBoxWidth(void* grid);

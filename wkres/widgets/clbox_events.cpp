@@ -196,13 +196,26 @@ void S_ProtectedDoubleClick(void* grid, LBOX_Cell cell) {
     S_OpenRecordView(grid);
 }
 
-// A single click on a protected cell: in the row of the previous cell the cursor goes back there;
-// on another row the row is picked as a click on its label picks it, and the cursor stays on the
-// clicked cell with the editor closed (its pending text taken), so what is typed next is refused
-// there instead of landing in a row the user did not pick.
+// A cell is being edited: the editor is open and Esc has not taken its text back since, or the
+// user typed again after it.
+bool S_Editing(void* grid) {
+    if (!LBOX_IsEditorOpen(grid)) return false;
+    if (!Rec(grid)->editTakenBack) return true;
+    int row = 0, col = 0;
+    LBOX_GetEditCell(grid, &row, &col);
+    const char* typed = LBOX_GetEditText(grid);
+    const char* stored = CLBOX_GetCellContents(grid, row, col);
+    return std::string(typed ? typed : "") != std::string(stored ? stored : "");
+}
+
+// A single click on a protected cell: while a cell of the same row is being edited the cursor
+// goes back there; otherwise (another row, or an edit taken back with Esc) the row is picked
+// as a click on its label picks it, and the cursor stays on the clicked cell with the editor
+// closed (its pending text taken), so what is typed next is refused there instead of landing in a
+// cell the user did not pick.
 void S_ProtectedClick(void* grid, LBOX_Cell cell, unsigned mods) {
     CLBoxRec* g = Rec(grid);
-    if (g->prevCurCell.col != -1 && g->prevCurCell.row == cell.row) {
+    if (g->prevCurCell.col != -1 && g->prevCurCell.row == cell.row && g->prevEditing) {
         S_ReturnToPrevCell(grid);
     } else {
         S_ClosePendingEdit(grid);
@@ -269,6 +282,7 @@ int S_Click(void* grid) {
 
 int S_MousePress(void* grid) {
     Rec(grid)->prevCurCell = Cur(grid);
+    Rec(grid)->prevEditing = S_Editing(grid) ? 1 : 0;
     int result = LBOX_DefNfy(grid, KEV_MOUSE_DOWN);
     if (EVT_GetButton() != 3 || Rec(grid)->prevCurCell.col == -1) return result;
     // The right button: followed until it is released, then the edit menu.
@@ -361,6 +375,7 @@ int S_EditorOpens(void* grid) {
         LBOX_CancelEdit(grid);
         return 1;
     }
+    Rec(grid)->editTakenBack = 0;
     CLBOX_InitLBoxEditor(grid);
     S_UpdateDynED(4 | 16 | 32);
     return 1;

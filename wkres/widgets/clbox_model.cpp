@@ -271,6 +271,7 @@ int CLBOX_IsLBoxEditable(void* grid) { return Rec(grid)->lboxEditable; }
 void* CLBOX_SetLBoxEditableFlag(void* grid, int value) { Rec(grid)->lboxEditable = value; return grid; }
 LBOX_Cell CLBOX_GetPrevCurCell(void* grid) { return Rec(grid)->prevCurCell; }
 void* CLBOX_SetPrevCurCell(void* grid, LBOX_Cell value) { Rec(grid)->prevCurCell = value; return grid; }
+void CLBOX_EditTakenBack(void* grid) { Rec(grid)->editTakenBack = 1; }
 void* CLBOX_GetPopUpMenu(void* grid) { return Rec(grid)->popUpMenu; }
 void* CLBOX_SetPopUpMenu(void* grid, void* value) { Rec(grid)->popUpMenu = value; return grid; }
 int CLBOX_GetLBoxWidth(void* grid) { return Rec(grid)->lboxWidth; }
