@@ -810,11 +810,18 @@ bool S_OpensBFunc(void* tview, TVIEW_Node* node) {
     return item && item->actObj == HLNAV_ACT_BFUNC && BHNAV_IsBFuncNode(tview, node);
 }
 
+// A node of the business functions below their activity node: its label is renamed in place.
+bool S_RenamedInPlace(void* tview, TVIEW_Node* node) {
+    NavNodeItem* item = S_Item(node);
+    NavNodeItem* parent = S_Item(TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0));
+    return item && parent && item->actObj == HLNAV_ACT_BFUNC && parent->actObj == HLNAV_ACT_BFUNC;
+}
+
 // A click on a node (216): a double click on the icon of a business function opens it; any other
 // left double click, or a left click on the expander, opens or closes a node that has children (a
 // double click selects it first); a left click on a node not selected selects it through the
-// navigator, on the selected node's label selects it again; the right button selects the node and
-// pops its activity object's menu up.
+// navigator, on the selected node's label selects it again (a business area or function is then
+// renamed in place); the right button selects the node and pops its activity object's menu up.
 int S_NodeClick(void* tview) {
     auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
     if (!node) return 1;
@@ -837,6 +844,10 @@ int S_NodeClick(void* tview) {
         return 1;
     }
     if (twice) return 1;
+    // The selected business area or function pressed on its label: the kit's default renames it
+    // in place.
+    if (node == HLNAV_GetSelectedActObjNode(window) && part == TVIEW_HIT_LABEL && S_RenamedInPlace(tview, node))
+        return TVIEW_DefNfy(tview, KEV_TVIEW_NODE_CLICK);
     if (node != HLNAV_GetSelectedActObjNode(window) || part == TVIEW_HIT_LABEL) HLNAV_SelectGivenNode(window, node);
     return 1;
 }

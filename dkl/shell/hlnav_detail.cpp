@@ -43,7 +43,7 @@ bool S_IsClientPart(int part) {
 
 void HLNAV_TViewNfyFocusLost(void* tview, void** lbox) {
     TVIEW_DefNfy(tview, KEV_FOCUS_OUT);
-    if (VOBJ_HasFocus(tview, 0)) return;
+    if (VOBJ_HasFocus(tview, 1)) return;   // its label editor is inside it
     if (!S_Detail(tview)) {
         TVIEW_UnselectAll(tview);
         return;

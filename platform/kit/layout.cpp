@@ -5,6 +5,7 @@
 // first among several takes a column on the left, as a navigator's does).
 #include "platform/kit/later.h"
 #include "platform/kit/render.h"
+#include "platform/kit/tview_input.h"
 
 #include <algorithm>
 #include <map>
@@ -304,8 +305,18 @@ void S_Windows(KitObject* k, const std::vector<KitObject*>& windows, const Box& 
     }
 }
 
+// A tree's label editor a person types into lies over the label of the node it renames.
+void S_LabelEditor(KitObject* k, const Box& box, WindowLayout& out) {
+    void* editor = TVIEW_GetLabelEditor(k->self);
+    TVIEW_Node* node = kitcore::TviewLabelNode(k->self);
+    Box label;
+    if (editor && node && S_Visual(kitcore::K(editor)) && NodeLabelBox(k, box, node, &label))
+        out.objects.push_back({kitcore::K(editor), label});
+}
+
 void S_Place(KitObject* k, const Box& box, WindowLayout& out) {
     out.objects.push_back({k, box});
+    if (IsA(k->self, TVIEW_Class())) S_LabelEditor(k, box, out);
     if (!S_Container(k)) return;
     Box inner = box;
     if (IsA(k->self, WIN_Class())) {   // a child window: its caption strip

@@ -38,7 +38,9 @@ bool S_Input(KitObject* k) {
            IsA(o, LBOX_Class()) || IsA(o, TVIEW_Class());
 }
 
+// A field a person types into beside a label; a tree's label editor is named by the node it lies on.
 bool S_Field(KitObject* k) {
+    if (k->parent && IsA(k->parent->self, TVIEW_Class())) return false;
     return (IsA(k->self, TED_Class()) && !IsA(k->self, TED_TableClass())) || IsA(k->self, CBOX_Class());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
 #include "platform/kit/scriptcmd.h"
+#include "platform/kit/tview_input.h"
 
 #include <deque>
 
@@ -50,6 +51,8 @@ KitObject* S_PartAt(KitObject* k, int x, int y) {
 void EVT_SetMousePos(void* object, int x, int y) {
     g_over = object;
     g_pos = {x, y};
+    // A tree knows the node and part under the pointer before its procedure hears the event.
+    if (object && kitcore::IsLive(object) && CLASS_IsSubclass(K(object)->cls, TVIEW_Class())) kitcore::TviewHitAtMouse(object);
 }
 
 void EVT_BeginTrack(void* object) { g_tracking = object; }

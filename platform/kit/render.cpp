@@ -716,6 +716,20 @@ TVIEW_Node* NodeAt(KitObject* tview, const Box& box, int x, int y, int* part) {
     return node;
 }
 
+bool NodeLabelBox(KitObject* tview, const Box& box, TVIEW_Node* node, Box* label) {
+    TreeGeom g = S_TreeGeom(tview, box);
+    int index = -1;
+    for (size_t i = 0; i < g.rows.size(); ++i)
+        if (g.rows[i].first == node) index = static_cast<int>(i);
+    if (index < g.first - 1 || index >= g.first - 1 + g.shown) return false;
+    int x = g.detail ? box.x + 1 : box.x + 4 + g.rows[static_cast<size_t>(index)].second * kTreeIndent + 14;
+    if (S_HasIcon(node)) x += g.detail ? 18 : 16;
+    *label = Box{x, g.top + (index - (g.first - 1)) * kRowHeight, std::max(20, box.x + box.w - 2 - x), kRowHeight};
+    return true;
+}
+
+int TreeRowsShown(KitObject* tview, const Box& box) { return S_TreeGeom(tview, box).shown; }
+
 int TabAt(KitObject* notebook, const Box& box, int x, int y) {
     if (y < box.y || y >= box.y + kTabHeight) return -1;
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);

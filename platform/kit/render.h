@@ -78,6 +78,10 @@ bool CellBox(KitObject* lbox, const Box& box, int row, int col, Box* cell);
 // The tree node under a point, or null, and the part hit (of the node, or of a detail view's
 // client area).
 TVIEW_Node* NodeAt(KitObject* tview, const Box& box, int x, int y, int* part);
+// The box of a shown node's label (to the tree's right edge), false when its row is not drawn;
+// the rows of nodes a tree's box shows.
+bool NodeLabelBox(KitObject* tview, const Box& box, TVIEW_Node* node, Box* label);
+int TreeRowsShown(KitObject* tview, const Box& box);
 // The notebook tab under a point (from 0), or -1.
 int TabAt(KitObject* notebook, const Box& box, int x, int y);
 // The first list row shown (a person's scrolling; 1 unless scrolled).

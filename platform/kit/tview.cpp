@@ -3,6 +3,7 @@
 #include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/tview_detail.h"
+#include "platform/kit/tview_input.h"
 
 #include <algorithm>
 
@@ -59,24 +60,44 @@ void S_CollectSubtree(TVIEW_Node* node, std::vector<TVIEW_Node*>& out) {
     out.push_back(node);
 }
 
-// The default of a click on a node: the left button on its expander asks to open or close it,
-// elsewhere selects the node alone (217).
+// The default of a click on a node: the left button on its expander asks to open or close it;
+// a double click selects the node alone and asks to open or close it; a person's click on the
+// label of the node already selected opens its label editor once no double click follows; any
+// other click selects the node alone (217).
 void S_NodeClick(void* tview) {
     auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
     if (!node || EVT_GetButton() != 1 || !S_Contains(S_Root(tview), node) || node == S_Root(tview)) return;
+    bool tree = TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL;
     if (TVIEW_GetHitPart(tview) == TVIEW_HIT_EXPANDER) {
         if (!node->children.empty()) TVIEW_RequestExpand(tview, node, node->expanded ? 0 : 1);
         return;
     }
+    if (kitcore::TviewRenameClick(tview, node)) {
+        kitcore::TviewRenameLater(tview, node);
+        return;
+    }
     TVIEW_UnselectAll(tview);
     TVIEW_SelectNode(tview, node, 1);
+    if (EVT_IsDoubleClick() && tree && kitcore::IsLive(tview) && S_Contains(S_Root(tview), node) && !node->children.empty())
+        TVIEW_RequestExpand(tview, node, node->expanded ? 0 : 1);
 }
 
 }  // namespace
 
 int TVIEW_DefNfy(void* tview, int event) {
+    if (event == KEV_KEY && kitcore::TviewKey(tview)) return 1;
+    if (event == KEV_MOUSE_DOWN) {
+        kitcore::TviewPress(tview);
+        return 1;
+    }
     if (event == KEV_TVIEW_NODE_CLICK) {
         S_NodeClick(tview);
+        return 1;
+    }
+    // A request to open (214) or close (212) a node: it is done. 212 without a request node is
+    // the drawing of a node.
+    if ((event == KEV_TVIEW_EXPAND || event == KEV_TVIEW_COLLAPSE) && TVIEW_GetRequestNode(tview)) {
+        TVIEW_Expand(tview, TVIEW_GetRequestNode(tview), event == KEV_TVIEW_EXPAND ? 1 : 0);
         return 1;
     }
     if (event == KEV_CELL_DRAW) {
@@ -138,7 +159,7 @@ TVIEW_Node* TVIEW_GetRelative(const void* tview, const TVIEW_Node* node, int rel
     const TVIEW_Node* parent = node->parent;
     int index = S_IndexIn(node);
     switch (relation) {
-        case TVIEW_PARENT: return parent && parent->parent ? const_cast<TVIEW_Node*>(parent) : nullptr;
+        case TVIEW_PARENT: return const_cast<TVIEW_Node*>(parent);   // the root for a node at the top
         case TVIEW_NEXT:
             return parent && index + 1 < static_cast<int>(parent->children.size()) ? parent->children[static_cast<size_t>(index + 1)].get() : nullptr;
         case TVIEW_PREVIOUS: return parent && index > 0 ? parent->children[static_cast<size_t>(index - 1)].get() : nullptr;

@@ -2,10 +2,12 @@
 // label that takes at most the view's label length when one is set; opening it sends 221 with the
 // node as the focus node (a procedure that consumes it refuses the edit); closing it stores the
 // text (when accepted) and sends 222 with the node as the focus node. The script's "label" command
-// is the user renaming a node in place by typing.
+// is the user renaming a node in place by typing. The editor is a child of the tree view; for a
+// person it is shown over the node's label and takes the focus and the keys.
 #include <string>
 
 #include "platform/kit/scriptcmd.h"
+#include "platform/kit/tview_input.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ int TVIEW_BeginLabelEdit(void* tview, TVIEW_Node* node) {
     if (!node || node == TVIEW_GetRoot(tview) || s.editor) return 0;
     void* editor = CLASS_NewObject(TED_Class());
     VOBJ_Hide(editor);
+    RES_AddChild(tview, editor);
     TED_SetText(editor, TVIEW_GetNodeText(node));
     TED_SetMaxChars(editor, s.maxChars);
     s.editor = editor;
@@ -80,6 +83,47 @@ int TVIEW_EndLabelEdit(void* tview, int accept) {
     RES_Notify(tview, KEV_EDIT_END);
     return 1;
 }
+
+namespace {
+
+// The person's label editor: Enter keeps the typed label, Escape the old one, and the focus goes
+// back to the tree; losing the focus elsewhere keeps the typed label.
+int S_PersonEditorNfy(void* editor, int event) {
+    void* tview = RES_GetParent(editor);
+    bool ours = tview && kitcore::IsLive(tview) && TVIEW_GetLabelEditor(tview) == editor;
+    int key = event == KEV_KEY ? EVT_GetKey() : 0;
+    if (ours && (key == KEY_CODE_ENTER || key == KEY_CODE_ENTER_PAD || key == KEY_CODE_ESCAPE)) {
+        VOBJ_ConsumeKey(editor);
+        kitcore::Pin pin;
+        TVIEW_EndLabelEdit(tview, key != KEY_CODE_ESCAPE);
+        if (kitcore::IsLive(tview)) VOBJ_SetFocus(tview);
+        return 1;
+    }
+    int rc = TED_DefNfy(editor, event);
+    if (ours && event == KEV_FOCUS_OUT && kitcore::FocusObject() != editor) TVIEW_EndLabelEdit(tview, 1);
+    return rc;
+}
+
+}  // namespace
+
+namespace kitcore {
+
+void TviewPersonRename(void* tview, TVIEW_Node* node) {
+    if (!TVIEW_BeginLabelEdit(tview, node)) return;
+    void* editor = TVIEW_GetLabelEditor(tview);
+    if (!editor) return;
+    RES_SetNfy(editor, S_PersonEditorNfy);
+    TED_SetSel(editor, 0, TED_GetLen(editor));
+    VOBJ_Show(editor);
+    VOBJ_SetFocus(editor);
+}
+
+TVIEW_Node* TviewLabelNode(const void* tview) {
+    TViewLabelState& s = S_Label(tview, "TVIEW");
+    return s.editor && kitcore::IsLive(s.editor) ? s.node : nullptr;
+}
+
+}  // namespace kitcore
 
 namespace {
 

@@ -1042,3 +1042,31 @@ TEST_F(RulepadProcess, TypedDatesAreCheckedAndStored) {
 }
 
 }  // namespace
+
+// The rule tree as a person walks it: Up and Down move the selection and show the node's page,
+// a press on an expander or a double click opens a node, and a press on the selected label
+// starts its rename, typed into the editor and ended with Enter. Rows of the tree are 20 pixels
+// high; a stage's expander lies 26 pixels in, its label 70. A process cannot take another
+// process's name, on its page or in the tree: the rename is refused and the name stays unique.
+TEST_F(RulepadProcess, TheTreeIsWalkedOpenedAndRenamedByKeysAndPresses) {
+    Run(OpenInvoices() + "click RulesDefWin.Tree \"Entry\"\nkey RulesDefWin.Tree 22\ndump RulesDefWin\n"
+                         "key RulesDefWin.Tree 21\ndump RulesDefWin\n"
+                         "mouse RulesDefWin.Tree 26 91\nkey RulesDefWin.Tree 22\ndump RulesDefWin\n"   // Entry's expander
+                         "mouse RulesDefWin.Tree 26 91\ndclick RulesDefWin.Tree \"Approval\"\nkey RulesDefWin.Tree 22\ndump RulesDefWin\n"
+                         "mouse RulesDefWin.Tree 70 111\nmouse RulesDefWin.Tree 70 111\nadvance 500\n"   // Approval's label, again
+                         "type RulesDefWin.Tree.#1 \"Approved by two\"\nkey RulesDefWin.Tree.#1 10\npress RulesDefWin.Save\n"
+                         "choose RulesDefWin 4104\ntype RulesDefWin.Name \"Vendor invoices\"\npress RulesDefWin.Apply\n"
+                         "label RulesDefWin.Tree \"Untitled\" \"Vendor invoices\"\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("dump RulesDefWin \"Rules Definition - Approval - FINV - INV\""));
+    EXPECT_TRUE(Journaled("dump RulesDefWin \"Rules Definition - Entry - FINV - INV\""));
+    EXPECT_TRUE(Journaled("dump RulesDefWin \"Rules Definition - Entry rule 1 - FINV - INV\""));
+    EXPECT_TRUE(Journaled("dump RulesDefWin \"Rules Definition - Approval rule 1 - FINV - INV\""));
+    EXPECT_EQ(Query("SELECT stage_name FROM wf_stages WHERE process_id = 'INVOICE' AND stage_id = 'APPROVE'"),
+              (std::vector<std::string>{"Approved by two"}));
+    EXPECT_EQ(std::count(journal_.begin(), journal_.end(),
+                         "alert info \"Cannot rename process: A process with the\\nname you specified already exists. Specify "
+                         "a different name.\" -> ok (default)"),
+              2);
+    EXPECT_EQ(Query("SELECT count(*) FROM wf_processes WHERE process_name = 'Vendor invoices'"), (std::vector<std::string>{"1"}));
+}

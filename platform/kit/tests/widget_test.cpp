@@ -222,7 +222,8 @@ TEST_F(KitWidget, TreeViewNodesRelationsSelectionAndDeletion) {
     EXPECT_EQ(TVIEW_GetRelative(tree, f2, TVIEW_NEXT, 0), f3);
     EXPECT_EQ(TVIEW_GetRelative(tree, f1, TVIEW_PREVIOUS, 0), nullptr);
     EXPECT_EQ(TVIEW_GetRelative(tree, f1, TVIEW_PARENT, 0), area);
-    EXPECT_EQ(TVIEW_GetRelative(tree, area, TVIEW_PARENT, 0), nullptr);   // the root is not a node
+    EXPECT_EQ(TVIEW_GetRelative(tree, area, TVIEW_PARENT, 0), TVIEW_GetRoot(tree));   // a top node's siblings are the root's children
+    EXPECT_EQ(TVIEW_GetRelative(tree, TVIEW_GetRoot(tree), TVIEW_PARENT, 0), nullptr);
     EXPECT_EQ(TVIEW_GetRelative(tree, area, TVIEW_CHILD, 3), nullptr);
 
     TVIEW_SelectNode(tree, f1, 1);

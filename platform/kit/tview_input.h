@@ -1,0 +1,37 @@
+// A tree view's own handling of a person's keys and mouse: the defaults that TVIEW_DefNfy runs on
+// a key (106) and on a press (104) that carries a position, and the in-place rename a click on
+// the selected node's label starts.
+#pragma once
+
+#include "platform/kit/kit.h"
+
+namespace kitcore {
+
+// The tree's default of a key: Up, Down, Home, End, Page Up and Page Down move the selection
+// among the shown nodes; Left closes an open node or goes to its parent; Right opens a closed
+// node or goes to its first child. True when the key was one of these (it is consumed).
+bool TviewKey(void* tview);
+// The tree's default of a press at the event's position (VOBJ_GetMousePos in the tree's
+// coordinates): the node and part under it become the hit, and the click follows as 216 on a
+// node or 234 in the client area, with 226 after it for a double click. A press the script's
+// click verb makes names its node itself and is left to that verb.
+void TviewPress(void* tview);
+// The node and part under the mouse's position become the tree's hit (TVIEW_GetHit,
+// TVIEW_GetHitPart): set with the position, so the tree's procedure knows them at the press.
+void TviewHitAtMouse(void* tview);
+// The script's click verb marks its press, which names its node and part itself.
+void TviewScriptPress(void* tview, bool on);
+// Whether the click on the node (216) being handled is a person's single left click on the label
+// of a node that was already selected: the kit's default starts the in-place rename then.
+bool TviewRenameClick(void* tview, TVIEW_Node* node);
+// The person's rename click: the label editor opens on the node once the double-click time has
+// passed with no further press on the tree.
+void TviewRenameLater(void* tview, TVIEW_Node* node);
+// Opens the label editor on the node for a person: shown over the node's label and focused, so
+// the keys typed go to it; Enter keeps the new label, Escape the old, and the editor losing the
+// focus keeps what was typed.
+void TviewPersonRename(void* tview, TVIEW_Node* node);
+// The node whose label editor is open, else null.
+TVIEW_Node* TviewLabelNode(const void* tview);
+
+}  // namespace kitcore
