@@ -1056,7 +1056,9 @@ int HLNAV_TViewNfy(void* tview, int event) {
     }
     case KEV_MOUSE_DOWN: {
         // A node of the business functions pressed and moved with the left button is dragged.
+        // A person's press names no node: the one under the pointer is the tree's hit.
         auto* pressed = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
+        if (!pressed) pressed = TVIEW_GetHit(tview);
         // The press is then a drag, not a click: the node is selected first, no click follows.
         if (EVT_GetButton() == 1 && pressed && S_Item(pressed) && S_Item(pressed)->actObj == HLNAV_ACT_BFUNC &&
             S_DraggedWithMouse(tview)) {

@@ -90,6 +90,10 @@ int TVIEW_DefNfy(void* tview, int event) {
         kitcore::TviewPress(tview);
         return 1;
     }
+    if (event == KEV_MOUSE_UP) {
+        kitcore::TviewRelease(tview);
+        return 1;
+    }
     if (event == KEV_TVIEW_NODE_CLICK) {
         S_NodeClick(tview);
         return 1;

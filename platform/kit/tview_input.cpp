@@ -21,6 +21,7 @@ struct TviewInputState : FamilyState {
     bool personClick = false;     // a person's click is being handled
     TVIEW_Node* wasSelected = nullptr;   // the node pressed, when it was selected before the press
     TVIEW_Node* renaming = nullptr;      // the node whose label editor opens unless a double click comes
+    bool pointed = false;                // the pointer's position was given (a person's press or move)
 };
 
 // A second click within this time makes a double click, not a rename.
@@ -144,9 +145,37 @@ bool TviewKey(void* tview) {
     return true;
 }
 
-void TviewScriptPress(void* tview, bool on) { S_Input(tview).scriptPress = on; }
+void TviewScriptPress(void* tview, bool on) {
+    S_Input(tview).scriptPress = on;
+    if (on) S_Input(tview).pointed = false;
+}
+
+void TviewRelease(void* tview) {
+    if (!S_Input(tview).pointed || S_Input(tview).scriptPress || !DND_GetDrag()) return;
+    S_Input(tview).pointed = false;
+    // Where the button was let go, in the window: the object drawn there takes the drop, a tree
+    // on the node there, a list on the cell there.
+    KitObject* top = K(tview);
+    while (top && top->parent) top = top->parent;
+    kitdraw::Box box;
+    if (!top || !S_Box(tview, &box)) return;
+    VOBJ_Point p{0, 0};
+    VOBJ_GetMousePos(tview, &p);
+    int x = box.x + p.x, y = box.y + p.y;
+    kitdraw::WindowLayout layout = kitdraw::Layout(top);
+    const kitdraw::Placed* hit = kitdraw::HitObject(layout, x, y);
+    if (!hit) {
+        DND_CancelDrag();
+        return;
+    }
+    int row = 0, col = 0;
+    if (kitcore::IsA(hit->object->self, LBOX_Class())) kitdraw::CellAt(hit->object, hit->box, x, y, &row, &col);
+    EVT_SetMousePos(hit->object->self, x - hit->box.x, y - hit->box.y);
+    DND_DropOn(hit->object->self, row, col);
+}
 
 void TviewHitAtMouse(void* tview) {
+    S_Input(tview).pointed = true;
     kitdraw::Box box;
     int part = TVIEW_HIT_NONE;
     TVIEW_Node* node = nullptr;

@@ -19,6 +19,9 @@ void TviewPress(void* tview);
 // The node and part under the mouse's position become the tree's hit (TVIEW_GetHit,
 // TVIEW_GetHitPart): set with the position, so the tree's procedure knows them at the press.
 void TviewHitAtMouse(void* tview);
+// The tree's default of a release (105): a drag a person's press started (DND_BeginDrag) is
+// dropped on what is drawn under the pointer: 133, then 134 unless refused.
+void TviewRelease(void* tview);
 // The script's click verb marks its press, which names its node and part itself.
 void TviewScriptPress(void* tview, bool on);
 // Whether the click on the node (216) being handled is a person's single left click on the label

@@ -588,3 +588,44 @@ TEST_F(BusinessNavigator, DetailColumnsFollowAWidthChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A person's presses on the navigator's tree, at points of its rows (20 pixels high; a node of
+// depth d has its label from 4 + 16 * d + 14 pixels on): a double click opens a node, a press on
+// the selected label renames it in place, and a node pressed and moved is dragged and dropped
+// where the button is let go.
+TEST_F(BusinessNavigator, APersonRenamesAndDragsNodesWithTheMouse) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"), std::string(kNavHierarchy) + "[BA2]\nLabel = Payables\n\n"));
+    OpenNavigator();
+    auto row = [](int n) { return std::to_string(1 + n * 20 + 10); };
+    ASSERT_TRUE(kit::RunCommand("mouse Win1.Tree 60 " + row(4)));   // Business Areas
+    EVT_SetMousePos(tview_, 60, 1 + 4 * 20 + 10);
+    EVT_SetCurrent(0, 0, 0, 1, 1);
+    RES_Notify(tview_, KEV_MOUSE_DOWN);   // its double click opens it
+    TVIEW_Node* purchasing = Child(objectNode_, 0);
+    ASSERT_EQ(TVIEW_IsExpanded(objectNode_), 1);
+
+    ASSERT_TRUE(kit::RunCommand("mouse Win1.Tree 70 " + row(5)));
+    ASSERT_TRUE(kit::RunCommand("mouse Win1.Tree 70 " + row(5)));
+    kit::AdvanceClock(500);
+    void* editor = TVIEW_GetLabelEditor(tview_);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(VOBJ_GetFocus(), editor);
+    ASSERT_TRUE(kit::RunCommand("type Win1.Tree.#1 \"Buying\""));
+    ASSERT_TRUE(kit::RunCommand("key Win1.Tree.#1 10"));
+    EXPECT_STREQ(TVIEW_GetNodeText(purchasing), "Buying");
+    EXPECT_STREQ(BHIR_GetBALabel(static_cast<BAreaInfo*>(BHNAV_NodeData(tview_, purchasing)->data)->area), "Buying");
+
+    // Buying opened, Vendors (row 6) pressed, moved and let go on Payables (row 7).
+    TVIEW_Expand(tview_, purchasing, 1);
+    ASSERT_TRUE(kit::RunCommand("track 90 " + row(6)));
+    ASSERT_TRUE(kit::RunCommand("release 80 " + row(7)));
+    ASSERT_TRUE(kit::RunCommand("mouse Win1.Tree 85 " + row(6)));
+    TVIEW_Node* payables = Child(objectNode_, 1);
+    ASSERT_EQ(TVIEW_GetChildCount(payables), 1);
+    EXPECT_STREQ(TVIEW_GetNodeText(Child(payables, 0)), "Vendors");
+    EXPECT_EQ(TVIEW_GetChildCount(purchasing), 0);
+}
+
+}  // namespace
