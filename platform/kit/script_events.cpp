@@ -172,11 +172,10 @@ bool S_Click(KitObject* k, const S_Spot& spot, int button, bool twice) {
     if (S_TakesInput(k) && !S_Focus(k)) return false;
     if (list) kitcore::SetLboxEventCell(o, spot.row, spot.col);
     if (tree) kitcore::SetTviewHit(o, spot.node, spot.part);
+    if (tree) kitcore::TviewScriptPress(o);   // the click names its node, not a point
     EVT_SetCurrent(0, 0, 0, button, 0);
-    if (tree) kitcore::TviewScriptPress(o, true);   // the click names its node: the tree finds none
     RES_NotifyData(o, KEV_MOUSE_DOWN, spot.node);
     if (k->destroyed) return false;
-    if (tree) kitcore::TviewScriptPress(o, false);
     bool consumed = VOBJ_IsConsumed();
     if (!consumed && tree) {
         EVT_SetCurrent(0, 0, 0, button, twice ? 1 : 0);

@@ -267,6 +267,11 @@ namespace kitcore {
 // a detail view is hit in a part of its client area (its empty area unless told otherwise), a
 // tree on nothing.
 void SetTviewHit(void* tview, TVIEW_Node* node, int part) {
+    SetTviewHitAt(tview, node, part);
+    TviewDelivered(tview);   // whoever names the hit sends the click after the press
+}
+
+void SetTviewHitAt(void* tview, TVIEW_Node* node, int part) {
     S_State(tview, "event node").hit = node;
     if (node && part != TVIEW_HIT_EXPANDER && part != TVIEW_HIT_ICON) part = TVIEW_HIT_LABEL;
     if (!node && TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL) part = TVIEW_HIT_NONE;

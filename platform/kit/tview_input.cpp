@@ -9,6 +9,7 @@
 #include "platform/kit/tview_detail.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using kitcore::K;
@@ -17,11 +18,11 @@ namespace {
 
 // What the tree's input remembers between a press and the click it makes.
 struct TviewInputState : FamilyState {
-    bool scriptPress = false;     // the script's click verb is pressing
     bool personClick = false;     // a person's click is being handled
     TVIEW_Node* wasSelected = nullptr;   // the node pressed, when it was selected before the press
     TVIEW_Node* renaming = nullptr;      // the node whose label editor opens unless a double click comes
     bool pointed = false;                // the pointer's position was given (a person's press or move)
+    bool delivered = false;              // the press's deliverer sends the click itself
 };
 
 // A second click within this time makes a double click, not a rename.
@@ -145,13 +146,11 @@ bool TviewKey(void* tview) {
     return true;
 }
 
-void TviewScriptPress(void* tview, bool on) {
-    S_Input(tview).scriptPress = on;
-    if (on) S_Input(tview).pointed = false;
-}
+void TviewScriptPress(void* tview) { S_Input(tview).pointed = false; }
 
 void TviewRelease(void* tview) {
-    if (!S_Input(tview).pointed || S_Input(tview).scriptPress || !DND_GetDrag()) return;
+    S_Input(tview).delivered = false;
+    if (!S_Input(tview).pointed || !DND_GetDrag()) return;
     S_Input(tview).pointed = false;
     // Where the button was let go, in the window: the object drawn there takes the drop, a tree
     // on the node there, a list on the cell there.
@@ -184,12 +183,14 @@ void TviewHitAtMouse(void* tview) {
         VOBJ_GetMousePos(tview, &p);
         node = kitdraw::NodeAt(K(tview), box, box.x + p.x, box.y + p.y, &part);
     }
-    SetTviewHit(tview, node, part);
+    SetTviewHitAt(tview, node, part);
 }
 
+void TviewDelivered(void* tview) { S_Input(tview).delivered = true; }
+
 void TviewPress(void* tview) {
-    if (S_Input(tview).scriptPress) return;
     EVT_StopTimer(tview);   // a rename waiting for the double-click time is off
+    if (std::exchange(S_Input(tview).delivered, false)) return;
     kitdraw::Box box;
     if (!S_Box(tview, &box)) return;
     TviewHitAtMouse(tview);

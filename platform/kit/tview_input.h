@@ -13,8 +13,8 @@ namespace kitcore {
 bool TviewKey(void* tview);
 // The tree's default of a press at the event's position (VOBJ_GetMousePos in the tree's
 // coordinates): the node and part under it become the hit, and the click follows as 216 on a
-// node or 234 in the client area, with 226 after it for a double click. A press the script's
-// click verb makes names its node itself and is left to that verb.
+// node or 234 in the client area, with 226 after it for a double click. A press whose deliverer
+// named the hit (SetTviewHit) is left to it.
 void TviewPress(void* tview);
 // The node and part under the mouse's position become the tree's hit (TVIEW_GetHit,
 // TVIEW_GetHitPart): set with the position, so the tree's procedure knows them at the press.
@@ -22,8 +22,13 @@ void TviewHitAtMouse(void* tview);
 // The tree's default of a release (105): a drag a person's press started (DND_BeginDrag) is
 // dropped on what is drawn under the pointer: 133, then 134 unless refused.
 void TviewRelease(void* tview);
-// The script's click verb marks its press, which names its node and part itself.
-void TviewScriptPress(void* tview, bool on);
+// The hit of a mouse event set without a click to follow from the tree (SetTviewHit marks the
+// press as delivered: the one that names the hit, the script's click or a person's press through
+// the display, sends the click 216 or 234 itself and the tree's default of the press stays out).
+void SetTviewHitAt(void* tview, TVIEW_Node* node, int part);
+void TviewDelivered(void* tview);
+// The script's click names its node, not a point: a drag it starts waits for the script's drop.
+void TviewScriptPress(void* tview);
 // Whether the click on the node (216) being handled is a person's single left click on the label
 // of a node that was already selected: the kit's default starts the in-place rename then.
 bool TviewRenameClick(void* tview, TVIEW_Node* node);
