@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -106,12 +107,13 @@ static bool S_WriteAll(int fd, std::string_view bytes) {
 bool WriteWholeFile(std::string_view name, std::string_view bytes) {
     if (name.empty()) return false;
     std::string path = ResolvePath(name);
-    std::string dir = DirName(path);
-    std::string tmpl = JoinPath(dir.empty() ? "." : dir, "." + BaseName(path) + ".tmpXXXXXX");
+    RemoveStaleTemporaries(DirName(path));
+    std::string tmpl = TemporaryTemplate(path);
     std::vector<char> tmpName(tmpl.begin(), tmpl.end());
     tmpName.push_back('\0');
     int fd = ::mkstemp(tmpName.data());
     if (fd < 0) return false;
+    ::flock(fd, LOCK_EX);   // held until closed: a sweep never takes a temporary being written
     struct stat old;
     mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666 & ~[] {
         mode_t m = ::umask(0);

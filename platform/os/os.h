@@ -76,6 +76,14 @@ bool ReadLines(std::string_view name, std::vector<std::string>& lines);
 // which is flushed and renamed over the target. On failure the old file stays as it was.
 bool WriteWholeFile(std::string_view name, std::string_view bytes);
 
+// The template (for mkstemp) of the whole-file writer's temporary for path: a hidden file in the
+// same folder named after the target and this process, ".<name>.tmp<pid>-XXXXXX".
+std::string TemporaryTemplate(std::string_view path);
+// Removes the whole-file writer's temporaries in the folder that were left by processes no longer
+// running; each folder once per process. The current folder and the HL_PATH folders are swept
+// when the process starts.
+void RemoveStaleTemporaries(std::string_view dir);
+
 // Names of the entries of a directory (without "." and ".."), sorted; empty when unreadable.
 std::vector<std::string> ListDirectory(std::string_view dir);
 

@@ -1,6 +1,12 @@
 // Whole-file writes, line reading, attributes and library names.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/os/os.h"
@@ -21,6 +27,34 @@ TEST(OsFiles, WholeFileWriteReplacesAndLeavesNoTemporary) {
     ASSERT_TRUE(os::ReadWholeFile(file, bytes));
     EXPECT_EQ(bytes, std::string("se\0cond", 7));
     EXPECT_EQ(os::ListDirectory(t.root), std::vector<std::string>{"out.dat"});
+}
+
+// Temporaries that a stopped writer left are removed at the next whole-file write into their
+// folder: only names of the writer's own pattern, only of processes no longer running, and never
+// one whose lock is held.
+TEST(OsFiles, TemporariesOfStoppedWritersGoAtTheNextWriteIntoTheirFolder) {
+    FilesTempTree t;
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    std::string dead = std::to_string(gone), mine = std::to_string(getpid());
+    const std::vector<std::string> left = {".A.INI.tmp" + dead + "-abcdef", ".B.PRO.tmp" + dead + "-x1y2z3"};
+    const std::vector<std::string> kept = {".A.INI.tmp" + mine + "-abcdef", ".C.tmp" + dead + "-locked",
+                                           ".D.tmpXXXXXX", "E.INI.tmp" + dead + "-abcdef",
+                                           ".F.tmp" + dead + "-toolong1", "notes.txt"};
+    // Made by hand: the first whole-file write into the folder is the one that sweeps it.
+    for (const auto* names : {&left, &kept})
+        for (const std::string& name : *names) close(open((t.root + "/" + name).c_str(), O_WRONLY | O_CREAT, 0600));
+    int holder = open((t.root + "/.C.tmp" + dead + "-locked").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);   // a writer in another process space still writing it
+
+    ASSERT_TRUE(os::WriteWholeFile(t.root + "/out.dat", "new"));
+    std::vector<std::string> expected = kept;
+    expected.push_back("out.dat");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(os::ListDirectory(t.root), expected);
+    close(holder);
 }
 
 TEST(OsFiles, FailedWriteKeepsWhatWasThereAndLeavesNoTemporary) {
