@@ -39,6 +39,10 @@ bool S_ReadAll(FILE* f, std::string& out) {
     return fread(out.data(), 1, out.size(), f) == out.size();
 }
 
+// Puts content in place of the file (through a link, to its target) in one whole write; inside a
+// ParseFileBatch of the file, into the batch's text.
+bool S_Replace(const std::string& path, const std::string& content) { return utilbox::ReplaceFileText(path, content); }
+
 // Replaces [writePos, readPos) of the file by text, keeping at least the old length (blanks).
 // A new line appended after a last line without its line end gets one first. The new content
 // goes to a temporary file renamed over the old one (through a link, to its target), so a
@@ -51,7 +55,7 @@ bool S_Splice(FILE* f, const std::string& path, long writePos, long readPos, std
     if (!text.empty() && from == content.size() && from > 0 && content[from - 1] != '\n') text.insert(0, "\n");
     std::string updated = content.substr(0, from) + text + content.substr(to);
     if (updated.size() < content.size()) updated.append(content.size() - updated.size(), ' ');
-    return utilbox::ReplaceFileText(path, updated);
+    return S_Replace(path, updated);
 }
 
 enum class Edit { Set, Remove };
@@ -172,7 +176,7 @@ int ParseCreateSection(const char* file, const char* section, ElogRecord* caller
         // The header goes at the end of a new whole copy of the file, so a write that cannot
         // finish leaves no part of a header behind.
         std::string content;
-        if (!S_ReadAll(f.get(), content) || !utilbox::ReplaceFileText(path, content + "\n[" + S_OneLine(section) + "]\n"))
+        if (!S_ReadAll(f.get(), content) || !S_Replace(path, content + "\n[" + S_OneLine(section) + "]\n"))
             return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_FILE_NOT_OPENED, {name});
         return 0;
     }, [&] { f.reset(); });
