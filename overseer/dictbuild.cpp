@@ -4,10 +4,12 @@
 // half-built dictionary, and an abandoned build leaves the old dictionary as it was.
 #include "overseer/dictbuild.h"
 
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -159,17 +161,47 @@ void RemoveReservedTables(DictBuildWork& w) {
     }
 }
 
-// Moves the finished files into the dictionary directory and removes the build folder.
+constexpr const char* kDictFiles[] = {"tables.btf", "ledgers.btf", "fields.btf", "kfields.btf"};
+constexpr const char* kPublishing = "publishing";   // in a build folder: its files are going into place
+constexpr const char* kBuildPrefix = "dictbuild.";
+
+std::string S_Host(const std::string& path) { return os::ResolvePath(path); }
+
+// Moves the finished files into the dictionary directory, all of them or none. The old files are
+// kept in the build folder first, so a rename that fails puts them back; a mark in the build
+// folder says that its files are going into place, so a build stopped midway is finished when the
+// next build or the next build window starts (DictBuild_RemoveAbandoned).
 bool Publish(const std::string& staging, const std::string& dictionary) {
-    bool ok = true;
-    for (const char* name : {"tables.btf", "ledgers.btf", "fields.btf", "kfields.btf"})
-        ok = os::RenameFile(Dict_Path(staging, name), Dict_Path(dictionary, name)) && ok;
-    return ok;
+    for (const char* name : kDictFiles) {
+        std::string old = S_Host(Dict_Path(dictionary, name));
+        std::string kept = S_Host(Dict_Path(staging, ("old." + std::string(name)).c_str()));
+        if (os::FileExists(old) && ::link(old.c_str(), kept.c_str()) != 0) return false;
+    }
+    if (!os::WriteWholeFile(Dict_Path(staging, kPublishing), "")) return false;
+    size_t moved = 0;
+    for (; moved < std::size(kDictFiles); ++moved)
+        if (!os::RenameFile(Dict_Path(staging, kDictFiles[moved]), Dict_Path(dictionary, kDictFiles[moved]))) break;
+    if (moved == std::size(kDictFiles)) return true;
+    for (size_t i = 0; i < moved; ++i) {
+        std::string kept = Dict_Path(staging, ("old." + std::string(kDictFiles[i])).c_str());
+        if (os::FileExists(kept)) os::RenameFile(kept, Dict_Path(dictionary, kDictFiles[i]));
+        else os::RemoveFile(Dict_Path(dictionary, kDictFiles[i]));
+    }
+    os::RemoveFile(Dict_Path(staging, kPublishing));
+    return false;
 }
 
 void RemoveStaging(const std::string& staging) {
     for (auto& name : os::ListDirectory(os::ResolvePath(staging))) os::RemoveFile(Dict_Path(staging, name.c_str()));
     ::rmdir(os::ResolvePath(staging).c_str());
+}
+
+// The process id of a build folder's name ("dictbuild.<pid>"), or 0.
+pid_t S_BuilderOf(const std::string& name) {
+    if (name.rfind(kBuildPrefix, 0) != 0) return 0;
+    std::string digits = name.substr(std::strlen(kBuildPrefix));
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return static_cast<pid_t>(std::stol(digits));
 }
 
 int RunSteps(DictBuildWork& w, const std::string& dictionary) {
@@ -271,7 +303,22 @@ void DictBuild_LogAppend(const char* text) {
 
 void DictBuild_LogClear() { g_logText.clear(); }
 
+void DictBuild_RemoveAbandoned(const char* dictionaryDirectory) {
+    std::string dictionary = dictionaryDirectory ? dictionaryDirectory : "";
+    for (const os::DirectoryEntry& e : os::ListDirectoryEntries(os::ResolvePath(dictionary.empty() ? "." : dictionary))) {
+        pid_t builder = S_BuilderOf(e.name);
+        if (!e.directory || builder <= 0 || builder == getpid() || ::kill(builder, 0) == 0 || errno != ESRCH) continue;
+        std::string staging = Dict_Path(dictionary, e.name.c_str());
+        // A build stopped while its files went into place is finished: its files are whole.
+        if (os::FileExists(Dict_Path(staging, kPublishing)))
+            for (const char* name : kDictFiles)
+                if (os::FileExists(Dict_Path(staging, name))) os::RenameFile(Dict_Path(staging, name), Dict_Path(dictionary, name));
+        RemoveStaging(staging);
+    }
+}
+
 int DictBuild_Run(const char* sourceDirectory, const char* dictionaryDirectory) {
+    DictBuild_RemoveAbandoned(dictionaryDirectory);
     auto w = std::make_unique<DictBuildWork>();
     w->source = sourceDirectory;
     std::string dictionary = dictionaryDirectory;

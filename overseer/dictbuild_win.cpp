@@ -67,6 +67,7 @@ void DictBuild_Log(const char* text) {
 void DictBuild_Open(const char* sourceDirectory, const char* dictionaryDirectory) {
     g_source = sourceDirectory;
     g_dictionary = dictionaryDirectory;
+    DictBuild_RemoveAbandoned(dictionaryDirectory);
     g_window = WIN_Load("DictBuild", "DictBuild");
     if (!g_window) return;
     RES_SetNfy(g_window, WIN_DefNfy);

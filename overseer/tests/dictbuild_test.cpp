@@ -113,4 +113,34 @@ TEST_F(DictBuildTest, AReaderProcessNeverSeesAHalfBuiltDictionary) {
     for (int i = 0; i < 60; ++i) EXPECT_EQ(full, ReadFile(dir_ + "read." + std::to_string(i))) << i;
 }
 
+// Build folders of builds that were stopped go when the next build window opens: one stopped
+// while its files went into place is finished first (the dictionary is all new), one stopped
+// before is only removed (the dictionary stays as it was); a running build's folder stays.
+TEST_F(DictBuildTest, FoldersOfStoppedBuildsAreFinishedOrRemovedAtTheNextStart) {
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    pid_t goneToo = fork();
+    if (goneToo == 0) _exit(0);
+    waitpid(goneToo, nullptr, 0);
+    const char* files[] = {"tables.btf", "ledgers.btf", "fields.btf", "kfields.btf"};
+    std::string publishing = dir_ + "dictbuild." + std::to_string(gone) + "/";
+    std::string building = dir_ + "dictbuild." + std::to_string(goneToo) + "/";
+    std::string running = dir_ + "dictbuild." + std::to_string(getppid()) + "/";
+    for (const std::string& d : {publishing, building, running}) ASSERT_TRUE(os::MakeDirectories(d));
+    ASSERT_TRUE(os::WriteWholeFile(publishing + "publishing", ""));
+    for (int i = 0; i < 4; ++i) {
+        // Killed after two of the four renames.
+        ASSERT_TRUE(os::WriteWholeFile((i < 2 ? dir_ : publishing) + files[i], std::string("new ") + files[i]));
+        if (i >= 2) ASSERT_TRUE(os::WriteWholeFile(dir_ + files[i], std::string("old ") + files[i]));
+        ASSERT_TRUE(os::WriteWholeFile(publishing + "old." + files[i], std::string("old ") + files[i]));
+        ASSERT_TRUE(os::WriteWholeFile(building + files[i], "half built"));
+    }
+    DictBuild_RemoveAbandoned(dir_.c_str());
+    for (const char* f : files) EXPECT_EQ(ReadFile(dir_ + f), std::string("new ") + f);
+    EXPECT_FALSE(os::FileExists(publishing));
+    EXPECT_FALSE(os::FileExists(building));
+    EXPECT_TRUE(os::FileExists(running));
+}
+
 }  // namespace
