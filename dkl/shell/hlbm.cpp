@@ -8,6 +8,7 @@
 #include "dkl/shell/hlnav.h"
 #include "dkl/datawin/oicom.h"
 #include "dkl/datawin/push.h"
+#include "platform/kit/utf8.h"
 #include "utilbox/elog.h"
 #include "utilbox/hllst.h"
 #include "wkres/appwin/dwin.h"
@@ -51,6 +52,18 @@ bool S_Try(F&& step) {
     }
 }
 
+}  // namespace
+
+std::string HLBM_NameFault(const std::string& name) {
+    size_t characters = kitcore::Utf8Count(name);
+    if (characters == 0 || characters > HLBM_NAME_LEN)
+        return " Bookmark names must be 1 to " + std::to_string(HLBM_NAME_LEN) + " characters";
+    if (name.size() > HLBM_NAME_LEN) return " Name too long: letters beyond A-Z take more room";
+    return "";
+}
+
+namespace {
+
 // ---- The dialog ------------------------------------------------------------------------------
 
 struct DialogState {
@@ -73,9 +86,9 @@ void S_AcceptDialog(void* object) {
     void* status = PANEL_FindObject(win, "Status");
     std::string name = S_Trim(TED_GetText(nameField));
     std::string desc = S_Trim(TED_GetText(PANEL_FindObject(win, "TEDDesc")));
-    if (name.empty() || name.size() > HLBM_NAME_LEN) {
-        if (status) TED_SetTextF(status, " Bookmark names must be 1 to %d characters", HLBM_NAME_LEN);
-        TED_SetText(nameField, "");
+    // A refused name stays in its field for the user to correct.
+    if (std::string fault = HLBM_NameFault(name); !fault.empty()) {
+        if (status) TED_SetText(status, fault.c_str());
         return;
     }
     bool unchanged = d->mode == 1 && name == d->oldName;

@@ -46,6 +46,10 @@ struct BookmarkData {
     char path[256];
 };
 
+// Why a bookmark name cannot be kept (the status text), or "" when it can: 1 to 32 characters,
+// whose bytes fit the record's name field.
+std::string HLBM_NameFault(const std::string& name);
+
 int HLBM_AddBookmark();
 void HLBM_InitNewUser();
 void HLBM_NAV_InitCommonData();

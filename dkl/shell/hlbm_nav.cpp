@@ -60,6 +60,19 @@ std::map<void*, ContainerRec>& Containers() {
     return containers;
 }
 
+// The container whose document view goes: its pop-up menu goes with it.
+void S_ForgetContainerOf(void* view) {
+    for (auto it = Containers().begin(); it != Containers().end(); ++it) {
+        if (it->second.docView != view) continue;
+        if (void* popup = it->second.popup) {
+            if (CWIN_GetCommonNavigatorData(WMGR_GetMainWin())) HLNAV_RegisterActObjPopupMenu(HLNAV_ACT_BOOKMARKS, nullptr);
+            RES_Destroy(popup);
+        }
+        Containers().erase(it);
+        return;
+    }
+}
+
 void S_Status(const char* text) {
     STBAR_SetMessage1(text);
     STBAR_HighLightMsg();
@@ -336,10 +349,8 @@ void S_RenameInPlace(void* view) {
     size_t b = label.find_first_not_of(' '), e = label.find_last_not_of(' ');
     label = b == std::string::npos ? "" : label.substr(b, e - b + 1);
     if (label == rec->name) {
-    } else if (label.empty() || label.size() > HLBM_NAME_LEN) {
-        char text[64];
-        std::snprintf(text, sizeof text, " Bookmark names must be 1 to %d characters", HLBM_NAME_LEN);
-        S_Status(text);
+    } else if (std::string fault = HLBM_NameFault(label); !fault.empty()) {
+        S_Status(fault.c_str());
     } else if (!S_IsBookmarkNameFree(label.c_str(), nullptr)) {
         S_Status("There is another bookmark with that name");
     } else if (!S_RenameBookmark(rec->name, label.c_str(), v.type)) {
@@ -432,6 +443,7 @@ int S_ViewNfy(void* view, int event) {
         return TVIEW_DefNfy(view, event);
     case KEV_DESTROY:
         Views().erase(view);
+        S_ForgetContainerOf(view);
         return TVIEW_DefNfy(view, event);
     default: return TVIEW_DefNfy(view, event);
     }

@@ -6,6 +6,7 @@
 #include "dkl/shell/btrf.h"
 #include "dkl/shell/dkl.h"
 #include "platform/btrieve/btrieve.h"
+#include "platform/kit/utf8.h"
 #include "platform/os/os.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
@@ -46,9 +47,11 @@ void S_Alert(const char* text) {
     ALRTW_Release(alert);
 }
 
-// Copies text into a field of the given width, padded with blanks (cut when longer).
+// Copies text into a field of the given width, padded with blanks (cut when longer, before the
+// character the width would split).
 void S_PutField(char* at, size_t width, const char* text) {
-    size_t n = text ? std::min(std::strlen(text), width) : 0;
+    size_t n = text ? std::strlen(text) : 0;
+    if (n > width) n = kitcore::Utf8Boundary(text, width);
     std::memcpy(at, text, n);
     std::memset(at + n, ' ', width - n);
 }

@@ -1,9 +1,11 @@
 // The note window (module "StickMod"): opened for the focused window, filled from the note file,
 // saved, deleted or closed by its buttons, and closed when its target window goes away.
 #include <cstring>
+#include <string>
 
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/stnote.h"
+#include "platform/kit/utf8.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 
@@ -40,8 +42,10 @@ void S_CollectNote(void* note, StickyNoteKey* key, StickyNoteData* data) {
     void* time = STBAR_GetTimeTEd();
     std::snprintf(data->date, sizeof data->date, "%s", date ? TED_GetText(date) : "");
     std::snprintf(data->time, sizeof data->time, "%s", time ? TED_GetText(time) : "");
-    const char* text = TED_GetText(RES_GetChild(note, kEditor));
-    std::snprintf(data->text, sizeof data->text, "%s", text ? text : "");
+    // The record keeps as many whole characters as fit in its bytes.
+    std::string text = TED_GetText(RES_GetChild(note, kEditor)) ? TED_GetText(RES_GetChild(note, kEditor)) : "";
+    if (text.size() >= sizeof data->text) text.resize(kitcore::Utf8Boundary(text, sizeof data->text - 1));
+    std::memcpy(data->text, text.c_str(), text.size() + 1);
 }
 
 void S_Fill(void* note) {

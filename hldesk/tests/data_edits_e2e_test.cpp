@@ -206,6 +206,34 @@ TEST_F(DataEdits, ATypedStickyNoteIsSavedAndReadBack) {
     EXPECT_TRUE(Has(second.journal, "Win1.Note TextEdit \"Call this vendor about toner\"")) << second.journal;
 }
 
+// Names and notes in letters beyond A to Z: a bookmark name too long for its record is refused with
+// the reason and stays typed, a shorter one is kept; a sticky note longer than its record is cut
+// before the character that would not fit whole.
+TEST_F(DataEdits, BookmarkNamesAndStickyNotesKeepWholeCharacters) {
+    std::string note = "a";
+    for (int i = 0; i < 300; ++i) note += "\u0436";
+    const std::string tooLong = "\u041f\u043e\u0441\u0442\u0430\u0432\u0449\u0438\u043a\u0438 "
+                                "\u0431\u0443\u043c\u0430\u0433\u0438";   // 17 characters, 33 bytes
+    Result first = DesktopText(kVendors + "choose Win1 1609\ntype Win1.TEDName \"" + tooLong + "\"\npress Win1.OK\n"
+                               "note refused\ndump Win1\ntype Win1.TEDName \"B\u00fccher & Papier\"\nnote kept\npress Win1.OK\n"
+                               "note note\nchoose Win1 7001\ntype Win1.Note \"" + note + "\"\npress Win1.Save\n"
+                               "close Win1\nanswer yes\n");
+    ExpectClean(first);
+    std::string refused = DesktopSession::Step(first.journal, "refused");
+    EXPECT_TRUE(Has(refused, "Win1.TEDName TextEdit \"" + tooLong + "\"")) << refused;
+    EXPECT_TRUE(Has(refused, "Win1.Status TextEdit \" Name too long: letters beyond A-Z take more room\"")) << refused;
+    EXPECT_TRUE(Has(DesktopSession::Step(first.journal, "kept"), "close Win1 \"Add Bookmark\"")) << first.journal;
+    Result second = DesktopText(kVendors + "choose Win1 1609\ntype Win1.TEDName \"B\u00fccher & Papier\"\npress Win1.OK\n"
+                                "note again\ndump Win1\npress Win1.Cancel\nchoose Win1 7001\nnote shown\ndump Win1\n"
+                                "note end\nclose Win1\nanswer yes\n");
+    ExpectClean(second);
+    std::string whole = "a";
+    for (int i = 0; i < 255; ++i) whole += "\u0436";
+    EXPECT_TRUE(Has(DesktopSession::Step(second.journal, "shown"), "Win1.Note TextEdit \"" + whole + "\"")) << second.journal;
+    EXPECT_TRUE(Has(DesktopSession::Step(second.journal, "again"), "A bookmark with that name already exists"))
+        << second.journal;
+}
+
 // The vendor's name stored with the vendor's header is shown by a Read in the next session; it
 // belongs to that vendor: a Read of another vendor does not show it, and that vendor's Store does
 // not write it under its own number.
