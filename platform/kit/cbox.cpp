@@ -1,6 +1,7 @@
 // Choice boxes: items with text, id and data word, an item cursor that iteration moves, the
 // selected item and the edit field.
 #include "platform/kit/internal.h"
+#include "platform/kit/person.h"
 
 using kitcore::K;
 
@@ -14,7 +15,6 @@ KitChoiceItem* S_Cur(const void* cbox) {
 
 }  // namespace
 
-int CBOX_DefNfy(void* cbox, int event) { return VOBJ_DefNfy(cbox, event); }
 
 int CBOX_AppendItem(void* cbox, const char* text, int id, intptr_t data) {
     KitObject* k = K(cbox);
@@ -194,3 +194,48 @@ void* CBOX_GetList(void* cbox) {
     }
     return list;
 }
+
+namespace {
+
+// The box's field as the box's text is edited in it: it holds the box's text, and keeps its
+// cursor and selection while the text stays the same.
+void* S_EditField(void* cbox) {
+    void* field = S_Part(cbox, &CboxState::field, TED_Class(), "field", "CBOX_DefNfy");
+    if (K(field)->text != K(cbox)->text) TED_SetText(field, CBOX_GetText(cbox));
+    K(field)->editable = K(cbox)->editable;
+    return field;
+}
+
+}  // namespace
+
+int CBOX_DefNfy(void* cbox, int event) {
+    // The key as typed edits the box's text as a text edit does, at its cursor.
+    KitObject* k = K(cbox);
+    if (event == KEV_CHAR && k && kitcore::ReachesInput(k)) {
+        void* field = S_EditField(cbox);
+        bool handled = kitcore::TedKey(field, k->editable);
+        k->text = K(field)->text;
+        if (handled) return 1;
+    }
+    return VOBJ_DefNfy(cbox, event);
+}
+
+namespace kitcore {
+
+void SelectAllText(KitObject* k) {
+    if (IsA(k->self, TED_Class())) TED_SelectAll(k->self);
+    else if (IsA(k->self, CBOX_Class())) TED_SelectAll(S_EditField(k->self));
+    else k->text.clear();
+}
+
+void ClearSelectedText(KitObject* k) {
+    if (IsA(k->self, TED_Class())) {
+        TED_Insert(k->self, "");
+    } else if (IsA(k->self, CBOX_Class())) {
+        void* field = S_EditField(k->self);
+        TED_Insert(field, "");
+        k->text = K(field)->text;
+    }
+}
+
+}  // namespace kitcore

@@ -25,9 +25,20 @@ bool Stroke(KitObject* k, int code, const std::string& character, unsigned mods,
 // (enabled and shown), Escape closes a modal window.
 void KeyTo(KitObject* k, int code, const std::string& character, unsigned mods);
 
-// The object a person's key in the window goes to: the widget inside it that has the focus; when
-// none has, the window's first tab stop takes the focus; the window itself when nothing can.
+// The object a person's key in the window goes to: the widget inside it that has the focus (a
+// window inside it that is owed the focus takes it first); when none has, the window's first tab
+// stop takes the focus; the window itself when nothing can.
 KitObject* KeyTarget(KitObject* window);
+
+// The window takes the keyboard focus: when no widget inside it has the focus, its first tab stop
+// (shown, enabled, taking input; inside its active child window first) gets it. Nothing when it
+// holds none. A modal window does so as it opens.
+void FocusInto(KitObject* window);
+// A window was made active (a top-level window shown or selected, a child window activated): it
+// is owed the focus, which it takes at a person's next key in it unless the focus moved meanwhile
+// (a click on another widget). Focus events come only when a key needs them: a grid, for one,
+// gives up its selected rows when it loses the focus.
+void FocusOwed(KitObject* window);
 
 // A person's key in a window (code and modifiers as the kit's, the character for codes 1 and 2):
 // journaled as the script's `key` line, then KeyTo the key target. F10 and Alt with a menu
@@ -38,6 +49,16 @@ void PersonKey(KitObject* window, int code, const std::string& character, unsign
 // The menu bar title (from 0) a key drops in the window: F10 the first, Alt with a letter the title
 // whose mnemonic it is; -1 for any other key, or when the window has no such title.
 int MenuKeyTitle(KitObject* window, int code, const std::string& character, unsigned mods);
+
+// A text edit's default for the key as typed (108): a character goes in at the cursor, replacing
+// the selection, Backspace and Delete take one out (these only when editable), Home, End, Left
+// and Right move the cursor (with Shift they select), Ctrl with A, C, X or V selects all, copies,
+// cuts or pastes. True when the key was one of these. A choice box edits its text with it too.
+bool TedKey(void* ted, bool editable);
+// The whole text of a text edit or choice box selected (other objects lose their text), and the
+// selection taken out: the script's `type` replaces a field's text this way.
+void SelectAllText(KitObject* k);
+void ClearSelectedText(KitObject* k);
 
 // The shortest dotted name the script's lookup resolves to the object of the window, or "".
 std::string ScriptPath(KitObject* window, KitObject* target);

@@ -70,23 +70,46 @@ void S_EnterUnconsumed(KitObject* window, KitObject* target) {
     if (button && S_IsPushButton(K(button))) BUT_Press(button);
 }
 
+// Whether the menu or one of its cascades holds an item of that id.
+bool S_Holds(void* menu, int id, int depth = 0) {
+    if (!menu || depth > 8) return false;
+    for (int i = 0; i < MENU_GetCount(menu); ++i) {
+        if (MENU_GetItemTextAt(menu, i) && !MENU_IsSeparatorAt(menu, i) && MENU_GetItemId(menu, i) == id) return true;
+        if (S_Holds(MENU_GetSubMenuAt(menu, i), id, depth + 1)) return true;
+    }
+    return false;
+}
+
 // A menu dropped by a key without a display: it is prepared (158) as a person would see it, and
 // its choice is the script's next `popup` answer, chosen as the script's `choose` chooses.
 void S_DropMenuHere(KitObject* window, int title) {
     void* bar = window->menuBar;
     RES_Notify(bar, KEV_MENU_DROP);
     if (window->destroyed || !kitcore::IsLive(bar) || title >= MENU_GetCount(bar)) return;
-    if (void* sub = MENU_GetSubMenuAt(bar, title)) RES_Notify(sub, KEV_MENU_DROP);
+    void* sub = MENU_GetSubMenuAt(bar, title);
+    if (sub) RES_Notify(sub, KEV_MENU_DROP);
     const char* text = kitcore::IsLive(bar) && title < MENU_GetCount(bar) ? MENU_GetItemTextAt(bar, title) : nullptr;
     bool had = false;
-    int id = kitcore::TakeQueuedPopup(&had);
+    int id = 0;
+    if (!sub) id = MENU_GetItemId(bar, title);   // a title that is an item itself is chosen
+    else if (id = kitcore::TakeQueuedPopup(&had); !kitcore::IsLive(sub) || !S_Holds(sub, id)) id = 0;   // its own items only
     kit::JournalLine("menu " + window->name + " " + kitcore::Quote(text ? text : "") + " -> " + std::to_string(id));
     if (id && !window->destroyed && kitcore::IsLive(bar)) kitcore::ChooseMenuItem(bar, id, 1);
 }
 
+// The window last made active and the focus of that moment: while the focus stays there, the
+// window is owed the focus.
+KitObject* g_owed = nullptr;
+void* g_owedFrom = nullptr;
+
 }  // namespace
 
 namespace kitcore {
+
+void FocusOwed(KitObject* window) {
+    g_owed = window;
+    g_owedFrom = FocusObject();
+}
 
 bool Stroke(KitObject* k, int code, const std::string& character, unsigned mods, bool* consumed) {
     void* o = k->self;
@@ -115,12 +138,22 @@ bool Stroke(KitObject* k, int code, const std::string& character, unsigned mods,
     return !k->destroyed;
 }
 
+void FocusInto(KitObject* window) {
+    Pin pin;
+    if (!window || window->destroyed || window->hidden) return;
+    if (KitObject* focus = K(FocusObject()); focus && !focus->destroyed && S_Inside(focus, window)) return;
+    KitObject* inside = S_ActiveInside(window);
+    if (!VOBJ_FocusNext(inside->self, 0) && inside != window && !window->destroyed) VOBJ_FocusNext(window->self, 0);
+}
+
 KitObject* KeyTarget(KitObject* window) {
     if (!window || window->destroyed) return nullptr;
-    if (KitObject* focus = K(FocusObject()); focus && !focus->destroyed && S_Inside(focus, window)) return focus;
-    KitObject* inside = S_ActiveInside(window);
-    void* first = VOBJ_FocusNext(inside->self, 0);
-    if (!first && inside != window) first = VOBJ_FocusNext(window->self, 0);
+    if (g_owed && IsLive(g_owed->self) && g_owedFrom == FocusObject() && S_Inside(g_owed, window) && !g_owed->hidden &&
+        g_owed->showState != WIN_SHOW_MINIMIZED)
+        FocusInto(g_owed);
+    g_owed = nullptr;
+    if (window->destroyed) return nullptr;
+    FocusInto(window);
     if (window->destroyed) return nullptr;
     KitObject* focus = K(FocusObject());
     return focus && !focus->destroyed && S_Inside(focus, window) ? focus : window;

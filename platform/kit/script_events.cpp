@@ -32,6 +32,8 @@ bool S_Focus(KitObject* k) {
     return !k->destroyed;
 }
 
+// The typed text replaces the field's text: all of it is selected, then each character is one
+// key stroke (a stray byte is typed as U+FFFD), as a person's typing over a selected text is.
 bool C_Type(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
@@ -46,15 +48,10 @@ bool C_Type(const ScriptCall& c) {
         LBOX_CommitEdit(o);
         return true;
     }
-    // The typed text replaces the field's text, one key stroke per character (a stray byte is
-    // typed as U+FFFD).
-    if (CLASS_IsSubclass(k->cls, CBOX_Class())) CBOX_SetText(o, "");
-    else TED_SetText(o, "");
-    for (const std::string& ch : kitcore::Utf8Chars(text)) {
+    kitcore::SelectAllText(k);
+    if (text.empty()) kitcore::ClearSelectedText(k);
+    for (const std::string& ch : kitcore::Utf8Chars(text))
         if (!S_Stroke(k, KEY_CODE_CHAR, ch, 0)) return true;
-        if (CLASS_IsSubclass(k->cls, CBOX_Class()) && !VOBJ_IsConsumed())
-            CBOX_SetText(o, (std::string(CBOX_GetText(o)) + ch).c_str());
-    }
     // A number typed into a spin field is entered there (151), as its own typing commits it.
     if (CLASS_IsSubclass(k->cls, SPIN_Class())) {
         char* end = nullptr;
@@ -70,6 +67,7 @@ bool C_Type(const ScriptCall& c) {
     return true;
 }
 
+// key, tab and enter: the object takes the focus, then the key goes to it as a person's key does.
 bool C_Key(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
@@ -77,9 +75,8 @@ bool C_Key(const ScriptCall& c) {
     std::string character;
     if (c.Need(4) && !c.words[3].empty()) character = kitcore::Utf8Chars(c.words[3]).front();
     unsigned mods = c.Need(5) ? static_cast<unsigned>(std::atoi(c.words[4].c_str())) : 0;
-    // A key goes to the field that has the focus: the field takes it first.
     if (!S_Focus(k)) return true;
-    S_Stroke(k, c.Int(2), character, mods);
+    kitcore::KeyTo(k, c.Int(2), character, mods);
     return true;
 }
 
@@ -88,7 +85,7 @@ bool C_Tab(const ScriptCall& c) {
     if (!k) return false;
     bool back = c.Need(3) && STR_CompareNoCase(c.words[2].c_str(), "back") == 0;
     if (!S_Focus(k)) return true;
-    S_Stroke(k, KEY_CODE_TAB, "", back ? EVT_MOD_SHIFT : 0);
+    kitcore::KeyTo(k, KEY_CODE_TAB, "", back ? EVT_MOD_SHIFT : 0);
     return true;
 }
 
@@ -96,7 +93,7 @@ bool C_Enter(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!S_Focus(k)) return true;
-    S_Stroke(k, KEY_CODE_ENTER, "\n", 0);
+    kitcore::KeyTo(k, KEY_CODE_ENTER, "\n", 0);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // kit's clipboard. The maximum length counts characters and a cut keeps characters whole; what is
 // typed or pasted goes in as valid UTF-8. Positions (cursor, selection, length) are in bytes.
 #include "platform/kit/internal.h"
+#include "platform/kit/person.h"
 #include "platform/kit/utf8.h"
 
 #include <algorithm>
@@ -125,25 +126,35 @@ bool S_CtrlKey(void* ted, std::string letter) {
 
 }  // namespace
 
+namespace kitcore {
+
+bool TedKey(void* ted, bool editable) {
+    int key = EVT_GetKey();
+    if (key == KEY_CODE_CHAR || key == KEY_CODE_BACKSPACE || key == KEY_CODE_DELETE) {
+        if (!editable) return true;
+        if (key != KEY_CODE_CHAR) S_Erase(ted, key == KEY_CODE_BACKSPACE);
+        else if (EVT_GetChar() > 0) TED_Insert(ted, EVT_GetText());
+        return true;
+    }
+    unsigned mods = EVT_GetModifiers();
+    if (key == KEY_CODE_CTRL_CHAR && (mods & EVT_MOD_CTRL) && !(mods & EVT_MOD_ALT) && S_CtrlKey(ted, EVT_GetText()))
+        return true;
+    return !(mods & (EVT_MOD_CTRL | EVT_MOD_ALT)) && S_CaretKey(ted, key, mods);
+}
+
+}  // namespace kitcore
+
 int TED_DefNfy(void* ted, int event) {
-    // The key as typed, when the field takes input: a character goes in at the cursor (replacing
-    // the selection), Backspace and Delete take one out, Home, End, Left and Right move the cursor
-    // (with Shift they select), Ctrl with A, C, X or V selects all, copies, cuts or pastes.
+    // The key as typed, when the field takes input (kitcore::TedKey).
     if (event == KEV_CHAR) {
         KitObject* k = K(ted);
         int key = EVT_GetKey();
         bool edits = key == KEY_CODE_CHAR || key == KEY_CODE_BACKSPACE || key == KEY_CODE_DELETE;
-        if (!k || !kitcore::ReachesInput(k)) return edits ? 1 : VOBJ_DefNfy(ted, event);
-        if (edits) {
-            if (!k->editable) return 1;
-            if (key != KEY_CODE_CHAR) S_Erase(ted, key == KEY_CODE_BACKSPACE);
-            else if (EVT_GetChar() > 0) TED_Insert(ted, EVT_GetText());
+        if (!k || !kitcore::ReachesInput(k)) {
+            if (edits) return 1;
+        } else if (kitcore::TedKey(ted, k->editable)) {
             return 1;
         }
-        unsigned mods = EVT_GetModifiers();
-        if (key == KEY_CODE_CTRL_CHAR && (mods & EVT_MOD_CTRL) && !(mods & EVT_MOD_ALT) && S_CtrlKey(ted, EVT_GetText()))
-            return 1;
-        if (!(mods & (EVT_MOD_CTRL | EVT_MOD_ALT)) && S_CaretKey(ted, key, mods)) return 1;
     }
     return VOBJ_DefNfy(ted, event);
 }

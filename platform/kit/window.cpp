@@ -2,6 +2,7 @@
 // and refusal, the top-level window list, window panels and modal runs.
 #include "platform/kit/display.h"
 #include "platform/kit/internal.h"
+#include "platform/kit/person.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/later.h"
 #include "platform/kit/render.h"
@@ -188,6 +189,7 @@ void WIN_Activate(void* window) {
         if (old && !old->destroyed) RES_Notify(old->self, KEV_DEACTIVATE);
         if (!k->destroyed) RES_Notify(window, KEV_ACTIVATE);
         if (!k->destroyed) RES_Notify(window, KEV_FOCUS_IN);
+        if (!k->destroyed) kitcore::FocusOwed(k);
         return;
     }
     if (g_active == k) return;
@@ -196,6 +198,7 @@ void WIN_Activate(void* window) {
     if (old && !old->destroyed) RES_Notify(old->self, KEV_DEACTIVATE);
     if (!k->destroyed) RES_Notify(window, KEV_ACTIVATE);
     if (!k->destroyed) RES_Notify(window, KEV_FOCUS_IN);
+    if (!k->destroyed) kitcore::FocusOwed(k);
 }
 
 void WIN_Settle(void* /*window*/) { EVT_Flush(); }
@@ -390,6 +393,8 @@ intptr_t WIN_RunModal(void* window) {
     WIN_Show(window);
     if (k->destroyed) return 0;
     kitcore::CurrentEventKeeper keeper;
+    kitcore::FocusInto(k);   // as a dialog opens: its first field takes the focus
+    if (k->destroyed) return 0;
     k->modalRunning = true;
     k->modalEnded = false;
     k->modalValue = 0;

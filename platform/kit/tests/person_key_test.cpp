@@ -28,8 +28,14 @@ window Entry {
     TextEdit Hidden { hidden = 1 }
     TextEdit Code { x = 10 y = 10 width = 100 }
     TextEdit Name { x = 10 y = 40 width = 100 }
+    ChoiceBox Kind { x = 150 y = 10 width = 100 }
     Button Other { text = "Other" x = 10 y = 100 width = 60 }
     DefaultButton OK { text = "OK" x = 80 y = 100 width = 60 }
+}
+window Ask {
+    title = "Ask" width = 200 height = 100
+    TextEdit Reason { x = 10 y = 10 width = 100 }
+    Button Cancel { text = "Cancel" x = 10 y = 40 width = 60 }
 }
 )";
 
@@ -127,6 +133,61 @@ TEST_F(KitPersonKeys, KeysFindTheFirstFieldWhenNothingHasTheFocus) {
     Press({Char("v"), Char("1")});
     EXPECT_STREQ(TED_GetText(kit::Find("Entry.Code")), "v1");
     EXPECT_EQ(VOBJ_GetFocus(), kit::Find("Entry.Code"));
+}
+
+TEST_F(KitPersonKeys, AChoiceBoxFieldEditsAtItsCaret) {
+    void* kind = kit::Find("Entry.Kind");
+    CBOX_SetText(kind, "V100");
+    VOBJ_SetFocus(kind);
+    Press({kHome, Char("X"), kEnd, kBack, Char("9")});
+    EXPECT_STREQ(CBOX_GetText(kind), "XV109");
+    ASSERT_TRUE(kit::RunCommand("type Entry.Kind \"V200\""));   // the script's typing replaces it
+    EXPECT_STREQ(CBOX_GetText(kind), "V200");
+}
+
+int g_menuChoice = 0;
+int MenuWindowProc(void* window, int event) {
+    if (event == KEV_MENU_CHOICE) g_menuChoice = static_cast<const MENU_Choice*>(RES_GetNfyData(window))->id;
+    return WIN_DefNfy(window, event);
+}
+
+// F10 and Alt with a title's mnemonic drop that menu; without a display the script's next popup
+// answer is the choice, made as the script's "choose" makes it. Ctrl+Tab leaves a field for the
+// next one; the script's "keys" sends a person's keys by name.
+TEST_F(KitPersonKeys, MenuKeysDropTheMenuAndModifiersReachTheWidget) {
+    RES_SetNfy(window_, MenuWindowProc);
+    g_menuChoice = 0;
+    kit::SetScript("popup 11\n");
+    VOBJ_SetFocus(kit::Find("Entry.Code"));
+    Press({Key{2, "F", 0x20}});
+    EXPECT_EQ(g_menuChoice, 11);
+    kit::SetScript("popup 21\n");
+    Press({Key{60, "", 0}});   // F10: the first menu, whose items hold no 21
+    EXPECT_EQ(g_menuChoice, 11);
+    kit::SetScript("popup 21\n");
+    ASSERT_TRUE(kit::RunCommand("keys Entry {Alt+e}"));
+    EXPECT_EQ(g_menuChoice, 21);
+    const std::vector<std::string>& journal = kit::Journal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "menu Entry \"&File\" -> 11"), journal.end());
+    // Alt with a letter no title has goes to the field, which does not type it.
+    Press({Key{2, "Q", 0x20}});
+    EXPECT_STREQ(TED_GetText(kit::Find("Entry.Code")), "");
+
+    ASSERT_TRUE(kit::RunCommand("keys Entry ab {Ctrl+Tab} cd {Shift+Tab} {Ctrl+A} x"));
+    EXPECT_STREQ(TED_GetText(kit::Find("Entry.Code")), "x");
+    EXPECT_STREQ(TED_GetText(kit::Find("Entry.Name")), "cd");
+    EXPECT_FALSE(kit::RunCommand("keys Entry {Hyper+Q}"));
+}
+
+// A modal window takes the focus as it opens: a person's keys go to its field, and Escape
+// closes it.
+TEST_F(KitPersonKeys, ADialogTakesTheFocusAndEscapeClosesIt) {
+    void* ask = WIN_Load("KEYS", "Ask");
+    kit::SetScript("keys Ask why {Escape}\n");
+    EXPECT_EQ(WIN_RunModal(ask), 0);
+    const std::vector<std::string>& journal = kit::Journal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "> key Ask.Reason 1 \"y\""), journal.end());
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "close Ask \"Ask\""), journal.end());
 }
 
 }  // namespace
