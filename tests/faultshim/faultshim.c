@@ -11,6 +11,8 @@
  *   HL_FAULT_ERRNO  ENOSPC (default) or EIO.
  *   HL_FAULT_AFTER  the number of matching calls of that kind let through first (default 0); every
  *                   later one fails. With kill, the renames that land before the kill.
+ *   HL_FAULT_COUNT  how many matching calls fail before the calls go through again (default: all
+ *                   of them): 1 is a passing fault, after which a save can be tried again.
  *   HL_FAULT_LOG    a file that gets one line per matching call: "pass|fail|kill <call> <path>".
  * Built without the sanitizers: it is preloaded into sanitized programs (their runtime comes
  * first, being linked into the program, and reaches the shim's calls as its "next" ones) and into
@@ -39,6 +41,7 @@ static int s_ready;
 static enum Call s_call;
 static int s_errno = ENOSPC;
 static long s_after;
+static long s_count = -1;
 static const char* s_match;
 static const char* s_log;
 static atomic_long s_seen;
@@ -67,6 +70,8 @@ static void S_Init(void) {
     }
     if (err && strcmp(err, "EIO") == 0) s_errno = EIO;
     s_after = after ? atol(after) : 0;
+    const char* count = getenv("HL_FAULT_COUNT");
+    if (count && *count) s_count = atol(count);
     s_ready = 1;
 }
 
@@ -115,7 +120,7 @@ static int S_Fails(enum Call kind, const char* call, const char* path) {
     if (!(s_call == kind || (s_call == kKill && kind == kRename))) return 0;
     if (!S_Matches(path)) return 0;
     long n = atomic_fetch_add(&s_seen, 1);
-    if (n < s_after) {
+    if (n < s_after || (s_count >= 0 && n >= s_after + s_count)) {
         S_Log("pass", call, path);
         return 0;
     }

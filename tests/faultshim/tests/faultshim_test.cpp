@@ -1,5 +1,6 @@
 // The fault shim, preloaded into a sanitized probe: each call kind fails for matching paths only,
-// after the calls it lets through, and a kill at a rename leaves the file of the renames before.
+// after the calls it lets through and for as many calls as it is told, and a kill at a rename
+// leaves the file of the renames before.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -107,7 +108,11 @@ TEST_F(FaultShim, LetsCallsThroughThenFailsOrKills) {
     ProbeRun failed = Probe({"whole", file, "v", "3"},
                        {"HL_FAULT_MATCH=KEEP.DAT", "HL_FAULT_CALL=rename", "HL_FAULT_ERRNO=EIO", "HL_FAULT_AFTER=2"});
     EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.output, "ok\nok\nfailed Input/output error\n");
     EXPECT_EQ(ReadFile(file), "v1");
+    ProbeRun passing = Probe({"whole", file, "x", "3"}, {"HL_FAULT_MATCH=*KEEP.DAT*", "HL_FAULT_CALL=write", "HL_FAULT_COUNT=1"});
+    EXPECT_EQ(passing.output, "failed No space left on device\nok\nok\n");
+    EXPECT_EQ(ReadFile(file), "x2");
     std::filesystem::remove(log_);
     ProbeRun killed = Probe({"whole", file, "w", "3"}, {"HL_FAULT_MATCH=" + dir_ + "/KEEP*", "HL_FAULT_CALL=kill", "HL_FAULT_AFTER=1"});
     EXPECT_EQ(killed.status, 128 + SIGKILL);

@@ -1,5 +1,6 @@
 // The fault shim test's probe: writes one file the way the suite's writers do and says how it
-// went. probe whole|stream|sqlite <path> <text> [times]: "ok" (exit 0) or "failed <errno text>".
+// went. probe whole|stream|sqlite <path> <text> [times]: a line per write, "ok" or "failed <errno
+// text>"; exit 1 when one failed.
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -31,17 +32,19 @@ int main(int argc, char** argv) {
     if (argc < 4) return 2;
     std::string how = argv[1];
     int times = argc > 4 ? std::atoi(argv[4]) : 1;
+    int status = 0;
     for (int i = 0; i < times; ++i) {
         std::string text = std::string(argv[3]) + (i ? std::to_string(i) : "");
         errno = 0;
         bool ok = how == "whole"    ? os::WriteWholeFile(argv[2], text)
                   : how == "stream" ? S_Stream(argv[2], text.c_str())
                                     : S_Sqlite(argv[2], text.c_str());
-        if (!ok) {
+        if (ok) {
+            std::printf("ok\n");
+        } else {
             std::printf("failed %s\n", std::strerror(errno));
-            return 1;
+            status = 1;
         }
     }
-    std::printf("ok\n");
-    return 0;
+    return status;
 }
