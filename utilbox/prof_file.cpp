@@ -206,12 +206,8 @@ bool S_WriteProfile(const std::string& name, const std::string& bytes) {
         if ((info.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0) return false;
         return os::WriteWholeFile(name, bytes);
     }
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    ::close(fd);
-    if (os::WriteWholeFile(name, bytes)) return true;
-    ::unlink(path.c_str());
-    return false;
+    // Created whole under its name or not at all: an empty profile would lock the user out.
+    return os::WriteNewFile(name, bytes, 0600);
 }
 
 }  // namespace

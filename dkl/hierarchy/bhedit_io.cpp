@@ -110,5 +110,7 @@ int BHEDT_SaveAs(HierIR* tree) {
         if (S_Ask(ALRTW_DefWarningAlrtW("This file already exists.\n\nDo you want to replace the existing file?")) != ALRTW_OK)
             return 0;
     }
-    return BHIR_WriteHierIR(tree, name.c_str());
+    if (BHIR_WriteHierIR(tree, name.c_str())) return 1;
+    S_Ask(ALRTW_DefInfoAlrtW(("Business Functions could not be saved to " + name).c_str()));
+    return 0;
 }

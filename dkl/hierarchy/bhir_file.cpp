@@ -1,6 +1,7 @@
 // The Business Function file: reading it into a section store, building the tree from the
 // store, resolving the windows against the GoTo database, and writing a tree back whole (a
 // temporary file in the same folder, renamed over the old one only when every write succeeded).
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -339,9 +340,12 @@ HierIR* BHIR_FormHierIR(const char* path) {
 
 int BHIR_WriteHierIR(HierIR* tree, const char* path) {
     if (!tree || !path || !*path) return 0;
-    std::string temp = std::string(path) + ".XXXXXX";
+    // Named and locked as the whole-file writer's temporaries, so a start after a crash clears one
+    // left behind.
+    std::string temp = os::TemporaryTemplate(path);
     int fd = mkstemp(temp.data());
     if (fd < 0) return 0;
+    flock(fd, LOCK_EX);
     struct stat old;
     fchmod(fd, stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644);
     FILE* file = fdopen(fd, "w");

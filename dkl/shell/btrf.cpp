@@ -77,14 +77,20 @@ int BTRF_UpsertRecord(const char* fileName, const void* record, uint16_t recordL
         BTRV(B_CLOSE, pos.data(), nullptr, nullptr, keyBuffer, 0);
         return 0;
     }
+    if (status != B_OK && status != B_KEY_NOT_FOUND) {  // the file did not open or read
+        BTRV(B_CLOSE, pos.data(), nullptr, nullptr, keyBuffer, 0);
+        return 0;
+    }
     // The caller's whole record is written: a shorter stored record must not cut the new one.
     std::vector<unsigned char> data(static_cast<const unsigned char*>(record),
                                     static_cast<const unsigned char*>(record) + recordLength);
     length = recordLength;
-    if (deleteFlag)
-        BTRV(B_DELETE, pos.data(), nullptr, nullptr, keyBuffer, 0);
-    else
-        BTRV(status == B_OK ? B_UPDATE : B_INSERT, pos.data(), data.data(), &length, keyBuffer, 0);
+    int16_t written = B_OK;
+    if (deleteFlag) {
+        if (status == B_OK) written = BTRV(B_DELETE, pos.data(), nullptr, nullptr, keyBuffer, 0);
+    } else {
+        written = BTRV(status == B_OK ? B_UPDATE : B_INSERT, pos.data(), data.data(), &length, keyBuffer, 0);
+    }
     BTRV(B_CLOSE, pos.data(), nullptr, nullptr, keyBuffer, 0);
-    return 1;
+    return written == B_OK ? 1 : 0;
 }

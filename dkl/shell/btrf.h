@@ -12,7 +12,8 @@ int BTRF_CreateOneKeyFile(const char* fileName, uint16_t recordLength);
 int BTRF_RunOperation(const char* fileName, void* data, uint16_t* dataLength, void* keyBuffer, int operation,
                       int keyNumber);
 // Locks the record of key 0 (retrying for a second while another session holds it), then deletes
-// it, or inserts or updates it with the caller's record. 1 when the write was attempted, 0 when
-// the record stayed locked (the file is then unchanged).
+// it (a record that is not there counts as deleted), or inserts or updates it with the caller's
+// record. 1 when the write was made, 0 when the file did not open, the record stayed locked or
+// the write failed (the file is then unchanged).
 int BTRF_UpsertRecord(const char* fileName, const void* record, uint16_t recordLength, void* keyBuffer,
                       int deleteFlag);

@@ -175,10 +175,19 @@ void S_FillFromWindow(BookmarkRec* rec, void* window, char type) {
     if (codeName) PTR_Dispose(codeName);
 }
 
+// Writes a new bookmark. A write that fails is told and the dialog comes back with what the user
+// typed, to try again or cancel. True when written.
+bool S_WriteNewBookmark(BookmarkRec* rec) {
+    while (!S_WriteBookmark(rec, 0)) {
+        S_Alert("Could not create bookmark: the bookmark file could not be written.");
+        if (S_BookmarkDialog(rec, 0) != 0) return false;
+    }
+    return true;
+}
+
 // 1 when added or cancelled, 0 on a failure (the caller's message), -1 for any other window.
 int S_AddFor(void* window, BookmarkData* data) {
     BookmarkRec* rec = S_NewBookmarkRec();
-    int result = 1;
     if (DWIN_IsDWin(window)) {
         DTIDOC doc = DWIN_GetDoc(window);
         const char* key = doc ? DtiGetDocumentKey(doc) : DWIN_GetDocKey(window);
@@ -196,8 +205,11 @@ int S_AddFor(void* window, BookmarkData* data) {
         rec->docKey = static_cast<char*>(PTR_New(HLBM_DOCKEY_LEN));
         std::memset(rec->docKey, 0, HLBM_DOCKEY_LEN);
         if (key) std::memcpy(rec->docKey, key, HLBM_DOCKEY_LEN - 1);
-        if (!S_WriteBookmark(rec, 0)) result = 0;
-        if (result) S_AppendBookmark(data->docs, rec);
+        if (!S_WriteNewBookmark(rec)) {
+            S_FreeBookmarkRec(rec);
+            return 1;
+        }
+        S_AppendBookmark(data->docs, rec);
     } else if (TWIN_IsTWin(window)) {
         GTIVIEW view = TWIN_GetTableView(window);
         const char* table = view ? GtiGetTableName(view) : nullptr;
@@ -217,16 +229,19 @@ int S_AddFor(void* window, BookmarkData* data) {
             return 0;
         }
         rec->tableData = STR_Dup(text.c_str(), -1);
-        if (!S_WriteBookmark(rec, 0)) result = 0;
+        bool written = S_WriteNewBookmark(rec);
         PTR_Dispose(rec->tableData);
         rec->tableData = nullptr;
-        if (result) S_AppendBookmark(data->tables, rec);
+        if (!written) {
+            S_FreeBookmarkRec(rec);
+            return 1;
+        }
+        S_AppendBookmark(data->tables, rec);
     } else {
         S_FreeBookmarkRec(rec);
         return -1;
     }
-    if (!result) S_FreeBookmarkRec(rec);
-    return result;
+    return 1;
 }
 
 }  // namespace
@@ -308,17 +323,17 @@ int S_OpenBookmark(BookmarkRec* rec, char type, void* view) {
 int S_DeleteBookmarkRecord(BookmarkRec* rec, char) { return S_WriteBookmark(rec, 1); }
 
 // The stored record under the old name is read (with its table data), written under the new name
-// and the old one deleted.
+// and then the old one deleted.
 int S_RenameBookmark(const char* oldName, const char* newName, char type) {
     BookmarkRec* rec = S_NewBookmarkRec();
     S_Copy(rec->name, sizeof rec->name, oldName);
     rec->type = type;
     int ok = S_ReadBookmark(rec);
     if (ok) {
+        // The new record first: a write that fails leaves the bookmark under its old name.
         BookmarkRec old = *rec;
-        ok = S_WriteBookmark(&old, 1);
         S_Copy(rec->name, sizeof rec->name, newName);
-        ok = ok && S_WriteBookmark(rec, 0);
+        ok = S_WriteBookmark(rec, 0) && S_WriteBookmark(&old, 1);
     }
     S_FreeBookmarkRec(rec);
     return ok;

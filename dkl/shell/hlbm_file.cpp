@@ -148,6 +148,8 @@ int S_WriteBookmark(BookmarkRec* rec, int deleteFlag) {
     BookmarkData* data = S_BookmarkData();
     if (!data) return 0;
     WaitState wait;
+    // A file that could not be made at start is made now.
+    if (!deleteFlag && !os::FileExists(data->path) && !S_CreateBookmarkFile(data->path)) return 0;
     std::string record = S_BookmarkRecord(rec);
     char key[256] = {};
     std::string k = S_BookmarkKey(rec->name, rec->type);

@@ -161,7 +161,11 @@ void S_CloseHandling(void* window) {
         }
         if (CommonNavigatorData* c = S_Common(); c && ARR_Count(list) <= 1) c->openCounter = 1;
     }
-    if (wasMain) HLNAV_SaveUserOptions(window, 0);
+    if (wasMain && !HLNAV_SaveUserOptions(window, 0)) {
+        ALRTW_Alert* alert = ALRTW_DefInfoAlrtW("The navigator's settings could not be saved.");
+        ALRTW_Process(alert, nullptr);
+        ALRTW_Release(alert);
+    }
     NavWinData* d = S_Data(window);
     if (d && d->instanceType == HLNAV_ACT_GOTO && d->menuBoxRec) GOTO_FreeMenuBoxRec(window);
 }

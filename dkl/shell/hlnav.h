@@ -142,5 +142,6 @@ int HLNAV_Sec2FieldNfy(void* field, int event);
 void HLNAV_NavigatorLoadInitShow();
 void HLNAV_NavigatorTerminate(void* mainWin);
 int HLNAV_GetSaveOnExitState();
-void HLNAV_SaveUserOptions(void* window, int forced);
+// 1 when the navigator's options were written, 0 when the write failed (the file unchanged).
+int HLNAV_SaveUserOptions(void* window, int forced);
 void HLNAV_DefPopupMenuProcess(void* window);

@@ -32,11 +32,8 @@ std::string S_Get(const std::string& ini, const char* key) {
     return value;
 }
 
-void S_Put(const std::string& ini, const char* key, const std::string& value) {
-    ParseWriteValueNoFail(ini.c_str(), kSection, key, value.c_str(), nullptr);
-}
-
-void S_Saved() { STBAR_SetHighlightText(" Navigator saved "); }
+// Says how the navigator's save went, in the status bar.
+void S_Saved(int saved) { STBAR_SetHighlightText(saved ? " Navigator saved " : " Navigator could not be saved "); }
 
 void S_ToggleMinimize() { CWIN_SetNavWinMinimize(CWIN_GetNavWinMinimize() ? 0 : 1); }
 
@@ -62,15 +59,21 @@ void HLNAV_NavigatorTerminate(void*) {
     WORKLIST_NAV_TerminateCommonData();
 }
 
-void HLNAV_SaveUserOptions(void* window, int forced) {
+int HLNAV_SaveUserOptions(void* window, int forced) {
     int selected = HLNAV_GetCurSelectedActObj(window);
     int saveOnExit = HLNAV_GetSaveOnExitState();
     std::string ini = S_UserIni();
     if (ini.empty()) {
         const char* user = ProfGetUserId(CWIN_GetProfile(WMGR_GetMainWin()));
         ini = std::string(user ? user : "") + ".INI";
-        if (!user || !*user || !os::IsSafeName(ini) || !os::WriteWholeFile(ini, "")) return;
+        if (!user || !*user || !os::IsSafeName(ini) || !os::WriteWholeFile(ini, "")) return 0;
     }
+    // One rewrite for all of them, so a failure or a crash keeps all or none.
+    ParseFileBatch batch(ini.c_str());
+    bool written = true;
+    auto put = [&](const char* key, const char* value) {
+        written = ParseWriteValueNoFail(ini.c_str(), kSection, key, value, nullptr) == 0 && written;
+    };
     if (saveOnExit || forced) {
         if (window && WIN_IsMinimized(window)) {
             ParseRemoveVar(ini.c_str(), kSection, "NAVWinExt", nullptr);
@@ -79,19 +82,19 @@ void HLNAV_SaveUserOptions(void* window, int forced) {
             WIN_GetFrameRect(window, &r);
             char ext[96];
             snprintf(ext, sizeof ext, "\"%d :%d :%d :%d\"", r.left, r.top, r.right - r.left, r.bottom - r.top);
-            S_Put(ini, "NAVWinExt", ext);
+            put("NAVWinExt", ext);
         }
-        S_Put(ini, "LastSelectedActObj", std::to_string(selected));
-        S_Put(ini, "MinimizeNavigatorOnSelection", CWIN_GetNavWinMinimize() ? "Y" : "N");
+        put("LastSelectedActObj", std::to_string(selected).c_str());
+        put("MinimizeNavigatorOnSelection", CWIN_GetNavWinMinimize() ? "Y" : "N");
     }
-    S_Put(ini, "NAVSaveOnExit", saveOnExit ? "Y" : "N");
+    put("NAVSaveOnExit", saveOnExit ? "Y" : "N");
+    return batch.Commit() && written ? 1 : 0;
 }
 
 void HLNAV_OwnMenuCommand(void* window, int id) {
     switch (id) {
     case 1693:
-        HLNAV_SaveUserOptions(HLNAV_GetMainNavWin() ? HLNAV_GetMainNavWin() : window, 1);
-        S_Saved();
+        S_Saved(HLNAV_SaveUserOptions(HLNAV_GetMainNavWin() ? HLNAV_GetMainNavWin() : window, 1));
         break;
     case 1694: HLNAV_SetSaveOnExitState(!HLNAV_GetSaveOnExitState()); break;
     case 1695: S_ToggleMinimize(); break;
@@ -106,8 +109,7 @@ void HLNAV_DefPopupMenuProcess(void* window) {
     MENU_SetItemCheck(menu, 4, CWIN_GetNavWinMinimize());
     switch (MENU_Popup(menu, window)) {
     case 1:
-        HLNAV_SaveUserOptions(HLNAV_GetMainNavWin(), 1);
-        S_Saved();
+        S_Saved(HLNAV_SaveUserOptions(HLNAV_GetMainNavWin(), 1));
         break;
     case 2: {
         int checked = !MENU_IsItemChecked(menu, 2);

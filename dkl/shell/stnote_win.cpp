@@ -101,10 +101,12 @@ int S_SaveNfy(void* button, int event) {
     StickyNoteData data;
     S_CollectNote(note, &key, &data);
     if (key.modified) {
-        if (S_WriteNote(&key, &data, 0))
-            STNOTE_IndicateStickyNote(S_FocusWindow());
-        else
+        if (!S_WriteNote(&key, &data, 0)) {
+            // The note stays open with its text, to be saved again.
             S_AlertFileError();
+            return 1;
+        }
+        STNOTE_IndicateStickyNote(S_FocusWindow());
     }
     WIN_Close(note);
     return 1;
@@ -116,7 +118,10 @@ int S_DeleteNfy(void* button, int event) {
     StickyNoteKey key;
     StickyNoteData data;
     S_CollectNote(note, &key, &data);
-    if (!S_WriteNote(&key, &data, 1)) S_AlertFileError();
+    if (!S_WriteNote(&key, &data, 1)) {
+        S_AlertFileError();
+        return 1;
+    }
     STNOTE_UnIndicateStickyNote(S_FocusWindow());
     WIN_Close(note);
     return 1;

@@ -127,6 +127,26 @@ bool WriteWholeFile(std::string_view name, std::string_view bytes) {
     return ok;
 }
 
+bool WriteNewFile(std::string_view name, std::string_view bytes, unsigned mode) {
+    if (name.empty()) return false;
+    std::string path = ResolvePath(name);
+    RemoveStaleTemporaries(DirName(path));
+    std::string tmpl = TemporaryTemplate(path);
+    std::vector<char> tmpName(tmpl.begin(), tmpl.end());
+    tmpName.push_back('\0');
+    int fd = ::mkstemp(tmpName.data());
+    if (fd < 0) return false;
+    ::flock(fd, LOCK_EX);   // held until closed, as the whole-file writer's
+    bool ok = S_WriteAll(fd, bytes) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    // Linked under the name only when none is there: never an empty or partial file under it.
+    ok = ok && ::link(tmpName.data(), path.c_str()) == 0;
+    int error = errno;
+    ::unlink(tmpName.data());
+    errno = error;
+    return ok;
+}
+
 std::vector<std::string> ListDirectory(std::string_view dir) {
     std::vector<std::string> names;
     DIR* d = ::opendir(ResolvePath(dir).c_str());

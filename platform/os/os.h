@@ -76,6 +76,11 @@ bool ReadLines(std::string_view name, std::vector<std::string>& lines);
 // which is flushed and renamed over the target. On failure the old file stays as it was.
 bool WriteWholeFile(std::string_view name, std::string_view bytes);
 
+// Creates a file whole or not at all: the bytes go to a temporary file in the same directory
+// (with the mode), which is flushed and linked under the name. Fails (errno EEXIST) when the name
+// exists, so a crash leaves either no file or the whole one.
+bool WriteNewFile(std::string_view name, std::string_view bytes, unsigned mode);
+
 // The template (for mkstemp) of the whole-file writer's temporary for path: a hidden file in the
 // same folder named after the target and this process, ".<name>.tmp<pid>-XXXXXX".
 std::string TemporaryTemplate(std::string_view path);

@@ -50,6 +50,14 @@ int S_ConfirmExit(void* window) {
     return answer == ALRTW_YES ? 1 : 0;
 }
 
+// Exit goes on whatever the save answered; the user is told what was not kept.
+static void S_TellNotSaved(const std::string& file) {
+    std::string text = "Your desktop settings could not be saved to " + os::BaseName(file) + ".";
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
+    ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+}
+
 void S_SaveDesktopSettings(void* mainWin) {
     DesktopRec* d = wkres::DesktopOf(mainWin);
     if (!d) return;
@@ -71,10 +79,14 @@ void S_SaveDesktopSettings(void* mainWin) {
             }
             char flags[16];
             std::snprintf(flags, sizeof flags, "\"%u\"", static_cast<unsigned>(d->gotoOptionFlags));
-            ParseWriteValueNoFail(file.c_str(), "DESKTOP", "GotoOptionFlags", flags, &rec);
-            ParseWriteValueNoFail(file.c_str(), "DESKTOP", "DefaultWin", d->defaultWin ? d->defaultWin : "", &rec);
-            ROUTEVIEW_SaveWFValues(mainWin, file.c_str());
-            S_WriteUserOptions(file.c_str(), d->userOptions);
+            // The settings go in one rewrite, so that a failure or a crash keeps all or none.
+            ParseFileBatch batch(file.c_str());
+            bool written = ParseWriteValueNoFail(file.c_str(), "DESKTOP", "GotoOptionFlags", flags, nullptr) == 0;
+            written = ParseWriteValueNoFail(file.c_str(), "DESKTOP", "DefaultWin", d->defaultWin ? d->defaultWin : "",
+                                            nullptr) == 0 && written;
+            written = ROUTEVIEW_SaveWFValues(mainWin, file.c_str()) == 0 && written;
+            written = S_WriteUserOptions(file.c_str(), d->userOptions) && written;
+            if (!batch.Commit() || !written) S_TellNotSaved(file);
             return 0;
         });
     } catch (const os::NonLocalJump& jump) {

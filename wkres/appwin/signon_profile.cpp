@@ -78,7 +78,14 @@ void S_PromptSaveProfile(_ProfileRec* profile, DesktopRec* desktop) {
         ProfSetEncryptEnable(profile, 1);
         ProfSetProfileFile(profile, name.c_str());
     }
-    ProfSaveProfileFile(profile);
+    // A save that failed is told; the user may try again from the same window (the changed
+    // credentials are still in memory) or give up.
+    while (ProfSaveProfileFile(profile) != PROF_DONE) {
+        const char* saved = ProfGetProfileFile(profile);
+        std::string text = std::string("Your profile could not be saved to ") + os::BaseName(saved ? saved : "") + ".";
+        S_Alert(text.c_str());
+        if (hasNewPassword || !S_AskToSave(profile)) return;
+    }
 }
 
 int S_SaveProfileBtnNfy(void* button, int event) {

@@ -91,8 +91,8 @@ bool S_HasUserOptionsSection(const std::string& file) {
     return false;
 }
 
-void S_Write(const char* file, const char* key, const std::string& value, ElogRecord* rec) {
-    ParseWriteValueNoFail(file, "User Options", key, value.c_str(), rec);
+bool S_Write(const char* file, const char* key, const std::string& value) {
+    return ParseWriteValueNoFail(file, "User Options", key, value.c_str(), nullptr) == 0;
 }
 
 }  // namespace
@@ -242,33 +242,34 @@ void CWIN_InitUserOptionsFromINI(const char* name) {
     }
 }
 
-void S_WriteUserOptions(const char* iniFile, UserOptions* o) {
-    if (!iniFile || !o) return;
-    ElogRecord rec;
-    ElogEnter(&rec, nullptr, "useropts", "S_WriteUserOptions", "wkres", "writing the user options");
+bool S_WriteUserOptions(const char* iniFile, UserOptions* o) {
+    if (!iniFile || !o) return false;
     std::string found = os::FileExists(iniFile) ? iniFile : os::FindFile(iniFile, os::SearchPath("HL_PATH"));
     if (found.empty()) found = iniFile;
-    ElogCatch(&rec, [&] {
-        const char* f = found.c_str();
-        if (o->nbookTabOrient != 0) S_Write(f, "NBookTabOrient", std::to_string(o->nbookTabOrient), &rec);
-        if (o->readOnlyColor) S_Write(f, "ProtColor", o->readOnlyColor, &rec);
-        if (o->selectedRowColor) S_Write(f, "SelectColor", o->selectedRowColor, &rec);
-        S_Write(f, "BlueBg", std::to_string(o->blueDataBg), &rec);
-        if (o->lboxStyle) S_Write(f, "LBoxStyle", o->lboxStyle, &rec);
-        if (!o->datApps) return 0;
+    const char* f = found.c_str();
+    // One rewrite of the file for all the options: a failure or a crash keeps all or none.
+    ParseFileBatch batch(f);
+    bool written = true;
+    auto put = [&](const char* key, const std::string& value) { written = S_Write(f, key, value) && written; };
+    if (o->nbookTabOrient != 0) put("NBookTabOrient", std::to_string(o->nbookTabOrient));
+    if (o->readOnlyColor) put("ProtColor", o->readOnlyColor);
+    if (o->selectedRowColor) put("SelectColor", o->selectedRowColor);
+    put("BlueBg", std::to_string(o->blueDataBg));
+    if (o->lboxStyle) put("LBoxStyle", o->lboxStyle);
+    if (o->datApps) {
         int count = ARR_Count(o->userApps);
-        S_Write(f, "NumApps", std::to_string(count), &rec);
+        put("NumApps", std::to_string(count));
         for (int i = 0; i < count; ++i) {
             std::string entry = static_cast<const char*>(ARR_Get(o->userApps, i));
             size_t open = entry.find('{'), close = entry.find('}');
             if (open == std::string::npos || close == std::string::npos || close < open) continue;
             std::string path = entry.substr(open + 1, close - open - 1), n = std::to_string(i);
-            S_Write(f, ("App" + n).c_str(), entry.substr(close + 1), &rec);
+            put(("App" + n).c_str(), entry.substr(close + 1));
             size_t split = CWIN_OptionsPathSplit(path);
             if (split == 0) split = std::min(path.size(), kPathPart);
-            S_Write(f, ("Path1App" + n).c_str(), path.substr(0, split), &rec);
-            S_Write(f, ("Path2App" + n).c_str(), split < path.size() ? path.substr(split, kPathPart) : " ", &rec);
+            put(("Path1App" + n).c_str(), path.substr(0, split));
+            put(("Path2App" + n).c_str(), split < path.size() ? path.substr(split, kPathPart) : " ");
         }
-        return 0;
-    }, [] {});
+    }
+    return batch.Commit() && written;
 }

@@ -27,7 +27,9 @@ struct UserOptions {
 UserOptions* S_CreateUserOptions();
 void S_DestroyUserOptions(UserOptions* options);   // S_FreeUserOptions and the record
 void S_FreeUserOptions(UserOptions* options);
-void S_WriteUserOptions(const char* iniFile, UserOptions* options);
+// Writes the options into [User Options] of the file in one rewrite; false when that failed (the
+// file is then as it was).
+bool S_WriteUserOptions(const char* iniFile, UserOptions* options);
 void CWIN_InitUserOptionsFromINI(const char* name);
 
 int CWIN_OptionsGetNBookTabOrient();

@@ -1,4 +1,5 @@
-// Record-file helpers: the upsert inserts, updates and deletes by key 0; against a record another
+// Record-file helpers: the upsert inserts, updates and deletes by key 0 and answers a failed
+// write or a file that did not open as a failure; against a record another
 // process holds locked it retries for a second, reports the lock and leaves the file as it was,
 // and succeeds once that process has closed the file. Creating over a file replaces it.
 #include "dkl/shell/btrf.h"
@@ -23,11 +24,11 @@ protected:
         tool_ = std::string(HL_BINARY_DIR) + "/bin/btrvtool";
         ASSERT_EQ(1, BTRF_CreateOneKeyFile(file_.c_str(), 8));
     }
-    int Upsert(std::string record, int deleteFlag = 0) {
+    int Upsert(std::string record, int deleteFlag = 0, const std::string& file = "") {
         record.resize(12, ' ');
         char key[256] = {};
         record.copy(key, 8);
-        return BTRF_UpsertRecord(file_.c_str(), record.data(), 12, key, deleteFlag);
+        return BTRF_UpsertRecord((file.empty() ? file_ : file).c_str(), record.data(), 12, key, deleteFlag);
     }
     std::string Dump() {
         std::string out = dir_ + "/dump.txt", text;
@@ -53,6 +54,19 @@ TEST_F(RecordHelpers, UpsertInsertsUpdatesAndDeletesByKey) {
     EXPECT_EQ(0, BTRF_RunOperation((dir_ + "/missing.btf").c_str(), data, &length, key, B_GET_EQUAL, 0));
     ASSERT_EQ(1, BTRF_CreateOneKeyFile(file_.c_str(), 8));
     EXPECT_EQ("", Dump()) << "creating over a file replaces it";
+}
+
+TEST_F(RecordHelpers, AFailedWriteIsAnsweredAsFailed) {
+    ASSERT_EQ(1, Upsert("KEYAAAA1old"));
+    for (int operation : {B_INSERT, B_UPDATE, B_DELETE}) {
+        SCOPED_TRACE(operation);
+        BtrvInjectStatus(operation, B_IO_ERROR, 1);
+        EXPECT_EQ(0, Upsert(operation == B_INSERT ? "KEYBBBB1new" : "KEYAAAA1new", operation == B_DELETE));
+        BtrvInjectStatus(operation, B_OK, 0);
+    }
+    EXPECT_EQ("KEYAAAA1old \n", Dump());
+    EXPECT_EQ(1, Upsert("KEYCCCC1", 1)) << "a record that is not there is deleted already";
+    EXPECT_EQ(0, Upsert("KEYAAAA1", 1, dir_ + "/missing.btf"));
 }
 
 TEST_F(RecordHelpers, ARecordLockedByAnotherProcessIsReportedThenWrittenAfterTheLockEnds) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/os/os.h"
@@ -68,6 +69,22 @@ TEST(OsFiles, FailedWriteKeepsWhatWasThereAndLeavesNoTemporary) {
     std::string bytes;
     os::ReadWholeFile(target + "/inner", bytes);
     EXPECT_EQ(bytes, "old");
+}
+
+TEST(OsFiles, NewFileIsCreatedWholeOnlyWhereNoneIs) {
+    FilesTempTree t;
+    std::string file = t.root + "/USER.PRO";
+    ASSERT_TRUE(os::WriteNewFile(file, "profile", 0600));
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    errno = 0;
+    EXPECT_FALSE(os::WriteNewFile(file, "other", 0600));
+    EXPECT_EQ(errno, EEXIST);
+    std::string bytes;
+    os::ReadWholeFile(file, bytes);
+    EXPECT_EQ(bytes, "profile");
+    EXPECT_EQ(os::ListDirectory(t.root), std::vector<std::string>{"USER.PRO"});
 }
 
 TEST(OsFiles, ReadLinesAcceptsBothLineEnds) {

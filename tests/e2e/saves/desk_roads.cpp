@@ -1,0 +1,140 @@
+// The desktop program's save roads: its options and settings, the profile, bookmarks, sticky
+// notes, the business-function hierarchy, the to-do list and the scratch pad, each run under
+// the fault shim through hldesk on a copy of the demo installation.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "tests/e2e/saves/roads.h"
+#include "utilbox/parse.h"
+
+namespace {
+
+using namespace saves;
+
+const std::string kDeskSignOn =
+    "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n"
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+    "press GATEIN_SECTION_SIGNON.OK\n"
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+    "press GATEIN_SECTION_SIGNON.OK\n";
+// A wrong application password, then the server's sign-on: the credentials changed, so the
+// desktop offers to save the profile.
+const std::string kDeskChangedSignOn =
+    "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n"
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"wrongpw\"\n"
+    "press GATEIN_SECTION_SIGNON.OK\n"
+    "type GATEIN_SERVER_SIGNON_1.USERID \"DEMO\"\ntype GATEIN_SERVER_SIGNON_1.PASSWORD \"demo1234\"\n"
+    "press GATEIN_SERVER_SIGNON_1.OK\n"
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+    "press GATEIN_SECTION_SIGNON.OK\n";
+const std::string kDeskOpenVendor =
+    "node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\ntype Win1.VEND_NUM \"V100\"\nchoose Win1 1001\n";
+
+Launcher DeskLauncher(const std::string& signOn) {
+    return [signOn](const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+        std::string scriptFile = os::JoinPath(in.dir, "script.txt");
+        os::WriteWholeFile(scriptFile, signOn + script + "close Win1\nanswer yes\n");
+        std::vector<std::string> env = {"HL_PATH=" + in.demo + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
+                                        "HL_KIT_SCRIPT=" + scriptFile, "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt"),
+                                        "HL_HOSTDB=" + in.At("host.db"), "HL_DRIVES=" + os::JoinPath(in.dir, "drives"),
+                                        "TZ=UTC"};
+        env.insert(env.end(), faults.begin(), faults.end());
+        return RunProgram({kBin + "/hldesk"}, in.demo, env, in.dir);
+    };
+}
+
+std::string DeskIniValue(const Install& in, const char* section, const char* key) {
+    char value[256] = "";
+    if (ParseGetVarValue(in.At("DEMO.INI").c_str(), section, key, value, nullptr) != 0) return "";
+    return value;
+}
+
+// The highest "v<n>" among the texts.
+std::string DeskLatest(const std::vector<std::string>& texts) {
+    int best = 0;
+    static const std::regex kToken("v([0-9]+)\\b");
+    for (const std::string& text : texts)
+        for (std::sregex_iterator it(text.begin(), text.end(), kToken), end; it != end; ++it)
+            best = std::max(best, std::stoi((*it)[1]));
+    return best ? "v" + std::to_string(best) : "";
+}
+
+// The records of a record file, "torn" when it cannot be read.
+std::string DeskRecordsLatest(const Install& in, const char* name) {
+    std::string path = in.At(name);
+    if (!os::FileExists(path)) return "";
+    sqlite3* db = nullptr;
+    std::vector<std::string> texts;
+    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "select data from recs", -1, &st, nullptr) == SQLITE_OK;
+    while (ok && sqlite3_step(st) == SQLITE_ROW)
+        texts.emplace_back(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok ? DeskLatest(texts) : "torn";
+}
+
+// The options' applications: each name must go with its own command.
+std::string DeskApplications(const Install& in) {
+    int count = std::atoi(DeskIniValue(in, "User Options", "NumApps").c_str());
+    std::string last;
+    for (int i = 0; i < count; ++i) {
+        std::string n = std::to_string(i);
+        std::string name = DeskIniValue(in, "User Options", ("App" + n).c_str());
+        if (DeskIniValue(in, "User Options", ("Path1App" + n).c_str()) != "/bin/" + name) return "torn";
+        last = name;
+    }
+    return last;
+}
+
+std::vector<Road> DeskRoads() {
+    Launcher desk = DeskLauncher(kDeskSignOn);
+    return {
+        {"hldesk: Tools > Options, an application added, kept at exit", desk, "*DEMO.INI*",
+         [](const std::string& v) {
+             return "choose Win1 1552\nclick Win1.Bot\ntype Win1.Name \"" + v + "\"\ntype Win1.Path \"/bin/" + v +
+                    "\"\npress Win1.Add\npress Win1.OK\n";
+         },
+         "", "could not be saved", DeskApplications},
+        {"hldesk: Save Profile after the server's sign-on", DeskLauncher(kDeskChangedSignOn), "*DEMO.PRO*",
+         [](const std::string&) { return "type Win3.STEd2 \"demo1234\"\npress Win3.PBut2\n"; },
+         "type Win3.STEd2 \"demo1234\"\npress Win3.PBut2\n", "profile could not be saved to DEMO.PRO",
+         [](const Install& in) {
+             std::string text;
+             if (!os::ReadWholeFile(in.At("DEMO.PRO"), text) || text.empty()) return std::string("torn");
+             return std::string(text == ReadText(std::string(HL_BINARY_DIR) + "/demo-image/DEMO.PRO") ? "" : "saved");
+         },
+         {}, "saved"},
+        {"hldesk: Window > Add Bookmark", desk, "*bmarks.btf*",
+         [](const std::string& v) {
+             return kDeskOpenVendor + "choose Win1 1609\ntype Win1.TEDName \"" + v + "\"\npress Win1.OK\n";
+         },
+         "press Win1.OK\n", "Could not create bookmark", [](const Install& in) { return DeskRecordsLatest(in, "bmarks.btf"); },
+         {}, "",
+         // The bookmarks' file is made at the first start.
+         [desk](const Install& in) { desk(in, "", {}); }, true},
+        {"hldesk: Sticky Note > Save", desk, "*stkynote.btf*",
+         [](const std::string& v) { return kDeskOpenVendor + "choose Win1 7001\ntype Win1.Note \"note " + v + "\"\npress Win1.Save\n"; },
+         "press Win1.Save\n", "Error accessing Sticky Note data file",
+         [](const Install& in) { return DeskRecordsLatest(in, "stkynote.btf"); }, {}, "",
+         // The notes' file is made when a note is first opened.
+         [desk](const Install& in) { desk(in, kDeskOpenVendor + "choose Win1 7001\npress Win1.Close\n", {}); }, true},
+        {"hldesk: navigator pop-up > Save now", desk, "*DEMO.INI*",
+         [](const std::string& v) {
+             // The value is the navigator's width, which the save keeps.
+             return "node Win1.Tree \" Go To \"\nchoose Win1 1693\ndump Win1\n" + std::string(v.empty() ? "" : "");
+         },
+         "choose Win1 1693\n", "Navigator could not be saved",
+         [](const Install& in) { return DeskIniValue(in, "User Options", "LastSelectedActObj").empty() ? "" : "saved"; },
+         {" Navigator saved "}, "saved"},
+    };
+}
+
+TEST(SaveRoads, Desktop) {
+    for (const Road& road : DeskRoads()) RunRoad(road);
+}
+
+}  // namespace

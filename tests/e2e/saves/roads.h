@@ -1,0 +1,227 @@
+// The save-road table: every way a user changes a file or host row through a program, run as
+// a process on a copy of the demo installation under the fault shim. Each road is driven through
+// a chain of runs on one copy: a failing rename, a full disk on write and a failing sync (each a
+// passing fault, so the edit is saved again in the same run), then a kill at each rename of the
+// save in turn until a run saves without reaching another rename. Each run must:
+//   - tell the user (an alert or status text) and say nothing of having saved,
+//   - keep the edit, so that saving again stores it (roads that end the program save once),
+//   - leave the old or the new value, whole, for the next start,
+//   - leave no temporary file of ours once the next run has started.
+// A group of programs keeps its roads in a file of its own (<group>_roads.cpp) with its own test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/os/os.h"
+
+namespace saves {
+
+namespace fs = std::filesystem;
+
+inline const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
+inline const std::string kShim = std::string(HL_BINARY_DIR) + "/lib/libhlfault.so";
+
+inline std::string ReadText(const std::string& path) {
+    std::string text;
+    os::ReadWholeFile(path, text);
+    return text;
+}
+
+inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct Outcome {
+    int status = -1;  // exit code, or 128 + signal
+    std::string journal, output, faults;
+};
+
+// A fresh copy of the demo installation in a temporary folder: dir (removed afterwards) and
+// demo, the installation inside it.
+struct Install {
+    std::string dir, demo;
+    Install() {
+        dir = os::MakeTempDirectory("save_roads");
+        demo = os::JoinPath(dir, "demo");
+        fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
+    }
+    ~Install() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    Install(const Install&) = delete;
+    Install& operator=(const Install&) = delete;
+    std::string At(const std::string& name) const { return os::JoinPath(demo, name); }
+};
+
+// Runs a program in cwd with the environment added, its output to a file; the journal and the
+// fault log are read back when their names are given in env.
+inline Outcome RunProgram(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
+                          const std::string& scratch) {
+    std::string out = os::JoinPath(scratch, "output.txt");
+    std::string journal, faults;
+    for (const std::string& e : env) {
+        if (e.rfind("HL_KIT_JOURNAL=", 0) == 0) journal = e.substr(15);
+        if (e.rfind("HL_FAULT_LOG=", 0) == 0) faults = e.substr(13);
+    }
+    if (!journal.empty()) os::RemoveFile(journal);
+    if (!faults.empty()) os::RemoveFile(faults);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome o;
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.output = ReadText(out);
+    o.journal = journal.empty() ? "" : ReadText(journal);
+    o.faults = faults.empty() ? "" : ReadText(faults);
+    return o;
+}
+
+// Runs the program of a road on the installation with an interaction script (the road's part;
+// the launcher adds what its program needs before and after) and the fault shim's settings.
+using Launcher = std::function<Outcome(const Install&, const std::string& script, const std::vector<std::string>& env)>;
+
+struct Road {
+    std::string name;   // the program and the command, as the user sees it
+    Launcher launch;
+    std::string match;  // HL_FAULT_MATCH: the files the save writes
+    // Script that makes the edit carrying a value ("v1", "v2", ...) and saves it once.
+    std::function<std::string(const std::string& value)> edit;
+    // Script that saves the kept edit again after a failure; empty when the save ends the session
+    // (a save at exit), which is then only told.
+    std::string retry;
+    std::string told;  // text of the alert or status line that says the save failed
+    // The value the files hold now ("" for the installation's own, before any edit); "torn" when
+    // they cannot be read whole.
+    std::function<std::string(const Install&)> stored;
+    std::vector<std::string> sayingSaved = {};  // success texts the road's program may show
+    // The value every save leaves, for a road whose edit cannot carry one (empty: "v1", "v2"...).
+    std::string fixedValue = {};
+    // What the installation needs before the road's first run (a file the save writes into).
+    std::function<void(const Install&)> prepare = {};
+    // A store that writes in place through its own journal (SQLite) makes no rename to fail.
+    bool noRename = false;
+};
+
+// Our temporary files: the whole-file writer's ".NAME.tmpXXXXXX" and hidden ".tmp" names.
+inline bool IsOurTemporary(const std::string& name) {
+    return name.size() > 1 && name[0] == '.' && name.find(".tmp") != std::string::npos;
+}
+
+inline std::vector<std::string> OurTemporaries(const Install& install) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(install.demo, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (IsOurTemporary(it->path().filename().string())) found.push_back(it->path().string());
+    return found;
+}
+
+// What a kill left is an hour old by the next start, as after a crash and a restart.
+inline void AgeTemporaries(const Install& install) {
+    for (const std::string& path : OurTemporaries(install)) {
+        struct timespec times[2];
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 3600;
+        times[1] = times[0];
+        utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+// The journal up to a note.
+inline std::string Before(const std::string& journal, const std::string& note) {
+    size_t at = journal.find("note " + note + "\n");
+    return at == std::string::npos ? journal : journal.substr(0, at);
+}
+
+inline bool SaysSaved(const std::string& journal, const Road& road) {
+    for (const std::string& text : road.sayingSaved)
+        if (Has(journal, text)) return true;
+    return false;
+}
+
+struct Fault {
+    const char* call;
+    const char* err;
+};
+
+// Runs one road through its chain of faults and kills.
+inline void RunRoad(const Road& road) {
+    SCOPED_TRACE(road.name);
+    Install install;
+    std::string log = os::JoinPath(install.dir, "faults.log");
+    std::vector<std::string> shim = {"LD_PRELOAD=" + kShim, "HL_FAULT_MATCH=" + road.match, "HL_FAULT_LOG=" + log};
+    if (road.prepare) road.prepare(install);
+    std::string before = road.stored(install);
+    int serial = 0;
+    const Fault faults[] = {{"rename", "EIO"}, {"write", "ENOSPC"}, {"fsync", "EIO"}};
+    for (const Fault& fault : faults) {
+        if (road.noRename && std::string(fault.call) == "rename") continue;
+        SCOPED_TRACE(std::string(fault.call) + " " + fault.err);
+        std::string value = road.fixedValue.empty() ? "v" + std::to_string(++serial) : road.fixedValue;
+        std::vector<std::string> env = shim;
+        env.insert(env.end(), {std::string("HL_FAULT_CALL=") + fault.call, std::string("HL_FAULT_ERRNO=") + fault.err,
+                               "HL_FAULT_COUNT=1"});
+        std::string script = road.edit(value) + "note retry\n" + road.retry;
+        Outcome run = road.launch(install, script, env);
+        EXPECT_EQ(run.status, 0) << run.output << run.journal;
+        ASSERT_TRUE(Has(run.faults, std::string("fail ") + fault.call)) << "the save never reached the fault\n"
+                                                                       << run.faults << run.journal;
+        // A save at exit is told as the program ends, after the script.
+        std::string failed = road.retry.empty() ? run.journal : Before(run.journal, "retry");
+        EXPECT_TRUE(Has(failed, road.told)) << "not told: " << road.told << "\n" << run.journal;
+        EXPECT_FALSE(SaysSaved(failed, road)) << run.journal;
+        std::string now = road.stored(install);
+        if (road.retry.empty())
+            EXPECT_TRUE(now == before || now == value) << now << "\n" << run.journal;
+        else
+            EXPECT_EQ(now, value) << run.journal;
+        EXPECT_EQ(OurTemporaries(install), std::vector<std::string>{});
+        before = now;
+    }
+    for (int renames = 0;; ++renames) {
+        SCOPED_TRACE("kill after " + std::to_string(renames) + " renames");
+        ASSERT_LT(renames, 30) << "a save that never ends";
+        std::string value = road.fixedValue.empty() ? "v" + std::to_string(++serial) : road.fixedValue;
+        std::vector<std::string> env = shim;
+        env.insert(env.end(), {"HL_FAULT_CALL=kill", "HL_FAULT_AFTER=" + std::to_string(renames)});
+        Outcome run = road.launch(install, road.edit(value), env);
+        std::string now = road.stored(install);
+        EXPECT_TRUE(now == before || now == value) << "torn: " << now << " after " << before << "\n" << run.journal;
+        if (run.status != 128 + SIGKILL) {
+            // This run started after the last kill: nothing of ours is left, and the save landed.
+            EXPECT_EQ(run.status, 0) << run.output << run.journal;
+            EXPECT_EQ(now, value) << run.journal;
+            EXPECT_EQ(OurTemporaries(install), std::vector<std::string>{});
+            break;
+        }
+        EXPECT_TRUE(Has(run.faults, "kill rename")) << run.faults;
+        AgeTemporaries(install);
+        before = now;
+    }
+}
+
+}  // namespace saves
