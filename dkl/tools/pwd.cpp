@@ -213,7 +213,11 @@ int S_LocalChange(void* button, int) {
         S_Status(window, "Statusbar", "Could not update password");
         return 1;
     }
-    ProfSaveProfileFile(S_Profile());
+    if (ProfSaveProfileFile(S_Profile()) != PROF_DONE) {
+        // Told in place; the window stays open to try again.
+        S_Status(window, "Statusbar", "Could not update password: the profile file could not be written");
+        return 1;
+    }
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW("Password updated locally");
     ALRTW_Process(alert, nullptr);
     ALRTW_Release(alert);
@@ -363,7 +367,11 @@ void S_Synchronize(int kind, const std::string& user, const std::string& fresh) 
         S_Store(g_state.app, "FEPWD", fresh);
         S_Store(g_state.app, "FEUID", user);
     }
-    ProfSaveProfileFile(S_Profile());
+    if (ProfSaveProfileFile(S_Profile()) != PROF_DONE) {
+        ALRTW_Alert* info = ALRTW_DefInfoAlrtW("The new password could not be saved in your profile file.");
+        ALRTW_Process(info, nullptr);
+        ALRTW_Release(info);
+    }
 }
 
 int S_HostChange(void* button, int) {

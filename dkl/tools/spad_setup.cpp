@@ -217,7 +217,8 @@ int S_Press(void* button, int) {
         S_Move(window, name == "Up" ? -1 : 1);
     } else if (name == "SaveClose") {
         if (LBOX_IsEditing(S_List(window))) LBOX_EndEditing(S_List(window));
-        S_SpadWriteFile(rec->file, rec->file->path.c_str());
+        // A failed write is told in the status bar; the window stays open to be saved again.
+        if (!S_SpadWriteFile(rec->file, rec->file->path.c_str())) return 1;
         CWIN_SetDataSelectTed(WMGR_GetMainWin(), nullptr);
         WIN_Close(window);
     } else if (name == "Close") {

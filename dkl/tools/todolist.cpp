@@ -105,12 +105,13 @@ bool S_WriteFile(void* window) {
     return false;
 }
 
-void S_SaveWithWait(void* window) {
+bool S_SaveWithWait(void* window) {
     void* mainWin = WMGR_GetMainWin();
     if (LBOX_IsEditing(S_List(window))) LBOX_EndEditing(S_List(window));
     WMGR_SetWaitState(mainWin, 1);
-    S_WriteFile(window);
+    bool saved = S_WriteFile(window);
     WMGR_SetWaitState(mainWin, 0);
+    return saved;
 }
 
 void S_Unregister() { CWIN_SetTodoListWin(WMGR_GetMainWin(), nullptr); }
@@ -292,7 +293,7 @@ int S_Button(void* button, int) {
         S_Unregister();
         WIN_Close(window);
     } else if (name == "SaveClose") {
-        S_SaveWithWait(window);
+        if (!S_SaveWithWait(window)) return 1;   // told; the list stays open to be saved again
         S_Unregister();
         WIN_Close(window);
     } else if (name == "Cut" || name == "Copy" || name == "Paste") {

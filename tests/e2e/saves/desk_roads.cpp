@@ -35,7 +35,9 @@ const std::string kDeskOpenVendor =
 Launcher DeskLauncher(const std::string& signOn) {
     return [signOn](const Install& in, const std::string& script, const std::vector<std::string>& faults) {
         std::string scriptFile = os::JoinPath(in.dir, "script.txt");
-        os::WriteWholeFile(scriptFile, signOn + script + "close Win1\nanswer yes\n");
+        std::string text = signOn + script + "close Win1\nanswer yes\n";
+        for (size_t at; (at = text.find("@DEMO@")) != std::string::npos;) text.replace(at, 6, in.demo);
+        os::WriteWholeFile(scriptFile, text);
         std::vector<std::string> env = {"HL_PATH=" + in.demo + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
                                         "HL_KIT_SCRIPT=" + scriptFile, "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt"),
                                         "HL_HOSTDB=" + in.At("host.db"), "HL_DRIVES=" + os::JoinPath(in.dir, "drives"),
@@ -90,6 +92,31 @@ std::string DeskApplications(const Install& in) {
     return last;
 }
 
+// A file's latest "v<n>", "torn" when it cannot be read or lacks its last line (the whole-file
+// check of a text file).
+std::string DeskTextFile(const Install& in, const std::string& name, const std::string& last = "") {
+    std::string text;
+    if (!os::FileExists(in.At(name))) return "";
+    if (!os::ReadWholeFile(in.At(name), text) || !Has(text, last)) return "torn";
+    return DeskLatest({text});
+}
+
+// The business function "Vendors" given the value as its description, in its properties.
+std::string DeskDescribeVendors(const std::string& v) {
+    return "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"Purchasing\"\nnode Win1.Tree \"Vendors\"\n"
+           "popup 1580\nrclick Win1.Tree \"Vendors\"\ntype Properties1.Info \"" + v + "\"\npress Properties1.OK\n";
+}
+
+// The hierarchy file's description of "Vendors", when the file is whole.
+std::string DeskHierarchy(const Install& in, const std::string& name) {
+    std::string text;
+    if (!os::FileExists(in.At(name))) return "";
+    if (!os::ReadWholeFile(in.At(name), text) || !Has(text, "[BA2]")) return "torn";
+    char value[256] = "";
+    ParseGetVarValue(in.At(name).c_str(), "BF1.BA1", "Info", value, nullptr);
+    return DeskLatest({value});
+}
+
 std::vector<Road> DeskRoads() {
     Launcher desk = DeskLauncher(kDeskSignOn);
     return {
@@ -98,10 +125,10 @@ std::vector<Road> DeskRoads() {
              return "choose Win1 1552\nclick Win1.Bot\ntype Win1.Name \"" + v + "\"\ntype Win1.Path \"/bin/" + v +
                     "\"\npress Win1.Add\npress Win1.OK\n";
          },
-         "", "could not be saved", DeskApplications},
+         nullptr, "could not be saved", DeskApplications},
         {"hldesk: Save Profile after the server's sign-on", DeskLauncher(kDeskChangedSignOn), "*DEMO.PRO*",
          [](const std::string&) { return "type Win3.STEd2 \"demo1234\"\npress Win3.PBut2\n"; },
-         "type Win3.STEd2 \"demo1234\"\npress Win3.PBut2\n", "profile could not be saved to DEMO.PRO",
+         Script("type Win3.STEd2 \"demo1234\"\npress Win3.PBut2\n"), "profile could not be saved to DEMO.PRO",
          [](const Install& in) {
              std::string text;
              if (!os::ReadWholeFile(in.At("DEMO.PRO"), text) || text.empty()) return std::string("torn");
@@ -112,13 +139,13 @@ std::vector<Road> DeskRoads() {
          [](const std::string& v) {
              return kDeskOpenVendor + "choose Win1 1609\ntype Win1.TEDName \"" + v + "\"\npress Win1.OK\n";
          },
-         "press Win1.OK\n", "Could not create bookmark", [](const Install& in) { return DeskRecordsLatest(in, "bmarks.btf"); },
+         Script("press Win1.OK\n"), "Could not create bookmark", [](const Install& in) { return DeskRecordsLatest(in, "bmarks.btf"); },
          {}, "",
          // The bookmarks' file is made at the first start.
          [desk](const Install& in) { desk(in, "", {}); }, true},
         {"hldesk: Sticky Note > Save", desk, "*stkynote.btf*",
          [](const std::string& v) { return kDeskOpenVendor + "choose Win1 7001\ntype Win1.Note \"note " + v + "\"\npress Win1.Save\n"; },
-         "press Win1.Save\n", "Error accessing Sticky Note data file",
+         Script("press Win1.Save\n"), "Error accessing Sticky Note data file",
          [](const Install& in) { return DeskRecordsLatest(in, "stkynote.btf"); }, {}, "",
          // The notes' file is made when a note is first opened.
          [desk](const Install& in) { desk(in, kDeskOpenVendor + "choose Win1 7001\npress Win1.Close\n", {}); }, true},
@@ -127,9 +154,50 @@ std::vector<Road> DeskRoads() {
              // The value is the navigator's width, which the save keeps.
              return "node Win1.Tree \" Go To \"\nchoose Win1 1693\ndump Win1\n" + std::string(v.empty() ? "" : "");
          },
-         "choose Win1 1693\n", "Navigator could not be saved",
+         Script("choose Win1 1693\n"), "Navigator could not be saved",
          [](const Install& in) { return DeskIniValue(in, "User Options", "LastSelectedActObj").empty() ? "" : "saved"; },
          {" Navigator saved "}, "saved"},
+        {"hldesk: Business Functions > Save", desk, "*DEMO.BF*",
+         [](const std::string& v) { return DeskDescribeVendors(v) + "popup 1578\nrclick Win1.Tree \"Vendors\"\n"; },
+         Script("popup 1578\nrclick Win1.Tree \"Vendors\"\n"), "Business Functions could not be saved to",
+         [](const Install& in) { return DeskHierarchy(in, "DEMO.BF"); }},
+        {"hldesk: Business Functions > Save As", desk, "*COPY-*",
+         [](const std::string& v) {
+             return DeskDescribeVendors(v) + "popup 1579\nrclick Win1.Tree \"Vendors\"\nfile \"@DEMO@/COPY-" + v + ".bf\"\n";
+         },
+         [](const std::string& v) { return "popup 1579\nrclick Win1.Tree \"Vendors\"\nfile \"@DEMO@/COPY-" + v + ".bf\"\n"; },
+         "Business Functions could not be saved to",
+         [](const Install& in) {
+             std::string latest;
+             for (const std::string& name : os::ListDirectory(in.demo)) {
+                 if (name.rfind("COPY-", 0) != 0) continue;
+                 std::string held = DeskHierarchy(in, name);
+                 if (held == "torn" || held != name.substr(5, name.size() - 8)) return std::string("torn");
+                 if (latest.empty() || std::stoi(held.substr(1)) > std::stoi(latest.substr(1))) latest = held;
+             }
+             return latest;
+         }},
+        {"hldesk: To Do List > Save and Close", desk, "*DEMO.tdl*",
+         [](const std::string& v) {
+             return "choose Win1 7002\nclick Win1.List 1 1\nselect Win1.List 1 3\ntype Win1.List \"task " + v +
+                    "\"\npress Win1.Buttons.SaveClose\n";
+         },
+         Script("press Win1.Buttons.SaveClose\n"), "Error opening file", [](const Install& in) { return DeskTextFile(in, "DEMO.tdl"); }},
+        {"hldesk: Scratch Pad Setup > Save and Close", desk, "*SPAD.INI*",
+         [](const std::string& v) {
+             return "choose Win1 7006\nclick Win1.List 1 1\ntype Win1.List \"pad " + v + "\"\npress Win1.SaveClose\ndump Win1\n";
+         },
+         Script("press Win1.SaveClose\n"), "Could not open Scratch Pad file",
+         [](const Install& in) { return DeskTextFile(in, "SPAD.INI"); }, {}, "",
+         [](const Install& in) { os::WriteWholeFile(in.At("SPAD.INI"), "[LIST]\n[ENTRIES]\npad=first\n"); }},
+        {"hldesk: Document Selection > Save", desk, "*DEMO.wfl*",
+         [](const std::string& v) {
+             return "node Win1.Tree \" Go To \"\nnode Win1.Tree \"Listings\"\ntype Win1.Code \"dselset\"\nenter Win1.Code\n"
+                    "type DocSelection.Fields.VEND_NUM \"" + v + "\"\npress DocSelection.Save\nfile @DEMO@/DEMO.wfl\n"
+                    "dump DocSelection\n";
+         },
+         Script("press DocSelection.Save\nfile @DEMO@/DEMO.wfl\n"), "Unable to Save Document Selections",
+         [](const Install& in) { return DeskTextFile(in, "DEMO.wfl"); }},
     };
 }
 

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -110,9 +111,9 @@ struct Road {
     std::string match;  // HL_FAULT_MATCH: the files the save writes
     // Script that makes the edit carrying a value ("v1", "v2", ...) and saves it once.
     std::function<std::string(const std::string& value)> edit;
-    // Script that saves the kept edit again after a failure; empty when the save ends the session
-    // (a save at exit), which is then only told.
-    std::string retry;
+    // Script that saves the kept edit (carrying the value) again after a failure; none when the
+    // save ends the session (a save at exit), which is then only told.
+    std::function<std::string(const std::string& value)> retry;
     std::string told;  // text of the alert or status line that says the save failed
     // The value the files hold now ("" for the installation's own, before any edit); "torn" when
     // they cannot be read whole.
@@ -126,7 +127,7 @@ struct Road {
     bool noRename = false;
 };
 
-// Our temporary files: the whole-file writer's ".NAME.tmpXXXXXX" and hidden ".tmp" names.
+// Our temporary files: the whole-file writer's ".NAME.tmp<pid>-XXXXXX" and other hidden ".tmp" names.
 inline bool IsOurTemporary(const std::string& name) {
     return name.size() > 1 && name[0] == '.' && name.find(".tmp") != std::string::npos;
 }
@@ -140,21 +141,15 @@ inline std::vector<std::string> OurTemporaries(const Install& install) {
     return found;
 }
 
-// What a kill left is an hour old by the next start, as after a crash and a restart.
-inline void AgeTemporaries(const Install& install) {
-    for (const std::string& path : OurTemporaries(install)) {
-        struct timespec times[2];
-        clock_gettime(CLOCK_REALTIME, &times[0]);
-        times[0].tv_sec -= 3600;
-        times[1] = times[0];
-        utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    }
-}
-
 // The journal up to a note.
 inline std::string Before(const std::string& journal, const std::string& note) {
     size_t at = journal.find("note " + note + "\n");
     return at == std::string::npos ? journal : journal.substr(0, at);
+}
+
+// A script that does not depend on the value.
+inline std::function<std::string(const std::string&)> Script(const std::string& text) {
+    return [text](const std::string&) { return text; };
 }
 
 inline bool SaysSaved(const std::string& journal, const Road& road) {
@@ -168,8 +163,11 @@ struct Fault {
     const char* err;
 };
 
-// Runs one road through its chain of faults and kills.
+// Runs one road through its chain of faults and kills (with HL_SAVE_ROADS set, only the roads
+// whose names hold that text, for a developer's run).
 inline void RunRoad(const Road& road) {
+    const char* only = std::getenv("HL_SAVE_ROADS");
+    if (only && *only && !Has(road.name, only)) return;
     SCOPED_TRACE(road.name);
     Install install;
     std::string log = os::JoinPath(install.dir, "faults.log");
@@ -185,17 +183,17 @@ inline void RunRoad(const Road& road) {
         std::vector<std::string> env = shim;
         env.insert(env.end(), {std::string("HL_FAULT_CALL=") + fault.call, std::string("HL_FAULT_ERRNO=") + fault.err,
                                "HL_FAULT_COUNT=1"});
-        std::string script = road.edit(value) + "note retry\n" + road.retry;
+        std::string script = road.edit(value) + "note retry\n" + (road.retry ? road.retry(value) : "");
         Outcome run = road.launch(install, script, env);
         EXPECT_EQ(run.status, 0) << run.output << run.journal;
         ASSERT_TRUE(Has(run.faults, std::string("fail ") + fault.call)) << "the save never reached the fault\n"
                                                                        << run.faults << run.journal;
         // A save at exit is told as the program ends, after the script.
-        std::string failed = road.retry.empty() ? run.journal : Before(run.journal, "retry");
+        std::string failed = !road.retry ? run.journal : Before(run.journal, "retry");
         EXPECT_TRUE(Has(failed, road.told)) << "not told: " << road.told << "\n" << run.journal;
         EXPECT_FALSE(SaysSaved(failed, road)) << run.journal;
         std::string now = road.stored(install);
-        if (road.retry.empty())
+        if (!road.retry)
             EXPECT_TRUE(now == before || now == value) << now << "\n" << run.journal;
         else
             EXPECT_EQ(now, value) << run.journal;
@@ -219,7 +217,6 @@ inline void RunRoad(const Road& road) {
             break;
         }
         EXPECT_TRUE(Has(run.faults, "kill rename")) << run.faults;
-        AgeTemporaries(install);
         before = now;
     }
 }
