@@ -1,7 +1,8 @@
 // The crawl: each GUI program, run as a process on a fresh copy of the demo installation, signs
 // on and chooses every command of every menu it ships (the kit's `crawl` verb), opening and
 // closing each window a command brings up. A program whose window has no menu bar by design says
-// where its commands are instead, and its script walks them. Pictures are on, so every window is
+// where its commands are instead, and its script walks them. Before its crawl the desktop opens
+// every window its demo's Go To database offers, document windows among them. Pictures are on, so every window is
 // drawn as it opens and its layout checked. A run fails on a crash, a sanitizer report, a kit
 // error (a drawing error among them), a window that closes before it could be drawn, a layout
 // finding, or any word that a module, window or resource could not be loaded or was not found;
@@ -74,6 +75,36 @@ const char* const kPanelforgeWalk =
     "redit rename VEND.ItemCopy ItemCol2\nredit replace VEND.ItemCol2 VEND.PriceCol\nredit delete VEND.ItemCol2\n"
     "redit delete VEND.NewSpec\nredit save VEND\nredit load VEND.DAT\nredit open WKRES.Library\nredit cancel\n";
 
+// The desktop's walk before its crawl: every window the demo's Go To database offers, opened from
+// the navigator's Go To list as a person opens it (so each is drawn and its layout checked), then
+// left as that kind of window is left. A document type opens the document entry window, which opens
+// the demo's first document of that type. A kind the walk does not know how to leave is an error.
+std::string GoToWalk() {
+    // A window opened inside the desktop is the main panel's second window, after the navigator.
+    const std::string child = "close Win1.Panel.Win1#2\n";
+    const std::map<char, std::string> leave = {
+        {'T', child}, {'S', child}, {'L', child}, {'O', ""}, {'P', "close DocSelection\n"}, {'Q', "close DocSelection\n"},
+        {'R', "close TranSel_NoFend\n"},
+        {'D', "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n" + child}};
+    std::string walk, list, text;
+    bool first = true;   // the first list is the one the Go To node itself shows
+    os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/desktop/goto.txt", text);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("list ", 0) == 0) {
+            list = first ? "" : "node Win1.Tree \"" + line.substr(5) + "\"\n";
+            first = false;
+        }
+        if (line.rfind("item ", 0) != 0) continue;
+        std::string code = line.substr(5, line.find('|') - 5);
+        char kind = line.back();
+        auto way = leave.find(kind);
+        walk += "node Win1.Tree \" Go To \"\n" + list + "type Win1.Code \"" + code + "\"\n"
+                "enter Win1.Code\n" + (way != leave.end() ? way->second : "goto-walk-cannot-leave-kind-" + std::string(1, kind) + "\n");
+    }
+    return walk;
+}
+
 std::string Repeat(const std::string& text, int times) {
     std::string all;
     for (int i = 0; i < times; ++i) all += text;
@@ -82,7 +113,7 @@ std::string Repeat(const std::string& text, int times) {
 
 const std::vector<Program>& Programs() {
     static const std::vector<Program> programs = {
-        {"hldesk", {}, kSignOnDesktop + Repeat(kSignOnApp, 2), "Win1", "65407", "close Win1\nanswer yes\n"},
+        {"hldesk", {}, kSignOnDesktop + Repeat(kSignOnApp, 2) + GoToWalk(), "Win1", "65407", "close Win1\nanswer yes\n"},
         {"rulepad", {}, kSignOnDesktop + Repeat(kSignOnApp, 2), "Win1", "65407", "close Win1\nanswer yes\n"},
         {"annexdesk", {}, kSignOnDesktop + Repeat(kSignOnApp, 2), "Win1", "201", "close Win1\nanswer yes\n"},
         {"annexd", {}, kSignOnDesktop + Repeat(kSignOnApp, 2) + "type LoginWin.Password \"secret\"\npress LoginWin.OK\n",
