@@ -93,7 +93,7 @@ S_KIT_CLASS(PLIST_Class, "PanelList", PANEL_Class(), PLIST_DefNfy)
 S_KIT_CLASS(NBOOK_Class, "Notebook", PANEL_Class(), NBOOK_DefNfy)
 S_KIT_CLASS(LABEL_Class, "Label", VOBJ_Class(), LABEL_DefNfy)
 S_KIT_CLASS(TED_Class, "TextEdit", VOBJ_Class(), TED_DefNfy)
-S_KIT_CLASS(TED_MTEdClass, "MultiTextEdit", TED_Class(), TED_DefNfy)
+S_KIT_CLASS(TED_MTEdClass, "MultiTextEdit", TED_Class(), MTED_DefNfy)
 S_KIT_CLASS(TED_TableClass, "TableTextEdit", TED_Class(), TED_DefNfy)
 S_KIT_CLASS(BUT_ClassB, "Button", VOBJ_Class(), BUT_DefNfy)
 S_KIT_CLASS(PBUT_Class, "PictureButton", BUT_ClassB(), BUT_DefNfy)
@@ -151,7 +151,7 @@ void RestoreKitClasses() {
         {RES_Class, RES_DefNfy},      {VOBJ_Class, VOBJ_DefNfy},     {WIN_Class, WIN_DefNfy},
         {PANEL_Class, PANEL_DefNfy},  {WPNL_Class, WPNL_DefNfy},     {SPNL_Class, SPNL_DefNfy},
         {PLIST_Class, PLIST_DefNfy},  {NBOOK_Class, NBOOK_DefNfy},   {LABEL_Class, LABEL_DefNfy},
-        {TED_Class, TED_DefNfy},      {TED_MTEdClass, TED_DefNfy},   {TED_TableClass, TED_DefNfy},
+        {TED_Class, TED_DefNfy},      {TED_MTEdClass, MTED_DefNfy},   {TED_TableClass, TED_DefNfy},
         {BUT_ClassB, BUT_DefNfy},     {PBUT_Class, BUT_DefNfy},      {BUT_ClassD, BUT_DefNfy},
         {CBUT_Class, BUT_DefNfy},     {RBUT_Class, nullptr},         {CBOX_Class, CBOX_DefNfy},
         {LBOX_Class, LBOX_DefNfy},    {TVIEW_Class, TVIEW_DefNfy},   {IMG_Class, PICT_DefNfy},

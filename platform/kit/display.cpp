@@ -435,6 +435,11 @@ gboolean S_OnScroll(GtkWidget* widget, GdkEventScroll* e, gpointer) {
     if (!s || !S_Live(s->k)) return TRUE;
     kitdraw::WindowLayout layout = kitdraw::Layout(s->k);
     const kitdraw::Placed* hit = kitdraw::HitObject(layout, static_cast<int>(e->x), static_cast<int>(e->y));
+    if (hit && IsA(hit->object->self, TED_MTEdClass()) && e->direction <= GDK_SCROLL_DOWN) {
+        kitdraw::ScrollField(hit->object, e->direction == GDK_SCROLL_UP ? -3 : 3);
+        S_Redraw();
+        return TRUE;
+    }
     if (!hit || !(IsA(hit->object->self, LBOX_Class()) || IsA(hit->object->self, TVIEW_Class()))) return TRUE;
     int& first = kitdraw::FirstRow(hit->object);
     if (e->direction == GDK_SCROLL_UP) first = std::max(1, first - 3);

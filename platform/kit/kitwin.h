@@ -223,6 +223,8 @@ const char* LABEL_GetText(const void* label);
 
 // ---- Text editors -----------------------------------------------------------------------------
 int TED_DefNfy(void* ted, int event);
+// A multi-line field's default: its line and page keys and its scroll bar, then TED_DefNfy.
+int MTED_DefNfy(void* field, int event);
 const char* TED_GetText(const void* ted);         // owned by the editor
 int TED_GetLen(const void* ted);
 void TED_SetText(void* ted, const char* text);    // cut to the maximum length when one is set

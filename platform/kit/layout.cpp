@@ -480,6 +480,19 @@ KitObject* K_Page(KitObject* notebook, int page) {
     return panel ? kitcore::K(panel) : nullptr;
 }
 
+bool DrawnBox(KitObject* object, Box* box) {
+    KitObject* top = object;
+    while (top && top->parent) top = top->parent;
+    if (!top || !CLASS_IsSubclass(top->cls, WIN_Class())) return false;
+    WindowLayout layout = Layout(top);
+    for (const Placed& p : layout.objects)
+        if (p.object == object) {
+            *box = p.box;
+            return true;
+        }
+    return false;
+}
+
 const Placed* HitObject(const WindowLayout& layout, int x, int y) {
     // Later entries lie on top of earlier ones (children after parents).
     for (auto it = layout.objects.rbegin(); it != layout.objects.rend(); ++it)

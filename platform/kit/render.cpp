@@ -126,30 +126,47 @@ int S_TextPixels(cairo_t* cr, const std::string& text) {
 }
 
 // A text's lines broken between words so that each fits the width (a word wider than it stands
-// alone on its line).
-std::vector<std::string> S_WrapLines(cairo_t* cr, const std::string& text, int width) {
-    std::vector<std::string> lines;
+// alone on its line), as byte ranges of the text; a line break ends a line.
+std::vector<TextSpan> S_WrapSpans(cairo_t* cr, const std::string& text, int width) {
+    std::vector<TextSpan> lines;
     size_t from = 0;
     while (from <= text.size()) {
         size_t to = std::min(text.find('\n', from), text.size());
-        std::string line = text.substr(from, to - from), shown;
-        size_t at = 0;
-        while (at < line.size()) {
-            size_t space = line.find(' ', at + 1);
-            std::string word = line.substr(at, space == std::string::npos ? std::string::npos : space - at);
-            if (!shown.empty() && S_TextPixels(cr, shown + word) > width) {
-                lines.push_back(shown);
-                shown = word.substr(word.find_first_not_of(' ') == std::string::npos ? word.size() : word.find_first_not_of(' '));
-            } else {
-                shown += word;
+        size_t start = from, at = from;
+        while (at < to) {
+            size_t space = text.find(' ', at + 1);
+            size_t end = space == std::string::npos || space > to ? to : space;
+            if (at > start && S_TextPixels(cr, text.substr(start, end - start)) > width) {
+                lines.push_back({start, at});
+                start = at;
+                while (start < end && text[start] == ' ') ++start;   // the blank the line broke at
             }
-            at = space == std::string::npos ? line.size() : space;
+            at = end;
         }
-        lines.push_back(shown);
+        lines.push_back({start, to});
         from = to + 1;
     }
     return lines;
 }
+
+// A multi-line field's lines as drawn in its box: broken to the width left of its scroll bar
+// when they do not all fit.
+constexpr int kFieldLine = 15;
+int S_FieldRows(const Box& box) { return std::max(1, (box.h - 6) / kFieldLine); }
+
+std::vector<TextSpan> S_FieldSpans(cairo_t* cr, const std::string& text, const Box& box) {
+    std::vector<TextSpan> lines = S_WrapSpans(cr, text, box.w - 10);
+    if (static_cast<int>(lines.size()) > S_FieldRows(box)) lines = S_WrapSpans(cr, text, box.w - 10 - 17);
+    return lines;
+}
+
+int S_LineOf(const std::vector<TextSpan>& lines, size_t offset) {
+    for (size_t i = lines.size(); i-- > 0;)
+        if (lines[i].start <= offset) return static_cast<int>(i);
+    return 0;
+}
+
+std::map<KitObject*, int> g_fieldCaret;   // the caret of each multi-line field when last drawn
 
 void S_Bevel(cairo_t* cr, const Box& b, bool pressed) {
     S_Fill(cr, b, pressed ? Rgb{0.8, 0.8, 0.79} : Rgb{0.97, 0.97, 0.96});
@@ -439,6 +456,53 @@ void S_PaintTree(cairo_t* cr, KitObject* k, const Box& box) {
     S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
 }
 
+// A multi-line field: its lines from the first one scrolled to, with the selection and, when
+// focused, the caret; a scroll bar when they do not all fit. When the caret moved since the field
+// was last drawn, the least scrolling brings its line into view.
+void S_PaintLines(cairo_t* cr, KitObject* k, const Box& box, const std::string& text, const Rgb& fore) {
+    void* o = k->self;
+    std::vector<TextSpan> lines = S_FieldSpans(cr, text, box);
+    int rows = S_FieldRows(box), total = static_cast<int>(lines.size());
+    int cursor = std::clamp(TED_GetCursor(o), 0, static_cast<int>(text.size()));
+    int& first = FirstRow(k);
+    auto seen = g_fieldCaret.find(k);
+    if (seen == g_fieldCaret.end() || seen->second != cursor) {
+        int line = S_LineOf(lines, static_cast<size_t>(cursor)) + 1;
+        if (line < first) first = line;
+        else if (line >= first + rows) first = line - rows + 1;
+        g_fieldCaret[k] = cursor;
+    }
+    first = std::clamp(first, 1, std::max(1, total - rows + 1));
+    bool bar = total > rows;
+    Box inner{box.x + 1, box.y + 1, box.w - 2 - (bar ? 17 : 0), box.h - 2};
+    int selStart = 0, selEnd = 0;
+    TED_GetSel(o, &selStart, &selEnd);
+    cairo_save(cr);
+    cairo_rectangle(cr, inner.x, inner.y, inner.w, inner.h);
+    cairo_clip(cr);
+    for (int n = first - 1, y = inner.y + 2; n < total && n < first - 1 + rows; ++n, y += kFieldLine) {
+        const TextSpan& line = lines[static_cast<size_t>(n)];
+        std::string shown = text.substr(line.start, line.end - line.start);
+        size_t a = std::clamp<size_t>(static_cast<size_t>(std::max(selStart, 0)), line.start, line.end);
+        size_t b = std::clamp<size_t>(static_cast<size_t>(std::max(selEnd, 0)), line.start, line.end);
+        if (selEnd > selStart && b > a) {
+            int x0 = S_TextPixels(cr, text.substr(line.start, a - line.start));
+            int x1 = S_TextPixels(cr, text.substr(line.start, b - line.start));
+            S_Fill(cr, Box{inner.x + 4 + x0, y, x1 - x0, kFieldLine}, Rgb{0.7, 0.8, 0.95});
+        }
+        S_Text(cr, Box{inner.x, y, inner.w, kFieldLine}, shown, fore);
+        bool caretHere = static_cast<size_t>(cursor) >= line.start && static_cast<size_t>(cursor) <= line.end &&
+                         S_LineOf(lines, static_cast<size_t>(cursor)) == n;
+        if (S_Focused(k) && caretHere) {
+            int x = inner.x + 4 + S_TextPixels(cr, text.substr(line.start, static_cast<size_t>(cursor) - line.start));
+            S_Fill(cr, Box{x, y + 1, 1, kFieldLine - 2}, kText);
+        }
+    }
+    cairo_restore(cr);
+    if (bar) S_ScrollBar(cr, box, first, rows, total);
+    S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
+}
+
 void S_PaintField(cairo_t* cr, KitObject* k, const Box& box) {
     void* o = k->self;
     bool secret = false;
@@ -449,6 +513,12 @@ void S_PaintField(cairo_t* cr, KitObject* k, const Box& box) {
     S_Rgb(k->bg, &back);
     if (!k->enabled || !k->editable) back = kFace;
     S_Fill(cr, box, back);
+    if (IsA(o, TED_MTEdClass())) {
+        Rgb fore = k->enabled ? kText : kGrey;
+        S_Rgb(k->fg, &fore);
+        S_PaintLines(cr, k, box, text, fore);
+        return;
+    }
     const bool choice = IsA(o, CBOX_Class());
     Box inner{box.x + 1, box.y + 1, box.w - (choice ? 22 : 2), box.h - 2};
     int start = 0, end = 0;
@@ -460,17 +530,7 @@ void S_PaintField(cairo_t* cr, KitObject* k, const Box& box) {
     }
     Rgb fore = k->enabled ? kText : kGrey;
     S_Rgb(k->fg, &fore);
-    if (IsA(o, TED_MTEdClass())) {
-        // A multi-line field shows its lines from the top, as many as fit, each broken between
-        // words where it is wider than the field.
-        constexpr int kLine = 15;
-        std::vector<std::string> lines = S_WrapLines(cr, text, inner.w - 8);
-        size_t n = 0;
-        for (int y = inner.y + 2; n < lines.size() && y + kLine <= inner.y + inner.h; y += kLine)
-            S_Text(cr, Box{inner.x, y, inner.w, kLine}, lines[n++], fore);
-    } else {
-        S_Text(cr, inner, text, fore);
-    }
+    S_Text(cr, inner, text, fore);
     if (S_Focused(k) && !choice) {
         int cursor = std::clamp(TED_GetCursor(o), 0, static_cast<int>(text.size()));
         int x = inner.x + 4 + S_TextPixels(cr, text.substr(0, static_cast<size_t>(cursor)));
@@ -729,6 +789,17 @@ bool NodeLabelBox(KitObject* tview, const Box& box, TVIEW_Node* node, Box* label
 }
 
 int TreeRowsShown(KitObject* tview, const Box& box) { return S_TreeGeom(tview, box).shown; }
+
+std::vector<TextSpan> FieldLines(KitObject* field, const Box& box) {
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    std::vector<TextSpan> lines = S_FieldSpans(cr, TED_GetText(field->self), box);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return lines;
+}
+
+int FieldRowsShown(const Box& box) { return S_FieldRows(box); }
 
 int TabAt(KitObject* notebook, const Box& box, int x, int y) {
     if (y < box.y || y >= box.y + kTabHeight) return -1;

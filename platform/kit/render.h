@@ -17,6 +17,11 @@ struct Box {
     bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
 };
 
+// A line of a text as drawn: its bytes from start up to end (the break not included).
+struct TextSpan {
+    size_t start = 0, end = 0;
+};
+
 struct Placed {
     KitObject* object = nullptr;
     Box box;
@@ -68,6 +73,8 @@ void ArrangeIcons(KitObject* container);
 // The boxes of a toolbar's buttons laid out from the strip's top left, one per entry from index 0
 // (separators and row breaks empty; a row break starts a row below).
 std::vector<Box> ToolButtons(void* toolbar, const Box& strip);
+// Where an object is drawn in its top-level window; false when it is not drawn.
+bool DrawnBox(KitObject* object, Box* box);
 // The deepest object under a point (null when none).
 const Placed* HitObject(const WindowLayout& layout, int x, int y);
 // The list-box cell (row 0 the headings, column 0 the row labels) under a point; false outside
@@ -82,6 +89,12 @@ TVIEW_Node* NodeAt(KitObject* tview, const Box& box, int x, int y, int* part);
 // the rows of nodes a tree's box shows.
 bool NodeLabelBox(KitObject* tview, const Box& box, TVIEW_Node* node, Box* label);
 int TreeRowsShown(KitObject* tview, const Box& box);
+// A multi-line field's lines as drawn in its box (broken between words to its width) and the
+// lines the box shows.
+std::vector<TextSpan> FieldLines(KitObject* field, const Box& box);
+int FieldRowsShown(const Box& box);
+// Scrolls a multi-line field by lines (the wheel), within its text.
+void ScrollField(KitObject* field, int lines);
 // The notebook tab under a point (from 0), or -1.
 int TabAt(KitObject* notebook, const Box& box, int x, int y);
 // The first list row shown (a person's scrolling; 1 unless scrolled).

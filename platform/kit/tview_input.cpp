@@ -61,18 +61,7 @@ TVIEW_Node* S_Current(void* tview) {
 }
 
 // Where the tree is drawn in its window; false when it is not drawn.
-bool S_Box(void* tview, kitdraw::Box* box) {
-    KitObject* top = K(tview);
-    while (top && top->parent) top = top->parent;
-    if (!top || !CLASS_IsSubclass(top->cls, WIN_Class())) return false;
-    kitdraw::WindowLayout layout = kitdraw::Layout(top);
-    for (const kitdraw::Placed& p : layout.objects)
-        if (p.object == K(tview)) {
-            *box = p.box;
-            return true;
-        }
-    return false;
-}
+bool S_Box(void* tview, kitdraw::Box* box) { return kitdraw::DrawnBox(K(tview), box); }
 
 // Rows of the tree's drawn box (at least one).
 int S_RowsShown(void* tview) {

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -548,15 +549,50 @@ int DrawnLines(const std::string& png, int left, int top, int right, int bottom)
     return lines;
 }
 
+// Whether two pictures differ inside a box.
+bool RegionsDiffer(const std::string& a, const std::string& b, int left, int top, int right, int bottom) {
+    cairo_surface_t* sa = cairo_image_surface_create_from_png(a.c_str());
+    cairo_surface_t* sb = cairo_image_surface_create_from_png(b.c_str());
+    bool differ = false;
+    if (cairo_surface_status(sa) == CAIRO_STATUS_SUCCESS && cairo_surface_status(sb) == CAIRO_STATUS_SUCCESS) {
+        int stride = cairo_image_surface_get_stride(sa);
+        const unsigned char* da = cairo_image_surface_get_data(sa);
+        const unsigned char* db = cairo_image_surface_get_data(sb);
+        for (int y = top; y < bottom && !differ; ++y)
+            differ = std::memcmp(da + y * stride + left * 4, db + y * stride + left * 4, static_cast<size_t>(right - left) * 4) != 0;
+    }
+    cairo_surface_destroy(sa);
+    cairo_surface_destroy(sb);
+    return differ;
+}
+
+// Whether every pixel inside a box is white.
+bool RegionIsWhite(const std::string& png, int left, int top, int right, int bottom) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    bool white = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+    for (int y = top; white && y < bottom; ++y)
+        for (int x = left; white && x < right; ++x)
+            white = (*reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) +
+                                                        x * 4) & 0xFFFFFF) == 0xFFFFFF;
+    cairo_surface_destroy(s);
+    return white;
+}
+
 // After a Build the log view, drawn as a person sees it, shows the build's log line under line
 // from its top, not one line of it.
 TEST_F(Program, TheLogViewShowsTheBuildLineUnderLine) {
     PrepareBuild();
-    std::string journal = Run(BuildScript() + "snap FSRC " + dir_ + "/fsrc.png\n");
+    std::string journal = Run(BuildScript() + "snap FSRC " + dir_ + "/fsrc.png\nkey FSRC.FORMSMITH_Message 20 \"\" 16\n"
+                              "snap FSRC " + dir_ + "/top.png\n");
     EXPECT_TRUE(Has(journal, "FORMBAKE complete on ORDERS. 0 Errors. 0 Warnings.")) << journal;
     // The view lies at 220, 30 (410 x 180) below the title bar; its frame is left out.
     int top = 24 + 30;
     EXPECT_GE(DrawnLines(dir_ + "/fsrc.png", 224, top + 3, 220 + 410 - 22, top + 180 - 3), 6) << journal;
+    // The log is longer than the view: a scroll bar is drawn at its right edge (grey, not the
+    // field's white), the view shows its end (the last definition's result), and Ctrl+Home scrolls
+    // it to its start.
+    EXPECT_TRUE(RegionsDiffer(dir_ + "/fsrc.png", dir_ + "/top.png", 224, top + 3, 220 + 410 - 22, top + 180 - 3));
+    EXPECT_FALSE(RegionIsWhite(dir_ + "/fsrc.png", 220 + 410 - 12, top + 4, 220 + 410 - 6, top + 20));
 }
 
 // Copying the definitions on close fails: the alert says so and the working directory, with the
