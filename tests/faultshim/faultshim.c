@@ -2,8 +2,8 @@
  * It makes the file calls of chosen paths fail the way a full or failing disk does, or kills the
  * process at a chosen rename, so a test can check what a program's save does then. Settings:
  *   HL_FAULT_MATCH  glob of the paths it acts on: matched against the whole path when it holds a
- *                   "/", else against the last component ("*DEMO.INI*" also takes the writers'
- *                   ".DEMO.INI.tmpXXXXXX"); alternatives separated by "|". Unset: the shim is idle.
+ *                   "/", else against the last component ("*DEMO.INI*" also takes the writer's
+ *                   temporary ".DEMO.INI.tmp<pid>-XXXXXX"); alternatives separated by "|". Unset: the shim is idle.
  *   HL_FAULT_CALL   open (opens that may write, temporary files made with mkstemp), write
  *                   (write, pwrite, writev and streams opened for writing), fsync (fsync,
  *                   fdatasync), rename (rename, renameat; matched on either name), or kill: the
@@ -14,6 +14,8 @@
  *   HL_FAULT_COUNT  how many matching calls fail before the calls go through again (default: all
  *                   of them): 1 is a passing fault, after which a save can be tried again.
  *   HL_FAULT_LOG    a file that gets one line per matching call: "pass|fail|kill <call> <path>".
+ *   HL_FAULT_ARMED_BY  a file whose appearance arms the shim: until it exists, matching calls go
+ *                   through uncounted (a script makes it just before the save it aims at).
  * Built without the sanitizers: it is preloaded into sanitized programs (their runtime comes
  * first, being linked into the program, and reaches the shim's calls as its "next" ones) and into
  * any plain program they start. */
@@ -44,6 +46,7 @@ static long s_after;
 static long s_count = -1;
 static const char* s_match;
 static const char* s_log;
+static const char* s_armedBy;
 static atomic_long s_seen;
 
 #define NEXT(name) S_Next(#name)
@@ -58,6 +61,8 @@ static void S_Init(void) {
     const char* call = getenv("HL_FAULT_CALL");
     s_match = getenv("HL_FAULT_MATCH");
     s_log = getenv("HL_FAULT_LOG");
+    s_armedBy = getenv("HL_FAULT_ARMED_BY");
+    if (s_armedBy && !*s_armedBy) s_armedBy = NULL;
     const char* err = getenv("HL_FAULT_ERRNO");
     const char* after = getenv("HL_FAULT_AFTER");
     s_call = kNone;
@@ -119,6 +124,7 @@ static int S_Fails(enum Call kind, const char* call, const char* path) {
     if (s_call == kNone) return 0;
     if (!(s_call == kind || (s_call == kKill && kind == kRename))) return 0;
     if (!S_Matches(path)) return 0;
+    if (s_armedBy && access(s_armedBy, F_OK) != 0) return 0;
     long n = atomic_fetch_add(&s_seen, 1);
     if (n < s_after || (s_count >= 0 && n >= s_after + s_count)) {
         S_Log("pass", call, path);

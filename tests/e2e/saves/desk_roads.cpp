@@ -117,6 +117,20 @@ std::string DeskHierarchy(const Install& in, const std::string& name) {
     return DeskLatest({value});
 }
 
+// The vendor V100's name on the host, "torn" when the host database cannot be read.
+std::string DeskVendorName(const Install& in) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> texts;
+    bool ok = sqlite3_open_v2(in.At("host.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "SELECT value FROM table_key_header_values WHERE table_name = 'VEND' AND "
+                                      "row_key = 'V100' AND field_name = 'VEND_NAME'", -1, &st, nullptr) == SQLITE_OK;
+    while (ok && sqlite3_step(st) == SQLITE_ROW) texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok ? DeskLatest(texts) : "torn";
+}
+
 std::vector<Road> DeskRoads() {
     Launcher desk = DeskLauncher(kDeskSignOn);
     return {
@@ -198,6 +212,9 @@ std::vector<Road> DeskRoads() {
          },
          Script("press DocSelection.Save\nfile @DEMO@/DEMO.wfl\n"), "Unable to Save Document Selections",
          [](const Install& in) { return DeskTextFile(in, "DEMO.wfl"); }},
+        {"hldesk: Vendor Maintenance > Store (a host row)", desk, "*host.db*",
+         [](const std::string& v) { return kDeskOpenVendor + "type Win1.VEND_NAME \"Vendor " + v + "\"\n@ARM@\nchoose Win1 1011\ndump Win1\n"; },
+         Script("choose Win1 1011\n"), "disk", DeskVendorName, {}, "", {}, true, true},
     };
 }
 

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -125,6 +126,9 @@ struct Road {
     std::function<void(const Install&)> prepare = {};
     // A store that writes in place through its own journal (SQLite) makes no rename to fail.
     bool noRename = false;
+    // The program writes the same files before the save (a host database): the shim waits for
+    // "@ARM@" in the edit's script, a line put just before the save command.
+    bool armed = false;
 };
 
 // Our temporary files: the whole-file writer's ".NAME.tmp<pid>-XXXXXX" and other hidden ".tmp" names.
@@ -172,6 +176,14 @@ inline void RunRoad(const Road& road) {
     Install install;
     std::string log = os::JoinPath(install.dir, "faults.log");
     std::vector<std::string> shim = {"LD_PRELOAD=" + kShim, "HL_FAULT_MATCH=" + road.match, "HL_FAULT_LOG=" + log};
+    std::string arm = os::JoinPath(install.dir, "armed.png");
+    if (road.armed) shim.push_back("HL_FAULT_ARMED_BY=" + arm);
+    // The kit's picture of the window, written just before the save, arms the shim.
+    auto script = [&](std::string text) {
+        os::RemoveFile(arm);
+        for (size_t at; (at = text.find("@ARM@")) != std::string::npos;) text.replace(at, 5, "snap Win1 " + arm);
+        return text;
+    };
     if (road.prepare) road.prepare(install);
     std::string before = road.stored(install);
     int serial = 0;
@@ -183,14 +195,14 @@ inline void RunRoad(const Road& road) {
         std::vector<std::string> env = shim;
         env.insert(env.end(), {std::string("HL_FAULT_CALL=") + fault.call, std::string("HL_FAULT_ERRNO=") + fault.err,
                                "HL_FAULT_COUNT=1"});
-        std::string script = road.edit(value) + "note retry\n" + (road.retry ? road.retry(value) : "");
-        Outcome run = road.launch(install, script, env);
+        Outcome run = road.launch(install, script(road.edit(value) + "note retry\n" + (road.retry ? road.retry(value) : "")), env);
         EXPECT_EQ(run.status, 0) << run.output << run.journal;
         ASSERT_TRUE(Has(run.faults, std::string("fail ") + fault.call)) << "the save never reached the fault\n"
                                                                        << run.faults << run.journal;
         // A save at exit is told as the program ends, after the script.
         std::string failed = !road.retry ? run.journal : Before(run.journal, "retry");
         EXPECT_TRUE(Has(failed, road.told)) << "not told: " << road.told << "\n" << run.journal;
+        if (std::getenv("HL_SAVE_ROADS_JOURNAL")) std::cout << run.journal;
         EXPECT_FALSE(SaysSaved(failed, road)) << run.journal;
         std::string now = road.stored(install);
         if (!road.retry)
@@ -206,7 +218,7 @@ inline void RunRoad(const Road& road) {
         std::string value = road.fixedValue.empty() ? "v" + std::to_string(++serial) : road.fixedValue;
         std::vector<std::string> env = shim;
         env.insert(env.end(), {"HL_FAULT_CALL=kill", "HL_FAULT_AFTER=" + std::to_string(renames)});
-        Outcome run = road.launch(install, road.edit(value), env);
+        Outcome run = road.launch(install, script(road.edit(value)), env);
         std::string now = road.stored(install);
         EXPECT_TRUE(now == before || now == value) << "torn: " << now << " after " << before << "\n" << run.journal;
         if (run.status != 128 + SIGKILL) {

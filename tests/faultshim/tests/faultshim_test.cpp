@@ -113,6 +113,12 @@ TEST_F(FaultShim, LetsCallsThroughThenFailsOrKills) {
     ProbeRun passing = Probe({"whole", file, "x", "3"}, {"HL_FAULT_MATCH=*KEEP.DAT*", "HL_FAULT_CALL=write", "HL_FAULT_COUNT=1"});
     EXPECT_EQ(passing.output, "failed No space left on device\nok\nok\n");
     EXPECT_EQ(ReadFile(file), "x2");
+    std::string arm = dir_ + "/armed";
+    std::vector<std::string> armed = {"HL_FAULT_MATCH=*KEEP.DAT*", "HL_FAULT_CALL=write", "HL_FAULT_ARMED_BY=" + arm};
+    EXPECT_EQ(Probe({"whole", file, "y"}, armed).output, "ok\n") << "idle until armed";
+    ASSERT_TRUE(os::WriteWholeFile(arm, ""));
+    EXPECT_EQ(Probe({"whole", file, "z"}, armed).output, "failed No space left on device\n");
+    EXPECT_EQ(ReadFile(file), "y");
     std::filesystem::remove(log_);
     ProbeRun killed = Probe({"whole", file, "w", "3"}, {"HL_FAULT_MATCH=" + dir_ + "/KEEP*", "HL_FAULT_CALL=kill", "HL_FAULT_AFTER=1"});
     EXPECT_EQ(killed.status, 128 + SIGKILL);
