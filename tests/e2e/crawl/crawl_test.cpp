@@ -2,10 +2,10 @@
 // on and chooses every command of every menu it ships (the kit's `crawl` verb), opening and
 // closing each window a command brings up. A program whose window has no menu bar by design says
 // where its commands are instead, and its script walks them. Before its crawl the desktop opens
-// every window its demo's Go To database offers, document windows among them. Pictures are on, so every window is
-// drawn as it opens and its layout checked. A run fails on a crash, a sanitizer report, a kit
-// error (a drawing error among them), a window that closes before it could be drawn, a layout
-// finding, or any word that a module, window or resource could not be loaded or was not found;
+// every window its demo's Go To database offers, document windows among them. Pictures are on, so
+// every window is drawn as it opens and its layout checked. A run fails on a crash, a sanitizer
+// report, a kit error (a drawing error among them), a window that closes before it could be drawn,
+// a layout finding, or any word that a module, window or resource could not be loaded or was not found;
 // what was walked is printed. Findings that an open piece of work still has to mend are listed in
 // kKnown and kKnownLayout, each with the program it belongs to, and are the only ones tolerated.
 #include <gtest/gtest.h>
@@ -100,7 +100,8 @@ std::string GoToWalk() {
         char kind = line.back();
         auto way = leave.find(kind);
         walk += "node Win1.Tree \" Go To \"\n" + list + "type Win1.Code \"" + code + "\"\n"
-                "enter Win1.Code\n" + (way != leave.end() ? way->second : "goto-walk-cannot-leave-kind-" + std::string(1, kind) + "\n");
+                "enter Win1.Code\n" +
+                (way != leave.end() ? way->second : "goto-walk-cannot-leave-kind-" + std::string(1, kind) + "\n");
     }
     return walk;
 }
