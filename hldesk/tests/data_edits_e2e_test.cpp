@@ -99,6 +99,17 @@ TEST_F(DataEdits, KeysAfterAClickOnAProtectedCellOfTheSameRow) {
     EXPECT_TRUE(Has(typed, "[PAPER|YZ|4.50] [TONER|Toner cartridge|61.00]")) << typed;
 }
 
+// The vendor items window shows no vendor's lines before a vendor is read, so there is nothing a
+// Store could write without a vendor number.
+TEST_F(DataEdits, VendorItemsShowNoLinesBeforeARead) {
+    Result r = DesktopText("node Win1.Tree \" Go To \"\ntype Win1.Code \"vitm\"\nenter Win1.Code\nnote unread\ndump Win1\n"
+                           "note end\nclose Win1\nanswer yes\n");
+    ExpectClean(r);
+    std::string unread = DesktopSession::Step(r.journal, "unread");
+    EXPECT_TRUE(Has(unread, "Lines_LBOX CLBox")) << unread;
+    EXPECT_FALSE(Has(unread, "PAPER")) << unread;
+}
+
 // The description takes 30 characters typed key by key: 16 two-byte ones and an "x" stay in the
 // cell (the byte count reached 30 at the fifteenth), and the date after it stays empty.
 TEST_F(DataEdits, AGridCellCountsTypedCharactersNotBytes) {

@@ -173,6 +173,8 @@ void S_KeyTextToHeader(GtiViewRec* view) {
 void S_LoadRows(GtiViewRec* view) {
     bool complete = false;
     std::string key = S_RowKey(view, &complete);
+    // A keyed table shows nothing before its key is given: no other key's lines stand in for it.
+    if (key.empty() && !view->keyFields.empty()) return;
     // A page is read by key through the index on the trimmed key: its cost follows the page's
     // rows, not the size of the table. A partial key reads the range of keys that begin with it.
     const char* sql = complete ? "SELECT row_no, field_name, value FROM table_rows WHERE table_name = ?1 "

@@ -252,7 +252,7 @@ TEST_F(RlxGtiTest, FieldWidthsCountCharactersNotBytes) {
 TEST_F(RlxGtiTest, KeyedTableReadsAndStoresByTheHeaderKey) {
     GTIVIEW stock = GtiCreateTableView(session_, "STOCK", 0, nullptr, 1000, nullptr);   // opened by name
     ASSERT_EQ(GtiOpenTableView(stock, session_, nullptr), 0);
-    EXPECT_EQ(LineField(stock, "ITEM", 3), "CHAIR");   // no key yet: every row
+    EXPECT_EQ(LineField(stock, "ITEM", 1), "");   // no key yet: no other key's rows stand in for it
     ASSERT_EQ(GtiSetHeaderField(stock, "STORE", "S1", nullptr), 0);
     GTIVIEW result = nullptr;
     GtiSetActionRequest(stock, 1001);
