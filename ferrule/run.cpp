@@ -1,11 +1,16 @@
 // The order of an update run: the preparation phase, the synchronisation phase, the post-update
 // batch and the start of the application, which ends every run.
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "ferrule/face.h"
 #include "ferrule/update.h"
@@ -26,6 +31,26 @@ bool S_CacheOn() {
 std::string S_Tree(const std::string& home, std::string_view a, std::string_view b = {}) {
     std::string path = os::JoinPath(home, a);
     return b.empty() ? path : os::JoinPath(path, b);
+}
+
+// Writes what the run copied to the disk: every file system the local trees are on is synced. 0
+// when done, else the error. A stamp is taken only after this, so a power cut can never leave a
+// copied file empty behind a stamp that says the tree is in step.
+int S_WriteCopiesToDisk(const std::string& home) {
+    std::vector<dev_t> done;
+    int failed = 0;
+    for (std::string_view tree : {"", "BIN", "LIB", "MAP", "SYSTEM", "DD"}) {
+        const std::string folder = tree.empty() ? home : os::ResolvePath(S_Tree(home, tree));
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && std::find(done.begin(), done.end(), info.st_dev) == done.end()) {
+            done.push_back(info.st_dev);
+            if (syncfs(fd) != 0 && failed == 0) failed = errno;
+        }
+        close(fd);
+    }
+    return failed;
 }
 
 std::string S_TrimUpper(std::string_view text) {
@@ -159,8 +184,14 @@ void UpdateDialog::RunSynchronisation() {
         Log("%d file(s) could not be updated; TIDEMARK.STP was left as it was, so the next run tries again.\n",
             run_.failedUpdates);
     } else if (os::FileExists(remoteStamp)) {
-        const std::string localStamp = S_Tree(run_.localHome, "SYSTEM", "TIDEMARK.STP");
-        Frl().CopyFileFromNetwork(localStamp.c_str(), remoteStamp.c_str(), run_.log);
+        if (const int failed = S_WriteCopiesToDisk(run_.localHome); failed != 0) {
+            Log("The updated files could not be written to the disk (%s); TIDEMARK.STP was left as it was, so the "
+                "next run tries again.\n",
+                std::strerror(failed));
+        } else {
+            const std::string localStamp = S_Tree(run_.localHome, "SYSTEM", "TIDEMARK.STP");
+            Frl().CopyFileFromNetwork(localStamp.c_str(), remoteStamp.c_str(), run_.log);
+        }
     }
     LaunchApplication(run_.applicationName, 1);
 }

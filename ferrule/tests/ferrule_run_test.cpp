@@ -305,6 +305,30 @@ TEST_F(FerruleRun, AFailedCopyIsTriedAgainByTheNextRun) {
     EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp);
 }
 
+// The copies are on the disk before the stamp says the tree is in step: when the local file system
+// cannot write them out, the stamp stays old and the next run writes them out and takes it.
+TEST_F(FerruleRun, TheStampIsTakenOnlyOnceTheCopiesAreOnTheDisk) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[LIB]\nINCLUDE=*.*\n");
+    Put(remote_ + "/LIB/PRICE.DAT", "PRICE=200\n");
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    const std::string ferrule = std::string(HL_BINARY_DIR) + "/bin/ferrule";
+    const std::string shimLog = root_ + "/shim.log";
+    const std::string failing = "LD_PRELOAD=" + std::string(HL_BINARY_DIR) + "/lib/libhlfault.so";
+    ASSERT_EQ(os::StartProcess({"env", failing, "HL_FAULT_CALL=fsync", "HL_FAULT_ERRNO=EIO",
+                                "HL_FAULT_MATCH=" + local_ + "*", "HL_FAULT_LOG=" + shimLog, ferrule, "MAIN"},
+                               true, cwd_),
+              0);
+    EXPECT_NE(Read(shimLog).find("fail fsync " + local_), std::string::npos) << "the copies were not synced";
+    EXPECT_EQ(Read(local_ + "/LIB/PRICE.DAT"), "PRICE=200\n");
+    EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/TIDEMARK.STP")) << Log();
+    EXPECT_NE(Log().find("could not be written to the disk (Input/output error); TIDEMARK.STP was left"),
+              std::string::npos)
+        << Log();
+
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp) << Log();
+}
+
 // A folder that cannot be made keeps the old stamp, so the next run (once the way is clear) brings
 // the folder in step; pipes in the network tree, the relocation file among them, are skipped with
 // a log line instead of holding the run for ever.

@@ -6,7 +6,7 @@
  *                   temporary ".DEMO.INI.tmp<pid>-XXXXXX"); alternatives separated by "|". Unset: the shim is idle.
  *   HL_FAULT_CALL   open (opens that may write, temporary files made with mkstemp), write
  *                   (write, pwrite, writev and streams opened for writing), fsync (fsync,
- *                   fdatasync), rename (rename, renameat; matched on either name), or kill: the
+ *                   fdatasync, syncfs), rename (rename, renameat; matched on either name), or kill: the
  *                   process kills itself with SIGKILL instead of making the rename.
  *   HL_FAULT_ERRNO  ENOSPC (default) or EIO.
  *   HL_FAULT_AFTER  the number of matching calls of that kind let through first (default 0); every
@@ -371,6 +371,12 @@ int fsync(int fd) {
 int fdatasync(int fd) {
     if (S_FdFails(kFsync, "fsync", fd)) return -1;
     int (*real)(int) = NEXT(fdatasync);
+    return real(fd);
+}
+
+int syncfs(int fd) {
+    if (S_FdFails(kFsync, "fsync", fd)) return -1;
+    int (*real)(int) = NEXT(syncfs);
     return real(fd);
 }
 
