@@ -159,6 +159,7 @@ bool UpdateDialog::UpdateFiles(std::vector<FileJob>& files) {
             const FileJob& file = files[taken];
             lines += file.logText;
             if (file.outcome.failed) ++run_.failedUpdates;
+            if (file.outcome.code == kUpdateCopied) ++run_.copiedFiles;
             if (file.outcome.code > 1000) failedHard = true;
             StepProgress();
         }

@@ -33,9 +33,10 @@ std::string S_Tree(const std::string& home, std::string_view a, std::string_view
     return b.empty() ? path : os::JoinPath(path, b);
 }
 
-// Writes what the run copied to the disk: every file system the local trees are on is synced. 0
-// when done, else the error. A stamp is taken only after this, so a power cut can never leave a
-// copied file empty behind a stamp that says the tree is in step.
+// Writes what the run copied to the disk: every file system the local trees are on is synced (the
+// copies were begun on their way there as they were made). 0 when done, else the error. A stamp is
+// taken only after this, so a power cut can never leave a copied file empty behind a stamp that
+// says the tree is in step.
 int S_WriteCopiesToDisk(const std::string& home) {
     std::vector<dev_t> done;
     int failed = 0;
@@ -88,6 +89,7 @@ void UpdateDialog::RunPreparation() {
     run_.extraArguments.clear();
     run_.extraArgumentList.clear();
     run_.failedUpdates = 0;
+    run_.copiedFiles = 0;
     run_.hasOwnPath = run_.hasApplicationName = run_.hasExtraArguments = false;
     StartProgress();
 
@@ -184,7 +186,8 @@ void UpdateDialog::RunSynchronisation() {
         Log("%d file(s) could not be updated; TIDEMARK.STP was left as it was, so the next run tries again.\n",
             run_.failedUpdates);
     } else if (os::FileExists(remoteStamp)) {
-        if (const int failed = S_WriteCopiesToDisk(run_.localHome); failed != 0) {
+        const int failed = run_.copiedFiles > 0 ? S_WriteCopiesToDisk(run_.localHome) : 0;
+        if (failed != 0) {
             Log("The updated files could not be written to the disk (%s); TIDEMARK.STP was left as it was, so the "
                 "next run tries again.\n",
                 std::strerror(failed));

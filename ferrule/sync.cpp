@@ -71,6 +71,7 @@ std::vector<Entry> S_ListEntries(const std::string& dir) { return os::ListDirect
 int UpdateDialog::UpdateFile(const std::string& localPath, const std::string& remotePath, FILE* log) {
     const FileOutcome outcome = CheckFile(localPath, remotePath, log, true);
     if (outcome.failed) ++run_.failedUpdates;
+    if (outcome.code == kUpdateCopied) ++run_.copiedFiles;
     return outcome.code;
 }
 

@@ -62,6 +62,7 @@ struct RunRecord {
     int remoteHomePreset = 0;
     int remoteUsable = 1;
     int failedUpdates = 0;  // files of this run that could not be brought in step
+    int copiedFiles = 0;    // files of this run copied from the network tree
     std::string ownPath;
     std::string applicationName;
     std::string extraArguments;                  // the words after the application, joined for the log

@@ -86,9 +86,9 @@ measure() {
     else
       $prepare "$remote"
     fi
-    sync
     if [ $((rep % 2)) -eq 1 ]; then order="f r"; else order="r f"; fi
     for tool in $order; do
+      sync  # each tool starts with nothing of the other's left to write (ferrule syncs its copies)
       t0=$(now)
       if [ "$tool" = f ]; then run_ferrule "$remote" "$work/lf"; else run_rsync "$remote" "$work/lr"; fi
       t1=$(now)
