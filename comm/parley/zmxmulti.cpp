@@ -95,49 +95,94 @@ std::chrono::milliseconds ZMXChainSession::messageTime(uint32_t length) const {
     return std::chrono::milliseconds(uint64_t{kZMXChainMessageWaitMs} + uint64_t{length} / kZMXChainBytesPerSecond * 1000);
 }
 
-uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message) {
+// The header of the message begun, read as it comes; 0 once whole, 6004 while not.
+uint32_t ZMXChainSession::receiveHeader() {
+    const uint32_t missing = kZMXMsgHeaderSize - mulHeaderHave;
+    uint32_t got = 0;
+    const uint32_t rc = mpCommPipe->readPipe(mHeader + mulHeaderHave, missing, &got);
+    if (got > missing) got = missing;
+    if (mulHeaderHave == 0 && got > 0) mMessageDeadline = std::chrono::steady_clock::now() + messageTime(0);
+    mulHeaderHave += got;
+    if (rc != 0 && rc != 3017 && rc != 3030) return processError(rc, nullptr);
+    if (mulHeaderHave < kZMXMsgHeaderSize) return 6004;
+    ZMXMsgHdr h{};
+    ZMXMessage parsed(nullptr);
+    parsed.setHeaderStruct(mHeader, &h);
+    parsed.translateHeaderStruct(&h);
+    const uint32_t length = h.ulWord[0];
+    // A length that cannot hold its own header, or beyond the session's limit, is not a message
+    // (nor is a listener's error reply, which no partner of a server sends).
+    if (length < kZMXMsgHeaderSize || length > kZMXMaxSessionMessage || std::memcmp(mHeader, "TCPIPCICSERR", 12) == 0)
+        return processError(3030, nullptr);
+    mulExpected = length;
+    return 0;
+}
+
+// Makes room for the whole message the header announced, once, when it fits in `room`: false
+// while it does not (its bytes wait in the network meanwhile).
+bool ZMXChainSession::admitMessage(size_t room) {
+    if (mulExpected > room) {
+        mbWaitingForRoom = true;
+        return false;
+    }
+    mMessage.reset(new (std::nothrow) char[mulExpected]);  // not zero-filled: every byte is read into
+    if (!mMessage) return false;
+    std::memcpy(mMessage.get(), mHeader, kZMXMsgHeaderSize);
+    mulHave = kZMXMsgHeaderSize;
+    // A message that waited for room has its whole time from now; else from its first byte.
+    const auto extra = messageTime(mulExpected) - messageTime(0);
+    mMessageDeadline = mbWaitingForRoom ? std::chrono::steady_clock::now() + messageTime(mulExpected) : mMessageDeadline + extra;
+    mbWaitingForRoom = false;
+    return true;
+}
+
+uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message, size_t room) {
     if (!mpCommPipe) return notOpen();
     if (!message) return processError(3030, nullptr);
-    constexpr uint32_t kChunk = 64u * 1024u;
-    for (;;) {
-        const uint32_t want = mulExpected ? mulExpected : kZMXMsgHeaderSize;
-        const size_t have = mPartial.size();
-        const uint32_t missing = want - static_cast<uint32_t>(have);
-        const uint32_t asked = missing < kChunk ? missing : kChunk;
-        mPartial.resize(have + asked);
+    mbMoreToRead = false;
+    if (mulExpected == 0) {
+        const uint32_t rc = receiveHeader();
+        if (rc == 6004) {
+            if (mulHeaderHave > 0 && std::chrono::steady_clock::now() >= mMessageDeadline) return processError(3024, nullptr);
+            return setPrimaryError(6004, kNoMessage);
+        }
+        if (rc != 0) return rc;
+    }
+    if (mulExpected == kZMXMsgHeaderSize) return finishMessage(message, mHeader);
+    if (!mMessage && !admitMessage(room)) {
+        if (mbWaitingForRoom) return setPrimaryError(6004, kNoMessage);
+        return processError(1, nullptr);
+    }
+    // At most kZMXChainVisitBytes a visit, so a partner with a long message takes its turn with
+    // the others instead of holding them while all of it is read.
+    for (uint32_t budget = kZMXChainVisitBytes; mulHave < mulExpected;) {
+        if (budget == 0) {
+            mbMoreToRead = true;
+            return setPrimaryError(6004, kNoMessage);
+        }
+        const uint32_t asked = std::min(mulExpected - mulHave, budget);
         uint32_t got = 0;
-        uint32_t rc = mpCommPipe->readPipe(mPartial.data() + have, asked, &got);
+        const uint32_t rc = mpCommPipe->readPipe(mMessage.get() + mulHave, asked, &got);
         if (got > asked) got = asked;
-        mPartial.resize(have + got);
-        if (have == 0 && got > 0) mMessageDeadline = std::chrono::steady_clock::now() + messageTime(0);
+        mulHave += got;
+        budget -= got;
         if (rc != 0 && rc != 3017 && rc != 3030) return processError(rc, nullptr);
         if (got < asked) {
             // Nothing more for now: the partner may go on later, within its time.
-            if (!mPartial.empty() && std::chrono::steady_clock::now() >= mMessageDeadline)
-                return processError(3024, nullptr);
+            if (std::chrono::steady_clock::now() >= mMessageDeadline) return processError(3024, nullptr);
             return setPrimaryError(6004, kNoMessage);
         }
-        if (mPartial.size() < want) continue;
-        if (mulExpected == 0) {
-            ZMXMsgHdr h{};
-            message->setHeaderStruct(mPartial.data(), &h);
-            message->translateHeaderStruct(&h);
-            const uint32_t length = h.ulWord[0];
-            // A length that cannot hold its own header, or beyond the session's limit, is not a
-            // message (nor is a listener's error reply, which no partner of a server sends).
-            if (length < kZMXMsgHeaderSize || length > kZMXMaxSessionMessage ||
-                std::memcmp(mPartial.data(), "TCPIPCICSERR", 12) == 0)
-                return processError(3030, nullptr);
-            mulExpected = length;
-            mMessageDeadline += messageTime(length) - messageTime(0);
-            if (length > kZMXMsgHeaderSize) continue;
-        }
-        rc = message->setNetworkMessage(mPartial.data(), mulExpected);
-        mPartial.clear();
-        mPartial.shrink_to_fit();
-        mulExpected = 0;
-        return rc ? processError(rc, nullptr) : 0;
     }
+    return finishMessage(message, mMessage.get());
+}
+
+uint32_t ZMXChainSession::finishMessage(ZMXMessage* message, const char* bytes) {
+    const uint32_t rc = message->setNetworkMessage(bytes, mulExpected);
+    mMessage.reset();
+    mulHave = 0;
+    mulHeaderHave = 0;
+    mulExpected = 0;
+    return rc ? processError(rc, nullptr) : 0;
 }
 
 uint32_t ZMXChainSession::send(ZMXMessage* message) {
@@ -319,17 +364,23 @@ uint32_t ZMXMultiSession::receiveOnce(ZMXMessage* message, ZMXChainSession** ses
             }
         }
     }
+    // Together the partners hold at most kZMXMultiHeldLimit of the server's memory: a message is
+    // read only once there is room for all of it, and a partner whose answers not taken push the
+    // total past the limit is dropped.
     size_t held = 0;
+    for (ZMXChainSession* item : items)
+        if (item) held += item->heldBytes();
     for (size_t n = 0; n < items.size(); ++n) {
         ZMXChainSession* current = items[(start + n) % items.size()];
         if (!current) continue;
+        const size_t before = current->heldBytes();
         uint32_t rc = n < items.size() - start ? current->flushOutgoing() : 0;
         if (rc == 6004) rc = 0;
         if (rc == 0) rc = current->continueHandshake();
-        if (rc == 0) rc = current->receiveAvailable(message);
-        // Together the partners hold at most kZMXMultiHeldLimit of the server's memory.
-        if (rc == 6004 && held + current->heldBytes() > kZMXMultiHeldLimit) rc = 3024;
-        if (rc == 6004) held += current->heldBytes();
+        if (rc == 0) rc = current->receiveAvailable(message, held < kZMXMultiHeldLimit ? kZMXMultiHeldLimit - held : 0);
+        held = held - before + current->heldBytes();
+        if (rc == 6004 && held > kZMXMultiHeldLimit && current->outgoingBytes() > 0) rc = 3024;
+        if (rc == 6004 && current->hasMoreToRead()) mbMoreToRead = true;
         if (rc == 0) {
             S_MakeCurrent(mConnectedList, current);
             mConnectedList.lock(current);
@@ -341,6 +392,7 @@ uint32_t ZMXMultiSession::receiveOnce(ZMXMessage* message, ZMXChainSession** ses
         if (rc == 1) return rc;  // out of memory: nothing the partner did
         // Whatever else went wrong is this partner's: a connection gone, a handshake not sent
         // in time, a frame that is not a message. It is dropped and the others are served on.
+        held -= current->heldBytes();
         destroy(mConnectedList, current);
         *cycleResult = 6004;
     }
@@ -354,11 +406,13 @@ uint32_t ZMXMultiSession::receive(ZMXMessage* message, ZMXChainSession** session
     for (;;) {
         uint32_t cycleResult = 0;
         if (uint32_t rc = acceptPartners(&cycleResult)) return rc;
+        mbMoreToRead = false;
         uint32_t rc = receiveOnce(message, session, &cycleResult);
         if (rc == 0) return 0;
         if (rc != 6004) return rc;
         if (cycleResult == 0) cycleResult = 6004;
-        ZMXSleep(1);
+        // A pause only when no partner has more waiting to be read.
+        if (!mbMoreToRead) ZMXSleep(1);
         if (mulMode == 0 && (cycleResult == 6004 || cycleResult == 6014)) continue;
         if (cycleResult == 6014 || cycleResult == 6004) return setPrimaryError(6004, kNoMessage);
         return cycleResult;

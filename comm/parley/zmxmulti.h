@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "comm/parley/zmxsession.h"
@@ -16,8 +17,12 @@
 constexpr uint32_t kZMXChainMessageWaitMs = 5000;
 constexpr uint32_t kZMXChainBytesPerSecond = 256u * 1024u;
 // What the partners of one multi-session may hold of the server's memory together, in messages
-// begun and answers not yet taken: past it, the partner that would add to it is dropped.
+// begun (counted whole, from their headers) and answers not yet taken: a message is read only
+// once it fits, and a partner whose answers not taken push the total past it is dropped.
 constexpr size_t kZMXMultiHeldLimit = 96u * 1024u * 1024u;
+// What one visit of the multi-session reads of a partner's message at most, so that a long message
+// is read in turns with the other partners.
+constexpr uint32_t kZMXChainVisitBytes = 1024u * 1024u;
 
 class ZMXChainSession : public ZMXSingleSession {
 public:
@@ -37,11 +42,15 @@ public:
     // error that ended it.
     uint32_t continueHandshake();
     bool isHandshakePending() const { return mboolHandshakePending; }
-    // Takes what the partner has sent so far, without waiting: 0 with the message once it is
-    // whole, 6004 while it is not, 6012 when a message begun has not been finished within its
-    // time (kZMXChainMessageWaitMs, and more for a long one), or the error that ended it. A
-    // partner that sends slowly or stalls thus holds up only itself.
-    uint32_t receiveAvailable(ZMXMessage* message);
+    // Takes what the partner has sent so far, without waiting and at most kZMXChainVisitBytes of
+    // it: 0 with the message once it is whole, 6004 while it is not, 6012 when a message begun has
+    // not been finished within its time (kZMXChainMessageWaitMs, and more for a long one), or the
+    // error that ended it. A message longer than `room` bytes is left in the network after its
+    // header until a call gives it room (its time starts then). A partner that sends slowly,
+    // stalls or sends a long message thus holds up only itself.
+    uint32_t receiveAvailable(ZMXMessage* message, size_t room = SIZE_MAX);
+    // The last receiveAvailable stopped at its budget with more of the message to read.
+    bool hasMoreToRead() const { return mbMoreToRead; }
     // A server's answer is written as far as the partner takes it now; the rest is kept and
     // written by flushOutgoing as the partner makes room, so a partner that reads slowly holds up
     // nobody else. A client's send is the single session's.
@@ -50,15 +59,25 @@ public:
     // session reports it) when the partner has not taken them in time (kZMXChainMessageWaitMs and
     // a second more per kZMXChainBytesPerSecond), or the write's error.
     uint32_t flushOutgoing();
-    // Bytes of this partner the server holds: a message begun and answers not yet taken.
-    size_t heldBytes() const { return mPartial.size() + (mOutgoing.size() - mOutgoingSent); }
+    // Bytes of this partner the server holds: a message begun (the whole of it, once its room is
+    // made) and answers not yet taken.
+    size_t heldBytes() const { return (mMessage ? mulExpected : 0) + outgoingBytes(); }
+    size_t outgoingBytes() const { return mOutgoing.size() - mOutgoingSent; }
 
 private:
     uint32_t chainClientHandshake();
     std::chrono::milliseconds messageTime(uint32_t length) const;
+    uint32_t receiveHeader();
+    bool admitMessage(size_t room);
+    uint32_t finishMessage(ZMXMessage* message, const char* bytes);
 
-    std::vector<char> mPartial;  // the bytes of the message begun, header first
-    uint32_t mulExpected = 0;    // its length once the header is in; 0 before
+    char mHeader[kZMXMsgHeaderSize] = {};  // the header of the message begun
+    uint32_t mulHeaderHave = 0;
+    uint32_t mulExpected = 0;            // its length once the header is in; 0 before
+    std::unique_ptr<char[]> mMessage;    // all of it, header first, once its room is made
+    uint32_t mulHave = 0;                // bytes of it read so far
+    bool mbWaitingForRoom = false;
+    bool mbMoreToRead = false;
     std::chrono::steady_clock::time_point mMessageDeadline{};
 
     std::vector<char> mOutgoing;  // answers not yet taken by the partner, from mOutgoingSent on
@@ -97,6 +116,7 @@ protected:
     ZMXList mConnectedList;
     uint32_t mulMode;
     std::vector<ZMXChainSession*> mLent;  // handed out by receive, locked until returnToList
+    bool mbMoreToRead = false;            // a partner's visit ended at its budget: no pause
 };
 
 class ZMXBroadcastSession : public ZMXMultiSession {

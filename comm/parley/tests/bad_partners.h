@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -61,8 +62,10 @@ inline int Handshaken(int port) {
     return fd;
 }
 
-// SlowReader sends an 8 MB message and takes its answer 16 KB at a time, one piece each half second.
-enum class Kind { Trickle, StallInMessage, StallInHeader, ConnectAndClose, SlowReader };
+// SlowReader sends an 8 MB message and takes its answer 16 KB at a time, one piece each half second;
+// LongSender sends 64 MB messages (the longest a session takes) one after another, each once the
+// answer to the last has been read.
+enum class Kind { Trickle, StallInMessage, StallInHeader, ConnectAndClose, SlowReader, LongSender };
 
 // Partners of the given kinds on a port, each in a thread of its own, until Stop.
 class Crowd {
@@ -83,6 +86,31 @@ private:
     bool Pause(int ms) {
         for (int waited = 0; waited < ms && !stop_; waited += 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return !stop_;
+    }
+    // Sends all of bytes unless the partner is stopped or the connection ends first.
+    bool SendUnlessStopped(int fd, const char* bytes, size_t size) {
+        for (size_t sent = 0; sent < size;) {
+            if (stop_) return false;
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            ssize_t n = ::send(fd, bytes + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) sent += size_t(n);
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+        }
+        return true;
+    }
+    bool SendUnlessStopped(int fd, const std::string& bytes) { return SendUnlessStopped(fd, bytes.data(), bytes.size()); }
+    // Reads and discards `size` bytes unless the partner is stopped or the connection ends first.
+    bool ReadUnlessStopped(int fd, size_t size, char* buffer, size_t capacity) {
+        while (size > 0) {
+            if (stop_) return false;
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            ssize_t n = ::recv(fd, buffer, std::min(size, capacity), MSG_DONTWAIT);
+            if (n > 0) size -= size_t(n);
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+        }
+        return true;
     }
     static bool Closed(int fd) {
         pollfd p{fd, POLLIN, 0};
@@ -108,9 +136,20 @@ private:
                 int small = 16 * 1024;
                 ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
                 const uint32_t size = 8u * 1024u * 1024u;
-                commtest::SendAll(fd, Header(size) + std::string(size - 20, 'r'));
+                SendUnlessStopped(fd, Header(size) + std::string(size - 20, 'r'));
                 char piece[16 * 1024];
                 while (Pause(500) && ::recv(fd, piece, sizeof piece, MSG_DONTWAIT) != 0) {
+                }
+            } else if (kind == Kind::LongSender) {
+                const uint32_t size = kZMXMaxSessionMessage;
+                const std::string piece(1u << 20, 'l');
+                std::vector<char> answer(1u << 20);
+                bool going = true;
+                while (going && !stop_) {
+                    going = SendUnlessStopped(fd, Header(size));
+                    for (size_t left = size - 20; going && left > 0; left -= std::min(left, piece.size()))
+                        going = SendUnlessStopped(fd, piece.data(), std::min(left, piece.size()));
+                    going = going && ReadUnlessStopped(fd, size, answer.data(), answer.size());
                 }
             } else if (kind == Kind::Trickle) {
                 commtest::SendAll(fd, Header(100020));

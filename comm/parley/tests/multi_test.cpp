@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -185,6 +187,119 @@ private:
     pid_t server_;
     int good_;
 };
+
+// A partner of a long message, on a thread of its own: sends it (header, then `length` - 20 bytes of
+// `fill`) in pieces, counting what went, then reads the answer and checks that it is the message.
+class LongMessagePartner {
+public:
+    LongMessagePartner(int port, uint32_t length, char fill)
+        : thread_([this, port, length, fill] { whole_ = Run(port, length, fill); }) {}
+    ~LongMessagePartner() { Join(); }
+    size_t Sent() const { return sent_; }
+    bool SentAll() const { return sentAll_; }
+    bool Done() const { return done_; }
+    // Gives up (the server is gone or the test ends) and waits for the thread.
+    void Stop() {
+        if (const int fd = fd_; fd >= 0) ::shutdown(fd, SHUT_RDWR);
+        Join();
+    }
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // The whole answer came back, equal to the message.
+    bool AnsweredWhole() const { return whole_; }
+
+private:
+    bool Run(int port, uint32_t length, char fill) {
+        const bool whole = Exchange(port, length, fill);
+        done_ = true;
+        return whole;
+    }
+    bool Exchange(int port, uint32_t length, char fill) {
+        const int fd = badpartners::Handshaken(port);
+        if (fd < 0) return false;
+        fd_ = fd;
+        const std::string header = Header(length);
+        const std::string piece(1024 * 1024, fill);
+        commtest::SendAll(fd, header);
+        for (size_t left = length - header.size(); left > 0;) {
+            const size_t n = std::min(left, piece.size());
+            const ssize_t put = ::send(fd, piece.data(), n, MSG_NOSIGNAL);
+            if (put <= 0) break;
+            left -= size_t(put);
+            sent_ += size_t(put);
+        }
+        sentAll_ = true;
+        bool same = commtest::RecvExactly(fd, header.size()) == header;
+        for (size_t left = length - header.size(); same && left > 0;) {
+            const std::string got = commtest::RecvExactly(fd, std::min(left, piece.size()));
+            same = got.size() == std::min(left, piece.size()) && got.find_first_not_of(fill) == std::string::npos;
+            left -= got.size();
+        }
+        fd_ = -1;
+        ::close(fd);
+        return same;
+    }
+
+    std::atomic<size_t> sent_{0};
+    std::atomic<bool> sentAll_{false}, done_{false};
+    std::atomic<int> fd_{-1};
+    bool whole_ = false;
+    std::thread thread_;
+};
+
+// Long messages are read in turns, a bounded piece a visit, and one is taken in only once there is
+// room for all of it: a good partner's eight round trips are answered while three long messages
+// are still being sent, and all three are answered whole, nobody dropped, although together they
+// are more than the partners may hold at once (so one waits in the network until another has been
+// answered).
+TEST(MultiSession, LongMessagesAreReadInTurnsAndWaitForRoom) {
+    constexpr uint32_t kLong = 34u * 1024u * 1024u;
+    static_assert(3 * size_t{kLong} > kZMXMultiHeldLimit && 2 * size_t{kLong} <= kZMXMultiHeldLimit);
+    const int alpha = commtest::FreePort(), beta = commtest::FreePort();
+    commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES") +
+                            commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES"));
+    ZMXErrorStruct error{};
+    ZMXMultiSession multi(&error);
+    ASSERT_EQ(multi.openWithNames("ALPHA BETA", 1, 1), 0u) << error.szPrimaryMsg;
+
+    std::vector<std::unique_ptr<LongMessagePartner>> longs;
+    for (char fill : {'a', 'b', 'c'}) longs.push_back(std::make_unique<LongMessagePartner>(alpha, kLong, fill));
+    // The good partner makes its round trips once two long messages are well under way, and notes
+    // how far each long message had gone when its last answer came.
+    std::atomic<bool> goodDone{false}, stop{false};
+    std::vector<size_t> sentAtAnswer;
+    bool goodAnswered = false;
+    std::thread good([&] {
+        const int fd = badpartners::Handshaken(beta);
+        const auto underWay = [&] {
+            return std::count_if(longs.begin(), longs.end(), [](const auto& p) { return p->Sent() >= 2u << 20; }) >= 2;
+        };
+        while (fd >= 0 && !stop && !underWay()) std::this_thread::yield();
+        goodAnswered = fd >= 0 && badpartners::RoundTrips(fd, 8).size() == 8u;
+        for (const auto& p : longs) sentAtAnswer.push_back(p->SentAll() ? kLong : p->Sent());
+        if (fd >= 0) ::close(fd);
+        goodDone = true;
+    });
+    // This thread serves, answering each message with itself, until every partner has its answer
+    // or has given up (or, should the server have stopped serving them, a bound far beyond any run).
+    const auto allDone = [&] {
+        return goodDone && std::all_of(longs.begin(), longs.end(), [](const auto& p) { return p->Done(); });
+    };
+    for (auto bound = Clock::now() + std::chrono::minutes(3); !allDone() && Clock::now() < bound;) {
+        ZMXMessage message(&error);
+        ZMXChainSession* from = nullptr;
+        if (multi.receive(&message, &from) != 0) continue;
+        from->send(&message);
+        from->returnToList();
+    }
+    stop = true;
+    good.join();
+    for (const auto& p : longs) p->Stop();
+    ASSERT_TRUE(goodAnswered);
+    for (size_t sent : sentAtAnswer) EXPECT_LT(sent, size_t{kLong} - 20) << "a long message was read whole first";
+    for (const auto& p : longs) EXPECT_TRUE(p->AnsweredWhole()) << "a long message was not answered whole";
+}
 
 // Partners that take their large answers slowly cost only themselves: the server writes what they
 // take as they take it, so once their messages are in, a good partner's round trips stay quick
