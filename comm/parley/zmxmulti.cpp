@@ -125,10 +125,14 @@ bool ZMXChainSession::admitMessage(size_t room) {
         mbWaitingForRoom = true;
         return false;
     }
-    mMessage.reset(new (std::nothrow) char[mulExpected]);  // not zero-filled: every byte is read into
-    if (!mMessage) return false;
-    std::memcpy(mMessage.get(), mHeader, kZMXMsgHeaderSize);
-    mulHave = kZMXMsgHeaderSize;
+    // The room is reserved at once and filled piece by piece as the message comes.
+    try {
+        mMessage.reserve(mulExpected);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    mMessage.assign(mHeader, mHeader + kZMXMsgHeaderSize);
+    mbAdmitted = true;
     // A message that waited for room has its whole time from now; else from its first byte.
     const auto extra = messageTime(mulExpected) - messageTime(0);
     mMessageDeadline = mbWaitingForRoom ? std::chrono::steady_clock::now() + messageTime(mulExpected) : mMessageDeadline + extra;
@@ -148,23 +152,25 @@ uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message, size_t room) {
         }
         if (rc != 0) return rc;
     }
-    if (mulExpected == kZMXMsgHeaderSize) return finishMessage(message, mHeader);
-    if (!mMessage && !admitMessage(room)) {
+    if (mulExpected == kZMXMsgHeaderSize) mMessage.assign(mHeader, mHeader + kZMXMsgHeaderSize);
+    else if (!mbAdmitted && !admitMessage(room)) {
         if (mbWaitingForRoom) return setPrimaryError(6004, kNoMessage);
         return processError(1, nullptr);
     }
     // At most kZMXChainVisitBytes a visit, so a partner with a long message takes its turn with
     // the others instead of holding them while all of it is read.
-    for (uint32_t budget = kZMXChainVisitBytes; mulHave < mulExpected;) {
+    for (uint32_t budget = kZMXChainVisitBytes; mMessage.size() < mulExpected;) {
         if (budget == 0) {
             mbMoreToRead = true;
             return setPrimaryError(6004, kNoMessage);
         }
-        const uint32_t asked = std::min(mulExpected - mulHave, budget);
+        const size_t have = mMessage.size();
+        const uint32_t asked = std::min(mulExpected - static_cast<uint32_t>(have), budget);
+        mMessage.resize(have + asked);  // within the room reserved: nothing moves
         uint32_t got = 0;
-        const uint32_t rc = mpCommPipe->readPipe(mMessage.get() + mulHave, asked, &got);
+        const uint32_t rc = mpCommPipe->readPipe(mMessage.data() + have, asked, &got);
         if (got > asked) got = asked;
-        mulHave += got;
+        mMessage.resize(have + got);
         budget -= got;
         if (rc != 0 && rc != 3017 && rc != 3030) return processError(rc, nullptr);
         if (got < asked) {
@@ -173,13 +179,10 @@ uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message, size_t room) {
             return setPrimaryError(6004, kNoMessage);
         }
     }
-    return finishMessage(message, mMessage.get());
-}
-
-uint32_t ZMXChainSession::finishMessage(ZMXMessage* message, const char* bytes) {
-    const uint32_t rc = message->setNetworkMessage(bytes, mulExpected);
-    mMessage.reset();
-    mulHave = 0;
+    // The message takes the buffer as it stands: nothing is copied.
+    const uint32_t rc = ZMXTakeNetworkMessage(message, mMessage);
+    mMessage = {};
+    mbAdmitted = false;
     mulHeaderHave = 0;
     mulExpected = 0;
     return rc ? processError(rc, nullptr) : 0;
@@ -197,7 +200,8 @@ uint32_t ZMXChainSession::send(ZMXMessage* message) {
     const auto now = std::chrono::steady_clock::now();
     uint32_t taken = 0;
     if (mOutgoing.empty()) {
-        if (uint32_t rc = mpCommPipe->writeAvailable(bytes, size, &taken)) return processError(rc, nullptr);
+        if (uint32_t rc = mpCommPipe->writeAvailable(bytes, std::min(size, kZMXChainVisitBytes), &taken))
+            return processError(rc, nullptr);
         if (taken >= size) return 0;
         mSendDeadline = now + messageTime(size - taken);
     } else {
@@ -209,13 +213,18 @@ uint32_t ZMXChainSession::send(ZMXMessage* message) {
 }
 
 uint32_t ZMXChainSession::flushOutgoing() {
+    mbMoreToWrite = false;
     if (mOutgoing.empty()) return 0;
     if (!mpCommPipe) return notOpen();
+    // At most kZMXChainVisitBytes a visit, like the reads, so a partner that takes a long answer
+    // quickly takes its turn with the others.
     uint32_t taken = 0;
     const uint32_t waiting = static_cast<uint32_t>(mOutgoing.size() - mOutgoingSent);
-    if (uint32_t rc = mpCommPipe->writeAvailable(mOutgoing.data() + mOutgoingSent, waiting, &taken))
+    const uint32_t offered = std::min(waiting, kZMXChainVisitBytes);
+    if (uint32_t rc = mpCommPipe->writeAvailable(mOutgoing.data() + mOutgoingSent, offered, &taken))
         return processError(rc, nullptr);
     mOutgoingSent += taken;
+    mbMoreToWrite = taken == offered && waiting > offered;
     if (mOutgoingSent >= mOutgoing.size()) {
         mOutgoing.clear();
         mOutgoing.shrink_to_fit();
@@ -380,7 +389,7 @@ uint32_t ZMXMultiSession::receiveOnce(ZMXMessage* message, ZMXChainSession** ses
         if (rc == 0) rc = current->receiveAvailable(message, held < kZMXMultiHeldLimit ? kZMXMultiHeldLimit - held : 0);
         held = held - before + current->heldBytes();
         if (rc == 6004 && held > kZMXMultiHeldLimit && current->outgoingBytes() > 0) rc = 3024;
-        if (rc == 6004 && current->hasMoreToRead()) mbMoreToRead = true;
+        if (rc == 6004 && current->hasMoreToDo()) mbMoreToDo = true;
         if (rc == 0) {
             S_MakeCurrent(mConnectedList, current);
             mConnectedList.lock(current);
@@ -406,13 +415,13 @@ uint32_t ZMXMultiSession::receive(ZMXMessage* message, ZMXChainSession** session
     for (;;) {
         uint32_t cycleResult = 0;
         if (uint32_t rc = acceptPartners(&cycleResult)) return rc;
-        mbMoreToRead = false;
+        mbMoreToDo = false;
         uint32_t rc = receiveOnce(message, session, &cycleResult);
         if (rc == 0) return 0;
         if (rc != 6004) return rc;
         if (cycleResult == 0) cycleResult = 6004;
-        // A pause only when no partner has more waiting to be read.
-        if (!mbMoreToRead) ZMXSleep(1);
+        // A pause only when no partner has more waiting to be read or written now.
+        if (!mbMoreToDo) ZMXSleep(1);
         if (mulMode == 0 && (cycleResult == 6004 || cycleResult == 6014)) continue;
         if (cycleResult == 6014 || cycleResult == 6004) return setPrimaryError(6004, kNoMessage);
         return cycleResult;

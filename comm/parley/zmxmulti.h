@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "comm/parley/zmxsession.h"
@@ -22,7 +21,7 @@ constexpr uint32_t kZMXChainBytesPerSecond = 256u * 1024u;
 constexpr size_t kZMXMultiHeldLimit = 96u * 1024u * 1024u;
 // What one visit of the multi-session reads of a partner's message at most, so that a long message
 // is read in turns with the other partners.
-constexpr uint32_t kZMXChainVisitBytes = 1024u * 1024u;
+constexpr uint32_t kZMXChainVisitBytes = 256u * 1024u;
 
 class ZMXChainSession : public ZMXSingleSession {
 public:
@@ -49,8 +48,9 @@ public:
     // header until a call gives it room (its time starts then). A partner that sends slowly,
     // stalls or sends a long message thus holds up only itself.
     uint32_t receiveAvailable(ZMXMessage* message, size_t room = SIZE_MAX);
-    // The last receiveAvailable stopped at its budget with more of the message to read.
-    bool hasMoreToRead() const { return mbMoreToRead; }
+    // The last receiveAvailable (or flushOutgoing before it) stopped at its budget with more to
+    // read (or write) now.
+    bool hasMoreToDo() const { return mbMoreToRead || mbMoreToWrite; }
     // A server's answer is written as far as the partner takes it now; the rest is kept and
     // written by flushOutgoing as the partner makes room, so a partner that reads slowly holds up
     // nobody else. A client's send is the single session's.
@@ -61,7 +61,7 @@ public:
     uint32_t flushOutgoing();
     // Bytes of this partner the server holds: a message begun (the whole of it, once its room is
     // made) and answers not yet taken.
-    size_t heldBytes() const { return (mMessage ? mulExpected : 0) + outgoingBytes(); }
+    size_t heldBytes() const { return (mbAdmitted ? mulExpected : 0) + outgoingBytes(); }
     size_t outgoingBytes() const { return mOutgoing.size() - mOutgoingSent; }
 
 private:
@@ -69,15 +69,14 @@ private:
     std::chrono::milliseconds messageTime(uint32_t length) const;
     uint32_t receiveHeader();
     bool admitMessage(size_t room);
-    uint32_t finishMessage(ZMXMessage* message, const char* bytes);
 
     char mHeader[kZMXMsgHeaderSize] = {};  // the header of the message begun
     uint32_t mulHeaderHave = 0;
     uint32_t mulExpected = 0;            // its length once the header is in; 0 before
-    std::unique_ptr<char[]> mMessage;    // all of it, header first, once its room is made
-    uint32_t mulHave = 0;                // bytes of it read so far
+    std::vector<unsigned char> mMessage;  // what has come of it, header first, in the room reserved
+    bool mbAdmitted = false;              // its room is made (reserved whole)
     bool mbWaitingForRoom = false;
-    bool mbMoreToRead = false;
+    bool mbMoreToRead = false, mbMoreToWrite = false;
     std::chrono::steady_clock::time_point mMessageDeadline{};
 
     std::vector<char> mOutgoing;  // answers not yet taken by the partner, from mOutgoingSent on
@@ -116,7 +115,7 @@ protected:
     ZMXList mConnectedList;
     uint32_t mulMode;
     std::vector<ZMXChainSession*> mLent;  // handed out by receive, locked until returnToList
-    bool mbMoreToRead = false;            // a partner's visit ended at its budget: no pause
+    bool mbMoreToDo = false;              // a partner's visit ended at its budget: no pause
 };
 
 class ZMXBroadcastSession : public ZMXMultiSession {

@@ -108,3 +108,14 @@ uint32_t ZMXMessage::setCheckVal(uint32_t value) {
 }
 
 uint32_t SetMsgChkVal(ZMXMessage* message, uint32_t value) { return message ? message->setCheckVal(value) : 0; }
+
+uint32_t ZMXTakeNetworkMessage(ZMXMessage* message, std::vector<unsigned char>& network) {
+    if (!message) return kZMXMsgInvalid;
+    if (network.size() < kZMXMsgHeaderSize || network.size() > 0xFFFFFFFFu ||
+        S_GetWord(network.data()) != network.size())
+        return message->setPrimaryError(kZMXMsgInvalid, "Invalid network message!");
+    message->mNetwork.swap(network);
+    network.clear();
+    network.shrink_to_fit();
+    return 0;
+}

@@ -22,6 +22,9 @@ constexpr uint32_t kZMXMsgInvalid = 4001;  // "Invalid network message!"
 
 class ZMXMessage;
 uint32_t SetMsgChkVal(ZMXMessage* message, uint32_t value);
+// Takes a received network form held in `network` as setNetworkMessage does, but without copying
+// it: the message takes the buffer, and `network` is left empty.
+uint32_t ZMXTakeNetworkMessage(ZMXMessage* message, std::vector<unsigned char>& network);
 
 class ZMXMessage : public ZMXErrorClass {
 public:
@@ -45,6 +48,7 @@ public:
 
 private:
     friend uint32_t SetMsgChkVal(ZMXMessage* message, uint32_t value);
+    friend uint32_t ZMXTakeNetworkMessage(ZMXMessage* message, std::vector<unsigned char>& network);
     uint32_t setCheckVal(uint32_t value);
     void writeHeader();
     std::vector<unsigned char> mNetwork;  // header and data

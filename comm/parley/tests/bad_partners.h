@@ -4,6 +4,7 @@
 #pragma once
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,15 +32,25 @@ inline std::string Header(uint32_t length, uint32_t word4 = 0) {
     return out;
 }
 
-// A blocking multi-session on the names in a child process that answers every message with the
-// message itself, for `seconds`. Fork it before the caller starts any thread.
+// Set in a serving child by SIGTERM: it ends its loop and exits as it would at the end of its time.
+inline volatile sig_atomic_t g_stopServing = 0;
+
+inline void StopServingOnTerm() {
+    g_stopServing = 0;
+    ::signal(SIGTERM, [](int) { g_stopServing = 1; });
+}
+
+// A polling multi-session on the names in a child process that answers every message with the
+// message itself, for `seconds` or until SIGTERM (then it exits with 0). Fork it before the caller
+// starts any thread.
 inline pid_t ServeAnswering(const char* names, int seconds) {
     return commtest::SpawnBounded(seconds + 10, [&] {
+        StopServingOnTerm();
         ZMXErrorStruct error{};
         ZMXMultiSession multi(&error);
         if (multi.openWithNames(names, 1, 1) != 0) return 255;
         auto end = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < end) {
+        while (!g_stopServing && Clock::now() < end) {
             ZMXMessage message(&error);
             ZMXChainSession* from = nullptr;
             if (multi.receive(&message, &from) != 0) continue;
@@ -64,8 +75,8 @@ inline int Handshaken(int port) {
 
 // SlowReader sends an 8 MB message and takes its answer 16 KB at a time, one piece each half second;
 // LongSender sends 64 MB messages (the longest a session takes) one after another, each once the
-// answer to the last has been read.
-enum class Kind { Trickle, StallInMessage, StallInHeader, ConnectAndClose, SlowReader, LongSender };
+// answer to the last has been read; LongUnfinished sends all of a 64 MB message but its last byte.
+enum class Kind { Trickle, StallInMessage, StallInHeader, ConnectAndClose, SlowReader, LongSender, LongUnfinished };
 
 // Partners of the given kinds on a port, each in a thread of its own, until Stop.
 class Crowd {
@@ -81,6 +92,8 @@ public:
     }
     // Partners the server closed while they were still sending or waiting.
     int Dropped() const { return dropped_; }
+    // Partners that have sent what they send before they stall or trickle (at least once).
+    int Engaged() const { return engaged_; }
 
 private:
     bool Pause(int ms) {
@@ -118,6 +131,14 @@ private:
         char byte;
         return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
     }
+    // Waits up to `ms` for the server to close the connection (noticed at once); true when it did.
+    bool ClosedWithin(int fd, int ms) {
+        for (int waited = 0; waited < ms && !stop_; waited += 50) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, std::min(50, ms - waited)) > 0) return Closed(fd);
+        }
+        return false;
+    }
     void Run(int port, Kind kind) {
         while (!stop_) {
             if (kind == Kind::ConnectAndClose) {
@@ -140,6 +161,14 @@ private:
                 char piece[16 * 1024];
                 while (Pause(500) && ::recv(fd, piece, sizeof piece, MSG_DONTWAIT) != 0) {
                 }
+            } else if (kind == Kind::LongUnfinished) {
+                const uint32_t size = kZMXMaxSessionMessage;
+                const std::string piece(1u << 20, 'u');
+                bool going = SendUnlessStopped(fd, Header(size));
+                for (size_t left = size - 21; going && left > 0; left -= std::min(left, piece.size()))
+                    going = SendUnlessStopped(fd, piece.data(), std::min(left, piece.size()));
+                while (Pause(100) && !Closed(fd)) {
+                }
             } else if (kind == Kind::LongSender) {
                 const uint32_t size = kZMXMaxSessionMessage;
                 const std::string piece(1u << 20, 'l');
@@ -153,14 +182,17 @@ private:
                 }
             } else if (kind == Kind::Trickle) {
                 commtest::SendAll(fd, Header(100020));
-                while (Pause(300) && !Closed(fd)) commtest::SendAll(fd, "t");
+                ++engaged_;
+                while (!stop_ && !ClosedWithin(fd, 300)) commtest::SendAll(fd, "t");
             } else if (kind == Kind::StallInMessage) {
                 commtest::SendAll(fd, Header(100020) + std::string(5000, 's'));
-                while (Pause(100) && !Closed(fd)) {
+                ++engaged_;
+                while (!stop_ && !ClosedWithin(fd, 100)) {
                 }
             } else {
                 commtest::SendAll(fd, Header(100020).substr(0, 7));
-                while (Pause(100) && !Closed(fd)) {
+                ++engaged_;
+                while (!stop_ && !ClosedWithin(fd, 100)) {
                 }
             }
             if (!stop_) ++dropped_;
@@ -169,7 +201,7 @@ private:
     }
 
     std::atomic<bool> stop_{false};
-    std::atomic<int> dropped_{0};
+    std::atomic<int> dropped_{0}, engaged_{0};
     std::vector<std::thread> threads_;
 };
 

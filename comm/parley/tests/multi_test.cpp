@@ -4,6 +4,7 @@
 // slowly, each dropped in its time while a good partner is served.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
@@ -83,45 +84,66 @@ bool ClosedByServerWithin(int fd, int ms) {
     return n == 0 || (n < 0 && errno == ECONNRESET);
 }
 
-// A polling multi-session on the names in a child process: receives for up to `seconds`,
-// answering each message and giving its session back, until `wanted` messages came; exits with
-// the number received (read with commtest::Reap). It is forked before the test starts any thread.
+// The connection is still open: the server has not closed it (nothing is waiting to be read).
+bool StillOpen(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
+
+// A polling multi-session on the names in a child process: receives until SIGTERM (or, as a
+// bound, `seconds`), answering each message with itself and giving its session back; exits with
+// the number of messages received, at most `wanted` (read with Stop). It is forked before the test
+// starts any thread.
 pid_t ServeInChild(const char* names, int wanted, int seconds) {
     return commtest::SpawnBounded(seconds + 15, [&] {
+        badpartners::StopServingOnTerm();
         ZMXErrorStruct error{};
         ZMXMultiSession multi(&error);
         if (multi.openWithNames(names, 1, 1) != 0) return 255;
         int good = 0;
         auto end = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < end) {
+        while (!badpartners::g_stopServing && Clock::now() < end) {
             ZMXMessage message(&error);
             ZMXChainSession* from = nullptr;
             if (multi.receive(&message, &from) != 0) continue;
             if (good < wanted) ++good;
+            from->send(&message);
             from->returnToList();
         }
         return good;
     });
 }
 
+// Ends a ServeInChild server: the number of messages it received.
+int Stop(pid_t server) {
+    ::kill(server, SIGTERM);
+    return commtest::Reap(server);
+}
+
+// Sends `count` messages on a handshaken connection and reads their answers: the number answered.
+int Exchange(int fd, int count) {
+    return static_cast<int>(badpartners::RoundTrips(fd, count).size());
+}
+
 TEST(MultiSession, APartnerThatNeverSendsItsHandshakeHoldsUpNobodyAndIsDropped) {
     int alpha = commtest::FreePort(), beta = commtest::FreePort();
     commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES") +
                             commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES"));
-    pid_t server = ServeInChild("ALPHA BETA", 3, 9);
+    pid_t server = ServeInChild("ALPHA BETA", 3, 60);
     int silent = commtest::ConnectRaw(alpha);   // connects first and never sends a byte
     ASSERT_GE(silent, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    auto start = Clock::now();
     int good = commtest::ConnectRaw(beta);
     commtest::SendAll(good, Header(20));
-    EXPECT_EQ(commtest::RecvExactly(good, 20), Header(20));   // the handshake is answered at once
-    for (int i = 0; i < 3; ++i) commtest::SendAll(good, Header(25) + "hello");
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 2000);
+    EXPECT_EQ(commtest::RecvExactly(good, 20), Header(20));
+    EXPECT_EQ(Exchange(good, 3), 3);
+    // All of it before the silent partner's time for its handshake ran out: the server waited on
+    // it for none of it.
+    EXPECT_TRUE(StillOpen(silent)) << "the good partner was served only once the silent one was dropped";
     // The silent partner is dropped after the bounded wait for its handshake, while the
-    // server still runs.
-    EXPECT_TRUE(ClosedByServerWithin(silent, 8000)) << "the silent partner was not dropped";
-    EXPECT_EQ(commtest::Reap(server), 3);
+    // server still runs (the wait here only bounds a server that never drops it).
+    EXPECT_TRUE(ClosedByServerWithin(silent, 60000)) << "the silent partner was not dropped";
+    EXPECT_EQ(Stop(server), 3);
     ::close(silent);
     ::close(good);
 }
@@ -129,7 +151,7 @@ TEST(MultiSession, APartnerThatNeverSendsItsHandshakeHoldsUpNobodyAndIsDropped) 
 TEST(MultiSession, APartnerThatSendsABadFrameIsDroppedAndTheOthersAreServed) {
     int alpha = commtest::FreePort();
     commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES"));
-    pid_t server = ServeInChild("ALPHA", 10, 4);
+    pid_t server = ServeInChild("ALPHA", 10, 60);
     auto partner = [&] {
         int fd = commtest::ConnectRaw(alpha);
         commtest::SendAll(fd, Header(20));
@@ -139,35 +161,34 @@ TEST(MultiSession, APartnerThatSendsABadFrameIsDroppedAndTheOthersAreServed) {
     int bad = partner();
     commtest::SendAll(bad, Header(5));   // a length that cannot hold its own header
     int good = partner();
-    for (int i = 0; i < 10; ++i) commtest::SendAll(good, Header(25) + "hello");
-    EXPECT_TRUE(ClosedByServerWithin(bad, 3000)) << "the bad partner was not dropped";
-    EXPECT_EQ(commtest::Reap(server), 10);
+    EXPECT_EQ(Exchange(good, 10), 10);
+    EXPECT_TRUE(ClosedByServerWithin(bad, 60000)) << "the bad partner was not dropped";
+    EXPECT_EQ(Stop(server), 10);
     ::close(bad);
     ::close(good);
 }
 
-// A good partner's longest round trip, in microseconds, over `seconds` of rounds of twenty (a
-// round the server did not answer counts as forever).
-double LongestRoundTrip(int good, int seconds) {
-    double longest = 0;
-    for (auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(seconds);) {
-        std::vector<double> some = badpartners::RoundTrips(good, 20);
-        if (some.size() != 20u) return 1e12;
-        longest = std::max(longest, *std::max_element(some.begin(), some.end()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Waits for a condition, checking it every few milliseconds; false when it did not come within
+// `seconds` (a bound far beyond any run, so a server that never does what is awaited fails the
+// test instead of hanging it).
+template <typename Condition>
+bool Await(Condition condition, int seconds = 60) {
+    for (auto end = Clock::now() + std::chrono::seconds(seconds); !condition();) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return longest;
+    return true;
 }
 
-// A server child answering every message on ALPHA and BETA for `seconds` (ALPHA's sockets with
+// A server child answering every message on ALPHA and BETA until Finish (ALPHA's sockets with
 // buffers of `alphaBuffer` bytes), and a good partner handshaken on BETA.
 class AnsweringServer {
 public:
-    explicit AnsweringServer(int seconds, int alphaBuffer = 262144) : alpha_(commtest::FreePort()) {
+    explicit AnsweringServer(int alphaBuffer = 262144) : alpha_(commtest::FreePort()) {
         const int beta = commtest::FreePort();
         commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha_, "SESS_HANDSHAKE=YES", alphaBuffer) +
                                 commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES"));
-        server_ = badpartners::ServeAnswering("ALPHA BETA", seconds);
+        server_ = badpartners::ServeAnswering("ALPHA BETA", 120);
         good_ = badpartners::Handshaken(beta);
     }
     ~AnsweringServer() {
@@ -175,10 +196,11 @@ public:
     }
     int Alpha() const { return alpha_; }
     int Good() const { return good_; }
-    // Lets the good partner go and waits for the server: 0 when it served its time.
+    // Lets the good partner go and ends the server: 0 when it served until then.
     int Finish() {
         ::close(good_);
         good_ = -1;
+        ::kill(server_, SIGTERM);
         return commtest::Reap(server_);
     }
 
@@ -301,17 +323,58 @@ TEST(MultiSession, LongMessagesAreReadInTurnsAndWaitForRoom) {
     for (const auto& p : longs) EXPECT_TRUE(p->AnsweredWhole()) << "a long message was not answered whole";
 }
 
+// A partner that sends an 8 MB message and takes its answer 16 KB at a time, every 100 ms, on a
+// thread of its own (far slower than the server's deadline for the answer allows).
+class SlowReader {
+public:
+    explicit SlowReader(int port) : thread_([this, port] { Run(port); }) {}
+    ~SlowReader() {
+        stop_ = true;
+        thread_.join();
+    }
+    size_t Taken() const { return taken_; }
+    bool ClosedByServer() const { return closed_; }
+
+private:
+    void Run(int port) {
+        const int fd = badpartners::Handshaken(port);
+        if (fd < 0) {
+            closed_ = true;
+            return;
+        }
+        int small = 16 * 1024;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        constexpr uint32_t kSize = 8u * 1024u * 1024u;
+        commtest::SendAll(fd, Header(kSize) + std::string(kSize - 20, 'r'));
+        char piece[16 * 1024];
+        while (!stop_ && !closed_) {
+            const ssize_t n = ::recv(fd, piece, sizeof piece, MSG_DONTWAIT);
+            if (n > 0) taken_ += size_t(n);
+            closed_ = n == 0 || (n < 0 && errno != EAGAIN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ::close(fd);
+    }
+    std::atomic<bool> stop_{false}, closed_{false};
+    std::atomic<size_t> taken_{0};
+    std::thread thread_;
+};
+
 // Partners that take their large answers slowly cost only themselves: the server writes what they
-// take as they take it, so once their messages are in, a good partner's round trips stay quick
-// while their answers (far more than their sockets hold) wait for them.
+// take as they take it, so once their answers have begun, a good partner's round trips are all
+// answered while those answers (far more than their sockets hold) still wait for them, and
+// before their deadline for taking them could drop them.
 TEST(MultiSession, PartnersThatReadSlowlyHoldUpNobody) {
-    AnsweringServer server(14);
+    AnsweringServer server;
     ASSERT_GE(server.Good(), 0);
     {
-        badpartners::Crowd crowd(server.Alpha(), badpartners::Many(badpartners::Kind::SlowReader, 2));
-        std::this_thread::sleep_for(std::chrono::seconds(2));   // their 8 MB messages are in
-        EXPECT_LT(LongestRoundTrip(server.Good(), 8), 400000.0) << "a round trip was held up";
-        crowd.Stop();
+        SlowReader first(server.Alpha()), second(server.Alpha());
+        ASSERT_TRUE(Await([&] { return first.Taken() > 0 && second.Taken() > 0; })) << "their answers never began";
+        EXPECT_EQ(badpartners::RoundTrips(server.Good(), 20).size(), 20u);
+        for (const SlowReader* slow : {&first, &second}) {
+            EXPECT_FALSE(slow->ClosedByServer()) << "the good partner was served only once a slow reader was dropped";
+            EXPECT_LT(slow->Taken(), 8u * 1024u * 1024u);
+        }
     }
     EXPECT_EQ(server.Finish(), 0);
 }
@@ -323,7 +386,7 @@ TEST(MultiSession, PartnersThatReadSlowlyHoldUpNobody) {
 TEST(MultiSession, ASlowReaderIsDroppedAtItsAnswersDeadline) {
     constexpr uint32_t kAnswer = 512u * 1024u;
     const auto deadline = std::chrono::milliseconds(kZMXChainMessageWaitMs + kAnswer / kZMXChainBytesPerSecond * 1000);
-    AnsweringServer server(12, 16384);   // small server buffers: most of the answer waits in the server
+    AnsweringServer server(16384);   // small server buffers: most of the answer waits in the server
     ASSERT_GE(server.Good(), 0);
     int slow = badpartners::Handshaken(server.Alpha());
     ASSERT_GE(slow, 0);
@@ -332,20 +395,23 @@ TEST(MultiSession, ASlowReaderIsDroppedAtItsAnswersDeadline) {
     commtest::SendAll(slow, Header(kAnswer) + std::string(kAnswer - 20, 'r'));
     const auto sent = Clock::now();
 
-    // Until past the deadline: 1 KB taken every 100 ms (10 KB/s), and the good partner's rounds.
+    // Until past the deadline: 1 KB taken every 100 ms (10 KB/s), and the good partner's rounds (a
+    // server that waited on the slow reader would answer the first only after dropping it, and
+    // leave time for no more).
     size_t taken = 0;
-    double longest = 0;
+    int answered = 0, rounds = 0;
     char piece[64 * 1024];
     while (Clock::now() - sent < deadline + std::chrono::seconds(1)) {
         ssize_t n = ::recv(slow, piece, 1024, MSG_DONTWAIT);
         if (n > 0) taken += size_t(n);
-        std::vector<double> round = badpartners::RoundTrips(server.Good(), 1);
-        longest = std::max(longest, round.size() == 1u ? round[0] : 1e12);
+        ++rounds;
+        answered += static_cast<int>(badpartners::RoundTrips(server.Good(), 1).size());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    // Then everything its socket holds, at once: the close follows, the answer unfinished.
+    // Then everything its socket holds, at once: the close follows, the answer unfinished (the
+    // wait only bounds a server that never drops it).
     bool closed = false;
-    for (auto drain = Clock::now(); !closed && Clock::now() - drain < std::chrono::seconds(3);) {
+    for (auto drain = Clock::now(); !closed && Clock::now() - drain < std::chrono::seconds(60);) {
         pollfd ready{slow, POLLIN, 0};
         if (::poll(&ready, 1, 100) <= 0) continue;
         ssize_t n = ::recv(slow, piece, sizeof piece, 0);
@@ -354,23 +420,26 @@ TEST(MultiSession, ASlowReaderIsDroppedAtItsAnswersDeadline) {
     }
     EXPECT_TRUE(closed) << "the slow reader was not dropped at its deadline";
     EXPECT_LT(taken, size_t{kAnswer}) << "the whole answer came: nothing was dropped";
-    EXPECT_LT(longest, 400000.0) << "a round trip was held up";
+    EXPECT_EQ(answered, rounds) << "a round trip went unanswered";
+    EXPECT_GE(rounds, 3) << "a round trip was held up until the slow reader's deadline";
     ::close(slow);
     EXPECT_EQ(server.Finish(), 0);
 }
 
 // Partners that trickle a message, stall in a message or in a header, or only connect and close
-// cost only themselves: a good partner's round trips stay quick all along, and every partner that
-// stalled or trickled is dropped after its own time for a message.
+// cost only themselves: once all of them are under way, a good partner's round trips are all
+// answered before the first of them is dropped (so the server waited on none), and every partner
+// that stalled or trickled is then dropped in its own time for a message.
 TEST(MultiSession, TricklingStallingAndChurningPartnersHoldUpNobody) {
-    AnsweringServer server(14);
+    AnsweringServer server;
     ASSERT_GE(server.Good(), 0);
     {
         badpartners::Crowd crowd(server.Alpha(), badpartners::SixteenBad());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_LT(LongestRoundTrip(server.Good(), 8), 400000.0) << "a round trip was held up";
+        ASSERT_TRUE(Await([&] { return crowd.Engaged() >= 12; })) << "the partners never got under way";
+        EXPECT_EQ(badpartners::RoundTrips(server.Good(), 20).size(), 20u);
+        EXPECT_EQ(crowd.Dropped(), 0) << "the good partner was served only once a stalled partner was dropped";
+        EXPECT_TRUE(Await([&] { return crowd.Dropped() >= 12; })) << "stalled and trickling partners were not dropped";
         crowd.Stop();
-        EXPECT_GE(crowd.Dropped(), 12) << "stalled and trickling partners were not dropped in their time";
     }
     EXPECT_EQ(server.Finish(), 0);
 }

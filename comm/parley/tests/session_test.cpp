@@ -112,15 +112,15 @@ TEST(SingleSession, NonBlockingReceiveWithNothingWaitingGives6004) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(p.server.openWithName("RAW", SESS_NON_BLOCKING_MODE, 0, 1), 0u) << p.error.szPrimaryMsg;
     ZMXMessage message(&p.error);
-    auto start = std::chrono::steady_clock::now();
+    // With a retry budget of hours, a receive that waited on the silent partner would never end.
+    p.server.setRecoveryRetries(2000000);
     EXPECT_EQ(p.server.receive(&message), 6004u);
     EXPECT_STREQ(p.error.szPrimaryMsg, "Non-blocking receive did not receive a message.");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 
     // A partner that stops in the middle of a message is given up after the retry budget.
     p.server.setRecoveryRetries(20);
     commtest::SendAll(client, Header(100) + std::string(30, 'x'));
-    start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(p.server.receive(&message), 6015u);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
     ::close(client);

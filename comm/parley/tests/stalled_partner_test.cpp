@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "comm/ducts/tests/commtest.h"
+#include "comm/ducts/zmxtcpip.h"
 #include "comm/parley/zmxsession.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(StalledPartner, SendToAPartnerThatStoppedReadingObeysTheModeAndNeverSpins) 
         uint32_t rc = session.send(&message);
         long long took = MillisSince(start), used = CpuMillis() - cpu;
         std::fprintf(stderr, "non-blocking 16 MB send: %u after %lld ms, %lld ms CPU\n", rc, took, used);
-        if (rc != 6008 || took > 5000) return 2;
+        if (rc != 6008 || took > 15000) return 2;   // the wait ends (its own bound is 2 s without room)
         if (used > took / 2 + 200) return 3;   // it waited, it did not spin
         message.setMsgData("small", 5, 0);
         start = Clock::now();
@@ -77,7 +78,8 @@ TEST(StalledPartner, SendToAPartnerThatStoppedReadingObeysTheModeAndNeverSpins) 
         took = MillisSince(start);
         std::fprintf(stderr, "non-blocking send with no room: %u after %lld ms (secondary %u)\n", rc, took,
                      error.ulSecondaryCode);
-        if (rc != 6008 || took > 300 || error.ulSecondaryCode != 10035) return 4;
+        // At once: not after the wait for room that a message begun gets.
+        if (rc != 6008 || took >= kZMXWriteStallMs || error.ulSecondaryCode != 10035) return 4;
         return 0;
     });
     EXPECT_EQ(nonBlocking, 0) << "1 open, 2 first send, 3 it spun, 4 send with no room, -1 hung";
@@ -94,7 +96,7 @@ TEST(StalledPartner, SendToAPartnerThatStoppedReadingObeysTheModeAndNeverSpins) 
         uint32_t rc = session.send(&message);
         long long took = MillisSince(start), used = CpuMillis() - cpu;
         std::fprintf(stderr, "timeout-mode 16 MB send: %u after %lld ms, %lld ms CPU\n", rc, took, used);
-        if (rc != 6012 || took < 900 || took > 4000) return 2;
+        if (rc != 6012 || took < 900 || took > 15000) return 2;   // one time-out, not one per piece
         if (used > took / 2 + 200) return 3;
         return 0;
     });
@@ -129,7 +131,8 @@ TEST(StalledPartner, TimeoutModeReceiveHasOneDeadlineForTheWholeMessage) {
             uint32_t rc = session.receive(&message);
             long long took = MillisSince(start);
             std::fprintf(stderr, "%s: %u after %lld ms\n", c.what, rc, took);
-            return rc == 6012 && took >= 400 && took <= 2000 ? 0 : 2;
+            // One deadline: not renewed by each byte (the trickle lasts 5 s and would end the message).
+            return rc == 6012 && took >= 400 && took < 4500 ? 0 : 2;
         });
         int fd = commtest::ConnectRaw(port);
         c.partner(fd);
@@ -150,12 +153,12 @@ TEST(StalledPartner, TimeoutModeClientOpenTimesOutOnceWhenTheServerNeverAnswers)
         ZMXErrorStruct error{};
         ZMXSingleSession client(&error);
         auto start = Clock::now();
-        // One time-out of a second; a second wait would pass 2,000 ms. The slack below it keeps
+        // One time-out of two seconds; a second wait would pass 4,000 ms. The slack below it keeps
         // the check steady on a loaded machine.
-        uint32_t rc = client.openWithName("W", SESS_TIMEOUT_MODE, 10, 0);
+        uint32_t rc = client.openWithName("W", SESS_TIMEOUT_MODE, 20, 0);
         long long took = MillisSince(start);
         std::fprintf(stderr, "timeout-mode open against a silent server: %u after %lld ms\n", rc, took);
-        return rc == 6012 && took < 1800 ? 0 : 2;
+        return rc == 6012 && took >= 1900 && took < 3500 ? 0 : 2;
     });
     EXPECT_EQ(result, 0);
     ::close(listener);

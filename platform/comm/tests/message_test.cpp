@@ -43,6 +43,19 @@ TEST(Message, NetworkFormRoundTrips) {
     EXPECT_EQ(received.setNetworkMessage(network, 10), kZMXMsgInvalid);
     received.getMsgDataSize(&length);
     EXPECT_EQ(length, 5u);
+
+    // Taken without a copy: the same checks, and the buffer goes to the message.
+    const auto* bytes = static_cast<const unsigned char*>(network);
+    std::vector<unsigned char> buffer(bytes, bytes + size - 1);
+    EXPECT_EQ(ZMXTakeNetworkMessage(&received, buffer), kZMXMsgInvalid);
+    EXPECT_EQ(buffer.size(), size - 1u);
+    buffer.assign(bytes, bytes + size);
+    buffer[sizeof(ZMXMsgHdr)] = 'j';
+    ASSERT_EQ(ZMXTakeNetworkMessage(&received, buffer), 0u);
+    EXPECT_TRUE(buffer.empty());
+    received.getMsgData(&data);
+    received.getMsgDataSize(&length);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), length), "jello");
 }
 
 }  // namespace
