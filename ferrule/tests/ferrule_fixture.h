@@ -71,9 +71,10 @@ protected:
     std::string Log() { return Read(cwd_ + "/TIDEMARK.LOG"); }
     std::string Record() { return Read(root_ + "/record.txt"); }
 
-    // Waits (bounded) for a file that a started program writes.
+    // Waits for a file that a started program writes (bounded far beyond any run, so a program
+    // that never writes it fails the test instead of hanging it).
     static std::string WaitFor(const std::string& path) {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 1200; ++i) {
             std::string text = Read(path);
             if (!text.empty()) return text;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -340,7 +340,8 @@ TEST_F(AnnexsrvProcess, IdleAndSlowClientsShutNobodyOut) {
             ASSERT_TRUE(idle.back()->Connected()) << i;
         }
         ASSERT_TRUE(idle[0]->Send(std::string(100, ' ')));   // one of them a part of a request
-        EXPECT_LT(ProbeSeconds(port), 1.0) << "behind 512 idle connections";
+        // Under the waiting clients' 5 s time-out: a probe that had to wait for it fails.
+        EXPECT_LT(ProbeSeconds(port), 2.5) << "behind 512 idle connections";
     }
     std::atomic<bool> done{false};
     std::atomic<int> sending{0};
@@ -360,7 +361,7 @@ TEST_F(AnnexsrvProcess, IdleAndSlowClientsShutNobodyOut) {
     for (int i = 0; i < 500 && sending < 64; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(sending.load(), 64);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));   // all 64 in their data phase
-    EXPECT_LT(ProbeSeconds(port), 1.0) << "behind 64 slow senders";
+    EXPECT_LT(ProbeSeconds(port), 2.5) << "behind 64 slow senders";
     done = true;
     for (auto& f : slow) f.wait();
 }

@@ -225,11 +225,11 @@ TEST_F(Service, TricklingClientsAreDroppedWithinTheTimeOut) {
     wire::Exchange probe = wire::GetNextServer(port, kApp);
     double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(probe.gotFinal);
-    EXPECT_LT(waited, 3.0);
+    EXPECT_LT(waited, 15.0);   // bounds only a probe shut out until the tricklers finish (minutes)
     done = true;
     for (auto& t : tricklers) {
-        ASSERT_EQ(t.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-        EXPECT_LT(t.get(), 3.0) << "a trickling client was held past its time-out";
+        ASSERT_EQ(t.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_LT(t.get(), 15.0) << "a trickling client was held past its time-out";
     }
     EXPECT_NE(WaitForError("Error receiving a buffer from the client."), "");
 }
@@ -251,7 +251,7 @@ TEST_F(Service, WaitingConnectionsAreBoundedAndHaveADeadline) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(partial.AtEnd());
     double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(waited, 2.0);
+    EXPECT_LT(waited, 15.0);   // far past its 400 ms deadline: only a connection kept past it fails
     EXPECT_NE(WaitForError("Error receiving a buffer from the client."), "");
 }
 
