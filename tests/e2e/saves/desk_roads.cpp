@@ -149,6 +149,15 @@ std::vector<Road> DeskRoads() {
              return std::string(text == ReadText(std::string(HL_BINARY_DIR) + "/demo-image/DEMO.PRO") ? "" : "saved");
          },
          {}, "saved"},
+        {"hldesk: Save Profile, the user's first profile", DeskLauncher(kDeskChangedSignOn), "*DEMO.PRO*",
+         [](const std::string&) { return "type Win3.STEd2 \"demo1234\"\npress Win3.PBut2\n"; },
+         Script("type Win3.STEd2 \"demo1234\"\npress Win3.PBut2\n"), "profile could not be saved to DEMO.PRO",
+         [](const Install& in) {
+             std::string text;
+             if (!os::FileExists(in.At("DEMO.PRO"))) return std::string("");
+             return std::string(os::ReadWholeFile(in.At("DEMO.PRO"), text) && !text.empty() ? "saved" : "torn");
+         },
+         {}, "saved", {}, true, false, [](const Install& in) { os::RemoveFile(in.At("DEMO.PRO")); }},
         {"hldesk: Window > Add Bookmark", desk, "*bmarks.btf*",
          [](const std::string& v) {
              return kDeskOpenVendor + "choose Win1 1609\ntype Win1.TEDName \"" + v + "\"\npress Win1.OK\n";

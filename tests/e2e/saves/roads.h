@@ -129,6 +129,8 @@ struct Road {
     // The program writes the same files before the save (a host database): the shim waits for
     // "@ARM@" in the edit's script, a line put just before the save command.
     bool armed = false;
+    // What each run starts from, when not what the run before left (a file the save creates).
+    std::function<void(const Install&)> beforeEach = {};
 };
 
 // Our temporary files: the whole-file writer's ".NAME.tmp<pid>-XXXXXX" and other hidden ".tmp" names.
@@ -192,6 +194,10 @@ inline void RunRoad(const Road& road) {
         if (road.noRename && std::string(fault.call) == "rename") continue;
         SCOPED_TRACE(std::string(fault.call) + " " + fault.err);
         std::string value = road.fixedValue.empty() ? "v" + std::to_string(++serial) : road.fixedValue;
+        if (road.beforeEach) {
+            road.beforeEach(install);
+            before = road.stored(install);
+        }
         std::vector<std::string> env = shim;
         env.insert(env.end(), {std::string("HL_FAULT_CALL=") + fault.call, std::string("HL_FAULT_ERRNO=") + fault.err,
                                "HL_FAULT_COUNT=1"});
@@ -216,6 +222,10 @@ inline void RunRoad(const Road& road) {
         SCOPED_TRACE("kill after " + std::to_string(renames) + " renames");
         ASSERT_LT(renames, 30) << "a save that never ends";
         std::string value = road.fixedValue.empty() ? "v" + std::to_string(++serial) : road.fixedValue;
+        if (road.beforeEach) {
+            road.beforeEach(install);
+            before = road.stored(install);
+        }
         std::vector<std::string> env = shim;
         env.insert(env.end(), {"HL_FAULT_CALL=kill", "HL_FAULT_AFTER=" + std::to_string(renames)});
         Outcome run = road.launch(install, script(road.edit(value)), env);
