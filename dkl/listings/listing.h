@@ -187,6 +187,8 @@ std::string PrefFile();
 bool ReadPrefSection(const std::string& path, const std::string& section, Entries& out);
 // Replaces a section whole (other sections stay), under a lock and through a temporary file.
 bool WritePrefSection(const std::string& path, const std::string& section, const Entries& entries);
+// Replaces several sections in one rewrite of the file: all of them are kept, or none.
+bool WritePrefSections(const std::string& path, const std::vector<std::pair<std::string, Entries>>& sections);
 
 }  // namespace listing
 

@@ -89,7 +89,7 @@ bool ReadPrefSection(const std::string& path, const std::string& section, Entrie
     return found;
 }
 
-bool WritePrefSection(const std::string& path, const std::string& section, const Entries& entries) {
+bool WritePrefSections(const std::string& path, const std::vector<std::pair<std::string, Entries>>& sections) {
     if (path.empty()) return false;
     FileLock lock(path);
     if (!lock.Held()) return false;
@@ -99,17 +99,26 @@ bool WritePrefSection(const std::string& path, const std::string& section, const
     bool in = false;
     for (const std::string& line : lines) {
         std::string name;
-        if (S_IsSection(line, &name)) in = S_SameName(name, section);
+        if (S_IsSection(line, &name)) {
+            in = false;
+            for (const auto& section : sections) in = in || S_SameName(name, section.first);
+        }
         if (!in) text += line + "\n";
     }
-    text += "[" + section + "]\n";
-    for (const auto& [name, value] : entries) {
-        std::string v = value;
-        for (char& c : v)
-            if (c == '\n' || c == '\r') c = ' ';
-        text += name + "=" + v + "\n";
+    for (const auto& [section, entries] : sections) {
+        text += "[" + section + "]\n";
+        for (const auto& [name, value] : entries) {
+            std::string v = value;
+            for (char& c : v)
+                if (c == '\n' || c == '\r') c = ' ';
+            text += name + "=" + v + "\n";
+        }
     }
     return os::WriteWholeFile(path, text);
+}
+
+bool WritePrefSection(const std::string& path, const std::string& section, const Entries& entries) {
+    return WritePrefSections(path, {{section, entries}});
 }
 
 }  // namespace listing

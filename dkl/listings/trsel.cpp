@@ -323,7 +323,7 @@ void S_SaveCategory(void* window, TranSelRec* rec) {
     if (!found) first.emplace_back(key, S_CategorySection(rec));
     void* panel = S_CategoryPanel(window, rec->category);
     if (panel) S_Walk(panel, rec, 10043, &values, nullptr);
-    if (!WritePrefSection(chosen, S_FirstSection(rec), first) || !WritePrefSection(chosen, S_CategorySection(rec), values)) {
+    if (!WritePrefSections(chosen, {{S_FirstSection(rec), first}, {S_CategorySection(rec), values}})) {
         S_Status(rec, "Unable to Save Transaction Selections");
         return;
     }

@@ -221,6 +221,14 @@ std::vector<Road> DeskRoads() {
          },
          Script("press DocSelection.Save\nfile @DEMO@/DEMO.wfl\n"), "Unable to Save Document Selections",
          [](const Install& in) { return DeskTextFile(in, "DEMO.wfl"); }},
+        {"hldesk: Transaction Selection > Save", desk, "*DEMO.wfl*",
+         [](const std::string& v) {
+             return "node Win1.Tree \" Go To \"\nnode Win1.Tree \"Listings\"\ntype Win1.Code \"transel\"\nenter Win1.Code\n"
+                    "type TranSel_NoFend.VEND_NUM \"" + v + "\"\npress TranSel_NoFend.Save\nfile @DEMO@/DEMO.wfl\n"
+                    "dump TranSel_NoFend\n";
+         },
+         Script("press TranSel_NoFend.Save\nfile @DEMO@/DEMO.wfl\n"), "Unable to Save Transaction Selections",
+         [](const Install& in) { return DeskTextFile(in, "DEMO.wfl"); }},
         {"hldesk: Vendor Maintenance > Store (a host row)", desk, "*host.db*",
          [](const std::string& v) { return kDeskOpenVendor + "type Win1.VEND_NAME \"Vendor " + v + "\"\n@ARM@\nchoose Win1 1011\ndump Win1\n"; },
          Script("choose Win1 1011\n"), "disk", DeskVendorName, {}, "", {}, true, true},
