@@ -235,8 +235,14 @@ std::vector<Road> DeskRoads() {
     };
 }
 
-TEST(SaveRoads, Desktop) {
-    for (const Road& road : DeskRoads()) RunRoad(road);
+// The roads in two halves, which CTest's two entries run side by side.
+void DeskRunHalf(size_t half) {
+    std::vector<Road> roads = DeskRoads();
+    for (size_t i = half; i < roads.size(); i += 2) RunRoad(roads[i]);
 }
+
+TEST(SaveRoads, Desktop) { DeskRunHalf(0); }
+
+TEST(SaveRoads, DesktopMore) { DeskRunHalf(1); }
 
 }  // namespace
