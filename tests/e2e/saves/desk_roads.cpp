@@ -184,6 +184,10 @@ std::vector<Road> DeskRoads() {
          [](const std::string& v) { return DeskDescribeVendors(v) + "popup 1578\nrclick Win1.Tree \"Vendors\"\n"; },
          Script("popup 1578\nrclick Win1.Tree \"Vendors\"\n"), "Business Functions could not be saved to",
          [](const Install& in) { return DeskHierarchy(in, "DEMO.BF"); }},
+        {"hldesk: Business Functions saved at exit", desk, "*DEMO.BF*",
+         // The exit's question is answered by the launcher; the hierarchy's own by this one.
+         [](const std::string& v) { return DeskDescribeVendors(v) + "answer yes\n"; }, nullptr,
+         "Business Functions could not be saved to", [](const Install& in) { return DeskHierarchy(in, "DEMO.BF"); }},
         {"hldesk: Business Functions > Save As", desk, "*COPY-*",
          [](const std::string& v) {
              return DeskDescribeVendors(v) + "popup 1579\nrclick Win1.Tree \"Vendors\"\nfile \"@DEMO@/COPY-" + v + ".bf\"\n";
