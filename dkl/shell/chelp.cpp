@@ -230,7 +230,7 @@ std::string S_HelpBaseName(void* window) {
 
 void* CHELP_CreateInitHelpW() {
     void* help = HELPW_Create();
-    if (!RES_IsInitialized(help)) RES_Init(help);
+    if (!RES_IsInitialized(help)) WIN_Init(help);
     void* part2 = HELPW_GetPart(help, 2);
     if (void* button = BUT_GetDefault(help)) {
         VOBJ_Rect r{};
@@ -243,7 +243,7 @@ void* CHELP_CreateInitHelpW() {
             PANEL_AddObject(container, button);
         VOBJ_Disable(button);
     }
-    if (!RES_IsInitialized(help)) RES_Init(help);
+    if (!RES_IsInitialized(help)) WIN_Init(help);
     for (int n : {6, 8, 2, 1, 5, 9}) VOBJ_Hide(HELPW_GetPart(help, n));
     if (void* optional = HELPW_GetOptPart(help)) VOBJ_Hide(optional);
     VOBJ_Rect p0{};

@@ -556,6 +556,54 @@ gboolean S_OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
     return TRUE;
 }
 
+// ---- Which windows take a person's input ---------------------------------------------------------
+
+// Modality is the kit's, never the toolkit's (a toolkit grab would shut out windows the kit lets
+// in): while an alert is up only the alert takes input; else the innermost running modal window
+// and the windows that came on the screen after it (opened during its run: its pages, its
+// choosers) take it. Input into any other window beeps and brings the window that takes it to the
+// front.
+int g_alertsUp = 0;
+GtkWidget* g_alertWindow = nullptr;   // the alert that is up
+
+const Shown* S_ModalShown() {
+    for (auto it = g_shown.rbegin(); it != g_shown.rend(); ++it)
+        if (S_Live(it->k) && it->k->modalRunning) return &*it;
+    return nullptr;
+}
+
+bool S_TakesInput(const Shown& s) {
+    if (g_alertsUp) return false;
+    const Shown* modal = S_ModalShown();
+    return !modal || &s >= modal;
+}
+
+gboolean S_OnAnyEvent(GtkWidget* widget, GdkEvent* e, gpointer) {
+    bool asks = false;   // a press or a close: the person is told it goes nowhere
+    switch (e->type) {
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_KEY_PRESS:
+    case GDK_DELETE: asks = true; break;
+    case GDK_BUTTON_RELEASE:
+    case GDK_KEY_RELEASE:
+    case GDK_MOTION_NOTIFY:
+    case GDK_SCROLL: break;
+    default: return FALSE;
+    }
+    Shown* s = S_ByWidget(widget);
+    if (!s || S_TakesInput(*s)) return FALSE;
+    if (asks) {
+        EVT_Beep();
+        gdk_display_beep(gtk_widget_get_display(widget));
+        // The window that takes input comes to the front with the keyboard: the alert, else the
+        // newest window.
+        gtk_window_present(GTK_WINDOW(g_alertWindow ? g_alertWindow : g_shown.back().window));
+    }
+    return TRUE;
+}
+
 // ---- Windows ------------------------------------------------------------------------------------
 
 gboolean S_Wake(gpointer) { return G_SOURCE_CONTINUE; }
@@ -570,6 +618,10 @@ bool S_Open() {
         STR_Printf("HL_KIT_DISPLAY: no display (DISPLAY is not set); running without windows\n");
         return false;
     }
+    // The kit draws with cairo alone. Offered GLX, the toolkit would make its windows of a visual
+    // other than the screen's own, and a virtual X server does not put such a window on the screen
+    // once it opens over another (its own contents hold the drawing; the screen shows black).
+    setenv("GDK_GL", "disable", 0);
     if (!gtk_init_check(nullptr, nullptr)) {
         STR_Printf("HL_KIT_DISPLAY: the display %s cannot be opened; running without windows\n", x11 ? x11 : wayland);
         return false;
@@ -606,10 +658,14 @@ void S_Create(KitObject* k) {
     gtk_window_set_resizable(GTK_WINDOW(s.window), s.sizable);
     // A window the program placed (by a call, or its resource's position) opens there.
     if (k->placed || k->attrs.count("x") || k->attrs.count("y")) gtk_window_move(GTK_WINDOW(s.window), s.seen.x, s.seen.y);
+    // A modal window stays above the window it was opened over; which windows take input is the
+    // kit's to say (S_TakesInput), so the toolkit is not told it is modal.
     if (!s.sizable) {
         if (GtkWindow* parent = S_Parent(k)) gtk_window_set_transient_for(GTK_WINDOW(s.window), parent);
-        gtk_window_set_modal(GTK_WINDOW(s.window), TRUE);
+        gtk_window_set_type_hint(GTK_WINDOW(s.window), GDK_WINDOW_TYPE_HINT_DIALOG);
     }
+    g_signal_connect(s.area, "event", G_CALLBACK(S_OnAnyEvent), nullptr);
+    g_signal_connect(s.window, "event", G_CALLBACK(S_OnAnyEvent), nullptr);
     g_signal_connect(s.area, "draw", G_CALLBACK(S_OnDraw), nullptr);
     g_signal_connect(s.area, "button-press-event", G_CALLBACK(S_OnPress), nullptr);
     g_signal_connect(s.area, "scroll-event", G_CALLBACK(S_OnScroll), nullptr);
@@ -620,6 +676,7 @@ void S_Create(KitObject* k) {
     g_signal_connect(s.window, "configure-event", G_CALLBACK(S_OnConfigure), nullptr);
     gtk_widget_show_all(s.window);
     gtk_widget_grab_focus(s.area);
+    gtk_window_present(GTK_WINDOW(s.window));   // on top, with the keyboard focus
     g_shown.push_back(s);
 }
 
@@ -769,7 +826,7 @@ int DisplayAlert(const AlertShown& alert) {
     if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
     gtk_window_set_title(GTK_WINDOW(window), title.c_str());
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-    gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
     if (!g_shown.empty()) gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(g_shown.back().window));
     g_signal_connect(area, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer data) -> gboolean {
                          kitdraw::PaintAlert(cr, *static_cast<Answer*>(data)->view);
@@ -804,7 +861,13 @@ int DisplayAlert(const AlertShown& alert) {
                      &answer);
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(area);
+    gtk_window_present(GTK_WINDOW(window));
+    ++g_alertsUp;   // the program's other windows take no input while it waits for the answer
+    GtkWidget* outer = g_alertWindow;
+    g_alertWindow = window;
     while (!answer.value) g_main_context_iteration(nullptr, TRUE);
+    g_alertWindow = outer;
+    --g_alertsUp;
     gtk_widget_destroy(window);
     while (g_main_context_iteration(nullptr, FALSE)) {
     }

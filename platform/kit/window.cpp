@@ -132,6 +132,7 @@ void WIN_Show(void* window) {
     if (!k) return;
     if (!k->initialized) WIN_Init(window);
     if (k->destroyed) return;
+    if (!k->parent) S_AddTop(k);   // a window made with RES_Init is shown as a top-level window too
     bool wasShown = k->showState == WIN_SHOW_NORMAL || k->showState == WIN_SHOW_MAXIMIZED ||
                     k->showState == WIN_SHOW_MINIMIZED;
     k->hidden = false;

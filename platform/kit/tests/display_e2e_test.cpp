@@ -108,9 +108,14 @@ protected:
         close(out);
         SignOn(Window("Sign-on"), true);
         ASSERT_TRUE(AwaitJournal("modal GATEIN_DESKTOP_1 -> 1")) << Read(journal_);
+        std::string answered;
         for (int panel = 1; panel <= 2; ++panel) {
             ASSERT_TRUE(AwaitJournal("open GATEIN_SECTION_SIGNON", panel)) << Read(journal_);
-            SignOn(Window("Application Sign-on"));
+            // The panel answered before may still be on the screen a moment: the new one is another.
+            std::string window;
+            ASSERT_TRUE(Until([&] { return (window = Window("Application Sign-on")) != answered; }, 60000));
+            answered = window;
+            SignOn(window);
             ASSERT_TRUE(AwaitJournal("modal GATEIN_SECTION_SIGNON -> 1", panel)) << Read(journal_);
         }
         desktop_ = Window("HALCYON Desktop - DEMO");

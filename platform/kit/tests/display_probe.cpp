@@ -1,13 +1,22 @@
-// A small program for the display tests: one window holding a button. Each size event (111) the
-// window gets is journaled with the size the window then has ("note sized W H"); the button
-// moves the window by the program's own call (WIN_SetOrigin to 200,150), as programs place their
-// windows.
+// A small program for the display tests. Its window "Probe" holds two buttons: "Move" moves the
+// window by the program's own call (WIN_SetOrigin to 200,150), as programs place their windows,
+// and each size event (111) the window gets is journaled with the size it then has ("note sized W
+// H"); "Modal" runs the window "Dialog" modally. The dialog's "Page" opens the window "Page" while
+// the dialog runs, as an editor opens its pages, and "Close" ends the run ("note modal ended").
+// The page holds a field, "Ask", which asks a question ("note field <text> answer <n>"), and
+// "Help", which shows a help window made as a plain resource (RES_Init). Each window lies wholly
+// over the one before, below its buttons, so a person's click reaches each without a window
+// manager.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 
 #include <string>
 
 namespace {
+
+void* g_dialog = nullptr;
+void* g_page = nullptr;
+void* g_field = nullptr;
 
 int ProbeNfy(void* window, int event) {
     if (event == KEV_RESIZE) {
@@ -18,30 +27,91 @@ int ProbeNfy(void* window, int event) {
     return WIN_DefNfy(window, event);
 }
 
+void* Button(void* window, const char* name, int x, int y, NfyProc proc) {
+    void* button = CLASS_NewObject(BUT_ClassB());
+    RES_SetName(button, name);
+    BUT_SetText(button, name);
+    VOBJ_SetBounds(button, x, y, 90, 24);
+    RES_SetNfy(button, proc);
+    RES_AddChild(window, button);
+    return button;
+}
+
+void* Window(const char* name, const char* title, int x, int y, int width, int height) {
+    void* window = CLASS_NewObject(WIN_Class());
+    RES_SetName(window, name);
+    WIN_SetTitle(window, title);
+    VOBJ_SetBounds(window, x, y, width, height);
+    return window;
+}
+
 int MoveNfy(void* button, int event) {
-    if (event == KEV_PRESS) {
-        WIN_SetOrigin(VOBJ_GetWindow(button), 200, 150);
-        kit::JournalLine("note moved");
-        return 1;
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    WIN_SetOrigin(VOBJ_GetWindow(button), 200, 150);
+    kit::JournalLine("note moved");
+    return 1;
+}
+
+int AskNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    ALRTW_Alert* alert = ALRTW_DefQuestionAlrtW("Keep the text?");
+    int answer = ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+    kit::JournalLine(std::string("note field ") + TED_GetText(g_field) + " answer " + std::to_string(answer));
+    return 1;
+}
+
+int HelpNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    void* help = HELPW_Create();
+    WIN_SetTitle(help, "Probe help");
+    RES_Init(help);
+    HELPW_Show(help);
+    return 1;
+}
+
+int PageNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    if (!g_page) {
+        g_page = Window("Page", "Probe page", 40, 140, 400, 200);
+        g_field = CLASS_NewObject(TED_Class());
+        RES_SetName(g_field, "Field");
+        VOBJ_SetBounds(g_field, 20, 20, 180, 24);
+        RES_AddChild(g_page, g_field);
+        Button(g_page, "Ask", 20, 60, AskNfy);
+        Button(g_page, "Help", 120, 60, HelpNfy);
+        WIN_Init(g_page);
     }
-    return BUT_DefNfy(button, event);
+    WIN_Show(g_page);
+    return 1;
+}
+
+int CloseNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    WIN_EndModal(g_dialog, 1);
+    return 1;
+}
+
+int ModalNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    if (!g_dialog) {
+        g_dialog = Window("Dialog", "Probe dialog", 20, 60, 440, 320);
+        Button(g_dialog, "Page", 20, 20, PageNfy);
+        Button(g_dialog, "Close", 120, 20, CloseNfy);
+        WIN_Init(g_dialog);
+    }
+    WIN_RunModal(g_dialog);
+    kit::JournalLine("note modal ended");
+    return 1;
 }
 
 }  // namespace
 
 int main() {
-    void* window = CLASS_NewObject(WIN_Class());
-    RES_SetName(window, "Probe");
-    WIN_SetTitle(window, "Display probe");
-    VOBJ_SetBounds(window, 0, 0, 320, 200);
+    void* window = Window("Probe", "Display probe", 0, 0, 480, 400);
     RES_SetNfy(window, ProbeNfy);
-    void* button = CLASS_NewObject(BUT_ClassB());
-    RES_SetName(button, "Move");
-    BUT_SetText(button, "Move");
-    VOBJ_Rect r{20, 20, 120, 44};
-    VOBJ_SetRect(button, &r);
-    RES_SetNfy(button, MoveNfy);
-    RES_AddChild(window, button);
+    Button(window, "Move", 20, 20, MoveNfy);
+    Button(window, "Modal", 120, 20, ModalNfy);
     WIN_Init(window);
     WIN_Show(window);
     EVT_MainLoop();

@@ -53,28 +53,39 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& dir,
     _exit(127);
 }
 
-// A virtual X server on a free display; its display name (":N"), "" when it did not start.
-inline std::string StartXvfb(pid_t* server) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    int quiet = open("/dev/null", O_WRONLY);
-    *server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                    "", {}, quiet);
-    close(quiet);
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    return number.empty() ? "" : ":" + number;
-}
-
 inline void Stop(pid_t* pid, int signal) {
     if (*pid > 0) {
         kill(*pid, signal);
         waitpid(*pid, nullptr, 0);
     }
     *pid = -1;
+}
+
+// Runs a shell command and answers its output.
+inline std::string Output(const std::string& command);
+
+// A virtual X server on a display no other server holds (the server picks the number itself and
+// tells it once it listens); its display name (":N"), "" when it did not start. A server that
+// does not take a client's connection is stopped and another started, up to three times.
+inline std::string StartXvfb(pid_t* server) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fds[2];
+        if (pipe(fds) != 0) return "";
+        int quiet = open("/dev/null", O_WRONLY);
+        *server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                        "", {}, quiet);
+        close(quiet);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty() &&
+            Output("DISPLAY=:" + number + " timeout 30 xdotool getdisplaygeometry 2>/dev/null").find(' ') != std::string::npos)
+            return ":" + number;
+        Stop(server, SIGKILL);
+    }
+    return "";
 }
 
 // Asks until the condition holds (true) or the time is up (false), every 50 ms: a busy machine
@@ -88,7 +99,6 @@ inline bool Until(const std::function<bool()>& holds, int milliseconds) {
     }
 }
 
-// Runs a shell command and answers its output.
 inline std::string Output(const std::string& command) {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
@@ -130,23 +140,53 @@ inline uint32_t Be32(const std::string& d, size_t at) {
     return v;
 }
 
-// An X window dump (xwd: 32-bit pixels, blue first) as RGB pixels.
+// An X window dump (xwd: 32-bit pixels of a window, 24-bit ones of the root, blue first) as RGB
+// pixels.
 inline Screen ReadXwd(const std::string& d) {
     Screen s;
     if (d.size() < 100) return s;
     uint32_t header = Be32(d, 0), width = Be32(d, 16), height = Be32(d, 20), bitsPerPixel = Be32(d, 44);
     uint32_t bytesPerLine = Be32(d, 48), colours = Be32(d, 76);
     size_t at = header + colours * 12;
-    if (bitsPerPixel != 32 || d.size() < at + static_cast<size_t>(bytesPerLine) * height) return s;
+    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || d.size() < at + static_cast<size_t>(bytesPerLine) * height) return s;
+    uint32_t step = bitsPerPixel / 8;
     s.width = static_cast<int>(width);
     s.height = static_cast<int>(height);
     s.rgb.reserve(static_cast<size_t>(width) * height);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
-            const unsigned char* p = reinterpret_cast<const unsigned char*>(d.data()) + at + y * bytesPerLine + x * 4;
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(d.data()) + at + y * bytesPerLine + x * step;
             s.rgb.push_back((static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0]);
         }
     return s;
+}
+
+// Where a window lies on the screen and its size (xwininfo); all 0 when it is not there.
+struct Place {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+inline Place WindowPlace(const std::string& display, const std::string& window) {
+    std::string out = Output("DISPLAY=" + display + " timeout 30 xwininfo -id " + window + " 2>/dev/null");
+    auto field = [&](const std::string& name) {
+        size_t at = out.find(name);
+        return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + name.size());
+    };
+    return Place{field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")};
+}
+
+// A window manager on the display, waited for until it manages the screen (it names itself on
+// the root window); -1 when it did not come. Its settings go to a folder of the caller's.
+inline pid_t StartWindowManager(const std::string& display, const std::string& manager, const std::string& home) {
+    int quiet = open("/dev/null", O_WRONLY);
+    pid_t pid = Spawn({manager}, home, {"DISPLAY=" + display, "HOME=" + home}, quiet);
+    close(quiet);
+    bool up = Until([&] {
+        return Output("DISPLAY=" + display + " timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+               std::string::npos;
+    }, 30000);
+    if (!up) Stop(&pid, SIGKILL);
+    return pid;
 }
 
 }  // namespace xscreen

@@ -1,0 +1,129 @@
+// The kit's windows on a virtual X server, with no window manager and under two common ones: a
+// window opened over another, a window opened during a modal run, an alert and a help window made
+// as a plain resource each come on the screen as the kit's picture of it; the windows the modal
+// run lets in take a person's clicks and keys, and a window it shuts out beeps. One server per
+// window manager, one run of the test's program (<build>/tests/kit_display_probe) on it.
+// Skipped when Xvfb, xdotool, xwd or xwininfo are not installed, and for a window manager that is
+// not (scripts/install-deps.sh installs them all).
+#include "platform/kit/tests/xpicture.h"
+#include "platform/os/os.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace xscreen;
+
+class KitScreen : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo", "xprop"})
+            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (!GetParam().empty() && !OnPath(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
+        dir_ = os::MakeTempDirectory("kitscreen");
+        display_ = StartXvfb(&xvfb_);
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+        if (!GetParam().empty()) {
+            wm_ = StartWindowManager(display_, GetParam(), dir_);
+            ASSERT_GT(wm_, 0) << GetParam() << " did not start";
+        }
+        journal_ = dir_ + "/journal.txt";
+        app_ = Spawn({std::string(HL_BINARY_DIR) + "/tests/kit_display_probe"}, dir_,
+                     {"DISPLAY=" + display_, "HL_KIT_DISPLAY=1", "HL_KIT_CLOCK=wall", "HL_KIT_JOURNAL=" + journal_,
+                      "HL_KIT_PICTURES=" + dir_ + "/pictures", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
+                     -1);
+    }
+    void TearDown() override {
+        Stop(&app_, SIGKILL);
+        Stop(&wm_, SIGKILL);
+        Stop(&xvfb_, SIGTERM);
+        if (!dir_.empty() && !HasFailure()) std::filesystem::remove_all(dir_);
+    }
+    std::string X(const std::string& args) { return Output("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1"); }
+    bool Journaled(const std::string& line) {
+        return Until([&] { return Read(journal_).find(line) != std::string::npos; }, 60000);
+    }
+    std::string Window(const std::string& title) {
+        return FirstWindowNumber(X("search --sync --onlyvisible --name '^" + title + "$'"));
+    }
+    void Click(const std::string& window, int x, int y) {
+        X("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+    // The picture the kit took of a window (or an alert) when it opened, the last one journaled.
+    std::string Picture(const std::string& name) {
+        std::string journal = Read(journal_), marker = "picture " + name + " \"";
+        size_t at = journal.rfind(marker);
+        if (at == std::string::npos) return "";
+        at += marker.size();
+        return dir_ + "/pictures/" + journal.substr(at, journal.find('"', at) - at);
+    }
+    // The window, once it is on the screen, shows what the kit's picture of it shows.
+    void ExpectPictured(const std::string& window, const std::string& name) {
+        ASSERT_FALSE(window.empty()) << name << " is not on the screen\n" << Read(journal_);
+        std::string picture = Picture(name);
+        ASSERT_FALSE(picture.empty()) << "no picture of " << name << "\n" << Read(journal_);
+        EXPECT_LE(AwaitPicture(display_, window, picture, dir_ + "/screen.xwd"), 0.1)
+            << name << " on the screen is not its picture " << picture;
+    }
+
+    int Beeps() {
+        std::string journal = Read(journal_);
+        int beeps = 0;
+        for (size_t at = journal.find("\nbeep\n"); at != std::string::npos; at = journal.find("\nbeep\n", at + 1)) ++beeps;
+        return beeps;
+    }
+
+    std::string dir_, display_, journal_;
+    pid_t xvfb_ = -1, wm_ = -1, app_ = -1;
+};
+
+TEST_P(KitScreen, WindowsComeOnTheScreenAndTheModalRunLetsInItsOwn) {
+    std::string probe = Window("Display probe");
+    ExpectPictured(probe, "Probe");
+
+    // A modal window opened over the first: on the screen, and in front of the program's others.
+    Click(probe, 165, 32);
+    ASSERT_TRUE(Journaled("open Dialog")) << Read(journal_);
+    std::string dialog = Window("Probe dialog");
+    ExpectPictured(dialog, "Dialog");
+
+    // A window the modal run opens takes a person's click and keys (no grab shuts it out).
+    Click(dialog, 65, 32);
+    ASSERT_TRUE(Journaled("open Page")) << Read(journal_);
+    std::string page = Window("Probe page");
+    ExpectPictured(page, "Page");
+    Click(page, 110, 32);
+    X("type --delay 20 ok");
+    Click(page, 65, 72);
+    ASSERT_TRUE(Journaled("picture alert")) << Read(journal_);
+    std::string alert = Window("Question");
+    ExpectPictured(alert, "alert");
+    // While the alert is up the program's other windows take nothing (a press in the dialog below
+    // its page), and the alert keeps the keyboard.
+    Click(dialog, 220, 300);
+    ASSERT_TRUE(Until([&] { return Beeps() == 1; }, 30000)) << Read(journal_);
+    X("key Return");   // the alert took the keyboard when it opened
+    ASSERT_TRUE(Journaled("note field ok answer 2")) << Read(journal_);
+
+    // A window the modal run shuts out beeps and does nothing.
+    Click(probe, 65, 32);
+    EXPECT_TRUE(Until([&] { return Beeps() == 2; }, 30000)) << Read(journal_);
+
+    // Help made as a plain resource is a window of its own on the screen.
+    Click(page, 165, 72);
+    ASSERT_TRUE(Journaled("open HelpWindow \"Probe help\"")) << Read(journal_);
+    ExpectPictured(Window("Probe help"), "HelpWindow");
+
+    EXPECT_EQ(Read(journal_).find("note moved"), std::string::npos) << "the shut-out window took a click";
+    EXPECT_EQ(Read(journal_).find("error"), std::string::npos) << Read(journal_);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, KitScreen, ::testing::Values("", "openbox", "fluxbox"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param.empty() ? std::string("none") : info.param;
+                         });
+
+}  // namespace

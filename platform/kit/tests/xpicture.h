@@ -1,0 +1,74 @@
+// Helpers of the tests that hold a window on a virtual X server against the kit's own picture of
+// it: a picture (PNG) as RGB pixels, and how much of the window the screen shows otherwise.
+#pragma once
+
+#include "platform/kit/tests/xscreen.h"
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace xscreen {
+
+// The kit's pictures frame the window: a pixel on each side and the title bar above.
+constexpr int kPictureTitle = 24;
+
+inline Screen ReadPng(const std::string& path) {
+    Screen s;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(surface);
+        s.width = cairo_image_surface_get_width(surface);
+        s.height = cairo_image_surface_get_height(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                s.rgb.push_back(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF);
+    }
+    cairo_surface_destroy(surface);
+    return s;
+}
+
+// The share (0 to 1) of the pictured window's pixels that the screen shows otherwise when the
+// window lies at x, y: a pixel differs when a channel differs by more than 64. 1 when the window
+// does not lie on the screen or there is no picture.
+inline double Unlike(const Screen& screen, int left, int top, const Screen& picture) {
+    int width = picture.width - 2, height = picture.height - kPictureTitle - 1;
+    if (width <= 0 || height <= 0 || left < 0 || top < 0 || left + width > screen.width || top + height > screen.height)
+        return 1;
+    long differ = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t a = screen.At(left + x, top + y), b = picture.At(1 + x, kPictureTitle + y);
+            for (int shift = 0; shift <= 16; shift += 8)
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 64) {
+                    ++differ;
+                    break;
+                }
+        }
+    return static_cast<double>(differ) / (static_cast<double>(width) * height);
+}
+
+// The screen of a display as it is now (xwd of the root window), through a file of the caller's.
+inline Screen RootShot(const std::string& display, const std::string& file) {
+    Output("DISPLAY=" + display + " timeout 30 xwd -silent -root > " + file);
+    return ReadXwd(Read(file));
+}
+
+// Waits until the screen shows the window as its picture shows it (at most a tenth of its pixels
+// otherwise: a caret, a focus mark); answers the share that differed last.
+inline double AwaitPicture(const std::string& display, const std::string& window, const std::string& picture,
+                           const std::string& scratch, int milliseconds = 20000) {
+    Screen pictured = ReadPng(picture);
+    double unlike = 1;
+    Until([&] {
+        Place at = WindowPlace(display, window);
+        unlike = Unlike(RootShot(display, scratch), at.x, at.y, pictured);
+        return unlike <= 0.1;
+    }, milliseconds);
+    return unlike;
+}
+
+}  // namespace xscreen
