@@ -36,6 +36,21 @@ TEST_F(DesktopSession, KeepAliveDefaultWindowAndFreeFormItem) {
     EXPECT_NE(notes.find("open Win1 \"Vendor Notes\""), std::string::npos) << notes;
 }
 
+// A host whose database cannot be opened (a full disk: its journal files cannot be made) does not
+// answer a right password as a wrong one: the sign-on panel comes back saying the host failed.
+TEST_F(DesktopSession, AHostThatCannotOpenItsDatabaseAtSignOnIsNotAWrongPassword) {
+    const std::vector<std::pair<const char*, std::string>> shim = {
+        {"LD_PRELOAD", std::string(HL_BINARY_DIR) + "/lib/libhlfault.so"},
+        {"HL_FAULT_MATCH", "*host.db-shm|*host.db-wal|*host.db-journal"},
+        {"HL_FAULT_CALL", "open"}};
+    for (const auto& [name, value] : shim) setenv(name, value.c_str(), 1);
+    Result r = DesktopText("");
+    for (const auto& [name, value] : shim) unsetenv(name);
+    EXPECT_NE(r.journal.find("gatein panel GATEIN_DESKTOP_1 \"The host could not check the sign-on (host database "),
+              std::string::npos) << r.journal;
+    EXPECT_EQ(r.journal.find("Sign-on attempt failed"), std::string::npos) << r.journal;
+}
+
 // With flag "Y" and 60 seconds FIN's vendor window is closed, then FIN disconnected. Sixteen
 // applications: the connections menu keeps the first 15 and reports the 16th.
 TEST_F(DesktopSession, IdleApplicationDisconnectsOnceItsWindowsCloseAndTheMenuKeepsFifteen) {

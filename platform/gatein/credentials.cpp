@@ -41,17 +41,26 @@ std::string S_DefaultText(rlx::SignonCheck check) {
 
 }  // namespace
 
-bool CheckCredentials(const std::string& userId, const std::string& password, std::string* message, bool* expired) {
+bool CheckCredentials(const std::string& userId, const std::string& password, std::string* message, bool* expired,
+                      bool* hostFailed) {
     rlx::SignonCheck check = rlx::SignonCheck::UnknownUser;
     std::string text;
+    bool failed = false;
+    if (hostFailed) *hostFailed = false;
     try {
         std::string id = rlx::TrimRight(userId);
         check = id.empty() ? rlx::SignonCheck::UnknownUser : rlx::CheckUserPassword(id, rlx::TrimRight(password));
         if (check != rlx::SignonCheck::Ok) text = rlx::HostMessageText(S_Reason(check));
     } catch (const std::exception& e) {
         text = e.what();
+        failed = true;
     }
     if (expired) *expired = check == rlx::SignonCheck::Expired;
+    if (failed) {
+        if (hostFailed) *hostFailed = true;
+        if (message) *message = text;
+        return false;
+    }
     bool accepted = check == rlx::SignonCheck::Ok || (expired && check == rlx::SignonCheck::Expired);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (accepted) {
@@ -61,6 +70,11 @@ bool CheckCredentials(const std::string& userId, const std::string& password, st
     g_refused.insert(S_Key(userId, password));
     if (message) *message = text.empty() ? S_DefaultText(check) : text;
     return false;
+}
+
+std::string FailedSignonMessage(const std::string& reason, bool hostFailed) {
+    if (hostFailed) return "The host could not check the sign-on (" + reason + ").  Retry.";
+    return "Sign-on attempt failed.  Retry." + (reason.empty() ? std::string() : " (" + reason + ")");
 }
 
 bool ChangePassword(const std::string& userId, const std::string& oldPassword, const std::string& newPassword,

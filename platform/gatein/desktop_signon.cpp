@@ -76,8 +76,8 @@ bool S_AskDesktop(_ProfileRec* profile, const std::string& title, std::string* f
         std::string password = Value(profile, "DESKTOP", "PASSWORD");
         std::string newPassword = Value(profile, "DESKTOP", "NEWPASSWORD");
         std::string reason;
-        bool expired = false;
-        if (CheckCredentials(userId, password, &reason, &expired)) {
+        bool expired = false, hostFailed = false;
+        if (CheckCredentials(userId, password, &reason, &expired, &hostFailed)) {
             *filePassword = password;
             if (newPassword.empty() && !expired) return true;
             if (!newPassword.empty() && ChangePassword(userId, password, newPassword, &reason)) {
@@ -89,7 +89,7 @@ bool S_AskDesktop(_ProfileRec* profile, const std::string& title, std::string* f
             ProfRemoveVar(profile, "DESKTOP", "NEWPASSWORD");
         }
         ++refused;
-        message = "Sign-on attempt failed.  Retry. (" + reason + ")";
+        message = FailedSignonMessage(reason, hostFailed);
         JournalLine("sign-on refused for " + rlx::Upper(userId) + ": " + reason);
         rlx::SetProfileValue(profile, "DESKTOP", "PASSWORD", "");
     }

@@ -77,9 +77,14 @@ int GATEIN_VerifyDesktop(_ProfileRec* profile, int) {
     return CheckCredentials(Value(profile, "DESKTOP", "USERID"), Value(profile, "DESKTOP", "PASSWORD")) ? 1 : 0;
 }
 
-int GATEIN_ValidateDesktopSecurity(_ProfileRec*, const char* userId, const char* password) {
+int GATEIN_ValidateDesktopSecurity(_ProfileRec* profile, const char* userId, const char* password) {
     if (!userId || !password || !*userId || !*password) return 0;
-    return CheckCredentials(userId, password) ? 1 : 0;
+    std::string reason;
+    bool hostFailed = false;
+    if (CheckCredentials(userId, password, &reason, nullptr, &hostFailed)) return 1;
+    // A host that failed is said as such in the profile's message, which the next panel shows.
+    if (hostFailed && profile) ProfSetErrorMsg(profile, FailedSignonMessage(reason, true).c_str());
+    return 0;
 }
 
 int GATEIN_ProcessPanel(const char* panel, _ProfileRec* profile, const char* section, const char* message,

@@ -49,8 +49,9 @@ std::string S_AppServerSection(const char* iniFile, const LogicalAppRec* app) {
 }
 
 int S_SignonRetry(_ProfileRec* profile, DesktopRec* desktop) {
-    ProfSetErrorMsg(profile, "Sign-on attempt failed.  Retry.");
     for (int attempt = 1; attempt <= 3; ++attempt) {
+        // The sign-on library puts its own words here when the host, not the password, failed.
+        ProfSetErrorMsg(profile, "Sign-on attempt failed.  Retry.");
         std::string userId = wkres::ProfileValue(profile, "DESKTOP", "USERID");
         std::string password = wkres::ProfileValue(profile, "DESKTOP", "PASSWORD");
         if (GATEIN_ValidateDesktopSecurity(profile, userId.c_str(), password.c_str())) return 1;
