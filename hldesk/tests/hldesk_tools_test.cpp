@@ -457,4 +457,17 @@ TEST_F(HldeskTools, CutAndPasteByKeysRenewTheAreasCounts) {
     EXPECT_NE(properties.find("ShortName TextEdit \"1 window(s) in 'FnTwo' \""), std::string::npos) << properties;
 }
 
+// The navigator's organization field, shown for the bookmarks and the work list, has a labelled
+// place of its own: the layout check finds nothing over the tree.
+TEST_F(HldeskTools, TheNavigatorsOrganizationFieldLiesClearOfTheTree) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \" Bookmarks \"\nlayout Win1.Panel.Win1\n"
+                                       "node Win1.Tree \" Worklist \"\nlayout Win1.Panel.Win1\nclose Win1\nanswer yes\n"},
+                  &journal, &errors), 0) << errors;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    size_t first = journal.find("layout HLNAV.Win1: clean");
+    ASSERT_NE(first, std::string::npos) << journal;
+    EXPECT_NE(journal.find("layout HLNAV.Win1: clean", first + 1), std::string::npos) << journal;
+}
+
 }  // namespace
