@@ -4,6 +4,7 @@
 // and page keys; a free-form note, a sticky note and a vendor's header fields kept across
 // sessions. Each run's effects are read from the journal and the host database; under the
 // sanitizer build a memory fault ends the run with a report and a failing status.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -277,6 +278,35 @@ TEST_F(DataEdits, ANoteWithAnOverLongLineIsRefusedAndTheTypedTextStays) {
     EXPECT_TRUE(Has(after, "Win1.TEXT CMTEd \"short\\n" + wide + "\\nlast\"")) << after;
     EXPECT_EQ(HostStrings(db_, "SELECT text FROM free_form_texts WHERE table_name = 'NOTE' ORDER BY line_no"),
               (std::vector<std::string>{"Preferred supplier for paper.", "Net 30 days."}));
+}
+
+}  // namespace
+
+namespace {
+
+// The colour of a picture's pixel as "r,g,b".
+std::string PixelOf(const std::string& png, int x, int y) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    std::string out = "(no picture)";
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        uint32_t c = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4);
+        out = std::to_string((c >> 16) & 0xFF) + "," + std::to_string((c >> 8) & 0xFF) + "," + std::to_string(c & 0xFF);
+    }
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// The colours chosen in the options reach the screen: the vendor items grid draws its protected
+// columns in the read-only colour (Red) and the row clicked in the selected-row colour (Gold).
+TEST_F(DataEdits, TheGridDrawsTheColoursChosenInTheOptions) {
+    os::WriteWholeFile(os::JoinPath(demo_, "DEMO.INI"),
+                       Read(os::JoinPath(demo_, "DEMO.INI")) + "\n[User Options]\nProtColor = Red\nSelectColor = Gold\n");
+    std::string picture = os::JoinPath(dir_, "grid.png");
+    Result r = DesktopText(kVendorItems + "click Win1.Lines_LBOX 2 1\nsnap Win1 " + picture + "\n" + kStoreAndExit);
+    ExpectClean(r);
+    // In the picture: PAPER's Price (a protected column), TONER's Description (the row clicked).
+    EXPECT_EQ(PixelOf(picture, 545, 197), "255,0,0") << r.journal;
+    EXPECT_EQ(PixelOf(picture, 320, 217), "255,215,0") << r.journal;
 }
 
 }  // namespace

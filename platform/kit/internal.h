@@ -267,6 +267,9 @@ void DropKept(const char* module, const char* name);
 void WriteEditedObject(kitres::Node& node, void* object);
 void ResetEditor();
 
+// The kit's own resource module of that name ("Color", its named colours), made into a library;
+// false for any other name.
+bool StockModule(const char* module, kitres::Library* library);
 // Helpers.
 bool EqualNoCase(const std::string& a, const std::string& b);
 std::string Quote(const std::string& text);

@@ -295,10 +295,19 @@ void S_PaintList(cairo_t* cr, KitObject* k, const Box& box) {
             int c = g.cols[i].first;
             Box cell{box.x + 1 + g.cols[i].second, y, g.widths[i], kRowHeight};
             bool selected = LBOX_IsSelected(o, r, c) != 0;
-            Rgb colour = selected ? Rgb{1, 1, 1} : kText;
+            // The cell's own colours (the program's ranges of cell attributes) under what its
+            // procedure draws; the selection over them.
+            LBOX_CellAttr attr{};
+            LBOX_GetCellAttr(o, r, c, &attr);
+            Rgb back = kField;
+            bool backed = S_Rgb(attr.bg, &back);
+            Rgb colour = kText;
+            S_Rgb(attr.fg, &colour);
+            if (selected) colour = Rgb{1, 1, 1};
             bool coloured = false;
             std::string text = S_DrawnText(o, r, c, nullptr, &colour, &coloured);
             if (c == 0) S_Bevel(cr, cell, false);
+            if (backed && !selected) S_Fill(cr, cell, back);
             if (selected) S_Fill(cr, cell, kSelect);
             if (selected && coloured) colour = Rgb{1, 1, 1};
             S_Text(cr, cell, text, colour);

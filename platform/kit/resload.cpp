@@ -27,10 +27,18 @@ std::string S_Lower(std::string s) {
     return s;
 }
 
+int S_AddModule(const std::string& name, const std::string& path, kitres::Library&& library);
+
 S_Module* S_FindModule(const char* module) {
     if (!module) return nullptr;
     for (auto& m : g_modules)
         if (kitcore::EqualNoCase(m->name, module)) return m.get();
+    // The kit's own modules are there without being loaded.
+    kitres::Library stock;
+    if (kitcore::StockModule(module, &stock)) {
+        S_AddModule(stock.module, "", std::move(stock));
+        return g_modules.back().get();
+    }
     return nullptr;
 }
 

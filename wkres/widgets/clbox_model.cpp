@@ -26,11 +26,12 @@ CLASS_Rec g_clboxClass = {"CLBox", nullptr, sizeof(CLBoxRec), 0, kCLBoxAttrs, 1,
 clbox::Module g_module;
 
 void S_ReleaseModule() {
-    for (void** res : {&g_module.notEditableBg, &g_module.selectedRowBg, &g_module.keyData, &g_module.tabNext,
-                       &g_module.tabPrev, &g_module.popUpKeys}) {
+    for (void** res : {&g_module.keyData, &g_module.tabNext, &g_module.tabPrev, &g_module.popUpKeys}) {
         if (*res) RES_Release(*res);
         *res = nullptr;
     }
+    // The two backgrounds are the kit's shared colours: the kit keeps them.
+    g_module.notEditableBg = g_module.selectedRowBg = nullptr;
 }
 
 void* S_LoadInitialised(const char* module, const char* name) {
@@ -163,8 +164,9 @@ int CLBOX_InitModule() {
     S_ReleaseModule();   // a second start-up loads them afresh
     TryFrame frame("CLBox");
     try {
-        g_module.notEditableBg = RES_Load("APPLCOLR", "NotEditableBg");
-        g_module.selectedRowBg = RES_Load("APPLCOLR", "LBoxSelectedRowBg");
+        // The shared colours the user's options recolour (read-only and selected-row colours).
+        g_module.notEditableBg = RES_Get("APPLCOLR", "NotEditableBg");
+        g_module.selectedRowBg = RES_Get("APPLCOLR", "LBoxSelectedRowBg");
         g_module.keyData = S_LoadInitialised("APPLCOLR", "KeyData");
         g_module.tabNext = S_LoadInitialised("DklKeys", "LBoxKeysTabNext");
         g_module.tabPrev = S_LoadInitialised("DklKeys", "LBoxKeysTabPrev");

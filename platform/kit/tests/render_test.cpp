@@ -217,6 +217,41 @@ TEST_F(KitRender, ResourceHeadingsAreDrawnInTheHeadingRow) {
     EXPECT_EQ(DarkPixels(shot, 8, top + 22, 250, top + 60), 0);
 }
 
+// A list's cell colours are drawn: a column's background, a row's background over it (the later
+// range wins), a foreground; a selected cell shows the selection. A colour recoloured after it
+// was given is drawn as it is now.
+TEST_F(KitRender, CellColoursAreDrawnUnderTheText) {
+    void* window = WIN_Load("PICS", "Headed");
+    ASSERT_NE(window, nullptr);
+    void* list = PANEL_FindObject(window, "Lines");
+    ASSERT_NE(list, nullptr);
+    void* red = CLR_New(255, 0, 0);
+    void* gold = CLR_New(255, 215, 0);
+    LBOX_CellAttr column{nullptr, red, nullptr, nullptr};
+    LBOX_AddCellAttr(list, 1, 2, 2, 2, LBOX_ATTR_BG, &column);
+    LBOX_CellAttr row{nullptr, gold, nullptr, nullptr};
+    LBOX_AddCellAttr(list, 2, 1, 2, 2, LBOX_ATTR_BG, &row);
+    LBOX_SelectCell(list, 1, 1, 1);
+    WIN_Show(window);
+    ASSERT_TRUE(kit::RunCommand("snap Headed " + dir_ + "/colours.png"));
+    Pixels shot = Read(dir_ + "/colours.png");
+    ASSERT_GT(shot.width, 0);
+    auto at = [&](int x, int y) { return shot.rgb[static_cast<size_t>(y * shot.width + x)]; };
+    int row1 = 24 + 7 + 20 + 10, row2 = row1 + 20;   // the title bar, the frame and the heading row
+    int col1 = 8 + 60, col2 = 8 + LBOX_DEFAULT_COL_WIDTH + 60;
+    EXPECT_EQ(at(col2, row1), 0xFF0000u);   // the column's red
+    EXPECT_EQ(at(col2, row2), 0xFFD700u);   // the row's gold over it
+    EXPECT_EQ(at(col1, row2), 0xFFD700u);
+    EXPECT_NE(at(col1, row1), 0xFFFFFFu);   // the selection, not the field's white
+    CLR_RGB plum{221, 160, 221};
+    CLR_SetRGB(red, &plum);                 // a user's option recolours the shared colour
+    ASSERT_TRUE(kit::RunCommand("snap Headed " + dir_ + "/colours.png"));
+    shot = Read(dir_ + "/colours.png");
+    EXPECT_EQ(at(col2, row1), 0xDDA0DDu);
+    RES_Destroy(red);
+    RES_Destroy(gold);
+}
+
 TEST_F(KitRender, SnapRefusesWhatItCannotDraw) {
     WIN_Show(WIN_Load("PICS", "Form"));
     EXPECT_FALSE(kit::RunCommand("snap Form.User " + dir_ + "/x.png"));    // not a window
