@@ -214,11 +214,12 @@ int S_SettingsSaveNfy(void* b, int e) {
     return r;
 }
 
-// OK ends the window; it reports saved settings when this save, or an earlier Save, succeeded.
+// OK saves and ends the window, which reports saved settings. A save that fails (its alert said
+// so) keeps the window open with the edits, to save again or cancel.
 int S_SettingsOKNfy(void* b, int e) {
     int r = BUT_DefNfy(b, e);
-    if (e == 150) {
-        if (S_SaveSettings(VOBJ_GetWindow(b))) g_state.saved = 1;
+    if (e == 150 && S_SaveSettings(VOBJ_GetWindow(b))) {
+        g_state.saved = 1;
         WIN_EndModal(VOBJ_GetWindow(b), g_state.saved);
     }
     return r;

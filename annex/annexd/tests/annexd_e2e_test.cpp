@@ -386,6 +386,7 @@ TEST_F(AnnexdProcess, AFailedSettingsSaveSaysSoAndClaimsNoRestart) {
           "press SettingsWin.Application.Add\n"
           "press SettingsWin.Save\n"
           "press SettingsWin.OK\n"
+          "press SettingsWin.Cancel\n"   // the failed OK kept the window open
           "close Win1\n");
     ASSERT_TRUE(WaitForLog("Server created")) << Journal();
     const std::string ini = os::JoinPath(user, "USER1.INI");
