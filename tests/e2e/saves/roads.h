@@ -131,6 +131,8 @@ struct Road {
     bool armed = false;
     // What each run starts from, when not what the run before left (a file the save creates).
     std::function<void(const Install&)> beforeEach = {};
+    // A store that does not sync its commits (the host emulator's) makes no sync to fail.
+    bool noSync = false;
 };
 
 // Our temporary files: the whole-file writer's ".NAME.tmp<pid>-XXXXXX" and other hidden ".tmp" names.
@@ -192,6 +194,7 @@ inline void RunRoad(const Road& road) {
     const Fault faults[] = {{"rename", "EIO"}, {"write", "ENOSPC"}, {"fsync", "EIO"}};
     for (const Fault& fault : faults) {
         if (road.noRename && std::string(fault.call) == "rename") continue;
+        if (road.noSync && std::string(fault.call) == "fsync") continue;
         SCOPED_TRACE(std::string(fault.call) + " " + fault.err);
         std::string value = road.fixedValue.empty() ? "v" + std::to_string(++serial) : road.fixedValue;
         if (road.beforeEach) {

@@ -1,0 +1,103 @@
+// The attachments server's save roads: the settings window's Save and OK, the Save buttons of the
+// Archive, Purge and Restore panels (hl_archv.ini), each run under the fault shim through annexd
+// on a copy of the demo installation; and the server's Insert, whose refused store must not be
+// found after a restart.
+#include "tests/e2e/saves/roads.h"
+#include "utilbox/parse.h"
+
+namespace {
+
+using namespace saves;
+
+// sha256("secret"): the Notes ID file's password.
+const std::string kAnnexNotesId =
+    "UserName=CN=Clerk One/OU=Claims/O=Acme\n"
+    "PasswordSHA256=2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b\n";
+const std::string kAnnexPanel =
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+    "press GATEIN_SECTION_SIGNON.OK\n";
+const std::string kAnnexSignOn =
+    "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n" +
+    kAnnexPanel + kAnnexPanel + "type LoginWin.Password \"secret\"\npress LoginWin.OK\n";
+
+Outcome AnnexRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+    std::string scriptFile = os::JoinPath(in.dir, "script.txt");
+    os::WriteWholeFile(scriptFile, kAnnexSignOn + script + "close Win1\nanswer yes\n");
+    std::vector<std::string> env = {"HL_PATH=" + in.demo + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
+                                    "HL_KIT_SCRIPT=" + scriptFile, "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt"),
+                                    "HL_HOSTDB=" + in.At("host.db"), "HL_NOTES_DATA=" + in.At("notesdata"),
+                                    "HL_NETPORT_BIND=127.0.0.1", "HL_NETPORT_LOCAL_IP=127.0.0.1", "TEMP=" + in.dir,
+                                    "HL_DRIVES=" + os::JoinPath(in.dir, "drives")};
+    env.insert(env.end(), faults.begin(), faults.end());
+    return RunProgram({kBin + "/annexd"}, in.demo, env, in.dir);
+}
+
+void AnnexPrepare(const Install& in) { os::WriteWholeFile(in.At("notesdata/user.id"), kAnnexNotesId); }
+
+// The FIN application's time-out in the settings file, "torn" when the file cannot be read.
+std::string AnnexTimeout(const Install& in) {
+    std::string text;
+    if (!os::ReadWholeFile(in.At("DEMO.INI"), text) || !Has(text, "[WORKFLOW]")) return "torn";
+    char value[256] = "";
+    ParseGetVarValue(in.At("DEMO.INI").c_str(), "FIN", "WinsockTimeout", value, nullptr);
+    return value;
+}
+
+std::string AnnexSettingsEdit(const std::string& v) {
+    return "choose Win1 108\ntype SettingsWin.Application.WinsockTimeout \"" + v + "\"\n";
+}
+
+// hl_archv.ini as the panels' saves leave it: "saved" when the sections hold the database the
+// road adds, "" when they do not yet, "torn" when a section the road does not save went missing
+// or only one of two sections saved together was written.
+const std::string kAnnexOtherSections = "[OTHER]\nSERVER_0 = Local\nSERVER_0_DB0 = apps\\kept.nsf\n";
+
+void AnnexListPrepare(const Install& in) {
+    AnnexPrepare(in);
+    os::WriteWholeFile(in.At("hl_archv.ini"), kAnnexOtherSections);
+}
+
+std::function<std::string(const Install&)> AnnexList(std::vector<std::string> sections) {
+    return [sections](const Install& in) {
+        std::string text;
+        if (!os::ReadWholeFile(in.At("hl_archv.ini"), text) || !Has(text, kAnnexOtherSections)) return std::string("torn");
+        size_t saved = 0;
+        for (const std::string& section : sections)
+            if (Has(text, "[" + section + "]\nSERVER_0 = Local\nSERVER_0_DB0 = apps\\claims")) ++saved;
+        return std::string(saved == 0 ? "" : saved == sections.size() ? "saved" : "torn");
+    };
+}
+
+// Adds a demo database to a section node of a panel's tree through the select window.
+std::string AnnexAdd(const std::string& tree, const std::string& node, const std::string& database) {
+    return "rclick Win1." + tree + " \"" + node + "\"\npopup 111\ndclick SelectDBWin.DBTView \"Local\"\n"
+           "dclick SelectDBWin.DBTView \"apps\"\nclick SelectDBWin.DBTView \"" + database + "\"\n"
+           "press SelectDBWin.SelectAdd\npress SelectDBWin.SelectDone\n";
+}
+
+TEST(SaveRoads, AttachmentsServer) {
+    const std::string notSaved = "The settings could not be saved. Please check the error log for errors.";
+    const std::vector<std::string> saidSaved = {"must be restarted"};
+    RunRoad({"annexd: Settings > OK", AnnexRun, "*DEMO.INI*",
+             [](const std::string& v) { return AnnexSettingsEdit(v) + "press SettingsWin.OK\nanswer ok\n"; },
+             Script("press SettingsWin.OK\nanswer ok\n"), notSaved, AnnexTimeout, saidSaved, "", AnnexPrepare});
+    const std::vector<std::string> listSaved = {"saved successfully"};
+    const std::string archiveSave = "press Win1.ArchivePanel.ArchSave\nanswer ok\ndump Win1\n";
+    RunRoad({"annexd: Archive panel Save", AnnexRun, "*hl_archv.ini*",
+             Script(AnnexAdd("ArchivePanel.ArchTView", "Archive To", "claims2.nsf") + archiveSave), Script(archiveSave),
+             "Error occurred while saving to the ini file", AnnexList({"ARCHIVE_DATABASES"}), listSaved, "saved",
+             AnnexListPrepare});
+    const std::string purgeSave = "press Win1.PurgePanel.PurgeSave\nanswer ok\ndump Win1\n";
+    RunRoad({"annexd: Purge panel Save", AnnexRun, "*hl_archv.ini*",
+             Script(AnnexAdd("PurgePanel.PurgeTView", "Purge From", "claims2.nsf") + purgeSave), Script(purgeSave),
+             "Error occurred while saving to the ini file", AnnexList({"PURGE_DATABASES"}), listSaved, "saved",
+             AnnexListPrepare});
+    const std::string restoreSave = "press Win1.RestorePanel.RestoreSave\nanswer ok\ndump Win1\n";
+    RunRoad({"annexd: Restore panel Save", AnnexRun, "*hl_archv.ini*",
+             Script(AnnexAdd("RestorePanel.RestoreTView", "Restore From", "claims1.nsf") +
+                    AnnexAdd("RestorePanel.RestoreTView", "Restore To", "claims2.nsf") + restoreSave),
+             Script(restoreSave), "No information found to save",
+             AnnexList({"RESTOREFROM_DATABASES", "RESTORETO_DATABASES"}), listSaved, "saved", AnnexListPrepare});
+}
+
+}  // namespace

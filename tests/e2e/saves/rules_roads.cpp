@@ -1,0 +1,60 @@
+// The rule designer's save road: Save of the rule tree into the host, run under the fault shim
+// through rulepad on a copy of the demo installation.
+#include <sqlite3.h>
+
+#include "tests/e2e/saves/roads.h"
+
+namespace {
+
+using namespace saves;
+
+const std::string kRulesOpen =
+    "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n"
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\npress GATEIN_SECTION_SIGNON.OK\n"
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\npress GATEIN_SECTION_SIGNON.OK\n"
+    "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n";
+
+Outcome RulesRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+    std::string scriptFile = os::JoinPath(in.dir, "script.txt");
+    os::WriteWholeFile(scriptFile, kRulesOpen + script);
+    std::vector<std::string> env = {"HL_PATH=" + in.demo, "HL_KIT_SCRIPT=" + scriptFile,
+                                    "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt"), "HL_HOSTDB=" + in.At("host.db")};
+    env.insert(env.end(), faults.begin(), faults.end());
+    return RunProgram({kBin + "/rulepad"}, in.demo, env, in.dir);
+}
+
+// The value "v<n>" is carried by the start year 2000 + n of an invoice rule's period.
+std::string RulesYear(const std::string& v) { return std::to_string(2000 + std::stoi(v.substr(1))); }
+
+// That rule's start year in the host as "v<n>" ("" before any save), "torn" when the host is not whole.
+std::string RulesStored(const Install& in) {
+    sqlite3* db = nullptr;
+    std::string result = "torn";
+    if (sqlite3_open_v2(in.At("host.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT (SELECT quick_check FROM pragma_quick_check), start_yy FROM wf_rules WHERE"
+                                   " process_id = 'INVOICE' AND stage_id = 'ENTRY' AND rule_id = 'R009'",
+                               -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok") {
+            const unsigned char* year = sqlite3_column_text(st, 1);
+            std::string y = year ? reinterpret_cast<const char*>(year) : "";
+            result = y.size() == 4 && y.rfind("20", 0) == 0 ? "v" + std::to_string(std::stoi(y) - 2000) : "";
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+TEST(SaveRoads, RuleDesigner) {
+    RunRoad({"rulepad: Save", RulesRun, "*host.db-wal",
+             [](const std::string& v) {
+                 return "click RulesDefWin.Tree \"Entry rule 9\"\ntype RulesDefWin.RULE_START_MM \"03\"\n"
+                        "type RulesDefWin.RULE_START_DD \"01\"\ntype RulesDefWin.RULE_START_YY \"" + RulesYear(v) + "\"\n"
+                        "press RulesDefWin.RulePeriod\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\ndump Win1\n";
+             },
+             Script("press RulesDefWin.Save\ndump Win1\n"), "The changes could not be saved", RulesStored,
+             {"have been saved"}, "", {}, true, false, {}, true});
+}
+
+}  // namespace

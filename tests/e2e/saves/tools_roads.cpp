@@ -1,0 +1,129 @@
+// The tools' save roads: the settings editor (prefedit), the window builder (formsmith) and the
+// resource editor (panelforge), each run under the fault shim on a copy of the demo installation.
+#include "tests/e2e/saves/roads.h"
+#include "utilbox/parse.h"
+
+namespace {
+
+using namespace saves;
+
+const std::string kPrefRes = std::string(HL_BINARY_DIR) + "/share/prefedit";
+const std::string kPrefSignOn = "type WinOne.USERID \"audit\"\ntype WinOne.PASSWORD \"pw1234\"\npress WinOne.ACTBUT_OK\n";
+const std::string kPrefPrinter = "\"WinOne.WinOneNoteBook.General.Fields.INI|Printer|S\"";
+
+Outcome PrefRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+    std::string scriptFile = os::JoinPath(in.dir, "script.txt");
+    os::WriteWholeFile(scriptFile, script + "close WinOne\nanswer no\nanswer no\n");
+    std::vector<std::string> env = {"HL_PATH=" + kPrefRes, "HL_KIT_SCRIPT=" + scriptFile,
+                                    "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt")};
+    env.insert(env.end(), faults.begin(), faults.end());
+    return RunProgram({kBin + "/prefedit", "/D", kPrefRes + "/DESKTOP.DAT", "/I", in.At("sec.ini")}, in.demo, env, in.dir);
+}
+
+// The security window's file, and user AUDIT's profile for the sign-on.
+void PrefPrepare(const Install& in) {
+    os::WriteWholeFile(in.At("hl.ini"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp0\n");
+    os::WriteWholeFile(in.At("sec.ini"), "[DESKTOP]\nType=DESKTOP\nPrinter=lp1\n");
+    std::string scriptFile = os::JoinPath(in.dir, "create.txt");
+    os::WriteWholeFile(scriptFile, kPrefSignOn + "answer yes\ntype GENOI_ASKQUESWIN.TED_ANSWER \"pw1234\"\n"
+                                                 "press GENOI_ASKQUESWIN.PBUT_OK\nchoose WinOne 23\nclose WinOne\nanswer no\n");
+    RunProgram({kBin + "/prefedit", "/D", kPrefRes + "/DESKTOP.DAT"}, in.demo,
+               {"HL_PATH=" + kPrefRes, "HL_KIT_SCRIPT=" + scriptFile}, in.dir);
+}
+
+std::string PrefPrinter(const Install& in) {
+    std::string text;
+    if (!os::ReadWholeFile(in.At("sec.ini"), text) || !Has(text, "[DESKTOP]") || !Has(text, "Type=DESKTOP")) return "torn";
+    char value[256] = "";
+    ParseGetVarValue(in.At("sec.ini").c_str(), "DESKTOP", "Printer", value, nullptr);
+    return std::string(value) == "lp1" ? "" : value;
+}
+
+std::string PrefEdit(const std::string& v) { return kPrefSignOn + "type " + kPrefPrinter + " \"" + v + "\"\n"; }
+
+TEST(SaveRoads, SettingsEditor) {
+    const std::string told = "for output";
+    RunRoad({"prefedit: File > Save", PrefRun, "*sec.ini*", [](const std::string& v) { return PrefEdit(v) + "choose WinOne 13\n"; },
+             Script("choose WinOne 13\n"), told, PrefPrinter, {}, "", PrefPrepare});
+    // The failed save leaves the edit marked changed: closing asks, and Yes saves it.
+    RunRoad({"prefedit: closing after a failed File > Save", PrefRun, "*sec.ini*",
+             [](const std::string& v) { return PrefEdit(v) + "choose WinOne 13\n"; }, Script("close WinOne\nanswer yes\n"), told,
+             PrefPrinter, {}, "", PrefPrepare});
+    // File > Close answered Yes whose save fails keeps the window open with the edit.
+    RunRoad({"prefedit: File > Close, Yes", PrefRun, "*sec.ini*",
+             [](const std::string& v) { return PrefEdit(v) + "choose WinOne 16\nanswer yes\n"; }, Script("choose WinOne 13\n"), told,
+             PrefPrinter, {}, "", PrefPrepare});
+}
+
+Outcome SmithRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+    std::string scriptFile = os::JoinPath(in.dir, "script.txt");
+    os::WriteWholeFile(scriptFile, script + "choose FSMAIN 102\n");
+    std::vector<std::string> env = {"HL_KIT_SCRIPT=" + scriptFile, "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt")};
+    env.insert(env.end(), faults.begin(), faults.end());
+    return RunProgram({kBin + "/formsmith"}, in.demo, env, in.dir);
+}
+
+const std::string kSmithIni = "[RC]\nSubSystems = APPLFONT;;RCBDATA\n\n[RCBDATA]\nSaveOnExit = Y\n";
+
+void SmithPrepare(const Install& in) { os::WriteWholeFile(in.At("formsmith.ini"), kSmithIni); }
+
+// A value of formsmith.ini; "torn" when the settings the roads never change are gone.
+std::function<std::string(const Install&)> SmithValue(const char* section, const char* key) {
+    return [section, key](const Install& in) {
+        std::string text;
+        if (!os::ReadWholeFile(in.At("formsmith.ini"), text) || !Has(text, "SubSystems = APPLFONT;;RCBDATA")) return std::string("torn");
+        char value[256] = "";
+        ParseGetVarValue(in.At("formsmith.ini").c_str(), section, key, value, nullptr);
+        return std::string(value);
+    };
+}
+
+TEST(SaveRoads, WindowBuilder) {
+    const std::string told = "The settings could not be saved to formsmith.ini";
+    RunRoad({"formsmith: Settings > Save", SmithRun, "*formsmith.ini*",
+             [](const std::string& v) {
+                 return "press FSMAIN.UTIL_Files.UTIL_Settings\ntype Settings.RC_SettingsPanel.RC_Library \"" + v +
+                        "\"\npress Settings.FORMSMITH_Save\n";
+             },
+             Script("press Settings.FORMSMITH_Save\n"), told, SmithValue("RC", "Library"), {}, "", SmithPrepare});
+    RunRoad({"formsmith: document window Quit, settings saved on exit", SmithRun, "*formsmith.ini*",
+             [](const std::string& v) {
+                 return "choose FSMAIN 103\ntype DrcbWin.DocSource.RCBDATA_Doc_SrcName \"" + v +
+                        "\"\npress DrcbWin.DrcbQuit\nanswer ok\n";
+             },
+             Script("press DrcbWin.DrcbQuit\nanswer ok\n"), told, SmithValue("RCBDATA", "Doc_SrcName"), {}, "", SmithPrepare});
+    RunRoad({"formsmith: advanced window Close, settings saved on close", SmithRun, "*formsmith.ini*",
+             [](const std::string& v) {
+                 return "choose FSMAIN 101\ntype Advanced.P8.ABLD_CpyFiles \"" + v + "\"\npress Advanced.P8.Close\n";
+             },
+             Script("press Advanced.P8.Close\n"), told, SmithValue("ABLD", "CpyFiles"), {}, "", SmithPrepare});
+}
+
+Outcome ForgeRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+    std::string scriptFile = os::JoinPath(in.dir, "script.txt");
+    os::WriteWholeFile(scriptFile, script + "choose ResEditor 103\nanswer no\n");
+    std::vector<std::string> env = {"HL_KIT_SCRIPT=" + scriptFile, "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt")};
+    env.insert(env.end(), faults.begin(), faults.end());
+    return RunProgram({kBin + "/panelforge", "INV.DAT"}, in.demo, env, in.dir);
+}
+
+// The vendor number field's name in the library as the resource compiler reads it back.
+std::string ForgeFieldName(const Install& in) {
+    std::string out = os::JoinPath(in.dir, "inv.rc");
+    if (RunProgram({kBin + "/panelcc", "-d", in.At("INV.DAT"), "-o", out}, in.dir, {}, in.dir).status != 0) return "torn";
+    std::string text = ReadText(out);
+    size_t at = text.find("VEND_NUM_");
+    if (at == std::string::npos) return "";
+    size_t end = text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789", at + 9);
+    return text.substr(at + 9, end - at - 9);
+}
+
+TEST(SaveRoads, ResourceEditor) {
+    RunRoad({"panelforge: File > Save", ForgeRun, "*INV.DAT*",
+             [](const std::string& v) {
+                 return "redit open INV.VendNumSpec\ntype Page.FieldName \"VEND_NUM_" + v + "\"\nchoose Page 301\nchoose ResEditor 102\n";
+             },
+             Script("choose ResEditor 102\n"), "Module INV could not be saved.", ForgeFieldName});
+}
+
+}  // namespace
