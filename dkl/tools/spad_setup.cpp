@@ -289,8 +289,9 @@ int S_ListNfy(void* list, int event) {
 
 int S_WindowNfy(void* window, int event) {
     if (event == KEV_DEACTIVATE) CWIN_SetDataSelectTed(WMGR_GetMainWin(), nullptr);
-    if (event == KEV_CLOSING) {
-        CWIN_SetScratchPadWin(WMGR_GetMainWin(), nullptr);
+    // Closed, or destroyed with the main window at exit without a close: the file's record goes.
+    if (event == KEV_CLOSING || event == KEV_DESTROY) {
+        if (event == KEV_CLOSING) CWIN_SetScratchPadWin(WMGR_GetMainWin(), nullptr);
         if (SetupRec* rec = S_Rec(window)) {
             S_SpadFree(rec->file);
             delete rec;
