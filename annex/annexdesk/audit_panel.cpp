@@ -1,9 +1,11 @@
 // The Audit panel of the console's main window: its options and report file, the rule that
 // enables "Audit_Execute", and the audit run that reads both sides, compares them, removes the
 // orphans and writes and shows the report.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -78,6 +80,24 @@ void S_ReportCleanup(int attachments, int links) {
                   "details.",
                   attachments, links);
     S_Alert(text);
+}
+
+// The report is written under a hidden temporary name beside it and put in place once whole, so
+// a report that cannot be written, or a run that is stopped, never leaves half a report or spoils
+// an earlier one of that name. The temporary's name, or "" when it cannot be made.
+std::string S_ReportDraft(const std::string& path) {
+    std::string name = os::TemporaryTemplate(os::ResolvePath(path));
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return "";
+    ::close(fd);
+    return name;
+}
+
+bool S_PutReportInPlace(const std::string& draft, const std::string& path) {
+    int fd = ::open(draft.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok && ::rename(draft.c_str(), os::ResolvePath(path).c_str()) == 0;
 }
 
 }  // namespace
@@ -167,14 +187,22 @@ void AUDIT_Run(void* mainWin) {
     WMGR_SetWaitState(mainWin, 1);
     AUDIT_EnableInputs(mainWin, 0);
     bool report = AUDIT_IsReportOn(mainWin) != 0, cleanup = AUDIT_IsCleanupOn(mainWin) != 0;
-    std::string path;
+    std::string path, draft;
     int written = 0;
     if (report) {
         const char* chosen = AUDIT_GetReportPath(mainWin);
         if (!chosen) return S_EndRun(mainWin);
         path = chosen;
-        written = AUDIT_WriteReportHeader(mainWin, path.c_str());
+        draft = S_ReportDraft(path);
+        written = !draft.empty() && AUDIT_WriteReportHeader(mainWin, draft.c_str());
     }
+    // Whatever ends the run, the draft of a report that was not put in place goes.
+    struct DraftHolder {
+        std::string& name;
+        ~DraftHolder() {
+            if (!name.empty()) ::unlink(name.c_str());
+        }
+    } holder{draft};
     const char* name = AUDIT_GetAppName(mainWin);
     if (!name) return S_EndRun(mainWin);
     std::string app = name;
@@ -204,13 +232,16 @@ void AUDIT_Run(void* mainWin) {
     }
     int storedCount = 0, storedOrphans = 0, hostCount = 0, hostOrphans = 0;
     if (report && written)
-        written = AUDIT_WriteOrphans(mainWin, data, path.c_str(), &storedCount, &storedOrphans, &hostCount, &hostOrphans);
+        written = AUDIT_WriteOrphans(mainWin, data, draft.c_str(), &storedCount, &storedOrphans, &hostCount, &hostOrphans);
     AUDIT_FreeData(data);
     if (report && written)
-        written = AUDIT_WriteTotals(mainWin, path.c_str(), storedCount, storedOrphans, hostCount, hostOrphans);
+        written = AUDIT_WriteTotals(mainWin, draft.c_str(), storedCount, storedOrphans, hostCount, hostOrphans);
+    if (report && written && S_PutReportInPlace(draft, path)) draft.clear();
+    else written = 0;
     WMGR_SetWaitState(mainWin, 0);
     AUDIT_EnableInputs(mainWin, 1);
     S_ReportCleanup(attachmentsLeft, linksLeft);
+    if (report && !written) S_Alert(("The audit report could not be written to " + path + ".").c_str());
     if (report && written) AUDIT_ShowReport(mainWin, path.c_str(), "annexdesk", "ReportWin");
 }
 

@@ -536,8 +536,9 @@ TEST_F(ConsoleRun, AuditStopsWhenASideCannotBeRead) {
     ASSERT_EQ(alerts.size(), 2u);
     EXPECT_EQ(alerts[1], "alert info \"An error occurred while processing attachment data.\\nCheck error log for "
                          "details.\" -> ok (default)");
-    std::string report = Read("x.ADT");
-    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 6) << report;
+    // A report is put in place whole or not at all: the stopped run leaves none, and no draft.
+    EXPECT_FALSE(os::FileExists(os::JoinPath(dir_, "x.ADT")));
+    for (const std::string& name : os::ListDirectory(dir_)) EXPECT_EQ(name.find(".x.ADT.tmp"), std::string::npos) << name;
     EXPECT_TRUE(JournalLines("open ReportWin").empty());
     EXPECT_EQ(HostCodes(), (std::vector<std::string>{"19", "17"}));
 }
