@@ -1,7 +1,10 @@
-// The attachments server's save roads: the settings window's Save and OK, the Save buttons of the
-// Archive, Purge and Restore panels (hl_archv.ini), each run under the fault shim through annexd
-// on a copy of the demo installation; and the server's Insert, whose refused store must not be
-// found after a restart.
+// The attachments programs' save roads: annexd's settings window OK and the Save buttons of its
+// Archive, Purge and Restore panels (hl_archv.ini), and annexdesk's audit report, each run under
+// the fault shim on a copy of the demo installation.
+#include <memory>
+
+#include "annex/annexdesk/tests/audit_seed.h"
+#include "annex/annexqry/tests/host_process.h"
 #include "tests/e2e/saves/roads.h"
 #include "utilbox/parse.h"
 
@@ -98,6 +101,54 @@ TEST(SaveRoads, AttachmentsServer) {
                     AnnexAdd("RestorePanel.RestoreTView", "Restore To", "claims2.nsf") + restoreSave),
              Script(restoreSave), "No information found to save",
              AnnexList({"RESTOREFROM_DATABASES", "RESTORETO_DATABASES"}), listSaved, "saved", AnnexListPrepare});
+}
+
+// annexdesk talks to an attachments host, started once for its roads.
+std::unique_ptr<annexqry_test::HostProcess> g_annexHost;
+
+Outcome DeskConsoleRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+    std::string scriptFile = os::JoinPath(in.dir, "script.txt");
+    os::WriteWholeFile(scriptFile, kAnnexSignOn.substr(0, kAnnexSignOn.find("type LoginWin")) + script + "press Win1.Exit\n");
+    std::vector<std::string> env = {"HL_PATH=" + in.demo + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
+                                    "HL_KIT_SCRIPT=" + scriptFile, "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt"),
+                                    "HL_HOSTDB=" + in.At("host.db"), "HL_DRIVES=" + os::JoinPath(in.dir, "drives")};
+    env.insert(env.end(), faults.begin(), faults.end());
+    return RunProgram({kBin + "/annexdesk"}, in.demo, env, in.dir);
+}
+
+void DeskConsolePrepare(const Install& in) {
+    g_annexHost = std::make_unique<annexqry_test::HostProcess>();
+    ASSERT_TRUE(g_annexHost->Start(in.dir, {}));
+    // Attachments on the host for the audit to compare with the host's links.
+    annexqry_test::Installation seed;
+    ASSERT_TRUE(seed.Create("save-roads-seed"));
+    ASSERT_TRUE(seed.WriteIni("TCP", g_annexHost->port));
+    AnnexConnection connection{};
+    ASSERT_EQ(ANXDSK_AnnexQryInit(&connection, seed.profile, "APP"), 0);
+    EXPECT_TRUE(annexdesk_test::SeedStoredIds(&connection, seed.dir, 4, {"00000001", "00000002", "00000004"}));
+    ANXDSK_Terminate(&connection);
+    seed.Destroy();
+    std::string ini = ReadText(in.At("DEMO.INI"));
+    size_t at = ini.find("AttachmentsPort=");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, ini.find('\n', at) - at, "AttachmentsPort=" + std::to_string(g_annexHost->port));
+    ASSERT_TRUE(os::WriteWholeFile(in.At("DEMO.INI"), ini));
+}
+
+// The audit report: "whole" when it ends with its totals, "" when there is none.
+std::string DeskConsoleReport(const Install& in) {
+    if (!os::FileExists(in.At("aud.ADT"))) return "";
+    std::string text = ReadText(in.At("aud.ADT"));
+    size_t total = text.rfind("Total ");
+    return total != std::string::npos && text.find('%', total) != std::string::npos && text.back() == '\n' ? "whole" : "torn";
+}
+
+TEST(SaveRoads, AttachmentsConsole) {
+    const std::string run = "press Win1.Audit_Execute\npress ReportWin.OKPBut\n";
+    RunRoad({"annexdesk: Audit with a report", DeskConsoleRun, "*aud.ADT*",
+             Script("press Win1.Audit_Report\ntype Win1.Audit_File \"aud\"\n" + run), Script(run),
+             "The audit report could not be written to", DeskConsoleReport, {}, "whole", DeskConsolePrepare});
+    g_annexHost.reset();
 }
 
 }  // namespace
