@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,19 @@ TEST_F(ArchiveIni, SectionsRoundTripInKeyOrder) {
     EXPECT_NE(Text("hl_archv.ini").find("[PURGE_DATABASES]\n"), std::string::npos);
     EXPECT_EQ(ArchiveIniReadSection("hl_archv.ini", "PURGE_DATABASES"), nullptr);
     EXPECT_EQ(ArchiveIniWriteSection("hl_archv.ini", nullptr, "PURGE_DATABASES"), 1);
+}
+
+// A file that is there but cannot be read is never taken for an empty one and replaced by the
+// one section being saved: the save fails and the file stays as it was.
+TEST_F(ArchiveIni, AFileThatCannotBeReadIsNeverRewritten) {
+    ASSERT_EQ(symlink("hl_archv.ini", "hl_archv.ini"), 0);   // its opens fail (a loop), its name is there
+    ArchiveServerList* list = List({{"Local", {"arch\\a1.nsf"}}});
+    EXPECT_EQ(ArchiveIniWriteSection("hl_archv.ini", list, "ARCHIVE_DATABASES"), 0);
+    EXPECT_EQ(ArchiveIniWriteSections("hl_archv.ini", {{list, "RESTOREFROM_DATABASES"}, {list, "RESTORETO_DATABASES"}}), 0);
+    ArchiveServerListFree(list);
+    struct stat info {};
+    ASSERT_EQ(lstat("hl_archv.ini", &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
 TEST_F(ArchiveIni, ReadingStopsAtGapsAndComparesNamesExactly) {
