@@ -167,6 +167,17 @@ constexpr const char* kBuildPrefix = "dictbuild.";
 
 std::string S_Host(const std::string& path) { return os::ResolvePath(path); }
 
+int g_renamesBeforeFailure = -1;   // tests: the publishing renames that work before one fails
+
+bool S_PublishRename(const std::string& from, const std::string& to) {
+    if (g_renamesBeforeFailure == 0) {
+        g_renamesBeforeFailure = -1;
+        return false;
+    }
+    if (g_renamesBeforeFailure > 0) --g_renamesBeforeFailure;
+    return os::RenameFile(from, to);
+}
+
 // Moves the finished files into the dictionary directory, all of them or none. The old files are
 // kept in the build folder first, so a rename that fails puts them back; a mark in the build
 // folder says that its files are going into place, so a build stopped midway is finished when the
@@ -180,7 +191,7 @@ bool Publish(const std::string& staging, const std::string& dictionary) {
     if (!os::WriteWholeFile(Dict_Path(staging, kPublishing), "")) return false;
     size_t moved = 0;
     for (; moved < std::size(kDictFiles); ++moved)
-        if (!os::RenameFile(Dict_Path(staging, kDictFiles[moved]), Dict_Path(dictionary, kDictFiles[moved]))) break;
+        if (!S_PublishRename(Dict_Path(staging, kDictFiles[moved]), Dict_Path(dictionary, kDictFiles[moved]))) break;
     if (moved == std::size(kDictFiles)) return true;
     for (size_t i = 0; i < moved; ++i) {
         std::string kept = Dict_Path(staging, ("old." + std::string(kDictFiles[i])).c_str());
@@ -302,6 +313,8 @@ void DictBuild_LogAppend(const char* text) {
 }
 
 void DictBuild_LogClear() { g_logText.clear(); }
+
+void DictBuild_FailPublishRenameAfter(int renames) { g_renamesBeforeFailure = renames; }
 
 void DictBuild_RemoveAbandoned(const char* dictionaryDirectory) {
     std::string dictionary = dictionaryDirectory ? dictionaryDirectory : "";

@@ -51,6 +51,8 @@ int DictBuild_Run(const char* sourceDirectory, const char* dictionaryDirectory);
 // Removes the build folders ("dictbuild.<pid>") of builds whose process no longer runs, first
 // putting in place the files of one that was stopped while doing so.
 void DictBuild_RemoveAbandoned(const char* dictionaryDirectory);
+// Tests: the next build's putting of its files in place fails after that many of its renames.
+void DictBuild_FailPublishRenameAfter(int renames);
 [[noreturn]] void DictBuild_Fail(int step, int status);
 void DictBuild_Yield();
 int DictBuild_Print(const char* format, ...) __attribute__((format(printf, 1, 2)));

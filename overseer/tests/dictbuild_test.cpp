@@ -93,6 +93,20 @@ TEST_F(DictBuildTest, MissingInputsAndAnAbandonedBuildReportFailureAndKeepTheOld
     EXPECT_EQ(3, DictBuild_Run(dir_.c_str(), dir_.c_str()));
 }
 
+// A build whose files cannot all be put in place puts the ones it moved back: the dictionary is
+// the old one, whole, and the build says it failed.
+TEST_F(DictBuildTest, AFailedPublishingPutsTheOldFilesBack) {
+    ASSERT_TRUE(os::WriteWholeFile(dir_ + "tables.btf", "old tables"));
+    ASSERT_TRUE(os::WriteWholeFile(dir_ + "ledgers.btf", "old ledgers"));
+    DictBuild_FailPublishRenameAfter(2);
+    EXPECT_EQ(6, DictBuild_Run(dir_.c_str(), dir_.c_str()));
+    EXPECT_EQ(ReadFile(dir_ + "tables.btf"), "old tables");
+    EXPECT_EQ(ReadFile(dir_ + "ledgers.btf"), "old ledgers");
+    EXPECT_FALSE(os::FileExists(dir_ + "fields.btf"));   // new to the dictionary: gone again
+    EXPECT_FALSE(os::FileExists(dir_ + "kfields.btf"));
+    for (auto& name : os::ListDirectory(dir_)) EXPECT_EQ(std::string::npos, name.find("dictbuild.")) << name;
+}
+
 TEST_F(DictBuildTest, AReaderProcessNeverSeesAHalfBuiltDictionary) {
     ASSERT_EQ(0, DictBuild_Run(dir_.c_str(), dir_.c_str()));
     std::string full = Dump(dir_ + "fields.btf");
