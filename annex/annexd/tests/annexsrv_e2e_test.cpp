@@ -253,6 +253,29 @@ TEST_F(AnnexsrvProcess, AKilledServerKeepsWhatItStoredAndItsLeftoversGo) {
     EXPECT_EQ(os::ListDirectory(own).size(), 1u);   // the leftover went, the stored file stayed
 }
 
+// An Insert refused because its commit could not be synced (the disk said EIO, through the tests'
+// fault shim) is not in the database when the server has been restarted: refused means not stored.
+TEST_F(AnnexsrvProcess, AnInsertRefusedOnAFailedSyncIsNotFoundAfterARestart) {
+    StopServer(pid);
+    pid = StartServer(dir, port, "",
+                      {"/usr/bin/env", "LD_PRELOAD=" + std::string(HL_BINARY_DIR) + "/lib/libhlfault.so",
+                       "HL_FAULT_MATCH=*claims1.nsf*", "HL_FAULT_CALL=fsync", "HL_FAULT_ERRNO=EIO", "HL_FAULT_COUNT=1"});
+    ASSERT_GT(pid, 0);
+    wire::Exchange refused = wire::Insert(port, "CLAIMS", "refused.bin", Bytes(100000));
+    ASSERT_TRUE(refused.gotFinal);
+    EXPECT_NE(refused.final.Raw(wire::kStatus), "  ");
+    StopServer(pid);
+    pid = StartServer(dir, port);
+    ASSERT_GT(pid, 0);
+    notes::SetDataRoot(notesDir);
+    std::unique_ptr<notes::Database> db;
+    ASSERT_EQ(notes::Database::Open(notes::DatabaseFile("", "apps\\claims1.nsf"), db), notes::Result::Ok);
+    for (int32_t id : db->NoteIds("Attachment")) EXPECT_NE(db->GetItem(id, "FileName").value_or(""), "refused.bin") << id;
+    db.reset();
+    notes::SetDataRoot("");
+    EXPECT_EQ(wire::Insert(port, "CLAIMS", "after.bin", "small").final.Raw(wire::kStatus), "  ");
+}
+
 // Two server processes share the Notes databases and the temporary directory: the second one's
 // start leaves the first one's request alone, and what either stores the other retrieves, small
 // files (chunks in the database) and large ones (files of their own beside it) alike.
