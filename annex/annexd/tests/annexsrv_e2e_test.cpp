@@ -415,7 +415,7 @@ TEST_F(AnnexsrvProcess, ClientsThatNeverReadTheirRetrieveShutNobodyOut) {
             << i;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));   // every one of them stalled (their time-out is 5 s)
-    EXPECT_LT(ProbeSeconds(port), 1.0) << "Get Next Server";
+    EXPECT_LT(ProbeSeconds(port), 1.8) << "Get Next Server";   // before their time-out, 2 s from now
     wire::Exchange in = wire::Insert(port, "CLAIMS", "fresh.txt", "fresh");
     EXPECT_EQ(in.final.Raw(wire::kStatus), "  ");
     wire::Exchange out = wire::Retrieve(port, "CLAIMS", "DB01", small.final.Get(wire::kNoteId), "small.txt");
