@@ -41,22 +41,28 @@ inline void StopServingOnTerm() {
 }
 
 // A polling multi-session on the names in a child process that answers every message with the
-// message itself, for `seconds` or until SIGTERM (then it exits with 0). Fork it before the caller
-// starts any thread.
-inline pid_t ServeAnswering(const char* names, int seconds) {
+// message itself, for `seconds` or until SIGTERM (then it exits with 0). With `report`, it writes
+// there at its end the longest any one receive and the answer's send took, in microseconds. Fork
+// it before the caller starts any thread.
+inline pid_t ServeAnswering(const char* names, int seconds, const char* report = nullptr) {
     return commtest::SpawnBounded(seconds + 10, [&] {
         StopServingOnTerm();
         ZMXErrorStruct error{};
         ZMXMultiSession multi(&error);
         if (multi.openWithNames(names, 1, 1) != 0) return 255;
         auto end = Clock::now() + std::chrono::seconds(seconds);
+        double longest = 0;
         while (!g_stopServing && Clock::now() < end) {
             ZMXMessage message(&error);
             ZMXChainSession* from = nullptr;
-            if (multi.receive(&message, &from) != 0) continue;
-            from->send(&message);
-            from->returnToList();
+            const auto start = Clock::now();
+            if (multi.receive(&message, &from) == 0) {
+                from->send(&message);
+                from->returnToList();
+            }
+            longest = std::max(longest, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         }
+        if (report) os::WriteWholeFile(report, std::to_string(longest));
         return 0;
     });
 }

@@ -4,7 +4,8 @@
 // and read their answers slowly (17), eight partners that send 64 MB messages one after another
 // and read their answers (64), and eight that send all of a 64 MB message but its last byte (65). The goal: with any crowd, the good partner's longest round
 // trip stays within twice its longest alone ("max_ratio"; "mean_ratio" is the same for the means),
-// and the server's memory within what the partners may hold ("server_peak_MB": the most the server
+// ("server_longest_us" is the server's own longest receive and answer), and the server's memory
+// within what the partners may hold ("server_peak_MB": the most the server
 // process held beyond what it had when it started, against kZMXMultiHeldLimit and the message in
 // the server's hands). With three processors or more, the server, the good partner and the crowd
 // each get processors of their own (run it as `taskset -c 4-7 comm_multi_bench`).
@@ -64,11 +65,12 @@ std::vector<badpartners::Kind> CrowdOf(int64_t argument) {
 void BM_MultiRoundTrip(benchmark::State& state) {
     const bool crowded = state.range(0) != 0;
     int alpha = commtest::FreePort(), beta = commtest::FreePort();
-    commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES") +
-                            commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES"));
+    const std::string report = commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES") +
+                                                       commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES")) +
+                               ".longest";
     ::malloc_trim(0);  // what earlier crowds left in this process is not counted to the server
     const Processors processors;
-    pid_t server = badpartners::ServeAnswering("ALPHA BETA", 120);
+    pid_t server = badpartners::ServeAnswering("ALPHA BETA", 120, report.c_str());
     if (processors.split) Processors::Pin(server, processors.server);
     int good = badpartners::Handshaken(beta);
     const double startMB = ResidentMB(server, "VmRSS");
@@ -92,6 +94,8 @@ void BM_MultiRoundTrip(benchmark::State& state) {
     ::kill(server, SIGTERM);
     commtest::Reap(server);
     Processors::Pin(0, processors.all);
+    std::string longestPass;
+    if (os::ReadWholeFile(report, longestPass)) state.counters["server_longest_us"] = std::atof(longestPass.c_str());
     if (all.empty()) return;
     const double mean = std::accumulate(all.begin(), all.end(), 0.0) / double(all.size());
     const double longest = *std::max_element(all.begin(), all.end());
