@@ -19,8 +19,8 @@ constexpr uint32_t kZMXChainBytesPerSecond = 256u * 1024u;
 // begun (counted whole, from their headers) and answers not yet taken: a message is read only
 // once it fits, and a partner whose answers not taken push the total past it is dropped.
 constexpr size_t kZMXMultiHeldLimit = 96u * 1024u * 1024u;
-// What one visit of the multi-session reads of a partner's message at most, so that a long message
-// is read in turns with the other partners.
+// What one visit of the multi-session reads of a partner's message, and writes of its answers, at
+// most, so that a long message or answer moves in turns with the other partners.
 constexpr uint32_t kZMXChainVisitBytes = 256u * 1024u;
 
 class ZMXChainSession : public ZMXSingleSession {
