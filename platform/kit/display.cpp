@@ -874,6 +874,8 @@ int DisplayAlert(const AlertShown& alert) {
     return answer.value;
 }
 
+bool DisplayPresent() { return g_state > 0 && S_Asked(); }
+
 bool DisplayPopup(void* menu, int* id) {
     if (g_state <= 0 || g_shown.empty()) return false;
     Shown* at = &g_shown.back();

@@ -39,5 +39,7 @@ int DisplayAlert(const AlertShown& alert);
 // A person's choice from a popup menu: true with the id (0 for none) when the display showed
 // it, false without a display.
 bool DisplayPopup(void* menu, int* id);
+// True while the program's windows are on a display: a person is there to answer.
+bool DisplayPresent();
 
 }  // namespace kitcore

@@ -1,5 +1,7 @@
-// File choosers answered from the interaction script ("file <path>" / "file cancel"), journaled,
-// with the chooser's current directory; and the file helpers FMGR_ and FNAME_.
+// File choosers answered from the interaction script ("file <path>" / "file cancel"), or on a
+// display by a person in the kit's chooser window when the script has no answer; journaled, with
+// the chooser's current directory; and the file helpers FMGR_ and FNAME_.
+#include "platform/kit/display.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
 #include "platform/kit/scriptcmd.h"
@@ -35,11 +37,23 @@ std::string S_WorkingDirectory() {
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
 }
 
+std::vector<std::string> S_Patterns(const FSELW_TypeList* types);
+
+// A person's answer in the chooser window, on a display, when the script has none.
+bool S_AskPerson(const char* title, const char* proposed, const FSELW_TypeList* types, S_Answer& answer) {
+    if (!kitcore::DisplayPresent() || kitcore::ScriptHasCommand()) return false;
+    std::string path;
+    answer.cancel = !kitcore::ChooseFileInWindow(title ? title : "", proposed ? proposed : "", FSELW_GetCurDir(),
+                                                 S_Patterns(types), &path);
+    answer.path = path;
+    return true;
+}
+
 // Shows a chooser: the chosen path, or false when cancelled.
-bool S_Choose(const char* title, const char* proposed, std::string& path) {
+bool S_Choose(const char* title, const char* proposed, const FSELW_TypeList* types, std::string& path) {
     std::string shown = kitcore::Quote(title ? title : "");
     S_Answer answer;
-    bool had = S_TakeAnswer(answer);
+    bool had = S_TakeAnswer(answer) || S_AskPerson(title, proposed, types, answer);
     if (!had || answer.cancel) {
         kit::JournalLine("file " + shown + (had ? " cancelled" : " cancelled (default)"));
         return false;
@@ -49,7 +63,6 @@ bool S_Choose(const char* title, const char* proposed, std::string& path) {
     if (path.find('/') == std::string::npos) path = os::JoinPath(FSELW_GetCurDir(), path);
     std::string dir = os::DirName(path);
     if (!dir.empty()) g_curDir = dir + "/";
-    (void)proposed;
     kit::JournalLine("file " + shown + " -> " + kitcore::Quote(path));
     return true;
 }
@@ -60,6 +73,17 @@ struct FSELW_TypeList {
     std::vector<std::pair<std::string, std::string>> types;
 };
 
+namespace {
+
+std::vector<std::string> S_Patterns(const FSELW_TypeList* types) {
+    std::vector<std::string> patterns;
+    if (types)
+        for (const auto& [description, pattern] : types->types) patterns.push_back(pattern);
+    return patterns;
+}
+
+}  // namespace
+
 FSELW_TypeList* FSELW_InitTypeList() { return new FSELW_TypeList(); }
 
 void FSELW_AddType(FSELW_TypeList* list, const char* description, const char* pattern) {
@@ -68,9 +92,9 @@ void FSELW_AddType(FSELW_TypeList* list, const char* description, const char* pa
 
 void FSELW_DisposeTypeList(FSELW_TypeList* list) { delete list; }
 
-int FSELW_SelectFile(const char* title, const char* proposed, FSELW_TypeList* /*types*/, char* path, int size) {
+int FSELW_SelectFile(const char* title, const char* proposed, FSELW_TypeList* types, char* path, int size) {
     std::string chosen;
-    if (!S_Choose(title, proposed, chosen)) return 0;
+    if (!S_Choose(title, proposed, types, chosen)) return 0;
     if (!path || size <= 0 || static_cast<int>(chosen.size()) >= size) {
         kit::JournalLine("error file path does not fit: " + kitcore::Quote(chosen));
         return 0;
@@ -79,9 +103,9 @@ int FSELW_SelectFile(const char* title, const char* proposed, FSELW_TypeList* /*
     return 1;
 }
 
-char* FSELW_ChooseFile(const char* title, const char* proposed, FSELW_TypeList* /*types*/) {
+char* FSELW_ChooseFile(const char* title, const char* proposed, FSELW_TypeList* types) {
     std::string chosen;
-    if (!S_Choose(title, proposed, chosen)) return nullptr;
+    if (!S_Choose(title, proposed, types, chosen)) return nullptr;
     return STR_Dup(chosen.c_str(), -1);
 }
 

@@ -70,6 +70,11 @@ void ResetTracking();
 
 // Script-answered dialogs (kit::Reset).
 void ResetFileChoosers();
+// The file chooser as a modal kit window a person answers (filesel_window.cpp): the folder
+// listed first (ending with "/"), the type patterns ("*.ini;*.txt" each; none: every file). True
+// with the chosen path; false when cancelled.
+bool ChooseFileInWindow(const std::string& title, const std::string& proposed, const std::string& dir,
+                        const std::vector<std::string>& patterns, std::string* path);
 void ResetDrag();
 void ResetStockFonts();
 // Everything the later families keep (kit::Reset).

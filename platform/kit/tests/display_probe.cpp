@@ -3,8 +3,9 @@
 // and each size event (111) the window gets is journaled with the size it then has ("note sized W
 // H"); "Modal" runs the window "Dialog" modally. The dialog's "Page" opens the window "Page" while
 // the dialog runs, as an editor opens its pages, and "Close" ends the run ("note modal ended").
-// The page holds a field, "Ask", which asks a question ("note field <text> answer <n>"), and
-// "Help", which shows a help window made as a plain resource (RES_Init). Each window lies wholly
+// The page holds a field, "Ask", which asks a question ("note field <text> answer <n>"), "Help",
+// which shows a help window made as a plain resource (RES_Init), and "File", which asks for a
+// file ("note file <path>", or "note file none"). Each window lies wholly
 // over the one before, below its buttons, so a person's click reaches each without a window
 // manager.
 #include "platform/kit/kit.h"
@@ -70,6 +71,14 @@ int HelpNfy(void* button, int event) {
     return 1;
 }
 
+int FileNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    char* chosen = FSELW_ChooseFile("Probe file", "", nullptr);
+    kit::JournalLine(std::string("note file ") + (chosen ? chosen : "none"));
+    if (chosen) STR_Dispose(chosen);
+    return 1;
+}
+
 int PageNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     if (!g_page) {
@@ -80,6 +89,7 @@ int PageNfy(void* button, int event) {
         RES_AddChild(g_page, g_field);
         Button(g_page, "Ask", 20, 60, AskNfy);
         Button(g_page, "Help", 120, 60, HelpNfy);
+        Button(g_page, "File", 220, 60, FileNfy);
         WIN_Init(g_page);
     }
     WIN_Show(g_page);

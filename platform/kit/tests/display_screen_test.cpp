@@ -1,7 +1,8 @@
 // The kit's windows on a virtual X server, with no window manager and under two common ones: a
-// window opened over another, a window opened during a modal run, an alert and a help window made
-// as a plain resource each come on the screen as the kit's picture of it; the windows the modal
-// run lets in take a person's clicks and keys, and a window it shuts out beeps. One server per
+// window opened over another, a window opened during a modal run, an alert, the file chooser and a
+// help window made as a plain resource each come on the screen as the kit's picture of it and
+// take the keyboard; the windows the modal run lets in take a person's clicks and keys, and a
+// window it shuts out beeps. One server per
 // window manager, one run of the test's program (<build>/tests/kit_display_probe) on it.
 // Skipped when Xvfb, xdotool, xwd or xwininfo are not installed, and for a window manager that is
 // not (scripts/install-deps.sh installs them all).
@@ -111,6 +112,14 @@ TEST_P(KitScreen, WindowsComeOnTheScreenAndTheModalRunLetsInItsOwn) {
     // A window the modal run shuts out beeps and does nothing.
     Click(probe, 65, 32);
     EXPECT_TRUE(Until([&] { return Beeps() == 2; }, 30000)) << Read(journal_);
+
+    // A person asked for a file answers in the kit's chooser window: a name typed, Enter.
+    Click(page, 265, 72);
+    ASSERT_TRUE(Journaled("open FileChooser \"Probe file\"")) << Read(journal_);
+    ExpectPictured(Window("Probe file"), "FileChooser");
+    X("type --delay 20 out.txt");
+    X("key Return");
+    ASSERT_TRUE(Journaled("note file " + dir_ + "/out.txt")) << Read(journal_);
 
     // Help made as a plain resource is a window of its own on the screen.
     Click(page, 165, 72);

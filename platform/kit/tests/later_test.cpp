@@ -4,6 +4,7 @@
 // clipboard.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/later.h"
 #include "platform/kit/resformat.h"
 #include "platform/os/os.h"
 
@@ -65,6 +66,30 @@ TEST_F(KitLater, FileChoosersTakeTheScriptsAnswersAndNothingElse) {
     EXPECT_TRUE(Journaled("file \"Save Business Functions As:\" -> \"" + dir + "/user.BF\""));
     EXPECT_TRUE(Journaled("file \"Import\" cancelled"));
     EXPECT_TRUE(Journaled("file \"Nobody answers\" cancelled (default)"));
+}
+
+// The chooser a person answers is a kit window: it lists the folder (folders first, files by the
+// type patterns), opens a folder on a double click, takes a clicked file into its name, and
+// answers with OK or Enter in the name; its close cancels.
+TEST_F(KitLater, TheChooserWindowListsOpensFoldersAndAnswersAFile) {
+    ASSERT_TRUE(os::MakeDirectories(dir + "/sub"));
+    for (const char* file : {"a.ini", "b.txt", "sub/c.ini"}) ASSERT_TRUE(os::WriteWholeFile(dir + "/" + file, "x"));
+    kit::SetScript("dump FileChooser\ndclick FileChooser.Files 2 1\nclick FileChooser.Files 2 1\npress FileChooser.OK");
+    std::string path;
+    ASSERT_TRUE(kitcore::ChooseFileInWindow("Open", "", dir + "/", {"*.INI"}, &path));
+    EXPECT_EQ(path, dir + "/sub/c.ini");
+    std::string listed;
+    for (const std::string& line : kit::Journal()) listed += line + "\n";
+    EXPECT_NE(listed.find("[../] [sub/] [a.ini]\n"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("b.txt"), std::string::npos) << listed;
+
+    kit::SetScript("keys FileChooser \"new.ini\" {Enter}");
+    ASSERT_TRUE(kitcore::ChooseFileInWindow("Save As", "", dir + "/", {}, &path));
+    EXPECT_EQ(path, dir + "/new.ini");
+    kit::SetScript("close FileChooser");
+    EXPECT_FALSE(kitcore::ChooseFileInWindow("Save As", "proposed.ini", dir + "/", {}, &path));
+    EXPECT_EQ(kit::Find("FileChooser"), nullptr);   // gone once answered
+    EXPECT_FALSE(Journaled("error"));
 }
 
 TEST_F(KitLater, FileHelpersCheckBuildAndCopyWhole) {

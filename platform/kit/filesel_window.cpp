@@ -1,0 +1,187 @@
+// The file chooser a person answers: a modal kit window ("FileChooser") drawn by the renderer and
+// used with the kit's own keys and clicks. It lists the folder (".." and the subfolders first,
+// then the files the type patterns admit), takes a name typed or a file clicked, opens a folder
+// on a double click or when its name is given, and answers the chosen path; Cancel or the
+// window's close cancels.
+#include "platform/kit/internal.h"
+#include "platform/os/os.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Chooser {
+    void* window = nullptr;
+    void* folder = nullptr;   // the folder field
+    void* files = nullptr;    // the list: ".." and folders (ending "/"), then files
+    void* name = nullptr;     // the file name field
+    std::string dir;          // the folder listed, ending with "/"
+    std::vector<std::string> patterns;
+    std::string chosen;
+};
+
+Chooser* g_chooser = nullptr;   // the chooser being shown (one at a time: it is modal)
+
+bool S_Admitted(const std::string& name, const std::vector<std::string>& patterns) {
+    if (patterns.empty()) return true;
+    for (const std::string& list : patterns)
+        for (size_t start = 0; start <= list.size();) {   // "*.ini;*.txt"
+            size_t end = list.find(';', start);
+            if (end == std::string::npos) end = list.size();
+            std::string one = list.substr(start, end - start);
+            if (one.empty() || one == "*.*" || fnmatch(one.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+            start = end + 1;
+        }
+    return false;
+}
+
+void S_List(Chooser& c, const std::string& dir) {
+    std::string path = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    if (!os::IsDirectory(path)) return;
+    c.dir = path;
+    std::vector<std::string> folders, files;
+    for (const os::DirectoryEntry& e : os::ListDirectoryEntries(path)) {
+        if (e.name.empty() || e.name[0] == '.' || e.special) continue;
+        if (e.directory) folders.push_back(e.name + "/");
+        else if (S_Admitted(e.name, c.patterns)) files.push_back(e.name);
+    }
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    if (path != "/") folders.insert(folders.begin(), "../");
+    LBOX_Clear(c.files);
+    LBOX_SetSize(c.files, static_cast<int>(folders.size() + files.size()), 1);
+    int row = 1;
+    for (const std::vector<std::string>* group : {&folders, &files})
+        for (const std::string& entry : *group) LBOX_SetText(c.files, row++, 1, entry.c_str());
+    TED_SetText(c.folder, c.dir.c_str());
+}
+
+// The folder a name leads to from the listed one ("" when it is none).
+std::string S_Folder(const Chooser& c, const std::string& name) {
+    if (name.empty()) return "";
+    std::string path = name[0] == '/' ? name : c.dir + name;
+    if (name == "../" || name == "..") {
+        std::string up = c.dir.substr(0, c.dir.size() - 1);
+        size_t slash = up.rfind('/');
+        return slash == std::string::npos ? "/" : up.substr(0, slash + 1);
+    }
+    return os::IsDirectory(path) ? path : "";
+}
+
+// OK (Enter in the name presses it) or a double click: a folder is opened, a file answers.
+void S_Take(Chooser& c, const std::string& name) {
+    if (name.empty()) return;
+    if (std::string folder = S_Folder(c, name); !folder.empty()) {
+        S_List(c, folder);
+        TED_SetText(c.name, "");
+        return;
+    }
+    c.chosen = name[0] == '/' ? name : c.dir + name;
+    WIN_EndModal(c.window, 1);
+}
+
+std::string S_Row(const Chooser& c) {
+    int row = LBOX_GetCurRow(c.files);
+    const char* text = row > 0 ? LBOX_GetText(c.files, row, 1) : nullptr;
+    return text ? text : "";
+}
+
+int S_FilesNfy(void* list, int event) {
+    int result = LBOX_DefNfy(list, event);
+    if (!g_chooser) return result;
+    std::string entry = S_Row(*g_chooser);
+    if (event == KEV_CELL_CLICK && !entry.empty() && entry.back() != '/') TED_SetText(g_chooser->name, entry.c_str());
+    if (event == KEV_DOUBLE_CLICK) S_Take(*g_chooser, entry);
+    return result;
+}
+
+int S_FolderNfy(void* field, int event) {
+    int result = TED_DefNfy(field, event);
+    if (g_chooser && event == KEV_TEXT_CHANGED && EVT_GetKey() == KEY_CODE_ENTER) {
+        std::string folder = S_Folder(*g_chooser, TED_GetText(field));
+        if (!folder.empty()) S_List(*g_chooser, folder);
+        VOBJ_ConsumeKey(field);   // Enter here opens the folder; it does not press OK
+    }
+    return result;
+}
+
+int S_OkNfy(void* button, int event) {
+    if (event != KEV_PRESS || !g_chooser) return BUT_DefNfy(button, event);
+    S_Take(*g_chooser, TED_GetText(g_chooser->name));
+    return 1;
+}
+
+int S_CancelNfy(void* button, int event) {
+    if (event != KEV_PRESS || !g_chooser) return BUT_DefNfy(button, event);
+    WIN_EndModal(g_chooser->window, 0);
+    return 1;
+}
+
+void* S_Add(void* window, CLASS_Rec* cls, const char* name, int x, int y, int width, int height, NfyProc proc = nullptr) {
+    void* o = CLASS_NewObject(cls);
+    RES_SetName(o, name);
+    VOBJ_SetBounds(o, x, y, width, height);
+    if (proc) RES_SetNfy(o, proc);
+    RES_AddChild(window, o);
+    return o;
+}
+
+void S_Label(void* window, const char* name, const char* text, int x, int y) {
+    LABEL_SetText(S_Add(window, LABEL_Class(), name, x, y, 80, 20), text);
+}
+
+void S_Build(Chooser& c, const std::string& title, const std::string& proposed) {
+    c.window = CLASS_NewObject(WIN_Class());
+    RES_SetName(c.window, "FileChooser");
+    WIN_SetTitle(c.window, title.c_str());
+    VOBJ_SetBounds(c.window, 0, 0, 440, 330);
+    S_Label(c.window, "FolderLabel", "Folder:", 10, 12);
+    c.folder = S_Add(c.window, TED_Class(), "Folder", 90, 10, 340, 24, S_FolderNfy);
+    c.files = S_Add(c.window, LBOX_Class(), "Files", 10, 44, 420, 200, S_FilesNfy);
+    LBOX_SetColWidth(c.files, 1, 396);
+    S_Label(c.window, "NameLabel", "File name:", 10, 256);
+    c.name = S_Add(c.window, TED_Class(), "Name", 90, 254, 340, 24);   // Enter there presses OK
+    TED_SetText(c.name, proposed.c_str());
+    void* ok = S_Add(c.window, BUT_ClassB(), "OK", 250, 292, 85, 26, S_OkNfy);
+    BUT_SetText(ok, "OK");
+    kitcore::SetButtonDefault(ok, true);
+    BUT_SetText(S_Add(c.window, BUT_ClassB(), "Cancel", 345, 292, 85, 26, S_CancelNfy), "Cancel");
+    WIN_Init(c.window);
+}
+
+}  // namespace
+
+namespace kitcore {
+
+bool ChooseFileInWindow(const std::string& title, const std::string& proposed, const std::string& dir,
+                        const std::vector<std::string>& patterns, std::string* path) {
+    if (g_chooser) return false;   // a chooser is up already
+    Chooser c;
+    c.patterns = patterns;
+    S_Build(c, title, proposed);
+    g_chooser = &c;
+    S_List(c, dir);
+    VOBJ_SetFocus(c.name);
+    intptr_t answer = 0;
+    try {
+        answer = WIN_RunModal(c.window);
+    } catch (...) {
+        g_chooser = nullptr;
+        if (kitcore::IsLive(c.window)) RES_Destroy(c.window);
+        throw;
+    }
+    g_chooser = nullptr;
+    if (kitcore::IsLive(c.window)) {
+        WIN_Close(c.window);
+        if (kitcore::IsLive(c.window)) RES_Destroy(c.window);
+    }
+    if (answer != 1 || c.chosen.empty()) return false;
+    *path = c.chosen;
+    return true;
+}
+
+}  // namespace kitcore
