@@ -1,11 +1,11 @@
 // The display, as a person uses it: the desktop on a copy of the demo installation runs on a
 // virtual X server with HL_KIT_DISPLAY=1; xdotool signs on with the mouse and keyboard (Enter in
-// the password field answers the first panel), opens "VEND" from the Go To panel, picks it from
-// the Window menu's list, drags it by its caption and closes it by its close box, then leaves
-// from the File menu (a second run presses the desktop's toolbar and edits a grid cell of "VITM" key
-// by key and stores it; a third clicks the navigator tree's expander and its empty area); the
-// journal shows what the person's input became, and a screenshot of the desktop shows the
-// vendor's lines in the grid.
+// the password field answers the first panel), opens "VEND" from the Go To panel, reads vendor
+// V100, picks it from the Window menu's list, drags it by its caption and closes it by its close
+// box, then leaves from the File menu (a second run presses the desktop's toolbar and edits a
+// grid cell of "VITM" key by key and stores it; a third clicks the navigator tree's expander and
+// its empty area); the journal shows what the person's input became, and a screenshot of the
+// desktop shows the vendor's lines in the grid.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
 #include "platform/kit/tests/xscreen.h"
 #include "platform/os/os.h"
@@ -158,9 +158,13 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     ASSERT_TRUE(AwaitJournal("> key Win1.Code 1 \"d\"")) << Read(journal_);
     X("key Return");
     ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Maintenance\"")) << Read(journal_);
+    // Vendor V100 read: its number typed into the key field, Read from the Actions menu.
+    X("mousemove --window " + desktop + " 140 119 click 1 type --delay 20 V100");
+    ASSERT_TRUE(AwaitJournal("> key Win1.VEND_NUM 1 \"0\"", 2)) << Read(journal_);
+    ASSERT_TRUE(Menu(desktop, 36, "r", "> choose Win1 1001")) << Read(journal_);
 
     // The screenshot: not blank; the vendor window's caption on top of the navigator's, and its
-    // grid with the host's three lines drawn in rows 1 to 3 (rows 4 and 5 empty). A busy machine
+    // grid with V100's two lines drawn in rows 1 and 2 (rows 3 to 5 empty). A busy machine
     // draws it later: the screen is taken again until the caption and the first row are there.
     const uint32_t caption = 0x3D598C;
     Screen shot;
@@ -192,10 +196,10 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     EXPECT_GT(Dark(shot, 0, 0, shot.width, shot.height), 1000);
     ASSERT_GE(captionX, 0) << "no vendor window caption in the screenshot";
     int client = captionY + 20;
-    for (int row = 1; row <= 3; ++row)
+    for (int row = 1; row <= 2; ++row)
         EXPECT_GT(Dark(shot, captionX + 2, client + 41 + row * 20 + 2, captionX + 500, client + 41 + row * 20 + 18), 30)
             << "row " << row << " caption at " << captionX << "," << captionY;
-    for (int row = 4; row <= 5; ++row)
+    for (int row = 3; row <= 5; ++row)
         EXPECT_EQ(Dark(shot, captionX + 2, client + 41 + row * 20 + 2, captionX + 500, client + 41 + row * 20 + 18), 0)
             << "row " << row << " caption at " << captionX << "," << captionY;
 
