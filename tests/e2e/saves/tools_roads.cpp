@@ -78,6 +78,28 @@ std::function<std::string(const Install&)> SmithValue(const char* section, const
     };
 }
 
+// The build window's close copies the definitions it built into the folder "kept": each copy is
+// "whole" when it is the definition built, "" before any copy, else "torn".
+const std::string kSmithData = std::string(HL_SOURCE_DIR) + "/formsmith/program/tests/data/";
+
+void SmithBuildPrepare(const Install& in) {
+    // Definitions are kept (copied) at the close.
+    os::WriteWholeFile(in.At("formsmith.ini"), "[RC]\nSubSystems = APPLFONT;;RCBDATA\n\n[ASD]\nSave = Y\n");
+    os::WriteWholeFile(in.At("two.dtl"), ReadText(kSmithData + "two.dtl"));
+    os::MakeDirectories(in.At("kept"));
+}
+
+std::string SmithCopies(const Install& in) {
+    std::string found;
+    for (const char* name : {"ORDERS.ASD", "CUSTS.ASD"}) {
+        std::string path = in.At(std::string("kept/") + name);
+        if (!os::FileExists(path)) continue;
+        if (ReadText(path) != ReadText(kSmithData + name)) return "torn";
+        found = "whole";
+    }
+    return found;
+}
+
 TEST(SaveRoads, WindowBuilder) {
     const std::string told = "The settings could not be saved to formsmith.ini";
     RunRoad({"formsmith: Settings > Save", SmithRun, "*formsmith.ini*",
@@ -97,6 +119,13 @@ TEST(SaveRoads, WindowBuilder) {
                  return "choose FSMAIN 101\ntype Advanced.P8.ABLD_CpyFiles \"" + v + "\"\npress Advanced.P8.Close\n";
              },
              Script("press Advanced.P8.Close\n"), told, SmithValue("ABLD", "CpyFiles"), {}, "", SmithPrepare});
+    // The copies are made as the window closes; what could not be copied stays in the working
+    // folder for the next build, and the alert says so.
+    RunRoad({"formsmith: build window Close, definitions copied", SmithRun, "*kept/*",
+             Script("press FSMAIN.UTIL_Files.UTIL_Select\nfile two.dtl\npress FSMAIN.UTIL_Files.UTIL_Build\n"
+                    "press FSRC.UTIL_SelectAll\npress FSRC.RC_Panel.RC_Build\npress FSRC.FORMSMITH_ASD\n"
+                    "type FSRC.ASD_Panel.ASD_Dest \"kept\"\ndump FSRC\npress FSRC.UTIL_Close\n"),
+             nullptr, "could not be copied to kept", SmithCopies, {}, "whole", SmithBuildPrepare});
 }
 
 Outcome ForgeRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
