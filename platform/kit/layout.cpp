@@ -3,6 +3,7 @@
 // (labels, fields, buttons) side by side in rows, panels of small widgets on rows of their own,
 // and lists, trees, notebooks and panels holding them share the height that is left (a tree
 // first among several takes a column on the left, as a navigator's does).
+#include "platform/kit/follow_size.h"
 #include "platform/kit/later.h"
 #include "platform/kit/render.h"
 #include "platform/kit/tview_input.h"
@@ -423,6 +424,7 @@ void ArrangeChildWindows(KitObject* container, bool tile) {
             (c->showState == WIN_SHOW_NORMAL || c->showState == WIN_SHOW_MAXIMIZED))
             windows.push_back(c);
     std::stable_partition(windows.begin(), windows.end(), [&](KitObject* c) { return c != container->activeChild; });
+    std::vector<KitObject*> sized;
     int n = static_cast<int>(windows.size());
     int cols = 1;
     while (cols * cols < n) ++cols;
@@ -446,8 +448,16 @@ void ArrangeChildWindows(KitObject* container, bool tile) {
             w = std::min(w, area.w - x);
             h = std::min(h, area.h - y - kRowHeight);
         }
-        VOBJ_SetBounds(c->self, x, y, std::max(w, 40), std::max(h, 20));
+        int w0 = S_Width(c), h0 = S_Height(c);
+        w = std::max(w, 40);
+        h = std::max(h, 20);
+        if (w0 > 0 && h0 > 0 && (w0 != w || h0 != h)) kitcore::NoteSizeBefore(c, w0, h0);
+        VOBJ_SetBounds(c->self, x, y, w, h);
+        if (w0 != w || h0 != h) sized.push_back(c);
     }
+    // A window given another size hears it (111), and its content follows.
+    for (KitObject* c : sized)
+        if (kitcore::IsLive(c->self)) RES_Notify(c->self, KEV_RESIZE);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Windows: creation of their trees and menu bars, showing, activation, closing with its request
 // and refusal, the top-level window list, window panels and modal runs.
 #include "platform/kit/display.h"
+#include "platform/kit/follow_size.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/person.h"
 #include "platform/kit/kittest.h"
@@ -103,6 +104,9 @@ int WIN_DefNfy(void* window, int event) {
         }
         case KEV_WINDOW_COMMAND:
             if (reinterpret_cast<intptr_t>(RES_GetNfyData(window)) == WIN_CLOSE_COMMAND) WIN_Close(window);
+            return 1;
+        case KEV_RESIZE:   // the placed content follows the window's new size
+            kitcore::FollowSize(k);
             return 1;
         default: return VOBJ_DefNfy(window, event);
     }
