@@ -1,11 +1,14 @@
 // The archive run: every attachment of "<identifier>.ark" is copied (or moved) into the archive
 // databases, what arrived is logged in "<identifier>.log", what failed in "<identifier>.err", and
-// the log is stored in every archive database for a later restore.
+// the log is stored in every archive database for a later restore. Each copy stores, in its own
+// transaction, an entry naming the run and its list line: a run killed midway leaves the list
+// whole, and the next run of the identifier takes the copies already made instead of copying again.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "annex/annexd/archs.h"
@@ -32,23 +35,39 @@ std::string Identifier(const std::string& path) {
     return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
-bool HasDirectory(const std::string& name) { return name.find_first_of("/\\:") != std::string::npos; }
+constexpr const char* kRun = "ARCHIVE";
 
-// Copies one list line's attachment and writes its record to the log or the error file.
-void ArchiveLine(const std::string& line, long sizeHint, AttachmentDbList* dbs, FILE* log, FILE* err) {
+// Copies one list line's attachment, or takes the copy a killed run made of it, and writes its
+// record to the log or the error file.
+void ArchiveLine(const std::string& line, long sizeHint, AttachmentDbList* dbs, const char* identifier,
+                 const archs::CopiedLines& copied, FILE* log, FILE* err) {
     ArchiveRecord* record = ARCH_ParseOneRecFromFile(line.c_str());
     if (!record) {
-        archs::Log(ARCHS_NOT_PARSED, "ARCH", "Error in reading attachment data ");
+        ErrorLog(ARCHS_NOT_PARSED, "ARCH", "Error in reading attachment data of %s.ark", identifier);
         return;
     }
-    if (S_CopyAttachmentToNewDB(record, sizeHint, dbs) != 0) {
+    auto done = copied.find(line);
+    if (done != copied.end()) {
+        // Copied before the kill: a source note still there goes now (note ids are never reused).
+        std::string db = archs::Text(record, archs::kDatabase), id = archs::Text(record, archs::kObjectId);
+        if (archs::Text(record, archs::kRetired) == "M") {
+            int rc = NSFSTORE_DeleteAttchtGivenPath(db.c_str(), id.c_str());
+            if (rc != 0 && rc != NSF_ERR_NOTE_NOT_FOUND)
+                ErrorLog(ARCHS_DELETE_FAILED, "ARCHS", "Error occurred while deleting attachment (note %s of %s)",
+                         id.c_str(), db.c_str());
+        }
+        archs::NameCopy(record, done->second.netPath, done->second.noteId);
+    } else if (archs::CopyForRun(record, sizeHint, dbs, kRun, identifier, line) != 0) {
         archs::SetText(record, archs::kStatus, "Could not copy");
         ARCH_WriteToFile(err, record);
-        archs::Log(ARCHS_COPY_FAILED, "ARCHS", "Error in copying attachment");
-    } else if (ARCH_WriteToFile(log, record) != 0 || std::fflush(log) != 0) {
+        ARCH_FreeRecord(record);
+        std::fflush(err);
+        return;
+    }
+    if (ARCH_WriteToFile(log, record) != 0 || std::fflush(log) != 0) {
         archs::SetText(record, archs::kStatus, "Could not write");
         ARCH_WriteToFile(err, record);
-        archs::Log(ARCHS_WRITE_FAILED, "ARCHS", "Error in writing to log file");
+        ErrorLog(ARCHS_WRITE_FAILED, "ARCHS", "Error in writing to log file %s.log", identifier);
     }
     std::fflush(err);
     ARCH_FreeRecord(record);
@@ -115,63 +134,62 @@ int ARCHS_ArchiveToDB(const char* identifier, AttachmentDbList* archiveDbs) {
     ElogRecord rec;
     archs::Enter(&rec, nullptr, "ARCHS_ArchiveToDB", "Archiving attachments");
     FileCloser ark, log, err;
-    std::string arkName, logName, errName;
+    std::string arkName, logName, errName, text;
+    auto fail = [&](int code, const std::string& message) {
+        text = message;
+        return archs::Fail(&rec, code, text.c_str());
+    };
     int rc = ElogCatch(
         &rec,
         [&] {
             if (!archiveDbs) return archs::Fail(&rec, ARCHS_INVALID, "Invalid archive DBs received");
             if (!archs::ValidIdentifier(identifier)) return archs::Fail(&rec, ARCHS_INVALID, "Invalid identifier received");
             arkName = std::string(identifier) + ".ark";
+            logName = std::string(identifier) + ".log";
+            errName = std::string(identifier) + ".err";
+            // The error file is the run's lock, taken before the list is read: a run that starts
+            // after this one finished reads the list this one left.
+            err.file = archs::LockRunFile(errName);
+            if (!err.file) return fail(ARCHS_NO_FILE_WRITE, "Error in creating error file " + errName);
             // Read where it will be replaced: a list found elsewhere would outlive the run.
             ark.file = os::OpenFile(arkName, "r");
-            if (!ark.file) return archs::Fail(&rec, ARCHS_NO_FILE_READ, "Cannot open file for reading");
+            if (!ark.file) return fail(ARCHS_NO_FILE_READ, "Cannot open file " + arkName + " for reading");
             long size = ARCH_CalcFileSize(ark.file);
-            if (size <= 0) return archs::Fail(&rec, ARCHS_EMPTY, "Archive file is empty");
-            logName = std::string(identifier) + ".log";
-            log.file = ARCH_CreateFile(logName.c_str());
-            if (!log.file) {
-                logName.clear();  // not ours: a leftover of an earlier run stays
-                return archs::Fail(&rec, ARCHS_NO_FILE_WRITE, "Error in creating log file");
-            }
-            errName = std::string(identifier) + ".err";
-            err.file = ARCH_CreateFile(errName.c_str());
-            if (!err.file) {
-                errName.clear();
-                return archs::Fail(&rec, ARCHS_NO_FILE_WRITE, "Error in creating error file");
-            }
+            if (size <= 0) return fail(ARCHS_EMPTY, "Archive file " + arkName + " is empty");
+            log.file = os::OpenFile(logName, "w");
+            if (!log.file) return fail(ARCHS_NO_FILE_WRITE, "Error in creating log file " + logName);
+            archs::CopiedLines copied = archs::RunCopies(kRun, identifier, archiveDbs);
+            std::set<std::string> lines;   // and the entries of earlier runs, done with now
+            for (const auto& entry : copied) lines.insert(entry.first);
             std::string line;
-            while (archs::ReadLine(ark.file, line)) ArchiveLine(line, size, archiveDbs, log.file, err.file);
-            ark.Close();
-            bool written = log.Close();
-            written = err.Close() && written;
-            if (!written) return archs::Fail(&rec, ARCHS_WRITE_FAILED, "Error in writing to log file");
-            std::string logPath = logName;
-            if (!HasDirectory(logName)) {
-                char dir[4096];
-                if (!getcwd(dir, sizeof dir)) return archs::Fail(&rec, ARCHS_NO_PATH, "Complete log file path not retrieved");
-                logPath = std::string(dir) + "/" + logName;
+            while (archs::ReadLine(ark.file, line)) {
+                ArchiveLine(line, size, archiveDbs, identifier, copied, log.file, err.file);
+                lines.insert(line);
             }
+            ark.Close();
+            if (!archs::Sync(log.file) || !log.Close() || !archs::Sync(err.file))
+                return fail(ARCHS_WRITE_FAILED, "Error in writing to log file " + logName + " or error file " + errName);
+            char dir[4096];
+            if (!getcwd(dir, sizeof dir)) return archs::Fail(&rec, ARCHS_NO_PATH, "Complete log file path not retrieved");
+            std::string logPath = std::string(dir) + "/" + logName;
             if (S_CreateAndAddLogInfoToDB(logPath.c_str(), archiveDbs, &rec) != 0)
-                return archs::Fail(&rec, ARCHS_LOG_NOT_ADDED, "Error in creating and adding log to DBs");
+                return fail(ARCHS_LOG_NOT_ADDED, "Error in creating and adding log " + logName + " to DBs");
+            // The list now keeps only what failed; then the copies' entries are no longer needed.
             int renamed = ARCH_DeleteArchFileAndRenameTempFile(arkName.c_str(), errName.c_str());
-            if (renamed != 0 && renamed != ARCH_RENAMED)
-                archs::Log(ARCHS_NO_PATH, "ARCH", "Error file could not be renamed");
-            // The log file, made exclusively, goes last: while it exists no other run of this
-            // identifier can start, so none works through a list this run has already done.
             os::RemoveFile(logName);
+            if (renamed != 0 && renamed != ARCH_RENAMED)
+                ErrorLog(ARCHS_NO_PATH, "ARCH", "Error file %s could not be renamed to %s", errName.c_str(), arkName.c_str());
+            else
+                archs::ForgetRunCopies(kRun, identifier, archiveDbs, lines);
             return 0;
         },
         [&] {
-            // The files this run made are removed only while still open (nothing was archived yet
-            // that they would have to account for).
-            if (log.file) {
-                log.Close();
-                os::RemoveFile(logName);
-            }
-            if (err.file) {
-                err.Close();
-                os::RemoveFile(errName);
-            }
+            // What this run wrote stays: the list is whole, and the next run takes the copies made.
+            // Files of ours that hold nothing go (only while this run holds the lock).
+            log.Close();
+            if (err.file && os::FileSize(logName) == 0) os::RemoveFile(logName);
+            if (err.file) archs::RemoveHeld(err.file, errName, true);
         });
+    err.Close();   // the lock goes last
     return rc == 0 ? 0 : ARCHS_RUN_FAILED;
 }

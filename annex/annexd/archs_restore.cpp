@@ -1,10 +1,13 @@
 // The restore run: the logs of the identifier's archive runs are extracted from the archive
 // databases, every attachment they list is copied into a working database, and "<identifier>.rst" lists where each
-// one now lives for the host update.
+// one now lives for the host update. Each copy stores, in its own transaction, an entry naming the
+// restore and its log line: a restore killed midway is carried on by the next one without copying
+// an attachment twice.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,15 +24,24 @@ std::string BaseWithoutExtension(const std::string& path) {
     return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
-// Copies one log line's attachment; the restored record is appended to the list, a failed one
-// goes to the error file.
-void RestoreLine(const std::string& line, AttachmentDbList* dbs, HlLst* restored, FILE* err) {
+constexpr const char* kRun = "RESTORE";
+
+// Copies one log line's attachment, or takes the copy a killed restore made of it; the restored
+// record is appended to the list, a failed one goes to the error file.
+void RestoreLine(const std::string& line, AttachmentDbList* dbs, const std::string& identifier,
+                 const archs::CopiedLines& copied, HlLst* restored, FILE* err) {
     ArchiveRecord* record = ARCH_ParseOneRecFromFile(line.c_str());
     if (!record) {
-        archs::Log(ARCHS_NOT_PARSED, "ARCH", "Error during reading attachment data");
+        ErrorLog(ARCHS_NOT_PARSED, "ARCH", "Error during reading attachment data of %s.log", identifier.c_str());
         return;
     }
-    if (S_CopyAttachmentToNewDB(record, 0, dbs) == 0) {
+    auto done = copied.find(line);
+    if (done != copied.end()) {
+        archs::NameCopy(record, done->second.netPath, done->second.noteId);
+        HlLstAdd(restored, record);
+        return;
+    }
+    if (archs::CopyForRun(record, 0, dbs, kRun, identifier.c_str(), line) == 0) {
         HlLstAdd(restored, record);
         return;
     }
@@ -130,17 +142,17 @@ char* S_RetrieveLogInfo(const char* identifier, AttachmentDbList* archiveDbs, El
     return S_RetrieveLogs(identifier, archiveDbs, caller, nullptr);
 }
 
-HlLst* S_CopyAttchtToWorkingDB(const char* logFile, AttachmentDbList* workingDbs, ElogRecord* caller) {
+namespace {
+
+// S_CopyAttchtToWorkingDB with the error file already opened and locked by the caller; the log's
+// lines go to `lines`.
+HlLst* S_CopyBack(const char* logFile, FILE* err, AttachmentDbList* workingDbs, ElogRecord* caller,
+                  std::set<std::string>& lines) {
     ElogRecord rec;
     archs::Enter(&rec, caller, "S_CopyAttchtToWorkingDB", "Copying attachments to working databases during restore");
     FILE* log = nullptr;
-    FILE* err = nullptr;
     HlLst* restored = nullptr;
-    auto closeFiles = [&] {
-        if (log) std::fclose(log);
-        if (err) std::fclose(err);
-        log = err = nullptr;
-    };
+    std::string text;
     int rc = ElogCatch(
         &rec,
         [&] {
@@ -148,22 +160,31 @@ HlLst* S_CopyAttchtToWorkingDB(const char* logFile, AttachmentDbList* workingDbs
             if (!workingDbs) return archs::Fail(&rec, ARCHS_INVALID, "Invalid working database list received");
             // Read where it is rewritten afterwards (the extracted log is in the working directory).
             log = os::OpenFile(logFile, "r");
-            if (!log) return archs::Fail(&rec, ARCHS_NO_FILE, "Error in locating file");
+            text = std::string("Error in locating file ") + logFile;
+            if (!log) return archs::Fail(&rec, ARCHS_NO_FILE, text.c_str());
             restored = HlLstCreate();
             if (!restored) return archs::Fail(&rec, ARCHS_NO_MEMORY, "Error during list creation");
             HlLstSetDestroyFunc(restored, ARCH_RecordDestroyFunc);
-            std::string errName = BaseWithoutExtension(logFile) + ".err";
-            err = ARCH_CreateFile(errName.c_str());
-            if (!err) return archs::Fail(&rec, ARCHS_NO_FILE_WRITE, "Error in creating error file");
+            std::string identifier = BaseWithoutExtension(logFile), errName = identifier + ".err";
+            archs::CopiedLines copied = archs::RunCopies(kRun, identifier.c_str(), workingDbs);
+            for (const auto& entry : copied) lines.insert(entry.first);   // done with once the run ends
             std::string line;
-            while (archs::ReadLine(log, line)) RestoreLine(line, workingDbs, restored, err);
-            closeFiles();
+            while (archs::ReadLine(log, line)) {
+                RestoreLine(line, workingDbs, identifier, copied, restored, err);
+                lines.insert(line);
+            }
+            std::fclose(log);
+            log = nullptr;
+            text = "Error in writing to error file " + errName;
+            if (!archs::Sync(err)) return archs::Fail(&rec, ARCHS_WRITE_FAILED, text.c_str());
             int renamed = ARCH_DeleteArchFileAndRenameTempFile(logFile, errName.c_str());
-            if (renamed != 0 && renamed != ARCH_RENAMED) archs::Log(ARCHS_NO_PATH, "ARCH", "Error in renaming temp file");
+            if (renamed != 0 && renamed != ARCH_RENAMED)
+                ErrorLog(ARCHS_NO_PATH, "ARCH", "Error in renaming temp file %s to %s", errName.c_str(), logFile);
             return 0;
         },
         [&] {
-            closeFiles();
+            if (log) std::fclose(log);
+            log = nullptr;
             HlLstDestroy(restored);
             restored = nullptr;
         });
@@ -174,6 +195,34 @@ HlLst* S_CopyAttchtToWorkingDB(const char* logFile, AttachmentDbList* workingDbs
     return restored;
 }
 
+// The restore's lock, its error file "<identifier>.err"; removed when a failed run left it empty.
+struct RunLock {
+    std::string name;
+    FILE* file = nullptr;
+    explicit RunLock(std::string errName) : name(std::move(errName)), file(archs::LockRunFile(name)) {}
+    ~RunLock() {
+        if (!file) return;
+        archs::RemoveHeld(file, name, true);
+        std::fclose(file);
+    }
+};
+
+}  // namespace
+
+HlLst* S_CopyAttchtToWorkingDB(const char* logFile, AttachmentDbList* workingDbs, ElogRecord* caller) {
+    std::set<std::string> lines;
+    if (!logFile) return S_CopyBack(logFile, nullptr, workingDbs, caller, lines);
+    RunLock lock(BaseWithoutExtension(logFile) + ".err");
+    if (!lock.file) {
+        ElogRecord rec;
+        archs::Enter(&rec, caller, "S_CopyAttchtToWorkingDB", "Copying attachments to working databases during restore");
+        std::string text = "Error in creating error file " + lock.name;
+        ElogCatch(&rec, [&] { return archs::Fail(&rec, ARCHS_NO_FILE_WRITE, text.c_str()); });
+        return nullptr;
+    }
+    return S_CopyBack(logFile, lock.file, workingDbs, caller, lines);
+}
+
 char* ARCHS_RestoreToDB(const char* identifier, AttachmentDbList* workingDbs, AttachmentDbList* archiveDbs) {
     ElogRecord rec;
     archs::Enter(&rec, nullptr, "ARCHS_RestoreToDB", "Restoring attachments to working databases");
@@ -181,23 +230,33 @@ char* ARCHS_RestoreToDB(const char* identifier, AttachmentDbList* workingDbs, At
     char* restoreName = nullptr;
     HlLst* restored = nullptr;
     std::vector<LogsOfDb> logs;
+    std::unique_ptr<RunLock> lock;
+    std::string text;
     int rc = ElogCatch(
         &rec,
         [&] {
             if (!archs::ValidIdentifier(identifier)) return archs::Fail(&rec, ARCHS_INVALID, "Invalid identifier");
             if (!workingDbs) return archs::Fail(&rec, ARCHS_INVALID, "Invalid list of working databases");
             if (!archiveDbs) return archs::Fail(&rec, ARCHS_INVALID, "Invalid list of archive databases");
+            // The error file is the restore's lock, held from before the log is extracted to the end.
+            lock = std::make_unique<RunLock>(std::string(identifier) + ".err");
+            text = "Error in creating error file " + lock->name;
+            if (!lock->file) return archs::Fail(&rec, ARCHS_NO_FILE_WRITE, text.c_str());
             logName = S_RetrieveLogs(identifier, archiveDbs, &rec, &logs);
             if (!logName) return archs::Fail(&rec, ARCHS_NO_LOG, "Error in retrieving log");
-            restored = S_CopyAttchtToWorkingDB(logName, workingDbs, &rec);
+            std::set<std::string> lines;
+            restored = S_CopyBack(logName, lock->file, workingDbs, &rec, lines);
             std::free(logName);
             logName = nullptr;
             if (!restored) return archs::Fail(&rec, ARCHS_NOT_PARSED, "Invalid record data");
             restoreName = ARCH_CreateRestoreFile(identifier, restored, &rec);
             HlLstDestroy(restored);
             restored = nullptr;
-            if (!restoreName) return archs::Fail(&rec, ARCHS_NO_FILE_WRITE, "Restore file not created.");
+            text = std::string("Restore file ") + identifier + ".rst not created.";
+            if (!restoreName) return archs::Fail(&rec, ARCHS_NO_FILE_WRITE, text.c_str());
             S_MarkRestored(identifier, logs);
+            // The restore file names every copy now; their entries are no longer needed.
+            archs::ForgetRunCopies(kRun, identifier, workingDbs, lines);
             return 0;
         },
         [&] {
@@ -207,5 +266,6 @@ char* ARCHS_RestoreToDB(const char* identifier, AttachmentDbList* workingDbs, At
             logName = restoreName = nullptr;
             restored = nullptr;
         });
+    lock.reset();
     return rc == 0 ? restoreName : nullptr;
 }

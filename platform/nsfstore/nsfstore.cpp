@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/notes/notesdb.h"
 #include "platform/os/os.h"
@@ -24,6 +28,7 @@ constexpr const char* kNetPathSeparator = "!!";
 constexpr const char* kAttachmentForm = "Attachment";
 constexpr const char* kLogForm = "ArchiveLog";
 constexpr const char* kRestoreMarkForm = "ArchiveLogRestored";
+constexpr const char* kRunEntryForm = "ArchiveRunEntry";
 
 std::atomic<bool> g_ready{false};
 thread_local bool t_threadReady = false;
@@ -55,9 +60,10 @@ void S_FaultFromEnvironment() {
     size_t first = spec.find(':');
     if (first == std::string::npos) return;
     size_t second = spec.find(':', first + 1);
-    int code = std::atoi(spec.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1).c_str());
+    std::string codeText = spec.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    int code = codeText == "kill" ? nsfstore::kKill : std::atoi(codeText.c_str());
     int after = second == std::string::npos ? 0 : std::atoi(spec.substr(second + 1).c_str());
-    if (code > 0) nsfstore::SetFaultAfter(spec.substr(0, first).c_str(), code, after);
+    if (code > 0 || code == nsfstore::kKill) nsfstore::SetFaultAfter(spec.substr(0, first).c_str(), code, after);
 }
 
 bool S_HasFault(const char* operation) {
@@ -67,7 +73,10 @@ bool S_HasFault(const char* operation) {
 
 // The checks every database operation starts with: a set fault, the layer, the thread.
 int S_Enter(const char* operation) {
-    if (int fault = S_Fault(operation)) return fault;
+    if (int fault = S_Fault(operation)) {
+        if (fault == nsfstore::kKill) raise(SIGKILL);
+        return fault;
+    }
     if (!g_ready) return NSF_ERR_NOT_INITIALIZED;
     if (!t_threadReady) return NSF_ERR_THREAD;
     return 0;
@@ -445,10 +454,17 @@ int NSFSTORE_DeleteAttachment(const char* dbmsId, const char* noteId, Attachment
     return S_DeleteNote(*db, id);
 }
 
-int NSFSTORE_CopyAttachmentToNewDB(NsfAttachmentRecord* record, long sizeHint, AttachmentDbList* list) {
-    (void)sizeHint;  // the room test uses the record's own file size
+// The copy of one attachment, with the run's entry in the same transaction when `run` is given.
+struct RunEntry {
+    const char* kind;
+    const char* identifier;
+    const char* line;
+};
+
+static int S_CopyAttachment(NsfAttachmentRecord* record, AttachmentDbList* list, const RunEntry* run) {
     if (int rc = S_Enter("CopyAttachmentToNewDB")) return rc;
     if (!record || !list) return NSF_ERR_BAD_ARGUMENT;
+    if (run && (!run->kind || !run->identifier || !run->line)) return NSF_ERR_BAD_ARGUMENT;
     if (!list->entries || list->count <= 0 || HlLstGetCount(list->entries) == 0) return NSF_ERR_NO_DATABASES;
     std::unique_ptr<notes::Database> source;
     if (int rc = S_OpenNetPath(record->dbPath, source)) return rc;
@@ -466,8 +482,12 @@ int NSFSTORE_CopyAttachmentToNewDB(NsfAttachmentRecord* record, long sizeHint, A
             if (rc) return rc;
             continue;
         }
-        int32_t newId = 0;
+        int32_t newId = 0, entryId = 0;
         notes::Result r = source->CopyNoteTo(record->noteId, *target, &newId);
+        if (r == notes::Result::Ok && run)
+            r = target->CreateNote({{"Form", kRunEntryForm}, {"Kind", run->kind}, {"Identifier", run->identifier},
+                                    {"CopyNoteId", std::to_string(newId)}, {"Line", run->line}},
+                                   &entryId);
         if (r != notes::Result::Ok) {
             target->Rollback();
             return S_FromResult(r);
@@ -480,6 +500,66 @@ int NSFSTORE_CopyAttachmentToNewDB(NsfAttachmentRecord* record, long sizeHint, A
     return failure;
 }
 
+int NSFSTORE_CopyAttachmentToNewDB(NsfAttachmentRecord* record, long sizeHint, AttachmentDbList* list) {
+    (void)sizeHint;  // the room test uses the record's own file size
+    return S_CopyAttachment(record, list, nullptr);
+}
+
+int NSFSTORE_CopyAttachmentForRun(NsfAttachmentRecord* record, long sizeHint, AttachmentDbList* list, const char* kind,
+                                  const char* identifier, const char* line) {
+    (void)sizeHint;
+    RunEntry run{kind, identifier, line};
+    return S_CopyAttachment(record, list, &run);
+}
+
+// The run's entries of the database whose copies are still there, as (entry, copy, line).
+static std::vector<std::tuple<int32_t, int32_t, std::string>> S_RunEntries(notes::Database& db, const char* kind,
+                                                                         const char* identifier) {
+    std::vector<std::tuple<int32_t, int32_t, std::string>> found;
+    for (int32_t id : db.NoteIds(kRunEntryForm)) {
+        if (db.GetItem(id, "Kind").value_or("") != kind || db.GetItem(id, "Identifier").value_or("") != identifier)
+            continue;
+        long copy = std::strtol(db.GetItem(id, "CopyNoteId").value_or("0").c_str(), nullptr, 10);
+        if (copy < 0 || copy > INT32_MAX || (copy > 0 && !db.NoteExists(static_cast<int32_t>(copy)))) continue;
+        found.emplace_back(id, static_cast<int32_t>(copy), db.GetItem(id, "Line").value_or(""));
+    }
+    return found;
+}
+
+int NSFSTORE_RetrieveRunEntries(const char* netPath, const char* kind, const char* identifier, NsfRunEntryFn each,
+                                void* context) {
+    if (!kind || !identifier || !each || S_Enter("RetrieveRunEntries")) return -1;
+    std::unique_ptr<notes::Database> db;
+    if (S_OpenNetPath(netPath, db)) return -1;
+    auto entries = S_RunEntries(*db, kind, identifier);
+    for (const auto& [entry, copy, line] : entries) each(context, copy, line.c_str());
+    return static_cast<int>(entries.size());
+}
+
+int NSFSTORE_DeleteRunEntries(const char* netPath, const char* kind, const char* identifier, NsfRunEntryFn each,
+                              void* context) {
+    if (int rc = S_Enter("DeleteRunEntries")) return rc;
+    if (!kind || !identifier || !each) return NSF_ERR_BAD_ARGUMENT;
+    std::unique_ptr<notes::Database> db;
+    if (int rc = S_OpenNetPath(netPath, db)) return rc;
+    std::vector<int32_t> doomed;
+    for (int32_t id : db->NoteIds(kRunEntryForm)) {
+        if (db->GetItem(id, "Kind").value_or("") != kind || db->GetItem(id, "Identifier").value_or("") != identifier)
+            continue;
+        long copy = std::strtol(db->GetItem(id, "CopyNoteId").value_or("0").c_str(), nullptr, 10);
+        if (each(context, static_cast<int32_t>(copy), db->GetItem(id, "Line").value_or("").c_str())) doomed.push_back(id);
+    }
+    if (doomed.empty()) return 0;
+    if (db->Begin() != notes::Result::Ok) return NSF_ERR_DB_WRITE;
+    for (int32_t id : doomed) {
+        if (db->DeleteNote(id) != notes::Result::Ok) {
+            db->Rollback();
+            return NSF_ERR_DB_WRITE;
+        }
+    }
+    return db->Commit() == notes::Result::Ok ? 0 : NSF_ERR_DB_WRITE;
+}
+
 int NSFSTORE_DeleteAttchtGivenPath(const char* dbPath, const char* noteId) {
     if (int rc = S_Enter("DeleteAttchtGivenPath")) return rc;
     int32_t id = 0;
@@ -487,6 +567,28 @@ int NSFSTORE_DeleteAttchtGivenPath(const char* dbPath, const char* noteId) {
     std::unique_ptr<notes::Database> db;
     if (int rc = S_OpenNetPath(dbPath, db)) return rc;
     return S_DeleteNote(*db, id);
+}
+
+int NSFSTORE_DeleteAttchtForRun(const char* dbPath, const char* noteId, const char* kind, const char* identifier,
+                                const char* line) {
+    if (int rc = S_Enter("DeleteAttchtGivenPath")) return rc;
+    if (!kind || !identifier || !line) return NSF_ERR_BAD_ARGUMENT;
+    int32_t id = 0;
+    if (!S_ParseNoteId(noteId, &id)) return NSF_ERR_BAD_NOTE_ID;
+    std::unique_ptr<notes::Database> db;
+    if (int rc = S_OpenNetPath(dbPath, db)) return rc;
+    if (db->Begin() != notes::Result::Ok) return NSF_ERR_DB_WRITE;
+    int32_t entryId = 0;
+    notes::Result r = db->DeleteNote(id);
+    if (r == notes::Result::Ok)
+        r = db->CreateNote({{"Form", kRunEntryForm}, {"Kind", kind}, {"Identifier", identifier}, {"CopyNoteId", "0"},
+                            {"Line", line}},
+                           &entryId);
+    if (r != notes::Result::Ok) {
+        db->Rollback();
+        return r == notes::Result::NotFound ? NSF_ERR_NOTE_NOT_FOUND : NSF_ERR_DB_WRITE;
+    }
+    return db->Commit() == notes::Result::Ok ? 0 : NSF_ERR_DB_WRITE;
 }
 
 int NSFSTORE_RetrieveAttchtGivenPath(const char* netPath, const char* noteId, const char* fileName) {

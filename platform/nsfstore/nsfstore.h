@@ -140,6 +140,25 @@ int NSFSTORE_MarkLogsRestored(const char* identifier, const char* netPath, const
 // The note ids of the identifier's logs that a restore brought back (in any order); empty when
 // none or the database does not open.
 int NSFSTORE_RetrieveRestoredLogIds(const char* identifier, const char* netPath, int32_t* ids, int maxIds);
+// NSFSTORE_CopyAttachmentToNewDB for a run: the copy's transaction also stores an entry naming the
+// run (its kind, e.g. "ARCHIVE", and identifier) and the list line the copy was made for, so a run
+// killed midway is carried on from what is stored, neither losing nor repeating a copy.
+int NSFSTORE_CopyAttachmentForRun(NsfAttachmentRecord* record, long sizeHint, AttachmentDbList* list, const char* kind,
+                                  const char* identifier, const char* line);
+// NSFSTORE_DeleteAttchtGivenPath for a run: the deletion's transaction also stores the run's entry
+// (copy note id 0) for the list line, so a purge killed midway is carried on without reporting
+// what it deleted as failed.
+int NSFSTORE_DeleteAttchtForRun(const char* dbPath, const char* noteId, const char* kind, const char* identifier,
+                                const char* line);
+// Called with each entry of a run whose copy (if it names one) is still in the database: the copy's note id and the
+// line. For NSFSTORE_DeleteRunEntries a result other than 0 deletes the entry.
+typedef int (*NsfRunEntryFn)(void* context, int32_t copyNoteId, const char* line);
+// The run's entries in the database; their number, or -1 when it does not open.
+int NSFSTORE_RetrieveRunEntries(const char* netPath, const char* kind, const char* identifier, NsfRunEntryFn each,
+                                void* context);
+// Deletes the run's entries that `each` picks (the run's files account for them now); 0 or a code.
+int NSFSTORE_DeleteRunEntries(const char* netPath, const char* kind, const char* identifier, NsfRunEntryFn each,
+                              void* context);
 
 // ---- Audit ----------------------------------------------------------------------------------------
 
@@ -171,10 +190,12 @@ namespace nsfstore {
 
 // Makes every later call of the named operation ("AddAttachment", "RetrieveAttachment", ...)
 // fail with the code, until cleared with code 0; "Init" and "InitThread" fail with 0 results.
+// The code kKill ends the process with SIGKILL instead (a run killed midway).
+constexpr int kKill = -9;
 void SetFault(const char* operation, int code);
 // The same, after the next `after` calls of the operation have succeeded (a fault mid-way). A
 // program run as a process takes one from HL_NSFSTORE_FAULT="Operation:code[:after]" at
-// NSFSTORE_Init.
+// NSFSTORE_Init (code "kill" for kKill).
 void SetFaultAfter(const char* operation, int code, int after);
 void ClearFaults();
 

@@ -1,10 +1,12 @@
 // The archive engine against a real Notes data directory: archive runs that move and copy, keep
-// failed attachments in the list, store their log in every archive database and refuse leftovers;
-// restores that find the log, copy back and write the restore file.
+// failed attachments in the list, store their log in every archive database and carry on what a
+// killed run left; restores that find the log, copy back and write the restore file.
 #include "annex/annexd/archs.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +60,52 @@ std::string Read(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return os::FileSize(path) >= 0; }
+
+// Holds a file's lock as a live run of its identifier does.
+struct HeldLock {
+    int fd;
+    explicit HeldLock(const char* name) : fd(::open(name, O_RDWR | O_CREAT, 0644)) { EXPECT_EQ(flock(fd, LOCK_EX), 0); }
+    ~HeldLock() { ::close(fd); }
+};
+
+AttachmentDbEntry Entry(const char* file) {
+    AttachmentDbEntry entry{};
+    std::snprintf(entry.fileName, sizeof entry.fileName, "%s", file);
+    NSFSTORE_WriteNetPath(&entry);
+    return entry;
+}
+
+// The attachment notes of a database.
+int Count(const char* file) {
+    AttachmentDbEntry entry = Entry(file);
+    HlLst* notes = NSFSTORE_GetListOfNoteIDs(&entry, nullptr);
+    int count = notes ? HlLstGetCount(notes) : -1;
+    HlLstDestroy(notes);
+    return count;
+}
+
+int CountEntry(void* context, int32_t, const char*) { return ++*static_cast<int*>(context), 0; }
+
+// The run entries a run left in a database (none once a run completed).
+int Entries(const char* file, const char* kind, const char* identifier) {
+    int count = 0;
+    NSFSTORE_RetrieveRunEntries(file, kind, identifier, CountEntry, &count);
+    return count;
+}
+
+// Runs `run` in a child process that the store kills at the operation's call after `after` calls
+// went through, as a run killed midway; true when it was killed there.
+template <typename Fn>
+bool KilledAt(const char* operation, int after, Fn run) {
+    pid_t child = fork();
+    if (child == 0) {
+        nsfstore::SetFaultAfter(operation, nsfstore::kKill, after);
+        run();
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
 struct Archs : ::testing::Test {
     std::string root, oldDir;
@@ -191,31 +239,27 @@ TEST_F(Archs, ArchiveRunsThatFailTouchNothing) {
     int id = Store("a.pdf", "alpha");
     DbList archive;
     archive.Add("A1", "arch1.nsf");
-    struct Case { const char* name; const char* ark; const char* leftover; bool logAfter; bool errAfter; } cases[] = {
-        {"empty list", "", nullptr, false, false},
-        {"leftover log", "x", "RUN1.log", true, false},
-        {"leftover err", "x", "RUN1.err", false, true},
+    struct Case { const char* name; const char* ark; bool locked; } cases[] = {
+        {"empty list", "", false},
+        {"another run holds the identifier", "x", true},
     };
     for (const auto& c : cases) {
         std::string ark = *c.ark ? Rec(id, "M", "a.pdf") : "";
         ASSERT_TRUE(os::WriteWholeFile("RUN1.ark", ark));
-        if (c.leftover) {
-            ASSERT_TRUE(os::WriteWholeFile(c.leftover, "old"));
+        {
+            std::unique_ptr<HeldLock> lock(c.locked ? new HeldLock("RUN1.err") : nullptr);
+            EXPECT_EQ(ARCHS_ArchiveToDB("RUN1", &archive), ARCHS_RUN_FAILED) << c.name;
         }
-        EXPECT_EQ(ARCHS_ArchiveToDB("RUN1", &archive), ARCHS_RUN_FAILED) << c.name;
-        EXPECT_EQ(Exists("RUN1.log"), c.logAfter) << c.name;
-        EXPECT_EQ(Exists("RUN1.err"), c.errAfter) << c.name;
-        if (c.leftover) {
-            EXPECT_EQ(Read(c.leftover), "old") << c.name;
-        }
+        EXPECT_FALSE(Exists("RUN1.log")) << c.name;
+        EXPECT_EQ(Exists("RUN1.err"), c.locked) << c.name;   // the live run's file is left alone
         EXPECT_EQ(Read("RUN1.ark"), ark) << c.name;
         EXPECT_EQ(Fetch("work1.nsf", id), "alpha") << c.name;
-        os::RemoveFile("RUN1.log");
         os::RemoveFile("RUN1.err");
     }
     EXPECT_EQ(ARCHS_ArchiveToDB(nullptr, &archive), ARCHS_RUN_FAILED);
     EXPECT_EQ(ARCHS_ArchiveToDB("RUN1", nullptr), ARCHS_RUN_FAILED);
     EXPECT_EQ(ARCHS_ArchiveToDB("NOLIST", &archive), ARCHS_RUN_FAILED);
+    EXPECT_FALSE(Exists("NOLIST.err"));
 }
 
 TEST_F(Archs, LogThatCannotBeStoredEverywhereKeepsAllFiles) {
@@ -227,14 +271,14 @@ TEST_F(Archs, LogThatCannotBeStoredEverywhereKeepsAllFiles) {
     archive.Add("A3", "arch3.nsf");
     EXPECT_EQ(ARCHS_ArchiveToDB("RUN2", &archive), ARCHS_RUN_FAILED);
     EXPECT_TRUE(Exists("RUN2.log"));
-    EXPECT_TRUE(Exists("RUN2.err"));
     EXPECT_TRUE(Exists("RUN2.ark"));
     ArchiveLogInfo info{};
     std::snprintf(info.identifier, sizeof info.identifier, "RUN2");
     NSFSTORE_RetrieveLogFromDB(&info, "arch3.nsf");
     EXPECT_EQ(info.logNoteId, 0);   // the database after the failing one is not written
-    EXPECT_EQ(ARCHS_ArchiveToDB("RUN2", &archive), ARCHS_RUN_FAILED);   // until the log is removed
+    EXPECT_EQ(ARCHS_ArchiveToDB("RUN2", &archive), ARCHS_RUN_FAILED);   // tried again: the copy is not made twice
     EXPECT_NE(Read("RUN2.log").find("a.pdf"), std::string::npos);
+    EXPECT_EQ(Count("arch1.nsf"), 1);
 }
 
 TEST_F(Archs, RestoreFailures) {
@@ -260,10 +304,16 @@ TEST_F(Archs, RestoreFailures) {
     EXPECT_NE(log.find("\"Could not copy\""), std::string::npos);
     os::RemoveFile("RUN3.log");
 
-    ASSERT_TRUE(os::WriteWholeFile("RUN3.err", "old"));   // a leftover error file stops it
-    EXPECT_EQ(ARCHS_RestoreToDB("RUN3", &working, &archive), nullptr);
-    EXPECT_EQ(Read("RUN3.err"), "old");
-    EXPECT_FALSE(Exists("RUN3.rst"));
+    {
+        HeldLock live("RUN3.err");   // a live restore of the identifier stops it
+        EXPECT_EQ(ARCHS_RestoreToDB("RUN3", &working, &archive), nullptr);
+        EXPECT_FALSE(Exists("RUN3.rst"));
+    }
+    ASSERT_TRUE(os::WriteWholeFile("RUN3.err", "old"));   // what a killed one left is taken over
+    char* rst = ARCHS_RestoreToDB("RUN3", &working, &archive);
+    ASSERT_NE(rst, nullptr);
+    std::free(rst);
+    EXPECT_FALSE(Exists("RUN3.err"));
 }
 
 }  // namespace
@@ -305,9 +355,11 @@ TEST_F(Archs, PurgeFailuresLeaveThePurgeFile) {
     EXPECT_EQ(ARCHS_PurgeNotesAttchts("E", &purgeFrom), ARCHS_EMPTY);
     EXPECT_FALSE(Exists("E.err"));
     ASSERT_TRUE(os::WriteWholeFile("L.prg", Rec(id, "", "p1")));
-    ASSERT_TRUE(os::WriteWholeFile("L.err", "old"));
-    EXPECT_EQ(ARCHS_PurgeNotesAttchts("L", &purgeFrom), ARCHS_NO_FILE_WRITE);
-    EXPECT_EQ(Read("L.err"), "old");
+    {
+        HeldLock live("L.err");
+        EXPECT_EQ(ARCHS_PurgeNotesAttchts("L", &purgeFrom), ARCHS_NO_FILE_WRITE);
+    }
+    EXPECT_TRUE(Exists("L.err"));
     EXPECT_EQ(Read("L.prg"), Rec(id, "", "p1"));
     EXPECT_EQ(Fetch("work1.nsf", id), "p1");
     EXPECT_EQ(ARCHS_PurgeNotesAttchts("L", nullptr), ARCHS_INVALID);
@@ -414,6 +466,121 @@ TEST_F(Archs, BadIdentifiersAreRefusedBeforeAnyWork) {
         EXPECT_FALSE(Exists(std::string(bad) + ".log")) << bad;
     }
     EXPECT_EQ(Fetch("work1.nsf", id), "alpha");
+}
+
+}  // namespace
+
+namespace {
+
+// Runs killed at each step, then run again: every attachment ends in exactly one place, named by
+// the restore file or left in the working database, and nothing is reported failed that was done.
+TEST_F(Archs, ArchiveAndRestoreKilledMidwayAreCarriedOnByTheNextRun) {
+    struct Case { const char* operation; int after; } points[] = {
+        {"CopyAttachmentToNewDB", 2},                                  // before a copy
+        {"DeleteAttchtGivenPath", 1},                                  // a copy made, its source still there
+        {"AddLogToDB", 0}, {"DeleteRunEntries", 0},                    // all copied; log not stored / list replaced
+    };
+    const std::vector<std::string> names = {"f0", "f1", "f2", "f3"};
+    int round = 0;
+    for (const auto& point : points) {
+        SCOPED_TRACE(std::string(point.operation) + " after " + std::to_string(point.after));
+        std::string id = "K" + std::to_string(round++), arch = id + "a.nsf", back = id + "w.nsf";
+        DbList archive, to;
+        archive.Add("A1", arch.c_str());
+        to.Add("W2", back.c_str());
+        std::string list;
+        for (const std::string& name : names) list += Rec(Store(name, id + name), name == "f3" ? "C" : "M", name.c_str());
+        ASSERT_TRUE(os::WriteWholeFile(id + ".ark", list));
+
+        ASSERT_TRUE(KilledAt(point.operation, point.after, [&] { ARCHS_ArchiveToDB(id.c_str(), &archive); }));
+        bool rerun = Exists(id + ".ark");   // killed once the list was replaced: nothing is left to do
+        if (rerun) {
+            EXPECT_EQ(ARCHS_ArchiveToDB(id.c_str(), &archive), 0);
+            EXPECT_EQ(Entries(arch.c_str(), "ARCHIVE", id.c_str()), 0);
+        }
+        EXPECT_FALSE(Exists(id + ".ark")) << Read(id + ".ark");   // nothing "Could not copy"
+        EXPECT_FALSE(Exists(id + ".log"));
+        EXPECT_FALSE(Exists(id + ".err"));
+        EXPECT_EQ(Count(arch.c_str()), 4);
+
+        char* rst = ARCHS_RestoreToDB(id.c_str(), &to, &archive);
+        ASSERT_NE(rst, nullptr);
+        std::free(rst);
+        HlLst* restored = ARCH_CreateRestoreList(id.c_str());
+        ASSERT_NE(restored, nullptr);
+        std::vector<std::string> files;
+        for (HlLstElt* n = restored->head; n; n = n->next)
+            files.push_back(Fetch(back.c_str(), std::atoi(static_cast<ArchiveRecord*>(n->data)->OBJECT_ID)));
+        HlLstDestroy(restored);
+        std::sort(files.begin(), files.end());
+        std::vector<std::string> expected;
+        for (const std::string& name : names) expected.push_back(id + name);
+        EXPECT_EQ(files, expected);
+        EXPECT_EQ(Count(back.c_str()), 4);
+    }
+    EXPECT_EQ(Count("work1.nsf"), round);   // the one copied (not moved) of each round stays
+}
+
+TEST_F(Archs, RestoreKilledMidwayIsCarriedOnWithoutDuplicates) {
+    DbList archive;
+    archive.Add("A1", "arch1.nsf");
+    std::string list;
+    for (int i = 0; i < 5; ++i) {
+        std::string name = "r" + std::to_string(i);
+        list += Rec(Store(name, name), "M", name.c_str());
+    }
+    ASSERT_TRUE(os::WriteWholeFile("R.ark", list));
+    ASSERT_EQ(ARCHS_ArchiveToDB("R", &archive), 0);
+    struct Case { const char* operation; int after; } points[] = {
+        {"CopyAttachmentToNewDB", 2}, {"MarkLogsRestored", 0}, {"DeleteRunEntries", 0},
+    };
+    int round = 0;
+    for (const auto& point : points) {
+        SCOPED_TRACE(std::string(point.operation) + " after " + std::to_string(point.after));
+        std::string back = "back" + std::to_string(round++) + ".nsf";
+        DbList to;
+        to.Add("W2", back.c_str());
+        ASSERT_TRUE(KilledAt(point.operation, point.after, [&] { std::free(ARCHS_RestoreToDB("R", &to, &archive)); }));
+        char* rst = ARCHS_RestoreToDB("R", &to, &archive);
+        ASSERT_NE(rst, nullptr);
+        std::free(rst);
+        HlLst* restored = ARCH_CreateRestoreList("R");
+        ASSERT_NE(restored, nullptr);
+        std::vector<std::string> files;
+        for (HlLstElt* n = restored->head; n; n = n->next)
+            files.push_back(Fetch(back.c_str(), std::atoi(static_cast<ArchiveRecord*>(n->data)->OBJECT_ID)));
+        HlLstDestroy(restored);
+        EXPECT_EQ(files, (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4"}));
+        EXPECT_EQ(Count(back.c_str()), 5);   // no copy that the restore file does not name
+        EXPECT_EQ(Entries(back.c_str(), "RESTORE", "R"), 0);
+        EXPECT_FALSE(Exists("R.err"));
+        EXPECT_FALSE(Exists("R.log"));
+    }
+}
+
+TEST_F(Archs, PurgeKilledMidwayIsCarriedOnByTheNextRun) {
+    DbList purgeFrom;
+    purgeFrom.Add("W1", "work1.nsf", false);
+    struct Case { const char* operation; int after; } points[] = {
+        {"DeleteAttchtGivenPath", 3}, {"DeleteRunEntries", 0},
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(std::string(point.operation) + " after " + std::to_string(point.after));
+        std::string list;
+        for (int i = 0; i < 5; ++i) {
+            std::string name = "p" + std::to_string(i);
+            list += Rec(Store(name, name), "", name.c_str());
+        }
+        ASSERT_TRUE(os::WriteWholeFile("P.prg", list));
+        ASSERT_TRUE(KilledAt(point.operation, point.after, [&] { ARCHS_PurgeNotesAttchts("P", &purgeFrom); }));
+        if (Exists("P.prg")) {
+            EXPECT_EQ(ARCHS_PurgeNotesAttchts("P", &purgeFrom), 0);
+            EXPECT_EQ(Entries("work1.nsf", "PURGE", "P"), 0);
+        }
+        EXPECT_FALSE(Exists("P.prg")) << Read("P.prg");   // nothing "PURGFAIL"
+        EXPECT_FALSE(Exists("P.err"));
+        EXPECT_EQ(Count("work1.nsf"), 0);
+    }
 }
 
 }  // namespace
