@@ -38,6 +38,8 @@ void S_Migrate(sqlite3* db) {
     for (const char* column : {"start_mm", "start_dd", "start_yy", "end_mm", "end_dd", "end_yy"})
         S_AddColumnIfMissing(db, "wf_rules", column, "TEXT NOT NULL DEFAULT ''");
     S_AddColumnIfMissing(db, "wf_rules", "date_flag", "TEXT NOT NULL DEFAULT 'W'");
+    S_AddColumnIfMissing(db, "work_unit_notices", "state", "TEXT NOT NULL DEFAULT 'sent'");
+    S_AddColumnIfMissing(db, "work_unit_notices", "message_id", "TEXT NOT NULL DEFAULT ''");
 }
 
 std::string S_DefaultPath() {

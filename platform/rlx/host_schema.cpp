@@ -122,7 +122,8 @@ CREATE TABLE IF NOT EXISTS work_units(
   work_unit TEXT PRIMARY KEY, category TEXT NOT NULL CHECK(length(category) <= 4),
   doc_key TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT '', assigned_to TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS work_unit_notices(
-  work_unit TEXT PRIMARY KEY REFERENCES work_units(work_unit) ON DELETE CASCADE, worker TEXT NOT NULL);
+  work_unit TEXT PRIMARY KEY REFERENCES work_units(work_unit) ON DELETE CASCADE, worker TEXT NOT NULL,
+  state TEXT NOT NULL DEFAULT 'sent', message_id TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS workflow_fields(
   field_name TEXT PRIMARY KEY, length INTEGER NOT NULL CHECK(length BETWEEN 1 AND 1000));
 CREATE TABLE IF NOT EXISTS workflow_rows(

@@ -3,11 +3,22 @@
 // of work waiting: each open work unit is mailed once to the worker it waits for (again only when
 // it goes to another worker), under the application whose workflow routes its work type; a
 // delivery that fails is written to the server's log and tried again at the next poll. A unit is
-// claimed in the host before it is sent, so passes running at once (in one program or several)
-// never mail it twice, and a pass ended between sending and finishing does not mail it again.
+// claimed in the host as "sending", under the reference its message carries, before it is sent,
+// so passes running at once (in one program or several) never mail it twice. A claim left
+// "sending" by a pass that was stopped is settled by a later pass: finished when its message is
+// in the recipient's mailbox, else mailed again (docs/relay.md).
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "platform/mail/store/mailstore.h"
 
 #include "platform/os/os.h"
 #include "pst/pst.h"
@@ -69,6 +80,7 @@ struct MailLink {
     PstFunctionTable table{};
     PstHandle session = nullptr;
     std::string sender;
+    std::string protocol;   // upper case, as the settings name it
 };
 
 std::map<void*, MailLink>& MailLinks() {
@@ -111,13 +123,15 @@ void S_CloseLink(MailLink& link) {
     link.library = nullptr;
 }
 
-// Mails one notification to the worker's mail user; true when the library sent it.
+// Mails one notification to the worker's mail user, its text ending in the claim's reference;
+// true when the library sent it.
 bool S_Send(MailLink& link, const std::string& app, const std::string& unit, const std::string& category,
-            const std::string& worker, const std::string& mailUser) {
+            const std::string& worker, const std::string& mailUser, const std::string& reference) {
     PstHandle message = nullptr;
     if (link.table.CreateMessage(&link.session, &message) != PST_SUCCESS) return false;
     std::string subject = "Work unit " + unit;
-    std::string text = "Work unit " + unit + " (" + category + ") of " + app + " is waiting for " + worker + ".";
+    std::string text = "Work unit " + unit + " (" + category + ") of " + app + " is waiting for " + worker +
+                       ". Reference " + reference + ".";
     bool sent = link.table.SetSubject(&message, subject.substr(0, PST_USER_SUBJECT_SIZE - 1).c_str(),
                                       worker.substr(0, PST_WORKER_SIZE - 1).c_str(),
                                       worker.substr(0, PST_WORKER_NAME_SIZE - 1).c_str(),
@@ -155,7 +169,7 @@ bool S_BelongsTo(const std::string& docKey, const std::string& app, int appIndex
 }
 
 // The application's open, assigned work units (of one worker, or of all) not yet mailed to the
-// worker they wait for. The count asked for limits deliveries, not candidates, so units that cannot
+// worker they wait for, with those whose claim for him is still "sending". The count asked for limits deliveries, not candidates, so units that cannot
 // be delivered never keep the others from going out.
 std::vector<Unit> S_UnitsToMail(const std::string& app, int appIndex, const std::string& who) {
     std::lock_guard<std::recursive_mutex> hostLock(rlx::HostMutex());
@@ -163,7 +177,7 @@ std::vector<Unit> S_UnitsToMail(const std::string& app, int appIndex, const std:
                       "SELECT w.work_unit, w.category, w.assigned_to, COALESCE(u.email_user, ''), w.doc_key FROM work_units w "
                       "LEFT JOIN users u ON u.user_id = w.assigned_to "
                       "LEFT JOIN work_unit_notices n ON n.work_unit = w.work_unit AND n.worker = w.assigned_to "
-                      "WHERE w.status = 'OPEN' AND rtrim(w.assigned_to) <> '' AND n.work_unit IS NULL "
+                      "WHERE w.status = 'OPEN' AND rtrim(w.assigned_to) <> '' AND (n.work_unit IS NULL OR n.state = 'sending') "
                       "AND (? = '' OR w.assigned_to = ?) ORDER BY w.work_unit");
     st.Bind(1, who).Bind(2, who);
     std::vector<Unit> units;
@@ -172,36 +186,136 @@ std::vector<Unit> S_UnitsToMail(const std::string& app, int appIndex, const std:
     return units;
 }
 
-// Claims the unit for its worker in the host: true when this pass is the one to mail it. The
-// worker it was last mailed to (empty for none) is kept in previous, for a delivery that fails.
-bool S_Claim(const Unit& u, std::string& previous) {
-    rlx::WriteTransaction tx;
-    previous.clear();
+// A unit's notice row: the worker it was last claimed for, "sending" or "sent", and the reference
+// of its message.
+struct Notice {
     bool found = false;
-    {
-        rlx::Statement st(rlx::HostDb(), "SELECT worker FROM work_unit_notices WHERE work_unit = ?");
-        st.Bind(1, u.unit);
-        if (st.Step()) found = true, previous = st.Text(0);
-    }
+    std::string worker, state, reference;
+};
+
+Notice S_ReadNotice(const std::string& unit) {
+    Notice n;
+    rlx::Statement st(rlx::HostDb(), "SELECT worker, state, message_id FROM work_unit_notices WHERE work_unit = ?");
+    st.Bind(1, unit);
+    if (st.Step()) n = {true, st.Text(0), st.Text(1), st.Text(2)};
+    return n;
+}
+
+void S_WriteNotice(const std::string& unit, const Notice& n) {
+    rlx::Statement st(rlx::HostDb(),
+                      "INSERT OR REPLACE INTO work_unit_notices(work_unit, worker, state, message_id) VALUES(?, ?, ?, ?)");
+    st.Bind(1, unit).Bind(2, n.worker).Bind(3, n.state).Bind(4, n.reference).Run();
+}
+
+// The references of the messages this process is sending now.
+std::set<std::string>& InFlight() {
+    static std::set<std::string> references;
+    return references;
+}
+
+// A fresh message reference: the claiming process's id, then random digits.
+std::string S_NewReference() {
+    static std::mt19937_64 random{std::random_device{}()};
+    char text[48];
+    std::snprintf(text, sizeof text, "%ld-%016llx", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(random()));
+    return text;
+}
+
+// Whether the process that made a reference may still be sending its message.
+bool S_ClaimantRunning(const std::string& reference) {
+    long pid = std::atol(reference.c_str());
+    if (pid <= 0) return false;
+    if (pid == ::getpid()) return InFlight().count(reference) > 0;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+enum class Claim { kSkip, kClaimed, kLeftOver };
+
+// Claims the unit for its worker in the host, as "sending" under the reference: kClaimed when
+// this pass is the one to mail it. kLeftOver when a stopped pass's claim of it is still
+// "sending"; the caller settles that one. The notice as it was is kept in previous, for a
+// delivery that fails.
+Claim S_Claim(const Unit& u, const std::string& reference, Notice& previous) {
+    rlx::WriteTransaction tx;
+    previous = S_ReadNotice(u.unit);
     rlx::Statement open(rlx::HostDb(), "SELECT 1 FROM work_units WHERE work_unit = ? AND status = 'OPEN' AND assigned_to = ?");
     open.Bind(1, u.unit).Bind(2, u.worker);
-    if ((found && previous == u.worker) || !open.Step()) return false;   // another pass took it, or the unit moved on
+    if (!open.Step()) return Claim::kSkip;   // the unit moved on
     open.Run();
-    rlx::Statement st(rlx::HostDb(), "INSERT OR REPLACE INTO work_unit_notices(work_unit, worker) VALUES(?, ?)");
-    st.Bind(1, u.unit).Bind(2, u.worker).Run();
+    if (previous.found && previous.worker == u.worker) {
+        if (previous.state != "sending" || S_ClaimantRunning(previous.reference)) return Claim::kSkip;   // mailed, or being mailed
+        return Claim::kLeftOver;
+    }
+    S_WriteNotice(u.unit, {true, u.worker, "sending", reference});
+    tx.Commit();
+    return Claim::kClaimed;
+}
+
+// Takes over a stopped pass's claim whose message never arrived: true when it was still there.
+bool S_TakeOver(const Unit& u, const Notice& left, const std::string& reference) {
+    rlx::WriteTransaction tx;
+    Notice now = S_ReadNotice(u.unit);
+    if (!now.found || now.worker != left.worker || now.state != "sending" || now.reference != left.reference) return false;
+    S_WriteNotice(u.unit, {true, u.worker, "sending", reference});
     tx.Commit();
     return true;
 }
 
-// Gives a claim back after a failed delivery, so that the unit is tried again at the next poll.
-void S_Release(const Unit& u, const std::string& previous) {
+// Marks the unit's claim under the reference as sent.
+void S_Finish(const Unit& u, const std::string& reference) {
     rlx::WriteTransaction tx;
-    rlx::Statement st(rlx::HostDb(), previous.empty() ? "DELETE FROM work_unit_notices WHERE work_unit = ?1 AND worker = ?2"
-                                                      : "UPDATE work_unit_notices SET worker = ?3 WHERE work_unit = ?1 AND worker = ?2");
-    st.Bind(1, u.unit).Bind(2, u.worker);
-    if (!previous.empty()) st.Bind(3, previous);
-    st.Run();
+    rlx::Statement st(rlx::HostDb(), "UPDATE work_unit_notices SET state = 'sent' WHERE work_unit = ? AND message_id = ?");
+    st.Bind(1, u.unit).Bind(2, reference).Run();
     tx.Commit();
+}
+
+// Gives a claim back after a failed delivery, so that the unit is tried again at the next poll.
+void S_Release(const Unit& u, const std::string& reference, const Notice& previous) {
+    rlx::WriteTransaction tx;
+    Notice now = S_ReadNotice(u.unit);
+    if (!now.found || now.reference != reference) return;   // not ours any more
+    if (previous.found) {
+        S_WriteNotice(u.unit, previous);
+    } else {
+        rlx::Statement st(rlx::HostDb(), "DELETE FROM work_unit_notices WHERE work_unit = ?");
+        st.Bind(1, u.unit).Run();
+    }
+    tx.Commit();
+}
+
+enum class InStore { kYes, kNo, kUnknown };
+
+// Whether the recipient's mailbox holds the message of a reference. The local store of the MAPI
+// and VIM libraries is looked into; another mail system's store cannot be.
+InStore S_MessageInStore(const std::string& protocol, const std::string& mailUser, const std::string& reference) {
+    const char* root = protocol == "MAPI" ? std::getenv("HL_MAPI_STORE") : protocol == "VIM" ? std::getenv("HL_VIM_STORE") : nullptr;
+    if (!root || !*root) return InStore::kUnknown;
+    mailstore::Store store(root);
+    if (!store.IsOpenable()) return InStore::kUnknown;
+    mailstore::AddressEntry user;
+    if (store.Resolve(mailUser, user) != mailstore::Resolution::kUnique) return InStore::kNo;
+    std::vector<std::string> ids = store.MessageIds(user.userId);
+    std::string mark = "Reference " + reference + ".";
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {   // a recent message, most likely
+        mailstore::Message m;
+        if (store.Read(user.userId, *id, m) && m.body.find(mark) != std::string::npos) return InStore::kYes;
+    }
+    return InStore::kNo;
+}
+
+// Claims the unit; a stopped pass's claim is finished when its message arrived, else taken over.
+// True when this pass is to send the unit's message under the reference.
+bool S_ClaimToSend(const MailLink& link, const Unit& u, const std::string& mailUser, const std::string& reference,
+                   Notice& previous) {
+    Claim claim = S_Claim(u, reference, previous);
+    if (claim != Claim::kLeftOver) return claim == Claim::kClaimed;
+    if (S_MessageInStore(link.protocol, mailUser, previous.reference) == InStore::kYes) {
+        S_Finish(u, previous.reference);
+        routeview::S_Journal("work unit " + u.unit + " for " + u.worker + ": the stopped pass's message is in the in-box");
+        return false;
+    }
+    return S_TakeOver(u, previous, reference);
 }
 
 }  // namespace
@@ -235,6 +349,7 @@ int PSTTI_InitializeMailSession(void* mainWindow) {
     }
     link.number = ++lastSession;
     link.sender = user;
+    link.protocol = rlx::Upper(rlx::TrimRight(info->emailProtocol));
     routeview::S_Journal("mail session " + std::to_string(link.number) + " opened (" + rlx::TrimRight(info->emailProtocol) +
                          ") for " + user);
     MailLinks()[mainWindow] = link;
@@ -258,27 +373,31 @@ int PSTTI_GetNotifications(void* mainWindow, int appIndex, int request, const ch
     int delivered = 0;
     for (const Unit& u : units) {
         if (delivered >= count) break;
-        std::string previous;
+        std::string mailUser = u.mailUser.empty() ? u.worker : u.mailUser;
+        std::string reference = S_NewReference();
+        Notice previous;
         try {
-            if (!S_Claim(u, previous)) continue;
+            if (!S_ClaimToSend(it->second, u, mailUser, reference, previous)) continue;
         } catch (const std::exception&) {
             continue;   // the host is busy or gone: the unit waits for the next poll
         }
-        std::string mailUser = u.mailUser.empty() ? u.worker : u.mailUser;
-        bool sent = S_Send(it->second, app, u.unit, u.category, u.worker, mailUser);
+        InFlight().insert(reference);
+        bool sent = S_Send(it->second, app, u.unit, u.category, u.worker, mailUser, reference);
         routeview::S_Journal("in-box of application " + std::to_string(appIndex) + ": work unit " + u.unit + " (" +
                              u.category + ") for " + u.worker + (sent ? " mailed to " + mailUser : " not mailed"));
+        try {
+            if (sent) S_Finish(u, reference);
+            else S_Release(u, reference, previous);
+        } catch (const std::exception&) {
+            // The claim stays "sending": a later pass finds the message in the in-box, or sends it.
+        }
+        InFlight().erase(reference);
         if (sent) {
             ++delivered;
             continue;
         }
         MSLogMessage(MS_ERROR, app.c_str(), "Work unit %s could not be mailed to %s; it is tried again at the next poll.",
                      u.unit.c_str(), mailUser.c_str());
-        try {
-            S_Release(u, previous);
-        } catch (const std::exception&) {
-            // The claim stays: the unit is not mailed again rather than twice.
-        }
     }
     return delivered;
 }

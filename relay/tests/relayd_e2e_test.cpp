@@ -59,15 +59,16 @@ protected:
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    pid_t Start(const std::vector<std::string>& args, const std::string& script, const std::string& hlPath = "") {
+    pid_t Start(const std::vector<std::string>& args, const std::string& script, const std::string& hlPath = "",
+                std::vector<std::string> env = {}) {
         std::string scriptFile = os::JoinPath(dir_, "script.txt");
         os::WriteWholeFile(scriptFile, script);
-        std::vector<std::string> env = {"HL_PATH=" + (hlPath.empty() ? dir_ + ":" + HL_BINARY_DIR + "/catalogues" : hlPath),
+        env.insert(env.end(), {"HL_PATH=" + (hlPath.empty() ? dir_ + ":" + HL_BINARY_DIR + "/catalogues" : hlPath),
                                         "HL_HOSTDB=" + os::JoinPath(dir_, "host.db"),
                                         "HL_KIT_SCRIPT=" + scriptFile,
                                         "HL_KIT_JOURNAL=" + os::JoinPath(dir_, "journal.txt"),
                                         "HL_MAPI_STORE=" + store_,
-                                        "HL_DRIVES=" + os::JoinPath(dir_, "drives")};
+                                        "HL_DRIVES=" + os::JoinPath(dir_, "drives")});
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(dir_.c_str()) != 0) _exit(126);
@@ -230,8 +231,33 @@ TEST_F(RelaydDemo, KilledPassDoesNotMailAUnitAgain) {
     EXPECT_EQ(Wait(pass), 128 + SIGKILL);
     ASSERT_EQ(Relayd({"/ntschedule"}, ""), 0);
     std::map<std::string, int> counts = MailsPerUnit("demo");
-    EXPECT_GE(counts.size(), 200u);   // a unit claimed in the instant of the kill may go unmailed
+    EXPECT_EQ(counts.size(), 201u);
     for (const auto& [unit, n] : counts) EXPECT_EQ(n, 1) << unit;
+}
+
+// Passes killed in the middle of a delivery (at the rename of the mailbox's counter, or of the
+// message itself): the passes after them mail every unit exactly once, and no temporary file of a
+// killed pass stays in the mailbox.
+TEST_F(RelaydDemo, PassesKilledWhileMailingLoseNoUnit) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    AddUnits("INVBK", 12, "DEMO");
+    std::string faultLog = os::JoinPath(dir_, "fault.log");
+    for (int after : {0, 3, 6}) {   // each kill lands in a later pass, which first settles the one before
+        pid_t pass = Start({"/ntschedule"}, "", "",
+                           {"LD_PRELOAD=" + std::string(HL_BINARY_DIR) + "/lib/libhlfault.so", "HL_FAULT_CALL=kill",
+                            "HL_FAULT_MATCH=*/mailboxes/demo/*", "HL_FAULT_AFTER=" + std::to_string(after),
+                            "HL_FAULT_LOG=" + faultLog});
+        EXPECT_EQ(Wait(pass), 128 + SIGKILL) << "kill after " << after << " renames\n" << Read(faultLog);
+    }
+    ASSERT_EQ(Relayd({"/ntschedule"}, ""), 0);
+    std::map<std::string, int> counts = MailsPerUnit("demo");
+    EXPECT_EQ(counts.size(), 13u);
+    for (const auto& [unit, n] : counts) EXPECT_EQ(n, 1) << unit;
+    for (const std::string& name : os::ListDirectory(os::JoinPath(store_, "mailboxes/demo")))
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    ASSERT_EQ(Relayd({"/ntschedule"}, ""), 0);   // and nothing is left for a later pass
+    EXPECT_EQ(MailsPerUnit("demo").size(), 13u);
+    EXPECT_EQ(mailstore::Store(store_).MessageIds("demo").size(), 13u);
 }
 
 // Units that cannot be delivered (no mailbox) sort first but do not use up a small limit.

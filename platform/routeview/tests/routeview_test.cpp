@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
 #include <map>
@@ -194,6 +195,54 @@ TEST_F(RouteviewHostTest, MailSettingsAndNotificationsFollowTheMailSession) {
     ASSERT_TRUE(os::ReadWholeFile(saved, text));
     EXPECT_NE(text.find("EmailInboxName = INBOX1"), std::string::npos) << text;
     ROUTEVIEW_TerminateGlobalInfo(&mainWindow, &global);
+}
+
+// Claims left "sending" by passes that were stopped: one whose message reached the in-box is
+// finished without a second mail, one whose message never arrived is mailed, and one of a pass
+// still running is left to it.
+TEST_F(RouteviewHostTest, ClaimsOfStoppedPassesAreSettled) {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);   // a pass that was stopped
+    std::string dead = std::to_string(child), running = std::to_string(getppid());
+    rlx::RunHostScript(
+        "INSERT INTO work_units VALUES ('INVAP00000003', 'APPR', '|||INV|AP|00000003|', 'OPEN', 'ALICE'),"
+        " ('INVAP00000004', 'APPR', '|||INV|AP|00000004|', 'OPEN', 'ALICE');"
+        "INSERT INTO work_unit_notices VALUES ('INVAP00000002', 'ALICE', 'sending', '" + dead + "-arrived'),"
+        " ('INVAP00000003', 'ALICE', 'sending', '" + dead + "-lost'), ('INVAP00000004', 'ALICE', 'sending', '" +
+        running + "-busy');");
+    std::string store = os::JoinPath(dir_, "store");
+    ASSERT_TRUE(mailstore::Store(store).AddUser("relay", "Relay", "mail1"));
+    ASSERT_TRUE(mailstore::Store(store).AddUser("ALICE", "Alice", "alice1"));
+    mailstore::Message arrived;
+    arrived.hasBody = true;
+    arrived.body = "Work unit INVAP00000002 (APPR) of FIN is waiting for ALICE. Reference " + dead + "-arrived.";
+    ASSERT_TRUE(mailstore::Store(store).Deliver("ALICE", arrived));
+    setenv("HL_MAPI_STORE", store.c_str(), 1);
+    ProfUpdateVar(profile_, "WORKFLOW", "EmailUserID", "relay");
+    ProfUpdateVar(profile_, "WORKFLOW", "EmailPassword", "mail1");
+    g_desktopProfile = profile_;
+    int mainWindow = 0;
+    ROUTEVIEWGLOBALINFO global = ROUTEVIEW_InitGlobalInfo(&mainWindow, ini_.c_str());
+    ASSERT_NE(PSTTI_InitializeMailSession(&mainWindow), 0);
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 1);
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 0);
+    PSTTI_TerminateMailSession(&mainWindow);
+    ROUTEVIEW_TerminateGlobalInfo(&mainWindow, &global);
+    g_desktopProfile = nullptr;
+    unsetenv("HL_MAPI_STORE");
+
+    std::vector<std::string> ids = mailstore::Store(store).MessageIds("ALICE");
+    ASSERT_EQ(ids.size(), 2u);
+    mailstore::Message mailed;
+    ASSERT_TRUE(mailstore::Store(store).Read("ALICE", ids[1], mailed));
+    EXPECT_NE(mailed.body.find("Work unit INVAP00000003 "), std::string::npos) << mailed.body;
+    std::map<std::string, std::string> states;
+    rlx::Statement st(rlx::HostDb(), "SELECT work_unit, state FROM work_unit_notices");
+    while (st.Step()) states[st.Text(0)] = st.Text(1);
+    EXPECT_EQ(states, (std::map<std::string, std::string>{
+                          {"INVAP00000002", "sent"}, {"INVAP00000003", "sent"}, {"INVAP00000004", "sending"}}));
 }
 
 namespace {
