@@ -2,7 +2,11 @@
 // flags and the setup navigator's default application and leaf option.
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/os/os.h"
 #include "rulepad/rulepad.h"
 #include "utilbox/parse.h"
 
@@ -72,21 +76,39 @@ DesignerOptions ReadDesignerOptions(const std::string& iniFile) {
     return o;
 }
 
-void SaveSetupSettings(const std::string& profileFile, const DesignerOptions& o) {
-    if (profileFile.empty()) return;
-    std::string file = UserIniFile(profileFile);
-    ParseWriteValueNoFail(file.c_str(), kSection, "LeafOption", o.leafOption ? "Y" : "N", nullptr);
-    ParseWriteValueNoFail(file.c_str(), kSection, "DefaultApplication", o.defaultApplication.c_str(), nullptr);
+namespace {
+
+// Writes the values into the file's section in one replacement of the file; true when all were
+// written (a failure is in the error log).
+bool S_WriteValues(const std::string& file, const std::vector<std::pair<const char*, std::string>>& values) {
+    ParseFileBatch batch(file.c_str());
+    bool written = true;
+    for (const auto& [name, value] : values)
+        if (ParseWriteValueNoFail(file.c_str(), kSection, name, value.c_str(), nullptr) != 0) written = false;
+    return batch.Commit() && written;
 }
 
-void SaveListingFlags(const std::string& profileFile, const std::string& iniFile, const DesignerOptions& o) {
+}  // namespace
+
+bool SaveSetupSettings(const std::string& profileFile, const DesignerOptions& o) {
+    if (profileFile.empty()) return true;
+    return S_WriteValues(UserIniFile(profileFile),
+                         {{"LeafOption", o.leafOption ? "Y" : "N"}, {"DefaultApplication", o.defaultApplication}});
+}
+
+bool SaveListingFlags(const std::string& profileFile, const std::string& iniFile, const DesignerOptions& o) {
+    bool written = true;
+    std::string done;
     for (const std::string& path : {profileFile, iniFile}) {
         if (path.empty()) continue;
-        std::string file = UserIniFile(path);
-        ParseWriteValueNoFail(file.c_str(), kSection, "ShowCommonProcess", o.showCommonProcess ? "Y" : "N", nullptr);
-        ParseWriteValueNoFail(file.c_str(), kSection, "ShowCommonStage", o.showCommonStage ? "Y" : "N", nullptr);
-        ParseWriteValueNoFail(file.c_str(), kSection, "ShowAgingRule", o.showAgingRule ? "Y" : "N", nullptr);
+        if (os::ResolvePath(UserIniFile(path)) == done) continue;   // both names lead to one file
+        done = os::ResolvePath(UserIniFile(path));
+        written = S_WriteValues(UserIniFile(path), {{"ShowCommonProcess", o.showCommonProcess ? "Y" : "N"},
+                                                    {"ShowCommonStage", o.showCommonStage ? "Y" : "N"},
+                                                    {"ShowAgingRule", o.showAgingRule ? "Y" : "N"}}) &&
+                  written;
     }
+    return written;
 }
 
 }  // namespace rulepad

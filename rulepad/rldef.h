@@ -261,4 +261,4 @@ int WDSETUP_RunOptions(void* window);
 int WDSETUP_OpenTableWin(void* mainWin, const char* table, const char* application, void* menu);
 int WDSETUP_ReuseTableWin(const char* table, const char* application, void* menu);
 // Writes the navigator's two keys into the user's INI file.
-void WDSETUP_SaveSettings(const rulepad::DesignerOptions& settings);
+bool WDSETUP_SaveSettings(const rulepad::DesignerOptions& settings);

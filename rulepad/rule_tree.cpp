@@ -208,7 +208,9 @@ void RLIST_TermTree(void* window) {
     options.showCommonStage = state->showCommonStage;
     options.showAgingRule = state->showAgingRules;
     const char* profileFile = profile ? ProfGetProfileFile(profile) : nullptr;
-    rulepad::SaveListingFlags(profileFile ? profileFile : "", S_IniFile(window), options);
+    // Saved as the window closes: a failure can only be said.
+    if (!rulepad::SaveListingFlags(profileFile ? profileFile : "", S_IniFile(window), options))
+        RP_Info("The listing options could not be saved. Please check the error log.");
     S_ClearClipboard(window);
     if (void* tree = RLIST_Tree(window)) {
         TVIEW_Node* root = TVIEW_GetRoot(tree);

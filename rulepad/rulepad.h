@@ -75,10 +75,12 @@ DesignerOptions ReadDesignerOptions(const std::string& iniFile);
 // One word of a "WF DESIGNER" value into the token; 0 when it is a word, -1 at the end, else the
 // code (66 a number, 118 another token) already written to the error log.
 int ReadSettingWord(char* cursor, const char* function, char* token, size_t size);
-// Writes "LeafOption" ("Y"/"N") and "DefaultApplication" into the INI file named after the profile.
-void SaveSetupSettings(const std::string& profileFile, const DesignerOptions& options);
-// Writes the three show flags into the files named after the profile and after the INI file.
-void SaveListingFlags(const std::string& profileFile, const std::string& iniFile, const DesignerOptions& options);
+// Writes "LeafOption" ("Y"/"N") and "DefaultApplication" into the INI file named after the profile,
+// in one replacement of the file; false when they could not be written.
+bool SaveSetupSettings(const std::string& profileFile, const DesignerOptions& options);
+// Writes the three show flags into the files named after the profile and after the INI file, each
+// file in one replacement; false when a file could not be written.
+bool SaveListingFlags(const std::string& profileFile, const std::string& iniFile, const DesignerOptions& options);
 
 }  // namespace rulepad
 

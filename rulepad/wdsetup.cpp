@@ -46,11 +46,13 @@ std::string S_FirstApplication(void* mainWin) {
     return first;
 }
 
-void S_SaveSettings(SetupNavRec* nav) {
+// Saved as the navigator closes, when a failure can only be said (told when the window is closed,
+// in the error log alone when it goes with the program's end).
+void S_SaveSettings(SetupNavRec* nav, bool tell) {
     rulepad::DesignerOptions options;
     options.leafOption = nav->leafOption;
     options.defaultApplication = nav->appName;
-    WDSETUP_SaveSettings(options);
+    if (!WDSETUP_SaveSettings(options) && tell) RP_Info("The Workflow Setup settings could not be saved. Please check the error log.");
 }
 
 // A new window (or the reused one's next view) takes the leaf's toolbar, is loaded and shown.
@@ -65,7 +67,7 @@ void S_ShowTableWin(void* window, void* menu) {
 
 }  // namespace
 
-void WDSETUP_SaveSettings(const rulepad::DesignerOptions& settings) { rulepad::SaveSetupSettings(g_profileFile, settings); }
+bool WDSETUP_SaveSettings(const rulepad::DesignerOptions& settings) { return rulepad::SaveSetupSettings(g_profileFile, settings); }
 
 int WDSETUP_OpenTableWin(void* mainWin, const char* table, const char* application, void* menu) {
     TryFrame frame("WDSETUP");
@@ -175,7 +177,7 @@ int S_SetupNavWinNfy(void* window, int event) {
         case KEV_DESTROY: {
             // Closed, or destroyed with the main window without being closed itself.
             if (SetupNavRec* nav = static_cast<SetupNavRec*>(RES_GetClient(window))) {
-                if (nav->settingsChanged == 1) S_SaveSettings(nav);
+                if (nav->settingsChanged == 1) S_SaveSettings(nav, event == KEV_CLOSING);
                 delete nav;
                 RES_SetClient(window, nullptr);
             }

@@ -1,8 +1,10 @@
-// The rule designer's save road: Save of the rule tree into the host, run under the fault shim
-// through rulepad on a copy of the demo installation.
+// The rule designer's save roads: Save of the rule tree into the host, and the listing options kept
+// as the Rules Definition window closes, run under the fault shim through rulepad on a copy of the
+// demo installation.
 #include <sqlite3.h>
 
 #include "tests/e2e/saves/roads.h"
+#include "utilbox/parse.h"
 
 namespace {
 
@@ -12,7 +14,7 @@ const std::string kRulesOpen =
     "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n"
     "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\npress GATEIN_SECTION_SIGNON.OK\n"
     "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\npress GATEIN_SECTION_SIGNON.OK\n"
-    "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n";
+    "press Win1.WRULE_SETUP\n";
 
 Outcome RulesRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
     std::string scriptFile = os::JoinPath(in.dir, "script.txt");
@@ -46,15 +48,29 @@ std::string RulesStored(const Install& in) {
     return result;
 }
 
+// The listing options in the user's settings file: "whole" when the three are there, "" when none.
+std::string RulesListing(const Install& in) {
+    int found = 0;
+    for (const char* key : {"ShowCommonProcess", "ShowCommonStage", "ShowAgingRule"}) {
+        char value[256] = "";
+        if (ParseGetVarValue(in.At("DEMO.INI").c_str(), "WF DESIGNER", key, value, nullptr) == 0) ++found;
+    }
+    return found == 0 ? "" : found == 3 ? "whole" : "torn";
+}
+
 TEST(SaveRoads, RuleDesigner) {
     RunRoad({"rulepad: Save", RulesRun, "*host.db-wal",
              [](const std::string& v) {
-                 return "click RulesDefWin.Tree \"Entry rule 9\"\ntype RulesDefWin.RULE_START_MM \"03\"\n"
+                 return "type RulesDefWin.WorkType \"INV\"\nclick RulesDefWin.Tree \"Entry rule 9\"\ntype RulesDefWin.RULE_START_MM \"03\"\n"
                         "type RulesDefWin.RULE_START_DD \"01\"\ntype RulesDefWin.RULE_START_YY \"" + RulesYear(v) + "\"\n"
                         "press RulesDefWin.RulePeriod\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\ndump Win1\n";
              },
              Script("press RulesDefWin.Save\ndump Win1\n"), "The changes could not be saved", RulesStored,
              {"have been saved"}, "", {}, true, false, {}, true});
+    // Aging rules shown or hidden (a flag the close keeps), then the window closed.
+    RunRoad({"rulepad: Rules Definition closed, listing options kept", RulesRun, "*DEMO.INI*",
+             Script("choose RulesDefWin 4103\nclose RulesDefWin\n"), nullptr, "The listing options could not be saved",
+             RulesListing, {}, "whole"});
 }
 
 }  // namespace
