@@ -348,3 +348,26 @@ TEST_F(DesktopShell, TheNavigatorKeepsOneNodeSelected) {
         at = end;
     }
 }
+
+// A person's clicks at the pixels where the desktop draws its toolbar's "Options" and "To-do
+// list", the To Do List's "Close" and "Vendors" in the navigator's detail list (800 by 600, as
+// its picture shows them) reach those and nothing beside them: a double click on "Vendors" opens
+// the business function and never reaches the tree beside it.
+TEST_F(DesktopShell, APersonsClicksReachWhatIsDrawnWhereTheyLand) {
+    RunResult run = Desktop(kSignOn + "hit Win1 342 42\npress Win1.Cancel\nhit Win1 260 42\nhit Win1 207 356\n"
+                                      "hit Win1 262 94\nhit Win1 262 94 1 0 2\nnote clicked\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const char* const steps[] = {"person toolbar Win1.Panel.#1 4", "open Win1 \"Options\"",
+                                 "person toolbar Win1.Panel.#1 3", "open Win1 \"To Do List\"",
+                                 "person click Win1.Close", "close Win1 \"To Do List\"",
+                                 "person click Win1.BFuncPanel \"Vendors\"", "person dclick Win1.BFuncPanel \"Vendors\"",
+                                 "open Win1 \"Vendor Maintenance\"", "> note clicked"};
+    size_t at = 0;
+    for (const char* step : steps) {
+        at = run.journal.find(step, at);
+        ASSERT_NE(at, std::string::npos) << step << "\n" << run.journal;
+    }
+    EXPECT_FALSE(Has(run.journal, "Document Entry")) << run.journal;
+    EXPECT_FALSE(Has(run.journal, "person click Win1.Date")) << run.journal;
+    EXPECT_FALSE(Has(run.journal, "click Win1.Tree")) << run.journal;
+}

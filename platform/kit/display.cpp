@@ -1,10 +1,11 @@
 // The display: with HL_KIT_DISPLAY=1 and a display present, each shown top-level window of the
 // kit is a real toolkit window drawn by the renderer, modal windows and alerts are modal. A
-// person's keys go to the kit as its own key events (kitcore::PersonKey, queued and run by the
-// kit's loops in their window); clicks, menu choices and closes become the script's own commands
-// (click, dclick, rclick, select, choose, pick, page, toolbar, close), run by the kit's loops as
-// if the script held them. The display opens with the first shown window, so a program that
-// never shows one (a service, a scheduled run) never opens it.
+// person's keys go to the kit as its own key events (kitcore::PersonKey) and the mouse as its own
+// mouse events (kitcore::PersonMouse), each queued and run by the kit's loops in their window;
+// menu choices, a child window's drags and closes become the script's own commands (choose,
+// place, close), run by the kit's loops as if the script held them. The display opens with the
+// first shown window, so a program that never shows one (a service, a scheduled run) never
+// opens it.
 #include "platform/kit/display.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/later.h"
@@ -98,19 +99,6 @@ void S_PushEvent(KitObject* window, std::function<void()> event) {
     p.window = p.target = window;
     p.event = std::move(event);
     g_pending.push_back(std::move(p));
-}
-
-std::string S_Quote(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }
 
 // The shortest dotted name that the script's lookup resolves to the object, or "".
@@ -215,13 +203,13 @@ GtkWidget* S_Menu(void* menu, MenuChoice* choice) {
 }
 
 // Shows a menu under a box of a window and waits for the person's choice (0 for none).
-int S_RunMenu(void* menu, Shown* at, const kitdraw::Box& box, MenuChoice* chosen = nullptr) {
+int S_RunMenu(void* menu, Shown* at, const kitdraw::Box& box, MenuChoice* chosen = nullptr, GdkEvent* trigger = nullptr) {
     MenuChoice choice;
     GtkWidget* shell = S_Menu(menu, &choice);
     g_signal_connect(shell, "deactivate", G_CALLBACK(S_OnMenuDone), &choice);
     GdkRectangle rect{box.x, box.y, std::max(1, box.w), std::max(1, box.h)};
     gtk_menu_popup_at_rect(GTK_MENU(shell), gtk_widget_get_window(at->area), &rect, GDK_GRAVITY_SOUTH_WEST,
-                           GDK_GRAVITY_NORTH_WEST, nullptr);
+                           GDK_GRAVITY_NORTH_WEST, trigger);
     // A menu that could not be shown (no pointer grab) is over at once.
     if (!gtk_widget_get_visible(shell)) choice.done = true;
     while (!choice.done) g_main_context_iteration(nullptr, TRUE);
@@ -237,94 +225,6 @@ int S_RunMenu(void* menu, Shown* at, const kitdraw::Box& box, MenuChoice* chosen
 
 void S_Redraw() {
     for (Shown& s : g_shown) gtk_widget_queue_draw(s.area);
-}
-
-// A toolbar button a person can press: enabled, and not a separator or row break.
-bool S_ToolEnabled(void* toolbar, int index) {
-    int cursor = TBAR_GetCurIndex(toolbar);
-    bool enabled = TBAR_GoTo(toolbar, index) && TBAR_IsButtonEnabled(toolbar) &&
-                   kitcore::ToolButtonRole(toolbar, index) == kitcore::ToolbarRole::Button;
-    TBAR_GoTo(toolbar, cursor);
-    return enabled;
-}
-
-// The words of a click on a tree view: the node and its part, or the part of the client area.
-std::string S_TreeSpot(KitObject* k, const kitdraw::Box& box, int x, int y) {
-    int part = TVIEW_HIT_NONE;
-    TVIEW_Node* node = kitdraw::NodeAt(k, box, x, y, &part);
-    if (!node) {
-        switch (part) {
-        case TVIEW_HIT_HEADING: return "@heading";
-        case TVIEW_HIT_DIVIDER: return "@divider";
-        case TVIEW_HIT_BEYOND: return "@beyond";
-        default: return "@empty";
-        }
-    }
-    std::string spot = S_Quote(TVIEW_GetNodeText(node));
-    if (part == TVIEW_HIT_EXPANDER) spot += " expander";
-    if (part == TVIEW_HIT_ICON) spot += " icon";
-    return spot;
-}
-
-void S_ClickObject(Shown& s, const kitdraw::WindowLayout& layout, const kitdraw::Placed& hit, GdkEventButton* e) {
-    KitObject* k = hit.object;
-    void* o = k->self;
-    int x = static_cast<int>(e->x), y = static_cast<int>(e->y);
-    bool twice = e->type == GDK_2BUTTON_PRESS;
-    const char* verb = e->button == 3 ? "rclick" : twice ? "dclick" : "click";
-    if (!k->enabled) return;
-    if (IsA(o, LBOX_Class())) {
-        if (x >= hit.box.x + hit.box.w - 17 && LBOX_GetNRows(o) * kitdraw::kRowHeight > hit.box.h) {
-            int& first = kitdraw::FirstRow(k);
-            first = y < hit.box.y + hit.box.h / 2 ? std::max(1, first - 10) : std::min(LBOX_GetNRows(o), first + 10);
-            S_Redraw();
-            return;
-        }
-        int row = 0, col = 0;
-        if (!kitdraw::CellAt(k, hit.box, x, y, &row, &col) || row == 0) {
-            S_Push(s.k, k, "focus", "");
-            return;
-        }
-        S_Push(s.k, k, verb, std::to_string(row) + " " + std::to_string(col));
-        return;
-    }
-    if (IsA(o, TVIEW_Class())) {
-        S_Push(s.k, k, verb, S_TreeSpot(k, hit.box, x, y));
-        return;
-    }
-    if (IsA(o, CBOX_Class())) {
-        std::vector<std::string> texts;
-        int saved = CBOX_GetCurIndex(o);
-        for (int i = 0; i < CBOX_GetCount(o); ++i) {
-            CBOX_GoToIndex(o, i);
-            texts.push_back(CBOX_GetCurText(o));
-        }
-        CBOX_GoToIndex(o, saved);
-        void* menu = MENU_Create();
-        for (size_t i = 0; i < texts.size(); ++i) MENU_AppendItem(menu, static_cast<int>(i) + 1, texts[i].c_str(), 0);
-        int picked = S_RunMenu(menu, &s, hit.box);
-        MENU_Dispose(menu);
-        if (picked > 0) S_Push(s.k, k, "pick", std::to_string(picked - 1));
-        return;
-    }
-    if (IsA(o, TBAR_Class())) {
-        std::vector<kitdraw::Box> buttons = kitdraw::ToolButtons(o, hit.box);
-        for (size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i].Contains(x, y) && S_ToolEnabled(o, static_cast<int>(i)))
-                S_Push(s.k, k, "toolbar", std::to_string(i));
-        return;
-    }
-    if (IsA(o, NBOOK_Class())) {
-        int tab = kitdraw::TabAt(k, hit.box, x, y);
-        if (tab >= 0 && tab != NBOOK_GetCurPage(o)) S_Push(s.k, k, "page", std::to_string(tab));
-        return;
-    }
-    if (IsA(o, TED_Class()) || IsA(o, BUT_ClassB())) {
-        if (e->button == 3) S_Push(s.k, k, "rclick", "");
-        else if (!twice || !IsA(o, BUT_ClassB())) S_Push(s.k, k, twice ? "dclick" : "click", "");
-        return;
-    }
-    (void)layout;
 }
 
 std::string S_DropMenu(const Pending& p);
@@ -369,9 +269,57 @@ bool S_PressFrame(Shown& s, const kitdraw::WindowLayout& layout, GdkEventButton*
     return true;
 }
 
+// ---- A person's mouse: each event becomes one PersonMouse call for the kit --------------------
+
+GdkEvent* g_trigger = nullptr;   // the person's last press: a menu opened by it starts from it
+
+unsigned S_Mods(guint state) {
+    return ((state & GDK_SHIFT_MASK) ? EVT_MOD_SHIFT : 0) | ((state & GDK_CONTROL_MASK) ? EVT_MOD_CTRL : 0) |
+           ((state & GDK_MOD1_MASK) ? EVT_MOD_ALT : 0);
+}
+
+// The kit takes the event when its loop asks for the next input, as it takes a command.
+void S_QueueMouse(KitObject* window, kitcore::MouseKind kind, int button, int x, int y, unsigned mods, int count) {
+    static const char* const kVerbs[] = {"press", "release", "motion", "scroll"};
+    // The verb and box say what the event is and where, for a press that tracks the mouse.
+    Pending p{window, window, kVerbs[static_cast<int>(kind)], "", true, -1, kitdraw::Box{x, y, 1, 1}, "", nullptr};
+    p.event = [=] { kitcore::PersonMouse(window, kind, button, x, y, mods, count); };
+    // Moves while nothing is taken yet: only the latest matters.
+    if (kind == kitcore::MouseKind::Motion && !g_pending.empty() && g_pending.back().verb == "motion" &&
+        g_pending.back().window == window)
+        g_pending.pop_back();
+    g_pending.push_back(std::move(p));
+}
+
+// The press's click count: 2 for a second press of the same button soon enough and near enough
+// to the first (the toolkit's double-click settings), else 1. The toolkit's own double and
+// triple press events come besides the presses and are not used.
+int S_ClickCount(GtkWidget* widget, const GdkEventButton* e) {
+    static GtkWidget* lastWidget = nullptr;
+    static guint lastButton = 0;
+    static guint32 lastTime = 0;
+    static double lastX = 0, lastY = 0;
+    static int lastCount = 0;
+    gint time = 400, distance = 5;
+    g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &time, "gtk-double-click-distance", &distance, nullptr);
+    bool second = lastCount == 1 && widget == lastWidget && e->button == lastButton && e->time - lastTime <= static_cast<guint32>(time) &&
+                  std::abs(e->x - lastX) <= distance && std::abs(e->y - lastY) <= distance;
+    lastWidget = widget;
+    lastButton = e->button;
+    lastTime = e->time;
+    lastX = e->x;
+    lastY = e->y;
+    lastCount = second ? 2 : 1;
+    return lastCount;
+}
+
 gboolean S_OnMotion(GtkWidget* widget, GdkEventMotion* e, gpointer) {
     Shown* s = S_ByWidget(widget);
-    if (!s || !g_drag.child || g_drag.top != s->k) return TRUE;
+    if (!s) return TRUE;
+    if (!g_drag.child || g_drag.top != s->k) {
+        S_QueueMouse(s->k, kitcore::MouseKind::Motion, 0, static_cast<int>(e->x), static_cast<int>(e->y), S_Mods(e->state), 0);
+        return TRUE;
+    }
     int dx = static_cast<int>(e->x) - g_drag.startX, dy = static_cast<int>(e->y) - g_drag.startY;
     g_drag.now = g_drag.start;
     if (g_drag.size) {
@@ -385,9 +333,14 @@ gboolean S_OnMotion(GtkWidget* widget, GdkEventMotion* e, gpointer) {
     return TRUE;
 }
 
-gboolean S_OnRelease(GtkWidget* widget, GdkEventButton*, gpointer) {
+gboolean S_OnRelease(GtkWidget* widget, GdkEventButton* e, gpointer) {
     Shown* s = S_ByWidget(widget);
-    if (!s || !g_drag.child || g_drag.top != s->k) return TRUE;
+    if (!s) return TRUE;
+    if (!g_drag.child || g_drag.top != s->k) {
+        S_QueueMouse(s->k, kitcore::MouseKind::Release, static_cast<int>(e->button), static_cast<int>(e->x), static_cast<int>(e->y),
+                     S_Mods(e->state), 1);
+        return TRUE;
+    }
     FrameDrag drag = g_drag;
     g_drag = FrameDrag{};
     gtk_widget_queue_draw(s->area);
@@ -399,16 +352,21 @@ gboolean S_OnRelease(GtkWidget* widget, GdkEventButton*, gpointer) {
     return TRUE;
 }
 
+// A press: a child window's frame (its drags outline the window here) and the menu bar (its
+// menus are the toolkit's) are the display's own; everything else is the kit's (PersonMouse).
 gboolean S_OnPress(GtkWidget* widget, GdkEventButton* e, gpointer) {
     Shown* s = S_ByWidget(widget);
-    if (!s || !S_Live(s->k) || e->type == GDK_3BUTTON_PRESS) return TRUE;
+    if (!s || !S_Live(s->k) || e->type != GDK_BUTTON_PRESS) return TRUE;
     gtk_widget_grab_focus(s->area);
     kitdraw::WindowLayout layout = kitdraw::Layout(s->k);
     int x = static_cast<int>(e->x), y = static_cast<int>(e->y);
     g_lastWindow = s->k;
     g_lastX = x;
     g_lastY = y;
-    if (e->type == GDK_BUTTON_PRESS && S_PressFrame(*s, layout, e)) return TRUE;
+    if (g_trigger) gdk_event_free(g_trigger);
+    g_trigger = gdk_event_copy(reinterpret_cast<GdkEvent*>(e));
+    int count = S_ClickCount(widget, e);
+    if (S_PressFrame(*s, layout, e)) return TRUE;
     for (const kitdraw::MenuTitle& title : layout.menuTitles)
         if (title.box.Contains(x, y)) {
             // The menu drops down here, while the press lasts (the toolkit grabs the pointer for
@@ -418,33 +376,15 @@ gboolean S_OnPress(GtkWidget* widget, GdkEventButton* e, gpointer) {
             if (!chosen.empty()) g_pending.push_back({window, window, "", "", true, -1, kitdraw::Box{}, chosen, nullptr});
             return TRUE;
         }
-    for (size_t i = 0; i < layout.toolButtons.size(); ++i)
-        if (layout.toolButtons[i].w > 0 && layout.toolButtons[i].Contains(x, y)) {
-            if (S_ToolEnabled(s->k->toolBar, static_cast<int>(i)))
-                S_Push(s->k, K(s->k->toolBar), "toolbar", std::to_string(i));
-            return TRUE;
-        }
-    const kitdraw::Placed* hit = kitdraw::HitObject(layout, x, y);
-    if (!hit) return TRUE;
-    S_ClickObject(*s, layout, *hit, e);
+    S_QueueMouse(s->k, kitcore::MouseKind::Press, static_cast<int>(e->button), x, y, S_Mods(e->state), count);
     return TRUE;
 }
 
 gboolean S_OnScroll(GtkWidget* widget, GdkEventScroll* e, gpointer) {
     Shown* s = S_ByWidget(widget);
-    if (!s || !S_Live(s->k)) return TRUE;
-    kitdraw::WindowLayout layout = kitdraw::Layout(s->k);
-    const kitdraw::Placed* hit = kitdraw::HitObject(layout, static_cast<int>(e->x), static_cast<int>(e->y));
-    if (hit && IsA(hit->object->self, TED_MTEdClass()) && e->direction <= GDK_SCROLL_DOWN) {
-        kitdraw::ScrollField(hit->object, e->direction == GDK_SCROLL_UP ? -3 : 3);
-        S_Redraw();
-        return TRUE;
-    }
-    if (!hit || !(IsA(hit->object->self, LBOX_Class()) || IsA(hit->object->self, TVIEW_Class()))) return TRUE;
-    int& first = kitdraw::FirstRow(hit->object);
-    if (e->direction == GDK_SCROLL_UP) first = std::max(1, first - 3);
-    else if (e->direction == GDK_SCROLL_DOWN) first += 3;
-    S_Redraw();
+    if (!s || (e->direction != GDK_SCROLL_UP && e->direction != GDK_SCROLL_DOWN)) return TRUE;
+    S_QueueMouse(s->k, kitcore::MouseKind::Scroll, e->direction == GDK_SCROLL_UP ? 4 : 5, static_cast<int>(e->x),
+                 static_cast<int>(e->y), S_Mods(e->state), 0);
     return TRUE;
 }
 
@@ -882,7 +822,45 @@ bool DisplayPopup(void* menu, int* id) {
     for (Shown& s : g_shown)
         if (s.k == g_lastWindow) at = &s;
     kitdraw::Box box = at->k == g_lastWindow ? kitdraw::Box{g_lastX, g_lastY, 1, 1} : kitdraw::Box{20, 20, 1, 1};
-    *id = S_RunMenu(menu, at, box);
+    // The menu starts from the person's press that opened it, so the release of that press (a
+    // quick click) does not close it: it runs until a choice or a click elsewhere.
+    *id = S_RunMenu(menu, at, box, nullptr, g_trigger);
+    return true;
+}
+
+bool DisplayTrackMouse(KitObject* window, int* x, int* y, bool* held) {
+    if (g_state <= 0) return false;
+    for (;;) {
+        for (auto it = g_pending.begin(); it != g_pending.end(); ++it) {
+            if (it->window != window || (it->verb != "motion" && it->verb != "release")) return false;
+            *x = it->box.x;
+            *y = it->box.y;
+            *held = it->verb == "motion";
+            // The release stays queued: it is delivered as the release once the press is done.
+            if (*held) g_pending.erase(it);
+            return true;
+        }
+        g_main_context_iteration(nullptr, TRUE);
+    }
+}
+
+bool DisplayChoice(KitObject* window, void* cbox, int x, int y, int w, int h, int* index) {
+    *index = -1;
+    if (g_state <= 0) return false;
+    auto at = std::find_if(g_shown.begin(), g_shown.end(), [&](const Shown& s) { return s.k == window; });
+    if (at == g_shown.end()) return false;
+    std::vector<std::string> texts;
+    int saved = CBOX_GetCurIndex(cbox);
+    for (int i = 0; i < CBOX_GetCount(cbox); ++i) {
+        CBOX_GoToIndex(cbox, i);
+        texts.push_back(CBOX_GetCurText(cbox));
+    }
+    CBOX_GoToIndex(cbox, saved);
+    void* menu = MENU_Create();
+    for (size_t i = 0; i < texts.size(); ++i) MENU_AppendItem(menu, static_cast<int>(i) + 1, texts[i].c_str(), 0);
+    int picked = S_RunMenu(menu, &*at, kitdraw::Box{x, y, w, h}, nullptr, g_trigger);
+    MENU_Dispose(menu);
+    *index = picked - 1;
     return true;
 }
 

@@ -41,5 +41,13 @@ int DisplayAlert(const AlertShown& alert);
 bool DisplayPopup(void* menu, int* id);
 // True while the program's windows are on a display: a person is there to answer.
 bool DisplayPresent();
+// A person's choice from a choice box's drop-down, shown under the box (in the window's pixels):
+// true with the item's index (-1 for none) when the display showed it, false without a display.
+bool DisplayChoice(KitObject* window, void* cbox, int x, int y, int w, int h, int* index);
+// The next move of a person's mouse over the window while a press is being handled (the program
+// tracks the mouse): true with its point (the window's pixels) and whether the button is still
+// held; a release ends the moves (it stays to be delivered). False without a display, or when the
+// person did something else first.
+bool DisplayTrackMouse(KitObject* window, int* x, int* y, bool* held);
 
 }  // namespace kitcore

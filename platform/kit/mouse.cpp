@@ -2,6 +2,7 @@
 // through scripted moves, the part of a window at a point, and window print areas and mapping.
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
+#include "platform/kit/person.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/kit/tview_input.h"
 
@@ -58,7 +59,8 @@ void EVT_SetMousePos(void* object, int x, int y) {
 void EVT_BeginTrack(void* object) { g_tracking = object; }
 
 int EVT_TrackMouse(VOBJ_Point* point) {
-    if (g_moves.empty()) return 0;
+    // Without scripted moves, a person's press takes the pointer's moves from the display.
+    if (g_moves.empty()) return kitcore::PersonTrack(point) ? 1 : 0;
     S_Move move = g_moves.front();
     g_moves.pop_front();
     g_pos = {move.x, move.y};

@@ -3,12 +3,19 @@
 // focused widget of its window as 106, then 107 for Tab or 108 for the rest unless consumed, and
 // the widget's own procedure and default handler do the rest (a text edit's caret and selection,
 // a grid's keys). The script's key verbs (`key`, `type`, `tab`, `enter`) send the same strokes.
+// Each pointer event of a real window is one call here too (PersonMouse): it is hit-tested on the
+// window as drawn and delivered to the widget there as 104/105, whose family does the rest
+// (selection, presses, tabs, tool buttons); the script's clicks take the same delivery.
 // Inside the kit; tests call it in process, with no display.
 #pragma once
 
 #include "platform/kit/internal.h"
 
 #include <string>
+
+namespace kitdraw {
+struct Hit;
+}
 
 // F10: the key that drops a window's first menu.
 enum { KEY_CODE_F10 = 60 };
@@ -62,5 +69,46 @@ void ClearSelectedText(KitObject* k);
 
 // The shortest dotted name the script's lookup resolves to the object of the window, or "".
 std::string ScriptPath(KitObject* window, KitObject* target);
+
+
+enum class MouseKind { Press, Release, Motion, Scroll };
+
+// A person's mouse over a shown top-level window: x and y in the window's client area as drawn
+// (below no title bar); button 1 left, 2 middle, 3 right (a scroll: 4 up, 5 down); mods the kit's
+// modifier bits (8 Shift, 16 Ctrl, 0x20 Alt); clickCount 2 for the second press of a double click.
+void PersonMouse(KitObject* window, MouseKind kind, int button, int x, int y, unsigned mods, int clickCount);
+
+// The delivery of a press and of a release on what a hit names, shared by a person's mouse and
+// the script's clicks (`click`, `dclick`, `rclick`, `toolbar`, `page`): focus, 104 with the
+// position, button, modifiers and click count, then what the family does with it (a list's cell
+// click 215 and selection, a tree's node or area click, a double click's 226, a tool button's
+// press, a tab's turn); the release delivers 105, and a button pressed and released inside itself
+// reports 150. The point is in the window's pixels (where the click is made). A spot the script
+// names (named) may not be drawn: a tree's press then carries its node, and the click on it
+// follows from here; a person's press leaves the tree to find the node under the point itself.
+void DeliverPress(KitObject* window, const kitdraw::Hit& hit, int button, unsigned mods, int clickCount, int x, int y,
+                  bool named);
+void DeliverRelease(int x, int y, unsigned mods);
+
+// While a person's press is delivered, the next move of the pointer for a program that tracks
+// the mouse (EVT_TrackMouse): 1 with the point in the pressed widget's coordinates while the
+// button is held, 0 at the release; false when nothing comes (no display, another event).
+bool PersonTrack(VOBJ_Point* point);
+
+// The script verb that gives the same events as a click on a hit ("click W.L 2 1", "toolbar
+// W.T 3", "page W.N 1", "rclick W.T \"node\" expander"), or "" when a click there does nothing.
+std::string VerbOf(KitObject* window, const kitdraw::Hit& hit, int button, int clickCount);
+
+// A choice box item chosen (the script's `pick`, a person's choice from the drop-down): the item
+// becomes current and 172 reports it.
+void PickChoice(KitObject* cbox, int index);
+// A notebook turned to a page (the script's `page`, a person's click on its tab): 174, 175.
+void TurnPage(KitObject* notebook, int page);
+
+// The click map of a window (pictures call it for every window they draw): a click at the drawn
+// centre of every widget a person can click, and of every tool button and tab, must land on it.
+// Each miss is journaled once per process as
+// "clickmap <window> <widget>: lands on <what> at x,y".
+void JournalClickMapOnce(KitObject* window);
 
 }  // namespace kitcore

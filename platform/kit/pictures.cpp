@@ -1,10 +1,11 @@
 // Pictures of windows: the script's "snap W file.png", and with a picture folder
 // (HL_KIT_PICTURES) a picture of every window when it opens, of every alert, and of every shown
 // window when the script runs out, each journaled as `picture <name> "<file>"` and followed by the
-// window's layout findings (layout_check.cpp).
+// window's layout findings (layout_check.cpp) and its click map (clickmap.cpp).
 #include "platform/kit/display.h"
 #include "platform/kit/layout_check.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/person.h"
 #include "platform/kit/render.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/os/os.h"
@@ -42,6 +43,7 @@ void S_Take(KitObject* window, const char* what) {
     if (kitdraw::WriteWindowPicture(window, os::JoinPath(folder, file), &error)) {
         kit::JournalLine("picture " + (window->name.empty() ? std::string("?") : window->name) + " " + kitcore::Quote(file));
         kitcore::JournalLayoutOnce(window);
+        kitcore::JournalClickMapOnce(window);
     } else
         kit::JournalLine("error picture: " + error);
     g_busy = false;

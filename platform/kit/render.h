@@ -97,6 +97,37 @@ int FieldRowsShown(const Box& box);
 void ScrollField(KitObject* field, int lines);
 // The notebook tab under a point (from 0), or -1.
 int TabAt(KitObject* notebook, const Box& box, int x, int y);
+// What lies under a point of a window as drawn. This one hit test serves a person's mouse, the
+// click map and the script's clicks; it reads the layout the renderer paints and the families'
+// own geometry (cells, nodes, tabs, tool buttons) that painting uses.
+struct Hit {
+    enum Kind {
+        None,         // nothing that takes a click (the window's face, a toolbar's strip)
+        MenuTitle,    // a title of the window's menu bar (index: its position)
+        ToolButton,   // a button of a toolbar, the window's own or one inside a panel (index)
+        FrameClose,   // a child window's close box
+        FrameCaption, // a child window's caption (a drag moves it)
+        FrameCorner,  // a child window's lower right corner (a drag sizes it)
+        FrameIcon,    // a minimised child window (an icon)
+        ListScroll,   // a list box's scroll bar (index -1 up, 1 down)
+        Cell,         // a list box cell (row 0 the headings, column 0 the row labels)
+        Node,         // a tree node (part: expander, icon or label)
+        TreeArea,     // a tree view's client area on no node (part)
+        Tab,          // a notebook's tab (index)
+        Object        // any other widget, or a list's or notebook's area beside its cells or tabs
+    };
+    Kind kind = None;
+    KitObject* object = nullptr;   // the widget: the toolbar, list, tree, notebook, child window
+    Box box;                       // where it is drawn
+    int index = -1;
+    int row = 0, col = 0;
+    TVIEW_Node* node = nullptr;
+    int part = 0;
+};
+Hit HitAt(KitObject* window, const WindowLayout& layout, int x, int y);
+// The point a click on a hit is made at: the centre of its cell, node row, tab, tool button or
+// widget as drawn; false when it is not drawn (a row scrolled away, a node under a closed one).
+bool DrawnPoint(KitObject* window, const WindowLayout& layout, const Hit& hit, int* x, int* y);
 // The first list row shown (a person's scrolling; 1 unless scrolled).
 int& FirstRow(KitObject* object);
 void ForgetScroll(KitObject* object);

@@ -6,6 +6,7 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/person.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/kit/tview_detail.h"
 #include "platform/os/os.h"
@@ -297,8 +298,8 @@ bool C_Pick(const ScriptCall& c) {
     if (!c.IsNumber(2)) return c.Fail("pick needs an index: " + c.line);
     CBOX_GoToIndex(k->self, c.Int(2));
     if (!CBOX_IsValid(k->self)) return c.Fail("no item " + c.words[2] + " in " + c.words[1]);
-    CBOX_SelectCur(k->self);
-    RES_Notify(k->self, KEV_CHOICE_MADE);
+    // The choice a person makes from the drop-down (person_mouse.cpp).
+    kitcore::PickChoice(k, c.Int(2));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/person.h"
+#include "platform/kit/render.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/kit/tview_detail.h"
 #include "platform/kit/tview_input.h"
@@ -150,7 +151,7 @@ bool S_ParseSpot(const ScriptCall& c, KitObject* k, size_t at, S_Spot* spot) {
         }
         spot->node = S_FindNode(TVIEW_GetRoot(k->self), c.words[at]);
         if (!spot->node) return c.Fail("no node " + kitcore::Quote(c.words[at]) + " in " + c.words[1]);
-        if (c.Need(at + 2)) {
+        if (c.Need(at + 2) && !c.IsNumber(at + 1)) {
             spot->part = S_TreePart(c.words[at + 1]);
             if (spot->part < 0 || c.words[at + 1][0] == '@') return c.Fail("no part " + c.words[at + 1] + " of a node");
         }
@@ -158,57 +159,62 @@ bool S_ParseSpot(const ScriptCall& c, KitObject* k, size_t at, S_Spot* spot) {
     return true;
 }
 
-// A mouse press and release on the spot; a left click on a list moves the current cell there,
-// selects it alone (the anchor too) and reports 215; on a tree the press is followed by a click on
-// the node (216, whose default selects it) or in the client area (234), with either button. A
-// double click follows with 226. False when the object went.
-bool S_Click(KitObject* k, const S_Spot& spot, int button, bool twice) {
-    void* o = k->self;
-    bool list = CLASS_IsSubclass(k->cls, LBOX_Class());
-    bool tree = CLASS_IsSubclass(k->cls, TVIEW_Class());
-    if (S_TakesInput(k) && !S_Focus(k)) return false;
-    if (list) kitcore::SetLboxEventCell(o, spot.row, spot.col);
-    if (tree) kitcore::SetTviewHit(o, spot.node, spot.part);
-    if (tree) kitcore::TviewScriptPress(o);   // the click names its node, not a point
-    EVT_SetCurrent(0, 0, 0, button, 0);
-    RES_NotifyData(o, KEV_MOUSE_DOWN, spot.node);
-    if (k->destroyed) return false;
-    bool consumed = VOBJ_IsConsumed();
-    if (!consumed && tree) {
-        EVT_SetCurrent(0, 0, 0, button, twice ? 1 : 0);
-        RES_NotifyData(o, spot.node ? KEV_TVIEW_NODE_CLICK : KEV_TVIEW_CLIENT_CLICK, spot.node);
-        if (k->destroyed) return false;
-    } else if (!consumed && button == 1) {
-        if (list) {
-            LBOX_SetCurCell(o, spot.row, spot.col);
-            LBOX_UnselectAll(o);
-            LBOX_SelectCur(o);
-            LBOX_SetAnchor(o);
-            LBOX_SetFocusCur(o);
-            EVT_SetCurrent(0, 0, 0, button, 0);
-            RES_Notify(o, KEV_CELL_CLICK);
-        } else if (CLASS_IsSubclass(k->cls, BUT_ClassB()) && S_TakesInput(k) && k->editable) {
-            BUT_Press(o);
+// A mouse press and release on the spot, delivered as a person's click there is (person.h): on a
+// left click a list's cell becomes current, is selected alone (the anchor too) and reports 215; a
+// tree gets the click on the node (216, whose default selects it) or in the client area (234),
+// with either button; a button is pressed (150); a double click follows with 226. The click is
+// made at the spot's drawn point. A script may click what is not drawn (a row scrolled away, a
+// node under a closed one, a widget of a window not shown): it gets the same events, made at the
+// widget's corner, so existing scripts keep their meaning.
+void S_Click(KitObject* k, const S_Spot& spot, int button, bool twice, unsigned mods) {
+    KitObject* window = k;
+    while (window->parent) window = window->parent;
+    kitdraw::Hit hit;
+    hit.object = k;
+    hit.kind = kitdraw::Hit::Object;
+    if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
+        hit.kind = kitdraw::Hit::Cell;
+        hit.row = spot.row;
+        hit.col = spot.col;
+    } else if (CLASS_IsSubclass(k->cls, TVIEW_Class())) {
+        hit.kind = spot.node ? kitdraw::Hit::Node : kitdraw::Hit::TreeArea;
+        hit.node = spot.node;
+        hit.part = spot.part;
+    }
+    int x = 0, y = 0;
+    if (CLASS_IsSubclass(window->cls, WIN_Class())) {
+        kitdraw::WindowLayout layout = kitdraw::Layout(window);
+        for (const kitdraw::Placed& p : layout.objects)
+            if (p.object == k) hit.box = p.box;
+        if (!kitdraw::DrawnPoint(window, layout, hit, &x, &y)) {
+            x = hit.box.x + 1;
+            y = hit.box.y + 1;
         }
-        if (k->destroyed) return false;
     }
-    if (twice) {
-        EVT_SetCurrent(0, 0, 0, button, 1);
-        RES_NotifyData(o, KEV_DOUBLE_CLICK, spot.node);
-        if (k->destroyed) return false;
-    }
-    EVT_SetCurrent(0, 0, 0, button, twice ? 1 : 0);
-    RES_NotifyData(o, KEV_MOUSE_UP, spot.node);
-    return !k->destroyed;
+    kitcore::DeliverPress(window, hit, button, mods, twice ? 2 : 1, x, y, true);
+    kitcore::DeliverRelease(x, y, mods);
 }
 
+// The words a spot takes after the object: a list's row and column, a tree's node and its part
+// (or a part of the client area), none for other objects.
+size_t S_SpotWords(const ScriptCall& c, KitObject* k) {
+    if (CLASS_IsSubclass(k->cls, LBOX_Class())) return 2;
+    if (!CLASS_IsSubclass(k->cls, TVIEW_Class())) return 0;
+    if (c.Need(3) && c.words[2].rfind('@', 0) == 0) return 1;
+    return c.Need(4) && S_TreePart(c.words[3]) >= 0 ? 2 : 1;
+}
+
+// "click W.X [spot] [mods]": the modifier bits held (8 Shift, 16 Ctrl) follow the spot.
 bool S_ClickCommand(const ScriptCall& c, int button, bool twice) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (k->hidden) return c.Fail(c.words[1] + " is hidden");
     S_Spot spot;
     if (!S_ParseSpot(c, k, 2, &spot)) return false;
-    S_Click(k, spot, button, twice);
+    size_t modsAt = 2 + S_SpotWords(c, k);
+    if (c.Need(modsAt + 1) && !c.IsNumber(modsAt)) return c.Fail(c.words[0] + " modifiers must be a number: " + c.line);
+    unsigned mods = c.Need(modsAt + 1) ? static_cast<unsigned>(c.Int(modsAt)) : 0;
+    S_Click(k, spot, button, twice, mods);
     return true;
 }
 
@@ -222,12 +228,15 @@ bool C_Page(const ScriptCall& c) {
     void* o = k->self;
     if (!CLASS_IsSubclass(k->cls, NBOOK_Class())) return c.Fail(c.words[1] + " is not a notebook");
     if (!c.IsNumber(2) || c.Int(2) < 0 || c.Int(2) >= NBOOK_GetPageCount(o)) return c.Fail("no page " + (c.Need(3) ? c.words[2] : "") + " in " + c.words[1]);
-    int page = c.Int(2);
-    if (page == NBOOK_GetCurPage(o)) return true;
-    // The turn sends 174 before (a procedure that consumes it keeps the page) and 175 after.
-    NBOOK_SetCurPage(o, page);
-    if (!k->destroyed && NBOOK_GetCurPage(o) != page)
-        kit::JournalLine("page " + c.words[1] + " stays " + std::to_string(NBOOK_GetCurPage(o)));
+    // A click on the page's tab, delivered as a person's is.
+    KitObject* window = k;
+    while (window->parent) window = window->parent;
+    kitdraw::Hit hit;
+    hit.kind = kitdraw::Hit::Tab;
+    hit.object = k;
+    hit.index = c.Int(2);
+    kitcore::DeliverPress(window, hit, 1, 0, 1, 0, 0, true);
+    kitcore::DeliverRelease(0, 0, 0);
     return true;
 }
 
@@ -281,9 +290,9 @@ const kitcore::ScriptCommandRegistrar kKey("key", &C_Key, "key W.F code [char [m
 const kitcore::ScriptCommandRegistrar kTab("tab", &C_Tab, "tab W.F [back]");
 const kitcore::ScriptCommandRegistrar kEnter("enter", &C_Enter, "enter W.F");
 const kitcore::ScriptCommandRegistrar kFocus("focus", &C_Focus, "focus W.F");
-const kitcore::ScriptCommandRegistrar kClick("click", &C_Click, "click W.X [row col | \"node\"]");
-const kitcore::ScriptCommandRegistrar kDoubleClick("dclick", &C_DoubleClick, "dclick W.X [row col | \"node\"]");
-const kitcore::ScriptCommandRegistrar kRightClick("rclick", &C_RightClick, "rclick W.X [row col | \"node\"]");
+const kitcore::ScriptCommandRegistrar kClick("click", &C_Click, "click W.X [row col | \"node\"] [mods]");
+const kitcore::ScriptCommandRegistrar kDoubleClick("dclick", &C_DoubleClick, "dclick W.X [row col | \"node\"] [mods]");
+const kitcore::ScriptCommandRegistrar kRightClick("rclick", &C_RightClick, "rclick W.X [row col | \"node\"] [mods]");
 const kitcore::ScriptCommandRegistrar kPage("page", &C_Page, "page W.N index");
 const kitcore::ScriptCommandRegistrar kDrag("drag", &C_Drag, "drag W.S [row col] W.T [row col]");
 const kitcore::ScriptCommandRegistrar kDraw("draw", &C_Draw, "draw W.X");

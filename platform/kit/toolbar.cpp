@@ -3,6 +3,8 @@
 #include "platform/kit/family.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
+#include "platform/kit/person.h"
+#include "platform/kit/render.h"
 #include "platform/kit/scriptcmd.h"
 
 #include <algorithm>
@@ -375,15 +377,15 @@ bool C_Toolbar(const kitcore::ScriptCall& c) {
     S_Button& b = S_Bar(tb, "toolbar").buttons[static_cast<size_t>(index)];
     if (!b.enabled || !S_IsButton(b) || k->hidden || !k->enabled)
         return c.Fail(c.words[1] + " button " + c.words[2] + " cannot be pressed (disabled or not a button)");
-    TBAR_GoTo(tb, index);
-    RES_Notify(tb, TBAR_EV_ENTER);
-    if (!kitcore::IsLive(tb)) return true;
-    TBAR_GoTo(tb, index);
-    EVT_SetCurrent(0, 0, 0, 1, 0);
-    EVT_SetMousePos(tb, TBAR_GetButX(tb) + 1, TBAR_GetButY(tb) + 1);
-    RES_Notify(tb, KEV_MOUSE_DOWN);
-    if (!kitcore::IsLive(tb) || TBAR_GoTo(tb, index) == 0) return true;
-    RES_Notify(tb, TBAR_EV_LEAVE);
+    // A click on the button, delivered as a person's is.
+    KitObject* window = k;
+    while (window->parent) window = window->parent;
+    kitdraw::Hit hit;
+    hit.kind = kitdraw::Hit::ToolButton;
+    hit.object = k;
+    hit.index = index;
+    kitcore::DeliverPress(window, hit, 1, 0, 1, 0, 0, true);
+    kitcore::DeliverRelease(0, 0, 0);
     return true;
 }
 

@@ -176,3 +176,55 @@ TEST(AnnexdServerList, CreateNeedsAProvenPasswordAndTerminateOfThreeAsksOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A person picks servers in the list with the mouse: a click anywhere in a row picks the row,
+// Ctrl+click adds one, Shift+click the rows from the first picked; Terminate then asks once about
+// the count and removes them.
+TEST(AnnexdServerList, APersonsShiftAndCtrlClicksPickSeveralServers) {
+    kit::Reset();
+    ASSERT_TRUE(RES_LoadModule("annexd", "annexd.dat"));
+    CWIN_Install();
+    void* win = WIN_Load("annexd", "Win1");
+    ASSERT_NE(win, nullptr);
+    WIN_Init(win);
+    WIN_Show(win);
+    void* list = annexd::Find(win, "ServerList");
+    AppAttachmentInfo info{};
+    S_SetNotesPwdValidated(win, 1);
+    for (const char* port : {"7001", "7002", "7003", "7004"}) S_CreateServer(port, "CLAIMS", "127.0.0.1", &info, list, win, 0);
+    ASSERT_EQ(LBOX_GetNRows(list), 4);
+    const char* titles[] = {"Port", "Application", "Time Created", "Status"};   // as the main window's set-up
+    for (int col = 1; col <= 4; ++col) LBOX_SetText(list, 0, col, titles[col - 1]);
+    // The list lies at (10, 10) of the window, its headings in the first row drawn: row r is
+    // drawn 20 pixels lower each, the "Application" column from x 80 on.
+    auto click = [&](int row, int x, unsigned mods) {
+        std::string y = std::to_string(10 + 1 + 20 * row + 10);
+        ASSERT_TRUE(kit::RunCommand("hit Win1 " + std::to_string(x) + " " + y + " 1 " + std::to_string(mods)));
+    };
+    click(1, 120, 0);
+    click(2, 120, EVT_MOD_CTRL);
+    click(4, 300, EVT_MOD_CTRL);
+    std::string picked;
+    for (int row = 1; row <= 4; ++row) picked += LBOX_IsSelected(list, row, 1) ? '1' : '.';
+    EXPECT_EQ(picked, "11.1");
+    click(2, 120, 0);
+    click(4, 40, EVT_MOD_SHIFT);
+    picked.clear();
+    for (int row = 1; row <= 4; ++row) picked += LBOX_IsSelected(list, row, 1) ? '1' : '.';
+    EXPECT_EQ(picked, ".111");
+    kit::AnswerNextAlert(ALRTW_YES);
+    S_TerminateCommand(win);
+    EXPECT_EQ(CountLines("alert question \"Terminate the 3 selected HALCYON Attachments Servers?\""), 1);
+    ASSERT_EQ(LBOX_GetNRows(list), 1);
+    EXPECT_STREQ(LBOX_GetText(list, 1, 1), "7001");
+    click(1, 120, 0);   // the last one goes too, with its own question
+    kit::AnswerNextAlert(ALRTW_YES);
+    S_TerminateCommand(win);
+    EXPECT_EQ(LBOX_GetNRows(list), 0);
+    RES_Destroy(win);
+    kit::Reset();
+}
+
+}  // namespace

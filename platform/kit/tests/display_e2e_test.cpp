@@ -121,7 +121,7 @@ protected:
         desktop_ = Window("HALCYON Desktop - DEMO");
         ASSERT_FALSE(desktop_.empty());
         ASSERT_TRUE(AwaitJournal("display open"));
-        ASSERT_TRUE(ClickUntil(desktop_, 80, 162, "> click Win1.Tree \" Go To \"")) << Read(journal_);
+        ASSERT_TRUE(ClickUntil(desktop_, 80, 162, "person click Win1.Tree \" Go To \"")) << Read(journal_);
     }
     // A menu of the menu bar opened by a click on its title, an item chosen by its mnemonic once
     // the menu is on the screen, until the journal shows the choice.
@@ -251,7 +251,7 @@ TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
     StartAndSignOn();
     if (HasFatalFailure()) return;
     // The desktop's toolbar lies along the top of its main panel: its first button (Navigator).
-    ASSERT_TRUE(ClickUntil(desktop_, 40, 42, "> toolbar Win1.")) << Read(journal_);
+    ASSERT_TRUE(ClickUntil(desktop_, 40, 42, "person toolbar Win1.")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 335 95 click 1 type --delay 20 vitm");
     ASSERT_TRUE(AwaitJournal("> key Win1.Code 1 \"m\"")) << Read(journal_);
     X("key Return");
@@ -260,7 +260,7 @@ TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
     ASSERT_TRUE(AwaitJournal("> key Win1.VEND_NUM 1 \"0\"", 2)) << Read(journal_);
     ASSERT_TRUE(Menu(desktop_, 36, "r", "> choose Win1 1001")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 150 192 click 1");
-    ASSERT_TRUE(AwaitJournal("> click Win1.Lines_LBOX 2 2")) << Read(journal_);
+    ASSERT_TRUE(AwaitJournal("person click Win1.Lines_LBOX 2 2")) << Read(journal_);
     // Each key goes to the grid's cell editor as the script's "key" sends it, Enter too.
     X("type --delay 20 'Toner, blue'");
     X("key Return");
@@ -285,12 +285,12 @@ TEST_F(KitDisplay, PersonClicksATreesExpanderAndItsEmptyArea) {
     StartAndSignOn();
     if (HasFatalFailure()) return;
     X("mousemove --window " + desktop_ + " 40 182 click 1");
-    ASSERT_TRUE(AwaitJournal("> click Win1.Tree \" Business Areas \" expander")) << Read(journal_);
+    ASSERT_TRUE(AwaitJournal("person click Win1.Tree \" Business Areas \" expander")) << Read(journal_);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     X("mousemove --window " + desktop_ + " 100 202 click 1");
-    ASSERT_TRUE(AwaitJournal("> click Win1.Tree \"Purchasing\"")) << Read(journal_);
+    ASSERT_TRUE(AwaitJournal("person click Win1.Tree \"Purchasing\"")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 100 400 click 3");
-    ASSERT_TRUE(AwaitJournal("> rclick Win1.Tree @empty")) << Read(journal_);
+    ASSERT_TRUE(AwaitJournal("person rclick Win1.Tree @empty")) << Read(journal_);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     X("key Escape");
     ASSERT_TRUE(AwaitJournal("popup DefPopupMenu -> 0")) << Read(journal_);

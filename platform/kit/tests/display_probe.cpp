@@ -1,13 +1,13 @@
-// A small program for the display tests. Its window "Probe" holds two buttons: "Move" moves the
+// A small program for the display tests. Its window "Probe" holds three buttons: "Move" moves the
 // window by the program's own call (WIN_SetOrigin to 200,150), as programs place their windows,
 // and each size event (111) the window gets is journaled with the size it then has ("note sized W
-// H"); "Modal" runs the window "Dialog" modally. The dialog's "Page" opens the window "Page" while
-// the dialog runs, as an editor opens its pages, and "Close" ends the run ("note modal ended").
-// The page holds a field, "Ask", which asks a question ("note field <text> answer <n>"), "Help",
-// which shows a help window made as a plain resource (RES_Init), and "File", which asks for a
-// file ("note file <path>", or "note file none"). Each window lies wholly
-// over the one before, below its buttons, so a person's click reaches each without a window
-// manager.
+// H"); "Menu" opens a pop-up menu on a right press; "Modal" runs the window "Dialog" modally. The
+// dialog's "Page" opens the window "Page" while the dialog runs, as an editor opens its pages, and
+// "Close" ends the run ("note modal ended"). The page holds a field, "Ask", which asks a question
+// ("note field <text> answer <n>"), "Help", which shows a help window made as a plain resource
+// (RES_Init), and "File", which asks for a file ("note file <path>", or "note file none"). Each
+// window lies wholly over the one before, below its buttons, so a person's click reaches each
+// without a window manager.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 
@@ -115,6 +115,19 @@ int ModalNfy(void* button, int event) {
     return 1;
 }
 
+// A right press opens a pop-up menu, as programs open theirs; the choice is journaled ("note
+// popup <id>", 0 for none).
+int MenuNfy(void* button, int event) {
+    if (event != KEV_MOUSE_DOWN || EVT_GetButton() != 3) return BUT_DefNfy(button, event);
+    void* menu = MENU_Create();
+    MENU_AppendItem(menu, 7, "Pick", 0);
+    MENU_AppendItem(menu, 8, "Other", 0);
+    int id = MENU_Popup(menu, button);
+    MENU_Dispose(menu);
+    kit::JournalLine("note popup " + std::to_string(id));
+    return 1;
+}
+
 }  // namespace
 
 int main() {
@@ -122,6 +135,7 @@ int main() {
     RES_SetNfy(window, ProbeNfy);
     Button(window, "Move", 20, 20, MoveNfy);
     Button(window, "Modal", 120, 20, ModalNfy);
+    Button(window, "Menu", 220, 20, MenuNfy);
     WIN_Init(window);
     WIN_Show(window);
     EVT_MainLoop();

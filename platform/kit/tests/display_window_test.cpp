@@ -1,12 +1,14 @@
 // Top-level windows on a virtual X server (HL_KIT_DISPLAY=1), with a program of the test's own:
 // a person's size of the real window reaches the program as the size event (111) with the new
-// size, and the program's call that places the window moves the real one.
+// size, the program's call that places the window moves the real one, and a pop-up menu opened by
+// a quick right click stays up for the choice.
 // Skipped when Xvfb or xdotool are not installed (scripts/install-deps.sh installs them).
 #include "platform/kit/tests/xscreen.h"
 #include "platform/os/os.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -46,6 +48,11 @@ protected:
         return at == std::string::npos ? "" : out.substr(at + 10, out.find(' ', at + 10) - at - 10);
     }
 
+    size_t VisibleWindows() {
+        std::string ids = X("search --onlyvisible --class .");
+        return static_cast<size_t>(std::count(ids.begin(), ids.end(), '\n'));
+    }
+
     std::string dir_, display_, journal_, window_;
     pid_t xvfb_ = -1, app_ = -1;
 };
@@ -64,6 +71,18 @@ TEST_F(KitDisplayWindow, TheProgramsPlacingCallMovesTheRealWindow) {
     ASSERT_TRUE(Journaled("note moved")) << Read(journal_);
     EXPECT_TRUE(Until([&] { return Position() == "200,150"; }, 20000)) << Position();
     EXPECT_EQ(Read(journal_).find("note sized"), std::string::npos) << "a move is no size";
+}
+
+// A quick right click (press and release) opens the pop-up menu, which stays up for the choice:
+// the release of the click that opened it does not close it.
+TEST_F(KitDisplayWindow, AQuickRightClickLeavesThePopUpMenuUpForAChoice) {
+    ASSERT_TRUE(Journaled("display open"));
+    size_t before = VisibleWindows();
+    X("mousemove --window " + window_ + " 265 32 mousedown 3 mouseup 3");   // on "Menu"
+    ASSERT_TRUE(Until([&] { return VisibleWindows() > before; }, 30000)) << Read(journal_);
+    EXPECT_EQ(Read(journal_).find("note popup"), std::string::npos) << Read(journal_);
+    X("key Down Return");
+    EXPECT_TRUE(Journaled("note popup 7")) << Read(journal_);
 }
 
 }  // namespace

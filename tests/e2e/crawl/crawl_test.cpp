@@ -5,9 +5,11 @@
 // every window its demo's Go To database offers, document windows among them. Pictures are on, so
 // every window is drawn as it opens and its layout checked. A run fails on a crash, a sanitizer
 // report, a kit error (a drawing error among them), a window that closes before it could be drawn,
-// a layout finding, or any word that a module, window or resource could not be loaded or was not found;
-// what was walked is printed. Findings that an open piece of work still has to mend are listed in
-// kKnown and kKnownLayout, each with the program it belongs to, and are the only ones tolerated.
+// a layout finding, a click-map miss (a click at the drawn centre of a widget, tool button or tab
+// that the kit's hit test does not deliver to it), or any word that a module, window or resource
+// could not be loaded or was not found; what was walked is printed. Findings that an open piece of
+// work still has to mend are listed in kKnown and kKnownLayout, each with the program it belongs
+// to, and are the only ones tolerated.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -292,7 +294,9 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
     std::set<const KnownLayout*> seen;
     std::istringstream all(walked + "\n" + output);
     for (std::string line; std::getline(all, line);) {
-        bool bad = line.rfind("error ", 0) == 0 || line.find("could not be loaded") != std::string::npos ||
+        // A click map line: a person's click at a widget's drawn centre lands elsewhere.
+        bool bad = line.rfind("error ", 0) == 0 || line.rfind("clickmap ", 0) == 0 ||
+                   line.find("could not be loaded") != std::string::npos ||
                    MissingPiece(line) || line.find("AddressSanitizer") != std::string::npos ||
                    line.find("runtime error") != std::string::npos;
         if (bad && !Known(p.name, line)) ADD_FAILURE() << p.name << ": " << line;

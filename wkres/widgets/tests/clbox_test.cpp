@@ -549,3 +549,19 @@ TEST_F(Grid, WidgetsBindByTheirWindowClassAndServeTheirOwnField) {
 }
 
 }  // namespace
+
+// A click with Shift picks the rows from the one picked before to the clicked one; with Ctrl it
+// adds or takes away the clicked row alone: the modifiers of a person's click reach the grid.
+TEST_F(Grid, ShiftAndCtrlClicksPickSeveralRows) {
+    void* win = OpenWindow();
+    ASSERT_NE(win, nullptr);
+    Run("click Win1.Lines_LBOX 2 2\nclick Win1.Lines_LBOX 4 2 8\n");
+    EXPECT_EQ(Selected(), "USSSU");
+    Run("click Win1.Lines_LBOX 3 2 16\n");
+    EXPECT_EQ(Selected(), "USUSU");
+    Run("click Win1.Lines_LBOX 5 2 16\n");
+    EXPECT_EQ(Selected(), "USUSS");
+    Run("click Win1.Lines_LBOX 1 2\n");
+    EXPECT_EQ(Selected(), "SUUUU");
+    WIN_Close(win);
+}

@@ -1,0 +1,349 @@
+// A person's mouse in the kit: a press, release, move or wheel turn at a point of a top-level
+// window is hit-tested on the window as drawn and delivered to the widget there as the kit's own
+// mouse events (104, 105 with position, button, modifiers and click count); the widget's family
+// then does what it does with a click. The script's clicks are delivered the same way.
+#include "platform/kit/person.h"
+
+#include "platform/kit/display.h"
+#include "platform/kit/kittest.h"
+#include "platform/kit/later.h"
+#include "platform/kit/render.h"
+#include "platform/kit/scriptcmd.h"
+#include "platform/kit/tview_detail.h"
+#include "platform/kit/tview_input.h"
+
+#include <algorithm>
+
+using kitcore::IsA;
+using kitcore::K;
+using kitdraw::Hit;
+
+namespace kitcore {
+
+namespace {
+
+// The press a release belongs to: the widget that took it and what the press did.
+struct Pressed {
+    KitObject* window = nullptr;
+    Hit hit;
+    int button = 0;
+    int clickCount = 0;
+    bool consumed = false;   // a procedure consumed the press: no button press, no family action
+    bool active = false;
+    bool named = false;      // the script named the spot: the release keeps the press's position
+};
+Pressed g_pressed;
+KitObject* g_pressing = nullptr;   // the window of a person's press being delivered (it may track)
+
+bool S_Live(KitObject* k) { return k && IsLive(k->self); }
+
+// Widgets a click gives the focus to; a click on a window's face, a label or a panel leaves the
+// focus where it is.
+bool S_TakesFocus(KitObject* k) {
+    if (!ReachesInput(k)) return false;
+    void* o = k->self;
+    return IsA(o, TED_Class()) || IsA(o, CBOX_Class()) || IsA(o, LBOX_Class()) || IsA(o, TVIEW_Class()) ||
+           IsA(o, BUT_ClassB()) || IsA(o, PBUT_Class()) || IsA(o, IBUT_Class()) || IsA(o, BUT_ClassD()) ||
+           IsA(o, CBUT_Class()) || IsA(o, RBUT_Class()) || IsA(o, CHART_Class());
+}
+
+// A list whose resource says `select = rows` selects whole rows (a list of records); others
+// select the cells clicked (a grid).
+bool S_RowSelect(KitObject* list) {
+    auto it = list->attrs.find("select");
+    return it != list->attrs.end() && EqualNoCase(it->second, "rows");
+}
+
+void S_SelectCells(void* o, int row, int firstCol, int lastCol, bool on) {
+    for (int c = firstCol; c <= lastCol; ++c) LBOX_SelectCell(o, row, c, on ? 1 : 0);
+}
+
+// A list's left click on a cell: it becomes current; without a modifier it is selected alone and
+// is the anchor; Ctrl toggles it (a row in a list of records) and makes it the anchor; Shift
+// selects from the anchor to it (the rows between, or the cells of the rectangle), keeping the
+// anchor.
+void S_ListSelect(KitObject* k, int row, int col, unsigned mods) {
+    void* o = k->self;
+    bool rows = S_RowSelect(k);
+    int first = rows ? 1 : col, last = rows ? std::max(1, LBOX_GetNCols(o)) : col;
+    LBOX_Cell anchor = LBOX_GetAnchor(o);
+    LBOX_SetCurCell(o, row, col);
+    if ((mods & EVT_MOD_SHIFT) && anchor.row >= 1 && anchor.row <= LBOX_GetNRows(o)) {
+        LBOX_UnselectAll(o);
+        int fromCol = rows ? first : std::min<int>(anchor.col, col), toCol = rows ? last : std::max<int>(anchor.col, col);
+        for (int r = std::min<int>(anchor.row, row); r <= std::max<int>(anchor.row, row); ++r) S_SelectCells(o, r, fromCol, toCol, true);
+    } else if (mods & EVT_MOD_CTRL) {
+        S_SelectCells(o, row, first, last, LBOX_IsSelected(o, row, col) == 0);
+        LBOX_SetAnchor(o);
+    } else {
+        LBOX_UnselectAll(o);
+        S_SelectCells(o, row, first, last, true);
+        LBOX_SetAnchor(o);
+    }
+    LBOX_SetFocusCur(o);
+}
+
+void S_SetPosition(const Hit& hit, int x, int y) {
+    if (S_Live(hit.object)) EVT_SetMousePos(hit.object->self, x - hit.box.x, y - hit.box.y);
+}
+
+// A press on a tool button: the pointer enters it (223) and it is pressed (104); the release
+// lets the pointer leave (224). Disabled buttons and separators take no press.
+bool S_ToolEnabled(void* toolbar, int index) {
+    int cursor = TBAR_GetCurIndex(toolbar);
+    bool enabled = TBAR_GoTo(toolbar, index) && TBAR_IsButtonEnabled(toolbar) && ToolButtonRole(toolbar, index) == ToolbarRole::Button;
+    TBAR_GoTo(toolbar, cursor);
+    return enabled;
+}
+
+void S_PressTool(const Hit& hit, int button, unsigned mods) {
+    void* tb = hit.object->self;
+    if (!S_ToolEnabled(tb, hit.index)) return;
+    TBAR_GoTo(tb, hit.index);
+    RES_Notify(tb, TBAR_EV_ENTER);
+    if (!IsLive(tb)) return;
+    TBAR_GoTo(tb, hit.index);
+    EVT_SetCurrent(0, 0, mods, button, 0);
+    EVT_SetMousePos(tb, TBAR_GetButX(tb) + 1, TBAR_GetButY(tb) + 1);
+    RES_Notify(tb, KEV_MOUSE_DOWN);
+    g_pressed.active = IsLive(tb);
+}
+
+// A press on a widget: it takes the focus when it is one that takes it; 104 (a tree's node as data); unless a
+// procedure consumed it, a tree reports the click on the node or area (216, 234), a list's left
+// click selects and reports the cell (215); a second click of a double click then reports 226.
+void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods, int clickCount, int x, int y, bool named) {
+    KitObject* k = hit.object;
+    void* o = k->self;
+    bool list = IsA(o, LBOX_Class()), tree = IsA(o, TVIEW_Class());
+    bool twice = clickCount >= 2;
+    if (S_TakesFocus(k)) {
+        VOBJ_SetFocus(o);
+        if (!S_Live(k)) return;
+    }
+    // The position first: a tree takes the node under it as its hit, which a spot the script
+    // names (perhaps not drawn) then replaces.
+    S_SetPosition(hit, x, y);
+    if (list && hit.kind == Hit::Cell) SetLboxEventCell(o, hit.row, hit.col);
+    // A tree's default takes a person's press itself: the node under the point is clicked (216 or
+    // 234, then 226 for a second press), so a tree's press carries the double click. The spot
+    // the script names is the press's hit, and its click follows from here.
+    if (tree && named) {
+        SetTviewHit(o, hit.node, hit.part);
+        TviewScriptPress(o);
+    }
+    EVT_SetCurrent(0, 0, mods, button, tree && twice ? 1 : 0);
+    RES_NotifyData(o, KEV_MOUSE_DOWN, hit.node);
+    if (!S_Live(k)) return;
+    g_pressed.active = true;
+    g_pressed.consumed = VOBJ_IsConsumed() != 0;
+    if (tree && !named) return;
+    if (!g_pressed.consumed && tree) {
+        EVT_SetCurrent(0, 0, mods, button, twice ? 1 : 0);
+        RES_NotifyData(o, hit.node ? KEV_TVIEW_NODE_CLICK : KEV_TVIEW_CLIENT_CLICK, hit.node);
+    } else if (!g_pressed.consumed && list && button == 1 && hit.kind == Hit::Cell) {
+        S_ListSelect(k, hit.row, hit.col, mods);
+        EVT_SetCurrent(0, 0, mods, button, 0);
+        RES_Notify(o, KEV_CELL_CLICK);
+    } else if (!g_pressed.consumed && IsA(o, CBOX_Class()) && button == 1 && ReachesInput(k)) {
+        // The drop-down opens while the button is down; the person's choice is the item chosen.
+        int index = -1;
+        if (DisplayChoice(window, o, hit.box.x, hit.box.y, hit.box.w, hit.box.h, &index) && index >= 0 && S_Live(k))
+            PickChoice(k, index);
+    }
+    if (!S_Live(k)) return;
+    if (twice) {
+        EVT_SetCurrent(0, 0, mods, button, 1);
+        RES_NotifyData(o, KEV_DOUBLE_CLICK, hit.node);
+    }
+}
+
+// A child window's frame: its close box closes it as the script's `close` does; an icon opens
+// where it was. Moving and sizing by the caption and corner are the display's drags (the outline
+// follows the pointer there), ending in the script's `place`.
+void S_PressFrame(const Hit& hit) {
+    KitObject* child = hit.object;
+    if (hit.kind == Hit::FrameClose) {
+        UserClose(child->self);
+    } else if (hit.kind == Hit::FrameIcon) {
+        WIN_Restore(child->self);
+        if (S_Live(child)) WIN_Activate(child->self);
+    }
+}
+
+std::string S_TreeSpot(const Hit& hit) {
+    if (!hit.node) {
+        switch (hit.part) {
+        case TVIEW_HIT_HEADING: return "@heading";
+        case TVIEW_HIT_DIVIDER: return "@divider";
+        case TVIEW_HIT_BEYOND: return "@beyond";
+        default: return "@empty";
+        }
+    }
+    std::string spot = Quote(TVIEW_GetNodeText(hit.node));
+    if (hit.part == TVIEW_HIT_EXPANDER) spot += " expander";
+    if (hit.part == TVIEW_HIT_ICON) spot += " icon";
+    return spot;
+}
+
+}  // namespace
+
+void PickChoice(KitObject* cbox, int index) {
+    CBOX_GoToIndex(cbox->self, index);
+    if (!CBOX_IsValid(cbox->self)) return;
+    CBOX_SelectCur(cbox->self);
+    RES_Notify(cbox->self, KEV_CHOICE_MADE);
+}
+
+void TurnPage(KitObject* notebook, int page) {
+    void* o = notebook->self;
+    if (page == NBOOK_GetCurPage(o)) return;
+    // The turn sends 174 before (a procedure that consumes it keeps the page) and 175 after.
+    NBOOK_SetCurPage(o, page);
+    if (S_Live(notebook) && NBOOK_GetCurPage(o) != page)
+        kit::JournalLine("page " + ScriptPath(kitcore::K(VOBJ_GetWindow(o)), notebook) + " stays " + std::to_string(NBOOK_GetCurPage(o)));
+}
+
+void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, int clickCount, int x, int y, bool named) {
+    Pin pin;
+    g_pressed = Pressed{window, hit, button, clickCount, false, false, named};
+    if (!S_Live(hit.object)) return;
+    switch (hit.kind) {
+    case Hit::None:
+    case Hit::MenuTitle: return;   // a menu bar's menus are the display's to drop down
+    case Hit::ToolButton: S_PressTool(hit, button, mods); return;
+    case Hit::FrameClose:
+    case Hit::FrameIcon:
+    case Hit::FrameCaption:
+    case Hit::FrameCorner:
+        if (button == 1) S_PressFrame(hit);
+        return;
+    case Hit::ListScroll: {
+        int& first = kitdraw::FirstRow(hit.object);
+        first = hit.index < 0 ? std::max(1, first - 10) : std::min(LBOX_GetNRows(hit.object->self), first + 10);
+        return;
+    }
+    case Hit::Tab:
+        if (button == 1) TurnPage(hit.object, hit.index);
+        return;
+    case Hit::Cell:
+    case Hit::Node:
+    case Hit::TreeArea:
+    case Hit::Object: S_PressWidget(window, hit, button, mods, clickCount, x, y, named); return;
+    }
+}
+
+void DeliverRelease(int x, int y, unsigned mods) {
+    Pin pin;
+    Pressed pressed = g_pressed;
+    g_pressed = Pressed{};
+    if (!pressed.active || !S_Live(pressed.hit.object)) return;
+    KitObject* k = pressed.hit.object;
+    void* o = k->self;
+    if (pressed.hit.kind == Hit::ToolButton) {
+        if (TBAR_GoTo(o, pressed.hit.index)) RES_Notify(o, TBAR_EV_LEAVE);
+        return;
+    }
+    // A push button pressed and released over itself is pressed (150), as its default does for
+    // the script's `press`; a read-only one is not. One that is not drawn (a script's click on a
+    // widget of a page not shown) counts as released over itself.
+    const kitdraw::Box& box = pressed.hit.box;
+    bool inside = box.w <= 0 || box.h <= 0 || box.Contains(x, y);
+    if (IsA(o, BUT_ClassB()) && pressed.button == 1 && !pressed.consumed && inside && ReachesInput(k) && k->editable) {
+        BUT_Press(o);
+        if (!S_Live(k)) return;
+    }
+    if (!pressed.named) S_SetPosition(pressed.hit, x, y);
+    EVT_SetCurrent(0, 0, mods, pressed.button, pressed.clickCount >= 2 ? 1 : 0);
+    RES_NotifyData(o, KEV_MOUSE_UP, pressed.hit.node);
+}
+
+bool PersonTrack(VOBJ_Point* point) {
+    if (!g_pressing || !S_Live(g_pressed.hit.object)) return false;
+    int x = 0, y = 0;
+    bool held = false;
+    if (!DisplayTrackMouse(g_pressing, &x, &y, &held)) return false;
+    S_SetPosition(g_pressed.hit, x, y);
+    if (point) VOBJ_GetMousePos(g_pressed.hit.object->self, point);
+    return held;
+}
+
+std::string VerbOf(KitObject* window, const Hit& hit, int button, int clickCount) {
+    std::string path = ScriptPath(window, hit.object);
+    if (path.empty()) return "";
+    std::string click = button == 3 ? "rclick" : clickCount >= 2 ? "dclick" : "click";
+    switch (hit.kind) {
+    case Hit::ToolButton: return "toolbar " + path + " " + std::to_string(hit.index);
+    case Hit::Tab: return "page " + path + " " + std::to_string(hit.index);
+    case Hit::FrameClose: return "close " + path;
+    case Hit::Cell: return click + " " + path + " " + std::to_string(hit.row) + " " + std::to_string(hit.col);
+    case Hit::Node:
+    case Hit::TreeArea: return click + " " + path + " " + S_TreeSpot(hit);
+    case Hit::Object: return click + " " + path;
+    default: return "";
+    }
+}
+
+void PersonMouse(KitObject* window, MouseKind kind, int button, int x, int y, unsigned mods, int clickCount) {
+    if (!S_Live(window)) return;
+    if (kind == MouseKind::Release) {
+        DeliverRelease(x, y, mods);
+        return;
+    }
+    kitdraw::WindowLayout layout = kitdraw::Layout(window);
+    Hit hit = kitdraw::HitAt(window, layout, x, y);
+    if (kind == MouseKind::Scroll) {
+        // The wheel scrolls the list, tree or multi-line field under the pointer by three rows.
+        if (hit.object && IsA(hit.object->self, TED_MTEdClass())) {   // a multi-line field's lines
+            kitdraw::ScrollField(hit.object, button == 4 ? -3 : 3);
+            return;
+        }
+        if (!hit.object || !(IsA(hit.object->self, LBOX_Class()) || IsA(hit.object->self, TVIEW_Class()))) return;
+        int& first = kitdraw::FirstRow(hit.object);
+        first = button == 4 ? std::max(1, first - 3) : first + 3;
+        return;
+    }
+    if (kind != MouseKind::Press) return;
+    // A press into a window that is not the active one makes it active first.
+    if (ActiveWindow() != window && !window->modalRunning) {
+        Guarded("person", [&] { WIN_Show(window->self); });
+        if (!S_Live(window)) return;
+        layout = kitdraw::Layout(window);
+        hit = kitdraw::HitAt(window, layout, x, y);
+    }
+    std::string verb = VerbOf(window, hit, button, clickCount);
+    if (!verb.empty()) kit::JournalLine("person " + verb);
+    // A disabled widget, or one in a disabled panel, takes no click.
+    if (hit.object && hit.kind != Hit::MenuTitle && !ReachesInput(hit.object)) return;
+    KitObject* outer = g_pressing;
+    g_pressing = window;
+    DeliverPress(window, hit, button, mods, clickCount, x, y, false);
+    g_pressing = outer;
+}
+
+}  // namespace kitcore
+
+namespace {
+
+// "hit W x y [button [mods [count]]]": a person's click at (x, y) of top-level window W as drawn
+// (its client area, below no title bar), pressed and released through the road a real window's
+// mouse takes; button 1 unless given, mods the kit's modifier bits, count 2 for the second click
+// of a double click.
+bool C_Hit(const kitcore::ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!CLASS_IsSubclass(k->cls, WIN_Class()) || k->parent) return c.Fail(c.words[1] + " is not a top-level window");
+    for (size_t i = 2; i < c.words.size() && i < 7; ++i)
+        if (!c.IsNumber(i)) return c.Fail("hit needs numbers: " + c.line);
+    if (!c.Need(4)) return c.Fail("hit needs x and y: " + c.line);
+    int button = c.Need(5) ? c.Int(4) : 1;
+    unsigned mods = c.Need(6) ? static_cast<unsigned>(c.Int(5)) : 0;
+    int count = c.Need(7) ? c.Int(6) : 1;
+    kitcore::PersonMouse(k, kitcore::MouseKind::Press, button, c.Int(2), c.Int(3), mods, count);
+    kitcore::PersonMouse(k, kitcore::MouseKind::Release, button, c.Int(2), c.Int(3), mods, count);
+    return true;
+}
+
+const kitcore::ScriptCommandRegistrar kHit("hit", &C_Hit, "hit W x y [button [mods [count]]]");
+
+}  // namespace
