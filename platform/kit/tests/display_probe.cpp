@@ -1,13 +1,13 @@
-// A small program for the display tests. Its window "Probe" holds three buttons: "Move" moves the
+// A small program for the display tests. Its window "Probe" holds four buttons: "Move" moves the
 // window by the program's own call (WIN_SetOrigin to 200,150), as programs place their windows,
 // and each size event (111) the window gets is journaled with the size it then has ("note sized W
-// H"); "Menu" opens a pop-up menu on a right press; "Modal" runs the window "Dialog" modally. The
-// dialog's "Page" opens the window "Page" while the dialog runs, as an editor opens its pages, and
-// "Close" ends the run ("note modal ended"). The page holds a field, "Ask", which asks a question
-// ("note field <text> answer <n>"), "Help", which shows a help window made as a plain resource
-// (RES_Init), and "File", which asks for a file ("note file <path>", or "note file none"). Each
-// window lies wholly over the one before, below its buttons, so a person's click reaches each
-// without a window manager.
+// H"); "Menu" opens a pop-up menu on a right press; "Drag" follows a held button's moves; "Modal"
+// runs the window "Dialog" modally. The dialog's "Page" opens the window "Page" while the dialog
+// runs, as an editor opens its pages, and "Close" ends the run ("note modal ended"). The page
+// holds a field, "Ask", which asks a question ("note field <text> answer <n>"), "Help", which
+// shows a help window made as a plain resource (RES_Init), and "File", which asks for a file
+// ("note file <path>", or "note file none"). Each window lies wholly over the one before, below
+// its buttons, so a person's click reaches each without a window manager.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 
@@ -128,6 +128,19 @@ int MenuNfy(void* button, int event) {
     return 1;
 }
 
+// A left press follows the pointer while the button is held, as a drag does; the moves taken and
+// the last point (in the button's coordinates) are journaled ("note dragged <n> to <x>,<y>").
+int DragNfy(void* button, int event) {
+    if (event != KEV_MOUSE_DOWN || EVT_GetButton() != 1) return BUT_DefNfy(button, event);
+    EVT_BeginTrack(button);
+    VOBJ_Point point{};
+    int moves = 0;
+    while (EVT_TrackMouse(&point)) ++moves;
+    EVT_EndTrack();
+    kit::JournalLine("note dragged " + std::to_string(moves) + " to " + std::to_string(point.x) + "," + std::to_string(point.y));
+    return 1;
+}
+
 }  // namespace
 
 int main() {
@@ -136,6 +149,7 @@ int main() {
     Button(window, "Move", 20, 20, MoveNfy);
     Button(window, "Modal", 120, 20, ModalNfy);
     Button(window, "Menu", 220, 20, MenuNfy);
+    Button(window, "Drag", 320, 20, DragNfy);
     WIN_Init(window);
     WIN_Show(window);
     EVT_MainLoop();

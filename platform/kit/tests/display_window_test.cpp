@@ -1,7 +1,7 @@
 // Top-level windows on a virtual X server (HL_KIT_DISPLAY=1), with a program of the test's own:
 // a person's size of the real window reaches the program as the size event (111) with the new
-// size, the program's call that places the window moves the real one, and a pop-up menu opened by
-// a quick right click stays up for the choice.
+// size, the program's call that places the window moves the real one, a pop-up menu opened by a
+// quick right click stays up for the choice, and a press that follows the mouse gets its moves.
 // Skipped when Xvfb or xdotool are not installed (scripts/install-deps.sh installs them).
 #include "platform/kit/tests/xscreen.h"
 #include "platform/os/os.h"
@@ -83,6 +83,18 @@ TEST_F(KitDisplayWindow, AQuickRightClickLeavesThePopUpMenuUpForAChoice) {
     EXPECT_EQ(Read(journal_).find("note popup"), std::string::npos) << Read(journal_);
     X("key Down Return");
     EXPECT_TRUE(Journaled("note popup 7")) << Read(journal_);
+}
+
+// A press on a widget whose program follows the held button (a drag) gets the person's moves
+// until the release, in the widget's coordinates.
+TEST_F(KitDisplayWindow, APressThatTracksTheMouseGetsThePersonsMovesUntilTheRelease) {
+    ASSERT_TRUE(Journaled("display open"));
+    X("mousemove --window " + window_ + " 365 32 mousedown 1");   // on "Drag", at (45, 12) of it
+    X("mousemove --window " + window_ + " 385 52");
+    X("mousemove --window " + window_ + " 405 72 mouseup 1");
+    ASSERT_TRUE(Journaled("note dragged ")) << Read(journal_);
+    EXPECT_NE(Read(journal_).find(" to 85,52"), std::string::npos) << Read(journal_);
+    EXPECT_EQ(Read(journal_).find("note dragged 0 "), std::string::npos) << Read(journal_);
 }
 
 }  // namespace
