@@ -184,6 +184,19 @@ TEST_F(RelaydDemo, ClosingWithSaveOnExitSavesSettingsAndCredentials) {
     EXPECT_TRUE(os::FileExists(os::JoinPath(dir_, "$HLRELAY.PRO")));
 }
 
+// Help > Contents opens the server's help shipped with the demo.
+TEST_F(RelaydDemo, HelpContentsOpensTheServersHelp) {
+    std::string help = Read(kDemo + "/RELAYD.HLP");
+    ASSERT_NE(help.find("[Contents]"), std::string::npos) << "the demo ships no message server help";
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "RELAYD.HLP"), help));
+    ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                         "press GATEIN_DESKTOP_1.OK\nchoose Win1 107\nclose Win1\n"),
+              0);
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    EXPECT_NE(journal.find("open HelpWindow \"HALCYON Message Server Help\""), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("Cannot locate help file"), std::string::npos) << journal;
+}
+
 TEST_F(RelaydDemo, UnknownOptionsAreRefusedAndMissingCredentialsEndQuietly) {
     EXPECT_EQ(Relayd({"/X"}, ""), 0);
     EXPECT_NE(Read(os::JoinPath(dir_, "journal.txt"))

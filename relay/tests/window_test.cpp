@@ -67,6 +67,19 @@ TEST_F(Window, NumericEntriesAreCheckedWithTheirMessages) {
     EXPECT_EQ(s->applications[0]->numNotifications, 5);
     ASSERT_TRUE(kit::Type("Win1.NFYTIME_TED", "90"));
     EXPECT_EQ(s->applications[0]->checkTime, 90);
+    // A person retyping the check time is told nothing until Enter; an empty entry is refused then.
+    kit::ClearJournal();
+    for (const char* line : {"key Win1.NFYTIME_TED 28", "key Win1.NFYTIME_TED 4", "key Win1.NFYTIME_TED 4",
+                             "key Win1.NFYTIME_TED 1 4", "key Win1.NFYTIME_TED 1 5"})
+        ASSERT_TRUE(kit::RunCommand(line)) << line;
+    EXPECT_TRUE(Alerts().empty());
+    ASSERT_TRUE(kit::RunCommand("key Win1.NFYTIME_TED 10"));
+    EXPECT_EQ(s->applications[0]->checkTime, 45);
+    for (const char* line : {"key Win1.NFYTIME_TED 4", "key Win1.NFYTIME_TED 4", "key Win1.NFYTIME_TED 10"})
+        ASSERT_TRUE(kit::RunCommand(line)) << line;
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_NE(Alerts()[0].find("Invalid Value!"), std::string::npos) << Alerts()[0];
+    EXPECT_EQ(s->applications[0]->checkTime, 45);
 }
 
 TEST_F(Window, RunningApplicationGreysItsFieldsAndMailFieldsUnderKeptConnection) {
@@ -84,6 +97,15 @@ TEST_F(Window, RunningApplicationGreysItsFieldsAndMailFieldsUnderKeptConnection)
     EXPECT_STREQ(BUT_GetText(W("STARTSTOP_PBUT")), "&Start");
     EXPECT_TRUE(VOBJ_IsEnabled(W("NFYTIME_TED")));
     EXPECT_FALSE(VOBJ_IsEnabled(W("WORKER_TED")));   // not configured for a worker
+}
+
+// The status line holds the server's longest messages whole.
+TEST_F(Window, StatusLineHoldsTheLongestMessages) {
+    void* status = W("STATUS_STED");
+    VOBJ_Rect box{};
+    VOBJ_GetRect(status, &box);
+    for (const char* text : {"Started: Sep 30 2026, 12:59:59 PM", "An error occured while processing logfile; Aborting"})
+        EXPECT_LE(TED_MeasureText(status, text) + 8, box.right - box.left) << text;
 }
 
 TEST_F(Window, BlankWorkerRefusesTheStart) {
