@@ -562,7 +562,13 @@ bool S_Open() {
     // other than the screen's own, and a virtual X server does not put such a window on the screen
     // once it opens over another (its own contents hold the drawing; the screen shows black).
     setenv("GDK_GL", "disable", 0);
-    if (!gtk_init_check(nullptr, nullptr)) {
+    // A loaded X server may turn a connection away for a moment: asked again a few times.
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        if (attempt) g_usleep(200000 * attempt);
+        opened = gtk_init_check(nullptr, nullptr);
+    }
+    if (!opened) {
         STR_Printf("HL_KIT_DISPLAY: the display %s cannot be opened; running without windows\n", x11 ? x11 : wayland);
         return false;
     }

@@ -48,7 +48,7 @@ protected:
         return Until([&] { return Read(journal_).find(line) != std::string::npos; }, 60000);
     }
     std::string Window(const std::string& title) {
-        return FirstWindowNumber(X("search --sync --onlyvisible --name '^" + title + "$'"));
+        return FindWindow(display_, "^" + title + "$", 60000);
     }
     void Click(const std::string& window, int x, int y) {
         X("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");

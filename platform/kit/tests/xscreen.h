@@ -122,6 +122,17 @@ inline std::string FirstWindowNumber(const std::string& out) {
     return "";
 }
 
+// The first shown window whose title matches the pattern (a regular expression), asked again
+// until it comes (a search can fail while other windows come and go); "" when the time is up.
+inline std::string FindWindow(const std::string& display, const std::string& pattern, int milliseconds) {
+    std::string found;
+    Until([&] {
+        found = FirstWindowNumber(Output("DISPLAY=" + display + " timeout 10 xdotool search --onlyvisible --name '" + pattern + "' 2>&1"));
+        return !found.empty();
+    }, milliseconds);
+    return found;
+}
+
 inline std::string Read(const std::string& path) {
     std::string text;
     os::ReadWholeFile(path, text);

@@ -1,15 +1,16 @@
 // The display smoke: each GUI program, on a fresh copy of the demo installation, starts in real
-// windows on a virtual X server (one for the whole run) with the wall clock. A person signs on
-// with xdotool (clicks the user field, clears it, types the user, Tab, the password, Enter),
-// opens each menu of the program's main window in turn (the titles found on a screenshot of its
-// menu bar, each menu seen as one more window on the screen, then Escape), and the program is
-// still running, without a kit error or a sanitizer report, with a screenshot that is not blank. Steps that an open piece of work still
-// has to mend are listed in kKnown; such a step ends that program's run without failing it, and
-// is waited for only briefly. Every wait asks again and again and goes on as soon as its
-// condition holds. Each program is a CTest entry of its own (a filter on this test), so the
-// programs run side by side, each on its own server.
+// windows on a virtual X server (one for the whole run, with the window manager HL_SMOKE_WM names,
+// or none) with the wall clock. A person signs on with xdotool (clicks the user field, clears it,
+// types the user, Tab, the password, Enter), opens each menu of the program's main window in turn
+// (the titles found on a screenshot of its menu bar, each menu seen as one more window on the
+// screen, then Escape), and the program is still running, without a kit error or a sanitizer
+// report. Every sign-on panel, main window and alert on the way looks on the screen (the root
+// window's dump) as the kit's own picture of it (HL_KIT_PICTURES), and every menu's drop-down is
+// drawn (not black, with its texts). Steps that an open piece of work still has to mend are listed
+// in kKnown; such a step ends that program's run without failing it, and is waited for only
+// briefly. Every wait asks again and again and goes on as soon as its condition holds.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
-#include "platform/kit/tests/xscreen.h"
+#include "platform/kit/tests/xpicture.h"
 #include "platform/os/os.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ struct Program {
     std::vector<std::pair<std::string, std::string>> files = {};
     std::string path = "";               // installation folders the program finds along HL_PATH
     std::string folder = "";             // the run folder's subfolder the program starts in
+    bool signsOnInside = false;          // the sign-on comes once the main window is open
 };
 
 // Every panel of the sign-on service has its user field in the same place.
@@ -70,7 +72,7 @@ const std::vector<Program>& Programs() {
         {"relayd", {}, {}, "Win1"},
         {"prefedit", {"/D", "@/share/prefedit/DESKTOP.DAT"}, {{"WinOne", 40, 18, "DEMO", "demo1234"}}, "WinOne", {},
          "/share/prefedit"},
-        {"overseermain", {}, {}, "Shell", {}, "", "overseer"},
+        {"overseermain", {}, {}, "Shell", {}, "", "overseer", true},
         {"formsmith", {}, {}, "FSMAIN"},
         {"panelforge", {"VEND.DAT"}, {}, "ResEditor"},
     };
@@ -133,19 +135,37 @@ std::vector<int> MenuTitles(const Screen& s) {
     return middles;
 }
 
-pid_t g_xvfb = -1;
-std::string g_display;
+pid_t g_xvfb = -1, g_wm = -1;
+std::string g_display, g_wmHome, g_unavailable;
+
+// The window manager of the run ("" for none).
+std::string WindowManager() {
+    const char* wm = std::getenv("HL_SMOKE_WM");
+    return wm ? wm : "";
+}
 
 class Smoke : public ::testing::TestWithParam<size_t> {
 protected:
     static void SetUpTestSuite() {
-        for (const char* tool : {"Xvfb", "xdotool", "xwd"})
-            if (!OnPath(tool)) return;
+        for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo", "xprop"})
+            if (!OnPath(tool)) g_unavailable = std::string(tool) + " is not installed";
+        if (!WindowManager().empty() && !OnPath(WindowManager())) g_unavailable = WindowManager() + " is not installed";
+        if (!g_unavailable.empty()) return;
         g_display = StartXvfb(&g_xvfb);
+        if (g_display.empty()) return;
+        if (WindowManager().empty()) return;
+        g_wmHome = os::MakeTempDirectory("smokewm");
+        g_wm = StartWindowManager(g_display, WindowManager(), g_wmHome);
     }
-    static void TearDownTestSuite() { Stop(&g_xvfb, SIGTERM); }
+    static void TearDownTestSuite() {
+        Stop(&g_wm, SIGKILL);
+        Stop(&g_xvfb, SIGTERM);
+        if (!g_wmHome.empty()) fs::remove_all(g_wmHome);
+    }
     void SetUp() override {
-        if (g_display.empty()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed, or Xvfb did not start";
+        if (!g_unavailable.empty()) GTEST_SKIP() << g_unavailable;
+        ASSERT_FALSE(g_display.empty()) << "Xvfb did not start";
+        ASSERT_TRUE(WindowManager().empty() || g_wm > 0) << WindowManager() << " did not start";
         dir_ = os::MakeTempDirectory("smoke");
         run_ = dir_ + "/demo";
         fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", run_, fs::copy_options::recursive);
@@ -168,6 +188,7 @@ protected:
         int out = open((dir_ + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         app_ = Spawn(argv, p.folder.empty() ? run_ : run_ + "/" + p.folder,
                      {"DISPLAY=" + g_display, "HL_KIT_DISPLAY=1", "HL_KIT_CLOCK=wall", "HL_KIT_JOURNAL=" + journal_,
+                      "HL_KIT_PICTURES=" + dir_ + "/pictures",
                       "HL_PATH=" + path, "HL_HOSTDB=" + run_ + "/host.db", "HL_DRIVES=" + dir_ + "/drives",
                       "HL_PRINT_DIR=" + dir_ + "/print", "TZ=UTC", "HL_NOTES_DATA=" + run_ + "/notesdata",
                       "TEMP=" + dir_ + "/tmp", "HL_NETPORT_BIND=127.0.0.1", "HL_FRL_HOME=" + dir_ + "/frl",
@@ -188,7 +209,7 @@ protected:
             if (std::string("^$.*+?()[]{}|\\").find(c) != std::string::npos) pattern += '\\';
             pattern += c == '\'' ? std::string("'\\''") : std::string(1, c);
         }
-        return FirstWindowNumber(X("search --sync --onlyvisible --name '^" + pattern + "$'", std::max(1, milliseconds / 1000)));
+        return FindWindow(g_display, "^" + pattern + "$", milliseconds);
     }
     // The X window of the first window of that name still open, found by its title in the
     // journal (a desktop's child windows may take the same name later; they are drawn inside it).
@@ -207,6 +228,48 @@ protected:
         Output("DISPLAY=" + g_display + " xwd -silent " + (window.empty() ? std::string("-root") : "-id " + window) + " > " + file);
         return ReadXwd(Read(file));
     }
+    // The picture the kit took of a window when it opened (the newest of that name and title; a
+    // child window may share the name), or of the newest alert.
+    std::string Picture(const std::string& name, const std::string& title) {
+        std::string journal = Read(journal_);
+        size_t at = name == "alert" ? journal.size() : journal.rfind("open " + name + " \"" + title + "\"\n");
+        if (at == std::string::npos) return "";
+        std::string marker = "picture " + name + " \"";
+        at = name == "alert" ? journal.rfind(marker) : journal.find(marker, at);
+        if (at == std::string::npos) return "";
+        at += marker.size();
+        return dir_ + "/pictures/" + journal.substr(at, journal.find('"', at) - at);
+    }
+    // The window on the screen looks as the kit's picture of it (not black: the same content).
+    void ExpectPictured(const Program& p, const std::string& window, const std::string& name) {
+        std::string title = X("getwindowname " + window);
+        if (!title.empty() && title.back() == '\n') title.pop_back();
+        std::string picture = Picture(name, title);
+        if (picture.empty()) {
+            ADD_FAILURE() << p.name << ": no picture of " << name << "\n" << Read(journal_);
+            return;
+        }
+        EXPECT_LE(AwaitPicture(g_display, window, picture, dir_ + "/screen.xwd", 15000), 0.1)
+            << p.name << ": " << name << " on the screen is not its picture " << picture;
+    }
+    std::vector<std::string> VisibleIds() {
+        std::vector<std::string> ids;
+        std::string out = X("search --onlyvisible --class .");
+        for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+            ids.push_back(out.substr(start, end - start));
+        return ids;
+    }
+    // A drop-down on the screen is drawn: not black, light with dark texts.
+    bool Drawn(const std::string& window) {
+        Place at = WindowPlace(g_display, window);
+        Screen screen = RootShot(g_display, dir_ + "/screen.xwd");
+        if (at.width <= 0 || at.height <= 0 || at.x + at.width > screen.width || at.y + at.height > screen.height) return false;
+        long light = 0, dark = 0;
+        for (int y = at.y; y < at.y + at.height; ++y)
+            for (int x = at.x; x < at.x + at.width; ++x) (IsDark(screen.At(x, y)) ? dark : light)++;
+        return light > dark && dark > 20;
+    }
+
     // A step that did not come: a failure, unless the known list names it. Answers false, so a
     // caller ends the run there.
     bool Missed(const Program& p, const std::string& step) {
@@ -222,6 +285,8 @@ protected:
     bool SignOn(const Program& p) {
         size_t from = 0, own = 0;
         int answers = 0;
+        bool mainOpen = false;
+        std::string answered;   // the panel answered last, which may stay on the screen a moment
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Patience(p.name, std::string(p.main) + " opens", 60000));
         while (std::chrono::steady_clock::now() < end && Alive()) {
             std::string journal = Read(journal_);
@@ -231,15 +296,20 @@ protected:
                 std::string name = line.substr(5, line.find(' ', 5) - 5);
                 bool gatein = name.rfind("GATEIN_", 0) == 0;
                 if (!gatein && !(own < p.signOn.size() && name == p.signOn[own].window)) {
-                    if (name == p.main) return true;
+                    if (name == p.main && !p.signsOnInside) return true;
+                    mainOpen = mainOpen || name == p.main;
                     continue;
                 }
                 if (++answers > 8) return Missed(p, "the sign-on takes the person's answers");
                 const Panel& panel = gatein ? kGateinPanel : p.signOn[own++];
                 std::string title = line.substr(line.find('"') + 1);
                 title.pop_back();
-                std::string window = WindowTitled(title, Patience(p.name, name + " is shown", 30000));
-                if (window.empty()) return Missed(p, name + " is shown");
+                std::string window;
+                Until([&] { return (window = WindowTitled(title, 1000)) != answered && !window.empty(); },
+                      Patience(p.name, name + " is shown", 30000));
+                if (window.empty() || window == answered) return Missed(p, name + " is shown");
+                answered = window;
+                ExpectPictured(p, window, name);
                 Answer(window, panel);
                 size_t answered = 0;
                 Until([&] {
@@ -251,6 +321,7 @@ protected:
                 journal = Read(journal_);
                 end = journal.find('\n', answered) - 1;   // go on after the answer's line
             }
+            if (mainOpen && answers > 0 && journal.find("\ngatein signed on") != std::string::npos) return true;
             AcknowledgeInfo(p);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -262,6 +333,7 @@ protected:
         std::string alert = FirstWindowNumber(X("search --onlyvisible --name '^Info$'"));
         if (alert.empty()) return;
         std::printf("%s: an info alert acknowledged\n", p.name);
+        ExpectPictured(p, alert, "alert");
         X("mousemove --window " + alert + " 20 20 key Return");
         Until([&] { return FirstWindowNumber(X("search --onlyvisible --name '^Info$'")) != alert; }, 3000);
     }
@@ -289,9 +361,17 @@ protected:
         for (size_t i = 0; i < titles.size(); ++i) {
             bool opened = false;
             for (int attempt = 0; attempt < 3 && !opened && Alive(); ++attempt) {
-                size_t before = VisibleWindows();
+                std::vector<std::string> shown = VisibleIds();
+                size_t before = shown.size();
                 X("mousemove --window " + window + " " + std::to_string(titles[i]) + " 10 click 1");
                 opened = Until([&] { return VisibleWindows() > before; }, 1000 + attempt * 2000);
+                if (opened) {
+                    std::string menu;
+                    for (const std::string& id : VisibleIds())
+                        if (std::find(shown.begin(), shown.end(), id) == shown.end()) menu = id;
+                    EXPECT_TRUE(Until([&] { return Drawn(menu); }, 10000))
+                        << p.name << ": menu " << i + 1 << " of " << p.main << " is not drawn on the screen";
+                }
                 X("key Escape");
                 Until([&] { return VisibleWindows() <= before; }, 2000);
             }
@@ -312,6 +392,7 @@ TEST_P(Smoke, SignsOnOpensEveryMenuAndStaysUp) {
         Missed(p, std::string(p.main) + " is shown");
         return;
     }
+    ExpectPictured(p, window, p.main);
     // Its first drawing: the menu bar's titles on the screen (a window without one: three seconds).
     Until([&] { return !MenuTitles(Shot(window)).empty(); }, 3000);
     OpenMenus(p, window);
