@@ -207,10 +207,15 @@ void Sender::Begin(Request& r, long long size, int rc) {
     Queue(r, Phase::Data);
 }
 
-Sender::Step Sender::Broken(const Request&) {
+// Why a Retrieve ends after its header: the store could not put the file whole into the temporary
+// file (a full or failing disk under TEMP, a damaged store), or the file is shorter than announced.
+constexpr const char* kNotExtracted = "Error writing the file into the temporary file:";
+constexpr const char* kShort = "Error reading the temporary file:";
+
+Sender::Step Sender::Broken(const Request&, const char* detail) {
     // The client was promised the whole size: a file the store could not give whole must not end
     // in a reply that the client would read as file data, so the connection ends without one.
-    RequestError("Error reading the temporary file:", spool_->temp.Path());
+    RequestError(detail, spool_->temp.Path());
     return Step::Dropped;
 }
 
@@ -233,7 +238,7 @@ Sender::Step Sender::SendBorrowed(const Request& r, size_t length, long long* bu
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Step::Blocked;
-        if (n == 0) return Broken(r);   // the file is shorter than the store wrote it
+        if (n == 0) return Broken(r, kShort);   // the file is shorter than the store wrote it
         RequestError("Error sending a buffer to the client.");
         return Step::Dropped;
     }
@@ -246,7 +251,7 @@ Sender::Step Sender::SendChunk(const Request& r, size_t length, long long* budge
     ssize_t got;
     do got = ::pread(Source(), buffer, length, static_cast<off_t>(sent_));
     while (got < 0 && errno == EINTR);
-    if (got <= 0) return Broken(r);   // the file is shorter than the store wrote it, or unreadable
+    if (got <= 0) return Broken(r, kShort);   // the file is shorter than the store wrote it, or unreadable
     for (;;) {
         ssize_t n = ::send(r.connection->socket, buffer, static_cast<size_t>(got), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
@@ -288,11 +293,11 @@ Sender::Step Sender::Pump(Request& r) {
         }
         if (sent_ >= size) {
             if (!finished) return Step::Idle;
-            if (rc != 0) return Broken(r);
+            if (rc != 0) return Broken(r, kNotExtracted);
             Queue(r, Phase::Final);
             continue;
         }
-        if (written <= sent_) return finished ? Broken(r) : Step::Idle;
+        if (written <= sent_) return finished ? Broken(r, rc != 0 ? kNotExtracted : kShort) : Step::Idle;
         if (budget <= 0) return Step::Blocked;   // other connections get their turn
         const size_t want = static_cast<size_t>(std::min<long long>(written - sent_, kChunk));
         Step step = S_Taken(socket, moved_) < kTakenToCopy ? SendBorrowed(r, want, &budget)

@@ -94,7 +94,7 @@ private:
     Step SendPending(int socket);
     Step SendBorrowed(const Request& r, size_t length, long long* budget);
     Step SendChunk(const Request& r, size_t length, long long* budget);
-    Step Broken(const Request& r);
+    Step Broken(const Request& r, const char* detail);
     int Source() const;   // the file the bytes come from
 };
 

@@ -88,6 +88,7 @@ void S_EndOpenMainWindow() {
 // keep showing.
 struct S_ResourcesAtEnd {
     ~S_ResourcesAtEnd() {
+        RES_UnloadModule("PwdMain");
         RES_UnloadModule("ATABOUT");
         RES_UnloadModule("annexd");
     }
@@ -116,6 +117,7 @@ int S_Main(char* program) {
         RES_LoadModule("SIGNON", "SIGNON.DAT");
         if (!RES_LoadModule("annexd", "annexd.dat")) S_Fail("Unable to load annexd.dat\n");
         RES_LoadModule("ATABOUT", "ATABOUT.DAT");
+        RES_LoadModule("PwdMain", "PwdMain.DAT");   // the desktop's save-profile window after a changed sign-on
         WMGR_SetWaitState(nullptr, 1);
         if (FRL_SkipLoadingSplashScreen(program) == 0 && (splash = WIN_Load("ATABOUT", "Win2"))) SPLASH_ShowTimed(splash);
         if (ProfCreateProfile(&profile) != PROF_DONE) S_Fail("Unable to Create Profile Record \n");

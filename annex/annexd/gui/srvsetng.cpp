@@ -43,6 +43,8 @@ constexpr const char* kNotSaved = "The settings could not be saved. Please check
 
 void* S_Obj(void* window, const char* name) { return annexd::Find(window, name); }
 
+std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
+
 ServerRowRec* S_RowValue(void* list, int row) { return reinterpret_cast<ServerRowRec*>(LBOX_GetCellValue(list, row, 1)); }
 
 void S_AddSettingsRow(void* list, const ServerRowRec& row) {
@@ -154,12 +156,14 @@ bool S_SaveSettingsInINI(void* window, const std::string& ini) {
             AppSettingsRec* app = S_ItemRecord(box);
             const char* name = CBOX_GetCurText(box);
             if (!app || !name) continue;
-            put(name, "WinsockTimeout", app->timeout.c_str());
+            // Quoted: the desktop reads the application's section too and takes a quoted text
+            // of a key it does not know without complaint; the readers here drop the quotes.
+            put(name, "WinsockTimeout", Quoted(app->timeout).c_str());
             put(name, "StartAnnexDOnInit", app->startOnInit ? "Y" : "N");
             size_t n = 1;
             for (const ServerRowRec& row : app->rows) {
-                put(name, "SERVER_PORT_" + std::to_string(n), row.port.c_str());
-                put(name, "HOST_ADDRESS_" + std::to_string(n), row.server.c_str());
+                put(name, "SERVER_PORT_" + std::to_string(n), Quoted(row.port).c_str());
+                put(name, "HOST_ADDRESS_" + std::to_string(n), Quoted(row.server).c_str());
                 ++n;
             }
             remove(name, "SERVER_PORT_" + std::to_string(n));

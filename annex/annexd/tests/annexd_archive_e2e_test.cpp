@@ -311,7 +311,15 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
                                    "[RESTORETO_DATABASES]\nSERVER_0 = WORKSRV\nSERVER_0_DB0 = apps\\restored.nsf\n" + purgeSection));
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "KEEP.ark"), "old\n"));
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "EMPTY.prg"), ""));
-    const std::string script = kSignOn +
+    // Signed on after a refused application password: the desktop offers its save-profile window.
+    const std::string signOn =
+        "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n"
+        "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"wrongpw\"\n"
+        "press GATEIN_SECTION_SIGNON.OK\n"
+        "type GATEIN_SERVER_SIGNON_1.USERID \"DEMO\"\ntype GATEIN_SERVER_SIGNON_1.PASSWORD \"demo1234\"\n"
+        "press GATEIN_SERVER_SIGNON_1.OK\n" +
+        kPanel + kPanel + "press Win3.PBut1\ntype LoginWin.Password \"secret\"\npress LoginWin.OK\n";
+    const std::string script = signOn +
         "dump Win1\n"
         "press Win1.PurgePanel.PurgeRetrieve\ndump Win1\n"
         "press Win1.PurgePanel.Purge\npress Win1.PurgePanel.PurgeRetrieve\ndump Win1\n"
@@ -352,6 +360,8 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
         "close Win1\n";
     ASSERT_EQ(Run(script), 0) << Read("journal.txt");
     std::string journal = Read("journal.txt");
+    EXPECT_EQ(journal.find("Save Profile Window Resource Not Found"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("modal Win3 -> 0"), std::string::npos) << journal;
     // Execute buttons: grey at start, enabled by one box, kept by the other, grey with neither.
     for (const char* button : {"ArchExecute", "RestExecute", "PurgeExecute"})
         EXPECT_EQ(Line(After(journal, "dump Win1", 1), button), std::string(button) + " Button \"E&xecute\" disabled");

@@ -88,9 +88,9 @@ struct AnnexdProcess : ::testing::Test {
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(user, "USER1.INI"),
             "[DESKTOP]\nApplications=CLAIMS\nAnnexDUseEmailPwd=" + useEmailPassword + "\n\n"
             "[CLAIMS]\nName=Claims\nOpenOnInit=Y\nFrontendSecEnabled=N\nTrustedServerAuthentication=N\n"
-            "RLXSession=CLMSESS\nWinsockTimeout=5\nStartAnnexDOnInit=" + startOnInit + "\n"
-            "HOST_ADDRESS_1=127.0.0.1\nSERVER_PORT_1=" + std::to_string(port1) + "\n"
-            "HOST_ADDRESS_2=10.20.0.2\nSERVER_PORT_2=7301\n\n"
+            "RLXSession=CLMSESS\nWinsockTimeout=\"5\"\nStartAnnexDOnInit=" + startOnInit + "\n"   // as the settings window writes them
+            "HOST_ADDRESS_1=\"127.0.0.1\"\nSERVER_PORT_1=\"" + std::to_string(port1) + "\"\n"
+            "HOST_ADDRESS_2=\"10.20.0.2\"\nSERVER_PORT_2=\"7301\"\n\n"
             "[CLMSESS]\nCommunicationSession=CLMCOMM\n\n[CLMCOMM]\nINISection=CLMSRV\n"));
     }
 
@@ -237,6 +237,9 @@ TEST_F(AnnexdProcess, ServesFromLaunchCreatesStopsAndEndsOnTheClosingQuestion) {
     }
     EXPECT_EQ(log.find("7301"), std::string::npos) << "only addresses of this machine get servers\n" << log;
     EXPECT_EQ(journal.find("secret"), std::string::npos) << "the Notes password is never journaled";
+    // The desktop reads the application's section too: the server's keys give it nothing to report.
+    std::string errorLog = Read(os::JoinPath(user, "ERROR.LOG"));
+    EXPECT_EQ(errorLog.find("CwinAppAssignVariables"), std::string::npos) << errorLog;
     // The log window lists the lines older than the one naming "a|b.pdf" too.
     size_t rows = journal.find("draw LogWin.LogFile row 1:");
     ASSERT_NE(rows, std::string::npos) << journal;
@@ -300,9 +303,9 @@ TEST_F(AnnexdProcess, RefusalsSettingsAndTerminate) {
     EXPECT_EQ(log.find(" - Server terminated", ended + 1 + p1.size() + 7), std::string::npos) << "terminated once\n" << log;
     std::string ini = Read(os::JoinPath(user, "USER1.INI"));
     // Saved with a third row, then saved again without the first: the list moved up, its end removed.
-    for (const char* line : {"AnnexDUseEmailPwd = N", "StartAnnexDOnInit = Y", "WinsockTimeout = 30",
-                             "HOST_ADDRESS_1 = 10.20.0.2", "SERVER_PORT_1 = 7301", "SERVER_PORT_2 = 7400",
-                             "HOST_ADDRESS_2 = 127.0.0.1"})
+    for (const char* line : {"AnnexDUseEmailPwd = N", "StartAnnexDOnInit = Y", "WinsockTimeout = \"30\"",
+                             "HOST_ADDRESS_1 = \"10.20.0.2\"", "SERVER_PORT_1 = \"7301\"", "SERVER_PORT_2 = \"7400\"",
+                             "HOST_ADDRESS_2 = \"127.0.0.1\""})
         EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
     EXPECT_EQ(ini.find("_3"), std::string::npos) << ini;
     size_t restarts = 0;

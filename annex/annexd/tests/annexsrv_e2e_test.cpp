@@ -276,6 +276,29 @@ TEST_F(AnnexsrvProcess, AnInsertRefusedOnAFailedSyncIsNotFoundAfterARestart) {
     EXPECT_EQ(wire::Insert(port, "CLAIMS", "after.bin", "small").final.Raw(wire::kStatus), "  ");
 }
 
+// A Retrieve whose file cannot be written into the temporary folder (the disk full, through the
+// tests' fault shim) ends without a final reply, and ERROR.LOG says the write failed.
+TEST_F(AnnexsrvProcess, ARetrieveWithTheTemporaryFolderFullSaysTheWriteFailed) {
+    const std::string stored = Bytes(900000);   // kept in chunks: the store writes it out
+    wire::Exchange in = wire::Insert(port, "CLAIMS", "full.bin", stored);
+    ASSERT_TRUE(in.gotFinal);
+    StopServer(pid);
+    pid = StartServer(dir, port, "",
+                      {"/usr/bin/env", "LD_PRELOAD=" + std::string(HL_BINARY_DIR) + "/lib/libhlfault.so",
+                       "HL_FAULT_MATCH=*/$HLATTCH/*", "HL_FAULT_CALL=write", "HL_FAULT_ERRNO=ENOSPC"});
+    ASSERT_GT(pid, 0);
+    wire::Exchange out = wire::Retrieve(port, "CLAIMS", "DB01", in.final.Get(wire::kNoteId), "full-out.bin");
+    EXPECT_FALSE(out.gotFinal && out.data == stored);
+    std::string errors;
+    for (int i = 0; i < 500 && errors.find("temporary file") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        os::ReadWholeFile(os::JoinPath(dir, "ERROR.LOG"), errors);
+    }
+    EXPECT_NE(errors.find("Error writing the file into the temporary file:"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Error reading the temporary file"), std::string::npos) << errors;
+    EXPECT_TRUE(wire::GetNextServer(port, "CLAIMS").gotFinal);   // still serving
+}
+
 // Two server processes share the Notes databases and the temporary directory: the second one's
 // start leaves the first one's request alone, and what either stores the other retrieves, small
 // files (chunks in the database) and large ones (files of their own beside it) alike.
