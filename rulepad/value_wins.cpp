@@ -1,6 +1,7 @@
 // The range and value windows of the condition window: modal windows that give back a range
 // block or a typed value only when the user ends them with OK.
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -186,6 +187,19 @@ void S_ShowDate(void* window, const rulepad::Date& date) {
     if (!text.empty()) TED_SetText(RES_GetChild(window, kDateText), text.c_str());
 }
 
+// The date as the three fields show it while a person types: a field holding a number counts with
+// it, one holding none with its committed number.
+rulepad::Date S_TypedDate(void* window) {
+    auto number = [window](int i) {
+        void* spin = RES_GetChild(window, i);
+        const char* text = TED_GetText(spin);
+        char* end = nullptr;
+        long n = text && *text ? std::strtol(text, &end, 10) : 0;
+        return static_cast<int>(text && *text && end && !*end ? n : SPIN_GetValue2(spin));
+    };
+    return {number(kYear), number(kMonth), number(kDay)};
+}
+
 int S_SpinNfy(void* spin, int event) {
     if (event == 151) {
         int rc = SPIN_DefNfy(spin, event);
@@ -196,6 +210,7 @@ int S_SpinNfy(void* spin, int event) {
     }
     int rc = SPIN_DefNfy(spin, event);
     if (event == KEV_PRESS) S_ShowDate(S_Top(spin), S_SpinDate(S_Top(spin)));
+    if (event == 106 || event == 108) S_ShowDate(S_Top(spin), S_TypedDate(S_Top(spin)));   // each key a person types
     return rc;
 }
 

@@ -1041,6 +1041,22 @@ TEST_F(RulepadProcess, TypedDatesAreCheckedAndStored) {
               (std::vector<std::string>{"20000229"}));
 }
 
+
+// A person's keys in the value windows: Enter in the typed value's field presses OK, and the date
+// window's summary follows each digit typed into the year before the field is left.
+TEST_F(RulepadProcess, ValueWindowsFollowAPersonsKeys) {
+    std::string year;
+    for (const char* key : {"28", "4", "4", "4", "4", "1 2", "1 0", "1 2", "1 7"}) year += std::string("key WDATEWIN.Year ") + key + "\n";
+    Run(OpenInvoices() + "click RulesDefWin.Tree \"Entry rule 9\"\npress RulesDefWin.NewCondition\npress CondWin.LeftConstant\n"
+                         "pick CondWin.LEFT_FIELD 5\npress CondWin.GT\npress CondWin.RightConstant\npick CondWin.RIGHT_FIELD 6\n"
+                         "type WVALWIN.Value \"5000\"\nkey WVALWIN.Value 10\n"
+                         "pick CondWin.RIGHT_FIELD 9\nfocus WDATEWIN.Year\n" + year + "dump WDATEWIN\npress WDATEWIN.Cancel\n"
+                         "press CondWin.Cancel\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("modal WVALWIN -> 1"));
+    EXPECT_TRUE(Journaled("  WDATEWIN.DateText TextEdit \"January 1, 2027\" readonly"));
+}
+
 }  // namespace
 
 // The rule tree as a person walks it: Up and Down move the selection and show the node's page,
