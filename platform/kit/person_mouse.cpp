@@ -31,6 +31,7 @@ struct Pressed {
     bool consumed = false;   // a procedure consumed the press: no button press, no family action
     bool active = false;
     bool named = false;      // the script named the spot: the release keeps the press's position
+    void* self = nullptr;    // the pressed widget, checked by address (it may be gone by the release)
 };
 Pressed g_pressed;
 KitObject* g_pressing = nullptr;   // the window of a person's press being delivered (it may track)
@@ -81,6 +82,15 @@ void S_ListSelect(KitObject* k, int row, int col, unsigned mods) {
         LBOX_SetAnchor(o);
     }
     LBOX_SetFocusCur(o);
+}
+
+// Whether the node is still one of the tree's (a click may have rebuilt the tree).
+bool S_InTree(void* tview, TVIEW_Node* node, TVIEW_Node* under = nullptr, int depth = 0) {
+    if (!node || depth > 64) return false;
+    if (!under) under = TVIEW_GetRoot(tview);
+    for (TVIEW_Node* n = TVIEW_GetRelative(tview, under, TVIEW_FIRST_CHILD, 0); n; n = TVIEW_GetRelative(tview, n, TVIEW_NEXT, 0))
+        if (n == node || S_InTree(tview, node, n, depth + 1)) return true;
+    return false;
 }
 
 void S_SetPosition(const Hit& hit, int x, int y) {
@@ -206,7 +216,7 @@ void TurnPage(KitObject* notebook, int page) {
 
 void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, int clickCount, int x, int y, bool named) {
     Pin pin;
-    g_pressed = Pressed{window, hit, button, clickCount, false, false, named};
+    g_pressed = Pressed{window, hit, button, clickCount, false, false, named, hit.object ? hit.object->self : nullptr};
     if (!S_Live(hit.object)) return;
     switch (hit.kind) {
     case Hit::None:
@@ -237,8 +247,8 @@ void DeliverRelease(int x, int y, unsigned mods) {
     Pin pin;
     Pressed pressed = g_pressed;
     g_pressed = Pressed{};
-    if (!pressed.active || !S_Live(pressed.hit.object)) return;
-    KitObject* k = pressed.hit.object;
+    if (!pressed.active || !IsLive(pressed.self)) return;
+    KitObject* k = K(pressed.self);
     void* o = k->self;
     if (pressed.hit.kind == Hit::ToolButton) {
         if (TBAR_GoTo(o, pressed.hit.index)) RES_Notify(o, TBAR_EV_LEAVE);
@@ -255,11 +265,11 @@ void DeliverRelease(int x, int y, unsigned mods) {
     }
     if (!pressed.named) S_SetPosition(pressed.hit, x, y);
     EVT_SetCurrent(0, 0, mods, pressed.button, pressed.clickCount >= 2 ? 1 : 0);
-    RES_NotifyData(o, KEV_MOUSE_UP, pressed.hit.node);
+    RES_NotifyData(o, KEV_MOUSE_UP, IsA(o, TVIEW_Class()) && S_InTree(o, pressed.hit.node) ? pressed.hit.node : nullptr);
 }
 
 bool PersonTrack(VOBJ_Point* point) {
-    if (!g_pressing || !S_Live(g_pressed.hit.object)) return false;
+    if (!g_pressing || !g_pressed.active || !IsLive(g_pressed.self)) return false;
     int x = 0, y = 0;
     bool held = false;
     if (!DisplayTrackMouse(g_pressing, &x, &y, &held)) return false;
