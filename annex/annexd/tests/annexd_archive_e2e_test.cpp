@@ -455,6 +455,41 @@ TEST_F(ArchivePanels, AnArchiveFinishedInTwoRunsRestoresBoth) {
     EXPECT_EQ(logs.find("Could not copy"), std::string::npos) << logs;
 }
 
+// An archive run killed between a copy and the deletion of its source, then a restore killed
+// between two copies: each is run again and completes, and every attachment ends in one place,
+// named by the stored log and then by the restored rows.
+TEST_F(ArchivePanels, AnArchiveAndARestoreKilledMidwayAreCarriedOnByTheirReruns) {
+    ASSERT_NO_FATAL_FAILURE(MarkSecondForArchive("\n" + kIni));
+    const std::string archive = "press Win1.ArchivePanel.ArchLoad\ntype Win1.ArchivePanel.ArchIdentifier \"k1\"\n";
+    const std::string restore = "press Win1.RestorePanel.RestoreLoad\ntype Win1.RestorePanel.RestoreIdentifier \"k1\"\n"
+                                "press Win1.RestorePanel.Restore\n";
+    auto sorted = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    fault_ = "DeleteAttchtGivenPath:kill:1";   // the second copy is made, its source not yet deleted
+    Run(kSignOn + archive + "press Win1.ArchivePanel.ArchRetrieveRecords\npress Win1.ArchivePanel.ArchArchive\n"
+        "press Win1.ArchivePanel.ArchExecute\nclose Win1\n");
+    ASSERT_TRUE(os::FileExists(os::JoinPath(dir_, "K1.err"))) << Read("journal.txt");
+    fault_.clear();
+    ASSERT_EQ(Run(kSignOn + archive + "press Win1.ArchivePanel.ArchArchive\npress Win1.ArchivePanel.ArchExecute\nclose Win1\n"),
+              0) << Read("journal.txt");
+    EXPECT_NE(Read("journal.txt").find("alert info \"Archiving completed."), std::string::npos) << Read("journal.txt");
+    EXPECT_EQ(sorted(Files("", "archive\\arch1.nsf")), (std::vector<std::string>{"memo.txt", "scan.pdf"}));
+    EXPECT_EQ(Files("", "apps\\claims1.nsf"), std::vector<std::string>{});
+    EXPECT_FALSE(os::FileExists(os::JoinPath(dir_, "K1.ark"))) << Read("K1.ark");
+
+    fault_ = "CopyAttachmentToNewDB:kill:1";   // one attachment restored, then the kill
+    Run(kSignOn + restore + "press Win1.RestorePanel.RestExecute\nclose Win1\n");
+    ASSERT_EQ(Files("WORKSRV", "apps\\restored.nsf").size(), 1u) << Read("journal.txt");
+    fault_.clear();
+    ASSERT_EQ(Run(kSignOn + restore + "press Win1.RestorePanel.RestUpdateRecords\npress Win1.RestorePanel.RestExecute\n"
+                  "close Win1\n"), 0) << Read("journal.txt");
+    EXPECT_EQ(sorted(Files("WORKSRV", "apps\\restored.nsf")), (std::vector<std::string>{"memo.txt", "scan.pdf"}))
+        << Read("journal.txt");
+    EXPECT_EQ(sorted(HostRows("27 ATSS", "OBJECT_NAME")), (std::vector<std::string>{"draft.txt", "memo.txt", "scan.pdf"}));
+}
+
 // An identifier used again after its restore: the second restore brings back the new run's
 // attachment alone, not the first run's again. The restored database the host did not know gets
 // an id in its catalog, and the restored rows name it.
