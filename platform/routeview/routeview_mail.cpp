@@ -2,7 +2,7 @@
 // which the message server fetches workflow notifications into the in-box. A notification is news
 // of work waiting: each open work unit is mailed once to the worker it waits for (again only when
 // it goes to another worker), under the application whose workflow routes its work type; a
-// delivery that fails is written to the server's log and tried again at the next poll. A unit is
+// delivery that fails is written to the server's log (once) and tried again at every poll. A unit is
 // claimed in the host as "sending", under the reference its message carries, before it is sent,
 // so passes running at once (in one program or several) never mail it twice. A claim left
 // "sending" by a pass that was stopped is settled by a later pass: finished when its message is
@@ -169,7 +169,7 @@ bool S_BelongsTo(const std::string& docKey, const std::string& app, int appIndex
 }
 
 // The application's open, assigned work units (of one worker, or of all) not yet mailed to the
-// worker they wait for, with those whose claim for him is still "sending". The count asked for limits deliveries, not candidates, so units that cannot
+// worker they wait for, with those whose claim for him is still "sending" or whose delivery failed. The count asked for limits deliveries, not candidates, so units that cannot
 // be delivered never keep the others from going out.
 std::vector<Unit> S_UnitsToMail(const std::string& app, int appIndex, const std::string& who) {
     std::lock_guard<std::recursive_mutex> hostLock(rlx::HostMutex());
@@ -177,7 +177,7 @@ std::vector<Unit> S_UnitsToMail(const std::string& app, int appIndex, const std:
                       "SELECT w.work_unit, w.category, w.assigned_to, COALESCE(u.email_user, ''), w.doc_key FROM work_units w "
                       "LEFT JOIN users u ON u.user_id = w.assigned_to "
                       "LEFT JOIN work_unit_notices n ON n.work_unit = w.work_unit AND n.worker = w.assigned_to "
-                      "WHERE w.status = 'OPEN' AND rtrim(w.assigned_to) <> '' AND (n.work_unit IS NULL OR n.state = 'sending') "
+                      "WHERE w.status = 'OPEN' AND rtrim(w.assigned_to) <> '' AND (n.work_unit IS NULL OR n.state IN ('sending', 'failed')) "
                       "AND (? = '' OR w.assigned_to = ?) ORDER BY w.work_unit");
     st.Bind(1, who).Bind(2, who);
     std::vector<Unit> units;
@@ -186,8 +186,8 @@ std::vector<Unit> S_UnitsToMail(const std::string& app, int appIndex, const std:
     return units;
 }
 
-// A unit's notice row: the worker it was last claimed for, "sending" or "sent", and the reference
-// of its message.
+// A unit's notice row: the worker it was last claimed for, "sending", "sent" or "failed" (a
+// delivery that failed, tried again at every poll), and the reference of its message.
 struct Notice {
     bool found = false;
     std::string worker, state, reference;
@@ -234,8 +234,7 @@ enum class Claim { kSkip, kClaimed, kLeftOver };
 
 // Claims the unit for its worker in the host, as "sending" under the reference: kClaimed when
 // this pass is the one to mail it. kLeftOver when a stopped pass's claim of it is still
-// "sending"; the caller settles that one. The notice as it was is kept in previous, for a
-// delivery that fails.
+// "sending"; the caller settles that one. The notice as it was is kept in previous.
 Claim S_Claim(const Unit& u, const std::string& reference, Notice& previous) {
     rlx::WriteTransaction tx;
     previous = S_ReadNotice(u.unit);
@@ -243,7 +242,7 @@ Claim S_Claim(const Unit& u, const std::string& reference, Notice& previous) {
     open.Bind(1, u.unit).Bind(2, u.worker);
     if (!open.Step()) return Claim::kSkip;   // the unit moved on
     open.Run();
-    if (previous.found && previous.worker == u.worker) {
+    if (previous.found && previous.worker == u.worker && previous.state != "failed") {
         if (previous.state != "sending" || S_ClaimantRunning(previous.reference)) return Claim::kSkip;   // mailed, or being mailed
         return Claim::kLeftOver;
     }
@@ -270,17 +269,13 @@ void S_Finish(const Unit& u, const std::string& reference) {
     tx.Commit();
 }
 
-// Gives a claim back after a failed delivery, so that the unit is tried again at the next poll.
-void S_Release(const Unit& u, const std::string& reference, const Notice& previous) {
+// Notes a failed delivery in place of the claim, so that the unit is tried again at the next poll
+// and its failure is logged once, not at every poll.
+void S_NoteFailure(const Unit& u, const std::string& reference) {
     rlx::WriteTransaction tx;
     Notice now = S_ReadNotice(u.unit);
     if (!now.found || now.reference != reference) return;   // not ours any more
-    if (previous.found) {
-        S_WriteNotice(u.unit, previous);
-    } else {
-        rlx::Statement st(rlx::HostDb(), "DELETE FROM work_unit_notices WHERE work_unit = ?");
-        st.Bind(1, u.unit).Run();
-    }
+    S_WriteNotice(u.unit, {true, u.worker, "failed", ""});
     tx.Commit();
 }
 
@@ -387,7 +382,7 @@ int PSTTI_GetNotifications(void* mainWindow, int appIndex, int request, const ch
                              u.category + ") for " + u.worker + (sent ? " mailed to " + mailUser : " not mailed"));
         try {
             if (sent) S_Finish(u, reference);
-            else S_Release(u, reference, previous);
+            else S_NoteFailure(u, reference);
         } catch (const std::exception&) {
             // The claim stays "sending": a later pass finds the message in the in-box, or sends it.
         }
@@ -396,6 +391,7 @@ int PSTTI_GetNotifications(void* mainWindow, int appIndex, int request, const ch
             ++delivered;
             continue;
         }
+        if (previous.found && previous.worker == u.worker && previous.state == "failed") continue;   // logged before
         MSLogMessage(MS_ERROR, app.c_str(), "Work unit %s could not be mailed to %s; it is tried again at the next poll.",
                      u.unit.c_str(), mailUser.c_str());
     }

@@ -161,7 +161,8 @@ TEST_F(RouteviewHostTest, MailSettingsAndNotificationsFollowTheMailSession) {
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 1);
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 22, "alice", 10, 0), 0);   // mailed already
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 1, 21, nullptr, 10, 0), 0);   // not the unit's application
-    // A unit for a worker without a mailbox: the failure goes to the server's log, every poll.
+    // A unit for a worker without a mailbox: the failure goes to the server's log once, though the
+    // unit is tried at every poll.
     std::string log = os::JoinPath(dir_, "RELAYD.LOG");
     MSSetLogFile(log.c_str());
     rlx::RunHostScript("INSERT INTO work_units VALUES ('INVAP00000009', 'APPR', '|||INV|AP|00000009|', 'OPEN', 'BOB');");
@@ -170,8 +171,11 @@ TEST_F(RouteviewHostTest, MailSettingsAndNotificationsFollowTheMailSession) {
     MSSetLogFile("");
     std::vector<std::string> logLines;
     os::ReadLines(log, logLines);
-    ASSERT_EQ(logLines.size(), 2u);
+    ASSERT_EQ(logLines.size(), 1u);
     EXPECT_NE(logLines[0].find("Work unit INVAP00000009 could not be mailed to BOB"), std::string::npos) << logLines[0];
+    ASSERT_TRUE(mailstore::Store(store).AddUser("BOB", "Bob", "bob1"));   // and once BOB has a mailbox, it goes out
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 1);
+    EXPECT_EQ(mailstore::Store(store).MessageIds("BOB").size(), 1u);
     // Given to another worker, a unit is news again.
     rlx::RunHostScript("UPDATE work_units SET assigned_to = 'ALICE' WHERE work_unit = 'INVAP00000009';");
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 1);
