@@ -802,3 +802,32 @@ TEST_F(Hldesk, GotoItemDraggedOntoHierarchyIsAddedOrRefused) {
     EXPECT_NE(saved.find("[SCR2.BF1.BA1]\nAppl = FIN\nCode = VENDLIST\nLabel = VENDLIST\n"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("[SCR3"), std::string::npos) << saved;
 }
+
+namespace {
+
+// A person's keys at the desktop take the kit's road: each goes to the focused field of the
+// window the person sees, the text edit keeps its caret and selection, Enter presses the sign-on's
+// OK, F10 and Alt with a mnemonic drop the menu bar's menus, and Ctrl+Tab leaves a grid.
+TEST_F(Hldesk, APersonsKeysTakeTheKitsRoad) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
+    RunResult run = Desktop(std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/person-keys.txt", demo, demo,
+                            os::JoinPath(demo, "host.db"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.journal.find("error"), std::string::npos) << run.journal;
+    // "DMO" mended to "DEMO" at the caret: the sign-on takes it.
+    EXPECT_NE(run.journal.find("modal GATEIN_DESKTOP_1 -> 1"), std::string::npos) << run.journal;
+    std::string menu = Step(run.journal, "menu");
+    // F10, then Alt+F: the File menu both times, nothing chosen.
+    EXPECT_NE(menu.find("menu Win1 \"&File\" -> 0\nmenu Win1 \"&File\" -> 0\n"), std::string::npos) << menu;
+    // Go To opened the vendor items: the vendor number went there, not to the navigator's code
+    // field; "V200" replaced the "V100" shown selected after Read; "zz" after Ctrl+Tab went to the
+    // next field, the grid's cells kept their texts.
+    std::string grid = Step(run.journal, "grid");
+    EXPECT_NE(grid.find("GotoPanel.Code TextEdit \"vitm\""), std::string::npos) << grid;
+    EXPECT_NE(grid.find("Header.VEND_NUM CTEd \"V200zz\""), std::string::npos) << grid;
+    EXPECT_NE(grid.find("[TONER|Toner cartridge||61.00]"), std::string::npos) << grid;
+    EXPECT_NE(Step(run.journal, "actions").find("menu Win1 \"&Actions\" -> 1001"), std::string::npos) << run.journal;
+}
+
+}  // namespace

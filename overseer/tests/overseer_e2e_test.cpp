@@ -191,14 +191,16 @@ TEST_F(OverseerEndToEnd, DemoInstallationDownloadsItsRegisteredApplication) {
 }
 
 // Register, download from dicthost and build, all as processes; the ledger table name window
-// codes one uncoded table (typed in lower case) and refuses a code the other file holds.
+// codes one uncoded table (typed in lower case by a person's keys, which assign nothing until
+// Assign) and refuses a code the other file holds.
 TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     for (const char* code : {"TBDR", "TABL", "INDC", "COLM"})
         os::WriteWholeFile(tables_ + "/" + code + ".tab",
                            ReadFile(std::string(HL_TEST_DATA) + "/dictbuild/" + code + ".tab"));
     StartHost("");
     std::string build = "press Shell.BUILD\npress Win1.OK\npress DictBuild.START\n"
-                        "type LedgerTableNameWin.CODE \"pay1\"\npress LedgerTableNameWin.ASSIGN\n"
+                        // A person's keys: no code is assigned per key, the one code at Assign.
+                        "focus LedgerTableNameWin.CODE\nkeys LedgerTableNameWin pay1\npress LedgerTableNameWin.ASSIGN\n"
                         "type LedgerTableNameWin.CODE \"GLAC\"\nenter LedgerTableNameWin.CODE\n"
                         "press LedgerTableNameWin.CLOSE\ndump DictBuild\npress DictBuild.CLOSE\n"
                         // A ghost ledger of table 0001, a refused code, the printed list.

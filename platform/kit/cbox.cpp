@@ -209,11 +209,11 @@ void* S_EditField(void* cbox) {
 }  // namespace
 
 int CBOX_DefNfy(void* cbox, int event) {
-    // The key as typed edits the box's text as a text edit does, at its cursor.
+    // Keys edit the box's text as a text edit's do, at its cursor.
     KitObject* k = K(cbox);
-    if (event == KEV_CHAR && k && kitcore::ReachesInput(k)) {
+    if ((event == KEV_CHAR || event == KEV_KEY) && k && kitcore::ReachesInput(k)) {
         void* field = S_EditField(cbox);
-        bool handled = kitcore::TedKey(field, k->editable);
+        bool handled = kitcore::TedKey(field, event, k->editable);
         k->text = K(field)->text;
         if (handled) return 1;
     }

@@ -57,15 +57,22 @@ void PersonKey(KitObject* window, int code, const std::string& character, unsign
 // whose mnemonic it is; -1 for any other key, or when the window has no such title.
 int MenuKeyTitle(KitObject* window, int code, const std::string& character, unsigned mods);
 
-// A text edit's default for the key as typed (108): a character goes in at the cursor, replacing
-// the selection, Backspace and Delete take one out (these only when editable), Home, End, Left
-// and Right move the cursor (with Shift they select), Ctrl with A, C, X or V selects all, copies,
-// cuts or pastes. True when the key was one of these. A choice box edits its text with it too.
-bool TedKey(void* ted, bool editable);
+// A text edit's default for a key: on 106 Ctrl with A, C, X or V selects all, copies, cuts or
+// pastes (consumed, so no 108 follows); on 108, the key as typed, a character goes in at the
+// cursor, replacing the selection, Backspace and Delete take one out (these only when editable),
+// Home, End, Left and Right move the cursor (with Shift they select). True when the key was one of
+// these. A choice box edits its text with it too.
+bool TedKey(void* ted, int event, bool editable);
 // The whole text of a text edit or choice box selected (other objects lose their text), and the
 // selection taken out: the script's `type` replaces a field's text this way.
 void SelectAllText(KitObject* k);
 void ClearSelectedText(KitObject* k);
+
+// A person's typing in every text field of the window that takes input (crawl_typing.cpp): each
+// gets Home, "1", End, Backspace, Shift+Home, "2", Ctrl+A, "3" through PersonKey, over "45", and
+// must hold what the kit's text edit makes of them; a mismatch is journaled as an error. The
+// fields keep their texts. Answers how many fields were checked.
+int CheckTyping(KitObject* window);
 
 // The shortest dotted name the script's lookup resolves to the object of the window, or "".
 std::string ScriptPath(KitObject* window, KitObject* target);

@@ -12,6 +12,7 @@
 
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/person.h"
 #include "platform/kit/scriptcmd.h"
 
 namespace kitcore {
@@ -67,6 +68,8 @@ void S_CloseNew(const std::set<KitObject*>& before) {
         std::reverse(fresh.begin(), fresh.end());
         for (KitObject* w : fresh) {
             if (!IsLive(w->self)) continue;
+            if (round == 0) CheckTyping(w);   // a person's keys in its fields, before it goes
+            if (!IsLive(w->self)) continue;
             kit::JournalLine("crawl close " + w->name);
             Guarded("crawl", [&] { UserClose(w->self); });
             S_Drain();
@@ -92,6 +95,7 @@ bool C_Crawl(const ScriptCall& c) {
     std::vector<CrawlItem> items;
     S_Collect(bar, "", items, 0);
     g_phase = CrawlPhase::Command;
+    CheckTyping(k);
     int chosen = 0;
     for (const CrawlItem& item : items) {
         if (!IsLive(window)) {
@@ -112,6 +116,8 @@ bool C_Crawl(const ScriptCall& c) {
         S_Drain();
         S_CloseNew(before);
     }
+    // The windows the commands left open inside it (child windows) with it.
+    if (IsLive(window)) CheckTyping(k);
     g_phase = CrawlPhase::None;
     kit::JournalLine("crawl done " + c.words[1] + ": " + std::to_string(chosen) + " of " +
                      std::to_string(items.size()) + " chosen");

@@ -128,31 +128,37 @@ bool S_CtrlKey(void* ted, std::string letter) {
 
 namespace kitcore {
 
-bool TedKey(void* ted, bool editable) {
+bool TedKey(void* ted, int event, bool editable) {
     int key = EVT_GetKey();
+    unsigned mods = EVT_GetModifiers();
+    if (event == KEV_KEY) {
+        // Ctrl with a letter is a command of the field, taken as the key goes down.
+        bool command = key == KEY_CODE_CTRL_CHAR && (mods & EVT_MOD_CTRL) && !(mods & EVT_MOD_ALT) && S_CtrlKey(ted, EVT_GetText());
+        if (command) VOBJ_ConsumeKey(ted);
+        return command;
+    }
+    if (event != KEV_CHAR) return false;
     if (key == KEY_CODE_CHAR || key == KEY_CODE_BACKSPACE || key == KEY_CODE_DELETE) {
         if (!editable) return true;
         if (key != KEY_CODE_CHAR) S_Erase(ted, key == KEY_CODE_BACKSPACE);
         else if (EVT_GetChar() > 0) TED_Insert(ted, EVT_GetText());
         return true;
     }
-    unsigned mods = EVT_GetModifiers();
-    if (key == KEY_CODE_CTRL_CHAR && (mods & EVT_MOD_CTRL) && !(mods & EVT_MOD_ALT) && S_CtrlKey(ted, EVT_GetText()))
-        return true;
     return !(mods & (EVT_MOD_CTRL | EVT_MOD_ALT)) && S_CaretKey(ted, key, mods);
 }
 
 }  // namespace kitcore
 
 int TED_DefNfy(void* ted, int event) {
-    // The key as typed, when the field takes input (kitcore::TedKey).
-    if (event == KEV_CHAR) {
+    // The key (106: Ctrl commands) and the key as typed (108: characters, Backspace, Delete, the
+    // caret keys), when the field takes input (kitcore::TedKey).
+    if (event == KEV_CHAR || event == KEV_KEY) {
         KitObject* k = K(ted);
         int key = EVT_GetKey();
-        bool edits = key == KEY_CODE_CHAR || key == KEY_CODE_BACKSPACE || key == KEY_CODE_DELETE;
+        bool edits = event == KEV_CHAR && (key == KEY_CODE_CHAR || key == KEY_CODE_BACKSPACE || key == KEY_CODE_DELETE);
         if (!k || !kitcore::ReachesInput(k)) {
             if (edits) return 1;
-        } else if (kitcore::TedKey(ted, k->editable)) {
+        } else if (kitcore::TedKey(ted, event, k->editable)) {
             return 1;
         }
     }

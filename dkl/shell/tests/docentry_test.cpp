@@ -62,6 +62,16 @@ TEST_F(DocEntry, KeyChecksKeepTheWindowOpenAndAValidNumberOpensTheInvoice) {
     WIN_Close(opened);
 }
 
+// Enter typed by a person in the document number presses the window's default OK.
+TEST_F(DocEntry, EnterInTheNumberPressesOK) {
+    kit::SetScript("type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\nkeys Win1 {Enter}\n");
+    std::string key = Key("INV", "");
+    void* opened = WMGR_OpenDocumentEntryWin("Open", key.c_str(), 0, 1, 1, win_, "FIN");
+    ASSERT_NE(opened, nullptr) << kit::DiagnosticText();
+    EXPECT_EQ(std::string(DWIN_GetDocKey(opened) + 27), "00000001");
+    WIN_Close(opened);
+}
+
 TEST_F(DocEntry, ACopyBetweenTypesIsRefusedAndTheInfoWindowShowsTheKey) {
     void* win = OpenInvoice("00000001");
     ASSERT_NE(win, nullptr);

@@ -2,14 +2,15 @@
 // on and chooses every command of every menu it ships (the kit's `crawl` verb), opening and
 // closing each window a command brings up. A program whose window has no menu bar by design says
 // where its commands are instead, and its script walks them. Before its crawl the desktop opens
-// every window its demo's Go To database offers, document windows among them. Pictures are on, so
-// every window is drawn as it opens and its layout checked. A run fails on a crash, a sanitizer
-// report, a kit error (a drawing error among them), a window that closes before it could be drawn,
-// a layout finding, a click-map miss (a click at the drawn centre of a widget, tool button or tab
-// that the kit's hit test does not deliver to it), or any word that a module, window or resource
-// could not be loaded or was not found; what was walked is printed. Findings that an open piece of
-// work still has to mend are listed in kKnown and kKnownLayout, each with the program it belongs
-// to, and are the only ones tolerated.
+// every window its demo's Go To database offers, document windows among them. In every window met,
+// each text field gets a person's keys (the kit's `typing`) and must edit as the kit's text edit
+// does. Pictures are on, so every window is drawn as it opens and its layout checked. A run fails
+// on a crash, a sanitizer report, a kit error (a drawing error and a typing mismatch among them),
+// a window that closes before it could be drawn, a layout finding, a click-map miss (a click at
+// the drawn centre of a widget, tool button or tab that the kit's hit test does not deliver to
+// it), or any word that a module, window or resource could not be loaded or was not found; what
+// was walked is printed. Findings that an open piece of work still has to mend are listed in
+// kKnown and kKnownLayout, each with the program it belongs to, and are the only ones tolerated.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -61,17 +62,17 @@ const char* const kNotesId =
 // demo's application FIN has no dictionary built: effective dates and ghost ledgers say which file
 // is missing.
 const char* const kOverseerWalk =
-    "press Shell.REGISTER\npress AppReg.ADD\npress DictEdit.CANCEL\npress AppReg.EDIT\npress DictEdit.CANCEL\n"
-    "press AppReg.READCFG\nfile cancel\npress AppReg.CLOSE\n"
-    "press Shell.DOWNLOAD\npress Win1.OK\npress TableSelect.CANCEL\n"
-    "press Shell.BUILD\npress Win1.OK\npress DictBuild.CLOSE\n"
+    "typing Shell\npress Shell.REGISTER\ntyping AppReg\npress AppReg.ADD\ntyping DictEdit\npress DictEdit.CANCEL\n"
+    "press AppReg.EDIT\ntyping DictEdit\npress DictEdit.CANCEL\npress AppReg.READCFG\nfile cancel\npress AppReg.CLOSE\n"
+    "press Shell.DOWNLOAD\ntyping Win1\npress Win1.OK\ntyping TableSelect\npress TableSelect.CANCEL\n"
+    "press Shell.BUILD\npress Win1.OK\ntyping DictBuild\npress DictBuild.CLOSE\n"
     "press Shell.EFFDATE\npress Win1.OK\n"
     "press Shell.GHOST\npress Win1.OK\n";
 
 // Every command of the resource editor on the demo's VEND.DAT: a page of each kind of resource
 // there, kept and left, and the module's edits, saved and loaded again.
 const char* const kPanelforgeWalk =
-    "redit open VEND.Win1\nredit ok\nredit open VEND.VEND_REC\nredit cancel\nredit open VEND.ItemCol\nredit ok\n"
+    "typing ResEditor\nredit open VEND.Win1\nredit ok\nredit open VEND.VEND_REC\nredit cancel\nredit open VEND.ItemCol\nredit ok\n"
     "redit open VEND.Win1.Lines_LBOX\nredit cancel\nredit open VEND.Win1.Header.VEND_NUM\nredit cancel\n"
     "redit add VEND NewSpec FldSp\nredit open VEND.NewSpec\nredit cancel\nredit copy VEND.ItemCol ItemCopy\n"
     "redit rename VEND.ItemCopy ItemCol2\nredit replace VEND.ItemCol2 VEND.PriceCol\nredit delete VEND.ItemCol2\n"
@@ -282,7 +283,8 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
     if (*p.commands) std::printf("(%s)\n", p.commands);
     std::istringstream lines(walked);
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("crawl ", 0) == 0 || (*p.commands && line.rfind("> ", 0) == 0)) std::printf("%s\n", line.c_str());
+        if (line.rfind("crawl ", 0) == 0 || line.rfind("typing ", 0) == 0 || (*p.commands && line.rfind("> ", 0) == 0))
+            std::printf("%s\n", line.c_str());
     EXPECT_TRUE(WIFEXITED(status)) << p.name << " ended by signal " << WTERMSIG(status) << "\n" << output;
     // A crawl that could not start is a finding of its own, unless a known one explains it.
     bool excused = false;
