@@ -99,7 +99,7 @@ void S_DropMenuHere(KitObject* window, int title) {
 
 // The window last made active and the focus of that moment: while the focus stays there, the
 // window is owed the focus.
-KitObject* g_owed = nullptr;
+void* g_owed = nullptr;   // the window's object (IsLive is safe on a freed one)
 void* g_owedFrom = nullptr;
 
 }  // namespace
@@ -107,7 +107,7 @@ void* g_owedFrom = nullptr;
 namespace kitcore {
 
 void FocusOwed(KitObject* window) {
-    g_owed = window;
+    g_owed = window->self;
     g_owedFrom = FocusObject();
 }
 
@@ -148,9 +148,9 @@ void FocusInto(KitObject* window) {
 
 KitObject* KeyTarget(KitObject* window) {
     if (!window || window->destroyed) return nullptr;
-    if (g_owed && IsLive(g_owed->self) && g_owedFrom == FocusObject() && S_Inside(g_owed, window) && !g_owed->hidden &&
-        g_owed->showState != WIN_SHOW_MINIMIZED)
-        FocusInto(g_owed);
+    KitObject* owed = g_owed && IsLive(g_owed) ? K(g_owed) : nullptr;
+    if (owed && g_owedFrom == FocusObject() && S_Inside(owed, window) && !owed->hidden && owed->showState != WIN_SHOW_MINIMIZED)
+        FocusInto(owed);
     g_owed = nullptr;
     if (window->destroyed) return nullptr;
     FocusInto(window);

@@ -80,15 +80,18 @@ const char* const kPanelforgeWalk =
 
 // The desktop's walk before its crawl: every window the demo's Go To database offers, opened from
 // the navigator's Go To list as a person opens it (so each is drawn and its layout checked), then
-// left as that kind of window is left. A document type opens the document entry window, which opens
+// left as that kind of window is left, its text fields typed into first. A document type opens the document entry window, which opens
 // the demo's first document of that type. A kind the walk does not know how to leave is an error.
 std::string GoToWalk() {
     // A window opened inside the desktop is the main panel's second window, after the navigator.
     const std::string child = "close Win1.Panel.Win1#2\n";
+    // Each window's text fields get a person's keys first (typing).
+    const std::string typed = "typing Win1\n";
     const std::map<char, std::string> leave = {
-        {'T', child}, {'S', child}, {'L', child}, {'O', ""}, {'P', "close DocSelection\n"}, {'Q', "close DocSelection\n"},
-        {'R', "close TranSel_NoFend\n"},
-        {'D', "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n" + child}};
+        {'T', typed + child}, {'S', typed + child}, {'L', typed + child}, {'O', typed},
+        {'P', "typing DocSelection\nclose DocSelection\n"}, {'Q', "typing DocSelection\nclose DocSelection\n"},
+        {'R', "typing TranSel_NoFend\nclose TranSel_NoFend\n"},
+        {'D', typed + "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n" + typed + child}};
     std::string walk, list, text;
     bool first = true;   // the first list is the one the Go To node itself shows
     os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/desktop/goto.txt", text);
