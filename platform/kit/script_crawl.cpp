@@ -52,6 +52,15 @@ std::set<KitObject*> S_OpenWindows() {
     return open;
 }
 
+// The child windows inside a window (a window panel's documents), at any depth.
+void S_ChildWindows(KitObject* k, std::set<KitObject*>& out) {
+    for (KitObject* child : k->children) {
+        if (child->destroyed) continue;
+        if (IsA(child->self, WIN_Class())) out.insert(child);
+        S_ChildWindows(child, out);
+    }
+}
+
 void S_Drain() {
     for (int turns = 0; turns < 10000 && DeliverOneQueued(); ++turns) {
     }
@@ -107,17 +116,21 @@ bool C_Crawl(const ScriptCall& c) {
             kit::JournalLine("crawl skip " + what);
             continue;
         }
-        std::set<KitObject*> before = S_OpenWindows();
+        std::set<KitObject*> before = S_OpenWindows(), childrenBefore;
+        S_ChildWindows(k, childrenBefore);
         kit::JournalLine("crawl choose " + what);
         bool ran = false;
         Guarded("crawl", [&] { ran = MENU_Choose(WIN_GetMenuBar(window), item.id) != 0; });
         if (!ran) kit::JournalLine("crawl disabled " + what);
         else ++chosen;
         S_Drain();
+        // A child window the command opened gets a person's keys in its fields (it stays open).
+        std::set<KitObject*> children;
+        if (IsLive(window)) S_ChildWindows(k, children);
+        for (KitObject* child : children)
+            if (!childrenBefore.count(child) && IsLive(child->self)) CheckTyping(child);
         S_CloseNew(before);
     }
-    // The windows the commands left open inside it (child windows) with it.
-    if (IsLive(window)) CheckTyping(k);
     g_phase = CrawlPhase::None;
     kit::JournalLine("crawl done " + c.words[1] + ": " + std::to_string(chosen) + " of " +
                      std::to_string(items.size()) + " chosen");
