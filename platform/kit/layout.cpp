@@ -274,19 +274,51 @@ void S_Children(KitObject* k, const Box& box, WindowLayout& out) {
     S_IconRow(k, flow, out);
 }
 
-// Minimised child windows: their caption strips in rows along the bottom of the area, by slot.
-void S_IconRow(KitObject* k, const Box& box, WindowLayout& out) {
-    int perRow = std::max(1, box.w / kIconWidth);
-    bool any = false;
-    for (KitObject* c : k->children) {
-        if (!S_Visual(c) || !IsA(c->self, WIN_Class()) || c->showState != WIN_SHOW_MINIMIZED || c->iconSlot < 0) continue;
-        int x = box.x + (c->iconSlot % perRow) * kIconWidth;
-        int y = box.y + box.h - (c->iconSlot / perRow + 1) * kRowHeight;
-        out.objects.push_back({c, Box{x, std::max(box.y, y), std::min(kIconWidth, box.w), kRowHeight}});
-        any = true;
+bool S_IsIcon(KitObject* c) {
+    return S_Visual(c) && IsA(c->self, WIN_Class()) && c->showState == WIN_SHOW_MINIMIZED && c->iconSlot >= 0;
+}
+
+// Where a window's own minimised children lie: along the bottom of its (first) window panel when it
+// has one (the area its documents share), after the panel's own icons and beneath the panel's
+// windows, so that they never cover what lies below the panel (a status bar) nor a document; else
+// along the bottom of the area, on top. *at is where their entries go among the objects.
+Box S_IconArea(KitObject* k, const Box& area, const WindowLayout& out, int* firstSlot, size_t* at) {
+    *at = out.objects.size();
+    if (!IsA(k->self, WIN_Class())) return area;
+    auto ownWindow = [](KitObject* o) {
+        for (o = o->parent; o && !IsA(o->self, WIN_Class()); o = o->parent) {}
+        return o;
+    };
+    for (size_t i = 0; i < out.objects.size(); ++i) {
+        KitObject* panel = out.objects[i].object;
+        if (!IsA(panel->self, WPNL_Class()) || ownWindow(panel) != k) continue;
+        *at = i + 1;
+        for (KitObject* c : panel->children)
+            if (S_IsIcon(c)) *firstSlot = std::max(*firstSlot, c->iconSlot + 1);
+        for (const auto& [holder, box] : out.windowAreas)   // the panel's own, inside its strips
+            if (holder == panel) return box;
+        return out.objects[i].box;
     }
-    if (any && std::none_of(out.windowAreas.begin(), out.windowAreas.end(), [&](const auto& a) { return a.first == k; }))
-        out.windowAreas.push_back({k, box});
+    return area;
+}
+
+// Minimised child windows: their caption strips in rows along the bottom of the area, by slot.
+void S_IconRow(KitObject* k, const Box& area, WindowLayout& out) {
+    int first = 0;
+    size_t at = 0;
+    Box box = S_IconArea(k, area, out, &first, &at);
+    int perRow = std::max(1, box.w / kIconWidth);
+    std::vector<Placed> icons;
+    for (KitObject* c : k->children) {
+        if (!S_IsIcon(c)) continue;
+        int slot = first + c->iconSlot;
+        int x = box.x + (slot % perRow) * kIconWidth;
+        int y = box.y + box.h - (slot / perRow + 1) * kRowHeight;
+        icons.push_back({c, Box{x, std::max(box.y, y), std::min(kIconWidth, box.w), kRowHeight}});
+    }
+    out.objects.insert(out.objects.begin() + static_cast<std::ptrdiff_t>(at), icons.begin(), icons.end());
+    if (!icons.empty() && std::none_of(out.windowAreas.begin(), out.windowAreas.end(), [&](const auto& a) { return a.first == k; }))
+        out.windowAreas.push_back({k, area});
 }
 
 void S_Windows(KitObject* k, const std::vector<KitObject*>& windows, const Box& box, WindowLayout& out) {

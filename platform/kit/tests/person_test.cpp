@@ -354,7 +354,7 @@ TEST_F(KitPerson, ChildWindowsTakeThePlacesGivenThemAndAPersonsMovesAndCloses) {
 }
 
 // Minimised child windows lie as icons along the bottom of their area, each in the first slot
-// free; arranging the icons closes the gap a restored one left; a person's place opens an icon.
+// free (a window panel's area also for the icons of its window's own children); arranging the icons closes the gap a restored one left; a person's place opens an icon.
 TEST_F(KitPerson, MinimisedChildWindowsLieInARowOfIconsThatArrangingCloses) {
     void* desk = Open("Desk");
     void* docs = kit::Find("Desk.Main.Docs");
@@ -378,6 +378,15 @@ TEST_F(KitPerson, MinimisedChildWindowsLieInARowOfIconsThatArrangingCloses) {
     EXPECT_EQ(at(second), slot(1));
     EXPECT_EQ(at(third), slot(2));
     EXPECT_EQ(Placed(kitdraw::Layout(kitcore::K(desk)), third)->box.h, kitdraw::kRowHeight);
+    // A window of the desk's own (a message box attached to it) lies in the panel's row after the
+    // panel's icons, never on them nor on what lies below the panel.
+    void* box = WIN_Load("PERSON", "Doc");
+    WIN_SetTitle(box, "Messages");
+    WIN_AttachTo(desk, box, 0);
+    WIN_Show(box);
+    WIN_Minimize(box);
+    EXPECT_EQ(at(box), slot(3));
+    RES_Destroy(box);
     WIN_Restore(first);
     EXPECT_EQ(at(second), slot(1));   // the gap stays
     EXPECT_GT(Placed(kitdraw::Layout(kitcore::K(desk)), first)->box.h, kitdraw::kRowHeight);
