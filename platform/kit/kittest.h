@@ -17,8 +17,13 @@ void Reset();
 // One command a line; "#" starts a comment. Commands (names are dotted: the window's resource
 // name, then the names of objects inside it):
 //   press W.B                 button B of window W gets 150 (its checked state toggles first)
-//   type W.F "text"           the editor, choice box or list-box editor F gets the text
-//   key W.F code [char]       a key event (106, or 108 when a character is given) to F
+//   type W.F "text"           the editor, choice box or list-box editor F gets the text (its
+//                             text selected, then typed over key by key)
+//   key W.F code [char]       F takes the focus and gets the key as a person's key (106, then
+//                             107 for Tab or 108, Enter's 210; Enter unconsumed presses the
+//                             window's default button)
+//   keys W word...            a person's keys in window W, to its focused widget ("text",
+//                             {Enter}, {Ctrl+Tab}, {Shift+Home}, {Alt+F}, ...)
 //   choose W id               menu item id of W's menu bar is chosen (158, then 194)
 //   select W.L row col        list box L's current cell
 //   pick W.C index            choice box C's item index is chosen (172)
