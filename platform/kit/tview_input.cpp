@@ -18,8 +18,7 @@ namespace {
 
 // What the tree's input remembers between a press and the click it makes.
 struct TviewInputState : FamilyState {
-    bool personClick = false;     // a person's click is being handled
-    TVIEW_Node* wasSelected = nullptr;   // the node pressed, when it was selected before the press
+    TVIEW_Node* wasSelected = nullptr;   // the node under the pointer, when it was selected as it came there
     TVIEW_Node* renaming = nullptr;      // the node whose label editor opens unless a double click comes
     bool pointed = false;                // the pointer's position was given (a person's press or move)
     bool delivered = false;              // the press's deliverer sends the click itself
@@ -135,7 +134,10 @@ bool TviewKey(void* tview) {
     return true;
 }
 
-void TviewScriptPress(void* tview) { S_Input(tview).pointed = false; }
+void TviewScriptPress(void* tview) {
+    S_Input(tview).pointed = false;
+    S_Input(tview).wasSelected = nullptr;
+}
 
 void TviewRelease(void* tview) {
     S_Input(tview).delivered = false;
@@ -173,6 +175,7 @@ void TviewHitAtMouse(void* tview) {
         node = kitdraw::NodeAt(K(tview), box, box.x + p.x, box.y + p.y, &part);
     }
     SetTviewHitAt(tview, node, part);
+    S_Input(tview).wasSelected = node && TVIEW_IsSelected(node) ? node : nullptr;
 }
 
 void TviewDelivered(void* tview) { S_Input(tview).delivered = true; }
@@ -180,22 +183,15 @@ void TviewDelivered(void* tview) { S_Input(tview).delivered = true; }
 void TviewPress(void* tview) {
     EVT_StopTimer(tview);   // a rename waiting for the double-click time is off
     if (std::exchange(S_Input(tview).delivered, false)) return;
-    kitdraw::Box box;
-    if (!S_Box(tview, &box)) return;
-    TviewHitAtMouse(tview);
-    TVIEW_Node* node = TVIEW_GetHit(tview);
+    if (!S_Input(tview).pointed) return;   // no point given: nothing to click
+    TVIEW_Node* node = TVIEW_GetHit(tview);   // found when the point was given
     int button = EVT_GetButton();
     int twice = EVT_IsDoubleClick();
     unsigned mods = EVT_GetModifiers();
     kitcore::Pin pin;
-    TviewInputState& input = S_Input(tview);
-    input.wasSelected = node && TVIEW_IsSelected(node) ? node : nullptr;
-    input.personClick = true;
     EVT_SetCurrent(0, 0, mods, button, twice);
     RES_NotifyData(tview, node ? KEV_TVIEW_NODE_CLICK : KEV_TVIEW_CLIENT_CLICK, node);
     if (!IsLive(tview)) return;
-    S_Input(tview).personClick = false;
-    S_Input(tview).wasSelected = nullptr;
     if (twice) {
         EVT_SetCurrent(0, 0, mods, button, 1);
         RES_NotifyData(tview, KEV_DOUBLE_CLICK, node);
@@ -204,7 +200,7 @@ void TviewPress(void* tview) {
 
 bool TviewRenameClick(void* tview, TVIEW_Node* node) {
     TviewInputState& input = S_Input(tview);
-    return input.personClick && node && input.wasSelected == node && EVT_GetButton() == 1 && !EVT_IsDoubleClick() &&
+    return input.pointed && node && input.wasSelected == node && EVT_GetButton() == 1 && !EVT_IsDoubleClick() &&
            TVIEW_GetHitPart(tview) == TVIEW_HIT_LABEL && TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL;
 }
 

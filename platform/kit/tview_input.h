@@ -30,7 +30,8 @@ void TviewDelivered(void* tview);
 // The script's click names its node, not a point: a drag it starts waits for the script's drop.
 void TviewScriptPress(void* tview);
 // Whether the click on the node (216) being handled is a person's single left click on the label
-// of a node that was already selected: the kit's default starts the in-place rename then.
+// of a node that was selected when the pointer came to it (a press that brought a point, not the
+// script's click): the kit's default starts the in-place rename then.
 bool TviewRenameClick(void* tview, TVIEW_Node* node);
 // The person's rename click: the label editor opens on the node once the double-click time has
 // passed with no further press on the tree.
