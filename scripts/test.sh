@@ -35,7 +35,10 @@ if grep -q "^HL_FUZZ:BOOL=ON" "$build/CMakeCache.txt"; then
 else
   bash scripts/fuzz.sh
 fi
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The leak checker's tracer of this compiler's runtime can take a block of a shared library's
+# thread-local storage for an old C library's header and crash at a program's exit ("Tracer
+# caught signal 11"), now and then, in any program; it is told not to look for that header.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # One test more than there are processors: several tests spend most of their time waiting on
 # purpose (stalled partners, timeouts, other processes), and the spare slot keeps the processors busy.

@@ -156,12 +156,15 @@ TEST_F(FerruleWindow, APersonOnTheDisplayAnswersTheMoveQuestion) {
     ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
     setenv("DISPLAY", screen.Display().c_str(), 1);
     unsetenv("HL_KIT_PICTURES");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string suiteAsan = asan ? asan : "";
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the toolkit keeps its caches to the end
     const int pid = os::StartProcess({"/bin/sh", "-c", "exec \"$0\" MAIN >\"$1\" 2>\"$2\"",
                                       std::string(HL_BINARY_DIR) + "/bin/ferrule", root_ + "/out.txt",
                                       root_ + "/err.txt"},
                                      false, cwd_);
-    unsetenv("ASAN_OPTIONS");
+    if (asan) setenv("ASAN_OPTIONS", suiteAsan.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
     unsetenv("DISPLAY");
     ASSERT_GT(pid, 0);
     const std::string question =
