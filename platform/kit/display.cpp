@@ -838,6 +838,9 @@ bool DisplayTrackMouse(KitObject* window, int* x, int* y, bool* held) {
     if (g_state <= 0) return false;
     for (;;) {
         for (auto it = g_pending.begin(); it != g_pending.end(); ++it) {
+            // What is not the mouse (a key, a window's new size) waits for its turn after the press.
+            bool mouse = it->event && (it->verb == "press" || it->verb == "release" || it->verb == "motion" || it->verb == "scroll");
+            if (!mouse) continue;
             if (it->window != window || (it->verb != "motion" && it->verb != "release")) return false;
             *x = it->box.x;
             *y = it->box.y;

@@ -47,7 +47,8 @@ bool DisplayChoice(KitObject* window, void* cbox, int x, int y, int w, int h, in
 // The next move of a person's mouse over the window while a press is being handled (the program
 // tracks the mouse): true with its point (the window's pixels) and whether the button is still
 // held; a release ends the moves (it stays to be delivered). False without a display, or when the
-// person did something else first.
+// person's mouse did something else first (pressed elsewhere, turned the wheel); keys and the like
+// wait for their turn.
 bool DisplayTrackMouse(KitObject* window, int* x, int* y, bool* held);
 
 }  // namespace kitcore

@@ -97,6 +97,24 @@ void S_SetPosition(const Hit& hit, int x, int y) {
     if (S_Live(hit.object)) EVT_SetMousePos(hit.object->self, x - hit.box.x, y - hit.box.y);
 }
 
+bool S_OneLineField(void* o) { return IsA(o, TED_Class()) && !IsA(o, TED_MTEdClass()) && !IsA(o, CBOX_Class()); }
+
+// A person's left press in a one-line field puts the caret at the character drawn nearest the
+// point; with Shift the selection runs from where it was anchored to there. (The script's clicks
+// name no point in the text and leave the caret to its `type` and `key`.)
+void S_PlaceCaret(KitObject* k, const kitdraw::Box& box, int x, unsigned mods) {
+    void* o = k->self;
+    int to = kitdraw::FieldCaretAt(k, box, x);
+    if (!(mods & EVT_MOD_SHIFT)) {
+        TED_SetCursor(o, to);
+        return;
+    }
+    int start = 0, end = 0, cursor = TED_GetCursor(o);
+    TED_GetSel(o, &start, &end);
+    int anchor = end <= start ? cursor : (cursor == start ? end : start);
+    TED_SetSel(o, anchor, to);
+}
+
 // A press on a tool button: the pointer enters it (223) and it is pressed (104); the release
 // lets the pointer leave (224). Disabled buttons and separators take no press.
 bool S_ToolEnabled(void* toolbar, int index) {
@@ -155,6 +173,8 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
         S_ListSelect(k, hit.row, hit.col, mods);
         EVT_SetCurrent(0, 0, mods, button, 0);
         RES_Notify(o, KEV_CELL_CLICK);
+    } else if (!g_pressed.consumed && !named && button == 1 && S_OneLineField(o) && ReachesInput(k)) {
+        S_PlaceCaret(k, hit.box, x, mods);
     } else if (!g_pressed.consumed && IsA(o, CBOX_Class()) && button == 1 && ReachesInput(k)) {
         // The drop-down opens while the button is down; the person's choice is the item chosen.
         int index = -1;
@@ -269,7 +289,7 @@ void DeliverRelease(int x, int y, unsigned mods) {
 }
 
 bool PersonTrack(VOBJ_Point* point) {
-    if (!g_pressing || !g_pressed.active || !IsLive(g_pressed.self)) return false;
+    if (!g_pressing || !IsLive(g_pressed.self)) return false;
     int x = 0, y = 0;
     bool held = false;
     if (!DisplayTrackMouse(g_pressing, &x, &y, &held)) return false;

@@ -810,6 +810,29 @@ std::vector<TextSpan> FieldLines(KitObject* field, const Box& box) {
 
 int FieldRowsShown(const Box& box) { return S_FieldRows(box); }
 
+int FieldCaretAt(KitObject* field, const Box& box, int x) {
+    void* o = field->self;
+    std::string text = TED_GetText(o);
+    auto secret = field->attrs.find("secret");
+    bool stars = secret != field->attrs.end() && secret->second != "0" && !secret->second.empty();
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    // The text starts 4 pixels into the field's inner box (1 pixel in), as S_PaintField draws it.
+    int want = x - (box.x + 1 + 4), best = 0, bestGap = std::abs(want);
+    for (size_t at = 1; at <= text.size(); ++at) {
+        if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;   // inside a character
+        std::string shown = stars ? std::string(at, '*') : text.substr(0, at);
+        int gap = std::abs(want - S_TextPixels(cr, shown));
+        if (gap < bestGap) {
+            best = static_cast<int>(at);
+            bestGap = gap;
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return best;
+}
+
 int TabAt(KitObject* notebook, const Box& box, int x, int y) {
     if (y < box.y || y >= box.y + kTabHeight) return -1;
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);

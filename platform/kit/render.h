@@ -95,6 +95,9 @@ std::vector<TextSpan> FieldLines(KitObject* field, const Box& box);
 int FieldRowsShown(const Box& box);
 // Scrolls a multi-line field by lines (the wheel), within its text.
 void ScrollField(KitObject* field, int lines);
+// The place in a one-line field's text (a byte offset at a character's start) nearest to a point's
+// x, as the text is drawn in the field's box: where a click puts the caret.
+int FieldCaretAt(KitObject* field, const Box& box, int x);
 // The notebook tab under a point (from 0), or -1.
 int TabAt(KitObject* notebook, const Box& box, int x, int y);
 // What lies under a point of a window as drawn. This one hit test serves a person's mouse, the

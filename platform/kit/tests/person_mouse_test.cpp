@@ -1,7 +1,8 @@
 // A person's mouse in the kit, without a display: a click at a point of a window as drawn (the
 // script's `hit`, the display's road) reaches the widget there with the events the script's verb
 // for it gives; Shift and Ctrl clicks select several rows; a push button presses only when the
-// button is released over it; the click map names a widget that a click at its centre misses.
+// button is released over it; a click in a field places its caret; the click map names a widget
+// that a click at its centre misses.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/person.h"
@@ -23,6 +24,7 @@ module MOUSE
 window Clicks {
     title = "Clicks" width = 520 height = 360
     Button Go { text = "Go" x = 10 y = 10 width = 80 height = 26 }
+    TextEdit Name { x = 100 y = 10 width = 150 height = 24 }
     ListBox Grid { rows = 4 cols = 2 x = 10 y = 50 width = 240 height = 120 }
     ListBox Servers { rows = 4 cols = 3 select = rows x = 260 y = 50 width = 240 height = 120 }
     TreeView Tree { x = 10 y = 180 width = 240 height = 120 }
@@ -220,6 +222,39 @@ TEST_F(KitMouse, AButtonPressesOnlyWhenReleasedOverIt) {
     kitcore::PersonMouse(window, kitcore::MouseKind::Press, 1, x, y, 0, 1);
     kitcore::PersonMouse(window, kitcore::MouseKind::Release, 1, x, y, 0, 1);
     EXPECT_TRUE(g_mouseEvents.empty());
+}
+
+// A person's click in a field puts the caret at the character drawn under the pointer, a Shift
+// click selects from there to the next click; the script's click leaves the caret where it was.
+TEST_F(KitMouse, AClickInAFieldPutsTheCaretWhereItLands) {
+    void* name = kit::Find("Clicks.Name");
+    TED_SetText(name, "abcdef");
+    kitdraw::Hit field;
+    field.kind = kitdraw::Hit::Object;
+    field.object = kitcore::K(name);
+    auto [x, y] = Point(field);   // the field lies from x 100 to 250
+    struct Case {
+        int x;
+        unsigned mods;
+        int start, end;
+    };
+    const Case cases[] = {{245, 0, 6, 6}, {102, 0, 0, 0}, {245, EVT_MOD_SHIFT, 0, 6}, {x - 60, 0, -1, -1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(kit::RunCommand("hit Clicks " + std::to_string(c.x) + " " + std::to_string(y) + " 1 " + std::to_string(c.mods)));
+        int start = -1, end = -1;
+        TED_GetSel(name, &start, &end);
+        if (c.start < 0) {   // within the text: a caret between its characters
+            EXPECT_EQ(start, end) << c.x;
+            EXPECT_GT(start, 0) << c.x;
+            EXPECT_LT(start, 6) << c.x;
+        } else {
+            EXPECT_EQ(start, c.start) << c.x;
+            EXPECT_EQ(end, c.end) << c.x;
+        }
+    }
+    TED_SetCursor(name, 2);
+    ASSERT_TRUE(kit::RunCommand("click Clicks.Name"));
+    EXPECT_EQ(TED_GetCursor(name), 2);
 }
 
 // The click map passes a window whose widgets a click at their centre reaches, and names one that
