@@ -793,7 +793,8 @@ bool NodeLabelBox(KitObject* tview, const Box& box, TVIEW_Node* node, Box* label
     if (index < g.first - 1 || index >= g.first - 1 + g.shown) return false;
     int x = g.detail ? box.x + 1 : box.x + 4 + g.rows[static_cast<size_t>(index)].second * kTreeIndent + 14;
     if (S_HasIcon(node)) x += g.detail ? 18 : 16;
-    *label = Box{x, g.top + (index - (g.first - 1)) * kRowHeight, std::max(20, box.x + box.w - 2 - x), kRowHeight};
+    int right = box.x + box.w - 2 - (static_cast<int>(g.rows.size()) > g.shown ? 17 : 0);   // left of a scroll bar
+    *label = Box{x, g.top + (index - (g.first - 1)) * kRowHeight, std::max(20, right - x), kRowHeight};
     return true;
 }
 
