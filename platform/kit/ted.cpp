@@ -138,6 +138,12 @@ bool TedKey(void* ted, int event, bool editable) {
         return command;
     }
     if (event != KEV_CHAR) return false;
+    if (key == KEY_CODE_ENTER && !(mods & EVT_MOD_MASK) && kitcore::IsA(ted, TED_MTEdClass())) {
+        // Enter in a multi-line field starts a new line there; it reports no Enter.
+        if (editable) TED_Insert(ted, "\n");
+        VOBJ_ConsumeKey(ted);
+        return true;
+    }
     if (key == KEY_CODE_CHAR || key == KEY_CODE_BACKSPACE || key == KEY_CODE_DELETE) {
         if (!editable) return true;
         if (key != KEY_CODE_CHAR) S_Erase(ted, key == KEY_CODE_BACKSPACE);

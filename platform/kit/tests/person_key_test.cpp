@@ -29,6 +29,7 @@ window Entry {
     TextEdit Code { x = 10 y = 10 width = 100 }
     TextEdit Name { x = 10 y = 40 width = 100 }
     ChoiceBox Kind { x = 150 y = 10 width = 100 }
+    MultiTextEdit Notes { x = 150 y = 40 width = 150 height = 50 }
     Button Other { text = "Other" x = 10 y = 100 width = 60 }
     DefaultButton OK { text = "OK" x = 80 y = 100 width = 60 }
 }
@@ -68,7 +69,7 @@ struct KitPersonKeys : ::testing::Test {
         ASSERT_TRUE(os::WriteWholeFile(dir_ + "/KEYS.dat", kitres::WriteLibrary(library)));
         ASSERT_EQ(RES_LoadFile((dir_ + "/KEYS.dat").c_str()), 1);
         window_ = WIN_Load("KEYS", "Entry");
-        for (const char* name : {"Code", "Name", "Other", "OK"}) RES_SetNfy(PANEL_FindObject(window_, name), RecordingProc);
+        for (const char* name : {"Code", "Name", "Notes", "Other", "OK"}) RES_SetNfy(PANEL_FindObject(window_, name), RecordingProc);
         WIN_Show(window_);
     }
     void TearDown() override {
@@ -122,6 +123,12 @@ TEST_F(KitPersonKeys, EnterReportsOnceAndPressesTheDefaultButton) {
     VOBJ_SetFocus(kit::Find("Entry.Other"));
     Press({kEnter});
     EXPECT_EQ(g_events, (std::vector<std::string>{"Other 150"}));
+    // Enter in a multi-line field starts a new line, reporting nothing.
+    g_events.clear();
+    VOBJ_SetFocus(kit::Find("Entry.Notes"));
+    Press({Char("a"), kEnter, Char("b")});
+    EXPECT_STREQ(TED_GetText(kit::Find("Entry.Notes")), "a\nb");
+    EXPECT_TRUE(g_events.empty());
     // The journal holds each key as the script's own line.
     const std::vector<std::string>& journal = kit::Journal();
     EXPECT_NE(std::find(journal.begin(), journal.end(), "> key Entry.Name 1 \"g\""), journal.end());
