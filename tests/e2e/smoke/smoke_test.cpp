@@ -379,6 +379,56 @@ protected:
         }
     }
 
+    void ExpectClean(const Program& p) {
+        std::string journal = Read(journal_), output = Read(dir_ + "/output.txt");
+        for (const char* bad : {"\nerror ", "AddressSanitizer", "runtime error"})
+            EXPECT_EQ((journal + "\n" + output).find(bad), std::string::npos) << p.name << ": " << bad << "\n" << journal << output;
+    }
+    void Click(const std::string& window, int x, int y) {
+        X("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+    // The program started again on the same installation, signed on, its main window shown.
+    std::string StartAgain(const Program& p) {
+        Stop(&app_, SIGKILL);
+        journal_ = run_ + "/journal-again.txt";
+        Start(p);
+        if (HasFatalFailure() || !SignOn(p)) return "";
+        std::string window = Window(p.main, 30000);
+        if (window.empty()) ADD_FAILURE() << p.name << ": the second start shows no " << p.main << "\n" << Read(journal_);
+        else ExpectPictured(p, window, p.main);
+        return window;
+    }
+    // Dark pixels (text) in a box of the kit's picture of the newest window of that name, in the
+    // window's own coordinates.
+    int PicturedText(const std::string& name, int left, int top, int right, int bottom) {
+        std::string journal = Read(journal_), marker = "picture " + name + " \"";
+        size_t at = journal.rfind(marker);
+        if (at == std::string::npos) return 0;
+        at += marker.size();
+        Screen picture = ReadPng(dir_ + "/pictures/" + journal.substr(at, journal.find('"', at) - at));
+        int dark = 0;
+        for (int y = top; y < bottom && y + kPictureTitle < picture.height; ++y)
+            for (int x = left; x < right && x + 1 < picture.width; ++x) dark += IsDark(picture.At(x + 1, y + kPictureTitle));
+        return dark;
+    }
+
+    void RunTask(const Program& p, const std::string& window) {
+        std::string name = p.name;
+        // prefedit: the desktop's printer typed into its field, "Save all" on the toolbar; the
+        // settings file holds it, and the second start shows it in the field.
+        if (name == "prefedit") {
+            Click(window, 249, 136);
+            X("type --delay 10 lp7");
+            Click(window, 41, 35);
+            EXPECT_TRUE(Until([&] { return Read(run_ + "/DEMO.INI").find("lp7") != std::string::npos; }, 30000))
+                << "prefedit: Save all wrote no printer\n" << Read(journal_);
+            ASSERT_EQ(PicturedText(p.main, 143, 127, 360, 147), 0) << "the field was not empty at the first start";
+            if (StartAgain(p).empty()) return;
+            EXPECT_GT(PicturedText(p.main, 143, 127, 360, 147), 10) << "prefedit: the second start shows no printer";
+        }
+        ExpectClean(p);
+    }
+
     std::string dir_, run_, journal_;
     pid_t app_ = -1;
 };
@@ -402,9 +452,11 @@ TEST_P(Smoke, SignsOnOpensEveryMenuAndStaysUp) {
     int dark = 0;
     for (uint32_t c : shot.rgb) dark += IsDark(c);
     if (colours.size() <= 8 || dark <= 200) Missed(p, std::string(p.main) + " shows something");
-    std::string journal = Read(journal_), output = Read(dir_ + "/output.txt");
-    for (const char* bad : {"\nerror ", "AddressSanitizer", "runtime error"})
-        EXPECT_EQ((journal + "\n" + output).find(bad), std::string::npos) << p.name << ": " << bad << "\n" << journal << output;
+    ExpectClean(p);
+    if (HasFailure() || !Alive()) return;
+    // The program's main task, as a person does it with keys and clicks: a change and a save; then
+    // a second start that reads it back.
+    RunTask(p, window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Smoke, ::testing::Range<size_t>(0, Programs().size()),
