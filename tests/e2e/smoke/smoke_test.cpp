@@ -412,8 +412,37 @@ protected:
         return dark;
     }
 
+    // A menu of the menu bar dropped by a click on its title, an item chosen by its mnemonic.
+    bool MenuItem(const std::string& window, int titleX, const std::string& mnemonic) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            size_t before = VisibleWindows();
+            Click(window, titleX, 10);
+            if (Until([&] { return VisibleWindows() > before; }, 5000)) {
+                X("key " + mnemonic);
+                return true;
+            }
+        }
+        return false;
+    }
+
     void RunTask(const Program& p, const std::string& window) {
         std::string name = p.name;
+        // relayd: the server's name typed over the old one, Server > Save Settings; the settings
+        // file holds it, and the second start shows another name than the first.
+        if (name == "relayd") {
+            int before = PicturedText(p.main, 188, 62, 444, 82);
+            Click(window, 315, 72);
+            X("key ctrl+a");
+            X("type --delay 10 Relay7");
+            X("key Return");
+            // "S&top" and "Save Se&ttings" share the mnemonic: the second t selects, Enter chooses.
+            ASSERT_TRUE(MenuItem(window, 33, "t t Return")) << "relayd: the Server menu does not drop down";
+            EXPECT_TRUE(Until([&] { return Read(run_ + "/DEMO.INI").find("Relay7") != std::string::npos; }, 30000))
+                << "relayd: Save Settings wrote no server name\n" << Read(journal_);
+            if (StartAgain(p).empty()) return;
+            int after = PicturedText(p.main, 188, 62, 444, 82);
+            EXPECT_GT(std::abs(after - before), before / 6) << "relayd: the second start shows the old name " << before << " " << after;
+        }
         // prefedit: the desktop's printer typed into its field, "Save all" on the toolbar; the
         // settings file holds it, and the second start shows it in the field.
         if (name == "prefedit") {
