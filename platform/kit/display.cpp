@@ -604,11 +604,14 @@ void S_Create(KitObject* k) {
     gtk_window_set_resizable(GTK_WINDOW(s.window), s.sizable);
     // A window the program placed (by a call, or its resource's position) opens there.
     if (k->placed || k->attrs.count("x") || k->attrs.count("y")) gtk_window_move(GTK_WINDOW(s.window), s.seen.x, s.seen.y);
-    // A modal window stays above the window it was opened over; which windows take input is the
+    // A modal window stays above the window it was opened over, and a window opened during a
+    // modal run (a page of an editor) above the running one; which windows take input is the
     // kit's to say (S_TakesInput), so the toolkit is not told it is modal.
     if (!s.sizable) {
         if (GtkWindow* parent = S_Parent(k)) gtk_window_set_transient_for(GTK_WINDOW(s.window), parent);
         gtk_window_set_type_hint(GTK_WINDOW(s.window), GDK_WINDOW_TYPE_HINT_DIALOG);
+    } else if (const Shown* modal = S_ModalShown()) {
+        gtk_window_set_transient_for(GTK_WINDOW(s.window), GTK_WINDOW(modal->window));
     }
     g_signal_connect(s.area, "event", G_CALLBACK(S_OnAnyEvent), nullptr);
     g_signal_connect(s.window, "event", G_CALLBACK(S_OnAnyEvent), nullptr);

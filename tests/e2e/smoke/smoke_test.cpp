@@ -455,6 +455,34 @@ protected:
             if (StartAgain(p).empty()) return;
             EXPECT_GT(PicturedText(p.main, 143, 127, 360, 147), 10) << "prefedit: the second start shows no printer";
         }
+        // panelforge: a column's page opened by a double click on its row, its header typed over
+        // in the page, the page's OK, File > Save; the library holds it, and the second start's
+        // page shows another header than the first.
+        if (name == "panelforge") {
+            auto openPage = [&](const std::string& editor) {
+                X("mousemove --window " + editor + " 149 62 click --repeat 2 --delay 80 1");
+                return WindowTitled("VEND.ItemCol", 30000);
+            };
+            std::string page = openPage(window);
+            ASSERT_FALSE(page.empty()) << "panelforge: the page does not open\n" << Read(journal_);
+            ExpectPictured(p, page, "Page");
+            int before = PicturedText("Page", 122, 62, 318, 82);
+            Click(page, 219, 73);
+            X("key ctrl+a");
+            X("type --delay 10 Goods");
+            ASSERT_TRUE(MenuItem(page, 26, "o")) << "panelforge: the Page menu does not drop down";
+            ASSERT_TRUE(Until([&] { return WindowTitled("VEND.ItemCol", 500).empty(); }, 30000))
+                << "panelforge: the page's OK does not close it\n" << Read(journal_);
+            ASSERT_TRUE(MenuItem(window, 25, "s")) << "panelforge: the File menu does not drop down";
+            EXPECT_TRUE(Until([&] { return Read(run_ + "/VEND.DAT").find("Goods") != std::string::npos; }, 30000))
+                << "panelforge: File > Save wrote no header\n" << Read(journal_);
+            std::string again = StartAgain(p);
+            if (again.empty()) return;
+            ASSERT_FALSE(openPage(again).empty()) << "panelforge: the page does not open again\n" << Read(journal_);
+            Until([&] { return !Picture("Page", "VEND.ItemCol").empty(); }, 10000);
+            int after = PicturedText("Page", 122, 62, 318, 82);
+            EXPECT_GT(std::abs(after - before), before / 6) << "panelforge: the second start shows the old header " << before << " " << after;
+        }
         ExpectClean(p);
     }
 
