@@ -6,7 +6,10 @@
 // screen, then Escape), and the program is still running, without a kit error or a sanitizer
 // report. Every sign-on panel, main window and alert on the way looks on the screen (the root
 // window's dump) as the kit's own picture of it (HL_KIT_PICTURES), and every menu's drop-down is
-// drawn (not black, with its texts). Steps that an open piece of work still has to mend are listed
+// drawn (not black, with its texts). Then a program with a task (RunTask) does its main task as a
+// person with keys and clicks only: a change, a save, and a second start that reads it back
+// (prefedit: the desktop's printer; relayd: the server's name; panelforge: a column's header in
+// its page). Steps that an open piece of work still has to mend are listed
 // in kKnown; such a step ends that program's run without failing it, and is waited for only
 // briefly. Every wait asks again and again and goes on as soon as its condition holds.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
