@@ -17,33 +17,14 @@
 
 #include "hldesk/tests/demo_fixture.h"
 #include "platform/os/os.h"
+#include "platform/os/tests/run_program.h"
 #include "platform/rlx/host.h"
 
 namespace hldesk_test {
 
 namespace fs = std::filesystem;
 
-inline int RunProgram(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
-        const std::string& errFile) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using ostest::RunProgram;
 
 // Integers of the first column of a query on the host database.
 inline std::vector<long long> HostNumbers(const std::string& db, const std::string& sql) {

@@ -104,16 +104,25 @@ static bool S_WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// A new temporary beside path, named after this process and locked until it is closed, so a
+// sweep never takes a temporary being written; stale ones of stopped processes go first. -1 when
+// it cannot be made.
+static int S_OpenTemporary(const std::string& path, std::vector<char>* tmpName) {
+    RemoveStaleTemporaries(DirName(path));
+    std::string tmpl = TemporaryTemplate(path);
+    tmpName->assign(tmpl.begin(), tmpl.end());
+    tmpName->push_back('\0');
+    int fd = ::mkstemp(tmpName->data());
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+    return fd;
+}
+
 bool WriteWholeFile(std::string_view name, std::string_view bytes) {
     if (name.empty()) return false;
     std::string path = ResolvePath(name);
-    RemoveStaleTemporaries(DirName(path));
-    std::string tmpl = TemporaryTemplate(path);
-    std::vector<char> tmpName(tmpl.begin(), tmpl.end());
-    tmpName.push_back('\0');
-    int fd = ::mkstemp(tmpName.data());
+    std::vector<char> tmpName;
+    int fd = S_OpenTemporary(path, &tmpName);
     if (fd < 0) return false;
-    ::flock(fd, LOCK_EX);   // held until closed: a sweep never takes a temporary being written
     struct stat old;
     mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666 & ~[] {
         mode_t m = ::umask(0);
@@ -130,13 +139,9 @@ bool WriteWholeFile(std::string_view name, std::string_view bytes) {
 bool WriteNewFile(std::string_view name, std::string_view bytes, unsigned mode) {
     if (name.empty()) return false;
     std::string path = ResolvePath(name);
-    RemoveStaleTemporaries(DirName(path));
-    std::string tmpl = TemporaryTemplate(path);
-    std::vector<char> tmpName(tmpl.begin(), tmpl.end());
-    tmpName.push_back('\0');
-    int fd = ::mkstemp(tmpName.data());
+    std::vector<char> tmpName;
+    int fd = S_OpenTemporary(path, &tmpName);
     if (fd < 0) return false;
-    ::flock(fd, LOCK_EX);   // held until closed, as the whole-file writer's
     bool ok = S_WriteAll(fd, bytes) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     // Linked under the name only when none is there: never an empty or partial file under it.

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/os/os.h"
+#include "platform/os/tests/run_program.h"
 
 namespace saves {
 
@@ -77,25 +78,8 @@ inline Outcome RunProgram(const std::vector<std::string>& argv, const std::strin
     }
     if (!journal.empty()) os::RemoveFile(journal);
     if (!faults.empty()) os::RemoveFile(faults);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
     Outcome o;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.status = ostest::RunProgram(argv, cwd, env, out);
     o.output = ReadText(out);
     o.journal = journal.empty() ? "" : ReadText(journal);
     o.faults = faults.empty() ? "" : ReadText(faults);
