@@ -8,8 +8,8 @@
 // window's dump) as the kit's own picture of it (HL_KIT_PICTURES), and every menu's drop-down is
 // drawn (not black, with its texts). Then a program with a task (RunTask) does its main task as a
 // person with keys and clicks only: a change, a save, and a second start that reads it back
-// (prefedit: the desktop's printer; relayd: the server's name; panelforge: a column's header in
-// its page). Steps that an open piece of work still has to mend are listed
+// (hldesk: a vendor item's description stored to the host; prefedit: the desktop's printer;
+// relayd: the server's name; panelforge: a column's header in its page). Steps that an open piece of work still has to mend are listed
 // in kKnown; such a step ends that program's run without failing it, and is waited for only
 // briefly. Every wait asks again and again and goes on as soon as its condition holds.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
@@ -457,6 +457,57 @@ protected:
             ASSERT_EQ(PicturedText(p.main, 143, 127, 360, 147), 0) << "the field was not empty at the first start";
             if (StartAgain(p).empty()) return;
             EXPECT_GT(PicturedText(p.main, 143, 127, 360, 147), 10) << "prefedit: the second start shows no printer";
+        }
+        // hldesk: the vendor items (VITM) of V100 opened from the navigator's Go To panel and read,
+        // a description typed into line 2's cell, Actions > Store; the host holds it, and the
+        // second start's read shows another text in that cell than the first.
+        if (name == "hldesk") {
+            auto has = [&](const std::string& line, int times = 1) {
+                return Until([&] {
+                    std::string journal = Read(journal_);
+                    int count = 0;
+                    for (size_t at = journal.find(line); at != std::string::npos; at = journal.find(line, at + 1)) ++count;
+                    return count >= times;
+                }, 30000);
+            };
+            auto readItems = [&](const std::string& desk) {
+                Click(desk, 80, 162);   // the navigator's Go To
+                if (!has("Win1.Tree \" Go To \"")) return false;
+                X("mousemove --window " + desk + " 335 95 click 1 type --delay 20 vitm");
+                if (!has("> key Win1.Code 1 \"m\"")) return false;
+                X("key Return");
+                if (!has("open Win1 \"Vendor Items\"")) return false;
+                X("mousemove --window " + desk + " 140 119 click 1 type --delay 20 V100");
+                if (!has("> key Win1.VEND_NUM 1 \"0\"", 2) || !MenuItem(desk, 36, "r")) return false;
+                return has("> choose Win1 1001");
+            };
+            auto cellText = [&](const std::string& desk) {
+                Screen shot = Shot(desk);
+                int dark = 0;
+                for (int y = 185; y < 200 && y < shot.height; ++y)
+                    for (int x = 105; x < 320 && x < shot.width; ++x) dark += IsDark(shot.At(x, y));
+                return dark;
+            };
+            ASSERT_TRUE(readItems(window)) << "hldesk: V100's items are not read\n" << Read(journal_);
+            int before = cellText(window);
+            Click(window, 150, 192);
+            ASSERT_TRUE(has("Win1.Lines_LBOX 2 2")) << Read(journal_);
+            X("type --delay 20 'Toner, blue'");
+            X("key Return");
+            ASSERT_TRUE(MenuItem(window, 36, "s") && has("> choose Win1 1011")) << "hldesk: Store is not chosen\n" << Read(journal_);
+            std::string stored;
+            Until([&] {
+                stored = Output("sqlite3 " + run_ + "/host.db \"SELECT value FROM table_rows WHERE table_name = 'VITM' AND "
+                                "field_name = 'DESCR' AND row_no = 2\"");
+                return stored == "Toner, blue\n";
+            }, 30000);
+            EXPECT_EQ(stored, "Toner, blue\n") << "hldesk: the host does not hold the description";
+            std::string again = StartAgain(p);
+            if (again.empty()) return;
+            ASSERT_TRUE(readItems(again)) << "hldesk: V100's items are not read again\n" << Read(journal_);
+            int after = 0;
+            EXPECT_TRUE(Until([&] { return std::abs((after = cellText(again)) - before) > before / 6; }, 10000))
+                << "hldesk: the second start shows the old description " << before << " " << after;
         }
         // panelforge: a column's page opened by a double click on its row, its header typed over
         // in the page, the page's OK, File > Save; the library holds it, and the second start's
