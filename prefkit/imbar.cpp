@@ -74,6 +74,7 @@ bool SaveSettings(void* window, WindowClientData* w, WindowClientData* m) {
     // The saved file is what later saves compare with to see what the session changed.
     std::string saved;
     if (os::ReadWholeFile(ir->fileName, saved)) IR_SetLoadedText(ir, saved);
+    SETUP_STBAR_SetMsg(window, "Settings saved.");   // a failure has its alert; success its word here
     return true;
 }
 
@@ -126,9 +127,11 @@ void SaveProfileCommand(void* window, WindowClientData* w, WindowClientData* m) 
 }
 
 void Close(void* window, WindowClientData* w, WindowClientData* m) {
+    bool unchanged = false;
     if (w->ini) {
         RES_Notify(window, PK_EV_COMPARE);
-        if (w->ini->changed) {
+        unchanged = !w->ini->changed;
+        if (!unchanged) {
             if (GENOI_CheckMandatory(window)) return;
             bool settingsOnly = !m || !m->profileIR || IsHLProfile(m);
             const char* ask = settingsOnly ? "Do you wish to save the current settings?"
@@ -139,10 +142,13 @@ void Close(void* window, WindowClientData* w, WindowClientData* m) {
                 if (w->ini && w->ini->changed) return;
                 if (!settingsOnly && m->profileIR && m->profileIR->changed) return;
             }
-        } else {
-            RES_Notify(window, PK_EV_CLEAR);
         }
     }
+    // A changed profile (a new password, say) is offered for saving as the control menu's close
+    // offers it; Cancel, or a save that failed, keeps the window open. The fields are cleared
+    // only after that, so the profile's compare still sees what the user typed.
+    if (!IMBAR_CloseProfile(window)) return;
+    if (unchanged) RES_Notify(window, PK_EV_CLEAR);
     WIN_Close(window);
 }
 

@@ -368,7 +368,9 @@ void GENOI_WinSetTitle(void* window, const char* title, const char* iniPath, con
 }
 
 void SETUP_DisplaySecurityWin(const char* iniPath, _ProfileRec* profile, const char* section, const char* module) {
-    SETUP_RLibLoadInit(nullptr);
+    // The host has loaded the window's module already as a rule; the library is looked for only
+    // when it has not, so a run never warns about a library it does not need.
+    if (!module || !RES_IsModuleLoaded(module)) SETUP_RLibLoadInit(nullptr);
     IR* ir = IR_Open(iniPath);
     INFY_InstallNfyProcs();
     void* window = WIN_Load(module, "WinOne");

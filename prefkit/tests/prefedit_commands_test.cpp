@@ -57,6 +57,37 @@ TEST_F(PrefeditCommands, DefaultSettingsCancelledKeepsTheProfile) {
     EXPECT_TRUE(Journaled("open WinOne \"HALCYON Setup: AUDIT\"")) << Read("journal.txt");
 }
 
+// File > Close offers a changed profile (here a new password) for saving, as the control menu's
+// close does: Yes keeps the new password for the next sign-on, No the old one, and Cancel keeps
+// the window open with the change.
+TEST_F(PrefeditCommands, FileCloseOffersTheChangedProfile) {
+    auto signOn = [](const std::string& password) {
+        return "type WinOne.USERID \"audit\"\ntype WinOne.PASSWORD \"" + password + "\"\npress WinOne.ACTBUT_OK\n";
+    };
+    const std::string profile = Read("AUDIT.PRO");
+    struct Case {
+        const char* answer;
+        const char* then;       // the rest of the run after the answer
+        const char* password;   // the one that signs on next
+    } cases[] = {{"yes", "", "newpw1"},
+                 {"no", "", "pw1234"},
+                 {"cancel", "dump WinOne\nchoose WinOne 16\nanswer yes\n", "newpw1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_TRUE(os::WriteWholeFile(Path("AUDIT.PRO"), profile));
+        ASSERT_EQ(Run(signOn("pw1234") +
+                      "choose WinOne 26\ntype ChgPwd.NEWPWD \"newpw1\"\ntype ChgPwd.CONFPWD \"newpw1\"\n"
+                      "press ChgPwd.ACTBUT_OK\nchoose WinOne 16\nanswer " + c.answer + "\n" + c.then),
+                  0);
+        std::string journal = Read("journal.txt");
+        size_t asked = journal.find("Do you wish to save the current profile?");
+        ASSERT_NE(asked, std::string::npos) << journal;
+        if (*c.then) EXPECT_NE(journal.find("DesktopProfileID|S TextEdit \"AUDIT\"", asked), std::string::npos) << journal;
+        Run(signOn(c.password) + "close WinOne\n");
+        EXPECT_TRUE(Journaled("open WinOne \"HALCYON Setup: AUDIT\"")) << Read("journal.txt");
+    }
+}
+
 // The open merged file, the user's own file and the open profile are refused for deletion,
 // however the chooser spells them; another file is deleted after the question.
 TEST_F(PrefeditCommands, DeleteRefusesTheOpenFiles) {
@@ -90,10 +121,11 @@ TEST_F(PrefeditCommands, CloseAndOpenProfileSignsOnAgain) {
 // user's settings.
 TEST_F(PrefeditCommands, WorkflowHelpAndAboutOpenTheirWindows) {
     ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 17\ntype \"WinOne.INI|EmailProtocol|S\" \"SMTP\"\n" +
-                  "press \"WinOne.ACTBUT|OK\"\nchoose WinOne 13\nchoose WinOne 90\nchoose WinOne 91\nclose WinOne\n"),
+                  "press \"WinOne.ACTBUT|OK\"\nchoose WinOne 13\ndump WinOne\nchoose WinOne 90\nchoose WinOne 91\nclose WinOne\n"),
               0);
     std::string journal = Read("journal.txt");
     EXPECT_NE(journal.find("open WinOne \"Workflow Setup\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("Settings saved."), std::string::npos) << journal;
     EXPECT_NE(journal.find("open WinOne \"Setup Help\""), std::string::npos) << journal;
     EXPECT_NE(journal.find("open WinOne \"About HALCYON Setup\""), std::string::npos) << journal;
     EXPECT_EQ(Read("AUDIT.INI").rfind("[DESKTOP]\nPrinter=lp7\n\n[WORKFLOW]\nEmailProtocol = SMTP\n", 0), 0u)

@@ -154,7 +154,7 @@ TEST_F(Prefedit, SecurityWindowClosedFromItsControlMenu) {
     ASSERT_TRUE(os::WriteWholeFile(Path("sec.ini"), "; security\n[DESKTOP]\nType=DESKTOP\nPrinter=lp1\n"));
     std::string command = "cd '" + dir_ + "' && HL_PATH='" PREFEDIT_RES "' HL_KIT_SCRIPT=script.txt " +
                           "HL_KIT_JOURNAL=journal.txt '" PREFEDIT_BIN "' /D '" PREFEDIT_RES "/DESKTOP.DAT' /I sec.ini " +
-                          ">/dev/null 2>&1";
+                          ">/dev/null 2>err.txt";
     os::WriteWholeFile(Path("script.txt"),
                        std::string(kCreate).substr(0, std::string(kCreate).find("type \"WinOne.WinOneNoteBook")) +
                            "type \"WinOne.WinOneNoteBook.General.Fields.INI|Printer|S\" \"lp5\"\n"
@@ -164,6 +164,7 @@ TEST_F(Prefedit, SecurityWindowClosedFromItsControlMenu) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << Read("journal.txt");
     EXPECT_EQ(Read("sec.ini"), "; security\n\n[DESKTOP]\nType=DESKTOP\nPrinter = lp5\n") << Read("journal.txt");
     EXPECT_NE(Read("journal.txt").find("Do you want save the current .ini File"), std::string::npos) << Read("journal.txt");
+    EXPECT_EQ(Read("err.txt").find("not found"), std::string::npos) << Read("err.txt");   // no warning about libraries
 }
 
 // prefedit /I with a file that cannot be read says so and ends; it does not open the whole
