@@ -9,7 +9,8 @@
 // drawn (not black, with its texts). Then a program with a task (RunTask) does its main task as a
 // person with keys and clicks only: a change, a save, and a second start that reads it back
 // (hldesk: a vendor item's description stored to the host; prefedit: the desktop's printer;
-// relayd: the server's name; panelforge: a column's header in its page). Steps that an open piece of work still has to mend are listed
+// relayd: the server's name; the dictionary tool: an application registered; panelforge: a
+// column's header in its page). Steps that an open piece of work still has to mend are listed
 // in kKnown; such a step ends that program's run without failing it, and is waited for only
 // briefly. Every wait asks again and again and goes on as soon as its condition holds.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
@@ -508,6 +509,41 @@ protected:
             int after = 0;
             EXPECT_TRUE(Until([&] { return std::abs((after = cellText(again)) - before) > before / 6; }, 10000))
                 << "hldesk: the second start shows the old description " << before << " " << after;
+        }
+        // overseermain (the dictionary tool): Register Applications, Add, the application's name,
+        // path, id and code typed into its window, OK, Close (the list is written); the second
+        // start's registration window lists it.
+        if (name == "overseermain") {
+            auto registration = [&](const std::string& shell) {
+                Click(shell, 105, 52);
+                return WindowTitled("Application Registration", 30000);
+            };
+            std::string list = registration(window);
+            ASSERT_FALSE(list.empty()) << "overseermain: the registration window does not open\n" << Read(journal_);
+            int before = PicturedText("AppReg", 12, 32, 508, 228);
+            Click(list, 140, 262);
+            std::string edit = WindowTitled("Application", 30000);
+            ASSERT_FALSE(edit.empty()) << "overseermain: Add opens no window\n" << Read(journal_);
+            ExpectPictured(p, edit, "DictEdit");
+            X("type --delay 10 Payroll");
+            X("key Tab");
+            X("type --delay 10 payroll");
+            X("key Tab");
+            X("type --delay 10 77");
+            X("key Tab");
+            X("type --delay 10 PY");
+            Click(edit, 50, 192);
+            ASSERT_TRUE(Until([&] { return WindowTitled("Application", 500).empty(); }, 30000))
+                << "overseermain: OK does not take the application\n" << Read(journal_);
+            Click(list, 49, 262);
+            EXPECT_TRUE(Until([&] {
+                return Output("grep -rl --exclude='journal*' Payroll " + run_ + " 2>/dev/null").find('/') != std::string::npos;
+            }, 30000)) << "overseermain: Close wrote no list\n" << Read(journal_);
+            std::string again = StartAgain(p);
+            if (again.empty()) return;
+            ASSERT_FALSE(registration(again).empty()) << Read(journal_);
+            Until([&] { return !Picture("AppReg", "Application Registration").empty(); }, 10000);
+            EXPECT_GT(PicturedText("AppReg", 12, 32, 508, 228), before + 10) << "overseermain: the second start lists nothing new";
         }
         // panelforge: a column's page opened by a double click on its row, its header typed over
         // in the page, the page's OK, File > Save; the library holds it, and the second start's
