@@ -9,8 +9,8 @@
 // drawn (not black, with its texts). Then a program with a task (RunTask) does its main task as a
 // person with keys and clicks only: a change, a save, and a second start that reads it back
 // (hldesk: a vendor item's description stored to the host; prefedit: the desktop's printer;
-// relayd: the server's name; the dictionary tool: an application registered; panelforge: a
-// column's header in its page). Steps that an open piece of work still has to mend are listed
+// relayd: the server's name; the dictionary tool: an application registered; annexd: an
+// application's time-out; panelforge: a column's header in its page). Steps that an open piece of work still has to mend are listed
 // in kKnown; such a step ends that program's run without failing it, and is waited for only
 // briefly. Every wait asks again and again and goes on as soon as its condition holds.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
@@ -544,6 +544,36 @@ protected:
             ASSERT_FALSE(registration(again).empty()) << Read(journal_);
             Until([&] { return !Picture("AppReg", "Application Registration").empty(); }, 10000);
             EXPECT_GT(PicturedText("AppReg", 12, 32, 508, 228), before + 10) << "overseermain: the second start lists nothing new";
+        }
+        // annexd: Server > Settings, the application's time-out typed, OK, the restart notice
+        // read; the settings file holds it, and the second start's settings window shows it.
+        if (name == "annexd") {
+            auto settings = [&](const std::string& main) {
+                // "&Terminate" and "Se&ttings" share the mnemonic: the second t selects it.
+                if (!MenuItem(main, 33, "t t Return")) return std::string();
+                return WindowTitled("Attachments Server Settings", 30000);
+            };
+            std::string dialog = settings(window);
+            ASSERT_FALSE(dialog.empty()) << "annexd: Settings opens no window\n" << Read(journal_);
+            ExpectPictured(p, dialog, "SettingsWin");
+            int before = PicturedText("SettingsWin", 162, 117, 217, 136);
+            Click(dialog, 189, 126);
+            X("key ctrl+a");
+            X("type --delay 10 45");
+            Click(dialog, 329, 342);
+            std::string notice = WindowTitled("Info", 30000);
+            ASSERT_FALSE(notice.empty()) << "annexd: OK gives no notice\n" << Read(journal_);
+            ExpectPictured(p, notice, "alert");
+            X("key Return");
+            EXPECT_TRUE(Until([&] {
+                return Output("grep -rlE --exclude='journal*' 'WinsockTimeout *= *\"?45' " + run_ + " 2>/dev/null").find('/') !=
+                       std::string::npos;
+            }, 30000)) << "annexd: OK wrote no time-out\n" << Read(journal_);
+            std::string again = StartAgain(p);
+            if (again.empty()) return;
+            ASSERT_FALSE(settings(again).empty()) << Read(journal_);
+            Until([&] { return !Picture("SettingsWin", "Attachments Server Settings").empty(); }, 10000);
+            EXPECT_GT(PicturedText("SettingsWin", 162, 117, 217, 136), before + 5) << "annexd: the second start shows no time-out";
         }
         // panelforge: a column's page opened by a double click on its row, its header typed over
         // in the page, the page's OK, File > Save; the library holds it, and the second start's
