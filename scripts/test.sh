@@ -40,6 +40,7 @@ fi
 # caught signal 11"), now and then, in any program; it is told not to look for that header.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 # One test more than there are processors: several tests spend most of their time waiting on
 # purpose (stalled partners, timeouts, other processes), and the spare slot keeps the processors busy.
 ctest --test-dir "$build" --output-on-failure -j "$(( $(nproc) + 1 ))"
