@@ -240,7 +240,12 @@ void S_ShowColumns(void* page) {
     LBOX_Clear(list);
     static const char* const kHeadings[] = {"ColSpec", "FieldName", "Header",     "Key",      "Prot",
                                             "Type",    "Fields",    "MaskString", "EditWidth"};
-    for (int c = 0; c < 9; ++c) LBOX_SetText(list, 0, c + 1, kHeadings[c]);
+    // Widths that let all nine columns show side by side in the page's list.
+    static const int kWidths[] = {120, 90, 100, 40, 40, 60, 100, 90, 70};
+    for (int c = 0; c < 9; ++c) {
+        LBOX_SetText(list, 0, c + 1, kHeadings[c]);
+        LBOX_SetColWidth(list, c + 1, kWidths[c]);
+    }
     for (int i = 0; i < ARR_Count(p->specs); ++i) {
         LBOX_SetText(list, i + 1, 0, std::to_string(i + 1).c_str());
         void* spec = ARR_Get(p->specs, i);
@@ -300,7 +305,9 @@ int S_CLBoxPage(void* page, int event) {
             char name[257];
             for (void* o = RES_FirstOfClass(COLSP_Class()); o; o = RES_NextOfClass(o, COLSP_Class()))
                 if (RES_GetFullName(o, name, sizeof name)) CBOX_AppendItem(choice, name, CBOX_GetCount(choice) + 1, 0);
+            // The first specification is the one Insert takes until another is chosen: it shows.
             CBOX_GoToIndex(choice, CBOX_GetCount(choice) > 0 ? 0 : -1);
+            if (CBOX_IsValid(choice)) CBOX_SelectCur(choice);
         }
         for (const char* name : {"InsertBefore", "InsertAfter", "DeleteColumn", "EditColumn"})
             if (void* b = pf::Widget(page, name)) RES_SetNfy(b, &S_CLBoxButton);
@@ -320,11 +327,22 @@ int S_CLBoxPage(void* page, int event) {
             long columns = 0;
             if (STR_ScanLong(count.c_str(), &columns) && columns > 0 && columns != CLBOX_GetNumCol(grid)) {
                 CLBOX_SetNumCol(grid, static_cast<int>(columns));
-                REDIT_SetEditedAttr(grid, "cols", std::to_string(columns).c_str());
+                REDIT_SetEditedNumber(grid, "cols", columns);
             }
             return result;
         }
         if (event == REDIT_EV_COMPARE) pf::Modified(page);
+        if (event == REDIT_EV_OTHER_STORED) {
+            // A column specification edited on its own page: its row shows the new values.
+            void* list = pf::Widget(page, "Columns");
+            int row = list ? LBOX_GetCurRow(list) : 0;
+            S_ShowColumns(page);
+            if (list && row >= 1 && row <= LBOX_GetNRows(list)) {
+                LBOX_SetCurCell(list, row, 1);
+                LBOX_SelectCell(list, row, 1, 1);
+            }
+            return 1;
+        }
     }
     if (event == 1 && p && p->specs) {
         ARR_Dispose(p->specs);

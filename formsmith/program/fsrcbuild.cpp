@@ -38,11 +38,20 @@ FileEntry* S_Entry(void* list, int row) {
     return LBOX_HasValue(list, row, 1) ? reinterpret_cast<FileEntry*>(LBOX_GetCellValue(list, row, 1)) : nullptr;
 }
 
+// The row's text: the definition's name, and in words what the icon and colour say (built,
+// edited, or nothing yet).
+std::string S_Shown(const FileEntry& entry) {
+    std::string text = FP_BaseNameNoExt(entry.path);
+    if (entry.icon == "Built") text += "  (built)";
+    if (entry.icon == "Edited") text += "  (edited)";
+    return text;
+}
+
 void S_SetState(void* list, int row, const char* icon, const char* colour) {
     if (FileEntry* entry = S_Entry(list, row)) {
         entry->icon = icon;
         entry->colour = colour;
-        LBOX_SetText(list, row, 1, FP_BaseNameNoExt(entry->path).c_str());
+        LBOX_SetText(list, row, 1, S_Shown(*entry).c_str());
     }
 }
 
@@ -106,7 +115,7 @@ void S_DrawCell(void* list) {
             VOBJ_Rect at{10, 2, 26, 18};
             DRAW_Image(list, icon, &at);
         }
-        LBOX_DrawText(list, FP_BaseNameNoExt(entry->path).c_str());
+        LBOX_DrawText(list, S_Shown(*entry).c_str());
     }
     if (info.focus) LBOX_DrawFocus(list);
     DRAW_End(list);

@@ -193,6 +193,49 @@ TEST_F(Program, DeletingAResourceOthersNameAsksFirst) {
     EXPECT_EQ(journal.find("Vend is used"), std::string::npos) << journal;
 }
 
+// The widgets with pages of their own that sit inside windows are listed under their window, and
+// each opens from the list by the Open command or a double click; the module commands refuse them
+// with a word rather than failing silently.
+TEST_F(Program, TheEditorWindowOpensThePagesOfWidgetsInsideWindows) {
+    std::string script = "dump ResEditor\n";
+    const int rows[] = {10, 11, 12, 13, 18};   // Main.Paid, Main.Kind, Main.Head, Main.Lines, Table.Grid
+    for (int row : rows) {
+        script += "select ResEditor.Resources " + std::to_string(row) + " 1\n";
+        script += row % 2 ? "dclick ResEditor.Resources " + std::to_string(row) + " 1\n" : "choose ResEditor 201\n";
+        script += "dump Page\nchoose Page 302\n";
+    }
+    script += "select ResEditor.Resources 10 1\nanswer ok\nchoose ResEditor 206\nredit quit\n";
+    std::string journal = Run("forms.dat", script);
+    for (const char* row : {"[FORMS.Main.Paid|CCBut in FORMS.Main] [FORMS.Main.Kind|ccbox in FORMS.Main]",
+                            "[FORMS.Main.Head|DPanl in FORMS.Main] [FORMS.Main.Lines|PnLst in FORMS.Main]",
+                            "[FORMS.Table|window : TWin] [FORMS.Table.Grid|CLBox in FORMS.Table]"})
+        EXPECT_TRUE(ProgramHas(journal, row)) << row << "\n" << journal;
+    for (const char* page : {"Page \"FORMS.Main.Paid\"", "Page \"FORMS.Main.Kind\"", "Page \"FORMS.Main.Head\"",
+                             "Page \"FORMS.Main.Lines\"", "Page \"FORMS.Table.Grid\""})
+        EXPECT_TRUE(ProgramHas(journal, std::string("open ") + page)) << page << "\n" << journal;
+    EXPECT_TRUE(ProgramHas(journal, "FORMS.Main.Paid sits inside FORMS.Main")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "error")) << journal;
+}
+
+// The grid page shows all nine columns of its list, the column specification Insert takes, and
+// a column's new values once its own page is confirmed; the column count is saved as a number.
+TEST_F(Program, TheGridPageShowsWhatItTakesAndKeepsItsRowsCurrent) {
+    setenv("HL_KIT_PICTURES", "pictures", 1);
+    std::string journal = Run("forms.dat", "redit open FORMS.Table.Grid\ndump Page\n"
+                                           "select Page.Columns 1 1\npress Page.EditColumn\n"
+                                           "type Page.Header \"Amt changed\"\nchoose Page 301\ndump Page\n"
+                                           "press Page.InsertAfter\npress Page.InsertAfter\nchoose Page 301\nredit save FORMS\nredit quit\n");
+    unsetenv("HL_KIT_PICTURES");
+    EXPECT_TRUE(ProgramHas(journal, "Page.ColSpec ChoiceBox sel=0 \"FORMS.")) << journal;
+    size_t edited = journal.find("> choose Page 301");
+    ASSERT_NE(edited, std::string::npos) << journal;
+    EXPECT_NE(journal.find("|Amt changed|", edited), std::string::npos) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "\nlayout ")) << journal;
+    std::string script = Decompile("forms.dat");
+    EXPECT_TRUE(ProgramHas(script, "cols = 3 ") || ProgramHas(script, "cols = 3\n")) << script;
+    EXPECT_TRUE(ProgramHas(script, "Header = \"Amt changed\"")) << script;
+}
+
 TEST_F(Program, TheDemoVendorLibraryTakesAnEditOfItsGrid) {
     Compile(std::string(HL_TEST_DATA) + "/../../../demo/desktop/VEND.rc", "VEND.DAT");
     std::string journal = Run("VEND.DAT",

@@ -9,7 +9,9 @@
 
 #include "platform/kit/kitobj.h"
 
-enum { REDIT_EV_LOAD = 220, REDIT_EV_STORE = 221, REDIT_EV_COMPARE = 222 };
+// 2230 goes to the pages still open after another page stored its resource: a page that shows
+// parts of other resources (a grid's columns, say) shows them again.
+enum { REDIT_EV_LOAD = 220, REDIT_EV_STORE = 221, REDIT_EV_COMPARE = 222, REDIT_EV_OTHER_STORED = 2230 };
 
 // A page registration, put into a class record's editor slot. recordSize is 32 when two values
 // follow and 40 when six do; the values are kept for the editor's layout and not otherwise read.
@@ -74,6 +76,7 @@ int REDIT_DefNfy(void* page, int event);
 // set with REDIT_SetEditedAttr is written as given, after the class members.
 void REDIT_MarkEdited(void* object);
 void REDIT_SetEditedAttr(void* object, const char* attr, const char* text);
+void REDIT_SetEditedNumber(void* object, const char* attr, int64_t number);   // written as a number
 
 // Module edits on loaded modules; each is 1 on success, 0 (reason in STR_Printf) otherwise.
 // The object is written as the new resource; its module and name become the given ones.

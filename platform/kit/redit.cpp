@@ -195,7 +195,8 @@ int REDIT_DefNfy(void* page, int event) {
             REDIT_ClosePage(page, ok ? 1 : 0);
             return 1;
         }
-    if (event == REDIT_EV_LOAD || event == REDIT_EV_STORE || event == REDIT_EV_COMPARE) return 1;
+    if (event == REDIT_EV_LOAD || event == REDIT_EV_STORE || event == REDIT_EV_COMPARE || event == REDIT_EV_OTHER_STORED)
+        return 1;
     return CLASS_IsSubclass(RES_GetClass(page), WIN_Class()) ? WIN_DefNfy(page, event) : 0;
 }
 
@@ -259,6 +260,9 @@ int REDIT_ClosePage(void* page, int store) {
             g_pages.erase(it);
             break;
         }
+    if (stored)
+        for (size_t i = 0; i < g_pages.size(); ++i)
+            if (kitcore::IsLive(g_pages[i]->window)) RES_Notify(g_pages[i]->window, REDIT_EV_OTHER_STORED);
     return stored;
 }
 

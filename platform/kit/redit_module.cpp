@@ -12,7 +12,7 @@ namespace {
 
 struct S_Edit {
     std::string name;                                       // the object's name when marked
-    std::vector<std::pair<std::string, std::string>> attrs; // set explicitly, in order
+    std::vector<std::pair<std::string, kitres::Value>> attrs; // set explicitly, in order
 };
 std::map<const void*, S_Edit> g_edited;
 
@@ -195,7 +195,7 @@ void WriteEditedObject(kitres::Node& node, void* object) {
         for (const auto& item : k->items) items.items.push_back(S_TextValue(item.text));
         S_Put(node, "items", items);
     }
-    for (const auto& [name, text] : it->second.attrs) S_Put(node, name, S_TextValue(text));
+    for (const auto& [name, value] : it->second.attrs) S_Put(node, name, value);
 }
 
 void ResetPages();
@@ -212,16 +212,28 @@ void REDIT_MarkEdited(void* object) {
     g_edited[object].name = kitcore::K(object)->name;
 }
 
-void REDIT_SetEditedAttr(void* object, const char* attr, const char* text) {
+namespace {
+
+void S_SetEdited(void* object, const char* attr, const kitres::Value& value) {
     if (!kitcore::IsLive(object) || !attr) return;
     REDIT_MarkEdited(object);
     auto& attrs = g_edited[object].attrs;
-    for (auto& [name, value] : attrs)
+    for (auto& [name, old] : attrs)
         if (kitcore::EqualNoCase(name, attr)) {
-            value = text ? text : "";
+            old = value;
             return;
         }
-    attrs.emplace_back(attr, text ? text : "");
+    attrs.emplace_back(attr, value);
+}
+
+}  // namespace
+
+void REDIT_SetEditedAttr(void* object, const char* attr, const char* text) {
+    S_SetEdited(object, attr, S_TextValue(text ? text : ""));
+}
+
+void REDIT_SetEditedNumber(void* object, const char* attr, int64_t number) {
+    S_SetEdited(object, attr, S_NumberValue(number));
 }
 
 int REDIT_AddResource(const char* module, const char* name, void* object) {

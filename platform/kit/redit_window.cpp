@@ -9,6 +9,7 @@
 #include "platform/kit/resformat.h"
 #include "platform/os/os.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -147,6 +148,13 @@ void S_Command(int id) {
         if (!given) S_Tell(what);
         return given;
     };
+    // A widget inside a window is edited on its page; the module edits act on whole resources.
+    bool nested = std::count(selected.begin(), selected.end(), '.') > 1;
+    if (nested && (id == kCopy || id == kRename || id == kReplace || id == kDelete)) {
+        S_Tell(selected + " sits inside " + selected.substr(0, selected.rfind('.')) +
+               ": open it to edit it; copy, rename, replace and delete act on whole resources.");
+        return;
+    }
     switch (id) {
         case kLoad: {
             FSELW_TypeList* types = FSELW_InitTypeList();
@@ -241,6 +249,29 @@ void NoteLoaded(const char* path) {
     g_modules.push_back(library.module);
 }
 
+namespace {
+
+// Rows for the widgets inside a resource that have a page of their own (check buttons, combo
+// boxes, grids, panel lists, document panels), so a person can open them as any resource.
+void S_AddNested(void* list, int& row, const kitres::Node& node, const std::string& where, const std::string& keep) {
+    for (const kitres::Node& child : node.children) {
+        if (child.name.empty()) continue;
+        std::string full = where + "." + child.name;
+        CLASS_Rec* cls = CLASS_Find(child.kind.c_str());
+        if (cls && REDIT_FindPageReg(cls)) {
+            LBOX_SetText(list, ++row, 1, full.c_str());
+            LBOX_SetText(list, row, 2, (child.kind + " in " + where).c_str());
+            if (kitcore::EqualNoCase(full, keep)) {
+                LBOX_SetCurCell(list, row, 1);
+                LBOX_SelectCell(list, row, 1, 1);
+            }
+        }
+        S_AddNested(list, row, child, full, keep);
+    }
+}
+
+}  // namespace
+
 void Refresh() {
     void* list = g_window ? S_Named(g_window, "Resources") : nullptr;
     if (!list) return;
@@ -263,6 +294,7 @@ void Refresh() {
                 LBOX_SetCurCell(list, row, 1);
                 LBOX_SelectCell(list, row, 1, 1);
             }
+            S_AddNested(list, row, node, full, keep);
         }
     }
 }

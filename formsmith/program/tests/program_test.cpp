@@ -115,9 +115,9 @@ TEST_F(Program, DetailFileBecomesMapsDefinitionsAndScriptsTheKitOpens) {
     // One detail file of two screens: two steps per file, rescaled to two maps after the detail
     // stage (1 of 2 done becomes 2 of 4); the display counts the steps finished before each one.
     EXPECT_TRUE(Has(journal, "close Status \"Processing...   75 % Complete\"")) << journal;
-    EXPECT_TRUE(Has(journal, "FSRC.FORMSMITH_LBox ListBox 2x1 cur=2,1 [ORDERS] [CUSTS]")) << journal;
+    EXPECT_TRUE(Has(journal, "FSRC.FORMSMITH_LBox ListBox 2x1 cur=2,1 [ORDERS  (built)] [CUSTS  (built)]")) << journal;
     EXPECT_TRUE(Has(journal, "draw FSRC.FORMSMITH_LBox row 1: frame(0,0,")) << journal;
-    EXPECT_TRUE(Has(journal, "\"ORDERS\"")) << journal;
+    EXPECT_TRUE(Has(journal, "\"ORDERS  (built)\"")) << journal;   // drawn as the list says it
     EXPECT_TRUE(Has(journal, "FORMBAKEWIN(0):FORMBAKE\\nVersion 2.00.")) << journal;
     EXPECT_TRUE(Has(journal, "FORMBAKE complete on ORDERS. 0 Errors. 0 Warnings.")) << journal;
 
@@ -155,11 +155,14 @@ TEST_F(Program, CloseWithSaveCopiesTheDefinitionsAndRemovesTheWorkingDirectory) 
                               "type FSRC.ASD_Panel.ASD_FileSpec \"" + dir_ + "/ed.sh\"\n"
                               "click FSRC.FORMSMITH_LBox 1 1\n"
                               "press FSRC.ASD_Panel.ASD_Edit\n"
+                              "dump FSRC\n"
                               "type FSRC.ASD_Panel.ASD_Dest \"" + dir_ + "/kept\"\n"
                               "press FSRC.ASD_Panel.ASD_Save\n"
                               "press FSRC.UTIL_Close\n"
                               "choose FSMAIN 102\n");
     EXPECT_TRUE(Has(journal, "close FSRC")) << journal;
+    // The list says which definitions were built and which edited since.
+    EXPECT_TRUE(Has(journal, "[ORDERS  (edited)] [CUSTS  (built)]")) << journal;
     // The second build had nothing selected (a build unselects what it built): a new log says so.
     std::string log = Read("ERROR.LOG");
     EXPECT_TRUE(Has(log, " FORMBAKEWIN(0):Begin Messages.")) << log;
