@@ -116,6 +116,19 @@ int S_EditVariable(Edit edit, const char* file, const char* section, const char*
     }, [&] { f.reset(); });
 }
 
+// Whether the file holds the section; asked quietly, since a section not there yet is what a
+// creation expects, not a warning for the error log.
+bool S_HasSection(FILE* file, const char* section) {
+    char line[255];
+    char token[256];
+    while (file && utilbox::ReadPiece(file, line, sizeof line)) {
+        char* cursor = line;
+        if (ParseGetToken(&cursor, token, sizeof token) == PARSE_TOKEN_SECTION && section && strcmp(token, section) == 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int ParseSetVarValue(const char* file, const char* section, const char* variable, const char* value,
@@ -171,8 +184,7 @@ int ParseCreateSection(const char* file, const char* section, ElogRecord* caller
         f.reset(name.empty() ? nullptr : utilbox::OpenForRewrite(path, "a+b"));
         if (!f) return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_FILE_NOT_OPENED, {name});
         fseek(f.get(), 0, SEEK_SET);
-        if (ParseFindSection(f.get(), section, nullptr) == 0)
-            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_SECTION_EXISTS, {section});
+        if (S_HasSection(f.get(), section)) return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_SECTION_EXISTS, {section});
         // The header goes at the end of a new whole copy of the file, so a write that cannot
         // finish leaves no part of a header behind.
         std::string content;

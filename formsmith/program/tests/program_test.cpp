@@ -108,6 +108,16 @@ TEST_F(Program, RememberedSettingSurvivesARestart) {
         EXPECT_FALSE(Has(Read("ERROR.LOG"), noise)) << Read("ERROR.LOG");
 }
 
+// A setting saved into a section that an existing settings file lacks makes the section, and
+// that is no warning in the error log either.
+TEST_F(Program, ASettingInANewSectionOfAnExistingFileLogsNothing) {
+    ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = APPLFONT;RCBDATA\n"));
+    Run("press FSMAIN.UTIL_Files.UTIL_Settings\ntype Settings.RC_SettingsPanel.ASD_FileSpec \"vi\"\n"
+        "press Settings.FORMSMITH_Save\nchoose FSMAIN 102\n");
+    EXPECT_TRUE(Has(Read("formsmith.ini"), "[ASD]\nFileSpec = vi")) << Read("formsmith.ini");
+    for (const char* noise : {"ParseFindSection", "UTILBOXmsg"}) EXPECT_FALSE(Has(Read("ERROR.LOG"), noise)) << Read("ERROR.LOG");
+}
+
 TEST_F(Program, DetailFileBecomesMapsDefinitionsAndScriptsTheKitOpens) {
     PrepareBuild();
     std::string journal = Run(BuildScript());
