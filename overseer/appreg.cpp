@@ -29,6 +29,9 @@ std::string ListPath() { return "applist.cfg"; }
 
 void FillList(void* list) {
     LBOX_Reset(list);
+    // Headings, so a person can tell the code from the application id.
+    static const char* const kHeadings[] = {"Name", "Code", "Application id", "Path"};
+    for (int c = 0; c < 4; ++c) LBOX_SetText(list, 0, c + 1, kHeadings[c]);
     for (int i = 0; i < g_count; ++i) {
         LBOX_SetText(list, i + 1, 1, g_entries[i].name);
         LBOX_SetText(list, i + 1, 2, g_entries[i].code);

@@ -204,7 +204,7 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                         "type LedgerTableNameWin.CODE \"GLAC\"\nenter LedgerTableNameWin.CODE\n"
                         "press LedgerTableNameWin.CLOSE\ndump DictBuild\npress DictBuild.CLOSE\n"
                         // A ghost ledger of table 0001, a refused code, the printed list.
-                        "press Shell.GHOST\npress Win1.OK\nclick GhostLedger.LIST 1 2\n"
+                        "press Shell.GHOST\npress Win1.OK\nlayout GhostLedger\nclick GhostLedger.LIST 1 2\n"
                         "type GhostLedger.CODE \"gl2\"\ntype GhostLedger.NAME \"second ledger\"\npress GhostLedger.ADD\n"
                         "type GhostLedger.CODE \"CUST\"\ntype GhostLedger.NAME \"CLASH\"\npress GhostLedger.ADD\n"
                         "press GhostLedger.PRINT\npress GhostLedger.CLOSE\n"
@@ -240,6 +240,7 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     EXPECT_NE(journal_.find("Process Complete."), std::string::npos) << journal_;
     EXPECT_NE(journal_.find("Table CUST ignored."), std::string::npos);
     EXPECT_FALSE(os::FileExists(app + "temp.seq"));
+    EXPECT_NE(journal_.find("layout GhostLedger.GhostLedger: clean"), std::string::npos) << journal_;   // every field labelled
 }
 
 }  // namespace
