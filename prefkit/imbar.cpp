@@ -264,8 +264,10 @@ int IMBAR_CloseProfile(void* window) {
     }
     IR_Free(m->profileIR);
     m->profileIR = nullptr;
-    // A profile lent by the caller is only let go, never destroyed.
+    // A profile lent by the caller is only let go, never destroyed; one opened later in the
+    // window is the window's own, freed with it.
     if (m->borrowedProfile) m->profile = nullptr;
     else ProfDestroyProfile(&m->profile);
+    m->borrowedProfile = 0;
     return 1;
 }

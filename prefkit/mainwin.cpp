@@ -145,7 +145,7 @@ int MainWinEvent(void* window, int event) {
             if (!MayClose(window)) return 1;
             // The security window's modal run ends; its caller saves and destroys it.
             auto* w = static_cast<WindowClientData*>(RES_GetClient(window));
-            if (w && w->borrowedProfile) WIN_EndModal(window, 0);
+            if (w && w->securityWindow) WIN_EndModal(window, 0);
             else WIN_Close(window);
             return 1;
         }
@@ -387,6 +387,7 @@ void SETUP_DisplaySecurityWin(const char* iniPath, _ProfileRec* profile, const c
     RES_Notify(window, PK_EV_LINK);
     // The caller keeps its profile: the window reads it but never destroys it.
     w->borrowedProfile = 1;
+    w->securityWindow = 1;
     w->profile = profile;
     w->profileIR = IR_ReadProfile(profile);
     RES_NotifyData(window, PK_EV_REBUILD, ir);

@@ -64,7 +64,8 @@ struct WindowClientData {
     char* section;
     int qdFlag;
     char filePath[IR_PATH_MAX];
-    int borrowedProfile;   // 1 when the profile belongs to the caller (the security window)
+    int borrowedProfile;   // 1 while the profile belongs to the caller (the security window)
+    int securityWindow;    // 1 in the security window, whose caller ends its modal run and frees it
 };
 
 // The short form carried by notebook pages (fields 1 to 7 of WindowClientData).

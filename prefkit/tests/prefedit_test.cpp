@@ -167,6 +167,23 @@ TEST_F(Prefedit, SecurityWindowClosedFromItsControlMenu) {
     EXPECT_EQ(Read("err.txt").find("not found"), std::string::npos) << Read("err.txt");   // no warning about libraries
 }
 
+// prefedit /I: a profile closed in the security window and another opened there is the window's
+// own, freed with it (the leak checker of the test build fails the run otherwise); the caller's
+// profile is only let go.
+TEST_F(Prefedit, SecurityWindowFreesTheProfileItOpens) {
+    ASSERT_TRUE(os::WriteWholeFile(Path("sec.ini"), "[DESKTOP]\nType=DESKTOP\nPrinter=lp1\n"));
+    const std::string signOn = std::string(kCreate).substr(0, std::string(kCreate).find("type \"WinOne.WinOneNoteBook"));
+    const std::string again = "type WinOne.USERID \"abc\"\ntype WinOne.PASSWORD \"secret1\"\npress WinOne.ACTBUT_OK\n";
+    EXPECT_EQ(Run(signOn + "choose WinOne 21\nanswer yes\nchoose WinOne 10\nanswer yes\n" + again + "dump WinOne\nchoose WinOne 16\n",
+                  "/I sec.ini"),
+              0)
+        << Read("journal.txt");
+    std::string journal = Read("journal.txt");
+    size_t reopened = journal.find("> choose WinOne 10");
+    ASSERT_NE(reopened, std::string::npos) << journal;
+    EXPECT_NE(journal.find("dump WinOne \"HALCYON Setup: ABC\"", reopened), std::string::npos) << journal;
+}
+
 // prefedit /I with a file that cannot be read says so and ends; it does not open the whole
 // editor over the user's settings in its place.
 TEST_F(Prefedit, SecurityWindowOnAFileThatCannotBeRead) {
