@@ -29,7 +29,7 @@ protected:
         ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
         if (!GetParam().empty()) {
             wm_ = StartWindowManager(display_, GetParam(), dir_);
-            ASSERT_GT(wm_, 0) << GetParam() << " did not start";
+            ASSERT_GT(wm_, 0) << GetParam() << " did not start: " << Read(dir_ + "/" + GetParam() + ".log");
         }
         journal_ = dir_ + "/journal.txt";
         app_ = Spawn({std::string(HL_BINARY_DIR) + "/tests/kit_display_probe"}, dir_,

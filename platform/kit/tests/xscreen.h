@@ -189,15 +189,23 @@ inline Place WindowPlace(const std::string& display, const std::string& window) 
 // A window manager on the display, waited for until it manages the screen (it names itself on
 // the root window); -1 when it did not come. Its settings go to a folder of the caller's.
 inline pid_t StartWindowManager(const std::string& display, const std::string& manager, const std::string& home) {
-    int quiet = open("/dev/null", O_WRONLY);
-    pid_t pid = Spawn({manager}, home, {"DISPLAY=" + display, "HOME=" + home}, quiet);
-    close(quiet);
-    bool up = Until([&] {
-        return Output("DISPLAY=" + display + " timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
-               std::string::npos;
-    }, 30000);
-    if (!up) Stop(&pid, SIGKILL);
-    return pid;
+    // A manager that ended before it took the screen (a busy machine) is started again; what it
+    // said is kept in <home>/<manager>.log.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int log = open((home + "/" + manager + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        pid_t pid = Spawn({manager}, home, {"DISPLAY=" + display, "HOME=" + home}, log);
+        close(log);
+        bool gone = false;
+        bool up = Until([&] {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) gone = true;
+            return gone || Output("DISPLAY=" + display + " timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                                   .find("window id") != std::string::npos;
+        }, 60000);
+        if (up && !gone) return pid;
+        if (!gone) Stop(&pid, SIGKILL);
+    }
+    return -1;
 }
 
 }  // namespace xscreen
