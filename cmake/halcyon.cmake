@@ -65,6 +65,19 @@ function(hl_demo_targets)
   set_property(GLOBAL APPEND PROPERTY HL_DEMO_TARGETS ${ARGN})
 endfunction()
 
+# The longest tests start first (CTest starts the costliest first), so the short ones fill the
+# processors around them instead of leaving the long ones to run alone at the end: a fresh build
+# has no timings of earlier runs. hl_test_cost(name) marks a test of this list, in the directory
+# that declares it.
+set(HL_LONG_TESTS smoke_tests.fluxbox smoke_tests.openbox smoke_tests save_roads_tests save_roads_tests.1
+    rulepad_e2e_tests kit_display_tests comm_parley_multi_tests dkl_tests hldesk_e2e_tests pst_notes_tests
+    fsp_program_tests hldesk_tools_tests hldesk_shell_tests fsm_tests fsm_tests.Shuffled)
+function(hl_test_cost name)
+  if(name IN_LIST HL_LONG_TESTS)
+    set_tests_properties(${name} PROPERTIES COST 100)
+  endif()
+endfunction()
+
 # hl_add_test(NAME name SOURCES a.cpp ... LIBS lib ...): a GoogleTest program run through CTest.
 # The tests see their folder's fixtures, <folder>/tests/data, as HL_TEST_DATA, whether the test
 # is declared in <folder>/CMakeLists.txt or in <folder>/tests/CMakeLists.txt.
@@ -100,6 +113,7 @@ function(hl_add_test)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 1200)
+  hl_test_cost(${T_NAME})
 endfunction()
 
 # hl_add_fuzzer(NAME name SOURCES a.cpp ... LIBS lib ...): a libFuzzer target, built only with

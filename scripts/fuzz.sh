@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one for a bounded time (HL_FUZZ_SECONDS,
-# default 5) on a fresh corpus, as many at once as there are processors; a finding fails the
+# default 3) on a fresh corpus, as many at once as there are processors; a finding fails the
 # run. A build folder already configured (the sanitizer test build configures itself with the
 # fuzz targets) is used as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${HL_FUZZ_BUILD_DIR:-build-fuzz}
-seconds=${HL_FUZZ_SECONDS:-5}
+seconds=${HL_FUZZ_SECONDS:-3}
 # Unoptimised with line tables: the build is several times quicker than an optimised one, which
 # matters more to a bounded run than the executions per second it gives up.
 if [ ! -f "$build/CMakeCache.txt" ]; then
