@@ -10,7 +10,9 @@
 // person with keys and clicks only: a change, a save, and a second start that reads it back
 // (hldesk: a vendor item's description stored to the host; prefedit: the desktop's printer;
 // relayd: the server's name; the dictionary tool: an application registered; annexd: an
-// application's time-out; panelforge: a column's header in its page). Steps that an open piece of work still has to mend are listed
+// application's time-out; panelforge: a column's header in its page; rulepad: a process's
+// description; annexdesk: the host's records archived under an identifier; formsmith: the
+// resource library in its settings). Steps that an open piece of work still has to mend are listed
 // in kKnown; such a step ends that program's run without failing it, and is waited for only
 // briefly. Every wait asks again and again and goes on as soon as its condition holds.
 // Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
@@ -602,6 +604,105 @@ protected:
             Until([&] { return !Picture("Page", "VEND.ItemCol").empty(); }, 10000);
             int after = PicturedText("Page", 122, 62, 318, 82);
             EXPECT_GT(std::abs(after - before), before / 6) << "panelforge: the second start shows the old header " << before << " " << after;
+        }
+        // rulepad: Rules Definition, the invoice processes retrieved by their work type, "Vendor
+        // invoices" chosen in the tree, a description typed, Apply, Save; the host holds it, and the
+        // second start's page shows text in the description's field.
+        if (name == "rulepad") {
+            auto has = [&](const std::string& line) {
+                return Until([&] { return Read(journal_).find(line) != std::string::npos; }, 30000);
+            };
+            auto openProcess = [&](const std::string& desk) {
+                Click(desk, 79, 97);   // Workflow Setup's Rules Definition
+                if (!has("open RulesDefWin ")) return false;
+                Click(desk, 162, 496);
+                X("type --delay 10 INV");
+                X("key Return");
+                if (!has("  Vendor invoices [")) return false;
+                Click(desk, 122, 117);
+                return has("person click Win1.Tree \"Vendor invoices\"");
+            };
+            auto description = [&](const std::string& desk) {
+                Screen shot = Shot(desk);
+                int dark = 0;
+                for (int y = 175; y < 192 && y < shot.height; ++y)
+                    for (int x = 412; x < 848 && x < shot.width; ++x) dark += IsDark(shot.At(x, y));
+                return dark;
+            };
+            ASSERT_TRUE(openProcess(window)) << "rulepad: the invoice process is not retrieved\n" << Read(journal_);
+            int before = description(window);
+            Click(window, 630, 183);
+            X("type --delay 10 'Daily invoices'");
+            Click(window, 536, 512);   // Apply
+            Click(window, 205, 588);   // Save
+            std::string stored;
+            Until([&] {
+                stored = Output("sqlite3 " + run_ + "/host.db \"SELECT descp FROM wf_processes WHERE process_id = 'INVOICE'\"");
+                return stored == "Daily invoices\n";
+            }, 30000);
+            EXPECT_EQ(stored, "Daily invoices\n") << "rulepad: the host does not hold the description\n" << Read(journal_);
+            std::string again = StartAgain(p);
+            if (again.empty()) return;
+            ASSERT_TRUE(openProcess(again)) << "rulepad: the invoice process is not retrieved again\n" << Read(journal_);
+            int after = 0;
+            EXPECT_TRUE(Until([&] { return (after = description(again)) > before + 10; }, 10000))
+                << "rulepad: the second start shows no description " << before << " " << after;
+        }
+        // annexdesk: "Retrieve records from the host" checked, an identifier typed, the Archive
+        // panel's Execute, the notice read; the archive file holds the records, and the second
+        // start's Browse for archives ("Archive attachments" checked) lists one file more.
+        if (name == "annexdesk") {
+            auto archives = [&](const std::string& main) {
+                Click(main, 30, 106);    // Archive attachments
+                Click(main, 265, 129);   // Browse...
+                std::string chooser = WindowTitled("Open File", 30000);
+                if (chooser.empty()) return -1;
+                Until([&] { return !Picture("FileChooser", "Open File").empty(); }, 10000);
+                ExpectPictured(p, chooser, "FileChooser");
+                int listed = PicturedText("FileChooser", 12, 45, 410, 240);
+                Click(chooser, 379, 304);   // Cancel
+                Until([&] { return WindowTitled("Open File", 500).empty(); }, 10000);
+                Click(main, 30, 106);
+                return listed;
+            };
+            int before = archives(window);
+            ASSERT_GE(before, 0) << "annexdesk: Browse opens no file chooser\n" << Read(journal_);
+            Click(window, 30, 83);
+            Click(window, 160, 128);
+            X("type --delay 10 arch7");
+            Click(window, 60, 184);
+            std::string notice = WindowTitled("Info", 30000);
+            ASSERT_FALSE(notice.empty()) << "annexdesk: Execute gives no notice\n" << Read(journal_);
+            ExpectPictured(p, notice, "alert");
+            X("key Return");
+            EXPECT_TRUE(Until([&] { return !Read(run_ + "/ARCH7.ark").empty(); }, 30000))
+                << "annexdesk: Execute wrote no archive\n" << Read(journal_);
+            std::string again = StartAgain(p);
+            if (again.empty()) return;
+            int after = archives(again);
+            EXPECT_GT(after, before + 10) << "annexdesk: the second start lists no new archive " << before << " " << after;
+        }
+        // formsmith: Settings..., the resource library typed, Save; the settings file holds it, and
+        // the second start's settings window shows it.
+        if (name == "formsmith") {
+            auto settings = [&](const std::string& main) {
+                Click(main, 154, 106);
+                return WindowTitled("FORMSMITH Settings", 30000);
+            };
+            std::string dialog = settings(window);
+            ASSERT_FALSE(dialog.empty()) << "formsmith: Settings opens no window\n" << Read(journal_);
+            ExpectPictured(p, dialog, "Settings");
+            int before = PicturedText("Settings", 140, 44, 396, 64);
+            Click(dialog, 267, 53);
+            X("type --delay 10 forms7");
+            Click(dialog, 46, 120);
+            EXPECT_TRUE(Until([&] { return Read(run_ + "/formsmith.ini").find("forms7") != std::string::npos; }, 30000))
+                << "formsmith: Save wrote no resource library\n" << Read(journal_);
+            std::string again = StartAgain(p);
+            if (again.empty()) return;
+            ASSERT_FALSE(settings(again).empty()) << Read(journal_);
+            Until([&] { return !Picture("Settings", "FORMSMITH Settings").empty(); }, 10000);
+            EXPECT_GT(PicturedText("Settings", 140, 44, 396, 64), before + 10) << "formsmith: the second start shows no library";
         }
         ExpectClean(p);
     }
