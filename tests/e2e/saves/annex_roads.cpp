@@ -1,4 +1,4 @@
-// The attachments programs' save roads: annexd's settings window OK and the Save buttons of its
+// The attachments programs' save roads: annexd's settings window OK and Save and the Save buttons of its
 // Archive, Purge and Restore panels (hl_archv.ini), and annexdesk's audit report, each run under
 // the fault shim on a copy of the demo installation.
 #include <memory>
@@ -84,6 +84,13 @@ TEST(SaveRoads, AttachmentsServer) {
     RunRoad({"annexd: Settings > OK", AnnexRun, "*DEMO.INI*",
              [](const std::string& v) { return AnnexSettingsEdit(v) + "press SettingsWin.OK\nanswer ok\n"; },
              Script("press SettingsWin.OK\nanswer ok\n"), notSaved, AnnexTimeout, saidSaved, "", AnnexPrepare});
+    // Save keeps the window open; Cancel then ends it, with the saved settings reported.
+    auto settingsWindow = [](const Install& in, const std::string& script, const std::vector<std::string>& env) {
+        return AnnexRun(in, script + "press SettingsWin.Cancel\n", env);
+    };
+    RunRoad({"annexd: Settings > Save", settingsWindow, "*DEMO.INI*",
+             [](const std::string& v) { return AnnexSettingsEdit(v) + "press SettingsWin.Save\n"; },
+             Script("press SettingsWin.Save\n"), notSaved, AnnexTimeout, saidSaved, "", AnnexPrepare});
     const std::vector<std::string> listSaved = {"saved successfully"};
     const std::string archiveSave = "press Win1.ArchivePanel.ArchSave\nanswer ok\ndump Win1\n";
     RunRoad({"annexd: Archive panel Save", AnnexRun, "*hl_archv.ini*",
