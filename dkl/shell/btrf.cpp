@@ -60,8 +60,13 @@ int BTRF_RunOperation(const char* fileName, void* data, uint16_t* dataLength, vo
     return status == B_OK ? 1 : 0;
 }
 
-int BTRF_UpsertRecord(const char* fileName, const void* record, uint16_t recordLength, void* keyBuffer,
-                      int deleteFlag) {
+namespace {
+
+enum class Write { kUpsert, kDelete, kReplace };
+
+// Locks the record found under the key (retrying while another session holds it), then writes
+// it as asked, all under one open of the file.
+int LockedWrite(const char* fileName, const void* record, uint16_t recordLength, void* keyBuffer, Write how) {
     std::vector<char> pos(256, '\0');
     std::vector<unsigned char> scratch(recordLength ? recordLength : 1);
     OpenFile(fileName, pos.data());
@@ -73,11 +78,10 @@ int BTRF_UpsertRecord(const char* fileName, const void* record, uint16_t recordL
         length = recordLength;
         status = BTRV(B_GET_EQUAL + B_LOCK_BIAS_MULTI_WAIT, pos.data(), scratch.data(), &length, keyBuffer, 0);
     }
-    if (status == B_RECORD_LOCKED) {
-        BTRV(B_CLOSE, pos.data(), nullptr, nullptr, keyBuffer, 0);
-        return 0;
-    }
-    if (status != B_OK && status != B_KEY_NOT_FOUND) {  // the file did not open or read
+    // A record that stayed locked, a file that did not open or read, or a record to replace
+    // that is not there.
+    if (status == B_RECORD_LOCKED || (status != B_OK && status != B_KEY_NOT_FOUND) ||
+        (how == Write::kReplace && status != B_OK)) {
         BTRV(B_CLOSE, pos.data(), nullptr, nullptr, keyBuffer, 0);
         return 0;
     }
@@ -86,11 +90,22 @@ int BTRF_UpsertRecord(const char* fileName, const void* record, uint16_t recordL
                                     static_cast<const unsigned char*>(record) + recordLength);
     length = recordLength;
     int16_t written = B_OK;
-    if (deleteFlag) {
+    if (how == Write::kDelete) {
         if (status == B_OK) written = BTRV(B_DELETE, pos.data(), nullptr, nullptr, keyBuffer, 0);
     } else {
         written = BTRV(status == B_OK ? B_UPDATE : B_INSERT, pos.data(), data.data(), &length, keyBuffer, 0);
     }
     BTRV(B_CLOSE, pos.data(), nullptr, nullptr, keyBuffer, 0);
     return written == B_OK ? 1 : 0;
+}
+
+}  // namespace
+
+int BTRF_UpsertRecord(const char* fileName, const void* record, uint16_t recordLength, void* keyBuffer,
+                      int deleteFlag) {
+    return LockedWrite(fileName, record, recordLength, keyBuffer, deleteFlag ? Write::kDelete : Write::kUpsert);
+}
+
+int BTRF_ReplaceRecord(const char* fileName, const void* record, uint16_t recordLength, void* keyBuffer) {
+    return LockedWrite(fileName, record, recordLength, keyBuffer, Write::kReplace);
 }

@@ -17,3 +17,7 @@ int BTRF_RunOperation(const char* fileName, void* data, uint16_t* dataLength, vo
 // the write failed (the file is then unchanged).
 int BTRF_UpsertRecord(const char* fileName, const void* record, uint16_t recordLength, void* keyBuffer,
                       int deleteFlag);
+// Replaces the record stored under the key buffer's key 0 by the caller's record, whose keys may
+// differ (a rename), in one write, locked as the upsert is. 1 when written; 0 when the record is
+// not there, stayed locked, or the write failed (the file is then unchanged).
+int BTRF_ReplaceRecord(const char* fileName, const void* record, uint16_t recordLength, void* keyBuffer);

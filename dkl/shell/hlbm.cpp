@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "dkl/shell/btrf.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/hlbm.h"
 #include "dkl/shell/hlnav.h"
@@ -133,10 +134,13 @@ int S_DialogTedNfy(void* ted, int event) {
 }  // namespace
 
 // 1 when cancelled, 2 when (mode 1) nothing changed, 0 when the record got the name and description.
-int S_BookmarkDialog(BookmarkRec* rec, int mode) {
+// An edit shown again after a failed write compares with the stored bookmark (stored) rather than
+// with what it shows.
+int S_BookmarkDialog(BookmarkRec* rec, int mode, const BookmarkRec* stored) {
     void* win = WIN_Load("HLBM", "Win1");
     if (!win) ERR_FailSilent();
-    DialogState state{rec, mode, rec->name, rec->description};
+    if (!stored) stored = rec;
+    DialogState state{rec, mode, stored->name, stored->description};
     RES_SetClient(win, &state);
     WIN_SetTitle(win, mode == 0 ? "Add Bookmark" : "Edit Bookmark");
     void* name = PANEL_FindObject(win, "TEDName");
@@ -180,7 +184,7 @@ void S_FillFromWindow(BookmarkRec* rec, void* window, char type) {
 bool S_WriteNewBookmark(BookmarkRec* rec) {
     while (!S_WriteBookmark(rec, 0)) {
         S_Alert("Could not create bookmark: the bookmark file could not be written.");
-        if (S_BookmarkDialog(rec, 0) != 0) return false;
+        if (S_BookmarkDialog(rec, 0, nullptr) != 0) return false;
     }
     return true;
 }
@@ -197,7 +201,7 @@ int S_AddFor(void* window, BookmarkData* data) {
         else S_Copy(proposal, sizeof proposal, "<N/A>");
         S_Copy(rec->name, sizeof rec->name, proposal);
         S_Copy(rec->code, sizeof rec->code, proposal);
-        if (S_BookmarkDialog(rec, 0) != 0) {
+        if (S_BookmarkDialog(rec, 0, nullptr) != 0) {
             S_FreeBookmarkRec(rec);
             return 1;
         }
@@ -219,7 +223,7 @@ int S_AddFor(void* window, BookmarkData* data) {
         std::free(extracted);
         S_Copy(rec->name, sizeof rec->name, S_Trim(table));
         S_Copy(rec->code, sizeof rec->code, S_Trim(table));
-        if (S_BookmarkDialog(rec, 0) != 0) {
+        if (S_BookmarkDialog(rec, 0, nullptr) != 0) {
             S_FreeBookmarkRec(rec);
             return 1;
         }
@@ -322,21 +326,32 @@ int S_OpenBookmark(BookmarkRec* rec, char type, void* view) {
 
 int S_DeleteBookmarkRecord(BookmarkRec* rec, char) { return S_WriteBookmark(rec, 1); }
 
-// The stored record under the old name is read (with its table data), written under the new name
-// and then the old one deleted.
-int S_RenameBookmark(const char* oldName, const char* newName, char type) {
+// The stored record under the old name is read (with its table data) and written back under the
+// new name and description (none: the stored one) in one write, so a failure or a stop leaves the
+// bookmark as it was or as edited, never both.
+int S_ReplaceBookmark(const char* oldName, char type, const char* newName, const char* description) {
     BookmarkRec* rec = S_NewBookmarkRec();
     S_Copy(rec->name, sizeof rec->name, oldName);
     rec->type = type;
     int ok = S_ReadBookmark(rec);
-    if (ok) {
-        // The new record first: a write that fails leaves the bookmark under its old name.
-        BookmarkRec old = *rec;
+    BookmarkData* data = S_BookmarkData();
+    if (ok && data) {
         S_Copy(rec->name, sizeof rec->name, newName);
-        ok = S_WriteBookmark(rec, 0) && S_WriteBookmark(&old, 1);
+        if (description) std::memcpy(rec->description, description, sizeof rec->description);
+        std::string record = S_BookmarkRecord(rec);
+        char key[256] = {};
+        std::string k = S_BookmarkKey(oldName, type);
+        std::memcpy(key, k.data(), k.size());
+        WMGR_SetWaitState(nullptr, 1);
+        ok = BTRF_ReplaceRecord(data->path, record.data(), static_cast<uint16_t>(record.size()), key);
+        WMGR_SetWaitState(nullptr, 0);
     }
     S_FreeBookmarkRec(rec);
-    return ok;
+    return ok && data ? 1 : 0;
+}
+
+int S_RenameBookmark(const char* oldName, const char* newName, char type) {
+    return S_ReplaceBookmark(oldName, type, newName, nullptr);
 }
 
 // ---- Common data -----------------------------------------------------------------------------

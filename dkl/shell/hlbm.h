@@ -76,6 +76,7 @@ void S_FreeBookmarkRec(BookmarkRec* rec);
 int S_OpenBookmark(BookmarkRec* rec, char type, void* view);
 int S_DeleteBookmarkRecord(BookmarkRec* rec, char type);
 int S_RenameBookmark(const char* oldName, const char* newName, char type);
+int S_ReplaceBookmark(const char* oldName, char type, const char* newName, const char* description);
 
 // The table window opened over a bookmark's table data (the tool windows' open request).
 void* ACTN_OpenTableWithData(void* mainWin, const char* tableName, const char* appName, const char* data,

@@ -17,7 +17,7 @@
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 
-int S_BookmarkDialog(BookmarkRec* rec, int mode);
+int S_BookmarkDialog(BookmarkRec* rec, int mode, const BookmarkRec* stored);
 
 namespace {
 
@@ -276,32 +276,23 @@ void S_SelectPositions(void* view, const std::vector<int>& positions) {
         if (TVIEW_Node* node = TVIEW_GetRelative(view, root, TVIEW_CHILD, i)) TVIEW_SelectNode(view, node, 1);
 }
 
-// Runs the edit dialog for one bookmark and stores what changed.
+// Runs the edit dialog for one bookmark and stores the new name and description in one write. A
+// write that fails is told and the dialog comes back with the edit, to store again or cancel.
 void S_EditOne(BookmarkRec* rec, char type, bool* cancelled) {
     BookmarkRec edited = *rec;
     edited.docKey = nullptr;
     edited.tableData = nullptr;
-    int result = S_BookmarkDialog(&edited, 1);
-    if (result == 1) *cancelled = true;  // Cancel stops the whole edit
-    if (result != 0) return;
-    if (std::strcmp(edited.name, rec->name) != 0) {
-        if (!S_RenameBookmark(rec->name, edited.name, type)) {
-            S_Status("Could not rename bookmark(s)");
-            return;
-        }
-        std::memcpy(rec->name, edited.name, sizeof rec->name);
+    for (int result = S_BookmarkDialog(&edited, 1, nullptr);; result = S_BookmarkDialog(&edited, 1, rec)) {
+        if (result == 1) *cancelled = true;  // Cancel stops the whole edit
+        if (result != 0) return;
+        if (S_ReplaceBookmark(rec->name, type, edited.name, edited.description)) break;
+        S_Status("Could not update bookmark(s)");
+        ALRTW_Alert* alert = ALRTW_DefInfoAlrtW("Could not update bookmark: the bookmark file could not be written.");
+        ALRTW_Process(alert, nullptr);
+        ALRTW_Release(alert);
     }
+    std::memcpy(rec->name, edited.name, sizeof rec->name);
     std::memcpy(rec->description, edited.description, sizeof rec->description);
-    // Rewrite with the stored variable part (a table view's data) kept.
-    BookmarkRec full = *rec;
-    full.docKey = nullptr;
-    full.tableData = nullptr;
-    if (S_ReadBookmark(&full)) {
-        std::memcpy(full.description, rec->description, sizeof full.description);
-        if (!S_WriteBookmark(&full, 0)) S_Status("Could not update bookmark description(s)");
-    }
-    if (full.docKey) PTR_Dispose(full.docKey);
-    if (full.tableData) PTR_Dispose(full.tableData);
 }
 
 void S_EditBookmarks(void* view) {

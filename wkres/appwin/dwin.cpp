@@ -292,12 +292,37 @@ void S_ReportDefaults(const char* text) {
     wkres::Alert(ALRTW_INFO, text);
 }
 
+// True when the file (found along HL_PATH) has a "[section]" line.
+bool S_HasDefaultsSection(const std::string& file, const std::string& section) {
+    std::string path = os::FindFile(file, os::SearchPath("HL_PATH"));
+    std::string text;
+    if (path.empty() || !os::ReadWholeFile(path, text)) return false;
+    std::string header = "[" + section + "]";
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (STR_CompareNoCase(line.c_str(), header.c_str()) == 0) return true;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The fields' values go into the defaults file in one rewrite: a failure or a stop leaves the
+// file with all of them or with the ones it had. A failure is told, and the window keeps its
+// values to be saved again.
 void S_DocSaveDefaults(void* window) {
     std::string type = S_DocType(window);
     if (type.empty()) return;
     std::string file = type + "DFT.INI";
-    ParseCreateSection(file.c_str(), type.c_str(), nullptr);
-    PANEL_PropagateNfy(window, 10043);
+    bool saved = S_HasDefaultsSection(file, type) || ParseCreateSection(file.c_str(), type.c_str(), nullptr) == 0;
+    if (saved) {
+        ParseFileBatch batch(file.c_str());
+        PANEL_PropagateNfy(window, 10043);
+        saved = batch.Commit();
+    }
+    if (!saved) S_ReportDefaults(("The default fields could not be saved to " + file + ".").c_str());
 }
 
 // The defaults file is only read: it may be read-only.

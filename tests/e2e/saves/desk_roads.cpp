@@ -6,78 +6,13 @@
 #include <algorithm>
 #include <regex>
 
-#include "tests/e2e/saves/roads.h"
+#include "tests/e2e/saves/desk_roads.h"
 #include "utilbox/parse.h"
 
 namespace {
 
 using namespace saves;
-
-const std::string kDeskSignOn =
-    "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n"
-    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
-    "press GATEIN_SECTION_SIGNON.OK\n"
-    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
-    "press GATEIN_SECTION_SIGNON.OK\n";
-// A wrong application password, then the server's sign-on: the credentials changed, so the
-// desktop offers to save the profile.
-const std::string kDeskChangedSignOn =
-    "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n"
-    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"wrongpw\"\n"
-    "press GATEIN_SECTION_SIGNON.OK\n"
-    "type GATEIN_SERVER_SIGNON_1.USERID \"DEMO\"\ntype GATEIN_SERVER_SIGNON_1.PASSWORD \"demo1234\"\n"
-    "press GATEIN_SERVER_SIGNON_1.OK\n"
-    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
-    "press GATEIN_SECTION_SIGNON.OK\n";
-const std::string kDeskOpenVendor =
-    "node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\ntype Win1.VEND_NUM \"V100\"\nchoose Win1 1001\n";
-
-Launcher DeskLauncher(const std::string& signOn) {
-    return [signOn](const Install& in, const std::string& script, const std::vector<std::string>& faults) {
-        std::string scriptFile = os::JoinPath(in.dir, "script.txt");
-        std::string text = signOn + script + "close Win1\nanswer yes\n";
-        for (size_t at; (at = text.find("@DEMO@")) != std::string::npos;) text.replace(at, 6, in.demo);
-        os::WriteWholeFile(scriptFile, text);
-        std::vector<std::string> env = {"HL_PATH=" + in.demo + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
-                                        "HL_KIT_SCRIPT=" + scriptFile, "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt"),
-                                        "HL_HOSTDB=" + in.At("host.db"), "HL_DRIVES=" + os::JoinPath(in.dir, "drives"),
-                                        "TZ=UTC"};
-        env.insert(env.end(), faults.begin(), faults.end());
-        return RunProgram({kBin + "/hldesk"}, in.demo, env, in.dir);
-    };
-}
-
-std::string DeskIniValue(const Install& in, const char* section, const char* key) {
-    char value[256] = "";
-    if (ParseGetVarValue(in.At("DEMO.INI").c_str(), section, key, value, nullptr) != 0) return "";
-    return value;
-}
-
-// The highest "v<n>" among the texts.
-std::string DeskLatest(const std::vector<std::string>& texts) {
-    int best = 0;
-    static const std::regex kToken("v([0-9]+)\\b");
-    for (const std::string& text : texts)
-        for (std::sregex_iterator it(text.begin(), text.end(), kToken), end; it != end; ++it)
-            best = std::max(best, std::stoi((*it)[1]));
-    return best ? "v" + std::to_string(best) : "";
-}
-
-// The records of a record file, "torn" when it cannot be read.
-std::string DeskRecordsLatest(const Install& in, const char* name) {
-    std::string path = in.At(name);
-    if (!os::FileExists(path)) return "";
-    sqlite3* db = nullptr;
-    std::vector<std::string> texts;
-    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    sqlite3_stmt* st = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "select data from recs", -1, &st, nullptr) == SQLITE_OK;
-    while (ok && sqlite3_step(st) == SQLITE_ROW)
-        texts.emplace_back(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return ok ? DeskLatest(texts) : "torn";
-}
+using namespace saves::desk;
 
 // The options' applications: each name must go with its own command.
 std::string DeskApplications(const Install& in) {
@@ -90,15 +25,6 @@ std::string DeskApplications(const Install& in) {
         last = name;
     }
     return last;
-}
-
-// A file's latest "v<n>", "torn" when it cannot be read or lacks its last line (the whole-file
-// check of a text file).
-std::string DeskTextFile(const Install& in, const std::string& name, const std::string& last = "") {
-    std::string text;
-    if (!os::FileExists(in.At(name))) return "";
-    if (!os::ReadWholeFile(in.At(name), text) || !Has(text, last)) return "torn";
-    return DeskLatest({text});
 }
 
 // The business function "Vendors" given the value as its description, in its properties.

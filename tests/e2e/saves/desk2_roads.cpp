@@ -1,0 +1,123 @@
+// More of the desktop program's save roads: bookmarks edited and deleted, a sticky note deleted,
+// a password kept locally, a document's default fields and the toolbar saved at exit, each run
+// under the fault shim through hldesk on a copy of the demo installation.
+#include "tests/e2e/saves/desk_roads.h"
+
+namespace {
+
+using namespace saves;
+using namespace saves::desk;
+
+const std::vector<std::string> kDeskInvoice = {"--document", "FIN", "|||INV|AP|00000001|"};
+
+// A file as the installation held it after prepare, put back before each run of a road that
+// changes or removes what is there.
+std::function<void(const Install&)> DeskRestore(const std::string& name) {
+    return [name](const Install& in) {
+        fs::copy_file(os::JoinPath(in.dir, name + ".before"), in.At(name), fs::copy_options::overwrite_existing);
+    };
+}
+
+void DeskKeep(const Install& in, const std::string& name) {
+    fs::copy_file(in.At(name), os::JoinPath(in.dir, name + ".before"), fs::copy_options::overwrite_existing);
+}
+
+// A bookmark record's text field, blanks and NULs off its end.
+std::string DeskField(const std::string& record, size_t at, size_t width) {
+    std::string text = at < record.size() ? record.substr(at, width) : "";
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
+}
+
+// The one bookmark: "" while it is still "first" as made, the new name when it carries the
+// description made with it, "torn" for anything else (two bookmarks, a name without its
+// description, an unreadable file).
+std::string DeskBookmark(const Install& in) {
+    std::vector<std::string> records;
+    if (!DeskRecords(in, "bmarks.btf", &records) || records.size() != 1) return "torn";
+    std::string name = DeskField(records[0], 0, 33), description = DeskField(records[0], 35, 256);
+    if (name == "first" && description.empty()) return "";
+    return description == "about " + name ? name : "torn";
+}
+
+// The bookmarks left: "deleted" when none is, "" while the one made is there.
+std::string DeskBookmarkLeft(const Install& in) {
+    std::vector<std::string> records;
+    if (!DeskRecords(in, "bmarks.btf", &records)) return "torn";
+    return records.empty() ? "deleted" : records.size() == 1 && DeskField(records[0], 0, 33) == "first" ? "" : "torn";
+}
+
+std::string DeskNoteLeft(const Install& in) {
+    std::vector<std::string> records;
+    if (!DeskRecords(in, "stkynote.btf", &records)) return "torn";
+    return records.empty() ? "deleted" : records.size() == 1 ? "" : "torn";
+}
+
+// The invoice's saved defaults: two fields saved together must carry the same value.
+std::string DeskDeskInvoiceDefaults(const Install& in) {
+    char vendor[256] = "", date[256] = "";
+    std::string file = in.At("INVDFT.INI");
+    if (ParseGetVarValue(file.c_str(), "INV", "DOCH.VEND_NUM", vendor, nullptr) != 0 ||
+        ParseGetVarValue(file.c_str(), "INV", "DOCH.INV_DATE", date, nullptr) != 0)
+        return "torn";
+    if (std::string(vendor) != date) return "torn";
+    return std::string(vendor) == "first" ? "" : vendor;
+}
+
+// The bookmark list of the navigator by names, with the bookmark selected and a command of its
+// pop-up menu chosen.
+std::string DeskBookmarkCommand(int id) {
+    return "node Win1.Tree \" Bookmarks \"\nrclick Win1.Tree \" Bookmarks \"\npopup 1613\n"
+           "node Win1.DocumentTView \"first\"\npopup " + std::to_string(id) + "\nrclick Win1.Tree \" Bookmarks \"\n";
+}
+
+std::vector<Road> Desk2Roads() {
+    Launcher desk = DeskLauncher(kDeskSignOn);
+    Launcher invoice = DeskLauncher(kDeskSignOn, kDeskInvoice);
+    // The invoice bookmarked as "first" (a document bookmark, listed in the navigator).
+    auto bookmarked = [invoice](const Install& in) {
+        invoice(in, "choose Win1 1609\ntype Win1.TEDName \"first\"\npress Win1.OK\n", {});
+        DeskKeep(in, "bmarks.btf");
+    };
+    return {
+        {"hldesk: navigator's bookmarks > Edit, renamed and described", desk, "*bmarks.btf*",
+         [](const std::string& v) {
+             return DeskBookmarkCommand(1611) + "type Win1.TEDDesc \"about " + v + "\"\ntype Win1.TEDName \"" + v +
+                    "\"\npress Win1.OK\n";
+         },
+         Script("press Win1.OK\n"), "Could not update bookmark", DeskBookmark, {}, "", bookmarked, true, false,
+         DeskRestore("bmarks.btf")},
+        {"hldesk: navigator's bookmarks > Delete", desk, "*bmarks.btf*", Script(DeskBookmarkCommand(1610) + "answer yes\ndump Win1\n"),
+         Script("node Win1.DocumentTView \"first\"\npopup 1610\nrclick Win1.Tree \" Bookmarks \"\nanswer yes\n"),
+         "Could not delete selected bookmark", DeskBookmarkLeft, {},
+         "deleted", bookmarked, true, false, DeskRestore("bmarks.btf")},
+        {"hldesk: Sticky Note > Delete", desk, "*stkynote.btf*", Script(kDeskOpenVendor + "choose Win1 7001\npress Win1.Delete\n"),
+         Script("press Win1.Delete\n"), "Error accessing Sticky Note data file", DeskNoteLeft, {}, "deleted",
+         [desk](const Install& in) {
+             desk(in, kDeskOpenVendor + "choose Win1 7001\ntype Win1.Note \"kept\"\npress Win1.Save\n", {});
+             DeskKeep(in, "stkynote.btf");
+         },
+         true, false, DeskRestore("stkynote.btf")},
+        {"hldesk: invoice > File > Save defaults", invoice, "*INVDFT.INI*",
+         [](const std::string& v) {
+             return "type Win1.Header.VEND_NUM \"" + v + "\"\ntype Win1.Header.INV_DATE \"" + v +
+                    "\"\nchoose Win1 65511\nanswer yes\n";
+         },
+         Script("choose Win1 65511\nanswer yes\n"), "default fields could not be saved", DeskDeskInvoiceDefaults, {}, "",
+         [](const Install& in) {
+             os::WriteWholeFile(in.At("INVDFT.INI"), "[INV]\nDOCH.VEND_NUM = first\nDOCH.INV_DATE = first\n");
+         }},
+    };
+}
+
+// The roads in two halves, which CTest's two entries run side by side.
+void Desk2RunHalf(size_t half) {
+    std::vector<Road> roads = Desk2Roads();
+    for (size_t i = half; i < roads.size(); i += 2) RunRoad(roads[i]);
+}
+
+TEST(SaveRoads, DesktopBookmarksAndTools) { Desk2RunHalf(0); }
+
+TEST(SaveRoads, DesktopBookmarksAndToolsMore) { Desk2RunHalf(1); }
+
+}  // namespace
