@@ -117,6 +117,8 @@ struct Road {
     std::function<void(const Install&)> beforeEach = {};
     // A store that does not sync its commits (the host emulator's) makes no sync to fail.
     bool noSync = false;
+    // The exit status of a run whose save failed and was told (a command-line tool's error status).
+    int failedStatus = 0;
 };
 
 // Our temporary files: the whole-file writer's ".NAME.tmp<pid>-XXXXXX" and other hidden ".tmp" names.
@@ -189,7 +191,7 @@ inline void RunRoad(const Road& road) {
         env.insert(env.end(), {std::string("HL_FAULT_CALL=") + fault.call, std::string("HL_FAULT_ERRNO=") + fault.err,
                                "HL_FAULT_COUNT=1"});
         Outcome run = road.launch(install, script(road.edit(value) + "note retry\n" + (road.retry ? road.retry(value) : "")), env);
-        EXPECT_EQ(run.status, 0) << run.output << run.journal;
+        EXPECT_EQ(run.status, road.failedStatus) << run.output << run.journal;
         ASSERT_TRUE(Has(run.faults, std::string("fail ") + fault.call)) << "the save never reached the fault\n"
                                                                        << run.faults << run.journal;
         // A save at exit is told as the program ends, after the script.

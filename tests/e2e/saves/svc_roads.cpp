@@ -1,0 +1,134 @@
+// The services' save roads: the message server's unattended passes (relayd /NTSCHEDULE and the
+// relaysvc service) mailing a work unit into the local mail store, and mailuser adding a user to
+// it, each run under the fault shim on a copy of the demo installation. What a service's user
+// sees is its log (RELAYD.LOG) or its exit status and message; the launchers put that into the
+// outcome's journal.
+#include <sqlite3.h>
+
+#include "platform/mail/store/mailstore.h"
+#include "tests/e2e/saves/roads.h"
+
+namespace {
+
+using namespace saves;
+
+// The demo's one open work unit waiting for DEMO, whose mail user is "demo".
+const std::string kSvcUnit = "INVAP00000002";
+
+std::vector<std::string> SvcEnv(const Install& in) {
+    return {"HL_PATH=" + in.demo + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
+            "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt"), "HL_HOSTDB=" + in.At("host.db"),
+            "HL_MAPI_STORE=" + in.At("mail"), "HL_DRIVES=" + os::JoinPath(in.dir, "drives")};
+}
+
+// The mail user "demo" and the stored credentials, set once through relayd's window as a user
+// would: the e-mail credentials, then Server > Save Settings.
+void SvcRelayPrepare(const Install& in) {
+    ASSERT_TRUE(mailstore::Store(in.At("mail")).AddUser("demo", "Demo User", "mail1234"));
+    std::string scriptFile = os::JoinPath(in.dir, "setup.txt");
+    os::WriteWholeFile(scriptFile,
+                       "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                       "press GATEIN_DESKTOP_1.OK\npress Win1.SECURITY_PBUT\ntype Win2.PASSWORD_TED \"demo1234\"\n"
+                       "press Win2.OK_TBUT\ntype Win3.EMAILUSERID_TED \"demo\"\ntype Win3.EMAILPASSWORD_TED \"mail1234\"\n"
+                       "press Win3.OK_TBUT\nanswer ok\nchoose Win1 105\nclose Win1\n");
+    std::vector<std::string> env = SvcEnv(in);
+    env.push_back("HL_KIT_SCRIPT=" + scriptFile);
+    Outcome setup = RunProgram({kBin + "/relayd"}, in.demo, env, in.dir);
+    ASSERT_EQ(setup.status, 0) << setup.output << setup.journal;
+    ASSERT_TRUE(os::FileExists(in.At("$HLRELAY.PRO"))) << setup.journal;
+}
+
+// A failed delivery is logged once until the unit is delivered; each faulted run starts from a
+// failure not yet told, as a first failure is. A claim a killed pass left "sending" stays.
+void SvcForgetFailures(const Install& in) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(in.At("host.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DELETE FROM work_unit_notices WHERE state = 'failed'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A run of a message-server build; the journal gets the log the run wrote.
+Outcome SvcRelayRun(const Install& in, const std::vector<std::string>& argv, const std::string& script,
+                    const std::vector<std::string>& faults) {
+    std::string scriptFile = os::JoinPath(in.dir, "script.txt");
+    os::WriteWholeFile(scriptFile, script);
+    os::RemoveFile(in.At("RELAYD.LOG"));
+    std::vector<std::string> env = SvcEnv(in);
+    env.push_back("HL_KIT_SCRIPT=" + scriptFile);
+    env.insert(env.end(), faults.begin(), faults.end());
+    Outcome o = RunProgram(argv, in.demo, env, in.dir);
+    o.journal += "log:\n" + ReadText(in.At("RELAYD.LOG"));
+    return o;
+}
+
+Outcome SvcScheduledRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+    return SvcRelayRun(in, {kBin + "/relayd", "/NTSCHEDULE"}, script, faults);
+}
+
+// The service polls every application at once on the kit's clock (each poll signs on to its
+// application twice), and is stopped as its window closes.
+Outcome SvcServiceRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+    std::vector<std::string> env = faults;
+    env.push_back("HL_KIT_CLOCK=virtual");
+    std::string polls = "advance 0\n";
+    for (int panel = 0; panel < 4; ++panel) polls += "press GATEIN_SECTION_SIGNON.OK\n";
+    return SvcRelayRun(in, {kBin + "/relaysvc"}, script + polls + "close Win1\n", env);
+}
+
+// The unit's mail in demo's in-box: "mailed" once, "" not yet, "torn" twice or unreadable.
+std::string SvcMailed(const Install& in) {
+    mailstore::Store store(in.At("mail"));
+    int found = 0;
+    for (const std::string& id : store.MessageIds("demo")) {
+        mailstore::Message mail;
+        if (!store.Read("demo", id, mail)) return "torn";
+        if (Has(mail.subject, kSvcUnit)) ++found;
+    }
+    return found == 0 ? "" : found == 1 ? "mailed" : "torn";
+}
+
+TEST(SaveRoads, MessageService) {
+    const std::string told = "Work unit " + kSvcUnit + " could not be mailed to demo";
+    RunRoad({"relayd /NTSCHEDULE: a work unit mailed", SvcScheduledRun, "*/mailboxes/demo/*", Script(""), nullptr, told,
+             SvcMailed, {}, "mailed", SvcRelayPrepare, false, false, SvcForgetFailures});
+    RunRoad({"relaysvc: a work unit mailed", SvcServiceRun, "*/mailboxes/demo/*", Script(""), nullptr, told, SvcMailed,
+             {}, "mailed", SvcRelayPrepare, false, false, SvcForgetFailures});
+}
+
+// mailuser: the display name is the script's first line, the password on standard input; the
+// journal gets what the tool said.
+Outcome SvcMailUserRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+    std::string displayName = script.substr(0, script.find('\n'));
+    std::string password = os::JoinPath(in.dir, "password.txt");
+    os::WriteWholeFile(password, "mail5678\n");
+    Outcome o = RunProgram({"/bin/sh", "-c", "exec \"$0\" \"$1\" demo \"$2\" < \"$3\"", kBin + "/mailuser", in.At("mail"),
+                            displayName, password},
+                           in.demo, faults, in.dir);
+    o.journal = o.output;
+    return o;
+}
+
+void SvcMailUserPrepare(const Install& in) {
+    mailstore::Store store(in.At("mail"));
+    ASSERT_TRUE(store.AddUser("clerk", "Clerk", "clerk123"));
+    ASSERT_TRUE(store.AddUser("demo", "v0", "mail1234"));
+}
+
+// demo's display name in the users file, "torn" when the file cannot be read or lost a user.
+std::string SvcMailUserName(const Install& in) {
+    mailstore::Store store(in.At("mail"));
+    std::vector<mailstore::AddressEntry> book = store.AddressBook();
+    if (book.size() != 2) return "torn";
+    for (const mailstore::AddressEntry& e : book)
+        if (e.userId == "demo") return e.displayName;
+    return "torn";
+}
+
+TEST(SaveRoads, MailUsers) {
+    Road road{"mailuser: a user replaced", SvcMailUserRun, "*/mail/*users*", [](const std::string& v) { return v + "\n"; }, nullptr,
+              "mailuser: cannot add user demo", SvcMailUserName, {}, "", SvcMailUserPrepare};
+    road.failedStatus = 1;
+    RunRoad(road);
+}
+
+}  // namespace
