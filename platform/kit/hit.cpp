@@ -51,7 +51,7 @@ Hit S_InWidget(const Placed& p, int x, int y) {
     hit.box = p.box;
     void* o = p.object->self;
     if (IsA(o, LBOX_Class())) {
-        if (x >= p.box.x + p.box.w - kScrollBarWidth && LBOX_GetNRows(o) * kRowHeight > p.box.h) {
+        if (x >= p.box.x + p.box.w - kScrollBarWidth && LBOX_GetNRows(o) > ListRowsShown(p.object, p.box)) {
             hit.kind = Hit::ListScroll;
             hit.index = y < p.box.y + p.box.h / 2 ? -1 : 1;
         } else if (CellAt(p.object, p.box, x, y, &hit.row, &hit.col)) {
@@ -138,11 +138,7 @@ bool DrawnPoint(KitObject* window, const WindowLayout& layout, const Hit& hit, i
     switch (hit.kind) {
     case Hit::Cell: {
         Box cell;
-        if (!CellBox(hit.object, box, hit.row, hit.col, &cell)) {
-            // The headings are drawn above the first row shown.
-            if (hit.row != 0 || !CellBox(hit.object, box, FirstRow(hit.object), hit.col, &cell)) return false;
-            cell.y -= kRowHeight;
-        }
+        if (!CellBox(hit.object, box, hit.row, hit.col, &cell)) return false;
         *x = cell.x + cell.w / 2;
         *y = cell.y + cell.h / 2;
         return true;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -180,7 +181,7 @@ std::string S_Unquote(const std::string& item) {
     for (size_t i = 1; i + 1 < item.size(); ++i) {
         if (item[i] == '\\' && i + 2 < item.size()) {
             ++i;
-            out += item[i] == 'n' ? ' ' : item[i];
+            out += item[i] == 'n' ? '\n' : item[i];
             continue;
         }
         out += item[i];
@@ -188,8 +189,10 @@ std::string S_Unquote(const std::string& item) {
     return out;
 }
 
-// What a procedure drew for a cell or node: its texts (joined) and the last colour it chose.
-std::string S_DrawnText(void* object, int row, int col, TVIEW_Node* node, Rgb* colour, bool* coloured) {
+// What a procedure drew for a cell or node: its texts (joined) and the last colour it chose. A
+// text's lines stay apart only where they are drawn one under another (a heading); elsewhere they
+// stand side by side on the cell's one line.
+std::string S_DrawnText(void* object, int row, int col, TVIEW_Node* node, Rgb* colour, bool* coloured, bool lines = false) {
     std::string text;
     for (const std::string& item : kitcore::DrawItems(object, row, col, node)) {
         if (!item.empty() && item.front() == '"') {
@@ -202,11 +205,30 @@ std::string S_DrawnText(void* object, int row, int col, TVIEW_Node* node, Rgb* c
             }
         }
     }
+    if (!lines) std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
+}
+
+// A heading's lines, one under another from the top of its row: as many as the row holds.
+void S_HeadingText(cairo_t* cr, const Box& cell, const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t from = 0;; from = text.find('\n', from) + 1) {
+        lines.push_back(text.substr(from, text.find('\n', from) - from));
+        if (text.find('\n', from) == std::string::npos) break;
+    }
+    if (lines.size() == 1) {
+        S_Text(cr, cell, text, kText, 0, true);
+        return;
+    }
+    int shown = std::min(static_cast<int>(lines.size()), HeadingLines(cell.h));
+    int top = cell.y + (cell.h - shown * kHeadingLine) / 2;
+    for (int i = 0; i < shown; ++i)
+        S_Text(cr, Box{cell.x, top + i * kHeadingLine, cell.w, kHeadingLine}, lines[static_cast<size_t>(i)], kText, 0, true);
 }
 
 struct Grid {
     bool headings = false;
+    int headingH = 0;   // the heading row's height (0 without headings)
     int firstCol = 1;
     std::vector<std::pair<int, int>> cols;   // column, x offset
     std::vector<int> widths;
@@ -227,8 +249,13 @@ Grid S_Grid(KitObject* k, const Box& box) {
         g.widths.push_back(w);
         x += w;
     }
+    if (g.headings) {
+        int lines = 1;
+        for (const auto& [c, x] : g.cols) lines = std::max(lines, TextLines(LBOX_GetText(o, 0, c)));
+        g.headingH = HeadingHeight(lines);
+    }
     g.firstRow = std::min(FirstRow(k), std::max(1, LBOX_GetNRows(o)));
-    int space = box.h - 2 - (g.headings ? kRowHeight : 0);
+    int space = box.h - 2 - g.headingH;
     g.rowsShown = std::max(0, space / kRowHeight);
     return g;
 }
@@ -278,15 +305,14 @@ void S_PaintList(cairo_t* cr, KitObject* k, const Box& box) {
     int y = box.y + 1;
     if (g.headings) {
         for (size_t i = 0; i < g.cols.size(); ++i) {
-            Box cell{box.x + 1 + g.cols[i].second, y, g.widths[i], kRowHeight};
+            Box cell{box.x + 1 + g.cols[i].second, y, g.widths[i], g.headingH};
             Rgb colour = kText;
             bool coloured = false;
-            std::string text = S_DrawnText(o, 0, g.cols[i].first, nullptr, &colour, &coloured);
-            std::replace(text.begin(), text.end(), '\n', ' ');   // a heading's lines side by side in its one row
+            std::string text = S_DrawnText(o, 0, g.cols[i].first, nullptr, &colour, &coloured, true);
             S_Bevel(cr, cell, false);
-            S_Text(cr, cell, text, kText, 0, true);
+            S_HeadingText(cr, cell, text);
         }
-        y += kRowHeight;
+        y += g.headingH;
     }
     int rows = LBOX_GetNRows(o);
     LBOX_Cell cur = LBOX_GetCur(o);
@@ -345,6 +371,7 @@ struct TreeGeom {
     bool detail = false;
     std::vector<std::pair<TVIEW_Node*, int>> rows;   // node, depth
     std::vector<int> colX, colW;                     // detail columns, x from the box's inner left
+    int headingH = 0;                                // the detail mode's heading row
     int top = 0;                                     // y of the first row
     int first = 1, shown = 0;
 };
@@ -360,11 +387,12 @@ TreeGeom S_TreeGeom(KitObject* k, const Box& box) {
             g.colX.push_back(x);
             g.colW.push_back(std::max(0, TVIEW_GetColWidth(o, c)));
             x += g.colW.back();
+            g.headingH = std::max(g.headingH, HeadingHeight(TextLines(TVIEW_GetColHeader(o, c))));
         }
     } else {
         S_Shown(o, TVIEW_GetRoot(o), 0, g.rows);
     }
-    g.top = box.y + 1 + (g.detail ? kRowHeight : 0);
+    g.top = box.y + 1 + g.headingH;
     g.first = std::min(FirstRow(k), std::max(1, static_cast<int>(g.rows.size())));
     g.shown = std::max(0, (box.y + box.h - 1 - g.top) / kRowHeight);
     return g;
@@ -424,13 +452,13 @@ void S_PaintDetailRows(cairo_t* cr, KitObject* k, const Box& box, const TreeGeom
     void* o = k->self;
     int left = box.x + 1;
     for (size_t c = 0; c < g.colX.size(); ++c) {
-        Box cell{left + g.colX[c], box.y + 1, g.colW[c], kRowHeight};
+        Box cell{left + g.colX[c], box.y + 1, g.colW[c], g.headingH};
         const char* heading = TVIEW_GetColHeader(o, static_cast<int>(c) + 1);
         S_Bevel(cr, cell, false);
-        S_Text(cr, cell, heading ? heading : "", kText, 0, true);
+        S_HeadingText(cr, cell, heading ? heading : "");
     }
     int end = left + g.colX.back() + g.colW.back();
-    if (end < box.x + box.w - 1) S_Bevel(cr, Box{end, box.y + 1, box.x + box.w - 1 - end, kRowHeight}, false);
+    if (end < box.x + box.w - 1) S_Bevel(cr, Box{end, box.y + 1, box.x + box.w - 1 - end, g.headingH}, false);
     void* list = kitcore::DetailListIfMade(o);
     int y = g.top;
     for (int i = g.first - 1; i < static_cast<int>(g.rows.size()) && i < g.first - 1 + g.shown; ++i) {
@@ -731,9 +759,15 @@ void S_PaintToolBar(cairo_t* cr, KitObject* window, const WindowLayout& layout) 
 
 void SharedWithToolkit() { g_toolkit = true; }
 
+int TextLines(const char* text) {
+    return text ? 1 + static_cast<int>(std::count(text, text + std::strlen(text), '\n')) : 1;
+}
+
+int ListRowsShown(KitObject* lbox, const Box& box) { return S_Grid(lbox, box).rowsShown; }
+
 bool CellAt(KitObject* lbox, const Box& box, int x, int y, int* row, int* col) {
     Grid g = S_Grid(lbox, box);
-    int top = box.y + 1 + (g.headings ? kRowHeight : 0);
+    int top = box.y + 1 + g.headingH;
     if (g.headings && y >= box.y + 1 && y < top) *row = 0;
     else if (y >= top) *row = g.firstRow + (y - top) / kRowHeight;
     else return false;
@@ -748,11 +782,13 @@ bool CellAt(KitObject* lbox, const Box& box, int x, int y, int* row, int* col) {
 
 bool CellBox(KitObject* lbox, const Box& box, int row, int col, Box* cell) {
     Grid g = S_Grid(lbox, box);
-    int top = box.y + 1 + (g.headings ? kRowHeight : 0);
-    if (row < g.firstRow || row >= g.firstRow + g.rowsShown) return false;
+    int top = box.y + 1 + g.headingH;
+    bool heading = row == 0 && g.headings;
+    if (!heading && (row < g.firstRow || row >= g.firstRow + g.rowsShown)) return false;
     for (size_t i = 0; i < g.cols.size(); ++i)
         if (g.cols[i].first == col) {
-            *cell = Box{box.x + 1 + g.cols[i].second, top + (row - g.firstRow) * kRowHeight, g.widths[i], kRowHeight};
+            *cell = heading ? Box{box.x + 1 + g.cols[i].second, box.y + 1, g.widths[i], g.headingH}
+                            : Box{box.x + 1 + g.cols[i].second, top + (row - g.firstRow) * kRowHeight, g.widths[i], kRowHeight};
             return true;
         }
     return false;

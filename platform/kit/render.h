@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -55,6 +57,14 @@ constexpr int kRowHeight = 20;
 constexpr int kTabHeight = 24;
 constexpr int kTreeIndent = 16;
 constexpr int kTitleHeight = 24;      // the frame a picture draws around a window
+// A list's heading row holds its headings' lines one under another: one line is a row's height,
+// each further line adds kHeadingLine, up to kHeadingLinesMost lines (the rest is cut).
+constexpr int kHeadingLine = 16;
+constexpr int kHeadingLinesMost = 4;
+constexpr int HeadingHeight(int lines) { return kRowHeight + (std::clamp(lines, 1, kHeadingLinesMost) - 1) * kHeadingLine; }
+constexpr int HeadingLines(int height) { return std::clamp((height - kRowHeight) / kHeadingLine + 1, 1, kHeadingLinesMost); }
+// The lines of a text (a line break parts two; null or empty is one).
+int TextLines(const char* text);
 
 WindowLayout Layout(KitObject* window);
 // Child windows inside a container (a window panel): the box the container gives them (its client
@@ -80,8 +90,11 @@ const Placed* HitObject(const WindowLayout& layout, int x, int y);
 // The list-box cell (row 0 the headings, column 0 the row labels) under a point; false outside
 // the cells.
 bool CellAt(KitObject* lbox, const Box& box, int x, int y, int* row, int* col);
-// The box of one list-box cell (false when the cell is not shown).
+// The box of one list-box cell (false when the cell is not shown; a heading is shown above the
+// rows whatever row is first).
 bool CellBox(KitObject* lbox, const Box& box, int row, int col, Box* cell);
+// The rows a list box's box shows below its headings (more rows than that bring a scroll bar).
+int ListRowsShown(KitObject* lbox, const Box& box);
 // The tree node under a point, or null, and the part hit (of the node, or of a detail view's
 // client area).
 TVIEW_Node* NodeAt(KitObject* tview, const Box& box, int x, int y, int* part);

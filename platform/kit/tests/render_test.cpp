@@ -201,20 +201,64 @@ TEST_F(KitRender, ChoiceBoxesAreDrawn) {
     EXPECT_GT(DarkPixels(shot, 82, 24 + 12, 200, 24 + 34), 10);   // "Credit note"
 }
 
-// Headings from the resource are drawn in the list's heading row, a heading's two lines side
-// by side; the rows below stay empty.
-TEST_F(KitRender, ResourceHeadingsAreDrawnInTheHeadingRow) {
+// Headings from the resource are drawn in the list's heading row, as high as a heading's lines:
+// "Qty" over "Each", "Item" centred beside them. A person's click on a row as drawn below the
+// heading row selects that row (the hit test agrees with the picture), and the heading's second
+// line is the heading, not the first row. A tree's detail headings take their lines alike.
+TEST_F(KitRender, AHeadingsLinesAreDrawnOneUnderAnotherAndClicksFindTheRowsBelow) {
     void* window = WIN_Load("PICS", "Headed");
     ASSERT_NE(window, nullptr);
     WIN_Show(window);
+    void* list = kit::Find("Headed.Lines");
+    LBOX_SetText(list, 1, 1, "Ann");
+    LBOX_SetText(list, 2, 1, "Bob");
     ASSERT_TRUE(kit::RunCommand("snap Headed " + dir_ + "/headed.png"));
     Pixels shot = Read(dir_ + "/headed.png");
     ASSERT_GT(shot.width, 0);
-    int top = 24 + 7;   // the title bar, then the list's frame
-    EXPECT_GT(DarkPixels(shot, 8, top, 100, top + 20), 10);                                           // "Item"
-    EXPECT_GT(DarkPixels(shot, 8 + LBOX_DEFAULT_COL_WIDTH, top, 8 + LBOX_DEFAULT_COL_WIDTH + 28, top + 20), 10);   // "Qty"
-    EXPECT_GT(DarkPixels(shot, 8 + LBOX_DEFAULT_COL_WIDTH + 30, top, 250, top + 20), 10);          // "Each"
-    EXPECT_EQ(DarkPixels(shot, 8, top + 22, 250, top + 60), 0);
+    const int top = 24 + 7, heading = kitdraw::HeadingHeight(2), half = heading / 2;   // title bar, frame
+    const int qty = 8 + LBOX_DEFAULT_COL_WIDTH;
+    EXPECT_GT(DarkPixels(shot, qty, top, qty + 40, top + half), 10);              // "Qty"
+    EXPECT_GT(DarkPixels(shot, qty, top + half, qty + 40, top + heading), 10);    // "Each" under it
+    EXPECT_EQ(DarkPixels(shot, qty + 40, top, 250, top + heading), 0);            // nothing beside
+    EXPECT_GT(DarkPixels(shot, 8, top + half - 8, 60, top + half + 8), 10);       // "Item", centred
+    // The dark bands of the first column below the heading row: "Ann", then "Bob".
+    std::vector<int> bands;
+    for (int y = top + heading, from = -1; y < shot.height; ++y) {
+        bool dark = DarkPixels(shot, 10, y, 60, y + 1) > 0;
+        if (dark && from < 0) from = y;
+        if (!dark && from >= 0) bands.push_back((from + y) / 2), from = -1;
+    }
+    ASSERT_EQ(bands.size(), 2u);
+    for (int row : {1, 2}) {
+        // The picture's window lies a pixel in and below the title bar.
+        ASSERT_TRUE(kit::RunCommand("hit Headed 30 " + std::to_string(bands[static_cast<size_t>(row - 1)] - 24)));
+        EXPECT_EQ(LBOX_GetCurRow(list), row);
+        EXPECT_TRUE(LBOX_IsSelected(list, row, 1));
+    }
+    KitObject* lines = kitcore::K(list);
+    kitdraw::Box box;
+    ASSERT_TRUE(kitdraw::DrawnBox(lines, &box));
+    int row = -1, col = -1;
+    ASSERT_TRUE(kitdraw::CellAt(lines, box, box.x + 30, box.y + heading - 3, &row, &col));
+    EXPECT_EQ(row, 0);
+    kitdraw::Box cell;
+    ASSERT_TRUE(kitdraw::CellBox(lines, box, 0, 2, &cell));
+    EXPECT_EQ(cell.h, heading);
+
+    void* lists = WIN_Load("PICS", "Lists");
+    WIN_Show(lists);
+    FillLists();
+    void* tree = kit::Find("Lists.Tree");
+    TVIEW_SetColWidth(tree, 1, 100);
+    TVIEW_SetColHeader(tree, 1, STR_Dup("Area\nof sales", -1));
+    TVIEW_SetViewMode(tree, TVIEW_MODE_DETAIL);
+    ASSERT_TRUE(kitdraw::DrawnBox(kitcore::K(tree), &box));
+    int part = -1;
+    EXPECT_EQ(kitdraw::NodeAt(kitcore::K(tree), box, box.x + 30, box.y + heading - 3, &part), nullptr);
+    EXPECT_EQ(part, TVIEW_HIT_HEADING);
+    TVIEW_Node* first = kitdraw::NodeAt(kitcore::K(tree), box, box.x + 30, box.y + heading + 5, &part);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(TVIEW_GetNodeText(first), "Areas");
 }
 
 // A list's cell colours are drawn: a column's background, a row's background over it (the later
@@ -237,7 +281,7 @@ TEST_F(KitRender, CellColoursAreDrawnUnderTheText) {
     Pixels shot = Read(dir_ + "/colours.png");
     ASSERT_GT(shot.width, 0);
     auto at = [&](int x, int y) { return shot.rgb[static_cast<size_t>(y * shot.width + x)]; };
-    int row1 = 24 + 7 + 20 + 10, row2 = row1 + 20;   // the title bar, the frame and the heading row
+    int row1 = 24 + 7 + kitdraw::HeadingHeight(2) + 10, row2 = row1 + 20;   // the title bar, the frame, the heading row
     int col1 = 8 + 60, col2 = 8 + LBOX_DEFAULT_COL_WIDTH + 60;
     EXPECT_EQ(at(col2, row1), 0xFF0000u);   // the column's red
     EXPECT_EQ(at(col2, row2), 0xFFD700u);   // the row's gold over it
