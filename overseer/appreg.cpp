@@ -115,6 +115,17 @@ bool ListFull() {
     return true;
 }
 
+// After the list could not be written: true when the user closes the window without the changes.
+bool CloseUnsaved() {
+    const char* text = STR_Load("MESSAGES", "STR0048");
+    if (!text) text = "The registration list could not be written: applist.cfg. Close without saving the changes?";
+    ALRTW_Alert* alert = ALRTW_DefQuestionAlrtW(text);
+    ALRTW_SetDefault(alert, ALRTW_NO);   // Enter keeps the changes
+    int answer = ALRTW_Process(alert, text);
+    ALRTW_Release(alert);
+    return answer == ALRTW_YES;
+}
+
 int S_DropEnter(void* ted, int event) { return event == 210 ? 1 : TED_DefNfy(ted, event); }
 
 int S_RegButtonNfy(void* button, int event) {
@@ -270,8 +281,9 @@ void AppReg_Open() {
     if (g_tooLong > 0) Alrt_ShowMessage(45);
     if (AppList_Unread() > g_tooLong) Alrt_ShowMessage(46);
     WIN_RunModal(g_window);
-    // A list that cannot be written is reported rather than lost silently.
-    if (AppList_Save() != 0) Alrt_ShowMessage(41);
+    // A list that cannot be written is said so, and the window stays open with the changes to
+    // close again, unless the user chooses to close it without them.
+    while (AppList_Save() != 0 && !CloseUnsaved()) WIN_RunModal(g_window);
     WIN_Close(g_window);
     g_window = outer;
 }

@@ -165,6 +165,8 @@ constexpr const char* kDictFiles[] = {"tables.btf", "ledgers.btf", "fields.btf",
 constexpr const char* kPublishing = "publishing";   // in a build folder: its files are going into place
 constexpr const char* kBuildPrefix = "dictbuild.";
 
+enum class PublishResult { Published, Unchanged, Pending };
+
 std::string S_Host(const std::string& path) { return os::ResolvePath(path); }
 
 int g_renamesBeforeFailure = -1;   // tests: the publishing renames that work before one fails
@@ -178,28 +180,65 @@ bool S_PublishRename(const std::string& from, const std::string& to) {
     return os::RenameFile(from, to);
 }
 
+// The mark in a build folder while its files go into place, and the one that replaces it while
+// the old files are put back. Each lists the dictionary files that existed before the build.
+constexpr const char* kRestoring = "restoring";
+
+std::string S_Kept(const std::string& staging, const char* name) {
+    return Dict_Path(staging, ("old." + std::string(name)).c_str());
+}
+
+bool S_Listed(const std::string& list, const char* name) {
+    return ("\n" + list).find("\n" + std::string(name) + "\n") != std::string::npos;
+}
+
+// Puts the old dictionary back from a build folder marked "restoring": each file kept there goes
+// back to its place, a file the dictionary did not have before is taken away again. Every step
+// can be made again, so a restore stopped midway is finished by the next one. True when done.
+bool RestoreOld(const std::string& staging, const std::string& dictionary) {
+    std::string existed;
+    if (!os::ReadWholeFile(Dict_Path(staging, kRestoring), existed)) return false;
+    bool done = true;
+    for (const char* name : kDictFiles) {
+        std::string kept = S_Kept(staging, name);
+        if (os::FileExists(kept)) done = os::RenameFile(kept, Dict_Path(dictionary, name)) && done;
+        else if (!S_Listed(existed, name) && !os::FileExists(Dict_Path(staging, name)))
+            done = os::RemoveFile(Dict_Path(dictionary, name)) && done;
+    }
+    return done;
+}
+
+// Puts the remaining files of a build folder marked "publishing" in place. True when done.
+bool FinishPublishing(const std::string& staging, const std::string& dictionary) {
+    bool done = true;
+    for (const char* name : kDictFiles)
+        if (os::FileExists(Dict_Path(staging, name)))
+            done = os::RenameFile(Dict_Path(staging, name), Dict_Path(dictionary, name)) && done;
+    return done;
+}
+
 // Moves the finished files into the dictionary directory, all of them or none. The old files are
-// kept in the build folder first, so a rename that fails puts them back; a mark in the build
-// folder says that its files are going into place, so a build stopped midway is finished when the
-// next build or the next build window starts (DictBuild_RemoveAbandoned).
-bool Publish(const std::string& staging, const std::string& dictionary) {
+// kept in the build folder first (linked, so they cost no copy) and a mark says the folder's files
+// are going into place. When a rename fails, the mark is turned into "restoring" before the old
+// files go back, so a build stopped at any point leaves a folder that the next build window
+// finishes one way or the other (DictBuild_RemoveAbandoned): forwards while "publishing", back
+// while "restoring", never a mix of old and new files.
+PublishResult Publish(const std::string& staging, const std::string& dictionary) {
+    std::string existed;
     for (const char* name : kDictFiles) {
         std::string old = S_Host(Dict_Path(dictionary, name));
-        std::string kept = S_Host(Dict_Path(staging, ("old." + std::string(name)).c_str()));
-        if (os::FileExists(old) && ::link(old.c_str(), kept.c_str()) != 0) return false;
+        if (!os::FileExists(old)) continue;
+        if (::link(old.c_str(), S_Host(S_Kept(staging, name)).c_str()) != 0) return PublishResult::Unchanged;
+        existed += std::string(name) + "\n";
     }
-    if (!os::WriteWholeFile(Dict_Path(staging, kPublishing), "")) return false;
+    if (!os::WriteWholeFile(Dict_Path(staging, kPublishing), existed)) return PublishResult::Unchanged;
     size_t moved = 0;
     for (; moved < std::size(kDictFiles); ++moved)
         if (!S_PublishRename(Dict_Path(staging, kDictFiles[moved]), Dict_Path(dictionary, kDictFiles[moved]))) break;
-    if (moved == std::size(kDictFiles)) return true;
-    for (size_t i = 0; i < moved; ++i) {
-        std::string kept = Dict_Path(staging, ("old." + std::string(kDictFiles[i])).c_str());
-        if (os::FileExists(kept)) os::RenameFile(kept, Dict_Path(dictionary, kDictFiles[i]));
-        else os::RemoveFile(Dict_Path(dictionary, kDictFiles[i]));
-    }
-    os::RemoveFile(Dict_Path(staging, kPublishing));
-    return false;
+    if (moved == std::size(kDictFiles)) return PublishResult::Published;
+    if (moved == 0) return os::RemoveFile(Dict_Path(staging, kPublishing)) ? PublishResult::Unchanged : PublishResult::Pending;
+    if (!os::RenameFile(Dict_Path(staging, kPublishing), Dict_Path(staging, kRestoring))) return PublishResult::Pending;
+    return RestoreOld(staging, dictionary) ? PublishResult::Unchanged : PublishResult::Pending;
 }
 
 void RemoveStaging(const std::string& staging) {
@@ -322,11 +361,12 @@ void DictBuild_RemoveAbandoned(const char* dictionaryDirectory) {
         pid_t builder = S_BuilderOf(e.name);
         if (!e.directory || builder <= 0 || builder == getpid() || ::kill(builder, 0) == 0 || errno != ESRCH) continue;
         std::string staging = Dict_Path(dictionary, e.name.c_str());
-        // A build stopped while its files went into place is finished: its files are whole.
-        if (os::FileExists(Dict_Path(staging, kPublishing)))
-            for (const char* name : kDictFiles)
-                if (os::FileExists(Dict_Path(staging, name))) os::RenameFile(Dict_Path(staging, name), Dict_Path(dictionary, name));
-        RemoveStaging(staging);
+        // A build stopped while its files went into place is finished, one stopped while the old
+        // files went back is put back; a folder that cannot be finished now stays for the next time.
+        bool done = true;
+        if (os::FileExists(Dict_Path(staging, kRestoring))) done = RestoreOld(staging, dictionary);
+        else if (os::FileExists(Dict_Path(staging, kPublishing))) done = FinishPublishing(staging, dictionary);
+        if (done) RemoveStaging(staging);
     }
 }
 
@@ -349,7 +389,10 @@ int DictBuild_Run(const char* sourceDirectory, const char* dictionaryDirectory) 
         result = kDictBuildAbandoned;
     }
     CloseSeqFiles(*w);
-    if (result == 0 && !Publish(staging, dictionary)) result = 6;
-    if (staged) RemoveStaging(staging);
+    PublishResult published = result == 0 ? Publish(staging, dictionary) : PublishResult::Unchanged;
+    if (result == 0 && published != PublishResult::Published)
+        result = published == PublishResult::Pending ? kDictBuildPending : 6;
+    // A folder whose files are still going in or back stays, marked, for the next build window.
+    if (staged && published != PublishResult::Pending) RemoveStaging(staging);
     return result;
 }

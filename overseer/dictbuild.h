@@ -14,6 +14,9 @@
 // 7 no memory, 8 the .seq files cannot be opened, kDictBuildAbandoned a pass failed (the error
 // line "Error <step> <status>" is in the log; the dictionary files in place are left untouched).
 constexpr int kDictBuildAbandoned = 9;
+// The new files could be neither all put in place nor all taken back: the build folder is left,
+// marked, and the next build window finishes it (the old dictionary or the new one, whole).
+constexpr int kDictBuildPending = 10;
 
 // Record layouts.
 constexpr int kTableRecordLength = 30;   // code 4, name 20, number 4, kind 1, zero
@@ -49,7 +52,7 @@ struct DictBuildAbandon {
 
 int DictBuild_Run(const char* sourceDirectory, const char* dictionaryDirectory);
 // Removes the build folders ("dictbuild.<pid>") of builds whose process no longer runs, first
-// putting in place the files of one that was stopped while doing so.
+// finishing what one stopped midway was doing: putting its files in place, or the old ones back.
 void DictBuild_RemoveAbandoned(const char* dictionaryDirectory);
 // Tests: the next build's putting of its files in place fails after that many of its renames.
 void DictBuild_FailPublishRenameAfter(int renames);

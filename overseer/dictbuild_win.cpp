@@ -36,6 +36,9 @@ int S_ButtonNfy(void* button, int event) {
         int result = DictBuild_Run(g_source.c_str(), g_dictionary.c_str());
         if (result == 0)
             DictBuild_Status("Process Complete.");
+        else if (result == kDictBuildPending)
+            DictBuild_Print("Build failed: the dictionary files could not all be put back; the build window "
+                            "finishes that when it opens next.");
         else
             DictBuild_Print("Build failed (%d); the dictionary was not changed.", result);
         Buttons_Enable(close);

@@ -2,6 +2,8 @@
 // the download loop with plain or compressed blocks, and the system-message check.
 #include "overseer/pci.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -316,7 +318,9 @@ int PcisDownload(PciTransaction* pci, const char* path, const char* tableCode, c
         }
         Progress(pci, progress);
         FILE* f = file.release();
-        if (std::fclose(f) != 0) return ElogRaiseMsg(&rec, ELOG_FAILURE, QDCOM_WRITE_FAILED, {});
+        // On the disk before it replaces the earlier file, so a crash leaves one of the two whole.
+        bool synced = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+        if (std::fclose(f) != 0 || !synced) return ElogRaiseMsg(&rec, ELOG_FAILURE, QDCOM_WRITE_FAILED, {});
         // A table the user stopped is only part of one: the earlier file stays in its place.
         if (cancelled) return 0;
         if (!os::RenameFile(partial.path, path)) return ElogRaiseMsg(&rec, ELOG_FAILURE, QDCOM_WRITE_FAILED, {});

@@ -157,4 +157,29 @@ TEST_F(DictBuildTest, FoldersOfStoppedBuildsAreFinishedOrRemovedAtTheNextStart) 
     EXPECT_TRUE(os::FileExists(running));
 }
 
+// A build stopped while it put the old files back (after a rename failed) is put back at the next
+// start, never finished forwards: the files it had moved and those it had already put back end
+// as the old ones, and a file the dictionary did not have goes again.
+TEST_F(DictBuildTest, AFolderStoppedWhilePuttingTheOldFilesBackIsPutBack) {
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const char* files[] = {"tables.btf", "ledgers.btf", "fields.btf", "kfields.btf"};
+    std::string staging = dir_ + "dictbuild." + std::to_string(gone) + "/";
+    ASSERT_TRUE(os::MakeDirectories(staging));
+    // The old dictionary had no kfields.btf. Three files were moved, the fourth failed; tables.btf
+    // was put back before the stop.
+    ASSERT_TRUE(os::WriteWholeFile(staging + "restoring", "tables.btf\nledgers.btf\nfields.btf\n"));
+    ASSERT_TRUE(os::WriteWholeFile(dir_ + "tables.btf", "old tables.btf"));
+    ASSERT_TRUE(os::WriteWholeFile(dir_ + "ledgers.btf", "new ledgers.btf"));
+    ASSERT_TRUE(os::WriteWholeFile(staging + "old.ledgers.btf", "old ledgers.btf"));
+    ASSERT_TRUE(os::WriteWholeFile(dir_ + "fields.btf", "new fields.btf"));
+    ASSERT_TRUE(os::WriteWholeFile(staging + "old.fields.btf", "old fields.btf"));
+    ASSERT_TRUE(os::WriteWholeFile(staging + "kfields.btf", "new kfields.btf"));
+    DictBuild_RemoveAbandoned(dir_.c_str());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFile(dir_ + files[i]), std::string("old ") + files[i]);
+    EXPECT_FALSE(os::FileExists(dir_ + files[3]));
+    EXPECT_FALSE(os::FileExists(staging));
+}
+
 }  // namespace
