@@ -2,6 +2,9 @@
 // shown application's catalog with the host's rows for that database, deletes the orphans of
 // both sides on request and writes and shows the ".ADT" report. A database whose host rows
 // cannot be read, or whose ids cannot be compared, keeps everything it holds.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -71,6 +74,33 @@ int S_BrowseNfy(void* button, int event) {
     S_UpdateAuditExecute(mainWindow);
     return result;
 }
+
+// The report is written under a hidden temporary name beside it and put in place once whole, so
+// a report that cannot be written, or a run that is stopped, never leaves half a report nor
+// spoils an earlier one of that name. A draft not put in place goes with the holder.
+struct ReportDraft {
+    std::string name;
+    explicit ReportDraft(const std::string& path) {
+        if (path.empty()) return;
+        name = os::TemporaryTemplate(os::ResolvePath(path));
+        int fd = ::mkstemp(name.data());
+        if (fd < 0) name.clear();
+        else ::close(fd);
+    }
+    ~ReportDraft() {
+        if (!name.empty()) ::unlink(name.c_str());
+    }
+    ReportDraft(const ReportDraft&) = delete;
+    ReportDraft& operator=(const ReportDraft&) = delete;
+    bool PutInPlace(const std::string& path) {
+        int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        bool ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!ok || ::rename(name.c_str(), os::ResolvePath(path).c_str()) != 0) return false;
+        name.clear();
+        return true;
+    }
+};
 
 int S_ExecuteNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
@@ -181,8 +211,9 @@ void S_RunNotesAudit(void* mainWindow) {
     if (report) {
         file = S_GetAuditFileName(mainWindow);
         if (file.empty()) return S_EndRun(mainWindow, nullptr);
-        written = ATADT_WriteReportHeader(mainWindow, file.c_str());
     }
+    ReportDraft draft(file);
+    if (report) written = !draft.name.empty() && ATADT_WriteReportHeader(mainWindow, draft.name.c_str());
     std::string app;
     AppAttachmentInfo* info = ATMAIN_ShownAppInfo(mainWindow, &app);
     AttachmentDbList* dbList = info ? info->dbList : nullptr;
@@ -213,17 +244,19 @@ void S_RunNotesAudit(void* mainWindow) {
             ATADT_DeleteOrphanedWftiData(mainWindow, app.c_str(), session);
         }
         if (report && written == 1) {
-            written = hostRead ? ATADT_WriteReportOrphans(mainWindow, session, file.c_str(), &storedCount, &storedOrphans,
-                                                          &hostRows, &hostOrphans)
-                               : ATADT_WriteReportSkipped(mainWindow, file.c_str(), entry->dbmsId);
+            written = hostRead ? ATADT_WriteReportOrphans(mainWindow, session, draft.name.c_str(), &storedCount,
+                                                          &storedOrphans, &hostRows, &hostOrphans)
+                               : ATADT_WriteReportSkipped(mainWindow, draft.name.c_str(), entry->dbmsId);
         }
         if (!hostRead) skipped += std::string(skipped.empty() ? "" : ", ") + entry->dbmsId;
         ATADT_DestroyAuditSession(mainWindow, session);
     }
     if (report && written == 1)
-        written = ATADT_WriteReportTotals(mainWindow, file.c_str(), storedCount, storedOrphans, hostRows, hostOrphans);
+        written = ATADT_WriteReportTotals(mainWindow, draft.name.c_str(), storedCount, storedOrphans, hostRows, hostOrphans);
+    if (report && written == 1 && !draft.PutInPlace(file)) written = 0;
     WMGR_SetWaitState(mainWindow, 0);
     S_EnableAuditFile(mainWindow, 1);
     if (!skipped.empty()) S_SetAuditStatus(mainWindow, ("Host rows not read, nothing deleted: " + skipped).c_str());
+    if (report && written != 1) annexd::Inform("The audit report could not be written to " + file + ".");
     if (report && written == 1) ATADT_ShowReport(mainWindow, file.c_str(), "annexd", "ReportWin");
 }

@@ -78,6 +78,14 @@ std::string AnnexAdd(const std::string& tree, const std::string& node, const std
            "press SelectDBWin.SelectAdd\npress SelectDBWin.SelectDone\n";
 }
 
+// An audit report: "whole" when it ends with its totals, "" when there is none.
+std::string AnnexAuditReport(const Install& in) {
+    if (!os::FileExists(in.At("aud.ADT"))) return "";
+    std::string text = ReadText(in.At("aud.ADT"));
+    size_t total = text.rfind("Total ");
+    return total != std::string::npos && text.find('%', total) != std::string::npos && text.back() == '\n' ? "whole" : "torn";
+}
+
 TEST(SaveRoads, AttachmentsServer) {
     const std::string notSaved = "The settings could not be saved. Please check the error log for errors.";
     const std::vector<std::string> saidSaved = {"must be restarted"};
@@ -108,6 +116,10 @@ TEST(SaveRoads, AttachmentsServer) {
                     AnnexAdd("RestorePanel.RestoreTView", "Restore To", "claims2.nsf") + restoreSave),
              Script(restoreSave), "No information found to save",
              AnnexList({"RESTOREFROM_DATABASES", "RESTORETO_DATABASES"}), listSaved, "saved", AnnexListPrepare});
+    const std::string audit = "press Win1.AuditPanel.AuditExecute\npress ReportWin.OKPBut\n";
+    RunRoad({"annexd: Audit with a report", AnnexRun, "*aud.ADT*",
+             Script("press Win1.AuditPanel.AuditReport\ntype Win1.AuditPanel.AuditIdentifier \"aud\"\n" + audit),
+             Script(audit), "The audit report could not be written to", AnnexAuditReport, {}, "whole", AnnexPrepare});
 }
 
 // annexdesk talks to an attachments host, started once for its roads.
