@@ -105,7 +105,8 @@ void SaveProfileAs(void* window, WindowClientData* w, WindowClientData* m) {
         std::snprintf(path, sizeof path, "%s", file && *file ? file : (std::string(user) + ".PRO").c_str());
         if (GENOI_ChooseSaveFile("Save Profile As", "*.pro", path) && path[0]) {
             ProfSetProfileFile(m->profile, path);
-            if (SaveProfile(m)) m->profileIR->changed = 0;
+            // A failed save (its alert said so) keeps the profile marked changed: closing asks.
+            m->profileIR->changed = SaveProfile(m) ? 0 : 1;
         }
     }
     RES_NotifyData(window, PK_EV_REBUILD, w->ini);

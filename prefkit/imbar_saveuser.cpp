@@ -124,13 +124,13 @@ void PK_SaveUserProfileAs(void* window) {
     RES_NotifyData(window, PK_EV_REBUILD, fresh);
     IMBAR_Command(window, 13);
     IR_WriteToProfile(m->profileIR, m->profile, IR_WORKING);
-    PK_SaveProfileWithRetry(m->profile);
+    bool saved = PK_SaveProfileWithRetry(m->profile) == PROF_DONE;
     void* idField = GENOI_FindChild(window, "OTHER|DesktopProfileID|S");
     if (idField) {
         TED_SetText(idField, newId.c_str());
         VOBJ_Disable(idField);
     }
-    m->profileIR->changed = 0;
+    m->profileIR->changed = saved ? 0 : 1;   // not saved (its alert said so): closing asks again
     RES_NotifyData(window, PK_EV_REBUILD, w->ini);
     WIN_SetTitle(window, ("HALCYON Setup - " + newId).c_str());
     if (!idField) {

@@ -131,16 +131,15 @@ std::string SessionOf(void* button, WindowClientData* w) {
     return WorkingValue(w ? w->ini : nullptr, w ? w->section : nullptr, variable.c_str());
 }
 
-// Saves the profile, asking to retry while its file cannot be written.
+// Saves the profile; every failure to write it is said, with the question whether to try again.
 int SaveWithRetry(_ProfileRec* prof) {
     int result = ProfSaveProfileFile(prof);
     while (result == PROF_WRITE_FAILED) {
-        result = ProfSaveProfileFile(prof);
-        if (result == PROF_DONE) break;
         const char* file = ProfGetProfileFile(prof);
         std::string ask = std::string("Unable to save to Profile file \"") + (file ? file : "") +
                           "\".\nCheck file attributes.\nRetry?";
         if (Alert(ALRTW_DefQuestionAlrtW(ask.c_str()), ask.c_str()) != ALRTW_YES) break;
+        result = ProfSaveProfileFile(prof);
     }
     return result;
 }
@@ -444,7 +443,11 @@ void ITBUT_ChangeEmailPassword(void* button) {
     WindowClientData* m = PK_MainData(button);
     if (!m || !m->profile) return;
     ProfUpdateVar(m->profile, "WORKFLOW", "EmailPassword", confirm.c_str());
-    SaveWithRetry(m->profile);
+    // A profile that could not be saved (its alert said so) keeps the new password to save later.
+    if (SaveWithRetry(m->profile) != PROF_DONE) {
+        if (m->profileIR) m->profileIR->changed = 1;
+        return (void)SETUP_STBAR_SetMsg(window, "The e-mail password was not saved.");
+    }
     ProfLoadProfileFile(m->profile);
     SETUP_STBAR_SetMsg(window, "Email Password Was Changed Successfully.");
 }

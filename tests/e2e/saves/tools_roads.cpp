@@ -2,6 +2,7 @@
 // resource editor (panelforge), each run under the fault shim on a copy of the demo installation.
 #include "tests/e2e/saves/roads.h"
 #include "utilbox/parse.h"
+#include "utilbox/prof.h"
 
 namespace {
 
@@ -40,6 +41,87 @@ std::string PrefPrinter(const Install& in) {
 }
 
 std::string PrefEdit(const std::string& v) { return kPrefSignOn + "type " + kPrefPrinter + " \"" + v + "\"\n"; }
+
+// The settings saved under another name ("copy.ini", there before, so the chooser asks to replace
+// it): its printer as "vN", "" for the one it had.
+void PrefCopyPrepare(const Install& in) {
+    PrefPrepare(in);
+    os::WriteWholeFile(in.At("copy.ini"), "[DESKTOP]\nType=DESKTOP\nPrinter=lp1\n");
+}
+
+std::string PrefCopyPrinter(const Install& in) {
+    std::string text;
+    if (!os::ReadWholeFile(in.At("copy.ini"), text) || !Has(text, "[DESKTOP]") || !Has(text, "Type=DESKTOP")) return "torn";
+    char value[256] = "";
+    ParseGetVarValue(in.At("copy.ini").c_str(), "DESKTOP", "Printer", value, nullptr);
+    return std::string(value) == "lp1" ? "" : value;
+}
+
+// The profile's password carries the value: "pwvN" saved is "vN", the one it was made with "".
+// A profile is read under its user's name from the working folder: the file is read as AUDIT.PRO
+// in a folder of its own.
+std::function<std::string(const Install&)> PrefProfileValue(const std::string& file) {
+    return [file](const Install& in) {
+        if (!os::FileExists(in.At(file))) return std::string("torn");
+        std::string probe = os::JoinPath(in.dir, "probe");
+        fs::create_directories(probe);
+        fs::copy_file(in.At(file), os::JoinPath(probe, "AUDIT.PRO"), fs::copy_options::overwrite_existing);
+        fs::path cwd = fs::current_path();
+        fs::current_path(probe);
+        auto opens = [&](const std::string& password) {
+            _ProfileRec* prof = nullptr;
+            ProfCreateProfile(&prof);
+            ProfSetUserId(prof, "AUDIT");
+            ProfSetPassword(prof, password.c_str());
+            ProfSetEncryptEnable(prof, 1);
+            bool done = ProfLoadProfileFile(prof) == PROF_DONE;
+            ProfDestroyProfile(&prof);
+            return done;
+        };
+        std::string value = "torn";
+        if (opens("PW1234")) value = "";
+        for (int n = 1; n <= 30 && value == "torn"; ++n)
+            if (opens("PWV" + std::to_string(n))) value = "v" + std::to_string(n);
+        fs::current_path(cwd);
+        return value;
+    };
+}
+
+// prefedit signed on as AUDIT with the password the profile has now.
+Outcome PrefProfileRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+    std::string value = PrefProfileValue("AUDIT.PRO")(in);
+    std::string signOn = kPrefSignOn;
+    if (!value.empty() && value != "torn") signOn.replace(signOn.find("pw1234"), 6, "pw" + value);
+    return PrefRun(in, signOn + script, faults);
+}
+
+// Changes the profile's password to "pw<value>".
+std::string PrefPassword(const std::string& v) {
+    return "choose WinOne 26\ntype ChgPwd.NEWPWD \"pw" + v + "\"\ntype ChgPwd.CONFPWD \"pw" + v + "\"\npress ChgPwd.ACTBUT_OK\n";
+}
+
+void PrefOtherPrepare(const Install& in) {
+    PrefPrepare(in);
+    fs::copy_file(in.At("AUDIT.PRO"), in.At("other.pro"));
+}
+
+TEST(SaveRoads, SettingsEditorMore) {
+    RunRoad({"prefedit: File > Save Settings As", PrefRun, "*copy.ini*",
+             [](const std::string& v) { return PrefEdit(v) + "choose WinOne 14\nfile copy.ini\nanswer ok\n"; },
+             Script("choose WinOne 14\nfile copy.ini\nanswer ok\n"), "for output", PrefCopyPrinter, {"Settings saved"}, "",
+             PrefCopyPrepare});
+    RunRoad({"prefedit: File > Save All", PrefRun, "*sec.ini*", [](const std::string& v) { return PrefEdit(v) + "choose WinOne 31\n"; },
+             Script("choose WinOne 31\n"), "for output", PrefPrinter, {"Settings saved"}, "", PrefPrepare});
+    // A profile that cannot be saved says so at once, with the question whether to try again.
+    RunRoad({"prefedit: Profile > Save Profile", PrefProfileRun, "*AUDIT.PRO*",
+             [](const std::string& v) { return PrefPassword(v) + "choose WinOne 23\nanswer no\n"; },
+             Script("choose WinOne 23\nanswer no\n"), "Unable to save to Profile file", PrefProfileValue("AUDIT.PRO"), {}, "",
+             PrefPrepare});
+    RunRoad({"prefedit: Profile > Save Profile As", PrefProfileRun, "*other.pro*",
+             [](const std::string& v) { return PrefPassword(v) + "choose WinOne 24\nfile other.pro\nanswer ok\nanswer no\n"; },
+             Script("choose WinOne 24\nfile other.pro\nanswer ok\nanswer no\n"), "Unable to save to Profile file",
+             PrefProfileValue("other.pro"), {}, "", PrefOtherPrepare});
+}
 
 TEST(SaveRoads, SettingsEditor) {
     const std::string told = "for output";
