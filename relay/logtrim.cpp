@@ -1,9 +1,7 @@
 // The message-log trims each poll performs: by size (drop about the oldest quarter, on a line
-// boundary) or by age (keep the lines from the oldest kept day on). The kept tail moves to the
-// front of the file in 4096-byte blocks and the file is cut to its new length.
-#include <sys/types.h>
-#include <unistd.h>
-
+// boundary) or by age (keep the lines from the oldest kept day on). The kept tail replaces the log
+// in one whole-file write, so a trim that fails or is stopped leaves the log as it was; a failed
+// trim is logged and tried again at the next poll.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -37,21 +35,18 @@ long long S_Length(FILE* f) {
     return std::ftell(f);
 }
 
-// Moves bytes from..length-1 to the front and cuts the file there; false when a step failed.
-bool S_KeepTail(FILE* f, long long from, long long length) {
+// Replaces the log by its bytes from `from` to its end (lines logged since its length was taken
+// included); false when it could not be read or written, which is then logged.
+bool S_KeepTail(FILE* f, long long from) {
+    std::string tail;
+    bool read = std::fseek(f, from, SEEK_SET) == 0;
     char buffer[kBlock];
-    long long readAt = from, writeAt = 0;
-    while (readAt < length) {
-        size_t want = static_cast<size_t>(std::min<long long>(kBlock, length - readAt));
-        if (std::fseek(f, readAt, SEEK_SET) != 0) return false;
-        size_t got = std::fread(buffer, 1, want, f);
-        if (got == 0) return false;
-        if (std::fseek(f, writeAt, SEEK_SET) != 0 || std::fwrite(buffer, 1, got, f) != got) return false;
-        readAt += static_cast<long long>(got);
-        writeAt += static_cast<long long>(got);
-    }
-    if (std::fflush(f) != 0) return false;
-    return ftruncate(fileno(f), writeAt) == 0;
+    for (size_t got; read && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;) tail.append(buffer, got);
+    read = read && !std::ferror(f);
+    const char* name = MSGetLogFile();
+    if (read && name && os::WriteWholeFile(name, tail)) return true;
+    MSLogMessage(MS_ERROR, nullptr, "The message log could not be trimmed; it is tried again at the next poll.");
+    return false;
 }
 
 }  // namespace
@@ -94,7 +89,7 @@ void RELAY_TrimLogBySize(int megabytes) {
     }
     if (c == EOF) return;
     long long cut = std::ftell(file.f);
-    if (cut <= 0 || !S_KeepTail(file.f, cut, length)) return;
+    if (cut <= 0 || !S_KeepTail(file.f, cut)) return;
     std::fclose(file.f);
     file.f = nullptr;
     MSLogMessage(MS_WARN, nullptr, "Logfile limit exceeded. File was trimmed to %d bytes", static_cast<int>(length - cut));
@@ -125,7 +120,7 @@ void RELAY_TrimLogByAge(int days) {
         }
         offset += static_cast<long long>(got);
     }
-    if (cut <= 0 || !S_KeepTail(file.f, cut, length)) return;
+    if (cut <= 0 || !S_KeepTail(file.f, cut)) return;
     std::fclose(file.f);
     file.f = nullptr;
     if (days < 0) days = 0;

@@ -1,9 +1,11 @@
 // The services' save roads: the message server's unattended passes (relayd /NTSCHEDULE and the
-// relaysvc service) mailing a work unit into the local mail store, and mailuser adding a user to
-// it, each run under the fault shim on a copy of the demo installation. What a service's user
+// relaysvc service) mailing a work unit into the local mail store and trimming the message log,
+// and mailuser adding a user to the store, each run under the fault shim on a copy of the demo installation. What a service's user
 // sees is its log (RELAYD.LOG) or its exit status and message; the launchers put that into the
 // outcome's journal.
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include "platform/mail/store/mailstore.h"
 #include "tests/e2e/saves/roads.h"
@@ -39,8 +41,10 @@ void SvcRelayPrepare(const Install& in) {
 }
 
 // A failed delivery is logged once until the unit is delivered; each faulted run starts from a
-// failure not yet told, as a first failure is. A claim a killed pass left "sending" stays.
+// failure not yet told, as a first failure is, and from an empty log. A claim a killed pass left
+// "sending" stays.
 void SvcForgetFailures(const Install& in) {
+    os::RemoveFile(in.At("RELAYD.LOG"));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(in.At("host.db").c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, "DELETE FROM work_unit_notices WHERE state = 'failed'", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -52,7 +56,6 @@ Outcome SvcRelayRun(const Install& in, const std::vector<std::string>& argv, con
                     const std::vector<std::string>& faults) {
     std::string scriptFile = os::JoinPath(in.dir, "script.txt");
     os::WriteWholeFile(scriptFile, script);
-    os::RemoveFile(in.At("RELAYD.LOG"));
     std::vector<std::string> env = SvcEnv(in);
     env.push_back("HL_KIT_SCRIPT=" + scriptFile);
     env.insert(env.end(), faults.begin(), faults.end());
@@ -87,10 +90,56 @@ std::string SvcMailed(const Install& in) {
     return found == 0 ? "" : found == 1 ? "mailed" : "torn";
 }
 
+// A message log past its limit (LogFileSize 1 megabyte): numbered lines, each a well-formed entry.
+const int kSvcLogLines = 14000;
+
+std::string SvcLogLine(int n) {
+    char line[128];
+    std::snprintf(line, sizeof line, "Dec 01 2026|01:00:00 PM|INFO|FIN|Entry %06d of an earlier pass, kept for the trim\n", n);
+    return line;
+}
+
+void SvcFullLog(const Install& in) {
+    std::string text;
+    for (int n = 1; n <= kSvcLogLines; ++n) text += SvcLogLine(n);
+    ASSERT_TRUE(os::WriteWholeFile(in.At("RELAYD.LOG"), text));
+}
+
+void SvcLogPrepare(const Install& in) {
+    SvcRelayPrepare(in);
+    std::string ini = ReadText(in.At("DEMO.INI"));
+    size_t at = ini.find("LogFileSize = ");
+    ASSERT_NE(at, std::string::npos) << ini;
+    ini.replace(at, ini.find('\n', at) - at, "LogFileSize = 1");
+    ASSERT_TRUE(os::WriteWholeFile(in.At("DEMO.INI"), ini));
+}
+
+// The log as the trim leaves it: "" as it was, "trimmed" when it keeps its last entries from one
+// on, "torn" when an entry is cut, doubled or out of order.
+std::string SvcTrimmedLog(const Install& in) {
+    std::vector<std::string> lines;
+    if (!os::ReadLines(in.At("RELAYD.LOG"), lines)) return "torn";
+    int first = 0, last = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("Dec ", 0) != 0 || std::count(line.begin(), line.end(), '|') != 4) return "torn";
+        size_t at = line.find("|Entry ");
+        if (at == std::string::npos) continue;
+        int n = std::atoi(line.c_str() + at + 7);
+        if (line + "\n" != SvcLogLine(n) || (last && n != last + 1)) return "torn";
+        if (!first) first = n;
+        last = n;
+    }
+    if (last != kSvcLogLines) return "torn";
+    return first == 1 ? "" : "trimmed";
+}
+
 TEST(SaveRoads, MessageService) {
     const std::string told = "Work unit " + kSvcUnit + " could not be mailed to demo";
     RunRoad({"relayd /NTSCHEDULE: a work unit mailed", SvcScheduledRun, "*/mailboxes/demo/*", Script(""), nullptr, told,
              SvcMailed, {}, "mailed", SvcRelayPrepare, false, false, SvcForgetFailures});
+    // Each application's poll trims the log: the second one's trim is the first one's retry.
+    RunRoad({"relayd /NTSCHEDULE: the message log trimmed", SvcScheduledRun, "*RELAYD.LOG*", Script(""), nullptr,
+             "The message log could not be trimmed", SvcTrimmedLog, {}, "trimmed", SvcLogPrepare, false, false, SvcFullLog});
     RunRoad({"relaysvc: a work unit mailed", SvcServiceRun, "*/mailboxes/demo/*", Script(""), nullptr, told, SvcMailed,
              {}, "mailed", SvcRelayPrepare, false, false, SvcForgetFailures});
 }
