@@ -259,7 +259,10 @@ void S_StartStop(void* window) {
 void S_ClearLog(void* window) {
     if (relay::Alert(ALRTW_WARNING, "All logfile entries will be deleted. Are you sure you want to continue?") != ALRTW_OK)
         return;
-    MSPurgeLog();
+    if (MSPurgeLog() != 0) {   // the log is as it was
+        RELAY_ShowStatus("The logfile could not be cleared.");
+        return;
+    }
     RELAY_ShowStatus("Logfile cleared successfully");
     RES_Notify(window, RELAY_LOG_CHANGED);
 }

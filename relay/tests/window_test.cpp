@@ -157,6 +157,13 @@ TEST_F(Window, LogViewerShowsTheCompleteNewestLinesFirst) {
     ASSERT_TRUE(kit::Press("Win1.LOGFILECLR_PBUT"));
     EXPECT_EQ(LBOX_GetNRows(list), 0);
     EXPECT_STREQ(TED_GetText(W("STATUS_STED")), "Logfile cleared successfully");
+    // A log that cannot be cleared is said so, never reported cleared.
+    std::string kept = MSGetLogFile();
+    MSSetLogFile((kept + ".missing/RELAYD.LOG").c_str());
+    kit::AnswerNextAlert(4);
+    ASSERT_TRUE(kit::Press("Win1.LOGFILECLR_PBUT"));
+    EXPECT_STREQ(TED_GetText(W("STATUS_STED")), "The logfile could not be cleared.");
+    MSSetLogFile(kept.c_str());
     WIN_Close(viewer);
     EXPECT_EQ(s->logWindow, nullptr);
 }
