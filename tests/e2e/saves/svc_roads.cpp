@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/kit/resformat.h"
 #include "platform/mail/store/mailstore.h"
 #include "tests/e2e/saves/roads.h"
 
@@ -176,6 +177,42 @@ std::string SvcMailUserName(const Install& in) {
 TEST(SaveRoads, MailUsers) {
     Road road{"mailuser: a user replaced", SvcMailUserRun, "*/mail/*users*", [](const std::string& v) { return v + "\n"; }, nullptr,
               "mailuser: cannot add user demo", SvcMailUserName, {}, "", SvcMailUserPrepare};
+    road.failedStatus = 1;
+    RunRoad(road);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace saves;
+
+// panelcc, the resource compiler rclaunch starts (and does not wait for): a script whose one
+// string carries the value (the script's first line) compiled into ROADS.DAT; the journal gets
+// what the compiler said.
+Outcome SvcCompileRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+    std::string source = os::JoinPath(in.dir, "roads.rc");
+    os::WriteWholeFile(source, "module roads\nstring Greeting { text = \"" + script.substr(0, script.find('\n')) + "\" }\n");
+    Outcome o = RunProgram({kBin + "/panelcc", source, "-o", in.At("ROADS.DAT")}, in.demo, faults, in.dir);
+    o.journal = o.output;
+    return o;
+}
+
+// The compiled string, "" before the first compile, "torn" when the library cannot be read.
+std::string SvcCompiled(const Install& in) {
+    std::string bytes, error;
+    if (!os::FileExists(in.At("ROADS.DAT"))) return "";
+    kitres::Library library;
+    if (!os::ReadWholeFile(in.At("ROADS.DAT"), bytes) || !kitres::ReadLibrary(bytes, library, error) ||
+        library.resources.size() != 1)
+        return "torn";
+    const kitres::Value* text = library.resources.front().Attr("text");
+    return text ? text->text : "torn";
+}
+
+TEST(SaveRoads, ResourceCompiler) {
+    Road road{"panelcc (rclaunch's compiler): a script compiled", SvcCompileRun, "*ROADS.DAT*",
+              [](const std::string& v) { return v + "\n"; }, nullptr, "cannot write", SvcCompiled};
     road.failedStatus = 1;
     RunRoad(road);
 }
