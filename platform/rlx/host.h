@@ -65,7 +65,9 @@ const char* HostSchemaSql();
 
 // A write transaction: BEGIN IMMEDIATE when none is open (so the write lock is taken at once and
 // another program's writer is waited for), a savepoint inside one already open. Rolled back unless
-// Commit() was called. Reads that a write depends on are finished before it begins.
+// Commit() was called. Reads that a write depends on are finished before it begins. The outer
+// commit is on disk when Commit() returns (the write-ahead log is synced); a commit that fails
+// throws and is never found in the database later, even after a stop.
 class WriteTransaction {
 public:
     WriteTransaction();
@@ -77,6 +79,7 @@ public:
 private:
     bool outer_ = false;
     bool done_ = false;
+    bool committing_ = false;
 };
 
 // The lock every RLX call and every host access holds.

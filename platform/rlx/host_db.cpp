@@ -78,7 +78,8 @@ sqlite3* HostDb() {
         throw HostError("host database " + path + ": " + why);
     }
     sqlite3_busy_timeout(db, kBusyWaitMs);
-    // Write-ahead logging keeps the file consistent without a disk flush on every change.
+    // Write-ahead logging keeps the file consistent without a disk flush on every change; the
+    // host's own writes sync their commits (WriteTransaction).
     sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
     char* error = nullptr;
     if (sqlite3_exec(db, HostSchemaSql(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -120,6 +121,32 @@ bool S_ReadPending(sqlite3* db) {
     return false;
 }
 
+// Commits of the host's own writes are synced; scripts and fixtures outside them are not, as
+// a test's set-up needs no disk flush per statement.
+void S_SetSynced(bool synced) {
+    char* error = nullptr;
+    sqlite3_exec(HostDb(), synced ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL", nullptr, nullptr, &error);
+    sqlite3_free(error);
+}
+
+// A commit whose sync failed may have left its frames in the write-ahead log, where the next open
+// would replay them. A small change written now takes their place in the log (or starts it anew),
+// so a refused commit is never found there later.
+void S_OverwriteRefusedCommit() {
+    char* error = nullptr;
+    if (sqlite3_exec(HostDb(),
+                     "BEGIN IMMEDIATE;"
+                     "INSERT INTO settings(name, value) VALUES ('refused-commits', '1')"
+                     "  ON CONFLICT(name) DO UPDATE SET value = CAST(value AS INTEGER) + 1;"
+                     "COMMIT",
+                     nullptr, nullptr, &error) != SQLITE_OK) {
+        sqlite3_free(error);
+        error = nullptr;
+        sqlite3_exec(HostDb(), "ROLLBACK", nullptr, nullptr, &error);
+    }
+    sqlite3_free(error);
+}
+
 }  // namespace
 
 WriteTransaction::WriteTransaction() {
@@ -127,8 +154,10 @@ WriteTransaction::WriteTransaction() {
     try {
         outer_ = sqlite3_get_autocommit(HostDb()) != 0;
         if (outer_ && S_ReadPending(HostDb())) throw HostError("host write begun while a read is still open");
+        if (outer_) S_SetSynced(true);
         RunHostScript(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT host_write");
     } catch (...) {
+        if (outer_) S_SetSynced(false);
         HostMutex().unlock();
         throw;
     }
@@ -137,13 +166,17 @@ WriteTransaction::WriteTransaction() {
 WriteTransaction::~WriteTransaction() {
     if (!done_) {
         char* error = nullptr;
-        sqlite3_exec(HostDb(), outer_ ? "ROLLBACK" : "ROLLBACK TO host_write; RELEASE host_write", nullptr, nullptr, &error);
+        if (!outer_ || !sqlite3_get_autocommit(HostDb()))
+            sqlite3_exec(HostDb(), outer_ ? "ROLLBACK" : "ROLLBACK TO host_write; RELEASE host_write", nullptr, nullptr, &error);
         sqlite3_free(error);
+        if (outer_ && committing_) S_OverwriteRefusedCommit();
     }
+    if (outer_) S_SetSynced(false);
     HostMutex().unlock();
 }
 
 void WriteTransaction::Commit() {
+    committing_ = true;
     RunHostScript(outer_ ? "COMMIT" : "RELEASE host_write");
     done_ = true;
 }

@@ -58,7 +58,9 @@ void SetUserPassword(const std::string& userId, const std::string& password) {
                  "password_hash = excluded.password_hash, iterations = excluded.iterations, "
                  "expired = 0, failed_logons = 0");
     st.Bind(1, Upper(userId)).Bind(2, salt).Bind(3, hash).Bind(4, static_cast<long long>(g_iterations));
+    WriteTransaction tx;
     st.Run();
+    tx.Commit();
 }
 
 std::string HashPasswordForFixture(const std::string& password) {

@@ -115,7 +115,8 @@ struct Road {
     bool armed = false;
     // What each run starts from, when not what the run before left (a file the save creates).
     std::function<void(const Install&)> beforeEach = {};
-    // A store that does not sync its commits (the host emulator's) makes no sync to fail.
+    // A store that does not sync its commits makes no sync to fail (the host emulator's write
+    // transactions sync theirs).
     bool noSync = false;
     // The exit status of a run whose save failed and was told (a command-line tool's error status).
     int failedStatus = 0;
