@@ -46,13 +46,12 @@ std::string S_FirstApplication(void* mainWin) {
     return first;
 }
 
-// Saved as the navigator closes, when a failure can only be said (told when the window is closed,
-// in the error log alone when it goes with the program's end).
-void S_SaveSettings(SetupNavRec* nav, bool tell) {
+// Saved as the navigator closes or goes with the program's end, when a failure can only be said.
+void S_SaveSettings(SetupNavRec* nav) {
     rulepad::DesignerOptions options;
     options.leafOption = nav->leafOption;
     options.defaultApplication = nav->appName;
-    if (!WDSETUP_SaveSettings(options) && tell) RP_Info("The Workflow Setup settings could not be saved. Please check the error log.");
+    if (!WDSETUP_SaveSettings(options)) RP_Info("The Workflow Setup settings could not be saved. Please check the error log.");
 }
 
 // A new window (or the reused one's next view) takes the leaf's toolbar, is loaded and shown.
@@ -177,7 +176,7 @@ int S_SetupNavWinNfy(void* window, int event) {
         case KEV_DESTROY: {
             // Closed, or destroyed with the main window without being closed itself.
             if (SetupNavRec* nav = static_cast<SetupNavRec*>(RES_GetClient(window))) {
-                if (nav->settingsChanged == 1) S_SaveSettings(nav, event == KEV_CLOSING);
+                if (nav->settingsChanged == 1) S_SaveSettings(nav);
                 delete nav;
                 RES_SetClient(window, nullptr);
             }

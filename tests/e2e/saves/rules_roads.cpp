@@ -10,11 +10,11 @@ namespace {
 
 using namespace saves;
 
-const std::string kRulesOpen =
+const std::string kRulesSignOn =
     "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n"
     "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\npress GATEIN_SECTION_SIGNON.OK\n"
-    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\npress GATEIN_SECTION_SIGNON.OK\n"
-    "press Win1.WRULE_SETUP\n";
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\npress GATEIN_SECTION_SIGNON.OK\n";
+const std::string kRulesOpen = kRulesSignOn + "press Win1.WRULE_SETUP\n";
 
 Outcome RulesRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
     std::string scriptFile = os::JoinPath(in.dir, "script.txt");
@@ -71,6 +71,37 @@ TEST(SaveRoads, RuleDesigner) {
     RunRoad({"rulepad: Rules Definition closed, listing options kept", RulesRun, "*DEMO.INI*",
              Script("choose RulesDefWin 4103\nclose RulesDefWin\n"), nullptr, "The listing options could not be saved",
              RulesListing, {}, "whole"});
+}
+
+Outcome DesignerRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+    std::string scriptFile = os::JoinPath(in.dir, "script.txt");
+    os::WriteWholeFile(scriptFile, kRulesSignOn + script);
+    std::vector<std::string> env = {"HL_PATH=" + in.demo, "HL_KIT_SCRIPT=" + scriptFile,
+                                    "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt"), "HL_HOSTDB=" + in.At("host.db")};
+    env.insert(env.end(), faults.begin(), faults.end());
+    return RunProgram({kBin + "/rulepad"}, in.demo, env, in.dir);
+}
+
+// The designer option "Reuse the last table window" in the user's settings: "Y" when on, "" when
+// off or absent, "torn" when the settings file lost what the roads never change.
+std::string DesignerLeaf(const Install& in) {
+    std::string text = ReadText(in.At("DEMO.INI"));
+    if (!Has(text, "[FINSESS]")) return "torn";
+    char value[256] = "";
+    ParseGetVarValue(in.At("DEMO.INI").c_str(), "WF DESIGNER", "LeafOption", value, nullptr);
+    return std::string(value) == "Y" ? "Y" : "";
+}
+
+// Each run turns the option on from off.
+void DesignerLeafOff(const Install& in) { ParseSetVarValue(in.At("DEMO.INI").c_str(), "WF DESIGNER", "LeafOption", "N", nullptr); }
+
+// The program's end (File > Exit) keeps the desktop settings and the Workflow Designer options,
+// both in the user's settings file; a failure of either is said on screen.
+TEST(SaveRoads, RuleDesignerExit) {
+    RunRoad({"rulepad: File > Exit, desktop settings and designer options kept", DesignerRun, "*DEMO.INI*",
+             Script("press Win1.WDOPTIONS\npress WFSetupOptions.Settings.LeafOption\npress WFSetupOptions.OK\n"
+                    "choose Win1 65407\n"),
+             nullptr, "could not be saved", DesignerLeaf, {}, "Y", {}, false, false, DesignerLeafOff});
 }
 
 }  // namespace

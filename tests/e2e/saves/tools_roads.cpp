@@ -210,6 +210,21 @@ TEST(SaveRoads, WindowBuilder) {
              nullptr, "could not be copied to kept", SmithCopies, {}, "whole", SmithBuildPrepare});
 }
 
+TEST(SaveRoads, WindowBuilderBuildWindow) {
+    const std::string told = "The settings could not be saved to formsmith.ini";
+    // The build window keeps its settings as it closes ("Save settings on close", on by default);
+    // a failure keeps the window open with them.
+    RunRoad({"formsmith: build window Close, settings saved on close", SmithRun, "*formsmith.ini*",
+             [](const std::string& v) {
+                 return "press FSMAIN.UTIL_Files.UTIL_Select\nfile two.dtl\npress FSMAIN.UTIL_Files.UTIL_Build\n"
+                        "type FSRC.RC_Panel.RC_Dest \"" + v + "\"\npress FSRC.UTIL_Close\n";
+             },
+             Script("press FSRC.UTIL_Close\n"), told, SmithValue("RC", "Dest"), {}, "", [](const Install& in) {
+                 SmithPrepare(in);
+                 os::WriteWholeFile(in.At("two.dtl"), ReadText(kSmithData + "two.dtl"));
+             }});
+}
+
 Outcome ForgeRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
     std::string scriptFile = os::JoinPath(in.dir, "script.txt");
     os::WriteWholeFile(scriptFile, script + "choose ResEditor 103\nanswer no\n");
@@ -235,6 +250,17 @@ TEST(SaveRoads, ResourceEditor) {
                  return "redit open INV.VendNumSpec\ntype Page.FieldName \"VEND_NUM_" + v + "\"\nchoose Page 301\nchoose ResEditor 102\n";
              },
              Script("choose ResEditor 102\n"), "Module INV could not be saved.", ForgeFieldName});
+}
+
+// Leaving the editor offers the changed module for saving; Yes whose save fails keeps the editor
+// open with the change.
+TEST(SaveRoads, ResourceEditorQuit) {
+    RunRoad({"panelforge: File > Quit, Yes", ForgeRun, "*INV.DAT*",
+             [](const std::string& v) {
+                 return "redit open INV.VendNumSpec\ntype Page.FieldName \"VEND_NUM_" + v +
+                        "\"\nchoose Page 301\nchoose ResEditor 103\nanswer yes\n";
+             },
+             Script("choose ResEditor 103\nanswer yes\n"), "Module INV could not be saved.", ForgeFieldName});
 }
 
 }  // namespace
