@@ -223,14 +223,14 @@ char* RULE_GetActionMessage(void* window, int kind) {
     return result;
 }
 
-void S_SaveMessageTemplate(void* window, const char* which) {
+bool S_SaveMessageTemplate(void* window, const char* which) {
     void* page = RULE_ActionPage(window);
-    if (!page || !which || (strcmp(which, "S") != 0 && strcmp(which, "V") != 0)) return;
+    if (!page || !which || (strcmp(which, "S") != 0 && strcmp(which, "V") != 0)) return false;
     bool subject = which[0] == 'S';
     void* field = RES_GetChild(page, subject ? kSubject : kText);
     bool cut = false;
     std::string words = rulepad::TemplateText(S_Text(field), &cut);
-    if (words.empty()) return;
+    if (words.empty()) return false;
     WMGR_SetWaitState(window, 1);
     STBAR_HighLightMsg();
     STBAR_SetMessage1(subject ? "Saving the subject as a template..." : "Saving the text as a template...");
@@ -248,11 +248,16 @@ void S_SaveMessageTemplate(void* window, const char* which) {
     WMGR_SetWaitState(window, 0);
     STBAR_UnHighLightMsg();
     STBAR_SetMessage1("");
+    if (!saved) {
+        STBAR_HighLightMsg();
+        STBAR_SetMessage1(subject ? "The subject could not be saved as a template." : "The text could not be saved as a template.");
+    }
     // The template keeps only its first 555 characters: say so rather than drop the rest unseen.
     if (saved && cut) {
         STBAR_HighLightMsg();
         STBAR_SetMessage1("The text was longer than 555 characters: the template keeps its first 555.");
     }
+    return saved != 0;
 }
 
 int ACT_MessageFieldNfy(void* field, int event) {
@@ -311,7 +316,9 @@ int ACT_TemplateButtonNfy(void* button, int event) {
     STBAR_SetMessage1("");
     void* page = S_Page(button);
     std::string stored = S_Field(page ? ACT_GetAction(page) : nullptr, RES_GetName(field) ? RES_GetName(field) : "", 3);
-    if (strcasecmp(S_Trim(stored).c_str(), text.c_str()) != 0) S_SaveMessageTemplate(S_Window(button), subject ? "S" : "V");
+    // A template that could not be saved leaves the button ready for another try.
+    if (strcasecmp(S_Trim(stored).c_str(), text.c_str()) != 0 && !S_SaveMessageTemplate(S_Window(button), subject ? "S" : "V"))
+        return rc;
     VOBJ_SetEditable(button, 0);
     return rc;
 }

@@ -23,8 +23,9 @@ const char* ACT_GetMessageId(void* field);
 void ACT_UpdateMessageStatus(void* field);
 // Writes the subject ("S") or text ("T") source into the shown action and its destinations.
 void S_SetMessageSource(void* window, const char* which, const char* indicator, const char* id);
-// Saves the subject ("S") or text ("V") field as a new message template.
-void S_SaveMessageTemplate(void* window, const char* which);
+// Saves the subject ("S") or text ("V") field as a new message template; false (and said on the
+// status line) when it was not saved.
+bool S_SaveMessageTemplate(void* window, const char* which);
 // The subject (10) or text (11) of the shown action in a PTR_New buffer of 1001 bytes.
 char* RULE_GetActionMessage(void* window, int kind);
 

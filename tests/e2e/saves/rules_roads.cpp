@@ -48,6 +48,32 @@ std::string RulesStored(const Install& in) {
     return result;
 }
 
+// The latest template "Notice vN" stored on the host as "vN" ("" when none), "torn" when the host
+// is not whole.
+std::string RulesTemplate(const Install& in) {
+    sqlite3* db = nullptr;
+    std::string result = "torn";
+    if (sqlite3_open_v2(in.At("host.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT (SELECT quick_check FROM pragma_quick_check), value FROM workflow_rows"
+                                   " WHERE data_code = '13 WMSG' AND field_name = 'MESSAGE_STRING'",
+                               -1, &st, nullptr) == SQLITE_OK) {
+            int highest = 0;
+            bool whole = true;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                whole = whole && std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+                const unsigned char* text = sqlite3_column_text(st, 1);
+                std::string value = text ? reinterpret_cast<const char*>(text) : "";
+                if (value.rfind("Notice v", 0) == 0) highest = std::max(highest, std::atoi(value.c_str() + 8));
+            }
+            if (whole) result = highest ? "v" + std::to_string(highest) : "";
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
 // The listing options in the user's settings file: "whole" when the three are there, "" when none.
 std::string RulesListing(const Install& in) {
     int found = 0;
@@ -94,6 +120,19 @@ std::string DesignerLeaf(const Install& in) {
 
 // Each run turns the option on from off.
 void DesignerLeafOff(const Install& in) { ParseSetVarValue(in.At("DEMO.INI").c_str(), "WF DESIGNER", "LeafOption", "N", nullptr); }
+
+// An action's text saved as a message template on the host: a failure is said on the status
+// line and the button stays ready for another try.
+TEST(SaveRoads, RuleDesignerTemplate) {
+    RunRoad({"rulepad: action text, Save as template", RulesRun, "*host.db-wal",
+             [](const std::string& v) {
+                 return "type RulesDefWin.WorkType \"INV\"\nnode RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\n"
+                        "click RulesDefWin.ActionList 1 1\npick RulesDefWin.RULE_ACTION 0\n"
+                        "type RulesDefWin.MESSAGE_TEXT \"Notice " + v + "\"\npress RulesDefWin.SaveTextTemplate\ndump Win1\n";
+             },
+             Script("press RulesDefWin.SaveTextTemplate\ndump Win1\n"), "could not be saved as a template", RulesTemplate, {}, "",
+             {}, true, false, {}, true});
+}
 
 // The program's end (File > Exit) keeps the desktop settings and the Workflow Designer options,
 // both in the user's settings file; a failure of either is said on screen.
