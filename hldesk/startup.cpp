@@ -98,8 +98,9 @@ bool PrepareLibraries() {
     if (!RES_LoadModule("goto", "goto.DAT")) return false;
     for (const char* module : kGridModules)
         if (!RES_LoadModule(module, (std::string(module) + ".DAT").c_str())) return false;
-    // The toolbar's customisation window and the toolbar files' messages.
-    for (const char* module : {"TBarNB", "TBApi"})
+    // The toolbar's customisation window, a button's attributes window (its pop-up menu's
+    // "Button attributes...") and the toolbar files' messages.
+    for (const char* module : {"TBarNB", "ButAttrib", "TBApi"})
         if (!RES_LoadModule(module, (std::string(module) + ".DAT").c_str())) return false;
     // The bookmark dialog and the bookmark lists' pop-up menu.
     if (!RES_LoadModule("HLBM", "HLBM.DAT")) return false;

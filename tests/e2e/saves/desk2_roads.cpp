@@ -2,6 +2,7 @@
 // a password kept locally, a document's default fields and the toolbar saved at exit, each run
 // under the fault shim through hldesk on a copy of the demo installation.
 #include "tests/e2e/saves/desk_roads.h"
+#include "utilbox/prof.h"
 
 namespace {
 
@@ -64,6 +65,35 @@ std::string DeskDeskInvoiceDefaults(const Install& in) {
     return std::string(vendor) == "first" ? "" : vendor;
 }
 
+// A value of the user's profile (DEMO.PRO, opened with the user's password), "torn" when the
+// profile cannot be read.
+std::string DeskProfileValue(const Install& in, const char* section, const char* key) {
+    _ProfileRec* profile = nullptr;
+    ProfCreateProfile(&profile);
+    ProfSetUserId(profile, "DEMO");
+    ProfSetPassword(profile, "demo1234");
+    ProfSetEncryptEnable(profile, 1);
+    ProfSetProfileFile(profile, in.At("DEMO.PRO").c_str());
+    std::string result = "torn";
+    char* value = nullptr;
+    // The profile is looked for along HL_PATH, which this process then names the installation.
+    const char* path = std::getenv("HL_PATH");
+    std::string kept = path ? path : "";
+    setenv("HL_PATH", in.demo.c_str(), 1);
+    int loaded = ProfLoadProfileFile(profile);
+    if (path)
+        setenv("HL_PATH", kept.c_str(), 1);
+    else
+        unsetenv("HL_PATH");
+    if (loaded == PROF_DONE)
+        result = ProfGetVarValue(profile, section, key, &value) == PROF_DONE && value ? DeskLatest({value}) : "";
+    ProfDestroyProfile(&profile);
+    return result;
+}
+
+// The toolbar file: its latest "v<n>" when whole (its last button's line there).
+std::string DeskToolbar(const Install& in) { return DeskTextFile(in, "TBMAIN.tba", "5 0 65504 0"); }
+
 // The bookmark list of the navigator by names, with the bookmark selected and a command of its
 // pop-up menu chosen.
 std::string DeskBookmarkCommand(int id) {
@@ -107,6 +137,32 @@ std::vector<Road> Desk2Roads() {
          [](const Install& in) {
              os::WriteWholeFile(in.At("INVDFT.INI"), "[INV]\nDOCH.VEND_NUM = first\nDOCH.INV_DATE = first\n");
          }},
+        {"hldesk: Tools > Passwords, a standard password changed locally", desk, "*DEMO.PRO*",
+         [](const std::string& v) {
+             return "choose Win1 1553\npick \"Main Password Prop Win.List of Apps\" 0\n"
+                    "press \"Main Password Prop Win.Tab pages.Application.AppPanel3.ChgStandardPwdLocPBut1\"\n"
+                    "type DesktopPwdReq.DesktopPwdTEd \"demo1234\"\npress DesktopPwdReq.DesktopOkBut\n"
+                    "type ChangePwdLocWin.UseridTEd \"" + v + "\"\ntype ChangePwdLocWin.NewPwdTEd \"pw" + v.substr(1) +
+                    "\"\ntype ChangePwdLocWin.ConfirmPwdTEd \"pw" + v.substr(1) + "\"\npress ChangePwdLocWin.ChangeBut\n"
+                    "dump ChangePwdLocWin\npress \"Main Password Prop Win.Close Button\"\n";
+         },
+         Script("press ChangePwdLocWin.ChangeBut\npress \"Main Password Prop Win.Close Button\"\n"),
+         "Could not update password", [](const Install& in) { return DeskProfileValue(in, "FIN", "STABUID"); },
+         {"Password updated locally"}},
+        // A button's caption changed through its pop-up menu; the exit asks to save the toolbar,
+        // into its own file.
+        {"hldesk: toolbar saved at exit", desk, "*TBMAIN.tba*",
+         [](const std::string& v) {
+             return "hover Win1.Panel.#1 Help\npopup 1\nrclick Win1.Panel.#1\ntype ButAttribWin.STEdHelpCatpion \"" + v +
+                    "\"\npress ButAttribWin.PButOK\nanswer yes\nanswer yes\nfile \"@DEMO@/TBMAIN.tba\"\n";
+         },
+         nullptr, "Unable to write the toolbar file", DeskToolbar},
+        // Save on exit turned on: the navigator's settings are written as it closes at exit.
+        {"hldesk: Navigator > Save on exit, kept at exit", desk, "*DEMO.INI*", Script("choose Win1 1694\n"), nullptr,
+         // The desktop's settings are written to the same file just before, and told alike.
+         "could not be saved",
+         [](const Install& in) { return DeskIniValue(in, "User Options", "NAVSaveOnExit") == "Y" ? "on" : ""; }, {}, "on",
+         [](const Install& in) { DeskKeep(in, "DEMO.INI"); }, false, false, DeskRestore("DEMO.INI")},
     };
 }
 
