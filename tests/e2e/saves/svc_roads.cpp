@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "platform/kit/resformat.h"
 #include "platform/mail/store/mailstore.h"
@@ -215,6 +216,77 @@ TEST(SaveRoads, ResourceCompiler) {
               [](const std::string& v) { return v + "\n"; }, nullptr, "cannot write", SvcCompiled};
     road.failedStatus = 1;
     RunRoad(road);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace saves;
+
+// The mail libraries as their callers use them, driven by pstdrive (each command prints the
+// status the library answered): a scenario of one logon and the road's commands, on a store with
+// the user "demo" and one message in the in-box.
+Launcher SvcMailRun(const std::string& library) {
+    return [library](const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+        std::string scenario = os::JoinPath(in.dir, "scenario.txt");
+        os::WriteWholeFile(scenario, "logon demo mail1234\n" + script.substr(0, script.find("note retry\n")) + "logoff\n");
+        std::vector<std::string> env = {"HL_MAPI_STORE=" + in.At("mail"), "HL_VIM_STORE=" + in.At("mail"),
+                                        "HL_PATH=" + in.demo};
+        env.insert(env.end(), faults.begin(), faults.end());
+        Outcome o = RunProgram({kBin + "/pstdrive", library, scenario}, in.demo, env, in.dir);
+        o.journal = o.output;
+        return o;
+    };
+}
+
+// The in-box's first message, sent as the libraries' callers send one.
+void SvcMailPrepare(const Install& in) {
+    ASSERT_TRUE(mailstore::Store(in.At("mail")).AddUser("demo", "Demo User", "mail1234"));
+    Outcome sent = SvcMailRun("PSTMAPI.DLL")(in, "send to=demo subject=v0 text=hello\n", {});
+    ASSERT_TRUE(Has(sent.output, "send 0")) << sent.output;
+}
+
+// The highest "v<n>" subject in demo's in-box, "torn" when a message cannot be read.
+std::string SvcLatestSent(const Install& in) {
+    static const std::regex kValue("\\bv([0-9]+)\\b");
+    mailstore::Store store(in.At("mail"));
+    int latest = -1;
+    for (const std::string& id : store.MessageIds("demo")) {
+        mailstore::Message mail;
+        std::smatch found;
+        if (!store.Read("demo", id, mail) || !std::regex_search(mail.subject, found, kValue)) return "torn";
+        latest = std::max(latest, std::stoi(found[1]));
+    }
+    return latest < 0 ? "torn" : "v" + std::to_string(latest);
+}
+
+// The first message: "read", "" unread, "torn" when it cannot be read.
+std::string SvcFirstRead(const Install& in) {
+    mailstore::Store store(in.At("mail"));
+    std::vector<std::string> ids = store.MessageIds("demo");
+    mailstore::Message mail;
+    if (ids.size() != 1 || !store.Read("demo", ids.front(), mail)) return "torn";
+    return mail.unread ? "" : "read";
+}
+
+void SvcMarkUnread(const Install& in) {
+    mailstore::Store store(in.At("mail"));
+    std::vector<std::string> ids = store.MessageIds("demo");
+    ASSERT_EQ(ids.size(), 1u);
+    ASSERT_TRUE(store.SetUnread("demo", ids.front(), true));
+}
+
+TEST(SaveRoads, MailLibraries) {
+    // The status each library answers for a store that cannot be written.
+    for (const auto& [library, failed] : {std::pair{"PSTMAPI.DLL", "11"}, std::pair{"PSTVIM.DLL", "14"}}) {
+        RunRoad({std::string("pstdrive ") + library + ": send", SvcMailRun(library), "*/mailboxes/demo/*",
+                 [](const std::string& v) { return "send to=demo subject=" + v + " text=hello\n"; }, nullptr,
+                 std::string("send ") + failed, SvcLatestSent, {"send 0"}, "", SvcMailPrepare});
+        RunRoad({std::string("pstdrive ") + library + ": read", SvcMailRun(library), "*/mailboxes/demo/*",
+                 Script("list\nread 1\n"), nullptr, std::string("read ") + failed, SvcFirstRead, {"read 0"}, "read",
+                 SvcMailPrepare, false, false, SvcMarkUnread});
+    }
 }
 
 }  // namespace
