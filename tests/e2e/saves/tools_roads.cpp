@@ -58,20 +58,20 @@ std::string PrefCopyPrinter(const Install& in) {
 }
 
 // The profile's password carries the value: "pwvN" saved is "vN", the one it was made with "".
-// A profile is read under its user's name from the working folder: the file is read as AUDIT.PRO
-// in a folder of its own.
-std::function<std::string(const Install&)> PrefProfileValue(const std::string& file) {
-    return [file](const Install& in) {
+// A profile is read under its user's name from the working folder: the file is read as
+// <user>.PRO in a folder of its own.
+std::function<std::string(const Install&)> PrefProfileValue(const std::string& file, const std::string& user = "AUDIT") {
+    return [file, user](const Install& in) {
         if (!os::FileExists(in.At(file))) return std::string("torn");
         std::string probe = os::JoinPath(in.dir, "probe");
         fs::create_directories(probe);
-        fs::copy_file(in.At(file), os::JoinPath(probe, "AUDIT.PRO"), fs::copy_options::overwrite_existing);
+        fs::copy_file(in.At(file), os::JoinPath(probe, user + ".PRO"), fs::copy_options::overwrite_existing);
         fs::path cwd = fs::current_path();
         fs::current_path(probe);
         auto opens = [&](const std::string& password) {
             _ProfileRec* prof = nullptr;
             ProfCreateProfile(&prof);
-            ProfSetUserId(prof, "AUDIT");
+            ProfSetUserId(prof, user.c_str());
             ProfSetPassword(prof, password.c_str());
             ProfSetEncryptEnable(prof, 1);
             bool done = ProfLoadProfileFile(prof) == PROF_DONE;
@@ -105,6 +105,35 @@ void PrefOtherPrepare(const Install& in) {
     fs::copy_file(in.At("AUDIT.PRO"), in.At("other.pro"));
 }
 
+// Save User Profile As makes user NEWU from the open settings and profile: newu$$.ini, newu.ini
+// and newu.pro. NEWU is there before, so the command asks to replace it; its printer carries the
+// value.
+void PrefNewUserPrepare(const Install& in) {
+    PrefPrepare(in);
+    os::WriteWholeFile(in.At("newu.ini"), "[DESKTOP]\nPrinter=lp1\n");
+}
+
+std::string PrefNewUserPrinter(const Install& in) {
+    std::string text;
+    if (!os::ReadWholeFile(in.At("newu.ini"), text) || !Has(text, "[DESKTOP]")) return "torn";
+    char value[256] = "";
+    ParseGetVarValue(in.At("newu.ini").c_str(), "DESKTOP", "Printer", value, nullptr);
+    return std::string(value) == "lp1" ? "" : value;
+}
+
+// User NEWU's profile there before, with the password the others are made with.
+void PrefNewProfilePrepare(const Install& in) {
+    PrefNewUserPrepare(in);
+    _ProfileRec* prof = nullptr;
+    ProfCreateProfile(&prof);
+    ProfSetUserId(prof, "NEWU");
+    ProfSetPassword(prof, "PW1234");
+    ProfSetEncryptEnable(prof, 1);
+    ProfSetProfileFile(prof, in.At("newu.pro").c_str());
+    ProfSaveProfileFile(prof);
+    ProfDestroyProfile(&prof);
+}
+
 TEST(SaveRoads, SettingsEditorMore) {
     RunRoad({"prefedit: File > Save Settings As", PrefRun, "*copy.ini*",
              [](const std::string& v) { return PrefEdit(v) + "choose WinOne 14\nfile copy.ini\nanswer ok\n"; },
@@ -121,6 +150,21 @@ TEST(SaveRoads, SettingsEditorMore) {
              [](const std::string& v) { return PrefPassword(v) + "choose WinOne 24\nfile other.pro\nanswer ok\nanswer no\n"; },
              Script("choose WinOne 24\nfile other.pro\nanswer ok\nanswer no\n"), "Unable to save to Profile file",
              PrefProfileValue("other.pro"), {}, "", PrefOtherPrepare});
+    // Its first file, then the new user's own settings file.
+    RunRoad({"prefedit: Profile > Save User Profile As", PrefRun, "*newu*",
+             [](const std::string& v) { return PrefEdit(v) + "choose WinOne 32\nfile newu.pro\nanswer yes\n"; },
+             Script("choose WinOne 32\nfile newu.pro\nanswer yes\n"), "for output", PrefNewUserPrinter, {"Settings saved"}, "",
+             PrefNewUserPrepare});
+    RunRoad({"prefedit: Profile > Save User Profile As, the user's file", PrefRun, "*newu.ini*",
+             [](const std::string& v) { return PrefEdit(v) + "choose WinOne 32\nfile newu.pro\nanswer yes\n"; },
+             Script("choose WinOne 32\nfile newu.pro\nanswer yes\n"), "during Save in UnMerge", PrefNewUserPrinter, {"Settings saved"},
+             "", PrefNewUserPrepare});
+    // Then its profile, which takes the password the open profile has (changed to "pw<value>"); a
+    // failure keeps the new profile marked changed, so closing offers it again.
+    RunRoad({"prefedit: Profile > Save User Profile As, the profile", PrefProfileRun, "*newu.pro*",
+             [](const std::string& v) { return PrefPassword(v) + "choose WinOne 32\nfile newu.pro\nanswer yes\nanswer no\n"; },
+             Script("close WinOne\nanswer yes\n"), "Unable to save to Profile file", PrefProfileValue("newu.pro", "NEWU"), {}, "",
+             PrefNewProfilePrepare});
 }
 
 TEST(SaveRoads, SettingsEditor) {
