@@ -51,8 +51,9 @@ struct Pending {
 int g_state = 0;   // 0 not tried, 1 open, -1 not available
 std::vector<Shown> g_shown;
 std::deque<Pending> g_pending;
-guint g_tick = 0;
 unsigned g_draws = 0;  // pictures the toolkit asked for, so WIN_DrawNow knows one was drawn
+unsigned long g_wakeups = 0;      // waits for a person's input that ended (kit::DisplayWakeups)
+unsigned long g_drawnAfter = ~0ul;  // the deliveries the windows were last drawn after
 
 // A person dragging a child window by its caption (a move) or its lower right corner (a size):
 // the outline follows the pointer; the release makes the command "place".
@@ -225,6 +226,21 @@ int S_RunMenu(void* menu, Shown* at, const kitdraw::Box& box, MenuChoice* chosen
 
 void S_Redraw() {
     for (Shown& s : g_shown) gtk_widget_queue_draw(s.area);
+}
+
+gboolean S_Expire(gpointer fired) {
+    *static_cast<bool*>(fired) = true;
+    return G_SOURCE_REMOVE;
+}
+
+// Sleeps until the toolkit has something to handle (an event of the display, a draw, a post from
+// another thread waking it), or at most ms (-1: no limit), and handles it.
+void S_Wait(int64_t ms) {
+    bool fired = false;
+    guint timeout = ms < 0 ? 0 : g_timeout_add(static_cast<guint>(std::min<int64_t>(ms, G_MAXINT)), S_Expire, &fired);
+    g_main_context_iteration(nullptr, TRUE);
+    if (timeout && !fired) g_source_remove(timeout);
+    ++g_wakeups;
 }
 
 std::string S_DropMenu(const Pending& p);
@@ -484,8 +500,11 @@ gboolean S_OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s || !S_Live(s->k)) return TRUE;
     ++g_draws;
+    // The cells' drawing procedures run while the window is painted: that changes nothing to draw.
+    const unsigned long deliveries = kitcore::Deliveries();
     kitdraw::WindowLayout layout = kitdraw::Layout(s->k);
     kitdraw::PaintWindow(cr, s->k, layout);
+    kitcore::Deliveries() = deliveries;
     if (g_drag.child && g_drag.top == s->k) {   // the outline of a child window being dragged
         double dash = 4;
         cairo_set_dash(cr, &dash, 1, 0);
@@ -546,8 +565,6 @@ gboolean S_OnAnyEvent(GtkWidget* widget, GdkEvent* e, gpointer) {
 
 // ---- Windows ------------------------------------------------------------------------------------
 
-gboolean S_Wake(gpointer) { return G_SOURCE_CONTINUE; }
-
 bool S_Open() {
     if (g_state) return g_state > 0;
     g_state = -1;
@@ -573,7 +590,7 @@ bool S_Open() {
         return false;
     }
     kitdraw::SharedWithToolkit();
-    g_tick = g_timeout_add(50, S_Wake, nullptr);
+    kitcore::SetPostWaker([] { g_main_context_wakeup(nullptr); });   // a post ends the display's wait
     g_state = 1;
     kit::JournalLine("display open");
     return true;
@@ -643,8 +660,10 @@ void S_Follow(Shown& s) {
 }
 
 // Makes the toolkit's windows follow the kit's: one per shown top-level window, with its title,
-// place and size; gone with it.
-void S_Sync() {
+// place and size; gone with it. The windows are drawn again when the kit delivered anything since
+// they were last drawn (a person's event, a command, a timer, a post), or when asked.
+void S_Sync(bool redraw = false) {
+    if (kitcore::Deliveries() != g_drawnAfter) redraw = true;
     std::vector<KitObject*> wanted;
     for (KitObject* k : kitcore::TopWindows())
         if (S_IsShown(k)) wanted.push_back(k);
@@ -667,7 +686,16 @@ void S_Sync() {
         if (k->text != (title ? title : "")) gtk_window_set_title(GTK_WINDOW(found->window), k->text.c_str());
         S_Follow(*found);
     }
-    S_Redraw();
+    if (redraw) S_Redraw();
+    g_drawnAfter = kitcore::Deliveries();
+}
+
+// Inside a delivery (an alert shown, a busy program's WIN_DrawNow): the windows drawn as they
+// stand now, and again at the loop's next turn, since the program goes on changing them after
+// this returns without another delivery.
+void S_SyncInside() {
+    S_Sync(true);
+    g_drawnAfter = ~0ul;
 }
 
 // The command of a pending action, once its window is active; "" when it can no longer be named.
@@ -735,11 +763,11 @@ namespace kitcore {
 
 std::string ScriptPath(KitObject* window, KitObject* target) { return S_Path(window, target); }
 
-int DisplayNextCommand(std::string* line) {
+int DisplayNextCommand(std::string* line, int64_t waitMs) {
     if (g_state < 0 || !S_Asked()) return -1;
     S_Sync();
     if (g_state <= 0 || g_shown.empty()) return -1;
-    if (g_pending.empty()) g_main_context_iteration(nullptr, TRUE);
+    if (g_pending.empty()) S_Wait(waitMs);
     while (!g_pending.empty()) {
         Pending p = g_pending.front();
         g_pending.pop_front();
@@ -759,7 +787,7 @@ int DisplayNextCommand(std::string* line) {
 
 int DisplayAlert(const AlertShown& alert) {
     if (g_state <= 0) return 0;
-    S_Sync();   // the screen as the program left it: panels it closed are gone, its windows shown
+    S_SyncInside();   // the screen as the program left it: panels it closed are gone, its windows shown
     kitdraw::AlertView view{alert.kind, alert.text, alert.labels, alert.answers, alert.defaultAnswer};
     struct Answer {
         kitdraw::AlertView* view;
@@ -883,9 +911,14 @@ bool DisplayChoice(KitObject* window, void* cbox, int x, int y, int w, int h, in
 int WIN_DrawNow() {
     if (g_state < 0 || !S_Asked()) return 0;
     const unsigned drawn = g_draws;
-    S_Sync();
+    S_SyncInside();
     if (g_state <= 0 || g_shown.empty()) return 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    while (g_draws == drawn && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, TRUE);
+    for (auto now = std::chrono::steady_clock::now(); g_draws == drawn && now < until; now = std::chrono::steady_clock::now())
+        S_Wait(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count());
     return 1;
 }
+
+unsigned long kit::DisplayWakeups() { return g_wakeups; }
+
+unsigned long kit::DisplayPaints() { return g_draws; }

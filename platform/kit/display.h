@@ -32,8 +32,10 @@ void PicturesAlert(const AlertShown& alert);
 // ---- The display (display.cpp) -------------------------------------------------------------------
 // The next command from a person: 1 with a command in line, 0 when nothing came yet (the caller
 // runs its timers and posts and asks again), -1 when there is no display (headless, or no
-// window of the program is shown).
-int DisplayNextCommand(std::string* line);
+// window of the program is shown). With nothing from the person yet it waits: for the display's
+// next event, a post from another thread, or at most waitMs (-1: no limit), when the caller's
+// next timer falls due. The windows are drawn again only when something was delivered since.
+int DisplayNextCommand(std::string* line, int64_t waitMs = -1);
 // A person's answer to an alert (an ALRTW_ code), 0 without a display.
 int DisplayAlert(const AlertShown& alert);
 // A person's choice from a popup menu: true with the id (0 for none) when the display showed

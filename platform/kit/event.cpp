@@ -7,6 +7,7 @@
 #include "platform/kit/kittest.h"
 #include "platform/kit/later.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -82,6 +83,12 @@ void S_RunTimers(int64_t until) {
     if (!g_wall && until > g_clock) g_clock = until;
 }
 
+// How long until the next wall-clock timer falls due (0 when one is due); -1 when none will.
+int64_t S_TimerWait() {
+    int next = g_wall ? S_NextDue(INT64_MAX) : -1;
+    return next < 0 ? -1 : std::max<int64_t>(0, g_timers[static_cast<size_t>(next)].due - S_Now());
+}
+
 // Waits for the next wall-clock timer or a post from another thread; false when neither can
 // come (the main loop then ends).
 bool S_WaitForInput() {
@@ -99,6 +106,11 @@ bool S_WaitForInput() {
 }  // namespace
 
 namespace kitcore {
+
+unsigned long& Deliveries() {
+    static unsigned long count = 0;
+    return count;
+}
 
 void DropQueuedFor(void* object) {
     for (auto it = g_queue.begin(); it != g_queue.end();)
@@ -167,7 +179,7 @@ void EVT_MainLoop() {
         // what can still come (the next timer on the wall clock, posts from other threads while
         // posting is open); end when nothing can.
         std::string person;
-        if (int got = kitcore::DisplayNextCommand(&person); got >= 0) {
+        if (int got = kitcore::DisplayNextCommand(&person, S_TimerWait()); got >= 0) {
             if (got) kitcore::Guarded("main loop", [&] { kitcore::RunScriptCommand(person, nullptr); });
             --guard;
             continue;

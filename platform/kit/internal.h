@@ -222,7 +222,9 @@ void SetFocusObject(void* object);
 void*& FocusObject();
 
 // Runs f inside a frame of its own; an error that reaches it is journaled. False on an error.
+// Every delivery is counted (Deliveries): the display draws again only after one.
 template <typename F> bool Guarded(const char* what, F&& f);
+unsigned long& Deliveries();
 void JournalError(const char* what, int code, const std::string& message);
 // Raises an error with a code and message to the innermost frame (the message also goes to
 // the diagnostic output).
@@ -304,6 +306,7 @@ void SetButtonDefault(void* button, bool isDefault);
 // Implementation of Guarded (needs the frame type).
 template <typename F> bool kitcore::Guarded(const char* what, F&& f) {
     TryFrame frame(what);
+    ++Deliveries();
     try {
         f();
         return true;

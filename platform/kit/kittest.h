@@ -75,4 +75,10 @@ void ClearDiagnostics();
 // chosen here or with HL_KIT_CLOCK=wall.
 void UseWallClock(bool wall);
 
+// How often the display's loop has woken from waiting for a person (for an event of the display,
+// a timer falling due or a post from another thread), and how often it painted a window. An idle
+// program on a display wakes for nothing.
+unsigned long DisplayWakeups();
+unsigned long DisplayPaints();
+
 }  // namespace kit

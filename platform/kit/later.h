@@ -58,6 +58,9 @@ int RunResourceScript(void* object, int event);
 // limit) for one to be queued; whether posting is open.
 bool DeliverForeignPost();
 void WaitForeignPost(int64_t ms);
+// A procedure called (on the posting thread) after each post, so that a loop waiting elsewhere
+// (the display's) wakes for it; null for none.
+void SetPostWaker(void (*waker)());
 bool PostingOpen();
 bool PostingPending();
 void ResetPosts();

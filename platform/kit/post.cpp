@@ -3,6 +3,7 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -22,6 +23,7 @@ std::mutex g_mutex;
 std::condition_variable g_posted;
 std::deque<S_Post> g_posts;
 int g_open = 0;
+std::atomic<void (*)()> g_waker{nullptr};
 
 void S_Push(const S_Post& post) {
     {
@@ -29,6 +31,7 @@ void S_Push(const S_Post& post) {
         g_posts.push_back(post);
     }
     g_posted.notify_all();
+    if (void (*waker)() = g_waker.load()) waker();
 }
 
 }  // namespace
@@ -71,6 +74,8 @@ bool DeliverForeignPost() {
     }
     return true;
 }
+
+void SetPostWaker(void (*waker)()) { g_waker.store(waker); }
 
 void WaitForeignPost(int64_t ms) {
     std::unique_lock<std::mutex> lock(g_mutex);

@@ -7,11 +7,19 @@
 // holds a field, "Ask", which asks a question ("note field <text> answer <n>"), "Help", which
 // shows a help window made as a plain resource (RES_Init), and "File", which asks for a file
 // ("note file <path>", or "note file none"). Each window lies wholly over the one before, below
-// its buttons, so a person's click reaches each without a window manager.
+// its buttons, so a person's click reaches each without a window manager. "Idle" waits half a
+// second on a wall-clock timer, then journals how often the display woke and painted meanwhile
+// ("note idle wakeups <n> paints <m>"); a thread then waits for a writer of the pipe "wake" in the
+// working folder and posts to the GUI thread, which journals "note posted".
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -141,6 +149,29 @@ int DragNfy(void* button, int event) {
     return 1;
 }
 
+unsigned long g_wakeups = 0, g_paints = 0;
+
+void Posted(void*) { kit::JournalLine("note posted"); }
+
+void IdleDone(void*) {
+    kit::JournalLine("note idle wakeups " + std::to_string(kit::DisplayWakeups() - g_wakeups) + " paints " +
+                     std::to_string(kit::DisplayPaints() - g_paints));
+    mkfifo("wake", 0600);
+    std::thread([] {
+        int fd = open("wake", O_RDONLY);   // until the test opens the pipe for writing
+        if (fd >= 0) close(fd);
+        EVT_PostToGui(Posted, nullptr);
+    }).detach();
+}
+
+int IdleNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    g_wakeups = kit::DisplayWakeups();
+    g_paints = kit::DisplayPaints();
+    EVT_StartTimer(IdleDone, nullptr, 500);
+    return 1;
+}
+
 }  // namespace
 
 int main() {
@@ -150,6 +181,7 @@ int main() {
     Button(window, "Modal", 120, 20, ModalNfy);
     Button(window, "Menu", 220, 20, MenuNfy);
     Button(window, "Drag", 320, 20, DragNfy);
+    Button(window, "Idle", 20, 60, IdleNfy);
     WIN_Init(window);
     WIN_Show(window);
     EVT_MainLoop();

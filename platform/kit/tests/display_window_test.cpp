@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -95,6 +99,25 @@ TEST_F(KitDisplayWindow, APressThatTracksTheMouseGetsThePersonsMovesUntilTheRele
     ASSERT_TRUE(Journaled("note dragged ")) << Read(journal_);
     EXPECT_NE(Read(journal_).find(" to 85,52"), std::string::npos) << Read(journal_);
     EXPECT_EQ(Read(journal_).find("note dragged 0 "), std::string::npos) << Read(journal_);
+}
+
+// An idle program sleeps: over half a second with nothing to do it wakes only for its timer and
+// paints only what its last event changed (a loop that woke to poll every few milliseconds, or
+// drew its windows again each time, wakes and paints many times); the timer fires without any
+// input, and a post from another thread ends the sleep at once.
+TEST_F(KitDisplayWindow, AnIdleProgramSleepsUntilItsTimerOrAPost) {
+    ASSERT_TRUE(Journaled("display open"));
+    X("mousemove --window " + window_ + " 65 72 click 1");   // on "Idle"
+    ASSERT_TRUE(Journaled("note idle wakeups ")) << Read(journal_);
+    std::string journal = Read(journal_);
+    unsigned long wakeups = 99, paints = 99;
+    ASSERT_EQ(std::sscanf(journal.c_str() + journal.find("note idle wakeups "), "note idle wakeups %lu paints %lu", &wakeups, &paints), 2);
+    EXPECT_LE(wakeups, 6u) << journal;
+    EXPECT_LE(paints, 3u) << journal;
+    int fd = -1;
+    ASSERT_TRUE(Until([&] { return (fd = open((dir_ + "/wake").c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 30000));
+    close(fd);
+    EXPECT_TRUE(Journaled("note posted")) << Read(journal_);
 }
 
 }  // namespace
