@@ -176,14 +176,22 @@ void MOTB_ApplyNode(SyntaxNode* tree, int i) {
     }
 }
 
+namespace {
+int g_initErrors = 0;   // the errors of every block of the last MOTB_Init
+}  // namespace
+
+int MOTB_Errors(void) { return g_initErrors; }
+
 int MOTB_Init(const char* path, RcBuildOptions options) {
     AsdCounts& counts = ASD_Counts();
     counts = AsdCounts{};
+    g_initErrors = 0;
     // A directory opens for reading here but reads nothing: it is refused like a missing file.
     std::unique_ptr<FILE, int (*)(FILE*)> file(path && !os::IsDirectory(path) ? os::OpenFile(path, "r") : nullptr,
                                                std::fclose);
     if (!file) {
         ++counts.errors;
+        ++g_initErrors;
         motbkit::Trace("ERROR - could not open file %s\n", path ? path : "");
         UTIL_ErrorLog("a", 1, "FORMBAKE", "ERROR - could not open file %s", path ? path : "");
         MOTB_CannotExecute();
@@ -201,6 +209,7 @@ int MOTB_Init(const char* path, RcBuildOptions options) {
             std::memset(static_cast<void*>(tree), 0, sizeof(SyntaxNode) * kParseTreeSize);
             count = ASD_ParseBlock(file.get());
             S_BuildBlock(path, options, count);
+            g_initErrors += counts.errors;
             ASD_FreeValues(tree, count);
             count = 0;
         }
@@ -209,6 +218,7 @@ int MOTB_Init(const char* path, RcBuildOptions options) {
         MDL_Free(g_driver.model);
         g_driver.model = nullptr;
         UTIL_ErrorLog("a", 1, "FORMBAKE", "Internal ERROR - build of %s stopped", path);
+        ++g_initErrors;
         return 1;
     }
     return 0;

@@ -20,6 +20,9 @@ struct RcBuildOptions {
 
 // Builds every block of the ASD file at path: 0 when the file was read, 1 when it cannot be opened.
 MOTB_EXPORT int MOTB_Init(const char* path, RcBuildOptions options);
+// The errors the last MOTB_Init met in all its blocks (a script that could not be written among
+// them).
+MOTB_EXPORT int MOTB_Errors(void);
 MOTB_EXPORT int MOTB_IncrWarnCount(void);
 MOTB_EXPORT void MOTB_SetATK(AtkRecord* atk);
 MOTB_EXPORT AtkRecord* MOTB_GetATK(void);

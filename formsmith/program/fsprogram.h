@@ -47,7 +47,7 @@ struct FsWindowData {
 void FS_OpenRcBuildWindow(const char* workDir, const char* asdDest, const char* rcDest);
 int FS_LoadSubsystems(const char* list);
 void FS_UnloadSubsystems();
-void FS_BuildOneAsd(void* button, const char* path);
+bool FS_BuildOneAsd(void* button, const char* path);
 void FS_ShowErrorLog(void* ted);
 void FS_RemoveWorkDir(FP_List* list);
 // The number of files that could not be copied.

@@ -43,6 +43,7 @@ FileEntry* S_Entry(void* list, int row) {
 std::string S_Shown(const FileEntry& entry) {
     std::string text = FP_BaseNameNoExt(entry.path);
     if (entry.icon == "Built") text += "  (built)";
+    if (entry.icon == "Failed") text += "  (failed)";
     if (entry.icon == "Edited") text += "  (edited)";
     return text;
 }
@@ -234,7 +235,7 @@ int FS_AsdEdit(void* button) {
     return 1;
 }
 
-void FS_BuildOneAsd(void* button, const char* path) {
+bool FS_BuildOneAsd(void* button, const char* path) {
     FS_SetBusy(button, 1);
     void* panel = RES_GetParent(button);
     RcBuildOptions options{};
@@ -243,8 +244,9 @@ void FS_BuildOneAsd(void* button, const char* path) {
     S_Copy(options.templ, S_Text(panel, "RC_Template"));
     S_Copy(options.menuBar, S_Text(panel, "RC_MBar"));
     S_Copy(options.destination, S_Text(panel, "RC_Dest"));
-    MOTB_Init(path, options);
+    bool built = MOTB_Init(path, options) == 0 && MOTB_Errors() == 0;
     FS_SetBusy(button, 0);
+    return built;
 }
 
 int FS_RcBuild(void* button) {
@@ -259,7 +261,12 @@ int FS_RcBuild(void* button) {
         if (!entry || !LBOX_IsSelected(list, row, 1)) continue;
         LBOX_SetCurCell(list, row, 1);
         LBOX_ShowCur(list);
-        FS_BuildOneAsd(button, entry->path.c_str());
+        // A definition whose script was not made (the messages say why) stays chosen for another try.
+        if (!FS_BuildOneAsd(button, entry->path.c_str())) {
+            S_SetState(list, row, "Failed", "Red");
+            ++built;
+            continue;
+        }
         S_SetState(list, row, "Built", "Blue");
         LBOX_SelectCell(list, row, 1, 0);
         LBOX_InvalCur(list);

@@ -141,6 +141,9 @@ TEST(SaveRoads, SettingsEditorMore) {
              PrefCopyPrepare});
     RunRoad({"prefedit: File > Save All", PrefRun, "*sec.ini*", [](const std::string& v) { return PrefEdit(v) + "choose WinOne 31\n"; },
              Script("choose WinOne 31\n"), "for output", PrefPrinter, {"Settings saved"}, "", PrefPrepare});
+}
+
+TEST(SaveRoads, SettingsEditorProfiles) {
     // A profile that cannot be saved says so at once, with the question whether to try again.
     RunRoad({"prefedit: Profile > Save Profile", PrefProfileRun, "*AUDIT.PRO*",
              [](const std::string& v) { return PrefPassword(v) + "choose WinOne 23\nanswer no\n"; },
@@ -254,8 +257,27 @@ TEST(SaveRoads, WindowBuilder) {
              nullptr, "could not be copied to kept", SmithCopies, {}, "whole", SmithBuildPrepare});
 }
 
+// The resource scripts the build window's RC > Build writes into the working folder: "whole" when
+// ORDERS.RC is the script a build without faults wrote, "" before any.
+std::string SmithScript(const Install& in) {
+    if (!os::FileExists(in.At("ORDERS.RC"))) return "";
+    return ReadText(in.At("ORDERS.RC")) == ReadText(os::JoinPath(in.dir, "ORDERS.ref")) ? "whole" : "torn";
+}
+
+const std::string kSmithOpenBuild = "press FSMAIN.UTIL_Files.UTIL_Select\nfile two.dtl\npress FSMAIN.UTIL_Files.UTIL_Build\n";
+const std::string kSmithRcBuild = kSmithOpenBuild + "press FSRC.UTIL_SelectAll\npress FSRC.RC_Panel.RC_Build\ndump FSRC\npress FSRC.UTIL_Close\n";
+
 TEST(SaveRoads, WindowBuilderBuildWindow) {
     const std::string told = "The settings could not be saved to formsmith.ini";
+    // A definition whose script could not be written is listed as failed, not built. The script as
+    // a build without faults writes it is kept aside.
+    RunRoad({"formsmith: build window RC > Build", SmithRun, "*ORDERS.RC*", Script(kSmithRcBuild), Script(kSmithRcBuild),
+             "Unable to open/create RC file: ORDERS.RC", SmithScript, {"ORDERS  (built)"}, "whole", [](const Install& in) {
+                 SmithPrepare(in);
+                 os::WriteWholeFile(in.At("two.dtl"), ReadText(kSmithData + "two.dtl"));
+                 SmithRun(in, kSmithRcBuild, {});
+                 fs::rename(in.At("ORDERS.RC"), os::JoinPath(in.dir, "ORDERS.ref"));
+             }});
     // The build window keeps its settings as it closes ("Save settings on close", on by default);
     // a failure keeps the window open with them.
     RunRoad({"formsmith: build window Close, settings saved on close", SmithRun, "*formsmith.ini*",
