@@ -364,7 +364,21 @@ void S_PerformSusfAction(void* window, int id) {
     }
     WMGR_SetWaitState(lbox, 1);
     ResetErrorCounts(lbox);
-    int status = SustiExecute(view, request.c_str(), nullptr);
+    // A host that fails the request (a row action it could not store among them) is told, and
+    // the rows stay as they were, selected, to be sent again.
+    ElogRecord rec;
+    ElogEnter(&rec, nullptr, "susf", "S_PerformSusfAction", "dkl", "running a listing request");
+    int status = 0;
+    bool failed = false;
+    ElogCatch(&rec, [&] {
+        status = SustiExecute(view, request.c_str(), &rec);
+        return 0;
+    }, [&] { failed = true; });
+    if (failed) {
+        WMGR_SetWaitState(lbox, 0);
+        Info(rec.text);
+        return;
+    }
     RestoreReturnFlags(h, status, mode);
     bool requery = id == 1281 || id == 1282 || id == 1283 || id == 1284 || id == 1290;
     if (status == LISTING_NOTHING_MATCHED) {

@@ -1,6 +1,8 @@
 // More of the desktop program's save roads: bookmarks edited and deleted, a sticky note deleted,
 // a password kept locally, a document's default fields and the toolbar saved at exit, each run
 // under the fault shim through hldesk on a copy of the demo installation.
+#include <sqlite3.h>
+
 #include "tests/e2e/saves/desk_roads.h"
 #include "utilbox/prof.h"
 
@@ -94,6 +96,45 @@ std::string DeskProfileValue(const Install& in, const char* section, const char*
 // The toolbar file: its latest "v<n>" when whole (its last button's line there).
 std::string DeskToolbar(const Install& in) { return DeskTextFile(in, "TBMAIN.tba", "5 0 65504 0"); }
 
+// A host value under a query of one text column, its latest "v<n>"; "torn" when the host database
+// cannot be read.
+std::string DeskHostLatest(const Install& in, const std::string& query) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> texts;
+    bool ok = sqlite3_open_v2(in.At("host.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr) == SQLITE_OK;
+    while (ok && sqlite3_step(st) == SQLITE_ROW) texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok ? DeskLatest(texts) : "torn";
+}
+
+// The statuses of the two entries the suspense listing's first page shows: "approved" when both
+// are, "" while both are as the demo has them, "torn" for anything else.
+std::string DeskListingApproved(const Install& in) {
+    sqlite3* db = nullptr;
+    std::string statuses;
+    bool ok = sqlite3_open_v2(in.At("host.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "SELECT value FROM suspense_values WHERE field_name = 'STATUS' AND entry_no IN (1, 4) "
+                                      "ORDER BY entry_no", -1, &st, nullptr) == SQLITE_OK;
+    while (ok && sqlite3_step(st) == SQLITE_ROW) statuses += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + " ";
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (statuses == "APPRV APPRV ") return "approved";
+    return statuses == "SAVED SAVED " ? "" : "torn";
+}
+
+// The host database as the installation has it, before each run of a road whose change cannot be
+// made twice.
+void DeskKeepHost(const Install& in) { DeskKeep(in, "host.db"); }
+
+void DeskRestoreHost(const Install& in) {
+    for (const char* name : {"host.db-wal", "host.db-shm"}) os::RemoveFile(in.At(name));
+    DeskRestore("host.db")(in);
+}
+
 // The bookmark list of the navigator by names, with the bookmark selected and a command of its
 // pop-up menu chosen.
 std::string DeskBookmarkCommand(int id) {
@@ -163,6 +204,25 @@ std::vector<Road> Desk2Roads() {
          "could not be saved",
          [](const Install& in) { return DeskIniValue(in, "User Options", "NAVSaveOnExit") == "Y" ? "on" : ""; }, {}, "on",
          [](const Install& in) { DeskKeep(in, "DEMO.INI"); }, false, false, DeskRestore("DEMO.INI")},
+        {"hldesk: invoice > File > Save (host rows)", invoice, "*host.db*",
+         [](const std::string& v) {
+             return "click Win1.Lines.Row#2.DESCR\ntype Win1.Lines.Row#2.DESCR \"paper " + v + "\"\ntype Win1.Header.INV_DATE \"" + v +
+                    "\"\n@ARM@\nchoose Win1 2059\n";
+         },
+         Script("choose Win1 2059\n"), "disk",
+         [](const Install& in) {
+             std::string header = DeskHostLatest(in, "SELECT value FROM document_values WHERE doc_key = '|||INV|AP|00000001|' "
+                                                     "AND component = 'DOCH' AND field_name = 'INV_DATE'");
+             std::string line = DeskHostLatest(in, "SELECT value FROM document_values WHERE doc_key = '|||INV|AP|00000001|' "
+                                                   "AND component = 'DOCD' AND field_name = 'DESCR'");
+             return header == line ? header : "torn";
+         },
+         {}, "", {}, true, true},
+        {"hldesk: suspense listing > Approve (host rows)", desk, "*host.db*",
+         Script("node Win1.Tree \" Go To \"\nnode Win1.Tree \"Listings\"\ntype Win1.Code \"susf\"\nenter Win1.Code\nclose Win1.Panel.Win1\n"
+                "notify Win1.Panel.Win1.Main.LBox 10009\n@ARM@\nchoose Win1.Panel.Win1 1288\ndump Win1\n"),
+         Script("notify Win1.Panel.Win1.Main.LBox 10009\nchoose Win1.Panel.Win1 1288\n"), "disk", DeskListingApproved, {},
+         "approved", DeskKeepHost, true, true, DeskRestoreHost},
     };
 }
 
