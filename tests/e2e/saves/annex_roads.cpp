@@ -99,6 +99,14 @@ TEST(SaveRoads, AttachmentsServer) {
     RunRoad({"annexd: Settings > Save", settingsWindow, "*DEMO.INI*",
              [](const std::string& v) { return AnnexSettingsEdit(v) + "press SettingsWin.Save\n"; },
              Script("press SettingsWin.Save\n"), notSaved, AnnexTimeout, saidSaved, "", AnnexPrepare});
+    const std::string audit = "press Win1.AuditPanel.AuditExecute\npress ReportWin.OKPBut\n";
+    RunRoad({"annexd: Audit with a report", AnnexRun, "*aud.ADT*",
+             Script("press Win1.AuditPanel.AuditReport\ntype Win1.AuditPanel.AuditIdentifier \"aud\"\n" + audit),
+             Script(audit), "The audit report could not be written to", AnnexAuditReport, {}, "whole", AnnexPrepare});
+}
+
+// The archive panels' lists (run beside the settings, a test of their own).
+TEST(SaveRoads, AttachmentsServerLists) {
     const std::vector<std::string> listSaved = {"saved successfully"};
     const std::string archiveSave = "press Win1.ArchivePanel.ArchSave\nanswer ok\ndump Win1\n";
     RunRoad({"annexd: Archive panel Save", AnnexRun, "*hl_archv.ini*",
@@ -116,10 +124,6 @@ TEST(SaveRoads, AttachmentsServer) {
                     AnnexAdd("RestorePanel.RestoreTView", "Restore To", "claims2.nsf") + restoreSave),
              Script(restoreSave), "No information found to save",
              AnnexList({"RESTOREFROM_DATABASES", "RESTORETO_DATABASES"}), listSaved, "saved", AnnexListPrepare});
-    const std::string audit = "press Win1.AuditPanel.AuditExecute\npress ReportWin.OKPBut\n";
-    RunRoad({"annexd: Audit with a report", AnnexRun, "*aud.ADT*",
-             Script("press Win1.AuditPanel.AuditReport\ntype Win1.AuditPanel.AuditIdentifier \"aud\"\n" + audit),
-             Script(audit), "The audit report could not be written to", AnnexAuditReport, {}, "whole", AnnexPrepare});
 }
 
 // annexdesk talks to an attachments host, started once for its roads.

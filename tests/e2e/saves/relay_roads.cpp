@@ -76,6 +76,9 @@ TEST(SaveRoads, MessageServer) {
     RunRoad({"relayd: Server > Save Settings, e-mail and stored credentials", RelayRun, "*.PRO*",
              [](const std::string& v) { return RelayEmailEdit(v) + "choose Win1 105\ndump Win1\n"; },
              Script("choose Win1 105\ndump Win1\n"), kRelayNotSaved, RelayEmailUser, {"All settings saved"}});
+}
+
+TEST(SaveRoads, MessageServerExit) {
     RunRoad({"relayd: close with Save Settings on Exit", RelayRun, "*DEMO.INI*", RelayNewName, nullptr, kRelayNotSaved,
              RelayServerName, {"All settings saved"}, "",
              [](const Install& in) { ParseWriteValueNoFail(in.At("DEMO.INI").c_str(), "MESSAGESERVER", "SaveSettingsOnExit", "Y", nullptr); }});

@@ -1,16 +1,19 @@
-// The services' save roads: the message server's unattended passes (relayd /NTSCHEDULE and the
-// relaysvc service) mailing a work unit into the local mail store and trimming the message log,
-// and mailuser adding a user to the store, each run under the fault shim on a copy of the demo installation. What a service's user
-// sees is its log (RELAYD.LOG) or its exit status and message; the launchers put that into the
-// outcome's journal.
+// The services' save roads: the message server's unattended passes (relayd /NTSCHEDULE and
+// /NTSERVICE, and the relaysvc service) mailing a work unit into the local mail store and
+// trimming the message log, mailuser adding a user to the store, the mail libraries sending and
+// marking read, and panelcc, the compiler rclaunch starts, each run under the fault shim on a copy
+// of the demo installation. What such a program's user sees is its log (RELAYD.LOG) or its exit
+// status and message; the launchers put that into the outcome's journal.
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ctime>
 #include <regex>
 
 #include "platform/kit/resformat.h"
 #include "platform/mail/store/mailstore.h"
 #include "tests/e2e/saves/roads.h"
+#include "utilbox/parse.h"
 
 namespace {
 
@@ -70,14 +73,16 @@ Outcome SvcScheduledRun(const Install& in, const std::string& script, const std:
     return SvcRelayRun(in, {kBin + "/relayd", "/NTSCHEDULE"}, script, faults);
 }
 
-// The service polls every application at once on the kit's clock (each poll signs on to its
-// application twice), and is stopped as its window closes.
-Outcome SvcServiceRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
-    std::vector<std::string> env = faults;
-    env.push_back("HL_KIT_CLOCK=virtual");
-    std::string polls = "advance 0\n";
-    for (int panel = 0; panel < 4; ++panel) polls += "press GATEIN_SECTION_SIGNON.OK\n";
-    return SvcRelayRun(in, {kBin + "/relaysvc"}, script + polls + "close Win1\n", env);
+// The service, and relayd in its mode, poll every application at once on the kit's clock (each
+// poll signs on to its application twice), and are stopped as their hidden window closes.
+Launcher SvcServiceRun(std::vector<std::string> argv) {
+    return [argv](const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+        std::vector<std::string> env = faults;
+        env.push_back("HL_KIT_CLOCK=virtual");
+        std::string polls = "advance 0\n";
+        for (int panel = 0; panel < 4; ++panel) polls += "press GATEIN_SECTION_SIGNON.OK\n";
+        return SvcRelayRun(in, argv, script + polls + "close Win1\n", env);
+    };
 }
 
 // The unit's mail in demo's in-box: "mailed" once, "" not yet, "torn" twice or unreadable.
@@ -92,47 +97,58 @@ std::string SvcMailed(const Install& in) {
     return found == 0 ? "" : found == 1 ? "mailed" : "torn";
 }
 
-// A message log past its limit (LogFileSize 1 megabyte): numbered lines, each a well-formed entry.
-const int kSvcLogLines = 14000;
+// A message log trimmed by age (the entries of yesterday and today kept): numbered entries of a
+// long-gone day, then one of today.
+const int kSvcLogLines = 300;
 
 std::string SvcLogLine(int n) {
     char line[128];
-    std::snprintf(line, sizeof line, "Dec 01 2026|01:00:00 PM|INFO|FIN|Entry %06d of an earlier pass, kept for the trim\n", n);
+    std::snprintf(line, sizeof line, "Jan 03 2000|01:00:00 PM|INFO|FIN|Entry %06d of an earlier pass\n", n);
+    return line;
+}
+
+// Dated the day the road starts: still kept by a run past midnight.
+std::string SvcTodayLine() {
+    static const std::string line = [] {
+        std::time_t now = std::time(nullptr);
+        std::tm today{};
+        localtime_r(&now, &today);
+        char date[32];
+        std::strftime(date, sizeof date, "%b %d %Y", &today);
+        return std::string(date) + "|08:00:00 AM|INFO|FIN|Entry of today\n";
+    }();
     return line;
 }
 
 void SvcFullLog(const Install& in) {
     std::string text;
     for (int n = 1; n <= kSvcLogLines; ++n) text += SvcLogLine(n);
-    ASSERT_TRUE(os::WriteWholeFile(in.At("RELAYD.LOG"), text));
+    ASSERT_TRUE(os::WriteWholeFile(in.At("RELAYD.LOG"), text + SvcTodayLine()));
 }
 
 void SvcLogPrepare(const Install& in) {
     SvcRelayPrepare(in);
-    std::string ini = ReadText(in.At("DEMO.INI"));
-    size_t at = ini.find("LogFileSize = ");
-    ASSERT_NE(at, std::string::npos) << ini;
-    ini.replace(at, ini.find('\n', at) - at, "LogFileSize = 1");
-    ASSERT_TRUE(os::WriteWholeFile(in.At("DEMO.INI"), ini));
+    for (const auto& [key, value] : {std::pair{"LogFileDayTrimEnabled", "Y"}, std::pair{"LogFileDayTrimAfter", "1"}})
+        ASSERT_EQ(ParseWriteValueNoFail(in.At("DEMO.INI").c_str(), "MESSAGESERVER", key, value, nullptr), 0);
 }
 
-// The log as the trim leaves it: "" as it was, "trimmed" when it keeps its last entries from one
-// on, "torn" when an entry is cut, doubled or out of order.
+// The log as the trim leaves it: "" as it was, "trimmed" when only today's entry is left of the
+// earlier ones, "torn" when an entry is cut, doubled or out of order.
 std::string SvcTrimmedLog(const Install& in) {
     std::vector<std::string> lines;
     if (!os::ReadLines(in.At("RELAYD.LOG"), lines)) return "torn";
-    int first = 0, last = 0;
+    int last = 0, today = 0;
     for (const std::string& line : lines) {
-        if (line.rfind("Dec ", 0) != 0 || std::count(line.begin(), line.end(), '|') != 4) return "torn";
-        size_t at = line.find("|Entry ");
+        if (std::count(line.begin(), line.end(), '|') != 4) return "torn";
+        if (line + "\n" == SvcTodayLine()) ++today;
+        size_t at = line.find("|Entry 0");
         if (at == std::string::npos) continue;
         int n = std::atoi(line.c_str() + at + 7);
-        if (line + "\n" != SvcLogLine(n) || (last && n != last + 1)) return "torn";
-        if (!first) first = n;
+        if (line + "\n" != SvcLogLine(n) || n != last + 1 || today) return "torn";
         last = n;
     }
-    if (last != kSvcLogLines) return "torn";
-    return first == 1 ? "" : "trimmed";
+    if (today != 1 || (last != 0 && last != kSvcLogLines)) return "torn";
+    return last == 0 ? "trimmed" : "";
 }
 
 TEST(SaveRoads, MessageService) {
@@ -142,8 +158,14 @@ TEST(SaveRoads, MessageService) {
     // Each application's poll trims the log: the second one's trim is the first one's retry.
     RunRoad({"relayd /NTSCHEDULE: the message log trimmed", SvcScheduledRun, "*RELAYD.LOG*", Script(""), nullptr,
              "The message log could not be trimmed", SvcTrimmedLog, {}, "trimmed", SvcLogPrepare, false, false, SvcFullLog});
-    RunRoad({"relaysvc: a work unit mailed", SvcServiceRun, "*/mailboxes/demo/*", Script(""), nullptr, told, SvcMailed,
-             {}, "mailed", SvcRelayPrepare, false, false, SvcForgetFailures});
+}
+
+TEST(SaveRoads, MessageServiceModes) {
+    const std::string told = "Work unit " + kSvcUnit + " could not be mailed to demo";
+    RunRoad({"relaysvc: a work unit mailed", SvcServiceRun({kBin + "/relaysvc"}), "*/mailboxes/demo/*", Script(""), nullptr,
+             told, SvcMailed, {}, "mailed", SvcRelayPrepare, false, false, SvcForgetFailures});
+    RunRoad({"relayd /NTSERVICE: a work unit mailed", SvcServiceRun({kBin + "/relayd", "/NTSERVICE"}), "*/mailboxes/demo/*",
+             Script(""), nullptr, told, SvcMailed, {}, "mailed", SvcRelayPrepare, false, false, SvcForgetFailures});
 }
 
 // mailuser: the display name is the script's first line, the password on standard input; the
@@ -277,16 +299,18 @@ void SvcMarkUnread(const Install& in) {
     ASSERT_TRUE(store.SetUnread("demo", ids.front(), true));
 }
 
-TEST(SaveRoads, MailLibraries) {
-    // The status each library answers for a store that cannot be written.
-    for (const auto& [library, failed] : {std::pair{"PSTMAPI.DLL", "11"}, std::pair{"PSTVIM.DLL", "14"}}) {
-        RunRoad({std::string("pstdrive ") + library + ": send", SvcMailRun(library), "*/mailboxes/demo/*",
-                 [](const std::string& v) { return "send to=demo subject=" + v + " text=hello\n"; }, nullptr,
-                 std::string("send ") + failed, SvcLatestSent, {"send 0"}, "", SvcMailPrepare});
-        RunRoad({std::string("pstdrive ") + library + ": read", SvcMailRun(library), "*/mailboxes/demo/*",
-                 Script("list\nread 1\n"), nullptr, std::string("read ") + failed, SvcFirstRead, {"read 0"}, "read",
-                 SvcMailPrepare, false, false, SvcMarkUnread});
-    }
+// Sending and marking read through a library, told by the status it answers for a store that
+// cannot be written.
+void SvcMailRoads(const std::string& library, const std::string& failed) {
+    RunRoad({"pstdrive " + library + ": send", SvcMailRun(library), "*/mailboxes/demo/*",
+             [](const std::string& v) { return "send to=demo subject=" + v + " text=hello\n"; }, nullptr, "send " + failed,
+             SvcLatestSent, {"send 0"}, "", SvcMailPrepare});
+    RunRoad({"pstdrive " + library + ": read", SvcMailRun(library), "*/mailboxes/demo/*", Script("list\nread 1\n"), nullptr,
+             "read " + failed, SvcFirstRead, {"read 0"}, "read", SvcMailPrepare, false, false, SvcMarkUnread});
 }
+
+TEST(SaveRoads, MailLibraries) { SvcMailRoads("PSTMAPI.DLL", "11"); }
+
+TEST(SaveRoads, MailLibrariesVim) { SvcMailRoads("PSTVIM.DLL", "14"); }
 
 }  // namespace
