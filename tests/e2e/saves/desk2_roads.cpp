@@ -135,6 +135,35 @@ void DeskRestoreHost(const Install& in) {
     DeskRestore("host.db")(in);
 }
 
+// An invoice file to import: vendor V200 with one line.
+std::string DeskImportFile() {
+    auto pad = [](std::string text, size_t width) {
+        text.resize(width, ' ');
+        return text;
+    };
+    return pad("EXPORT", 12) + "01" + pad("", 14) + pad("INV", 4) + pad("AP", 4) + pad("", 12) +
+           pad(pad("V200", 10) + "20261216" + pad("30.00", 12), 1750) + "\n" + pad("LINE", 36) +
+           pad(pad("30.00", 12) + pad("Imported item", 30) + "6100", 1750) + "\n";
+}
+
+// The import: "stored" when the host holds the imported invoice and the file is gone, "" while
+// the file waits and the host holds none; "torn" when it is both or neither.
+std::string DeskImported(const Install& in) {
+    std::string lines = DeskHostLatest(in, "SELECT 'v1' FROM document_values WHERE field_name = 'DESCR' AND value = 'Imported item'");
+    if (lines == "torn") return lines;
+    bool stored = lines == "v1", waiting = os::FileExists(os::JoinPath(in.dir, "invoice.fw"));
+    return stored != waiting ? (stored ? "stored" : "") : "torn";
+}
+
+// Two item descriptions of vendor V100, stored together: their value when they agree.
+std::string DeskVendorItems(const Install& in) {
+    std::string first = DeskHostLatest(in, "SELECT value FROM table_rows WHERE table_name = 'VITM' AND row_key = 'V100' "
+                                           "AND field_name = 'DESCR' AND row_no = 1");
+    std::string second = DeskHostLatest(in, "SELECT value FROM table_rows WHERE table_name = 'VITM' AND row_key = 'V100' "
+                                            "AND field_name = 'DESCR' AND row_no = 2");
+    return first == second ? first : "torn";
+}
+
 // The bookmark list of the navigator by names, with the bookmark selected and a command of its
 // pop-up menu chosen.
 std::string DeskBookmarkCommand(int id) {
@@ -223,6 +252,25 @@ std::vector<Road> Desk2Roads() {
                 "notify Win1.Panel.Win1.Main.LBox 10009\n@ARM@\nchoose Win1.Panel.Win1 1288\ndump Win1\n"),
          Script("notify Win1.Panel.Win1.Main.LBox 10009\nchoose Win1.Panel.Win1 1288\n"), "disk", DeskListingApproved, {},
          "approved", DeskKeepHost, true, true, DeskRestoreHost},
+        {"hldesk --import, the imported invoice > File > Save (host rows)",
+         [](const Install& in, const std::string& script, const std::vector<std::string>& env) {
+             return DeskLauncher(kDeskSignOn, {"--import", os::JoinPath(in.dir, "invoice.fw")})(in, script, env);
+         },
+         "*host.db*", Script("@ARM@\nchoose Win1 2059\n"), Script("choose Win1 2059\n"), "disk", DeskImported, {}, "stored",
+         DeskKeepHost, true, true,
+         [](const Install& in) {
+             DeskRestoreHost(in);
+             os::WriteWholeFile(os::JoinPath(in.dir, "invoice.fw"), DeskImportFile());
+         }},
+        {"hldesk: Vendor Items > Store (host lines)", desk, "*host.db*",
+         [](const std::string& v) {
+             return "node Win1.Tree \" Go To \"\ntype Win1.Code \"vitm\"\nenter Win1.Code\n"
+                    "type Win1.Header.VEND_NUM \"V100\"\nchoose Win1 1001\n"
+                    "click Win1.Lines_LBOX 1 2\ntype Win1.Lines_LBOX \"item " + v + "\"\n"
+                    "click Win1.Lines_LBOX 2 2\ntype Win1.Lines_LBOX \"item " + v + "\"\nclick Win1.Lines_LBOX 3 2\n"
+                    "@ARM@\nchoose Win1 1011\nanswer yes\n";
+         },
+         Script("choose Win1 1011\nanswer yes\n"), "disk", DeskVendorItems, {}, "", {}, true, true},
     };
 }
 
