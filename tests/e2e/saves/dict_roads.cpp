@@ -253,6 +253,32 @@ TEST(SaveRoads, DictionaryGhostLedgers) {
              {"has been written"}, "whole", PutDictionary});
 }
 
+// Delete takes the first ghost ledger of the list each run, from five made before: the value is
+// how many are gone ("vN"; "" none).
+void PutGhostLedgers(const Install& in) {
+    PutDictionary(in);
+    std::string adds;
+    for (int n = 1; n <= 5; ++n)
+        adds += "click GhostLedger.LIST 1 2\ntype GhostLedger.CODE \"gl" + std::to_string(n) + "\"\ntype GhostLedger.NAME \"ghost " +
+                std::to_string(n) + "\"\npress GhostLedger.ADD\n";
+    DictLauncher("press GhostLedger.CLOSE\n")(in, kGhostOpen + adds, {});
+}
+
+std::string GhostsDeleted(const Install& in) {
+    std::string dump = Dump(in, App(in, "ledgers.btf"));
+    if (dump == "torn" || !Has(dump, "GLACGENERAL LEDGER")) return "torn";
+    int left = 0;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) left += line.rfind("GL", 0) == 0 && std::isdigit(static_cast<unsigned char>(line[2]));
+    return left == 5 ? "" : "v" + std::to_string(5 - left);
+}
+
+TEST(SaveRoads, DictionaryGhostLedgerDelete) {
+    RunRoad({"overseer: Ghost Ledgers, Delete", DictLauncher("press GhostLedger.CLOSE\n"), "*ledgers.btf*",
+             Script(kGhostOpen + "click GhostLedger.LIST 2 1\npress GhostLedger.DELETE\n"), Script("press GhostLedger.DELETE\n"),
+             "The record could not be deleted.", GhostsDeleted, {}, "", PutGhostLedgers, true});
+}
+
 // The effective-date mark of the pay table's EFFECTIVE-YMD-R-DATE: "marked" or "" (its type EA
 // or AN), "torn" when fields.btf cannot be read.
 std::string EffectiveValue(const Install& in) {
