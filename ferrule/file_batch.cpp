@@ -1,6 +1,9 @@
-// Bringing a run of files of one folder in step on a few threads: each thread takes the next file
-// as it becomes free, and the dialog's thread hands the log lines, the progress bar and the run
-// record their files in the folder's order as soon as the files before them are done.
+// Bringing files in step on a few threads while the dialog's thread walks on: the files of each
+// folder join one queue, helper threads take the next file as they become free, and the dialog's
+// thread hands the log lines, the progress bar and the run record their files in the order they
+// were queued as soon as the files before them are done. The queue is finished (every file done
+// and taken) before anything that must see the files before it: a log line of the walk's own, a
+// file brought in step alone, a name met twice, the end of a tree.
 #include <sched.h>
 
 #include <algorithm>
@@ -8,8 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <memory>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -20,92 +22,15 @@ namespace ferrule {
 
 namespace {
 
-constexpr size_t kSharedFrom = 32;  // a shorter run is not worth sharing out
+constexpr size_t kSharedFrom = 32;  // helpers are started once this many files wait
 constexpr int kMostThreads = 4;
 constexpr size_t kLogPiece = 32 * 1024;
 
-// The threads that help the dialog's thread, started at the first long run and kept (waiting)
-// until the run ends, so each folder does not pay for starting threads.
-class Helpers {
-public:
-    // The helpers of the process: one fewer than the processors it may use, up to kMostThreads.
-    static Helpers& Shared() {
-        if (!g_helpers) g_helpers = new Helpers;  // the dialog's thread only
-        return *g_helpers;
-    }
-
-    // Ends the helpers, when there are any.
-    static void EndAll() {
-        if (g_helpers) g_helpers->End();
-    }
-
-    size_t Count() const { return threads_.size(); }
-
-    // Offers work to the helpers while the caller runs it too; returns once the caller's own part
-    // is done and every helper that joined in has left it. A helper the system has not run by then
-    // no longer joins: the caller does not wait for it.
-    void RunWith(const std::function<void()>& work, const std::function<void()>& own) {
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            work_ = &work;
-            ++round_;
-        }
-        wake_.notify_all();
-        own();
-        std::unique_lock<std::mutex> guard(lock_);
-        work_ = nullptr;
-        idle_.wait(guard, [this] { return joined_ == 0; });
-    }
-
-private:
-    Helpers() {
-        cpu_set_t cpus;
-        CPU_ZERO(&cpus);
-        const int wanted = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? std::min(CPU_COUNT(&cpus), kMostThreads) : 1;
-        for (int t = 1; t < wanted; ++t) {
-            try {
-                threads_.emplace_back(&Helpers::Serve, this);
-            } catch (const std::system_error&) {
-                break;  // no more threads to be had: fewer do the work
-            }
-        }
-    }
-
-    void Serve() {
-        unsigned long seen = 0;
-        std::unique_lock<std::mutex> guard(lock_);
-        for (;;) {
-            wake_.wait(guard, [&] { return round_ != seen || ending_; });
-            if (ending_) return;
-            seen = round_;
-            const std::function<void()>* work = work_;
-            if (!work) continue;  // that round is over
-            ++joined_;
-            guard.unlock();
-            (*work)();
-            guard.lock();
-            if (--joined_ == 0) idle_.notify_one();
-        }
-    }
-
-    void End() {
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            ending_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads_) thread.join();
-        threads_.clear();
-    }
-
-    static inline Helpers* g_helpers = nullptr;
-    std::mutex lock_;
-    std::condition_variable wake_, idle_;
-    const std::function<void()>* work_ = nullptr;
-    unsigned long round_ = 0;
-    size_t joined_ = 0;  // helpers inside the work of this round
-    bool ending_ = false;
-    std::vector<std::thread> threads_;
+// A queued file and whether it is done (set by whichever thread did it).
+struct QueuedFile {
+    explicit QueuedFile(FileJob&& job) : file(std::move(job)) {}
+    FileJob file;
+    std::atomic<bool> done{false};
 };
 
 // A log in memory, one per thread, emptied for each file.
@@ -134,50 +59,198 @@ void S_Check(UpdateDialog& dialog, FileJob& file, bool logged, bool showStatus) 
     file.logText.assign(memory.text, memory.size);
 }
 
-}  // namespace
-
-void EndFileHelpers() { Helpers::EndAll(); }
-
-bool UpdateDialog::UpdateFiles(std::vector<FileJob>& files) {
-    bool failedHard = false;
-    if (files.size() < kSharedFrom || Helpers::Shared().Count() == 0) {
-        for (FileJob& file : files) {
-            StepProgress();
-            if (UpdateFile(file.localPath, file.remotePath, run_.log) > 1000) failedHard = true;
-        }
-        return failedHard;
+// The queue and its helper threads: one queue per process (there is one dialog), the helpers
+// started at the first long run and kept (waiting) until the run ends.
+class FileQueue {
+public:
+    static FileQueue& Shared() {
+        if (!g_queue) g_queue = new FileQueue;  // the dialog's thread only
+        return *g_queue;
+    }
+    static void EndAll() {
+        if (g_queue) g_queue->EndHelpers();
     }
 
-    std::atomic<size_t> next{0};
-    const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[files.size()]());
-    size_t taken = 0;
-    std::string lines;
-    // The dialog's thread: the files done so far, in order, into the record and the bar, and their
-    // lines into the log in pieces of some size (at the latest when the run ends).
-    const auto takeDone = [&](bool last) {
-        for (; taken < files.size() && done[taken].load(std::memory_order_acquire); ++taken) {
-            const FileJob& file = files[taken];
-            lines += file.logText;
-            if (file.outcome.failed) ++run_.failedUpdates;
-            if (file.outcome.code == kUpdateCopied) ++run_.copiedFiles;
-            if (file.outcome.code > 1000) failedHard = true;
-            StepProgress();
+    // False when the process may use one processor only: files are then done as they come.
+    bool SharedOut() {
+        if (processors_ == 0) {
+            cpu_set_t cpus;
+            CPU_ZERO(&cpus);
+            processors_ = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
         }
-        if (!last && lines.size() < kLogPiece) return;
-        if (run_.log && !lines.empty()) std::fwrite(lines.data(), 1, lines.size(), run_.log);
-        lines.clear();
-    };
-    const auto work = [&](bool dialogThread) {
-        for (size_t i; (i = next.fetch_add(1)) < files.size();) {
-            S_Check(*this, files[i], run_.log != nullptr, dialogThread);
-            done[i].store(true, std::memory_order_release);
-            if (dialogThread) takeDone(false);
-        }
-    };
+        return processors_ > 1;
+    }
 
-    Helpers::Shared().RunWith([&] { work(false); }, [&] { work(true); });
-    takeDone(true);
-    return failedHard;
+    // Queues files; the helpers are started once enough files wait.
+    void Add(UpdateDialog& dialog, std::vector<FileJob>& files, bool logged) {
+        bool start = false;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            dialog_ = &dialog;
+            logged_ = logged;
+            for (FileJob& file : files) queued_.emplace_back(std::move(file));
+            start = !started_ && queued_.size() - next_ >= kSharedFrom;
+        }
+        if (start) StartHelpers();
+        if (waitingHelpers_.load()) wake_.notify_all();
+    }
+
+    // One queued file not yet taken by any thread, else null.
+    QueuedFile* TakeNext() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return next_ < queued_.size() ? &queued_[next_++] : nullptr;
+    }
+
+    // The next file in order when it is done (null when it is not, or when there is none).
+    QueuedFile* NextDone() {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (handed_ >= queued_.size() || !queued_[handed_].done.load(std::memory_order_acquire)) return nullptr;
+        return &queued_[handed_++];
+    }
+
+    bool AllHanded() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return handed_ >= queued_.size();
+    }
+
+    // Waits until the next file in order is done (another thread has it).
+    void WaitForNext() {
+        std::unique_lock<std::mutex> guard(lock_);
+        dialogWaiting_.store(true);
+        done_.wait(guard, [this] { return handed_ >= queued_.size() || queued_[handed_].done.load(); });
+        dialogWaiting_.store(false);
+    }
+
+    // Empties the queue once every file was handed over (no thread holds one then).
+    void Clear() {
+        std::lock_guard<std::mutex> guard(lock_);
+        queued_.clear();
+        next_ = handed_ = 0;
+    }
+
+    // Marks a file done and tells the dialog's thread when it waits for one.
+    void MarkDone(QueuedFile& queued) {
+        queued.done.store(true);
+        if (dialogWaiting_.load()) {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_.notify_one();
+        }
+    }
+
+private:
+    // The helpers: one fewer than the processors the process may use, up to kMostThreads.
+    void StartHelpers() {
+        started_ = true;
+        const int wanted = std::min(processors_, kMostThreads);
+        for (int t = 1; t < wanted; ++t) {
+            try {
+                helpers_.emplace_back(&FileQueue::Serve, this);
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: fewer do the work
+            }
+        }
+    }
+
+    void Serve() {
+        for (;;) {
+            QueuedFile* queued = nullptr;
+            UpdateDialog* dialog = nullptr;
+            bool logged = false;
+            {
+                std::unique_lock<std::mutex> guard(lock_);
+                while (!ending_ && next_ >= queued_.size()) {
+                    ++waitingHelpers_;
+                    wake_.wait(guard);
+                    --waitingHelpers_;
+                }
+                if (ending_) return;
+                queued = &queued_[next_++];
+                dialog = dialog_;
+                logged = logged_;
+            }
+            S_Check(*dialog, queued->file, logged, false);
+            MarkDone(*queued);
+        }
+    }
+
+    void EndHelpers() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            ending_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : helpers_) thread.join();
+        helpers_.clear();
+        ending_ = false;
+        started_ = false;
+    }
+
+    static inline FileQueue* g_queue = nullptr;
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    std::deque<QueuedFile> queued_;  // its elements stay in place as more are added
+    size_t next_ = 0;                // the first file no thread has taken
+    size_t handed_ = 0;              // the first file not yet handed to the run record
+    UpdateDialog* dialog_ = nullptr;
+    bool logged_ = false;
+    bool ending_ = false;
+    bool started_ = false;
+    int processors_ = 0;
+    std::atomic<int> waitingHelpers_{0};
+    std::atomic<bool> dialogWaiting_{false};
+    std::vector<std::thread> helpers_;
+};
+
+}  // namespace
+
+void EndFileHelpers() { FileQueue::EndAll(); }
+
+void UpdateDialog::TakeFile(const FileJob& file) {
+    pendingLines_ += file.logText;
+    if (file.outcome.failed) ++run_.failedUpdates;
+    if (file.outcome.code == kUpdateCopied) ++run_.copiedFiles;
+    StepProgress();
+}
+
+void UpdateDialog::TakeDoneFiles(bool all) {
+    FileQueue& queue = FileQueue::Shared();
+    while (QueuedFile* queued = queue.NextDone()) TakeFile(queued->file);
+    if (!all && pendingLines_.size() < kLogPiece) return;
+    if (run_.log && !pendingLines_.empty()) std::fwrite(pendingLines_.data(), 1, pendingLines_.size(), run_.log);
+    pendingLines_.clear();
+}
+
+void UpdateDialog::QueueFiles(std::vector<FileJob>& files) {
+    if (files.empty()) return;
+    FileQueue& queue = FileQueue::Shared();
+    if (!queue.SharedOut()) {
+        // Brought in step here and now, one after the other.
+        for (FileJob& file : files) {
+            StepProgress();
+            UpdateFile(file.localPath, file.remotePath, run_.log);
+        }
+        files.clear();
+        return;
+    }
+    queue.Add(*this, files, run_.log != nullptr);
+    files.clear();
+    TakeDoneFiles(false);
+}
+
+void UpdateDialog::FinishQueuedFiles() {
+    FileQueue& queue = FileQueue::Shared();
+    // The dialog's thread does its share of what is left, then waits for the files others hold.
+    while (QueuedFile* queued = queue.TakeNext()) {
+        S_Check(*this, queued->file, run_.log != nullptr, true);
+        queue.MarkDone(*queued);
+        TakeDoneFiles(false);
+    }
+    while (!queue.AllHanded()) {
+        queue.WaitForNext();
+        TakeDoneFiles(false);
+    }
+    TakeDoneFiles(true);
+    queue.Clear();
 }
 
 }  // namespace ferrule

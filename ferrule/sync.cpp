@@ -69,6 +69,7 @@ std::vector<Entry> S_ListEntries(const std::string& dir) { return os::ListDirect
 }  // namespace
 
 int UpdateDialog::UpdateFile(const std::string& localPath, const std::string& remotePath, FILE* log) {
+    FinishQueuedFiles();  // its log lines come after theirs
     const FileOutcome outcome = CheckFile(localPath, remotePath, log, true);
     if (outcome.failed) ++run_.failedUpdates;
     if (outcome.code == kUpdateCopied) ++run_.copiedFiles;
@@ -250,15 +251,17 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
 
     const std::string helpDir = S_Tree(run_.localHome, "SYSTEM", "HELP");
     int result = 0;
-    // Files are brought in step in runs (several at once, see UpdateFiles); a run ends before a
-    // folder, a log line of its own or a name it already holds (letter case aside), so each of
-    // those sees the folder as the files before it left it.
+    // Files are queued (and brought in step several at once, see QueueFiles) while the walk goes
+    // on into the folders below. The queue is finished before a name met again in this folder
+    // (letter case aside), so that file sees the folder as the one before it left it; a log line
+    // of the walk's own finishes it too (see Log), so the log keeps the walk's order.
     std::vector<FileJob> files;
     files.reserve(entries.size());
     std::set<std::string> named;
-    const auto finishFiles = [&] {
-        if (UpdateFiles(files)) result = 2;
-        files.clear();
+    const auto queueFiles = [&](bool finish) {
+        QueueFiles(files);
+        if (!finish) return;
+        FinishQueuedFiles();
         named.clear();
     };
     for (const std::string& pattern : include) {
@@ -266,26 +269,28 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
             if (!MatchesPattern(entry.name, pattern)) continue;
             std::string localPath = os::JoinPath(localDir, entry.name);
             std::string remotePath = os::JoinPath(remoteDir, entry.name);
+            std::string name = S_Upper(entry.name);
             if (entry.directory) {
                 if (!recursive) continue;
-                finishFiles();
+                queueFiles(named.count(name) != 0);
+                named.insert(std::move(name));
                 if (SyncSubdirectory(localPath, remotePath, helpDir, include, exclude) != 0) result = 1;
                 continue;
             }
-            std::string name = S_Upper(entry.name);
             if (excluded.count(name)) continue;
             // A pipe or device in the network tree is never opened: reading it could wait for ever.
             if (entry.special) {
-                finishFiles();
+                queueFiles(false);  // the line comes after those of the files before
                 Log("Remote entry \"%s\" is not a plain file (a pipe or device) and was skipped.\n", remotePath.c_str());
                 continue;
             }
-            if (named.count(name)) finishFiles();
+            if (named.count(name)) queueFiles(true);
             named.insert(std::move(name));
             files.push_back({std::move(localPath), std::move(remotePath), {}, {}});
         }
     }
-    finishFiles();
+    // The outermost folder of a tree ends with every file of the tree in step.
+    queueFiles(leave.depth == 0);
     return result;
 }
 
@@ -337,6 +342,7 @@ int UpdateDialog::SyncAllSections() {
         SyncDirectory(S_Tree(run_.localHome, section.name), S_Tree(run_.remoteHome, section.name), include, exclude,
                       S_IsYes(recursion));
     }
+    FinishQueuedFiles();
     return 1;
 }
 

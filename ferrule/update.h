@@ -125,10 +125,12 @@ public:
     // UpdateFile's work without the run record, so files can be checked on several threads at
     // once; the status line is set only when showStatus (the dialog's own thread).
     FileOutcome CheckFile(const std::string& localPath, const std::string& remotePath, FILE* log, bool showStatus);
-    // Brings a run of files of one folder in step (several at once when there are many and the
-    // process may use more than one processor); the log, progress and record take them in the
-    // given order. True when one of them failed with a code above 1000.
-    bool UpdateFiles(std::vector<FileJob>& files);
+    // Queues files to be brought in step (several at once when there are many and the process may
+    // use more than one processor; else they are done at once); the log, progress and record take
+    // them in the order queued. The files are taken out of the vector.
+    void QueueFiles(std::vector<FileJob>& files);
+    // Brings every queued file in step and hands it to the log, progress and record.
+    void FinishQueuedFiles();
     int CompareStamps();
     int SyncDirectory(const std::string& localDir, const std::string& remoteDir, const std::vector<std::string>& include,
                       const std::vector<std::string>& exclude, bool recursive);
@@ -160,8 +162,13 @@ private:
     int SyncSubdirectory(const std::string& localPath, const std::string& remotePath, const std::string& helpDir,
                          const std::vector<std::string>& include, const std::vector<std::string>& exclude);
     void RemoveStaleCopies(const std::string& localDir);
+    // Hands the queued files that are done, in order, to the log, progress and record; their log
+    // lines are written in pieces of some size, and all of them when `all`.
+    void TakeDoneFiles(bool all);
+    void TakeFile(const FileJob& file);
 
     RunRecord run_;
+    std::string pendingLines_;  // log lines of queued files handed over but not yet written
     // The network folders (device, inode) that the synchronisation is inside of, outermost first,
     // so that a link back to one of them is not followed round.
     std::vector<std::pair<unsigned long long, unsigned long long>> syncChain_;

@@ -61,6 +61,7 @@ UpdateDialog::~UpdateDialog() {
 
 void UpdateDialog::Log(const char* format, ...) {
     if (!run_.log) return;
+    FinishQueuedFiles();  // the lines of the files queued before come first
     va_list args;
     va_start(args, format);
     std::vfprintf(run_.log, format, args);

@@ -451,6 +451,42 @@ TEST_F(FerruleRun, AFolderOfManyFilesComesOutAsIfTakenOneByOne) {
     EXPECT_NE(log.find("1 file(s) could not be updated;"), std::string::npos) << log;
 }
 
+// The files of a tree of small folders are brought in step while the walk goes on into the next
+// folders, and the log still reads as the walk: each file in its place, and a line of the walk's
+// own (a pipe skipped) after the files before it and before the files after it.
+TEST_F(FerruleRun, ATreeOfSmallFoldersIsLoggedInTheWalksOrder) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[BIN]\nINCLUDE=*.*\n");
+    std::vector<std::string> walk;  // names below BIN in the order the walk meets them
+    const auto add = [&](const std::string& name) {
+        Put(remote_ + "/BIN/" + name, "new " + name);
+        walk.push_back(name);
+    };
+    for (const char* prefix : {"A", "D1/F", "D2/F", "D3/F", "M"}) {
+        for (int i = 0; i < 8; ++i) {
+            add(prefix + std::string("0") + char('0' + i) + ".DAT");
+            if (std::string(prefix) == "D2/F" && i == 4) {
+                ASSERT_EQ(mkfifo((remote_ + "/BIN/D2/F04P").c_str(), 0600), 0);
+                walk.push_back("D2/F04P");
+            }
+        }
+    }
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    const std::string log = Log();
+    size_t last = 0;
+    for (const std::string& name : walk) {
+        const bool pipe = name == "D2/F04P";
+        if (!pipe) EXPECT_EQ(Read(local_ + "/BIN/" + name), "new " + name);
+        const size_t at = pipe ? log.find("\"" + remote_ + "/BIN/" + name + "\" is not a plain file")
+                               : log.find("/BIN/" + name + "\" not found");
+        ASSERT_NE(at, std::string::npos) << name << "\n--- log:\n" << log;
+        EXPECT_GT(at, last) << name << " is logged out of the walk's order\n--- log:\n" << log;
+        last = at;
+    }
+    EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp) << log;
+}
+
 // A copy has the network file's mode (writable by its owner) whatever the program's file mode
 // mask or the local folder's default access list would give a file made there.
 TEST_F(FerruleRun, CopiesKeepTheNetworkModeWhateverTheMaskOrTheFolderDefaults) {

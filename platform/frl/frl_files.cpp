@@ -174,9 +174,9 @@ bool S_CopyBytes(int from, int to, off_t size) {
     return true;
 }
 
-// Starts writing a copy to the disk without waiting for it, so that the run's sync before it takes
-// its stamp finds little left to write. Errors are left to that sync.
-void S_StartWriteBack(int fd) { sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+// Starts writing a copy to the disk, on another thread so the copies go on meanwhile, so that the
+// run's sync before it takes its stamp finds little left to write. Errors are left to that sync.
+void S_StartWriteBack(int fd) { frl::WriteBackLater(fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
 
 bool S_EndsWithNoCase(const std::string& name, std::string_view end) {
     return name.size() >= end.size() && frl::EqualsNoCase(std::string_view(name).substr(name.size() - end.size()), end);
@@ -272,13 +272,13 @@ int S_PlaceNew(int from, off_t size, const std::string& dir, const std::string& 
         close(to);
         return -1;
     }
-    S_StartWriteBack(to);
     if (const int failed = S_LinkUnnamed(to, local); failed != 0) {
         close(to);
         if (failed == EEXIST || failed == ENOENT) return 0;  // there is a file now, or no /proc
         error = failed;
         return -1;
     }
+    S_StartWriteBack(to);
     if (close(to) != 0) {
         error = errno;
         return -1;
@@ -369,7 +369,6 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
         close(to);
         return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
     }
-    S_StartWriteBack(to);
     // The file replaced is held until after the rename and then let go on another thread: the
     // last close frees its blocks, which can wait for the device.
     const int replaced = open(local.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -381,6 +380,7 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
         return S_CopyFailed(log, remotePath, FRL_LOCAL_NOT_REPLACED, error);
     }
     frl::CloseLater(replaced);
+    S_StartWriteBack(to);
     // A local file system reports no write error at the close; one that does (a network file
     // system) fails the copy, so the run does not take the stamp and the next run copies again.
     if (close(to) != 0) return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, errno);

@@ -17,6 +17,11 @@ void Trace(std::string_view call, std::string_view a, std::string_view b, int re
 // hold up the caller (at once when that thread cannot be had).
 void CloseLater(int fd);
 
+// Starts writing fd's file to the disk and then closes fd, on that same thread. When too much is
+// waiting the file is only closed: whoever needs the data on the disk syncs it in any case, this
+// only lets the device begin early.
+void WriteBackLater(int fd);
+
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string Upper(std::string_view text);
 

@@ -1,10 +1,13 @@
 // Closing, on a thread of its own, the last reference to a file a copy has just replaced: freeing
 // the old file's blocks can wait for the device (a file system that discards freed blocks at
-// once does so in that close), and the copies need not wait with it. The thread lives while there
-// is something to close, and the process waits for it at its end.
+// once does so in that close), and the copies need not wait with it. The same thread starts
+// writing new copies to the disk, which can wait for the device too. The thread is started at the
+// first file and kept, waiting, until the process ends, which waits for it.
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -20,6 +23,11 @@ namespace {
 
 constexpr size_t kMostWaiting = 256;  // beyond this a reference is closed at once
 
+struct Waiting {
+    int fd;
+    bool writeBack;  // start writing the file's data to the disk before the close
+};
+
 class LateCloser {
 public:
     static LateCloser& Shared() {
@@ -32,68 +40,91 @@ public:
         return *closer;
     }
 
-    void Close(int fd) {
+    void Close(int fd, bool writeBack) {
         std::unique_lock<std::mutex> guard(lock_);
-        if (!forked_ && waiting_.size() < kMostWaiting) {
-            waiting_.push_back(fd);
-            if (serving_) return;  // the thread takes it
-            if (thread_.joinable()) thread_.join();  // the last one has ended its work
-            try {
-                thread_ = std::thread(&LateCloser::Serve, this);
-                serving_ = true;
-                return;
-            } catch (const std::system_error&) {
-                waiting_.pop_back();
-            }
+        if (!forked_ && !ending_ && waiting_.size() < kMostWaiting && Started()) {
+            waiting_.push_back({fd, writeBack});
+            const bool wake = idle_;
+            idle_ = false;
+            guard.unlock();
+            if (wake) wake_.notify_one();
+            return;
         }
         guard.unlock();
         ::close(fd);
     }
 
 private:
-    // Closes what is waiting until nothing is; the thread then ends.
-    void Serve() {
-        std::unique_lock<std::mutex> guard(lock_);
-        while (!waiting_.empty()) {
-            std::vector<int> closing;
-            closing.swap(waiting_);
-            guard.unlock();
-            for (int fd : closing) ::close(fd);
-            guard.lock();
+    // The thread, started at the first file given to it and kept to the process's end.
+    bool Started() {
+        if (thread_.joinable()) return true;
+        try {
+            thread_ = std::thread(&LateCloser::Serve, this);
+        } catch (const std::system_error&) {
+            return false;
         }
-        serving_ = false;
+        return true;
     }
 
-    // At the process's end: its thread has closed everything and ended.
+    // Closes what is waiting, then waits for more, until the process ends.
+    void Serve() {
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            if (waiting_.empty()) {
+                if (ending_) return;
+                idle_ = true;
+                wake_.wait(guard, [this] { return !idle_ || ending_; });
+                continue;
+            }
+            std::vector<Waiting> closing;
+            closing.swap(waiting_);
+            guard.unlock();
+            for (const Waiting& item : closing) {
+                if (item.writeBack) ::sync_file_range(item.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                ::close(item.fd);
+            }
+            guard.lock();
+        }
+    }
+
+    // At the process's end: its thread closes what is left and ends.
     void Finish() {
         std::unique_lock<std::mutex> guard(lock_);
         if (forked_) return;
+        ending_ = true;
         std::thread ending = std::move(thread_);
         guard.unlock();
+        wake_.notify_one();
         if (ending.joinable()) ending.join();
     }
 
     // A child made by fork has no such thread: it closes its references itself.
     void Forked() {
         new (&lock_) std::mutex;      // another thread may have held it at the fork
+        new (&wake_) std::condition_variable;
         new (&thread_) std::thread;   // the parent's thread is not the child's to join
         waiting_.clear();
-        serving_ = false;
         forked_ = true;
     }
 
     static inline LateCloser* g_closer = nullptr;
     std::mutex lock_;
-    std::vector<int> waiting_;
+    std::vector<Waiting> waiting_;
+    std::condition_variable wake_;
     std::thread thread_;
-    bool serving_ = false;
+    bool idle_ = false;    // the thread waits for work
+    bool ending_ = false;  // the process is ending
     bool forked_ = false;
 };
 
 }  // namespace
 
 void CloseLater(int fd) {
-    if (fd >= 0) LateCloser::Shared().Close(fd);
+    if (fd >= 0) LateCloser::Shared().Close(fd, false);
+}
+
+void WriteBackLater(int fd) {
+    if (fd >= 0) LateCloser::Shared().Close(fd, true);
 }
 
 }  // namespace frl
