@@ -274,21 +274,23 @@ int S_FrontEndChange(const std::string& user, const std::string& old, const std:
     }
     FETIHANDLE fe = nullptr;
     int code = -1;
+    // A request the front end could not carry out (the host failed to store the change among
+    // them) answers no code: the change is then unknown, never taken as made.
+    auto execute = [&](const char* request) {
+        if (FetiSetRequest(fe, request, nullptr) != 0 || FetiExecute(fe, &code, nullptr) != 0) code = -1;
+        return code;
+    };
     if (FetiOpenFrontendInterface(&fe, session, nullptr) == 0) {
-        FetiSetRequest(fe, "01", nullptr);
-        FetiExecute(fe, &code, nullptr);
+        execute("01");
         if (code == 0) FetiSetLoginStatus(fe, "Y", nullptr);
         if (code == 1 || code == 2 || code == 3 || code == 6 || code == 8) {
             FetiSetUserid(fe, user.c_str(), nullptr);
             FetiSetPassword(fe, old.c_str(), nullptr);
             FetiSetNewPassword(fe, fresh.c_str(), nullptr);
-            FetiSetRequest(fe, "02", nullptr);
-            FetiExecute(fe, &code, nullptr);
-            if (code == 0) {
+            if (execute("02") == 0) {
                 FetiSetLoginStatus(fe, "Y", nullptr);
-                FetiSetRequest(fe, "03", nullptr);
                 WMGR_SetWaitState(mainWin, 1);
-                FetiExecute(fe, &code, nullptr);
+                execute("03");
                 WMGR_SetWaitState(mainWin, 0);
             }
         }

@@ -164,6 +164,24 @@ std::string DeskVendorItems(const Install& in) {
     return first == second ? first : "torn";
 }
 
+// The user's host password: "changed" when its hash is not the one the installation had.
+std::string DeskHostPassword(const Install& in) {
+    const std::string query = "SELECT hex(password_hash) FROM users WHERE user_id = 'DEMO'";
+    auto hash = [&](const std::string& file) {
+        sqlite3* db = nullptr;
+        std::string text = "torn";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return text;
+    };
+    std::string now = hash(in.At("host.db"));
+    return now == "torn" ? now : now == hash(os::JoinPath(in.dir, "host.db.before")) ? "" : "changed";
+}
+
 // The bookmark list of the navigator by names, with the bookmark selected and a command of its
 // pop-up menu chosen.
 std::string DeskBookmarkCommand(int id) {
@@ -271,6 +289,15 @@ std::vector<Road> Desk2Roads() {
                     "@ARM@\nchoose Win1 1011\nanswer yes\n";
          },
          Script("choose Win1 1011\nanswer yes\n"), "disk", DeskVendorItems, {}, "", {}, true, true},
+        {"hldesk: Tools > Passwords, a front-end password changed on the host", desk, "*host.db*",
+         Script("choose Win1 1553\npick \"Main Password Prop Win.List of Apps\" 1\n"
+                "press \"Main Password Prop Win.Tab pages.Application.AppPanel1.ChgFrontEndPwdSerPBut1\"\n"
+                "type ChgPwdServerWin.ServerUserid \"DEMO\"\ntype ChgPwdServerWin.OldServerUserid \"demo1234\"\n"
+                "type ChgPwdServerWin.NewServerPwd \"fresh567\"\ntype ChgPwdServerWin.ConfirmServerPwd \"fresh567\"\n"
+                "@ARM@\npress ChgPwdServerWin.ChangeBut\ndump ChgPwdServerWin\n"
+                "press \"Main Password Prop Win.Close Button\"\n"),
+         Script("press ChgPwdServerWin.ChangeBut\npress \"Main Password Prop Win.Close Button\"\n"), "Password not changed",
+         DeskHostPassword, {"successfully changed"}, "changed", DeskKeepHost, true, true, DeskRestoreHost},
     };
 }
 
