@@ -125,8 +125,17 @@ int S_RetrieveForArchive(void* box, QUORSESSION session, const char* identifier,
         S_Alert("Error occurred while creating archive file.\nMarked records will not be deleted from ATSS.");
         return 62;
     }
+    // Rows the host still holds must keep their attachments: without the host's deletion the
+    // archive does not go on, and the list stays for a run that retrieves them again.
+    if (!S_SendDeleteMsgToServer(session)) {
+        S_Alert(S_Format("The HALCYON Server could not delete the marked records, so nothing was archived.\nTheir list "
+                         "is kept in %s; please run the archive again.", name));
+        S_Log(MS_ERROR, S_Format("Archive : File created %s; the marked records were not deleted.", name));
+        std::free(name);
+        HlLstDestroy(list);
+        return ARCH_DELETE_FAILED;
+    }
     if (!quiet) S_Alert(std::string("Attachment information is stored in ") + name);
-    S_SendDeleteMsgToServer(session);
     S_Log(MS_INFO, S_Format("Archive : File created %s.", name));
     std::free(name);
     HlLstDestroy(list);
@@ -311,7 +320,13 @@ int S_RetrieveForPurge(void* box, QUORSESSION session, const char* path, int qui
         S_Log(MS_INFO, S_Format("Purge : File %s not created.", path));
         return 62;
     }
-    S_SendIndexDeleteMsgToServer(session);
+    if (!S_SendIndexDeleteMsgToServer(session)) {
+        S_Alert(S_Format("The HALCYON Server could not delete the marked records, so nothing was purged.\nTheir list "
+                         "is kept in %s; please run the purge again.", path));
+        S_Log(MS_ERROR, S_Format("Purge : File created %s; the marked records were not deleted.", path));
+        HlLstDestroy(list);
+        return ARCH_DELETE_FAILED;
+    }
     if (!quiet) S_Alert(std::string("Attachment information is stored in ") + path);
     S_Log(MS_INFO, S_Format("Purge : File created %s.", path));
     HlLstDestroy(list);

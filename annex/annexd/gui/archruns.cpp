@@ -146,8 +146,9 @@ struct ListRun {
     const char* extension;
     HlLst* (*fetch)(QUORSESSION, HlLst*);
     const char* noFile;
-    int (*tellHost)(QUORSESSION);
+    int (*tellHost)(QUORSESSION);   // 1 when the host deleted the rows of the list
     const char* noDatabases;
+    const char* noHostDelete;       // with the list file's path
 };
 
 // The archive and purge runs up to their Notes stage: the host stage when its box is checked,
@@ -162,11 +163,18 @@ AttachmentDbList* S_ListStage(const Panel& p, QUORSESSION session, const ListRun
         char* file = S_HostStage(records, identifier, run.extension, run.noFile);
         HlLstDestroy(records);
         if (!file) return nullptr;
-        if (!p.second) annexd::Inform(std::string("The attachment information has been stored in ") + file);
-        run.tellHost(session);
         listFile = file;
         std::free(file);
-        if (!p.second) return nullptr;
+        // Rows the host still holds must keep their attachments: without the host's deletion the
+        // Notes stage does not run, and the list stays for a run that retrieves them again.
+        if (!run.tellHost(session)) {
+            annexd::Inform(S_Format(run.noHostDelete, listFile));
+            return nullptr;
+        }
+        if (!p.second) {
+            annexd::Inform("The attachment information has been stored in " + listFile);
+            return nullptr;
+        }
     } else if (!os::FileExists(path)) {
         annexd::Inform(S_Format("%s\nFile does not exist.", path));
         return nullptr;
@@ -181,10 +189,14 @@ AttachmentDbList* S_ListStage(const Panel& p, QUORSESSION session, const ListRun
 }
 
 const ListRun kArchiveRun{".ark", S_GetAttchtsForArchival, "Error occurred while creating an archive file.",
-                          S_SendDeleteMsgToServer, "Please select the databases for attachments to be archived in."};
+                          S_SendDeleteMsgToServer, "Please select the databases for attachments to be archived in.",
+                          "The HALCYON Server could not delete the marked records, so nothing was archived.\nTheir "
+                          "list is kept in %s; please run the archive again."};
 const ListRun kPurgeRun{".prg", S_GetAttchtsForPurge, "Error occurred while creating a purge file.",
                         S_SendIndexDeleteMsgToServer,
-                        "Please select the databases from which the attachments are to be purged."};
+                        "Please select the databases from which the attachments are to be purged.",
+                        "The HALCYON Server could not delete the marked records, so nothing was purged.\nTheir list "
+                        "is kept in %s; please run the purge again."};
 
 // The section nodes of the Restore tree: its first and last child.
 TVIEW_Node* S_RestoreSection(void* view, int relation) {

@@ -1,6 +1,8 @@
 // The attachments programs' save roads: annexd's settings window OK and Save and the Save buttons of its
 // Archive, Purge and Restore panels (hl_archv.ini), and annexdesk's audit report, each run under
 // the fault shim on a copy of the demo installation.
+#include <sqlite3.h>
+
 #include <memory>
 
 #include "annex/annexdesk/tests/audit_seed.h"
@@ -105,8 +107,38 @@ TEST(SaveRoads, AttachmentsServer) {
              Script(audit), "The audit report could not be written to", AnnexAuditReport, {}, "whole", AnnexPrepare});
 }
 
-// The archive panels' lists (run beside the settings, a test of their own).
+// The host's attachment rows marked for archiving (RETIRED_FLAG "C"): "" while the host holds
+// them, "deleted" once it has deleted them.
+std::string AnnexMarkedRows(const Install& in) {
+    sqlite3* db = nullptr;
+    int marked = -1;
+    if (sqlite3_open_v2(in.At("host.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "SELECT count(*) FROM workflow_rows WHERE data_code = '27 ATSS' AND field_name = 'RETIRED_FLAG' "
+                         "AND value = 'C'",
+                     [](void* out, int, char** values, char**) {
+                         *static_cast<int*>(out) = std::atoi(values[0]);
+                         return 0;
+                     },
+                     &marked, nullptr);
+    sqlite3_close(db);
+    return marked < 0 ? "torn" : marked == 0 ? "deleted" : "";
+}
+
+// Each run starts from the demo host with its marked row, and no list of an earlier run.
+void AnnexFreshHost(const Install& in) {
+    for (const char* name : {"host.db-wal", "host.db-shm", "ARCH.ark"}) os::RemoveFile(in.At(name));
+    ASSERT_TRUE(os::WriteWholeFile(in.At("host.db"), ReadText(std::string(HL_BINARY_DIR) + "/demo-image/host.db")));
+}
+
+// The archive and purge panels' lists (run beside the settings, a test of their own), and the
+// archive run's host stage: the list written, then the host's marked rows deleted.
 TEST(SaveRoads, AttachmentsServerLists) {
+    RunRoad({"annexd: Archive panel Execute, host stage", AnnexRun, "*host.db-wal",
+             Script("type Win1.ArchivePanel.ArchIdentifier \"arch\"\npress Win1.ArchivePanel.ArchRetrieveRecords\n@ARM@\n"
+                    "press Win1.ArchivePanel.ArchExecute\n"),
+             Script("press Win1.ArchivePanel.ArchExecute\nanswer yes\n"), "could not delete the marked records",
+             AnnexMarkedRows, {"The attachment information has been stored in"}, "deleted", AnnexPrepare, true, true,
+             AnnexFreshHost, true});
     const std::vector<std::string> listSaved = {"saved successfully"};
     const std::string archiveSave = "press Win1.ArchivePanel.ArchSave\nanswer ok\ndump Win1\n";
     RunRoad({"annexd: Archive panel Save", AnnexRun, "*hl_archv.ini*",
@@ -171,6 +203,10 @@ TEST(SaveRoads, AttachmentsConsole) {
     RunRoad({"annexdesk: Audit with a report", DeskConsoleRun, "*aud.ADT*",
              Script("press Win1.Audit_Report\ntype Win1.Audit_File \"aud\"\n" + run), Script(run),
              "The audit report could not be written to", DeskConsoleReport, {}, "whole", DeskConsolePrepare});
+    RunRoad({"annexdesk: Archive Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
+             Script("type Win1.ArchIdentifier \"arch\"\npress Win1.Retrieve\n@ARM@\npress Win1.Archive_Execute\n"),
+             Script("press Win1.Archive_Execute\nanswer yes\n"), "could not delete the marked records", AnnexMarkedRows,
+             {"Attachment information is stored in"}, "deleted", DeskConsolePrepare, true, true, AnnexFreshHost, true});
     g_annexHost.reset();
 }
 
