@@ -49,10 +49,17 @@ void PutTables(const Install& in) {
 const std::string kBuild = "press Shell.BUILD\npress Win1.OK\npress DictBuild.START\npress LedgerTableNameWin.CLOSE\n"
                            "dump DictBuild\npress DictBuild.CLOSE\n";
 
-// The tables and a dictionary built from them, for the roads that change a dictionary.
+// The tables and a dictionary built from them, for the roads that change a dictionary: built by
+// the tool once, then copied.
 void PutDictionary(const Install& in) {
+    static std::map<std::string, std::string> built;
     PutTables(in);
-    DictLauncher("")(in, kBuild, {});
+    if (built.empty()) {
+        DictLauncher("")(in, kBuild, {});
+        for (const char* name : kDictFiles) built[name] = ReadText(App(in, name));
+        return;
+    }
+    for (const auto& [name, bytes] : built) os::WriteWholeFile(App(in, name), bytes);
 }
 
 // A record file's lines as btrvtool prints them; "torn" when it cannot be read.
