@@ -107,26 +107,29 @@ TEST(SaveRoads, AttachmentsServer) {
              Script(audit), "The audit report could not be written to", AnnexAuditReport, {}, "whole", AnnexPrepare});
 }
 
-// The host's attachment rows marked for archiving (RETIRED_FLAG "C"): "" while the host holds
-// them, "deleted" once it has deleted them.
-std::string AnnexMarkedRows(const Install& in) {
-    sqlite3* db = nullptr;
-    int marked = -1;
-    if (sqlite3_open_v2(in.At("host.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-        sqlite3_exec(db, "SELECT count(*) FROM workflow_rows WHERE data_code = '27 ATSS' AND field_name = 'RETIRED_FLAG' "
-                         "AND value = 'C'",
-                     [](void* out, int, char** values, char**) {
-                         *static_cast<int*>(out) = std::atoi(values[0]);
-                         return 0;
-                     },
-                     &marked, nullptr);
-    sqlite3_close(db);
-    return marked < 0 ? "torn" : marked == 0 ? "deleted" : "";
+// The host's attachment rows marked for archiving (ATSS, RETIRED_FLAG "C") or purging (ATIX,
+// "P"): "" while the host holds them, "deleted" once it has deleted them.
+std::function<std::string(const Install&)> AnnexMarkedRows(const std::string& table, const std::string& flag) {
+    return [table, flag](const Install& in) {
+        sqlite3* db = nullptr;
+        int marked = -1;
+        std::string sql = "SELECT count(*) FROM workflow_rows WHERE data_code = '27 " + table +
+                          "' AND field_name = 'RETIRED_FLAG' AND value = '" + flag + "'";
+        if (sqlite3_open_v2(in.At("host.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_exec(db, sql.c_str(),
+                         [](void* out, int, char** values, char**) {
+                             *static_cast<int*>(out) = std::atoi(values[0]);
+                             return 0;
+                         },
+                         &marked, nullptr);
+        sqlite3_close(db);
+        return std::string(marked < 0 ? "torn" : marked == 0 ? "deleted" : "");
+    };
 }
 
 // Each run starts from the demo host with its marked row, and no list of an earlier run.
 void AnnexFreshHost(const Install& in) {
-    for (const char* name : {"host.db-wal", "host.db-shm", "ARCH.ark"}) os::RemoveFile(in.At(name));
+    for (const char* name : {"host.db-wal", "host.db-shm", "ARCH.ark", "PRG.prg"}) os::RemoveFile(in.At(name));
     ASSERT_TRUE(os::WriteWholeFile(in.At("host.db"), ReadText(std::string(HL_BINARY_DIR) + "/demo-image/host.db")));
 }
 
@@ -137,8 +140,14 @@ TEST(SaveRoads, AttachmentsServerLists) {
              Script("type Win1.ArchivePanel.ArchIdentifier \"arch\"\npress Win1.ArchivePanel.ArchRetrieveRecords\n@ARM@\n"
                     "press Win1.ArchivePanel.ArchExecute\n"),
              Script("press Win1.ArchivePanel.ArchExecute\nanswer yes\n"), "could not delete the marked records",
-             AnnexMarkedRows, {"The attachment information has been stored in"}, "deleted", AnnexPrepare, true, true,
-             AnnexFreshHost, true});
+             AnnexMarkedRows("ATSS", "C"), {"The attachment information has been stored in"}, "deleted", AnnexPrepare,
+             true, true, AnnexFreshHost, true});
+    RunRoad({"annexd: Purge panel Execute, host stage", AnnexRun, "*host.db-wal",
+             Script("type Win1.PurgePanel.PurgeFile \"prg\"\npress Win1.PurgePanel.PurgeRetrieve\n@ARM@\n"
+                    "press Win1.PurgePanel.PurgeExecute\n"),
+             Script("press Win1.PurgePanel.PurgeExecute\nanswer yes\n"), "could not delete the marked records",
+             AnnexMarkedRows("ATIX", "P"), {"The attachment information has been stored in"}, "deleted", AnnexPrepare,
+             true, true, AnnexFreshHost, true});
     const std::vector<std::string> listSaved = {"saved successfully"};
     const std::string archiveSave = "press Win1.ArchivePanel.ArchSave\nanswer ok\ndump Win1\n";
     RunRoad({"annexd: Archive panel Save", AnnexRun, "*hl_archv.ini*",
@@ -205,8 +214,14 @@ TEST(SaveRoads, AttachmentsConsole) {
              "The audit report could not be written to", DeskConsoleReport, {}, "whole", DeskConsolePrepare});
     RunRoad({"annexdesk: Archive Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
              Script("type Win1.ArchIdentifier \"arch\"\npress Win1.Retrieve\n@ARM@\npress Win1.Archive_Execute\n"),
-             Script("press Win1.Archive_Execute\nanswer yes\n"), "could not delete the marked records", AnnexMarkedRows,
-             {"Attachment information is stored in"}, "deleted", DeskConsolePrepare, true, true, AnnexFreshHost, true});
+             Script("press Win1.Archive_Execute\nanswer yes\n"), "could not delete the marked records",
+             AnnexMarkedRows("ATSS", "C"), {"Attachment information is stored in"}, "deleted", DeskConsolePrepare, true,
+             true, AnnexFreshHost, true});
+    RunRoad({"annexdesk: Purge Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
+             Script("type Win1.Purge_File \"prg\"\npress Win1.Purge_Retrieve\n@ARM@\npress Win1.Purge_Execute\n"),
+             Script("press Win1.Purge_Execute\nanswer yes\n"), "could not delete the marked records",
+             AnnexMarkedRows("ATIX", "P"), {"Attachment information is stored in"}, "deleted", DeskConsolePrepare, true,
+             true, AnnexFreshHost, true});
     g_annexHost.reset();
 }
 
