@@ -1,7 +1,7 @@
 // The services' save roads: the message server's unattended passes (relayd /NTSCHEDULE and
 // /NTSERVICE, and the relaysvc service) mailing a work unit into the local mail store and
-// trimming the message log, mailuser adding a user to the store, the mail libraries sending and
-// marking read, and panelcc, the compiler rclaunch starts, each run under the fault shim on a copy
+// trimming the message log, mailuser adding a user to the store, the mail libraries sending,
+// marking read and saving an attachment, and panelcc, the compiler rclaunch starts, each run under the fault shim on a copy
 // of the demo installation. What such a program's user sees is its log (RELAYD.LOG) or its exit
 // status and message; the launchers put that into the outcome's journal.
 #include <sqlite3.h>
@@ -299,9 +299,31 @@ void SvcMarkUnread(const Install& in) {
     ASSERT_TRUE(store.SetUnread("demo", ids.front(), true));
 }
 
-// Sending and marking read through a library, told by the status it answers for a store that
-// cannot be written.
-void SvcMailRoads(const std::string& library, const std::string& failed) {
+// A message with an attachment in the in-box, and an earlier copy of the attachment where the
+// road saves it.
+const std::string kSvcAttachment = "attachment bytes\n";
+
+void SvcAttachmentPrepare(const Install& in) {
+    ASSERT_TRUE(mailstore::Store(in.At("mail")).AddUser("demo", "Demo User", "mail1234"));
+    ASSERT_TRUE(os::WriteWholeFile(in.At("payload.txt"), kSvcAttachment));
+    Outcome sent = SvcMailRun("PSTMAPI.DLL")(in, "send to=demo subject=v0 text=hello attach=payload.txt\n", {});
+    ASSERT_TRUE(Has(sent.output, "send 0")) << sent.output;
+}
+
+void SvcEarlierCopy(const Install& in) { ASSERT_TRUE(os::WriteWholeFile(in.At("saved.txt"), "earlier copy\n")); }
+
+// The saved attachment: "" the earlier copy, "saved" the attachment, "torn" anything else.
+std::string SvcSavedAttachment(const Install& in) {
+    std::string text = ReadText(in.At("saved.txt"));
+    return text == "earlier copy\n" ? "" : text == kSvcAttachment ? "saved" : "torn";
+}
+
+// Sending, marking read and saving an attachment through a library, told by the status it answers
+// for a file that cannot be written.
+void SvcMailRoads(const std::string& library, const std::string& failed, const std::string& notSaved) {
+    RunRoad({"pstdrive " + library + ": attachment saved", SvcMailRun(library), "*saved.txt*",
+             Script("list\nattachment 1 0 saved.txt\n"), nullptr, "attachment " + notSaved, SvcSavedAttachment,
+             {"attachment 0"}, "saved", SvcAttachmentPrepare, false, false, SvcEarlierCopy});
     RunRoad({"pstdrive " + library + ": send", SvcMailRun(library), "*/mailboxes/demo/*",
              [](const std::string& v) { return "send to=demo subject=" + v + " text=hello\n"; }, nullptr, "send " + failed,
              SvcLatestSent, {"send 0"}, "", SvcMailPrepare});
@@ -309,8 +331,8 @@ void SvcMailRoads(const std::string& library, const std::string& failed) {
              "read " + failed, SvcFirstRead, {"read 0"}, "read", SvcMailPrepare, false, false, SvcMarkUnread});
 }
 
-TEST(SaveRoads, MailLibraries) { SvcMailRoads("PSTMAPI.DLL", "11"); }
+TEST(SaveRoads, MailLibraries) { SvcMailRoads("PSTMAPI.DLL", "11", "16"); }
 
-TEST(SaveRoads, MailLibrariesVim) { SvcMailRoads("PSTVIM.DLL", "14"); }
+TEST(SaveRoads, MailLibrariesVim) { SvcMailRoads("PSTVIM.DLL", "14", "14"); }
 
 }  // namespace
