@@ -141,13 +141,13 @@ TEST(SaveRoads, AttachmentsServerLists) {
                     "press Win1.ArchivePanel.ArchExecute\n"),
              Script("press Win1.ArchivePanel.ArchExecute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATSS", "C"), {"The attachment information has been stored in"}, "deleted", AnnexPrepare,
-             true, true, AnnexFreshHost, true});
+             true, true, AnnexFreshHost});
     RunRoad({"annexd: Purge panel Execute, host stage", AnnexRun, "*host.db-wal",
              Script("type Win1.PurgePanel.PurgeFile \"prg\"\npress Win1.PurgePanel.PurgeRetrieve\n@ARM@\n"
                     "press Win1.PurgePanel.PurgeExecute\n"),
              Script("press Win1.PurgePanel.PurgeExecute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATIX", "P"), {"The attachment information has been stored in"}, "deleted", AnnexPrepare,
-             true, true, AnnexFreshHost, true});
+             true, true, AnnexFreshHost});
     const std::vector<std::string> listSaved = {"saved successfully"};
     const std::string archiveSave = "press Win1.ArchivePanel.ArchSave\nanswer ok\ndump Win1\n";
     RunRoad({"annexd: Archive panel Save", AnnexRun, "*hl_archv.ini*",
@@ -216,12 +216,12 @@ TEST(SaveRoads, AttachmentsConsole) {
              Script("type Win1.ArchIdentifier \"arch\"\npress Win1.Retrieve\n@ARM@\npress Win1.Archive_Execute\n"),
              Script("press Win1.Archive_Execute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATSS", "C"), {"Attachment information is stored in"}, "deleted", DeskConsolePrepare, true,
-             true, AnnexFreshHost, true});
+             true, AnnexFreshHost});
     RunRoad({"annexdesk: Purge Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
              Script("type Win1.Purge_File \"prg\"\npress Win1.Purge_Retrieve\n@ARM@\npress Win1.Purge_Execute\n"),
              Script("press Win1.Purge_Execute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATIX", "P"), {"Attachment information is stored in"}, "deleted", DeskConsolePrepare, true,
-             true, AnnexFreshHost, true});
+             true, AnnexFreshHost});
     g_annexHost.reset();
 }
 
