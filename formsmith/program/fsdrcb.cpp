@@ -331,8 +331,13 @@ void DRCB_BuildDocument(const std::string& code, const std::string& library, con
     FS_SetBusy(g_window, 1);
     std::string work = S_WorkDir() + "/" + code;
     int header = MOTB_Init((work + "DOCH.ASD").c_str(), options);
+    bool headerBuilt = header == 0 && MOTB_Errors() == 0;
     int detail = MOTB_Init((work + "DOCD.ASD").c_str(), options);
-    if (header == 0 && detail == 0) {
+    bool detailBuilt = detail == 0 && MOTB_Errors() == 0;
+    if (header == 0 && detail == 0 && !(headerBuilt && detailBuilt)) {
+        // A part whose script was not written would leave an earlier one for the merge to take.
+        S_Message("FORMBAKE ERROR:  [ " + code + " ] the header or detail script could not be built; see the error log...");
+    } else if (header == 0 && detail == 0) {
         int result = DRCB_Merge(code.c_str(), library.c_str(), templatePath.c_str(), counts);
         if (result == 0) S_Message("DOCFORMBAKE SUCCESS:  [ " + code + " ] document has been built...");
         else DRCB_ShowResult(result);

@@ -291,6 +291,33 @@ TEST(SaveRoads, WindowBuilderBuildWindow) {
              }});
 }
 
+const std::string kSmithDocument =
+    "choose FSMAIN 103\ntype DrcbWin.DocSource.RCBDATA_Doc_SrcName \"abcd\"\npress DrcbWin.DrcbBuild\ndump DrcbWin\n";
+
+// The document window builds document ABCD from the demo's definitions and templates: "whole" when
+// ABCD.RC is the document script, "" before any. The header script an earlier build left behind
+// (its detail script could not be written) must not stand in for one that could not be written.
+void SmithDocumentPrepare(const Install& in) {
+    for (const char* name : {"ABCDDOCH.ASD", "ABCDDOCD.ASD", "DOCRC.TXT", "DOCTMPLT.DRT"})
+        os::WriteWholeFile(in.At(name), ReadText(std::string(HL_SOURCE_DIR) + "/demo/formsmith/" + name));
+    os::WriteWholeFile(in.At("formsmith.ini"), "[RC]\nSubSystems = APPLFONT;;RCBDATA\nTemplate = DOCRC.TXT\n"
+                                               "Library = c:\\libs\\DOCLIB.DAT\n[RCBDATA]\nDOC_TMPLT = DOCTMPLT.DRT\nNumDoch = 1\n"
+                                               "NumPnlst = 2\nNumDpanl = 0\n");
+    SmithRun(in, kSmithDocument, {"LD_PRELOAD=" + kShim, "HL_FAULT_MATCH=*ABCDDOCD.RC*", "HL_FAULT_CALL=rename"});
+}
+
+std::string SmithDocument(const Install& in) {
+    if (!os::FileExists(in.At("ABCD.RC"))) return "";
+    return ReadText(in.At("ABCD.RC")) == ReadText(kSmithData + "ABCD.RC") ? "whole" : "torn";
+}
+
+TEST(SaveRoads, WindowBuilderDocument) {
+    RunRoad({"formsmith: document window Build", SmithRun, "*ABCD*.RC*",
+             Script(kSmithDocument),
+             Script("press DrcbWin.DrcbBuild\ndump DrcbWin\n"), "ERROR", SmithDocument, {"DOCFORMBAKE SUCCESS"}, "whole",
+             SmithDocumentPrepare});
+}
+
 Outcome ForgeRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
     std::string scriptFile = os::JoinPath(in.dir, "script.txt");
     os::WriteWholeFile(scriptFile, script + "choose ResEditor 103\nanswer no\n");
