@@ -346,6 +346,11 @@ void S_RenameInPlace(void* view) {
         S_Status("There is another bookmark with that name");
     } else if (!S_RenameBookmark(rec->name, label.c_str(), v.type)) {
         S_Status("Could not rename bookmark");
+        HLNAV_Synchronize(HLNAV_ACT_BOOKMARKS);
+        // The row keeps the name typed, to be edited and stored again.
+        for (int i = 0; TVIEW_Node* row = TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, i); ++i)
+            if (TVIEW_GetNodeItem(row) == rec) TVIEW_SetNodeText(view, row, label.c_str());
+        return;
     } else {
         std::snprintf(rec->name, sizeof rec->name, "%s", label.c_str());
     }

@@ -205,6 +205,20 @@ std::vector<Road> Desk2Roads() {
          },
          Script("press Win1.OK\n"), "Could not update bookmark", DeskBookmark, {}, "", bookmarked, true, false,
          DeskRestore("bmarks.btf")},
+        {"hldesk: navigator's bookmarks, a name edited in place", desk, "*bmarks.btf*",
+         [](const std::string& v) {
+             return "node Win1.Tree \" Bookmarks \"\nrclick Win1.Tree \" Bookmarks \"\npopup 1613\n"
+                    "label Win1.DocumentTView \"first\" \"" + v + "\"\ndump Win1\n";
+         },
+         [](const std::string& v) { return "label Win1.DocumentTView \"" + v + "\" \"" + v + "\"\n"; },
+         "Could not rename bookmark",
+         [](const Install& in) {
+             std::vector<std::string> records;
+             if (!DeskRecords(in, "bmarks.btf", &records) || records.size() != 1) return std::string("torn");
+             std::string name = DeskField(records[0], 0, 33);
+             return name == "first" ? std::string() : name;
+         },
+         {}, "", bookmarked, true, false, DeskRestore("bmarks.btf")},
         {"hldesk: navigator's bookmarks > Delete", desk, "*bmarks.btf*", Script(DeskBookmarkCommand(1610) + "answer yes\ndump Win1\n"),
          Script("node Win1.DocumentTView \"first\"\npopup 1610\nrclick Win1.Tree \" Bookmarks \"\nanswer yes\n"),
          "Could not delete selected bookmark", DeskBookmarkLeft, {},
