@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "formsmith/errlog.h"
 #include "formsmith/program/dtl2map.h"
 #include "formsmith/program/fsprogram.h"
 #include "formsmith/program/map2asd.h"
@@ -46,14 +47,21 @@ FP_List* S_Matching(const std::string& dir, const char* pattern) {
 }
 
 // Copies every match of the pattern in dir into destination, one progress step per file.
-void S_CopyMatching(const std::string& dir, const char* pattern, const char* destination) {
+// Copies the work folder's files of the pattern into the destination; the number not copied,
+// each named in the error log.
+int S_CopyMatching(const std::string& dir, const char* pattern, const char* destination) {
     FP_List* files = S_Matching(dir, pattern);
     std::string path;
+    int failed = 0;
     while (FP_Pop(files, &path)) {
-        FP_CopyFileToDir(path.c_str(), destination);
+        if (FP_CopyFileToDir(path.c_str(), destination) != 0) {
+            UTIL_ErrorLog("a", 1, "ABLD", "%s could not be copied to %s", FP_BaseName(path).c_str(), destination);
+            ++failed;
+        }
         ABLD_ProgressStep();
     }
     FP_FreeList(files);
+    return failed;
 }
 
 bool S_Given(const char* text) { return text && *text; }
@@ -159,9 +167,11 @@ FromToResult FromTo(FP_List* files, int start, int target, const char* mapDir, c
         FP_Release(list);
         FP_FreeList(owned);
     }
-    if (mapDir) S_CopyMatching(result.workDir, "*.map", mapDir);
+    // A file that could not be copied is one of the run's errors: the run does not say it completed.
+    if (mapDir) result.errorCount += S_CopyMatching(result.workDir, "*.map", mapDir);
     if (!result.asdReady) {
-        if (dest && (target == 2 || target == 3)) S_CopyMatching(result.workDir, target == 2 ? "*.dtl" : "*.map", dest);
+        if (dest && (target == 2 || target == 3))
+            result.errorCount += S_CopyMatching(result.workDir, target == 2 ? "*.dtl" : "*.map", dest);
         S_EmptyDirectory(result.workDir);
     }
     if (g_progress.window && RES_IsLive(g_progress.window)) WIN_Close(g_progress.window);

@@ -318,6 +318,26 @@ TEST(SaveRoads, WindowBuilderDocument) {
              SmithDocumentPrepare});
 }
 
+// The advanced window's Detail to Map run copies the maps it made into the folder "mapout":
+// "whole" when ORDERS.map there is the map of the definition, "" before any.
+std::string SmithMaps(const Install& in) {
+    if (!os::FileExists(in.At("mapout/ORDERS.map"))) return "";
+    return ReadText(in.At("mapout/ORDERS.map")) == ReadText(kSmithData + "ORDERS.map") ? "whole" : "torn";
+}
+
+TEST(SaveRoads, WindowBuilderAdvancedRun) {
+    // A map that could not be copied is counted among the run's errors, never "Successfully completed".
+    RunRoad({"formsmith: advanced window Detail to Map, Run", SmithRun, "*mapout/*",
+             Script("choose FSMAIN 101\npress Advanced.Start.Dtl\npress Advanced.Target.Map\n"
+                    "type Advanced.P11.ABLD_DtlFiles \"two.dtl\"\ntype Advanced.P11.ABLD_MapDest \"mapout\"\npress Advanced.P11.Run\n"),
+             Script("press Advanced.P11.Run\n"), "Check error log", SmithMaps, {"Successfully completed"}, "whole",
+             [](const Install& in) {
+                 SmithPrepare(in);
+                 os::WriteWholeFile(in.At("two.dtl"), ReadText(kSmithData + "two.dtl"));
+                 os::MakeDirectories(in.At("mapout"));
+             }});
+}
+
 Outcome ForgeRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
     std::string scriptFile = os::JoinPath(in.dir, "script.txt");
     os::WriteWholeFile(scriptFile, script + "choose ResEditor 103\nanswer no\n");
