@@ -92,7 +92,7 @@ TEST(SaveRoads, RuleDesigner) {
                         "press RulesDefWin.RulePeriod\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\ndump Win1\n";
              },
              Script("press RulesDefWin.Save\ndump Win1\n"), "The changes could not be saved", RulesStored,
-             {"have been saved"}, "", {}, true, false, {}, true});
+             {"have been saved"}, "", {}, true, false});
     // Aging rules shown or hidden (a flag the close keeps), then the window closed.
     RunRoad({"rulepad: Rules Definition closed, listing options kept", RulesRun, "*DEMO.INI*",
              Script("choose RulesDefWin 4103\nclose RulesDefWin\n"), nullptr, "The listing options could not be saved",
@@ -131,7 +131,7 @@ TEST(SaveRoads, RuleDesignerTemplate) {
                         "type RulesDefWin.MESSAGE_TEXT \"Notice " + v + "\"\npress RulesDefWin.SaveTextTemplate\ndump Win1\n";
              },
              Script("press RulesDefWin.SaveTextTemplate\ndump Win1\n"), "could not be saved as a template", RulesTemplate, {}, "",
-             {}, true, false, {}, true});
+             {}, true, false});
 }
 
 // The program's end (File > Exit) keeps the desktop settings and the Workflow Designer options,
