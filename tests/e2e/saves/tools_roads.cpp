@@ -139,6 +139,10 @@ TEST(SaveRoads, SettingsEditorMore) {
              [](const std::string& v) { return PrefEdit(v) + "choose WinOne 14\nfile copy.ini\nanswer ok\n"; },
              Script("choose WinOne 14\nfile copy.ini\nanswer ok\n"), "for output", PrefCopyPrinter, {"Settings saved"}, "",
              PrefCopyPrepare});
+    // New Settings answered Yes saves first; a failed save keeps the settings and their edit.
+    RunRoad({"prefedit: File > New Settings, Yes", PrefRun, "*sec.ini*",
+             [](const std::string& v) { return PrefEdit(v) + "choose WinOne 11\nanswer yes\n"; }, Script("choose WinOne 13\n"),
+             "for output", PrefPrinter, {"Settings saved"}, "", PrefPrepare});
     RunRoad({"prefedit: File > Save All", PrefRun, "*sec.ini*", [](const std::string& v) { return PrefEdit(v) + "choose WinOne 31\n"; },
              Script("choose WinOne 31\n"), "for output", PrefPrinter, {"Settings saved"}, "", PrefPrepare});
 }
@@ -147,6 +151,11 @@ TEST(SaveRoads, SettingsEditorProfiles) {
     // A profile that cannot be saved says so at once, with the question whether to try again.
     RunRoad({"prefedit: Profile > Save Profile", PrefProfileRun, "*AUDIT.PRO*",
              [](const std::string& v) { return PrefPassword(v) + "choose WinOne 23\nanswer no\n"; },
+             Script("choose WinOne 23\nanswer no\n"), "Unable to save to Profile file", PrefProfileValue("AUDIT.PRO"), {}, "",
+             PrefPrepare});
+    // Close Profile answered Yes whose save fails keeps the profile open with its change.
+    RunRoad({"prefedit: Profile > Close Profile, Yes", PrefProfileRun, "*AUDIT.PRO*",
+             [](const std::string& v) { return PrefPassword(v) + "choose WinOne 21\nanswer yes\nanswer no\n"; },
              Script("choose WinOne 23\nanswer no\n"), "Unable to save to Profile file", PrefProfileValue("AUDIT.PRO"), {}, "",
              PrefPrepare});
     RunRoad({"prefedit: Profile > Save Profile As", PrefProfileRun, "*other.pro*",
