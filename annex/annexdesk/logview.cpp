@@ -108,7 +108,12 @@ int S_PurgeLogNfy(void* button, int event) {
     int answer = ALRTW_Process(alert, nullptr);
     ALRTW_Release(alert);
     if (answer != ALRTW_YES) return result;
-    MSPurgeLog();
+    if (MSPurgeLog() != 0) {   // the log and its list stay as they were
+        ALRTW_Alert* failed = ALRTW_DefInfoAlrtW("The HALCYON Attachments Console log could not be purged.");
+        ALRTW_Process(failed, nullptr);
+        ALRTW_Release(failed);
+        return result;
+    }
     if (void* lbox = S_LogList(button)) {
         LBOX_UnselectAll(lbox);
         S_LoadLogFile(lbox);

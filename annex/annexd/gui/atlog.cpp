@@ -69,10 +69,7 @@ int S_RefreshNfy(void* button, int event) {
 
 int S_PurgeNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
-    if (event == 150 && annexd::Ask("Are you sure you want to purge the HALCYON Attachments Server log?")) {
-        MSPurgeLog();
-        ATLOG_LoadLog(annexd::Find(VOBJ_GetWindow(button), "LogFile"));
-    }
+    if (event == 150 && ATLOG_PurgeLog()) ATLOG_LoadLog(annexd::Find(VOBJ_GetWindow(button), "LogFile"));
     return result;
 }
 
@@ -88,6 +85,13 @@ int S_LogWinNfy(void* window, int event) {
 }
 
 }  // namespace
+
+bool ATLOG_PurgeLog() {
+    if (!annexd::Ask("Are you sure you want to purge the HALCYON Attachments Server log?")) return false;
+    if (MSPurgeLog() == 0) return true;
+    annexd::Inform("The HALCYON Attachments Server log could not be purged.");
+    return false;
+}
 
 void ATLOG_LoadLog(void* list) {
     if (!list) return;

@@ -69,9 +69,7 @@ void S_Menu(void* mainWindow, int id) {
         case 103: S_CreateCommand(mainWindow); break;
         case 104: S_RefreshCatalog(mainWindow); break;
         case 105: S_ViewLog(mainWindow); break;
-        case 106:
-            if (annexd::Ask("Are you sure you want to purge the HALCYON Attachments Server log?")) MSPurgeLog();
-            break;
+        case 106: ATLOG_PurgeLog(); break;
         case 107: S_ShowProductInfo(mainWindow); break;
         case 108:
             if (SRVSETNG_Open()) annexd::Inform("The HALCYON Attachments Server must be restarted to reflect the new settings.");

@@ -117,6 +117,8 @@ void SRVWIN_SetStatus(AttachmentServerRec* record, int running, const char* stat
 int SRVWIN_GetWinsockTimeout(void* mainWindow, const char* appName);
 // Refills the log window's list from "ANNEXD.LOG": row 1 the newest line.
 void ATLOG_LoadLog(void* listBox);
+// Empties the log after the user's Yes; true when it was emptied (a failure is said in an alert).
+bool ATLOG_PurgeLog();
 // Opens the log window (null) or refreshes and shows the open one; the window.
 void* ACLOG_OpenLogWin(void* mainWindow, void* logWindow);
 namespace annexd {

@@ -407,6 +407,27 @@ TEST_F(AnnexdProcess, AFailedSettingsSaveSaysSoAndClaimsNoRestart) {
     EXPECT_EQ(Read(ini + ".kept").find("7401"), std::string::npos);
 }
 
+// A log that cannot be emptied (its name taken by a folder) is said so, from the menu and from the
+// log window alike.
+TEST_F(AnnexdProcess, ALogThatCannotBePurgedSaysSo) {
+    WriteIni("N");
+    Start(Signon("secret") + "await " + Marker("swapped") + " 20000\n"
+          "choose Win1 106\nanswer yes\nchoose Win1 105\npress LogWin.Purge\nanswer yes\npress LogWin.Okay\n"
+          "close Win1\n");
+    ASSERT_TRUE(WaitForLog("Server created")) << Journal();
+    const std::string log = os::JoinPath(user, "ANNEXD.LOG");
+    ASSERT_EQ(std::rename(log.c_str(), (log + ".kept").c_str()), 0);
+    ASSERT_EQ(::mkdir(log.c_str(), 0700), 0);
+    Signal("swapped");
+    Wait();
+    std::string journal = Journal();
+    size_t told = 0;
+    for (size_t at = journal.find("log could not be purged."); at != std::string::npos;
+         at = journal.find("log could not be purged.", at + 1))
+        ++told;
+    EXPECT_EQ(told, 2u) << journal;
+}
+
 // Each attachments program (and the attachments host of the tests and the demo) answers --help
 // on its standard output and starts nothing.
 TEST(AttachmentsPrograms, AnswerHelp) {

@@ -406,6 +406,14 @@ TEST_F(ConsoleRun, LogViewerShowsTheNewestEntriesFirst) {
     EXPECT_EQ(JournalLines("close LogWin").size(), 1u);
 }
 
+// A log that cannot be emptied (its name taken by a folder) is said so.
+TEST_F(ConsoleRun, ALogThatCannotBePurgedSaysSo) {
+    ASSERT_EQ(::mkdir(os::JoinPath(dir_, "ANNEXDESK.LOG").c_str(), 0700), 0);
+    ASSERT_EQ(Run(kSignOn + "press Win1.ViewLog\npress LogWin.Purge\nanswer yes\npress LogWin.Okay\npress Win1.Exit\n"), 0);
+    EXPECT_EQ(JournalLines("alert info \"The HALCYON Attachments Console log could not be purged.\"").size(), 1u)
+        << Read("journal.txt");
+}
+
 }  // namespace
 
 namespace {
