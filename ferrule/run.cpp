@@ -54,6 +54,11 @@ int S_WriteCopiesToDisk(const std::string& home) {
     return failed;
 }
 
+// The note of copies not yet known to be on the disk: made before a run's first copy, removed once
+// its copies are synced, so the run that takes the stamp next syncs them even when it copies
+// nothing itself (the run that made them was killed, or its sync failed).
+std::string S_UnsyncedNote(const std::string& home) { return S_Tree(home, "SYSTEM", "$TIDEMARK.SYN"); }
+
 std::string S_TrimUpper(std::string_view text) {
     const size_t start = text.find_first_not_of(" \t");
     if (start == std::string_view::npos) return {};
@@ -90,6 +95,8 @@ void UpdateDialog::RunPreparation() {
     run_.extraArgumentList.clear();
     run_.failedUpdates = 0;
     run_.copiedFiles = 0;
+    run_.unsyncedBefore = false;
+    copyingNoted_ = false;
     run_.hasOwnPath = run_.hasApplicationName = run_.hasExtraArguments = false;
     StartProgress();
 
@@ -112,6 +119,7 @@ void UpdateDialog::RunPreparation() {
         SkipToLaunch();
     }
     run_.localHome = localHome;
+    run_.unsyncedBefore = os::FileExists(S_UnsyncedNote(run_.localHome));
 
     if (S_CacheOn()) {
         const std::string directories[] = {run_.localHome,
@@ -140,8 +148,10 @@ void UpdateDialog::RunPreparation() {
     const bool refresh = run_.remoteUsable == 1 && S_CacheOn();
     if (refresh) {
         const std::string remoteSettings = S_Tree(run_.remoteHome, "SYSTEM", "TIDEMARK.INI");
-        if (Frl().IsRemoteFileNewer(run_.settingsPath.c_str(), remoteSettings.c_str(), run_.log) != FRL_LOCAL_CURRENT)
+        if (Frl().IsRemoteFileNewer(run_.settingsPath.c_str(), remoteSettings.c_str(), run_.log) != FRL_LOCAL_CURRENT) {
+            NoteCopying();
             Frl().CopyFileFromNetwork(run_.settingsPath.c_str(), remoteSettings.c_str(), nullptr);
+        }
     }
     if (!os::FileExists(run_.settingsPath)) {
         Log("Could not find \"%s\".\n", run_.settingsPath.c_str());
@@ -151,8 +161,10 @@ void UpdateDialog::RunPreparation() {
     const std::string localSplash = S_Tree(run_.localHome, "LIB", "TIDEMARK.BMP");
     if (refresh) {
         const std::string remoteSplash = S_Tree(run_.remoteHome, "LIB", "TIDEMARK.BMP");
-        if (Frl().IsRemoteFileNewer(localSplash.c_str(), remoteSplash.c_str(), run_.log) != FRL_LOCAL_CURRENT)
+        if (Frl().IsRemoteFileNewer(localSplash.c_str(), remoteSplash.c_str(), run_.log) != FRL_LOCAL_CURRENT) {
+            NoteCopying();
             Frl().CopyFileFromNetwork(localSplash.c_str(), remoteSplash.c_str(), run_.log);
+        }
     }
     if (os::FileExists(localSplash)) ShowBitmapFile(localSplash);
 
@@ -186,17 +198,25 @@ void UpdateDialog::RunSynchronisation() {
         Log("%d file(s) could not be updated; TIDEMARK.STP was left as it was, so the next run tries again.\n",
             run_.failedUpdates);
     } else if (os::FileExists(remoteStamp)) {
-        const int failed = run_.copiedFiles > 0 ? S_WriteCopiesToDisk(run_.localHome) : 0;
+        const bool unsynced = run_.copiedFiles > 0 || run_.unsyncedBefore;
+        const int failed = unsynced ? S_WriteCopiesToDisk(run_.localHome) : 0;
         if (failed != 0) {
             Log("The updated files could not be written to the disk (%s); TIDEMARK.STP was left as it was, so the "
                 "next run tries again.\n",
                 std::strerror(failed));
         } else {
+            if (unsynced || copyingNoted_) os::RemoveFile(S_UnsyncedNote(run_.localHome));
             const std::string localStamp = S_Tree(run_.localHome, "SYSTEM", "TIDEMARK.STP");
             Frl().CopyFileFromNetwork(localStamp.c_str(), remoteStamp.c_str(), run_.log);
         }
     }
     LaunchApplication(run_.applicationName, 1);
+}
+
+void UpdateDialog::NoteCopying() {
+    if (copyingNoted_.exchange(true) || run_.localHome.empty()) return;
+    const int fd = ::open(os::ResolvePath(S_UnsyncedNote(run_.localHome)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) ::close(fd);
 }
 
 void UpdateDialog::LaunchApplication(const std::string& applicationName, int synchronised) {

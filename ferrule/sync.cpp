@@ -113,6 +113,7 @@ FileOutcome UpdateDialog::CheckFile(const std::string& localPath, const std::str
         default:
             return {compared};
     }
+    NoteCopying();
     const int copied = Frl().CopyFileFromNetwork(localPath.c_str(), remotePath.c_str(), log);
     if (copied == FRL_COPIED) S_LogTo(log, "Successful.\n");
     return {copied, copied != FRL_COPIED};

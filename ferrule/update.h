@@ -3,6 +3,7 @@
 // run sequence and launch, relocation of the network tree).
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -63,6 +64,7 @@ struct RunRecord {
     int remoteUsable = 1;
     int failedUpdates = 0;  // files of this run that could not be brought in step
     int copiedFiles = 0;    // files of this run copied from the network tree
+    bool unsyncedBefore = false;  // an earlier run left copies not known to be on the disk
     std::string ownPath;
     std::string applicationName;
     std::string extraArguments;                  // the words after the application, joined for the log
@@ -132,6 +134,9 @@ public:
     // Brings every queued file in step and hands it to the log, progress and record.
     void FinishQueuedFiles();
     int CompareStamps();
+    // Notes in the local tree, before the run's first copy, that the run has copies not yet
+    // written to the disk (any thread; the note is made once).
+    void NoteCopying();
     int SyncDirectory(const std::string& localDir, const std::string& remoteDir, const std::vector<std::string>& include,
                       const std::vector<std::string>& exclude, bool recursive);
     int SyncAllSections();
@@ -169,6 +174,7 @@ private:
 
     RunRecord run_;
     std::string pendingLines_;  // log lines of queued files handed over but not yet written
+    std::atomic<bool> copyingNoted_{false};
     // The network folders (device, inode) that the synchronisation is inside of, outermost first,
     // so that a link back to one of them is not followed round.
     std::vector<std::pair<unsigned long long, unsigned long long>> syncChain_;

@@ -120,19 +120,22 @@ struct Road {
     bool noSync = false;
     // The exit status of a run whose save failed and was told (a command-line tool's error status).
     int failedStatus = 0;
+    // A mark in the names of the program's own hidden temporary files, besides ".tmp" (".frl-").
+    std::string temporaryMark = {};
 };
 
 // Our temporary files: the whole-file writer's ".NAME.tmp<pid>-XXXXXX" and other hidden ".tmp" names.
-inline bool IsOurTemporary(const std::string& name) {
-    return name.size() > 1 && name[0] == '.' && name.find(".tmp") != std::string::npos;
+inline bool IsOurTemporary(const std::string& name, const std::string& mark = {}) {
+    return name.size() > 1 && name[0] == '.' &&
+           (name.find(".tmp") != std::string::npos || (!mark.empty() && name.find(mark) != std::string::npos));
 }
 
-inline std::vector<std::string> OurTemporaries(const Install& install) {
+inline std::vector<std::string> OurTemporaries(const Install& install, const std::string& mark = {}) {
     std::vector<std::string> found;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(install.demo, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
-        if (IsOurTemporary(it->path().filename().string())) found.push_back(it->path().string());
+        if (IsOurTemporary(it->path().filename().string(), mark)) found.push_back(it->path().string());
     return found;
 }
 
@@ -205,7 +208,7 @@ inline void RunRoad(const Road& road) {
             EXPECT_TRUE(now == before || now == value) << now << "\n" << run.journal;
         else
             EXPECT_EQ(now, value) << run.journal;
-        EXPECT_EQ(OurTemporaries(install), std::vector<std::string>{});
+        EXPECT_EQ(OurTemporaries(install, road.temporaryMark), std::vector<std::string>{});
         before = now;
     }
     for (int renames = 0;; ++renames) {
@@ -225,7 +228,7 @@ inline void RunRoad(const Road& road) {
             // This run started after the last kill: nothing of ours is left, and the save landed.
             EXPECT_EQ(run.status, 0) << run.output << run.journal;
             EXPECT_EQ(now, value) << run.journal;
-            EXPECT_EQ(OurTemporaries(install), std::vector<std::string>{});
+            EXPECT_EQ(OurTemporaries(install, road.temporaryMark), std::vector<std::string>{});
             break;
         }
         EXPECT_TRUE(Has(run.faults, "kill rename")) << run.faults;
