@@ -1,9 +1,9 @@
 // The services' save roads: the message server's unattended passes (relayd /NTSCHEDULE and
 // /NTSERVICE, and the relaysvc service) mailing a work unit into the local mail store and
 // trimming the message log, mailuser adding a user to the store, the mail libraries sending,
-// marking read and saving an attachment, and panelcc, the compiler rclaunch starts, each run under the fault shim on a copy
-// of the demo installation. What such a program's user sees is its log (RELAYD.LOG) or its exit
-// status and message; the launchers put that into the outcome's journal.
+// marking read and saving an attachment, and panelcc, the compiler rclaunch starts, each run
+// under the fault shim on a copy of the demo installation. What such a program's user sees is its
+// log (RELAYD.LOG) or its exit status and message; the launchers put that into the journal.
 #include <sqlite3.h>
 
 #include <algorithm>
