@@ -25,11 +25,15 @@ std::string Work(const Install& in) { return in.At("overseer"); }
 std::string App(const Install& in, const std::string& name = "") { return os::JoinPath(Work(in), "FIN/" + name); }
 
 // Runs the tool in its working folder with the script between the sign-on and the closing of
-// the windows the road leaves open (tail).
+// the windows the road leaves open (tail). "@ARMLT@" in the script arms the fault shim as the
+// table, RunRoad's "@ARM@" does with the window Win1: by a picture of the ledger table name window.
 Launcher DictLauncher(const std::string& tail) {
     return [tail](const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+        std::string text = kDictSignOn + script + tail + "press Shell.CLOSE\n";
+        for (size_t at; (at = text.find("@ARMLT@")) != std::string::npos;)
+            text.replace(at, 7, "snap LedgerTableNameWin " + os::JoinPath(in.dir, "armed.png"));
         std::string scriptFile = os::JoinPath(in.dir, "script.txt");
-        os::WriteWholeFile(scriptFile, kDictSignOn + script + tail + "press Shell.CLOSE\n");
+        os::WriteWholeFile(scriptFile, text);
         std::vector<std::string> env = {"HL_HOSTDB=" + in.At("host.db"), "HL_PATH=" + in.demo + ";" + kBin,
                                         "HL_KIT_SCRIPT=" + scriptFile, "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt")};
         env.insert(env.end(), faults.begin(), faults.end());
@@ -200,6 +204,33 @@ TEST(SaveRoads, DictionaryBuild) {
     };
     RunRoad({"overseer: Build", DictLauncher(""), "*.btf|*publishing*|*restoring*", Script(kBuild), Script(kBuild),
              "Build failed", DictionaryGeneration(before), {}, "new", PutDictionary, false, false, record});
+}
+
+// The code "P<n>" given to an uncoded table in the build's ledger table name window, as "vN" in
+// the dictionary ("" when none).
+std::string NamedTable(const Install& in) {
+    std::string found;
+    for (const char* file : {"tables.btf", "ledgers.btf"}) {
+        std::string dump = Dump(in, App(in, file));
+        if (dump == "torn") return "torn";
+        std::istringstream lines(dump);
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > 2 && line[0] == 'P' && std::isdigit(static_cast<unsigned char>(line[1]))) found = "v" + line.substr(1, 1);
+    }
+    return found;
+}
+
+TEST(SaveRoads, DictionaryBuildTableNames) {
+    // A code that cannot be stored keeps the window open with it, to assign again. The code field
+    // assigns as it is entered.
+    RunRoad({"overseer: Build, Ledger Table Names Assign", DictLauncher("press LedgerTableNameWin.CLOSE\npress DictBuild.CLOSE\n"),
+             "*.btf",
+             [](const std::string& v) {
+                 return "press Shell.BUILD\npress Win1.OK\npress DictBuild.START\n@ARMLT@\ntype LedgerTableNameWin.CODE \"p" +
+                        v.substr(1) + "\"\n";
+             },
+             Script("press LedgerTableNameWin.ASSIGN\n"), "The record could not be inserted.", NamedTable, {}, "", PutDictionary,
+             true, true});
 }
 
 // A build whose new files cannot all be put in place, nor the old ones all put back (every
