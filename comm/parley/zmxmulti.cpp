@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "comm/bedrock/zmxos.h"
 
 static const char* const kNoMessage = "Non-blocking receive did not receive a message.";
+// Answers at least this long give their pages back to the system as they are written.
+static constexpr size_t kReleaseAnswerBytes = 1024u * 1024u;
 static constexpr uint32_t kHandshakePauseMs = 5;
 
 // ---- chain session -------------------------------------------------------------------------
@@ -188,6 +193,15 @@ uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message, size_t room) {
     return rc ? processError(rc, nullptr) : 0;
 }
 
+// The message's network form to keep for writing later: shared with the message, or a copy when
+// what the message hands out is not its own form (a message class that makes its bytes itself).
+static std::shared_ptr<const std::vector<unsigned char>> S_KeepAnswer(ZMXMessage* message, const unsigned char* bytes,
+                                                                      uint32_t size) {
+    std::shared_ptr<const std::vector<unsigned char>> shared = ZMXShareNetworkMessage(message);
+    if (shared && shared->data() == bytes && shared->size() == size) return shared;
+    return std::make_shared<const std::vector<unsigned char>>(bytes, bytes + size);
+}
+
 uint32_t ZMXChainSession::send(ZMXMessage* message) {
     if (!mulChainServer) return ZMXSingleSession::send(message);
     if (!mpCommPipe) return notOpen();
@@ -196,7 +210,7 @@ uint32_t ZMXChainSession::send(ZMXMessage* message) {
     uint32_t size = 0;
     message->getNetworkMessage(&network);
     message->getMessageSize(&size);
-    const char* bytes = static_cast<const char*>(network);
+    const auto* bytes = static_cast<const unsigned char*>(network);
     const auto now = std::chrono::steady_clock::now();
     uint32_t taken = 0;
     if (mOutgoing.empty()) {
@@ -208,8 +222,27 @@ uint32_t ZMXChainSession::send(ZMXMessage* message) {
         // Behind answers still waiting: this one waits too, and adds its own time.
         mSendDeadline = std::max(mSendDeadline, now) + (messageTime(size) - messageTime(0));
     }
-    mOutgoing.insert(mOutgoing.end(), bytes + taken, bytes + size);
+    try {
+        mOutgoing.push_back(Answer{S_KeepAnswer(message, bytes, size), taken});
+    } catch (const std::bad_alloc&) {
+        return setPrimaryError(1, "Memory Allocation Error!");
+    }
+    mOutgoingBytes += size - taken;
     return 0;
+}
+
+// Gives the pages of a long answer that the partner has taken back to the system as it takes
+// them, once the session is the answer's only holder: freeing a long answer whole when it is done
+// would take the server milliseconds (about 5 ms for 64 MB) in one visit, and the other partners
+// would wait on it. What has been written is never read again.
+void ZMXChainSession::releaseWritten(Answer& answer) {
+    static const size_t kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    if (answer.bytes->size() < kReleaseAnswerBytes || answer.bytes.use_count() != 1) return;
+    const auto start = reinterpret_cast<uintptr_t>(answer.bytes->data());
+    const uintptr_t from = (start + answer.released + kPage - 1) / kPage * kPage;
+    const uintptr_t to = (start + answer.sent) / kPage * kPage;
+    if (to <= from || to - from < kZMXChainVisitBytes / 2) return;
+    if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) answer.released = to - start;
 }
 
 uint32_t ZMXChainSession::flushOutgoing() {
@@ -218,19 +251,25 @@ uint32_t ZMXChainSession::flushOutgoing() {
     if (!mpCommPipe) return notOpen();
     // At most kZMXChainVisitBytes a visit, like the reads, so a partner that takes a long answer
     // quickly takes its turn with the others.
-    uint32_t taken = 0;
-    const uint32_t waiting = static_cast<uint32_t>(mOutgoing.size() - mOutgoingSent);
-    const uint32_t offered = std::min(waiting, kZMXChainVisitBytes);
-    if (uint32_t rc = mpCommPipe->writeAvailable(mOutgoing.data() + mOutgoingSent, offered, &taken))
-        return processError(rc, nullptr);
-    mOutgoingSent += taken;
-    mbMoreToWrite = taken == offered && waiting > offered;
-    if (mOutgoingSent >= mOutgoing.size()) {
-        mOutgoing.clear();
-        mOutgoing.shrink_to_fit();
-        mOutgoingSent = 0;
-        return 0;
+    for (uint32_t budget = kZMXChainVisitBytes; !mOutgoing.empty();) {
+        Answer& answer = mOutgoing.front();
+        const size_t waiting = answer.bytes->size() - answer.sent;
+        const uint32_t offered = static_cast<uint32_t>(std::min<size_t>(waiting, budget));
+        uint32_t taken = 0;
+        if (uint32_t rc = mpCommPipe->writeAvailable(answer.bytes->data() + answer.sent, offered, &taken))
+            return processError(rc, nullptr);
+        answer.sent += taken;
+        mOutgoingBytes -= taken;
+        budget -= taken;
+        releaseWritten(answer);
+        if (answer.sent >= answer.bytes->size()) mOutgoing.pop_front();
+        if (taken < offered) break;  // the partner takes no more now
+        if (budget == 0) {
+            mbMoreToWrite = !mOutgoing.empty();
+            break;
+        }
     }
+    if (mOutgoing.empty()) return 0;
     if (std::chrono::steady_clock::now() >= mSendDeadline) return processError(3024, nullptr);
     return 6004;
 }

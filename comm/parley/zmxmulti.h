@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "comm/parley/zmxsession.h"
@@ -53,7 +55,9 @@ public:
     bool hasMoreToDo() const { return mbMoreToRead || mbMoreToWrite; }
     // A server's answer is written as far as the partner takes it now; the rest is kept and
     // written by flushOutgoing as the partner makes room, so a partner that reads slowly holds up
-    // nobody else. A client's send is the single session's.
+    // nobody else. What is kept is the message's own network form, shared with it rather than
+    // copied (the message copies it before it next changes it), so the caller may still change
+    // or free the message as soon as send returns. A client's send is the single session's.
     uint32_t send(ZMXMessage* message) override;
     // 0 once nothing waits to be written, 6004 while bytes wait within their time, 3024 (as the
     // session reports it) when the partner has not taken them in time (kZMXChainMessageWaitMs and
@@ -62,7 +66,7 @@ public:
     // Bytes of this partner the server holds: a message begun (the whole of it, once its room is
     // made) and answers not yet taken.
     size_t heldBytes() const { return (mbAdmitted ? mulExpected : 0) + outgoingBytes(); }
-    size_t outgoingBytes() const { return mOutgoing.size() - mOutgoingSent; }
+    size_t outgoingBytes() const { return mOutgoingBytes; }
 
 private:
     uint32_t chainClientHandshake();
@@ -79,8 +83,16 @@ private:
     bool mbMoreToRead = false, mbMoreToWrite = false;
     std::chrono::steady_clock::time_point mMessageDeadline{};
 
-    std::vector<char> mOutgoing;  // answers not yet taken by the partner, from mOutgoingSent on
-    size_t mOutgoingSent = 0;
+    // An answer not yet taken by the partner: its network form, written up to `sent`, and given
+    // back to the system up to `released` (see releaseWritten).
+    struct Answer {
+        std::shared_ptr<const std::vector<unsigned char>> bytes;
+        size_t sent = 0;
+        size_t released = 0;
+    };
+    static void releaseWritten(Answer& answer);
+    std::deque<Answer> mOutgoing;  // oldest first
+    size_t mOutgoingBytes = 0;     // what is left of them to write
     std::chrono::steady_clock::time_point mSendDeadline{};
 
     bool mboolHandshakePending = false;

@@ -15,62 +15,69 @@ static uint32_t S_GetWord(const unsigned char* at) {
     return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
 }
 
-ZMXMessage::ZMXMessage(ZMXErrorStruct* errorStruct) : ZMXErrorClass(errorStruct) {
-    mNetwork.assign(kZMXMsgHeaderSize, 0);
+ZMXMessage::ZMXMessage(ZMXErrorStruct* errorStruct)
+    : ZMXErrorClass(errorStruct), mNetwork(std::make_shared<std::vector<unsigned char>>(kZMXMsgHeaderSize)) {
     writeHeader();
 }
 
 ZMXMessage::~ZMXMessage() = default;
 
+// Only on a network form the message has to itself (a fresh one).
 void ZMXMessage::writeHeader() {
-    S_PutWord(mNetwork.data(), static_cast<uint32_t>(mNetwork.size()));
-    S_PutWord(mNetwork.data() + 8, kZMXMsgFormat);
-    S_PutWord(mNetwork.data() + 16, 0);
+    std::vector<unsigned char>& network = *mNetwork;
+    S_PutWord(network.data(), static_cast<uint32_t>(network.size()));
+    S_PutWord(network.data() + 8, kZMXMsgFormat);
+    S_PutWord(network.data() + 16, 0);
+}
+
+std::vector<unsigned char>& ZMXMessage::own() {
+    if (mNetwork.use_count() > 1) mNetwork = std::make_shared<std::vector<unsigned char>>(*mNetwork);
+    return *mNetwork;
 }
 
 uint32_t ZMXMessage::setMsgData(const void* data, uint32_t length, uint32_t flags) {
     if (!data) length = 0;
     if (length > 0xFFFFFFFFu - kZMXMsgHeaderSize) return setPrimaryError(1, "Memory Allocation Error!");
     try {
-        std::vector<unsigned char> network(kZMXMsgHeaderSize + size_t{length});
-        std::memcpy(network.data(), mNetwork.data(), kZMXMsgHeaderSize);
-        if (length) std::memcpy(network.data() + kZMXMsgHeaderSize, data, length);
-        mNetwork.swap(network);
+        auto network = std::make_shared<std::vector<unsigned char>>(kZMXMsgHeaderSize + size_t{length});
+        std::memcpy(network->data(), mNetwork->data(), kZMXMsgHeaderSize);
+        if (length) std::memcpy(network->data() + kZMXMsgHeaderSize, data, length);
+        mNetwork = std::move(network);
     } catch (const std::bad_alloc&) {
         return setPrimaryError(1, "Memory Allocation Error!");
     }
-    S_PutWord(mNetwork.data() + 4, flags);
+    S_PutWord(mNetwork->data() + 4, flags);
     writeHeader();
     return 0;
 }
 
 uint32_t ZMXMessage::getMsgData(const void** out) {
-    if (out) *out = mNetwork.data() + kZMXMsgHeaderSize;
+    if (out) *out = mNetwork->data() + kZMXMsgHeaderSize;
     return 0;
 }
 
 uint32_t ZMXMessage::getMsgDataSize(uint32_t* out) {
-    if (out) *out = static_cast<uint32_t>(mNetwork.size()) - kZMXMsgHeaderSize;
+    if (out) *out = static_cast<uint32_t>(mNetwork->size()) - kZMXMsgHeaderSize;
     return 0;
 }
 
 uint32_t ZMXMessage::getMessageSize(uint32_t* out) {
-    if (out) *out = static_cast<uint32_t>(mNetwork.size());
+    if (out) *out = static_cast<uint32_t>(mNetwork->size());
     return 0;
 }
 
 uint32_t ZMXMessage::getMsgFlags(uint32_t* out) {
-    if (out) *out = S_GetWord(mNetwork.data() + 4);
+    if (out) *out = S_GetWord(mNetwork->data() + 4);
     return 0;
 }
 
 uint32_t ZMXMessage::getNetworkMessage(const void** out) {
-    if (out) *out = mNetwork.data();
+    if (out) *out = mNetwork->data();
     return 0;
 }
 
 uint32_t ZMXMessage::getCheckVal(uint32_t* out) {
-    if (out) *out = S_GetWord(mNetwork.data() + 12);
+    if (out) *out = S_GetWord(mNetwork->data() + 12);
     return 0;
 }
 
@@ -79,7 +86,9 @@ uint32_t ZMXMessage::setNetworkMessage(const void* buffer, uint32_t length) {
     if (!bytes || length < kZMXMsgHeaderSize || S_GetWord(bytes) != length)
         return setPrimaryError(kZMXMsgInvalid, "Invalid network message!");
     try {
-        mNetwork.assign(bytes, bytes + length);
+        // A form still shared keeps its bytes for its holder: this one gets a fresh buffer.
+        if (mNetwork.use_count() > 1) mNetwork = std::make_shared<std::vector<unsigned char>>(bytes, bytes + length);
+        else mNetwork->assign(bytes, bytes + length);
     } catch (const std::bad_alloc&) {
         return setPrimaryError(1, "Memory Allocation Error!");
     }
@@ -103,7 +112,11 @@ uint32_t ZMXMessage::translateHeaderStruct(ZMXMsgHdr* header) {
 }
 
 uint32_t ZMXMessage::setCheckVal(uint32_t value) {
-    S_PutWord(mNetwork.data() + 12, value);
+    try {
+        S_PutWord(own().data() + 12, value);
+    } catch (const std::bad_alloc&) {
+        return setPrimaryError(1, "Memory Allocation Error!");
+    }
     return 0;
 }
 
@@ -114,8 +127,18 @@ uint32_t ZMXTakeNetworkMessage(ZMXMessage* message, std::vector<unsigned char>& 
     if (network.size() < kZMXMsgHeaderSize || network.size() > 0xFFFFFFFFu ||
         S_GetWord(network.data()) != network.size())
         return message->setPrimaryError(kZMXMsgInvalid, "Invalid network message!");
-    message->mNetwork.swap(network);
+    try {
+        if (message->mNetwork.use_count() > 1) message->mNetwork = std::make_shared<std::vector<unsigned char>>();
+    } catch (const std::bad_alloc&) {
+        return message->setPrimaryError(1, "Memory Allocation Error!");
+    }
+    message->mNetwork->swap(network);
     network.clear();
     network.shrink_to_fit();
     return 0;
+}
+
+std::shared_ptr<const std::vector<unsigned char>> ZMXShareNetworkMessage(ZMXMessage* message) {
+    if (!message) return nullptr;
+    return message->mNetwork;
 }

@@ -5,9 +5,12 @@
 //   word 2  format of the header, always 1 (a session partner reads 0 here as "58 more bytes follow")
 //   word 3  check value
 //   word 4  reserved, 0
+// The network form may be shared read-only with a holder (ZMXShareNetworkMessage); the message
+// then copies it before it next changes it, so the holder's bytes never change under it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/comm/zmxerror.h"
@@ -25,6 +28,9 @@ uint32_t SetMsgChkVal(ZMXMessage* message, uint32_t value);
 // Takes a received network form held in `network` as setNetworkMessage does, but without copying
 // it: the message takes the buffer, and `network` is left empty.
 uint32_t ZMXTakeNetworkMessage(ZMXMessage* message, std::vector<unsigned char>& network);
+// The message's network form as a buffer shared with the caller, without copying it: the bytes
+// stay as they are for as long as the caller holds them, whatever becomes of the message.
+std::shared_ptr<const std::vector<unsigned char>> ZMXShareNetworkMessage(ZMXMessage* message);
 
 class ZMXMessage : public ZMXErrorClass {
 public:
@@ -49,7 +55,10 @@ public:
 private:
     friend uint32_t SetMsgChkVal(ZMXMessage* message, uint32_t value);
     friend uint32_t ZMXTakeNetworkMessage(ZMXMessage* message, std::vector<unsigned char>& network);
+    friend std::shared_ptr<const std::vector<unsigned char>> ZMXShareNetworkMessage(ZMXMessage* message);
     uint32_t setCheckVal(uint32_t value);
     void writeHeader();
-    std::vector<unsigned char> mNetwork;  // header and data
+    // The network form to change in place: a copy of its own first while it is shared.
+    std::vector<unsigned char>& own();
+    std::shared_ptr<std::vector<unsigned char>> mNetwork;  // header and data; never null
 };

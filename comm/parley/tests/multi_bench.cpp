@@ -1,14 +1,16 @@
-// A good partner's round trip through a multi-session alone, and beside crowds on another name in
-// the same run: sixteen bad partners (four each trickling, stalling in a message, stalling in a
-// header, and only connecting and closing: argument 16), sixteen partners that send 8 MB messages
-// and read their answers slowly (17), eight partners that send 64 MB messages one after another
-// and read their answers (64), and eight that send all of a 64 MB message but its last byte (65). The goal: with any crowd, the good partner's longest round
-// trip stays within twice its longest alone ("max_ratio"; "mean_ratio" is the same for the means),
-// ("server_longest_us" is the server's own longest receive and answer), and the server's memory
-// within what the partners may hold ("server_peak_MB": the most the server
-// process held beyond what it had when it started, against kZMXMultiHeldLimit and the message in
-// the server's hands). With three processors or more, the server, the good partner and the crowd
-// each get processors of their own (run it as `taskset -c 4-7 comm_multi_bench`).
+// A good partner's round trips through a multi-session, alone and beside a crowd on another name,
+// in turns within one run: no crowd at all (argument 0, the control: what the machine alone makes
+// of the comparison), sixteen bad partners (four each trickling, stalling in a message,
+// stalling in a header, and only connecting and closing: argument 16), sixteen partners that send
+// 8 MB messages and read their answers slowly (17), eight partners that send 64 MB messages one
+// after another and read their answers (64), and eight that send all of a 64 MB message but its
+// last byte (65). The goal: beside any crowd, the good partner's longest round trip stays within
+// twice its longest alone ("max_ratio"; "mean_ratio" is the same for the means). Also reported:
+// the server's own longest receive and answer ("server_longest_us"), and the most memory the
+// server process held beyond what it had when it started ("server_peak_MB", against
+// kZMXMultiHeldLimit and the message in the server's hands). With three processors or more, the
+// server and the good partner share two of them and the crowd gets the rest (run it as
+// `taskset -c 4-7 comm_multi_bench`).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sched.h>
@@ -24,8 +26,6 @@
 
 namespace {
 
-double g_aloneMean = 0, g_aloneMax = 0;  // round trips alone, in microseconds
-
 // A size field of a process's status ("VmRSS", "VmHWM"), in MB, or 0 when it cannot be read.
 double ResidentMB(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -34,9 +34,12 @@ double ResidentMB(pid_t pid, const std::string& field) {
     return 0;
 }
 
-// The processors this process may use, split three ways (when there are at least three): the
-// server's, the good partner's, and the crowd's, so the crowd's own work does not take the
-// server's or the good partner's processor.
+// The processors this process may use, split in two (when there are at least three): two for the
+// server and the good partner together, the rest for the crowd, so the crowd's own work does not
+// take the server's or the good partner's processors. The server is not held to one processor of
+// its own: on a shared machine another program that takes that processor (a compiler) would keep
+// it waiting for tens of milliseconds, in a phase alone as beside a crowd, while the other one is
+// idle.
 struct Processors {
     cpu_set_t all{}, server{}, good{}, crowd{};
     bool split = false;
@@ -47,8 +50,10 @@ struct Processors {
             if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
         split = cpus.size() >= 3;
         if (!split) return;
-        CPU_SET(cpus[0], &server);
-        CPU_SET(cpus[1], &good);
+        for (int cpu : {cpus[0], cpus[1]}) {
+            CPU_SET(cpu, &server);
+            CPU_SET(cpu, &good);
+        }
         for (size_t i = 2; i < cpus.size(); ++i) CPU_SET(cpus[i], &crowd);
     }
     static void Pin(pid_t who, const cpu_set_t& set) { ::sched_setaffinity(who, sizeof set, &set); }
@@ -56,14 +61,28 @@ struct Processors {
 
 std::vector<badpartners::Kind> CrowdOf(int64_t argument) {
     using badpartners::Kind;
+    if (argument == 0) return {};
     if (argument == 17) return badpartners::Many(Kind::SlowReader, 16);
     if (argument == 64) return badpartners::Many(Kind::LongSender, 8);
     if (argument == 65) return badpartners::Many(Kind::LongUnfinished, 8);
     return badpartners::SixteenBad();
 }
 
+// Round trip times of one kind of phase, in microseconds.
+struct Times {
+    std::vector<double> all;
+    double Mean() const { return all.empty() ? 0 : std::accumulate(all.begin(), all.end(), 0.0) / double(all.size()); }
+    double Max() const { return all.empty() ? 0 : *std::max_element(all.begin(), all.end()); }
+};
+
+// The good partner's round trips in kPhases phases of kPhaseTime each, alone and beside the crowd
+// in turns (alone first), so that both see the same machine: on a loaded one, the longest round
+// trip alone is itself mostly the scheduler's. A crowd phase is long enough for each crowd to do
+// what makes it a crowd (the slow readers' messages read and answered, several 64 MB exchanges).
+constexpr int kPhases = 4;
+constexpr auto kPhaseTime = std::chrono::seconds(3);
+
 void BM_MultiRoundTrip(benchmark::State& state) {
-    const bool crowded = state.range(0) != 0;
     int alpha = commtest::FreePort(), beta = commtest::FreePort();
     const std::string report = commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES") +
                                                        commtest::TcpSection("BETA", beta, "SESS_HANDSHAKE=YES")) +
@@ -74,45 +93,57 @@ void BM_MultiRoundTrip(benchmark::State& state) {
     if (processors.split) Processors::Pin(server, processors.server);
     int good = badpartners::Handshaken(beta);
     const double startMB = ResidentMB(server, "VmRSS");
-    std::unique_ptr<badpartners::Crowd> crowd;
-    if (processors.split) Processors::Pin(0, processors.crowd);  // the crowd's threads start there
-    if (crowded) crowd = std::make_unique<badpartners::Crowd>(alpha, CrowdOf(state.range(0)));
     if (processors.split) Processors::Pin(0, processors.good);
-    if (crowded) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::vector<double> all;
+    std::unique_ptr<badpartners::Crowd> crowd;
+    int dropped = 0;
+    Times alone, beside;
     for (auto _ : state) {
-        std::vector<double> one = badpartners::RoundTrips(good, 1);
-        if (one.empty()) {
-            state.SkipWithError("the server stopped answering");
-            break;
+        for (int phase = 0; phase < kPhases; ++phase) {
+            if (phase % 2 == 1) {
+                if (processors.split) Processors::Pin(0, processors.crowd);  // the crowd's threads start there
+                crowd = std::make_unique<badpartners::Crowd>(alpha, CrowdOf(state.range(0)));
+                if (processors.split) Processors::Pin(0, processors.good);
+            }
+            Times& times = crowd ? beside : alone;
+            for (auto end = badpartners::Clock::now() + kPhaseTime; badpartners::Clock::now() < end;) {
+                std::vector<double> one = badpartners::RoundTrips(good, 1);
+                if (one.empty()) {
+                    state.SkipWithError("the server stopped answering");
+                    phase = kPhases;
+                    break;
+                }
+                times.all.push_back(one[0]);
+            }
+            if (crowd) {
+                // Stopped, and its partners dropped by the server, before the next phase alone.
+                crowd->Stop();
+                dropped += crowd->Dropped();
+                crowd.reset();
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
         }
-        all.push_back(one[0]);
     }
     const double peak = ResidentMB(server, "VmHWM") - startMB;
-    if (crowd) crowd->Stop();
     ::close(good);
     ::kill(server, SIGTERM);
     commtest::Reap(server);
     Processors::Pin(0, processors.all);
     std::string longestPass;
     if (os::ReadWholeFile(report, longestPass)) state.counters["server_longest_us"] = std::atof(longestPass.c_str());
-    if (all.empty()) return;
-    const double mean = std::accumulate(all.begin(), all.end(), 0.0) / double(all.size());
-    const double longest = *std::max_element(all.begin(), all.end());
-    state.counters["mean_us"] = mean;
-    state.counters["max_us"] = longest;
+    if (alone.all.empty() || beside.all.empty()) return;
+    state.counters["alone_mean_us"] = alone.Mean();
+    state.counters["alone_max_us"] = alone.Max();
+    state.counters["mean_us"] = beside.Mean();
+    state.counters["max_us"] = beside.Max();
+    state.counters["mean_ratio"] = beside.Mean() / alone.Mean();
+    state.counters["max_ratio"] = beside.Max() / alone.Max();
+    state.counters["alone_n"] = double(alone.all.size());
+    state.counters["n"] = double(beside.all.size());
     state.counters["server_peak_MB"] = peak;
-    if (!crowded) {
-        g_aloneMean = mean;
-        g_aloneMax = longest;
-    } else {
-        if (g_aloneMean > 0) state.counters["mean_ratio"] = mean / g_aloneMean;
-        if (g_aloneMax > 0) state.counters["max_ratio"] = longest / g_aloneMax;
-        state.counters["dropped"] = crowd->Dropped();
-    }
+    state.counters["dropped"] = dropped;
 }
 
 }  // namespace
 
-BENCHMARK(BM_MultiRoundTrip)->Arg(0)->Arg(16)->Arg(17)->Arg(64)->Arg(65)->UseRealTime()->Iterations(10000);
+BENCHMARK(BM_MultiRoundTrip)->Arg(0)->Arg(16)->Arg(17)->Arg(64)->Arg(65)->UseRealTime()->Iterations(1);
 BENCHMARK_MAIN();

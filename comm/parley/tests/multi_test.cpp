@@ -323,6 +323,74 @@ TEST(MultiSession, LongMessagesAreReadInTurnsAndWaitForRoom) {
     for (const auto& p : longs) EXPECT_TRUE(p->AnsweredWhole()) << "a long message was not answered whole";
 }
 
+// Bytes that differ from page to page and from seed to seed, so a page lost, moved or zeroed shows.
+std::string Pattern(size_t size, unsigned seed) {
+    std::string out(size, '\0');
+    for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 131 + i / 4096 + seed) & 0xFF);
+    return out;
+}
+
+// The network form of a message as it stands.
+std::string FormOf(ZMXMessage& message) {
+    const void* network = nullptr;
+    uint32_t size = 0;
+    message.getNetworkMessage(&network);
+    message.getMessageSize(&size);
+    return std::string(static_cast<const char*>(network), size);
+}
+
+// What the server keeps of answers its partner has not taken yet is the caller's messages as they
+// were sent, shared with them rather than copied: the caller may change or free a message as soon
+// as send returns, and a message the caller still holds is whole after the session has written
+// it. Three long answers to one request: one changed after send, one freed, one kept.
+TEST(MultiSession, AnswersKeptForTheirPartnerAreTheMessagesAsSent) {
+    constexpr size_t kLong = 3u * 1024u * 1024u;
+    const int alpha = commtest::FreePort();
+    commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES"));
+    ZMXErrorStruct error{};
+    ZMXMultiSession multi(&error);
+    ASSERT_EQ(multi.openWithNames("ALPHA", 1, 1), 0u) << error.szPrimaryMsg;
+    const int partner = commtest::ConnectRaw(alpha);
+    ASSERT_GE(partner, 0);
+    commtest::SendAll(partner, Header(20) + Header(25) + "hello");  // the handshake, then a request
+    ZMXChainSession* from = nullptr;
+    {
+        ZMXMessage request(&error);
+        const auto bound = Clock::now() + std::chrono::seconds(60);
+        while (multi.receive(&request, &from) != 0 && Clock::now() < bound) {
+        }
+        ASSERT_NE(from, nullptr) << "the request never came";
+    }
+    ZMXMessage changed(&error), kept(&error);
+    auto freed = std::make_unique<ZMXMessage>(&error);
+    std::string expected;
+    for (auto [message, seed] : {std::pair{&changed, 1u}, std::pair{freed.get(), 2u}, std::pair{&kept, 3u}}) {
+        const std::string data = Pattern(kLong, seed);
+        ASSERT_EQ(message->setMsgData(data.data(), kLong, seed), 0u);
+        expected += FormOf(*message);
+        ASSERT_EQ(from->send(message), 0u);
+        EXPECT_GT(ZMXShareNetworkMessage(message).use_count(), 2) << "the answer was copied";
+    }
+    SetMsgChkVal(&changed, 7);
+    changed.setMsgData("x", 1, 0);
+    freed.reset();
+    ASSERT_EQ(multi.returnToList(from), 0u);
+
+    // The server writes the answers as the partner takes them (after the handshake's reply).
+    std::string got;
+    std::vector<char> piece(1u << 20);
+    for (auto bound = Clock::now() + std::chrono::seconds(60); got.size() < 20 + expected.size() && Clock::now() < bound;) {
+        ZMXMessage none(&error);
+        ZMXChainSession* nobody = nullptr;
+        EXPECT_EQ(multi.receive(&none, &nobody), 6004u);
+        for (ssize_t n; (n = ::recv(partner, piece.data(), piece.size(), MSG_DONTWAIT)) > 0;) got.append(piece.data(), size_t(n));
+    }
+    ASSERT_EQ(got.size(), 20 + expected.size()) << "the answers did not all come";
+    EXPECT_TRUE(got.compare(20, expected.size(), expected) == 0) << "an answer came changed";
+    EXPECT_EQ(FormOf(kept), expected.substr(expected.size() - FormOf(kept).size())) << "the caller's message changed";
+    ::close(partner);
+}
+
 // A partner that sends an 8 MB message and takes its answer 16 KB at a time, every 100 ms, on a
 // thread of its own (far slower than the server's deadline for the answer allows).
 class SlowReader {

@@ -1,7 +1,10 @@
 // The message library stand-in: the network form and its header record.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/comm/zmxmsg.h"
 
@@ -56,6 +59,41 @@ TEST(Message, NetworkFormRoundTrips) {
     received.getMsgData(&data);
     received.getMsgDataSize(&length);
     EXPECT_EQ(std::string(static_cast<const char*>(data), length), "jello");
+}
+
+// A shared network form is the message's own buffer (nothing copied), and keeps its bytes whatever
+// the message does next: each change copies first, and the change shows in the message only.
+TEST(Message, ASharedNetworkFormKeepsItsBytesWhenTheMessageChanges) {
+    ZMXMessage donor(nullptr);
+    donor.setMsgData("world", 5, 0);
+    const void* donorForm = nullptr;
+    donor.getNetworkMessage(&donorForm);
+    const auto* donorBytes = static_cast<const unsigned char*>(donorForm);
+    const std::vector<unsigned char> form(donorBytes, donorBytes + 25);
+    const std::vector<std::pair<const char*, std::function<void(ZMXMessage&)>>> changes = {
+        {"check value", [](ZMXMessage& m) { SetMsgChkVal(&m, 9); }},
+        {"data", [](ZMXMessage& m) { m.setMsgData("other", 5, 1); }},
+        {"network form", [&](ZMXMessage& m) { m.setNetworkMessage(form.data(), 25); }},
+        {"taken form", [&](ZMXMessage& m) {
+             std::vector<unsigned char> taken = form;
+             ZMXTakeNetworkMessage(&m, taken);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        ZMXMessage message(nullptr);
+        message.setMsgData("hello", 5, 3);
+        const void* network = nullptr;
+        message.getNetworkMessage(&network);
+        const auto shared = ZMXShareNetworkMessage(&message);
+        ASSERT_TRUE(shared);
+        EXPECT_EQ(static_cast<const void*>(shared->data()), network) << name << ": the form was copied";
+        const std::vector<unsigned char> before = *shared;
+        change(message);
+        EXPECT_EQ(*shared, before) << name << ": the shared bytes changed";
+        const void* now = nullptr;
+        message.getNetworkMessage(&now);
+        EXPECT_NE(std::memcmp(now, before.data(), before.size()), 0) << name << ": the message did not change";
+    }
 }
 
 }  // namespace
