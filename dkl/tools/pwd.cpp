@@ -5,6 +5,7 @@
 // plain file, a log or the screen.
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "dkl/shell/dkl.h"
@@ -200,21 +201,51 @@ int S_LocalChange(void* button, int) {
         S_Status(window, "Statusbar", "Could not confirm password please re-enter");
         return 1;
     }
+    // What the profile held, put back when the change cannot be saved: a later save of the
+    // profile must not store a password the user was told was not changed.
+    const char* oldPassword = ProfGetPassword(S_Profile());
+    std::string keptPassword = oldPassword ? oldPassword : "";
+    int keptEncrypt = 0;
+    ProfGetEncryptEnable(S_Profile(), &keptEncrypt);
+    LocalKeys keys = S_LocalKeys(g_state.kind, g_state.app);
+    // A value of the section, or none when the profile lacks it.
+    auto held = [&](const char* variable) -> std::optional<std::string> {
+        char* value = nullptr;
+        if (keys.section.empty() || !variable ||
+            ProfGetVarValue(S_Profile(), keys.section.c_str(), variable, &value) != PROF_DONE || !value)
+            return std::nullopt;
+        return std::string(value);
+    };
+    auto put = [&](const char* variable, const std::optional<std::string>& value) {
+        if (value) S_Store(keys.section, variable, *value);
+        else ProfRemoveVar(S_Profile(), keys.section.c_str(), variable);
+    };
+    std::optional<std::string> keptSecret = held(keys.password), keptUser = held(keys.user);
+    auto restore = [&] {
+        if (g_state.kind == kDesktop) {
+            ProfSetPassword(S_Profile(), keptPassword.c_str());
+            ProfSetEncryptEnable(S_Profile(), keptEncrypt);
+        } else if (!keys.section.empty()) {
+            put(keys.password, keptSecret);
+            put(keys.user, keptUser);
+        }
+    };
     bool stored;
     if (g_state.kind == kDesktop) {
         stored = ProfSetPassword(S_Profile(), S_Upper(fresh).c_str()) == PROF_DONE;
         ProfSetEncryptEnable(S_Profile(), 1);
     } else {
-        LocalKeys keys = S_LocalKeys(g_state.kind, g_state.app);
         stored = !keys.section.empty() && S_Store(keys.section, keys.password, fresh) &&
                  S_Store(keys.section, keys.user, S_Text(window, "UseridTEd"));
     }
     if (!stored) {
+        restore();
         S_Status(window, "Statusbar", "Could not update password");
         return 1;
     }
     if (ProfSaveProfileFile(S_Profile()) != PROF_DONE) {
-        // Told in place; the window stays open to try again.
+        // Told in place; the window stays open, with what was typed, to try again.
+        restore();
         S_Status(window, "Statusbar", "Could not update password: the profile file could not be written");
         return 1;
     }

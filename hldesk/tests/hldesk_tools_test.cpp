@@ -1,6 +1,7 @@
 // The desktop's tool windows through hldesk run as a process on a copy of the demo installation:
 // a password change on the host (refused with a wrong old password, accepted with the right one,
-// signing on with the new one in a new run, never written to a journal, log or INI file) and the
+// signing on with the new one in a new run, never written to a journal, log or INI file), a local
+// desktop password change whose save failed leaving the profile under its password, the
 // open-window list and the to-do list; business functions imported into the user's hierarchy,
 // window entries of an open business function, long descriptions saved and read back; the
 // scratch pad's entries across runs; the options window's application paths; the navigator's tree
@@ -16,6 +17,7 @@
 
 #include "hldesk/tests/demo_fixture.h"
 #include "platform/os/os.h"
+#include "utilbox/prof.h"
 
 namespace {
 
@@ -28,7 +30,8 @@ protected:
 
     // One run of the desktop on the demo with the scripts joined (a file of the test data, or the
     // lines themselves); the journal and standard error.
-    int Run(const std::vector<std::string>& scripts, std::string* journal, std::string* errors) {
+    int Run(const std::vector<std::string>& scripts, std::string* journal, std::string* errors,
+            const std::vector<std::string>& more = {}) {
         std::string script = os::JoinPath(dir_, "script.txt"), journalFile = os::JoinPath(dir_, "journal.txt");
         std::string text;
         for (const std::string& s : scripts) text += s.find('\n') != std::string::npos ? s : Read(kData + s);
@@ -39,6 +42,7 @@ protected:
                                         "HL_KIT_SCRIPT=" + script, "HL_KIT_JOURNAL=" + journalFile,
                                         "HL_HOSTDB=" + os::JoinPath(demo_, "host.db"),
                                         "HL_DRIVES=" + os::JoinPath(dir_, "drives"), "TZ=UTC"};
+        env.insert(env.end(), more.begin(), more.end());
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(demo_.c_str()) != 0) _exit(126);
@@ -94,6 +98,47 @@ TEST_F(HldeskTools, HostPasswordChangeIsRefusedWithAWrongOldPasswordAndTheNewOne
 
     std::string plain = PlainFiles() + first + journal + errors;
     for (const char* secret : {"fresh567", "wrong123", "nothing1", "stax"}) EXPECT_EQ(plain.find(secret), std::string::npos) << secret;
+}
+
+// A desktop password change whose profile save failed (the disk refused its rename) is told and
+// cancelled; a later save of the profile (a standard password kept locally) writes it under the
+// password it had, so the next sign-on still opens it.
+TEST_F(HldeskTools, AFailedDesktopPasswordChangeLeavesTheProfileUnderItsPassword) {
+    std::string journal, errors;
+    const std::vector<std::string> refusedOnce = {"LD_PRELOAD=" + std::string(HL_BINARY_DIR) + "/lib/libhlfault.so",
+                                                  "HL_FAULT_MATCH=*DEMO.PRO*", "HL_FAULT_CALL=rename",
+                                                  "HL_FAULT_ERRNO=EIO", "HL_FAULT_COUNT=1"};
+    ASSERT_EQ(Run({"tools-signon.txt",
+                   "choose Win1 1553\n"
+                   "press \"Main Password Prop Win.Tab pages.Desktop/E-Mail.DesktopPanel.ChgDesktopPwdPBut\"\n"
+                   "type DesktopPwdReq.DesktopPwdTEd \"demo1234\"\npress DesktopPwdReq.DesktopOkBut\n"
+                   "type ChangePwdLocWin.NewPwdTEd \"fresh567\"\ntype ChangePwdLocWin.ConfirmPwdTEd \"fresh567\"\n"
+                   "press ChangePwdLocWin.ChangeBut\ndump ChangePwdLocWin\npress ChangePwdLocWin.CancelBut\n"
+                   "pick \"Main Password Prop Win.List of Apps\" 0\n"
+                   "press \"Main Password Prop Win.Tab pages.Application.AppPanel3.ChgStandardPwdLocPBut1\"\n"
+                   "type ChangePwdLocWin.NewPwdTEd \"stab\"\ntype ChangePwdLocWin.ConfirmPwdTEd \"stab\"\n"
+                   "press ChangePwdLocWin.ChangeBut\npress \"Main Password Prop Win.Close Button\"\nclose Win1\nanswer yes\n"},
+                  &journal, &errors, refusedOnce),
+              0)
+        << errors;
+    size_t refused = journal.find("Statusbar TextEdit \"Could not update password: the profile file could not be written\"");
+    ASSERT_NE(refused, std::string::npos) << journal;
+    EXPECT_NE(journal.find("alert info \"Password updated locally\"", refused), std::string::npos) << journal;
+    // The profile opens with the password it had.
+    const char* path = std::getenv("HL_PATH");
+    std::string kept = path ? path : "";
+    setenv("HL_PATH", demo_.c_str(), 1);
+    _ProfileRec* profile = nullptr;
+    ProfCreateProfile(&profile);
+    ProfSetUserId(profile, "DEMO");
+    ProfSetPassword(profile, "demo1234");
+    ProfSetEncryptEnable(profile, 1);
+    EXPECT_EQ(ProfLoadProfileFile(profile), PROF_DONE);
+    ProfDestroyProfile(&profile);
+    if (path)
+        setenv("HL_PATH", kept.c_str(), 1);
+    else
+        unsetenv("HL_PATH");
 }
 
 TEST_F(HldeskTools, OpenWindowListListsActivatesAndClosesTheOpenWindows) {
