@@ -1,6 +1,8 @@
-// More of the desktop program's save roads: bookmarks edited and deleted, a sticky note deleted,
-// a password kept locally, a document's default fields and the toolbar saved at exit, each run
-// under the fault shim through hldesk on a copy of the demo installation.
+// More of the desktop program's save roads: bookmarks edited, renamed and deleted, a sticky note
+// deleted, passwords changed locally and on the host, a document's default fields, the toolbar
+// and the navigator saved at exit, and the host rows of a document's Save, an import, a table's
+// lines and a listing's row action, each run under the fault shim through hldesk on a copy of the
+// demo installation.
 #include <sqlite3.h>
 
 #include "tests/e2e/saves/desk_roads.h"
@@ -57,7 +59,7 @@ std::string DeskNoteLeft(const Install& in) {
 }
 
 // The invoice's saved defaults: two fields saved together must carry the same value.
-std::string DeskDeskInvoiceDefaults(const Install& in) {
+std::string DeskInvoiceDefaults(const Install& in) {
     char vendor[256] = "", date[256] = "";
     std::string file = in.At("INVDFT.INI");
     if (ParseGetVarValue(file.c_str(), "INV", "DOCH.VEND_NUM", vendor, nullptr) != 0 ||
@@ -235,7 +237,7 @@ std::vector<Road> Desk2Roads() {
              return "type Win1.Header.VEND_NUM \"" + v + "\"\ntype Win1.Header.INV_DATE \"" + v +
                     "\"\nchoose Win1 65511\nanswer yes\n";
          },
-         Script("choose Win1 65511\nanswer yes\n"), "default fields could not be saved", DeskDeskInvoiceDefaults, {}, "",
+         Script("choose Win1 65511\nanswer yes\n"), "default fields could not be saved", DeskInvoiceDefaults, {}, "",
          [](const Install& in) {
              os::WriteWholeFile(in.At("INVDFT.INI"), "[INV]\nDOCH.VEND_NUM = first\nDOCH.INV_DATE = first\n");
          }},
