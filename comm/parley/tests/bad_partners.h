@@ -100,6 +100,8 @@ public:
     int Dropped() const { return dropped_; }
     // Partners that have sent what they send before they stall or trickle (at least once).
     int Engaged() const { return engaged_; }
+    // Whole answers taken by long senders.
+    int Answered() const { return answered_; }
 
 private:
     bool Pause(int ms) {
@@ -185,6 +187,7 @@ private:
                     for (size_t left = size - 20; going && left > 0; left -= std::min(left, piece.size()))
                         going = SendUnlessStopped(fd, piece.data(), std::min(left, piece.size()));
                     going = going && ReadUnlessStopped(fd, size, answer.data(), answer.size());
+                    if (going) ++answered_;
                 }
             } else if (kind == Kind::Trickle) {
                 commtest::SendAll(fd, Header(100020));
@@ -207,7 +210,7 @@ private:
     }
 
     std::atomic<bool> stop_{false};
-    std::atomic<int> dropped_{0}, engaged_{0};
+    std::atomic<int> dropped_{0}, engaged_{0}, answered_{0};
     std::vector<std::thread> threads_;
 };
 

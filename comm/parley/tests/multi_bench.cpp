@@ -6,9 +6,10 @@
 // after another and read their answers (64), and eight that send all of a 64 MB message but its
 // last byte (65). The goal: beside any crowd, the good partner's longest round trip stays within
 // twice its longest alone ("max_ratio"; "mean_ratio" is the same for the means). Also reported:
-// the server's own longest receive and answer ("server_longest_us"), and the most memory the
-// server process held beyond what it had when it started ("server_peak_MB", against
-// kZMXMultiHeldLimit and the message in the server's hands). With three processors or more, the
+// the server's own longest receive and answer ("server_longest_us"), the whole 64 MB answers the
+// crowd of argument 64 took in its phases ("answered": what the turns leave the long exchanges),
+// and the most memory the server process held beyond what it had when it started
+// ("server_peak_MB", against kZMXMultiHeldLimit and the message in the server's hands). With three processors or more, the
 // server and the good partner share two of them and the crowd gets the rest (run it as
 // `taskset -c 4-7 comm_multi_bench`).
 #include <benchmark/benchmark.h>
@@ -95,7 +96,7 @@ void BM_MultiRoundTrip(benchmark::State& state) {
     const double startMB = ResidentMB(server, "VmRSS");
     if (processors.split) Processors::Pin(0, processors.good);
     std::unique_ptr<badpartners::Crowd> crowd;
-    int dropped = 0;
+    int dropped = 0, answered = 0;
     Times alone, beside;
     for (auto _ : state) {
         for (int phase = 0; phase < kPhases; ++phase) {
@@ -118,6 +119,7 @@ void BM_MultiRoundTrip(benchmark::State& state) {
                 // Stopped, and its partners dropped by the server, before the next phase alone.
                 crowd->Stop();
                 dropped += crowd->Dropped();
+                answered += crowd->Answered();
                 crowd.reset();
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
             }
@@ -141,6 +143,7 @@ void BM_MultiRoundTrip(benchmark::State& state) {
     state.counters["n"] = double(beside.all.size());
     state.counters["server_peak_MB"] = peak;
     state.counters["dropped"] = dropped;
+    if (state.range(0) == 64) state.counters["answered"] = answered;
 }
 
 }  // namespace
