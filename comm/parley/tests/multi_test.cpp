@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -339,10 +341,22 @@ std::string FormOf(ZMXMessage& message) {
     return std::string(static_cast<const char*>(network), size);
 }
 
+// The pages wholly inside [from, from + length) that are in memory.
+size_t ResidentPages(const void* from, size_t length) {
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(from) + page - 1) / page * page;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(from) + length) / page * page;
+    if (end <= start) return 0;
+    std::vector<unsigned char> resident((end - start) / page);
+    if (::mincore(reinterpret_cast<void*>(start), end - start, resident.data()) != 0) return resident.size();
+    return static_cast<size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
 // What the server keeps of answers its partner has not taken yet is the caller's messages as they
 // were sent, shared with them rather than copied: the caller may change or free a message as soon
 // as send returns, and a message the caller still holds is whole after the session has written
-// it. Three long answers to one request: one changed after send, one freed, one kept.
+// it. Three long answers to one request: one changed after send, one freed (whose pages the
+// partner has taken go back to the system as it takes them), one kept.
 TEST(MultiSession, AnswersKeptForTheirPartnerAreTheMessagesAsSent) {
     constexpr size_t kLong = 3u * 1024u * 1024u;
     const int alpha = commtest::FreePort();
@@ -352,6 +366,9 @@ TEST(MultiSession, AnswersKeptForTheirPartnerAreTheMessagesAsSent) {
     ASSERT_EQ(multi.openWithNames("ALPHA", 1, 1), 0u) << error.szPrimaryMsg;
     const int partner = commtest::ConnectRaw(alpha);
     ASSERT_GE(partner, 0);
+    // A small receive buffer, so the server's writes stay close behind the partner's reads.
+    int small = 64 * 1024;
+    ::setsockopt(partner, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     commtest::SendAll(partner, Header(20) + Header(25) + "hello");  // the handshake, then a request
     ZMXChainSession* from = nullptr;
     {
@@ -364,10 +381,12 @@ TEST(MultiSession, AnswersKeptForTheirPartnerAreTheMessagesAsSent) {
     ZMXMessage changed(&error), kept(&error);
     auto freed = std::make_unique<ZMXMessage>(&error);
     std::string expected;
+    const void* freedForm = nullptr;
     for (auto [message, seed] : {std::pair{&changed, 1u}, std::pair{freed.get(), 2u}, std::pair{&kept, 3u}}) {
         const std::string data = Pattern(kLong, seed);
         ASSERT_EQ(message->setMsgData(data.data(), kLong, seed), 0u);
         expected += FormOf(*message);
+        if (message == freed.get()) message->getNetworkMessage(&freedForm);
         ASSERT_EQ(from->send(message), 0u);
         EXPECT_GT(ZMXShareNetworkMessage(message).use_count(), 2) << "the answer was copied";
     }
@@ -378,13 +397,21 @@ TEST(MultiSession, AnswersKeptForTheirPartnerAreTheMessagesAsSent) {
 
     // The server writes the answers as the partner takes them (after the handshake's reply).
     std::string got;
-    std::vector<char> piece(1u << 20);
+    std::vector<char> piece(64u * 1024u);
+    const size_t form = 20 + kLong;
+    size_t residentWritten = SIZE_MAX;
     for (auto bound = Clock::now() + std::chrono::seconds(60); got.size() < 20 + expected.size() && Clock::now() < bound;) {
         ZMXMessage none(&error);
         ZMXChainSession* nobody = nullptr;
         EXPECT_EQ(multi.receive(&none, &nobody), 6004u);
-        for (ssize_t n; (n = ::recv(partner, piece.data(), piece.size(), MSG_DONTWAIT)) > 0;) got.append(piece.data(), size_t(n));
+        const ssize_t n = ::recv(partner, piece.data(), piece.size(), MSG_DONTWAIT);
+        if (n > 0) got.append(piece.data(), size_t(n));
+        // Half-way through the freed answer (which the server is then still writing), the part the
+        // partner has taken, but for the last visit's, is out of memory.
+        if (residentWritten == SIZE_MAX && got.size() >= 20 + form + form / 2)
+            residentWritten = ResidentPages(freedForm, got.size() - 20 - form - kZMXChainVisitBytes);
     }
+    EXPECT_EQ(residentWritten, 0u) << "the pages of a long answer the partner took stayed in memory";
     ASSERT_EQ(got.size(), 20 + expected.size()) << "the answers did not all come";
     EXPECT_TRUE(got.compare(20, expected.size(), expected) == 0) << "an answer came changed";
     EXPECT_EQ(FormOf(kept), expected.substr(expected.size() - FormOf(kept).size())) << "the caller's message changed";
