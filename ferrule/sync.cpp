@@ -15,6 +15,7 @@
 #include <ctime>
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "ferrule/update.h"
 #include "platform/frl/frl.h"
@@ -62,6 +63,8 @@ std::string S_Tree(const std::string& home, std::string_view a, std::string_view
 }
 
 using Entry = os::DirectoryEntry;
+
+constexpr size_t kQueuePiece = 64;
 
 // The entries of a directory with their kinds, from one listing.
 std::vector<Entry> S_ListEntries(const std::string& dir) { return os::ListDirectoryEntries(dir); }
@@ -258,7 +261,7 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
     // of the walk's own finishes it too (see Log), so the log keeps the walk's order.
     std::vector<FileJob> files;
     files.reserve(entries.size());
-    std::set<std::string> named;
+    std::unordered_set<std::string> named;
     const auto queueFiles = [&](bool finish) {
         QueueFiles(files);
         if (!finish) return;
@@ -288,6 +291,8 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
             if (named.count(name)) queueFiles(true);
             named.insert(std::move(name));
             files.push_back({std::move(localPath), std::move(remotePath), {}, {}});
+            // A large folder is handed over in pieces, so the helpers start before its end.
+            if (files.size() >= kQueuePiece) queueFiles(false);
         }
     }
     // The outermost folder of a tree ends with every file of the tree in step.
