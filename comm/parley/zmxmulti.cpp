@@ -16,7 +16,8 @@
 #include "comm/bedrock/zmxos.h"
 
 static const char* const kNoMessage = "Non-blocking receive did not receive a message.";
-// Answers at least this long give their pages back to the system as they are written.
+// Answers at least this long give their pages back to the system as they are written, at most
+// this much a visit.
 static constexpr size_t kReleaseAnswerBytes = 1024u * 1024u;
 static constexpr uint32_t kHandshakePauseMs = 5;
 
@@ -234,13 +235,15 @@ uint32_t ZMXChainSession::send(ZMXMessage* message) {
 // Gives the pages of a long answer that the partner has taken back to the system as it takes
 // them, once the session is the answer's only holder: freeing a long answer whole when it is done
 // would take the server milliseconds (about 5 ms for 64 MB) in one visit, and the other partners
-// would wait on it. What has been written is never read again.
+// would wait on it. A visit gives back at most kReleaseAnswerBytes, so an answer whose caller let
+// it go late (or the last of a broadcast's partners) catches up a piece at a time too. What has
+// been written is never read again.
 void ZMXChainSession::releaseWritten(Answer& answer) {
     static const size_t kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     if (answer.bytes->size() < kReleaseAnswerBytes || answer.bytes.use_count() != 1) return;
     const auto start = reinterpret_cast<uintptr_t>(answer.bytes->data());
     const uintptr_t from = (start + answer.released + kPage - 1) / kPage * kPage;
-    const uintptr_t to = (start + answer.sent) / kPage * kPage;
+    const uintptr_t to = std::min((start + answer.sent) / kPage * kPage, from + kReleaseAnswerBytes);
     if (to <= from || to - from < kZMXChainVisitBytes / 2) return;
     if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) answer.released = to - start;
 }
