@@ -245,20 +245,18 @@ Result Database::Open(const std::string& file, std::unique_ptr<Database>& out) {
     return Result::Ok;
 }
 
-Result Database::Create(const std::string& file, std::string_view title, std::unique_ptr<Database>& out) {
-    if (file.empty()) return Result::NotFound;
-    if (os::FileExists(file)) return Result::Exists;
-    os::MakeDirectories(os::DirName(file));
+// The new database's tables and its title in one transaction, then everything copied from the
+// write-ahead log into the file, which is synced; the connection is closed again.
+Result Database::Build(const std::string& path, std::string_view title) {
     sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return Result::FileWrite;
     }
-    S_Configure(db);
-    std::unique_ptr<Database> created(new Database(db, file));
+    sqlite3_busy_timeout(db, kBusyMs);
     // Large pages: attachments are most of a database's bytes, and they move in large chunks.
     static const char* kSchema =
+        "PRAGMA synchronous=FULL;"
         "PRAGMA page_size=65536;"
         "PRAGMA journal_mode=WAL;"
         "BEGIN;"
@@ -271,20 +269,20 @@ Result Database::Create(const std::string& file, std::string_view title, std::un
         "CREATE TABLE attachment_chunks(attachment_id INTEGER NOT NULL, seq INTEGER NOT NULL, data BLOB NOT NULL,"
         "  PRIMARY KEY(attachment_id, seq));"
         "CREATE INDEX attachments_by_note ON attachments(note_id);"
-        "CREATE TABLE attachment_files(attachment_id INTEGER PRIMARY KEY, file TEXT NOT NULL);"
-        "COMMIT;";
-    if (created->Exec(kSchema) != Result::Ok) {
-        created.reset();
-        os::RemoveFile(file);
-        return Result::FileWrite;
+        "CREATE TABLE attachment_files(attachment_id INTEGER PRIMARY KEY, file TEXT NOT NULL);";
+    bool ok = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) {
+        Statement info(db, "INSERT INTO dbinfo(key, value) VALUES (?, ?), ('title', ?)");
+        info.Bind(1, std::string_view(kFormatKey));
+        info.Bind(2, std::string_view(kFormatValue));
+        info.Bind(3, title);
+        ok = info.ok() && info.Step() == SQLITE_DONE;
     }
-    Statement info(db, "INSERT INTO dbinfo(key, value) VALUES (?, ?), ('title', ?)");
-    info.Bind(1, std::string_view(kFormatKey));
-    info.Bind(2, std::string_view(kFormatValue));
-    info.Bind(3, title);
-    if (info.Step() != SQLITE_DONE) return Result::FileWrite;
-    out = std::move(created);
-    return Result::Ok;
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    int logged = -1, copied = -2;
+    ok = ok && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &copied) == SQLITE_OK &&
+         logged == copied;
+    return sqlite3_close(db) == SQLITE_OK && ok ? Result::Ok : Result::FileWrite;
 }
 
 std::string Database::Title() {

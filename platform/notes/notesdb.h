@@ -72,7 +72,8 @@ public:
 
     // Opens an existing database.
     static Result Open(const std::string& file, std::unique_ptr<Database>& out);
-    // Creates a new, empty database with a title (the folders on the way are created).
+    // Creates a new, empty database with a title (the folders on the way are created), whole or not
+    // at all: nothing is left under the name when it fails or the process is stopped midway.
     static Result Create(const std::string& file, std::string_view title, std::unique_ptr<Database>& out);
 
     std::string Title();
@@ -128,6 +129,8 @@ public:
 
 private:
     explicit Database(sqlite3* db, std::string file);
+    // Makes a complete new database in the empty file at path, synced and closed.
+    static Result Build(const std::string& path, std::string_view title);
     Result Exec(const char* sql);
     // Runs the work inside the open transaction, else inside one of its own.
     Result InTransaction(const std::function<Result()>& work);

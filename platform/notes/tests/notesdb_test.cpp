@@ -8,10 +8,13 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <filesystem>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -20,18 +23,22 @@
 
 #include "platform/os/os.h"
 
-// Syncs fail while this is set, as on a disk that reports an I/O error. SQLite and the suite call
-// these through the process's global symbols, so the test program's own definitions stand in.
+// Syncs fail while this is set, as on a disk that reports an I/O error, once g_syncsLetThrough
+// more have gone through. SQLite and the suite call these through the process's global symbols,
+// so the test program's own definitions stand in.
 std::atomic<bool> g_failSyncs{false};
+std::atomic<int> g_syncsLetThrough{0};
+
+bool SyncFails() { return g_failSyncs && g_syncsLetThrough.fetch_sub(1) <= 0; }
 
 extern "C" int fdatasync(int fd) {
-    if (g_failSyncs) return errno = EIO, -1;
+    if (SyncFails()) return errno = EIO, -1;
     static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
     return real(fd);
 }
 
 extern "C" int fsync(int fd) {
-    if (g_failSyncs) return errno = EIO, -1;
+    if (SyncFails()) return errno = EIO, -1;
     static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
     return real(fd);
 }
@@ -310,6 +317,60 @@ TEST_F(NotesDir, ACommitWhoseSyncFailedIsNotFoundAfterReopening) {
     EXPECT_TRUE(db->NoteExists(kept));
     EXPECT_FALSE(db->NoteExists(refused));
     EXPECT_EQ(db->NoteIds("Attachment"), std::vector<int32_t>{kept});
+}
+
+// A creation is whole or nothing: whichever of its syncs fails, nothing is left under the name or
+// beside it, and the database can be made at once. A build left by a process that was stopped goes
+// at the next creation in its folder; one of a running process stays.
+TEST_F(NotesDir, ACreationThatFailsOrIsStoppedLeavesNothingBehind) {
+    std::string file = notes::DatabaseFile("", "apps\\new.nsf");
+    std::string dir = os::DirName(file);
+    ASSERT_TRUE(os::MakeDirectories(dir));
+    auto removeDatabase = [&] {
+        for (const char* suffix : {"", "-wal", "-shm"}) os::RemoveFile(file + suffix);
+    };
+    int failures = 0;
+    for (int passing = 0;; ++passing) {
+        ASSERT_LT(passing, 20) << "a creation that never ends";
+        SCOPED_TRACE("sync failing after " + std::to_string(passing));
+        std::unique_ptr<notes::Database> db;
+        g_syncsLetThrough = passing;
+        g_failSyncs = true;
+        notes::Result r = notes::Database::Create(file, "New", db);
+        bool reached = g_syncsLetThrough < 0;
+        g_failSyncs = false;
+        if (!reached) {
+            ASSERT_EQ(r, notes::Result::Ok);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(r, notes::Result::FileWrite);
+        EXPECT_EQ(os::ListDirectory(dir), std::vector<std::string>{});
+        ASSERT_EQ(notes::Database::Create(file, "New", db), notes::Result::Ok);
+        EXPECT_EQ(db->Title(), "New");
+        db.reset();
+        removeDatabase();
+    }
+    EXPECT_GE(failures, 2);   // the tables' commit and the file's own sync at least
+    removeDatabase();
+
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string stopped = ".old.nsf.tmp" + std::to_string(child) + "-a1b2c3";
+    const std::string running = ".live.nsf.tmp" + std::to_string(getpid()) + "-d4e5f6";
+    for (const std::string& name : {stopped, stopped + "-wal", stopped + "-shm", running}) {
+        std::FILE* part = std::fopen(os::JoinPath(dir, name).c_str(), "w");   // not through the writer, which sweeps too
+        ASSERT_NE(part, nullptr);
+        std::fclose(part);
+    }
+    std::unique_ptr<notes::Database> db;
+    ASSERT_EQ(notes::Database::Create(file, "New", db), notes::Result::Ok);
+    std::vector<std::string> left = os::ListDirectory(dir);
+    EXPECT_EQ(std::count(left.begin(), left.end(), running), 1);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.find(".old.nsf") == 0; }), 0)
+        << ::testing::PrintToString(left);
 }
 
 }  // namespace
