@@ -6,7 +6,8 @@
 // claimed in the host as "sending", under the reference its message carries, before it is sent,
 // so passes running at once (in one program or several) never mail it twice. A claim left
 // "sending" by a pass that was stopped is settled by a later pass: finished when its message is
-// in the recipient's mailbox, else mailed again (docs/relay.md).
+// in the recipient's mailbox, else mailed again (docs/relay.md). A claim the host cannot write is
+// logged (once) and the unit tried again at the next poll.
 #include <signal.h>
 #include <unistd.h>
 
@@ -313,6 +314,23 @@ bool S_ClaimToSend(const MailLink& link, const Unit& u, const std::string& mailU
     return S_TakeOver(u, previous, reference);
 }
 
+// The units whose claim the host refused to write, with the worker they waited for, each logged
+// once until a claim of it is written again.
+std::map<std::string, std::string>& UnclaimedUnits() {
+    static std::map<std::string, std::string> units;
+    return units;
+}
+
+// Logs that a unit could not be claimed (the host busy, full or gone), once while it lasts.
+void S_NoteClaimFailure(const std::string& app, const Unit& u, const std::string& why) {
+    auto [at, added] = UnclaimedUnits().emplace(u.unit, u.worker);
+    if (!added && at->second == u.worker) return;   // logged before
+    at->second = u.worker;
+    routeview::S_Journal("work unit " + u.unit + " for " + u.worker + " not claimed: " + why);
+    MSLogMessage(MS_ERROR, app.c_str(), "Work unit %s could not be claimed for %s (%s); it is tried again at the next poll.",
+                 u.unit.c_str(), u.worker.c_str(), why.c_str());
+}
+
 }  // namespace
 
 int PSTTI_InitializeMailSession(void* mainWindow) {
@@ -371,11 +389,15 @@ int PSTTI_GetNotifications(void* mainWindow, int appIndex, int request, const ch
         std::string mailUser = u.mailUser.empty() ? u.worker : u.mailUser;
         std::string reference = S_NewReference();
         Notice previous;
+        bool claimed = false;
         try {
-            if (!S_ClaimToSend(it->second, u, mailUser, reference, previous)) continue;
-        } catch (const std::exception&) {
-            continue;   // the host is busy or gone: the unit waits for the next poll
+            claimed = S_ClaimToSend(it->second, u, mailUser, reference, previous);
+        } catch (const std::exception& error) {
+            S_NoteClaimFailure(app, u, error.what());   // the unit waits for the next poll
+            continue;
         }
+        UnclaimedUnits().erase(u.unit);
+        if (!claimed) continue;
         InFlight().insert(reference);
         bool sent = S_Send(it->second, app, u.unit, u.category, u.worker, mailUser, reference);
         routeview::S_Journal("in-box of application " + std::to_string(appIndex) + ": work unit " + u.unit + " (" +

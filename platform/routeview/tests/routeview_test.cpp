@@ -249,6 +249,43 @@ TEST_F(RouteviewHostTest, ClaimsOfStoppedPassesAreSettled) {
                           {"INVAP00000002", "sent"}, {"INVAP00000003", "sent"}, {"INVAP00000004", "sending"}}));
 }
 
+// A claim the host refuses to write (a full disk): the unit is not mailed, the server's log says so
+// once however many polls meet it, and the unit goes out once the host takes its claim.
+TEST_F(RouteviewHostTest, AClaimTheHostCannotWriteIsLoggedOnce) {
+    std::string store = os::JoinPath(dir_, "store");
+    ASSERT_TRUE(mailstore::Store(store).AddUser("relay", "Relay", "mail1"));
+    ASSERT_TRUE(mailstore::Store(store).AddUser("ALICE", "Alice", "alice1"));
+    setenv("HL_MAPI_STORE", store.c_str(), 1);
+    ProfUpdateVar(profile_, "WORKFLOW", "EmailUserID", "relay");
+    ProfUpdateVar(profile_, "WORKFLOW", "EmailPassword", "mail1");
+    g_desktopProfile = profile_;
+    int mainWindow = 0;
+    ROUTEVIEWGLOBALINFO global = ROUTEVIEW_InitGlobalInfo(&mainWindow, ini_.c_str());
+    ASSERT_NE(PSTTI_InitializeMailSession(&mainWindow), 0);
+    std::string log = os::JoinPath(dir_, "RELAYD.LOG");
+    MSSetLogFile(log.c_str());
+    rlx::RunHostScript("CREATE TEMP TRIGGER refuse_claims BEFORE INSERT ON main.work_unit_notices "
+                       "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 0);
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 0);
+    rlx::RunHostScript("DROP TRIGGER refuse_claims;");
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 1);
+    MSSetLogFile("");
+    PSTTI_TerminateMailSession(&mainWindow);
+    ROUTEVIEW_TerminateGlobalInfo(&mainWindow, &global);
+    g_desktopProfile = nullptr;
+    unsetenv("HL_MAPI_STORE");
+
+    std::vector<std::string> lines;
+    os::ReadLines(log, lines);
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("|ERROR||Work unit INVAP00000002 could not be claimed for ALICE (host query: database or disk "
+                            "is full); it is tried again at the next poll."),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(mailstore::Store(store).MessageIds("ALICE").size(), 1u);
+}
+
 namespace {
 std::map<int, HLNAV_TreeHandler> g_treeHandlers;
 int g_menuHandlers = 0;
