@@ -73,15 +73,9 @@ int GENOI_AskSaveINI(void* window, const char* question) {
         // A save that failed (and said so) keeps the window open with its edits.
         return IR_SaveINIFile(ir, path);
     }
-    if (answer == 1) {
-        // The file goes back to the bytes it held when it was read; the plain writer of the
-        // loaded copy would drop its comments' layout and its empty values.
-        if (ir && !IR_IsBlank(ir->fileName)) {
-            if (ir->loadedText) os::WriteWholeFile(ir->fileName, std::string_view(ir->loadedText, PTR_GetSize(ir->loadedText) - 1));
-            else IR_WriteINIFile(ir, ir->fileName, IR_LOADED);
-        }
-        return 1;
-    }
+    // No keeps the file as it is on disk: nothing of this window was written into it unsaved, and
+    // what is there now may be another editor's save.
+    if (answer == 1) return 1;
     return 0;
 }
 

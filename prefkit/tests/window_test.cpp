@@ -191,20 +191,21 @@ TEST_F(SettingsWindow, AnEmptyMandatoryFieldBlocksOkWithTheListOfMissingFields) 
     EXPECT_EQ(Working("DESKTOP", "UserName"), "alice");
 }
 
-TEST_F(SettingsWindow, NoOnTheSaveQuestionLeavesTheFileAsLoaded) {
+TEST_F(SettingsWindow, NoOnTheSaveQuestionLeavesTheFileAsItIsOnDisk) {
     Open();
     kit::SetScript("type " + kPanel + "INI|Printer|S\" \"other\"\n"
                    "press \"WinOne.ACTBUT|OK\"\n");
     WIN_RunModal(window_);
     EXPECT_EQ(Working("DESKTOP", "Printer"), "other");
-    // Something else wrote the file meanwhile (a merge of the base and user files).
-    ASSERT_TRUE(os::WriteWholeFile(path_, "[MERGED]\nx = 1\n"));
+    // Another editor saved the file meanwhile: neither No nor Cancel writes over its save.
+    const std::string other = "[MERGED]\nx = 1\n";
+    ASSERT_TRUE(os::WriteWholeFile(path_, other));
     kit::SetScript("answer no\n");
     ASSERT_EQ(GENOI_AskSaveINI(window_, "Save the settings?"), 1);
-    EXPECT_EQ(File(), kSite);
+    EXPECT_EQ(File(), other);
     kit::SetScript("answer cancel\n");
     EXPECT_EQ(GENOI_AskSaveINI(window_, "Save the settings?"), 0);
-    EXPECT_EQ(File(), kSite);
+    EXPECT_EQ(File(), other);
     // Yes whose save fails says so and answers 0: the caller keeps the window and its edits.
     std::string missing = os::JoinPath(dir_, "gone/site.ini");
     std::snprintf(ir_->fileName, sizeof ir_->fileName, "%s", missing.c_str());
