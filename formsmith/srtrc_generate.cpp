@@ -341,6 +341,27 @@ std::string SRTRC_FileNamePart(const char* path) {
 
 std::string SRTRC_FontName(motbkit::Font font) { return motbkit::FullName(font).substr(0, 255); }
 
+namespace {
+
+// The first pass's output on disk, removed on every way out.
+struct TemporaryScript {
+    std::string path;
+    TemporaryScript() = default;
+    TemporaryScript(const TemporaryScript&) = delete;
+    TemporaryScript& operator=(const TemporaryScript&) = delete;
+    ~TemporaryScript() {
+        if (!path.empty()) os::RemoveFile(path);
+    }
+    bool Write(const std::string& name, const std::string& bytes) {
+        FILE* file = os::OpenTemporaryFor(name, &path);
+        if (!file) return false;
+        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        return (std::fclose(file) == 0) && ok;
+    }
+};
+
+}  // namespace
+
 int SRTRC_Generate(AtkRecord* atk, BuildModel* model, uint32_t flags, const char* outdir) {
     SrtrcState& st = g_state;
     st.firstPass = true;
@@ -371,14 +392,17 @@ int SRTRC_Generate(AtkRecord* atk, BuildModel* model, uint32_t flags, const char
     st.output = &temp;
     S_SectionPass(atk, model, S_Normalised(templ));
     st.output = nullptr;
-    if (!os::WriteWholeFile(tmpName, temp)) {
+    // The first pass's script goes through a temporary of this process (swept at a later start
+    // when a kill leaves it) and is read back for the second.
+    TemporaryScript first;
+    if (!first.Write(tmpName, temp)) {
         SRTRC_CountFailure("Unable to open/create temporary file: %s", tmpName.c_str());
         return st.errorCount;
     }
 
     st.firstPass = false;
     std::string reread;
-    if (!os::ReadWholeFile(tmpName, reread)) {
+    if (!os::ReadWholeFile(first.path, reread)) {
         SRTRC_CountFailure("Unable to open temporary file: %s", tmpName.c_str());
         return st.errorCount;
     }
@@ -398,6 +422,5 @@ int SRTRC_Generate(AtkRecord* atk, BuildModel* model, uint32_t flags, const char
         SRTRC_CountFailure("Unable to open/create RC file: %s", rcName.c_str());
         return st.errorCount;
     }
-    os::RemoveFile(tmpName);
     return st.errorCount;
 }

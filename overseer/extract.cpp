@@ -59,19 +59,17 @@ int Question_YesNo(const char* text) {
 }
 
 int ErrorFile_ToLines(const char* path) {
+    // A work file "qdtemp.err" an earlier converter left beside the error file goes first.
     std::string dir = os::DirName(os::ResolvePath(path));
-    std::string work = os::JoinPath(dir, "qdtemp.err");
-    os::RemoveFile(work);
+    os::RemoveFile(os::JoinPath(dir, "qdtemp.err"));
     std::string errors;
     if (!os::ReadWholeFile(path, errors)) return 1;
     std::string lines;
     for (size_t at = 0; at + kErrorRecordLength <= errors.size(); at += kErrorRecordLength)
         lines += errors.substr(at, kErrorRecordLength) + "\n";
     lines += "\n";
-    // The work file is written whole, then takes the error file's name.
-    if (!os::WriteWholeFile(work, lines)) return 1;
-    os::RemoveFile(path);
-    return os::RenameFile(work, os::ResolvePath(path)) ? 0 : 1;
+    // The lines replace the records in one step: a kill leaves the one or the other, never neither.
+    return os::WriteWholeFile(path, lines) ? 0 : 1;
 }
 
 void ViewFile_Show(const char* path, const char* title) {

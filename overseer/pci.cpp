@@ -259,8 +259,7 @@ int PcisDownload(PciTransaction* pci, const char* path, const char* tableCode, c
 
         // The table is received beside its file and put in place at the end, so a transfer that
         // fails leaves the file as it was.
-        partial.path = std::string(path ? path : "") + ".part";
-        file.reset(os::OpenFile(partial.path, "wb"));
+        file.reset(os::OpenTemporaryFor(path ? path : "", &partial.path));
         if (!file) return ElogRaiseMsg(&rec, ELOG_FAILURE, QDCOM_CREATE_FAILED, {path ? path : ""});
         if (kind == PCI_KIND_RECORDS) {
             std::string header = Pad4(table) + Pad4(replyCode) + Pad4(replyLen);

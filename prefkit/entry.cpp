@@ -11,6 +11,7 @@
 
 #include "platform/kit/kiterr.h"
 #include "platform/os/os.h"
+#include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
 #include "utilbox/elog.h"
 
@@ -148,6 +149,8 @@ void SETUP_ResetGetOpt() {
 int SETUP_LibInit() {
     if (g_root) return 1;
     KeepFreedHeap();
+    // What an editor stopped midway left in the folder it worked in goes at the next start.
+    PK_RemoveLeftChangeFile(".");
     g_root = ERR_Master();
     return ERR_Init();
 }

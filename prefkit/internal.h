@@ -59,3 +59,6 @@ bool PK_RunMoreCommand(void* window, int command);
 void PK_FreePageData(void* window);
 // Menu command 32: the settings and the profile saved under another user name.
 void PK_SaveUserProfileAs(void* window);
+// Removes the server password change's temporary settings file that an editor stopped midway left
+// in the folder (one another editor holds stays).
+void PK_RemoveLeftChangeFile(const std::string& dir);

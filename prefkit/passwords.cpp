@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/kit/kiterr.h"
 #include "platform/kit/kitevt.h"
@@ -15,10 +16,13 @@
 #include "platform/rlx/rlx.h"
 #include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
+#include "prefkit/savelock.h"
 #include "utilbox/elog.h"
 #include "utilbox/prof.h"
 
 namespace {
+
+constexpr const char* kChangeFile = "$$CHPWD.INI";
 
 int Alert(ALRTW_Alert* alert, const char* text) {
     int answer = ALRTW_Process(alert, text);
@@ -157,10 +161,22 @@ struct IniFileRestore {
     ~IniFileRestore() { ProfSetINIFile(prof, had ? old.c_str() : nullptr); }
 };
 
-// Deletes the temporary settings file on every way out.
+// The temporary settings file of a server password change: made and held under the folder's lock
+// (another editor's change in the same folder is never overwritten, one a killed editor left is
+// replaced) and deleted on every way out.
 struct TempFile {
     std::string path;
-    ~TempFile() { os::RemoveFile(path); }
+    PK_HeldFile held;
+    bool made = false;
+    explicit TempFile(std::string name) : path(std::move(name)) {}
+    bool Make(void* button) {
+        PK_FolderLock folder(path);
+        made = PK_RemoveUnheldFile(path);
+        return made && ITBUT_WriteServerSections(button, path.c_str()) && held.Hold(path);
+    }
+    ~TempFile() {
+        if (made) os::RemoveFile(path);
+    }
 };
 
 // The final host answer of the last front-end change (-1 before any).
@@ -310,6 +326,13 @@ void ITBUT_ChangeFrontEndPassword(void* button) {
     GENOI_SetWaitCursor(0);
 }
 
+void PK_RemoveLeftChangeFile(const std::string& dir) {
+    std::string path = os::JoinPath(dir, kChangeFile);
+    if (!os::FileExists(path)) return;
+    PK_FolderLock folder(path);
+    PK_RemoveUnheldFile(path);
+}
+
 int ITBUT_WriteServerSections(void* button, const char* path) {
     WindowClientData* w = PK_WindowData(button);
     IR* ir = w ? w->ini : nullptr;
@@ -353,10 +376,9 @@ void ITBUT_ChangeServerPassword(void* button) {
     ProfUpdateVar(prof, pipe.c_str(), "SERVERNPWD", Text(fresh));
     {
         char cwd[4096];
-        TempFile temp{os::JoinPath(getcwd(cwd, sizeof cwd) ? cwd : ".", "$$CHPWD.INI")};
+        TempFile temp(os::JoinPath(getcwd(cwd, sizeof cwd) ? cwd : ".", kChangeFile));
         IniFileRestore restore(prof);
-        os::RemoveFile(temp.path);
-        if (!ITBUT_WriteServerSections(button, temp.path.c_str())) {
+        if (!temp.Make(button)) {
             SETUP_STBAR_SetMsg(button, "Error creating temporary INI file.");
         } else {
             ProfSetINIFile(prof, temp.path.c_str());

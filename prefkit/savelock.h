@@ -1,6 +1,8 @@
 // Saving settings files when several editors may run at once: a save holds an exclusive lock on
 // the folder of the file it writes, so two editors saving there take turns and each save (the
-// edited file, the split into the user file) is done whole before the next begins.
+// edited file, the split into the user file) is done whole before the next begins. A work file of
+// a fixed name is held (locked) by the editor that made it until it is removed, so that one a
+// killed editor left can be told from one in use.
 #pragma once
 
 #include <string>
@@ -17,6 +19,23 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Holds the work file at a path, made by the caller under the folder's lock, until destroyed.
+class PK_HeldFile {
+public:
+    PK_HeldFile() = default;
+    ~PK_HeldFile();
+    PK_HeldFile(const PK_HeldFile&) = delete;
+    PK_HeldFile& operator=(const PK_HeldFile&) = delete;
+    bool Hold(const std::string& path);   // false when the file cannot be opened
+
+private:
+    int fd_ = -1;
+};
+
+// Removes the work file at path unless an editor holds it (call under the folder's lock); true
+// when no file is there afterwards.
+bool PK_RemoveUnheldFile(const std::string& path);
 
 // Whether two names lead to the same existing file (however each is spelled: relative, absolute,
 // another letter case or through a link).

@@ -81,17 +81,23 @@ std::vector<LogsOfDb> S_LogsToRestore(const char* identifier, AttachmentDbList* 
 // The lines of the logs, each line once and in the order found: an archive finished in a second
 // run stored a log per run (and each run one in every archive database), and the restore must
 // bring back the attachments of all of them.
-bool S_CollectLogLines(const std::vector<LogsOfDb>& logs, const std::string& part, std::vector<std::string>& lines) {
+// Each stored log is fetched into a temporary of this process beside the log file (named and
+// locked as the whole-file writer's, so one a kill left goes at a later start).
+bool S_CollectLogLines(const std::vector<LogsOfDb>& logs, const std::string& logFile, std::vector<std::string>& lines) {
     std::set<std::string> seen;
     bool found = false;
     for (const LogsOfDb& db : logs) {
         for (int32_t noteId : db.ids) {
-            std::string id = std::to_string(noteId);
-            if (NSFSTORE_RetrieveAttchtGivenPath(db.netPath.c_str(), id.c_str(), part.c_str()) != 0) continue;
-            found = true;
+            std::string id = std::to_string(noteId), part;
+            FILE* held = os::OpenTemporaryFor(logFile, &part);
+            if (!held) continue;
+            int fetched = NSFSTORE_RetrieveAttchtGivenPath(db.netPath.c_str(), id.c_str(), part.c_str());
             std::vector<std::string> logLines;
-            os::ReadLines(part, logLines);
+            if (fetched == 0) os::ReadLines(part, logLines);
+            std::fclose(held);
             os::RemoveFile(part);
+            if (fetched != 0) continue;
+            found = true;
             for (const std::string& line : logLines)
                 if (!line.empty() && seen.insert(line).second) lines.push_back(line);
         }
@@ -124,7 +130,7 @@ char* S_RetrieveLogs(const char* identifier, AttachmentDbList* archiveDbs, ElogR
         std::vector<std::string> lines;
         std::vector<LogsOfDb> logs = S_LogsToRestore(identifier, archiveDbs);
         if (used) *used = logs;
-        if (!S_CollectLogLines(logs, name + ".part", lines))
+        if (!S_CollectLogLines(logs, name, lines))
             return archs::Fail(&rec, ARCHS_NO_LOG, "Error in retrieving log information");
         std::string text;
         for (const std::string& line : lines) text += line + "\n";

@@ -1,5 +1,6 @@
 // The archive code's error entries, list walking and whole-file writes (arch_internal.h).
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -83,9 +84,15 @@ std::string WorkDir() {
 
 bool WriteWhole(const std::string& path, const std::string& bytes, bool exclusive) {
     std::string target = os::ResolvePath(path);
-    std::string temp = target + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
+    std::string temp;
+    FILE* file = os::OpenTemporaryFor(target, &temp);
+    if (!file) return false;
+    int fd = dup(fileno(file));   // the temporary stays locked until this is closed
+    std::fclose(file);
+    if (fd < 0) {
+        unlink(temp.c_str());
+        return false;
+    }
     size_t done = 0;
     bool ok = true;
     while (ok && done < bytes.size()) {

@@ -83,20 +83,9 @@ std::string S_Number(const char* format, unsigned long long value) {
 
 // The file a receive writes, created beside its target under a name nobody can foresee: made
 // new here (never an existing file, never through a link planted at that name), readable by the
-// owner alone. Null when it could not be made; *part names it otherwise.
-FILE* S_CreatePart(const std::string& path, std::string* part) {
-    std::string name = os::ResolvePath(path) + ".partXXXXXX";
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        ::unlink(name.c_str());
-        return nullptr;
-    }
-    *part = name;
-    return file;
-}
+// owner alone, and named and locked as the whole-file writer's temporaries, so that one a kill
+// left goes at a later start. Null when it could not be made; *part names it otherwise.
+FILE* S_CreatePart(const std::string& path, std::string* part) { return os::OpenTemporaryFor(path, part); }
 
 }  // namespace
 

@@ -33,6 +33,13 @@ protected:
         fsmtest::WorkDir::SetUp();
         atk_ = fsmtest::LoadedAtk();
     }
+    // Hidden files in the working folder: the temporaries a generation left.
+    std::vector<std::string> Hidden() const {
+        std::vector<std::string> found;
+        for (const std::string& name : os::ListDirectory(dir_))
+            if (name[0] == '.') found.push_back(name);
+        return found;
+    }
     AtkRecord* atk_ = nullptr;
 };
 
@@ -41,7 +48,7 @@ TEST_F(Srtrc, EveryRepeatBlockAndFamilyInLabeledMode) {
     MDL_SetLibrary(m.get(), "c:\\lib\\ORDLIB.DAT");
     MDL_SetMenu(m.get(), "ORDMENU");
     ExpectGolden(Generate(m.get(), "controls.tmpl", 0), "orders_labeled.rc");
-    EXPECT_FALSE(os::FileExists("ORDERS.TMP"));
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
 }
 
 TEST_F(Srtrc, TextAreaModeSwapsTheTextEditBlocks) {
@@ -163,7 +170,6 @@ TEST_F(Srtrc, FileFailuresAndOutputDirectory) {
     fsmtest::Model m = ModelFrom("@TABLE=\"OUT\"\n@LABEL=\"L\"\n@END\n");
     MDL_SetTemplate(m.get(), "MISSING.TXT");
     EXPECT_EQ(SRTRC_Generate(atk_, m.get(), 0, ""), 1);
-    EXPECT_FALSE(os::FileExists("OUT.TMP"));
     EXPECT_FALSE(os::FileExists("OUT.RC"));
     EXPECT_EQ(LogEntries().back(), " SRTRC(1):Unable to open template file: MISSING.TXT.");
 
@@ -173,6 +179,12 @@ TEST_F(Srtrc, FileFailuresAndOutputDirectory) {
     EXPECT_EQ(SRTRC_Generate(atk_, m.get(), 0, (dir_ + "/out\\").c_str()), 0);
     EXPECT_EQ(Read("out/OUT.RC"), "OUT");
     EXPECT_FALSE(os::FileExists("OUT.RC"));
+
+    // A script that cannot be written leaves neither it nor the first pass's temporary behind.
+    ASSERT_TRUE(os::MakeDirectories("full/OUT.RC/inner"));
+    EXPECT_EQ(SRTRC_Generate(atk_, m.get(), 0, (dir_ + "/full").c_str()), 1);
+    EXPECT_EQ(LogEntries().back(), " SRTRC(1):Unable to open/create RC file: OUT.RC.");
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
 }
 
 TEST_F(Srtrc, NameThatIsNotAPlainFileNameIsRefused) {

@@ -14,6 +14,14 @@
 
 namespace {
 
+// The received files still in dir under a temporary's name (".<name>.tmp<pid>-XXXXXX").
+std::vector<std::string> Received(const std::string& dir) {
+    std::vector<std::string> left;
+    for (const std::string& name : os::ListDirectory(dir))
+        if (name[0] == '.' && name.find(".tmp") != std::string::npos) left.push_back(name);
+    return left;
+}
+
 const std::string kBin = std::string(HL_BINARY_DIR) + "/bin";
 const std::string kDemo = std::string(HL_BINARY_DIR) + "/demo-image";
 
@@ -169,7 +177,7 @@ TEST_F(OverseerEndToEnd, CancellingDuringATableKeepsTheEarlierFilesWhole) {
     EXPECT_EQ(log.find("COLM"), std::string::npos) << log;
     EXPECT_EQ(ReadFile(app + "TBDR.seq"), "NEW0\r\nNEW1\r\nNEW2\r\nNEW3\r\nNEW4\r\n");
     for (const auto& [code, text] : before) EXPECT_EQ(ReadFile(app + code + ".seq"), text) << code;
-    EXPECT_FALSE(os::FileExists(app + "TABL.seq.part"));
+    EXPECT_EQ(Received(app), std::vector<std::string>{});
 }
 
 TEST_F(OverseerEndToEnd, RefusedSignOnEndsWithOne) {

@@ -15,6 +15,14 @@
 
 namespace {
 
+// The received files still in dir under a temporary's name (".<name>.tmp<pid>-XXXXXX").
+std::vector<std::string> Received(const std::string& dir) {
+    std::vector<std::string> left;
+    for (const std::string& name : os::ListDirectory(dir))
+        if (name[0] == '.' && name.find(".tmp") != std::string::npos) left.push_back(name);
+    return left;
+}
+
 std::string ReadFile(const std::string& path) {
     std::string s;
     os::ReadWholeFile(path, s);
@@ -151,14 +159,14 @@ TEST_F(PciTest, CancelSendsTheStopAndEndsTheTable) {
     EXPECT_NE(log.find("11 BIGT"), std::string::npos) << log;
     // The part received before the stop never replaces the earlier file.
     EXPECT_EQ(ReadFile(work_ + "/BIGT.seq"), "the table as downloaded before\r\n");
-    EXPECT_FALSE(os::FileExists(work_ + "/BIGT.seq.part"));
+    EXPECT_EQ(Received(work_), std::vector<std::string>{});
 }
 
 TEST_F(PciTest, ATableThatFailsPartWayLeavesTheEarlierFileWhole) {
     os::WriteWholeFile(work_ + "/BRKT.seq", "the table as downloaded before\r\n");
     EXPECT_NE(Download("BRKT", PCI_KIND_LINES, 0), 0);
     EXPECT_EQ(ReadFile(work_ + "/BRKT.seq"), "the table as downloaded before\r\n");
-    EXPECT_FALSE(os::FileExists(work_ + "/BRKT.seq.part"));
+    EXPECT_EQ(Received(work_), std::vector<std::string>{});
 }
 
 TEST_F(PciTest, FailuresComeBackWithTheirTexts) {

@@ -136,14 +136,22 @@ int16_t Create(const unsigned char* data, uint16_t length, const char* path) {
         }
     }
     std::string target = os::ResolvePath(path);
-    std::string temp = target + ".new." + std::to_string(getpid());
-    os::RemoveFile(temp);
+    // The new file is made under a temporary of this process (swept at a later start when a kill
+    // leaves it) and takes its name when whole. It needs no journal: a failure discards it.
+    std::string temp;
+    FILE* reserved = os::OpenTemporaryFor(target, &temp);
+    if (!reserved) return B_IO_ERROR;
+    struct Reservation {
+        FILE* file;
+        ~Reservation() { std::fclose(file); }
+    } holding{reserved};
     sqlite3* db = nullptr;
     if (sqlite3_open(temp.c_str(), &db) != SQLITE_OK) {
         sqlite3_close(db);
+        os::RemoveFile(temp);
         return B_IO_ERROR;
     }
-    std::string sql = "PRAGMA journal_mode=DELETE; BEGIN; CREATE TABLE spec(reclen INTEGER, pagesize INTEGER, "
+    std::string sql = "PRAGMA journal_mode=OFF; BEGIN; CREATE TABLE spec(reclen INTEGER, pagesize INTEGER, "
                       "flags INTEGER, keyspec BLOB); CREATE TABLE recs(id INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB";
     for (size_t k = 0; k < keys.size(); ++k) sql += ", k" + std::to_string(k) + " BLOB";
     sql += ");";

@@ -6,6 +6,7 @@
 #include "platform/kit/render.h"
 #include "platform/kit/render_chart.h"
 #include "platform/kit/tview_detail.h"
+#include "platform/os/os.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -975,8 +976,16 @@ void PaintAlert(cairo_t* cr, const AlertView& alert) {
 namespace {
 
 bool S_WritePng(cairo_surface_t* surface, const std::string& path, std::string* error) {
-    std::string temporary = path + ".part";
+    // Drawn into a temporary of this process beside the picture (held, so one a kill left goes at
+    // a later start), which then takes the picture's name.
+    std::string temporary;
+    FILE* held = os::OpenTemporaryFor(path, &temporary);
+    if (!held) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
     cairo_status_t status = cairo_surface_write_to_png(surface, temporary.c_str());
+    std::fclose(held);
     if (status != CAIRO_STATUS_SUCCESS) {
         std::remove(temporary.c_str());
         if (error) *error = std::string("cannot write ") + path + ": " + cairo_status_to_string(status);

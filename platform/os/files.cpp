@@ -112,9 +112,29 @@ static int S_OpenTemporary(const std::string& path, std::vector<char>* tmpName) 
     std::string tmpl = TemporaryTemplate(path);
     tmpName->assign(tmpl.begin(), tmpl.end());
     tmpName->push_back('\0');
-    int fd = ::mkstemp(tmpName->data());
+    int fd = ::mkostemp(tmpName->data(), O_CLOEXEC);
     if (fd >= 0) ::flock(fd, LOCK_EX);
     return fd;
+}
+
+FILE* OpenTemporaryFor(std::string_view name, std::string* temporary) {
+    if (name.empty()) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::vector<char> tmpName;
+    int fd = S_OpenTemporary(ResolvePath(name), &tmpName);
+    if (fd < 0) return nullptr;
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        int error = errno;
+        ::close(fd);
+        ::unlink(tmpName.data());
+        errno = error;
+        return nullptr;
+    }
+    if (temporary) *temporary = tmpName.data();
+    return file;
 }
 
 bool WriteWholeFile(std::string_view name, std::string_view bytes) {

@@ -84,6 +84,11 @@ bool WriteNewFile(std::string_view name, std::string_view bytes, unsigned mode);
 // The template (for mkstemp) of the whole-file writer's temporary for path: a hidden file in the
 // same folder named after the target and this process, ".<name>.tmp<pid>-XXXXXX".
 std::string TemporaryTemplate(std::string_view path);
+// A temporary for a file that is written piece by piece and then renamed over path (or read back
+// and removed): made as the whole-file writer makes its own, beside path under TemporaryTemplate's
+// name and locked while open, so that one left by a stopped process goes in the same sweeps.
+// Opened "wb"; the name goes to *temporary. Null (errno set) when it cannot be made.
+FILE* OpenTemporaryFor(std::string_view path, std::string* temporary);
 // Removes the whole-file writer's temporaries in the folder that were left by processes no longer
 // running; each folder once per process. The current folder and the HL_PATH folders are swept
 // when the process starts.

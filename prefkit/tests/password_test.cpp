@@ -11,7 +11,9 @@
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
 #include "platform/rlx/rlx.h"
+#include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
+#include "prefkit/savelock.h"
 #include "utilbox/prof.h"
 
 namespace {
@@ -78,6 +80,31 @@ protected:
     WindowClientData owner_{};
     void* window_ = nullptr;
 };
+
+// The change's temporary settings file is held from its making to its removal: one a killed
+// editor left goes at the next start or is replaced by the next change; one that another editor
+// holds is never touched.
+TEST_F(PasswordChange, ALeftChangeFileGoesAndAHeldOneStays) {
+    const std::string file = os::JoinPath(dir_, "$$CHPWD.INI");
+    ASSERT_TRUE(os::WriteWholeFile(file, "[LEFT]\n"));
+    PK_RemoveLeftChangeFile(dir_);
+    EXPECT_FALSE(os::FileExists(file));
+
+    ASSERT_TRUE(os::WriteWholeFile(file, "[OTHER]\n"));
+    {
+        PK_HeldFile other;
+        ASSERT_TRUE(other.Hold(file));
+        PK_RemoveLeftChangeFile(dir_);
+        ChangeServer("demo1234", "newpw1");
+        EXPECT_EQ(Status(), "Error creating temporary INI file.");
+        std::string text;
+        EXPECT_TRUE(os::ReadWholeFile(file, text));
+        EXPECT_EQ(text, "[OTHER]\n");
+    }
+    ChangeServer("demo1234", "newpw1");
+    EXPECT_EQ(Status(), "Password was updated successfully on the server.");
+    EXPECT_FALSE(os::FileExists(file));
+}
 
 TEST_F(PasswordChange, ServerPasswordRefusedThenAccepted) {
     std::string iniBefore = ProfGetINIFile(owner_.profile);

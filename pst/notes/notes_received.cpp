@@ -23,23 +23,25 @@ int S_Get(PstHandle* ref, const void* out, Getter&& getter) {
     return PST_SUCCESS;
 }
 
-// The body file: "tempbody" and six characters of its own in the current directory, made
-// exclusively for this read, so readers running in one directory never share it; removed on every
-// way out. path is empty when the file could not be made.
+// The body file: named after "tempbody" in the current directory as the whole-file writer names
+// its temporaries (this process's id and six characters of its own), made exclusively for this
+// read, so readers running in one directory never share it, and locked while it is read, so one a
+// kill left goes at a later start; removed on every way out. path is empty when it could not be made.
 struct TempBody {
     std::string path;
+    FILE* held = nullptr;
     TempBody() {
         char directory[4096];
-        std::string name = ::getcwd(directory, sizeof directory) ? os::JoinPath(directory, "tempbodyXXXXXX")
-                                                                 : "tempbodyXXXXXX";
-        int fd = ::mkstemp(name.data());
-        if (fd < 0) return;
-        ::close(fd);
-        path = name;
+        held = os::OpenTemporaryFor(::getcwd(directory, sizeof directory) ? os::JoinPath(directory, "tempbody")
+                                                                           : "tempbody",
+                                    &path);
     }
     ~TempBody() {
+        if (held) std::fclose(held);
         if (!path.empty()) os::RemoveFile(path);
     }
+    TempBody(const TempBody&) = delete;
+    TempBody& operator=(const TempBody&) = delete;
 };
 
 int S_MarkAsRead(PstNotesMessage& m, PstNotesInbox* inbox) {

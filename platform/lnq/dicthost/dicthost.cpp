@@ -29,6 +29,7 @@
 #include "platform/lnq/dicthost/tables.h"
 #include "platform/lnq/tran_defs.h"
 #include "platform/lnq/wire.h"
+#include "platform/os/os.h"
 #include "platform/os/usage.h"
 
 namespace {
@@ -334,9 +335,8 @@ int main(int argc, char** argv) {
     getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
     int port = ntohs(addr.sin_port);
     if (!g_options.portFile.empty()) {
-        std::string tmp = g_options.portFile + ".tmp";
-        { std::ofstream(tmp) << port << "\n"; }
-        std::rename(tmp.c_str(), g_options.portFile.c_str());
+        // Whole or not at all: a reader never takes a half-written number.
+        if (!os::WriteWholeFile(g_options.portFile, std::to_string(port) + "\n")) std::perror("dicthost: port file");
     }
     std::printf("dicthost listening on %d\n", port);
     std::fflush(stdout);

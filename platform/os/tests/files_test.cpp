@@ -58,6 +58,44 @@ TEST(OsFiles, TemporariesOfStoppedWritersGoAtTheNextWriteIntoTheirFolder) {
     close(holder);
 }
 
+// A temporary for a file written piece by piece is one of the writer's own: a stopped process's
+// goes in the next sweep of its folder, a live process's (this one's, still open) stays.
+TEST(OsFiles, PieceByPieceTemporariesAreSweptLikeTheWritersOwn) {
+    FilesTempTree t;
+    std::string target = t.root + "/ABCD.seq";
+    int names[2];
+    ASSERT_EQ(pipe(names), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        std::string left;
+        FILE* f = os::OpenTemporaryFor(target, &left);
+        if (f) std::fputs("part", f), std::fflush(f);
+        ssize_t ignored = write(names[1], left.data(), left.size());
+        (void)ignored;
+        _exit(f ? 0 : 1);   // stopped midway: neither renamed nor removed
+    }
+    close(names[1]);
+    char buffer[4096] = {};
+    ssize_t n = read(names[0], buffer, sizeof buffer - 1);
+    close(names[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+    std::string left(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    EXPECT_EQ(os::BaseName(left).rfind(".ABCD.seq.tmp" + std::to_string(child) + "-", 0), 0u) << left;
+    ASSERT_TRUE(os::FileExists(left));
+
+    std::string mine;
+    FILE* open = os::OpenTemporaryFor(target, &mine);
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(os::FileExists(left));   // the first making of one in the folder swept it
+    ASSERT_TRUE(os::WriteWholeFile(t.root + "/other.dat", "x"));
+    EXPECT_TRUE(os::FileExists(mine));
+    std::fclose(open);
+    os::RemoveFile(mine);
+    EXPECT_EQ(os::OpenTemporaryFor(t.root + "/missing/ABCD.seq", &mine), nullptr);
+}
+
 TEST(OsFiles, FailedWriteKeepsWhatWasThereAndLeavesNoTemporary) {
     FilesTempTree t;
     // The rename over a non-empty folder fails, so the write must fail without side effects.

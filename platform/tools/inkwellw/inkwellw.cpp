@@ -7,6 +7,7 @@
 //   01  NAME.                            a screen begins (the previous one ends)
 //   05  FIELD  PIC X(n)  LINE r  COL c.  a field of n characters at row r, column c
 // HL_INKWELLW_DELAY_MS delays the conversion (the window builder waits for the log).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -120,12 +121,15 @@ int main(int argc, char** argv) {
     if (const char* delay = std::getenv("HL_INKWELLW_DELAY_MS")) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(delay)));
     }
-    // The log is written under a temporary name and renamed, so a reader never sees it half-made.
-    std::FILE* log = std::fopen("error.log.tmp", "w");
+    // The log is written under a temporary of this process and renamed, so a reader never sees
+    // it half-made (one a kill left goes at a later start).
+    std::string temporary;
+    std::FILE* log = os::OpenTemporaryFor("error.log", &temporary);
     if (!log) return 2;
     auto finish = [&](bool done, const std::string& why) {
         int rc = Finish(log, done, why);
-        std::rename("error.log.tmp", "error.log");
+        ::chmod(temporary.c_str(), 0644);
+        std::rename(temporary.c_str(), "error.log");
         return rc;
     };
     if (argc != 6) return finish(false, "usage: inkwellw copybook action-file TAB|DOC 02000 outdir");

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -124,10 +125,34 @@ struct Road {
     std::string temporaryMark = {};
 };
 
-// Our temporary files: the whole-file writer's ".NAME.tmp<pid>-XXXXXX" and other hidden ".tmp" names.
+inline bool EndsWithNoCase(const std::string& name, const std::string& end) {
+    return name.size() >= end.size() && strcasecmp(name.c_str() + name.size() - end.size(), end.c_str()) == 0;
+}
+
+// A name followed by a process id ("dictbuild." + pid, "<file>.new." + pid).
+inline bool IsNumbered(const std::string& name, const std::string& stem) {
+    size_t at = name.find(stem);
+    if (at == std::string::npos || at + stem.size() == name.size()) return false;
+    return name.find_first_not_of("0123456789", at + stem.size()) == std::string::npos;
+}
+
+// Our temporary files and folders, as a stopped program may leave them: the whole-file writer's
+// ".NAME.tmp<pid>-XXXXXX" and other hidden ".tmp" names (and the program's own mark), a dictionary
+// build's "dictbuild.<pid>" folder, and the work files of fixed names: a download's or receive's
+// "*.part", a resource script's "<name>.TMP", the password change's "$$CHPWD.INI", the upload's
+// "qdtemp.err", the mail body's "tempbody*", a converter's "error.log.tmp" and a dictionary
+// table's "*.new.<pid>".
 inline bool IsOurTemporary(const std::string& name, const std::string& mark = {}) {
-    return name.size() > 1 && name[0] == '.' &&
-           (name.find(".tmp") != std::string::npos || (!mark.empty() && name.find(mark) != std::string::npos));
+    if (name.size() > 1 && name[0] == '.' &&
+        (name.find(".tmp") != std::string::npos || (!mark.empty() && name.find(mark) != std::string::npos)))
+        return true;
+    if (name.rfind("dictbuild.", 0) == 0 && IsNumbered(name, "dictbuild.")) return true;
+    if (IsNumbered(name, ".new.")) return true;
+    for (const char* end : {".part", ".TMP", ".log.tmp"})
+        if (EndsWithNoCase(name, end)) return true;
+    for (const char* fixed : {"$$CHPWD.INI", "qdtemp.err"})
+        if (strcasecmp(name.c_str(), fixed) == 0) return true;
+    return strncasecmp(name.c_str(), "tempbody", 8) == 0;
 }
 
 inline std::vector<std::string> OurTemporaries(const Install& install, const std::string& mark = {}) {
