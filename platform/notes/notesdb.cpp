@@ -3,6 +3,7 @@
 // large one in a file of its own beside the database; either way a file is never held whole in
 // memory and its bytes are written once.
 #include "platform/notes/notesdb.h"
+#include "platform/notes/notesdb_builds.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -207,7 +208,9 @@ std::optional<std::vector<std::string>> ListFolder(std::string_view server, std:
     std::string dir = S_JoinUnder(base, parts);
     if (!os::IsDirectory(dir)) return std::nullopt;
     std::vector<std::string> names = os::ListDirectory(dir);
-    names.erase(std::remove_if(names.begin(), names.end(), S_IsCompanion), names.end());
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) { return S_IsCompanion(name) || IsBuildName(name); }),
+                names.end());
     return names;
 }
 

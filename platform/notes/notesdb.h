@@ -36,8 +36,8 @@ std::vector<std::string> ListServers();
 std::string DatabaseFile(std::string_view server, std::string_view relativePath);
 
 // Entry names (folders and files) of a folder relative to a server's data directory, without the
-// companion files and folders a database keeps beside itself; nullopt when the folder does not
-// exist or its name is unsafe.
+// companion files and folders a database keeps beside itself and without databases still being
+// built; nullopt when the folder does not exist or its name is unsafe.
 std::optional<std::vector<std::string>> ListFolder(std::string_view server, std::string_view relativePath);
 
 // ---- Databases ---------------------------------------------------------------------------------

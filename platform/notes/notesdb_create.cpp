@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/notes/notesdb.h"
+#include "platform/notes/notesdb_builds.h"
 #include "platform/os/os.h"
 
 namespace notes {
@@ -108,6 +109,8 @@ int S_OpenBuild(const std::string& file, std::string& build) {
 }
 
 }  // namespace
+
+bool IsBuildName(const std::string& name) { return S_BuilderOf(name) > 0; }
 
 Result Database::Create(const std::string& file, std::string_view title, std::unique_ptr<Database>& out) {
     if (file.empty()) return Result::NotFound;

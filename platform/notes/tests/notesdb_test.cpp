@@ -321,7 +321,7 @@ TEST_F(NotesDir, ACommitWhoseSyncFailedIsNotFoundAfterReopening) {
 
 // A creation is whole or nothing: whichever of its syncs fails, nothing is left under the name or
 // beside it, and the database can be made at once. A build left by a process that was stopped goes
-// at the next creation in its folder; one of a running process stays.
+// at the next creation in its folder; one of a running process stays, and is not listed.
 TEST_F(NotesDir, ACreationThatFailsOrIsStoppedLeavesNothingBehind) {
     std::string file = notes::DatabaseFile("", "apps\\new.nsf");
     std::string dir = os::DirName(file);
@@ -371,6 +371,9 @@ TEST_F(NotesDir, ACreationThatFailsOrIsStoppedLeavesNothingBehind) {
     EXPECT_EQ(std::count(left.begin(), left.end(), running), 1);
     EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.find(".old.nsf") == 0; }), 0)
         << ::testing::PrintToString(left);
+    auto listed = notes::ListFolder("", "apps");   // a build is no database to pick
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(*listed, std::vector<std::string>{"new.nsf"});
 }
 
 }  // namespace
