@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "ferrule/face.h"
@@ -33,26 +35,57 @@ std::string S_Tree(const std::string& home, std::string_view a, std::string_view
     return b.empty() ? path : os::JoinPath(path, b);
 }
 
-// Writes what the run copied to the disk: every file system the local trees are on is synced (the
-// copies were begun on their way there as they were made). 0 when done, else the error. A stamp is
-// taken only after this, so a power cut can never leave a copied file empty behind a stamp that
-// says the tree is in step.
-int S_WriteCopiesToDisk(const std::string& home) {
-    std::vector<dev_t> done;
-    int failed = 0;
-    for (std::string_view tree : {"", "BIN", "LIB", "MAP", "SYSTEM", "DD"}) {
-        const std::string folder = tree.empty() ? home : os::ResolvePath(S_Tree(home, tree));
-        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat info {};
-        if (fstat(fd, &info) == 0 && std::find(done.begin(), done.end(), info.st_dev) == done.end()) {
-            done.push_back(info.st_dev);
-            if (syncfs(fd) != 0 && failed == 0) failed = errno;
-        }
-        close(fd);
+// The file systems of the local trees, each held open from before the run's first copy to the
+// sync before the stamp: a sync reports every write error since its folder was opened, even one
+// that a sync of another process (or an earlier one of this run) has already been told of.
+// Syncing them writes what the run copied to the disk (the copies were begun on their way there as
+// they were made). A stamp is taken only after this, so a power cut can never leave a copied file
+// empty behind a stamp that says the tree is in step.
+class TreeDisks {
+public:
+    explicit TreeDisks(std::string home) : home_(std::move(home)) { OpenTrees(); }
+    ~TreeDisks() {
+        for (int fd : disks_) close(fd);
     }
-    return failed;
-}
+    TreeDisks(const TreeDisks&) = delete;
+    TreeDisks& operator=(const TreeDisks&) = delete;
+
+    // Syncs every file system of the trees (a tree the run made is opened now); 0 when done, else
+    // the error.
+    int Sync() {
+        OpenTrees();
+        int failed = 0;
+        for (int fd : disks_)
+            if (syncfs(fd) != 0 && failed == 0) failed = errno;
+        return failed;
+    }
+
+private:
+    static constexpr const char* kTrees[] = {"", "BIN", "LIB", "MAP", "SYSTEM", "DD"};
+
+    void OpenTrees() {
+        for (size_t i = 0; i < std::size(kTrees); ++i) {
+            if (opened_[i]) continue;
+            const std::string_view tree = kTrees[i];
+            const std::string folder = tree.empty() ? home_ : os::ResolvePath(S_Tree(home_, tree));
+            const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) continue;
+            opened_[i] = true;
+            struct stat info {};
+            if (fstat(fd, &info) != 0 || std::find(devices_.begin(), devices_.end(), info.st_dev) != devices_.end()) {
+                close(fd);
+                continue;
+            }
+            devices_.push_back(info.st_dev);
+            disks_.push_back(fd);
+        }
+    }
+
+    std::string home_;
+    bool opened_[std::size(kTrees)] = {};
+    std::vector<dev_t> devices_;
+    std::vector<int> disks_;  // one folder of each file system, open
+};
 
 // The note of copies not yet known to be on the disk: made before a run's first copy, removed once
 // its copies are synced, so the run that takes the stamp next syncs them even when it copies
@@ -189,6 +222,7 @@ void UpdateDialog::RunSynchronisation() {
     }
     if (CompareStamps() == 1) LaunchApplication(run_.applicationName, 1);
 
+    std::optional<TreeDisks> disks(run_.localHome);
     SyncAllSections();
 
     // The stamp says the tree is in step: it is not taken while a file of the run could not be
@@ -199,7 +233,8 @@ void UpdateDialog::RunSynchronisation() {
             run_.failedUpdates);
     } else if (os::FileExists(remoteStamp)) {
         const bool unsynced = run_.copiedFiles > 0 || run_.unsyncedBefore;
-        const int failed = unsynced ? S_WriteCopiesToDisk(run_.localHome) : 0;
+        const int failed = unsynced ? disks->Sync() : 0;
+        disks.reset();
         if (failed != 0) {
             Log("The updated files could not be written to the disk (%s); TIDEMARK.STP was left as it was, so the "
                 "next run tries again.\n",
@@ -210,6 +245,7 @@ void UpdateDialog::RunSynchronisation() {
             Frl().CopyFileFromNetwork(localStamp.c_str(), remoteStamp.c_str(), run_.log);
         }
     }
+    disks.reset();
     LaunchApplication(run_.applicationName, 1);
 }
 

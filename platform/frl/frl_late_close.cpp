@@ -22,6 +22,9 @@ namespace frl {
 namespace {
 
 constexpr size_t kMostWaiting = 256;  // beyond this a reference is closed at once
+// After this many copies started on their way to the disk, the thread syncs their file system, so
+// the many small writes of their inodes are spread over the run instead of waiting for its end.
+constexpr int kCopiesPerSync = 1024;
 
 struct Waiting {
     int fd;
@@ -80,7 +83,12 @@ private:
             closing.swap(waiting_);
             guard.unlock();
             for (const Waiting& item : closing) {
-                if (item.writeBack) ::sync_file_range(item.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                if (item.writeBack) {
+                    ::sync_file_range(item.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                    // Its answer is left to the caller's own sync, which reports any write error
+                    // of the run when its folders were opened before the copies.
+                    if (++writtenBack_ % kCopiesPerSync == 0) ::syncfs(item.fd);
+                }
                 ::close(item.fd);
             }
             guard.lock();
@@ -112,6 +120,7 @@ private:
     std::vector<Waiting> waiting_;
     std::condition_variable wake_;
     std::thread thread_;
+    int writtenBack_ = 0;  // copies started on their way to the disk (the thread's own)
     bool idle_ = false;    // the thread waits for work
     bool ending_ = false;  // the process is ending
     bool forked_ = false;
