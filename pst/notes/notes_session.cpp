@@ -109,18 +109,19 @@ static void S_RemoveOwnSettingsFile() {
     path.clear();
 }
 
-// A new empty file of this process in dir: prefix, six characters, suffix. Empty when it cannot
-// be made.
-static std::string S_PrivateFile(const std::string& dir, const std::string& prefix, const std::string& suffix) {
-    std::string path = os::JoinPath(dir, prefix + "XXXXXX" + suffix);
-    const int fd = ::mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+// A new empty file of this process in dir, named after name as the whole-file writer names its
+// temporaries (".<name>.tmp<pid>-" and six characters), so that one a killed process left goes at a
+// later start in that folder. Empty when it cannot be made.
+static std::string S_PrivateFile(const std::string& dir, const std::string& name) {
+    std::string path = os::TemporaryTemplate(os::JoinPath(dir, name));
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) return {};
     ::close(fd);
     return path;
 }
 
 // Merges notes.ini with the user's override file into a settings file of this process
-// ("$hlnotes" and six characters ".ini" in the current directory) and starts Notes with it,
+// (named after "$hlnotes.ini" in the current directory) and starts Notes with it,
 // enabling the password add-in. 0, or the status Init returns.
 static int S_MergeAndStart(const char* userId) {
     std::string overrideName = std::string(userId, strnlen(userId, 8)) + ".nts";
@@ -135,12 +136,12 @@ static int S_MergeAndStart(const char* userId) {
     RemoveOnExit created;
     if (overridePath.empty()) {
         // An empty override of this logon's own, so two logons of one user never share it.
-        overridePath = S_PrivateFile(cwd, overrideName.substr(0, overrideName.size() - 4), ".nts");
+        overridePath = S_PrivateFile(cwd, overrideName);
         if (overridePath.empty()) return PST_FAILURE;
         created.path = overridePath;
         ParseCreateSection(overridePath.c_str(), "Notes", nullptr);
     }
-    std::string merged = S_PrivateFile(cwd, "$hlnotes", ".ini");
+    std::string merged = S_PrivateFile(cwd, "$hlnotes.ini");
     if (merged.empty()) return PST_FAILURE;
     S_OwnSettingsFile() = merged;
     ErrorLog(1, "PSTNOTES", "ParseMergeINIFiles %s %s %s", notesIni.c_str(), overridePath.c_str(), merged.c_str());

@@ -131,7 +131,7 @@ TEST_F(NotesSharing, AnotherProcessLogonDoesNotChangeWhoARunningSessionSendsAs) 
     EXPECT_EQ(sender.Send("while bob is on", "x", {"bob"}), 0);
     // The other process's settings file is gone, ours is not touched.
     for (const std::string& name : os::ListDirectory(work_))
-        if (name.rfind("$hlnotes", 0) == 0) ASSERT_TRUE(os::RemoveFile(os::JoinPath(work_, name)));
+        if (name.find("$hlnotes") != std::string::npos) ASSERT_TRUE(os::RemoveFile(os::JoinPath(work_, name)));
     EXPECT_EQ(sender.Send("after bob left", "x", {"bob"}), 0);
     auto notes = BobsDeliveredNotes();
     ASSERT_EQ(notes.size(), 2u);

@@ -79,11 +79,12 @@ TEST_F(Notes, StatusMapping) {
 TEST_F(Notes, InitMergesTheSettingsOnRealFilesAndEnablesThePasswordAddIn) {
     std::string bobOverride = os::JoinPath(settings_, "bob.nts");
     PstHandle session = Logon("bob", "pw-bob-9");
-    // The merged settings are the logon's own: "$hlnotes", six characters, ".ini", owner only.
+    // The merged settings are the logon's own, named as this process's temporaries, owner only.
     std::string merged;
+    const std::string own = ".$hlnotes.ini.tmp" + std::to_string(::getpid()) + "-";
     for (const std::string& name : os::ListDirectory(work_))
-        if (name.rfind("$hlnotes", 0) == 0) merged = os::JoinPath(work_, name);
-    ASSERT_EQ(os::BaseName(merged).size(), std::string("$hlnotesXXXXXX.ini").size()) << merged;
+        if (name.rfind(own, 0) == 0) merged = os::JoinPath(work_, name);
+    ASSERT_EQ(os::BaseName(merged).size(), own.size() + 6) << merged;
     struct stat info {};
     ASSERT_EQ(::stat(merged.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 077, 0u);
@@ -119,8 +120,8 @@ TEST_F(Notes, InitMergesTheSettingsOnRealFilesAndEnablesThePasswordAddIn) {
     ASSERT_TRUE(NtStandInCreateId("nobody.id", "Nobody", ""));
     session = nullptr;
     EXPECT_EQ(t_.Init(&session, "", "carol-long-id", "carol", "pw"), 11);
-    EXPECT_TRUE(Has(ErrorLogText(), os::JoinPath(work_, "carol-lo")));
-    for (const std::string& name : os::ListDirectory(work_)) EXPECT_NE(name.rfind("carol-lo", 0), 0u) << name;
+    EXPECT_TRUE(Has(ErrorLogText(), os::JoinPath(work_, ".carol-lo.nts.tmp" + std::to_string(::getpid()) + "-")));
+    for (const std::string& name : os::ListDirectory(work_)) EXPECT_EQ(name.find("carol-lo"), std::string::npos) << name;
     EXPECT_TRUE(Has(ErrorLogText(), "PSTNOTES(11):Opening user's Notes mail file."));
     EXPECT_EQ(t_.Terminate(&session), 0);
 }

@@ -140,19 +140,19 @@ inline bool IsNumbered(const std::string& name, const std::string& stem) {
 // ".NAME.tmp<pid>-XXXXXX" and other hidden ".tmp" names (and the program's own mark), a dictionary
 // build's "dictbuild.<pid>" folder, and the work files of fixed names: a download's or receive's
 // "*.part", a resource script's "<name>.TMP", the password change's "$$CHPWD.INI", the upload's
-// "qdtemp.err", the mail body's "tempbody*", a converter's "error.log.tmp" and a dictionary
-// table's "*.new.<pid>".
+// "qdtemp.err", the mail session's "$hlnotes*" and body's "tempbody*", a converter's
+// "error.log.tmp", a record file's "*.new.<pid>" and a written-then-renamed "*.new".
 inline bool IsOurTemporary(const std::string& name, const std::string& mark = {}) {
     if (name.size() > 1 && name[0] == '.' &&
         (name.find(".tmp") != std::string::npos || (!mark.empty() && name.find(mark) != std::string::npos)))
         return true;
     if (name.rfind("dictbuild.", 0) == 0 && IsNumbered(name, "dictbuild.")) return true;
     if (IsNumbered(name, ".new.")) return true;
-    for (const char* end : {".part", ".TMP", ".log.tmp"})
+    for (const char* end : {".part", ".TMP", ".log.tmp", ".new"})
         if (EndsWithNoCase(name, end)) return true;
     for (const char* fixed : {"$$CHPWD.INI", "qdtemp.err"})
         if (strcasecmp(name.c_str(), fixed) == 0) return true;
-    return strncasecmp(name.c_str(), "tempbody", 8) == 0;
+    return strncasecmp(name.c_str(), "tempbody", 8) == 0 || strncasecmp(name.c_str(), "$hlnotes", 8) == 0;
 }
 
 inline std::vector<std::string> OurTemporaries(const Install& install, const std::string& mark = {}) {
