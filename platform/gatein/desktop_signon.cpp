@@ -1,6 +1,13 @@
 // The desktop sign-on of GATEIN: the start-up form that asks the desktop panel and loads the
 // user's profile file, the form that fills a temporary profile with every application's
 // credentials, and the run-time INI file.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -141,7 +148,35 @@ int S_StartUpSignon(_ProfileRec* profile, const char* title) {
 }
 
 // A run-time file named by a bare "$" name is built from the user's INI file in a private folder.
-// The process's private folder of run-time files, removed when the process ends.
+constexpr const char* kRunTimePrefix = "gatein-runtime";
+
+// The process id in the name of a private folder ("gatein-runtime<pid>-XXXXXX"), or 0.
+pid_t S_RunTimeOwner(const std::string& name) {
+    size_t length = std::strlen(kRunTimePrefix);
+    if (name.compare(0, length, kRunTimePrefix) != 0) return 0;
+    size_t dash = name.find('-', length);
+    if (dash == std::string::npos || dash == length || dash - length > 9 ||
+        name.find_first_not_of("0123456789", length) != dash)
+        return 0;
+    return static_cast<pid_t>(std::atol(name.substr(length, dash - length).c_str()));
+}
+
+// Removes this user's private folders whose processes were stopped before they could remove them.
+void S_RemoveLeftRunTimeFolders(const std::string& parent) {
+    for (const os::DirectoryEntry& e : os::ListDirectoryEntries(parent)) {
+        pid_t owner = e.directory ? S_RunTimeOwner(e.name) : 0;
+        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::string path = os::JoinPath(parent, e.name);
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+}
+
+// The process's private folder of run-time files ("gatein-runtime<pid>-XXXXXX" in the temporary
+// folder), removed when the process ends, and by the next process that makes one when a kill
+// left it.
 class RunTimeFolder {
 public:
     ~RunTimeFolder() {
@@ -150,7 +185,11 @@ public:
     }
     std::string Path() {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (path_.empty()) path_ = os::MakeTempDirectory("gatein-runtime");
+        if (path_.empty()) {
+            const char* tmp = std::getenv("TMPDIR");
+            S_RemoveLeftRunTimeFolders(tmp && *tmp ? tmp : "/tmp");
+            path_ = os::MakeTempDirectory(kRunTimePrefix + std::to_string(::getpid()) + "-");
+        }
         return path_;
     }
 

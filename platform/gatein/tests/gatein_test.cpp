@@ -2,6 +2,12 @@
 // profile and the run-time INI, against a small host of the test's own.
 #include "platform/gatein/tests/gatein_fixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 TEST_F(GateinSignonTest, DesktopSignonIsCheckedAgainstTheHost) {
     EXPECT_EQ(GATEIN_LibInit(), 1);
     EXPECT_EQ(GATEIN_VerifyDesktop(profile_, 0), 0);   // nothing signed on yet
@@ -60,12 +66,30 @@ TEST_F(GateinSignonTest, RunTimeIniNeedsAValidSignonAndASafeName) {
     EXPECT_EQ(gatein::Journal().back(), "sign-on message for Financials: Server sign on failed.");
 }
 
+// The private folder is made once per process; one that a killed process left goes then, and a
+// running process's stays.
 TEST_F(GateinSignonTest, RunTimeIniNamedByTheCallerIsBuiltFromTheUsersIni) {
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string root = tmp && *tmp ? tmp : "/tmp";
+    std::string left = os::JoinPath(root, "gatein-runtime" + std::to_string(gone) + "-abcdef");
+    std::string running = os::JoinPath(root, "gatein-runtime" + std::to_string(getppid()) + "-abcdef");
+    for (const std::string& dir : {left, running}) {
+        ASSERT_TRUE(os::MakeDirectories(dir));
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir, "$HLTEMP.INI"), "[DESKTOP]\n"));
+    }
     ProfSetINIFile(profile_, "$HLTEMP.INI");
     ASSERT_EQ(GATEIN_CreateRunTimeINI(profile_, "ALICE", "secret1"), 1);
+    EXPECT_FALSE(os::FileExists(left));
+    EXPECT_TRUE(os::FileExists(running));
+    std::filesystem::remove_all(running);
     std::string built = ProfGetINIFile(profile_);
     EXPECT_EQ(os::BaseName(built), "$HLTEMP.INI");
     EXPECT_NE(os::DirName(built), dir_);   // a private folder, never beside other users' files
+    EXPECT_EQ(os::BaseName(os::DirName(built)).rfind("gatein-runtime" + std::to_string(getpid()) + "-", 0), 0u) << built;
     std::string bytes;
     ASSERT_TRUE(os::ReadWholeFile(built, bytes));
     EXPECT_NE(bytes.find("INISection=FINSRV"), std::string::npos);
