@@ -16,9 +16,6 @@
 #include "comm/bedrock/zmxos.h"
 
 static const char* const kNoMessage = "Non-blocking receive did not receive a message.";
-// Answers at least this long give their pages back to the system as they are written, at most
-// this much a visit.
-static constexpr size_t kReleaseAnswerBytes = 1024u * 1024u;
 static constexpr uint32_t kHandshakePauseMs = 5;
 
 // ---- chain session -------------------------------------------------------------------------
@@ -224,7 +221,7 @@ uint32_t ZMXChainSession::send(ZMXMessage* message) {
         mSendDeadline = std::max(mSendDeadline, now) + (messageTime(size) - messageTime(0));
     }
     try {
-        mOutgoing.push_back(Answer{S_KeepAnswer(message, bytes, size), taken});
+        mOutgoing.push_back(Buffer{S_KeepAnswer(message, bytes, size), taken});
     } catch (const std::bad_alloc&) {
         return setPrimaryError(1, "Memory Allocation Error!");
     }
@@ -235,17 +232,32 @@ uint32_t ZMXChainSession::send(ZMXMessage* message) {
 // Gives the pages of a long answer that the partner has taken back to the system as it takes
 // them, once the session is the answer's only holder: freeing a long answer whole when it is done
 // would take the server milliseconds (about 5 ms for 64 MB) in one visit, and the other partners
-// would wait on it. A visit gives back at most kReleaseAnswerBytes, so an answer whose caller let
-// it go late (or the last of a broadcast's partners) catches up a piece at a time too. What has
-// been written is never read again.
-void ZMXChainSession::releaseWritten(Answer& answer) {
+// would wait on it. A visit gives back at most kZMXChainReleaseBytes, so an answer whose caller
+// let it go late (or the last of a broadcast's partners) catches up a piece at a time too. What
+// has been written is never read again.
+void ZMXChainSession::releaseWritten(Buffer& buffer) {
     static const size_t kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    if (answer.bytes->size() < kReleaseAnswerBytes || answer.bytes.use_count() != 1) return;
-    const auto start = reinterpret_cast<uintptr_t>(answer.bytes->data());
-    const uintptr_t from = (start + answer.released + kPage - 1) / kPage * kPage;
-    const uintptr_t to = std::min((start + answer.sent) / kPage * kPage, from + kReleaseAnswerBytes);
+    if (buffer.bytes->size() < kZMXChainReleaseBytes || buffer.bytes.use_count() != 1) return;
+    const auto start = reinterpret_cast<uintptr_t>(buffer.bytes->data());
+    const uintptr_t from = (start + buffer.released + kPage - 1) / kPage * kPage;
+    const uintptr_t to = std::min((start + buffer.sent) / kPage * kPage, from + kZMXChainReleaseBytes);
     if (to <= from || to - from < kZMXChainVisitBytes / 2) return;
-    if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) answer.released = to - start;
+    if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) buffer.released = to - start;
+}
+
+std::deque<ZMXChainSession::Buffer> ZMXChainSession::takeBuffers() {
+    std::deque<Buffer> buffers;
+    buffers.swap(mOutgoing);
+    mOutgoingBytes = 0;
+    if (mMessage.capacity() >= kZMXChainReleaseBytes) {
+        try {
+            buffers.push_back(Buffer{std::make_shared<const std::vector<unsigned char>>(std::move(mMessage)), 0, 0});
+        } catch (const std::bad_alloc&) {
+            // It goes with the session, at once.
+        }
+    }
+    for (Buffer& buffer : buffers) buffer.sent = buffer.bytes->size();
+    return buffers;
 }
 
 uint32_t ZMXChainSession::flushOutgoing() {
@@ -255,7 +267,7 @@ uint32_t ZMXChainSession::flushOutgoing() {
     // At most kZMXChainVisitBytes a visit, like the reads, so a partner that takes a long answer
     // quickly takes its turn with the others.
     for (uint32_t budget = kZMXChainVisitBytes; !mOutgoing.empty();) {
-        Answer& answer = mOutgoing.front();
+        Buffer& answer = mOutgoing.front();
         const size_t waiting = answer.bytes->size() - answer.sent;
         const uint32_t offered = static_cast<uint32_t>(std::min<size_t>(waiting, budget));
         uint32_t taken = 0;
@@ -321,6 +333,34 @@ void ZMXMultiSession::destroy(ZMXList& list, ZMXChainSession* session) {
     list.remove(session);
     session->close();
     delete session;
+}
+
+void ZMXMultiSession::drop(ZMXChainSession* session) {
+    std::deque<ZMXChainSession::Buffer> buffers = session->takeBuffers();
+    destroy(mConnectedList, session);
+    try {
+        for (ZMXChainSession::Buffer& buffer : buffers) mDropped.push_back(std::move(buffer));
+    } catch (const std::bad_alloc&) {
+        // What is left goes at once.
+    }
+}
+
+// The first dropped buffer that still has pages to give back gives back one piece; the ones
+// before it (done, short, or still held by the caller) go, which is cheap.
+void ZMXMultiSession::releaseDropped() {
+    while (!mDropped.empty()) {
+        ZMXChainSession::Buffer& buffer = mDropped.front();
+        const size_t before = buffer.released;
+        ZMXChainSession::releaseWritten(buffer);
+        if (buffer.released != before) return;
+        mDropped.pop_front();
+    }
+}
+
+size_t ZMXMultiSession::droppedBytes() const {
+    size_t bytes = 0;
+    for (const ZMXChainSession::Buffer& buffer : mDropped) bytes += buffer.bytes->size() - buffer.released;
+    return bytes;
 }
 
 ZMXChainSession* ZMXMultiSession::newListener(const char* name, uint32_t* rc) {
@@ -410,7 +450,7 @@ uint32_t ZMXMultiSession::receiveOnce(ZMXMessage* message, ZMXChainSession** ses
             uint32_t check = items[i]->checkConnection();
             uint32_t flushed = items[i]->flushOutgoing();
             if (check == 3005 || check == 3019 || check == 3018 || check == 6003 || (flushed != 0 && flushed != 6004)) {
-                destroy(mConnectedList, items[i]);
+                drop(items[i]);
                 items[i] = nullptr;
             }
         }
@@ -418,7 +458,7 @@ uint32_t ZMXMultiSession::receiveOnce(ZMXMessage* message, ZMXChainSession** ses
     // Together the partners hold at most kZMXMultiHeldLimit of the server's memory: a message is
     // read only once there is room for all of it, and a partner whose answers not taken push the
     // total past the limit is dropped.
-    size_t held = 0;
+    size_t held = droppedBytes();
     for (ZMXChainSession* item : items)
         if (item) held += item->heldBytes();
     for (size_t n = 0; n < items.size(); ++n) {
@@ -443,8 +483,11 @@ uint32_t ZMXMultiSession::receiveOnce(ZMXMessage* message, ZMXChainSession** ses
         if (rc == 1) return rc;  // out of memory: nothing the partner did
         // Whatever else went wrong is this partner's: a connection gone, a handshake not sent
         // in time, a frame that is not a message. It is dropped and the others are served on.
+        // Its buffers stay counted while they are given back.
         held -= current->heldBytes();
-        destroy(mConnectedList, current);
+        const size_t droppedBefore = droppedBytes();
+        drop(current);
+        held += droppedBytes() - droppedBefore;
         *cycleResult = 6004;
     }
     return 6004;
@@ -456,6 +499,7 @@ uint32_t ZMXMultiSession::receive(ZMXMessage* message, ZMXChainSession** session
     if (mWaitingList.count() == 0 && mConnectedList.count() == 0) return setPrimaryError(6003, "The Session is not currently open.");
     for (;;) {
         uint32_t cycleResult = 0;
+        releaseDropped();
         if (uint32_t rc = acceptPartners(&cycleResult)) return rc;
         mbMoreToDo = false;
         uint32_t rc = receiveOnce(message, session, &cycleResult);
@@ -482,6 +526,7 @@ uint32_t ZMXMultiSession::close() {
     mLent.clear();
     for (ZMXList* list : {&mWaitingList, &mConnectedList})
         for (void* item = list->get(0); item; item = list->get(0)) destroy(*list, static_cast<ZMXChainSession*>(item));
+    mDropped.clear();
     return 0;
 }
 
@@ -490,7 +535,7 @@ uint32_t ZMXMultiSession::close() {
 uint32_t ZMXBroadcastSession::broadcast(ZMXMessage* message) {
     for (ZMXChainSession* session : S_Items(mConnectedList)) {
         if (session->isHandshakePending()) continue;  // not a partner until its handshake is done
-        if (session->send(message) == 6015) destroy(mConnectedList, session);
+        if (session->send(message) == 6015) drop(session);
     }
     return 0;
 }

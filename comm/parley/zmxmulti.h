@@ -24,6 +24,9 @@ constexpr size_t kZMXMultiHeldLimit = 96u * 1024u * 1024u;
 // What one visit of the multi-session reads of a partner's message, and writes of its answers, at
 // most, so that a long message or answer moves in turns with the other partners.
 constexpr uint32_t kZMXChainVisitBytes = 256u * 1024u;
+// Buffers at least this long go back to the system a piece at a time, at most this much a visit
+// (or a cycle, for a dropped partner's): freeing 64 MB at once takes milliseconds.
+constexpr size_t kZMXChainReleaseBytes = 1024u * 1024u;
 
 class ZMXChainSession : public ZMXSingleSession {
 public:
@@ -68,6 +71,21 @@ public:
     size_t heldBytes() const { return (mbAdmitted ? mulExpected : 0) + outgoingBytes(); }
     size_t outgoingBytes() const { return mOutgoingBytes; }
 
+    // A buffer the session holds: an answer not yet taken by the partner (its network form,
+    // written up to `sent`), or, once the partner is dropped, what had come of a message begun;
+    // given back to the system up to `released` (see releaseWritten).
+    struct Buffer {
+        std::shared_ptr<const std::vector<unsigned char>> bytes;
+        size_t sent = 0;
+        size_t released = 0;
+    };
+    // Gives back to the system the whole pages of `buffer` before `sent` not given back yet, at
+    // most kZMXChainReleaseBytes of them, when the buffer is that long and nobody else holds it.
+    static void releaseWritten(Buffer& buffer);
+    // The buffers of a partner that is being dropped, none of them to be written or read any more
+    // (`sent` is their whole length): the session keeps none.
+    std::deque<Buffer> takeBuffers();
+
 private:
     uint32_t chainClientHandshake();
     std::chrono::milliseconds messageTime(uint32_t length) const;
@@ -83,15 +101,7 @@ private:
     bool mbMoreToRead = false, mbMoreToWrite = false;
     std::chrono::steady_clock::time_point mMessageDeadline{};
 
-    // An answer not yet taken by the partner: its network form, written up to `sent`, and given
-    // back to the system up to `released` (see releaseWritten).
-    struct Answer {
-        std::shared_ptr<const std::vector<unsigned char>> bytes;
-        size_t sent = 0;
-        size_t released = 0;
-    };
-    static void releaseWritten(Answer& answer);
-    std::deque<Answer> mOutgoing;  // oldest first
+    std::deque<Buffer> mOutgoing;  // answers not yet taken, oldest first
     size_t mOutgoingBytes = 0;     // what is left of them to write
     std::chrono::steady_clock::time_point mSendDeadline{};
 
@@ -121,6 +131,11 @@ protected:
     uint32_t receiveOnce(ZMXMessage* message, ZMXChainSession** session, uint32_t* cycleResult);
     ZMXChainSession* newListener(const char* name, uint32_t* rc);
     void destroy(ZMXList& list, ZMXChainSession* session);
+    // Drops a partner: its session goes at once, its long buffers a piece every cycle
+    // (releaseDropped), so no cycle frees many megabytes at once.
+    void drop(ZMXChainSession* session);
+    void releaseDropped();
+    size_t droppedBytes() const;
 
     char* mpszINIFileName;
     ZMXList mWaitingList;
@@ -128,6 +143,7 @@ protected:
     uint32_t mulMode;
     std::vector<ZMXChainSession*> mLent;  // handed out by receive, locked until returnToList
     bool mbMoreToDo = false;              // a partner's visit ended at its budget: no pause
+    std::deque<ZMXChainSession::Buffer> mDropped;  // buffers of dropped partners, oldest first
 };
 
 class ZMXBroadcastSession : public ZMXMultiSession {

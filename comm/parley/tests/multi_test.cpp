@@ -418,6 +418,47 @@ TEST(MultiSession, AnswersKeptForTheirPartnerAreTheMessagesAsSent) {
     ::close(partner);
 }
 
+// A partner dropped with a long answer it never took: the session goes at once, but the answer's
+// pages go back to the system a piece at each round of the partners, not all at once.
+TEST(MultiSession, ADroppedPartnersLongAnswerGoesBackInPieces) {
+    constexpr size_t kLong = 8u * 1024u * 1024u;
+    const int alpha = commtest::FreePort();
+    commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES"));
+    ZMXErrorStruct error{};
+    ZMXMultiSession multi(&error);
+    ASSERT_EQ(multi.openWithNames("ALPHA", 1, 1), 0u) << error.szPrimaryMsg;
+    const int partner = commtest::ConnectRaw(alpha);
+    ASSERT_GE(partner, 0);
+    commtest::SendAll(partner, Header(20) + Header(25) + "hello");
+    ZMXChainSession* from = nullptr;
+    const auto poll = [&] {
+        ZMXMessage message(&error);
+        return multi.receive(&message, &from);
+    };
+    for (auto bound = Clock::now() + std::chrono::seconds(60); poll() != 0 && Clock::now() < bound;) {
+    }
+    ASSERT_NE(from, nullptr) << "the request never came";
+    const void* form = nullptr;
+    {
+        ZMXMessage answer(&error);
+        const std::string data = Pattern(kLong, 5);
+        ASSERT_EQ(answer.setMsgData(data.data(), kLong, 0), 0u);
+        answer.getNetworkMessage(&form);
+        ASSERT_EQ(from->send(&answer), 0u);
+    }
+    multi.returnToList(from);
+    const auto gone = [&] { return kLong / 4096 - ResidentPages(form, kLong); };
+    EXPECT_EQ(poll(), 6004u);   // what was written of it goes back
+    const size_t before = gone();
+    ::close(partner);
+    bool inPieces = false;
+    for (int round = 0; round < 100 && !inPieces; ++round) {
+        EXPECT_EQ(poll(), 6004u);
+        inPieces = gone() > before && ResidentPages(form, kLong) > kZMXChainReleaseBytes / 4096;
+    }
+    EXPECT_TRUE(inPieces) << "the dropped partner's answer went at once";
+}
+
 // A partner that sends an 8 MB message and takes its answer 16 KB at a time, every 100 ms, on a
 // thread of its own (far slower than the server's deadline for the answer allows).
 class SlowReader {
