@@ -28,8 +28,9 @@ constexpr size_t kLogPiece = 32 * 1024;
 
 // A queued file and whether it is done (set by whichever thread did it).
 struct QueuedFile {
-    explicit QueuedFile(FileJob&& job) : file(std::move(job)) {}
+    QueuedFile(FileJob&& job, size_t end) : file(std::move(job)), pieceEnd(end) {}
     FileJob file;
+    size_t pieceEnd;  // the end of the files queued with it (of one folder): a thread takes them together
     std::atomic<bool> done{false};
 };
 
@@ -88,17 +89,21 @@ public:
             std::lock_guard<std::mutex> guard(lock_);
             dialog_ = &dialog;
             logged_ = logged;
-            for (FileJob& file : files) queued_.emplace_back(std::move(file));
+            const size_t end = queued_.size() + files.size();
+            for (FileJob& file : files) queued_.emplace_back(std::move(file), end);
             start = !started_ && queued_.size() - next_ >= kSharedFrom;
         }
         if (start) StartHelpers();
         if (waitingHelpers_.load()) wake_.notify_all();
     }
 
-    // One queued file not yet taken by any thread, else null.
-    QueuedFile* TakeNext() {
+    // The next files no thread has taken, queued together (empty when there are none): the files
+    // of one folder go to one thread, so threads seldom wait for each other on one folder.
+    bool TakePiece(std::vector<QueuedFile*>& piece) {
+        piece.clear();
         std::lock_guard<std::mutex> guard(lock_);
-        return next_ < queued_.size() ? &queued_[next_++] : nullptr;
+        TakePieceLocked(piece);
+        return !piece.empty();
     }
 
     // The next file in order when it is done (null when it is not, or when there is none).
@@ -151,9 +156,15 @@ private:
         }
     }
 
+    void TakePieceLocked(std::vector<QueuedFile*>& piece) {
+        if (next_ >= queued_.size()) return;
+        const size_t end = queued_[next_].pieceEnd;
+        for (; next_ < end; ++next_) piece.push_back(&queued_[next_]);
+    }
+
     void Serve() {
+        std::vector<QueuedFile*> piece;
         for (;;) {
-            QueuedFile* queued = nullptr;
             UpdateDialog* dialog = nullptr;
             bool logged = false;
             {
@@ -164,12 +175,15 @@ private:
                     --waitingHelpers_;
                 }
                 if (ending_) return;
-                queued = &queued_[next_++];
+                piece.clear();
+                TakePieceLocked(piece);
                 dialog = dialog_;
                 logged = logged_;
             }
-            S_Check(*dialog, queued->file, logged, false);
-            MarkDone(*queued);
+            for (QueuedFile* queued : piece) {
+                S_Check(*dialog, queued->file, logged, false);
+                MarkDone(*queued);
+            }
         }
     }
 
@@ -240,10 +254,13 @@ void UpdateDialog::QueueFiles(std::vector<FileJob>& files) {
 void UpdateDialog::FinishQueuedFiles() {
     FileQueue& queue = FileQueue::Shared();
     // The dialog's thread does its share of what is left, then waits for the files others hold.
-    while (QueuedFile* queued = queue.TakeNext()) {
-        S_Check(*this, queued->file, run_.log != nullptr, true);
-        queue.MarkDone(*queued);
-        TakeDoneFiles(false);
+    std::vector<QueuedFile*> piece;
+    while (queue.TakePiece(piece)) {
+        for (QueuedFile* queued : piece) {
+            S_Check(*this, queued->file, run_.log != nullptr, true);
+            queue.MarkDone(*queued);
+            TakeDoneFiles(false);
+        }
     }
     while (!queue.AllHanded()) {
         queue.WaitForNext();

@@ -295,8 +295,7 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
             if (files.size() >= kQueuePiece) queueFiles(false);
         }
     }
-    // The outermost folder of a tree ends with every file of the tree in step.
-    queueFiles(leave.depth == 0);
+    queueFiles(false);
     return result;
 }
 

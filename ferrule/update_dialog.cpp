@@ -153,14 +153,16 @@ void UpdateDialog::FinishProgress() {
 int UpdateDialog::EnsureLocalDirectory(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 0;  // there as spelled
-    if (os::IsDirectory(path)) return 0;
-    if (os::FileExists(path)) {
+    // There under another spelling (letter case aside), or there but no folder.
+    const std::string resolved = os::ResolvePath(path);
+    if (!path.empty() && ::stat(resolved.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return 0;
         Log("%s exists as a file.\n", path.c_str());
         return -1;
     }
     // The free space of the file system that will hold the directory: that of its nearest
     // existing ancestor, since missing parents are made with it.
-    std::string parent = os::DirName(os::ResolvePath(path));
+    std::string parent = os::DirName(resolved);
     while (!parent.empty() && parent != "/" && !os::IsDirectory(parent)) parent = os::DirName(parent);
     if (parent.empty()) parent = ".";
     const long long available = os::FreeDiskSpace(parent);
@@ -177,6 +179,8 @@ int UpdateDialog::EnsureLocalDirectory(const std::string& path) {
         return -3;
     }
     errno = 0;
+    // The usual case, a folder whose parent is there, takes one mkdir.
+    if (parent == os::DirName(resolved) && ::mkdir(resolved.c_str(), 0777) == 0) return 0;
     if (!os::MakeDirectories(path)) {
         const int number = errno ? errno : EIO;
         Log("Winerror #%d creating %s: %s\n", number, path.c_str(), std::strerror(number));
