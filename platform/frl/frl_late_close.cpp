@@ -25,6 +25,7 @@ constexpr size_t kMostWaiting = 256;  // beyond this a reference is closed at on
 // After this many copies started on their way to the disk, the thread syncs their file system, so
 // the many small writes of their inodes are spread over the run instead of waiting for its end.
 constexpr int kCopiesPerSync = 1024;
+constexpr size_t kBatch = 32;  // copies waiting before the thread is woken for them
 
 struct Waiting {
     int fd;
@@ -47,8 +48,10 @@ public:
         std::unique_lock<std::mutex> guard(lock_);
         if (!forked_ && !ending_ && waiting_.size() < kMostWaiting && Started()) {
             waiting_.push_back({fd, writeBack});
-            const bool wake = idle_;
-            idle_ = false;
+            // Copies wait to be written out in batches, so the thread is not woken for each one; a
+            // replaced file is let go at once.
+            const bool wake = idle_ && (!writeBack || waiting_.size() >= kBatch);
+            if (wake) idle_ = false;
             guard.unlock();
             if (wake) wake_.notify_one();
             return;
