@@ -85,7 +85,15 @@ std::string S_Number(const char* format, unsigned long long value) {
 // new here (never an existing file, never through a link planted at that name), readable by the
 // owner alone, and named and locked as the whole-file writer's temporaries, so that one a kill
 // left goes at a later start. Null when it could not be made; *part names it otherwise.
-FILE* S_CreatePart(const std::string& path, std::string* part) { return os::OpenTemporaryFor(path, part); }
+FILE* S_CreatePart(const std::string& path, std::string* part) {
+    FILE* file = os::OpenTemporaryFor(path, part);
+    if (file && ::fchmod(fileno(file), 0600) != 0) {
+        std::fclose(file);
+        os::RemoveFile(*part);
+        return nullptr;
+    }
+    return file;
+}
 
 }  // namespace
 

@@ -117,14 +117,26 @@ static int S_OpenTemporary(const std::string& path, std::vector<char>* tmpName) 
     return fd;
 }
 
+// The mode a rewrite of path gets: the file's own, else what a new file gets under the umask.
+static mode_t S_ModeFor(const std::string& path) {
+    struct stat old;
+    return ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666 & ~[] {
+        mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+}
+
 FILE* OpenTemporaryFor(std::string_view name, std::string* temporary) {
     if (name.empty()) {
         errno = EINVAL;
         return nullptr;
     }
+    std::string path = ResolvePath(name);
     std::vector<char> tmpName;
-    int fd = S_OpenTemporary(ResolvePath(name), &tmpName);
+    int fd = S_OpenTemporary(path, &tmpName);
     if (fd < 0) return nullptr;
+    ::fchmod(fd, S_ModeFor(path));
     FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         int error = errno;
@@ -143,12 +155,7 @@ bool WriteWholeFile(std::string_view name, std::string_view bytes) {
     std::vector<char> tmpName;
     int fd = S_OpenTemporary(path, &tmpName);
     if (fd < 0) return false;
-    struct stat old;
-    mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666 & ~[] {
-        mode_t m = ::umask(0);
-        ::umask(m);
-        return m;
-    }();
+    mode_t mode = S_ModeFor(path);
     bool ok = S_WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmpName.data(), path.c_str()) == 0;

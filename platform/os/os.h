@@ -87,6 +87,7 @@ std::string TemporaryTemplate(std::string_view path);
 // A temporary for a file that is written piece by piece and then renamed over path (or read back
 // and removed): made as the whole-file writer makes its own, beside path under TemporaryTemplate's
 // name and locked while open, so that one left by a stopped process goes in the same sweeps.
+// It has the mode the whole-file writer would give path (the file's own, else the umask's).
 // Opened "wb"; the name goes to *temporary. Null (errno set) when it cannot be made.
 FILE* OpenTemporaryFor(std::string_view path, std::string* temporary);
 // Removes the whole-file writer's temporaries in the folder that were left by processes no longer

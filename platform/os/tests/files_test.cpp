@@ -89,6 +89,11 @@ TEST(OsFiles, PieceByPieceTemporariesAreSweptLikeTheWritersOwn) {
     FILE* open = os::OpenTemporaryFor(target, &mine);
     ASSERT_NE(open, nullptr);
     EXPECT_FALSE(os::FileExists(left));   // the first making of one in the folder swept it
+    struct stat made {};
+    ASSERT_EQ(stat(mine.c_str(), &made), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(made.st_mode & 07777, 0666 & ~mask);   // a new file's mode, not the private 0600
     ASSERT_TRUE(os::WriteWholeFile(t.root + "/other.dat", "x"));
     EXPECT_TRUE(os::FileExists(mine));
     std::fclose(open);

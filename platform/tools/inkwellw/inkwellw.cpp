@@ -7,7 +7,6 @@
 //   01  NAME.                            a screen begins (the previous one ends)
 //   05  FIELD  PIC X(n)  LINE r  COL c.  a field of n characters at row r, column c
 // HL_INKWELLW_DELAY_MS delays the conversion (the window builder waits for the log).
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -128,7 +127,6 @@ int main(int argc, char** argv) {
     if (!log) return 2;
     auto finish = [&](bool done, const std::string& why) {
         int rc = Finish(log, done, why);
-        ::chmod(temporary.c_str(), 0644);
         std::rename(temporary.c_str(), "error.log");
         return rc;
     };
