@@ -191,8 +191,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
         return captionX >= 0 && Dark(shot, captionX + 2, row1 + 2, captionX + 500, row1 + 18) > 30;
     }, 30000);
     ASSERT_GT(shot.width, 0);
-    std::set<uint32_t> colours(shot.rgb.begin(), shot.rgb.end());
-    EXPECT_GT(colours.size(), 20u);
+    EXPECT_TRUE(ManyColours(shot, 20));
     EXPECT_GT(Dark(shot, 0, 0, shot.width, shot.height), 1000);
     ASSERT_GE(captionX, 0) << "no vendor window caption in the screenshot";
     int client = captionY + 20;

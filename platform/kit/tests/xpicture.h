@@ -23,9 +23,11 @@ inline Screen ReadPng(const std::string& path) {
         s.height = cairo_image_surface_get_height(surface);
         int stride = cairo_image_surface_get_stride(surface);
         const unsigned char* data = cairo_image_surface_get_data(surface);
+        s.rgb.resize(static_cast<size_t>(s.width) * s.height);
+        uint32_t* out = s.rgb.data();
         for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x)
-                s.rgb.push_back(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF);
+            for (const uint32_t *p = reinterpret_cast<const uint32_t*>(data + y * stride), *end = p + s.width; p != end; ++p)
+                *out++ = *p & 0xFFFFFF;
     }
     cairo_surface_destroy(surface);
     return s;
@@ -39,15 +41,18 @@ inline double Unlike(const Screen& screen, int left, int top, const Screen& pict
     if (width <= 0 || height <= 0 || left < 0 || top < 0 || left + width > screen.width || top + height > screen.height)
         return 1;
     long differ = 0;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* a = screen.rgb.data() + static_cast<size_t>(top + y) * screen.width + left;
+        const uint32_t* b = picture.rgb.data() + static_cast<size_t>(kPictureTitle + y) * picture.width + 1;
         for (int x = 0; x < width; ++x) {
-            uint32_t a = screen.At(left + x, top + y), b = picture.At(1 + x, kPictureTitle + y);
+            if (a[x] == b[x]) continue;
             for (int shift = 0; shift <= 16; shift += 8)
-                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 64) {
+                if (std::abs(static_cast<int>((a[x] >> shift) & 0xFF) - static_cast<int>((b[x] >> shift) & 0xFF)) > 64) {
                     ++differ;
                     break;
                 }
         }
+    }
     return static_cast<double>(differ) / (static_cast<double>(width) * height);
 }
 

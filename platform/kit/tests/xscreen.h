@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -163,13 +164,27 @@ inline Screen ReadXwd(const std::string& d) {
     uint32_t step = bitsPerPixel / 8;
     s.width = static_cast<int>(width);
     s.height = static_cast<int>(height);
-    s.rgb.reserve(static_cast<size_t>(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const unsigned char* p = reinterpret_cast<const unsigned char*>(d.data()) + at + y * bytesPerLine + x * step;
-            s.rgb.push_back((static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0]);
-        }
+    // Filled through plain pointers: this runs over whole screens many times a test, and the
+    // test build is unoptimised.
+    s.rgb.resize(static_cast<size_t>(width) * height);
+    uint32_t* out = s.rgb.data();
+    const unsigned char* line = reinterpret_cast<const unsigned char*>(d.data()) + at;
+    for (uint32_t y = 0; y < height; ++y, line += bytesPerLine)
+        for (const unsigned char *p = line, *end = line + static_cast<size_t>(width) * step; p != end; p += step)
+            *out++ = (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
     return s;
+}
+
+// Whether the pixels hold more than n different colours (stops counting once they do).
+inline bool ManyColours(const Screen& s, size_t n) {
+    std::vector<uint32_t> seen;
+    for (const uint32_t* p = s.rgb.data(), *end = p + s.rgb.size(); p != end; ++p) {
+        if (!seen.empty() && seen.back() == *p) continue;
+        if (std::find(seen.begin(), seen.end(), *p) != seen.end()) continue;
+        seen.push_back(*p);
+        if (seen.size() > n) return true;
+    }
+    return false;
 }
 
 // Where a window lies on the screen and its size (xwininfo); all 0 when it is not there.

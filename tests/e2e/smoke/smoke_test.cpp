@@ -726,10 +726,9 @@ TEST_P(Smoke, SignsOnOpensEveryMenuAndStaysUp) {
     OpenMenus(p, window);
     EXPECT_TRUE(Alive()) << p.name << " ended\n" << Read(journal_) << Read(dir_ + "/output.txt");
     Screen shot = Shot(window);
-    std::set<uint32_t> colours(shot.rgb.begin(), shot.rgb.end());
     int dark = 0;
     for (uint32_t c : shot.rgb) dark += IsDark(c);
-    if (colours.size() <= 8 || dark <= 200) Missed(p, std::string(p.main) + " shows something");
+    if (!ManyColours(shot, 8) || dark <= 200) Missed(p, std::string(p.main) + " shows something");
     ExpectClean(p);
     if (HasFailure() || !Alive()) return;
     // The program's main task, as a person does it with keys and clicks: a change and a save; then
