@@ -145,9 +145,8 @@ std::string GOTO_BuildImage(const GotoSource& source) {
 }
 
 bool GOTO_WriteFile(const GotoSource& source, const std::string& path, std::string* error) {
-    std::string temp = path + ".new";
-    if (!os::WriteWholeFile(temp, GOTO_BuildImage(source)) || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
+    // The whole-file writer puts the new image in place whole or leaves the old one.
+    if (!os::WriteWholeFile(path, GOTO_BuildImage(source))) {
         if (error) *error = "cannot write " + path;
         return false;
     }
