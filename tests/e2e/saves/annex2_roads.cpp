@@ -3,34 +3,12 @@
 // that fails or is killed leaves no database under the name, so making it again works.
 #include <sqlite3.h>
 
-#include "tests/e2e/saves/roads.h"
+#include "tests/e2e/saves/annex_roads.h"
 
 namespace {
 
 using namespace saves;
-
-// sha256("secret"): the Notes ID file's password.
-const std::string kNewDbNotesId =
-    "UserName=CN=Clerk One/OU=Claims/O=Acme\n"
-    "PasswordSHA256=2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b\n";
-const std::string kNewDbPanel =
-    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
-    "press GATEIN_SECTION_SIGNON.OK\n";
-const std::string kNewDbSignOn =
-    "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n" +
-    kNewDbPanel + kNewDbPanel + "type LoginWin.Password \"secret\"\npress LoginWin.OK\n";
-
-Outcome NewDbRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {
-    std::string scriptFile = os::JoinPath(in.dir, "script.txt");
-    os::WriteWholeFile(scriptFile, kNewDbSignOn + script + "close Win1\nanswer yes\n");
-    std::vector<std::string> env = {"HL_PATH=" + in.demo + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
-                                    "HL_KIT_SCRIPT=" + scriptFile, "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt"),
-                                    "HL_HOSTDB=" + in.At("host.db"), "HL_NOTES_DATA=" + in.At("notesdata"),
-                                    "HL_NETPORT_BIND=127.0.0.1", "HL_NETPORT_LOCAL_IP=127.0.0.1", "TEMP=" + in.dir,
-                                    "HL_DRIVES=" + os::JoinPath(in.dir, "drives")};
-    env.insert(env.end(), faults.begin(), faults.end());
-    return RunProgram({kBin + "/annexd"}, in.demo, env, in.dir);
-}
+using namespace saves::annex;
 
 const char* kNewDbFile = "notesdata/local/apps/newdb.nsf";
 
@@ -67,9 +45,9 @@ TEST(SaveRoads, AttachmentsServerNewDatabase) {
                "type CreateNewDBWin.NewFileName \"apps\\\\newdb.nsf\"\ntype CreateNewDBWin.NewTitle \"" + title + "\"\n"
                "press CreateNewDBWin.CreateDB\nanswer no\n";
     };
-    RunRoad({"annexd: Archive tree New Database", NewDbRun, "*newdb.nsf*", create, create,
+    RunRoad({"annexd: Archive tree New Database", AnnexRun, "*newdb.nsf*", create, create,
              "The new database cannot be created.", NewDbTitle, {"The database has been created"}, "",
-             [](const Install& in) { os::WriteWholeFile(in.At("notesdata/user.id"), kNewDbNotesId); }, false, false,
+             AnnexPrepare, false, false,
              NewDbRemoveMade});
 }
 
