@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -26,6 +27,7 @@ constexpr size_t kMostWaiting = 256;  // beyond this a reference is closed at on
 // the many small writes of their inodes are spread over the run instead of waiting for its end.
 constexpr int kCopiesPerSync = 1024;
 constexpr size_t kBatch = 32;  // copies waiting before the thread is woken for them
+constexpr std::chrono::milliseconds kGather{20};  // the longest a copy waits for its batch
 
 struct Waiting {
     int fd;
@@ -49,11 +51,13 @@ public:
         if (!forked_ && !ending_ && waiting_.size() < kMostWaiting && Started()) {
             waiting_.push_back({fd, writeBack});
             // Copies wait to be written out in batches, so the thread is not woken for each one; a
-            // replaced file is let go at once.
-            const bool wake = idle_ && (!writeBack || waiting_.size() >= kBatch);
-            if (wake) idle_ = false;
+            // replaced file is let go at once. The first one waiting starts the thread's short
+            // wait for the rest of its batch.
+            const bool now = idle_ && (!writeBack || waiting_.size() >= kBatch);
+            const bool first = waiting_.size() == 1;
+            if (now) idle_ = false;
             guard.unlock();
-            if (wake) wake_.notify_one();
+            if (now || first) wake_.notify_one();
             return;
         }
         guard.unlock();
@@ -72,16 +76,17 @@ private:
         return true;
     }
 
-    // Closes what is waiting, then waits for more, until the process ends.
+    // Closes what is waiting, then waits for more, until the process ends. Copies gather into a
+    // batch, but none waits longer than a moment: a caller's descriptors are all closed soon after
+    // its last copy.
     void Serve() {
         std::unique_lock<std::mutex> guard(lock_);
         for (;;) {
-            if (waiting_.empty()) {
-                if (ending_) return;
-                idle_ = true;
-                wake_.wait(guard, [this] { return !idle_ || ending_; });
-                continue;
-            }
+            idle_ = true;
+            wake_.wait(guard, [this] { return !waiting_.empty() || ending_; });
+            if (waiting_.empty()) return;  // the process is ending
+            wake_.wait_for(guard, kGather, [this] { return !idle_ || ending_; });
+            idle_ = false;
             std::vector<Waiting> closing;
             closing.swap(waiting_);
             guard.unlock();
