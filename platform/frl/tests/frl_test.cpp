@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "platform/frl/frl.h"
@@ -125,15 +124,16 @@ TEST_F(Frl, CopyReplacesTheFileWholeAndKeepsTheNetworkTime) {
 // it replaced go on a thread of its own: after many of both (more than wait at any one time), and a
 // comparison with no copy after it, no descriptor is left open.
 TEST_F(Frl, ComparisonsAndCopiesLeaveNoDescriptorOpen) {
-    const auto openDescriptors = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); };
-    // An earlier case's replaced file may still wait for its closing thread: count once that is done.
-    auto before = openDescriptors();
-    for (int wait = 0; wait < 200; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const auto now = openDescriptors();
-        if (now == before) break;
-        before = now;
-    }
+    // The descriptors open on this case's files, replaced ones included: an earlier case's files
+    // may still wait for the closing thread, and are not counted.
+    const auto openHere = [this] {
+        int open = 0;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (fs::read_symlink(entry.path(), ec).string().rfind(dir_ + "/", 0) == 0 && !ec) ++open;
+        }
+        return open;
+    };
     for (int i = 0; i < 300; ++i) {
         const std::string name = "F" + std::to_string(i) + ".DAT";
         const std::string remote = Put("r/" + name, "new " + name), local = Put("l/" + name, "old", 3600);
@@ -144,9 +144,9 @@ TEST_F(Frl, ComparisonsAndCopiesLeaveNoDescriptorOpen) {
     const std::string remote = Put("r/LAST.DAT", "new"), local = Put("l/LAST.DAT", "old", 3600);
     ASSERT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_REMOTE_NEWER);
     ASSERT_EQ(FRL_IsRemoteFileNewer(local.c_str(), (dir_ + "/r/NONE.DAT").c_str(), nullptr), FRL_REMOTE_MISSING);
-    for (int wait = 0; wait < 200 && openDescriptors() != before; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(openDescriptors(), before);
+    // The closing thread lets the last copies go a moment later; a busy machine may delay it.
+    for (int wait = 0; wait < 1000 && openHere() != 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(openHere(), 0);
     EXPECT_EQ(os::ListDirectory(dir_ + "/l").size(), 301u) << "no temporary file left";
 }
 
