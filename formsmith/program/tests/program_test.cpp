@@ -190,6 +190,34 @@ TEST_F(Program, CloseWithSaveCopiesTheDefinitionsAndRemovesTheWorkingDirectory) 
     EXPECT_TRUE(Has(ini, "Save = Y")) << ini;
 }
 
+// A file chosen in another folder does not move the run: the build works in the folder the
+// person started in and leaves the chosen file's folder alone, the document window reads the
+// run's settings and saves none elsewhere, and a chooser opened after the build window removed
+// the folder of the last file chosen starts in the run's folder.
+TEST_F(Program, ChoosingAFileElsewhereLeavesTheRunWhereItWas) {
+    PrepareBuild();
+    ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = APPLFONT;;RCBDATA\nLibrary = RUNDIR\n"));
+    ASSERT_TRUE(os::MakeDirectories("src"));
+    ASSERT_EQ(std::rename("two.dtl", "src/two.dtl"), 0);
+    std::string journal = Run("press FSMAIN.UTIL_Files.UTIL_Select\nfile " + dir_ + "/src/two.dtl\nfile cancel\n"
+                              "press FSMAIN.UTIL_Files.UTIL_Build\ndump FSRC\n"
+                              "press FSMAIN.UTIL_Files.UTIL_Select1\nfile " + dir_ + "/$UTLTMP$/ORDERS.ASD\n"
+                              "press FSRC.UTIL_Close\n"
+                              "press FSMAIN.UTIL_Files.UTIL_Select1\nfile two.dtl\n"
+                              "choose FSMAIN 103\ndump DrcbWin\npress DrcbWin.DrcbQuit\n"
+                              "choose FSMAIN 102\n");
+    EXPECT_TRUE(Has(journal, "FSRC.FORMSMITH_LBox ListBox 2x1 cur=3,1 [ORDERS] [CUSTS]")) << journal;
+    EXPECT_TRUE(Has(journal, "file \"Select TermPress CPY Files (1 chosen: choose another, or Cancel when done)\" cancelled"))
+        << journal;
+    EXPECT_EQ(os::ListDirectory("src"), std::vector<std::string>{"two.dtl"});   // no build litter beside it
+    // The next chooser took a bare name in the run's folder, not in the removed work folder.
+    EXPECT_TRUE(Has(journal, "file \"Select Action Line File\" -> \"" + dir_ + "/two.dtl\"")) << journal;
+    EXPECT_TRUE(Has(journal, "DrcbWin.DocRc.RC_Library TextEdit \"RUNDIR\"")) << journal;   // the run's own settings
+    EXPECT_FALSE(os::FileExists("src/formsmith.ini"));
+    EXPECT_FALSE(os::FileExists("$UTLTMP$/formsmith.ini"));
+    EXPECT_TRUE(Has(Read("formsmith.ini"), "Library = RUNDIR")) << Read("formsmith.ini");
+}
+
 TEST_F(Program, MissingLibrariesAreReported) {
     // The application's subsystem is missing: the window does not open.
     ASSERT_TRUE(os::WriteWholeFile("two.dtl", Read(std::string(HL_TEST_DATA) + "/two.dtl")));
@@ -351,13 +379,15 @@ TEST_F(Documents, LongCodesBuildAndPathsAreRefused) {
 
 // A list file of codes builds each document it names.
 TEST_F(Documents, ListModeBuildsEveryListedDocument) {
-    ASSERT_TRUE(os::WriteWholeFile("docs.lst", "abcd\n"));
+    ASSERT_TRUE(os::WriteWholeFile("docs.lst", "abcd\nzz/../x\n"));
     std::string journal = Run("choose FSMAIN 103\n"
                               "press DrcbWin.RCBDATA_IsEntry.DocList\n"
                               "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"docs.lst\"\n"
                               "press DrcbWin.DrcbBuild\n"
                               "dump DrcbWin\n");
-    EXPECT_TRUE(Has(journal, "DOCFORMBAKE MESSAGE:  Completed List Building...")) << journal;
+    // A line that is a path, not a code, is skipped with a word on the screen and in the log.
+    EXPECT_TRUE(Has(journal, "DOCFORMBAKE MESSAGE:  Completed List Building... 1 not a code, see ERROR.LOG")) << journal;
+    EXPECT_TRUE(Has(Read("ERROR.LOG"), "List line skipped, not a document code:  zz/../x")) << Read("ERROR.LOG");
     EXPECT_EQ(Read("ABCD.RC"), Read(std::string(HL_TEST_DATA) + "/ABCD.RC"));
 }
 
