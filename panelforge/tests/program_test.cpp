@@ -225,6 +225,25 @@ TEST_F(Program, RenamingAResourceKeepsEveryReferenceToIt) {
     EXPECT_TRUE(ProgramHas(Decompile("forms.dat"), "ColSpecs = (FORMS.AmtRenamed)"));
 }
 
+// A page closed by its window's close box asks about its edits as leaving the editor does: Cancel
+// keeps it open, Yes keeps the edits, No drops them; a page without edits closes without a word.
+TEST_F(Program, APageClosedByItsBoxAsksAboutItsEdits) {
+    std::string journal = Run("forms.dat", "redit open FORMS.Acct\ntype Page.FieldName \"KEPT\"\n"
+                                           "answer cancel\nclose Page\ndump Page\nanswer yes\nclose Page\n"
+                                           "redit open FORMS.Vend\ntype Page.FieldName \"DROPPED\"\nanswer no\nclose Page\n"
+                                           "redit open FORMS.Main.Paid\nclose Page\nredit save FORMS\nredit quit\n");
+    EXPECT_TRUE(ProgramHas(journal, "alert ask \"Keep the changes to FORMS.Acct?\" -> cancel")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "Page.Fields.FieldName TextEdit \"KEPT\"")) << journal;   // still open after Cancel
+    EXPECT_TRUE(ProgramHas(journal, "alert ask \"Keep the changes to FORMS.Acct?\" -> yes")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "alert ask \"Keep the changes to FORMS.Vend?\" -> no")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "close Page \"FORMS.Main.Paid\"")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "FORMS.Main.Paid?")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "error")) << journal;
+    std::string script = Decompile("forms.dat");
+    EXPECT_TRUE(ProgramHas(script, "FieldName = \"KEPT\"")) << script;
+    EXPECT_FALSE(ProgramHas(script, "DROPPED")) << script;
+}
+
 // The panel list page's Add and Replace and the chart page's Choose list the widgets of the asked
 // class inside the shipped libraries' windows by their dotted names; one is chosen, drawn on the
 // way, and saved.
