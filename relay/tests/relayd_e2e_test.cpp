@@ -98,6 +98,13 @@ protected:
         rlx::RunHostScript(sql + "COMMIT;");
         rlx::CloseHostDb();
     }
+    // The first column of a query's rows on the host (the host opened by the caller).
+    static std::vector<std::string> HostRows(const std::string& sql) {
+        std::vector<std::string> rows;
+        rlx::Statement st(rlx::HostDb(), sql.c_str());
+        while (st.Step()) rows.push_back(st.Text(0));
+        return rows;
+    }
     // How often each work unit was mailed to a mail user.
     std::map<std::string, int> MailsPerUnit(const std::string& user) {
         mailstore::Store store(store_);
@@ -360,6 +367,41 @@ TEST_F(RelaydDemo, UnattendedRunsOpenNoWindowAndFinishTheirPass) {
     xscreen::Stop(&server, SIGTERM);
     std::string log = Read(os::JoinPath(dir_, "RELAYD.LOG"));
     EXPECT_NE(log.find("|FIN|Connection with application server successful"), std::string::npos) << log;
+}
+
+// A pass killed while it mails leaves its claim "sending"; when another process has since been
+// given the killed pass's id (ids are handed out again, after a reboot most of all), the next pass
+// still settles the claim: every unit is mailed exactly once, and no claim stays "sending".
+TEST_F(RelaydDemo, KilledPassWhoseIdAnotherProcessHoldsIsSettled) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    AddUnits("INVBK", 3, "DEMO");
+    pid_t pass = Start({"/ntschedule"}, "", "",
+                       {"LD_PRELOAD=" + std::string(HL_BINARY_DIR) + "/lib/libhlfault.so", "HL_FAULT_CALL=kill",
+                        "HL_FAULT_MATCH=*/mailboxes/demo/*", "HL_FAULT_AFTER=0"});
+    ASSERT_EQ(Wait(pass), 128 + SIGKILL);
+    pid_t stranger = fork();   // a process that lives on under another id: it takes over the claim's id below
+    if (stranger == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(stranger, 0);
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    std::vector<std::string> left = HostRows("SELECT message_id FROM work_unit_notices WHERE state = 'sending'");
+    ASSERT_EQ(left.size(), 1u);
+    std::string reference = left.front();
+    std::string taken = std::to_string(stranger) + reference.substr(reference.find('-'));
+    rlx::RunHostScript("UPDATE work_unit_notices SET message_id = '" + taken + "' WHERE message_id = '" + reference + "';");
+    rlx::CloseHostDb();
+
+    ASSERT_EQ(Relayd({"/ntschedule"}, ""), 0);
+    kill(stranger, SIGKILL);
+    waitpid(stranger, nullptr, 0);
+    std::map<std::string, int> counts = MailsPerUnit("demo");
+    EXPECT_EQ(counts.size(), 4u);
+    for (const auto& [unit, n] : counts) EXPECT_EQ(n, 1) << unit;
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    EXPECT_TRUE(HostRows("SELECT work_unit FROM work_unit_notices WHERE state = 'sending'").empty());
+    rlx::CloseHostDb();
 }
 
 // Units that cannot be delivered (no mailbox) sort first but do not use up a small limit.
