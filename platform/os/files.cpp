@@ -1,6 +1,7 @@
 // File operations on resolved paths: open, test, remove, rename, whole-file reads and writes
 // through a temporary file, directory listing, temporary directories and file attributes.
 #include "platform/os/os.h"
+#include "platform/os/listing.h"
 #include "platform/os/protection.h"
 
 #include <dirent.h>
@@ -240,18 +241,30 @@ static DirectoryEntry S_EntryKind(const std::string& dir, const dirent& e) {
     return {e.d_name, S_ISDIR(st.st_mode), !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)};
 }
 
-std::vector<DirectoryEntry> ListDirectoryEntries(std::string_view dir) {
-    std::vector<DirectoryEntry> entries;
+int ReadDirectoryEntries(std::string_view dir, std::vector<DirectoryEntry>& out) {
+    out.clear();
     std::string path = ResolvePath(dir);
     DIR* d = ::opendir(path.c_str());
-    if (!d) return entries;
-    while (dirent* e = ::readdir(d)) {
+    if (!d) return errno ? errno : EIO;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        dirent* e = ::readdir(d);
+        if (!e) {
+            error = errno;
+            break;
+        }
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        entries.push_back(S_EntryKind(path, *e));
+        out.push_back(S_EntryKind(path, *e));
     }
     ::closedir(d);
-    std::sort(entries.begin(), entries.end(),
-              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return error;
+}
+
+std::vector<DirectoryEntry> ListDirectoryEntries(std::string_view dir) {
+    std::vector<DirectoryEntry> entries;
+    ReadDirectoryEntries(dir, entries);
     return entries;
 }
 
