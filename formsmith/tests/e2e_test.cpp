@@ -270,7 +270,8 @@ std::string S_LayoutBlock(const std::string& table, const std::string& words) {
 
 // Definitions that give some controls a row (and a column) and leave others without, built in
 // every mode: each built window passes the kit's layout check, with nothing lying on anything
-// else, every field labelled beside or above it and nothing outside its panel.
+// else, every field labelled beside or above it and nothing outside its panel, and a click at a
+// field's centre lands on that field.
 TEST_F(EndToEnd, DefinitionsMixingGivenAndMissingRowsBuildCleanWindows) {
     Write("RC200.TXT", Read(kTemplates + "RC200.TXT"));
     Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
@@ -317,6 +318,7 @@ TEST_F(EndToEnd, DefinitionsMixingGivenAndMissingRowsBuildCleanWindows) {
     int drawn = 0;
     for (const std::string& line : kit::Journal()) {
         EXPECT_NE(line.rfind("layout ", 0), 0u) << line;
+        EXPECT_NE(line.rfind("clickmap ", 0), 0u) << line;   // a click on a field lands on that field
         if (line.rfind("picture ", 0) == 0) ++drawn;
     }
     EXPECT_EQ(drawn, static_cast<int>(tables.size()));
