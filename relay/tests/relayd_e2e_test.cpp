@@ -228,6 +228,21 @@ TEST_F(RelaydDemo, UnknownOptionsAreRefusedAndMissingCredentialsEndWithALoggedEr
     EXPECT_LT(notValid, unable);
 }
 
+// Stored credentials the host refuses (the user's password changed since they were saved): the
+// scheduled run ends with a failing status and an error in the user's log, and mails nothing.
+TEST_F(RelaydDemo, RefusedStoredCredentialsEndTheRunWithALoggedError) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    rlx::SetUserPassword("DEMO", "changed9");
+    rlx::CloseHostDb();
+    EXPECT_EQ(Relayd({"/ntschedule"}, ""), 1);
+    std::string log = Read(os::JoinPath(dir_, "RELAYD.LOG"));
+    EXPECT_NE(log.find("ERROR| |The host refused the stored credentials of DEMO, so the message server cannot sign on."),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(mailstore::Store(store_).MessageIds("demo").empty());
+}
+
 // Two passes at once (two scheduled runs on one host) each claim a unit before mailing it.
 TEST_F(RelaydDemo, TwoPassesAtOnceMailEveryUnitOnce) {
     ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
