@@ -193,15 +193,15 @@ TEST_F(Program, DeletingAResourceOthersNameAsksFirst) {
     EXPECT_EQ(journal.find("Vend is used"), std::string::npos) << journal;
 }
 
-// Renaming a resource others name renames every name of it too, so the grid keeps its column
-// and the lookup its key in this run and the next; a taken name, an existing name to Add and a file
+// Renaming a resource others name renames every name of it too, so the grid keeps its column,
+// the lookup its key and a panel list the panel inside a renamed window, in this run and the next; a taken name, an existing name to Add and a file
 // that is no library are refused with a word to the person.
 TEST_F(Program, RenamingAResourceKeepsEveryReferenceToIt) {
     ASSERT_TRUE(os::WriteWholeFile("notalibrary.dat", "plain text\n"));
     std::string journal = Run("forms.dat", "select ResEditor.Resources 5 1\ntype ResEditor.Name \"AmtRenamed\"\n"
                                            "choose ResEditor 204\n"
                                            "redit open FORMS.Table.Grid\ndump Page\nredit cancel\n"
-                                           "redit rename FORMS.Acct AcctNo\n"
+                                           "redit rename FORMS.Acct AcctNo\nredit rename FORMS.Main MainWin\n"
                                            "select ResEditor.Resources 1 1\ntype ResEditor.Name \"Vend\"\nanswer ok\n"
                                            "choose ResEditor 204\n"
                                            "type ResEditor.Class \"FldSp\"\nanswer ok\nchoose ResEditor 202\n"
@@ -216,7 +216,7 @@ TEST_F(Program, RenamingAResourceKeepsEveryReferenceToIt) {
         << journal;
     std::string script = Decompile("forms.dat");
     for (const char* part : {"object AmtRenamed : ColSp", "ColSpecs = (FORMS.AmtRenamed)", "object AcctNo : FldSp",
-                             "LookupKyBldFldSpec = (FORMS.AcctNo)"})
+                             "LookupKyBldFldSpec = (FORMS.AcctNo)", "Details = (\"FORMS.MainWin.Head\")"})
         EXPECT_TRUE(ProgramHas(script, part)) << part << "\n" << script;
     // The next run's grid page shows the column, and its OK keeps it.
     journal = Run("forms.dat", "redit open FORMS.Table.Grid\ndump Page\nredit ok\nredit save FORMS\nredit quit\n");
