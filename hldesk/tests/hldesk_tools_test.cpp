@@ -195,6 +195,23 @@ TEST_F(HldeskTools, BusinessFunctionsImportedFromAChosenFileJoinTheHierarchy) {
     EXPECT_NE(own, std::string::npos) << saved;
 }
 
+// Several business functions of the detail list are selected with Ctrl and Shift clicks: Delete
+// asks about all of them; a plain click selects one alone.
+TEST_F(HldeskTools, CtrlAndShiftClicksSelectSeveralBusinessFunctions) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "bf-detail-select.txt"}, &journal, &errors), 0) << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    const std::string several = "alert question \"Are you sure you want to delete these 2 Business Functions?\" -> no";
+    size_t first = journal.find(several);
+    EXPECT_NE(first, std::string::npos) << journal;
+    size_t shift = journal.find("> note shift");
+    EXPECT_NE(journal.find(several, shift), std::string::npos) << journal;
+    EXPECT_NE(journal.find("Are you sure you want to delete 'Payments' and all of its contents?", journal.find("> note plain")),
+              std::string::npos)
+        << journal;
+    EXPECT_NE(Read(os::JoinPath(demo_, "DEMO.BF")).find("Label = Payments"), std::string::npos);
+}
+
 // The demo installation's own hierarchy: the window entry of an open business function is not
 // deleted, and a cut entry leaves no toolbar button behind; the buttons still open their window
 // and close-all closes it (under the sanitizers a freed record pressed would end the run).
