@@ -212,6 +212,35 @@ TEST_F(HldeskTools, CtrlAndShiftClicksSelectSeveralBusinessFunctions) {
     EXPECT_NE(Read(os::JoinPath(demo_, "DEMO.BF")).find("Label = Payments"), std::string::npos);
 }
 
+// A Go To item dragged by a person is added where the button is let go; one let go over nothing is
+// dropped nowhere, so a later click adds nothing and exit saves only the first.
+TEST_F(HldeskTools, AGoToItemDraggedOntoTheHierarchyDropsWhereItIsLetGo) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "goto-drag.txt"}, &journal, &errors), 0) << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("drop GotoList on Tree\n> note dropped"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("drop GotoList cancelled"), std::string::npos) << journal;
+    std::string saved = Read(os::JoinPath(demo_, "DEMO.BF"));
+    EXPECT_NE(saved.find("[SCR2.BF1.BA1]\nAppl = FIN\nCode = VENDLIST\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("[SCR2.BF2.BA1]"), std::string::npos) << saved;
+}
+
+// A command dragged by a person from the customisation window onto the toolbar becomes a button
+// where it is let go; let go elsewhere it is dropped nowhere.
+TEST_F(HldeskTools, ACommandDraggedOntoTheToolbarBecomesAButtonThere) {
+    std::string journal, errors;
+    std::string toolbar = os::JoinPath(demo_, "TBMAIN.tba");
+    ASSERT_EQ(Run({"tools-signon.txt", "toolbar-drag.txt", "file " + toolbar + "\nclose Win1\nanswer yes\n"}, &journal, &errors), 0)
+        << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("drop CustToolbarWin cancelled"), std::string::npos) << journal;
+    std::string saved = Read(toolbar);
+    size_t added = saved.find("\"File:Open document...\"");
+    EXPECT_NE(added, std::string::npos) << saved;
+    EXPECT_LT(added, saved.find("\"To-do list\"")) << saved;
+    EXPECT_NE(saved.find("Number of Buttons:\t7"), std::string::npos) << saved;
+}
+
 // The demo installation's own hierarchy: the window entry of an open business function is not
 // deleted, and a cut entry leaves no toolbar button behind; the buttons still open their window
 // and close-all closes it (under the sanitizers a freed record pressed would end the run).

@@ -430,16 +430,28 @@ const kitcore::ScriptCommandRegistrar kHit("hit", &C_Hit, "hit W x y [button [mo
 // "sweep W x y W2 x2 y2 [mods]": a person's left press at (x, y) of top-level window W, moved with
 // the button held to (x2, y2) of top-level window W2 (W again, or another window on the screen),
 // and released there: a drag, a lasso, a selection in a field.
+}  // namespace
+
+namespace kitcore {
+
+// The shown top-level window of that name (a child window of the same name does not count).
+KitObject* TopWindowNamed(const std::string& name) {
+    for (KitObject* k : LiveObjects())
+        if (!k->parent && !k->destroyed && CLASS_IsSubclass(k->cls, WIN_Class()) && k->name == name) return k;
+    return nullptr;
+}
+
+}  // namespace kitcore
+
+namespace {
+
 bool C_Sweep(const kitcore::ScriptCall& c) {
     KitObject* from = c.Object();
     if (!from) return false;
     if (c.words.size() < 7) return c.Fail("sweep needs W x y W2 x2 y2: " + c.line);
-    KitObject* to = c.Object(4);
-    if (!to) return false;
-    for (size_t i : {1u, 4u}) {
-        KitObject* k = c.Object(i);
-        if (!CLASS_IsSubclass(k->cls, WIN_Class()) || k->parent) return c.Fail(c.words[i] + " is not a top-level window");
-    }
+    if (!CLASS_IsSubclass(from->cls, WIN_Class()) || from->parent) return c.Fail(c.words[1] + " is not a top-level window");
+    KitObject* to = kitcore::TopWindowNamed(c.words[4]);
+    if (!to) return c.Fail("no top-level window " + c.words[4] + " for: " + c.line);
     for (size_t i : {2u, 3u, 5u, 6u})
         if (!c.IsNumber(i)) return c.Fail("sweep needs numbers: " + c.line);
     unsigned mods = c.Need(8) ? static_cast<unsigned>(c.Int(7)) : 0;
