@@ -241,6 +241,16 @@ TEST_F(HldeskTools, ACommandDraggedOntoTheToolbarBecomesAButtonThere) {
     EXPECT_NE(saved.find("Number of Buttons:\t7"), std::string::npos) << saved;
 }
 
+// A lasso a person drags over a table window's header, starting on its empty face, selects the
+// field it encloses for Copy fields.
+TEST_F(HldeskTools, ALassoDraggedOverATableWindowsHeaderCopiesItsField) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "lasso-vitm.txt"}, &journal, &errors), 0) << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    size_t pasted = journal.find("> note pasted");
+    EXPECT_NE(journal.find("Win1.Panel.Win1.Header.VEND_NUM CTEd \"V100\"", pasted), std::string::npos) << journal;
+}
+
 // The demo installation's own hierarchy: the window entry of an open business function is not
 // deleted, and a cut entry leaves no toolbar button behind; the buttons still open their window
 // and close-all closes it (under the sanitizers a freed record pressed would end the run).
