@@ -430,27 +430,19 @@ const kitcore::ScriptCommandRegistrar kHit("hit", &C_Hit, "hit W x y [button [mo
 // "sweep W x y W2 x2 y2 [mods]": a person's left press at (x, y) of top-level window W, moved with
 // the button held to (x2, y2) of top-level window W2 (W again, or another window on the screen),
 // and released there: a drag, a lasso, a selection in a field.
-}  // namespace
-
-namespace kitcore {
-
-// The shown top-level window of that name (a child window of the same name does not count).
-KitObject* TopWindowNamed(const std::string& name) {
-    for (KitObject* k : LiveObjects())
+// The top-level window of that name (a child window of the same name does not count).
+KitObject* S_TopWindowNamed(const std::string& name) {
+    for (KitObject* k : kitcore::LiveObjects())
         if (!k->parent && !k->destroyed && CLASS_IsSubclass(k->cls, WIN_Class()) && k->name == name) return k;
     return nullptr;
 }
-
-}  // namespace kitcore
-
-namespace {
 
 bool C_Sweep(const kitcore::ScriptCall& c) {
     KitObject* from = c.Object();
     if (!from) return false;
     if (c.words.size() < 7) return c.Fail("sweep needs W x y W2 x2 y2: " + c.line);
     if (!CLASS_IsSubclass(from->cls, WIN_Class()) || from->parent) return c.Fail(c.words[1] + " is not a top-level window");
-    KitObject* to = kitcore::TopWindowNamed(c.words[4]);
+    KitObject* to = S_TopWindowNamed(c.words[4]);
     if (!to) return c.Fail("no top-level window " + c.words[4] + " for: " + c.line);
     for (size_t i : {2u, 3u, 5u, 6u})
         if (!c.IsNumber(i)) return c.Fail("sweep needs numbers: " + c.line);
