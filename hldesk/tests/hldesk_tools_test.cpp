@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -513,6 +514,29 @@ TEST_F(HldeskTools, TheNavigatorsOrganizationFieldLiesClearOfTheTree) {
     size_t first = journal.find("layout HLNAV.Win1: clean");
     ASSERT_NE(first, std::string::npos) << journal;
     EXPECT_NE(journal.find("layout HLNAV.Win1: clean", first + 1), std::string::npos) << journal;
+}
+
+}  // namespace
+
+namespace {
+
+// A hierarchy of more areas than the tree can count, or of one area with more functions than it
+// can count: refused at start and told; the desktop starts with the rest of the navigator and
+// leaves the file as it was.
+TEST_F(HldeskTools, AHierarchyTooLargeToCountIsRefusedAndTheDesktopStarts) {
+    std::string areas = "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n";
+    for (int a = 1; a <= 32769; ++a) areas += "[BA" + std::to_string(a) + "]\nLabel = A" + std::to_string(a) + "\n";
+    std::string functions = "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n[BA1]\nLabel = Many\n";
+    for (int f = 1; f <= 32769; ++f) functions += "[BF" + std::to_string(f) + ".BA1]\nLabel = F" + std::to_string(f) + "\n";
+    for (const std::string* file : {&areas, &functions}) {
+        SCOPED_TRACE(file == &areas ? "areas" : "functions");
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), *file));
+        std::string journal, errors;
+        ASSERT_EQ(Run({"tools-signon.txt", "dump Win1\nclose Win1\nanswer yes\n"}, &journal, &errors), 0) << errors;
+        EXPECT_NE(journal.find("DEMO.BF is too large: more than 32767 entries at one level\""), std::string::npos) << journal;
+        EXPECT_NE(journal.find("open Win1 \"Navigator\""), std::string::npos) << journal;
+        EXPECT_EQ(Read(os::JoinPath(demo_, "DEMO.BF")), *file);
+    }
 }
 
 }  // namespace
