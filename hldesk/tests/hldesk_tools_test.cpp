@@ -540,3 +540,35 @@ TEST_F(HldeskTools, AHierarchyTooLargeToCountIsRefusedAndTheDesktopStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row of the detail list renamed in place as a person does it: a click on the selected row's
+// label opens the editor on the function's name as it is (not as the row wraps it), Enter without
+// typing renames nothing, and text typed at its end is added to the whole name. The wrap counts
+// characters, so a long name of two-byte letters is drawn and renamed whole.
+TEST_F(HldeskTools, RenamingADetailRowInPlaceStartsFromTheNameAsItIs) {
+    const std::string umlauts = "ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ";   // 20 letters
+    std::string hierarchy = kBaseHierarchy;
+    hierarchy.replace(hierarchy.find("Label = FnOne"), 13, "Label = " + umlauts);
+    hierarchy.replace(hierarchy.find("Label = FnTwo"), 13, "Label = ZahlungslaeufefuerKunden");
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), hierarchy));
+    // A person's two clicks on a row's label (the rows lie 20 pixels apart), a moment apart.
+    auto rename = [](int row, const std::string& keys) {
+        std::string click = "mouse Win1.BFuncPanel 60 " + std::to_string(12 + 20 * row) + "\nadvance 1000\n";
+        return click + click + keys;
+    };
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \" Business Areas \"\nclick Win1.Tree \"AlphaArea\"\n" +
+                                           rename(1, "keys Win1 \"{Enter}\"\n") +
+                                           rename(0, "keys Win1 \"{End}\"\nkeys Win1 \"Ö\"\nkeys Win1 \"{Enter}\"\n") +
+                                           "popup 1578\nrclick Win1.BFuncPanel @empty\n"
+                                           "close Win1\nanswer yes\n"},
+                  &journal, &errors), 0) << errors;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    std::string saved = Read(os::JoinPath(demo_, "DEMO.BF"));
+    EXPECT_NE(saved.find("Label = ZahlungslaeufefuerKunden\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Label = " + umlauts + "Ö\n"), std::string::npos) << saved;
+}
+
+}  // namespace
