@@ -4,11 +4,13 @@
 // read from the journal, the diagnostic output, the user INI file and the host database.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "hldesk/tests/desktop_session.h"
 #include "platform/os/os.h"
+#include "utilbox/prof.h"
 
 namespace {
 
@@ -115,6 +117,68 @@ TEST_F(DesktopSession, FreeFormTextFieldShowsAndStoresTheViewsText) {
     EXPECT_NE(read.find("Win1.VEND_NUM CTEd \"V100\""), std::string::npos) << read;
     std::vector<std::string> stored = HostStrings(db_, "SELECT text FROM free_form_texts WHERE table_name = 'NOTE' ORDER BY line_no");
     EXPECT_EQ(stored, std::vector<std::string>{"Preferred supplier for toner."});
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop panel's sign-on with the password and a new password, then the two host panels (or,
+// for a refused sign-on, Cancel on the panel shown again).
+std::string SignOnWith(const std::string& password, const std::string& newPassword, const std::string& hostPassword) {
+    std::string text = "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"" + password + "\"\n";
+    if (!newPassword.empty()) text += "type GATEIN_DESKTOP_1.NEWPASSWORD \"" + newPassword + "\"\n";
+    text += "press GATEIN_DESKTOP_1.OK\n";
+    if (hostPassword.empty()) return text + "press GATEIN_DESKTOP_1.CANCEL\n";
+    for (int panel = 0; panel < 2; ++panel)
+        text += "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"" + hostPassword +
+                "\"\npress GATEIN_SECTION_SIGNON.OK\n";
+    return text + "close Win1\nanswer yes\n";
+}
+
+// Whether the user's profile file opens with the password.
+bool ProfileOpensWith(const std::string& demo, const std::string& password) {
+    const char* path = std::getenv("HL_PATH");
+    std::string kept = path ? path : "";
+    setenv("HL_PATH", demo.c_str(), 1);
+    _ProfileRec* profile = nullptr;
+    ProfCreateProfile(&profile);
+    ProfSetUserId(profile, "DEMO");
+    ProfSetPassword(profile, password.c_str());
+    ProfSetEncryptEnable(profile, 1);
+    bool opened = ProfLoadProfileFile(profile) == PROF_DONE;
+    ProfDestroyProfile(&profile);
+    if (path)
+        setenv("HL_PATH", kept.c_str(), 1);
+    else
+        unsetenv("HL_PATH");
+    return opened;
+}
+
+// A new password typed on the desktop panel replaces the old one at the host, also for a user
+// whose password has expired, and the profile is saved under it: the next start signs on with the
+// new password and opens the profile, the old one is refused. An expired password without a new
+// one is refused with the reason.
+TEST_F(DesktopSession, ANewPasswordTypedAtSignOnReplacesTheOldOneAndKeepsTheProfile) {
+    const std::string profile = os::JoinPath(demo_, "DEMO.PRO");
+    const std::string before = Read(profile);
+    HostRun(db_, "UPDATE users SET expired = 1 WHERE user_id = 'DEMO'");
+    Result expired = DesktopScript(SignOnWith("demo1234", "", ""));
+    EXPECT_NE(expired.journal.find("PASSWORD EXPIRED - ENTER A NEW PASSWORD"), std::string::npos) << expired.journal;
+    EXPECT_EQ(expired.journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << expired.journal;
+
+    Result changed = DesktopScript(SignOnWith("demo1234", "secret99", "secret99"));
+    EXPECT_EQ(changed.status, 0) << changed.output << changed.journal;
+    EXPECT_NE(changed.journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << changed.journal;
+    EXPECT_NE(Read(profile), before) << "the profile was not saved under the new password";
+    EXPECT_EQ(changed.journal.find("secret99"), std::string::npos) << changed.journal;
+
+    Result old = DesktopScript(SignOnWith("demo1234", "", ""));
+    EXPECT_EQ(old.journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << old.journal;
+    Result fresh = DesktopScript(SignOnWith("secret99", "", "secret99"));
+    EXPECT_EQ(fresh.status, 0) << fresh.output << fresh.journal;
+    EXPECT_NE(fresh.journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << fresh.journal;
+    EXPECT_TRUE(ProfileOpensWith(demo_, "secret99"));
 }
 
 }  // namespace

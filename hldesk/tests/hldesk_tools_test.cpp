@@ -543,6 +543,33 @@ TEST_F(HldeskTools, AHierarchyTooLargeToCountIsRefusedAndTheDesktopStarts) {
 
 namespace {
 
+// The Save Profile window asked after the server's sign-on: the password is confirmed in a hidden
+// field, by Enter as a person presses it, and neither the journal nor the screen's picture shows
+// it; the profile is saved.
+TEST_F(HldeskTools, TheSaveProfilePasswordIsHiddenAndEnterSaves) {
+    const std::string before = Read(os::JoinPath(demo_, "DEMO.PRO"));
+    std::string journal, errors;
+    ASSERT_EQ(Run({"type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                   "press GATEIN_DESKTOP_1.OK\n"
+                   "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"wrongpw\"\n"
+                   "press GATEIN_SECTION_SIGNON.OK\n"
+                   "type GATEIN_SERVER_SIGNON_1.USERID \"DEMO\"\ntype GATEIN_SERVER_SIGNON_1.PASSWORD \"demo1234\"\n"
+                   "press GATEIN_SERVER_SIGNON_1.OK\n"
+                   "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+                   "press GATEIN_SECTION_SIGNON.OK\n"
+                   "type Win3.STEd2 \"demo1234\"\ndraw Win3.STEd2\nenter Win3.STEd2\nclose Win1\nanswer yes\n"},
+                  &journal, &errors),
+              0)
+        << errors;
+    EXPECT_NE(journal.find("open Win3 \"Save Profile\""), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("demo1234", journal.find("open Win3")), std::string::npos) << journal;
+    EXPECT_NE(Read(os::JoinPath(demo_, "DEMO.PRO")), before) << journal;
+}
+
+}  // namespace
+
+namespace {
+
 // A row of the detail list renamed in place as a person does it: a click on the selected row's
 // label opens the editor on the function's name as it is (not as the row wraps it), Enter without
 // typing renames nothing, and text typed at its end is added to the whole name. The wrap counts
