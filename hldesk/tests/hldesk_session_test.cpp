@@ -182,3 +182,53 @@ TEST_F(DesktopSession, ANewPasswordTypedAtSignOnReplacesTheOldOneAndKeepsTheProf
 }
 
 }  // namespace
+
+namespace {
+
+// The document window's own menu reaches the document information, the document text, Find
+// Account on the vendor, re-entry of another invoice, and the help of a host message from the
+// status bar.
+TEST_F(DesktopSession, TheInvoiceMenuReachesItsInformationTextReEntryAndMessageHelp) {
+    Result r = DesktopScript(Read(kData + "session-signon.txt") + Read(kData + "session-reach-document.txt"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
+    EXPECT_NE(Step(r.journal, "info").find("Win1.DocPart3 TextEdit \"00000001\""), std::string::npos) << r.journal;
+    EXPECT_NE(Step(r.journal, "text").find("TextTable.TEXT_LINE TextEdit \"Deliver to the loading dock"), std::string::npos)
+        << r.journal;
+    EXPECT_NE(Step(r.journal, "account").find("open Win1 \"Find Code on Vendor Maintenance\""), std::string::npos) << r.journal;
+    EXPECT_NE(Step(r.journal, "reenter").find("open Win1 \"Batch:                  Document: INV  AP   00000002    \""),
+              std::string::npos)
+        << r.journal;
+    std::string help = Step(r.journal, "msghelp");
+    EXPECT_NE(help.find("open Win1 \"Message Help\""), std::string::npos) << help;
+    EXPECT_NE(help.find("[The vendor number is not on the vendor file"), std::string::npos) << help;
+}
+
+// The vendor window reaches remarks kept in two host fields (read back whole in a second run),
+// its screen help, the picture demonstration, and the bookmark lists with their headings and
+// columns; the Help menu reaches the chart demonstration.
+TEST_F(DesktopSession, TheVendorWindowReachesLongRemarksHelpPicturesBookmarksAndTheChartDemo) {
+    Result r = DesktopScript(Read(kData + "session-signon.txt") + Read(kData + "session-reach-vendor.txt"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
+    EXPECT_EQ(HostStrings(db_, "SELECT value FROM table_key_header_values WHERE table_name = 'VEND' AND row_key = 'V100' "
+                               "AND field_name LIKE 'REMARK_%' ORDER BY field_name"),
+              (std::vector<std::string>{"Delivers on Mondays and Thursd", "ays; call ahead."}));
+    EXPECT_NE(Step(r.journal, "help").find("open Win1 \"Screen Help\""), std::string::npos) << r.journal;
+    std::string pictures = Step(r.journal, "pictures");
+    EXPECT_NE(pictures.find("open Win1 \"Picture demonstration\""), std::string::npos) << pictures;
+    EXPECT_NE(pictures.find("Win1.Panel.Win1.Second Panel \"\" hidden"), std::string::npos) << pictures;
+    std::string listed = Step(r.journal, "bookmarks");
+    EXPECT_NE(listed.find("TableTView TreeView selected=0 detail [Bookmark Name|Table Name|Application] "
+                          "[ Zeta| VEND| Financials] [ Alpha| VEND| Financials]"),
+              std::string::npos) << listed;
+    EXPECT_NE(Step(r.journal, "chart").find("open Win2 \"Chart of the demonstration values\""), std::string::npos) << r.journal;
+
+    Result again = DesktopText("node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\n"
+                               "type Win1.VEND_NUM \"V100\"\nchoose Win1 1001\nnote read\ndump Win1\nnote end\n"
+                               "close Win1\nanswer yes\n");
+    EXPECT_NE(Step(again.journal, "read").find("REMARKS CTEd \"Delivers on Mondays and Thursdays; call ahead.\""),
+              std::string::npos) << again.journal;
+}
+
+}  // namespace
