@@ -599,3 +599,46 @@ TEST_F(HldeskTools, RenamingADetailRowInPlaceStartsFromTheNameAsItIs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window buttons of the business-function toolbar as the dump lists them.
+int WindowButtons(const std::string& bar) {
+    int count = 0;
+    for (size_t at = 0; (at = bar.find("|W", at)) != std::string::npos; ++at) ++count;
+    return count;
+}
+
+// A business function of fifteen windows on the 800-pixel desktop: only the window buttons the
+// kit draws inside the strip are shown, with the arrow to the next ones enabled; widened to 1400
+// pixels, the desktop shows more of them at once.
+TEST_F(HldeskTools, TheBusinessFunctionToolbarShowsOnlyTheWindowsDrawnInsideIt) {
+    std::string hierarchy = "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n[BA1]\nLabel = ManyArea\n\n"
+                            "[BF1.BA1]\nLabel = ManyFn\nInfo = many windows\n";
+    const char* codes[] = {"VEND", "VITM", "VENDLIST", "PAYM"};
+    for (int w = 0; w < 15; ++w) {
+        char label[8];
+        std::snprintf(label, sizeof label, "W%02d", w + 1);
+        hierarchy += "[SCR" + std::to_string(w) + ".BF1.BA1]\nAppl = FIN\nCode = " + codes[w % 4] + "\nLabel = " + label + "\n\n";
+    }
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), hierarchy));
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"ManyArea\"\n"
+                                       "dclick Win1.Tree \"ManyFn\" icon\nnote narrow\ndump Win1\n"
+                                       "place Win1 0 0 1400 700\nnote wide\ndump Win1\nnote end\n"
+                                       "close Win1\nanswer yes\nanswer no\n"},
+                  &journal, &errors), 0) << errors;
+    auto bar = [&](const std::string& step) {
+        size_t at = journal.find("note " + step + "\n");
+        size_t line = at == std::string::npos ? at : journal.find("BFTBar HlTbr", at);
+        return line == std::string::npos ? std::string() : journal.substr(line, journal.find('\n', line) - line);
+    };
+    std::string narrow = bar("narrow"), wide = bar("wide");
+    // Drawn as the kit draws them, the fixed buttons take about 560 of the 800 pixels.
+    EXPECT_GT(WindowButtons(narrow), 0) << narrow;
+    EXPECT_LT(WindowButtons(narrow), 8) << narrow;
+    EXPECT_NE(narrow.find("|Next windows]"), std::string::npos) << narrow;
+    EXPECT_GT(WindowButtons(wide), WindowButtons(narrow)) << wide;
+}
+
+}  // namespace
