@@ -1,5 +1,6 @@
 // The hierarchy editor's file commands: importing business functions from another Business
 // Function file into an area, and saving the tree under another name.
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -101,7 +102,8 @@ int BHEDT_SaveAs(HierIR* tree) {
     if (!tree) return 0;
     std::string name = S_ChooseSaveName(S_DefaultName());
     if (name.empty()) return 0;
-    if (name.find(".bf") == std::string::npos) name += ".bf";
+    // A name that already ends in the extension, in any case ("DEMO.BF" as proposed), keeps it.
+    if (name.size() < 3 || strcasecmp(name.c_str() + name.size() - 3, ".bf") != 0) name += ".bf";
     if (access(name.c_str(), F_OK) == 0) {
         if (access(name.c_str(), W_OK) != 0) {
             S_Ask(ALRTW_DefInfoAlrtW("This file exists and is read-only.\nTo save your changes, please use a different filename."));

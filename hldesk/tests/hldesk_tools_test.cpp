@@ -642,3 +642,18 @@ TEST_F(HldeskTools, TheBusinessFunctionToolbarShowsOnlyTheWindowsDrawnInsideIt) 
 }
 
 }  // namespace
+
+namespace {
+
+// Save As accepted with the name it proposes ("DEMO.BF") writes that file, not "DEMO.BF.bf".
+TEST_F(HldeskTools, SaveAsWithTheProposedNameWritesThatFile) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), kBaseHierarchy));
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \" Business Areas \"\npopup 1579\nrclick Win1.Tree \"AlphaArea\"\n"
+                                       "file \"DEMO.BF\"\nanswer ok\nclose Win1\nanswer yes\n"},
+                  &journal, &errors), 0) << errors;
+    EXPECT_FALSE(fs::exists(os::JoinPath(demo_, "DEMO.BF.bf"))) << journal;
+    EXPECT_NE(Read(os::JoinPath(demo_, "DEMO.BF")).find("Label = AlphaArea"), std::string::npos);
+}
+
+}  // namespace
