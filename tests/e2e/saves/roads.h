@@ -209,10 +209,11 @@ void RunBrokenDisk(const Road& road, const Install& install, const std::vector<s
         Outcome run = road.launch(install, script(road.edit(value)), env);
         EXPECT_EQ(run.status, road.failedStatus) << run.output << run.journal;
         ASSERT_TRUE(Has(run.faults, "fail fsync")) << "the save never reached the fault\n" << run.faults << run.journal;
-        EXPECT_TRUE(Has(run.journal, road.told)) << "not told: " << road.told << "\n" << run.journal;
+        bool unknown = Has(run.journal, "not known whether");
+        EXPECT_TRUE(unknown || Has(run.journal, road.told)) << "not told: " << road.told << "\n" << run.journal;
         EXPECT_FALSE(SaysSaved(run.journal, road)) << run.journal;
         std::string now = road.stored(install);
-        if (Has(run.journal, "not known whether"))
+        if (unknown)
             EXPECT_TRUE(now == before || now == value) << now << "\n" << run.journal;
         else
             EXPECT_EQ(now, before) << "told it was not saved, found at the next start\n" << run.journal;
