@@ -95,6 +95,8 @@ int BHEDT_ImportBFuncs(void* view, TVIEW_Node* node) {
     if (ARR_Count(chosen) > 0) BHNAV_FillDetailList(view, node);
     ARR_Dispose(chosen);
     MSW_SetWaitCursor(0);
+    // The area counts the imported functions at once, as after a paste.
+    if (pasted > 0) BHNAV_ShowAreaCount(VOBJ_GetWindow(view));
     return pasted;
 }
 

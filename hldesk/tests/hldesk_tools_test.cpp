@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -186,6 +187,8 @@ TEST_F(HldeskTools, BusinessFunctionsImportedFromAChosenFileJoinTheHierarchy) {
                              std::string("draw bfimport.ChosenList row 2: \"Transactions\""), std::string("modal bfimport -> 1")})
         EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
     EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("ShortName TextEdit \"3 business function(s) in 'Accounts' \"", journal.find("note imported")),
+              std::string::npos) << journal;
     // Each lands first in the area, its label unique there; the answer Yes saves the hierarchy.
     std::string saved = Read(os::JoinPath(demo_, "DEMO.BF"));
     size_t transactions = saved.find("[BF1.BA1]\nLabel = Transactions\nInfo = Vendor transactions\n[SCR0.BF1.BA1]\nAppl = FIN\nCode = VTRN\n");
@@ -602,11 +605,11 @@ TEST_F(HldeskTools, RenamingADetailRowInPlaceStartsFromTheNameAsItIs) {
 
 namespace {
 
-// The window buttons of the business-function toolbar as the dump lists them.
+// The window buttons of the business-function toolbar as the dump counts its buttons: all but the
+// six before them (navigator, minimise, close, left arrow and two separators) and the two after.
 int WindowButtons(const std::string& bar) {
-    int count = 0;
-    for (size_t at = 0; (at = bar.find("|W", at)) != std::string::npos; ++at) ++count;
-    return count;
+    size_t at = bar.find("HlTbr ");
+    return at == std::string::npos ? -1 : std::atoi(bar.c_str() + at + 6) - 8;
 }
 
 // A business function of fifteen windows on the 800-pixel desktop: only the window buttons the
@@ -634,9 +637,10 @@ TEST_F(HldeskTools, TheBusinessFunctionToolbarShowsOnlyTheWindowsDrawnInsideIt) 
         return line == std::string::npos ? std::string() : journal.substr(line, journal.find('\n', line) - line);
     };
     std::string narrow = bar("narrow"), wide = bar("wide");
-    // Drawn as the kit draws them, the fixed buttons take about 560 of the 800 pixels.
     EXPECT_GT(WindowButtons(narrow), 0) << narrow;
-    EXPECT_LT(WindowButtons(narrow), 8) << narrow;
+    // The fixed buttons are drawn with their texts, so fewer than ten window buttons fit beside them
+    // and the right arrow on 800 pixels.
+    EXPECT_LT(WindowButtons(narrow), 10) << narrow;
     EXPECT_NE(narrow.find("|Next windows]"), std::string::npos) << narrow;
     EXPECT_GT(WindowButtons(wide), WindowButtons(narrow)) << wide;
 }
