@@ -187,21 +187,35 @@ namespace {
 
 // The document window's own menu reaches the document information, the document text, Find
 // Account on the vendor, re-entry of another invoice, and the help of a host message from the
-// status bar.
+// status bar; letters typed into the document entry's type box change nothing. Each run opens
+// invoice 1 from File > Open document and ends with a window of its own open.
 TEST_F(DesktopSession, TheInvoiceMenuReachesItsInformationTextReEntryAndMessageHelp) {
-    Result r = DesktopScript(Read(kData + "session-signon.txt") + Read(kData + "session-reach-document.txt"));
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
-    EXPECT_NE(Step(r.journal, "info").find("Win1.DocPart3 TextEdit \"00000001\""), std::string::npos) << r.journal;
-    EXPECT_NE(Step(r.journal, "text").find("TextTable.TEXT_LINE TextEdit \"Deliver to the loading dock"), std::string::npos)
-        << r.journal;
-    EXPECT_NE(Step(r.journal, "account").find("open Win1 \"Find Code on Vendor Maintenance\""), std::string::npos) << r.journal;
-    EXPECT_NE(Step(r.journal, "reenter").find("open Win1 \"Batch:                  Document: INV  AP   00000002    \""),
+    const std::string open = "choose Win1 2042\nclick Win1.Type\nkeys Win1 \"P\"\nnote typebox\ndump Win1\n"
+                             "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n";
+    const std::string end = "note end\nclose Win1\nanswer yes\nanswer yes\n";
+    auto run = [&](const std::string& steps) {
+        Result r = DesktopText(open + steps + end);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
+        return r.journal;
+    };
+    std::string first = run("note info\nchoose Win1 65523\ndump Win1\npress Win1.OK\n"
+                            "note text\nclick Win1.Header.VEND_NUM\nchoose Win1 65525\ndump TextTable\npress TextTable.Cancel\n");
+    EXPECT_NE(Step(first, "typebox").find("Win1.Type ChoiceBox sel=0 \"Invoice\""), std::string::npos) << first;
+    EXPECT_NE(Step(first, "info").find("Win1.DocPart3 TextEdit \"00000001\""), std::string::npos) << first;
+    EXPECT_NE(Step(first, "text").find("TextTable.TEXT_LINE TextEdit \"Deliver to the loading dock"), std::string::npos)
+        << first;
+    std::string second = run("note reenter\nchoose Win1 2062\ntype Win1.DocPart3 \"00000002\"\npress Win1.OK\n"
+                             "note msghelp\ntype Win1.Header.VEND_NUM \"V999\"\nclick Win1.Header.TOTAL\nchoose Win1 2059\n"
+                             "dclick Win1.STATUSBAR.Message1\ndump Win1\n");
+    EXPECT_NE(Step(second, "reenter").find("open Win1 \"Batch:                  Document: INV  AP   00000002    \""),
               std::string::npos)
-        << r.journal;
-    std::string help = Step(r.journal, "msghelp");
+        << second;
+    std::string help = Step(second, "msghelp");
     EXPECT_NE(help.find("open Win1 \"Message Help\""), std::string::npos) << help;
     EXPECT_NE(help.find("[The vendor number is not on the vendor file"), std::string::npos) << help;
+    std::string third = run("note account\npopup -21\nrclick Win1.Header.VEND_NUM\n");
+    EXPECT_NE(Step(third, "account").find("open Win1 \"Find Code on Vendor Maintenance\""), std::string::npos) << third;
 }
 
 // The vendor window reaches remarks kept in two host fields (read back whole in a second run),
