@@ -87,8 +87,9 @@ std::string GoToWalk() {
     const std::string child = "close Win1.Panel.Win1#2\n";
     // Each window's text fields get a person's keys first (typing).
     const std::string typed = "typing Win1\n";
-    // A document window's own menu bar is crawled too, but for closing the document or the desktop.
-    const std::string documentMenu = "crawl Win1 skip 2039 65407\n";
+    // A document window's own menu bar is crawled too, but for closing the document, all windows or
+    // the desktop.
+    const std::string documentMenu = "crawl Win1 skip 2039 65407 3001\n";
     const std::map<char, std::string> leave = {
         {'T', typed + child}, {'S', typed + child}, {'L', typed + child}, {'O', typed},
         {'P', "typing DocSelection\nclose DocSelection\n"}, {'Q', "typing DocSelection\nclose DocSelection\n"},
