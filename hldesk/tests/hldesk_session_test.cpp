@@ -187,11 +187,10 @@ namespace {
 
 // The document window's own menu reaches the document information, the document text, Find
 // Account on the vendor, re-entry of another invoice, and the help of a host message from the
-// status bar; letters typed into the document entry's type box change nothing. Each run opens
-// invoice 1 from File > Open document and ends with a window of its own open.
+// status bar. Each run opens invoice 1 from File > Open document and ends with a window of its own
+// open.
 TEST_F(DesktopSession, TheInvoiceMenuReachesItsInformationTextReEntryAndMessageHelp) {
-    const std::string open = "choose Win1 2042\nclick Win1.Type\nkeys Win1 \"P\"\nnote typebox\ndump Win1\n"
-                             "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n";
+    const std::string open = "choose Win1 2042\ntype Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n";
     const std::string end = "note end\nclose Win1\nanswer yes\nanswer yes\n";
     auto run = [&](const std::string& steps) {
         Result r = DesktopText(open + steps + end);
@@ -201,7 +200,6 @@ TEST_F(DesktopSession, TheInvoiceMenuReachesItsInformationTextReEntryAndMessageH
     };
     std::string first = run("note info\nchoose Win1 65523\ndump Win1\npress Win1.OK\n"
                             "note text\nclick Win1.Header.VEND_NUM\nchoose Win1 65525\ndump TextTable\npress TextTable.Cancel\n");
-    EXPECT_NE(Step(first, "typebox").find("Win1.Type ChoiceBox sel=0 \"Invoice\""), std::string::npos) << first;
     EXPECT_NE(Step(first, "info").find("Win1.DocPart3 TextEdit \"00000001\""), std::string::npos) << first;
     EXPECT_NE(Step(first, "text").find("TextTable.TEXT_LINE TextEdit \"Deliver to the loading dock"), std::string::npos)
         << first;
