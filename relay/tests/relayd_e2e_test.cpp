@@ -228,6 +228,51 @@ TEST_F(RelaydDemo, UnknownOptionsAreRefusedAndMissingCredentialsEndWithALoggedEr
     EXPECT_LT(notValid, unable);
 }
 
+// Stored credentials the host refuses (the user's password changed since they were saved): the
+// scheduled run ends with a failing status and an error in the user's log, and mails nothing.
+TEST_F(RelaydDemo, RefusedStoredCredentialsEndTheRunWithALoggedError) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    rlx::SetUserPassword("DEMO", "changed9");
+    rlx::CloseHostDb();
+    EXPECT_EQ(Relayd({"/ntschedule"}, ""), 1);
+    std::string log = Read(os::JoinPath(dir_, "RELAYD.LOG"));
+    EXPECT_NE(log.find("ERROR| |The host refused the stored credentials of DEMO, so the message server cannot sign on."),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(mailstore::Store(store_).MessageIds("demo").empty());
+}
+
+// The window program with "Stay connected" No connects at every poll: only the first connect may
+// ask for the application's sign-on, every later one signs on again with the same credentials and
+// shows nothing (no panel after the clock has moved on), and each is logged.
+TEST_F(RelaydDemo, PollsWithoutAKeptConnectionSignOnAgainWithoutAsking) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::string ini = Read(os::JoinPath(dir_, "DEMO.INI"));
+    size_t kept = ini.find("ContinuousConnection = Y");
+    ASSERT_NE(kept, std::string::npos) << ini;
+    ini.replace(kept, 24, "ContinuousConnection = N");
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), ini));
+    os::RemoveFile(os::JoinPath(dir_, "RELAYD.LOG"));
+    os::RemoveFile(os::JoinPath(dir_, "journal.txt"));
+    const std::string appSignOn = "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+                                  "press GATEIN_SECTION_SIGNON.OK\n";   // a person at the first connect
+    ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                         "press GATEIN_DESKTOP_1.OK\npress Win1.STARTSTOP_PBUT\nadvance 1000\n" +
+                         appSignOn + appSignOn + "advance 130000\nclose Win1\n"),
+              0);
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    size_t later = journal.find("> advance 130000");
+    ASSERT_NE(later, std::string::npos) << journal;
+    EXPECT_EQ(journal.find("gatein panel", later), std::string::npos) << journal;
+    std::string log = Read(os::JoinPath(dir_, "RELAYD.LOG"));
+    size_t connects = 0;
+    for (size_t at = log.find("|FIN|Connection with application server successful"); at != std::string::npos;
+         at = log.find("|FIN|Connection with application server successful", at + 1))
+        ++connects;
+    EXPECT_EQ(connects, 3u) << log;   // at 0, 60 and 120 seconds
+}
+
 // Two passes at once (two scheduled runs on one host) each claim a unit before mailing it.
 TEST_F(RelaydDemo, TwoPassesAtOnceMailEveryUnitOnce) {
     ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
