@@ -193,6 +193,7 @@ TEST_F(Listings, SavedSelectionGivesTheSameListingInANewRun) {
     EXPECT_EQ(Numbers(shown), (std::vector<std::string>{"00000001", "00000003"})) << saved;
     EXPECT_NE(Read(Prefs()).find("[FIN_DSEL]\nVEND_NUM=V100\n"), std::string::npos) << Read(Prefs());
     EXPECT_FALSE(os::FileExists(Prefs() + ".tmp"));
+    EXPECT_FALSE(os::FileExists(Prefs() + ".lock"));
     std::string again = Run("listing-selection-run.txt");
     EXPECT_EQ(again.find("open DocSelection"), std::string::npos) << again;
     EXPECT_EQ(Step(again, "saved selection"), shown);

@@ -9,7 +9,7 @@
 // a window that closes before it could be drawn, a layout finding, a click-map miss (a click at
 // the drawn centre of a widget, tool button or tab that the kit's hit test does not deliver to
 // it), or any word that a module, window or resource could not be loaded or was not found; what
-// was walked is printed. Findings that an open piece of work still has to mend are listed in
+// was walked is printed. A document window's own menu bar is crawled as it is opened. Findings that an open piece of work still has to mend are listed in
 // kKnown and kKnownLayout, each with the program it belongs to, and are the only ones tolerated.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -94,11 +94,14 @@ std::string GoToWalk() {
     const std::string child = "close Win1.Panel.Win1#2\n";
     // Each window's text fields get a person's keys first (typing).
     const std::string typed = "typing Win1\n";
+    // A document window's own menu bar is crawled too, but for closing the document, all windows or
+    // the desktop.
+    const std::string documentMenu = "crawl Win1 skip 2039 65407 3001\n";
     const std::map<char, std::string> leave = {
         {'T', typed + child}, {'S', typed + child}, {'L', typed + child}, {'O', typed},
         {'P', "typing DocSelection\nclose DocSelection\n"}, {'Q', "typing DocSelection\nclose DocSelection\n"},
         {'R', "typing TranSel_NoFend\nclose TranSel_NoFend\n"},
-        {'D', typed + "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n" + typed + child}};
+        {'D', typed + "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n" + typed + documentMenu + child}};
     std::string walk, list, text;
     bool first = true;   // the first list is the one the Go To node itself shows
     os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/desktop/goto.txt", text);
