@@ -104,7 +104,7 @@ protected:
     // The desktop signed on as DEMO, then the script's text; args go to the program.
     Result DesktopText(const std::string& text, const std::vector<std::string>& args = {}) {
         std::string script = os::JoinPath(dir_, "script.txt");
-        os::WriteWholeFile(script, Read(kData + "session-signon.txt") + text);
+        os::WriteWholeFile(script, (scriptSignsOn_ ? Read(kData + "session-signon.txt") : std::string()) + text);
         std::string journal = os::JoinPath(dir_, "journal.txt");
         std::vector<std::string> env = {
             "HL_PATH=" + demo_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
@@ -134,7 +134,16 @@ protected:
         return journal.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
 
+    // The script's text alone: it signs on itself.
+    Result SignedOnBy(const std::string& text) {
+        scriptSignsOn_ = false;
+        Result r = DesktopText(text);
+        scriptSignsOn_ = true;
+        return r;
+    }
+
     std::string dir_, demo_, db_;
+    bool scriptSignsOn_ = true;
 };
 
 }  // namespace hldesk_test

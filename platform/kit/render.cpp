@@ -969,6 +969,8 @@ void PaintAlert(cairo_t* cr, const AlertView& alert) {
         S_Bevel(cr, buttons[i], false);
         if (alert.answers[i] == alert.defaultAnswer)
             S_Frame(cr, Box{buttons[i].x - 1, buttons[i].y - 1, buttons[i].w + 2, buttons[i].h + 2}, kText);
+        if (static_cast<int>(i) == alert.focused)
+            S_Frame(cr, Box{buttons[i].x + 2, buttons[i].y + 2, buttons[i].w - 4, buttons[i].h - 4}, kSelect);
         S_Text(cr, buttons[i], S_Plain(alert.labels[i]), kText, 1);
     }
 }
