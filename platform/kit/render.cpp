@@ -595,6 +595,7 @@ void S_PaintButton(cairo_t* cr, KitObject* k, const Box& box) {
     std::string text = S_Plain(BUT_GetText(o));
     int kind = BUT_GetKind(o);
     if (kind == 0) {
+        if (!k->editable) fore = kGrey;   // a push button that cannot be pressed looks it
         S_Bevel(cr, box, false);
         if (IsA(o, BUT_ClassD())) {
             S_Frame(cr, Box{box.x - 1, box.y - 1, box.w + 2, box.h + 2}, kText);
