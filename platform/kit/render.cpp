@@ -559,8 +559,10 @@ void S_PaintField(cairo_t* cr, KitObject* k, const Box& box) {
     }
     const bool choice = IsA(o, CBOX_Class());
     Box inner{box.x + 1, box.y + 1, box.w - (choice ? 22 : 2), box.h - 2};
+    // The selection shows while the field has the focus, as a desktop shows it: a field whose
+    // program selected its shown value keeps it for the person's next visit.
     int start = 0, end = 0;
-    if (!choice) TED_GetSel(o, &start, &end);
+    if (!choice && S_Focused(k)) TED_GetSel(o, &start, &end);
     if (end > start && start >= 0 && static_cast<size_t>(end) <= text.size()) {
         int x0 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(start)));
         int x1 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(end)));
