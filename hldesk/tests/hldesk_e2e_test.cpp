@@ -265,11 +265,13 @@ TEST_F(Hldesk, DemoInvoiceViewsStayInStepWithTheHostDocument) {
     const std::vector<std::string> before = HostInvoiceLines(db, key);
     ASSERT_EQ(before.size(), 2u);
     // One inserted line; the placeholder left by deleting every line; the placeholder, three
-    // inserted lines and the two pasted ones at the end.
+    // inserted lines and the two pasted ones at the end. A new line takes the focus in its amount,
+    // a right-aligned field that stores its text padded to its 12 characters as the focus leaves.
+    const std::string blank(12, ' ');
     const Step steps[] = {
-        {"insert", 3, 3, "Ln 2/3", {before[0], "/", before[1]}},
-        {"delete", 1, 1, "Ln 1/1", {"/"}},
-        {"paste", 6, 5, "Ln 5/6", {"/", "/", "/", "/", "3.00/Pens", "7.50/Ink"}},
+        {"insert", 3, 3, "Ln 2/3", {before[0], blank + "/", before[1]}},
+        {"delete", 1, 1, "Ln 1/1", {blank + "/"}},
+        {"paste", 6, 5, "Ln 5/6", {blank + "/", blank + "/", blank + "/", blank + "/", "3.00/Pens", "        7.50/Ink"}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.script);
@@ -822,10 +824,10 @@ TEST_F(Hldesk, APersonsKeysTakeTheKitsRoad) {
     EXPECT_NE(menu.find("menu Win1 \"&File\" -> 0\nmenu Win1 \"&File\" -> 0\n"), std::string::npos) << menu;
     // Go To opened the vendor items: the vendor number went there, not to the navigator's code
     // field; "V200" replaced the "V100" shown selected after Read; "zz" after Ctrl+Tab went to the
-    // next field, the grid's cells kept their texts.
+    // next field, entered with its text selected, and the grid's cells kept their texts.
     std::string grid = Step(run.journal, "grid");
     EXPECT_NE(grid.find("GotoPanel.Code TextEdit \"vitm\""), std::string::npos) << grid;
-    EXPECT_NE(grid.find("Header.VEND_NUM CTEd \"V200zz\""), std::string::npos) << grid;
+    EXPECT_NE(grid.find("Header.VEND_NUM CTEd \"zz\""), std::string::npos) << grid;
     EXPECT_NE(grid.find("[TONER|Toner cartridge||61.00]"), std::string::npos) << grid;
     EXPECT_NE(Step(run.journal, "actions").find("menu Win1 \"&Actions\" -> 1001"), std::string::npos) << run.journal;
 }
