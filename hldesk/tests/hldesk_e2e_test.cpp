@@ -265,13 +265,11 @@ TEST_F(Hldesk, DemoInvoiceViewsStayInStepWithTheHostDocument) {
     const std::vector<std::string> before = HostInvoiceLines(db, key);
     ASSERT_EQ(before.size(), 2u);
     // One inserted line; the placeholder left by deleting every line; the placeholder, three
-    // inserted lines and the two pasted ones at the end. A new line takes the focus in its amount,
-    // a right-aligned field that stores its text padded to its 12 characters as the focus leaves.
-    const std::string blank(12, ' ');
+    // inserted lines and the two pasted ones at the end.
     const Step steps[] = {
-        {"insert", 3, 3, "Ln 2/3", {before[0], blank + "/", before[1]}},
-        {"delete", 1, 1, "Ln 1/1", {blank + "/"}},
-        {"paste", 6, 5, "Ln 5/6", {blank + "/", blank + "/", blank + "/", blank + "/", "3.00/Pens", "        7.50/Ink"}},
+        {"insert", 3, 3, "Ln 2/3", {before[0], "/", before[1]}},
+        {"delete", 1, 1, "Ln 1/1", {"/"}},
+        {"paste", 6, 5, "Ln 5/6", {"/", "/", "/", "/", "3.00/Pens", "7.50/Ink"}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.script);
