@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -60,6 +62,13 @@ TEST_F(KitLater, FileChoosersTakeTheScriptsAnswersAndNothingElse) {
     EXPECT_EQ(std::string(chosen), dir + "/plain.txt");
     STR_Dispose(chosen);
     EXPECT_EQ(FSELW_SelectFile("Nobody answers", "", types, path, sizeof path), 0);
+    // A program puts back the directory it remembered; none goes back to the working directory.
+    FSELW_SetCurDir("/tmp");
+    EXPECT_EQ(std::string(FSELW_GetCurDir()), "/tmp/");
+    FSELW_SetCurDir(nullptr);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(std::string(FSELW_GetCurDir()), std::string(cwd) + "/");
     kit::SetScript("file " + std::string(400, 'x'));   // a path that does not fit is refused
     EXPECT_EQ(FSELW_SelectFile("Small", "", types, path, 10), 0);
     FSELW_DisposeTypeList(types);
