@@ -330,6 +330,20 @@ TEST_F(Program, TheDemoVendorLibraryTakesAnEditOfItsGrid) {
     EXPECT_TRUE(ProgramHas(script, "ColSpecs = (\"VEND.ItemCol\", \"VEND.DescrCol\")")) << script;
 }
 
+// The demo's invoice library has no top-level panel or panel list: the panel list page's Add
+// opens a chooser with nothing to list, drawn empty, and the session goes on.
+TEST_F(Program, AChooserWithNothingToListIsDrawnAndTheSessionGoesOn) {
+    Compile(std::string(HL_TEST_DATA) + "/../../../demo/desktop/INV.rc", "INV.DAT");
+    setenv("HL_KIT_PICTURES", "pictures", 1);
+    std::string journal = Run("INV.DAT", "redit open INV.Win1.Lines\npress Page.AddDetail\npress ResChooser.Cancel\n"
+                                         "press Page.AddAltView\npress ResChooser.OK\nredit cancel\nredit quit\n");
+    unsetenv("HL_KIT_PICTURES");
+    EXPECT_TRUE(ProgramHas(journal, "open ResChooser \"List of Panels and SPanels\"")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "> redit quit")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "error")) << journal;
+    EXPECT_TRUE(os::FileExists("pictures")) << journal;
+}
+
 TEST_F(Program, TwoEditorsSavingOneLibraryLeaveOneWholeVersion) {
     // Each run saves the library many times; the file is always one run's whole library.
     std::string a, b;

@@ -101,6 +101,23 @@ TEST_F(KitLater, TheChooserWindowListsOpensFoldersAndAnswersAFile) {
     EXPECT_FALSE(Journaled("error"));
 }
 
+// A chooser asked to open on a folder removed since it was last used opens on the nearest parent
+// that still exists, lists it and draws it.
+TEST_F(KitLater, TheChooserOpensOnTheNearestFolderThatStillExists) {
+    ASSERT_TRUE(os::WriteWholeFile(dir + "/kept.ini", "x"));
+    std::string picture = dir + "/chooser.png";
+    kit::SetScript("snap FileChooser " + picture + "\ndump FileChooser\npress FileChooser.Cancel");
+    std::string path;
+    EXPECT_FALSE(kitcore::ChooseFileInWindow("Open", "", dir + "/gone/deeper/", {"*.ini"}, &path));
+    EXPECT_TRUE(os::FileExists(picture));
+    std::string listed;
+    for (const std::string& line : kit::Journal()) listed += line + "\n";
+    EXPECT_NE(listed.find("\"" + dir + "/\""), std::string::npos) << listed;
+    EXPECT_NE(listed.find("[kept.ini]"), std::string::npos) << listed;
+
+    EXPECT_FALSE(Journaled("error"));
+}
+
 TEST_F(KitLater, FileHelpersCheckBuildAndCopyWhole) {
     std::string a = os::JoinPath(dir, "a.txt");
     ASSERT_TRUE(os::WriteWholeFile(a, "hello"));
