@@ -140,6 +140,9 @@ protected:
         return journal.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
 
+    // The script's text alone: it signs on itself.
+    Result SignedOnBy(const std::string& text) { return DesktopScript(text); }
+
     std::string dir_, demo_, db_;
 };
 

@@ -399,6 +399,8 @@ gboolean S_OnPress(GtkWidget* widget, GdkEventButton* e, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s || !S_Live(s->k) || e->type != GDK_BUTTON_PRESS) return TRUE;
     gtk_widget_grab_focus(s->area);
+    // A press takes the keyboard to its window; without a window manager nobody else does.
+    if (!gtk_window_is_active(GTK_WINDOW(s->window))) gdk_window_focus(gtk_widget_get_window(s->window), e->time);
     kitdraw::WindowLayout layout = kitdraw::Layout(s->k);
     int x = static_cast<int>(e->x), y = static_cast<int>(e->y);
     g_lastWindow = s->k;
@@ -689,6 +691,16 @@ void S_Follow(Shown& s) {
     s.seen = now;
 }
 
+// A window closed: the window now active takes the keyboard, as the one under a closed window
+// does on a desktop; without a window manager nobody else would give it the focus.
+void S_PresentActive() {
+    if (g_shown.empty()) return;
+    const Shown* at = &g_shown.back();
+    for (const Shown& s : g_shown)
+        if (s.k == kitcore::ActiveWindow() && S_TakesInput(s)) at = &s;
+    gtk_window_present(GTK_WINDOW(at->window));
+}
+
 // Makes the toolkit's windows follow the kit's: one per shown top-level window, with its title,
 // place and size; gone with it. The windows are drawn again when the kit delivered anything since
 // they were last drawn (a person's event, a command, a timer, a post), or when asked.
@@ -697,10 +709,12 @@ void S_Sync(bool redraw = false) {
     std::vector<KitObject*> wanted;
     for (KitObject* k : kitcore::TopWindows())
         if (S_IsShown(k)) wanted.push_back(k);
+    bool closed = false;
     for (auto it = g_shown.begin(); it != g_shown.end();) {
         if (std::find(wanted.begin(), wanted.end(), it->k) == wanted.end()) {
             gtk_widget_destroy(it->window);
             it = g_shown.erase(it);
+            closed = true;
         } else {
             ++it;
         }
@@ -709,13 +723,15 @@ void S_Sync(bool redraw = false) {
     for (KitObject* k : wanted) {
         auto found = std::find_if(g_shown.begin(), g_shown.end(), [&](const Shown& s) { return s.k == k; });
         if (found == g_shown.end()) {
-            S_Create(k);
+            S_Create(k);   // it takes the keyboard itself
+            closed = false;
             continue;
         }
         const char* title = gtk_window_get_title(GTK_WINDOW(found->window));
         if (k->text != (title ? title : "")) gtk_window_set_title(GTK_WINDOW(found->window), k->text.c_str());
         S_Follow(*found);
     }
+    if (closed) S_PresentActive();
     if (redraw) S_Redraw();
     g_drawnAfter = kitcore::Deliveries();
 }
@@ -818,11 +834,13 @@ int DisplayNextCommand(std::string* line, int64_t waitMs) {
 int DisplayAlert(const AlertShown& alert) {
     if (g_state <= 0) return 0;
     S_SyncInside();   // the screen as the program left it: panels it closed are gone, its windows shown
-    kitdraw::AlertView view{alert.kind, alert.text, alert.labels, alert.answers, alert.defaultAnswer};
+    kitdraw::AlertView view{alert.kind, alert.text, alert.labels, alert.answers, alert.defaultAnswer, alert.focused};
     struct Answer {
         kitdraw::AlertView* view;
+        AlertShown keys;   // where the keyboard focus is
+        GtkWidget* area = nullptr;
         int value = 0;
-    } answer{&view};
+    } answer{&view, alert};
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWidget* area = gtk_drawing_area_new();
     gtk_widget_set_size_request(area, kitdraw::AlertWidth(view), kitdraw::AlertHeight(view));
@@ -849,12 +867,17 @@ int DisplayAlert(const AlertShown& alert) {
                          return TRUE;
                      }),
                      &answer);
+    answer.area = area;
     g_signal_connect(window, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer data) -> gboolean {
                          auto* a = static_cast<Answer*>(data);
-                         if (e->keyval == GDK_KEY_Return || e->keyval == GDK_KEY_KP_Enter) a->value = a->view->defaultAnswer;
-                         if (e->keyval == GDK_KEY_Escape)
-                             for (int offered : a->view->answers)
-                                 if (offered == ALRTW_CANCEL || (offered == ALRTW_NO && !a->value)) a->value = offered;
+                         struct Stroke k;
+                         if (!S_Stroke(e, &k)) return TRUE;
+                         kit::JournalLine("> keys alert " + kitcore::AlertKeyWord(k.code, k.character, k.mods));
+                         a->value = kitcore::AlertKey(a->keys, k.code, k.character, k.mods);
+                         if (a->view->focused != a->keys.focused) {
+                             a->view->focused = a->keys.focused;
+                             gtk_widget_queue_draw(a->area);
+                         }
                          return TRUE;
                      }),
                      &answer);
@@ -876,6 +899,8 @@ int DisplayAlert(const AlertShown& alert) {
     g_alertWindow = outer;
     --g_alertsUp;
     gtk_widget_destroy(window);
+    if (outer) gtk_window_present(GTK_WINDOW(outer));
+    else S_PresentActive();
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     return answer.value;

@@ -143,6 +143,12 @@ void FocusInto(KitObject* window) {
     if (!window || window->destroyed || window->hidden) return;
     if (KitObject* focus = K(FocusObject()); focus && !focus->destroyed && S_Inside(focus, window)) return;
     KitObject* inside = S_ActiveInside(window);
+    void* last = LastFocusOf(inside);
+    if (!last && inside != window && (last = LastFocusOf(window)) && !S_Inside(K(last), inside)) last = nullptr;
+    if (last && kitcore::ReachesInput(K(last))) {
+        VOBJ_SetFocus(last);   // a window made active again gets its focus back
+        return;
+    }
     if (!VOBJ_FocusNext(inside->self, 0) && inside != window && !window->destroyed) VOBJ_FocusNext(window->self, 0);
 }
 

@@ -2,6 +2,8 @@
 // gives a person's keys (kitcore::PersonKey): the window's focused widget gets them. Words are
 // texts, typed a character a key, or named keys in braces with modifiers before them:
 //     keys Win1 {Ctrl+A} "V200" {Enter} {Shift+F10}
+// While an alert is up, `keys alert {Tab} {Space}` gives the alert its keys (alert_keys.cpp).
+#include "platform/kit/display.h"
 #include "platform/kit/person.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/kit/utf8.h"
@@ -68,9 +70,11 @@ bool S_ParseNamed(const std::string& word, Press* out) {
 }
 
 bool C_Keys(const kitcore::ScriptCall& c) {
-    KitObject* window = c.Object();
-    if (!window) return false;
-    if (!CLASS_IsSubclass(window->cls, WIN_Class())) return c.Fail(c.words[1] + " is not a window");
+    bool alert = c.Need(2) && kitcore::EqualNoCase(c.words[1], "alert");
+    if (alert && !kitcore::AlertTakesKeys()) return c.Fail("no alert is up for: " + c.line);
+    KitObject* window = alert ? nullptr : c.Object();
+    if (!alert && !window) return false;
+    if (window && !CLASS_IsSubclass(window->cls, WIN_Class())) return c.Fail(c.words[1] + " is not a window");
     std::vector<Press> presses;
     for (size_t i = 2; i < c.words.size(); ++i) {
         const std::string& word = c.words[i];
@@ -82,6 +86,10 @@ bool C_Keys(const kitcore::ScriptCall& c) {
         }
         for (const std::string& ch : kitcore::Utf8Chars(word)) presses.push_back(Press{KEY_CODE_CHAR, ch, 0});
     }
+    if (alert) {
+        for (const Press& p : presses) kitcore::AlertScriptKey(p.code, p.character, p.mods);
+        return true;
+    }
     kitcore::Pin pin;
     for (const Press& p : presses) {
         if (window->destroyed) break;
@@ -90,6 +98,6 @@ bool C_Keys(const kitcore::ScriptCall& c) {
     return true;
 }
 
-const kitcore::ScriptCommandRegistrar kKeys("keys", &C_Keys, "keys W \"text\"|{[Shift+][Ctrl+][Alt+]key}...");
+const kitcore::ScriptCommandRegistrar kKeys("keys", &C_Keys, "keys W|alert \"text\"|{[Shift+][Ctrl+][Alt+]key}...");
 
 }  // namespace

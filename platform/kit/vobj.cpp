@@ -2,6 +2,7 @@
 // that resource scripts set on them, and the plain containers (panels, scroll panels, panel
 // lists, notebooks).
 #include "platform/kit/internal.h"
+#include "platform/kit/person.h"
 #include "platform/kit/kittest.h"
 
 #include <algorithm>
@@ -277,6 +278,7 @@ void* VOBJ_FocusNext(void* window, int backwards) {
                                : ((at - order.begin()) + (backwards ? n - 1 : 1)) % n;
     void* next = order[static_cast<size_t>(i)]->self;
     VOBJ_SetFocus(next);
+    if (g_focus == next) kitcore::SelectOnEntry(K(next));   // entered by Tab: its text is selected
     return next;
 }
 
