@@ -14,19 +14,19 @@ namespace {
 
 using namespace hldesk_test;
 
-const std::string kVendorItems =
+const std::string kFocusVendorItems =
     "node Win1.Tree \" Go To \"\ntype Win1.Code \"vitm\"\nenter Win1.Code\n"
     "type Win1.Header.VEND_NUM \"V100\"\nchoose Win1 1001\n";
-const std::vector<std::string> kInvoice = {"--document", "FIN", "|||INV|AP|00000001|"};
+const std::vector<std::string> kFocusInvoice = {"--document", "FIN", "|||INV|AP|00000001|"};
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class DesktopFocus : public DesktopSession {
 protected:
     static void ExpectClean(const Result& r) {
         EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_FALSE(Has(r.output, "Sanitizer")) << r.output;
-        EXPECT_FALSE(Has(r.journal, "\nerror ")) << r.journal;
+        EXPECT_FALSE(Holds(r.output, "Sanitizer")) << r.output;
+        EXPECT_FALSE(Holds(r.journal, "\nerror ")) << r.journal;
     }
 };
 
@@ -40,9 +40,9 @@ TEST_F(DesktopFocus, AUserIdTypedAgainAfterARefusedPasswordReplacesTheFilledInOn
                                "note signed on\nclose Win1\nanswer yes\n";
     Result r = SignedOnBy(signOn);
     ExpectClean(r);
-    EXPECT_TRUE(Has(r.journal, "Sign-on attempt failed")) << r.journal;
-    EXPECT_FALSE(Has(r.journal, "Too many unsuccessful")) << r.journal;
-    EXPECT_TRUE(Has(Step(r.journal, "signed on"), "close Win1")) << r.journal;
+    EXPECT_TRUE(Holds(r.journal, "Sign-on attempt failed")) << r.journal;
+    EXPECT_FALSE(Holds(r.journal, "Too many unsuccessful")) << r.journal;
+    EXPECT_TRUE(Holds(Step(r.journal, "signed on"), "close Win1")) << r.journal;
 }
 
 // After Insert line before, Insert line after and Duplicate line the new line has the focus: what
@@ -52,12 +52,12 @@ TEST_F(DesktopFocus, TheNewLineTakesTheKeysAfterInsertAndDuplicate) {
                            "click Win1.Lines.Row#1.DESCR\nchoose Win1 65476\nkeys Win1 8.50 {Tab} After\n"
                            "click Win1.Lines.Row#1.DESCR\nchoose Win1 65478\nkeys Win1 {Tab} Copied\n"
                            "note lines\ndump Win1\nnote end\nclose Win1\nanswer no\nclose Win1\nanswer yes\n",
-                           kInvoice);
+                           kFocusInvoice);
     ExpectClean(r);
     std::string lines = Step(r.journal, "lines");
-    EXPECT_TRUE(Has(lines, "Header.VEND_NUM CTEd \"V100\"")) << lines;
+    EXPECT_TRUE(Holds(lines, "Header.VEND_NUM CTEd \"V100\"")) << lines;
     for (const char* typed : {"\"7.25\"", "\"Before\"", "\"8.50\"", "\"After\"", "\"Copied\""})
-        EXPECT_TRUE(Has(lines, typed)) << typed << "\n" << lines;
+        EXPECT_TRUE(Holds(lines, typed)) << typed << "\n" << lines;
 }
 
 // A sticky note closed over the vendor window leaves the vendor window active with its menus.
@@ -76,24 +76,24 @@ TEST_F(DesktopFocus, TheNewScratchPadEntryTakesItsNameFromTheKeys) {
                            "close Win1\nanswer yes\n");
     ExpectClean(r);
     std::string spad = Read(os::JoinPath(demo_, "SPAD.INI"));
-    EXPECT_TRUE(Has(spad, "Konto")) << spad;
-    EXPECT_TRUE(Has(spad, "Kontonummer")) << spad;
-    EXPECT_FALSE(Has(spad, "FieldName")) << spad;
+    EXPECT_TRUE(Holds(spad, "Konto")) << spad;
+    EXPECT_TRUE(Holds(spad, "Kontonummer")) << spad;
+    EXPECT_FALSE(Holds(spad, "FieldName")) << spad;
 }
 
 // The chart button charts the rows a person selected: by a click and a Shift+click on the rows
 // and a click on the button, and from the keyboard (Shift+Down, Ctrl+Shift+Tab to the button,
 // Space).
 TEST_F(DesktopFocus, TheChartButtonChartsThePersonsSelectedRows) {
-    Result r = DesktopText(kVendorItems + "note clicks\nclick Win1.Lines_LBOX 1 2\nclick Win1.Lines_LBOX 3 2 8\n"
+    Result r = DesktopText(kFocusVendorItems + "note clicks\nclick Win1.Lines_LBOX 1 2\nclick Win1.Lines_LBOX 3 2 8\n"
                            "click Win1.CHART_PRICES\nclose ChartWin\n"
                            "note keys\nclick Win1.Lines_LBOX 1 2\nkeys Win1 {Shift+Down} {Shift+Down} {Ctrl+Shift+Tab} {Space}\n"
                            "close ChartWin\nnote end\nclose Win1\nanswer no\nclose Win1\nanswer yes\n");
     ExpectClean(r);
     for (const char* step : {"clicks", "keys"}) {
         std::string chart = Step(r.journal, step);
-        EXPECT_TRUE(Has(chart, "chart CHART \"Prices\" type 1 style 0 3x1")) << step << "\n" << chart;
-        EXPECT_FALSE(Has(chart, "Select row(s) before charting")) << step << "\n" << chart;
+        EXPECT_TRUE(Holds(chart, "chart CHART \"Prices\" type 1 style 0 3x1")) << step << "\n" << chart;
+        EXPECT_FALSE(Holds(chart, "Select row(s) before charting")) << step << "\n" << chart;
     }
 }
 

@@ -15,14 +15,14 @@
 
 namespace {
 
-struct Key {
+struct AlertKey {
     int code;
     const char* character;
     unsigned mods;
 };
 
-const Key kTab{7, "", 0}, kBackTab{7, "", EVT_MOD_SHIFT}, kLeft{23, "", 0}, kRight{24, "", 0}, kDown{22, "", 0},
-    kSpace{1, " ", 0}, kEnter{10, "\n", 0}, kEscape{3, "", 0};
+const AlertKey kAlertTab{7, "", 0}, kAlertBackTab{7, "", EVT_MOD_SHIFT}, kAlertLeft{23, "", 0}, kAlertRight{24, "", 0}, kAlertDown{22, "", 0},
+    kAlertSpace{1, " ", 0}, kAlertEnter{10, "\n", 0}, kAlertEscape{3, "", 0};
 
 kitcore::AlertShown Question(std::vector<std::string> labels, std::vector<int> answers, int byDefault) {
     kitcore::AlertShown alert;
@@ -37,28 +37,28 @@ kitcore::AlertShown Question(std::vector<std::string> labels, std::vector<int> a
 TEST(AlertKeys, EachKeyRoadAnswersTheButtonAPersonMeans) {
     const struct Case {
         const char* what;
-        std::vector<Key> keys;
+        std::vector<AlertKey> keys;
         int answer;
     } cases[] = {
-        {"Enter takes the default", {kEnter}, ALRTW_NO},
-        {"Tab then Space", {kTab, kSpace}, ALRTW_YES},
-        {"Tab wraps round", {kTab, kTab, kEnter}, ALRTW_NO},
-        {"Shift+Tab then Enter", {kBackTab, kEnter}, ALRTW_YES},
-        {"Left then Enter", {kLeft, kEnter}, ALRTW_YES},
-        {"Right wraps to the first", {kRight, kSpace}, ALRTW_YES},
-        {"Down then Left back", {kDown, kLeft, kEnter}, ALRTW_NO},
+        {"Enter takes the default", {kAlertEnter}, ALRTW_NO},
+        {"Tab then Space", {kAlertTab, kAlertSpace}, ALRTW_YES},
+        {"Tab wraps round", {kAlertTab, kAlertTab, kAlertEnter}, ALRTW_NO},
+        {"Shift+Tab then Enter", {kAlertBackTab, kAlertEnter}, ALRTW_YES},
+        {"Left then Enter", {kAlertLeft, kAlertEnter}, ALRTW_YES},
+        {"Right wraps to the first", {kAlertRight, kAlertSpace}, ALRTW_YES},
+        {"Down then Left back", {kAlertDown, kAlertLeft, kAlertEnter}, ALRTW_NO},
         {"y answers Yes", {{1, "y", 0}}, ALRTW_YES},
         {"Y answers Yes", {{1, "Y", 0}}, ALRTW_YES},
         {"Alt+Y answers Yes", {{2, "Y", EVT_MOD_ALT}}, ALRTW_YES},
-        {"Ctrl+Y answers nothing", {{2, "Y", EVT_MOD_CTRL}, kEnter}, ALRTW_NO},
-        {"n answers No", {kTab, {1, "n", 0}}, ALRTW_NO},
-        {"Escape answers No", {kTab, kEscape}, ALRTW_NO},
-        {"another letter answers nothing", {{1, "x", 0}, kEnter}, ALRTW_NO},
+        {"Ctrl+Y answers nothing", {{2, "Y", EVT_MOD_CTRL}, kAlertEnter}, ALRTW_NO},
+        {"n answers No", {kAlertTab, {1, "n", 0}}, ALRTW_NO},
+        {"Escape answers No", {kAlertTab, kAlertEscape}, ALRTW_NO},
+        {"another letter answers nothing", {{1, "x", 0}, kAlertEnter}, ALRTW_NO},
     };
     for (const Case& c : cases) {
         kitcore::AlertShown alert = Question({"Yes", "No"}, {ALRTW_YES, ALRTW_NO}, ALRTW_NO);
         int answer = 0;
-        for (const Key& k : c.keys)
+        for (const AlertKey& k : c.keys)
             if (!answer) answer = kitcore::AlertKey(alert, k.code, k.character, k.mods);
         EXPECT_EQ(answer, c.answer) << c.what;
     }
