@@ -50,6 +50,7 @@ UPDATE host_tables SET key_fields = 'VEND_NUM' WHERE table_name = 'VEND';
 UPDATE host_tables SET key_fields = 'EMP_NUM' WHERE table_name = 'EMP';
 INSERT INTO table_fields VALUES
   ('VEND', 'VEND_NUM', 'H', 1, 10), ('VEND', 'VEND_NAME', 'H', 2, 30), ('VEND', 'STATE', 'H', 3, 2),
+  ('VEND', 'REMARK_1', 'H', 4, 30), ('VEND', 'REMARK_2', 'H', 5, 30),
   ('VEND', 'ITEM', 'L', 1, 12), ('VEND', 'DESCR', 'L', 2, 30), ('VEND', 'PRICE', 'L', 3, 10),
   ('VENDLIST', 'VEND_NUM', 'H', 1, 10), ('VENDLIST', 'VEND_NAME', 'L', 1, 30), ('VENDLIST', 'VEND_ID', 'L', 2, 10),
   ('HELP', 'TOPIC', 'H', 1, 8), ('HELP', 'HELP_TEXT', 'L', 1, 78),
@@ -84,7 +85,8 @@ INSERT INTO help_texts VALUES
   ('HELP', 'VEND', 2, 'Change the lines and choose Store to keep them.'),
   ('HELP', 'INV', 1, 'Invoice: the header names the vendor, each line one amount.'),
   ('ULMO', 'V0003', 1, 'A vendor number is required before the table can be read.'),
-  ('ULMO', 'D0011', 1, 'There is no further document of this type.');
+  ('ULMO', 'D0011', 1, 'There is no further document of this type.'),
+  ('ULMO', 'D0014', 1, 'The vendor number is not on the vendor file: choose Find Code to pick one.');
 INSERT INTO free_form_texts VALUES ('NOTE', 'V100', 1, 'Preferred supplier for paper.'), ('NOTE', 'V100', 2, 'Net 30 days.');
 
 -- A transaction-listing module: vendor transactions, listed by type and system id (the key) and

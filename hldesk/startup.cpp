@@ -45,9 +45,15 @@ std::string S_Upper(std::string text) {
 void S_RegisterClasses() { dkl::InstallDesktopClasses(); }
 
 // The signed-on user's INI file, user id, password and profile file "<USER>.PRO" when there is one.
+// A password changed at sign-on leaves the file enciphered under the old one, the profile's own
+// password, until the desktop saves it under the new one ([DESKTOP] "NEWPASSWORD").
 bool S_SetUpProfile(_ProfileRec* profile) {
     std::string userId = S_Upper(S_Value(profile, "DESKTOP", "USERID"));
     std::string password = S_Value(profile, "DESKTOP", "PASSWORD");
+    std::string newPassword = S_Value(profile, "DESKTOP", "NEWPASSWORD");
+    bool changed = !newPassword.empty() && newPassword == password;
+    const char* old = ProfGetPassword(profile);
+    std::string filePassword = changed && old && *old ? old : password;
     std::string iniName = userId + ".INI";
     std::string ini = os::IsSafeName(iniName) ? os::FindFile(iniName, os::SearchPath("HL_PATH")) : std::string();
     if (ini.empty()) {
@@ -55,7 +61,7 @@ bool S_SetUpProfile(_ProfileRec* profile) {
         return false;
     }
     ProfSetUserId(profile, userId.c_str());
-    ProfSetPassword(profile, password.c_str());
+    ProfSetPassword(profile, filePassword.c_str());
     ProfSetEncryptEnable(profile, 1);
     int loaded = ProfLoadProfileFile(profile);
     if (loaded != PROF_DONE) ProfSetProfileFile(profile, os::JoinPath(os::DirName(ini), userId + ".PRO").c_str());
@@ -65,6 +71,8 @@ bool S_SetUpProfile(_ProfileRec* profile) {
     ProfSetINIFile(profile, ini.c_str());
     ProfUpdateVar(profile, "DESKTOP", "USERID", userId.c_str());
     ProfUpdateVar(profile, "DESKTOP", "PASSWORD", password.c_str());
+    if (changed) ProfUpdateVar(profile, "DESKTOP", "NEWPASSWORD", newPassword.c_str());
+    else ProfRemoveVar(profile, "DESKTOP", "NEWPASSWORD");
     return true;
 }
 

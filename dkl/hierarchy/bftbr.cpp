@@ -3,6 +3,7 @@
 // close-all buttons, one button per window entry and arrows to scroll through them.
 #include "dkl/hierarchy/bftbr.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -252,22 +253,46 @@ void* BFTBR_CreateBFTBar() {
     return toolbar;
 }
 
-void BFTBR_CalculateBFToolbarMaxBut(void* toolbar) {
-    if (!toolbar) return;
-    TBAR_Info info{};
-    TBAR_GetInfo(toolbar, &info);
+namespace {
+// The width of the toolbar's strip: a toolbar given no width of its own is a strip across its
+// window, which the kit lays out when it draws, as wide as the nearest container with a width.
+int S_StripWidth(void* toolbar) {
     VOBJ_Rect rect{};
     VOBJ_GetRect(toolbar, &rect);
     int width = rect.right - rect.left;
-    // A toolbar given no width of its own is a strip across its window, which the kit lays out
-    // when it draws: it is as wide as the nearest container that has a width.
     for (void* owner = RES_GetParent(toolbar); width <= 0 && owner; owner = RES_GetParent(owner)) {
         VOBJ_Rect around{};
         VOBJ_GetRect(owner, &around);
         width = around.right - around.left;
     }
-    int used = BFTBR_FIXED_WIDTH + info.leftMargin + info.rightMargin + 8 * info.spacing;
-    int capacity = (width - used) / BFTBR_BUTTON_WIDTH;
+    return width;
+}
+
+// Where the n-th button's right edge is drawn (the toolbar's cursor is kept).
+int S_DrawnRight(void* toolbar, int n) {
+    int cursor = TBAR_GetCurIndex(toolbar);
+    int right = TBAR_GoTo(toolbar, n) ? TBAR_GetButDrawnRight(toolbar) : 0;
+    TBAR_GoTo(toolbar, cursor);
+    return right;
+}
+
+// Whether the last button (the right arrow) is drawn inside the strip.
+bool S_AllDrawnInside(void* toolbar) {
+    int count = TBAR_GetNButtons(toolbar);
+    return count == 0 || S_DrawnRight(toolbar, count - 1) <= S_StripWidth(toolbar);
+}
+}  // namespace
+
+void BFTBR_CalculateBFToolbarMaxBut(void* toolbar) {
+    if (!toolbar) return;
+    // The fixed buttons as the kit draws them: the lead buttons up to the left arrow and its
+    // separator, and the right arrow (drawn as wide as the left one) with its separator; a window
+    // button is drawn at least 30 pixels wide with its gap. The window buttons actually shown are
+    // fitted to the strip when the toolbar is laid out.
+    int leftArrow = S_DrawnRight(toolbar, 4);
+    int arrowWidth = leftArrow - S_DrawnRight(toolbar, 2) - 10;
+    int fixed = leftArrow + 10 + arrowWidth + 10;
+    int capacity = (S_StripWidth(toolbar) - fixed) / 30;
     HLTBR_SetBFToolbarMaxBut(toolbar, capacity > 0 ? capacity : 1);
 }
 
@@ -291,6 +316,14 @@ void S_RebuildWindowButtons(void* toolbar, BFuncInfo* function, BFuncInstanceInf
     instance->firstButton = static_cast<int16_t>(s);
     for (int i = 0; i < shown && s + i < n; ++i)
         S_AddWindowButton(toolbar, BFTBR_FIRST_WINDOW_BUTTON + i, BHIR_GetWin(function->function, static_cast<int16_t>(s + i)));
+    // Window buttons drawn past the strip's end go, and with them the capacity, so that the
+    // arrows page through the windows not shown.
+    int added = std::min(shown, n - s);
+    while (added > 1 && !S_AllDrawnInside(toolbar)) {
+        HLTBR_DeleteNthButton(toolbar, BFTBR_FIRST_WINDOW_BUTTON + added - 1);
+        --added;
+        HLTBR_SetBFToolbarMaxBut(toolbar, added);
+    }
     HLTBR_SetRArrowButIndex(toolbar, TBAR_GetNButtons(toolbar) - 1);
 }
 }  // namespace

@@ -2,8 +2,10 @@
 // the shown area with its label and its windows' labels; opening, renaming, copy, cut, paste and
 // delete from it; and the notifications that tie the business-function toolbar to the windows of
 // open business functions (show it for a window, hide it, a window closed).
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dkl/hierarchy/bftbr.h"
 #include "dkl/hierarchy/bhdet.h"
@@ -86,6 +88,15 @@ TVIEW_Node* S_AreaNode(void* tview, TVIEW_Node* node) {
     return nullptr;
 }
 
+// The row's editor opens on the function's label as it is, not on the row's wrapped text.
+void S_RenameBegun(void* container) {
+    void* editor = TVIEW_GetLabelEditor(container);
+    DetailRow* data = S_Row(TVIEW_GetFocusNode(container));
+    if (!editor || !data || !data->row.info) return;
+    const char* label = BHIR_GetBFLabel(data->row.info->function);
+    TED_SetText(editor, label ? label : "");
+}
+
 void S_RenameEnded(void* container) {
     TVIEW_Node* row = BHNAV_GetFirstSelectedRow(container);
     DetailRow* data = S_Row(row);
@@ -93,9 +104,13 @@ void S_RenameEnded(void* container) {
     TVIEW_SetOptions(container, TVIEW_GetOptions(container) | 0x10);
     auto* fnNode = static_cast<TVIEW_Node*>(data->row.node);
     BFuncInfo* info = data->row.info;
-    std::string text = S_Clean(TVIEW_GetNodeText(row));
+    std::string label = S_Clean(BHIR_GetBFLabel(info->function));
+    const char* shown = TVIEW_GetNodeText(row);
+    std::string text = S_Clean(shown);
     void* tview = S_Tree(container);
-    if (BHEDT_RenameBFunc(tview, fnNode, text.c_str())) {
+    // An editor left with Escape, or with the label untouched, renames nothing.
+    bool unchanged = text == label || (shown && BHNAV_WrapLabel(label) == shown);
+    if (!unchanged && BHEDT_RenameBFunc(tview, fnNode, text.c_str())) {
         TVIEW_SetNodeText(tview, fnNode, text.c_str());
         TVIEW_Update(tview);
         TVIEW_SetNodeText(container, row, BHNAV_WrapLabel(text).c_str());
@@ -300,18 +315,25 @@ BHDetailRecord* BHNAV_NewDetailRecord(void* container) {
     if (!container) return nullptr;
     auto* record = static_cast<BHDetailRecord*>(PTR_New(sizeof(BHDetailRecord)));
     RES_SetClient(container, record);
+    // Several business functions may be selected (Ctrl and Shift clicks) for Delete to act on.
+    TVIEW_SetSelMode(container, 2);
     return record;
 }
 
 std::string BHNAV_WrapLabel(const std::string& label) {
+    // Where each character starts: the wrap counts characters, and never splits one.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < label.size(); ++i)
+        if ((static_cast<unsigned char>(label[i]) & 0xC0) != 0x80) starts.push_back(i);
     std::string out = label;
-    size_t limit = std::min(kWrapAt, out.size() ? out.size() - 1 : 0);
-    size_t blank = out.empty() ? std::string::npos : out.rfind(' ', limit);
+    if (starts.empty()) return out;
+    size_t limit = starts[std::min(kWrapAt, starts.size() - 1)];
+    size_t blank = out.rfind(' ', limit);
     if (blank != std::string::npos) {
         out[blank] = '\n';
         return out;
     }
-    if (out.size() > kWrapAt) out.insert(kWrapAt, "-\n");
+    if (starts.size() > kWrapAt) out.insert(starts[kWrapAt], "-\n");
     return out;
 }
 
@@ -467,6 +489,7 @@ int BHNAV_DetailNfy(void* container, int event) {
     case KEV_COLUMN_SIZED:
         S_FitDetailColumn(container);
         return TVIEW_DefNfy(container, event);
+    case KEV_EDIT_BEGIN: S_RenameBegun(container); return TVIEW_DefNfy(container, event);
     case KEV_EDIT_END: S_RenameEnded(container); return 1;
     case KEV_TVIEW_NODE_CLICK: S_Mouse(container); return 1;
     case KEV_TVIEW_CLIENT_CLICK: S_ClientClick(container); return 1;

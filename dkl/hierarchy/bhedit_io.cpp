@@ -1,5 +1,6 @@
 // The hierarchy editor's file commands: importing business functions from another Business
 // Function file into an area, and saving the tree under another name.
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -94,6 +95,8 @@ int BHEDT_ImportBFuncs(void* view, TVIEW_Node* node) {
     if (ARR_Count(chosen) > 0) BHNAV_FillDetailList(view, node);
     ARR_Dispose(chosen);
     MSW_SetWaitCursor(0);
+    // The area counts the imported functions at once, as after a paste.
+    if (pasted > 0) BHNAV_ShowAreaCount(VOBJ_GetWindow(view));
     return pasted;
 }
 
@@ -101,7 +104,8 @@ int BHEDT_SaveAs(HierIR* tree) {
     if (!tree) return 0;
     std::string name = S_ChooseSaveName(S_DefaultName());
     if (name.empty()) return 0;
-    if (name.find(".bf") == std::string::npos) name += ".bf";
+    // A name that already ends in the extension, in any case ("DEMO.BF" as proposed), keeps it.
+    if (name.size() < 3 || strcasecmp(name.c_str() + name.size() - 3, ".bf") != 0) name += ".bf";
     if (access(name.c_str(), F_OK) == 0) {
         if (access(name.c_str(), W_OK) != 0) {
             S_Ask(ALRTW_DefInfoAlrtW("This file exists and is read-only.\nTo save your changes, please use a different filename."));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dkl/hierarchy/bhir.h"
@@ -33,7 +34,11 @@ enum SectionKind { KIND_HEADER, KIND_AREA, KIND_FUNCTION, KIND_WINDOW, KIND_OTHE
 struct SectionStore {
     std::string path;
     std::vector<Section> kinds[KIND_COUNT];
+    std::unordered_map<std::string, size_t> positions;  // a section's place in its kind's list
 };
+
+// The tree counts its areas, an area's functions and a function's windows in 16 bits.
+constexpr size_t kMostPerLevel = 32767;
 
 SectionKind S_KindOf(const std::string& name) {
     if (name.rfind("BusinessHierarchy", 0) == 0) return KIND_HEADER;
@@ -82,13 +87,9 @@ void S_ReadLine(SectionStore& store, Section*& current, std::string line) {
     if (kind == PARSE_TOKEN_SECTION) {
         std::string name = token;
         std::vector<Section>& list = store.kinds[S_KindOf(name)];
-        for (Section& section : list)
-            if (section.name == name) {
-                current = &section;
-                return;
-            }
-        list.push_back(Section{name, {}, false});
-        current = &list.back();
+        auto [at, added] = store.positions.try_emplace(name, list.size());
+        if (added) list.push_back(Section{name, {}, false});
+        current = &list[at->second];
         return;
     }
     if (kind == PARSE_TOKEN_END) return;
@@ -115,6 +116,20 @@ void S_Refuse(const char* statusFormat, const char* logFormat, const std::string
     snprintf(text, sizeof text, statusFormat, path.c_str());
     STBAR_SetMessage1(text);
     ErrorLog(1, "BHIR", logFormat, path.c_str(), "HL_PATH");
+}
+
+// Whether any level of the tree would hold more entries than it can count: the areas, the
+// functions of one area or the windows of one function.
+bool S_TooLarge(const SectionStore& store) {
+    if (store.kinds[KIND_AREA].size() > kMostPerLevel) return true;
+    for (SectionKind kind : {KIND_FUNCTION, KIND_WINDOW}) {
+        std::unordered_map<std::string, size_t> children;
+        for (const Section& section : store.kinds[kind]) {
+            std::string parent;
+            if (S_ParentOf(section.name, &parent) && ++children[parent] > kMostPerLevel) return true;
+        }
+    }
+    return false;
 }
 
 // Step one: the file into the store; false (with the status-bar text and log line) when it
@@ -151,6 +166,17 @@ bool S_ReadStore(const char* path, SectionStore& store) {
         size_t len = end == std::string::npos ? text.size() - pos : end - pos + 1;
         S_ReadLine(store, current, text.substr(pos, len));
         pos += len;
+    }
+    if (S_TooLarge(store)) {
+        // Told at once: the navigator starts without the hierarchy, and the file is left alone.
+        const char* why = "Business Function file %s is too large: more than 32767 entries at one level";
+        S_Refuse(why, why, store.path);
+        char text[600];
+        snprintf(text, sizeof text, why, store.path.c_str());
+        ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
+        ALRTW_Process(alert, nullptr);
+        ALRTW_Release(alert);
+        return false;
     }
     return true;
 }

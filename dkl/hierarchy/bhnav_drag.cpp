@@ -138,5 +138,7 @@ int BHNAV_DropOnNode(void* tview, void* sourceView, TVIEW_Node* target, int copy
     } else {
         BHNAV_RefreshTree(nav);
     }
+    // The area that took the node counts it at once, as after a paste.
+    BHNAV_ShowAreaCount(nav);
     return 1;
 }

@@ -34,9 +34,12 @@ bool S_IsSection(const std::string& line, std::string* name) {
 
 bool S_SameName(const std::string& a, const std::string& b) { return STR_CompareNoCase(a.c_str(), b.c_str()) == 0; }
 
+// Serialises the read-change-write of a preferences file between programs by a lock on its
+// folder, which leaves nothing behind beside the user's file.
 class FileLock {
 public:
-    explicit FileLock(const std::string& path) : fd_(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    explicit FileLock(const std::string& path)
+        : fd_(open(os::DirName(path).empty() ? "." : os::DirName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (fd_ >= 0) flock(fd_, LOCK_EX);
     }
     ~FileLock() {

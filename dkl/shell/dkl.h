@@ -135,6 +135,7 @@ const char* BHWGT_GetBFuncLabelStrFromInfo(void* info, void* instanceInfo);
 int BHWGT_IsBFuncWinInTBar(void* toolbar, void* window);     // the window is one of the toolbar's
 void BHWGT_SetIgnoreHideFlagInTBar(void* toolbar, int flag);
 void BFTBR_CalculateBFToolbarMaxBut(void* toolbar);
+void BFTBR_UpdateBFTBar();
 void BHNAV_ShowHideBFuncTBar(void* window);
 // The navigator's business-areas and bookmarks activity objects.
 void BHNAV_InitActObj();

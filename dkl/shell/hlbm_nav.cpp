@@ -13,6 +13,7 @@
 #include "dkl/shell/hlbm.h"
 #include "dkl/shell/hlnav.h"
 #include "dkl/datawin/oicom.h"
+#include "platform/kit/tview_detail.h"
 #include "wkres/appwin/dwin.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
@@ -109,6 +110,18 @@ std::string S_RowText(void* view, const BookmarkRec* rec, char type) {
     return row;
 }
 
+// A row of the detail view: its text, and each tab-separated part in its own column.
+void S_SetRow(void* view, TVIEW_Node* node, const std::string& text) {
+    TVIEW_SetNodeText(view, node, text.c_str());
+    size_t start = 0;
+    for (int col = 1;; ++col) {
+        size_t tab = text.find('\t', start);
+        TVIEW_SetNodeColText(node, col, text.substr(start, tab == std::string::npos ? std::string::npos : tab - start).c_str());
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+    }
+}
+
 void S_ShowBookmarkStatus(void* view, char type) {
     void* navWin = VOBJ_GetWindow(view);
     ViewRec& v = Views()[view];
@@ -148,6 +161,7 @@ int S_RefreshBookmarkList(void* view, char type) {
             auto* rec = static_cast<BookmarkRec*>(ARR_Get(list, i));
             std::string text = v.mode == 3 ? S_RowText(view, rec, type) : std::string(rec->name);
             after = TVIEW_InsertNode(view, nullptr, after, text.c_str(), rec);
+            if (after && v.mode == 3) S_SetRow(view, after, text);
         }
         v.loaded = 1;
     }
@@ -203,7 +217,7 @@ void S_FitBookmarkColumn(void* view, int col) {
     for (TVIEW_Node* node = TVIEW_GetRelative(view, root, TVIEW_FIRST_CHILD, 0); node;
          node = TVIEW_GetRelative(view, node, TVIEW_NEXT, 0))
         if (auto* rec = static_cast<BookmarkRec*>(TVIEW_GetNodeItem(node)))
-            TVIEW_SetNodeText(view, node, S_RowText(view, rec, v.type).c_str());
+            S_SetRow(view, node, S_RowText(view, rec, v.type));
 }
 
 // Opens the selected bookmarks in list order. From the menu, the desktop waits a second before
@@ -322,6 +336,7 @@ void S_EditBookmarks(void* view) {
 void S_ToggleView(void* view) {
     ViewRec& v = Views()[view];
     v.mode = v.mode == 3 ? 0 : 3;
+    TVIEW_SetViewMode(view, v.mode == 3 ? TVIEW_MODE_DETAIL : TVIEW_MODE_TREE);
     v.loaded = 0;
     S_RefreshBookmarkList(view, v.type);
 }
@@ -509,6 +524,7 @@ void S_SetUpView(void* view, char type) {
     ViewRec& v = Views()[view];
     v = ViewRec{};
     v.type = type;
+    TVIEW_SetViewMode(view, TVIEW_MODE_DETAIL);
     for (int col = 1; const char* text = S_Heading(type, col); ++col) {
         char* header = static_cast<char*>(PTR_New(std::strlen(text) + 1));
         std::strcpy(header, text);

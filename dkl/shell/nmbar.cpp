@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dkl/datawin/imdemo.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/goto.h"
 #include "dkl/shell/hlnav.h"
@@ -602,6 +603,8 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         SPAD_Win1LoadInit();
     } else if (id == 7008) {
         MBOX_OpenForWindow(w);
+    } else if (id == 7010) {
+        COUT_OpenWin("COUT");
     } else if (id == 7002) {
         TODO_LoadShow(ProfGetUserId(CWIN_GetProfile(CWIN_GetMainWin(w))));
     } else if (id == 65412 || id == 65413) {

@@ -75,7 +75,7 @@ void S_LaunchFileProgram(char key) {
     std::fclose(probe);
     std::string command = NMBAR_LaunchCommand(file, key);
     if (command.empty()) return;
-    std::vector<std::string> words = os::SplitCommandLine(command);
+    std::vector<std::string> words = NMBAR_CommandWords(command);
     if (words.empty() || !os::FileExists(os::ResolvePath(words[0]))) {
         S_Highlight(kInvalid);
         ErrorLog(0, "NMBAR", "Could not find Application file %s.", command.c_str());
@@ -280,8 +280,23 @@ VOBJ_Rect S_Mapped(void* window) {
 
 }  // namespace
 
+std::vector<std::string> NMBAR_CommandWords(const std::string& commandLine) {
+    std::vector<std::string> words = os::SplitCommandLine(commandLine);
+    if (words.empty() || os::FileExists(os::ResolvePath(words[0]))) return words;
+    // A program whose path holds blanks: the longest run of leading words that names a file.
+    std::string path = words[0];
+    for (size_t n = 1; n < words.size(); ++n) {
+        path += " " + words[n];
+        if (!os::FileExists(os::ResolvePath(path))) continue;
+        std::vector<std::string> joined{path};
+        joined.insert(joined.end(), words.begin() + static_cast<std::ptrdiff_t>(n) + 1, words.end());
+        return joined;
+    }
+    return words;
+}
+
 int NMBAR_StartProgram(const std::string& commandLine, int showMode) {
-    std::vector<std::string> argv = os::SplitCommandLine(commandLine);
+    std::vector<std::string> argv = NMBAR_CommandWords(commandLine);
     kit::JournalLine("exec \"" + commandLine + "\" show " + std::to_string(showMode));
     if (argv.empty()) return 2;  // no program named
     int pid = os::StartProcess(argv, false);

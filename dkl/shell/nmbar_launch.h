@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/kit/kit.h"
 #include "platform/wkscr/wkscr.h"
@@ -11,6 +12,10 @@
 // Runs command id (1542, 1544, 1712 to 1727, 3002 to 3014) for the dispatcher's window w with
 // the chosen item's data.
 void NMBAR_RunLaunchCommand(void* w, int id, const void* data);
+
+// A command line's program and arguments: blank-separated words, the leading ones joined again
+// when only together they name an existing file (a program path holding blanks).
+std::vector<std::string> NMBAR_CommandWords(const std::string& commandLine);
 
 // Starts a program from a command line (split on blanks, never through a shell) with a show mode
 // (5 normal, 6 minimised): 32 or more when it started, else the reason (an errno value below 32).

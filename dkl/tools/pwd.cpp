@@ -12,6 +12,7 @@
 #include "dkl/tools/pwd.h"
 #include "platform/os/os.h"
 #include "platform/rlx/rlx.h"
+#include "utilbox/elog.h"
 #include "utilbox/hllst.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
@@ -30,6 +31,7 @@ struct PwdState {
     bool desktopEntered = false;
     int kind = 0;
     std::string app;   // logical name of the chosen application
+    std::string hostFailure;   // the host's words when it failed a front-end change
 };
 PwdState g_state;
 
@@ -305,10 +307,22 @@ int S_FrontEndChange(const std::string& user, const std::string& old, const std:
     }
     FETIHANDLE fe = nullptr;
     int code = -1;
+    g_state.hostFailure.clear();
     // A request the front end could not carry out (the host failed to store the change among
-    // them) answers no code: the change is then unknown, never taken as made.
+    // them) answers no code: the change is then unknown, never taken as made. The host's words
+    // are kept for the user.
     auto execute = [&](const char* request) {
-        if (FetiSetRequest(fe, request, nullptr) != 0 || FetiExecute(fe, &code, nullptr) != 0) code = -1;
+        ElogRecord rec;
+        ElogEnter(&rec, nullptr, "pwd", "S_FrontEndChange", "dkl", "changing the password on the host");
+        bool failed = false;
+        ElogCatch(&rec, [&] {
+            if (FetiSetRequest(fe, request, &rec) != 0 || FetiExecute(fe, &code, &rec) != 0) failed = true;
+            return 0;
+        }, [&] { failed = true; });
+        if (failed) {
+            code = -1;
+            g_state.hostFailure = rec.text;
+        }
         return code;
     };
     if (FetiOpenFrontendInterface(&fe, session, nullptr) == 0) {
@@ -423,7 +437,11 @@ int S_HostChange(void* button, int) {
     if (g_state.kind == kFrontEnd) {
         int code = S_FrontEndChange(user, old, fresh);
         if (code < 0) {
-            S_Status(window, "ServerStatusbar", "Unknown server error - Password not changed");
+            // A host that could not even refuse the change durably does not know its outcome.
+            bool unknown = g_state.hostFailure.find("not known whether") != std::string::npos;
+            S_Status(window, "ServerStatusbar",
+                     unknown ? "Unknown server error - it is not known whether the password was changed"
+                             : "Unknown server error - Password not changed");
             return 1;
         }
         if (code != 0 && code != 10) {

@@ -167,6 +167,11 @@ void S_NewFromClipboard(void* window) {
     rec->current = static_cast<int>(rec->file->entries.size()) - 1;
     S_Refill(window);
     LBOX_SetCurCell(list, LBOX_GetNRows(list), 1);
+    LBOX_UnselectAll(list);
+    LBOX_SelectCur(list);
+    // The new entry's name is open for editing: what the user types next names it.
+    VOBJ_SetFocus(list);
+    LBOX_BeginEdit(list);
     S_UpdateButtons(window);
 }
 

@@ -107,6 +107,17 @@ TEST_F(FerruleWindow, ANoKeepsTheOldTreeAndAnUnseenQuestionIsNotAnswered) {
     EXPECT_NE(Read(root_ + "/err.txt").find("a question could not be asked"), std::string::npos);
 }
 
+// A person without a mouse accepts the move from the question's keys: Tab takes the focus from
+// No (the default) to Yes and Space presses it; the report's OK takes Enter.
+TEST_F(FerruleWindow, TheMoveQuestionTakesAPersonsKeys) {
+    ASSERT_EQ(RunWindowed("keys alert {Tab} {Space}\nkeys alert {Enter}\n"), 0) << Read(root_ + "/err.txt");
+    EXPECT_EQ(Stored(), "HL_RHOME=" + moved_ + "\n");
+    const std::string journal = Journal();
+    EXPECT_NE(journal.find("-> Yes (yes)\n"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("\"Registry was updated successfully.\" -> OK (ok)\n"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+}
+
 // A virtual X server on a display number of its own choosing, for the test's lifetime.
 class VirtualScreen {
 public:
@@ -147,28 +158,56 @@ private:
     std::string display_;
 };
 
+// ferrule started on the screen's display (no terminal, no window manager), and its end: the
+// report's OK taken by Enter, the move followed.
+class FerruleDisplay : public FerruleWindow {
+protected:
+    int StartOnTheDisplay(const VirtualScreen& screen) {
+        setenv("DISPLAY", screen.Display().c_str(), 1);
+        unsetenv("HL_KIT_PICTURES");
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string suiteAsan = asan ? asan : "";
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the toolkit keeps its caches to the end
+        const int pid = os::StartProcess({"/bin/sh", "-c", "exec \"$0\" MAIN >\"$1\" 2>\"$2\"",
+                                          std::string(HL_BINARY_DIR) + "/bin/ferrule", root_ + "/out.txt",
+                                          root_ + "/err.txt"},
+                                         false, cwd_);
+        if (asan) setenv("ASAN_OPTIONS", suiteAsan.c_str(), 1);
+        else unsetenv("ASAN_OPTIONS");
+        unsetenv("DISPLAY");
+        return pid;
+    }
+
+    void FinishOnTheDisplay(const VirtualScreen& screen, int pid) {
+        const std::string report = xscreen::FirstWindowNumber(screen.Tool("search --sync --onlyvisible --name '^Info$'"));
+        screen.Tool("windowfocus --sync " + report + " key Return");
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(root_ + "/err.txt");
+        EXPECT_EQ(Stored(), "HL_RHOME=" + moved_ + "\n");
+        EXPECT_FALSE(AppRecord().empty());
+        const std::string journal = Journal();
+        EXPECT_NE(journal.find("display open"), std::string::npos) << journal;
+        EXPECT_NE(journal.find("-> Yes (yes)\n"), std::string::npos) << journal;
+        EXPECT_NE(journal.find("\"Registry was updated successfully.\" -> OK (ok)\n"), std::string::npos) << journal;
+    }
+
+    // The question on the screen, once it is there.
+    std::string Question(const VirtualScreen& screen) {
+        return xscreen::FirstWindowNumber(screen.Tool("search --sync --onlyvisible --name '^Question$'"));
+    }
+};
+
 // With a display present (and no terminal) the window and its question open there by themselves,
 // and the person's click on Yes follows the move; Enter takes the report's OK.
-TEST_F(FerruleWindow, APersonOnTheDisplayAnswersTheMoveQuestion) {
+TEST_F(FerruleDisplay, APersonOnTheDisplayAnswersTheMoveQuestion) {
     for (const char* tool : {"Xvfb", "xdotool"})
         if (!xscreen::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
     VirtualScreen screen;
     ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", screen.Display().c_str(), 1);
-    unsetenv("HL_KIT_PICTURES");
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string suiteAsan = asan ? asan : "";
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the toolkit keeps its caches to the end
-    const int pid = os::StartProcess({"/bin/sh", "-c", "exec \"$0\" MAIN >\"$1\" 2>\"$2\"",
-                                      std::string(HL_BINARY_DIR) + "/bin/ferrule", root_ + "/out.txt",
-                                      root_ + "/err.txt"},
-                                     false, cwd_);
-    if (asan) setenv("ASAN_OPTIONS", suiteAsan.c_str(), 1);
-    else unsetenv("ASAN_OPTIONS");
-    unsetenv("DISPLAY");
+    const int pid = StartOnTheDisplay(screen);
     ASSERT_GT(pid, 0);
-    const std::string question =
-        xscreen::FirstWindowNumber(screen.Tool("search --sync --onlyvisible --name '^Question$'"));
+    const std::string question = Question(screen);
     ASSERT_FALSE(question.empty());
     // Yes is the first of the two buttons at the lower right (No, the default, is last).
     const std::string geometry = screen.Tool("getwindowgeometry --shell " + question);
@@ -176,18 +215,22 @@ TEST_F(FerruleWindow, APersonOnTheDisplayAnswersTheMoveQuestion) {
     const int height = std::atoi(geometry.c_str() + geometry.find("HEIGHT=") + 7);
     screen.Tool("mousemove --window " + question + " " + std::to_string(width - 151) + " " +
                 std::to_string(height - 28) + " click 1");
-    const std::string report = xscreen::FirstWindowNumber(screen.Tool("search --sync --onlyvisible --name '^Info$'"));
-    screen.Tool("windowfocus --sync " + report + " key Return");
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(root_ + "/err.txt");
+    FinishOnTheDisplay(screen, pid);
+}
 
-    EXPECT_EQ(Stored(), "HL_RHOME=" + moved_ + "\n");
-    EXPECT_FALSE(AppRecord().empty());
-    const std::string journal = Journal();
-    EXPECT_NE(journal.find("display open"), std::string::npos) << journal;
-    EXPECT_NE(journal.find("-> Yes (yes)\n"), std::string::npos) << journal;
-    EXPECT_NE(journal.find("\"Registry was updated successfully.\" -> OK (ok)\n"), std::string::npos) << journal;
+// The same question answered from the keyboard: Left takes the focus from No (the default) to
+// Yes, and Enter presses the focused button.
+TEST_F(FerruleDisplay, APersonOnTheDisplayAnswersTheMoveQuestionByKeys) {
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (!xscreen::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    VirtualScreen screen;
+    ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
+    const int pid = StartOnTheDisplay(screen);
+    ASSERT_GT(pid, 0);
+    const std::string question = Question(screen);
+    ASSERT_FALSE(question.empty());
+    screen.Tool("windowfocus --sync " + question + " key Left key Return");
+    FinishOnTheDisplay(screen, pid);
 }
 
 }  // namespace

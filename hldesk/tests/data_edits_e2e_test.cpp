@@ -174,12 +174,13 @@ TEST_F(DataEdits, DeletedLinesHoldingTheFocusAndASaveAfterDuplicatingTheNewLine)
     ExpectClean(r);
 }
 
-// A field marked with Shift+click, copied and pasted through its own menu keeps its amount.
+// A field marked with Shift+click, copied and pasted through its own menu keeps its amount (the
+// pasted amount is the one the host holds, so nothing is written back).
 TEST_F(DataEdits, CopyAndPasteFieldsFromAMarkedFieldsMenuKeepItsValue) {
     Result r = DesktopText("mouse Win1.Header.TOTAL 2 2 8\nrclick Win1.Header.TOTAL\npopup -121\n"
                            "rclick Win1.Header.INV_DATE\npopup -120\nchoose Win1 2059\nclose Win1\nanswer yes\n", kInvoice);
     ExpectClean(r);
-    EXPECT_EQ(InvoiceHeader("TOTAL"), "       65.50");
+    EXPECT_EQ(InvoiceHeader("TOTAL"), "65.50");
 }
 
 // Shift+Down and Ctrl+Up in a line's field move the current line (the keys that select lines in a panel list).

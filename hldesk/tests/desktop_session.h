@@ -103,9 +103,15 @@ protected:
 
     // The desktop signed on as DEMO, then the script's text; args go to the program.
     Result DesktopText(const std::string& text, const std::vector<std::string>& args = {}) {
+        return DesktopScript(Read(kData + "session-signon.txt") + text, args);
+    }
+
+    // The desktop run with the whole script, its sign-on included.
+    Result DesktopScript(const std::string& text, const std::vector<std::string>& args = {}) {
         std::string script = os::JoinPath(dir_, "script.txt");
-        os::WriteWholeFile(script, Read(kData + "session-signon.txt") + text);
+        os::WriteWholeFile(script, text);
         std::string journal = os::JoinPath(dir_, "journal.txt");
+        os::RemoveFile(journal);
         std::vector<std::string> env = {
             "HL_PATH=" + demo_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
             "HL_KIT_SCRIPT=" + script,
@@ -133,6 +139,9 @@ protected:
         size_t end = journal.find("note ", start + 1);
         return journal.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
+
+    // The script's text alone: it signs on itself.
+    Result SignedOnBy(const std::string& text) { return DesktopScript(text); }
 
     std::string dir_, demo_, db_;
 };

@@ -428,6 +428,10 @@ TEST_F(Hldesk, DemoGridShowsEditsAndStoresTheVendorItems) {
                            "popup LBoxPopUpMenu -> 0\n"),
               std::string::npos)
         << columns;
+    // F12 clears the lines and runs the window's clear action: the description typed into line 4
+    // and not stored gives way to the host's.
+    std::string cleared = Step(run.journal, "clear");
+    EXPECT_NE(cleared.find("row 4: \"INK\" | \"Ink, black\" | \"\" | \"9.90\""), std::string::npos) << cleared;
     // The host holds what the selected lines meant: the date's three parts and line 2's text from
     // the first store, lines 2, 3 and 5 from the second; lines 1 and 4, changed but not
     // selected, are as they were.
@@ -822,10 +826,10 @@ TEST_F(Hldesk, APersonsKeysTakeTheKitsRoad) {
     EXPECT_NE(menu.find("menu Win1 \"&File\" -> 0\nmenu Win1 \"&File\" -> 0\n"), std::string::npos) << menu;
     // Go To opened the vendor items: the vendor number went there, not to the navigator's code
     // field; "V200" replaced the "V100" shown selected after Read; "zz" after Ctrl+Tab went to the
-    // next field, the grid's cells kept their texts.
+    // next field, entered with its text selected, and the grid's cells kept their texts.
     std::string grid = Step(run.journal, "grid");
     EXPECT_NE(grid.find("GotoPanel.Code TextEdit \"vitm\""), std::string::npos) << grid;
-    EXPECT_NE(grid.find("Header.VEND_NUM CTEd \"V200zz\""), std::string::npos) << grid;
+    EXPECT_NE(grid.find("Header.VEND_NUM CTEd \"zz\""), std::string::npos) << grid;
     EXPECT_NE(grid.find("[TONER|Toner cartridge||61.00]"), std::string::npos) << grid;
     EXPECT_NE(Step(run.journal, "actions").find("menu Win1 \"&Actions\" -> 1001"), std::string::npos) << run.journal;
 }

@@ -4,11 +4,13 @@
 // read from the journal, the diagnostic output, the user INI file and the host database.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "hldesk/tests/desktop_session.h"
 #include "platform/os/os.h"
+#include "utilbox/prof.h"
 
 namespace {
 
@@ -104,6 +106,26 @@ TEST_F(DesktopSession, LassoOnTheFreeFormWindowCopiesOnlyTheFieldItEncloses) {
     EXPECT_NE(lassoed.find("Win1.NOTE_REF CTEd \"X2\""), std::string::npos) << lassoed;
 }
 
+// A Shift click on a field marks it for Copy fields, as a lasso around it does: the copy holds only
+// that field.
+TEST_F(DesktopSession, AShiftClickMarksAFieldForCopyFields) {
+    Result r = Desktop("session-shift-mark.txt");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
+    std::string marked = Step(r.journal, "marked");
+    EXPECT_NE(marked.find("Win1.VEND_NUM CTEd \"V100\""), std::string::npos) << marked;
+    EXPECT_NE(marked.find("Win1.NOTE_REF CTEd \"X2\""), std::string::npos) << marked;
+}
+
+// A person's drag over a field's text selects it, so what is typed next replaces it.
+TEST_F(DesktopSession, ADragOverAFieldSelectsItsTextForTheKeysThatFollow) {
+    Result r = Desktop("session-drag-select.txt");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
+    std::string typed = Step(r.journal, "typed");
+    EXPECT_NE(typed.find("Win1.VEND_NUM CTEd \"V200\""), std::string::npos) << r.journal;
+}
+
 // The text of a free-form window's multi-line field is the view's text: Read shows V100's note,
 // what the user types over it is stored by Store and read back from the host.
 TEST_F(DesktopSession, FreeFormTextFieldShowsAndStoresTheViewsText) {
@@ -115,6 +137,130 @@ TEST_F(DesktopSession, FreeFormTextFieldShowsAndStoresTheViewsText) {
     EXPECT_NE(read.find("Win1.VEND_NUM CTEd \"V100\""), std::string::npos) << read;
     std::vector<std::string> stored = HostStrings(db_, "SELECT text FROM free_form_texts WHERE table_name = 'NOTE' ORDER BY line_no");
     EXPECT_EQ(stored, std::vector<std::string>{"Preferred supplier for toner."});
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop panel's sign-on with the password and a new password, then the two host panels (or,
+// for a refused sign-on, Cancel on the panel shown again).
+std::string SignOnWith(const std::string& password, const std::string& newPassword, const std::string& hostPassword) {
+    std::string text = "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"" + password + "\"\n";
+    if (!newPassword.empty()) text += "type GATEIN_DESKTOP_1.NEWPASSWORD \"" + newPassword + "\"\n";
+    text += "press GATEIN_DESKTOP_1.OK\n";
+    if (hostPassword.empty()) return text + "press GATEIN_DESKTOP_1.CANCEL\n";
+    for (int panel = 0; panel < 2; ++panel)
+        text += "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"" + hostPassword +
+                "\"\npress GATEIN_SECTION_SIGNON.OK\n";
+    return text + "close Win1\nanswer yes\n";
+}
+
+// Whether the user's profile file opens with the password.
+bool ProfileOpensWith(const std::string& demo, const std::string& password) {
+    const char* path = std::getenv("HL_PATH");
+    std::string kept = path ? path : "";
+    setenv("HL_PATH", demo.c_str(), 1);
+    _ProfileRec* profile = nullptr;
+    ProfCreateProfile(&profile);
+    ProfSetUserId(profile, "DEMO");
+    ProfSetPassword(profile, password.c_str());
+    ProfSetEncryptEnable(profile, 1);
+    bool opened = ProfLoadProfileFile(profile) == PROF_DONE;
+    ProfDestroyProfile(&profile);
+    if (path)
+        setenv("HL_PATH", kept.c_str(), 1);
+    else
+        unsetenv("HL_PATH");
+    return opened;
+}
+
+// A new password typed on the desktop panel replaces the old one at the host, also for a user
+// whose password has expired, and the profile is saved under it: the next start signs on with the
+// new password and opens the profile, the old one is refused. An expired password without a new
+// one is refused with the reason.
+TEST_F(DesktopSession, ANewPasswordTypedAtSignOnReplacesTheOldOneAndKeepsTheProfile) {
+    const std::string profile = os::JoinPath(demo_, "DEMO.PRO");
+    const std::string before = Read(profile);
+    HostRun(db_, "UPDATE users SET expired = 1 WHERE user_id = 'DEMO'");
+    Result expired = DesktopScript(SignOnWith("demo1234", "", ""));
+    EXPECT_NE(expired.journal.find("PASSWORD EXPIRED - ENTER A NEW PASSWORD"), std::string::npos) << expired.journal;
+    EXPECT_EQ(expired.journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << expired.journal;
+
+    Result changed = DesktopScript(SignOnWith("demo1234", "secret99", "secret99"));
+    EXPECT_EQ(changed.status, 0) << changed.output << changed.journal;
+    EXPECT_NE(changed.journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << changed.journal;
+    EXPECT_NE(Read(profile), before) << "the profile was not saved under the new password";
+    EXPECT_EQ(changed.journal.find("secret99"), std::string::npos) << changed.journal;
+
+    Result old = DesktopScript(SignOnWith("demo1234", "", ""));
+    EXPECT_EQ(old.journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << old.journal;
+    Result fresh = DesktopScript(SignOnWith("secret99", "", "secret99"));
+    EXPECT_EQ(fresh.status, 0) << fresh.output << fresh.journal;
+    EXPECT_NE(fresh.journal.find("open Win1 \"HALCYON Desktop - DEMO\""), std::string::npos) << fresh.journal;
+    EXPECT_TRUE(ProfileOpensWith(demo_, "secret99"));
+}
+
+}  // namespace
+
+namespace {
+
+// The document window's own menu reaches the document information, the document text, Find
+// Account on the vendor, re-entry of another invoice, and the help of a host message from the
+// status bar. Each run opens invoice 1 from File > Open document and ends with a window of its own
+// open.
+TEST_F(DesktopSession, TheInvoiceMenuReachesItsInformationTextReEntryAndMessageHelp) {
+    const std::string open = "choose Win1 2042\ntype Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n";
+    const std::string end = "note end\nclose Win1\nanswer yes\nanswer yes\n";
+    auto run = [&](const std::string& steps) {
+        Result r = DesktopText(open + steps + end);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
+        return r.journal;
+    };
+    std::string first = run("note info\nchoose Win1 65523\ndump Win1\npress Win1.OK\n"
+                            "note text\nclick Win1.Header.VEND_NUM\nchoose Win1 65525\ndump TextTable\npress TextTable.Cancel\n");
+    EXPECT_NE(Step(first, "info").find("Win1.DocPart3 TextEdit \"00000001\""), std::string::npos) << first;
+    EXPECT_NE(Step(first, "text").find("TextTable.TEXT_LINE TextEdit \"Deliver to the loading dock"), std::string::npos)
+        << first;
+    std::string second = run("note reenter\nchoose Win1 2062\ntype Win1.DocPart3 \"00000002\"\npress Win1.OK\n"
+                             "note msghelp\ntype Win1.Header.VEND_NUM \"V999\"\nclick Win1.Header.TOTAL\nchoose Win1 2059\n"
+                             "dclick Win1.STATUSBAR.Message1\ndump Win1\n");
+    EXPECT_NE(Step(second, "reenter").find("open Win1 \"Batch:                  Document: INV  AP   00000002    \""),
+              std::string::npos)
+        << second;
+    std::string help = Step(second, "msghelp");
+    EXPECT_NE(help.find("open Win1 \"Message Help\""), std::string::npos) << help;
+    EXPECT_NE(help.find("[The vendor number is not on the vendor file"), std::string::npos) << help;
+    std::string third = run("note account\npopup -21\nrclick Win1.Header.VEND_NUM\n");
+    EXPECT_NE(Step(third, "account").find("open Win1 \"Find Code on Vendor Maintenance\""), std::string::npos) << third;
+}
+
+// The vendor window reaches remarks kept in two host fields (read back whole in a second run),
+// its screen help, the picture demonstration, and the bookmark lists with their headings and
+// columns; the Help menu reaches the chart demonstration.
+TEST_F(DesktopSession, TheVendorWindowReachesLongRemarksHelpPicturesBookmarksAndTheChartDemo) {
+    Result r = DesktopScript(Read(kData + "session-signon.txt") + Read(kData + "session-reach-vendor.txt"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
+    EXPECT_EQ(HostStrings(db_, "SELECT value FROM table_key_header_values WHERE table_name = 'VEND' AND row_key = 'V100' "
+                               "AND field_name LIKE 'REMARK_%' ORDER BY field_name"),
+              (std::vector<std::string>{"Delivers on Mondays and Thursd", "ays; call ahead."}));
+    EXPECT_NE(Step(r.journal, "help").find("open Win1 \"Screen Help\""), std::string::npos) << r.journal;
+    std::string pictures = Step(r.journal, "pictures");
+    EXPECT_NE(pictures.find("open Win1 \"Picture demonstration\""), std::string::npos) << pictures;
+    EXPECT_NE(pictures.find("Win1.Panel.Win1.Second Panel \"\" hidden"), std::string::npos) << pictures;
+    std::string listed = Step(r.journal, "bookmarks");
+    EXPECT_NE(listed.find("TableTView TreeView selected=0 detail [Bookmark Name|Table Name|Application] "
+                          "[ Zeta| VEND| Financials] [ Alpha| VEND| Financials]"),
+              std::string::npos) << listed;
+    EXPECT_NE(Step(r.journal, "chart").find("open Win2 \"Chart of the demonstration values\""), std::string::npos) << r.journal;
+
+    Result again = DesktopText("node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\n"
+                               "type Win1.VEND_NUM \"V100\"\nchoose Win1 1001\nnote read\ndump Win1\nnote end\n"
+                               "close Win1\nanswer yes\n");
+    EXPECT_NE(Step(again.journal, "read").find("REMARKS CTEd \"Delivers on Mondays and Thursdays; call ahead.\""),
+              std::string::npos) << again.journal;
 }
 
 }  // namespace

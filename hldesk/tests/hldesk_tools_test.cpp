@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -185,6 +187,8 @@ TEST_F(HldeskTools, BusinessFunctionsImportedFromAChosenFileJoinTheHierarchy) {
                              std::string("draw bfimport.ChosenList row 2: \"Transactions\""), std::string("modal bfimport -> 1")})
         EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
     EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("ShortName TextEdit \"3 business function(s) in 'Accounts' \"", journal.find("note imported")),
+              std::string::npos) << journal;
     // Each lands first in the area, its label unique there; the answer Yes saves the hierarchy.
     std::string saved = Read(os::JoinPath(demo_, "DEMO.BF"));
     size_t transactions = saved.find("[BF1.BA1]\nLabel = Transactions\nInfo = Vendor transactions\n[SCR0.BF1.BA1]\nAppl = FIN\nCode = VTRN\n");
@@ -193,6 +197,62 @@ TEST_F(HldeskTools, BusinessFunctionsImportedFromAChosenFileJoinTheHierarchy) {
     EXPECT_NE(transactions, std::string::npos) << saved;
     EXPECT_NE(imported, std::string::npos) << saved;
     EXPECT_NE(own, std::string::npos) << saved;
+}
+
+// Several business functions of the detail list are selected with Ctrl and Shift clicks: Delete
+// asks about all of them; a plain click selects one alone.
+TEST_F(HldeskTools, CtrlAndShiftClicksSelectSeveralBusinessFunctions) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "bf-detail-select.txt"}, &journal, &errors), 0) << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    const std::string several = "alert question \"Are you sure you want to delete these 2 Business Functions?\" -> no";
+    size_t first = journal.find(several);
+    EXPECT_NE(first, std::string::npos) << journal;
+    size_t shift = journal.find("> note shift");
+    EXPECT_NE(journal.find(several, shift), std::string::npos) << journal;
+    EXPECT_NE(journal.find("Are you sure you want to delete 'Payments' and all of its contents?", journal.find("> note plain")),
+              std::string::npos)
+        << journal;
+    EXPECT_NE(Read(os::JoinPath(demo_, "DEMO.BF")).find("Label = Payments"), std::string::npos);
+}
+
+// A Go To item dragged by a person is added where the button is let go; one let go over nothing is
+// dropped nowhere, so a later click adds nothing and exit saves only the first.
+TEST_F(HldeskTools, AGoToItemDraggedOntoTheHierarchyDropsWhereItIsLetGo) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "goto-drag.txt"}, &journal, &errors), 0) << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("drop GotoList on Tree\n> note dropped"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("drop GotoList cancelled"), std::string::npos) << journal;
+    std::string saved = Read(os::JoinPath(demo_, "DEMO.BF"));
+    EXPECT_NE(saved.find("[SCR2.BF1.BA1]\nAppl = FIN\nCode = VENDLIST\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("[SCR2.BF2.BA1]"), std::string::npos) << saved;
+}
+
+// A command dragged by a person from the customisation window onto the toolbar becomes a button
+// where it is let go; let go elsewhere it is dropped nowhere.
+TEST_F(HldeskTools, ACommandDraggedOntoTheToolbarBecomesAButtonThere) {
+    std::string journal, errors;
+    std::string toolbar = os::JoinPath(demo_, "TBMAIN.tba");
+    ASSERT_EQ(Run({"tools-signon.txt", "toolbar-drag.txt", "file " + toolbar + "\nclose Win1\nanswer yes\n"}, &journal, &errors), 0)
+        << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("drop CustToolbarWin cancelled"), std::string::npos) << journal;
+    std::string saved = Read(toolbar);
+    size_t added = saved.find("\"File:Open document...\"");
+    EXPECT_NE(added, std::string::npos) << saved;
+    EXPECT_LT(added, saved.find("\"To-do list\"")) << saved;
+    EXPECT_NE(saved.find("Number of Buttons:\t7"), std::string::npos) << saved;
+}
+
+// A lasso a person drags over a table window's header, starting on its empty face, selects the
+// field it encloses for Copy fields.
+TEST_F(HldeskTools, ALassoDraggedOverATableWindowsHeaderCopiesItsField) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "lasso-vitm.txt"}, &journal, &errors), 0) << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    size_t pasted = journal.find("> note pasted");
+    EXPECT_NE(journal.find("Win1.Panel.Win1.Header.VEND_NUM CTEd \"V100\"", pasted), std::string::npos) << journal;
 }
 
 // The demo installation's own hierarchy: the window entry of an open business function is not
@@ -513,6 +573,147 @@ TEST_F(HldeskTools, TheNavigatorsOrganizationFieldLiesClearOfTheTree) {
     size_t first = journal.find("layout HLNAV.Win1: clean");
     ASSERT_NE(first, std::string::npos) << journal;
     EXPECT_NE(journal.find("layout HLNAV.Win1: clean", first + 1), std::string::npos) << journal;
+}
+
+}  // namespace
+
+namespace {
+
+// A hierarchy of more areas than the tree can count, or of one area with more functions than it
+// can count: refused at start and told; the desktop starts with the rest of the navigator and
+// leaves the file as it was.
+TEST_F(HldeskTools, AHierarchyTooLargeToCountIsRefusedAndTheDesktopStarts) {
+    std::string areas = "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n";
+    for (int a = 1; a <= 32769; ++a) areas += "[BA" + std::to_string(a) + "]\nLabel = A" + std::to_string(a) + "\n";
+    std::string functions = "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n[BA1]\nLabel = Many\n";
+    for (int f = 1; f <= 32769; ++f) functions += "[BF" + std::to_string(f) + ".BA1]\nLabel = F" + std::to_string(f) + "\n";
+    for (const std::string* file : {&areas, &functions}) {
+        SCOPED_TRACE(file == &areas ? "areas" : "functions");
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), *file));
+        std::string journal, errors;
+        ASSERT_EQ(Run({"tools-signon.txt", "dump Win1\nclose Win1\nanswer yes\n"}, &journal, &errors), 0) << errors;
+        EXPECT_NE(journal.find("DEMO.BF is too large: more than 32767 entries at one level\""), std::string::npos) << journal;
+        EXPECT_NE(journal.find("open Win1 \"Navigator\""), std::string::npos) << journal;
+        EXPECT_EQ(Read(os::JoinPath(demo_, "DEMO.BF")), *file);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The Save Profile window asked after the server's sign-on: the password is confirmed in a hidden
+// field, by Enter as a person presses it, and neither the journal nor the screen's picture shows
+// it; the profile is saved.
+TEST_F(HldeskTools, TheSaveProfilePasswordIsHiddenAndEnterSaves) {
+    const std::string before = Read(os::JoinPath(demo_, "DEMO.PRO"));
+    std::string journal, errors;
+    ASSERT_EQ(Run({"type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                   "press GATEIN_DESKTOP_1.OK\n"
+                   "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"wrongpw\"\n"
+                   "press GATEIN_SECTION_SIGNON.OK\n"
+                   "type GATEIN_SERVER_SIGNON_1.USERID \"DEMO\"\ntype GATEIN_SERVER_SIGNON_1.PASSWORD \"demo1234\"\n"
+                   "press GATEIN_SERVER_SIGNON_1.OK\n"
+                   "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+                   "press GATEIN_SECTION_SIGNON.OK\n"
+                   "type Win3.STEd2 \"demo1234\"\ndraw Win3.STEd2\nenter Win3.STEd2\nclose Win1\nanswer yes\n"},
+                  &journal, &errors),
+              0)
+        << errors;
+    EXPECT_NE(journal.find("open Win3 \"Save Profile\""), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("demo1234", journal.find("open Win3")), std::string::npos) << journal;
+    EXPECT_NE(Read(os::JoinPath(demo_, "DEMO.PRO")), before) << journal;
+}
+
+}  // namespace
+
+namespace {
+
+// A row of the detail list renamed in place as a person does it: a click on the selected row's
+// label opens the editor on the function's name as it is (not as the row wraps it), Enter without
+// typing renames nothing, and text typed at its end is added to the whole name. The wrap counts
+// characters, so a long name of two-byte letters is drawn and renamed whole.
+TEST_F(HldeskTools, RenamingADetailRowInPlaceStartsFromTheNameAsItIs) {
+    const std::string umlauts = "ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ";   // 20 letters
+    std::string hierarchy = kBaseHierarchy;
+    hierarchy.replace(hierarchy.find("Label = FnOne"), 13, "Label = " + umlauts);
+    hierarchy.replace(hierarchy.find("Label = FnTwo"), 13, "Label = ZahlungslaeufefuerKunden");
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), hierarchy));
+    // A person's two clicks on a row's label (the rows lie 20 pixels apart), a moment apart.
+    auto rename = [](int row, const std::string& keys) {
+        std::string click = "mouse Win1.BFuncPanel 60 " + std::to_string(12 + 20 * row) + "\nadvance 1000\n";
+        return click + click + keys;
+    };
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \" Business Areas \"\nclick Win1.Tree \"AlphaArea\"\n" +
+                                           rename(1, "keys Win1 \"{Enter}\"\n") +
+                                           rename(0, "keys Win1 \"{End}\"\nkeys Win1 \"Ö\"\nkeys Win1 \"{Enter}\"\n") +
+                                           "popup 1578\nrclick Win1.BFuncPanel @empty\n"
+                                           "close Win1\nanswer yes\n"},
+                  &journal, &errors), 0) << errors;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    std::string saved = Read(os::JoinPath(demo_, "DEMO.BF"));
+    EXPECT_NE(saved.find("Label = ZahlungslaeufefuerKunden\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Label = " + umlauts + "Ö\n"), std::string::npos) << saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The window buttons of the business-function toolbar as the dump counts its buttons: all but the
+// six before them (navigator, minimise, close, left arrow and two separators) and the two after.
+int WindowButtons(const std::string& bar) {
+    size_t at = bar.find("HlTbr ");
+    return at == std::string::npos ? -1 : std::atoi(bar.c_str() + at + 6) - 8;
+}
+
+// A business function of fifteen windows on the 800-pixel desktop: only the window buttons the
+// kit draws inside the strip are shown, with the arrow to the next ones enabled; widened to 1400
+// pixels, the desktop shows more of them at once.
+TEST_F(HldeskTools, TheBusinessFunctionToolbarShowsOnlyTheWindowsDrawnInsideIt) {
+    std::string hierarchy = "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n[BA1]\nLabel = ManyArea\n\n"
+                            "[BF1.BA1]\nLabel = ManyFn\nInfo = many windows\n";
+    const char* codes[] = {"VEND", "VITM", "VENDLIST", "PAYM"};
+    for (int w = 0; w < 15; ++w) {
+        char label[8];
+        std::snprintf(label, sizeof label, "W%02d", w + 1);
+        hierarchy += "[SCR" + std::to_string(w) + ".BF1.BA1]\nAppl = FIN\nCode = " + codes[w % 4] + "\nLabel = " + label + "\n\n";
+    }
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), hierarchy));
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"ManyArea\"\n"
+                                       "dclick Win1.Tree \"ManyFn\" icon\nnote narrow\ndump Win1\n"
+                                       "place Win1 0 0 1400 700\nnote wide\ndump Win1\nnote end\n"
+                                       "close Win1\nanswer yes\nanswer no\n"},
+                  &journal, &errors), 0) << errors;
+    auto bar = [&](const std::string& step) {
+        size_t at = journal.find("note " + step + "\n");
+        size_t line = at == std::string::npos ? at : journal.find("BFTBar HlTbr", at);
+        return line == std::string::npos ? std::string() : journal.substr(line, journal.find('\n', line) - line);
+    };
+    std::string narrow = bar("narrow"), wide = bar("wide");
+    EXPECT_GT(WindowButtons(narrow), 0) << narrow;
+    // The fixed buttons are drawn with their texts, so fewer than ten window buttons fit beside them
+    // and the right arrow on 800 pixels.
+    EXPECT_LT(WindowButtons(narrow), 10) << narrow;
+    EXPECT_NE(narrow.find("|Next windows]"), std::string::npos) << narrow;
+    EXPECT_GT(WindowButtons(wide), WindowButtons(narrow)) << wide;
+}
+
+}  // namespace
+
+namespace {
+
+// Save As accepted with the name it proposes ("DEMO.BF") writes that file, not "DEMO.BF.bf".
+TEST_F(HldeskTools, SaveAsWithTheProposedNameWritesThatFile) {
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), kBaseHierarchy));
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \" Business Areas \"\npopup 1579\nrclick Win1.Tree \"AlphaArea\"\n"
+                                       "file \"DEMO.BF\"\nanswer ok\nclose Win1\nanswer yes\n"},
+                  &journal, &errors), 0) << errors;
+    EXPECT_FALSE(fs::exists(os::JoinPath(demo_, "DEMO.BF.bf"))) << journal;
+    EXPECT_NE(Read(os::JoinPath(demo_, "DEMO.BF")).find("Label = AlphaArea"), std::string::npos);
 }
 
 }  // namespace

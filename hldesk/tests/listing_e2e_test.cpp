@@ -193,6 +193,7 @@ TEST_F(Listings, SavedSelectionGivesTheSameListingInANewRun) {
     EXPECT_EQ(Numbers(shown), (std::vector<std::string>{"00000001", "00000003"})) << saved;
     EXPECT_NE(Read(Prefs()).find("[FIN_DSEL]\nVEND_NUM=V100\n"), std::string::npos) << Read(Prefs());
     EXPECT_FALSE(os::FileExists(Prefs() + ".tmp"));
+    EXPECT_FALSE(os::FileExists(Prefs() + ".lock"));
     std::string again = Run("listing-selection-run.txt");
     EXPECT_EQ(again.find("open DocSelection"), std::string::npos) << again;
     EXPECT_EQ(Step(again, "saved selection"), shown);
@@ -219,6 +220,16 @@ TEST_F(Listings, TransactionListingRunsOverTheDemoModule) {
     EXPECT_EQ(vendor.find("V200"), std::string::npos) << vendor;
     EXPECT_NE(vendor.find("\"000000000001\" | \"V100\""), std::string::npos) << vendor;
     EXPECT_NE(vendor.find("open Win1 \"Vendor Maintenance\""), std::string::npos) << journal;
+}
+
+// A click on any cell of a listing's row selects the row: a double click on a transaction's System
+// id opens it, and rows picked by their Number cells are the ones the print dialog lists.
+TEST_F(Listings, AClickOnAnyCellOfARowSelectsTheRow) {
+    std::string journal = Run("listing-rows.txt");
+    EXPECT_NE(Step(journal, "transactions").find("open Win1 \"Vendor Maintenance\""), std::string::npos) << journal;
+    std::string dialog = Step(Run("listing-rows-print.txt"), "dialog");
+    EXPECT_NE(dialog.find("row 1: \"BT   AP   000001\" | \"INV  AP   00000004    \""), std::string::npos) << dialog;
+    EXPECT_NE(dialog.find("row 2: \"                \" | \"INV  AP   00000001    \""), std::string::npos) << dialog;
 }
 
 TEST_F(Listings, PrintDialogListsTheSelectedKeysAndOnlyOkSendsThePrint) {

@@ -10,6 +10,8 @@ using namespace gatein;
 
 namespace {
 
+constexpr const char* kExpiredText = "PASSWORD EXPIRED - ENTER A NEW PASSWORD";
+
 std::string S_Text(const char* text) { return text ? text : ""; }
 
 bool S_Holds(_ProfileRec* profile, const std::string& section, const std::string& userVar, const std::string& passwordVar) {
@@ -80,11 +82,35 @@ int GATEIN_VerifyDesktop(_ProfileRec* profile, int) {
 int GATEIN_ValidateDesktopSecurity(_ProfileRec* profile, const char* userId, const char* password) {
     if (!userId || !password || !*userId || !*password) return 0;
     std::string reason;
-    bool hostFailed = false;
-    if (CheckCredentials(userId, password, &reason, nullptr, &hostFailed)) return 1;
+    bool hostFailed = false, expired = false;
+    if (CheckCredentials(userId, password, &reason, &expired, &hostFailed)) {
+        if (!expired) return 1;
+        if (profile) ProfSetErrorMsg(profile, FailedSignonMessage(kExpiredText, false).c_str());
+        return 0;
+    }
     // A host that failed is said as such in the profile's message, which the next panel shows.
     if (hostFailed && profile) ProfSetErrorMsg(profile, FailedSignonMessage(reason, true).c_str());
     return 0;
+}
+
+int GATEIN_ChangeDesktopPassword(_ProfileRec* profile, const char* userId, const char* password, const char* newPassword) {
+    if (!profile || !userId || !password || !newPassword || !*userId || !*password || !*newPassword) return 0;
+    std::string reason;
+    bool hostFailed = false, expired = false;
+    bool done = CheckCredentials(userId, password, &reason, &expired, &hostFailed) &&
+                ChangePassword(userId, password, newPassword, &reason);
+    if (!done) {
+        ProfRemoveVar(profile, "DESKTOP", "NEWPASSWORD");
+        ProfSetErrorMsg(profile, FailedSignonMessage(reason, hostFailed).c_str());
+        JournalLine("password change refused for " + rlx::Upper(rlx::TrimRight(userId)) + ": " + reason);
+        return 0;
+    }
+    std::string fresh = rlx::TrimRight(newPassword);
+    ProfSetPassword(profile, rlx::TrimRight(password).c_str());
+    rlx::SetProfileValue(profile, "DESKTOP", "PASSWORD", fresh);
+    rlx::SetProfileValue(profile, "DESKTOP", "NEWPASSWORD", fresh);
+    JournalLine("password changed for " + rlx::Upper(rlx::TrimRight(userId)));
+    return 1;
 }
 
 int GATEIN_ProcessPanel(const char* panel, _ProfileRec* profile, const char* section, const char* message,

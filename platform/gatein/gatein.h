@@ -16,7 +16,14 @@ int GATEIN_LibInit();
 // Nonzero when [DESKTOP] "USERID" and "PASSWORD" of the profile are a valid host sign-on.
 int GATEIN_VerifyDesktop(_ProfileRec* profile, int unused);
 // Nonzero when the user id and password are a valid host sign-on. Callers holding addresses of the texts pass the texts.
+// An expired password is refused with the profile's message asking for a new one.
 int GATEIN_ValidateDesktopSecurity(_ProfileRec* profile, const char* userId, const char* password);
+// Replaces the desktop user's password at the host by the new one typed on the desktop panel (an
+// expired old password is accepted for it). Nonzero when done: [DESKTOP] "PASSWORD" and
+// "NEWPASSWORD" then hold the new password, while the profile's own password stays the old one,
+// which "<USER>.PRO" is enciphered under until it is saved again. Refused: the profile's message
+// says why, and [DESKTOP] "NEWPASSWORD" is removed.
+int GATEIN_ChangeDesktopPassword(_ProfileRec* profile, const char* userId, const char* password, const char* newPassword);
 // Shows a sign-on panel (its name first): "GATEIN_DESKTOP_1" fills [section] "USERID", "PASSWORD"
 // and "NEWPASSWORD"; "GATEIN_SERVER_SIGNON_1" fills [section] "SERVERUID", "SERVERPWD" and
 // "SERVERNPWD". The message says why the panel is shown again.

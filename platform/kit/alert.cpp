@@ -1,5 +1,6 @@
 // Alerts: info, warning, question, caution and ask alerts, answered from the interaction script
-// or by their default answer, and journaled with their text and answer.
+// (an answer, or a person's keys: alert_keys.cpp), at the display or by their default answer, and
+// journaled with their text and answer.
 #include "platform/kit/display.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
@@ -149,7 +150,9 @@ int ALRTW_Process(ALRTW_Alert* alert, const char* text) {
     std::string shown = text ? text : (alert ? alert->text : std::string());
     int answer = kitcore::TakeQueuedAnswer();
     kitcore::AlertShown seen = S_Shown(alert, kind, shown);
+    seen.focused = kitcore::AlertFirstFocus(seen);
     kitcore::PicturesAlert(seen);
+    if (answer == 0) answer = kitcore::ScriptAlertKeys(seen);
     if (answer == 0) answer = kitcore::DisplayAlert(seen);
     bool byDefault = answer == 0 || !S_AlertOffers(alert, answer);
     const char* kindName = alert && alert->custom ? "custom" : S_KindName(kind);

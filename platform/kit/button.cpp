@@ -34,13 +34,15 @@ int S_Kind(const KitObject* k) {
 
 int BUT_DefNfy(void* button, int event) {
     // The space bar presses a focused button, Enter a focused push button, when it takes input.
+    // Enter on a push button that cannot be pressed is left to its window (the default button).
     int key = event == KEV_CHAR ? EVT_GetKey() : 0;
     bool space = key == KEY_CODE_CHAR && std::string(EVT_GetText()) == " ";
     bool enter = (key == KEY_CODE_ENTER || key == KEY_CODE_ENTER_PAD) && BUT_GetKind(button) == 0;
-    if (space || enter) {
-        KitObject* k = K(button);
+    KitObject* k = K(button);
+    bool pressable = k && kitcore::ReachesInput(k) && k->editable;
+    if (space || (enter && pressable)) {
         VOBJ_ConsumeKey(button);
-        if (k && kitcore::ReachesInput(k) && k->editable) BUT_Press(button);
+        if (pressable) BUT_Press(button);
         return 1;
     }
     return VOBJ_DefNfy(button, event);

@@ -228,6 +228,12 @@ void SelectAllText(KitObject* k) {
     else k->text.clear();
 }
 
+void SelectOnEntry(KitObject* k) {
+    if (IsA(k->self, TED_MTEdClass())) return;
+    if (IsA(k->self, TED_Class())) TED_SelectAll(k->self);
+    else if (IsA(k->self, CBOX_Class()) && k->editable) TED_SelectAll(S_EditField(k->self));
+}
+
 void ClearSelectedText(KitObject* k) {
     if (IsA(k->self, TED_Class())) {
         TED_Insert(k->self, "");

@@ -349,10 +349,35 @@ gboolean S_OnMotion(GtkWidget* widget, GdkEventMotion* e, gpointer) {
     return TRUE;
 }
 
+// The shown window under a point of the screen other than the given one, with the point in its
+// drawing area; null when the point lies over that window or none of ours.
+KitObject* S_OtherWindowAt(KitObject* pressed, double rootX, double rootY, int* x, int* y) {
+    for (auto it = g_shown.rbegin(); it != g_shown.rend(); ++it) {
+        GdkWindow* gw = it->area ? gtk_widget_get_window(it->area) : nullptr;
+        if (!gw || !S_Live(it->k)) continue;
+        int ox = 0, oy = 0;
+        gdk_window_get_origin(gw, &ox, &oy);
+        int w = gtk_widget_get_allocated_width(it->area), h = gtk_widget_get_allocated_height(it->area);
+        int px = static_cast<int>(rootX) - ox, py = static_cast<int>(rootY) - oy;
+        if (px < 0 || py < 0 || px >= w || py >= h) continue;
+        if (it->k == pressed) return nullptr;
+        *x = px;
+        *y = py;
+        return it->k;
+    }
+    return nullptr;
+}
+
 gboolean S_OnRelease(GtkWidget* widget, GdkEventButton* e, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s) return TRUE;
     if (!g_drag.child || g_drag.top != s->k) {
+        // Let go over another of our windows (a drag to it): the drop lands there.
+        int ox = 0, oy = 0;
+        if (KitObject* over = S_OtherWindowAt(s->k, e->x_root, e->y_root, &ox, &oy))
+            g_pending.push_back({s->k, s->k, "", "", true, -1, kitdraw::Box{}, "", [over, ox, oy] {
+                                     if (S_Live(over)) kitcore::SetReleaseOver(over, ox, oy);
+                                 }});
         S_QueueMouse(s->k, kitcore::MouseKind::Release, static_cast<int>(e->button), static_cast<int>(e->x), static_cast<int>(e->y),
                      S_Mods(e->state), 1);
         return TRUE;
@@ -374,6 +399,8 @@ gboolean S_OnPress(GtkWidget* widget, GdkEventButton* e, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s || !S_Live(s->k) || e->type != GDK_BUTTON_PRESS) return TRUE;
     gtk_widget_grab_focus(s->area);
+    // A press takes the keyboard to its window; without a window manager nobody else does.
+    if (!gtk_window_is_active(GTK_WINDOW(s->window))) gdk_window_focus(gtk_widget_get_window(s->window), e->time);
     kitdraw::WindowLayout layout = kitdraw::Layout(s->k);
     int x = static_cast<int>(e->x), y = static_cast<int>(e->y);
     g_lastWindow = s->k;
@@ -424,9 +451,14 @@ bool S_Stroke(const GdkEventKey* e, Stroke* out) {
         {GDK_KEY_KP_Enter, KEY_CODE_ENTER}, {GDK_KEY_Return, KEY_CODE_ENTER}, {GDK_KEY_Home, KEY_CODE_HOME},
         {GDK_KEY_Up, KEY_CODE_UP}, {GDK_KEY_Down, KEY_CODE_DOWN}, {GDK_KEY_Left, KEY_CODE_LEFT},
         {GDK_KEY_Right, KEY_CODE_RIGHT}, {GDK_KEY_Page_Down, KEY_CODE_PAGE_DOWN}, {GDK_KEY_Page_Up, KEY_CODE_PAGE_UP},
-        {GDK_KEY_End, KEY_CODE_END}, {GDK_KEY_F1, KEY_CODE_F1}, {GDK_KEY_F10, KEY_CODE_F10}};
+        {GDK_KEY_End, KEY_CODE_END}};
     out->mods = ((e->state & GDK_SHIFT_MASK) ? EVT_MOD_SHIFT : 0) | ((e->state & GDK_CONTROL_MASK) ? EVT_MOD_CTRL : 0) |
                 ((e->state & GDK_MOD1_MASK) ? EVT_MOD_ALT : 0);
+    // The function keys F1 to F12 are the kit's codes 51 to 62.
+    if (e->keyval >= GDK_KEY_F1 && e->keyval <= GDK_KEY_F12) {
+        out->code = KEY_CODE_F1 + static_cast<int>(e->keyval - GDK_KEY_F1);
+        return true;
+    }
     for (const auto& [keyval, code] : kCodes)
         if (e->keyval == keyval) {
             out->code = code;
@@ -659,6 +691,16 @@ void S_Follow(Shown& s) {
     s.seen = now;
 }
 
+// A window closed: the window now active takes the keyboard, as the one under a closed window
+// does on a desktop; without a window manager nobody else would give it the focus.
+void S_PresentActive() {
+    if (g_shown.empty()) return;
+    const Shown* at = &g_shown.back();
+    for (const Shown& s : g_shown)
+        if (s.k == kitcore::ActiveWindow() && S_TakesInput(s)) at = &s;
+    gtk_window_present(GTK_WINDOW(at->window));
+}
+
 // Makes the toolkit's windows follow the kit's: one per shown top-level window, with its title,
 // place and size; gone with it. The windows are drawn again when the kit delivered anything since
 // they were last drawn (a person's event, a command, a timer, a post), or when asked.
@@ -667,10 +709,12 @@ void S_Sync(bool redraw = false) {
     std::vector<KitObject*> wanted;
     for (KitObject* k : kitcore::TopWindows())
         if (S_IsShown(k)) wanted.push_back(k);
+    bool closed = false;
     for (auto it = g_shown.begin(); it != g_shown.end();) {
         if (std::find(wanted.begin(), wanted.end(), it->k) == wanted.end()) {
             gtk_widget_destroy(it->window);
             it = g_shown.erase(it);
+            closed = true;
         } else {
             ++it;
         }
@@ -679,13 +723,15 @@ void S_Sync(bool redraw = false) {
     for (KitObject* k : wanted) {
         auto found = std::find_if(g_shown.begin(), g_shown.end(), [&](const Shown& s) { return s.k == k; });
         if (found == g_shown.end()) {
-            S_Create(k);
+            S_Create(k);   // it takes the keyboard itself
+            closed = false;
             continue;
         }
         const char* title = gtk_window_get_title(GTK_WINDOW(found->window));
         if (k->text != (title ? title : "")) gtk_window_set_title(GTK_WINDOW(found->window), k->text.c_str());
         S_Follow(*found);
     }
+    if (closed) S_PresentActive();
     if (redraw) S_Redraw();
     g_drawnAfter = kitcore::Deliveries();
 }
@@ -788,11 +834,13 @@ int DisplayNextCommand(std::string* line, int64_t waitMs) {
 int DisplayAlert(const AlertShown& alert) {
     if (g_state <= 0) return 0;
     S_SyncInside();   // the screen as the program left it: panels it closed are gone, its windows shown
-    kitdraw::AlertView view{alert.kind, alert.text, alert.labels, alert.answers, alert.defaultAnswer};
+    kitdraw::AlertView view{alert.kind, alert.text, alert.labels, alert.answers, alert.defaultAnswer, alert.focused};
     struct Answer {
         kitdraw::AlertView* view;
+        AlertShown keys;   // where the keyboard focus is
+        GtkWidget* area = nullptr;
         int value = 0;
-    } answer{&view};
+    } answer{&view, alert};
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWidget* area = gtk_drawing_area_new();
     gtk_widget_set_size_request(area, kitdraw::AlertWidth(view), kitdraw::AlertHeight(view));
@@ -819,12 +867,17 @@ int DisplayAlert(const AlertShown& alert) {
                          return TRUE;
                      }),
                      &answer);
+    answer.area = area;
     g_signal_connect(window, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer data) -> gboolean {
                          auto* a = static_cast<Answer*>(data);
-                         if (e->keyval == GDK_KEY_Return || e->keyval == GDK_KEY_KP_Enter) a->value = a->view->defaultAnswer;
-                         if (e->keyval == GDK_KEY_Escape)
-                             for (int offered : a->view->answers)
-                                 if (offered == ALRTW_CANCEL || (offered == ALRTW_NO && !a->value)) a->value = offered;
+                         struct Stroke k;
+                         if (!S_Stroke(e, &k)) return TRUE;
+                         kit::JournalLine("> keys alert " + kitcore::AlertKeyWord(k.code, k.character, k.mods));
+                         a->value = kitcore::AlertKey(a->keys, k.code, k.character, k.mods);
+                         if (a->view->focused != a->keys.focused) {
+                             a->view->focused = a->keys.focused;
+                             gtk_widget_queue_draw(a->area);
+                         }
                          return TRUE;
                      }),
                      &answer);
@@ -846,6 +899,8 @@ int DisplayAlert(const AlertShown& alert) {
     g_alertWindow = outer;
     --g_alertsUp;
     gtk_widget_destroy(window);
+    if (outer) gtk_window_present(GTK_WINDOW(outer));
+    else S_PresentActive();
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     return answer.value;

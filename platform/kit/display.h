@@ -26,8 +26,25 @@ struct AlertShown {
     std::vector<std::string> labels;
     std::vector<int> answers;
     int defaultAnswer = 0;
+    int focused = -1;   // the button with the keyboard focus (from 0)
 };
 void PicturesAlert(const AlertShown& alert);
+
+// ---- A person's keys in an alert (alert_keys.cpp) -----------------------------------------------
+// The button that has the focus as the alert opens: the default one.
+int AlertFirstFocus(const AlertShown& alert);
+// A key in the alert: Tab, Shift+Tab and the arrows move the focus between the buttons; Space and
+// Enter answer the focused button's answer, Escape Cancel (else No), a mnemonic letter its button's
+// (several buttons of one letter take the focus in turn). 0 when the key answers nothing.
+int AlertKey(AlertShown& alert, int code, const std::string& character, unsigned mods);
+// The key as a word of the script's `keys` ("{Tab}", "{Shift+Tab}", "{Space}", "y").
+std::string AlertKeyWord(int code, const std::string& character, unsigned mods);
+// Without a display: the script's `keys alert ...` commands that follow give the alert's keys
+// until one answers it; 0 when none did.
+int ScriptAlertKeys(AlertShown& alert);
+// True while ScriptAlertKeys waits: `keys alert` hands its keys to AlertScriptKey.
+bool AlertTakesKeys();
+void AlertScriptKey(int code, const std::string& character, unsigned mods);
 
 // ---- The display (display.cpp) -------------------------------------------------------------------
 // The next command from a person: 1 with a command in line, 0 when nothing came yet (the caller

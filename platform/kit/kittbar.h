@@ -87,6 +87,9 @@ int TBAR_GetButLook(const void* toolbar, TBAR_ButLook* look);
 int TBAR_SetButLook(void* toolbar, const TBAR_ButLook* look);
 int TBAR_GetButLookState(const void* toolbar);     // 0 plain, 1 raised (pointer over it)
 void TBAR_GetButRect(const void* toolbar, VOBJ_Rect* rect);
+// Where the current button's right edge is drawn, from the left of the toolbar's strip: the kit
+// draws a button as wide as its text or label needs, whatever size it was given.
+int TBAR_GetButDrawnRight(const void* toolbar);
 int TBAR_GetButX(const void* toolbar);
 int TBAR_GetButY(const void* toolbar);
 void TBAR_SetButSize(void* toolbar, int width, int height);

@@ -46,6 +46,9 @@ void FocusInto(KitObject* window);
 // (a click on another widget). Focus events come only when a key needs them: a grid, for one,
 // gives up its selected rows when it loses the focus.
 void FocusOwed(KitObject* window);
+// The widget that had the focus when the window (top-level or child) was last made inactive, or
+// null: a window made active again gets its focus back (window.cpp).
+void* LastFocusOf(KitObject* window);
 
 // A person's key in a window (code and modifiers as the kit's, the character for codes 1 and 2):
 // journaled as the script's `key` line, then KeyTo the key target. F10 and Alt with a menu
@@ -66,6 +69,9 @@ bool TedKey(void* ted, int event, bool editable);
 // The whole text of a text edit or choice box selected (other objects lose their text), and the
 // selection taken out: the script's `type` replaces a field's text this way.
 void SelectAllText(KitObject* k);
+// A field entered by Tab, or the first of a window that opens, has its whole text selected (a
+// single-line text edit, or a choice box's text), so what a person types replaces it.
+void SelectOnEntry(KitObject* k);
 void ClearSelectedText(KitObject* k);
 
 // A person's typing in every text field of the window that takes input (crawl_typing.cpp): each
@@ -101,6 +107,14 @@ void DeliverRelease(int x, int y, unsigned mods);
 // the mouse (EVT_TrackMouse): 1 with the point in the pressed widget's coordinates while the
 // button is held, 0 at the release; false when nothing comes (no display, another event).
 bool PersonTrack(VOBJ_Point* point);
+// A person's release over a top-level window other than the pressed one, at (x, y) of it: the
+// next drop at a release (DropAtRelease) lands there.
+void SetReleaseOver(KitObject* window, int x, int y);
+// A drag under way at a person's release (DND_BeginDrag during the press): dropped on the object
+// drawn at (x, y) of the pressed window (or where SetReleaseOver said), a tree on its node there,
+// a list on its cell (133, then 134 unless refused); a release over anything that takes no drop
+// cancels it.
+void DropAtRelease(KitObject* pressed, int x, int y);
 
 // The script verb that gives the same events as a click on a hit ("click W.L 2 1", "toolbar
 // W.T 3", "page W.N 1", "rclick W.T \"node\" expander"), or "" when a click there does nothing.

@@ -559,8 +559,10 @@ void S_PaintField(cairo_t* cr, KitObject* k, const Box& box) {
     }
     const bool choice = IsA(o, CBOX_Class());
     Box inner{box.x + 1, box.y + 1, box.w - (choice ? 22 : 2), box.h - 2};
+    // The selection shows while the field has the focus, as a desktop shows it: a field whose
+    // program selected its shown value keeps it for the person's next visit.
     int start = 0, end = 0;
-    if (!choice) TED_GetSel(o, &start, &end);
+    if (!choice && S_Focused(k)) TED_GetSel(o, &start, &end);
     if (end > start && start >= 0 && static_cast<size_t>(end) <= text.size()) {
         int x0 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(start)));
         int x1 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(end)));
@@ -595,6 +597,7 @@ void S_PaintButton(cairo_t* cr, KitObject* k, const Box& box) {
     std::string text = S_Plain(BUT_GetText(o));
     int kind = BUT_GetKind(o);
     if (kind == 0) {
+        if (!k->editable) fore = kGrey;   // a push button that cannot be pressed looks it
         S_Bevel(cr, box, false);
         if (IsA(o, BUT_ClassD())) {
             S_Frame(cr, Box{box.x - 1, box.y - 1, box.w + 2, box.h + 2}, kText);
@@ -969,6 +972,8 @@ void PaintAlert(cairo_t* cr, const AlertView& alert) {
         S_Bevel(cr, buttons[i], false);
         if (alert.answers[i] == alert.defaultAnswer)
             S_Frame(cr, Box{buttons[i].x - 1, buttons[i].y - 1, buttons[i].w + 2, buttons[i].h + 2}, kText);
+        if (static_cast<int>(i) == alert.focused)
+            S_Frame(cr, Box{buttons[i].x + 2, buttons[i].y + 2, buttons[i].w - 4, buttons[i].h - 4}, kSelect);
         S_Text(cr, buttons[i], S_Plain(alert.labels[i]), kText, 1);
     }
 }

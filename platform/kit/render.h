@@ -158,6 +158,7 @@ struct AlertView {
     std::vector<std::string> labels;
     std::vector<int> answers;
     int defaultAnswer = 0;
+    int focused = -1;                  // the button with the keyboard focus, -1 none
 };
 int AlertWidth(const AlertView& alert);
 int AlertHeight(const AlertView& alert);

@@ -1,7 +1,9 @@
 // The script's "keys" command: a person's keys pressed in a window, taking the road the display
 // gives a person's keys (kitcore::PersonKey): the window's focused widget gets them. Words are
 // texts, typed a character a key, or named keys in braces with modifiers before them:
-//     keys Win1 {Ctrl+A} "V200" {Enter}
+//     keys Win1 {Ctrl+A} "V200" {Enter} {Shift+F10}
+// While an alert is up, `keys alert {Tab} {Space}` gives the alert its keys (alert_keys.cpp).
+#include "platform/kit/display.h"
 #include "platform/kit/person.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/kit/utf8.h"
@@ -21,8 +23,7 @@ const NamedKey kNamed[] = {
     {"Backspace", KEY_CODE_BACKSPACE, ""}, {"Delete", KEY_CODE_DELETE, ""}, {"Home", KEY_CODE_HOME, ""},
     {"End", KEY_CODE_END, ""},      {"Left", KEY_CODE_LEFT, ""},        {"Right", KEY_CODE_RIGHT, ""},
     {"Up", KEY_CODE_UP, ""},        {"Down", KEY_CODE_DOWN, ""},        {"PageUp", KEY_CODE_PAGE_UP, ""},
-    {"PageDown", KEY_CODE_PAGE_DOWN, ""}, {"F1", KEY_CODE_F1, ""},      {"F10", KEY_CODE_F10, ""},
-    {"Space", KEY_CODE_CHAR, " "}};
+    {"PageDown", KEY_CODE_PAGE_DOWN, ""}, {"Space", KEY_CODE_CHAR, " "}};
 
 struct Press {
     int code = 0;
@@ -50,6 +51,15 @@ bool S_ParseNamed(const std::string& word, Press* out) {
             out->character = k.character;
             return true;
         }
+    // The function keys F1 to F12 are the kit's codes 51 to 62.
+    if ((rest[0] == 'F' || rest[0] == 'f') && rest.size() <= 3 && rest.find_first_not_of("0123456789", 1) == std::string::npos &&
+        rest.size() > 1) {
+        int n = std::stoi(rest.substr(1));
+        if (n >= 1 && n <= 12) {
+            out->code = KEY_CODE_F1 + n - 1;
+            return true;
+        }
+    }
     // A letter or digit with Ctrl or Alt: the kit's code 2 with the character in upper case.
     if (rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0])) && (out->mods & (EVT_MOD_CTRL | EVT_MOD_ALT))) {
         out->code = KEY_CODE_CTRL_CHAR;
@@ -60,9 +70,11 @@ bool S_ParseNamed(const std::string& word, Press* out) {
 }
 
 bool C_Keys(const kitcore::ScriptCall& c) {
-    KitObject* window = c.Object();
-    if (!window) return false;
-    if (!CLASS_IsSubclass(window->cls, WIN_Class())) return c.Fail(c.words[1] + " is not a window");
+    bool alert = c.Need(2) && kitcore::EqualNoCase(c.words[1], "alert");
+    if (alert && !kitcore::AlertTakesKeys()) return c.Fail("no alert is up for: " + c.line);
+    KitObject* window = alert ? nullptr : c.Object();
+    if (!alert && !window) return false;
+    if (window && !CLASS_IsSubclass(window->cls, WIN_Class())) return c.Fail(c.words[1] + " is not a window");
     std::vector<Press> presses;
     for (size_t i = 2; i < c.words.size(); ++i) {
         const std::string& word = c.words[i];
@@ -74,6 +86,10 @@ bool C_Keys(const kitcore::ScriptCall& c) {
         }
         for (const std::string& ch : kitcore::Utf8Chars(word)) presses.push_back(Press{KEY_CODE_CHAR, ch, 0});
     }
+    if (alert) {
+        for (const Press& p : presses) kitcore::AlertScriptKey(p.code, p.character, p.mods);
+        return true;
+    }
     kitcore::Pin pin;
     for (const Press& p : presses) {
         if (window->destroyed) break;
@@ -82,6 +98,6 @@ bool C_Keys(const kitcore::ScriptCall& c) {
     return true;
 }
 
-const kitcore::ScriptCommandRegistrar kKeys("keys", &C_Keys, "keys W \"text\"|{[Shift+][Ctrl+][Alt+]key}...");
+const kitcore::ScriptCommandRegistrar kKeys("keys", &C_Keys, "keys W|alert \"text\"|{[Shift+][Ctrl+][Alt+]key}...");
 
 }  // namespace

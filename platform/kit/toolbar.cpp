@@ -279,6 +279,14 @@ void TBAR_GetButRect(const void* toolbar, VOBJ_Rect* rect) {
     if (rect) *rect = b.rect;
 }
 
+int TBAR_GetButDrawnRight(const void* toolbar) {
+    S_Toolbar& bar = S_Bar(toolbar, "TBAR_GetButDrawnRight");
+    S_Cur(bar, "TBAR_GetButDrawnRight");
+    size_t index = static_cast<size_t>(bar.cursor);
+    std::vector<kitdraw::Box> boxes = kitdraw::ToolButtons(const_cast<void*>(toolbar), kitdraw::Box{0, 0, 0, 0});
+    return index < boxes.size() ? boxes[index].x + boxes[index].w : 0;
+}
+
 int TBAR_GetButX(const void* toolbar) { return S_Cur(S_Bar(toolbar, "TBAR_GetButX"), "TBAR_GetButX").rect.left; }
 
 int TBAR_GetButY(const void* toolbar) { return S_Cur(S_Bar(toolbar, "TBAR_GetButY"), "TBAR_GetButY").rect.top; }

@@ -2,6 +2,7 @@
 // that resource scripts set on them, and the plain containers (panels, scroll panels, panel
 // lists, notebooks).
 #include "platform/kit/internal.h"
+#include "platform/kit/person.h"
 #include "platform/kit/kittest.h"
 
 #include <algorithm>
@@ -277,6 +278,7 @@ void* VOBJ_FocusNext(void* window, int backwards) {
                                : ((at - order.begin()) + (backwards ? n - 1 : 1)) % n;
     void* next = order[static_cast<size_t>(i)]->self;
     VOBJ_SetFocus(next);
+    if (g_focus == next) kitcore::SelectOnEntry(K(next));   // entered by Tab: its text is selected
     return next;
 }
 
@@ -287,7 +289,16 @@ int VOBJ_TextWidth(const void* object, const char* text) {
 
 // ---- Panels -----------------------------------------------------------------------------------
 
-int PANEL_DefNfy(void* panel, int event) { return VOBJ_DefNfy(panel, event); }
+// A press on a panel's own face that nobody took is its window's: it goes up to the window (a
+// lasso over the window's fields starts there), the position staying where it was pressed.
+int PANEL_DefNfy(void* panel, int event) {
+    if (event == KEV_MOUSE_DOWN && !VOBJ_IsConsumed() && !CLASS_IsSubclass(K(panel)->cls, WIN_Class())) {
+        void* parent = RES_GetParent(panel);
+        if (parent && kitcore::IsLive(parent) && (CLASS_IsSubclass(K(parent)->cls, PANEL_Class()) || CLASS_IsSubclass(K(parent)->cls, WIN_Class())))
+            return RES_NotifyData(parent, KEV_MOUSE_DOWN, RES_GetNfyData(panel));
+    }
+    return VOBJ_DefNfy(panel, event);
+}
 
 void* PANEL_Create() { return CLASS_NewObject(PANEL_Class()); }
 

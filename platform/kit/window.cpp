@@ -9,6 +9,7 @@
 #include "platform/kit/render.h"
 
 #include <algorithm>
+#include <map>
 
 using kitcore::K;
 
@@ -16,6 +17,19 @@ namespace {
 
 std::vector<KitObject*> g_top;        // top-level windows in the kit's order
 KitObject* g_active = nullptr;
+std::map<const KitObject*, void*> g_lastFocus;   // a window's focus when it was made inactive
+
+bool S_Holds(const KitObject* window, const KitObject* k) {
+    for (; k; k = k->parent)
+        if (k == window) return true;
+    return false;
+}
+
+// The window is made inactive: the widget inside it that has the focus is remembered.
+void S_RememberFocus(KitObject* window) {
+    KitObject* focus = K(VOBJ_GetFocus());
+    if (focus && !focus->destroyed && S_Holds(window, focus)) g_lastFocus[window] = focus->self;
+}
 
 KitObject* S_Window(const void* window) {
     KitObject* k = K(window);
@@ -55,6 +69,29 @@ void S_ChildWindows(KitObject* k, std::vector<KitObject*>& out) {
     }
 }
 
+// Whether the object or one of its holders is going away (a closing parent takes its children).
+bool S_Going(const KitObject* k) {
+    for (; k; k = k->parent)
+        if (k->destroyed || k->dying || k->closing) return true;
+    return false;
+}
+
+// The active child window closed: the child window under it (the last one drawn of the others,
+// not minimised) becomes active with its focus, as on a desktop. Nothing while the panel itself
+// goes away.
+void S_ActivateSiblingUnder(KitObject* closed) {
+    KitObject* panel = closed->parent;
+    if (S_Going(panel)) return;
+    for (auto it = panel->children.rbegin(); it != panel->children.rend(); ++it) {
+        KitObject* c = *it;
+        if (c == closed || c->destroyed || c->dying || c->closing || c->hidden) continue;
+        if (!CLASS_IsSubclass(c->cls, WIN_Class())) continue;
+        if (c->showState != WIN_SHOW_NORMAL && c->showState != WIN_SHOW_MAXIMIZED) continue;
+        WIN_Activate(c->self);
+        return;
+    }
+}
+
 }  // namespace
 
 namespace kitcore {
@@ -63,8 +100,16 @@ std::vector<KitObject*>& TopWindows() { return g_top; }
 
 KitObject*& ActiveWindow() { return g_active; }
 
+void* LastFocusOf(KitObject* window) {
+    auto found = g_lastFocus.find(window);
+    if (found == g_lastFocus.end() || !IsLive(found->second)) return nullptr;
+    KitObject* focus = K(found->second);
+    return !focus->destroyed && S_Holds(window, focus) ? found->second : nullptr;
+}
+
 void ForgetWindow(KitObject* k) {
     ForgetWindowHandlers(k);
+    g_lastFocus.erase(k);
     g_top.erase(std::remove(g_top.begin(), g_top.end(), k), g_top.end());
     if (g_active == k) {
         // The window shown most recently before it becomes active again, as on a desktop.
@@ -75,7 +120,10 @@ void ForgetWindow(KitObject* k) {
                 break;
             }
     }
-    if (k->parent && k->parent->activeChild == k) k->parent->activeChild = nullptr;
+    if (k->parent && k->parent->activeChild == k) {
+        k->parent->activeChild = nullptr;
+        S_ActivateSiblingUnder(k);
+    }
     if (k->modalRunning && !k->modalEnded) k->modalEnded = true;
 }
 
@@ -190,6 +238,7 @@ void WIN_Activate(void* window) {
         KitObject* panel = k->parent;
         KitObject* old = panel->activeChild;
         if (old == k) return;
+        if (old && !old->destroyed) S_RememberFocus(old);
         panel->activeChild = k;
         if (old && !old->destroyed) RES_Notify(old->self, KEV_DEACTIVATE);
         if (!k->destroyed) RES_Notify(window, KEV_ACTIVATE);
@@ -199,6 +248,7 @@ void WIN_Activate(void* window) {
     }
     if (g_active == k) return;
     KitObject* old = g_active;
+    if (old && !old->destroyed) S_RememberFocus(old);
     g_active = k;
     if (old && !old->destroyed) RES_Notify(old->self, KEV_DEACTIVATE);
     if (!k->destroyed) RES_Notify(window, KEV_ACTIVATE);

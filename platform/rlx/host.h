@@ -67,7 +67,8 @@ const char* HostSchemaSql();
 // another program's writer is waited for), a savepoint inside one already open. Rolled back unless
 // Commit() was called. Reads that a write depends on are finished before it begins. The outer
 // commit is on disk when Commit() returns (the write-ahead log is synced); a commit that fails
-// throws and is never found in the database later, even after a stop.
+// throws and is never found in the database later, even after a stop, unless the disk fails
+// again while the refusal is written: the error then says it is not known whether it was saved.
 class WriteTransaction {
 public:
     WriteTransaction();
@@ -79,7 +80,6 @@ public:
 private:
     bool outer_ = false;
     bool done_ = false;
-    bool committing_ = false;
 };
 
 // The lock every RLX call and every host access holds.

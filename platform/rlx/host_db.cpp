@@ -131,20 +131,37 @@ void S_SetSynced(bool synced) {
 
 // A commit whose sync failed may have left its frames in the write-ahead log, where the next open
 // would replay them. A small change written now takes their place in the log (or starts it anew),
-// so a refused commit is never found there later.
-void S_OverwriteRefusedCommit() {
+// so a refused commit is never found there later. False when that change could not be made
+// durable either: the refused frames may still be replayed.
+bool S_OverwriteRefusedCommit() {
     char* error = nullptr;
-    if (sqlite3_exec(HostDb(),
-                     "BEGIN IMMEDIATE;"
-                     "INSERT INTO settings(name, value) VALUES ('refused-commits', '1')"
-                     "  ON CONFLICT(name) DO UPDATE SET value = CAST(value AS INTEGER) + 1;"
-                     "COMMIT",
-                     nullptr, nullptr, &error) != SQLITE_OK) {
-        sqlite3_free(error);
-        error = nullptr;
-        sqlite3_exec(HostDb(), "ROLLBACK", nullptr, nullptr, &error);
-    }
+    bool written = sqlite3_exec(HostDb(),
+                                "BEGIN IMMEDIATE;"
+                                "INSERT INTO settings(name, value) VALUES ('refused-commits', '1')"
+                                "  ON CONFLICT(name) DO UPDATE SET value = CAST(value AS INTEGER) + 1;"
+                                "COMMIT",
+                                nullptr, nullptr, &error) == SQLITE_OK;
     sqlite3_free(error);
+    error = nullptr;
+    if (!written && !sqlite3_get_autocommit(HostDb())) sqlite3_exec(HostDb(), "ROLLBACK", nullptr, nullptr, &error);
+    sqlite3_free(error);
+    return written;
+}
+
+// Whether a commit that failed with this code may still have left a complete commit in the log:
+// only one that failed at or after its sync (a failed write never wrote its commit frame).
+bool S_MayBeInLog(int extendedCode) { return extendedCode != SQLITE_FULL && extendedCode != SQLITE_IOERR_WRITE; }
+
+// Rolls back an outer commit that failed and says what became of it: refused, or, when the
+// refusal could not be made durable, that it is not known whether the change was kept.
+[[noreturn]] void S_RefuseCommit(const std::string& why, int extendedCode) {
+    char* error = nullptr;
+    if (!sqlite3_get_autocommit(HostDb())) sqlite3_exec(HostDb(), "ROLLBACK", nullptr, nullptr, &error);
+    sqlite3_free(error);
+    bool refused = S_OverwriteRefusedCommit() || !S_MayBeInLog(extendedCode);
+    if (refused) throw HostError("host database: " + why + "; the change was not saved");
+    throw HostError("host database: " + why +
+                    "; it is not known whether the change was saved: look at it again once the host's disk works");
 }
 
 }  // namespace
@@ -169,16 +186,28 @@ WriteTransaction::~WriteTransaction() {
         if (!outer_ || !sqlite3_get_autocommit(HostDb()))
             sqlite3_exec(HostDb(), outer_ ? "ROLLBACK" : "ROLLBACK TO host_write; RELEASE host_write", nullptr, nullptr, &error);
         sqlite3_free(error);
-        if (outer_ && committing_) S_OverwriteRefusedCommit();
     }
     if (outer_) S_SetSynced(false);
     HostMutex().unlock();
 }
 
 void WriteTransaction::Commit() {
-    committing_ = true;
-    RunHostScript(outer_ ? "COMMIT" : "RELEASE host_write");
+    if (!outer_) {
+        RunHostScript("RELEASE host_write");
+        done_ = true;
+        return;
+    }
+    char* error = nullptr;
+    int rc = sqlite3_exec(HostDb(), "COMMIT", nullptr, nullptr, &error);
+    std::string why = error ? error : sqlite3_errstr(rc);
+    sqlite3_free(error);
+    if (rc == SQLITE_OK) {
+        done_ = true;
+        return;
+    }
+    int code = sqlite3_extended_errcode(HostDb());
     done_ = true;
+    S_RefuseCommit(why, code);
 }
 
 // ---- Statement ----------------------------------------------------------------------------------

@@ -472,6 +472,22 @@ TEST_F(RulepadProcess, ThreeDestinationsAreStoredAsTheActionAndTwoDestinationNod
     EXPECT_EQ(Query(ActionNodesSql("R004")), (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|5|MANAGER OF APTEAM|WGRP|S"}));
 }
 
+// A person's keys in the destination window: a worker clicked, Tab on to Add and Enter on it adds
+// the worker. With no worker selected Add cannot be pressed: Enter on it, focused by a click, goes
+// to the default OK, which accepts the destinations.
+TEST_F(RulepadProcess, EnterOnAFocusedAddAddsTheWorkerAndOnAnAddThatCannotAddPressesOK) {
+    Run(SignOn(2) + kOpenRule4Actions +
+        "press RulesDefWin.WORK_DEST_ID_IBUT\nclick DestinationWin.Workers 2 4\n"
+        "keys DestinationWin {Tab} {Tab} {Tab} {Enter}\nnote added\ndump DestinationWin\n"
+        "click DestinationWin.Workers 2 4 16\nclick DestinationWin.Add\nkeys DestinationWin {Enter}\nnote end\n"
+        "dump RulesDefWin\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("> key DestinationWin.Add 10 \"\\n\""));
+    EXPECT_TRUE(Journaled("close DestinationWin \"Destinations\""));
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.WORK_DEST_ID TextEdit "
+                          "\"DEMO; CLERK; \" readonly"));
+}
+
 TEST_F(RulepadProcess, DeleteRoutingsStoresBlanksAndRouteNeedsADestination) {
     // Route with every destination removed is refused with its message; Delete Routings then
     // stores blanks and the kind.

@@ -7,8 +7,10 @@
  *   HL_FAULT_CALL   open (opens that may write, temporary files made with mkstemp), write
  *                   (write, pwrite, writev and streams opened for writing), fsync (fsync,
  *                   fdatasync, syncfs), rename (rename, renameat; matched on either name), or kill: the
- *                   process kills itself with SIGKILL instead of making the rename; or opendir:
- *                   a folder that cannot be listed.
+ *                   process kills itself with SIGKILL instead of making the rename; opendir:
+ *                   a folder that cannot be listed; or disk: a disk that breaks at a sync, which
+ *                   fails, and every write and sync after it fails too (HL_FAULT_AFTER and
+ *                   HL_FAULT_COUNT count the syncs).
  *   HL_FAULT_ERRNO  ENOSPC (default), EIO or EACCES.
  *   HL_FAULT_AFTER  the number of matching calls of that kind let through first (default 0); every
  *                   later one fails. With kill, the renames that land before the kill.
@@ -39,7 +41,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-enum Call { kNone, kOpen, kWrite, kFsync, kRename, kKill, kList };
+enum Call { kNone, kOpen, kWrite, kFsync, kRename, kKill, kList, kDisk };
 
 static int s_ready;
 static enum Call s_call;
@@ -50,6 +52,7 @@ static const char* s_match;
 static const char* s_log;
 static const char* s_armedBy;
 static atomic_long s_seen;
+static atomic_int s_broken; /* disk: a sync has failed */
 
 #define NEXT(name) S_Next(#name)
 static void* S_Next(const char* name) {
@@ -75,6 +78,7 @@ static void S_Init(void) {
         else if (strcmp(call, "rename") == 0) s_call = kRename;
         else if (strcmp(call, "kill") == 0) s_call = kKill;
         else if (strcmp(call, "opendir") == 0) s_call = kList;
+        else if (strcmp(call, "disk") == 0) s_call = kDisk;
     }
     if (err && strcmp(err, "EIO") == 0) s_errno = EIO;
     if (err && strcmp(err, "EACCES") == 0) s_errno = EACCES;
@@ -121,14 +125,29 @@ static void S_Log(const char* verdict, const char* call, const char* path) {
     close(fd);
 }
 
+/* Whether the shim acts on calls of this kind at all. */
+static int S_Watches(enum Call kind) {
+    if (s_call == kNone) return 0;
+    if (s_call == kDisk) return kind == kFsync || kind == kWrite;
+    return s_call == kind || (s_call == kKill && kind == kRename);
+}
+
 /* Whether a call of the given kind on path fails (errno set) or goes ahead. A kill does not come
  * back. */
 static int S_Fails(enum Call kind, const char* call, const char* path) {
     S_Init();
-    if (s_call == kNone) return 0;
-    if (!(s_call == kind || (s_call == kKill && kind == kRename))) return 0;
+    if (!S_Watches(kind)) return 0;
     if (!S_Matches(path)) return 0;
     if (s_armedBy && access(s_armedBy, F_OK) != 0) return 0;
+    if (s_call == kDisk && atomic_load(&s_broken)) {
+        S_Log("fail", call, path);
+        errno = s_errno;
+        return 1;
+    }
+    if (s_call == kDisk && kind != kFsync) {
+        S_Log("pass", call, path);
+        return 0;
+    }
     long n = atomic_fetch_add(&s_seen, 1);
     if (n < s_after || (s_count >= 0 && n >= s_after + s_count)) {
         S_Log("pass", call, path);
@@ -138,6 +157,7 @@ static int S_Fails(enum Call kind, const char* call, const char* path) {
         S_Log("kill", call, path);
         kill(getpid(), SIGKILL);
     }
+    if (s_call == kDisk) atomic_store(&s_broken, 1);
     S_Log("fail", call, path);
     errno = s_errno;
     return 1;
@@ -154,7 +174,7 @@ static const char* S_FdPath(int fd, char* buf, size_t size) {
 
 static int S_FdFails(enum Call kind, const char* call, int fd) {
     S_Init();
-    if (s_call == kNone || !(s_call == kind || (s_call == kKill && kind == kRename))) return 0;
+    if (!S_Watches(kind)) return 0;
     char path[PATH_MAX];
     return S_Fails(kind, call, S_FdPath(fd, path, sizeof path));
 }

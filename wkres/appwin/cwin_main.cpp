@@ -152,6 +152,11 @@ int CWIN_MainWinDefNfy(void* window, int event) {
         case KEV_RESIZE:
             WIN_DefNfy(window, event);
             if (void* panel = RES_GetChild(window, 0)) WPNL_Arrange(panel);
+            // The business-function toolbar shows as many window buttons as the new width holds.
+            if (void* bar = BHWGT_GetBFTBar()) {
+                BFTBR_CalculateBFToolbarMaxBut(bar);
+                BFTBR_UpdateBFTBar();
+            }
             return 1;
         case KEV_ACTIVATE:
         case KEV_DEACTIVATE: return WIN_DefNfy(window, event);

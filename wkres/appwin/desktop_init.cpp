@@ -160,7 +160,8 @@ void* S_BuildDesktop(DesktopRec* d, const char* section, const char* name, ElogR
     if (S_IsParseFailure(S_ReadDesktopSection(d, iniFile, section, applications)))
         S_ReportLongIniLines(iniFile, section);
     S_SetDesktopDefaults(d);
-    ProfSetSaveCode(d->profile, 0);
+    // A password changed at sign-on is saved into the profile file at once.
+    ProfSetSaveCode(d->profile, wkres::HasProfileValue(d->profile, "DESKTOP", "NEWPASSWORD") ? 1 : 0);
     if (S_IsMainProgram(name)) WMGR_LoadSubSystems(d->subSystems);
     DKL_ResInit();
     S_CreateAppRecords(d->applications, applications);

@@ -35,6 +35,15 @@ bool S_SwitchUser(_ProfileRec* profile, DesktopRec* desktop, const std::string& 
     return true;
 }
 
+// The desktop pair checked; a new password typed on the desktop panel (and not yet the password)
+// replaces the old one at the host first.
+bool S_DesktopSignonValid(_ProfileRec* profile, const std::string& userId, const std::string& password) {
+    std::string newPassword = wkres::ProfileValue(profile, "DESKTOP", "NEWPASSWORD");
+    if (newPassword.empty() || newPassword == password)
+        return GATEIN_ValidateDesktopSecurity(profile, userId.c_str(), password.c_str()) != 0;
+    return GATEIN_ChangeDesktopPassword(profile, userId.c_str(), password.c_str(), newPassword.c_str()) != 0;
+}
+
 }  // namespace
 
 std::string S_AppServerSection(const char* iniFile, const LogicalAppRec* app) {
@@ -54,7 +63,7 @@ int S_SignonRetry(_ProfileRec* profile, DesktopRec* desktop) {
         ProfSetErrorMsg(profile, "Sign-on attempt failed.  Retry.");
         std::string userId = wkres::ProfileValue(profile, "DESKTOP", "USERID");
         std::string password = wkres::ProfileValue(profile, "DESKTOP", "PASSWORD");
-        if (GATEIN_ValidateDesktopSecurity(profile, userId.c_str(), password.c_str())) return 1;
+        if (S_DesktopSignonValid(profile, userId, password)) return 1;
         if (attempt == 3) break;
         if (!GATEIN_ProcessPanel("GATEIN_DESKTOP_1", profile, "DESKTOP", ProfGetErrorMsg(profile), nullptr, 0, 0))
             return 0;

@@ -57,15 +57,13 @@ bool S_AskToSave(_ProfileRec* profile) {
 void S_PromptSaveProfile(_ProfileRec* profile, DesktopRec* desktop) {
     S_RemoveTrustedCredentials(profile, desktop);
     bool hasNewPassword = wkres::HasProfileValue(profile, "DESKTOP", "NEWPASSWORD");
-    if (hasNewPassword) {
-        ProfUpdateVar(profile, "DESKTOP", "NEWPASSWORD", S_Upper(wkres::ProfileValue(profile, "DESKTOP", "NEWPASSWORD")).c_str());
-    } else if (!S_AskToSave(profile)) {
-        return;
-    }
+    if (!hasNewPassword && !S_AskToSave(profile)) return;
     const char* file = ProfGetProfileFile(profile);
     if (!file || !*file || hasNewPassword) {
+        // The file is enciphered under the password as the user types it at sign-on, which
+        // opens it at the next start.
         std::string userId = S_Upper(wkres::ProfileValue(profile, "DESKTOP", "USERID"));
-        std::string password = S_Upper(wkres::ProfileValue(profile, "DESKTOP", "PASSWORD"));
+        std::string password = wkres::ProfileValue(profile, "DESKTOP", "PASSWORD");
         ProfUpdateVar(profile, "DESKTOP", "USERID", userId.c_str());
         if (hasNewPassword) password = wkres::ProfileValue(profile, "DESKTOP", "NEWPASSWORD");
         ProfUpdateVar(profile, "DESKTOP", "PASSWORD", password.c_str());
@@ -78,6 +76,8 @@ void S_PromptSaveProfile(_ProfileRec* profile, DesktopRec* desktop) {
         ProfSetEncryptEnable(profile, 1);
         ProfSetProfileFile(profile, name.c_str());
     }
+    // The new password is now the profile's own: the file keeps no second copy to act on again.
+    ProfRemoveVar(profile, "DESKTOP", "NEWPASSWORD");
     // A save that failed is told; the user may try again from the same window (the changed
     // credentials are still in memory) or give up.
     while (ProfSaveProfileFile(profile) != PROF_DONE) {

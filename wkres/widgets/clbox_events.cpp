@@ -308,10 +308,18 @@ int S_FocusIn(void* grid) {
     return result;
 }
 
+// A push button of the grid's own window that takes the focus acts on the grid's selected rows
+// (the chart button charts them): its press needs them as they were.
+bool S_ToOwnButton(void* grid) {
+    void* next = VOBJ_GetFocus();
+    return next && next != grid && CLASS_IsSubclass(RES_GetClass(next), BUT_ClassB()) && BUT_GetKind(next) == 0 &&
+           VOBJ_GetWindow(next) == VOBJ_GetWindow(grid);
+}
+
 int S_FocusOut(void* grid) {
     if (clbox::View(grid)) {
         clbox::AcceptPendingEdit(grid);
-        CLBOX_UnselectAllRows(grid);
+        if (!S_ToOwnButton(grid)) CLBOX_UnselectAllRows(grid);
     }
     return LBOX_DefNfy(grid, KEV_FOCUS_OUT);
 }

@@ -74,6 +74,12 @@ void S_HandleBigString(void* edit, const std::string& text, int limit) {
     }
 }
 
+// The field's text as its host field holds it (read from there, or stored there): leaving the
+// field with that text stores nothing, so a field the focus only passed through leaves its
+// document unchanged.
+void S_NoteStored(void* edit) { RES_SetAttr(edit, "storedText", TED_GetText(edit)); }
+bool S_AsStored(void* edit) { return std::strcmp(RES_GetAttr(edit, "storedText"), TED_GetText(edit)) == 0; }
+
 // Shows a value: trimmed by alignment, cut to the display limit.
 void S_ShowValue(void* edit, std::string value) {
     int limit = S_DisplayLimit(edit, value);
@@ -163,6 +169,7 @@ void S_ConcatText(const Access& a, const std::vector<std::string>& fields) {
         while (n > 0 && joined[n - 1] == ' ') joined[--n] = '\0';
     }
     S_ShowValue(a.edit, joined);
+    S_NoteStored(a.edit);
     TED_SelectAll(a.edit);
     RES_Notify(a.edit, 10047);
 }
@@ -210,6 +217,7 @@ void S_Get(void* edit, Kind kind) {
     bool ok = wgt::Guard(S_GetLabel(kind), "dkl", S_GetDoing(kind), [&](ElogRecord* rec) { a.get(field, value, rec); });
     if (!ok) return;
     S_ShowValue(edit, value);
+    S_NoteStored(edit);
     if (kind == DOC_LINE) TED_SetCursor(edit, TED_GetLen(edit));
     TED_SelectAll(edit);
     if (kind != TABLE_LINE) RES_Notify(edit, 10047);
@@ -231,6 +239,7 @@ void S_Set(void* edit, Kind kind) {
         return;
     }
     if (wgt::HasRequest(edit)) return;
+    if (kind == DOC_LINE && S_AsStored(edit)) return;   // unchanged: the document stays unchanged
     int max = TED_GetMaxLen(edit);
     int before = TED_GetLen(edit);
     if ((CTED_GetAlign(edit) & CTED_ALIGN_RIGHT) && max > 0) {
@@ -239,7 +248,8 @@ void S_Set(void* edit, Kind kind) {
         if (kind == DOC_LINE) TED_SetCursor(edit, before);
     }
     std::string text = TED_GetText(edit);
-    wgt::Guard(S_SetLabel(kind), "dkl", S_SetDoing(kind), [&](ElogRecord* rec) { a.set(field, text.c_str(), rec); });
+    if (wgt::Guard(S_SetLabel(kind), "dkl", S_SetDoing(kind), [&](ElogRecord* rec) { a.set(field, text.c_str(), rec); }))
+        S_NoteStored(edit);
 }
 
 void S_ShowDefault(void* edit) { S_Get(edit, DOC_LINE); }
@@ -249,7 +259,7 @@ int S_FocusLost(void* edit, bool doc) {
     void* window = VOBJ_GetWindow(edit);
     if (doc) {
         if (CTED_GetSelected(edit)) CTED_SetSelected(edit, 0);
-        if (DWIN_GetDoc(window)) RES_Notify(edit, KEV_TEXT_CHANGED);
+        if (DWIN_GetDoc(window) && !S_AsStored(edit)) RES_Notify(edit, KEV_TEXT_CHANGED);
     } else if (TWIN_GetTableView(window)) {
         RES_Notify(edit, KEV_TEXT_CHANGED);
     }

@@ -113,11 +113,16 @@ void S_DropRowPanel(void* list, int row) {
     if (row == S_Rows(list)) p->curRow = static_cast<int16_t>(row - 1);
 }
 
+// The row's panel takes the focus: its first field that takes input gets it (with its text
+// selected), so what the user types next fills the line; the panel itself when it has none. A
+// field of the panel that has the focus keeps it.
 void S_FocusRowPanel(void* list, int row) {
     PnLstRec* p = Rec(list);
     int pos = row - p->topRow;
     if (!pnlst::IsShown(list) || pos < 0 || pos >= S_Pool(list)) return;
-    VOBJ_SetFocus(ARR_Get(p->rowPanels, pos));
+    void* panel = ARR_Get(p->rowPanels, pos);
+    if (VOBJ_GetFocus() != panel && VOBJ_HasFocus(panel, 1)) return;
+    if (!VOBJ_FocusNext(panel, 0)) VOBJ_SetFocus(panel);
 }
 
 // After rows changed: the pool shows the rows from the top again (the row kept in view).

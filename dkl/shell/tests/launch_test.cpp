@@ -74,6 +74,15 @@ TEST_F(Launcher, TheFirstLineOfTheKeyStartsItsProgramAsARealProcess) {
     EXPECT_NE(std::string::npos, Read("ERROR.LOG").find("Could not find Application file LAUNCH.INI in path HL_PATH"));
 }
 
+// A program whose path holds a blank starts, with the words after it as its arguments.
+TEST_F(Launcher, AProgramWhosePathHoldsABlankStarts) {
+    Program("my prog");
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(bin_, "LAUNCH.INI"), "1 bin/my prog m3 with blank\n"));
+    NMBAR_RunLaunchCommand(win_, 3010, nullptr);
+    ASSERT_TRUE(WaitFor("m3"));
+    EXPECT_EQ("with blank\n", Read("m3"));
+}
+
 TEST_F(Launcher, AnApplicationCommandThatStartsNothingIsReported) {
     kit::AnswerNextAlert(ALRTW_OK);
     NMBAR_RunLaunchCommand(win_, 1712, (bin_ + "/absent --flag").c_str());

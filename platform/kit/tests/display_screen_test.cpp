@@ -120,6 +120,17 @@ TEST_P(KitScreen, WindowsComeOnTheScreenAndTheModalRunLetsInItsOwn) {
     X("type --delay 20 out.txt");
     X("key Return");
     ASSERT_TRUE(Journaled("note file " + dir_ + "/out.txt")) << Read(journal_);
+    // The chooser closed: the page under it has the keyboard again, at the widget that had it.
+    X("type --delay 20 x");
+    ASSERT_TRUE(Until(
+        [&] {
+            std::string text = Read(journal_);
+            size_t closed = text.find("close FileChooser");
+            size_t key = closed == std::string::npos ? closed : text.find("> key Page.", closed);
+            return key != std::string::npos && text.find(" 1 \"x\"", key) != std::string::npos;
+        },
+        60000))
+        << Read(journal_);
 
     // Help made as a plain resource is a window of its own on the screen.
     Click(page, 165, 72);

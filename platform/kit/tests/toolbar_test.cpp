@@ -117,6 +117,27 @@ TEST_F(KitToolbar, WindowWithAToolbarLoadsAndTheScriptPressesItsButtons) {
     RES_Release(copy);
 }
 
+// A button's drawn right edge follows its text, not the size it was given: a long label reaches
+// further than a short one, whatever width both were given.
+TEST_F(KitToolbar, ADrawnButtonIsAsWideAsItsText) {
+    void* window = WIN_Load("TB", "Main");
+    void* toolbar = PANEL_FindObject(window, "Tools");
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_EQ(TBAR_GoTo(toolbar, 0), 1);   // "Save all"
+    int first = TBAR_GetButDrawnRight(toolbar);
+    ASSERT_EQ(TBAR_GoTo(toolbar, 1), 1);   // "Help", beside it
+    int second = TBAR_GetButDrawnRight(toolbar);
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, first);
+    TBAR_ButInfo info{};
+    TBAR_GetButInfo(toolbar, &info);
+    info.label = "Help on everything this toolbar offers";
+    TBAR_SetButInfo(toolbar, &info);
+    TBAR_SetButSize(toolbar, 20, 18);
+    EXPECT_GT(TBAR_GetButDrawnRight(toolbar) - first, second - first + 100);
+    RES_Destroy(window);
+}
+
 TEST_F(KitToolbar, ButtonsAreAddedChangedAndDeletedAtTheCursor) {
     void* toolbar = RES_Load("TB", "Spare");
     ASSERT_NE(toolbar, nullptr);

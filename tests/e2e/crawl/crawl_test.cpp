@@ -9,7 +9,7 @@
 // a window that closes before it could be drawn, a layout finding, a click-map miss (a click at
 // the drawn centre of a widget, tool button or tab that the kit's hit test does not deliver to
 // it), or any word that a module, window or resource could not be loaded or was not found; what
-// was walked is printed. Findings that an open piece of work still has to mend are listed in
+// was walked is printed. A document window's own menu bar is crawled as it is opened. Findings that an open piece of work still has to mend are listed in
 // kKnown and kKnownLayout, each with the program it belongs to, and are the only ones tolerated.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -70,13 +70,20 @@ const char* const kOverseerWalk =
     "press Shell.GHOST\npress Win1.OK\n";
 
 // Every command of the resource editor on the demo's VEND.DAT: a page of each kind of resource
-// there, kept and left, and the module's edits, saved and loaded again.
+// there, kept and left, and the module's edits, saved and loaded again; then the resource choosers
+// on the demo's invoice and vendor item libraries.
 const char* const kPanelforgeWalk =
     "typing ResEditor\nredit open VEND.Win1\nredit ok\nredit open VEND.VEND_REC\nredit cancel\nredit open VEND.ItemCol\nredit ok\n"
     "redit open VEND.Win1.Lines_LBOX\nredit cancel\nredit open VEND.Win1.Header.VEND_NUM\nredit cancel\n"
     "redit add VEND NewSpec FldSp\nredit open VEND.NewSpec\nredit cancel\nredit copy VEND.ItemCol ItemCopy\n"
     "redit rename VEND.ItemCopy ItemCol2\nredit replace VEND.ItemCol2 VEND.PriceCol\nredit delete VEND.ItemCol2\n"
-    "redit delete VEND.NewSpec\nredit save VEND\nredit load VEND.DAT\nredit open WKRES.Library\nredit cancel\n";
+    "redit delete VEND.NewSpec\nredit save VEND\nredit load VEND.DAT\nredit open WKRES.Library\nredit cancel\n"
+    // The choosers of the panel list and chart pages list the widgets inside the shipped windows.
+    "redit load INV.DAT\nredit load VITM.DAT\n"
+    "redit open INV.Win1.Lines\npress Page.AddDetail\nselect ResChooser.List 1 1\npress ResChooser.OK\n"
+    "press Page.AddAltView\nselect ResChooser.List 1 1\npress ResChooser.OK\nredit cancel\n"
+    "redit open VITM.CHART_PRICES_CHARTSPEC\npress Page.ChooseLBox\nselect ResChooser.List 1 1\n"
+    "press ResChooser.OK\nredit cancel\n";
 
 // The desktop's walk before its crawl: every window the demo's Go To database offers, opened from
 // the navigator's Go To list as a person opens it (so each is drawn and its layout checked), then
@@ -87,11 +94,14 @@ std::string GoToWalk() {
     const std::string child = "close Win1.Panel.Win1#2\n";
     // Each window's text fields get a person's keys first (typing).
     const std::string typed = "typing Win1\n";
+    // A document window's own menu bar is crawled too, but for closing the document, all windows or
+    // the desktop.
+    const std::string documentMenu = "crawl Win1 skip 2039 65407 3001\n";
     const std::map<char, std::string> leave = {
         {'T', typed + child}, {'S', typed + child}, {'L', typed + child}, {'O', typed},
         {'P', "typing DocSelection\nclose DocSelection\n"}, {'Q', "typing DocSelection\nclose DocSelection\n"},
         {'R', "typing TranSel_NoFend\nclose TranSel_NoFend\n"},
-        {'D', typed + "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n" + typed + child}};
+        {'D', typed + "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n" + typed + documentMenu + child}};
     std::string walk, list, text;
     bool first = true;   // the first list is the one the Go To node itself shows
     os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/desktop/goto.txt", text);

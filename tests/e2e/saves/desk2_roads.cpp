@@ -148,13 +148,15 @@ std::string DeskImportFile() {
            pad(pad("30.00", 12) + pad("Imported item", 30) + "6100", 1750) + "\n";
 }
 
-// The import: "stored" when the host holds the imported invoice and the file is gone, "" while
-// the file waits and the host holds none; "torn" when it is both or neither.
+// The import: "stored" when the host holds the imported invoice, "" while the file waits and the
+// host holds none; "torn" when it is neither.
 std::string DeskImported(const Install& in) {
     std::string lines = DeskHostLatest(in, "SELECT 'v1' FROM document_values WHERE field_name = 'DESCR' AND value = 'Imported item'");
     if (lines == "torn") return lines;
     bool stored = lines == "v1", waiting = os::FileExists(os::JoinPath(in.dir, "invoice.fw"));
-    return stored != waiting ? (stored ? "stored" : "") : "torn";
+    // A save whose outcome the host could not tell keeps the file, though the host may hold the
+    // lines after all.
+    return stored ? "stored" : waiting ? "" : "torn";
 }
 
 // Two item descriptions of vendor V100, stored together: their value when they agree.

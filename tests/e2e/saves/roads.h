@@ -2,7 +2,11 @@
 // a process on a copy of the demo installation under the fault shim. Each road is driven through
 // a chain of runs on one copy: a failing rename, a full disk on write and a failing sync (each a
 // passing fault, so the edit is saved again in the same run), then a kill at each rename of the
-// save in turn until a run saves without reaching another rename. Each run must:
+// save in turn until a run saves without reaching another rename. A host database road also runs
+// on a disk that breaks at the commit's sync and stays broken: the user is told the change was not
+// saved and the next start does not find it, or told that it is not known whether it was saved
+// (a disk breaking at the save's first sync and one breaking at its second).
+// Each run must:
 //   - tell the user (an alert or status text) and say nothing of having saved,
 //   - keep the edit, so that saving again stores it (roads that end the program save once),
 //   - leave the old or the new value, whole, for the next start,
@@ -186,6 +190,38 @@ struct Fault {
     const char* err;
 };
 
+// The host's disk breaks at a sync of the save and every later write fails: no retry can save,
+// and the refusal itself may not reach the disk. The first sync of a save may be the log's own
+// header (a log begun anew), so the disk breaks once at the first and once at the second. A
+// change the next start finds must have been told as of unknown outcome, never as not saved.
+template <typename MakeScript>
+void RunBrokenDisk(const Road& road, const Install& install, const std::vector<std::string>& shim, MakeScript script,
+                   std::string& before, int& serial) {
+    for (int syncsBefore = 0; syncsBefore < 2; ++syncsBefore) {
+        SCOPED_TRACE("the disk keeps failing from sync " + std::to_string(syncsBefore + 1));
+        std::string value = road.fixedValue.empty() ? "v" + std::to_string(++serial) : road.fixedValue;
+        if (road.beforeEach) {
+            road.beforeEach(install);
+            before = road.stored(install);
+        }
+        std::vector<std::string> env = shim;
+        env.insert(env.end(), {"HL_FAULT_CALL=disk", "HL_FAULT_ERRNO=EIO", "HL_FAULT_AFTER=" + std::to_string(syncsBefore)});
+        Outcome run = road.launch(install, script(road.edit(value)), env);
+        EXPECT_EQ(run.status, road.failedStatus) << run.output << run.journal;
+        ASSERT_TRUE(Has(run.faults, "fail fsync")) << "the save never reached the fault\n" << run.faults << run.journal;
+        bool unknown = Has(run.journal, "not known whether");
+        EXPECT_TRUE(unknown || Has(run.journal, road.told)) << "not told: " << road.told << "\n" << run.journal;
+        EXPECT_FALSE(SaysSaved(run.journal, road)) << run.journal;
+        std::string now = road.stored(install);
+        if (unknown)
+            EXPECT_TRUE(now == before || now == value) << now << "\n" << run.journal;
+        else
+            EXPECT_EQ(now, before) << "told it was not saved, found at the next start\n" << run.journal;
+        EXPECT_EQ(OurTemporaries(install, road.temporaryMark), std::vector<std::string>{});
+        before = now;
+    }
+}
+
 // Runs one road through its chain of faults and kills (with HL_SAVE_ROADS set, only the roads
 // whose names hold that text, for a developer's run).
 inline void RunRoad(const Road& road) {
@@ -236,6 +272,7 @@ inline void RunRoad(const Road& road) {
         EXPECT_EQ(OurTemporaries(install, road.temporaryMark), std::vector<std::string>{});
         before = now;
     }
+    if (road.armed) RunBrokenDisk(road, install, shim, script, before, serial);
     for (int renames = 0;; ++renames) {
         SCOPED_TRACE("kill after " + std::to_string(renames) + " renames");
         ASSERT_LT(renames, 30) << "a save that never ends";

@@ -126,4 +126,16 @@ TEST_F(FaultShim, LetsCallsThroughThenFailsOrKills) {
     EXPECT_EQ(ReadFile(log_), "pass rename " + file + "\nkill rename " + file + "\n");
 }
 
+// A disk that breaks at a sync: the sync fails, and so does every write and sync after it, while
+// the writes before went through.
+TEST_F(FaultShim, ABrokenDiskFailsEveryWriteAfterItsFirstFailedSync) {
+    std::string file = dir_ + "/KEEP.DAT";
+    ProbeRun run = Probe({"whole", file, "d", "3"}, {"HL_FAULT_MATCH=*KEEP.DAT*", "HL_FAULT_CALL=disk", "HL_FAULT_ERRNO=EIO"});
+    EXPECT_EQ(run.output, "failed Input/output error\nfailed Input/output error\nfailed Input/output error\n");
+    std::string log = ReadFile(log_);
+    EXPECT_LT(log.find("pass write"), log.find("fail fsync")) << log;
+    EXPECT_NE(log.find("fail write", log.find("fail fsync")), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 }  // namespace
