@@ -34,7 +34,12 @@ void FillList(void* list) {
     LBOX_Reset(list);
     // Headings, so a person can tell the code from the application id.
     static const char* const kHeadings[] = {"Name", "Code", "Application id", "Path"};
-    for (int c = 0; c < 4; ++c) LBOX_SetText(list, 0, c + 1, kHeadings[c]);
+    // Each column as wide as its heading and its values need; the path takes the rest.
+    static const int kWidths[] = {130, 60, 120, 190};
+    for (int c = 0; c < 4; ++c) {
+        LBOX_SetText(list, 0, c + 1, kHeadings[c]);
+        LBOX_SetColWidth(list, c + 1, kWidths[c]);
+    }
     for (int i = 0; i < g_count; ++i) {
         LBOX_SetText(list, i + 1, 1, g_entries[i].name);
         LBOX_SetText(list, i + 1, 2, g_entries[i].code);

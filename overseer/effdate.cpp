@@ -205,6 +205,13 @@ void EffectiveDate_Refresh() {
     GuiEffec_SetBusy(1);
     void* list = RES_GetChild(g_window, 3);
     LBOX_Reset(list);
+    // Headings: the table, the effective-date column and its mark, the expiration column and its mark.
+    static const char* const kHeadings[] = {"Table", "Effective column", "Marked", "Expiration column", "Marked"};
+    static const int kWidths[] = {170, 170, 70, 140, 70};
+    for (int c = 0; c < 5; ++c) {
+        LBOX_SetText(list, 0, c + 1, kHeadings[c]);
+        LBOX_SetColWidth(list, c + 1, kWidths[c]);
+    }
     if (BUT_IsOn(RES_GetChild(g_window, 4))) Collect("EFFECTIVE-YMD-R ", "EXPIRATION-YMD-R ");
     if (BUT_IsOn(RES_GetChild(g_window, 5))) {
         Buttons_Enable(RES_GetChild(g_window, 5));

@@ -58,13 +58,19 @@ void DeleteFile(void* window, const char* pattern, const std::vector<std::string
     if (GENOI_AskOkCancel(window, ask.c_str()) == 1) os::RemoveFile(path);
 }
 
-void SaveSettingsAs(void* window, WindowClientData* w) {
+void SaveSettingsAs(void* window, WindowClientData* w, WindowClientData* m) {
     char path[IR_PATH_MAX] = "";
     if (!GENOI_ChooseSaveFile("Save As", "*.ini", path) || !path[0] || !w->ini) return;
     GENOI_StorePages(window, IR_WORKING);
     if (!IR_SaveINIFile(w->ini, path)) return;
     RES_Notify(window, PK_EV_CLEAR);
     RES_NotifyData(window, PK_EV_REBUILD, IR_Open(path));
+    // The profile is still the one signed on: its id stays shown (the clearing emptied it).
+    const char* user = m && m->profile ? ProfGetUserId(m->profile) : nullptr;
+    if (void* id = GENOI_FindChild(window, "OTHER|DesktopProfileID|S"); id && user) {
+        TED_SetText(id, user);
+        VOBJ_Disable(id);
+    }
 }
 
 void DefaultSettings(void* window, WindowClientData* m) {
@@ -197,7 +203,7 @@ bool PK_RunMoreCommand(void* window, int command) {
         DeleteFile(window, "*.ini", {open ? open : "", UserFileOf(open)}, "File is currently open, Please close the file");
         return true;
     }
-    case 14: SaveSettingsAs(window, w); return true;
+    case 14: SaveSettingsAs(window, w, m); return true;
     case 17: {
         char title[] = "Workflow Setup";
         GENOI_RunSubWindow(w, "WKF", "WORKFLOW", title);

@@ -61,6 +61,7 @@ int LoadEnvironment() {
     const int applied = ApplyEnvironment(envArray);
     freeEnvArray(envArray);
     os::FreeLibrary(library);
+    if (!applied) std::printf("ERROR: An entry of the suite's environment could not be set\n");
     return applied ? 1 : -3;
 }
 

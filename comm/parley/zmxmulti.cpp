@@ -136,10 +136,25 @@ bool ZMXChainSession::admitMessage(size_t room) {
     }
     mMessage.assign(mHeader, mHeader + kZMXMsgHeaderSize);
     mbAdmitted = true;
+    mbYielded = false;
+    mLastProgress = std::chrono::steady_clock::now();
     // A message that waited for room has its whole time from now; else from its first byte.
     const auto extra = messageTime(mulExpected) - messageTime(0);
     mMessageDeadline = mbWaitingForRoom ? std::chrono::steady_clock::now() + messageTime(mulExpected) : mMessageDeadline + extra;
     mbWaitingForRoom = false;
+    return true;
+}
+
+// A stalled message takes its room back when the rest of it fits in `room`; its time for the
+// rest starts then. While it does not fit, its bytes wait in the network and its time waits too:
+// it holds only what has come of it.
+bool ZMXChainSession::readmitMessage(size_t room) {
+    const auto now = std::chrono::steady_clock::now();
+    const uint32_t rest = mulExpected - static_cast<uint32_t>(mMessage.size());
+    mMessageDeadline = now + messageTime(rest);
+    if (rest > room) return false;
+    mbYielded = false;
+    mLastProgress = now;
     return true;
 }
 
@@ -159,6 +174,8 @@ uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message, size_t room) {
     else if (!mbAdmitted && !admitMessage(room)) {
         if (mbWaitingForRoom) return setPrimaryError(6004, kNoMessage);
         return processError(1, nullptr);
+    } else if (mbYielded && !readmitMessage(room)) {
+        return setPrimaryError(6004, kNoMessage);
     }
     // At most kZMXChainVisitBytes a visit, so a partner with a long message takes its turn with
     // the others instead of holding them while all of it is read.
@@ -175,10 +192,14 @@ uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message, size_t room) {
         if (got > asked) got = asked;
         mMessage.resize(have + got);
         budget -= got;
+        const auto now = std::chrono::steady_clock::now();
+        if (got > 0) mLastProgress = now;
         if (rc != 0 && rc != 3017 && rc != 3030) return processError(rc, nullptr);
         if (got < asked) {
-            // Nothing more for now: the partner may go on later, within its time.
-            if (std::chrono::steady_clock::now() >= mMessageDeadline) return processError(3024, nullptr);
+            // Nothing more for now: the partner may go on later, within its time. One that has
+            // stalled gives back the room it has not filled, for the others' messages.
+            if (now >= mMessageDeadline) return processError(3024, nullptr);
+            if (now - mLastProgress >= std::chrono::milliseconds(kZMXChainStallMs)) mbYielded = true;
             return setPrimaryError(6004, kNoMessage);
         }
     }
@@ -186,6 +207,7 @@ uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message, size_t room) {
     const uint32_t rc = ZMXTakeNetworkMessage(message, mMessage);
     mMessage = {};
     mbAdmitted = false;
+    mbYielded = false;
     mulHeaderHave = 0;
     mulExpected = 0;
     return rc ? processError(rc, nullptr) : 0;

@@ -27,6 +27,11 @@ constexpr uint32_t kZMXChainVisitBytes = 256u * 1024u;
 // Buffers at least this long go back to the system a piece at a time, at most this much a visit
 // (or a cycle, for a dropped partner's): freeing 64 MB at once takes milliseconds.
 constexpr size_t kZMXChainReleaseBytes = 1024u * 1024u;
+// A message begun whose partner has sent nothing for this long gives back the room it has not
+// filled: only what has come of it counts then, so a partner that stalls in a long message holds
+// up no other. When its bytes come again the rest of its room is made anew (waiting, if need be,
+// for room as a new message does).
+constexpr uint32_t kZMXChainStallMs = 1000;
 
 class ZMXChainSession : public ZMXSingleSession {
 public:
@@ -67,8 +72,10 @@ public:
     // a second more per kZMXChainBytesPerSecond), or the write's error.
     uint32_t flushOutgoing();
     // Bytes of this partner the server holds: a message begun (the whole of it, once its room is
-    // made) and answers not yet taken.
-    size_t heldBytes() const { return (mbAdmitted ? mulExpected : 0) + outgoingBytes(); }
+    // made; only what has come of it while the partner is stalled) and answers not yet taken.
+    size_t heldBytes() const {
+        return (mbAdmitted ? (mbYielded ? mMessage.size() : mulExpected) : 0) + outgoingBytes();
+    }
     size_t outgoingBytes() const { return mOutgoingBytes; }
 
     // A buffer the session holds: an answer not yet taken by the partner (its network form,
@@ -91,6 +98,7 @@ private:
     std::chrono::milliseconds messageTime(uint32_t length) const;
     uint32_t receiveHeader();
     bool admitMessage(size_t room);
+    bool readmitMessage(size_t room);
 
     char mHeader[kZMXMsgHeaderSize] = {};  // the header of the message begun
     uint32_t mulHeaderHave = 0;
@@ -98,6 +106,8 @@ private:
     std::vector<unsigned char> mMessage;  // what has come of it, header first, in the room reserved
     bool mbAdmitted = false;              // its room is made (reserved whole)
     bool mbWaitingForRoom = false;
+    bool mbYielded = false;               // stalled: the room not filled was given back
+    std::chrono::steady_clock::time_point mLastProgress{};  // when bytes of the message last came
     bool mbMoreToRead = false, mbMoreToWrite = false;
     std::chrono::steady_clock::time_point mMessageDeadline{};
 

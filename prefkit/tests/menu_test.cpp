@@ -92,8 +92,13 @@ TEST_F(MenuCommands, DeletingRefusesTheOpenFileAndAsksForAnyOther) {
 
 TEST_F(MenuCommands, SaveAsWritesTheEditsAndTheWindowGoesOnWithTheNewFile) {
     const std::string printer = "\"WinOne.WinOneNoteBook.General.Fields.INI|Printer|S\"";
+    void* profileId = kit::Find("WinOne.OTHER|DesktopProfileID|S");
+    ASSERT_TRUE(profileId);
+    const std::string signedOn = TED_GetText(profileId);
+    ASSERT_FALSE(signedOn.empty());
     Script("type " + printer + " \"lp7\"\nchoose WinOne 14\nfile " + Path("copy.ini") + "\n");
     EXPECT_NE(Read("copy.ini").find("Printer = lp7"), std::string::npos) << Read("copy.ini");
+    EXPECT_EQ(TED_GetText(kit::Find("WinOne.OTHER|DesktopProfileID|S")), signedOn) << "the profile is still the one signed on";
     EXPECT_EQ(Read("HL.INI").find("lp7"), std::string::npos);
     EXPECT_EQ(std::string(Data()->ini->fileName), Path("copy.ini"));
     EXPECT_STREQ(TED_GetText(kit::Find("WinOne.INI|Printer|S")), "lp7");

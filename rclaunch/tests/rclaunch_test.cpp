@@ -97,7 +97,7 @@ TEST_F(RcLaunch, FailuresPrintOneMessageAndSetTheExitCode) {
         std::string out;
     } cases[] = {
         {"no FRL", nullptr, empty.c_str(), nullptr, 2, "ERROR: Required component (FRL.DLL) could not be loaded\n"},
-        {"refused entry", "A=1\n=bad\n", nullptr, nullptr, 2, ""},
+        {"refused entry", "A=1\n=bad\n", nullptr, nullptr, 2, "ERROR: An entry of the suite's environment could not be set\n"},
         {"no compiler", nullptr, nullptr, empty.c_str(), 1, "ERROR: Unable to locate PANELCC.EXE in PATH.\n"},
     };
     for (const Case& c : cases) {

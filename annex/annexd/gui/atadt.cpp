@@ -328,6 +328,10 @@ int ATADT_WriteReportSkipped(void*, const char* path, const char* dbmsId) {
     return S_Append(path, S_Format("Database %s: host rows could not be read; nothing was deleted.\n", dbmsId)) ? 1 : 0;
 }
 
+int ATADT_WriteReportKept(void*, const char* path, const char* dbmsId) {
+    return S_Append(path, S_Format("Database %s: its ids are not all numbers; no orphan of it was deleted.\n", dbmsId)) ? 1 : 0;
+}
+
 int ATADT_WriteReportTotals(void*, const char* path, int storedCount, int storedOrphans, int hostRows, int hostOrphans) {
     std::string text = "\n";
     text += std::string(22, ' ') + "TOTALS" + std::string(22, ' ') + "\n\n";

@@ -68,6 +68,8 @@ int ATADT_WriteReportOrphans(void* window, AuditSession* session, const char* pa
                              int* storedOrphans, int* hostRows, int* hostOrphans);
 // A line saying that a database's host rows could not be read and nothing of it was deleted.
 int ATADT_WriteReportSkipped(void* window, const char* path, const char* dbmsId);
+// A line saying that a database's ids are not all numbers, so its orphans were kept.
+int ATADT_WriteReportKept(void* window, const char* path, const char* dbmsId);
 int ATADT_WriteReportTotals(void* window, const char* path, int storedCount, int storedOrphans, int hostRows,
                             int hostOrphans);
 int ATADT_ShowReport(void* window, const char* path, const char* module, const char* windowName);

@@ -220,7 +220,7 @@ void S_RunNotesAudit(void* mainWindow) {
     if (!dbList)
         return S_EndRun(mainWindow, "The audit process cannot continue because the database catalog is not present.");
     int storedCount = 0, storedOrphans = 0, hostRows = 0, hostOrphans = 0;
-    std::string skipped;
+    std::string skipped, kept;
     for (HlLstElt* e = dbList->entries ? dbList->entries->head : nullptr; e; e = e->next) {
         auto* entry = static_cast<AttachmentDbEntry*>(e->data);
         AuditSession* session = ATADT_CreateAuditSession(mainWindow);
@@ -247,8 +247,12 @@ void S_RunNotesAudit(void* mainWindow) {
             written = hostRead ? ATADT_WriteReportOrphans(mainWindow, session, draft.name.c_str(), &storedCount,
                                                           &storedOrphans, &hostRows, &hostOrphans)
                                : ATADT_WriteReportSkipped(mainWindow, draft.name.c_str(), entry->dbmsId);
+            // Ids that are not numbers cannot be matched safely: the orphans are listed but kept.
+            if (written == 1 && verify && hostRead && !safe)
+                written = ATADT_WriteReportKept(mainWindow, draft.name.c_str(), entry->dbmsId);
         }
         if (!hostRead) skipped += std::string(skipped.empty() ? "" : ", ") + entry->dbmsId;
+        if (verify && hostRead && !safe) kept += std::string(kept.empty() ? "" : ", ") + entry->dbmsId;
         ATADT_DestroyAuditSession(mainWindow, session);
     }
     if (report && written == 1)
@@ -256,7 +260,10 @@ void S_RunNotesAudit(void* mainWindow) {
     if (report && written == 1 && !draft.PutInPlace(file)) written = 0;
     WMGR_SetWaitState(mainWindow, 0);
     S_EnableAuditFile(mainWindow, 1);
-    if (!skipped.empty()) S_SetAuditStatus(mainWindow, ("Host rows not read, nothing deleted: " + skipped).c_str());
+    std::string status;
+    if (!skipped.empty()) status = "Host rows not read, nothing deleted: " + skipped;
+    if (!kept.empty()) status += (status.empty() ? "" : "; ") + std::string("Ids not numbers, nothing deleted: ") + kept;
+    if (!status.empty()) S_SetAuditStatus(mainWindow, status.c_str());
     if (report && written != 1) annexd::Inform("The audit report could not be written to " + file + ".");
     if (report && written == 1) ATADT_ShowReport(mainWindow, file.c_str(), "annexd", "ReportWin");
 }

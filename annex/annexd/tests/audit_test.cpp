@@ -285,6 +285,26 @@ TEST_F(AuditPanel, VerifyAloneDeletesWithoutAReportAndNoCatalogStopsTheRun) {
     EXPECT_TRUE(alert);
 }
 
+// A host id that is not a number: the database's orphans cannot be matched safely, so none is
+// deleted, and the status line and the report say so.
+TEST_F(AuditPanel, IdsThatAreNotNumbersKeepTheOrphansAndSaySo) {
+    HostRowsForDb01();
+    g_host.rows["DB01"][4].objectId = "0000X005";
+    g_host.rows["DB02"] = {{"00000001", "DB02", "S1", "A"}, {"00000002", "DB02", "S2", "A"}, {"00000003", "DB02", "S3", "A"}};
+    Check("AuditReport", true);
+    Check("AuditVerify", true);
+    annexd::SetText(annexd::Find(win, "AuditIdentifier"), "ids");
+    S_UpdateAuditExecute(win);
+    BUT_Press(annexd::Find(win, "AuditExecute"));
+    EXPECT_EQ(NoteIds(0).size(), 12u) << "nothing of DB01 is deleted";
+    EXPECT_TRUE(g_host.deletions.empty());
+    EXPECT_EQ(Status(), "Ids not numbers, nothing deleted: DB01");
+    std::string report;
+    ASSERT_TRUE(os::ReadWholeFile("ids.ADT", report));
+    EXPECT_NE(report.find("Database DB01: its ids are not all numbers; no orphan of it was deleted."), std::string::npos)
+        << report;
+}
+
 // The comparison itself: ids matched by value whatever their order or padding; duplicates of a
 // matched host id all match; a non-decimal id marks the database as not comparable.
 TEST(AuditCompare, MatchesByValueInAnyOrder) {

@@ -9,7 +9,9 @@
 // the server's own longest receive and answer ("server_longest_us"), the whole 64 MB answers the
 // crowd of argument 64 took in its phases ("answered": what the turns leave the long exchanges),
 // and the most memory the server process held beyond what it had when it started
-// ("server_peak_MB", against kZMXMultiHeldLimit and the message in the server's hands). With three processors or more, the
+// ("server_peak_MB", against kZMXMultiHeldLimit and the message in the server's hands). Also a
+// 40 MB message's round trip beside a partner stalled in a 64 MB message, against alone
+// (BM_LongMessageBesideAStalledOne). With three processors or more, the
 // server and the good partner share two of them and the crowd gets the rest (run it as
 // `taskset -c 4-7 comm_multi_bench`).
 #include <benchmark/benchmark.h>
@@ -146,7 +148,51 @@ void BM_MultiRoundTrip(benchmark::State& state) {
     if (state.range(0) == 64) state.counters["answered"] = answered;
 }
 
+// A 40 MB message's round trip, alone and then beside a partner that announced a 64 MB message,
+// sent 1 MB of it and stalled (the two whole would not fit in kZMXMultiHeldLimit together), in
+// one run: "alone_s", "beside_stalled_s" and "ratio". A round trip not done within kStallCap
+// counts as kStallCap (a stalled partner's whole message time is about 261 s).
+constexpr int kStallCap = 60;
+
+double LongRoundTripSeconds(int port, const std::string& message) {
+    const auto start = badpartners::Clock::now();
+    const int fd = badpartners::Handshaken(port);
+    if (fd < 0) return kStallCap;
+    timeval limit{kStallCap, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    commtest::SendAll(fd, message);
+    const bool whole = commtest::RecvExactly(fd, message.size()).size() == message.size();
+    ::close(fd);
+    const double seconds = std::chrono::duration<double>(badpartners::Clock::now() - start).count();
+    return whole ? std::min(seconds, double(kStallCap)) : kStallCap;
+}
+
+void BM_LongMessageBesideAStalledOne(benchmark::State& state) {
+    const int alpha = commtest::FreePort();
+    commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES"));
+    ::malloc_trim(0);
+    const pid_t server = badpartners::ServeAnswering("ALPHA", 4 * kStallCap);
+    constexpr uint32_t kPassing = 40u << 20;
+    const std::string message = badpartners::Header(kPassing) + std::string(kPassing - 20, 'p');
+    double alone = 0, beside = 0;
+    for (auto _ : state) {
+        alone = LongRoundTripSeconds(alpha, message);
+        const int stalled = badpartners::Handshaken(alpha);
+        commtest::SendAll(stalled, badpartners::Header(kZMXMaxSessionMessage) + std::string(1u << 20, 's'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        beside = LongRoundTripSeconds(alpha, message);
+        if (stalled >= 0) ::close(stalled);
+    }
+    ::kill(server, SIGTERM);
+    commtest::Reap(server);
+    state.counters["alone_s"] = alone;
+    state.counters["beside_stalled_s"] = beside;
+    state.counters["ratio"] = beside / alone;
+}
+
 }  // namespace
 
 BENCHMARK(BM_MultiRoundTrip)->Arg(0)->Arg(16)->Arg(17)->Arg(64)->Arg(65)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LongMessageBesideAStalledOne)->UseRealTime()->Iterations(1);
 BENCHMARK_MAIN();

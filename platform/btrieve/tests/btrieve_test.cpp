@@ -4,6 +4,10 @@
 #include "platform/btrieve/btrieve.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +197,45 @@ TEST(BtrieveProcesses, FilesAreSharedBetweenProcesses) {
     std::string dump;
     ASSERT_TRUE(os::ReadWholeFile(out, dump));
     EXPECT_EQ("0001only            \n0002first           \n0002SECOND          \n", dump);
+}
+
+// A write killed midway leaves the record file with its journal (the changed pages already in
+// the file): btrvtool dump, which opens read-only, still lists the records as they were before
+// that write.
+TEST(BtrieveProcesses, DumpReadsAFileAKilledWriteLeftWithItsJournal) {
+    std::string dir = os::MakeTempDirectory("btrvj");
+    std::string tool = std::string(HL_BINARY_DIR) + "/bin/btrvtool";
+    std::string file = dir + "/ledgers.btf";
+    ASSERT_EQ(0, os::StartProcess({tool, "create", file, "200", "1:8:0"}, true));
+    std::vector<std::string> records;
+    for (int i = 0; i < 400; ++i) {
+        char record[16];
+        std::snprintf(record, sizeof record, "%08d", i);
+        records.push_back(std::string(record) + std::string(60, 'r'));
+    }
+    std::vector<std::string> insert = {tool, "insert", file};
+    insert.insert(insert.end(), records.begin(), records.end());
+    ASSERT_EQ(0, os::StartProcess(insert, true));
+    pid_t writer = fork();
+    if (writer == 0) {
+        // Every record changed in one transaction with a cache of one page, so changed pages reach
+        // the file before the commit; then the process dies without committing.
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) _exit(2);
+        sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN; UPDATE recs SET data = zeroblob(200);", nullptr, nullptr, nullptr);
+        ::kill(::getpid(), SIGKILL);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(os::FileExists(file + "-journal")) << "the killed write left no journal";
+    std::string out = dir + "/dump.txt";
+    ASSERT_EQ(0, std::system((tool + " dump " + file + " > " + out).c_str()));
+    std::string dump, expected;
+    ASSERT_TRUE(os::ReadWholeFile(out, dump));
+    for (const std::string& r : records) expected += r + std::string(200 - r.size(), ' ') + "\n";
+    EXPECT_EQ(dump, expected);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/btrieve/btrieve.h"
+#include "platform/os/os.h"
 #include "platform/os/usage.h"
 
 namespace {
@@ -29,6 +30,14 @@ int Dump(const char* file, int key) {
     char keyBuffer[256];
     std::snprintf(keyBuffer, sizeof keyBuffer, "%s", file);
     int16_t st = BTRV(B_OPEN, pos, nullptr, nullptr, keyBuffer, B_MODE_READ_ONLY);
+    if (st != B_OK && os::FileExists(std::string(file) + "-journal")) {
+        // A write that was killed left its journal: a read-only open cannot roll it back, so the
+        // file is opened for writing once (which rolls the unfinished write back, as the
+        // programs' own opens do) and then read.
+        if (BTRV(B_OPEN, pos, nullptr, nullptr, keyBuffer, B_MODE_NORMAL) == B_OK)
+            BTRV(B_CLOSE, pos, nullptr, nullptr, nullptr, 0);
+        st = BTRV(B_OPEN, pos, nullptr, nullptr, keyBuffer, B_MODE_READ_ONLY);
+    }
     if (st != B_OK) {
         std::fprintf(stderr, "btrvtool: cannot open %s (status %d)\n", file, st);
         return 1;
