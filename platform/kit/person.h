@@ -120,10 +120,9 @@ void DeliverRelease(int x, int y, unsigned mods);
 bool PersonTrack(VOBJ_Point* point);
 
 // The script's shorthand for a person's left click (press and release) at the drawn centre of
-// the object, of a list's cell or of a tree node's label (at the widget's corner when it is not
-// drawn): `press`, `type`, `select` and `node` click so.
+// the object or of a tree node's label (at the widget's corner when it is not drawn): `type` and
+// `node` click so.
 void ClickAsPerson(KitObject* k);
-void ClickCellAsPerson(KitObject* list, int row, int col);
 void ClickNodeAsPerson(KitObject* tree, TVIEW_Node* node);
 
 // The script verb that gives the same events as a click on a hit ("click W.L 2 1", "toolbar

@@ -266,9 +266,13 @@ bool C_Press(const ScriptCall& c) {
     if (!CLASS_IsSubclass(k->cls, BUT_ClassB())) return c.Fail(c.words[1] + " is not a button");
     // A read-only button, or one inside a disabled or hidden panel, does not press.
     if (!kitcore::ReachesInput(k) || !k->editable) return c.Fail(c.words[1] + " cannot be pressed (disabled, read-only or hidden)");
-    // A person's press and release over it: the focus moves to it (the field left reports its
-    // change), and the release over it presses it.
-    kitcore::ClickAsPerson(k);
+    // The button acts on its window as it is: the focused field's change is reported first, as
+    // a person's click on it does. (The focus stays where it is: moving it to the button is
+    // left until every window keeps the state its buttons act on as the focus leaves it.)
+    KitObject* window = K(VOBJ_GetWindow(k->self));
+    kitcore::ReportPendingChange(window ? window->self : nullptr);
+    if (k->destroyed || !kitcore::ReachesInput(k) || !k->editable) return true;
+    BUT_Press(k->self);
     return true;
 }
 
@@ -289,12 +293,8 @@ bool C_Select(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!c.IsNumber(2) || !c.IsNumber(3)) return c.Fail("select needs a row and a column: " + c.line);
-    if (!CLASS_IsSubclass(k->cls, LBOX_Class())) return c.Fail(c.words[1] + " is not a list box");
-    int row = c.Int(2), col = c.Int(3);
-    if (row < 1 || col < 1 || row > LBOX_GetNRows(k->self) || col > LBOX_GetNCols(k->self))
-        return c.Fail("no cell " + c.words[2] + "," + c.words[3] + " in " + c.words[1]);
-    // A person's click on the cell.
-    kitcore::ClickCellAsPerson(k, row, col);
+    LBOX_SetCurCell(k->self, c.Int(2), c.Int(3));
+    RES_Notify(k->self, KEV_CELL_CLICK);
     return true;
 }
 

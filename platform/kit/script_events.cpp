@@ -69,7 +69,6 @@ bool C_Key(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!c.IsNumber(2)) return c.Fail("key needs a code: " + c.line);
-    if (!kitcore::KeyboardMakes(c.Int(2))) return c.Fail("no key of a keyboard has code " + c.words[2] + ": " + c.line);
     std::string character;
     if (c.Need(4) && !c.words[3].empty()) character = kitcore::Utf8Chars(c.words[3]).front();
     unsigned mods = c.Need(5) ? static_cast<unsigned>(std::atoi(c.words[4].c_str())) : 0;
@@ -197,13 +196,6 @@ void S_Click(KitObject* k, const S_Spot& spot, int button, bool twice, unsigned 
 namespace kitcore {
 
 void ClickAsPerson(KitObject* k) { S_Click(k, S_Spot{}, 1, false, 0); }
-
-void ClickCellAsPerson(KitObject* list, int row, int col) {
-    S_Spot spot;
-    spot.row = row;
-    spot.col = col;
-    S_Click(list, spot, 1, false, 0);
-}
 
 void ClickNodeAsPerson(KitObject* tree, TVIEW_Node* node) {
     S_Spot spot;

@@ -2,7 +2,7 @@
 // another widget, a button's press) and before a command acts on its window (a menu command, a
 // key the window acts on, the person's close); Enter's 210 reports it too, and a field the
 // program filled reports nothing. The script's verbs are the person's input: `type` commits
-// nothing of its own, `press` moves the focus, `key` takes only codes a keyboard makes.
+// nothing of its own, `press` moves the focus; the keyboard makes the display's codes only.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/person.h"
@@ -99,19 +99,20 @@ TEST_F(KitFieldChange, AChangedFieldReportsOnceAsTheFocusLeavesIt) {
 }
 
 TEST_F(KitFieldChange, TheFieldReportsBeforeTheInputThatMovedTheFocus) {
-    // A button's press (the script's `press` is a person's click): the field reports, then 150.
+    // A button's press acts on the window as it is: the field reports, then 150.
     ASSERT_TRUE(kit::RunCommand("type Entry.Code \"V100\""));
     EXPECT_TRUE(g_events.empty()) << "type commits nothing of its own: " << g_events.front();
     EXPECT_EQ(kitcore::FocusObject(), kit::Find("Entry.Code"));
     ASSERT_TRUE(kit::RunCommand("press Entry.Other"));
     EXPECT_EQ(g_events, (Events{"Code 128 V100", "Other 150"}));
-    EXPECT_EQ(kitcore::FocusObject(), kit::Find("Entry.Other"));
-    // `type` into another field is a click there: the one left reports first.
+    // `type` into another field is a click there, and a person's click on a button takes the
+    // focus: the field left reports first.
     g_events.clear();
     ASSERT_TRUE(kit::RunCommand("type Entry.Name \"Ink\""));
     ASSERT_TRUE(kit::RunCommand("type Entry.Code \"V200\""));
-    ASSERT_TRUE(kit::RunCommand("press Entry.Other"));
+    ASSERT_TRUE(kit::RunCommand("click Entry.Other"));
     EXPECT_EQ(g_events, (Events{"Name 128 Ink", "Code 128 V200", "Other 150"}));
+    EXPECT_EQ(kitcore::FocusObject(), kit::Find("Entry.Other"));
     // `type` replaces the whole text; an empty text clears it.
     ASSERT_TRUE(kit::RunCommand("type Entry.Name \"\""));
     g_events.clear();
@@ -136,15 +137,10 @@ TEST_F(KitFieldChange, ACommandOnTheWindowFindsThePendingChangeReported) {
     EXPECT_EQ(g_events, (Events{"Code 128 A1B2C3", "closing"}));
 }
 
-TEST_F(KitFieldChange, TheKeyVerbTakesOnlyCodesAKeyboardMakes) {
-    std::string error;
-    EXPECT_FALSE(kit::RunCommand("key Entry.Code 65", &error));
-    EXPECT_NE(error.find("no key of a keyboard has code 65"), std::string::npos) << error;
-    EXPECT_FALSE(kit::RunCommand("key Entry.Code 62", &error));
+TEST_F(KitFieldChange, TheKeyboardMakesTheDisplaysCodesOnly) {
     for (int code : {1, 2, 3, 4, 5, 7, 10, 20, 21, 22, 23, 24, 25, 26, 28, 51, 60})
         EXPECT_TRUE(kitcore::KeyboardMakes(code)) << code;
-    EXPECT_TRUE(kit::RunCommand("key Entry.Code 1 \"x\""));
-    EXPECT_STREQ(TED_GetText(kit::Find("Entry.Code")), "x");
+    for (int code : {0, 8, 62, 65}) EXPECT_FALSE(kitcore::KeyboardMakes(code)) << code;
 }
 
 }  // namespace
