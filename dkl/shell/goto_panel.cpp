@@ -619,13 +619,13 @@ namespace {
 int S_SearchTEdEvent(void* ted, int event);
 }  // namespace
 
-// The panel's buttons follow the entry the search found as each key is typed, as the person sees
-// it before clicking one of them.
+// The panel's buttons follow the entry the search found once the keys typed are taken, as the
+// person sees it before clicking one of them (posted: the typing itself reads no more items).
 int GOTO_SearchTEdNfy(void* ted, int event) {
-    bool typing = (event == KEV_CHAR || event == KEV_KEY) && EVT_GetKey() != KEY_CODE_ENTER;
+    bool typing = event == KEV_CHAR || (event == KEV_KEY && EVT_GetKey() != KEY_CODE_ENTER);
     int result = S_SearchTEdEvent(ted, event);
     if (typing && RES_IsLive(ted))
-        if (GotoSearchState* ss = S_Search(ted); ss && RES_IsLive(ss->lbox)) S_UpdateCommands(RES_GetParent(ss->lbox), nullptr);
+        if (GotoSearchState* ss = S_Search(ted); ss && RES_IsLive(ss->lbox)) WIN_PostNfy(RES_GetParent(ss->lbox), 10045);
     return result;
 }
 
