@@ -69,6 +69,7 @@ bool C_Key(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!c.IsNumber(2)) return c.Fail("key needs a code: " + c.line);
+    if (!kitcore::KeyboardMakes(c.Int(2))) return c.Fail("no key of a keyboard has code " + c.words[2] + ": " + c.line);
     std::string character;
     if (c.Need(4) && !c.words[3].empty()) character = kitcore::Utf8Chars(c.words[3]).front();
     unsigned mods = c.Need(5) ? static_cast<unsigned>(std::atoi(c.words[4].c_str())) : 0;

@@ -2,7 +2,7 @@
 // another widget, a button's press) and before a command acts on its window (a menu command, a
 // key the window acts on, the person's close); Enter's 210 reports it too, and a field the
 // program filled reports nothing. The script's verbs are the person's input: `type` commits
-// nothing of its own, `press` moves the focus; the keyboard makes the display's codes only.
+// nothing of its own, `press` reports the change before it acts, `key` takes only codes a keyboard makes.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/person.h"
@@ -137,10 +137,16 @@ TEST_F(KitFieldChange, ACommandOnTheWindowFindsThePendingChangeReported) {
     EXPECT_EQ(g_events, (Events{"Code 128 A1B2C3", "closing"}));
 }
 
-TEST_F(KitFieldChange, TheKeyboardMakesTheDisplaysCodesOnly) {
-    for (int code : {1, 2, 3, 4, 5, 7, 10, 20, 21, 22, 23, 24, 25, 26, 28, 51, 60})
+TEST_F(KitFieldChange, TheKeyVerbTakesOnlyCodesAKeyboardMakes) {
+    std::string error;
+    for (const char* line : {"key Entry.Code 65", "key Entry.Code 8", "key Entry.Code 0"}) {
+        EXPECT_FALSE(kit::RunCommand(line, &error)) << line;
+        EXPECT_NE(error.find("no key of a keyboard has code"), std::string::npos) << error;
+    }
+    for (int code : {1, 2, 3, 4, 5, 7, 10, 20, 21, 22, 23, 24, 25, 26, 28, 51, 60, 62})
         EXPECT_TRUE(kitcore::KeyboardMakes(code)) << code;
-    for (int code : {0, 8, 62, 65}) EXPECT_FALSE(kitcore::KeyboardMakes(code)) << code;
+    EXPECT_TRUE(kit::RunCommand("key Entry.Code 1 \"x\""));
+    EXPECT_STREQ(TED_GetText(kit::Find("Entry.Code")), "x");
 }
 
 }  // namespace
