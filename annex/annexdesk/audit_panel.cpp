@@ -276,7 +276,9 @@ int AUDIT_FileNfy(void* field, int event) {
         g_settingFile = false;
         return result;
     }
-    if (event != KEV_TEXT_CHANGED && event != kFieldEventOther) return TED_DefNfy(field, event);
+    // Execute follows the file's name as it is edited: Enter, the field left changed, each key.
+    bool edited = event == KEV_TEXT_CHANGED || event == kFieldEventOther || event == KEV_VALUE_ENTERED || event == KEV_CHAR;
+    if (!edited) return TED_DefNfy(field, event);
     int result = TED_DefNfy(field, event);
     EVT_Flush();
     if (!g_settingFile)

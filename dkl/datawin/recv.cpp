@@ -31,7 +31,9 @@ int S_Column(void* field) { return static_cast<int>(reinterpret_cast<intptr_t>(R
 
 int S_FieldNfy(void* field, int event) {
     switch (event) {
-        case 0: case 106: case 108: case 115: case 210: case 10003: case 10006: case 10007: case 10008:
+        // 128: a changed field is written to its cell as it is left, as at Enter.
+        case 0: case 106: case 108: case 115: case KEV_VALUE_ENTERED: case 210: case 10003: case 10006: case 10007:
+        case 10008:
             return CTED_DefNfy(field, event);
         case 10001: {
             RecViewRec* r = S_RecOf(field);

@@ -615,7 +615,22 @@ int GOTO_LBoxNfy(void* lbox, int event) {
     }
 }
 
+namespace {
+int S_SearchTEdEvent(void* ted, int event);
+}  // namespace
+
+// The panel's buttons follow the entry the search found once the keys typed are taken, as the
+// person sees it before clicking one of them (posted: the typing itself reads no more items).
 int GOTO_SearchTEdNfy(void* ted, int event) {
+    bool typing = event == KEV_CHAR || (event == KEV_KEY && EVT_GetKey() != KEY_CODE_ENTER);
+    int result = S_SearchTEdEvent(ted, event);
+    if (typing && RES_IsLive(ted))
+        if (GotoSearchState* ss = S_Search(ted); ss && RES_IsLive(ss->lbox)) WIN_PostNfy(RES_GetParent(ss->lbox), 10045);
+    return result;
+}
+
+namespace {
+int S_SearchTEdEvent(void* ted, int event) {
     GotoSearchState* ss = S_Search(ted);
     GotoListState* s = ss ? S_State(ss->lbox) : nullptr;
     switch (event) {
@@ -671,6 +686,7 @@ int GOTO_SearchTEdNfy(void* ted, int event) {
         return r;
     }
     case KEV_TEXT_CHANGED:
+    case KEV_VALUE_ENTERED:
         // The typing ends: the panel's buttons follow the entry the search found.
         if (ss) S_UpdateCommands(RES_GetParent(ss->lbox), nullptr);
         return 1;
@@ -681,6 +697,7 @@ int GOTO_SearchTEdNfy(void* ted, int event) {
         return TED_DefNfy(ted, event);
     }
 }
+}  // namespace
 
 void GOTO_SyncLBoxes(void* lbox, int order, void* ted) {
     GotoListState* s = S_State(lbox);

@@ -208,6 +208,7 @@ int FieldProc(void* field, int event) {
             if (Text(field) != kMultiple) Shared(field) = Text(field);
             return TED_DefNfy(field, event);
         case KEV_TEXT_CHANGED:
+        case KEV_VALUE_ENTERED:   // the field left changed, or a button acting on the window
             if (Text(field) != kMultiple) Shared(field) = Text(field);
             return 1;
         case kSaveValues:

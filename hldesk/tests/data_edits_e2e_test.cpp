@@ -85,6 +85,21 @@ TEST_F(DataEdits, GridFocusKeysProtectedCellsAndTheRecordView) {
                                                            "Ink, blue", "meant for PENS"}));
 }
 
+// What a person types into the record view is written to its cell as the field is left, with no
+// Enter: by OK, by Tab, by a click on another field, by Next and by Previous.
+TEST_F(DataEdits, TheRecordViewKeepsTypedTextWhenItsFieldIsLeft) {
+    Result r = DesktopText(kVendorItems +
+                           "dclick Win1.Lines_LBOX 4 2\nkeys VITM_REC {Ctrl+A} Ink, {Space} red\nclick VITM_REC.OK\n"
+                           "dclick Win1.Lines_LBOX 5 2\nkeys VITM_REC {End} Y {Tab}\nclick VITM_REC.OK\n"
+                           "dclick Win1.Lines_LBOX 3 2\nkeys VITM_REC {End} Z\nclick VITM_REC.4\nclick VITM_REC.OK\n"
+                           "dclick Win1.Lines_LBOX 1 2\ntype VITM_REC.2 \"Paper, A3\"\npress VITM_REC.Next\n"
+                           "type VITM_REC.2 \"Toner, black\"\npress VITM_REC.Previous\npress VITM_REC.OK\n" +
+                           kStoreAndExit);
+    ExpectClean(r);
+    EXPECT_EQ(ItemField("DESCR"), (std::vector<std::string>{"Paper, A3", "Toner, black", "Desk staplerZ",
+                                                           "Ink, red", "Pens, blueY"}));
+}
+
 // A click on a protected cell of the row being edited goes back to the typed text, which the next
 // keys go on; once Esc has taken the typed text back, keys after such a click reach no cell.
 TEST_F(DataEdits, KeysAfterAClickOnAProtectedCellOfTheSameRow) {

@@ -444,14 +444,16 @@ struct Stroke {
     unsigned mods = 0;
 };
 
-bool S_Stroke(const GdkEventKey* e, Stroke* out) {
-    static const std::pair<guint, int> kCodes[] = {
+// The keys of a keyboard that are not characters, as the kit's codes.
+const std::pair<guint, int> kCodes[] = {
         {GDK_KEY_Escape, KEY_CODE_ESCAPE}, {GDK_KEY_BackSpace, KEY_CODE_BACKSPACE}, {GDK_KEY_Delete, KEY_CODE_DELETE},
         {GDK_KEY_KP_Delete, KEY_CODE_DELETE}, {GDK_KEY_Tab, KEY_CODE_TAB}, {GDK_KEY_ISO_Left_Tab, KEY_CODE_TAB},
         {GDK_KEY_KP_Enter, KEY_CODE_ENTER}, {GDK_KEY_Return, KEY_CODE_ENTER}, {GDK_KEY_Home, KEY_CODE_HOME},
         {GDK_KEY_Up, KEY_CODE_UP}, {GDK_KEY_Down, KEY_CODE_DOWN}, {GDK_KEY_Left, KEY_CODE_LEFT},
         {GDK_KEY_Right, KEY_CODE_RIGHT}, {GDK_KEY_Page_Down, KEY_CODE_PAGE_DOWN}, {GDK_KEY_Page_Up, KEY_CODE_PAGE_UP},
         {GDK_KEY_End, KEY_CODE_END}};
+
+bool S_Stroke(const GdkEventKey* e, Stroke* out) {
     out->mods = ((e->state & GDK_SHIFT_MASK) ? EVT_MOD_SHIFT : 0) | ((e->state & GDK_CONTROL_MASK) ? EVT_MOD_CTRL : 0) |
                 ((e->state & GDK_MOD1_MASK) ? EVT_MOD_ALT : 0);
     // The function keys F1 to F12 are the kit's codes 51 to 62.
@@ -977,3 +979,15 @@ int WIN_DrawNow() {
 unsigned long kit::DisplayWakeups() { return g_wakeups; }
 
 unsigned long kit::DisplayPaints() { return g_draws; }
+
+namespace kitcore {
+
+bool KeyboardMakes(int code) {
+    if (code == KEY_CODE_CHAR || code == KEY_CODE_CTRL_CHAR) return true;
+    if (code >= KEY_CODE_F1 && code <= KEY_CODE_F1 + 11) return true;   // F1 to F12
+    for (const auto& entry : kCodes)
+        if (entry.second == code) return true;
+    return false;
+}
+
+}  // namespace kitcore

@@ -40,6 +40,7 @@ enum KitEvent {
     KEV_ACTIVATE = 117,
     KEV_DEACTIVATE = 118,
     KEV_TIMER = 119,         // VOBJ_SetTimer's tick
+    KEV_VALUE_ENTERED = 128, // a field the person changed is left, or a command acts on its window
     KEV_DRAG_OVER = 133,
     KEV_DROP = 134,
     KEV_PRESS = 150,         // a button pressed; a scroll value changed

@@ -3,6 +3,7 @@
 // popups answered from the interaction script.
 #include "platform/kit/display.h"
 #include "platform/kit/internal.h"
+#include "platform/kit/person.h"
 #include "platform/kit/kittest.h"
 
 #include <algorithm>
@@ -264,6 +265,8 @@ int MENU_Popup(void* menu, void* /*owner*/) {
     if (!k) return 0;
     k->hasChoice = false;
     k->choiceId = 0;
+    kitcore::ReportPendingChange(nullptr);
+    if (!kitcore::IsLive(menu)) return 0;
     RES_Notify(menu, KEV_MENU_DROP);
     bool had = false;
     int id = kitcore::TakeQueuedPopup(&had);
@@ -303,6 +306,9 @@ int kitcore::ChooseMenuItem(void* menu, int id, int nth) {
     void* holder = nullptr;
     KitMenuItem* found = S_Find(menu, id, nth, &holder);
     if (!found) return 0;
+    // A command acts on what the person sees: the focused field's change is reported first.
+    kitcore::ReportPendingChange(k->ownerWindow);
+    if (!kitcore::IsLive(menu)) return 0;
     // A user sees an item's state only once its menu has dropped down, and the owner may enable
     // or disable items then: the state left from an earlier drop-down decides nothing.
     RES_Notify(menu, KEV_MENU_DROP);

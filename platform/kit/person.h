@@ -27,6 +27,19 @@ namespace kitcore {
 // the object went. consumed tells whether a procedure consumed the key.
 bool Stroke(KitObject* k, int code, const std::string& character, unsigned mods, bool* consumed = nullptr);
 
+// A field a person changed (a text edit or a choice box whose text the person's keys changed)
+// reports its value once, as 128 (KEV_VALUE_ENTERED): as the focus leaves it (VOBJ_SetFocus),
+// before a menu command, a tool button or a key the window acts on, and as its window is closed
+// by the person. Enter's 210 reports it too. Marked by Stroke; a program's own TED_SetText marks
+// nothing.
+void MarkFieldChanged(void* field);
+void ForgetFieldChange(void* field);   // null: whichever field holds one
+bool FieldChanged(const void* field);
+// 128 to the field when it holds a change (true then); the mark is gone first.
+bool ReportFieldChange(void* field);
+// The focused field reports its change, when it is inside the window (any window for null).
+void ReportPendingChange(const void* window);
+
 // A key to an object that has the focus, and what its window does with it when nobody consumed
 // it (a focused push button takes Enter itself): Enter presses the window's default button
 // (enabled and shown), Escape closes a modal window.
@@ -49,6 +62,10 @@ void FocusOwed(KitObject* window);
 // The widget that had the focus when the window (top-level or child) was last made inactive, or
 // null: a window made active again gets its focus back (window.cpp).
 void* LastFocusOf(KitObject* window);
+
+// Whether a person's keyboard makes the key code (a character, a character with Ctrl or Alt, and
+// the keys the display turns into codes): the script's `key` takes no other.
+bool KeyboardMakes(int code);
 
 // A person's key in a window (code and modifiers as the kit's, the character for codes 1 and 2):
 // journaled as the script's `key` line, then KeyTo the key target. F10 and Alt with a menu
@@ -115,6 +132,12 @@ void SetReleaseOver(KitObject* window, int x, int y);
 // a list on its cell (133, then 134 unless refused); a release over anything that takes no drop
 // cancels it.
 void DropAtRelease(KitObject* pressed, int x, int y);
+
+// The script's shorthand for a person's left click (press and release) at the drawn centre of
+// the object or of a tree node's label (at the widget's corner when it is not drawn): `type` and
+// `node` click so.
+void ClickAsPerson(KitObject* k);
+void ClickNodeAsPerson(KitObject* tree, TVIEW_Node* node);
 
 // The script verb that gives the same events as a click on a hit ("click W.L 2 1", "toolbar
 // W.T 3", "page W.N 1", "rclick W.T \"node\" expander"), or "" when a click there does nothing.

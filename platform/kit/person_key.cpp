@@ -83,6 +83,8 @@ bool S_Holds(void* menu, int id, int depth = 0) {
 // A menu dropped by a key without a display: it is prepared (158) as a person would see it, and
 // its choice is the script's next `popup` answer, chosen as the script's `choose` chooses.
 void S_DropMenuHere(KitObject* window, int title) {
+    kitcore::ReportPendingChange(window->self);
+    if (window->destroyed || !kitcore::IsLive(window->menuBar)) return;
     void* bar = window->menuBar;
     RES_Notify(bar, KEV_MENU_DROP);
     if (window->destroyed || !kitcore::IsLive(bar) || title >= MENU_GetCount(bar)) return;
@@ -95,6 +97,15 @@ void S_DropMenuHere(KitObject* window, int title) {
     else if (id = kitcore::TakeQueuedPopup(&had); !kitcore::IsLive(sub) || !S_Holds(sub, id)) id = 0;   // its own items only
     kit::JournalLine("menu " + window->name + " " + kitcore::Quote(text ? text : "") + " -> " + std::to_string(id));
     if (id && !window->destroyed && kitcore::IsLive(bar)) kitcore::ChooseMenuItem(bar, id, 1);
+}
+
+// A key a window acts on rather than the field: Ctrl or Alt with a character other than the text
+// edit's own Ctrl+A, C, X and V, and the function keys but F1.
+bool S_ActsOnWindow(int code, const std::string& character, unsigned mods) {
+    if (code > KEY_CODE_F1 && code <= KEY_CODE_F1 + 11) return true;   // F1 asks for the field's help
+    if (code != KEY_CODE_CTRL_CHAR) return false;
+    if (mods & EVT_MOD_ALT) return true;
+    return character.size() != 1 || std::strchr("ACXV", std::toupper(static_cast<unsigned char>(character[0]))) == nullptr;
 }
 
 // The window last made active and the focus of that moment: while the focus stays there, the
@@ -114,26 +125,39 @@ void FocusOwed(KitObject* window) {
 bool Stroke(KitObject* k, int code, const std::string& character, unsigned mods, bool* consumed) {
     void* o = k->self;
     if (consumed) *consumed = false;
+    // A key the window acts on (a command's accelerator) finds the field's change reported.
+    if (S_ActsOnWindow(code, character, mods) && ReportFieldChange(o) && k->destroyed) return false;
+    const std::string before = k->text;
+    // The person's strokes that changed the field's text mark it changed, whoever edited it.
+    auto marked = [&] {
+        if (!k->destroyed && k->text != before) MarkFieldChanged(o);
+        return !k->destroyed;
+    };
     EVT_SetCurrent(code, 0, mods, 0, 0);
     SetCurrentText(character);
     RES_Notify(o, KEV_KEY);
-    if (k->destroyed) return false;
+    if (!marked()) return false;
     if (VOBJ_IsConsumed()) {
         if (consumed) *consumed = true;
         return true;
     }
     if (code == KEY_CODE_TAB) {
+        // Tab leaves the field: its change is reported before the window moves the focus.
+        if (ReportFieldChange(o) && k->destroyed) return false;
         VOBJ_AutoTab tab{code, (mods & EVT_MOD_SHIFT) ? 1 : 0};
         RES_NotifyData(o, KEV_AUTO_TAB, &tab);
         return !k->destroyed;
     }
     RES_Notify(o, KEV_CHAR);
-    if (k->destroyed) return false;
+    if (!marked()) return false;
     if (VOBJ_IsConsumed()) {
         if (consumed) *consumed = true;
         return true;
     }
-    if (code == KEY_CODE_ENTER) RES_Notify(o, KEV_TEXT_CHANGED);
+    if (code == KEY_CODE_ENTER) {
+        ForgetFieldChange(o);   // 210 reports the value
+        RES_Notify(o, KEV_TEXT_CHANGED);
+    }
     if (consumed) *consumed = VOBJ_IsConsumed() != 0;
     return !k->destroyed;
 }

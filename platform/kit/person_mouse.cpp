@@ -145,6 +145,9 @@ bool S_ToolEnabled(void* toolbar, int index) {
 void S_PressTool(const Hit& hit, int button, unsigned mods) {
     void* tb = hit.object->self;
     if (!S_ToolEnabled(tb, hit.index)) return;
+    // A tool button acts on its window as it is: the focused field's change is reported first.
+    ReportPendingChange(nullptr);
+    if (!IsLive(tb) || !S_ToolEnabled(tb, hit.index)) return;
     TBAR_GoTo(tb, hit.index);
     RES_Notify(tb, TBAR_EV_ENTER);
     if (!IsLive(tb)) return;
@@ -217,7 +220,8 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
 void S_PressFrame(const Hit& hit) {
     KitObject* child = hit.object;
     if (hit.kind == Hit::FrameClose) {
-        UserClose(child->self);
+        ReportPendingChange(child->self);   // its changed field reports before it closes
+        if (S_Live(child)) UserClose(child->self);
     } else if (hit.kind == Hit::FrameIcon) {
         WIN_Restore(child->self);
         if (S_Live(child)) WIN_Activate(child->self);

@@ -266,6 +266,12 @@ bool C_Press(const ScriptCall& c) {
     if (!CLASS_IsSubclass(k->cls, BUT_ClassB())) return c.Fail(c.words[1] + " is not a button");
     // A read-only button, or one inside a disabled or hidden panel, does not press.
     if (!kitcore::ReachesInput(k) || !k->editable) return c.Fail(c.words[1] + " cannot be pressed (disabled, read-only or hidden)");
+    // The button acts on its window as it is: the focused field's change is reported first, as
+    // a person's click on it does. (The focus stays where it is: moving it to the button is
+    // left until every window keeps the state its buttons act on as the focus leaves it.)
+    KitObject* window = K(VOBJ_GetWindow(k->self));
+    kitcore::ReportPendingChange(window ? window->self : nullptr);
+    if (k->destroyed || !kitcore::ReachesInput(k) || !k->editable) return true;
     BUT_Press(k->self);
     return true;
 }
@@ -298,7 +304,11 @@ bool C_Pick(const ScriptCall& c) {
     if (!c.IsNumber(2)) return c.Fail("pick needs an index: " + c.line);
     CBOX_GoToIndex(k->self, c.Int(2));
     if (!CBOX_IsValid(k->self)) return c.Fail("no item " + c.words[2] + " in " + c.words[1]);
-    // The choice a person makes from the drop-down (person_mouse.cpp).
+    if (!kitcore::ReachesInput(k)) return c.Fail(c.words[1] + " does not take input");
+    // The person's click on the box takes the focus (the field left reports its change), and
+    // the choice is made from its drop-down (person_mouse.cpp).
+    VOBJ_SetFocus(k->self);
+    if (k->destroyed) return true;
     kitcore::PickChoice(k, c.Int(2));
     return true;
 }
@@ -309,7 +319,8 @@ bool C_Node(const ScriptCall& c) {
     if (!c.Need(3)) return c.Fail("node needs a text: " + c.line);
     TVIEW_Node* node = S_FindNode(TVIEW_GetRoot(k->self), c.words[2]);
     if (!node) return c.Fail("no node " + kitcore::Quote(c.words[2]) + " in " + c.words[1]);
-    TVIEW_SelectNode(k->self, node, 1);
+    // A person's click on the node's label.
+    kitcore::ClickNodeAsPerson(k, node);
     return true;
 }
 
@@ -317,6 +328,9 @@ bool C_Close(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!CLASS_IsSubclass(k->cls, WIN_Class())) return c.Fail(c.words[1] + " is not a window");
+    // The person closes the window: its changed field reports first, as the focus leaves it.
+    kitcore::ReportPendingChange(k->self);
+    if (k->destroyed) return true;
     kitcore::UserClose(k->self);
     return true;
 }

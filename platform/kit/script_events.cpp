@@ -33,38 +33,34 @@ bool S_Focus(KitObject* k) {
     return !k->destroyed;
 }
 
-// The typed text replaces the field's text: all of it is selected, then each character is one
-// key stroke (a stray byte is typed as U+FFFD), as a person's typing over a selected text is.
+// "type W.F \"text\"": a person's click into the field (the focus moves there, the field left
+// reports its change), Ctrl+A, and each character one key stroke (a stray byte is typed as
+// U+FFFD), as a person's typing over the selected text is. An empty text deletes the selection.
+// The field commits only what it commits for a person: at Enter (the script's `enter`) or as the
+// focus leaves it (128). A list box's open cell editor takes the text as its edit.
 bool C_Type(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     void* o = k->self;
     if (!c.Need(3)) return c.Fail("type needs a text: " + c.line);
     if (!S_TakesInput(k) || !k->editable) return c.Fail(c.words[1] + " does not take input");
-    if (!S_Focus(k)) return true;
     const std::string& text = c.words[2];
     if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
+        if (!S_Focus(k)) return true;
         if (!LBOX_IsEditorOpen(o) && !LBOX_BeginEdit(o)) return c.Fail(c.words[1] + " has no cell to edit");
         LBOX_SetEditText(o, text.c_str());
         LBOX_CommitEdit(o);
         return true;
     }
-    kitcore::SelectAllText(k);
-    if (text.empty()) kitcore::ClearSelectedText(k);
+    if (kitcore::FocusObject() != o) {
+        kitcore::ClickAsPerson(k);
+        if (k->destroyed) return true;
+        if (kitcore::FocusObject() != o) return c.Fail(c.words[1] + " did not take the focus");
+    }
+    if (!kitcore::Stroke(k, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL)) return true;
+    if (text.empty() && !kitcore::Stroke(k, KEY_CODE_DELETE, "", 0)) return true;
     for (const std::string& ch : kitcore::Utf8Chars(text))
         if (!S_Stroke(k, KEY_CODE_CHAR, ch, 0)) return true;
-    // A number typed into a spin field is entered there (151), as its own typing commits it.
-    if (CLASS_IsSubclass(k->cls, SPIN_Class())) {
-        char* end = nullptr;
-        std::string shown = TED_GetText(o);
-        long number = std::strtol(shown.c_str(), &end, 10);
-        if (!shown.empty() && end && !*end) {
-            kitcore::SetSpinEntered(o, number);
-            RES_Notify(o, KEV_SCROLL);
-            if (k->destroyed) return true;
-        }
-    }
-    RES_Notify(o, KEV_TEXT_CHANGED);
     return true;
 }
 
@@ -73,6 +69,7 @@ bool C_Key(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!c.IsNumber(2)) return c.Fail("key needs a code: " + c.line);
+    if (!kitcore::KeyboardMakes(c.Int(2))) return c.Fail("no key of a keyboard has code " + c.words[2] + ": " + c.line);
     std::string character;
     if (c.Need(4) && !c.words[3].empty()) character = kitcore::Utf8Chars(c.words[3]).front();
     unsigned mods = c.Need(5) ? static_cast<unsigned>(std::atoi(c.words[4].c_str())) : 0;
@@ -194,6 +191,22 @@ void S_Click(KitObject* k, const S_Spot& spot, int button, bool twice, unsigned 
     kitcore::DeliverPress(window, hit, button, mods, twice ? 2 : 1, x, y, true);
     kitcore::DeliverRelease(x, y, mods);
 }
+
+}  // namespace
+
+namespace kitcore {
+
+void ClickAsPerson(KitObject* k) { S_Click(k, S_Spot{}, 1, false, 0); }
+
+void ClickNodeAsPerson(KitObject* tree, TVIEW_Node* node) {
+    S_Spot spot;
+    spot.node = node;
+    S_Click(tree, spot, 1, false, 0);
+}
+
+}  // namespace kitcore
+
+namespace {
 
 // The words a spot takes after the object: a list's row and column, a tree's node and its part
 // (or a part of the client area), none for other objects.

@@ -79,7 +79,8 @@ int SPIN_DefNfy(void* spin, int event) {
             RES_Notify(spin, KEV_PRESS);
             return 1;
         }
-        if (enter || event == KEV_FOCUS_OUT) S_EnterTyped(spin, S_State(spin, "SPIN_DefNfy"));
+        // A typed number is entered at Enter, as the field is left, and before a command acts (128).
+        if (enter || event == KEV_FOCUS_OUT || event == KEV_VALUE_ENTERED) S_EnterTyped(spin, S_State(spin, "SPIN_DefNfy"));
     }
     return TED_DefNfy(spin, event);
 }

@@ -144,6 +144,9 @@ void VOBJ_SetFocus(void* object) {
     kitcore::Pin pin;
     if (void* view = kitcore::DetailListOwner(object)) object = view;   // a detail view's rows are the view's
     if (g_focus == object) return;
+    // The field left reports its change first, while it still has the focus.
+    if (kitcore::ReportFieldChange(g_focus) && (g_focus == object || (object && !kitcore::IsLive(object)))) return;
+    kitcore::ForgetFieldChange(nullptr);   // only the focused field holds a person's change
     void* old = g_focus;
     g_focus = object;
     if (old) RES_Notify(old, KEV_FOCUS_OUT);

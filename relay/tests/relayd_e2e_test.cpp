@@ -191,6 +191,30 @@ TEST_F(RelaydDemo, ClosingWithSaveOnExitSavesSettingsAndCredentials) {
     EXPECT_TRUE(os::FileExists(os::JoinPath(dir_, "$HLRELAY.PRO")));
 }
 
+// A value a person types is kept when the field is left without Enter: by Tab, by a click on
+// another field or button, by Server > Save Settings, and at exit. "All settings saved" then
+// tells the truth, and Start takes the worker just typed.
+TEST_F(RelaydDemo, TypedValuesAreKeptWithoutEnter) {
+    ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                         "press GATEIN_DESKTOP_1.OK\n"
+                         "type Win1.SRVRNAME_TED \"torch\"\n"          // left by the menu command below
+                         "page Win1.NBook1 1\n"
+                         "type Win1.NFYTIME_TED \"45\"\ntab Win1.NFYTIME_TED\n"
+                         "press Win1.CFGSRV_CBUT\ntype Win1.WORKER_TED \"DEMO\"\npress Win1.STARTSTOP_PBUT\n"
+                         "choose Win1 105\ndump Win1\n"
+                         "press Win1.STARTSTOP_PBUT\ntype Win1.NFYTIME_TED \"50\"\n"   // left as the window closes
+                         "choose Win1 106\nclose Win1\n"),
+              0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    EXPECT_EQ(journal.find("Invalid worker specified"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("All settings saved"), std::string::npos) << journal;
+    std::string ini = Read(os::JoinPath(dir_, "DEMO.INI"));
+    EXPECT_NE(ini.find("ServerName = torch"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Worker = DEMO"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ConfigForWorker = Y"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ServerNfyCheckTime = 50"), std::string::npos) << ini;
+}
+
 // Help > Contents opens the server's help shipped with the demo.
 TEST_F(RelaydDemo, HelpContentsOpensTheServersHelp) {
     std::string help = Read(kDemo + "/RELAYD.HLP");

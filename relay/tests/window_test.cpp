@@ -66,6 +66,7 @@ TEST_F(Window, NumericEntriesAreCheckedWithTheirMessages) {
     ASSERT_TRUE(kit::Type("Win1.NUMNFY_CBOX", "1001"));
     EXPECT_EQ(s->applications[0]->numNotifications, 5);
     ASSERT_TRUE(kit::Type("Win1.NFYTIME_TED", "90"));
+    ASSERT_TRUE(kit::RunCommand("tab Win1.NFYTIME_TED"));   // kept as the field is left
     EXPECT_EQ(s->applications[0]->checkTime, 90);
     // A person retyping the check time is told nothing until Enter; an empty entry is refused then.
     kit::ClearJournal();

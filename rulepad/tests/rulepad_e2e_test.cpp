@@ -280,7 +280,7 @@ TEST_F(RulepadProcess, MissingOrBlankHlPathStopsBeforeSignOn) {
 }
 
 TEST_F(RulepadProcess, StagePageMovesTheInitialStageAfterAsking) {
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Approval\"\nanswer yes\npress RulesDefWin.PSDetail.Initial\n"
                     "press RulesDefWin.PSDetail.Apply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
@@ -291,7 +291,7 @@ TEST_F(RulepadProcess, StagePageMovesTheInitialStageAfterAsking) {
 }
 
 TEST_F(RulepadProcess, RuleMadeDefaultReplacesTheStagesDefaultRule) {
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Entry rule 3\"\nanswer yes\npress RulesDefWin.DefaultRule\n"
                     "press RulesDefWin.RuleApply\nanswer yes\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
@@ -318,7 +318,7 @@ TEST_F(RulepadProcess, ConditionIsPositiveIsStoredAsAComparisonWithZero) {
     std::string lib = os::JoinPath(dir_, "lib");
     std::filesystem::create_directories(lib);
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(lib, "FINV.FLD"), fields));
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Entry rule 4\"\npress RulesDefWin.NewCondition\n"
                     "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 0\npress CondWin.OK\n"
                     "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n",
@@ -335,7 +335,7 @@ TEST_F(RulepadProcess, ConditionIsPositiveIsStoredAsAComparisonWithZero) {
 }
 
 TEST_F(RulepadProcess, EditedConditionReplacesTheOldOneAndCancelKeepsIt) {
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Entry rule 6\"\nselect RulesDefWin.ConditionList 1 1\n"
                     "press RulesDefWin.EditCondition\npick CondWin.RIGHT_FIELD 1\npress CondWin.Cancel\n"
                     "press RulesDefWin.EditCondition\npick CondWin.RIGHT_FIELD 1\npress CondWin.OK\n"
@@ -367,7 +367,7 @@ TEST_F(RulepadProcess, RangeConditionIsStoredWithItsTwoListItems) {
     std::string fields;
     ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Entry rule 7\"\npress RulesDefWin.NewCondition\n"
                     "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 7\n"
                     "type RANGEWIN.From \"10\"\ntype RANGEWIN.To \"9\"\npress RANGEWIN.OK\ndump RANGEWIN\n"
@@ -388,7 +388,7 @@ TEST_F(RulepadProcess, ListConditionIsStoredWithItsValuesInOrder) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
     std::string add;
     for (const char* value : {"NORTH", "SOUTH", "EAST"}) add += std::string("type CLISTWIN.Entry \"") + value + "\"\npress CLISTWIN.Add\n";
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.NewCondition\n"
                     "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\npress CondWin.RightConstant\npick CondWin.RIGHT_FIELD 8\n" + add +
         "select CLISTWIN.Values 3 1\npress CLISTWIN.Remove\npress CLISTWIN.OK\npress CondWin.OK\n"
@@ -406,7 +406,7 @@ TEST_F(RulepadProcess, DateConditionTakesADayThatExists) {
     std::string fields;
     ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Entry rule 9\"\npress RulesDefWin.NewCondition\n"
                     "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.GT\npick CondWin.RIGHT_FIELD 9\ndump WDATEWIN\n"
                     "spin WDATEWIN.Month 2\nspin WDATEWIN.Day 29\nspin WDATEWIN.Year 1900\npress WDATEWIN.OK\ndump WDATEWIN\n"
@@ -423,7 +423,7 @@ TEST_F(RulepadProcess, DateConditionTakesADayThatExists) {
 }
 
 TEST_F(RulepadProcess, RuleWithoutConditionsIsRefusedUnlessItIsTheDefault) {
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Entry rule 20\"\nanswer yes\npress RulesDefWin.DefaultRule\n"
                     "answer ok\npress RulesDefWin.RuleApply\npress RulesDefWin.RuleRevert\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
@@ -443,7 +443,7 @@ std::string ActionNodesSql(const char* rule) {
            rule + "' AND n.list = 'A' GROUP BY n.seq, n.node_type ORDER BY n.seq";
 }
 
-const char* const kOpenRule4Actions = "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+const char* const kOpenRule4Actions = "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                                       "node RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\n";
 
 TEST_F(RulepadProcess, ThreeDestinationsAreStoredAsTheActionAndTwoDestinationNodes) {
@@ -552,7 +552,7 @@ std::string ConditionNodesSql(const char* rule) {
 }
 
 TEST_F(RulepadProcess, ConditionComparesATransactionFieldWithAWorkVariable) {
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Entry rule 10\"\npress RulesDefWin.NewCondition\n"
                     "pick CondWin.LEFT_FIELD 0\npress CondWin.GT\npress CondWin.RightVariable\npick CondWin.RIGHT_FIELD 0\n"
                     "press CondWin.OK\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
@@ -571,14 +571,14 @@ TEST_F(RulepadProcess, ConditionsAreCopiedPastedAndCutFromThePopUpMenu) {
     std::string copyPaste = "node RulesDefWin.Tree \"Entry rule 4\"\nselect RulesDefWin.ConditionList 1 1\n"
                             "popup 3\nrclick RulesDefWin.ConditionList 1 1\npopup 5\nrclick RulesDefWin.ConditionList 1 1\n"
                             "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\npress RulesDefWin.RuleApply\n";
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n" + copyPaste +
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n" + copyPaste +
         "press RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
     EXPECT_EQ(Query(ConditionNodesSql("R004")), (std::vector<std::string>{"1|2|GE", "2|1|GE"}));
 
     // Cutting the first of them leaves the second, which becomes the first condition (OR); with a
     // single row left And/Or cannot be pressed.
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Entry rule 5\"\nselect RulesDefWin.ConditionList 1 1\n"
                     "popup 3\nrclick RulesDefWin.ConditionList 1 1\npopup 4\nrclick RulesDefWin.ConditionList 1 1\n"
                     "select RulesDefWin.ConditionList 1 1\npress RulesDefWin.AndOr\n"
@@ -592,7 +592,7 @@ TEST_F(RulepadProcess, ConditionsAreCopiedPastedAndCutFromThePopUpMenu) {
 }
 
 TEST_F(RulepadProcess, ActionListShowsTheActionsAndPastesACopy) {
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Entry rule 11\"\ndump RulesDefWin\nselect RulesDefWin.ActionList 1 1\n"
                     "popup 3\nrclick RulesDefWin.ActionList 1 1\npopup 5\nrclick RulesDefWin.ActionList 1 1\n"
                     "draw RulesDefWin.ActionList\n"
@@ -674,7 +674,7 @@ TEST_F(RulepadProcess, GoToStageTakesItsStageFromTheStageWindow) {
 TEST_F(RulepadProcess, DeleteActionCutsTheActionAfterWorkInTheConditionList) {
     // The condition list was used last; Delete on the action page still cuts the action, and the
     // rule left without actions cannot be applied.
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Entry rule 4\"\nclick RulesDefWin.ConditionList 1 1\npage RulesDefWin.RuleBook 2\n"
                     "press RulesDefWin.DeleteAction\ndump RulesDefWin\npress RulesDefWin.RuleApply\n");
     ASSERT_EQ(status_, 0);
@@ -747,7 +747,7 @@ TEST_F(RulepadProcess, HelpPrintsTheUsageAndStartsNothing) {
 
 // The rules window of Financials' invoice workflow, after the sign-on.
 std::string OpenInvoices() {
-    return SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n";
+    return SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n";
 }
 
 // Gives the rule on the page a condition (AMOUNT IS POSITIVE) and an action (Delete Routings), and applies.

@@ -351,12 +351,16 @@ int S_ResetPressed(void* button, int event) {
     return 1;
 }
 
+// Any edit of the caption enables Apply and Reset: a typed key that changed its text, Enter, the
+// field left changed.
 int S_CaptionTyped(void* caption, int event) {
-    if (event == KEV_TEXT_CHANGED) {
+    std::string before = event == KEV_CHAR ? TED_GetText(caption) : "";
+    int result = TED_DefNfy(caption, event);
+    if (event != KEV_CHAR || before != TED_GetText(caption)) {
         S_Enable(VOBJ_GetWindow(caption), "PButApply", true);
         S_Enable(VOBJ_GetWindow(caption), "PButReset", true);
     }
-    return TED_DefNfy(caption, event);
+    return result;
 }
 
 int S_NewOrLoadPressed(void* button, int event) {
@@ -453,7 +457,7 @@ void* TBARNB_WinLoadShow(void* mainWin) {
     WIN_AddNfyHandler(window, "LBoxMCommands", KEV_CELL_CLICK, S_CommandPressed);
     WIN_AddNfyHandler(window, "LBoxSButtons", KEV_CELL_CLICK, S_SpecialPressed);
     WIN_AddNfyHandler(window, "LBoxButtons", KEV_CELL_CLICK, S_ButtonRowPressed);
-    WIN_AddNfyHandler(window, "STEdHelpCaption", KEV_TEXT_CHANGED, S_CaptionTyped);
+    for (int event : {KEV_CHAR, KEV_VALUE_ENTERED, KEV_TEXT_CHANGED}) WIN_AddNfyHandler(window, "STEdHelpCaption", event, S_CaptionTyped);
     WIN_AddNfyHandler(window, "LBoxMCommands", KEV_KEY, S_CommandKey);
     WIN_AddNfyHandler(window, "LBoxButtons", KEV_KEY, S_ButtonKey);
     WIN_AddNfyHandler(window, "NBook1", KEV_PAGE_CHANGED, S_PageTurned);

@@ -277,6 +277,9 @@ int CTED_DefNfy(void* edit, int event) {
         TED_DefNfy(edit, event);
         RES_NotifyData(edit, 10000, nullptr);
         return 1;
+    case KEV_VALUE_ENTERED:   // the person's change, as the field is left or a command acts: stored
+        RES_NotifyData(edit, 10000, nullptr);
+        return 1;
     case 10003:
         TED_DefNfy(edit, event);
         RES_Notify(edit, KEV_TEXT_CHANGED);

@@ -39,9 +39,12 @@ int S_OptionNfy(void* button, int event) {
     return result;
 }
 
+// The Execute button follows the identifier as it is edited: Enter, the field left changed, and
+// each key a person types into it.
 int S_IdentifierNfy(void* field, int event) {
     int result = TED_DefNfy(field, event);
-    if ((event == 210 || event == 214) && !g_writingName) {
+    bool edited = event == 210 || event == 214 || event == KEV_VALUE_ENTERED || event == KEV_CHAR;
+    if (edited && !g_writingName) {
         EVT_Flush();
         S_UpdateAuditExecute(VOBJ_GetWindow(field));
     }

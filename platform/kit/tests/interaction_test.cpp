@@ -166,7 +166,7 @@ TEST_F(KitInteraction, NotebookPageTurnsWithEventsBeforeAndAfter) {
 // ---- Typing and Tab ---------------------------------------------------------------------------------
 
 int FieldProc(void* field, int event) {
-    if (event == KEV_TEXT_CHANGED) Seen(field, event, " " + std::string(TED_GetText(field)));
+    if (event == KEV_TEXT_CHANGED || event == KEV_VALUE_ENTERED) Seen(field, event, " " + std::string(TED_GetText(field)));
     if (event == KEV_AUTO_TAB) {
         const auto* tab = static_cast<const VOBJ_AutoTab*>(RES_GetNfyData(field));
         Seen(field, event, tab && tab->backwards ? " back" : " forward");
@@ -198,9 +198,10 @@ TEST_F(KitInteraction, TypingReachesTextChangedAndTabMovesToTheNextField) {
     EXPECT_STREQ(TED_GetText(code), "AB-1");   // four characters fit
     EXPECT_STREQ(TED_GetText(name), "Acme");
     EXPECT_EQ(VOBJ_GetFocus(), code);
+    // The typed code reports as Tab leaves it; the name reports at Enter, and then not again.
     EXPECT_EQ(g_events, (std::vector<std::string>{
-                            "Code:116", "Code:210 AB-1", "Code:107 forward", "Name:116", "Name:210 Acme",
-                            "Name:210 Acme", "Name:107 back", "Code:116",
+                            "Code:116", "Code:128 AB-1", "Code:107 forward", "Name:116", "Name:210 Acme",
+                            "Name:107 back", "Code:116",
                         }));
 }
 

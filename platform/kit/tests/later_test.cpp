@@ -441,6 +441,7 @@ TEST_F(KitLater, HelpWindowsShowTopicsOfTheirFile) {
     ASSERT_TRUE(kit::Press("HelpWindow.Tools.Index"));
     EXPECT_STREQ(TED_GetText(HELPW_GetPart(help, 7)), "Contents\nACCTNO");
     ASSERT_TRUE(kit::Type("HelpWindow.Bottom.Search", "contents"));
+    ASSERT_TRUE(kit::RunCommand("enter HelpWindow.Bottom.Search"));
     EXPECT_STREQ(TED_GetText(HELPW_GetPart(help, 7)), "Welcome");
     EXPECT_EQ(VOBJ_IsEditable(HELPW_GetPart(help, 7)), 0);   // the text is read, not typed into
     ASSERT_TRUE(kit::Press("HelpWindow.Bottom.Close"));

@@ -207,17 +207,22 @@ TEST_F(KitPerson, EachTypedCharacterIsOneKeyStroke) {
     EXPECT_EQ(g_typed, (std::vector<std::string>{"a", "\xD0\x96", "b"}));
 }
 
-// A number typed into a spin field is entered (151) and committed as its arrows commit theirs;
-// a text that is no number enters nothing. Backspace takes a character back.
+// A number typed into a spin field is entered (151) and committed as its arrows commit theirs,
+// at Enter or as the field is left; a text that is no number enters nothing. Backspace takes a
+// character back.
 TEST_F(KitPerson, ANumberTypedIntoASpinFieldIsCommitted) {
     Open("Form");
     void* day = kit::Find("Form.Day");
     ASSERT_TRUE(kit::Type("Form.Day", "29"));
+    EXPECT_NE(SPIN_GetValue2(day), 29);   // typed, not yet entered
+    ASSERT_TRUE(kit::RunCommand("enter Form.Day"));
     EXPECT_EQ(SPIN_GetEntered(day), 29);
     EXPECT_EQ(SPIN_GetValue2(day), 29);
     ASSERT_TRUE(kit::Type("Form.Day", "40"));   // beyond its bounds: the highest
+    ASSERT_TRUE(kit::Type("Form.Name", "x"));   // the click into another field leaves it
     EXPECT_EQ(SPIN_GetValue2(day), 31);
     ASSERT_TRUE(kit::Type("Form.Day", "x"));
+    ASSERT_TRUE(kit::RunCommand("enter Form.Day"));
     EXPECT_EQ(SPIN_GetValue2(day), 31);
     ASSERT_TRUE(kit::RunCommand("spin Form.Day down"));
     EXPECT_EQ(SPIN_GetValue2(day), 30);

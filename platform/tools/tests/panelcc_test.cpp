@@ -197,8 +197,10 @@ TEST(KitScenario, ScriptDrivesAProgramBuiltFromAPanelccLibrary) {
     std::vector<int> mainEvents = EventsOf("Main");
     EXPECT_EQ(mainEvents, (std::vector<int>{0, 117, 114, 116, 118, 117, 114, 194, 119, 195, 171, 193, 1}));
     EXPECT_EQ(EventsOf("Delete"), (std::vector<int>{0, 150, 1}));
-    // Typing "Alice": focus (114, 116), a key and a character per letter, then the change (210).
-    EXPECT_EQ(EventsOf("Name"), (std::vector<int>{0, 114, 116, 106, 108, 106, 108, 106, 108, 106, 108, 106, 108, 210, 115, 1}));
+    // Typing "Alice": the click into it (114, 116, 104, 105), Ctrl+A, a key and a character per
+    // letter; the change reported before the press on Delete acts (128).
+    EXPECT_EQ(EventsOf("Name"),
+              (std::vector<int>{0, 114, 116, 104, 105, 106, 106, 108, 106, 108, 106, 108, 106, 108, 106, 108, 128, 115, 1}));
     EXPECT_EQ(EventsOf("OK"), (std::vector<int>{0, 150, 1}));
     // The client slot is filled from the create event's procedure to the destroy event's.
     for (const Seen& s : g_seen)

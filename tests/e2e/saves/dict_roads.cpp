@@ -227,7 +227,7 @@ TEST(SaveRoads, DictionaryBuildTableNames) {
              "*.btf",
              [](const std::string& v) {
                  return "press Shell.BUILD\npress Win1.OK\npress DictBuild.START\n@ARMLT@\ntype LedgerTableNameWin.CODE \"p" +
-                        v.substr(1) + "\"\n";
+                        v.substr(1) + "\"\nenter LedgerTableNameWin.CODE\n";
              },
              Script("press LedgerTableNameWin.ASSIGN\n"), "The record could not be inserted.", NamedTable, {}, "", PutDictionary,
              true, true});

@@ -87,7 +87,7 @@ std::string RulesListing(const Install& in) {
 TEST(SaveRoads, RuleDesigner) {
     RunRoad({"rulepad: Save", RulesRun, "*host.db-wal",
              [](const std::string& v) {
-                 return "type RulesDefWin.WorkType \"INV\"\nclick RulesDefWin.Tree \"Entry rule 9\"\ntype RulesDefWin.RULE_START_MM \"03\"\n"
+                 return "type RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\nclick RulesDefWin.Tree \"Entry rule 9\"\ntype RulesDefWin.RULE_START_MM \"03\"\n"
                         "type RulesDefWin.RULE_START_DD \"01\"\ntype RulesDefWin.RULE_START_YY \"" + RulesYear(v) + "\"\n"
                         "press RulesDefWin.RulePeriod\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\ndump Win1\n";
              },
@@ -126,7 +126,7 @@ void DesignerLeafOff(const Install& in) { ParseSetVarValue(in.At("DEMO.INI").c_s
 TEST(SaveRoads, RuleDesignerTemplate) {
     RunRoad({"rulepad: action text, Save as template", RulesRun, "*host.db-wal",
              [](const std::string& v) {
-                 return "type RulesDefWin.WorkType \"INV\"\nnode RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\n"
+                 return "type RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\nnode RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\n"
                         "click RulesDefWin.ActionList 1 1\npick RulesDefWin.RULE_ACTION 0\n"
                         "type RulesDefWin.MESSAGE_TEXT \"Notice " + v + "\"\npress RulesDefWin.SaveTextTemplate\ndump Win1\n";
              },

@@ -440,7 +440,6 @@ protected:
             Click(window, 315, 72);
             X("key ctrl+a");
             X("type --delay 10 Relay7");
-            X("key Return");
             // "S&top" and "Save Se&ttings" share the mnemonic: the second t selects, Enter chooses.
             ASSERT_TRUE(MenuItem(window, 33, "t t Return")) << "relayd: the Server menu does not drop down";
             EXPECT_TRUE(Until([&] { return Read(run_ + "/DEMO.INI").find("Relay7") != std::string::npos; }, 30000))
