@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* kScript = R"(
+const char* kFieldScript = R"(
 module FIELDS
 menu Bar {
     item File { text = "&File" id = 1 item Save { text = "&Save" id = 11 } }
@@ -32,34 +32,34 @@ window Entry {
 }
 )";
 
-std::vector<std::string> g_events;   // "<object> <event>" as the procedures saw them
+std::vector<std::string> g_fieldEvents;   // "<object> <event>" as the procedures saw them
 
 int FieldProc(void* object, int event) {
     if (event == KEV_VALUE_ENTERED || event == KEV_TEXT_CHANGED)
-        g_events.push_back(std::string(RES_GetName(object)) + " " + std::to_string(event) + " " + TED_GetText(object));
+        g_fieldEvents.push_back(std::string(RES_GetName(object)) + " " + std::to_string(event) + " " + TED_GetText(object));
     if (kitcore::IsA(object, CBOX_Class())) return CBOX_DefNfy(object, event);
     return TED_DefNfy(object, event);
 }
 
 int ButtonProc(void* object, int event) {
-    if (event == KEV_PRESS) g_events.push_back(std::string(RES_GetName(object)) + " 150");
+    if (event == KEV_PRESS) g_fieldEvents.push_back(std::string(RES_GetName(object)) + " 150");
     return BUT_DefNfy(object, event);
 }
 
 int WindowProc(void* window, int event) {
-    if (event == KEV_MENU_CHOICE) g_events.push_back("menu " + std::to_string(static_cast<MENU_Choice*>(RES_GetNfyData(window))->id));
-    if (event == KEV_CLOSING) g_events.push_back("closing");
+    if (event == KEV_MENU_CHOICE) g_fieldEvents.push_back("menu " + std::to_string(static_cast<MENU_Choice*>(RES_GetNfyData(window))->id));
+    if (event == KEV_CLOSING) g_fieldEvents.push_back("closing");
     return WIN_DefNfy(window, event);
 }
 
 struct KitFieldChange : ::testing::Test {
     void SetUp() override {
         kit::Reset();
-        g_events.clear();
+        g_fieldEvents.clear();
         dir_ = os::MakeTempDirectory("kitfields");
         kitres::Library library;
         std::string error;
-        ASSERT_TRUE(kitres::ParseScript(kScript, library, error)) << error;
+        ASSERT_TRUE(kitres::ParseScript(kFieldScript, library, error)) << error;
         ASSERT_TRUE(os::WriteWholeFile(dir_ + "/FIELDS.dat", kitres::WriteLibrary(library)));
         ASSERT_EQ(RES_LoadFile((dir_ + "/FIELDS.dat").c_str()), 1);
         window_ = WIN_Load("FIELDS", "Entry");
@@ -82,59 +82,59 @@ using Events = std::vector<std::string>;
 TEST_F(KitFieldChange, AChangedFieldReportsOnceAsTheFocusLeavesIt) {
     VOBJ_SetFocus(kit::Find("Entry.Code"));
     Keys("{End} 15 {Tab}");   // typed, then left by Tab
-    EXPECT_EQ(g_events, (Events{"Code 128 15"}));
-    g_events.clear();
+    EXPECT_EQ(g_fieldEvents, (Events{"Code 128 15"}));
+    g_fieldEvents.clear();
     Keys("{Tab} {Shift+Tab} {Shift+Tab}");   // passed through without a change: nothing
-    EXPECT_TRUE(g_events.empty()) << g_events.front();
+    EXPECT_TRUE(g_fieldEvents.empty()) << g_fieldEvents.front();
     // Enter reports it (210); leaving then reports nothing more.
     Keys("{Ctrl+A} V2 {Enter}");
     Keys("{Tab}");
-    EXPECT_EQ(g_events, (Events{"Code 210 V2", "OK 150"}));
+    EXPECT_EQ(g_fieldEvents, (Events{"Code 210 V2", "OK 150"}));
     // A program's own text is no person's change; keys that change nothing leave no mark.
-    g_events.clear();
+    g_fieldEvents.clear();
     TED_SetText(kit::Find("Entry.Name"), "filled");
     VOBJ_SetFocus(kit::Find("Entry.Name"));
     Keys("{Home} {End} {Shift+Home} {Tab}");
-    EXPECT_TRUE(g_events.empty()) << g_events.front();
+    EXPECT_TRUE(g_fieldEvents.empty()) << g_fieldEvents.front();
 }
 
 TEST_F(KitFieldChange, TheFieldReportsBeforeTheInputThatMovedTheFocus) {
     // A button's press acts on the window as it is: the field reports, then 150.
     ASSERT_TRUE(kit::RunCommand("type Entry.Code \"V100\""));
-    EXPECT_TRUE(g_events.empty()) << "type commits nothing of its own: " << g_events.front();
+    EXPECT_TRUE(g_fieldEvents.empty()) << "type commits nothing of its own: " << g_fieldEvents.front();
     EXPECT_EQ(kitcore::FocusObject(), kit::Find("Entry.Code"));
     ASSERT_TRUE(kit::RunCommand("press Entry.Other"));
-    EXPECT_EQ(g_events, (Events{"Code 128 V100", "Other 150"}));
+    EXPECT_EQ(g_fieldEvents, (Events{"Code 128 V100", "Other 150"}));
     // `type` into another field is a click there, and a person's click on a button takes the
     // focus: the field left reports first.
-    g_events.clear();
+    g_fieldEvents.clear();
     ASSERT_TRUE(kit::RunCommand("type Entry.Name \"Ink\""));
     ASSERT_TRUE(kit::RunCommand("type Entry.Code \"V200\""));
     ASSERT_TRUE(kit::RunCommand("click Entry.Other"));
-    EXPECT_EQ(g_events, (Events{"Name 128 Ink", "Code 128 V200", "Other 150"}));
+    EXPECT_EQ(g_fieldEvents, (Events{"Name 128 Ink", "Code 128 V200", "Other 150"}));
     EXPECT_EQ(kitcore::FocusObject(), kit::Find("Entry.Other"));
     // `type` replaces the whole text; an empty text clears it.
     ASSERT_TRUE(kit::RunCommand("type Entry.Name \"\""));
-    g_events.clear();
+    g_fieldEvents.clear();
     ASSERT_TRUE(kit::RunCommand("enter Entry.Name"));
-    EXPECT_EQ(g_events, (Events{"Name 210 ", "OK 150"}));
+    EXPECT_EQ(g_fieldEvents, (Events{"Name 210 ", "OK 150"}));
 }
 
 TEST_F(KitFieldChange, ACommandOnTheWindowFindsThePendingChangeReported) {
     // A menu command: the field reports before the choice, and keeps the focus.
     ASSERT_TRUE(kit::RunCommand("type Entry.Code \"A1\""));
     ASSERT_TRUE(kit::RunCommand("choose Entry 11"));
-    EXPECT_EQ(g_events, (Events{"Code 128 A1", "menu 11"}));
+    EXPECT_EQ(g_fieldEvents, (Events{"Code 128 A1", "menu 11"}));
     EXPECT_EQ(kitcore::FocusObject(), kit::Find("Entry.Code"));
     // A key the window acts on (Ctrl with a letter that is no editing key of the field).
-    g_events.clear();
+    g_fieldEvents.clear();
     Keys("B2 {Ctrl+S}");
-    EXPECT_EQ(g_events, (Events{"Code 128 A1B2"}));
+    EXPECT_EQ(g_fieldEvents, (Events{"Code 128 A1B2"}));
     // The person's close of the window.
-    g_events.clear();
+    g_fieldEvents.clear();
     Keys("C3");
     ASSERT_TRUE(kit::RunCommand("close Entry"));
-    EXPECT_EQ(g_events, (Events{"Code 128 A1B2C3", "closing"}));
+    EXPECT_EQ(g_fieldEvents, (Events{"Code 128 A1B2C3", "closing"}));
 }
 
 TEST_F(KitFieldChange, TheKeyVerbTakesOnlyCodesAKeyboardMakes) {
