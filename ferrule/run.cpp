@@ -210,6 +210,25 @@ void UpdateDialog::RunPreparation() {
     if (ReadApplicationSection(run_.applicationName) == 0) SkipToLaunch();
 }
 
+// Puts the stamp bytes in place of the local stamp whole: a temporary beside it, flushed and
+// renamed over it (as a copy from the network replaces the local file).
+static bool S_TakeStamp(const std::string& localStamp, const std::string& bytes) {
+    os::MakeDirectories(os::DirName(localStamp));
+    std::string temporary;
+    FILE* file = os::OpenTemporaryFor(localStamp, &temporary);
+    if (!file) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0 &&
+              ::fsync(fileno(file)) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), os::ResolvePath(localStamp).c_str()) == 0;
+    if (!ok) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        errno = error;
+    }
+    return ok;
+}
+
 void UpdateDialog::RunSynchronisation() {
     if (!S_CacheOn()) {
         const char* cache = std::getenv("HL_CACHE");
@@ -227,11 +246,11 @@ void UpdateDialog::RunSynchronisation() {
 
     // The stamp says the tree is in step: it is not taken while a file of the run could not be
     // updated, so the next run tries those files again.
-    const std::string remoteStamp = S_Tree(run_.remoteHome, "SYSTEM", "TIDEMARK.STP");
     if (run_.failedUpdates > 0) {
         Log("%d file(s) could not be updated; TIDEMARK.STP was left as it was, so the next run tries again.\n",
             run_.failedUpdates);
-    } else if (os::FileExists(remoteStamp)) {
+    } else if (remoteStampAtStart_ && os::FileExists(S_Tree(run_.remoteHome, "SYSTEM", "TIDEMARK.STP"))) {
+        // (A network tree that went away during the run has no stamp now: nothing is taken.)
         const bool unsynced = run_.copiedFiles > 0 || run_.unsyncedBefore;
         const int failed = unsynced ? disks->Sync() : 0;
         disks.reset();
@@ -241,8 +260,11 @@ void UpdateDialog::RunSynchronisation() {
                 std::strerror(failed));
         } else {
             if (unsynced || copyingNoted_) os::RemoveFile(S_UnsyncedNote(run_.localHome));
+            // The stamp taken is the one compared at the start: a release published during the
+            // run (its files, then its stamp) is the next run's, not taken as done by this one.
             const std::string localStamp = S_Tree(run_.localHome, "SYSTEM", "TIDEMARK.STP");
-            Frl().CopyFileFromNetwork(localStamp.c_str(), remoteStamp.c_str(), run_.log);
+            if (!S_TakeStamp(localStamp, *remoteStampAtStart_))
+                Log("TIDEMARK.STP could not be written (%s); the next run synchronises again.\n", std::strerror(errno));
         }
     }
     disks.reset();

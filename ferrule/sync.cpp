@@ -19,6 +19,7 @@
 
 #include "ferrule/update.h"
 #include "platform/frl/frl.h"
+#include "platform/os/listing.h"
 #include "platform/os/os.h"
 
 namespace ferrule {
@@ -66,8 +67,12 @@ using Entry = os::DirectoryEntry;
 
 constexpr size_t kQueuePiece = 64;
 
-// The entries of a directory with their kinds, from one listing.
-std::vector<Entry> S_ListEntries(const std::string& dir) { return os::ListDirectoryEntries(dir); }
+// The entries of a directory with their kinds, from one listing; 0, else the errno of a listing
+// that failed. A folder the network tree does not have lists as empty.
+int S_ListEntries(const std::string& dir, std::vector<Entry>& out) {
+    const int error = os::ReadDirectoryEntries(dir, out);
+    return error == ENOENT ? 0 : error;
+}
 
 }  // namespace
 
@@ -125,24 +130,29 @@ FileOutcome UpdateDialog::CheckFile(const std::string& localPath, const std::str
 int UpdateDialog::CompareStamps() {
     const std::string localStamp = S_Tree(run_.localHome, "SYSTEM", "TIDEMARK.STP");
     const std::string remoteStamp = S_Tree(run_.remoteHome, "SYSTEM", "TIDEMARK.STP");
-    if (!os::FileExists(localStamp) || !os::FileExists(remoteStamp)) return 0;
+    // The network stamp is read once, here: the run brings the tree in step with this release, and
+    // these bytes are what it takes as its stamp at the end, whatever is published meanwhile.
+    remoteStampAtStart_.reset();
+    std::string remoteBytes;
+    const bool remoteThere = os::FileExists(remoteStamp);
+    if (remoteThere && os::ReadWholeFile(remoteStamp, remoteBytes)) remoteStampAtStart_ = remoteBytes;
+    if (!os::FileExists(localStamp) || !remoteThere) return 0;
 
     FILE* local = os::OpenFile(localStamp, "rb");
     if (!local) {
         Log("Unable to open %s for reading.\n", localStamp.c_str());
         return 0;
     }
-    FILE* remote = os::OpenFile(remoteStamp, "rb");
-    if (!remote) {
+    if (!remoteStampAtStart_) {
         std::fclose(local);
         Log("Unable to open %s for reading.\n", remoteStamp.c_str());
         return 0;
     }
     char localText[20], remoteText[20];
     const bool localRead = std::fread(localText, 1, sizeof localText, local) == sizeof localText;
-    const bool remoteRead = localRead && std::fread(remoteText, 1, sizeof remoteText, remote) == sizeof remoteText;
+    const bool remoteRead = localRead && remoteBytes.size() >= sizeof remoteText;
+    if (remoteRead) std::memcpy(remoteText, remoteBytes.data(), sizeof remoteText);
     std::fclose(local);
-    std::fclose(remote);
     if (!localRead || !remoteRead) {
         Log("Invalid format in file %s.\n", (localRead ? remoteStamp : localStamp).c_str());
         return 0;
@@ -238,8 +248,17 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
     RemoveStaleCopies(localDir);
     // A name with a backslash would be read as a path by the name lookup and could reach outside
     // both trees; such entries are left alone.
+    // A folder that cannot be read (no right to list it, a failing disk) is not taken for an
+    // empty one: it is logged and counts as a failed update, so the stamp is not taken.
+    std::vector<Entry> listed;
+    if (const int error = S_ListEntries(remoteDir, listed); error != 0) {
+        Log("Remote folder \"%s\" could not be read (%s) and was not brought in step.\n", remoteDir.c_str(),
+            std::strerror(error));
+        ++run_.failedUpdates;
+        return 1;
+    }
     std::vector<Entry> entries;
-    for (Entry& entry : S_ListEntries(remoteDir)) {
+    for (Entry& entry : listed) {
         if (os::IsSafeName(entry.name)) {
             entries.push_back(std::move(entry));
         } else {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -175,6 +176,7 @@ private:
     RunRecord run_;
     std::string pendingLines_;  // log lines of queued files handed over but not yet written
     std::atomic<bool> copyingNoted_{false};
+    std::optional<std::string> remoteStampAtStart_;  // the network stamp as CompareStamps read it
     // The network folders (device, inode) that the synchronisation is inside of, outermost first,
     // so that a link back to one of them is not followed round.
     std::vector<std::pair<unsigned long long, unsigned long long>> syncChain_;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formsmith/atk.h"
 #include "formsmith/mdl.h"
@@ -12,10 +13,17 @@ constexpr int kGridRows = 200;
 constexpr int kGridRowHeight = 20;
 constexpr int kGridWidth = 600;
 
+// What a placement put in the scroll panel, kept to check that nothing lies on anything else.
+struct GridBox {
+    std::string name;
+    long long x, y, width, height;
+};
+
 struct LayoutGrid {
     int extent[kGridRows];
     bool occupied[kGridRows];
     long long bottom;  // the lowest edge of what was placed, which may reach past the last row
+    std::vector<GridBox> boxes;
 };
 
 enum : uint32_t {
@@ -101,6 +109,8 @@ int SRTRC_WindowHeight(const BuildModel* m);
 int SRTRC_WindowWidth(const BuildModel* m);
 int SRTRC_PanelHeight();
 int SRTRC_PanelWidth();
+// Two placed items that lie on one another, "A and B", or "" when none do.
+std::string SRTRC_OverlapOf();
 int SRTRC_RecvWinWidth(AtkRecord* atk, const BuildModel* m);  // also sets label X, button base X, widest label
 int SRTRC_RecvWinHeight(AtkRecord* atk, const BuildModel* m);
 

@@ -392,6 +392,9 @@ int SRTRC_Generate(AtkRecord* atk, BuildModel* model, uint32_t flags, const char
     st.output = &temp;
     S_SectionPass(atk, model, S_Normalised(templ));
     st.output = nullptr;
+    // The grid keeps controls apart; a definition it cannot lay out so is the definition's error.
+    std::string overlap = SRTRC_OverlapOf();
+    if (!overlap.empty()) SRTRC_CountError("Controls %s lie on one another", overlap.c_str());
     // The first pass's script goes through a temporary of this process (swept at a later start
     // when a kill leaves it) and is read back for the second.
     TemporaryScript first;

@@ -13,22 +13,59 @@ LayoutGrid& S_Grid() { return SRTRC_State().grid; }
 
 int S_Row(int coordY) { return std::clamp(coordY, 0, kLastRow); }
 
-// Marks the rows below r that an item of height h covers; the grid's last row is the limit, the
-// item's lower edge is kept for the panel's height.
-void S_CoverRowsBelow(int r, long long h) {
+// Marks the rows below r that an item of height h covers, and moves their extent past the item
+// (x to right) so nothing placed later on those rows starts under it; the grid's last row is the
+// limit, the item's lower edge is kept for the panel's height.
+void S_CoverRowsBelow(int r, long long h, int right) {
     SRTRC_NoteBottom(static_cast<long long>(r) * kGridRowHeight + h);
-    for (long long y = kGridRowHeight; y < h && r < kLastRow; y += kGridRowHeight) S_Grid().occupied[++r] = true;
+    for (long long y = kGridRowHeight; y < h && r < kLastRow; y += kGridRowHeight) {
+        S_Grid().occupied[++r] = true;
+        S_Grid().extent[r] = std::max(S_Grid().extent[r], right);
+    }
 }
 
-// Moves down from row r until a row takes width w (plus the gap); the coordinate follows.
-int S_FindRow(BuildModel* m, int n, int r, long long w) {
+// Whether an item of height h standing on row r from x leaves alone what the rows below it
+// already hold: something placed there earlier reaching past x would lie under the item.
+bool S_RowsBelowFree(int r, long long x, long long h) {
+    for (long long y = kGridRowHeight; y < h && r < kLastRow; y += kGridRowHeight) {
+        if (S_Grid().extent[++r] > x) return false;
+    }
+    return true;
+}
+
+// Whether row r takes an item of width w and height h at its extent.
+bool S_RowTakes(int r, long long w, long long h) {
+    const LayoutGrid& g = S_Grid();
+    return g.extent[r] + w + 10 <= kGridWidth && !g.occupied[r] && S_RowsBelowFree(r, g.extent[r], h);
+}
+
+// Moves down from row r until a row takes width w and height h (plus the gap); the coordinate
+// follows. A row that did not take the item is closed.
+int S_FindRow(BuildModel* m, int n, int r, long long w, long long h) {
     LayoutGrid& g = S_Grid();
-    while ((g.extent[r] + w + 10 > kGridWidth || g.occupied[r]) && r < kLastRow) {
+    while (!S_RowTakes(r, w, h) && r < kLastRow) {
         g.occupied[r] = true;
         ++r;
         MDL_SetCoordY(m, n, r);
     }
     return r;
+}
+
+// Takes width w and height h at the extent of row r for the item called name; returns its X.
+int S_Take(const std::string& name, int r, long long w, long long h) {
+    LayoutGrid& g = S_Grid();
+    int x = g.extent[r];
+    g.extent[r] = SRTRC_Int(x + w + 10);
+    S_CoverRowsBelow(r, h, g.extent[r]);
+    g.boxes.push_back({name, x, static_cast<long long>(r) * kGridRowHeight, w,
+                       std::max<long long>(h, kGridRowHeight)});
+    return x;
+}
+
+std::string S_Name(const BuildModel* m, int n) { return SRTRC_Text(MDL_GetControlField(m, n)); }
+
+bool S_Meet(const GridBox& a, const GridBox& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 }  // namespace
@@ -40,52 +77,53 @@ void SRTRC_ResetGrid() {
         g.occupied[r] = false;
     }
     g.bottom = 0;
+    g.boxes.clear();
 }
 
 void SRTRC_NoteBottom(long long y) { S_Grid().bottom = std::max(S_Grid().bottom, y); }
 
 int SRTRC_PlaceControl(BuildModel* m, int n) {
-    LayoutGrid& g = S_Grid();
     int r = S_Row(MDL_GetCoordY(m, n));
     if (r != MDL_GetCoordY(m, n)) MDL_SetCoordY(m, n, r);
-    long long w = MDL_GetPosX(m, n);
-    r = S_FindRow(m, n, r, w);
-    int x = g.extent[r];
-    g.extent[r] = SRTRC_Int(x + w + 10);
-    S_CoverRowsBelow(r, MDL_GetPosY(m, n));
-    return x;
+    long long w = MDL_GetPosX(m, n), h = MDL_GetPosY(m, n);
+    r = S_FindRow(m, n, r, w, h);
+    return S_Take(S_Name(m, n), r, w, h);
 }
 
 int SRTRC_PlaceLabel(BuildModel* m, int n, long long fieldWidth) {
-    LayoutGrid& g = S_Grid();
     int r = S_Row(MDL_GetCoordY(m, n));
     if (r != MDL_GetCoordY(m, n)) MDL_SetCoordY(m, n, r);
-    long long w = MDL_GetPosX(m, n);
+    long long w = MDL_GetPosX(m, n), h = MDL_GetPosY(m, n);
     long long e = fieldWidth + 10;
     if (w + e + 20 > kGridWidth) e = 0;
-    r = S_FindRow(m, n, r, w + e);
-    int x = g.extent[r];
-    g.extent[r] = SRTRC_Int(x + w + 10);
-    S_CoverRowsBelow(r, MDL_GetPosY(m, n));
-    return x;
+    r = S_FindRow(m, n, r, w + e, h);
+    return S_Take(S_Name(m, n) + "Label", r, w, h);
 }
 
 int SRTRC_PlaceListPanel(BuildModel* m) {
     LayoutGrid& g = S_Grid();
     bool controls = MDL_ControlCount(m) != 0;
-    long long w = MDL_GetPosX(m, 0);
+    long long w = MDL_GetPosX(m, 0), h = MDL_GetPosY(m, 0);
+    if (!controls) return S_Take("Lines", 0, w, h);
     for (;;) {
-        int r = controls ? S_Row(MDL_GetCoordY(m, 0)) : 0;
-        int x = controls ? g.extent[r] : 10;
-        if ((x + w + 10 > kGridWidth || g.occupied[r]) && controls && r < kLastRow) {
+        int r = S_Row(MDL_GetCoordY(m, 0));
+        if (!S_RowTakes(r, w, h) && r < kLastRow) {
             g.occupied[r] = true;
             MDL_SetCoordY(m, 0, r + 1);
             continue;
         }
-        g.extent[r] = SRTRC_Int(x + w + 10);
-        S_CoverRowsBelow(r, MDL_GetPosY(m, 0));
-        return x;
+        return S_Take("Lines", r, w, h);
     }
+}
+
+std::string SRTRC_OverlapOf() {
+    const std::vector<GridBox>& boxes = S_Grid().boxes;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (S_Meet(boxes[i], boxes[j])) return boxes[j].name + " and " + boxes[i].name;
+        }
+    }
+    return {};
 }
 
 int SRTRC_ControlRow(const BuildModel* m, int n) {

@@ -277,6 +277,19 @@ void SRTRC_ReplaceRadioButton(AtkRecord* atk, BuildModel* m, const char* name, i
     }
 }
 
+namespace {
+
+// A combo box is as many characters wide as its longest item (its labels after the first).
+void S_WidenComboToItems(BuildModel* m, int c) {
+    for (int i = 1; i < MDL_GetControlLabelCount(m, c); ++i) {
+        const char* label = MDL_GetControlLabelAt(m, c, i);
+        int length = label ? static_cast<int>(std::strlen(label)) : 0;
+        if (length > MDL_GetControlWidth(m, c)) MDL_SetControlWidth(m, c, length);
+    }
+}
+
+}  // namespace
+
 void SRTRC_ReplaceCombo(AtkRecord* atk, BuildModel* m, const char* name, int v) {
     int c = MDL_GetCurControl(m);
     motbkit::Font f = S_ControlFont(atk, m, c);
@@ -287,6 +300,8 @@ void SRTRC_ReplaceCombo(AtkRecord* atk, BuildModel* m, const char* name, int v) 
         MDL_SetPosX(m, c, SRTRC_Int(w));
         SRTRC_PutNumber(w);
     } else if (S_Is(name, "REP_LHPXCOORD")) {
+        // The row must take the box as wide as its longest item will make it.
+        S_WidenComboToItems(m, c);
         SRTRC_PutNumber(SRTRC_PlaceLabel(m, c, TW(MDL_GetControlLabel(m, c), f) + MDL_GetControlWidth(m, c) * CW(f) + 8));
     } else if (S_Is(name, "REP_LABELFONT")) {
         SRTRC_Put(SRTRC_FontName(labelFont).c_str());

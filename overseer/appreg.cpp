@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "overseer/tool.h"
+#include "platform/kit/display.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/kittest.h"
 #include "platform/os/os.h"
+#include "utilbox/elog.h"
 
 namespace {
 
@@ -283,7 +286,17 @@ void AppReg_Open() {
     WIN_RunModal(g_window);
     // A list that cannot be written is said so, and the window stays open with the changes to
     // close again, unless the user chooses to close it without them.
-    while (AppList_Save() != 0 && !CloseUnsaved()) WIN_RunModal(g_window);
+    while (AppList_Save() != 0 && !CloseUnsaved()) {
+        // With the script used up and nobody at a display, nothing can answer the window again:
+        // the run ends without the changes and says so in the error log instead of asking for ever.
+        if (kit::ScriptExhausted() && !kitcore::DisplayPresent()) {
+            ErrorLog(ELOG_FAILURE, "OVERSEER",
+                     "The registration list could not be written: applist.cfg. Nobody was left to answer; the "
+                     "window was closed without saving the changes");
+            break;
+        }
+        WIN_RunModal(g_window);
+    }
     WIN_Close(g_window);
     g_window = outer;
 }

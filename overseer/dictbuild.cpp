@@ -313,6 +313,9 @@ int16_t Dict_Create(const std::string& path, uint16_t recordLength, const std::v
 }
 
 int16_t Dict_Open(BtrvFile& file, const std::string& path, int mode) {
+    // A build stopped between its publishing renames left a mix of old and new files: every
+    // reader finishes (or undoes) that publication first, so none reads the mix.
+    DictBuild_RemoveAbandoned(os::DirName(path).c_str());
     char key[256];
     std::snprintf(key, sizeof key, "%s", path.c_str());
     int16_t st = BTRV(B_OPEN, file.position, nullptr, nullptr, key, mode);

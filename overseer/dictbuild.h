@@ -68,6 +68,8 @@ const std::string& DictBuild_LogText();
 std::string Dict_Path(const std::string& directory, const char* name);
 bool Dict_ReadLine(FILE* file, std::string& line, size_t width);  // padded with blanks to width
 int16_t Dict_Create(const std::string& path, uint16_t recordLength, const std::vector<uint16_t>& segments);
+// Opens a record file; a publication a stopped build left half done in its folder is finished
+// (or undone) first.
 int16_t Dict_Open(BtrvFile& file, const std::string& path, int mode = B_MODE_NORMAL);
 int16_t Dict_Close(BtrvFile& file);
 

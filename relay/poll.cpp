@@ -138,6 +138,24 @@ void S_Stop(void* window, RelayServerSettings* s, RelayAppSettings* a, int index
     }
 }
 
+// Connects the application. Only the window program's first connect of it may ask a person for its
+// sign-on; an unattended run, and every later connect, signs on with the credentials the profile
+// already holds and shows nothing. The quiet connect writes no log line, so its answer is logged
+// here.
+int S_Connect(void* window, RelayAppSettings* a) {
+    const char* app = a->name.c_str();
+    bool quiet = relay::Unattended() || a->signedOn;
+    int rc = g_outside.connect(window, app, quiet ? 1 : 0);
+    if (quiet) {
+        if (rc == 0)
+            MSLogMessage(MS_INFO, app, "Connection with application server successful");
+        else
+            MSLogMessage(MS_ERROR, app, "Failed to connect to application server");
+    }
+    if (rc == 0) a->signedOn = true;
+    return rc;
+}
+
 // The poll's own steps; a failure raises the frame's error after its log line.
 void S_Poll(void* window, RelayServerSettings* s, RelayAppSettings* a, int index, bool* counted) {
     const char* app = a->name.c_str();
@@ -145,7 +163,7 @@ void S_Poll(void* window, RelayServerSettings* s, RelayAppSettings* a, int index
         RELAY_TrimLogByAge(s->dayTrimAfter);
     else
         RELAY_TrimLogBySize(s->logFileSize);
-    if (g_outside.isConnected(window, app) == 0 && g_outside.connect(window, app, 0) != 0) {
+    if (g_outside.isConnected(window, app) == 0 && S_Connect(window, a) != 0) {
         MSLogMessage(MS_ERROR, app, "Attempting to disconnect without retrieving messages.");
         s->busy = 0;
         std::string name = app;

@@ -8,6 +8,7 @@
 #include "platform/routeview/routeview.h"
 #include "relay/relay.h"
 #include "relay/relay_internal.h"
+#include "utilbox/mslog.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 
@@ -20,6 +21,7 @@ std::map<void*, RelayServerSettings*>& S_Records() {
 
 void* g_mainWindow = nullptr;
 bool g_wallClock = false;
+bool g_unattended = false;
 
 void* S_Window(void* window) { return window ? window : relay::MainWindow(); }
 
@@ -81,7 +83,14 @@ void relay::SetWallClock(bool wall) {
     kit::UseWallClock(wall);
 }
 
+bool relay::Unattended() { return g_unattended; }
+void relay::SetUnattended(bool unattended) { g_unattended = unattended; }
+
 int relay::Alert(int kind, const char* text) {
+    if (g_unattended) {
+        MSLogMessage(kind == ALRTW_WARNING ? MS_WARN : MS_ERROR, nullptr, "%s", text ? text : "");
+        return ALRTW_OK;
+    }
     ALRTW_Alert* alert = kind == ALRTW_WARNING ? ALRTW_DefWarningAlrtW(text) : ALRTW_DefInfoAlrtW(text);
     int answer = ALRTW_Process(alert, text);
     ALRTW_Release(alert);

@@ -21,6 +21,7 @@ struct RelayAppSettings {
     std::string status;          // shown for the application
     int pollTimer = 0;           // id of the pending poll timer, 0 when none
     bool counted = false;        // counted in the server's runningCount
+    bool signedOn = false;       // connected once: later connects sign on with the same credentials
 };
 
 // The server's settings, one per program, kept for its main window.

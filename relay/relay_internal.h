@@ -15,6 +15,10 @@ void SetMainWindow(void* window);
 // Whether the kit runs on the wall clock (the poll's pause then takes real time).
 bool UsesWallClock();
 void SetWallClock(bool wall);
+// Whether the run is unattended (the service, the service-like and the scheduled modes): nobody is
+// there to answer, so the run never opens a window; what it would ask or tell goes to the log.
+bool Unattended();
+void SetUnattended(bool unattended);
 // Closes the main window once (a shutdown of every application); the event loop then ends.
 void CloseMainWindow(void* window);
 
@@ -35,7 +39,8 @@ std::string CredentialsKey();
 // credentials), -1 when a file could not be written.
 int StoreCredentials(void* window);
 
-// Shows an alert of the kind (ALRTW_INFO, ALRTW_WARNING) with the text; the answer.
+// Shows an alert of the kind (ALRTW_INFO, ALRTW_WARNING) with the text; the answer. An unattended
+// run writes the text to the message log instead and answers OK.
 int Alert(int kind, const char* text);
 // The stop event of the service build (null in the window build): 1 signalled, 0 not, -1 when it
 // cannot be tested.

@@ -53,13 +53,40 @@ bool S_Is(const char* name, const char* key) { return name && std::strcmp(name, 
 
 const char* S_YesNo(int flag) { return flag ? "Y" : "N"; }
 
-// A text written so that reading it back gives the same text: plain words as they are, anything
-// else quoted.
+// A character of a plain word: one the value reader keeps in a word that is not quoted.
+bool S_IsPlainChar(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x80 && (std::isalnum(u) || std::ispunct(u)) && c != '=' && c != '"' && c != ';';
+}
+
+// A text written so that S_TextValue reads back the same text: a plain word as it is, anything
+// else between double quotes, which the reader takes from the first to the last on the line.
+// Quotes inside need no escape, and the workflow library's reader of the mail keys (the whole
+// value, one enclosing pair of quotes removed) reads the same text.
 std::string S_IniText(const std::string& text) {
     bool plain = !text.empty() && (std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '&');
     for (char c : text)
-        if (std::isspace(static_cast<unsigned char>(c)) || c == '=' || c == '"' || c == ';') plain = false;
+        if (!S_IsPlainChar(c)) plain = false;
     return plain || text.empty() ? text : "\"" + text + "\"";
+}
+
+// A text value: a quoted text is everything between the first double quote and the last one of
+// the line (the whole rest of the line when it has no closing quote); anything else is a token,
+// with S_Token's answer.
+int S_TextValue(const char* cursor, std::string* text) {
+    const char* p = cursor ? cursor : "";
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p != '"') return S_Token(const_cast<char*>(p), text);
+    std::string rest = ++p;
+    size_t end = rest.find_first_of("\r\n");
+    if (end != std::string::npos) rest.resize(end);
+    size_t closing = rest.rfind('"');
+    if (closing == std::string::npos) {
+        closing = rest.find_last_not_of(" \t");
+        closing = closing == std::string::npos ? 0 : closing + 1;
+    }
+    *text = rest.substr(0, closing);
+    return 0;
 }
 
 }  // namespace
@@ -67,7 +94,7 @@ std::string S_IniText(const std::string& text) {
 int RELAY_AssignMsgVars(char* valueCursor, char* name, void* user) {
     auto* s = static_cast<RelayServerSettings*>(user);
     std::string value;
-    int kind = S_Token(valueCursor, &value);
+    int kind = S_Is(name, "ServerName") ? S_TextValue(valueCursor, &value) : S_Token(valueCursor, &value);
     if (kind == -1) return 0;
     if (kind == -2) {
         S_ParseError("RELAY_AssignMsgVars", "reading Relayd section variables", name);
@@ -93,7 +120,7 @@ int RELAY_AssignMsgVars(char* valueCursor, char* name, void* user) {
 int RELAY_AssignAppVars(char* valueCursor, char* name, void* user) {
     auto* a = static_cast<RelayAppSettings*>(user);
     std::string value;
-    int kind = S_Token(valueCursor, &value);
+    int kind = S_Is(name, "Worker") ? S_TextValue(valueCursor, &value) : S_Token(valueCursor, &value);
     if (kind == -1) return 0;
     if (kind == -2) {
         S_ParseError("RELAY_AssignAppVars", "reading Relayd App variables", name);

@@ -64,9 +64,38 @@ void S_SetLogFile(_ProfileRec* profile) {
     MSSetLogFile(log.c_str());
 }
 
+// The message log of a run that could not sign on: beside the user's settings file when the user
+// is known, else beside "hl.ini", else in the first folder of HL_PATH, where the stored
+// credentials are looked for first.
+void S_SetLogFileBeforeSignOn(_ProfileRec* profile) {
+    std::vector<std::string> path = os::SearchPath("HL_PATH");
+    const char* user = ProfGetUserId(profile);
+    bool found = user && *user && os::IsSafeName(std::string(user) + ".INI") &&
+                 !os::FindFile(std::string(user) + ".INI", path).empty();
+    if (found || !os::FindFile("hl.ini", path).empty() || path.empty()) return S_SetLogFile(profile);
+    MSSetLogFile(os::JoinPath(path.front(), "RELAYD.LOG").c_str());
+}
+
+// Signs an unattended run on with the stored credentials. Missing, unreadable or refused ones end
+// the run, and the log says why.
 bool S_SignOnStored(_ProfileRec* profile) {
-    if (!RELAY_LoadStoredCredentials(profile)) return false;
-    return GATEIN_CreateRunTimeINI(profile, ProfGetUserId(profile), ProfGetPassword(profile)) != 0;
+    if (!RELAY_LoadStoredCredentials(profile)) {
+        S_SetLogFileBeforeSignOn(profile);
+        MSLogMessage(MS_ERROR, nullptr,
+                     "The stored credentials could not be read, so the message server cannot sign on. Sign on in the "
+                     "message server's window and save the settings to store them.");
+        return false;
+    }
+    if (GATEIN_CreateRunTimeINI(profile, ProfGetUserId(profile), ProfGetPassword(profile)) == 0) {
+        S_SetLogFileBeforeSignOn(profile);
+        const char* user = ProfGetUserId(profile);
+        MSLogMessage(MS_ERROR, nullptr,
+                     "The host refused the stored credentials of %s, so the message server cannot sign on. Sign on in "
+                     "the message server's window and save the settings to store them again.",
+                     user ? user : "");
+        return false;
+    }
+    return true;
 }
 
 void S_EndDesktop(void* desktop) {
@@ -133,6 +162,8 @@ int RELAY_StartRoutine(int build, int argc, char** argv) {
 
 int RELAY_Main(int build, int argc, char** argv) {
     void* desktop = nullptr;
+    int mode = build == RELAY_BUILD_SERVICE ? 1 : RELAY_ParseMode(argc, argv);
+    relay::SetUnattended(mode == 1 || mode == 2);
     TryFrame frame("relayd");
     try {
         const char* hlPath = std::getenv("HL_PATH");
@@ -156,7 +187,6 @@ int RELAY_Main(int build, int argc, char** argv) {
             ERR_FailSilent();
         }
         WMGR_SetWaitState(nullptr, 0);
-        int mode = build == RELAY_BUILD_SERVICE ? 1 : RELAY_ParseMode(argc, argv);
         bool signedOn = false;
         if (mode == 3) {
             relay::Alert(ALRTW_INFO, kUnknownOptions);
@@ -167,7 +197,7 @@ int RELAY_Main(int build, int argc, char** argv) {
         }
         if (!signedOn) {
             ProfDestroyProfile(&profile);
-            return 0;
+            return mode == 1 || mode == 2 ? 1 : 0;   // a scheduler learns that the run could not sign on
         }
         S_ChooseClock(mode == 1);
         WMGR_SetWaitState(nullptr, 1);

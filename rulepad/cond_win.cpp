@@ -530,6 +530,17 @@ int S_CancelNfy(void* button, int event) {
     return rc;
 }
 
+// Closing the window (its close box, or Escape) is Cancel: its answer for OK is 0, the answer a
+// closed modal window otherwise gives, so the close is answered here.
+int S_WindowNfy(void* window, int event) {
+    if (event == KEV_CONTROL_MENU && MENU_GetChoice(WIN_GetControlMenu(window)) == WIN_CONTROL_CLOSE) {
+        S_StatusText(S_Rec(window), nullptr);
+        WIN_EndModal(window, 1);
+        return 1;
+    }
+    return WIN_DefNfy(window, event);
+}
+
 int S_ClearNfy(void* button, int event) {
     int rc = BUT_DefNfy(button, event);
     if (event == KEV_PRESS) S_StatusText(S_Rec(button), nullptr);
@@ -611,6 +622,7 @@ int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging) {
     RES_SetNfy(RES_GetChild(window, 2), S_OKNfy);
     RES_SetNfy(RES_GetChild(window, 3), S_CancelNfy);
     RES_SetNfy(RES_GetChild(window, 4), S_ClearNfy);
+    RES_SetNfy(window, S_WindowNfy);
     // The stored condition as the window shows it: a blank "EQ"/"NE" is "IS"/"NT" "BLANK".
     std::string code = S_Get(node, "CONDITION_CODE").substr(0, 2);
     std::string right = S_Get(node, "RIGHT_FIELD");

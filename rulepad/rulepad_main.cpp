@@ -69,6 +69,7 @@ void S_LoadResources() {
     GATEIN_LibInit();
     RES_LoadModule("RULEPAD", "RULEPAD.DAT");
     RES_LoadModule("SIGNON", "SIGNON.DAT");
+    RES_LoadModule("PwdMain", "PwdMain.DAT");   // the desktop's save-profile window after a changed sign-on
     for (const char* module : kWindowModules) RES_LoadModule(module, (std::string(module) + ".DAT").c_str());
 }
 

@@ -49,6 +49,12 @@ void S_SetPaging(void* object, SbtxtPageCache* cache) {
     VOBJ_SetEditable(S_Child(object, kNext), cache && cache->more == 1);
 }
 
+// The columns' widths: the id, and the wording over the rest of the list (the window's 520 pixels
+// less its margins, the id and the scroll bar), so that a template's wording is cut only when it
+// is longer than the list is wide.
+constexpr int kIdWidth = 80;
+constexpr int kWordingWidth = 400;
+
 void S_ShowRows(void* lbox, const std::vector<rulepad::LookupRow>& rows) {
     LBOX_Clear(lbox);
     int n = 0;
@@ -58,6 +64,9 @@ void S_ShowRows(void* lbox, const std::vector<rulepad::LookupRow>& rows) {
         LBOX_SetText(lbox, n, 1, row.first.c_str());
         LBOX_SetText(lbox, n, 2, row.second.c_str());
     }
+    if (n == 0) return;
+    LBOX_SetColWidth(lbox, 1, kIdWidth);
+    LBOX_SetColWidth(lbox, 2, kWordingWidth);
 }
 
 void S_ResetView(void* object) {

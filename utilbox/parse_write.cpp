@@ -173,18 +173,28 @@ int ParseClearSection(const char* file, const char* section, ElogRecord* caller)
     }, [&] { f.reset(); });
 }
 
-int ParseCreateSection(const char* file, const char* section, ElogRecord* caller) {
+namespace {
+
+// Adds the section's header at the end of the file. A file that holds the section already is a
+// failure (237) for a caller that asked for a new section, and quietly 237 for one that only
+// needs the section there (another process may have added it meanwhile). A name holding "]"
+// is refused: its header would read back as another section.
+int S_CreateSection(const char* file, const char* section, ElogRecord* caller, bool existingFails) {
     ElogRecord rec;
     ElogEnter(&rec, caller, "parse", "ParseCreateSection", "UTILBOX", "creating a new section in an parse file");
     FilePtr f;
     return ElogCatch(&rec, [&]() -> int {
         std::string name = utilbox::ParseFileName(file);
+        if (section && std::strchr(section, ']'))
+            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {"a section name may not hold \"]\""});
         std::string path = utilbox::FindAlongPath(name);
         if (path.empty()) path = name;
         f.reset(name.empty() ? nullptr : utilbox::OpenForRewrite(path, "a+b"));
         if (!f) return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_FILE_NOT_OPENED, {name});
         fseek(f.get(), 0, SEEK_SET);
-        if (S_HasSection(f.get(), section)) return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_SECTION_EXISTS, {section});
+        if (S_HasSection(f.get(), section))
+            return existingFails ? ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_SECTION_EXISTS, {section})
+                                 : int(PARSE_SECTION_EXISTS);
         // The header goes at the end of a new whole copy of the file, so a write that cannot
         // finish leaves no part of a header behind.
         std::string content;
@@ -194,26 +204,24 @@ int ParseCreateSection(const char* file, const char* section, ElogRecord* caller
     }, [&] { f.reset(); });
 }
 
+}  // namespace
+
+int ParseCreateSection(const char* file, const char* section, ElogRecord* caller) {
+    return S_CreateSection(file, section, caller, true);
+}
+
+// Sets the value, adding its section first when the file has none. The answer is the truth on
+// every road: 0 only when the value is in the file; a section another process added meanwhile
+// is used as it is; a failure to add the section or to set the value answers its code.
 int ParseWriteValueNoFail(const char* file, const char* section, const char* variable, const char* value,
                           ElogRecord* caller) {
     ElogRecord rec;
     ElogEnter(&rec, caller, "parse", "ParseWriteValueNoFail", "UTILBOX", "writing a value into INI file");
     int result = ParseSetVarValue(file, section, variable, value, nullptr);
     if (result != PARSE_SECTION_NOT_FOUND) return result;
-    auto secondStep = [&]() -> int {
-        ParseCreateSection(file, section, &rec);
+    return ElogCatch(&rec, [&]() -> int {
+        int created = S_CreateSection(file, section, &rec, false);
+        if (created != 0 && created != PARSE_SECTION_EXISTS) return created;
         return ParseSetVarValue(file, section, variable, value, &rec);
-    };
-    if (caller) return secondStep();
-    // Without a chain this function is the catch point: a failure has been reported already.
-    rec.catchPoint = 1;
-    try {
-        result = secondStep();
-    } catch (const os::NonLocalJump& jump) {
-        rec.catchPoint = 0;
-        if (!jump.IsFor(&rec)) throw;
-        return 0;
-    }
-    rec.catchPoint = 0;
-    return result;
+    });
 }

@@ -300,6 +300,8 @@ BHDetailRecord* BHNAV_NewDetailRecord(void* container) {
     if (!container) return nullptr;
     auto* record = static_cast<BHDetailRecord*>(PTR_New(sizeof(BHDetailRecord)));
     RES_SetClient(container, record);
+    // Several business functions may be selected (Ctrl and Shift clicks) for Delete to act on.
+    TVIEW_SetSelMode(container, 2);
     return record;
 }
 

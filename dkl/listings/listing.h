@@ -134,6 +134,9 @@ void Info(const char* text);
 // The Document Listing grid's keys (event 106 while it has the focus), and the check of a
 // character typed into its cell editor whose column holds length characters.
 int ListFocusKeyProc(void* lbox);
+// After a click on a cell (215): every row with a selected cell is selected whole; the clicked
+// row follows its clicked cell (a Ctrl click on a selected row unselects it).
+void SelectWholeRows(void* lbox);
 int CellEditorEndKey(void* editor, int length);
 char* CreateDocSelStr(void* window);
 std::string AppendKeyList(void* lbox, bool dates);

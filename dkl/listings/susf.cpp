@@ -212,6 +212,11 @@ void S_OpenRowDocument(void* lbox) {
 
 int S_SusfLBoxNfy(void* lbox, int event) {
     switch (event) {
+    case KEV_CELL_CLICK: {
+        int result = CLBOX_DefNfy(lbox, event);
+        if (RES_IsLive(lbox) && EVT_GetButton() == 1) SelectWholeRows(lbox);
+        return result;
+    }
     case 0: {
         int result = CLBOX_DefNfy(lbox, 0);
         for (int col = 1; col <= CLBOX_GetNumCol(lbox); ++col) {

@@ -1,6 +1,7 @@
 // End-to-end runs of the update program on local and network trees made by each test: the
 // synchronisation rules, the log, the post-update batch, the launch, relocation and bad input.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -302,6 +303,63 @@ TEST_F(FerruleRun, AFailedCopyIsTriedAgainByTheNextRun) {
 
     ASSERT_EQ(Run({"MAIN"}), 0);
     EXPECT_EQ(Read(local_ + "/LIB/BIG.DAT").size(), 64u * 1024);
+    EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp);
+}
+
+// A release published while a run is going (its files, then its stamp) is not taken as done: the
+// run takes the stamp it compared at its start, so the next run brings the new release's files.
+TEST_F(FerruleRun, AReleasePublishedDuringTheRunIsTheNextRunsToTake) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[LIB]\nINCLUDE=*.*\n");
+    constexpr int kFiles = 1500;
+    auto name = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "F%04d.DAT", i);
+        return std::string(text);
+    };
+    for (int i = 0; i < kFiles; ++i) Put(remote_ + "/LIB/" + name(i), "release 2");
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    const std::string ferrule = std::string(HL_BINARY_DIR) + "/bin/ferrule";
+    const pid_t run = os::StartProcess({ferrule, "MAIN"}, false, cwd_);
+    ASSERT_GT(run, 0);
+    // Once the run has brought down its first files, release 3 replaces them and moves the stamp.
+    for (int i = 0; i < 20000 && !fs::exists(local_ + "/LIB/" + name(0)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5; ++i) Put(remote_ + "/LIB/" + name(i), "release 3");
+    const std::string newStamp = "12/17/2026  03:04:05";
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", newStamp);
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp) << Log();
+
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_EQ(Log().find("Time stamp matches"), std::string::npos) << Log();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Read(local_ + "/LIB/" + name(i)), "release 3") << name(i);
+    EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), newStamp);
+}
+
+// A network folder that cannot be listed (no right to read it, a failing disk) is not taken for an
+// empty one: the run logs it and keeps the old stamp, and the run after the mend brings it in step.
+TEST_F(FerruleRun, AFolderThatCannotBeListedKeepsTheStamp) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[LIB]\nINCLUDE=*.*\nRECURSION=Y\n");
+    Put(remote_ + "/LIB/TOP.DAT", "top");
+    Put(remote_ + "/LIB/D03/F.DAT", "new");
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    const std::string ferrule = std::string(HL_BINARY_DIR) + "/bin/ferrule";
+    const std::string shim = "LD_PRELOAD=" + std::string(HL_BINARY_DIR) + "/lib/libhlfault.so";
+    for (const char* error : {"EACCES", "EIO"}) {
+        fs::remove_all(local_);
+        ASSERT_EQ(os::StartProcess({"env", shim, "HL_FAULT_CALL=opendir", std::string("HL_FAULT_ERRNO=") + error,
+                                    "HL_FAULT_MATCH=" + remote_ + "/LIB/D03", ferrule, "MAIN"},
+                                   true, cwd_),
+                  0)
+            << error;
+        EXPECT_EQ(Read(local_ + "/LIB/TOP.DAT"), "top") << error;
+        EXPECT_FALSE(fs::exists(local_ + "/SYSTEM/TIDEMARK.STP")) << error << "\n" << Log();
+        EXPECT_NE(Log().find("Remote folder \"" + remote_ + "/LIB/D03\" could not be read"), std::string::npos)
+            << error << "\n" << Log();
+    }
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_EQ(Read(local_ + "/LIB/D03/F.DAT"), "new") << Log();
     EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp);
 }
 

@@ -76,14 +76,39 @@ std::string FP_BaseNameNoExt(const std::string& path) {
     return base.substr(0, base.find('.'));
 }
 
+std::string FP_ExistingDir(const std::string& dir) {
+    std::string at = dir;
+    while (at.size() > 1 && at.back() == '/') at.pop_back();
+    while (!at.empty() && !os::IsDirectory(at)) {
+        size_t slash = at.rfind('/');
+        if (slash == std::string::npos) return FP_ExistingDir(".");
+        at = slash == 0 ? "/" : at.substr(0, slash);
+    }
+    return at.empty() ? std::string("/") : at + (at.back() == '/' ? "" : "/");
+}
+
+FP_SelectorDir::FP_SelectorDir() : remembered_(FP_ExistingDir(FSELW_GetCurDir())) {
+    FSELW_SetCurDir(remembered_.c_str());
+}
+
+FP_SelectorDir::~FP_SelectorDir() { FSELW_SetCurDir(remembered_.c_str()); }
+
 FP_List* FP_SelectFiles(const char* title, const char* currentFile, const char* pattern, int multiple) {
     auto* list = new FP_List;
+    FP_SelectorDir kept;
+    // The chooser opens where the current file lies, when that folder is still there.
+    std::string current = currentFile ? currentFile : "";
+    if (FP_HasDir(current) && os::IsDirectory(FP_DirOf(current))) FSELW_SetCurDir(FP_DirOf(current).c_str());
     FSELW_TypeList* types = FSELW_InitTypeList();
     FSELW_AddType(types, pattern, pattern);
     char chosen[1024];
-    while (FSELW_SelectFile(title, currentFile ? currentFile : "", types, chosen, sizeof chosen)) {
+    std::string shown = title ? title : "";
+    while (FSELW_SelectFile(shown.c_str(), current.c_str(), types, chosen, sizeof chosen)) {
         FP_Add(list, chosen);
         if (!multiple) break;
+        // The same chooser comes back for a further file: its title says so.
+        shown = std::string(title ? title : "") + " (" + std::to_string(FP_Count(list)) +
+                " chosen: choose another, or Cancel when done)";
     }
     FSELW_DisposeTypeList(types);
     return list;

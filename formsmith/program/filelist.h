@@ -23,7 +23,26 @@ const char* FP_First(const FP_List* list);
 int32_t FP_Count(const FP_List* list);
 void FP_Release(FP_List* list);
 
-// A new list of the paths chosen in the kit's file chooser (multiple: one per answer until cancel).
+// The folder when it exists, else its nearest existing parent; ends with "/".
+std::string FP_ExistingDir(const std::string& dir);
+
+// Keeps the file selector's current directory while it lives: a chooser opened meanwhile may end
+// in another folder, and the program's later work (the build's output, the document window's
+// folder) must not follow it. A remembered folder that is gone gives its nearest existing parent.
+class FP_SelectorDir {
+public:
+    FP_SelectorDir();
+    ~FP_SelectorDir();
+    FP_SelectorDir(const FP_SelectorDir&) = delete;
+    FP_SelectorDir& operator=(const FP_SelectorDir&) = delete;
+
+private:
+    std::string remembered_;
+};
+
+// A new list of the paths chosen in the kit's file chooser (multiple: one per answer until
+// cancel), opened in the current file's folder when it exists; the selector's directory is the
+// same afterwards as before.
 FP_List* FP_SelectFiles(const char* title, const char* currentFile, const char* pattern, int multiple);
 // A new list of every entry of the pattern's directory whose name matches its last part.
 FP_List* FP_FindFiles(const char* pattern);

@@ -2,7 +2,6 @@
 // (code + "DOCH.ASD", code + "DOCD.ASD") into scripts with the build driver and has them
 // assembled into code + ".RC" through the document template; one code or a list file of codes.
 // Objects are reached by position; each keeps its setting under its name (section_key).
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -176,6 +175,7 @@ int S_ListRadioProc(void* radio, int event) {
         FSELW_TypeList* types = FSELW_InitTypeList();
         FSELW_AddType(types, "Document List File (*.*)", "*.*");
         char path[256] = {};
+        FP_SelectorDir kept;
         int chosen = FSELW_SelectFile("Select document list file to Load..", "untitled.c", types, path, sizeof path);
         FSELW_DisposeTypeList(types);
         TED_SetText(S_At(1, 0), chosen && path[0] ? path : "LISTNAME.EXT");
@@ -360,14 +360,23 @@ void DRCB_BuildList(const std::string& path, const std::string& library, const s
         return;
     }
     std::string line;
+    int skipped = 0;
     while (std::getline(list, line)) {
         if (line.size() > kListLine) line.resize(kListLine);
         size_t end = line.find_last_not_of(" \t\r\n");
         size_t begin = line.find_first_not_of(" \t");
         if (end == std::string::npos) continue;
-        DRCB_BuildDocument(line.substr(begin, end + 1 - begin), library, templatePath, counts);
+        std::string code = line.substr(begin, end + 1 - begin);
+        if (!os::IsSafeName(code, kMaxCode)) {
+            // Said in the log and in the closing message: later lines overwrite the message line.
+            UTIL_ErrorLog("a", 6, "DOCFORMBAKE", "List line skipped, not a document code:  %s", code.c_str());
+            ++skipped;
+            continue;
+        }
+        DRCB_BuildDocument(code, library, templatePath, counts);
     }
-    S_Message("DOCFORMBAKE MESSAGE:  Completed List Building...");
+    S_Message("DOCFORMBAKE MESSAGE:  Completed List Building..." +
+              (skipped ? " " + std::to_string(skipped) + " not a code, see ERROR.LOG" : ""));
 }
 
 void DRCB_Build(void* button) {
@@ -401,9 +410,13 @@ std::string DRCB_DocCodeFromName(const char* name) {
 }
 
 void DRCB_OpenWindow(const char* code) {
+    // The window works in the file selector's folder, named by full paths: the process's own
+    // working folder (its settings and logs) stays where the person started it.
     std::string base = S_BaseDir();
-    if (base.size() > 1 && base.back() == '/') base.pop_back();
-    if (chdir(base.c_str()) != 0) return;
+    if (!os::IsDirectory(base)) {
+        FP_Info(("The folder " + base + " no longer exists: the document build cannot open there.").c_str());
+        return;
+    }
     if (g_window) WIN_Close(g_window);  // its procedure forgets it as it is destroyed
     g_window = WIN_Load("Utils", "DrcbWin");
     if (!g_window) return;

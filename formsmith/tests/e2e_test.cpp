@@ -168,7 +168,11 @@ TEST_F(EndToEnd, DefaultBuildLaysTheWindowOutLikeItsDefinition) {
     WIN_Show(orders);
     unsetenv("HL_KIT_PICTURES");
     const std::vector<std::string>& journal = kit::Journal();
-    EXPECT_NE(std::find(journal.begin(), journal.end(), "picture ORDERS \"001-ORDERS-open.png\""), journal.end());
+    // Pictures are numbered through the process: another case may have drawn before this one.
+    EXPECT_NE(std::find_if(journal.begin(), journal.end(),
+                           [](const std::string& line) { return line.rfind("picture ORDERS \"", 0) == 0 &&
+                                                                line.find("-ORDERS-open.png\"") != std::string::npos; }),
+              journal.end());
     for (const std::string& line : journal) EXPECT_NE(line.rfind("layout ", 0), 0u) << line;
 }
 
@@ -226,6 +230,98 @@ TEST_F(EndToEnd, LabelsWithBackslashesCompileAndReadBack) {
     void* window = WIN_Load("BS", "BS");
     ASSERT_NE(window, nullptr) << kit::DiagnosticText();
     EXPECT_STREQ(WIN_GetTitle(window), "Debit\\Credit \"x\" C:\\");
+}
+
+// One definition of the layout table: a control per word, its kind first (T text edit, R radio
+// group, C combo box, K check, L the list), then its row or "-" for none, and an "x" with a column.
+std::string S_LayoutBlock(const std::string& table, const std::string& words) {
+    std::string head, line;
+    int n = 0;
+    size_t at = 0;
+    while (at < words.size()) {
+        size_t end = words.find(' ', at);
+        if (end == std::string::npos) end = words.size();
+        std::string word = words.substr(at, end - at);
+        at = end + 1;
+        std::string place, field = word.substr(0, 1) + std::to_string(++n);
+        size_t x = word.find('x');
+        std::string row = word.substr(1, x == std::string::npos ? std::string::npos : x - 1);
+        if (row != "-") place += "@YCOORD=" + row + "\n";
+        if (x != std::string::npos) place += "@XCOORD=" + word.substr(x + 1) + "\n";
+        switch (word[0]) {
+        case 'T': head += "@TEXTEDIT\n@FIELD=\"" + field + "\"\n@LABEL=\"field " + field + "\"\n@WIDTH=10\n" + place; break;
+        case 'K': head += "@CHECK\n@FIELD=\"" + field + "\"\n@LABEL=\"check " + field + "\"\n@ON=\"Y\"\n@OFF=\"N\"\n" + place; break;
+        case 'R':
+            head += "@RADIO\n@FIELD=\"" + field + "\"\n@LABEL=\"zone\"\n" + place +
+                    "@VALUE=\"A\"\n@LABEL=\"ambient\"\n@VALUE=\"C\"\n@LABEL=\"chilled\"\n@VALUE=\"F\"\n@LABEL=\"frozen\"\n";
+            break;
+        case 'C':
+            head += "@CBOX\n@FIELD=\"" + field + "\"\n@LABEL=\"unit of measure\"\n" + place +
+                    "@CITEM=\"E\"\n@LABEL=\"Each\"\n@CITEM=\"P\"\n@LABEL=\"Pallet of twelve\"\n";
+            break;
+        case 'L':
+            line = "@LINE\n@LABEL=\"Lines\"\n@ROWS=3\n" + place +
+                   "@COLUMN=1\n@FIELD=\"SKU\"\n@HEADING=\"SKU\"\n@LABEL=\"sku\"\n@WIDTH=12\n@JUST=L\n";
+            break;
+        }
+    }
+    return "@TABLE=\"" + table + "\"\n@LABEL=\"" + table + "\"\n@HEADER\n@LABEL=\"Head\"\n" + head + line + "@END\n";
+}
+
+// Definitions that give some controls a row (and a column) and leave others without, built in
+// every mode: each built window passes the kit's layout check, with nothing lying on anything
+// else, every field labelled beside or above it and nothing outside its panel, and a click at a
+// field's centre lands on that field.
+TEST_F(EndToEnd, DefinitionsMixingGivenAndMissingRowsBuildCleanWindows) {
+    Write("RC200.TXT", Read(kTemplates + "RC200.TXT"));
+    Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
+    Compile(kTemplates + "RCBDATA.rc", "RCBDATA.dat");
+    const char* definitions[] = {
+        "T1 R- L-",                  // a radio group without a row after a field on row 1
+        "T0 T1 T2 T3 R- C- K- L-",   // converted fields with rows, controls added by hand
+        "T- R- C- K- T- L-",
+        "R- T1 T1 K1 L0",
+        "T3 R0 C- L1",
+        "C- C- R- R- T0 L-",
+        "T5 K- R2 C0 L3",
+        "T0x40 R-x10 C1x5 K-x300 L-",
+        "K0 K0 K0 K0 K0 K0 R0 R1 T2 L-",
+        "C4 T3 R2 T1 T0 L2",
+    };
+    struct Mode { const char* prefix; std::vector<std::string> flags; } modes[] = {
+        {"P", {"-p"}}, {"N", {}}, {"A", {"-a", "-p"}}, {"B", {"-a"}},
+    };
+    std::vector<std::string> tables;
+    for (const Mode& mode : modes) {
+        std::string asd;
+        for (size_t i = 0; i < std::size(definitions); ++i) {
+            tables.push_back(mode.prefix + std::to_string(i));
+            asd += S_LayoutBlock(tables.back(), definitions[i]);
+        }
+        Write(std::string(mode.prefix) + ".asd", asd);
+        std::vector<std::string> argv = {kBin + "motbrun", "-r", "APPLFONT.dat", "-r", "RCBDATA.dat"};
+        argv.insert(argv.end(), mode.flags.begin(), mode.flags.end());
+        argv.push_back(std::string(mode.prefix) + ".asd");
+        ASSERT_EQ(RunProgram(argv), 0);
+    }
+    std::string log = Read("ERROR.LOG");
+    for (const std::string& table : tables) {
+        EXPECT_NE(log.find("FORMBAKE complete on " + table + ". 0 Errors."), std::string::npos) << table << "\n" << log;
+        fsmtest::LoadModule(Read(table + ".RC"));
+        void* window = WIN_Load(table.c_str(), table.c_str());
+        ASSERT_NE(window, nullptr) << table << " " << kit::DiagnosticText();
+        WIN_Init(window);
+        setenv("HL_KIT_PICTURES", "pictures", 1);   // drawn, and its layout checked
+        WIN_Show(window);
+        unsetenv("HL_KIT_PICTURES");
+    }
+    int drawn = 0;
+    for (const std::string& line : kit::Journal()) {
+        EXPECT_NE(line.rfind("layout ", 0), 0u) << line;
+        EXPECT_NE(line.rfind("clickmap ", 0), 0u) << line;   // a click on a field lands on that field
+        if (line.rfind("picture ", 0) == 0) ++drawn;
+    }
+    EXPECT_EQ(drawn, static_cast<int>(tables.size()));
 }
 
 }  // namespace

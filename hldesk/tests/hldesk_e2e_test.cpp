@@ -428,6 +428,10 @@ TEST_F(Hldesk, DemoGridShowsEditsAndStoresTheVendorItems) {
                            "popup LBoxPopUpMenu -> 0\n"),
               std::string::npos)
         << columns;
+    // F12 clears the lines and runs the window's clear action: the description typed into line 4
+    // and not stored gives way to the host's.
+    std::string cleared = Step(run.journal, "clear");
+    EXPECT_NE(cleared.find("row 4: \"INK\" | \"Ink, black\" | \"\" | \"9.90\""), std::string::npos) << cleared;
     // The host holds what the selected lines meant: the date's three parts and line 2's text from
     // the first store, lines 2, 3 and 5 from the second; lines 1 and 4, changed but not
     // selected, are as they were.

@@ -104,6 +104,26 @@ TEST_F(DesktopSession, LassoOnTheFreeFormWindowCopiesOnlyTheFieldItEncloses) {
     EXPECT_NE(lassoed.find("Win1.NOTE_REF CTEd \"X2\""), std::string::npos) << lassoed;
 }
 
+// A Shift click on a field marks it for Copy fields, as a lasso around it does: the copy holds only
+// that field.
+TEST_F(DesktopSession, AShiftClickMarksAFieldForCopyFields) {
+    Result r = Desktop("session-shift-mark.txt");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
+    std::string marked = Step(r.journal, "marked");
+    EXPECT_NE(marked.find("Win1.VEND_NUM CTEd \"V100\""), std::string::npos) << marked;
+    EXPECT_NE(marked.find("Win1.NOTE_REF CTEd \"X2\""), std::string::npos) << marked;
+}
+
+// A person's drag over a field's text selects it, so what is typed next replaces it.
+TEST_F(DesktopSession, ADragOverAFieldSelectsItsTextForTheKeysThatFollow) {
+    Result r = Desktop("session-drag-select.txt");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
+    std::string typed = Step(r.journal, "typed");
+    EXPECT_NE(typed.find("Win1.VEND_NUM CTEd \"V200\""), std::string::npos) << r.journal;
+}
+
 // The text of a free-form window's multi-line field is the view's text: Read shows V100's note,
 // what the user types over it is stored by Store and read back from the host.
 TEST_F(DesktopSession, FreeFormTextFieldShowsAndStoresTheViewsText) {

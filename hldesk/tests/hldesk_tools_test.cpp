@@ -195,6 +195,62 @@ TEST_F(HldeskTools, BusinessFunctionsImportedFromAChosenFileJoinTheHierarchy) {
     EXPECT_NE(own, std::string::npos) << saved;
 }
 
+// Several business functions of the detail list are selected with Ctrl and Shift clicks: Delete
+// asks about all of them; a plain click selects one alone.
+TEST_F(HldeskTools, CtrlAndShiftClicksSelectSeveralBusinessFunctions) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "bf-detail-select.txt"}, &journal, &errors), 0) << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    const std::string several = "alert question \"Are you sure you want to delete these 2 Business Functions?\" -> no";
+    size_t first = journal.find(several);
+    EXPECT_NE(first, std::string::npos) << journal;
+    size_t shift = journal.find("> note shift");
+    EXPECT_NE(journal.find(several, shift), std::string::npos) << journal;
+    EXPECT_NE(journal.find("Are you sure you want to delete 'Payments' and all of its contents?", journal.find("> note plain")),
+              std::string::npos)
+        << journal;
+    EXPECT_NE(Read(os::JoinPath(demo_, "DEMO.BF")).find("Label = Payments"), std::string::npos);
+}
+
+// A Go To item dragged by a person is added where the button is let go; one let go over nothing is
+// dropped nowhere, so a later click adds nothing and exit saves only the first.
+TEST_F(HldeskTools, AGoToItemDraggedOntoTheHierarchyDropsWhereItIsLetGo) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "goto-drag.txt"}, &journal, &errors), 0) << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("drop GotoList on Tree\n> note dropped"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("drop GotoList cancelled"), std::string::npos) << journal;
+    std::string saved = Read(os::JoinPath(demo_, "DEMO.BF"));
+    EXPECT_NE(saved.find("[SCR2.BF1.BA1]\nAppl = FIN\nCode = VENDLIST\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("[SCR2.BF2.BA1]"), std::string::npos) << saved;
+}
+
+// A command dragged by a person from the customisation window onto the toolbar becomes a button
+// where it is let go; let go elsewhere it is dropped nowhere.
+TEST_F(HldeskTools, ACommandDraggedOntoTheToolbarBecomesAButtonThere) {
+    std::string journal, errors;
+    std::string toolbar = os::JoinPath(demo_, "TBMAIN.tba");
+    ASSERT_EQ(Run({"tools-signon.txt", "toolbar-drag.txt", "file " + toolbar + "\nclose Win1\nanswer yes\n"}, &journal, &errors), 0)
+        << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("drop CustToolbarWin cancelled"), std::string::npos) << journal;
+    std::string saved = Read(toolbar);
+    size_t added = saved.find("\"File:Open document...\"");
+    EXPECT_NE(added, std::string::npos) << saved;
+    EXPECT_LT(added, saved.find("\"To-do list\"")) << saved;
+    EXPECT_NE(saved.find("Number of Buttons:\t7"), std::string::npos) << saved;
+}
+
+// A lasso a person drags over a table window's header, starting on its empty face, selects the
+// field it encloses for Copy fields.
+TEST_F(HldeskTools, ALassoDraggedOverATableWindowsHeaderCopiesItsField) {
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "lasso-vitm.txt"}, &journal, &errors), 0) << errors << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    size_t pasted = journal.find("> note pasted");
+    EXPECT_NE(journal.find("Win1.Panel.Win1.Header.VEND_NUM CTEd \"V100\"", pasted), std::string::npos) << journal;
+}
+
 // The demo installation's own hierarchy: the window entry of an open business function is not
 // deleted, and a cut entry leaves no toolbar button behind; the buttons still open their window
 // and close-all closes it (under the sanitizers a freed record pressed would end the run).

@@ -221,6 +221,16 @@ TEST_F(Listings, TransactionListingRunsOverTheDemoModule) {
     EXPECT_NE(vendor.find("open Win1 \"Vendor Maintenance\""), std::string::npos) << journal;
 }
 
+// A click on any cell of a listing's row selects the row: a double click on a transaction's System
+// id opens it, and rows picked by their Number cells are the ones the print dialog lists.
+TEST_F(Listings, AClickOnAnyCellOfARowSelectsTheRow) {
+    std::string journal = Run("listing-rows.txt");
+    EXPECT_NE(Step(journal, "transactions").find("open Win1 \"Vendor Maintenance\""), std::string::npos) << journal;
+    std::string dialog = Step(Run("listing-rows-print.txt"), "dialog");
+    EXPECT_NE(dialog.find("row 1: \"BT   AP   000001\" | \"INV  AP   00000004    \""), std::string::npos) << dialog;
+    EXPECT_NE(dialog.find("row 2: \"                \" | \"INV  AP   00000001    \""), std::string::npos) << dialog;
+}
+
 TEST_F(Listings, PrintDialogListsTheSelectedKeysAndOnlyOkSendsThePrint) {
     std::string journal = Run("listing-print.txt");
     std::string dialog = Step(journal, "dialog");

@@ -82,6 +82,7 @@ protected:
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(dir_.c_str()) != 0) _exit(126);
+            if (limitSeconds_ > 0) alarm(limitSeconds_);   // a run that never ends fails the test
             setenv("HL_HOSTDB", (dir_ + "/host.db").c_str(), 1);
             setenv("HL_PATH", (dir_ + ";" + kBin).c_str(), 1);
             setenv("HL_KIT_SCRIPT", (dir_ + "/script.txt").c_str(), 1);
@@ -113,6 +114,7 @@ protected:
 
     std::string dir_, tables_, journalFile_, journal_;
     std::unique_ptr<DicthostProcess> host_;
+    unsigned limitSeconds_ = 0;
 };
 
 TEST_F(OverseerEndToEnd, SignsOnRegistersAndDownloadsFourTables) {
@@ -275,6 +277,23 @@ TEST_F(OverseerEndToEnd, RegistrationListKeepsWhatItCannotShowAndRefusesTheNinet
     // Deleting the first entry keeps the lines the list did not take, in their order.
     ASSERT_EQ(Run(SignOn() + "press Shell.REGISTER\npress AppReg.DELETE\npress AppReg.CLOSE\npress Shell.CLOSE\n"), 0);
     EXPECT_EQ(ReadFile(dir_ + "/applist.cfg"), list.substr(list.find('\n') + 1) + longLine + ninetyFirst);
+}
+
+// A registration list the user may not write (read-only) is not replaced: closing the window
+// asks, and when the script is used up at that question (nobody left to answer) the run ends
+// with a logged error instead of asking for ever.
+TEST_F(OverseerEndToEnd, AWriteProtectedListIsKeptAndAnUnansweredCloseEnds) {
+    StartHost("");
+    const std::string list = "A1,App1," + dir_ + "/apps/A1,C1\nA2,App2," + dir_ + "/apps/A2,C2\n";
+    os::WriteWholeFile(dir_ + "/applist.cfg", list);
+    std::filesystem::permissions(dir_ + "/applist.cfg", std::filesystem::perms::owner_read);
+    limitSeconds_ = 60;
+    const int status = Run(SignOn() + "press Shell.REGISTER\npress AppReg.DELETE\npress AppReg.CLOSE\n");
+    EXPECT_EQ(status, 0) << journal_.substr(0, 4000);
+    EXPECT_NE(journal_.find("The registration list could not be written"), std::string::npos) << journal_.substr(0, 4000);
+    EXPECT_EQ(ReadFile(dir_ + "/applist.cfg"), list);
+    const std::string log = ReadFile(dir_ + "/ERROR.LOG") + ReadFile(dir_ + "/error.log");
+    EXPECT_NE(log.find("Nobody was left to answer"), std::string::npos) << log;
 }
 
 TEST(OverseerHelp, AnswersHelpAndStartsNothing) {

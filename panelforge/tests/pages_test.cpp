@@ -195,7 +195,8 @@ TEST_F(Pages, AStoredDefaultActionOfZeroShows1001) {
 TEST_F(Pages, ComboMapStringsStayWithTheirItemsAndNoItemsGiveTheAlert) {
     void* box = PANEL_FindObject(RES_Get("FORMS", "Main"), "Kind");
     Run("redit open FORMS.Main.Kind\nselect Page.Items 1 1\ntype Page.Label \"Cheque\"\npress Page.InsertBefore\n"
-        "type Page.MapString \"Q\"\npress Page.SetMap\nredit ok\n");
+        "type Page.MapString \"Q\"\npress Page.SetMap\ndraw Page.Items\nredit ok\n");
+    EXPECT_TRUE(Has(kit::Journal(), "draw Page.Items row 0: \"Label\" | \"Map string\""));   // the columns are headed
     const char* expected[][2] = {{"Cheque", "Q"}, {"Cash", "C"}, {"Card", "K"}};
     ASSERT_EQ(CBOX_GetCount(box), 3);
     for (int i = 0; i < 3; ++i) {

@@ -193,6 +193,87 @@ TEST_F(Program, DeletingAResourceOthersNameAsksFirst) {
     EXPECT_EQ(journal.find("Vend is used"), std::string::npos) << journal;
 }
 
+// Renaming a resource others name renames every name of it too, so the grid keeps its column,
+// the lookup its key and a panel list the panel inside a renamed window, in this run and the next; a taken name, an existing name to Add and a file
+// that is no library are refused with a word to the person.
+TEST_F(Program, RenamingAResourceKeepsEveryReferenceToIt) {
+    ASSERT_TRUE(os::WriteWholeFile("notalibrary.dat", "plain text\n"));
+    std::string journal = Run("forms.dat", "select ResEditor.Resources 5 1\ntype ResEditor.Name \"AmtRenamed\"\n"
+                                           "choose ResEditor 204\n"
+                                           "redit open FORMS.Table.Grid\ndump Page\nredit cancel\n"
+                                           "redit rename FORMS.Acct AcctNo\nredit rename FORMS.Main MainWin\n"
+                                           "select ResEditor.Resources 1 1\ntype ResEditor.Name \"Vend\"\nanswer ok\n"
+                                           "choose ResEditor 204\n"
+                                           "type ResEditor.Class \"FldSp\"\nanswer ok\nchoose ResEditor 202\n"
+                                           "answer ok\nchoose ResEditor 101\nfile notalibrary.dat\n"
+                                           "choose ResEditor 102\nredit quit\n");
+    EXPECT_TRUE(ProgramHas(journal, "[FORMS.AmtRenamed|AMT|Amount|")) << journal;   // the grid page's first column
+    EXPECT_TRUE(ProgramHas(journal, "alert info \"FORMS already has a resource named Vend: choose another name.\""))
+        << journal;
+    size_t taken = journal.find("already has a resource named Vend");
+    EXPECT_NE(journal.find("already has a resource named Vend", taken + 1), std::string::npos) << journal;   // Add too
+    EXPECT_TRUE(ProgramHas(journal, "notalibrary.dat is not a resource library that can be loaded: nothing was loaded."))
+        << journal;
+    std::string script = Decompile("forms.dat");
+    for (const char* part : {"object AmtRenamed : ColSp", "ColSpecs = (FORMS.AmtRenamed)", "object AcctNo : FldSp",
+                             "LookupKyBldFldSpec = (FORMS.AcctNo)", "Details = (\"FORMS.MainWin.Head\")"})
+        EXPECT_TRUE(ProgramHas(script, part)) << part << "\n" << script;
+    // The next run's grid page shows the column, and its OK keeps it.
+    journal = Run("forms.dat", "redit open FORMS.Table.Grid\ndump Page\nredit ok\nredit save FORMS\nredit quit\n");
+    EXPECT_TRUE(ProgramHas(journal, "[FORMS.AmtRenamed|AMT|Amount|")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "not found")) << journal;
+    EXPECT_TRUE(ProgramHas(Decompile("forms.dat"), "ColSpecs = (FORMS.AmtRenamed)"));
+}
+
+// A page closed by its window's close box asks about its edits as leaving the editor does: Cancel
+// keeps it open, Yes keeps the edits, No drops them; a page without edits closes without a word.
+TEST_F(Program, APageClosedByItsBoxAsksAboutItsEdits) {
+    std::string journal = Run("forms.dat", "redit open FORMS.Acct\ntype Page.FieldName \"KEPT\"\n"
+                                           "answer cancel\nclose Page\ndump Page\nanswer yes\nclose Page\n"
+                                           "redit open FORMS.Vend\ntype Page.FieldName \"DROPPED\"\nanswer no\nclose Page\n"
+                                           "redit open FORMS.Main.Paid\nclose Page\nredit save FORMS\nredit quit\n");
+    EXPECT_TRUE(ProgramHas(journal, "alert ask \"Keep the changes to FORMS.Acct?\" -> cancel")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "Page.Fields.FieldName TextEdit \"KEPT\"")) << journal;   // still open after Cancel
+    EXPECT_TRUE(ProgramHas(journal, "alert ask \"Keep the changes to FORMS.Acct?\" -> yes")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "alert ask \"Keep the changes to FORMS.Vend?\" -> no")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "close Page \"FORMS.Main.Paid\"")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "FORMS.Main.Paid?")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "error")) << journal;
+    std::string script = Decompile("forms.dat");
+    EXPECT_TRUE(ProgramHas(script, "FieldName = \"KEPT\"")) << script;
+    EXPECT_FALSE(ProgramHas(script, "DROPPED")) << script;
+}
+
+// The panel list page's Add and Replace and the chart page's Choose list the widgets of the asked
+// class inside the shipped libraries' windows by their dotted names; one is chosen, drawn on the
+// way, and saved.
+TEST_F(Program, ChoosersListTheWidgetsInsideTheShippedLibrariesWindows) {
+    Compile(std::string(HL_TEST_DATA) + "/../../../demo/desktop/INV.rc", "INV.DAT");
+    Compile(std::string(HL_TEST_DATA) + "/../../../demo/desktop/VITM.rc", "VITM.DAT");
+    std::string script = "redit load VITM.DAT\n"
+                         "redit open INV.Win1.Lines\npress Page.AddDetail\ndump ResChooser\n"
+                         "select ResChooser.List 5 1\npress ResChooser.OK\n"
+                         "press Page.AddAltView\ndump ResChooser\nselect ResChooser.List 2 1\npress ResChooser.OK\n"
+                         "select Page.AltViews 1 1\npress Page.ReplaceAltView\nselect ResChooser.List 1 1\n"
+                         "press ResChooser.OK\nredit ok\n"
+                         "redit open VITM.CHART_PRICES_CHARTSPEC\ntype Page.Source \"\"\npress Page.ChooseLBox\n"
+                         "dump ResChooser\nselect ResChooser.List 1 1\npress ResChooser.OK\nredit ok\n"
+                         "redit save INV\nredit save VITM\nredit quit\n";
+    setenv("HL_KIT_PICTURES", "pictures", 1);
+    std::string journal = Run("INV.DAT", script);
+    unsetenv("HL_KIT_PICTURES");
+    EXPECT_TRUE(ProgramHas(journal, "picture ResChooser ")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "[INV.Win1.Header] [INV.Win1.Lines.Row] [INV.Win1.Amounts.AmountRow] [VITM.Win1.Header]"))
+        << journal;
+    EXPECT_TRUE(ProgramHas(journal, "[INV.Win1.Lines] [INV.Win1.Amounts]")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "[VITM.Win1.Lines_LBOX]")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "error")) << journal;
+    std::string inv = Decompile("INV.DAT");
+    EXPECT_TRUE(ProgramHas(inv, "\"INV.Win1.Amounts.AmountRow\"")) << inv;
+    EXPECT_TRUE(ProgramHas(inv, "\"INV.Win1.Lines\"")) << inv;   // the other view, replaced
+    EXPECT_TRUE(ProgramHas(Decompile("VITM.DAT"), "Source = \"VITM.Win1.Lines_LBOX\""));
+}
+
 // The widgets with pages of their own that sit inside windows are listed under their window, and
 // each opens from the list by the Open command or a double click; the module commands refuse them
 // with a word rather than failing silently.
@@ -247,6 +328,20 @@ TEST_F(Program, TheDemoVendorLibraryTakesAnEditOfItsGrid) {
     std::string script = Decompile("VEND.DAT");
     EXPECT_TRUE(ProgramHas(script, "Header = \"Item no.\"")) << script;
     EXPECT_TRUE(ProgramHas(script, "ColSpecs = (\"VEND.ItemCol\", \"VEND.DescrCol\")")) << script;
+}
+
+// The demo's invoice library has no top-level panel or panel list: the panel list page's Add
+// opens a chooser with nothing to list, drawn empty, and the session goes on.
+TEST_F(Program, AChooserWithNothingToListIsDrawnAndTheSessionGoesOn) {
+    Compile(std::string(HL_TEST_DATA) + "/../../../demo/desktop/INV.rc", "INV.DAT");
+    setenv("HL_KIT_PICTURES", "pictures", 1);
+    std::string journal = Run("INV.DAT", "redit open INV.Win1.Lines\npress Page.AddDetail\npress ResChooser.Cancel\n"
+                                         "press Page.AddAltView\npress ResChooser.OK\nredit cancel\nredit quit\n");
+    unsetenv("HL_KIT_PICTURES");
+    EXPECT_TRUE(ProgramHas(journal, "open ResChooser \"List of Panels and SPanels\"")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "> redit quit")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "error")) << journal;
+    EXPECT_TRUE(os::FileExists("pictures")) << journal;
 }
 
 TEST_F(Program, TwoEditorsSavingOneLibraryLeaveOneWholeVersion) {

@@ -344,10 +344,35 @@ gboolean S_OnMotion(GtkWidget* widget, GdkEventMotion* e, gpointer) {
     return TRUE;
 }
 
+// The shown window under a point of the screen other than the given one, with the point in its
+// drawing area; null when the point lies over that window or none of ours.
+KitObject* S_OtherWindowAt(KitObject* pressed, double rootX, double rootY, int* x, int* y) {
+    for (auto it = g_shown.rbegin(); it != g_shown.rend(); ++it) {
+        GdkWindow* gw = it->area ? gtk_widget_get_window(it->area) : nullptr;
+        if (!gw || !S_Live(it->k)) continue;
+        int ox = 0, oy = 0;
+        gdk_window_get_origin(gw, &ox, &oy);
+        int w = gtk_widget_get_allocated_width(it->area), h = gtk_widget_get_allocated_height(it->area);
+        int px = static_cast<int>(rootX) - ox, py = static_cast<int>(rootY) - oy;
+        if (px < 0 || py < 0 || px >= w || py >= h) continue;
+        if (it->k == pressed) return nullptr;
+        *x = px;
+        *y = py;
+        return it->k;
+    }
+    return nullptr;
+}
+
 gboolean S_OnRelease(GtkWidget* widget, GdkEventButton* e, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s) return TRUE;
     if (!g_drag.child || g_drag.top != s->k) {
+        // Let go over another of our windows (a drag to it): the drop lands there.
+        int ox = 0, oy = 0;
+        if (KitObject* over = S_OtherWindowAt(s->k, e->x_root, e->y_root, &ox, &oy))
+            g_pending.push_back({s->k, s->k, "", "", true, -1, kitdraw::Box{}, "", [over, ox, oy] {
+                                     if (S_Live(over)) kitcore::SetReleaseOver(over, ox, oy);
+                                 }});
         S_QueueMouse(s->k, kitcore::MouseKind::Release, static_cast<int>(e->button), static_cast<int>(e->x), static_cast<int>(e->y),
                      S_Mods(e->state), 1);
         return TRUE;
@@ -419,9 +444,14 @@ bool S_Stroke(const GdkEventKey* e, Stroke* out) {
         {GDK_KEY_KP_Enter, KEY_CODE_ENTER}, {GDK_KEY_Return, KEY_CODE_ENTER}, {GDK_KEY_Home, KEY_CODE_HOME},
         {GDK_KEY_Up, KEY_CODE_UP}, {GDK_KEY_Down, KEY_CODE_DOWN}, {GDK_KEY_Left, KEY_CODE_LEFT},
         {GDK_KEY_Right, KEY_CODE_RIGHT}, {GDK_KEY_Page_Down, KEY_CODE_PAGE_DOWN}, {GDK_KEY_Page_Up, KEY_CODE_PAGE_UP},
-        {GDK_KEY_End, KEY_CODE_END}, {GDK_KEY_F1, KEY_CODE_F1}, {GDK_KEY_F10, KEY_CODE_F10}};
+        {GDK_KEY_End, KEY_CODE_END}};
     out->mods = ((e->state & GDK_SHIFT_MASK) ? EVT_MOD_SHIFT : 0) | ((e->state & GDK_CONTROL_MASK) ? EVT_MOD_CTRL : 0) |
                 ((e->state & GDK_MOD1_MASK) ? EVT_MOD_ALT : 0);
+    // The function keys F1 to F12 are the kit's codes 51 to 62.
+    if (e->keyval >= GDK_KEY_F1 && e->keyval <= GDK_KEY_F12) {
+        out->code = KEY_CODE_F1 + static_cast<int>(e->keyval - GDK_KEY_F1);
+        return true;
+    }
     for (const auto& [keyval, code] : kCodes)
         if (e->keyval == keyval) {
             out->code = code;

@@ -1,11 +1,15 @@
 // Drag sources: a drag a program starts with a type, a source and a data word, dropped on a
-// target that may refuse it while handling 133 (drag over) and otherwise gets 134 (drop); the
-// script's "drop".
+// target that may refuse it while handling 133 (drag over) and otherwise gets 134 (drop); a
+// person's release drops it on what is drawn under the pointer, in the pressed window or another
+// one, and a release over nothing cancels it; the script's "drop".
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
+#include "platform/kit/person.h"
+#include "platform/kit/render.h"
 #include "platform/kit/scriptcmd.h"
 
 #include <memory>
+#include <utility>
 
 using kitcore::K;
 
@@ -77,8 +81,45 @@ const kitcore::ScriptCommandRegistrar kDrop("drop", &C_Drop, "drop W.T [row col]
 
 }  // namespace
 
+namespace {
+
+// Where a person let the button go when that was over another window than the pressed one.
+struct S_ReleaseOver {
+    KitObject* window = nullptr;
+    int x = 0, y = 0;
+};
+S_ReleaseOver g_over;
+
+}  // namespace
+
 namespace kitcore {
 
-void ResetDrag() { g_drag.reset(); }
+void ResetDrag() {
+    g_drag.reset();
+    g_over = {};
+}
+
+void SetReleaseOver(KitObject* window, int x, int y) { g_over = {window, x, y}; }
+
+void DropAtRelease(KitObject* pressed, int x, int y) {
+    S_ReleaseOver over = std::exchange(g_over, S_ReleaseOver{});
+    if (!g_drag) return;
+    KitObject* top = over.window ? over.window : pressed;
+    if (over.window) x = over.x, y = over.y;
+    kitdraw::Hit hit;
+    if (top && IsLive(top->self)) hit = kitdraw::HitAt(top, kitdraw::Layout(top), x, y);
+    kitdraw::Box box;
+    if (!hit.object || !IsLive(hit.object->self) || !DND_IsDropEnabled(hit.object->self) || !kitdraw::DrawnBox(hit.object, &box)) {
+        kit::JournalLine("drop " + S_Name(g_drag->record.source) + " cancelled");
+        g_drag.reset();
+        return;
+    }
+    void* target = hit.object->self;
+    // A list takes the drop on its cell there, a toolbar before its button there (column from 1).
+    int row = hit.kind == kitdraw::Hit::Cell ? hit.row : 0;
+    int col = hit.kind == kitdraw::Hit::Cell ? hit.col : hit.kind == kitdraw::Hit::ToolButton ? hit.index + 1 : 0;
+    EVT_SetMousePos(target, x - box.x, y - box.y);
+    DND_DropOn(target, row, col);
+}
 
 }  // namespace kitcore

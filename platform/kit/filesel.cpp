@@ -114,6 +114,11 @@ const char* FSELW_GetCurDir() {
     return g_curDir.c_str();
 }
 
+void FSELW_SetCurDir(const char* directory) {
+    g_curDir = directory && *directory ? directory : "";
+    if (!g_curDir.empty() && g_curDir.back() != '/') g_curDir += '/';
+}
+
 int FMGR_Exists(const char* path) { return path && *path && os::FileExists(path) ? 1 : 0; }
 
 int FMGR_IsFile(const char* path) { return FMGR_Exists(path) && !os::IsDirectory(path) ? 1 : 0; }

@@ -1,12 +1,13 @@
 // The file chooser a person answers: a modal kit window ("FileChooser") drawn by the renderer and
 // used with the kit's own keys and clicks. It lists the folder (".." and the subfolders first,
-// then the files the type patterns admit), takes a name typed or a file clicked, opens a folder
+// then the files the type patterns admit; a folder gone opens its nearest parent), takes a name typed or a file clicked, opens a folder
 // on a double click or when its name is given, and answers the chosen path; Cancel or the
 // window's close cancels.
 #include "platform/kit/internal.h"
 #include "platform/os/os.h"
 
 #include <fnmatch.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -58,6 +59,20 @@ void S_List(Chooser& c, const std::string& dir) {
     for (const std::vector<std::string>* group : {&folders, &files})
         for (const std::string& entry : *group) LBOX_SetText(c.files, row++, 1, entry.c_str());
     TED_SetText(c.folder, c.dir.c_str());
+}
+
+// The folder the chooser opens on: the one asked for, else its nearest parent that still exists
+// (a folder removed since it was last listed), else the working directory.
+std::string S_NearestFolder(const std::string& dir) {
+    std::string path = dir;
+    if (path.empty() || path[0] != '/') {
+        char buffer[4096];
+        std::string cwd = getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+        path = path.empty() ? cwd : cwd + "/" + path;
+    }
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && !os::IsDirectory(path)) path = os::DirName(path);
+    return path == "/" ? path : path + "/";
 }
 
 // The folder a name leads to from the listed one ("" when it is none).
@@ -164,7 +179,7 @@ bool ChooseFileInWindow(const std::string& title, const std::string& proposed, c
     c.patterns = patterns;
     S_Build(c, title, proposed);
     g_chooser = &c;
-    S_List(c, dir);
+    S_List(c, S_NearestFolder(dir));
     VOBJ_SetFocus(c.name);
     intptr_t answer = 0;
     try {

@@ -276,6 +276,8 @@ void FreeAttrMembers(void* object);
 // not loaded; a kept instance dropped from its module; an edited object written into its node.
 kitres::Library* ModuleLibrary(const char* module, std::string* path);
 void DropKept(const char* module, const char* name);
+// The kept instances of a module written into their nodes, as a save does, without the file.
+void WriteBackKept(const char* module);
 void WriteEditedObject(kitres::Node& node, void* object);
 void ResetEditor();
 

@@ -22,6 +22,10 @@ char* FSELW_ChooseFile(const char* title, const char* proposed, FSELW_TypeList* 
 // The directory the last chooser ended in (the process's working directory before any), ending
 // with the path separator; the text belongs to the kit.
 const char* FSELW_GetCurDir();
+// Makes directory the chooser's current directory (a separator is added when missing); none or
+// "" goes back to the process's working directory. What a program remembered before a chooser
+// it puts back with this, so the chooser does not move the program's later work.
+void FSELW_SetCurDir(const char* directory);
 
 // Files.
 int FMGR_Exists(const char* path);                 // 1 when something is there

@@ -30,8 +30,9 @@ struct LboxAttrRange {
 struct LboxState : FamilyState {
     int rows = 0;
     int cols = 0;
-    std::vector<std::vector<LboxCell>> cells;   // [row][col], both from 0
-    std::vector<int> colWidths;                 // [col], from 0
+    // [row][col], both from 0: a list with no cell yet still has its corner cell (0, 0)
+    std::vector<std::vector<LboxCell>> cells = std::vector<std::vector<LboxCell>>(1, std::vector<LboxCell>(1));
+    std::vector<int> colWidths = std::vector<int>(1, 0);   // [col], from 0
     int curRow = 0, curCol = 0;
     int focusRow = 0, focusCol = 0;
     int eventRow = 0, eventCol = 0;

@@ -101,6 +101,14 @@ void DeliverRelease(int x, int y, unsigned mods);
 // the mouse (EVT_TrackMouse): 1 with the point in the pressed widget's coordinates while the
 // button is held, 0 at the release; false when nothing comes (no display, another event).
 bool PersonTrack(VOBJ_Point* point);
+// A person's release over a top-level window other than the pressed one, at (x, y) of it: the
+// next drop at a release (DropAtRelease) lands there.
+void SetReleaseOver(KitObject* window, int x, int y);
+// A drag under way at a person's release (DND_BeginDrag during the press): dropped on the object
+// drawn at (x, y) of the pressed window (or where SetReleaseOver said), a tree on its node there,
+// a list on its cell (133, then 134 unless refused); a release over anything that takes no drop
+// cancels it.
+void DropAtRelease(KitObject* pressed, int x, int y);
 
 // The script verb that gives the same events as a click on a hit ("click W.L 2 1", "toolbar
 // W.T 3", "page W.N 1", "rclick W.T \"node\" expander"), or "" when a click there does nothing.

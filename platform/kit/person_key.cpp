@@ -162,7 +162,7 @@ KitObject* KeyTarget(KitObject* window) {
 int MenuKeyTitle(KitObject* window, int code, const std::string& character, unsigned mods) {
     void* bar = window && !window->destroyed ? window->menuBar : nullptr;
     if (!bar || !IsLive(bar) || MENU_GetCount(bar) == 0) return -1;
-    if (code == KEY_CODE_F10 && !(mods & (EVT_MOD_CTRL | EVT_MOD_ALT))) return 0;
+    if (code == KEY_CODE_F10 && !(mods & (EVT_MOD_CTRL | EVT_MOD_ALT | EVT_MOD_SHIFT))) return 0;   // Shift+F10 is the widget's
     if (!(mods & EVT_MOD_ALT) || (mods & EVT_MOD_CTRL) || character.size() != 1) return -1;
     int letter = std::tolower(static_cast<unsigned char>(character[0]));
     for (int i = 0; i < MENU_GetCount(bar); ++i) {

@@ -13,6 +13,7 @@
 #include "platform/kit/tview_input.h"
 
 #include <algorithm>
+#include <deque>
 
 using kitcore::IsA;
 using kitcore::K;
@@ -32,11 +33,28 @@ struct Pressed {
     bool active = false;
     bool named = false;      // the script named the spot: the release keeps the press's position
     void* self = nullptr;    // the pressed widget, checked by address (it may be gone by the release)
+    int caret = -1;          // a one-line field's caret placed by the press: a drag selects from there
 };
 Pressed g_pressed;
+// A person's moves with the button held that the script's sweep gives, for a press that follows
+// the mouse itself (EVT_TrackMouse) where no display gives them; in the pressed window.
+struct Move {
+    int x, y;
+};
+std::deque<Move> g_sweepMoves;
 KitObject* g_pressing = nullptr;   // the window of a person's press being delivered (it may track)
 
 bool S_Live(KitObject* k) { return k && IsLive(k->self); }
+
+bool S_OneLineField(void* o);
+
+// A left Shift press on a one-line field is the field's before the field takes the focus: its
+// procedure may take it for itself (a data-bound field marks itself for the window's Cut and
+// Copy fields then, and the focus stays where it was); one it leaves takes the focus, and the
+// selection runs to the point.
+bool S_TakesFocusFirst(KitObject* k, int button, unsigned mods) {
+    return !(button == 1 && (mods & EVT_MOD_SHIFT) && S_OneLineField(k->self));
+}
 
 // Widgets a click gives the focus to; a click on a window's face, a label or a panel leaves the
 // focus where it is.
@@ -145,7 +163,7 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
     void* o = k->self;
     bool list = IsA(o, LBOX_Class()), tree = IsA(o, TVIEW_Class());
     bool twice = clickCount >= 2;
-    if (S_TakesFocus(k)) {
+    if (S_TakesFocus(k) && S_TakesFocusFirst(k, button, mods)) {
         VOBJ_SetFocus(o);
         if (!S_Live(k)) return;
     }
@@ -174,7 +192,12 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
         EVT_SetCurrent(0, 0, mods, button, 0);
         RES_Notify(o, KEV_CELL_CLICK);
     } else if (!g_pressed.consumed && !named && button == 1 && S_OneLineField(o) && ReachesInput(k)) {
+        if (!S_TakesFocusFirst(k, button, mods)) {
+            VOBJ_SetFocus(o);
+            if (!S_Live(k)) return;
+        }
         S_PlaceCaret(k, hit.box, x, mods);
+        if (!(mods & EVT_MOD_SHIFT)) g_pressed.caret = TED_GetCursor(o);
     } else if (!g_pressed.consumed && IsA(o, CBOX_Class()) && button == 1 && ReachesInput(k)) {
         // The drop-down opens while the button is down; the person's choice is the item chosen.
         int index = -1;
@@ -265,6 +288,9 @@ void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, 
 
 void DeliverRelease(int x, int y, unsigned mods) {
     Pin pin;
+    struct ForgetOver {   // where the display saw the button let go serves this release only
+        ~ForgetOver() { SetReleaseOver(nullptr, 0, 0); }
+    } forget;
     Pressed pressed = g_pressed;
     g_pressed = Pressed{};
     if (!pressed.active || !IsLive(pressed.self)) return;
@@ -286,13 +312,34 @@ void DeliverRelease(int x, int y, unsigned mods) {
     if (!pressed.named) S_SetPosition(pressed.hit, x, y);
     EVT_SetCurrent(0, 0, mods, pressed.button, pressed.clickCount >= 2 ? 1 : 0);
     RES_NotifyData(o, KEV_MOUSE_UP, IsA(o, TVIEW_Class()) && S_InTree(o, pressed.hit.node) ? pressed.hit.node : nullptr);
+    // A drag the person's press started and nothing dropped yet ends here: on what is drawn under
+    // the pointer, or nowhere.
+    if (!pressed.named && DND_GetDrag()) DropAtRelease(pressed.window, x, y);
+}
+
+// A person's move with the button held over a one-line field the press put the caret in: the
+// selection runs from that caret to the character under the pointer.
+void DeliverMotion(int x, int y) {
+    const Pressed& p = g_pressed;
+    if (!p.active || p.consumed || p.named || p.button != 1 || p.caret < 0 || !IsLive(p.self)) return;
+    KitObject* k = K(p.self);
+    if (!S_OneLineField(p.self) || !ReachesInput(k)) return;
+    TED_SetSel(p.self, p.caret, kitdraw::FieldCaretAt(k, p.hit.box, x));
+    S_SetPosition(p.hit, x, y);
 }
 
 bool PersonTrack(VOBJ_Point* point) {
     if (!g_pressing || !IsLive(g_pressed.self)) return false;
     int x = 0, y = 0;
     bool held = false;
-    if (!DisplayTrackMouse(g_pressing, &x, &y, &held)) return false;
+    if (!g_sweepMoves.empty()) {
+        x = g_sweepMoves.front().x;
+        y = g_sweepMoves.front().y;
+        g_sweepMoves.pop_front();
+        held = true;
+    } else if (!DisplayTrackMouse(g_pressing, &x, &y, &held)) {
+        return false;
+    }
     S_SetPosition(g_pressed.hit, x, y);
     if (point) VOBJ_GetMousePos(g_pressed.hit.object->self, point);
     return held;
@@ -318,6 +365,10 @@ void PersonMouse(KitObject* window, MouseKind kind, int button, int x, int y, un
     if (!S_Live(window)) return;
     if (kind == MouseKind::Release) {
         DeliverRelease(x, y, mods);
+        return;
+    }
+    if (kind == MouseKind::Motion) {
+        if (window == g_pressed.window) DeliverMotion(x, y);
         return;
     }
     kitdraw::WindowLayout layout = kitdraw::Layout(window);
@@ -375,5 +426,44 @@ bool C_Hit(const kitcore::ScriptCall& c) {
 }
 
 const kitcore::ScriptCommandRegistrar kHit("hit", &C_Hit, "hit W x y [button [mods [count]]]");
+
+// "sweep W x y W2 x2 y2 [mods]": a person's left press at (x, y) of top-level window W, moved with
+// the button held to (x2, y2) of top-level window W2 (W again, or another window on the screen),
+// and released there: a drag, a lasso, a selection in a field.
+// The top-level window of that name (a child window of the same name does not count).
+KitObject* S_TopWindowNamed(const std::string& name) {
+    for (KitObject* k : kitcore::LiveObjects())
+        if (!k->parent && !k->destroyed && CLASS_IsSubclass(k->cls, WIN_Class()) && k->name == name) return k;
+    return nullptr;
+}
+
+bool C_Sweep(const kitcore::ScriptCall& c) {
+    KitObject* from = c.Object();
+    if (!from) return false;
+    if (c.words.size() < 7) return c.Fail("sweep needs W x y W2 x2 y2: " + c.line);
+    if (!CLASS_IsSubclass(from->cls, WIN_Class()) || from->parent) return c.Fail(c.words[1] + " is not a top-level window");
+    KitObject* to = S_TopWindowNamed(c.words[4]);
+    if (!to) return c.Fail("no top-level window " + c.words[4] + " for: " + c.line);
+    for (size_t i : {2u, 3u, 5u, 6u})
+        if (!c.IsNumber(i)) return c.Fail("sweep needs numbers: " + c.line);
+    unsigned mods = c.Need(8) ? static_cast<unsigned>(c.Int(7)) : 0;
+    int x = c.Int(2), y = c.Int(3), x2 = c.Int(5), y2 = c.Int(6);
+    // The end point as the pressed window sees it: another window lies where the kit placed it.
+    int ex = x2 + (to->rect.left - from->rect.left), ey = y2 + (to->rect.top - from->rect.top);
+    kitcore::g_sweepMoves.clear();
+    for (int step = 1; step <= 4; ++step) kitcore::g_sweepMoves.push_back({x + (ex - x) * step / 4, y + (ey - y) * step / 4});
+    kitcore::PersonMouse(from, kitcore::MouseKind::Press, 1, x, y, mods, 1);
+    // Moves the press did not follow itself reach the pressed widget one by one.
+    while (!kitcore::g_sweepMoves.empty()) {
+        kitcore::Move m = kitcore::g_sweepMoves.front();
+        kitcore::g_sweepMoves.pop_front();
+        kitcore::PersonMouse(from, kitcore::MouseKind::Motion, 1, m.x, m.y, mods, 0);
+    }
+    if (to != from) kitcore::SetReleaseOver(to, x2, y2);
+    kitcore::PersonMouse(from, kitcore::MouseKind::Release, 1, ex, ey, mods, 1);
+    return true;
+}
+
+const kitcore::ScriptCommandRegistrar kSweep("sweep", &C_Sweep, "sweep W x y W2 x2 y2 [mods]");
 
 }  // namespace

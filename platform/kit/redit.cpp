@@ -12,6 +12,7 @@ namespace {
 
 struct S_Page {
     void* window = nullptr;
+    bool closing = false;   // REDIT_ClosePage is closing the window
     void* privateBlock = nullptr;
     REDIT_Context context{};
 };
@@ -188,8 +189,31 @@ NfyProc REDIT_BasePageProc(CLASS_Rec* cls) {
     return reg ? reg->pageProc : nullptr;
 }
 
+namespace {
+
+// A page closed by its window's close box (a person's window manager, the script's "close") keeps
+// or drops its edits as its menu would: with edits, the person is asked; Cancel keeps it open.
+int S_ClosedByItsBox(void* page, S_Page* p) {
+    RES_Notify(page, REDIT_EV_COMPARE);
+    int store = 0;
+    if (p->context.modified) {
+        std::string text = std::string("Keep the changes to ") + p->context.fullName + "?";
+        ALRTW_Alert* alert = ALRTW_CreateAlrtW(ALRTW_ASK, text.c_str());
+        int answer = ALRTW_Process(alert, nullptr);
+        ALRTW_Release(alert);
+        if (answer == ALRTW_CANCEL) return 1;
+        store = answer == ALRTW_YES ? 1 : 0;
+    }
+    REDIT_ClosePage(page, store);
+    return 1;
+}
+
+}  // namespace
+
 int REDIT_DefNfy(void* page, int event) {
     bool ok = false;
+    if (event == KEV_CLOSING)
+        if (S_Page* p = S_Find(page); p && !p->closing) return S_ClosedByItsBox(page, p);
     if (event == KEV_MENU_CHOICE && S_Find(page))
         if (auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(page)); choice && kitredit::IsPageChoice(choice->id, &ok)) {
             REDIT_ClosePage(page, ok ? 1 : 0);
@@ -250,6 +274,7 @@ int REDIT_ClosePage(void* page, int store) {
         }
     }
     // The page keeps its context and private block while it handles its close and destroy events.
+    p->closing = true;
     if (kitcore::IsLive(page)) {
         WIN_Close(page);
         if (kitcore::IsLive(page)) RES_Destroy(page);

@@ -1,8 +1,10 @@
 // The resource chooser: a modal window listing the full names of the loaded resources of some
-// classes (the classes from the last to the first, each in the kit's order); the row chosen with
-// OK is the answer, Cancel or closing answers none.
+// classes and of the widgets of those classes inside them (the classes from the last to the first,
+// each in the kit's order); the row chosen with OK is the answer, Cancel or closing answers none.
 #include "platform/kit/internal.h"
+#include "platform/kit/redit_window.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,16 +26,39 @@ void* S_Add(void* window, CLASS_Rec* cls, const char* name, const char* text) {
     return child;
 }
 
+// The named objects of class cls inside object, by their dotted names under path.
+void S_Nested(const void* object, const std::string& path, CLASS_Rec* cls, std::vector<std::string>& names) {
+    for (int i = 0; i < RES_GetChildCount(object); ++i) {
+        void* child = RES_GetChild(object, i);
+        const char* name = RES_GetName(child);
+        if (!name || !*name) continue;
+        std::string dotted = path + "." + name;
+        if (CLASS_IsSubclass(RES_GetClass(child), cls)) names.push_back(dotted);
+        S_Nested(child, dotted, cls, names);
+    }
+}
+
+// The resources of the classes: whole resources first, then the widgets of those classes that
+// sit inside the edited modules' resources (a panel list inside a window), by their dotted names.
+// Without classes, every whole resource.
 std::vector<std::string> S_Names(CLASS_Rec** classes, int count) {
     std::vector<std::string> names;
     char full[257];
     auto take = [&](CLASS_Rec* cls) {
         for (void* o = cls ? RES_FirstOfClass(cls) : RES_First(); o; o = cls ? RES_NextOfClass(o, cls) : RES_Next(o))
             if (RES_GetFullName(o, full, sizeof full)) names.push_back(full);
+        if (!cls) return;
+        for (void* o = RES_First(); o; o = RES_Next(o))
+            if (kitredit::IsEditedModule(RES_GetModule(o)) && RES_GetFullName(o, full, sizeof full))
+                S_Nested(o, full, cls, names);
     };
     if (!classes || count <= 0) take(nullptr);
     for (int i = count - 1; classes && i >= 0; --i) take(classes[i]);
-    return names;
+    // A widget of two of the classes is listed once, where it came first.
+    std::vector<std::string> once;
+    for (const std::string& name : names)
+        if (std::find(once.begin(), once.end(), name) == once.end()) once.push_back(name);
+    return once;
 }
 
 }  // namespace

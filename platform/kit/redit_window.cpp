@@ -101,6 +101,42 @@ std::vector<std::string> S_UsersOf(const std::string& fullName) {
     return users;
 }
 
+// Points a value that names oldName, or something inside it, at newName instead; true when it did.
+bool S_RenameIn(kitres::Value& value, const std::string& oldName, const std::string& newName) {
+    if (value.kind == kitres::Value::List) {
+        bool changed = false;
+        for (kitres::Value& item : value.items) changed = S_RenameIn(item, oldName, newName) || changed;
+        return changed;
+    }
+    if (value.kind == kitres::Value::Number || value.text.size() < oldName.size()) return false;
+    std::string head = value.text.substr(0, oldName.size());
+    bool inside = value.text.size() > oldName.size() && value.text[oldName.size()] == '.';
+    if (!kitcore::EqualNoCase(head, oldName) || (value.text.size() != oldName.size() && !inside)) return false;
+    value.text = newName + value.text.substr(oldName.size());
+    return true;
+}
+
+bool S_RenameUses(kitres::Node& node, const std::string& oldName, const std::string& newName) {
+    bool changed = false;
+    for (auto& [attr, value] : node.attrs) changed = S_RenameIn(value, oldName, newName) || changed;
+    for (kitres::Node& child : node.children) changed = S_RenameUses(child, oldName, newName) || changed;
+    return changed;
+}
+
+// Every name of oldName in the edited modules becomes newName; the resources that named it are
+// made again from their new text when next asked for, and their modules count as changed.
+std::vector<std::string> S_RenameUsesEverywhere(const std::string& oldName, const std::string& newName) {
+    std::vector<std::string> changed;
+    for (const std::string& module : g_modules)
+        if (kitres::Library* library = kitcore::ModuleLibrary(module.c_str(), nullptr))
+            for (kitres::Node& node : library->resources)
+                if (S_RenameUses(node, oldName, newName)) {
+                    kitcore::DropKept(module.c_str(), node.name.c_str());
+                    changed.push_back(module);
+                }
+    return changed;
+}
+
 bool S_Changed(const std::string& module, bool ok) {
     if (ok) g_unsaved.insert(S_Upper(module));
     kitredit::Refresh();
@@ -142,6 +178,15 @@ std::string S_TargetModule() {
     return g_modules.empty() ? "" : g_modules.front();
 }
 
+// Why a new name was refused in module: a taken name, a name the editor does not take, or an
+// unknown class (className given).
+std::string S_Refusal(const std::string& module, const std::string& name, const std::string& className) {
+    if (!className.empty() && !CLASS_Find(className.c_str())) return "There is no class " + className + ".";
+    if (RES_Exists(module.c_str(), name.c_str(), nullptr))
+        return module + " already has a resource named " + name + ": choose another name.";
+    return name + " is not a name a resource can have: use letters, digits and \"_\".";
+}
+
 void S_Command(int id) {
     std::string selected = S_Selected(), name = S_Field("Name");
     auto need = [&](bool given, const char* what) {
@@ -160,7 +205,8 @@ void S_Command(int id) {
             FSELW_TypeList* types = FSELW_InitTypeList();
             FSELW_AddType(types, "Resource libraries", "*.dat");
             char path[1024];
-            if (FSELW_SelectFile("Load a resource library", "", types, path, sizeof path)) kitredit::Load(path);
+            if (FSELW_SelectFile("Load a resource library", "", types, path, sizeof path) && !kitredit::Load(path))
+                S_Tell(std::string(path) + " is not a resource library that can be loaded: nothing was loaded.");
             FSELW_DisposeTypeList(types);
             break;
         }
@@ -174,13 +220,16 @@ void S_Command(int id) {
             if (need(!selected.empty(), "Choose a resource in the list first.")) REDIT_OpenPage(selected.c_str());
             break;
         case kAdd:
-            if (need(!name.empty() && !S_Field("Class").empty(), "Type the new resource's name and class first."))
-                kitredit::Add(S_TargetModule(), name, S_Field("Class"));
+            if (need(!name.empty() && !S_Field("Class").empty(), "Type the new resource's name and class first.") &&
+                !kitredit::Add(S_TargetModule(), name, S_Field("Class")))
+                S_Tell(S_Refusal(S_TargetModule(), name, S_Field("Class")));
             break;
         case kCopy:
         case kRename:
-            if (need(!selected.empty() && !name.empty(), "Choose a resource and type the new name first."))
-                id == kCopy ? kitredit::Copy(selected, name) : kitredit::Rename(selected, name);
+            if (need(!selected.empty() && !name.empty(), "Choose a resource and type the new name first.") &&
+                !(id == kCopy ? kitredit::Copy(selected, name) : kitredit::Rename(selected, name)) &&
+                !REDIT_GetCurPage())
+                S_Tell(S_Refusal(S_ModuleOf(selected), name, ""));
             break;
         case kReplace:
             if (need(!selected.empty(), "Choose the resource to replace first.")) {
@@ -306,6 +355,13 @@ bool IsPageChoice(int id, bool* ok) {
     return id == kPageOk || id == kPageCancel;
 }
 
+bool IsEditedModule(const char* module) {
+    if (!g_window) return true;
+    for (const std::string& edited : g_modules)
+        if (kitcore::EqualNoCase(edited, module ? module : "")) return true;
+    return false;
+}
+
 void NoteStored(void* resource) {
     if (const char* module = RES_GetModule(resource)) S_Changed(module, true);
 }
@@ -342,8 +398,20 @@ bool Copy(const std::string& fullName, const std::string& name) {
     return S_Changed(module, object && REDIT_AddResource(module.c_str(), name.c_str(), object) == 1);
 }
 
+// Renames a whole resource and every name of it in the edited modules, so no reference is left
+// pointing at a resource that is gone.
 bool Rename(const std::string& fullName, const std::string& name) {
-    return S_Changed(S_ModuleOf(fullName), REDIT_RenameResource(fullName.c_str(), name.c_str()) == 1);
+    std::string module = S_ModuleOf(fullName);
+    // The resources as made hold the latest edits: the names are looked for in what they hold.
+    for (const std::string& edited : g_modules) kitcore::WriteBackKept(edited.c_str());
+    if (!S_UsersOf(fullName).empty() && REDIT_GetCurPage()) {
+        // An open page holds its resource as made: it must not be made anew under it.
+        S_Tell("Close the open pages before renaming " + fullName + ", which others name.");
+        return false;
+    }
+    if (REDIT_RenameResource(fullName.c_str(), name.c_str()) != 1) return S_Changed(module, false);
+    for (const std::string& user : S_RenameUsesEverywhere(fullName, module + "." + name)) g_unsaved.insert(S_Upper(user));
+    return S_Changed(module, true);
 }
 
 bool Replace(const std::string& fullName, const std::string& source) {

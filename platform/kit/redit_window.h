@@ -18,6 +18,8 @@ void* PageMenuBar();
 bool IsPageChoice(int id, bool* ok);
 // A page stored its edits into the resource: its module has unsaved edits.
 void NoteStored(void* resource);
+// Whether module is one the editor edits; any module when no editor runs.
+bool IsEditedModule(const char* module);
 
 // The commands; each is true when done (a refusal says why through STR_Printf or an alert).
 bool Load(const char* path);

@@ -531,13 +531,23 @@ void S_WriteBack(kitres::Node& node, KitObject* k) {
 
 }  // namespace
 
-int RES_SaveModule(const char* module, const char* file) {
+namespace kitcore {
+
+void WriteBackKept(const char* module) {
     S_Module* m = S_FindModule(module);
-    if (!m || !file) return 0;
+    if (!m) return;
     for (kitres::Node& node : m->library.resources) {
         auto kept = m->kept.find(S_Lower(node.name));
         if (kept != m->kept.end() && kitcore::IsLive(kept->second)) S_WriteBack(node, kitcore::K(kept->second));
     }
+}
+
+}  // namespace kitcore
+
+int RES_SaveModule(const char* module, const char* file) {
+    S_Module* m = S_FindModule(module);
+    if (!m || !file) return 0;
+    kitcore::WriteBackKept(module);
     return os::WriteWholeFile(file, kitres::WriteLibrary(m->library)) ? 1 : 0;
 }
 

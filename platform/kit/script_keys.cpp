@@ -1,7 +1,7 @@
 // The script's "keys" command: a person's keys pressed in a window, taking the road the display
 // gives a person's keys (kitcore::PersonKey): the window's focused widget gets them. Words are
 // texts, typed a character a key, or named keys in braces with modifiers before them:
-//     keys Win1 {Ctrl+A} "V200" {Enter}
+//     keys Win1 {Ctrl+A} "V200" {Enter} {Shift+F10}
 #include "platform/kit/person.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/kit/utf8.h"
@@ -21,8 +21,7 @@ const NamedKey kNamed[] = {
     {"Backspace", KEY_CODE_BACKSPACE, ""}, {"Delete", KEY_CODE_DELETE, ""}, {"Home", KEY_CODE_HOME, ""},
     {"End", KEY_CODE_END, ""},      {"Left", KEY_CODE_LEFT, ""},        {"Right", KEY_CODE_RIGHT, ""},
     {"Up", KEY_CODE_UP, ""},        {"Down", KEY_CODE_DOWN, ""},        {"PageUp", KEY_CODE_PAGE_UP, ""},
-    {"PageDown", KEY_CODE_PAGE_DOWN, ""}, {"F1", KEY_CODE_F1, ""},      {"F10", KEY_CODE_F10, ""},
-    {"Space", KEY_CODE_CHAR, " "}};
+    {"PageDown", KEY_CODE_PAGE_DOWN, ""}, {"Space", KEY_CODE_CHAR, " "}};
 
 struct Press {
     int code = 0;
@@ -50,6 +49,15 @@ bool S_ParseNamed(const std::string& word, Press* out) {
             out->character = k.character;
             return true;
         }
+    // The function keys F1 to F12 are the kit's codes 51 to 62.
+    if ((rest[0] == 'F' || rest[0] == 'f') && rest.size() <= 3 && rest.find_first_not_of("0123456789", 1) == std::string::npos &&
+        rest.size() > 1) {
+        int n = std::stoi(rest.substr(1));
+        if (n >= 1 && n <= 12) {
+            out->code = KEY_CODE_F1 + n - 1;
+            return true;
+        }
+    }
     // A letter or digit with Ctrl or Alt: the kit's code 2 with the character in upper case.
     if (rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0])) && (out->mods & (EVT_MOD_CTRL | EVT_MOD_ALT))) {
         out->code = KEY_CODE_CTRL_CHAR;

@@ -62,8 +62,9 @@ void S_CollectSubtree(TVIEW_Node* node, std::vector<TVIEW_Node*>& out) {
 
 // The default of a click on a node: the left button on its expander asks to open or close it;
 // a double click selects the node alone and asks to open or close it; a person's click on the
-// label of the node already selected opens its label editor once no double click follows; any
-// other click selects the node alone (217).
+// label of the node already selected opens its label editor once no double click follows; in a
+// tree that keeps several selected, Ctrl toggles the node and Shift selects a range; any other
+// click selects the node alone (217).
 void S_NodeClick(void* tview) {
     auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
     if (!node || EVT_GetButton() != 1 || !S_Contains(S_Root(tview), node) || node == S_Root(tview)) return;
@@ -72,6 +73,7 @@ void S_NodeClick(void* tview) {
         if (!node->children.empty()) TVIEW_RequestExpand(tview, node, node->expanded ? 0 : 1);
         return;
     }
+    if (!EVT_IsDoubleClick() && kitcore::TviewSelectByModifiers(tview, node, EVT_GetModifiers())) return;
     if (kitcore::TviewRenameClick(tview, node)) {
         kitcore::TviewRenameLater(tview, node);
         return;

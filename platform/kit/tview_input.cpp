@@ -22,6 +22,7 @@ struct TviewInputState : FamilyState {
     TVIEW_Node* renaming = nullptr;      // the node whose label editor opens unless a double click comes
     bool pointed = false;                // the pointer's position was given (a person's press or move)
     bool delivered = false;              // the press's deliverer sends the click itself
+    TVIEW_Node* anchor = nullptr;        // where a Shift click's range starts (the last plain or Ctrl click)
 };
 
 // A second click within this time makes a double click, not a rename.
@@ -132,6 +133,32 @@ bool TviewKey(void* tview) {
     if (target >= 0 && (target != index || !TVIEW_IsSelected(shown[static_cast<size_t>(target)])))
         S_SelectAlone(tview, shown[static_cast<size_t>(target)], shown);
     return true;
+}
+
+bool TviewSelectByModifiers(void* tview, TVIEW_Node* node, unsigned mods) {
+    if (TVIEW_GetSelMode(tview) != 2 || !node) {
+        if (node) S_Input(tview).anchor = node;
+        return false;
+    }
+    TviewInputState& input = S_Input(tview);
+    std::vector<TVIEW_Node*> shown = S_ShownNodes(tview);
+    auto to = std::find(shown.begin(), shown.end(), node);
+    auto from = std::find(shown.begin(), shown.end(), input.anchor);
+    if ((mods & EVT_MOD_SHIFT) && to != shown.end() && from != shown.end()) {
+        TVIEW_UnselectAll(tview);
+        if (from > to) std::swap(from, to);
+        for (auto it = from; it != to + 1 && IsLiveTree(tview); ++it) TVIEW_SelectNode(tview, *it, 1);
+        if (IsLiveTree(tview)) TVIEW_SetFocusNode(tview, node);
+        return true;
+    }
+    if (mods & EVT_MOD_CTRL) {
+        input.anchor = node;
+        TVIEW_SetFocusNode(tview, node);
+        TVIEW_SelectNode(tview, node, TVIEW_IsSelected(node) ? 0 : 1);
+        return true;
+    }
+    input.anchor = node;
+    return false;
 }
 
 void TviewScriptPress(void* tview) {

@@ -27,6 +27,10 @@ void TviewRelease(void* tview);
 // the display, sends the click 216 or 234 itself and the tree's default of the press stays out).
 void SetTviewHitAt(void* tview, TVIEW_Node* node, int part);
 void TviewDelivered(void* tview);
+// A left click on a node with Ctrl or Shift in a tree that keeps several nodes selected
+// (selection mode 2): Ctrl toggles the node, Shift selects the shown nodes from the last plain or
+// Ctrl click to it. True when it did so; any other click only moves the range's start.
+bool TviewSelectByModifiers(void* tview, TVIEW_Node* node, unsigned mods);
 // The script's click names its node, not a point: a drag it starts waits for the script's drop.
 void TviewScriptPress(void* tview);
 // Whether the click on the node (216) being handled is a person's single left click on the label

@@ -287,7 +287,16 @@ int VOBJ_TextWidth(const void* object, const char* text) {
 
 // ---- Panels -----------------------------------------------------------------------------------
 
-int PANEL_DefNfy(void* panel, int event) { return VOBJ_DefNfy(panel, event); }
+// A press on a panel's own face that nobody took is its window's: it goes up to the window (a
+// lasso over the window's fields starts there), the position staying where it was pressed.
+int PANEL_DefNfy(void* panel, int event) {
+    if (event == KEV_MOUSE_DOWN && !VOBJ_IsConsumed() && !CLASS_IsSubclass(K(panel)->cls, WIN_Class())) {
+        void* parent = RES_GetParent(panel);
+        if (parent && kitcore::IsLive(parent) && (CLASS_IsSubclass(K(parent)->cls, PANEL_Class()) || CLASS_IsSubclass(K(parent)->cls, WIN_Class())))
+            return RES_NotifyData(parent, KEV_MOUSE_DOWN, RES_GetNfyData(panel));
+    }
+    return VOBJ_DefNfy(panel, event);
+}
 
 void* PANEL_Create() { return CLASS_NewObject(PANEL_Class()); }
 

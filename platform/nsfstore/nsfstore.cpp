@@ -731,7 +731,7 @@ HlLst* NSFSTORE_GetServerListings(int flags) {
 }
 
 HlLst* NSFSTORE_GetDBsInDirectory(const char* server, const char* path) {
-    if (!g_ready) return nullptr;
+    if (!g_ready || S_Fault("GetDBsInDirectory")) return nullptr;
     auto names = notes::ListFolder(server ? server : "", path ? path : "");
     return names ? S_TextList(*names) : nullptr;
 }

@@ -1,6 +1,8 @@
 // File operations on resolved paths: open, test, remove, rename, whole-file reads and writes
 // through a temporary file, directory listing, temporary directories and file attributes.
 #include "platform/os/os.h"
+#include "platform/os/listing.h"
+#include "platform/os/protection.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -149,9 +151,36 @@ FILE* OpenTemporaryFor(std::string_view name, std::string* temporary) {
     return file;
 }
 
+// The file a name leads to: a symbolic link's target (a chain of them followed, a relative one
+// from the link's own folder), else the name itself.
+static std::string S_FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+        std::string to(target.data(), static_cast<size_t>(n));
+        path = to[0] == '/' ? to : JoinPath(DirName(path), to);
+    }
+    return path;
+}
+
+bool IsWriteProtected(std::string_view name) {
+    std::string path = ResolvePath(name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    // The read-only attribute holds for everyone, root too; beyond it the user's own rights.
+    return !(st.st_mode & S_IWUSR) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 bool WriteWholeFile(std::string_view name, std::string_view bytes) {
     if (name.empty()) return false;
-    std::string path = ResolvePath(name);
+    std::string path = S_FollowLinks(ResolvePath(name));
+    if (IsWriteProtected(path)) {
+        errno = EACCES;
+        return false;
+    }
     std::vector<char> tmpName;
     int fd = S_OpenTemporary(path, &tmpName);
     if (fd < 0) return false;
@@ -212,18 +241,30 @@ static DirectoryEntry S_EntryKind(const std::string& dir, const dirent& e) {
     return {e.d_name, S_ISDIR(st.st_mode), !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)};
 }
 
-std::vector<DirectoryEntry> ListDirectoryEntries(std::string_view dir) {
-    std::vector<DirectoryEntry> entries;
+int ReadDirectoryEntries(std::string_view dir, std::vector<DirectoryEntry>& out) {
+    out.clear();
     std::string path = ResolvePath(dir);
     DIR* d = ::opendir(path.c_str());
-    if (!d) return entries;
-    while (dirent* e = ::readdir(d)) {
+    if (!d) return errno ? errno : EIO;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        dirent* e = ::readdir(d);
+        if (!e) {
+            error = errno;
+            break;
+        }
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        entries.push_back(S_EntryKind(path, *e));
+        out.push_back(S_EntryKind(path, *e));
     }
     ::closedir(d);
-    std::sort(entries.begin(), entries.end(),
-              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return error;
+}
+
+std::vector<DirectoryEntry> ListDirectoryEntries(std::string_view dir) {
+    std::vector<DirectoryEntry> entries;
+    ReadDirectoryEntries(dir, entries);
     return entries;
 }
 

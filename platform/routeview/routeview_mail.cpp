@@ -8,13 +8,10 @@
 // "sending" by a pass that was stopped is settled by a later pass: finished when its message is
 // in the recipient's mailbox, else mailed again (docs/relay.md). A claim the host cannot write is
 // logged (once) and the unit tried again at the next poll.
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +25,7 @@
 #include "utilbox/prof.h"
 
 #include "platform/rlx/internal.h"
+#include "platform/routeview/claimant.h"
 #include "platform/routeview/routeview.h"
 #include "platform/routeview/routeview_internal.h"
 
@@ -214,28 +212,18 @@ std::set<std::string>& InFlight() {
     return references;
 }
 
-// A fresh message reference: the claiming process's id, then random digits.
-std::string S_NewReference() {
-    static std::mt19937_64 random{std::random_device{}()};
-    char text[48];
-    std::snprintf(text, sizeof text, "%ld-%016llx", static_cast<long>(::getpid()),
-                  static_cast<unsigned long long>(random()));
-    return text;
-}
-
 // Whether the process that made a reference may still be sending its message.
 bool S_ClaimantRunning(const std::string& reference) {
-    long pid = std::atol(reference.c_str());
-    if (pid <= 0) return false;
-    if (pid == ::getpid()) return InFlight().count(reference) > 0;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+    if (routeview::ReferenceProcess(reference) == ::getpid()) return InFlight().count(reference) > 0;
+    return routeview::ReferenceProcessRuns(reference);
 }
 
-enum class Claim { kSkip, kClaimed, kLeftOver };
+enum class Claim { kSkip, kClaimed, kLeftOver, kHeld };
 
 // Claims the unit for its worker in the host, as "sending" under the reference: kClaimed when
 // this pass is the one to mail it. kLeftOver when a stopped pass's claim of it is still
-// "sending"; the caller settles that one. The notice as it was is kept in previous.
+// "sending"; the caller settles that one. kHeld when the pass that claimed it still runs. The
+// notice as it was is kept in previous.
 Claim S_Claim(const Unit& u, const std::string& reference, Notice& previous) {
     rlx::WriteTransaction tx;
     previous = S_ReadNotice(u.unit);
@@ -244,8 +232,8 @@ Claim S_Claim(const Unit& u, const std::string& reference, Notice& previous) {
     if (!open.Step()) return Claim::kSkip;   // the unit moved on
     open.Run();
     if (previous.found && previous.worker == u.worker && previous.state != "failed") {
-        if (previous.state != "sending" || S_ClaimantRunning(previous.reference)) return Claim::kSkip;   // mailed, or being mailed
-        return Claim::kLeftOver;
+        if (previous.state != "sending") return Claim::kSkip;   // mailed
+        return S_ClaimantRunning(previous.reference) ? Claim::kHeld : Claim::kLeftOver;
     }
     S_WriteNotice(u.unit, {true, u.worker, "sending", reference});
     tx.Commit();
@@ -300,11 +288,32 @@ InStore S_MessageInStore(const std::string& protocol, const std::string& mailUse
     return InStore::kNo;
 }
 
+// The units left to another pass that still runs, with the reference it claimed them under, each
+// logged once while that claim lasts.
+std::map<std::string, std::string>& HeldUnits() {
+    static std::map<std::string, std::string> units;
+    return units;
+}
+
+// Logs that a unit is left to the running pass that claimed it, once for that claim.
+void S_NoteHeldClaim(const std::string& app, const Unit& u, const std::string& reference) {
+    auto [at, added] = HeldUnits().emplace(u.unit, reference);
+    if (!added && at->second == reference) return;   // logged before
+    at->second = reference;
+    long pid = routeview::ReferenceProcess(reference);
+    routeview::S_Journal("work unit " + u.unit + " for " + u.worker + " left to process " + std::to_string(pid));
+    MSLogMessage(MS_WARN, app.c_str(),
+                 "Work unit %s is being mailed to %s by the message server process %ld; it is left to that process.",
+                 u.unit.c_str(), u.worker.c_str(), pid);
+}
+
 // Claims the unit; a stopped pass's claim is finished when its message arrived, else taken over.
 // True when this pass is to send the unit's message under the reference.
-bool S_ClaimToSend(const MailLink& link, const Unit& u, const std::string& mailUser, const std::string& reference,
-                   Notice& previous) {
+bool S_ClaimToSend(const MailLink& link, const std::string& app, const Unit& u, const std::string& mailUser,
+                   const std::string& reference, Notice& previous) {
     Claim claim = S_Claim(u, reference, previous);
+    if (claim == Claim::kHeld) S_NoteHeldClaim(app, u, previous.reference);
+    else HeldUnits().erase(u.unit);
     if (claim != Claim::kLeftOver) return claim == Claim::kClaimed;
     if (S_MessageInStore(link.protocol, mailUser, previous.reference) == InStore::kYes) {
         S_Finish(u, previous.reference);
@@ -387,11 +396,11 @@ int PSTTI_GetNotifications(void* mainWindow, int appIndex, int request, const ch
     for (const Unit& u : units) {
         if (delivered >= count) break;
         std::string mailUser = u.mailUser.empty() ? u.worker : u.mailUser;
-        std::string reference = S_NewReference();
+        std::string reference = routeview::NewReference();
         Notice previous;
         bool claimed = false;
         try {
-            claimed = S_ClaimToSend(it->second, u, mailUser, reference, previous);
+            claimed = S_ClaimToSend(it->second, app, u, mailUser, reference, previous);
         } catch (const std::exception& error) {
             S_NoteClaimFailure(app, u, error.what());   // the unit waits for the next poll
             continue;

@@ -100,6 +100,58 @@ TEST_F(Prefedit, WriteProtectedUserFileAtLoad) {
     EXPECT_EQ(Read("ABC.INI"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp9\n");
 }
 
+// A settings file the user may not write is not replaced by a save, whoever runs the program
+// (root included: the file's read-only attribute holds): the default profile's save of hl.ini,
+// after the load said changes would not be saved, and /I's save of its file both fail with the
+// writer's message, and the file keeps its text and its protection.
+TEST_F(Prefedit, WriteProtectedSettingsFilesAreNotReplaced) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string script, args;
+    } cases[] = {
+        {"the default profile's hl.ini", "hl.ini",
+         "press WinOne.ACTBUT_DEF\ntype " + std::string(kPrinter) + " \"lpRO\"\nchoose WinOne 13\nclose WinOne\nanswer no\nanswer no\n",
+         ""},
+        {"/I's file", "sec.ini",
+         std::string(kCreate).substr(0, std::string(kCreate).find("type \"WinOne.WinOneNoteBook")) + "type " + kPrinter +
+             " \"lpRO\"\nclose WinOne\nanswer yes\nclose WinOne\nanswer no\nanswer no\n",
+         "/I sec.ini"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "[DESKTOP]\nType = DESKTOP\nPrinter = lp0\n";
+        std::filesystem::remove(Path(c.file));
+        ASSERT_TRUE(os::WriteWholeFile(Path(c.file), text));
+        std::filesystem::permissions(Path(c.file), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+        ASSERT_TRUE(os::WriteWholeFile(Path("script.txt"), c.script));
+        EXPECT_EQ(Shell("HL_DEFAULT_PROFILE_PASSWORD=abcd " + Prefedit_("script.txt", "journal.txt", c.args)), 0) << c.what;
+        const std::string journal = Read("journal.txt");
+        const size_t told = journal.find("alert info \"Unable to open " + dir_ + "/");
+        EXPECT_TRUE(told != std::string::npos && journal.find(" for output\"", told) != std::string::npos)
+            << c.what << "\n" << journal;
+        EXPECT_EQ(journal.find("Settings saved."), std::string::npos) << c.what << "\n" << journal;
+        EXPECT_EQ(Read(c.file), text) << c.what;
+        EXPECT_EQ(std::filesystem::status(Path(c.file)).permissions() & std::filesystem::perms::owner_write,
+                  std::filesystem::perms::none)
+            << c.what;
+    }
+}
+
+// A settings file that is a symbolic link (a site's file linked into the user's folder) stays a
+// link: the save changes the file it leads to, in that file's folder.
+TEST_F(Prefedit, LinkedSettingsFilesAreSavedThroughTheLink) {
+    std::filesystem::create_directories(Path("site"));
+    ASSERT_TRUE(os::WriteWholeFile(Path("site/hl.ini"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp0\n"));
+    std::filesystem::remove(Path("hl.ini"));
+    std::filesystem::create_symlink("site/hl.ini", Path("hl.ini"));
+    ASSERT_TRUE(os::WriteWholeFile(Path("script.txt"), "press WinOne.ACTBUT_DEF\ntype " + std::string(kPrinter) +
+                                                         " \"lpLN\"\nchoose WinOne 13\nclose WinOne\nanswer no\nanswer no\n"));
+    ASSERT_EQ(Shell("HL_DEFAULT_PROFILE_PASSWORD=abcd " + Prefedit_("script.txt", "journal.txt")), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("hl.ini"))) << Read("journal.txt");
+    EXPECT_NE(Read("site/hl.ini").find("Printer = lpLN"), std::string::npos) << Read("site/hl.ini") << Read("journal.txt");
+    for (const std::string& name : os::ListDirectory(dir_)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
 }  // namespace
 
 namespace {

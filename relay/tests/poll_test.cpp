@@ -7,9 +7,10 @@ namespace {
 using relaytest::RelayFixture;
 using Lines = std::vector<std::string>;
 
-// One poll of application `index` with the connection not kept between polls.
-Lines PollNotKept(const std::string& app, int index, const std::string& get) {
-    return {"connect " + app, "sleep 5000", "init", "proto 7", "get " + std::to_string(index) + " " + get, "terminate",
+// One poll of application `index` with the connection not kept between polls; only the first
+// connect of an application may ask a person for its sign-on.
+Lines PollNotKept(const std::string& app, int index, const std::string& get, bool first = true) {
+    return {"connect " + app + (first ? "" : " quietly"), "sleep 5000", "init", "proto 7", "get " + std::to_string(index) + " " + get, "terminate",
             "proto 0", "disconnect " + app};
 }
 
@@ -29,14 +30,19 @@ TEST_F(Poll, ThreeApplicationsForThreeMinutesWithoutKeptConnection) {
 
     Lines expected;
     for (int round = 0; round < 3; ++round) {
-        Append(expected, PollNotKept("FIN", 0, "21 - 0"));
-        Append(expected, PollNotKept("HR", 1, "22 CLERK 0"));
-        Append(expected, PollNotKept("OPS", 2, "21 - 25"));
+        Append(expected, PollNotKept("FIN", 0, "21 - 0", round == 0));
+        Append(expected, PollNotKept("HR", 1, "22 CLERK 0", round == 0));
+        Append(expected, PollNotKept("OPS", 2, "21 - 25", round == 0));
     }
     EXPECT_EQ(fakes.calls, expected);
-    EXPECT_EQ(LogLines(), (Lines{"INFO|FIN|Message Server started for specified application",
-                                 "INFO|HR|Message Server started for specified application",
-                                 "INFO|OPS|Message Server started for specified application"}));
+    // The quiet connects are logged by the server itself.
+    Lines log = {"INFO|FIN|Message Server started for specified application",
+                 "INFO|HR|Message Server started for specified application",
+                 "INFO|OPS|Message Server started for specified application"};
+    for (int round = 1; round < 3; ++round)
+        for (const char* app : {"FIN", "HR", "OPS"})
+            log.push_back(std::string("INFO|") + app + "|Connection with application server successful");
+    EXPECT_EQ(LogLines(), log);
     EXPECT_EQ(RELAY_PollDepth(), 0);
     EXPECT_EQ(s->mailSession, 0);
     EXPECT_EQ(s->busy, 0);
@@ -124,13 +130,30 @@ TEST_F(Poll, FailedConnectStopsTheApplicationAndFailedMailSessionKeepsItRunning)
     EXPECT_EQ(s->applications[1]->state, 0);
     EXPECT_EQ(fakes.calls, (Lines{"connect HR", "sleep 5000", "init", "disconnect HR"}));
     fakes.calls.clear();
-    kit::AdvanceClock(60000);   // tried again after its check time
-    EXPECT_EQ(fakes.calls, (Lines{"connect HR", "sleep 5000", "init", "disconnect HR"}));
+    kit::AdvanceClock(60000);   // tried again after its check time, with the first sign-on's credentials
+    EXPECT_EQ(fakes.calls, (Lines{"connect HR quietly", "sleep 5000", "init", "disconnect HR"}));
     EXPECT_EQ(RELAY_PollDepth(), 0);
     Lines log = LogLines();
     EXPECT_EQ(log[1], "ERROR|FIN|Attempting to disconnect without retrieving messages.");
     EXPECT_EQ(log[2], "INFO|FIN|Message Server stopped for specified application");
     EXPECT_EQ(log[4], "ERROR| |Failed to initialize mail session. Attempting to disconnect without retrieving messages");
+}
+
+// An unattended run has nobody to ask: every connect is quiet from the first, and a refused one
+// stops the application with its reason in the log.
+TEST_F(Poll, UnattendedRunConnectsQuietlyFromTheFirstPoll) {
+    relay::SetUnattended(true);
+    RelayServerSettings* s = Server({"FIN", "HR"}, 0);
+    fakes.connectResult = 1;
+    RELAY_PollApplication(window, 0);
+    fakes.connectResult = 0;
+    RELAY_PollApplication(window, 1);
+    EXPECT_EQ(fakes.calls, (Lines{"connect FIN quietly", "connect HR quietly", "sleep 5000", "init", "proto 7",
+                                  "get 1 21 - 0", "terminate", "proto 0", "disconnect HR"}));
+    EXPECT_EQ(LogLines(), (Lines{"ERROR|FIN|Failed to connect to application server",
+                                 "ERROR|FIN|Attempting to disconnect without retrieving messages.",
+                                 "INFO|HR|Connection with application server successful"}));
+    EXPECT_EQ(s->busy, 0);
 }
 
 TEST_F(Poll, ShutdownClosesTheMainWindowOnceTheRunningApplicationStopped) {

@@ -36,8 +36,9 @@ inline void FakeNames(void*, HlLst* list) {
     for (const std::string& n : g_fakes->names) HlLstAdd(list, const_cast<char*>(n.c_str()));
 }
 inline int FakeIsConnected(void*, const char* app) { return g_fakes->connected[app]; }
-inline int FakeConnect(void*, const char* app, int) {
-    g_fakes->calls.push_back(std::string("connect ") + app);
+// A connect that may not ask a person for the application's sign-on is recorded as "quietly".
+inline int FakeConnect(void*, const char* app, int noPanels) {
+    g_fakes->calls.push_back(std::string("connect ") + app + (noPanels ? " quietly" : ""));
     if (g_fakes->connectResult == 0) g_fakes->connected[app] = 1;
     return g_fakes->connectResult;
 }
@@ -79,6 +80,7 @@ protected:
             RELAY_FreeSettings(s);
         }
         relay::SetMainWindow(nullptr);
+        relay::SetUnattended(false);
         RELAY_ResetOutside();
         MSSetLogFile("");
         g_fakes = nullptr;

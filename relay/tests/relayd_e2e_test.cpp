@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/tests/xscreen.h"
 #include "platform/mail/store/mailstore.h"
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
@@ -60,7 +61,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     pid_t Start(const std::vector<std::string>& args, const std::string& script, const std::string& hlPath = "",
-                std::vector<std::string> env = {}) {
+                std::vector<std::string> env = {}, const std::string& programName = "relayd") {
         std::string scriptFile = os::JoinPath(dir_, "script.txt");
         os::WriteWholeFile(scriptFile, script);
         env.insert(env.end(), {"HL_PATH=" + (hlPath.empty() ? dir_ + ":" + HL_BINARY_DIR + "/catalogues" : hlPath),
@@ -75,9 +76,8 @@ protected:
             int fd = open(os::JoinPath(dir_, "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             if (fd >= 0) dup2(fd, 2);
             for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> argv = {const_cast<char*>((kBin + "/relayd").c_str())};
-            std::string program = kBin + "/relayd";
-            argv[0] = program.data();
+            std::string program = kBin + "/" + programName;
+            std::vector<char*> argv = {program.data()};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
@@ -97,6 +97,13 @@ protected:
         }
         rlx::RunHostScript(sql + "COMMIT;");
         rlx::CloseHostDb();
+    }
+    // The first column of a query's rows on the host (the host opened by the caller).
+    static std::vector<std::string> HostRows(const std::string& sql) {
+        std::vector<std::string> rows;
+        rlx::Statement st(rlx::HostDb(), sql.c_str());
+        while (st.Step()) rows.push_back(st.Text(0));
+        return rows;
     }
     // How often each work unit was mailed to a mail user.
     std::map<std::string, int> MailsPerUnit(const std::string& user) {
@@ -197,13 +204,20 @@ TEST_F(RelaydDemo, HelpContentsOpensTheServersHelp) {
     EXPECT_EQ(journal.find("Cannot locate help file"), std::string::npos) << journal;
 }
 
-TEST_F(RelaydDemo, UnknownOptionsAreRefusedAndMissingCredentialsEndQuietly) {
+// Unknown options are refused. Without stored credentials an unattended run cannot sign on: it
+// ends at once with a failing status and says why in the log (in the first folder of HL_PATH, as
+// neither the user nor the site's settings are known).
+TEST_F(RelaydDemo, UnknownOptionsAreRefusedAndMissingCredentialsEndWithALoggedError) {
     EXPECT_EQ(Relayd({"/X"}, ""), 0);
     EXPECT_NE(Read(os::JoinPath(dir_, "journal.txt"))
                   .find("The HALCYON Message Server was started with unknown options and cannot continue."),
               std::string::npos);
-    EXPECT_EQ(Relayd({"/ntschedule"}, ""), 0);   // no stored credentials yet: nothing runs
-    EXPECT_FALSE(os::FileExists(os::JoinPath(dir_, "RELAYD.LOG")));
+    EXPECT_EQ(Relayd({"/ntschedule"}, ""), 1);   // no stored credentials yet: nothing runs
+    std::string log = Read(os::JoinPath(dir_, "RELAYD.LOG"));
+    EXPECT_NE(log.find("ERROR| |The stored credentials could not be read, so the message server cannot sign on."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Connection with application server"), std::string::npos) << log;
     os::RemoveFile(os::JoinPath(dir_, "journal.txt"));
     EXPECT_EQ(Relayd({}, "", "   "), 1);   // HL_PATH of blanks
     std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
@@ -212,6 +226,51 @@ TEST_F(RelaydDemo, UnknownOptionsAreRefusedAndMissingCredentialsEndQuietly) {
     EXPECT_NE(notValid, std::string::npos) << journal;
     EXPECT_NE(unable, std::string::npos) << journal;
     EXPECT_LT(notValid, unable);
+}
+
+// Stored credentials the host refuses (the user's password changed since they were saved): the
+// scheduled run ends with a failing status and an error in the user's log, and mails nothing.
+TEST_F(RelaydDemo, RefusedStoredCredentialsEndTheRunWithALoggedError) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    rlx::SetUserPassword("DEMO", "changed9");
+    rlx::CloseHostDb();
+    EXPECT_EQ(Relayd({"/ntschedule"}, ""), 1);
+    std::string log = Read(os::JoinPath(dir_, "RELAYD.LOG"));
+    EXPECT_NE(log.find("ERROR| |The host refused the stored credentials of DEMO, so the message server cannot sign on."),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(mailstore::Store(store_).MessageIds("demo").empty());
+}
+
+// The window program with "Stay connected" No connects at every poll: only the first connect may
+// ask for the application's sign-on, every later one signs on again with the same credentials and
+// shows nothing (no panel after the clock has moved on), and each is logged.
+TEST_F(RelaydDemo, PollsWithoutAKeptConnectionSignOnAgainWithoutAsking) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::string ini = Read(os::JoinPath(dir_, "DEMO.INI"));
+    size_t kept = ini.find("ContinuousConnection = Y");
+    ASSERT_NE(kept, std::string::npos) << ini;
+    ini.replace(kept, 24, "ContinuousConnection = N");
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), ini));
+    os::RemoveFile(os::JoinPath(dir_, "RELAYD.LOG"));
+    os::RemoveFile(os::JoinPath(dir_, "journal.txt"));
+    const std::string appSignOn = "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+                                  "press GATEIN_SECTION_SIGNON.OK\n";   // a person at the first connect
+    ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                         "press GATEIN_DESKTOP_1.OK\npress Win1.STARTSTOP_PBUT\nadvance 1000\n" +
+                         appSignOn + appSignOn + "advance 130000\nclose Win1\n"),
+              0);
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    size_t later = journal.find("> advance 130000");
+    ASSERT_NE(later, std::string::npos) << journal;
+    EXPECT_EQ(journal.find("gatein panel", later), std::string::npos) << journal;
+    std::string log = Read(os::JoinPath(dir_, "RELAYD.LOG"));
+    size_t connects = 0;
+    for (size_t at = log.find("|FIN|Connection with application server successful"); at != std::string::npos;
+         at = log.find("|FIN|Connection with application server successful", at + 1))
+        ++connects;
+    EXPECT_EQ(connects, 3u) << log;   // at 0, 60 and 120 seconds
 }
 
 // Two passes at once (two scheduled runs on one host) each claim a unit before mailing it.
@@ -271,6 +330,123 @@ TEST_F(RelaydDemo, PassesKilledWhileMailingLoseNoUnit) {
     ASSERT_EQ(Relayd({"/ntschedule"}, ""), 0);   // and nothing is left for a later pass
     EXPECT_EQ(MailsPerUnit("demo").size(), 13u);
     EXPECT_EQ(mailstore::Store(store_).MessageIds("demo").size(), 13u);
+}
+
+// Texts of every kind the fields take (blanks at either end, "=", ";", quotes, non-ASCII) are
+// saved so that the next run reads them back whole, and that run's own save writes them the same.
+TEST_F(RelaydDemo, SavedTextsAreReadBackWholeByTheNextRun) {
+    struct Case {
+        const char* server;
+        const char* postOffice;
+        const char* worker;
+    } const cases[] = {
+        {"Main \"north\" relay", " a=b; c ", "\"Q; =\""},
+        {"Z\u00fcrich \"\u6771\u4eac\" = ;", "\"\\\\srv\\mail\"", "A B&c"},
+    };
+    auto quoted = [](const std::string& text) {   // as the interaction script writes a text
+        std::string out = "\"";
+        for (char c : text) out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        return out + "\"";
+    };
+    const std::string signOn =
+        "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n";
+    for (const Case& c : cases) {
+        ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), Read(kDemo + "/DEMO.INI")));
+        std::string script = signOn + "press Win1.CFGSRV_CBUT\n";
+        for (auto [field, text] : {std::pair<std::string, std::string>{"SRVRNAME_TED", c.server},
+                                   {"WORKER_TED", c.worker}, {"POFFICE_TED", c.postOffice}})
+            script += "type Win1." + field + " " + quoted(text) + "\nenter Win1." + field + "\n";
+        ASSERT_EQ(Relayd({}, script + "choose Win1 105\nclose Win1\n"), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+        std::string saved = Read(os::JoinPath(dir_, "DEMO.INI"));
+        os::RemoveFile(os::JoinPath(dir_, "journal.txt"));
+        ASSERT_EQ(Relayd({}, signOn + "dump Win1\nchoose Win1 105\nclose Win1\n"), 0);
+        std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+        for (auto [field, text] : {std::pair<std::string, std::string>{"SRVRNAME_TED", c.server},
+                                   {"WORKER_TED", c.worker}, {"POFFICE_TED", c.postOffice}})
+            EXPECT_NE(journal.find(field + " TextEdit " + quoted(text)), std::string::npos)
+                << field << " should read back " << text << "\n" << journal << saved;
+        EXPECT_EQ(Read(os::JoinPath(dir_, "DEMO.INI")), saved);
+    }
+}
+
+// The unattended runs never wait for a person, even with a display in their environment: the
+// scheduled run, the service-like run and the service sign on with the stored credentials, open
+// no window, finish their pass and end (the last two at a stop request).
+TEST_F(RelaydDemo, UnattendedRunsOpenNoWindowAndFinishTheirPass) {
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (!xscreen::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    pid_t server = -1;
+    std::string display = xscreen::StartXvfb(&server);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    struct Run {
+        const char* program;
+        std::vector<std::string> args;
+        bool endsByItself;
+    };
+    const Run runs[] = {{"relayd", {"/ntschedule"}, true}, {"relayd", {"/ntservice"}, false}, {"relaysvc", {}, false}};
+    int n = 0;
+    for (const Run& run : runs) {
+        std::string name = std::string(run.program) + (run.args.empty() ? "" : " " + run.args[0]);
+        std::string prefix = "INVD" + std::to_string(++n), unit = prefix + "00000001";
+        AddUnits(prefix, 1, "DEMO");
+        std::string journalFile = os::JoinPath(dir_, "journal.txt");
+        os::RemoveFile(journalFile);
+        pid_t pass = Start(run.args, "", "", {"HL_KIT_DISPLAY=1", "DISPLAY=" + display, "HL_KIT_SCRIPT="}, run.program);
+        bool mailed = xscreen::Until([&] { return MailsPerUnit("demo").count(unit) == 1; }, 120000);
+        if (!run.endsByItself) kill(pass, SIGTERM);
+        int status = 0;
+        bool ended = xscreen::Until([&] { return waitpid(pass, &status, WNOHANG) == pass; }, 120000);
+        if (!ended) {
+            kill(pass, SIGKILL);
+            waitpid(pass, &status, 0);
+        }
+        EXPECT_TRUE(mailed) << name;
+        EXPECT_TRUE(ended) << name;
+        if (run.endsByItself || std::string(run.program) == "relaysvc")
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " status " << status;
+        std::string journal = Read(journalFile);
+        EXPECT_EQ(journal.find("gatein panel"), std::string::npos) << name << "\n" << journal;
+        EXPECT_EQ(journal.find("display open"), std::string::npos) << name << "\n" << journal;
+    }
+    xscreen::Stop(&server, SIGTERM);
+    std::string log = Read(os::JoinPath(dir_, "RELAYD.LOG"));
+    EXPECT_NE(log.find("|FIN|Connection with application server successful"), std::string::npos) << log;
+}
+
+// A pass killed while it mails leaves its claim "sending"; when another process has since been
+// given the killed pass's id (ids are handed out again, after a reboot most of all), the next pass
+// still settles the claim: every unit is mailed exactly once, and no claim stays "sending".
+TEST_F(RelaydDemo, KilledPassWhoseIdAnotherProcessHoldsIsSettled) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    AddUnits("INVBK", 3, "DEMO");
+    pid_t pass = Start({"/ntschedule"}, "", "",
+                       {"LD_PRELOAD=" + std::string(HL_BINARY_DIR) + "/lib/libhlfault.so", "HL_FAULT_CALL=kill",
+                        "HL_FAULT_MATCH=*/mailboxes/demo/*", "HL_FAULT_AFTER=0"});
+    ASSERT_EQ(Wait(pass), 128 + SIGKILL);
+    pid_t stranger = fork();   // a process that lives on under another id: it takes over the claim's id below
+    if (stranger == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(stranger, 0);
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    std::vector<std::string> left = HostRows("SELECT message_id FROM work_unit_notices WHERE state = 'sending'");
+    ASSERT_EQ(left.size(), 1u);
+    std::string reference = left.front();
+    std::string taken = std::to_string(stranger) + reference.substr(reference.find('-'));
+    rlx::RunHostScript("UPDATE work_unit_notices SET message_id = '" + taken + "' WHERE message_id = '" + reference + "';");
+    rlx::CloseHostDb();
+
+    ASSERT_EQ(Relayd({"/ntschedule"}, ""), 0);
+    kill(stranger, SIGKILL);
+    waitpid(stranger, nullptr, 0);
+    std::map<std::string, int> counts = MailsPerUnit("demo");
+    EXPECT_EQ(counts.size(), 4u);
+    for (const auto& [unit, n] : counts) EXPECT_EQ(n, 1) << unit;
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    EXPECT_TRUE(HostRows("SELECT work_unit FROM work_unit_notices WHERE state = 'sending'").empty());
+    rlx::CloseHostDb();
 }
 
 // Units that cannot be delivered (no mailbox) sort first but do not use up a small limit.

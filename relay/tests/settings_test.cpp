@@ -28,6 +28,10 @@ TEST_F(Settings, ServerSectionKeysByForm) {
         {"LogFileDayTrimEnabled=Y\nLogFileDayTrimAfter=400\nSaveSettingsOnExit=Y\nServerName=NORTH\n", 1, 1, 1, 365, 1,
          "NORTH"},
         {"LogFileSize=\n; a comment\nUnknownKey=7\nServerName=\"Main server\"\n", 1, 1, 0, 7, 0, "Main server"},
+        // A quoted text runs from the first quote to the last one of its line.
+        {"ServerName = \"Main \"north\" relay\"\n", 1, 1, 0, 7, 0, "Main \"north\" relay"},
+        {"ServerName = \" a;b = c \"   ; a note\n", 1, 1, 0, 7, 0, " a;b = c "},
+        {"ServerName = \"no closing quote  \n", 1, 1, 0, 7, 0, "no closing quote"},
     };
     for (const Case& c : cases) {
         std::string file = Ini(std::string("[MESSAGESERVER]\n") + c.lines);

@@ -71,6 +71,11 @@ protected:
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
     }
 
+    std::string ReadFile(const std::string& name) {
+        std::string text;
+        os::ReadWholeFile(os::JoinPath(dir_, name), text);
+        return text;
+    }
     void WriteIni(const std::string& text) { ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.INI"), text)); }
     std::string ReadIni() {
         std::string text;
@@ -228,6 +233,22 @@ std::string SignOn(int applications) {
     return text;
 }
 
+// An application sign-on the host refuses, then retried with the server sign-on, changes the
+// credentials: the designer asks with the desktop's save-profile window, and "Don't save" keeps the
+// profile as it was.
+TEST_F(RulepadProcess, RetriedApplicationSignOnAsksToSaveTheProfile) {
+    std::string profile = ReadFile("DEMO.PRO");
+    Run("type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n"
+        "type GATEIN_SECTION_SIGNON.USERID \"DEMOX\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+        "press GATEIN_SECTION_SIGNON.OK\ntype GATEIN_SERVER_SIGNON_1.USERID \"DEMO\"\n"
+        "type GATEIN_SERVER_SIGNON_1.PASSWORD \"demo1234\"\npress GATEIN_SERVER_SIGNON_1.OK\npress Win3.PBut1\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_TRUE(Journaled("open Win3 \"Save Profile\""));
+    for (const std::string& line : journal_) EXPECT_EQ(line.find("Resource Not Found"), std::string::npos) << line;
+    EXPECT_TRUE(Journaled("open Win1 \"HALCYON Workflow Designer - DEMO\""));
+    EXPECT_EQ(ReadFile("DEMO.PRO"), profile);
+}
+
 TEST_F(RulepadProcess, EndsWhenEveryConnectedApplicationIsRefused) {
     std::string ini = ReadIni();
     ini.replace(ini.find("Applications=FIN;HR"), 19, "Applications=HR");   // Personnel alone, and refused
@@ -326,6 +347,20 @@ TEST_F(RulepadProcess, EditedConditionReplacesTheOldOneAndCancelKeepsIt) {
                     " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
                     " AND n.rule_id = 'R006' AND n.list = 'C' AND f.name IN ('CONDITION_CODE', 'RIGHT_FIELD') ORDER BY 1, 2"),
               (std::vector<std::string>{"1|CONDITION_CODE|LT", "1|RIGHT_FIELD|0"}));
+}
+
+// Escape in the Condition window cancels, for an edited condition and a new one alike: the rule
+// is not marked changed, so leaving it asks nothing, and the unused new condition is freed (the
+// leak checker of the test build would fail the run otherwise).
+TEST_F(RulepadProcess, EscapeInTheConditionWindowCancels) {
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+                    "node RulesDefWin.Tree \"Entry rule 6\"\nselect RulesDefWin.ConditionList 1 1\n"
+                    "press RulesDefWin.EditCondition\npick CondWin.RIGHT_FIELD 1\nkeys CondWin {Escape}\n"
+                    "press RulesDefWin.NewCondition\nkeys CondWin {Escape}\n"
+                    "click RulesDefWin.Tree \"Entry rule 5\"\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "modal CondWin -> 1"), 2);
+    for (const std::string& line : journal_) EXPECT_EQ(line.find("Do you want to apply the changes"), std::string::npos) << line;
 }
 
 TEST_F(RulepadProcess, RangeConditionIsStoredWithItsTwoListItems) {

@@ -115,9 +115,9 @@ TEST_F(ActionWindowsTest, TextWindowOpensOnTemplatesAndTakesTheChosenRow) {
     // Opened from the text button: the templates source is labelled "Text" and shows its first page.
     std::string label = Dumped("SubjectTextWin.Source.Templates"), rows = Dumped("SubjectTextWin.Rows");
     EXPECT_NE(label.find("\"Text\""), std::string::npos) << label;
-    EXPECT_NE(rows.find("[00000001| Invoice ...]"), std::string::npos) << rows;   // as drawn
-    // The template's id is drawn in full, its wording cut to its column (80 less 15 pixels).
-    EXPECT_TRUE(Journaled("draw SubjectTextWin.Rows row 1: \"00000001\" | \" Invoice ...\""));
+    EXPECT_NE(rows.find("[00000001| Invoice waiting]"), std::string::npos) << rows;   // as drawn
+    // The template's id and its wording are drawn in full: the wording's column spans the list.
+    EXPECT_TRUE(Journaled("draw SubjectTextWin.Rows row 1: \"00000001\" | \" Invoice waiting\""));
     EXPECT_STREQ(TED_GetText(field_), "Invoice waiting");
     EXPECT_EQ(record_.source, "V");
     EXPECT_EQ(record_.id, "00000001");

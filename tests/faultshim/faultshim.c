@@ -7,8 +7,9 @@
  *   HL_FAULT_CALL   open (opens that may write, temporary files made with mkstemp), write
  *                   (write, pwrite, writev and streams opened for writing), fsync (fsync,
  *                   fdatasync, syncfs), rename (rename, renameat; matched on either name), or kill: the
- *                   process kills itself with SIGKILL instead of making the rename.
- *   HL_FAULT_ERRNO  ENOSPC (default) or EIO.
+ *                   process kills itself with SIGKILL instead of making the rename; or opendir:
+ *                   a folder that cannot be listed.
+ *   HL_FAULT_ERRNO  ENOSPC (default), EIO or EACCES.
  *   HL_FAULT_AFTER  the number of matching calls of that kind let through first (default 0); every
  *                   later one fails. With kill, the renames that land before the kill.
  *   HL_FAULT_COUNT  how many matching calls fail before the calls go through again (default: all
@@ -20,6 +21,7 @@
  * first, being linked into the program, and reaches the shim's calls as its "next" ones) and into
  * any plain program they start. */
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -37,7 +39,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-enum Call { kNone, kOpen, kWrite, kFsync, kRename, kKill };
+enum Call { kNone, kOpen, kWrite, kFsync, kRename, kKill, kList };
 
 static int s_ready;
 static enum Call s_call;
@@ -72,8 +74,10 @@ static void S_Init(void) {
         else if (strcmp(call, "fsync") == 0) s_call = kFsync;
         else if (strcmp(call, "rename") == 0) s_call = kRename;
         else if (strcmp(call, "kill") == 0) s_call = kKill;
+        else if (strcmp(call, "opendir") == 0) s_call = kList;
     }
     if (err && strcmp(err, "EIO") == 0) s_errno = EIO;
+    if (err && strcmp(err, "EACCES") == 0) s_errno = EACCES;
     s_after = after ? atol(after) : 0;
     const char* count = getenv("HL_FAULT_COUNT");
     if (count && *count) s_count = atol(count);
@@ -399,4 +403,12 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) {
     if (S_RenameFails(from, to)) return -1;
     int (*real)(int, const char*, int, const char*) = NEXT(renameat);
     return real(fromDir, from, toDir, to);
+}
+
+/* ---- opendir --------------------------------------------------------------------------------- */
+
+DIR* opendir(const char* name) {
+    if (S_Fails(kList, "opendir", name)) return NULL;
+    DIR* (*real)(const char*) = NEXT(opendir);
+    return real(name);
 }

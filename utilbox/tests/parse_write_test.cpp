@@ -128,6 +128,44 @@ TEST_F(ParseWrite, CreateSectionAndWriteValueNoFail) {
     EXPECT_EQ(Read(searchDir + "/USER.INI"), "[A]\nx = 1\n\n[DESKTOP]\nUSERID = ME\n  ");
 }
 
+// A value written into a section the file lacks answers 0 only when the value is in the file
+// afterwards: a full disk (a file-size limit, in a child process), a write-protected file and a
+// section name that cannot be read back each answer a failure and leave the file as it was.
+TEST_F(ParseWrite, WriteValueNoFailAnswersAFailureWhenTheValueIsNotWritten) {
+    const std::string text = "[S]\nx = 1\n";
+    const std::string path = searchDir + "/NF.INI";
+    struct Case {
+        const char* what;
+        const char* section;
+        bool fullDisk;
+        mode_t mode;
+    } cases[] = {
+        {"a full disk while the section is added", "NEWSEC", true, 0644},
+        {"a write-protected file", "NEWSEC", false, 0444},
+        {"a section name holding ]", "a]b", false, 0644},
+    };
+    for (const Case& c : cases) {
+        ::unlink(path.c_str());
+        Write(path, text);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        for (int call = 0; call < 2; ++call) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                signal(SIGXFSZ, SIG_IGN);
+                struct rlimit limit = {text.size() + 4, text.size() + 4};
+                if (c.fullDisk) setrlimit(RLIMIT_FSIZE, &limit);
+                _exit(ParseWriteValueNoFail("NF.INI", c.section, "k", "1", nullptr) == 0 ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1) << c.what << ", call " << call;
+        }
+        EXPECT_EQ(Read(path), text) << c.what;
+    }
+}
+
 // A rewrite that runs out of room (a file-size limit standing in for a full disk, in a child
 // process) fails and leaves the old file whole, a new section's header included; the file's mode
 // and a link to it are kept.
@@ -235,6 +273,31 @@ TEST_F(ParseWrite, ProcessesRewritingOneFileEachKeepTheirWrites) {
         }
     std::string text = Read(searchDir + "/SHARED.INI");
     for (int i = 0; i < 30; ++i) EXPECT_NE(text.find("[N" + std::to_string(i) + "]\n"), std::string::npos) << i;
+}
+
+// Two processes writing values into the same new sections at once: each finds the section
+// missing, one adds it, and the other uses it; both answer 0 and every value is in the file.
+TEST_F(ParseWrite, ProcessesWritingIntoOneNewSectionBothKeepTheirValue) {
+    Write("search/RACE.INI", "[S]\nx = 1\n");
+    constexpr int kSections = 100;
+    auto writer = [](const char* variable) {
+        return [variable] {
+            for (int i = 0; i < kSections; ++i)
+                if (ParseWriteValueNoFail("RACE.INI", ("NEW" + std::to_string(i)).c_str(), variable, "v", nullptr) != 0)
+                    return 1;
+            return 0;
+        };
+    };
+    pid_t a = S_Child(writer("a")), b = S_Child(writer("b"));
+    EXPECT_EQ(S_Status(a), 0);
+    EXPECT_EQ(S_Status(b), 0);
+    int missing = 0;
+    for (int i = 0; i < kSections; ++i)
+        for (const char* variable : {"a", "b"}) {
+            char value[256] = {};
+            if (ParseGetVarValue("RACE.INI", ("NEW" + std::to_string(i)).c_str(), variable, value, nullptr) != 0) ++missing;
+        }
+    EXPECT_EQ(missing, 0) << Read(searchDir + "/RACE.INI");
 }
 
 // A FIFO or device under a parse file's name is refused at once: reading, setting and adding a

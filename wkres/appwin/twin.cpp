@@ -164,8 +164,8 @@ void S_MousePress(void* window) {
         return;
     }
     if (void* list = S_FirstListBox(window)) {
-        int scratch = 0;
-        RES_NotifyData(list, 10010, &scratch);
+        FieldValueMsg request{nullptr, 1};   // the grid marks the request done
+        RES_NotifyData(list, 10010, &request);
     }
     if (!CMPLX_TrackRect(window)) CMPLX_WinSelected(window, 1);
 }

@@ -10,6 +10,7 @@
 #include "annex/annexd/gui/atmain.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/datawin/oicom.h"
+#include "platform/kit/tview_detail.h"
 
 namespace {
 
@@ -99,19 +100,27 @@ int S_NewServerNfy(void* box, int event) {
 
 // ---- Folder window ----------------------------------------------------------------------------
 
+// A folder opening, whatever opened it (its expander, Right, a double click): its open icon, and
+// its sub-folders loaded the first time.
+void S_FolderOpening(void* view, TVIEW_Node* node) {
+    auto* record = node && node != ArchiveTreeRoot(view) ? static_cast<BrowseNodeRec*>(ArchiveNodeRecord(node)) : nullptr;
+    if (!record) return;
+    TVIEW_SetNodeIcon(node, ArchivePicture("OpenFolderIcon"), ArchivePicture("OpenFolderIcon"));
+    if (BrowseHasPlaceholder(node)) FolderTreeExpand(view, node, record->server, record->path);
+}
+
 int S_FolderTreeNfy(void* view, int event) {
     int released = 0;
     if (ArchiveTreeReleaseEvent(view, event, &released)) return released;
+    if (event == KEV_TVIEW_EXPAND && TVIEW_GetRequestNode(view)) S_FolderOpening(view, TVIEW_GetRequestNode(view));
     TVIEW_Node* hit = TVIEW_GetHit(view);
     if (event == KEV_MOUSE_DOWN && hit == ArchiveTreeRoot(view)) return 1;
     if (event == KEV_DOUBLE_CLICK && hit && hit != ArchiveTreeRoot(view) && EVT_GetButton() == 1) {
         TVIEW_UnselectAll(view);
         TVIEW_SelectNode(view, hit, 1);
         TVIEW_SetFocusNode(view, hit);
-        auto* record = static_cast<BrowseNodeRec*>(ArchiveNodeRecord(hit));
-        if (record) {
-            TVIEW_SetNodeIcon(hit, ArchivePicture("OpenFolderIcon"), ArchivePicture("OpenFolderIcon"));
-            if (BrowseHasPlaceholder(hit)) FolderTreeExpand(view, hit, record->server, record->path);
+        if (ArchiveNodeRecord(hit)) {
+            S_FolderOpening(view, hit);
             TVIEW_Expand(view, hit, 1);
         }
     }
@@ -129,8 +138,13 @@ int S_SelectFolderNfy(void* button, int event) {
         annexd::Inform("No folder selected.");
         return result;
     }
-    if (auto* record = static_cast<BrowseNodeRec*>(ArchiveNodeRecord(node)))
-        if (ArchiveDbPair* pair = BrowseNodePairCopy(record)) CreateDbSetFolder(window, pair);
+    // A placeholder (a listing that failed) is no folder: the window stays for another choice.
+    auto* record = static_cast<BrowseNodeRec*>(ArchiveNodeRecord(node));
+    if (!record) {
+        annexd::Inform("No folder selected.");
+        return result;
+    }
+    if (ArchiveDbPair* pair = BrowseNodePairCopy(record)) CreateDbSetFolder(window, pair);
     WIN_EndModal(window, 0);
     return result;
 }

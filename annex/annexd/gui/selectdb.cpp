@@ -9,6 +9,7 @@
 #include "annex/annexd/gui/atmain.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/datawin/oicom.h"
+#include "platform/kit/tview_detail.h"
 
 namespace {
 
@@ -44,6 +45,15 @@ TVIEW_Node* S_Current(void* view) {
 
 void S_Placeholder(void* view, TVIEW_Node* node) { TVIEW_InsertNode(view, node, nullptr, "Dummy", nullptr); }
 
+// A server or folder opening, whatever opened it (its expander, Right, a double click): its
+// children are loaded the first time; a folder shows its open icon in add mode.
+void S_Opening(void* view, TVIEW_Node* node, bool folderIcons) {
+    BrowseNodeRec* record = node && node != S_Root(view) ? S_Record(node) : nullptr;
+    if (!record || record->kind == kBrowseDatabase) return;
+    if (folderIcons && record->kind == kBrowseFolder) TVIEW_SetNodeIcon(node, ArchivePicture("OpenFolderIcon"), ArchivePicture("OpenFolderIcon"));
+    if (BrowseHasPlaceholder(node)) BrowseTreeExpand(view, node, record->server, record->path);
+}
+
 // A double click on a node: servers and folders open (loaded once), a database is picked.
 // The picked database's pair, or null.
 ArchiveDbPair* S_Open(void* view, TVIEW_Node* node, bool folderIcons) {
@@ -54,8 +64,7 @@ ArchiveDbPair* S_Open(void* view, TVIEW_Node* node, bool folderIcons) {
     BrowseNodeRec* record = S_Record(node);
     if (!record) return nullptr;
     if (record->kind == kBrowseDatabase) return BrowseNodePairCopy(record);
-    if (folderIcons && record->kind == kBrowseFolder) TVIEW_SetNodeIcon(node, ArchivePicture("OpenFolderIcon"), ArchivePicture("OpenFolderIcon"));
-    if (BrowseHasPlaceholder(node)) BrowseTreeExpand(view, node, record->server, record->path);
+    S_Opening(view, node, folderIcons);
     TVIEW_Expand(view, node, 1);
     return nullptr;
 }
@@ -63,6 +72,7 @@ ArchiveDbPair* S_Open(void* view, TVIEW_Node* node, bool folderIcons) {
 int S_TreeCommon(void* view, int event, bool addMode) {
     int released = 0;
     if (ArchiveTreeReleaseEvent(view, event, &released)) return released;
+    if (event == KEV_TVIEW_EXPAND && TVIEW_GetRequestNode(view)) S_Opening(view, TVIEW_GetRequestNode(view), addMode);
     TVIEW_Node* hit = TVIEW_GetHit(view);
     if (event == KEV_MOUSE_DOWN) {
         if (hit && hit == S_Root(view)) return 1;
@@ -131,8 +141,11 @@ int S_SelectNfy(void* button, int event) {
     void* window = VOBJ_GetWindow(button);
     bool noRecord = false;
     ArchiveDbPair* pair = S_PickedPair(window, &noRecord);
-    if (pair) CreateDbSetSample(window, pair);
-    if (pair || noRecord) WIN_EndModal(window, 0);
+    // A placeholder (a listing that failed) picks nothing: the window stays for another choice.
+    if (noRecord) annexd::Inform(kNoDatabase);
+    if (!pair) return result;
+    CreateDbSetSample(window, pair);
+    WIN_EndModal(window, 0);
     return result;
 }
 

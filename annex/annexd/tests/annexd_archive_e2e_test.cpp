@@ -403,6 +403,67 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
 
 // Two attachments to move, the second copy failing (injected): the first is archived, the second
 // stays in its database and in the archive list for a later run; nothing is lost.
+// A server or folder opened by its expander or by Right shows its children at once: the select
+// window's "Local" and "apps", the folder window's "archive".
+TEST_F(ArchivePanels, ExpandersAndRightLoadTheNodesTheyOpen) {
+    ASSERT_TRUE(os::MakeDirectories(os::JoinPath(notes_, "local/archive/2027")));
+    const std::string script = kSignOn +
+        "rclick Win1.ArchivePanel.ArchTView \"Archive To\"\npopup 111\n"
+        "click SelectDBWin.DBTView \"Local\" expander\n"
+        "click SelectDBWin.DBTView \"apps\"\nkey SelectDBWin.DBTView 24\n"
+        "draw SelectDBWin.DBTView\n"
+        "press SelectDBWin.SelectDone\n"
+        "rclick Win1.ArchivePanel.ArchTView \"Archive To\"\npopup 109\n"
+        "press CreateNewDBWin.NewBrowse\n"
+        "click SelectFolderWin.CopyDBTview \"archive\" expander\n"
+        "draw SelectFolderWin.CopyDBTview\n"
+        "click SelectFolderWin.CopyDBTview \"2027\"\npress SelectFolderWin.SelectCopyDB\n"
+        "dump CreateNewDBWin\npress CreateNewDBWin.CancelDB\n"
+        "close Win1\n";
+    ASSERT_EQ(Run(script), 0) << Read("journal.txt");
+    std::string journal = Read("journal.txt");
+    std::string databases = After(journal, "draw SelectDBWin.DBTView");
+    for (const char* shown : {"\"apps\"", "\"archive\"", "\"claims1.nsf\"", "\"claims2.nsf\""})
+        EXPECT_NE(databases.find(shown), std::string::npos) << shown << "\n" << journal;
+    EXPECT_EQ(databases.find("Dummy"), std::string::npos) << journal;
+    std::string folders = After(journal, "draw SelectFolderWin.CopyDBTview");
+    EXPECT_NE(folders.find("\"2027\""), std::string::npos) << journal;
+    EXPECT_EQ(folders.find("Dummy"), std::string::npos) << journal;
+    EXPECT_EQ(Line(After(journal, "dump CreateNewDBWin"), "NewFileName"), "NewFileName TextEdit \"archive\\\\2027\\\\newfile.nsf\"")
+        << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+}
+
+// A listing that fails leaves its placeholder; choosing it picks nothing and the window stays open
+// for another choice.
+TEST_F(ArchivePanels, APlaceholderChosenPicksNothingAndTheWindowStays) {
+    fault_ = "GetDBsInDirectory:5:1";   // the folder window's first listing works, the rest fail
+    const std::string script = kSignOn +
+        "rclick Win1.ArchivePanel.ArchTView \"Archive To\"\npopup 109\n"
+        "dump CreateNewDBWin\n"
+        "press CreateNewDBWin.NewBrowse\n"
+        "click SelectFolderWin.CopyDBTview \"archive\" expander\n"
+        "click SelectFolderWin.CopyDBTview \"Dummy\"\npress SelectFolderWin.SelectCopyDB\n"
+        "dump SelectFolderWin\npress SelectFolderWin.CancelCopyDB\n"
+        "press CreateNewDBWin.SampleBrowse\n"
+        "click SelectDBWin.DBTView \"Dummy\"\npress SelectDBWin.Select\n"
+        "dump SelectDBWin\npress SelectDBWin.Cancel\n"
+        "dump CreateNewDBWin\npress CreateNewDBWin.CancelDB\n"
+        "close Win1\n";
+    ASSERT_EQ(Run(script), 0) << Read("journal.txt");
+    std::string journal = Read("journal.txt");
+    std::vector<std::string> alerts = Alerts();
+    EXPECT_NE(std::find(alerts.begin(), alerts.end(), "alert info \"No folder selected.\" -> ok (default)"), alerts.end()) << journal;
+    EXPECT_NE(std::find(alerts.begin(), alerts.end(), "alert info \"No database selected.\" -> ok (default)"), alerts.end()) << journal;
+    EXPECT_NE(After(journal, "dump SelectFolderWin").find("SelectFolderWin.CopyDBTview"), std::string::npos) << journal;
+    EXPECT_NE(After(journal, "dump SelectDBWin").find("SelectDBWin.DBTView"), std::string::npos) << journal;
+    // Nothing was set in the new database window.
+    for (const char* field : {"SampleFileName", "NewFileName"})
+        EXPECT_EQ(Line(After(journal, "dump CreateNewDBWin", 2), field), Line(After(journal, "dump CreateNewDBWin", 1), field))
+            << journal;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+}
+
 TEST_F(ArchivePanels, ACopyFailingMidWayLosesNoAttachment) {
     ASSERT_NO_FATAL_FAILURE(MarkSecondForArchive(""));
     fault_ = "CopyAttachmentToNewDB:10:1";

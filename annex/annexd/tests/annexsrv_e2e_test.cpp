@@ -528,10 +528,23 @@ TEST_F(AnnexsrvProcess, ASwappedTemporaryDirectoryCannotChangeAnInsert) {
 }
 
 // The demo script runs the server on its installation with the message catalogue found: the
-// INI reader's report of the missing fourth address reads in words, not as a bare number.
+// INI reader's report of the missing fourth address reads in words, not as a bare number. The
+// script runs from a copy of the demo folder whose INI names a free port, so the test holds while
+// the demo itself (or anything else) listens on the demo's port 7301.
 TEST(AnnexDemo, RunsWithItsMessageCatalogue) {
     const std::string work = os::MakeTempDirectory("annex_demo");
-    const std::string script = std::string(HL_TEST_DATA) + "/../../../demo/run.sh";
+    const std::string demoFolder = os::JoinPath(work, "demo");
+    std::filesystem::create_directories(demoFolder);
+    const std::string shipped = std::string(HL_TEST_DATA) + "/../../../demo";
+    for (const char* name : {"run.sh", "catalog.txt"})
+        std::filesystem::copy_file(shipped + "/" + name, os::JoinPath(demoFolder, name));
+    std::string ini;
+    ASSERT_TRUE(os::ReadWholeFile(shipped + "/annexd.ini", ini));
+    const std::string port = std::to_string(FreePort());
+    for (size_t at = ini.find("= 7301"); at != std::string::npos; at = ini.find("= 7301", at))
+        ini.replace(at, 6, "= " + port);
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demoFolder, "annexd.ini"), ini));
+    const std::string script = os::JoinPath(demoFolder, "run.sh");
     setenv("TMPDIR", work.c_str(), 1);
     // Its own session, so that the test can stop the script and the server together, as Ctrl-C does.
     pid_t demo = os::StartProcess({"setsid", "bash", script, HL_BINARY_DIR}, false, work);
@@ -548,7 +561,7 @@ TEST(AnnexDemo, RunsWithItsMessageCatalogue) {
     int status = 0;
     for (int i = 0; i < 500 && ::waitpid(demo, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(log.find("Port: 7301 - Server started"), std::string::npos) << log;
+    EXPECT_NE(log.find("Port: " + port + " - Server started"), std::string::npos) << log;
     std::string errors;
     os::ReadWholeFile(os::JoinPath(run, "ERROR.LOG"), errors);
     EXPECT_EQ(errors.find("could not be located"), std::string::npos) << errors;

@@ -190,6 +190,41 @@ TEST_F(Program, CloseWithSaveCopiesTheDefinitionsAndRemovesTheWorkingDirectory) 
     EXPECT_TRUE(Has(ini, "Save = Y")) << ini;
 }
 
+// A file chosen in another folder does not move the run: the build works in the folder the
+// person started in and leaves the chosen file's folder alone, the document window reads the
+// run's settings and saves none elsewhere, and a chooser opened after the build window removed
+// the folder of the last file chosen starts in the run's folder.
+TEST_F(Program, ChoosingAFileElsewhereLeavesTheRunWhereItWas) {
+    PrepareBuild();
+    ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = APPLFONT;;RCBDATA\nLibrary = RUNDIR\n"));
+    ASSERT_TRUE(os::MakeDirectories("src"));
+    ASSERT_EQ(std::rename("two.dtl", "src/two.dtl"), 0);
+    // A stand-in editor that records the definition it is given: where the build put its work.
+    ASSERT_TRUE(os::WriteWholeFile("ed.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/edited.txt\"\n"));
+    ASSERT_EQ(chmod("ed.sh", 0755), 0);
+    std::string journal = Run("press FSMAIN.UTIL_Files.UTIL_Select\nfile " + dir_ + "/src/two.dtl\nfile cancel\n"
+                              "press FSMAIN.UTIL_Files.UTIL_Build\ndump FSRC\n"
+                              "press FSRC.FORMSMITH_ASD\ntype FSRC.ASD_Panel.ASD_FileSpec \"" + dir_ + "/ed.sh\"\n"
+                              "click FSRC.FORMSMITH_LBox 1 1\npress FSRC.ASD_Panel.ASD_Edit\n"
+                              "press FSMAIN.UTIL_Files.UTIL_Select1\nfile " + dir_ + "/$UTLTMP$/ORDERS.ASD\n"
+                              "press FSRC.UTIL_Close\n"
+                              "press FSMAIN.UTIL_Files.UTIL_Select1\nfile two.dtl\n"
+                              "choose FSMAIN 103\ndump DrcbWin\npress DrcbWin.DrcbQuit\n"
+                              "choose FSMAIN 102\n");
+    EXPECT_TRUE(Has(journal, "FSRC.FORMSMITH_LBox ListBox 2x1 cur=3,1 [ORDERS] [CUSTS]")) << journal;
+    EXPECT_TRUE(Has(journal, "file \"Select TermPress CPY Files (1 chosen: choose another, or Cancel when done)\" cancelled"))
+        << journal;
+    for (int i = 0; i < 100 && Read("edited.txt").empty(); ++i) usleep(50000);
+    EXPECT_EQ(Read("edited.txt"), dir_ + "/$UTLTMP$/ORDERS.ASD");   // built in the run's folder
+    EXPECT_EQ(os::ListDirectory("src"), std::vector<std::string>{"two.dtl"});   // no build litter beside it
+    // The next chooser took a bare name in the run's folder, not in the removed work folder.
+    EXPECT_TRUE(Has(journal, "file \"Select Action Line File\" -> \"" + dir_ + "/two.dtl\"")) << journal;
+    EXPECT_TRUE(Has(journal, "DrcbWin.DocRc.RC_Library TextEdit \"RUNDIR\"")) << journal;   // the run's own settings
+    EXPECT_FALSE(os::FileExists("src/formsmith.ini"));
+    EXPECT_FALSE(os::FileExists("$UTLTMP$/formsmith.ini"));
+    EXPECT_TRUE(Has(Read("formsmith.ini"), "Library = RUNDIR")) << Read("formsmith.ini");
+}
+
 TEST_F(Program, MissingLibrariesAreReported) {
     // The application's subsystem is missing: the window does not open.
     ASSERT_TRUE(os::WriteWholeFile("two.dtl", Read(std::string(HL_TEST_DATA) + "/two.dtl")));
@@ -351,13 +386,15 @@ TEST_F(Documents, LongCodesBuildAndPathsAreRefused) {
 
 // A list file of codes builds each document it names.
 TEST_F(Documents, ListModeBuildsEveryListedDocument) {
-    ASSERT_TRUE(os::WriteWholeFile("docs.lst", "abcd\n"));
+    ASSERT_TRUE(os::WriteWholeFile("docs.lst", "abcd\nzz/../x\n"));
     std::string journal = Run("choose FSMAIN 103\n"
                               "press DrcbWin.RCBDATA_IsEntry.DocList\n"
                               "type DrcbWin.DocSource.RCBDATA_Doc_SrcName \"docs.lst\"\n"
                               "press DrcbWin.DrcbBuild\n"
                               "dump DrcbWin\n");
-    EXPECT_TRUE(Has(journal, "DOCFORMBAKE MESSAGE:  Completed List Building...")) << journal;
+    // A line that is a path, not a code, is skipped with a word on the screen and in the log.
+    EXPECT_TRUE(Has(journal, "DOCFORMBAKE MESSAGE:  Completed List Building... 1 not a code, see ERROR.LOG")) << journal;
+    EXPECT_TRUE(Has(Read("ERROR.LOG"), "List line skipped, not a document code:  zz/../x")) << Read("ERROR.LOG");
     EXPECT_EQ(Read("ABCD.RC"), Read(std::string(HL_TEST_DATA) + "/ABCD.RC"));
 }
 
@@ -513,6 +550,44 @@ TEST_F(Program, DefaultBuildGivesWindowsLaidOutLikeTheirDefinitions) {
         for (int c = 0; c < 3; ++c) EXPECT_STREQ(LBOX_GetText(lines, 0, c + 1), headings[c]);
     }
     EXPECT_GE(fields, 4);
+}
+
+// A definition edited by hand, as a person adds a radio group and a combo box without rows to
+// fields that have rows, is built by the advanced window's ASD to RC road with positioning: in
+// the kit the window passes the layout check (no control on another, each label on its field's
+// row).
+TEST_F(Program, AHandEditedDefinitionBuildsAWindowWithNothingOnAnotherControl) {
+    PrepareBuild();
+    ASSERT_TRUE(os::WriteWholeFile("MINI.ASD",
+                                   "@TABLE=\"MINI\"\n@LABEL=\"Mini\"\n@HEADER\n@LABEL=\"Head\"\n"
+                                   "@TEXTEDIT\n@FIELD=\"CODE\"\n@LABEL=\"code\"\n@WIDTH=10\n@YCOORD=1\n"
+                                   "@RADIO\n@FIELD=\"ZONE\"\n@LABEL=\"zone\"\n@VALUE=\"A\"\n@LABEL=\"ambient\"\n"
+                                   "@VALUE=\"C\"\n@LABEL=\"chilled\"\n@VALUE=\"F\"\n@LABEL=\"frozen\"\n"
+                                   "@CBOX\n@FIELD=\"UOM\"\n@LABEL=\"unit of measure\"\n@CITEM=\"E\"\n@LABEL=\"Each\"\n"
+                                   "@CITEM=\"P\"\n@LABEL=\"Pallet of twelve\"\n"
+                                   "@LINE\n@LABEL=\"Lines\"\n@ROWS=3\n@COLUMN=1\n@FIELD=\"SKU\"\n@HEADING=\"SKU\"\n"
+                                   "@LABEL=\"sku\"\n@WIDTH=12\n@JUST=L\n@END\n"));
+    std::string journal = Run("choose FSMAIN 101\npress Advanced.Start.Asd\npress Advanced.Target.Rc\n"
+                              "type Advanced.P14.ABLD_AsdFiles \"" + dir_ + "/MINI.ASD\"\n"
+                              "type Advanced.P14.ABLD_RcDest \"" + dir_ + "/out\"\n"
+                              "press Advanced.P14.Run\npress FSRC.FORMSMITH_RC\n"
+                              "pick FSRC.RC_Panel.RC_UsePosition 1\npress FSRC.UTIL_SelectAll\n"
+                              "press FSRC.RC_Panel.RC_Build\ndump FSRC\n");
+    EXPECT_TRUE(Has(journal, "[MINI  (built)]")) << journal;
+    Compile("out/MINI.RC", "MINI.dat");
+    ASSERT_EQ(RES_LoadFile("MINI.dat"), 1);
+    void* window = WIN_Load("MINI", "MINI");
+    ASSERT_NE(window, nullptr) << kit::DiagnosticText();
+    WIN_Init(window);
+    setenv("HL_KIT_PICTURES", "pictures", 1);   // drawn at open, with the layout check's findings
+    WIN_Show(window);
+    unsetenv("HL_KIT_PICTURES");
+    bool drawn = false;
+    for (const std::string& line : kit::Journal()) {
+        EXPECT_NE(line.rfind("layout ", 0), 0u) << line;
+        drawn = drawn || line.rfind("picture MINI ", 0) == 0;
+    }
+    EXPECT_TRUE(drawn);
 }
 
 // After a copybook Build the log view shows the build (the converter's "error.log" is the

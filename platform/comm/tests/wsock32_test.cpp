@@ -64,8 +64,11 @@ TEST(WinSockStandIn, AnswersWinSockValues) {
     closed.sin_addr = address("127.0.0.1");
     EXPECT_EQ(connectTo(c, &closed, sizeof closed), SOCKET_ERROR);
     EXPECT_EQ(lastError(), WSAECONNREFUSED);
+    // A name nobody can resolve: "host not found" from a resolver that answers, "try again"
+    // where none does (a machine without a network); either is WinSock's word for the lookup.
     EXPECT_EQ(lookup("no-such-host.invalid"), nullptr);
-    EXPECT_EQ(lastError(), WSAHOST_NOT_FOUND);
+    const int lookupError = lastError();
+    EXPECT_TRUE(lookupError == WSAHOST_NOT_FOUND || lookupError == WSATRY_AGAIN) << lookupError;
     EXPECT_EQ(closeSocket(c), 0);
     EXPECT_EQ(closeSocket(s), 0);
     EXPECT_EQ(closeSocket(s), SOCKET_ERROR);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -60,6 +62,13 @@ TEST_F(KitLater, FileChoosersTakeTheScriptsAnswersAndNothingElse) {
     EXPECT_EQ(std::string(chosen), dir + "/plain.txt");
     STR_Dispose(chosen);
     EXPECT_EQ(FSELW_SelectFile("Nobody answers", "", types, path, sizeof path), 0);
+    // A program puts back the directory it remembered; none goes back to the working directory.
+    FSELW_SetCurDir("/tmp");
+    EXPECT_EQ(std::string(FSELW_GetCurDir()), "/tmp/");
+    FSELW_SetCurDir(nullptr);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(std::string(FSELW_GetCurDir()), std::string(cwd) + "/");
     kit::SetScript("file " + std::string(400, 'x'));   // a path that does not fit is refused
     EXPECT_EQ(FSELW_SelectFile("Small", "", types, path, 10), 0);
     FSELW_DisposeTypeList(types);
@@ -89,6 +98,23 @@ TEST_F(KitLater, TheChooserWindowListsOpensFoldersAndAnswersAFile) {
     kit::SetScript("close FileChooser");
     EXPECT_FALSE(kitcore::ChooseFileInWindow("Save As", "proposed.ini", dir + "/", {}, &path));
     EXPECT_EQ(kit::Find("FileChooser"), nullptr);   // gone once answered
+    EXPECT_FALSE(Journaled("error"));
+}
+
+// A chooser asked to open on a folder removed since it was last used opens on the nearest parent
+// that still exists, lists it and draws it.
+TEST_F(KitLater, TheChooserOpensOnTheNearestFolderThatStillExists) {
+    ASSERT_TRUE(os::WriteWholeFile(dir + "/kept.ini", "x"));
+    std::string picture = dir + "/chooser.png";
+    kit::SetScript("snap FileChooser " + picture + "\ndump FileChooser\npress FileChooser.Cancel");
+    std::string path;
+    EXPECT_FALSE(kitcore::ChooseFileInWindow("Open", "", dir + "/gone/deeper/", {"*.ini"}, &path));
+    EXPECT_TRUE(os::FileExists(picture));
+    std::string listed;
+    for (const std::string& line : kit::Journal()) listed += line + "\n";
+    EXPECT_NE(listed.find("\"" + dir + "/\""), std::string::npos) << listed;
+    EXPECT_NE(listed.find("[kept.ini]"), std::string::npos) << listed;
+
     EXPECT_FALSE(Journaled("error"));
 }
 

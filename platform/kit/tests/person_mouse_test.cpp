@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -255,6 +256,106 @@ TEST_F(KitMouse, AClickInAFieldPutsTheCaretWhereItLands) {
     TED_SetCursor(name, 2);
     ASSERT_TRUE(kit::RunCommand("click Clicks.Name"));
     EXPECT_EQ(TED_GetCursor(name), 2);
+}
+
+// A person's drag over a field (the script's sweep) selects from where the press put the caret
+// to where the pointer came; the release there keeps it.
+TEST_F(KitMouse, ADragOverAFieldSelectsItsText) {
+    void* name = kit::Find("Clicks.Name");
+    TED_SetText(name, "abcdef");
+    kitdraw::Hit field;
+    field.kind = kitdraw::Hit::Object;
+    field.object = kitcore::K(name);
+    auto [x, y] = Point(field);   // the field lies from x 100 to 250
+    ASSERT_TRUE(kit::RunCommand("sweep Clicks 102 " + std::to_string(y) + " Clicks 245 " + std::to_string(y)));
+    int start = -1, end = -1;
+    TED_GetSel(name, &start, &end);
+    EXPECT_EQ(std::min(start, end), 0);
+    EXPECT_EQ(std::max(start, end), 6);
+    EXPECT_EQ(VOBJ_GetFocus(), name);
+    EXPECT_NE(JournalText().find("person click Clicks.Name"), std::string::npos) << JournalText();
+}
+
+int g_dragged = 0;
+std::vector<std::string> g_drops;
+
+// A list that starts a drag of its row when pressed, and a tree that takes drops on its nodes.
+int DragListProc(void* o, int event) {
+    if (event == KEV_CELL_CLICK) DND_BeginDrag(o, "Row", &g_dragged);
+    return LBOX_DefNfy(o, event);
+}
+int DropTreeProc(void* o, int event) {
+    if (event == KEV_DROP) {
+        TVIEW_Node* node = TVIEW_GetHit(o);
+        g_drops.push_back(node ? TVIEW_GetNodeText(node) : "no node");
+    }
+    return TVIEW_DefNfy(o, event);
+}
+
+// A drag a press on a list started is dropped where the person lets the button go: on the tree
+// node there; over nothing that takes a drop it ends there, so no later click drops it.
+TEST_F(KitMouse, ADragFromAListIsDroppedOrEndedAtTheRelease) {
+    RES_SetNfy(kit::Find("Clicks.Grid"), DragListProc);
+    RES_SetNfy(tree_, DropTreeProc);
+    DND_EnableDrop(tree_);
+    g_drops.clear();
+    kitdraw::Hit node;
+    node.kind = kitdraw::Hit::Node;
+    node.object = kitcore::K(tree_);
+    node.node = TVIEW_GetRelative(tree_, TVIEW_GetRelative(tree_, TVIEW_GetRoot(tree_), TVIEW_FIRST_CHILD, 0), TVIEW_FIRST_CHILD, 0);
+    node.part = TVIEW_HIT_LABEL;
+    const std::pair<int, int> from = Point(Cell("Clicks.Grid", 2, 1));
+    const auto [tx, ty] = Point(node);
+    const int fx = from.first, fy = from.second;
+    auto sweep = [fx, fy](int x, int y) {
+        return "sweep Clicks " + std::to_string(fx) + " " + std::to_string(fy) + " Clicks " + std::to_string(x) + " " + std::to_string(y);
+    };
+    ASSERT_TRUE(kit::RunCommand(sweep(tx, ty)));
+    EXPECT_EQ(g_drops, std::vector<std::string>{"Vendors"});
+    EXPECT_EQ(DND_GetDrag(), nullptr);
+    EXPECT_NE(JournalText().find("drop Grid on Tree"), std::string::npos) << JournalText();
+    // Let go over the window's face: the drag ends there and a later click on the tree drops nothing.
+    ASSERT_TRUE(kit::RunCommand(sweep(400, 340)));
+    EXPECT_EQ(DND_GetDrag(), nullptr);
+    EXPECT_NE(JournalText().find("drop Grid cancelled"), std::string::npos) << JournalText();
+    ASSERT_TRUE(kit::RunCommand(Hit({tx, ty})));
+    EXPECT_EQ(g_drops.size(), 1u);
+}
+
+// In a tree that keeps several nodes selected, a Ctrl click adds or takes away a node and a Shift
+// click selects the nodes shown from the last click to it; a plain click selects one alone.
+TEST_F(KitMouse, CtrlAndShiftClicksSelectSeveralNodes) {
+    TVIEW_SetSelMode(tree_, 2);
+    TVIEW_Node* root = TVIEW_GetRoot(tree_);
+    TVIEW_Node* areas = TVIEW_GetRelative(tree_, root, TVIEW_FIRST_CHILD, 0);
+    TVIEW_Node* last = areas;
+    for (const char* text : {"Buyers", "Carriers"}) last = TVIEW_InsertNode(tree_, root, last, text, nullptr);
+    TVIEW_Node* vendors = TVIEW_GetRelative(tree_, areas, TVIEW_FIRST_CHILD, 0);
+    TVIEW_Node* buyers = TVIEW_GetRelative(tree_, areas, TVIEW_NEXT, 0);
+    std::vector<TVIEW_Node*> shown = {areas, vendors, buyers, last};
+    auto hitNode = [&](TVIEW_Node* node, unsigned mods) {
+        kitdraw::Hit hit;
+        hit.kind = kitdraw::Hit::Node;
+        hit.object = kitcore::K(tree_);
+        hit.node = node;
+        hit.part = TVIEW_HIT_LABEL;
+        EXPECT_TRUE(kit::RunCommand(Hit(Point(hit), " 1 " + std::to_string(mods)))) << TVIEW_GetNodeText(node);
+    };
+    auto selected = [&] {
+        std::string out;
+        for (TVIEW_Node* n : shown) out += TVIEW_IsSelected(n) ? '1' : '.';
+        return out;
+    };
+    hitNode(buyers, 0);
+    EXPECT_EQ(selected(), "..1.");
+    hitNode(last, EVT_MOD_CTRL);
+    EXPECT_EQ(selected(), "..11");
+    hitNode(buyers, EVT_MOD_CTRL);
+    EXPECT_EQ(selected(), "...1");
+    hitNode(vendors, EVT_MOD_SHIFT);
+    EXPECT_EQ(selected(), ".11.");   // from Buyers, the last click, up to Vendors
+    hitNode(last, 0);
+    EXPECT_EQ(selected(), "...1");
 }
 
 // The click map passes a window whose widgets a click at their centre reaches, and names one that

@@ -9,6 +9,7 @@
 
 #include "platform/os/os.h"
 #include "platform/rlx/host.h"
+#include "platform/routeview/claimant.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/mslog.h"
 #include "platform/mail/store/mailstore.h"
@@ -202,20 +203,27 @@ TEST_F(RouteviewHostTest, MailSettingsAndNotificationsFollowTheMailSession) {
 }
 
 // Claims left "sending" by passes that were stopped: one whose message reached the in-box is
-// finished without a second mail, one whose message never arrived is mailed, and one of a pass
-// still running is left to it.
+// finished without a second mail, one whose message never arrived is mailed, one whose process id
+// another process holds now (ids are handed out again) is mailed, and one of a pass still running
+// is left to it, which the server's log says once.
 TEST_F(RouteviewHostTest, ClaimsOfStoppedPassesAreSettled) {
     pid_t child = fork();
     if (child == 0) _exit(0);
     ASSERT_GT(child, 0);
     waitpid(child, nullptr, 0);   // a pass that was stopped
-    std::string dead = std::to_string(child), running = std::to_string(getppid());
+    pid_t parent = getppid();
+    std::string mark = routeview::ProcessMark(parent);
+    ASSERT_FALSE(mark.empty());
+    std::string dead = std::to_string(child), running = std::to_string(parent) + "-" + mark;
+    // The same id, started at another time: a stranger that got the stopped pass's id.
+    std::string stranger = std::to_string(parent) + "-1" + mark;
     rlx::RunHostScript(
         "INSERT INTO work_units VALUES ('INVAP00000003', 'APPR', '|||INV|AP|00000003|', 'OPEN', 'ALICE'),"
-        " ('INVAP00000004', 'APPR', '|||INV|AP|00000004|', 'OPEN', 'ALICE');"
+        " ('INVAP00000004', 'APPR', '|||INV|AP|00000004|', 'OPEN', 'ALICE'),"
+        " ('INVAP00000005', 'APPR', '|||INV|AP|00000005|', 'OPEN', 'ALICE');"
         "INSERT INTO work_unit_notices VALUES ('INVAP00000002', 'ALICE', 'sending', '" + dead + "-arrived'),"
         " ('INVAP00000003', 'ALICE', 'sending', '" + dead + "-lost'), ('INVAP00000004', 'ALICE', 'sending', '" +
-        running + "-busy');");
+        running + "-busy'), ('INVAP00000005', 'ALICE', 'sending', '" + stranger + "-reused');");
     std::string store = os::JoinPath(dir_, "store");
     ASSERT_TRUE(mailstore::Store(store).AddUser("relay", "Relay", "mail1"));
     ASSERT_TRUE(mailstore::Store(store).AddUser("ALICE", "Alice", "alice1"));
@@ -224,29 +232,47 @@ TEST_F(RouteviewHostTest, ClaimsOfStoppedPassesAreSettled) {
     arrived.body = "Work unit INVAP00000002 (APPR) of FIN is waiting for ALICE. Reference " + dead + "-arrived.";
     ASSERT_TRUE(mailstore::Store(store).Deliver("ALICE", arrived));
     setenv("HL_MAPI_STORE", store.c_str(), 1);
+    std::string log = os::JoinPath(dir_, "RELAYD.LOG");
+    MSSetLogFile(log.c_str());
     ProfUpdateVar(profile_, "WORKFLOW", "EmailUserID", "relay");
     ProfUpdateVar(profile_, "WORKFLOW", "EmailPassword", "mail1");
     g_desktopProfile = profile_;
     int mainWindow = 0;
     ROUTEVIEWGLOBALINFO global = ROUTEVIEW_InitGlobalInfo(&mainWindow, ini_.c_str());
     ASSERT_NE(PSTTI_InitializeMailSession(&mainWindow), 0);
-    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 1);
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 2);
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 0);
     PSTTI_TerminateMailSession(&mainWindow);
     ROUTEVIEW_TerminateGlobalInfo(&mainWindow, &global);
     g_desktopProfile = nullptr;
     unsetenv("HL_MAPI_STORE");
+    MSSetLogFile("");
 
     std::vector<std::string> ids = mailstore::Store(store).MessageIds("ALICE");
-    ASSERT_EQ(ids.size(), 2u);
-    mailstore::Message mailed;
-    ASSERT_TRUE(mailstore::Store(store).Read("ALICE", ids[1], mailed));
-    EXPECT_NE(mailed.body.find("Work unit INVAP00000003 "), std::string::npos) << mailed.body;
+    ASSERT_EQ(ids.size(), 3u);
+    std::string bodies;
+    for (size_t i = 1; i < ids.size(); ++i) {
+        mailstore::Message mailed;
+        ASSERT_TRUE(mailstore::Store(store).Read("ALICE", ids[i], mailed));
+        bodies += mailed.body + "\n";
+    }
+    EXPECT_NE(bodies.find("Work unit INVAP00000003 "), std::string::npos) << bodies;
+    EXPECT_NE(bodies.find("Work unit INVAP00000005 "), std::string::npos) << bodies;
     std::map<std::string, std::string> states;
     rlx::Statement st(rlx::HostDb(), "SELECT work_unit, state FROM work_unit_notices");
     while (st.Step()) states[st.Text(0)] = st.Text(1);
-    EXPECT_EQ(states, (std::map<std::string, std::string>{
-                          {"INVAP00000002", "sent"}, {"INVAP00000003", "sent"}, {"INVAP00000004", "sending"}}));
+    EXPECT_EQ(states, (std::map<std::string, std::string>{{"INVAP00000002", "sent"},
+                                                          {"INVAP00000003", "sent"},
+                                                          {"INVAP00000004", "sending"},
+                                                          {"INVAP00000005", "sent"}}));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(os::ReadLines(log, lines));
+    int held = 0;
+    for (const std::string& line : lines)
+        if (line.find("Work unit INVAP00000004 is being mailed to ALICE by the message server process " +
+                      std::to_string(parent)) != std::string::npos)
+            ++held;
+    EXPECT_EQ(held, 1) << log;
 }
 
 // A claim the host refuses to write (a full disk): the unit is not mailed, the server's log says so

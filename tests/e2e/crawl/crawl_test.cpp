@@ -70,13 +70,20 @@ const char* const kOverseerWalk =
     "press Shell.GHOST\npress Win1.OK\n";
 
 // Every command of the resource editor on the demo's VEND.DAT: a page of each kind of resource
-// there, kept and left, and the module's edits, saved and loaded again.
+// there, kept and left, and the module's edits, saved and loaded again; then the resource choosers
+// on the demo's invoice and vendor item libraries.
 const char* const kPanelforgeWalk =
     "typing ResEditor\nredit open VEND.Win1\nredit ok\nredit open VEND.VEND_REC\nredit cancel\nredit open VEND.ItemCol\nredit ok\n"
     "redit open VEND.Win1.Lines_LBOX\nredit cancel\nredit open VEND.Win1.Header.VEND_NUM\nredit cancel\n"
     "redit add VEND NewSpec FldSp\nredit open VEND.NewSpec\nredit cancel\nredit copy VEND.ItemCol ItemCopy\n"
     "redit rename VEND.ItemCopy ItemCol2\nredit replace VEND.ItemCol2 VEND.PriceCol\nredit delete VEND.ItemCol2\n"
-    "redit delete VEND.NewSpec\nredit save VEND\nredit load VEND.DAT\nredit open WKRES.Library\nredit cancel\n";
+    "redit delete VEND.NewSpec\nredit save VEND\nredit load VEND.DAT\nredit open WKRES.Library\nredit cancel\n"
+    // The choosers of the panel list and chart pages list the widgets inside the shipped windows.
+    "redit load INV.DAT\nredit load VITM.DAT\n"
+    "redit open INV.Win1.Lines\npress Page.AddDetail\nselect ResChooser.List 1 1\npress ResChooser.OK\n"
+    "press Page.AddAltView\nselect ResChooser.List 1 1\npress ResChooser.OK\nredit cancel\n"
+    "redit open VITM.CHART_PRICES_CHARTSPEC\npress Page.ChooseLBox\nselect ResChooser.List 1 1\n"
+    "press ResChooser.OK\nredit cancel\n";
 
 // The desktop's walk before its crawl: every window the demo's Go To database offers, opened from
 // the navigator's Go To list as a person opens it (so each is drawn and its layout checked), then

@@ -257,6 +257,32 @@ TEST(SaveRoads, DictionaryBuildPutBackCutShort) {
     for (const os::DirectoryEntry& e : os::ListDirectoryEntries(App(in))) EXPECT_NE(e.name.rfind("dictbuild.", 0), 0u) << e.name;
 }
 
+// A build killed between its publishing renames (tables.btf new, the other three old) is
+// finished by the next reader of the dictionary before it reads, here the Ghost Ledgers window:
+// it never reads the mix, and the build window need not be opened first.
+TEST(SaveRoads, DictionaryBuildKilledMidPublicationIsFinishedByItsNextReader) {
+    if (const char* only = std::getenv("HL_SAVE_ROADS"); only && *only && !Has("overseer: Build, killed", only)) return;
+    Install in;
+    PutDictionary(in);
+    auto before = std::make_shared<std::map<std::string, ino_t>>();
+    int folders = 0;
+    *before = DictionaryNextStart(in, &folders);
+    std::string log = os::JoinPath(in.dir, "faults.log");
+    Outcome run = DictLauncher("")(in, kBuild, {"LD_PRELOAD=" + kShim, "HL_FAULT_MATCH=*FIN/ledgers.btf",
+                                                "HL_FAULT_LOG=" + log, "HL_FAULT_CALL=kill"});
+    ASSERT_TRUE(Has(run.faults, "kill rename")) << run.faults;
+    struct stat info {};
+    ASSERT_EQ(::stat(App(in, "tables.btf").c_str(), &info), 0);
+    ASSERT_NE(info.st_ino, before->at("tables.btf")) << "the kill came after the first rename";
+    run = DictLauncher("")(in, "press Shell.GHOST\npress Win1.OK\npress GhostLedger.CLOSE\n", {});
+    EXPECT_TRUE(Has(run.journal, "open GhostLedger")) << run.journal;
+    for (const char* name : kDictFiles) {
+        ASSERT_EQ(::stat(App(in, name).c_str(), &info), 0) << name;
+        EXPECT_NE(info.st_ino, before->at(name)) << name << " is still the old file";
+    }
+    for (const os::DirectoryEntry& e : os::ListDirectoryEntries(App(in))) EXPECT_NE(e.name.rfind("dictbuild.", 0), 0u) << e.name;
+}
+
 // The ghost ledgers "GLn" added by the road's runs: the highest n as "vn", "" when none.
 std::string GhostValue(const Install& in) {
     std::string dump = Dump(in, App(in, "ledgers.btf"));

@@ -149,7 +149,7 @@ TEST(SaveRoads, Ferrule) {
     // only makes the next run compare the files again).
     Road stamp{"ferrule: an update run taking the stamp", FerruleRun, "*TIDEMARK.STP*",
                [](const std::string& v) { return "stamp " + v + "\nrun\n"; }, Script("again\n"),
-               "TIDEMARK.STP\" failed (", [](const Install& in) { return FerruleStored(in, true); }};
+               "TIDEMARK.STP could not be written (", [](const Install& in) { return FerruleStored(in, true); }};
     stamp.prepare = FerrulePrepare;
     stamp.temporaryMark = ".frl-";
     stamp.noSync = true;

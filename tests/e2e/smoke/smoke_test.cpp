@@ -692,17 +692,17 @@ protected:
             std::string dialog = settings(window);
             ASSERT_FALSE(dialog.empty()) << "formsmith: Settings opens no window\n" << Read(journal_);
             ExpectPictured(p, dialog, "Settings");
-            int before = PicturedText("Settings", 140, 44, 396, 64);
-            Click(dialog, 267, 53);
+            int before = PicturedText("Settings", 300, 44, 540, 64);
+            Click(dialog, 400, 53);   // the resource library field, right of its label
             X("type --delay 10 forms7");
-            Click(dialog, 46, 120);
+            Click(dialog, 410, 164);   // Save
             EXPECT_TRUE(Until([&] { return Read(run_ + "/formsmith.ini").find("forms7") != std::string::npos; }, 30000))
                 << "formsmith: Save wrote no resource library\n" << Read(journal_);
             std::string again = StartAgain(p);
             if (again.empty()) return;
             ASSERT_FALSE(settings(again).empty()) << Read(journal_);
             Until([&] { return !Picture("Settings", "FORMSMITH Settings").empty(); }, 10000);
-            EXPECT_GT(PicturedText("Settings", 140, 44, 396, 64), before + 10) << "formsmith: the second start shows no library";
+            EXPECT_GT(PicturedText("Settings", 300, 44, 540, 64), before + 10) << "formsmith: the second start shows no library";
         }
         ExpectClean(p);
     }

@@ -36,13 +36,12 @@ window Win1 : TWin {
 }
 )";
 
-constexpr const char* kPopUpRc = R"(module LBoxPopUpMod
-menu LBoxPopUpMenu {
-    item ShowAll { text = "Show all" id = 98 }
-    item HideAll { text = "Hide all" id = 99 }
+// The column menu and its key as the desktop ships them.
+std::string ShippedPopUpRc() {
+    std::string text;
+    os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/hldesk/res/LBoxPopUpMod.rc", text);
+    return text;
 }
-keys LBoxPopUpKeys { key { code = 65 mods = 16 } }
-)";
 
 constexpr const char* kEditMenuRc = R"(module PopUp
 menu TEdMenu {
@@ -76,7 +75,7 @@ protected:
         LKUPR_Install();
         FLDSP_Install();
         Load(kClboxVendRc, "VEND");
-        Load(kPopUpRc, "POPUP");
+        Load(ShippedPopUpRc().c_str(), "POPUP");
         Load(kPlainRc, "PLAIN");
         Load(kEditMenuRc, "EDITMENU");
         CLBOX_InitModule();
@@ -312,20 +311,21 @@ TEST_F(Grid, TheColumnMenuNeverHidesTheLastVisibleColumn) {
     void* menu = CLBOX_GetPopUpMenu(grid_);
     ASSERT_NE(menu, nullptr);
     EXPECT_STREQ(MENU_GetItemText(menu, 103), "Due");
-    Run("key Win1.Lines_LBOX 65 0 16\npopup 101\nkey Win1.Lines_LBOX 65 0 16\npopup 102\n"
-        "key Win1.Lines_LBOX 65 0 16\npopup 104\n");
+    // Shift+F10 opens the column menu, as a desktop's context menu key does.
+    Run("click Win1.Lines_LBOX 1 1\nkeys Win1 {Shift+F10}\npopup 101\nkeys Win1 {Shift+F10}\npopup 102\n"
+        "keys Win1 {Shift+F10}\npopup 104\n");
     EXPECT_EQ(CLBOX_GetColMinimized(grid_, 1), 1);
     EXPECT_EQ(CLBOX_GetColMinimized(grid_, 2), 1);
     EXPECT_EQ(CLBOX_GetColMinimized(grid_, 4), 1);
     EXPECT_EQ(LBOX_GetColWidth(grid_, 1), 1);
     // Column 3 alone is visible: its item is disabled, "hide all" too, and choosing it changes nothing.
-    Run("key Win1.Lines_LBOX 65 0 16\npopup 103\n");
+    Run("keys Win1 {Shift+F10}\npopup 103\n");
     EXPECT_EQ(CLBOX_GetColMinimized(grid_, 3), 0);
     EXPECT_EQ(MENU_IsItemEnabled(menu, 103), 0);
     EXPECT_EQ(MENU_IsItemEnabled(menu, 99), 0);
     EXPECT_EQ(MENU_IsItemEnabled(menu, 98), 1);
     // "Show all" brings the hidden columns back at their saved widths.
-    Run("key Win1.Lines_LBOX 65 0 16\npopup 98\n");
+    Run("keys Win1 {Shift+F10}\npopup 98\n");
     for (int c = 1; c <= 4; ++c) EXPECT_EQ(CLBOX_GetColMinimized(grid_, c), 0) << c;
     EXPECT_GT(LBOX_GetColWidth(grid_, 1), 1);
     WIN_Close(win);
@@ -380,7 +380,7 @@ TEST_F(Grid, ClearAndExecuteBlanksTheLinesAndRunsTheClearAction) {
     ASSERT_NE(win, nullptr);
     Run("click Win1.Lines_LBOX 2 2\n");
     rlx::ClearCallLog();
-    Run("key Win1.Lines_LBOX 62\n");
+    Run("keys Win1 {F12}\n");
     // Every field of the five lines blanked (6 fields each), the action requested and run, and
     // the window refreshed from what the host answered.
     std::vector<std::string> calls = rlx::CallLog();
