@@ -62,8 +62,12 @@ public:
     // One cycle; false (with the reason) when the items window did not open or did not close.
     bool Cycle() {
         for (const char* line : kCycle) {
+            // As the event loop runs a command: in a frame of its own, counted as a delivery (the
+            // display draws again after one).
             std::string error;
-            if (!kit::RunCommand(line, &error)) return Fail(std::string(line) + ": " + error);
+            bool ran = false;
+            kitcore::Guarded("bench", [&] { ran = kit::RunCommand(line, &error); });
+            if (!ran) return Fail(std::string(line) + ": " + error);
             if (drawn_) Draw();
         }
         ++cycles_[drawn_];
@@ -79,15 +83,17 @@ public:
 
     void SetDrawn(bool drawn) { drawn_ = drawn; }
 
-    // The display's loop until it has nothing more: the windows follow the kit's and are drawn.
+    // The display's loop until the windows follow the kit's and are drawn (a few turns at most).
     static void Draw() {
         std::string line;
-        for (int round = 0; round < 4 && kitcore::DisplayNextCommand(&line, 0) >= 0; ++round) {
-        }
+        unsigned long paints = kit::DisplayPaints();
+        for (int round = 0; round < 10 && kit::DisplayPaints() == paints; ++round)
+            if (kitcore::DisplayNextCommand(&line, 2) < 0) break;
     }
 
     ~Desktop() {
         if (main_) {
+            kit::AnswerNextAlert(ALRTW_YES);   // "Do you really want to exit ...?"
             kit::RunCommand("close Win1");
             hldesk::EndOpenDesktop(WMGR_GetMainWin());
             hldesk::ReleaseLibraries();
