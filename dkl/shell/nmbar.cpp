@@ -332,28 +332,42 @@ std::string S_Label(void* window) {
     return text;
 }
 
+// A text with its letters folded once: sorting by it orders as STR_CompareNoCase does.
+std::string S_Folded(const char* text) {
+    std::string folded = text ? text : "";
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
 void S_BuildWindowList(void* menu) {
     void* mainWin = WMGR_GetMainWin();
     DynArray* open = NMBAR_BuildOWArray(mainWin);
     S_RemoveWindowItems(menu);
     if (!open) return;
-    std::vector<void*> labelled, plain;
+    struct Labelled {
+        std::string label, key;
+        void* window;
+    };
+    std::vector<Labelled> labelled;
+    std::vector<void*> plain;
     for (int i = 0; i < ARR_Count(open); ++i) {
         void* w = ARR_Get(open, i);
-        (S_Label(w).empty() ? plain : labelled).push_back(w);
+        std::string label = S_Label(w);
+        if (label.empty())
+            plain.push_back(w);
+        else
+            labelled.push_back({label, S_Folded(label.c_str()), w});
     }
-    std::stable_sort(labelled.begin(), labelled.end(), [](void* a, void* b) {
-        return STR_CompareNoCase(S_Label(a).c_str(), S_Label(b).c_str()) < 0;
-    });
+    std::stable_sort(labelled.begin(), labelled.end(), [](const Labelled& a, const Labelled& b) { return a.key < b.key; });
     int n = 0;
     if (!labelled.empty() || !plain.empty()) MENU_AppendItem(menu, 0, nullptr, 0);
     for (size_t i = 0; i < labelled.size();) {
-        std::string label = S_Label(labelled[i]);
+        const Labelled& first = labelled[i];
         void* cascade = MENU_Create();
         int k = 1;
-        for (; i < labelled.size() && STR_CompareNoCase(S_Label(labelled[i]).c_str(), label.c_str()) == 0; ++i)
-            S_AppendWindow(cascade, k++, labelled[i]);
-        int at = MENU_AppendItem(menu, kWindowItem, S_ItemText(++n, label.c_str()).c_str(), 0);
+        for (; i < labelled.size() && labelled[i].key == first.key; ++i) S_AppendWindow(cascade, k++, labelled[i].window);
+        int at = MENU_AppendItem(menu, kWindowItem, S_ItemText(++n, first.label.c_str()).c_str(), 0);
         MENU_AttachSubMenuAt(menu, at, cascade);
     }
     if (!labelled.empty() && !plain.empty()) MENU_AppendItem(menu, 0, nullptr, 0);
@@ -363,10 +377,6 @@ void S_BuildWindowList(void* menu) {
         S_AppendWindow(menu, ++n, plain[i]);
     }
     ARR_Dispose(open);
-}
-
-int S_CompareTitles(const void* a, const void* b) {
-    return STR_CompareNoCase(WIN_GetTitle(a), WIN_GetTitle(b));
 }
 
 }  // namespace
@@ -416,14 +426,23 @@ int NMBAR_MenuDefNfy(void* menu, int event) {
     return MENU_DefNfy(menu, event);
 }
 
+// The window's open child windows by title without regard to case, in one sort of titles folded
+// once; windows of equal titles keep the kit's order.
 DynArray* NMBAR_BuildOWArray(void* window) {
     if (!window) return nullptr;
-    DynArray* array = ARR_New();
-    for (int i = 1; i <= WIN_GetChildCount(window); ++i) {
+    struct Titled {
+        std::string key;
+        void* window;
+    };
+    std::vector<Titled> open;
+    for (int i = 1, count = WIN_GetChildCount(window); i <= count; ++i) {
         void* child = WIN_GetChild(window, i);
         if (child && !WIN_IsExcluded(child) && CLASS_IsSubclass(RES_GetClass(child), WIN_Class()))
-            ARR_InsertSorted(array, child, S_CompareTitles);
+            open.push_back({S_Folded(WIN_GetTitle(child)), child});
     }
+    std::stable_sort(open.begin(), open.end(), [](const Titled& a, const Titled& b) { return a.key < b.key; });
+    DynArray* array = ARR_NewSized(static_cast<int>(open.size()));
+    for (const Titled& t : open) ARR_Set(array, ARR_Append(array, sizeof(void*)), t.window);
     return array;
 }
 

@@ -73,12 +73,7 @@ bool S_Asked() {
     return on && *on && std::string(on) != "0";
 }
 
-bool S_Live(KitObject* k) {
-    if (!k) return false;
-    for (KitObject* live : kitcore::LiveObjects())
-        if (live == k) return !k->destroyed;
-    return false;
-}
+bool S_Live(KitObject* k) { return kitcore::IsLiveRecord(k); }
 
 bool S_IsShown(const KitObject* k) {
     return !k->destroyed && !k->hidden && (k->showState == WIN_SHOW_NORMAL || k->showState == WIN_SHOW_MAXIMIZED);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ struct KitChoiceItem {
 struct KitObject {
     void* self = nullptr;              // the instance block (begins with RES_Part)
     size_t size = 0;
+    uint32_t slot = 0;                 // in the handle table (object.cpp)
+    std::list<KitObject*>::iterator liveAt, kindAt;   // places in the live lists (object.cpp)
     CLASS_Rec* cls = nullptr;
     std::string name;
     std::string module;
@@ -196,8 +199,15 @@ struct Pin {
     Pin(const Pin&) = delete;
     Pin& operator=(const Pin&) = delete;
 };
-// Every live object (for kit::Reset).
+// Every object not destroyed, in creation order (for kit::Reset), and the windows among them.
 std::vector<KitObject*> LiveObjects();
+std::vector<KitObject*> LiveWindows();
+// Whether a record (perhaps of an object gone and freed) is of an object not destroyed.
+bool IsLiveRecord(const KitObject* k);
+// How many objects are not destroyed; how many records are held (destroyed ones included until
+// no notification runs and their memory is freed).
+size_t LiveCount();
+size_t HeldCount();
 
 bool IsA(const void* object, CLASS_Rec* cls);
 // Whether the user can reach the object: it is shown, and it and every container up to its window

@@ -3,19 +3,34 @@
 // whose memory is freed only once no notification is running.
 #include "platform/kit/family.h"
 #include "platform/kit/internal.h"
+#include "platform/kit/kithandle.h"
 #include "platform/kit/later.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
-std::vector<KitObject*> g_live;                 // in creation order
-std::unordered_set<KitObject*> g_liveSet;
-std::unordered_set<void*> g_liveBlocks;      // instance blocks not yet freed
-std::vector<KitObject*> g_graveyard;
+// The handle table: a slot per object, taken again once its object's memory is freed. A slot's
+// generation moves on when its object is destroyed, so a handle taken earlier never names the
+// object that has the slot (or the address) later.
+struct Slot {
+    KitObject* object = nullptr;
+    uint32_t generation = 1;
+};
+std::vector<Slot> g_slots;
+std::vector<uint32_t> g_freeSlots;
+
+// The objects not yet destroyed, in creation order, and the windows and menus among them: walks
+// touch only what exists now.
+std::list<KitObject*> g_live, g_windows, g_menus;
+std::unordered_map<const void*, KitObject*> g_blocks;   // instance block -> record, until freed
+std::unordered_set<const KitObject*> g_records;          // the records of those blocks
+std::vector<KitObject*> g_graveyard;                    // destroyed, freed once nothing runs
 int g_depth = 0;
 std::map<std::pair<std::string, int>, RES_ScriptProc> g_scripts;
 
@@ -24,6 +39,44 @@ void S_Unlink(KitObject* k) {
     auto& siblings = k->parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), k), siblings.end());
     k->parent = nullptr;
+}
+
+std::list<KitObject*>* S_KindList(const KitObject* k) {
+    if (CLASS_IsSubclass(k->cls, WIN_Class())) return &g_windows;
+    if (CLASS_IsSubclass(k->cls, MENU_Class())) return &g_menus;
+    return nullptr;
+}
+
+void S_Register(KitObject* k) {
+    if (g_freeSlots.empty()) {
+        k->slot = static_cast<uint32_t>(g_slots.size());
+        g_slots.emplace_back();
+    } else {
+        k->slot = g_freeSlots.back();
+        g_freeSlots.pop_back();
+    }
+    g_slots[k->slot].object = k;
+    k->liveAt = g_live.insert(g_live.end(), k);
+    if (auto* kind = S_KindList(k)) k->kindAt = kind->insert(kind->end(), k);
+    g_blocks.emplace(k->self, k);
+    g_records.insert(k);
+}
+
+// A destroyed object leaves the live lists and its handles die; its record and block stay until
+// no notification runs.
+void S_Retire(KitObject* k) {
+    g_live.erase(k->liveAt);
+    if (auto* kind = S_KindList(k)) kind->erase(k->kindAt);
+    ++g_slots[k->slot].generation;
+}
+
+void S_Free(KitObject* k) {
+    g_blocks.erase(k->self);
+    g_records.erase(k);
+    g_slots[k->slot].object = nullptr;
+    g_freeSlots.push_back(k->slot);
+    std::free(k->self);
+    delete k;
 }
 
 }  // namespace
@@ -49,9 +102,7 @@ void* NewObject(CLASS_Rec* cls, size_t instanceBytes) {
     k->cls = cls;
     k->proc = CLASS_GetDefNfy(cls);
     Part(block)->kit = k;
-    g_live.push_back(k);
-    g_liveSet.insert(k);
-    g_liveBlocks.insert(block);
+    S_Register(k);
     return block;
 }
 
@@ -65,31 +116,30 @@ Pin::~Pin() {
 }
 
 bool IsLive(const void* object) {
-    return object && g_liveBlocks.count(const_cast<void*>(object)) && !K(object)->destroyed;
+    if (!object) return false;
+    auto found = g_blocks.find(object);
+    return found != g_blocks.end() && !found->second->destroyed;
 }
 
 void CollectGarbage() {
     if (g_depth > 0 || g_graveyard.empty()) return;
     std::vector<KitObject*> dead;
     dead.swap(g_graveyard);
-    for (KitObject* k : dead) {
-        g_liveSet.erase(k);
-        g_liveBlocks.erase(k->self);
-        g_live.erase(std::remove(g_live.begin(), g_live.end(), k), g_live.end());
-        std::free(k->self);
-        delete k;
-    }
+    for (KitObject* k : dead) S_Free(k);
 }
 
-std::vector<KitObject*> LiveObjects() {
-    std::vector<KitObject*> out;
-    for (KitObject* k : g_live)
-        if (!k->destroyed) out.push_back(k);
-    return out;
-}
+std::vector<KitObject*> LiveObjects() { return {g_live.begin(), g_live.end()}; }
+
+std::vector<KitObject*> LiveWindows() { return {g_windows.begin(), g_windows.end()}; }
+
+bool IsLiveRecord(const KitObject* k) { return k && g_records.count(k) && !k->destroyed; }
+
+size_t LiveCount() { return g_live.size(); }
+
+size_t HeldCount() { return g_blocks.size(); }
 
 KitObject* CheckClass(const void* object, CLASS_Rec* cls, const char* call) {
-    if (!object || !g_liveBlocks.count(const_cast<void*>(object)))
+    if (!object || !g_blocks.count(object))
         Raise(ERR_CODE_CLASS, std::string(call) + ": not an object of the kit");
     KitObject* k = K(object);
     if (!CLASS_IsSubclass(k->cls, cls)) RaiseWrongClass(call, cls);
@@ -184,6 +234,22 @@ void RES_AddChild(void* parent, void* child) {
 }
 
 int RES_IsLive(const void* object) { return kitcore::IsLive(object) ? 1 : 0; }
+
+RES_ObjHandle RES_GetObjHandle(const void* object) {
+    if (!kitcore::IsLive(object)) return 0;
+    uint32_t slot = K(object)->slot;
+    return (static_cast<RES_ObjHandle>(g_slots[slot].generation) << 32) | (slot + 1u);
+}
+
+void* RES_FromObjHandle(RES_ObjHandle handle) {
+    uint64_t slot = (handle & 0xffffffffu) - 1;   // 0 (no handle) wraps out of range
+    if (slot >= g_slots.size()) return nullptr;
+    const Slot& s = g_slots[slot];
+    if (!s.object || s.generation != static_cast<uint32_t>(handle >> 32) || s.object->destroyed) return nullptr;
+    return s.object->self;
+}
+
+int RES_IsLiveHandle(RES_ObjHandle handle) { return RES_FromObjHandle(handle) ? 1 : 0; }
 
 void* RES_GetClient(const void* object) {
     return object ? static_cast<const RES_Part*>(object)->client : nullptr;
@@ -308,12 +374,12 @@ void RES_Destroy(void* object) {
     k->ownedMenuBar = nullptr;
     k->menuBar = nullptr;
     if (CLASS_IsSubclass(k->cls, MENU_Class()))
-        for (KitObject* other : g_live)
-            if (other->menuBar == object) other->menuBar = nullptr;
+        for (KitObject* window : g_windows)
+            if (window->menuBar == object) window->menuBar = nullptr;
     // Menus that outlive their window tell no window of their choices until shown on another.
     if (CLASS_IsSubclass(k->cls, WIN_Class()))
-        for (KitObject* other : g_live)
-            if (other->ownerWindow == object) other->ownerWindow = nullptr;
+        for (KitObject* menu : g_menus)
+            if (menu->ownerWindow == object) menu->ownerWindow = nullptr;
     if (k->controlMenu) RES_Destroy(k->controlMenu);
     k->controlMenu = nullptr;
     kitcore::KillTimersFor(object);
@@ -327,6 +393,7 @@ void RES_Destroy(void* object) {
     if (CLASS_IsSubclass(k->cls, KEYD_Class())) kitcore::ForgetKey(object);
     S_Unlink(k);
     k->destroyed = true;
+    S_Retire(k);
     g_graveyard.push_back(k);
     kitcore::CollectGarbage();
 }

@@ -5,6 +5,7 @@
 #include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
+#include "platform/kit/kitjournal.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/person.h"
 #include "platform/kit/scriptcmd.h"
@@ -30,6 +31,7 @@ std::mutex g_journalMutex;
 std::vector<std::string> g_journal;
 bool g_journalFileChecked = false;
 std::string g_journalFile;
+bool g_keepJournal = true;   // lines also kept in memory, for readers in the process
 
 void S_CheckEnvironment() {
     if (g_envChecked) return;
@@ -90,8 +92,8 @@ KitObject* S_FindWindow(const std::string& name) {
     KitObject* active = kitcore::ActiveWindow();
     if (active && !active->destroyed && kitcore::EqualNoCase(active->name, name)) return active;
     KitObject* found = nullptr;
-    for (KitObject* k : kitcore::LiveObjects())
-        if (k->initialized && CLASS_IsSubclass(k->cls, WIN_Class()) && kitcore::EqualNoCase(k->name, name))
+    for (KitObject* k : kitcore::LiveWindows())
+        if (k->initialized && kitcore::EqualNoCase(k->name, name))
             found = k;   // the most recent window of that name
     return found;
 }
@@ -422,6 +424,7 @@ void ResetScript() {
     g_envChecked = false;   // HL_KIT_SCRIPT, HL_KIT_CLOCK and HL_KIT_JOURNAL are read again
     std::lock_guard<std::mutex> lock(g_journalMutex);
     g_journalFileChecked = false;
+    g_keepJournal = true;
     g_journalFile.clear();
     g_answers.clear();
     g_popups.clear();
@@ -628,9 +631,15 @@ void ClearJournal() {
     g_journal.clear();
 }
 
+void KeepJournal(bool keep) {
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    g_keepJournal = keep;
+    if (!keep) std::vector<std::string>().swap(g_journal);
+}
+
 void JournalLine(const std::string& line) {
     std::lock_guard<std::mutex> lock(g_journalMutex);
-    g_journal.push_back(line);
+    if (g_keepJournal) g_journal.push_back(line);
     if (!g_journalFileChecked) {
         g_journalFileChecked = true;
         if (const char* path = std::getenv("HL_KIT_JOURNAL"); path && *path) g_journalFile = path;

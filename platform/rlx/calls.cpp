@@ -2,7 +2,10 @@
 // tests, the register of live handles, and handing a failure to the caller's error record.
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/rlx/internal.h"
 
@@ -19,7 +22,10 @@ struct Scripted {
     int times = 0;
 };
 
-std::vector<std::string> g_log;
+// The call log holds each call's name once (a long run makes millions of calls of a few hundred
+// names) and keeps the newest calls.
+std::unordered_set<std::string> g_callNames;
+std::vector<const char*> g_log;
 std::map<std::string, Injection> g_failures;
 std::map<std::string, Scripted> g_results;
 std::unordered_map<const void*, HandleKind> g_handles;
@@ -31,7 +37,7 @@ constexpr int kRlxFailureCode = 1;
 
 std::vector<std::string> CallLog() {
     std::lock_guard<std::recursive_mutex> lock(HostMutex());
-    return g_log;
+    return {g_log.begin(), g_log.end()};
 }
 
 void ClearCallLog() {
@@ -57,7 +63,7 @@ void ClearInjections() {
 
 void EnterCall(const char* call) {
     if (g_log.size() >= kCallLogLimit) g_log.erase(g_log.begin(), g_log.begin() + kCallLogLimit / 2);
-    g_log.emplace_back(call);
+    g_log.push_back(g_callNames.insert(call ? call : "").first->c_str());
     auto it = g_failures.find(call);
     if (it == g_failures.end() || it->second.times <= 0) return;
     std::string message = it->second.message;
