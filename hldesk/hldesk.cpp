@@ -60,14 +60,7 @@ int main(int argc, char** argv) {
         hldesk::ReleaseLibraries();
         return 1;
     }
-    WIN_Init(mainWin);
-    WIN_Show(mainWin);
-    hldesk::ReadUserOptions(profile);
-    LKUP_CreateFindCodeTBar();
-    hldesk::OpenErrorBox(mainWin);
-    hldesk::OpenDefaultToolbar(mainWin);
-    HLNAV_NavigatorLoadInitShow();
-    hldesk::OpenDefaultWindow(mainWin);
+    hldesk::ShowDesktop(mainWin, profile);
     for (int i = 1; i + 2 < argc; ++i)
         if (std::strcmp(argv[i], "--document") == 0) hldesk::OpenDocument(mainWin, argv[i + 1], argv[i + 2]);
     for (int i = 1; i + 1 < argc; ++i)

@@ -163,4 +163,15 @@ void EndOpenDesktop(void* mainWin) {
     RES_Destroy(mainWin);
 }
 
+void ShowDesktop(void* mainWin, _ProfileRec* profile) {
+    WIN_Init(mainWin);
+    WIN_Show(mainWin);
+    ReadUserOptions(profile);
+    LKUP_CreateFindCodeTBar();
+    OpenErrorBox(mainWin);
+    OpenDefaultToolbar(mainWin);
+    HLNAV_NavigatorLoadInitShow();
+    OpenDefaultWindow(mainWin);
+}
+
 }  // namespace hldesk

@@ -24,6 +24,9 @@ void OpenDefaultWindow(void* mainWin);
 // The main window's error box, loaded and registered in the desktop record; the desktop runs on
 // without one (with the reason on the diagnostic output) when it cannot be loaded.
 void OpenErrorBox(void* mainWin);
+// The signed-on desktop's main window shown with what opens with it: the user's options, the
+// Find Code toolbar, the error box, the default toolbar, the navigator and the default window.
+void ShowDesktop(void* mainWin, _ProfileRec* profile);
 // Unloads the resource libraries whose kept instances would otherwise outlive the program.
 void ReleaseLibraries();
 // Ends a desktop the event loop left open (the script ran out): nothing is saved.

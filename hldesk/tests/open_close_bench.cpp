@@ -137,14 +137,7 @@ private:
         if (!hldesk::SignOn(profile)) return void(problem_ = "sign-on failed: " + kit::DiagnosticText());
         void* mainWin = CWIN_DesktopInitialize(profile, "DESKTOP", "MAIN");
         if (!mainWin) return void(problem_ = "no desktop: " + kit::DiagnosticText());
-        WIN_Init(mainWin);
-        WIN_Show(mainWin);
-        hldesk::ReadUserOptions(profile);
-        LKUP_CreateFindCodeTBar();
-        hldesk::OpenErrorBox(mainWin);
-        hldesk::OpenDefaultToolbar(mainWin);
-        HLNAV_NavigatorLoadInitShow();
-        hldesk::OpenDefaultWindow(mainWin);
+        hldesk::ShowDesktop(mainWin, profile);
         kit::RunScript();
         main_ = mainWin;
     }

@@ -216,6 +216,7 @@ TEST_F(RulepadProcess, RefusedSaveChangesNothingOnTheHost) {
     rlx::SetHostDatabasePath(db_);
     rlx::RunHostScript("CREATE TRIGGER no_new_rules BEFORE INSERT ON wf_rules BEGIN SELECT RAISE(ABORT, 'rules are locked'); END;");
     rlx::CloseHostDb();
+    CopyWorkFields();
     std::vector<std::string> before = WorkflowRows();
     Run(Road());
     ASSERT_EQ(status_, 0);
@@ -353,7 +354,7 @@ TEST_F(RulepadProcess, EditedConditionReplacesTheOldOneAndCancelKeepsIt) {
 // is not marked changed, so leaving it asks nothing, and the unused new condition is freed (the
 // leak checker of the test build would fail the run otherwise).
 TEST_F(RulepadProcess, EscapeInTheConditionWindowCancels) {
-    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\n"
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
                     "node RulesDefWin.Tree \"Entry rule 6\"\nselect RulesDefWin.ConditionList 1 1\n"
                     "press RulesDefWin.EditCondition\npick CondWin.RIGHT_FIELD 1\nkeys CondWin {Escape}\n"
                     "press RulesDefWin.NewCondition\nkeys CondWin {Escape}\n"

@@ -183,21 +183,29 @@ std::string DeskConsoleReport(const Install& in) {
     return total != std::string::npos && text.find('%', total) != std::string::npos && text.back() == '\n' ? "whole" : "torn";
 }
 
+// The console's delete says "could not delete the marked records" where the host's refusal of the
+// commit may not have reached a failing disk, and the next start can find the records deleted.
+const char* const kConsoleUntold = "a refusal of unknown outcome is told as not deleted";
+
 TEST(SaveRoads, AttachmentsConsole) {
     const std::string run = "press Win1.Audit_Execute\npress ReportWin.OKPBut\n";
     RunRoad({"annexdesk: Audit with a report", DeskConsoleRun, "*aud.ADT*",
              Script("press Win1.Audit_Report\ntype Win1.Audit_File \"aud\"\n" + run), Script(run),
              "The audit report could not be written to", DeskConsoleReport, {}, "whole", DeskConsolePrepare});
-    RunRoad({"annexdesk: Archive Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
+    Road archive{"annexdesk: Archive Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
              Script("type Win1.ArchIdentifier \"arch\"\npress Win1.Retrieve\n@ARM@\npress Win1.Archive_Execute\n"),
              Script("press Win1.Archive_Execute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATSS", "C"), {"Attachment information is stored in"}, "deleted", DeskConsolePrepare, true,
-             true, AnnexFreshHost});
-    RunRoad({"annexdesk: Purge Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
+             true, AnnexFreshHost};
+    archive.brokenDiskOpen = kConsoleUntold;
+    RunRoad(archive);
+    Road purge{"annexdesk: Purge Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
              Script("type Win1.Purge_File \"prg\"\npress Win1.Purge_Retrieve\n@ARM@\npress Win1.Purge_Execute\n"),
              Script("press Win1.Purge_Execute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATIX", "P"), {"Attachment information is stored in"}, "deleted", DeskConsolePrepare, true,
-             true, AnnexFreshHost});
+             true, AnnexFreshHost};
+    purge.brokenDiskOpen = kConsoleUntold;
+    RunRoad(purge);
     g_annexHost.reset();
 }
 
