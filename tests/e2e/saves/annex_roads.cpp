@@ -109,21 +109,30 @@ void AnnexFreshHost(const Install& in) {
     ASSERT_TRUE(os::WriteWholeFile(in.At("host.db"), ReadText(std::string(HL_BINARY_DIR) + "/demo-image/host.db")));
 }
 
+// The attachments programs' deletes of marked host rows say "could not delete the marked records"
+// where the host's refusal of the commit may not have reached a failing disk, and the next start
+// can find the records deleted.
+const char* const kDeleteUntold = "a refusal of unknown outcome is told as not deleted";
+
 // The archive and purge panels' lists (run beside the settings, a test of their own), and the
 // archive run's host stage: the list written, then the host's marked rows deleted.
 TEST(SaveRoads, AttachmentsServerLists) {
-    RunRoad({"annexd: Archive panel Execute, host stage", AnnexRun, "*host.db-wal",
+    Road archive{"annexd: Archive panel Execute, host stage", AnnexRun, "*host.db-wal",
              Script("type Win1.ArchivePanel.ArchIdentifier \"arch\"\npress Win1.ArchivePanel.ArchRetrieveRecords\n@ARM@\n"
                     "press Win1.ArchivePanel.ArchExecute\n"),
              Script("press Win1.ArchivePanel.ArchExecute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATSS", "C"), {"The attachment information has been stored in"}, "deleted", AnnexPrepare,
-             true, true, AnnexFreshHost});
-    RunRoad({"annexd: Purge panel Execute, host stage", AnnexRun, "*host.db-wal",
+             true, true, AnnexFreshHost};
+    archive.brokenDiskOpen = kDeleteUntold;
+    RunRoad(archive);
+    Road purge{"annexd: Purge panel Execute, host stage", AnnexRun, "*host.db-wal",
              Script("type Win1.PurgePanel.PurgeFile \"prg\"\npress Win1.PurgePanel.PurgeRetrieve\n@ARM@\n"
                     "press Win1.PurgePanel.PurgeExecute\n"),
              Script("press Win1.PurgePanel.PurgeExecute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATIX", "P"), {"The attachment information has been stored in"}, "deleted", AnnexPrepare,
-             true, true, AnnexFreshHost});
+             true, true, AnnexFreshHost};
+    purge.brokenDiskOpen = kDeleteUntold;
+    RunRoad(purge);
     const std::vector<std::string> listSaved = {"saved successfully"};
     const std::string archiveSave = "press Win1.ArchivePanel.ArchSave\nanswer ok\ndump Win1\n";
     RunRoad({"annexd: Archive panel Save", AnnexRun, "*hl_archv.ini*",
@@ -183,10 +192,6 @@ std::string DeskConsoleReport(const Install& in) {
     return total != std::string::npos && text.find('%', total) != std::string::npos && text.back() == '\n' ? "whole" : "torn";
 }
 
-// The console's delete says "could not delete the marked records" where the host's refusal of the
-// commit may not have reached a failing disk, and the next start can find the records deleted.
-const char* const kConsoleUntold = "a refusal of unknown outcome is told as not deleted";
-
 TEST(SaveRoads, AttachmentsConsole) {
     const std::string run = "press Win1.Audit_Execute\npress ReportWin.OKPBut\n";
     RunRoad({"annexdesk: Audit with a report", DeskConsoleRun, "*aud.ADT*",
@@ -197,14 +202,14 @@ TEST(SaveRoads, AttachmentsConsole) {
              Script("press Win1.Archive_Execute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATSS", "C"), {"Attachment information is stored in"}, "deleted", DeskConsolePrepare, true,
              true, AnnexFreshHost};
-    archive.brokenDiskOpen = kConsoleUntold;
+    archive.brokenDiskOpen = kDeleteUntold;
     RunRoad(archive);
     Road purge{"annexdesk: Purge Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
              Script("type Win1.Purge_File \"prg\"\npress Win1.Purge_Retrieve\n@ARM@\npress Win1.Purge_Execute\n"),
              Script("press Win1.Purge_Execute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATIX", "P"), {"Attachment information is stored in"}, "deleted", DeskConsolePrepare, true,
              true, AnnexFreshHost};
-    purge.brokenDiskOpen = kConsoleUntold;
+    purge.brokenDiskOpen = kDeleteUntold;
     RunRoad(purge);
     g_annexHost.reset();
 }
