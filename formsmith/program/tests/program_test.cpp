@@ -118,6 +118,26 @@ TEST_F(Program, ASettingInANewSectionOfAnExistingFileLogsNothing) {
     for (const char* noise : {"ParseFindSection", "UTILBOXmsg"}) EXPECT_FALSE(Has(Read("ERROR.LOG"), noise)) << Read("ERROR.LOG");
 }
 
+// Values whose outer blanks or enclosing quotes belong to them come back whole in the next run;
+// a plain value is written as it always was, so other readers of the file see no change.
+TEST_F(Program, SettingsKeepTheirOuterBlanksAndQuotes) {
+    struct Case { const char* field; const char* typed; const char* dumped; };
+    const Case cases[] = {
+        {"RC_Library", "  ACCT LIB  ", "\"  ACCT LIB  \""},
+        {"RC_Template", "\\\"RC200.TXT\\\"", "\"\\\"RC200.TXT\\\"\""},
+        {"ASD_FileSpec", "   ", "\"   \""},
+        {"RC_SubSystems", "APPLFONT;RCBDATA", "\"APPLFONT;RCBDATA\""},
+    };
+    std::string first = "press FSMAIN.UTIL_Files.UTIL_Settings\n";
+    for (const Case& c : cases) first += std::string("type Settings.RC_SettingsPanel.") + c.field + " \"" + c.typed + "\"\n";
+    Run(first + "press Settings.FORMSMITH_Save\nchoose FSMAIN 102\n");
+    EXPECT_TRUE(Has(Read("formsmith.ini"), "SubSystems = APPLFONT;RCBDATA\n")) << Read("formsmith.ini");
+
+    std::string second = Run("press FSMAIN.UTIL_Files.UTIL_Settings\ndump Settings\nclose Settings\nchoose FSMAIN 102\n");
+    for (const Case& c : cases)
+        EXPECT_TRUE(Has(second, std::string("Settings.RC_SettingsPanel.") + c.field + " TextEdit " + c.dumped)) << c.field << second;
+}
+
 TEST_F(Program, DetailFileBecomesMapsDefinitionsAndScriptsTheKitOpens) {
     PrepareBuild();
     std::string journal = Run(BuildScript());
