@@ -136,6 +136,18 @@ TEST_F(Program, TheTableWindowPageNamesItsActionAndTypeAndStoresTheirCodes) {
     std::string second = Run("forms.dat", "redit open FORMS.Table\ndump Page\nredit cancel\nredit quit\n");
     EXPECT_TRUE(ProgramHas(second, "Page.DefaultAction ChoiceBox sel=3 \"Execute (1004)\"")) << second;
     EXPECT_TRUE(ProgramHas(second, "Page.Type ChoiceBox sel=4 \"Transaction (1004)\"")) << second;
+
+    // A code the page does not name is shown as it stands and kept when another attribute changes.
+    ASSERT_TRUE(os::WriteWholeFile("other.rc", "module OTHER\nwindow List : TWin { title = \"Vendor list\" DefaultAction = 1046 "
+                                               "TWinType = 7 }\n"));
+    Compile("other.rc", "other.dat");
+    std::string third = Run("other.dat", "redit open OTHER.List\ndump Page\ntype Page.Text \"Vendors\"\nredit ok\n"
+                                         "redit save OTHER\nredit quit\n");
+    EXPECT_TRUE(ProgramHas(third, "Page.DefaultAction ChoiceBox sel=5 \"Table action (1046)\"")) << third;
+    EXPECT_TRUE(ProgramHas(third, "Page.Type ChoiceBox sel=6 \"Window type (7)\"")) << third;
+    std::string other = Decompile("other.dat");
+    EXPECT_TRUE(ProgramHas(other, "title = \"Vendors\"") && ProgramHas(other, "DefaultAction = 1046") &&
+                ProgramHas(other, "TWinType = 7")) << other;
 }
 
 TEST_F(Program, CancelledPagesChangeNothing) {
