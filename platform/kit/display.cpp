@@ -608,6 +608,10 @@ bool S_Open() {
     // other than the screen's own, and a virtual X server does not put such a window on the screen
     // once it opens over another (its own contents hold the drawing; the screen shows black).
     setenv("GDK_GL", "disable", 0);
+    // The kit's windows are pictures the renderer paints: the toolkit's accessibility bridge has no
+    // widgets of ours to offer, and would only open a session bus connection at every start (which
+    // its libraries keep to the end, unreleased).
+    setenv("NO_AT_BRIDGE", "1", 0);
     // A loaded X server may turn a connection away for a moment: asked again a few times.
     bool opened = false;
     for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
