@@ -127,10 +127,18 @@ int S_RetrieveForArchive(void* box, QUORSESSION session, const char* identifier,
     }
     // Rows the host still holds must keep their attachments: without the host's deletion the
     // archive does not go on, and the list stays for a run that retrieves them again.
-    if (!S_SendDeleteMsgToServer(session)) {
+    ArchwftiDelete deleted = ARCHWFTI_DeleteMarkedForArchival(session);
+    if (deleted == ArchwftiDelete::Unknown) {
+        S_Alert(S_Format("The HALCYON Server failed while deleting the marked records: it is not known whether they "
+                         "were deleted, so nothing was archived.\nTheir list is kept in %s; keep it, and once the "
+                         "server works, see whether it still holds the marked records before archiving again.", name));
+        S_Log(MS_ERROR, S_Format("Archive : File created %s; it is not known whether the marked records were deleted.", name));
+    } else if (deleted == ArchwftiDelete::Refused) {
         S_Alert(S_Format("The HALCYON Server could not delete the marked records, so nothing was archived.\nTheir list "
                          "is kept in %s; please run the archive again.", name));
         S_Log(MS_ERROR, S_Format("Archive : File created %s; the marked records were not deleted.", name));
+    }
+    if (deleted != ArchwftiDelete::Deleted) {
         std::free(name);
         HlLstDestroy(list);
         return ARCH_DELETE_FAILED;
@@ -320,10 +328,18 @@ int S_RetrieveForPurge(void* box, QUORSESSION session, const char* path, int qui
         S_Log(MS_INFO, S_Format("Purge : File %s not created.", path));
         return 62;
     }
-    if (!S_SendIndexDeleteMsgToServer(session)) {
+    ArchwftiDelete deleted = ARCHWFTI_DeleteMarkedForPurge(session);
+    if (deleted == ArchwftiDelete::Unknown) {
+        S_Alert(S_Format("The HALCYON Server failed while deleting the marked records: it is not known whether they "
+                         "were deleted, so nothing was purged.\nTheir list is kept in %s; keep it, and once the "
+                         "server works, see whether it still holds the marked records before purging again.", path));
+        S_Log(MS_ERROR, S_Format("Purge : File created %s; it is not known whether the marked records were deleted.", path));
+    } else if (deleted == ArchwftiDelete::Refused) {
         S_Alert(S_Format("The HALCYON Server could not delete the marked records, so nothing was purged.\nTheir list "
                          "is kept in %s; please run the purge again.", path));
         S_Log(MS_ERROR, S_Format("Purge : File created %s; the marked records were not deleted.", path));
+    }
+    if (deleted != ArchwftiDelete::Deleted) {
         HlLstDestroy(list);
         return ARCH_DELETE_FAILED;
     }

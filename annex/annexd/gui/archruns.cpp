@@ -146,9 +146,10 @@ struct ListRun {
     const char* extension;
     HlLst* (*fetch)(QUORSESSION, HlLst*);
     const char* noFile;
-    int (*tellHost)(QUORSESSION);   // 1 when the host deleted the rows of the list
+    ArchwftiDelete (*tellHost)(QUORSESSION);   // the host deletes the rows of the list
     const char* noDatabases;
     const char* noHostDelete;       // with the list file's path
+    const char* hostDeleteUnknown;  // with the list file's path
 };
 
 // The archive and purge runs up to their Notes stage: the host stage when its box is checked,
@@ -167,8 +168,11 @@ AttachmentDbList* S_ListStage(const Panel& p, QUORSESSION session, const ListRun
         std::free(file);
         // Rows the host still holds must keep their attachments: without the host's deletion the
         // Notes stage does not run, and the list stays for a run that retrieves them again.
-        if (!run.tellHost(session)) {
-            annexd::Inform(S_Format(run.noHostDelete, listFile));
+        // A delete of unknown outcome stops the run as well: the list is all that names the rows
+        // should the host have deleted them.
+        ArchwftiDelete deleted = run.tellHost(session);
+        if (deleted != ArchwftiDelete::Deleted) {
+            annexd::Inform(S_Format(deleted == ArchwftiDelete::Unknown ? run.hostDeleteUnknown : run.noHostDelete, listFile));
             return nullptr;
         }
         if (!p.second) {
@@ -189,14 +193,21 @@ AttachmentDbList* S_ListStage(const Panel& p, QUORSESSION session, const ListRun
 }
 
 const ListRun kArchiveRun{".ark", S_GetAttchtsForArchival, "Error occurred while creating an archive file.",
-                          S_SendDeleteMsgToServer, "Please select the databases for attachments to be archived in.",
+                          ARCHWFTI_DeleteMarkedForArchival,
+                          "Please select the databases for attachments to be archived in.",
                           "The HALCYON Server could not delete the marked records, so nothing was archived.\nTheir "
-                          "list is kept in %s; please run the archive again."};
+                          "list is kept in %s; please run the archive again.",
+                          "The HALCYON Server failed while deleting the marked records: it is not known whether they "
+                          "were deleted, so nothing was archived.\nTheir list is kept in %s; keep it, and once the "
+                          "server works, see whether it still holds the marked records before archiving again."};
 const ListRun kPurgeRun{".prg", S_GetAttchtsForPurge, "Error occurred while creating a purge file.",
-                        S_SendIndexDeleteMsgToServer,
+                        ARCHWFTI_DeleteMarkedForPurge,
                         "Please select the databases from which the attachments are to be purged.",
                         "The HALCYON Server could not delete the marked records, so nothing was purged.\nTheir list "
-                        "is kept in %s; please run the purge again."};
+                        "is kept in %s; please run the purge again.",
+                        "The HALCYON Server failed while deleting the marked records: it is not known whether they "
+                        "were deleted, so nothing was purged.\nTheir list is kept in %s; keep it, and once the "
+                        "server works, see whether it still holds the marked records before purging again."};
 
 // The section nodes of the Restore tree: its first and last child.
 TVIEW_Node* S_RestoreSection(void* view, int relation) {
