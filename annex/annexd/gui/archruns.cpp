@@ -97,9 +97,13 @@ std::string S_ListPath(const std::string& identifier, const char* extension) {
 }
 
 // An existing list file may be replaced only after the question; true when the run may go on.
+bool S_AgreesToReplace(const std::string& path, const char* question) {
+    return !os::FileExists(path) || annexd::Ask(S_Format(question, path));
+}
+
+// As S_AgreesToReplace, the file removed at once when the user agrees.
 bool S_MayReplace(const std::string& path, const char* question) {
-    if (!os::FileExists(path)) return true;
-    if (!annexd::Ask(S_Format(question, path))) return false;
+    if (!S_AgreesToReplace(path, question)) return false;
     os::RemoveFile(path);
     return true;
 }
@@ -112,12 +116,16 @@ void S_Wait(void* window, int on) {
 void S_FreeDbList(AttachmentDbList* list) { ArchiveDbListFree(list); }
 
 // The host stage shared by the archive and purge runs: the fetched records written to the list
-// file. The file name (free with std::free), or null after the alert.
-char* S_HostStage(HlLst* records, const std::string& identifier, const char* extension, const char* noFile) {
+// file. The file name (free with std::free), or null after the alert. The list of an earlier run
+// goes only when there are records to take its place: it may name rows the host has already
+// deleted (a delete of unknown outcome), which no later fetch brings back.
+char* S_HostStage(HlLst* records, const std::string& identifier, const char* extension, const char* noFile,
+                  const std::string& earlierList) {
     if (!records || HlLstGetCount(records) == 0) {
         annexd::Inform(kNoRecords);
         return nullptr;
     }
+    os::RemoveFile(earlierList);
     char* file = ARCH_CreateArchiveFile(identifier.c_str(), extension, records);
     if (!file) {
         annexd::Inform(noFile);
@@ -159,9 +167,9 @@ AttachmentDbList* S_ListStage(const Panel& p, QUORSESSION session, const ListRun
                               const std::string& path, std::string& listFile) {
     listFile = path;
     if (p.first) {
-        if (!S_MayReplace(path, p.second ? kOverwrite : kOverwriteSpaced)) return nullptr;
+        if (!S_AgreesToReplace(path, p.second ? kOverwrite : kOverwriteSpaced)) return nullptr;
         HlLst* records = run.fetch(session, CurrentAppDbEntries(p.window));
-        char* file = S_HostStage(records, identifier, run.extension, run.noFile);
+        char* file = S_HostStage(records, identifier, run.extension, run.noFile, path);
         HlLstDestroy(records);
         if (!file) return nullptr;
         listFile = file;
@@ -198,16 +206,18 @@ const ListRun kArchiveRun{".ark", S_GetAttchtsForArchival, "Error occurred while
                           "The HALCYON Server could not delete the marked records, so nothing was archived.\nTheir "
                           "list is kept in %s; please run the archive again.",
                           "The HALCYON Server failed while deleting the marked records: it is not known whether they "
-                          "were deleted, so nothing was archived.\nTheir list is kept in %s; keep it, and once the "
-                          "server works, see whether it still holds the marked records before archiving again."};
+                          "were deleted, so nothing was archived.\nTheir list is kept in %s. Once the server works, run "
+                          "the archive again; should it retrieve no records, archive from this list with \"Retrieve "
+                          "records\" unchecked."};
 const ListRun kPurgeRun{".prg", S_GetAttchtsForPurge, "Error occurred while creating a purge file.",
                         ARCHWFTI_DeleteMarkedForPurge,
                         "Please select the databases from which the attachments are to be purged.",
                         "The HALCYON Server could not delete the marked records, so nothing was purged.\nTheir list "
                         "is kept in %s; please run the purge again.",
                         "The HALCYON Server failed while deleting the marked records: it is not known whether they "
-                        "were deleted, so nothing was purged.\nTheir list is kept in %s; keep it, and once the "
-                        "server works, see whether it still holds the marked records before purging again."};
+                        "were deleted, so nothing was purged.\nTheir list is kept in %s. Once the server works, run "
+                        "the purge again; should it retrieve no records, purge from this list with \"Retrieve "
+                        "records\" unchecked."};
 
 // The section nodes of the Restore tree: its first and last child.
 TVIEW_Node* S_RestoreSection(void* view, int relation) {

@@ -332,6 +332,27 @@ TEST_F(ConsoleRun, PanelChecksAndQuestions) {
     EXPECT_EQ(Read("ANNEXDESK.LOG"), "");
 }
 
+
+// A retrieve run again after the host deleted its rows finds nothing: the list of the first run,
+// which the user agreed to replace, stays, as it is all that names the records still to archive
+// or purge.
+TEST_F(ConsoleRun, AnEarlierListStaysWhenTheRetrieveFindsNothing) {
+    std::string script = kSignOn +
+                         "type Win1.ArchIdentifier \"twice\"\npress Win1.Retrieve\npress Win1.Archive_Execute\n"
+                         "press Win1.Archive_Execute\nanswer yes\n"
+                         "type Win1.Purge_File \"twice\"\npress Win1.Purge_Retrieve\npress Win1.Purge_Execute\n"
+                         "press Win1.Purge_Execute\nanswer yes\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::string journal = Read("journal.txt");
+    for (const char* list : {"TWICE.ark", "TWICE.prg"}) {
+        SCOPED_TRACE(list);
+        EXPECT_NE(journal.find("Attachment information is stored in " + std::string(list)), std::string::npos) << journal;
+        EXPECT_NE(journal.find(std::string(list) + "\\nFile already exists.\\nWould you like to overwrite it ?\" -> yes"),
+                  std::string::npos) << journal;
+        EXPECT_NE(Read(list).find("\n"), std::string::npos) << "the first run's records are kept\n" << journal;
+    }
+    EXPECT_EQ(JournalLines("alert info \"No records were retrieved from the HALCYON Server.\"").size(), 2u) << journal;
+}
 }  // namespace
 
 namespace {
