@@ -109,10 +109,10 @@ enum class MouseKind { Press, Release, Motion, Scroll };
 void PersonMouse(KitObject* window, MouseKind kind, int button, int x, int y, unsigned mods, int clickCount);
 
 // The delivery of a press and of a release on what a hit names, shared by a person's mouse and
-// the script's clicks (`click`, `dclick`, `rclick`, `toolbar`, `page`): focus, 104 with the
-// position, button, modifiers and click count, then what the family does with it (a list's cell
-// click 215 and selection, a tree's node or area click, a double click's 226, a tool button's
-// press, a tab's turn); the release delivers 105, and a button pressed and released inside itself
+// the script's clicks (`click`, `press`, `select`, `dclick`, `rclick`, `toolbar`, `page`): focus,
+// 104 with the position, button, modifiers and click count, then what the family does with it (a
+// list's cell click 215 and selection, a tree's node or area click, a double click's 226, a tool
+// button's press, a tab's turn); the release delivers 105, and a button pressed and released inside itself
 // reports 150. The point is in the window's pixels (where the click is made). A spot the script
 // names (named) may not be drawn: a tree's press then carries its node, and the click on it
 // follows from here; a person's press leaves the tree to find the node under the point itself.

@@ -262,22 +262,6 @@ bool C_Note(const ScriptCall& c) {
     return true;
 }
 
-bool C_Press(const ScriptCall& c) {
-    KitObject* k = c.Object();
-    if (!k) return false;
-    if (!CLASS_IsSubclass(k->cls, BUT_ClassB())) return c.Fail(c.words[1] + " is not a button");
-    // A read-only button, or one inside a disabled or hidden panel, does not press.
-    if (!kitcore::ReachesInput(k) || !k->editable) return c.Fail(c.words[1] + " cannot be pressed (disabled, read-only or hidden)");
-    // The button acts on its window as it is: the focused field's change is reported first, as
-    // a person's click on it does. (The focus stays where it is: moving it to the button is
-    // left until every window keeps the state its buttons act on as the focus leaves it.)
-    KitObject* window = K(VOBJ_GetWindow(k->self));
-    kitcore::ReportPendingChange(window ? window->self : nullptr);
-    if (k->destroyed || !kitcore::ReachesInput(k) || !k->editable) return true;
-    BUT_Press(k->self);
-    return true;
-}
-
 bool C_Choose(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
@@ -288,15 +272,6 @@ bool C_Choose(const ScriptCall& c) {
     if (nth < 1) return c.Fail("choose needs an item count from 1: " + c.line);
     if (!kitcore::ChooseMenuItem(bar, c.Int(2), nth))
         return c.Fail("no enabled menu item " + c.words[2] + (nth > 1 ? " #" + c.words[3] : "") + " in " + c.words[1]);
-    return true;
-}
-
-bool C_Select(const ScriptCall& c) {
-    KitObject* k = c.Object();
-    if (!k) return false;
-    if (!c.IsNumber(2) || !c.IsNumber(3)) return c.Fail("select needs a row and a column: " + c.line);
-    LBOX_SetCurCell(k->self, c.Int(2), c.Int(3));
-    RES_Notify(k->self, KEV_CELL_CLICK);
     return true;
 }
 
@@ -368,9 +343,7 @@ const kitcore::ScriptCommandRegistrar kAnswer("answer", &C_Answer, "answer yes|n
 const kitcore::ScriptCommandRegistrar kPopup("popup", &C_Popup, "popup id");
 const kitcore::ScriptCommandRegistrar kAdvance("advance", &C_Advance, "advance ms");
 const kitcore::ScriptCommandRegistrar kNote("note", &C_Note, "note text");
-const kitcore::ScriptCommandRegistrar kPress("press", &C_Press, "press W.B");
 const kitcore::ScriptCommandRegistrar kChoose("choose", &C_Choose, "choose W id [n]");
-const kitcore::ScriptCommandRegistrar kSelect("select", &C_Select, "select W.L row col");
 const kitcore::ScriptCommandRegistrar kPick("pick", &C_Pick, "pick W.C index");
 const kitcore::ScriptCommandRegistrar kNode("node", &C_Node, "node W.T text");
 const kitcore::ScriptCommandRegistrar kClose("close", &C_Close, "close W");

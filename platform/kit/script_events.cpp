@@ -1,7 +1,8 @@
 // Script commands that act as the user: typing (106/108 per character, a spin field's number 151,
 // then 210), keys, Tab
 // (106, then 107 to the field and on to its window), Enter (210), focus, clicks (104/105, the
-// list's cell click 215), double clicks (226) and right clicks on cells and nodes, notebook pages
+// list's cell click 215; a button's press and a cell's select are clicks too), double clicks
+// (226) and right clicks on cells and nodes, notebook pages
 // (174 before, 175 after), drops on targets (133, then 134 unless refused) and the drawing pass.
 #include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
@@ -232,6 +233,30 @@ bool S_ClickCommand(const ScriptCall& c, int button, bool twice) {
 }
 
 bool C_Click(const ScriptCall& c) { return S_ClickCommand(c, 1, false); }
+
+// "press W.B": a person's click at the button's drawn centre. The focus moves to the button (the
+// field left reports its change first) and the release over it presses it; a button that cannot
+// be pressed is an error of the script's.
+bool C_Press(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!CLASS_IsSubclass(k->cls, BUT_ClassB())) return c.Fail(c.words[1] + " is not a button");
+    if (!S_TakesInput(k) || !k->editable) return c.Fail(c.words[1] + " cannot be pressed (disabled, read-only or hidden)");
+    S_Click(k, S_Spot{}, 1, false, 0);
+    return true;
+}
+
+// "select W.L row col": a person's click on the cell, as `click W.L row col` is.
+bool C_Select(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!CLASS_IsSubclass(k->cls, LBOX_Class())) return c.Fail(c.words[1] + " is not a list box");
+    if (!S_TakesInput(k)) return c.Fail(c.words[1] + " does not take input (disabled or hidden)");
+    S_Spot spot;
+    if (!S_ParseSpot(c, k, 2, &spot)) return false;
+    S_Click(k, spot, 1, false, 0);
+    return true;
+}
 bool C_DoubleClick(const ScriptCall& c) { return S_ClickCommand(c, 1, true); }
 bool C_RightClick(const ScriptCall& c) { return S_ClickCommand(c, 3, false); }
 
@@ -303,6 +328,8 @@ const kitcore::ScriptCommandRegistrar kKey("key", &C_Key, "key W.F code [char [m
 const kitcore::ScriptCommandRegistrar kTab("tab", &C_Tab, "tab W.F [back]");
 const kitcore::ScriptCommandRegistrar kEnter("enter", &C_Enter, "enter W.F");
 const kitcore::ScriptCommandRegistrar kFocus("focus", &C_Focus, "focus W.F");
+const kitcore::ScriptCommandRegistrar kPress("press", &C_Press, "press W.B");
+const kitcore::ScriptCommandRegistrar kSelect("select", &C_Select, "select W.L row col");
 const kitcore::ScriptCommandRegistrar kClick("click", &C_Click, "click W.X [row col | \"node\"] [mods]");
 const kitcore::ScriptCommandRegistrar kDoubleClick("dclick", &C_DoubleClick, "dclick W.X [row col | \"node\"] [mods]");
 const kitcore::ScriptCommandRegistrar kRightClick("rclick", &C_RightClick, "rclick W.X [row col | \"node\"] [mods]");

@@ -229,13 +229,16 @@ void S_Set(void* edit, Kind kind) {
     std::vector<std::string> fields = kind == TABLE_LINE ? std::vector<std::string>() : S_LongTextFields(edit);
     if (!fields.empty()) {
         S_SplitText(a, fields);
+        S_NoteStored(edit);
         return;
     }
     const char* field = RES_GetName(edit);
     if (FieldValueMsg* msg = wgt::RequestFor(edit)) {
         std::string value = msg->records->value;
-        if (wgt::Guard(S_SetLabel(kind), "dkl", S_SetDoing(kind), [&](ElogRecord* rec) { a.set(field, value.c_str(), rec); }))
+        if (wgt::Guard(S_SetLabel(kind), "dkl", S_SetDoing(kind), [&](ElogRecord* rec) { a.set(field, value.c_str(), rec); })) {
             S_ShowValue(edit, value);
+            S_NoteStored(edit);
+        }
         return;
     }
     if (wgt::HasRequest(edit)) return;
@@ -254,13 +257,16 @@ void S_Set(void* edit, Kind kind) {
 
 void S_ShowDefault(void* edit) { S_Get(edit, DOC_LINE); }
 
+// The field left stores a text its host field does not hold yet: one a person's keys changed has
+// been stored as it reported its change (128), so it is stored once; one changed by other roads
+// (a paste from the window's menu, a lookup's answer) is stored here.
 int S_FocusLost(void* edit, bool doc) {
     TED_DefNfy(edit, KEV_FOCUS_OUT);
     void* window = VOBJ_GetWindow(edit);
     if (doc) {
         if (CTED_GetSelected(edit)) CTED_SetSelected(edit, 0);
         if (DWIN_GetDoc(window) && !S_AsStored(edit)) RES_Notify(edit, KEV_TEXT_CHANGED);
-    } else if (TWIN_GetTableView(window)) {
+    } else if (TWIN_GetTableView(window) && !S_AsStored(edit)) {
         RES_Notify(edit, KEV_TEXT_CHANGED);
     }
     return 1;
@@ -358,6 +364,7 @@ void S_GetFreeFormStream(void* edit, FFTIVIEW view) {
     stream.back() = '\0';
     CTED_TrimByAlign(edit, stream.data());
     TED_SetText(edit, stream.data());
+    S_NoteStored(edit);
     TED_SelectAll(edit);
     RES_Notify(edit, 10047);
 }
@@ -382,6 +389,7 @@ void CTED_GetFreeformFieldData(void* edit) {
                     [&](ElogRecord* rec) { FftiGetHeaderDataField(view, field, value, rec); }))
         return;
     S_ShowValue(edit, value);
+    S_NoteStored(edit);
     TED_SelectAll(edit);
     RES_Notify(edit, 10047);
 }
@@ -394,14 +402,18 @@ void CTED_SetFreeFormFieldData(void* edit) {
         if (!wgt::Guard("CTED_SetFreeFormFieldData", "dkl", "setting the free-form data",
                         [&](ElogRecord* rec) { FftiSetFFDataStream(view, text.c_str(), rec); }))
             FWIN_StoreRefused(VOBJ_GetWindow(edit));
+        else
+            S_NoteStored(edit);
         return;
     }
     const char* field = RES_GetName(edit);
     if (FieldValueMsg* msg = wgt::RequestFor(edit)) {
         std::string value = msg->records->value;
         if (wgt::Guard("CTED_SetFreeFormFieldData", "dkl", "setting a free-form field's value",
-                       [&](ElogRecord* rec) { FftiSetHeaderDataField(view, field, value.c_str(), rec); }))
+                       [&](ElogRecord* rec) { FftiSetHeaderDataField(view, field, value.c_str(), rec); })) {
             S_ShowValue(edit, value);
+            S_NoteStored(edit);
+        }
         return;
     }
     if (wgt::HasRequest(edit)) return;
@@ -411,8 +423,9 @@ void CTED_SetFreeFormFieldData(void* edit) {
         TED_SetTextF(edit, "%*s", max, text.c_str());
     }
     std::string text = TED_GetText(edit);
-    wgt::Guard("CTED_SetFreeFormFieldData", "dkl", "setting a free-form field's value",
-               [&](ElogRecord* rec) { FftiSetHeaderDataField(view, field, text.c_str(), rec); });
+    if (wgt::Guard("CTED_SetFreeFormFieldData", "dkl", "setting a free-form field's value",
+                   [&](ElogRecord* rec) { FftiSetHeaderDataField(view, field, text.c_str(), rec); }))
+        S_NoteStored(edit);
 }
 
 }  // namespace
@@ -423,9 +436,9 @@ int CTED_FreeFormDefNfy(void* edit, int event) {
         CTED_SetLookup(edit, nullptr);
         CTED_SetSelected(edit, 0);
         return TED_DefNfy(edit, event);
-    case KEV_FOCUS_OUT:
+    case KEV_FOCUS_OUT:   // as a table's field: a text not stored yet is stored as the field is left
         TED_DefNfy(edit, event);
-        if (S_FreeFormView(edit)) RES_Notify(edit, KEV_TEXT_CHANGED);
+        if (S_FreeFormView(edit) && !S_AsStored(edit)) RES_Notify(edit, KEV_TEXT_CHANGED);
         return 1;
     case 10000: CTED_SetFreeFormFieldData(edit); return 1;
     case 10001: CTED_GetFreeformFieldData(edit); return 1;

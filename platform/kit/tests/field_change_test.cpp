@@ -2,7 +2,8 @@
 // another widget, a button's press) and before a command acts on its window (a menu command, a
 // key the window acts on, the person's close); Enter's 210 reports it too, and a field the
 // program filled reports nothing. The script's verbs are the person's input: `type` commits
-// nothing of its own, `press` reports the change before it acts, `key` takes only codes a keyboard makes.
+// nothing of its own, `press` is a click that takes the focus (the change reported first), `key`
+// takes only codes a keyboard makes.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/person.h"
@@ -99,12 +100,14 @@ TEST_F(KitFieldChange, AChangedFieldReportsOnceAsTheFocusLeavesIt) {
 }
 
 TEST_F(KitFieldChange, TheFieldReportsBeforeTheInputThatMovedTheFocus) {
-    // A button's press acts on the window as it is: the field reports, then 150.
+    // A button's press is a person's click: the focus moves to the button, and the field left
+    // reports first, so the button acts on the window as it is.
     ASSERT_TRUE(kit::RunCommand("type Entry.Code \"V100\""));
     EXPECT_TRUE(g_fieldEvents.empty()) << "type commits nothing of its own: " << g_fieldEvents.front();
     EXPECT_EQ(kitcore::FocusObject(), kit::Find("Entry.Code"));
     ASSERT_TRUE(kit::RunCommand("press Entry.Other"));
     EXPECT_EQ(g_fieldEvents, (Events{"Code 128 V100", "Other 150"}));
+    EXPECT_EQ(kitcore::FocusObject(), kit::Find("Entry.Other"));
     // `type` into another field is a click there, and a person's click on a button takes the
     // focus: the field left reports first.
     g_fieldEvents.clear();

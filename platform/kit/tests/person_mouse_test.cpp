@@ -126,7 +126,8 @@ struct KitMouse : ::testing::Test {
 };
 
 // Each script verb and a person's click at the drawn point of what it names give the same events
-// in the same order, and the person's click is journaled as that verb.
+// in the same order, and the person's click is journaled as that verb (`press` and `select` as
+// the click they are).
 TEST_F(KitMouse, APersonsClickAndTheScriptsVerbGiveTheSameEvents) {
     kitdraw::Hit node;
     node.kind = kitdraw::Hit::Node;
@@ -143,10 +144,13 @@ TEST_F(KitMouse, APersonsClickAndTheScriptsVerbGiveTheSameEvents) {
     struct Case {
         std::string verb;
         kitdraw::Hit hit;
-        std::string more;   // button, modifiers, count of the person's click
+        std::string more;      // button, modifiers, count of the person's click
+        std::string as = "";   // the verb the person's click is journaled as, when another
     };
     const std::vector<Case> cases = {
         {"click Clicks.Go", go, ""},
+        {"press Clicks.Go", go, "", "click Clicks.Go"},
+        {"select Clicks.Grid 3 1", Cell("Clicks.Grid", 3, 1), "", "click Clicks.Grid 3 1"},
         {"click Clicks.Grid 2 1", Cell("Clicks.Grid", 2, 1), ""},
         {"dclick Clicks.Grid 3 2", Cell("Clicks.Grid", 3, 2), " 1 0 2"},
         {"rclick Clicks.Grid 1 2", Cell("Clicks.Grid", 1, 2), " 3"},
@@ -163,7 +167,8 @@ TEST_F(KitMouse, APersonsClickAndTheScriptsVerbGiveTheSameEvents) {
         std::string journal = JournalText();
         std::vector<std::string> person = Run(Hit(Point(c.hit), c.more));
         EXPECT_EQ(person, scripted) << c.verb;
-        EXPECT_NE(JournalText().find("person " + c.verb, journal.size()), std::string::npos) << c.verb << "\n" << JournalText();
+        std::string as = c.as.empty() ? c.verb : c.as;
+        EXPECT_NE(JournalText().find("person " + as, journal.size()), std::string::npos) << c.verb << "\n" << JournalText();
     }
 }
 

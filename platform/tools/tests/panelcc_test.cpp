@@ -193,15 +193,17 @@ TEST(KitScenario, ScriptDrivesAProgramBuiltFromAPanelccLibrary) {
     EXPECT_EQ(WIN_GetCount(), 0);
     EXPECT_EQ(g_notes, (std::vector<std::string>{"delete answered 1", "details 4 audit", "menu 101 data 7",
                                                  "tick at 1000"}));
-    // The window: created, activated, the scripted events, then closing, exit and destroy.
+    // The window: created, activated, the scripted events (told of each widget the focus goes
+    // to: Name, then the Delete and Details buttons pressed), then closing, exit and destroy.
     std::vector<int> mainEvents = EventsOf("Main");
-    EXPECT_EQ(mainEvents, (std::vector<int>{0, 117, 114, 116, 118, 117, 114, 194, 119, 195, 171, 193, 1}));
-    EXPECT_EQ(EventsOf("Delete"), (std::vector<int>{0, 150, 1}));
+    EXPECT_EQ(mainEvents, (std::vector<int>{0, 117, 114, 116, 116, 116, 118, 117, 114, 194, 119, 195, 171, 193, 1}));
+    // A press is a person's click: the button takes the focus, 104, 150 at the release, 105.
+    EXPECT_EQ(EventsOf("Delete"), (std::vector<int>{0, 114, 116, 104, 150, 105, 115, 1}));
     // Typing "Alice": the click into it (114, 116, 104, 105), Ctrl+A, a key and a character per
     // letter; the change reported before the press on Delete acts (128).
     EXPECT_EQ(EventsOf("Name"),
               (std::vector<int>{0, 114, 116, 104, 105, 106, 106, 108, 106, 108, 106, 108, 106, 108, 106, 108, 128, 115, 1}));
-    EXPECT_EQ(EventsOf("OK"), (std::vector<int>{0, 150, 1}));
+    EXPECT_EQ(EventsOf("OK"), (std::vector<int>{0, 114, 116, 104, 150, 105, 1}));
     // The client slot is filled from the create event's procedure to the destroy event's.
     for (const Seen& s : g_seen)
         EXPECT_EQ(s.hadClient, s.event != KEV_CREATE) << s.object << " " << s.event;

@@ -1,7 +1,8 @@
 // The table window on the demo host: "VEND" opened by table name in application FIN, its title
 // from "LABEL", its header and lines from the host, its secondary window, an action that answers
 // 72 opening "VENDLIST" in a second window, a 110 answer refreshing the first window, and closing
-// a window closing its host view.
+// a window closing its host view; a header field stores a person's change once, and a field the
+// focus passed through stores nothing.
 #include <algorithm>
 
 #include "dkl/shell/dkl.h"
@@ -9,6 +10,7 @@
 #include "wkres/appwin/connect.h"
 #include "wkres/testing/desk_fixture.h"
 #include "wkres/appwin/twin.h"
+#include "wkres/widgets/widgets.h"
 
 namespace {
 
@@ -154,6 +156,38 @@ TEST_F(TableWindow, ScWinOpensItsViewWithItsOwnNotifierAndIsNotANamedTWin) {
     EXPECT_GE(Calls("GtiOpenTableView"), 1);
     EXPECT_EQ(TWIN_GetNamedTWin(nullptr, "NOTE"), nullptr);   // only windows of exactly TWin
     EXPECT_EQ(WIN_Close(list), 1);
+}
+
+// A person types a header field and presses a button of the window: the change is stored as the
+// field is left, once; a click through the field and away stores nothing. A text the program put
+// there is stored as the field is left.
+TEST_F(TableWindow, AHeaderFieldStoresEachChangeOnce) {
+    CTED_Install();
+    RES_UnloadModule("VEND");
+    Load("module VEND\nwindow Win1 : TWin { DefaultAction = 0 width = 300 height = 120\n"
+         "  CTEd STATE { maxchars = 2 x = 10 y = 10 width = 60 }\n"
+         "  Button Other { text = \"Other\" x = 10 y = 50 width = 80 } }\n"
+         "string LABEL { text = \"Vendor Maintenance\" }\n",
+         "VEND.DAT");
+    void* vend = TWIN_OpenFromFile("VEND", win_, "FIN", "V100", 0);
+    ASSERT_NE(vend, nullptr);
+    WIN_Init(vend);
+    RES_NotifyData(vend, 10001, nullptr);
+    WIN_Show(vend);
+    ASSERT_EQ(Header(vend, "STATE").substr(0, 2), "CA");
+    rlx::ClearCallLog();
+    ASSERT_TRUE(kit::RunCommand("type Win1.STATE \"NY\""));
+    ASSERT_TRUE(kit::RunCommand("press Win1.Other"));
+    EXPECT_EQ(Calls("GtiSetHeaderField"), 1);
+    EXPECT_EQ(Header(vend, "STATE").substr(0, 2), "NY");
+    ASSERT_TRUE(kit::RunCommand("click Win1.STATE"));
+    ASSERT_TRUE(kit::RunCommand("press Win1.Other"));
+    EXPECT_EQ(Calls("GtiSetHeaderField"), 1) << "a field the focus passed through stored again";
+    ASSERT_TRUE(kit::RunCommand("click Win1.STATE"));
+    TED_SetText(kit::Find("Win1.STATE"), "TX");
+    ASSERT_TRUE(kit::RunCommand("press Win1.Other"));
+    EXPECT_EQ(Calls("GtiSetHeaderField"), 2);
+    EXPECT_EQ(Header(vend, "STATE").substr(0, 2), "TX");
 }
 
 TEST_F(TableWindow, UnknownTableOrNoSessionOpensNothing) {
