@@ -302,7 +302,7 @@ const kitcore::ScriptCommandRegistrar kType("type", &C_Type, "type W.F \"text\""
 const kitcore::ScriptCommandRegistrar kKey("key", &C_Key, "key W.F code [char [mods]]");
 const kitcore::ScriptCommandRegistrar kTab("tab", &C_Tab, "tab W.F [back]");
 const kitcore::ScriptCommandRegistrar kEnter("enter", &C_Enter, "enter W.F");
-const kitcore::ScriptCommandRegistrar kFocus("focus", &C_Focus, "focus W.F");
+const kitcore::ScriptCommandRegistrar kFocus("focus", &C_Focus, "focus W.F", kitcore::VerbUse::KitTests);
 const kitcore::ScriptCommandRegistrar kClick("click", &C_Click, "click W.X [row col | \"node\"] [mods]");
 const kitcore::ScriptCommandRegistrar kDoubleClick("dclick", &C_DoubleClick, "dclick W.X [row col | \"node\"] [mods]");
 const kitcore::ScriptCommandRegistrar kRightClick("rclick", &C_RightClick, "rclick W.X [row col | \"node\"] [mods]");
