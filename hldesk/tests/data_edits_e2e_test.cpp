@@ -193,7 +193,7 @@ TEST_F(DataEdits, DeletedLinesHoldingTheFocusAndASaveAfterDuplicatingTheNewLine)
 // A field marked with Shift+click, copied and pasted through its own menu keeps its amount (the
 // pasted amount is the one the host holds, so nothing is written back).
 TEST_F(DataEdits, CopyAndPasteFieldsFromAMarkedFieldsMenuKeepItsValue) {
-    Result r = DesktopText("mouse Win1.Header.TOTAL 2 2 8\nrclick Win1.Header.TOTAL\npopup -121\n"
+    Result r = DesktopText("click Win1.Header.TOTAL 8\nrclick Win1.Header.TOTAL\npopup -121\n"
                            "rclick Win1.Header.INV_DATE\npopup -120\nchoose Win1 2059\nclose Win1\nanswer yes\n", kInvoice);
     ExpectClean(r);
     EXPECT_EQ(InvoiceHeader("TOTAL"), "65.50");
@@ -218,7 +218,7 @@ TEST_F(DataEdits, CodeDetailsAndChooseInTheVendorList) {
     EXPECT_TRUE(Has(details.journal, "open Win1 \"Vendor Maintenance\"")) << details.journal;
     EXPECT_TRUE(Has(details.journal, "[PAPER|Copier paper, A4|4.50] [TONER|Toner cartridge|61.00]")) << details.journal;
     Result chosen = DesktopText("node Win1.Tree \" Go To \"\ntype Win1.Code \"vitm\"\nenter Win1.Code\n"
-                                "type Win1.Header.VEND_NUM \"V2\"\nnotify Win1.Header.VEND_NUM 10016\n"
+                                "type Win1.Header.VEND_NUM \"V2\"\nrclick Win1.Header.VEND_NUM\npopup -27\n"
                                 "toolbar Win1.TBar1 VENDLIST\nclick Win1.Panel.Win1#4.Lines_LBOX 2 1\n"
                                 "toolbar Win1.Panel.Win1#4.TBar1 Choose\nnote chosen\ndump Win1\nclose Win1\nanswer yes\n");
     ExpectClean(chosen);

@@ -508,15 +508,19 @@ TEST_F(Hldesk, DemoVendorWindowOpensTheListRefreshesAndCloses) {
 }  // namespace
 
 
-// Find Code from the invoice's vendor field through the desktop process: a field without a lookup
-// says so; the vendor window opens as a Find Code window and its choose button fills the field.
+// Find Code from the invoice's vendor field's menu through the desktop process: a field without a
+// lookup has it greyed; the vendor window opens as a Find Code window and its choose button fills
+// the field.
 TEST_F(Hldesk, DemoFindCodeFillsTheVendorField) {
     std::string demo = os::JoinPath(dir_, "demo");
     fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
     std::string db = os::JoinPath(demo, "host.db");
     RunResult run = Desktop(DocumentStepScript(dir_, "findcode"), demo, demo, db, {"--document", "FIN", "|||INV|AP|00000001|"});
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.journal.find("alert info \"Find code not available for this field.\""), std::string::npos) << run.journal;
+    // The date field's Find code is greyed: the menu chooses nothing and nothing opens.
+    std::string date = Step(run.journal, "date menu");
+    EXPECT_NE(date.find("popup TEdMenu -> 0"), std::string::npos) << date;
+    EXPECT_EQ(date.find("open Win1"), std::string::npos) << date;
     EXPECT_NE(run.journal.find("open Win1 \"Find Code on Vendor Maintenance\""), std::string::npos) << run.journal;
     size_t typed = run.journal.find("Win1.Panel.Win1.Header.VEND_NUM CTEd \"V999\"");
     size_t closed = run.journal.find("close Win1 \"Find Code on Vendor Maintenance\"");
@@ -786,13 +790,15 @@ TEST_F(Hldesk, GotoItemDraggedOntoHierarchyIsAddedOrRefused) {
     std::string road;
     ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(demo, "road.txt"), road));
     std::string signOn = road.substr(0, road.find("note the navigator"));
-    // The Go To list is in description order: row 3 is VENDLIST ("Vendor list"), row 4 VEND ("Vendor
-    // maintenance"). The left button pressed on a row and moved while held starts the drag.
-    auto dragOnto = [](const char* row) {
-        return std::string("node Win1.Tree \" Go To \"\ntrack 5 5\nrelease 9 9\nclick Win1.GotoList ") + row +
-               " 0\nclick Win1.Tree \"Vendors\"\ndrop Win1.Tree\ndump Win1\n";
+    // The Go To list is in description order: VENDLIST ("Vendor list") is drawn at 174, VEND ("Vendor
+    // maintenance") at 194; "Vendors" at 216 once Business Areas and Purchasing are open. The left
+    // button pressed on a row and moved while held drags it to where it is let go.
+    auto dragOnto = [](int y) {
+        return "sweep Win1 250 " + std::to_string(y) + " Win1 110 216\ndump Win1\n";
     };
-    std::string script = signOn + dragOnto("4") + dragOnto("3") + "close Win1\nanswer yes\n";
+    std::string script = signOn + "node Win1.Tree \" Go To \"\nnode Win1.Tree \"Purchasing\"\n"
+                                  "click Win1.Tree \" Business Areas \" expander\nhit Win1 55 196\n" +
+                         dragOnto(194) + dragOnto(174) + "close Win1\nanswer yes\n";
     std::string scriptFile = os::JoinPath(dir_, "bfdrag.txt");
     ASSERT_TRUE(os::WriteWholeFile(scriptFile, script));
     RunResult run = Desktop(scriptFile, demo, demo, os::JoinPath(demo, "host.db"));

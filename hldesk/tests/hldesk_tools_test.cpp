@@ -347,25 +347,33 @@ const char* const kBaseHierarchy =
     "[BA2]\nLabel = BetaArea\n\n"
     "[BF1.BA2]\nLabel = FnThree\nInfo = third\n[SCR0.BF1.BA2]\nAppl = FIN\nCode = PAYM\nLabel = PayScr\n\n";
 
-// The script lines of a drag in the tree made as a person makes it: pressed on one node and moved
-// (then the window dumped), released over another.
-std::string DragLines(const std::string& from, const std::string& to) {
-    return "track 5 5\nrelease 9 9\nclick Win1.Tree \"" + from + "\"\ndump Win1\nclick Win1.Tree \"" + to + "\"\ndrop Win1.Tree\n";
+// A person's drag in the desktop window: pressed at one point (a node's label as drawn), moved
+// with the button held and released at another.
+std::string ToolsDrag(int x, int y, int x2, int y2) {
+    return "sweep Win1 " + std::to_string(x) + " " + std::to_string(y) + " Win1 " + std::to_string(x2) + " " +
+           std::to_string(y2) + "\n";
 }
 
 // An open business function, or the area holding it, dragged to another area is refused as Cut
 // refuses it: the tree and file stay as they were and the toolbar's window button still works
 // (it held the records a move would have freed).
 TEST_F(HldeskTools, AnOpenBusinessFunctionOrAreaIsNotMovedByADrag) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"FnOne", "Can not cut or delete a Business Function when one of its windows is open."},
-        {"AlphaArea", "Can not cut or delete a Business Area when one of its Business Functions is open."}};
-    for (const auto& [dragged, refusal] : cases) {
-        SCOPED_TRACE(dragged);
+    // The navigator brought up over the opened window by its toolbar button, both areas opened: the
+    // tree's rows as drawn (AlphaArea, FnOne and BetaArea at 219, 239 and 279).
+    struct Case {
+        const char* dragged;
+        int x, y;
+        const char* refusal;
+    } cases[] = {{"FnOne", 126, 239, "Can not cut or delete a Business Function when one of its windows is open."},
+                 {"AlphaArea", 121, 219, "Can not cut or delete a Business Area when one of its Business Functions is open."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dragged);
+        const std::string refusal = c.refusal;
         const std::string bf = os::JoinPath(demo_, "DEMO.BF");
         ASSERT_TRUE(os::WriteWholeFile(bf, kBaseHierarchy));
-        std::string script = "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"AlphaArea\"\ndclick Win1.BFuncPanel \"FnOne\"\n" +
-                             DragLines(dragged, "BetaArea") + "toolbar Win1.Panel.BFTBar 6\nclose Win1\nanswer yes\nanswer no\n";
+        std::string script = "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"AlphaArea\"\ndclick Win1.BFuncPanel \"FnOne\"\n"
+                             "hit Win1 52 547\nclick Win1.Tree \" Business Areas \" expander\nclick Win1.Tree \"AlphaArea\" expander\n" +
+                             ToolsDrag(c.x, c.y, 117, 279) + "dump Win1\ntoolbar Win1.Panel.BFTBar 6\nclose Win1\nanswer yes\nanswer no\n";
         std::string journal, errors;
         ASSERT_EQ(Run({"tools-signon.txt", script}, &journal, &errors), 0) << errors << journal;
         EXPECT_NE(journal.find(std::string("Message1 TextEdit \"") + refusal + "\""), std::string::npos) << journal;
@@ -380,13 +388,18 @@ TEST_F(HldeskTools, AHierarchyNodeDroppedOnAGoToListIsRefused) {
     const std::string bf = os::JoinPath(demo_, "DEMO.BF");
     const std::string shipped = Read(bf);
     ASSERT_NE(shipped.find("Label = Payments"), std::string::npos);
-    for (const char* dragged : {"Payments", "PAYM"}) {
+    // Go To and Business Areas opened, then the area Purchasing (by its expander as drawn) and its
+    // function Payments: Payments and its window PAYM at 295 and 315, Go To's Listings at 195.
+    const std::pair<const char*, int> cases[] = {{"Payments", 295}, {"PAYM", 315}};
+    for (const auto& [dragged, y] : cases) {
         SCOPED_TRACE(dragged);
-        std::string script = "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"Purchasing\"\nnode Win1.Tree \"Payments\"\n" +
-                             DragLines(dragged, "Listings") + "dclick Win1.Tree \" Go To \"\ndraw Win1.Tree\nclose Win1\nanswer yes\nanswer yes\n";
+        std::string script = "click Win1.Tree \" Go To \" expander\nclick Win1.Tree \" Business Areas \" expander\n"
+                             "hit Win1 55 255\nclick Win1.Tree \"Payments\" expander\n" + ToolsDrag(112, y, 90, 195) +
+                             "dclick Win1.Tree \" Go To \"\ndraw Win1.Tree\nclose Win1\nanswer yes\nanswer yes\n";
         std::string journal, errors;
         ASSERT_EQ(Run({"tools-signon.txt", script}, &journal, &errors), 0) << errors << journal;
         EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+        EXPECT_NE(journal.find("drop Tree on Tree refused"), std::string::npos) << journal;
         EXPECT_EQ(Read(bf), shipped);
     }
 }
@@ -501,7 +514,7 @@ TEST_F(HldeskTools, TheTreeAndTheDetailListAnswerClicksOnTheirNodesAndEmptyAreas
     const std::string columns = "detail [  Business Function | Windows] [FnOne|VendScr, ItemsScr] [FnTwo|ListScr]";
     std::string journal, errors;
     ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \"FnOne\"\npopup 1584\nrclick Win1.BFuncPanel @empty\ndump Win1\n"
-                                       "click Win1.BFuncPanel \"FnTwo\"\ndump Win1\nfocus Win1.Tree\ndump Win1\n"
+                                       "click Win1.BFuncPanel \"FnTwo\"\ndump Win1\nclick Win1.Tree \"AlphaArea\" expander\ndump Win1\n"
                                        "click Win1.Tree \"AlphaArea\" expander\ndump Win1\npopup 0\nrclick Win1.Tree @empty\n"
                                        "dclick Win1.Tree \"FnOne\" icon\nclose Win1\nanswer yes\nanswer no\n"},
                   &journal, &errors), 0) << errors;
@@ -639,9 +652,9 @@ TEST_F(HldeskTools, RenamingADetailRowInPlaceStartsFromTheNameAsItIs) {
     hierarchy.replace(hierarchy.find("Label = FnOne"), 13, "Label = " + umlauts);
     hierarchy.replace(hierarchy.find("Label = FnTwo"), 13, "Label = ZahlungslaeufefuerKunden");
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), hierarchy));
-    // A person's two clicks on a row's label (the rows lie 20 pixels apart), a moment apart.
+    // A person's two clicks on a row's label as drawn (the rows lie 20 pixels apart), a moment apart.
     auto rename = [](int row, const std::string& keys) {
-        std::string click = "mouse Win1.BFuncPanel 60 " + std::to_string(12 + 20 * row) + "\nadvance 1000\n";
+        std::string click = "hit Win1 278 " + std::to_string(98 + 20 * row) + "\nadvance 1000\n";
         return click + click + keys;
     };
     std::string journal, errors;

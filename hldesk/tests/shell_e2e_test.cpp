@@ -188,6 +188,21 @@ TEST_F(DesktopShell, StickyNoteOpensFromATableWindowOnlyWhileNotesAreOn) {
     EXPECT_FALSE(Has(off.journal, "open Win1 \"Sticky Note\"")) << off.journal;
 }
 
+// The desktop's script takes only a person's input: lines that would send an event or move the
+// focus without a key or click are refused as errors, the script goes on, and the menu's Exit
+// they aimed at is not run.
+TEST_F(DesktopShell, ScriptLinesNoPersonCanMakeAreRefused) {
+    RunResult run = Desktop(kSignOn + "notify Win1 65407\nfocus Win1.Code\nmouse Win1.Code 2 2\nnote went on\n" + kExit);
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"error notify is not a person's input (the kit's own tests only): notify Win1 65407",
+                             "error focus is not a person's input (the kit's own tests only): focus Win1.Code",
+                             "error mouse is not a person's input (the kit's own tests only): mouse Win1.Code 2 2"})
+        EXPECT_TRUE(Has(run.journal, line)) << line << "\n" << run.journal;
+    size_t on = run.journal.find("note went on");
+    ASSERT_NE(on, std::string::npos) << run.journal;
+    EXPECT_EQ(run.journal.rfind("close Win1 \"HALCYON Desktop - DEMO\"", on), std::string::npos) << run.journal;
+}
+
 // A wrong application password, then the server's sign-on: the credentials changed, so the
 // desktop offers to save the profile in its shipped window.
 TEST_F(DesktopShell, ChangedCredentialsAreSavedThroughTheSaveProfileWindow) {

@@ -210,7 +210,7 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     StartHost("");
     std::string build = "press Shell.BUILD\npress Win1.OK\npress DictBuild.START\n"
                         // A person's keys: no code is assigned per key, the one code at Assign.
-                        "focus LedgerTableNameWin.CODE\nkeys LedgerTableNameWin pay1\npress LedgerTableNameWin.ASSIGN\n"
+                        "click LedgerTableNameWin.CODE\nkeys LedgerTableNameWin pay1\npress LedgerTableNameWin.ASSIGN\n"
                         "type LedgerTableNameWin.CODE \"GLAC\"\nenter LedgerTableNameWin.CODE\n"
                         "press LedgerTableNameWin.CLOSE\ndump DictBuild\npress DictBuild.CLOSE\n"
                         // A ghost ledger of table 0001, a refused code, the printed list.

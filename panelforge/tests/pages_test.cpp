@@ -159,7 +159,7 @@ TEST_F(Pages, LookupRowsAreAddedWhereTheCurrentRowSaysEditedAndDeleted) {
     Run("redit open FORMS.AcctLookup\nselect Page.KeyBuilder 1 1\npress Page.Delete\npress Page.Delete\nredit ok\n");
     EXPECT_EQ(KeyNames(lookup), "");
     // A two-column list: the name typed and the specification chosen.
-    Run("redit open FORMS.AcctLookup\nfocus Page.InferData\npress Page.Add\ntype WinPairEdit.Name \"ACCT_NO\"\n"
+    Run("redit open FORMS.AcctLookup\nclick Page.InferData 0 0\npress Page.Add\ntype WinPairEdit.Name \"ACCT_NO\"\n"
         "select WinPairEdit.Specs 2 1\npress WinPairEdit.OK\nredit ok\n");
     ASSERT_EQ(LKUPR_GetNumInferFromFldNames(lookup), 1);
     EXPECT_STREQ(LKUPR_GetNthInferFromFldName(lookup, 0), "ACCT_NO");

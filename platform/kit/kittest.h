@@ -34,8 +34,8 @@ void Reset();
 //   advance ms                the kit's clock moves on; due timers fire
 //   dump W                    the journal gets W's widget values
 //   note text                 a line in the journal
-//   notify W.X code ["text"]  program event code to X, with the text as its data (else none)
-// Quoted words take the escapes \n, \t and \v.
+// Quoted words take the escapes \n, \t and \v. The kit's own tests' low-level verbs (mouse, track,
+// release, focus, notify) are refused unless allowed (kittestverbs.h).
 // A command that names a missing object is journaled as an error and the script goes on.
 bool LoadScriptFile(const std::string& path, std::string* error = nullptr);
 void SetScript(const std::string& text);

@@ -140,7 +140,7 @@ bool C_Release(const kitcore::ScriptCall& c) {
     return true;
 }
 
-const kitcore::ScriptCommandRegistrar kTrack("track", &C_Track, "track x y");
-const kitcore::ScriptCommandRegistrar kRelease("release", &C_Release, "release x y");
+const kitcore::ScriptCommandRegistrar kTrack("track", &C_Track, "track x y", kitcore::VerbUse::KitTests);
+const kitcore::ScriptCommandRegistrar kRelease("release", &C_Release, "release x y", kitcore::VerbUse::KitTests);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/kit/later.h"
 #include "platform/kit/kitjournal.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/kittestverbs.h"
 #include "platform/kit/person.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/kit/tview_detail.h"
@@ -221,7 +222,11 @@ void S_Dump(KitObject* k, const std::string& path, std::vector<std::string>& lin
 struct S_Command {
     kitcore::ScriptHandler handler = nullptr;
     std::string usage;
+    kitcore::VerbUse use = kitcore::VerbUse::Person;
 };
+
+// On only in the kit's own test programs (kit::AllowKitTestVerbs); kit::Reset leaves it alone.
+bool g_kitTestVerbs = false;
 
 std::string S_Lower(const std::string& text) {
     std::string out = text;
@@ -438,6 +443,8 @@ bool RunScriptCommand(const std::string& line, std::string* error) {
     auto& table = S_Table();
     auto found = table.find(S_Lower(w[0]));
     if (found == table.end()) return call.Fail("unknown command: " + shown);
+    if (found->second.use == VerbUse::KitTests && !g_kitTestVerbs)
+        return call.Fail(S_Lower(w[0]) + " is not a person's input (the kit's own tests only): " + shown);
     return found->second.handler(call);
 }
 
@@ -457,8 +464,8 @@ KitObject* ScriptCall::Object(size_t index) const {
     return k;
 }
 
-void RegisterScriptCommand(const char* verb, ScriptHandler handler, const char* usage) {
-    S_Table()[S_Lower(verb)] = S_Command{handler, usage ? usage : ""};
+void RegisterScriptCommand(const char* verb, ScriptHandler handler, const char* usage, VerbUse use) {
+    S_Table()[S_Lower(verb)] = S_Command{handler, usage ? usage : "", use};
 }
 
 std::vector<std::string> ScriptCommandUsages() {
@@ -548,6 +555,8 @@ void RunScript() {
 }
 
 bool ScriptExhausted() { return !kitcore::ScriptHasCommand(); }
+
+void AllowKitTestVerbs(bool allow) { g_kitTestVerbs = allow; }
 
 void* Find(const std::string& dottedName) {
     size_t dot = dottedName.find('.');

@@ -327,7 +327,7 @@ const kitcore::ScriptCommandRegistrar kType("type", &C_Type, "type W.F \"text\""
 const kitcore::ScriptCommandRegistrar kKey("key", &C_Key, "key W.F code [char [mods]]");
 const kitcore::ScriptCommandRegistrar kTab("tab", &C_Tab, "tab W.F [back]");
 const kitcore::ScriptCommandRegistrar kEnter("enter", &C_Enter, "enter W.F");
-const kitcore::ScriptCommandRegistrar kFocus("focus", &C_Focus, "focus W.F");
+const kitcore::ScriptCommandRegistrar kFocus("focus", &C_Focus, "focus W.F", kitcore::VerbUse::KitTests);
 const kitcore::ScriptCommandRegistrar kPress("press", &C_Press, "press W.B");
 const kitcore::ScriptCommandRegistrar kSelect("select", &C_Select, "select W.L row col");
 const kitcore::ScriptCommandRegistrar kClick("click", &C_Click, "click W.X [row col | \"node\"] [mods]");

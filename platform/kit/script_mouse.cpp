@@ -1,6 +1,7 @@
-// The interaction script's "mouse" command: a left press at a point of an object, as a user puts
-// the pointer there and presses. Moves queued before it with "track" and "release" are what the
-// object follows while the button is held (a lasso, a drag of a splitter).
+// The interaction script's "mouse" command, for the kit's own unit tests: a left press at a point
+// of an object, delivered to the object itself without the hit test (a person's click at a point
+// is "hit"). Moves queued before it with "track" and "release" are what the object follows while
+// the button is held (a lasso, a drag of a splitter).
 #include <string>
 
 #include "platform/kit/internal.h"
@@ -28,6 +29,6 @@ bool C_Mouse(const kitcore::ScriptCall& c) {
     return true;
 }
 
-const kitcore::ScriptCommandRegistrar kMouse("mouse", &C_Mouse, "mouse W.X x y [mods]");
+const kitcore::ScriptCommandRegistrar kMouse("mouse", &C_Mouse, "mouse W.X x y [mods]", kitcore::VerbUse::KitTests);
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The interaction script's "notify" command: a program event (a command code the program's own
-// menus and keys would send) delivered to a named object, optionally with a text as its data, so
-// that headless runs can drive commands whose menu is not on the window.
+// The interaction script's "notify" command, for the kit's own unit tests: an event delivered
+// straight to a named object, optionally with a text as its data. No person's input sends an event
+// this way, so a program's script cannot use it (kit::AllowKitTestVerbs).
 #include <cstdint>
 #include <string>
 
@@ -24,6 +24,7 @@ bool C_Notify(const kitcore::ScriptCall& c) {
     return true;
 }
 
-const kitcore::ScriptCommandRegistrar kNotify("notify", &C_Notify, "notify W.X code [text]");
+const kitcore::ScriptCommandRegistrar kNotify("notify", &C_Notify, "notify W.X code [text]",
+                                              kitcore::VerbUse::KitTests);
 
 }  // namespace

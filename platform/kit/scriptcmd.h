@@ -29,14 +29,20 @@ struct ScriptCall {
 
 using ScriptHandler = bool (*)(const ScriptCall& call);
 
+// Who may use a verb: a person's input (every script), or an event no person's keys or clicks
+// make, for the kit's own unit tests alone (refused unless kit::AllowKitTestVerbs is on).
+enum class VerbUse { Person, KitTests };
+
 // Adds a verb (case-insensitive) to the table; a later registration of the same verb replaces
 // the earlier one. usage is shown in the error for a verb used wrongly and in the list of verbs.
-void RegisterScriptCommand(const char* verb, ScriptHandler handler, const char* usage = "");
+void RegisterScriptCommand(const char* verb, ScriptHandler handler, const char* usage = "",
+                           VerbUse use = VerbUse::Person);
 std::vector<std::string> ScriptCommandUsages();
 
 struct ScriptCommandRegistrar {
-    ScriptCommandRegistrar(const char* verb, ScriptHandler handler, const char* usage = "") {
-        RegisterScriptCommand(verb, handler, usage);
+    ScriptCommandRegistrar(const char* verb, ScriptHandler handler, const char* usage = "",
+                           VerbUse use = VerbUse::Person) {
+        RegisterScriptCommand(verb, handler, usage, use);
     }
 };
 

@@ -315,11 +315,12 @@ TEST_F(SettingsWindow, ReloadFieldReadsTheFocusedFieldFromTheFile) {
     void* mode = W("INI|Mode|S");
     ASSERT_EQ(CBOX_GetSelIndex(mode), 1);
     ASSERT_TRUE(os::WriteWholeFile(path_, std::string(kSite).replace(std::string(kSite).find("Mode = 1"), 8, "Mode = 2")));
-    ASSERT_TRUE(kit::RunCommand("focus \"WinOne.ACTBUT|BOGUS\""));
+    ASSERT_TRUE(kit::RunCommand("click \"WinOne.ACTBUT|BOGUS\""));   // a button that does nothing
     IMBAR_Command(window_, 19);
     EXPECT_EQ(CBOX_GetSelIndex(mode), 1);
     EXPECT_EQ(Working("DESKTOP", "Mode"), "1");
-    ASSERT_TRUE(kit::RunCommand("focus " + kPanel + "INI|Mode|S\""));
+    ASSERT_TRUE(kit::RunCommand("tab " + kPanel + "INI|AutoStart|YN\""));   // Tab from the check button before it
+    ASSERT_EQ(VOBJ_GetFocus(), mode);
     IMBAR_Command(window_, 19);
     EXPECT_EQ(CBOX_GetSelIndex(mode), 2);
     EXPECT_EQ(Working("DESKTOP", "Mode"), "2");

@@ -841,7 +841,7 @@ TEST_F(RulepadProcess, CommonProcessRulesAreSavedAndRetrievedAgain) {
 
 TEST_F(RulepadProcess, CommonProcessPageTakesNoInput) {
     Run(OpenInvoices() + "click RulesDefWin.Tree \"Common Process Rules\"\ntype RulesDefWin.PROCESS_START_MM \"01\"\n"
-                         "press RulesDefWin.PSDetail.Apply\nfocus RulesDefWin.Tree\nchoose RulesDefWin 4108\n"
+                         "press RulesDefWin.PSDetail.Apply\nchoose RulesDefWin 4108\n"
                          "choose RulesDefWin 4109\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
     EXPECT_TRUE(Journaled("error RulesDefWin.PROCESS_START_MM does not take input"));
@@ -1102,7 +1102,7 @@ TEST_F(RulepadProcess, ValueWindowsFollowAPersonsKeys) {
     Run(OpenInvoices() + "click RulesDefWin.Tree \"Entry rule 9\"\npress RulesDefWin.NewCondition\npress CondWin.LeftConstant\n"
                          "pick CondWin.LEFT_FIELD 5\npress CondWin.GT\npress CondWin.RightConstant\npick CondWin.RIGHT_FIELD 6\n"
                          "type WVALWIN.Value \"5000\"\nkey WVALWIN.Value 10\n"
-                         "pick CondWin.RIGHT_FIELD 9\nfocus WDATEWIN.Year\n" + year + "dump WDATEWIN\npress WDATEWIN.Cancel\n"
+                         "pick CondWin.RIGHT_FIELD 9\nclick WDATEWIN.Year\n" + year + "dump WDATEWIN\npress WDATEWIN.Cancel\n"
                          "press CondWin.Cancel\n");
     ASSERT_EQ(status_, 0);
     EXPECT_TRUE(Journaled("modal WVALWIN -> 1"));
@@ -1113,15 +1113,14 @@ TEST_F(RulepadProcess, ValueWindowsFollowAPersonsKeys) {
 
 // The rule tree as a person walks it: Up and Down move the selection and show the node's page,
 // a press on an expander or a double click opens a node, and a press on the selected label
-// starts its rename, typed into the editor and ended with Enter. Rows of the tree are 20 pixels
-// high; a stage's expander lies 26 pixels in, its label 70. A process cannot take another
+// starts its rename, typed into the editor and ended with Enter. A process cannot take another
 // process's name, on its page or in the tree: the rename is refused and the name stays unique.
 TEST_F(RulepadProcess, TheTreeIsWalkedOpenedAndRenamedByKeysAndPresses) {
     Run(OpenInvoices() + "click RulesDefWin.Tree \"Entry\"\nkey RulesDefWin.Tree 22\ndump RulesDefWin\n"
                          "key RulesDefWin.Tree 21\ndump RulesDefWin\n"
-                         "mouse RulesDefWin.Tree 26 91\nkey RulesDefWin.Tree 22\ndump RulesDefWin\n"   // Entry's expander
-                         "mouse RulesDefWin.Tree 26 91\ndclick RulesDefWin.Tree \"Approval\"\nkey RulesDefWin.Tree 22\ndump RulesDefWin\n"
-                         "mouse RulesDefWin.Tree 70 111\nmouse RulesDefWin.Tree 70 111\nadvance 500\n"   // Approval's label, again
+                         "click RulesDefWin.Tree \"Entry\" expander\nkey RulesDefWin.Tree 22\ndump RulesDefWin\n"
+                         "click RulesDefWin.Tree \"Entry\" expander\ndclick RulesDefWin.Tree \"Approval\"\nkey RulesDefWin.Tree 22\ndump RulesDefWin\n"
+                         "hit Win1 109 199\nhit Win1 109 199\nadvance 500\n"   // Approval's label as drawn, again
                          "type RulesDefWin.Tree.#1 \"Approved by two\"\nkey RulesDefWin.Tree.#1 10\npress RulesDefWin.Save\n"
                          "choose RulesDefWin 4104\ntype RulesDefWin.Name \"Vendor invoices\"\npress RulesDefWin.Apply\n"
                          "label RulesDefWin.Tree \"Untitled\" \"Vendor invoices\"\npress RulesDefWin.Save\n");

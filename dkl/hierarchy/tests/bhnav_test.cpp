@@ -601,16 +601,17 @@ namespace {
 TEST_F(BusinessNavigator, APersonRenamesAndDragsNodesWithTheMouse) {
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "DEMO.BF"), std::string(kNavHierarchy) + "[BA2]\nLabel = Payables\n\n"));
     OpenNavigator();
-    auto row = [](int n) { return std::to_string(1 + n * 20 + 10); };
-    ASSERT_TRUE(kit::RunCommand("mouse Win1.Tree 60 " + row(4)));   // Business Areas
-    EVT_SetMousePos(tview_, 60, 1 + 4 * 20 + 10);
-    EVT_SetCurrent(0, 0, 0, 1, 1);
-    RES_Notify(tview_, KEV_MOUSE_DOWN);   // its double click opens it
+    // The desktop window holding the navigator on the screen; the tree is drawn 13 pixels in and
+    // 34 down in its client area. Row n's middle there:
+    WIN_Show(win_);
+    auto row = [](int n) { return std::to_string(34 + 1 + n * 20 + 10); };
+    ASSERT_TRUE(kit::RunCommand("hit Win1 73 " + row(4)));   // Business Areas
+    ASSERT_TRUE(kit::RunCommand("hit Win1 73 " + row(4) + " 1 0 2"));   // its double click opens it
     TVIEW_Node* purchasing = Child(objectNode_, 0);
     ASSERT_EQ(TVIEW_IsExpanded(objectNode_), 1);
 
-    ASSERT_TRUE(kit::RunCommand("mouse Win1.Tree 70 " + row(5)));
-    ASSERT_TRUE(kit::RunCommand("mouse Win1.Tree 70 " + row(5)));
+    ASSERT_TRUE(kit::RunCommand("hit Win1 83 " + row(5)));   // Purchasing's label, twice
+    ASSERT_TRUE(kit::RunCommand("hit Win1 83 " + row(5)));
     kit::AdvanceClock(500);
     void* editor = TVIEW_GetLabelEditor(tview_);
     ASSERT_NE(editor, nullptr);
@@ -622,9 +623,7 @@ TEST_F(BusinessNavigator, APersonRenamesAndDragsNodesWithTheMouse) {
 
     // Buying opened, Vendors (row 6) pressed, moved and let go on Payables (row 7).
     TVIEW_Expand(tview_, purchasing, 1);
-    ASSERT_TRUE(kit::RunCommand("track 90 " + row(6)));
-    ASSERT_TRUE(kit::RunCommand("release 80 " + row(7)));
-    ASSERT_TRUE(kit::RunCommand("mouse Win1.Tree 85 " + row(6)));
+    ASSERT_TRUE(kit::RunCommand("sweep Win1 98 " + row(6) + " Win1 93 " + row(7)));
     TVIEW_Node* payables = Child(objectNode_, 1);
     ASSERT_EQ(TVIEW_GetChildCount(payables), 1);
     EXPECT_STREQ(TVIEW_GetNodeText(Child(payables, 0)), "Vendors");

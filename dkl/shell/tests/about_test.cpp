@@ -1,5 +1,5 @@
 // The product information window: the user line from the profile, OK ends it; three right clicks
-// on OK with the modifier bit 8 show the developer list read from its enciphered file, which then
+// on OK with Shift held show the developer list read from its enciphered file, which then
 // scrolls line by line every 700 ms and disappears; a left click in between starts the count anew.
 #include <string>
 
@@ -51,9 +51,8 @@ protected:
 
 TEST_F(ProductInfo, ShowsTheUserAndHidesTheDeveloperList) {
     WriteList("Ann\nBob\nCy");
-    // Right clicks with the modifier: the third shows the list; the dumps follow its scrolling.
-    EVT_SetCurrent(0, 0, 8, 3, 0);
-    kit::SetScript("notify Win1.OK 104\nnotify Win1.OK 104\nnotify Win1.OK 104\ndump Win1\n"
+    // Right clicks with Shift held: the third shows the list; the dumps follow its scrolling.
+    kit::SetScript("rclick Win1.OK 8\nrclick Win1.OK 8\nrclick Win1.OK 8\ndump Win1\n"
                    "advance 700\ndump Win1\nadvance 700\ndump Win1\nadvance 700\ndump Win1\npress Win1.OK\n");
     WMGR_ShowProductInfoWin(main_, nullptr);
     std::vector<std::string> eggs = Dumps();
@@ -69,11 +68,9 @@ TEST_F(ProductInfo, ShowsTheUserAndHidesTheDeveloperList) {
 
 TEST_F(ProductInfo, AnotherClickStartsTheCountAgainAndAMissingFileSaysSo) {
     // Two counted clicks, then a right click without the modifier: the count starts again.
-    EVT_SetCurrent(0, 0, 8, 3, 0);
-    kit::SetScript("notify Win1.OK 104\nnotify Win1.OK 104\nrclick Win1.OK\npress Win1.OK\n");
+    kit::SetScript("rclick Win1.OK 8\nrclick Win1.OK 8\nrclick Win1.OK\npress Win1.OK\n");
     WMGR_ShowProductInfoWin(main_, " ");
-    EVT_SetCurrent(0, 0, 8, 3, 0);
-    kit::SetScript("notify Win1.OK 104\nnotify Win1.OK 104\ndump Win1\nnotify Win1.OK 104\ndump Win1\npress Win1.OK\n");
+    kit::SetScript("rclick Win1.OK 8\nrclick Win1.OK 8\ndump Win1\nrclick Win1.OK 8\ndump Win1\npress Win1.OK\n");
     kit::ClearJournal();
     WMGR_ShowProductInfoWin(main_, nullptr);
     std::vector<std::string> dumps = Dumps();

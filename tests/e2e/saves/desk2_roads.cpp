@@ -285,8 +285,8 @@ std::vector<Road> Desk2Roads() {
          {}, "", {}, true, true},
         {"hldesk: suspense listing > Approve (host rows)", desk, "*host.db*",
          Script("node Win1.Tree \" Go To \"\nnode Win1.Tree \"Listings\"\ntype Win1.Code \"susf\"\nenter Win1.Code\nclose Win1.Panel.Win1\n"
-                "notify Win1.Panel.Win1.Main.LBox 10009\n@ARM@\nchoose Win1.Panel.Win1 1288\ndump Win1\n"),
-         Script("notify Win1.Panel.Win1.Main.LBox 10009\nchoose Win1.Panel.Win1 1288\n"), "disk", DeskListingApproved, {},
+                "click Win1.Panel.Win1.Main.LBox 1 2\nclick Win1.Panel.Win1.Main.LBox 2 2 8\n@ARM@\nchoose Win1.Panel.Win1 1288\ndump Win1\n"),
+         Script("click Win1.Panel.Win1.Main.LBox 1 2\nclick Win1.Panel.Win1.Main.LBox 2 2 8\nchoose Win1.Panel.Win1 1288\n"), "disk", DeskListingApproved, {},
          "approved", DeskKeepHost, true, true, DeskRestoreHost},
         {"hldesk --import, the imported invoice > File > Save (host rows)",
          [](const Install& in, const std::string& script, const std::vector<std::string>& env) {
