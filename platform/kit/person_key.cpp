@@ -1,8 +1,8 @@
 // A person's key: which object it goes to (the focused widget; a window's first tab stop when
 // nothing has the focus), the stroke every key makes (106, then 107 or 108, Enter's 210), and
 // what a window does with a key nobody consumed: Enter presses the focused push button or the
-// default button, Escape presses the window's cancel button (else closes a modal window), F10 and
-// Alt with a mnemonic drop a menu.
+// default button, Escape closes a modal window and presses another window's cancel button, F10
+// and Alt with a mnemonic drop a menu.
 #include "platform/kit/person.h"
 
 #include "platform/kit/kittest.h"
@@ -94,12 +94,13 @@ KitObject* S_CancelButton(KitObject* k, int depth = 0) {
     return nullptr;
 }
 
-// Escape nobody consumed cancels: the window's cancel button is pressed, asking whatever that
-// button asks; a modal window without one is closed as its close box closes it.
+// Escape nobody consumed cancels: a modal window is closed as its close box closes it (its loop
+// answers the close as a cancel); any other window has its cancel button pressed, which asks
+// whatever that button asks.
 void S_EscapeUnconsumed(KitObject* window) {
     if (!S_StillOpen(window)) return;
-    if (KitObject* cancel = S_CancelButton(window)) BUT_Press(cancel->self);
-    else if (window->modalRunning) kitcore::UserClose(window->self);
+    if (window->modalRunning) kitcore::UserClose(window->self);
+    else if (KitObject* cancel = S_CancelButton(window)) BUT_Press(cancel->self);
 }
 
 // Whether the menu or one of its cascades holds an item of that id.
