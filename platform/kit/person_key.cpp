@@ -1,7 +1,8 @@
 // A person's key: which object it goes to (the focused widget; a window's first tab stop when
 // nothing has the focus), the stroke every key makes (106, then 107 or 108, Enter's 210), and
 // what a window does with a key nobody consumed: Enter presses the focused push button or the
-// default button, Escape closes a modal window, F10 and Alt with a mnemonic drop a menu.
+// default button, Escape closes a modal window and presses another window's cancel button, F10
+// and Alt with a mnemonic drop a menu.
 #include "platform/kit/person.h"
 
 #include "platform/kit/kittest.h"
@@ -68,6 +69,38 @@ void S_EnterUnconsumed(KitObject* window, KitObject* target) {
     if (!S_StillOpen(window) || target->destroyed) return;
     void* button = BUT_GetDefault(window->self);
     if (button && S_IsPushButton(K(button))) BUT_Press(button);
+}
+
+// A push button of the cancel role: labelled "Cancel" or "Close" (mnemonic aside), or marked with
+// the resource attribute "cancel" where its label says it otherwise ("Quit").
+bool S_IsCancelRole(KitObject* k) {
+    if (!S_IsPushButton(k)) return false;
+    if (const char* marked = RES_GetAttr(k->self, "cancel"); *marked) return std::atoi(marked) != 0;
+    std::string label;
+    for (char c : k->text)
+        if (c != '&') label += c;
+    return kitcore::EqualNoCase(label, "Cancel") || kitcore::EqualNoCase(label, "Close");
+}
+
+// The window's cancel button that takes input, searched through its panels but not into the
+// child windows it holds (they have their own).
+KitObject* S_CancelButton(KitObject* k, int depth = 0) {
+    if (depth > 16) return nullptr;
+    for (KitObject* child : k->children) {
+        if (child->destroyed || IsA(child->self, WIN_Class())) continue;
+        if (S_IsCancelRole(child)) return child;
+        if (KitObject* inner = S_CancelButton(child, depth + 1)) return inner;
+    }
+    return nullptr;
+}
+
+// Escape nobody consumed cancels: a modal window is closed as its close box closes it (its loop
+// answers the close as a cancel); any other window has its cancel button pressed, which asks
+// whatever that button asks.
+void S_EscapeUnconsumed(KitObject* window) {
+    if (!S_StillOpen(window)) return;
+    if (window->modalRunning) kitcore::UserClose(window->self);
+    else if (KitObject* cancel = S_CancelButton(window)) BUT_Press(cancel->self);
 }
 
 // Whether the menu or one of its cascades holds an item of that id.
@@ -224,7 +257,7 @@ void KeyTo(KitObject* k, int code, const std::string& character, unsigned mods) 
     bool consumed = false;
     if (!Stroke(k, code, character, mods, &consumed) || consumed || !window) return;
     if (S_IsEnter(code) && !(mods & EVT_MOD_MASK)) S_EnterUnconsumed(window, k);
-    if (code == KEY_CODE_ESCAPE && window->modalRunning && S_StillOpen(window)) UserClose(window->self);
+    if (code == KEY_CODE_ESCAPE) S_EscapeUnconsumed(window);
 }
 
 }  // namespace kitcore

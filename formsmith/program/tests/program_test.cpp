@@ -826,6 +826,29 @@ TEST_F(Program, WindowsClosedByTheirFrameOpenAgain) {
     EXPECT_EQ(opened, 3u) << journal;
 }
 
+// Escape in a window does what its Close (or Quit) button does: Settings closes without saving
+// what was typed, the document build window asks first and stays on Cancel, the advanced window
+// closes; the main window, with no such button, stays.
+TEST_F(Program, EscapeDoesWhatTheWindowsCloseButtonDoes) {
+    ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nLibrary = ACCTLIB\n"));
+    std::string journal = Run("keys FSMAIN {Escape}\n"
+                              "press FSMAIN.UTIL_Files.UTIL_Settings\n"
+                              "type Settings.RC_SettingsPanel.RC_Library \"OTHER\"\nkeys Settings {Escape}\n"
+                              "choose FSMAIN 103\nkeys DrcbWin {Escape}\nkeys alert {Escape}\ndump DrcbWin\n"
+                              "keys DrcbWin {Escape}\nkeys alert {Enter}\n"
+                              "choose FSMAIN 101\nkeys Advanced {Escape}\ndump FSMAIN\n");
+    for (const char* closed : {"close Settings", "close DrcbWin", "close Advanced"})
+        EXPECT_TRUE(Has(journal, closed)) << closed << "\n" << journal;
+    EXPECT_LT(journal.find("dump FSMAIN"), journal.find("close FSMAIN")) << journal;
+    size_t asked = 0;
+    for (size_t at = 0; (at = journal.find("Do you wish to quit Builder?", at)) != std::string::npos; ++at) ++asked;
+    EXPECT_EQ(asked, 2u) << journal;
+    EXPECT_LT(journal.find("dump DrcbWin"), journal.find("close DrcbWin")) << journal;
+    EXPECT_TRUE(Has(journal, "dump FSMAIN")) << journal;
+    std::string ini = Read("formsmith.ini");
+    EXPECT_FALSE(Has(ini, "OTHER")) << ini;
+}
+
 // Every field of the program's windows has a label left of it on its row, and the build window's
 // log view is a box of many lines.
 TEST(Windows, EveryFieldHasItsLabelBesideIt) {
