@@ -10,7 +10,9 @@
 // its buttons, so a person's click reaches each without a window manager. "Idle" waits half a
 // second on a wall-clock timer, then journals how often the display woke and painted meanwhile
 // ("note idle wakeups <n> paints <m>"); a thread then waits for a writer of the pipe "wake" in the
-// working folder and posts to the GUI thread, which journals "note posted".
+// working folder and posts to the GUI thread, which journals "note posted". "Side" opens the
+// window "Side" at 600,420, away from the probe; "Confirm" asks a question from the probe's own
+// window ("note confirm answer <n>").
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 
@@ -67,6 +69,28 @@ int AskNfy(void* button, int event) {
     int answer = ALRTW_Process(alert, nullptr);
     ALRTW_Release(alert);
     kit::JournalLine(std::string("note field ") + TED_GetText(g_field) + " answer " + std::to_string(answer));
+    return 1;
+}
+
+void* g_side = nullptr;
+
+int SideNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    if (!g_side) {
+        g_side = Window("Side", "Probe side", 0, 0, 300, 160);
+        WIN_Init(g_side);
+        WIN_SetOrigin(g_side, 600, 420);
+    }
+    WIN_Show(g_side);
+    return 1;
+}
+
+int ConfirmNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    ALRTW_Alert* alert = ALRTW_DefQuestionAlrtW("Go on?");
+    int answer = ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+    kit::JournalLine("note confirm answer " + std::to_string(answer));
     return 1;
 }
 
@@ -182,6 +206,8 @@ int main() {
     Button(window, "Menu", 220, 20, MenuNfy);
     Button(window, "Drag", 320, 20, DragNfy);
     Button(window, "Idle", 20, 60, IdleNfy);
+    Button(window, "Side", 120, 60, SideNfy);
+    Button(window, "Confirm", 220, 60, ConfirmNfy);
     WIN_Init(window);
     WIN_Show(window);
     EVT_MainLoop();
