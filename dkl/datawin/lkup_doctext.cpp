@@ -217,6 +217,7 @@ void S_SaveDocText(void* window) {
     S_ExecuteOnTable(rec->view, 1014);
     const char* text = TED_GetText(editor);
     rec->text = text ? text : "";
+    std::replace(rec->text.begin(), rec->text.end(), '\n', ' ');   // the lines run on: a break typed is a blank
     if (rec->text.size() >= kTextSize) rec->text.resize(kTextSize - 1);
     const char* field = RES_GetName(editor);
     size_t length = static_cast<size_t>(std::max(0, GtiGetFieldLen(rec->view, field)));

@@ -413,6 +413,8 @@ void* S_CopyToolbar(void* from) {
     return copy;
 }
 
+constexpr int kFrame = 1;   // the width of a window's border
+
 void S_AttachFindCodeTBar(void* window, void* toolbar) {
     FindCodeInfo* info = S_Info();
     if (!info || !S_Ctx(window)) ERR_FailSilent();
@@ -421,10 +423,11 @@ void S_AttachFindCodeTBar(void* window, void* toolbar) {
     WIN_SetTitle(window, title);
     RES_SetNfy(toolbar, S_FindCodeTBarNfy);
     PANEL_AddObject(window, toolbar);
+    // Along the bottom, inside the window's frame, so its border and sizing corner stay in sight.
     VOBJ_Rect rect;
     VOBJ_GetRect(window, &rect);
     int height = rect.bottom - rect.top;
-    VOBJ_SetBounds(toolbar, 0, height - 26, rect.right - rect.left, 26);
+    VOBJ_SetBounds(toolbar, kFrame, height - 26 - kFrame, rect.right - rect.left - 2 * kFrame, 26);
     WIN_Show(window);
     VOBJ_SetResizeMode(toolbar, 67);
     if (std::find(info->windows.begin(), info->windows.end(), window) == info->windows.end())

@@ -4,6 +4,7 @@
 #include "dkl/datawin/oinfy.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,8 +110,54 @@ const char* OINFY_GetCurValue(void* cbox) {
     return S_CodeAt(S_Data(cbox), CBOX_GetCurIndex(cbox));
 }
 
+namespace {
+
+// Keys a list of fixed choices takes: a letter, Up and Down, and the keys that would edit it.
+constexpr int kKeyChar = 1, kKeyCtrlChar = 2, kKeyBackspace = 4, kKeyDelete = 5, kKeyUp = 21, kKeyDown = 22;
+
+// Chooses the item as a person's pick does: selected, then told to the box (172).
+void S_Choose(void* cbox, int index) {
+    if (index < 0 || index >= CBOX_GetCount(cbox) || index == CBOX_GetSelIndex(cbox)) return;
+    CBOX_GoToIndex(cbox, index);
+    CBOX_SelectCur(cbox);
+    RES_Notify(cbox, KEV_CHOICE_MADE);
+}
+
+// The next item after the selected one (round to the first) whose text starts with the letter.
+int S_NextStartingWith(void* cbox, int letter) {
+    int count = CBOX_GetCount(cbox), from = CBOX_GetSelIndex(cbox);
+    for (int step = 1; step <= count; ++step) {
+        int index = (from + step) % count;
+        CBOX_GoToIndex(cbox, index);
+        const char* text = CBOX_GetCurText(cbox);
+        if (text && std::tolower(static_cast<unsigned char>(text[0])) == std::tolower(letter)) return index;
+    }
+    return -1;
+}
+
+// The box offers only its items: a letter chooses the next item starting with it, Up and Down the
+// neighbouring item, and typing, deleting and pasting leave the chosen text as it is. True when
+// the key was one of these.
+bool S_ChoiceKey(void* cbox) {
+    int key = EVT_GetKey(), letter = EVT_GetChar();
+    switch (key) {
+    case kKeyChar:
+        if (letter > ' ' && CBOX_GetCount(cbox) > 0) S_Choose(cbox, S_NextStartingWith(cbox, letter));
+        return true;
+    case kKeyUp: S_Choose(cbox, CBOX_GetSelIndex(cbox) - 1); return true;
+    case kKeyDown: S_Choose(cbox, CBOX_GetSelIndex(cbox) + 1); return true;
+    case kKeyBackspace:
+    case kKeyDelete: return true;
+    case kKeyCtrlChar: return std::tolower(letter) == 'v' || std::tolower(letter) == 'x';
+    default: return false;
+    }
+}
+
+}  // namespace
+
 int OINFY_NameCodeCBoxNfy(void* cbox, int event) {
     if (event == 1) OINFY_FreeNameCodeData(cbox);
+    if ((event == KEV_KEY || event == KEV_CHAR) && S_ChoiceKey(cbox)) return 1;
     return CCBOX_DefNfy(cbox, event);
 }
 

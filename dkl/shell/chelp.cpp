@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,12 +97,18 @@ void* S_EnsureHelpWin(void* window) {
     return help;
 }
 
-// Top 10 pixels below the main window's top, x unchanged; then shown.
+// Top 10 pixels below the main window's top; then shown. A help window coming on the screen is
+// centred across the main window; one already up keeps its x.
 int S_PlaceAndShow(void* help, void* window) {
     VOBJ_Rect mainRect{}, helpRect{};
     WIN_GetFrameRect(S_MainOf(window), &mainRect);
     WIN_GetFrameRect(help, &helpRect);
-    WIN_SetOrigin(help, helpRect.left, mainRect.top + 10);
+    int x = helpRect.left;
+    if (!WIN_IsVisible(help)) {
+        int mainWidth = mainRect.right - mainRect.left, helpWidth = helpRect.right - helpRect.left;
+        x = mainRect.left + std::max(0, (mainWidth - helpWidth) / 2);
+    }
+    WIN_SetOrigin(help, x, mainRect.top + 10);
     return HELPW_Show(help);
 }
 

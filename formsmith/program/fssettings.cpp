@@ -16,6 +16,11 @@
 namespace {
 
 int g_failures = 0;   // values of the save under way that could not be written
+std::string g_tooLong;   // the first setting of the save under way whose line would not read back whole
+
+// The settings reader takes a line in pieces of at most this many characters, line end included;
+// the rest of a longer line would read back as a line of its own.
+constexpr size_t kReaderLine = 254;
 
 // Section and key of a widget, or false for the widgets that are never stored.
 bool S_Place(void* widget, std::string* section, std::string* key) {
@@ -88,6 +93,11 @@ std::string S_StoredForm(const char* value) {
     return outer(text.front()) || outer(text.back()) ? "\"" + text + "\"" : text;
 }
 
+// Whether "key = value" and its line end fit one piece of the reader, so the value reads back whole.
+bool S_ReadsBackWhole(const std::string& key, const std::string& stored) {
+    return key.size() + 3 + stored.size() + 1 <= kReaderLine;
+}
+
 }  // namespace
 
 const char* FS_SettingsFile() { return "formsmith.ini"; }
@@ -95,6 +105,10 @@ const char* FS_SettingsFile() { return "formsmith.ini"; }
 void FS_SaveWidgetValue(void* widget, const char* value) {
     std::string section, key;
     if (!S_Place(widget, &section, &key)) return;
+    if (!S_ReadsBackWhole(key, S_StoredForm(value))) {   // never written cut short: the whole save is refused
+        if (g_tooLong.empty()) g_tooLong = key + " in [" + section + "]";
+        return;
+    }
     // A section the file lacks (and with it a file that is missing) is made first.
     if (!S_Holds(section, nullptr) && ParseCreateSection(FS_SettingsFile(), section.c_str(), nullptr) != 0) ++g_failures;
     if (ParseSetVarValue(FS_SettingsFile(), section.c_str(), key.c_str(), S_StoredForm(value).c_str(), nullptr) != 0) ++g_failures;
@@ -105,10 +119,18 @@ bool FS_SaveSettings(void* target, int event) {
     std::string path = S_SettingsPath();
     if (path.empty() && os::WriteWholeFile(FS_SettingsFile(), "")) path = FS_SettingsFile();
     g_failures = path.empty() ? 1 : 0;
+    g_tooLong.clear();
     if (!path.empty()) {
         ParseFileBatch batch(path.c_str());
         RES_Notify(target, event);
-        if (!batch.Commit()) ++g_failures;
+        // A value too long to read back leaves the file as it was (the batch is dropped unwritten).
+        if (g_tooLong.empty() && !batch.Commit()) ++g_failures;
+    }
+    if (!g_tooLong.empty()) {
+        std::string text = "The setting " + g_tooLong + " is too long to be saved to formsmith.ini. Please shorten it; nothing was saved.";
+        g_tooLong.clear();
+        FP_Info(text.c_str());
+        return false;
     }
     if (g_failures == 0) return true;
     FP_Info("The settings could not be saved to formsmith.ini. Please check the error log.");

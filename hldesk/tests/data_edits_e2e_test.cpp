@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -310,6 +311,65 @@ std::string PixelOf(const std::string& png, int x, int y) {
     }
     cairo_surface_destroy(s);
     return out;
+}
+
+// A click on a grid cell opens its editor with the whole text selected, and the selection is
+// drawn: typing replaces what the person sees highlighted.
+TEST_F(DataEdits, TheGridCellEditorDrawsItsSelection) {
+    std::string picture = os::JoinPath(dir_, "editor.png");
+    Result r = DesktopText(kVendorItems + "click Win1.Lines_LBOX 2 2\nsnap Win1 " + picture +
+                           "\nclose Win1\nanswer no\nclose Win1\nanswer yes\n");
+    // TONER's Description cell: at the start of "Toner cartridge", and right of its end.
+    EXPECT_EQ(PixelOf(picture, 145, 210), "179,204,243") << r.journal;
+    EXPECT_EQ(PixelOf(picture, 300, 210), "255,255,217") << r.journal;
+}
+
+// The Find Code window opened from the invoice's vendor field keeps its toolbar inside its frame:
+// the window's border runs along the bottom under the buttons and down its right side beside them.
+TEST_F(DataEdits, TheFindCodeToolbarLiesInsideItsWindow) {
+    std::string picture = os::JoinPath(dir_, "findcode.png");
+    Result r = DesktopText("choose Win1 2042\ntype Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n"
+                           "rclick Win1.Header.VEND_NUM\npopup -27\nsnap Win1 " + picture +
+                           "\nclose Win1\nanswer yes\nclose Win1\nanswer yes\nanswer yes\n");
+    ASSERT_NE(r.journal.find("open Win1 \"Find Code on Vendor Maintenance\""), std::string::npos) << r.journal;
+    const std::string border = "158,158,153";
+    EXPECT_EQ(PixelOf(picture, 298, 423), border) << "bottom edge under the Choose button";
+    EXPECT_EQ(PixelOf(picture, 566, 410), border) << "right edge beside the toolbar";
+}
+
+// The widest run of columns without ink (no pixel darker than the cells' grey) in a picture's band
+// of rows y0..y1, from x0 to x1: the room between two texts of a row.
+int WidestGapOf(const std::string& png, int x0, int x1, int y0, int y1) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    int widest = -1;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s), run = 0;
+        for (int x = x0; x <= x1; ++x) {
+            bool ink = false;
+            for (int y = y0; y <= y1 && !ink; ++y) {
+                uint32_t c = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+                ink = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 200;
+            }
+            run = ink ? 0 : run + 1;
+            widest = std::max(widest, run);
+        }
+    }
+    cairo_surface_destroy(s);
+    return widest;
+}
+
+// The transaction listing's System id column shows all twelve digits: between the last digit and
+// the vendor lie the cell's margin, the column's edge and the next cell's margin, not the edge
+// alone, as when the last digit was cut.
+TEST_F(DataEdits, TheTransactionListingDrawsTheSystemIdWhole) {
+    std::string picture = os::JoinPath(dir_, "listing.png");
+    Result r = DesktopText("node Win1.Tree \" Go To \"\nnode Win1.Tree \"Listings\"\ntype Win1.Code \"vtrn\"\n"
+                           "enter Win1.Code\nclose Win1.Panel.Win1\ndraw Win1.Panel.Win1.Main.LBox\nsnap Win1 " + picture +
+                           "\nclose Win1\nanswer yes\n");
+    ASSERT_NE(r.journal.find("\"000000000003\""), std::string::npos) << r.journal;
+    // Row 1 ("PAYM", "000000000003", "V100") from the first digit's left to the vendor's "V".
+    EXPECT_GE(WidestGapOf(picture, 54, 162, 176, 190), 10) << r.journal;
 }
 
 // The colours chosen in the options reach the screen: the vendor items grid draws its protected

@@ -208,9 +208,11 @@ namespace {
 // The document window's own menu reaches the document information, the document text, Find
 // Account on the vendor, re-entry of another invoice, and the help of a host message from the
 // status bar. Each run opens invoice 1 from File > Open document and ends with a window of its own
-// open.
+// open. The entry's document type box offers its types only: keys a person presses in it leave
+// no type that does not exist.
 TEST_F(DesktopSession, TheInvoiceMenuReachesItsInformationTextReEntryAndMessageHelp) {
-    const std::string open = "choose Win1 2042\ntype Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n";
+    const std::string open = "choose Win1 2042\nnote typebox\nclick Win1.Type\nkeys Win1 \"{Home}P{Backspace}x\"\ndump Win1\n"
+                             "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n";
     const std::string end = "note end\nclose Win1\nanswer yes\nanswer yes\n";
     auto run = [&](const std::string& steps) {
         Result r = DesktopText(open + steps + end);
@@ -219,10 +221,15 @@ TEST_F(DesktopSession, TheInvoiceMenuReachesItsInformationTextReEntryAndMessageH
         return r.journal;
     };
     std::string first = run("note info\nchoose Win1 65523\ndump Win1\npress Win1.OK\n"
-                            "note text\nclick Win1.Header.VEND_NUM\nchoose Win1 65525\ndump TextTable\npress TextTable.Cancel\n");
+                            "note text\nclick Win1.Header.VEND_NUM\nchoose Win1 65525\ndump TextTable\nlayout TextTable\n"
+                            "press TextTable.Cancel\n");
+    EXPECT_NE(Step(first, "typebox").find("Win1.Type ChoiceBox sel=0 \"Invoice\""), std::string::npos) << first;
     EXPECT_NE(Step(first, "info").find("Win1.DocPart3 TextEdit \"00000001\""), std::string::npos) << first;
-    EXPECT_NE(Step(first, "text").find("TextTable.TEXT_LINE TextEdit \"Deliver to the loading dock"), std::string::npos)
-        << first;
+    // The text is shown whole, wrapped in its field, with its buttons and the document's number
+    // beside their labels, none over another.
+    std::string text = Step(first, "text");
+    EXPECT_NE(text.find("TextTable.TEXT_LINE MultiTextEdit \"Deliver to the loading dock"), std::string::npos) << first;
+    EXPECT_NE(text.find("layout INV.TextTable: clean"), std::string::npos) << text;
     std::string second = run("note reenter\nchoose Win1 2062\ntype Win1.DocPart3 \"00000002\"\npress Win1.OK\n"
                              "note msghelp\ntype Win1.Header.VEND_NUM \"V999\"\nclick Win1.Header.TOTAL\nchoose Win1 2059\n"
                              "dclick Win1.STATUSBAR.Message1\ndump Win1\n");
@@ -234,6 +241,30 @@ TEST_F(DesktopSession, TheInvoiceMenuReachesItsInformationTextReEntryAndMessageH
     EXPECT_NE(help.find("[The vendor number is not on the vendor file"), std::string::npos) << help;
     std::string third = run("note account\npopup -21\nrclick Win1.Header.VEND_NUM\n");
     EXPECT_NE(Step(third, "account").find("open Win1 \"Find Code on Vendor Maintenance\""), std::string::npos) << third;
+}
+
+// The vendor window tiled beside the navigator keeps every field where a person sees and clicks
+// it: the state's radio buttons cover no field, and nothing lies outside the window.
+TEST_F(DesktopSession, TheTiledVendorWindowKeepsItsFieldsClear) {
+    Result r = DesktopText("node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\nchoose Win1 65489\n"
+                           "note tiled\nlayout Win1\nnote end\nclose Win1\nanswer yes\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::string tiled = Step(r.journal, "tiled");
+    EXPECT_NE(tiled.find("layout MAIN.Win1: clean"), std::string::npos) << tiled;
+}
+
+// A person's click on a heading of the bookmark list sorts it by that column; a second click on
+// the same heading reverses the order, and another heading sorts upwards again (the name breaking
+// ties).
+TEST_F(DesktopSession, AClickOnABookmarkHeadingSortsTheListAndAgainReverses) {
+    Result r = Desktop("session-bookmark-sort.txt");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
+    const std::string alphaFirst = "[ Alpha| VEND| Financials] [ Zeta| VEND| Financials]";
+    const std::string zetaFirst = "[ Zeta| VEND| Financials] [ Alpha| VEND| Financials]";
+    EXPECT_NE(Step(r.journal, "name").find(alphaFirst), std::string::npos) << r.journal;
+    EXPECT_NE(Step(r.journal, "again").find(zetaFirst), std::string::npos) << r.journal;
+    EXPECT_NE(Step(r.journal, "application").find(alphaFirst), std::string::npos) << r.journal;
 }
 
 // The vendor window reaches remarks kept in two host fields (read back whole in a second run),

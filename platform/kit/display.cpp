@@ -13,6 +13,8 @@
 #include "platform/kit/render.h"
 #include "platform/kit/tview_detail.h"
 
+#include "platform/kit/display_keyboard.h"
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -608,6 +610,10 @@ bool S_Open() {
     // other than the screen's own, and a virtual X server does not put such a window on the screen
     // once it opens over another (its own contents hold the drawing; the screen shows black).
     setenv("GDK_GL", "disable", 0);
+    // The kit's windows are pictures the renderer paints: the toolkit's accessibility bridge has no
+    // widgets of ours to offer, and would only open a session bus connection at every start (which
+    // its libraries keep to the end, unreleased).
+    setenv("NO_AT_BRIDGE", "1", 0);
     // A loaded X server may turn a connection away for a moment: asked again a few times.
     bool opened = false;
     for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
@@ -715,14 +721,16 @@ void S_Follow(Shown& s) {
     s.seen = now;
 }
 
-// A window closed: the window now active takes the keyboard, as the one under a closed window
-// does on a desktop; without a window manager nobody else would give it the focus.
+// A window closes: the window now active takes the keyboard, as the one under a closed window
+// does on a desktop; without a window manager nobody else would give it the focus. Called before
+// the closed window goes, so the keyboard passes from one window to the other and never falls to
+// the screen's root (or to the window manager) meanwhile.
 void S_PresentActive() {
     if (g_shown.empty()) return;
     const Shown* at = &g_shown.back();
     for (const Shown& s : g_shown)
         if (s.k == kitcore::ActiveWindow() && S_TakesInput(s)) at = &s;
-    gtk_window_present(GTK_WINDOW(at->window));
+    kitcore::GiveKeyboard(at->window);
 }
 
 // Makes the toolkit's windows follow the kit's: one per shown top-level window, with its title,
@@ -733,29 +741,32 @@ void S_Sync(bool redraw = false) {
     std::vector<KitObject*> wanted;
     for (KitObject* k : kitcore::TopWindows())
         if (S_IsShown(k)) wanted.push_back(k);
-    bool closed = false;
+    std::vector<GtkWidget*> closed;   // destroyed once the keyboard has passed to the window under them
     for (auto it = g_shown.begin(); it != g_shown.end();) {
         if (std::find(wanted.begin(), wanted.end(), it->k) == wanted.end()) {
-            gtk_widget_destroy(it->window);
+            closed.push_back(it->window);
             it = g_shown.erase(it);
-            closed = true;
         } else {
             ++it;
         }
     }
-    if (wanted.empty() || !S_Open()) return;
-    for (KitObject* k : wanted) {
-        auto found = std::find_if(g_shown.begin(), g_shown.end(), [&](const Shown& s) { return s.k == k; });
-        if (found == g_shown.end()) {
-            S_Create(k);   // it takes the keyboard itself
-            closed = false;
-            continue;
+    bool opened = false;
+    if (!wanted.empty() && S_Open()) {
+        for (KitObject* k : wanted) {
+            auto found = std::find_if(g_shown.begin(), g_shown.end(), [&](const Shown& s) { return s.k == k; });
+            if (found == g_shown.end()) {
+                S_Create(k);   // it takes the keyboard itself
+                opened = true;
+                continue;
+            }
+            const char* title = gtk_window_get_title(GTK_WINDOW(found->window));
+            if (k->text != (title ? title : "")) gtk_window_set_title(GTK_WINDOW(found->window), k->text.c_str());
+            S_Follow(*found);
         }
-        const char* title = gtk_window_get_title(GTK_WINDOW(found->window));
-        if (k->text != (title ? title : "")) gtk_window_set_title(GTK_WINDOW(found->window), k->text.c_str());
-        S_Follow(*found);
+        if (!closed.empty() && !opened) S_PresentActive();
     }
-    if (closed) S_PresentActive();
+    for (GtkWidget* window : closed) gtk_widget_destroy(window);
+    if (wanted.empty() || g_state <= 0) return;
     if (redraw) S_Redraw();
     g_drawnAfter = kitcore::Deliveries();
 }
@@ -926,9 +937,9 @@ int DisplayAlert(const AlertShown& alert) {
     while (!answer.value) g_main_context_iteration(nullptr, TRUE);
     g_alertWindow = outer;
     --g_alertsUp;
-    gtk_widget_destroy(window);
-    if (outer) gtk_window_present(GTK_WINDOW(outer));
+    if (outer) kitcore::GiveKeyboard(outer);
     else S_PresentActive();
+    gtk_widget_destroy(window);
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     return answer.value;

@@ -60,6 +60,7 @@ Hit S_InWidget(const Placed& p, int x, int y) {
     } else if (IsA(o, TVIEW_Class())) {
         hit.part = TVIEW_HIT_NONE;
         hit.node = NodeAt(p.object, p.box, x, y, &hit.part);
+        if (hit.part == TVIEW_HIT_HEADING) hit.col = HeadingColumnAt(p.object, p.box, x);
         hit.kind = hit.node ? Hit::Node : Hit::TreeArea;
     } else if (IsA(o, NBOOK_Class())) {
         hit.index = TabAt(p.object, p.box, x, y);

@@ -129,10 +129,20 @@ bool S_OwnEditorKey(void* lbox, LboxState& s, int event) {
     return false;
 }
 
+// Scrolls the least needed so that the row is drawn: up to it when it lies above the first row
+// shown, down when it lies below the last.
+void S_ScrollToRow(void* lbox, int row) {
+    int& first = kitdraw::FirstRow(K(lbox));
+    kitdraw::Box box;
+    int shown = kitdraw::DrawnBox(K(lbox), &box) ? std::max(1, kitdraw::ListRowsShown(K(lbox), box)) : 0;
+    if (row < first) first = row;
+    else if (shown && row >= first + shown) first = row - shown + 1;
+}
+
 // The navigation keys move the current cell as a click on the cell does (it alone is selected,
 // the anchor and focus cell with it): Up and Down a row, Page Up and Page Down ten, Home and End
-// to the first and last row, Left and Right a column; consumed. The program's procedure reacts
-// to the move after this default.
+// to the first and last row, Left and Right a column; consumed; the list scrolls to show the new
+// row. The program's procedure reacts to the move after this default.
 bool S_NavigationKey(void* lbox, LboxState& s) {
     int key = EVT_GetKey();
     int row = std::max(1, s.curRow), col = std::max(1, s.curCol);
@@ -151,8 +161,7 @@ bool S_NavigationKey(void* lbox, LboxState& s) {
     if (s.rows < 1) return true;
     row = std::clamp(row, 1, s.rows);
     col = std::clamp(col, 1, std::max(1, s.cols));
-    int& first = kitdraw::FirstRow(K(lbox));
-    if (row < first) first = row;
+    S_ScrollToRow(lbox, row);
     LBOX_SetCurCell(lbox, row, col);
     LBOX_UnselectAll(lbox);
     LBOX_SelectCur(lbox);

@@ -186,6 +186,10 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
     if (!S_Live(k)) return;
     g_pressed.active = true;
     g_pressed.consumed = VOBJ_IsConsumed() != 0;
+    if (tree && !g_pressed.consumed && button == 1 && hit.kind == Hit::TreeArea && hit.part == TVIEW_HIT_HEADING) {
+        PressTreeHeading(o, hit.col);
+        if (!S_Live(k)) return;
+    }
     if (tree && !named) return;
     if (!g_pressed.consumed && tree) {
         EVT_SetCurrent(0, 0, mods, button, twice ? 1 : 0);

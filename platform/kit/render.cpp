@@ -279,8 +279,8 @@ void S_ScrollBar(cairo_t* cr, const Box& b, int first, int shown, int total) {
     S_Fill(cr, Box{bar.x + 3, std::min(thumbY, bar.y + bar.h - thumbH), 10, thumbH}, Rgb{0.68, 0.68, 0.66});
 }
 
-// An open cell editor over its cell: the text being typed, with a caret while the list has the
-// focus.
+// An open cell editor over its cell: the text being typed, with the editor's selection and caret
+// while the list has the focus.
 void S_PaintCellEditor(cairo_t* cr, KitObject* k, const Box& box) {
     void* o = k->self;
     if (!LBOX_IsEditorOpen(o)) return;
@@ -292,7 +292,30 @@ void S_PaintCellEditor(cairo_t* cr, KitObject* k, const Box& box) {
     S_Colour(cr, kSelect);
     cairo_rectangle(cr, cell.x + 0.5, cell.y + 0.5, cell.w - 1, cell.h - 1);
     cairo_stroke(cr);
-    S_Text(cr, cell, std::string(LBOX_GetEditText(o)) + (S_Focused(k) ? "|" : ""), kText);
+    std::string text = LBOX_GetEditText(o);
+    int start = 0, end = 0, cursor = static_cast<int>(text.size());
+    void* editor = LBOX_GetEditor(o);
+    if (editor && kitcore::IsLive(editor) && IsA(editor, TED_Class())) {
+        TED_GetSel(editor, &start, &end);
+        cursor = TED_GetCursor(editor);
+    }
+    const bool focused = S_Focused(k) || (editor && kitcore::FocusObject() == editor);
+    cairo_save(cr);
+    cairo_rectangle(cr, cell.x, cell.y, cell.w, cell.h);
+    cairo_clip(cr);
+    if (focused && end > start && start >= 0 && static_cast<size_t>(end) <= text.size()) {
+        int x0 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(start)));
+        int x1 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(end)));
+        S_Fill(cr, Box{cell.x + 4 + x0, cell.y + 3, x1 - x0, cell.h - 6}, Rgb{0.7, 0.8, 0.95});
+    }
+    S_Text(cr, cell, text, kText);
+    if (focused) {
+        cursor = std::clamp(cursor, 0, static_cast<int>(text.size()));
+        S_Colour(cr, kText);
+        cairo_rectangle(cr, cell.x + 4 + S_TextPixels(cr, text.substr(0, static_cast<size_t>(cursor))), cell.y + 3, 1, cell.h - 6);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
 }
 
 void S_PaintList(cairo_t* cr, KitObject* k, const Box& box) {
@@ -885,6 +908,14 @@ TVIEW_Node* NodeAt(KitObject* tview, const Box& box, int x, int y, int* part) {
     if (!g.detail && inner >= nodeX && inner < nodeX + 14 && TVIEW_GetChildCount(node) > 0) *part = TVIEW_HIT_EXPANDER;
     else if (S_HasIcon(node) && inner >= iconX && inner < iconX + 16) *part = TVIEW_HIT_ICON;
     return node;
+}
+
+int HeadingColumnAt(KitObject* tview, const Box& box, int x) {
+    TreeGeom g = S_TreeGeom(tview, box);
+    int inner = x - box.x - 1;
+    for (size_t c = 0; g.detail && c < g.colX.size(); ++c)
+        if (inner >= g.colX[c] && inner < g.colX[c] + g.colW[c]) return static_cast<int>(c) + 1;
+    return 0;
 }
 
 bool NodeLabelBox(KitObject* tview, const Box& box, TVIEW_Node* node, Box* label) {

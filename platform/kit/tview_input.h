@@ -44,6 +44,8 @@ void TviewRenameLater(void* tview, TVIEW_Node* node);
 // the keys typed go to it; Enter keeps the new label, Escape the old, and the editor losing the
 // focus keeps what was typed.
 void TviewPersonRename(void* tview, TVIEW_Node* node);
+// A left press on the heading of the column (from 1) of a detail view: 150 with the column.
+void PressTreeHeading(void* tview, int col);
 // The node whose label editor is open, else null.
 TVIEW_Node* TviewLabelNode(const void* tview);
 

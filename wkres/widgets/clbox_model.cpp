@@ -64,7 +64,7 @@ void S_HoldEveryCell(void* grid, int rows, int cols) {
 // The width a column is drawn at for its width in characters (the edit width or the widest line
 // of the heading), in the grid's font with a margin.
 int S_ColumnPixels(int chars) {
-    constexpr int kCharPixels = 7, kMargin = 10, kLeast = 40;
+    constexpr int kCharPixels = 8, kMargin = 10, kLeast = 40;   // a digit or capital as drawn
     return std::max(kLeast, chars * kCharPixels + kMargin);
 }
 

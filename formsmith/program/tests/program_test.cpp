@@ -139,6 +139,33 @@ TEST_F(Program, SettingsKeepTheirOuterBlanksAndQuotes) {
         EXPECT_TRUE(Has(second, std::string("Settings.RC_SettingsPanel.") + c.field + " TextEdit " + c.dumped)) << c.field << second;
 }
 
+// A value as long as one line of the settings file holds is saved and reads back whole; one
+// character more is refused before anything is written: the person is told which setting, the
+// window keeps the edit, and the next run reads back every setting as it was.
+TEST_F(Program, AValueTooLongForTheSettingsLineIsRefusedAndTheFileKept) {
+    const std::string before = "[RC]\nLibrary = ACCTLIB\nTemplate = RC200.TXT\n";
+    ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", before));
+    // "Library = " and the line end leave 243 characters of the reader's 254 for the value.
+    const std::string fits(243, 'L'), tooLong(244, 'L');
+
+    std::string refused = Run("press FSMAIN.UTIL_Files.UTIL_Settings\n"
+                              "type Settings.RC_SettingsPanel.RC_Template \"RC300.TXT\"\n"
+                              "type Settings.RC_SettingsPanel.RC_Library \"" + tooLong + "\"\n"
+                              "press Settings.FORMSMITH_Save\ndump Settings\nclose Settings\nchoose FSMAIN 102\n");
+    EXPECT_TRUE(Has(refused, "alert info \"The setting Library in [RC] is too long")) << refused;
+    EXPECT_TRUE(Has(refused, "Settings.RC_SettingsPanel.RC_Library TextEdit \"" + tooLong + "\"")) << refused;
+    EXPECT_EQ(Read("formsmith.ini"), before);
+    std::string second = Run("press FSMAIN.UTIL_Files.UTIL_Settings\ndump Settings\nclose Settings\nchoose FSMAIN 102\n");
+    EXPECT_TRUE(Has(second, "Settings.RC_SettingsPanel.RC_Library TextEdit \"ACCTLIB\"")) << second;
+    EXPECT_TRUE(Has(second, "Settings.RC_SettingsPanel.RC_Template TextEdit \"RC200.TXT\"")) << second;
+
+    Run("press FSMAIN.UTIL_Files.UTIL_Settings\ntype Settings.RC_SettingsPanel.RC_Library \"" + fits + "\"\n"
+        "press Settings.FORMSMITH_Save\nchoose FSMAIN 102\n");
+    std::string third = Run("press FSMAIN.UTIL_Files.UTIL_Settings\ndump Settings\nclose Settings\nchoose FSMAIN 102\n");
+    EXPECT_TRUE(Has(third, "Settings.RC_SettingsPanel.RC_Library TextEdit \"" + fits + "\"")) << third;
+    EXPECT_TRUE(Has(third, "Settings.RC_SettingsPanel.RC_Template TextEdit \"RC200.TXT\"")) << third;
+}
+
 TEST_F(Program, DetailFileBecomesMapsDefinitionsAndScriptsTheKitOpens) {
     PrepareBuild();
     std::string journal = Run(BuildScript());

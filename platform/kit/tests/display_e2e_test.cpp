@@ -167,6 +167,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     // grid with V100's two lines drawn in rows 1 and 2 (rows 3 to 5 empty). A busy machine
     // draws it later: the screen is taken again until the caption and the first row are there.
     const uint32_t caption = 0x3D598C;
+    const int gridTop = 65;   // the grid's first line below the window's caption (its headings)
     Screen shot;
     int captionX = -1, captionY = -1;
     Until([&] {
@@ -187,7 +188,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
                     break;
                 }
             }
-        int row1 = captionY + 20 + 41 + 20;
+        int row1 = captionY + 20 + gridTop + 20;
         return captionX >= 0 && Dark(shot, captionX + 2, row1 + 2, captionX + 500, row1 + 18) > 30;
     }, 30000);
     ASSERT_GT(shot.width, 0);
@@ -196,10 +197,10 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     ASSERT_GE(captionX, 0) << "no vendor window caption in the screenshot";
     int client = captionY + 20;
     for (int row = 1; row <= 2; ++row)
-        EXPECT_GT(Dark(shot, captionX + 2, client + 41 + row * 20 + 2, captionX + 500, client + 41 + row * 20 + 18), 30)
+        EXPECT_GT(Dark(shot, captionX + 2, client + gridTop + row * 20 + 2, captionX + 500, client + gridTop + row * 20 + 18), 30)
             << "row " << row << " caption at " << captionX << "," << captionY;
     for (int row = 3; row <= 5; ++row)
-        EXPECT_EQ(Dark(shot, captionX + 2, client + 41 + row * 20 + 2, captionX + 500, client + 41 + row * 20 + 18), 0)
+        EXPECT_EQ(Dark(shot, captionX + 2, client + gridTop + row * 20 + 2, captionX + 500, client + gridTop + row * 20 + 18), 0)
             << "row " << row << " caption at " << captionX << "," << captionY;
 
     // The Window menu is prepared before it drops down: its first drop-down already lists the
@@ -294,6 +295,30 @@ TEST_F(KitDisplay, PersonClicksATreesExpanderAndItsEmptyArea) {
     X("key Escape");
     ASSERT_TRUE(AwaitJournal("popup DefPopupMenu -> 0")) << Read(journal_);
     EXPECT_EQ(Read(journal_).find("error"), std::string::npos) << Read(journal_);
+}
+
+// Help > Contents brings the help window up across the middle of the desktop, just below its top,
+// where a person looks for it, not in the screen's corner.
+TEST_F(KitDisplay, PersonOpensHelpAcrossTheMiddleOfTheDesktop) {
+    StartAndSignOn();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Menu(desktop_, 258, "c", "open HelpWindow \"HALCYON Desktop Help\"")) << Read(journal_);
+    std::string help = Window("HALCYON Desktop Help");
+    ASSERT_FALSE(help.empty()) << Read(journal_);
+    // "X=..", "Y=..", "WIDTH=..", "HEIGHT=.." of a window on the screen.
+    auto place = [&](const std::string& window) {
+        std::string shell = X("getwindowgeometry --shell " + window);
+        auto value = [&](const std::string& name) {
+            size_t at = shell.find("\n" + name + "=");
+            return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 2);
+        };
+        return std::vector<int>{value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+    };
+    std::vector<int> desk = place(desktop_), shown = place(help);
+    ASSERT_GT(shown[2], 0) << X("getwindowgeometry --shell " + help);
+    EXPECT_NEAR(shown[0] + shown[2] / 2, desk[0] + desk[2] / 2, 4) << "desktop " << desk[0] << " " << desk[2]
+                                                                    << ", help " << shown[0] << " " << shown[2];
+    EXPECT_GE(shown[1], desk[1]);
 }
 
 }  // namespace

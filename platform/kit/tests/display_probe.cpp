@@ -10,9 +10,10 @@
 // its buttons, so a person's click reaches each without a window manager. "Idle" waits half a
 // second on a wall-clock timer, then journals how often the display woke and painted meanwhile
 // ("note idle wakeups <n> paints <m>"); a thread then waits for a writer of the pipe "wake" in the
-// working folder and posts to the GUI thread, which journals "note posted". "Side" opens the
-// window "Side" at 600,420, away from the probe; "Confirm" asks a question from the probe's own
-// window ("note confirm answer <n>").
+// working folder and posts to the GUI thread, which journals "note posted". "Later" opens a
+// window that the program closes a second later by itself. "Side" opens the window "Side" at
+// 600,420, away from the probe; "Confirm" asks a question from the probe's own window ("note
+// confirm answer <n>").
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 
@@ -173,6 +174,25 @@ int DragNfy(void* button, int event) {
     return 1;
 }
 
+// "Later" opens the window "Later", which its program closes a second after, on a wall-clock
+// timer, with no input from the person (as a progress window closes when its work is done).
+void* g_later = nullptr;
+
+void LaterDone(void*) {
+    if (g_later) WIN_Close(g_later);
+    g_later = nullptr;
+}
+
+int LaterNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    if (g_later) return 1;
+    g_later = Window("Later", "Probe later", 40, 140, 300, 100);
+    WIN_Init(g_later);
+    WIN_Show(g_later);
+    EVT_StartTimer(LaterDone, nullptr, 1000);
+    return 1;
+}
+
 unsigned long g_wakeups = 0, g_paints = 0;
 
 void Posted(void*) { kit::JournalLine("note posted"); }
@@ -206,8 +226,9 @@ int main() {
     Button(window, "Menu", 220, 20, MenuNfy);
     Button(window, "Drag", 320, 20, DragNfy);
     Button(window, "Idle", 20, 60, IdleNfy);
-    Button(window, "Side", 120, 60, SideNfy);
-    Button(window, "Confirm", 220, 60, ConfirmNfy);
+    Button(window, "Later", 120, 60, LaterNfy);
+    Button(window, "Side", 220, 60, SideNfy);
+    Button(window, "Confirm", 320, 60, ConfirmNfy);
     WIN_Init(window);
     WIN_Show(window);
     EVT_MainLoop();

@@ -156,15 +156,36 @@ TEST_P(KitScreen, WindowsComeOnTheScreenAndTheModalRunLetsInItsOwn) {
     EXPECT_EQ(Read(journal_).find("error"), std::string::npos) << Read(journal_);
 }
 
+// A window its program closes by itself (a timer, no input) while the person has moved the mouse
+// on meanwhile: the window under it takes the keyboard, and the person's next key reaches it
+// with the pointer over nothing of the program's.
+TEST_P(KitScreen, TheWindowUnderAClosedOneTakesTheKeys) {
+    std::string probe = Window("Display probe");
+    ASSERT_FALSE(probe.empty()) << Read(journal_);
+    Click(probe, 165, 72);
+    ASSERT_TRUE(Journaled("open Later")) << Read(journal_);
+    for (int step = 0; step < 5; ++step) X("mousemove " + std::to_string(1010 - step) + " " + std::to_string(750 - step));
+    ASSERT_TRUE(Journaled("close Later")) << Read(journal_);
+    X("mousemove 1015 760");
+    X("key x");
+    EXPECT_TRUE(Until(
+        [&] {
+            std::string text = Read(journal_);
+            return text.find("> key Probe.", text.find("close Later")) != std::string::npos;
+        },
+        30000))
+        << Read(journal_);
+}
+
 // An alert opens centred on the window that asks, not over the window that came on the screen
 // last (here a window far to the lower right).
 TEST_P(KitScreen, AnAlertOpensCentredOnTheWindowThatAsks) {
     std::string probe = Window("Display probe");
     ASSERT_FALSE(probe.empty()) << Read(journal_);
-    Click(probe, 165, 72);   // "Side"
+    Click(probe, 265, 72);   // "Side"
     ASSERT_TRUE(Journaled("open Side")) << Read(journal_);
     ASSERT_FALSE(Window("Probe side").empty()) << Read(journal_);
-    Click(probe, 265, 72);   // "Confirm", from the probe's own window
+    Click(probe, 365, 72);   // "Confirm", from the probe's own window
     ASSERT_TRUE(Journaled("picture alert")) << Read(journal_);
     std::string alert = Window("Question");
     ASSERT_FALSE(alert.empty()) << Read(journal_);

@@ -5,6 +5,7 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/person.h"
+#include "platform/kit/render.h"
 #include "platform/kit/resformat.h"
 #include "platform/os/os.h"
 
@@ -198,3 +199,35 @@ TEST_F(KitPersonKeys, ADialogTakesTheFocusAndEscapeClosesIt) {
 }
 
 }  // namespace
+
+// A list's navigation keys scroll it the least needed to show the row they make current, down as
+// well as up, so the person sees where the keys went.
+TEST(KitPersonListKeys, NavigationKeysBringTheCurrentRowIntoView) {
+    kit::Reset();
+    const std::string dir = os::MakeTempDirectory("kitlistkeys");
+    kitres::Library library;
+    std::string error;
+    ASSERT_TRUE(kitres::ParseScript("module ROWS\nwindow Rows {\n title = \"Rows\" width = 240 height = 160\n"
+                                    " ListBox L { rows = 30 cols = 1 x = 10 y = 10 width = 200 height = 110 }\n}\n",
+                                    library, error))
+        << error;
+    ASSERT_TRUE(os::WriteWholeFile(dir + "/ROWS.dat", kitres::WriteLibrary(library)));
+    ASSERT_EQ(RES_LoadFile((dir + "/ROWS.dat").c_str()), 1);
+    void* window = WIN_Load("ROWS", "Rows");
+    void* list = PANEL_FindObject(window, "L");
+    for (int row = 1; row <= 30; ++row) LBOX_SetText(list, row, 1, ("row " + std::to_string(row)).c_str());
+    WIN_Show(window);
+    VOBJ_SetFocus(list);
+    kitdraw::Box box;
+    ASSERT_TRUE(kitdraw::DrawnBox(kitcore::K(list), &box));
+    struct Step { const char* what; int code; int row; };
+    const Step steps[] = {{"End", 28, 30}, {"Home", 20, 1}, {"Page Down", 25, 11}, {"Down", 22, 12}, {"Up", 21, 11}};
+    for (const Step& step : steps) {
+        kitcore::PersonKey(kitcore::K(window), step.code, "", 0);
+        EXPECT_EQ(LBOX_GetCurRow(list), step.row) << step.what;
+        kitdraw::Box cell;
+        EXPECT_TRUE(kitdraw::CellBox(kitcore::K(list), box, step.row, 1, &cell)) << step.what << ": row " << step.row << " is not drawn";
+    }
+    kit::Reset();
+    std::filesystem::remove_all(dir);
+}
