@@ -637,6 +637,30 @@ GtkWindow* S_Parent(KitObject* k) {
     return nullptr;
 }
 
+// The window an alert belongs to: the program's active window (the top-level one that holds an
+// active child window), else the window shown last.
+const Shown* S_AlertOwner() {
+    for (KitObject* k = kitcore::ActiveWindow(); k; k = k->parent)
+        for (const Shown& s : g_shown)
+            if (s.k == k) return &s;
+    return g_shown.empty() ? nullptr : &g_shown.back();
+}
+
+// A place the program gave, kept on the screen: a window placed past the screen's right or
+// lower edge (a resource laid out for a larger screen) is moved in as far as its size allows.
+kitdraw::Box S_OnScreen(GtkWindow* window, kitdraw::Box at) {
+    GdkScreen* screen = gtk_window_get_screen(window);
+    GdkRectangle area{0, 0, 0, 0};
+    GdkDisplay* display = screen ? gdk_screen_get_display(screen) : nullptr;
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return at;
+    gdk_monitor_get_geometry(monitor, &area);
+    at.x = std::max(area.x, std::min(at.x, area.x + area.width - at.w));
+    at.y = std::max(area.y, std::min(at.y, area.y + area.height - at.h));
+    return at;
+}
+
 void S_Create(KitObject* k) {
     Shown s;
     s.k = k;
@@ -655,7 +679,10 @@ void S_Create(KitObject* k) {
     gtk_window_set_title(GTK_WINDOW(s.window), k->text.c_str());
     gtk_window_set_resizable(GTK_WINDOW(s.window), s.sizable);
     // A window the program placed (by a call, or its resource's position) opens there.
-    if (k->placed || k->attrs.count("x") || k->attrs.count("y")) gtk_window_move(GTK_WINDOW(s.window), s.seen.x, s.seen.y);
+    if (k->placed || k->attrs.count("x") || k->attrs.count("y")) {
+        kitdraw::Box at = S_OnScreen(GTK_WINDOW(s.window), s.seen);
+        gtk_window_move(GTK_WINDOW(s.window), at.x, at.y);
+    }
     // A modal window stays above the window it was opened over, and a window opened during a
     // modal run (a page of an editor) above the running one; which windows take input is the
     // kit's to say (S_TakesInput), so the toolkit is not told it is modal.
@@ -859,7 +886,11 @@ int DisplayAlert(const AlertShown& alert) {
     gtk_window_set_title(GTK_WINDOW(window), kitdraw::AlertTitle(view).c_str());
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
-    if (!g_shown.empty()) gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(g_shown.back().window));
+    // Centred on the window that asks, whatever window came on the screen last.
+    if (const Shown* owner = S_AlertOwner()) {
+        gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(owner->window));
+        gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER_ON_PARENT);
+    }
     g_signal_connect(area, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer data) -> gboolean {
                          kitdraw::PaintAlert(cr, *static_cast<Answer*>(data)->view);
                          return TRUE;

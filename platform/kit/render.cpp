@@ -93,6 +93,15 @@ std::string S_Plain(const std::string& text) {
     return out;
 }
 
+// The face text is drawn in: the kit's proportional one, or a fixed-width one while a text field
+// with the attribute `fixed` (a report whose columns line up) is painted.
+bool g_fixedFace = false;
+
+const char* S_Face(bool bold) {
+    if (g_fixedFace) return bold ? "Monospace Bold 9" : "Monospace 9";
+    return bold ? "Sans Bold 9" : "Sans 9";
+}
+
 // Draws one line of text in a box: align 0 left, 1 centre, 2 right; clipped to the box.
 void S_Text(cairo_t* cr, const Box& b, const std::string& text, const Rgb& c, int align = 0, bool bold = false) {
     if (text.empty() || b.w <= 0 || b.h <= 0) return;
@@ -100,7 +109,7 @@ void S_Text(cairo_t* cr, const Box& b, const std::string& text, const Rgb& c, in
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
     cairo_clip(cr);
     PangoLayout* layout = S_NewLayout(cr);
-    PangoFontDescription* font = pango_font_description_from_string(bold ? "Sans Bold 9" : "Sans 9");
+    PangoFontDescription* font = pango_font_description_from_string(S_Face(bold));
     pango_layout_set_font_description(layout, font);
     std::string line = text.substr(0, text.find('\n'));
     pango_layout_set_text(layout, line.c_str(), -1);
@@ -117,7 +126,7 @@ void S_Text(cairo_t* cr, const Box& b, const std::string& text, const Rgb& c, in
 
 int S_TextPixels(cairo_t* cr, const std::string& text) {
     PangoLayout* layout = S_NewLayout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("Sans 9");
+    PangoFontDescription* font = pango_font_description_from_string(S_Face(false));
     pango_layout_set_font_description(layout, font);
     pango_layout_set_text(layout, text.c_str(), -1);
     int w = 0, h = 0;
@@ -424,8 +433,48 @@ TreeGeom S_TreeGeom(KitObject* k, const Box& box) {
 
 bool S_HasIcon(const TVIEW_Node* node) { return node->icon || node->openIcon; }
 
-// A node's icon: a small folder, open when the node is expanded.
-void S_NodeIcon(cairo_t* cr, int x, int y, bool open) {
+// The shape a node's picture names (its resource's `shape`): a database, a server, else a folder.
+std::string S_IconShape(const TVIEW_Node* node, bool open) {
+    void* picture = open && node->openIcon ? node->openIcon : node->icon ? node->icon : node->openIcon;
+    if (!picture || !kitcore::IsLive(picture)) return "";
+    auto found = K(picture)->attrs.find("shape");
+    return found == K(picture)->attrs.end() ? "" : found->second;
+}
+
+// A database: a small cylinder.
+void S_DatabaseIcon(cairo_t* cr, int x, int y) {
+    const Rgb side{0.55, 0.7, 0.88}, top{0.78, 0.87, 0.97}, edge{0.2, 0.33, 0.55};
+    S_Fill(cr, Box{x + 1, y + 5, 11, 9}, side);
+    for (double cy : {14.0, 5.0}) {
+        cairo_save(cr);
+        cairo_translate(cr, x + 6.5, y + cy);
+        cairo_scale(cr, 5.5, 2.0);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * 3.14159265358979);
+        cairo_restore(cr);
+        S_Colour(cr, cy < 10 ? top : side);
+        cairo_fill_preserve(cr);
+        S_Colour(cr, edge);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+    S_Fill(cr, Box{x + 1, y + 5, 1, 9}, edge);
+    S_Fill(cr, Box{x + 11, y + 5, 1, 9}, edge);
+}
+
+// A server: a small tower with two drive slots.
+void S_ServerIcon(cairo_t* cr, int x, int y) {
+    S_Fill(cr, Box{x + 2, y + 3, 9, 13}, Rgb{0.8, 0.8, 0.78});
+    S_Frame(cr, Box{x + 2, y + 3, 9, 13}, Rgb{0.35, 0.35, 0.35});
+    S_Fill(cr, Box{x + 4, y + 6, 5, 1}, Rgb{0.35, 0.35, 0.35});
+    S_Fill(cr, Box{x + 4, y + 9, 5, 1}, Rgb{0.35, 0.35, 0.35});
+    S_Fill(cr, Box{x + 8, y + 13, 2, 1}, Rgb{0.1, 0.6, 0.2});
+}
+
+// A node's icon: its picture's shape, a folder (open when the node is expanded) by default.
+void S_NodeIcon(cairo_t* cr, int x, int y, bool open, const TVIEW_Node* node) {
+    std::string shape = S_IconShape(node, open);
+    if (shape == "database") return S_DatabaseIcon(cr, x, y);
+    if (shape == "server") return S_ServerIcon(cr, x, y);
     S_Fill(cr, Box{x, y + 4, 5, 3}, Rgb{0.85, 0.66, 0.2});
     S_Fill(cr, Box{x, y + 6, 13, 9}, open ? Rgb{0.98, 0.85, 0.45} : Rgb{0.93, 0.76, 0.33});
     S_Frame(cr, Box{x, y + 6, 13, 9}, Rgb{0.7, 0.52, 0.15});
@@ -453,7 +502,7 @@ void S_PaintTreeRows(cairo_t* cr, KitObject* k, const Box& box, const TreeGeom& 
         }
         int labelX = x + 14;
         if (S_HasIcon(node)) {
-            S_NodeIcon(cr, labelX + 1, y, TVIEW_IsExpanded(node));
+            S_NodeIcon(cr, labelX + 1, y, TVIEW_IsExpanded(node), node);
             labelX += 16;
         }
         Rgb colour = kText;
@@ -493,7 +542,7 @@ void S_PaintDetailRows(cairo_t* cr, KitObject* k, const Box& box, const TreeGeom
         for (size_t c = 0; c < g.colX.size(); ++c) {
             Box cell{left + g.colX[c], y, g.colW[c], kRowHeight};
             if (c == 0 && S_HasIcon(node)) {
-                S_NodeIcon(cr, cell.x + 3, y, false);
+                S_NodeIcon(cr, cell.x + 3, y, false, node);
                 cell.x += 18;
                 cell.w -= 18;
             }
@@ -564,7 +613,20 @@ void S_PaintLines(cairo_t* cr, KitObject* k, const Box& box, const std::string& 
     S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
 }
 
+bool S_FixedFace(const KitObject* k) {
+    auto found = k->attrs.find("fixed");
+    return found != k->attrs.end() && !found->second.empty() && found->second != "0";
+}
+
+void S_PaintFieldIn(cairo_t* cr, KitObject* k, const Box& box);
+
 void S_PaintField(cairo_t* cr, KitObject* k, const Box& box) {
+    g_fixedFace = S_FixedFace(k);
+    S_PaintFieldIn(cr, k, box);
+    g_fixedFace = false;
+}
+
+void S_PaintFieldIn(cairo_t* cr, KitObject* k, const Box& box) {
     void* o = k->self;
     bool secret = false;
     if (auto it = k->attrs.find("secret"); it != k->attrs.end()) secret = it->second != "0" && !it->second.empty();
@@ -874,7 +936,9 @@ int TreeRowsShown(KitObject* tview, const Box& box) { return S_TreeGeom(tview, b
 std::vector<TextSpan> FieldLines(KitObject* field, const Box& box) {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(scratch);
+    g_fixedFace = S_FixedFace(field);   // lines broken as they are painted
     std::vector<TextSpan> lines = S_FieldSpans(cr, TED_GetText(field->self), box);
+    g_fixedFace = false;
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
     return lines;
@@ -891,6 +955,7 @@ int FieldCaretAt(KitObject* field, const Box& box, int x) {
     cairo_t* cr = cairo_create(scratch);
     // The text starts 4 pixels into the field's inner box (1 pixel in), as S_PaintField draws it.
     int want = x - (box.x + 1 + 4), best = 0, bestGap = std::abs(want);
+    g_fixedFace = S_FixedFace(field);
     for (size_t at = 1; at <= text.size(); ++at) {
         if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;   // inside a character
         std::string shown = stars ? std::string(at, '*') : text.substr(0, at);
@@ -900,6 +965,7 @@ int FieldCaretAt(KitObject* field, const Box& box, int x) {
             bestGap = gap;
         }
     }
+    g_fixedFace = false;
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
     return best;

@@ -289,6 +289,8 @@ void* S_Instantiate(const kitres::Node& node, const std::string& module, size_t 
     } else if (node.kind == "picture") {
         object = kitcore::NewObject(PICT_Class(), 0);
         if (const auto* file = node.Attr("file")) kitcore::K(object)->text = file->AsText();
+        // The kit's drawing of the picture (a tree node's): "database", "server", else a folder.
+        if (const auto* shape = node.Attr("shape")) kitcore::K(object)->attrs["shape"] = shape->AsText();
     } else if (node.kind == "string") {
         // A text is found by RES_Load as well: a plain object that holds it.
         object = kitcore::NewObject(RES_Class(), 0);

@@ -379,20 +379,20 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
     EXPECT_NE(journal.find("alert question \"Are you sure you want to remove the database ? \" -> no"), std::string::npos);
     EXPECT_EQ(After(journal, "draw Win1.ArchivePanel.ArchTView", 2), "draw Win1.ArchivePanel.ArchTView \"Archive To\"\n");
     // Identifiers and the kept list file.
-    EXPECT_EQ(Line(After(journal, "dump Win1", 5), "StatusBar"), "StatusBar TextEdit \"Please enter an identifier.\"");
-    EXPECT_EQ(Line(After(journal, "dump Win1", 6), "StatusBar"), "StatusBar TextEdit \"An identifier cannot have intervening spaces.\"");
+    EXPECT_EQ(Line(After(journal, "dump Win1", 5), "StatusBar"), "StatusBar TextEdit \"Please enter an identifier.\" readonly");
+    EXPECT_EQ(Line(After(journal, "dump Win1", 6), "StatusBar"), "StatusBar TextEdit \"An identifier cannot have intervening spaces.\" readonly");
     EXPECT_NE(journal.find("alert info \"Please reenter the identifier without intervening spaces.\""), std::string::npos);
     EXPECT_NE(journal.find("alert question \"" + dir_ + "/KEEP.ark\\nFile already exists.\\nWould you like to overwrite it ?\" -> no"),
               std::string::npos) << journal;
     EXPECT_EQ(Read("KEEP.ark"), "old\n");
     // Loads that find nothing.
     EXPECT_EQ(Line(After(journal, "dump Win1", 7), "StatusBar"),
-              "StatusBar TextEdit \"The INI file does not contain any information on Archive databases.\"");
+              "StatusBar TextEdit \"The INI file does not contain any information on Archive databases.\" readonly");
     EXPECT_EQ(Line(After(journal, "dump Win1", 8), "RestoreStatusBar"),
-              "RestoreStatusBar TextEdit \"Restore From Section in INI file found to be empty\"");
+              "RestoreStatusBar TextEdit \"Restore From Section in INI file found to be empty\" readonly");
     EXPECT_NE(journal.find("alert info \"Please select the databases for restoring attachments.\""), std::string::npos);
     EXPECT_EQ(Line(After(journal, "dump Win1", 9), "RestoreStatusBar"),
-              "RestoreStatusBar TextEdit \"Restore databases saved successfully.\"");
+              "RestoreStatusBar TextEdit \"Restore databases saved successfully.\" readonly");
     EXPECT_EQ(Read("hl_archv.ini"), purgeSection + "\n[RESTOREFROM_DATABASES]\n\n[RESTORETO_DATABASES]\n");
     EXPECT_NE(journal.find("alert info \"" + dir_ + "/EMPTY.prg\\nFile is empty.\""), std::string::npos) << journal;
     EXPECT_NE(journal.find("alert question \"" + dir_ + "/EMPTY.prg\\nFile already exists.\\nWould you like to overwrite it ?\" -> no"),

@@ -454,6 +454,24 @@ TEST_F(AnnexdProcess, TheServerWindowAndTheAuditReportTakeNoTyping) {
     EXPECT_EQ(report.find("typed"), std::string::npos) << report;
 }
 
+// Status lines only show what the program says: Tab passes them by, from each panel's last
+// button to the next panel's tree, and from the Notes password to OK.
+TEST_F(AnnexdProcess, TabPassesTheStatusLinesBy) {
+    WriteIni("N");
+    Start(Signon("secret").substr(0, Signon("secret").find("type LoginWin.Password")) +
+          "type LoginWin.Password \"secret\"\nkeys LoginWin {Tab}\nkeys LoginWin {Enter}\n"
+          "tab Win1.ArchivePanel.ArchSave\nkeys Win1 {Tab}\n"
+          "tab Win1.RestorePanel.RestoreSave\nkeys Win1 {Tab}\n"
+          "close Win1\n");
+    EXPECT_EQ(Wait(), 0) << Journal() << Errors();
+    std::string journal = Journal();
+    EXPECT_NE(journal.find("key LoginWin.OK 10"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("key Win1.RestoreTView 7"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("key Win1.PurgeTView 7"), std::string::npos) << journal;
+    for (const char* status : {"key LoginWin.Status ", "StatusBar 7"})
+        EXPECT_EQ(journal.find(status), std::string::npos) << status << "\n" << journal;
+}
+
 // Dark pixels (text) in a picture's box: left, top, right, bottom inclusive; -1 without a picture.
 int AnnexdInkIn(const std::string& png, int left, int top, int right, int bottom) {
     cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());

@@ -132,12 +132,12 @@ TEST(AnnexdServerWindows, PlacementSteps) {
         windows.push_back(window);
     }
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 0}, {22, 22}, {44, 44}, {66, 66}, {110, 0}}));
-    // None opens over the main window's server list and its Port, Application and Address row
-    // (the main window's top left 520 x 220), where the next Create by mouse would land in it.
+    // None opens over the main window (1000 x 680 from the screen's top left, where it opens):
+    // its server list, its Port field and the panels' boxes and fields stay in sight.
     for (void* window : windows) {
         VOBJ_Rect rect{};
         VOBJ_GetRect(window, &rect);
-        EXPECT_TRUE(rect.left >= 520 || rect.top >= 220) << rect.left << "," << rect.top;
+        EXPECT_GE(rect.top, 680) << rect.left << "," << rect.top;
     }
     for (void* window : windows) WIN_Close(window);
     kit::Reset();

@@ -11,7 +11,9 @@
 // second on a wall-clock timer, then journals how often the display woke and painted meanwhile
 // ("note idle wakeups <n> paints <m>"); a thread then waits for a writer of the pipe "wake" in the
 // working folder and posts to the GUI thread, which journals "note posted". "Later" opens a
-// window that the program closes a second later by itself.
+// window that the program closes a second later by itself. "Side" opens the window "Side" at
+// 600,420, away from the probe; "Confirm" asks a question from the probe's own window ("note
+// confirm answer <n>").
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 
@@ -68,6 +70,28 @@ int AskNfy(void* button, int event) {
     int answer = ALRTW_Process(alert, nullptr);
     ALRTW_Release(alert);
     kit::JournalLine(std::string("note field ") + TED_GetText(g_field) + " answer " + std::to_string(answer));
+    return 1;
+}
+
+void* g_side = nullptr;
+
+int SideNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    if (!g_side) {
+        g_side = Window("Side", "Probe side", 0, 0, 300, 160);
+        WIN_Init(g_side);
+        WIN_SetOrigin(g_side, 600, 420);
+    }
+    WIN_Show(g_side);
+    return 1;
+}
+
+int ConfirmNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    ALRTW_Alert* alert = ALRTW_DefQuestionAlrtW("Go on?");
+    int answer = ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+    kit::JournalLine("note confirm answer " + std::to_string(answer));
     return 1;
 }
 
@@ -203,6 +227,8 @@ int main() {
     Button(window, "Drag", 320, 20, DragNfy);
     Button(window, "Idle", 20, 60, IdleNfy);
     Button(window, "Later", 120, 60, LaterNfy);
+    Button(window, "Side", 220, 60, SideNfy);
+    Button(window, "Confirm", 320, 60, ConfirmNfy);
     WIN_Init(window);
     WIN_Show(window);
     EVT_MainLoop();

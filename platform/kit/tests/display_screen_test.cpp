@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -75,6 +77,19 @@ protected:
         int beeps = 0;
         for (size_t at = journal.find("\nbeep\n"); at != std::string::npos; at = journal.find("\nbeep\n", at + 1)) ++beeps;
         return beeps;
+    }
+
+    // A window's place on the screen and its size, as xwininfo tells them.
+    bool ScreenGeometryOf(const std::string& window, int* x, int* y, int* w, int* h) {
+        std::string info = Output("DISPLAY=" + display_ + " timeout 30 xwininfo -id " + window + " 2>&1");
+        auto field = [&](const char* name, int* out) {
+            size_t at = info.find(name);
+            if (at == std::string::npos) return false;
+            *out = std::atoi(info.c_str() + at + std::strlen(name));
+            return true;
+        };
+        return field("Absolute upper-left X:", x) && field("Absolute upper-left Y:", y) && field("Width:", w) &&
+               field("Height:", h);
     }
 
     std::string dir_, display_, journal_;
@@ -160,6 +175,27 @@ TEST_P(KitScreen, TheWindowUnderAClosedOneTakesTheKeys) {
         },
         30000))
         << Read(journal_);
+}
+
+// An alert opens centred on the window that asks, not over the window that came on the screen
+// last (here a window far to the lower right).
+TEST_P(KitScreen, AnAlertOpensCentredOnTheWindowThatAsks) {
+    std::string probe = Window("Display probe");
+    ASSERT_FALSE(probe.empty()) << Read(journal_);
+    Click(probe, 265, 72);   // "Side"
+    ASSERT_TRUE(Journaled("open Side")) << Read(journal_);
+    ASSERT_FALSE(Window("Probe side").empty()) << Read(journal_);
+    Click(probe, 365, 72);   // "Confirm", from the probe's own window
+    ASSERT_TRUE(Journaled("picture alert")) << Read(journal_);
+    std::string alert = Window("Question");
+    ASSERT_FALSE(alert.empty()) << Read(journal_);
+    int px = 0, py = 0, pw = 0, ph = 0, ax = 0, ay = 0, aw = 0, ah = 0;
+    ASSERT_TRUE(Until([&] { return ScreenGeometryOf(probe, &px, &py, &pw, &ph) && ScreenGeometryOf(alert, &ax, &ay, &aw, &ah) && aw > 0; }, 30000));
+    // Window managers frame windows differently: a title bar's height is allowed either way.
+    EXPECT_NEAR(ax + aw / 2, px + pw / 2, 40) << "alert " << ax << "," << ay << " probe " << px << "," << py;
+    EXPECT_NEAR(ay + ah / 2, py + ph / 2, 40) << "alert " << ax << "," << ay << " probe " << px << "," << py;
+    X("key Return");
+    EXPECT_TRUE(Journaled("note confirm answer")) << Read(journal_);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, KitScreen, ::testing::Values("", "openbox", "fluxbox"),

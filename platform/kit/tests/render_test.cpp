@@ -12,9 +12,11 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +47,13 @@ window Choice {
     title = "Choice" width = 240 height = 80
     Label KindLabel { text = "Kind" x = 10 y = 14 width = 60 }
     ChoiceBox Kind { items = ("Invoice", "Credit note") x = 80 y = 12 width = 150 }
+}
+picture PicsDatabase { file = "db.bmp" shape = database }
+picture PicsFolder { file = "folder.bmp" }
+window Report {
+    title = "Report" width = 300 height = 100
+    MultiTextEdit Plain { x = 6 y = 6 width = 288 height = 40 readonly = 1 }
+    MultiTextEdit Fixed { x = 6 y = 52 width = 288 height = 40 readonly = 1 fixed = 1 }
 }
 menu BookMenu {
     item File { text = "&File" id = 1 item Quit { text = "&Quit" id = 2 } }
@@ -294,6 +303,90 @@ TEST_F(KitRender, CellColoursAreDrawnUnderTheText) {
     EXPECT_EQ(at(col2, row1), 0xDDA0DDu);
     RES_Destroy(red);
     RES_Destroy(gold);
+}
+
+constexpr int kRenderFieldLine = 15;   // a multi-line field's line, in pixels
+
+// Where a window's own pixels start in its picture: inside the frame, below the title bar.
+void RenderFrameOffset(const Pixels& shot, KitObject* window, int* left, int* top) {
+    kitdraw::WindowLayout layout = kitdraw::Layout(window);
+    *left = (shot.width - layout.width) / 2;
+    *top = shot.height - layout.height - *left;
+}
+
+// The rightmost dark pixel in a picture's rows top..bottom (exclusive) between left and right; -1
+// for none.
+int RenderRightmostInk(const Pixels& p, int left, int top, int right, int bottom) {
+    int found = -1;
+    for (int y = top; y < bottom && y < p.height; ++y)
+        for (int x = left; x < right && x < p.width; ++x)
+            if (DarkPixels(p, x, y, x + 1, y + 1)) found = std::max(found, x);
+    return found;
+}
+
+// A text field with `fixed` draws in a fixed-width face: a line of narrow letters ends where a
+// line of as many wide ones does, so a report's columns line up; the plain face's do not.
+TEST_F(KitRender, AFixedFieldsColumnsLineUp) {
+    void* window = WIN_Load("PICS", "Report");
+    ASSERT_NE(window, nullptr);
+    for (const char* name : {"Plain", "Fixed"}) TED_SetText(PANEL_FindObject(window, name), "iiiiiiiiii\nMMMMMMMMMM");
+    WIN_Show(window);
+    ASSERT_TRUE(kit::RunCommand("snap Report " + dir_ + "/report.png"));
+    Pixels shot = Read(dir_ + "/report.png");
+    ASSERT_GT(shot.width, 0);
+    int left = 0, top = 0;
+    RenderFrameOffset(shot, kitcore::K(window), &left, &top);
+    for (const char* name : {"Plain", "Fixed"}) {
+        kitdraw::Box box{};
+        ASSERT_TRUE(kitdraw::DrawnBox(kitcore::K(PANEL_FindObject(window, name)), &box));
+        int y = top + box.y + 3, line = kRenderFieldLine, x0 = left + box.x + 2, x1 = left + box.x + box.w - 2;
+        int narrow = RenderRightmostInk(shot, x0, y, x1, y + line);
+        int wide = RenderRightmostInk(shot, x0, y + line, x1, y + 2 * line);
+        ASSERT_GT(narrow, 0) << name;
+        if (std::string(name) == "Fixed")
+            EXPECT_NEAR(narrow, wide, 3) << name;
+        else
+            EXPECT_GT(wide - narrow, 20) << name;
+    }
+}
+
+// A tree node's picture is drawn as its resource's shape says: a database is no folder.
+TEST_F(KitRender, ATreeNodesPictureIsDrawnAsItsShape) {
+    void* lists = WIN_Load("PICS", "Lists");
+    ASSERT_NE(lists, nullptr);
+    void* tree = PANEL_FindObject(lists, "Tree");
+    ASSERT_NE(tree, nullptr);
+    void* database = RES_Get("PICS", "PicsDatabase");
+    void* folder = RES_Get("PICS", "PicsFolder");
+    ASSERT_TRUE(database && folder);
+    TVIEW_Node* first = TVIEW_InsertNode(tree, nullptr, nullptr, "Claims", nullptr);
+    TVIEW_Node* second = TVIEW_InsertNode(tree, nullptr, first, "Mail", nullptr);
+    TVIEW_Node* third = TVIEW_InsertNode(tree, nullptr, second, "Ledger", nullptr);
+    TVIEW_SetNodeIcon(first, database, database);
+    TVIEW_SetNodeIcon(second, folder, folder);
+    TVIEW_SetNodeIcon(third, database, database);
+    WIN_Show(lists);
+    ASSERT_TRUE(kit::RunCommand("snap Lists " + dir_ + "/tree.png"));
+    Pixels shot = Read(dir_ + "/tree.png");
+    ASSERT_GT(shot.width, 0);
+    int left = 0, top = 0;
+    RenderFrameOffset(shot, kitcore::K(lists), &left, &top);
+    kitdraw::Box box{};
+    ASSERT_TRUE(kitdraw::DrawnBox(kitcore::K(tree), &box));
+    // Each node's picture: the 16 pixels left of its label.
+    auto icon = [&](TVIEW_Node* node) {
+        kitdraw::Box label{};
+        EXPECT_TRUE(kitdraw::NodeLabelBox(kitcore::K(tree), box, node, &label));
+        std::vector<uint32_t> pixels;
+        for (int y = top + label.y; y < top + label.y + label.h; ++y)
+            for (int x = left + label.x - 16; x < left + label.x; ++x) pixels.push_back(shot.rgb[static_cast<size_t>(y * shot.width + x)]);
+        return pixels;
+    };
+    std::vector<uint32_t> a = icon(first), b = icon(second), c = icon(third);
+    EXPECT_EQ(a, c) << "both databases look alike";
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) differ += a[i] != b[i];
+    EXPECT_GT(differ, 40u) << "a database is drawn as the folder is";
 }
 
 TEST_F(KitRender, SnapRefusesWhatItCannotDraw) {
