@@ -150,7 +150,7 @@ public:
     const std::string& Display() const { return display_; }
     // xdotool's answer on this display.
     std::string Tool(const std::string& args) const {
-        return xscreen::Output("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1");
+        return xscreen::Xdotool(display_, args, 60);
     }
 
 private:
