@@ -70,8 +70,8 @@ endfunction()
 # has no timings of earlier runs. hl_test_cost(name) marks a test of this list, in the directory
 # that declares it.
 set(HL_LONG_TESTS smoke_tests.fluxbox smoke_tests.openbox smoke_tests save_roads_tests save_roads_tests.1
-    rulepad_e2e_tests kit_display_tests comm_parley_multi_tests dkl_tests hldesk_e2e_tests pst_notes_tests
-    fsp_program_tests hldesk_tools_tests hldesk_shell_tests fsm_tests fsm_tests.Shuffled)
+    save_roads_tests.2 save_roads_tests.3 rulepad_e2e_tests kit_display_tests comm_parley_multi_tests dkl_tests
+    hldesk_e2e_tests pst_notes_tests fsp_program_tests hldesk_tools_tests hldesk_shell_tests fsm_tests fsm_tests.Shuffled)
 function(hl_test_cost name)
   if(name IN_LIST HL_LONG_TESTS)
     set_tests_properties(${name} PROPERTIES COST 100)

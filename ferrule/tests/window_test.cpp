@@ -158,7 +158,7 @@ protected:
 
     // xdotool's answer on the screen.
     std::string Tool(const std::string& args) const {
-        return xscreen::Output("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1");
+        return xscreen::Xdotool(display_, args, 60);
     }
 
     // The report that follows the answer, pressed by Enter, and the run's end.

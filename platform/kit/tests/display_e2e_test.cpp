@@ -60,7 +60,7 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
-    std::string X(const std::string& args) { return Output("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1"); }
+    std::string X(const std::string& args) { return Xdotool(display_, args, 60); }
     std::string Window(const std::string& title) {
         return FirstWindowNumber(X("search --sync --onlyvisible --name '^" + title + "$'"));
     }

@@ -41,7 +41,7 @@ protected:
         Stop(&xvfb_, SIGTERM);
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
-    std::string X(const std::string& args) { return Output("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1"); }
+    std::string X(const std::string& args) { return Xdotool(display_, args, 60); }
     bool Journaled(const std::string& line) {
         return Until([&] { return Read(journal_).find(line) != std::string::npos; }, 60000);
     }

@@ -56,10 +56,12 @@ inline double Unlike(const Screen& screen, int left, int top, const Screen& pict
     return static_cast<double>(differ) / (static_cast<double>(width) * height);
 }
 
-// The screen of a display as it is now (xwd of the root window), through a file of the caller's.
+// The screen of a display as it is now (xwd of the root window), kept in a file of the caller's
+// too (the last screen a failed wait saw).
 inline Screen RootShot(const std::string& display, const std::string& file) {
-    Output("DISPLAY=" + display + " timeout 30 xwd -silent -root > " + file);
-    return ReadXwd(Read(file));
+    std::string dump = Tool(display, {"xwd", "-silent", "-root"});
+    Keep(file, dump);
+    return ReadXwd(dump);
 }
 
 // Waits until the screen shows the window as its picture shows it (at most a tenth of its pixels

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +15,11 @@
 #include <functional>
 #include <thread>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,15 +93,110 @@ inline std::string StartXvfb(pid_t* server) {
     return "";
 }
 
-// Asks until the condition holds (true) or the time is up (false), every 50 ms: a busy machine
-// gets the whole time, a quick one goes on at once.
+// Asks until the condition holds (true) or the time is up (false): a busy machine gets the whole
+// time, a quick one goes on at once. It asks every 50 ms at first, then less often the longer the
+// wait has lasted (a quarter of it, at most every 250 ms): an answer that comes at once is seen at
+// once, and a long wait, which a busy machine makes, leaves the processors to the programs under
+// test instead of asking X tools over and over.
 inline bool Until(const std::function<bool()>& holds, int milliseconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto start = std::chrono::steady_clock::now();
+    auto end = start + std::chrono::milliseconds(milliseconds);
     for (;;) {
         if (holds()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        auto now = std::chrono::steady_clock::now();
+        if (now >= end) return false;
+        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - start);
+        std::this_thread::sleep_for(std::clamp(waited / 4, std::chrono::milliseconds(50), std::chrono::milliseconds(250)));
     }
+}
+
+// The words of a command line as a shell splits them: blanks part words; single quotes keep
+// everything up to the next one, a backslash the character after it, and double quotes keep all
+// but a backslash before one of \ " $ `.
+inline std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '\'') {
+            size_t close = line.find('\'', i + 1);
+            if (close == std::string::npos) close = line.size();
+            word += line.substr(i + 1, close - i - 1);
+            i = close;
+        } else if (c == '"') {
+            for (++i; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\' && i + 1 < line.size() && std::string("\\\"$`").find(line[i + 1]) != std::string::npos) ++i;
+                word += line[i];
+            }
+        } else if (c == '\\' && i + 1 < line.size()) {
+            word += line[++i];
+        } else {
+            word += c;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+// Runs an X tool (found along PATH) on a display and answers its output, with its complaints
+// when asked for (else they are dropped); a tool still running after that many seconds is ended
+// (SIGTERM). The tool is started directly, without a shell and the timeout program: the waits
+// ask X tools many times a second, and the two extra programs cost as much as the tool.
+inline std::string Tool(const std::string& display, const std::vector<std::string>& argv, int seconds = 30,
+                        bool complaints = false) {
+    int fds[2];
+    if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (complaints) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env = {"DISPLAY=" + display};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    std::vector<char*> envp, args;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    if (spawned != 0) {
+        close(fds[0]);
+        return out;
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool ended = false;
+    for (;;) {
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+        pollfd p{fds[0], POLLIN, 0};
+        if (!ended && (left <= 0 || poll(&p, 1, std::max(left, 0)) == 0)) {
+            kill(pid, SIGTERM);
+            ended = true;
+            continue;
+        }
+        char buffer[65536];
+        ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return out;
 }
 
 inline std::string Output(const std::string& command) {
@@ -109,6 +208,14 @@ inline std::string Output(const std::string& command) {
         pclose(p);
     }
     return out;
+}
+
+// xdotool on a display with the arguments of a command line (quoted as a shell quotes them);
+// answers what it said, its complaints too.
+inline std::string Xdotool(const std::string& display, const std::string& args, int seconds) {
+    std::vector<std::string> argv = Words(args);
+    argv.insert(argv.begin(), "xdotool");
+    return Tool(display, argv, seconds, true);
 }
 
 // The first window number in xdotool's output; its complaints (warnings, errors) are never one.
@@ -128,7 +235,7 @@ inline std::string FirstWindowNumber(const std::string& out) {
 inline std::string FindWindow(const std::string& display, const std::string& pattern, int milliseconds) {
     std::string found;
     Until([&] {
-        found = FirstWindowNumber(Output("DISPLAY=" + display + " timeout 10 xdotool search --onlyvisible --name '" + pattern + "' 2>&1"));
+        found = FirstWindowNumber(Tool(display, {"xdotool", "search", "--onlyvisible", "--name", pattern}, 10, true));
         return !found.empty();
     }, milliseconds);
     return found;
@@ -138,6 +245,15 @@ inline std::string Read(const std::string& path) {
     std::string text;
     os::ReadWholeFile(path, text);
     return text;
+}
+
+// A scratch copy of what a test saw (a screen dump), for a look after a failure: written as it
+// is, with no care for a crash half way.
+inline void Keep(const std::string& path, const std::string& bytes) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
 }
 
 struct Screen {
@@ -193,7 +309,7 @@ struct Place {
 };
 
 inline Place WindowPlace(const std::string& display, const std::string& window) {
-    std::string out = Output("DISPLAY=" + display + " timeout 30 xwininfo -id " + window + " 2>/dev/null");
+    std::string out = Tool(display, {"xwininfo", "-id", window});
     auto field = [&](const std::string& name) {
         size_t at = out.find(name);
         return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + name.size());
@@ -214,7 +330,7 @@ inline pid_t StartWindowManager(const std::string& display, const std::string& m
         bool up = Until([&] {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) gone = true;
-            return gone || Output("DISPLAY=" + display + " timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+            return gone || Tool(display, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, 10)
                                    .find("window id") != std::string::npos;
         }, 60000);
         if (up && !gone) return pid;

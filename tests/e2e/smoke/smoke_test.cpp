@@ -205,7 +205,7 @@ protected:
     }
 
     std::string X(const std::string& args, int seconds = 30) {
-        return Output("DISPLAY=" + g_display + " timeout " + std::to_string(seconds) + " xdotool " + args + " 2>&1");
+        return Xdotool(g_display, args, seconds);
     }
     bool Alive() { return app_ > 0 && waitpid(app_, nullptr, WNOHANG) == 0; }
     // The X window with that title, once it is shown (waited for at most that long).
@@ -213,7 +213,7 @@ protected:
         std::string pattern;
         for (char c : title) {
             if (std::string("^$.*+?()[]{}|\\").find(c) != std::string::npos) pattern += '\\';
-            pattern += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            pattern += c;
         }
         return FindWindow(g_display, "^" + pattern + "$", milliseconds);
     }
@@ -231,8 +231,11 @@ protected:
     }
     Screen Shot(const std::string& window) {
         std::string file = dir_ + "/shot.xwd";
-        Output("DISPLAY=" + g_display + " xwd -silent " + (window.empty() ? std::string("-root") : "-id " + window) + " > " + file);
-        return ReadXwd(Read(file));
+        std::vector<std::string> argv = {"xwd", "-silent", "-root"};
+        if (!window.empty()) argv = {"xwd", "-silent", "-id", window};
+        std::string dump = Tool(g_display, argv);
+        Keep(file, dump);
+        return ReadXwd(dump);
     }
     // The picture the kit took of a window when it opened (the newest of that name and title; a
     // child window may share the name), or of the newest alert.
