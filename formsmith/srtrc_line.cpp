@@ -37,6 +37,17 @@ void S_PutHex6(long long v) {
     SRTRC_Put(text);
 }
 
+// The width a heading line needs: its measure in the heading font, and at least as much as data
+// of as many characters takes (8 pixels each, since headings are drawn in a bold face wider than
+// the measure), with the margins a cell draws its text within. So a narrow column under a long
+// heading shows the heading whole.
+long long S_HeadingLineWidth(AtkRecord* atk, const std::string& line) {
+    long long chars = 0;
+    for (unsigned char c : line) chars += (c & 0xC0) != 0x80;   // characters, not bytes
+    long long measured = ATK_TextWidth(line.c_str(), ATK_GetLboxHead(atk));
+    return std::max(measured, chars * 8) + 8;
+}
+
 // The field a column shows: a complex column's first name, else its first field.
 const char* S_ColumnField(const BuildModel* m, int col) {
     return MDL_GetColumnKind(m, col) == 1 ? MDL_GetColumnName(m, col) : MDL_GetColumnField(m, col);
@@ -130,9 +141,12 @@ void SRTRC_ReplaceColumnSpec(AtkRecord* atk, BuildModel* m, const char* name, in
     } else if (S_Is(name, "REP_WIDTH")) {
         long long w = static_cast<long long>(MDL_GetColumnWidth(m, col)) * 8 + 8;
         for (int i = 1; i <= MDL_HeadingLineCount(m, col); ++i)
-            w = std::max<long long>(w, ATK_TextWidth(MDL_HeadingLine(m, col, i).c_str(), ATK_GetLboxHead(atk)));
+            w = std::max(w, S_HeadingLineWidth(atk, MDL_HeadingLine(m, col, i)));
         MDL_SetPosX(m, 0, SRTRC_Int(w));
         S_PutHex6(w);
+    } else if (S_Is(name, "REP_ITEMSEP")) {
+        // The widths written as one list, as the column list writes its headings.
+        if (col > 1) SRTRC_Put(", ");
     } else {
         SRTRC_ReplaceTable(atk, m, name, v);
     }

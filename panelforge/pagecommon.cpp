@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace pf {
 
@@ -59,10 +60,23 @@ void Register(REDIT_PageReg& reg, CLASS_Rec* cls, int recordSize, NfyProc proc, 
     if (cls) cls->editor = &reg;
 }
 
-// A choice whose items carry the numbers of an attribute as their texts.
+namespace {
+
+// The number an item stands for: the number in parentheses that ends a named item
+// ("Read (1001)"), else the item's text read as a number ("3").
+int S_ItemNumber(const char* text) {
+    std::string item = text ? text : "";
+    size_t open = item.rfind('(');
+    if (open != std::string::npos && !item.empty() && item.back() == ')') return std::atoi(item.c_str() + open + 1);
+    return std::atoi(item.c_str());
+}
+
+}  // namespace
+
+// A choice whose items carry the numbers of an attribute, alone or after their names.
 int ChoiceNumber(void* page, const char* name) {
     void* choice = pf::Widget(page, name);
-    return choice && CBOX_IsValid(choice) ? std::atoi(CBOX_GetCurText(choice)) : -1;
+    return choice && CBOX_IsValid(choice) ? S_ItemNumber(CBOX_GetCurText(choice)) : -1;
 }
 
 void ChooseNumber(void* page, const char* name, int value) {
@@ -71,7 +85,7 @@ void ChooseNumber(void* page, const char* name, int value) {
     CBOX_Unselect(choice);
     for (int i = 0; i < CBOX_GetCount(choice); ++i) {
         CBOX_GoToIndex(choice, i);
-        if (std::atoi(CBOX_GetCurText(choice)) == value) {
+        if (S_ItemNumber(CBOX_GetCurText(choice)) == value) {
             CBOX_SelectCur(choice);
             return;
         }

@@ -237,15 +237,7 @@ void S_ShowColumns(void* page) {
     auto* p = static_cast<CLBoxPrivate*>(REDIT_GetPrivate(page));
     void* list = pf::Widget(page, "Columns");
     if (!p || !list) return;
-    LBOX_Clear(list);
-    static const char* const kHeadings[] = {"ColSpec", "FieldName", "Header",     "Key",      "Prot",
-                                            "Type",    "Fields",    "MaskString", "EditWidth"};
-    // Widths that let all nine columns show side by side in the page's list.
-    static const int kWidths[] = {120, 90, 100, 40, 40, 60, 100, 90, 70};
-    for (int c = 0; c < 9; ++c) {
-        LBOX_SetText(list, 0, c + 1, kHeadings[c]);
-        LBOX_SetColWidth(list, c + 1, kWidths[c]);
-    }
+    LBOX_Clear(list);   // the headings and the column widths are the page resource's
     for (int i = 0; i < ARR_Count(p->specs); ++i) {
         LBOX_SetText(list, i + 1, 0, std::to_string(i + 1).c_str());
         void* spec = ARR_Get(p->specs, i);

@@ -3,6 +3,7 @@
 #include "panelforge/panelforge.h"
 
 #include <cstring>
+#include <string>
 
 #include "wkres/widgets/widgets.h"
 #include "wkres/appwin/twin.h"
@@ -73,6 +74,17 @@ struct TWinPrivate {
     int16_t savedAction;   // 1001 until a stored value replaces it
 };
 
+// A code the page's choice does not name (a window made elsewhere may hold any table action or
+// type) gets an item of its own, so the page shows it and stores it back unchanged.
+void S_OfferCode(void* page, const char* choiceName, int code, const char* kind) {
+    void* choice = pf::Widget(page, choiceName);
+    if (!choice || code == 0) return;
+    pf::ChooseNumber(page, choiceName, code);
+    if (pf::ChoiceNumber(page, choiceName) == code) return;
+    std::string item = std::string(kind) + " (" + std::to_string(code) + ")";
+    CBOX_AppendItem(choice, item.c_str(), CBOX_GetCount(choice) + 1, 0);
+}
+
 void S_TWinEvent(void* page, int event) {
     void* window = REDIT_GetResource(page);
     auto* p = static_cast<TWinPrivate*>(REDIT_GetPrivate(page));
@@ -80,8 +92,10 @@ void S_TWinEvent(void* page, int event) {
     if (event == 0) p->savedAction = 1001;
     if (event == REDIT_EV_LOAD) {
         if (int action = TWIN_GetDefaultAction(window)) p->savedAction = static_cast<int16_t>(action);
+        S_OfferCode(page, "DefaultAction", p->savedAction, "Table action");
         pf::ChooseNumber(page, "DefaultAction", p->savedAction);
         if (pf::ChoiceNumber(page, "DefaultAction") < 0) pf::ChooseNumber(page, "DefaultAction", 1001);
+        S_OfferCode(page, "Type", TWIN_GetType(window), "Window type");
         pf::ChooseNumber(page, "Type", TWIN_GetType(window));
     }
     int chosen = pf::ChoiceNumber(page, "DefaultAction");

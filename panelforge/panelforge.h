@@ -76,8 +76,9 @@ std::string Text(void* page, const char* name);
 void SetText(void* page, const char* name, const char* text);
 bool Checked(void* page, const char* name);
 void SetChecked(void* page, const char* name, bool on);
-// A choice whose item texts are the numbers of an attribute: the chosen number (-1 without a
-// choice); choosing the item of a number (none when no item has it).
+// A choice whose items stand for the numbers of an attribute, as the number alone ("3") or after
+// a name ("Read (1001)"): the chosen number (-1 without a choice); choosing the item of a number
+// (none when no item has it).
 int ChoiceNumber(void* page, const char* name);
 void ChooseNumber(void* page, const char* name, int value);
 // Sets the page's modified flag.

@@ -129,12 +129,15 @@ HlLst* S_ReadMarked(QUORSESSION session, HlLst* dbList, int subFunction, const c
     return list;
 }
 
+// A host that failed while refusing a change says it does not know whether the change was kept.
+bool S_OutcomeUnknown(const char* hostText) { return std::strstr(hostText, "not known whether") != nullptr; }
+
 // Sends one request that names no row: the host deletes the rows it marked.
-int S_DeleteMarked(QUORSESSION session, int subFunction, const char* component, const std::vector<const char*>& fields,
-                   const char* function) {
+ArchwftiDelete S_DeleteMarked(QUORSESSION session, int subFunction, const char* component,
+                              const std::vector<const char*>& fields, const char* function) {
     ElogRecord rec;
     S_Enter(&rec, function, "Sending delete message to server");
-    if (!session) return 0;
+    if (!session) return ArchwftiDelete::Refused;
     WFTIINSTANCE instance = nullptr;
     int answer = -1;
     ElogCatch(&rec, [&] {
@@ -147,7 +150,14 @@ int S_DeleteMarked(QUORSESSION session, int subFunction, const char* component, 
         return 0;
     });
     if (instance) WftiTerminateInstance(&instance);
-    return answer == 0 ? 1 : 0;
+    if (answer == 0) return ArchwftiDelete::Deleted;
+    return S_OutcomeUnknown(rec.text) ? ArchwftiDelete::Unknown : ArchwftiDelete::Refused;
+}
+
+std::vector<const char*> S_AtssDeleteFields() {
+    std::vector<const char*> fields;
+    for (const FieldMap& field : kAtssFields) fields.push_back(field.name);
+    return fields;
 }
 
 }  // namespace
@@ -160,14 +170,20 @@ HlLst* S_GetAttchtsForPurge(QUORSESSION session, HlLst* dbList) {
     return S_ReadMarked(session, dbList, ARCHWFTI_READ_ATIX, "ATIX", kAtixFields, "S_GetAttchtsForPurge");
 }
 
+ArchwftiDelete ARCHWFTI_DeleteMarkedForArchival(QUORSESSION session) {
+    return S_DeleteMarked(session, ARCHWFTI_DELETE_ATSS, "ATSS", S_AtssDeleteFields(), "S_SendDeleteMsgToServer");
+}
+
+ArchwftiDelete ARCHWFTI_DeleteMarkedForPurge(QUORSESSION session) {
+    return S_DeleteMarked(session, ARCHWFTI_DELETE_ATIX, "ATIX", kAtixDeleteFields, "S_SendDeleteMsgToServer");
+}
+
 int S_SendDeleteMsgToServer(QUORSESSION session) {
-    std::vector<const char*> fields;
-    for (const FieldMap& field : kAtssFields) fields.push_back(field.name);
-    return S_DeleteMarked(session, ARCHWFTI_DELETE_ATSS, "ATSS", fields, "S_SendDeleteMsgToServer");
+    return ARCHWFTI_DeleteMarkedForArchival(session) == ArchwftiDelete::Deleted ? 1 : 0;
 }
 
 int S_SendIndexDeleteMsgToServer(QUORSESSION session) {
-    return S_DeleteMarked(session, ARCHWFTI_DELETE_ATIX, "ATIX", kAtixDeleteFields, "S_SendDeleteMsgToServer");
+    return ARCHWFTI_DeleteMarkedForPurge(session) == ArchwftiDelete::Deleted ? 1 : 0;
 }
 
 int ARCHWFTI_SendAttchtsForRestore(HlLst* records, QUORSESSION session) {

@@ -24,6 +24,13 @@ enum ArchwftiFunction {
 HlLst* S_GetAttchtsForArchival(QUORSESSION session, HlLst* dbList);
 // 1 when the host deleted the ATSS rows marked for archival, else 0.
 int S_SendDeleteMsgToServer(QUORSESSION session);
+// What became of a request that deletes the marked rows. Unknown: the host failed while it
+// refused the delete and could not make the refusal last, so the rows may be gone all the same.
+enum class ArchwftiDelete { Deleted, Refused, Unknown };
+// The host's deletion of the ATSS rows marked for archival (as S_SendDeleteMsgToServer), told apart.
+ArchwftiDelete ARCHWFTI_DeleteMarkedForArchival(QUORSESSION session);
+// The host's deletion of the ATIX rows marked for purging (as S_SendIndexDeleteMsgToServer), told apart.
+ArchwftiDelete ARCHWFTI_DeleteMarkedForPurge(QUORSESSION session);
 // 1 when the host took the records back into ATSS, else 0. Once the request was begun, a failure
 // destroys the record list (HlLstDestroy): the caller must not use it any more.
 int ARCHWFTI_SendAttchtsForRestore(HlLst* records, QUORSESSION session);

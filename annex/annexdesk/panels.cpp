@@ -74,14 +74,14 @@ HlLst* S_FailureList() {
     return list;
 }
 
-// The overwrite question for an existing file: true when the flow may go on (the file is gone).
+// The overwrite question for an existing list: true when the flow may go on. The list is replaced
+// only once the host gives records to take its place: it may name rows the host has already
+// deleted (a delete of unknown outcome), which no later retrieve brings back.
 bool S_MayOverwrite(const std::string& path, bool blankBeforeMark = true) {
     if (!os::FileExists(path)) return true;
     const char* format = blankBeforeMark ? "%s\nFile already exists.\nWould you like to overwrite it ?"
                                          : "%s\nFile already exists.\nWould you like to overwrite it?";
-    if (S_Ask(ALRTW_DefQuestionAlrtW(S_Format(format, path.c_str()).c_str())) != ALRTW_YES) return false;
-    os::RemoveFile(path);
-    return true;
+    return S_Ask(ALRTW_DefQuestionAlrtW(S_Format(format, path.c_str()).c_str())) == ALRTW_YES;
 }
 
 // The checked identifier (or purge path) of a panel's field; empty after the status text.
@@ -119,6 +119,7 @@ int S_RetrieveForArchive(void* box, QUORSESSION session, const char* identifier,
         return 323;
     }
     S_Log(MS_INFO, S_Format("Archive : %d records retrieved from HALCYON Server.", HlLstGetCount(list)));
+    os::RemoveFile(std::string(identifier) + ".ark");   // the earlier list the user agreed to replace
     char* name = ARCH_CreateArchiveFile(identifier, ".ark", list);
     if (!name) {
         HlLstDestroy(list);
@@ -127,10 +128,19 @@ int S_RetrieveForArchive(void* box, QUORSESSION session, const char* identifier,
     }
     // Rows the host still holds must keep their attachments: without the host's deletion the
     // archive does not go on, and the list stays for a run that retrieves them again.
-    if (!S_SendDeleteMsgToServer(session)) {
+    ArchwftiDelete deleted = ARCHWFTI_DeleteMarkedForArchival(session);
+    if (deleted == ArchwftiDelete::Unknown) {
+        S_Alert(S_Format("The HALCYON Server failed while deleting the marked records: it is not known whether they "
+                         "were deleted, so nothing was archived.\nTheir list is kept in %s. Once the server works, run "
+                         "the archive again; should it retrieve no records, archive from this list with \"Retrieve "
+                         "records from the host\" unchecked.", name));
+        S_Log(MS_ERROR, S_Format("Archive : File created %s; it is not known whether the marked records were deleted.", name));
+    } else if (deleted == ArchwftiDelete::Refused) {
         S_Alert(S_Format("The HALCYON Server could not delete the marked records, so nothing was archived.\nTheir list "
                          "is kept in %s; please run the archive again.", name));
         S_Log(MS_ERROR, S_Format("Archive : File created %s; the marked records were not deleted.", name));
+    }
+    if (deleted != ArchwftiDelete::Deleted) {
         std::free(name);
         HlLstDestroy(list);
         return ARCH_DELETE_FAILED;
@@ -320,10 +330,19 @@ int S_RetrieveForPurge(void* box, QUORSESSION session, const char* path, int qui
         S_Log(MS_INFO, S_Format("Purge : File %s not created.", path));
         return 62;
     }
-    if (!S_SendIndexDeleteMsgToServer(session)) {
+    ArchwftiDelete deleted = ARCHWFTI_DeleteMarkedForPurge(session);
+    if (deleted == ArchwftiDelete::Unknown) {
+        S_Alert(S_Format("The HALCYON Server failed while deleting the marked records: it is not known whether they "
+                         "were deleted, so nothing was purged.\nTheir list is kept in %s. Once the server works, run "
+                         "the purge again; should it retrieve no records, purge from this list with \"Retrieve "
+                         "records from the host\" unchecked.", path));
+        S_Log(MS_ERROR, S_Format("Purge : File created %s; it is not known whether the marked records were deleted.", path));
+    } else if (deleted == ArchwftiDelete::Refused) {
         S_Alert(S_Format("The HALCYON Server could not delete the marked records, so nothing was purged.\nTheir list "
                          "is kept in %s; please run the purge again.", path));
         S_Log(MS_ERROR, S_Format("Purge : File created %s; the marked records were not deleted.", path));
+    }
+    if (deleted != ArchwftiDelete::Deleted) {
         HlLstDestroy(list);
         return ARCH_DELETE_FAILED;
     }

@@ -2,6 +2,7 @@
 // the main window's own widgets ("FORMSMITH", "UTIL") are never stored.
 #include <strings.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -77,6 +78,16 @@ bool S_Holds(const std::string& section, const char* key) {
     return false;
 }
 
+// The text written for a value. The settings reader drops the blanks around a value and one
+// pair of enclosing quotes, so a value whose outer blanks or quotes are its own is written in
+// quotes that the reader takes off again; any other value is written as it stands.
+std::string S_StoredForm(const char* value) {
+    std::string text = value ? value : "";
+    if (text.empty()) return text;
+    auto outer = [](char c) { return c == '"' || std::isspace(static_cast<unsigned char>(c)); };
+    return outer(text.front()) || outer(text.back()) ? "\"" + text + "\"" : text;
+}
+
 }  // namespace
 
 const char* FS_SettingsFile() { return "formsmith.ini"; }
@@ -86,7 +97,7 @@ void FS_SaveWidgetValue(void* widget, const char* value) {
     if (!S_Place(widget, &section, &key)) return;
     // A section the file lacks (and with it a file that is missing) is made first.
     if (!S_Holds(section, nullptr) && ParseCreateSection(FS_SettingsFile(), section.c_str(), nullptr) != 0) ++g_failures;
-    if (ParseSetVarValue(FS_SettingsFile(), section.c_str(), key.c_str(), value, nullptr) != 0) ++g_failures;
+    if (ParseSetVarValue(FS_SettingsFile(), section.c_str(), key.c_str(), S_StoredForm(value).c_str(), nullptr) != 0) ++g_failures;
 }
 
 bool FS_SaveSettings(void* target, int event) {

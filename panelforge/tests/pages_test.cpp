@@ -189,7 +189,7 @@ TEST_F(Pages, AStoredDefaultActionOfZeroShows1001) {
     void* table = RES_Get("FORMS", "Table");
     TWIN_SetDefaultAction(table, 0);
     Run("redit open FORMS.Table\ndump Page\nredit cancel\n");
-    EXPECT_TRUE(Has(kit::Journal(), "Page.DefaultAction ChoiceBox sel=0 \"1001\""));
+    EXPECT_TRUE(Has(kit::Journal(), "Page.DefaultAction ChoiceBox sel=0 \"Read (1001)\""));
 }
 
 TEST_F(Pages, ComboMapStringsStayWithTheirItemsAndNoItemsGiveTheAlert) {

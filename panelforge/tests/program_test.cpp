@@ -123,6 +123,33 @@ TEST_F(Program, EveryPageEditsAnAttributeThatTheSavedLibraryAndTheClassesShow) {
     RES_Destroy(table);
 }
 
+// The table window page names the default action and the type it offers; the codes of the
+// names chosen are what the library keeps, and the next run names them again.
+TEST_F(Program, TheTableWindowPageNamesItsActionAndTypeAndStoresTheirCodes) {
+    std::string first = Run("forms.dat", "redit open FORMS.Table\ndump Page\npick Page.DefaultAction 3\npick Page.Type 4\n"
+                                         "redit ok\nredit save FORMS\nredit quit\n");
+    EXPECT_TRUE(ProgramHas(first, "Page.DefaultAction ChoiceBox sel=1 \"No action (1002)\"")) << first;
+    EXPECT_TRUE(ProgramHas(first, "Page.Type ChoiceBox sel=0 \"Plain (0)\"")) << first;
+    std::string script = Decompile("forms.dat");
+    EXPECT_TRUE(ProgramHas(script, "DefaultAction = 1004") && ProgramHas(script, "TWinType = 1004")) << script;
+
+    std::string second = Run("forms.dat", "redit open FORMS.Table\ndump Page\nredit cancel\nredit quit\n");
+    EXPECT_TRUE(ProgramHas(second, "Page.DefaultAction ChoiceBox sel=3 \"Execute (1004)\"")) << second;
+    EXPECT_TRUE(ProgramHas(second, "Page.Type ChoiceBox sel=4 \"Transaction (1004)\"")) << second;
+
+    // A code the page does not name is shown as it stands and kept when another attribute changes.
+    ASSERT_TRUE(os::WriteWholeFile("other.rc", "module OTHER\nwindow List : TWin { title = \"Vendor list\" DefaultAction = 1046 "
+                                               "TWinType = 7 }\n"));
+    Compile("other.rc", "other.dat");
+    std::string third = Run("other.dat", "redit open OTHER.List\ndump Page\ntype Page.Text \"Vendors\"\nredit ok\n"
+                                         "redit save OTHER\nredit quit\n");
+    EXPECT_TRUE(ProgramHas(third, "Page.DefaultAction ChoiceBox sel=5 \"Table action (1046)\"")) << third;
+    EXPECT_TRUE(ProgramHas(third, "Page.Type ChoiceBox sel=6 \"Window type (7)\"")) << third;
+    std::string other = Decompile("other.dat");
+    EXPECT_TRUE(ProgramHas(other, "title = \"Vendors\"") && ProgramHas(other, "DefaultAction = 1046") &&
+                ProgramHas(other, "TWinType = 7")) << other;
+}
+
 TEST_F(Program, CancelledPagesChangeNothing) {
     std::string before = Read("forms.dat");
     Run("forms.dat",

@@ -3,6 +3,7 @@
 // whose attribute tables say which member each attribute fills.
 #include "platform/kit/internal.h"
 #include "platform/kit/later.h"
+#include "platform/kit/lbox_reswidths.h"
 #include "platform/kit/resformat.h"
 #include "platform/os/os.h"
 
@@ -162,6 +163,8 @@ void S_ApplyNodeAttrs(void* object, const kitres::Node& node) {
             if (!k->items.empty()) k->itemCursor = 0;
         }
     }
+    // After the size and the headings, whatever their order in the resource.
+    if (const kitres::Value* widths = node.Attr("widths")) kitcore::ApplyResourceColWidths(object, *widths);
 }
 
 // Builds a widget tree below parent. False when a class is unknown.

@@ -97,9 +97,13 @@ std::string S_ListPath(const std::string& identifier, const char* extension) {
 }
 
 // An existing list file may be replaced only after the question; true when the run may go on.
+bool S_AgreesToReplace(const std::string& path, const char* question) {
+    return !os::FileExists(path) || annexd::Ask(S_Format(question, path));
+}
+
+// As S_AgreesToReplace, the file removed at once when the user agrees.
 bool S_MayReplace(const std::string& path, const char* question) {
-    if (!os::FileExists(path)) return true;
-    if (!annexd::Ask(S_Format(question, path))) return false;
+    if (!S_AgreesToReplace(path, question)) return false;
     os::RemoveFile(path);
     return true;
 }
@@ -112,12 +116,16 @@ void S_Wait(void* window, int on) {
 void S_FreeDbList(AttachmentDbList* list) { ArchiveDbListFree(list); }
 
 // The host stage shared by the archive and purge runs: the fetched records written to the list
-// file. The file name (free with std::free), or null after the alert.
-char* S_HostStage(HlLst* records, const std::string& identifier, const char* extension, const char* noFile) {
+// file. The file name (free with std::free), or null after the alert. The list of an earlier run
+// goes only when there are records to take its place: it may name rows the host has already
+// deleted (a delete of unknown outcome), which no later fetch brings back.
+char* S_HostStage(HlLst* records, const std::string& identifier, const char* extension, const char* noFile,
+                  const std::string& earlierList) {
     if (!records || HlLstGetCount(records) == 0) {
         annexd::Inform(kNoRecords);
         return nullptr;
     }
+    os::RemoveFile(earlierList);
     char* file = ARCH_CreateArchiveFile(identifier.c_str(), extension, records);
     if (!file) {
         annexd::Inform(noFile);
@@ -146,9 +154,10 @@ struct ListRun {
     const char* extension;
     HlLst* (*fetch)(QUORSESSION, HlLst*);
     const char* noFile;
-    int (*tellHost)(QUORSESSION);   // 1 when the host deleted the rows of the list
+    ArchwftiDelete (*tellHost)(QUORSESSION);   // the host deletes the rows of the list
     const char* noDatabases;
     const char* noHostDelete;       // with the list file's path
+    const char* hostDeleteUnknown;  // with the list file's path
 };
 
 // The archive and purge runs up to their Notes stage: the host stage when its box is checked,
@@ -158,17 +167,20 @@ AttachmentDbList* S_ListStage(const Panel& p, QUORSESSION session, const ListRun
                               const std::string& path, std::string& listFile) {
     listFile = path;
     if (p.first) {
-        if (!S_MayReplace(path, p.second ? kOverwrite : kOverwriteSpaced)) return nullptr;
+        if (!S_AgreesToReplace(path, p.second ? kOverwrite : kOverwriteSpaced)) return nullptr;
         HlLst* records = run.fetch(session, CurrentAppDbEntries(p.window));
-        char* file = S_HostStage(records, identifier, run.extension, run.noFile);
+        char* file = S_HostStage(records, identifier, run.extension, run.noFile, path);
         HlLstDestroy(records);
         if (!file) return nullptr;
         listFile = file;
         std::free(file);
         // Rows the host still holds must keep their attachments: without the host's deletion the
         // Notes stage does not run, and the list stays for a run that retrieves them again.
-        if (!run.tellHost(session)) {
-            annexd::Inform(S_Format(run.noHostDelete, listFile));
+        // A delete of unknown outcome stops the run as well: the list is all that names the rows
+        // should the host have deleted them.
+        ArchwftiDelete deleted = run.tellHost(session);
+        if (deleted != ArchwftiDelete::Deleted) {
+            annexd::Inform(S_Format(deleted == ArchwftiDelete::Unknown ? run.hostDeleteUnknown : run.noHostDelete, listFile));
             return nullptr;
         }
         if (!p.second) {
@@ -189,14 +201,23 @@ AttachmentDbList* S_ListStage(const Panel& p, QUORSESSION session, const ListRun
 }
 
 const ListRun kArchiveRun{".ark", S_GetAttchtsForArchival, "Error occurred while creating an archive file.",
-                          S_SendDeleteMsgToServer, "Please select the databases for attachments to be archived in.",
+                          ARCHWFTI_DeleteMarkedForArchival,
+                          "Please select the databases for attachments to be archived in.",
                           "The HALCYON Server could not delete the marked records, so nothing was archived.\nTheir "
-                          "list is kept in %s; please run the archive again."};
+                          "list is kept in %s; please run the archive again.",
+                          "The HALCYON Server failed while deleting the marked records: it is not known whether they "
+                          "were deleted, so nothing was archived.\nTheir list is kept in %s. Once the server works, run "
+                          "the archive again; should it retrieve no records, archive from this list with \"Retrieve "
+                          "records\" unchecked."};
 const ListRun kPurgeRun{".prg", S_GetAttchtsForPurge, "Error occurred while creating a purge file.",
-                        S_SendIndexDeleteMsgToServer,
+                        ARCHWFTI_DeleteMarkedForPurge,
                         "Please select the databases from which the attachments are to be purged.",
                         "The HALCYON Server could not delete the marked records, so nothing was purged.\nTheir list "
-                        "is kept in %s; please run the purge again."};
+                        "is kept in %s; please run the purge again.",
+                        "The HALCYON Server failed while deleting the marked records: it is not known whether they "
+                        "were deleted, so nothing was purged.\nTheir list is kept in %s. Once the server works, run "
+                        "the purge again; should it retrieve no records, purge from this list with \"Retrieve "
+                        "records\" unchecked."};
 
 // The section nodes of the Restore tree: its first and last child.
 TVIEW_Node* S_RestoreSection(void* view, int relation) {

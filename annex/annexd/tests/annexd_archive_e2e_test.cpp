@@ -401,6 +401,31 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
     EXPECT_EQ(HostRows("27 ATIX", "OBJECT_ID").size(), 3u);
 }
 
+// A host stage run again after the host deleted its rows finds nothing: the list of the first run,
+// which the user agreed to replace, stays, as it is all that names the records still to archive
+// or purge.
+TEST_F(ArchivePanels, AnEarlierListStaysWhenTheHostStageFindsNothing) {
+    const std::string script = kSignOn +
+        "type Win1.ArchivePanel.ArchIdentifier \"twice\"\npress Win1.ArchivePanel.ArchRetrieveRecords\n"
+        "press Win1.ArchivePanel.ArchExecute\npress Win1.ArchivePanel.ArchExecute\nanswer yes\n"
+        "type Win1.PurgePanel.PurgeFile \"twice\"\npress Win1.PurgePanel.PurgeRetrieve\n"
+        "press Win1.PurgePanel.PurgeExecute\npress Win1.PurgePanel.PurgeExecute\nanswer yes\n"
+        "close Win1\n";
+    ASSERT_EQ(Run(script), 0) << Read("journal.txt");
+    std::string journal = Read("journal.txt");
+    for (const char* list : {"TWICE.ark", "TWICE.prg"}) {
+        SCOPED_TRACE(list);
+        EXPECT_NE(journal.find("The attachment information has been stored in " + std::string(list)), std::string::npos)
+            << journal;
+        EXPECT_NE(journal.find(std::string(list) + "\\nFile already exists.\\nWould you like to overwrite it ?\" -> yes"),
+                  std::string::npos) << journal;
+        EXPECT_NE(Read(list).find("\n"), std::string::npos) << "the first run's records are kept\n" << journal;
+    }
+    size_t none = 0;
+    for (const std::string& alert : Alerts()) none += alert.find("No records were retrieved from the host.") != std::string::npos;
+    EXPECT_EQ(none, 2u) << journal;
+}
+
 // Two attachments to move, the second copy failing (injected): the first is archived, the second
 // stays in its database and in the archive list for a later run; nothing is lost.
 // A server or folder opened by its expander or by Right shows its children at once: the select

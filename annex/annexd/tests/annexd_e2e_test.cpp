@@ -4,6 +4,7 @@
 // running program; three wrong Notes passwords end it with 1. The script waits ("await") for the
 // test's marker files while the test talks to the servers.
 #include <arpa/inet.h>
+#include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -426,6 +427,67 @@ TEST_F(AnnexdProcess, ALogThatCannotBePurgedSaysSo) {
          at = journal.find("log could not be purged.", at + 1))
         ++told;
     EXPECT_EQ(told, 2u) << journal;
+}
+
+// What the server window and the audit report show is for reading: a person's keys in them change
+// nothing, and a server started again from its window serves the application it was created for.
+TEST_F(AnnexdProcess, TheServerWindowAndTheAuditReportTakeNoTyping) {
+    WriteIni("N");
+    std::string p1 = std::to_string(port1);
+    // The server of the settings is created stopped at launch; its window's Start starts it.
+    Start(Signon("secret") + "click ServerWin.AppName\nkeys ServerWin XYZ\nclick ServerWin.Port\nkeys ServerWin {End} 9\n"
+          "press ServerWin.Start\ndump ServerWin\n"
+          "press Win1.AuditPanel.AuditReport\ntype Win1.AuditPanel.AuditIdentifier \"aud\"\n"
+          "press Win1.AuditPanel.AuditExecute\nclick ReportWin.ReportMTEd\nkeys ReportWin {Home} typed\n"
+          "dump ReportWin\npress ReportWin.OKPBut\nclose Win1\nanswer yes\n");
+    EXPECT_EQ(Wait(), 0) << Journal() << Errors();
+    std::string journal = Journal(), log = Log();
+    EXPECT_NE(journal.find("ServerWin.AppName TextEdit \"CLAIMS\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("ServerWin.Port TextEdit \"" + p1 + "\""), std::string::npos) << journal;
+    EXPECT_EQ(log.find("XYZ"), std::string::npos) << log;
+    EXPECT_NE(log.find("|INFO|CLAIMS|Port: " + p1 + " - Server started"), std::string::npos) << log;
+    size_t dumped = journal.find("> dump ReportWin"), closed = journal.find("> press ReportWin.OKPBut");
+    ASSERT_LT(dumped, closed) << journal;
+    std::string report = journal.substr(dumped, closed - dumped);
+    EXPECT_NE(report.find("ReportMTEd MultiTextEdit \"       HALCYON Object Attachments Audit Report"), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("typed"), std::string::npos) << report;
+}
+
+// Dark pixels (text) in a picture's box: left, top, right, bottom inclusive; -1 without a picture.
+int AnnexdInkIn(const std::string& png, int left, int top, int right, int bottom) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    int ink = -1;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(s) > right &&
+        cairo_image_surface_get_height(s) > bottom) {
+        ink = 0;
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x) {
+                uint32_t c = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+                if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 96) ++ink;
+            }
+    }
+    cairo_surface_destroy(s);
+    return ink;
+}
+
+// The audit's status line shows its whole text in the main window as it opens: nothing of it runs
+// into the Audit group's right margin, where a line cut at the field's edge would end.
+TEST_F(AnnexdProcess, TheAuditStatusLineShowsItsWholeText) {
+    WriteIni("N");
+    std::string picture = Marker("audit.png");
+    Start(Signon("secret") + "press Win1.AuditPanel.AuditReport\nsnap Win1 " + picture + "\ndump Win1\nclose Win1\n");
+    EXPECT_EQ(Wait(), 0) << Journal() << Errors();
+    std::string journal = Journal();
+    size_t status = journal.find("Win1.AuditPanel.AuditStatusBar ");
+    ASSERT_NE(status, std::string::npos) << journal;
+    EXPECT_EQ(journal.find("\"Please enter a valid audit report filename before proceeding.\"", status),
+              journal.find('"', status)) << journal;
+    // The picture's pixels (title bar included): the group's last columns inside its frame, below
+    // the report file's row.
+    EXPECT_EQ(AnnexdInkIn(picture, 972, 160, 979, 262), 0) << picture;
 }
 
 // Each attachments program (and the attachments host of the tests and the demo) answers --help

@@ -332,6 +332,27 @@ TEST_F(ConsoleRun, PanelChecksAndQuestions) {
     EXPECT_EQ(Read("ANNEXDESK.LOG"), "");
 }
 
+
+// A retrieve run again after the host deleted its rows finds nothing: the list of the first run,
+// which the user agreed to replace, stays, as it is all that names the records still to archive
+// or purge.
+TEST_F(ConsoleRun, AnEarlierListStaysWhenTheRetrieveFindsNothing) {
+    std::string script = kSignOn +
+                         "type Win1.ArchIdentifier \"twice\"\npress Win1.Retrieve\npress Win1.Archive_Execute\n"
+                         "press Win1.Archive_Execute\nanswer yes\n"
+                         "type Win1.Purge_File \"twice\"\npress Win1.Purge_Retrieve\npress Win1.Purge_Execute\n"
+                         "press Win1.Purge_Execute\nanswer yes\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::string journal = Read("journal.txt");
+    for (const char* list : {"TWICE.ark", "TWICE.prg"}) {
+        SCOPED_TRACE(list);
+        EXPECT_NE(journal.find("Attachment information is stored in " + std::string(list)), std::string::npos) << journal;
+        EXPECT_NE(journal.find(std::string(list) + "\\nFile already exists.\\nWould you like to overwrite it ?\" -> yes"),
+                  std::string::npos) << journal;
+        EXPECT_NE(Read(list).find("\n"), std::string::npos) << "the first run's records are kept\n" << journal;
+    }
+    EXPECT_EQ(JournalLines("alert info \"No records were retrieved from the HALCYON Server.\"").size(), 2u) << journal;
+}
 }  // namespace
 
 namespace {
@@ -420,7 +441,8 @@ namespace {
 
 // The Audit panel on the demo: FIN's host links (2, 2, 3 and 5, listed out of order) against the
 // attachments 1, 2 and 4 on the attachments host; the report is written, shown and equals the
-// expected file but for its date, and the cleanup removes exactly the orphans on both sides.
+// expected file but for its date (typing in its window changes nothing), and the cleanup removes
+// exactly the orphans on both sides.
 TEST_F(ConsoleRun, AuditReportsAndRemovesTheOrphans) {
     {
         annexqry_test::Installation seed;
@@ -434,7 +456,8 @@ TEST_F(ConsoleRun, AuditReportsAndRemovesTheOrphans) {
     }
     size_t seeded = HostCodes().size();
     std::string script = kSignOn + "dump Win1\npress Win1.Audit_Report\ndump Win1\ntype Win1.Audit_File \"aud\"\n" +
-                         "dump Win1\npress Win1.Audit_Attachments\npress Win1.Audit_Execute\ndump ReportWin\n" +
+                         "dump Win1\npress Win1.Audit_Attachments\npress Win1.Audit_Execute\n" +
+                         "click ReportWin.ReportMTEd\nkeys ReportWin {Home} typed\ndump ReportWin\n" +
                          "press ReportWin.OKPBut\ndump Win1\npress Win1.Exit\n";
     ASSERT_EQ(Run(script), 0);
     std::vector<std::string> dumps = Dumps(Read("journal.txt"));
@@ -451,6 +474,9 @@ TEST_F(ConsoleRun, AuditReportsAndRemovesTheOrphans) {
     EXPECT_EQ(JournalLines("open ReportWin"), std::vector<std::string>{"open ReportWin \"Audit Report - [aud.ADT]\""});
     std::string journal = Read("journal.txt");
     EXPECT_NE(journal.find("HALCYON Object Attachments Audit Report", journal.find("dump ReportWin")), std::string::npos);
+    // The report is shown for reading: a person's keys in it change nothing.
+    size_t shown = journal.find("> dump ReportWin");
+    EXPECT_EQ(journal.find("typed", shown), journal.npos) << journal.substr(shown);
 
     std::string expected, report = Read("aud.ADT");
     ASSERT_TRUE(os::ReadWholeFile(std::string(HL_TEST_DATA) + "/audit_report.ADT", expected));

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,26 @@ TEST_F(Program, ASettingInANewSectionOfAnExistingFileLogsNothing) {
         "press Settings.FORMSMITH_Save\nchoose FSMAIN 102\n");
     EXPECT_TRUE(Has(Read("formsmith.ini"), "[ASD]\nFileSpec = vi")) << Read("formsmith.ini");
     for (const char* noise : {"ParseFindSection", "UTILBOXmsg"}) EXPECT_FALSE(Has(Read("ERROR.LOG"), noise)) << Read("ERROR.LOG");
+}
+
+// Values whose outer blanks or enclosing quotes belong to them come back whole in the next run;
+// a plain value is written as it always was, so other readers of the file see no change.
+TEST_F(Program, SettingsKeepTheirOuterBlanksAndQuotes) {
+    struct Case { const char* field; const char* typed; const char* dumped; };
+    const Case cases[] = {
+        {"RC_Library", "  ACCT LIB  ", "\"  ACCT LIB  \""},
+        {"RC_Template", "\\\"RC200.TXT\\\"", "\"\\\"RC200.TXT\\\"\""},
+        {"ASD_FileSpec", "   ", "\"   \""},
+        {"RC_SubSystems", "APPLFONT;RCBDATA", "\"APPLFONT;RCBDATA\""},
+    };
+    std::string first = "press FSMAIN.UTIL_Files.UTIL_Settings\n";
+    for (const Case& c : cases) first += std::string("type Settings.RC_SettingsPanel.") + c.field + " \"" + c.typed + "\"\n";
+    Run(first + "press Settings.FORMSMITH_Save\nchoose FSMAIN 102\n");
+    EXPECT_TRUE(Has(Read("formsmith.ini"), "SubSystems = APPLFONT;RCBDATA\n")) << Read("formsmith.ini");
+
+    std::string second = Run("press FSMAIN.UTIL_Files.UTIL_Settings\ndump Settings\nclose Settings\nchoose FSMAIN 102\n");
+    for (const Case& c : cases)
+        EXPECT_TRUE(Has(second, std::string("Settings.RC_SettingsPanel.") + c.field + " TextEdit " + c.dumped)) << c.field << second;
 }
 
 TEST_F(Program, DetailFileBecomesMapsDefinitionsAndScriptsTheKitOpens) {
@@ -588,6 +609,43 @@ TEST_F(Program, AHandEditedDefinitionBuildsAWindowWithNothingOnAnotherControl) {
         drawn = drawn || line.rfind("picture MINI ", 0) == 0;
     }
     EXPECT_TRUE(drawn);
+}
+
+// Narrow columns under long headings: the built list gives every column room for each line of
+// its heading as the kit draws it, and for its data.
+TEST_F(Program, NarrowColumnsShowTheirWholeHeadings) {
+    PrepareBuild();
+    ASSERT_TRUE(os::WriteWholeFile("RCPT.ASD",
+                                   "@TABLE=\"RCPT\"\n@LABEL=\"Receipts\"\n@LINE\n@LABEL=\"Lines\"\n@ROWS=4\n"
+                                   "@COLUMN=1\n@FIELD=\"SKU\"\n@HEADING=\"SKU\"\n@LABEL=\"sku\"\n@WIDTH=12\n@JUST=L\n"
+                                   "@COLUMN=2\n@FIELD=\"QTY\"\n@HEADING=\"Quantity received\"\n@LABEL=\"qty\"\n@WIDTH=3\n@JUST=R\n"
+                                   "@COLUMN=3\n@FIELD=\"ZONE\"\n@HEADING=\"Temperature_Zone\"\n@LABEL=\"zone\"\n@WIDTH=1\n@JUST=C\n"
+                                   "@END\n"));
+    std::string journal = Run("choose FSMAIN 101\npress Advanced.Start.Asd\npress Advanced.Target.Rc\n"
+                              "type Advanced.P14.ABLD_AsdFiles \"" + dir_ + "/RCPT.ASD\"\n"
+                              "type Advanced.P14.ABLD_RcDest \"" + dir_ + "/out\"\n"
+                              "press Advanced.P14.Run\npress FSRC.FORMSMITH_RC\npress FSRC.UTIL_SelectAll\n"
+                              "press FSRC.RC_Panel.RC_Build\ndump FSRC\n");
+    ASSERT_TRUE(Has(journal, "[RCPT  (built)]")) << journal;
+    Compile("out/RCPT.RC", "RCPT.dat");
+    ASSERT_EQ(RES_LoadFile("RCPT.dat"), 1);
+    void* window = WIN_Load("RCPT", "RCPT");
+    ASSERT_NE(window, nullptr) << kit::DiagnosticText();
+    void* lines = PANEL_FindObject(window, "Lines");
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(LBOX_GetNCols(lines), 3);
+    const int inset = 8;   // the drawn text's margins in its cell
+    for (int col = 1; col <= 3; ++col) {
+        std::string heading = LBOX_GetText(lines, 0, col);
+        for (size_t start = 0; start <= heading.size();) {
+            size_t end = std::min(heading.find('\n', start), heading.size());
+            std::string line = heading.substr(start, end - start);
+            EXPECT_LE(VOBJ_TextWidth(lines, line.c_str()) + inset, LBOX_GetDrawnColWidth(lines, col)) << line;
+            start = end + 1;
+        }
+    }
+    EXPECT_STREQ(LBOX_GetText(lines, 0, 3), "Temperature\nZone");
+    RES_Destroy(window);
 }
 
 // After a copybook Build the log view shows the build (the converter's "error.log" is the

@@ -109,30 +109,21 @@ void AnnexFreshHost(const Install& in) {
     ASSERT_TRUE(os::WriteWholeFile(in.At("host.db"), ReadText(std::string(HL_BINARY_DIR) + "/demo-image/host.db")));
 }
 
-// The attachments programs' deletes of marked host rows say "could not delete the marked records"
-// where the host's refusal of the commit may not have reached a failing disk, and the next start
-// can find the records deleted.
-const char* const kDeleteUntold = "a refusal of unknown outcome is told as not deleted";
-
 // The archive and purge panels' lists (run beside the settings, a test of their own), and the
 // archive run's host stage: the list written, then the host's marked rows deleted.
 TEST(SaveRoads, AttachmentsServerLists) {
-    Road archive{"annexd: Archive panel Execute, host stage", AnnexRun, "*host.db-wal",
+    RunRoad({"annexd: Archive panel Execute, host stage", AnnexRun, "*host.db-wal",
              Script("type Win1.ArchivePanel.ArchIdentifier \"arch\"\npress Win1.ArchivePanel.ArchRetrieveRecords\n@ARM@\n"
                     "press Win1.ArchivePanel.ArchExecute\n"),
              Script("press Win1.ArchivePanel.ArchExecute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATSS", "C"), {"The attachment information has been stored in"}, "deleted", AnnexPrepare,
-             true, true, AnnexFreshHost};
-    archive.brokenDiskOpen = kDeleteUntold;
-    RunRoad(archive);
-    Road purge{"annexd: Purge panel Execute, host stage", AnnexRun, "*host.db-wal",
+             true, true, AnnexFreshHost});
+    RunRoad({"annexd: Purge panel Execute, host stage", AnnexRun, "*host.db-wal",
              Script("type Win1.PurgePanel.PurgeFile \"prg\"\npress Win1.PurgePanel.PurgeRetrieve\n@ARM@\n"
                     "press Win1.PurgePanel.PurgeExecute\n"),
              Script("press Win1.PurgePanel.PurgeExecute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATIX", "P"), {"The attachment information has been stored in"}, "deleted", AnnexPrepare,
-             true, true, AnnexFreshHost};
-    purge.brokenDiskOpen = kDeleteUntold;
-    RunRoad(purge);
+             true, true, AnnexFreshHost});
     const std::vector<std::string> listSaved = {"saved successfully"};
     const std::string archiveSave = "press Win1.ArchivePanel.ArchSave\nanswer ok\ndump Win1\n";
     RunRoad({"annexd: Archive panel Save", AnnexRun, "*hl_archv.ini*",
@@ -197,20 +188,16 @@ TEST(SaveRoads, AttachmentsConsole) {
     RunRoad({"annexdesk: Audit with a report", DeskConsoleRun, "*aud.ADT*",
              Script("press Win1.Audit_Report\ntype Win1.Audit_File \"aud\"\n" + run), Script(run),
              "The audit report could not be written to", DeskConsoleReport, {}, "whole", DeskConsolePrepare});
-    Road archive{"annexdesk: Archive Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
+    RunRoad({"annexdesk: Archive Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
              Script("type Win1.ArchIdentifier \"arch\"\npress Win1.Retrieve\n@ARM@\npress Win1.Archive_Execute\n"),
              Script("press Win1.Archive_Execute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATSS", "C"), {"Attachment information is stored in"}, "deleted", DeskConsolePrepare, true,
-             true, AnnexFreshHost};
-    archive.brokenDiskOpen = kDeleteUntold;
-    RunRoad(archive);
-    Road purge{"annexdesk: Purge Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
+             true, AnnexFreshHost});
+    RunRoad({"annexdesk: Purge Execute, retrieve step", DeskConsoleRun, "*host.db-wal",
              Script("type Win1.Purge_File \"prg\"\npress Win1.Purge_Retrieve\n@ARM@\npress Win1.Purge_Execute\n"),
              Script("press Win1.Purge_Execute\nanswer yes\n"), "could not delete the marked records",
              AnnexMarkedRows("ATIX", "P"), {"Attachment information is stored in"}, "deleted", DeskConsolePrepare, true,
-             true, AnnexFreshHost};
-    purge.brokenDiskOpen = kDeleteUntold;
-    RunRoad(purge);
+             true, AnnexFreshHost});
     g_annexHost.reset();
 }
 

@@ -127,9 +127,6 @@ struct Road {
     int failedStatus = 0;
     // A mark in the names of the program's own hidden temporary files, besides ".tmp" (".frl-").
     std::string temporaryMark = {};
-    // A host database road whose program does not yet tell a refusal that may not have reached
-    // the disk as of unknown outcome: the broken-disk runs are left out and this text says why.
-    std::string brokenDiskOpen = {};
 };
 
 // A road on the host database: its save is a commit of the host emulator.
@@ -278,8 +275,7 @@ inline void RunRoad(const Road& road) {
         EXPECT_EQ(OurTemporaries(install, road.temporaryMark), std::vector<std::string>{});
         before = now;
     }
-    if (OnHostDatabase(road) && road.brokenDiskOpen.empty()) RunBrokenDisk(road, install, shim, script, before, serial);
-    if (!road.brokenDiskOpen.empty()) std::cout << road.name << ": broken-disk runs left out: " << road.brokenDiskOpen << "\n";
+    if (OnHostDatabase(road)) RunBrokenDisk(road, install, shim, script, before, serial);
     for (int renames = 0;; ++renames) {
         SCOPED_TRACE("kill after " + std::to_string(renames) + " renames");
         ASSERT_LT(renames, 30) << "a save that never ends";
