@@ -30,17 +30,17 @@ enum {
 struct DesktopRec {
     _ProfileRec* profile;
     HlLst* applications;                 // of LogicalAppRec*
-    void* lastActiveWin;
+    RES_ObjHandle lastActiveWin;         // by handle: it may close before another takes its place
     void* mainWin;
-    void* eboxWin;
-    void* gotoWin;
+    RES_ObjHandle eboxWin;
+    RES_ObjHandle gotoWin;
     RLXHANDLE rlx;
     int32_t mdiStyle;
     void* autoTabKeyList;
     KEY_Desc* autoTabKey;
     void* helpKeyList;
-    void* focusField;
-    void* quorHelpWinWgt;
+    RES_ObjHandle focusField;            // a field (or window) may go on its own: by handle
+    RES_ObjHandle quorHelpWinWgt;
     void* dynEd;
     char* subSystems;
     int32_t autoTabInProgress;
@@ -49,8 +49,8 @@ struct DesktopRec {
     int8_t localScriptMode;
     TBarInfo* tbarInfo;
     void* connectMenu;
-    void* mainWinMBar;
-    void* menuActionWin;
+    RES_ObjHandle mainWinMBar;
+    RES_ObjHandle menuActionWin;
     char singleMenuBar[2];
     char firstDocLineSelected[2];
     char defaultToolBarOpen[2];
@@ -65,14 +65,14 @@ struct DesktopRec {
     DynArray* tableList;
     uint16_t gotoOptionFlags;
     char showSelectionInView[2];
-    void* todoListWin;
+    RES_ObjHandle todoListWin;
     char* defaultWin;
     void* wfGlobalInfo;
     UserOptions* userOptions;
     void* findCodeInfo;
     void* cmplxHead;
-    void* scratchPadWin;
-    void* dataSelectTed;
+    RES_ObjHandle scratchPadWin;
+    RES_ObjHandle dataSelectTed;
     DynArray* navigators;
     void* commonNavigatorData;
     int32_t programType;

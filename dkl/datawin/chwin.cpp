@@ -43,8 +43,8 @@ void S_Enable(void* button, bool on) {
 
 // A code from the owner's data notifier goes to the window; none (the owner goes away) closes it.
 void S_OwnerNews(NFIER_Client* client, void* data) {
-    void* window = client ? client->data : nullptr;
-    if (!window || !RES_IsLive(window)) return;
+    void* window = client ? RES_FromObjHandle(RES_HandleFromData(client->data)) : nullptr;
+    if (!window) return;
     if (!WIN_IsVisible(window) && WIN_GetShowState(window) != WIN_SHOW_MINIMIZED) return;
     if (data) RES_Notify(window, static_cast<int>(reinterpret_cast<intptr_t>(data)));
     else WIN_Close(window);
@@ -55,18 +55,18 @@ void S_Link(void* window, ChartWinRec* r, void* owner) {
     r->notifier = CWIN_GetNotifier(owner);
     if (r->dataNotifier) {
         r->dataClient = NFIER_AddClient(r->dataNotifier, S_OwnerNews);
-        NFIER_SetClientData(r->dataClient, window);
+        NFIER_SetClientData(r->dataClient, RES_HandleAsData(RES_GetObjHandle(window)));
     }
     if (r->notifier) {
         r->client = NFIER_AddClient(r->notifier, S_OwnerNews);
-        NFIER_SetClientData(r->client, window);
+        NFIER_SetClientData(r->client, RES_HandleAsData(RES_GetObjHandle(window)));
     }
 }
 
 // The owner disposes of its notifiers when it closes; a client is taken back only from the
 // notifier the owner still has.
 void S_Unlink(ChartWinRec* r, void* owner) {
-    bool live = owner && RES_IsLive(owner);
+    bool live = owner != nullptr;
     if (live && r->dataClient && CWIN_GetDataNotifier(owner) == r->dataNotifier)
         NFIER_RemoveClient(r->dataNotifier, r->dataClient);
     if (live && r->client && CWIN_GetNotifier(owner) == r->notifier) NFIER_RemoveClient(r->notifier, r->client);
@@ -145,7 +145,7 @@ void* CHWIN_OpenChartWin(const char* module, const char* name, void* owner) {
         WIN_Close(window);
         return nullptr;
     }
-    r->owner = owner;
+    r->owner = RES_GetObjHandle(owner);
     S_Link(window, r, owner);
     return window;
 }
@@ -160,7 +160,7 @@ int CHWIN_WinNfy(void* window, int event) {
     }
     case KEV_DESTROY:
         if (ChartWinRec* r = S_Rec(window)) {
-            S_Unlink(r, r->owner);
+            S_Unlink(r, RES_FromObjHandle(r->owner));
             PTR_Dispose(r);
             RES_SetClient(window, nullptr);
         }

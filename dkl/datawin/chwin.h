@@ -32,7 +32,7 @@ struct ChartWinRec {
     NFIER_Client* dataClient;
     DynArray* notifier;
     NFIER_Client* client;
-    void* owner;
+    RES_ObjHandle owner;   // the owner may close first
 };
 
 // Loads the window (module, name) for the owning window, initialised and not shown, as a child

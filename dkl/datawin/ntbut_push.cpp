@@ -117,9 +117,10 @@ void* S_OpenChartWin(void* button, void* spec) {
 }
 
 // The chart window can be reused while it exists and is visible or minimised; one the user
-// closed is opened again rather than touched.
-bool S_ChartWinUsable(void* window) {
-    return window && RES_IsLive(window) && (WIN_IsVisible(window) || WIN_GetShowState(window) == 3);
+// closed is opened again rather than touched (a window opened since at its address is not it).
+void* S_UsableChartWin(RES_ObjHandle handle) {
+    void* window = RES_FromObjHandle(handle);
+    return window && (WIN_IsVisible(window) || WIN_GetShowState(window) == 3) ? window : nullptr;
 }
 
 }  // namespace
@@ -155,14 +156,14 @@ int NTBUT_SUSFLeafPushTableDefNfy(void* button, int event) {
 
 int NTBUT_TextLeafPushDocDefNfy(void* button, int event) {
     if (event == 114) {
-        HLWGT_SetUserClientData(button, WMGR_GetFocusField());
+        // The field by handle: it may go before the press.
+        HLWGT_SetUserClientData(button, RES_HandleAsData(RES_GetObjHandle(WMGR_GetFocusField())));
         return NTBUT_DocDefNfy(button, event);
     }
     if (event != 150) return NTBUT_DocDefNfy(button, event);
     if (S_ScriptEndsPress(button)) return 0;
     BUT_DefNfy(button, 150);
-    void* field = HLWGT_GetUserClientData(button);
-    if (field && RES_IsLive(field)) VOBJ_SetFocus(field);
+    if (void* field = RES_FromObjHandle(RES_HandleFromData(HLWGT_GetUserClientData(button)))) VOBJ_SetFocus(field);
     RES_Notify(VOBJ_GetWindow(button), 10035);
     return 0;
 }
@@ -180,10 +181,12 @@ int S_ChartButtonNfy(void* button, int event) {
         BUT_DefNfy(button, 150);
         ChartButtonRec* r = S_Chart(button);
         if (!r || !r->spec) return 0;
-        if (!S_ChartWinUsable(r->window)) r->window = S_OpenChartWin(button, r->spec);
-        if (!r->window) return 0;
-        RES_Notify(r->window, 10001);
-        WIN_Show(r->window);
+        void* window = S_UsableChartWin(r->window);
+        if (!window) r->window = RES_GetObjHandle(window = S_OpenChartWin(button, r->spec));
+        if (!window) return 0;
+        RES_ObjHandle shown = r->window;
+        RES_Notify(window, 10001);
+        if (RES_IsLiveHandle(shown)) WIN_Show(window);
         return 0;
     }
     default:

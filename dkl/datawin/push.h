@@ -14,7 +14,7 @@
 struct ChartButtonRec {
     DKLData dkl;
     void* spec;
-    void* window;
+    RES_ObjHandle window;   // the chart window it opened; the user may close it
 };
 // The data of event 10036 to a chart window.
 struct ChartSpecMsg {

@@ -22,11 +22,13 @@ namespace {
 struct RecViewRec {
     DKLData dkl;
     int32_t row;
-    void* grid;
+    RES_ObjHandle grid;   // the grid's window may close while the view stays
 };
 
 RecViewRec* S_Rec(void* window) { return window ? static_cast<RecViewRec*>(RES_GetClient(window)) : nullptr; }
 RecViewRec* S_RecOf(void* object) { return S_Rec(object ? VOBJ_GetWindow(object) : nullptr); }
+// The view's grid while it lives; null once it is gone (a grid opened since is not it).
+void* S_ViewGrid(const RecViewRec* r) { return r ? RES_FromObjHandle(r->grid) : nullptr; }
 int S_Column(void* field) { return static_cast<int>(reinterpret_cast<intptr_t>(RES_GetClient(field))); }
 
 int S_FieldNfy(void* field, int event) {
@@ -37,33 +39,36 @@ int S_FieldNfy(void* field, int event) {
             return CTED_DefNfy(field, event);
         case 10001: {
             RecViewRec* r = S_RecOf(field);
-            const char* cell = r ? CLBOX_GetCellContents(r->grid, r->row, S_Column(field)) : nullptr;
+            void* grid = S_ViewGrid(r);
+            const char* cell = grid ? CLBOX_GetCellContents(grid, r->row, S_Column(field)) : nullptr;
             TED_SetText(field, cell ? cell : "");
-            // A protected column (the key among them) is shown here as in the grid: read-only.
-            if (r) VOBJ_SetEditable(field, CLBOX_IsColEditable(r->grid, S_Column(field)) ? 1 : 0);
+            // A protected column (the key among them) is shown here as in the grid: read-only;
+            // with the grid gone nothing is editable.
+            VOBJ_SetEditable(field, grid && CLBOX_IsColEditable(grid, S_Column(field)) ? 1 : 0);
             return 1;
         }
         case 10000: {
             RecViewRec* r = S_RecOf(field);
-            if (!r) return 1;
+            void* grid = S_ViewGrid(r);
+            if (!grid) return 1;
             int col = S_Column(field);
-            if (!CLBOX_IsColEditable(r->grid, col)) return 1;
+            if (!CLBOX_IsColEditable(grid, col)) return 1;
             const char* text = TED_GetText(field);
-            const char* cell = CLBOX_GetCellContents(r->grid, r->row, col);
+            const char* cell = CLBOX_GetCellContents(grid, r->row, col);
             if (cell && text && std::strcmp(cell, text) == 0) return 1;
-            int width = CLBOX_GetColEditWidth(r->grid, col);
+            int width = CLBOX_GetColEditWidth(grid, col);
             char* copy = static_cast<char*>(std::calloc(CLBOX_CellBytes(width), 1));
             if (!copy) return 1;
             // A date typed here is laid out as the cell editor lays it out, so its parts reach
             // their host fields whole.
-            CLBOX_FillCell(copy, width, clbox::EditedCellText(r->grid, col, text ? text : ""));
+            CLBOX_FillCell(copy, width, clbox::EditedCellText(grid, col, text ? text : ""));
             std::free(const_cast<char*>(cell));
-            CLBOX_SetCellContents(r->grid, r->row, col, copy);
-            CLBOX_SetTableFieldData(r->grid, r->row, col);
-            CLBOX_SetRowChanged(r->grid, r->row, 'C');
-            LBOX_SetCurCell(r->grid, r->row, col);
-            LBOX_ShowCur(r->grid);
-            CLBOX_CurRowInval(r->grid);
+            CLBOX_SetCellContents(grid, r->row, col, copy);
+            CLBOX_SetTableFieldData(grid, r->row, col);
+            CLBOX_SetRowChanged(grid, r->row, 'C');
+            LBOX_SetCurCell(grid, r->row, col);
+            LBOX_ShowCur(grid);
+            CLBOX_CurRowInval(grid);
             return 1;
         }
         default: return TED_DefNfy(field, event);
@@ -88,6 +93,8 @@ int S_ButtonNfy(void* button, int event) {
             }
             case 'N':
             case 'P':
+                // With its grid gone the view has no rows to move to.
+                if (!S_ViewGrid(r)) return 1;
                 r->row += kind == 'N' ? 1 : -1;
                 RES_Notify(window, 10001);
                 return 1;
@@ -101,7 +108,8 @@ int S_ButtonNfy(void* button, int event) {
         }
     }
     if (r && event == 10001 && (kind == 'N' || kind == 'P')) {
-        bool atEnd = kind == 'N' ? r->row >= CLBOX_GetNumRow(r->grid) : r->row <= 1;
+        void* grid = S_ViewGrid(r);
+        bool atEnd = !grid || (kind == 'N' ? r->row >= CLBOX_GetNumRow(grid) : r->row <= 1);
         if (atEnd)
             VOBJ_Disable(button);
         else
@@ -158,8 +166,9 @@ std::string RECV_LabelFormat(const char* appText) {
 
 void RECV_SetLabel(void* label) {
     RecViewRec* r = S_RecOf(label);
-    if (!r) return;
-    void* gridWin = VOBJ_GetWindow(r->grid);
+    void* grid = S_ViewGrid(r);
+    if (!grid) return;
+    void* gridWin = VOBJ_GetWindow(grid);
     std::string format = RECV_LabelFormat(CWIN_AppGetSingleRecText(gridWin, CWIN_GetLogicalAppName(gridWin)));
     // Only the two numbers are filled in; anything else in the format is plain text.
     std::string text;
@@ -173,7 +182,7 @@ void RECV_SetLabel(void* label) {
             if (end == std::string::npos) break;
             char piece[32];
             std::snprintf(piece, sizeof piece, format.substr(i, end - i + 1).c_str(),
-                          filled == 0 ? static_cast<int>(r->row) : CLBOX_GetNumRow(r->grid));
+                          filled == 0 ? static_cast<int>(r->row) : CLBOX_GetNumRow(grid));
             text += piece;
             ++filled;
             i = end;
@@ -199,17 +208,16 @@ int RECV_WinNfy(void* window, int event) {
         case 171:
             // The grid forgets a view the user closed, so that it neither closes it again nor
             // runs a freed window.
-            if (RecViewRec* r = S_Rec(window); r && r->grid && RES_IsLive(r->grid) &&
-                                                CLBOX_GetSingleRecordView(r->grid) == window)
-                CLBOX_SetSingleRecordView(r->grid, nullptr);
+            if (void* grid = S_ViewGrid(S_Rec(window)); grid && CLBOX_GetSingleRecordView(grid) == window)
+                CLBOX_SetSingleRecordView(grid, nullptr);
             HLWGT_TerminateDKLData(window);
             return WIN_DefNfy(window, event);
         case 186: {
             int result = WIN_DefNfy(window, event);
-            if (RecViewRec* r = S_Rec(window)) {
+            if (RecViewRec* r = S_Rec(window); void* grid = S_ViewGrid(r)) {
                 int row = 0, col = 0;
-                LBOX_GetEditCell(r->grid, &row, &col);
-                if (row <= 0) LBOX_GetCurCell(r->grid, &row, &col);
+                LBOX_GetEditCell(grid, &row, &col);
+                if (row <= 0) LBOX_GetCurCell(grid, &row, &col);
                 r->row = row;
             }
             RES_Notify(window, 10001);
@@ -233,7 +241,7 @@ void* RECV_LoadInit(void* grid) {
         S_InstallProcs(window);
         RES_SetNfy(window, RECV_WinNfy);
         auto* r = static_cast<RecViewRec*>(HLWGT_InitDKLDataSized(window, sizeof(RecViewRec)));
-        r->grid = grid;
+        r->grid = RES_GetObjHandle(grid);
         r->row = 1;
         WIN_Init(window);
         return window;

@@ -213,7 +213,7 @@ void* S_OpenByKind(int kind, const BFWindowRec* entry, BFuncInstanceInfo* instan
 
 // A new window tied to the business function and its instance, and the toolbar laid out for it.
 void S_Record(void* window, int kind, int slot, BFuncInfo* info, BFuncInstanceInfo* instance, void** out) {
-    ARR_Set(instance->windows, slot, window);
+    BHWGT_SetSlotWindow(instance->windows, slot, window);
     if (kind == BFTBR_KIND_TABLE || kind == BFTBR_KIND_FREE_FORM) {
         WMGR_SetWaitState(S_Main(), 1);
         WIN_Init(window);
@@ -238,7 +238,7 @@ int S_Position(const BFWindowRec* entry, const BFuncInfo* info) {
 
 // Brings up the window already in the slot: 1 when there was one to bring up.
 bool S_BringUp(void* window, void** out) {
-    if (!window || !RES_IsLive(window)) return false;
+    if (!window) return false;
     if (WIN_IsVisible(window)) {
         *out = window;
         WIN_Show(window);
@@ -299,7 +299,7 @@ int BFTBR_OpenBFWindow(BFWindowRec* entry, BFuncInfo* info, BFuncInstanceInfo* i
         BHNAV_ShowMessage(0);
         return 0;
     }
-    if (S_BringUp(ARR_Get(instance->windows, slot), out)) return 0;
+    if (S_BringUp(BHWGT_SlotWindow(instance->windows, slot), out)) return 0;
     int kind = BFTBR_GetWindowKind(entry);
     void* window = nullptr;
     TryFrame frame("BFTBR");
@@ -331,11 +331,11 @@ int BFTBR_ReopenBFWindow(BFWindowRec* entry, BFuncInfo* info, BFuncInstanceInfo*
     }
     int kind = BFTBR_GetWindowKind(entry);
     bool chained = kind == BFTBR_KIND_TABLE || kind == BFTBR_KIND_TRAN_LIST || kind == BFTBR_KIND_FREE_FORM;
-    if (chained && !ARR_Get(instance->windows, slot)) {
+    if (chained && !BHWGT_SlotWindow(instance->windows, slot)) {
         int r = BFTBR_OpenBFWindow(entry, info, instance, out);
         if (*out)
-            if (DynArray* list = BHWGT_GetBFuncTBarBFWindowsArr(BHWGT_GetBFTBar()); list && ARR_Find(list, *out) < 0)
-                ARR_Set(list, ARR_Append(list, sizeof(void*)), *out);
+            if (DynArray* list = BHWGT_GetBFuncTBarBFWindowsArr(BHWGT_GetBFTBar()); list && BHWGT_FindSlotWindow(list, *out) < 0)
+                BHWGT_AppendSlotWindow(list, *out);
         return r;
     }
     if (!chained || ARR_Count(instance->leafSources) == 0) return 0;
@@ -344,14 +344,14 @@ int BFTBR_ReopenBFWindow(BFWindowRec* entry, BFuncInfo* info, BFuncInstanceInfo*
     void* window = nullptr;
     if (kind == BFTBR_KIND_TRAN_LIST) {
         if (leaf && (source || !S_TableExists(entry, TWIN_Class()))) {
-            TLIST_LeafToOpenTransactionListWin(ARR_Get(instance->windows, slot), S_Main(), entry->appl, entry->code, 1);
-            window = ARR_Get(instance->windows, slot);
+            TLIST_LeafToOpenTransactionListWin(BHWGT_SlotWindow(instance->windows, slot), S_Main(), entry->appl, entry->code, 1);
+            window = BHWGT_SlotWindow(instance->windows, slot);
         } else {
             window = S_OpenTranList(entry);
         }
     } else if (source) {
         kind == BFTBR_KIND_TABLE ? S_LeafToTable(entry, source) : S_LeafToFForm(entry, source);
-        window = ARR_Get(instance->windows, slot);
+        window = BHWGT_SlotWindow(instance->windows, slot);
     } else {
         window = kind == BFTBR_KIND_TABLE ? S_OpenTableFromFile(entry) : S_OpenFFormFromFile(entry);
     }

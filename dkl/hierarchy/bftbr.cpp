@@ -112,7 +112,8 @@ void S_MarkBFTBarButtons(void* toolbar) {
     BFTBarInfo* info = S_Info(toolbar);
     if (!info || !info->instance) return;
     DynArray* slots = info->instance->windows;
-    void* mainPanel = info->window ? CWIN_GetMainPanel(info->window) : WMGR_GetMainPanel();
+    void* window = BHWGT_GetWinFromTBar(toolbar);
+    void* mainPanel = window ? CWIN_GetMainPanel(window) : WMGR_GetMainPanel();
     void* active = mainPanel ? WPNL_GetActive(mainPanel) : nullptr;
     int first = info->instance->firstButton;
     DynArray* buttons = HLTBR_GetButArray(toolbar);
@@ -120,7 +121,7 @@ void S_MarkBFTBarButtons(void* toolbar) {
     for (int j = BFTBR_FIRST_WINDOW_BUTTON; j < count - 2; ++j) {
         int i = first + (j - BFTBR_FIRST_WINDOW_BUTTON);
         if (i >= ARR_Count(slots)) break;
-        void* w = ARR_Get(slots, i);
+        void* w = BHWGT_SlotWindow(slots, i);
         if (!w) continue;
         auto* button = S_At<TBarButton>(buttons, j);
         bool shown = WIN_IsVisible(w) != 0;
@@ -139,7 +140,7 @@ void S_MarkBFTBarButtons(void* toolbar) {
 
 void S_ShowNavigator(void* toolbar) {
     void* nav = BHWGT_GetNavWinFromTBar(toolbar);
-    if (!nav || !RES_IsLive(nav)) {
+    if (!nav) {
         void* main = HLNAV_GetMainNavWin();
         if (!main) return;
         if (WIN_IsVisible(main)) WIN_Show(main);
@@ -152,18 +153,18 @@ void S_ShowNavigator(void* toolbar) {
 void S_MinimizeInstanceWindows(BFuncInstanceInfo* instance) {
     if (!instance) return;
     for (int i = 0; i < ARR_Count(instance->windows); ++i)
-        if (void* w = ARR_Get(instance->windows, i); w && WIN_IsVisible(w)) WIN_Minimize(w);
+        if (void* w = BHWGT_SlotWindow(instance->windows, i); w && WIN_IsVisible(w)) WIN_Minimize(w);
 }
 
 void S_CloseOne(void* toolbar, void* window) {
-    if (!RES_IsLive(window)) return;
+    if (!window) return;
     if (CLASS_IsSubclass(RES_GetClass(window), DWIN_Class())) {
         DWIN_ConfirmCloseUnsavedDoc(window);
         return;
     }
     CWIN_BroadcastToAll(window);
     if (DynArray* list = BHWGT_GetBFuncTBarBFWindowsArr(toolbar)) {
-        int at = ARR_Find(list, window);
+        int at = BHWGT_FindSlotWindow(list, window);
         if (at >= 0) {
             int last = ARR_Count(list) - 1;
             ARR_Set(list, at, ARR_Get(list, last));
@@ -184,13 +185,13 @@ void S_WindowButtonPressed(void* toolbar) {
             BFTBR_ReopenBFWindow(window, info->info, info->instance, &opened);
         else
             BFTBR_OpenBFWindow(window, info->info, info->instance, &opened);
-        if (opened && info->windows && ARR_Find(info->windows, opened) < 0)
-            ARR_Set(info->windows, ARR_Append(info->windows, sizeof(void*)), opened);
+        if (opened && info->windows && BHWGT_FindSlotWindow(info->windows, opened) < 0)
+            BHWGT_AppendSlotWindow(info->windows, opened);
     }
     if (info) info->ignoreHide = 0;
     if (opened) return;
-    if (info && info->window && RES_IsLive(info->window))
-        WIN_Activate(info->window);
+    if (void* last = BHWGT_GetWinFromTBar(toolbar))
+        WIN_Activate(last);
     else if (void* main = WMGR_GetMainWin())
         RES_NotifyData(main, 10040, nullptr);
 }
@@ -332,7 +333,7 @@ void BFTBR_LayoutBFTBar(void* toolbar, void* window, BFuncInfo* function, BFuncI
     if (!toolbar || !function || !instance) return;
     S_RebuildWindowButtons(toolbar, function, instance);
     BFTBarInfo* info = S_Info(toolbar);
-    if (window) info->window = window;
+    if (window) BHWGT_SetWinInTBar(toolbar, window);
     info->info = function;
     info->instance = instance;
     if (VOBJ_IsHidden(toolbar))
@@ -367,26 +368,26 @@ void BFTBR_UpdateBFTBar() {
 
 void BFTBR_CloseInstanceWindows(void* toolbar, BFuncInstanceInfo* instance) {
     if (!instance) return;
-    DynArray* copy = ARR_Copy(instance->windows);
+    DynArray* copy = ARR_Copy(instance->windows);   // handles: closing one may close others
     void* mainPanel = WMGR_GetMainPanel();
     void* active = mainPanel ? WPNL_GetActive(mainPanel) : nullptr;
     std::string activeTitle = active ? WIN_GetTitle(active) : "";
-    std::vector<void*> last;
+    std::vector<RES_ObjHandle> last;
     TryFrame frame("BFTBR");
     try {
         for (int i = ARR_Count(copy) - 1; i >= 0; --i) {
-            void* w = ARR_Get(copy, i);
-            if (!w || !RES_IsLive(w)) continue;
+            void* w = BHWGT_SlotWindow(copy, i);
+            if (!w) continue;
             if (WIN_IsVisible(w)) {
                 if (activeTitle == WIN_GetTitle(w))
-                    last.push_back(w);
+                    last.push_back(RES_GetObjHandle(w));
                 else
                     S_CloseOne(toolbar, w);
             } else if (WIN_GetShowState(w) == WIN_SHOW_MINIMIZED) {
                 S_CloseOne(toolbar, w);
             }
         }
-        for (void* w : last) S_CloseOne(toolbar, w);
+        for (RES_ObjHandle w : last) S_CloseOne(toolbar, RES_FromObjHandle(w));
     } catch (const os::NonLocalJump& jump) {
         ARR_Dispose(copy);
         if (!ERR_Catched(&frame, jump)) throw;
@@ -405,7 +406,8 @@ int BFTBR_BFTBarNfy(void* toolbar, int event) {
     case KEV_RESIZE: {
         BFTBarInfo* info = S_Info(toolbar);
         void* panel = WMGR_GetMainPanel();
-        if (!info || !info->window || !panel || WPNL_GetActive(panel) != info->window) return 1;
+        void* window = BHWGT_GetWinFromTBar(toolbar);
+        if (!info || !window || !panel || WPNL_GetActive(panel) != window) return 1;
         int r = HLTBR_DefNfy(toolbar, event);
         BFTBR_CalculateBFToolbarMaxBut(toolbar);
         void* main = WMGR_GetMainWin();
@@ -446,7 +448,7 @@ void BHNAV_ShowHideBFuncTBar(void* window) {
     }
     data[1] = CWIN_GetBFuncInfo(data[0]);
     data[2] = CWIN_GetBFuncInstanceInfo(data[0]);
-    if (!nav || !RES_IsLive(nav)) nav = HLNAV_GetMainNavWin();
+    if (!nav) nav = HLNAV_GetMainNavWin();
     if (!nav || !HLNAV_IsWinNavigator(nav)) return;
     void* container = HLNAV_GetActObjDetailContainer(nav, 1);
     if (!container) return;

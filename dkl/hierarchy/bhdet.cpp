@@ -276,7 +276,7 @@ void S_ShowToolbarFor(void* container) {
     auto* info = static_cast<BFuncInfo*>(data[1]);
     auto* instance = static_cast<BFuncInstanceInfo*>(data[2]);
     if (!info || !instance) return;
-    int slot = ARR_Find(instance->windows, data[0]);
+    int slot = BHWGT_FindSlotWindow(instance->windows, data[0]);
     if (slot >= 0) BFTBR_SetLeafSource(instance, BHIR_GetWinApplAt(info->function, static_cast<int16_t>(slot)), data[0]);
     BFTBR_LayoutBFTBar(BHWGT_GetBFTBar(), data[0], info, instance);
 }

@@ -526,7 +526,7 @@ int BHEDT_CheckCut(void* view, TVIEW_Node* node) {
         int p = S_Position(view, node);
         for (int i = 0; owner && i < ARR_Count(owner->instances); ++i) {
             DynArray* slots = S_At<BFuncInstanceInfo>(owner->instances, i)->windows;
-            if (p < ARR_Count(slots) && ARR_Get(slots, p)) {
+            if (BHWGT_SlotWindow(slots, p)) {
                 STBAR_SetHighlightText("You must close this Business Function before cutting this window.");
                 return 0;
             }

@@ -133,8 +133,8 @@ BFuncInstanceInfo* BHNAV_OpenBFunc(BFuncInfo* info) {
         return nullptr;
     }
     S_SetCount(info, info->openCount == before ? before + 1 : info->openCount);
-    if (DynArray* list = BHWGT_GetBFuncTBarBFWindowsArr(BHWGT_GetBFTBar()); list && window && ARR_Find(list, window) < 0)
-        ARR_Set(list, ARR_Append(list, sizeof(void*)), window);
+    if (DynArray* list = BHWGT_GetBFuncTBarBFWindowsArr(BHWGT_GetBFTBar()); list && window && BHWGT_FindSlotWindow(list, window) < 0)
+        BHWGT_AppendSlotWindow(list, window);
     return instance;
 }
 
@@ -150,13 +150,13 @@ void BHNAV_WindowClosed(void* window, BFuncInfo* info, BFuncInstanceInfo* instan
     // Only records the navigator still holds (a window may outlive the navigator's records).
     if (!info || !instance || !BHNAV_GetBFuncIndexes(info, nullptr, nullptr) || ARR_Find(info->instances, instance) < 0)
         return;
-    int slot = ARR_Find(instance->windows, window);
+    int slot = BHWGT_FindSlotWindow(instance->windows, window);
     if (slot < 0) return;
     ARR_Set(instance->windows, slot, nullptr);
     BHIR_DecWinNumber(BHIR_GetWin(info->function, static_cast<int16_t>(slot)));
     for (int i = 0; i < ARR_Count(instance->leafSources); ++i) {
         auto* leaf = static_cast<BFLeafSource*>(ARR_Get(instance->leafSources, i));
-        if (leaf->window != window) continue;
+        if (BHWGT_GetLeafWindow(leaf) != window) continue;
         PTR_Dispose(leaf->appl);
         PTR_Dispose(leaf);
         int last = ARR_Count(instance->leafSources) - 1;
@@ -165,7 +165,7 @@ void BHNAV_WindowClosed(void* window, BFuncInfo* info, BFuncInstanceInfo* instan
         break;
     }
     for (int i = 0; i < ARR_Count(instance->windows); ++i)
-        if (ARR_Get(instance->windows, i)) return;
+        if (BHWGT_SlotWindow(instance->windows, i)) return;
     BHNAV_FreeInstance(info, instance);
     if (void* main = WMGR_GetMainWin()) RES_NotifyData(main, 10040, nullptr);
     void* toolbar = BHWGT_GetBFTBar();

@@ -120,8 +120,27 @@ void BHWGT_SetInstFirstButton(BFuncInstanceInfo* i, int16_t index) { if (i) i->f
 
 const char* BHWGT_GetLeafAppl(const BFLeafSource* l) { return l ? l->appl : nullptr; }
 void BHWGT_SetLeafAppl(BFLeafSource* l, const char* appl) { if (l) OICOM_SetToNewStr(&l->appl, appl); }
-void* BHWGT_GetLeafWindow(const BFLeafSource* l) { return l ? l->window : nullptr; }
-void BHWGT_SetLeafWindow(BFLeafSource* l, void* window) { if (l) l->window = window; }
+void* BHWGT_GetLeafWindow(const BFLeafSource* l) { return l ? RES_FromObjHandle(l->window) : nullptr; }
+void BHWGT_SetLeafWindow(BFLeafSource* l, void* window) { if (l) l->window = RES_GetObjHandle(window); }
+
+void* BHWGT_SlotWindow(DynArray* slots, int index) {
+    if (!slots || index < 0 || index >= ARR_Count(slots)) return nullptr;
+    return RES_FromObjHandle(RES_HandleFromData(ARR_Get(slots, index)));
+}
+
+void BHWGT_SetSlotWindow(DynArray* slots, int index, void* window) {
+    if (slots) ARR_Set(slots, index, RES_HandleAsData(RES_GetObjHandle(window)));
+}
+
+int BHWGT_FindSlotWindow(DynArray* slots, const void* window) {
+    RES_ObjHandle handle = RES_GetObjHandle(window);
+    if (!slots || !handle) return -1;
+    return ARR_Find(slots, RES_HandleAsData(handle));
+}
+
+void BHWGT_AppendSlotWindow(DynArray* slots, void* window) {
+    if (slots && window) BHWGT_SetSlotWindow(slots, ARR_Append(slots, sizeof(void*)), window);
+}
 
 BFuncInfo* BHWGT_GetRowBFInfo(const BFDetailRow* r) { return r ? r->info : nullptr; }
 void BHWGT_SetRowBFInfo(BFDetailRow* r, BFuncInfo* info) { S_SetValue(r, &BFDetailRow::info, info); }
@@ -136,10 +155,10 @@ void BHWGT_SetBFInstanceInfoInTBar(void* t, void* v) {
 }
 int BHWGT_GetIgnoreHideFlagFromTBar(void* t) { BFTBarInfo* i = S_TBar(t); return i ? i->ignoreHide : 0; }
 void BHWGT_SetIgnoreHideFlagInTBar(void* t, int v) { if (BFTBarInfo* i = S_TBar(t)) i->ignoreHide = v; }
-void* BHWGT_GetWinFromTBar(void* t) { BFTBarInfo* i = S_TBar(t); return i ? i->window : nullptr; }
-void BHWGT_SetWinInTBar(void* t, void* v) { if (BFTBarInfo* i = S_TBar(t)) i->window = v; }
-void* BHWGT_GetNavWinFromTBar(void* t) { BFTBarInfo* i = S_TBar(t); return i ? i->navWindow : nullptr; }
-void BHWGT_SetNavWinInTBar(void* t, void* v) { if (BFTBarInfo* i = S_TBar(t)) i->navWindow = v; }
+void* BHWGT_GetWinFromTBar(void* t) { BFTBarInfo* i = S_TBar(t); return i ? RES_FromObjHandle(i->window) : nullptr; }
+void BHWGT_SetWinInTBar(void* t, void* v) { if (BFTBarInfo* i = S_TBar(t)) i->window = RES_GetObjHandle(v); }
+void* BHWGT_GetNavWinFromTBar(void* t) { BFTBarInfo* i = S_TBar(t); return i ? RES_FromObjHandle(i->navWindow) : nullptr; }
+void BHWGT_SetNavWinInTBar(void* t, void* v) { if (BFTBarInfo* i = S_TBar(t)) i->navWindow = RES_GetObjHandle(v); }
 DynArray* BHWGT_GetBFuncTBarBFWindowsArr(void* t) { BFTBarInfo* i = S_TBar(t); return i ? i->windows : nullptr; }
 void BHWGT_SetBFuncTBarBFWindowsArr(void* t, DynArray* v) { if (BFTBarInfo* i = S_TBar(t)) i->windows = v; }
 void* BHWGT_GetBFuncTBarBFExistView(void* t) { BFTBarInfo* i = S_TBar(t); return i ? i->existView : nullptr; }

@@ -50,7 +50,7 @@ struct BFuncInstanceInfo {
 };
 struct BFLeafSource {
     char* appl;
-    void* window;
+    RES_ObjHandle window;     // the user may close it: BHWGT_GetLeafWindow gives null then
 };
 struct BFDetailRow {
     BFuncInfo* info;
@@ -60,9 +60,9 @@ struct BFTBarInfo {
     BFuncInfo* info;
     BFuncInstanceInfo* instance;
     int32_t ignoreHide;
-    void* window;
+    RES_ObjHandle window;     // by handle, as navWindow: the user may close either
     int32_t reserved;
-    void* navWindow;
+    RES_ObjHandle navWindow;
     DynArray* windows;
     void* existView;
 };
@@ -132,6 +132,13 @@ void BHWGT_SetInstFirstButton(BFuncInstanceInfo* i, int16_t index);
 const char* BHWGT_GetLeafAppl(const BFLeafSource* l);
 void BHWGT_SetLeafAppl(BFLeafSource* l, const char* appl);
 void* BHWGT_GetLeafWindow(const BFLeafSource* l);
+// Lists of windows kept across events (an instance's window slots, the toolbar's opened windows)
+// hold handles: a slot reads as its window while it lives, as null once the window is gone (a
+// window opened since at the same address is not it).
+void* BHWGT_SlotWindow(DynArray* slots, int index);
+void BHWGT_SetSlotWindow(DynArray* slots, int index, void* window);
+int BHWGT_FindSlotWindow(DynArray* slots, const void* window);   // -1 when it is in none
+void BHWGT_AppendSlotWindow(DynArray* slots, void* window);
 void BHWGT_SetLeafWindow(BFLeafSource* l, void* window);
 
 BFuncInfo* BHWGT_GetRowBFInfo(const BFDetailRow* r);

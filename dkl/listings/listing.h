@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/kit/kithandle.h"
+
 #include "platform/rlx/rlx.h"
 
 struct DynArray;
@@ -97,7 +99,7 @@ struct ListingState {
     std::string module, app;
     char typeLetter = 0;
     int refreshNeeded = 0;
-    void* sourceLBox = nullptr;
+    RES_ObjHandle sourceLBox = 0;   // the list the listing was opened from, if any
     int sourceRow = 0;
     void* quitClient = nullptr;
     bool haveRect = false;

@@ -20,8 +20,10 @@ namespace {
 
 // The desktop quitting: the listing closes, or the quit stops when it refuses.
 void S_QuitNfy(NFIER_Client* client, void*) {
-    void* window = client ? client->data : nullptr;
-    if (!window || !RES_IsLive(window)) return;
+    // The client names its window by handle: a window destroyed without closing (its client left
+    // behind) is not taken for a new one at its address.
+    void* window = client ? RES_FromObjHandle(RES_HandleFromData(client->data)) : nullptr;
+    if (!window) return;
     void* main = CWIN_GetMainWin(window);
     if (main && CWIN_GetQuitStatus(main) == 1) return;
     if (!WIN_Close(window) && main) CWIN_SetQuitStatus(main, 1);
@@ -33,7 +35,7 @@ int OpenListingWin(void* window, ListingState* st) {
     int result = CWIN_DefNfy(window, 0);
     if (void* main = CWIN_GetMainWin(window); main && st) {
         NFIER_Client* client = NFIER_AddClient(CWIN_GetNotifier(main), S_QuitNfy);
-        NFIER_SetClientData(client, window);
+        NFIER_SetClientData(client, RES_HandleAsData(RES_GetObjHandle(window)));
         st->quitClient = client;
         CWIN_SetQuitNfierClient(window, client);
     }

@@ -171,16 +171,18 @@ void S_EndCellEdit(void* lbox) {
     LBOX_CommitEdit(lbox);
 }
 
-// The cell editor of each listing grid, with the grid it edits for.
-std::map<void*, void*> g_editorGrids;
+// The cell editor of each listing grid, with the grid it edits for, both by handle: either may
+// go, and its address serve a new object, while the other stays.
+std::map<RES_ObjHandle, RES_ObjHandle> g_editorGrids;
 
 // A character typed into the cell editor is refused once the text fills the column.
 int S_SusfCellEditorNfy(void* editor, int event) {
-    auto it = g_editorGrids.find(editor);
-    if (event != KEV_CHAR || it == g_editorGrids.end() || !RES_IsLive(it->second)) return LBOX_EditorDefNfy(editor, event);
+    auto it = g_editorGrids.find(RES_GetObjHandle(editor));
+    void* grid = it == g_editorGrids.end() ? nullptr : RES_FromObjHandle(it->second);
+    if (event != KEV_CHAR || !grid) return LBOX_EditorDefNfy(editor, event);
     int row = 0, col = 0;
-    LBOX_GetEditCell(it->second, &row, &col);
-    return CellEditorEndKey(editor, CLBOX_GetColEditWidth(it->second, col));
+    LBOX_GetEditCell(grid, &row, &col);
+    return CellEditorEndKey(editor, CLBOX_GetColEditWidth(grid, col));
 }
 
 // Editing begins: on an editable column the editor takes the cell's text from its record and
@@ -197,7 +199,7 @@ void S_BeginCellEdit(void* lbox) {
     if (!editor || GetCellFromRecord(lbox, row, col, text) != 0 ||
         !LBOX_IsEditorOpen(lbox))
         return;
-    g_editorGrids[editor] = lbox;
+    g_editorGrids[RES_GetObjHandle(editor)] = RES_GetObjHandle(lbox);
     RES_SetNfy(editor, S_SusfCellEditorNfy);
     TED_SetText(editor, text.c_str());
     LBOX_SetEditText(lbox, text.c_str());
@@ -247,8 +249,9 @@ int S_SusfLBoxNfy(void* lbox, int event) {
         return 1;
     }
     case KEV_DESTROY:
+        // The grid's entries go with it, and those of editors gone meanwhile.
         for (auto it = g_editorGrids.begin(); it != g_editorGrids.end();)
-            it = it->second == lbox ? g_editorGrids.erase(it) : std::next(it);
+            it = RES_FromObjHandle(it->second) == lbox || !RES_IsLiveHandle(it->first) ? g_editorGrids.erase(it) : std::next(it);
         return CLBOX_DefNfy(lbox, event);
     case KEV_KEY: {
         int result = ListFocusKeyProc(lbox);
@@ -387,9 +390,9 @@ int S_SusfWinNfy(void* window, int event) {
                 if (st->tran) StiFreeTableView(&st->view, nullptr);
                 else SustiFreeTableView(&st->view, nullptr);
             }
-            if (st->sourceLBox && RES_IsLive(st->sourceLBox)) {
-                LBOX_SetCellValue(st->sourceLBox, st->sourceRow, 1, 0);
-                LBOX_InvalCur(st->sourceLBox);
+            if (void* source = RES_FromObjHandle(st->sourceLBox)) {
+                LBOX_SetCellValue(source, st->sourceRow, 1, 0);
+                LBOX_InvalCur(source);
             }
         }
         return CloseListingWin(window, event);

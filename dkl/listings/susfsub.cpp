@@ -480,11 +480,17 @@ int ConfirmDateLoss(void* lbox) {
     return ConfirmProcessDateLoss(WindowOf(lbox));
 }
 
+// The window opened from a row: column 1's value holds its handle, so a window closed since (its
+// address perhaps another window's now) reads as none.
+static void* S_RowWindow(void* lbox, int row) {
+    return RES_FromObjHandle(static_cast<RES_ObjHandle>(LBOX_GetCellValue(lbox, row, 1)));
+}
+
 // A row window's mark: the listing state of the window opened from the row.
 void MarkRowWindows(void* lbox, int row) {
     for (int r = 1; r <= LBOX_GetNRows(lbox); ++r) {
-        void* w = reinterpret_cast<void*>(LBOX_GetCellValue(lbox, r, 1));
-        ListingState* st = w && RES_IsLive(w) ? State(w) : nullptr;
+        void* w = S_RowWindow(lbox, r);
+        ListingState* st = w ? State(w) : nullptr;
         if (!st) continue;
         if (row == 0 && LBOX_IsSelected(lbox, r, 1)) st->refreshNeeded = 1;
         if (row > 0 && r == row) st->refreshNeeded = 1;
@@ -494,10 +500,10 @@ void MarkRowWindows(void* lbox, int row) {
 
 void CloseRowWindows(void* lbox) {
     for (int r = 1; r <= LBOX_GetNRows(lbox); ++r) {
-        void* w = reinterpret_cast<void*>(LBOX_GetCellValue(lbox, r, 1));
+        void* w = S_RowWindow(lbox, r);
         if (!w) continue;
         LBOX_SetCellValue(lbox, r, 1, 0);
-        if (RES_IsLive(w)) WIN_Close(w);
+        WIN_Close(w);
     }
 }
 

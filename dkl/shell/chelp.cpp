@@ -89,8 +89,9 @@ int S_HelpWinNfy(void* help, int event) {
 }
 
 void* S_EnsureHelpWin(void* window) {
+    // The desktop keeps the help window by handle: one the user closed reads as none.
     void* help = CWIN_GetQuorHelpWinWgt(window);
-    if (!help || !RES_IsLive(help)) {
+    if (!help) {
         help = CHELP_CreateInitHelpW();
         CWIN_SetQuorHelpWinWgt(window, help);
     }
@@ -286,7 +287,7 @@ int CHELP_TerminateHelpWinWgt(void* window) {
     void* help = window ? CWIN_GetQuorHelpWinWgt(window) : nullptr;
     if (!help) return 0;
     CWIN_SetQuorHelpWinWgt(window, nullptr);
-    if (RES_IsLive(help)) HELPW_Dispose(help);
+    HELPW_Dispose(help);
     return 1;
 }
 

@@ -154,8 +154,8 @@ int S_ClipNfy(void* button, int event) {
 // The target window notifies: with an event it goes to the note window, without one the target
 // is going away and the note window closes (only while the note window is shown).
 void S_TargetNotified(NFIER_Client* client, void* data) {
-    void* note = client->data;
-    if (!RES_IsLive(note) || (!WIN_IsVisible(note) && WIN_GetShowState(note) != 3)) return;
+    void* note = RES_FromObjHandle(RES_HandleFromData(client->data));
+    if (!note || (!WIN_IsVisible(note) && WIN_GetShowState(note) != 3)) return;
     if (data)
         RES_Notify(note, static_cast<int>(reinterpret_cast<intptr_t>(data)));
     else
@@ -204,7 +204,7 @@ void* STNOTE_LoadInit(void*) {
     WIN_Init(note);
     if (DynArray* notifier = target ? CWIN_GetNotifier(target) : nullptr) {
         NFIER_Client* client = NFIER_AddClient(notifier, S_TargetNotified);
-        NFIER_SetClientData(client, note);
+        NFIER_SetClientData(client, RES_HandleAsData(RES_GetObjHandle(note)));   // the note may close first
     }
     RES_Notify(note, kFill);
     if (STNOTE_AreStickyNotesActive()) {

@@ -23,7 +23,7 @@ constexpr const char* kTrace = "FORMSMITHERR.LOG";
 struct Progress {
     int done = 0;
     int total = 0;
-    void* window = nullptr;
+    RES_ObjHandle window = 0;   // the progress window; the user may close it meanwhile
 } g_progress;
 
 void S_EmptyDirectory(const std::string& dir) {
@@ -71,7 +71,7 @@ bool S_Given(const char* text) { return text && *text; }
 void ABLD_ProgressStep() {
     int percent = g_progress.total > 0 ? g_progress.done * 100 / g_progress.total : 0;
     ++g_progress.done;
-    PRG_Update(g_progress.window, percent);
+    PRG_Update(RES_FromObjHandle(g_progress.window), percent);
 }
 
 int ABLD_DetailStage(FP_List* files, const char* workDir) {
@@ -121,8 +121,8 @@ FromToResult FromTo(FP_List* files, int start, int target, const char* mapDir, c
     int steps = ABLD_StepsPerFile(start, target, mapDir != nullptr);
     g_progress.done = 0;
     g_progress.total = steps * FP_Count(files);
-    g_progress.window = PRG_Open();
-    PRG_Update(g_progress.window, 0);
+    g_progress.window = RES_GetObjHandle(PRG_Open());
+    PRG_Update(RES_FromObjHandle(g_progress.window), 0);
 
     if (start == 4) {
         std::string path;
@@ -174,8 +174,8 @@ FromToResult FromTo(FP_List* files, int start, int target, const char* mapDir, c
             result.errorCount += S_CopyMatching(result.workDir, target == 2 ? "*.dtl" : "*.map", dest);
         S_EmptyDirectory(result.workDir);
     }
-    if (g_progress.window && RES_IsLive(g_progress.window)) WIN_Close(g_progress.window);
-    g_progress.window = nullptr;
+    if (void* window = RES_FromObjHandle(g_progress.window)) WIN_Close(window);
+    g_progress.window = 0;
     if (dest && target == 4) result.asdDest = dest;
     if (dest && target == 5) result.rcDest = dest;
     return result;

@@ -157,21 +157,22 @@ void CBOX_SetText(void* cbox, const char* text) {
 namespace {
 
 struct CboxState : FamilyState {
-    void* field = nullptr;
-    void* list = nullptr;
+    RES_ObjHandle field = 0;   // by handle: a part destroyed is made again, not taken for a new object
+    RES_ObjHandle list = 0;
 };
 
 // A part of the box: a hidden child made on first use and kept in step with the box.
-void* S_Part(void* cbox, void* CboxState::*slot, CLASS_Rec* cls, const char* name, const char* call) {
+void* S_Part(void* cbox, RES_ObjHandle CboxState::*slot, CLASS_Rec* cls, const char* name, const char* call) {
     CboxState& s = kitcore::State<CboxState>(cbox, CBOX_Class(), call);
-    if (!kitcore::IsLive(s.*slot)) {
-        void* part = CLASS_NewObject(cls);
+    void* part = RES_FromObjHandle(s.*slot);
+    if (!part) {
+        part = CLASS_NewObject(cls);
         RES_SetName(part, name);
         VOBJ_Hide(part);
         RES_AddChild(cbox, part);
-        s.*slot = part;
+        s.*slot = RES_GetObjHandle(part);
     }
-    return s.*slot;
+    return part;
 }
 
 }  // namespace

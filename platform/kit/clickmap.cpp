@@ -87,8 +87,8 @@ void JournalClickMapOnce(KitObject* window) {
     Pin pin;
     kitdraw::WindowLayout layout = kitdraw::Layout(window);
     std::vector<Hit> targets;
-    if (window->toolBar && IsLive(window->toolBar) && layout.toolBar.w > 0)
-        for (Hit& hit : S_Targets(K(window->toolBar), layout.toolBar)) targets.push_back(hit);
+    if (void* toolBar = ToolBarOf(window); toolBar && layout.toolBar.w > 0)
+        for (Hit& hit : S_Targets(K(toolBar), layout.toolBar)) targets.push_back(hit);
     for (const kitdraw::Placed& p : layout.objects) {
         if (p.object == window || IsA(p.object->self, WIN_Class()) || !ReachesInput(p.object)) continue;
         for (Hit& hit : S_Targets(p.object, p.box)) targets.push_back(hit);

@@ -29,7 +29,7 @@ using kitcore::K;
 namespace {
 
 struct Shown {
-    KitObject* k = nullptr;
+    kitcore::Kept k;
     GtkWidget* window = nullptr;
     GtkWidget* area = nullptr;
     kitdraw::Box seen;        // the kit window's place and size when the toolkit's was last made to follow it
@@ -39,8 +39,8 @@ struct Shown {
 // A person's action, made into a command once its window is active (names resolve there), or a
 // person's event for the kit (a key), run then in the same place.
 struct Pending {
-    KitObject* window = nullptr;
-    KitObject* target = nullptr;
+    kitcore::Kept window;   // named by handle: either may be gone, its address taken again, by its turn
+    kitcore::Kept target;
     std::string verb;
     std::string args;    // after the object's path
     bool bare = false;   // the command names only the window ("close W", "choose W id")
@@ -60,14 +60,14 @@ unsigned long g_drawnAfter = ~0ul;  // the deliveries the windows were last draw
 // A person dragging a child window by its caption (a move) or its lower right corner (a size):
 // the outline follows the pointer; the release makes the command "place".
 struct FrameDrag {
-    KitObject* top = nullptr;
-    KitObject* child = nullptr;
+    kitcore::Kept top;
+    kitcore::Kept child;
     bool size = false;
     int startX = 0, startY = 0;
     kitdraw::Box start, now, area;
 };
 FrameDrag g_drag;
-KitObject* g_lastWindow = nullptr;   // where the person clicked last (popups open there)
+kitcore::Kept g_lastWindow;   // where the person clicked last (popups open there)
 int g_lastX = 0, g_lastY = 0;
 
 bool S_Asked() {
@@ -296,7 +296,10 @@ void S_QueueMouse(KitObject* window, kitcore::MouseKind kind, int button, int x,
     static const char* const kVerbs[] = {"press", "release", "motion", "scroll"};
     // The verb and box say what the event is and where, for a press that tracks the mouse.
     Pending p{window, window, kVerbs[static_cast<int>(kind)], "", true, -1, kitdraw::Box{x, y, 1, 1}, "", nullptr};
-    p.event = [=] { kitcore::PersonMouse(window, kind, button, x, y, mods, count); };
+    kitcore::Kept kept = window;
+    p.event = [=] {
+        if (KitObject* k = kept) kitcore::PersonMouse(k, kind, button, x, y, mods, count);
+    };
     // Moves while nothing is taken yet: only the latest matters.
     if (kind == kitcore::MouseKind::Motion && !g_pending.empty() && g_pending.back().verb == "motion" &&
         g_pending.back().window == window)
@@ -371,9 +374,9 @@ gboolean S_OnRelease(GtkWidget* widget, GdkEventButton* e, gpointer) {
     if (!g_drag.child || g_drag.top != s->k) {
         // Let go over another of our windows (a drag to it): the drop lands there.
         int ox = 0, oy = 0;
-        if (KitObject* over = S_OtherWindowAt(s->k, e->x_root, e->y_root, &ox, &oy))
+        if (kitcore::Kept over = S_OtherWindowAt(s->k, e->x_root, e->y_root, &ox, &oy))
             g_pending.push_back({s->k, s->k, "", "", true, -1, kitdraw::Box{}, "", [over, ox, oy] {
-                                     if (S_Live(over)) kitcore::SetReleaseOver(over, ox, oy);
+                                     if (KitObject* window = over) kitcore::SetReleaseOver(window, ox, oy);
                                  }});
         S_QueueMouse(s->k, kitcore::MouseKind::Release, static_cast<int>(e->button), static_cast<int>(e->x), static_cast<int>(e->y),
                      S_Mods(e->state), 1);
@@ -495,7 +498,10 @@ gboolean S_OnKey(GtkWidget* widget, GdkEventKey* e, gpointer) {
         if (!chosen.empty()) g_pending.push_back({window, window, "", "", true, -1, kitdraw::Box{}, chosen, nullptr});
         return TRUE;
     }
-    S_PushEvent(window, [window, k] { kitcore::PersonKey(window, k.code, k.character, k.mods); });
+    kitcore::Kept kept = window;
+    S_PushEvent(window, [kept, k] {
+        if (KitObject* w = kept) kitcore::PersonKey(w, k.code, k.character, k.mods);
+    });
     return TRUE;
 }
 

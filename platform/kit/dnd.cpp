@@ -18,6 +18,7 @@ namespace {
 struct S_Drag {
     DND_Drag record{};
     std::string type;
+    RES_ObjHandle source = 0;   // the source across the drag's events: null in the record once gone
 };
 
 std::unique_ptr<S_Drag> g_drag;
@@ -27,17 +28,29 @@ std::string S_Name(const void* object) {
     return *name ? name : "?";
 }
 
+// The drag's source as it is now: a source destroyed since the drag began is no longer named,
+// even when a new object took its address.
+void* S_Source() {
+    if (!g_drag) return nullptr;
+    if (g_drag->record.source) g_drag->record.source = RES_FromObjHandle(g_drag->source);
+    return g_drag->record.source;
+}
+
 }  // namespace
 
 DND_Drag* DND_BeginDrag(void* source, const char* type, void* data) {
     g_drag = std::make_unique<S_Drag>();
     g_drag->type = type ? type : "";
     g_drag->record = {g_drag->type.c_str(), source, data};
+    g_drag->source = RES_GetObjHandle(source);
     kit::JournalLine("drag " + S_Name(source) + " " + kitcore::Quote(g_drag->type));
     return &g_drag->record;
 }
 
-DND_Drag* DND_GetDrag() { return g_drag ? &g_drag->record : nullptr; }
+DND_Drag* DND_GetDrag() {
+    S_Source();
+    return g_drag ? &g_drag->record : nullptr;
+}
 
 int DND_DropOn(void* target, int row, int col) {
     if (!g_drag || !kitcore::IsLive(target)) return 0;
@@ -46,7 +59,7 @@ int DND_DropOn(void* target, int row, int col) {
     struct End {
         ~End() { g_drag.reset(); }
     } end;
-    std::string what = "drop " + S_Name(g_drag->record.source) + " on " + S_Name(target);
+    std::string what = "drop " + S_Name(S_Source()) + " on " + S_Name(target);
     if (!DND_IsDropEnabled(target)) {
         kit::JournalLine(what + " refused (not a drop target)");
         return 0;
@@ -85,7 +98,7 @@ namespace {
 
 // Where a person let the button go when that was over another window than the pressed one.
 struct S_ReleaseOver {
-    KitObject* window = nullptr;
+    kitcore::Kept window;
     int x = 0, y = 0;
 };
 S_ReleaseOver g_over;
@@ -104,13 +117,13 @@ void SetReleaseOver(KitObject* window, int x, int y) { g_over = {window, x, y}; 
 void DropAtRelease(KitObject* pressed, int x, int y) {
     S_ReleaseOver over = std::exchange(g_over, S_ReleaseOver{});
     if (!g_drag) return;
-    KitObject* top = over.window ? over.window : pressed;
+    KitObject* top = over.window ? over.window.get() : pressed;
     if (over.window) x = over.x, y = over.y;
     kitdraw::Hit hit;
     if (top && IsLive(top->self)) hit = kitdraw::HitAt(top, kitdraw::Layout(top), x, y);
     kitdraw::Box box;
     if (!hit.object || !IsLive(hit.object->self) || !DND_IsDropEnabled(hit.object->self) || !kitdraw::DrawnBox(hit.object, &box)) {
-        kit::JournalLine("drop " + S_Name(g_drag->record.source) + " cancelled");
+        kit::JournalLine("drop " + S_Name(S_Source()) + " cancelled");
         g_drag.reset();
         return;
     }

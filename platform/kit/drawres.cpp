@@ -76,32 +76,32 @@ int FONT_IsBold(const void* font) { return font && K(font) && S_AttrInt(font, "b
 void VOBJ_SetFont(void* object, void* font) {
     KitObject* k = K(object);
     if (!k) return;
-    k->font = font;
+    k->font = RES_GetObjHandle(font);
     k->fontSize = FONT_GetSize(font);
 }
 
 void* VOBJ_GetFont(const void* object) {
     KitObject* k = K(object);
-    return k && kitcore::IsLive(k->font) ? k->font : nullptr;
+    return k ? RES_FromObjHandle(k->font) : nullptr;
 }
 
 void VOBJ_SetPointer(void* object, void* cursor) {
     if (KitObject* k = K(object)) {
-        k->pointer = cursor;
+        k->pointer = RES_GetObjHandle(cursor);
         k->stockPointer = 0;
     }
 }
 
 void VOBJ_SetStockPointer(void* object, int shape) {
     if (KitObject* k = K(object)) {
-        k->pointer = nullptr;
+        k->pointer = 0;
         k->stockPointer = shape;
     }
 }
 
 void* VOBJ_GetPointer(const void* object) {
     KitObject* k = K(object);
-    return k && kitcore::IsLive(k->pointer) ? k->pointer : nullptr;
+    return k ? RES_FromObjHandle(k->pointer) : nullptr;
 }
 
 int VOBJ_GetStockPointer(const void* object) {
@@ -119,12 +119,12 @@ int PAT_GetThickness(const void* pattern) {
 void* PAT_GetStock1203() { return PAT_GetByIndex(1203); }
 
 void VOBJ_SetPattern(void* object, void* pattern) {
-    if (KitObject* k = K(object)) k->pattern = pattern;
+    if (KitObject* k = K(object)) k->pattern = RES_GetObjHandle(pattern);
 }
 
 void* VOBJ_GetPattern(const void* object) {
     KitObject* k = K(object);
-    return k && kitcore::IsLive(k->pattern) ? k->pattern : nullptr;
+    return k ? RES_FromObjHandle(k->pattern) : nullptr;
 }
 
 void* RES_GetHandle(const char* module, const char* name) { return RES_Get(module, name); }

@@ -7,7 +7,7 @@
 
 namespace {
 
-void* g_changed = nullptr;   // the field's object (IsLive is safe on a freed one)
+RES_ObjHandle g_changed = 0;   // the field by handle: a new field at a gone one's address is not it
 
 bool S_IsField(void* o) { return kitcore::IsA(o, TED_Class()) || kitcore::IsA(o, CBOX_Class()); }
 
@@ -16,18 +16,18 @@ bool S_IsField(void* o) { return kitcore::IsA(o, TED_Class()) || kitcore::IsA(o,
 namespace kitcore {
 
 void MarkFieldChanged(void* field) {
-    if (field && S_IsField(field)) g_changed = field;
+    if (field && S_IsField(field)) g_changed = RES_GetObjHandle(field);
 }
 
 void ForgetFieldChange(void* field) {
-    if (!field || g_changed == field) g_changed = nullptr;
+    if (!field || RES_FromObjHandle(g_changed) == field) g_changed = 0;
 }
 
-bool FieldChanged(const void* field) { return field && g_changed == field && IsLive(g_changed); }
+bool FieldChanged(const void* field) { return field && RES_FromObjHandle(g_changed) == field; }
 
 bool ReportFieldChange(void* field) {
     if (!FieldChanged(field)) return false;
-    g_changed = nullptr;
+    g_changed = 0;
     KitObject* k = K(field);
     if (!k || k->destroyed) return false;
     RES_Notify(field, KEV_VALUE_ENTERED);

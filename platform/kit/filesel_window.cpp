@@ -182,17 +182,18 @@ bool ChooseFileInWindow(const std::string& title, const std::string& proposed, c
     S_List(c, S_NearestFolder(dir));
     VOBJ_SetFocus(c.name);
     intptr_t answer = 0;
+    RES_ObjHandle shown = RES_GetObjHandle(c.window);   // the person may close it during the run
     try {
         answer = WIN_RunModal(c.window);
     } catch (...) {
         g_chooser = nullptr;
-        if (kitcore::IsLive(c.window)) RES_Destroy(c.window);
+        if (void* window = RES_FromObjHandle(shown)) RES_Destroy(window);
         throw;
     }
     g_chooser = nullptr;
-    if (kitcore::IsLive(c.window)) {
-        WIN_Close(c.window);
-        if (kitcore::IsLive(c.window)) RES_Destroy(c.window);
+    if (void* window = RES_FromObjHandle(shown)) {
+        WIN_Close(window);
+        if ((window = RES_FromObjHandle(shown))) RES_Destroy(window);
     }
     if (answer != 1 || c.chosen.empty()) return false;
     *path = c.chosen;

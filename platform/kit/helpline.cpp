@@ -11,8 +11,9 @@ namespace {
 
 constexpr int kPointerEnters = 102, kPointerLeaves = 103;
 
-// The object the pointer is over (checked for life before use: it may have been destroyed).
-void* g_under = nullptr;
+// The object the pointer is over, by handle: it may be destroyed, its address taken again, before
+// the pointer leaves it.
+RES_ObjHandle g_under = 0;
 
 std::string S_Name(void* object) {
     const char* name = RES_GetName(object);
@@ -23,9 +24,9 @@ bool C_Point(const kitcore::ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     void* target = k->self;
-    void* left = g_under;
-    g_under = target;
-    if (left && left != target && kitcore::IsLive(left)) RES_Notify(left, kPointerLeaves);
+    void* left = RES_FromObjHandle(g_under);
+    g_under = RES_GetObjHandle(target);
+    if (left && left != target) RES_Notify(left, kPointerLeaves);
     if (kitcore::IsLive(target)) RES_Notify(target, kPointerEnters);
     return true;
 }
@@ -50,7 +51,8 @@ void WIN_ResetState(void* window) {
     if (!window) return;
     void* capture = MSW_GetCapture();
     if (capture && (capture == window || VOBJ_GetWindow(capture) == window)) MSW_SetCapture(nullptr);
-    if (g_under && (!kitcore::IsLive(g_under) || VOBJ_GetWindow(g_under) == window)) g_under = nullptr;
+    void* under = RES_FromObjHandle(g_under);
+    if (!under || VOBJ_GetWindow(under) == window) g_under = 0;
     VOBJ_SetStockPointer(window, 0);
 }
 

@@ -93,7 +93,7 @@ Hit HitAt(KitObject* window, const WindowLayout& layout, int x, int y) {
         for (size_t i = 0; i < layout.toolButtons.size(); ++i)
             if (layout.toolButtons[i].w > 0 && layout.toolButtons[i].Contains(x, y)) {
                 hit.kind = Hit::ToolButton;
-                hit.object = kitcore::K(window->toolBar);
+                hit.object = kitcore::K(kitcore::ToolBarOf(window));
                 hit.box = layout.toolBar;
                 hit.index = static_cast<int>(i);
             }
@@ -122,7 +122,7 @@ Hit HitAt(KitObject* window, const WindowLayout& layout, int x, int y) {
 }
 
 bool DrawnPoint(KitObject* window, const WindowLayout& layout, const Hit& hit, int* x, int* y) {
-    if (hit.kind == Hit::ToolButton && hit.object && window->toolBar == hit.object->self) {
+    if (hit.kind == Hit::ToolButton && hit.object && kitcore::ToolBarOf(window) == hit.object->self) {
         if (hit.index < 0 || hit.index >= static_cast<int>(layout.toolButtons.size())) return false;
         const Box& b = layout.toolButtons[static_cast<size_t>(hit.index)];
         *x = b.x + b.w / 2;

@@ -4,6 +4,7 @@
 
 #include "platform/kit/family.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/kithandle.h"
 
 #include <cstdint>
 #include <deque>
@@ -69,9 +70,9 @@ struct KitObject {
     void* fg = nullptr;
     void* bg = nullptr;
     int fontSize = FONT_DEFAULT_SIZE;
-    void* font = nullptr;              // VOBJ_SetFont, VOBJ_SetPattern, VOBJ_SetPointer
-    void* pattern = nullptr;
-    void* pointer = nullptr;
+    RES_ObjHandle font = 0;            // VOBJ_SetFont, VOBJ_SetPattern, VOBJ_SetPointer: the caller's
+    RES_ObjHandle pattern = 0;         // objects, by handle (it may destroy them first)
+    RES_ObjHandle pointer = 0;
     int stockPointer = 0;
     std::string text;                  // editor text, button or label text, window title, picture
 
@@ -81,7 +82,7 @@ struct KitObject {
     void* menuBar = nullptr;
     void* ownedMenuBar = nullptr;      // the bar made from the window's resource
     void* controlMenu = nullptr;
-    void* toolBar = nullptr;
+    RES_ObjHandle toolBar = 0;         // WIN_SetToolBar's, by handle (ToolBarOf gives it)
     bool topLevel = false;
     bool modalStyle = false;
     bool modalRunning = false;
@@ -204,6 +205,29 @@ std::vector<KitObject*> LiveObjects();
 std::vector<KitObject*> LiveWindows();
 // Whether a record (perhaps of an object gone and freed) is of an object not destroyed.
 bool IsLiveRecord(const KitObject* k);
+// The handle of a record's object (0 for null or a destroyed one) and the live record a handle
+// names (null from the object's destroy on): what the kit keeps of an object across events.
+RES_ObjHandle HandleOf(const KitObject* k);
+KitObject* FromHandle(RES_ObjHandle handle);
+// An object the kit keeps across events (a queued event's window, a press awaiting its release,
+// a drag): its handle, resolved at each use, so it reads as null from the object's destroy on,
+// even once the object's address or record serves a new object. It converts to the live record.
+class Kept {
+public:
+    Kept() = default;
+    Kept(const KitObject* k) : handle_(HandleOf(k)) {}   // NOLINT: taken where a record was kept
+    KitObject* get() const { return FromHandle(handle_); }
+    operator KitObject*() const { return get(); }       // NOLINT: reads as the record it names
+    KitObject* operator->() const { return get(); }
+
+private:
+    RES_ObjHandle handle_ = 0;
+};
+// A window's tool bar while it lives (null for none or a gone one).
+inline void* ToolBarOf(const KitObject* window) { return window ? RES_FromObjHandle(window->toolBar) : nullptr; }
+// Address reuse for tests: 1 on, 0 off, -1 as HL_KIT_REUSE_ADDRESSES says (read again at the next
+// object made); turning it off frees the spare blocks.
+void ReuseAddresses(int on);
 // How many objects are not destroyed; how many records are held (destroyed ones included until
 // no notification runs and their memory is freed).
 size_t LiveCount();
@@ -225,6 +249,8 @@ KitObject*& ActiveWindow();
 
 // Event queue and timers.
 void DropQueuedFor(void* object);
+// Drops the posts from other threads to a destroyed object (post.cpp).
+void DropPostsFor(void* object);
 void KillTimersFor(void* object);
 bool DeliverOneQueued();               // false when the queue was empty
 void ResetEvents();

@@ -9,5 +9,6 @@
 #include "platform/kit/kitwin.h"
 #include "platform/kit/kitext.h"
 #include "platform/kit/kitfile.h"
+#include "platform/kit/kithandle.h"
 #include "platform/kit/kittbar.h"
 #include "platform/kit/kitredit.h"

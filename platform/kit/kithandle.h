@@ -12,3 +12,9 @@ typedef uint64_t RES_ObjHandle;   // 0 is no object
 RES_ObjHandle RES_GetObjHandle(const void* object);   // 0 for null or a destroyed object
 void* RES_FromObjHandle(RES_ObjHandle handle);        // the live object, else null
 int RES_IsLiveHandle(RES_ObjHandle handle);
+
+// A handle carried in a pointer-sized word (a notifier client's data, an entry of a list of
+// addresses), and back.
+static_assert(sizeof(void*) >= sizeof(RES_ObjHandle), "a handle fits a data word");
+inline void* RES_HandleAsData(RES_ObjHandle handle) { return reinterpret_cast<void*>(static_cast<uintptr_t>(handle)); }
+inline RES_ObjHandle RES_HandleFromData(const void* data) { return reinterpret_cast<uintptr_t>(data); }

@@ -158,8 +158,11 @@ void* RES_GetParent(const void* object);
 int RES_GetChildCount(const void* object);
 void* RES_GetChild(const void* object, int index);    // index from 0; null out of range
 void RES_AddChild(void* parent, void* child);         // appended last
-// 1 when the address is an object of the kit that is not destroyed (safe on a freed address),
-// for holders of an object they do not own.
+// 1 when some object of the kit, not destroyed, is at this address now (safe on a freed address).
+// It answers only "is some object here": once an object is freed its address may serve a new
+// one, so it cannot tell whether a kept address is still the object it was. Use it on an address
+// got in the same turn (after a call that may have destroyed it); a holder across events keeps a
+// handle (RES_GetObjHandle, kithandle.h) instead.
 int RES_IsLive(const void* object);
 void* RES_GetClient(const void* object);
 void RES_SetClient(void* object, void* client);

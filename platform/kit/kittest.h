@@ -13,6 +13,11 @@ namespace kit {
 // the environment (HL_KIT_SCRIPT, HL_KIT_CLOCK, HL_KIT_JOURNAL) is read again at the next use.
 void Reset();
 
+// Makes a freed object's memory serve the next object of its size at once (until Reset, or off),
+// as a busy allocator may: a test then makes a new object at a gone one's address on purpose.
+// A program run with HL_KIT_REUSE_ADDRESSES=1 does the same from its start.
+void ReuseAddresses(bool on);
+
 // ---- Interaction script -----------------------------------------------------------------------
 // One command a line; "#" starts a comment. Commands (names are dotted: the window's resource
 // name, then the names of objects inside it):

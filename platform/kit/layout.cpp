@@ -28,7 +28,7 @@ bool S_Visual(KitObject* k) {
     if (!CLASS_IsSubclass(k->cls, VOBJ_Class())) return false;
     if (IsA(k->self, SBAR_Class())) return false;
     // A window's own tool bar is drawn in its frame, not among its children.
-    if (IsA(k->self, TBAR_Class()) && k->parent && k->parent->toolBar == k->self) return false;
+    if (IsA(k->self, TBAR_Class()) && k->parent && kitcore::ToolBarOf(k->parent) == k->self) return false;
     return true;
 }
 
@@ -379,9 +379,9 @@ WindowLayout Layout(KitObject* window) {
         }
         top += kMenuBarHeight;
     }
-    if (window->toolBar && kitcore::IsLive(window->toolBar) && TBAR_GetNButtons(window->toolBar) > 0) {
+    if (void* toolBar = kitcore::ToolBarOf(window); toolBar && TBAR_GetNButtons(toolBar) > 0) {
         out.toolBar = Box{0, top, out.width, kToolBarHeight};
-        out.toolButtons = ToolButtons(window->toolBar, out.toolBar);
+        out.toolButtons = ToolButtons(toolBar, out.toolBar);
         top += kToolBarHeight;
     }
     int bottom = out.height;

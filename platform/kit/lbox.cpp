@@ -82,7 +82,8 @@ int S_GoSelFrom(void* lbox, int row, int col) {
 // The attached editor object while it lives: the cell editor's text is that object's text, and the
 // keys typed while it is open go to it.
 void* S_Editor(const LboxState& s) {
-    return s.editor && kitcore::IsLive(s.editor) && kitcore::IsA(s.editor, TED_Class()) ? s.editor : nullptr;
+    void* editor = RES_FromObjHandle(s.editor);
+    return editor && kitcore::IsA(editor, TED_Class()) ? editor : nullptr;
 }
 
 // Puts a text into the open cell editor, all of it selected as a cell editor shows it.
@@ -535,11 +536,11 @@ void LBOX_EndEditing(void* lbox) { LBOX_CommitEdit(lbox); }
 
 void LBOX_SetEditor(void* lbox, void* editor, int shared) {
     LboxState& s = Lbox(lbox, "LBOX_SetEditor");
-    s.editor = editor;
+    s.editor = RES_GetObjHandle(editor);
     s.editorShared = shared != 0;
 }
 
-void* LBOX_GetEditor(const void* lbox) { return Lbox(lbox, "LBOX_GetEditor").editor; }
+void* LBOX_GetEditor(const void* lbox) { return RES_FromObjHandle(Lbox(lbox, "LBOX_GetEditor").editor); }
 int LBOX_IsEditorShared(const void* lbox) { return Lbox(lbox, "LBOX_IsEditorShared").editorShared ? 1 : 0; }
 int LBOX_EditorDefNfy(void* editor, int event) { return TED_DefNfy(editor, event); }
 

@@ -40,7 +40,7 @@ struct LboxState : FamilyState {
     std::vector<LboxAttrRange> attrs;
     intptr_t lastAttrId = 0;
     std::map<int, int> options;
-    void* editor = nullptr;
+    RES_ObjHandle editor = 0;   // LBOX_SetEditor's object, by handle (its owner may destroy it)
     bool editorShared = false;
     bool editorOpen = false;
     bool committing = false;                    // inside the 222 of LBOX_CommitEdit

@@ -21,7 +21,7 @@ std::map<int, void*> g_stockPatterns;
 MSW_HookProc g_hook = nullptr;
 bool g_waitCursor = false;
 std::vector<bool> g_waitChanges;   // every change of the wait pointer, oldest first
-void* g_capture = nullptr;
+RES_ObjHandle g_capture = 0;   // the capturing window, by handle
 
 }  // namespace
 
@@ -189,9 +189,9 @@ std::vector<bool> WaitCursorChanges() { return g_waitChanges; }
 
 int MSW_IsWaitCursor() { return g_waitCursor ? 1 : 0; }
 
-void MSW_SetCapture(void* window) { g_capture = window; }
+void MSW_SetCapture(void* window) { g_capture = RES_GetObjHandle(window); }
 
-void* MSW_GetCapture() { return kitcore::IsLive(g_capture) ? g_capture : nullptr; }
+void* MSW_GetCapture() { return RES_FromObjHandle(g_capture); }
 
 namespace kitcore {
 
@@ -211,7 +211,7 @@ void ResetMisc() {
     g_hook = nullptr;
     g_waitCursor = false;
     g_waitChanges.clear();
-    g_capture = nullptr;
+    g_capture = 0;
 }
 
 }  // namespace kitcore

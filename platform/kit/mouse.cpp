@@ -17,7 +17,7 @@ struct S_Move {
     bool held;
 };
 
-void* g_over = nullptr;        // the object the current event's position is over
+RES_ObjHandle g_over = 0;      // the object the current event's position is over (0: none)
 VOBJ_Point g_pos{0, 0};        // in that object's coordinates
 std::deque<S_Move> g_moves;    // scripted moves for the next tracking
 void* g_tracking = nullptr;
@@ -50,7 +50,7 @@ KitObject* S_PartAt(KitObject* k, int x, int y) {
 }  // namespace
 
 void EVT_SetMousePos(void* object, int x, int y) {
-    g_over = object;
+    g_over = RES_GetObjHandle(object);
     g_pos = {x, y};
     // A tree knows the node and part under the pointer before its procedure hears the event.
     if (object && kitcore::IsLive(object) && CLASS_IsSubclass(K(object)->cls, TVIEW_Class())) kitcore::TviewHitAtMouse(object);
@@ -79,12 +79,13 @@ int EVT_GetMouseMode() { return g_mouseMode; }
 
 void EVT_QueueTrack(int x, int y, int held) { g_moves.push_back({x, y, held != 0}); }
 
-void* MOUSE_GetObject() { return kitcore::IsLive(g_over) ? g_over : nullptr; }
+void* MOUSE_GetObject() { return RES_FromObjHandle(g_over); }
 
 // The position in the object's coordinates.
 void VOBJ_GetMousePos(const void* object, VOBJ_Point* point) {
     if (!point) return;
-    VOBJ_Point from = kitcore::IsLive(g_over) ? S_Origin(g_over) : VOBJ_Point{0, 0};
+    void* over = RES_FromObjHandle(g_over);
+    VOBJ_Point from = over ? S_Origin(over) : VOBJ_Point{0, 0};
     VOBJ_Point to = S_Origin(object);
     *point = {g_pos.x + from.x - to.x, g_pos.y + from.y - to.y};
 }
@@ -116,7 +117,7 @@ void WIN_MapRect(void* from, void* to, VOBJ_Rect* rect) {
 namespace kitcore {
 
 void ResetTracking() {
-    g_over = nullptr;
+    g_over = 0;
     g_pos = {0, 0};
     g_moves.clear();
     g_tracking = nullptr;

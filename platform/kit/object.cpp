@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <list>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -33,6 +35,46 @@ std::unordered_set<const KitObject*> g_records;          // the records of those
 std::vector<KitObject*> g_graveyard;                    // destroyed, freed once nothing runs
 int g_depth = 0;
 std::map<std::pair<std::string, int>, RES_ScriptProc> g_scripts;
+
+// Address reuse on demand (kit::ReuseAddresses, HL_KIT_REUSE_ADDRESSES=1): a freed object's block
+// and record serve the next object of its class and size at once, as a busy allocator may, so
+// that a holder which still checks a kept address is caught taking the new object for the old one.
+// Kept per class and taken first freed first, so that a window closed and opened again gets back
+// the addresses it had.
+int g_reuse = -1;   // -1: the environment not read yet
+std::map<std::pair<const CLASS_Rec*, size_t>, std::deque<std::pair<void*, void*>>> g_spares;   // block, record
+
+bool S_Reusing() {
+    if (g_reuse < 0) {
+        const char* on = std::getenv("HL_KIT_REUSE_ADDRESSES");
+        g_reuse = on && *on && std::strcmp(on, "0") != 0 ? 1 : 0;
+    }
+    return g_reuse == 1;
+}
+
+void S_DropSpares() {
+    for (auto& [kind, spares] : g_spares)
+        for (auto& [block, record] : spares) {
+            std::free(block);
+            ::operator delete(record);
+        }
+    g_spares.clear();
+}
+
+// A zeroed block and a fresh record for a new object of the class.
+std::pair<void*, KitObject*> S_NewStorage(const CLASS_Rec* cls, size_t size) {
+    if (S_Reusing()) {
+        auto found = g_spares.find({cls, size});
+        if (found != g_spares.end() && !found->second.empty()) {
+            auto [block, record] = found->second.front();
+            found->second.pop_front();
+            std::memset(block, 0, size);
+            return {block, new (record) KitObject()};
+        }
+    }
+    void* block = std::calloc(1, size);
+    return {block, block ? new KitObject() : nullptr};
+}
 
 void S_Unlink(KitObject* k) {
     if (!k->parent) return;
@@ -75,6 +117,13 @@ void S_Free(KitObject* k) {
     g_records.erase(k);
     g_slots[k->slot].object = nullptr;
     g_freeSlots.push_back(k->slot);
+    if (S_Reusing()) {
+        std::pair<const CLASS_Rec*, size_t> kind{k->cls, k->size};
+        void* block = k->self;
+        k->~KitObject();
+        g_spares[kind].push_back({block, k});
+        return;
+    }
     std::free(k->self);
     delete k;
 }
@@ -94,9 +143,8 @@ void* NewObject(CLASS_Rec* cls, size_t instanceBytes) {
     size_t size = cls->instanceSize;
     for (CLASS_Rec* c = cls; !size && c; c = c->base) size = c->instanceSize;
     size = std::max({size, instanceBytes, sizeof(RES_Part)});
-    void* block = std::calloc(1, size);
+    auto [block, k] = S_NewStorage(cls, size);
     if (!block) ERR_Fail(ERR_CODE_MEMORY);
-    auto* k = new KitObject();
     k->self = block;
     k->size = size;
     k->cls = cls;
@@ -133,6 +181,24 @@ std::vector<KitObject*> LiveObjects() { return {g_live.begin(), g_live.end()}; }
 std::vector<KitObject*> LiveWindows() { return {g_windows.begin(), g_windows.end()}; }
 
 bool IsLiveRecord(const KitObject* k) { return k && g_records.count(k) && !k->destroyed; }
+
+RES_ObjHandle HandleOf(const KitObject* k) {
+    if (!IsLiveRecord(k)) return 0;
+    return (static_cast<RES_ObjHandle>(g_slots[k->slot].generation) << 32) | (k->slot + 1u);
+}
+
+KitObject* FromHandle(RES_ObjHandle handle) {
+    uint64_t slot = (handle & 0xffffffffu) - 1;   // 0 (no handle) wraps out of range
+    if (slot >= g_slots.size()) return nullptr;
+    const Slot& s = g_slots[slot];
+    if (!s.object || s.generation != static_cast<uint32_t>(handle >> 32) || s.object->destroyed) return nullptr;
+    return s.object;
+}
+
+void ReuseAddresses(int on) {
+    if (on < 0 || !on) S_DropSpares();
+    g_reuse = on;
+}
 
 size_t LiveCount() { return g_live.size(); }
 
@@ -236,17 +302,12 @@ void RES_AddChild(void* parent, void* child) {
 int RES_IsLive(const void* object) { return kitcore::IsLive(object) ? 1 : 0; }
 
 RES_ObjHandle RES_GetObjHandle(const void* object) {
-    if (!kitcore::IsLive(object)) return 0;
-    uint32_t slot = K(object)->slot;
-    return (static_cast<RES_ObjHandle>(g_slots[slot].generation) << 32) | (slot + 1u);
+    return kitcore::IsLive(object) ? kitcore::HandleOf(K(object)) : 0;
 }
 
 void* RES_FromObjHandle(RES_ObjHandle handle) {
-    uint64_t slot = (handle & 0xffffffffu) - 1;   // 0 (no handle) wraps out of range
-    if (slot >= g_slots.size()) return nullptr;
-    const Slot& s = g_slots[slot];
-    if (!s.object || s.generation != static_cast<uint32_t>(handle >> 32) || s.object->destroyed) return nullptr;
-    return s.object->self;
+    KitObject* k = kitcore::FromHandle(handle);
+    return k ? k->self : nullptr;
 }
 
 int RES_IsLiveHandle(RES_ObjHandle handle) { return RES_FromObjHandle(handle) ? 1 : 0; }
@@ -384,6 +445,7 @@ void RES_Destroy(void* object) {
     k->controlMenu = nullptr;
     kitcore::KillTimersFor(object);
     kitcore::DropQueuedFor(object);
+    kitcore::DropPostsFor(object);
     if (kitcore::FocusObject() == object) kitcore::FocusObject() = nullptr;
     kitcore::ForgetWindow(k);
     if (k->kept) kitcore::ForgetKept(object);

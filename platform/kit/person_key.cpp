@@ -143,16 +143,16 @@ bool S_ActsOnWindow(int code, const std::string& character, unsigned mods) {
 
 // The window last made active and the focus of that moment: while the focus stays there, the
 // window is owed the focus.
-void* g_owed = nullptr;   // the window's object (IsLive is safe on a freed one)
-void* g_owedFrom = nullptr;
+kitcore::Kept g_owed;
+RES_ObjHandle g_owedFrom = 0;   // the focus then, by handle (0: none)
 
 }  // namespace
 
 namespace kitcore {
 
 void FocusOwed(KitObject* window) {
-    g_owed = window->self;
-    g_owedFrom = FocusObject();
+    g_owed = window;
+    g_owedFrom = RES_GetObjHandle(FocusObject());
 }
 
 bool Stroke(KitObject* k, int code, const std::string& character, unsigned mods, bool* consumed) {
@@ -211,10 +211,10 @@ void FocusInto(KitObject* window) {
 
 KitObject* KeyTarget(KitObject* window) {
     if (!window || window->destroyed) return nullptr;
-    KitObject* owed = g_owed && IsLive(g_owed) ? K(g_owed) : nullptr;
-    if (owed && g_owedFrom == FocusObject() && S_Inside(owed, window) && !owed->hidden && owed->showState != WIN_SHOW_MINIMIZED)
+    KitObject* owed = g_owed;
+    if (owed && g_owedFrom == RES_GetObjHandle(FocusObject()) && S_Inside(owed, window) && !owed->hidden && owed->showState != WIN_SHOW_MINIMIZED)
         FocusInto(owed);
-    g_owed = nullptr;
+    g_owed = {};
     if (window->destroyed) return nullptr;
     FocusInto(window);
     if (window->destroyed) return nullptr;

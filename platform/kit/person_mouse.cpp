@@ -25,14 +25,14 @@ namespace {
 
 // The press a release belongs to: the widget that took it and what the press did.
 struct Pressed {
-    KitObject* window = nullptr;
+    Kept window;             // the window and widget by handle: either may be gone by the release
     Hit hit;
     int button = 0;
     int clickCount = 0;
     bool consumed = false;   // a procedure consumed the press: no button press, no family action
     bool active = false;
     bool named = false;      // the script named the spot: the release keeps the press's position
-    void* self = nullptr;    // the pressed widget, checked by address (it may be gone by the release)
+    Kept object;             // the pressed widget (hit.object while it lives)
     int caret = -1;          // a one-line field's caret placed by the press: a drag selects from there
 };
 Pressed g_pressed;
@@ -267,7 +267,7 @@ void TurnPage(KitObject* notebook, int page) {
 
 void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, int clickCount, int x, int y, bool named) {
     Pin pin;
-    g_pressed = Pressed{window, hit, button, clickCount, false, false, named, hit.object ? hit.object->self : nullptr};
+    g_pressed = Pressed{window, hit, button, clickCount, false, false, named, hit.object};
     if (!S_Live(hit.object)) return;
     switch (hit.kind) {
     case Hit::None:
@@ -301,8 +301,8 @@ void DeliverRelease(int x, int y, unsigned mods) {
     } forget;
     Pressed pressed = g_pressed;
     g_pressed = Pressed{};
-    if (!pressed.active || !IsLive(pressed.self)) return;
-    KitObject* k = K(pressed.self);
+    KitObject* k = pressed.object;
+    if (!pressed.active || !k) return;
     void* o = k->self;
     if (pressed.hit.kind == Hit::ToolButton) {
         if (TBAR_GoTo(o, pressed.hit.index)) RES_Notify(o, TBAR_EV_LEAVE);
@@ -329,15 +329,15 @@ void DeliverRelease(int x, int y, unsigned mods) {
 // selection runs from that caret to the character under the pointer.
 void DeliverMotion(int x, int y) {
     const Pressed& p = g_pressed;
-    if (!p.active || p.consumed || p.named || p.button != 1 || p.caret < 0 || !IsLive(p.self)) return;
-    KitObject* k = K(p.self);
-    if (!S_OneLineField(p.self) || !ReachesInput(k)) return;
-    TED_SetSel(p.self, p.caret, kitdraw::FieldCaretAt(k, p.hit.box, x));
+    KitObject* k = p.object;
+    if (!p.active || p.consumed || p.named || p.button != 1 || p.caret < 0 || !k) return;
+    if (!S_OneLineField(k->self) || !ReachesInput(k)) return;
+    TED_SetSel(k->self, p.caret, kitdraw::FieldCaretAt(k, p.hit.box, x));
     S_SetPosition(p.hit, x, y);
 }
 
 bool PersonTrack(VOBJ_Point* point) {
-    if (!g_pressing || !IsLive(g_pressed.self)) return false;
+    if (!g_pressing || !g_pressed.object) return false;
     int x = 0, y = 0;
     bool held = false;
     if (!g_sweepMoves.empty()) {

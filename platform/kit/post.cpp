@@ -95,6 +95,13 @@ bool PostingPending() {
     return !g_posts.empty();
 }
 
+// A destroyed object's posts go with it: its address may serve a new object before they are due.
+void DropPostsFor(void* object) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (auto it = g_posts.begin(); it != g_posts.end();)
+        it = !it->proc && it->object == object ? g_posts.erase(it) : it + 1;
+}
+
 void ResetPosts() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_posts.clear();

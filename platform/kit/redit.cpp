@@ -312,12 +312,13 @@ void* REDIT_GetResource(void* page) {
 
 int REDIT_Run() {
     g_editorWindow = kitredit::MakeWindow();
+    RES_ObjHandle editor = RES_GetObjHandle(g_editorWindow);   // the run may close it
     WIN_RunModal(g_editorWindow);
     REDIT_Exit();
     kitredit::Forget();   // left already: closing the window below asks nothing
-    if (kitcore::IsLive(g_editorWindow)) {
-        WIN_Close(g_editorWindow);
-        if (kitcore::IsLive(g_editorWindow)) RES_Destroy(g_editorWindow);
+    if (void* window = RES_FromObjHandle(editor)) {
+        WIN_Close(window);
+        if ((window = RES_FromObjHandle(editor))) RES_Destroy(window);
     }
     g_editorWindow = nullptr;
     return 1;

@@ -71,13 +71,16 @@ char* RSELW_ChooseRes(CLASS_Rec** classes, int count, const char* title) {
     for (size_t i = 0; i < names.size(); ++i) LBOX_SetText(list, static_cast<int>(i) + 1, 1, names[i].c_str());
     RES_SetNfy(S_Add(window, BUT_ClassB(), "OK", "OK"), &S_ButtonNfy);
     RES_SetNfy(S_Add(window, BUT_ClassB(), "Cancel", "Cancel"), &S_ButtonNfy);
+    // By handle across the run: the person may close the chooser.
+    RES_ObjHandle shown = RES_GetObjHandle(window), rows = RES_GetObjHandle(list);
     intptr_t ok = WIN_RunModal(window);
-    int row = LBOX_GetCurRow(list);
+    list = RES_FromObjHandle(rows);
+    int row = list ? LBOX_GetCurRow(list) : 0;
     char* chosen = nullptr;
     if (ok == 1 && row >= 1 && row <= static_cast<int>(names.size())) chosen = STR_Dup(names[static_cast<size_t>(row) - 1].c_str(), -1);
-    if (kitcore::IsLive(window)) {
+    if ((window = RES_FromObjHandle(shown))) {
         WIN_Close(window);
-        if (kitcore::IsLive(window)) RES_Destroy(window);
+        if ((window = RES_FromObjHandle(shown))) RES_Destroy(window);
     }
     return chosen;
 }

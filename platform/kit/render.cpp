@@ -841,7 +841,7 @@ void S_PaintTools(cairo_t* cr, void* toolbar, const Box& strip, const std::vecto
 
 void S_PaintToolBar(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
     if (layout.toolBar.w <= 0) return;
-    S_PaintTools(cr, window->toolBar, layout.toolBar, layout.toolButtons);
+    S_PaintTools(cr, kitcore::ToolBarOf(window), layout.toolBar, layout.toolButtons);
 }
 
 }  // namespace

@@ -507,9 +507,12 @@ void Reset() {
     kitcore::ActiveWindow() = nullptr;
     kitcore::TopWindows().clear();
     kitcore::CollectGarbage();
+    kitcore::ReuseAddresses(-1);
     ClearJournal();
     ClearDiagnostics();
 }
+
+void ReuseAddresses(bool on) { kitcore::ReuseAddresses(on ? 1 : 0); }
 
 bool LoadScriptFile(const std::string& path, std::string* error) {
     g_envChecked = true;

@@ -11,8 +11,8 @@
 namespace {
 
 struct S_Bars : FamilyState {
-    void* horizontal = nullptr;
-    void* vertical = nullptr;
+    RES_ObjHandle horizontal = 0;   // by handle: a bar destroyed by anyone is made again
+    RES_ObjHandle vertical = 0;
     bool fromResource = false;   // the "scrollbars" attribute was looked at
 };
 
@@ -26,8 +26,8 @@ void* S_NewBar(const char* name, int width, int height) {
 }
 
 void S_Add(S_Bars& bars, int horizontal, int vertical) {
-    if (horizontal && !kitcore::IsLive(bars.horizontal)) bars.horizontal = S_NewBar("hscroll", 0, SBAR_THICKNESS);
-    if (vertical && !kitcore::IsLive(bars.vertical)) bars.vertical = S_NewBar("vscroll", SBAR_THICKNESS, 0);
+    if (horizontal && !RES_IsLiveHandle(bars.horizontal)) bars.horizontal = RES_GetObjHandle(S_NewBar("hscroll", 0, SBAR_THICKNESS));
+    if (vertical && !RES_IsLiveHandle(bars.vertical)) bars.vertical = RES_GetObjHandle(S_NewBar("vscroll", SBAR_THICKNESS, 0));
 }
 
 // The widget's bars, made first from its "scrollbars" attribute; null for a non-visual object.
@@ -40,7 +40,7 @@ S_Bars* S_Of(const void* widget) {
     return bars;
 }
 
-void* S_Live(void* bar) { return kitcore::IsLive(bar) ? bar : nullptr; }
+void* S_Live(RES_ObjHandle bar) { return RES_FromObjHandle(bar); }
 
 int S_Thickness(void* bar, bool horizontal) {
     if (!bar) return 0;
@@ -124,11 +124,11 @@ namespace kitcore {
 void DestroyScrollBars(void* widget) {
     S_Bars* bars = Existing<S_Bars>(K(widget));
     if (!bars) return;
-    void* h = bars->horizontal;
-    void* v = bars->vertical;
-    bars->horizontal = bars->vertical = nullptr;
-    if (IsLive(h)) RES_Destroy(h);
-    if (IsLive(v)) RES_Destroy(v);
+    void* h = RES_FromObjHandle(bars->horizontal);
+    void* v = RES_FromObjHandle(bars->vertical);
+    bars->horizontal = bars->vertical = 0;
+    if (h) RES_Destroy(h);
+    if (v && RES_IsLive(v)) RES_Destroy(v);   // the first destroy's notifications may have taken it
 }
 
 }  // namespace kitcore

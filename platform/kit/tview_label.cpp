@@ -12,7 +12,7 @@
 namespace {
 
 struct TViewLabelState : FamilyState {
-    void* editor = nullptr;
+    RES_ObjHandle editor = 0;   // while a label is edited; by handle, as it may be destroyed first
     TVIEW_Node* node = nullptr;
     int maxChars = 0;
 };
@@ -42,7 +42,7 @@ int TVIEW_GetLabelMaxChars(const void* tview) { return S_Label(tview, __func__).
 
 void* TVIEW_GetLabelEditor(const void* tview) {
     TViewLabelState& s = S_Label(tview, __func__);
-    return s.editor && kitcore::IsLive(s.editor) ? s.editor : nullptr;
+    return RES_FromObjHandle(s.editor);
 }
 
 int TVIEW_BeginLabelEdit(void* tview, TVIEW_Node* node) {
@@ -53,16 +53,17 @@ int TVIEW_BeginLabelEdit(void* tview, TVIEW_Node* node) {
     RES_AddChild(tview, editor);
     TED_SetText(editor, TVIEW_GetNodeText(node));
     TED_SetMaxChars(editor, s.maxChars);
-    s.editor = editor;
+    RES_ObjHandle mine = RES_GetObjHandle(editor);
+    s.editor = mine;
     s.node = node;
     TVIEW_SetFocusNode(tview, node);
     TVIEW_SetEditState(tview, TVIEW_EDIT_LABEL);
     bool refused = kitcore::NotifyConsumed([&] { RES_Notify(tview, KEV_EDIT_BEGIN); });
     TViewLabelState& after = S_Label(tview, __func__);
-    if (!refused || after.editor != editor) return after.editor == editor ? 1 : 0;
-    after.editor = nullptr;
+    if (!refused || after.editor != mine) return after.editor == mine ? 1 : 0;
+    after.editor = 0;
     after.node = nullptr;
-    if (kitcore::IsLive(editor)) RES_Destroy(editor);
+    if (void* gone = RES_FromObjHandle(mine)) RES_Destroy(gone);
     TVIEW_SetEditState(tview, TVIEW_EDIT_NONE);
     return 0;
 }
@@ -70,12 +71,12 @@ int TVIEW_BeginLabelEdit(void* tview, TVIEW_Node* node) {
 int TVIEW_EndLabelEdit(void* tview, int accept) {
     TViewLabelState& s = S_Label(tview, __func__);
     if (!s.editor) return 0;
-    void* editor = s.editor;
+    void* editor = RES_FromObjHandle(s.editor);
     TVIEW_Node* node = s.node;
-    std::string text = kitcore::IsLive(editor) ? TED_GetText(editor) : TVIEW_GetNodeText(node);
-    s.editor = nullptr;
+    std::string text = editor ? TED_GetText(editor) : TVIEW_GetNodeText(node);
+    s.editor = 0;
     s.node = nullptr;
-    if (kitcore::IsLive(editor)) RES_Destroy(editor);
+    if (editor) RES_Destroy(editor);
     TVIEW_SetEditState(tview, TVIEW_EDIT_NONE);
     if (!S_Holds(TVIEW_GetRoot(tview), node)) return 0;    // the node went away meanwhile
     if (accept) TVIEW_SetNodeText(tview, node, text.c_str());
@@ -120,7 +121,7 @@ void TviewPersonRename(void* tview, TVIEW_Node* node) {
 
 TVIEW_Node* TviewLabelNode(const void* tview) {
     TViewLabelState& s = S_Label(tview, "TVIEW");
-    return s.editor && kitcore::IsLive(s.editor) ? s.node : nullptr;
+    return RES_IsLiveHandle(s.editor) ? s.node : nullptr;
 }
 
 }  // namespace kitcore

@@ -17,7 +17,7 @@ namespace {
 
 std::vector<KitObject*> g_top;        // top-level windows in the kit's order
 KitObject* g_active = nullptr;
-std::map<const KitObject*, void*> g_lastFocus;   // a window's focus when it was made inactive
+std::map<const KitObject*, kitcore::Kept> g_lastFocus;   // a window's focus when it was made inactive
 
 bool S_Holds(const KitObject* window, const KitObject* k) {
     for (; k; k = k->parent)
@@ -28,7 +28,7 @@ bool S_Holds(const KitObject* window, const KitObject* k) {
 // The window is made inactive: the widget inside it that has the focus is remembered.
 void S_RememberFocus(KitObject* window) {
     KitObject* focus = K(VOBJ_GetFocus());
-    if (focus && !focus->destroyed && S_Holds(window, focus)) g_lastFocus[window] = focus->self;
+    if (focus && !focus->destroyed && S_Holds(window, focus)) g_lastFocus[window] = focus;
 }
 
 KitObject* S_Window(const void* window) {
@@ -102,9 +102,8 @@ KitObject*& ActiveWindow() { return g_active; }
 
 void* LastFocusOf(KitObject* window) {
     auto found = g_lastFocus.find(window);
-    if (found == g_lastFocus.end() || !IsLive(found->second)) return nullptr;
-    KitObject* focus = K(found->second);
-    return !focus->destroyed && S_Holds(window, focus) ? found->second : nullptr;
+    KitObject* focus = found == g_lastFocus.end() ? nullptr : found->second.get();
+    return focus && S_Holds(window, focus) ? focus->self : nullptr;
 }
 
 void ForgetWindow(KitObject* k) {
@@ -420,11 +419,11 @@ void* WIN_GetControlMenu(void* window) {
 
 void* WIN_GetToolBar(const void* window) {
     KitObject* k = K(window);
-    return k ? k->toolBar : nullptr;
+    return kitcore::ToolBarOf(k);
 }
 
 void WIN_SetToolBar(void* window, void* toolBar) {
-    if (KitObject* k = K(window)) k->toolBar = toolBar;
+    if (KitObject* k = K(window)) k->toolBar = RES_GetObjHandle(toolBar);
 }
 
 void WIN_GetFrameRect(const void* window, VOBJ_Rect* rect) { VOBJ_GetRect(window, rect); }

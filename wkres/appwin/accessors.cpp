@@ -35,31 +35,43 @@ void CWIN_TBarInfoDispose(TBarInfo* info) {
         if (d) d->field = value;                                          \
     }
 
+// Windows and widgets the desktop names but does not own (the user may close them): kept by
+// handle, so a getter gives null once its object is gone, even when a new one took its address.
+#define WKRES_DESK_OBJECT(Getter, Setter, field)                          \
+    void* Getter(void* window) {                                          \
+        DesktopRec* d = DesktopOf(window);                                \
+        return d ? RES_FromObjHandle(d->field) : nullptr;                 \
+    }                                                                     \
+    void Setter(void* window, void* value) {                              \
+        DesktopRec* d = DesktopOf(window);                                \
+        if (d) d->field = RES_GetObjHandle(value);                        \
+    }
+
 WKRES_DESK_PAIR(void*, CWIN_GetMainWin, CWIN_SetMainWin, mainWin)
-WKRES_DESK_PAIR(void*, CWIN_GetEBoxWin, CWIN_SetEBoxWin, eboxWin)
-WKRES_DESK_PAIR(void*, CWIN_GetGotoWin, CWIN_SetGotoWin, gotoWin)
+WKRES_DESK_OBJECT(CWIN_GetEBoxWin, CWIN_SetEBoxWin, eboxWin)
+WKRES_DESK_OBJECT(CWIN_GetGotoWin, CWIN_SetGotoWin, gotoWin)
 WKRES_DESK_PAIR(int32_t, CWIN_GetMDIStyle, CWIN_SetMDIStyle, mdiStyle)
-WKRES_DESK_PAIR(void*, CWIN_GetQuorHelpWinWgt, CWIN_SetQuorHelpWinWgt, quorHelpWinWgt)
+WKRES_DESK_OBJECT(CWIN_GetQuorHelpWinWgt, CWIN_SetQuorHelpWinWgt, quorHelpWinWgt)
 WKRES_DESK_PAIR(void*, CWIN_GetDynED, CWIN_SetDynED, dynEd)
 WKRES_DESK_PAIR(char*, CWIN_GetSubSystems, CWIN_SetSubSystems, subSystems)
 WKRES_DESK_PAIR(int32_t, CWIN_IsAutoTabInProgress, CWIN_SetAutoTabInProgressFlag, autoTabInProgress)
 WKRES_DESK_PAIR(int32_t, CWIN_IsLocked, CWIN_SetLocked, locked)
 WKRES_DESK_PAIR(TBarInfo*, CWIN_GetTBarInfo, CWIN_SetTBarInfo, tbarInfo)
 WKRES_DESK_PAIR(void*, CWIN_GetConnectMenu, CWIN_SetConnectMenu, connectMenu)
-WKRES_DESK_PAIR(void*, CWIN_GetMainWinMBar, CWIN_SetMainWinMBar, mainWinMBar)
-WKRES_DESK_PAIR(void*, CWIN_GetMenuActionWin, CWIN_SetMenuActionWin, menuActionWin)
+WKRES_DESK_OBJECT(CWIN_GetMainWinMBar, CWIN_SetMainWinMBar, mainWinMBar)
+WKRES_DESK_OBJECT(CWIN_GetMenuActionWin, CWIN_SetMenuActionWin, menuActionWin)
 WKRES_DESK_PAIR(char*, CWIN_GetDefToolBar, CWIN_SetDefToolBar, defaultToolBarName)
 WKRES_DESK_PAIR(char*, CWIN_GetAppHelpFile, CWIN_SetAppHelpFile, applicationHelpFile)
 WKRES_DESK_PAIR(char*, CWIN_GetHelpOnHelpFile, CWIN_SetHelpOnHelpFile, helpOnHelpFile)
 WKRES_DESK_PAIR(char*, CWIN_GetHelpFileExt, CWIN_SetHelpFileExt, helpFileExtension)
 WKRES_DESK_PAIR(char*, CWIN_GetDocPrefFileName, CWIN_SetDocPrefFileName, defaultDocSelFile)
 WKRES_DESK_PAIR(uint16_t, CWIN_GetGotoOpts, CWIN_SetGotoOpts, gotoOptionFlags)
-WKRES_DESK_PAIR(void*, CWIN_GetTodoListWin, CWIN_SetTodoListWin, todoListWin)
+WKRES_DESK_OBJECT(CWIN_GetTodoListWin, CWIN_SetTodoListWin, todoListWin)
 WKRES_DESK_PAIR(void*, CWIN_GetWFGlobalInfo, CWIN_SetWFGlobalInfo, wfGlobalInfo)
 WKRES_DESK_PAIR(void*, CWIN_GetFindCodeInfo, CWIN_SetFindCodeInfo, findCodeInfo)
 WKRES_DESK_PAIR(void*, CWIN_GetCmplxHead, CWIN_SetCmplxHead, cmplxHead)
-WKRES_DESK_PAIR(void*, CWIN_GetScratchPadWin, CWIN_SetScratchPadWin, scratchPadWin)
-WKRES_DESK_PAIR(void*, CWIN_GetDataSelectTed, CWIN_SetDataSelectTed, dataSelectTed)
+WKRES_DESK_OBJECT(CWIN_GetScratchPadWin, CWIN_SetScratchPadWin, scratchPadWin)
+WKRES_DESK_OBJECT(CWIN_GetDataSelectTed, CWIN_SetDataSelectTed, dataSelectTed)
 WKRES_DESK_PAIR(DynArray*, CWIN_GetListOfNavigators, CWIN_SetListOfNavigators, navigators)
 WKRES_DESK_PAIR(void*, CWIN_GetCommonNavigatorData, CWIN_SetCommonNavigatorData, commonNavigatorData)
 WKRES_DESK_PAIR(int32_t, CWIN_GetTypeofApplication, CWIN_SetTypeofApplication, programType)
@@ -76,17 +88,17 @@ void* CWIN_GetMainPanel(void* window) {
 
 void* CWIN_GetLastActiveWin(void* window) {
     DesktopRec* d = DesktopOf(window);
-    return d ? d->lastActiveWin : nullptr;
+    return d ? RES_FromObjHandle(d->lastActiveWin) : nullptr;
 }
 
 void CWIN_SetLastActiveWin(void* window) {
     DesktopRec* d = DesktopOf(window);
-    if (d) d->lastActiveWin = window;
+    if (d) d->lastActiveWin = RES_GetObjHandle(window);
 }
 
 void CWIN_UnSetLastActiveWin(void* window) {
     DesktopRec* d = DesktopOf(window);
-    if (d) d->lastActiveWin = nullptr;
+    if (d) d->lastActiveWin = 0;
 }
 
 void* CWIN_GetAutoTabEventData(void* window) {

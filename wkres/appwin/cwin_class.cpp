@@ -38,11 +38,13 @@ bool S_ScriptHook(void* window, int event) {
     return mode == 1;
 }
 
+void* S_FocusField(const DesktopRec* d) { return d ? RES_FromObjHandle(d->focusField) : nullptr; }
+
 void S_ClearFocusFieldIn(void* window) {
     DesktopRec* d = S_Desktop(window);
-    if (!d || !d->focusField || !CWIN_IsCWin(d->mainWin)) return;
-    void* fieldWin = VOBJ_GetWindow(d->focusField);
-    if (fieldWin == window || d->focusField == window) d->focusField = nullptr;
+    void* field = S_FocusField(d);
+    if (!field || !CWIN_IsCWin(d->mainWin)) return;
+    if (VOBJ_GetWindow(field) == window || field == window) d->focusField = 0;
 }
 
 // A table, document or free-form window (or derived).
@@ -201,7 +203,7 @@ int CWIN_DefNfy(void* window, int event) {
         case KEV_CREATE: return S_OnCreate(window);
         case KEV_DESTROY:
             // The desktop's focus field must not outlive the window that holds it.
-            if (d && d->focusField && S_IsInside(d->focusField, window)) d->focusField = nullptr;
+            if (void* field = S_FocusField(d); field && S_IsInside(field, window)) d->focusField = 0;
             // A window destroyed without closing still gives its notifiers back.
             NFIER_Dispose(w->notifier);
             NFIER_Dispose(w->dataNotifier);
@@ -243,9 +245,8 @@ int CWIN_DefNfy(void* window, int event) {
             return 1;
         case kEvent174:
             WIN_DefNfy(window, event);
-            if (d && d->lastActiveWin) {
-                void* last = d->lastActiveWin;
-                d->focusField = last;
+            if (void* last = d ? RES_FromObjHandle(d->lastActiveWin) : nullptr) {
+                d->focusField = RES_GetObjHandle(last);
                 if (S_IsDataWindow(last)) EBOX_SetSourceWin(last, 1);
             }
             return 1;
@@ -364,19 +365,20 @@ void CWIN_SetFocusField(void* field, void* mainWin) {
     if (!d || !field) return;
     void* fieldWin = CLASS_IsSubclass(RES_GetClass(field), WIN_Class()) ? field : VOBJ_GetWindow(field);
     if (!CWIN_IsCWin(fieldWin)) return;
-    void* previousWin = d->focusField ? VOBJ_GetWindow(d->focusField) : nullptr;
-    d->focusField = field;
+    void* previous = S_FocusField(d);
+    void* previousWin = previous ? VOBJ_GetWindow(previous) : nullptr;
+    d->focusField = RES_GetObjHandle(field);
     if (fieldWin != previousWin) CWIN_UpdateDynED(mainWin, 0xFFFFFFFFu);
 }
 
 void CWIN_ForgetFocusFieldIn(void* object, void* mainWin) {
     DesktopRec* d = wkres::DesktopOf(mainWin);
-    if (d && d->focusField && S_IsInside(d->focusField, object)) d->focusField = nullptr;
+    if (void* field = S_FocusField(d); field && S_IsInside(field, object)) d->focusField = 0;
 }
 
 void* CWIN_GetFocusField(void* mainWin) {
     DesktopRec* d = wkres::DesktopOf(mainWin);
-    return d ? d->focusField : nullptr;
+    return S_FocusField(d);
 }
 
 const char* CWIN_GetBFuncLabel(void* window) {

@@ -25,7 +25,7 @@
 namespace {
 
 struct DynEntry {
-    void* widget;   // widget entries
+    RES_ObjHandle widget;   // widget entries, by handle: a widget may go before its window's update
     int id;         // menu entries
     unsigned mask;
     int keep;
@@ -393,7 +393,7 @@ void* DYNED_AddToWgtList(void* table, void* widget, unsigned mask, int keep) {
     if (!t) return table;
     int at = DYNED_SearchWgt(table, widget);
     if (at < 0) {
-        t->widgets->push_back({widget, 0, mask, keep});
+        t->widgets->push_back({RES_GetObjHandle(widget), 0, mask, keep});
     } else {
         DynEntry& e = (*t->widgets)[at];
         e.mask |= mask;
@@ -409,7 +409,7 @@ void* DYNED_AddToMenuList(void* table, int id, unsigned mask, int keep) {
     if (!t) return table;
     int at = DYNED_SearchMenu(table, id);
     if (at < 0) {
-        t->menus->push_back({nullptr, id, mask, keep});
+        t->menus->push_back({0, id, mask, keep});
     } else {
         DynEntry& e = (*t->menus)[at];
         e.mask |= mask;
@@ -422,8 +422,9 @@ void* DYNED_AddToMenuList(void* table, int id, unsigned mask, int keep) {
 
 int DYNED_SearchWgt(void* table, void* widget) {
     DynEDRec* t = S_Table(table);
-    for (size_t i = 0; t && i < t->widgets->size(); ++i)
-        if ((*t->widgets)[i].widget == widget) return static_cast<int>(i);
+    RES_ObjHandle handle = RES_GetObjHandle(widget);
+    for (size_t i = 0; t && handle && i < t->widgets->size(); ++i)
+        if ((*t->widgets)[i].widget == handle) return static_cast<int>(i);
     return -1;
 }
 
@@ -480,13 +481,13 @@ void DYNED_EnableDisable(void* table) {
     DynEDRec* t = S_Table(table);
     if (!t) return;
     // Each widget present at the start is visited once, although entries move when others go.
-    std::vector<void*> visit;
+    std::vector<RES_ObjHandle> visit;
     for (const DynEntry& e : *t->widgets) visit.push_back(e.widget);
-    for (void* widget : visit) {
-        int at = DYNED_SearchWgt(table, widget);
+    for (RES_ObjHandle handle : visit) {
+        void* widget = RES_FromObjHandle(handle);
+        int at = widget ? DYNED_SearchWgt(table, widget) : -1;
         if (at < 0) continue;
         DynEntry entry = (*t->widgets)[at];
-        if (!RES_IsLive(widget)) continue;
         if (entry.mask & t->current) {
             VOBJ_Disable(widget);
             continue;
@@ -503,8 +504,8 @@ void DYNED_UpdateWgtList(void* table, void* window) {
     DynEDRec* t = S_Table(table);
     if (!t) return;
     for (size_t i = t->widgets->size(); i-- > 0;) {
-        void* widget = (*t->widgets)[i].widget;
-        if (!RES_IsLive(widget) || VOBJ_GetWindow(widget) == window) S_RemoveWidget(t, i);
+        void* widget = RES_FromObjHandle((*t->widgets)[i].widget);
+        if (!widget || VOBJ_GetWindow(widget) == window) S_RemoveWidget(t, i);
     }
 }
 

@@ -30,7 +30,7 @@ struct CLBoxRec {
     intptr_t* rowInfo;             // [numRow]: row attribute handles
     CLBoxColInfo* colInfo;         // [numCol]
     char** cellInfo;               // [(numRow + 1) * numCol]: row 0 holds the headings
-    void* singleRecordView;
+    RES_ObjHandle singleRecordView;   // the record view window (0: none); the user may close it
     LBOX_Cell lboxCell;
     int wasInEditMode;
     int firstTime;

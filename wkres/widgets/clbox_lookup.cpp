@@ -174,19 +174,22 @@ void CLBOX_ShowSingleRecordView(void* grid) {
         clbox::AcceptPendingEdit(grid);
         LBOX_EndEditing(grid);
     }
-    CLBoxRec* g = Rec(grid);
+    // The grid by handle: the view's run may close the grid's window.
+    RES_ObjHandle self = RES_GetObjHandle(grid);
     // The user may have closed the view since: a closed view is loaded again.
-    if (!g->singleRecordView || !RES_IsLive(g->singleRecordView)) g->singleRecordView = RECV_LoadInit(grid);
-    if (g->singleRecordView) {
+    void* view = CLBOX_GetSingleRecordView(grid);
+    if (!view) CLBOX_SetSingleRecordView(grid, view = RECV_LoadInit(grid));
+    if (view) {
+        RES_ObjHandle shown = RES_GetObjHandle(view);
         LBOX_GoToCell(grid, cell);
-        RES_Notify(g->singleRecordView, 186);
+        RES_Notify(view, 186);
         // A view minimised while it was not running is shown whole again; once its run ends it
         // leaves the screen until the next open, so no click can reach a view that waits for none.
-        if (WIN_IsMinimized(g->singleRecordView)) WIN_Restore(g->singleRecordView);
-        WIN_RunModal(g->singleRecordView);
-        if (RES_IsLive(g->singleRecordView)) WIN_Hide(g->singleRecordView);
+        if (RES_IsLiveHandle(shown) && WIN_IsMinimized(view)) WIN_Restore(view);
+        if (RES_IsLiveHandle(shown)) WIN_RunModal(view);
+        if (RES_IsLiveHandle(shown)) WIN_Hide(view);
     }
-    if (!RES_IsLive(grid)) return;
+    if (!RES_IsLiveHandle(self)) return;
     if (LBOX_IsEditorOpen(grid)) {
         clbox::AcceptPendingEdit(grid);
         LBOX_EndEditing(grid);

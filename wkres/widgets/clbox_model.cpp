@@ -216,10 +216,8 @@ void CLBOX_TerminateDKLData(void* grid) {
     for (int r = 1; g->rowInfo && r <= g->numRow; ++r) LBOX_RemoveCellAttr(grid, g->rowInfo[r - 1]);
     S_FreeModel(g);
     // The user may have closed the record view before the grid went.
-    if (g->singleRecordView && RES_IsLive(g->singleRecordView)) {
-        WIN_Close(g->singleRecordView);
-        g->singleRecordView = nullptr;
-    }
+    if (void* view = RES_FromObjHandle(g->singleRecordView)) WIN_Close(view);
+    g->singleRecordView = 0;
     std::free(g->maxDisplayRect);
     g->maxDisplayRect = nullptr;
     if (g->stripeShade) RES_Release(g->stripeShade);
@@ -257,8 +255,11 @@ CLBoxColInfo* CLBOX_GetColInfoPtr(void* grid) { return Rec(grid)->colInfo; }
 void* CLBOX_SetColInfoPtr(void* grid, CLBoxColInfo* value) { Rec(grid)->colInfo = value; return grid; }
 char** CLBOX_GetCellInfoPtr(void* grid) { return Rec(grid)->cellInfo; }
 void* CLBOX_SetCellInfoPtr(void* grid, char** value) { Rec(grid)->cellInfo = value; return grid; }
-void* CLBOX_GetSingleRecordView(void* grid) { return Rec(grid)->singleRecordView; }
-void* CLBOX_SetSingleRecordView(void* grid, void* value) { Rec(grid)->singleRecordView = value; return grid; }
+void* CLBOX_GetSingleRecordView(void* grid) { return RES_FromObjHandle(Rec(grid)->singleRecordView); }
+void* CLBOX_SetSingleRecordView(void* grid, void* value) {
+    Rec(grid)->singleRecordView = RES_GetObjHandle(value);
+    return grid;
+}
 LBOX_Cell CLBOX_GetLboxCell(void* grid) { return Rec(grid)->lboxCell; }
 void* CLBOX_SetLboxCell(void* grid, LBOX_Cell value) { Rec(grid)->lboxCell = value; return grid; }
 int CLBOX_GetWasInEditMode(void* grid) { return Rec(grid)->wasInEditMode; }

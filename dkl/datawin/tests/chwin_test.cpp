@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dkl/datawin/chwin.h"
+#include "dkl/datawin/nfy.h"
 #include "dkl/datawin/push.h"
 #include "dkl/testing/doc_fixture.h"
 #include "platform/kit/kitext.h"
@@ -38,6 +39,15 @@ object Fields : ChtSp { DefaultWin = 1 ChartLabel = "Mix" Type = 0 ChartRows = 1
     ChartRowLabelChoice = -3 ChartRowLabelPrefix = "Year" ChartColLabelChoice = -2 ChartColLabels = ("North", "South") }
 object Cells : ChtSp { DefaultWin = 1 Type = 4 Style = 1 Source = "CHT.Owner.Grid" ChartRows = 2 ChartCols = 2
     LBoxDataFlags = 0x31 LBoxRows = "1,2" LBoxCols = "3,4" ChartRowLabelChoice = 0 ChartColLabelChoice = 1 }
+window Board : CWin {
+    title = "Board"
+    Button CHART_MIX { }
+    Button CHART_MORE { }
+}
+object CHART_MIX_CHARTSPEC : ChtSp { DefaultWin = 1 ChartLabel = "Mix" Type = 0 ChartRows = 1 ChartCols = 3
+    EltSource = ("CHT.Owner.A", "CHT.Owner.B", "CHT.Owner.C") }
+object CHART_MORE_CHARTSPEC : ChtSp { DefaultWin = 1 ChartLabel = "More" Type = 0 ChartRows = 1 ChartCols = 3
+    EltSource = ("CHT.Owner.A", "CHT.Owner.B", "CHT.Owner.C") }
 )";
 
 // The stand-in grid: answers 10037 with the status the test chooses, two rows by two columns.
@@ -285,6 +295,36 @@ TEST_F(ChartWindow, ClosedFirstItLeavesTheOwnerWorking) {
     EXPECT_EQ(ARR_Count(CWIN_GetNotifier(owner_)), 0);
     EXPECT_EQ(CHWIN_OpenChartWin("ChartWin", "Missing", owner_), nullptr);
     EXPECT_EQ(CLASS_GetDefNfy(CHART_Class()), CHART_DefNfy);
+}
+
+
+// A chart button whose chart window the user closed opens its own again, even when another
+// button's chart window now lies at the closed one's very address (the kit made to give freed
+// addresses out again at once): it does not take that window over.
+TEST_F(ChartWindow, AButtonOpensItsOwnChartAgainNotTheOneNowAtItsClosedWindowsAddress) {
+    kit::ReuseAddresses(true);
+    NFY_InstallTableDefNfyProcsDS(nullptr, 0);
+    void* board = WIN_Load("CHT", "Board");
+    ASSERT_NE(board, nullptr);
+    static_cast<CWinRec*>(board)->desktop = desktop_;
+    WIN_Init(board);
+    NFY_RestoreOIDefNfyProcs();
+    WIN_Show(board);
+    auto opens = [] {
+        int n = 0;
+        for (const std::string& line : kit::Journal()) n += line.rfind("open ChartWin", 0) == 0;
+        return n;
+    };
+    ASSERT_TRUE(kit::RunCommand("press Board.CHART_MIX"));
+    void* mix = kit::Find("ChartWin");
+    ASSERT_NE(mix, nullptr) << kit::DiagnosticText();
+    ASSERT_TRUE(kit::RunCommand("close ChartWin"));
+    ASSERT_TRUE(kit::RunCommand("press Board.CHART_MORE"));
+    ASSERT_EQ(kit::Find("ChartWin"), mix);   // the premise: the other chart took the address
+    ASSERT_EQ(opens(), 2);
+    ASSERT_TRUE(kit::RunCommand("press Board.CHART_MIX"));
+    EXPECT_EQ(opens(), 3);
+    WIN_Close(board);
 }
 
 }  // namespace

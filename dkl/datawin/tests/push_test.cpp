@@ -61,7 +61,7 @@ TEST_F(NamedPush, EachNameTakesItsRecordAndProcedure) {
     ASSERT_NE(sales->spec, nullptr);
     EXPECT_STREQ(RES_GetName(sales->spec), "CHART_SALES_CHARTSPEC");
     EXPECT_EQ(RES_IsInitialized(sales->spec), 1);
-    EXPECT_EQ(sales->window, nullptr);
+    EXPECT_EQ(sales->window, 0u);
     auto* costs = static_cast<ChartButtonRec*>(RES_GetClient(Part("CHART_COSTS")));
     ASSERT_NE(costs, nullptr);
     EXPECT_EQ(costs->spec, nullptr);
@@ -81,7 +81,7 @@ TEST_F(NamedPush, PressesReachTheWindow) {
     kit::SetScript("press Buttons.CHART_COSTS\npress Buttons.CHART_REFRESHALL\n");
     kit::RunScript();
     EXPECT_EQ(g_windowEvents, std::vector<int>{10038});
-    EXPECT_EQ(static_cast<ChartButtonRec*>(RES_GetClient(Part("CHART_COSTS")))->window, nullptr);
+    EXPECT_EQ(static_cast<ChartButtonRec*>(RES_GetClient(Part("CHART_COSTS")))->window, 0u);
 
     // The document-text button gives the focus back to the field that had it and asks the window
     // for that field's document text.
@@ -90,7 +90,7 @@ TEST_F(NamedPush, PressesReachTheWindow) {
     void* note = Part("NOTE");
     ASSERT_EQ(WMGR_SetFocusField(note), 1);
     VOBJ_SetFocus(Part("TEXTLEAF"));
-    EXPECT_EQ(HLWGT_GetUserClientData(Part("TEXTLEAF")), note);
+    EXPECT_EQ(RES_FromObjHandle(RES_HandleFromData(HLWGT_GetUserClientData(Part("TEXTLEAF")))), note);
     g_windowEvents.clear();
     kit::SetScript("press Buttons.TEXTLEAF\n");
     kit::RunScript();

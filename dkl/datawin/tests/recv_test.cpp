@@ -28,6 +28,10 @@ protected:
         std::string editor;   // the grid's cell editor
         ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/hldesk/res/ZMXEdLbx.rc", editor));
         LoadLibrary(editor.c_str(), "ZMXEdLbx.DAT");
+        OpenVend();
+    }
+    // The vendor table window on its view, filled, and its grid.
+    void OpenVend() {
         GTIVIEW view = GtiCreateTableView(session_, "VEND", 10, "V100", 1000, nullptr);
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(GtiOpenTableView(view, session_, nullptr), 0);
@@ -96,4 +100,31 @@ TEST_F(RecordView, CellEditorRestoresTextAndOpensTheRecordView) {
     EXPECT_EQ(Text(view, "2"), stored);
     NLTED_TableDefNfy(editor, 104);   // the same window again
     EXPECT_EQ(CLBOX_GetSingleRecordView(grid_), view);
+}
+
+// A record view whose grid's window closed keeps no hold on a grid opened since at the gone grid's
+// very address (the kit made to give freed addresses out again at once): its Next moves to no row
+// of the new grid, and its fields write nothing into it.
+TEST_F(RecordView, AViewWhoseGridClosedTouchesNoGridOpenedSinceAtItsAddress) {
+    kit::ReuseAddresses(true);
+    ASSERT_GE(CLBOX_GetNumRow(grid_), 2) << kit::DiagnosticText();
+    void* rec = RECV_LoadInit(grid_);
+    ASSERT_NE(rec, nullptr) << kit::DiagnosticText();
+    LBOX_SetCurCell(grid_, 1, 1);
+    RES_Notify(rec, 186);
+    ASSERT_EQ(RECV_GetCurrentRow(rec), 1);
+
+    void* gone = grid_;
+    WIN_Close(vend_);
+    OpenVend();
+    ASSERT_EQ(grid_, gone);   // the premise: the new grid took the gone one's address
+    std::string first = CLBOX_GetCellContents(grid_, 1, 2);
+
+    ASSERT_TRUE(kit::Press("VEND_REC.Next"));
+    EXPECT_EQ(RECV_GetCurrentRow(rec), 1);
+    void* descr = PANEL_FindObject(rec, "2");
+    TED_SetText(descr, "Not for this grid");
+    RES_Notify(descr, 10000);
+    EXPECT_EQ(CLBOX_GetCellContents(grid_, 1, 2), first);
+    WIN_Close(rec);
 }

@@ -232,11 +232,13 @@ TEST_F(HierarchyEditing, AWindowPastedOnABusinessFunctionIsPlacedInItsProperties
 TEST_F(HierarchyEditing, RemovingAWindowKeepsEveryOpenInstancesSlotsAligned) {
     auto* info = static_cast<BFuncInfo*>(Data(Function(0, 0))->data);
     DynArray* slots[2];
+    void* opened[3];   // the windows open from the three entries
+    for (void*& w : opened) w = CLASS_NewObject(WIN_Class());
     for (DynArray*& s : slots) {
         BFuncInstanceInfo* instance = BHWGT_NewInstanceInfo();
         instance->leafSources = ARR_New();
         s = instance->windows = ARR_New();
-        for (intptr_t w = 1; w <= 3; ++w) ARR_Set(s, ARR_Append(s, sizeof(void*)), reinterpret_cast<void*>(w));
+        for (void* w : opened) BHWGT_AppendSlotWindow(s, w);
         ARR_Set(info->instances, ARR_Append(info->instances, sizeof(void*)), instance);
     }
     TVIEW_Node* vitm = Child(Function(0, 0), 1);
@@ -253,8 +255,8 @@ TEST_F(HierarchyEditing, RemovingAWindowKeepsEveryOpenInstancesSlotsAligned) {
     BHIR_FreeWinRec(record);
     for (DynArray* s : slots) {
         ASSERT_EQ(ARR_Count(s), 2);
-        EXPECT_EQ(ARR_Get(s, 0), reinterpret_cast<void*>(1));
-        EXPECT_EQ(ARR_Get(s, 1), reinterpret_cast<void*>(3));
+        EXPECT_EQ(BHWGT_SlotWindow(s, 0), opened[0]);
+        EXPECT_EQ(BHWGT_SlotWindow(s, 1), opened[2]);
     }
     ExpectAligned();
     // A window with an open slot in the instance the toolbar shows may not be cut.

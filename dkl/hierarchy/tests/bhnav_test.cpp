@@ -432,7 +432,7 @@ TEST_F(BusinessNavigator, ToolbarWindowButtonsOpenTheOtherWindowsOfTheInstance) 
         RES_Notify(toolbar, KEV_MOUSE_DOWN);
     };
     press(BFTBR_FIRST_WINDOW_BUTTON + 1);
-    void* vitm = ARR_Get(instance->windows, 1);
+    void* vitm = BHWGT_SlotWindow(instance->windows, 1);
     ASSERT_NE(vitm, nullptr) << TED_GetText(STBAR_GetMsg1TEd());
     EXPECT_EQ(CWIN_GetBFuncInstanceInfo(vitm), instance);
     EXPECT_EQ(BHIR_GetWin(info->function, 1)->openCount, 1);
@@ -485,7 +485,7 @@ TEST_F(BusinessNavigator, ALeafToTheSameTableClearsTheLeafSourceAndUnknownKindsO
     EXPECT_EQ(BFTBR_OpenBFWindow(again, info, instance, &out), 1);   // from the resource now
     EXPECT_NE(out, nullptr);
     EXPECT_NE(out, vend);
-    EXPECT_EQ(ARR_Get(instance->windows, 1), out);
+    EXPECT_EQ(BHWGT_SlotWindow(instance->windows, 1), out);
 
     BHIR_SetWinKind(again, 'X');
     ARR_Set(instance->windows, 1, nullptr);
