@@ -89,10 +89,11 @@ void Show(appframe::Dialog& dialog, bool now) {
     g_face.show(dialog.StatusText().c_str(), bar.Pos(), bar.Low(), bar.High(), picture.c_str(), now ? 1 : 0);
 }
 
-int Ask(std::string_view text, appframe::Buttons buttons, appframe::Icon icon) {
+int Ask(std::string_view text, std::string_view title, appframe::Buttons buttons, appframe::Icon icon) {
     const bool yesNo = buttons == appframe::Buttons::YesNo;
     const bool warning = icon == appframe::Icon::Stop || icon == appframe::Icon::Exclamation;
-    const int answer = g_face.ask(std::string(text).c_str(), yesNo ? 1 : 0, warning ? 1 : 0);
+    const std::string caption(title.empty() ? std::string_view(appframe::ProgramTitle()) : title);
+    const int answer = g_face.ask(std::string(text).c_str(), caption.c_str(), yesNo ? 1 : 0, warning ? 1 : 0);
     if (!yesNo) return appframe::kAnswerOk;
     if (answer == kFerruleKitYes) return appframe::kAnswerYes;
     if (answer == kFerruleKitNo) return appframe::kAnswerNo;

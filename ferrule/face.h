@@ -17,9 +17,10 @@ bool IsOpen();
 // The dialog's state (status line, progress bar, splash picture) into the window; drawn at once
 // when `now`, else at most every tenth of a second.
 void Show(appframe::Dialog& dialog, bool now);
-// A message box on the window face (answers as appframe::MessageBox; kAnswerNotAsked for a
-// question nobody could be asked, said on the standard error).
-int Ask(std::string_view text, appframe::Buttons buttons, appframe::Icon icon);
+// A message box on the window face, titled `title` or, without one, by the program's title
+// (answers as appframe::MessageBox; kAnswerNotAsked for a question nobody could be asked, said on
+// the standard error).
+int Ask(std::string_view text, std::string_view title, appframe::Buttons buttons, appframe::Icon icon);
 // The application started next gets the environment the program was given.
 void BeforeLaunch();
 void Close();

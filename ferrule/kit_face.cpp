@@ -109,10 +109,11 @@ void FerruleKit_Show(const char* status, int position, int low, int high,
     S_Draw(now != 0);
 }
 
-int FerruleKit_Ask(const char* text, int yesNo, int warning) {
+int FerruleKit_Ask(const char* text, const char* title, int yesNo, int warning) {
     if (g_face.window) S_Draw(true);
     if (yesNo && !g_face.onDisplay && !S_Scripted()) return kFerruleKitNotAsked;
     ALRTW_Alert* alert = ALRTW_CreateAlrtW(yesNo ? ALRTW_QUESTION : warning ? ALRTW_WARNING : ALRTW_INFO, text);
+    ALRTW_SetTitle(alert, title);
     ALRTW_Spec spec{};
     spec.one = spec.last = 1;
     if (yesNo) {

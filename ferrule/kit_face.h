@@ -15,10 +15,11 @@ typedef int (*FerruleKitOpen)();
 // range and the splash picture's name. Drawn on a display at once when `now`, else at most every
 // tenth of a second; the interaction script's busy lines are taken meanwhile.
 typedef void (*FerruleKitShow)(const char* status, int position, int low, int high, const char* picture, int now);
-// A message box as a kit alert: an OK box (`warning` for a stop or exclamation mark) or, with
-// `yesNo`, a Yes/No question (No when nobody picks). Answers kFerruleKitYes, kFerruleKitNo or
-// kFerruleKitOk; kFerruleKitNotAsked for a question nobody could be asked (no display showing the window and no script).
-typedef int (*FerruleKitAsk)(const char* text, int yesNo, int warning);
+// A message box as a kit alert titled `title`: an OK box (`warning` for a stop or exclamation
+// mark) or, with `yesNo`, a Yes/No question (No when nobody picks). Answers kFerruleKitYes,
+// kFerruleKitNo or kFerruleKitOk; kFerruleKitNotAsked for a question nobody could be asked (no
+// display showing the window and no script).
+typedef int (*FerruleKitAsk)(const char* text, const char* title, int yesNo, int warning);
 // Closes the window.
 typedef void (*FerruleKitClose)();
 

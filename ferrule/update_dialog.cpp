@@ -69,7 +69,7 @@ void UpdateDialog::Log(const char* format, ...) {
 }
 
 int ShowMessage(std::string_view text, std::string_view title, appframe::Buttons buttons, appframe::Icon icon) {
-    if (face::IsOpen()) return face::Ask(text, buttons, icon);
+    if (face::IsOpen()) return face::Ask(text, title, buttons, icon);
     return appframe::MessageBox(text, title, buttons, icon);
 }
 

@@ -3,7 +3,8 @@
 # empty tree, a run with nothing changed but the stamp, one with 1% of the files changed, and a
 # full copy of 8,000 files in one folder. Each case is run REPS times (default 5), the two tools
 # alternating which goes first; the table gives the medians and their ratio, and checks that
-# both local trees came out equal to the network tree.
+# both local trees came out equal to the network tree. The machine's load average is printed before
+# and after: the figures are only comparable with the load they were taken under.
 #   ferrule/bench/sync_bench.sh <build folder>   (a Release build: cmake -DCMAKE_BUILD_TYPE=Release)
 set -eu
 build=$(cd "${1:?usage: sync_bench.sh <build folder>}" && pwd)
@@ -101,6 +102,8 @@ measure() {
   printf '| %-44s | %8.3f s | %8.3f s | %5.2f | %s |\n' "$label" "$f" "$r" "$(echo "$f / $r" | bc -l)" "$ok"
 }
 
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+echo "load average at the start: $(load)"
 printf '| %-44s | %10s | %10s | %5s | %s |\n' "case ($reps repetitions, medians)" "ferrule" "rsync -a" "ratio" "trees"
 printf '|%s|%s|%s|%s|%s|\n' "----------------------------------------------" "------------" "------------" "-------" "-------"
 measure "full copy, 5,020 files in 101 folders" "$mixed" fresh
@@ -109,3 +112,4 @@ both() { change_one_percent "$1"; move_stamp "$1"; }
 measure "1% changed (50 small, 1 large), stamp moved" "$mixed" both
 rm -rf "$work/lf" "$work/lr"
 measure "full copy, 8,000 files in one folder" "$wide" fresh
+echo "load average at the end: $(load)"

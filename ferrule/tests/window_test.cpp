@@ -2,7 +2,6 @@
 // resources: the relocation question is a kit alert answered by the interaction script, and by a
 // person's click on a display (a virtual X server, skipped when Xvfb or xdotool is missing); the
 // window is pictured while the run works, and a question nobody could see is not taken for No.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -33,13 +32,14 @@ protected:
 
     // Runs ferrule with its standard output and error in files (no terminal), the kit script
     // holding `script` when it is not empty.
-    int RunWindowed(const std::string& script) {
+    int RunWindowed(const std::string& script, const std::string& application = "MAIN") {
         if (!script.empty()) {
             Put(root_ + "/script.txt", script);
             setenv("HL_KIT_SCRIPT", (root_ + "/script.txt").c_str(), 1);
         }
-        return os::StartProcess({"/bin/sh", "-c", "exec \"$0\" MAIN >\"$1\" 2>\"$2\"",
-                                 std::string(HL_BINARY_DIR) + "/bin/ferrule", root_ + "/out.txt", root_ + "/err.txt"},
+        return os::StartProcess({"/bin/sh", "-c", "exec \"$0\" \"$3\" >\"$1\" 2>\"$2\"",
+                                 std::string(HL_BINARY_DIR) + "/bin/ferrule", root_ + "/out.txt", root_ + "/err.txt",
+                                 application},
                                 true, cwd_);
     }
 
@@ -64,8 +64,11 @@ TEST_F(FerruleWindow, TheMoveQuestionIsAKitAlertAndTheWindowShowsTheRun) {
     const std::string journal = Journal();
     EXPECT_NE(journal.find("open Update \"HALCYON Ferrule\""), std::string::npos) << journal;
     EXPECT_NE(journal.find("alert custom \"Your administrator has changed the directory"), std::string::npos) << journal;
-    EXPECT_NE(journal.find("-> Yes (yes)\n"), std::string::npos) << journal;
-    EXPECT_NE(journal.find("alert custom \"Registry was updated successfully.\" -> OK (ok)"), std::string::npos)
+    // The program's boxes carry its own title, never the kit's "Question" or "Info".
+    EXPECT_NE(journal.find("-> Yes (yes) titled \"HALCYON Ferrule\"\n"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("alert custom \"Registry was updated successfully.\" -> OK (ok) (default) titled "
+                           "\"HALCYON Ferrule\"\n"),
+              std::string::npos)
         << journal;
     EXPECT_NE(journal.find("layout FERRULE.Update: clean"), std::string::npos) << journal;
     EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
@@ -88,7 +91,7 @@ TEST_F(FerruleWindow, ANoKeepsTheOldTreeAndAnUnseenQuestionIsNotAnswered) {
         const char* logged;
         const char* journaled;
     } cases[] = {
-        {"answer no\n", "Registry update was cancelled by the user.", "-> No (no)\n"},
+        {"answer no\n", "Registry update was cancelled by the user.", "-> No (no) titled \"HALCYON Ferrule\"\n"},
         {"", "the question could not be asked (no terminal or display)", "open Update"},
     };
     for (const auto& c : cases) {
@@ -113,57 +116,75 @@ TEST_F(FerruleWindow, TheMoveQuestionTakesAPersonsKeys) {
     ASSERT_EQ(RunWindowed("keys alert {Tab} {Space}\nkeys alert {Enter}\n"), 0) << Read(root_ + "/err.txt");
     EXPECT_EQ(Stored(), "HL_RHOME=" + moved_ + "\n");
     const std::string journal = Journal();
-    EXPECT_NE(journal.find("-> Yes (yes)\n"), std::string::npos) << journal;
-    EXPECT_NE(journal.find("\"Registry was updated successfully.\" -> OK (ok)\n"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("-> Yes (yes) titled \"HALCYON Ferrule\"\n"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("\"Registry was updated successfully.\" -> OK (ok) titled \"HALCYON Ferrule\"\n"),
+              std::string::npos)
+        << journal;
     EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
 }
 
-// A virtual X server on a display number of its own choosing, for the test's lifetime.
-class VirtualScreen {
-public:
-    VirtualScreen() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
+// A box the program gives no title of its own carries the program's title.
+TEST_F(FerruleWindow, ABoxWithoutATitleOfItsOwnCarriesTheProgramsTitle) {
+    ASSERT_EQ(RunWindowed("answer no\n", "NOSUCHAPP"), 0) << Read(root_ + "/err.txt");
+    const std::string journal = Journal();
+    EXPECT_NE(journal.find("alert custom \"Application not started. NOSUCHAPP not found.\" -> OK (ok) (default) titled "
+                           "\"ferrule\"\n"),
+              std::string::npos)
+        << journal;
+}
+
+// ferrule started on a virtual X server of its own (no terminal, no window manager) up to its
+// move question, which every display test answers in its own way; the set-up skips where Xvfb or
+// xdotool is missing. The end checks that the report's OK takes Enter and the move is followed.
+class FerruleDisplay : public FerruleWindow {
+protected:
+    void SetUp() override {
+        FerruleWindow::SetUp();
+        for (const char* tool : {"Xvfb", "xdotool", "xprop"})
+            if (!xscreen::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        display_ = xscreen::StartXvfb(&server_);
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+        pid_ = StartOnTheDisplay();
+        ASSERT_GT(pid_, 0);
+        question_ = MessageBox("");
+        ASSERT_FALSE(question_.empty()) << "no message box titled \"HALCYON Ferrule\" came";
     }
-    ~VirtualScreen() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+
+    void TearDown() override {
+        xscreen::Stop(&pid_, SIGKILL);  // a run a failed test left waiting
+        xscreen::Stop(&server_, SIGTERM);
+        FerruleWindow::TearDown();
     }
-    const std::string& Display() const { return display_; }
-    // xdotool's answer on this display.
+
+    // xdotool's answer on the screen.
     std::string Tool(const std::string& args) const {
         return xscreen::Output("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1");
     }
 
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+    // The report that follows the answer, pressed by Enter, and the run's end.
+    void FinishWithTheReport() {
+        const std::string report = MessageBox(question_);
+        ASSERT_FALSE(report.empty()) << "no report titled \"HALCYON Ferrule\" came";
+        Tool("windowfocus --sync " + report + " key Return");
+        int status = 0;
+        ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+        pid_ = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(root_ + "/err.txt");
+        EXPECT_EQ(Stored(), "HL_RHOME=" + moved_ + "\n");
+        EXPECT_FALSE(AppRecord().empty());
+        const std::string journal = Journal();
+        EXPECT_NE(journal.find("display open"), std::string::npos) << journal;
+        EXPECT_NE(journal.find("-> Yes (yes) titled \"HALCYON Ferrule\"\n"), std::string::npos) << journal;
+        EXPECT_NE(journal.find("\"Registry was updated successfully.\" -> OK (ok) titled \"HALCYON Ferrule\"\n"),
+                  std::string::npos)
+            << journal;
+    }
 
-// ferrule started on the screen's display (no terminal, no window manager), and its end: the
-// report's OK taken by Enter, the move followed.
-class FerruleDisplay : public FerruleWindow {
-protected:
-    int StartOnTheDisplay(const VirtualScreen& screen) {
-        setenv("DISPLAY", screen.Display().c_str(), 1);
+    std::string question_;
+
+private:
+    int StartOnTheDisplay() {
+        setenv("DISPLAY", display_.c_str(), 1);
         unsetenv("HL_KIT_PICTURES");
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string suiteAsan = asan ? asan : "";
@@ -178,59 +199,49 @@ protected:
         return pid;
     }
 
-    void FinishOnTheDisplay(const VirtualScreen& screen, int pid) {
-        const std::string report = xscreen::FirstWindowNumber(screen.Tool("search --sync --onlyvisible --name '^Info$'"));
-        screen.Tool("windowfocus --sync " + report + " key Return");
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(root_ + "/err.txt");
-        EXPECT_EQ(Stored(), "HL_RHOME=" + moved_ + "\n");
-        EXPECT_FALSE(AppRecord().empty());
-        const std::string journal = Journal();
-        EXPECT_NE(journal.find("display open"), std::string::npos) << journal;
-        EXPECT_NE(journal.find("-> Yes (yes)\n"), std::string::npos) << journal;
-        EXPECT_NE(journal.find("\"Registry was updated successfully.\" -> OK (ok)\n"), std::string::npos) << journal;
+    // A message box of the program once it is on the screen: a window with the program's title
+    // ("HALCYON Ferrule", as its progress window has) kept above the progress window, other than
+    // `besides`; "" when none came within a minute.
+    std::string MessageBox(const std::string& besides) const {
+        std::string found;
+        xscreen::Until([&] {
+            const std::string out = Tool("search --onlyvisible --name '^HALCYON Ferrule$'");
+            for (size_t start = 0; start < out.size() && found.empty();) {
+                size_t end = out.find('\n', start);
+                if (end == std::string::npos) end = out.size();
+                const std::string id = out.substr(start, end - start);
+                start = end + 1;
+                if (id.empty() || id == besides || id.find_first_not_of("0123456789") != std::string::npos) continue;
+                const std::string held =
+                    xscreen::Output("DISPLAY=" + display_ + " xprop -id " + id + " WM_TRANSIENT_FOR 2>&1");
+                if (held.find("window id #") != std::string::npos) found = id;
+            }
+            return !found.empty();
+        }, 60000);
+        return found;
     }
 
-    // The question on the screen, once it is there.
-    std::string Question(const VirtualScreen& screen) {
-        return xscreen::FirstWindowNumber(screen.Tool("search --sync --onlyvisible --name '^Question$'"));
-    }
+    std::string display_;
+    pid_t server_ = -1, pid_ = -1;
 };
 
 // With a display present (and no terminal) the window and its question open there by themselves,
-// and the person's click on Yes follows the move; Enter takes the report's OK.
+// and the person's click on Yes follows the move.
 TEST_F(FerruleDisplay, APersonOnTheDisplayAnswersTheMoveQuestion) {
-    for (const char* tool : {"Xvfb", "xdotool"})
-        if (!xscreen::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
-    VirtualScreen screen;
-    ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
-    const int pid = StartOnTheDisplay(screen);
-    ASSERT_GT(pid, 0);
-    const std::string question = Question(screen);
-    ASSERT_FALSE(question.empty());
     // Yes is the first of the two buttons at the lower right (No, the default, is last).
-    const std::string geometry = screen.Tool("getwindowgeometry --shell " + question);
+    const std::string geometry = Tool("getwindowgeometry --shell " + question_);
     const int width = std::atoi(geometry.c_str() + geometry.find("WIDTH=") + 6);
     const int height = std::atoi(geometry.c_str() + geometry.find("HEIGHT=") + 7);
-    screen.Tool("mousemove --window " + question + " " + std::to_string(width - 151) + " " +
-                std::to_string(height - 28) + " click 1");
-    FinishOnTheDisplay(screen, pid);
+    Tool("mousemove --window " + question_ + " " + std::to_string(width - 151) + " " + std::to_string(height - 28) +
+         " click 1");
+    FinishWithTheReport();
 }
 
 // The same question answered from the keyboard: Left takes the focus from No (the default) to
 // Yes, and Enter presses the focused button.
 TEST_F(FerruleDisplay, APersonOnTheDisplayAnswersTheMoveQuestionByKeys) {
-    for (const char* tool : {"Xvfb", "xdotool"})
-        if (!xscreen::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
-    VirtualScreen screen;
-    ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
-    const int pid = StartOnTheDisplay(screen);
-    ASSERT_GT(pid, 0);
-    const std::string question = Question(screen);
-    ASSERT_FALSE(question.empty());
-    screen.Tool("windowfocus --sync " + question + " key Left key Return");
-    FinishOnTheDisplay(screen, pid);
+    Tool("windowfocus --sync " + question_ + " key Left key Return");
+    FinishWithTheReport();
 }
 
 }  // namespace

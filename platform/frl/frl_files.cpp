@@ -132,27 +132,31 @@ int S_CopyFailed(FILE* log, const char* remotePath, int code, int error) {
 }
 
 // Copies from into to, the size the file had when it was opened (less when it has shrunk since):
-// a large file in the kernel where the file systems allow it, a small one (or one the kernel will
-// not copy) through a buffer.
+// in the kernel where the file systems allow it, else (or for a file the kernel will not copy)
+// through a buffer. A small file takes one call either way.
 constexpr off_t kSmallFile = 64 * 1024;
+
+// Set once the kernel refused a copy between the trees (another file system, say): small files
+// then go through the buffer at once.
+std::atomic<bool> g_smallByBuffer{false};
 
 bool S_CopyBytes(int from, int to, off_t size) {
     off_t copied = 0;
-    if (size > kSmallFile) {
-        while (copied < size) {
-            const ssize_t moved = copy_file_range(from, nullptr, to, nullptr, size_t(size - copied), 0);
-            if (moved == 0) return true;
-            if (moved > 0) {
-                copied += moved;
-                continue;
-            }
-            if (errno == EINTR) continue;
-            if (copied > 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP))
-                return false;
-            break;  // not here: through the buffer
+    const bool inKernel = size > kSmallFile || !g_smallByBuffer.load(std::memory_order_relaxed);
+    while (inKernel && copied < size) {
+        const ssize_t moved = copy_file_range(from, nullptr, to, nullptr, size_t(size - copied), 0);
+        if (moved == 0) return true;
+        if (moved > 0) {
+            copied += moved;
+            continue;
         }
-        if (copied >= size) return true;
+        if (errno == EINTR) continue;
+        if (copied > 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP))
+            return false;
+        g_smallByBuffer.store(true, std::memory_order_relaxed);
+        break;  // not here: through the buffer
     }
+    if (copied >= size) return true;
     char buffer[kSmallFile];
     while (copied < size) {
         const ssize_t got = read(from, buffer, sizeof buffer);
@@ -174,9 +178,13 @@ bool S_CopyBytes(int from, int to, off_t size) {
     return true;
 }
 
-// Starts writing a copy to the disk, on another thread so the copies go on meanwhile, so that the
-// run's sync before it takes its stamp finds little left to write. Errors are left to that sync.
-void S_StartWriteBack(int fd) { frl::WriteBackLater(fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
+// Starts writing a large copy to the disk, on another thread so the copies go on meanwhile, so
+// that the run's sync before it takes its stamp finds little left to write. Small copies are left
+// to that one sync: starting each on its own costs more than writing them all at once. Errors are
+// left to that sync.
+void S_StartWriteBack(int fd, off_t size) {
+    if (size > kSmallFile) frl::WriteBackLater(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
 
 bool S_EndsWithNoCase(const std::string& name, std::string_view end) {
     return name.size() >= end.size() && frl::EqualsNoCase(std::string_view(name).substr(name.size() - end.size()), end);
@@ -278,7 +286,7 @@ int S_PlaceNew(int from, off_t size, const std::string& dir, const std::string& 
         error = failed;
         return -1;
     }
-    S_StartWriteBack(to);
+    S_StartWriteBack(to, size);
     if (close(to) != 0) {
         error = errno;
         return -1;
@@ -380,7 +388,7 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
         return S_CopyFailed(log, remotePath, FRL_LOCAL_NOT_REPLACED, error);
     }
     frl::CloseLater(replaced);
-    S_StartWriteBack(to);
+    S_StartWriteBack(to, info.st_size);
     // A local file system reports no write error at the close; one that does (a network file
     // system) fails the copy, so the run does not take the stamp and the next run copies again.
     if (close(to) != 0) return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, errno);

@@ -5,6 +5,7 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 
+#include <cctype>
 #include <vector>
 
 struct ALRTW_Alert {
@@ -16,6 +17,7 @@ struct ALRTW_Alert {
     std::vector<std::string> labels;
     intptr_t callerWords[2] = {0, 0};
     int x = 0, y = 0;
+    std::string title;                 // empty: the kind's title
 };
 
 namespace {
@@ -50,6 +52,13 @@ bool S_Offers(int kind, int answer) {
         case ALRTW_ASK: return answer == ALRTW_YES || answer == ALRTW_NO || answer == ALRTW_CANCEL;
         default: return answer == ALRTW_OK;
     }
+}
+
+// The title of an alert of the kind that was given none: "Info", "Question", ...
+std::string S_KindTitle(int kind) {
+    std::string title = S_KindName(kind);
+    title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+    return title;
 }
 
 int S_Default(int kind) {
@@ -91,6 +100,10 @@ void ALRTW_SetOrigin(ALRTW_Alert* alert, int x, int y) {
     alert->y = y;
 }
 
+void ALRTW_SetTitle(ALRTW_Alert* alert, const char* title) {
+    if (alert) alert->title = title ? title : "";
+}
+
 ALRTW_Alert* ALRTW_DefInfoAlrtW(const char* text) { return ALRTW_CreateAlrtW(ALRTW_INFO, text); }
 ALRTW_Alert* ALRTW_DefWarningAlrtW(const char* text) { return ALRTW_CreateAlrtW(ALRTW_WARNING, text); }
 ALRTW_Alert* ALRTW_DefQuestionAlrtW(const char* text) { return ALRTW_CreateAlrtW(ALRTW_QUESTION, text); }
@@ -126,6 +139,7 @@ namespace {
 kitcore::AlertShown S_Shown(const ALRTW_Alert* alert, int kind, const std::string& text) {
     kitcore::AlertShown out;
     out.kind = S_KindName(kind);
+    out.title = alert && !alert->title.empty() ? alert->title : S_KindTitle(kind);
     out.text = text;
     out.defaultAnswer = alert ? alert->defaultAnswer : ALRTW_OK;
     if (alert && alert->custom && !alert->answers.empty()) {
@@ -166,8 +180,10 @@ int ALRTW_Process(ALRTW_Alert* alert, const char* text) {
         }
     }
     if (byDefault) answer = alert ? alert->defaultAnswer : ALRTW_OK;
+    // A title of the program's own is journaled after the answer, so the line begins as before.
+    const std::string titled = alert && !alert->title.empty() ? " titled " + kitcore::Quote(alert->title) : "";
     kit::JournalLine(std::string("alert ") + kindName + " " + kitcore::Quote(shown) + " -> " + S_AnswerText(alert, answer) +
-                     (byDefault ? " (default)" : ""));
+                     (byDefault ? " (default)" : "") + titled);
     return answer;
 }
 

@@ -842,7 +842,8 @@ int DisplayNextCommand(std::string* line, int64_t waitMs) {
 int DisplayAlert(const AlertShown& alert) {
     if (g_state <= 0) return 0;
     S_SyncInside();   // the screen as the program left it: panels it closed are gone, its windows shown
-    kitdraw::AlertView view{alert.kind, alert.text, alert.labels, alert.answers, alert.defaultAnswer, alert.focused};
+    kitdraw::AlertView view{alert.kind, alert.text, alert.labels, alert.answers, alert.defaultAnswer, alert.focused,
+                            alert.title};
     struct Answer {
         kitdraw::AlertView* view;
         AlertShown keys;   // where the keyboard focus is
@@ -855,9 +856,7 @@ int DisplayAlert(const AlertShown& alert) {
     gtk_widget_set_can_focus(area, TRUE);
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
     gtk_container_add(GTK_CONTAINER(window), area);
-    std::string title = alert.kind;
-    if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
-    gtk_window_set_title(GTK_WINDOW(window), title.c_str());
+    gtk_window_set_title(GTK_WINDOW(window), kitdraw::AlertTitle(view).c_str());
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
     if (!g_shown.empty()) gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(g_shown.back().window));

@@ -22,6 +22,7 @@ void ResetPictures();
 // An alert as shown (alert.cpp fills it; kinds and answers as ALRTW_ codes).
 struct AlertShown {
     std::string kind;
+    std::string title;  // its window's title
     std::string text;
     std::vector<std::string> labels;
     std::vector<int> answers;

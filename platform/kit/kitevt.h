@@ -95,6 +95,9 @@ struct ALRTW_Spec {
 void ALRTW_SetSpec(ALRTW_Alert* alert, const ALRTW_Spec* spec);
 // Where the alert shows (kept).
 void ALRTW_SetOrigin(ALRTW_Alert* alert, int x, int y);
+// The title of the alert's window (a program's own, "HALCYON Ferrule"); null or empty gives back
+// the kind's title ("Info", "Question", ...).
+void ALRTW_SetTitle(ALRTW_Alert* alert, const char* title);
 // Shows the alert modally with the text (null: the alert's own) and returns 1 No, 2 Yes,
 // 3 Cancel or 4 OK: the next scripted answer, else the default. Journaled either way.
 int ALRTW_Process(ALRTW_Alert* alert, const char* text);

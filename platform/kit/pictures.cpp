@@ -88,7 +88,8 @@ void PicturesAlert(const AlertShown& alert) {
     if (folder.empty() || g_busy) return;
     os::MakeDirectories(folder);
     std::string file = S_FileName("alert", "open");
-    kitdraw::AlertView view{alert.kind, alert.text, alert.labels, alert.answers, alert.defaultAnswer, alert.focused};
+    kitdraw::AlertView view{alert.kind, alert.text, alert.labels, alert.answers, alert.defaultAnswer, alert.focused,
+                            alert.title};
     std::string error;
     if (kitdraw::WriteAlertPicture(view, os::JoinPath(folder, file), &error))
         kit::JournalLine("picture alert " + Quote(file));

@@ -952,6 +952,13 @@ void PaintWindow(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
     cairo_restore(cr);
 }
 
+std::string AlertTitle(const AlertView& alert) {
+    if (!alert.title.empty()) return alert.title;
+    std::string title = alert.kind;
+    if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+    return title;
+}
+
 int AlertWidth(const AlertView& alert) {
     int longest = 0;
     size_t start = 0;
@@ -1069,9 +1076,7 @@ bool WriteAlertPicture(const AlertView& alert, const std::string& path, std::str
     int w = AlertWidth(alert), h = AlertHeight(alert);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w + 2, h + kTitleHeight + 1);
     cairo_t* cr = cairo_create(surface);
-    std::string title = alert.kind;
-    if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
-    S_TitleBar(cr, w + 2, title);
+    S_TitleBar(cr, w + 2, AlertTitle(alert));
     cairo_translate(cr, 1, kTitleHeight);
     PaintAlert(cr, alert);
     cairo_destroy(cr);

@@ -161,7 +161,10 @@ struct AlertView {
     std::vector<int> answers;
     int defaultAnswer = 0;
     int focused = -1;                  // the button with the keyboard focus, -1 none
+    std::string title;                 // its window's title (empty: the kind's, capitalised)
 };
+// The title of the alert's window.
+std::string AlertTitle(const AlertView& alert);
 int AlertWidth(const AlertView& alert);
 int AlertHeight(const AlertView& alert);
 std::vector<Box> AlertButtons(const AlertView& alert);

@@ -5,7 +5,8 @@
  *                   "/", else against the last component ("*DEMO.INI*" also takes the writer's
  *                   temporary ".DEMO.INI.tmp<pid>-XXXXXX"); alternatives separated by "|". Unset: the shim is idle.
  *   HL_FAULT_CALL   open (opens that may write, temporary files made with mkstemp), write
- *                   (write, pwrite, writev and streams opened for writing), fsync (fsync,
+ *                   (write, pwrite, writev, copy_file_range into the file and streams opened
+ *                   for writing), fsync (fsync,
  *                   fdatasync, syncfs), rename (rename, renameat; matched on either name), or kill: the
  *                   process kills itself with SIGKILL instead of making the rename; opendir:
  *                   a folder that cannot be listed; or disk: a disk that breaks at a sync, which
@@ -259,6 +260,12 @@ ssize_t pwrite64(int fd, const void* buf, size_t n, off_t at) {
     if (n && S_FdFails(kWrite, "write", fd)) return -1;
     ssize_t (*real)(int, const void*, size_t, off_t) = NEXT(pwrite64);
     return real(fd, buf, n, at);
+}
+
+ssize_t copy_file_range(int in, off64_t* inAt, int out, off64_t* outAt, size_t n, unsigned flags) {
+    if (n && S_FdFails(kWrite, "write", out)) return -1;
+    ssize_t (*real)(int, off64_t*, int, off64_t*, size_t, unsigned) = NEXT(copy_file_range);
+    return real(in, inAt, out, outAt, n, flags);
 }
 
 ssize_t writev(int fd, const struct iovec* iov, int count) {

@@ -102,7 +102,7 @@ TEST(AlertKeys, TheScriptsKeysAnswerTheAlertThatIsUp) {
 
 // The focused button is drawn with the focus frame: the picture differs from one without focus.
 TEST(AlertKeys, TheFocusedButtonIsDrawn) {
-    kitdraw::AlertView plain{"question", "Leave?", {"Yes", "No"}, {ALRTW_YES, ALRTW_NO}, ALRTW_YES, -1};
+    kitdraw::AlertView plain{"question", "Leave?", {"Yes", "No"}, {ALRTW_YES, ALRTW_NO}, ALRTW_YES, -1, ""};
     kitdraw::AlertView focused = plain;
     focused.focused = 1;
     auto draw = [](const kitdraw::AlertView& view) {

@@ -1,6 +1,6 @@
 // Calls the desktop programs make beside the list boxes: handlers per object name, walks over
 // loaded resources and copies of their objects, custom alerts, number scans, tree hit tests and
-// drawing, a choice box's list and field, labels, notebooks and the key symbol.
+// drawing, a choice box's list and field, labels, notebooks and the key symbol; an alert's title.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/resformat.h"
@@ -101,6 +101,25 @@ TEST_F(KitCalls, CustomAlertOffersTheAnswersOfItsSpecification) {
     EXPECT_NE(std::find(journal.begin(), journal.end(), "alert custom \"Save the rule?\" -> Save (yes)"), journal.end());
     EXPECT_NE(std::find(journal.begin(), journal.end(), "alert custom \"Save the rule?\" -> Discard (no) (default)"),
               journal.end());
+}
+
+// A program titles its alert; without a title (or with it taken back) the kind's title stands
+// and the journal line is the plain one.
+TEST_F(KitCalls, AnAlertCarriesTheTitleItIsGiven) {
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW("Registry was updated.");
+    kit::SetScript("answer ok\nanswer ok\nanswer ok\n");
+    ALRTW_SetTitle(alert, "HALCYON Ferrule");
+    ALRTW_Process(alert, nullptr);
+    ALRTW_SetTitle(alert, nullptr);
+    ALRTW_Process(alert, nullptr);
+    ALRTW_SetTitle(alert, "");
+    ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+    const auto& journal = kit::Journal();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(),
+                         "alert info \"Registry was updated.\" -> ok titled \"HALCYON Ferrule\""),
+              1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "alert info \"Registry was updated.\" -> ok"), 2);
 }
 
 TEST_F(KitCalls, NumbersAreScannedWhole) {

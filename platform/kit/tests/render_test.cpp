@@ -179,7 +179,7 @@ TEST_F(KitRender, FixedWindowsLookAsStored) {
     ASSERT_TRUE(kit::RunCommand("snap Book " + dir_ + "/book.png"));
     ExpectLike(dir_ + "/book.png", "book.png");
 
-    kitdraw::AlertView alert{"question", "Do you really want to leave?", {"Yes", "No"}, {ALRTW_YES, ALRTW_NO}, ALRTW_YES, -1};
+    kitdraw::AlertView alert{"question", "Do you really want to leave?", {"Yes", "No"}, {ALRTW_YES, ALRTW_NO}, ALRTW_YES, -1, ""};
     std::string error;
     ASSERT_TRUE(kitdraw::WriteAlertPicture(alert, dir_ + "/alert.png", &error)) << error;
     ExpectLike(dir_ + "/alert.png", "alert.png");

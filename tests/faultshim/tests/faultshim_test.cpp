@@ -77,6 +77,7 @@ TEST_F(FaultShim, EachCallFailsForMatchingPathsOnly) {
         {"whole", "rename", "EIO", "Input/output error"},
         {"stream", "open", "EIO", "Input/output error"},
         {"stream", "write", "ENOSPC", "No space left on device"},
+        {"copy", "write", "EIO", "Input/output error"},
         {"sqlite", "write", "ENOSPC", ""},
         {"sqlite", "fsync", "EIO", ""},
     };

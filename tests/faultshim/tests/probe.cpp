@@ -1,7 +1,10 @@
 // The fault shim test's probe: writes one file the way the suite's writers do and says how it
-// went. probe whole|stream|sqlite <path> <text> [times]: a line per write, "ok" or "failed <errno
-// text>"; exit 1 when one failed.
+// went. probe whole|stream|sqlite|copy <path> <text> [times]: a line per write, "ok" or "failed
+// <errno text>"; exit 1 when one failed. "copy" writes the text into "copy-source" beside the file
+// and copies it in with copy_file_range.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +31,21 @@ static bool S_Sqlite(const char* path, const char* text) {
     return ok;
 }
 
+static bool S_Copy(const char* path, const std::string& text) {
+    const std::string source = os::JoinPath(os::DirName(path), "copy-source");
+    if (!os::WriteWholeFile(source, text)) return false;
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = from >= 0 && to >= 0 &&
+              ::copy_file_range(from, nullptr, to, nullptr, text.size(), 0) == static_cast<ssize_t>(text.size());
+    const int error = errno;
+    if (from >= 0) ::close(from);
+    if (to >= 0) ::close(to);
+    ::unlink(source.c_str());
+    errno = error;
+    return ok;
+}
+
 int main(int argc, char** argv) {
     if (argc < 4) return 2;
     std::string how = argv[1];
@@ -38,6 +56,7 @@ int main(int argc, char** argv) {
         errno = 0;
         bool ok = how == "whole"    ? os::WriteWholeFile(argv[2], text)
                   : how == "stream" ? S_Stream(argv[2], text.c_str())
+                  : how == "copy"   ? S_Copy(argv[2], text)
                                     : S_Sqlite(argv[2], text.c_str());
         if (ok) {
             std::printf("ok\n");
