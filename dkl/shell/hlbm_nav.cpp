@@ -517,6 +517,37 @@ void S_MenuUpdate(void* navWin, void* menu) {
     MENU_SetItemEnabled(menu, kToggleView, data && data->enabled);
 }
 
+// The width a heading needs: it is drawn in bold, about seven fifths of the measure of the plain
+// text, after a small inset.
+int S_HeadingWidth(const char* heading) {
+    void* scratch = TED_GetScratch();
+    int text = scratch ? TED_MeasureText(scratch, heading) : 0;
+    return text * 7 / 5 + 6;
+}
+
+// The list's columns: each wide enough for its whole heading and at least the usual width; when
+// together they are wider than the list, the columns with room to spare beyond their headings (the
+// short ones) give it up, so that every heading is seen whole in the list as it opens.
+void S_SizeColumns(void* view, char type) {
+    const int usual = TVIEW_GetColWidth(view, 0);
+    std::vector<int> need, width;
+    for (int col = 1; const char* text = S_Heading(type, col); ++col) {
+        need.push_back(S_HeadingWidth(text));
+        width.push_back(std::max(usual, need.back()));
+    }
+    VOBJ_Rect box{};
+    VOBJ_GetRect(view, &box);
+    int over = 0;
+    for (int w : width) over += w;
+    over -= box.right - box.left - 2;  // inside the list's frame
+    for (size_t i = 0; i < width.size() && over > 0; ++i) {
+        int spare = std::min(over, width[i] - need[i]);
+        width[i] -= spare;
+        over -= spare;
+    }
+    for (size_t i = 0; i < width.size(); ++i) TVIEW_SetColWidth(view, static_cast<int>(i) + 1, width[i]);
+}
+
 void S_SetUpView(void* view, char type) {
     VOBJ_Hide(view);
     RES_SetNfy(view, S_ViewNfy);
@@ -530,6 +561,7 @@ void S_SetUpView(void* view, char type) {
         std::strcpy(header, text);
         TVIEW_SetColHeader(view, col, header);
     }
+    S_SizeColumns(view, type);
 }
 
 }  // namespace

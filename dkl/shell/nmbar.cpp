@@ -55,6 +55,13 @@ void S_Info(const char* text) {
     ALRTW_Release(alert);
 }
 
+// Whether one of the window's fields holds the keyboard focus (the field whose text a command
+// such as Document text is about).
+bool S_HasFocusedField(void* window) {
+    void* focus = VOBJ_GetFocus();
+    return window && focus && focus != window && VOBJ_GetWindow(focus) == window;
+}
+
 // The command texts the menus' items carry as data, by menu: made here, freed with their item or
 // with the menu.
 std::map<void*, std::set<char*>> g_owned;
@@ -572,7 +579,8 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
     } else if (id == 65512) {
         RES_NotifyData(w, 10044, nullptr);
     } else if (id == 65525) {
-        RES_NotifyData(w, 10035, nullptr);
+        if (S_HasFocusedField(w)) RES_NotifyData(w, 10035, nullptr);
+        else S_Info(" You are not in a field. Click in a field, then choose Document text again.");
     } else if (in(4096, 4110)) {
         RES_NotifyData(w, 10060, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
     } else if (id == 4608 || id == 4609) {

@@ -243,6 +243,23 @@ TEST_F(DesktopSession, TheInvoiceMenuReachesItsInformationTextReEntryAndMessageH
     EXPECT_NE(Step(third, "account").find("open Win1 \"Find Code on Vendor Maintenance\""), std::string::npos) << third;
 }
 
+// Document text is about the field that holds the cursor: chosen while none does, it tells the
+// person to click in a field and opens nothing; a field clicked afterwards shows its text.
+TEST_F(DesktopSession, DocumentTextWithNoFieldInTheCursorSaysWhatToDo) {
+    Result r = DesktopText("choose Win1 2042\ntype Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n"
+                           "note nofield\nchoose Win1 65525\ndump Win1\n"
+                           "note field\nclick Win1.Header.VEND_NUM\nchoose Win1 65525\ndump TextTable\npress TextTable.Cancel\n"
+                           "note end\nclose Win1\nanswer yes\nanswer yes\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::string none = Step(r.journal, "nofield");
+    EXPECT_NE(none.find("You are not in a field. Click in a field, then choose Document text again."), std::string::npos)
+        << r.journal;
+    EXPECT_EQ(none.find("TextTable"), std::string::npos) << none;
+    EXPECT_NE(Step(r.journal, "field").find("TextTable.TEXT_LINE MultiTextEdit \"Deliver to the loading dock"),
+              std::string::npos)
+        << r.journal;
+}
+
 // The vendor window tiled beside the navigator keeps every field where a person sees and clicks
 // it: the state's radio buttons cover no field, and nothing lies outside the window.
 TEST_F(DesktopSession, TheTiledVendorWindowKeepsItsFieldsClear) {
@@ -265,6 +282,16 @@ TEST_F(DesktopSession, AClickOnABookmarkHeadingSortsTheListAndAgainReverses) {
     EXPECT_NE(Step(r.journal, "name").find(alphaFirst), std::string::npos) << r.journal;
     EXPECT_NE(Step(r.journal, "again").find(zetaFirst), std::string::npos) << r.journal;
     EXPECT_NE(Step(r.journal, "application").find(alphaFirst), std::string::npos) << r.journal;
+}
+
+// The bookmark list's columns have room for their whole headings: a name as long as its column's
+// heading is shown whole, not cut.
+TEST_F(DesktopSession, BookmarkColumnsHoldTheirWholeHeadings) {
+    Result r = DesktopText("node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\nchoose Win1 1609\n"
+                           "type Win1.TEDName \"Vendors on hold\"\npress Win1.OK\nchoose Win1 3001\nnode Win1.Tree \"Tables\"\n"
+                           "note listed\ndump Win1\nnote end\nclose Win1\nanswer yes\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(Step(r.journal, "listed").find("[ Vendors on hold| VEND| Financials]"), std::string::npos) << r.journal;
 }
 
 // The vendor window reaches remarks kept in two host fields (read back whole in a second run),
