@@ -107,6 +107,23 @@ std::string S_LocalPath(const std::string& identifier, const char* extension) {
 
 }  // namespace
 
+// Tells the user, and the log, a host stage whose deletion of the marked records did not happen
+// for sure: refused, or of unknown outcome (the list file is kept for the next run either way).
+// run is "archive" or "purge", done its past ("archived"), tag the log's ("Archive").
+void S_TellDeleteNotDone(ArchwftiDelete deleted, const char* run, const char* done, const char* tag, const char* file) {
+    if (deleted == ArchwftiDelete::Unknown) {
+        S_Alert(S_Format("The HALCYON Server failed while deleting the marked records: it is not known whether they "
+                         "were deleted, so nothing was %s.\nTheir list is kept in %s. Once the server works, run "
+                         "the %s again; should it retrieve no records, %s from this list with \"Retrieve "
+                         "records from the host\" unchecked.", done, file, run, run));
+        S_Log(MS_ERROR, S_Format("%s : File created %s; it is not known whether the marked records were deleted.", tag, file));
+    } else if (deleted == ArchwftiDelete::Refused) {
+        S_Alert(S_Format("The HALCYON Server could not delete the marked records, so nothing was %s.\nTheir list "
+                         "is kept in %s; please run the %s again.", done, file, run));
+        S_Log(MS_ERROR, S_Format("%s : File created %s; the marked records were not deleted.", tag, file));
+    }
+}
+
 int S_RetrieveForArchive(void* box, QUORSESSION session, const char* identifier, int quiet) {
     if (!box) return S_Alert("Bad parameters received."), 383;
     if (!session) return S_Alert("QUOR Session not initialized."), 383;
@@ -129,17 +146,7 @@ int S_RetrieveForArchive(void* box, QUORSESSION session, const char* identifier,
     // Rows the host still holds must keep their attachments: without the host's deletion the
     // archive does not go on, and the list stays for a run that retrieves them again.
     ArchwftiDelete deleted = ARCHWFTI_DeleteMarkedForArchival(session);
-    if (deleted == ArchwftiDelete::Unknown) {
-        S_Alert(S_Format("The HALCYON Server failed while deleting the marked records: it is not known whether they "
-                         "were deleted, so nothing was archived.\nTheir list is kept in %s. Once the server works, run "
-                         "the archive again; should it retrieve no records, archive from this list with \"Retrieve "
-                         "records from the host\" unchecked.", name));
-        S_Log(MS_ERROR, S_Format("Archive : File created %s; it is not known whether the marked records were deleted.", name));
-    } else if (deleted == ArchwftiDelete::Refused) {
-        S_Alert(S_Format("The HALCYON Server could not delete the marked records, so nothing was archived.\nTheir list "
-                         "is kept in %s; please run the archive again.", name));
-        S_Log(MS_ERROR, S_Format("Archive : File created %s; the marked records were not deleted.", name));
-    }
+    S_TellDeleteNotDone(deleted, "archive", "archived", "Archive", name);
     if (deleted != ArchwftiDelete::Deleted) {
         std::free(name);
         HlLstDestroy(list);
@@ -331,17 +338,7 @@ int S_RetrieveForPurge(void* box, QUORSESSION session, const char* path, int qui
         return 62;
     }
     ArchwftiDelete deleted = ARCHWFTI_DeleteMarkedForPurge(session);
-    if (deleted == ArchwftiDelete::Unknown) {
-        S_Alert(S_Format("The HALCYON Server failed while deleting the marked records: it is not known whether they "
-                         "were deleted, so nothing was purged.\nTheir list is kept in %s. Once the server works, run "
-                         "the purge again; should it retrieve no records, purge from this list with \"Retrieve "
-                         "records from the host\" unchecked.", path));
-        S_Log(MS_ERROR, S_Format("Purge : File created %s; it is not known whether the marked records were deleted.", path));
-    } else if (deleted == ArchwftiDelete::Refused) {
-        S_Alert(S_Format("The HALCYON Server could not delete the marked records, so nothing was purged.\nTheir list "
-                         "is kept in %s; please run the purge again.", path));
-        S_Log(MS_ERROR, S_Format("Purge : File created %s; the marked records were not deleted.", path));
-    }
+    S_TellDeleteNotDone(deleted, "purge", "purged", "Purge", path);
     if (deleted != ArchwftiDelete::Deleted) {
         HlLstDestroy(list);
         return ARCH_DELETE_FAILED;
