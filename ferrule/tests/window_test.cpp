@@ -1,6 +1,6 @@
 // The update program without a terminal shows its dialog as a kit window from the installation's
 // resources: the relocation question is a kit alert answered by the interaction script, and by a
-// person's click on a display (a virtual X server, skipped when Xvfb or xdotool is missing); the
+// person's click on a display (a virtual X server, skipped when Xvfb is missing); the
 // window is pictured while the run works, and a question nobody could see is not taken for No.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -134,14 +134,13 @@ TEST_F(FerruleWindow, ABoxWithoutATitleOfItsOwnCarriesTheProgramsTitle) {
 }
 
 // ferrule started on a virtual X server of its own (no terminal, no window manager) up to its
-// move question, which every display test answers in its own way; the set-up skips where Xvfb or
-// xdotool is missing. The end checks that the report's OK takes Enter and the move is followed.
+// move question, which every display test answers in its own way; the set-up skips where Xvfb
+// is missing. The end checks that the report's OK takes Enter and the move is followed.
 class FerruleDisplay : public FerruleWindow {
 protected:
     void SetUp() override {
         FerruleWindow::SetUp();
-        for (const char* tool : {"Xvfb", "xdotool", "xprop"})
-            if (!xscreen::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (!xscreen::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
         display_ = xscreen::StartXvfb(&server_);
         ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
         pid_ = StartOnTheDisplay();
@@ -156,16 +155,15 @@ protected:
         FerruleWindow::TearDown();
     }
 
-    // xdotool's answer on the screen.
-    std::string Tool(const std::string& args) const {
-        return xscreen::Xdotool(display_, args, 60);
-    }
+    // A person's input on the screen (xclient::Act's steps); a step the display did not take fails the test.
+    void Input(const std::string& steps) const { EXPECT_EQ(xscreen::Act(display_, steps, 60), "") << steps; }
+    xscreen::Place Place(const std::string& window) const { return xscreen::WindowPlace(display_, window); }
 
     // The report that follows the answer, pressed by Enter, and the run's end.
     void FinishWithTheReport() {
         const std::string report = MessageBox(question_);
         ASSERT_FALSE(report.empty()) << "no report titled \"HALCYON Ferrule\" came";
-        Tool("windowfocus --sync " + report + " key Return");
+        Input("windowfocus --sync " + report + " key Return");
         int status = 0;
         ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
         pid_ = -1;
@@ -205,17 +203,8 @@ private:
     std::string MessageBox(const std::string& besides) const {
         std::string found;
         xscreen::Until([&] {
-            const std::string out = Tool("search --onlyvisible --name '^HALCYON Ferrule$'");
-            for (size_t start = 0; start < out.size() && found.empty();) {
-                size_t end = out.find('\n', start);
-                if (end == std::string::npos) end = out.size();
-                const std::string id = out.substr(start, end - start);
-                start = end + 1;
-                if (id.empty() || id == besides || id.find_first_not_of("0123456789") != std::string::npos) continue;
-                const std::string held =
-                    xscreen::Output("DISPLAY=" + display_ + " xprop -id " + id + " WM_TRANSIENT_FOR 2>&1");
-                if (held.find("window id #") != std::string::npos) found = id;
-            }
+            for (const std::string& id : xscreen::Windows(display_, "^HALCYON Ferrule$"))
+                if (found.empty() && id != besides && xclient::TransientFor(display_, xscreen::WindowId(id)) != 0) found = id;
             return !found.empty();
         }, 60000);
         return found;
@@ -229,10 +218,9 @@ private:
 // and the person's click on Yes follows the move.
 TEST_F(FerruleDisplay, APersonOnTheDisplayAnswersTheMoveQuestion) {
     // Yes is the first of the two buttons at the lower right (No, the default, is last).
-    const std::string geometry = Tool("getwindowgeometry --shell " + question_);
-    const int width = std::atoi(geometry.c_str() + geometry.find("WIDTH=") + 6);
-    const int height = std::atoi(geometry.c_str() + geometry.find("HEIGHT=") + 7);
-    Tool("mousemove --window " + question_ + " " + std::to_string(width - 151) + " " + std::to_string(height - 28) +
+    const xscreen::Place at = Place(question_);
+    const int width = at.width, height = at.height;
+    Input("mousemove --window " + question_ + " " + std::to_string(width - 151) + " " + std::to_string(height - 28) +
          " click 1");
     FinishWithTheReport();
 }
@@ -240,7 +228,7 @@ TEST_F(FerruleDisplay, APersonOnTheDisplayAnswersTheMoveQuestion) {
 // The same question answered from the keyboard: Left takes the focus from No (the default) to
 // Yes, and Enter presses the focused button.
 TEST_F(FerruleDisplay, APersonOnTheDisplayAnswersTheMoveQuestionByKeys) {
-    Tool("windowfocus --sync " + question_ + " key Left key Return");
+    Input("windowfocus --sync " + question_ + " key Left key Return");
     FinishWithTheReport();
 }
 

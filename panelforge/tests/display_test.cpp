@@ -1,7 +1,7 @@
 // panelforge in a real window on a virtual X server with no window manager: a person clicks a row
 // of the resource list and presses End; at once, with no other input, the screen shows the list
 // as the kit's own picture of that state shows it (scrolled to the last row, which is selected).
-// Skipped when Xvfb, xdotool, xwd or xwininfo are not installed.
+// Skipped when Xvfb is not installed.
 #include "platform/kit/tests/xpicture.h"
 #include "platform/os/os.h"
 
@@ -30,8 +30,7 @@ const std::string kPfBin = std::string(HL_BINARY_DIR) + "/bin/";
 const xscreen::Place kPfList{14, 36, 470, 230};   // the resource list in the window's client area
 
 TEST(PanelforgeScreen, EndInTheResourceListIsDrawnAtOnce) {
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo"})
-        if (!xscreen::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!xscreen::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     const std::string dir = os::MakeTempDirectory("pfscreen");
     ASSERT_EQ(os::StartProcess({kPfBin + "panelcc", std::string(HL_TEST_DATA) + "/../../../demo/desktop/INV.rc", "-o",
                                 dir + "/INV.DAT"}, true), 0);
@@ -54,7 +53,7 @@ TEST(PanelforgeScreen, EndInTheResourceListIsDrawnAtOnce) {
                                {"DISPLAY=" + display, "HL_KIT_DISPLAY=1", "HL_KIT_CLOCK=wall", "HL_KIT_JOURNAL=" + journal,
                                 "HL_KIT_PICTURES=" + dir + "/pictures", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
                                -1);
-    auto x = [&](const std::string& args) { xscreen::Output("DISPLAY=" + display + " timeout 60 xdotool " + args + " 2>&1"); };
+    auto x = [&](const std::string& steps) { EXPECT_EQ(xscreen::Act(display, steps, 60), "") << steps; };
     auto journaled = [&](const std::string& line) {
         return xscreen::Until([&] { return xscreen::Read(journal).find(line) != std::string::npos; }, 60000);
     };
@@ -70,9 +69,10 @@ TEST(PanelforgeScreen, EndInTheResourceListIsDrawnAtOnce) {
         const xscreen::Screen list = PfListPart(ended, kPfList);
         EXPECT_GT(xscreen::Unlike(opened, 1 + kPfList.x, xscreen::kPictureTitle + kPfList.y, list), 0.02);
         double unlike = 1;
+        xscreen::Screen screen;
         xscreen::Until([&] {
             xscreen::Place at = xscreen::WindowPlace(display, window);
-            unlike = xscreen::Unlike(xscreen::RootShot(display, dir + "/screen.xwd"), at.x + kPfList.x, at.y + kPfList.y, list);
+            unlike = xscreen::RootShot(display, &screen) ? xscreen::Unlike(screen, at.x + kPfList.x, at.y + kPfList.y, list) : 1;
             return unlike <= 0.01;
         }, 20000);
         EXPECT_LE(unlike, 0.01) << "the screen's list is not the kit's picture of it after End";

@@ -397,8 +397,7 @@ TEST_F(RelaydDemo, SavedTextsAreReadBackWholeByTheNextRun) {
 // scheduled run, the service-like run and the service sign on with the stored credentials, open
 // no window, finish their pass and end (the last two at a stop request).
 TEST_F(RelaydDemo, UnattendedRunsOpenNoWindowAndFinishTheirPass) {
-    for (const char* tool : {"Xvfb", "xdotool"})
-        if (!xscreen::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!xscreen::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
     pid_t server = -1;
     std::string display = xscreen::StartXvfb(&server);

@@ -1,7 +1,7 @@
 // formsmith in real windows on a virtual X server, with no window manager and under one: a person
 // opens the Settings window with a click, closes it with its Close button and moves the mouse
 // away; the main window under it has the keyboard again, so Alt+F drops the File menu and X
-// chooses Exit. Skipped when Xvfb, xdotool or the window manager are not installed.
+// chooses Exit. Skipped when Xvfb or the window manager are not installed.
 #include "platform/kit/tests/xscreen.h"
 #include "platform/os/os.h"
 
@@ -15,8 +15,7 @@ namespace {
 class FormsmithScreen : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "xprop"})
-            if (!xscreen::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (!xscreen::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
         if (!GetParam().empty() && !xscreen::OnPath(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
         dir_ = os::MakeTempDirectory("fsscreen");
         display_ = xscreen::StartXvfb(&xvfb_);
@@ -37,7 +36,8 @@ protected:
         xscreen::Stop(&xvfb_, SIGTERM);
         if (!dir_.empty() && !HasFailure()) std::filesystem::remove_all(dir_);
     }
-    std::string X(const std::string& args) { return xscreen::Output("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1"); }
+    // A person's input (xclient::Act's steps); a step the display did not take fails the test.
+    void X(const std::string& steps) { EXPECT_EQ(xscreen::Act(display_, steps, 60), "") << steps; }
     bool Journaled(const std::string& line) {
         return xscreen::Until([&] { return xscreen::Read(journal_).find(line) != std::string::npos; }, 60000);
     }

@@ -1,12 +1,12 @@
 // The display, as a person uses it: the desktop on a copy of the demo installation runs on a
-// virtual X server with HL_KIT_DISPLAY=1; xdotool signs on with the mouse and keyboard (Enter in
+// virtual X server with HL_KIT_DISPLAY=1; a person signs on with the mouse and keyboard (Enter in
 // the password field answers the first panel), opens "VEND" from the Go To panel, reads vendor
 // V100, picks it from the Window menu's list, drags it by its caption and closes it by its close
 // box, then leaves from the File menu (a second run presses the desktop's toolbar and edits a
 // grid cell of "VITM" key by key and stores it; a third clicks the navigator tree's expander and
 // its empty area); the journal shows what the person's input became, and a screenshot of the
 // desktop shows the vendor's lines in the grid.
-// Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
+// Skipped when Xvfb is not installed (scripts/install-deps.sh installs it).
 #include "platform/kit/tests/xscreen.h"
 #include "platform/os/os.h"
 
@@ -46,8 +46,7 @@ int Dark(const Screen& s, int left, int top, int right, int bottom) {
 class KitDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "xwd"})
-            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
         dir_ = os::MakeTempDirectory("kitdisplay");
         demo_ = dir_ + "/demo";
         fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo_, fs::copy_options::recursive);
@@ -60,9 +59,14 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
-    std::string X(const std::string& args) { return Xdotool(display_, args, 60); }
+    // A person's input (xclient::Act's steps); a step the display did not take is told.
+    std::string X(const std::string& steps) {
+        std::string wrong = Act(display_, steps, 60);
+        if (!wrong.empty()) std::printf("input \"%s\": %s\n", steps.c_str(), wrong.c_str());
+        return wrong;
+    }
     std::string Window(const std::string& title) {
-        return FirstWindowNumber(X("search --sync --onlyvisible --name '^" + title + "$'"));
+        return FindWindow(display_, "^" + title + "$", 60000);
     }
     // Waits until the journal holds a line (true), at most a minute.
     bool AwaitJournal(const std::string& text, int times = 1, int milliseconds = 60000) {
@@ -82,10 +86,7 @@ protected:
         }
         return false;
     }
-    size_t VisibleWindows() {
-        std::string ids = X("search --onlyvisible --class .");
-        return static_cast<size_t>(std::count(ids.begin(), ids.end(), '\n'));
-    }
+    size_t VisibleWindows() { return Windows(display_, ".", true).size(); }
     // The user ID and password typed, then OK pressed, or Enter in the password field.
     void SignOn(const std::string& window, bool enter = false) {
         X("mousemove --window " + window + " 180 72 click 1 type --delay 5 DEMO");
@@ -138,11 +139,7 @@ protected:
         }
         return false;
     }
-    Screen Shot(const std::string& window) {
-        std::string file = dir_ + "/shot.xwd";
-        Output("DISPLAY=" + display_ + " xwd -silent -id " + window + " > " + file);
-        return ReadXwd(Read(file));
-    }
+    Screen Shot(const std::string& window) { return WindowShot(display_, window); }
 
     std::string dir_, demo_, display_, journal_, desktop_;
     pid_t xvfb_ = -1, app_ = -1;
@@ -305,17 +302,13 @@ TEST_F(KitDisplay, PersonOpensHelpAcrossTheMiddleOfTheDesktop) {
     ASSERT_TRUE(Menu(desktop_, 258, "c", "open HelpWindow \"HALCYON Desktop Help\"")) << Read(journal_);
     std::string help = Window("HALCYON Desktop Help");
     ASSERT_FALSE(help.empty()) << Read(journal_);
-    // "X=..", "Y=..", "WIDTH=..", "HEIGHT=.." of a window on the screen.
+    // X, Y, width and height of a window on the screen.
     auto place = [&](const std::string& window) {
-        std::string shell = X("getwindowgeometry --shell " + window);
-        auto value = [&](const std::string& name) {
-            size_t at = shell.find("\n" + name + "=");
-            return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 2);
-        };
-        return std::vector<int>{value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+        Place at = WindowPlace(display_, window);
+        return std::vector<int>{at.x, at.y, at.width, at.height};
     };
     std::vector<int> desk = place(desktop_), shown = place(help);
-    ASSERT_GT(shown[2], 0) << X("getwindowgeometry --shell " + help);
+    ASSERT_GT(shown[2], 0) << "the help window " << help << " is not on the screen";
     EXPECT_NEAR(shown[0] + shown[2] / 2, desk[0] + desk[2] / 2, 4) << "desktop " << desk[0] << " " << desk[2]
                                                                     << ", help " << shown[0] << " " << shown[2];
     EXPECT_GE(shown[1], desk[1]);

@@ -4,13 +4,14 @@
 // take the keyboard; the windows the modal run lets in take a person's clicks and keys, and a
 // window it shuts out beeps. One server per
 // window manager, one run of the test's program (<build>/tests/kit_display_probe) on it.
-// Skipped when Xvfb, xdotool, xwd or xwininfo are not installed, and for a window manager that is
-// not (scripts/install-deps.sh installs them all).
+// Skipped when Xvfb is not installed, and for a window manager that is not
+// (scripts/install-deps.sh installs them all).
 #include "platform/kit/tests/xpicture.h"
 #include "platform/os/os.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,8 +24,7 @@ using namespace xscreen;
 class KitScreen : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo", "xprop"})
-            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
         if (!GetParam().empty() && !OnPath(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
         dir_ = os::MakeTempDirectory("kitscreen");
         display_ = StartXvfb(&xvfb_);
@@ -45,7 +45,12 @@ protected:
         Stop(&xvfb_, SIGTERM);
         if (!dir_.empty() && !HasFailure()) std::filesystem::remove_all(dir_);
     }
-    std::string X(const std::string& args) { return Xdotool(display_, args, 60); }
+    // A person's input (xclient::Act's steps); a step the display did not take is told.
+    std::string X(const std::string& steps) {
+        std::string wrong = Act(display_, steps, 60);
+        if (!wrong.empty()) std::printf("input \"%s\": %s\n", steps.c_str(), wrong.c_str());
+        return wrong;
+    }
     bool Journaled(const std::string& line) {
         return Until([&] { return Read(journal_).find(line) != std::string::npos; }, 60000);
     }
@@ -68,7 +73,7 @@ protected:
         ASSERT_FALSE(window.empty()) << name << " is not on the screen\n" << Read(journal_);
         std::string picture = Picture(name);
         ASSERT_FALSE(picture.empty()) << "no picture of " << name << "\n" << Read(journal_);
-        EXPECT_LE(AwaitPicture(display_, window, picture, dir_ + "/screen.xwd"), 0.1)
+        EXPECT_LE(AwaitPicture(display_, window, picture, dir_ + "/screen.png"), 0.1)
             << name << " on the screen is not its picture " << picture;
     }
 
@@ -79,17 +84,11 @@ protected:
         return beeps;
     }
 
-    // A window's place on the screen and its size, as xwininfo tells them.
+    // A window's place on the screen and its size.
     bool ScreenGeometryOf(const std::string& window, int* x, int* y, int* w, int* h) {
-        std::string info = Output("DISPLAY=" + display_ + " timeout 30 xwininfo -id " + window + " 2>&1");
-        auto field = [&](const char* name, int* out) {
-            size_t at = info.find(name);
-            if (at == std::string::npos) return false;
-            *out = std::atoi(info.c_str() + at + std::strlen(name));
-            return true;
-        };
-        return field("Absolute upper-left X:", x) && field("Absolute upper-left Y:", y) && field("Width:", w) &&
-               field("Height:", h);
+        Place at = WindowPlace(display_, window);
+        *x = at.x, *y = at.y, *w = at.width, *h = at.height;
+        return at.width > 0;
     }
 
     std::string dir_, display_, journal_;
@@ -121,7 +120,11 @@ TEST_P(KitScreen, WindowsComeOnTheScreenAndTheModalRunLetsInItsOwn) {
     // its page), and the alert keeps the keyboard.
     Click(dialog, 220, 300);
     ASSERT_TRUE(Until([&] { return Beeps() == 1; }, 30000)) << Read(journal_);
-    X("key Return");   // the alert took the keyboard when it opened
+    // The alert took the keyboard when it opened; a window manager that gave it to the dialog
+    // with the press hands it back as the program brings the alert to the front, and a person
+    // presses Enter once the alert is active again.
+    Until([&] { return HasKeyboard(display_, alert); }, 10000);
+    X("key Return");
     ASSERT_TRUE(Journaled("note field ok answer 2")) << Read(journal_);
 
     // A window the modal run shuts out beeps and does nothing.
@@ -135,7 +138,9 @@ TEST_P(KitScreen, WindowsComeOnTheScreenAndTheModalRunLetsInItsOwn) {
     X("type --delay 20 out.txt");
     X("key Return");
     ASSERT_TRUE(Journaled("note file " + dir_ + "/out.txt")) << Read(journal_);
-    // The chooser closed: the page under it has the keyboard again, at the widget that had it.
+    // The chooser closed: the page under it has the keyboard again, at the widget that had it. A
+    // person types once the chooser has left the screen and the page is active.
+    Until([&] { return FirstWindow(display_, "^Probe file$").empty() && HasKeyboard(display_, page); }, 10000);
     X("type --delay 20 x");
     ASSERT_TRUE(Until(
         [&] {

@@ -2,7 +2,7 @@
 // a person's size of the real window reaches the program as the size event (111) with the new
 // size, the program's call that places the window moves the real one, a pop-up menu opened by a
 // quick right click stays up for the choice, and a press that follows the mouse gets its moves.
-// Skipped when Xvfb or xdotool are not installed (scripts/install-deps.sh installs them).
+// Skipped when Xvfb is not installed (scripts/install-deps.sh installs it).
 #include "platform/kit/tests/xscreen.h"
 #include "platform/os/os.h"
 
@@ -23,8 +23,7 @@ using namespace xscreen;
 class KitDisplayWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool"})
-            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
         dir_ = os::MakeTempDirectory("kitwindow");
         display_ = StartXvfb(&xvfb_);
         ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
@@ -33,7 +32,7 @@ protected:
                      {"DISPLAY=" + display_, "HL_KIT_DISPLAY=1", "HL_KIT_CLOCK=wall", "HL_KIT_JOURNAL=" + journal_,
                       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
                      -1);
-        window_ = FirstWindowNumber(X("search --sync --onlyvisible --name '^Display probe$'"));
+        window_ = FindWindow(display_, "^Display probe$", 60000);
         ASSERT_FALSE(window_.empty()) << Read(journal_);
     }
     void TearDown() override {
@@ -41,21 +40,22 @@ protected:
         Stop(&xvfb_, SIGTERM);
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
-    std::string X(const std::string& args) { return Xdotool(display_, args, 60); }
+    // A person's input (xclient::Act's steps); a step the display did not take is told.
+    std::string X(const std::string& steps) {
+        std::string wrong = Act(display_, steps, 60);
+        if (!wrong.empty()) std::printf("input \"%s\": %s\n", steps.c_str(), wrong.c_str());
+        return wrong;
+    }
     bool Journaled(const std::string& line) {
         return Until([&] { return Read(journal_).find(line) != std::string::npos; }, 60000);
     }
     // "x,y" of the real window on the screen.
     std::string Position() {
-        std::string out = X("getwindowgeometry " + window_);
-        size_t at = out.find("Position: ");
-        return at == std::string::npos ? "" : out.substr(at + 10, out.find(' ', at + 10) - at - 10);
+        Place at = WindowPlace(display_, window_);
+        return at.width > 0 ? std::to_string(at.x) + "," + std::to_string(at.y) : "";
     }
 
-    size_t VisibleWindows() {
-        std::string ids = X("search --onlyvisible --class .");
-        return static_cast<size_t>(std::count(ids.begin(), ids.end(), '\n'));
-    }
+    size_t VisibleWindows() { return Windows(display_, ".", true).size(); }
 
     std::string dir_, display_, journal_, window_;
     pid_t xvfb_ = -1, app_ = -1;
@@ -66,7 +66,8 @@ TEST_F(KitDisplayWindow, APersonsSizeReachesTheProgramAsTheSizeEvent) {
     ASSERT_TRUE(Journaled("note sized 500 360")) << Read(journal_);
     EXPECT_NE(Read(journal_).find("> place Probe "), std::string::npos) << Read(journal_);
     // The program's layout follows: the window is drawn at the size the person gave it.
-    EXPECT_NE(X("getwindowgeometry " + window_).find("Geometry: 500x360"), std::string::npos);
+    Place sized = WindowPlace(display_, window_);
+    EXPECT_EQ(std::to_string(sized.width) + "x" + std::to_string(sized.height), "500x360");
 }
 
 TEST_F(KitDisplayWindow, TheProgramsPlacingCallMovesTheRealWindow) {

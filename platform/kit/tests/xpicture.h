@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace xscreen {
@@ -56,25 +57,35 @@ inline double Unlike(const Screen& screen, int left, int top, const Screen& pict
     return static_cast<double>(differ) / (static_cast<double>(width) * height);
 }
 
-// The screen of a display as it is now (xwd of the root window), kept in a file of the caller's
-// too (the last screen a failed wait saw).
-inline Screen RootShot(const std::string& display, const std::string& file) {
-    std::string dump = Tool(display, {"xwd", "-silent", "-root"});
-    Keep(file, dump);
-    return ReadXwd(dump);
+// Writes pixels as a PNG (a look after a failure at what a test saw); false when it could not.
+inline bool KeepPng(const std::string& path, const Screen& s) {
+    if (s.width <= 0 || s.height <= 0) return false;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, s.width, s.height);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < s.height; ++y)
+        std::memcpy(data + static_cast<ptrdiff_t>(y) * stride, s.rgb.data() + static_cast<size_t>(y) * s.width,
+                    static_cast<size_t>(s.width) * 4);
+    cairo_surface_mark_dirty(surface);
+    bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
 }
 
 // Waits until the screen shows the window as its picture shows it (at most a tenth of its pixels
-// otherwise: a caret, a focus mark); answers the share that differed last.
+// otherwise: a caret, a focus mark); answers the share that differed last. The last screen a
+// failed wait saw is kept as a PNG in the scratch file.
 inline double AwaitPicture(const std::string& display, const std::string& window, const std::string& picture,
                            const std::string& scratch, int milliseconds = 20000) {
-    Screen pictured = ReadPng(picture);
+    Screen pictured = ReadPng(picture), screen;
     double unlike = 1;
-    Until([&] {
+    bool shown = Until([&] {
         Place at = WindowPlace(display, window);
-        unlike = Unlike(RootShot(display, scratch), at.x, at.y, pictured);
+        unlike = RootShot(display, &screen) ? Unlike(screen, at.x, at.y, pictured) : 1;
         return unlike <= 0.1;
     }, milliseconds);
+    if (!shown) KeepPng(scratch, screen);
     return unlike;
 }
 

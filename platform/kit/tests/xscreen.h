@@ -1,6 +1,7 @@
 // Helpers of the tests that drive programs in real windows on a virtual X server: finding a
 // tool, starting a program or the server, running a shell command for its output, waiting for a
-// condition, reading a file, and an X window dump (xwd) as RGB pixels.
+// condition, reading a file, and the server's windows, pixels and a person's input through the
+// tests' own X client (xclient.h), windows named by their numbers.
 #pragma once
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/tests/xclient.h"
 #include "platform/os/os.h"
 
 namespace xscreen {
@@ -66,9 +68,6 @@ inline void Stop(pid_t* pid, int signal) {
     *pid = -1;
 }
 
-// Runs a shell command and answers its output.
-inline std::string Output(const std::string& command);
-
 // A virtual X server on a display no other server holds (the server picks the number itself and
 // tells it once it listens); its display name (":N"), "" when it did not start. A server that
 // does not take a client's connection is stopped and another started, up to three times.
@@ -85,9 +84,9 @@ inline std::string StartXvfb(pid_t* server) {
         char c;
         while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
-        if (!number.empty() &&
-            Output("DISPLAY=:" + number + " timeout 30 xdotool getdisplaygeometry 2>/dev/null").find(' ') != std::string::npos)
-            return ":" + number;
+        // A server of that name before this one has gone: its connection goes with it.
+        if (!number.empty()) xclient::Forget(":" + number);
+        if (!number.empty() && xclient::Reaches(":" + number)) return ":" + number;
         Stop(server, SIGKILL);
     }
     return "";
@@ -97,7 +96,7 @@ inline std::string StartXvfb(pid_t* server) {
 // time, a quick one goes on at once. It asks every 50 ms at first, then less often the longer the
 // wait has lasted (a quarter of it, at most every 250 ms): an answer that comes at once is seen at
 // once, and a long wait, which a busy machine makes, leaves the processors to the programs under
-// test instead of asking X tools over and over.
+// test instead of asking the server over and over.
 inline bool Until(const std::function<bool()>& holds, int milliseconds) {
     auto start = std::chrono::steady_clock::now();
     auto end = start + std::chrono::milliseconds(milliseconds);
@@ -110,95 +109,7 @@ inline bool Until(const std::function<bool()>& holds, int milliseconds) {
     }
 }
 
-// The words of a command line as a shell splits them: blanks part words; single quotes keep
-// everything up to the next one, a backslash the character after it, and double quotes keep all
-// but a backslash before one of \ " $ `.
-inline std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\n') {
-            if (inWord) words.push_back(word);
-            word.clear();
-            inWord = false;
-            continue;
-        }
-        inWord = true;
-        if (c == '\'') {
-            size_t close = line.find('\'', i + 1);
-            if (close == std::string::npos) close = line.size();
-            word += line.substr(i + 1, close - i - 1);
-            i = close;
-        } else if (c == '"') {
-            for (++i; i < line.size() && line[i] != '"'; ++i) {
-                if (line[i] == '\\' && i + 1 < line.size() && std::string("\\\"$`").find(line[i + 1]) != std::string::npos) ++i;
-                word += line[i];
-            }
-        } else if (c == '\\' && i + 1 < line.size()) {
-            word += line[++i];
-        } else {
-            word += c;
-        }
-    }
-    if (inWord) words.push_back(word);
-    return words;
-}
-
-// Runs an X tool (found along PATH) on a display and answers its output, with its complaints
-// when asked for (else they are dropped); a tool still running after that many seconds is ended
-// (SIGTERM). The tool is started directly, without a shell and the timeout program: the waits
-// ask X tools many times a second, and the two extra programs cost as much as the tool.
-inline std::string Tool(const std::string& display, const std::vector<std::string>& argv, int seconds = 30,
-                        bool complaints = false) {
-    int fds[2];
-    if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0) return "";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    if (complaints) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> env = {"DISPLAY=" + display};
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
-    std::vector<char*> envp, args;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    if (spawned != 0) {
-        close(fds[0]);
-        return out;
-    }
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    bool ended = false;
-    for (;;) {
-        int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-        pollfd p{fds[0], POLLIN, 0};
-        if (!ended && (left <= 0 || poll(&p, 1, std::max(left, 0)) == 0)) {
-            kill(pid, SIGTERM);
-            ended = true;
-            continue;
-        }
-        char buffer[65536];
-        ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return out;
-}
-
+// Runs a shell command and answers its output.
 inline std::string Output(const std::string& command) {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
@@ -210,24 +121,25 @@ inline std::string Output(const std::string& command) {
     return out;
 }
 
-// xdotool on a display with the arguments of a command line (quoted as a shell quotes them);
-// answers what it said, its complaints too.
-inline std::string Xdotool(const std::string& display, const std::string& args, int seconds) {
-    std::vector<std::string> argv = Words(args);
-    argv.insert(argv.begin(), "xdotool");
-    return Tool(display, argv, seconds, true);
+// A person's input on a display (see xclient::Act for the steps); answers what went wrong, ""
+// when nothing did.
+inline std::string Act(const std::string& display, const std::string& steps, int seconds = 30) {
+    return xclient::Act(display, steps, seconds);
 }
 
-// The first window number in xdotool's output; its complaints (warnings, errors) are never one.
-inline std::string FirstWindowNumber(const std::string& out) {
-    for (size_t start = 0; start < out.size();) {
-        size_t end = out.find('\n', start);
-        if (end == std::string::npos) end = out.size();
-        std::string line = out.substr(start, end - start);
-        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
-        start = end + 1;
-    }
-    return "";
+inline unsigned long WindowId(const std::string& window) { return std::strtoul(window.c_str(), nullptr, 10); }
+
+// The shown windows whose title matches the pattern (a regular expression that ignores case), as
+// numbers; with byClass, those whose class does ("." any window with a class).
+inline std::vector<std::string> Windows(const std::string& display, const std::string& pattern, bool byClass = false) {
+    std::vector<std::string> ids;
+    for (unsigned long w : xclient::Shown(display, pattern, byClass)) ids.push_back(std::to_string(w));
+    return ids;
+}
+
+inline std::string FirstWindow(const std::string& display, const std::string& pattern) {
+    std::vector<std::string> ids = Windows(display, pattern);
+    return ids.empty() ? "" : ids.front();
 }
 
 // The first shown window whose title matches the pattern (a regular expression), asked again
@@ -235,10 +147,19 @@ inline std::string FirstWindowNumber(const std::string& out) {
 inline std::string FindWindow(const std::string& display, const std::string& pattern, int milliseconds) {
     std::string found;
     Until([&] {
-        found = FirstWindowNumber(Tool(display, {"xdotool", "search", "--onlyvisible", "--name", pattern}, 10, true));
+        found = FirstWindow(display, pattern);
         return !found.empty();
     }, milliseconds);
     return found;
+}
+
+inline std::string WindowName(const std::string& display, const std::string& window) {
+    return xclient::Name(display, WindowId(window));
+}
+
+// Whether the window has the keyboard (what a person sees as its being active).
+inline bool HasKeyboard(const std::string& display, const std::string& window) {
+    return xclient::HasKeyboard(display, WindowId(window));
 }
 
 inline std::string Read(const std::string& path) {
@@ -247,49 +168,7 @@ inline std::string Read(const std::string& path) {
     return text;
 }
 
-// A scratch copy of what a test saw (a screen dump), for a look after a failure: written as it
-// is, with no care for a crash half way.
-inline void Keep(const std::string& path, const std::string& bytes) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
-struct Screen {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;   // 0xRRGGBB
-    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y * width + x)]; }
-};
-
-inline uint32_t Be32(const std::string& d, size_t at) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(d[at + i]);
-    return v;
-}
-
-// An X window dump (xwd: 32-bit pixels of a window, 24-bit ones of the root, blue first) as RGB
-// pixels.
-inline Screen ReadXwd(const std::string& d) {
-    Screen s;
-    if (d.size() < 100) return s;
-    uint32_t header = Be32(d, 0), width = Be32(d, 16), height = Be32(d, 20), bitsPerPixel = Be32(d, 44);
-    uint32_t bytesPerLine = Be32(d, 48), colours = Be32(d, 76);
-    size_t at = header + colours * 12;
-    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || d.size() < at + static_cast<size_t>(bytesPerLine) * height) return s;
-    uint32_t step = bitsPerPixel / 8;
-    s.width = static_cast<int>(width);
-    s.height = static_cast<int>(height);
-    // Filled through plain pointers: this runs over whole screens many times a test, and the
-    // test build is unoptimised.
-    s.rgb.resize(static_cast<size_t>(width) * height);
-    uint32_t* out = s.rgb.data();
-    const unsigned char* line = reinterpret_cast<const unsigned char*>(d.data()) + at;
-    for (uint32_t y = 0; y < height; ++y, line += bytesPerLine)
-        for (const unsigned char *p = line, *end = line + static_cast<size_t>(width) * step; p != end; p += step)
-            *out++ = (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
-    return s;
-}
+using Screen = xclient::Pixels;
 
 // Whether the pixels hold more than n different colours (stops counting once they do).
 inline bool ManyColours(const Screen& s, size_t n) {
@@ -303,18 +182,21 @@ inline bool ManyColours(const Screen& s, size_t n) {
     return false;
 }
 
-// Where a window lies on the screen and its size (xwininfo); all 0 when it is not there.
-struct Place {
-    int x = 0, y = 0, width = 0, height = 0;
-};
+// Where a window lies on the screen and its size; all 0 when it is not there.
+using Place = xclient::Box;
 
 inline Place WindowPlace(const std::string& display, const std::string& window) {
-    std::string out = Tool(display, {"xwininfo", "-id", window});
-    auto field = [&](const std::string& name) {
-        size_t at = out.find(name);
-        return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + name.size());
-    };
-    return Place{field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")};
+    return xclient::Place(display, WindowId(window));
+}
+
+// The screen of a display as it is now, into the caller's pixels (kept from one look to the next).
+inline bool RootShot(const std::string& display, Screen* into) { return xclient::Shot(display, 0, into); }
+
+// The pixels of a window as the screen shows them.
+inline Screen WindowShot(const std::string& display, const std::string& window) {
+    Screen shot;
+    xclient::Shot(display, WindowId(window), &shot);
+    return shot;
 }
 
 // A window manager on the display, waited for until it manages the screen (it names itself on
@@ -330,8 +212,7 @@ inline pid_t StartWindowManager(const std::string& display, const std::string& m
         bool up = Until([&] {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) gone = true;
-            return gone || Tool(display, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, 10)
-                                   .find("window id") != std::string::npos;
+            return gone || xclient::RootHas(display, "_NET_SUPPORTING_WM_CHECK");
         }, 60000);
         if (up && !gone) return pid;
         if (!gone) Stop(&pid, SIGKILL);

@@ -1,11 +1,11 @@
 // The display smoke: each GUI program, on a fresh copy of the demo installation, starts in real
 // windows on a virtual X server (one for the whole run, with the window manager HL_SMOKE_WM names,
-// or none) with the wall clock. A person signs on with xdotool (clicks the user field, clears it,
+// or none) with the wall clock. A person signs on through the test's own X client (clicks the user field, clears it,
 // types the user, Tab, the password, Enter), opens each menu of the program's main window in turn
 // (the titles found on a screenshot of its menu bar, each menu seen as one more window on the
 // screen, then Escape), and the program is still running, without a kit error or a sanitizer
 // report. Every sign-on panel, main window and alert on the way looks on the screen (the root
-// window's dump) as the kit's own picture of it (HL_KIT_PICTURES), and every menu's drop-down is
+// window's pixels) as the kit's own picture of it (HL_KIT_PICTURES), and every menu's drop-down is
 // drawn (not black, with its texts). Then a program with a task (RunTask) does its main task as a
 // person with keys and clicks only: a change, a save, and a second start that reads it back
 // (hldesk: a vendor item's description stored to the host; prefedit: the desktop's printer;
@@ -15,7 +15,7 @@
 // resource library in its settings). Steps that an open piece of work still has to mend are listed
 // in kKnown; such a step ends that program's run without failing it, and is waited for only
 // briefly. Every wait asks again and again and goes on as soon as its condition holds.
-// Skipped when Xvfb, xdotool or xwd are not installed (scripts/install-deps.sh installs them).
+// Skipped when Xvfb is not installed (scripts/install-deps.sh installs it).
 #include "platform/kit/tests/xpicture.h"
 #include "platform/os/os.h"
 
@@ -153,8 +153,7 @@ std::string WindowManager() {
 class Smoke : public ::testing::TestWithParam<size_t> {
 protected:
     static void SetUpTestSuite() {
-        for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo", "xprop"})
-            if (!OnPath(tool)) g_unavailable = std::string(tool) + " is not installed";
+        if (!OnPath("Xvfb")) g_unavailable = "Xvfb is not installed";
         if (!WindowManager().empty() && !OnPath(WindowManager())) g_unavailable = WindowManager() + " is not installed";
         if (!g_unavailable.empty()) return;
         g_display = StartXvfb(&g_xvfb);
@@ -204,8 +203,11 @@ protected:
         close(out);
     }
 
-    std::string X(const std::string& args, int seconds = 30) {
-        return Xdotool(g_display, args, seconds);
+    // A person's input (xclient::Act's steps); a step the display did not take is told.
+    std::string X(const std::string& steps, int seconds = 30) {
+        std::string wrong = Act(g_display, steps, seconds);
+        if (!wrong.empty()) std::printf("input \"%s\": %s\n", steps.c_str(), wrong.c_str());
+        return wrong;
     }
     bool Alive() { return app_ > 0 && waitpid(app_, nullptr, WNOHANG) == 0; }
     // The X window with that title, once it is shown (waited for at most that long).
@@ -229,14 +231,7 @@ protected:
         }
         return "";
     }
-    Screen Shot(const std::string& window) {
-        std::string file = dir_ + "/shot.xwd";
-        std::vector<std::string> argv = {"xwd", "-silent", "-root"};
-        if (!window.empty()) argv = {"xwd", "-silent", "-id", window};
-        std::string dump = Tool(g_display, argv);
-        Keep(file, dump);
-        return ReadXwd(dump);
-    }
+    Screen Shot(const std::string& window) { return WindowShot(g_display, window); }
     // The picture the kit took of a window when it opened (the newest of that name and title; a
     // child window may share the name), or of the newest alert.
     std::string Picture(const std::string& name, const std::string& title) {
@@ -251,27 +246,21 @@ protected:
     }
     // The window on the screen looks as the kit's picture of it (not black: the same content).
     void ExpectPictured(const Program& p, const std::string& window, const std::string& name) {
-        std::string title = X("getwindowname " + window);
-        if (!title.empty() && title.back() == '\n') title.pop_back();
+        std::string title = WindowName(g_display, window);
         std::string picture = Picture(name, title);
         if (picture.empty()) {
             ADD_FAILURE() << p.name << ": no picture of " << name << "\n" << Read(journal_);
             return;
         }
-        EXPECT_LE(AwaitPicture(g_display, window, picture, dir_ + "/screen.xwd", 15000), 0.1)
+        EXPECT_LE(AwaitPicture(g_display, window, picture, dir_ + "/screen.png", 15000), 0.1)
             << p.name << ": " << name << " on the screen is not its picture " << picture;
     }
-    std::vector<std::string> VisibleIds() {
-        std::vector<std::string> ids;
-        std::string out = X("search --onlyvisible --class .");
-        for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
-            ids.push_back(out.substr(start, end - start));
-        return ids;
-    }
+    std::vector<std::string> VisibleIds() { return Windows(g_display, ".", true); }
     // A drop-down on the screen is drawn: not black, light with dark texts.
     bool Drawn(const std::string& window) {
         Place at = WindowPlace(g_display, window);
-        Screen screen = RootShot(g_display, dir_ + "/screen.xwd");
+        Screen& screen = screen_;
+        if (!RootShot(g_display, &screen)) return false;
         if (at.width <= 0 || at.height <= 0 || at.x + at.width > screen.width || at.y + at.height > screen.height) return false;
         long light = 0, dark = 0;
         for (int y = at.y; y < at.y + at.height; ++y)
@@ -339,12 +328,12 @@ protected:
     // A message shown on the way in (an "Info" alert: OK is its only answer) read and acknowledged
     // with Enter, as a person would.
     void AcknowledgeInfo(const Program& p) {
-        std::string alert = FirstWindowNumber(X("search --onlyvisible --name '^Info$'"));
+        std::string alert = FirstWindow(g_display, "^Info$");
         if (alert.empty()) return;
         std::printf("%s: an info alert acknowledged\n", p.name);
         ExpectPictured(p, alert, "alert");
         X("mousemove --window " + alert + " 20 20 key Return");
-        Until([&] { return FirstWindowNumber(X("search --onlyvisible --name '^Info$'")) != alert; }, 3000);
+        Until([&] { return FirstWindow(g_display, "^Info$") != alert; }, 3000);
     }
     void Answer(const std::string& window, const Panel& panel) {
         X("mousemove --window " + window + " " + std::to_string(panel.fieldX) + " " + std::to_string(panel.fieldY) + " click 1");
@@ -358,10 +347,7 @@ protected:
         X("key Return");
     }
 
-    size_t VisibleWindows() {
-        std::string ids = X("search --onlyvisible --class .");
-        return static_cast<size_t>(std::count(ids.begin(), ids.end(), '\n'));
-    }
+    size_t VisibleWindows() { return VisibleIds().size(); }
 
     // Each menu title clicked until its menu shows (one more window on the screen), then Escape.
     void OpenMenus(const Program& p, const std::string& window) {
@@ -711,6 +697,7 @@ protected:
 
     std::string dir_, run_, journal_;
     pid_t app_ = -1;
+    Screen screen_;   // the screen a drop-down was looked for on, kept from one look to the next
 };
 
 TEST_P(Smoke, SignsOnOpensEveryMenuAndStaysUp) {
