@@ -53,6 +53,7 @@ TEST(PanelforgeScreen, EndInTheResourceListIsDrawnAtOnce) {
                                {"DISPLAY=" + display, "HL_KIT_DISPLAY=1", "HL_KIT_CLOCK=wall", "HL_KIT_JOURNAL=" + journal,
                                 "HL_KIT_PICTURES=" + dir + "/pictures", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
                                -1);
+    ASSERT_GT(app, 0) << "the program did not start";
     auto x = [&](const std::string& steps) { EXPECT_EQ(xscreen::Act(display, steps, 60), "") << steps; };
     auto journaled = [&](const std::string& line) {
         return xscreen::Until([&] { return xscreen::Read(journal).find(line) != std::string::npos; }, 60000);

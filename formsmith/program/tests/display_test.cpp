@@ -29,6 +29,7 @@ protected:
                      {"DISPLAY=" + display_, "HL_KIT_DISPLAY=1", "HL_KIT_CLOCK=wall", "HL_KIT_JOURNAL=" + journal_,
                       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
                      -1);
+        ASSERT_GT(app_, 0) << "the program did not start";
     }
     void TearDown() override {
         xscreen::Stop(&app_, SIGKILL);

@@ -107,6 +107,7 @@ protected:
                       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
                      out);
         close(out);
+        ASSERT_GT(app_, 0) << "the program did not start";
         SignOn(Window("Sign-on"), true);
         ASSERT_TRUE(AwaitJournal("modal GATEIN_DESKTOP_1 -> 1")) << Read(journal_);
         std::string answered;

@@ -38,6 +38,7 @@ protected:
                      {"DISPLAY=" + display_, "HL_KIT_DISPLAY=1", "HL_KIT_CLOCK=wall", "HL_KIT_JOURNAL=" + journal_,
                       "HL_KIT_PICTURES=" + dir_ + "/pictures", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
                      -1);
+        ASSERT_GT(app_, 0) << "the program did not start";
     }
     void TearDown() override {
         Stop(&app_, SIGKILL);

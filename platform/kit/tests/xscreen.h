@@ -41,23 +41,36 @@ inline bool OnPath(const std::string& tool) {
     return false;
 }
 
-// Starts a program in a folder with more environment, its output to a descriptor (-1: kept).
+// Starts a program (found along PATH) in a folder with more environment, its output to a
+// descriptor (-1: kept); -1 when it could not be started. Spawned, not forked: a sanitized test
+// process maps a great deal of memory, and a fork would mark it all copy-on-write.
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
                    int outFd) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    unsetenv("HL_KIT_SCRIPT");
-    if (outFd >= 0) {
-        dup2(outFd, 1);
-        dup2(outFd, 2);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const char* equals = std::strchr(*e, '=');
+        size_t nameSize = equals ? static_cast<size_t>(equals - *e) + 1 : std::strlen(*e);
+        bool replaced = std::strncmp(*e, "HL_KIT_SCRIPT=", 14) == 0;
+        for (const std::string& a : env) replaced = replaced || a.compare(0, nameSize, *e, nameSize) == 0;
+        if (!replaced) environment.push_back(*e);
     }
-    std::vector<char*> args;
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    if (outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, outFd, 2);
+    }
+    pid_t pid = -1;
+    int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
 }
 
 inline void Stop(pid_t* pid, int signal) {
@@ -208,6 +221,7 @@ inline pid_t StartWindowManager(const std::string& display, const std::string& m
         int log = open((home + "/" + manager + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         pid_t pid = Spawn({manager}, home, {"DISPLAY=" + display, "HOME=" + home}, log);
         close(log);
+        if (pid < 0) return -1;
         bool gone = false;
         bool up = Until([&] {
             int status = 0;

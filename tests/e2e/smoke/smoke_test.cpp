@@ -201,6 +201,7 @@ protected:
                       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
                      out);
         close(out);
+        ASSERT_GT(app_, 0) << "the program did not start";
     }
 
     // A person's input (xclient::Act's steps); a step the display did not take is told.
