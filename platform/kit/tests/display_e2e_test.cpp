@@ -163,7 +163,8 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
 
     // The screenshot: not blank; the vendor window's caption on top of the navigator's, and its
     // grid with V100's two lines drawn in rows 1 and 2 (rows 3 to 5 empty). A busy machine
-    // draws it later: the screen is taken again until the caption and the first row are there.
+    // draws it later: the screen is taken again until the caption and both rows are there (a
+    // screen taken while the program draws may show the first row only).
     const uint32_t caption = 0x3D598C;
     const int gridTop = 65;   // the grid's first line below the window's caption (its headings)
     Screen shot;
@@ -186,8 +187,9 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
                     break;
                 }
             }
-        int row1 = captionY + 20 + gridTop + 20;
-        return captionX >= 0 && Dark(shot, captionX + 2, row1 + 2, captionX + 500, row1 + 18) > 30;
+        int row1 = captionY + 20 + gridTop + 20, row2 = row1 + 20;
+        return captionX >= 0 && Dark(shot, captionX + 2, row1 + 2, captionX + 500, row1 + 18) > 30 &&
+               Dark(shot, captionX + 2, row2 + 2, captionX + 500, row2 + 18) > 30;
     }, 30000);
     ASSERT_GT(shot.width, 0);
     EXPECT_TRUE(ManyColours(shot, 20));

@@ -173,6 +173,8 @@ TEST_P(KitScreen, TheWindowUnderAClosedOneTakesTheKeys) {
     for (int step = 0; step < 5; ++step) X("mousemove " + std::to_string(1010 - step) + " " + std::to_string(750 - step));
     ASSERT_TRUE(Journaled("close Later")) << Read(journal_);
     X("mousemove 1015 760");
+    // A person types once the closed window has left the screen and the one under it is active.
+    Until([&] { return FirstWindow(display_, "^Probe later$").empty() && HasKeyboard(display_, probe); }, 10000);
     X("key x");
     EXPECT_TRUE(Until(
         [&] {
