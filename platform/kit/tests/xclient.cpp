@@ -291,10 +291,12 @@ std::string TypeText(Link& link, const std::string& text, int delay) {
     return "";
 }
 
-void Button(Link& link, unsigned int button, bool down) {
+// A button pressed or let go; a release waits until it has gone through, unless more clicks of
+// one double click follow (a person's hand does not wait for the window manager between them).
+void Button(Link& link, unsigned int button, bool down, bool await = true) {
     XTestFakeButtonEvent(link.dpy, button, down ? True : False, CurrentTime);
     XSync(link.dpy, False);
-    if (!down) AwaitButtonUp(link, button);
+    if (!down && await) AwaitButtonUp(link, button);
 }
 
 // The words of a command line as a shell splits them: blanks part words; single quotes keep
@@ -403,7 +405,7 @@ std::string RunStep(Link& link, const Step& s, int seconds) {
         for (int i = 0; i < repeat; ++i) {
             if (i > 0) Wait(delay);
             Button(link, button, true);
-            Button(link, button, false);
+            Button(link, button, false, i + 1 == repeat);
         }
         return "";
     }
