@@ -38,6 +38,7 @@ struct Link {
     bool hasTest = false;
     int minKeycode = 0, maxKeycode = 0, perKeycode = 0;
     KeySym* keymap = nullptr;   // the server's keyboard map, read once
+    std::chrono::steady_clock::time_point clicked;   // when a button was last let go
     ~Link() {
         if (keymap) XFree(keymap);
         if (dpy) XCloseDisplay(dpy);
@@ -297,6 +298,17 @@ void Button(Link& link, unsigned int button, bool down, bool await = true) {
     XTestFakeButtonEvent(link.dpy, button, down ? True : False, CurrentTime);
     XSync(link.dpy, False);
     if (!down && await) AwaitButtonUp(link, button);
+    if (!down) link.clicked = std::chrono::steady_clock::now();
+}
+
+// A person's hand goes from the mouse to the keys: a key comes at least this long after a click,
+// time a window manager takes to give the clicked window the keyboard.
+constexpr std::chrono::milliseconds kMouseToKeys{150};
+
+void AwaitHandOnKeys(Link& link) {
+    auto ready = link.clicked + kMouseToKeys;
+    auto now = std::chrono::steady_clock::now();
+    if (now < ready) std::this_thread::sleep_for(ready - now);
 }
 
 // The words of a command line as a shell splits them: blanks part words; single quotes keep
@@ -409,6 +421,7 @@ std::string RunStep(Link& link, const Step& s, int seconds) {
         }
         return "";
     }
+    if (s.name == "key" || s.name == "type") AwaitHandOnKeys(link);
     if (s.name == "key") {
         int delay = option("delay", 12);
         for (const std::string& k : s.args) {
