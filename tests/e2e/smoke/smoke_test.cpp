@@ -527,8 +527,10 @@ protected:
             ASSERT_TRUE(Until([&] { return WindowTitled("Application", 500).empty(); }, 30000))
                 << "overseermain: OK does not take the application\n" << Read(journal_);
             Click(list, 49, 262);
+            // Written means renamed into place: a hidden temporary of the whole-file writer holding
+            // the name is not the list yet, and the kill of the second start would leave it so.
             EXPECT_TRUE(Until([&] {
-                return Output("grep -rl --exclude='journal*' Payroll " + run_ + " 2>/dev/null").find('/') != std::string::npos;
+                return Output("grep -rl --exclude='journal*' --exclude='.*' Payroll " + run_ + " 2>/dev/null").find('/') != std::string::npos;
             }, 30000)) << "overseermain: Close wrote no list\n" << Read(journal_);
             std::string again = StartAgain(p);
             if (again.empty()) return;
@@ -557,7 +559,7 @@ protected:
             ExpectPictured(p, notice, "alert");
             X("key Return");
             EXPECT_TRUE(Until([&] {
-                return Output("grep -rlE --exclude='journal*' 'WinsockTimeout *= *\"?45' " + run_ + " 2>/dev/null").find('/') !=
+                return Output("grep -rlE --exclude='journal*' --exclude='.*' 'WinsockTimeout *= *\"?45' " + run_ + " 2>/dev/null").find('/') !=
                        std::string::npos;
             }, 30000)) << "annexd: OK wrote no time-out\n" << Read(journal_);
             std::string again = StartAgain(p);
