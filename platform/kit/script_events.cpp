@@ -278,7 +278,8 @@ bool C_Page(const ScriptCall& c) {
     return true;
 }
 
-// drag W.S [row col] W.T [row col]
+// drag W.S [row col] W.T [row col]: a drop handed over whole, for the kit's own tests (a person
+// drags with a press, moves and a release: `sweep`).
 bool C_Drag(const ScriptCall& c) {
     KitObject* source = c.Object(1);
     if (!source) return false;
@@ -334,7 +335,8 @@ const kitcore::ScriptCommandRegistrar kClick("click", &C_Click, "click W.X [row 
 const kitcore::ScriptCommandRegistrar kDoubleClick("dclick", &C_DoubleClick, "dclick W.X [row col | \"node\"] [mods]");
 const kitcore::ScriptCommandRegistrar kRightClick("rclick", &C_RightClick, "rclick W.X [row col | \"node\"] [mods]");
 const kitcore::ScriptCommandRegistrar kPage("page", &C_Page, "page W.N index");
-const kitcore::ScriptCommandRegistrar kDrag("drag", &C_Drag, "drag W.S [row col] W.T [row col]");
+const kitcore::ScriptCommandRegistrar kDrag("drag", &C_Drag, "drag W.S [row col] W.T [row col]",
+                                           kitcore::VerbUse::KitTests);
 const kitcore::ScriptCommandRegistrar kDraw("draw", &C_Draw, "draw W.X");
 
 }  // namespace
