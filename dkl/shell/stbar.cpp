@@ -102,8 +102,12 @@ int S_Message1Nfy(void* field, int event) {
     return S_MsgFieldNfy(field, event, true);
 }
 
+// The second message (a transaction window's "Tran ID") is written into that window's header at
+// 210 (Enter, or the table window before an action) and at 128 (a change reported as the field is
+// left), so once per change: a focus merely leaving the field stores nothing, else the message
+// cleared at Enter would be stored over the id as the person clicks away.
 int S_Message2Nfy(void* field, int event) {
-    if (event != KEV_FOCUS_OUT && event != 210) return S_MsgFieldNfy(field, event, false);
+    if (event != KEV_VALUE_ENTERED && event != 210) return S_MsgFieldNfy(field, event, false);
     ElogRecord rec;
     ElogEnter(&rec, nullptr, "stbar", "S_MessageTEd2Nfy", "dkl", "setting a header fields's value");
     void* last = CWIN_GetLastActiveWin(WMGR_GetMainWin());

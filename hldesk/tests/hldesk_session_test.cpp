@@ -322,3 +322,41 @@ TEST_F(DesktopSession, TheVendorWindowReachesLongRemarksHelpPicturesBookmarksAnd
 }
 
 }  // namespace
+
+namespace {
+
+// A transaction window (the test's TRAN, type 1004) shows its system id in the status bar's second
+// message. The person clicks that message and presses Enter: the id is written into the window's
+// header and the message cleared; leaving the field then writes nothing over it, so the window
+// made active again shows the same id.
+TEST_F(DesktopSession, TheTranIdEnteredInTheStatusBarIsNotOverwrittenAsThePersonLeavesIt) {
+    ASSERT_EQ(RunProgram({kBin + "/panelcc", kData + "TRAN.rc", "-o", os::JoinPath(demo_, "TRAN.DAT")}, dir_, {},
+                  os::JoinPath(dir_, "panelcc.txt")), 0);
+    HostRun(db_, "INSERT INTO host_tables(table_name, kind, description, key_fields) VALUES ('TRAN', 'T', 'Payment transactions', '');"
+                 "INSERT INTO table_fields VALUES ('TRAN', 'XKM_TRANS_SYSTEM_ID', 'H', 1, 12), ('TRAN', 'VEND_NUM', 'H', 2, 10);"
+                 "INSERT INTO table_header_values VALUES ('TRAN', 'XKM_TRANS_SYSTEM_ID', '000000000007');");
+    EditIni("Subsystems=VEND;VITM;VENDLIST;NOTE", "Subsystems=VEND;VITM;VENDLIST;NOTE;TRAN");
+    std::string gotoText = Read(std::string(HL_SOURCE_DIR) + "/demo/desktop/goto.txt");
+    const std::string first = "entry All items\n";
+    gotoText.insert(gotoText.find(first) + first.size(), "item TRAN|Payment transaction|FIN||||T\n");
+    std::string gotoFile = os::JoinPath(dir_, "goto.txt");
+    os::WriteWholeFile(gotoFile, gotoText);
+    ASSERT_EQ(RunProgram({kBin + "/gotomake", gotoFile, os::JoinPath(demo_, "hl-goto.bin")}, dir_, {},
+                  os::JoinPath(dir_, "gotomake.txt")), 0);
+
+    // Back to the transaction window through the open-window list (the navigator, then it): it
+    // shows its id again as it is made active.
+    const std::string activate = "choose Win1 1554\nclick Win1.LBox1 1 1\npress Win1.PBut1\n"
+                                 "choose Win1 1554\nclick Win1.LBox1 2 1\npress Win1.PBut1\n";
+    Result r = DesktopText("node Win1.Tree \" Go To \"\ntype Win1.Code \"tran\"\nenter Win1.Code\nnote opened\ndump Win1\n"
+                           "click Win1.STATUSBAR.Message2\nenter Win1.STATUSBAR.Message2\nnote entered\ndump Win1\n"
+                           "click Win1.Header.VEND_NUM\n" + activate + "note again\ndump Win1\nnote end\nclose Win1\nanswer yes\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.journal.find("\nerror "), std::string::npos) << r.journal;
+    const std::string shown = "Win1.STATUSBAR.Message2 TextEdit \"Tran ID: 000000000007\"";
+    EXPECT_NE(Step(r.journal, "opened").find(shown), std::string::npos) << r.journal;
+    EXPECT_NE(Step(r.journal, "entered").find("Win1.STATUSBAR.Message2 TextEdit \"\""), std::string::npos) << r.journal;
+    EXPECT_NE(Step(r.journal, "again").find(shown), std::string::npos) << Step(r.journal, "again");
+}
+
+}  // namespace

@@ -308,8 +308,9 @@ void S_QueueMouse(KitObject* window, kitcore::MouseKind kind, int button, int x,
 }
 
 // The press's click count: 2 for a second press of the same button soon enough and near enough
-// to the first (the toolkit's double-click settings), else 1. The toolkit's own double and
-// triple press events come besides the presses and are not used.
+// to the first (the toolkit's double-click settings), 3 for a third as soon and near after the
+// second, else 1 (a fourth starts again). The toolkit's own double and triple press events come
+// besides the presses and are not used.
 int S_ClickCount(GtkWidget* widget, const GdkEventButton* e) {
     static GtkWidget* lastWidget = nullptr;
     static guint lastButton = 0;
@@ -318,14 +319,14 @@ int S_ClickCount(GtkWidget* widget, const GdkEventButton* e) {
     static int lastCount = 0;
     gint time = 400, distance = 5;
     g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &time, "gtk-double-click-distance", &distance, nullptr);
-    bool second = lastCount == 1 && widget == lastWidget && e->button == lastButton && e->time - lastTime <= static_cast<guint32>(time) &&
+    bool next = lastCount < 3 && widget == lastWidget && e->button == lastButton && e->time - lastTime <= static_cast<guint32>(time) &&
                   std::abs(e->x - lastX) <= distance && std::abs(e->y - lastY) <= distance;
     lastWidget = widget;
     lastButton = e->button;
     lastTime = e->time;
     lastX = e->x;
     lastY = e->y;
-    lastCount = second ? 2 : 1;
+    lastCount = next ? lastCount + 1 : 1;
     return lastCount;
 }
 

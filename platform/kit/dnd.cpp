@@ -81,7 +81,8 @@ void DND_CancelDrag() { g_drag.reset(); }
 
 namespace {
 
-// "drop W.T [row col]": the drag the program started is dropped on T.
+// "drop W.T [row col]": the drag the program started is dropped on T, for the kit's own tests (a
+// person lets go of a drag where the pointer is: `sweep`).
 bool C_Drop(const kitcore::ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
@@ -90,7 +91,7 @@ bool C_Drop(const kitcore::ScriptCall& c) {
     return true;
 }
 
-const kitcore::ScriptCommandRegistrar kDrop("drop", &C_Drop, "drop W.T [row col]");
+const kitcore::ScriptCommandRegistrar kDrop("drop", &C_Drop, "drop W.T [row col]", kitcore::VerbUse::KitTests);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include "platform/kit/draw.h"
 #include "platform/kit/kittest.h"
 
+#include <algorithm>
+
 
 using kitcore::K;
 
@@ -28,6 +30,22 @@ std::string S_DrawOne(kitcore::DrawTarget& target, void* data) {
     return out;
 }
 
+// The open cell editor is drawn over its cell: once the person typed into it, the cell shows the
+// editor's text in place of the text the procedure drew there.
+void S_OverEditedCell(void* lbox, kitcore::DrawTarget& target) {
+    if (!LBOX_IsEditorOpen(lbox)) return;
+    int row = 0, col = 0;
+    LBOX_GetEditCell(lbox, &row, &col);
+    if (row != target.row || col != target.col) return;
+    const std::string typed = LBOX_GetEditText(lbox);
+    if (typed == LBOX_GetText(lbox, row, col)) return;
+    auto text = std::find_if(target.items.begin(), target.items.end(), [](const std::string& item) { return !item.empty() && item[0] == '"'; });
+    if (text != target.items.end())
+        *text = kitcore::Quote(typed);
+    else
+        target.items.insert(target.items.begin(), kitcore::Quote(typed));
+}
+
 void S_DrawList(void* lbox, const std::string& name, std::vector<std::string>& lines) {
     int firstRow = kitcore::LboxRowHasContent(lbox, 0) ? 0 : 1;
     int firstCol = kitcore::LboxColHasContent(lbox, 0) ? 0 : 1;
@@ -39,7 +57,13 @@ void S_DrawList(void* lbox, const std::string& name, std::vector<std::string>& l
             target.object = lbox;
             target.row = r;
             target.col = c;
-            line += (c > firstCol ? " |" : "") + std::string(" ") + S_DrawOne(target, nullptr);
+            std::string drawn = S_DrawOne(target, nullptr);
+            if (kitcore::IsLive(lbox) && LBOX_IsEditorOpen(lbox)) {
+                S_OverEditedCell(lbox, target);
+                drawn.clear();
+                for (const std::string& item : target.items) drawn += (drawn.empty() ? "" : " ") + item;
+            }
+            line += (c > firstCol ? " |" : "") + std::string(" ") + drawn;
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
         lines.push_back(line);

@@ -188,6 +188,13 @@ inline RES_Part* Part(void* object) { return static_cast<RES_Part*>(object); }
 void* NewObject(CLASS_Rec* cls, size_t instanceBytes);
 // Frees the memory of destroyed objects once no notification is running.
 void CollectGarbage();
+// A modal run returns with its window closed during the run: what was destroyed meanwhile stays in
+// memory until the program closes (or destroys) that window (EndModalHold, true when it was held),
+// the notification the run was called in (at callerDepth) returns, or a main loop's turn at a
+// depth no deeper than the run's (EndModalHolds).
+void HoldClosedModal(const void* window, int callerDepth);
+bool EndModalHold(const void* window);
+void EndModalHolds(int fromDepth);
 // Whether the object exists and is not destroyed (safe on a freed object's address).
 bool IsLive(const void* object);
 // The depth of running notifications.

@@ -8,6 +8,7 @@
 #include "platform/kit/utf8.h"
 
 #include <algorithm>
+#include <cstring>
 
 using kitcore::K;
 
@@ -98,12 +99,17 @@ void S_FillEditor(LboxState& s, const std::string& text) {
 }
 
 // The kit's own cell editor (no editor object attached) as a person types into it: a character
-// replaces the text shown selected, or goes on its end; Backspace takes the last character back;
-// Enter and Tab commit the edit (Tab then moves on), Escape cancels it.
+// replaces the text shown selected, or goes on its end; Ctrl+A selects the text again; Backspace
+// takes the selected text, else the last character, back; Enter and Tab commit the edit (Tab then
+// moves on), Escape cancels it.
 bool S_OwnEditorKey(void* lbox, LboxState& s, int event) {
     int key = EVT_GetKey();
     if (event == KEV_KEY) {
-        if (key == KEY_CODE_BACKSPACE) {
+        const unsigned mods = EVT_GetModifiers();
+        if (key == KEY_CODE_CTRL_CHAR && (mods & EVT_MOD_CTRL) && !(mods & EVT_MOD_ALT) &&
+            (std::strcmp(EVT_GetText(), "A") == 0 || std::strcmp(EVT_GetText(), "a") == 0)) {
+            s.editSelected = true;
+        } else if (key == KEY_CODE_BACKSPACE) {
             s.editText = s.editSelected ? std::string() : s.editText.substr(0, kitcore::Utf8Boundary(s.editText, s.editText.empty() ? 0 : s.editText.size() - 1));
             s.editSelected = false;
         } else if (key == KEY_CODE_ESCAPE) {
@@ -128,6 +134,22 @@ bool S_OwnEditorKey(void* lbox, LboxState& s, int event) {
         return true;
     }
     return false;
+}
+
+// A key an attached editor object left unconsumed ends the edit as in the kit's own editor:
+// Enter and Tab commit (Tab then moves on), Escape cancels.
+void S_EditEndingKey(void* lbox, int event) {
+    int key = EVT_GetKey();
+    if (!Lbox(lbox, "LBOX_DefNfy").editorOpen) return;
+    if (event == KEV_KEY && key == KEY_CODE_TAB) {
+        LBOX_CommitEdit(lbox);
+    } else if (event == KEV_KEY && key == KEY_CODE_ESCAPE) {
+        LBOX_CancelEdit(lbox);
+        VOBJ_ConsumeKey(lbox);
+    } else if (event == KEV_CHAR && (key == KEY_CODE_ENTER || key == KEY_CODE_ENTER_PAD)) {
+        LBOX_CommitEdit(lbox);
+        VOBJ_ConsumeKey(lbox);
+    }
 }
 
 // Scrolls the least needed so that the row is drawn: up to it when it lies above the first row
@@ -179,10 +201,17 @@ std::string S_EditorText(const LboxState& s) {
 }  // namespace
 
 int LBOX_DefNfy(void* lbox, int event) {
+    // The person leaves the list: the cell being edited commits, as at Enter.
+    if (event == KEV_FOCUS_OUT && Lbox(lbox, "LBOX_DefNfy").editorOpen) LBOX_CommitEdit(lbox);
     if (event == KEV_KEY || event == KEV_CHAR) {
         // A key typed while the cell editor is open is the editor's.
         LboxState& s = Lbox(lbox, "LBOX_DefNfy");
-        if (void* editor = s.editorOpen ? S_Editor(s) : nullptr) return RES_Notify(editor, event);
+        if (void* editor = s.editorOpen ? S_Editor(s) : nullptr) {
+            int result = RES_Notify(editor, event);
+            // The keys that end an edit, when the editor object left them: as in the kit's own.
+            if (!VOBJ_IsConsumed() && !K(lbox)->destroyed) S_EditEndingKey(lbox, event);
+            return result;
+        }
         if (s.editorOpen && S_OwnEditorKey(lbox, s, event)) return 1;
         if (!s.editorOpen && event == KEV_KEY && S_NavigationKey(lbox, s)) return 1;
     }

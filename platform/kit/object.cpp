@@ -34,6 +34,19 @@ std::unordered_map<const void*, KitObject*> g_blocks;   // instance block -> rec
 std::unordered_set<const KitObject*> g_records;          // the records of those blocks
 std::vector<KitObject*> g_graveyard;                    // destroyed, freed once nothing runs
 int g_depth = 0;
+
+// A modal run whose window was closed while the run was under way (by a person's close box or
+// Escape, or by the program): what was destroyed during the run stays in memory after the run
+// returns, so that the program's own close of the dialog (and its last looks at it) reach the
+// destroyed record rather than a freed block or a new object made at its address. The hold ends
+// at the program's close of the window, when the notification the run was called in returns, or,
+// for a run called outside any notification, when the program is back in its main loop.
+struct ModalHold {
+    const void* window;
+    int depth;   // the notification depth the run was called at
+    std::vector<KitObject*> records;
+};
+std::vector<ModalHold> g_holds;
 std::map<std::pair<std::string, int>, RES_ScriptProc> g_scripts;
 
 // Address reuse on demand (kit::ReuseAddresses, HL_KIT_REUSE_ADDRESSES=1): a freed object's block
@@ -169,7 +182,41 @@ bool IsLive(const void* object) {
     return found != g_blocks.end() && !found->second->destroyed;
 }
 
+// Gives the records of the holds the test picks back to the graveyard.
+template <typename Pick>
+void S_EndHolds(Pick pick) {
+    for (auto it = g_holds.begin(); it != g_holds.end();) {
+        if (!pick(*it)) {
+            ++it;
+            continue;
+        }
+        g_graveyard.insert(g_graveyard.end(), it->records.begin(), it->records.end());
+        it = g_holds.erase(it);
+    }
+}
+
+void HoldClosedModal(const void* window, int callerDepth) {
+    g_holds.push_back({window, callerDepth, {}});
+    g_holds.back().records.swap(g_graveyard);
+}
+
+bool EndModalHold(const void* window) {
+    if (g_holds.empty()) return false;
+    size_t before = g_holds.size();
+    S_EndHolds([&](const ModalHold& hold) { return hold.window == window; });
+    if (g_holds.size() == before) return false;
+    CollectGarbage();
+    return true;
+}
+
+void EndModalHolds(int fromDepth) {
+    if (g_holds.empty()) return;
+    S_EndHolds([&](const ModalHold& hold) { return hold.depth >= fromDepth; });
+    CollectGarbage();
+}
+
 void CollectGarbage() {
+    if (!g_holds.empty()) S_EndHolds([](const ModalHold& hold) { return hold.depth > g_depth; });
     if (g_depth > 0 || g_graveyard.empty()) return;
     std::vector<KitObject*> dead;
     dead.swap(g_graveyard);
@@ -424,6 +471,7 @@ void RES_Init(void* object) {
 }
 
 void RES_Destroy(void* object) {
+    if (kitcore::EndModalHold(object)) return;   // a dialog closed during its run, destroyed then
     KitObject* k = K(object);
     if (!k || k->destroyed || k->dying) return;
     k->dying = true;   // guards against a second destroy from inside event 1

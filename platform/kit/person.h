@@ -105,7 +105,8 @@ enum class MouseKind { Press, Release, Motion, Scroll };
 
 // A person's mouse over a shown top-level window: x and y in the window's client area as drawn
 // (below no title bar); button 1 left, 2 middle, 3 right (a scroll: 4 up, 5 down); mods the kit's
-// modifier bits (8 Shift, 16 Ctrl, 0x20 Alt); clickCount 2 for the second press of a double click.
+// modifier bits (8 Shift, 16 Ctrl, 0x20 Alt); clickCount 2 for the second press of a double click, 3
+// for the third of a triple click (a field's whole text; any other widget takes it as a click).
 void PersonMouse(KitObject* window, MouseKind kind, int button, int x, int y, unsigned mods, int clickCount);
 
 // The delivery of a press and of a release on what a hit names, shared by a person's mouse and

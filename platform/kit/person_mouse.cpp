@@ -13,6 +13,7 @@
 #include "platform/kit/tview_input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 
 using kitcore::IsA;
@@ -133,6 +134,40 @@ void S_PlaceCaret(KitObject* k, const kitdraw::Box& box, int x, unsigned mods) {
     TED_SetSel(o, anchor, to);
 }
 
+// The class of a byte for a double click's word: a word's (letters, digits, "_" and every byte of
+// a character beyond ASCII), a blank, or another mark.
+int S_WordClass(unsigned char c) {
+    if (c >= 0x80 || std::isalnum(c) || c == '_') return 0;
+    return std::isspace(c) ? 1 : 2;
+}
+
+// A double click selects the word at the caret the press placed (or the run of blanks or marks
+// there); a secret field shows no words, so the whole of it. A triple click selects the field's
+// whole text, which is its one line.
+void S_SelectByClicks(KitObject* k, int clickCount) {
+    void* o = k->self;
+    const std::string& text = k->text;
+    auto secret = k->attrs.find("secret");
+    bool hidden = secret != k->attrs.end() && !secret->second.empty() && secret->second != "0";
+    if (clickCount >= 3 || hidden || text.empty()) {
+        TED_SelectAll(o);
+        return;
+    }
+    int size = static_cast<int>(text.size());
+    int at = std::clamp(TED_GetCursor(o), 0, size);
+    // The character the caret stands before, or the last one at the end; a word touching the
+    // caret on its left wins over a blank on its right.
+    int pick = at < size ? at : size - 1;
+    if (at > 0 && S_WordClass(static_cast<unsigned char>(text[at - 1])) == 0 &&
+        (at == size || S_WordClass(static_cast<unsigned char>(text[at])) != 0))
+        pick = at - 1;
+    int kind = S_WordClass(static_cast<unsigned char>(text[pick]));
+    int start = pick, end = pick + 1;
+    while (start > 0 && S_WordClass(static_cast<unsigned char>(text[start - 1])) == kind) --start;
+    while (end < size && S_WordClass(static_cast<unsigned char>(text[end])) == kind) ++end;
+    TED_SetSel(o, start, end);
+}
+
 // A press on a tool button: the pointer enters it (223) and it is pressed (104); the release
 // lets the pointer leave (224). Disabled buttons and separators take no press.
 bool S_ToolEnabled(void* toolbar, int index) {
@@ -165,7 +200,8 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
     KitObject* k = hit.object;
     void* o = k->self;
     bool list = IsA(o, LBOX_Class()), tree = IsA(o, TVIEW_Class());
-    bool twice = clickCount >= 2;
+    // The second press of a double click; a third (a field's triple click) is a click again.
+    bool twice = clickCount == 2;
     if (S_TakesFocus(k) && S_TakesFocusFirst(k, button, mods)) {
         VOBJ_SetFocus(o);
         if (!S_Live(k)) return;
@@ -204,7 +240,11 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
             if (!S_Live(k)) return;
         }
         S_PlaceCaret(k, hit.box, x, mods);
-        if (!(mods & EVT_MOD_SHIFT)) g_pressed.caret = TED_GetCursor(o);
+        bool extends = (mods & EVT_MOD_SHIFT) != 0;
+        if (!extends && clickCount >= 2)
+            S_SelectByClicks(k, clickCount);
+        else if (!extends)
+            g_pressed.caret = TED_GetCursor(o);
     } else if (!g_pressed.consumed && IsA(o, CBOX_Class()) && button == 1 && ReachesInput(k)) {
         // The drop-down opens while the button is down; the person's choice is the item chosen.
         int index = -1;
@@ -318,7 +358,7 @@ void DeliverRelease(int x, int y, unsigned mods) {
         if (!S_Live(k)) return;
     }
     if (!pressed.named) S_SetPosition(pressed.hit, x, y);
-    EVT_SetCurrent(0, 0, mods, pressed.button, pressed.clickCount >= 2 ? 1 : 0);
+    EVT_SetCurrent(0, 0, mods, pressed.button, pressed.clickCount == 2 ? 1 : 0);
     RES_NotifyData(o, KEV_MOUSE_UP, IsA(o, TVIEW_Class()) && S_InTree(o, pressed.hit.node) ? pressed.hit.node : nullptr);
     // A drag the person's press started and nothing dropped yet ends here: on what is drawn under
     // the pointer, or nowhere.
@@ -356,7 +396,7 @@ bool PersonTrack(VOBJ_Point* point) {
 std::string VerbOf(KitObject* window, const Hit& hit, int button, int clickCount) {
     std::string path = ScriptPath(window, hit.object);
     if (path.empty()) return "";
-    std::string click = button == 3 ? "rclick" : clickCount >= 2 ? "dclick" : "click";
+    std::string click = button == 3 ? "rclick" : clickCount == 2 ? "dclick" : "click";
     switch (hit.kind) {
     case Hit::ToolButton: return "toolbar " + path + " " + std::to_string(hit.index);
     case Hit::Tab: return "page " + path + " " + std::to_string(hit.index);
@@ -417,7 +457,7 @@ namespace {
 // "hit W x y [button [mods [count]]]": a person's click at (x, y) of top-level window W as drawn
 // (its client area, below no title bar), pressed and released through the road a real window's
 // mouse takes; button 1 unless given, mods the kit's modifier bits, count 2 for the second click
-// of a double click.
+// of a double click and 3 for the third of a triple click.
 bool C_Hit(const kitcore::ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;

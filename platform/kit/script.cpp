@@ -506,6 +506,7 @@ void Reset() {
     kitcore::FocusObject() = nullptr;
     kitcore::ActiveWindow() = nullptr;
     kitcore::TopWindows().clear();
+    kitcore::EndModalHolds(0);
     kitcore::CollectGarbage();
     kitcore::ReuseAddresses(-1);
     ClearJournal();

@@ -38,7 +38,9 @@ bool S_Focus(KitObject* k) {
 // reports its change), Ctrl+A, and each character one key stroke (a stray byte is typed as
 // U+FFFD), as a person's typing over the selected text is. An empty text deletes the selection.
 // The field commits only what it commits for a person: at Enter (the script's `enter`) or as the
-// focus leaves it (128). A list box's open cell editor takes the text as its edit.
+// focus leaves it (128). In a list box the cell editor (opened on the current cell when it is not
+// open) takes the same keys, and its cell commits as a person's typing does: at Enter or Tab, or
+// as the person leaves the cell.
 bool C_Type(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
@@ -49,8 +51,10 @@ bool C_Type(const ScriptCall& c) {
     if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
         if (!S_Focus(k)) return true;
         if (!LBOX_IsEditorOpen(o) && !LBOX_BeginEdit(o)) return c.Fail(c.words[1] + " has no cell to edit");
-        LBOX_SetEditText(o, text.c_str());
-        LBOX_CommitEdit(o);
+        if (k->destroyed || !S_Stroke(k, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL)) return true;
+        if (text.empty() && !S_Stroke(k, KEY_CODE_BACKSPACE, "", 0)) return true;
+        for (const std::string& ch : kitcore::Utf8Chars(text))
+            if (!S_Stroke(k, KEY_CODE_CHAR, ch, 0)) return true;
         return true;
     }
     if (kitcore::FocusObject() != o) {
@@ -278,7 +282,8 @@ bool C_Page(const ScriptCall& c) {
     return true;
 }
 
-// drag W.S [row col] W.T [row col]
+// drag W.S [row col] W.T [row col]: a drop handed over whole, for the kit's own tests (a person
+// drags with a press, moves and a release: `sweep`).
 bool C_Drag(const ScriptCall& c) {
     KitObject* source = c.Object(1);
     if (!source) return false;
@@ -334,7 +339,8 @@ const kitcore::ScriptCommandRegistrar kClick("click", &C_Click, "click W.X [row 
 const kitcore::ScriptCommandRegistrar kDoubleClick("dclick", &C_DoubleClick, "dclick W.X [row col | \"node\"] [mods]");
 const kitcore::ScriptCommandRegistrar kRightClick("rclick", &C_RightClick, "rclick W.X [row col | \"node\"] [mods]");
 const kitcore::ScriptCommandRegistrar kPage("page", &C_Page, "page W.N index");
-const kitcore::ScriptCommandRegistrar kDrag("drag", &C_Drag, "drag W.S [row col] W.T [row col]");
+const kitcore::ScriptCommandRegistrar kDrag("drag", &C_Drag, "drag W.S [row col] W.T [row col]",
+                                           kitcore::VerbUse::KitTests);
 const kitcore::ScriptCommandRegistrar kDraw("draw", &C_Draw, "draw W.X");
 
 }  // namespace

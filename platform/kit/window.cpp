@@ -258,6 +258,7 @@ void WIN_Activate(void* window) {
 void WIN_Settle(void* /*window*/) { EVT_Flush(); }
 
 int WIN_Close(void* window) {
+    if (kitcore::EndModalHold(window)) return 1;   // closed during its modal run: freed now
     kitcore::Pin pin;
     KitObject* k = S_Window(window);
     if (!k) return 0;
@@ -441,9 +442,19 @@ void WIN_SetModalStyle(void* window, int flag) {
 }
 
 intptr_t WIN_RunModal(void* window) {
+    const int callerDepth = kitcore::NotifyDepth();
     kitcore::Pin pin;
     KitObject* k = S_Window(window);
     if (!k) return 0;
+    // A window closed before the run returns is destroyed, but its memory waits for the program's
+    // own close after the run (see HoldClosedModal).
+    struct HoldIfClosed {
+        KitObject* k;
+        int depth;
+        ~HoldIfClosed() {
+            if (k->destroyed) kitcore::HoldClosedModal(k->self, depth);
+        }
+    } holdIfClosed{k, callerDepth};
     WIN_Show(window);
     if (k->destroyed) return 0;
     kitcore::CurrentEventKeeper keeper;

@@ -3,6 +3,7 @@
 // function opens its first window, the table window of its GoTo code; a window dropped from the
 // GoTo list is added to a business function or refused when one of that Label is there; a
 // change is saved on Yes when the navigator ends.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,26 +122,31 @@ TEST_F(BusinessNavigator, AGotoWindowDroppedOnTheHierarchyIsAddedOrRefusedAndSav
     OpenNavigator();
     TVIEW_Node* area = Child(objectNode_, 0);
     TVIEW_Node* function = Child(area, 0);
-    void* lbox = GOTO_GetGotoLBox(nav_);
-    ASSERT_NE(lbox, nullptr);
-    // The GoTo item's Label is its code; the business function has a window "VEND" already.
-    auto dragRowTo = [&](int row, const char* node) {
-        ASSERT_TRUE(kit::RunCommand("click Win1.GotoList " + std::to_string(row) + " 1"));
-        GOTO_CopyItemToPaste(lbox, 1);
-        ASSERT_NE(DND_GetDrag(), nullptr);
-        ASSERT_TRUE(kit::RunCommand(std::string("node Win1.Tree \"") + node + "\""));
-        ASSERT_TRUE(kit::RunCommand("drop Win1.Tree"));
+    // On the screen, Go To chosen and Business Areas and Purchasing open, the tree's rows are 20
+    // pixels apart from 45 down in the client area: Go To is row 3, Purchasing 5, Vendors 6. The
+    // GoTo list beside it, in description order, draws VITM (its Label is its code) level with
+    // row 3 and VEND, whose business function has a window "VEND" already, with row 4.
+    WIN_Show(win_);
+    ASSERT_TRUE(kit::RunCommand("node Win1.Tree \" Go To \""));
+    TVIEW_Expand(tview_, objectNode_, 1);
+    TVIEW_Expand(tview_, area, 1);
+    auto row = [](int n) { return std::to_string(45 + n * 20); };
+    auto dragRowTo = [&](int listRow, int x, int treeRow) {
+        ASSERT_TRUE(kit::RunCommand("sweep Win1 350 " + row(listRow) + " Win1 " + std::to_string(x) + " " + row(treeRow)));
     };
-    dragRowTo(2, "Vendors");   // description order: row 2 is VEND
+    dragRowTo(4, 100, 6);   // VEND onto Vendors: refused
     EXPECT_EQ(TVIEW_GetChildCount(function), 1);
     EXPECT_EQ(BHNAV_GetCommonData()->changed, 0);
-    dragRowTo(1, "Vendors");      // a new Label goes last in the business function
+    dragRowTo(3, 100, 6);   // a new Label goes last in the business function
     ASSERT_EQ(TVIEW_GetChildCount(function), 2);
     EXPECT_STREQ(TVIEW_GetNodeText(Child(function, 1)), "VITM");
     EXPECT_EQ(BHNAV_GetCommonData()->changed, 1);
-    dragRowTo(1, "Purchasing");   // an area takes no window
+    dragRowTo(3, 90, 5);   // an area takes no window
     EXPECT_EQ(TVIEW_GetChildCount(area), 1);
     EXPECT_EQ(TVIEW_GetChildCount(function), 2);
+    const auto& journal = kit::Journal();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "drop GotoList on Tree refused"), 2);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "drop GotoList on Tree"), 1);
 
     kit::AnswerNextAlert(ALRTW_YES);
     WIN_Close(nav_);

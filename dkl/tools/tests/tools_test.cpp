@@ -327,6 +327,7 @@ TEST_F(SpadSetup, EditsStayInMemoryUntilSaveAndCloseWritesThem) {
     WIN_Select(setup_);
     LBOX_SetCurCell(list, 3, 1);
     kit::RunCommand("type Win1.List \"A\"");
+    kit::RunCommand("enter Win1.List");
     EXPECT_EQ(std::string(TED_GetText(STBAR_GetMsg1TEd())), "Duplicate Data Name");
     EXPECT_EQ(std::string(LBOX_GetText(list, 3, 1)), "FieldName 1");
 

@@ -1,6 +1,6 @@
 // The kit's own test programs drive its low-level script verbs (mouse, track, release, focus,
-// notify), which a program's script may not use: each program that links this file allows them
-// before its first test.
+// notify, drag, drop), which a program's script may not use: each program that links this file
+// allows them before its first test.
 #include <gtest/gtest.h>
 
 #include "platform/kit/kittest.h"

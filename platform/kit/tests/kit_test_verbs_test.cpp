@@ -1,4 +1,4 @@
-// The low-level verbs (mouse, track, release, focus, notify) are the kit's own tests': a script
+// The low-level verbs (mouse, track, release, focus, notify, drag, drop) are the kit's own tests': a script
 // refuses them unless the program allowed them, whether it comes from HL_KIT_SCRIPT or the C++
 // API, and the rest of the script still runs.
 #include "platform/kit/kit.h"
@@ -55,7 +55,8 @@ TEST_F(KitTestVerbsRefused, EachLowLevelVerbIsAnErrorAndDoesNothing) {
     Window();
     void* field = kit::Find("W.F");
     void* before = VOBJ_GetFocus();
-    for (const char* line : {"mouse W.B 2 2", "track 2 2", "release 2 2", "focus W.F", "notify W.B 150", "NOTIFY W.B 150"}) {
+    for (const char* line : {"mouse W.B 2 2", "track 2 2", "release 2 2", "focus W.F", "notify W.B 150", "NOTIFY W.B 150",
+                             "drag W.B W.F", "drop W.F"}) {
         SCOPED_TRACE(line);
         std::string error;
         EXPECT_FALSE(kit::RunCommand(line, &error));

@@ -84,7 +84,12 @@ TEST_F(KitListEditor, TheAttachedEditorHoldsTheTextTakesTheKeysAndIsCommitted) {
     LBOX_SetEditText(lbox, "Stapler");
     EXPECT_STREQ(TED_GetText(editor), "Stapler");
     LBOX_CommitEdit(lbox);
+    // The script's type is a person's typing: the cell commits at Enter, not before.
     kit::SetScript("type W.L \"Heavy stapler\"\n");
+    kit::RunScript();
+    EXPECT_STREQ(LBOX_GetEditText(lbox), "Heavy stapler");
+    EXPECT_STREQ(LBOX_GetText(lbox, 1, 2), "Stapler");
+    kit::SetScript("enter W.L\n");
     kit::RunScript();
     EXPECT_STREQ(LBOX_GetText(lbox, 1, 2), "Heavy stapler");
     g_editorSeen.clear();
@@ -93,6 +98,45 @@ TEST_F(KitListEditor, TheAttachedEditorHoldsTheTextTakesTheKeysAndIsCommitted) {
     EXPECT_TRUE(g_editorSeen.empty());
     WIN_Close(window);
     RES_Destroy(editor);
+}
+
+// The kit's own cell editor under a person's typing (the script's type): nothing is stored until
+// the person presses Enter or Tab or leaves the list (a button pressed); Escape keeps the cell as
+// it was. (A press on another cell is the program's to handle: a grid may keep editing.)
+int g_editorCommits = 0;
+int CommitCountProc(void* lbox, int event) {
+    if (event == KEV_EDIT_END) ++g_editorCommits;
+    return LBOX_DefNfy(lbox, event);
+}
+
+TEST_F(KitListEditor, TypingIntoTheOwnCellEditorCommitsOnlyAtEnterTabOrLeavingTheCell) {
+    void* window = Window("W");
+    void* lbox = Child(window, LBOX_Class(), "L");
+    Child(window, BUT_ClassB(), "B");
+    LBOX_SetSize(lbox, 2, 2);
+    RES_SetNfy(lbox, CommitCountProc);
+    WIN_Show(window);
+    struct Case {
+        const char* leave;   // what the person does after typing "North" over cell 1,1's "old"
+        const char* stored;
+        int commits;
+    };
+    const Case cases[] = {{"", "old", 0},        {"enter W.L", "North", 1}, {"tab W.L", "North", 1},
+                          {"press W.B", "North", 1}, {"key W.L 3", "old", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leave);
+        LBOX_CancelEdit(lbox);
+        LBOX_SetText(lbox, 1, 1, "old");
+        LBOX_SetCurCell(lbox, 1, 1);
+        g_editorCommits = 0;
+        // Typed twice: the second typing replaces the first, as Ctrl+A and the keys do.
+        kit::SetScript(std::string("type W.L \"Sou\"\ntype W.L \"North\"\n") + c.leave + "\n");
+        kit::RunScript();
+        EXPECT_STREQ(LBOX_GetText(lbox, 1, 1), c.stored);
+        EXPECT_EQ(g_editorCommits, c.commits);
+        EXPECT_EQ(LBOX_IsEditorOpen(lbox), *c.leave ? 0 : 1);
+    }
+    WIN_Close(window);
 }
 
 TEST_F(KitListEditor, DumpsShowDrawnCellsAndNamesReachTheNthRepeatedPanel) {

@@ -89,6 +89,71 @@ TEST_F(KitLifetime, AnObjectDestroyedDuringANotificationIsFreedWhenItEnds) {
     EXPECT_EQ(kitcore::HeldCount(), held);
 }
 
+// A modal dialog the person closes (its close box, Escape) while its run is under way, run where
+// no notification holds the kit's memory: the program's own close after the run must not reach a
+// freed record, nor a new window made at its address (reuse on), and nothing of the dialog stays
+// once the program closed it or went back to its loop.
+void* LifetimeOpenDialog() {
+    void* dialog = KitLifetime::Make(WIN_Class(), "Dialog", nullptr);
+    KitLifetime::Make(TED_Class(), "Name", dialog);
+    KitLifetime::Make(BUT_ClassD(), "OK", dialog);
+    WIN_SetTitle(dialog, "Dialog");
+    WIN_Init(dialog);
+    return dialog;
+}
+
+TEST_F(KitLifetime, AModalDialogAPersonClosedIsFreedOnlyByTheProgramsCloseOrItsLoop) {
+    kit::ReuseAddresses(true);
+    for (const char* personClose : {"close Dialog", "keys Dialog {Escape}"}) {
+        SCOPED_TRACE(personClose);
+        const size_t live = kitcore::LiveCount(), held = kitcore::HeldCount();
+        // The program closes the dialog after its run; meanwhile it opened another window.
+        void* dialog = LifetimeOpenDialog();
+        kit::SetScript(personClose);
+        EXPECT_EQ(WIN_RunModal(dialog), 0);
+        EXPECT_FALSE(RES_IsLive(dialog));
+        void* other = KitLifetime::Make(WIN_Class(), "Other", nullptr);
+        WIN_Init(other);
+        WIN_Show(other);
+        EXPECT_NE(other, dialog) << "the closed dialog's address served a new window before its program closed it";
+        WIN_Close(dialog);
+        EXPECT_TRUE(RES_IsLive(other));
+        EXPECT_EQ(kit::Find("Other"), other);
+        WIN_Close(other);
+        EXPECT_EQ(kitcore::LiveCount(), live);
+        EXPECT_EQ(kitcore::HeldCount(), held);
+
+        // The program does not close it: it goes once the program is back in its loop.
+        dialog = LifetimeOpenDialog();
+        kit::SetScript(personClose);
+        EXPECT_EQ(WIN_RunModal(dialog), 0);
+        EVT_MainLoop();
+        EXPECT_EQ(kitcore::LiveCount(), live);
+        EXPECT_EQ(kitcore::HeldCount(), held);
+    }
+}
+
+// Run from a button's press, the dialog the handler leaves unclosed goes as the press returns.
+int LifetimeRunDialogProc(void* button, int event) {
+    if (event == KEV_PRESS) {
+        kit::SetScript("close Dialog");
+        WIN_RunModal(LifetimeOpenDialog());
+    }
+    return BUT_DefNfy(button, event);
+}
+
+TEST_F(KitLifetime, AModalDialogClosedInItsRunFromANotificationGoesWhenTheNotificationReturns) {
+    kit::ReuseAddresses(true);
+    void* main = Make(WIN_Class(), "Main", nullptr);
+    RES_SetNfy(Make(BUT_ClassB(), "Open", main), LifetimeRunDialogProc);
+    WIN_Init(main);
+    WIN_Show(main);
+    const size_t live = kitcore::LiveCount(), held = kitcore::HeldCount();
+    ASSERT_TRUE(kit::Press("Main.Open"));
+    EXPECT_EQ(kitcore::LiveCount(), live);
+    EXPECT_EQ(kitcore::HeldCount(), held);
+}
+
 TEST_F(KitLifetime, HandlesOfDestroyedObjectsStayDeadWhenSlotsAndAddressesAreTakenAgain) {
     EXPECT_EQ(RES_GetObjHandle(nullptr), 0u);
     EXPECT_EQ(RES_FromObjHandle(0), nullptr);

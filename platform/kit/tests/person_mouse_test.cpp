@@ -263,6 +263,65 @@ TEST_F(KitMouse, AClickInAFieldPutsTheCaretWhereItLands) {
     EXPECT_EQ(TED_GetCursor(name), 2);
 }
 
+// A person's double click in a field selects the word under the pointer (a blank between words
+// alone), a triple click the whole text; in a list the third press is a click again, so a row a
+// person clicks three times is opened (226) once.
+TEST_F(KitMouse, DoubleAndTripleClicksInAFieldSelectAWordAndTheWholeText) {
+    void* name = kit::Find("Clicks.Name");
+    TED_SetText(name, "alpha beta, gamma");
+    kitdraw::Hit field;
+    field.kind = kitdraw::Hit::Object;
+    field.object = kitcore::K(name);
+    const int y = Point(field).second;
+    KitObject* window = kitcore::K(window_);
+    kitdraw::WindowLayout layout = kitdraw::Layout(window);
+    kitdraw::Box box;
+    for (const kitdraw::Placed& p : layout.objects)
+        if (p.object == field.object) box = p.box;
+    // The drawn x where a click puts the caret at the place in the text.
+    auto xOf = [&](int place) {
+        for (int x = box.x; x < box.x + box.w; ++x)
+            if (kitdraw::FieldCaretAt(field.object, box, x) == place) return x;
+        ADD_FAILURE() << "no x for " << place;
+        return box.x;
+    };
+    struct Case {
+        int place, count;
+        int start, end;
+    };
+    const Case cases[] = {{8, 2, 6, 10},  {8, 3, 0, 17},   {10, 2, 6, 10},   // "beta", whole, "beta" touching the caret
+                          {1, 2, 0, 5},   {12, 2, 12, 17}, {17, 2, 12, 17},  // "alpha", "gamma", "gamma" at the end
+                          {11, 2, 11, 12}};                                   // the blank after ","
+    for (const Case& c : cases) {
+        SCOPED_TRACE("place " + std::to_string(c.place) + " count " + std::to_string(c.count));
+        const std::string at = std::to_string(xOf(c.place)) + " " + std::to_string(y);
+        for (int press = 1; press <= c.count; ++press) ASSERT_TRUE(kit::RunCommand("hit Clicks " + at + " 1 0 " + std::to_string(press)));
+        int start = -1, end = -1;
+        TED_GetSel(name, &start, &end);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(VOBJ_GetFocus(), name);
+    }
+    // A secret field's double click takes the whole text: it shows no words.
+    RES_SetAttr(name, "secret", "1");
+    TED_SetText(name, "ab cd");
+    ASSERT_TRUE(kit::RunCommand("hit Clicks " + std::to_string(box.x + 8) + " " + std::to_string(y) + " 1 0 1"));
+    ASSERT_TRUE(kit::RunCommand("hit Clicks " + std::to_string(box.x + 8) + " " + std::to_string(y) + " 1 0 2"));
+    int start = -1, end = -1;
+    TED_GetSel(name, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 5);
+
+    auto [cx, cy] = Point(Cell("Clicks.Grid", 2, 1));
+    std::vector<std::string> events;
+    for (int press = 1; press <= 3; ++press) {
+        std::vector<std::string> got = Run(Hit({cx, cy}, " 1 0 " + std::to_string(press)));
+        events.insert(events.end(), got.begin(), got.end());
+    }
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Grid 226 b1 m0 dbl"), 1) << ::testing::PrintToString(events);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Grid 215 b1 m0"), 3) << ::testing::PrintToString(events);
+}
+
 // A person's drag over a field (the script's sweep) selects from where the press put the caret
 // to where the pointer came; the release there keeps it.
 TEST_F(KitMouse, ADragOverAFieldSelectsItsText) {

@@ -220,7 +220,7 @@ TEST_F(Grid, EditableCellMovesWrapAroundTheGrid) {
     EXPECT_EQ(attr.bg, CLR_GetStock54());
 
     // The long date of column 3: eight typed digits become two, two and four; "-" a blank.
-    Run("click Plain.G 1 3\ntype Plain.G \"31122027\"\nclick Plain.G 2 3\ntype Plain.G \"1-2-2027\"\n");
+    Run("click Plain.G 1 3\ntype Plain.G \"31122027\"\nclick Plain.G 2 3\ntype Plain.G \"1-2-2027\"\nenter Plain.G\n");
     EXPECT_STREQ(CLBOX_GetCellContents(g, 1, 3), "31 12 2027");
     EXPECT_STREQ(CLBOX_GetCellContents(g, 2, 3), "1 2 2027");
     WIN_Close(win);
@@ -238,20 +238,20 @@ TEST_F(Grid, ShowsTrimmedLinesAndSendsTheTypedDateInParts) {
     EXPECT_NE(drawn[5].find("\"PENS\""), std::string::npos) << drawn[5];
 
     // Six digits into the date of line 2: three pairs shown, three parts sent.
-    Run("click Win1.Lines_LBOX 2 3\ntype Win1.Lines_LBOX \"010299\"\n");
+    Run("click Win1.Lines_LBOX 2 3\ntype Win1.Lines_LBOX \"010299\"\nenter Win1.Lines_LBOX\n");
     EXPECT_STREQ(CLBOX_GetCellContents(grid_, 2, 3), "01 02 99");
     EXPECT_EQ(Line(view_, "DUE_D", 2), "01");
     EXPECT_EQ(Line(view_, "DUE_M", 2), "02");
     EXPECT_EQ(Line(view_, "DUE_Y", 2), "99");
     EXPECT_EQ(GtiGetLineChangeStatus(view_, 1), 'C');
     // Slashes and one-digit parts: blanks shown, leading zeros sent.
-    Run("click Win1.Lines_LBOX 3 3\ntype Win1.Lines_LBOX \"1/2/99\"\n");
+    Run("click Win1.Lines_LBOX 3 3\ntype Win1.Lines_LBOX \"1/2/99\"\nenter Win1.Lines_LBOX\n");
     EXPECT_STREQ(CLBOX_GetCellContents(grid_, 3, 3), "1 2 99");
     EXPECT_EQ(Line(view_, "DUE_D", 3), "01");
     EXPECT_EQ(Line(view_, "DUE_M", 3), "02");
     // The same text again writes nothing and leaves the line unchanged.
     GtiSetLineChangeStatus(view_, 2, 'U');
-    Run("click Win1.Lines_LBOX 3 3\ntype Win1.Lines_LBOX \"1 2 99\"\n");
+    Run("click Win1.Lines_LBOX 3 3\ntype Win1.Lines_LBOX \"1 2 99\"\nenter Win1.Lines_LBOX\n");
     EXPECT_EQ(GtiGetLineChangeStatus(view_, 2), 'U');
     WIN_Close(win);
 }
