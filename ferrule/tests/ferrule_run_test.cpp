@@ -454,7 +454,8 @@ TEST_F(FerruleRun, LibrariesAndLinksPassTheProgramCheck) {
 
 // A folder of many files is brought in step several files at once, and comes out as if its files
 // were taken one by one: every file is in step, the log keeps the folder's order, a refusal among
-// them keeps the stamp, and two network names that differ only in letter case give one local file.
+// them keeps the stamp, and two network names that differ only in letter case give one local file,
+// as does a network name and a local file spelled in other letters.
 TEST_F(FerruleRun, AFolderOfManyFilesComesOutAsIfTakenOneByOne) {
     WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[BIN]\nINCLUDE=*.*\n");
     enum Kind { kReplaced, kCurrent, kLocalNewer, kMissing };
@@ -477,6 +478,9 @@ TEST_F(FerruleRun, AFolderOfManyFilesComesOutAsIfTakenOneByOne) {
     }
     Put(remote_ + "/BIN/PROG.EXE", "program");
     fs::permissions(remote_ + "/BIN/PROG.EXE", fs::perms::group_write, fs::perm_options::add);
+    // A local file spelled in other letters is the one compared and replaced: no second file.
+    Put(remote_ + "/BIN/MIXED.DAT", "new");
+    Put(local_ + "/BIN/Mixed.dat", "old", 3600);
     // Pairs of names listed one right after the other: the later (and newer) replaces the first.
     std::vector<std::string> pairs;
     for (int i = 0; i < 16; ++i) {
@@ -499,6 +503,8 @@ TEST_F(FerruleRun, AFolderOfManyFilesComesOutAsIfTakenOneByOne) {
         EXPECT_GT(at, last) << names[i] << " is logged out of the folder's order\n--- log:\n" << log;
         last = at;
     }
+    EXPECT_EQ(Read(local_ + "/BIN/Mixed.dat"), "new");
+    EXPECT_FALSE(fs::exists(local_ + "/BIN/MIXED.DAT"));
     EXPECT_FALSE(fs::exists(local_ + "/BIN/PROG.EXE"));
     for (const std::string& pair : pairs) {
         EXPECT_EQ(Read(local_ + "/BIN/" + pair + "T"), "lower") << pair << "T: the later, newer name replaces it";
