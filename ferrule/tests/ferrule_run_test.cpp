@@ -337,6 +337,44 @@ TEST_F(FerruleRun, AReleasePublishedDuringTheRunIsTheNextRunsToTake) {
     EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), newStamp);
 }
 
+// Two runs started at once on the same trees (two starts of the application) both bring the tree
+// in step: a file the other run made after this one listed the folder is found the same and kept,
+// a temporary file the other run is writing is not taken for a killed run's, and neither run
+// reports a failure or leaves a file behind.
+TEST_F(FerruleRun, TwoRunsAtOnceBothBringTheTreeInStep) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[BIN]\nINCLUDE=*.*\n");
+    constexpr int kFiles = 800;
+    auto twoRunsName = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "T%04d.DAT", i);
+        return std::string(text);
+    };
+    for (int i = 0; i < kFiles; ++i) {
+        Put(remote_ + "/BIN/" + twoRunsName(i), "network " + std::to_string(i));
+        if (i % 3 == 0) Put(local_ + "/BIN/" + twoRunsName(i), "old", 3600);  // replaced by both
+    }
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    const std::string ferrule = std::string(HL_BINARY_DIR) + "/bin/ferrule";
+    const std::string otherCwd = root_ + "/cwd2";
+    fs::create_directories(otherCwd);
+    const pid_t first = os::StartProcess({ferrule, "MAIN"}, false, cwd_);
+    const pid_t second = os::StartProcess({ferrule, "MAIN"}, false, otherCwd);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    for (pid_t run : {first, second}) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_EQ(Read(local_ + "/BIN/" + twoRunsName(i)), "network " + std::to_string(i)) << twoRunsName(i);
+    EXPECT_EQ(os::ListDirectory(local_ + "/BIN").size(), size_t(kFiles)) << "no temporary file left";
+    EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp);
+    for (const std::string& log : {Log(), Read(otherCwd + "/TIDEMARK.LOG")})
+        for (const char* failure : {"could not be updated", "failed (1002)", "failed (1003)"})
+            EXPECT_EQ(log.find(failure), std::string::npos) << failure << "\n--- log:\n" << log;
+}
+
 // A network folder that cannot be listed (no right to read it, a failing disk) is not taken for an
 // empty one: the run logs it and keeps the old stamp, and the run after the mend brings it in step.
 TEST_F(FerruleRun, AFolderThatCannotBeListedKeepsTheStamp) {
