@@ -196,11 +196,18 @@ bool S_CopyBytes(int from, int to, off_t size) {
 }
 
 // Starts writing a large copy to the disk, on another thread so the copies go on meanwhile, so
-// that the run's sync before it takes its stamp finds little left to write. Small copies are left
-// to that one sync: starting each on its own costs more than writing them all at once. Errors are
-// left to that sync.
+// that the run's sync before it takes its stamp finds little left to write. Small copies are not
+// started one by one (that costs more than writing them all at once): after every so many of them
+// their file system is synced on that thread, so the sync before the stamp waits only for what
+// came since (its own copies' writes or other programs'). Errors are left to the run's sync.
+constexpr unsigned kSmallCopiesPerSync = 1024;
+std::atomic<unsigned> g_smallCopies{0};
+
 void S_StartWriteBack(int fd, off_t size) {
-    if (size > kSmallFile) frl::WriteBackLater(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (size > kSmallFile)
+        frl::WriteBackLater(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    else if (g_smallCopies.fetch_add(1, std::memory_order_relaxed) % kSmallCopiesPerSync == kSmallCopiesPerSync - 1)
+        frl::SyncLater(fcntl(fd, F_DUPFD_CLOEXEC, 0));
 }
 
 bool S_EndsWithNoCase(const std::string& name, std::string_view end) {
