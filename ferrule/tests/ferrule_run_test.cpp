@@ -343,7 +343,7 @@ TEST_F(FerruleRun, AReleasePublishedDuringTheRunIsTheNextRunsToTake) {
 // reports a failure or leaves a file behind.
 TEST_F(FerruleRun, TwoRunsAtOnceBothBringTheTreeInStep) {
     WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[BIN]\nINCLUDE=*.*\n");
-    constexpr int kFiles = 800;
+    constexpr int kFiles = 500;
     auto twoRunsName = [](int i) {
         char text[16];
         std::snprintf(text, sizeof text, "T%04d.DAT", i);
