@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "platform/frl/frl.h"
@@ -353,47 +352,24 @@ int S_PlaceNew(int from, off_t size, const std::string& dir, const std::string& 
     return 1;
 }
 
-// The name of a temporary file for a copy to local: "." + its name + ".frl-" + six letters.
-std::string S_TemporaryName(const std::string& dir, const std::string& local) {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 pick{std::random_device{}()};
-    std::string name = "." + os::BaseName(local) + ".frl-";
-    for (int i = 0; i < 6; ++i) name += kLetters[pick() % (sizeof kLetters - 1)];
-    return os::JoinPath(dir, name);
-}
-
-// The file a copy that replaces local is written to, locked: an unnamed file in dir (temp left
-// empty: S_NameTemporary names it once whole), else, where the system has no unnamed files, a new
-// temporary file (named in temp), locked at once. -1 when neither can be made (error set).
+// A new temporary file beside local for a copy that replaces it (its name in temp), locked. Another
+// run's sweep takes any such file it finds unlocked, so one removed between its making and its lock
+// is made anew: once locked and still there, no sweep removes it. -1 when none can be made (error
+// set).
 int S_OpenTemporary(const std::string& dir, const std::string& local, std::string& temp, int& error) {
-    temp.clear();
-    int to = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (to >= 0) {
-        flock(to, LOCK_EX);
-        return to;
-    }
-    temp = os::JoinPath(dir, "." + os::BaseName(local) + ".frl-XXXXXX");
-    to = mkostemp(temp.data(), O_CLOEXEC);
-    if (to < 0) {
-        error = errno;
-        temp.clear();
-        return -1;
-    }
-    flock(to, LOCK_EX);
-    return to;
-}
-
-// Gives the locked unnamed file `to` a temporary name beside local (in temp); false (error set)
-// when it cannot be named.
-bool S_NameTemporary(int to, const std::string& dir, const std::string& local, std::string& temp, int& error) {
     for (int tries = 0; tries < 100; ++tries) {
-        temp = S_TemporaryName(dir, local);
-        error = S_LinkUnnamed(to, temp);
-        if (error == 0) return true;
-        if (error != EEXIST) break;
+        temp = os::JoinPath(dir, "." + os::BaseName(local) + ".frl-XXXXXX");
+        const int to = mkostemp(temp.data(), O_CLOEXEC);
+        if (to < 0) break;
+        flock(to, LOCK_EX);
+        struct stat made {};
+        if (fstat(to, &made) == 0 && made.st_nlink > 0) return to;
+        close(to);
+        errno = EAGAIN;
     }
+    error = errno;
     temp.clear();
-    return false;
+    return -1;
 }
 
 // A local file that the caller's listing did not have, found there when the copy came to make it:
@@ -484,8 +460,7 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
     // A file that replaces one: written under a temporary name, private to this process (mode
     // 0600) until whole, and renamed over the old one then. The lock marks the temporary file as in
     // use until it is renamed or removed: a later run removes such a file only when no lock is
-    // held, that is when the copy that made it has ended without finishing. It is locked before it
-    // has its name (see S_OpenTemporary), so another run's sweep never finds it unlocked.
+    // held, that is when the copy that made it has ended without finishing (see S_OpenTemporary).
     std::string temp;
     int error = 0;
     const int to = S_OpenTemporary(dir, local, temp, error);
@@ -493,12 +468,11 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
         close(from);
         return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
     }
-    bool written = S_CopyBytes(from, to, info.st_size) && fchmod(to, mode) == 0 && futimens(to, times) == 0;
+    const bool written = S_CopyBytes(from, to, info.st_size) && fchmod(to, mode) == 0 && futimens(to, times) == 0;
     error = errno;
     close(from);
-    if (written && temp.empty()) written = S_NameTemporary(to, dir, local, temp, error);
     if (!written) {
-        if (!temp.empty()) unlink(temp.c_str());
+        unlink(temp.c_str());
         close(to);
         return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
     }
