@@ -56,6 +56,14 @@ function(hl_test_pch)
                                                 <gmock/gmock.h>)
 endfunction()
 
+# hl_test_main(): the entry of every test program (tests/support/test_main.cpp), which gives each
+# run a temporary folder of its own and removes it at the end.
+function(hl_test_main)
+  add_library(hl_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(hl_test_main PUBLIC GTest::gtest)
+  target_compile_options(hl_test_main PRIVATE -pthread)
+endfunction()
+
 # The demo installation is written whole into HL_DEMO_IMAGE (<build>/demo-image), which the tests
 # copy. <build>/demo, where people run the demo, is brought up to date from it by the target
 # demo_installation: a file the build wrote since the last time replaces its copy, and whatever a
@@ -104,7 +112,7 @@ function(hl_add_test)
   if(HL_UNITY_TESTS AND NOT T_NAME IN_LIST HL_TESTS_FILE_BY_FILE)
     set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   endif()
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hl_test_main GTest::gtest GTest::gmock)
   # -pthread for every test program, as the kit's graphics libraries ask it for theirs: the
   # precompiled header they share is built with one setting.
   target_compile_options(${T_NAME} PRIVATE -pthread)

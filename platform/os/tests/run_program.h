@@ -34,8 +34,11 @@ inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& 
     return all;
 }
 
-inline int RunProgram(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
-                      const std::string& outFile) {
+// Runs the program and waits for it. Its standard output goes to outFile and its standard error
+// to errFile (the same file for both when the names are equal); an empty name leaves that stream
+// the test's own.
+inline int RunProgramTo(const std::vector<std::string>& argv, const std::string& cwd,
+                        const std::vector<std::string>& env, const std::string& outFile, const std::string& errFile) {
     std::vector<std::string> environment = EnvironmentWith(env);
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -44,9 +47,12 @@ inline int RunProgram(const std::vector<std::string>& argv, const std::string& c
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    if (!outFile.empty()) posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!errFile.empty() && errFile == outFile)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else if (!errFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -55,6 +61,12 @@ inline int RunProgram(const std::vector<std::string>& argv, const std::string& c
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs the program with its standard output and error into one file.
+inline int RunProgram(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
+                      const std::string& outFile) {
+    return RunProgramTo(argv, cwd, env, outFile, outFile);
 }
 
 }  // namespace ostest
