@@ -55,7 +55,7 @@ void S_Check(UpdateDialog& dialog, FileJob& file, bool logged, bool showStatus) 
         if (memory.file) std::rewind(memory.file);
         log = memory.file;
     }
-    file.outcome = dialog.CheckFile(file.localPath, file.remotePath, log, showStatus);
+    file.outcome = dialog.CheckFile(file.localPath, file.remotePath, log, showStatus, file.listedMissingAt);
     if (!log || std::fflush(log) != 0) return;
     file.logText.assign(memory.text, memory.size);
 }
@@ -241,7 +241,7 @@ void UpdateDialog::QueueFiles(std::vector<FileJob>& files) {
         // Brought in step here and now, one after the other.
         for (FileJob& file : files) {
             StepProgress();
-            UpdateFile(file.localPath, file.remotePath, run_.log);
+            UpdateListedFile(file, run_.log);
         }
         files.clear();
         return;

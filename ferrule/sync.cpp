@@ -19,6 +19,7 @@
 
 #include "ferrule/update.h"
 #include "platform/frl/frl.h"
+#include "platform/os/listed_absence.h"
 #include "platform/os/listing.h"
 #include "platform/os/os.h"
 
@@ -77,17 +78,26 @@ int S_ListEntries(const std::string& dir, std::vector<Entry>& out) {
 }  // namespace
 
 int UpdateDialog::UpdateFile(const std::string& localPath, const std::string& remotePath, FILE* log) {
+    return UpdateListedFile({localPath, remotePath, {}, {}, {}}, log);
+}
+
+// UpdateFile for a file of a folder's walk, which may come with what the local listing said.
+int UpdateDialog::UpdateListedFile(const FileJob& file, FILE* log) {
     FinishQueuedFiles();  // its log lines come after theirs
-    const FileOutcome outcome = CheckFile(localPath, remotePath, log, true);
+    const FileOutcome outcome = CheckFile(file.localPath, file.remotePath, log, true, file.listedMissingAt);
     if (outcome.failed) ++run_.failedUpdates;
     if (outcome.code == kUpdateCopied) ++run_.copiedFiles;
     return outcome.code;
 }
 
 FileOutcome UpdateDialog::CheckFile(const std::string& localPath, const std::string& remotePath, FILE* log,
-                                    bool showStatus) {
+                                    bool showStatus, const std::string& listedMissingAt) {
     if (showStatus) SetStatusText("Verifying " + localPath);
+    // A file the local listing lacked is not looked for: FRL makes it only where none is yet.
+    if (!listedMissingAt.empty()) os::NoteListedAsMissing(localPath, listedMissingAt);
     const int compared = Frl().IsRemoteFileNewer(localPath.c_str(), remotePath.c_str(), log);
+    std::string unused;
+    os::TakeListedAsMissing(localPath, unused);  // a library that did not take the note leaves none behind
     switch (compared) {
         case FRL_LOCAL_CURRENT:
             return {kUpdateCurrent};
@@ -209,15 +219,26 @@ bool UpdateDialog::LeadsBack(const std::string& remoteDir) {
     return true;
 }
 
-// Removes the temporary files of copies that an ended run left behind. A copy in progress holds
-// a lock on its temporary file, so only files no process is writing are removed.
-void UpdateDialog::RemoveStaleCopies(const std::string& localDir) {
-    const std::string dir = os::ResolvePath(localDir);
+// Lists the local folder, and removes the temporary files of copies that an ended run left behind
+// there. A copy in progress holds a lock on its temporary file, so only files no process is
+// writing are removed.
+UpdateDialog::LocalFolder UpdateDialog::ListLocalFolder(const std::string& localDir) {
+    LocalFolder folder;
+    folder.hostDir = os::ResolvePath(localDir);
+    const std::string& dir = folder.hostDir;
     DIR* listing = ::opendir(dir.c_str());
-    if (!listing) return;
+    if (!listing) return folder;
     std::vector<std::string> temps;
-    while (const dirent* entry = ::readdir(listing))
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (!entry) {
+            folder.listed = errno == 0;
+            break;
+        }
+        folder.names.insert(S_Upper(entry->d_name));
         if (S_IsCopyTemp(entry->d_name)) temps.emplace_back(entry->d_name);
+    }
     ::closedir(listing);
     std::sort(temps.begin(), temps.end());
     for (const std::string& name : temps) {
@@ -230,6 +251,7 @@ void UpdateDialog::RemoveStaleCopies(const std::string& localDir) {
             Log("Temporary file \"%s\" of an interrupted copy was removed.\n", path.c_str());
         ::close(fd);
     }
+    return folder;
 }
 
 int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& remoteDir,
@@ -245,7 +267,7 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
         ++run_.failedUpdates;
         return 1;
     }
-    RemoveStaleCopies(localDir);
+    const LocalFolder local = ListLocalFolder(localDir);
     // A name with a backslash would be read as a path by the name lookup and could reach outside
     // both trees; such entries are left alone.
     // A folder that cannot be read (no right to list it, a failing disk) is not taken for an
@@ -307,9 +329,15 @@ int UpdateDialog::SyncDirectory(const std::string& localDir, const std::string& 
                 Log("Remote entry \"%s\" is not a plain file (a pipe or device) and was skipped.\n", remotePath.c_str());
                 continue;
             }
-            if (named.count(name)) queueFiles(true);
+            const bool metBefore = named.count(name) != 0;
+            if (metBefore) queueFiles(true);
+            // A name the local listing lacked, met first now, is not looked for there: nothing
+            // else of the run makes it meanwhile, and FRL makes it only where none is yet.
+            std::string listedMissingAt;
+            if (!metBefore && local.listed && local.names.count(name) == 0)
+                listedMissingAt = os::JoinPath(local.hostDir, entry.name);
             named.insert(std::move(name));
-            files.push_back({std::move(localPath), std::move(remotePath), {}, {}});
+            files.push_back({std::move(localPath), std::move(remotePath), std::move(listedMissingAt), {}, {}});
             // A large folder is handed over in pieces, so the helpers start before its end.
             if (files.size() >= kQueuePiece) queueFiles(false);
         }

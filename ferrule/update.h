@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct FileOutcome {
 struct FileJob {
     std::string localPath;
     std::string remotePath;
+    std::string listedMissingAt;  // the host path of a file its local folder's listing lacked, else empty
     FileOutcome outcome;
     std::string logText;
 };
@@ -126,8 +128,10 @@ public:
     bool ReadIniValue(std::string_view section, std::string_view key, std::string_view defaultValue, std::string& value);
     int UpdateFile(const std::string& localPath, const std::string& remotePath, FILE* log);
     // UpdateFile's work without the run record, so files can be checked on several threads at
-    // once; the status line is set only when showStatus (the dialog's own thread).
-    FileOutcome CheckFile(const std::string& localPath, const std::string& remotePath, FILE* log, bool showStatus);
+    // once; the status line is set only when showStatus (the dialog's own thread). listedMissingAt:
+    // the host path of a file the local folder's listing lacked (see FileJob), else empty.
+    FileOutcome CheckFile(const std::string& localPath, const std::string& remotePath, FILE* log, bool showStatus,
+                          const std::string& listedMissingAt = {});
     // Queues files to be brought in step (several at once when there are many and the process may
     // use more than one processor; else they are done at once); the log, progress and record take
     // them in the order queued. The files are taken out of the vector.
@@ -167,7 +171,16 @@ private:
     bool LeadsBack(const std::string& remoteDir);
     int SyncSubdirectory(const std::string& localPath, const std::string& remotePath, const std::string& helpDir,
                          const std::vector<std::string>& include, const std::vector<std::string>& exclude);
-    void RemoveStaleCopies(const std::string& localDir);
+    // The local folder listed once before its files are brought in step: its host path and its
+    // names in upper case (listed is false when it could not be read), and the temporary files of
+    // copies that an ended run left there removed.
+    struct LocalFolder {
+        std::string hostDir;
+        std::unordered_set<std::string> names;
+        bool listed = false;
+    };
+    LocalFolder ListLocalFolder(const std::string& localDir);
+    int UpdateListedFile(const FileJob& file, FILE* log);
     // Hands the queued files that are done, in order, to the log, progress and record; their log
     // lines are written in pieces of some size, and all of them when `all`.
     void TakeDoneFiles(bool all);

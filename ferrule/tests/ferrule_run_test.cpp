@@ -337,6 +337,44 @@ TEST_F(FerruleRun, AReleasePublishedDuringTheRunIsTheNextRunsToTake) {
     EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), newStamp);
 }
 
+// Two runs started at once on the same trees (two starts of the application) both bring the tree
+// in step: a file the other run made after this one listed the folder is found the same and kept,
+// a temporary file the other run is writing is not taken for a killed run's, and neither run
+// reports a failure or leaves a file behind.
+TEST_F(FerruleRun, TwoRunsAtOnceBothBringTheTreeInStep) {
+    WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[BIN]\nINCLUDE=*.*\n");
+    constexpr int kFiles = 500;
+    auto twoRunsName = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "T%04d.DAT", i);
+        return std::string(text);
+    };
+    for (int i = 0; i < kFiles; ++i) {
+        Put(remote_ + "/BIN/" + twoRunsName(i), "network " + std::to_string(i));
+        if (i % 3 == 0) Put(local_ + "/BIN/" + twoRunsName(i), "old", 3600);  // replaced by both
+    }
+    Put(remote_ + "/SYSTEM/TIDEMARK.STP", kStamp);
+    const std::string ferrule = std::string(HL_BINARY_DIR) + "/bin/ferrule";
+    const std::string otherCwd = root_ + "/cwd2";
+    fs::create_directories(otherCwd);
+    const pid_t first = os::StartProcess({ferrule, "MAIN"}, false, cwd_);
+    const pid_t second = os::StartProcess({ferrule, "MAIN"}, false, otherCwd);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    for (pid_t run : {first, second}) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_EQ(Read(local_ + "/BIN/" + twoRunsName(i)), "network " + std::to_string(i)) << twoRunsName(i);
+    EXPECT_EQ(os::ListDirectory(local_ + "/BIN").size(), size_t(kFiles)) << "no temporary file left";
+    EXPECT_EQ(Read(local_ + "/SYSTEM/TIDEMARK.STP"), kStamp);
+    for (const std::string& log : {Log(), Read(otherCwd + "/TIDEMARK.LOG")})
+        for (const char* failure : {"could not be updated", "failed (1002)", "failed (1003)"})
+            EXPECT_EQ(log.find(failure), std::string::npos) << failure << "\n--- log:\n" << log;
+}
+
 // A network folder that cannot be listed (no right to read it, a failing disk) is not taken for an
 // empty one: the run logs it and keeps the old stamp, and the run after the mend brings it in step.
 TEST_F(FerruleRun, AFolderThatCannotBeListedKeepsTheStamp) {
@@ -454,7 +492,8 @@ TEST_F(FerruleRun, LibrariesAndLinksPassTheProgramCheck) {
 
 // A folder of many files is brought in step several files at once, and comes out as if its files
 // were taken one by one: every file is in step, the log keeps the folder's order, a refusal among
-// them keeps the stamp, and two network names that differ only in letter case give one local file.
+// them keeps the stamp, and two network names that differ only in letter case give one local file,
+// as does a network name and a local file spelled in other letters.
 TEST_F(FerruleRun, AFolderOfManyFilesComesOutAsIfTakenOneByOne) {
     WriteSettings(remote_, "[MAIN]\nApplicationName=Main\n[BIN]\nINCLUDE=*.*\n");
     enum Kind { kReplaced, kCurrent, kLocalNewer, kMissing };
@@ -477,6 +516,9 @@ TEST_F(FerruleRun, AFolderOfManyFilesComesOutAsIfTakenOneByOne) {
     }
     Put(remote_ + "/BIN/PROG.EXE", "program");
     fs::permissions(remote_ + "/BIN/PROG.EXE", fs::perms::group_write, fs::perm_options::add);
+    // A local file spelled in other letters is the one compared and replaced: no second file.
+    Put(remote_ + "/BIN/MIXED.DAT", "new");
+    Put(local_ + "/BIN/Mixed.dat", "old", 3600);
     // Pairs of names listed one right after the other: the later (and newer) replaces the first.
     std::vector<std::string> pairs;
     for (int i = 0; i < 16; ++i) {
@@ -499,6 +541,8 @@ TEST_F(FerruleRun, AFolderOfManyFilesComesOutAsIfTakenOneByOne) {
         EXPECT_GT(at, last) << names[i] << " is logged out of the folder's order\n--- log:\n" << log;
         last = at;
     }
+    EXPECT_EQ(Read(local_ + "/BIN/Mixed.dat"), "new");
+    EXPECT_FALSE(fs::exists(local_ + "/BIN/MIXED.DAT"));
     EXPECT_FALSE(fs::exists(local_ + "/BIN/PROG.EXE"));
     for (const std::string& pair : pairs) {
         EXPECT_EQ(Read(local_ + "/BIN/" + pair + "T"), "lower") << pair << "T: the later, newer name replaces it";

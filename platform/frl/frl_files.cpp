@@ -3,16 +3,19 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/frl/frl.h"
 #include "platform/frl/frl_internal.h"
+#include "platform/os/listed_absence.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -66,17 +69,20 @@ bool S_StatRemote(const char* name, struct stat& info, std::string& resolved) {
 }
 
 // The local file the last comparison on this thread found missing, as the suite spelled it and as
-// it resolved: the copy that follows at once uses it instead of looking again.
+// it resolved: the copy that follows at once uses it instead of looking again. listed: the caller's
+// own listing of the folder said it was missing (see os::NoteListedAsMissing), nothing looked.
 struct LastMissing {
     std::string asked;
     std::string resolved;
+    bool listed = false;
 };
 thread_local LastMissing t_lastMissing;
 
-std::string S_TakeLastMissing(const char* localPath, bool& missing) {
+std::string S_TakeLastMissing(const char* localPath, bool& missing, bool& listed) {
     LastMissing last = std::move(t_lastMissing);
     t_lastMissing = {};
     missing = last.asked == localPath;
+    listed = missing && last.listed;
     return missing ? last.resolved : os::ResolvePath(localPath);
 }
 
@@ -123,6 +129,16 @@ int S_CompareTimes(const struct timespec& a, const struct timespec& b) {
     if (a.tv_sec != b.tv_sec) return a.tv_sec > b.tv_sec ? 1 : -1;
     if (a.tv_nsec == 0 || b.tv_nsec == 0 || a.tv_nsec == b.tv_nsec) return 0;
     return a.tv_nsec > b.tv_nsec ? 1 : -1;
+}
+
+// What a comparison of a network file with its local copy comes to, both there.
+int S_Compare(const struct stat& remote, const struct stat& local) {
+    if (const int modified = S_CompareTimes(remote.st_mtim, local.st_mtim); modified != 0)
+        return modified > 0 ? FRL_REMOTE_NEWER : FRL_LOCAL_NEWER;
+    // Same time: a different size, or a network file changed after the local copy was made (put
+    // back with its old time), still means the network copy was replaced.
+    if (remote.st_size != local.st_size || S_CompareTimes(remote.st_ctim, local.st_ctim) > 0) return FRL_REMOTE_NEWER;
+    return FRL_LOCAL_CURRENT;
 }
 
 // Logs a failed copy (ending the line the caller may have begun) and gives its code.
@@ -179,11 +195,18 @@ bool S_CopyBytes(int from, int to, off_t size) {
 }
 
 // Starts writing a large copy to the disk, on another thread so the copies go on meanwhile, so
-// that the run's sync before it takes its stamp finds little left to write. Small copies are left
-// to that one sync: starting each on its own costs more than writing them all at once. Errors are
-// left to that sync.
+// that the run's sync before it takes its stamp finds little left to write. Small copies are not
+// started one by one (that costs more than writing them all at once): after every so many of them
+// their file system is synced on that thread, so the sync before the stamp waits only for what
+// came since (its own copies' writes or other programs'). Errors are left to the run's sync.
+constexpr unsigned kSmallCopiesPerSync = 1024;
+std::atomic<unsigned> g_smallCopies{0};
+
 void S_StartWriteBack(int fd, off_t size) {
-    if (size > kSmallFile) frl::WriteBackLater(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (size > kSmallFile)
+        frl::WriteBackLater(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    else if (g_smallCopies.fetch_add(1, std::memory_order_relaxed) % kSmallCopiesPerSync == kSmallCopiesPerSync - 1)
+        frl::SyncLater(fcntl(fd, F_DUPFD_CLOEXEC, 0));
 }
 
 bool S_EndsWithNoCase(const std::string& name, std::string_view end) {
@@ -267,15 +290,50 @@ int S_LinkUnnamed(int to, const std::string& local) {
     return 0;
 }
 
-// A file where there is none yet: written unnamed in its folder (O_TMPFILE, mode 0600) and given
-// its name only when whole, so an interrupted copy leaves nothing behind. 1 when placed; 0 when
-// not done this way (no unnamed files on this system or file system, or a file of that name is
-// there by now); -1 when the copy failed (error set).
+// The process's file mode mask, read once from its status (asking umask() would change the mask
+// for a moment under the other threads); -1 when it cannot be read.
+int S_ModeMask() {
+    static const int mask = [] {
+        FILE* status = std::fopen("/proc/self/status", "re");
+        if (!status) return -1;
+        int found = -1;
+        char line[256];
+        unsigned value = 0;
+        while (found < 0 && std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &value) == 1) found = int(value & 0777);
+        std::fclose(status);
+        return found;
+    }();
+    return mask;
+}
+
+// True when a file made in dir with mode gets that very mode: the mask takes none of its bits and
+// the folder has no default access list (which would stand in for the mask). The folder's answer
+// is kept for the last folder the thread asked about (files come folder by folder).
+bool S_MadeWithMode(const std::string& dir, mode_t mode) {
+    const int mask = S_ModeMask();
+    if (mask < 0 || (mode & mode_t(mask)) != 0) return false;
+    thread_local std::string lastFolder;
+    thread_local bool lastWithoutDefaults = false;
+    if (dir != lastFolder) {
+        lastWithoutDefaults = getxattr(dir.c_str(), "system.posix_acl_default", nullptr, 0) < 0 &&
+                              (errno == ENODATA || errno == EOPNOTSUPP);
+        lastFolder = dir;
+    }
+    return lastWithoutDefaults;
+}
+
+// A file where there is none yet: written unnamed in its folder (O_TMPFILE) and given its name only
+// when whole, so an interrupted copy leaves nothing behind; nobody else can open it meanwhile, so
+// it is made with its mode where that comes out as asked. 1 when placed; 0 when not done this way
+// (no unnamed files on this system or file system, or a file of that name is there by now); -1
+// when the copy failed (error set).
 int S_PlaceNew(int from, off_t size, const std::string& dir, const std::string& local, mode_t mode,
                const struct timespec times[2], int& error) {
-    const int to = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool withMode = S_MadeWithMode(dir, mode);
+    const int to = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, withMode ? mode : 0600);
     if (to < 0) return 0;  // a folder that cannot take the file is reported by the named way
-    if (!S_CopyBytes(from, to, size) || fchmod(to, mode) != 0 || futimens(to, times) != 0) {
+    if (!S_CopyBytes(from, to, size) || (!withMode && fchmod(to, mode) != 0) || futimens(to, times) != 0) {
         error = errno;
         close(to);
         return -1;
@@ -292,6 +350,43 @@ int S_PlaceNew(int from, off_t size, const std::string& dir, const std::string& 
         return -1;
     }
     return 1;
+}
+
+// A new temporary file beside local for a copy that replaces it (its name in temp), locked. Another
+// run's sweep takes any such file it finds unlocked, so one removed between its making and its lock
+// is made anew: once locked and still there, no sweep removes it. -1 when none can be made (error
+// set).
+int S_OpenTemporary(const std::string& dir, const std::string& local, std::string& temp, int& error) {
+    for (int tries = 0; tries < 100; ++tries) {
+        temp = os::JoinPath(dir, "." + os::BaseName(local) + ".frl-XXXXXX");
+        const int to = mkostemp(temp.data(), O_CLOEXEC);
+        if (to < 0) break;
+        flock(to, LOCK_EX);
+        struct stat made {};
+        if (fstat(to, &made) == 0 && made.st_nlink > 0) return to;
+        close(to);
+        errno = EAGAIN;
+    }
+    error = errno;
+    temp.clear();
+    return -1;
+}
+
+// A local file that the caller's listing did not have, found there when the copy came to make it:
+// someone made it since. It is treated as the comparison would have had it been there: replaced
+// when the network file is newer (0), kept as it is when it is the same (FRL_COPIED: it is in step)
+// or newer (a failed copy, so the run keeps the old stamp and the next run compares it).
+int S_MadeSinceListing(const std::string& local, const struct stat& remote, const char* remotePath, FILE* log) {
+    struct stat there {};
+    if (stat(local.c_str(), &there) != 0) return 0;
+    switch (S_Compare(remote, there)) {
+        case FRL_LOCAL_CURRENT:
+            return FRL_COPIED;
+        case FRL_LOCAL_NEWER:
+            return S_CopyFailed(log, remotePath, FRL_LOCAL_NOT_REPLACED, EEXIST);
+        default:
+            return 0;
+    }
 }
 
 int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
@@ -336,8 +431,8 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
         return FRL_REMOTE_UNTRUSTED;
     }
 
-    bool missing = false;
-    const std::string local = S_TakeLastMissing(localPath, missing);
+    bool missing = false, listed = false;
+    const std::string local = S_TakeLastMissing(localPath, missing, listed);
     std::string dir = os::DirName(local);
     if (dir.empty()) dir = ".";
     // The copy keeps the network file's time and execute bits and stays writable by its owner.
@@ -355,22 +450,26 @@ int S_Copy(const char* localPath, const char* remotePath, FILE* log) {
             close(from);
             return S_CopyFailed(log, remotePath, FRL_REMOTE_MISSING, error);
         }
+        if (listed) {
+            if (const int done = S_MadeSinceListing(local, info, remotePath, log); done != 0) {
+                close(from);
+                return done;
+            }
+        }
     }
     // A file that replaces one: written under a temporary name, private to this process (mode
-    // 0600), and renamed over the old one when whole.
-    std::string temp = os::JoinPath(dir, "." + os::BaseName(local) + ".frl-XXXXXX");
-    const int to = mkostemp(temp.data(), O_CLOEXEC);
+    // 0600) until whole, and renamed over the old one then. The lock marks the temporary file as in
+    // use until it is renamed or removed: a later run removes such a file only when no lock is
+    // held, that is when the copy that made it has ended without finishing (see S_OpenTemporary).
+    std::string temp;
+    int error = 0;
+    const int to = S_OpenTemporary(dir, local, temp, error);
     if (to < 0) {
-        const int error = errno;
         close(from);
         return S_CopyFailed(log, remotePath, FRL_LOCAL_UNWRITABLE, error);
     }
-    // The lock marks the temporary file as in use until it is renamed or removed: a later run
-    // removes such a file only when no lock is held, that is when the copy that made it has ended
-    // without finishing. It is taken on the file as created and held until after the rename.
-    flock(to, LOCK_EX);
     const bool written = S_CopyBytes(from, to, info.st_size) && fchmod(to, mode) == 0 && futimens(to, times) == 0;
-    int error = errno;
+    error = errno;
     close(from);
     if (!written) {
         unlink(temp.c_str());
@@ -412,23 +511,20 @@ extern "C" int FRL_IsRemoteFileNewer(const char* localPath, const char* remotePa
     int result;
     struct stat remote {}, local {};
     std::string remoteFile, localFile;
+    // A local file its caller's listing did not have is not looked for: the copy makes it only
+    // where no file of its name is (see S_MadeSinceListing).
+    const bool listed = localPath && os::TakeListedAsMissing(localPath, localFile);
     if (!S_StatRemote(remotePath, remote, remoteFile) || !S_ISREG(remote.st_mode))
         result = FRL_REMOTE_MISSING;
-    else if (!S_Stat(localPath, local, localFile))
+    else if (listed || !S_Stat(localPath, local, localFile))
         result = FRL_LOCAL_MISSING;
-    else if (const int modified = S_CompareTimes(remote.st_mtim, local.st_mtim); modified != 0)
-        result = modified > 0 ? FRL_REMOTE_NEWER : FRL_LOCAL_NEWER;
-    // Same time: a different size, or a network file changed after the local copy was made (put
-    // back with its old time), still means the network copy was replaced.
-    else if (remote.st_size != local.st_size || S_CompareTimes(remote.st_ctim, local.st_ctim) > 0)
-        result = FRL_REMOTE_NEWER;
     else
-        result = FRL_LOCAL_CURRENT;
+        result = S_Compare(remote, local);
     // A network file that would be copied must also be readable: it is opened, for the copy.
     if ((result == FRL_LOCAL_MISSING || result == FRL_REMOTE_NEWER) && !S_OpenForCopy(remotePath, remoteFile))
         result = FRL_REMOTE_MISSING;
     t_lastMissing = {};
-    if (result == FRL_LOCAL_MISSING && localPath) t_lastMissing = {localPath, localFile};
+    if (result == FRL_LOCAL_MISSING && localPath) t_lastMissing = {localPath, localFile, listed};
     frl::Trace("FRL_IsRemoteFileNewer", localPath ? localPath : "", remotePath ? remotePath : "", result);
     return result;
 }

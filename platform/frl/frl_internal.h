@@ -22,6 +22,11 @@ void CloseLater(int fd);
 // only lets the device begin early.
 void WriteBackLater(int fd);
 
+// Syncs fd's file system and then closes fd, on that same thread (at once it only closes fd when
+// that thread cannot be had or too much is waiting). Its answer is left to whoever syncs again
+// before relying on the data: this only writes early what that sync would write.
+void SyncLater(int fd);
+
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string Upper(std::string_view text);
 

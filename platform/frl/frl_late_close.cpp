@@ -29,9 +29,12 @@ constexpr int kCopiesPerSync = 1024;
 constexpr size_t kBatch = 32;  // copies waiting before the thread is woken for them
 constexpr std::chrono::milliseconds kGather{20};  // the longest a copy waits for its batch
 
+// What the thread does with a descriptor before it closes it.
+enum class Before { kNothing, kWriteBack, kSync };
+
 struct Waiting {
     int fd;
-    bool writeBack;  // start writing the file's data to the disk before the close
+    Before before;  // kWriteBack: start writing the file's data to the disk; kSync: sync its file system
 };
 
 class LateCloser {
@@ -46,10 +49,11 @@ public:
         return *closer;
     }
 
-    void Close(int fd, bool writeBack) {
+    void Close(int fd, Before before) {
         std::unique_lock<std::mutex> guard(lock_);
         if (!forked_ && !ending_ && waiting_.size() < kMostWaiting && Started()) {
-            waiting_.push_back({fd, writeBack});
+            waiting_.push_back({fd, before});
+            const bool writeBack = before != Before::kNothing;
             // Copies wait to be written out in batches, so the thread is not woken for each one; a
             // replaced file is let go at once. The first one waiting starts the thread's short
             // wait for the rest of its batch.
@@ -91,7 +95,8 @@ private:
             closing.swap(waiting_);
             guard.unlock();
             for (const Waiting& item : closing) {
-                if (item.writeBack) {
+                if (item.before == Before::kSync) ::syncfs(item.fd);  // its answer: as below
+                if (item.before == Before::kWriteBack) {
                     ::sync_file_range(item.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
                     // Its answer is left to the caller's own sync, which reports any write error
                     // of the run when its folders were opened before the copies.
@@ -137,11 +142,15 @@ private:
 }  // namespace
 
 void CloseLater(int fd) {
-    if (fd >= 0) LateCloser::Shared().Close(fd, false);
+    if (fd >= 0) LateCloser::Shared().Close(fd, Before::kNothing);
 }
 
 void WriteBackLater(int fd) {
-    if (fd >= 0) LateCloser::Shared().Close(fd, true);
+    if (fd >= 0) LateCloser::Shared().Close(fd, Before::kWriteBack);
+}
+
+void SyncLater(int fd) {
+    if (fd >= 0) LateCloser::Shared().Close(fd, Before::kSync);
 }
 
 }  // namespace frl

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/frl/frl.h"
+#include "platform/os/listed_absence.h"
 #include "platform/os/os.h"
 
 namespace fs = std::filesystem;
@@ -148,6 +149,43 @@ TEST_F(Frl, ComparisonsAndCopiesLeaveNoDescriptorOpen) {
     for (int wait = 0; wait < 1000 && openHere() != 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(openHere(), 0);
     EXPECT_EQ(os::ListDirectory(dir_ + "/l").size(), 301u) << "no temporary file left";
+}
+
+// A caller that listed the local folder itself says which files the listing lacked: they are taken
+// as missing without a look, but a file someone made after the listing is never simply replaced by
+// the copy: it is treated as the comparison would have treated it.
+TEST_F(Frl, AFileMadeAfterTheCallersListingIsComparedBeforeItIsReplaced) {
+    struct Case {
+        const char* what;
+        int localAge;  // -1: no local file; the network file is 100 seconds old
+        int code;
+        const char* after;
+    } cases[] = {
+        {"still missing", -1, FRL_COPIED, "network"},
+        {"older local file", 3600, FRL_COPIED, "network"},
+        {"the same file", 100, FRL_COPIED, "mine!!!"},
+        {"newer local file", 0, FRL_LOCAL_NOT_REPLACED, "mine!!!"},
+    };
+    const std::string remote = Put("r/F.DAT", "network", 100);
+    for (const Case& c : cases) {
+        fs::remove_all(dir_ + "/l");
+        fs::create_directories(dir_ + "/l");
+        const std::string local = dir_ + "/l/F.DAT";
+        os::NoteListedAsMissing(local, local);
+        ASSERT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_LOCAL_MISSING) << c.what;
+        if (c.localAge >= 0) Put("l/F.DAT", "mine!!!", c.localAge);  // the network file's size
+        if (c.localAge == 100) fs::last_write_time(local, fs::last_write_time(remote));
+        EXPECT_EQ(FRL_CopyFileFromNetwork(local.c_str(), remote.c_str(), nullptr), c.code) << c.what;
+        EXPECT_EQ(Read(local), c.after) << c.what;
+        EXPECT_EQ(os::ListDirectory(dir_ + "/l"), std::vector<std::string>{"F.DAT"}) << c.what;
+    }
+    // The note serves the one path it names, once: any other look asks the file system.
+    const std::string local = Put("l/G.DAT", "mine");
+    os::NoteListedAsMissing(dir_ + "/l/OTHER.DAT", dir_ + "/l/OTHER.DAT");
+    EXPECT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_LOCAL_NEWER);
+    os::NoteListedAsMissing(local, local);
+    EXPECT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_LOCAL_MISSING);
+    EXPECT_EQ(FRL_IsRemoteFileNewer(local.c_str(), remote.c_str(), nullptr), FRL_LOCAL_NEWER);
 }
 
 TEST_F(Frl, FailedCopiesLeaveTheLocalFileAndAreLogged) {
