@@ -16,11 +16,12 @@
 namespace console_bits {
 
 // Shows text in an information alert and waits for it to be closed.
-inline void S_Alert(const std::string& text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
+inline void S_Alert(const char* text) {
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
     ALRTW_Process(alert, nullptr);
     ALRTW_Release(alert);
 }
+inline void S_Alert(const std::string& text) { S_Alert(text.c_str()); }
 
 // The window's widget of this name; null for no window or no such widget.
 inline void* S_Find(void* window, const char* name) { return window ? PANEL_FindObject(window, name) : nullptr; }
