@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "overseer/tool.h"
+#include "overseer/tool_bits.h"
 #include "platform/kit/display.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
@@ -17,20 +18,20 @@
 
 namespace {
 
+using tool_bits::Copy;
+
 AppRegEntry g_entries[kMaxApplications];
 int g_count = 0;
 // Lines of applist.cfg the list does not take (past the last entry it holds, or too long to be
 // an entry): kept as they were and written back after the entries, so no registration is lost.
 std::vector<std::string> g_unread;
 int g_tooLong = 0;   // how many of them are too long
-void* g_window = nullptr;   // the registration window or the chooser while it runs
+void* g_appRegWindow = nullptr;   // the registration window or the chooser while it runs
 void* g_edit = nullptr;
-
-void Copy(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
 
 std::string ListPath() { return "applist.cfg"; }
 
-void FillList(void* list) {
+void FillAppList(void* list) {
     LBOX_Reset(list);
     // Headings, so a person can tell the code from the application id.
     static const char* const kHeadings[] = {"Name", "Code", "Application id", "Path"};
@@ -48,14 +49,14 @@ void FillList(void* list) {
     }
 }
 
-void SelectRow(void* list, int row) {
+void SelectAppRow(void* list, int row) {
     LBOX_UnselectAll(list);
     LBOX_SetCurCell(list, row, 1);
     LBOX_SelectCell(list, row, 1, 1);
     LBOX_ShowCur(list);
 }
 
-int S_ListNfy(void* list, int event) {
+int S_AppRegListNfy(void* list, int event) {
     if (event == 212) {
         LBOX_Cell cell{};
         LBOX_GetEventCell(list, &cell);
@@ -138,40 +139,40 @@ int S_DropEnter(void* ted, int event) { return event == 210 ? 1 : TED_DefNfy(ted
 
 int S_RegButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
-    void* list = RES_GetChild(g_window, 1);
+    void* list = RES_GetChild(g_appRegWindow, 1);
     int row = LBOX_GetCurRow(list);
-    if (button == RES_GetChild(g_window, 2)) {
-        WIN_EndModal(g_window, 0);
-    } else if (button == RES_GetChild(g_window, 3)) {
+    if (button == RES_GetChild(g_appRegWindow, 2)) {
+        WIN_EndModal(g_appRegWindow, 0);
+    } else if (button == RES_GetChild(g_appRegWindow, 3)) {
         if (ListFull()) return 1;
         char id[256] = "", name[256] = "", path[256] = "", code[256] = "";
         if (DictEdit_Edit(id, name, path, code)) {
             AddEntry(id, name, path, code);
-            Buttons_Enable(RES_GetChild(g_window, 4));
-            Buttons_Enable(RES_GetChild(g_window, 5));
-            FillList(list);
+            Buttons_Enable(RES_GetChild(g_appRegWindow, 4));
+            Buttons_Enable(RES_GetChild(g_appRegWindow, 5));
+            FillAppList(list);
         }
-    } else if (button == RES_GetChild(g_window, 4)) {
+    } else if (button == RES_GetChild(g_appRegWindow, 4)) {
         if (g_count > 0 && row >= 1 && row <= g_count) {
             AppRegEntry& e = g_entries[row - 1];
             if (DictEdit_Edit(e.id, e.name, e.path, e.code)) {
-                FillList(list);
-                SelectRow(list, row);
+                FillAppList(list);
+                SelectAppRow(list, row);
             }
         }
-    } else if (button == RES_GetChild(g_window, 5)) {
+    } else if (button == RES_GetChild(g_appRegWindow, 5)) {
         if (g_count > 0 && row >= 1 && row <= g_count) {
             for (int i = row; i < g_count; ++i) g_entries[i - 1] = g_entries[i];
             --g_count;
-            FillList(list);
+            FillAppList(list);
             if (g_count == 0) {
-                Buttons_Disable(RES_GetChild(g_window, 4));
-                Buttons_Disable(RES_GetChild(g_window, 5));
+                Buttons_Disable(RES_GetChild(g_appRegWindow, 4));
+                Buttons_Disable(RES_GetChild(g_appRegWindow, 5));
             } else {
-                SelectRow(list, row <= g_count ? row : g_count);
+                SelectAppRow(list, row <= g_count ? row : g_count);
             }
         }
-    } else if (button == RES_GetChild(g_window, 6)) {
+    } else if (button == RES_GetChild(g_appRegWindow, 6)) {
         if (ListFull()) return 1;
         char chosen[257] = "";
         SysDep_ChooseFile("Select APPL.CFG File", chosen);
@@ -190,9 +191,9 @@ int S_RegButtonNfy(void* button, int event) {
         Copy(path, sizeof path, dir + (dir.empty() || dir.back() == '/' || dir.back() == '\\' ? "" : "/"));
         if (DictEdit_Edit(id, name, path, code)) {
             AddEntry(id, name, path, code);
-            Buttons_Enable(RES_GetChild(g_window, 4));
-            Buttons_Enable(RES_GetChild(g_window, 5));
-            FillList(list);
+            Buttons_Enable(RES_GetChild(g_appRegWindow, 4));
+            Buttons_Enable(RES_GetChild(g_appRegWindow, 5));
+            FillAppList(list);
         }
     }
     return 1;
@@ -200,7 +201,7 @@ int S_RegButtonNfy(void* button, int event) {
 
 int S_ChooserNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
-    WIN_EndModal(g_window, button == RES_GetChild(g_window, 0) ? 1 : 0);
+    WIN_EndModal(g_appRegWindow, button == RES_GetChild(g_appRegWindow, 0) ? 1 : 0);
     return 1;
 }
 
@@ -271,24 +272,24 @@ int DictEdit_Edit(char* id, char* name, char* path, char* code) {
 }
 
 void AppReg_Open() {
-    void* outer = g_window;
-    g_window = WIN_Load("APPREG", "AppReg");
-    if (!g_window) return;
-    RES_SetNfy(g_window, WIN_DefNfy);
-    WIN_Init(g_window);
-    for (int i = 2; i <= 6; ++i) RES_SetNfy(RES_GetChild(g_window, i), S_RegButtonNfy);
-    void* list = RES_GetChild(g_window, 1);
-    RES_SetNfy(list, S_ListNfy);
+    void* outer = g_appRegWindow;
+    g_appRegWindow = WIN_Load("APPREG", "AppReg");
+    if (!g_appRegWindow) return;
+    RES_SetNfy(g_appRegWindow, WIN_DefNfy);
+    WIN_Init(g_appRegWindow);
+    for (int i = 2; i <= 6; ++i) RES_SetNfy(RES_GetChild(g_appRegWindow, i), S_RegButtonNfy);
+    void* list = RES_GetChild(g_appRegWindow, 1);
+    RES_SetNfy(list, S_AppRegListNfy);
     if (AppList_Load() == 0) {
-        Buttons_Disable(RES_GetChild(g_window, 4));
-        Buttons_Disable(RES_GetChild(g_window, 5));
+        Buttons_Disable(RES_GetChild(g_appRegWindow, 4));
+        Buttons_Disable(RES_GetChild(g_appRegWindow, 5));
     }
-    FillList(list);
-    if (g_count > 0) SelectRow(list, 1);
+    FillAppList(list);
+    if (g_count > 0) SelectAppRow(list, 1);
     // Lines the list could not take are named once; they stay in the file as they were.
     if (g_tooLong > 0) Alrt_ShowMessage(45);
     if (AppList_Unread() > g_tooLong) Alrt_ShowMessage(46);
-    WIN_RunModal(g_window);
+    WIN_RunModal(g_appRegWindow);
     // A list that cannot be written is said so, and the window stays open with the changes to
     // close again, unless the user chooses to close it without them.
     while (AppList_Save() != 0 && !CloseUnsaved()) {
@@ -300,10 +301,10 @@ void AppReg_Open() {
                      "window was closed without saving the changes");
             break;
         }
-        WIN_RunModal(g_window);
+        WIN_RunModal(g_appRegWindow);
     }
-    WIN_Close(g_window);
-    g_window = outer;
+    WIN_Close(g_appRegWindow);
+    g_appRegWindow = outer;
 }
 
 void DictSelect_Choose(ApplicationRecord* record, int* chosen) {
@@ -315,16 +316,16 @@ void DictSelect_Choose(ApplicationRecord* record, int* chosen) {
         WIN_Close(window);
         return;
     }
-    void* outer = g_window;
-    g_window = window;
+    void* outer = g_appRegWindow;
+    g_appRegWindow = window;
     RES_SetNfy(window, WIN_DefNfy);
     WIN_Init(window);
     RES_SetNfy(RES_GetChild(window, 0), S_ChooserNfy);
     RES_SetNfy(RES_GetChild(window, 1), S_ChooserNfy);
     void* list = RES_GetChild(window, 2);
-    RES_SetNfy(list, S_ListNfy);
-    FillList(list);
-    SelectRow(list, 1);
+    RES_SetNfy(list, S_AppRegListNfy);
+    FillAppList(list);
+    SelectAppRow(list, 1);
     int ok = static_cast<int>(WIN_RunModal(window));
     int row = LBOX_GetCurRow(list);
     if (ok == 1 && row >= 1 && row <= g_count) {
@@ -334,7 +335,7 @@ void DictSelect_Choose(ApplicationRecord* record, int* chosen) {
         *chosen = 1;
     }
     WIN_Close(window);
-    g_window = outer;
+    g_appRegWindow = outer;
 }
 
 void SysDep_ChooseFile(const char* title, char* path) {

@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "overseer/auxmod.h"
+#include "overseer/tool_bits.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 
 namespace {
 
+using tool_bits::Copy;
+
 std::vector<ApplicationRecord> g_apps;
-void* g_window = nullptr;
+void* g_appsWindow = nullptr;
 ApplicationRecord* g_chosen = nullptr;
 
 std::string ListFile() {
@@ -23,9 +26,7 @@ std::string ConfigFile(const ApplicationRecord& r) {
     return std::string(r.path).substr(0, 247) + "APPL.CFG";
 }
 
-void Copy(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
-
-int S_ListNfy(void* list, int event) {
+int S_AppsListNfy(void* list, int event) {
     if (event == KEV_CELL_DRAW) {
         LBOX_Cell cell{};
         LBOX_GetEventCell(list, &cell);
@@ -36,13 +37,13 @@ int S_ListNfy(void* list, int event) {
     int row = LBOX_GetCurRow(list);
     if ((event == 216 || event == KEV_CELL_CLICK) && row >= 1 && row <= static_cast<int>(g_apps.size()))
         *g_chosen = g_apps[row - 1];
-    if (event == KEV_DOUBLE_CLICK) WIN_EndModal(g_window, 0);
+    if (event == KEV_DOUBLE_CLICK) WIN_EndModal(g_appsWindow, 0);
     return result;
 }
 
-int S_ButtonNfy(void* button, int event) {
+int S_AppsButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
-    WIN_EndModal(g_window, button == RES_GetChild(g_window, 1) ? 0 : 4);
+    WIN_EndModal(g_appsWindow, button == RES_GetChild(g_appsWindow, 1) ? 0 : 4);
     return 1;
 }
 
@@ -106,15 +107,15 @@ int AppSelect_Choose(ApplicationRecord* record, int show) {
     if (AppSub_LoadList() < 0) return 2;
     if (g_apps.empty()) return 3;
     for (auto& r : g_apps) AppSub_ReadConfig(&r);
-    g_window = WIN_Load("appcfg", "AppSelect");
-    if (!g_window) return 5;
+    g_appsWindow = WIN_Load("appcfg", "AppSelect");
+    if (!g_appsWindow) return 5;
     g_chosen = record;
-    RES_SetNfy(g_window, WIN_DefNfy);
-    void* list = RES_GetChild(g_window, 0);
-    RES_SetNfy(list, S_ListNfy);
-    RES_SetNfy(RES_GetChild(g_window, 1), S_ButtonNfy);
-    RES_SetNfy(RES_GetChild(g_window, 2), S_ButtonNfy);
-    WIN_Init(g_window);
+    RES_SetNfy(g_appsWindow, WIN_DefNfy);
+    void* list = RES_GetChild(g_appsWindow, 0);
+    RES_SetNfy(list, S_AppsListNfy);
+    RES_SetNfy(RES_GetChild(g_appsWindow, 1), S_AppsButtonNfy);
+    RES_SetNfy(RES_GetChild(g_appsWindow, 2), S_AppsButtonNfy);
+    WIN_Init(g_appsWindow);
     LBOX_SetText(list, 0, 1, "\nApplication Name");
     LBOX_SetText(list, 0, 2, "App\nID");
     LBOX_SetText(list, 0, 3, "\nPath");
@@ -126,9 +127,9 @@ int AppSelect_Choose(ApplicationRecord* record, int show) {
     }
     LBOX_SetCurCell(list, 1, 1);
     *record = g_apps[0];
-    int result = static_cast<int>(WIN_RunModal(g_window));
-    WIN_Close(g_window);
-    g_window = nullptr;
+    int result = static_cast<int>(WIN_RunModal(g_appsWindow));
+    WIN_Close(g_appsWindow);
+    g_appsWindow = nullptr;
     g_apps.clear();
     return result;
 }

@@ -15,17 +15,15 @@
 #include <memory>
 
 #include "overseer/tool.h"
+#include "overseer/tool_bits.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 
 namespace {
 
-std::string g_logText;
+using tool_bits::PutU16;
 
-void PutU16(std::vector<unsigned char>& b, size_t at, unsigned v) {
-    b[at] = static_cast<unsigned char>(v & 0xFF);
-    b[at + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-}
+std::string g_logText;
 
 void CloseSeqFiles(DictBuildWork& w) {
     for (FILE** f : {&w.colm, &w.indc, &w.tabl, &w.tbdr, &w.alias})
@@ -297,14 +295,14 @@ int16_t Dict_Create(const std::string& path, uint16_t recordLength, const std::v
     std::vector<unsigned char> spec(16 + 16 * count, 0);
     unsigned keys = 0;
     for (size_t i = 0; i < count; ++i) {
-        PutU16(spec, 16 + 16 * i, segments[3 * i]);
-        PutU16(spec, 18 + 16 * i, segments[3 * i + 1]);
-        PutU16(spec, 20 + 16 * i, segments[3 * i + 2]);
+        PutU16(spec.data() + (16 + 16 * i), segments[3 * i]);
+        PutU16(spec.data() + (18 + 16 * i), segments[3 * i + 1]);
+        PutU16(spec.data() + (20 + 16 * i), segments[3 * i + 2]);
         if (!(segments[3 * i + 2] & B_KEY_SEGMENTED)) ++keys;
     }
-    PutU16(spec, 0, recordLength);
-    PutU16(spec, 2, 3584);
-    PutU16(spec, 4, keys);
+    PutU16(spec.data() + 0, recordLength);
+    PutU16(spec.data() + 2, 3584);
+    PutU16(spec.data() + 4, keys);
     char position[kBtrvPositionBlockSize];
     char key[256];
     std::snprintf(key, sizeof key, "%s", path.c_str());

@@ -11,7 +11,7 @@ void DictBuild_LogClear();
 
 namespace {
 
-void* g_window = nullptr;
+void* g_buildWindow = nullptr;
 std::string g_source, g_dictionary;
 
 void S_Flush() {
@@ -19,16 +19,16 @@ void S_Flush() {
     while (EVT_IsPending() == 1) EVT_DispatchOne();
 }
 
-int S_ButtonNfy(void* button, int event) {
+int S_BuildButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
-    void* close = RES_GetChild(g_window, 0);
-    void* start = RES_GetChild(g_window, 1);
+    void* close = RES_GetChild(g_buildWindow, 0);
+    void* start = RES_GetChild(g_buildWindow, 1);
     if (button == close) {
-        WIN_EndModal(g_window, 0);
+        WIN_EndModal(g_buildWindow, 0);
         return 1;
     }
     if (button == start) {
-        if (void* log = RES_GetChild(g_window, 3)) TED_Clear(log);
+        if (void* log = RES_GetChild(g_buildWindow, 3)) TED_Clear(log);
         DictBuild_LogClear();
         Buttons_Disable(start);
         BUT_SetText(close, "&Close");
@@ -51,13 +51,13 @@ int S_ButtonNfy(void* button, int event) {
 void DictBuild_Status(const char* text) {
     std::string t = text ? text : "";
     while (!t.empty() && t.back() == '\n') t.pop_back();
-    if (void* status = g_window ? RES_GetChild(g_window, 2) : nullptr) TED_SetText(status, t.c_str());
+    if (void* status = g_buildWindow ? RES_GetChild(g_buildWindow, 2) : nullptr) TED_SetText(status, t.c_str());
     S_Flush();
 }
 
 void DictBuild_Log(const char* text) {
     DictBuild_LogAppend(text);
-    void* log = g_window ? RES_GetChild(g_window, 3) : nullptr;
+    void* log = g_buildWindow ? RES_GetChild(g_buildWindow, 3) : nullptr;
     if (!log) return;
     std::string t = text ? text : "";
     if (t.empty() || t.back() != '\n') t += '\n';
@@ -71,18 +71,18 @@ void DictBuild_Open(const char* sourceDirectory, const char* dictionaryDirectory
     g_source = sourceDirectory;
     g_dictionary = dictionaryDirectory;
     DictBuild_RemoveAbandoned(dictionaryDirectory);
-    g_window = WIN_Load("DictBuild", "DictBuild");
-    if (!g_window) return;
-    RES_SetNfy(g_window, WIN_DefNfy);
+    g_buildWindow = WIN_Load("DictBuild", "DictBuild");
+    if (!g_buildWindow) return;
+    RES_SetNfy(g_buildWindow, WIN_DefNfy);
     for (int i = 0; i <= 1; ++i)
-        if (void* b = RES_GetChild(g_window, i)) RES_SetNfy(b, S_ButtonNfy);
+        if (void* b = RES_GetChild(g_buildWindow, i)) RES_SetNfy(b, S_BuildButtonNfy);
     for (int i = 2; i <= 3; ++i)
-        if (void* t = RES_GetChild(g_window, i)) RES_SetNfy(t, PlainText_Nfy);
-    WIN_Init(g_window);
-    TED_Clear(RES_GetChild(g_window, 3));
+        if (void* t = RES_GetChild(g_buildWindow, i)) RES_SetNfy(t, PlainText_Nfy);
+    WIN_Init(g_buildWindow);
+    TED_Clear(RES_GetChild(g_buildWindow, 3));
     DictBuild_LogClear();
-    TED_SetText(RES_GetChild(g_window, 2), "Press Start Build to construct the dictionaries");
-    WIN_RunModal(g_window);
-    WIN_Close(g_window);
-    g_window = nullptr;
+    TED_SetText(RES_GetChild(g_buildWindow, 2), "Press Start Build to construct the dictionaries");
+    WIN_RunModal(g_buildWindow);
+    WIN_Close(g_buildWindow);
+    g_buildWindow = nullptr;
 }

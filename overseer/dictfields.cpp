@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "overseer/dictbuild.h"
+#include "overseer/tool_bits.h"
 
 namespace {
+
+using tool_bits::PutU16;
 
 constexpr int kMaxNesting = 30;
 
@@ -17,11 +20,6 @@ struct Column {
     int position() const { return rec[10] | (rec[11] << 8); }
     int length() const { return (rec[44] - '0') * 100 + (rec[45] - '0') * 10 + (rec[46] - '0'); }
 };
-
-void PutU16(unsigned char* p, int v) {
-    p[0] = static_cast<unsigned char>(v & 0xFF);
-    p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-}
 
 int Digits(const std::string& s, size_t at, size_t width) {
     int v = 0;

@@ -4,10 +4,13 @@
 
 #include "overseer/pci.h"
 #include "overseer/tool.h"
+#include "overseer/tool_bits.h"
 #include "platform/kit/kit.h"
 #include "utilbox/elog.h"
 
 namespace {
+
+using tool_bits::ShowProgress;
 
 unsigned char* g_flags = nullptr;
 void* g_chooser = nullptr;
@@ -25,11 +28,6 @@ int S_ChooserButtonNfy(void* button, int event) {
     if (button == RES_GetChild(g_chooser, 7)) std::memset(g_flags, 0, 4);
     WIN_EndModal(g_chooser, 0);
     return 1;
-}
-
-int16_t S_Progress(const char* text) {
-    if (text) Shell_ShowProgress(text);
-    return 0;
 }
 
 }  // namespace
@@ -69,7 +67,7 @@ int CC_PerformDownload(const char* tableCode, const char* fileName, const char* 
     PciTransaction* pci = nullptr;
     int r = ElogCatch(&rec, [&] {
         int opened = PciOpenPciTransaction(&pci, &session, Overseer_Destination().c_str(), "    ", g_compression,
-                                           S_Progress, &rec);
+                                           ShowProgress, &rec);
         if (opened) return ElogRaiseMsg(&rec, ELOG_FAILURE, opened, {});
         PciDownload(pci, path.c_str(), tableCode, fromKey, toKey, kind, passed1, passed2, &rec);
         PciClosePciTransaction(&pci);

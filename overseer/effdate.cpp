@@ -8,10 +8,13 @@
 #include "overseer/dictbuild.h"
 #include "overseer/effdate.h"
 #include "overseer/tool.h"
+#include "overseer/tool_bits.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 
 namespace {
+
+using tool_bits::ChildText;
 
 constexpr size_t kMaxItems = 800;
 
@@ -27,15 +30,15 @@ struct TableName {
     std::string code, name, number;
 };
 
-void* g_window = nullptr;
-std::string g_dir;
+void* g_effDateWindow = nullptr;
+std::string g_effDateDir;
 std::vector<EffectiveItem> g_effective, g_expiration;
 std::vector<TableName> g_tables;
 
 // Reads every record of tables.btf or ledgers.btf into the table name list.
 bool LoadTableFile(const char* name, int openMessage, int closeMessage) {
     BtrvFile f;
-    if (Dict_Open(f, Dict_Path(g_dir, name)) != B_OK) return Alrt_ShowMessage(openMessage), false;
+    if (Dict_Open(f, Dict_Path(g_effDateDir, name)) != B_OK) return Alrt_ShowMessage(openMessage), false;
     char rec[64], key[256];
     uint16_t len = sizeof rec;
     for (int16_t st = BTRV(B_GET_FIRST, f.position, rec, &len, key, 0); st == B_OK;
@@ -47,7 +50,7 @@ bool LoadTableFile(const char* name, int openMessage, int closeMessage) {
 
 bool LoadTableNames() {
     g_tables.clear();
-    if (!os::FileExists(os::ResolvePath(Dict_Path(g_dir, "tables.btf")))) return Alrt_ShowMessage(18), false;
+    if (!os::FileExists(os::ResolvePath(Dict_Path(g_effDateDir, "tables.btf")))) return Alrt_ShowMessage(18), false;
     return LoadTableFile("tables.btf", 19, 20) && LoadTableFile("ledgers.btf", 21, 22);
 }
 
@@ -61,7 +64,7 @@ void Collect(const std::string& effective, const std::string& expiration) {
     g_effective.clear();
     g_expiration.clear();
     BtrvFile f;
-    if (Dict_Open(f, Dict_Path(g_dir, "fields.btf")) != B_OK) return (void)Alrt_ShowMessage(16);
+    if (Dict_Open(f, Dict_Path(g_effDateDir, "fields.btf")) != B_OK) return (void)Alrt_ShowMessage(16);
     EffectiveItem item;
     char key[256];
     uint16_t len = sizeof item.rec;
@@ -81,11 +84,6 @@ const EffectiveItem* ExpirationOf(const EffectiveItem& e) {
     return nullptr;
 }
 
-std::string Text(int child) {
-    const char* t = TED_GetText(RES_GetChild(g_window, child));
-    return t ? t : "";
-}
-
 // The other type of an item's pair: plain to marked and back; other types stay.
 std::string Switched(const std::string& type, bool effective) {
     static const char* pairs[][3] = {{"AN", "EA", "XA"}, {"NM", "EN", "XN"}, {"PD", "EP", "XP"}};
@@ -97,7 +95,7 @@ std::string Switched(const std::string& type, bool effective) {
     return type;
 }
 
-void SelectRow(void* list, int row) {
+void MoveToRow(void* list, int row) {
     if (row < 1 || row > LBOX_GetNRows(list)) row = 1;
     LBOX_UnselectAll(list);
     LBOX_SetCurCell(list, row, 1);
@@ -128,11 +126,11 @@ bool IsDateType(const EffectiveItem& item, const char* plain, const char* marked
 }
 
 void Change() {
-    void* list = RES_GetChild(g_window, 3);
+    void* list = RES_GetChild(g_effDateWindow, 3);
     int current = LBOX_GetCurRow(list);
     GuiEffec_SetBusy(1);
     BtrvFile f;
-    if (Dict_Open(f, Dict_Path(g_dir, "fields.btf")) != B_OK) {
+    if (Dict_Open(f, Dict_Path(g_effDateDir, "fields.btf")) != B_OK) {
         Alrt_ShowMessage(16);
     } else {
         for (size_t i = 0; i < g_effective.size(); ++i) {
@@ -149,16 +147,16 @@ void Change() {
     }
     EffectiveDate_Refresh();
     GuiEffec_SetBusy(0);
-    SelectRow(list, current);
+    MoveToRow(list, current);
 }
 
-int S_ButtonNfy(void* button, int event) {
+int S_EffDateButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
-    void* defaults = RES_GetChild(g_window, 4);
-    void* typed = RES_GetChild(g_window, 5);
-    if (button == RES_GetChild(g_window, 0)) {
-        WIN_EndModal(g_window, 0);
-    } else if (button == RES_GetChild(g_window, 1)) {
+    void* defaults = RES_GetChild(g_effDateWindow, 4);
+    void* typed = RES_GetChild(g_effDateWindow, 5);
+    if (button == RES_GetChild(g_effDateWindow, 0)) {
+        WIN_EndModal(g_effDateWindow, 0);
+    } else if (button == RES_GetChild(g_effDateWindow, 1)) {
         Change();
     } else if (button == defaults || button == typed) {
         BUT_SetChecked(button == defaults ? defaults : typed, 1);
@@ -170,10 +168,10 @@ int S_ButtonNfy(void* button, int event) {
 
 int S_PrefixNfy(void* ted, int event) {
     if (event == KEV_TEXT_CHANGED) {
-        if (!Text(6).empty() && !Text(7).empty()) {
-            Buttons_Enable(RES_GetChild(g_window, 5));
-            BUT_SetChecked(RES_GetChild(g_window, 5), 1);
-            BUT_SetChecked(RES_GetChild(g_window, 4), 0);
+        if (!ChildText(g_effDateWindow, 6).empty() && !ChildText(g_effDateWindow, 7).empty()) {
+            Buttons_Enable(RES_GetChild(g_effDateWindow, 5));
+            BUT_SetChecked(RES_GetChild(g_effDateWindow, 5), 1);
+            BUT_SetChecked(RES_GetChild(g_effDateWindow, 4), 0);
             EffectiveDate_Refresh();
         }
         return 1;
@@ -185,11 +183,11 @@ int S_PrefixNfy(void* ted, int event) {
         TED_SetText(ted, t.c_str());
         TED_SetCursor(ted, TED_GetLen(ted));
     }
-    if (event == 109 && !Text(6).empty() && !Text(7).empty()) Buttons_Enable(RES_GetChild(g_window, 5));
+    if (event == 109 && !ChildText(g_effDateWindow, 6).empty() && !ChildText(g_effDateWindow, 7).empty()) Buttons_Enable(RES_GetChild(g_effDateWindow, 5));
     return result;
 }
 
-int S_ListNfy(void* list, int event) {
+int S_EffDateListNfy(void* list, int event) {
     if (event == KEV_CELL_DRAW) {
         LBOX_Cell cell{};
         LBOX_GetEventCell(list, &cell);
@@ -203,7 +201,7 @@ int S_ListNfy(void* list, int event) {
 
 void EffectiveDate_Refresh() {
     GuiEffec_SetBusy(1);
-    void* list = RES_GetChild(g_window, 3);
+    void* list = RES_GetChild(g_effDateWindow, 3);
     LBOX_Reset(list);
     // Headings: the table, the effective-date column and its mark, the expiration column and its mark.
     static const char* const kHeadings[] = {"Table", "Effective column", "Marked", "Expiration column", "Marked"};
@@ -212,10 +210,10 @@ void EffectiveDate_Refresh() {
         LBOX_SetText(list, 0, c + 1, kHeadings[c]);
         LBOX_SetColWidth(list, c + 1, kWidths[c]);
     }
-    if (BUT_IsOn(RES_GetChild(g_window, 4))) Collect("EFFECTIVE-YMD-R ", "EXPIRATION-YMD-R ");
-    if (BUT_IsOn(RES_GetChild(g_window, 5))) {
-        Buttons_Enable(RES_GetChild(g_window, 5));
-        if (!Text(6).empty()) Collect(Text(6), Text(7));
+    if (BUT_IsOn(RES_GetChild(g_effDateWindow, 4))) Collect("EFFECTIVE-YMD-R ", "EXPIRATION-YMD-R ");
+    if (BUT_IsOn(RES_GetChild(g_effDateWindow, 5))) {
+        Buttons_Enable(RES_GetChild(g_effDateWindow, 5));
+        if (!ChildText(g_effDateWindow, 6).empty()) Collect(ChildText(g_effDateWindow, 6), ChildText(g_effDateWindow, 7));
     }
     for (size_t i = 0; i < g_effective.size(); ++i) {
         int row = static_cast<int>(i) + 1;
@@ -228,24 +226,24 @@ void EffectiveDate_Refresh() {
         LBOX_SetText(list, row, 5, x && x->Type()[0] == 'X' ? "X" : " ");
     }
     GuiEffec_SetBusy(0);
-    SelectRow(list, 1);
+    MoveToRow(list, 1);
 }
 
 void EffectiveDate_Open(const char* directory) {
-    g_dir = directory;
+    g_effDateDir = directory;
     if (LoadTableNames()) {
-        g_window = WIN_Load("EffectiveDate", "EffectiveDate");
-        if (g_window) {
-            RES_SetNfy(g_window, WIN_DefNfy);
-            for (int i : {0, 1, 4, 5}) RES_SetNfy(RES_GetChild(g_window, i), S_ButtonNfy);
-            for (int i : {6, 7}) RES_SetNfy(RES_GetChild(g_window, i), S_PrefixNfy);
-            RES_SetNfy(RES_GetChild(g_window, 3), S_ListNfy);
-            WIN_Init(g_window);
-            BUT_SetChecked(RES_GetChild(g_window, 4), 1);
+        g_effDateWindow = WIN_Load("EffectiveDate", "EffectiveDate");
+        if (g_effDateWindow) {
+            RES_SetNfy(g_effDateWindow, WIN_DefNfy);
+            for (int i : {0, 1, 4, 5}) RES_SetNfy(RES_GetChild(g_effDateWindow, i), S_EffDateButtonNfy);
+            for (int i : {6, 7}) RES_SetNfy(RES_GetChild(g_effDateWindow, i), S_PrefixNfy);
+            RES_SetNfy(RES_GetChild(g_effDateWindow, 3), S_EffDateListNfy);
+            WIN_Init(g_effDateWindow);
+            BUT_SetChecked(RES_GetChild(g_effDateWindow, 4), 1);
             EffectiveDate_Refresh();
-            WIN_RunModal(g_window);
-            WIN_Close(g_window);
-            g_window = nullptr;
+            WIN_RunModal(g_effDateWindow);
+            WIN_Close(g_effDateWindow);
+            g_effDateWindow = nullptr;
         }
     }
     g_effective.clear();

@@ -9,19 +9,17 @@
 #include "overseer/extract.h"
 #include "overseer/pci.h"
 #include "overseer/tool.h"
+#include "overseer/tool_bits.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 
 namespace {
 
+using tool_bits::ShowProgress;
+
 constexpr size_t kErrorRecordLength = 45;
 constexpr size_t kMaxViewerLines = 10000;
 constexpr size_t kMaxViewerLineLength = 1499;
-
-int16_t S_Progress(const char* text) {
-    if (text) Shell_ShowProgress(text);
-    return 0;
-}
 
 int S_AskAlert(ALRTW_Alert* alert, const char* text) {
     int answer = ALRTW_Process(alert, text);
@@ -102,7 +100,7 @@ int Upload_Run(QdSession* session, const char* path) {
     PciTransaction* pci = nullptr;
     int r = ElogCatch(&rec, [&] {
         int opened = PciOpenPciTransaction(&pci, session, Overseer_Destination().c_str(), "    ", g_compression,
-                                           S_Progress, &rec);
+                                           ShowProgress, &rec);
         if (opened) return ElogRaiseMsg(&rec, ELOG_FAILURE, opened, {});
         int result = PciUpload(pci, path, &rec);
         if (result == static_cast<int>(QDCOM_UPLOAD_ERRORS)) {

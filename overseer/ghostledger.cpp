@@ -7,21 +7,24 @@
 #include "overseer/dictbuild.h"
 #include "overseer/ledgers.h"
 #include "overseer/tool.h"
+#include "overseer/tool_bits.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 
 namespace {
 
-void* g_window = nullptr;
-std::string g_dir;
-std::vector<LedgerListEntry> g_list;
+using tool_bits::ChildText;
+
+void* g_ghostWindow = nullptr;
+std::string g_ghostDir;
+std::vector<LedgerListEntry> g_ghostList;
 
 // Fills the entries from ledgers.btf in table-number order; false (after a message) when the
 // file cannot be read.
 bool LoadEntries() {
-    g_list.clear();
+    g_ghostList.clear();
     BtrvFile f;
-    if (Dict_Open(f, Dict_Path(g_dir, "ledgers.btf")) != B_OK) return Alrt_ShowMessage(21), false;
+    if (Dict_Open(f, Dict_Path(g_ghostDir, "ledgers.btf")) != B_OK) return Alrt_ShowMessage(21), false;
     char key[256];
     std::memset(key, ' ', sizeof key);
     char rec[64];
@@ -30,7 +33,7 @@ bool LoadEntries() {
     bool ok = st == B_OK;
     if (!ok) Alrt_ShowMessage(st == B_KEY_NOT_FOUND ? 32 : st == B_END_OF_FILE ? 33 : 34);
     while (st == B_OK) {
-        if (rec[28] == 'L') g_list.push_back(LedgerEntry_FromRecord(rec));
+        if (rec[28] == 'L') g_ghostList.push_back(LedgerEntry_FromRecord(rec));
         len = sizeof rec;
         st = BTRV(B_GET_NEXT, f.position, rec, &len, key, 1);
     }
@@ -41,18 +44,18 @@ bool LoadEntries() {
     return ok;
 }
 
-void FillList(int row) {
-    void* list = RES_GetChild(g_window, 6);
+void FillGhostList(int row) {
+    void* list = RES_GetChild(g_ghostWindow, 6);
     LBOX_Reset(list);
-    for (size_t i = 0; i < g_list.size(); ++i) {
+    for (size_t i = 0; i < g_ghostList.size(); ++i) {
         int r = static_cast<int>(i) + 1;
-        LBOX_SetText(list, r, 1, g_list[i].code);
-        LBOX_SetText(list, r, 2, g_list[i].number);
-        LBOX_SetText(list, r, 3, g_list[i].name);
+        LBOX_SetText(list, r, 1, g_ghostList[i].code);
+        LBOX_SetText(list, r, 2, g_ghostList[i].number);
+        LBOX_SetText(list, r, 3, g_ghostList[i].name);
     }
-    if (g_list.empty()) return;
+    if (g_ghostList.empty()) return;
     if (row < 1) row = 1;
-    if (row > static_cast<int>(g_list.size())) row = static_cast<int>(g_list.size());
+    if (row > static_cast<int>(g_ghostList.size())) row = static_cast<int>(g_ghostList.size());
     LBOX_UnselectAll(list);
     LBOX_SetCurCell(list, row, 1);
     LBOX_SelectCell(list, row, 1, 1);
@@ -60,63 +63,58 @@ void FillList(int row) {
 }
 
 void Refill() {
-    int row = LBOX_GetCurRow(RES_GetChild(g_window, 6));
+    int row = LBOX_GetCurRow(RES_GetChild(g_ghostWindow, 6));
     LoadEntries();
-    FillList(row);
-}
-
-std::string Text(int child) {
-    const char* t = TED_GetText(RES_GetChild(g_window, child));
-    return t ? t : "";
+    FillGhostList(row);
 }
 
 void ClearFields() {
-    TED_SetText(RES_GetChild(g_window, 0), "");
-    TED_SetText(RES_GetChild(g_window, 1), "");
+    TED_SetText(RES_GetChild(g_ghostWindow, 0), "");
+    TED_SetText(RES_GetChild(g_ghostWindow, 1), "");
 }
 
 void Add() {
     LedgerListEntry e{};
-    std::snprintf(e.code, sizeof e.code, "%s", Text(0).c_str());
-    std::snprintf(e.name, sizeof e.name, "%s", Text(1).c_str());
-    std::snprintf(e.number, sizeof e.number, "%s", Text(7).c_str());
+    std::snprintf(e.code, sizeof e.code, "%s", ChildText(g_ghostWindow, 0).c_str());
+    std::snprintf(e.name, sizeof e.name, "%s", ChildText(g_ghostWindow, 1).c_str());
+    std::snprintf(e.number, sizeof e.number, "%s", ChildText(g_ghostWindow, 7).c_str());
     e.kind[0] = 'L';
     char rec[kTableRecordLength];
     LedgerEntry_ToRecord(e, rec);  // codes shorter than 4 are blank-padded like every other key
-    if (Tables_CheckFree(g_dir.c_str(), rec) == 0 && Ledgers_Insert(g_dir.c_str(), rec) == 0) ClearFields();
+    if (Tables_CheckFree(g_ghostDir.c_str(), rec) == 0 && Ledgers_Insert(g_ghostDir.c_str(), rec) == 0) ClearFields();
     Refill();
 }
 
-void Delete() {
-    int row = LBOX_GetCurRow(RES_GetChild(g_window, 6));
-    if (row < 1 || row > static_cast<int>(g_list.size())) return;
+void DeleteGhost() {
+    int row = LBOX_GetCurRow(RES_GetChild(g_ghostWindow, 6));
+    if (row < 1 || row > static_cast<int>(g_ghostList.size())) return;
     char rec[kTableRecordLength];
-    LedgerEntry_ToRecord(g_list[row - 1], rec);
-    if (Ledgers_Delete(g_dir.c_str(), rec) == 0) ClearFields();
+    LedgerEntry_ToRecord(g_ghostList[row - 1], rec);
+    if (Ledgers_Delete(g_ghostDir.c_str(), rec) == 0) ClearFields();
     Refill();
 }
 
 void Print() {
     std::string text = "List of Files.\n--------------\n";
     char line[64];
-    for (auto& e : g_list) {
+    for (auto& e : g_ghostList) {
         std::snprintf(line, sizeof line, "%4s %4s %30s\n", e.code, e.number, e.name);
         text += line;
     }
     // A list that cannot be written is reported as such, not as written.
-    Alrt_ShowMessage(os::WriteWholeFile(Dict_Path(g_dir, "emldlst.txt"), text) ? 35 : 43);
+    Alrt_ShowMessage(os::WriteWholeFile(Dict_Path(g_ghostDir, "emldlst.txt"), text) ? 35 : 43);
 }
 
-int S_ButtonNfy(void* button, int event) {
+int S_GhostButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
-    if (button == RES_GetChild(g_window, 2)) WIN_EndModal(g_window, 0);
-    else if (button == RES_GetChild(g_window, 3)) Add();
-    else if (button == RES_GetChild(g_window, 4)) Delete();
-    else if (button == RES_GetChild(g_window, 5)) Print();
+    if (button == RES_GetChild(g_ghostWindow, 2)) WIN_EndModal(g_ghostWindow, 0);
+    else if (button == RES_GetChild(g_ghostWindow, 3)) Add();
+    else if (button == RES_GetChild(g_ghostWindow, 4)) DeleteGhost();
+    else if (button == RES_GetChild(g_ghostWindow, 5)) Print();
     return 1;
 }
 
-int S_ListNfy(void* list, int event) {
+int S_GhostListNfy(void* list, int event) {
     if (event == 212) {
         LBOX_Cell cell{};
         LBOX_GetEventCell(list, &cell);
@@ -126,8 +124,8 @@ int S_ListNfy(void* list, int event) {
     int result = LBOX_DefNfy(list, event);
     if ((event == 216 || event == KEV_CELL_CLICK) && LBOX_GetCurCol(list) == 2) {
         int row = LBOX_GetCurRow(list);
-        if (row >= 1 && row <= static_cast<int>(g_list.size()))
-            TED_SetText(RES_GetChild(g_window, 7), g_list[row - 1].number);
+        if (row >= 1 && row <= static_cast<int>(g_ghostList.size()))
+            TED_SetText(RES_GetChild(g_ghostWindow, 7), g_ghostList[row - 1].number);
     }
     return result;
 }
@@ -142,23 +140,23 @@ int S_UpperNfy(void* ted, int event) {
 }  // namespace
 
 void GhostLedger_Open(const char* directory) {
-    g_dir = directory;
-    if (!os::FileExists(os::ResolvePath(Dict_Path(g_dir, "ledgers.btf")))) {
+    g_ghostDir = directory;
+    if (!os::FileExists(os::ResolvePath(Dict_Path(g_ghostDir, "ledgers.btf")))) {
         Alrt_ShowMessage(36);
         return;
     }
     if (!LoadEntries()) return;
-    g_window = WIN_Load("GhostLedger", "GhostLedger");
-    if (!g_window) return;
-    RES_SetNfy(g_window, WIN_DefNfy);
-    for (int i : {2, 3, 4, 5}) RES_SetNfy(RES_GetChild(g_window, i), S_ButtonNfy);
-    for (int i : {0, 1}) RES_SetNfy(RES_GetChild(g_window, i), S_UpperNfy);
-    RES_SetNfy(RES_GetChild(g_window, 7), PlainText_Nfy);
-    RES_SetNfy(RES_GetChild(g_window, 6), S_ListNfy);
-    WIN_Init(g_window);
-    FillList(1);
-    WIN_RunModal(g_window);
-    WIN_Close(g_window);
-    g_window = nullptr;
-    g_list.clear();
+    g_ghostWindow = WIN_Load("GhostLedger", "GhostLedger");
+    if (!g_ghostWindow) return;
+    RES_SetNfy(g_ghostWindow, WIN_DefNfy);
+    for (int i : {2, 3, 4, 5}) RES_SetNfy(RES_GetChild(g_ghostWindow, i), S_GhostButtonNfy);
+    for (int i : {0, 1}) RES_SetNfy(RES_GetChild(g_ghostWindow, i), S_UpperNfy);
+    RES_SetNfy(RES_GetChild(g_ghostWindow, 7), PlainText_Nfy);
+    RES_SetNfy(RES_GetChild(g_ghostWindow, 6), S_GhostListNfy);
+    WIN_Init(g_ghostWindow);
+    FillGhostList(1);
+    WIN_RunModal(g_ghostWindow);
+    WIN_Close(g_ghostWindow);
+    g_ghostWindow = nullptr;
+    g_ghostList.clear();
 }

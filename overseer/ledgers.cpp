@@ -66,7 +66,7 @@ int Insert(const std::string& dir, bool ledgers, const char* rec) {
     });
 }
 
-int Delete(const std::string& dir, bool ledgers, const char* rec, bool check) {
+int DeleteRecord(const std::string& dir, bool ledgers, const char* rec, bool check) {
     if (check && !CheckRecord(rec)) return 1;
     return WithFile(FileOf(dir, ledgers), [&](BtrvFile& f) {
         char key[256] = {};
@@ -84,23 +84,23 @@ int Delete(const std::string& dir, bool ledgers, const char* rec, bool check) {
 
 // ---- The ledger table name window ----------------------------------------------------------
 
-void* g_window = nullptr;
-std::string g_dir;
-std::vector<LedgerListEntry> g_list;
+void* g_ledgerWindow = nullptr;
+std::string g_ledgerDir;
+std::vector<LedgerListEntry> g_ledgerList;
 
-void FillList(void* list) {
+void FillLedgerList(void* list) {
     LBOX_Reset(list);
     // The table names take the room they need; number and kind are short.
     LBOX_SetColWidth(list, 1, 250);
     LBOX_SetColWidth(list, 2, 80);
     LBOX_SetColWidth(list, 3, 80);
-    for (size_t i = 0; i < g_list.size(); ++i) {
+    for (size_t i = 0; i < g_ledgerList.size(); ++i) {
         int row = static_cast<int>(i) + 1;
-        LBOX_SetText(list, row, 1, g_list[i].name);
-        LBOX_SetText(list, row, 2, g_list[i].number);
-        LBOX_SetText(list, row, 3, g_list[i].kind);
+        LBOX_SetText(list, row, 1, g_ledgerList[i].name);
+        LBOX_SetText(list, row, 2, g_ledgerList[i].number);
+        LBOX_SetText(list, row, 3, g_ledgerList[i].kind);
     }
-    if (!g_list.empty()) {
+    if (!g_ledgerList.empty()) {
         LBOX_UnselectAll(list);
         LBOX_SetCurCell(list, 1, 1);
         LBOX_SelectCell(list, 1, 1, 1);
@@ -108,7 +108,7 @@ void FillList(void* list) {
     }
 }
 
-int S_ListNfy(void* list, int event) {
+int S_LedgerListNfy(void* list, int event) {
     if (event == 212) {
         LBOX_Cell cell{};
         LBOX_GetEventCell(list, &cell);
@@ -118,22 +118,22 @@ int S_ListNfy(void* list, int event) {
     int result = LBOX_DefNfy(list, event);
     if ((event == 216 || event == KEV_CELL_CLICK) && LBOX_GetCurCol(list) == 1) {
         int row = LBOX_GetCurRow(list);
-        if (row >= 1 && row <= static_cast<int>(g_list.size())) {
-            TED_SetText(RES_GetChild(g_window, 4), g_list[row - 1].name);
-            TED_SetText(RES_GetChild(g_window, 5), g_list[row - 1].number);
-            TED_SetText(RES_GetChild(g_window, 6), g_list[row - 1].kind);
-            VOBJ_SetFocus(RES_GetChild(g_window, 3));
+        if (row >= 1 && row <= static_cast<int>(g_ledgerList.size())) {
+            TED_SetText(RES_GetChild(g_ledgerWindow, 4), g_ledgerList[row - 1].name);
+            TED_SetText(RES_GetChild(g_ledgerWindow, 5), g_ledgerList[row - 1].number);
+            TED_SetText(RES_GetChild(g_ledgerWindow, 6), g_ledgerList[row - 1].kind);
+            VOBJ_SetFocus(RES_GetChild(g_ledgerWindow, 3));
         }
     }
     return result;
 }
 
 void Assign() {
-    void* list = RES_GetChild(g_window, 0);
-    void* codeField = RES_GetChild(g_window, 3);
+    void* list = RES_GetChild(g_ledgerWindow, 0);
+    void* codeField = RES_GetChild(g_ledgerWindow, 3);
     int row = LBOX_GetCurRow(list);
-    if (LBOX_GetCurCol(list) != 1 || row < 1 || row > static_cast<int>(g_list.size())) return;
-    const LedgerListEntry& e = g_list[row - 1];
+    if (LBOX_GetCurCol(list) != 1 || row < 1 || row > static_cast<int>(g_ledgerList.size())) return;
+    const LedgerListEntry& e = g_ledgerList[row - 1];
     char code[5] = "    ";
     const char* typed = TED_GetText(codeField);
     for (int i = 0; i < 4 && typed && typed[i]; ++i) code[i] = static_cast<char>(std::toupper(typed[i]));
@@ -143,26 +143,26 @@ void Assign() {
     LedgerEntry_ToRecord(e, rec);
     std::memcpy(rec, code, 4);
     bool ledger = e.kind[0] == 'L';
-    int result = ledger ? Tables_CheckFree(g_dir.c_str(), rec) : Ledgers_CheckFree(g_dir.c_str(), rec);
-    if (result == 0) result = ledger ? Ledgers_Insert(g_dir.c_str(), rec) : Tables_Insert(g_dir.c_str(), rec);
+    int result = ledger ? Tables_CheckFree(g_ledgerDir.c_str(), rec) : Ledgers_CheckFree(g_ledgerDir.c_str(), rec);
+    if (result == 0) result = ledger ? Ledgers_Insert(g_ledgerDir.c_str(), rec) : Tables_Insert(g_ledgerDir.c_str(), rec);
     if (result != 0) return;
-    g_list.erase(g_list.begin() + (row - 1));
+    g_ledgerList.erase(g_ledgerList.begin() + (row - 1));
     TED_SetText(codeField, "");
-    FillList(list);
-    if (g_list.empty()) WIN_EndModal(g_window, 0);
+    FillLedgerList(list);
+    if (g_ledgerList.empty()) WIN_EndModal(g_ledgerWindow, 0);
 }
 
-int S_ButtonNfy(void* button, int event) {
+int S_LedgerButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
-    if (button == RES_GetChild(g_window, 7)) WIN_EndModal(g_window, 0);
-    else if (button == RES_GetChild(g_window, 2)) Assign();
+    if (button == RES_GetChild(g_ledgerWindow, 7)) WIN_EndModal(g_ledgerWindow, 0);
+    else if (button == RES_GetChild(g_ledgerWindow, 2)) Assign();
     return 1;
 }
 
 int S_CodeNfy(void* ted, int event) {
     if (event == 210) {
         Assign();
-        if (g_window) VOBJ_SetFocus(ted);
+        if (g_ledgerWindow) VOBJ_SetFocus(ted);
         return 1;
     }
     int result = TED_DefNfy(ted, event);
@@ -208,35 +208,35 @@ int Tables_CheckFree(const char* dir, const char* rec) { return CheckFree(dir, f
 int Ledgers_CheckFree(const char* dir, const char* rec) { return CheckFree(dir, true, rec); }
 int Tables_Insert(const char* dir, const char* rec) { return Insert(dir, false, rec); }
 int Ledgers_Insert(const char* dir, const char* rec) { return Insert(dir, true, rec); }
-int Ledgers_Delete(const char* dir, const char* rec) { return Delete(dir, true, rec, true); }
-int Tables_Remove(const char* dir, const char* rec) { return Delete(dir, false, rec, false); }
+int Ledgers_Delete(const char* dir, const char* rec) { return DeleteRecord(dir, true, rec, true); }
+int Tables_Remove(const char* dir, const char* rec) { return DeleteRecord(dir, false, rec, false); }
 
 void LedgerTableName_Open(const char* directory) {
-    g_dir = directory;
-    g_list.clear();
+    g_ledgerDir = directory;
+    g_ledgerList.clear();
     std::string line;
-    FILE* temp = os::OpenFile(Dict_Path(g_dir, "temp.seq"), "rb");
+    FILE* temp = os::OpenFile(Dict_Path(g_ledgerDir, "temp.seq"), "rb");
     if (!temp) return;
-    while (Dict_ReadLine(temp, line, 29)) g_list.push_back(LedgerEntry_FromRecord(line.c_str()));
+    while (Dict_ReadLine(temp, line, 29)) g_ledgerList.push_back(LedgerEntry_FromRecord(line.c_str()));
     std::fclose(temp);
-    if (!g_list.empty()) {
-        void* outer = g_window;
-        g_window = WIN_Load("LedgerTableName", "LedgerTableNameWin");
-        if (g_window) {
-            RES_SetNfy(g_window, WIN_DefNfy);
-            RES_SetNfy(RES_GetChild(g_window, 0), S_ListNfy);
-            RES_SetNfy(RES_GetChild(g_window, 2), S_ButtonNfy);
-            RES_SetNfy(RES_GetChild(g_window, 7), S_ButtonNfy);
-            RES_SetNfy(RES_GetChild(g_window, 3), S_CodeNfy);
-            for (int i = 4; i <= 6; ++i) RES_SetNfy(RES_GetChild(g_window, i), PlainText_Nfy);
-            WIN_Init(g_window);
-            FillList(RES_GetChild(g_window, 0));
-            VOBJ_SetFocus(RES_GetChild(g_window, 3));
-            WIN_RunModal(g_window);
-            WIN_Close(g_window);
+    if (!g_ledgerList.empty()) {
+        void* outer = g_ledgerWindow;
+        g_ledgerWindow = WIN_Load("LedgerTableName", "LedgerTableNameWin");
+        if (g_ledgerWindow) {
+            RES_SetNfy(g_ledgerWindow, WIN_DefNfy);
+            RES_SetNfy(RES_GetChild(g_ledgerWindow, 0), S_LedgerListNfy);
+            RES_SetNfy(RES_GetChild(g_ledgerWindow, 2), S_LedgerButtonNfy);
+            RES_SetNfy(RES_GetChild(g_ledgerWindow, 7), S_LedgerButtonNfy);
+            RES_SetNfy(RES_GetChild(g_ledgerWindow, 3), S_CodeNfy);
+            for (int i = 4; i <= 6; ++i) RES_SetNfy(RES_GetChild(g_ledgerWindow, i), PlainText_Nfy);
+            WIN_Init(g_ledgerWindow);
+            FillLedgerList(RES_GetChild(g_ledgerWindow, 0));
+            VOBJ_SetFocus(RES_GetChild(g_ledgerWindow, 3));
+            WIN_RunModal(g_ledgerWindow);
+            WIN_Close(g_ledgerWindow);
         }
-        g_window = outer;
+        g_ledgerWindow = outer;
     }
-    g_list.clear();
-    os::RemoveFile(Dict_Path(g_dir, "temp.seq"));
+    g_ledgerList.clear();
+    os::RemoveFile(Dict_Path(g_ledgerDir, "temp.seq"));
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "overseer/compress.h"
+#include "overseer/pci_fields.h"
 #include "platform/lnq/tran_defs.h"
 #include "platform/os/os.h"
 #include "utilbox/parse.h"
@@ -18,12 +19,12 @@ unsigned char OVERSEER_CANCEL = 0;
 
 namespace {
 
-constexpr const char* kModule = "QDCOM";
 
-struct FileCloser {
-    void operator()(FILE* f) const { if (f) std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
+using pci_fields::Field;
+using pci_fields::kModule;
+using pci_fields::FilePtr;
+using pci_fields::Pad4;
+using pci_fields::SetField;
 
 // A file being received beside its destination: removed on every way out unless it was put in
 // place (path cleared), so a transfer that fails leaves the destination as it was.
@@ -47,18 +48,6 @@ int Guard(ElogRecord* rec, bool catches, Body&& body, Tidy&& tidy) {
         tidy();
         throw;
     }
-}
-
-std::string Field(PciTransaction* pci, const char* name) { return LnqFieldText(pci->transaction, name); }
-
-void SetField(PciTransaction* pci, const char* name, const std::string& value) {
-    LnqSetField(pci->transaction, name, value.data(), value.size());
-}
-
-std::string Pad4(const std::string& text) {
-    std::string s = text.substr(0, 4);
-    s.resize(4, ' ');
-    return s;
 }
 
 // A length or status field of a reply, refused unless it is a number within [low, high].
@@ -141,7 +130,7 @@ int S_ServiceRequest(PciTransaction* pci, const char* function, const char* tabl
     return 0;
 }
 
-void Progress(PciTransaction* pci, const char* text) {
+void ShowDownloadProgress(PciTransaction* pci, const char* text) {
     if (pci->progress) pci->progress(text);
 }
 
@@ -315,7 +304,7 @@ int PcisDownload(PciTransaction* pci, const char* path, const char* tableCode, c
                 PcisStopDownload(pci, table.c_str(), &rec);
             }
         }
-        Progress(pci, progress);
+        ShowDownloadProgress(pci, progress);
         FILE* f = file.release();
         // On the disk before it replaces the earlier file, so a crash leaves one of the two whole.
         bool synced = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;

@@ -61,7 +61,7 @@ void Shell_Ghost() {
     if (!dir.empty()) GhostLedger_Open(dir.c_str());
 }
 
-int S_ButtonNfy(void* button, int event) {
+int S_ShellButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     int index = -1;
     for (int i = 1; i <= 6; ++i)
@@ -196,7 +196,7 @@ void Shell_Open() {
     if (!g_shell) return;
     RES_SetNfy(g_shell, WIN_DefNfy);
     for (int i = 1; i <= 6; ++i)
-        if (void* button = RES_GetChild(g_shell, i)) RES_SetNfy(button, S_ButtonNfy);
+        if (void* button = RES_GetChild(g_shell, i)) RES_SetNfy(button, S_ShellButtonNfy);
     if (void* progress = RES_GetChild(g_shell, 7)) RES_SetNfy(progress, PlainText_Nfy);
     WIN_Init(g_shell);
     if (void* progress = RES_GetChild(g_shell, 7)) VOBJ_Hide(progress);

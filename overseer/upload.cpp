@@ -8,30 +8,22 @@
 
 #include "overseer/compress.h"
 #include "overseer/pci.h"
+#include "overseer/pci_fields.h"
 #include "platform/lnq/tran_defs.h"
 #include "platform/os/os.h"
 
 namespace {
 
-constexpr const char* kModule = "QDCOM";
 constexpr size_t kErrorRecord = 45;
 
-struct FileCloser {
-    void operator()(FILE* f) const { if (f) std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
+using pci_fields::Field;
+using pci_fields::kModule;
+using pci_fields::FilePtr;
+using pci_fields::Pad4;
+using pci_fields::SetField;
 
-std::string Field(PciTransaction* pci, const char* name) { return LnqFieldText(pci->transaction, name); }
-void SetField(PciTransaction* pci, const char* name, const std::string& value) {
-    LnqSetField(pci->transaction, name, value.data(), value.size());
-}
-std::string Pad4(const std::string& text) {
-    std::string s = text.substr(0, 4);
-    s.resize(4, ' ');
-    return s;
-}
-
-void Progress(PciTransaction* pci, const char* text) {
+// Shows text, waiting while the progress window asks to hold on.
+void ShowUploadProgress(PciTransaction* pci, const char* text) {
     if (!pci->progress) return;
     while (pci->progress(text) != 0) {
     }
@@ -86,12 +78,12 @@ int S_DownloadErrorsFromUpload(PciTransaction* pci, const char* path, ElogRecord
             if (dataLen < 0 || dataLen > static_cast<long>(lnq::kPciDataWidth))
                 return ElogRaiseMsg(&rec, ELOG_FAILURE, QDCOM_BAD_LENGTH, {"DATA_LEN", Field(pci, "DATA_LEN")});
             if (status != 0) {
-                Progress(pci, text);
+                ShowUploadProgress(pci, text);
                 FILE* f = file.release();
                 std::fclose(f);
                 return 0;
             }
-            Progress(pci, text);
+            ShowUploadProgress(pci, text);
             std::string block = Field(pci, "DATA_BUFFER").substr(0, static_cast<size_t>(dataLen));
             if (std::fwrite(block.data(), 1, block.size(), file.get()) != block.size())
                 return ElogRaiseMsg(&rec, ELOG_FAILURE, QDCOM_UPLOAD_ERRWRITE, {});
@@ -130,7 +122,7 @@ int PcisUpload(PciTransaction* pci, const char* path, int handshakeFlag, ElogRec
         char text[64] = "0 records uploaded";
         std::string record(L, ' ');
         while (sent < upload.total) {
-            Progress(pci, text);
+            ShowUploadProgress(pci, text);
             std::string block;
             if (!pending.empty()) {
                 block = std::move(pending);
@@ -161,7 +153,7 @@ int PcisUpload(PciTransaction* pci, const char* path, int handshakeFlag, ElogRec
             std::snprintf(text, sizeof text, "%ld records uploaded", sent);
             S_ExecuteUploadBlock(pci, &rec);
         }
-        Progress(pci, text);
+        ShowUploadProgress(pci, text);
         upload.file.reset();
         long dataLen = PciDecimal(Field(pci, "DATA_LEN"));
         if (dataLen == 0) return 0;

@@ -26,17 +26,17 @@ const KindSpec& S_Spec(int kind) {
     return kind == kSubjectKind ? subject : text;
 }
 
-std::string S_Trim(std::string text) {
+std::string S_TrimPadding(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
     return text;
 }
 
-bool S_Is(const std::string& indicator, const char* code) { return strcasecmp(S_Trim(indicator).c_str(), code) == 0; }
+bool S_Is(const std::string& indicator, const char* code) { return strcasecmp(S_TrimPadding(indicator).c_str(), code) == 0; }
 
 std::string S_Get(WFTINODE node, const char* field) {
     char buffer[RLX_MESSAGE_FIELD_SIZE] = "";
     if (!node || WftiGetMiscField(node, field, buffer, 0, 0, 3, nullptr) != 0) return std::string();
-    return S_Trim(buffer);
+    return S_TrimPadding(buffer);
 }
 
 void S_Set(WFTINODE node, const char* field, const std::string& value) {
@@ -46,7 +46,7 @@ void S_Set(WFTINODE node, const char* field, const std::string& value) {
 std::string S_GetRow(WFTIROWS rows, const char* field) {
     char buffer[RLX_MESSAGE_FIELD_SIZE] = "";
     if (!rows || WftiGetMiscField(rows, field, buffer, 0, 0, 5, nullptr) != 0) return std::string();
-    return S_Trim(buffer);
+    return S_TrimPadding(buffer);
 }
 
 void S_Header(WFTIINSTANCE instance, const char* field, const std::string& value) {
@@ -152,8 +152,8 @@ void StoreActionMessage(WFTINODE rule, HlLstElt* element, int type, int actionKi
     std::string text = fieldText;
     for (char& c : text)
         if (c == '\n') c = ' ';
-    text = S_Trim(text);
-    std::string d = S_Trim(id);
+    text = S_TrimPadding(text);
+    std::string d = S_TrimPadding(id);
     HlLst* actions = WftiGetRuleActions(rule);
     if (S_Is(indicator, "T") && !d.empty()) {
         SetMessageSource(rule, element, which, "T", d);
@@ -192,7 +192,7 @@ std::string TemplateText(const std::string& text, bool* cut) {
     if (cut) *cut = text.size() > kTemplateRoom;
     for (char& c : words)
         if (c == '\n') c = ' ';
-    return S_Trim(words);
+    return S_TrimPadding(words);
 }
 
 int SaveMessageTemplate(QUORSESSION session, const std::string& category, const std::string& type,
@@ -231,7 +231,7 @@ std::string InsertVariableText(const std::string& text, size_t cursor, const std
 }
 
 int MessageStatusIndex(int actionKind, const std::string& indicator) {
-    std::string i = S_Trim(indicator);
+    std::string i = S_TrimPadding(indicator);
     if (S_Is(i, "T") || S_Is(i, "V") || ((actionKind == 1 || actionKind == 2) && i.empty())) return 1;
     if (S_Is(i, "W")) return 0;
     return 2;

@@ -1,5 +1,6 @@
 // Destination codes, entries and texts of the action page, its kinds and its acceptance checks.
 #include "rulepad/act_model.h"
+#include "rulepad/text_bits.h"
 
 #include <strings.h>
 
@@ -9,6 +10,8 @@
 namespace rulepad {
 namespace {
 
+using text::TrimRight;
+
 const DestStorage kStorage[] = {
     {"WORK_DEST_ID", "WRKR", "V"},       {"WORK_DEST_ID", "WGRP", "V"},       {"WORK_DEST_ID", "    ", "W"},
     {"WORK_DEST_ID", "WRKR", "F"},       {"WORK_DEST_ID", "DCLM", "H"},       {"WORK_DEST_ID", "    ", "S"},
@@ -16,11 +19,7 @@ const DestStorage kStorage[] = {
     {"NEW_STAGE_ID", "WSTG", "G"},
 };
 
-std::string TrimRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-bool Blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool AllWhitespace(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 bool Same(const std::string& a, const char* b) { return strcasecmp(TrimRight(a).c_str(), b) == 0; }
 
 }  // namespace
@@ -98,7 +97,7 @@ bool StoredItemMatches(const std::string& field, const std::string& value) {
 }
 
 std::string ActionProblem(int kind, const std::string& subject, const std::string& text, const std::string& destination) {
-    bool noSubject = Blank(subject), noText = Blank(text), noDestination = Blank(destination);
+    bool noSubject = AllWhitespace(subject), noText = AllWhitespace(text), noDestination = AllWhitespace(destination);
     if (kind == 4 && (!noSubject || !noText || !noDestination))
         return "You must not specify a subject, message or destination for Delete Routings action.";
     if ((kind == 1 || kind == 2) && (noSubject || noText))

@@ -1,17 +1,19 @@
 // Operator steps and accepted constants of the condition window.
 #include "rulepad/cond_model.h"
+#include "rulepad/text_bits.h"
 
 #include <strings.h>
 
 namespace rulepad {
 namespace {
 
+using text::Blank;
+using text::Is;
+
 bool Starts(const std::string& text, const char* prefix) {
     size_t n = std::char_traits<char>::length(prefix);
     return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
 }
-bool Is(const std::string& text, const char* code) { return strcasecmp(text.c_str(), code) == 0; }
-bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 std::string Code2(const std::string& code) { return code.substr(0, 2); }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Display texts of the condition and action lists of the rule page.
 #include "rulepad/cond_text.h"
+#include "rulepad/text_bits.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -8,14 +9,9 @@
 namespace rulepad {
 namespace {
 
-std::string TrimRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
-bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
-bool Is(const std::string& text, const char* word) { return strcasecmp(text.c_str(), word) == 0; }
+using text::Blank;
+using text::Is;
+using text::TrimRight;
 
 bool CodeStarts(const std::string& code, const char* prefix) {
     return code.size() >= 2 && strncasecmp(code.c_str(), prefix, 2) == 0;

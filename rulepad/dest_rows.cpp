@@ -1,22 +1,21 @@
 // Candidate rows of the destination window and the criteria of its host lookups.
 #include "rulepad/dest_rows.h"
+#include "rulepad/text_bits.h"
 
 #include <strings.h>
 
 namespace rulepad {
 namespace {
 
-std::string TrimRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
+using text::Blank;
+using text::TrimRight;
+
 std::string Trim(const std::string& text) {
     size_t start = text.find_first_not_of(' ');
     return start == std::string::npos ? std::string() : TrimRight(text.substr(start));
 }
-bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-std::string Field(const DestRecord& record, const char* name) {
+std::string RecordField(const DestRecord& record, const char* name) {
     auto found = record.find(name);
     return found == record.end() ? std::string() : TrimRight(found->second);
 }
@@ -87,15 +86,15 @@ std::vector<DestCandidateRow> WorkerRows(int subFunction, const std::vector<Dest
     if (subFunction == 1 || subFunction == 5) {
         for (const DestRecord& r : records)
             rows.push_back(subFunction == 1
-                               ? Candidate(Field(r, "SEC_USERID"), Field(r, "USER_LASTNAME"), Field(r, "USER_FIRSTNAME"), 4)
-                               : Candidate(Field(r, "LAST_NAME"), Field(r, "FIRST_NAME"), Field(r, "USER_ID"), 6));
+                               ? Candidate(RecordField(r, "SEC_USERID"), RecordField(r, "USER_LASTNAME"), RecordField(r, "USER_FIRSTNAME"), 4)
+                               : Candidate(RecordField(r, "LAST_NAME"), RecordField(r, "FIRST_NAME"), RecordField(r, "USER_ID"), 6));
         return rows;
     }
     const std::string pad = "     ";
     std::string lastAgency, lastOrg;
     for (size_t i = 0; i < records.size(); ++i) {
         const DestRecord& r = records[i];
-        std::string agency = Field(r, "SEC_SUBORG1"), org = Field(r, "SEC_SUBORG2");
+        std::string agency = RecordField(r, "SEC_SUBORG1"), org = RecordField(r, "SEC_SUBORG2");
         bool newAgency = i == 0 || agency != lastAgency;
         if (newAgency) rows.push_back(Group(1, Blank(agency) ? "No Agency" : "Agency: " + agency, 0));
         DestCandidateRow& agencyGroup = rows.back();
@@ -103,8 +102,8 @@ std::vector<DestCandidateRow> WorkerRows(int subFunction, const std::vector<Dest
             agencyGroup.children.push_back(Group(2, Blank(org) ? "  No Org" : "  Org: " + org, 0));
         DestCandidateRow& orgGroup = agencyGroup.children.back();
         orgGroup.children.push_back(
-            subFunction == 3 ? Candidate(pad + Field(r, "USER_ID"), pad + Field(r, "LAST_NAME"), pad + Field(r, "FIRST_NAME"), 4)
-                             : Candidate(pad + Field(r, "LAST_NAME"), pad + Field(r, "FIRST_NAME"), pad + Field(r, "USER_ID"), 6));
+            subFunction == 3 ? Candidate(pad + RecordField(r, "USER_ID"), pad + RecordField(r, "LAST_NAME"), pad + RecordField(r, "FIRST_NAME"), 4)
+                             : Candidate(pad + RecordField(r, "LAST_NAME"), pad + RecordField(r, "FIRST_NAME"), pad + RecordField(r, "USER_ID"), 6));
         lastAgency = agency;
         lastOrg = org;
     }
@@ -117,11 +116,11 @@ std::vector<DestCandidateRow> WorkgroupRows(const std::vector<DestRecord>& recor
     std::string last;
     for (size_t i = 0; i < records.size(); ++i) {
         const DestRecord& r = records[i];
-        std::string id = Field(r, "WORKGROUP_ID");
+        std::string id = RecordField(r, "WORKGROUP_ID");
         if (i == 0 || id != last)
             rows.push_back(Blank(id) ? Group(1, "No Workgroup", 0) : Group(1, "Workgroup: " + id, 4));
         rows.back().children.push_back(
-            Candidate(pad + Field(r, "WORKER_ID"), pad + Field(r, "WORKER_LASTNAME"), pad + Field(r, "WORKER_FIRSTNAME"), 4));
+            Candidate(pad + RecordField(r, "WORKER_ID"), pad + RecordField(r, "WORKER_LASTNAME"), pad + RecordField(r, "WORKER_FIRSTNAME"), 4));
         last = id;
     }
     return rows;
@@ -130,8 +129,8 @@ std::vector<DestCandidateRow> WorkgroupRows(const std::vector<DestRecord>& recor
 std::vector<DestCandidateRow> WorkItemRows(int kind, const std::vector<DestRecord>& records) {
     std::vector<DestCandidateRow> rows;
     for (const DestRecord& r : records)
-        rows.push_back(kind == 2 ? Candidate(Field(r, "WORK_VARIABLE"), "", "", 4)
-                                 : Candidate(Field(r, "FIELD_NAME"), Field(r, "FIELD_LOC"), "", 4));
+        rows.push_back(kind == 2 ? Candidate(RecordField(r, "WORK_VARIABLE"), "", "", 4)
+                                 : Candidate(RecordField(r, "FIELD_NAME"), RecordField(r, "FIELD_LOC"), "", 4));
     return rows;
 }
 

@@ -1,26 +1,25 @@
 // The host lists of the subject and text window and of the stage and process windows.
 #include "rulepad/lookups.h"
+#include "rulepad/text_bits.h"
 
 #include "rulepad/rulepad.h"
 
 namespace rulepad {
 namespace {
 
-std::string S_Trim(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
+using text::TrimRight;
+
 
 std::string S_RowField(WFTIROWS rows, const char* field, int row) {
     char buffer[RLX_MESSAGE_FIELD_SIZE] = "";
     if (WftiGetMiscField(rows, field, buffer, 0, row, 5, nullptr) != 0) return std::string();
-    return S_Trim(buffer);
+    return TrimRight(buffer);
 }
 
 std::string S_NodeField(WFTINODE node, const char* field, int selector) {
     char buffer[RLX_FIELD_BUFFER_SIZE] = "";
     if (!node || WftiGetMiscField(node, field, buffer, 0, 0, selector, nullptr) != 0) return std::string();
-    return S_Trim(buffer);
+    return TrimRight(buffer);
 }
 
 LookupPage S_Read(WFTIINSTANCE instance, int code, const char* mode, const char* first, const char* second) {

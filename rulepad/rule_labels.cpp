@@ -2,16 +2,18 @@
 #include <algorithm>
 
 #include "rulepad/rulepad.h"
+#include "rulepad/text_bits.h"
 
 namespace rulepad {
 
 namespace {
 
+using text::Blank;
+
 bool Taken(const std::vector<std::string>& taken, const std::string& label) {
     return std::find(taken.begin(), taken.end(), label) != taken.end();
 }
 
-bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 

@@ -6,7 +6,7 @@ namespace rulepad {
 
 namespace {
 
-std::string Field(WFTINODE node, const char* name, int kind) {
+std::string NodeField(WFTINODE node, const char* name, int kind) {
     char buffer[RLX_FIELD_BUFFER_SIZE] = "";
     if (!node || WftiGetMiscField(node, name, buffer, 0, 0, kind, nullptr) != 0) return std::string();
     std::string text(buffer);
@@ -34,10 +34,10 @@ void ForEach(HlLst* list, Visit visit) {
 
 }  // namespace
 
-bool IsCommonProcess(WFTINODE process) { return process && Field(process, "PROCESS_ID", WFTI_NODE_PROCESS) == kCommonId; }
-bool IsCommonStage(WFTINODE stage) { return stage && Field(stage, "STAGE_ID", WFTI_NODE_STAGE) == kCommonId; }
-bool IsAgingStage(WFTINODE stage) { return stage && Field(stage, "STAGE_ID", WFTI_NODE_STAGE) == kAgingId; }
-bool IsInitialStage(WFTINODE stage) { return stage && Field(stage, "INITIAL_STAGE_FLAG", WFTI_NODE_STAGE) == "Y"; }
+bool IsCommonProcess(WFTINODE process) { return process && NodeField(process, "PROCESS_ID", WFTI_NODE_PROCESS) == kCommonId; }
+bool IsCommonStage(WFTINODE stage) { return stage && NodeField(stage, "STAGE_ID", WFTI_NODE_STAGE) == kCommonId; }
+bool IsAgingStage(WFTINODE stage) { return stage && NodeField(stage, "STAGE_ID", WFTI_NODE_STAGE) == kAgingId; }
+bool IsInitialStage(WFTINODE stage) { return stage && NodeField(stage, "INITIAL_STAGE_FLAG", WFTI_NODE_STAGE) == "Y"; }
 
 WFTINODE FindInitialStage(WFTINODE process) {
     WFTINODE found = nullptr;
@@ -78,7 +78,7 @@ std::string InitialStageQuestion(WFTIINSTANCE instance) {
         });
         int complete = WftiGetWFPSNodeCompleteFlag(p);
         if (initial + ordinary > 0 && initial == 0 && complete != 2 && complete != 4)
-            names += Field(p, "PROCESS_NAME", WFTI_NODE_PROCESS) + ", ";
+            names += NodeField(p, "PROCESS_NAME", WFTI_NODE_PROCESS) + ", ";
     });
     if (names.empty()) return names;
     names.erase(names.find_last_not_of(' ') + 1);

@@ -1,5 +1,6 @@
 // Numeric, leap-year and day checks; the date window's date texts; the range window's check.
 #include "rulepad/valid.h"
+#include "rulepad/text_bits.h"
 
 #include <cctype>
 #include <cstdio>
@@ -51,11 +52,12 @@ void WDATE_MonthName(int month, std::string* target) {
 namespace rulepad {
 namespace {
 
+using text::Blank;
+
 int Number(const std::string& text, size_t at, size_t length) {
     return at < text.size() ? std::atoi(text.substr(at, length).c_str()) : 0;
 }
 
-bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 }  // namespace
 

@@ -11,6 +11,9 @@
 
 namespace wkres {
 
+// Kit event 174 as a window sees it: a child window became active.
+inline constexpr int kChildActivated = 174;
+
 // A profile variable's value ("" when the profile does not hold it), and whether it holds it.
 inline std::string ProfileValue(_ProfileRec* profile, const char* section, const char* variable) {
     char* value = nullptr;
@@ -39,6 +42,23 @@ inline int Alert(int kind, const char* text) {
     ALRTW_Release(alert);
     return answer;
 }
+
+// Shows text in an information alert and waits for it to be closed.
+inline void InfoAlert(const char* text) {
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
+    ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+}
+
+// Replaces a kit-allocated text by a copy of another (null stays null).
+inline void SetKitCopy(char*& member, const char* value) {
+    PTR_Dispose(member);
+    member = value ? STR_Dup(value, -1) : nullptr;
+}
+
+// A host step that failed: the wait state off, the record's text in an information alert, then a
+// silent kit error.
+[[noreturn]] void FailHostStep(ElogRecord* rec);
 
 // The window as an application window (CWin or derived), else null.
 CWinRec* AsCWin(const void* window);

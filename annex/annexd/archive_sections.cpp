@@ -7,12 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-void DisposeEntry(void* entry) { PTR_Dispose(entry); }
-
-}  // namespace
-
 int ArchiveServerListAddPair(ArchiveServerList* list, const char* server, const char* path) {
     if (!list || !server || !path) return 0;
     for (int i = 0; i < ARR_Count(list); ++i) {
@@ -56,7 +50,7 @@ AttachmentDbList* ArchiveServerListToDbList(ArchiveServerList* list, HlLst* cata
         std::free(result);
         return nullptr;
     }
-    HlLstSetDestroyFunc(result->entries, DisposeEntry);
+    HlLstSetDestroyFunc(result->entries, PTR_Dispose);
     for (int i = 0; i < ARR_Count(list); ++i) {
         auto* server = static_cast<ArchiveServerEntry*>(ARR_Get(list, i));
         for (int j = 0; j < ARR_Count(server->databases); ++j) {

@@ -35,7 +35,7 @@ std::string Identifier(const std::string& path) {
     return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
-constexpr const char* kRun = "ARCHIVE";
+constexpr const char* kArchiveRun = "ARCHIVE";
 
 // Copies one list line's attachment, or takes the copy a killed run made of it, and writes its
 // record to the log or the error file.
@@ -57,7 +57,7 @@ void ArchiveLine(const std::string& line, long sizeHint, AttachmentDbList* dbs, 
                          id.c_str(), db.c_str());
         }
         archs::NameCopy(record, done->second.netPath, done->second.noteId);
-    } else if (archs::CopyForRun(record, sizeHint, dbs, kRun, identifier, line) != 0) {
+    } else if (archs::CopyForRun(record, sizeHint, dbs, kArchiveRun, identifier, line) != 0) {
         archs::SetText(record, archs::kStatus, "Could not copy");
         ARCH_WriteToFile(err, record);
         ARCH_FreeRecord(record);
@@ -158,7 +158,7 @@ int ARCHS_ArchiveToDB(const char* identifier, AttachmentDbList* archiveDbs) {
             if (size <= 0) return fail(ARCHS_EMPTY, "Archive file " + arkName + " is empty");
             log.file = os::OpenFile(logName, "w");
             if (!log.file) return fail(ARCHS_NO_FILE_WRITE, "Error in creating log file " + logName);
-            archs::CopiedLines copied = archs::RunCopies(kRun, identifier, archiveDbs);
+            archs::CopiedLines copied = archs::RunCopies(kArchiveRun, identifier, archiveDbs);
             std::set<std::string> lines;   // and the entries of earlier runs, done with now
             for (const auto& entry : copied) lines.insert(entry.first);
             std::string line;
@@ -180,7 +180,7 @@ int ARCHS_ArchiveToDB(const char* identifier, AttachmentDbList* archiveDbs) {
             if (renamed != 0 && renamed != ARCH_RENAMED)
                 ErrorLog(ARCHS_NO_PATH, "ARCH", "Error file %s could not be renamed to %s", errName.c_str(), arkName.c_str());
             else
-                archs::ForgetRunCopies(kRun, identifier, archiveDbs, lines);
+                archs::ForgetRunCopies(kArchiveRun, identifier, archiveDbs, lines);
             return 0;
         },
         [&] {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kRun = "PURGE";
+constexpr const char* kPurgeRun = "PURGE";
 
 void PurgeLine(const std::string& line, const char* identifier, const archs::CopiedLines& purged, FILE* err) {
     if (purged.count(line)) return;   // deleted by a killed run of the identifier
@@ -22,7 +22,7 @@ void PurgeLine(const std::string& line, const char* identifier, const archs::Cop
         return;
     }
     std::string db = archs::Text(record, archs::kDatabase), id = archs::Text(record, archs::kObjectId);
-    if (NSFSTORE_DeleteAttchtForRun(db.c_str(), id.c_str(), kRun, identifier, line.c_str()) != 0) {
+    if (NSFSTORE_DeleteAttchtForRun(db.c_str(), id.c_str(), kPurgeRun, identifier, line.c_str()) != 0) {
         archs::SetText(record, archs::kStatus, "PURGFAIL");
         ARCH_WriteToFile(err, record);
         std::fflush(err);
@@ -58,7 +58,7 @@ int ARCHS_PurgeNotesAttchts(const char* identifier, AttachmentDbList* databases)
             prg = os::OpenFile(prgName, "r");
             if (!prg) return fail(ARCHS_NO_FILE_READ, "Cannot open file " + prgName + " for reading");
             if (ARCH_CalcFileSize(prg) <= 0) return fail(ARCHS_EMPTY, "Purge file " + prgName + " is empty");
-            archs::CopiedLines purged = archs::RunCopies(kRun, identifier, databases);
+            archs::CopiedLines purged = archs::RunCopies(kPurgeRun, identifier, databases);
             std::set<std::string> lines;   // and the entries of earlier runs, done with now
             for (const auto& entry : purged) lines.insert(entry.first);
             std::string line;
@@ -74,7 +74,7 @@ int ARCHS_PurgeNotesAttchts(const char* identifier, AttachmentDbList* databases)
             if (renamed != 0 && renamed != ARCH_RENAMED)
                 ErrorLog(ARCHS_NO_PATH, "ARCH", "Error file %s could not be renamed to %s", errName.c_str(), prgName.c_str());
             else
-                archs::ForgetRunCopies(kRun, identifier, databases, lines);
+                archs::ForgetRunCopies(kPurgeRun, identifier, databases, lines);
             return 0;
         },
         [&] {

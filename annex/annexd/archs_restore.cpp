@@ -24,7 +24,7 @@ std::string BaseWithoutExtension(const std::string& path) {
     return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
-constexpr const char* kRun = "RESTORE";
+constexpr const char* kRestoreRun = "RESTORE";
 
 // Copies one log line's attachment, or takes the copy a killed restore made of it; the restored
 // record is appended to the list, a failed one goes to the error file.
@@ -41,7 +41,7 @@ void RestoreLine(const std::string& line, AttachmentDbList* dbs, const std::stri
         HlLstAdd(restored, record);
         return;
     }
-    if (archs::CopyForRun(record, 0, dbs, kRun, identifier.c_str(), line) == 0) {
+    if (archs::CopyForRun(record, 0, dbs, kRestoreRun, identifier.c_str(), line) == 0) {
         HlLstAdd(restored, record);
         return;
     }
@@ -172,7 +172,7 @@ HlLst* S_CopyBack(const char* logFile, FILE* err, AttachmentDbList* workingDbs, 
             if (!restored) return archs::Fail(&rec, ARCHS_NO_MEMORY, "Error during list creation");
             HlLstSetDestroyFunc(restored, ARCH_RecordDestroyFunc);
             std::string identifier = BaseWithoutExtension(logFile), errName = identifier + ".err";
-            archs::CopiedLines copied = archs::RunCopies(kRun, identifier.c_str(), workingDbs);
+            archs::CopiedLines copied = archs::RunCopies(kRestoreRun, identifier.c_str(), workingDbs);
             for (const auto& entry : copied) lines.insert(entry.first);   // done with once the run ends
             std::string line;
             while (archs::ReadLine(log, line)) {
@@ -262,7 +262,7 @@ char* ARCHS_RestoreToDB(const char* identifier, AttachmentDbList* workingDbs, At
             if (!restoreName) return archs::Fail(&rec, ARCHS_NO_FILE_WRITE, text.c_str());
             S_MarkRestored(identifier, logs);
             // The restore file names every copy now; their entries are no longer needed.
-            archs::ForgetRunCopies(kRun, identifier, workingDbs, lines);
+            archs::ForgetRunCopies(kRestoreRun, identifier, workingDbs, lines);
             return 0;
         },
         [&] {

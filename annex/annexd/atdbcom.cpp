@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kSource = "ATDBCOM";
 constexpr const char* kStartError = "Error starting HALCYON Attachments Server on port %d.";
 
 std::mutex g_limitsLock;
@@ -157,11 +156,11 @@ int ATDBCOM_InitServer(const char* userId) {
         char text[256] = {};
         int code = 0;
         WSERR_GetWSAError(text, &code);
-        ErrorLog(0, kSource, "%s %s", "Error initializing HALCYON Attachments Server.", text);
+        ErrorLog(0, kServiceLogSource, "%s %s", "Error initializing HALCYON Attachments Server.", text);
         return 0;
     }
     if (NSFSTORE_Init(userId) != 1) {
-        ErrorLog(0, kSource, "%s %s", "Error initializing HALCYON Attachments Server.", "Unable to initialize Lotus Notes.");
+        ErrorLog(0, kServiceLogSource, "%s %s", "Error initializing HALCYON Attachments Server.", "Unable to initialize Lotus Notes.");
         NETPORT_WSACleanup();
         return 0;
     }
@@ -194,7 +193,7 @@ int annexd::StartServer(ListenerArgs* args, int* portOut, int* socketOut) {
         WSERR_GetWSAError(text, &code);
         char message[128];
         std::snprintf(message, sizeof message, kStartError, rec->port);
-        ErrorLog(0, kSource, "%s %s", message, text);
+        ErrorLog(0, kServiceLogSource, "%s %s", message, text);
         MSLogMessage(MS_ERROR, appName.c_str(), kStartError, rec->port);
         return 0;
     }
@@ -217,7 +216,7 @@ int annexd::StartServer(ListenerArgs* args, int* portOut, int* socketOut) {
     if (!started) {
         char message[128];
         std::snprintf(message, sizeof message, kStartError, rec->port);
-        ErrorLog(0, kSource, "%s %s", message, "Unable to create a new thread.");
+        ErrorLog(0, kServiceLogSource, "%s %s", message, "Unable to create a new thread.");
         MSLogMessage(MS_ERROR, appName.c_str(), kStartError, rec->port);
         int listening = rec->socket;
         NETPORT_CloseSocket(listening);

@@ -9,6 +9,7 @@
 #include "platform/os/os.h"
 
 namespace annexd {
+namespace file_catalog {
 namespace {
 
 using Row = std::map<std::string, std::string>;
@@ -74,13 +75,14 @@ const CatalogHost kFileHost = {S_CreateInstance, S_CreateInfo, S_SetHeaderField,
                                S_GetWFInfoStruct, S_GetNumRecs, S_GetMiscField, S_TerminateInstance};
 
 }  // namespace
+}  // namespace file_catalog
 
 void UseCatalogFile(const char* path) {
     {
-        std::lock_guard<std::mutex> guard(g_pathLock);
-        g_path = path ? path : "";
+        std::lock_guard<std::mutex> guard(file_catalog::g_pathLock);
+        file_catalog::g_path = path ? path : "";
     }
-    SetCatalogHost(&kFileHost);
+    SetCatalogHost(&file_catalog::kFileHost);
 }
 
 }  // namespace annexd

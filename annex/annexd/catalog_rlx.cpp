@@ -4,6 +4,7 @@
 #include "platform/rlx/rlx.h"
 
 namespace annexd {
+namespace rlx_catalog {
 namespace {
 
 void* S_CreateInstance(void* session, ElogRecord* rec) {
@@ -33,7 +34,8 @@ const CatalogHost kRlxHost = {S_CreateInstance, S_CreateInfo, S_SetHeaderField, 
                               S_GetWFInfoStruct, S_GetNumRecs, S_GetMiscField, S_TerminateInstance};
 
 }  // namespace
+}  // namespace rlx_catalog
 
-const CatalogHost* RlxCatalogHost() { return &kRlxHost; }
+const CatalogHost* RlxCatalogHost() { return &rlx_catalog::kRlxHost; }
 
 }  // namespace annexd

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kSource = "LDBAL";
+constexpr const char* kLdbalLogSource = "LDBAL";
 
 void S_FreeAddress(void* item) {
     auto* address = static_cast<AttachmentServerAddress*>(item);
@@ -35,12 +35,12 @@ long S_PortNumber(const char* text) { return std::strtol(text, nullptr, 10); }
 // Reads the numbered pairs of the section; null when there is no list (entries written).
 HlLst* S_ReadAddresses(const char* iniFile, const char* section) {
     if (!iniFile || !*iniFile) {
-        ErrorLog(0, kSource, "INI File not found");
+        ErrorLog(0, kLdbalLogSource, "INI File not found");
         return nullptr;
     }
     HlLst* list = HlLstCreate();
     if (!list) {
-        ErrorLog(0, kSource, "List creation error");
+        ErrorLog(0, kLdbalLogSource, "List creation error");
         return nullptr;
     }
     HlLstSetDestroyFunc(list, S_FreeAddress);
@@ -51,7 +51,7 @@ HlLst* S_ReadAddresses(const char* iniFile, const char* section) {
         if (ParseGetVarValue(iniFile, section, hostKey, host, nullptr) != 0) break;
         if (ParseGetVarValue(iniFile, section, portKey, port, nullptr) != 0) break;
         if (S_IsBlank(host) || S_IsBlank(port) || S_PortNumber(port) <= 0) {
-            ErrorLog(0, kSource, "Attachments Server %d Invalid - Server: %s Port: %s", n, host, port);
+            ErrorLog(0, kLdbalLogSource, "Attachments Server %d Invalid - Server: %s Port: %s", n, host, port);
             continue;
         }
         auto* address = static_cast<AttachmentServerAddress*>(std::calloc(1, sizeof(AttachmentServerAddress)));
@@ -61,7 +61,7 @@ HlLst* S_ReadAddresses(const char* iniFile, const char* section) {
         }
         if (!address || !address->portText || !address->hostText || !HlLstAdd(list, address)) {
             S_FreeAddress(address);
-            ErrorLog(0, kSource, "Unable to allocate memory");
+            ErrorLog(0, kLdbalLogSource, "Unable to allocate memory");
             return HlLstDestroy(list);
         }
     }
@@ -73,13 +73,13 @@ HlLst* S_ReadAddresses(const char* iniFile, const char* section) {
 AttachmentServerList* LDBAL_ReadServerList(const char* iniFile, const char* section) {
     auto* list = new (std::nothrow) AttachmentServerList();
     if (!list) {
-        ErrorLog(0, kSource, "Memory allocation error");
+        ErrorLog(0, kLdbalLogSource, "Memory allocation error");
         return nullptr;
     }
     list->addresses = S_ReadAddresses(iniFile, section);
     if (!list->addresses) {
         delete list;
-        ErrorLog(0, kSource, "Unable to read Attachment Server list");
+        ErrorLog(0, kLdbalLogSource, "Unable to read Attachment Server list");
         return nullptr;
     }
     list->count = HlLstGetCount(list->addresses);
@@ -89,11 +89,11 @@ AttachmentServerList* LDBAL_ReadServerList(const char* iniFile, const char* sect
 
 AttachmentServerAddress* LDBAL_GetNextServer(AttachmentServerList* list) {
     if (!list || !list->addresses) {
-        ErrorLog(0, kSource, "List of attachment servers not present");
+        ErrorLog(0, kLdbalLogSource, "List of attachment servers not present");
         return nullptr;
     }
     if (list->count == 0) {
-        ErrorLog(0, kSource, "List contains no attachment servers");
+        ErrorLog(0, kLdbalLogSource, "List contains no attachment servers");
         return nullptr;
     }
     HlLstElt* node = nullptr;
@@ -105,7 +105,7 @@ AttachmentServerAddress* LDBAL_GetNextServer(AttachmentServerList* list) {
         list->nextIndex = position + 1;
     }
     if (!node) {
-        ErrorLog(0, kSource, "Unable to get the next server");
+        ErrorLog(0, kLdbalLogSource, "Unable to get the next server");
         return nullptr;
     }
     return static_cast<AttachmentServerAddress*>(HlLstGetElementData(node));

@@ -35,8 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kSource = "ATDBCOM";
-constexpr const char* kReceiveFailed = "Error receiving a buffer from the client.";
 constexpr int kAcceptBatch = 64;      // connections accepted per wake-up
 constexpr int kPauseMs = 50;          // listening pauses this long when descriptors run out
 // Descriptors kept free for the work of received requests: the store's databases and files of each
@@ -76,7 +74,7 @@ struct Held {
 ConnectionRec* S_NewConnection(ListenerArgs* args, int socket, const char* clientAddress, ServerState* state) {
     auto* connection = static_cast<ConnectionRec*>(std::calloc(1, sizeof(ConnectionRec)));
     if (!connection) {
-        ErrorLog(0, kSource, "%s %s", "Memory allocation error.", "Unable to process a request.");
+        ErrorLog(0, kServiceLogSource, "%s %s", "Memory allocation error.", "Unable to process a request.");
         return nullptr;
     }
     const ListenRec* rec = args->listenRec;
@@ -139,7 +137,7 @@ public:
 
     void Run() {
         if (!Open()) {
-            ErrorLog(0, kSource, "%s %s", "Unable to process a request.", "The connection wait could not be set up.");
+            ErrorLog(0, kServiceLogSource, "%s %s", "Unable to process a request.", "The connection wait could not be set up.");
             NETPORT_CloseSocket(args_->listenRec->socket);
             int error = 0;
             char ignored[32];
@@ -373,7 +371,7 @@ private:
         }
         int rc = netport::ReceivePart(fd, r.buffer, kRequestSize, &r.have);
         if (rc < 0) {
-            ErrorLog(0, kSource, "%s %s", "Unable to process a request.", kReceiveFailed);
+            ErrorLog(0, kServiceLogSource, "%s %s", "Unable to process a request.", kReceiveFailed);
             Close(it);
             return;
         }
@@ -437,10 +435,10 @@ private:
                 FailData(*h.request, kReceiveFailed);
                 HandOff(it);
             } else if (late && h.phase == Phase::Sending) {
-                ErrorLog(0, kSource, "%s %s", "Unable to process a request.", "Error sending a buffer to the client.");
+                ErrorLog(0, kServiceLogSource, "%s %s", "Unable to process a request.", "Error sending a buffer to the client.");
                 Close(it);
             } else if (late) {
-                ErrorLog(0, kSource, "%s %s", "Unable to process a request.", kReceiveFailed);
+                ErrorLog(0, kServiceLogSource, "%s %s", "Unable to process a request.", kReceiveFailed);
                 Close(it);
             }
             it = next;
@@ -486,7 +484,7 @@ private:
         try {
             std::thread(S_WorkerThread, request).detach();
         } catch (...) {
-            ErrorLog(0, kSource, "%s %s", "Unable to process a request.", "Unable to create a new thread.");
+            ErrorLog(0, kServiceLogSource, "%s %s", "Unable to process a request.", "Unable to create a new thread.");
             ThreadEnded();
             ConnectionRec* connection = request->connection;
             delete request;
@@ -521,7 +519,7 @@ private:
                 held_[socket] = std::move(h);
                 return;
             } catch (...) {
-                ErrorLog(0, kSource, "%s %s", "Unable to process a request.", "Unable to create a new thread.");
+                ErrorLog(0, kServiceLogSource, "%s %s", "Unable to process a request.", "Unable to create a new thread.");
                 ThreadEnded();
                 ReleaseServer(state_);
                 ::epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);

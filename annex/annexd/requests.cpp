@@ -34,9 +34,7 @@ namespace {
 using annexd::Request;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kSource = "ATDBCOM";
 constexpr const char* kRequestFailed = "Unable to process a request.";
-constexpr const char* kReceiveFailed = "Error receiving a buffer from the client.";
 // Most bytes of an Insert's data taken from the socket, and written to its file, per turn of the loop
 // (as a plain receiver reads a stream: 1 MB blocks, one write of what came).
 constexpr size_t kReceiveBlock = 1 << 20;
@@ -229,9 +227,9 @@ namespace annexd {
 
 void RequestError(const char* detail, const std::string& path) {
     if (path.empty()) {
-        ErrorLog(0, kSource, "%s %s", kRequestFailed, detail);
+        ErrorLog(0, kServiceLogSource, "%s %s", kRequestFailed, detail);
     } else {
-        ErrorLog(0, kSource, "%s %s %s", kRequestFailed, detail, path.c_str());
+        ErrorLog(0, kServiceLogSource, "%s %s %s", kRequestFailed, detail, path.c_str());
     }
 }
 

@@ -21,8 +21,6 @@ AttachmentDbEntry* CatalogEntry(HlLst* catalog, const char* netPath) {
     return nullptr;
 }
 
-void DisposeEntry(void* entry) { PTR_Dispose(entry); }
-
 }  // namespace
 
 int IsLocalNetPath(const char* netPath) {
@@ -73,7 +71,7 @@ int RestoreFindDbIdIn(ArchiveRecord* record, HlLst* catalog) {
 HlLst* RestoreNewDbEntries(HlLst* records, HlLst* catalog) {
     HlLst* fresh = HlLstCreate();
     if (!fresh) return nullptr;
-    HlLstSetDestroyFunc(fresh, DisposeEntry);
+    HlLstSetDestroyFunc(fresh, PTR_Dispose);
     for (HlLstElt* node = records ? records->head : nullptr; node; node = node->next) {
         auto* record = static_cast<ArchiveRecord*>(node->data);
         if (RestoreFindDbIdIn(record, catalog) || CatalogEntry(fresh, record->database)) continue;

@@ -10,6 +10,10 @@
 
 #include "annex/annexd/atdbcom.h"
 
+// The source the service's error log lines name, and the line of a receive that failed.
+inline constexpr const char* kServiceLogSource = "ATDBCOM";
+inline constexpr const char* kReceiveFailed = "Error receiving a buffer from the client.";
+
 // One started server: whether it was stopped, how many workers serve its requests, and the
 // sockets those workers hold. A worker's socket is closed only by the worker, under `lock`, so the
 // loop can shut the open ones down at its end without touching a reused descriptor. Connections

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kDoing = "Archiving attachments to the archive table.";
 
-void S_Enter(ElogRecord* rec, const char* function) { archc::Enter(rec, function, kDoing); }
+void S_EnterArchiveStep(ElogRecord* rec, const char* function) { archc::Enter(rec, function, kDoing); }
 
 const char* S_Flag(ArchiveRecord* record) { return record && record->RETIRED_FLAG ? record->RETIRED_FLAG : ""; }
 
@@ -105,7 +105,7 @@ void Remove(const std::string& path) {
 int ARCHC_SecondPhaseArchive(const char* identifier, int mode, int* archivedCount, int* retrievedCount,
                              HlLst* badRecords, AnnexConnection* connection) {
     ElogRecord rec;
-    S_Enter(&rec, "ARCHC_SecondPhaseArchive");
+    S_EnterArchiveStep(&rec, "ARCHC_SecondPhaseArchive");
     HlLst* records = nullptr;
     int result = ElogCatch(&rec, [&] {
         if (!identifier || !*identifier || !connection) return arch::Fail(&rec, ARCH_INVALID, "Invalid data received.");
@@ -129,7 +129,7 @@ int ARCHC_SecondPhaseArchive(const char* identifier, int mode, int* archivedCoun
 
 int ARCHC_CompleteArchive(const char* identifier, HlLst* records, HlLst* badRecords, AnnexConnection* connection) {
     ElogRecord rec;
-    S_Enter(&rec, "ARCHC_CompleteArchive");
+    S_EnterArchiveStep(&rec, "ARCHC_CompleteArchive");
     char* ark = nullptr;
     std::string log;
     bool sent = false;
@@ -172,7 +172,7 @@ int ARCHC_CompleteArchiveToATSS(const char* identifier, HlLst* records, HlLst* b
                                 AnnexConnection* connection) {
     ElogRecord rec;
     // The appending completion reports under the same name as the first one.
-    S_Enter(&rec, "ARCHC_CompleteArchive");
+    S_EnterArchiveStep(&rec, "ARCHC_CompleteArchive");
     char* ark = nullptr;
     int result = ElogCatch(
         &rec,

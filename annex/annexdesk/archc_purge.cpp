@@ -7,15 +7,12 @@
 
 #include "annex/annexdesk/arch_internal.h"
 #include "annex/annexdesk/archc_internal.h"
+#include "annex/annexdesk/console_bits.h"
 #include "platform/os/os.h"
 
 namespace {
 
-void S_FreeIds(HlLst* list) {
-    if (!list) return;
-    for (void* item : arch::Items(list)) std::free(item);
-    HlLstDestroy(list);
-}
+using console_bits::S_FreeIds;
 
 // Appends a new 9-byte copy of the 8 characters.
 void S_AddId(HlLst* list, const std::string& id, ElogRecord* rec) {

@@ -21,7 +21,7 @@ constexpr int kDeleteTableLink = 12;
 int g_readKey = 0;     // the module's integers, passed by address as the requests' second key
 int g_deleteKey = 0;
 
-void S_Enter(ElogRecord* rec, ElogRecord* caller, const char* function, const char* doing) {
+void S_EnterAudit(ElogRecord* rec, ElogRecord* caller, const char* function, const char* doing) {
     ElogEnter(rec, caller, "atadt", function, "ATADT", doing);
 }
 
@@ -78,7 +78,7 @@ int S_DeleteLink(WFTIINSTANCE instance, const AuditEntry* entry, ElogRecord* rec
 int S_SendRecvWFData(WFTIINSTANCE instance, int subFunction, const char* table, int* key, const char* component,
                      int maxRows, const char* action, ElogRecord* caller) {
     ElogRecord rec;
-    S_Enter(&rec, caller, "S_SendRecvWFData", "sending/recieving workflow data");
+    S_EnterAudit(&rec, caller, "S_SendRecvWFData", "sending/recieving workflow data");
     if (!instance) return -1;
     char code[8];
     std::snprintf(code, sizeof code, "%02d", subFunction);
@@ -94,7 +94,7 @@ int S_SendRecvWFData(WFTIINSTANCE instance, int subFunction, const char* table, 
 
 int ATADT_ReadLinks(QUORSESSION session, AuditData* data, const char* dbmsId) {
     ElogRecord rec;
-    S_Enter(&rec, nullptr, "ATADT_GetAttachmentWftiData", "getting list of all attachments");
+    S_EnterAudit(&rec, nullptr, "ATADT_GetAttachmentWftiData", "getting list of all attachments");
     if (!data || !session) return 0;
     WFTIINSTANCE instance = nullptr;
     int failed = ElogCatch(&rec, [&] {
@@ -121,7 +121,7 @@ int ATADT_ReadLinks(QUORSESSION session, AuditData* data, const char* dbmsId) {
 
 int ATADT_DeleteLinks(QUORSESSION session, AuditData* data) {
     ElogRecord rec;
-    S_Enter(&rec, nullptr, "ATADT_DeleteOrphanedWftiData", "deleting list of orphaned attachments");
+    S_EnterAudit(&rec, nullptr, "ATADT_DeleteOrphanedWftiData", "deleting list of orphaned attachments");
     if (!data) return -1;
     if (HlLstGetCount(data->orphanLinks) == 0) return 0;
     if (!session) return -1;

@@ -11,6 +11,7 @@
 
 #include "annex/annexdesk/audit.h"
 #include "annex/annexdesk/console.h"
+#include "annex/annexdesk/console_bits.h"
 #include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
@@ -20,25 +21,17 @@
 
 namespace {
 
+using console_bits::S_Alert;
+using console_bits::S_CurrentDir;
+using console_bits::S_Find;
+using console_bits::S_On;
+
 constexpr const char* kNeedFileName = "Please enter a valid audit report filename before proceeding.";
 constexpr int kFieldEventOther = 214;
 
 // Set while the program itself writes "Audit_File", so that the change does not re-evaluate
 // "Audit_Execute".
 bool g_settingFile = false;
-
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
-
-void* S_Find(void* window, const char* name) { return window ? PANEL_FindObject(window, name) : nullptr; }
-
-bool S_IsOn(void* window, const char* name) {
-    void* button = S_Find(window, name);
-    return button && BUT_IsOn(button);
-}
 
 void S_SetPressable(void* object, bool on) {
     if (!object) return;
@@ -58,11 +51,6 @@ void S_SetFileText(void* mainWin, const std::string& text, bool quiet) {
     g_settingFile = quiet;
     TED_SetText(field, text.c_str());
     g_settingFile = false;
-}
-
-std::string S_CurrentDir() {
-    char buffer[4096];
-    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
 }
 
 // Ends a run early: wait state off and the inputs back on.
@@ -180,8 +168,8 @@ const char* AUDIT_GetAppName(void* mainWin) {
     return CBOX_GetCurText(box);
 }
 
-int AUDIT_IsReportOn(void* mainWin) { return S_IsOn(mainWin, "Audit_Report") ? 1 : 0; }
-int AUDIT_IsCleanupOn(void* mainWin) { return S_IsOn(mainWin, "Audit_Attachments") ? 1 : 0; }
+int AUDIT_IsReportOn(void* mainWin) { return S_On(mainWin, "Audit_Report") ? 1 : 0; }
+int AUDIT_IsCleanupOn(void* mainWin) { return S_On(mainWin, "Audit_Attachments") ? 1 : 0; }
 
 void AUDIT_Run(void* mainWin) {
     WMGR_SetWaitState(mainWin, 1);

@@ -7,29 +7,16 @@
 #include <string>
 
 #include "annex/annexdesk/audit.h"
+#include "annex/annexdesk/console_bits.h"
 #include "platform/kit/kit.h"
 #include "utilbox/parse.h"
 
 namespace {
 
-std::atomic<time_t> g_fixedTime{0};
+using console_bits::S_Find;
+using console_bits::S_Format;
 
-std::string S_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string S_Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    char small[256];
-    int n = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    if (n < 0) return std::string();
-    if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    va_end(args);
-    text.resize(static_cast<size_t>(n));
-    return text;
-}
+std::atomic<time_t> g_fixedTime{0};
 
 // Writes the text to the file opened with the mode; false when it cannot be opened or written.
 bool S_Write(const char* path, const char* mode, const std::string& text) {
@@ -50,8 +37,6 @@ std::string S_Percentage(double orphans, double count) {
 std::string S_Row(const char* label, double count, double orphans) {
     return S_Format("%-14s% 11.0f   % 9.0f      ", label, count, orphans) + S_Percentage(orphans, count);
 }
-
-void* S_Find(void* window, const char* name) { return window ? PANEL_FindObject(window, name) : nullptr; }
 
 }  // namespace
 

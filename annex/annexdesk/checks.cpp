@@ -8,6 +8,7 @@
 
 #include "annex/annexdesk/arch.h"
 #include "annex/annexdesk/console.h"
+#include "annex/annexdesk/console_bits.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "dkl/shell/dkl.h"
@@ -16,11 +17,8 @@
 
 namespace {
 
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
+using console_bits::S_Alert;
+using console_bits::S_CurrentDir;
 
 // Trailing, then leading blanks removed in place.
 void S_TrimBlanks(char* text) {
@@ -29,11 +27,6 @@ void S_TrimBlanks(char* text) {
     size_t start = 0;
     while (text[start] == ' ') ++start;
     if (start) std::memmove(text, text + start, n - start + 1);
-}
-
-std::string S_CurrentDir() {
-    char buffer[4096];
-    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
 }
 
 }  // namespace

@@ -5,21 +5,14 @@
 
 #include "annex/annexdesk/archc.h"
 #include "annex/annexdesk/console.h"
+#include "annex/annexdesk/console_bits.h"
 #include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 
 namespace {
 
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
-
-void S_FreeIds(HlLst* list) {
-    for (HlLstElt* node = list ? list->head : nullptr; node; node = node->next) std::free(node->data);
-    if (list) HlLstDestroy(list);
-}
+using console_bits::S_Alert;
+using console_bits::S_FreeIds;
 
 // Row 0 is the heading; identifier n is in row n + 1 (its text and, as value, its address).
 void S_FillIdentifierList(void* lbox, HlLst* ids) {

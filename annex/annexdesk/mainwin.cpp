@@ -7,6 +7,7 @@
 #include "annex/annexdesk/arch.h"
 #include "annex/annexdesk/audit.h"
 #include "annex/annexdesk/console.h"
+#include "annex/annexdesk/console_bits.h"
 #include "dkl/shell/chelp.h"
 #include "dkl/shell/dkl.h"
 #include "platform/gatein/gatein.h"
@@ -17,6 +18,10 @@
 #include "wkres/wkres_access.h"
 
 namespace {
+
+using console_bits::S_Alert;
+using console_bits::S_Find;
+using console_bits::S_On;
 
 constexpr const char* kTitle = "HALCYON Attachments Console";
 
@@ -37,21 +42,10 @@ const Panel kPanels[] = {
     {"Purge_Retrieve", "PurgeAttachments", "Purge_Execute", "Browse", "Purge_File", "Purge_Cancel", ".prg", true},
 };
 
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
-
-void* S_Find(void* window, const char* name) { return PANEL_FindObject(window, name); }
 void* S_MainOf(void* object) { return VOBJ_GetWindow(object); }
 
 void S_Enable(void* window, const char* name, bool on) {
     if (void* object = S_Find(window, name)) on ? VOBJ_Enable(object) : VOBJ_Disable(object);
-}
-bool S_On(void* window, const char* name) {
-    void* button = S_Find(window, name);
-    return button && BUT_IsOn(button);
 }
 
 // The panel whose widget has this name.

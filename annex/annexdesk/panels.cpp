@@ -10,6 +10,7 @@
 #include "annex/annexdesk/archc.h"
 #include "annex/annexdesk/archwfti.h"
 #include "annex/annexdesk/console.h"
+#include "annex/annexdesk/console_bits.h"
 #include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
@@ -17,30 +18,19 @@
 
 namespace {
 
-constexpr const char* kNoButton = "At least one of the buttons needs to be checked.";
+using console_bits::S_Alert;
+using console_bits::S_Find;
+using console_bits::S_Format;
+using console_bits::S_On;
 
-std::string S_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string S_Format(const char* format, ...) {
-    char text[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
+constexpr const char* kNoButton = "At least one of the buttons needs to be checked.";
 
 int S_Ask(ALRTW_Alert* alert) {
     int answer = ALRTW_Process(alert, nullptr);
     ALRTW_Release(alert);
     return answer;
 }
-void S_Alert(const std::string& text) { S_Ask(ALRTW_DefInfoAlrtW(text.c_str())); }
 
-void* S_Find(void* window, const char* name) { return window ? PANEL_FindObject(window, name) : nullptr; }
-bool S_On(void* window, const char* name) {
-    void* button = S_Find(window, name);
-    return button && BUT_IsOn(button);
-}
 void S_Status(void* window, const char* text) {
     if (void* status = S_Find(window, "Status_Bar")) TED_SetText(status, text);
 }

@@ -30,8 +30,8 @@ int S_WordOf(const char* name, const char* const* words, int count) {
     return -1;
 }
 
-ChartWinRec* S_Rec(void* window) { return window ? static_cast<ChartWinRec*>(RES_GetClient(window)) : nullptr; }
-ChartWinRec* S_RecOf(void* object) { return S_Rec(object ? VOBJ_GetWindow(object) : nullptr); }
+ChartWinRec* S_ChartWinOf(void* window) { return window ? static_cast<ChartWinRec*>(RES_GetClient(window)) : nullptr; }
+ChartWinRec* S_ChartWinOfObject(void* object) { return S_ChartWinOf(object ? VOBJ_GetWindow(object) : nullptr); }
 
 void S_Enable(void* button, bool on) {
     if (!button) return;
@@ -98,7 +98,7 @@ void S_WirePanel(void* window, const char* panelName, NfyProc proc, bool onlyCha
 void S_BindChart(void* window) {
     NPANL_PartialPropagate(window, 10036);
     auto* msg = static_cast<ChartSpecMsg*>(RES_GetNfyData(window));
-    ChartWinRec* r = S_Rec(window);
+    ChartWinRec* r = S_ChartWinOf(window);
     if (!msg || !r || msg->count != 0) return;
     r->chart = msg->spec;
     const char* label = CHART_GetLabel(r->chart);
@@ -140,7 +140,7 @@ void* CHWIN_OpenChartWin(const char* module, const char* name, void* owner) {
     RES_SetNfy(window, CHWIN_WinNfy);
     WMGR_SetParentWin(window, WMGR_GetMainWin(), WMGR_GetMainPanel(), 2);
     WIN_Init(window);
-    ChartWinRec* r = S_Rec(window);
+    ChartWinRec* r = S_ChartWinOf(window);
     if (!r) {
         WIN_Close(window);
         return nullptr;
@@ -159,7 +159,7 @@ int CHWIN_WinNfy(void* window, int event) {
         break;
     }
     case KEV_DESTROY:
-        if (ChartWinRec* r = S_Rec(window)) {
+        if (ChartWinRec* r = S_ChartWinOf(window)) {
             S_Unlink(r, RES_FromObjHandle(r->owner));
             PTR_Dispose(r);
             RES_SetClient(window, nullptr);
@@ -185,7 +185,7 @@ int CHWIN_WinNfy(void* window, int event) {
 int CHWIN_TypeButNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
     int type = CHWIN_TypeOfName(RES_GetName(button));
-    ChartWinRec* r = S_RecOf(button);
+    ChartWinRec* r = S_ChartWinOfObject(button);
     if (type < 0 || !r) return result;
     if (event == KEV_CREATE) {
         r->typeButs[type] = button;
@@ -202,7 +202,7 @@ int CHWIN_TypeButNfy(void* button, int event) {
 int CHWIN_StyleButNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
     int style = CHWIN_StyleOfName(RES_GetName(button));
-    ChartWinRec* r = S_RecOf(button);
+    ChartWinRec* r = S_ChartWinOfObject(button);
     if (style < 0 || !r) return result;
     if (event == KEV_CREATE) {
         r->styleButs[style] = button;
@@ -217,7 +217,7 @@ int CHWIN_StyleButNfy(void* button, int event) {
 }
 
 void CHWIN_SyncButtons(void* window) {
-    ChartWinRec* r = S_Rec(window);
+    ChartWinRec* r = S_ChartWinOf(window);
     if (!r || !r->chart) return;
     CHART_Format format{};
     CHART_GetFormat(r->chart, &format);
@@ -232,7 +232,7 @@ void CHWIN_SyncButtons(void* window) {
 }
 
 void CHWIN_CheckNegData(void* window) {
-    ChartWinRec* r = S_Rec(window);
+    ChartWinRec* r = S_ChartWinOf(window);
     void* pie = r ? r->typeButs[PIE] : nullptr;
     if (!r || !r->chart || !pie) return;
     bool negative = NCHRT_NegDataExist(r->chart) != 0;

@@ -9,6 +9,7 @@
 #include "dkl/shell/dkl.h"
 #include "dkl/datawin/ffdoc.h"
 #include "dkl/datawin/ffdoc_reader.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/goto_db.h"
 #include "platform/os/os.h"
 #include "utilbox/elog.h"
@@ -19,15 +20,12 @@
 
 namespace {
 
+using dkl_bits::InfoAlert;
+
 constexpr const char* kDefaultApp = "Hal_HR";
 constexpr const char* kFileError = "There is an error in the document file.";
 constexpr const char* kDocIdError = "There is an error in the document. Check the document ID.";
 
-void S_Alert(const std::string& text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
 
 // The logical application of a document type: the GoTo database's entry for the type, else the
 // default application.
@@ -57,7 +55,7 @@ bool S_FillDocument(DTIDOC doc, const FfdocFile& file, ElogRecord* rec) {
     DTICOMP header = nullptr, detail = nullptr;
     if (DtiGetComponent(doc, &header, "DOCH", nullptr) != 0 || !header ||
         (!file.details.empty() && (DtiGetComponent(doc, &detail, "DOCD", nullptr) != 0 || !detail))) {
-        S_Alert(kDocIdError);
+        InfoAlert(kDocIdError);
         return false;
     }
     DtiSetLineData(S_FirstLine(header, rec), file.header.c_str(), rec);
@@ -93,7 +91,7 @@ DTIDOC OpenNewDocumentWin(const char* docKey, const char* logicalName) {
         }, [&] { failed = true; });
         if (failed) {
             WMGR_SetWaitState(main, 0);
-            S_Alert(rec.text);
+            InfoAlert(rec.text);
             ERR_FailSilent();
         }
         return doc;
@@ -146,7 +144,7 @@ void* ImportDocumentFile(const char* path) {
     if (!FFDOC_ReadFile(bytes, file, faults)) {
         std::string text = kFileError;
         for (const std::string& fault : faults) text += "\n" + fault;
-        S_Alert(text);
+        InfoAlert(text);
         return nullptr;
     }
     std::string app = S_AppOfType(file.docType);
@@ -161,7 +159,7 @@ void* ImportDocumentFile(const char* path) {
         }
     }
     if (!doc) {
-        S_Alert(kFileError);
+        InfoAlert(kFileError);
         return nullptr;
     }
     ElogRecord rec;
@@ -171,7 +169,7 @@ void* ImportDocumentFile(const char* path) {
         filled = S_FillDocument(doc, file, &rec);
         return 0;
     }, [&] { failed = true; });
-    if (failed) S_Alert(rec.text);
+    if (failed) InfoAlert(rec.text);
     if (!filled || failed) {
         DtiCloseDocument(&doc, nullptr);   // nothing of a half-filled document reaches the host
         return nullptr;

@@ -6,6 +6,7 @@
 
 #include "dkl/shell/dkl.h"
 #include "dkl/datawin/hlp.h"
+#include "dkl/shell/dkl_bits.h"
 #include "wkres/internal.h"
 #include "wkres/crosscalls.h"
 #include "wkres/wkres.h"
@@ -13,14 +14,11 @@
 
 namespace {
 
+using dkl_bits::InfoAlert;
+
 constexpr int kScreenHelpAction = 1004;
 constexpr int kMessageHelpAction = 1006;
 
-void S_Alert(const std::string& text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
 
 // Creates the view and opens a table window over it; the window takes the view over. Returns the
 // window (null when none opened). A host failure shows `doing` and fails silently; whatever was
@@ -44,7 +42,7 @@ void* S_OpenHelpWindow(void* window, void* lastActive, const char* table, const 
             return 0;
         }, [&] { failed = true; WMGR_SetWaitState(window, 0); });
         if (failed || !view) {
-            S_Alert(doing);
+            InfoAlert(doing);
             ERR_FailSilent();
         }
         WMGR_SetWaitState(window, 1);
@@ -98,7 +96,7 @@ void HLP_ShowHostMsgHelp(void* window, const char* code) {
     char* table = CWIN_AppGetExtErrTable(window, CWIN_GetLogicalAppName(last));
     std::string name = table ? table : "";
     if (!CWIN_ResExists(last, nullptr, name.c_str(), "Win1", nullptr)) {
-        S_Alert("Could not find " + name + ".Win1");
+        InfoAlert("Could not find " + name + ".Win1");
         return;
     }
     void* opened = nullptr;
@@ -108,11 +106,11 @@ void HLP_ShowHostMsgHelp(void* window, const char* code) {
                                   "opening a window with a view of ULMO");
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
-        S_Alert(name + " help table could not be opened");
+        InfoAlert(name + " help table could not be opened");
         ERR_Propagate();
     }
     if (!opened) {
-        S_Alert(name + " help table could not be opened");
+        InfoAlert(name + " help table could not be opened");
         return;
     }
     S_InitAndShow(window, opened);

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "utilbox/elog.h"
 #include "wkres/appwin/dwin.h"
 #include "wkres/appwin/fwin.h"
@@ -17,6 +18,8 @@
 #include "wkres/wkres.h"
 
 namespace {
+
+using dkl_bits::InfoAlert;
 
 constexpr int kMaxInferred = 9;
 constexpr const char* kDazaze = "DAZAZE";
@@ -37,11 +40,6 @@ const char* S_DefaultWarning(int n) {
     }
 }
 
-void S_Alert(const std::string& text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
 
 enum class Variant { Inferred, Plain, Default };
 
@@ -63,13 +61,13 @@ bool S_ShowReturnCode(int code, const char* field, Variant variant) {
     } else {
         if (variant == Variant::Plain) {
             const char* w = RES_GetListString("msgs", "Warnings", 8);
-            S_Alert(w && *w ? w : S_DefaultWarning(8));
+            InfoAlert(w && *w ? w : S_DefaultWarning(8));
         } else {
-            S_Alert(std::string("Unrecognized Error code returned by ") + kDazaze);
+            InfoAlert(std::string("Unrecognized Error code returned by ") + kDazaze);
         }
         return false;
     }
-    S_Alert(text);
+    InfoAlert(text);
     return true;
 }
 
@@ -102,7 +100,7 @@ void S_Guarded(void* window, const char* function, const char* doing, Body body)
         }, [&] { failed = true; });
         if (failed) {
             WMGR_SetWaitState(window, 0);
-            S_Alert(rec.text);
+            InfoAlert(rec.text);
             ERR_FailSilent();
         }
         if (lookup) DbtiCloseDatabaseLookup(&lookup);
@@ -298,7 +296,7 @@ void LKUP_ReferenceCodeLookup(void* lookup, void* window) {
             LKUP_Warn(7);
         } else {
             ParseStripTrailingSpaces(value, static_cast<int>(std::strlen(value)));
-            S_Alert(value);
+            InfoAlert(value);
         }
     });
 }

@@ -10,6 +10,7 @@
 #include "dkl/shell/dkl.h"
 #include "dkl/datawin/lkup.h"
 #include "dkl/datawin/lkup_find_internal.h"
+#include "dkl/shell/dkl_bits.h"
 #include "platform/kit/kittbar.h"
 #include "utilbox/elog.h"
 #include "wkres/widgets/specs.h"
@@ -17,19 +18,15 @@
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 
-using namespace lkup_find;
-
+namespace lkup_find {
 namespace {
+
+using dkl_bits::InfoAlert;
 
 constexpr int kModuleWidth = 50;
 constexpr int kButtonHeight = 22;
 constexpr int kArrowSize = 22;
 
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
 
 // Whether the module has a view, and whether that view is the current Find Code window. 0 when
 // an argument or an entry is missing.
@@ -117,7 +114,7 @@ void S_DeleteButtonAtCursor(void* toolbar) {
 // Failure of a transaction-interface call: its record's text in an alert, then a silent error.
 void S_HostFailed(void* window, const ElogRecord& rec) {
     WMGR_SetWaitState(window, 0);
-    S_Alert(rec.text);
+    InfoAlert(rec.text);
     ERR_FailSilent();
 }
 
@@ -258,6 +255,7 @@ void S_DiscardView(FindCodeCtx* ctx, ComplexViewEntry* entry) {
 }
 
 }  // namespace
+}  // namespace lkup_find
 
 namespace lkup_find {
 
@@ -354,6 +352,7 @@ void FreeComplex(FindCodeCtx* ctx) {
 }  // namespace lkup_find
 
 void LKUP_ComplexChooseCode(void* widget, const char* complexName, void* lookup, int row) {
+    using namespace lkup_find;
     const char* failure = "Could not do a 'Find Code' action on this field";
     FindCodeCtx* ctx = nullptr;
     void* window = nullptr;
@@ -408,6 +407,7 @@ void LKUP_ComplexChooseCode(void* widget, const char* complexName, void* lookup,
 }
 
 void LKUP_ChangeView(const char* module) {
+    using namespace lkup_find;
     const char* failure = "Could not open find code window";
     ComplexViewEntry* created = nullptr;
     FindCodeCtx* ctx = nullptr;

@@ -5,6 +5,7 @@
 
 #include "dkl/shell/dkl.h"
 #include "dkl/datawin/lkup.h"
+#include "dkl/shell/dkl_bits.h"
 #include "utilbox/elog.h"
 #include "wkres/appwin/fwin.h"
 #include "wkres/widgets/specs.h"
@@ -14,13 +15,9 @@
 
 namespace {
 
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
+using dkl_bits::InfoAlert;
 
-void S_InitAndShow(void* window, bool freeForm) {
+void S_InitAndShowDetails(void* window, bool freeForm) {
     WMGR_SetWaitState(window, 1);
     WIN_Init(window);
     WMGR_SetWaitState(window, 0);
@@ -66,7 +63,7 @@ void LKUP_ShowFieldDetails(void* lookup, void* window) {
         }, [&] { failed = true; });
         if (failed) {
             WMGR_SetWaitState(window, 0);
-            S_Alert(rec.text);
+            InfoAlert(rec.text);
             ERR_FailSilent();
         }
         WMGR_SetWaitState(window, 1);
@@ -76,7 +73,7 @@ void LKUP_ShowFieldDetails(void* lookup, void* window) {
             if (view) GtiCloseTableView(&view, nullptr);
             return;
         }
-        S_InitAndShow(opened, freeForm);
+        S_InitAndShowDetails(opened, freeForm);
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
         WMGR_SetWaitState(window, 0);

@@ -10,6 +10,7 @@
 
 #include "dkl/shell/dkl.h"
 #include "dkl/datawin/lkup.h"
+#include "dkl/shell/dkl_bits.h"
 #include "wkres/widgets/widgets.h"
 #include "utilbox/elog.h"
 #include "utilbox/parse.h"
@@ -21,6 +22,8 @@
 #include "wkres/wkres_access.h"
 
 namespace {
+
+using dkl_bits::InfoAlert;
 
 constexpr int kTextLines = 13;
 constexpr size_t kTextSize = 2000;   // at most 1999 characters of text
@@ -37,12 +40,6 @@ struct DocTextRec {
     GTIVIEW view = nullptr;
     std::string text;   // kept below kTextSize
 };
-
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
 
 // The parts of a document key the text services use.
 struct KeyParts {
@@ -143,7 +140,7 @@ int S_PerformTextLookup(const char* docKey, void* window, const char* textFlag) 
     if (lookup) TtiCloseTextLookup(&lookup);
     if (failed) {
         WMGR_SetWaitState(window, 0);
-        S_Alert(rec.text);
+        InfoAlert(rec.text);
         ERR_FailSilent();
     }
     return answer;
@@ -153,12 +150,12 @@ int S_PerformTextLookup(const char* docKey, void* window, const char* textFlag) 
 
 NfyProc g_savedTableEditorProc = nullptr;
 
-DocTextRec* S_Rec(void* window) { return static_cast<DocTextRec*>(RES_GetClient(window)); }
+DocTextRec* S_DocTextOf(void* window) { return static_cast<DocTextRec*>(RES_GetClient(window)); }
 
 // Shows the header field named like the editor, read from the text window's view.
 void S_ShowHeaderField(void* editor) {
     void* window = VOBJ_GetWindow(editor);
-    DocTextRec* rec = window ? S_Rec(window) : nullptr;
+    DocTextRec* rec = window ? S_DocTextOf(window) : nullptr;
     if (!rec || !rec->view) return;
     char buffer[256] = "";
     GtiGetHeaderField(rec->view, RES_GetName(editor), buffer, nullptr);
@@ -185,7 +182,7 @@ void S_ShowHeaderFields(void* object) {
 }
 
 void S_FillDocText(void* window) {
-    DocTextRec* rec = S_Rec(window);
+    DocTextRec* rec = S_DocTextOf(window);
     void* editor = RES_GetChild(window, 0);
     if (!rec || !editor) return;
     rec->text.clear();
@@ -211,7 +208,7 @@ void S_ExecuteOnTable(GTIVIEW view, int action) {
 
 // Stores the editor's text as lines of the line field's length; text past 13 lines is not kept.
 void S_SaveDocText(void* window) {
-    DocTextRec* rec = S_Rec(window);
+    DocTextRec* rec = S_DocTextOf(window);
     void* editor = RES_GetChild(window, 0);
     if (!rec || !editor) return;
     S_ExecuteOnTable(rec->view, 1014);
@@ -246,7 +243,7 @@ int S_TextTableWinNfy(void* window, int event) {
         return result;
     }
     if (event == 171) {
-        if (DocTextRec* rec = S_Rec(window)) {
+        if (DocTextRec* rec = S_DocTextOf(window)) {
             if (rec->view) GtiCloseTableView(&rec->view, nullptr);
             RES_SetClient(window, nullptr);
             delete rec;
@@ -262,7 +259,7 @@ void S_OpenTextTableWin(GTIVIEW view, const char* docType) {
     void* window = WIN_Load(docType, "TextTable");
     if (!window) {
         CLASS_SetDefNfy(TED_TableClass(), g_savedTableEditorProc);
-        S_Alert("Unable to open text table.");
+        InfoAlert("Unable to open text table.");
         GtiCloseTableView(&view, nullptr);
         return;
     }
@@ -427,7 +424,7 @@ void LKUP_ShowDocTextWin(const char* docKey, void* lookup, void* window, char* t
             }, [&] { failed = true; });
             if (failed) {
                 WMGR_SetWaitState(window, 0);
-                S_Alert(rec.text);
+                InfoAlert(rec.text);
                 ERR_FailSilent();
             }
             if (CWIN_ResExists(window, app, parts.type.c_str(), "TextTable", nullptr)) {

@@ -23,9 +23,11 @@
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 
+namespace lkup_find {
 namespace {
 constexpr const char* kTitlePrefix = "Find Code on ";
 }  // namespace
+}  // namespace lkup_find
 
 namespace lkup_find {
 
@@ -62,17 +64,12 @@ ComplexViewEntry* FindViewEntry(void* window) {
 
 }  // namespace lkup_find
 
+namespace lkup_find {
 namespace {
-
-using namespace lkup_find;
-auto S_Info = Info;
-auto S_Ctx = Ctx;
-auto S_Status = Status;
-auto S_Forget = Forget;
 
 void S_CallerClosed(NFIER_Client* client, void*) {
     if (!client) {
-        S_Status("Unknown error terminating Find Code window", true);
+        Status("Unknown error terminating Find Code window", true);
         return;
     }
     void* window = client->data;
@@ -89,16 +86,16 @@ NFIER_Client** S_ClientSlot(void* window, FindCodeCtx* ctx) {
 
 
 void S_UnlinkFromCaller(void* window) {
-    FindCodeCtx* ctx = S_Ctx(window);
+    FindCodeCtx* ctx = Ctx(window);
     if (!ctx) {
-        S_Status("Unknown Find Code window error", true);
+        Status("Unknown Find Code window error", true);
         return;
     }
     NFIER_Client** client = S_ClientSlot(window, ctx);
     if (!client || !*client || WIN_GetShowState(ctx->caller) == 4) return;
     DynArray* notifier = CWIN_GetNotifier(ctx->caller);
     if (!notifier) {
-        S_Status("Unknown Find Code window error", true);
+        Status("Unknown Find Code window error", true);
         return;
     }
     NFIER_RemoveClient(notifier, *client);
@@ -106,6 +103,7 @@ void S_UnlinkFromCaller(void* window) {
 }
 
 }  // namespace
+}  // namespace lkup_find
 
 namespace lkup_find {
 
@@ -136,6 +134,7 @@ void CloseFindCodeWins(void* window) {
 
 }  // namespace lkup_find
 
+namespace lkup_find {
 namespace {
 
 auto S_CloseFindCodeWins = CloseFindCodeWins;
@@ -171,13 +170,13 @@ void* S_PrepareWindow(void* window, FindCodeCtx* ctx) {
 
 void* S_OpenFindCodeTableWin(FindCodeCtx* ctx, const char* table) {
     if (!ctx || !table) {
-        S_Status("Could not load Find Code window", false);
+        Status("Could not load Find Code window", false);
         return nullptr;
     }
     std::string query = S_Query(ctx);
     void* window = TWIN_OpenFromFile(table, ctx->caller, CWIN_GetLogicalAppName(ctx->caller), query.c_str(), 2);
     if (!window) {
-        S_Status("Subsystem(s) not available for select code", true);
+        Status("Subsystem(s) not available for select code", true);
         return nullptr;
     }
     GtiSetActionRequest(TWIN_GetTableView(window), 1004);
@@ -186,12 +185,12 @@ void* S_OpenFindCodeTableWin(FindCodeCtx* ctx, const char* table) {
 
 void* S_OpenFindCodeFFWin(FindCodeCtx* ctx, const char* table) {
     if (!ctx || !table) {
-        S_Status("Could not load Find Code window", false);
+        Status("Could not load Find Code window", false);
         return nullptr;
     }
     void* window = FWIN_Open(table, ctx->caller, CWIN_GetLogicalAppName(ctx->caller), nullptr, 2);
     if (!window) {
-        S_Status("Subsystem(s) not available for select code", true);
+        Status("Subsystem(s) not available for select code", true);
         return nullptr;
     }
     if (FFTIVIEW view = FWIN_GetFFView(window)) FftiSetAction(view, 4864, nullptr);
@@ -206,7 +205,7 @@ int S_FindCodeTBarNfy(void* toolbar, int event);
 // Runs a paging action on the window under an error record.
 void S_ExecuteAction(void* window, int action, int kind) {
     if (!window) {
-        S_Status("Could not execute Find Code action", false);
+        Status("Could not execute Find Code action", false);
         return;
     }
     ElogRecord rec;
@@ -232,9 +231,9 @@ void S_ExecuteAction(void* window, int action, int kind) {
 }
 
 void S_TBarButtonPressed(void* toolbar, int event) {
-    FindCodeInfo* info = S_Info();
+    FindCodeInfo* info = Info();
     if (!info) {
-        S_Status("Find code toolbar error", false);
+        Status("Find code toolbar error", false);
         return;
     }
     if (TBAR_GetCurIndex(toolbar) < 0) return;
@@ -247,7 +246,7 @@ void S_TBarButtonPressed(void* toolbar, int event) {
         case KIND_PAGE_A:
         case KIND_PAGE_B:
             if (!current) {
-                S_Status("There is no Find Code window in focus", false);
+                Status("There is no Find Code window in focus", false);
                 return;
             }
             if (but.kind == KIND_CHOOSE) {
@@ -261,7 +260,7 @@ void S_TBarButtonPressed(void* toolbar, int event) {
             return;
         case KIND_CLOSE:
             if (!current)
-                S_Status("Could not close Find Code windows", false);
+                Status("Could not close Find Code windows", false);
             else
                 S_CloseFindCodeWins(current);
             return;
@@ -282,20 +281,20 @@ void S_TBarButtonPressed(void* toolbar, int event) {
             return;
         default: break;
     }
-    S_Status("Invalid find code toolbar button", false);
+    Status("Invalid find code toolbar button", false);
 }
 
 int S_FindCodeTBarNfy(void* toolbar, int event) {
     TryFrame frame("FindCode");
     try {
-        if (!S_Info()) ERR_FailSilent();
+        if (!Info()) ERR_FailSilent();
         switch (event) {
             case 221: S_TBarButtonPressed(toolbar, event); return 1;
             case 224: {
-                void* current = S_Info()->current;
-                FindCodeCtx* ctx = S_Ctx(current);
+                void* current = Info()->current;
+                FindCodeCtx* ctx = Ctx(current);
                 if (!current) {
-                    S_Status("Find code toolbar error", false);
+                    Status("Find code toolbar error", false);
                     return 1;
                 }
                 if (!ctx || TBAR_GetCurIndex(toolbar) < 0) return TBAR_DefNfy(toolbar, event);
@@ -318,16 +317,16 @@ int S_FindCodeTBarNfy(void* toolbar, int event) {
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
         ERR_Recover(&frame);
-        S_Status("Find code toolbar error", true);
+        Status("Find code toolbar error", true);
         return 1;
     }
 }
 
 void S_Closing(void* window) {
-    FindCodeCtx* ctx = S_Ctx(window);
+    FindCodeCtx* ctx = Ctx(window);
     if (!ctx) return;
     if (CWIN_GetNotifierFlag(ctx->caller) == 0) S_UnlinkFromCaller(window);
-    S_Forget(window);
+    Forget(window);
     RES_SetClient(window, nullptr);
     if (ctx->complex) {
         if (RemoveViewEntry(ctx, window)) FreeComplex(ctx);
@@ -346,7 +345,7 @@ bool S_Swallowed(int modifiers, int key) {
 int S_WinNfy(void* window, int event, int (*classDefault)(void*, int), bool table) {
     TryFrame frame("FindCode");
     try {
-        FindCodeInfo* info = S_Info();
+        FindCodeInfo* info = Info();
         switch (event) {
             case 0:
                 CWIN_SetRegisterWithNfier(window, 0);
@@ -359,7 +358,7 @@ int S_WinNfy(void* window, int event, int (*classDefault)(void*, int), bool tabl
             case 118: {
                 int result = classDefault(window, event);
                 if (!table || !info) return result;
-                FindCodeCtx* ctx = S_Ctx(window);
+                FindCodeCtx* ctx = Ctx(window);
                 ComplexViewEntry* entry = FindViewEntry(window);
                 void* toolbar = entry ? entry->toolbar : ctx ? ctx->toolbar : nullptr;
                 if (event == 118) {
@@ -377,9 +376,9 @@ int S_WinNfy(void* window, int event, int (*classDefault)(void*, int), bool tabl
                 if (table) {
                     S_Closing(window);
                 } else {   // a closed free-form window is forgotten too, never left current
-                    FindCodeCtx* ctx = S_Ctx(window);
+                    FindCodeCtx* ctx = Ctx(window);
                     if (ctx && CWIN_GetNotifierFlag(ctx->caller) == 0) S_UnlinkFromCaller(window);
-                    S_Forget(window);
+                    Forget(window);
                     RES_SetClient(window, nullptr);
                     delete ctx;
                 }
@@ -389,7 +388,7 @@ int S_WinNfy(void* window, int event, int (*classDefault)(void*, int), bool tabl
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
         ERR_Recover(&frame);
-        S_Status("Could not process find code action (window error)", true);
+        Status("Could not process find code action (window error)", true);
         return 1;
     }
 }
@@ -416,8 +415,8 @@ void* S_CopyToolbar(void* from) {
 constexpr int kFrame = 1;   // the width of a window's border
 
 void S_AttachFindCodeTBar(void* window, void* toolbar) {
-    FindCodeInfo* info = S_Info();
-    if (!info || !S_Ctx(window)) ERR_FailSilent();
+    FindCodeInfo* info = Info();
+    if (!info || !Ctx(window)) ERR_FailSilent();
     char title[260];
     std::snprintf(title, sizeof title, "%s%s", kTitlePrefix, WIN_GetTitle(window) ? WIN_GetTitle(window) : "");
     WIN_SetTitle(window, title);
@@ -444,6 +443,7 @@ std::string S_ComplexName(const char* table) {
 }
 
 }  // namespace
+}  // namespace lkup_find
 
 namespace lkup_find {
 
@@ -456,6 +456,7 @@ int FindCodeWinNfy(void* window, int event) { return S_FindCodeWinNfy(window, ev
 }  // namespace lkup_find
 
 void LKUP_CreateFindCodeTBar() {
+    using namespace lkup_find;
     void* main = WMGR_GetMainWin();
     if (!main || CWIN_GetFindCodeInfo(main)) return;
     if (!RES_IsModuleLoaded("FindCode")) RES_LoadModule("FindCode", "FindCode.DAT");
@@ -472,6 +473,7 @@ void LKUP_CreateFindCodeTBar() {
 }
 
 void LKUP_DestroyFindCodeTBar() {
+    using namespace lkup_find;
     void* main = WMGR_GetMainWin();
     auto* info = main ? static_cast<FindCodeInfo*>(CWIN_GetFindCodeInfo(main)) : nullptr;
     if (!info) return;
@@ -482,6 +484,7 @@ void LKUP_DestroyFindCodeTBar() {
 }
 
 int LKUP_IsWinFindCode(void* window) {
+    using namespace lkup_find;
     if (!window) return 1;
     const char* title = WIN_GetTitle(window);
     if (!title || !*title) return 1;
@@ -489,6 +492,7 @@ int LKUP_IsWinFindCode(void* window) {
 }
 
 void LKUP_ChooseCode(void* lookup, void* widget, int row) {
+    using namespace lkup_find;
     const char* failure = "Could not do a 'Find Code' action on this field";
     FindCodeCtx* ctx = nullptr;
     void* window = nullptr;
@@ -503,9 +507,9 @@ void LKUP_ChooseCode(void* lookup, void* widget, int row) {
         const char* table = lookup ? LKUPR_GetChsCodeTableName(lookup) : nullptr;
         int fromCount = lookup ? LKUPR_GetNumChCodeFromFlds(lookup) : 0;
         const char* single = lookup ? LKUPR_GetChsCodeFldName(lookup) : nullptr;
-        FindCodeInfo* info = S_Info();
+        FindCodeInfo* info = Info();
         if (!table || !*table || !info) {
-            S_Status(failure, true);
+            Status(failure, true);
             delete ctx;
             return;
         }
@@ -550,22 +554,23 @@ void LKUP_ChooseCode(void* lookup, void* widget, int row) {
         if (!ERR_Catched(&frame, jump)) throw;
         ERR_Recover(&frame);
         if (window) {
-            if (S_Ctx(window)) {
+            if (Ctx(window)) {
                 S_UnlinkFromCaller(window);
                 RES_SetClient(window, nullptr);
             }
-            S_Forget(window);
+            Forget(window);
             WIN_Close(window);
         }
         delete ctx;
-        S_Status(failure, true);
+        Status(failure, true);
     }
 }
 
 void LKUP_ChooseValue(void* window) {
-    FindCodeCtx* ctx = S_Ctx(window);
+    using namespace lkup_find;
+    FindCodeCtx* ctx = Ctx(window);
     if (!ctx || !ctx->caller || !ctx->lookup) {
-        S_Status("Could not execute 'Find Code' action", false);
+        Status("Could not execute 'Find Code' action", false);
         return;
     }
     RES_Notify(window, 10003);

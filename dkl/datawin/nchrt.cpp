@@ -14,9 +14,9 @@ namespace {
 
 constexpr int kFieldText = 260;   // a field value and its terminator
 
-ChartRec* S_Rec(void* chart) { return chart ? static_cast<ChartRec*>(RES_GetClient(chart)) : nullptr; }
+ChartRec* S_ChartOf(void* chart) { return chart ? static_cast<ChartRec*>(RES_GetClient(chart)) : nullptr; }
 
-bool S_Blank(const char* text) {
+bool S_ChartBlank(const char* text) {
     if (!text) return true;
     for (; *text; ++text)
         if (*text != ' ') return false;
@@ -34,7 +34,7 @@ double* S_NewBlock(int n) {
 }
 
 void S_HandOver(void* chart) {
-    ChartRec* r = S_Rec(chart);
+    ChartRec* r = S_ChartOf(chart);
     CHART_Data data{r ? r->data : nullptr, 0, sizeof(double), 0, 7};
     CHART_SetData(chart, &data);
 }
@@ -63,7 +63,7 @@ void S_SetLabels(void* chart, int choice, int count, const char* prefix, int lis
 
 void S_SetLabelsAndType(void* chart, void* spec) {
     const char* label = CHTSP_GetChartLabel(spec);
-    if (!S_Blank(label)) CHART_SetLabel(chart, label);
+    if (!S_ChartBlank(label)) CHART_SetLabel(chart, label);
     int rows = CHTSP_GetChartRows(spec), cols = CHTSP_GetChartCols(spec);
     S_SetLabels(chart, CHTSP_GetChartRowLabelChoice(spec), rows, CHTSP_GetChartRowLabelPrefix(spec),
                 CHTSP_GetNumChartRowLabels(spec), CHART_SetRowLabel,
@@ -84,7 +84,7 @@ void S_SetLabelsAndType(void* chart, void* spec) {
 // Event 10036: the record {specification, 1} becomes {chart, 0}.
 void S_Bind(void* chart) {
     auto* msg = static_cast<ChartSpecMsg*>(RES_GetNfyData(chart));
-    ChartRec* r = S_Rec(chart);
+    ChartRec* r = S_ChartOf(chart);
     if (!msg || !msg->spec || !r) return;
     void* spec = msg->spec;
     r->spec = spec;
@@ -115,7 +115,7 @@ double S_FieldValue(void* widget) {
     OICOM_StripSpaces(text);
     OICOM_ConvertTime(&text, 'H');
     double value = 0.0;
-    if (S_Blank(text) || !STR_ToDouble(text, &value)) value = 0.0;
+    if (S_ChartBlank(text) || !STR_ToDouble(text, &value)) value = 0.0;
     PTR_Dispose(text);
     return value;
 }
@@ -126,7 +126,7 @@ int S_FieldCount(void* spec) {
 }
 
 void S_ReadFields(void* chart) {
-    ChartRec* r = S_Rec(chart);
+    ChartRec* r = S_ChartOf(chart);
     int n = S_FieldCount(r->spec);
     int room = S_Count(CHTSP_GetChartRows(r->spec), CHTSP_GetChartCols(r->spec));
     if (!r->data || room < n) {
@@ -165,7 +165,7 @@ void S_SetTakenLabels(void* chart, int choice, int count, const char** texts,
 }
 
 void S_TakeData(void* chart, ChartLBoxRequest& request) {
-    ChartRec* r = S_Rec(chart);
+    ChartRec* r = S_ChartOf(chart);
     void* spec = r->spec;
     ChartRequestPart& part = request.part;
     S_ReplaceBlock(r, static_cast<double*>(part.values));
@@ -195,7 +195,7 @@ void S_FreeRequest(ChartLBoxRequest& request) {
 
 // Asks the grid for the chart's numbers; false (the chart unchanged) when it cannot give them.
 bool S_FetchGridData(void* chart) {
-    ChartRec* r = S_Rec(chart);
+    ChartRec* r = S_ChartOf(chart);
     void* spec = r->spec;
     void* grid = CHTSP_GetSourcePtr(spec);
     if (!grid) return false;
@@ -235,7 +235,7 @@ bool S_FetchGridData(void* chart) {
 
 // Events 10001 and 10038.
 void S_Refresh(void* chart) {
-    ChartRec* r = S_Rec(chart);
+    ChartRec* r = S_ChartOf(chart);
     if (!r || !r->spec) return;
     STBAR_SetMessage1(" ");
     if (CHTSP_IsLBoxSource(r->spec)) {
@@ -265,7 +265,7 @@ int NCHRT_DefNfy(void* chart, int event) {
         return result;
     }
     case KEV_DESTROY:
-        if (ChartRec* r = S_Rec(chart)) {
+        if (ChartRec* r = S_ChartOf(chart)) {
             CHART_SetData(chart, nullptr);
             PTR_Dispose(r->data);
             PTR_Dispose(r);
@@ -294,7 +294,7 @@ void NCHRT_FixChartFormat(void* chart) {
 }
 
 int NCHRT_NegDataExist(void* chart) {
-    ChartRec* r = S_Rec(chart);
+    ChartRec* r = S_ChartOf(chart);
     if (!r || !r->spec || !r->data) return 0;
     int n = CHTSP_IsLBoxSource(r->spec) ? r->gridValues : S_FieldCount(r->spec);
     for (int i = 0; i < n; ++i)

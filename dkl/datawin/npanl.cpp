@@ -10,13 +10,17 @@
 #include "dkl/datawin/bind.h"
 #include "dkl/datawin/nsrea.h"
 #include "dkl/datawin/oicom.h"
+#include "dkl/shell/dkl_bits.h"
 #include "wkres/crosscalls.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 
 namespace {
 
-FieldValueMsg* S_Msg(void* object) { return static_cast<FieldValueMsg*>(RES_GetNfyData(object)); }
+using dkl_bits::RequestOf;
+
+using dkl_bits::InfoAlert;
+
 
 DocPanelRec* S_PanelRec(void* panel) { return panel ? static_cast<DocPanelRec*>(RES_GetClient(panel)) : nullptr; }
 
@@ -42,11 +46,6 @@ void* S_CurrentChild(void* panel) {
     return nullptr;
 }
 
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
 
 // Runs a host step of a radio group: a failure shows the text and the event ends normally.
 template <typename Body>
@@ -55,7 +54,7 @@ void S_RadioStep(const char* function, const char* doing, Body&& body) {
     ElogEnter(&rec, nullptr, "npanl", function, "dkl", doing);
     bool failed = false;
     ElogCatch(&rec, [&] { body(&rec); return 0; }, [&] { failed = true; });
-    if (failed) S_Alert(doing);
+    if (failed) InfoAlert(doing);
 }
 
 bool S_RequestNames(FieldValueMsg* msg, void* object) {
@@ -94,7 +93,7 @@ DTILINE NPANL_ParentLine(void* widget) {
 }
 
 void NPANL_PartialPropagate(void* panel, int event) {
-    auto* msg = S_Msg(panel);
+    auto* msg = RequestOf(panel);
     for (int i = 0; i < RES_GetChildCount(panel); ++i) {
         if (msg && msg->count != 1) break;
         RES_NotifyData(RES_GetChild(panel, i), event, msg);
@@ -150,7 +149,7 @@ int NPANL_DefNfy(void* panel, int event) {
         return PANEL_DefNfy(panel, event);
     }
     if (S_IsPropagatedData(event)) {
-        if (!S_Msg(panel)) S_PropagateOnce(panel, event);
+        if (!RequestOf(panel)) S_PropagateOnce(panel, event);
         else NPANL_PartialPropagate(panel, event);
         return 0;
     }
@@ -228,7 +227,7 @@ void NPANL_InitDocDKLData(void* panel) {
     }, [&] { failed = true; });
     if (failed) {
         HLWGT_TerminateDKLData(panel);
-        S_Alert("initializing a document panel");
+        InfoAlert("initializing a document panel");
         ERR_FailSilent();
     }
     PANEL_PropagateNfy(panel, 10023);
@@ -248,7 +247,7 @@ int NPANL_DocDefNfy(void* panel, int event) {
     case 10000:
     case 10001: {
         if (!rec || !rec->line) return 0;
-        FieldValueMsg* msg = S_Msg(panel);
+        FieldValueMsg* msg = RequestOf(panel);
         if (!msg || !msg->records) {
             PANEL_PropagateNfy(panel, event);
             return 0;
@@ -338,7 +337,7 @@ int NSPNL_DocMainSPanlDefNfy(void* list, int event) {
 void NPANL_RadioGetTableFieldData(void* group) {
     S_RadioStep("NPANL_RadioGetTableFieldData", "getting a table radio button field's value", [&](ElogRecord* rec) {
         GTIVIEW view = TWIN_GetTableView(VOBJ_GetWindow(group));
-        FieldValueMsg* msg = S_Msg(group);
+        FieldValueMsg* msg = RequestOf(group);
         if (msg && msg->records) {
             if (!S_RequestNames(msg, group)) return;
             GtiGetHeaderField(view, RES_GetName(group), msg->records->value, rec);
@@ -358,7 +357,7 @@ void NPANL_RadioSetTableFieldData(void* group) {
     if (!on) return;
     S_RadioStep("NPANL_RadioSetTableFieldData", "setting a radio button's header field value", [&](ElogRecord* rec) {
         GTIVIEW view = TWIN_GetTableView(VOBJ_GetWindow(group));
-        FieldValueMsg* msg = S_Msg(group);
+        FieldValueMsg* msg = RequestOf(group);
         if (msg && msg->records) {
             if (!S_RequestNames(msg, group)) return;
             GtiSetHeaderField(view, RES_GetName(group), msg->records->value, rec);
@@ -374,7 +373,7 @@ void NPANL_RadioGetDocFieldData(void* group) {
     S_RadioStep("NPANL_RadioGetDocFieldData", "getting a document radio button field's value", [&](ElogRecord* rec) {
         DTILINE line = NPANL_ParentLine(group);
         if (!line) return;
-        FieldValueMsg* msg = S_Msg(group);
+        FieldValueMsg* msg = RequestOf(group);
         if (msg && msg->records) {
             if (!S_RequestNames(msg, group)) return;
             DtiGetField(line, RES_GetName(group), msg->records->value, rec);
@@ -395,7 +394,7 @@ void NPANL_RadioSetDocFieldData(void* group) {
     S_RadioStep("NPANL_RadioSetDocFieldData", "setting a radio button's document field value", [&](ElogRecord* rec) {
         DTILINE line = NPANL_ParentLine(group);
         if (!line) return;
-        FieldValueMsg* msg = S_Msg(group);
+        FieldValueMsg* msg = RequestOf(group);
         if (msg && msg->records) {
             if (!S_RequestNames(msg, group)) return;
             DtiSetField(line, RES_GetName(group), msg->records->value, rec);

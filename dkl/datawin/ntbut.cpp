@@ -6,34 +6,25 @@
 
 #include "dkl/datawin/bind.h"
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "wkres/internal.h"
 #include "wkres/crosscalls.h"
 #include "wkres/wkres.h"
 
 namespace {
 
+using dkl_bits::RequestOf;
+
+using dkl_bits::ScriptEndsPress;
+
+using dkl_bits::InfoAlert;
+
 enum { KIND_PUSH = 0, KIND_CHECK = 1, KIND_RADIO = 2 };
 enum class Place { Header, Line, Doc };
 
 CheckButtonRec* S_Check(void* button) { return static_cast<CheckButtonRec*>(RES_GetClient(button)); }
-FieldValueMsg* S_Msg(void* object) { return static_cast<FieldValueMsg*>(RES_GetNfyData(object)); }
 
 char* S_Dup(const std::string& text) { return STR_Dup(text.c_str(), -1); }
-
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
-
-// 1 when a script attached to the button handled the press and its script mode ends the press.
-bool S_ScriptEndsPress(void* button) {
-    if (RES_RunScript(button, 150) != 1) return false;
-    int mode = CWIN_GetLocalScriptMode();
-    if (mode) CWIN_ResetLocalScriptMode();
-    else mode = CWIN_GetGlobalScriptMode();
-    return mode == 1;
-}
 
 // The row of the panel-list row that holds a table-line button, from 1.
 int S_LineNumber(void* button) {
@@ -79,10 +70,10 @@ void S_FieldStep(const char* function, const char* doing, Body&& body) {
     ElogEnter(&rec, nullptr, "ntbut", function, "dkl", doing);
     bool failed = false;
     ElogCatch(&rec, [&] { body(&rec); return 0; }, [&] { failed = true; });
-    if (failed) S_Alert(doing);
+    if (failed) InfoAlert(doing);
 }
 
-bool S_RequestNames(FieldValueMsg* msg, CheckButtonRec* r) {
+bool S_RequestNamesButton(FieldValueMsg* msg, CheckButtonRec* r) {
     return msg && msg->records && msg->count == 1 && STR_Equal(FLDSP_GetFieldName(msg->records->fieldSpec), r->fieldName);
 }
 
@@ -90,9 +81,9 @@ void S_CheckShow(void* button, Place place) {
     CheckButtonRec* r = S_Check(button);
     if (!r) return;
     S_FieldStep("NTBUT_CheckGetFieldData", "getting a header field's value", [&](ElogRecord* rec) {
-        FieldValueMsg* msg = S_Msg(button);
+        FieldValueMsg* msg = RequestOf(button);
         if (msg && msg->records) {
-            if (!S_RequestNames(msg, r)) return;
+            if (!S_RequestNamesButton(msg, r)) return;
             S_Read(button, place, msg->records->value, rec);
             msg->count = 0;
             return;
@@ -115,9 +106,9 @@ void S_CheckSet(void* button, Place place) {
     if (!r) return;
     const char* doing = place == Place::Doc ? "setting a document check box field's value" : "setting a header field's value";
     S_FieldStep("NTBUT_CheckSetFieldData", doing, [&](ElogRecord* rec) {
-        FieldValueMsg* msg = S_Msg(button);
+        FieldValueMsg* msg = RequestOf(button);
         if (msg && msg->records) {
-            if (!S_RequestNames(msg, r)) return;
+            if (!S_RequestNamesButton(msg, r)) return;
             S_Write(button, place, msg->records->value, rec);
             msg->count = 0;
             if (STR_CompareNoCase(msg->records->value, r->onValue) == 0) BUT_SetOn(button);
@@ -138,7 +129,7 @@ int S_CheckCommon(void* button, int event, Place place, NfyProc other) {
         NTBUT_CheckTerminateDKLData(button);
         return BUT_DefNfy(button, event);
     case 150:
-        if (S_ScriptEndsPress(button)) return 0;
+        if (ScriptEndsPress(button)) return 0;
         BUT_DefNfy(button, 150);
         RES_NotifyData(button, 10000, nullptr);
         return 0;
@@ -161,7 +152,7 @@ void S_SetTableCursor(void* button) {
 }
 
 int S_RadioPress(void* button) {
-    if (S_ScriptEndsPress(button)) return 0;
+    if (ScriptEndsPress(button)) return 0;
     void* group = RES_GetParent(button);
     for (int i = 0; group && i < RES_GetChildCount(group); ++i) {
         void* b = RES_GetChild(group, i);
@@ -226,7 +217,6 @@ void NTBUT_CheckTerminateDKLData(void* button) {
     }
     HLWGT_TerminateDKLData(button);
 }
-
 
 // ---- Shared and class procedures ---------------------------------------------------------------
 

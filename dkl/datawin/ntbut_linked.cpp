@@ -6,30 +6,27 @@
 
 #include "dkl/datawin/bind.h"
 #include "dkl/datawin/push.h"
+#include "dkl/shell/dkl_bits.h"
 #include "wkres/internal.h"
 #include "wkres/crosscalls.h"
 #include "wkres/wkres.h"
 
 namespace {
 
+using dkl_bits::ScriptEndsPress;
+
+using dkl_bits::HasPrefix;
+
 enum { LOOK_CHOSEN = 0, LOOK_PLAIN = 1 };
 
-bool S_HasPrefix(const char* name, const char* prefix) { return STR_NEqual(name, prefix, STR_Len(prefix)) != 0; }
 
-bool S_IsLinkedName(const char* name) { return S_HasPrefix(name, "Details") || S_HasPrefix(name, "AltView"); }
+bool S_IsLinkedName(const char* name) { return HasPrefix(name, "Details") || HasPrefix(name, "AltView"); }
 
 LinkedButtonRec* S_Linked(void* button) {
     if (!button || !S_IsLinkedName(RES_GetName(button))) return nullptr;
     return static_cast<LinkedButtonRec*>(RES_GetClient(button));
 }
 
-bool S_ScriptEndsPress(void* button) {
-    if (RES_RunScript(button, 150) != 1) return false;
-    int mode = CWIN_GetLocalScriptMode();
-    if (mode) CWIN_ResetLocalScriptMode();
-    else mode = CWIN_GetGlobalScriptMode();
-    return mode == 1;
-}
 
 int S_LinkedButtonNfy(void* button, int event) {
     LinkedButtonRec* r = static_cast<LinkedButtonRec*>(RES_GetClient(button));
@@ -98,7 +95,7 @@ int S_AltView(void* button, int event, NfyProc other) {
         NTBUT_PushInitDKLData(button);
         return 0;
     case 150:
-        if (S_ScriptEndsPress(button)) return 0;
+        if (ScriptEndsPress(button)) return 0;
         BUT_DefNfy(button, 150);
         S_SelectAltView(button);
         return 0;
@@ -130,7 +127,7 @@ void NTBUT_PushInitDKLData(void* button) {
         if (!NTBUT_PushInitNamed(button)) HLWGT_InitDKLData(button);
         return;
     }
-    bool details = S_HasPrefix(name, "Details");
+    bool details = HasPrefix(name, "Details");
     auto* r = static_cast<LinkedButtonRec*>(HLWGT_InitDKLDataSized(button, sizeof(LinkedButtonRec)));
     long n = std::atol(name + (details ? 7 : 7));
     void* parent = RES_GetParent(button);
@@ -162,7 +159,7 @@ int NTBUT_DetailsPushDocDefNfy(void* button, int event) {
         NTBUT_PushInitDKLData(button);
         return 0;
     case 150:
-        if (S_ScriptEndsPress(button)) return 0;
+        if (ScriptEndsPress(button)) return 0;
         BUT_DefNfy(button, 150);
         NTBUT_PushSelectLinkedPanel(button);
         return 0;

@@ -8,6 +8,7 @@
 #include "dkl/datawin/bind.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/datawin/push.h"
+#include "dkl/shell/dkl_bits.h"
 #include "utilbox/elog.h"
 #include "wkres/crosscalls.h"
 #include "wkres/wkres.h"
@@ -15,18 +16,14 @@
 
 namespace {
 
-bool S_HasPrefix(const char* name, const char* prefix) { return STR_NEqual(name, prefix, STR_Len(prefix)) != 0; }
+using dkl_bits::ScriptEndsPress;
 
-bool S_ScriptEndsPress(void* button) {
-    if (RES_RunScript(button, 150) != 1) return false;
-    int mode = CWIN_GetLocalScriptMode();
-    if (mode) CWIN_ResetLocalScriptMode();
-    else mode = CWIN_GetGlobalScriptMode();
-    return mode == 1;
-}
+using dkl_bits::HasPrefix;
+
+
 
 ChartButtonRec* S_Chart(void* button) {
-    if (!button || !S_HasPrefix(RES_GetName(button), "CHART_")) return nullptr;
+    if (!button || !HasPrefix(RES_GetName(button), "CHART_")) return nullptr;
     return static_cast<ChartButtonRec*>(RES_GetClient(button));
 }
 
@@ -127,18 +124,18 @@ void* S_UsableChartWin(RES_ObjHandle handle) {
 
 bool NTBUT_PushInitNamed(void* button) {
     const char* name = RES_GetName(button);
-    if (S_HasPrefix(name, "SUSFLEAF")) {
+    if (HasPrefix(name, "SUSFLEAF")) {
         HLWGT_InitDKLData(button);
         RES_SetNfy(button, NTBUT_SUSFLeafPushTableDefNfy);
-    } else if (S_HasPrefix(name, "TEXTLEAF")) {
+    } else if (HasPrefix(name, "TEXTLEAF")) {
         HLWGT_InitDKLData(button);
         RES_SetNfy(button, NTBUT_TextLeafPushDocDefNfy);
-    } else if (S_HasPrefix(name, "CHART_REFRESHALL")) {
+    } else if (HasPrefix(name, "CHART_REFRESHALL")) {
         RES_SetNfy(button, S_RefreshAllChartsNfy);
-    } else if (S_HasPrefix(name, "CHART_")) {
+    } else if (HasPrefix(name, "CHART_")) {
         S_InitChartButton(button);
         RES_SetNfy(button, S_ChartButtonNfy);
-    } else if (S_HasPrefix(name, "IM_DEMO")) {
+    } else if (HasPrefix(name, "IM_DEMO")) {
         RES_SetNfy(button, IMDEMO_PushNfy);
     } else {
         return false;
@@ -148,7 +145,7 @@ bool NTBUT_PushInitNamed(void* button) {
 
 int NTBUT_SUSFLeafPushTableDefNfy(void* button, int event) {
     if (event != 150) return NTBUT_DocDefNfy(button, event);
-    if (S_ScriptEndsPress(button)) return 0;
+    if (ScriptEndsPress(button)) return 0;
     BUT_DefNfy(button, 150);
     S_OpenSusfLeafDocument(VOBJ_GetWindow(button));
     return 0;
@@ -161,7 +158,7 @@ int NTBUT_TextLeafPushDocDefNfy(void* button, int event) {
         return NTBUT_DocDefNfy(button, event);
     }
     if (event != 150) return NTBUT_DocDefNfy(button, event);
-    if (S_ScriptEndsPress(button)) return 0;
+    if (ScriptEndsPress(button)) return 0;
     BUT_DefNfy(button, 150);
     if (void* field = RES_FromObjHandle(RES_HandleFromData(HLWGT_GetUserClientData(button)))) VOBJ_SetFocus(field);
     RES_Notify(VOBJ_GetWindow(button), 10035);

@@ -20,7 +20,7 @@ void S_Replace(char** slot, char* value) {
 }
 
 // The number the leading digits of text[offset...offset+n) form; 0 without digits.
-int S_Field(const char* text, int offset, int n) {
+int S_DigitsField(const char* text, int offset, int n) {
     int value = 0;
     int length = static_cast<int>(std::strlen(text));
     for (int i = offset; i < offset + n && i < length && text[i] >= '0' && text[i] <= '9'; ++i)
@@ -31,7 +31,7 @@ int S_Field(const char* text, int offset, int n) {
 int S_Compare(int a, int b) { return a > b ? 1 : a < b ? -1 : 0; }
 
 int S_Hour24(const char* time) {
-    int hour = S_Field(time, 0, 2);
+    int hour = S_DigitsField(time, 0, 2);
     std::string marker = std::strlen(time) >= 11 ? std::string(time + 9, 2) : "";
     for (char& c : marker) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (marker == "PM" && hour != 12) hour += 12;
@@ -113,13 +113,13 @@ int OICOM_GetResName(const char* fullName, char** slot) {
 // ---- Dates and times ---------------------------------------------------------------------------
 
 int OICOM_CompareDates(const char* date1, const char* date2, const char* time1, const char* time2) {
-    if (int c = S_Compare(S_Field(date1, 6, 4), S_Field(date2, 6, 4))) return c;
-    if (int c = S_Compare(S_Field(date1, 0, 2), S_Field(date2, 0, 2))) return c;
-    if (int c = S_Compare(S_Field(date1, 3, 2), S_Field(date2, 3, 2))) return c;
+    if (int c = S_Compare(S_DigitsField(date1, 6, 4), S_DigitsField(date2, 6, 4))) return c;
+    if (int c = S_Compare(S_DigitsField(date1, 0, 2), S_DigitsField(date2, 0, 2))) return c;
+    if (int c = S_Compare(S_DigitsField(date1, 3, 2), S_DigitsField(date2, 3, 2))) return c;
     if (!time1 || !time2) return 0;
     if (int c = S_Compare(S_Hour24(time1), S_Hour24(time2))) return c;
-    if (int c = S_Compare(S_Field(time1, 3, 2), S_Field(time2, 3, 2))) return c;
-    return S_Compare(S_Field(time1, 6, 2), S_Field(time2, 6, 2));
+    if (int c = S_Compare(S_DigitsField(time1, 3, 2), S_DigitsField(time2, 3, 2))) return c;
+    return S_Compare(S_DigitsField(time1, 6, 2), S_DigitsField(time2, 6, 2));
 }
 
 int OICOM_CheckLeapYear(int year) {
@@ -144,7 +144,7 @@ int OICOM_CheckValidDateStr(const char* text) {
     if (length < 5 || length > 11) return 0;
     for (const char* p = text; *p; ++p)
         if (*p < '0' || *p > '9') return 0;
-    return OICOM_CheckDate(S_Field(text, 2, 2), S_Field(text, 0, 2), std::atoi(text + 4));
+    return OICOM_CheckDate(S_DigitsField(text, 2, 2), S_DigitsField(text, 0, 2), std::atoi(text + 4));
 }
 
 void OICOM_ConvertTime(char** slot, char unit) {

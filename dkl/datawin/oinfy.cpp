@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "wkres/widgets/widgets.h"
 #include "platform/kit/kit.h"
 
@@ -25,7 +26,7 @@ struct NameCodeData {
     int codesShown = 0;
 };
 
-NameCodeData* S_Data(void* cbox) { return cbox ? static_cast<NameCodeData*>(RES_GetClient(cbox)) : nullptr; }
+NameCodeData* S_NameCodeData(void* cbox) { return cbox ? static_cast<NameCodeData*>(RES_GetClient(cbox)) : nullptr; }
 
 bool S_Less(const std::string& a, const std::string& b) { return STR_CompareNoCase(a.c_str(), b.c_str()) < 0; }
 
@@ -46,7 +47,7 @@ const char* S_CodeAt(NameCodeData* d, int index) {
 }  // namespace
 
 void OINFY_FreeNameCodeData(void* cbox) {
-    NameCodeData* d = S_Data(cbox);
+    NameCodeData* d = S_NameCodeData(cbox);
     if (!d) return;
     for (NameCodePair* pair : d->pairs) delete pair;
     delete d;
@@ -71,7 +72,7 @@ void OINFY_InitNameCodeCBox(void* cbox) {
 }
 
 void OINFY_SwitchNameCodeDisplay(void* cbox, int mode, const char* value, const char* value2) {
-    NameCodeData* d = S_Data(cbox);
+    NameCodeData* d = S_NameCodeData(cbox);
     if (!d || (mode != 0 && mode != 1)) return;
     std::string wanted;
     if (value) {
@@ -102,18 +103,15 @@ void OINFY_SwitchNameCodeDisplay(void* cbox, int mode, const char* value, const 
 
 const char* OINFY_GetSelectedValue(void* cbox) {
     if (!cbox || !CBOX_HasSel(cbox)) return nullptr;
-    return S_CodeAt(S_Data(cbox), CBOX_GetSelIndex(cbox));
+    return S_CodeAt(S_NameCodeData(cbox), CBOX_GetSelIndex(cbox));
 }
 
 const char* OINFY_GetCurValue(void* cbox) {
     if (!cbox || !CBOX_IsValid(cbox)) return nullptr;
-    return S_CodeAt(S_Data(cbox), CBOX_GetCurIndex(cbox));
+    return S_CodeAt(S_NameCodeData(cbox), CBOX_GetCurIndex(cbox));
 }
 
 namespace {
-
-// Keys a list of fixed choices takes: a letter, Up and Down, and the keys that would edit it.
-constexpr int kKeyChar = 1, kKeyCtrlChar = 2, kKeyBackspace = 4, kKeyDelete = 5, kKeyUp = 21, kKeyDown = 22;
 
 // Chooses the item as a person's pick does: selected, then told to the box (172).
 void S_Choose(void* cbox, int index) {
@@ -141,14 +139,14 @@ int S_NextStartingWith(void* cbox, int letter) {
 bool S_ChoiceKey(void* cbox) {
     int key = EVT_GetKey(), letter = EVT_GetChar();
     switch (key) {
-    case kKeyChar:
+    case kKitChar:
         if (letter > ' ' && CBOX_GetCount(cbox) > 0) S_Choose(cbox, S_NextStartingWith(cbox, letter));
         return true;
-    case kKeyUp: S_Choose(cbox, CBOX_GetSelIndex(cbox) - 1); return true;
-    case kKeyDown: S_Choose(cbox, CBOX_GetSelIndex(cbox) + 1); return true;
-    case kKeyBackspace:
-    case kKeyDelete: return true;
-    case kKeyCtrlChar: return std::tolower(letter) == 'v' || std::tolower(letter) == 'x';
+    case kKitUp: S_Choose(cbox, CBOX_GetSelIndex(cbox) - 1); return true;
+    case kKitDown: S_Choose(cbox, CBOX_GetSelIndex(cbox) + 1); return true;
+    case kKitBackspace:
+    case kKitDelete: return true;
+    case kKitCtrlChar: return std::tolower(letter) == 'v' || std::tolower(letter) == 'x';
     default: return false;
     }
 }

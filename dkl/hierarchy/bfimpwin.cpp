@@ -105,7 +105,7 @@ void S_FillChosen(void* list) {
     VOBJ_Redraw(list, 0);
 }
 
-int S_DrawRow(void* list, int) {
+int S_DrawImportRow(void* list, int) {
     LBOX_DrawInfo info{};
     if (!LBOX_GetCurDrawInfo(list, &info)) return 1;
     auto* r = reinterpret_cast<ImportRow*>(LBOX_GetCellValue(list, info.row, 1));
@@ -154,7 +154,7 @@ int S_AreaList(void* list, int event) {
     case kRefill: S_FillAreas(list); return 1;
     case KEV_CELL_CLICK: S_PickArea(list); return 1;
     case KEV_KEY: return S_ListKey(list, true);
-    case KEV_CELL_DRAW: return S_DrawRow(list, event);
+    case KEV_CELL_DRAW: return S_DrawImportRow(list, event);
     case KEV_MOUSE_DOWN:
         if (EVT_GetButton() != 1) VOBJ_ConsumeMouse(list);
         return 1;
@@ -174,7 +174,7 @@ int S_FunctionList(void* list, int event) {
         S_RefillChosen(list);
         return 1;
     case KEV_KEY: return S_ListKey(list, false);
-    case KEV_CELL_DRAW: return S_DrawRow(list, event);
+    case KEV_CELL_DRAW: return S_DrawImportRow(list, event);
     case KEV_MOUSE_DOWN:
         if (EVT_GetButton() != 1) VOBJ_ConsumeMouse(list);
         return 1;
@@ -190,7 +190,7 @@ int S_ChosenList(void* list, int event) {
     }
 }
 
-int S_Button(void* button, int event) {
+int S_ImportButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     BFImportData* data = S_Import(button);
     std::string name = RES_GetName(button) ? RES_GetName(button) : "";
@@ -228,7 +228,7 @@ void* S_LoadWindow(BFImportData* data, const char* path) {
     RES_SetNfy(PANEL_FindObject(window, "AreaList"), S_AreaList);
     RES_SetNfy(PANEL_FindObject(window, "FuncList"), S_FunctionList);
     RES_SetNfy(PANEL_FindObject(window, "ChosenList"), S_ChosenList);
-    for (const char* button : {"ADD", "ADDALL", "REMOVE", "REMOVEALL"}) RES_SetNfy(PANEL_FindObject(window, button), S_Button);
+    for (const char* button : {"ADD", "ADDALL", "REMOVE", "REMOVEALL"}) RES_SetNfy(PANEL_FindObject(window, button), S_ImportButtonNfy);
     for (const char* button : {"OK", "Cancel"}) RES_SetNfy(PANEL_FindObject(window, button), S_EndButton);
     WIN_Init(window);
     std::string title = std::string("Import Business Functions From ") + path;

@@ -8,6 +8,7 @@
 #include "dkl/hierarchy/bftbr.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/listings/listing.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/nmbar.h"
 #include "dkl/shell/wmgr_doc.h"
 #include "utilbox/elog.h"
@@ -17,6 +18,8 @@
 
 namespace {
 
+using dkl_bits::InfoAlert;
+
 constexpr const char* kJumpText = "executing a Jump action from BusinessHierarchy window";
 constexpr const char* kLeafText = "executing a Leaf action from BusinessHierarchy window";
 constexpr int kDocKeySize = 45;
@@ -25,12 +28,6 @@ constexpr int kActionJump = 1044;
 constexpr int kActionLeaf = 1008;
 
 using CustomFunc = void* (*)(void*, const char*, const char*, void*);
-
-void S_Info(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
 
 bool S_NoCaseEqual(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
@@ -45,7 +42,7 @@ bool S_TableExists(const BFWindowRec* entry, CLASS_Rec* cls) {
 // Runs an opener inside a kit error frame: its window, or null after an error (a window made so
 // far is closed or told to go with 171).
 template <typename F>
-void* S_Guarded(F&& open, bool closeOnError) {
+void* S_GuardedOpen(F&& open, bool closeOnError) {
     void* window = nullptr;
     TryFrame frame("BFTBR");
     try {
@@ -65,24 +62,24 @@ void* S_Guarded(F&& open, bool closeOnError) {
 }
 
 void* S_OpenTableFromFile(const BFWindowRec* entry) {
-    return S_Guarded([&](void**) -> void* {
+    return S_GuardedOpen([&](void**) -> void* {
         if (!S_TableExists(entry, TWIN_Class())) return nullptr;
         return TWIN_OpenFromFile(entry->code, S_Main(), entry->appl, nullptr, 0);
     }, false);
 }
 
 void* S_OpenFFormFromFile(const BFWindowRec* entry) {
-    return S_Guarded([&](void**) { return FWIN_Open(entry->code, S_Main(), entry->appl, nullptr, 0); }, false);
+    return S_GuardedOpen([&](void**) { return FWIN_Open(entry->code, S_Main(), entry->appl, nullptr, 0); }, false);
 }
 
 void* S_OpenDocListing(const BFWindowRec* entry) {
-    return S_Guarded([&](void**) {
+    return S_GuardedOpen([&](void**) {
         return SUSF_OpenSuspenseFileWin(entry->code, entry->appl, S_Main(), nullptr, 0, 1, nullptr, 1, 0);
     }, false);
 }
 
 void* S_OpenTranList(const BFWindowRec* entry) {
-    return S_Guarded([&](void**) { return TLIST_LeafToTransactionListWin(entry->code, entry->appl, S_Main()); }, false);
+    return S_GuardedOpen([&](void**) { return TLIST_LeafToTransactionListWin(entry->code, entry->appl, S_Main()); }, false);
 }
 
 // The host action (Jump or Leaf) asked of the source window's view with the entry's code as its
@@ -97,14 +94,14 @@ void S_RequestAction(GTIVIEW view, int action, const char* code, const char* fun
         return 0;
     }, [&] { failed = true; });
     if (failed) {
-        S_Info(rec.text);
+        InfoAlert(rec.text);
         ERR_FailSilent();
     }
 }
 
 void* S_JumpToTable(const BFWindowRec* entry, void* source) {
     if (!S_IsExactly(source, TWIN_Class()) || !S_TableExists(entry, TWIN_Class())) return nullptr;
-    return S_Guarded([&](void**) -> void* {
+    return S_GuardedOpen([&](void**) -> void* {
         S_RequestAction(TWIN_GetTableView(source), kActionJump, entry->code, "S_JumpToTable", kJumpText);
         WMGR_SetWaitState(S_Main(), 1);
         RES_Notify(source, 10003);
@@ -138,7 +135,7 @@ void* S_Leaf(const BFWindowRec* entry, void* source, bool freeForm, const char* 
     if (!table || !entry->code || S_NoCaseEqual(table, entry->code)) return nullptr;
     CLASS_Rec* cls = freeForm ? FWIN_Class() : TWIN_Class();
     if (!S_TableExists(entry, cls)) return nullptr;
-    return S_Guarded([&](void**) -> void* {
+    return S_GuardedOpen([&](void**) -> void* {
         S_RequestAction(view, kActionLeaf, entry->code, function, kLeafText);
         WMGR_SetWaitState(S_Main(), 1);
         RES_Notify(source, 10003);
@@ -196,23 +193,23 @@ void* S_OpenByKind(int kind, const BFWindowRec* entry, BFuncInstanceInfo* instan
     case BFTBR_KIND_DOCUMENT: {
         char key[kDocKeySize] = {};
         if (entry->code) std::strncpy(key + kDocTypeAt, entry->code, 4);
-        return S_Guarded([&](void**) { return WMGR_OpenDocumentEntryWin(nullptr, key, 3, 1, 1, S_Main(), entry->appl); }, false);
+        return S_GuardedOpen([&](void**) { return WMGR_OpenDocumentEntryWin(nullptr, key, 3, 1, 1, S_Main(), entry->appl); }, false);
     }
     case BFTBR_KIND_DOC_LISTING: return S_OpenDocListing(entry);
     case BFTBR_KIND_CUSTOM: {
         auto func = reinterpret_cast<CustomFunc>(CWIN_AppGetGotoCustomFunc(S_Main(), entry->appl));
-        return func ? S_Guarded([&](void**) { return func(nullptr, entry->code, entry->appl, nullptr); }, false) : nullptr;
+        return func ? S_GuardedOpen([&](void**) { return func(nullptr, entry->code, entry->appl, nullptr); }, false) : nullptr;
     }
     case BFTBR_KIND_TRAN_LIST: return S_OpenTranList(entry);
-    case BFTBR_KIND_TRAN_SELECTION: return S_Guarded([&](void**) { return TRSEL_OpenTranSelWin(entry->appl, nullptr); }, false);
-    case BFTBR_KIND_DOC_SEL_PREF: return S_Guarded([&](void**) { return DPREF_OpenDocSelPref(entry->appl); }, false);
-    case BFTBR_KIND_DOC_SEL_SETUP: return S_Guarded([&](void**) { return DPREF_OpenDocSelPrefSetup(entry->appl); }, false);
+    case BFTBR_KIND_TRAN_SELECTION: return S_GuardedOpen([&](void**) { return TRSEL_OpenTranSelWin(entry->appl, nullptr); }, false);
+    case BFTBR_KIND_DOC_SEL_PREF: return S_GuardedOpen([&](void**) { return DPREF_OpenDocSelPref(entry->appl); }, false);
+    case BFTBR_KIND_DOC_SEL_SETUP: return S_GuardedOpen([&](void**) { return DPREF_OpenDocSelPrefSetup(entry->appl); }, false);
     default: return nullptr;
     }
 }
 
 // A new window tied to the business function and its instance, and the toolbar laid out for it.
-void S_Record(void* window, int kind, int slot, BFuncInfo* info, BFuncInstanceInfo* instance, void** out) {
+void S_RecordWindow(void* window, int kind, int slot, BFuncInfo* info, BFuncInstanceInfo* instance, void** out) {
     BHWGT_SetSlotWindow(instance->windows, slot, window);
     if (kind == BFTBR_KIND_TABLE || kind == BFTBR_KIND_FREE_FORM) {
         WMGR_SetWaitState(S_Main(), 1);
@@ -305,7 +302,7 @@ int BFTBR_OpenBFWindow(BFWindowRec* entry, BFuncInfo* info, BFuncInstanceInfo* i
     TryFrame frame("BFTBR");
     try {
         window = S_OpenByKind(kind, entry, instance);
-        if (window) S_Record(window, kind, slot, info, instance, out);
+        if (window) S_RecordWindow(window, kind, slot, info, instance, out);
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
         ERR_Recover(&frame);

@@ -2,12 +2,14 @@
 // panel, laid out for the open instance the user works in, with the navigator, minimise-all and
 // close-all buttons, one button per window entry and arrows to scroll through them.
 #include "dkl/hierarchy/bftbr.h"
+#include "dkl/hierarchy/hier_bits.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/hlnav.h"
 #include "dkl/shell/nmbar.h"
 #include "wkres/appwin/dwin.h"
@@ -15,6 +17,10 @@
 #include "wkres/wkres_access.h"
 
 namespace {
+
+using hier_bits::ItemAt;
+
+using dkl_bits::AllSpaces;
 
 constexpr int kLeftArrow = 4;
 constexpr int kLookFontSize = 80;
@@ -30,10 +36,7 @@ constexpr FixedButton kLeadButtons[] = {
     {10, TBAR_KIND_SEPARATOR, -1, nullptr}, {15, TBAR_KIND_BUTTON, 3, "LeftArrow"}, {10, TBAR_KIND_SEPARATOR, -1, nullptr}};
 constexpr FixedButton kTailButtons[] = {{10, TBAR_KIND_SEPARATOR, -1, nullptr}, {15, TBAR_KIND_BUTTON, 4, "RightArrow"}};
 
-template <typename T>
-T* S_At(DynArray* list, int i) { return static_cast<T*>(ARR_Get(list, i)); }
-
-BFTBarInfo* S_Info(void* toolbar) { return toolbar ? static_cast<BFTBarInfo*>(RES_GetClient(toolbar)) : nullptr; }
+BFTBarInfo* S_ToolbarInfo(void* toolbar) { return toolbar ? static_cast<BFTBarInfo*>(RES_GetClient(toolbar)) : nullptr; }
 
 std::string S_ListEntry(const char* list, int n) {
     char* text = RES_LoadListString("BHNAV", list, n);
@@ -41,8 +44,6 @@ std::string S_ListEntry(const char* list, int n) {
     PTR_Dispose(text);
     return out;
 }
-
-bool S_Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // Fonts of the three states at the small size (the button's own fonts).
 void S_SetLookFonts(void* toolbar) {
@@ -53,7 +54,7 @@ void S_SetLookFonts(void* toolbar) {
     TBAR_SetButLook(toolbar, &look);
 }
 
-void S_SetLabels(TBarButton* button, const std::string& label, const std::string& info) {
+void S_SetButtonLabels(TBarButton* button, const std::string& label, const std::string& info) {
     BBUT_SetTextA(button, label.c_str());
     button->info->textB = button->info->textA;
     button->info->textC = button->info->textA;
@@ -68,16 +69,16 @@ void S_AddFixedButton(void* toolbar, const FixedButton& fixed) {
     if (labelled) {
         std::string label = S_ListEntry("DefButsLabels", fixed.listEntry);
         std::string info;
-        if (!S_Blank(label)) {
+        if (!AllSpaces(label)) {
             info = S_ListEntry("DefButsInfo", fixed.listEntry);
-            if (S_Blank(info)) info.clear();
+            if (AllSpaces(info)) info.clear();
         } else {
             label.clear();
         }
-        S_SetLabels(button, label, info);
+        S_SetButtonLabels(button, label, info);
     } else if (fixed.picture) {
         std::string info = S_ListEntry("DefButsInfo", fixed.listEntry);
-        BBUT_SetLabel(button, S_Blank(info) ? "" : info.c_str());
+        BBUT_SetLabel(button, AllSpaces(info) ? "" : info.c_str());
         button->info->image1 = RES_Get("BHNAV", fixed.picture);
         button->info->image2 = RES_Get("BHNAV", (std::string(fixed.picture) + "D").c_str());
         button->info->image3 = button->info->image1;
@@ -98,7 +99,7 @@ void S_AddWindowButton(void* toolbar, int position, BFWindowRec* window) {
     TBarButton* button = HLTBR_CreateAndAddNthButton(toolbar, position);
     const char* label = BHIR_GetWinLabel(window);
     const char* resName = BHIR_GetWinResName(window);
-    S_SetLabels(button, label ? label : "", resName ? resName : "");
+    S_SetButtonLabels(button, label ? label : "", resName ? resName : "");
     HLTBR_SetButtonInfo(toolbar, button);
     TBAR_GoTo(toolbar, button->index);
     TBAR_SetButSize(toolbar, BFTBR_BUTTON_WIDTH, 18);
@@ -109,7 +110,7 @@ void S_AddWindowButton(void* toolbar, int position, BFWindowRec* window) {
 
 // The buttons of open windows get their look renewed, the active one its mark; then the arrows.
 void S_MarkBFTBarButtons(void* toolbar) {
-    BFTBarInfo* info = S_Info(toolbar);
+    BFTBarInfo* info = S_ToolbarInfo(toolbar);
     if (!info || !info->instance) return;
     DynArray* slots = info->instance->windows;
     void* window = BHWGT_GetWinFromTBar(toolbar);
@@ -123,7 +124,7 @@ void S_MarkBFTBarButtons(void* toolbar) {
         if (i >= ARR_Count(slots)) break;
         void* w = BHWGT_SlotWindow(slots, i);
         if (!w) continue;
-        auto* button = S_At<TBarButton>(buttons, j);
+        auto* button = ItemAt<TBarButton>(buttons, j);
         bool shown = WIN_IsVisible(w) != 0;
         BBUT_SetActiveWinFlag(button, w == active ? 1 : 0);
         if (shown || w == active) {
@@ -178,7 +179,7 @@ void S_CloseOne(void* toolbar, void* window) {
 void S_WindowButtonPressed(void* toolbar) {
     HLTBR_DefNfy(toolbar, TBAR_EV_PRESSED);
     auto* window = static_cast<BFWindowRec*>(TBAR_GetButData(toolbar));
-    BFTBarInfo* info = S_Info(toolbar);
+    BFTBarInfo* info = S_ToolbarInfo(toolbar);
     void* opened = nullptr;
     if (window && info && info->info && info->instance) {
         if (EVT_GetModifiers() & 8)
@@ -198,7 +199,7 @@ void S_WindowButtonPressed(void* toolbar) {
 
 void S_ButtonPressed(void* toolbar) {
     STBAR_SetMessage1("");
-    BFTBarInfo* info = S_Info(toolbar);
+    BFTBarInfo* info = S_ToolbarInfo(toolbar);
     int p = TBAR_GetCurIndex(toolbar);
     int right = TBAR_GetNButtons(toolbar) - 1;
     if (p == 0) {
@@ -209,7 +210,7 @@ void S_ButtonPressed(void* toolbar) {
     } else if (p == 2) {
         BFTBR_CloseInstanceWindows(toolbar, info ? info->instance : nullptr);
         BFTBR_UpdateBFTBar();
-        if ((info = S_Info(toolbar))) {
+        if ((info = S_ToolbarInfo(toolbar))) {
             info->info = nullptr;
             info->instance = nullptr;
         }
@@ -222,7 +223,7 @@ void S_ButtonPressed(void* toolbar) {
 }
 
 void S_FreeInfo(void* toolbar) {
-    BFTBarInfo* info = S_Info(toolbar);
+    BFTBarInfo* info = S_ToolbarInfo(toolbar);
     if (!info) return;
     ARR_Dispose(info->windows);
     PTR_Dispose(info);
@@ -332,7 +333,7 @@ void S_RebuildWindowButtons(void* toolbar, BFuncInfo* function, BFuncInstanceInf
 void BFTBR_LayoutBFTBar(void* toolbar, void* window, BFuncInfo* function, BFuncInstanceInfo* instance) {
     if (!toolbar || !function || !instance) return;
     S_RebuildWindowButtons(toolbar, function, instance);
-    BFTBarInfo* info = S_Info(toolbar);
+    BFTBarInfo* info = S_ToolbarInfo(toolbar);
     if (window) BHWGT_SetWinInTBar(toolbar, window);
     info->info = function;
     info->instance = instance;
@@ -344,7 +345,7 @@ void BFTBR_LayoutBFTBar(void* toolbar, void* window, BFuncInfo* function, BFuncI
 }
 
 void BFTBR_RenewWindowButtons(void* toolbar, const BFuncInfo* function) {
-    BFTBarInfo* info = S_Info(toolbar);
+    BFTBarInfo* info = S_ToolbarInfo(toolbar);
     if (!info || !function || info->info != function || !info->instance) return;
     S_RebuildWindowButtons(toolbar, info->info, info->instance);
     S_MarkBFTBarButtons(toolbar);
@@ -352,7 +353,7 @@ void BFTBR_RenewWindowButtons(void* toolbar, const BFuncInfo* function) {
 
 void BFTBR_UpdateBFTBar() {
     void* toolbar = BHWGT_GetBFTBar();
-    BFTBarInfo* info = S_Info(toolbar);
+    BFTBarInfo* info = S_ToolbarInfo(toolbar);
     if (!info) return;
     void* main = WMGR_GetMainWin();
     void* last = main ? CWIN_GetLastActiveWin(main) : nullptr;
@@ -404,7 +405,7 @@ int BFTBR_BFTBarNfy(void* toolbar, int event) {
         return HLTBR_DefNfy(toolbar, event);
     case KEV_MOUSE_DOWN: return TBAR_DefNfy(toolbar, event);
     case KEV_RESIZE: {
-        BFTBarInfo* info = S_Info(toolbar);
+        BFTBarInfo* info = S_ToolbarInfo(toolbar);
         void* panel = WMGR_GetMainPanel();
         void* window = BHWGT_GetWinFromTBar(toolbar);
         if (!info || !window || !panel || WPNL_GetActive(panel) != window) return 1;

@@ -31,11 +31,11 @@ struct DetailRow {
     std::string columns[2];
 };
 
-BHDetailRecord* S_Record(void* container) {
+BHDetailRecord* S_DetailRecord(void* container) {
     return container ? static_cast<BHDetailRecord*>(RES_GetClient(container)) : nullptr;
 }
 
-DetailRow* S_Row(TVIEW_Node* row) { return row ? static_cast<DetailRow*>(TVIEW_GetNodeItem(row)) : nullptr; }
+DetailRow* S_DetailRowOf(TVIEW_Node* row) { return row ? static_cast<DetailRow*>(TVIEW_GetNodeItem(row)) : nullptr; }
 
 void* S_NavWindow(void* container) { return container ? VOBJ_GetWindow(container) : nullptr; }
 void* S_Tree(void* container) { return HLNAV_GetActObjTView(S_NavWindow(container)); }
@@ -49,7 +49,7 @@ std::string S_Clean(const char* text) {
     return out;
 }
 
-std::string S_Format(const char* format, int count, const char* label) {
+std::string S_FormatDetail(const char* format, int count, const char* label) {
     char text[400];
     std::snprintf(text, sizeof text, format, count, label ? label : "");
     return text;
@@ -71,7 +71,7 @@ void S_ShowColumns(TVIEW_Node* row, const DetailRow* data) {
 }
 
 void S_FreeRow(void* container, TVIEW_Node* row) {
-    DetailRow* data = S_Row(row);
+    DetailRow* data = S_DetailRowOf(row);
     TVIEW_SetNodeItem(row, nullptr);
     delete data;
     TVIEW_DeleteNode(container, row);
@@ -91,7 +91,7 @@ TVIEW_Node* S_AreaNode(void* tview, TVIEW_Node* node) {
 // The row's editor opens on the function's label as it is, not on the row's wrapped text.
 void S_RenameBegun(void* container) {
     void* editor = TVIEW_GetLabelEditor(container);
-    DetailRow* data = S_Row(TVIEW_GetFocusNode(container));
+    DetailRow* data = S_DetailRowOf(TVIEW_GetFocusNode(container));
     if (!editor || !data || !data->row.info) return;
     const char* label = BHIR_GetBFLabel(data->row.info->function);
     TED_SetText(editor, label ? label : "");
@@ -99,7 +99,7 @@ void S_RenameBegun(void* container) {
 
 void S_RenameEnded(void* container) {
     TVIEW_Node* row = BHNAV_GetFirstSelectedRow(container);
-    DetailRow* data = S_Row(row);
+    DetailRow* data = S_DetailRowOf(row);
     if (!data) return;
     TVIEW_SetOptions(container, TVIEW_GetOptions(container) | 0x10);
     auto* fnNode = static_cast<TVIEW_Node*>(data->row.node);
@@ -117,7 +117,7 @@ void S_RenameEnded(void* container) {
         data->columns[0] = text;
         S_ShowColumns(row, data);
         HLNAV_SetActObjChildShortName(S_NavWindow(container), BHNAV_OBJECT, fnNode,
-                                      S_Format("%d window(s) in '%s' ", BHIR_GetWinCount(info->function), text.c_str()).c_str());
+                                      S_FormatDetail("%d window(s) in '%s' ", BHIR_GetWinCount(info->function), text.c_str()).c_str());
         HLNAV_DisplayNodeTEds(S_NavWindow(container), BHNAV_OBJECT);
         BHEDT_MarkChanged(S_NavWindow(container));
     } else {
@@ -135,19 +135,19 @@ void S_Keys(void* container) {
     unsigned mods = EVT_GetModifiers();
     if (mods && !(mods & 0x10)) return;
     TVIEW_Node* row = BHNAV_GetFirstSelectedRow(container);
-    DetailRow* data = S_Row(row);
+    DetailRow* data = S_DetailRowOf(row);
     auto* fnNode = data ? static_cast<TVIEW_Node*>(data->row.node) : nullptr;
     void* tview = S_Tree(container);
     int key = EVT_GetKey();
     if (key == 1 || (key >= 20 && key <= 28)) {
         // Moving through the rows selects the focused row's business function in the tree.
         TVIEW_Node* first = TVIEW_GetRelative(container, TVIEW_GetRoot(container), TVIEW_CHILD, 0);
-        if (!S_Record(container) || !first || !TVIEW_IsNodeShown(container, first)) {
-            if (!S_Record(container)) TVIEW_DefNfy(container, KEV_KEY);
+        if (!S_DetailRecord(container) || !first || !TVIEW_IsNodeShown(container, first)) {
+            if (!S_DetailRecord(container)) TVIEW_DefNfy(container, KEV_KEY);
             return;
         }
         TVIEW_DefNfy(container, KEV_KEY);
-        DetailRow* focused = S_Row(TVIEW_GetFocusNode(container));
+        DetailRow* focused = S_DetailRowOf(TVIEW_GetFocusNode(container));
         if (focused && focused->row.node) {
             BHNAV_SelectFromDetail(S_NavWindow(container), static_cast<TVIEW_Node*>(focused->row.node));
             HLNAV_DisplayNodeTEds(S_NavWindow(container), BHNAV_OBJECT);
@@ -180,8 +180,8 @@ void S_Keys(void* container) {
 // menu up once the button is released.
 void S_Mouse(void* container) {
     auto* row = static_cast<TVIEW_Node*>(RES_GetNfyData(container));
-    DetailRow* data = S_Row(row);
-    BHDetailRecord* record = S_Record(container);
+    DetailRow* data = S_DetailRowOf(row);
+    BHDetailRecord* record = S_DetailRecord(container);
     if (!data || !record) {
         TVIEW_DetailDefNfy(container, KEV_TVIEW_NODE_CLICK);
         return;
@@ -217,7 +217,7 @@ void S_Mouse(void* container) {
 // clears the rows (or gives the list the focus on a heading) and a right click pops the menu up
 // on the first selected row.
 void S_ClientClick(void* container) {
-    BHDetailRecord* record = S_Record(container);
+    BHDetailRecord* record = S_DetailRecord(container);
     if (!record) {
         TVIEW_DetailDefNfy(container, KEV_TVIEW_CLIENT_CLICK);
         return;
@@ -233,7 +233,7 @@ void S_ClientClick(void* container) {
 bool g_listAsked = false;
 
 void S_ListReported(void* container) {
-    BHDetailRecord* record = S_Record(container);
+    BHDetailRecord* record = S_DetailRecord(container);
     if (!record || !g_listAsked) return;
     WMGR_SetWaitState(S_NavWindow(container), 1);
     HLNAV_SetTViewLBoxForRightClickWorkAround(&record->rightClickData, RES_GetNfyData(container));
@@ -245,12 +245,12 @@ void S_ListReported(void* container) {
 // cut to the new width, column 2 keeps its texts; the column's heading is fitted again.
 void S_FitDetailColumn(void* container) {
     int col = static_cast<int>(reinterpret_cast<intptr_t>(RES_GetNfyData(container)));
-    if (col < 1 || col > 2 || !S_Record(container)) return;
+    if (col < 1 || col > 2 || !S_DetailRecord(container)) return;
     WMGR_SetWaitState(S_NavWindow(container), 1);
     int width = TVIEW_GetColWidth(container, col);
     TVIEW_Node* root = TVIEW_GetRoot(container);
     for (int i = 0; col == 1 && root && i < TVIEW_GetChildCount(root); ++i) {
-        DetailRow* data = S_Row(TVIEW_GetRelative(container, root, TVIEW_CHILD, i));
+        DetailRow* data = S_DetailRowOf(TVIEW_GetRelative(container, root, TVIEW_CHILD, i));
         if (!data || !data->row.info || !data->row.info->function) continue;
         const char* label = BHIR_GetBFLabel(data->row.info->function);
         char* cut = OICOM_TruncateString(label ? label : "", width, VOBJ_GetFont(container));
@@ -390,7 +390,7 @@ int BHNAV_FillDetailList(void* tview, TVIEW_Node* node) {
     }
     TVIEW_Update(container);
     HLNAV_SetActObjShortName(nav, BHNAV_OBJECT,
-                             S_Format("%d business function(s) in '%s' ", TVIEW_GetChildCount(areaNode), TVIEW_GetNodeText(areaNode)).c_str());
+                             S_FormatDetail("%d business function(s) in '%s' ", TVIEW_GetChildCount(areaNode), TVIEW_GetNodeText(areaNode)).c_str());
     HLNAV_SetActObjStatusName(nav, BHNAV_OBJECT, " Double click on business function to open ");
     return 1;
 }
@@ -417,28 +417,28 @@ TVIEW_Node* BHNAV_GetFirstSelectedRow(void* container) {
     return row;
 }
 
-BFDetailRow* BHNAV_GetDetailRow(TVIEW_Node* row) { return S_Row(row) ? &S_Row(row)->row : nullptr; }
+BFDetailRow* BHNAV_GetDetailRow(TVIEW_Node* row) { return S_DetailRowOf(row) ? &S_DetailRowOf(row)->row : nullptr; }
 
 const char* BHNAV_GetDetailColumn(TVIEW_Node* row, int column) {
-    DetailRow* data = S_Row(row);
+    DetailRow* data = S_DetailRowOf(row);
     return data && column >= 1 && column <= 2 ? data->columns[column - 1].c_str() : nullptr;
 }
 
 int BHNAV_GetDetailData(void* nav) {
-    BHDetailRecord* record = S_Record(HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT));
+    BHDetailRecord* record = S_DetailRecord(HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT));
     return record ? record->refreshMark : 0;
 }
 
 void BHNAV_SetDetailData(void* nav, int value) {
-    if (BHDetailRecord* record = S_Record(HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT))) record->refreshMark = value;
+    if (BHDetailRecord* record = S_DetailRecord(HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT))) record->refreshMark = value;
 }
 
 void BHNAV_SetCurShownBArea(void* nav, TVIEW_Node* area) {
-    if (BHDetailRecord* record = S_Record(HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT))) record->shownArea = area;
+    if (BHDetailRecord* record = S_DetailRecord(HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT))) record->shownArea = area;
 }
 
 TVIEW_Node* BHNAV_GetCurShownBArea(void* nav) {
-    BHDetailRecord* record = S_Record(HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT));
+    BHDetailRecord* record = S_DetailRecord(HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT));
     return record ? record->shownArea : nullptr;
 }
 
@@ -450,7 +450,7 @@ void BHNAV_SwitchDetailViewMode(void* container) {
     } else {
         TVIEW_SetViewMode(container, TVIEW_MODE_DETAIL);
         // The selected rows stay selected in the detail list.
-        BHDetailRecord* record = S_Record(container);
+        BHDetailRecord* record = S_DetailRecord(container);
         DynArray* selected = TVIEW_GetSelNodes(container);
         for (int i = 0; record && i < ARR_Count(selected); ++i)
             HLNAV_DVuRightClickSelectWorkaround(&record->rightClickData, container, static_cast<TVIEW_Node*>(ARR_Get(selected, i)), 0, 1);
@@ -469,7 +469,7 @@ int BHNAV_DetailNfy(void* container, int event) {
     switch (event) {
     case KEV_DESTROY: {
         BHNAV_ClearDetailList(container);
-        BHDetailRecord* record = S_Record(container);
+        BHDetailRecord* record = S_DetailRecord(container);
         if (record && record->menu) MENU_Dispose(record->menu);
         PTR_Dispose(record);
         RES_SetClient(container, nullptr);
@@ -494,7 +494,7 @@ int BHNAV_DetailNfy(void* container, int event) {
     case KEV_TVIEW_NODE_CLICK: S_Mouse(container); return 1;
     case KEV_TVIEW_CLIENT_CLICK: S_ClientClick(container); return 1;
     case KEV_FOCUS_OUT: {
-        BHDetailRecord* record = S_Record(container);
+        BHDetailRecord* record = S_DetailRecord(container);
         if (!record) return TVIEW_DefNfy(container, event);
         HLNAV_TViewNfyFocusLost(container, &record->rightClickData);
         return 1;

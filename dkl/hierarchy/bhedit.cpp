@@ -11,25 +11,36 @@
 #include "dkl/hierarchy/bftbr.h"
 #include "dkl/hierarchy/bhdet.h"
 #include "dkl/hierarchy/bhnav.h"
+#include "dkl/hierarchy/hier_bits.h"
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/hlnav.h"
 #include "platform/kit/utf8.h"
 #include "wkres/appwin/hltbr.h"
 
 namespace {
 
+using hier_bits::OrEmpty;
+
+using hier_bits::Trimmed;
+
+using hier_bits::PrivateData;
+
+using hier_bits::NewBFInfo;
+
+using hier_bits::ItemAt;
+
+using dkl_bits::InfoAlert;
+
 constexpr const char* kDoubleClick = " Double click on business function to open ";
 constexpr const char* kWindowExists = "Cannot paste, window ( screen ) exists";
 
-template <typename T>
-T* S_At(DynArray* list, int i) { return static_cast<T*>(ARR_Get(list, i)); }
 void S_InsertAt(DynArray* list, int at, void* item) {
     if (at < 0) at = 0;
     if (at > ARR_Count(list)) at = ARR_Count(list);
     ARR_Set(list, ARR_Insert(list, at), item);
 }
 
-NodePrivateData* S_Data(void* view, TVIEW_Node* node) { return BHNAV_NodeData(view, node); }
 NodePrivateData* S_NodeData(int type, void* data) {
     NodePrivateData* d = BHWGT_NewPrivateData();
     d->type = type;
@@ -37,67 +48,48 @@ NodePrivateData* S_NodeData(int type, void* data) {
     return d;
 }
 TVIEW_Node* S_Parent(void* view, TVIEW_Node* node) { return TVIEW_GetRelative(view, node, TVIEW_PARENT, 0); }
-TVIEW_Node* S_Child(void* view, TVIEW_Node* node, int n) { return TVIEW_GetRelative(view, node, TVIEW_CHILD, n); }
-BFNavState* S_State() { return BHWGT_GetNavState(BHNAV_GetCommonData()); }
-const char* S_Str(const char* text) { return text ? text : ""; }
+TVIEW_Node* S_ChildNode(void* view, TVIEW_Node* node, int n) { return TVIEW_GetRelative(view, node, TVIEW_CHILD, n); }
+BFNavState* S_NavState() { return BHWGT_GetNavState(BHNAV_GetCommonData()); }
 
 // The node's position among its siblings.
-int S_Position(void* view, TVIEW_Node* node) {
+int S_NodeOrder(void* view, TVIEW_Node* node) {
     int p = 0;
     for (TVIEW_Node* s = TVIEW_GetRelative(view, node, TVIEW_PREVIOUS, 0); s; s = TVIEW_GetRelative(view, s, TVIEW_PREVIOUS, 0)) ++p;
     return p;
 }
 
-std::string S_Trimmed(const char* text) {
-    std::string t = S_Str(text);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-}
 bool S_SameLabel(const std::string& a, const std::string& b) {
-    return STR_CompareNoCase(S_Trimmed(a.c_str()).c_str(), S_Trimmed(b.c_str()).c_str()) == 0;
+    return STR_CompareNoCase(Trimmed(a.c_str()).c_str(), Trimmed(b.c_str()).c_str()) == 0;
 }
-bool S_Blank(const char* text) { return std::string(S_Str(text)).find_first_not_of(' ') == std::string::npos; }
+bool S_EditBlank(const char* text) { return std::string(OrEmpty(text)).find_first_not_of(' ') == std::string::npos; }
 
 // The texts of the node's siblings (the node itself too unless skipped).
 std::vector<std::string> S_SiblingLabels(void* view, TVIEW_Node* node, bool skipSelf) {
     std::vector<std::string> labels;
     TVIEW_Node* parent = node ? S_Parent(view, node) : nullptr;
     if (!parent) return labels;
-    for (TVIEW_Node* s = S_Child(view, parent, 0); s; s = TVIEW_GetRelative(view, s, TVIEW_NEXT, 0))
-        if (!(skipSelf && s == node)) labels.emplace_back(S_Str(TVIEW_GetNodeText(s)));
+    for (TVIEW_Node* s = S_ChildNode(view, parent, 0); s; s = TVIEW_GetRelative(view, s, TVIEW_NEXT, 0))
+        if (!(skipSelf && s == node)) labels.emplace_back(OrEmpty(TVIEW_GetNodeText(s)));
     return labels;
 }
 std::string S_UniqueAmong(void* view, TVIEW_Node* node, const char* wanted) {
-    return BHEDT_UniqueLabel(node ? S_SiblingLabels(view, node, false) : std::vector<std::string>{}, S_Str(wanted));
+    return BHEDT_UniqueLabel(node ? S_SiblingLabels(view, node, false) : std::vector<std::string>{}, OrEmpty(wanted));
 }
 
-std::string S_Format(const char* format, int count, const char* label) {
+std::string S_FormatEdit(const char* format, int count, const char* label) {
     char text[400];
-    snprintf(text, sizeof text, format, count, S_Str(label));
+    snprintf(text, sizeof text, format, count, OrEmpty(label));
     return text;
 }
 
-void S_Alert(const std::string& text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
-
-// Navigator records without open instances, over records the caller hands over.
-BFuncInfo* S_NewBFInfo(BFRec* function) {
-    BFuncInfo* info = BHWGT_NewBFInfo();
-    info->function = function;
-    info->instances = ARR_New();
-    return info;
-}
 BAreaInfo* S_NewBAInfo(BARec* area) {
     BAreaInfo* info = BHWGT_NewBAInfo();
     info->area = area;
     info->functions = ARR_New();
     for (int f = 0; f < ARR_Count(area->functions); ++f) {
-        BFRec* function = S_At<BFRec>(area->functions, f);
+        BFRec* function = ItemAt<BFRec>(area->functions, f);
         function->parent = area;
-        ARR_Set(info->functions, ARR_Append(info->functions, sizeof(void*)), S_NewBFInfo(function));
+        ARR_Set(info->functions, ARR_Append(info->functions, sizeof(void*)), NewBFInfo(function));
     }
     return info;
 }
@@ -105,12 +97,12 @@ BAreaInfo* S_NewBAInfo(BARec* area) {
 // A copy to be pasted: nothing open in it.
 void S_ClearOpen(BFRec* function) {
     function->openCount = 0;
-    for (int w = 0; w < ARR_Count(function->windows); ++w) S_At<BFWindowRec>(function->windows, w)->openCount = 0;
+    for (int w = 0; w < ARR_Count(function->windows); ++w) ItemAt<BFWindowRec>(function->windows, w)->openCount = 0;
 }
 BARec* S_FreshArea(const BARec* area) {
     BARec* copy = BHIR_CloneBARec(area);
     copy->openCount = 0;
-    for (int f = 0; f < ARR_Count(copy->functions); ++f) S_ClearOpen(S_At<BFRec>(copy->functions, f));
+    for (int f = 0; f < ARR_Count(copy->functions); ++f) S_ClearOpen(ItemAt<BFRec>(copy->functions, f));
     return copy;
 }
 BFRec* S_FreshFunction(const BFRec* function) {
@@ -126,7 +118,7 @@ BFWindowRec* S_FreshWindow(const BFWindowRec* window) {
 
 void S_FreeBFInfo(BFuncInfo* info) {
     if (!info) return;
-    for (int i = 0; i < ARR_Count(info->instances); ++i) BHWGT_FreeBFInstanceInfo(S_At<BFuncInstanceInfo>(info->instances, i));
+    for (int i = 0; i < ARR_Count(info->instances); ++i) BHWGT_FreeBFInstanceInfo(ItemAt<BFuncInstanceInfo>(info->instances, i));
     ARR_Dispose(info->instances);
     PTR_Dispose(info);
 }
@@ -137,13 +129,13 @@ void* S_ModuleIcon(const char* name) { return RES_Exists("BHNAV", name, nullptr)
 void S_AfterPaste(void* view) {
     void* navWin = VOBJ_GetWindow(view);
     TVIEW_Update(view);
-    if (BFNavState* state = S_State(); state && state->toolbar) HLTBR_SetBFToolbarMaxBut(state->toolbar, 0);
+    if (BFNavState* state = S_NavState(); state && state->toolbar) HLTBR_SetBFToolbarMaxBut(state->toolbar, 0);
     BHNAV_SetDetailData(navWin, 1);
 }
 
 bool S_FunctionHasWindow(const BFRec* function, const char* label) {
     for (int w = 0; w < BHIR_GetWinCount(function); ++w)
-        if (S_SameLabel(S_Str(BHIR_GetWinLabelAt(function, static_cast<int16_t>(w))), S_Str(label))) return true;
+        if (S_SameLabel(OrEmpty(BHIR_GetWinLabelAt(function, static_cast<int16_t>(w))), OrEmpty(label))) return true;
     return false;
 }
 
@@ -151,7 +143,7 @@ BFRec* S_NewFunctionRecord(BARec* area, const char* label) {
     BFRec* function = BHIR_NewBFRec();
     BHIR_SetBABFCount(area, static_cast<int16_t>(BHIR_GetBABFCount(area) + 1));
     char section[64];
-    snprintf(section, sizeof section, "BF%d.%s", BHIR_GetBABFCount(area), S_Str(BHIR_GetBASectionName(area)));
+    snprintf(section, sizeof section, "BF%d.%s", BHIR_GetBABFCount(area), OrEmpty(BHIR_GetBASectionName(area)));
     BHIR_SetBFSectionName(function, section);
     BHIR_SetBFState(function, BHIR_STATE_CREATED);
     BHIR_SetBFLabel(function, label);
@@ -191,7 +183,7 @@ int S_PasteWindowOnFunction(void* view, TVIEW_Node* target, BFuncInfo* owner, No
     int confirmed = BHEDT_LoadShowProperties(view, target, fresh);
     BHEDT_FreeNodeData(fresh);
     if (confirmed > 0) {
-        std::string added = " " + std::string(S_Str(label)) + " has been added. ";
+        std::string added = " " + std::string(OrEmpty(label)) + " has been added. ";
         STBAR_SetHighlightText(added.c_str());
         BHEDT_ShowWindowCount(view, target, owner);
     }
@@ -202,7 +194,7 @@ int S_PasteWindowOnFunction(void* view, TVIEW_Node* target, BFuncInfo* owner, No
 
 std::string BHEDT_UniqueLabel(const std::vector<std::string>& siblings, const std::string& wanted) {
     constexpr size_t kMax = BHEDT_MAX_LABEL;   // characters
-    std::string label = S_Blank(wanted.c_str()) ? "Untitled" : wanted.substr(0, kitcore::Utf8Prefix(wanted, kMax));
+    std::string label = S_EditBlank(wanted.c_str()) ? "Untitled" : wanted.substr(0, kitcore::Utf8Prefix(wanted, kMax));
     auto taken = [&](const std::string& l) {
         for (const std::string& s : siblings)
             if (S_SameLabel(s, l)) return true;
@@ -233,14 +225,14 @@ void BHEDT_MarkChanged(void* navWin) {
 void BHEDT_ShowWindowCount(void* view, TVIEW_Node* node, BFuncInfo* function) {
     if (!node || !function) return;
     void* navWin = VOBJ_GetWindow(view);
-    std::string text = S_Format("%d window(s) in '%s' ", BHIR_GetWinCount(function->function), function->function->label);
+    std::string text = S_FormatEdit("%d window(s) in '%s' ", BHIR_GetWinCount(function->function), function->function->label);
     HLNAV_SetActObjChildShortName(navWin, BHNAV_OBJECT, node, text.c_str());
     HLNAV_DisplayNodeTEds(navWin, BHNAV_OBJECT);
 }
 
 TVIEW_Node* BHEDT_PasteScr(void* view, TVIEW_Node* parent, TVIEW_Node* after, BFWindowRec* window) {
     void* navWin = VOBJ_GetWindow(view);
-    const char* label = S_Str(window->label);
+    const char* label = OrEmpty(window->label);
     TVIEW_Node* node = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, parent, after, S_ModuleIcon("ScreenIcon"), label,
                                                 label, label, S_NodeData(BHWGT_NODE_WINDOW, window));
     if (!node) return nullptr;
@@ -252,9 +244,9 @@ TVIEW_Node* BHEDT_PasteScr(void* view, TVIEW_Node* parent, TVIEW_Node* after, BF
 TVIEW_Node* BHEDT_AddBFNodes(void* view, TVIEW_Node* parent, TVIEW_Node* after, BFuncInfo* info) {
     void* navWin = VOBJ_GetWindow(view);
     BFRec* function = info->function;
-    std::string shortText = S_Format("%d window(s) in '%s' ", BHIR_GetWinCount(function), function->label);
+    std::string shortText = S_FormatEdit("%d window(s) in '%s' ", BHIR_GetWinCount(function), function->label);
     TVIEW_Node* node = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, parent, after, BHWGT_LoadBFIcon(function),
-                                                S_Str(function->label), shortText.c_str(), S_Str(function->info),
+                                                OrEmpty(function->label), shortText.c_str(), OrEmpty(function->info),
                                                 S_NodeData(BHWGT_NODE_FUNCTION, info));
     if (!node) return nullptr;
     HLNAV_SetActObjNodeEditable(navWin, node, 1);
@@ -267,16 +259,16 @@ TVIEW_Node* BHEDT_AddBFNodes(void* view, TVIEW_Node* parent, TVIEW_Node* after, 
 
 TVIEW_Node* BHEDT_AddBANodes(void* view, TVIEW_Node* parent, TVIEW_Node* after, BAreaInfo* info) {
     void* navWin = VOBJ_GetWindow(view);
-    std::string shortText = S_Format("%d business function(s) in '%s' ", ARR_Count(info->functions), info->area->label);
+    std::string shortText = S_FormatEdit("%d business function(s) in '%s' ", ARR_Count(info->functions), info->area->label);
     TVIEW_Node* node = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, parent, after, S_ModuleIcon("BAreaIcon"),
-                                                S_Str(info->area->label), shortText.c_str(), "Business Area",
+                                                OrEmpty(info->area->label), shortText.c_str(), "Business Area",
                                                 S_NodeData(BHWGT_NODE_AREA, info));
     if (!node) return nullptr;
     info->node = node;
     HLNAV_SetActObjNodeEditable(navWin, node, 1);
     TVIEW_Node* last = nullptr;
     for (int f = 0; f < ARR_Count(info->functions); ++f) {
-        BFuncInfo* function = S_At<BFuncInfo>(info->functions, f);
+        BFuncInfo* function = ItemAt<BFuncInfo>(info->functions, f);
         function->node = last = BHEDT_AddBFNodes(view, node, last, function);
     }
     BHEDT_MarkChanged(navWin);
@@ -298,8 +290,8 @@ void* S_OwnRecord(const NodePrivateData* data) {
 // instance); gives the record taken out of the file's lists, or none when it was not there.
 BHEDT_Taken S_RemoveRecords(BFNavState* state, NodePrivateData* data, void* view, TVIEW_Node* node) {
     BHEDT_Taken taken;
-    int p = S_Position(view, node);
-    NodePrivateData* parent = S_Data(view, S_Parent(view, node));
+    int p = S_NodeOrder(view, node);
+    NodePrivateData* parent = PrivateData(view, S_Parent(view, node));
     switch (data->type) {
     case BHWGT_NODE_AREA:
         if (p < ARR_Count(state->tree->areas)) {
@@ -332,7 +324,7 @@ BHEDT_Taken S_RemoveRecords(BFNavState* state, NodePrivateData* data, void* view
             ARR_Delete(owner->function->windows, p);
         }
         for (int i = 0; i < ARR_Count(owner->instances); ++i) {
-            DynArray* slots = S_At<BFuncInstanceInfo>(owner->instances, i)->windows;
+            DynArray* slots = ItemAt<BFuncInstanceInfo>(owner->instances, i)->windows;
             if (p < ARR_Count(slots)) ARR_Delete(slots, p);
         }
         // The toolbar showing this business function gets its window buttons again: none may
@@ -350,13 +342,13 @@ BHEDT_Taken S_RemoveRecords(BFNavState* state, NodePrivateData* data, void* view
 }  // namespace
 
 void BHEDT_RemoveNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node) {
-    BFNavState* state = S_State();
+    BFNavState* state = S_NavState();
     if (!data || !state || !node) return;
     S_RemoveRecords(state, data, view, node);
 }
 
 BHEDT_Taken BHEDT_TakeNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node) {
-    BFNavState* state = S_State();
+    BFNavState* state = S_NavState();
     if (!data || !state || !node) return {};
     return S_RemoveRecords(state, data, view, node);
 }
@@ -364,7 +356,7 @@ BHEDT_Taken BHEDT_TakeNodeRecords(NodePrivateData* data, void* view, TVIEW_Node*
 void BHEDT_FreeTakenRecords(BHEDT_Taken taken) {
     if (taken.type == BHWGT_NODE_AREA && taken.info) {
         auto* info = static_cast<BAreaInfo*>(taken.info);
-        for (int f = 0; f < ARR_Count(info->functions); ++f) S_FreeBFInfo(S_At<BFuncInfo>(info->functions, f));
+        for (int f = 0; f < ARR_Count(info->functions); ++f) S_FreeBFInfo(ItemAt<BFuncInfo>(info->functions, f));
         ARR_Dispose(info->functions);
         PTR_Dispose(info);
     } else if (taken.type == BHWGT_NODE_FUNCTION && taken.info) {
@@ -376,12 +368,11 @@ void BHEDT_FreeTakenRecords(BHEDT_Taken taken) {
     else if (taken.type == BHWGT_NODE_WINDOW) BHIR_FreeWinRec(static_cast<BFWindowRec*>(taken.record));
 }
 
-
 void BHEDT_InsertNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node, int before) {
-    BFNavState* state = S_State();
+    BFNavState* state = S_NavState();
     if (!data || !state || !node) return;
-    int p = S_Position(view, node) + (before ? 0 : 1);
-    NodePrivateData* parent = S_Data(view, S_Parent(view, node));
+    int p = S_NodeOrder(view, node) + (before ? 0 : 1);
+    NodePrivateData* parent = PrivateData(view, S_Parent(view, node));
     switch (data->type) {
     case BHWGT_NODE_AREA: {
         auto* area = static_cast<BAreaInfo*>(data->data);
@@ -403,7 +394,7 @@ void BHEDT_InsertNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node
         auto* owner = static_cast<BFuncInfo*>(parent->data);
         S_InsertAt(owner->function->windows, p, data->data);
         for (int i = 0; i < ARR_Count(owner->instances); ++i)
-            S_InsertAt(S_At<BFuncInstanceInfo>(owner->instances, i)->windows, p, nullptr);
+            S_InsertAt(ItemAt<BFuncInstanceInfo>(owner->instances, i)->windows, p, nullptr);
         BFTBR_RenewWindowButtons(state->toolbar, owner);
         break;
     }
@@ -412,8 +403,8 @@ void BHEDT_InsertNodeRecords(NodePrivateData* data, void* view, TVIEW_Node* node
 }
 
 void BHEDT_NewNode(void* view, TVIEW_Node* node, int id) {
-    NodePrivateData* data = S_Data(view, node);
-    BFNavState* state = S_State();
+    NodePrivateData* data = PrivateData(view, node);
+    BFNavState* state = S_NavState();
     if (!data || !state || (id != BHEDT_NEW_BAREA && id != BHEDT_NEW_BFUNC)) return;
     void* navWin = VOBJ_GetWindow(view);
     TVIEW_Node* parent = nullptr;
@@ -435,7 +426,7 @@ void BHEDT_NewNode(void* view, TVIEW_Node* node, int id) {
     }
     bool childOfSelected = parent == node;
     // The label is made unique among the children the new node joins.
-    TVIEW_Node* among = childOfSelected ? S_Child(view, node, 0) : node;
+    TVIEW_Node* among = childOfSelected ? S_ChildNode(view, node, 0) : node;
     std::string label = S_UniqueAmong(view, among, area ? "New BA" : "New BF");
     NodePrivateData* created = nullptr;
     TVIEW_Node* newNode = nullptr;
@@ -452,10 +443,10 @@ void BHEDT_NewNode(void* view, TVIEW_Node* node, int id) {
             PTR_Dispose(info);
         }
     } else {
-        NodePrivateData* areaData = S_Data(view, parent);
+        NodePrivateData* areaData = PrivateData(view, parent);
         if (!areaData || areaData->type != BHWGT_NODE_AREA) return;
         BARec* owner = static_cast<BAreaInfo*>(areaData->data)->area;
-        BFuncInfo* info = S_NewBFInfo(S_NewFunctionRecord(owner, label.c_str()));
+        BFuncInfo* info = NewBFInfo(S_NewFunctionRecord(owner, label.c_str()));
         std::string shortText = "0 window(s) in '" + label + "'";
         created = S_NodeData(BHWGT_NODE_FUNCTION, info);
         newNode = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, parent, after, BHWGT_LoadBFIcon(info->function),
@@ -482,22 +473,22 @@ namespace {
 
 // The checks common to renaming an area and a business function in the tree.
 int S_Rename(void* view, TVIEW_Node* node, const char* text, int type, const char* kind) {
-    NodePrivateData* data = S_Data(view, node);
-    if (!data || data->type != type || S_Blank(text)) return 0;
+    NodePrivateData* data = PrivateData(view, node);
+    if (!data || data->type != type || S_EditBlank(text)) return 0;
     if (kitcore::Utf8Count(text) > BHEDT_MAX_LABEL) {
-        S_Alert("The label you have specified is too long.\nPlease specify a different name.");
+        InfoAlert("The label you have specified is too long.\nPlease specify a different name.");
         return 0;
     }
     char** label = type == BHWGT_NODE_AREA ? &static_cast<BAreaInfo*>(data->data)->area->label
                                            : &static_cast<BFuncInfo*>(data->data)->function->label;
-    if (std::strcmp(S_Str(*label), text) == 0) return 1;
+    if (std::strcmp(OrEmpty(*label), text) == 0) return 1;
     for (const std::string& sibling : S_SiblingLabels(view, node, true)) {
         if (!S_SameLabel(sibling, text)) continue;
         char message[300];
         snprintf(message, sizeof message,
                  "%s name not unique : A %s with the\nname you specified, already exists. Please specify a different name.",
                  kind, kind);
-        S_Alert(message);
+        InfoAlert(message);
         return 0;
     }
     if (type == BHWGT_NODE_AREA) BHIR_SetBALabel(static_cast<BAreaInfo*>(data->data)->area, text);
@@ -516,16 +507,16 @@ int BHEDT_RenameBFunc(void* view, TVIEW_Node* node, const char* text) {
 }
 
 int BHEDT_CheckCut(void* view, TVIEW_Node* node) {
-    NodePrivateData* data = S_Data(view, node);
+    NodePrivateData* data = PrivateData(view, node);
     if (!data || data->type == BHWGT_NODE_NOTHING || data->type == BHWGT_NODE_CLEARED) return 0;
     if (data->type == BHWGT_NODE_WINDOW) {
         // Every open instance of the business function is asked, not only the one on the toolbar:
         // a window opened from this entry would lose its slot, and with it the close-all button.
-        NodePrivateData* parent = S_Data(view, S_Parent(view, node));
+        NodePrivateData* parent = PrivateData(view, S_Parent(view, node));
         auto* owner = parent && parent->type == BHWGT_NODE_FUNCTION ? static_cast<BFuncInfo*>(parent->data) : nullptr;
-        int p = S_Position(view, node);
+        int p = S_NodeOrder(view, node);
         for (int i = 0; owner && i < ARR_Count(owner->instances); ++i) {
-            DynArray* slots = S_At<BFuncInstanceInfo>(owner->instances, i)->windows;
+            DynArray* slots = ItemAt<BFuncInstanceInfo>(owner->instances, i)->windows;
             if (BHWGT_SlotWindow(slots, p)) {
                 STBAR_SetHighlightText("You must close this Business Function before cutting this window.");
                 return 0;
@@ -542,7 +533,7 @@ NodePrivateData* BHEDT_CopyBANodeData(const NodePrivateData* data) {
 }
 NodePrivateData* BHEDT_CopyBFNodeData(const NodePrivateData* data) {
     if (!data || data->type != BHWGT_NODE_FUNCTION || !data->data) return nullptr;
-    return S_NodeData(BHWGT_NODE_FUNCTION, S_NewBFInfo(S_FreshFunction(static_cast<BFuncInfo*>(data->data)->function)));
+    return S_NodeData(BHWGT_NODE_FUNCTION, NewBFInfo(S_FreshFunction(static_cast<BFuncInfo*>(data->data)->function)));
 }
 NodePrivateData* BHEDT_CopyWinNodeData(const NodePrivateData* data) {
     if (!data || data->type != BHWGT_NODE_WINDOW || !data->data) return nullptr;
@@ -553,7 +544,7 @@ void BHEDT_FreeNodeData(NodePrivateData* data) {
     if (!data) return;
     if (data->type == BHWGT_NODE_AREA && data->data) {
         auto* info = static_cast<BAreaInfo*>(data->data);
-        for (int f = 0; f < ARR_Count(info->functions); ++f) S_FreeBFInfo(S_At<BFuncInfo>(info->functions, f));
+        for (int f = 0; f < ARR_Count(info->functions); ++f) S_FreeBFInfo(ItemAt<BFuncInfo>(info->functions, f));
         ARR_Dispose(info->functions);
         BHIR_FreeBARec(info->area);
         PTR_Dispose(info);
@@ -568,7 +559,7 @@ void BHEDT_FreeNodeData(NodePrivateData* data) {
 }
 
 void BHEDT_CopyNode(void* view, TVIEW_Node* node) {
-    NodePrivateData* data = S_Data(view, node);
+    NodePrivateData* data = PrivateData(view, node);
     BFCommonData* common = BHNAV_GetCommonData();
     if (!data || !common) return;
     NodePrivateData* copy = nullptr;
@@ -584,7 +575,7 @@ void BHEDT_CopyNode(void* view, TVIEW_Node* node) {
 }
 
 int BHEDT_PasteNode(void* view, TVIEW_Node* target) {
-    NodePrivateData* data = S_Data(view, target);
+    NodePrivateData* data = PrivateData(view, target);
     BFCommonData* common = BHNAV_GetCommonData();
     NodePrivateData* item = common ? BHWGT_GetPasteItem(common) : nullptr;
     if (!data || !item || !item->data || data->type == BHWGT_NODE_NOTHING || data->type == BHWGT_NODE_CLEARED) return 0;
@@ -595,7 +586,7 @@ int BHEDT_PasteNode(void* view, TVIEW_Node* target) {
     switch (data->type) {
     case BHWGT_NODE_AREA:
         if (type == BHWGT_NODE_AREA) parent = S_Parent(view, target), after = target, among = target;
-        else if (type == BHWGT_NODE_FUNCTION) parent = target, among = S_Child(view, target, 0);
+        else if (type == BHWGT_NODE_FUNCTION) parent = target, among = S_ChildNode(view, target, 0);
         else return 0;
         break;
     case BHWGT_NODE_FUNCTION:
@@ -609,7 +600,7 @@ int BHEDT_PasteNode(void* view, TVIEW_Node* target) {
     case BHWGT_NODE_WINDOW: {
         if (type != BHWGT_NODE_WINDOW) return 0;
         for (const std::string& sibling : S_SiblingLabels(view, target, false))
-            if (S_SameLabel(sibling, S_Str(BHWGT_AsWinRec(item)->label))) {
+            if (S_SameLabel(sibling, OrEmpty(BHWGT_AsWinRec(item)->label))) {
                 STBAR_SetHighlightText(kWindowExists);
                 return 0;
             }
@@ -626,7 +617,7 @@ int BHEDT_PasteNode(void* view, TVIEW_Node* target) {
     }
     case BHWGT_NODE_ROOT:
         if (type != BHWGT_NODE_AREA) return 0;
-        parent = target, among = S_Child(view, target, 0);
+        parent = target, among = S_ChildNode(view, target, 0);
         break;
     default: return 0;
     }

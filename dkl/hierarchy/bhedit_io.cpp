@@ -10,6 +10,7 @@
 #include "dkl/hierarchy/bhedit.h"
 #include "dkl/hierarchy/bhdet.h"
 #include "dkl/hierarchy/bhnav.h"
+#include "dkl/hierarchy/hier_bits.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/hlnav.h"
 #include "utilbox/prof.h"
@@ -17,12 +18,13 @@
 
 namespace {
 
-NodePrivateData* S_Data(void* view, TVIEW_Node* node) { return BHNAV_NodeData(view, node); }
+using hier_bits::PrivateData;
+
 
 // The area an import lands in: the selected area, or the selected business function's.
 BAreaInfo* S_TargetArea(void* view, TVIEW_Node* node) {
-    NodePrivateData* data = S_Data(view, node);
-    if (data && data->type == BHWGT_NODE_FUNCTION) data = S_Data(view, TVIEW_GetRelative(view, node, TVIEW_PARENT, 0));
+    NodePrivateData* data = PrivateData(view, node);
+    if (data && data->type == BHWGT_NODE_FUNCTION) data = PrivateData(view, TVIEW_GetRelative(view, node, TVIEW_PARENT, 0));
     return data && data->type == BHWGT_NODE_AREA ? static_cast<BAreaInfo*>(data->data) : nullptr;
 }
 

@@ -16,12 +16,15 @@
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/goto_db.h"
 #include "dkl/datawin/oicom.h"
+#include "dkl/hierarchy/hier_bits.h"
 #include "platform/os/os.h"
 #include "wkres/wkres_access.h"
 #include "utilbox/elog.h"
 #include "utilbox/parse.h"
 
 namespace {
+
+using hier_bits::AppendItem;
 
 int g_failWriteAfter = -1;   // test hook: fail the next write after this many lines
 
@@ -191,8 +194,6 @@ void S_SetFrom(char** slot, const Section& section, const char* key) {
     OICOM_SetToNewStr(slot, value ? value->c_str() : nullptr);
 }
 
-template <typename T>
-void S_Append(DynArray* list, T* item) { ARR_Set(list, ARR_Append(list, sizeof(void*)), item); }
 
 // The unused sections of a kind whose parent is the given section name, in order of appearance.
 std::vector<Section*> S_Children(SectionStore& store, SectionKind kind, const std::string& parent) {
@@ -215,12 +216,12 @@ void S_Build(SectionStore& store, HierIR* tree) {
     BHIR_SetHierSignature(tree, signature ? signature->c_str() : BHIR_DEFAULT_SIGNATURE);
     for (Section& areaSection : store.kinds[KIND_AREA]) {
         BARec* area = BHIR_NewBARec();
-        S_Append(tree->areas, area);
+        AppendItem(tree->areas, area);
         BHIR_SetBASectionName(area, areaSection.name.c_str());
         S_SetFrom(&area->label, areaSection, "Label");
         for (Section* bfSection : S_Children(store, KIND_FUNCTION, areaSection.name)) {
             BFRec* function = BHIR_NewBFRec();
-            S_Append(area->functions, function);
+            AppendItem(area->functions, function);
             function->parent = area;
             BHIR_SetBFSectionName(function, bfSection->name.c_str());
             S_SetFrom(&function->label, *bfSection, "Label");
@@ -228,7 +229,7 @@ void S_Build(SectionStore& store, HierIR* tree) {
             S_SetFrom(&function->icon, *bfSection, "Icon");
             for (Section* winSection : S_Children(store, KIND_WINDOW, bfSection->name)) {
                 BFWindowRec* window = BHIR_NewWinRec();
-                S_Append(function->windows, window);
+                AppendItem(function->windows, window);
                 BHIR_SetWinSectionName(window, winSection->name.c_str());
                 S_SetFrom(&window->appl, *winSection, "Appl");
                 S_SetFrom(&window->code, *winSection, "Code");

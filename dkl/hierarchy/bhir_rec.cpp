@@ -3,13 +3,13 @@
 // nothing; text setters keep a copy.
 #include "dkl/hierarchy/bhir.h"
 #include "dkl/datawin/oicom.h"
+#include "dkl/hierarchy/hier_bits.h"
 
 namespace {
 
-template <typename T>
-T* S_New() { return static_cast<T*>(PTR_New(sizeof(T))); }
+using hier_bits::NewRec;
 
-char* S_Dup(const char* text) { return text ? STR_Dup(text, -1) : nullptr; }
+char* S_DupText(const char* text) { return text ? STR_Dup(text, -1) : nullptr; }
 
 template <typename T>
 T* S_At(const DynArray* list, int16_t position) {
@@ -25,22 +25,22 @@ int16_t S_Size(const DynArray* list) { return list ? static_cast<int16_t>(ARR_Co
 }  // namespace
 
 HierIR* BHIR_NewHierIR() {
-    HierIR* tree = S_New<HierIR>();
+    HierIR* tree = NewRec<HierIR>();
     tree->areas = ARR_New();
     return tree;
 }
 BARec* BHIR_NewBARec() {
-    BARec* area = S_New<BARec>();
+    BARec* area = NewRec<BARec>();
     area->functions = ARR_New();
     return area;
 }
 BFRec* BHIR_NewBFRec() {
-    BFRec* function = S_New<BFRec>();
+    BFRec* function = NewRec<BFRec>();
     function->windows = ARR_New();
     return function;
 }
 BFWindowRec* BHIR_NewWinRec() {
-    BFWindowRec* window = S_New<BFWindowRec>();
+    BFWindowRec* window = NewRec<BFWindowRec>();
     window->kind = ' ';
     return window;
 }
@@ -79,24 +79,24 @@ void BHIR_FreeHierIR(HierIR* tree) {
 
 BFWindowRec* BHIR_CloneWinRec(const BFWindowRec* window) {
     if (!window) return nullptr;
-    BFWindowRec* copy = S_New<BFWindowRec>();
+    BFWindowRec* copy = NewRec<BFWindowRec>();
     *copy = *window;
-    copy->section = S_Dup(window->section);
-    copy->appl = S_Dup(window->appl);
-    copy->code = S_Dup(window->code);
-    copy->label = S_Dup(window->label);
-    copy->resName = S_Dup(window->resName);
+    copy->section = S_DupText(window->section);
+    copy->appl = S_DupText(window->appl);
+    copy->code = S_DupText(window->code);
+    copy->label = S_DupText(window->label);
+    copy->resName = S_DupText(window->resName);
     return copy;
 }
 BFRec* BHIR_CloneBFRec(const BFRec* function) {
     if (!function) return nullptr;
-    BFRec* copy = S_New<BFRec>();
+    BFRec* copy = NewRec<BFRec>();
     *copy = *function;
     copy->parent = nullptr;
-    copy->section = S_Dup(function->section);
-    copy->label = S_Dup(function->label);
-    copy->info = S_Dup(function->info);
-    copy->icon = S_Dup(function->icon);
+    copy->section = S_DupText(function->section);
+    copy->label = S_DupText(function->label);
+    copy->info = S_DupText(function->info);
+    copy->icon = S_DupText(function->icon);
     copy->windows = ARR_New();
     for (int i = 0; i < ARR_Count(function->windows); ++i)
         ARR_Set(copy->windows, ARR_Insert(copy->windows, i),
@@ -105,10 +105,10 @@ BFRec* BHIR_CloneBFRec(const BFRec* function) {
 }
 BARec* BHIR_CloneBARec(const BARec* area) {
     if (!area) return nullptr;
-    BARec* copy = S_New<BARec>();
+    BARec* copy = NewRec<BARec>();
     *copy = *area;
-    copy->section = S_Dup(area->section);
-    copy->label = S_Dup(area->label);
+    copy->section = S_DupText(area->section);
+    copy->label = S_DupText(area->label);
     copy->functions = ARR_New();
     for (int i = 0; i < ARR_Count(area->functions); ++i) {
         BFRec* function = BHIR_CloneBFRec(static_cast<BFRec*>(ARR_Get(area->functions, i)));

@@ -15,6 +15,7 @@
 #include "dkl/shell/goto_db.h"
 #include "dkl/shell/hlnav.h"
 #include "dkl/datawin/oicom.h"
+#include "dkl/hierarchy/hier_bits.h"
 #include "platform/os/os.h"
 #include "utilbox/prof.h"
 #include "wkres/appwin/hltbr.h"
@@ -22,6 +23,16 @@
 #include "wkres/wkres_access.h"
 
 namespace {
+
+using hier_bits::ChildIndex;
+
+using hier_bits::NavTree;
+
+using hier_bits::NewBFInfo;
+
+using hier_bits::AppendItem;
+
+using hier_bits::ItemAt;
 
 constexpr int kLabelColumnWidth = 150;   // the detail list's first column
 
@@ -31,13 +42,6 @@ void* g_popupMenu = nullptr;
 bool g_fromDetail = false;
 
 constexpr const char* kSaveQuestion = "Do you want to save the changes you made to the Business Functions?";
-
-template <typename T>
-T* S_At(DynArray* list, int i) { return static_cast<T*>(ARR_Get(list, i)); }
-template <typename T>
-void S_Append(DynArray* list, T* item) { ARR_Set(list, ARR_Append(list, sizeof(void*)), item); }
-
-HierIR* S_Tree() { return BHWGT_GetHierIR(BHWGT_GetNavState(BHNAV_GetCommonData())); }
 
 // The current directory first, then HL_PATH.
 std::string S_Search(const std::string& name) {
@@ -59,13 +63,6 @@ std::string S_FindFile(std::string* bareName) {
     return S_Search(*bareName);
 }
 
-BFuncInfo* S_NewBFInfo(BFRec* function) {
-    BFuncInfo* info = BHWGT_NewBFInfo();
-    info->function = function;
-    info->instances = ARR_New();
-    return info;
-}
-
 DynArray* S_BuildBAInfoList(HierIR* tree) {
     DynArray* list = ARR_New();
     for (int a = 0; a < BHIR_GetBACount(tree); ++a) {
@@ -73,18 +70,18 @@ DynArray* S_BuildBAInfoList(HierIR* tree) {
         area->area = BHIR_GetBA(tree, static_cast<int16_t>(a));
         area->functions = ARR_New();
         for (int f = 0; f < BHIR_GetBFCount(area->area); ++f)
-            S_Append(area->functions, S_NewBFInfo(BHIR_GetBF(area->area, static_cast<int16_t>(f))));
-        S_Append(list, area);
+            AppendItem(area->functions, NewBFInfo(BHIR_GetBF(area->area, static_cast<int16_t>(f))));
+        AppendItem(list, area);
     }
     return list;
 }
 
 void S_FreeBAInfoList(DynArray* list) {
     for (int a = 0; a < ARR_Count(list); ++a) {
-        auto* area = S_At<BAreaInfo>(list, a);
+        auto* area = ItemAt<BAreaInfo>(list, a);
         for (int f = 0; f < ARR_Count(area->functions); ++f) {
-            auto* info = S_At<BFuncInfo>(area->functions, f);
-            for (int i = 0; i < ARR_Count(info->instances); ++i) BHWGT_FreeBFInstanceInfo(S_At<BFuncInstanceInfo>(info->instances, i));
+            auto* info = ItemAt<BFuncInfo>(area->functions, f);
+            for (int i = 0; i < ARR_Count(info->instances); ++i) BHWGT_FreeBFInstanceInfo(ItemAt<BFuncInstanceInfo>(info->instances, i));
             ARR_Dispose(info->instances);
             PTR_Dispose(info);
         }
@@ -111,14 +108,14 @@ void S_FreeCommon(BFCommonData* common) {
     PTR_Dispose(common);
 }
 
-NodePrivateData* S_NodeData(int type, void* data) {
+NodePrivateData* S_NewNodeData(int type, void* data) {
     NodePrivateData* node = BHWGT_NewPrivateData();
     node->type = type;
     node->data = data;
     return node;
 }
 
-std::string S_Format(const char* format, int count, const char* label) {
+std::string S_FormatNav(const char* format, int count, const char* label) {
     char text[400];
     snprintf(text, sizeof text, format, count, label ? label : "");
     return text;
@@ -127,32 +124,32 @@ std::string S_Format(const char* format, int count, const char* label) {
 TVIEW_Node* S_AddWindowNode(void* navWin, TVIEW_Node* parent, TVIEW_Node* after, BFWindowRec* window) {
     const char* label = window->label ? window->label : "";
     TVIEW_Node* node = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, parent, after, nullptr, label, label, label,
-                                                S_NodeData(BHWGT_NODE_WINDOW, window));
+                                                S_NewNodeData(BHWGT_NODE_WINDOW, window));
     if (node) TVIEW_SetNodeFlag(node, 1);
     return node;
 }
 
-void S_BuildTree(void* navWin, TVIEW_Node* objectNode) {
+void S_BuildObjectTree(void* navWin, TVIEW_Node* objectNode) {
     DynArray* areas = BHWGT_GetBAInfoList(BHWGT_GetNavState(BHNAV_GetCommonData()));
     TVIEW_Node* areaAfter = nullptr;
     for (int a = 0; a < ARR_Count(areas); ++a) {
-        auto* area = S_At<BAreaInfo>(areas, a);
+        auto* area = ItemAt<BAreaInfo>(areas, a);
         const char* label = area->area->label ? area->area->label : "";
-        std::string shortText = S_Format("%d business function(s) in '%s' ", ARR_Count(area->functions), label);
+        std::string shortText = S_FormatNav("%d business function(s) in '%s' ", ARR_Count(area->functions), label);
         TVIEW_Node* areaNode = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, objectNode, areaAfter, nullptr, label,
                                                         shortText.c_str(), " Double click on business function to open ",
-                                                        S_NodeData(BHWGT_NODE_AREA, area));
+                                                        S_NewNodeData(BHWGT_NODE_AREA, area));
         areaAfter = areaNode;
         area->node = areaNode;
         HLNAV_SetActObjNodeEditable(navWin, areaNode, 1);
         TVIEW_Node* fnAfter = nullptr;
         for (int f = 0; f < ARR_Count(area->functions); ++f) {
-            auto* info = S_At<BFuncInfo>(area->functions, f);
+            auto* info = ItemAt<BFuncInfo>(area->functions, f);
             const char* fl = info->function->label ? info->function->label : "";
-            std::string fnShort = S_Format("%d window(s) in '%s' ", BHIR_GetWinCount(info->function), fl);
+            std::string fnShort = S_FormatNav("%d window(s) in '%s' ", BHIR_GetWinCount(info->function), fl);
             TVIEW_Node* fnNode = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, areaNode, fnAfter, nullptr, fl,
                                                           fnShort.c_str(), info->function->info ? info->function->info : "",
-                                                          S_NodeData(BHWGT_NODE_FUNCTION, info));
+                                                          S_NewNodeData(BHWGT_NODE_FUNCTION, info));
             fnAfter = fnNode;
             HLNAV_SetActObjNodeEditable(navWin, fnNode, 1);
             TVIEW_Node* winAfter = nullptr;
@@ -160,14 +157,6 @@ void S_BuildTree(void* navWin, TVIEW_Node* objectNode) {
                 winAfter = S_AddWindowNode(navWin, fnNode, winAfter, BHIR_GetWin(info->function, static_cast<int16_t>(w)));
         }
     }
-}
-
-
-int S_Position(void* tview, TVIEW_Node* node) {
-    TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
-    for (int i = 0; parent && i < TVIEW_GetChildCount(parent); ++i)
-        if (TVIEW_GetRelative(tview, parent, TVIEW_CHILD, i) == node) return i;
-    return -1;
 }
 
 // A node selected in the tree: the detail list shows the node's area (refilled when the area
@@ -200,14 +189,14 @@ void S_NodeSelected(void* tview, TVIEW_Node* node) {
     case BHWGT_NODE_FUNCTION: {
         TVIEW_Node* area = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
         if (area != shown || refresh) BHNAV_FillDetailList(tview, node);
-        BHNAV_SelectDetailRow(container, S_Position(tview, node));
+        BHNAV_SelectDetailRow(container, ChildIndex(tview, node));
         BHNAV_SetDetailData(nav, 0);
         BHNAV_SetCurShownBArea(nav, area);
         break;
     }
     case BHWGT_NODE_WINDOW: {
         BHNAV_FillDetailList(tview, node);
-        BHNAV_SelectDetailRow(container, S_Position(tview, TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0)));
+        BHNAV_SelectDetailRow(container, ChildIndex(tview, TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0)));
         break;
     }
     case BHWGT_NODE_AREA:
@@ -236,7 +225,6 @@ BFuncInfo* S_FunctionOf(void* tview, TVIEW_Node* node) {
     }
     return nullptr;
 }
-
 
 bool S_HasWindowLabel(BFRec* function, const char* label) {
     for (int w = 0; w < BHIR_GetWinCount(function); ++w) {
@@ -281,7 +269,7 @@ int BHNAV_SaveHierarchy() {
     BFCommonData* common = BHNAV_GetCommonData();
     if (!common) return 0;
     const char* name = BHWGT_GetBFFileName(common);
-    if (BHIR_WriteHierIR(S_Tree(), name)) return 1;
+    if (BHIR_WriteHierIR(NavTree(), name)) return 1;
     std::string text = std::string("Business Functions could not be saved to ") + name;
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
     ALRTW_Process(alert, nullptr);
@@ -347,14 +335,14 @@ void BHNAV_OpenActObj(void* navWin, void* container, void* node) {
     HLNAV_ActObjChangeIcon(navWin, BHNAV_OBJECT, RES_Get("HLNAV", "CloseFolderIcon"), nullptr);
     record->menu = MENU_Load("BHNAV", "BFuncActObjNodePopup");
     DND_EnableDrop(HLNAV_GetActObjTView(navWin));
-    S_BuildTree(navWin, static_cast<TVIEW_Node*>(node));
+    S_BuildObjectTree(navWin, static_cast<TVIEW_Node*>(node));
     HLNAV_SetActObjNodePrivateData(HLNAV_GetActObjTView(navWin), static_cast<TVIEW_Node*>(node),
-                                   S_NodeData(BHWGT_NODE_ROOT, nullptr));
+                                   S_NewNodeData(BHWGT_NODE_ROOT, nullptr));
     STBAR_SetMessage1("");
     TVIEW_SetViewMode(container, TVIEW_MODE_TREE);
 }
 
-void BHNAV_BuildTree(void* nav, TVIEW_Node* objectNode) { S_BuildTree(nav, objectNode); }
+void BHNAV_BuildTree(void* nav, TVIEW_Node* objectNode) { S_BuildObjectTree(nav, objectNode); }
 
 void BHNAV_SelectFromDetail(void* nav, TVIEW_Node* node) {
     g_fromDetail = true;
@@ -371,9 +359,9 @@ void BHNAV_ResetNodePrivateData(void* data) {
 int BHNAV_OpenBFuncByIndex(int area, int function) {
     DynArray* areas = BHWGT_GetBAInfoList(BHWGT_GetNavState(BHNAV_GetCommonData()));
     if (area < 0 || area >= ARR_Count(areas)) return 0;
-    DynArray* functions = S_At<BAreaInfo>(areas, area)->functions;
+    DynArray* functions = ItemAt<BAreaInfo>(areas, area)->functions;
     if (function < 0 || function >= ARR_Count(functions)) return 0;
-    BFuncInfo* info = S_At<BFuncInfo>(functions, function);
+    BFuncInfo* info = ItemAt<BFuncInfo>(functions, function);
     if (BHNAV_CheckConnections(info->function) == 1) return 1;
     if (void* toolbar = BHWGT_GetBFTBar()) {
         BHWGT_SetNavWinInTBar(toolbar, HLNAV_GetMainNavWin());
@@ -433,7 +421,7 @@ NodePrivateData* BHNAV_SetPasteWindow(BFWindowRec* window) {
         return nullptr;
     }
     S_FreePasteItem(common);
-    BHWGT_SetPasteItem(common, S_NodeData(BHWGT_NODE_WINDOW, window));
+    BHWGT_SetPasteItem(common, S_NewNodeData(BHWGT_NODE_WINDOW, window));
     return common->pasteItem;
 }
 
@@ -451,9 +439,9 @@ int S_PasteWindowOn(void* tview, TVIEW_Node* target) {
         return 0;
     }
     BFWindowRec* copy = BHIR_CloneWinRec(BHWGT_AsWinRec(item));
-    S_Append(owner->function->windows, copy);
+    AppendItem(owner->function->windows, copy);
     for (int i = 0; i < ARR_Count(owner->instances); ++i)
-        S_Append<void>(S_At<BFuncInstanceInfo>(owner->instances, i)->windows, nullptr);
+        AppendItem<void>(ItemAt<BFuncInstanceInfo>(owner->instances, i)->windows, nullptr);
     NodePrivateData* data = BHNAV_NodeData(tview, target);
     TVIEW_Node* fnNode = data->type == BHWGT_NODE_WINDOW ? TVIEW_GetRelative(tview, target, TVIEW_PARENT, 0) : target;
     int children = TVIEW_GetChildCount(fnNode);

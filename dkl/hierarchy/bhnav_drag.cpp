@@ -5,14 +5,17 @@
 
 #include "dkl/hierarchy/bhdet.h"
 #include "dkl/hierarchy/bhnav.h"
+#include "dkl/hierarchy/hier_bits.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/hlnav.h"
 
 namespace {
 
-NodePrivateData* S_Data(void* tview, TVIEW_Node* node) { return BHNAV_NodeData(tview, node); }
+using hier_bits::ChildIndex;
 
-std::string S_Clean(const char* text) {
+using hier_bits::PrivateData;
+
+std::string S_CleanDragText(const char* text) {
     std::string out;
     for (const char* p = text ? text : ""; *p; ++p)
         if (*p != '\n' && *p != '\r') out += *p;
@@ -20,17 +23,10 @@ std::string S_Clean(const char* text) {
     return out;
 }
 
-std::string S_Format(const char* format, int count, const std::string& label) {
+std::string S_FormatDrag(const char* format, int count, const std::string& label) {
     char text[400];
     std::snprintf(text, sizeof text, format, count, label.c_str());
     return text;
-}
-
-int S_Position(void* tview, TVIEW_Node* node) {
-    TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
-    for (int i = 0; parent && i < TVIEW_GetChildCount(parent); ++i)
-        if (TVIEW_GetRelative(tview, parent, TVIEW_CHILD, i) == node) return i;
-    return -1;
 }
 
 // A window of the function node (or among the window node's siblings) has the label.
@@ -45,17 +41,17 @@ bool S_LabelTaken(void* tview, TVIEW_Node* functionNode, const char* label) {
 }  // namespace
 
 void BHNAV_DisplayNodeInfo(void* tview, TVIEW_Node* node) {
-    NodePrivateData* data = S_Data(tview, node);
+    NodePrivateData* data = PrivateData(tview, node);
     if (!data) return;
     void* nav = VOBJ_GetWindow(tview);
     void* container = HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT);
-    std::string text = S_Clean(TVIEW_GetNodeText(node));
+    std::string text = S_CleanDragText(TVIEW_GetNodeText(node));
     if (data->type == BHWGT_NODE_AREA) {
         auto* area = static_cast<BAreaInfo*>(data->data);
         if (BHEDT_RenameBArea(tview, node, text.c_str())) {
             TVIEW_Update(tview);
             HLNAV_SetActObjChildShortName(nav, BHNAV_OBJECT, node,
-                                          S_Format("%d business function(s) in '%s' ", TVIEW_GetChildCount(node), text).c_str());
+                                          S_FormatDrag("%d business function(s) in '%s' ", TVIEW_GetChildCount(node), text).c_str());
             HLNAV_DisplayNodeTEds(nav, BHNAV_OBJECT);
             BHNAV_FillDetailList(tview, node);
         } else {
@@ -67,10 +63,10 @@ void BHNAV_DisplayNodeInfo(void* tview, TVIEW_Node* node) {
         if (BHEDT_RenameBFunc(tview, node, text.c_str())) {
             TVIEW_Update(tview);
             HLNAV_SetActObjChildShortName(nav, BHNAV_OBJECT, node,
-                                          S_Format("%d window(s) in '%s' ", BHIR_GetWinCount(info->function), text).c_str());
+                                          S_FormatDrag("%d window(s) in '%s' ", BHIR_GetWinCount(info->function), text).c_str());
             HLNAV_DisplayNodeTEds(nav, BHNAV_OBJECT);
             BHNAV_FillDetailList(tview, node);
-            BHNAV_SelectDetailRow(container, S_Position(tview, node));
+            BHNAV_SelectDetailRow(container, ChildIndex(tview, node));
         } else {
             const char* label = BHIR_GetBFLabel(info->function);
             TVIEW_SetNodeText(tview, node, label ? label : "");
@@ -83,7 +79,7 @@ void BHNAV_DisplayNodeInfo(void* tview, TVIEW_Node* node) {
 }
 
 void BHNAV_BeginDragNode(void* tview, TVIEW_Node* node, int copy) {
-    NodePrivateData* data = S_Data(tview, node);
+    NodePrivateData* data = PrivateData(tview, node);
     BFCommonData* common = BHNAV_GetCommonData();
     if (!data || !common || data->type == BHWGT_NODE_ROOT) return;
     // A move takes the node away as a cut does: nothing open is moved (a copy leaves it in place).
@@ -102,8 +98,8 @@ int BHNAV_DropOnNode(void* tview, void* sourceView, TVIEW_Node* target, int copy
         BHWGT_SetDragNode(common, nullptr);
         return 0;
     }
-    NodePrivateData* draggedData = S_Data(sourceView, dragged);
-    NodePrivateData* targetData = S_Data(tview, target);
+    NodePrivateData* draggedData = PrivateData(sourceView, dragged);
+    NodePrivateData* targetData = PrivateData(tview, target);
     if (!draggedData || !targetData) {
         BHWGT_SetDragNode(common, nullptr);
         return 0;

@@ -6,25 +6,29 @@
 
 #include "dkl/hierarchy/bhdet.h"
 #include "dkl/hierarchy/bhnav.h"
+#include "dkl/hierarchy/hier_bits.h"
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/hlnav.h"
 #include "dkl/shell/nmbar.h"
 #include "wkres/wkres_access.h"
 
 namespace {
 
+using hier_bits::NavTree;
+
+using hier_bits::PrivateData;
+
+using dkl_bits::InfoAlert;
+
 constexpr int kKindArea = 0;
 constexpr int kKindFunction = 1;
 constexpr int kKindOther = 4;
 constexpr const char* kAskDelete = "Are you sure you want to delete '%s' and all of its contents?";
 
-NodePrivateData* S_Data(void* tview, TVIEW_Node* node) { return BHNAV_NodeData(tview, node); }
-
 void* S_Container(void* nav) { return HLNAV_GetActObjDetailContainer(nav, BHNAV_OBJECT); }
 
-HierIR* S_Tree() { return BHWGT_GetHierIR(BHWGT_GetNavState(BHNAV_GetCommonData())); }
-
-std::string S_Clean(const char* text) {
+std::string S_CleanMenuText(const char* text) {
     std::string out;
     for (const char* p = text ? text : ""; *p; ++p)
         if (*p != '\n' && *p != '\r') out += *p;
@@ -32,7 +36,7 @@ std::string S_Clean(const char* text) {
     return out.empty() ? " " : out;
 }
 
-bool S_Ask(const std::string& text) {
+bool S_AskQuestion(const std::string& text) {
     ALRTW_Alert* alert = ALRTW_DefQuestionAlrtW(text.c_str());
     int answer = ALRTW_Process(alert, nullptr);
     ALRTW_Release(alert);
@@ -41,14 +45,8 @@ bool S_Ask(const std::string& text) {
 
 std::string S_AskDeleteText(const char* label) {
     char text[600];
-    std::snprintf(text, sizeof text, kAskDelete, S_Clean(label).c_str());
+    std::snprintf(text, sizeof text, kAskDelete, S_CleanMenuText(label).c_str());
     return text;
-}
-
-void S_Info(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
 }
 
 void S_Refused(const char* text) {
@@ -79,7 +77,7 @@ bool S_IsOpen(const char* areaLabel, const BFRec* function) {
     return found;
 }
 
-TVIEW_Node* S_Next(void* tview, TVIEW_Node* node, bool previousFirst) {
+TVIEW_Node* S_NextNode(void* tview, TVIEW_Node* node, bool previousFirst) {
     TVIEW_Node* prev = TVIEW_GetRelative(tview, node, TVIEW_PREVIOUS, 0);
     TVIEW_Node* next = TVIEW_GetRelative(tview, node, TVIEW_NEXT, 0);
     TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
@@ -105,7 +103,7 @@ int S_SelectionKind(void* nav) {
     TVIEW_Node* node = HLNAV_GetSelectedActObjNode(nav);
     if (!node) return kKindFunction;
     const char* text = TVIEW_GetNodeText(node);
-    HierIR* tree = S_Tree();
+    HierIR* tree = NavTree();
     for (int16_t a = 0; a < BHIR_GetBACount(tree); ++a)
         if (S_Equal(BHIR_GetBALabel(BHIR_GetBA(tree, a)), text)) return kKindArea;
     for (int16_t a = 0; a < BHIR_GetBACount(tree); ++a) {
@@ -160,7 +158,7 @@ int BHNAV_CheckCutDelete(const NodePrivateData* data) {
 // slot per entry, as the properties dialog's Delete also refuses.
 static int S_CheckDeleteWindow(void* tview, TVIEW_Node* node, const NodePrivateData* data) {
     if (!data || data->type != BHWGT_NODE_WINDOW) return 0;
-    NodePrivateData* parent = S_Data(tview, TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0));
+    NodePrivateData* parent = PrivateData(tview, TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0));
     auto* info = parent && parent->type == BHWGT_NODE_FUNCTION ? static_cast<const BFuncInfo*>(parent->data) : nullptr;
     if (!info || !S_IsOpen(S_AreaLabelOf(info), info->function)) return 0;
     S_Refused("You can not delete a window while the Business Function is open");
@@ -168,7 +166,7 @@ static int S_CheckDeleteWindow(void* tview, TVIEW_Node* node, const NodePrivateD
 }
 
 int BHNAV_RemoveNode(void* tview, TVIEW_Node* node) {
-    NodePrivateData* data = S_Data(tview, node);
+    NodePrivateData* data = PrivateData(tview, node);
     if (!data || data->type == BHWGT_NODE_ROOT || BHNAV_CheckCutDelete(data) || BHEDT_CheckCut(tview, node) != 1) return 0;
     void* nav = VOBJ_GetWindow(tview);
     BHEDT_MarkChanged(nav);
@@ -223,7 +221,7 @@ void BHNAV_MenuHandler(void* nav, int id, void* popup) {
         node = HLNAV_GetSelectedActObjNode(nav);
     }
     if (!view || (!node && view != S_Container(nav))) {
-        S_Info("Could not perform this operation");
+        InfoAlert("Could not perform this operation");
         return;
     }
     BHNAV_DoMenuCommand(nav, view, node, id);
@@ -234,7 +232,7 @@ void BHNAV_ShowAreaCount(void* nav) {
     TVIEW_Node* node = HLNAV_GetSelectedActObjNode(nav);
     if (!node) return;
     TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
-    auto* parentData = S_Data(tview, parent);
+    auto* parentData = PrivateData(tview, parent);
     TVIEW_Node* area = parentData && parentData->type == BHWGT_NODE_ROOT ? node : parent;
     if (!area) return;
     char text[400];
@@ -264,7 +262,7 @@ void BHNAV_DoMenuCommand(void* nav, void* view, TVIEW_Node* node, int id) {
         BHNAV_SaveHierarchy();
         WMGR_SetWaitState(nav, 0);
         break;
-    case BHNAV_CMD_SAVE_AS: BHEDT_SaveAs(S_Tree()); break;
+    case BHNAV_CMD_SAVE_AS: BHEDT_SaveAs(NavTree()); break;
     case BHNAV_CMD_PROPERTIES: if (node) BHEDT_LoadShowProperties(tview, node, nullptr); break;
     case BHNAV_CMD_NEW_FUNCTION:
     case BHNAV_CMD_NEW_AREA: BHEDT_NewNode(tview, node, id); break;
@@ -285,11 +283,11 @@ void BHNAV_DoMenuCommand(void* nav, void* view, TVIEW_Node* node, int id) {
 
 void BHNAV_CutGivenNode(void* nav, void* tview, TVIEW_Node* node) {
     if (S_SelectedRowCount(nav) > 1) return;
-    NodePrivateData* data = S_Data(tview, node);
+    NodePrivateData* data = PrivateData(tview, node);
     if (!data || BHNAV_CheckCutDelete(data)) return;
     STBAR_SetMessage1("");
     if (BHEDT_CheckCut(tview, node) != 1) return;
-    TVIEW_Node* next = S_Next(tview, node, false);
+    TVIEW_Node* next = S_NextNode(tview, node, false);
     BHEDT_CopyNode(tview, node);
     if (!BHNAV_RemoveNode(tview, node)) return;
     TVIEW_Update(tview);
@@ -309,13 +307,13 @@ TVIEW_Node* BHNAV_DeleteBFuncNode(void* widget, TVIEW_Node* node, int ask) {
     } else if (widget != tview) {
         return nullptr;
     }
-    NodePrivateData* data = S_Data(tview, node);
+    NodePrivateData* data = PrivateData(tview, node);
     if (!data) return nullptr;
     // Every delete is checked here, the detail list's rows too: nothing open is taken away.
     if (BHNAV_CheckCutDelete(data) || S_CheckDeleteWindow(tview, node, data)) return nullptr;
-    if (ask == 1 && !S_Ask(S_AskDeleteText(TVIEW_GetNodeText(node)))) return nullptr;
-    TVIEW_Node* answer = S_Next(tview, node, true);
-    TVIEW_Node* next = S_Next(tview, node, false);
+    if (ask == 1 && !S_AskQuestion(S_AskDeleteText(TVIEW_GetNodeText(node)))) return nullptr;
+    TVIEW_Node* answer = S_NextNode(tview, node, true);
+    TVIEW_Node* next = S_NextNode(tview, node, false);
     bool function = data->type == BHWGT_NODE_FUNCTION;
     bool area = data->type == BHWGT_NODE_AREA;
     if (!BHNAV_RemoveNode(tview, node)) return nullptr;
@@ -329,11 +327,11 @@ TVIEW_Node* BHNAV_DeleteBFuncNode(void* widget, TVIEW_Node* node, int ask) {
 
 void BHNAV_DeleteCommand(void* tview, void* container, TVIEW_Node* node) {
     void* nav = VOBJ_GetWindow(tview);
-    NodePrivateData* data = S_Data(tview, node);
+    NodePrivateData* data = PrivateData(tview, node);
     if (!data || BHNAV_CheckCutDelete(data)) return;
     if (data->type == BHWGT_NODE_AREA) {
-        TVIEW_Node* next = S_Next(tview, node, true);
-        if (!S_Ask(S_AskDeleteText(TVIEW_GetNodeText(node))) || !BHNAV_RemoveNode(tview, node)) return;
+        TVIEW_Node* next = S_NextNode(tview, node, true);
+        if (!S_AskQuestion(S_AskDeleteText(TVIEW_GetNodeText(node))) || !BHNAV_RemoveNode(tview, node)) return;
         TVIEW_Update(tview);
         S_SelectAndNotify(nav, tview, next);
         return;
@@ -354,7 +352,7 @@ void BHNAV_DeleteCommand(void* tview, void* container, TVIEW_Node* node) {
         std::snprintf(text, sizeof text, "Are you sure you want to delete these %d Business Functions?", count);
         question = text;
     }
-    if (!S_Ask(question)) {
+    if (!S_AskQuestion(question)) {
         ARR_Dispose(selected);
         return;
     }

@@ -16,11 +16,11 @@ constexpr const char* kFirstNotConnected =
     "Cannot open first window of Business Function. \n\n%s Application is not connected. \nChoose 'File:Connections' to connect";
 constexpr const char* kFirstNotConnectedBare = "Cannot open first window of Business Function. \n\nApplication not connected.";
 
-bool S_Blank(const char* text) { return !text || std::strspn(text, " ") == std::strlen(text); }
+bool S_OpenBlank(const char* text) { return !text || std::strspn(text, " ") == std::strlen(text); }
 
 std::string S_CompleteName(const char* appl) {
     const char* name = CWIN_GetCompleteLogicalAppName(appl, WMGR_GetMainWin());
-    return S_Blank(name) ? std::string() : std::string(name);
+    return S_OpenBlank(name) ? std::string() : std::string(name);
 }
 
 bool S_Connected(const char* appl) { return CWIN_AppIsConnected(WMGR_GetMainWin(), appl) != 0; }
@@ -73,7 +73,7 @@ void S_DisposeInstance(BFuncInstanceInfo* instance) {
 int BHNAV_CheckConnections(BFRec* function) {
     if (!function || BHIR_GetWinCount(function) == 0) return 2;
     const char* first = BHIR_GetWinApplAt(function, 0);
-    if (!S_Blank(first) && !S_Connected(first)) {
+    if (!S_OpenBlank(first) && !S_Connected(first)) {
         std::string name = S_CompleteName(first);
         char text[600];
         if (name.empty())
@@ -86,7 +86,7 @@ int BHNAV_CheckConnections(BFRec* function) {
     std::vector<std::string> windows, apps;
     for (int16_t w = 0; w < BHIR_GetWinCount(function); ++w) {
         const char* appl = BHIR_GetWinApplAt(function, w);
-        if (S_Blank(appl) || S_Connected(appl)) continue;
+        if (S_OpenBlank(appl) || S_Connected(appl)) continue;
         const char* label = BHIR_GetWinLabelAt(function, w);
         windows.emplace_back(label ? label : "");
         bool known = false;

@@ -12,12 +12,22 @@
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/hlnav.h"
 #include "dkl/datawin/oicom.h"
+#include "dkl/hierarchy/hier_bits.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/ptwin.h"
 #include "platform/kit/utf8.h"
 #include "utilbox/elog.h"
 #include "wkres/wkres_access.h"
 
 namespace {
+
+using hier_bits::OrEmpty;
+
+using hier_bits::Trimmed;
+
+using hier_bits::PrivateData;
+
+using dkl_bits::InfoAlert;
 
 // The dialog's record with what the procedures need besides the fields of BFPropsData.
 struct PropsWin {
@@ -27,22 +37,8 @@ struct PropsWin {
     bool open;                            // the business function is open: no deletions
 };
 
-const char* S_Str(const char* text) { return text ? text : ""; }
 PropsWin* S_Win(void* object) { return static_cast<PropsWin*>(RES_GetClient(VOBJ_GetWindow(object))); }
 void* S_Find(void* object, const char* name) { return PANEL_FindObject(VOBJ_GetWindow(object), name); }
-NodePrivateData* S_Data(void* view, TVIEW_Node* node) { return BHNAV_NodeData(view, node); }
-
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
-
-std::string S_Trimmed(const char* text) {
-    std::string t = S_Str(text);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-}
 
 char** S_CopyLabel(PropsWin* w) {
     switch (w->props.nodeType) {
@@ -86,7 +82,7 @@ void S_SelectCurrent(void* list) {
 
 void S_SwapRows(void* list, int a, int b) {
     for (int col = 1; col <= 2; ++col) {
-        std::string first = S_Str(LBOX_GetText(list, a, col)), second = S_Str(LBOX_GetText(list, b, col));
+        std::string first = OrEmpty(LBOX_GetText(list, a, col)), second = OrEmpty(LBOX_GetText(list, b, col));
         LBOX_SetText(list, a, col, second.c_str());
         LBOX_SetText(list, b, col, first.c_str());
     }
@@ -95,7 +91,7 @@ void S_SwapRows(void* list, int a, int b) {
 int S_ListNfy(void* list, int event) {
     if (event == KEV_CELL_DRAW) {
         LBOX_DrawInfo info{};
-        if (LBOX_GetCurDrawInfo(list, &info)) LBOX_DrawText(list, S_Str(LBOX_GetText(list, info.row, info.col)));
+        if (LBOX_GetCurDrawInfo(list, &info)) LBOX_DrawText(list, OrEmpty(LBOX_GetText(list, info.row, info.col)));
         return 1;
     }
     int result = LBOX_DefNfy(list, event);
@@ -106,8 +102,8 @@ int S_ListNfy(void* list, int event) {
 void S_AddWindowRow(void* list, const BFWindowRec* window) {
     int row = S_LastRow(list) + 1;
     if (row > LBOX_GetNRows(list)) LBOX_InsertRow(list, row);
-    LBOX_SetText(list, row, 1, S_Str(window->label));
-    LBOX_SetText(list, row, 2, S_Str(window->resName));
+    LBOX_SetText(list, row, 1, OrEmpty(window->label));
+    LBOX_SetText(list, row, 2, OrEmpty(window->resName));
 }
 
 // The window nodes of a business function, in the order of its window list.
@@ -121,7 +117,7 @@ void S_RebuildWindowNodes(void* view, TVIEW_Node* node, BFRec* function) {
         NodePrivateData* data = BHWGT_NewPrivateData();
         data->type = BHWGT_NODE_WINDOW;
         data->data = window;
-        const char* label = S_Str(window->label);
+        const char* label = OrEmpty(window->label);
         last = HLNAV_AddActObjChildNode(BHNAV_OBJECT, navWin, node, last, icon, label, label, label, data);
         if (last) HLNAV_SetActObjNodeEditable(navWin, last, 1);
     }
@@ -131,7 +127,7 @@ void S_RebuildWindowNodes(void* view, TVIEW_Node* node, BFRec* function) {
 // Gives the business function's window list (and every open instance's slots, and the tree's
 // window nodes) the order of the list rows; windows no row names keep their order after them.
 void S_ReorderWindowsOf(PropsWin* w, void* list) {
-    auto* info = static_cast<BFuncInfo*>(BHWGT_GetPrivatePrivateData(S_Data(w->props.view, w->props.node)));
+    auto* info = static_cast<BFuncInfo*>(BHWGT_GetPrivatePrivateData(PrivateData(w->props.view, w->props.node)));
     BFRec* function = info ? info->function : nullptr;
     if (!function) return;
     int count = ARR_Count(function->windows);
@@ -140,7 +136,7 @@ void S_ReorderWindowsOf(PropsWin* w, void* list) {
     for (int row = 1; row <= LBOX_GetNRows(list); ++row) {
         const char* text = LBOX_GetText(list, row, 1);
         for (int i = 0; text && i < count; ++i) {
-            if (used[static_cast<size_t>(i)] || std::strcmp(S_Str(BHIR_GetWinLabelAt(function, static_cast<int16_t>(i))), text) != 0) continue;
+            if (used[static_cast<size_t>(i)] || std::strcmp(OrEmpty(BHIR_GetWinLabelAt(function, static_cast<int16_t>(i))), text) != 0) continue;
             used[static_cast<size_t>(i)] = true;
             order.push_back(i);
             break;
@@ -166,10 +162,10 @@ void S_ReorderWindowsOf(PropsWin* w, void* list) {
 // ---- Fields -------------------------------------------------------------------------------------
 
 void S_ApplyInfoFieldOf(PropsWin* w, void* window) {
-    std::string text = S_Str(TED_GetText(PANEL_FindObject(window, "Info")));
+    std::string text = OrEmpty(TED_GetText(PANEL_FindObject(window, "Info")));
     if (text.empty()) text = " ";
     auto* copy = static_cast<BFRec*>(w->props.copy);
-    if (text == S_Str(copy->info)) return;
+    if (text == OrEmpty(copy->info)) return;
     BHIR_SetBFInfo(copy, text.c_str());
     w->props.changed = 1;
 }
@@ -178,29 +174,29 @@ void S_ApplyInfoFieldOf(PropsWin* w, void* window) {
 int S_CheckNameFieldOf(PropsWin* w, void* window) {
     if (w->props.nodeType == BHWGT_NODE_WINDOW) return 1;
     void* field = PANEL_FindObject(window, "Name");
-    std::string text = S_Str(TED_GetText(field));
+    std::string text = OrEmpty(TED_GetText(field));
     char** label = S_CopyLabel(w);
-    if (text == S_Str(*label)) return 1;
+    if (text == OrEmpty(*label)) return 1;
     const char* kind = w->props.nodeType == BHWGT_NODE_AREA ? "Business Area" : "Business Function";
     bool refused = text.find_first_not_of(' ') == std::string::npos;
     if (!refused && kitcore::Utf8Count(text) > BHEDT_MAX_LABEL) {
-        S_Alert("The label you have specified is too long.\nPlease specify a different name.");
+        InfoAlert("The label you have specified is too long.\nPlease specify a different name.");
         refused = true;
     }
     void* view = w->props.view;
     TVIEW_Node* parent = refused ? nullptr : TVIEW_GetRelative(view, w->props.node, TVIEW_PARENT, 0);
     for (TVIEW_Node* s = parent ? TVIEW_GetRelative(view, parent, TVIEW_CHILD, 0) : nullptr; s && !refused;
          s = TVIEW_GetRelative(view, s, TVIEW_NEXT, 0)) {
-        if (STR_CompareNoCase(S_Trimmed(TVIEW_GetNodeText(s)).c_str(), S_Trimmed(text.c_str()).c_str()) != 0) continue;
+        if (STR_CompareNoCase(Trimmed(TVIEW_GetNodeText(s)).c_str(), Trimmed(text.c_str()).c_str()) != 0) continue;
         char message[300];
         snprintf(message, sizeof message,
                  "%s name not unique : A %s with the\nname you specified, already exists. Please specify a different name.",
                  kind, kind);
-        S_Alert(message);
+        InfoAlert(message);
         refused = true;
     }
     if (refused) {
-        TED_SetText(field, S_Str(*label));
+        TED_SetText(field, OrEmpty(*label));
         return 0;
     }
     OICOM_SetToNewStr(label, text.c_str());
@@ -209,14 +205,14 @@ int S_CheckNameFieldOf(PropsWin* w, void* window) {
 }
 
 void S_ApplyAreaOf(PropsWin* w) {
-    auto* info = static_cast<BAreaInfo*>(BHWGT_GetPrivatePrivateData(S_Data(w->props.view, w->props.node)));
+    auto* info = static_cast<BAreaInfo*>(BHWGT_GetPrivatePrivateData(PrivateData(w->props.view, w->props.node)));
     void* view = w->props.view;
     void* navWin = VOBJ_GetWindow(view);
     BHIR_SetBALabel(info->area, static_cast<BARec*>(w->props.copy)->label);
-    TVIEW_SetNodeText(view, w->props.node, S_Str(info->area->label));
+    TVIEW_SetNodeText(view, w->props.node, OrEmpty(info->area->label));
     TVIEW_Update(view);
     char text[400];
-    snprintf(text, sizeof text, "%d business function(s) in '%s' ", BHIR_GetBFCount(info->area), S_Str(info->area->label));
+    snprintf(text, sizeof text, "%d business function(s) in '%s' ", BHIR_GetBFCount(info->area), OrEmpty(info->area->label));
     HLNAV_SetActObjChildShortName(navWin, BHNAV_OBJECT, w->props.node, text);
     HLNAV_DisplayNodeTEds(navWin, BHNAV_OBJECT);
     BHEDT_MarkChanged(navWin);
@@ -224,19 +220,19 @@ void S_ApplyAreaOf(PropsWin* w) {
 }
 
 void S_ApplyFunctionOf(PropsWin* w) {
-    auto* info = static_cast<BFuncInfo*>(BHWGT_GetPrivatePrivateData(S_Data(w->props.view, w->props.node)));
+    auto* info = static_cast<BFuncInfo*>(BHWGT_GetPrivatePrivateData(PrivateData(w->props.view, w->props.node)));
     auto* copy = static_cast<BFRec*>(w->props.copy);
     void* view = w->props.view;
     void* navWin = VOBJ_GetWindow(view);
     BHIR_SetBFLabel(info->function, copy->label);
     BHIR_SetBFInfo(info->function, copy->info);
     BHIR_SetBFIcon(info->function, copy->icon);
-    TVIEW_SetNodeText(view, w->props.node, S_Str(copy->label));
+    TVIEW_SetNodeText(view, w->props.node, OrEmpty(copy->label));
     TVIEW_Update(view);
     char text[400];
-    snprintf(text, sizeof text, "%d window(s) in '%s' ", BHIR_GetWinCount(info->function), S_Str(copy->label));
+    snprintf(text, sizeof text, "%d window(s) in '%s' ", BHIR_GetWinCount(info->function), OrEmpty(copy->label));
     HLNAV_SetActObjChildShortName(navWin, BHNAV_OBJECT, w->props.node, text);
-    HLNAV_SetActObjChildStatusName(navWin, BHNAV_OBJECT, w->props.node, S_Str(copy->info));
+    HLNAV_SetActObjChildStatusName(navWin, BHNAV_OBJECT, w->props.node, OrEmpty(copy->info));
     HLNAV_DisplayNodeTEds(navWin, BHNAV_OBJECT);
     BHEDT_MarkChanged(navWin);
     BHNAV_FillDetailList(view, w->props.node);
@@ -264,14 +260,14 @@ bool S_RemoveDeleted(PropsWin* w) {
     bool allFound = true;
     for (const std::string& label : w->deleted) {
         TVIEW_Node* child = TVIEW_GetRelative(view, node, TVIEW_CHILD, 0);
-        while (child && std::strcmp(S_Str(TVIEW_GetNodeText(child)), label.c_str()) != 0) child = TVIEW_GetRelative(view, child, TVIEW_NEXT, 0);
+        while (child && std::strcmp(OrEmpty(TVIEW_GetNodeText(child)), label.c_str()) != 0) child = TVIEW_GetRelative(view, child, TVIEW_NEXT, 0);
         if (!child) {
             allFound = false;
             continue;
         }
         if (!BHEDT_CheckCut(view, child)) continue;
         BHEDT_MarkChanged(VOBJ_GetWindow(view));
-        NodePrivateData* data = S_Data(view, child);
+        NodePrivateData* data = PrivateData(view, child);
         BFWindowRec* record = BHWGT_AsWinRec(data);
         BHEDT_RemoveNodeRecords(data, view, child);
         TVIEW_DeleteNode(view, child);
@@ -292,7 +288,7 @@ int S_OK(void* button, int event) {
         allFound = S_RemoveDeleted(w);
         BHNAV_FillDetailList(w->props.view, w->props.node);
         BHEDT_ShowWindowCount(w->props.view, w->props.node,
-                              static_cast<BFuncInfo*>(BHWGT_GetPrivatePrivateData(S_Data(w->props.view, w->props.node))));
+                              static_cast<BFuncInfo*>(BHWGT_GetPrivatePrivateData(PrivateData(w->props.view, w->props.node))));
         BHEDT_ApplyInfoField(window);
     }
     if (!BHEDT_CheckNameField(window)) return 1;
@@ -301,13 +297,13 @@ int S_OK(void* button, int event) {
     return 1;
 }
 
-int S_Cancel(void* button, int event) {
+int S_PropCancel(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     WIN_EndModal(VOBJ_GetWindow(button), 0);
     return 1;
 }
 
-int S_Apply(void* button, int event) {
+int S_ApplyNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     PropsWin* w = S_Win(button);
     void* window = VOBJ_GetWindow(button);
@@ -326,7 +322,7 @@ int S_ChooseIconOf(void* button, int event) {
     PropsWin* w = S_Win(button);
     void* chosen = PTWIN_OpenPalet(IMG_Class(), PTWIN_KIND_BFUNC);
     if (!chosen) return 1;
-    std::string file = S_Str(PICT_GetPicture(chosen));
+    std::string file = OrEmpty(PICT_GetPicture(chosen));
     RES_Destroy(chosen);
     PICT_SetPicture(S_Find(button, "Picture"), file.c_str());
     if (!file.empty()) {
@@ -337,7 +333,7 @@ int S_ChooseIconOf(void* button, int event) {
     return 1;
 }
 
-int S_Delete(void* button, int event) {
+int S_PropDeleteNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     PropsWin* w = S_Win(button);
     if (w->open) {
@@ -349,7 +345,7 @@ int S_Delete(void* button, int event) {
     if (row < 1) return 1;
     LBOX_SetCurCell(list, row, 1);
     if (LBOX_HasText(list, row, 1)) {
-        w->deleted.emplace_back(S_Str(LBOX_GetText(list, row, 1)));
+        w->deleted.emplace_back(OrEmpty(LBOX_GetText(list, row, 1)));
         LBOX_DeleteRow(list, row);
         if (row > LBOX_GetNRows(list) && row > 1) LBOX_SetCurCell(list, row - 1, 1);
     }
@@ -358,7 +354,7 @@ int S_Delete(void* button, int event) {
     return 1;
 }
 
-int S_Move(void* button, int event) {
+int S_MoveNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     void* list = S_Find(button, "WinList");
     int row = LBOX_GetCurRow(list);
@@ -385,7 +381,7 @@ int S_WindowNfy(void* window, int event) {
 
 // ---- Opening ------------------------------------------------------------------------------------
 
-void* S_Load(bool function) {
+void* S_LoadPropWin(bool function) {
     if (!RES_LoadModule("BHNAV", "BHNAV.DAT")) {
         ErrorLog(1, "BHEDT", "Could not load resource library %s", "BHNAV.DAT");
         return nullptr;
@@ -394,14 +390,14 @@ void* S_Load(bool function) {
     if (!window) return nullptr;
     RES_SetNfy(window, S_WindowNfy);
     RES_SetNfy(PANEL_FindObject(window, "OK"), S_OK);
-    RES_SetNfy(PANEL_FindObject(window, "Cancel"), S_Cancel);
-    RES_SetNfy(PANEL_FindObject(window, "Apply"), S_Apply);
+    RES_SetNfy(PANEL_FindObject(window, "Cancel"), S_PropCancel);
+    RES_SetNfy(PANEL_FindObject(window, "Apply"), S_ApplyNfy);
     RES_SetNfy(PANEL_FindObject(window, "IconBut"), BHEDT_ChooseIcon);
     if (function) {
         RES_SetNfy(PANEL_FindObject(window, "WinList"), S_ListNfy);
-        RES_SetNfy(PANEL_FindObject(window, "Delete"), S_Delete);
-        RES_SetNfy(PANEL_FindObject(window, "Up"), S_Move);
-        RES_SetNfy(PANEL_FindObject(window, "Down"), S_Move);
+        RES_SetNfy(PANEL_FindObject(window, "Delete"), S_PropDeleteNfy);
+        RES_SetNfy(PANEL_FindObject(window, "Up"), S_MoveNfy);
+        RES_SetNfy(PANEL_FindObject(window, "Down"), S_MoveNfy);
     }
     WIN_Init(window);
     TED_SetMaxChars(PANEL_FindObject(window, "Name"), BHEDT_MAX_LABEL);
@@ -409,7 +405,7 @@ void* S_Load(bool function) {
 }
 
 void S_ShowArea(PropsWin* w, void* window, BAreaInfo* info) {
-    w->copyData = BHEDT_CopyBANodeData(S_Data(w->props.view, w->props.node));
+    w->copyData = BHEDT_CopyBANodeData(PrivateData(w->props.view, w->props.node));
     w->props.copy = static_cast<BAreaInfo*>(w->copyData->data)->area;
     w->props.treeRecord = info->area;
     WIN_SetTitle(window, "Business Area Properties");
@@ -417,11 +413,11 @@ void S_ShowArea(PropsWin* w, void* window, BAreaInfo* info) {
     VOBJ_Hide(PANEL_FindObject(window, "Picture"));
     VOBJ_Hide(PANEL_FindObject(window, "Info"));
     VOBJ_Hide(PANEL_FindObject(window, "InfoLabel"));
-    TED_SetText(PANEL_FindObject(window, "Name"), S_Str(info->area->label));
+    TED_SetText(PANEL_FindObject(window, "Name"), OrEmpty(info->area->label));
 }
 
 void S_ShowFunction(PropsWin* w, void* window, BFuncInfo* info, NodePrivateData* pasted) {
-    w->copyData = BHEDT_CopyBFNodeData(S_Data(w->props.view, w->props.node));
+    w->copyData = BHEDT_CopyBFNodeData(PrivateData(w->props.view, w->props.node));
     auto* copy = static_cast<BFuncInfo*>(w->copyData->data)->function;
     w->props.copy = copy;
     w->props.treeRecord = info->function;
@@ -429,15 +425,15 @@ void S_ShowFunction(PropsWin* w, void* window, BFuncInfo* info, NodePrivateData*
     if (pasted) S_AddWindowRow(list, BHWGT_AsWinRec(pasted));
     for (int i = 0; i < BHIR_GetWinCount(info->function); ++i) S_AddWindowRow(list, BHIR_GetWin(info->function, static_cast<int16_t>(i)));
     WIN_SetTitle(window, "Business Function Properties");
-    PICT_SetPicture(PANEL_FindObject(window, "Picture"), S_Str(copy->icon));
-    std::string label = S_Str(copy->label);
+    PICT_SetPicture(PANEL_FindObject(window, "Picture"), OrEmpty(copy->icon));
+    std::string label = OrEmpty(copy->label);
     if (kitcore::Utf8Count(label) > BHEDT_MAX_LABEL) {
         label.resize(kitcore::Utf8Prefix(label, BHEDT_MAX_LABEL));
         STBAR_SetHighlightText("The name was too long. It has been truncated.");
     }
     TED_SetText(PANEL_FindObject(window, "Name"), label.c_str());
     void* infoField = PANEL_FindObject(window, "Info");
-    TED_SetText(infoField, S_Str(copy->info));
+    TED_SetText(infoField, OrEmpty(copy->info));
     TED_SetCursor(infoField, 0);
     VOBJ_SetFocus(list);
     LBOX_SetCurCell(list, 1, 1);
@@ -446,7 +442,7 @@ void S_ShowFunction(PropsWin* w, void* window, BFuncInfo* info, NodePrivateData*
 }
 
 void S_ShowWindow(PropsWin* w, void* window) {
-    w->copyData = BHEDT_CopyWinNodeData(S_Data(w->props.view, w->props.node));
+    w->copyData = BHEDT_CopyWinNodeData(PrivateData(w->props.view, w->props.node));
     auto* copy = BHWGT_AsWinRec(w->copyData);
     w->props.copy = copy;
     WIN_SetTitle(window, "Screen Properties");
@@ -454,21 +450,21 @@ void S_ShowWindow(PropsWin* w, void* window) {
     VOBJ_Disable(PANEL_FindObject(window, "IconBut"));
     VOBJ_Hide(PANEL_FindObject(window, "Picture"));
     void* name = PANEL_FindObject(window, "Name");
-    TED_SetText(name, S_Str(copy->label));
+    TED_SetText(name, OrEmpty(copy->label));
     VOBJ_SetEditable(name, 0);
     void* infoField = PANEL_FindObject(window, "Info");
-    TED_SetText(infoField, S_Str(copy->resName));
+    TED_SetText(infoField, OrEmpty(copy->resName));
     VOBJ_Hide(infoField);
     VOBJ_Hide(PANEL_FindObject(window, "InfoLabel"));
 }
 
 // A pasted window confirmed: its node goes where the user placed its row.
 void S_PlacePasted(PropsWin* w, void* list, NodePrivateData* pasted) {
-    const char* label = S_Str(BHWGT_AsWinRec(pasted)->label);
+    const char* label = OrEmpty(BHWGT_AsWinRec(pasted)->label);
     int k = 0;
     for (int row = 1; row <= LBOX_GetNRows(list); ++row) {
         if (!LBOX_HasText(list, row, 1)) continue;
-        if (std::strcmp(S_Str(LBOX_GetText(list, row, 1)), label) == 0) break;
+        if (std::strcmp(OrEmpty(LBOX_GetText(list, row, 1)), label) == 0) break;
         ++k;
     }
     void* view = w->props.view;
@@ -480,7 +476,7 @@ void S_PlacePasted(PropsWin* w, void* list, NodePrivateData* pasted) {
         ErrorLog(1, "BHEDT", "NULL window returned from S_PasteScr in BHEDT_LoadShowProperties");
         return;
     }
-    BHEDT_InsertNodeRecords(S_Data(view, node), view, node, 1);
+    BHEDT_InsertNodeRecords(PrivateData(view, node), view, node, 1);
 }
 
 }  // namespace
@@ -500,7 +496,7 @@ int BHEDT_IsBFOpen(const NodePrivateData* data) {
 
 int BHEDT_LoadShowProperties(void* view, TVIEW_Node* node, NodePrivateData* pasted) {
     STBAR_SetMessage1("  ");
-    NodePrivateData* data = S_Data(view, node);
+    NodePrivateData* data = PrivateData(view, node);
     if (!data || !data->data || data->type < BHWGT_NODE_AREA || data->type > BHWGT_NODE_WINDOW) return -1;
     bool function = data->type == BHWGT_NODE_FUNCTION;
     if (!function) pasted = nullptr;
@@ -509,7 +505,7 @@ int BHEDT_LoadShowProperties(void* view, TVIEW_Node* node, NodePrivateData* past
     w.props.node = node;
     w.props.nodeType = data->type;
     w.open = function && BHEDT_IsBFOpen(data);
-    void* window = S_Load(function);
+    void* window = S_LoadPropWin(function);
     if (!window) return -1;
     RES_SetClient(window, &w);
     if (data->type == BHWGT_NODE_AREA) S_ShowArea(&w, window, static_cast<BAreaInfo*>(data->data));

@@ -10,13 +10,14 @@
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/hlnav.h"
 #include "dkl/datawin/oicom.h"
+#include "dkl/hierarchy/hier_bits.h"
 #include "platform/os/os.h"
 #include "utilbox/elog.h"
 
 namespace {
 
-template <typename T>
-T* S_New() { return static_cast<T*>(PTR_New(sizeof(T))); }
+using hier_bits::NewRec;
+
 template <typename T, typename V>
 void S_SetValue(T* record, V T::*field, V value) { if (record && value) record->*field = value; }
 BFTBarInfo* S_TBar(void* toolbar) { return toolbar ? static_cast<BFTBarInfo*>(RES_GetClient(toolbar)) : nullptr; }
@@ -25,15 +26,15 @@ constexpr int kBusinessFunctionsObject = 1;
 
 }  // namespace
 
-NodePrivateData* BHWGT_NewPrivateData() { return S_New<NodePrivateData>(); }
-BFCommonData* BHWGT_NewCommonData() { return S_New<BFCommonData>(); }
-BFNavState* BHWGT_NewNavState() { return S_New<BFNavState>(); }
-BAreaInfo* BHWGT_NewBAInfo() { return S_New<BAreaInfo>(); }
-BFuncInfo* BHWGT_NewBFInfo() { return S_New<BFuncInfo>(); }
-BFuncInstanceInfo* BHWGT_NewInstanceInfo() { return S_New<BFuncInstanceInfo>(); }
-BFLeafSource* BHWGT_NewLeafSource() { return S_New<BFLeafSource>(); }
-BFDetailRow* BHWGT_NewDetailRow() { return S_New<BFDetailRow>(); }
-BFTBarInfo* BHWGT_NewTBarInfo() { return S_New<BFTBarInfo>(); }
+NodePrivateData* BHWGT_NewPrivateData() { return NewRec<NodePrivateData>(); }
+BFCommonData* BHWGT_NewCommonData() { return NewRec<BFCommonData>(); }
+BFNavState* BHWGT_NewNavState() { return NewRec<BFNavState>(); }
+BAreaInfo* BHWGT_NewBAInfo() { return NewRec<BAreaInfo>(); }
+BFuncInfo* BHWGT_NewBFInfo() { return NewRec<BFuncInfo>(); }
+BFuncInstanceInfo* BHWGT_NewInstanceInfo() { return NewRec<BFuncInstanceInfo>(); }
+BFLeafSource* BHWGT_NewLeafSource() { return NewRec<BFLeafSource>(); }
+BFDetailRow* BHWGT_NewDetailRow() { return NewRec<BFDetailRow>(); }
+BFTBarInfo* BHWGT_NewTBarInfo() { return NewRec<BFTBarInfo>(); }
 
 BFuncInstanceInfo* BHWGT_CopyInstanceInfo(const BFuncInstanceInfo* instance) {
     if (!instance) return nullptr;

@@ -20,8 +20,7 @@
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 
-using namespace listing;
-
+namespace listing {
 namespace {
 
 constexpr int kMaxSaved = 253;
@@ -39,29 +38,29 @@ struct DocSelRec {
     void* choices = nullptr;   // the SelectChoices window (preference form)
 };
 
-std::map<void*, std::unique_ptr<DocSelRec>> g_recs;
+std::map<void*, std::unique_ptr<DocSelRec>> g_docSelRecs;
 
-DocSelRec* S_Rec(void* object) {
+DocSelRec* S_DocSelOf(void* object) {
     for (void* o = object; o; o = RES_GetParent(o)) {
-        auto it = g_recs.find(o);
-        if (it != g_recs.end()) return it->second.get();
+        auto it = g_docSelRecs.find(o);
+        if (it != g_docSelRecs.end()) return it->second.get();
     }
     return nullptr;
 }
 
 void* S_Window(void* object) {
     for (void* o = object; o; o = RES_GetParent(o))
-        if (g_recs.count(o)) return o;
+        if (g_docSelRecs.count(o)) return o;
     return nullptr;
 }
 
-void S_Status(DocSelRec* rec, const char* text) {
+void S_DocSelStatus(DocSelRec* rec, const char* text) {
     if (rec && rec->statusArea) TED_SetText(rec->statusArea, text);
 }
 
 std::string S_Section(const DocSelRec* rec) { return rec->app + "_DSEL"; }
 
-bool S_IsA(void* obj, CLASS_Rec* cls) { return cls && CLASS_IsSubclass(RES_GetClass(obj), cls); }
+bool S_DocSelIsA(void* obj, CLASS_Rec* cls) { return cls && CLASS_IsSubclass(RES_GetClass(obj), cls); }
 
 // Each ";"-separated value goes into its own selection record of the field.
 void S_SetSelectionValues(DocSelRec* rec, const char* field, const std::string& text) {
@@ -96,7 +95,7 @@ std::string S_Loaded(const Entries* loaded, const char* name) {
 void S_Widget(void* obj, DocSelRec* rec, int event, Entries* saved, const Entries* loaded) {
     const char* name = RES_GetName(obj);
     if (obj == rec->statusArea) return;
-    if (S_IsA(obj, TED_Class())) {
+    if (S_DocSelIsA(obj, TED_Class())) {
         if (event == 10000 && *name) {
             std::string text = TED_GetText(obj);
             if (text.find_first_not_of(' ') != std::string::npos) S_SetSelectionValues(rec, name, text);
@@ -106,7 +105,7 @@ void S_Widget(void* obj, DocSelRec* rec, int event, Entries* saved, const Entrie
             std::string text = TED_GetText(obj);
             if (text.size() > kMaxSaved) {
                 text.resize(kMaxSaved);
-                S_Status(rec, "Value is too long to save - truncated while saving");
+                S_DocSelStatus(rec, "Value is too long to save - truncated while saving");
             }
             saved->emplace_back(name, text);
         } else if (event == 10044 && *name) {
@@ -114,18 +113,18 @@ void S_Widget(void* obj, DocSelRec* rec, int event, Entries* saved, const Entrie
         }
         return;
     }
-    if (S_IsA(obj, CBUT_Class())) {
+    if (S_DocSelIsA(obj, CBUT_Class())) {
         if (event == 10001) BUT_SetChecked(obj, 0);
         else if (event == 10043 && *name) saved->emplace_back(name, BUT_IsOn(obj) ? "A" : "Z");
         else if (event == 10044 && *name) BUT_SetChecked(obj, STR_CompareNoCase(S_Loaded(loaded, name).c_str(), "A") == 0);
         return;
     }
-    if (S_IsA(obj, PANEL_Class())) {
+    if (S_DocSelIsA(obj, PANEL_Class())) {
         if (event == 10000 && std::strcmp(name, "APPROVALS") == 0) {
             char field[6] = "     ";
             for (int i = 0; i < RES_GetChildCount(obj) && i < 5; ++i) {
                 void* b = RES_GetChild(obj, i);
-                if (S_IsA(b, CBUT_Class()) && BUT_IsOn(b)) field[i] = 'A';
+                if (S_DocSelIsA(b, CBUT_Class()) && BUT_IsOn(b)) field[i] = 'A';
             }
             SustiSetSelectionField(rec->tran, "APPROVALS", field, 0, nullptr);
             return;
@@ -141,7 +140,7 @@ void S_Walk(void* parent, DocSelRec* rec, int event, Entries* saved, const Entri
 void S_Gather(void* window, DocSelRec* rec) {
     rec->count = 1;
     SustiClearTranBuffer(rec->tran);
-    S_Status(rec, "");
+    S_DocSelStatus(rec, "");
     S_Walk(window, rec, 10000, nullptr, nullptr);
 }
 
@@ -171,7 +170,7 @@ int S_OpenListing(void* window, DocSelRec* rec, int useSeekLimit, bool fromSaved
                                              start, useSeekLimit, 0);
     rec->result = listing;
     if (!listing) {
-        S_Status(rec, "Unable to open the Document Listing");
+        S_DocSelStatus(rec, "Unable to open the Document Listing");
         return 0;
     }
     SUSTIHANDLE h = S_ListingHandle(listing);
@@ -182,7 +181,7 @@ int S_OpenListing(void* window, DocSelRec* rec, int useSeekLimit, bool fromSaved
         rec->result = nullptr;
         return 2;
     }
-    S_Status(rec, S_FirstListingMessage(listing).c_str());
+    S_DocSelStatus(rec, S_FirstListingMessage(listing).c_str());
     WIN_Close(listing);
     rec->result = nullptr;
     (void)window;
@@ -196,7 +195,7 @@ void S_FindDocuments(void* window, DocSelRec* rec) {
         int answer = S_AskContinueSearch(window);
         if (answer == 3) return;
         found = S_OpenListing(window, rec, answer == 2 ? 1 : 0, true);
-        if (found == 2) S_Status(rec, "No Entries Match Selection");
+        if (found == 2) S_DocSelStatus(rec, "No Entries Match Selection");
     }
     if (found == 1) WIN_EndModal(window, 1);
 }
@@ -238,7 +237,7 @@ void S_ValidateSelections(void* window, DocSelRec* rec) {
         Info(elog.text);
         return;
     }
-    S_Status(rec, shown.empty() ? "Validation Successful" : shown.c_str());
+    S_DocSelStatus(rec, shown.empty() ? "Validation Successful" : shown.c_str());
 }
 
 // ---- Saving and loading -------------------------------------------------------------------------
@@ -251,7 +250,7 @@ void S_LoadDefaultPrefs(void* window, DocSelRec* rec) {
     rec->prefPath = PrefFile();
     Entries entries;
     if (!S_FindSection(rec, rec->prefPath, entries)) {
-        S_Status(rec, "Unable to Load Document Selections");
+        S_DocSelStatus(rec, "Unable to Load Document Selections");
         return;
     }
     S_Walk(window, rec, 10044, nullptr, &entries);
@@ -264,7 +263,7 @@ void S_LoadPrefsFromFile(void* window, DocSelRec* rec) {
     std::string chosen = path;
     STR_Dispose(path);
     if (!S_FindSection(rec, chosen, entries)) {
-        S_Status(rec, "Unable to Load Document Selections");
+        S_DocSelStatus(rec, "Unable to Load Document Selections");
         return;
     }
     rec->prefPath = chosen;
@@ -279,7 +278,7 @@ void S_SavePrefsToFile(void* window, DocSelRec* rec) {
     Entries entries;
     S_Walk(window, rec, 10043, &entries, nullptr);
     if (!WritePrefSection(chosen, S_Section(rec), entries)) {
-        S_Status(rec, "Unable to Save Document Selections");
+        S_DocSelStatus(rec, "Unable to Save Document Selections");
         return;
     }
     rec->prefPath = chosen;
@@ -293,7 +292,7 @@ void S_SavePrefsToFile(void* window, DocSelRec* rec) {
 int S_DocSelButtonNfy(void* button, int event) {
     if (event != 150) return BUT_DefNfy(button, event);
     void* window = S_Window(button);
-    DocSelRec* rec = S_Rec(button);
+    DocSelRec* rec = S_DocSelOf(button);
     if (!window || !rec) return BUT_DefNfy(button, event);
     std::string name = RES_GetName(button);
     static const char* const kWords[] = {"Find", "Save", "Load", "Validate", "Clear", "Cancel"};
@@ -304,7 +303,7 @@ int S_DocSelButtonNfy(void* button, int event) {
             break;
         }
     if (!word) return BUT_DefNfy(button, event);
-    S_Status(rec, "");
+    S_DocSelStatus(rec, "");
     if (!std::strcmp(word, "Find")) {
         S_Gather(window, rec);
         S_FindDocuments(window, rec);
@@ -316,7 +315,7 @@ int S_DocSelButtonNfy(void* button, int event) {
         S_Gather(window, rec);
         S_ValidateSelections(window, rec);
     } else if (!std::strcmp(word, "Clear")) {
-        S_Status(rec, "");
+        S_DocSelStatus(rec, "");
         S_Walk(window, rec, 10001, nullptr, nullptr);
     } else {
         WIN_EndModal(window, 0);
@@ -326,20 +325,20 @@ int S_DocSelButtonNfy(void* button, int event) {
 
 int S_DocSelIconNfy(void* button, int event) {
     int result = IBUT_DefNfy(button, event);
-    DocSelRec* rec = S_Rec(button);
+    DocSelRec* rec = S_DocSelOf(button);
     if (event == 150 && rec) {
-        S_Status(rec, "");
+        S_DocSelStatus(rec, "");
         if (rec->choices) RunChoices(rec->choices, button, rec->app.c_str());
     }
     return result;
 }
 
-void S_InstallButtons(void* parent) {
+void S_InstallDocSelButtons(void* parent) {
     for (int i = 0; i < RES_GetChildCount(parent); ++i) {
         void* obj = RES_GetChild(parent, i);
-        if (S_IsA(obj, IBUT_Class()) && std::strstr(RES_GetName(obj), "_IBUT")) RES_SetNfy(obj, S_DocSelIconNfy);
-        else if (S_IsA(obj, BUT_ClassB()) || S_IsA(obj, BUT_ClassD())) RES_SetNfy(obj, S_DocSelButtonNfy);
-        S_InstallButtons(obj);
+        if (S_DocSelIsA(obj, IBUT_Class()) && std::strstr(RES_GetName(obj), "_IBUT")) RES_SetNfy(obj, S_DocSelIconNfy);
+        else if (S_DocSelIsA(obj, BUT_ClassB()) || S_DocSelIsA(obj, BUT_ClassD())) RES_SetNfy(obj, S_DocSelButtonNfy);
+        S_InstallDocSelButtons(obj);
     }
 }
 
@@ -358,9 +357,9 @@ void* S_RunSelectionWin(const char* appName, const char* module, const char* win
         RES_Destroy(window);
         return nullptr;
     }
-    g_recs[window] = std::move(owned);
+    g_docSelRecs[window] = std::move(owned);
     rec->statusArea = NamedObject(window, "StatusAreaTEd");
-    S_InstallButtons(window);
+    S_InstallDocSelButtons(window);
     WIN_SetModalStyle(window, 1);
     WIN_Init(window);
     if (prefs) {
@@ -371,24 +370,28 @@ void* S_RunSelectionWin(const char* appName, const char* module, const char* win
     void* result = ended ? rec->result : nullptr;
     SustiCloseSelectionTran(session, &rec->tran);
     CloseChoicesWin(rec->choices);
-    g_recs.erase(window);
+    g_docSelRecs.erase(window);
     WIN_Close(window);
     return result;
 }
 
 }  // namespace
+}  // namespace listing
 
 void* DOC_OpenDocSelWin(const char* appName) {
+    using namespace listing;
     void* main = WMGR_GetMainWin();
     const char* win = CWIN_AppIsFrontEndSecurity(main, appName) ? "DocSel_Fend" : "DocSel_NoFend";
     return S_RunSelectionWin(appName, "DocSelection", win, 1, false);
 }
 
 void* DPREF_OpenDocSelPrefSetup(const char* appName) {
+    using namespace listing;
     return S_RunSelectionWin(appName, "DocSel", "DocSelection", 5, true);
 }
 
 void* DPREF_OpenDocSelPref(const char* appName) {
+    using namespace listing;
     void* main = WMGR_GetMainWin();
     QUORSESSION session = CWIN_AppGetQUORSession(main, appName);
     if (!session) return nullptr;

@@ -33,14 +33,14 @@ struct ChoiceData {
 
 std::map<void*, ChoiceData> g_data;   // by choices window
 
-void* S_Child(void* window, const char* name) { return listing::NamedObject(window, name); }
+void* S_ChoiceChild(void* window, const char* name) { return listing::NamedObject(window, name); }
 
-void S_Status(ChoiceData& d, const char* text) {
+void S_ChoiceStatus(ChoiceData& d, const char* text) {
     if (d.status) TED_SetText(d.status, text);
 }
 
 // "Name{CODE}" into its name and code; a text without braces is a name without a code.
-ChoiceItem S_Split(const std::string& text) {
+ChoiceItem S_SplitChoice(const std::string& text) {
     ChoiceItem item;
     size_t open = text.find('{'), close = text.find('}', open == std::string::npos ? 0 : open);
     if (open == std::string::npos || close == std::string::npos) {
@@ -54,7 +54,7 @@ ChoiceItem S_Split(const std::string& text) {
 }
 
 void S_Redraw(void* window, ChoiceData& d) {
-    void* lists[2] = {S_Child(window, "Available"), S_Child(window, "Selected")};
+    void* lists[2] = {S_ChoiceChild(window, "Available"), S_ChoiceChild(window, "Selected")};
     const std::vector<int>* rows[2] = {&d.available, &d.selected};
     for (int l = 0; l < 2; ++l) {
         if (!lists[l]) continue;
@@ -66,7 +66,7 @@ void S_Redraw(void* window, ChoiceData& d) {
     }
 }
 
-void S_Fill(void* window, ChoiceData& d, const char* app, bool menu, const std::string& fieldText) {
+void S_FillChoices(void* window, ChoiceData& d, const char* app, bool menu, const std::string& fieldText) {
     void* status = d.status;
     d = ChoiceData{};
     d.status = status;
@@ -75,7 +75,7 @@ void S_Fill(void* window, ChoiceData& d, const char* app, bool menu, const std::
         void* pick = CWIN_ResLoad(WMGR_GetMainWin(), app, "DocSel", "DERIVED_STATUS_LIST");
         for (int i = 0; pick && i < MENU_GetCount(pick); ++i) {
             if (MENU_IsSeparatorAt(pick, i) || MENU_GetSubMenuAt(pick, i)) continue;
-            d.items.push_back(S_Split(MENU_GetItemTextAt(pick, i) ? MENU_GetItemTextAt(pick, i) : ""));
+            d.items.push_back(S_SplitChoice(MENU_GetItemTextAt(pick, i) ? MENU_GetItemTextAt(pick, i) : ""));
             d.available.push_back(static_cast<int>(d.items.size()) - 1);
         }
         if (pick) RES_Release(pick);
@@ -86,7 +86,7 @@ void S_Fill(void* window, ChoiceData& d, const char* app, bool menu, const std::
         for (int i = 0; i < ARR_Count(entries); ++i) {
             const char* text = static_cast<const char*>(ARR_Get(entries, i));
             if (!text || !suffix || !*suffix || text[0] != suffix[0]) continue;
-            d.items.push_back(S_Split(text + 1));
+            d.items.push_back(S_SplitChoice(text + 1));
         }
         for (size_t i = 0; i < d.items.size(); ++i) d.byName.push_back(static_cast<int>(i)), d.byCode.push_back(static_cast<int>(i));
         auto noCase = [](const std::string& a, const std::string& b) { return STR_CompareNoCase(a.c_str(), b.c_str()) < 0; };
@@ -114,21 +114,21 @@ void S_Fill(void* window, ChoiceData& d, const char* app, bool menu, const std::
         start = end + 1;
     }
     S_Redraw(window, d);
-    if (void* avail = S_Child(window, "Available"); avail && !d.available.empty()) {
+    if (void* avail = S_ChoiceChild(window, "Available"); avail && !d.available.empty()) {
         LBOX_SetCurCell(avail, 1, 1);
         LBOX_SelectCell(avail, 1, 1, 1);
     }
 }
 
 void S_Add(void* window, ChoiceData& d, bool all) {
-    void* avail = S_Child(window, "Available");
-    S_Status(d, "");
+    void* avail = S_ChoiceChild(window, "Available");
+    S_ChoiceStatus(d, "");
     std::vector<int> chosen;
     for (size_t r = 0; r < d.available.size(); ++r)
         if (all ? d.items[static_cast<size_t>(d.available[r])].offered : avail && LBOX_IsSelected(avail, static_cast<int>(r) + 1, 1))
             chosen.push_back(d.available[r]);
     if (!all && chosen.empty()) {
-        S_Status(d, "No row selected to operate on");
+        S_ChoiceStatus(d, "No row selected to operate on");
         return;
     }
     bool twice = false;
@@ -137,12 +137,12 @@ void S_Add(void* window, ChoiceData& d, bool all) {
         else d.selected.push_back(item);
     }
     S_Redraw(window, d);
-    if (twice) S_Status(d, "Can't select the same value twice");
+    if (twice) S_ChoiceStatus(d, "Can't select the same value twice");
 }
 
 void S_Remove(void* window, ChoiceData& d, bool all) {
-    void* sel = S_Child(window, "Selected");
-    S_Status(d, "");
+    void* sel = S_ChoiceChild(window, "Selected");
+    S_ChoiceStatus(d, "");
     if (all) {
         d.selected.clear();
         S_Redraw(window, d);
@@ -152,7 +152,7 @@ void S_Remove(void* window, ChoiceData& d, bool all) {
     for (int r = static_cast<int>(d.selected.size()); r >= 1; --r)
         if (sel && LBOX_IsSelected(sel, r, 1)) d.selected.erase(d.selected.begin() + (r - 1)), last = r;
     if (!last) {
-        S_Status(d, "No row selected to operate on");
+        S_ChoiceStatus(d, "No row selected to operate on");
         return;
     }
     S_Redraw(window, d);
@@ -220,10 +220,10 @@ void* LoadChoicesWin() {
     if (!window) return nullptr;
     S_InstallChoiceButtons(window);
     ChoiceData& d = g_data[window];
-    d.status = S_Child(window, "StatusArea");
+    d.status = S_ChoiceChild(window, "StatusArea");
     WIN_SetModalStyle(window, 1);
     WIN_Init(window);
-    if (void* name = S_Child(window, "Name")) BUT_SetChecked(name, 1);
+    if (void* name = S_ChoiceChild(window, "Name")) BUT_SetChecked(name, 1);
     return window;
 }
 
@@ -241,9 +241,9 @@ void RunChoices(void* choicesWin, void* button, const char* app) {
     auto it = choicesWin ? g_data.find(choicesWin) : g_data.end();
     if (!field || it == g_data.end()) return;
     bool menu = name.substr(0, at) + "_LIST" == "DERIVED_STATUS_LIST";
-    S_Fill(choicesWin, it->second, app, menu, TED_GetText(field));
-    S_Status(it->second, "");
-    if (void* names = S_Child(choicesWin, "Name")) BUT_SetChecked(names, 1);
+    S_FillChoices(choicesWin, it->second, app, menu, TED_GetText(field));
+    S_ChoiceStatus(it->second, "");
+    if (void* names = S_ChoiceChild(choicesWin, "Name")) BUT_SetChecked(names, 1);
     if (WIN_RunModal(choicesWin) != 0) TED_SetText(field, S_Join(it->second).c_str());
 }
 

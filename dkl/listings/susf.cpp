@@ -57,8 +57,7 @@ void* NamedObject(void* parent, const char* name) {
 
 }  // namespace listing
 
-using namespace listing;
-
+namespace listing {
 namespace {
 
 // A 16 by 16 icon centred in the cell being drawn: columns are their width wide (80 when
@@ -428,6 +427,7 @@ int S_SusfWinNfy(void* window, int event) {
 std::string S_Key(const char* key) { return key ? std::string(key, kDocKeySize) : std::string(); }
 
 }  // namespace
+}  // namespace listing
 
 // Installs the listing's procedures on a loaded window; shared with the transaction listing.
 namespace listing {
@@ -439,15 +439,17 @@ void InstallListingProcs(void* window, NfyProc winProc, NfyProc lboxProc) {
 }  // namespace listing
 
 SUSTIVIEW SUSF_GetSustiView(void* window) {
+    using namespace listing;
     ListingState* st = listing::State(window);
     return st && !st->tran ? st->view : nullptr;
 }
 
-int SUSF_IsListingWin(void* window) { return listing::State(window) && !listing::State(window)->tran ? 1 : 0; }
+int SUSF_IsListingWin(void* window) { using namespace listing; return listing::State(window) && !listing::State(window)->tran ? 1 : 0; }
 
 void* SUSF_OpenSuspenseFileWin(const char* module, const char* appName, void* owner, const char* key,
                                SUSTISELTRAN selTran, int numSelections, const char* startKey, int useSeekLimit,
                                int detail) {
+    using namespace listing;
     EnsureModule(module);
     EnsureModule("APPLICON");   // the rows' document icon
     if (!CWIN_ResExists(owner, appName, module, "Win1", nullptr)) return nullptr;
@@ -553,6 +555,7 @@ void* SUSF_OpenSuspenseFileWin(const char* module, const char* appName, void* ow
 }
 
 int SUSF_SetSeekLimitMessage(void* window) {
+    using namespace listing;
     ListingState* st = State(window);
     if (!st || !st->view) return 0;
     int flags = st->tran ? StiGetReturnFlags(StiGetStiHandle(st->view)) : SustiGetReturnFlags(SustiGetSustiHandle(st->view));
@@ -564,6 +567,7 @@ int SUSF_SetSeekLimitMessage(void* window) {
 }
 
 char* SUSF_GetInquiryLineKey(void* window, char* key) {
+    using namespace listing;
     std::memset(key, 0, kDocKeySize);
     void* lbox = ListBox(window);
     void* line = InquiryLine(window);
@@ -581,6 +585,7 @@ char* SUSF_GetInquiryLineKey(void* window, char* key) {
 }
 
 int SUSF_GetDocumentKey(void* window, char* key) {
+    using namespace listing;
     void* lbox = ListBox(window);
     std::memset(key, 0, kDocKeySize);
     for (int r = 1; lbox && r <= LBOX_GetNRows(lbox); ++r) {
@@ -596,6 +601,7 @@ int SUSF_GetDocumentKey(void* window, char* key) {
 }
 
 int SUSF_OpenNewFileWindow(void* window) {
+    using namespace listing;
     char key[kDocKeySize];
     SUSF_GetInquiryLineKey(window, key);
     if (IsDocKeyBlank(key)) {
@@ -610,6 +616,7 @@ int SUSF_OpenNewFileWindow(void* window) {
 }
 
 void SUSF_OpenOpenFileWindow(void* window) {
+    using namespace listing;
     char key[kDocKeySize];
     if (!SUSF_GetDocumentKey(window, key)) return;
     ListingState* st = State(window);
@@ -617,6 +624,7 @@ void SUSF_OpenOpenFileWindow(void* window) {
 }
 
 int SUSF_GetOpenDocDocKey(char* key, void* panel) {
+    using namespace listing;
     std::memset(key, 0, kDocKeySize);
     void* choice = RES_GetChild(panel, 0);
     if (!choice || CBOX_GetSelIndex(choice) < 0) return 0;

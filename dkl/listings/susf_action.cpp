@@ -8,6 +8,7 @@
 #include "dkl/shell/dkl.h"
 #include "dkl/datawin/ebox.h"
 #include "dkl/listings/listing.h"
+#include "dkl/shell/dkl_bits.h"
 #include "platform/routeview/routeview.h"
 #include "utilbox/elog.h"
 #include "wkres/widgets/clbox.h"
@@ -15,9 +16,10 @@
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 
-using namespace listing;
-
+namespace listing {
 namespace {
+
+using dkl_bits::SelectFirstRow;
 
 // A document in a new document window under the main window, keyed and told to fill itself; the
 // wait state shown on `waitOn` meanwhile. Null when the window cannot be loaded.
@@ -33,14 +35,8 @@ void* S_LoadDocWin(void* waitOn, DTIDOC doc, const char* app, const char* key) {
     return docWin;
 }
 
-void S_MarkRecords(SUSTIHANDLE h) {
+void S_MarkSustiRecords(SUSTIHANDLE h) {
     for (SUSTIREC r = SustiGetFirstRec(h); r; r = SustiGetNextRec(r)) SustiSetRecordFlags(r, 1);
-}
-
-void S_SelectFirstRow(void* lbox) {
-    LBOX_UnselectAll(lbox);
-    LBOX_SetCurCell(lbox, 1, 1);
-    LBOX_SelectCell(lbox, 1, 1, 1);
 }
 
 void S_ClearInquiryLine(void* window) {
@@ -257,9 +253,9 @@ void S_PerformSusfAction(void* window, int id) {
             request = CreateSusfTranStr(lbox, "4", "01", rows, 0, nullptr, nullptr);
         }
         if (sel) STR_Dispose(sel);
-        S_MarkRecords(h);
+        S_MarkSustiRecords(h);
         mode = 1;
-        S_SelectFirstRow(lbox);
+        SelectFirstRow(lbox);
         break;
     }
     case 1282:
@@ -290,8 +286,8 @@ void S_PerformSusfAction(void* window, int id) {
         if (sel) STR_Dispose(sel);
         if (saved) request += AppendSaveDocKey(lbox);
         if (id == 1290) S_Seekless(request);
-        S_MarkRecords(h);
-        S_SelectFirstRow(lbox);
+        S_MarkSustiRecords(h);
+        SelectFirstRow(lbox);
         mode = 1;
         break;
     }
@@ -304,18 +300,18 @@ void S_PerformSusfAction(void* window, int id) {
         }
         ClearDocSelection(window);
         request = CreateSusfTranStr(lbox, "3", batched ? "18" : "03", 1, 0, key, nullptr);
-        S_MarkRecords(h);
+        S_MarkSustiRecords(h);
         mode = 1;
-        S_SelectFirstRow(lbox);
+        SelectFirstRow(lbox);
         break;
     }
     case 1284:
         if (batched) request = CreateSusfTranStr(lbox, "3", "17", rows, 0, nullptr, nullptr);
         else if (const char* held = SustiGetDocSelStr(view)) request = held;
         else request = CreateSusfTranStr(lbox, "4", "01", rows, 0, nullptr, nullptr);
-        S_MarkRecords(h);
+        S_MarkSustiRecords(h);
         mode = 1;
-        S_SelectFirstRow(lbox);
+        SelectFirstRow(lbox);
         break;
     case 1285:
         S_ClearInquiryLine(window);
@@ -324,13 +320,13 @@ void S_PerformSusfAction(void* window, int id) {
     case 1287: {
         const char* page = id == 1286 ? SustiGetPrevSelection(view) : SustiGetNextSelection(view);
         mode = 1;
-        S_SelectFirstRow(lbox);
+        SelectFirstRow(lbox);
         if (!page) {
             ShowHighlighted(id == 1286 ? "No previous page" : "No next page");
             return;
         }
         request = page;
-        S_MarkRecords(h);
+        S_MarkSustiRecords(h);
         break;
     }
     case 1304:
@@ -397,10 +393,12 @@ void S_PerformSusfAction(void* window, int id) {
 }
 
 }  // namespace
+}  // namespace listing
 
 int SUSF_IsValidSusfAction(int id) { return (id >= 1281 && id <= 1290) || (id >= 1297 && id <= 1313) ? 1 : 0; }
 
 int SUSF_MenuAction(void* window, int id, const char*) {
+    using namespace listing;
     ListingState* st = State(window);
     void* lbox = ListBox(window);
     if (!st || st->tran || !lbox) return 0;
@@ -430,6 +428,7 @@ int SUSF_MenuAction(void* window, int id, const char*) {
 }
 
 void SUSF_ShowWorkUnitStatus(const char* key, void* window) {
+    using namespace listing;
     ListingState* st = State(window);
     QUORSESSION session = CWIN_AppGetQUORSession(WMGR_GetMainWin(), st ? st->app.c_str() : nullptr);
     auto part = [&](int i, int alt, const char* fallback) {

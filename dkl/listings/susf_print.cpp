@@ -9,8 +9,7 @@
 #include "dkl/listings/listing.h"
 #include "wkres/wkres.h"
 
-using namespace listing;
-
+namespace listing {
 namespace {
 
 // The texts of the dialog's rows while it runs: two per key.
@@ -66,6 +65,7 @@ int S_PrintLBoxNfy(void* lbox, int event) {
 }
 
 }  // namespace
+}  // namespace listing
 
 namespace listing {
 

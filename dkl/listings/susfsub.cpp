@@ -27,7 +27,7 @@ std::string S_Pad(const std::string& text, size_t width, bool left = true) {
     return left ? text + std::string(width - text.size(), ' ') : std::string(width - text.size(), ' ') + text;
 }
 
-std::string S_Fit(const std::string& text, size_t width) { return S_Pad(text.substr(0, width), width); }
+std::string S_FitWidth(const std::string& text, size_t width) { return S_Pad(text.substr(0, width), width); }
 
 SUSTIVIEW S_View(void* lbox) {
     ListingState* st = State(WindowOf(lbox));
@@ -85,28 +85,28 @@ std::string Digits(long long value, int width) {
 std::string SusfHeader(bool keyFlag, const char* type, const char* code, bool option1, bool option2, long long seekLimit,
                        int count, int rows) {
     std::string h = keyFlag ? "Y" : " ";
-    h += S_Fit(type ? type : "", 1);
-    h += S_Fit(code ? code : "", 2);
+    h += S_FitWidth(type ? type : "", 1);
+    h += S_FitWidth(code ? code : "", 2);
     h += option1 ? "Y" : " ";
     h += option2 ? "Y" : " ";
-    h += S_Fit(Digits(seekLimit, 12), 12);
-    h += S_Fit(Digits(count, 2), 2);
+    h += S_FitWidth(Digits(seekLimit, 12), 12);
+    h += S_FitWidth(Digits(count, 2), 2);
     h += std::string(34, ' ');
-    h += S_Fit(Digits(rows, 4), 4);
+    h += S_FitWidth(Digits(rows, 4), 4);
     return h;
 }
 
 std::string TranHeader(bool keyFlag, const char* type, const char* code, char option1, bool option2,
                        const std::string& seek12, int rows) {
     std::string h = keyFlag ? "Y" : " ";
-    h += S_Fit(type ? type : "", 1);
-    h += S_Fit(code ? code : "", 2);
+    h += S_FitWidth(type ? type : "", 1);
+    h += S_FitWidth(code ? code : "", 2);
     h += option1 ? option1 : ' ';
     h += option2 ? "Y" : "N";
-    h += S_Fit(seek12, 12);
+    h += S_FitWidth(seek12, 12);
     h += "01";
     h += std::string(34, ' ');
-    h += S_Fit(Digits(rows, 4), 4);
+    h += S_FitWidth(Digits(rows, 4), 4);
     return h;
 }
 
@@ -136,7 +136,7 @@ std::string PrintKey(const char* format, const char* key) {
     std::string out;
     for (size_t i = 0; i < widths.size() && i < 6; ++i) {
         std::string part = KeyPart(key, static_cast<int>(i));
-        out += widths[i] > 0 ? S_Fit(part, static_cast<size_t>(widths[i])) : part;
+        out += widths[i] > 0 ? S_FitWidth(part, static_cast<size_t>(widths[i])) : part;
     }
     return out;
 }

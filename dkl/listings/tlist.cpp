@@ -11,6 +11,7 @@
 #include "dkl/datawin/ebox.h"
 #include "dkl/shell/hlnav.h"
 #include "dkl/listings/listing.h"
+#include "dkl/shell/dkl_bits.h"
 #include "utilbox/elog.h"
 #include "wkres/widgets/clbox.h"
 #include "wkres/crosscalls.h"
@@ -25,49 +26,50 @@ void DropState(void* window);
 void InstallListingProcs(void* window, NfyProc winProc, NfyProc lboxProc);
 }  // namespace listing
 
-using namespace listing;
-
+namespace listing {
 namespace {
 
-std::string S_Fit(const std::string& text, int width) {
+using dkl_bits::SelectFirstRow;
+
+using dkl_bits::AllSpaces;
+
+std::string S_FitColumn(const std::string& text, int width) {
     std::string out = text.substr(0, static_cast<size_t>(std::max(width, 0)));
     out.resize(static_cast<size_t>(std::max(width, 0)), ' ');
     return out;
 }
-
-bool S_Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 char S_TypeLetter(const std::string& module) {
     if (module.size() != 4 || strncasecmp(module.c_str(), "SUS", 3) != 0) return 0;
     return static_cast<char>(std::toupper(static_cast<unsigned char>(module[3])));
 }
 
-STIVIEW S_View(void* window) {
+STIVIEW S_ListView(void* window) {
     ListingState* st = State(window);
     return st ? st->view : nullptr;
 }
 
 std::string S_KeyPart(void* window) {
     char format[512] = {};
-    if (StiGetSendRecvTranKeyFormatStr(S_View(window), format, nullptr) != 0) return "";
+    if (StiGetSendRecvTranKeyFormatStr(S_ListView(window), format, nullptr) != 0) return "";
     std::vector<int> widths = KeyFormatWidths(format);
     std::string out;
     ListingState* st = State(window);
     for (size_t i = 0; i < widths.size() && i < st->keys.size(); ++i)
-        out += S_Fit(S_Blank(st->keys[i].value) ? " " : st->keys[i].value, widths[i]);
+        out += S_FitColumn(AllSpaces(st->keys[i].value) ? " " : st->keys[i].value, widths[i]);
     return out;
 }
 
 std::string S_SelPart(void* window) {
     char format[512] = {};
-    if (StiGetSendRecvTranSelFormatStr(S_View(window), format, nullptr) != 0) return "";
+    if (StiGetSendRecvTranSelFormatStr(S_ListView(window), format, nullptr) != 0) return "";
     std::vector<int> widths = KeyFormatWidths(format);
     std::string out;
     ListingState* st = State(window);
     for (size_t i = 0; i + 1 < widths.size() + 1 && i / 2 < st->sels.size() && i < widths.size(); i += 2) {
         const KeyEntry& e = st->sels[i / 2];
-        out += S_Fit(S_Blank(e.value) ? " " : e.value, widths[i]);
-        if (i + 1 < widths.size()) out += S_Fit(e.given ? "Y" : "N", widths[i + 1]);
+        out += S_FitColumn(AllSpaces(e.value) ? " " : e.value, widths[i]);
+        if (i + 1 < widths.size()) out += S_FitColumn(e.given ? "Y" : "N", widths[i + 1]);
     }
     return out;
 }
@@ -80,7 +82,7 @@ std::string S_Seek12(void* window) {
 std::string S_CreateTranListStr(void* window, const char* type, const char* code, int option, const char* key,
                                 bool withKeys) {
     ListingState* st = State(window);
-    bool keyFlag = key && !S_Blank(key);
+    bool keyFlag = key && !AllSpaces(key);
     std::string text = TranHeader(keyFlag, type, code, st->typeLetter, option != 0, S_Seek12(window), RowsPerPage(ListBox(window)));
     if (withKeys) text += S_KeyPart(window);
     return text;
@@ -98,7 +100,7 @@ bool S_ReadSelInquiry(void* window) {
     bool any = false;
     for (KeyEntry& e : State(window)->sels) {
         e.value = e.ted ? TED_GetText(e.ted) : "";
-        e.given = !S_Blank(e.value);
+        e.given = !AllSpaces(e.value);
         any = any || e.given;
     }
     return any;
@@ -106,12 +108,12 @@ bool S_ReadSelInquiry(void* window) {
 
 bool S_IsKeyInquiryBlank(void* window) {
     for (const KeyEntry& e : State(window)->keys)
-        if (e.ted && !S_Blank(TED_GetText(e.ted))) return false;
+        if (e.ted && !AllSpaces(TED_GetText(e.ted))) return false;
     return true;
 }
 
 STIREC S_RowRecord(void* window, int row) {
-    STIREC r = StiGetFirstRec(StiGetStiHandle(S_View(window)));
+    STIREC r = StiGetFirstRec(StiGetStiHandle(S_ListView(window)));
     for (int i = 1; i < row && r; ++i) r = StiGetNextRec(r);
     return row >= 1 ? r : nullptr;
 }
@@ -143,7 +145,7 @@ std::string S_AppendKeyList(void* window) {
 }
 
 void S_ClearTranSel(void* window) {
-    STIVIEW view = S_View(window);
+    STIVIEW view = S_ListView(window);
     if (!view || !StiGetTranSelStr(view)) return;
     StiFreeTranSelStr(view);
     STIHANDLE h = StiGetStiHandle(view);
@@ -153,12 +155,6 @@ void S_ClearTranSel(void* window) {
 
 void S_MarkRecords(STIHANDLE h) {
     for (STIREC r = StiGetFirstRec(h); r; r = StiGetNextRec(r)) StiSetRecordFlags(r, 1);
-}
-
-void S_SelectFirstRow(void* lbox) {
-    LBOX_UnselectAll(lbox);
-    LBOX_SetCurCell(lbox, 1, 1);
-    LBOX_SelectCell(lbox, 1, 1, 1);
 }
 
 int S_ConfirmTranDateLoss(void* lbox) {
@@ -198,7 +194,7 @@ void S_PerformTranAction(void* window, int id) {
         }
         S_MarkRecords(h);
         mode = 1;
-        S_SelectFirstRow(lbox);
+        SelectFirstRow(lbox);
         break;
     }
     case 2306:
@@ -210,7 +206,7 @@ void S_PerformTranAction(void* window, int id) {
         LBOX_UnselectAll(lbox);
         LBOX_SelectCell(lbox, std::max(StiGetNumRecs(h), 1), 1, 1);
         std::string saveKey = StiGetSaveTranKey(h) ? StiGetSaveTranKey(h) : "";
-        bool saved = !S_Blank(saveKey);
+        bool saved = !AllSpaces(saveKey);
         bool sel = S_ReadSelInquiry(window);
         if (sel) {
             S_ClearTranSel(window);
@@ -231,11 +227,11 @@ void S_PerformTranAction(void* window, int id) {
         if (saved) {
             int keyLength = 0;
             StiGetMapSendRecvTranKeyLen(view, &keyLength, nullptr);
-            request += S_Fit(saveKey, keyLength);
+            request += S_FitColumn(saveKey, keyLength);
         }
         if (id == 2312) request.replace(6, 12, std::string(12, '0'));
         S_MarkRecords(h);
-        S_SelectFirstRow(lbox);
+        SelectFirstRow(lbox);
         mode = 1;
         break;
     }
@@ -246,20 +242,20 @@ void S_PerformTranAction(void* window, int id) {
         request.replace(54, 4, Digits(1, 4));
         S_MarkRecords(h);
         mode = 1;
-        S_SelectFirstRow(lbox);
+        SelectFirstRow(lbox);
         break;
     case 2308:
         if (const char* held = StiGetTranSelStr(view)) request = held;
         else request = S_CreateTranListStr(window, "4", "01", 0, nullptr, false);
         S_MarkRecords(h);
         mode = 1;
-        S_SelectFirstRow(lbox);
+        SelectFirstRow(lbox);
         break;
     case 2309:
     case 2310: {
         const char* page = id == 2309 ? StiGetPrevSelection(view) : StiGetNextSelection(view);
         mode = 1;
-        S_SelectFirstRow(lbox);
+        SelectFirstRow(lbox);
         if (!page) {
             ShowHighlighted(id == 2309 ? "No previous page" : "No next page");
             return;
@@ -299,7 +295,7 @@ void S_PerformTranAction(void* window, int id) {
 }
 
 void S_RerunTranSelection(void* window) {
-    STIVIEW view = S_View(window);
+    STIVIEW view = S_ListView(window);
     void* lbox = ListBox(window);
     const char* current = view ? StiGetCurSelection(view) : nullptr;
     if (!current || S_ConfirmTranDateLoss(lbox)) return;
@@ -353,7 +349,7 @@ void* S_OpenTranTableWin(void* window) {
         return nullptr;
     std::string t = std::string(type).substr(0, 40);
     while (!t.empty() && t.back() == ' ') t.pop_back();
-    if (S_Blank(t)) return nullptr;
+    if (AllSpaces(t)) return nullptr;
     std::string request = std::string("%s %s %s%s %s") + " " + systemId;
     ListingState* st = State(window);
     void* table = TWIN_OpenFromFile(t.c_str(), WMGR_GetMainWin(), st->app.c_str(), request.c_str(), 0);
@@ -397,7 +393,7 @@ int S_TListLBoxNfy(void* lbox, int event) {
         if (!LBOX_GetCurDrawInfo(lbox, &info)) return CLBOX_DefNfy(lbox, event);
         void* sp = CLBOX_GetColColSp(lbox, info.col);
         std::string text;
-        int n = StiGetNumRecs(StiGetStiHandle(S_View(WindowOf(lbox))));
+        int n = StiGetNumRecs(StiGetStiHandle(S_ListView(WindowOf(lbox))));
         if (info.row == 0) text = sp && COLSP_GetHeader(sp) ? COLSP_GetHeader(sp) : "";
         else if (info.row <= n) text = S_TranCellText(lbox, info.row, info.col);
         LBOX_DrawText(lbox, text.c_str());
@@ -413,11 +409,11 @@ int S_TListLBoxNfy(void* lbox, int event) {
         void* window = WindowOf(lbox);
         for (int r = 1; r <= LBOX_GetNRows(lbox); ++r) LBOX_SetCellValue(lbox, r, 2, 0);
         if (void* main = CWIN_GetMainWin(window)) RES_NotifyData(main, 10046, window);
-        int n = StiGetNumRecs(StiGetStiHandle(S_View(window)));
+        int n = StiGetNumRecs(StiGetStiHandle(S_ListView(window)));
         if (n > 0) LBOX_SetCellValue(lbox, n, 1, 1);
         for (int r = n + 1; r <= LBOX_GetNRows(lbox); ++r) LBOX_SetCellValue(lbox, r, 1, 0);
         LBOX_Update(lbox);
-        S_SelectFirstRow(lbox);
+        SelectFirstRow(lbox);
         LBOX_SetFocusCur(lbox);
         return 1;
     }
@@ -520,24 +516,29 @@ void S_AllocInitKeyAndSelRec(void* window) {
 }
 
 }  // namespace
+}  // namespace listing
 
 STIVIEW TLIST_GetStiView(void* window) {
+    using namespace listing;
     ListingState* st = State(window);
     return st && st->tran ? st->view : nullptr;
 }
 
-int TLIST_IsListingWin(void* window) { return State(window) && State(window)->tran ? 1 : 0; }
+int TLIST_IsListingWin(void* window) { using namespace listing; return State(window) && State(window)->tran ? 1 : 0; }
 
+namespace listing {
 namespace {
 void* S_OpenTranListWin(const char* module, const char* appName, void* owner, DynArray* items, const char* key,
                         int useSeekLimit, const std::string* leaf);
-}
+}  // namespace
+}  // namespace listing
 
 void* TLIST_OpenTransactionListWin(const char* module, const char* appName, void* owner, DynArray* items,
                                    const char* key, int useSeekLimit) {
-    return S_OpenTranListWin(module, appName, owner, items, key, useSeekLimit, nullptr);
+    return listing::S_OpenTranListWin(module, appName, owner, items, key, useSeekLimit, nullptr);
 }
 
+namespace listing {
 namespace {
 // The opener; with leaf, the request is the leaf request "23" followed by leaf.
 void* S_OpenTranListWin(const char* module, const char* appName, void* owner, DynArray* items, const char* key,
@@ -589,10 +590,10 @@ void* S_OpenTranListWin(const char* module, const char* appName, void* owner, Dy
                         if (STR_CompareNoCase(e.name.c_str(), item->name) == 0)
                             e.value = item->value ? item->value : "", e.given = item->include != 0;
                 }
-                bool first = !st->keys.empty() && !S_Blank(st->keys[0].value);
-                const char* code = !key || S_Blank(key) ? "02" : "04";
+                bool first = !st->keys.empty() && !AllSpaces(st->keys[0].value);
+                const char* code = !key || AllSpaces(key) ? "02" : "04";
                 request = S_CreateTranListStr(window, "1", code, first, key, true) + S_SelPart(window);
-                if (key && !S_Blank(key)) request += key;
+                if (key && !AllSpaces(key)) request += key;
                 StiAllocTranSelStr(st->view, request.c_str(), key, &rec);
                 if (void* clear = NamedObject(MainPanel(window), "ACTION_CLEARSEL")) VOBJ_Enable(clear);
             } else {
@@ -628,7 +629,9 @@ void* S_OpenTranListWin(const char* module, const char* appName, void* owner, Dy
 }
 
 }  // namespace
+}  // namespace listing
 
+namespace listing {
 namespace {
 
 // Up to 40 characters of the protected fields' values of a table view, from field 4 or from two
@@ -669,12 +672,14 @@ bool S_TableTransaction(void* owner, const char* appName, GTIVIEW* view, std::st
 }
 
 std::string S_LeafTail(GTIVIEW view, const std::string& type, const std::string& systemId) {
-    return S_Fit(type, 4) + systemId + S_ExtractTableData(view);
+    return S_FitColumn(type, 4) + systemId + S_ExtractTableData(view);
 }
 
 }  // namespace
+}  // namespace listing
 
 void* TLIST_LeafToTransactionListWin(const char* module, const char* appName, void* owner) {
+    using namespace listing;
     void* main = WMGR_GetMainWin();
     EnsureModule(module);
     if (!CWIN_ResExists(owner ? owner : main, appName, module, "Win1", nullptr)) return nullptr;
@@ -682,7 +687,7 @@ void* TLIST_LeafToTransactionListWin(const char* module, const char* appName, vo
     std::string type, systemId;
     if (S_TableTransaction(owner ? owner : main, appName, &view, &type, &systemId)) {
         char* suspense = TLIST_GetTranSuspense(type.c_str(), appName);
-        bool same = suspense && STR_CompareNoCase(suspense, module) == 0 && !S_Blank(systemId);
+        bool same = suspense && STR_CompareNoCase(suspense, module) == 0 && !AllSpaces(systemId);
         if (suspense) STR_Dispose(suspense);
         if (same) {
             std::string tail = S_LeafTail(view, type, systemId);
@@ -694,6 +699,7 @@ void* TLIST_LeafToTransactionListWin(const char* module, const char* appName, vo
 
 void* TLIST_LeafToOpenTransactionListWin(void* listing, void* owner, const char* appName, const char* module,
                                          int useSeekLimit) {
+    using namespace listing;
     GTIVIEW table = nullptr;
     std::string type, systemId;
     ListingState* st = State(listing);
@@ -705,7 +711,7 @@ void* TLIST_LeafToOpenTransactionListWin(void* listing, void* owner, const char*
     if (!useSeekLimit) request.replace(6, 12, std::string(12, '0'));
     STIHANDLE h = StiGetStiHandle(st->view);
     S_MarkRecords(h);
-    S_SelectFirstRow(lbox);
+    SelectFirstRow(lbox);
     WMGR_SetWaitState(lbox, 1);
     int status = StiExecute(st->view, request.c_str(), nullptr);
     S_RestoreTranReturnFlags(h, status, 1);
@@ -725,6 +731,7 @@ void* TLIST_LeafToOpenTransactionListWin(void* listing, void* owner, const char*
 }
 
 int TLIST_MenuAction(void* window, int id, const char*) {
+    using namespace listing;
     ListingState* st = State(window);
     if (!st || !st->tran) return 0;
     if ((id >= 2305 && id <= 2310) || id == 2312) {
@@ -737,6 +744,7 @@ int TLIST_MenuAction(void* window, int id, const char*) {
 }
 
 int TLIST_GetTranTypeAndKey(void* window, char* systemId, char* type) {
+    using namespace listing;
     void* lbox = ListBox(window);
     for (int r = 1; lbox && r <= LBOX_GetNRows(lbox); ++r) {
         if (!LBOX_IsSelected(lbox, r, 1)) continue;

@@ -20,11 +20,10 @@
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 
-using namespace listing;
-
+namespace listing {
 namespace {
 
-constexpr int kMaxSaved = 253;
+constexpr int kMaxSavedTrans = 253;
 
 struct TranSelRec {
     void* statusArea = nullptr;
@@ -36,12 +35,12 @@ struct TranSelRec {
     DynArray* items = nullptr;   // the shown panel's gathered items
 };
 
-std::map<void*, std::unique_ptr<TranSelRec>> g_recs;
+std::map<void*, std::unique_ptr<TranSelRec>> g_tranSelRecs;
 
-bool S_IsA(void* obj, CLASS_Rec* cls) { return obj && cls && CLASS_IsSubclass(RES_GetClass(obj), cls); }
+bool S_TranSelIsA(void* obj, CLASS_Rec* cls) { return obj && cls && CLASS_IsSubclass(RES_GetClass(obj), cls); }
 bool S_Prefix(const char* name, const char* prefix) { return strncasecmp(name, prefix, std::strlen(prefix)) == 0; }
 
-void S_Status(TranSelRec* rec, const char* text) {
+void S_TranSelStatus(TranSelRec* rec, const char* text) {
     if (rec->statusArea) TED_SetText(rec->statusArea, text);
 }
 
@@ -80,7 +79,7 @@ void S_AddItem(TranSelRec* rec, const std::string& name, const std::string& valu
 void* S_SelectIcon(void* obj) {
     std::string name = std::string(RES_GetName(obj)) + "_S";
     void* icon = NamedObject(RES_GetParent(obj), name.c_str());
-    return S_IsA(icon, IBUT_Class()) ? icon : nullptr;
+    return S_TranSelIsA(icon, IBUT_Class()) ? icon : nullptr;
 }
 
 // The on-value of a combo box's selected item ("" when the item has none).
@@ -112,7 +111,7 @@ void S_KeepComboLists(void* box) {
 // The combo box a "SWCBPANEL_" panel switches: named by the rest of its name, beside the panel.
 void* S_SwitchedCombo(void* panel) {
     void* box = NamedObject(RES_GetParent(panel), RES_GetName(panel) + std::strlen("SWCBPANEL_"));
-    return S_IsA(box, CBOX_Class()) ? box : nullptr;
+    return S_TranSelIsA(box, CBOX_Class()) ? box : nullptr;
 }
 
 // "NAME" or "CODE" of a "SWCBPANEL_" panel: its combo box shows its names or its codes.
@@ -135,11 +134,11 @@ void S_ShowNamesOrCodes(void* radio) {
 
 // Gathers the fields of a panel: complex panels join their fields into one value, group panels
 // count as their surrounding panel, radio groups give the name of the button that is on.
-void S_Gather(void* window, TranSelRec* rec, void* panel, std::string* complex) {
+void S_GatherTranSel(void* window, TranSelRec* rec, void* panel, std::string* complex) {
     for (int i = 0; i < RES_GetChildCount(panel); ++i) {
         void* obj = RES_GetChild(panel, i);
         if (obj == rec->statusArea) continue;
-        if (S_IsA(obj, TED_Class())) {
+        if (S_TranSelIsA(obj, TED_Class())) {
             std::string text = TED_GetText(obj);
             if (complex) {
                 int width = TED_GetMaxLen(obj);
@@ -148,30 +147,30 @@ void S_Gather(void* window, TranSelRec* rec, void* panel, std::string* complex) 
             } else {
                 S_AddItem(rec, RES_GetName(obj), text, S_SelectIcon(obj));
             }
-        } else if (S_IsA(obj, CBUT_Class())) {
+        } else if (S_TranSelIsA(obj, CBUT_Class())) {
             // A check button without bound values adds nothing to a joined value and gives an
             // empty one of its own (left out of the request unless its select icon says otherwise).
-            const char* bound = S_IsA(obj, CCBUT_Class()) ? (BUT_IsOn(obj) ? CCBUT_GetOnValue(obj) : CCBUT_GetOffValue(obj)) : nullptr;
+            const char* bound = S_TranSelIsA(obj, CCBUT_Class()) ? (BUT_IsOn(obj) ? CCBUT_GetOnValue(obj) : CCBUT_GetOffValue(obj)) : nullptr;
             std::string value = bound ? bound : "";
             if (complex) *complex += value;
             else S_AddItem(rec, RES_GetName(obj), value, S_SelectIcon(obj));
-        } else if (S_IsA(obj, CBOX_Class())) {
+        } else if (S_TranSelIsA(obj, CBOX_Class())) {
             if (!CBOX_HasSel(obj)) continue;
             std::string value = S_SelectedOnValue(obj);
             if (complex) *complex += value;
             else S_AddItem(rec, RES_GetName(obj), value, S_SelectIcon(obj));
-        } else if (S_IsA(obj, PANEL_Class())) {
+        } else if (S_TranSelIsA(obj, PANEL_Class())) {
             int kind = S_PanelKind(window, obj);
             if (kind == 5) {
                 std::string value;
-                S_Gather(window, rec, obj, &value);
+                S_GatherTranSel(window, rec, obj, &value);
                 S_AddItem(rec, RES_GetName(obj) + std::strlen("CPLXPANEL_"), value.substr(0, 40), S_SelectIcon(obj));
             } else if (kind == 6) {
-                S_Gather(window, rec, obj, complex);
+                S_GatherTranSel(window, rec, obj, complex);
             } else if (kind == 3) {
                 for (int b = 0; b < RES_GetChildCount(obj); ++b) {
                     void* button = RES_GetChild(obj, b);
-                    if (S_IsA(button, RBUT_Class()) && BUT_IsOn(button)) S_AddItem(rec, RES_GetName(obj), RES_GetName(button), S_SelectIcon(obj));
+                    if (S_TranSelIsA(button, RBUT_Class()) && BUT_IsOn(button)) S_AddItem(rec, RES_GetName(obj), RES_GetName(button), S_SelectIcon(obj));
                 }
             }
         }
@@ -181,7 +180,7 @@ void S_Gather(void* window, TranSelRec* rec, void* panel, std::string* complex) 
 void* S_ShownPanel(void* window) {
     for (int i = 1; i < RES_GetChildCount(window); ++i) {
         void* obj = RES_GetChild(window, i);
-        if (S_IsA(obj, PANEL_Class()) && !VOBJ_IsHidden(obj)) return obj;
+        if (S_TranSelIsA(obj, PANEL_Class()) && !VOBJ_IsHidden(obj)) return obj;
     }
     return nullptr;
 }
@@ -191,7 +190,7 @@ void* S_ShownPanel(void* window) {
 void* S_CategoryPanel(void* window, const std::string& category) {
     for (int i = 1; i < RES_GetChildCount(window); ++i) {
         void* obj = RES_GetChild(window, i);
-        if (S_IsA(obj, PANEL_Class()) && STR_CompareNoCase(RES_GetName(obj), category.c_str()) == 0) return obj;
+        if (S_TranSelIsA(obj, PANEL_Class()) && STR_CompareNoCase(RES_GetName(obj), category.c_str()) == 0) return obj;
     }
     return nullptr;
 }
@@ -240,7 +239,7 @@ void S_WalkCombo(void* box, int event, Entries* saved, const std::string* loaded
     }
 }
 
-void S_Walk(void* parent, TranSelRec* rec, int event, Entries* saved, const Entries* loaded) {
+void S_WalkTranSel(void* parent, TranSelRec* rec, int event, Entries* saved, const Entries* loaded) {
     for (int i = 0; i < RES_GetChildCount(parent); ++i) {
         void* obj = RES_GetChild(parent, i);
         if (obj == rec->statusArea) continue;
@@ -251,13 +250,13 @@ void S_Walk(void* parent, TranSelRec* rec, int event, Entries* saved, const Entr
             return nullptr;
         };
         auto value = [&]() -> std::string { return stored() ? *stored() : ""; };
-        if (S_IsA(obj, TED_Class())) {
+        if (S_TranSelIsA(obj, TED_Class())) {
             if (event == 10004) TED_SetText(obj, "");
             if (event == 10043) {
                 std::string text = TED_GetText(obj);
-                if (text.size() > kMaxSaved) {
-                    text.resize(kMaxSaved);
-                    S_Status(rec, "Value is too long to save - truncated while saving");
+                if (text.size() > kMaxSavedTrans) {
+                    text.resize(kMaxSavedTrans);
+                    S_TranSelStatus(rec, "Value is too long to save - truncated while saving");
                 }
                 saved->emplace_back(name, text);
             }
@@ -265,18 +264,18 @@ void S_Walk(void* parent, TranSelRec* rec, int event, Entries* saved, const Entr
                 TED_SetText(obj, value().c_str());
                 if (void* icon = S_SelectIcon(obj); icon && !value().empty()) BUT_SetChecked(icon, 0);
             }
-        } else if (S_IsA(obj, CBUT_Class())) {
+        } else if (S_TranSelIsA(obj, CBUT_Class())) {
             if (event == 10043) saved->emplace_back(name, BUT_IsOn(obj) ? "A" : "Z");
             if (event == 10044) BUT_SetChecked(obj, STR_CompareNoCase(value().c_str(), "A") == 0);
-        } else if (S_IsA(obj, CBOX_Class())) {
+        } else if (S_TranSelIsA(obj, CBOX_Class())) {
             S_WalkCombo(obj, event, saved, event == 10044 ? stored() : nullptr);
-        } else if (S_IsA(obj, PANEL_Class()) && S_PanelKind(VOBJ_GetWindow(obj), obj) != 1) {
+        } else if (S_TranSelIsA(obj, PANEL_Class()) && S_PanelKind(VOBJ_GetWindow(obj), obj) != 1) {
             int kind = S_PanelKind(VOBJ_GetWindow(obj), obj);
             bool radios = kind == 3 || kind == 4;
             if (kind == 4 && event == 10004) continue;
             if (radios && event == 10043) {
                 for (int b = 0; b < RES_GetChildCount(obj); ++b)
-                    if (S_IsA(RES_GetChild(obj, b), RBUT_Class()) && BUT_IsOn(RES_GetChild(obj, b)))
+                    if (S_TranSelIsA(RES_GetChild(obj, b), RBUT_Class()) && BUT_IsOn(RES_GetChild(obj, b)))
                         saved->emplace_back(name, RES_GetName(RES_GetChild(obj, b)));
             } else if (radios && event == 10044) {
                 for (int b = 0; b < RES_GetChildCount(obj); ++b)
@@ -287,7 +286,7 @@ void S_Walk(void* parent, TranSelRec* rec, int event, Entries* saved, const Entr
             } else if (radios && event == 10004) {
                 if (RES_GetChildCount(obj) > 0) BUT_SetOn(RES_GetChild(obj, 0));
             } else {
-                S_Walk(obj, rec, event, saved, loaded);
+                S_WalkTranSel(obj, rec, event, saved, loaded);
             }
         }
     }
@@ -296,22 +295,22 @@ void S_Walk(void* parent, TranSelRec* rec, int event, Entries* saved, const Entr
 void S_LoadCategory(void* window, TranSelRec* rec, const std::string& path) {
     Entries entries;
     if (rec->category.empty() || !ReadPrefSection(path, S_CategorySection(rec), entries)) {
-        S_Status(rec, "Unable to Load Transaction Selections");
+        S_TranSelStatus(rec, "Unable to Load Transaction Selections");
         return;
     }
     rec->prefPath = path;
     void* panel = S_CategoryPanel(window, rec->category);
-    if (panel) S_Walk(panel, rec, 10044, nullptr, &entries);
+    if (panel) S_WalkTranSel(panel, rec, 10044, nullptr, &entries);
 }
 
 void S_SaveCategory(void* window, TranSelRec* rec) {
-    S_Status(rec, "");
+    S_TranSelStatus(rec, "");
     char* path = DPREF_SelectPrefFile(rec->prefPath.c_str(), "Select File to Save to", 0);
     if (!path) return;
     std::string chosen = path;
     STR_Dispose(path);
     if (rec->category.empty()) {
-        S_Status(rec, "Unable to Save Transaction Selections");
+        S_TranSelStatus(rec, "Unable to Save Transaction Selections");
         return;
     }
     Entries first, values;
@@ -322,9 +321,9 @@ void S_SaveCategory(void* window, TranSelRec* rec) {
         if (n == key) v = S_CategorySection(rec), found = true;
     if (!found) first.emplace_back(key, S_CategorySection(rec));
     void* panel = S_CategoryPanel(window, rec->category);
-    if (panel) S_Walk(panel, rec, 10043, &values, nullptr);
+    if (panel) S_WalkTranSel(panel, rec, 10043, &values, nullptr);
     if (!WritePrefSections(chosen, {{S_FirstSection(rec), first}, {S_CategorySection(rec), values}})) {
-        S_Status(rec, "Unable to Save Transaction Selections");
+        S_TranSelStatus(rec, "Unable to Save Transaction Selections");
         return;
     }
     rec->prefPath = chosen;
@@ -335,10 +334,10 @@ void S_SaveCategory(void* window, TranSelRec* rec) {
 }
 
 // Opens the listing with the gathered items; 1 with entries, 2 stopped at the seek limit, 0 none.
-int S_OpenListing(void* window, TranSelRec* rec, int useSeekLimit, void** listing) {
+int S_OpenTranListing(void* window, TranSelRec* rec, int useSeekLimit, void** listing) {
     void* panel = S_ShownPanel(window);
     S_FreeItems(rec);
-    if (panel) S_Gather(window, rec, panel, nullptr);
+    if (panel) S_GatherTranSel(window, rec, panel, nullptr);
     const char* key = rec->savedKey.empty() ? nullptr : rec->savedKey.c_str();
     *listing = panel ? TLIST_OpenTransactionListWin(RES_GetName(panel), rec->app.c_str(), WMGR_GetMainWin(), rec->items, key,
                                                     useSeekLimit)
@@ -352,7 +351,7 @@ int S_OpenListing(void* window, TranSelRec* rec, int useSeekLimit, void** listin
     if (StiGetNumRecs(h) > 0) return 1;
     bool limit = (StiGetReturnFlags(h) & 4) != 0;
     if (limit) rec->savedKey = StiGetSaveTranKey(h) ? StiGetSaveTranKey(h) : "";
-    else S_Status(rec, "No Entries Match Selection");
+    else S_TranSelStatus(rec, "No Entries Match Selection");
     WIN_Close(*listing);
     *listing = nullptr;
     S_FreeItems(rec);
@@ -361,14 +360,14 @@ int S_OpenListing(void* window, TranSelRec* rec, int useSeekLimit, void** listin
 
 void S_SearchTransactions(void* window, TranSelRec* rec) {
     void* listing = nullptr;
-    int found = S_OpenListing(window, rec, 1, &listing);
+    int found = S_OpenTranListing(window, rec, 1, &listing);
     while (found == 2) {
         const char* text = CWIN_StrLoadNthStr(window, nullptr, "msgs", "Warnings", 11);
         int answer = OICOM_CustomAlertWin(1, 0, 2, 1, 3, "&Continue Search", "Search &All", "Cancel",
                                           text && *text ? text : "The search stopped at the seek limit.");
         if (answer == 3) return;
-        found = S_OpenListing(window, rec, answer == 2 ? 1 : 0, &listing);
-        if (found == 2) S_Status(rec, "No Entries Match Selection");
+        found = S_OpenTranListing(window, rec, answer == 2 ? 1 : 0, &listing);
+        if (found == 2) S_TranSelStatus(rec, "No Entries Match Selection");
     }
     if (found == 1) WIN_EndModal(window, reinterpret_cast<intptr_t>(listing));
     if (found < 0) WIN_EndModal(window, 0);
@@ -378,8 +377,8 @@ int S_TranButtonNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
     if (event != 150) return result;
     void* window = VOBJ_GetWindow(button);
-    auto it = g_recs.find(window);
-    if (it == g_recs.end()) return result;
+    auto it = g_tranSelRecs.find(window);
+    if (it == g_tranSelRecs.end()) return result;
     TranSelRec* rec = it->second.get();
     const char* name = RES_GetName(button);
     void* parent = RES_GetParent(button);
@@ -389,7 +388,7 @@ int S_TranButtonNfy(void* button, int event) {
             rec->category = name;
             S_LoadCategory(window, rec, rec->prefPath.empty() ? PrefFile() : rec->prefPath);
         }
-    } else if (S_IsA(parent, PANEL_Class()) && S_PanelKind(window, parent) == 4) {
+    } else if (S_TranSelIsA(parent, PANEL_Class()) && S_PanelKind(window, parent) == 4) {
         S_ShowNamesOrCodes(button);
     } else if (STR_CompareNoCase(name, "OK") == 0) {
         S_SearchTransactions(window, rec);
@@ -398,14 +397,14 @@ int S_TranButtonNfy(void* button, int event) {
     } else if (STR_CompareNoCase(name, "Load") == 0) {
         char* path = DPREF_SelectPrefFile(rec->prefPath.c_str(), "Select File to Load from", 1);
         if (path) {
-            S_Status(rec, "");
+            S_TranSelStatus(rec, "");
             S_LoadCategory(window, rec, path);
             STR_Dispose(path);
         }
     } else if (STR_CompareNoCase(name, "Save") == 0) {
         S_SaveCategory(window, rec);
     } else if (STR_CompareNoCase(name, "Clear") == 0) {
-        S_Walk(window, rec, 10004, nullptr, nullptr);
+        S_WalkTranSel(window, rec, 10004, nullptr, nullptr);
     }
     return result;
 }
@@ -416,7 +415,7 @@ int S_SelectIconNfy(void* icon, int event) {
     if (event != 150) return result;
     std::string name = RES_GetName(icon);
     void* field = NamedObject(RES_GetParent(icon), name.substr(0, name.size() - 2).c_str());
-    if (field && S_IsA(field, TED_Class()) && BUT_IsOn(icon)) TED_SetText(field, "");
+    if (field && S_TranSelIsA(field, TED_Class()) && BUT_IsOn(icon)) TED_SetText(field, "");
     return result;
 }
 
@@ -430,22 +429,24 @@ int S_TranCBoxNfy(void* box, int event) {
     return result;
 }
 
-void S_Install(void* parent) {
+void S_InstallTranSel(void* parent) {
     for (int i = 0; i < RES_GetChildCount(parent); ++i) {
         void* obj = RES_GetChild(parent, i);
         const char* name = RES_GetName(obj);
         size_t n = std::strlen(name);
-        if (S_IsA(obj, IBUT_Class()) && n > 2 && std::strcmp(name + n - 2, "_S") == 0) RES_SetNfy(obj, S_SelectIconNfy);
-        else if (S_IsA(obj, BUT_ClassB()) && !S_IsA(obj, CBUT_Class())) RES_SetNfy(obj, S_TranButtonNfy);
-        else if (S_IsA(obj, CBOX_Class())) S_KeepComboLists(obj), RES_SetNfy(obj, S_TranCBoxNfy);
-        else if (S_IsA(obj, PANEL_Class()) && S_Prefix(name, "SWCBPANEL_") && RES_GetChildCount(obj) > 0) BUT_SetOn(RES_GetChild(obj, 0));
-        S_Install(obj);
+        if (S_TranSelIsA(obj, IBUT_Class()) && n > 2 && std::strcmp(name + n - 2, "_S") == 0) RES_SetNfy(obj, S_SelectIconNfy);
+        else if (S_TranSelIsA(obj, BUT_ClassB()) && !S_TranSelIsA(obj, CBUT_Class())) RES_SetNfy(obj, S_TranButtonNfy);
+        else if (S_TranSelIsA(obj, CBOX_Class())) S_KeepComboLists(obj), RES_SetNfy(obj, S_TranCBoxNfy);
+        else if (S_TranSelIsA(obj, PANEL_Class()) && S_Prefix(name, "SWCBPANEL_") && RES_GetChildCount(obj) > 0) BUT_SetOn(RES_GetChild(obj, 0));
+        S_InstallTranSel(obj);
     }
 }
 
 }  // namespace
+}  // namespace listing
 
 void* TRSEL_OpenTranSelWin(const char* appName, const char* category) {
+    using namespace listing;
     void* main = WMGR_GetMainWin();
     EnsureModule("TranSel");
     const char* win = CWIN_AppIsFrontEndSecurity(main, appName) ? "TranSel_Fend" : "TranSel_NoFend";
@@ -455,10 +456,10 @@ void* TRSEL_OpenTranSelWin(const char* appName, const char* category) {
     TranSelRec* rec = owned.get();
     rec->app = appName ? appName : "";
     if (category && *category) rec->category = category, rec->fixed = true;
-    g_recs[window] = std::move(owned);
+    g_tranSelRecs[window] = std::move(owned);
     for (int i = 0; i < RES_GetChildCount(window); ++i)
-        if (S_IsA(RES_GetChild(window, i), TED_Class())) rec->statusArea = RES_GetChild(window, i);
-    S_Install(window);
+        if (S_TranSelIsA(RES_GetChild(window, i), TED_Class())) rec->statusArea = RES_GetChild(window, i);
+    S_InstallTranSel(window);
     WIN_SetModalStyle(window, 1);
     WIN_Init(window);
     rec->prefPath = PrefFile();
@@ -473,14 +474,14 @@ void* TRSEL_OpenTranSelWin(const char* appName, const char* category) {
         rec->category = initial;
         if (void* b = NamedObject(buttons, initial.c_str())) BUT_SetOn(b);
         S_ShowCategory(window, initial);
-        S_Status(rec, "");
+        S_TranSelStatus(rec, "");
         S_LoadCategory(window, rec, rec->prefPath);
     }
     intptr_t result = WIN_RunModal(window);
     S_FreeItems(rec);
     for (auto it = g_combos.begin(); it != g_combos.end();)
         it = VOBJ_GetWindow(it->first) == window ? g_combos.erase(it) : std::next(it);
-    g_recs.erase(window);
+    g_tranSelRecs.erase(window);
     WIN_Close(window);
     return reinterpret_cast<void*>(result);
 }

@@ -1,5 +1,6 @@
 // Record-file helpers over BTRV: create with one key, run one operation, and the locked upsert.
 #include "dkl/shell/btrf.h"
+#include "dkl/shell/dkl_bits.h"
 
 #include <chrono>
 #include <cstring>
@@ -11,14 +12,12 @@
 
 namespace {
 
+using dkl_bits::PutU16;
+
 constexpr int kKeyBufferLength = 255;
 constexpr auto kLockRetryFor = std::chrono::seconds(1);
 constexpr auto kLockRetryPause = std::chrono::milliseconds(50);
 
-void PutU16(unsigned char* p, unsigned v) {
-    p[0] = static_cast<unsigned char>(v & 0xFF);
-    p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-}
 
 // The file name in a key buffer of the length the entry always reads.
 std::vector<char> NameBuffer(const char* fileName) {

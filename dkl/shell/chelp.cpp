@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "platform/frl/frl.h"
 #include "platform/os/os.h"
 #include "wkres/widgets/clbox.h"
@@ -23,19 +24,15 @@
 
 namespace {
 
+using dkl_bits::InfoAlert;
+
 constexpr const char* kHelpDir = "SYSTEM\\HELP";
 constexpr const char* kMustChooseField = "A field must be chosen before a 'field level help' query.";
 constexpr const char* kNoFieldHelp = "Field level help is not available";
 constexpr int kBaseNameMax = 9;
 const char* const kModuleBases[] = {"SUSF", "SUSA", "SUSE", "SUSJ", "SUSP", "RLDEF", "ANNEXDESK", "RELAYD"};
 
-void S_Alert(const std::string& text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
-
-std::string S_Text(const char* text) { return text ? text : ""; }
+std::string S_OrEmptyText(const char* text) { return text ? text : ""; }
 
 std::string S_AppText(const char* name, const char* fallback) {
     if (RES_IsModuleLoaded("APPNAMES"))
@@ -59,21 +56,21 @@ std::vector<std::string> S_HelpDirs() {
     return dirs;
 }
 
-std::string S_Find(const std::string& name) {
+std::string S_FindHelp(const std::string& name) {
     if (!os::IsSafeName(name)) return "";
     return os::FindFile(name, S_HelpDirs());
 }
 
 bool S_Readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
-void S_Refresh(const std::string& base) {
+void S_RefreshHelp(const std::string& base) {
     std::string name = base + ".HLP";
     FRL_EnsureLatestVersion(name.c_str(), kHelpDir, kHelpDir, "CHELP");  // never fails the request
 }
 
 std::string S_Extension(void* window) {
     void* main = window ? CWIN_GetMainWin(window) : WMGR_GetMainWin();
-    std::string ext = S_Text(main ? CWIN_GetHelpFileExt(main) : nullptr);
+    std::string ext = S_OrEmptyText(main ? CWIN_GetHelpFileExt(main) : nullptr);
     return ext.empty() ? "HLP" : ext;
 }
 
@@ -115,7 +112,7 @@ int S_PlaceAndShow(void* help, void* window) {
 
 // Opens the file in the help window titled "prefix - base"; false when it is not found.
 bool S_OpenHelpFile(void* help, void* window, const std::string& base, const std::string& title) {
-    S_Refresh(base);
+    S_RefreshHelp(base);
     std::string path = S_LocateHelpFile(base, window);
     if (path.empty()) return false;
     HELPW_SetFile(help, path.c_str());
@@ -129,22 +126,22 @@ std::vector<std::string> S_GridTopics(void* grid) {
     LBOX_GoFocus(grid);
     int row = 0, col = 0;
     LBOX_GetCurCell(grid, &row, &col);
-    std::string type = S_Text(CLBOX_GetColTypeStr(grid, col));
+    std::string type = S_OrEmptyText(CLBOX_GetColTypeStr(grid, col));
     if (type.empty() || type[0] != 'N') {
         DynArray* specs = CLBOX_GetColSpecs(grid);
         void* spec = col >= 1 && col <= ARR_Count(specs) ? ARR_Get(specs, col - 1) : nullptr;
         for (int i = 0; spec && i < CLBOX_GetColNumComplexFields(grid, col); ++i)
             if (const char* field = COLSP_GetField(spec, i)) topics.push_back(field);
     }
-    topics.push_back(S_Text(CLBOX_GetColFieldName(grid, col)));
+    topics.push_back(S_OrEmptyText(CLBOX_GetColFieldName(grid, col)));
     return topics;
 }
 
 std::vector<std::string> S_FieldTopics(void* widget) {
     if (CLASS_IsSubclass(RES_GetClass(widget), IBUT_Class()) && BUT_GetKind(widget) == 2)
-        return {S_Text(RES_GetName(RES_GetParent(widget)))};
+        return {S_OrEmptyText(RES_GetName(RES_GetParent(widget)))};
     if (RES_GetClass(widget) == CLBOX_Class()) return S_GridTopics(widget);
-    return {S_Text(RES_GetName(widget))};
+    return {S_OrEmptyText(RES_GetName(widget))};
 }
 
 void S_WindowHelp(void* window, void* field) {
@@ -160,7 +157,7 @@ void S_WindowHelp(void* window, void* field) {
         if (topic >= 0) {
             HELPW_ShowTopic(help, topic);
         } else if (S_StartsNoCase(base, "ANNEXDESK")) {
-            S_Alert(kNoFieldHelp);
+            InfoAlert(kNoFieldHelp);
         } else {
             STBAR_SetMessage1(kNoFieldHelp);
             STBAR_HighLightMsg();
@@ -172,10 +169,10 @@ void S_WindowHelp(void* window, void* field) {
 int S_Contents(void* window, const char* base, const char* title, bool onHelp) {
     if (!window) return 0;
     void* help = S_EnsureHelpWin(window);
-    std::string file = S_Text(base);
+    std::string file = S_OrEmptyText(base);
     if (file.find_first_not_of(' ') == std::string::npos)
-        file = S_Text(onHelp ? CWIN_GetHelpOnHelpFile(S_MainOf(window)) : CWIN_GetAppHelpFile(S_MainOf(window)));
-    std::string heading = S_Text(title);
+        file = S_OrEmptyText(onHelp ? CWIN_GetHelpOnHelpFile(S_MainOf(window)) : CWIN_GetAppHelpFile(S_MainOf(window)));
+    std::string heading = S_OrEmptyText(title);
     if (heading.find_first_not_of(' ') == std::string::npos) heading = onHelp ? S_HelpOnHelpTitle() : S_TitlePrefix();
     if (!S_OpenHelpFile(help, window, file, heading)) return 0;
     return S_PlaceAndShow(help, window);
@@ -191,18 +188,18 @@ std::string S_LocateHelpFile(const std::string& base, void* window) {
         for (const char* suffix : {app ? CWIN_AppGetCusModSuffix(last, app) : nullptr,
                                    app ? CWIN_AppGetModuleSuffix(last, app) : nullptr}) {
             if (!suffix || !*suffix) continue;
-            std::string path = S_Find(base + suffix + ext);
+            std::string path = S_FindHelp(base + suffix + ext);
             if (!path.empty() && S_Readable(path)) return path;
         }
     }
     std::string name = base + ext;
-    std::string path = S_Find(name);
+    std::string path = S_FindHelp(name);
     if (path.empty()) {
-        S_Alert("[" + name + "] Cannot locate help file.");
+        InfoAlert("[" + name + "] Cannot locate help file.");
         return "";
     }
     if (!S_Readable(path)) {
-        S_Alert("[" + name + "] Help file is not readable.");
+        InfoAlert("[" + name + "] Help file is not readable.");
         return "";
     }
     return path;
@@ -212,14 +209,14 @@ std::string S_HelpBaseName(void* window) {
     std::string base;
     if (TWIN_IsTWin(window)) {
         GTIVIEW view = TWIN_GetTableView(window);
-        base = S_Text(view ? GtiGetTableName(view) : nullptr);
+        base = S_OrEmptyText(view ? GtiGetTableName(view) : nullptr);
     } else if (DWIN_IsDWin(window)) {
         const auto* key = reinterpret_cast<const DocKey*>(DWIN_GetDocKey(window));
         if (key) base = key->DocType[0] ? std::string(key->DocType, strnlen(key->DocType, 4))
                                         : std::string(reinterpret_cast<const char*>(key), strnlen(reinterpret_cast<const char*>(key), 9));
     } else if (FWIN_IsFWin(window)) {
         FFTIVIEW view = FWIN_GetFFView(window);
-        base = S_Text(view ? FftiGetTableName(view) : nullptr);
+        base = S_OrEmptyText(view ? FftiGetTableName(view) : nullptr);
     } else if (RES_GetClass(window) == CWIN_Class()) {
         char full[256] = "";
         RES_GetFullName(window, full, sizeof full);
@@ -230,7 +227,7 @@ std::string S_HelpBaseName(void* window) {
     size_t end = base.find_last_not_of(' ');
     base = end == std::string::npos ? "" : base.substr(0, end + 1);
     if (base.empty()) {
-        S_Alert(kMustChooseField);
+        InfoAlert(kMustChooseField);
         return "";
     }
     return base.substr(0, kBaseNameMax);

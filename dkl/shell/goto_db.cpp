@@ -30,11 +30,11 @@ int64_t S_Int64(const unsigned char* p) {
     return static_cast<int64_t>(v);
 }
 // A fixed text field: at most size - 1 characters, always terminated.
-void S_Text(char* to, const unsigned char* from, size_t size) {
+void S_CopyText(char* to, const unsigned char* from, size_t size) {
     memcpy(to, from, size);
     to[size - 1] = '\0';
 }
-bool S_Read(FILE* file, unsigned char* buffer, size_t size) { return fread(buffer, 1, size, file) == size; }
+bool S_ReadBlock(FILE* file, unsigned char* buffer, size_t size) { return fread(buffer, 1, size, file) == size; }
 
 long S_FileSize(FILE* file) {
     long here = ftell(file);
@@ -87,7 +87,7 @@ int S_SearchEntry(FILE* file, const GotoEntry& entry, const char* code, const ch
 
 // Runs a reader under a kit frame: a raised error gives the failure result.
 template <typename F>
-int S_Guarded(F&& work) {
+int S_GuardedWork(F&& work) {
     TryFrame frame("dkl");
     try {
         return work();
@@ -145,7 +145,7 @@ GotoTree* GOTO_ReadTree(FILE* file) {
     if (!file || fseek(file, 0, SEEK_SET) != 0) ERR_Fatal("%s", kReadError);
     const long size = S_FileSize(file);
     unsigned char header[GOTO_HEADER_SIZE];
-    if (!S_Read(file, header, sizeof header)) ERR_Fatal("%s", kReadError);
+    if (!S_ReadBlock(file, header, sizeof header)) ERR_Fatal("%s", kReadError);
     const int32_t n = S_Int32(header);
     // The records a count announces must fit in the file: a bad count is a short read.
     long left = size - GOTO_HEADER_SIZE;
@@ -157,9 +157,9 @@ GotoTree* GOTO_ReadTree(FILE* file) {
         left -= static_cast<long>(n) * GOTO_LIST_SIZE;
         for (GotoList& list : tree->lists) {
             unsigned char rec[GOTO_LIST_SIZE];
-            if (!S_Read(file, rec, sizeof rec)) ERR_Fatal("%s", kReadError);
+            if (!S_ReadBlock(file, rec, sizeof rec)) ERR_Fatal("%s", kReadError);
             list.entryCount = S_Int32(rec);
-            S_Text(list.name, rec + 8, sizeof list.name);
+            S_CopyText(list.name, rec + 8, sizeof list.name);
             list.summary = S_Int32(rec + 80);
             if (list.entryCount < 1 || list.entryCount > left / GOTO_ENTRY_SIZE) ERR_Fatal("%s", kReadError);
             left -= static_cast<long>(list.entryCount) * GOTO_ENTRY_SIZE;
@@ -168,11 +168,11 @@ GotoTree* GOTO_ReadTree(FILE* file) {
             list.entries.resize(static_cast<size_t>(list.entryCount));
             for (GotoEntry& entry : list.entries) {
                 unsigned char rec[GOTO_ENTRY_SIZE];
-                if (!S_Read(file, rec, sizeof rec)) ERR_Fatal("%s", kReadError);
+                if (!S_ReadBlock(file, rec, sizeof rec)) ERR_Fatal("%s", kReadError);
                 entry.count = S_Int32(rec);
                 entry.descPos = S_Int64(rec + 8);
                 entry.codePos = S_Int64(rec + 16);
-                S_Text(entry.name, rec + 24, sizeof entry.name);
+                S_CopyText(entry.name, rec + 24, sizeof entry.name);
                 entry.summary = S_Int32(rec + 104);
                 // Both item arrays must lie inside the file: a cut file is found out here, so
                 // every operation fails alike, whichever items it would have read.
@@ -200,13 +200,13 @@ int GOTO_ReadItem(FILE* file, int64_t arrayPos, int64_t index, GotoItem* item) {
     if (pos < arrayPos || fseeko(file, static_cast<off_t>(pos), SEEK_SET) != 0) return 0;
     unsigned char rec[GOTO_ITEM_SIZE];
     ++g_itemReads;
-    if (!S_Read(file, rec, sizeof rec)) return 0;
-    S_Text(item->code, rec, sizeof item->code);
-    S_Text(item->description, rec + 9, sizeof item->description);
-    S_Text(item->appName, rec + 80, sizeof item->appName);
-    S_Text(item->p1, rec + 89, sizeof item->p1);
-    S_Text(item->p2, rec + 98, sizeof item->p2);
-    S_Text(item->datFile, rec + 107, sizeof item->datFile);
+    if (!S_ReadBlock(file, rec, sizeof rec)) return 0;
+    S_CopyText(item->code, rec, sizeof item->code);
+    S_CopyText(item->description, rec + 9, sizeof item->description);
+    S_CopyText(item->appName, rec + 80, sizeof item->appName);
+    S_CopyText(item->p1, rec + 89, sizeof item->p1);
+    S_CopyText(item->p2, rec + 98, sizeof item->p2);
+    S_CopyText(item->datFile, rec + 107, sizeof item->datFile);
     item->unused[0] = item->unused[1] = 0;
     item->type = S_Int32(rec + 180);
     return 1;
@@ -217,7 +217,7 @@ long GOTO_ItemReadCount() { return g_itemReads.load(); }
 int GOTO_GetTableByCode(FILE* file, const char* code, const char* appName, GotoItem* out) {
     if (!file || !code || !out) return GOTO_READ_ERROR;
     GotoTree* tree = nullptr;
-    int result = S_Guarded([&] {
+    int result = S_GuardedWork([&] {
         tree = GOTO_ReadTree(file);
         const auto& lists = tree->lists;
         size_t first = 0;
@@ -251,7 +251,7 @@ int GOTO_GetTableByCode(FILE* file, const char* code, const char* appName, GotoI
 int GOTO_GetTableListArray(FILE* file, DynArray* array) {
     if (!file || !array) return GOTO_READ_ERROR;
     GotoTree* tree = nullptr;
-    int result = S_Guarded([&] {
+    int result = S_GuardedWork([&] {
         tree = GOTO_ReadTree(file);
         const auto& lists = tree->lists;
         for (size_t i = lists[0].summary ? 1 : 0; i < lists.size(); ++i) {

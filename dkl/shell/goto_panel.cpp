@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/goto.h"
 #include "dkl/shell/hlnav.h"
 #include "dkl/tools/mbox.h"
@@ -16,13 +17,6 @@ namespace {
 constexpr const char* kTitle = " HALCYON - GoTo ";
 constexpr const char* kMenuBoxTitle = " HALCYON - Menu Box ";
 constexpr const char* kStatus = " Double click on item to open ";
-// The kit's key codes: character with Ctrl (2), Backspace, Delete, Up, Down, Page Down, Page Up.
-constexpr int kKeyCtrlChar = 2;
-constexpr int kKeyBackspace = 4;
-constexpr int kKeyUp = 21;
-constexpr int kKeyDown = 22;
-constexpr int kKeyPageDown = 25;
-constexpr int kKeyPageUp = 26;
 constexpr int kMaxSearch = 70;
 
 struct GotoListState {
@@ -53,7 +47,7 @@ struct GotoActObj {
 std::map<void*, GotoActObj> g_panels;   // by detail container
 
 GotoListState* S_State(void* lbox) { return lbox ? static_cast<GotoListState*>(RES_GetClient(lbox)) : nullptr; }
-GotoSearchState* S_Search(void* ted) { return ted ? static_cast<GotoSearchState*>(RES_GetClient(ted)) : nullptr; }
+GotoSearchState* S_SearchState(void* ted) { return ted ? static_cast<GotoSearchState*>(RES_GetClient(ted)) : nullptr; }
 
 const GotoEntry* S_Entry(const GotoListState* s) {
     if (!s || !s->tree) return nullptr;
@@ -64,7 +58,7 @@ const GotoEntry* S_Entry(const GotoListState* s) {
     return &entries[s->currentEntry];
 }
 int64_t S_ArrayPos(const GotoListState* s, const GotoEntry* e) { return s->order ? e->codePos : e->descPos; }
-const char* S_Column(const GotoListState* s, const GotoItem& item) { return s->order ? item.code : item.description; }
+const char* S_ItemColumn(const GotoListState* s, const GotoItem& item) { return s->order ? item.code : item.description; }
 
 // One item of the shown entry (0-based index) read from the file, which is opened, read and closed.
 bool S_ReadRow(GotoListState* s, int64_t index, GotoItem* item) {
@@ -146,9 +140,9 @@ void S_MoveFromField(void* ted, GotoSearchState* ss, GotoListState* s, int key) 
     int page = last >= first && first > 0 ? last - first + 1 : 1;
     int row = LBOX_GetCurRow(lbox);
     if (row < 1) row = 1;
-    else if (key == kKeyUp) row = row > 1 ? row - 1 : 1;
-    else if (key == kKeyDown) row = row < rows ? row + 1 : rows;
-    else if (key == kKeyPageUp) row -= page;
+    else if (key == kKitUp) row = row > 1 ? row - 1 : 1;
+    else if (key == kKitDown) row = row < rows ? row + 1 : rows;
+    else if (key == kKitPageUp) row -= page;
     else row += page;
     if (row < 1) row = 1;
     if (row > rows) row = rows;
@@ -158,7 +152,7 @@ void S_MoveFromField(void* ted, GotoSearchState* ss, GotoListState* s, int key) 
         if (s->codeField) TED_SetText(s->codeField, item.code);
         if (s->descField) TED_SetText(s->descField, item.description);
     }
-    if (GotoSearchState* focused = S_Search(S_FieldInUse(s))) focused->valid = 0;
+    if (GotoSearchState* focused = S_SearchState(S_FieldInUse(s))) focused->valid = 0;
     VOBJ_SetFocus(ted);
 }
 
@@ -183,12 +177,12 @@ void S_DeleteInField(void* ted) {
 void S_UpdateCommands(void* container, void* menu);
 
 // Compares the first n typed characters with an item's search column.
-int S_Compare(const std::string& text, size_t n, const char* column) {
+int S_CompareColumn(const std::string& text, size_t n, const char* column) {
     return GOTO_CompareNoCaseN(text.c_str(), column, n);
 }
 
 void S_FullSearch(void* ted) {
-    GotoSearchState* ss = S_Search(ted);
+    GotoSearchState* ss = S_SearchState(ted);
     GotoListState* s = ss ? S_State(ss->lbox) : nullptr;
     const GotoEntry* e = S_Entry(s);
     if (!e) return;
@@ -205,7 +199,7 @@ void S_FullSearch(void* ted) {
     bool have = S_ReadRow(s, 0, &item);
     for (size_t n = 1; n <= L; ++n) {
         while (have) {
-            int cmp = S_Compare(t, n, S_Column(s, item));
+            int cmp = S_CompareColumn(t, n, S_ItemColumn(s, item));
             if (cmp > 0) {
                 have = S_ReadRow(s, c, &item);
                 if (have) ++c;
@@ -226,7 +220,7 @@ void S_FullSearch(void* ted) {
 }
 
 void S_Narrow(void* ted) {
-    GotoSearchState* ss = S_Search(ted);
+    GotoSearchState* ss = S_SearchState(ted);
     GotoListState* s = ss ? S_State(ss->lbox) : nullptr;
     const GotoEntry* e = S_Entry(s);
     if (!e) return;
@@ -243,7 +237,7 @@ void S_Narrow(void* ted) {
     for (int64_t i = ss->prefix[L - 1] - 1; i < e->count; ++i) {
         GotoItem item{};
         if (!S_ReadRow(s, i, &item)) break;
-        int cmp = S_Compare(t, L, S_Column(s, item));
+        int cmp = S_CompareColumn(t, L, S_ItemColumn(s, item));
         if (cmp > 0) continue;
         if (cmp < 0) break;
         ss->prefix[L] = static_cast<int32_t>(i + 1);
@@ -268,7 +262,7 @@ void S_ShowEntry(void* lbox, int list, int entry) {
     LBOX_Update(lbox);
     if (s->codeField) TED_SetText(s->codeField, "");
     if (s->descField) TED_SetText(s->descField, "");
-    S_ResetSearch(S_Search(S_FieldInUse(s)));
+    S_ResetSearch(S_SearchState(S_FieldInUse(s)));
 }
 
 void S_MarkDefault(void* container, uint16_t options) {
@@ -570,7 +564,7 @@ int GOTO_LBoxNfy(void* lbox, int event) {
             S_OpenDefault(lbox);
             return 1;
         }
-        if (EVT_GetKey() == kKeyCtrlChar && (EVT_GetModifiers() & EVT_MOD_CTRL) &&
+        if (EVT_GetKey() == kKitCtrlChar && (EVT_GetModifiers() & EVT_MOD_CTRL) &&
             (EVT_GetChar() == 'C' || EVT_GetChar() == 'c')) {
             // Ctrl+C: the current item becomes the pending paste item for the business functions.
             VOBJ_ConsumeKey(lbox);
@@ -625,13 +619,13 @@ int GOTO_SearchTEdNfy(void* ted, int event) {
     bool typing = event == KEV_CHAR || (event == KEV_KEY && EVT_GetKey() != KEY_CODE_ENTER);
     int result = S_SearchTEdEvent(ted, event);
     if (typing && RES_IsLive(ted))
-        if (GotoSearchState* ss = S_Search(ted); ss && RES_IsLive(ss->lbox)) WIN_PostNfy(RES_GetParent(ss->lbox), 10045);
+        if (GotoSearchState* ss = S_SearchState(ted); ss && RES_IsLive(ss->lbox)) WIN_PostNfy(RES_GetParent(ss->lbox), 10045);
     return result;
 }
 
 namespace {
 int S_SearchTEdEvent(void* ted, int event) {
-    GotoSearchState* ss = S_Search(ted);
+    GotoSearchState* ss = S_SearchState(ted);
     GotoListState* s = ss ? S_State(ss->lbox) : nullptr;
     switch (event) {
     case KEV_DESTROY:
@@ -644,8 +638,8 @@ int S_SearchTEdEvent(void* ted, int event) {
             GOTO_OpenSelectedItem(ss->lbox, S_DefaultLeaf());
             return 1;
         }
-        if (s && (EVT_GetKey() == kKeyUp || EVT_GetKey() == kKeyDown || EVT_GetKey() == kKeyPageUp ||
-                  EVT_GetKey() == kKeyPageDown)) {
+        if (s && (EVT_GetKey() == kKitUp || EVT_GetKey() == kKitDown || EVT_GetKey() == kKitPageUp ||
+                  EVT_GetKey() == kKitPageDown)) {
             VOBJ_ConsumeKey(ted);
             S_MoveFromField(ted, ss, s, EVT_GetKey());
             return 1;
@@ -655,7 +649,7 @@ int S_SearchTEdEvent(void* ted, int event) {
             S_DeleteInField(ted);
             return 1;
         }
-        if (EVT_GetKey() == kKeyBackspace && s) {
+        if (EVT_GetKey() == kKitBackspace && s) {
             VOBJ_ConsumeKey(ted);
             std::string t = TED_GetText(ted);
             if (!t.empty()) t.pop_back();
@@ -716,7 +710,7 @@ void GOTO_SyncLBoxes(void* lbox, int order, void* ted) {
             }
         }
     }
-    S_ResetSearch(S_Search(ted ? ted : S_FieldInUse(s)));
+    S_ResetSearch(S_SearchState(ted ? ted : S_FieldInUse(s)));
     LBOX_Update(lbox);
 }
 

@@ -14,6 +14,7 @@
 #include "dkl/shell/hlnav.h"
 #include "dkl/tools/mbox.h"
 #include "dkl/datawin/nfy.h"
+#include "dkl/shell/dkl_bits.h"
 #include "utilbox/elog.h"
 #include "wkres/appwin/dwin.h"
 #include "wkres/appwin/fwin.h"
@@ -23,26 +24,13 @@
 
 namespace {
 
-void S_Info(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
+using dkl_bits::TryInDkl;
+
+using dkl_bits::InfoAlert;
+
 
 int S_Letter(const GotoItem* item) { return item->type; }
 
-// Runs a step that may raise a kit error; false when it did (the error was journaled).
-template <typename F>
-bool S_Try(F&& step) {
-    TryFrame frame("dkl");
-    try {
-        step();
-        return true;
-    } catch (const os::NonLocalJump& jump) {
-        if (!ERR_Catched(&frame, jump)) throw;
-        return false;
-    }
-}
 
 // Action 1008 with the code in field 1 on the view, under a record; the alert and a silent
 // failure when the host refuses.
@@ -56,7 +44,7 @@ void S_RequestLeaf(GTIVIEW view, const GotoItem* item, const char* function) {
         return 0;
     }, [&] { failed = true; });
     if (failed) {
-        S_Info(rec.text);
+        InfoAlert(rec.text);
         ERR_FailSilent();
     }
 }
@@ -66,7 +54,7 @@ void S_RequestLeaf(GTIVIEW view, const GotoItem* item, const char* function) {
 int ACTN_OpenTableViewWin(void* mainWin, const GotoItem* item, const char* appName) {
     if (!item || !appName) return 0;
     void* window = nullptr;
-    bool ok = S_Try([&] {
+    bool ok = TryInDkl([&] {
         NFY_InstallTableDefNfyProcsDS(static_cast<DefNfyProcs*>(CWIN_AppGetDefNfyProcs(mainWin, appName)), 0);
         window = TWIN_OpenFromFile(item->code, mainWin, appName, "", 0);
         NFY_RestoreOIDefNfyProcs();
@@ -100,7 +88,7 @@ int S_LeafToTable(const GotoItem* item) {
         return 1;
     }
     void* opened = nullptr;
-    bool ok = S_Try([&] {
+    bool ok = TryInDkl([&] {
         S_RequestLeaf(view, item, "S_LeafToTable");
         WMGR_SetWaitState(mainWin, 1);
         RES_Notify(last, 10003);
@@ -141,7 +129,7 @@ int S_LeafToFForm(const GotoItem* item) {
         return 1;
     }
     GTIVIEW view = TWIN_GetTableView(last);
-    bool ok = S_Try([&] {
+    bool ok = TryInDkl([&] {
         S_RequestLeaf(view, item, "S_LeafToFForm");
         RES_Notify(last, 10003);
         FWIN_ExecuteLeafFromTWIN(last);
@@ -153,7 +141,7 @@ int GOTO_ExecuteGotoReq(const GotoItem* item, int leaf) {
     if (!item) return 0;
     void* mainWin = WMGR_GetMainWin();
     int result = 0;
-    bool ok = S_Try([&] {
+    bool ok = TryInDkl([&] {
         switch (S_Letter(item)) {
         case 'C': {
             auto func = reinterpret_cast<GOTO_CustomFunc>(CWIN_AppGetGotoCustomFunc(mainWin, item->appName));
@@ -214,7 +202,7 @@ void GOTO_OpenSelectedItem(void* lbox, int leaf) {
     case 'L': STBAR_SetHighlightText("Transaction Listing window could not be loaded"); break;
     case 'S': STBAR_SetHighlightText("Suspense file could not be loaded"); break;
     case 'T': STBAR_SetHighlightText("Table could not be loaded"); break;
-    default: S_Info("Invalid Table Type specified in Goto DataBase file");
+    default: InfoAlert("Invalid Table Type specified in Goto DataBase file");
     }
 }
 
@@ -250,7 +238,7 @@ void* S_TViewExecute(GTIVIEW view, void* mainWin, const GotoItem* item) {
         }, [&] { failed = true; });
         WMGR_SetWaitState(mainWin, 0);
         if (failed) {
-            S_Info(rec.text);
+            InfoAlert(rec.text);
             ERR_FailSilent();
         }
         if (result == GTI_RESULT_NEW_VIEW) {

@@ -44,7 +44,7 @@ std::vector<std::string> S_Split(const std::string& text, char by) {
     return parts;
 }
 
-std::string S_Trim(const std::string& s) {
+std::string S_TrimSpaces(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
     return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
@@ -74,15 +74,15 @@ bool GOTO_ParseList(const std::string& text, GotoSource& source, std::string* er
     };
     while (std::getline(in, line)) {
         ++number;
-        line = S_Trim(line);
+        line = S_TrimSpaces(line);
         if (line.empty() || line[0] == '#') continue;
         size_t space = line.find(' ');
-        std::string verb = line.substr(0, space), rest = space == std::string::npos ? "" : S_Trim(line.substr(space));
+        std::string verb = line.substr(0, space), rest = space == std::string::npos ? "" : S_TrimSpaces(line.substr(space));
         if (verb == "list" || verb == "entry") {
             bool summary = false;
             if (rest.size() >= 8 && rest.compare(rest.size() - 8, 8, " summary") == 0) {
                 summary = true;
-                rest = S_Trim(rest.substr(0, rest.size() - 8));
+                rest = S_TrimSpaces(rest.substr(0, rest.size() - 8));
             }
             if (verb == "list") {
                 source.lists.push_back({rest, summary, {}});
@@ -95,7 +95,7 @@ bool GOTO_ParseList(const std::string& text, GotoSource& source, std::string* er
             std::vector<std::string> f = S_Split(rest, '|');
             if (f.size() != 7) return fail("an item needs 7 fields separated by |");
             if (f[6].size() != 1) return fail("the type is one letter");
-            for (auto& x : f) x = S_Trim(x);
+            for (auto& x : f) x = S_TrimSpaces(x);
             source.lists.back().entries.back().items.push_back(GOTO_MakeItem(f[0], f[1], f[2], f[6][0], f[3], f[4], f[5]));
         } else {
             return fail("unknown line: " + verb);

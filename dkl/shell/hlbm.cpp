@@ -9,6 +9,7 @@
 #include "dkl/shell/hlnav.h"
 #include "dkl/datawin/oicom.h"
 #include "dkl/datawin/push.h"
+#include "dkl/shell/dkl_bits.h"
 #include "platform/kit/utf8.h"
 #include "utilbox/elog.h"
 #include "utilbox/hllst.h"
@@ -19,39 +20,22 @@
 
 namespace {
 
-constexpr int kDocTypeOffset = 17;
+using dkl_bits::ShowStatusMessage;
 
-void S_Status(const char* text) {
-    STBAR_SetMessage1(text);
-    STBAR_HighLightMsg();
-}
+using dkl_bits::TryInDkl;
 
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
+using dkl_bits::InfoAlert;
 
-std::string S_Trim(const char* text) {
+constexpr int kKeyDocTypeOffset = 17;
+
+std::string S_TrimText(const char* text) {
     std::string s = text ? text : "";
     size_t b = s.find_first_not_of(' ');
     size_t e = s.find_last_not_of(' ');
     return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
-void S_Copy(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
-
-template <typename F>
-bool S_Try(F&& step) {
-    TryFrame frame("dkl");
-    try {
-        step();
-        return true;
-    } catch (const os::NonLocalJump& jump) {
-        if (!ERR_Catched(&frame, jump)) throw;
-        return false;
-    }
-}
+void S_CopyField(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
 
 }  // namespace
 
@@ -85,8 +69,8 @@ void S_AcceptDialog(void* object) {
     if (!d) return;
     void* nameField = PANEL_FindObject(win, "TEDName");
     void* status = PANEL_FindObject(win, "Status");
-    std::string name = S_Trim(TED_GetText(nameField));
-    std::string desc = S_Trim(TED_GetText(PANEL_FindObject(win, "TEDDesc")));
+    std::string name = S_TrimText(TED_GetText(nameField));
+    std::string desc = S_TrimText(TED_GetText(PANEL_FindObject(win, "TEDDesc")));
     // A refused name stays in its field for the user to correct.
     if (std::string fault = HLBM_NameFault(name); !fault.empty()) {
         if (status) TED_SetText(status, fault.c_str());
@@ -100,8 +84,8 @@ void S_AcceptDialog(void* object) {
     if (d->mode == 1 && unchanged && desc == d->oldDesc) {
         d->result = 2;
     } else {
-        S_Copy(d->rec->name, sizeof d->rec->name, name);
-        S_Copy(d->rec->description, sizeof d->rec->description, desc.empty() ? " " : desc);
+        S_CopyField(d->rec->name, sizeof d->rec->name, name);
+        S_CopyField(d->rec->description, sizeof d->rec->description, desc.empty() ? " " : desc);
         d->result = 0;
     }
     WIN_EndModal(win, d->result);
@@ -157,7 +141,7 @@ int S_BookmarkDialog(BookmarkRec* rec, int mode, const BookmarkRec* stored) {
     }
     if (desc) {
         TED_SetMaxChars(desc, HLBM_DESC_LEN);
-        TED_SetText(desc, S_Trim(rec->description).c_str());
+        TED_SetText(desc, S_TrimText(rec->description).c_str());
     }
     WIN_RunModal(win);
     RES_SetClient(win, nullptr);
@@ -171,11 +155,11 @@ namespace {
 void S_FillFromWindow(BookmarkRec* rec, void* window, char type) {
     rec->type = type;
     const char* app = CWIN_GetLogicalAppName(window);
-    S_Copy(rec->application, sizeof rec->application, S_Trim(app));
+    S_CopyField(rec->application, sizeof rec->application, S_TrimText(app));
     char* complete = app ? CWIN_GetCompleteLogicalAppName(app, window) : nullptr;
-    S_Copy(rec->applicationName, sizeof rec->applicationName, S_Trim(complete));
+    S_CopyField(rec->applicationName, sizeof rec->applicationName, S_TrimText(complete));
     char* codeName = OICOM_GetCodeName(rec->code, app ? app : "", type);
-    S_Copy(rec->codeName, sizeof rec->codeName, S_Trim(codeName ? codeName : rec->code));
+    S_CopyField(rec->codeName, sizeof rec->codeName, S_TrimText(codeName ? codeName : rec->code));
     if (codeName) PTR_Dispose(codeName);
 }
 
@@ -183,7 +167,7 @@ void S_FillFromWindow(BookmarkRec* rec, void* window, char type) {
 // typed, to try again or cancel. True when written.
 bool S_WriteNewBookmark(BookmarkRec* rec) {
     while (!S_WriteBookmark(rec, 0)) {
-        S_Alert("Could not create bookmark: the bookmark file could not be written.");
+        InfoAlert("Could not create bookmark: the bookmark file could not be written.");
         if (S_BookmarkDialog(rec, 0, nullptr) != 0) return false;
     }
     return true;
@@ -196,11 +180,11 @@ int S_AddFor(void* window, BookmarkData* data) {
         DTIDOC doc = DWIN_GetDoc(window);
         const char* key = doc ? DtiGetDocumentKey(doc) : DWIN_GetDocKey(window);
         char proposal[HLBM_DOCKEY_LEN + 1] = "";
-        if (key && key[kDocTypeOffset]) S_Copy(proposal, sizeof proposal, S_Trim(key + kDocTypeOffset).substr(0, HLBM_CODE_LEN));
-        else if (key && key[0]) S_Copy(proposal, sizeof proposal, S_Trim(key));
-        else S_Copy(proposal, sizeof proposal, "<N/A>");
-        S_Copy(rec->name, sizeof rec->name, proposal);
-        S_Copy(rec->code, sizeof rec->code, proposal);
+        if (key && key[kKeyDocTypeOffset]) S_CopyField(proposal, sizeof proposal, S_TrimText(key + kKeyDocTypeOffset).substr(0, HLBM_CODE_LEN));
+        else if (key && key[0]) S_CopyField(proposal, sizeof proposal, S_TrimText(key));
+        else S_CopyField(proposal, sizeof proposal, "<N/A>");
+        S_CopyField(rec->name, sizeof rec->name, proposal);
+        S_CopyField(rec->code, sizeof rec->code, proposal);
         if (S_BookmarkDialog(rec, 0, nullptr) != 0) {
             S_FreeBookmarkRec(rec);
             return 1;
@@ -221,8 +205,8 @@ int S_AddFor(void* window, BookmarkData* data) {
         std::string text = extracted ? extracted : "";
         bool gotText = extracted != nullptr;
         std::free(extracted);
-        S_Copy(rec->name, sizeof rec->name, S_Trim(table));
-        S_Copy(rec->code, sizeof rec->code, S_Trim(table));
+        S_CopyField(rec->name, sizeof rec->name, S_TrimText(table));
+        S_CopyField(rec->code, sizeof rec->code, S_TrimText(table));
         if (S_BookmarkDialog(rec, 0, nullptr) != 0) {
             S_FreeBookmarkRec(rec);
             return 1;
@@ -252,24 +236,24 @@ int S_AddFor(void* window, BookmarkData* data) {
 
 int HLBM_AddBookmark() {
     int result = 0;
-    bool ok = S_Try([&] {
+    bool ok = TryInDkl([&] {
         void* panel = WMGR_GetMainPanel();
         void* window = panel ? WPNL_GetActive(panel) : nullptr;
         BookmarkData* data = S_BookmarkData();
         if (!window || !data || !data->docs || !data->tables) ERR_FailSilent();
         if (!data->enabled) {
-            S_Status("Bookmarks are disabled");
+            ShowStatusMessage("Bookmarks are disabled");
             result = 0;
             return;
         }
         int added = S_AddFor(window, data);
         if (added == 0) ERR_FailSilent();
-        if (added < 0) S_Alert("Only documents and tables can be bookmarked.");
+        if (added < 0) InfoAlert("Only documents and tables can be bookmarked.");
         HLNAV_Synchronize(HLNAV_ACT_BOOKMARKS);
         result = 1;
     });
     if (!ok) {
-        S_Status("Could not create bookmark");
+        ShowStatusMessage("Could not create bookmark");
         return 0;
     }
     return result;
@@ -280,7 +264,7 @@ int HLBM_AddBookmark() {
 int S_OpenBookmark(BookmarkRec* rec, char type, void* view) {
     std::string message = "Could not open bookmark";
     void* opened = nullptr;
-    bool ok = S_Try([&] {
+    bool ok = TryInDkl([&] {
         if (!S_ReadBookmark(rec)) ERR_FailSilent();
         void* main = WMGR_GetMainWin();
         HlLst* apps = HlLstCreate();
@@ -318,7 +302,7 @@ int S_OpenBookmark(BookmarkRec* rec, char type, void* view) {
             if (void* nav = HLNAV_GetMainNavWin()) WIN_Minimize(nav);
     });
     if (!ok) {
-        S_Status(message.c_str());
+        ShowStatusMessage(message.c_str());
         return 0;
     }
     return 1;
@@ -331,12 +315,12 @@ int S_DeleteBookmarkRecord(BookmarkRec* rec, char) { return S_WriteBookmark(rec,
 // bookmark as it was or as edited, never both.
 int S_ReplaceBookmark(const char* oldName, char type, const char* newName, const char* description) {
     BookmarkRec* rec = S_NewBookmarkRec();
-    S_Copy(rec->name, sizeof rec->name, oldName);
+    S_CopyField(rec->name, sizeof rec->name, oldName);
     rec->type = type;
     int ok = S_ReadBookmark(rec);
     BookmarkData* data = S_BookmarkData();
     if (ok && data) {
-        S_Copy(rec->name, sizeof rec->name, newName);
+        S_CopyField(rec->name, sizeof rec->name, newName);
         if (description) std::memcpy(rec->description, description, sizeof rec->description);
         std::string record = S_BookmarkRecord(rec);
         char key[256] = {};
@@ -371,10 +355,10 @@ void HLBM_NAV_InitCommonData() {
         ARR_Dispose(data->docs);
         ARR_Dispose(data->tables);
         PTR_Dispose(data);
-        S_Alert("Could not initialize your bookmarks.");
+        InfoAlert("Could not initialize your bookmarks.");
         return;
     }
-    S_Copy(data->path, sizeof data->path, S_BookmarkFilePath());
+    S_CopyField(data->path, sizeof data->path, S_BookmarkFilePath());
 }
 
 void HLBM_NAV_TerminateCommonData() {

@@ -3,6 +3,7 @@
 
 #include "dkl/shell/btrf.h"
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/hlbm.h"
 #include "dkl/shell/hlnav.h"
 #include "platform/btrieve/btrieve.h"
@@ -13,6 +14,8 @@
 #include "wkres/wkres_access.h"
 
 namespace {
+
+using dkl_bits::PutU16;
 
 // Field offsets of a bookmark record.
 enum {
@@ -32,10 +35,6 @@ void S_Get(const char* record, size_t length, size_t at, size_t width, char* out
     out[n] = '\0';
 }
 
-void PutU16(unsigned char* p, unsigned v) {
-    p[0] = static_cast<unsigned char>(v & 0xFF);
-    p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-}
 
 struct WaitState {
     WaitState() { WMGR_SetWaitState(nullptr, 1); }

@@ -13,6 +13,7 @@
 #include "dkl/shell/hlbm.h"
 #include "dkl/shell/hlnav.h"
 #include "dkl/datawin/oicom.h"
+#include "dkl/shell/dkl_bits.h"
 #include "platform/kit/tview_detail.h"
 #include "wkres/appwin/dwin.h"
 #include "wkres/wkres.h"
@@ -22,8 +23,10 @@ int S_BookmarkDialog(BookmarkRec* rec, int mode, const BookmarkRec* stored);
 
 namespace {
 
+using dkl_bits::ShowStatusMessage;
+
 enum { kAdd = 1609, kDelete = 1610, kEdit = 1611, kOpen = 1612, kToggleView = 1613 };
-constexpr const char* kTitle = " HALCYON - Bookmarks";
+constexpr const char* kBookmarkTitle = " HALCYON - Bookmarks";
 constexpr const char* kOpenHint = " Double click on bookmark to open";
 constexpr const char* kShortName = " Bookmarks ";
 
@@ -74,17 +77,12 @@ void S_ForgetContainerOf(void* view) {
     }
 }
 
-void S_Status(const char* text) {
-    STBAR_SetMessage1(text);
-    STBAR_HighLightMsg();
-}
-
-ContainerRec* S_Container(void* navWin) {
+ContainerRec* S_BookmarkContainer(void* navWin) {
     auto it = Containers().find(HLNAV_GetActObjDetailContainer(navWin, HLNAV_ACT_BOOKMARKS));
     return it == Containers().end() ? nullptr : &it->second;
 }
 
-DynArray* S_List(char type) {
+DynArray* S_BookmarkList(char type) {
     BookmarkData* data = S_BookmarkData();
     return data ? (type == 'D' ? data->docs : data->tables) : nullptr;
 }
@@ -125,7 +123,7 @@ void S_SetRow(void* view, TVIEW_Node* node, const std::string& text) {
 void S_ShowBookmarkStatus(void* view, char type) {
     void* navWin = VOBJ_GetWindow(view);
     ViewRec& v = Views()[view];
-    DynArray* list = S_List(type);
+    DynArray* list = S_BookmarkList(type);
     char text[128];
     std::snprintf(text, sizeof text, " %d bookmark(s) in '%s' ", ARR_Count(list), type == 'D' ? "Documents" : "Tables");
     if (v.node) HLNAV_SetActObjChildShortName(navWin, HLNAV_ACT_BOOKMARKS, v.node, text);
@@ -149,13 +147,13 @@ int S_RefreshBookmarkList(void* view, char type) {
     if (!data) return 0;
     int& loaded = type == 'D' ? data->docsLoaded : data->tablesLoaded;
     if (!loaded && !S_LoadBookmarks(type)) {
-        S_Status("Error refreshing bookmark list");
+        ShowStatusMessage("Error refreshing bookmark list");
         return 0;
     }
     ViewRec& v = Views()[view];
     if (!v.loaded) {
         S_ClearRows(view);
-        DynArray* list = S_List(type);
+        DynArray* list = S_BookmarkList(type);
         TVIEW_Node* after = nullptr;
         for (int i = 0; i < ARR_Count(list); ++i) {
             auto* rec = static_cast<BookmarkRec*>(ARR_Get(list, i));
@@ -170,7 +168,7 @@ int S_RefreshBookmarkList(void* view, char type) {
 }
 
 void S_MarkStale(void* navWin) {
-    ContainerRec* c = S_Container(navWin);
+    ContainerRec* c = S_BookmarkContainer(navWin);
     if (!c) return;
     // Rows point at bookmarks that may be gone: every view drops its rows now, the shown one
     // builds them again at once, a hidden one when it is next shown.
@@ -252,13 +250,13 @@ void S_DeleteBookmarks(void* view) {
     int answer = ALRTW_Process(alert, nullptr);
     ALRTW_Release(alert);
     if (answer != ALRTW_YES) return;
-    DynArray* list = S_List(v.type);
+    DynArray* list = S_BookmarkList(v.type);
     bool any = false;
     for (BookmarkRec* rec : selected) {
         if (!S_DeleteBookmarkRecord(rec, v.type)) {
             std::string text = any ? std::string("Could not delete selected bookmark: ") + rec->name
                                    : std::string("Could not delete selected bookmarks");
-            S_Status(text.c_str());
+            ShowStatusMessage(text.c_str());
             break;
         }
         any = true;
@@ -300,7 +298,7 @@ void S_EditOne(BookmarkRec* rec, char type, bool* cancelled) {
         if (result == 1) *cancelled = true;  // Cancel stops the whole edit
         if (result != 0) return;
         if (S_ReplaceBookmark(rec->name, type, edited.name, edited.description)) break;
-        S_Status("Could not update bookmark(s)");
+        ShowStatusMessage("Could not update bookmark(s)");
         ALRTW_Alert* alert = ALRTW_DefInfoAlrtW("Could not update bookmark: the bookmark file could not be written.");
         ALRTW_Process(alert, nullptr);
         ALRTW_Release(alert);
@@ -356,11 +354,11 @@ void S_RenameInPlace(void* view) {
     label = b == std::string::npos ? "" : label.substr(b, e - b + 1);
     if (label == rec->name) {
     } else if (std::string fault = HLBM_NameFault(label); !fault.empty()) {
-        S_Status(fault.c_str());
+        ShowStatusMessage(fault.c_str());
     } else if (!S_IsBookmarkNameFree(label.c_str(), nullptr)) {
-        S_Status("There is another bookmark with that name");
+        ShowStatusMessage("There is another bookmark with that name");
     } else if (!S_RenameBookmark(rec->name, label.c_str(), v.type)) {
-        S_Status("Could not rename bookmark");
+        ShowStatusMessage("Could not rename bookmark");
         HLNAV_Synchronize(HLNAV_ACT_BOOKMARKS);
         // The row keeps the name typed, to be edited and stored again.
         for (int i = 0; TVIEW_Node* row = TVIEW_GetRelative(view, TVIEW_GetRoot(view), TVIEW_CHILD, i); ++i)
@@ -384,7 +382,7 @@ std::string S_SortKey(const BookmarkRec* rec, char type, int col) {
 // each press flips the direction.
 void S_SortBookmarks(void* view, int col) {
     ViewRec& v = Views()[view];
-    DynArray* list = S_List(v.type);
+    DynArray* list = S_BookmarkList(v.type);
     if (!list) return;
     bool descending = v.sortColumn == -col;
     v.sortColumn = descending ? col : -col;
@@ -469,12 +467,12 @@ void S_TreeHandler(void* tview, int event, void* node) {
     }
     if (event != KEV_NODE_SELECTED) return;
     if (!data || !data->enabled) {
-        S_Status("Bookmarks are disabled");
+        ShowStatusMessage("Bookmarks are disabled");
         return;
     }
-    ContainerRec* c = S_Container(navWin);
+    ContainerRec* c = S_BookmarkContainer(navWin);
     if (!c) {
-        S_Status("Unknown bookmark error");
+        ShowStatusMessage("Unknown bookmark error");
         return;
     }
     void* view = HLNAV_GetActObjNodePrivateData(tview, static_cast<TVIEW_Node*>(node));
@@ -488,7 +486,7 @@ void S_MenuHandler(void* navWin, int id, void*) {
         HLBM_AddBookmark();
         return;
     }
-    ContainerRec* c = S_Container(navWin);
+    ContainerRec* c = S_BookmarkContainer(navWin);
     if (!c) return;
     TVIEW_Node* selected = HLNAV_GetSelectedActObjNode(navWin);
     if (id == kToggleView && selected == HLNAV_GetActObjPtr(navWin, HLNAV_ACT_BOOKMARKS)) {
@@ -507,7 +505,7 @@ void S_MenuHandler(void* navWin, int id, void*) {
 }
 
 void S_MenuUpdate(void* navWin, void* menu) {
-    ContainerRec* c = S_Container(navWin);
+    ContainerRec* c = S_BookmarkContainer(navWin);
     BookmarkData* data = S_BookmarkData();
     void* view = c ? S_ShownView(c) : nullptr;
     DynArray* nodes = view ? TVIEW_GetSelNodes(view) : nullptr;
@@ -580,7 +578,7 @@ void HLBM_NAV_Init(void* navWin, void* container, void* activityNode) {
             c = ContainerRec{};
             c.popup = RES_Load("HLBM", "BookmarkPopupMenu");
             if (c.popup) HLNAV_RegisterActObjPopupMenu(HLNAV_ACT_BOOKMARKS, c.popup);
-            HLNAV_SetActObjShortName(navWin, HLNAV_ACT_BOOKMARKS, kTitle);
+            HLNAV_SetActObjShortName(navWin, HLNAV_ACT_BOOKMARKS, kBookmarkTitle);
             HLNAV_SetActObjStatusName(navWin, HLNAV_ACT_BOOKMARKS, kOpenHint);
             c.docView = PANEL_FindObject(container, "DocumentTView");
             c.tableView = PANEL_FindObject(container, "TableTView");

@@ -15,11 +15,11 @@
 #include "dkl/shell/goto.h"
 #include "dkl/shell/nmbar.h"
 #include "dkl/datawin/oicom.h"
+#include "dkl/shell/dkl_bits.h"
 #include "platform/kit/tview_detail.h"
 #include "utilbox/elog.h"
 #include "wkres/internal.h"
 #include "wkres/wkres_access.h"
-
 
 namespace {
 
@@ -63,7 +63,7 @@ CommonNavigatorData* S_Common() {
     return mainWin ? static_cast<CommonNavigatorData*>(CWIN_GetCommonNavigatorData(mainWin)) : nullptr;
 }
 
-NavWinData* S_Data(void* window) {
+NavWinData* S_NavData(void* window) {
     auto it = window ? g_windows.find(window) : g_windows.end();
     return it == g_windows.end() ? nullptr : it->second;
 }
@@ -79,9 +79,9 @@ NavNodeItem* S_Item(const TVIEW_Node* node) { return node ? static_cast<NavNodeI
 
 void S_SetText(char* to, const char* text) { snprintf(to, 256, "%s", text ? text : ""); }
 
-void* S_Child(void* object, int index) { return object ? RES_GetChild(object, index) : nullptr; }
+void* S_NavChild(void* object, int index) { return object ? RES_GetChild(object, index) : nullptr; }
 
-void* S_DetailPanel(void* window) { return S_Child(window, 1); }
+void* S_DetailPanel(void* window) { return S_NavChild(window, 1); }
 
 void S_HideDetails(void* window) {
     for (int i = 0; i < 5; ++i)
@@ -166,7 +166,7 @@ void S_CloseHandling(void* window) {
         ALRTW_Process(alert, nullptr);
         ALRTW_Release(alert);
     }
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     if (d && d->instanceType == HLNAV_ACT_GOTO && d->menuBoxRec) GOTO_FreeMenuBoxRec(window);
 }
 
@@ -269,7 +269,7 @@ void* HLNAV_OpenNavigator(int index, int subType, void* menuBoxRec) {
     }
     for (int i = 0; i < ARR_Count(list); ++i) {
         void* nav = ARR_Get(list, i);
-        NavWinData* d = S_Data(nav);
+        NavWinData* d = S_NavData(nav);
         if (!d) return nullptr;
         if (d->instanceType == index && subType == 0) {
             WIN_Show(nav);
@@ -292,7 +292,7 @@ void* HLNAV_OpenNavigator(int index, int subType, void* menuBoxRec) {
     d->subType = subType;
     d->menuBoxRec = menuBoxRec;
     RES_SetNfy(window, HLNAV_WinNfy);
-    RES_SetNfy(S_Child(window, 0), HLNAV_PanelNfy);
+    RES_SetNfy(S_NavChild(window, 0), HLNAV_PanelNfy);
     RES_SetNfy(S_DetailPanel(window), HLNAV_PanelNfy);
     RES_SetNfy(HLNAV_GetActObjTView(window), HLNAV_TViewNfy);
     if (void* splitter = PANEL_FindObject(window, "Splitter")) RES_SetNfy(splitter, HLNAV_SplitterNfy);
@@ -330,31 +330,31 @@ void HLNAV_ActivateMainNavigator(int index) {
 int HLNAV_IsWinNavigator(void* window) { return window && ARR_Find(S_Navigators(), window) >= 0 ? 1 : 0; }
 
 int HLNAV_GetInstanceType(void* window) {
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     return d ? d->instanceType : HLNAV_ACT_ALL;
 }
 int HLNAV_GetInstanceSubType(void* window) {
     if (!window) return 5;
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     return d ? d->subType : 0;
 }
-void* HLNAV_GetActObjTView(void* window) { return S_Child(S_Child(window, 0), 0); }
+void* HLNAV_GetActObjTView(void* window) { return S_NavChild(S_NavChild(window, 0), 0); }
 void* HLNAV_GetActObjDetailContainer(void* window, int index) {
-    return S_Valid(index) ? S_Child(S_DetailPanel(window), index) : nullptr;
+    return S_Valid(index) ? S_NavChild(S_DetailPanel(window), index) : nullptr;
 }
 void* HLNAV_GetActObjPtr(void* window, int index) {
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     return d && S_Valid(index) ? d->actNodes[index] : nullptr;
 }
 void* HLNAV_GetMenuBoxRec(void* window) {
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     return d ? d->menuBoxRec : nullptr;
 }
 void HLNAV_SetMenuBoxRec(void* window, void* record) {
-    if (NavWinData* d = S_Data(window)) d->menuBoxRec = record;
+    if (NavWinData* d = S_NavData(window)) d->menuBoxRec = record;
 }
 void* HLNAV_GetDefPopupMenu(void* window) {
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     return d ? d->defPopupMenu : nullptr;
 }
 
@@ -427,7 +427,7 @@ void HLNAV_SelectGivenNode(void* window, TVIEW_Node* node) {
     void* tview = HLNAV_GetActObjTView(window);
     if (!node || !tview) return;
     TVIEW_UnselectAll(tview);
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     if (d) {
         d->prevSelected = d->selected;
         d->selected = node;
@@ -437,13 +437,13 @@ void HLNAV_SelectGivenNode(void* window, TVIEW_Node* node) {
 }
 
 TVIEW_Node* HLNAV_GetActObjNode(void* window, int index) {
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     return d && S_Valid(index) ? d->actNodes[index] : nullptr;
 }
 
 void HLNAV_SelectGivenActObjNode(void* window, int index) {
     void* tview = HLNAV_GetActObjTView(window);
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     if (!tview || !d) return;
     if (S_Valid(index) && d->actNodes[index]) {
         HLNAV_SelectGivenNode(window, d->actNodes[index]);
@@ -453,24 +453,24 @@ void HLNAV_SelectGivenActObjNode(void* window, int index) {
 }
 
 void HLNAV_SetSelectedActObjNode(void* window, TVIEW_Node* node) {
-    if (NavWinData* d = S_Data(window)) d->selected = node;
+    if (NavWinData* d = S_NavData(window)) d->selected = node;
 }
 TVIEW_Node* HLNAV_GetSelectedActObjNode(void* window) {
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     return d ? d->selected : nullptr;
 }
 void HLNAV_SetPrevSelectedActObjNode(void* window, TVIEW_Node* node) {
-    if (NavWinData* d = S_Data(window)) d->prevSelected = node;
+    if (NavWinData* d = S_NavData(window)) d->prevSelected = node;
 }
 TVIEW_Node* HLNAV_GetPrevSelectedActObjNode(void* window) {
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     return d ? d->prevSelected : nullptr;
 }
 void HLNAV_SetLastQueriedNode(void* window, TVIEW_Node* node) {
-    if (NavWinData* d = S_Data(window)) d->lastQueried = node;
+    if (NavWinData* d = S_NavData(window)) d->lastQueried = node;
 }
 TVIEW_Node* HLNAV_GetLastQueriedNode(void* window) {
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     return d ? d->lastQueried : nullptr;
 }
 
@@ -530,7 +530,7 @@ int HLNAV_IsNodeLabelUnique(void* window, TVIEW_Node* node, const char* text) {
 }
 
 void HLNAV_SetDefaultSelectedNode(int index, void* window, TVIEW_Node* node) {
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     if (d && node && S_Valid(index)) d->defaultSelected[index] = node;
 }
 
@@ -559,8 +559,8 @@ int HLNAV_DisplayNodeTEds(void* window, int index) {
 }
 
 void HLNAV_SetObjStatusStr(void* window, const char* status, const char* shortText) {
-    if (void* f = S_Child(window, 3); f && status) TED_SetText(f, status);
-    if (void* f = S_Child(window, 2); f && shortText) TED_SetText(f, shortText);
+    if (void* f = S_NavChild(window, 3); f && status) TED_SetText(f, status);
+    if (void* f = S_NavChild(window, 2); f && shortText) TED_SetText(f, shortText);
 }
 
 // ---- Menus and notifications --------------------------------------------------------------------------
@@ -633,10 +633,10 @@ void HLNAV_UpdateActObjSubMenu(void* menu, int firstId) {
 }
 
 void HLNAV_SetLastMenuHasChoice(void* window, int flag) {
-    if (NavWinData* d = S_Data(window)) d->lastMenuHadChoice = flag;
+    if (NavWinData* d = S_NavData(window)) d->lastMenuHadChoice = flag;
 }
 int HLNAV_GetLastMenuHasChoice(void* window) {
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     return d ? d->lastMenuHadChoice : 0;
 }
 
@@ -655,7 +655,7 @@ void HLNAV_Synchronize(int index) {
     for (int i = 0; i < ARR_Count(list); ++i) {
         void* nav = ARR_Get(list, i);
         void* tview = HLNAV_GetActObjTView(nav);
-        NavWinData* d = S_Data(nav);
+        NavWinData* d = S_NavData(nav);
         if (!tview || !d) return;
         if ((d->instanceType == index || d->instanceType == HLNAV_ACT_ALL) && c->handlers[index])
             c->handlers[index](tview, 10073, nullptr);
@@ -697,7 +697,7 @@ namespace {
 
 void S_SelectionDispatch(void* tview) {
     void* window = VOBJ_GetWindow(tview);
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     TVIEW_Node* node = d ? d->selected : nullptr;
     if (!node) return;
     WMGR_SetWaitState(window, 1);
@@ -724,7 +724,7 @@ void S_SelectionDispatch(void* tview) {
 
 void S_NodeDeleted(void* tview, TVIEW_Node* node) {
     void* window = VOBJ_GetWindow(tview);
-    if (NavWinData* d = S_Data(window)) {
+    if (NavWinData* d = S_NavData(window)) {
         if (d->prevSelected == node) d->prevSelected = nullptr;
         if (d->lastQueried == node) d->lastQueried = nullptr;
         if (d->selected == node) d->selected = nullptr;
@@ -742,7 +742,7 @@ void S_NodeDeleted(void* tview, TVIEW_Node* node) {
 // The folder icon of a node whose parent is the GoTo or work-list activity node, or of the
 // business-areas activity node itself, follows its expansion.
 void S_FolderIcon(void* window, TVIEW_Node* node, bool open) {
-    NavWinData* d = S_Data(window);
+    NavWinData* d = S_NavData(window);
     if (!d) return;
     void* tview = HLNAV_GetActObjTView(window);
     TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
@@ -867,9 +867,6 @@ void S_ShownNodes(void* tview, TVIEW_Node* parent, std::vector<TVIEW_Node*>& out
     }
 }
 
-// The kit's key codes the tree handles.
-enum { kKeyChar = 1, kKeyCtrlChar = 2, kKeyHome = 20, kKeyUp = 21, kKeyDown = 22, kKeyLeft = 23, kKeyRight = 24,
-       kKeyEnd = 28 };
 
 // A typed character, Up, Down, Home or End: the focus moves among the shown nodes and the node
 // reached is selected through the navigator.
@@ -883,10 +880,10 @@ void S_MoveSelection(void* tview, int key) {
     auto at = std::find(shown.begin(), shown.end(), current);
     size_t index = at == shown.end() ? 0 : static_cast<size_t>(at - shown.begin());
     size_t target = index;
-    if (key == kKeyUp) target = index > 0 ? index - 1 : 0;
-    else if (key == kKeyDown) target = index + 1 < shown.size() ? index + 1 : index;
-    else if (key == kKeyHome) target = 0;
-    else if (key == kKeyEnd) target = shown.size() - 1;
+    if (key == kKitUp) target = index > 0 ? index - 1 : 0;
+    else if (key == kKitDown) target = index + 1 < shown.size() ? index + 1 : index;
+    else if (key == kKitHome) target = 0;
+    else if (key == kKitEnd) target = shown.size() - 1;
     else {
         // A character: the next shown node whose label begins with it.
         int wanted = std::tolower(EVT_GetChar());
@@ -910,7 +907,7 @@ void S_LeftRight(void* tview, int key) {
     TVIEW_Node* node = HLNAV_GetSelectedActObjNode(window);
     if (!node) return;
     bool hasChildren = TVIEW_GetChildCount(node) > 0;
-    if (key == kKeyLeft) {
+    if (key == kKitLeft) {
         if (hasChildren && TVIEW_IsExpanded(node)) {
             TVIEW_RequestExpand(tview, node, 0);
         } else if (TVIEW_Node* parent = TVIEW_GetRelative(tview, node, TVIEW_PARENT, 0);
@@ -934,14 +931,14 @@ int S_TreeKey(void* tview) {
     if (EVT_GetModifiers() & ~static_cast<unsigned>(EVT_MOD_MASK)) return 1;
     int key = EVT_GetKey();
     switch (key) {
-    case kKeyChar: case kKeyHome: case kKeyUp: case kKeyDown: case kKeyEnd:
+    case kKitChar: case kKitHome: case kKitUp: case kKitDown: case kKitEnd:
         STBAR_SetMessage1("");
         S_MoveSelection(tview, key);
         return 1;
-    case kKeyLeft: case kKeyRight:
+    case kKitLeft: case kKitRight:
         S_LeftRight(tview, key);
         return 1;
-    case kKeyCtrlChar: case KEY_CODE_DELETE: case KEY_CODE_ENTER:
+    case kKitCtrlChar: case KEY_CODE_DELETE: case KEY_CODE_ENTER:
         // Editing and opening keys act on the business functions only.
         BHNAV_TreeKey(tview);
         return 1;
@@ -1035,7 +1032,7 @@ int HLNAV_TViewNfy(void* tview, int event) {
             return 1;
         }
         void* window = VOBJ_GetWindow(tview);
-        NavWinData* d = S_Data(window);
+        NavWinData* d = S_NavData(window);
         if (d && node && node != d->selected) {
             d->prevSelected = d->selected;
             d->selected = node;

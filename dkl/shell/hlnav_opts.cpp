@@ -26,7 +26,7 @@ std::string S_UserIni() {
     return os::FindFile(name, os::SearchPath("HL_PATH"));
 }
 
-std::string S_Get(const std::string& ini, const char* key) {
+std::string S_IniGet(const std::string& ini, const char* key) {
     char value[256] = "";
     if (ini.empty() || ParseGetVarValue(ini.c_str(), kSection, key, value, nullptr) != 0) return "";
     return value;
@@ -45,11 +45,11 @@ void HLNAV_NavigatorLoadInitShow() {
     HLBM_NAV_InitCommonData();
     WORKLIST_NAV_InitCommonData();
     std::string ini = S_UserIni();
-    std::string last = S_Get(ini, "LastSelectedActObj");
+    std::string last = S_IniGet(ini, "LastSelectedActObj");
     int index = last.empty() ? 1 : std::atoi(last.c_str());
     HLNAV_OpenNavigator(index, 0, nullptr);
-    HLNAV_SetSaveOnExitState(S_Get(ini, "NAVSaveOnExit") == "Y");
-    CWIN_SetNavWinMinimize(S_Get(ini, "MinimizeNavigatorOnSelection") == "Y" ? 1 : 0);
+    HLNAV_SetSaveOnExitState(S_IniGet(ini, "NAVSaveOnExit") == "Y");
+    CWIN_SetNavWinMinimize(S_IniGet(ini, "MinimizeNavigatorOnSelection") == "Y" ? 1 : 0);
 }
 
 void HLNAV_NavigatorTerminate(void*) {

@@ -35,7 +35,7 @@ void S_Shift(void* object, int dx) {
 }
 
 // How far the splitter may move: it stays kMargin pixels inside the window on both sides.
-int S_Clamp(void* window, void* splitter, int dx) {
+int S_ClampSplit(void* window, void* splitter, int dx) {
     VOBJ_Rect w{}, s{};
     VOBJ_GetRect(window, &w);
     VOBJ_GetRect(splitter, &s);
@@ -73,7 +73,7 @@ int HLNAV_SplitterNfy(void* splitter, int event) {
         moved = true;
     }
     EVT_EndTrack();
-    int dx = moved && window ? S_Clamp(window, splitter, point.x - start.x) : 0;
+    int dx = moved && window ? S_ClampSplit(window, splitter, point.x - start.x) : 0;
     if (dx != 0) {
         S_Shift(splitter, dx);
         S_Widen(PANEL_FindObject(window, "TreePanel"), dx);

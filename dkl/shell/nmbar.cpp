@@ -19,6 +19,7 @@
 #include "dkl/shell/wmgr_doc.h"
 #include "dkl/tools/actn.h"
 #include "dkl/shell/chelp.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/hlbm.h"
 #include "dkl/shell/nmbar_launch.h"
 #include "dkl/shell/stnote.h"
@@ -44,16 +45,13 @@
 
 namespace {
 
+using dkl_bits::InfoAlert;
+
 enum {
     kWindowsItem = 1554, kWindowItem = 3000, kAddBookmark = 1609, kToolbarItem = 65495, kScratchPad = 65411,
     kConnections = 65456, kDocTypeOffset = 17, kFirstApp = 1712, kAppLimit = 1728, kMaxApps = 16, kPlainWindows = 10,
 };
 
-void S_Info(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
 
 // Whether one of the window's fields holds the keyboard focus (the field whose text a command
 // such as Document text is about).
@@ -526,7 +524,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
             RES_NotifyData(w, 10051, nullptr);
         }
     } else if (id == kConnections) {
-        S_Info("Connect Menu not initialized or not attached.");
+        InfoAlert("Connect Menu not initialized or not attached.");
     } else if (char mode = S_DocRequestMode(id)) {
         if (DWIN_IsDWin(w)) DWIN_ExecuteDTIRequest(w, id, mode, 0);
     } else if (id == 4359) {
@@ -567,7 +565,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         S_SaveDocDefaults(w);
     } else if (id == 65523) {
         if (DWIN_IsDWin(w) && DWIN_GetDoc(w)) WMGR_OpenDocumentInfoWin(app ? app : "", nullptr, DWIN_GetDocKey(w));
-        else S_Info(" You are not in a document.");
+        else InfoAlert(" You are not in a document.");
     } else if (id == 65488 || id == 65491) {
         WPNL_Arrange(WMGR_GetMainPanel());
     } else if (id == 65489 || id == 65492) {
@@ -580,7 +578,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
         RES_NotifyData(w, 10044, nullptr);
     } else if (id == 65525) {
         if (S_HasFocusedField(w)) RES_NotifyData(w, 10035, nullptr);
-        else S_Info(" You are not in a field. Click in a field, then choose Document text again.");
+        else InfoAlert(" You are not in a field. Click in a field, then choose Document text again.");
     } else if (in(4096, 4110)) {
         RES_NotifyData(w, 10060, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
     } else if (id == 4608 || id == 4609) {
@@ -588,7 +586,7 @@ int NMBAR_MItemSelected(void* window, int id, void* data) {
             if (id == 4608) HLWFC_AddComments(w);
             else HLWFC_ViewComments(w);
         } else {
-            S_Info(id == 4608 ? "Comments may only be added to Documents." : "Comments can only be viewed for Documents.");
+            InfoAlert(id == 4608 ? "Comments may only be added to Documents." : "Comments can only be viewed for Documents.");
         }
     } else if (id == 65522 || id == 65526) {
         void* opened = id == 65522 ? SUSF_OpenSuspenseFileWin("SUSF", app ? app : "", CWIN_GetMainWin(w), nullptr, nullptr, 1,

@@ -11,6 +11,7 @@
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/nmbar.h"
 #include "dkl/datawin/oicom.h"
+#include "dkl/shell/dkl_bits.h"
 #include "platform/dibapi/dibapi.h"
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
@@ -20,6 +21,8 @@
 #include "wkres/wkres_access.h"
 
 namespace {
+
+using dkl_bits::InfoAlert;
 
 constexpr const char* kLaunchFile = "LAUNCH.INI";
 constexpr const char* kInvalid = "action is invalid on active window";
@@ -39,11 +42,6 @@ void S_Highlight(const char* text) {
     STBAR_HighLightMsg();
 }
 
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
 
 void S_StartReported(const std::string& command, int showMode) {
     OICOM_HandleWinExecReturnCode(NMBAR_StartProgram(command, showMode), command.c_str());
@@ -156,7 +154,7 @@ void S_TaxImageInfo(void* w) {
     GTIVIEW view = last && RES_GetClass(last) == TWIN_Class() ? TWIN_GetTableView(last) : nullptr;
     const char* table = view ? GtiGetTableName(view) : nullptr;
     if (!table || strcasecmp(table, "TAX") != 0) {
-        S_Alert("Image Info Not Available");
+        InfoAlert("Image Info Not Available");
         return;
     }
     std::string id;
@@ -168,7 +166,7 @@ void S_TaxImageInfo(void* w) {
     id.erase(id.find_last_not_of(' ') + 1);
     std::vector<std::string> lines;
     if (!os::ReadLines("TAXNUM.INI", lines) || lines.empty() || strcasecmp(lines[0].c_str(), id.c_str()) != 0) {
-        S_Alert("Image Info Not Available");
+        InfoAlert("Image Info Not Available");
         return;
     }
     IMDEMO_OpenDemoTaxWin(main);

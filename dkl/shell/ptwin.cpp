@@ -1,5 +1,6 @@
 // The palette window (module "PTWIN"): children 0 the palette, 1 OK, 2 Cancel.
 #include "dkl/shell/ptwin.h"
+#include "dkl/shell/dkl_bits.h"
 
 #include <strings.h>
 
@@ -10,6 +11,8 @@
 
 namespace {
 
+using dkl_bits::CancelModalNfy;
+
 constexpr size_t kPathMax = 255;
 
 struct PaletteClient {
@@ -18,9 +21,9 @@ struct PaletteClient {
 
 void* S_Palette(void* window) { return RES_GetChild(window, 0); }
 
-std::string S_Extension(int kind) { return kind == PTWIN_KIND_BFUNC ? "._BF" : kind == PTWIN_KIND_TOOLBAR ? "._TB" : ".BMP"; }
+std::string S_KindExtension(int kind) { return kind == PTWIN_KIND_BFUNC ? "._BF" : kind == PTWIN_KIND_TOOLBAR ? "._TB" : ".BMP"; }
 
-bool S_Matches(const std::string& name, const std::string& extension) {
+bool S_NameMatches(const std::string& name, const std::string& extension) {
     return name.size() > extension.size() &&
            strcasecmp(name.c_str() + name.size() - extension.size(), extension.c_str()) == 0;
 }
@@ -31,12 +34,6 @@ int S_OkNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     void* window = VOBJ_GetWindow(button);
     WIN_EndModal(window, reinterpret_cast<intptr_t>(S_ChosenPicture(window)));
-    return 1;
-}
-
-int S_CancelNfy(void* button, int event) {
-    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
-    WIN_EndModal(VOBJ_GetWindow(button), 0);
     return 1;
 }
 
@@ -85,7 +82,7 @@ void* PTWIN_LoadInitWin(const char* module) {
     if (!window) return nullptr;
     if (void* palette = S_Palette(window)) RES_SetNfy(palette, S_PaletteNfy);
     if (void* ok = RES_GetChild(window, 1)) RES_SetNfy(ok, S_OkNfy);
-    if (void* cancel = RES_GetChild(window, 2)) RES_SetNfy(cancel, S_CancelNfy);
+    if (void* cancel = RES_GetChild(window, 2)) RES_SetNfy(cancel, CancelModalNfy);
     auto* client = static_cast<PaletteClient*>(PTR_New(sizeof(PaletteClient)));
     client->cells = nullptr;
     RES_SetClient(window, client);
@@ -99,11 +96,11 @@ DynArray* PTWIN_InitResList(CLASS_Rec* pictureClass, int kind) {
     DynArray* cells = ARR_New();
     const char* env = std::getenv("HL_PATH");
     std::string path = env ? std::string(env).substr(0, kPathMax) : "";
-    std::string extension = S_Extension(kind);
+    std::string extension = S_KindExtension(kind);
     for (const std::string& dir : os::SplitSearchPath(path)) {
         if (!os::IsDirectory(dir)) continue;
         for (const std::string& name : os::ListDirectory(dir)) {
-            if (!S_Matches(name, extension)) continue;
+            if (!S_NameMatches(name, extension)) continue;
             void* picture = CLASS_NewObject(pictureClass);
             PICT_SetPicture(picture, os::JoinPath(dir, name).c_str());  // an unreadable file still gives a cell
             int at = ARR_Append(cells, sizeof(void*));

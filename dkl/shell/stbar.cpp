@@ -30,10 +30,10 @@ struct MsgField {
     int hold;
 };
 
-void* S_Part(int i) { return g_panel ? RES_GetChild(g_panel, i) : nullptr; }
-MsgField* S_Record(void* field) { return field ? static_cast<MsgField*>(RES_GetClient(field)) : nullptr; }
+void* S_BarPart(int i) { return g_panel ? RES_GetChild(g_panel, i) : nullptr; }
+MsgField* S_FieldRecord(void* field) { return field ? static_cast<MsgField*>(RES_GetClient(field)) : nullptr; }
 
-bool S_Blank(const char* text) {
+bool S_BarBlank(const char* text) {
     if (!text) return true;
     for (const char* p = text; *p; ++p)
         if (*p != ' ') return false;
@@ -41,12 +41,12 @@ bool S_Blank(const char* text) {
 }
 
 void S_SetLook(void* field, bool high) {
-    MsgField* r = S_Record(field);
+    MsgField* r = S_FieldRecord(field);
     if (r) VOBJ_SetBgColor(field, high ? r->highlight : r->normal);
 }
 
 void S_ButtonLook(bool enabled) {
-    void* button = S_Part(1);
+    void* button = S_BarPart(1);
     if (!button) return;
     void* colour = enabled ? RES_Get("TBut", "DefFgColor") : RES_Get("APPLCOLR", "AltviewFg");
     if (colour) VOBJ_SetFgColor(button, colour);
@@ -61,7 +61,7 @@ struct tm S_LocalNow() {
 }
 
 void S_ShowDate() {
-    void* date = S_Part(4);
+    void* date = S_BarPart(4);
     if (!date) return;
     struct tm t = S_LocalNow();
     TED_SetTextF(date, "%02d/%02d/%02d", t.tm_mon + 1, t.tm_mday, t.tm_year % 100);
@@ -84,7 +84,7 @@ int S_MsgFieldNfy(void* field, int event, bool first) {
         return rc;
     }
     if (event == KEV_DESTROY) {
-        MsgField* r = S_Record(field);
+        MsgField* r = S_FieldRecord(field);
         RES_SetClient(field, nullptr);
         int rc = TED_DefNfy(field, event);
         if (r) {
@@ -126,7 +126,7 @@ int S_Message2Nfy(void* field, int event) {
     return S_MsgFieldNfy(field, event, false);
 }
 
-int S_ButtonNfy(void* button, int event) {
+int S_BarButtonNfy(void* button, int event) {
     if (event == KEV_CREATE) {
         int rc = BUT_DefNfy(button, event);
         S_ButtonLook(false);
@@ -165,7 +165,7 @@ int S_DateNfy(void* date, int event) {
     return rc;
 }
 
-int S_PanelNfy(void* panel, int event) {
+int S_BarPanelNfy(void* panel, int event) {
     if (event == KEV_MOUSE_DOWN) {
         {
             if (void* toolbar = BHWGT_GetBFTBar()) BHWGT_SetIgnoreHideFlagInTBar(toolbar, 1);
@@ -201,8 +201,8 @@ void STBAR_Init(void* mainWin) {
     if (!panel) ERR_Fatal("Could not find \"%s\" panel for Status Bar\n", "STATUSBAR");
     if (!g_originSet) STBAR_SetClockOrigin(S_DefaultOrigin());
     g_panel = panel;
-    RES_SetNfy(panel, S_PanelNfy);
-    NfyProc procs[] = {S_Message1Nfy, S_ButtonNfy, S_Message2Nfy, S_ClockNfy, S_DateNfy};
+    RES_SetNfy(panel, S_BarPanelNfy);
+    NfyProc procs[] = {S_Message1Nfy, S_BarButtonNfy, S_Message2Nfy, S_ClockNfy, S_DateNfy};
     for (int i = 0; i < 5; ++i)
         if (void* part = RES_GetChild(panel, i)) RES_SetNfy(part, procs[i]);
     if (RES_GetChildCount(panel) >= 6) {
@@ -212,9 +212,9 @@ void STBAR_Init(void* mainWin) {
 }
 
 void STBAR_SetMessage1(const char* text) {
-    void* field = S_Part(0);
+    void* field = S_BarPart(0);
     if (!field) return;
-    if (S_Blank(text)) {
+    if (S_BarBlank(text)) {
         S_SetLook(field, false);
         TED_SetText(field, "");
     } else {
@@ -224,22 +224,22 @@ void STBAR_SetMessage1(const char* text) {
     S_ButtonLook(false);
 }
 
-void STBAR_HighLightMsg() { S_SetLook(S_Part(0), true); }
-void STBAR_UnHighLightMsg() { S_SetLook(S_Part(0), false); }
+void STBAR_HighLightMsg() { S_SetLook(S_BarPart(0), true); }
+void STBAR_UnHighLightMsg() { S_SetLook(S_BarPart(0), false); }
 void STBAR_ButtonDisable() { S_ButtonLook(false); }
 void STBAR_ButtonEnable() { S_ButtonLook(true); }
 int STBAR_IsHighlighted() {
-    MsgField* r = S_Record(S_Part(0));
-    return r && VOBJ_GetBgColor(S_Part(0)) == r->highlight ? 1 : 0;
+    MsgField* r = S_FieldRecord(S_BarPart(0));
+    return r && VOBJ_GetBgColor(S_BarPart(0)) == r->highlight ? 1 : 0;
 }
 
 void STBAR_SetSourceWin(void* window) {
-    if (void* button = S_Part(1)) RES_SetClient(button, window);
+    if (void* button = S_BarPart(1)) RES_SetClient(button, window);
     STBAR_ShowEBoxMessages(window);
 }
 
 void STBAR_ShowEBoxMessages(void* window) {
-    void* field = S_Part(0);
+    void* field = S_BarPart(0);
     if (!field) return;
     DynArray* rows = window ? static_cast<DynArray*>(CWIN_GetEBoxContent(window)) : nullptr;
     int n = rows ? ARR_Count(rows) - 1 : 0;
@@ -265,9 +265,9 @@ void STBAR_ShowEBoxMessages(void* window) {
 }
 
 void STBAR_SetMessage2(const char* text) {
-    void* field = S_Part(2);
+    void* field = S_BarPart(2);
     if (!field) return;
-    if (S_Blank(text)) {
+    if (S_BarBlank(text)) {
         TED_SetText(field, "");
         S_SetLook(field, false);
         return;
@@ -276,22 +276,22 @@ void STBAR_SetMessage2(const char* text) {
     TED_SetCursor(field, 0);
 }
 
-const char* STBAR_GetMessage2() { return S_Part(2) ? TED_GetText(S_Part(2)) : nullptr; }
-void STBAR_HighLightMsg2() { S_SetLook(S_Part(2), true); }
-void STBAR_UnHighLightMsg2() { S_SetLook(S_Part(2), false); }
-void* STBAR_GetDateTEd() { return S_Part(4); }
-void* STBAR_GetTimeTEd() { return S_Part(3); }
-void* STBAR_GetMsg2TEd() { return S_Part(2); }
-void* STBAR_GetMsg1TEd() { return S_Part(0); }
-void* STBAR_GetInboxTBut() { return g_panel && RES_GetChildCount(g_panel) >= 6 ? S_Part(5) : nullptr; }
+const char* STBAR_GetMessage2() { return S_BarPart(2) ? TED_GetText(S_BarPart(2)) : nullptr; }
+void STBAR_HighLightMsg2() { S_SetLook(S_BarPart(2), true); }
+void STBAR_UnHighLightMsg2() { S_SetLook(S_BarPart(2), false); }
+void* STBAR_GetDateTEd() { return S_BarPart(4); }
+void* STBAR_GetTimeTEd() { return S_BarPart(3); }
+void* STBAR_GetMsg2TEd() { return S_BarPart(2); }
+void* STBAR_GetMsg1TEd() { return S_BarPart(0); }
+void* STBAR_GetInboxTBut() { return g_panel && RES_GetChildCount(g_panel) >= 6 ? S_BarPart(5) : nullptr; }
 
 int STBAR_SetHoldMessage(int flag) {
-    if (MsgField* r = S_Record(S_Part(0))) r->hold = flag;
+    if (MsgField* r = S_FieldRecord(S_BarPart(0))) r->hold = flag;
     return flag;
 }
 
 int STBAR_GetHoldMessage() {
-    MsgField* r = S_Record(S_Part(0));
+    MsgField* r = S_FieldRecord(S_BarPart(0));
     return r ? r->hold : 0;
 }
 

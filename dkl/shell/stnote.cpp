@@ -5,6 +5,7 @@
 
 #include "dkl/shell/btrf.h"
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "platform/btrieve/btrieve.h"
 #include "platform/kit/utf8.h"
 #include "platform/os/os.h"
@@ -16,7 +17,9 @@
 
 namespace {
 
-constexpr const char* kSection = "DESKTOP";
+using dkl_bits::InfoAlert;
+
+constexpr const char* kNoteSection = "DESKTOP";
 constexpr const char* kDefaultFile = "stkynote.btf";
 constexpr const char* kSee = "  <See";
 constexpr const char* kNote = " Note";
@@ -37,14 +40,8 @@ std::string S_IniFile() {
 std::string S_IniValue(const char* variable) {
     std::string ini = S_IniFile();
     char value[256] = "";
-    if (ini.empty() || ParseGetVarValue(ini.c_str(), kSection, variable, value, nullptr) != 0) return "";
+    if (ini.empty() || ParseGetVarValue(ini.c_str(), kNoteSection, variable, value, nullptr) != 0) return "";
     return value;
-}
-
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
 }
 
 // Copies text into a field of the given width, padded with blanks (cut when longer, before the
@@ -81,10 +78,10 @@ int S_NoteFilePath(std::string& path) {
     if (BTRF_CreateOneKeyFile(path.c_str(), STNOTE_KEY_LEN)) return 1;
     char text[512];
     std::snprintf(text, sizeof text, "Error accessing Sticky Note data file: %s", path.c_str());
-    S_Alert(text);
-    S_Alert("Disabling Sticky Notes.");
+    InfoAlert(text);
+    InfoAlert("Disabling Sticky Notes.");
     std::string ini = S_IniFile();
-    if (!ini.empty()) ParseSetVarValue(ini.c_str(), kSection, "StickyNoteOn", "N", nullptr);
+    if (!ini.empty()) ParseSetVarValue(ini.c_str(), kNoteSection, "StickyNoteOn", "N", nullptr);
     return 0;
 }
 

@@ -48,7 +48,7 @@ void S_CollectNote(void* note, StickyNoteKey* key, StickyNoteData* data) {
     std::memcpy(data->text, text.c_str(), text.size() + 1);
 }
 
-void S_Fill(void* note) {
+void S_FillNote(void* note) {
     auto* key = S_KeyOf(note);
     if (!key) {
         key = static_cast<StickyNoteKey*>(PTR_New(sizeof(StickyNoteKey)));
@@ -67,7 +67,7 @@ void S_Fill(void* note) {
 
 int S_NoteNfy(void* note, int event) {
     switch (event) {
-    case kFill: S_Fill(note); return 1;
+    case kFill: S_FillNote(note); return 1;
     case KEV_CHAR: S_SetModified(note); return WIN_DefNfy(note, event);
     case KEV_ACTIVATE: {
         int rc = WIN_DefNfy(note, event);

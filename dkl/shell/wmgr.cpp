@@ -40,7 +40,7 @@ void S_PointerOff() {
     MSW_SetCapture(nullptr);
 }
 
-std::vector<std::string> S_Split(const std::string& text) {
+std::vector<std::string> S_SplitWords(const std::string& text) {
     std::vector<std::string> parts;
     size_t start = 0;
     while (start <= text.size()) {
@@ -143,7 +143,7 @@ void WMGR_EndWaitWithNoDiscard() {
 
 void* WMGR_WinGetNamedWgt(void* window, const char* dottedName) {
     if (!window || !dottedName) return nullptr;
-    std::vector<std::string> parts = S_Split(dottedName);
+    std::vector<std::string> parts = S_SplitWords(dottedName);
     std::string full = S_FullName(window);
     size_t first = full.find('.'), last = full.rfind('.');
     if (first == std::string::npos) return nullptr;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kTickMs = 700;
+constexpr int kAboutTickMs = 700;
 constexpr int kRightButton = 3;
 constexpr unsigned kModifierBit = 8;
 // Installation settings: the developer-list file (current directory) and its 8-character key.
@@ -102,7 +102,7 @@ void S_ShowEgg(void* field) {
     VOBJ_Show(field);
     TED_SetText(field, egg->text);
     TED_SetCursor(field, 0);
-    VOBJ_SetTimer(field, kTickMs);
+    VOBJ_SetTimer(field, kAboutTickMs);
 }
 
 int S_EggNfy(void* field, int event) {
@@ -124,7 +124,7 @@ int S_EggNfy(void* field, int event) {
         if (next && next[1]) {
             egg->at = static_cast<size_t>(next + 1 - egg->text);
             TED_SetText(field, egg->text + egg->at);
-            VOBJ_SetTimer(field, kTickMs);
+            VOBJ_SetTimer(field, kAboutTickMs);
         } else {
             S_FreeList(field);
             VOBJ_Hide(field);
@@ -135,7 +135,7 @@ int S_EggNfy(void* field, int event) {
     }
 }
 
-int S_OkNfy(void* button, int event) {
+int S_AboutOkNfy(void* button, int event) {
     if (event == KEV_PRESS) {
         WIN_EndModal(VOBJ_GetWindow(button), 1);
         return 1;
@@ -175,7 +175,7 @@ void WMGR_ShowProductInfoWin(void* window, const char* module) {
     if (!about) ERR_Fatal("cannot load the product information window of %s", blank ? "AABOUT" : module);
     TryFrame frame("wmgr");
     try {
-        if (void* ok = PANEL_FindObject(about, "OK")) RES_SetNfy(ok, S_OkNfy);
+        if (void* ok = PANEL_FindObject(about, "OK")) RES_SetNfy(ok, S_AboutOkNfy);
         if (void* picture = PANEL_FindObject(about, "IArea_1")) RES_SetNfy(picture, PICT_DefNfy);
         if (void* egg = PANEL_FindObject(about, "Egg")) RES_SetNfy(egg, S_EggNfy);
         WIN_SetModalStyle(about, 1);

@@ -33,7 +33,7 @@ std::map<void*, std::string>& S_Failures() {
     return failures;
 }
 
-void S_Set(void* window, int position, const char* text) {
+void S_SetField(void* window, int position, const char* text) {
     if (void* f = wmgr::Part(window, position)) TED_SetText(f, text ? text : "");
 }
 
@@ -70,7 +70,7 @@ void S_ProcessCopyOk(void* window) {
     wmgr::BuildKey(window, reinterpret_cast<char*>(&key), false);
     if (BUT_IsOn(wmgr::Part(window, kCheck))) std::strncat(key.DocPart3, "#", 12 - strlen(key.DocPart3));
     if (DtiVerifyDocKey(reinterpret_cast<const char*>(&key)) == 0) {
-        S_Set(window, kMessage, "INVALID/INCOMPLETE KEY FOR TARGET DOCUMENT");
+        S_SetField(window, kMessage, "INVALID/INCOMPLETE KEY FOR TARGET DOCUMENT");
         return;
     }
     DTIDOC source = S_Sources()[window];
@@ -99,7 +99,6 @@ int S_CopyOkNfy(void* button, int event) {
     return BUT_DefNfy(button, event);
 }
 
-
 // Source and target shown; false when their types differ (the user is told, nothing is copied).
 bool S_ShowKeys(void* window, const char* sourceKey, const char* targetKey, DTIDOC source) {
     void* box = wmgr::Part(window, kTypeBox);
@@ -108,12 +107,12 @@ bool S_ShowKeys(void* window, const char* sourceKey, const char* targetKey, DTID
         std::memcpy(&src, sourceKey, sizeof src);
         S_StripKey(&src);
         OINFY_SwitchNameCodeDisplay(box, 0, src.DocType, src.BatchType);
-        S_Set(window, kSourceName, CBOX_GetCurText(box));
-        S_Set(window, kSourceDoc2, src.DocPart2);
-        S_Set(window, kSourceDoc3, src.DocPart3);
-        S_Set(window, kSourceBatch2, src.BatchPart2);
-        S_Set(window, kSourceBatch3, src.BatchPart3);
-        S_Set(window, kSourceTail, src.KeyTail);
+        S_SetField(window, kSourceName, CBOX_GetCurText(box));
+        S_SetField(window, kSourceDoc2, src.DocPart2);
+        S_SetField(window, kSourceDoc3, src.DocPart3);
+        S_SetField(window, kSourceBatch2, src.BatchPart2);
+        S_SetField(window, kSourceBatch3, src.BatchPart3);
+        S_SetField(window, kSourceTail, src.KeyTail);
     }
     if (!targetKey) return true;
     std::memcpy(&dst, targetKey, sizeof dst);
@@ -126,11 +125,11 @@ bool S_ShowKeys(void* window, const char* sourceKey, const char* targetKey, DTID
         return false;
     }
     OINFY_SwitchNameCodeDisplay(box, 0, dst.DocType, dst.BatchType);
-    S_Set(window, kDocPart2, dst.DocPart2);
-    if (source && DtiGetNumComponents(source) == 0) S_Set(window, kDocPart3, dst.DocPart3);
-    S_Set(window, kBatchPart2, dst.BatchPart2);
-    S_Set(window, kBatchPart3, dst.BatchPart3);
-    S_Set(window, kKeyTail, dst.KeyTail);
+    S_SetField(window, kDocPart2, dst.DocPart2);
+    if (source && DtiGetNumComponents(source) == 0) S_SetField(window, kDocPart3, dst.DocPart3);
+    S_SetField(window, kBatchPart2, dst.BatchPart2);
+    S_SetField(window, kBatchPart3, dst.BatchPart3);
+    S_SetField(window, kKeyTail, dst.KeyTail);
     return true;
 }
 

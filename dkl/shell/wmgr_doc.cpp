@@ -13,6 +13,7 @@
 #include "dkl/listings/listing.h"
 #include "dkl/datawin/oicom.h"
 #include "dkl/datawin/oinfy.h"
+#include "dkl/shell/dkl_bits.h"
 #include "wkres/widgets/widgets.h"
 #include "platform/os/os.h"
 #include "wkres/appwin/dwin.h"
@@ -22,10 +23,8 @@
 
 namespace {
 
-enum Position {
-    kTypeBox = 0, kBatchPart2 = 1, kBatchPart3 = 2, kDocPart2 = 3, kDocPart3 = 4, kCheck = 5, kModes = 6, kOk = 7,
-    kCancel = 8, kMessage = 9, kKeyTail = 10,
-};
+using dkl_bits::SetMainWait;
+
 
 // What the entry window ends with: kind 0 lists a batch, 1 an opened document, 2 a pending one.
 struct EntryResult {
@@ -40,24 +39,22 @@ std::map<void*, std::string>& S_Apps() {
     return apps;
 }
 
-void S_Wait(int on) { WMGR_SetWaitState(WMGR_GetMainWin(), on); }
-
 void S_Message(void* window, const char* text) {
-    if (void* field = wmgr::Part(window, kMessage)) TED_SetText(field, text);
+    if (void* field = wmgr::Part(window, wmgr::kMessage)) TED_SetText(field, text);
 }
 
-std::string S_Text(void* window, int position, size_t width) {
+std::string S_FieldText(void* window, int position, size_t width) {
     void* field = wmgr::Part(window, position);
     const char* text = field ? TED_GetText(field) : nullptr;
     return std::string(text ? text : "").substr(0, width);
 }
 
-bool S_Blank(const char* text) { return !text || text[strspn(text, " ")] == '\0'; }
+bool S_DocBlank(const char* text) { return !text || text[strspn(text, " ")] == '\0'; }
 
-void S_Put(char* field, size_t room, const std::string& text) { std::snprintf(field, room, "%s", text.c_str()); }
+void S_PutDocField(char* field, size_t room, const std::string& text) { std::snprintf(field, room, "%s", text.c_str()); }
 
 int S_Mode(void* window) {
-    void* group = wmgr::Part(window, kModes);
+    void* group = wmgr::Part(window, wmgr::kModes);
     for (int i = 0; group && i < RES_GetChildCount(group); ++i)
         if (BUT_IsOn(RES_GetChild(group, i))) return i;
     return 0;
@@ -65,15 +62,15 @@ int S_Mode(void* window) {
 
 void S_CloseQuietly(DTIDOC* doc) {
     if (!doc || !*doc) return;
-    S_Wait(1);
+    SetMainWait(1);
     DtiCloseDocument(doc, nullptr);
-    S_Wait(0);
+    SetMainWait(0);
     *doc = nullptr;
 }
 
 // A failed call of the transaction interface: the doing-what text in an alert; the window stays.
-void S_HostFailed(DTIDOC* doc) {
-    S_Wait(0);
+void S_DocHostFailed(DTIDOC* doc) {
+    SetMainWait(0);
     S_CloseQuietly(doc);
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW("opening a new or existing document");
     ALRTW_Process(alert, nullptr);
@@ -83,14 +80,14 @@ void S_HostFailed(DTIDOC* doc) {
 // Creates and opens a document of the key: mode 0 new, 1 existing; null when the host refused.
 DTIDOC S_Open(void* window, const DocKey& key, int existing) {
     QUORSESSION session = CWIN_AppGetQUORSession(WMGR_GetMainWin(), S_Apps()[window].c_str());
-    S_Wait(1);
+    SetMainWait(1);
     DTIDOC doc = session ? DtiCreateDocument(session, reinterpret_cast<const char*>(&key)) : nullptr;
     if (doc && DtiOpenDocument(doc, existing) != 0 && DtiGetEZStatus(doc) <= 1) {
-        S_HostFailed(&doc);
+        S_DocHostFailed(&doc);
         return nullptr;
     }
-    S_Wait(0);
-    if (!doc) S_HostFailed(&doc);
+    SetMainWait(0);
+    if (!doc) S_DocHostFailed(&doc);
     return doc;
 }
 
@@ -104,7 +101,7 @@ bool S_BatchAllowed(void* window, const DocKey& key) {
         return false;
     }
     if (STR_CompareNoCase(res, "NoBatchWin") == 0) {
-        TED_SetTextF(wmgr::Part(window, kMessage), " %s Batches not supported", key.BatchType);
+        TED_SetTextF(wmgr::Part(window, wmgr::kMessage), " %s Batches not supported", key.BatchType);
         return false;
     }
     return true;
@@ -113,10 +110,10 @@ bool S_BatchAllowed(void* window, const DocKey& key) {
 // Code 5: the batch alone, opened as existing; kept (its lines marked changed) when found.
 DTIDOC S_TryBatch(void* window, const DocKey& key) {
     DocKey batch{};
-    S_Put(batch.BatchType, 5, key.BatchType);
-    S_Put(batch.BatchPart2, 5, key.BatchPart2);
-    S_Put(batch.BatchPart3, 7, key.BatchPart3);
-    S_Put(batch.KeyTail, 5, key.KeyTail);
+    S_PutDocField(batch.BatchType, 5, key.BatchType);
+    S_PutDocField(batch.BatchPart2, 5, key.BatchPart2);
+    S_PutDocField(batch.BatchPart3, 7, key.BatchPart3);
+    S_PutDocField(batch.KeyTail, 5, key.KeyTail);
     DTIDOC doc = S_Open(window, batch, 1);
     if (!doc) return nullptr;
     if (DtiGetEZStatus(doc) > 1) {
@@ -141,14 +138,14 @@ void S_End(void* window, int kind, const DocKey& key, DTIDOC doc) {
     WIN_EndModal(window, reinterpret_cast<intptr_t>(result));
 }
 
-void S_ProcessOk(void* window) {
+void S_ProcessDocOk(void* window) {
     wmgr::StripNumber(window);
     const int mode = S_Mode(window);
     S_Message(window, "");
     EVT_Flush();
     DocKey key{};
     wmgr::BuildKey(window, reinterpret_cast<char*>(&key), false);
-    if (mode == 0 && BUT_IsOn(wmgr::Part(window, kCheck))) std::strncat(key.DocPart3, "#", 12 - strlen(key.DocPart3));
+    if (mode == 0 && BUT_IsOn(wmgr::Part(window, wmgr::kCheck))) std::strncat(key.DocPart3, "#", 12 - strlen(key.DocPart3));
     const int code = DtiVerifyDocKey(reinterpret_cast<const char*>(&key));
     if ((code == 2 || code == 5) && !S_BatchAllowed(window, key)) return;
     if (mode == 2) {
@@ -169,7 +166,7 @@ void S_ProcessOk(void* window) {
     }
     if (!doc) return;
     if (DtiGetEZStatus(doc) > 1) {
-        wmgr::ShowDocMessages(wmgr::Part(window, kMessage), doc);
+        wmgr::ShowDocMessages(wmgr::Part(window, wmgr::kMessage), doc);
         EVT_Flush();
         S_CloseQuietly(&doc);
         return;
@@ -178,14 +175,14 @@ void S_ProcessOk(void* window) {
     S_End(window, batchFound ? 2 : 1, key, doc);
 }
 
-int S_OkNfy(void* button, int event) {
-    if (event == 150) S_ProcessOk(VOBJ_GetWindow(button));
+int S_DocOkNfy(void* button, int event) {
+    if (event == 150) S_ProcessDocOk(VOBJ_GetWindow(button));
     return BUT_DefNfy(button, event);
 }
 
 // Modes 0 to 2 select their button; 3 and more disable the batch button and select mode - 3.
 void S_SetModes(void* window, int mode, int allModes) {
-    void* group = wmgr::Part(window, kModes);
+    void* group = wmgr::Part(window, wmgr::kModes);
     if (!group || RES_GetChildCount(group) < 3) return;
     int on = mode >= 3 ? mode - 3 : mode;
     if (on < 0 || on > 2) on = 0;
@@ -204,13 +201,13 @@ void* S_ViewPanel(void* window) {
 }
 
 void S_ShowKey(void* window, const DocKey& key) {
-    void* box = wmgr::Part(window, kTypeBox);
+    void* box = wmgr::Part(window, wmgr::kTypeBox);
     OINFY_SwitchNameCodeDisplay(box, 0, key.DocType, key.BatchType);
-    TED_SetText(wmgr::Part(window, kDocPart2), key.DocPart2);
-    TED_SetText(wmgr::Part(window, kDocPart3), key.DocPart3);
-    TED_SetText(wmgr::Part(window, kBatchPart2), key.BatchPart2);
-    TED_SetText(wmgr::Part(window, kBatchPart3), key.BatchPart3);
-    TED_SetText(wmgr::Part(window, kKeyTail), key.KeyTail);
+    TED_SetText(wmgr::Part(window, wmgr::kDocPart2), key.DocPart2);
+    TED_SetText(wmgr::Part(window, wmgr::kDocPart3), key.DocPart3);
+    TED_SetText(wmgr::Part(window, wmgr::kBatchPart2), key.BatchPart2);
+    TED_SetText(wmgr::Part(window, wmgr::kBatchPart3), key.BatchPart3);
+    TED_SetText(wmgr::Part(window, wmgr::kKeyTail), key.KeyTail);
 }
 
 void S_EnsureModule(const char* module) {
@@ -219,10 +216,10 @@ void S_EnsureModule(const char* module) {
 
 void S_SetProcs(void* win, NfyProc ok, NfyProc cancel) {
     RES_SetNfy(win, wmgr::KeyWindowNfy);
-    if (void* box = wmgr::Part(win, kTypeBox)) RES_SetNfy(box, OINFY_NameCodeCBoxNfy);
-    if (void* b = wmgr::Part(win, kOk)) RES_SetNfy(b, ok);
-    if (void* b = wmgr::Part(win, kCancel)) RES_SetNfy(b, cancel);
-    for (int p : {kBatchPart2, kBatchPart3, kDocPart2, kDocPart3, kKeyTail})
+    if (void* box = wmgr::Part(win, wmgr::kTypeBox)) RES_SetNfy(box, OINFY_NameCodeCBoxNfy);
+    if (void* b = wmgr::Part(win, wmgr::kOk)) RES_SetNfy(b, ok);
+    if (void* b = wmgr::Part(win, wmgr::kCancel)) RES_SetNfy(b, cancel);
+    for (int p : {wmgr::kBatchPart2, wmgr::kBatchPart3, wmgr::kDocPart2, wmgr::kDocPart3, wmgr::kKeyTail})
         if (void* f = wmgr::Part(win, p)) RES_SetNfy(f, wmgr::KeyFieldNfy);
     if (void* panel = S_ViewPanel(win))
         for (int i = 0; i < RES_GetChildCount(panel); ++i) RES_SetNfy(RES_GetChild(panel, i), OINFY_NameCodeButNfy);
@@ -236,7 +233,6 @@ void* S_LoadKeyWindow(void* window, const char* app, const char* module, NfyProc
     if (win) S_SetProcs(win, ok, wmgr::CancelNfy);
     return win;
 }
-
 
 void S_CouldNotLoad() { STBAR_SetHighlightText("Document could not be loaded"); }
 
@@ -262,10 +258,10 @@ int KeyWindowNfy(void* window, int event) {
 void* ShowNewDocument(void* mainWin, const char* app, DTIDOC doc, const char* rawKey, int pending, void** made) {
     DocKey key{};
     std::memcpy(&key, rawKey, sizeof key);
-    S_Wait(1);
+    SetMainWait(1);
     S_EnsureModule(WMGR_TranslateModuleName(key.DocType));
     void* win = DWIN_LoadDoc(doc, mainWin, app, 0);
-    S_Wait(0);
+    SetMainWait(0);
     if (!win) return nullptr;
     *made = win;
     WIN_Init(win);
@@ -298,7 +294,7 @@ void EnsureModule(const char* module) { S_EnsureModule(module); }
 void* Part(void* window, int position) { return window ? RES_GetChild(window, position) : nullptr; }
 
 void StripNumber(void* window) {
-    void* field = Part(window, kDocPart3);
+    void* field = Part(window, wmgr::kDocPart3);
     const char* text = field ? TED_GetText(field) : nullptr;
     if (!text || text[0] != ' ') return;
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW("The document number contains leading spaces, which will be removed.");
@@ -312,17 +308,17 @@ void StripNumber(void* window) {
 bool BuildKey(void* window, char* raw, bool) {
     DocKey& key = *reinterpret_cast<DocKey*>(raw);
     key = DocKey{};
-    void* box = Part(window, kTypeBox);
+    void* box = Part(window, wmgr::kTypeBox);
     const char* code = box ? OINFY_GetSelectedValue(box) : nullptr;
     if (!code) return false;
-    S_Put(key.DocPart2, 5, S_Text(window, kDocPart2, 4));
-    S_Put(key.DocPart3, 13, S_Text(window, kDocPart3, 12));
-    S_Put(key.KeyTail, 5, S_Text(window, kKeyTail, 4));
-    if (!S_Blank(key.DocPart2) || !S_Blank(key.DocPart3)) S_Put(key.DocType, 5, std::string(code).substr(0, 4));
-    S_Put(key.BatchPart2, 5, S_Text(window, kBatchPart2, 4));
-    S_Put(key.BatchPart3, 7, S_Text(window, kBatchPart3, 6));
-    if (!S_Blank(key.BatchPart2) || !S_Blank(key.BatchPart3)) S_Put(key.BatchType, 5, std::string(code).substr(0, 4));
-    if (S_Blank(key.DocType) && S_Blank(key.BatchType)) S_Put(key.DocType, 5, std::string(code).substr(0, 4));
+    S_PutDocField(key.DocPart2, 5, S_FieldText(window, wmgr::kDocPart2, 4));
+    S_PutDocField(key.DocPart3, 13, S_FieldText(window, wmgr::kDocPart3, 12));
+    S_PutDocField(key.KeyTail, 5, S_FieldText(window, wmgr::kKeyTail, 4));
+    if (!S_DocBlank(key.DocPart2) || !S_DocBlank(key.DocPart3)) S_PutDocField(key.DocType, 5, std::string(code).substr(0, 4));
+    S_PutDocField(key.BatchPart2, 5, S_FieldText(window, wmgr::kBatchPart2, 4));
+    S_PutDocField(key.BatchPart3, 7, S_FieldText(window, wmgr::kBatchPart3, 6));
+    if (!S_DocBlank(key.BatchPart2) || !S_DocBlank(key.BatchPart3)) S_PutDocField(key.BatchType, 5, std::string(code).substr(0, 4));
+    if (S_DocBlank(key.DocType) && S_DocBlank(key.BatchType)) S_PutDocField(key.DocType, 5, std::string(code).substr(0, 4));
     return true;
 }
 
@@ -383,7 +379,7 @@ void* WMGR_OpenDocumentEntryWin(const char* title, const char* key, int mode, in
         }
     }
     if (!session) return nullptr;
-    void* entry = S_LoadKeyWindow(window ? window : mainWin, app, "opendoc", S_OkNfy);
+    void* entry = S_LoadKeyWindow(window ? window : mainWin, app, "opendoc", S_DocOkNfy);
     if (!entry) {
         S_CouldNotLoad();
         return nullptr;
@@ -395,13 +391,13 @@ void* WMGR_OpenDocumentEntryWin(const char* title, const char* key, int mode, in
     TryFrame frame("wmgr");
     try {
         HLWGT_InitDKLData(entry);
-        HLWGT_SetUserClientData(entry, wmgr::Part(entry, kMessage));
+        HLWGT_SetUserClientData(entry, wmgr::Part(entry, wmgr::kMessage));
         HLWGT_SetLogicalAppName(entry, S_Apps()[entry].c_str());
         WIN_Init(entry);
         if (title) WIN_SetTitle(entry, title);
         S_SetModes(entry, mode, allModes);
-        if (void* check = wmgr::Part(entry, kCheck); check && !checkFlag) VOBJ_Disable(check);
-        void* box = wmgr::Part(entry, kTypeBox);
+        if (void* check = wmgr::Part(entry, wmgr::kCheck); check && !checkFlag) VOBJ_Disable(check);
+        void* box = wmgr::Part(entry, wmgr::kTypeBox);
         WMGR_PopulateCBox('D', app, box);
         OINFY_InitNameCodeCBox(box);
         if (key) {
@@ -445,7 +441,7 @@ void* WMGR_OpenDocumentEntryWin(const char* title, const char* key, int mode, in
         if (made) WIN_Close(made);
         else if (result) S_CloseQuietly(&result->doc);
         delete result;
-        S_Wait(0);
+        SetMainWait(0);
         S_CouldNotLoad();
         return nullptr;
     }
@@ -475,7 +471,7 @@ int WMGR_OpenDocumentInfoWin(const char* logicalName, const char* title, const c
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
         WIN_Close(info);
-        S_Wait(0);
+        SetMainWait(0);
         return 0;
     }
 }

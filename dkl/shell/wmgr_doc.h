@@ -50,6 +50,10 @@ void EnsureModule(const char* module);
 // Marks the first "DOCD" line of a document.
 void MarkFirstLine(DTIDOC doc);
 // The key windows' sub-objects by position.
+enum KeyPart {
+    kTypeBox = 0, kBatchPart2 = 1, kBatchPart3 = 2, kDocPart2 = 3, kDocPart3 = 4, kCheck = 5, kModes = 6, kOk = 7,
+    kCancel = 8, kMessage = 9, kKeyTail = 10,
+};
 void* Part(void* window, int position);
 
 }  // namespace wmgr

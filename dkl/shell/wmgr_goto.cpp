@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "wkres/widgets/pnlst.h"
 #include "wkres/widgets/widgets.h"
 #include "wkres/appwin/dwin.h"
@@ -10,7 +11,9 @@
 
 namespace {
 
-int S_OkNfy(void* button, int event) {
+using dkl_bits::CancelModalNfy;
+
+int S_GotoOkNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     void* dialog = VOBJ_GetWindow(button);
     void* field = PANEL_FindObject(dialog, "LineNum");
@@ -20,12 +23,6 @@ int S_OkNfy(void* button, int event) {
         return 1;
     }
     wkres::Alert(ALRTW_INFO, "Invalid Line Number");
-    return 1;
-}
-
-int S_CancelNfy(void* button, int event) {
-    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
-    WIN_EndModal(VOBJ_GetWindow(button), 0);
     return 1;
 }
 
@@ -43,8 +40,8 @@ int WMGR_GotoLineNumber(void* window) {
         STBAR_SetMessage1("Window could not be loaded");
         return 0;
     }
-    if (void* ok = PANEL_FindObject(dialog, "OK")) RES_SetNfy(ok, S_OkNfy);
-    if (void* cancel = PANEL_FindObject(dialog, "Cancel")) RES_SetNfy(cancel, S_CancelNfy);
+    if (void* ok = PANEL_FindObject(dialog, "OK")) RES_SetNfy(ok, S_GotoOkNfy);
+    if (void* cancel = PANEL_FindObject(dialog, "Cancel")) RES_SetNfy(cancel, CancelModalNfy);
     if (void* field = PANEL_FindObject(dialog, "LineNum")) RES_SetNfy(field, S_LineNumNfy);
     WIN_SetModalStyle(dialog, 1);
     WIN_Init(dialog);

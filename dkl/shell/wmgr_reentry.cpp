@@ -7,6 +7,7 @@
 
 #include "dkl/shell/dkl.h"
 #include "dkl/datawin/oinfy.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/wmgr_doc.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
@@ -16,8 +17,10 @@
 
 namespace {
 
-enum { kTypeBox = 0, kBatchPart2 = 1, kBatchPart3 = 2, kDocPart2 = 3, kDocPart3 = 4, kCheck = 5, kModes = 6,
-       kMessage = 9, kKeyTail = 10 };
+using dkl_bits::SetMainWait;
+
+using dkl_bits::InfoAlert;
+
 
 // The re-entry window's record: the new key and document, whether the current document was
 // saved during the request, and the document window worked on.
@@ -34,21 +37,13 @@ std::map<void*, ReEntry*>& S_Records() {
     return records;
 }
 
-ReEntry* S_Record(void* window) {
+ReEntry* S_ReEntryOf(void* window) {
     auto it = S_Records().find(window);
     return it == S_Records().end() ? nullptr : it->second;
 }
 
-void S_Message(void* window, const char* text) {
-    if (void* f = wmgr::Part(window, kMessage)) TED_SetText(f, text);
-}
-
-void S_Wait(int on) { WMGR_SetWaitState(WMGR_GetMainWin(), on); }
-
-void S_Info(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
+void S_ReEntryMessage(void* window, const char* text) {
+    if (void* f = wmgr::Part(window, wmgr::kMessage)) TED_SetText(f, text);
 }
 
 bool S_SameBatch(const DocKey& a, const char* raw) {
@@ -61,25 +56,25 @@ bool S_SameBatch(const DocKey& a, const char* raw) {
 // Saves the current document when it is changed and open for writing; false when the host refused.
 bool S_SaveCurrent(ReEntry* r, DTIDOC current) {
     if (DtiGetDocumentChangeStatus(current) != 'C' || DtiGetAccessMode(current) != 'W') return true;
-    S_Wait(1);
+    SetMainWait(1);
     RES_Notify(r->docWin, 10003);
     DtiSetRequest(current, 59);
     DtiSetAttachments(current, 'A');
     int status = DtiExecute(current, nullptr);
-    S_Wait(0);
+    SetMainWait(0);
     if (status > 1) return false;
     r->saved = true;
     return true;
 }
 
 void S_ProcessOk(void* window) {
-    ReEntry* r = S_Record(window);
-    S_Message(window, "");
-    void* box = wmgr::Part(window, kTypeBox);
+    ReEntry* r = S_ReEntryOf(window);
+    S_ReEntryMessage(window, "");
+    void* box = wmgr::Part(window, wmgr::kTypeBox);
     const char* code = box ? OINFY_GetSelectedValue(box) : nullptr;
     if (!r) return;
     if (!code) {
-        S_Message(window, "INVALID/INCOMPLETE KEY");
+        S_ReEntryMessage(window, "INVALID/INCOMPLETE KEY");
         return;
     }
     if (r->newDoc) {
@@ -91,31 +86,31 @@ void S_ProcessOk(void* window) {
         return std::string(t ? t : "").substr(0, width);
     };
     DocKey key{};
-    std::snprintf(key.BatchPart2, 5, "%s", text(kBatchPart2, 4).c_str());
-    std::snprintf(key.BatchPart3, 7, "%s", text(kBatchPart3, 6).c_str());
-    std::snprintf(key.DocPart2, 5, "%s", text(kDocPart2, 4).c_str());
-    std::snprintf(key.KeyTail, 5, "%s", text(kKeyTail, 4).c_str());
-    std::snprintf(key.DocPart3, 13, "%s", text(kDocPart3, 12).c_str());
+    std::snprintf(key.BatchPart2, 5, "%s", text(wmgr::kBatchPart2, 4).c_str());
+    std::snprintf(key.BatchPart3, 7, "%s", text(wmgr::kBatchPart3, 6).c_str());
+    std::snprintf(key.DocPart2, 5, "%s", text(wmgr::kDocPart2, 4).c_str());
+    std::snprintf(key.KeyTail, 5, "%s", text(wmgr::kKeyTail, 4).c_str());
+    std::snprintf(key.DocPart3, 13, "%s", text(wmgr::kDocPart3, 12).c_str());
     auto blank = [](const char* s) { return s[strspn(s, " ")] == '\0'; };
     if (!blank(key.BatchPart2)) std::snprintf(key.BatchType, 5, "%.4s", code);
     if (!blank(key.DocPart2)) std::snprintf(key.DocType, 5, "%.4s", code);
-    if (BUT_IsOn(wmgr::Part(window, kCheck))) std::strncat(key.DocPart3, "#", 12 - strlen(key.DocPart3));
+    if (BUT_IsOn(wmgr::Part(window, wmgr::kCheck))) std::strncat(key.DocPart3, "#", 12 - strlen(key.DocPart3));
     r->key = key;
     const char* raw = reinterpret_cast<const char*>(&key);
     const int kind = DtiVerifyDocKey(raw);
     if (kind == 0) {
-        S_Message(window, "INVALID/INCOMPLETE KEY");
+        S_ReEntryMessage(window, "INVALID/INCOMPLETE KEY");
         return;
     }
     DTIDOC current = DWIN_GetDoc(r->docWin);
     if (!current) return;
     if (!S_SaveCurrent(r, current)) {
-        S_Message(window, "Save failed during NEW");
+        S_ReEntryMessage(window, "Save failed during NEW");
         return;
     }
-    S_Wait(1);
+    SetMainWait(1);
     DtiWorkflowDocument(&current, nullptr);
-    S_Wait(0);
+    SetMainWait(0);
     DTIDOC made = nullptr;
     r->batchFound = false;
     if (S_SameBatch(key, DtiGetDocumentKey(current))) {
@@ -128,7 +123,7 @@ void S_ProcessOk(void* window) {
         }
     }
     if (!made) {
-        S_Info("processing a request for NEW");
+        InfoAlert("processing a request for NEW");
         return;
     }
     if (DtiGetEZStatus(made) < 2) {
@@ -139,12 +134,12 @@ void S_ProcessOk(void* window) {
     }
     // Refused: its messages are shown and the document closed; a save already made is
     // remembered, so OK or Cancel ends the window as saved.
-    wmgr::ShowDocMessages(wmgr::Part(window, kMessage), made);
+    wmgr::ShowDocMessages(wmgr::Part(window, wmgr::kMessage), made);
     EVT_Flush();
     DtiCloseDocument(&made, nullptr);
 }
 
-int S_OkNfy(void* button, int event) {
+int S_ReEntryOkNfy(void* button, int event) {
     if (event == 150) S_ProcessOk(VOBJ_GetWindow(button));
     return BUT_DefNfy(button, event);
 }
@@ -152,8 +147,8 @@ int S_OkNfy(void* button, int event) {
 int S_CancelNfy(void* button, int event) {
     if (event == 150) {
         void* window = VOBJ_GetWindow(button);
-        ReEntry* r = S_Record(window);
-        S_Message(window, "");
+        ReEntry* r = S_ReEntryOf(window);
+        S_ReEntryMessage(window, "");
         EVT_Flush();
         WIN_EndModal(window, r && (r->saved || r->newDoc) ? 1 : 0);
     }
@@ -166,15 +161,15 @@ void S_ShowCurrentKey(void* window, void* docWin) {
     DocKey key{};
     std::memcpy(&key, raw, sizeof key);
     wmgr::ShowKey(window, raw);
-    TED_SetText(wmgr::Part(window, kDocPart2), key.BatchPart2[strspn(key.BatchPart2, " ")] ? key.BatchPart2 : key.DocPart2);
+    TED_SetText(wmgr::Part(window, wmgr::kDocPart2), key.BatchPart2[strspn(key.BatchPart2, " ")] ? key.BatchPart2 : key.DocPart2);
     const char* hash = std::strchr(key.DocPart3, '#');
     if (hash) {
-        TED_SetText(wmgr::Part(window, kDocPart3), std::string(key.DocPart3, hash - key.DocPart3).c_str());
-        BUT_SetOn(wmgr::Part(window, kCheck));
+        TED_SetText(wmgr::Part(window, wmgr::kDocPart3), std::string(key.DocPart3, hash - key.DocPart3).c_str());
+        BUT_SetOn(wmgr::Part(window, wmgr::kCheck));
     } else if (DWIN_GetDocPending(docWin) == 1) {
-        TED_SetText(wmgr::Part(window, kDocPart3), key.DocPart3);
+        TED_SetText(wmgr::Part(window, wmgr::kDocPart3), key.DocPart3);
     } else {
-        TED_SetText(wmgr::Part(window, kDocPart3), "");
+        TED_SetText(wmgr::Part(window, wmgr::kDocPart3), "");
     }
 }
 
@@ -182,9 +177,9 @@ void S_ShowCurrentKey(void* window, void* docWin) {
 void S_EndDocWin(void* docWin) {
     HLWFC_OnDwinTerminate(docWin);
     DTIDOC doc = DWIN_GetDoc(docWin);
-    S_Wait(1);
+    SetMainWait(1);
     if (doc) DtiCloseDocument(&doc, nullptr);
-    S_Wait(0);
+    SetMainWait(0);
     DWIN_SetDoc(docWin, nullptr);
     CWIN_BroadcastToAll(docWin);
     WIN_Close(docWin);
@@ -205,14 +200,14 @@ void WMGR_ReEnterDocument(void* docWin) {
     void* made = nullptr;
     TryFrame frame("wmgr");
     try {
-        wmgr::SetKeyProcs(window, S_OkNfy, S_CancelNfy);
+        wmgr::SetKeyProcs(window, S_ReEntryOkNfy, S_CancelNfy);
         WIN_Init(window);
-        if (void* group = wmgr::Part(window, kModes); group && RES_GetChildCount(group) >= 3) {
+        if (void* group = wmgr::Part(window, wmgr::kModes); group && RES_GetChildCount(group) >= 3) {
             BUT_SetOn(RES_GetChild(group, 0));
             VOBJ_Disable(RES_GetChild(group, 1));
             VOBJ_Disable(RES_GetChild(group, 2));
         }
-        void* box = wmgr::Part(window, kTypeBox);
+        void* box = wmgr::Part(window, wmgr::kTypeBox);
         WMGR_PopulateCBox('D', app.c_str(), box);
         OINFY_InitNameCodeCBox(box);
         if (void* panel = wmgr::ViewPanel(window)) OINFY_SetClientData(box, panel);
@@ -241,6 +236,6 @@ void WMGR_ReEnterDocument(void* docWin) {
         }
         if (made) WIN_Close(made);
         delete r;
-        S_Wait(0);
+        SetMainWait(0);
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/goto.h"
 #include "utilbox/elog.h"
 #include "wkres/appwin/fwin.h"
@@ -12,20 +13,10 @@
 
 namespace {
 
-template <typename F>
-bool S_Try(F&& step) {
-    TryFrame frame("dkl");
-    try {
-        step();
-        return true;
-    } catch (const os::NonLocalJump& jump) {
-        if (!ERR_Catched(&frame, jump)) throw;
-        return false;
-    }
-}
+using dkl_bits::TryInDkl;
 
 // The window initialised, refreshed, its opening action run under the wait cursor, then shown.
-void S_InitAndShow(void* mainWin, void* window) {
+void S_InitAndShowView(void* mainWin, void* window) {
     WIN_Init(window);
     RES_NotifyData(window, 10001, nullptr);
     WMGR_SetWaitState(mainWin, 1);
@@ -50,9 +41,9 @@ void* S_LastFFWinOf(const char* table) {
 int ACTN_OpenFFViewWin(void* mainWin, const GotoItem* item, const char* appName) {
     if (!item || !appName) return 0;
     void* window = nullptr;
-    bool ok = S_Try([&] {
+    bool ok = TryInDkl([&] {
         window = FWIN_Open(item->code, mainWin, appName, nullptr, 0);
-        if (window) S_InitAndShow(mainWin, window);
+        if (window) S_InitAndShowView(mainWin, window);
     });
     if (!ok) {
         WMGR_SetWaitState(mainWin, 0);
@@ -68,7 +59,7 @@ void* ACTN_OpenFFViewFromBuffer(void* mainWin, const char* table, const char* ap
     bool reused = window != nullptr;
     if (!window) window = FWIN_TranslateTableData(table, mainWin, appName, 0);
     if (!window) return nullptr;
-    bool ok = S_Try([&] {
+    bool ok = TryInDkl([&] {
         char* data = GtiExtractTableData(view, nullptr);
         if (!data) ERR_Fatal("The table's data could not be read for its free-form window.");
         int rc = FftiPopulateFFormData(FWIN_GetFFView(window), data, nullptr);
@@ -81,7 +72,7 @@ void* ACTN_OpenFFViewFromBuffer(void* mainWin, const char* table, const char* ap
             WMGR_SetWaitState(mainWin, 0);
             WIN_Show(window);
         } else {
-            S_InitAndShow(mainWin, window);
+            S_InitAndShowView(mainWin, window);
         }
     });
     if (!ok) {

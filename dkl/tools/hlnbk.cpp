@@ -137,7 +137,7 @@ void S_RestoreSelection(void* notebook) {
     save->lbox = nullptr;
 }
 
-int S_Common(void* notebook, int event) {
+int S_CommonNfy(void* notebook, int event) {
     void* data = RES_GetNfyData(notebook);
     switch (event) {
     case 0: {
@@ -189,14 +189,14 @@ int S_Common(void* notebook, int event) {
 
 }  // namespace
 
-int HLNBK_TableDefNfy(void* notebook, int event) { return S_Common(notebook, event); }
+int HLNBK_TableDefNfy(void* notebook, int event) { return S_CommonNfy(notebook, event); }
 
 int HLNBK_DocDefNfy(void* notebook, int event) {
     void* data = RES_GetNfyData(notebook);
     switch (event) {
     case 0:
         g_docCreating = true;
-        return S_Common(notebook, event);
+        return S_CommonNfy(notebook, event);
     case 1:
         return NBOOK_DefNfy(notebook, event);
     case 120:
@@ -238,6 +238,6 @@ int HLNBK_DocDefNfy(void* notebook, int event) {
         S_ToAllPages(notebook, event, data);
         return 1;
     default:
-        return S_Common(notebook, event);
+        return S_CommonNfy(notebook, event);
     }
 }

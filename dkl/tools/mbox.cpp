@@ -10,15 +10,20 @@
 #include "dkl/shell/hlnav.h"
 #include "dkl/tools/mbox.h"
 #include "dkl/datawin/oicom.h"
+#include "dkl/shell/dkl_bits.h"
 #include "platform/rlx/rlx.h"
 #include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 
 namespace {
 
+using dkl_bits::TryInDkl;
+
+using dkl_bits::InfoAlert;
+
 constexpr int kJumpAction = 1044, kOpenAction = 1008;
 constexpr int kSplitMargin = 40;
-constexpr const char* kMenuBoxTitle = "Menu Box";
+constexpr const char* kMBoxTitle = "Menu Box";
 constexpr const char* kNoTableWindow = "Open a table window to show its application's menu box";
 
 struct MBoxData {
@@ -29,32 +34,14 @@ struct MBoxData {
 
 MBoxData* S_Data(void* mbox) { return mbox ? static_cast<MBoxData*>(RES_GetClient(mbox)) : nullptr; }
 
-template <typename F>
-bool S_Try(F&& steps) {
-    TryFrame frame("dkl");
-    try {
-        steps();
-        return true;
-    } catch (const os::NonLocalJump& jump) {
-        if (!ERR_Catched(&frame, jump)) throw;
-        return false;
-    }
-}
-
-void S_Info(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
-
 // The jump action on the table window's view: the new, initialised window (not shown), or null.
-void* S_JumpToTable(void* tableWin) {
+void* S_JumpToTableWin(void* tableWin) {
     GTIVIEW view = tableWin ? TWIN_GetTableView(tableWin) : nullptr;
     if (!view) return nullptr;
     void* mainWin = WMGR_GetMainWin();
     void* jumped = nullptr;
     const std::string table = GtiGetTableName(view) ? GtiGetTableName(view) : "";
-    bool ok = S_Try([&] {
+    bool ok = TryInDkl([&] {
         if (GtiSetActionRequest(view, kJumpAction) != 0 || GtiSetNthField(view, 1, table.c_str(), nullptr) != 0)
             ERR_FailSilent();
         WMGR_SetWaitState(mainWin, 1);
@@ -69,7 +56,7 @@ void* S_JumpToTable(void* tableWin) {
     });
     WMGR_SetWaitState(mainWin, 0);
     if (!ok) {
-        S_Info("executing a Jump action in Menu box");
+        InfoAlert("executing a Jump action in Menu box");
         return nullptr;
     }
     return jumped;
@@ -98,7 +85,7 @@ int S_SearchNfy(void* ted, int event) {
     return GOTO_SearchTEdNfy(ted, event);
 }
 
-int S_ListNfy(void* lbox, int event) {
+int S_MBoxListNfy(void* lbox, int event) {
     if (event == KEV_DOUBLE_CLICK) {
         MBOX_OpenSelected(VOBJ_GetWindow(lbox));
         return 1;
@@ -142,7 +129,7 @@ void S_FreeSubtree(void* tree, TVIEW_Node* node) {
     S_FreeNode(tree, node);
 }
 
-int S_WindowNfy(void* mbox, int event) {
+int S_MBoxWindowNfy(void* mbox, int event) {
     if (event == KEV_DESTROY) {
         if (void* tree = HLNAV_GetActObjTView(mbox)) {
             TVIEW_Node* top = TVIEW_GetRoot(tree);
@@ -181,7 +168,7 @@ std::string S_KeepPrefix(void* tree, TVIEW_Node* root, const std::string& prefix
 }  // namespace
 
 void* MBOX_WinLoadInit(const char* prefix, const char* title, void*, void* tableWin) {
-    void* jumped = S_JumpToTable(tableWin);
+    void* jumped = S_JumpToTableWin(tableWin);
     if (!jumped) return nullptr;
     RES_LoadModule("mbox", "mbox.DAT");   // nothing to do once loaded
     void* mbox = WIN_Load("mbox", "Win1");
@@ -189,10 +176,10 @@ void* MBOX_WinLoadInit(const char* prefix, const char* title, void*, void* table
         WIN_Close(jumped);
         return nullptr;
     }
-    bool ok = S_Try([&] {
+    bool ok = TryInDkl([&] {
         void* mainWin = WMGR_GetMainWin();
         if (mainWin) WMGR_SetParentWin(mbox, mainWin, WMGR_GetMainPanel(), 2);
-        RES_SetNfy(mbox, S_WindowNfy);
+        RES_SetNfy(mbox, S_MBoxWindowNfy);
         RES_SetNfy(RES_GetChild(mbox, 4), S_SplitterNfy);
         RES_SetNfy(HLNAV_GetActObjTView(mbox), MBOX_TreeNfy);
         auto* data = new MBoxData;
@@ -213,7 +200,7 @@ void* MBOX_WinLoadInit(const char* prefix, const char* title, void*, void* table
         void* panel = S_ListPanel(mbox);
         HLNAV_RegisterActObjHandler(0, GOTO_ActObjHandler);
         for (int i = 0; i < 2; ++i) RES_SetNfy(RES_GetChild(panel, i), S_SearchNfy);
-        RES_SetNfy(RES_GetChild(panel, 2), S_ListNfy);
+        RES_SetNfy(RES_GetChild(panel, 2), S_MBoxListNfy);
         void* buttons = RES_GetChild(panel, 3);
         for (int i = 0; i < 2; ++i) RES_SetNfy(RES_GetChild(buttons, i), S_OrderNfy);
         GOTO_FillTreeFromFile("mbox.bin", RES_GetChild(panel, 2), RES_GetChild(panel, 1), RES_GetChild(panel, 0), root,
@@ -243,12 +230,12 @@ void* MBOX_OpenForWindow(void* window) {
         return nullptr;
     }
     const char* app = CWIN_GetLogicalAppName(table);
-    return MBOX_WinLoadInit(app ? app : "", kMenuBoxTitle, nullptr, table);
+    return MBOX_WinLoadInit(app ? app : "", kMBoxTitle, nullptr, table);
 }
 
 void MBOX_NavJump(MBoxNavRec* rec, void*) {
     if (!rec) return;
-    void* jumped = S_JumpToTable(rec->tableWin);
+    void* jumped = S_JumpToTableWin(rec->tableWin);
     if (!jumped) return;
     std::string app;
     rec->view = S_TakeView(jumped, &app);
@@ -268,7 +255,7 @@ void* MBOX_OpenSelected(void* mbox) {
     std::string app(item.appName, strnlen(item.appName, sizeof item.appName));
     GTIVIEW fresh = nullptr;
     void* window = nullptr;
-    bool ok = S_Try([&] {
+    bool ok = TryInDkl([&] {
         GtiSetActionRequest(data->view, kOpenAction);
         GtiSetNthField(data->view, 1, code.c_str(), nullptr);
         WMGR_SetWaitState(mainWin, 1);
@@ -298,7 +285,7 @@ void* MBOX_OpenSelected(void* mbox) {
     if (!ok) {
         if (fresh) GtiCloseTableView(&fresh, nullptr);
         if (window) WIN_Close(window);
-        S_Info("executing an action against a table view window");
+        InfoAlert("executing an action against a table view window");
         return nullptr;
     }
     if (!window) return nullptr;

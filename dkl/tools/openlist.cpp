@@ -5,13 +5,14 @@
 
 #include "dkl/shell/dkl.h"
 #include "dkl/datawin/ebox.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/nmbar.h"
 #include "dkl/tools/openlist.h"
 #include "wkres/wkres_access.h"
 
 namespace {
 
-void* S_Obj(void* window, const char* name) { return PANEL_FindObject(window, name); }
+using dkl_bits::FindNamed;
 
 bool S_IsChildOfMain(void* candidate) {
     void* mainWin = WMGR_GetMainWin();
@@ -20,7 +21,7 @@ bool S_IsChildOfMain(void* candidate) {
     return false;
 }
 
-void S_Fill(void* lbox) {
+void S_FillOpenList(void* lbox) {
     void* mainWin = WMGR_GetMainWin();
     LBOX_SetCurCell(lbox, 1, 1);
     for (int i = 1; mainWin && i <= WIN_GetChildCount(mainWin); ++i) {
@@ -31,8 +32,8 @@ void S_Fill(void* lbox) {
 
 std::string S_Title(void* window) { return WIN_GetTitle(window) ? WIN_GetTitle(window) : ""; }
 
-void S_Message(void* window, const std::string& text) {
-    void* field = S_Obj(window, "STEd1");
+void S_OpenListMessage(void* window, const std::string& text) {
+    void* field = FindNamed(window, "STEd1");
     TED_SetText(field, text.c_str());
     if (!text.empty()) TED_SelectAll(field);
 }
@@ -51,18 +52,18 @@ bool S_NoErrorMessages() {
 
 int S_Activate(void* button, int) {
     void* window = VOBJ_GetWindow(button);
-    void* lbox = S_Obj(window, "LBox1");
-    S_Message(window, "");
+    void* lbox = FindNamed(window, "LBox1");
+    S_OpenListMessage(window, "");
     if (S_SelectedRows(lbox).empty() && LBOX_GetCurRow(lbox) > 0) LBOX_SelectCur(lbox);
     if (S_SelectedRows(lbox).size() > 1) {
-        S_Message(window, " Cannot activate multiple windows. Please select one. ");
+        S_OpenListMessage(window, " Cannot activate multiple windows. Please select one. ");
         return 1;
     }
     int row = LBOX_GetCurRow(lbox);
     void* chosen = row > 0 ? reinterpret_cast<void*>(LBOX_GetCellValue(lbox, row, 1)) : nullptr;
     if (!chosen || !S_IsChildOfMain(chosen)) return 1;
     if (S_Title(chosen) == "Messages" && S_NoErrorMessages()) {
-        S_Message(window, " No error messages. Cannot open messages window. ");
+        S_OpenListMessage(window, " No error messages. Cannot open messages window. ");
         return 1;
     }
     WIN_EndModal(window, reinterpret_cast<intptr_t>(chosen));
@@ -76,9 +77,9 @@ int S_CloseList(void* button, int) {
 
 int S_CloseWindows(void* button, int) {
     void* window = VOBJ_GetWindow(button);
-    void* lbox = S_Obj(window, "LBox1");
+    void* lbox = FindNamed(window, "LBox1");
     std::string message = "  ";
-    S_Message(window, "");
+    S_OpenListMessage(window, "");
     bool navigatorMet = false, messagesMet = false;
     for (int row : S_SelectedRows(lbox)) {
         void* target = reinterpret_cast<void*>(LBOX_GetCellValue(lbox, row, 1));
@@ -93,10 +94,10 @@ int S_CloseWindows(void* button, int) {
         }
         NMBAR_CloseWindow(target);
     }
-    S_Message(window, message);
+    S_OpenListMessage(window, message);
     for (int row = 1; row <= LBOX_GetNRows(lbox); ++row) LBOX_SetCellValue(lbox, row, 1, 0);
     LBOX_UnselectAll(lbox);
-    S_Fill(lbox);
+    S_FillOpenList(lbox);
     VOBJ_Redraw(lbox, 0);
     LBOX_SetCurCell(lbox, 1, 1);
     LBOX_SelectCur(lbox);
@@ -111,7 +112,7 @@ int S_DrawRow(void* lbox, int) {
     return 1;
 }
 
-int S_Key(void* lbox, int event) {
+int S_KeyNfy(void* lbox, int event) {
     int result = LBOX_DefNfy(lbox, event);
     LBOX_SelectCur(lbox);
     return result;
@@ -127,10 +128,10 @@ void* OPEN_LoadShow() {
     WIN_AddNfyHandler(window, "PBut2", 150, S_CloseList);
     WIN_AddNfyHandler(window, "PBut3", 150, S_CloseWindows);
     WIN_AddNfyHandler(window, "LBox1", 212, S_DrawRow);
-    WIN_AddNfyHandler(window, "LBox1", 106, S_Key);
+    WIN_AddNfyHandler(window, "LBox1", 106, S_KeyNfy);
     WIN_Init(window);
-    S_Fill(S_Obj(window, "LBox1"));
-    LBOX_SetCurCell(S_Obj(window, "LBox1"), 1, 1);
+    S_FillOpenList(FindNamed(window, "LBox1"));
+    LBOX_SetCurCell(FindNamed(window, "LBox1"), 1, 1);
     void* chosen = reinterpret_cast<void*>(WIN_RunModal(window));
     WIN_Close(window);
     if (chosen) {

@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/tools/options.h"
 #include "platform/os/os.h"
 #include "wkres/appwin/useropts.h"
 #include "wkres/wkres_access.h"
 
 namespace {
+
+using dkl_bits::FindNamed;
+
+using dkl_bits::InfoAlert;
 
 const char* const kColours[] = {"Default", "Blue",   "Gold",  "Gray",  "Green",     "Magenta",  "Black",   "Thistle",
                                 "Yellow",  "Red",    "SkyBlue", "Sienna", "Wheat", "Plum", "SlateBlue", "LimeGreen"};
@@ -34,23 +39,15 @@ struct OptState {
 };
 OptState g_opt;
 
-void* S_Obj(void* window, const char* name) { return PANEL_FindObject(window, name); }
-
-void S_Enable(void* window, const char* name, bool on) {
-    if (void* o = S_Obj(window, name)) {
+void S_EnableOption(void* window, const char* name, bool on) {
+    if (void* o = FindNamed(window, name)) {
         if (on) VOBJ_Enable(o);
         else VOBJ_Disable(o);
     }
 }
 
-void S_Info(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
-
 // A "{path}name" text as a row's name and path; false without both braces.
-bool S_Split(const std::string& text, std::string* name, std::string* path) {
+bool S_SplitOption(const std::string& text, std::string* name, std::string* path) {
     size_t open = text.find('{'), close = text.find('}');
     if (open == std::string::npos || close == std::string::npos || close < open) return false;
     *path = text.substr(open + 1, close - open - 1);
@@ -58,14 +55,14 @@ bool S_Split(const std::string& text, std::string* name, std::string* path) {
     return true;
 }
 
-void S_SetRow(void* list, int row, const std::string& name, const std::string& path) {
+void S_SetOptionRow(void* list, int row, const std::string& name, const std::string& path) {
     LBOX_SetText(list, row, 0, std::to_string(row).c_str());
     LBOX_SetText(list, row, 1, name.c_str());
     LBOX_SetText(list, row, 2, path.c_str());
 }
 
 void S_FillAppList(void* window) {
-    void* list = S_Obj(window, "ApplicationList");
+    void* list = FindNamed(window, "ApplicationList");
     LBOX_Reset(list);
     LBOX_SetText(list, 0, 0, " ");
     LBOX_SetText(list, 0, 1, "Name");
@@ -74,25 +71,25 @@ void S_FillAppList(void* window) {
     for (int i = 0; i < CWIN_OptionsTotalDatApplications() && i <= kMaxRows; ++i) {
         std::string text = CWIN_OptionsGetNthDatApplication(i) ? CWIN_OptionsGetNthDatApplication(i) : "";
         std::string name, path;
-        if (!S_Split(text, &name, &path)) {
+        if (!S_SplitOption(text, &name, &path)) {
             name = "INCORRECT ENTRY!!!";
             path = text.substr(0, kBadPathChars);
         }
-        S_SetRow(list, ++row, name, path);
+        S_SetOptionRow(list, ++row, name, path);
     }
     g_opt.dataRows = row;
     for (int j = 0; j < CWIN_OptionsTotalUserApplications() && g_opt.dataRows + j < kMaxRows; ++j) {
         std::string name, path;
-        if (S_Split(CWIN_OptionsGetNthApplication(j) ? CWIN_OptionsGetNthApplication(j) : "", &name, &path))
-            S_SetRow(list, ++row, name, path);
+        if (S_SplitOption(CWIN_OptionsGetNthApplication(j) ? CWIN_OptionsGetNthApplication(j) : "", &name, &path))
+            S_SetOptionRow(list, ++row, name, path);
     }
 }
 
 void S_ShowStyleSample(void* window) {
-    void* styles = S_Obj(window, "LBox1");
+    void* styles = FindNamed(window, "LBox1");
     int row = LBOX_GetCurRow(styles);
     std::string style = row >= 1 && row <= 3 ? kStyles[row - 1] : "Default";
-    TED_SetText(S_Obj(window, "SampleIcon"), (style + ".bmp").c_str());
+    TED_SetText(FindNamed(window, "SampleIcon"), (style + ".bmp").c_str());
 }
 
 void S_SelectColour(void* box, const char* name) {
@@ -106,19 +103,19 @@ void S_SelectColour(void* box, const char* name) {
     }
 }
 
-void S_Fill(void* window) {
+void S_FillOptions(void* window) {
     for (const char* boxName : {"CBoxProt", "CBoxSel"}) {
-        void* box = S_Obj(window, boxName);
+        void* box = FindNamed(window, boxName);
         for (int i = 0; i < 16; ++i) CBOX_AppendItem(box, kColours[i], i, i);
     }
-    void* styles = S_Obj(window, "LBox1");
+    void* styles = FindNamed(window, "LBox1");
     for (int i = 0; i < 3; ++i) LBOX_SetText(styles, i + 1, 1, kStyles[i]);
     S_FillAppList(window);
-    for (const char* b : {"Up", "Down", "Remove", "Change"}) S_Enable(window, b, false);
-    S_Enable(window, "Add", LBOX_GetNRows(S_Obj(window, "ApplicationList")) <= 15);
+    for (const char* b : {"Up", "Down", "Remove", "Change"}) S_EnableOption(window, b, false);
+    S_EnableOption(window, "Add", LBOX_GetNRows(FindNamed(window, "ApplicationList")) <= 15);
     g_opt.lastCopied = -1;
-    BUT_SetOn(S_Obj(window, CWIN_OptionsGetNBookTabOrient() == 3 ? "Bot" : "Top"));
-    BUT_SetOff(S_Obj(window, CWIN_OptionsGetNBookTabOrient() == 3 ? "Top" : "Bot"));
+    BUT_SetOn(FindNamed(window, CWIN_OptionsGetNBookTabOrient() == 3 ? "Bot" : "Top"));
+    BUT_SetOff(FindNamed(window, CWIN_OptionsGetNBookTabOrient() == 3 ? "Top" : "Bot"));
     int styleRow = 1;
     if (const char* style = CWIN_OptionsGetLBoxStyle(); style && *style)
         for (int i = 0; i < 3; ++i)
@@ -126,11 +123,11 @@ void S_Fill(void* window) {
     LBOX_SetCurCell(styles, styleRow, 1);
     LBOX_SelectCur(styles);
     S_ShowStyleSample(window);
-    S_SelectColour(S_Obj(window, "CBoxProt"), CWIN_OptionsGetReadOnlyColor());
-    S_SelectColour(S_Obj(window, "CBoxSel"), CWIN_OptionsGetSelectedRowColor());
+    S_SelectColour(FindNamed(window, "CBoxProt"), CWIN_OptionsGetReadOnlyColor());
+    S_SelectColour(FindNamed(window, "CBoxSel"), CWIN_OptionsGetSelectedRowColor());
 }
 
-std::vector<int> S_SelectedRows(void* list) {
+std::vector<int> S_SelectedOptionRows(void* list) {
     std::vector<int> rows;
     for (int row = 1; row <= LBOX_GetNRows(list); ++row)
         if (LBOX_IsSelected(list, row, 1) || LBOX_IsSelected(list, row, 0) || LBOX_IsSelected(list, row, 2))
@@ -140,23 +137,23 @@ std::vector<int> S_SelectedRows(void* list) {
 
 // The buttons and fields after the selection changed.
 void S_FollowSelection(void* window) {
-    void* list = S_Obj(window, "ApplicationList");
-    std::vector<int> rows = S_SelectedRows(list);
-    void* name = S_Obj(window, "Name");
-    void* path = S_Obj(window, "Path");
+    void* list = FindNamed(window, "ApplicationList");
+    std::vector<int> rows = S_SelectedOptionRows(list);
+    void* name = FindNamed(window, "Name");
+    void* path = FindNamed(window, "Path");
     if (rows.size() == 1 && rows[0] > g_opt.dataRows) {
         int row = rows[0];
-        S_Enable(window, "Remove", true);
-        S_Enable(window, "Change", true);
-        S_Enable(window, "Up", row != g_opt.dataRows + 1);
-        S_Enable(window, "Down", row != LBOX_GetNRows(list));
+        S_EnableOption(window, "Remove", true);
+        S_EnableOption(window, "Change", true);
+        S_EnableOption(window, "Up", row != g_opt.dataRows + 1);
+        S_EnableOption(window, "Down", row != LBOX_GetNRows(list));
         TED_SetText(name, LBOX_GetText(list, row, 1));
         TED_SetText(path, LBOX_GetText(list, row, 2));
         g_opt.lastCopied = row;
         return;
     }
-    for (const char* b : {"Up", "Down", "Change"}) S_Enable(window, b, false);
-    S_Enable(window, "Remove", !rows.empty());
+    for (const char* b : {"Up", "Down", "Change"}) S_EnableOption(window, b, false);
+    S_EnableOption(window, "Remove", !rows.empty());
     TED_SetText(name, "");
     TED_SetText(path, "");
     g_opt.lastCopied = -1;
@@ -164,9 +161,9 @@ void S_FollowSelection(void* window) {
 
 // Copies the row into "Name" and "Path" when exactly one row is selected.
 void S_CopyRowWhenSingle(void* window, void* list, int row) {
-    if (S_SelectedRows(list).size() != 1) return;
-    TED_SetText(S_Obj(window, "Name"), LBOX_GetText(list, row, 1));
-    TED_SetText(S_Obj(window, "Path"), LBOX_GetText(list, row, 2));
+    if (S_SelectedOptionRows(list).size() != 1) return;
+    TED_SetText(FindNamed(window, "Name"), LBOX_GetText(list, row, 1));
+    TED_SetText(FindNamed(window, "Path"), LBOX_GetText(list, row, 2));
     g_opt.lastCopied = row;
 }
 
@@ -182,7 +179,7 @@ int S_AppListKey(void* window, void* list) {
     bool userRows = rows > g_opt.dataRows;
     switch (key) {
     case 5:
-        if (VOBJ_IsEnabled(S_Obj(window, "Remove"))) BUT_Press(S_Obj(window, "Remove"));
+        if (VOBJ_IsEnabled(FindNamed(window, "Remove"))) BUT_Press(FindNamed(window, "Remove"));
         return 1;
     case 21:
     case 22: {
@@ -197,8 +194,8 @@ int S_AppListKey(void* window, void* list) {
     case 28:
         if (!userRows) return LBOX_DefNfy(list, KEV_KEY);
         S_GoRow(list, key == 20 ? g_opt.dataRows + 1 : rows);
-        TED_SetText(S_Obj(window, "Name"), "");
-        TED_SetText(S_Obj(window, "Path"), "");
+        TED_SetText(FindNamed(window, "Name"), "");
+        TED_SetText(FindNamed(window, "Path"), "");
         return 1;
     case 25:
         if (userRows && rows - row <= 3) {
@@ -225,14 +222,14 @@ int S_AppListNfy(void* list, int event) {
 }
 
 void S_MoveRow(void* window, int step) {
-    void* list = S_Obj(window, "ApplicationList");
-    std::vector<int> rows = S_SelectedRows(list);
+    void* list = FindNamed(window, "ApplicationList");
+    std::vector<int> rows = S_SelectedOptionRows(list);
     if (rows.empty()) return;
     int from = rows[0], to = from + step;
     if (to <= g_opt.dataRows || to > LBOX_GetNRows(list)) return;
     std::string name = LBOX_GetText(list, from, 1), path = LBOX_GetText(list, from, 2);
-    S_SetRow(list, from, LBOX_GetText(list, to, 1), LBOX_GetText(list, to, 2));
-    S_SetRow(list, to, name, path);
+    S_SetOptionRow(list, from, LBOX_GetText(list, to, 1), LBOX_GetText(list, to, 2));
+    S_SetOptionRow(list, to, name, path);
     LBOX_UnselectAll(list);
     LBOX_SetCurCell(list, to, 1);
     LBOX_SelectCur(list);
@@ -241,10 +238,10 @@ void S_MoveRow(void* window, int step) {
 }
 
 void S_DeleteRows(void* window) {
-    void* list = S_Obj(window, "ApplicationList");
-    std::vector<int> rows = S_SelectedRows(list);
+    void* list = FindNamed(window, "ApplicationList");
+    std::vector<int> rows = S_SelectedOptionRows(list);
     if (rows.empty()) {
-        S_Info("No Rows Selected");
+        InfoAlert("No Rows Selected");
         return;
     }
     ALRTW_Alert* alert = ALRTW_DefWarningAlrtW("Do you want to delete the selected row(s)");
@@ -255,41 +252,41 @@ void S_DeleteRows(void* window) {
         if (*it > g_opt.dataRows) LBOX_DeleteRow(list, *it);
     for (int row = 1; row <= LBOX_GetNRows(list); ++row) LBOX_SetText(list, row, 0, std::to_string(row).c_str());
     LBOX_UnselectAll(list);
-    S_Enable(window, "Add", true);
+    S_EnableOption(window, "Add", true);
     g_opt.lastCopied = -1;
     S_FollowSelection(window);
 }
 
 void S_AddOrChange(void* window, bool add) {
-    void* list = S_Obj(window, "ApplicationList");
-    std::string name = TED_GetText(S_Obj(window, "Name")), path = TED_GetText(S_Obj(window, "Path"));
+    void* list = FindNamed(window, "ApplicationList");
+    std::string name = TED_GetText(FindNamed(window, "Name")), path = TED_GetText(FindNamed(window, "Path"));
     auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
     // Blanks at the ends of a command mean nothing, and the INI file would not keep them.
     if (!blank(path)) path = path.substr(path.find_first_not_of(' '), path.find_last_not_of(' ') - path.find_first_not_of(' ') + 1);
-    if (blank(name)) return S_Info("Specify Application Name"), VOBJ_SetFocus(list);
-    if (blank(path)) return S_Info("Specify Path"), VOBJ_SetFocus(list);
-    if (name.size() + path.size() > kMaxNamePath) return S_Info("Make Name and/or Path shorter"), VOBJ_SetFocus(list);
+    if (blank(name)) return InfoAlert("Specify Application Name"), VOBJ_SetFocus(list);
+    if (blank(path)) return InfoAlert("Specify Path"), VOBJ_SetFocus(list);
+    if (name.size() + path.size() > kMaxNamePath) return InfoAlert("Make Name and/or Path shorter"), VOBJ_SetFocus(list);
     // The user's INI file keeps a path in two values of 240 characters: a longer one is refused
     // here rather than cut when the options are written.
-    if (path.size() > kBadPathChars) return S_Info(kPathTooLong), VOBJ_SetFocus(list);
-    if (CWIN_OptionsPathSplit(path) == 0) return S_Info(kPathNotDivided), VOBJ_SetFocus(list);
-    if (path.find('}') != std::string::npos) return S_Info(kBraceInPath), VOBJ_SetFocus(list);
+    if (path.size() > kBadPathChars) return InfoAlert(kPathTooLong), VOBJ_SetFocus(list);
+    if (CWIN_OptionsPathSplit(path) == 0) return InfoAlert(kPathNotDivided), VOBJ_SetFocus(list);
+    if (path.find('}') != std::string::npos) return InfoAlert(kBraceInPath), VOBJ_SetFocus(list);
     name.erase(name.find_last_not_of(' ') + 1);
-    if (name.size() > kMaxName) return S_Info(kNameTooLong), VOBJ_SetFocus(list);
-    std::vector<int> selected = S_SelectedRows(list);
+    if (name.size() > kMaxName) return InfoAlert(kNameTooLong), VOBJ_SetFocus(list);
+    std::vector<int> selected = S_SelectedOptionRows(list);
     int changing = add || selected.empty() ? -1 : selected[0];
     for (int row = 1; row <= LBOX_GetNRows(list); ++row)
-        if (row != changing && name == LBOX_GetText(list, row, 1)) return S_Info("Duplicate Application Name"), VOBJ_SetFocus(list);
+        if (row != changing && name == LBOX_GetText(list, row, 1)) return InfoAlert("Duplicate Application Name"), VOBJ_SetFocus(list);
     if (add) {
         int row = LBOX_GetNRows(list) + 1;
-        S_SetRow(list, row, name, path);
+        S_SetOptionRow(list, row, name, path);
         LBOX_UnselectAll(list);
         LBOX_SetCurCell(list, row, 1);
         LBOX_SelectCur(list);
         S_FollowSelection(window);
-        S_Enable(window, "Add", LBOX_GetNRows(list) <= 15);
+        S_EnableOption(window, "Add", LBOX_GetNRows(list) <= 15);
     } else if (changing > g_opt.dataRows) {
-        S_SetRow(list, changing, name, path);
+        S_SetOptionRow(list, changing, name, path);
     }
     VOBJ_SetFocus(list);
 }
@@ -300,7 +297,7 @@ void S_Select(void* window) {
     if (const char* dir = CWIN_GetFileSelectDir(mainWin); dir && *dir) os::SetCurrentDirectory(dir);
     char* chosen = FSELW_ChooseFile("Choose the File ... ", "", nullptr);
     if (chosen) {
-        TED_SetText(S_Obj(window, "Path"), chosen);
+        TED_SetText(FindNamed(window, "Path"), chosen);
         STR_Dispose(chosen);
     }
     if (const char* left = FSELW_GetCurDir()) CWIN_SetFileSelectDir(mainWin, left);
@@ -308,19 +305,19 @@ void S_Select(void* window) {
 }
 
 void S_Ok(void* window) {
-    if (BUT_IsOn(S_Obj(window, "Top"))) CWIN_OptionsSetNBookTabOrient(2);
-    else if (BUT_IsOn(S_Obj(window, "Bot"))) CWIN_OptionsSetNBookTabOrient(3);
-    void* prot = S_Obj(window, "CBoxProt");
+    if (BUT_IsOn(FindNamed(window, "Top"))) CWIN_OptionsSetNBookTabOrient(2);
+    else if (BUT_IsOn(FindNamed(window, "Bot"))) CWIN_OptionsSetNBookTabOrient(3);
+    void* prot = FindNamed(window, "CBoxProt");
     if (CBOX_HasSel(prot)) {
         CBOX_GoToIndex(prot, CBOX_GetSelIndex(prot));
         CWIN_OptionsSetReadOnlyColor(CBOX_GetCurText(prot));
     }
-    void* sel = S_Obj(window, "CBoxSel");
+    void* sel = FindNamed(window, "CBoxSel");
     if (CBOX_HasSel(sel)) {
         CBOX_GoToIndex(sel, CBOX_GetSelIndex(sel));
         CWIN_OptionsSetSelectedRowColor(CBOX_GetCurText(sel));
     }
-    int styleRow = LBOX_GetCurRow(S_Obj(window, "LBox1"));
+    int styleRow = LBOX_GetCurRow(FindNamed(window, "LBox1"));
     CWIN_OptionsSetLBoxStyle(styleRow >= 1 && styleRow <= 3 ? kStyles[styleRow - 1] : "Default");
     CWIN_SetNotEditableBgRes();
     CWIN_SetProtBgRes();
@@ -331,7 +328,7 @@ void S_Ok(void* window) {
         old.push_back(CWIN_OptionsGetNthApplication(i) ? CWIN_OptionsGetNthApplication(i) : "");
     CWIN_OptionsDisposeAppArray();
     CWIN_OptionsSetAppArray();
-    void* list = S_Obj(window, "ApplicationList");
+    void* list = FindNamed(window, "ApplicationList");
     for (int row = g_opt.dataRows + 1; row <= LBOX_GetNRows(list); ++row)
         CWIN_OptionsAddApplication(("{" + std::string(LBOX_GetText(list, row, 2)) + "}" + LBOX_GetText(list, row, 1)).c_str());
     for (size_t i = static_cast<size_t>(std::max(0, kMaxRows - g_opt.dataRows)); i < old.size(); ++i)
@@ -372,7 +369,7 @@ void OPTIONS_LoadShow(void*) {
     WIN_AddNfyHandler(window, "ApplicationList", KEV_KEY, S_AppListNfy);
     WIN_AddNfyHandler(window, "LBox1", KEV_CELL_CLICK, S_StyleNfy);
     WIN_Init(window);
-    S_Fill(window);
+    S_FillOptions(window);
     WIN_RunModal(window);
     WIN_Close(window);
     EVT_Flush();

@@ -40,7 +40,7 @@ std::string S_Upper(std::string text) {
     return text;
 }
 
-_ProfileRec* S_Profile() { return CWIN_GetProfile(WMGR_GetMainWin()); }
+_ProfileRec* S_PwdProfile() { return CWIN_GetProfile(WMGR_GetMainWin()); }
 
 void* S_Obj(void* window, const char* dotted) {
     void* o = window;
@@ -53,27 +53,27 @@ void* S_Obj(void* window, const char* dotted) {
     return o;
 }
 
-std::string S_Text(void* window, const char* name) {
+std::string S_PwdText(void* window, const char* name) {
     void* field = S_Obj(window, name);
     return field && TED_GetText(field) ? TED_GetText(field) : "";
 }
 
-void S_Status(void* window, const char* field, const char* text) {
+void S_PwdStatus(void* window, const char* field, const char* text) {
     if (void* f = S_Obj(window, field)) TED_SetText(f, text);
 }
 
 std::string S_ProfValue(const std::string& section, const char* variable) {
     char* value = nullptr;
-    if (section.empty() || ProfGetVarValue(S_Profile(), section.c_str(), variable, &value) != PROF_DONE || !value) return "";
+    if (section.empty() || ProfGetVarValue(S_PwdProfile(), section.c_str(), variable, &value) != PROF_DONE || !value) return "";
     return value;
 }
 
 bool S_Store(const std::string& section, const char* variable, const std::string& value) {
-    return ProfUpdateVar(S_Profile(), section.c_str(), variable, value.c_str()) == PROF_DONE;
+    return ProfUpdateVar(S_PwdProfile(), section.c_str(), variable, value.c_str()) == PROF_DONE;
 }
 
 std::string S_Ini(const std::string& section, const char* variable) {
-    const char* ini = ProfGetINIFile(S_Profile());
+    const char* ini = ProfGetINIFile(S_PwdProfile());
     char value[256] = "";
     if (!ini || section.empty() || ParseGetVarValue(ini, section.c_str(), variable, value, nullptr) != 0) return "";
     return value;
@@ -145,15 +145,15 @@ void S_ApplyApp(void* window) {
 
 int S_DesktopOk(void* button, int) {
     void* window = VOBJ_GetWindow(button);
-    const char* stored = ProfGetPassword(S_Profile());
+    const char* stored = ProfGetPassword(S_PwdProfile());
     // Compared without regard to case: the password is kept as the user typed it at sign-on and in
     // upper case after a local change.
-    if (!stored || S_Upper(S_Text(window, "DesktopPwdTEd")) != S_Upper(stored)) {
-        S_Status(window, "Statusbar", "Incorrect password. Please re-enter");
+    if (!stored || S_Upper(S_PwdText(window, "DesktopPwdTEd")) != S_Upper(stored)) {
+        S_PwdStatus(window, "Statusbar", "Incorrect password. Please re-enter");
         if (void* f = S_Obj(window, "DesktopPwdTEd")) TED_SelectAll(f);
         return 1;
     }
-    S_Status(window, "Statusbar", "");
+    S_PwdStatus(window, "Statusbar", "");
     WIN_EndModal(window, 1);
     return 1;
 }
@@ -198,35 +198,35 @@ LocalKeys S_LocalKeys(int kind, const std::string& app) {
 
 int S_LocalChange(void* button, int) {
     void* window = VOBJ_GetWindow(button);
-    std::string fresh = S_Text(window, "NewPwdTEd");
-    if (fresh != S_Text(window, "ConfirmPwdTEd")) {
-        S_Status(window, "Statusbar", "Could not confirm password please re-enter");
+    std::string fresh = S_PwdText(window, "NewPwdTEd");
+    if (fresh != S_PwdText(window, "ConfirmPwdTEd")) {
+        S_PwdStatus(window, "Statusbar", "Could not confirm password please re-enter");
         return 1;
     }
     // What the profile held, put back when the change cannot be saved: a later save of the
     // profile must not store a password the user was told was not changed.
-    const char* oldPassword = ProfGetPassword(S_Profile());
+    const char* oldPassword = ProfGetPassword(S_PwdProfile());
     std::string keptPassword = oldPassword ? oldPassword : "";
     int keptEncrypt = 0;
-    ProfGetEncryptEnable(S_Profile(), &keptEncrypt);
+    ProfGetEncryptEnable(S_PwdProfile(), &keptEncrypt);
     LocalKeys keys = S_LocalKeys(g_state.kind, g_state.app);
     // A value of the section, or none when the profile lacks it.
     auto held = [&](const char* variable) -> std::optional<std::string> {
         char* value = nullptr;
         if (keys.section.empty() || !variable ||
-            ProfGetVarValue(S_Profile(), keys.section.c_str(), variable, &value) != PROF_DONE || !value)
+            ProfGetVarValue(S_PwdProfile(), keys.section.c_str(), variable, &value) != PROF_DONE || !value)
             return std::nullopt;
         return std::string(value);
     };
     auto put = [&](const char* variable, const std::optional<std::string>& value) {
         if (value) S_Store(keys.section, variable, *value);
-        else ProfRemoveVar(S_Profile(), keys.section.c_str(), variable);
+        else ProfRemoveVar(S_PwdProfile(), keys.section.c_str(), variable);
     };
     std::optional<std::string> keptSecret = held(keys.password), keptUser = held(keys.user);
     auto restore = [&] {
         if (g_state.kind == kDesktop) {
-            ProfSetPassword(S_Profile(), keptPassword.c_str());
-            ProfSetEncryptEnable(S_Profile(), keptEncrypt);
+            ProfSetPassword(S_PwdProfile(), keptPassword.c_str());
+            ProfSetEncryptEnable(S_PwdProfile(), keptEncrypt);
         } else if (!keys.section.empty()) {
             put(keys.password, keptSecret);
             put(keys.user, keptUser);
@@ -234,21 +234,21 @@ int S_LocalChange(void* button, int) {
     };
     bool stored;
     if (g_state.kind == kDesktop) {
-        stored = ProfSetPassword(S_Profile(), S_Upper(fresh).c_str()) == PROF_DONE;
-        ProfSetEncryptEnable(S_Profile(), 1);
+        stored = ProfSetPassword(S_PwdProfile(), S_Upper(fresh).c_str()) == PROF_DONE;
+        ProfSetEncryptEnable(S_PwdProfile(), 1);
     } else {
         stored = !keys.section.empty() && S_Store(keys.section, keys.password, fresh) &&
-                 S_Store(keys.section, keys.user, S_Text(window, "UseridTEd"));
+                 S_Store(keys.section, keys.user, S_PwdText(window, "UseridTEd"));
     }
     if (!stored) {
         restore();
-        S_Status(window, "Statusbar", "Could not update password");
+        S_PwdStatus(window, "Statusbar", "Could not update password");
         return 1;
     }
-    if (ProfSaveProfileFile(S_Profile()) != PROF_DONE) {
+    if (ProfSaveProfileFile(S_PwdProfile()) != PROF_DONE) {
         // Told in place; the window stays open, with what was typed, to try again.
         restore();
-        S_Status(window, "Statusbar", "Could not update password: the profile file could not be written");
+        S_PwdStatus(window, "Statusbar", "Could not update password: the profile file could not be written");
         return 1;
     }
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW("Password updated locally");
@@ -272,7 +272,7 @@ int S_PwdChangeLocal(int kind) {
     WIN_SetTitle(window, titles[kind]);
     void* user = S_Obj(window, "UseridTEd");
     if (kind == kDesktop) {
-        const char* id = ProfGetUserId(S_Profile());
+        const char* id = ProfGetUserId(S_PwdProfile());
         TED_SetText(user, id ? id : "");
         VOBJ_Disable(user);
         VOBJ_SetBgColor(user, VOBJ_GetBgColor(S_Obj(window, "Statusbar")));
@@ -298,7 +298,7 @@ int S_FrontEndChange(const std::string& user, const std::string& old, const std:
     bool own = false;
     if (!session) {
         std::string rlxSession = S_Ini(g_state.app, "RLXSession");
-        if (RlxInitialize(&rlx, S_Profile(), nullptr) != 0) return -1;
+        if (RlxInitialize(&rlx, S_PwdProfile(), nullptr) != 0) return -1;
         if (RlxOpenQUORSession(rlx, &session, rlxSession.c_str(), nullptr) != 0) {
             RlxTerminate(&rlx, nullptr);
             return -1;
@@ -378,7 +378,7 @@ std::string S_ServerChange(const std::string& user, const std::string& old, cons
     S_Store(section, "SERVERPWD", old);
     S_Store(section, "SERVERNPWD", fresh);
     CWIN_AppConnectWithNoMsgs(mainWin, app, 1);
-    ProfRemoveVar(S_Profile(), section.c_str(), "SERVERNPWD");
+    ProfRemoveVar(S_PwdProfile(), section.c_str(), "SERVERNPWD");
     return S_ProfValue("ZEPH_ERROR", "ErrorCode");
 }
 
@@ -398,7 +398,7 @@ void S_Synchronize(int kind, const std::string& user, const std::string& fresh) 
     ALRTW_Release(alert);
     if (answer != 2) return;
     if (CWIN_IsVKTOn(g_state.app.c_str())) {
-        const char* file = ProfGetProfileFile(S_Profile());
+        const char* file = ProfGetProfileFile(S_PwdProfile());
         std::string found = file ? (os::FileExists(file) ? std::string(file)
                                                           : os::FindFile(os::BaseName(file), os::SearchPath("HL_PATH")))
                                  : "";
@@ -408,13 +408,13 @@ void S_Synchronize(int kind, const std::string& user, const std::string& fresh) 
             ALRTW_Release(info);
             return;
         }
-        ProfSetPassword(S_Profile(), S_Upper(fresh).c_str());
-        ProfSetEncryptEnable(S_Profile(), 1);
+        ProfSetPassword(S_PwdProfile(), S_Upper(fresh).c_str());
+        ProfSetEncryptEnable(S_PwdProfile(), 1);
     } else if (kind == kFrontEnd) {
         S_Store(g_state.app, "FEPWD", fresh);
         S_Store(g_state.app, "FEUID", user);
     }
-    if (ProfSaveProfileFile(S_Profile()) != PROF_DONE) {
+    if (ProfSaveProfileFile(S_PwdProfile()) != PROF_DONE) {
         ALRTW_Alert* info = ALRTW_DefInfoAlrtW("The new password could not be saved in your profile file.");
         ALRTW_Process(info, nullptr);
         ALRTW_Release(info);
@@ -423,36 +423,36 @@ void S_Synchronize(int kind, const std::string& user, const std::string& fresh) 
 
 int S_HostChange(void* button, int) {
     void* window = VOBJ_GetWindow(button);
-    std::string user = S_Text(window, "ServerUserid"), old = S_Text(window, "OldServerUserid");
-    std::string fresh = S_Text(window, "NewServerPwd"), confirm = S_Text(window, "ConfirmServerPwd");
+    std::string user = S_PwdText(window, "ServerUserid"), old = S_PwdText(window, "OldServerUserid");
+    std::string fresh = S_PwdText(window, "NewServerPwd"), confirm = S_PwdText(window, "ConfirmServerPwd");
     if (g_state.kind == kServer && (old.empty() || fresh.empty() || confirm.empty())) {
-        S_Status(window, "ServerStatusbar", "Cannot use blank password(s) - Retype");
+        S_PwdStatus(window, "ServerStatusbar", "Cannot use blank password(s) - Retype");
         return 1;
     }
     if (fresh != confirm || fresh == old) {
-        S_Status(window, "ServerStatusbar", "Could not confirm new password please re-enter");
+        S_PwdStatus(window, "ServerStatusbar", "Could not confirm new password please re-enter");
         return 1;
     }
-    S_Status(window, "ServerStatusbar", " ");
+    S_PwdStatus(window, "ServerStatusbar", " ");
     if (g_state.kind == kFrontEnd) {
         int code = S_FrontEndChange(user, old, fresh);
         if (code < 0) {
             // A host that could not even refuse the change durably does not know its outcome.
             bool unknown = g_state.hostFailure.find("not known whether") != std::string::npos;
-            S_Status(window, "ServerStatusbar",
+            S_PwdStatus(window, "ServerStatusbar",
                      unknown ? "Unknown server error - it is not known whether the password was changed"
                              : "Unknown server error - Password not changed");
             return 1;
         }
         if (code != 0 && code != 10) {
-            S_Status(window, "ServerStatusbar", S_FrontEndRefusal(code));
+            S_PwdStatus(window, "ServerStatusbar", S_FrontEndRefusal(code));
             return 1;
         }
     } else {
         std::string code = S_ServerChange(user, old, fresh);
         if (code.empty()) return 1;   // the user kept the connection
         if (code != "00" && code != "NE") {
-            S_Status(window, "ServerStatusbar", S_ServerRefusal(code));
+            S_PwdStatus(window, "ServerStatusbar", S_ServerRefusal(code));
             return 1;
         }
     }
@@ -473,7 +473,7 @@ int S_PwdChangeOnServer(int kind) {
     WIN_SetTitle(window, kind == kServer ? "Change Server Password on Server" : "Change Front End Password on Server");
     std::string id = kind == kServer ? S_ProfValue(S_ServerSection(g_state.app), "SERVERUID")
                                      : S_ProfValue(g_state.app, "FEUID");
-    if (id.empty() && CWIN_IsVKTOn(g_state.app.c_str()) && ProfGetUserId(S_Profile())) id = ProfGetUserId(S_Profile());
+    if (id.empty() && CWIN_IsVKTOn(g_state.app.c_str()) && ProfGetUserId(S_PwdProfile())) id = ProfGetUserId(S_PwdProfile());
     TED_SetText(S_Obj(window, "ServerUserid"), id.c_str());
     intptr_t result = WIN_RunModal(window);
     WIN_Close(window);
@@ -496,7 +496,7 @@ const ButtonAction kButtons[] = {
     {"ChgFrontEndPwdSerPBut1", 2, true, kFrontEnd},
 };
 
-int S_ButtonPressed(void* button, int) {
+int S_PwdButtonPressed(void* button, int) {
     const char* name = RES_GetName(button);
     for (const ButtonAction& a : kButtons) {
         if (std::strcmp(name, a.name) != 0) continue;
@@ -544,7 +544,7 @@ intptr_t PASSWD_LoadShow() {
     if (!window) return 0;
     g_state = PwdState{};
     g_state.window = window;
-    for (const ButtonAction& a : kButtons) WIN_AddNfyHandler(window, a.name, 150, S_ButtonPressed);
+    for (const ButtonAction& a : kButtons) WIN_AddNfyHandler(window, a.name, 150, S_PwdButtonPressed);
     WIN_AddNfyHandler(window, "Close Button", 150, S_EndWithZero);
     WIN_AddNfyHandler(window, "List of Apps", 172, S_AppChosen);
     WIN_AddNfyHandler(window, "List of Apps", 104, S_AppChosen);

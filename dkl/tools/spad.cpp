@@ -45,7 +45,7 @@ void S_FillSelectList(void* list) {
     }
 }
 
-int S_Ok(void* button, int) {
+int S_OkPressed(void* button, int) {
     void* window = VOBJ_GetWindow(button);
     void* list = PANEL_FindObject(window, "List");
     if (!LBOX_GoSelFirst(list)) return 1;
@@ -74,7 +74,7 @@ int S_ListEvent(void* list, int event) {
         S_FillSelectList(list);
         return 1;
     }
-    if (event == 226 && LBOX_GetCurRow(list) > 0) return S_Ok(list, 150);
+    if (event == 226 && LBOX_GetCurRow(list) > 0) return S_OkPressed(list, 150);
     return LBOX_DefNfy(list, event);
 }
 
@@ -90,7 +90,7 @@ void SPAD_Win2LoadInit() {
     RES_LoadModule("scpad", "scpad.DAT");   // nothing to do once loaded
     void* window = WIN_Load("scpad", "Win2");
     if (!window) return;
-    WIN_AddNfyHandler(window, "OK", 150, S_Ok);
+    WIN_AddNfyHandler(window, "OK", 150, S_OkPressed);
     WIN_AddNfyHandler(window, "Cancel", 150, S_Cancel);
     WIN_AddNfyHandler(window, "Setup", 150, S_OpenSetup);
     for (int event : {10074, 10029, 226}) WIN_AddNfyHandler(window, "List", event, S_ListEvent);

@@ -7,10 +7,13 @@
 
 #include "dkl/tools/cmplx.h"
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/tools/spad.h"
 #include "wkres/wkres_access.h"
 
 namespace {
+
+using dkl_bits::ListOf;
 
 constexpr int kNameChars = 255;
 
@@ -19,41 +22,40 @@ struct SetupRec {
     ScratchPadFile* file = nullptr;
 };
 
-SetupRec* S_Rec(void* window) { return window ? static_cast<SetupRec*>(RES_GetClient(window)) : nullptr; }
-void* S_List(void* window) { return PANEL_FindObject(window, "List"); }
-void* S_Button(void* window, const char* name) { return PANEL_FindObject(window, name); }
+SetupRec* S_SetupOf(void* window) { return window ? static_cast<SetupRec*>(RES_GetClient(window)) : nullptr; }
+void* S_SetupButton(void* window, const char* name) { return PANEL_FindObject(window, name); }
 
 void S_ClearStatus() {
     STBAR_SetMessage1(" ");
     STBAR_UnHighLightMsg();
 }
 
-void S_Enable(void* window, const char* name, bool on) {
-    if (void* b = S_Button(window, name)) {
+void S_EnableSetup(void* window, const char* name, bool on) {
+    if (void* b = S_SetupButton(window, name)) {
         if (on) VOBJ_Enable(b);
         else VOBJ_Disable(b);
     }
 }
 
-int S_Entry(void* list, int row) { return static_cast<int>(LBOX_GetCellValue(list, row, 1)) - 1; }
+int S_EntryOfRow(void* list, int row) { return static_cast<int>(LBOX_GetCellValue(list, row, 1)) - 1; }
 
 void S_UpdateButtons(void* window) {
-    void* list = S_List(window);
-    SetupRec* rec = S_Rec(window);
+    void* list = ListOf(window);
+    SetupRec* rec = S_SetupOf(window);
     int row = LBOX_GetCurRow(list);
     if (row < 1) return;
     if (rec->current < 0) {
-        for (const char* b : {"TakeRemove", "Take", "Up", "Down"}) S_Enable(window, b, false);
+        for (const char* b : {"TakeRemove", "Take", "Up", "Down"}) S_EnableSetup(window, b, false);
         return;
     }
-    for (const char* b : {"TakeRemove", "Take", "New"}) S_Enable(window, b, true);
-    S_Enable(window, "Up", row != 1);
-    S_Enable(window, "Down", row != LBOX_GetNRows(list));
+    for (const char* b : {"TakeRemove", "Take", "New"}) S_EnableSetup(window, b, true);
+    S_EnableSetup(window, "Up", row != 1);
+    S_EnableSetup(window, "Down", row != LBOX_GetNRows(list));
 }
 
 void S_Fill(void* window) {
-    void* list = S_List(window);
-    SetupRec* rec = S_Rec(window);
+    void* list = ListOf(window);
+    SetupRec* rec = S_SetupOf(window);
     LBOX_Reset(list);
     LBOX_SetText(list, 0, 1, "Field Name");
     LBOX_SetText(list, 0, 2, "Field Data");
@@ -72,11 +74,11 @@ void S_Fill(void* window) {
 }
 
 // Refill: the row of the current entry becomes the current, selected cell.
-void S_Refill(void* window) {
-    void* list = S_List(window);
+void S_RefillSetup(void* window) {
+    void* list = ListOf(window);
     S_Fill(window);
     for (int row = 1; row <= LBOX_GetNRows(list); ++row)
-        if (S_Entry(list, row) == S_Rec(window)->current) {
+        if (S_EntryOfRow(list, row) == S_SetupOf(window)->current) {
             LBOX_SetCurCell(list, row, 1);
             LBOX_ShowCur(list);
             LBOX_SelectCur(list);
@@ -85,7 +87,7 @@ void S_Refill(void* window) {
 }
 
 // How a cell shows multi-field text: a pair of vertical tabs as ", ", any other one as "=".
-std::string S_Shown(const std::string& text) {
+std::string S_ShownText(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\v') out += text[i];
@@ -100,7 +102,7 @@ std::string S_Shown(const std::string& text) {
 }
 
 void S_Use(void* window) {
-    SetupRec* rec = S_Rec(window);
+    SetupRec* rec = S_SetupOf(window);
     if (rec->current < 0) return;
     S_ClearStatus();
     const ScratchPadEntry& e = rec->file->entries[static_cast<size_t>(rec->current)];
@@ -111,17 +113,17 @@ void S_Use(void* window) {
         CMPLX_Paste(VOBJ_GetWindow(edit));
         CWIN_SetDataSelectTed(mainWin, nullptr);
     }
-    VOBJ_SetFocus(S_List(window));
+    VOBJ_SetFocus(ListOf(window));
 }
 
-void S_Remove(void* window) {
-    SetupRec* rec = S_Rec(window);
+void S_RemoveEntry(void* window) {
+    SetupRec* rec = S_SetupOf(window);
     if (rec->current < 0) return;
     auto& entries = rec->file->entries;
     int at = rec->current;
     entries[static_cast<size_t>(at)].removed = 1;
     S_SpadRemoveRecent(rec->file, entries[static_cast<size_t>(at)].name.c_str());
-    if (LBOX_IsEditing(S_List(window))) LBOX_EndEditing(S_List(window));
+    if (LBOX_IsEditing(ListOf(window))) LBOX_EndEditing(ListOf(window));
     int next = -1;
     if (at > 0) {
         next = at - 1;
@@ -134,7 +136,7 @@ void S_Remove(void* window) {
             }
     }
     rec->current = next;
-    S_Refill(window);
+    S_RefillSetup(window);
 }
 
 int S_NextFieldNumber(const ScratchPadFile* file) {
@@ -153,8 +155,8 @@ int S_NextFieldNumber(const ScratchPadFile* file) {
 }
 
 void S_NewFromClipboard(void* window) {
-    SetupRec* rec = S_Rec(window);
-    void* list = S_List(window);
+    SetupRec* rec = S_SetupOf(window);
+    void* list = ListOf(window);
     S_ClearStatus();
     std::string clip = CLIP_GetText() ? CLIP_GetText() : "";
     if (clip.find_first_not_of(' ') == std::string::npos) {
@@ -165,7 +167,7 @@ void S_NewFromClipboard(void* window) {
     S_SpadAddEntry(rec->file, S_SpadNewEntry(clip.c_str(), name.c_str()));
     if (LBOX_IsEditing(list)) LBOX_EndEditing(list);
     rec->current = static_cast<int>(rec->file->entries.size()) - 1;
-    S_Refill(window);
+    S_RefillSetup(window);
     LBOX_SetCurCell(list, LBOX_GetNRows(list), 1);
     LBOX_UnselectAll(list);
     LBOX_SelectCur(list);
@@ -175,8 +177,8 @@ void S_NewFromClipboard(void* window) {
     S_UpdateButtons(window);
 }
 
-void S_Rename(void* window, const std::string& typed) {
-    SetupRec* rec = S_Rec(window);
+void S_RenameEntry(void* window, const std::string& typed) {
+    SetupRec* rec = S_SetupOf(window);
     if (rec->current < 0) return;
     std::string text = typed.substr(0, kNameChars);
     ScratchPadEntry& e = rec->file->entries[static_cast<size_t>(rec->current)];
@@ -194,34 +196,34 @@ void S_Rename(void* window, const std::string& typed) {
     S_ClearStatus();
 }
 
-void S_Move(void* window, int step) {
-    SetupRec* rec = S_Rec(window);
+void S_MoveEntry(void* window, int step) {
+    SetupRec* rec = S_SetupOf(window);
     auto& entries = rec->file->entries;
     int at = rec->current, to = at + step;
     while (to >= 0 && to < static_cast<int>(entries.size()) && entries[static_cast<size_t>(to)].removed) to += step;
     if (at < 0 || to < 0 || to >= static_cast<int>(entries.size())) return;
     std::swap(entries[static_cast<size_t>(at)], entries[static_cast<size_t>(to)]);
     rec->current = to;
-    S_Refill(window);
-    VOBJ_SetFocus(S_List(window));
+    S_RefillSetup(window);
+    VOBJ_SetFocus(ListOf(window));
 }
 
-int S_Press(void* button, int) {
+int S_SetupPress(void* button, int) {
     void* window = VOBJ_GetWindow(button);
     std::string name = RES_GetName(button);
-    SetupRec* rec = S_Rec(window);
+    SetupRec* rec = S_SetupOf(window);
     if (name == "Take" || name == "TakeRemove") {
         S_Use(window);
         if (name == "TakeRemove") {
-            S_Remove(window);
-            VOBJ_SetFocus(S_List(window));
+            S_RemoveEntry(window);
+            VOBJ_SetFocus(ListOf(window));
         }
     } else if (name == "New") {
         S_NewFromClipboard(window);
     } else if (name == "Up" || name == "Down") {
-        S_Move(window, name == "Up" ? -1 : 1);
+        S_MoveEntry(window, name == "Up" ? -1 : 1);
     } else if (name == "SaveClose") {
-        if (LBOX_IsEditing(S_List(window))) LBOX_EndEditing(S_List(window));
+        if (LBOX_IsEditing(ListOf(window))) LBOX_EndEditing(ListOf(window));
         // A failed write is told in the status bar; the window stays open to be saved again.
         if (!S_SpadWriteFile(rec->file, rec->file->path.c_str())) return 1;
         CWIN_SetDataSelectTed(WMGR_GetMainWin(), nullptr);
@@ -234,18 +236,18 @@ int S_Press(void* button, int) {
 }
 
 void S_CurrentFromSelection(void* window) {
-    void* list = S_List(window);
+    void* list = ListOf(window);
     for (int row = 1; row <= LBOX_GetNRows(list); ++row)
         if (LBOX_IsSelected(list, row, 1) || LBOX_IsSelected(list, row, 2)) {
-            S_Rec(window)->current = S_Entry(list, row);
+            S_SetupOf(window)->current = S_EntryOfRow(list, row);
             break;
         }
     S_UpdateButtons(window);
 }
 
-int S_ListNfy(void* list, int event) {
+int S_SetupListNfy(void* list, int event) {
     void* window = VOBJ_GetWindow(list);
-    SetupRec* rec = S_Rec(window);
+    SetupRec* rec = S_SetupOf(window);
     switch (event) {
     case KEV_MOUSE_DOWN:
     case KEV_MOUSE_UP:
@@ -262,12 +264,12 @@ int S_ListNfy(void* list, int event) {
         LBOX_DrawInfo info{};
         if (!LBOX_GetCurDrawInfo(list, &info)) return 1;
         if (info.row == 0) LBOX_DrawText(list, info.col == 1 ? "Field Name" : "Field Data");
-        else if (rec->current >= 0) LBOX_DrawText(list, S_Shown(LBOX_GetText(list, info.row, info.col)).c_str());
+        else if (rec->current >= 0) LBOX_DrawText(list, S_ShownText(LBOX_GetText(list, info.row, info.col)).c_str());
         return 1;
     }
     case KEV_CELL_CLICK: {
         int row = LBOX_GetCurRow(list), col = LBOX_GetCurCol(list);
-        if (row >= 1 && col == 1 && rec->current == S_Entry(list, row) && LBOX_IsSelected(list, row, 1)) {
+        if (row >= 1 && col == 1 && rec->current == S_EntryOfRow(list, row) && LBOX_IsSelected(list, row, 1)) {
             S_UpdateButtons(window);
             LBOX_BeginEdit(list);
             return 1;
@@ -278,26 +280,26 @@ int S_ListNfy(void* list, int event) {
     }
     case KEV_EDIT_END: {
         const char* typed = LBOX_GetEditText(list);
-        S_Rename(window, typed ? typed : "");
+        S_RenameEntry(window, typed ? typed : "");
         int r = LBOX_DefNfy(list, event);
-        S_Refill(window);
+        S_RefillSetup(window);
         return r;
     }
     case 10029:
     case 10072:
-        S_Refill(window);
+        S_RefillSetup(window);
         return 1;
     default:
         return LBOX_DefNfy(list, event);
     }
 }
 
-int S_WindowNfy(void* window, int event) {
+int S_SetupWindowNfy(void* window, int event) {
     if (event == KEV_DEACTIVATE) CWIN_SetDataSelectTed(WMGR_GetMainWin(), nullptr);
     // Closed, or destroyed with the main window at exit without a close: the file's record goes.
     if (event == KEV_CLOSING || event == KEV_DESTROY) {
         if (event == KEV_CLOSING) CWIN_SetScratchPadWin(WMGR_GetMainWin(), nullptr);
-        if (SetupRec* rec = S_Rec(window)) {
+        if (SetupRec* rec = S_SetupOf(window)) {
             S_SpadFree(rec->file);
             delete rec;
             RES_SetClient(window, nullptr);
@@ -309,7 +311,7 @@ int S_WindowNfy(void* window, int event) {
 }  // namespace
 
 ScratchPadFile* SPAD_GetIniFile(void* setupWindow) {
-    SetupRec* rec = S_Rec(setupWindow);
+    SetupRec* rec = S_SetupOf(setupWindow);
     return rec ? rec->file : nullptr;
 }
 
@@ -329,15 +331,15 @@ void SPAD_Win1LoadInit() {
         return;
     }
     RES_SetClient(window, new SetupRec{-1, file});
-    RES_SetNfy(window, S_WindowNfy);
+    RES_SetNfy(window, S_SetupWindowNfy);
     for (int event : {int(KEV_MOUSE_DOWN), int(KEV_MOUSE_UP), int(KEV_KEY), int(KEV_CELL_DRAW), int(KEV_CELL_CLICK), int(KEV_EDIT_END), 10029, 10072})
-        WIN_AddNfyHandler(window, "List", event, S_ListNfy);
+        WIN_AddNfyHandler(window, "List", event, S_SetupListNfy);
     for (const char* b : {"TakeRemove", "Take", "New", "Up", "Down", "SaveClose", "Close"})
-        WIN_AddNfyHandler(window, b, KEV_PRESS, S_Press);
+        WIN_AddNfyHandler(window, b, KEV_PRESS, S_SetupPress);
     if (mainWin) WIN_SetParent(window, mainWin);
     WIN_SetStyle(window, 1);
     WIN_Init(window);
-    RES_Notify(S_List(window), 10072);
+    RES_Notify(ListOf(window), 10072);
     WIN_Show(window);
     CWIN_SetScratchPadWin(mainWin, window);
 }

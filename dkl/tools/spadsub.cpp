@@ -77,11 +77,11 @@ std::string S_SpadUnescape(const std::string& text) {
     return out;
 }
 
-bool S_IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+bool S_IsBlankText(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // Blanks off both ends; a text of blanks only is left as it is.
 std::string S_Strip(const std::string& text) {
-    if (S_IsBlank(text)) return text;
+    if (S_IsBlankText(text)) return text;
     size_t first = text.find_first_not_of(' ');
     size_t last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
@@ -112,7 +112,7 @@ std::vector<std::string> S_ReadLines(const std::string& bytes) {
 // blank data was kept hold it; a line of blanks is nothing.
 bool S_BareName(const std::string& line, std::string* name) {
     *name = S_WithoutLineEnd(line);
-    return !S_IsBlank(*name);
+    return !S_IsBlankText(*name);
 }
 
 // The name of a section header line ("[NAME]" as the line's first token), or false. Every entry
@@ -237,7 +237,7 @@ ScratchPadFile* S_Parse(const std::string& path, const std::string& bytes) {
     return file;
 }
 
-ScratchPadFile* S_Read(const char* name, bool lock) {
+ScratchPadFile* S_ReadPad(const char* name, bool lock) {
     std::string path, bytes;
     std::string given = name ? name : "";
     switch (S_FindAndRead(given, &path, &bytes, lock)) {
@@ -254,10 +254,10 @@ ScratchPadFile* S_Read(const char* name, bool lock) {
     return S_Parse(path, bytes);
 }
 
-std::string S_Format(const ScratchPadFile& file) {
+std::string S_FormatPad(const ScratchPadFile& file) {
     std::string out = "[LIST]\n";
     for (const std::string& name : file.recent)
-        if (!S_IsBlank(name)) out += "Buffer=" + S_SpadEscape(name) + "\n";
+        if (!S_IsBlankText(name)) out += "Buffer=" + S_SpadEscape(name) + "\n";
     out += "[ENTRIES]\n";
     for (const ScratchPadEntry& e : file.entries) {
         if (e.removed || e.name == " ") continue;
@@ -267,11 +267,11 @@ std::string S_Format(const ScratchPadFile& file) {
     return out;
 }
 
-int S_Write(ScratchPadFile* file, const char* path, bool lock) {
+int S_WritePad(ScratchPadFile* file, const char* path, bool lock) {
     if (!file || !path) return 0;
     std::optional<SpadLock> held;
     if (lock) held.emplace(path, true);
-    if (!os::WriteWholeFile(path, S_Format(*file))) {
+    if (!os::WriteWholeFile(path, S_FormatPad(*file))) {
         STBAR_SetMessage1((std::string("Could not open Scratch Pad file ") + path).c_str());
         return 0;
     }
@@ -289,13 +289,13 @@ DynArray* SPAD_GetSectionValArray(const char* file, const char* section) { retur
 const std::vector<std::string>* SPAD_GetIniRecentArray(const ScratchPadFile* file) { return file ? &file->recent : nullptr; }
 
 ScratchPadFile* S_SpadLoad(const char* name) {
-    if (!name || S_IsBlank(name)) return new ScratchPadFile;
+    if (!name || S_IsBlankText(name)) return new ScratchPadFile;
     return S_SpadReadFile(name);
 }
 
-ScratchPadFile* S_SpadReadFile(const char* name) { return S_Read(name, true); }
+ScratchPadFile* S_SpadReadFile(const char* name) { return S_ReadPad(name, true); }
 
-int S_SpadWriteFile(ScratchPadFile* file, const char* path) { return S_Write(file, path, true); }
+int S_SpadWriteFile(ScratchPadFile* file, const char* path) { return S_WritePad(file, path, true); }
 
 void S_SpadFree(ScratchPadFile* file) { delete file; }
 
@@ -359,10 +359,10 @@ int S_SpadUpdate(const char* name, const std::function<void(ScratchPadFile*)>& c
     std::string path = os::FileExists(given) ? given : os::FindFile(os::BaseName(given), os::SearchPath("HL_PATH"));
     if (path.empty()) path = given;
     SpadLock lock(path, true);
-    ScratchPadFile* file = S_Read(path.c_str(), false);
+    ScratchPadFile* file = S_ReadPad(path.c_str(), false);
     if (!file) return 0;   // a damaged file stays as it is
     change(file);
-    int written = S_Write(file, file->path.c_str(), false);
+    int written = S_WritePad(file, file->path.c_str(), false);
     S_SpadFree(file);
     return written;
 }

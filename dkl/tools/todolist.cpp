@@ -10,12 +10,15 @@
 #include <string>
 
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/tools/todolist.h"
 #include "platform/os/os.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 
 namespace {
+
+using dkl_bits::ListOf;
 
 constexpr size_t kRecord = 100, kMarkAt = 4, kDateAt = 6, kTextAt = 16;
 constexpr size_t kMarkWidth = 2, kDateWidth = 10, kTextWidth = 84;
@@ -25,13 +28,12 @@ struct TodoPath {
     std::string path;
 };
 
-void* S_List(void* window) { return PANEL_FindObject(window, "List"); }
 std::string S_Path(void* window) {
     auto* holder = static_cast<TodoPath*>(RES_GetClient(window));
     return holder ? holder->path : "";
 }
 
-std::string S_Field(const unsigned char* record, size_t at, size_t width) {
+std::string S_RecordField(const unsigned char* record, size_t at, size_t width) {
     const char* p = reinterpret_cast<const char*>(record + at);
     return std::string(p, strnlen(p, width));
 }
@@ -39,22 +41,22 @@ std::string S_Field(const unsigned char* record, size_t at, size_t width) {
 void S_ReadFile(void* window) {
     std::string bytes;
     if (!os::ReadWholeFile(S_Path(window), bytes)) return;   // none yet: an empty list
-    void* list = S_List(window);
+    void* list = ListOf(window);
     int last = 0;   // the row a record of more text goes on
     for (size_t at = 0; at + kRecord <= bytes.size(); at += kRecord) {
         auto* r = reinterpret_cast<const unsigned char*>(bytes.data() + at);
         int32_t row = static_cast<int32_t>(r[0] | (r[1] << 8) | (r[2] << 16) | (static_cast<uint32_t>(r[3]) << 24));
         if (row < 0 && -row == last) {
             std::string text = LBOX_GetText(list, last, 3) ? LBOX_GetText(list, last, 3) : "";
-            LBOX_SetText(list, last, 3, (text + S_Field(r, kTextAt, kTextWidth)).c_str());
+            LBOX_SetText(list, last, 3, (text + S_RecordField(r, kTextAt, kTextWidth)).c_str());
             continue;
         }
         last = 0;
         if (row < 1 || row > LBOX_MAX_ROWS) continue;
         last = row;
-        LBOX_SetText(list, row, 1, S_Field(r, kMarkAt, kMarkWidth).c_str());
-        LBOX_SetText(list, row, 2, S_Field(r, kDateAt, kDateWidth).c_str());
-        LBOX_SetText(list, row, 3, S_Field(r, kTextAt, kTextWidth).c_str());
+        LBOX_SetText(list, row, 1, S_RecordField(r, kMarkAt, kMarkWidth).c_str());
+        LBOX_SetText(list, row, 2, S_RecordField(r, kDateAt, kDateWidth).c_str());
+        LBOX_SetText(list, row, 3, S_RecordField(r, kTextAt, kTextWidth).c_str());
     }
 }
 
@@ -90,7 +92,7 @@ std::string S_BuildRecords(int row, const char* mark, const char* date, const st
 }
 
 bool S_WriteFile(void* window) {
-    void* list = S_List(window);
+    void* list = ListOf(window);
     std::string bytes;
     for (int row = 1; row <= LBOX_GetNRows(list); ++row)
         if (LBOX_HasText(list, row, 1)) {
@@ -107,7 +109,7 @@ bool S_WriteFile(void* window) {
 
 bool S_SaveWithWait(void* window) {
     void* mainWin = WMGR_GetMainWin();
-    if (LBOX_IsEditing(S_List(window))) LBOX_EndEditing(S_List(window));
+    if (LBOX_IsEditing(ListOf(window))) LBOX_EndEditing(ListOf(window));
     WMGR_SetWaitState(mainWin, 1);
     bool saved = S_WriteFile(window);
     WMGR_SetWaitState(mainWin, 0);
@@ -116,7 +118,7 @@ bool S_SaveWithWait(void* window) {
 
 void S_Unregister() { CWIN_SetTodoListWin(WMGR_GetMainWin(), nullptr); }
 
-int S_WindowNfy(void* window, int event) {
+int S_TodoWindowNfy(void* window, int event) {
     if (event == KEV_ACTIVATE) {
         int r = WIN_DefNfy(window, event);
         if (void* mainWin = WMGR_GetMainWin()) RES_NotifyData(mainWin, 10046, window);
@@ -184,7 +186,7 @@ void S_StepCell(void* list, bool back) {
     LBOX_InvalCur(list);
 }
 
-int S_Key(void* list) {
+int S_TodoListKey(void* list) {
     int key = EVT_GetKey();
     bool editing = LBOX_IsEditing(list) != 0;
     int col = LBOX_GetCurCol(list), rows = LBOX_GetNRows(list);
@@ -218,10 +220,10 @@ int S_Key(void* list) {
     }
 }
 
-int S_ListNfy(void* list, int event) {
+int S_TodoListNfy(void* list, int event) {
     switch (event) {
     case KEV_KEY:
-        return S_Key(list);
+        return S_TodoListKey(list);
     case KEV_CREATE: {
         int r = LBOX_DefNfy(list, event);
         S_ReadFile(VOBJ_GetWindow(list));
@@ -272,7 +274,7 @@ int S_ListNfy(void* list, int event) {
 
 int S_Button(void* button, int) {
     void* window = VOBJ_GetWindow(button);
-    void* list = S_List(window);
+    void* list = ListOf(window);
     std::string name = RES_GetName(button);
     int row = LBOX_GetCurRow(list);
     auto endEdit = [&] {
@@ -329,9 +331,9 @@ void* TODO_LoadShow(const char* userId) {
     void* window = WIN_Load("Todo", "Win1");
     if (!window) return nullptr;
     RES_SetClient(window, new TodoPath{found.empty() ? name : found});
-    RES_SetNfy(window, S_WindowNfy);
+    RES_SetNfy(window, S_TodoWindowNfy);
     for (int event : {KEV_CREATE, KEV_MOUSE_DOWN, KEV_MOUSE_UP, KEV_KEY, KEV_CELL_DRAW, KEV_CELL_CLICK, KEV_EDIT_END})
-        WIN_AddNfyHandler(window, "List", event, S_ListNfy);
+        WIN_AddNfyHandler(window, "List", event, S_TodoListNfy);
     for (const char* b : {"ClearRow", "Date", "Close", "SaveClose", "Cut", "Copy", "Paste", "ClearAll"})
         WIN_AddNfyHandler(window, b, KEV_PRESS, S_Button);
     if (mainWin) WMGR_SetParentWin(window, mainWin, WMGR_GetMainPanel(), 2);

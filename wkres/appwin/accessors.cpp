@@ -251,3 +251,9 @@ WKRES_WIN_PAIR(void*, CWIN_GetEBoxContent, CWIN_SetEBoxContent, eboxContent)
 WKRES_WIN_PAIR(CWIN_TBarActionProc, CWIN_GetTBarButActionProc, CWIN_SetTBarButActionProc, tbarButActionProc)
 WKRES_WIN_PAIR(void*, CWIN_GetBFuncInfo, CWIN_SetBFuncInfo, bfuncInfo)
 WKRES_WIN_PAIR(void*, CWIN_GetBFuncInstanceInfo, CWIN_SetBFuncInstanceInfo, bfuncInstanceInfo)
+
+#undef WKRES_DESK_PAIR
+#undef WKRES_DESK_OBJECT
+#undef WKRES_DESK_FLAG
+#undef WKRES_TBAR_PAIR
+#undef WKRES_WIN_PAIR

@@ -17,7 +17,7 @@ namespace {
 
 constexpr long kKeepAliveMargin = 40;   // seconds before the time-out that the dummy is sent
 
-LogicalAppRec* S_FirstApp(DesktopRec* d) {
+LogicalAppRec* S_FirstDesktopApp(DesktopRec* d) {
     HlLstElt* first = d && d->applications ? HlLstGetFirstElt(d->applications) : nullptr;
     return first ? static_cast<LogicalAppRec*>(HlLstGetElementData(first)) : nullptr;
 }
@@ -45,7 +45,7 @@ void CWIN_CheckLogicalAppTimeout(void* clockField) {
     void* mainWin = clockField ? WIN_GetRoot(clockField) : nullptr;
     if (!wkres::AsCWin(mainWin)) mainWin = WMGR_GetMainWin();
     DesktopRec* d = wkres::DesktopOf(mainWin);
-    LogicalAppRec* first = S_FirstApp(d);
+    LogicalAppRec* first = S_FirstDesktopApp(d);
     if (!first || S_FlagIsN(first)) return;
     for (HlLstElt* e = HlLstGetFirstElt(d->applications); e; e = e->next) {
         auto* app = static_cast<LogicalAppRec*>(HlLstGetElementData(e));
@@ -56,7 +56,7 @@ void CWIN_CheckLogicalAppTimeout(void* clockField) {
 
 void CWIN_SendDummyTran(void* mainWin) {
     DesktopRec* d = wkres::DesktopOf(mainWin);
-    LogicalAppRec* app = S_FirstApp(d);
+    LogicalAppRec* app = S_FirstDesktopApp(d);
     if (!app || !app->quorSession || app->appTimeoutSeconds <= 0 || !S_FlagIsN(app)) return;
     long now = RlxGetClock();
     if (S_IdleSeconds(app, now) < app->appTimeoutSeconds - kKeepAliveMargin) return;

@@ -20,7 +20,7 @@ struct AttribRec {
     void* chosenIcon = nullptr;   // the picture chosen in the palette, until OK
 };
 
-AttribRec* S_Rec(void* window) { return window ? static_cast<AttribRec*>(RES_GetClient(window)) : nullptr; }
+AttribRec* S_AttribRec(void* window) { return window ? static_cast<AttribRec*>(RES_GetClient(window)) : nullptr; }
 
 // The button the toolbar's cursor is on (the only one when the toolbar has one).
 TBarButton* S_CursorButton(void* toolbar) {
@@ -34,8 +34,8 @@ TBarButton* S_CursorButton(void* toolbar) {
     return nullptr;
 }
 
-void S_Show(void* window) {
-    AttribRec* rec = S_Rec(window);
+void S_ShowAttrib(void* window) {
+    AttribRec* rec = S_AttribRec(window);
     rec->chosenIcon = nullptr;
     if (void* caption = PANEL_FindObject(window, "STEdHelpCatpion")) {
         TED_SetText(caption, rec->button->info->label ? rec->button->info->label : "");
@@ -44,10 +44,10 @@ void S_Show(void* window) {
     if (void* message = PANEL_FindObject(window, "STEdMsg")) TED_SetText(message, "Click on the icon button to change icon");
 }
 
-int S_OkPressed(void* object, int event) {
+int S_AttribOkPressed(void* object, int event) {
     if (event != kPressed) return 0;
     void* window = VOBJ_GetWindow(object);
-    AttribRec* rec = S_Rec(window);
+    AttribRec* rec = S_AttribRec(window);
     void* caption = PANEL_FindObject(window, "STEdHelpCatpion");
     BBUT_SetLabel(rec->button, caption && TED_GetText(caption) ? TED_GetText(caption) : "");
     if (rec->chosenIcon) BBUT_SetPictures(rec->button, rec->chosenIcon);
@@ -58,21 +58,21 @@ int S_OkPressed(void* object, int event) {
     return 1;
 }
 
-int S_CancelPressed(void* object, int event) {
+int S_AttribCancelPressed(void* object, int event) {
     if (event != kPressed) return 0;
     WIN_EndModal(VOBJ_GetWindow(object), 0);
     return 1;
 }
 
-int S_ResetPressed(void* object, int event) {
+int S_AttribResetPressed(void* object, int event) {
     if (event != kPressed) return 0;
-    S_Show(VOBJ_GetWindow(object));
+    S_ShowAttrib(VOBJ_GetWindow(object));
     return 1;
 }
 
-int S_IconPressed(void* object, int event) {
+int S_AttribIconPressed(void* object, int event) {
     if (event != kPressed) return 0;
-    AttribRec* rec = S_Rec(VOBJ_GetWindow(object));
+    AttribRec* rec = S_AttribRec(VOBJ_GetWindow(object));
     void* picture = PTWIN_OpenPalet ? PTWIN_OpenPalet(IMG_Class(), 1) : nullptr;
     if (!picture) return 1;
     auto* t = static_cast<HlTbrRec*>(rec->toolbar);
@@ -93,13 +93,13 @@ int BATTRIB_WinLoadShow(void* window) {
     if (!dialog) return 1;   // without the window the button keeps its caption and icon
     AttribRec rec{toolbar, button, nullptr};
     RES_SetClient(dialog, &rec);
-    WIN_AddNfyHandler(dialog, "PButOK", kPressed, S_OkPressed);
-    WIN_AddNfyHandler(dialog, "PButCancel", kPressed, S_CancelPressed);
-    WIN_AddNfyHandler(dialog, "PButReset", kPressed, S_ResetPressed);
-    WIN_AddNfyHandler(dialog, "IBut1", kPressed, S_IconPressed);
+    WIN_AddNfyHandler(dialog, "PButOK", kPressed, S_AttribOkPressed);
+    WIN_AddNfyHandler(dialog, "PButCancel", kPressed, S_AttribCancelPressed);
+    WIN_AddNfyHandler(dialog, "PButReset", kPressed, S_AttribResetPressed);
+    WIN_AddNfyHandler(dialog, "IBut1", kPressed, S_AttribIconPressed);
     WIN_SetModalStyle(dialog, 1);
     WIN_Init(dialog);
-    S_Show(dialog);
+    S_ShowAttrib(dialog);
     intptr_t answer = WIN_RunModal(dialog);
     RES_SetClient(dialog, nullptr);
     WIN_Close(dialog);

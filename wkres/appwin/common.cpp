@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dkl/shell/dkl.h"
 #include "utilbox/elog.h"
 #include "wkres/internal.h"
 
@@ -15,6 +16,12 @@ void ReportCatalogue(const char* function, long offset, const char* key) {
     std::free(text);
     line[std::strcspn(line, "\r\n")] = '\0';
     ErrorLog(0, function, "%s", line);
+}
+
+void FailHostStep(ElogRecord* rec) {
+    WMGR_SetWaitState(WMGR_GetMainWin(), 0);
+    Alert(ALRTW_INFO, rec->text);
+    ERR_FailSilent();
 }
 
 namespace {

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr long kConnecting = 2147483647L;
+constexpr long kSessionConnecting = 2147483647L;
 
-std::string S_Get(_ProfileRec* profile, const char* section, const char* key, bool* found = nullptr) {
+std::string S_ProfileGet(_ProfileRec* profile, const char* section, const char* key, bool* found = nullptr) {
     char* value = nullptr;
     bool ok = ProfGetVarValue(profile, section, key, &value) == PROF_DONE && value;
     if (found) *found = ok;
@@ -28,7 +28,7 @@ std::string S_Get(_ProfileRec* profile, const char* section, const char* key, bo
 
 bool S_Has(_ProfileRec* profile, const char* section, const char* key) {
     bool found = false;
-    S_Get(profile, section, key, &found);
+    S_ProfileGet(profile, section, key, &found);
     return found;
 }
 
@@ -46,13 +46,13 @@ bool S_ShowsAlerts(int programType) { return programType == CWIN_TYPE_MAIN || pr
 // credentials the desktop's. False when a step fails.
 bool S_TakeOverServerCredentials(_ProfileRec* profile, LogicalAppRec* app, const char* section) {
     if (S_Has(profile, section, "SERVERNPWD")) {
-        std::string npwd = S_Get(profile, section, "SERVERNPWD");
+        std::string npwd = S_ProfileGet(profile, section, "SERVERNPWD");
         ProfRemoveVar(profile, section, "SERVERNPWD");
         if (ProfUpdateVar(profile, section, "SERVERPWD", npwd.c_str()) != PROF_DONE) return false;
     }
     if (std::strcmp(app->trustedServerAuthentication, "Y") != 0) return true;
     bool hasPwd = false;
-    std::string uid = S_Get(profile, section, "SERVERUID"), pwd = S_Get(profile, section, "SERVERPWD", &hasPwd);
+    std::string uid = S_ProfileGet(profile, section, "SERVERUID"), pwd = S_ProfileGet(profile, section, "SERVERPWD", &hasPwd);
     if (!hasPwd) return false;
     ProfCloneDesktopUidPwd(profile, app->logicalName, uid.c_str(), pwd.c_str(), section, uid.c_str(), pwd.c_str());
     return ProfUpdateVar(profile, "DESKTOP", "USERID", uid.c_str()) == PROF_DONE &&
@@ -70,8 +70,8 @@ void S_AfterServerPanel(_ProfileRec* profile, LogicalAppRec* app, const char* se
     std::string uid = ProfGetUserId(profile) ? ProfGetUserId(profile) : "";
     std::string pwd = ProfGetPassword(profile) ? ProfGetPassword(profile) : "";
     if (GATEIN_ValidateDesktopSecurity(profile, uid.c_str(), pwd.c_str())) {
-        std::string npwd = S_Get(profile, section, "SERVERNPWD");
-        if (npwd.empty()) npwd = S_Get(profile, section, "SERVERPWD");
+        std::string npwd = S_ProfileGet(profile, section, "SERVERNPWD");
+        if (npwd.empty()) npwd = S_ProfileGet(profile, section, "SERVERPWD");
         ProfUpdateVar(profile, "DESKTOP", "NEWPASSWORD", npwd.c_str());
         ProfSetSaveCode(profile, 1);
         return;
@@ -105,11 +105,11 @@ int S_OpenQuorSession(_ProfileRec* profile, RLXHANDLE rlx, LogicalAppRec* app, i
         if (hasUser) {
             opened = RlxOpenQUORSession(rlx, &app->quorSession, app->rlxSession, nullptr);
             bool found = false;
-            message = S_Get(profile, "ZEPH_ERROR", "ErrorMsg", &found);
+            message = S_ProfileGet(profile, "ZEPH_ERROR", "ErrorMsg", &found);
             if (!found) return 0;
         }
         bool found = false;
-        std::string code = S_Get(profile, "ZEPH_ERROR", "ErrorCode", &found);
+        std::string code = S_ProfileGet(profile, "ZEPH_ERROR", "ErrorCode", &found);
         if (!found) return 0;
         message = S_Strip(message);
         if (code == "01") message += " - USE THE PASSWORD BUTTON ";
@@ -167,7 +167,7 @@ int S_AppConnect(_ProfileRec* profile, RLXHANDLE rlx, LogicalAppRec* app, void* 
         }
         S_Wait(1);
         if (!S_OpenQuorSession(profile, rlx, app, programType, noPanels)) throw ConnectFailure{"Server sign on failed.", 1};
-        RlxSetLastCommTime(app->quorSession, kConnecting);
+        RlxSetLastCommTime(app->quorSession, kSessionConnecting);
         if (!wkres::IsYes(app->frontendSecEnabled)) {
             S_Wait(0);
             if (std::strcmp(app->trustedServerAuthentication, "Y") == 0)
@@ -176,9 +176,9 @@ int S_AppConnect(_ProfileRec* profile, RLXHANDLE rlx, LogicalAppRec* app, void* 
                 throw ConnectFailure{"Connection attempt aborted.", 2};
             S_Wait(1);
             bool found = false;
-            std::string uid = S_Get(profile, name, "STABUID", &found);
+            std::string uid = S_ProfileGet(profile, name, "STABUID", &found);
             if (found) RlxSetUserId(app->quorSession, uid.c_str());
-            std::string pwd = S_Get(profile, name, "STABPWD", &found);
+            std::string pwd = S_ProfileGet(profile, name, "STABPWD", &found);
             if (found) RlxSetPassword(app->quorSession, pwd.c_str());
         } else {
             int rc = S_FrontendPhase(profile, app, programType, panels ? 1 : 0, &rec);
@@ -202,7 +202,7 @@ int S_AppConnect(_ProfileRec* profile, RLXHANDLE rlx, LogicalAppRec* app, void* 
         if (programType == CWIN_TYPE_RELAYD) {
             const char* error = ProfGetErrorMsg(profile);
             MSLogMessage(MS_ERROR, name, "Connection failure due to: %s", error ? error : "");
-            MSLogMessage(MS_ERROR, name, "Logon to server failed for User ID: %s", S_Get(profile, name, "FEUID").c_str());
+            MSLogMessage(MS_ERROR, name, "Logon to server failed for User ID: %s", S_ProfileGet(profile, name, "FEUID").c_str());
             ProfSetErrorMsg(profile, "");
         } else if (panels) {
             GATEIN_DisplaySignonMessages(profile, app->completeName);

@@ -10,9 +10,6 @@
 
 namespace {
 
-// Kit event 174 as a window sees it: a child window became active.
-constexpr int kEvent174 = 174;
-
 const CLASS_Attr kCWinAttrs[] = {
     {"HomeFieldName", CLASS_ATTR_STRING, offsetof(CWinRec, homeFieldName)},
 };
@@ -22,12 +19,10 @@ bool g_installed = false;
 
 int S_ClipboardMsgHook(unsigned message, uintptr_t, intptr_t) { return message >= 768 && message <= 770 ? 1 : 0; }
 
-DesktopRec* S_Desktop(void* window) { return wkres::DesktopOf(window); }
-
 // Runs the window's attached script for the event; true when the event ends there (the script
 // ran under script mode "SCRIPTONLY").
 bool S_ScriptHook(void* window, int event) {
-    DesktopRec* d = S_Desktop(window);
+    DesktopRec* d = wkres::DesktopOf(window);
     bool ran = RES_RunScript(window, event) != 0;
     if (!d) return false;
     int mode = d->globalScriptMode;
@@ -41,7 +36,7 @@ bool S_ScriptHook(void* window, int event) {
 void* S_FocusField(const DesktopRec* d) { return d ? RES_FromObjHandle(d->focusField) : nullptr; }
 
 void S_ClearFocusFieldIn(void* window) {
-    DesktopRec* d = S_Desktop(window);
+    DesktopRec* d = wkres::DesktopOf(window);
     void* field = S_FocusField(d);
     if (!field || !CWIN_IsCWin(d->mainWin)) return;
     if (VOBJ_GetWindow(field) == window || field == window) d->focusField = 0;
@@ -101,7 +96,7 @@ int S_OnCreate(void* window) {
     }
     CLASS_SetDefNfy(MENU_Class(), MENU_DefNfy);
     w->tbarButActionProc = NMBAR_MItemSelected;
-    DesktopRec* d = S_Desktop(window);
+    DesktopRec* d = wkres::DesktopOf(window);
     if (void* menuBar = WIN_GetMenuBar(window); menuBar && d && d->connectMenu)
         CNCTM_AttachConnectMenu(d->connectMenu, menuBar, -80);
     return 1;
@@ -109,7 +104,7 @@ int S_OnCreate(void* window) {
 
 int S_OnClosing(void* window) {
     CWinRec* w = wkres::AsCWin(window);
-    DesktopRec* d = S_Desktop(window);
+    DesktopRec* d = wkres::DesktopOf(window);
     if (void* mainWin = CWIN_GetMainWin(window)) RES_NotifyData(mainWin, 10046, nullptr);
     if (RES_GetClass(window) == CWIN_Class())
         CHELP_TerminateHelpWinWgt(window);
@@ -198,7 +193,7 @@ bool S_IsInside(const void* object, const void* window) {
 int CWIN_DefNfy(void* window, int event) {
     CWinRec* w = wkres::AsCWin(window);
     if (!w) return WIN_DefNfy(window, event);
-    DesktopRec* d = S_Desktop(window);
+    DesktopRec* d = wkres::DesktopOf(window);
     switch (event) {
         case KEV_CREATE: return S_OnCreate(window);
         case KEV_DESTROY:
@@ -243,7 +238,7 @@ int CWIN_DefNfy(void* window, int event) {
             EBOX_SetSourceWin(window, 0);
             S_ClearFocusFieldIn(window);
             return 1;
-        case kEvent174:
+        case wkres::kChildActivated:
             WIN_DefNfy(window, event);
             if (void* last = d ? RES_FromObjHandle(d->lastActiveWin) : nullptr) {
                 d->focusField = RES_GetObjHandle(last);

@@ -97,9 +97,6 @@ void S_SaveDesktopSettings(void* mainWin) {
 
 namespace {
 
-// Kit event 174 as a window sees it: a child window became active.
-constexpr int kEvent174 = 174;
-
 int S_MainClosing(void* window) {
     HLNAV_NavigatorTerminate(window);
     S_SaveDesktopSettings(window);
@@ -205,7 +202,7 @@ int S_MainPanelNfy(void* panel, int event) {
     bool sync = false;
     if (event == KEV_CHOICE_MADE)
         sync = CWIN_GetEBoxContent(mainWin) && ARR_Count(CWIN_GetListOfNavigators(mainWin)) > 0;
-    if (event == kEvent174 || event == KEV_CHILD_CHANGED) sync = CWIN_IsCWin(active);
+    if (event == wkres::kChildActivated || event == KEV_CHILD_CHANGED) sync = CWIN_IsCWin(active);
     if (sync) S_SyncBFuncToolbar(active);
     return rc;
 }

@@ -58,21 +58,14 @@ std::string S_Collapsed(std::string text) {
 
 const char* S_DocKeyText(DTIDOC doc) { return doc ? DtiGetDocumentKey(doc) : nullptr; }
 
-// An RLX failure: the wait state off, the record's text in an information alert, a silent error.
-[[noreturn]] void S_Fail(ElogRecord* rec) {
-    WMGR_SetWaitState(WMGR_GetMainWin(), 0);
-    wkres::Alert(ALRTW_INFO, rec->text);
-    ERR_FailSilent();
-}
-
-std::string S_StatusText(DTIDOC doc) {
+std::string S_DocWinStatusText(DTIDOC doc) {
     std::string status = doc ? std::string(DtiGetStatusText(doc)).substr(0, 15) : std::string();
     return status.empty() ? "NEW" : status;
 }
 
 VStr* S_DocLabel(void* window) {
     DTIDOC doc = DWIN_GetDoc(window);
-    std::string status = S_StatusText(doc);
+    std::string status = S_DocWinStatusText(doc);
     char msg[128];
     if (CWIN_IsFirstDocLineSel(window)) {
         DTICOMP comp = nullptr;
@@ -89,7 +82,7 @@ VStr* S_DocLabel(void* window) {
 
 VStr* S_BatchLabel(void* window) {
     char msg[64];
-    std::snprintf(msg, sizeof msg, "Status: %-8s", S_StatusText(DWIN_GetDoc(window)).c_str());
+    std::snprintf(msg, sizeof msg, "Status: %-8s", S_DocWinStatusText(DWIN_GetDoc(window)).c_str());
     STBAR_SetMessage2(msg);
     return VSTR_NewFromStr(DWIN_KeyTitle(DWIN_GetDocKey(window)).c_str());
 }
@@ -197,7 +190,7 @@ int S_RunRequest(void* window, DTIDOC* newDoc, char mode, int request) {
         }
         return DtiExecuteAction(doc, newDoc, mode, request, DtiGetQUORSession(doc), &rec);
     });
-    if (failed) S_Fail(&rec);
+    if (failed) wkres::FailHostStep(&rec);
     return 0;
 }
 
@@ -210,7 +203,7 @@ void S_ForgetStoredImport(void* window, DTIDOC doc) {
     d->importFile = nullptr;
 }
 
-void S_Refresh(void* window) {
+void S_RefreshDocWin(void* window) {
     RES_NotifyData(window, 10001, nullptr);
     CWIN_UpdateDynED(window, 3083);
 }
@@ -264,21 +257,19 @@ void S_DocWinQuitClient(NFIER_Client* client, void*) {
     WIN_Close(window);
 }
 
-void S_AddQuitClient(void* window) {
+void S_AddDocWinQuitClient(void* window) {
     if (CWIN_IsRegisterWithNfier(window) != 1) return;
     void* root = WIN_GetRoot(window);
     wkres::AttachQuitClient(window, root ? CWIN_GetNotifier(root) : nullptr, S_DocWinQuitClient);
 }
 
-void S_RemoveQuitClient(void* window) { wkres::DetachQuitClient(window); }
-
-void S_Activated(void* window) {
+void S_DocWinActivated(void* window) {
     if (!DWIN_GetDoc(window)) return;
     CWIN_SetLastActiveWin(window);
     EBOX_SetSourceWin(window, 1);
 }
 
-std::string S_DocType(void* window) {
+std::string S_DocWinType(void* window) {
     std::string type = S_KeyPart(DWIN_GetDocKey(window), 3);
     while (!type.empty() && type.back() == ' ') type.pop_back();
     return type;
@@ -313,7 +304,7 @@ bool S_HasDefaultsSection(const std::string& file, const std::string& section) {
 // file with all of them or with the ones it had. A failure is told, and the window keeps its
 // values to be saved again.
 void S_DocSaveDefaults(void* window) {
-    std::string type = S_DocType(window);
+    std::string type = S_DocWinType(window);
     if (type.empty()) return;
     std::string file = type + "DFT.INI";
     bool saved = S_HasDefaultsSection(file, type) || ParseCreateSection(file.c_str(), type.c_str(), nullptr) == 0;
@@ -327,7 +318,7 @@ void S_DocSaveDefaults(void* window) {
 
 // The defaults file is only read: it may be read-only.
 void S_DocLoadDefaults(void* window) {
-    std::string type = S_DocType(window);
+    std::string type = S_DocWinType(window);
     WMGR_SetWaitState(window, 1);
     std::string path = os::FindFile(type + "DFT.INI", os::SearchPath("HL_PATH"));
     char text[128];
@@ -417,7 +408,7 @@ void* DWIN_LoadDoc(DTIDOC doc, void* parent, const char* app, int mdiStyle) {
     try {
         DTICOMP first = nullptr;
         int failed = ElogCatch(&rec, [&] { return DtiGetNthComponent(doc, &first, 0, &rec); });
-        if (failed) S_Fail(&rec);
+        if (failed) wkres::FailHostStep(&rec);
         int kind = DtiVerifyDocKey(keyText);
         std::string module;
         const char* resName = "Win1";
@@ -526,7 +517,7 @@ void DWIN_ExecuteDTIRequest(void* window, int menuId, char mode, int noClose) {
         DTIDOC doc = DWIN_GetDoc(window);
         S_ForgetStoredImport(window, doc);
         DWIN_PutLabelOnDocWin(window, doc);
-        S_Refresh(window);
+        S_RefreshDocWin(window);
         if (question && DtiGetEZStatus(doc) < 2) {
             const char* format = S_MsgListEntry("ConfirmClose", 0);
             const char* entry = S_MsgListEntry("ConfirmClose", question);
@@ -542,7 +533,7 @@ void DWIN_ExecuteDTIRequest(void* window, int menuId, char mode, int noClose) {
     if (!newDoc) return;
     if (DtiGetEZStatus(newDoc) >= 2) {
         if (request == 60 || request == 61) DtiCopyMessages(DWIN_GetDoc(window), newDoc, nullptr);
-        S_Refresh(window);
+        S_RefreshDocWin(window);
         return;
     }
     S_ReplaceWindow(window, newDoc, request);
@@ -620,13 +611,13 @@ int DWIN_DefNfy(void* window, int event) {
     switch (event) {
     case KEV_CREATE: {
         int rc = CWIN_DefNfy(window, event);
-        S_AddQuitClient(window);
+        S_AddDocWinQuitClient(window);
         RES_Notify(window, 10029);
         return rc;
     }
     case KEV_FOCUS_IN:
         WIN_DefNfy(window, event);
-        S_Activated(window);
+        S_DocWinActivated(window);
         return 1;
     case KEV_MOUSE_DOWN: {
         int rc = CWIN_DefNfy(window, event);
@@ -645,7 +636,7 @@ int DWIN_DefNfy(void* window, int event) {
     }
     case KEV_ACTIVATE: {
         int rc = CWIN_DefNfy(window, event);
-        S_Activated(window);
+        S_DocWinActivated(window);
         return rc;
     }
     case KEV_DEACTIVATE:
@@ -660,7 +651,7 @@ int DWIN_DefNfy(void* window, int event) {
         }
         if (d->attachArray) ATTCH_DestroyAttchArray(static_cast<ATTCHARRAY>(d->attachArray));
         d->attachArray = nullptr;
-        S_RemoveQuitClient(window);
+        wkres::DetachQuitClient(window);
         if (event == KEV_CLOSING) CWIN_BroadcastToAll(window);
         if (d->doc) {
             WMGR_SetWaitState(window, 1);
@@ -698,7 +689,7 @@ int DWIN_DefNfy(void* window, int event) {
         S_DocLoadDefaults(window);
         return 1;
     case 10059:
-        if (RES_GetNfyData(window) == WIN_GetRoot(window)) S_AddQuitClient(window);
+        if (RES_GetNfyData(window) == WIN_GetRoot(window)) S_AddDocWinQuitClient(window);
         return 1;
     default:
         return CWIN_DefNfy(window, event);

@@ -27,7 +27,7 @@ constexpr int kNoProgramResult = -1;
 
 FWinRec* S_FWin(void* window) { return FWIN_IsFWin(window) ? static_cast<FWinRec*>(window) : nullptr; }
 
-bool S_IsUlmo(FFTIVIEW view) {
+bool S_IsUlmoForm(FFTIVIEW view) {
     const char* table = view ? FftiGetTableName(view) : nullptr;
     return table && STR_CompareNoCase(table, "ULMO") == 0;
 }
@@ -36,19 +36,12 @@ bool S_HasFWin(void* window, const char* app, const char* table) {
     return table && CWIN_ResExists(window, app, table, "Win1", FWIN_Class()) != 0;
 }
 
-std::string S_AppName(void* window) {
+std::string S_FFWinAppName(void* window) {
     char* name = CWIN_GetLogicalAppName(window);
     return name ? name : "";
 }
 
-// An RLX failure: the wait state off, the record's text in an information alert, a silent kit error.
-[[noreturn]] void S_Fail(ElogRecord* rec) {
-    WMGR_SetWaitState(WMGR_GetMainWin(), 0);
-    wkres::Alert(ALRTW_INFO, rec->text);
-    ERR_FailSilent();
-}
-
-void S_Refresh(void* window) {
+void S_RefreshFFWin(void* window) {
     RES_NotifyData(window, 10001, nullptr);
     CWIN_UpdateDynED(window, 3080);
 }
@@ -62,18 +55,16 @@ void S_FFWinQuitClient(NFIER_Client* client, void*) {
     if (WIN_GetShowState(window) != 4) WIN_Close(window);
 }
 
-void S_AddQuitClient(void* window) {
+void S_AddFFWinQuitClient(void* window) {
     void* root = WIN_GetRoot(window);
     wkres::AttachQuitClient(window, root && root != window ? CWIN_GetNotifier(root) : nullptr, S_FFWinQuitClient);
 }
 
-void S_RemoveQuitClient(void* window) { wkres::DetachQuitClient(window); }
-
-void S_Activated(void* window) {
+void S_FFWinActivated(void* window) {
     FWinRec* f = S_FWin(window);
     if (!f || !f->view) return;
     CWIN_SetLastActiveWin(window);
-    if (!S_IsUlmo(f->view)) EBOX_SetSourceWin(window, 1);
+    if (!S_IsUlmoForm(f->view)) EBOX_SetSourceWin(window, 1);
     if (void* gotoWin = CWIN_GetGotoWin(window)) RES_Notify(gotoWin, 10045);
 }
 
@@ -134,7 +125,7 @@ void* FWIN_TranslateTableData(const char* table, void* window, const char* app, 
     if (rc != 0 || !opened) {
         if (opened) WIN_Close(opened);   // the window ends the view it holds
         else if (view) FftiTerminateInstance(&view);
-        if (rc != 0 && rec.text[0]) S_Fail(&rec);
+        if (rc != 0 && rec.text[0]) wkres::FailHostStep(&rec);
         WMGR_SetWaitState(window, 0);
         return nullptr;
     }
@@ -163,10 +154,10 @@ void S_ExecuteMore(void* window, FFTIVIEW view) {
         WMGR_SetWaitState(window, 0);
         return 0;
     }, [] {});
-    if (rc != 0) S_Fail(&rec);
+    if (rc != 0) wkres::FailHostStep(&rec);
     if (answer == kLongTextResult) wkres::Alert(ALRTW_INFO, "Maximum length exceeded, 999 lines will be processed");
     if (answer == kNoProgramResult) wkres::Alert(ALRTW_INFO, "An error has occurred. There may not be a FFTIProg specified.");
-    S_Refresh(window);
+    S_RefreshFFWin(window);
 }
 
 }  // namespace
@@ -177,7 +168,7 @@ void FWIN_Execute(void* window, int action) {
     ElogRecord rec;
     ElogEnter(&rec, nullptr, "fwin", "FWIN_Execute", "dkl", "executing an XKM action from the menu bar");
     int rc = ElogCatch(&rec, [&] { return FftiSetAction(view, action, &rec); }, [] {});
-    if (rc != 0) S_Fail(&rec);
+    if (rc != 0) wkres::FailHostStep(&rec);
     FWinRec* f = S_FWin(window);
     if (f) f->storeRefused = 0;
     RES_Notify(window, 10003);
@@ -185,15 +176,15 @@ void FWIN_Execute(void* window, int action) {
     if (void* msg2 = STBAR_GetMsg2TEd()) RES_Notify(msg2, KEV_TEXT_CHANGED);
     if (action == FWIN_ACTION_CLEAR) {
         rc = ElogCatch(&rec, [&] { return FftisClearScreen(view, &rec); }, [] {});
-        if (rc != 0) S_Fail(&rec);
+        if (rc != 0) wkres::FailHostStep(&rec);
         WMGR_SetWaitState(nullptr, 1);
-        S_Refresh(window);
+        S_RefreshFFWin(window);
         WMGR_SetWaitState(nullptr, 0);
     } else {
         S_ExecuteMore(window, view);
     }
     WMGR_SetWaitState(window, 1);
-    S_Refresh(window);
+    S_RefreshFFWin(window);
     WMGR_SetWaitState(window, 0);
 }
 
@@ -204,7 +195,7 @@ void FWIN_StoreRefused(void* window) {
 void* FWIN_ExecuteLeafFromTWIN(void* tableWindow) {
     GTIVIEW view = TWIN_GetTableView(tableWindow);
     if (!view) return nullptr;
-    std::string app = S_AppName(tableWindow);
+    std::string app = S_FFWinAppName(tableWindow);
     ElogRecord rec;
     ElogEnter(&rec, nullptr, "fwin", "FWIN_ExecuteLeafFromTWIN", "dkl",
               "executing leaf from a table window to a free form window");
@@ -230,14 +221,14 @@ void* FWIN_ExecuteLeafFromTWIN(void* tableWindow) {
             ViewRefreshRec refresh{result, 1};
             WIN_ForEach(TWIN_SendRefreshNfy, &refresh);
         } else {
-            S_Refresh(tableWindow);
+            S_RefreshFFWin(tableWindow);
         }
         return 0;
     }, [] {});
     if (rc != 0) {
         if (result && result != view) GtiCloseTableView(&result, nullptr);
         if (opened) WIN_Close(opened);
-        S_Fail(&rec);
+        wkres::FailHostStep(&rec);
     }
     return opened;
 }
@@ -248,12 +239,12 @@ int FWIN_DefNfy(void* window, int event) {
     switch (event) {
     case KEV_CREATE: {
         int rc = CWIN_DefNfy(window, event);
-        S_AddQuitClient(window);
+        S_AddFFWinQuitClient(window);
         RES_Notify(window, 10029);
         return rc;
     }
     case KEV_MOUSE_DOWN: {
-        int rc = S_IsUlmo(f->view) ? WIN_DefNfy(window, event) : CWIN_DefNfy(window, event);
+        int rc = S_IsUlmoForm(f->view) ? WIN_DefNfy(window, event) : CWIN_DefNfy(window, event);
         // A left press starts a lasso over the fields; a click (or a shifted press) clears the selection.
         if (EVT_GetButton() == 1) {
             bool shift = EVT_GetModifiers() & EVT_MOD_SHIFT;
@@ -273,11 +264,11 @@ int FWIN_DefNfy(void* window, int event) {
         return WIN_DefNfy(window, event);
     case KEV_FOCUS_IN:
         WIN_DefNfy(window, event);
-        S_Activated(window);
+        S_FFWinActivated(window);
         return 1;
     case KEV_ACTIVATE: {
         int rc = CWIN_DefNfy(window, event);
-        S_Activated(window);
+        S_FFWinActivated(window);
         return rc;
     }
     case KEV_FIELD_FOCUS: {
@@ -287,13 +278,13 @@ int FWIN_DefNfy(void* window, int event) {
     }
     case KEV_CLOSING:
         CWIN_UnSetLastActiveWin(window);
-        if (f->view && !S_IsUlmo(f->view)) EBOX_SetSourceWin(window, 0);
-        S_RemoveQuitClient(window);
+        if (f->view && !S_IsUlmoForm(f->view)) EBOX_SetSourceWin(window, 0);
+        wkres::DetachQuitClient(window);
         FWIN_Close(window);
         return CWIN_DefNfy(window, event);
     case KEV_DESTROY:
         // Destroyed without a close (with its parent, at exit): the view and the client go too.
-        S_RemoveQuitClient(window);
+        wkres::DetachQuitClient(window);
         FWIN_Close(window);
         return CWIN_DefNfy(window, event);
     case 186:

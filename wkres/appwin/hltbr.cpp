@@ -20,10 +20,9 @@ CLASS_Rec g_hltbrClass = {"HlTbr", nullptr, sizeof(HlTbrRec), 0, nullptr, 0, nul
 constexpr int kDefaultHeight = 30;
 constexpr int kButtonSize = 22;
 
-HlTbrRec* T(void* toolbar) { return static_cast<HlTbrRec*>(toolbar); }
 
 void S_Renumber(void* toolbar) {
-    DynArray* buttons = T(toolbar)->buttons;
+    DynArray* buttons = AsHlTbr(toolbar)->buttons;
     for (int i = 0; i < ARR_Count(buttons); ++i)
         static_cast<TBarButton*>(ARR_Get(buttons, i))->index = static_cast<int16_t>(i);
 }
@@ -35,8 +34,8 @@ void S_ReadMenuMap(void* toolbar) {
         MenuIdMapEntry entry;
         if (HLTBR_ParseMapEntry(RES_GetListString("MapMenuID", "MappedMenuIDStr", i), entry)) map->push_back(entry);
     }
-    delete T(toolbar)->menuMap;
-    T(toolbar)->menuMap = map;
+    delete AsHlTbr(toolbar)->menuMap;
+    AsHlTbr(toolbar)->menuMap = map;
 }
 
 void* S_MainWin(void* toolbar) {
@@ -110,11 +109,11 @@ void* HLTBR_Create() { return CLASS_NewObject(&g_hltbrClass); }
 void HLTBR_TBarCalcRect(void* toolbar, const VOBJ_Rect* container, int height, VOBJ_Rect* out) {
     int h = height ? height : kDefaultHeight;
     int y = container->top, w = container->right - container->left, fullH = container->bottom - container->top;
-    switch (T(toolbar)->placement) {
+    switch (AsHlTbr(toolbar)->placement) {
         case 3: *out = VOBJ_Rect{0, y + fullH - h, w, y + fullH}; break;
         case 0: {
             void* current = CWIN_GetCurTBar(S_MainWin(toolbar));
-            int top = current && current != toolbar ? T(current)->height : 0;
+            int top = current && current != toolbar ? AsHlTbr(current)->height : 0;
             *out = VOBJ_Rect{0, top, h, top + fullH};
             break;
         }
@@ -125,7 +124,7 @@ void HLTBR_TBarCalcRect(void* toolbar, const VOBJ_Rect* container, int height, V
 void* HLTBR_CreateAndInit(void* window, int placement, int height, int nonScrollArea, const int16_t* butRect) {
     HLTBR_RegisterClass();
     void* toolbar = HLTBR_Create();
-    HlTbrRec* t = T(toolbar);
+    HlTbrRec* t = AsHlTbr(toolbar);
     t->buttons = ARR_New();
     t->menuMap = new std::vector<MenuIdMapEntry>();
     t->placement = static_cast<int16_t>(placement);
@@ -175,7 +174,7 @@ void HLTBR_Show(void* toolbar, int flag) {
     if (work && work != toolbar && !CLASS_IsSubclass(RES_GetClass(work), TBAR_Class())) {
         VOBJ_GetRect(work, &area);
         int sign = flag ? 1 : -1;
-        switch (T(toolbar)->placement) {
+        switch (AsHlTbr(toolbar)->placement) {
             case 3: area.bottom -= sign * (bar.bottom - bar.top); break;
             case 0: area.left += sign * (bar.right - bar.left); break;
             default: area.top += sign * (bar.bottom - bar.top); break;
@@ -192,7 +191,7 @@ void HLTBR_SetButtonInfo(void* toolbar, TBarButton* button) {
 
 void HLTBR_AddButton(void* toolbar, TBarButton* button) {
     int at = TBAR_AddButton(toolbar, button->info);
-    ARR_Set(T(toolbar)->buttons, ARR_Append(T(toolbar)->buttons, sizeof(void*)), button);
+    ARR_Set(AsHlTbr(toolbar)->buttons, ARR_Append(AsHlTbr(toolbar)->buttons, sizeof(void*)), button);
     button->index = static_cast<int16_t>(at);
     S_Renumber(toolbar);
 }
@@ -204,7 +203,7 @@ TBarButton* HLTBR_CreateAndAddButton(void* toolbar) {
 }
 
 TBarButton* HLTBR_CreateAndAddNthButton(void* toolbar, int index) {
-    DynArray* buttons = T(toolbar)->buttons;
+    DynArray* buttons = AsHlTbr(toolbar)->buttons;
     if (index < 0 || index >= ARR_Count(buttons)) return HLTBR_CreateAndAddButton(toolbar);
     TBarButton* button = BBUT_Create();
     TBAR_GoTo(toolbar, index);
@@ -220,7 +219,7 @@ TBarButton* HLTBR_GetFocusButton(DynArray* buttons, int index) {
 }
 
 int HLTBR_DeleteNthButton(void* toolbar, int index) {
-    DynArray* buttons = T(toolbar)->buttons;
+    DynArray* buttons = AsHlTbr(toolbar)->buttons;
     TBarButton* button = HLTBR_GetFocusButton(buttons, index);
     if (!button) return 0;
     ARR_Delete(buttons, index);
@@ -234,11 +233,11 @@ int HLTBR_DeleteNthButton(void* toolbar, int index) {
 void HLTBR_DeleteFocusButton(void* toolbar, TBarButton* button) {
     if (!button) return;
     HLTBR_DeleteNthButton(toolbar, TBAR_GetCurIndex(toolbar));
-    T(toolbar)->changed = 1;
+    AsHlTbr(toolbar)->changed = 1;
 }
 
 int HLTBR_DeleteAllButtons(void* toolbar) {
-    DynArray* buttons = T(toolbar)->buttons;
+    DynArray* buttons = AsHlTbr(toolbar)->buttons;
     int count = ARR_Count(buttons);
     while (ARR_Count(buttons) > 0) HLTBR_DeleteNthButton(toolbar, ARR_Count(buttons) - 1);
     while (TBAR_GetNButtons(toolbar) > 0 && TBAR_GoTo(toolbar, 0)) TBAR_DeleteButton(toolbar);
@@ -248,7 +247,7 @@ int HLTBR_DeleteAllButtons(void* toolbar) {
 void HLTBR_Terminate(void* window, void* toolbar) {
     (void)window;
     if (!toolbar) return;
-    HlTbrRec* t = T(toolbar);
+    HlTbrRec* t = AsHlTbr(toolbar);
     if (!t->buttons) return;   // already ended
     for (int i = 0; i < ARR_Count(t->buttons); ++i) BBUT_Terminate(static_cast<TBarButton*>(ARR_Get(t->buttons, i)));
     ARR_Dispose(t->buttons);
@@ -267,9 +266,9 @@ void HLTBR_Terminate(void* window, void* toolbar) {
 }
 
 uint16_t HLTBR_ToMenu(void* toolbar, uint16_t id) {
-    if (!T(toolbar)->menuMap) return id;
+    if (!AsHlTbr(toolbar)->menuMap) return id;
     std::vector<TBarMenuEntry> entries = S_MenuEntries(toolbar);
-    for (const MenuIdMapEntry& e : *T(toolbar)->menuMap)
+    for (const MenuIdMapEntry& e : *AsHlTbr(toolbar)->menuMap)
         if (e.canonical == id)
             for (uint16_t alt : e.alternatives)
                 if (S_InMenu(entries, alt)) return alt;
@@ -277,18 +276,18 @@ uint16_t HLTBR_ToMenu(void* toolbar, uint16_t id) {
 }
 
 uint16_t HLTBR_ToCanonical(void* toolbar, uint16_t id) {
-    if (!T(toolbar)->menuMap) return id;
-    for (const MenuIdMapEntry& e : *T(toolbar)->menuMap)
+    if (!AsHlTbr(toolbar)->menuMap) return id;
+    for (const MenuIdMapEntry& e : *AsHlTbr(toolbar)->menuMap)
         for (uint16_t alt : e.alternatives)
             if (alt == id) return e.canonical;
     return id;
 }
 
 void HLTBR_RefreshEnabling(void* toolbar) {
-    if (!toolbar || !T(toolbar)->buttons) return;
+    if (!toolbar || !AsHlTbr(toolbar)->buttons) return;
     std::vector<TBarMenuEntry> entries = S_MenuEntries(toolbar);
     void* dynEd = CWIN_GetDynED(S_MainWin(toolbar));
-    DynArray* buttons = T(toolbar)->buttons;
+    DynArray* buttons = AsHlTbr(toolbar)->buttons;
     for (int i = 0; i < ARR_Count(buttons); ++i) {
         auto* b = static_cast<TBarButton*>(ARR_Get(buttons, i));
         if (b->info->kind != TBAR_KIND_BUTTON) continue;
@@ -305,7 +304,7 @@ void HLTBR_RefreshEnabling(void* toolbar) {
 }
 
 void HLTBR_ClickButton(void* toolbar, int index) {
-    TBarButton* b = HLTBR_GetFocusButton(T(toolbar)->buttons, index);
+    TBarButton* b = HLTBR_GetFocusButton(AsHlTbr(toolbar)->buttons, index);
     if (!b || b->info->kind != TBAR_KIND_BUTTON) return;
     void* main = S_MainWin(toolbar);
     if (void* actionWin = CWIN_GetMenuActionWin(main)) WIN_Activate(actionWin);
@@ -329,7 +328,7 @@ void HLTBR_ItemInTBar(void* toolbar) {
     if (void* dynEd = CWIN_GetDynED(S_MainWin(toolbar)))
         DYNED_CheckForEvents(dynEd, DYNED_GetMenuAllEvents(dynEd));
     HLTBR_RefreshEnabling(toolbar);
-    TBarButton* b = HLTBR_GetFocusButton(T(toolbar)->buttons, TBAR_GetCurIndex(toolbar));
+    TBarButton* b = HLTBR_GetFocusButton(AsHlTbr(toolbar)->buttons, TBAR_GetCurIndex(toolbar));
     if (b && b->enabled && TBAR_GoTo(toolbar, b->index)) TBAR_DefNfy(toolbar, TBAR_EV_ENTER);
 }
 
@@ -341,7 +340,7 @@ int HLTBR_DefNfy(void* toolbar, int event) {
     switch (event) {
         case KEV_CREATE: {
             int result = TBAR_DefNfy(toolbar, event);
-            if (!T(toolbar)->name) T(toolbar)->name = STR_Dup("untitled.tba", -1);
+            if (!AsHlTbr(toolbar)->name) AsHlTbr(toolbar)->name = STR_Dup("untitled.tba", -1);
             return result;
         }
         case KEV_DESTROY:
@@ -381,35 +380,35 @@ TBAR_Info* HLTBR_GetTBarInfo(void* toolbar) {
     return info;
 }
 
-void HLTBR_SetPlacement(void* toolbar, int value) { T(toolbar)->placement = static_cast<int16_t>(value); }
-int HLTBR_GetPlacement(void* toolbar) { return T(toolbar)->placement; }
+void HLTBR_SetPlacement(void* toolbar, int value) { AsHlTbr(toolbar)->placement = static_cast<int16_t>(value); }
+int HLTBR_GetPlacement(void* toolbar) { return AsHlTbr(toolbar)->placement; }
 void HLTBR_SetName(void* toolbar, const char* name) {
-    PTR_Dispose(T(toolbar)->name);
-    T(toolbar)->name = STR_Dup(name ? name : "untitled.tba", -1);
+    PTR_Dispose(AsHlTbr(toolbar)->name);
+    AsHlTbr(toolbar)->name = STR_Dup(name ? name : "untitled.tba", -1);
 }
-const char* HLTBR_GetName(void* toolbar) { return T(toolbar)->name ? T(toolbar)->name : "untitled.tba"; }
-void HLTBR_SetButArray(void* toolbar, DynArray* buttons) { T(toolbar)->buttons = buttons; }
-DynArray* HLTBR_GetButArray(void* toolbar) { return T(toolbar)->buttons; }
+const char* HLTBR_GetName(void* toolbar) { return AsHlTbr(toolbar)->name ? AsHlTbr(toolbar)->name : "untitled.tba"; }
+void HLTBR_SetButArray(void* toolbar, DynArray* buttons) { AsHlTbr(toolbar)->buttons = buttons; }
+DynArray* HLTBR_GetButArray(void* toolbar) { return AsHlTbr(toolbar)->buttons; }
 void HLTBR_SetMenuArray(void* toolbar, std::vector<MenuIdMapEntry>* map) {
-    delete T(toolbar)->menuMap;
-    T(toolbar)->menuMap = map;
+    delete AsHlTbr(toolbar)->menuMap;
+    AsHlTbr(toolbar)->menuMap = map;
 }
-void HLTBR_SetChanged(void* toolbar, int flag) { T(toolbar)->changed = static_cast<int16_t>(flag); }
-int HLTBR_IsChanged(void* toolbar) { return toolbar ? T(toolbar)->changed : 0; }
+void HLTBR_SetChanged(void* toolbar, int flag) { AsHlTbr(toolbar)->changed = static_cast<int16_t>(flag); }
+int HLTBR_IsChanged(void* toolbar) { return toolbar ? AsHlTbr(toolbar)->changed : 0; }
 void HLTBR_SetBButRect(void* toolbar, const int16_t* rect) {
-    if (!T(toolbar)->butRect) T(toolbar)->butRect = static_cast<int16_t*>(std::calloc(4, sizeof(int16_t)));
-    std::memcpy(T(toolbar)->butRect, rect, 4 * sizeof(int16_t));
+    if (!AsHlTbr(toolbar)->butRect) AsHlTbr(toolbar)->butRect = static_cast<int16_t*>(std::calloc(4, sizeof(int16_t)));
+    std::memcpy(AsHlTbr(toolbar)->butRect, rect, 4 * sizeof(int16_t));
 }
-const int16_t* HLTBR_GetBButRect(void* toolbar) { return T(toolbar)->butRect; }
-void HLTBR_SetNonScrollArea(void* toolbar, int value) { T(toolbar)->nonScrollArea = static_cast<int16_t>(value); }
-int HLTBR_GetBFToolbarMaxBut(void* toolbar) { return T(toolbar)->bfMaxBut; }
-void HLTBR_SetBFToolbarMaxBut(void* toolbar, int value) { T(toolbar)->bfMaxBut = static_cast<int16_t>(value); }
-void HLTBR_SetRArrowButIndex(void* toolbar, int value) { T(toolbar)->rArrowIndex = static_cast<int16_t>(value); }
-int HLTBR_GetRArrowButIndex(void* toolbar) { return T(toolbar)->rArrowIndex; }
-const char* HLTBR_GetFilePath(void* toolbar) { return T(toolbar)->filePath ? T(toolbar)->filePath : ""; }
+const int16_t* HLTBR_GetBButRect(void* toolbar) { return AsHlTbr(toolbar)->butRect; }
+void HLTBR_SetNonScrollArea(void* toolbar, int value) { AsHlTbr(toolbar)->nonScrollArea = static_cast<int16_t>(value); }
+int HLTBR_GetBFToolbarMaxBut(void* toolbar) { return AsHlTbr(toolbar)->bfMaxBut; }
+void HLTBR_SetBFToolbarMaxBut(void* toolbar, int value) { AsHlTbr(toolbar)->bfMaxBut = static_cast<int16_t>(value); }
+void HLTBR_SetRArrowButIndex(void* toolbar, int value) { AsHlTbr(toolbar)->rArrowIndex = static_cast<int16_t>(value); }
+int HLTBR_GetRArrowButIndex(void* toolbar) { return AsHlTbr(toolbar)->rArrowIndex; }
+const char* HLTBR_GetFilePath(void* toolbar) { return AsHlTbr(toolbar)->filePath ? AsHlTbr(toolbar)->filePath : ""; }
 void HLTBR_SetFilePath(void* toolbar, const char* path) {
-    PTR_Dispose(T(toolbar)->filePath);
-    T(toolbar)->filePath = STR_Dup(path ? path : "", 256);
+    PTR_Dispose(AsHlTbr(toolbar)->filePath);
+    AsHlTbr(toolbar)->filePath = STR_Dup(path ? path : "", 256);
 }
 
 void HLTBR_Setup(void* window) {

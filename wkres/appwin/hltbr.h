@@ -74,6 +74,9 @@ struct HlTbrRec {
     DynArray* pictures;              // icons read from files for this toolbar's buttons (owned)
 };
 
+// The toolbar object's record.
+inline HlTbrRec* AsHlTbr(void* toolbar) { return static_cast<HlTbrRec*>(toolbar); }
+
 int HLTBR_RegisterClass();
 CLASS_Rec* HLTBR_Class();
 void* HLTBR_Create();

@@ -14,12 +14,11 @@ constexpr int kRowHeight = 30;
 // The button of the drag under way until a toolbar takes it; freed when it is not taken.
 TBarButton* g_pending = nullptr;
 
-HlTbrRec* T(void* toolbar) { return static_cast<HlTbrRec*>(toolbar); }
 
 // The button under the pointer: the drop's column counts buttons from 1 (0: none).
 int S_IndexUnder(void* toolbar, const DND_Drop* drop) {
     int index = drop ? drop->targetCol - 1 : -1;
-    return index >= 0 && index < ARR_Count(T(toolbar)->buttons) ? index : -1;
+    return index >= 0 && index < ARR_Count(AsHlTbr(toolbar)->buttons) ? index : -1;
 }
 
 bool S_IsOurDrag(const DND_Drag* drag) { return drag && drag->type && std::strcmp(drag->type, kDragType) == 0; }
@@ -31,7 +30,7 @@ int S_DragOver(void* toolbar) {
         return 1;
     }
     DND_Accept(toolbar, 1);
-    HlTbrRec* t = T(toolbar);
+    HlTbrRec* t = AsHlTbr(toolbar);
     int index = S_IndexUnder(toolbar, static_cast<const DND_Drop*>(RES_GetNfyData(toolbar)));
     if (t->dragOverIndex >= 0 && t->dragOverIndex != index && TBAR_GoTo(toolbar, t->dragOverIndex))
         TBAR_DefNfy(toolbar, TBAR_EV_LEAVE);
@@ -41,7 +40,7 @@ int S_DragOver(void* toolbar) {
 }
 
 void S_Insert(void* toolbar, TBarButton* b, int index) {
-    HlTbrRec* t = T(toolbar);
+    HlTbrRec* t = AsHlTbr(toolbar);
     if (index < 0 || ARR_Count(t->buttons) == 0 || t->newButtonFlag == 2) {
         HLTBR_AddButton(toolbar, b);
     } else {
@@ -59,7 +58,7 @@ int S_Drop(void* toolbar) {
     auto* b = S_IsOurDrag(drag) ? static_cast<TBarButton*>(drag->data) : nullptr;
     if (!b || b != g_pending) return 1;
     g_pending = nullptr;
-    HlTbrRec* t = T(toolbar);
+    HlTbrRec* t = AsHlTbr(toolbar);
     S_Insert(toolbar, b, S_IndexUnder(toolbar, static_cast<const DND_Drop*>(RES_GetNfyData(toolbar))));
     if (t->newButtonFlag == 1) {
         if (b->info->kind == TBAR_KIND_ROWBREAK) {
@@ -107,7 +106,7 @@ int HLTBR_DragNfy(void* toolbar, int event) {
 }
 
 TBarButton* HLTBR_DetachButton(void* toolbar, int index) {
-    HlTbrRec* t = T(toolbar);
+    HlTbrRec* t = AsHlTbr(toolbar);
     TBarButton* b = HLTBR_GetFocusButton(t->buttons, index);
     if (!b) return nullptr;
     TBarButton* kept = BBUT_Clone(b);

@@ -173,7 +173,7 @@ char* CWIN_GetLogicalAppName(void* window) {
 namespace {
 
 template <class Match>
-LogicalAppRec* S_FirstApp(void* window, Match&& match) {
+LogicalAppRec* S_FirstAppMatching(void* window, Match&& match) {
     HlLst* list = CWIN_GetListOfApp(window);
     if (!list) return nullptr;
     for (HlLstElt* e = list->head; e; e = e->next) {
@@ -187,7 +187,7 @@ LogicalAppRec* S_FirstApp(void* window, Match&& match) {
 
 char* CWIN_GetCompleteLogicalAppName(const char* logicalName, void* window) {
     if (!logicalName) return nullptr;
-    LogicalAppRec* app = S_FirstApp(window, [&](LogicalAppRec* a) {
+    LogicalAppRec* app = S_FirstAppMatching(window, [&](LogicalAppRec* a) {
         return a->logicalName && STR_CompareNoCase(a->logicalName, logicalName) == 0;
     });
     return app ? app->completeName : nullptr;
@@ -195,7 +195,7 @@ char* CWIN_GetCompleteLogicalAppName(const char* logicalName, void* window) {
 
 char* CWIN_GetLogicalAppNameGivenCompleteName(const char* completeName, void* window) {
     if (!completeName) return nullptr;
-    LogicalAppRec* app = S_FirstApp(window, [&](LogicalAppRec* a) {
+    LogicalAppRec* app = S_FirstAppMatching(window, [&](LogicalAppRec* a) {
         return a->completeName && STR_CompareNoCase(a->completeName, completeName) == 0;
     });
     return app ? app->logicalName : nullptr;
@@ -228,3 +228,5 @@ void CWIN_CallAllMBarCustomFunc(int menuId, void* data) {
         if (app->mbarCustomFunc && app->mbarCustomFunc(mainWin, static_cast<int16_t>(menuId), data) == 0) return;
     }
 }
+
+#undef WKRES_APP_PAIR

@@ -19,12 +19,6 @@ bool S_HasValue(_ProfileRec* profile, const char* section, const char* variable)
     return ProfGetVarValue(profile, section, variable, &value) == PROF_DONE && value;
 }
 
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
-
 // The credentials of a new user: a run-time INI file for them and their applications.
 bool S_SwitchUser(_ProfileRec* profile, DesktopRec* desktop, const std::string& userId, const std::string& password) {
     std::string name = userId + ".INI";
@@ -71,7 +65,7 @@ int S_SignonRetry(_ProfileRec* profile, DesktopRec* desktop) {
         std::string newPassword = wkres::ProfileValue(profile, "DESKTOP", "PASSWORD");
         if (newUserId != userId && !S_SwitchUser(profile, desktop, newUserId, newPassword)) return 0;
     }
-    S_Alert("Terminating application: Too many unsuccessful login attempts.");
+    wkres::InfoAlert("Terminating application: Too many unsuccessful login attempts.");
     return 0;
 }
 

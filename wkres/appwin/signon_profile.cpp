@@ -16,12 +16,6 @@ std::string S_Upper(std::string text) {
     return text;
 }
 
-void S_Alert(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    ALRTW_Process(alert, nullptr);
-    ALRTW_Release(alert);
-}
-
 void S_RemoveTrustedCredentials(_ProfileRec* profile, DesktopRec* d) {
     const char* iniFile = ProfGetINIFile(profile);
     for (HlLstElt* e = d && d->applications ? d->applications->head : nullptr; e; e = e->next) {
@@ -38,7 +32,7 @@ void S_RemoveTrustedCredentials(_ProfileRec* profile, DesktopRec* d) {
 bool S_AskToSave(_ProfileRec* profile) {
     void* window = WIN_Load("PwdMain", "Win3");
     if (!window) {
-        S_Alert("Save Profile Window Resource Not Found");
+        wkres::InfoAlert("Save Profile Window Resource Not Found");
         return false;
     }
     for (const char* name : {"PBut1", "PBut2"})
@@ -69,7 +63,7 @@ void S_PromptSaveProfile(_ProfileRec* profile, DesktopRec* desktop) {
         ProfUpdateVar(profile, "DESKTOP", "PASSWORD", password.c_str());
         std::string name = userId + ".PRO";
         if (!os::IsSafeName(name) || ProfSetUserId(profile, userId.c_str()) != PROF_DONE) {
-            S_Alert("The profile could not be saved: the user id cannot name a file.");
+            wkres::InfoAlert("The profile could not be saved: the user id cannot name a file.");
             return;
         }
         ProfSetPassword(profile, password.c_str());
@@ -83,7 +77,7 @@ void S_PromptSaveProfile(_ProfileRec* profile, DesktopRec* desktop) {
     while (ProfSaveProfileFile(profile) != PROF_DONE) {
         const char* saved = ProfGetProfileFile(profile);
         std::string text = std::string("Your profile could not be saved to ") + os::BaseName(saved ? saved : "") + ".";
-        S_Alert(text.c_str());
+        wkres::InfoAlert(text.c_str());
         if (hasNewPassword || !S_AskToSave(profile)) return;
     }
 }

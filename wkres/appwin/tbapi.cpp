@@ -97,7 +97,7 @@ bool S_Quoted(const std::string& line, int k, std::string& out) {
     return true;
 }
 
-bool S_ReadLine(FILE* file, std::string& line) {
+bool S_ReadFileLine(FILE* file, std::string& line) {
     line.clear();
     int c;
     bool any = false;
@@ -196,7 +196,7 @@ int TBAPI_SaveToFlatFile(FILE* file, void* toolbar) {
 int TBAPI_LoadFromFlatFile(FILE* file, void* window, void** place) {
     *place = nullptr;
     std::string line;
-    if (!S_ReadLine(file, line)) {
+    if (!S_ReadFileLine(file, line)) {
         wkres::Alert(ALRTW_INFO, S_Msg("Warnings", 2));
         return 0;
     }
@@ -206,7 +206,7 @@ int TBAPI_LoadFromFlatFile(FILE* file, void* window, void** place) {
         return 0;
     }
     std::vector<long> head;
-    if (!S_ReadLine(file, line) || !S_ReadLine(file, line) || line.find(':') == std::string::npos ||
+    if (!S_ReadFileLine(file, line) || !S_ReadFileLine(file, line) || line.find(':') == std::string::npos ||
         !S_Numbers(line.substr(line.find(':') + 1), head, 7)) {
         wkres::Alert(ALRTW_INFO, S_Msg("Errors", 2));
         return 0;
@@ -215,7 +215,7 @@ int TBAPI_LoadFromFlatFile(FILE* file, void* window, void** place) {
     void* toolbar = HLTBR_CreateAndInit(window, S_Short(head[0]), S_Short(head[1]), S_Short(head[2]), rect);
     *place = toolbar;
     std::vector<long> count;
-    if (!S_ReadLine(file, line) || line.find(':') == std::string::npos || !S_Numbers(line.substr(line.find(':') + 1), count, 1) ||
+    if (!S_ReadFileLine(file, line) || line.find(':') == std::string::npos || !S_Numbers(line.substr(line.find(':') + 1), count, 1) ||
         count[0] < 0) {
         wkres::Alert(ALRTW_INFO, S_Msg("Errors", 2));
         return 0;
@@ -223,7 +223,7 @@ int TBAPI_LoadFromFlatFile(FILE* file, void* window, void** place) {
     void* defaultIcon = CWIN_GetTBarButDefIcon(S_MainOf(window));
     for (long n = 0; n < count[0]; ++n) {
         std::vector<long> numbers;
-        if (!S_ReadLine(file, line) || !S_Numbers(line, numbers, 4)) {
+        if (!S_ReadFileLine(file, line) || !S_Numbers(line, numbers, 4)) {
             wkres::Alert(ALRTW_INFO, S_Msg("Errors", 2));
             return 0;
         }

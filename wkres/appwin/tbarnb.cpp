@@ -18,7 +18,7 @@ void* PTWIN_OpenPalet(CLASS_Rec* pictureClass, int kind) __attribute__((weak));
 
 namespace {
 
-constexpr int kPressed = 150;
+constexpr int kButtonPressed = 150;
 
 // The session's record: the buttons copied when the window opened, with their indexes.
 struct CustomRec {
@@ -33,7 +33,7 @@ struct CustomRec {
 
 constexpr const char* kSeparatorRow = "*---* Separator Button *---*";
 
-CustomRec* S_Rec(void* window) { return static_cast<CustomRec*>(RES_GetClient(window)); }
+CustomRec* S_CustomRec(void* window) { return static_cast<CustomRec*>(RES_GetClient(window)); }
 
 void S_Entries(void* menu, int depth, const std::string& path, std::vector<TBarMenuEntry>& out) {
     for (int i = 0; menu && i < MENU_GetCount(menu); ++i) {
@@ -80,7 +80,7 @@ void S_Restore(CustomRec* rec) {
 }
 
 void S_Close(void* window) {
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     if (!rec) return;
     if (TBarInfo* info = CWIN_GetTBarInfo(rec->owner)) info->selectionWin = nullptr;
     HLTBR_EndCapture(rec->owner);
@@ -142,8 +142,8 @@ void S_ShowAttributes(void* window, TBarButton* b) {
 }
 
 // The lists built again from the menu bar and the toolbar; the first button selected.
-void S_Refresh(void* window) {
-    CustomRec* rec = S_Rec(window);
+void S_RefreshCustomizer(void* window) {
+    CustomRec* rec = S_CustomRec(window);
     if (!rec) return;
     for (const char* name : {"IBut1", "STEdHelpCaption", "PButApply", "PButReset", "DeletePBut", "AddPBut"})
         S_Enable(window, name, false);
@@ -182,7 +182,7 @@ int S_CommandPressed(void* list, int event) {
     if (event != KEV_CELL_CLICK) return LBOX_DefNfy(list, event);
     LBOX_DefNfy(list, event);
     void* window = VOBJ_GetWindow(list);
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     int row = LBOX_GetCurRow(list);
     if (!rec || row < 1 || row > static_cast<int>(rec->entries.size())) return 1;
     rec->lastList = list;
@@ -217,7 +217,7 @@ CustomRec* S_ListKeyStep(void* list, int event, int* rc) {
     int key = EVT_GetKey();
     *rc = LBOX_DefNfy(list, event);
     if (!S_IsNavigationKey(key)) return nullptr;
-    CustomRec* rec = S_Rec(VOBJ_GetWindow(list));
+    CustomRec* rec = S_CustomRec(VOBJ_GetWindow(list));
     if (rec) S_StepRow(list);
     return rec;
 }
@@ -240,7 +240,7 @@ int S_SpecialPressed(void* list, int event) {
     if (event != KEV_CELL_CLICK) return LBOX_DefNfy(list, event);
     LBOX_DefNfy(list, event);
     void* window = VOBJ_GetWindow(list);
-    if (CustomRec* rec = S_Rec(window)) rec->lastList = list;
+    if (CustomRec* rec = S_CustomRec(window)) rec->lastList = list;
     S_Enable(window, "AddPBut", true);
     TBARNB_DragNew(window, nullptr);
     return 1;
@@ -250,7 +250,7 @@ int S_ButtonRowPressed(void* list, int event) {
     if (event != KEV_CELL_CLICK) return LBOX_DefNfy(list, event);
     LBOX_DefNfy(list, event);
     void* window = VOBJ_GetWindow(list);
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     if (rec) S_ShowAttributes(window, S_ButtonOfRow(CWIN_GetCurTBar(rec->owner), LBOX_GetCurRow(list)));
     return 1;
 }
@@ -270,16 +270,16 @@ int S_ButtonKey(void* list, int event) {
 int S_PageTurned(void* notebook, int event) {
     int rc = NBOOK_DefNfy(notebook, event);
     void* window = VOBJ_GetWindow(notebook);
-    if (!S_Rec(window)) return rc;
-    S_Refresh(window);
+    if (!S_CustomRec(window)) return rc;
+    S_RefreshCustomizer(window);
     S_Hint(window, NBOOK_GetCurPage(notebook) == 0 ? kFirstPageHint : kSecondPageHint);
     return rc;
 }
 
 int S_AddPressed(void* button, int event) {
-    if (event != kPressed) return 0;
+    if (event != kButtonPressed) return 0;
     void* window = VOBJ_GetWindow(button);
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     if (!rec || !rec->lastList) return 1;
     DND_CancelDrag();
     if (rec->lastList == S_Obj(window, "LBoxSButtons")) {
@@ -292,14 +292,14 @@ int S_AddPressed(void* button, int event) {
             else STBAR_SetHighlightText("Invalid menu item for toolbar");
         }
     }
-    S_Refresh(window);
+    S_RefreshCustomizer(window);
     return 1;
 }
 
 int S_DeletePressed(void* button, int event) {
-    if (event != kPressed) return 0;
+    if (event != kButtonPressed) return 0;
     void* window = VOBJ_GetWindow(button);
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     void* list = S_Obj(window, "LBoxButtons");
     void* toolbar = rec ? CWIN_GetCurTBar(rec->owner) : nullptr;
     if (!list || !toolbar) return 1;
@@ -308,7 +308,7 @@ int S_DeletePressed(void* button, int event) {
     if (!b) return 1;
     HLTBR_DeleteNthButton(toolbar, b->index);
     HLTBR_SetChanged(toolbar, 1);
-    S_Refresh(window);
+    S_RefreshCustomizer(window);
     int rows = LBOX_GetNRows(list);
     if (rows > 0) {
         LBOX_SetCurCell(list, row <= rows ? row : rows, 1);
@@ -318,16 +318,16 @@ int S_DeletePressed(void* button, int event) {
 }
 
 int S_ApplyPressed(void* button, int event) {
-    if (event != kPressed) return 0;
+    if (event != kButtonPressed) return 0;
     void* window = VOBJ_GetWindow(button);
     TBARNB_Apply(window);
     return 1;
 }
 
 int S_IconPressed(void* button, int event) {
-    if (event != kPressed) return 0;
+    if (event != kButtonPressed) return 0;
     void* window = VOBJ_GetWindow(button);
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     void* toolbar = rec ? CWIN_GetCurTBar(rec->owner) : nullptr;
     void* picture = PTWIN_OpenPalet ? PTWIN_OpenPalet(IMG_Class(), 1) : nullptr;
     if (!picture || !toolbar) return 1;
@@ -341,9 +341,9 @@ int S_IconPressed(void* button, int event) {
 }
 
 int S_ResetPressed(void* button, int event) {
-    if (event != kPressed) return 0;
+    if (event != kButtonPressed) return 0;
     void* window = VOBJ_GetWindow(button);
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     void* list = S_Obj(window, "LBoxButtons");
     if (!rec || !list) return 1;
     rec->chosenIcon = nullptr;
@@ -364,15 +364,15 @@ int S_CaptionTyped(void* caption, int event) {
 }
 
 int S_NewOrLoadPressed(void* button, int event) {
-    if (event != kPressed) return 0;
+    if (event != kButtonPressed) return 0;
     void* window = VOBJ_GetWindow(button);
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     if (!rec) return 1;
     if (std::strcmp(RES_GetName(button), "PButNew") == 0) TBAPI_NewTBar(rec->owner);
     else TBAPI_LoadTBar(rec->owner);
     void* toolbar = CWIN_GetCurTBar(rec->owner);
     if (toolbar) HLTBR_RefreshEnabling(toolbar);
-    S_Refresh(window);
+    S_RefreshCustomizer(window);
     S_Title(window, toolbar);
     return 1;
 }
@@ -380,12 +380,12 @@ int S_NewOrLoadPressed(void* button, int event) {
 // The window's own procedure: closed by its frame it closes as OK does (asking to save a changed
 // toolbar, which may keep it open); destroyed with its owner it still ends capture mode.
 int S_CustomNfy(void* window, int event) {
-    if (event == KEV_CLOSING && S_Rec(window)) {
+    if (event == KEV_CLOSING && S_CustomRec(window)) {
         TBARNB_Close(window);
         return 1;
     }
-    if (event == KEV_DESTROY && S_Rec(window)) {
-        CustomRec* rec = S_Rec(window);
+    if (event == KEV_DESTROY && S_CustomRec(window)) {
+        CustomRec* rec = S_CustomRec(window);
         if (TBarInfo* info = CWIN_GetTBarInfo(rec->owner)) info->selectionWin = nullptr;
         HLTBR_EndCapture(rec->owner);
         S_FreeCopies(rec);
@@ -396,13 +396,13 @@ int S_CustomNfy(void* window, int event) {
 }
 
 int S_CancelPressed(void* button, int event) {
-    if (event != kPressed) return 0;
+    if (event != kButtonPressed) return 0;
     TBARNB_Cancel(VOBJ_GetWindow(button));
     return 1;
 }
 
 int S_OkPressed(void* button, int event) {
-    if (event != kPressed) return 0;
+    if (event != kButtonPressed) return 0;
     TBARNB_Apply(VOBJ_GetWindow(button));
     TBARNB_Close(VOBJ_GetWindow(button));
     return 1;
@@ -445,15 +445,15 @@ void* TBARNB_WinLoadShow(void* mainWin) {
         STBAR_SetHighlightText("No Toolbar was loaded at this time. Choose 'New Toolbar' \nor 'Load Toolbar'.");
     }
     S_Title(window, toolbar);
-    WIN_AddNfyHandler(window, "PButCancel", kPressed, S_CancelPressed);
-    WIN_AddNfyHandler(window, "PButOK", kPressed, S_OkPressed);
-    WIN_AddNfyHandler(window, "AddPBut", kPressed, S_AddPressed);
-    WIN_AddNfyHandler(window, "DeletePBut", kPressed, S_DeletePressed);
-    WIN_AddNfyHandler(window, "PButApply", kPressed, S_ApplyPressed);
-    WIN_AddNfyHandler(window, "PButReset", kPressed, S_ResetPressed);
-    WIN_AddNfyHandler(window, "IBut1", kPressed, S_IconPressed);
-    WIN_AddNfyHandler(window, "PButNew", kPressed, S_NewOrLoadPressed);
-    WIN_AddNfyHandler(window, "PButLoad", kPressed, S_NewOrLoadPressed);
+    WIN_AddNfyHandler(window, "PButCancel", kButtonPressed, S_CancelPressed);
+    WIN_AddNfyHandler(window, "PButOK", kButtonPressed, S_OkPressed);
+    WIN_AddNfyHandler(window, "AddPBut", kButtonPressed, S_AddPressed);
+    WIN_AddNfyHandler(window, "DeletePBut", kButtonPressed, S_DeletePressed);
+    WIN_AddNfyHandler(window, "PButApply", kButtonPressed, S_ApplyPressed);
+    WIN_AddNfyHandler(window, "PButReset", kButtonPressed, S_ResetPressed);
+    WIN_AddNfyHandler(window, "IBut1", kButtonPressed, S_IconPressed);
+    WIN_AddNfyHandler(window, "PButNew", kButtonPressed, S_NewOrLoadPressed);
+    WIN_AddNfyHandler(window, "PButLoad", kButtonPressed, S_NewOrLoadPressed);
     WIN_AddNfyHandler(window, "LBoxMCommands", KEV_CELL_CLICK, S_CommandPressed);
     WIN_AddNfyHandler(window, "LBoxSButtons", KEV_CELL_CLICK, S_SpecialPressed);
     WIN_AddNfyHandler(window, "LBoxButtons", KEV_CELL_CLICK, S_ButtonRowPressed);
@@ -462,14 +462,14 @@ void* TBARNB_WinLoadShow(void* mainWin) {
     WIN_AddNfyHandler(window, "LBoxButtons", KEV_KEY, S_ButtonKey);
     WIN_AddNfyHandler(window, "NBook1", KEV_PAGE_CHANGED, S_PageTurned);
     WIN_Init(window);
-    S_Refresh(window);
+    S_RefreshCustomizer(window);
     S_Hint(window, kFirstPageHint);
     WIN_Show(window);
     return window;
 }
 
 TBarButton* TBARNB_AddCommand(void* window, const TBarMenuEntry& entry) {
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     void* toolbar = rec ? CWIN_GetCurTBar(rec->owner) : nullptr;
     if (!toolbar || !entry.hasId) {
         STBAR_SetHighlightText("Invalid menu item for toolbar");
@@ -492,7 +492,7 @@ TBarButton* TBARNB_AddCommand(void* window, const TBarMenuEntry& entry) {
 }
 
 TBarButton* TBARNB_AddSeparator(void* window) {
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     void* toolbar = rec ? CWIN_GetCurTBar(rec->owner) : nullptr;
     if (!toolbar) return nullptr;
     TBarButton* b = HLTBR_CreateAndAddButton(toolbar);
@@ -504,7 +504,7 @@ TBarButton* TBARNB_AddSeparator(void* window) {
 }
 
 TBarButton* TBARNB_DragNew(void* window, const TBarMenuEntry* entry) {
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     void* toolbar = rec ? CWIN_GetCurTBar(rec->owner) : nullptr;
     if (!toolbar) return nullptr;
     if (entry && !entry->hasId) {
@@ -528,7 +528,7 @@ TBarButton* TBARNB_DragNew(void* window, const TBarMenuEntry* entry) {
 }
 
 void TBARNB_Apply(void* window) {
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     void* list = S_Obj(window, "LBoxButtons");
     void* caption = S_Obj(window, "STEdHelpCaption");
     void* toolbar = rec ? CWIN_GetCurTBar(rec->owner) : nullptr;
@@ -547,7 +547,7 @@ void TBARNB_Apply(void* window) {
 }
 
 int TBARNB_Cancel(void* window) {
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     if (!rec) return 0;
     void* toolbar = CWIN_GetCurTBar(rec->owner);
     if (toolbar && HLTBR_IsChanged(toolbar)) {
@@ -561,7 +561,7 @@ int TBARNB_Cancel(void* window) {
 }
 
 int TBARNB_Close(void* window) {
-    CustomRec* rec = S_Rec(window);
+    CustomRec* rec = S_CustomRec(window);
     if (!rec) return 0;
     void* toolbar = CWIN_GetCurTBar(rec->owner);
     if (toolbar && HLTBR_IsChanged(toolbar)) {

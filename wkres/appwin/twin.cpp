@@ -32,7 +32,7 @@ CLASS_Rec g_scwinClass = {"SCWin", nullptr, sizeof(TWinRec), 0, nullptr, 0, null
 
 TWinRec* S_TWin(void* window) { return TWIN_IsTWin(window) ? static_cast<TWinRec*>(window) : nullptr; }
 
-bool S_IsUlmo(GTIVIEW view) {
+bool S_IsUlmoTable(GTIVIEW view) {
     const char* table = view ? GtiGetTableName(view) : nullptr;
     return table && STR_CompareNoCase(table, "ULMO") == 0;
 }
@@ -45,13 +45,6 @@ bool S_IsTransaction(void* window) {
 // The module of a table holds a TWin "Win1" (looked up in the application).
 bool S_HasTWin(void* window, const char* app, const char* table) {
     return CWIN_ResExists(window, app, table, "Win1", TWIN_Class()) != 0;
-}
-
-// An RLX failure: the wait state off, the record's text in an information alert, a silent kit error.
-[[noreturn]] void S_Fail(ElogRecord* rec) {
-    WMGR_SetWaitState(WMGR_GetMainWin(), 0);
-    wkres::Alert(ALRTW_INFO, rec->text);
-    ERR_FailSilent();
 }
 
 bool S_FirstChildIsPanelList(void* window) {
@@ -82,7 +75,7 @@ void S_KeepLBoxGeometry(TWinRec* t) {
 
 // The window showing the view shows it again. The desktop holds its table windows in the main
 // window's panel, out of the top-level list, so that panel is searched as well.
-void S_Refresh(GTIVIEW view) {
+void S_RefreshTableViews(GTIVIEW view) {
     ViewRefreshRec refresh{view, 1};
     WIN_ForEach(TWIN_SendRefreshNfy, &refresh);
     void* panel = WMGR_GetMainPanel();
@@ -107,14 +100,14 @@ int S_SecondaryWinNfy(void* window, int event) {
     return CWIN_DefNfy(window, event);
 }
 
-void S_Activated(void* window) {
+void S_TableWinActivated(void* window) {
     TWinRec* t = S_TWin(window);
     if (!t || !t->tableView) return;
     CWIN_SetLastActiveWin(window);
     // The desktop program's GoTo panels recompute their commands (the leaf command follows the
     // last active table window).
     if (DesktopRec* d = wkres::DesktopOf(window); d && d->programType == CWIN_TYPE_MAIN) GOTO_UpdateAllGotoActObj();
-    if (!S_IsUlmo(t->tableView)) EBOX_SetSourceWin(window, 1);
+    if (!S_IsUlmoTable(t->tableView)) EBOX_SetSourceWin(window, 1);
 }
 
 void S_ShowTranId(void* window) {
@@ -157,7 +150,7 @@ void* S_FirstListBox(void* object) {
 
 // A left press: with Shift the window's fields are selected at once; otherwise the grid's rows
 // are unselected and a lasso dragged over the fields selects them.
-void S_MousePress(void* window) {
+void S_TableWinMousePress(void* window) {
     if (EVT_GetButton() != 1) return;
     if (EVT_GetModifiers() & EVT_MOD_SHIFT) {
         CMPLX_WinSelected(window, 1);
@@ -181,13 +174,11 @@ void S_TableWinQuitClient(NFIER_Client* client, void*) {
     if (WIN_GetShowState(window) != 4) WIN_Close(window);
 }
 
-void S_AddQuitClient(void* window) {
+void S_AddTableWinQuitClient(void* window) {
     if (CWIN_IsRegisterWithNfier(window) != 1) return;
     void* root = WIN_GetRoot(window);
     wkres::AttachQuitClient(window, root ? CWIN_GetNotifier(root) : nullptr, S_TableWinQuitClient);
 }
-
-void S_RemoveQuitClient(void* window) { wkres::DetachQuitClient(window); }
 
 }  // namespace
 
@@ -247,7 +238,7 @@ void* TWIN_Open(GTIVIEW view, void* parent, const char* app, int mdiStyle) {
     CWIN_SetEBoxWin(window, CWIN_GetEBoxWin(parent));
     CWIN_SetTBarInfo(window, CWIN_GetTBarInfo(parent));
     CWIN_SetEBoxContent(window, EBOX_CreateContent());
-    if (!S_IsUlmo(view)) EBOX_SetSourceWin(window, 1);
+    if (!S_IsUlmoTable(view)) EBOX_SetSourceWin(window, 1);
     for (int n = 1;; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "%.4s%d", "Win1", n);
@@ -290,7 +281,7 @@ void* TWIN_OpenFromFile(const char* table, void* window, const char* app, const 
     }, [] {});
     if (rc != 0 || !opened) {
         if (view) GtiCloseTableView(&view, nullptr);
-        if (rc != 0 && rec.text[0]) S_Fail(&rec);
+        if (rc != 0 && rec.text[0]) wkres::FailHostStep(&rec);
         return nullptr;
     }
     return opened;
@@ -319,7 +310,7 @@ void* TWIN_Execute(void* window) {
                 S_WarnNoWindow();
             }
         } else if (answer == GTI_RESULT_VIEW_SHOWN && result) {
-            S_Refresh(result);
+            S_RefreshTableViews(result);
         } else {
             RES_NotifyData(window, 10001, nullptr);
             CWIN_UpdateDynED(window, 3080);
@@ -328,7 +319,7 @@ void* TWIN_Execute(void* window) {
     }, [] {});
     if (rc != 0) {
         if (result && result != t->tableView && !opened) GtiCloseTableView(&result, nullptr);
-        S_Fail(&rec);
+        wkres::FailHostStep(&rec);
     }
     return opened;
 }
@@ -379,7 +370,7 @@ void* TWIN_Jump(void* window, const char* table) {
             bool own = result == target;   // a view of our own that no window shows
             if (!own) GtiCloseTableView(&target, nullptr);
             target = nullptr;
-            S_Refresh(result);
+            S_RefreshTableViews(result);
             if (own) GtiCloseTableView(&result, nullptr);
         } else {
             opened = TWIN_Open(target, WMGR_GetMainWin(), app, 0);
@@ -389,7 +380,7 @@ void* TWIN_Jump(void* window, const char* table) {
     }, [] {});
     if (rc != 0) {
         if (target) GtiCloseTableView(&target, nullptr);
-        S_Fail(&rec);
+        wkres::FailHostStep(&rec);
     }
     return opened;
 }
@@ -421,7 +412,7 @@ int TWIN_DefNfy(void* window, int event) {
     switch (event) {
     case KEV_CREATE: {
         int rc = CWIN_DefNfy(window, event);
-        S_AddQuitClient(window);
+        S_AddTableWinQuitClient(window);
         if (t->tableView) {
             ElogRecord rec;
             ElogEnter(&rec, nullptr, "twin", "TWIN_FillTableData", "dkl", "filling actual data in table view");
@@ -444,18 +435,18 @@ int TWIN_DefNfy(void* window, int event) {
     }
     case KEV_FOCUS_IN:
         WIN_DefNfy(window, event);
-        S_Activated(window);
+        S_TableWinActivated(window);
         return 1;
     case KEV_ACTIVATE: {
         int rc = CWIN_DefNfy(window, event);
-        S_Activated(window);
+        S_TableWinActivated(window);
         if (t->tableView && S_IsTransaction(window)) S_ShowTranId(window);
         if (t->tableView) EBOX_RetrieveMessages(CWIN_GetEBoxWin(window), window);
         return rc;
     }
     case KEV_MOUSE_DOWN: {
-        int rc = S_IsUlmo(t->tableView) ? WIN_DefNfy(window, event) : CWIN_DefNfy(window, event);
-        if (!S_IsUlmo(t->tableView)) S_MousePress(window);
+        int rc = S_IsUlmoTable(t->tableView) ? WIN_DefNfy(window, event) : CWIN_DefNfy(window, event);
+        if (!S_IsUlmoTable(t->tableView)) S_TableWinMousePress(window);
         return rc;
     }
     case KEV_DEACTIVATE:
@@ -467,10 +458,10 @@ int TWIN_DefNfy(void* window, int event) {
     case KEV_CLOSING: {
         if (S_IsTransaction(window)) STBAR_SetMessage2(nullptr);
         CWIN_UnSetLastActiveWin(window);
-        if (t->tableView && !S_IsUlmo(t->tableView)) EBOX_SetSourceWin(window, 0);
+        if (t->tableView && !S_IsUlmoTable(t->tableView)) EBOX_SetSourceWin(window, 0);
         if (t->attachArray) ATTCH_DestroyAttchArray(static_cast<ATTCHARRAY>(t->attachArray));
         t->attachArray = nullptr;
-        S_RemoveQuitClient(window);
+        wkres::DetachQuitClient(window);
         if (t->tableView) {
             WMGR_SetWaitState(window, 1);
             GtiCloseTableView(&t->tableView, nullptr);
@@ -485,11 +476,11 @@ int TWIN_DefNfy(void* window, int event) {
         return rc;
     }
     case 10059:
-        if (RES_GetNfyData(window) == WIN_GetRoot(window)) S_AddQuitClient(window);
+        if (RES_GetNfyData(window) == WIN_GetRoot(window)) S_AddTableWinQuitClient(window);
         return 1;
     case KEV_DESTROY:
         // Destroyed without a close (with its parent, at exit): the view and the client go too.
-        S_RemoveQuitClient(window);
+        wkres::DetachQuitClient(window);
         if (t->tableView) GtiCloseTableView(&t->tableView, nullptr);
         t->tableView = nullptr;
         if (t->attachArray) ATTCH_DestroyAttchArray(static_cast<ATTCHARRAY>(t->attachArray));

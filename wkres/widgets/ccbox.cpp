@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dkl/shell/dkl.h"
+#include "wkres/widgets/header_field.h"
 #include "wkres/widgets/wgtconv.h"
 #include "wkres/widgets/widgets.h"
 #include "wkres/internal.h"
@@ -15,19 +16,19 @@
 
 namespace {
 
-const CLASS_Attr kAttrs[] = {{"ItemOnValue", CLASS_ATTR_STRLIST, offsetof(CCBoxRec, values)}};
-CLASS_Rec g_class = {"ccbox", nullptr, sizeof(CCBoxRec), 0xa2, kAttrs, 1, nullptr, nullptr, nullptr};
+const CLASS_Attr kCCBoxAttrs[] = {{"ItemOnValue", CLASS_ATTR_STRLIST, offsetof(CCBoxRec, values)}};
+CLASS_Rec g_ccboxClass = {"ccbox", nullptr, sizeof(CCBoxRec), 0xa2, kCCBoxAttrs, 1, nullptr, nullptr, nullptr};
 
 // The combo's record; an empty stand-in for an object of another class (reads give none).
-CCBoxRec g_none;
-CCBoxRec* S_Rec(void* b) {
-    if (b && CLASS_IsSubclass(RES_GetClass(b), &g_class)) return static_cast<CCBoxRec*>(b);
-    g_none = CCBoxRec{};
-    return &g_none;
+CCBoxRec g_noCCBox;
+CCBoxRec* S_CCBoxRec(void* b) {
+    if (b && CLASS_IsSubclass(RES_GetClass(b), &g_ccboxClass)) return static_cast<CCBoxRec*>(b);
+    g_noCCBox = CCBoxRec{};
+    return &g_noCCBox;
 }
 
 const char* S_StoredAt(void* box, int index) {
-    DynArray* values = S_Rec(box)->values;
+    DynArray* values = S_CCBoxRec(box)->values;
     if (index < 0 || index >= ARR_Count(values)) return nullptr;
     return VSTR_GetStr(static_cast<VStr*>(ARR_Get(values, index)));
 }
@@ -47,29 +48,8 @@ void S_SelectIndex(void* box, int index) {
     CBOX_SelectCur(box);
 }
 
-struct Field {
-    bool doc;
-    void* box;
-    int get(char* buffer, ElogRecord* rec) const {
-        if (doc) {
-            DTILINE line = wgt::DocLine(box);
-            return line ? DtiGetField(line, RES_GetName(box), buffer, rec) : 1;
-        }
-        GTIVIEW view = TWIN_GetTableView(VOBJ_GetWindow(box));
-        return view ? GtiGetHeaderField(view, RES_GetName(box), buffer, rec) : 1;
-    }
-    int set(const char* value, ElogRecord* rec) const {
-        if (doc) {
-            DTILINE line = wgt::DocLine(box);
-            return line ? DtiSetField(line, RES_GetName(box), value, rec) : 1;
-        }
-        GTIVIEW view = TWIN_GetTableView(VOBJ_GetWindow(box));
-        return view ? GtiSetHeaderField(view, RES_GetName(box), value, rec) : 1;
-    }
-};
-
-void S_Show(void* box, bool doc) {
-    Field f{doc, box};
+void S_ShowBox(void* box, bool doc) {
+    wgt::HeaderField f{doc, box};
     const char* label = doc ? "CCBOX_GetDocFieldData" : "CCBOX_GetTableDKLData";
     const char* doing = doc ? "getting a document combo box's field value" : "getting a combo box's field value";
     if (FieldValueMsg* msg = wgt::RequestFor(box)) {
@@ -92,8 +72,8 @@ void S_Show(void* box, bool doc) {
     RES_Notify(box, 10047);
 }
 
-void S_Store(void* box, bool doc) {
-    Field f{doc, box};
+void S_StoreBox(void* box, bool doc) {
+    wgt::HeaderField f{doc, box};
     const char* label = doc ? "CCBOX_SetDocFieldData" : "CCBOX_SetTableFieldData";
     const char* doing = doc ? "setting a document combo box's field value" : "setting data from a combo box";
     if (FieldValueMsg* msg = wgt::RequestFor(box)) {
@@ -113,7 +93,7 @@ void S_Store(void* box, bool doc) {
     wgt::Guard(label, "dkl", doing, [&](ElogRecord* rec) { f.set(value.c_str(), rec); });
 }
 
-void S_ShowDoc(void* box) { S_Show(box, true); }
+void S_ShowBoxDoc(void* box) { S_ShowBox(box, true); }
 
 int S_Binding(void* box, int event, bool doc) {
     switch (event) {
@@ -129,8 +109,8 @@ int S_Binding(void* box, int event, bool doc) {
         CBOX_DefNfy(box, event);
         RES_NotifyData(box, 10000, nullptr);
         return 1;
-    case 10000: S_Store(box, doc); return 1;
-    case 10001: S_Show(box, doc); return 1;
+    case 10000: S_StoreBox(box, doc); return 1;
+    case 10001: S_ShowBox(box, doc); return 1;
     case 10030: RES_Notify(box, 1); return 1;
     default: break;
     }
@@ -142,11 +122,11 @@ int S_Binding(void* box, int event, bool doc) {
         case 10043: {
             VStr* own = CCBOX_GetItemOnValue(box);
             std::string value = own ? VSTR_GetStr(own) : "";
-            wgt::DefaultField(box, event, value.c_str(), S_ShowDoc);
+            wgt::DefaultField(box, event, value.c_str(), S_ShowBoxDoc);
             return 1;
         }
         case 10044:
-            wgt::DefaultField(box, event, nullptr, S_ShowDoc);
+            wgt::DefaultField(box, event, nullptr, S_ShowBoxDoc);
             return 1;
         default: break;
         }
@@ -166,24 +146,24 @@ int CCBOX_ValuesMatch(const char* host, const char* stored) {
 
 int CCBOX_LoadInit() { return RES_LoadModule("WKRES", "WKRES.dat"); }
 int CCBOX_Install() {
-    if (CLASS_Find("ccbox") == &g_class) return 1;
-    g_class.base = CBOX_Class();
-    CLASS_SetDefNfy(&g_class, CCBOX_DefNfy);
-    return CLASS_Register(&g_class);
+    if (CLASS_Find("ccbox") == &g_ccboxClass) return 1;
+    g_ccboxClass.base = CBOX_Class();
+    CLASS_SetDefNfy(&g_ccboxClass, CCBOX_DefNfy);
+    return CLASS_Register(&g_ccboxClass);
 }
-CLASS_Rec* CCBOX_Class() { return &g_class; }
-void* CCBOX_Create() { return CLASS_NewObject(&g_class); }
+CLASS_Rec* CCBOX_Class() { return &g_ccboxClass; }
+void* CCBOX_Create() { return CLASS_NewObject(&g_ccboxClass); }
 
 VStr* CCBOX_GetItemOnValue(void* box) {
     if (!CBOX_IsValid(box)) return nullptr;
     int index = CBOX_GetCurIndex(box);
-    DynArray* values = S_Rec(box)->values;
+    DynArray* values = S_CCBoxRec(box)->values;
     return index >= 0 && index < ARR_Count(values) ? static_cast<VStr*>(ARR_Get(values, index)) : nullptr;
 }
 
 void CCBOX_SetItemOnValue(void* box, const VStr* value) {
-    CCBoxRec* r = S_Rec(box);
-    if (r == &g_none || !value) return;
+    CCBoxRec* r = S_CCBoxRec(box);
+    if (r == &g_noCCBox || !value) return;
     if (!r->values) r->values = ARR_New();
     int index = CBOX_IsValid(box) ? CBOX_GetCurIndex(box) : CBOX_GetCount(box);
     VStr* copy = VSTR_NewCopy(value);
@@ -207,10 +187,10 @@ void CCBOX_SetGCForList(void* box) {
     VOBJ_SetBgColor(list, VOBJ_GetBgColor(box));
 }
 
-void CCBOX_GetTableFieldData(void* box) { S_Show(box, false); }
-void CCBOX_SetTableFieldData(void* box) { S_Store(box, false); }
-void CCBOX_GetDocFieldData(void* box) { S_Show(box, true); }
-void CCBOX_SetDocFieldData(void* box) { S_Store(box, true); }
+void CCBOX_GetTableFieldData(void* box) { S_ShowBox(box, false); }
+void CCBOX_SetTableFieldData(void* box) { S_StoreBox(box, false); }
+void CCBOX_GetDocFieldData(void* box) { S_ShowBox(box, true); }
+void CCBOX_SetDocFieldData(void* box) { S_StoreBox(box, true); }
 
 int CCBOX_TableDefNfy(void* box, int event) { return S_Binding(box, event, false); }
 int CCBOX_DocDefNfy(void* box, int event) { return S_Binding(box, event, true); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dkl/shell/dkl.h"
+#include "wkres/widgets/header_field.h"
 #include "wkres/widgets/wgtconv.h"
 #include "wkres/widgets/widgets.h"
 #include "wkres/internal.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-const CLASS_Attr kAttrs[] = {
+const CLASS_Attr kCCButAttrs[] = {
     {"FieldName", CLASS_ATTR_STRING, offsetof(CCButRec, attrField)},
     {"OnValue", CLASS_ATTR_STRING, offsetof(CCButRec, attrOnValue)},
     {"OffValue", CLASS_ATTR_STRING, offsetof(CCButRec, attrOffValue)},
@@ -20,21 +21,21 @@ const CLASS_Attr kAttrs[] = {
     {"OffLabel", CLASS_ATTR_STRING, offsetof(CCButRec, attrOffLabel)},
     {"QUORFlags", CLASS_ATTR_FLAGS16, offsetof(CCButRec, flags)},
 };
-CLASS_Rec g_class = {"CCBut", nullptr, sizeof(CCButRec), 2, kAttrs, 6, nullptr, nullptr, nullptr};
+CLASS_Rec g_ccbutClass = {"CCBut", nullptr, sizeof(CCButRec), 2, kCCButAttrs, 6, nullptr, nullptr, nullptr};
 
 // The button's record; an empty stand-in for an object of another class (reads give empty
 // texts, writes are dropped).
-CCButRec g_none;
-CCButRec* S_Rec(void* b) {
-    if (b && CLASS_IsSubclass(RES_GetClass(b), &g_class)) return static_cast<CCButRec*>(b);
-    g_none = CCButRec{};
-    return &g_none;
+CCButRec g_noCCBut;
+CCButRec* S_CCButRec(void* b) {
+    if (b && CLASS_IsSubclass(RES_GetClass(b), &g_ccbutClass)) return static_cast<CCButRec*>(b);
+    g_noCCBut = CCButRec{};
+    return &g_noCCBut;
 }
 
 VStr* S_FromAttr(const char* text) { return text ? VSTR_NewFromStr(text) : nullptr; }
 
 void S_MakeStrings(CCButRec* r) {
-    if (r == &g_none) return;
+    if (r == &g_noCCBut) return;
     if (!r->fieldName) r->fieldName = S_FromAttr(r->attrField);
     if (!r->onValue) r->onValue = VSTR_NewFromStr(r->attrOnValue ? r->attrOnValue : "");
     if (!r->offValue) r->offValue = VSTR_NewFromStr(r->attrOffValue ? r->attrOffValue : "");
@@ -50,35 +51,13 @@ void S_FreeStrings(CCButRec* r) {
 }
 
 void S_Replace(VStr*& s, const char* text) {
-    if (&s >= &g_none.fieldName && &s <= &g_none.offValue) return;
+    if (&s >= &g_noCCBut.fieldName && &s <= &g_noCCBut.offValue) return;
     if (!s) s = VSTR_New();
     VSTR_SetStr(s, text ? text : "");
 }
 
-// Reads or writes the button's field through the window's binding.
-struct Field {
-    bool doc;
-    void* button;
-    int get(char* buffer, ElogRecord* rec) const {
-        if (doc) {
-            DTILINE line = wgt::DocLine(button);
-            return line ? DtiGetField(line, RES_GetName(button), buffer, rec) : 1;
-        }
-        GTIVIEW view = TWIN_GetTableView(VOBJ_GetWindow(button));
-        return view ? GtiGetHeaderField(view, RES_GetName(button), buffer, rec) : 1;
-    }
-    int set(const char* value, ElogRecord* rec) const {
-        if (doc) {
-            DTILINE line = wgt::DocLine(button);
-            return line ? DtiSetField(line, RES_GetName(button), value, rec) : 1;
-        }
-        GTIVIEW view = TWIN_GetTableView(VOBJ_GetWindow(button));
-        return view ? GtiSetHeaderField(view, RES_GetName(button), value, rec) : 1;
-    }
-};
-
-void S_Show(void* button, bool doc) {
-    Field f{doc, button};
+void S_ShowButton(void* button, bool doc) {
+    wgt::HeaderField f{doc, button};
     const char* label = doc ? "CCBUT_GetDocFieldData" : "CCBUT_GetTableFieldData";
     if (FieldValueMsg* msg = wgt::RequestFor(button)) {
         wgt::Guard(label, "WKRES", "getting a header field's value", [&](ElogRecord* rec) {
@@ -96,8 +75,8 @@ void S_Show(void* button, bool doc) {
         RES_NotifyData(button, 10000, nullptr);
 }
 
-void S_Store(void* button, bool doc) {
-    Field f{doc, button};
+void S_StoreButton(void* button, bool doc) {
+    wgt::HeaderField f{doc, button};
     const char* label = doc ? "CCBUT_SetDocFieldData" : "CCBUT_SetTableFieldData";
     const char* doing = doc ? "setting a document check button field's value" : "setting a header field's value";
     if (FieldValueMsg* msg = wgt::RequestFor(button)) {
@@ -112,47 +91,47 @@ void S_Store(void* button, bool doc) {
     wgt::Guard(label, "WKRES", doing, [&](ElogRecord* rec) { f.set(value.c_str(), rec); });
 }
 
-void S_ShowDoc(void* button) { S_Show(button, true); }
+void S_ShowButtonDoc(void* button) { S_ShowButton(button, true); }
 
 }  // namespace
 
 int CCBUT_LoadInit() { return RES_LoadModule("WKRes", "wkres.dat"); }
 int CCBUT_Install() {
-    if (CLASS_Find("CCBut") == &g_class) return 1;
-    g_class.base = CBUT_Class();
-    CLASS_SetDefNfy(&g_class, CCBUT_DefNfy);
-    return CLASS_Register(&g_class);
+    if (CLASS_Find("CCBut") == &g_ccbutClass) return 1;
+    g_ccbutClass.base = CBUT_Class();
+    CLASS_SetDefNfy(&g_ccbutClass, CCBUT_DefNfy);
+    return CLASS_Register(&g_ccbutClass);
 }
-CLASS_Rec* CCBUT_Class() { return &g_class; }
-void* CCBUT_Create() { return CLASS_NewObject(&g_class); }
+CLASS_Rec* CCBUT_Class() { return &g_ccbutClass; }
+void* CCBUT_Create() { return CLASS_NewObject(&g_ccbutClass); }
 
 const char* CCBUT_GetFieldName(void* b) { return RES_GetName(b); }
 void CCBUT_SetFieldName(void*, const char*) {}
-const char* CCBUT_GetOnValue(void* b) { S_MakeStrings(S_Rec(b)); return VSTR_GetStr(S_Rec(b)->onValue); }
-const char* CCBUT_GetOffValue(void* b) { S_MakeStrings(S_Rec(b)); return VSTR_GetStr(S_Rec(b)->offValue); }
-const char* CCBUT_GetOnLabel(void* b) { S_MakeStrings(S_Rec(b)); return S_Rec(b)->onLabel ? VSTR_GetStr(S_Rec(b)->onLabel) : nullptr; }
-const char* CCBUT_GetOffLabel(void* b) { S_MakeStrings(S_Rec(b)); return S_Rec(b)->offLabel ? VSTR_GetStr(S_Rec(b)->offLabel) : nullptr; }
-void CCBUT_SetOnValue(void* b, const char* t) { S_MakeStrings(S_Rec(b)); S_Replace(S_Rec(b)->onValue, t); }
-void CCBUT_SetOffValue(void* b, const char* t) { S_MakeStrings(S_Rec(b)); S_Replace(S_Rec(b)->offValue, t); }
-void CCBUT_SetOnLabel(void* b, const char* t) { S_MakeStrings(S_Rec(b)); S_Replace(S_Rec(b)->onLabel, t); }
-void CCBUT_SetOffLabel(void* b, const char* t) { S_MakeStrings(S_Rec(b)); S_Replace(S_Rec(b)->offLabel, t); }
-int CCBUT_IsInitiallyChecked(void* b) { return S_Rec(b)->flags & 1; }
-int CCBUT_IsProtected(void* b) { return S_Rec(b)->flags & 2; }
+const char* CCBUT_GetOnValue(void* b) { S_MakeStrings(S_CCButRec(b)); return VSTR_GetStr(S_CCButRec(b)->onValue); }
+const char* CCBUT_GetOffValue(void* b) { S_MakeStrings(S_CCButRec(b)); return VSTR_GetStr(S_CCButRec(b)->offValue); }
+const char* CCBUT_GetOnLabel(void* b) { S_MakeStrings(S_CCButRec(b)); return S_CCButRec(b)->onLabel ? VSTR_GetStr(S_CCButRec(b)->onLabel) : nullptr; }
+const char* CCBUT_GetOffLabel(void* b) { S_MakeStrings(S_CCButRec(b)); return S_CCButRec(b)->offLabel ? VSTR_GetStr(S_CCButRec(b)->offLabel) : nullptr; }
+void CCBUT_SetOnValue(void* b, const char* t) { S_MakeStrings(S_CCButRec(b)); S_Replace(S_CCButRec(b)->onValue, t); }
+void CCBUT_SetOffValue(void* b, const char* t) { S_MakeStrings(S_CCButRec(b)); S_Replace(S_CCButRec(b)->offValue, t); }
+void CCBUT_SetOnLabel(void* b, const char* t) { S_MakeStrings(S_CCButRec(b)); S_Replace(S_CCButRec(b)->onLabel, t); }
+void CCBUT_SetOffLabel(void* b, const char* t) { S_MakeStrings(S_CCButRec(b)); S_Replace(S_CCButRec(b)->offLabel, t); }
+int CCBUT_IsInitiallyChecked(void* b) { return S_CCButRec(b)->flags & 1; }
+int CCBUT_IsProtected(void* b) { return S_CCButRec(b)->flags & 2; }
 void CCBUT_SetInitiallyChecked(void* b, int f) {
-    S_Rec(b)->flags = static_cast<uint16_t>(f ? (S_Rec(b)->flags | 1) : (S_Rec(b)->flags & ~1u));
+    S_CCButRec(b)->flags = static_cast<uint16_t>(f ? (S_CCButRec(b)->flags | 1) : (S_CCButRec(b)->flags & ~1u));
 }
 void CCBUT_SetProtected(void* b, int f) {
-    S_Rec(b)->flags = static_cast<uint16_t>(f ? (S_Rec(b)->flags | 2) : (S_Rec(b)->flags & ~2u));
+    S_CCButRec(b)->flags = static_cast<uint16_t>(f ? (S_CCButRec(b)->flags | 2) : (S_CCButRec(b)->flags & ~2u));
 }
-void CCBUT_SetTableFieldData(void* b) { S_Store(b, false); }
-void CCBUT_GetTableFieldData(void* b) { S_Show(b, false); }
-void CCBUT_SetDocFieldData(void* b) { S_Store(b, true); }
-void CCBUT_GetDocFieldData(void* b) { S_Show(b, true); }
+void CCBUT_SetTableFieldData(void* b) { S_StoreButton(b, false); }
+void CCBUT_GetTableFieldData(void* b) { S_ShowButton(b, false); }
+void CCBUT_SetDocFieldData(void* b) { S_StoreButton(b, true); }
+void CCBUT_GetDocFieldData(void* b) { S_ShowButton(b, true); }
 
 int CCBUT_DefNfy(void* button, int event) {
     switch (event) {
     case KEV_CREATE:
-        S_MakeStrings(S_Rec(button));
+        S_MakeStrings(S_CCButRec(button));
         if (WGT_ScriptEnds(button, event)) return 1;
         BUT_DefNfy(button, event);
         switch (WGT_GetBinding(button)) {
@@ -163,7 +142,7 @@ int CCBUT_DefNfy(void* button, int event) {
         VOBJ_SetEditable(button, CCBUT_IsProtected(button) ? 0 : 1);
         return 1;
     case KEV_DESTROY:
-        S_FreeStrings(S_Rec(button));
+        S_FreeStrings(S_CCButRec(button));
         return BUT_DefNfy(button, event);
     case KEV_KEY:
         if (WGT_HandleHelpKey(button)) return 1;
@@ -198,24 +177,24 @@ int CCBUT_TableDefNfy(void* button, int event) {
         CCBUT_DefNfy(button, event);
         TWIN_SetCursorPos(VOBJ_GetWindow(button), 3);
         return 1;
-    case 10000: S_Store(button, false); return 1;
-    case 10001: S_Show(button, false); return 1;
+    case 10000: S_StoreButton(button, false); return 1;
+    case 10001: S_ShowButton(button, false); return 1;
     default: return CCBUT_DefNfy(button, event);
     }
 }
 
 int CCBUT_DocDefNfy(void* button, int event) {
     switch (event) {
-    case 10000: S_Store(button, true); return 1;
-    case 10001: S_Show(button, true); return 1;
+    case 10000: S_StoreButton(button, true); return 1;
+    case 10001: S_ShowButton(button, true); return 1;
     case 10035:
         LKUP_ShowDocText(button);
         return 1;
     case 10043:
-        wgt::DefaultField(button, event, BUT_IsOn(button) ? CCBUT_GetOnValue(button) : CCBUT_GetOffValue(button), S_ShowDoc);
+        wgt::DefaultField(button, event, BUT_IsOn(button) ? CCBUT_GetOnValue(button) : CCBUT_GetOffValue(button), S_ShowButtonDoc);
         return 1;
     case 10044:
-        wgt::DefaultField(button, event, nullptr, S_ShowDoc);
+        wgt::DefaultField(button, event, nullptr, S_ShowButtonDoc);
         return 1;
     default: return CCBUT_DefNfy(button, event);
     }

@@ -1,6 +1,7 @@
 // The chart specification ChtSp: attribute table, the grid part read at creation (which grid rows
 // and columns feed the chart), the binding to a window's grid or element widgets, and accessors.
 #include "wkres/widgets/chtsp.h"
+#include "wkres/internal.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -34,12 +35,7 @@ const CLASS_Attr kChtSpAttrs[] = {
 };
 CLASS_Rec g_chtSpClass = {"ChtSp", nullptr, sizeof(ChtSpRec), 0, kChtSpAttrs, 18, nullptr, nullptr, nullptr};
 
-ChtSpRec* C(void* spec) { return static_cast<ChtSpRec*>(spec); }
-
-void S_SetCopy(char*& member, const char* value) {
-    PTR_Dispose(member);
-    member = value ? STR_Dup(value, -1) : nullptr;
-}
+ChtSpRec* AsChtSp(void* spec) { return static_cast<ChtSpRec*>(spec); }
 
 bool S_Blank(const char* text) {
     if (!text) return true;
@@ -95,7 +91,7 @@ int16_t* S_ParseNumbers(const char* text, int count) {
 }
 
 void S_SetUpGridPart(void* spec) {
-    ChtSpRec* s = C(spec);
+    ChtSpRec* s = AsChtSp(spec);
     if (S_Blank(s->source)) return;
     int mapping = CHTSP_GetRowColMapping(spec), part = CHTSP_GetPredefinedLBoxPart(spec);
     if ((mapping == 1 || mapping == 2) && part >= 1 && part <= 3) {
@@ -117,7 +113,7 @@ std::string S_WinName(void* window) {
 }
 
 void S_Bind(void* spec, void* window) {
-    ChtSpRec* s = C(spec);
+    ChtSpRec* s = AsChtSp(spec);
     if (s->eltSourcePtrs) ARR_Dispose(s->eltSourcePtrs);
     s->eltSourcePtrs = nullptr;
     if (CHTSP_IsLBoxSource(spec)) {
@@ -162,7 +158,7 @@ int CHTSP_DefNfy(void* spec, int event) {
         return 1;
     }
     if (event == KEV_DESTROY) {
-        ChtSpRec* s = C(spec);
+        ChtSpRec* s = AsChtSp(spec);
         PTR_Dispose(s->lboxRowsArr);
         PTR_Dispose(s->lboxColsArr);
         s->lboxRowsArr = s->lboxColsArr = nullptr;
@@ -172,84 +168,84 @@ int CHTSP_DefNfy(void* spec, int event) {
     return RES_DefNfy(spec, event);
 }
 
-int CHTSP_IsDefaultWin(void* spec) { return C(spec)->defaultWin; }
-void* CHTSP_SetDefaultWinFlag(void* spec, int value) { C(spec)->defaultWin = static_cast<int16_t>(value); return spec; }
-const char* CHTSP_GetWinName(void* spec) { return C(spec)->winName; }
-void* CHTSP_SetWinName(void* spec, const char* value) { S_SetCopy(C(spec)->winName, value); return spec; }
-const char* CHTSP_GetChartLabel(void* spec) { return C(spec)->chartLabel; }
-void* CHTSP_SetChartLabel(void* spec, const char* value) { S_SetCopy(C(spec)->chartLabel, value); return spec; }
-int CHTSP_GetChartType(void* spec) { return C(spec)->type; }
-void* CHTSP_SetChartType(void* spec, int value) { C(spec)->type = static_cast<int16_t>(value); return spec; }
-int CHTSP_GetChartStyle(void* spec) { return C(spec)->style; }
-void* CHTSP_SetChartStyle(void* spec, int value) { C(spec)->style = static_cast<int16_t>(value); return spec; }
-const char* CHTSP_GetSource(void* spec) { return C(spec)->source; }
-void* CHTSP_SetSource(void* spec, const char* value) { S_SetCopy(C(spec)->source, value); return spec; }
-int CHTSP_IsLBoxSource(void* spec) { return S_Blank(C(spec)->source) ? 0 : 1; }
-int CHTSP_GetChartRows(void* spec) { return C(spec)->chartRows; }
-void* CHTSP_SetChartRows(void* spec, int value) { C(spec)->chartRows = static_cast<int16_t>(value); return spec; }
-int CHTSP_GetChartCols(void* spec) { return C(spec)->chartCols; }
-void* CHTSP_SetChartCols(void* spec, int value) { C(spec)->chartCols = static_cast<int16_t>(value); return spec; }
-int CHTSP_GetChartRowLabelChoice(void* spec) { return C(spec)->rowLabelChoice; }
-void* CHTSP_SetChartRowLabelChoice(void* spec, int value) { C(spec)->rowLabelChoice = static_cast<int16_t>(value); return spec; }
-int CHTSP_GetChartColLabelChoice(void* spec) { return C(spec)->colLabelChoice; }
-void* CHTSP_SetChartColLabelChoice(void* spec, int value) { C(spec)->colLabelChoice = static_cast<int16_t>(value); return spec; }
-const char* CHTSP_GetChartRowLabelPrefix(void* spec) { return C(spec)->rowLabelPrefix; }
-void* CHTSP_SetChartRowLabelPrefix(void* spec, const char* value) { S_SetCopy(C(spec)->rowLabelPrefix, value); return spec; }
-const char* CHTSP_GetChartColLabelPrefix(void* spec) { return C(spec)->colLabelPrefix; }
-void* CHTSP_SetChartColLabelPrefix(void* spec, const char* value) { S_SetCopy(C(spec)->colLabelPrefix, value); return spec; }
-DynArray* CHTSP_GetChartRowLabels(void* spec) { return C(spec)->rowLabels; }
-void* CHTSP_SetChartRowLabels(void* spec, DynArray* value) { C(spec)->rowLabels = value; return spec; }
-void CHTSP_RetrieveChartRowLabels(void* spec, DynArray** list) { S_Retrieve(C(spec)->rowLabels, list); }
-void CHTSP_FillChartRowLabels(void* spec, DynArray* list) { S_Fill(C(spec)->rowLabels, list); }
-int CHTSP_GetNumChartRowLabels(void* spec) { return ARR_Count(C(spec)->rowLabels); }
-const char* CHTSP_GetChartRowLabel(void* spec, int n) { return S_Nth(C(spec)->rowLabels, n); }
-DynArray* CHTSP_GetChartColLabels(void* spec) { return C(spec)->colLabels; }
-void* CHTSP_SetChartColLabels(void* spec, DynArray* value) { C(spec)->colLabels = value; return spec; }
-void CHTSP_RetrieveChartColLabels(void* spec, DynArray** list) { S_Retrieve(C(spec)->colLabels, list); }
-void CHTSP_FillChartColLabels(void* spec, DynArray* list) { S_Fill(C(spec)->colLabels, list); }
-int CHTSP_GetNumChartColLabels(void* spec) { return ARR_Count(C(spec)->colLabels); }
-const char* CHTSP_GetChartColLabel(void* spec, int n) { return S_Nth(C(spec)->colLabels, n); }
+int CHTSP_IsDefaultWin(void* spec) { return AsChtSp(spec)->defaultWin; }
+void* CHTSP_SetDefaultWinFlag(void* spec, int value) { AsChtSp(spec)->defaultWin = static_cast<int16_t>(value); return spec; }
+const char* CHTSP_GetWinName(void* spec) { return AsChtSp(spec)->winName; }
+void* CHTSP_SetWinName(void* spec, const char* value) { wkres::SetKitCopy(AsChtSp(spec)->winName, value); return spec; }
+const char* CHTSP_GetChartLabel(void* spec) { return AsChtSp(spec)->chartLabel; }
+void* CHTSP_SetChartLabel(void* spec, const char* value) { wkres::SetKitCopy(AsChtSp(spec)->chartLabel, value); return spec; }
+int CHTSP_GetChartType(void* spec) { return AsChtSp(spec)->type; }
+void* CHTSP_SetChartType(void* spec, int value) { AsChtSp(spec)->type = static_cast<int16_t>(value); return spec; }
+int CHTSP_GetChartStyle(void* spec) { return AsChtSp(spec)->style; }
+void* CHTSP_SetChartStyle(void* spec, int value) { AsChtSp(spec)->style = static_cast<int16_t>(value); return spec; }
+const char* CHTSP_GetSource(void* spec) { return AsChtSp(spec)->source; }
+void* CHTSP_SetSource(void* spec, const char* value) { wkres::SetKitCopy(AsChtSp(spec)->source, value); return spec; }
+int CHTSP_IsLBoxSource(void* spec) { return S_Blank(AsChtSp(spec)->source) ? 0 : 1; }
+int CHTSP_GetChartRows(void* spec) { return AsChtSp(spec)->chartRows; }
+void* CHTSP_SetChartRows(void* spec, int value) { AsChtSp(spec)->chartRows = static_cast<int16_t>(value); return spec; }
+int CHTSP_GetChartCols(void* spec) { return AsChtSp(spec)->chartCols; }
+void* CHTSP_SetChartCols(void* spec, int value) { AsChtSp(spec)->chartCols = static_cast<int16_t>(value); return spec; }
+int CHTSP_GetChartRowLabelChoice(void* spec) { return AsChtSp(spec)->rowLabelChoice; }
+void* CHTSP_SetChartRowLabelChoice(void* spec, int value) { AsChtSp(spec)->rowLabelChoice = static_cast<int16_t>(value); return spec; }
+int CHTSP_GetChartColLabelChoice(void* spec) { return AsChtSp(spec)->colLabelChoice; }
+void* CHTSP_SetChartColLabelChoice(void* spec, int value) { AsChtSp(spec)->colLabelChoice = static_cast<int16_t>(value); return spec; }
+const char* CHTSP_GetChartRowLabelPrefix(void* spec) { return AsChtSp(spec)->rowLabelPrefix; }
+void* CHTSP_SetChartRowLabelPrefix(void* spec, const char* value) { wkres::SetKitCopy(AsChtSp(spec)->rowLabelPrefix, value); return spec; }
+const char* CHTSP_GetChartColLabelPrefix(void* spec) { return AsChtSp(spec)->colLabelPrefix; }
+void* CHTSP_SetChartColLabelPrefix(void* spec, const char* value) { wkres::SetKitCopy(AsChtSp(spec)->colLabelPrefix, value); return spec; }
+DynArray* CHTSP_GetChartRowLabels(void* spec) { return AsChtSp(spec)->rowLabels; }
+void* CHTSP_SetChartRowLabels(void* spec, DynArray* value) { AsChtSp(spec)->rowLabels = value; return spec; }
+void CHTSP_RetrieveChartRowLabels(void* spec, DynArray** list) { S_Retrieve(AsChtSp(spec)->rowLabels, list); }
+void CHTSP_FillChartRowLabels(void* spec, DynArray* list) { S_Fill(AsChtSp(spec)->rowLabels, list); }
+int CHTSP_GetNumChartRowLabels(void* spec) { return ARR_Count(AsChtSp(spec)->rowLabels); }
+const char* CHTSP_GetChartRowLabel(void* spec, int n) { return S_Nth(AsChtSp(spec)->rowLabels, n); }
+DynArray* CHTSP_GetChartColLabels(void* spec) { return AsChtSp(spec)->colLabels; }
+void* CHTSP_SetChartColLabels(void* spec, DynArray* value) { AsChtSp(spec)->colLabels = value; return spec; }
+void CHTSP_RetrieveChartColLabels(void* spec, DynArray** list) { S_Retrieve(AsChtSp(spec)->colLabels, list); }
+void CHTSP_FillChartColLabels(void* spec, DynArray* list) { S_Fill(AsChtSp(spec)->colLabels, list); }
+int CHTSP_GetNumChartColLabels(void* spec) { return ARR_Count(AsChtSp(spec)->colLabels); }
+const char* CHTSP_GetChartColLabel(void* spec, int n) { return S_Nth(AsChtSp(spec)->colLabels, n); }
 int CHTSP_GetRowColMapping(void* spec) {
-    int value = C(spec)->lboxDataFlags & 0x0F;
+    int value = AsChtSp(spec)->lboxDataFlags & 0x0F;
     return value == 1 || value == 2 ? value : 0;
 }
 void* CHTSP_SetRowColMapping(void* spec, int value) {
-    C(spec)->lboxDataFlags = static_cast<uint16_t>((C(spec)->lboxDataFlags & ~0x0Fu) | (value & 0x0F));
+    AsChtSp(spec)->lboxDataFlags = static_cast<uint16_t>((AsChtSp(spec)->lboxDataFlags & ~0x0Fu) | (value & 0x0F));
     return spec;
 }
 int CHTSP_GetPredefinedLBoxPart(void* spec) {
-    int value = (C(spec)->lboxDataFlags >> 4) & 0x0F;
+    int value = (AsChtSp(spec)->lboxDataFlags >> 4) & 0x0F;
     return value >= 1 && value <= 3 ? value : 0;
 }
 void* CHTSP_SetPredefinedLBoxPart(void* spec, int value) {
-    C(spec)->lboxDataFlags = static_cast<uint16_t>((C(spec)->lboxDataFlags & ~0xF0u) | ((value & 0x0F) << 4));
+    AsChtSp(spec)->lboxDataFlags = static_cast<uint16_t>((AsChtSp(spec)->lboxDataFlags & ~0xF0u) | ((value & 0x0F) << 4));
     return spec;
 }
-DynArray* CHTSP_GetEltSource(void* spec) { return C(spec)->eltSource; }
-void* CHTSP_SetEltSource(void* spec, DynArray* value) { C(spec)->eltSource = value; return spec; }
-void CHTSP_RetrieveEltSource(void* spec, DynArray** list) { S_Retrieve(C(spec)->eltSource, list); }
-void CHTSP_FillEltSource(void* spec, DynArray* list) { S_Fill(C(spec)->eltSource, list); }
-const char* CHTSP_GetEltSourceIndex(void* spec, int n) { return S_Nth(C(spec)->eltSource, n); }
-const char* CHTSP_GetLBoxRows(void* spec) { return C(spec)->lboxRows; }
-void* CHTSP_SetLBoxRows(void* spec, const char* value) { S_SetCopy(C(spec)->lboxRows, value); return spec; }
-const char* CHTSP_GetLBoxCols(void* spec) { return C(spec)->lboxCols; }
-void* CHTSP_SetLBoxCols(void* spec, const char* value) { S_SetCopy(C(spec)->lboxCols, value); return spec; }
-void* CHTSP_GetWinPtr(void* spec) { return C(spec)->winPtr; }
-void* CHTSP_SetWinPtr(void* spec, void* value) { C(spec)->winPtr = value; return spec; }
-void* CHTSP_GetSourcePtr(void* spec) { return C(spec)->sourcePtr; }
-void* CHTSP_SetSourcePtr(void* spec, void* value) { C(spec)->sourcePtr = value; return spec; }
-DynArray* CHTSP_GetEltSourcePtrs(void* spec) { return C(spec)->eltSourcePtrs; }
-void* CHTSP_SetEltSourcePtrs(void* spec, DynArray* value) { C(spec)->eltSourcePtrs = value; return spec; }
+DynArray* CHTSP_GetEltSource(void* spec) { return AsChtSp(spec)->eltSource; }
+void* CHTSP_SetEltSource(void* spec, DynArray* value) { AsChtSp(spec)->eltSource = value; return spec; }
+void CHTSP_RetrieveEltSource(void* spec, DynArray** list) { S_Retrieve(AsChtSp(spec)->eltSource, list); }
+void CHTSP_FillEltSource(void* spec, DynArray* list) { S_Fill(AsChtSp(spec)->eltSource, list); }
+const char* CHTSP_GetEltSourceIndex(void* spec, int n) { return S_Nth(AsChtSp(spec)->eltSource, n); }
+const char* CHTSP_GetLBoxRows(void* spec) { return AsChtSp(spec)->lboxRows; }
+void* CHTSP_SetLBoxRows(void* spec, const char* value) { wkres::SetKitCopy(AsChtSp(spec)->lboxRows, value); return spec; }
+const char* CHTSP_GetLBoxCols(void* spec) { return AsChtSp(spec)->lboxCols; }
+void* CHTSP_SetLBoxCols(void* spec, const char* value) { wkres::SetKitCopy(AsChtSp(spec)->lboxCols, value); return spec; }
+void* CHTSP_GetWinPtr(void* spec) { return AsChtSp(spec)->winPtr; }
+void* CHTSP_SetWinPtr(void* spec, void* value) { AsChtSp(spec)->winPtr = value; return spec; }
+void* CHTSP_GetSourcePtr(void* spec) { return AsChtSp(spec)->sourcePtr; }
+void* CHTSP_SetSourcePtr(void* spec, void* value) { AsChtSp(spec)->sourcePtr = value; return spec; }
+DynArray* CHTSP_GetEltSourcePtrs(void* spec) { return AsChtSp(spec)->eltSourcePtrs; }
+void* CHTSP_SetEltSourcePtrs(void* spec, DynArray* value) { AsChtSp(spec)->eltSourcePtrs = value; return spec; }
 void* CHTSP_GetEltSourcePtrIndex(void* spec, int n) {
-    DynArray* list = C(spec)->eltSourcePtrs;
+    DynArray* list = AsChtSp(spec)->eltSourcePtrs;
     if (!list || n < 0 || n >= ARR_Count(list)) return nullptr;
     return ARR_Get(list, n);
 }
-int CHTSP_GetNumLBoxRows(void* spec) { return C(spec)->numLBoxRows; }
-void* CHTSP_SetNumLBoxRows(void* spec, int value) { C(spec)->numLBoxRows = static_cast<int16_t>(value); return spec; }
-int CHTSP_GetNumLBoxCols(void* spec) { return C(spec)->numLBoxCols; }
-void* CHTSP_SetNumLBoxCols(void* spec, int value) { C(spec)->numLBoxCols = static_cast<int16_t>(value); return spec; }
-int16_t* CHTSP_GetLBoxRowsArr(void* spec) { return C(spec)->lboxRowsArr; }
-void* CHTSP_SetLBoxRowsArr(void* spec, int16_t* value) { C(spec)->lboxRowsArr = value; return spec; }
-int16_t* CHTSP_GetLBoxColsArr(void* spec) { return C(spec)->lboxColsArr; }
-void* CHTSP_SetLBoxColsArr(void* spec, int16_t* value) { C(spec)->lboxColsArr = value; return spec; }
+int CHTSP_GetNumLBoxRows(void* spec) { return AsChtSp(spec)->numLBoxRows; }
+void* CHTSP_SetNumLBoxRows(void* spec, int value) { AsChtSp(spec)->numLBoxRows = static_cast<int16_t>(value); return spec; }
+int CHTSP_GetNumLBoxCols(void* spec) { return AsChtSp(spec)->numLBoxCols; }
+void* CHTSP_SetNumLBoxCols(void* spec, int value) { AsChtSp(spec)->numLBoxCols = static_cast<int16_t>(value); return spec; }
+int16_t* CHTSP_GetLBoxRowsArr(void* spec) { return AsChtSp(spec)->lboxRowsArr; }
+void* CHTSP_SetLBoxRowsArr(void* spec, int16_t* value) { AsChtSp(spec)->lboxRowsArr = value; return spec; }
+int16_t* CHTSP_GetLBoxColsArr(void* spec) { return AsChtSp(spec)->lboxColsArr; }
+void* CHTSP_SetLBoxColsArr(void* spec, int16_t* value) { AsChtSp(spec)->lboxColsArr = value; return spec; }

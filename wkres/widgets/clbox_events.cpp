@@ -44,7 +44,7 @@ void S_CloseEditor(void* grid) {
 
 void S_LayoutTimer(void* grid) { LBOX_DefNfy(grid, KEV_RESIZE); }
 
-int S_Create(void* grid) {
+int S_GridCreate(void* grid) {
     g_firstPainting = true;
     if (S_ScriptEnds(grid, KEV_CREATE)) return 1;
     VOBJ_SetResizeMode(grid, 51);
@@ -280,7 +280,7 @@ int S_Click(void* grid) {
     return 1;
 }
 
-int S_MousePress(void* grid) {
+int S_GridMousePress(void* grid) {
     Rec(grid)->prevCurCell = Cur(grid);
     Rec(grid)->prevEditing = S_Editing(grid) ? 1 : 0;
     int result = LBOX_DefNfy(grid, KEV_MOUSE_DOWN);
@@ -399,7 +399,7 @@ int S_RowCommand(void* grid, int event) {
     return 1;
 }
 
-int S_FirstSelectedRow(void* grid) {
+int S_GoToFirstSelectedRow(void* grid) {
     if (VOBJ_IsHidden(grid)) return 1;
     bool editing = LBOX_IsEditorOpen(grid);
     S_CloseEditor(grid);
@@ -474,9 +474,9 @@ void SetWinCursorFromEditCell(void* grid) {
 
 int CLBOX_DefNfy(void* grid, int event) {
     switch (event) {
-        case KEV_CREATE: return S_Create(grid);
+        case KEV_CREATE: return S_GridCreate(grid);
         case KEV_DESTROY: return S_Destroy(grid);
-        case KEV_MOUSE_DOWN: return S_MousePress(grid);
+        case KEV_MOUSE_DOWN: return S_GridMousePress(grid);
         case KEV_KEY: return S_Key(grid);
         case KEV_REDRAW: {
             int result = LBOX_DefNfy(grid, event);
@@ -523,7 +523,7 @@ int CLBOX_DefNfy(void* grid, int event) {
         case 10000: case 10001: case 10003: return clbox::DataNfy(grid, event);
         case 10006: case 10007: case 10008: return S_EditCommand(grid, event);
         case 10009: case 10010: case 10011: return S_RowCommand(grid, event);
-        case 10052: return S_FirstSelectedRow(grid);
+        case 10052: return S_GoToFirstSelectedRow(grid);
         case 10016: case 10017: case 10018: case 10058:
             CLBOX_PerformLookup(grid, event);
             return 1;

@@ -401,3 +401,6 @@ int CLBOX_IsColEditable(void* grid, int col) {
 void CLBOX_SetColEditableFlag(void* grid, int col, int value) {
     if (void* c = CLBOX_GetColColSp(grid, col)) COLSP_SetEditableFlag(c, value);
 }
+
+#undef CLBOX_COL_GET
+#undef CLBOX_COL_SET

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "wkres/widgets/specs.h"
+#include "wkres/internal.h"
 
 namespace {
 
@@ -21,14 +22,9 @@ const CLASS_Attr kColSpAttrs[] = {
 };
 CLASS_Rec g_colSpClass = {"ColSp", nullptr, sizeof(ColSpRec), 0, kColSpAttrs, 8, nullptr, nullptr, nullptr};
 
-ColSpRec* C(void* colSp) { return static_cast<ColSpRec*>(colSp); }
+ColSpRec* AsColSp(void* colSp) { return static_cast<ColSpRec*>(colSp); }
 
-void S_SetCopy(char*& member, const char* value) {
-    PTR_Dispose(member);
-    member = value ? STR_Dup(value, -1) : nullptr;
-}
-
-bool S_IsSimple(const ColSpRec* c) { return c->type && (c->type[0] == 'N' || c->type[0] == 'n'); }
+bool S_IsSimpleColumn(const ColSpRec* c) { return c->type && (c->type[0] == 'N' || c->type[0] == 'n'); }
 
 // The widest heading line, each line counted whole (an empty last line counts 0).
 int S_WidestHeaderLine(const char* header) {
@@ -45,7 +41,7 @@ int S_WidestHeaderLine(const char* header) {
 
 // Column set-up after the kit filled the attributes.
 void S_ComputeRunTimeMembers(ColSpRec* c) {
-    c->numComplexFields = static_cast<int16_t>(S_IsSimple(c) ? 0 : ARR_Count(c->termpressFields));
+    c->numComplexFields = static_cast<int16_t>(S_IsSimpleColumn(c) ? 0 : ARR_Count(c->termpressFields));
     c->colWidth = c->editWidth;
     if (c->header) {
         int widest = S_WidestHeaderLine(c->header);
@@ -75,37 +71,37 @@ void* COLSP_Create() { return CLASS_NewObject(&g_colSpClass); }
 
 int COLSP_DefNfy(void* colSp, int event) {
     int result = RES_DefNfy(colSp, event);
-    if (event == KEV_CREATE) S_ComputeRunTimeMembers(C(colSp));
+    if (event == KEV_CREATE) S_ComputeRunTimeMembers(AsColSp(colSp));
     return result;
 }
 
-const char* COLSP_GetFieldName(void* colSp) { return C(colSp)->fieldName; }
-void* COLSP_SetFieldName(void* colSp, const char* value) { S_SetCopy(C(colSp)->fieldName, value); return colSp; }
-const char* COLSP_GetHeader(void* colSp) { return C(colSp)->header; }
-void* COLSP_SetHeader(void* colSp, const char* value) { S_SetCopy(C(colSp)->header, value); return colSp; }
-int COLSP_GetKey(void* colSp) { return C(colSp)->key; }
-void* COLSP_SetKey(void* colSp, int value) { C(colSp)->key = static_cast<int16_t>(value); return colSp; }
-int COLSP_GetProtected(void* colSp) { return C(colSp)->isProtected; }
-void* COLSP_SetProtected(void* colSp, int value) { C(colSp)->isProtected = static_cast<int16_t>(value); return colSp; }
-const char* COLSP_GetTypeStr(void* colSp) { return C(colSp)->type; }
-void* COLSP_SetTypeStr(void* colSp, const char* value) { S_SetCopy(C(colSp)->type, value); return colSp; }
-DynArray* COLSP_GetTERMPRESSFields(void* colSp) { return C(colSp)->termpressFields; }
-void* COLSP_SetTERMPRESSFields(void* colSp, DynArray* value) { C(colSp)->termpressFields = value; return colSp; }
-const char* COLSP_GetMaskString(void* colSp) { return C(colSp)->maskString; }
-void* COLSP_SetMaskString(void* colSp, const char* value) { S_SetCopy(C(colSp)->maskString, value); return colSp; }
-int COLSP_GetEditWidth(void* colSp) { return C(colSp)->editWidth; }
-void* COLSP_SetEditWidth(void* colSp, int value) { C(colSp)->editWidth = static_cast<int16_t>(value); return colSp; }
-int COLSP_GetColWidth(void* colSp) { return C(colSp)->colWidth; }
-void* COLSP_SetColWidth(void* colSp, int value) { C(colSp)->colWidth = value; return colSp; }
-int COLSP_GetNumComplexFields(void* colSp) { return C(colSp)->numComplexFields; }
-void* COLSP_SetNumComplexFields(void* colSp, int value) { C(colSp)->numComplexFields = static_cast<int16_t>(value); return colSp; }
-int COLSP_IsEditable(void* colSp) { return C(colSp)->editable; }
-void* COLSP_SetEditableFlag(void* colSp, int value) { C(colSp)->editable = value; return colSp; }
+const char* COLSP_GetFieldName(void* colSp) { return AsColSp(colSp)->fieldName; }
+void* COLSP_SetFieldName(void* colSp, const char* value) { wkres::SetKitCopy(AsColSp(colSp)->fieldName, value); return colSp; }
+const char* COLSP_GetHeader(void* colSp) { return AsColSp(colSp)->header; }
+void* COLSP_SetHeader(void* colSp, const char* value) { wkres::SetKitCopy(AsColSp(colSp)->header, value); return colSp; }
+int COLSP_GetKey(void* colSp) { return AsColSp(colSp)->key; }
+void* COLSP_SetKey(void* colSp, int value) { AsColSp(colSp)->key = static_cast<int16_t>(value); return colSp; }
+int COLSP_GetProtected(void* colSp) { return AsColSp(colSp)->isProtected; }
+void* COLSP_SetProtected(void* colSp, int value) { AsColSp(colSp)->isProtected = static_cast<int16_t>(value); return colSp; }
+const char* COLSP_GetTypeStr(void* colSp) { return AsColSp(colSp)->type; }
+void* COLSP_SetTypeStr(void* colSp, const char* value) { wkres::SetKitCopy(AsColSp(colSp)->type, value); return colSp; }
+DynArray* COLSP_GetTERMPRESSFields(void* colSp) { return AsColSp(colSp)->termpressFields; }
+void* COLSP_SetTERMPRESSFields(void* colSp, DynArray* value) { AsColSp(colSp)->termpressFields = value; return colSp; }
+const char* COLSP_GetMaskString(void* colSp) { return AsColSp(colSp)->maskString; }
+void* COLSP_SetMaskString(void* colSp, const char* value) { wkres::SetKitCopy(AsColSp(colSp)->maskString, value); return colSp; }
+int COLSP_GetEditWidth(void* colSp) { return AsColSp(colSp)->editWidth; }
+void* COLSP_SetEditWidth(void* colSp, int value) { AsColSp(colSp)->editWidth = static_cast<int16_t>(value); return colSp; }
+int COLSP_GetColWidth(void* colSp) { return AsColSp(colSp)->colWidth; }
+void* COLSP_SetColWidth(void* colSp, int value) { AsColSp(colSp)->colWidth = value; return colSp; }
+int COLSP_GetNumComplexFields(void* colSp) { return AsColSp(colSp)->numComplexFields; }
+void* COLSP_SetNumComplexFields(void* colSp, int value) { AsColSp(colSp)->numComplexFields = static_cast<int16_t>(value); return colSp; }
+int COLSP_IsEditable(void* colSp) { return AsColSp(colSp)->editable; }
+void* COLSP_SetEditableFlag(void* colSp, int value) { AsColSp(colSp)->editable = value; return colSp; }
 
 void COLSP_RetrieveTERMPRESSFields(void* colSp, DynArray** list) {
     TryFrame frame("ColSp");
     try {
-        S_CopyList(list, C(colSp)->termpressFields);
+        S_CopyList(list, AsColSp(colSp)->termpressFields);
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
         VSTR_ArrayDispose(*list);
@@ -115,28 +111,28 @@ void COLSP_RetrieveTERMPRESSFields(void* colSp, DynArray** list) {
 }
 
 void COLSP_FillTERMPRESSFields(void* colSp, DynArray* list) {
-    if (list == C(colSp)->termpressFields) return;   // copying a list onto itself would free it first
+    if (list == AsColSp(colSp)->termpressFields) return;   // copying a list onto itself would free it first
     TryFrame frame("ColSp");
     try {
-        S_CopyList(&C(colSp)->termpressFields, list);
+        S_CopyList(&AsColSp(colSp)->termpressFields, list);
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
-        VSTR_ArrayDispose(C(colSp)->termpressFields);
-        C(colSp)->termpressFields = nullptr;
+        VSTR_ArrayDispose(AsColSp(colSp)->termpressFields);
+        AsColSp(colSp)->termpressFields = nullptr;
         ERR_Propagate();
     }
 }
 
 const char* COLSP_GetField(void* colSp, int n) {
-    DynArray* list = C(colSp)->termpressFields;
+    DynArray* list = AsColSp(colSp)->termpressFields;
     if (!list || n < 0 || n >= ARR_Count(list)) return nullptr;
     auto* s = static_cast<VStr*>(ARR_Get(list, n));
     return s ? VSTR_GetStr(s) : nullptr;
 }
 
 int S_GetMaskRun(void* colSp, int n, int* start, int* length) {
-    ColSpRec* c = C(colSp);
-    if (!c || n < 0 || n >= c->numComplexFields || S_IsSimple(c) || !c->maskString) return 0;
+    ColSpRec* c = AsColSp(colSp);
+    if (!c || n < 0 || n >= c->numComplexFields || S_IsSimpleColumn(c) || !c->maskString) return 0;
     const char* mask = c->maskString;
     if (std::strspn(mask, " ") == std::strlen(mask)) return 0;
     // Run n begins just after the n-th blank.

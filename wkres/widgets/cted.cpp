@@ -22,12 +22,12 @@ CLASS_Rec g_cmtedClass = {"CMTEd", nullptr, sizeof(CTedRec), 0x82, nullptr, 0, n
 
 bool S_IsMulti(const void* edit) { return CLASS_IsSubclass(RES_GetClass(edit), &g_cmtedClass) != 0; }
 // The editor's record; an empty stand-in for an object of another class.
-CTedRec g_none;
-CTedRec* S_Rec(void* edit) {
+CTedRec g_noCTed;
+CTedRec* S_CTedRec(void* edit) {
     CLASS_Rec* cls = edit ? RES_GetClass(edit) : nullptr;
     if (cls && (CLASS_IsSubclass(cls, &g_ctedClass) || CLASS_IsSubclass(cls, &g_cmtedClass))) return static_cast<CTedRec*>(edit);
-    g_none = CTedRec{};
-    return &g_none;
+    g_noCTed = CTedRec{};
+    return &g_noCTed;
 }
 
 void S_SetBinding(void* edit) {
@@ -42,8 +42,8 @@ void S_SetBinding(void* edit) {
 void S_Create(void* edit) {
     if (WGT_ScriptEnds(edit, KEV_CREATE)) return;
     S_SetBinding(edit);
-    S_Rec(edit)->lookup = nullptr;
-    S_Rec(edit)->selected = 0;
+    S_CTedRec(edit)->lookup = nullptr;
+    S_CTedRec(edit)->selected = 0;
     if (CWIN_OptionsGetBlueDataBg()) {
         if (!CTED_IsReadOnly(edit)) VOBJ_SetBgColor(edit, CLR_GetBlue());
         VOBJ_SetFgColor(edit, CLR_GetStock86());
@@ -187,10 +187,10 @@ CLASS_Rec* CTED_Class() { return &g_ctedClass; }
 CLASS_Rec* CMTED_Class() { return &g_cmtedClass; }
 void* CTED_Create() { return CLASS_NewObject(&g_ctedClass); }
 void* CMTED_Create() { return CLASS_NewObject(&g_cmtedClass); }
-void* CTED_GetLookup(void* e) { return S_Rec(e)->lookup; }
-void* CTED_SetLookup(void* e, void* l) { S_Rec(e)->lookup = l; return e; }
-int CTED_GetSelected(void* e) { return S_Rec(e)->selected; }
-void* CTED_SetSelected(void* e, int f) { S_Rec(e)->selected = f; return e; }
+void* CTED_GetLookup(void* e) { return S_CTedRec(e)->lookup; }
+void* CTED_SetLookup(void* e, void* l) { S_CTedRec(e)->lookup = l; return e; }
+int CTED_GetSelected(void* e) { return S_CTedRec(e)->selected; }
+void* CTED_SetSelected(void* e, int f) { S_CTedRec(e)->selected = f; return e; }
 
 int CTED_GetAlign(const void* edit) { return std::atoi(RES_GetAttr(edit, "align")); }
 int CTED_IsReadOnly(const void* edit) {

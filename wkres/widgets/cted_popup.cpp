@@ -22,14 +22,14 @@ enum {
 
 // The menu resource holds its item ids as signed 16-bit numbers (65408 is -128 there): the menu
 // calls take the resource's form, a chosen id is read back as the unsigned one.
-int S_InMenu(int id) { return static_cast<int16_t>(static_cast<uint16_t>(id)); }
+int S_MenuId(int id) { return static_cast<int16_t>(static_cast<uint16_t>(id)); }
 int S_Chosen(int id) { return static_cast<uint16_t>(id); }
 
-void S_Enable(void* menu, int id, bool enabled) { MENU_SetItemEnabled(menu, S_InMenu(id), enabled ? 1 : 0); }
+void S_EnableItem(void* menu, int id, bool enabled) { MENU_SetItemEnabled(menu, S_MenuId(id), enabled ? 1 : 0); }
 
 // The item's state wherever it sits: in the menu or in one of its submenus.
 void S_EnableDeep(void* menu, int id, bool enabled) {
-    S_Enable(menu, id, enabled);
+    S_EnableItem(menu, id, enabled);
     for (int i = 0; i < MENU_GetCount(menu); ++i)
         if (void* sub = MENU_GetSubMenuAt(menu, i)) S_EnableDeep(sub, id, enabled);
 }
@@ -50,7 +50,7 @@ bool S_ResourceExists(const std::string& fullName) {
 bool S_PrepareMenu(void* menu, void* edit) {
     bool readOnlyDoc = S_DocReadOnly(edit);
     if (readOnlyDoc) {
-        S_Enable(menu, ITEM_PASTE, false);
+        S_EnableItem(menu, ITEM_PASTE, false);
         MENU_SetItemEnabled(menu, MENU_Last(menu), 0);
     }
     char full[256];
@@ -61,26 +61,26 @@ bool S_PrepareMenu(void* menu, void* edit) {
     std::string module = name.substr(0, dot);
     std::string field = RES_GetName(edit);
     if (!S_ResourceExists(module + "." + field + "_lkup"))
-        for (int id : {ITEM_FIND, ITEM_DETAILS, ITEM_DESCRIBE}) S_Enable(menu, id, false);
+        for (int id : {ITEM_FIND, ITEM_DETAILS, ITEM_DESCRIBE}) S_EnableItem(menu, id, false);
     if (void* dyned = CWIN_GetDynED(WMGR_GetMainWin())) {
         DYNED_CheckForEvents(dyned, DYNED_GetMenuAllEvents(dyned));
-        bool cut = DYNED_IsMenuEventSet(dyned, S_InMenu(ITEM_CUT)) == 1;
-        bool copy = DYNED_IsMenuEventSet(dyned, S_InMenu(ITEM_COPY)) == 1;
-        S_Enable(menu, ITEM_CUT, !cut);
+        bool cut = DYNED_IsMenuEventSet(dyned, S_MenuId(ITEM_CUT)) == 1;
+        bool copy = DYNED_IsMenuEventSet(dyned, S_MenuId(ITEM_COPY)) == 1;
+        S_EnableItem(menu, ITEM_CUT, !cut);
         if (cut) S_EnableDeep(menu, ITEM_WIN_CUT, false);
-        S_Enable(menu, ITEM_COPY, !copy);
+        S_EnableItem(menu, ITEM_COPY, !copy);
         if (copy) S_EnableDeep(menu, ITEM_WIN_COPY, false);
-        S_Enable(menu, ITEM_PASTE, DYNED_IsMenuEventSet(dyned, S_InMenu(ITEM_PASTE)) != 1);
+        S_EnableItem(menu, ITEM_PASTE, DYNED_IsMenuEventSet(dyned, S_MenuId(ITEM_PASTE)) != 1);
     }
     if (!S_ResourceExists(module + "." + field + "_MULTLKUP") && !S_ResourceExists(module + "." + field + "_MULTLKUPSTRR"))
-        S_Enable(menu, ITEM_ACCOUNT, false);
+        S_EnableItem(menu, ITEM_ACCOUNT, false);
     if (void* pad = MENU_GetSubMenu(menu, MENU_Last(menu))) {
         {
             DynArray* names = SPAD_GetSectionVarArray("SPAD.INI", "ENTRIES");
             for (int i = 0; i < ARR_Count(names) && i < 5; ++i) {
                 const char* entry = VSTR_GetStr(static_cast<VStr*>(ARR_Get(names, i)));
-                CNCTM_SpadAddItem(pad, entry, S_InMenu(ITEM_SPAD_ENTRY));
-                if (readOnlyDoc) S_Enable(pad, ITEM_SPAD_ENTRY, false);
+                CNCTM_SpadAddItem(pad, entry, S_MenuId(ITEM_SPAD_ENTRY));
+                if (readOnlyDoc) S_EnableItem(pad, ITEM_SPAD_ENTRY, false);
             }
             VSTR_ArrayDispose(names);
         }

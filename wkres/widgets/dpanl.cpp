@@ -12,15 +12,15 @@
 
 namespace {
 
-const CLASS_Attr kAttrs[] = {{"CompName", CLASS_ATTR_STRING, offsetof(DPanlRec, compName)}};
-CLASS_Rec g_class = {"DPanl", nullptr, sizeof(DPanlRec), 0xa6, kAttrs, 1, nullptr, nullptr, nullptr};
+const CLASS_Attr kDPanlAttrs[] = {{"CompName", CLASS_ATTR_STRING, offsetof(DPanlRec, compName)}};
+CLASS_Rec g_dpanlClass = {"DPanl", nullptr, sizeof(DPanlRec), 0xa6, kDPanlAttrs, 1, nullptr, nullptr, nullptr};
 
 // The panel's record; an empty stand-in for an object of another class.
-DPanlRec g_none;
-DPanlRec* S_Rec(void* p) {
-    if (p && CLASS_IsSubclass(RES_GetClass(p), &g_class)) return static_cast<DPanlRec*>(p);
-    g_none = DPanlRec{};
-    return &g_none;
+DPanlRec g_noDPanl;
+DPanlRec* S_DPanlRec(void* p) {
+    if (p && CLASS_IsSubclass(RES_GetClass(p), &g_dpanlClass)) return static_cast<DPanlRec*>(p);
+    g_noDPanl = DPanlRec{};
+    return &g_noDPanl;
 }
 DocPanelRec* S_Data(void* p) { return static_cast<DocPanelRec*>(RES_GetClient(p)); }
 
@@ -32,7 +32,7 @@ void S_Release(void* panel) {
 void S_InitDocPanel(void* panel) {
     auto* data = static_cast<DocPanelRec*>(std::calloc(1, sizeof(DocPanelRec)));
     RES_SetClient(panel, data);
-    const char* name = S_Rec(panel)->compName;
+    const char* name = S_DPanlRec(panel)->compName;
     if (!name || !*name) return;
     DTIDOC doc = DWIN_GetDoc(VOBJ_GetWindow(panel));
     ElogRecord rec;
@@ -78,23 +78,23 @@ bool S_RequestForMyComponent(void* panel) {
 
 int DPANL_LoadInit() { return RES_LoadModule("WKRES", "WKRES.dat"); }
 int DPANL_Install() {
-    if (CLASS_Find("DPanl") == &g_class) return 1;
-    g_class.base = PANEL_Class();
-    CLASS_SetDefNfy(&g_class, DPANL_DefNfy);
-    return CLASS_Register(&g_class);
+    if (CLASS_Find("DPanl") == &g_dpanlClass) return 1;
+    g_dpanlClass.base = PANEL_Class();
+    CLASS_SetDefNfy(&g_dpanlClass, DPANL_DefNfy);
+    return CLASS_Register(&g_dpanlClass);
 }
-CLASS_Rec* DPANL_Class() { return &g_class; }
-void* DPANL_Create() { return CLASS_NewObject(&g_class); }
-const char* DPANL_GetCompName(void* p) { return S_Rec(p)->compName; }
+CLASS_Rec* DPANL_Class() { return &g_dpanlClass; }
+void* DPANL_Create() { return CLASS_NewObject(&g_dpanlClass); }
+const char* DPANL_GetCompName(void* p) { return S_DPanlRec(p)->compName; }
 void DPANL_SetCompName(void* p, const char* text) {
-    if (!text || S_Rec(p) == &g_none) return;
-    PTR_Dispose(S_Rec(p)->compName);
-    S_Rec(p)->compName = STR_Dup(text, -1);
+    if (!text || S_DPanlRec(p) == &g_noDPanl) return;
+    PTR_Dispose(S_DPanlRec(p)->compName);
+    S_DPanlRec(p)->compName = STR_Dup(text, -1);
 }
-int32_t DPANL_GetComp(void* p) { return S_Rec(p)->comp; }
-void* DPANL_SetComp(void* p, int32_t v) { S_Rec(p)->comp = v; return p; }
-int32_t DPANL_GetLine(void* p) { return S_Rec(p)->line; }
-void* DPANL_SetLine(void* p, int32_t v) { S_Rec(p)->line = v; return p; }
+int32_t DPANL_GetComp(void* p) { return S_DPanlRec(p)->comp; }
+void* DPANL_SetComp(void* p, int32_t v) { S_DPanlRec(p)->comp = v; return p; }
+int32_t DPANL_GetLine(void* p) { return S_DPanlRec(p)->line; }
+void* DPANL_SetLine(void* p, int32_t v) { S_DPanlRec(p)->line = v; return p; }
 
 int DPANL_DefNfy(void* panel, int event) {
     DocPanelRec* data = S_Data(panel);

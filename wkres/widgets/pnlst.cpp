@@ -18,12 +18,12 @@
 
 namespace {
 
-const CLASS_Attr kAttrs[] = {
+const CLASS_Attr kPnLstAttrs[] = {
     {"Component", CLASS_ATTR_STRING, offsetof(PnLstRec, componentName)},
     {"AltViews", CLASS_ATTR_STRLIST, offsetof(PnLstRec, altViewNames)},
     {"Details", CLASS_ATTR_STRLIST, offsetof(PnLstRec, detailNames)},
 };
-CLASS_Rec g_class = {"PnLst", nullptr, sizeof(PnLstRec), 0xa6, kAttrs, 3, nullptr, nullptr, nullptr};
+CLASS_Rec g_pnlstClass = {"PnLst", nullptr, sizeof(PnLstRec), 0xa6, kPnLstAttrs, 3, nullptr, nullptr, nullptr};
 
 // Module state: the row keys and the selected-row colour.
 struct Module {
@@ -35,7 +35,7 @@ struct Module {
     void* selectedFg = nullptr;
     void* normalFg = nullptr;
 };
-Module g_module;
+Module g_pnlstModule;
 
 void S_Alert(const char* text) { wkres::Alert(ALRTW_INFO, text); }
 
@@ -61,7 +61,7 @@ void S_ColourPanel(void* list, void* panel, PnLstRow* row) {
     bool selected = row && row->selected;
     PnLstRec* p = pnlst::Rec(list);
     void* normal = p && p->resPanel ? VOBJ_GetFgColor(p->resPanel) : nullptr;
-    if (selected && g_module.selectedFg) VOBJ_SetFgColor(panel, g_module.selectedFg);
+    if (selected && g_pnlstModule.selectedFg) VOBJ_SetFgColor(panel, g_pnlstModule.selectedFg);
     else if (!selected && normal) VOBJ_SetFgColor(panel, normal);
     RES_SetAttr(panel, "highlight", selected ? "1" : "0");
 }
@@ -277,10 +277,10 @@ void S_MoveRowByKey(void* list, bool down) {
 }  // namespace
 
 int HandleRowKey(void* list) {
-    bool next = g_module.nextRow && KEY_Match(g_module.nextRow);
-    bool prev = g_module.prevRow && KEY_Match(g_module.prevRow);
-    bool pgUp = g_module.pageUp && KEY_Match(g_module.pageUp);
-    bool pgDown = g_module.pageDown && KEY_Match(g_module.pageDown);
+    bool next = g_pnlstModule.nextRow && KEY_Match(g_pnlstModule.nextRow);
+    bool prev = g_pnlstModule.prevRow && KEY_Match(g_pnlstModule.prevRow);
+    bool pgUp = g_pnlstModule.pageUp && KEY_Match(g_pnlstModule.pageUp);
+    bool pgDown = g_pnlstModule.pageDown && KEY_Match(g_pnlstModule.pageDown);
     if (!next && !prev && !pgUp && !pgDown) return 0;
     AcceptWindowEdit(list);
     if (next || prev) {
@@ -299,42 +299,42 @@ int HandleRowKey(void* list) {
 }
 
 int IsListKey() {
-    for (void* keys : {g_module.nextRow, g_module.prevRow, g_module.pageUp, g_module.pageDown, g_module.selectRow})
+    for (void* keys : {g_pnlstModule.nextRow, g_pnlstModule.prevRow, g_pnlstModule.pageUp, g_pnlstModule.pageDown, g_pnlstModule.selectRow})
         if (keys && KEY_Match(keys)) return 1;
     return 0;
 }
 
-int IsSelectRowKey() { return g_module.selectRow && KEY_Match(g_module.selectRow) ? 1 : 0; }
-void SetNormalColour(void* colour) { g_module.normalFg = colour; }
+int IsSelectRowKey() { return g_pnlstModule.selectRow && KEY_Match(g_pnlstModule.selectRow) ? 1 : 0; }
+void SetNormalColour(void* colour) { g_pnlstModule.normalFg = colour; }
 
 }  // namespace pnlst
 
 int PNLST_LoadInit() { return RES_LoadModule("WKRES", "WKRES.dat"); }
 int PNLST_Install() {
-    if (CLASS_Find("PnLst") == &g_class) return 1;
-    g_class.base = PLIST_Class();
-    CLASS_SetDefNfy(&g_class, PNLST_DocDefNfy);
-    return CLASS_Register(&g_class);
+    if (CLASS_Find("PnLst") == &g_pnlstClass) return 1;
+    g_pnlstClass.base = PLIST_Class();
+    CLASS_SetDefNfy(&g_pnlstClass, PNLST_DocDefNfy);
+    return CLASS_Register(&g_pnlstClass);
 }
-CLASS_Rec* PNLST_Class() { return &g_class; }
-void* PNLST_Create() { return CLASS_NewObject(&g_class); }
+CLASS_Rec* PNLST_Class() { return &g_pnlstClass; }
+void* PNLST_Create() { return CLASS_NewObject(&g_pnlstClass); }
 int PNLST_IsPnLst(const void* object) {
     CLASS_Rec* cls = object ? RES_GetClass(object) : nullptr;
-    return cls && g_class.base && CLASS_IsSubclass(cls, &g_class) ? 1 : 0;
+    return cls && g_pnlstClass.base && CLASS_IsSubclass(cls, &g_pnlstClass) ? 1 : 0;
 }
 
 int PNLST_InitModule() {
     PNLST_TerminateModule();
-    g_module.nextRow = RES_Get("DklKeys", "KeysNextRow");
-    g_module.prevRow = RES_Get("DklKeys", "KeysPrevRow");
-    g_module.pageUp = RES_Get("DklKeys", "KeysPageUp");
-    g_module.pageDown = RES_Get("DklKeys", "KeysPageDown");
-    g_module.selectRow = RES_Get("DklKeys", "KeysSelectRow");
-    g_module.selectedFg = RES_Get("APPLCOLR", "PnlstSelectedRowFg");
+    g_pnlstModule.nextRow = RES_Get("DklKeys", "KeysNextRow");
+    g_pnlstModule.prevRow = RES_Get("DklKeys", "KeysPrevRow");
+    g_pnlstModule.pageUp = RES_Get("DklKeys", "KeysPageUp");
+    g_pnlstModule.pageDown = RES_Get("DklKeys", "KeysPageDown");
+    g_pnlstModule.selectRow = RES_Get("DklKeys", "KeysSelectRow");
+    g_pnlstModule.selectedFg = RES_Get("APPLCOLR", "PnlstSelectedRowFg");
     return 1;
 }
 // The keys and the colour are the kit's kept instances, released with their modules.
-void PNLST_TerminateModule() { g_module = Module{}; }
+void PNLST_TerminateModule() { g_pnlstModule = Module{}; }
 
 // The list's record; for an object that is no panel list, an empty stand-in (reads give 0 or
 // null, writes are dropped), so that accessors never fail.

@@ -141,12 +141,6 @@ void S_Refill(void* list, int keepInView) {
     pnlst::ShowFromRow(list, top);
 }
 
-[[noreturn]] void S_Fail(ElogRecord* rec) {
-    WMGR_SetWaitState(WMGR_GetMainWin(), 0);
-    wkres::Alert(ALRTW_INFO, rec->text);
-    ERR_FailSilent();
-}
-
 std::string S_DocType(void* list) {
     DTIDOC doc = DWIN_GetDoc(VOBJ_GetWindow(list));
     const char* key = doc ? DtiGetDocumentKey(doc) : nullptr;
@@ -213,7 +207,7 @@ void PNLST_DocInitDKLData(void* list) {
             ARR_Delete(p->rowPanels, S_Pool(list) - 1);
             RES_Destroy(last);
         }
-        S_Fail(&rec);
+        wkres::FailHostStep(&rec);
     }
 }
 
@@ -261,7 +255,7 @@ void S_InsertRow(void* list, int after, bool duplicate) {
     });
     if (failed) {
         if (made) DtiDeleteLine(&made, nullptr);
-        S_Fail(&rec);
+        wkres::FailHostStep(&rec);
     }
 }
 
@@ -299,7 +293,7 @@ void PNLST_DeleteSelectedRows(void* list) {
             });
             if (failed) {
                 WMGR_SetWaitState(window, 0);
-                S_Fail(&rec);
+                wkres::FailHostStep(&rec);
             }
             std::free(ARR_Get(p->rows, r));
             ARR_Delete(p->rows, r);

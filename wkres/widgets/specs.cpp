@@ -4,6 +4,7 @@
 
 #include "wkres/widgets/specs.h"
 #include "wkres/wkres.h"
+#include "wkres/internal.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ CLASS_Rec g_fldSpClass = {"FldSp", nullptr, sizeof(FldSpRec), 0, kFldSpAttrs, 7,
 
 LkupRec* L(void* lkup) { return static_cast<LkupRec*>(lkup); }
 FldSpRec* F(void* fldSp) { return static_cast<FldSpRec*>(fldSp); }
-
-// A kit-owned private copy replacing the previous one (null clears it).
-void S_SetCopy(char*& member, const char* value) {
-    PTR_Dispose(member);
-    member = value ? STR_Dup(value, -1) : nullptr;
-}
 
 const char* S_NthString(DynArray* list, int n) {
     if (!list) return nullptr;
@@ -116,16 +111,16 @@ void* FLDSP_Create() { return CLASS_NewObject(&g_fldSpClass); }
 int FLDSP_DefNfy(void* fldSp, int event) { return RES_DefNfy(fldSp, event); }
 
 const char* FLDSP_GetTableOrDocumentName(void* fldSp) { return F(fldSp)->tableOrDocumentName; }
-void* FLDSP_SetTableOrDocumentName(void* fldSp, const char* value) { S_SetCopy(F(fldSp)->tableOrDocumentName, value); return fldSp; }
+void* FLDSP_SetTableOrDocumentName(void* fldSp, const char* value) { wkres::SetKitCopy(F(fldSp)->tableOrDocumentName, value); return fldSp; }
 const char* FLDSP_GetComponentName(void* fldSp) { return F(fldSp)->componentName; }
-void* FLDSP_SetComponentName(void* fldSp, const char* value) { S_SetCopy(F(fldSp)->componentName, value); return fldSp; }
+void* FLDSP_SetComponentName(void* fldSp, const char* value) { wkres::SetKitCopy(F(fldSp)->componentName, value); return fldSp; }
 int16_t FLDSP_GetLineNum(void* fldSp) { return F(fldSp)->lineNumber; }
 void* FLDSP_SetLineNum(void* fldSp, int value) { F(fldSp)->lineNumber = static_cast<int16_t>(value); return fldSp; }
 const char* FLDSP_GetSubcomponentName(void* fldSp) { return F(fldSp)->subComponentName; }
-void* FLDSP_SetSubComponentName(void* fldSp, const char* value) { S_SetCopy(F(fldSp)->subComponentName, value); return fldSp; }
+void* FLDSP_SetSubComponentName(void* fldSp, const char* value) { wkres::SetKitCopy(F(fldSp)->subComponentName, value); return fldSp; }
 int16_t FLDSP_GetSubLineNum(void* fldSp) { return F(fldSp)->subLineNumber; }
 void* FLDSP_SetSubLineNum(void* fldSp, int value) { F(fldSp)->subLineNumber = static_cast<int16_t>(value); return fldSp; }
 const char* FLDSP_GetFieldName(void* fldSp) { return F(fldSp)->fieldName; }
-void* FLDSP_SetFieldName(void* fldSp, const char* value) { S_SetCopy(F(fldSp)->fieldName, value); return fldSp; }
+void* FLDSP_SetFieldName(void* fldSp, const char* value) { wkres::SetKitCopy(F(fldSp)->fieldName, value); return fldSp; }
 int16_t FLDSP_GetFieldType(void* fldSp) { return F(fldSp)->fieldType; }
 void* FLDSP_SetFieldType(void* fldSp, int value) { F(fldSp)->fieldType = static_cast<int16_t>(value); return fldSp; }

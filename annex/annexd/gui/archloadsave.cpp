@@ -31,10 +31,10 @@ const PanelTexts kPurge{"PurgeTView", "PurgeStatusBar", "PURGE_DATABASES",
                         "The INI file does not contain any information on Purge databases.",
                         "Purge databases loaded successfully."};
 
-constexpr const char* kOverwrite = "Are you sure you want to overwrite the existing INI file ? ";
+constexpr const char* kOverwriteIni = "Are you sure you want to overwrite the existing INI file ? ";
 constexpr const char* kLoseDatabases = "Loading would delete the existing databases. Continue ? ";
 
-void S_Status(void* window, const char* name, const std::string& text) {
+void S_ShowStatus(void* window, const char* name, const std::string& text) {
     if (void* status = annexd::Find(window, name)) TED_SetText(status, text.c_str());
 }
 
@@ -67,38 +67,38 @@ void S_Refresh(void* view, TVIEW_Node* node) {
 void S_Save(void* button, const PanelTexts& t) {
     void* window = VOBJ_GetWindow(button);
     void* view = annexd::Find(window, t.view);
-    S_Status(window, t.status, "");
+    S_ShowStatus(window, t.status, "");
     TVIEW_Node* root = ArchiveTreeRoot(view);
-    if (!root) return S_Status(window, t.status, t.noRoot);
+    if (!root) return S_ShowStatus(window, t.status, t.noRoot);
     auto* list = static_cast<ArchiveServerList*>(ArchiveNodeRecord(root));
-    if (!list) return S_Status(window, t.status, "No database information found to save");
+    if (!list) return S_ShowStatus(window, t.status, "No database information found to save");
     int created = 0;
     char* path = ArchiveIniLocate(&created);
-    if (!path) return S_Status(window, t.status, "Error while opening the ini file");
-    if (!created && !S_WarnOk(kOverwrite)) return PTR_Dispose(path);
-    S_Status(window, t.status, ArchiveIniWriteSection(path, list, t.section) ? t.saved : "Error occurred while saving to the ini file");
+    if (!path) return S_ShowStatus(window, t.status, "Error while opening the ini file");
+    if (!created && !S_WarnOk(kOverwriteIni)) return PTR_Dispose(path);
+    S_ShowStatus(window, t.status, ArchiveIniWriteSection(path, list, t.section) ? t.saved : "Error occurred while saving to the ini file");
     PTR_Dispose(path);
 }
 
 void S_Load(void* button, const PanelTexts& t) {
     void* window = VOBJ_GetWindow(button);
     void* view = annexd::Find(window, t.view);
-    S_Status(window, t.status, "");
+    S_ShowStatus(window, t.status, "");
     TVIEW_Node* root = ArchiveTreeRoot(view);
     if (root && TVIEW_GetChildCount(root) > 0 && !annexd::Ask(kLoseDatabases)) return;
     int created = 0;
     char* path = ArchiveIniLocate(&created);
-    if (!path) return S_Status(window, t.status, "Cannot locate ini file ");
+    if (!path) return S_ShowStatus(window, t.status, "Cannot locate ini file ");
     ArchiveServerList* list = ArchiveIniReadSection(path, t.section);
     if (!list || ARR_Count(list) == 0) {
         ArchiveServerListFree(list);
         PTR_Dispose(path);
-        return S_Status(window, t.status, t.empty);
+        return S_ShowStatus(window, t.status, t.empty);
     }
     TVIEW_Node* section = ArchiveTreeReplaceSection(view, root, list);
     if (section) S_AddPairs(view, section, list);
     S_Refresh(view, section);
-    S_Status(window, t.status, t.loaded);
+    S_ShowStatus(window, t.status, t.loaded);
     PTR_Dispose(path);
 }
 
@@ -125,19 +125,19 @@ int RestoreSaveNfy(void* button, int event) {
     void* window = VOBJ_GetWindow(button);
     void* view = annexd::Find(window, "RestoreTView");
     const char* status = "RestoreStatusBar";
-    S_Status(window, status, "");
+    S_ShowStatus(window, status, "");
     TVIEW_Node* root = ArchiveTreeRoot(view);
     if (!root) {
-        S_Status(window, status, "Error in saving restore databases");
+        S_ShowStatus(window, status, "Error in saving restore databases");
         return result;
     }
     int created = 0;
     char* path = ArchiveIniLocate(&created);
     if (!path) {
-        S_Status(window, status, "Error while opening the ini file");
+        S_ShowStatus(window, status, "Error while opening the ini file");
         return result;
     }
-    if (!created && !S_WarnOk(kOverwrite)) {
+    if (!created && !S_WarnOk(kOverwriteIni)) {
         PTR_Dispose(path);
         return result;
     }
@@ -150,7 +150,7 @@ int RestoreSaveNfy(void* button, int event) {
         auto* list = static_cast<ArchiveServerList*>(ArchiveNodeRecord(child));
         const char* section = first ? "RESTOREFROM_DATABASES" : "RESTORETO_DATABASES";
         if (!list) {
-            if (first) S_Status(window, status, "No Restore From database information found.");
+            if (first) S_ShowStatus(window, status, "No Restore From database information found.");
             all = false;
         } else {
             sections.push_back({list, section});
@@ -158,11 +158,11 @@ int RestoreSaveNfy(void* button, int event) {
         first = false;
     }
     if (!sections.empty() && !ArchiveIniWriteSections(path, sections)) {
-        S_Status(window, status, "No information found to save");
+        S_ShowStatus(window, status, "No information found to save");
         all = false;
     }
     VOBJ_Redraw(view, 0);
-    if (all) S_Status(window, status, "Restore databases saved successfully.");
+    if (all) S_ShowStatus(window, status, "Restore databases saved successfully.");
     PTR_Dispose(path);
     return result;
 }
@@ -173,11 +173,11 @@ int RestoreLoadNfy(void* button, int event) {
     void* window = VOBJ_GetWindow(button);
     void* view = annexd::Find(window, "RestoreTView");
     const char* status = "RestoreStatusBar";
-    S_Status(window, status, "");
+    S_ShowStatus(window, status, "");
     int created = 0;
     char* path = ArchiveIniLocate(&created);
     if (!path) {
-        S_Status(window, status, "Cannot locate ini file ");
+        S_ShowStatus(window, status, "Cannot locate ini file ");
         return result;
     }
     TVIEW_Node* root = ArchiveTreeRoot(view);
@@ -197,12 +197,12 @@ int RestoreLoadNfy(void* button, int event) {
     }
     ArchiveServerList* toList = ArchiveIniReadSection(path, "RESTORETO_DATABASES");
     bool haveTo = toList && ARR_Count(toList) > 0;
-    if (!haveFrom && !haveTo) S_Status(window, status, "Restore Sections in INI file found to be empty");
-    else if (!haveTo) S_Status(window, status, "Restore To Section in INI file found to be empty");
-    else if (!haveFrom) S_Status(window, status, "Restore From Section in INI file found to be empty");
+    if (!haveFrom && !haveTo) S_ShowStatus(window, status, "Restore Sections in INI file found to be empty");
+    else if (!haveTo) S_ShowStatus(window, status, "Restore To Section in INI file found to be empty");
+    else if (!haveFrom) S_ShowStatus(window, status, "Restore From Section in INI file found to be empty");
     TVIEW_Node* to = root ? S_Child(view, root, TVIEW_LAST_CHILD) : nullptr;
     if (haveFrom && haveTo && to) {
-        S_Status(window, status, "Restore databases loaded successfully.");
+        S_ShowStatus(window, status, "Restore databases loaded successfully.");
         to = ArchiveTreeReplaceSection(view, to, toList);
         if (to) S_AddPairs(view, to, toList);
         S_Refresh(view, to);

@@ -9,10 +9,9 @@
 
 namespace {
 
-void* S_Obj(void* window, const char* name) { return annexd::Find(window, name); }
 
 void S_Set(void* window, const char* name, NfyProc proc) {
-    if (void* object = S_Obj(window, name)) RES_SetNfy(object, proc);
+    if (void* object = annexd::Find(window, name)) RES_SetNfy(object, proc);
 }
 
 // After the box toggled: enable the execute button when this box is on and its partner off, grey
@@ -22,8 +21,8 @@ int S_Option(void* box, int event, const char* first, const char* second, const 
     if (event != KEV_PRESS) return result;
     void* window = VOBJ_GetWindow(box);
     const char* self = RES_GetName(box);
-    void* partner = S_Obj(window, self && std::strcmp(self, first) == 0 ? second : first);
-    void* button = S_Obj(window, execute);
+    void* partner = annexd::Find(window, self && std::strcmp(self, first) == 0 ? second : first);
+    void* button = annexd::Find(window, execute);
     bool on = BUT_IsOn(box), partnerOn = partner && BUT_IsOn(partner);
     if (on && !partnerOn && button) VOBJ_Enable(button);
     else if (!on && !partnerOn && button) VOBJ_Disable(button);
@@ -85,7 +84,7 @@ TVIEW_Node* S_Section(void* view, TVIEW_Node* parent, TVIEW_Node* after, const c
 }
 
 void S_InitSingle(void* mainWindow, const char* viewName, const char* label) {
-    void* view = S_Obj(mainWindow, viewName);
+    void* view = annexd::Find(mainWindow, viewName);
     if (!view) return;
     TVIEW_Node* root = S_Section(view, nullptr, nullptr, label);
     if (root) TVIEW_SetNodeFlag(root, 1);
@@ -140,14 +139,14 @@ void ArchivePanelsSetUp(void* mainWindow) {
     S_Set(mainWindow, "RestoreTView", RestoreTreeNfy);
     S_Set(mainWindow, "PurgeTView", PurgeTreeNfy);
     for (const char* name : {"ArchExecute", "RestExecute", "PurgeExecute"})
-        if (void* button = S_Obj(mainWindow, name)) VOBJ_Disable(button);
+        if (void* button = annexd::Find(mainWindow, name)) VOBJ_Disable(button);
 }
 
 void ArchiveTreeInit(void* mainWindow) { S_InitSingle(mainWindow, "ArchTView", "Archive To"); }
 void PurgeTreeInit(void* mainWindow) { S_InitSingle(mainWindow, "PurgeTView", "Purge From"); }
 
 void RestoreTreeInit(void* mainWindow) {
-    void* view = S_Obj(mainWindow, "RestoreTView");
+    void* view = annexd::Find(mainWindow, "RestoreTView");
     if (!view) return;
     TVIEW_Node* root = ArchiveTreeSetRoot(view, "Restore", nullptr);
     if (!root) return;
@@ -162,7 +161,7 @@ void ArchiveTreePopup(void* view, TVIEW_Node* node) {
     ArchiveTreeFocusNode(view, node);
     void* window = VOBJ_GetWindow(view);
     for (const char* name : {"StatusBar", "RestoreStatusBar"})
-        if (void* status = S_Obj(window, name)) TED_SetText(status, "");
+        if (void* status = annexd::Find(window, name)) TED_SetText(status, "");
     void* menu = MENU_Load("annexd", "ArchivePopupMenu");
     if (!menu) return;
     TVIEW_Node* root = ArchiveTreeRoot(view);

@@ -31,7 +31,7 @@ constexpr const char* kSpaces = "An identifier cannot have intervening spaces.";
 constexpr const char* kNoBox = "To execute at least one of the buttons needs to be checked.";
 constexpr const char* kNoRecords = "No records were retrieved from the host.";
 constexpr const char* kOverwriteSpaced = "%s\nFile already exists.\nWould you like to overwrite it ?";
-constexpr const char* kOverwrite = "%s\nFile already exists.\nWould you like to overwrite it?";
+constexpr const char* kOverwriteFile = "%s\nFile already exists.\nWould you like to overwrite it?";
 
 // One panel's controls, found by name in the execute button's window.
 struct Panel {
@@ -57,11 +57,11 @@ Panel S_Panel(void* button, const char* view, const char* status, const char* id
     return p;
 }
 
-void S_Status(const Panel& p, const char* text) {
+void S_PanelStatus(const Panel& p, const char* text) {
     if (p.status) TED_SetText(p.status, text);
 }
 
-std::string S_Format(const char* format, const std::string& path) {
+std::string S_WithPath(const char* format, const std::string& path) {
     std::string out = format;
     size_t at = out.find("%s");
     if (at != std::string::npos) out.replace(at, 2, path);
@@ -76,11 +76,11 @@ std::string S_Identifier(const Panel& p) {
     int check = CheckIdentifier(buffer.data());
     buffer.resize(std::strlen(buffer.c_str()));
     if (check == -1) {
-        S_Status(p, kNoIdentifier);
+        S_PanelStatus(p, kNoIdentifier);
         return "";
     }
     if (check == 0) {
-        S_Status(p, kSpaces);
+        S_PanelStatus(p, kSpaces);
         return "";
     }
     if (p.identifier && buffer != text) annexd::SetText(p.identifier, buffer);
@@ -98,7 +98,7 @@ std::string S_ListPath(const std::string& identifier, const char* extension) {
 
 // An existing list file may be replaced only after the question; true when the run may go on.
 bool S_AgreesToReplace(const std::string& path, const char* question) {
-    return !os::FileExists(path) || annexd::Ask(S_Format(question, path));
+    return !os::FileExists(path) || annexd::Ask(S_WithPath(question, path));
 }
 
 // As S_AgreesToReplace, the file removed at once when the user agrees.
@@ -106,11 +106,6 @@ bool S_MayReplace(const std::string& path, const char* question) {
     if (!S_AgreesToReplace(path, question)) return false;
     os::RemoveFile(path);
     return true;
-}
-
-void S_Wait(void* window, int on) {
-    WMGR_SetWaitState(window, on);
-    if (on) EVT_Flush();
 }
 
 void S_FreeDbList(AttachmentDbList* list) { ArchiveDbListFree(list); }
@@ -143,7 +138,7 @@ bool S_Begin(const Panel& p, QUORSESSION session, const char* extension, std::st
     path = S_ListPath(identifier, extension);
     if (path.empty()) return false;
     if (!p.first && !p.second) {
-        S_Status(p, kNoBox);
+        S_PanelStatus(p, kNoBox);
         return false;
     }
     return true;
@@ -167,7 +162,7 @@ AttachmentDbList* S_ListStage(const Panel& p, QUORSESSION session, const ListRun
                               const std::string& path, std::string& listFile) {
     listFile = path;
     if (p.first) {
-        if (!S_AgreesToReplace(path, p.second ? kOverwrite : kOverwriteSpaced)) return nullptr;
+        if (!S_AgreesToReplace(path, p.second ? kOverwriteFile : kOverwriteSpaced)) return nullptr;
         HlLst* records = run.fetch(session, CurrentAppDbEntries(p.window));
         char* file = S_HostStage(records, identifier, run.extension, run.noFile, path);
         HlLstDestroy(records);
@@ -180,7 +175,7 @@ AttachmentDbList* S_ListStage(const Panel& p, QUORSESSION session, const ListRun
         // should the host have deleted them.
         ArchwftiDelete deleted = run.tellHost(session);
         if (deleted != ArchwftiDelete::Deleted) {
-            annexd::Inform(S_Format(deleted == ArchwftiDelete::Unknown ? run.hostDeleteUnknown : run.noHostDelete, listFile));
+            annexd::Inform(S_WithPath(deleted == ArchwftiDelete::Unknown ? run.hostDeleteUnknown : run.noHostDelete, listFile));
             return nullptr;
         }
         if (!p.second) {
@@ -188,7 +183,7 @@ AttachmentDbList* S_ListStage(const Panel& p, QUORSESSION session, const ListRun
             return nullptr;
         }
     } else if (!os::FileExists(path)) {
-        annexd::Inform(S_Format("%s\nFile does not exist.", path));
+        annexd::Inform(S_WithPath("%s\nFile does not exist.", path));
         return nullptr;
     }
     AttachmentDbList* databases = ArchiveTreeBuildDbList(p.view, ArchiveTreeRoot(p.view));
@@ -268,21 +263,21 @@ int CheckIdentifier(char* text) {
 
 void ArchiveRun(void* button) {
     Panel p = S_Panel(button, "ArchTView", "StatusBar", "ArchIdentifier", "ArchRetrieveRecords", "ArchArchive");
-    S_Status(p, "");
+    S_PanelStatus(p, "");
     QUORSESSION session = CurrentAppSession();
     std::string identifier, path, archiveFile;
     if (!S_Begin(p, session, kArchiveRun.extension, identifier, path)) return;
     AttachmentDbList* databases = S_ListStage(p, session, kArchiveRun, identifier, path, archiveFile);
     if (!databases) return;
-    S_Wait(p.window, 1);
+    annexd::Wait(p.window, 1);
     int result = ARCHS_ArchiveToDB(identifier.c_str(), databases);
-    S_Wait(p.window, 0);
+    annexd::Wait(p.window, 0);
     if (result == 0 && os::FileExists(archiveFile))
-        annexd::Inform(S_Format("Some records could not be archived.\nInformation on them can be retrieved from\nFile : %s", path));
+        annexd::Inform(S_WithPath("Some records could not be archived.\nInformation on them can be retrieved from\nFile : %s", path));
     else if (result == 0)
         annexd::Inform("Archiving completed. Please check the error log for errors. ");
     else if (result == ARCHS_EMPTY)
-        annexd::Inform(S_Format("%s\nFile is empty.", archiveFile));
+        annexd::Inform(S_WithPath("%s\nFile is empty.", archiveFile));
     else
         annexd::Inform("Error occurred while archiving attachments. Please check the error log for errors.");
     S_FreeDbList(databases);
@@ -293,13 +288,13 @@ void ArchiveRun(void* button) {
 void RestoreRun(void* button) {
     Panel p = S_Panel(button, "RestoreTView", "RestoreStatusBar", "RestoreIdentifier", "RestUpdateRecords", "Restore");
     QUORSESSION session = CurrentAppSession();
-    S_Status(p, "");
+    S_PanelStatus(p, "");
     std::string identifier, path;
     if (!S_Begin(p, session, ".rst", identifier, path)) return;
 
     if (!p.second) {   // host stage only
         if (!os::FileExists(path))
-            return annexd::Inform(S_Format("%s\nFile does not exist.\nPlease verify the file path and name.", path));
+            return annexd::Inform(S_WithPath("%s\nFile does not exist.\nPlease verify the file path and name.", path));
         HlLst* records = ARCH_CreateRestoreList(identifier.c_str());
         if (!records) return annexd::Inform("No attachment information was retrieved.");
         if (HlLstGetCount(records) == 0) {
@@ -326,9 +321,9 @@ void RestoreRun(void* button) {
         S_FreeDbList(to);
         return annexd::Inform("Please select the databases for restoring attachments.");
     }
-    S_Wait(p.window, 1);
+    annexd::Wait(p.window, 1);
     char* file = ARCHS_RestoreToDB(identifier.c_str(), to, from);
-    S_Wait(p.window, 0);
+    annexd::Wait(p.window, 0);
     S_FreeDbList(from);
     S_FreeDbList(to);
     if (!p.first) {
@@ -381,20 +376,20 @@ void RestoreRefreshDbIds(HlLst* records) {
 
 void PurgeRun(void* button) {
     Panel p = S_Panel(button, "PurgeTView", "PurgeStatusBar", "PurgeFile", "PurgeRetrieve", "Purge");
-    S_Status(p, "");
+    S_PanelStatus(p, "");
     QUORSESSION session = CurrentAppSession();
     std::string identifier, path, purgeFile;
     if (!S_Begin(p, session, kPurgeRun.extension, identifier, path)) return;
     AttachmentDbList* databases = S_ListStage(p, session, kPurgeRun, identifier, path, purgeFile);
     if (!databases) return;
-    S_Wait(p.window, 1);
+    annexd::Wait(p.window, 1);
     int result = ARCHS_PurgeNotesAttchts(identifier.c_str(), databases);
-    S_Wait(p.window, 0);
+    annexd::Wait(p.window, 0);
     const char* some = p.first ? "Some records could not be purged.\nInformation on them can be retrieved from\nFile : %s"
                                : "Some records could not be purged.\nInformation on them can be retrieved in\nFile : %s";
-    if (result == 0 && os::FileExists(purgeFile)) annexd::Inform(S_Format(some, path));
+    if (result == 0 && os::FileExists(purgeFile)) annexd::Inform(S_WithPath(some, path));
     else if (result == 0) annexd::Inform("Purging completed successfully.");
-    else if (result == ARCHS_EMPTY) annexd::Inform(S_Format("%s\nFile is empty.", path));
+    else if (result == ARCHS_EMPTY) annexd::Inform(S_WithPath("%s\nFile is empty.", path));
     else annexd::Inform("Error occurred while purging open attachments.");
     S_FreeDbList(databases);
 }

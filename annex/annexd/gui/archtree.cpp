@@ -14,7 +14,7 @@
 
 namespace {
 
-char* S_Copy(const char* text) {
+char* S_CopyText(const char* text) {
     size_t n = std::strlen(text ? text : "");
     char* copy = static_cast<char*>(std::malloc(n + 1));
     if (copy) std::memcpy(copy, text ? text : "", n + 1);
@@ -61,8 +61,8 @@ void S_RemoveAt(DynArray* array, int i) {
 ArchiveDbPair* ArchiveDbPairNew(const char* server, const char* path) {
     auto* pair = static_cast<ArchiveDbPair*>(std::calloc(1, sizeof(ArchiveDbPair)));
     if (!pair) return nullptr;
-    pair->server = S_Copy(server);
-    pair->path = S_Copy(path);
+    pair->server = S_CopyText(server);
+    pair->path = S_CopyText(path);
     if (!pair->server || !pair->path) {
         ArchiveDbPairFree(pair);
         return nullptr;
@@ -83,7 +83,7 @@ TVIEW_Node* ArchiveInsertNode(void* view, TVIEW_Node* parent, TVIEW_Node* after,
                               const char* picture, void* record, int recordKind) {
     auto* item = static_cast<ArchiveNodeItem*>(std::calloc(1, sizeof(ArchiveNodeItem)));
     if (!item) return nullptr;
-    item->label = S_Copy(label);
+    item->label = S_CopyText(label);
     item->picture = item->openPicture = ArchivePicture(picture);
     item->record = record;
     item->recordKind = recordKind;

@@ -18,7 +18,7 @@ constexpr size_t kLongestLine = 562;
 
 void* g_window = nullptr;   // the open log window
 
-void S_Copy(char* field, size_t size, const std::string& text) { std::snprintf(field, size, "%s", text.c_str()); }
+void S_CopyField(char* field, size_t size, const std::string& text) { std::snprintf(field, size, "%s", text.c_str()); }
 
 void S_FreeRows(void* list) {
     int rows = LBOX_GetNRows(list);
@@ -46,11 +46,11 @@ bool S_Split(const std::string& line, std::vector<std::string>& pieces) {
 void S_AddRow(void* list, int row, const std::vector<std::string>& p) {
     auto* rec = static_cast<LogLineRec*>(std::calloc(1, sizeof(LogLineRec)));
     if (!rec) return;
-    S_Copy(rec->date, sizeof rec->date, p[0]);
-    S_Copy(rec->time, sizeof rec->time, p[1]);
-    S_Copy(rec->kind, sizeof rec->kind, p[2]);
-    S_Copy(rec->source, sizeof rec->source, p[3]);
-    S_Copy(rec->message, sizeof rec->message, p[4]);
+    S_CopyField(rec->date, sizeof rec->date, p[0]);
+    S_CopyField(rec->time, sizeof rec->time, p[1]);
+    S_CopyField(rec->kind, sizeof rec->kind, p[2]);
+    S_CopyField(rec->source, sizeof rec->source, p[3]);
+    S_CopyField(rec->message, sizeof rec->message, p[4]);
     LBOX_SetCellValue(list, row, 1, reinterpret_cast<intptr_t>(rec));
     const char* texts[] = {rec->kind, rec->date, rec->time, rec->source, rec->message};
     for (int col = 1; col <= 5; ++col) LBOX_SetText(list, row, col, texts[col - 1]);

@@ -73,6 +73,9 @@ void Inform(const std::string& text);
 bool Ask(const std::string& text);
 std::string Text(void* field);                    // a text field's text ("" without one)
 void SetText(void* field, const std::string& text);   // the text, insertion point at its start
+// Puts the window (null: every window) in the wait state or out of it; events queued before it
+// are dropped when it starts.
+void Wait(void* window, int on);
 
 // 1..65535 from digits only (at most 5), else 0.
 int ParsePort(const char* text);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "annex/annexd/gui/atmain.h"
+#include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
@@ -65,6 +66,11 @@ void Inform(const std::string& text) {
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
     ALRTW_Process(alert, text.c_str());
     ALRTW_Release(alert);
+}
+
+void Wait(void* window, int on) {
+    WMGR_SetWaitState(window, on);
+    if (on) EVT_Flush();
 }
 
 bool Ask(const std::string& text) {

@@ -17,9 +17,8 @@ namespace {
 SelectDbContext* g_context = nullptr;   // the open window's tree and node
 void* g_createWindow = nullptr;         // the create window the folder window serves
 
-void* S_Obj(void* window, const char* name) { return annexd::Find(window, name); }
-std::string S_Text(void* window, const char* name) { return annexd::Text(S_Obj(window, name)); }
-void S_SetText(void* window, const char* name, const std::string& text) { annexd::SetText(S_Obj(window, name), text); }
+std::string S_Text(void* window, const char* name) { return annexd::Text(annexd::Find(window, name)); }
+void S_SetText(void* window, const char* name, const std::string& text) { annexd::SetText(annexd::Find(window, name), text); }
 
 std::string S_ServerOf(const std::string& shown) { return shown == "Local" ? "" : shown; }
 
@@ -38,23 +37,18 @@ void S_ShowTitle(void* window, const std::string& server, const std::string& fil
     std::free(title);
 }
 
-void S_Wait(int on) {
-    WMGR_SetWaitState(nullptr, on);
-    if (on) EVT_Flush();
-}
-
 int S_CreateNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
     if (event != KEV_PRESS) return result;
     void* window = VOBJ_GetWindow(button);
-    void* box = S_Obj(window, "NewServer");
+    void* box = annexd::Find(window, "NewServer");
     std::string sampleServer = S_ServerOf(S_Text(window, "SampleServer"));
     std::string newServer = S_ServerOf(box && CBOX_GetCurText(box) ? CBOX_GetCurText(box) : "");
     std::string sampleFile = S_Text(window, "SampleFileName"), newFile = S_Text(window, "NewFileName");
     std::string title = S_Text(window, "NewTitle");
-    S_Wait(1);
+    annexd::Wait(nullptr, 1);
     char* error = NSFSTORE_CopyDB(S_NetPath(sampleServer, sampleFile).c_str(), S_NetPath(newServer, newFile).c_str(), title.c_str());
-    S_Wait(0);
+    annexd::Wait(nullptr, 0);
     if (error) {
         annexd::Inform(error);
         std::free(error);
@@ -68,7 +62,7 @@ int S_CreateNfy(void* button, int event) {
     return result;
 }
 
-int S_CancelNfy(void* button, int event) {
+int S_NewDbCancelNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
     if (event == KEV_PRESS) WIN_EndModal(VOBJ_GetWindow(button), 0);
     return result;
@@ -131,7 +125,7 @@ int S_SelectFolderNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
     if (event != KEV_PRESS) return result;
     void* window = VOBJ_GetWindow(button);
-    void* view = S_Obj(window, "CopyDBTview");
+    void* view = annexd::Find(window, "CopyDBTview");
     TVIEW_Node* node = view ? TVIEW_GetFocusNode(view) : nullptr;
     if (!node && view) node = HLNAV_GetNodeSelected(view);
     if (!node || node == ArchiveTreeRoot(view)) {
@@ -160,17 +154,17 @@ int S_CancelFolderNfy(void* button, int event) {
 void CreateDbWinOpen(void* view, TVIEW_Node* node) {
     void* window = WIN_Load("annexd", "CreateNewDBWin");
     if (!window) return;
-    RES_SetNfy(S_Obj(window, "CancelDB"), S_CancelNfy);
-    RES_SetNfy(S_Obj(window, "CreateDB"), S_CreateNfy);
-    RES_SetNfy(S_Obj(window, "SampleBrowse"), S_SampleBrowseNfy);
-    RES_SetNfy(S_Obj(window, "NewBrowse"), S_NewBrowseNfy);
-    RES_SetNfy(S_Obj(window, "NewServer"), S_NewServerNfy);
+    RES_SetNfy(annexd::Find(window, "CancelDB"), S_NewDbCancelNfy);
+    RES_SetNfy(annexd::Find(window, "CreateDB"), S_CreateNfy);
+    RES_SetNfy(annexd::Find(window, "SampleBrowse"), S_SampleBrowseNfy);
+    RES_SetNfy(annexd::Find(window, "NewBrowse"), S_NewBrowseNfy);
+    RES_SetNfy(annexd::Find(window, "NewServer"), S_NewServerNfy);
     SelectDbContext context{view, node};
     g_context = &context;
-    S_Wait(1);
+    annexd::Wait(nullptr, 1);
     WIN_Init(window);
     CreateDbInit(window);
-    S_Wait(0);
+    annexd::Wait(nullptr, 0);
     WIN_RunModal(window);
     WIN_Close(window);
     g_context = nullptr;
@@ -178,7 +172,7 @@ void CreateDbWinOpen(void* view, TVIEW_Node* node) {
 
 void CreateDbInit(void* window) {
     std::string label = g_context && g_context->node ? TVIEW_GetNodeText(g_context->node) : "";
-    CreateDbFillServers(S_Obj(window, "NewServer"));
+    CreateDbFillServers(annexd::Find(window, "NewServer"));
     S_SetText(window, "NewFileName", "newfile.nsf");
     S_SetText(window, "NewTitle", "New Database");
     if (label.find(".ns") == std::string::npos) return;
@@ -218,15 +212,15 @@ void CreateDbSetSample(void* selectWindow, ArchiveDbPair* pair) {
 }
 
 void SelectFolderWinOpen(void* createWindow) {
-    S_Wait(1);
+    annexd::Wait(nullptr, 1);
     void* window = WIN_Load("annexd", "SelectFolderWin");
-    if (!window) return S_Wait(0);
-    RES_SetNfy(S_Obj(window, "SelectCopyDB"), S_SelectFolderNfy);
-    RES_SetNfy(S_Obj(window, "CancelCopyDB"), S_CancelFolderNfy);
-    void* view = S_Obj(window, "CopyDBTview");
+    if (!window) return annexd::Wait(nullptr, 0);
+    RES_SetNfy(annexd::Find(window, "SelectCopyDB"), S_SelectFolderNfy);
+    RES_SetNfy(annexd::Find(window, "CancelCopyDB"), S_CancelFolderNfy);
+    void* view = annexd::Find(window, "CopyDBTview");
     if (view) RES_SetNfy(view, S_FolderTreeNfy);
     g_createWindow = createWindow;
-    void* box = S_Obj(createWindow, "NewServer");
+    void* box = annexd::Find(createWindow, "NewServer");
     std::string server = box && CBOX_GetCurText(box) ? CBOX_GetCurText(box) : "";
     WIN_Init(window);
     S_SetText(window, "ServerNameTed", server);
@@ -239,16 +233,16 @@ void SelectFolderWinOpen(void* createWindow) {
             TVIEW_Expand(view, root, 1);
         }
     }
-    S_Wait(0);
+    annexd::Wait(nullptr, 0);
     WIN_RunModal(window);
     WIN_Close(window);
     g_createWindow = nullptr;
 }
 
 void FolderTreeExpand(void* view, TVIEW_Node* node, const char* server, const char* path) {
-    S_Wait(1);
+    annexd::Wait(nullptr, 1);
     HlLst* listing = NSFSTORE_GetDBsInDirectory(server, path);
-    if (!listing) return S_Wait(0);
+    if (!listing) return annexd::Wait(nullptr, 0);
     if (BrowseHasPlaceholder(node)) {
         TVIEW_DeleteNode(view, TVIEW_GetRelative(view, node, TVIEW_FIRST_CHILD, 0));
         TVIEW_Update(view);
@@ -258,7 +252,7 @@ void FolderTreeExpand(void* view, TVIEW_Node* node, const char* server, const ch
         if (std::strstr(entry, ".ns")) continue;
         if (!BrowseInsertEntry(view, node, nullptr, server, path, entry, kBrowseFolder)) break;
     }
-    S_Wait(0);
+    annexd::Wait(nullptr, 0);
     HlLstDestroy(listing);
     TVIEW_Update(view);
 }
@@ -267,7 +261,7 @@ void CreateDbSetFolder(void* folderWindow, ArchiveDbPair* pair) {
     (void)folderWindow;
     if (!pair) return annexd::Inform("No folder selected");
     void* window = g_createWindow;
-    if (void* box = window ? S_Obj(window, "NewServer") : nullptr) {
+    if (void* box = window ? annexd::Find(window, "NewServer") : nullptr) {
         std::string wanted = *pair->server ? pair->server : "Local";
         for (int i = 0; i < CBOX_GetCount(box); ++i) {
             CBOX_GoToIndex(box, i);

@@ -24,10 +24,9 @@ constexpr const char* kNeedFileName = "Please enter a valid audit report filenam
 
 bool g_writingName = false;   // the AuditIdentifier field's flag: the program writes the name
 
-void* S_Obj(void* mainWindow, const char* name) { return annexd::Find(mainWindow, name); }
 
 bool S_IsOn(void* mainWindow, const char* name) {
-    void* button = S_Obj(mainWindow, name);
+    void* button = annexd::Find(mainWindow, name);
     return button && BUT_IsOn(button);
 }
 
@@ -71,7 +70,7 @@ int S_BrowseNfy(void* button, int event) {
         size_t dot = name.rfind('.');
         name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".ADT";
         g_writingName = true;
-        annexd::SetText(S_Obj(mainWindow, "AuditIdentifier"), name);
+        annexd::SetText(annexd::Find(mainWindow, "AuditIdentifier"), name);
         g_writingName = false;
     }
     S_UpdateAuditExecute(mainWindow);
@@ -149,33 +148,33 @@ void S_DeleteStoredOrphans(AuditSession* session, AttachmentDbEntry* entry, Atta
 }  // namespace
 
 void NOTESAUDIT_SetProcs(void* mainWindow) {
-    RES_SetNfy(S_Obj(mainWindow, "AuditExecute"), S_ExecuteNfy);
-    RES_SetNfy(S_Obj(mainWindow, "AuditLoadIdentPBut"), S_BrowseNfy);
-    RES_SetNfy(S_Obj(mainWindow, "AuditReport"), S_OptionNfy);
-    RES_SetNfy(S_Obj(mainWindow, "AuditVerify"), S_OptionNfy);
-    RES_SetNfy(S_Obj(mainWindow, "AuditIdentifier"), S_IdentifierNfy);
+    RES_SetNfy(annexd::Find(mainWindow, "AuditExecute"), S_ExecuteNfy);
+    RES_SetNfy(annexd::Find(mainWindow, "AuditLoadIdentPBut"), S_BrowseNfy);
+    RES_SetNfy(annexd::Find(mainWindow, "AuditReport"), S_OptionNfy);
+    RES_SetNfy(annexd::Find(mainWindow, "AuditVerify"), S_OptionNfy);
+    RES_SetNfy(annexd::Find(mainWindow, "AuditIdentifier"), S_IdentifierNfy);
     g_writingName = false;
 }
 
 void NOTESAUDIT_Init(void* mainWindow) {
-    if (void* execute = S_Obj(mainWindow, "AuditExecute")) VOBJ_Disable(execute);
+    if (void* execute = annexd::Find(mainWindow, "AuditExecute")) VOBJ_Disable(execute);
 }
 
 void S_SetAuditStatus(void* mainWindow, const char* text) {
-    annexd::SetText(S_Obj(mainWindow, "AuditStatusBar"), text ? text : "");
+    annexd::SetText(annexd::Find(mainWindow, "AuditStatusBar"), text ? text : "");
     EVT_Flush();
 }
 
 void S_UpdateAuditExecute(void* mainWindow) {
     bool report = S_IsOn(mainWindow, "AuditReport"), verify = S_IsOn(mainWindow, "AuditVerify");
-    bool blank = S_Blank(annexd::Text(S_Obj(mainWindow, "AuditIdentifier")));
+    bool blank = S_Blank(annexd::Text(annexd::Find(mainWindow, "AuditIdentifier")));
     bool enabled = report ? !blank : verify;
-    if (void* execute = S_Obj(mainWindow, "AuditExecute")) enabled ? VOBJ_Enable(execute) : VOBJ_Disable(execute);
+    if (void* execute = annexd::Find(mainWindow, "AuditExecute")) enabled ? VOBJ_Enable(execute) : VOBJ_Disable(execute);
     S_SetAuditStatus(mainWindow, report && blank ? kNeedFileName : "");
 }
 
 std::string S_GetAuditFileName(void* mainWindow) {
-    void* field = S_Obj(mainWindow, "AuditIdentifier");
+    void* field = annexd::Find(mainWindow, "AuditIdentifier");
     std::string name = annexd::Text(field);
     if (S_Blank(name)) {
         annexd::Inform(kNeedFileName);
@@ -193,8 +192,8 @@ std::string S_GetAuditFileName(void* mainWindow) {
 }
 
 void S_EnableAuditFile(void* mainWindow, int flag) {
-    void* field = S_Obj(mainWindow, "AuditIdentifier");
-    void* browse = S_Obj(mainWindow, "AuditLoadIdentPBut");
+    void* field = annexd::Find(mainWindow, "AuditIdentifier");
+    void* browse = annexd::Find(mainWindow, "AuditLoadIdentPBut");
     void* colour = flag ? RES_Get("TEd", "DefBgColor") : RES_Get("annexd", "NotEditableBg");
     if (field && colour) VOBJ_SetBgColor(field, colour);
     for (void* object : {field, browse}) {

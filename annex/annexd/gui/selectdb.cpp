@@ -15,12 +15,11 @@ namespace {
 
 constexpr const char* kNoDatabase = "No database selected.";
 
-SelectDbContext* g_context = nullptr;     // add mode: where picked databases go
-void* g_createWindow = nullptr;           // select mode: the new database window
+SelectDbContext* g_addTarget = nullptr;     // add mode: where picked databases go
+void* g_newDbWindow = nullptr;           // select mode: the new database window
 
-void* S_Obj(void* window, const char* name) { return annexd::Find(window, name); }
 
-BrowseNodeRec* S_Record(const TVIEW_Node* node) {
+BrowseNodeRec* S_NodeRecord(const TVIEW_Node* node) {
     auto* item = node ? static_cast<ArchiveNodeItem*>(TVIEW_GetNodeItem(node)) : nullptr;
     return item && item->recordKind == kArchiveRecordBrowse ? static_cast<BrowseNodeRec*>(item->record) : nullptr;
 }
@@ -48,7 +47,7 @@ void S_Placeholder(void* view, TVIEW_Node* node) { TVIEW_InsertNode(view, node, 
 // A server or folder opening, whatever opened it (its expander, Right, a double click): its
 // children are loaded the first time; a folder shows its open icon in add mode.
 void S_Opening(void* view, TVIEW_Node* node, bool folderIcons) {
-    BrowseNodeRec* record = node && node != S_Root(view) ? S_Record(node) : nullptr;
+    BrowseNodeRec* record = node && node != S_Root(view) ? S_NodeRecord(node) : nullptr;
     if (!record || record->kind == kBrowseDatabase) return;
     if (folderIcons && record->kind == kBrowseFolder) TVIEW_SetNodeIcon(node, ArchivePicture("OpenFolderIcon"), ArchivePicture("OpenFolderIcon"));
     if (BrowseHasPlaceholder(node)) BrowseTreeExpand(view, node, record->server, record->path);
@@ -61,7 +60,7 @@ ArchiveDbPair* S_Open(void* view, TVIEW_Node* node, bool folderIcons) {
     TVIEW_UnselectAll(view);
     TVIEW_SelectNode(view, node, 1);
     TVIEW_SetFocusNode(view, node);
-    BrowseNodeRec* record = S_Record(node);
+    BrowseNodeRec* record = S_NodeRecord(node);
     if (!record) return nullptr;
     if (record->kind == kBrowseDatabase) return BrowseNodePairCopy(record);
     S_Opening(view, node, folderIcons);
@@ -82,7 +81,7 @@ int S_TreeCommon(void* view, int event, bool addMode) {
     if (event == KEV_DOUBLE_CLICK && EVT_GetButton() == 1) {
         ArchiveDbPair* pair = S_Open(view, hit, addMode);
         if (pair && addMode) {
-            if (g_context) ArchiveTreeAddDatabase(g_context, pair);
+            if (g_addTarget) ArchiveTreeAddDatabase(g_addTarget, pair);
             else ArchiveDbPairFree(pair);
             TVIEW_Update(view);
             SelectDbUpdateAddButton(view, S_Current(view));
@@ -101,14 +100,14 @@ int SampleDbTreeNfy(void* view, int event) { return S_TreeCommon(view, event, fa
 
 // The database node the buttons act on as a pair; null after the alert.
 ArchiveDbPair* S_PickedPair(void* window, bool* noRecord) {
-    void* view = S_Obj(window, "DBTView");
+    void* view = annexd::Find(window, "DBTView");
     TVIEW_Node* node = S_Current(view);
     *noRecord = false;
     if (!node || node == S_Root(view)) {
         annexd::Inform(kNoDatabase);
         return nullptr;
     }
-    BrowseNodeRec* record = S_Record(node);
+    BrowseNodeRec* record = S_NodeRecord(node);
     *noRecord = !record;
     if (record && record->kind == kBrowseDatabase) return BrowseNodePairCopy(record);
     if (record) annexd::Inform(kNoDatabase);
@@ -121,7 +120,7 @@ int S_AddNfy(void* button, int event) {
     bool noRecord = false;
     ArchiveDbPair* pair = S_PickedPair(VOBJ_GetWindow(button), &noRecord);
     if (noRecord) annexd::Inform(kNoDatabase);
-    if (pair && g_context) ArchiveTreeAddDatabase(g_context, pair);
+    if (pair && g_addTarget) ArchiveTreeAddDatabase(g_addTarget, pair);
     else ArchiveDbPairFree(pair);
     return result;
 }
@@ -129,7 +128,7 @@ int S_AddNfy(void* button, int event) {
 int S_DoneNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
     if (event == KEV_PRESS) {
-        g_context = nullptr;
+        g_addTarget = nullptr;
         WIN_EndModal(VOBJ_GetWindow(button), 0);
     }
     return result;
@@ -149,14 +148,14 @@ int S_SelectNfy(void* button, int event) {
     return result;
 }
 
-int S_CancelNfy(void* button, int event) {
+int S_SelectDbCancelNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
     if (event == KEV_PRESS) WIN_EndModal(VOBJ_GetWindow(button), 0);
     return result;
 }
 
 void S_Button(void* window, const char* name, NfyProc proc, bool shown) {
-    void* button = S_Obj(window, name);
+    void* button = annexd::Find(window, name);
     if (!button) return;
     RES_SetNfy(button, proc);
     if (shown) {
@@ -177,14 +176,14 @@ void* S_OpenWindow(bool addMode) {
         WMGR_SetWaitState(nullptr, 0);
         return nullptr;
     }
-    void* view = S_Obj(window, "DBTView");
+    void* view = annexd::Find(window, "DBTView");
     if (view) RES_SetNfy(view, addMode ? SelectDbTreeNfy : SampleDbTreeNfy);
     S_Button(window, "SelectAdd", S_AddNfy, addMode);
     S_Button(window, "SelectDone", S_DoneNfy, addMode);
     S_Button(window, "Select", S_SelectNfy, !addMode);
-    S_Button(window, "Cancel", S_CancelNfy, !addMode);
+    S_Button(window, "Cancel", S_SelectDbCancelNfy, !addMode);
     WIN_Init(window);
-    if (void* add = S_Obj(window, "SelectAdd"); add && addMode) VOBJ_Disable(add);
+    if (void* add = annexd::Find(window, "SelectAdd"); add && addMode) VOBJ_Disable(add);
     if (view) {
         TVIEW_SetSelMode(view, 2);
         TVIEW_Node* root = ArchiveInsertNode(view, nullptr, nullptr, "Double-click to view databases:", "RootIcon", nullptr,
@@ -249,9 +248,9 @@ ArchiveDbPair* BrowseNodePairCopy(const BrowseNodeRec* record) {
 }
 
 void SelectDbUpdateAddButton(void* view, TVIEW_Node* node) {
-    void* add = S_Obj(VOBJ_GetWindow(view), "SelectAdd");
+    void* add = annexd::Find(VOBJ_GetWindow(view), "SelectAdd");
     if (!add) return;
-    BrowseNodeRec* record = S_Record(node);
+    BrowseNodeRec* record = S_NodeRecord(node);
     if (record && record->kind == kBrowseDatabase) VOBJ_Enable(add);
     else VOBJ_Disable(add);
 }
@@ -309,31 +308,31 @@ void SelectDbWinOpen(void* view, TVIEW_Node* node) {
     SelectDbContext context{view, node};
     void* window = S_OpenWindow(true);
     if (!window) return;
-    g_context = &context;
+    g_addTarget = &context;
     S_Run(window);
-    g_context = nullptr;
+    g_addTarget = nullptr;
 }
 
 void SampleDbWinOpen(void* createWindow, const char* server) {
     void* window = S_OpenWindow(false);
     if (!window) return;
-    g_createWindow = createWindow;
-    void* view = S_Obj(window, "DBTView");
+    g_newDbWindow = createWindow;
+    void* view = annexd::Find(window, "DBTView");
     TVIEW_Node* root = view ? S_Root(view) : nullptr;
     for (TVIEW_Node* n = root ? TVIEW_GetRelative(view, root, TVIEW_FIRST_CHILD, 0) : nullptr; n;
          n = TVIEW_GetRelative(view, n, TVIEW_NEXT, 0)) {
         if (std::strcmp(TVIEW_GetNodeText(n), server ? server : "") != 0) continue;
         TVIEW_SetFocusNode(view, n);
-        if (BrowseNodeRec* record = S_Record(n)) BrowseTreeExpand(view, n, record->server, record->path);
+        if (BrowseNodeRec* record = S_NodeRecord(n)) BrowseTreeExpand(view, n, record->server, record->path);
         TVIEW_Expand(view, n, 1);
         break;
     }
     S_Run(window);
-    g_createWindow = nullptr;
+    g_newDbWindow = nullptr;
 }
 
 // The new database window that a select-mode window serves.
 void* SelectDbCreateWindow(void* selectWindow) {
     (void)selectWindow;
-    return g_createWindow;
+    return g_newDbWindow;
 }

@@ -41,7 +41,6 @@ SettingsState g_state;
 
 constexpr const char* kNotSaved = "The settings could not be saved. Please check the error log for errors.";
 
-void* S_Obj(void* window, const char* name) { return annexd::Find(window, name); }
 
 std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
 
@@ -91,26 +90,26 @@ AppSettingsRec* S_ReadAppSettings(const char* name) {
 AppSettingsRec* S_ItemRecord(void* box) { return reinterpret_cast<AppSettingsRec*>(CBOX_GetCurData(box)); }
 
 void S_ClearSettings(void* window) {
-    if (void* start = S_Obj(window, "StartAnnexDOnInit")) BUT_SetChecked(start, 0);
-    annexd::SetText(S_Obj(window, "WinsockTimeout"), "");
-    if (void* panel = S_Obj(window, "Application")) PANEL_SetLabel(panel, "Application Settings:");
-    void* list = S_Obj(window, "ServerList");
+    if (void* start = annexd::Find(window, "StartAnnexDOnInit")) BUT_SetChecked(start, 0);
+    annexd::SetText(annexd::Find(window, "WinsockTimeout"), "");
+    if (void* panel = annexd::Find(window, "Application")) PANEL_SetLabel(panel, "Application Settings:");
+    void* list = annexd::Find(window, "ServerList");
     for (int row = list ? LBOX_GetNRows(list) : 0; row >= 1; --row) S_DeleteRow(list, row);
 }
 
 void S_ShowSettings(void* window, AppSettingsRec* rec, const char* name) {
     S_ClearSettings(window);
     std::string label = std::string(name) + " Settings:";
-    if (void* panel = S_Obj(window, "Application")) PANEL_SetLabel(panel, label.c_str());
+    if (void* panel = annexd::Find(window, "Application")) PANEL_SetLabel(panel, label.c_str());
     g_state.shownApp = name;
-    if (void* start = S_Obj(window, "StartAnnexDOnInit")) BUT_SetChecked(start, rec->startOnInit);
-    annexd::SetText(S_Obj(window, "WinsockTimeout"), rec->timeout);
-    void* list = S_Obj(window, "ServerList");
+    if (void* start = annexd::Find(window, "StartAnnexDOnInit")) BUT_SetChecked(start, rec->startOnInit);
+    annexd::SetText(annexd::Find(window, "WinsockTimeout"), rec->timeout);
+    void* list = annexd::Find(window, "ServerList");
     for (const ServerRowRec& row : rec->rows) S_AddSettingsRow(list, row);
 }
 
 void S_StoreShownSettings(void* window) {
-    void* box = S_Obj(window, "AppName");
+    void* box = annexd::Find(window, "AppName");
     if (!box || !g_state.shown) return;
     int current = CBOX_GetCurIndex(box);
     for (int i = 0; i < CBOX_GetCount(box); ++i) {
@@ -118,10 +117,10 @@ void S_StoreShownSettings(void* window) {
         if (!CBOX_GetCurText(box) || g_state.shownApp != CBOX_GetCurText(box)) continue;
         AppSettingsRec* rec = S_ItemRecord(box);
         if (!rec) break;
-        rec->startOnInit = BUT_IsOn(S_Obj(window, "StartAnnexDOnInit")) ? 1 : 0;
-        rec->timeout = annexd::Text(S_Obj(window, "WinsockTimeout"));
+        rec->startOnInit = BUT_IsOn(annexd::Find(window, "StartAnnexDOnInit")) ? 1 : 0;
+        rec->timeout = annexd::Text(annexd::Find(window, "WinsockTimeout"));
         rec->rows.clear();
-        void* list = S_Obj(window, "ServerList");
+        void* list = annexd::Find(window, "ServerList");
         for (int row = 1; row <= LBOX_GetNRows(list); ++row)
             if (ServerRowRec* value = S_RowValue(list, row)) rec->rows.push_back(*value);
         break;
@@ -134,7 +133,7 @@ void S_StoreShownSettings(void* window) {
 bool S_SaveSettingsInINI(void* window, const std::string& ini) {
     ElogRecord rec;
     ElogEnter(&rec, nullptr, "srvsetng", "S_SaveSettingsInINI", "SRVSETNG", "Saving settings for the attachments server");
-    void* box = S_Obj(window, "AppName");
+    void* box = annexd::Find(window, "AppName");
     int current = CBOX_GetCurIndex(box);
     const char* file = ini.c_str();
     ParseFileBatch batch(file);
@@ -150,7 +149,7 @@ bool S_SaveSettingsInINI(void* window, const std::string& ini) {
             int code = ParseRemoveVar(file, section, key.c_str(), &rec);
             if (code != PARSE_VAR_NOT_FOUND) failed = code;
         };
-        put("DESKTOP", "AnnexDUseEmailPwd", BUT_IsOn(S_Obj(window, "AnnexDUseEmailPwd")) ? "Y" : "N");
+        put("DESKTOP", "AnnexDUseEmailPwd", BUT_IsOn(annexd::Find(window, "AnnexDUseEmailPwd")) ? "Y" : "N");
         for (int i = 0; i < CBOX_GetCount(box) && !failed; ++i) {
             CBOX_GoToIndex(box, i);
             AppSettingsRec* app = S_ItemRecord(box);
@@ -248,13 +247,13 @@ int S_SettingsAddNfy(void* b, int e) {
     int r = BUT_DefNfy(b, e);
     if (e != 150) return r;
     void* window = VOBJ_GetWindow(b);
-    std::string server = annexd::Text(S_Obj(window, "Server")), port = annexd::Text(S_Obj(window, "Port"));
+    std::string server = annexd::Text(annexd::Find(window, "Server")), port = annexd::Text(annexd::Find(window, "Port"));
     if (server.empty() || port.empty()) {
         annexd::Inform("Server and Port number must be specified");
     } else if (annexd::ParsePort(port.c_str()) == 0) {
         annexd::Inform("Invalid port number.");
     } else {
-        S_AddSettingsRow(S_Obj(window, "ServerList"), {server, port});
+        S_AddSettingsRow(annexd::Find(window, "ServerList"), {server, port});
     }
     return r;
 }
@@ -262,7 +261,7 @@ int S_SettingsAddNfy(void* b, int e) {
 int S_SettingsRemoveNfy(void* b, int e) {
     int r = BUT_DefNfy(b, e);
     if (e != 150) return r;
-    void* list = S_Obj(VOBJ_GetWindow(b), "ServerList");
+    void* list = annexd::Find(VOBJ_GetWindow(b), "ServerList");
     bool any = false;
     for (int row = LBOX_GetNRows(list); row >= 1; --row) {
         if (!LBOX_IsSelected(list, row, 1) && !LBOX_IsSelected(list, row, 2)) continue;
@@ -276,7 +275,7 @@ int S_SettingsRemoveNfy(void* b, int e) {
 int S_SettingsUpDownNfy(void* b, int e) {
     int r = BUT_DefNfy(b, e);
     if (e != 150) return r;
-    void* list = S_Obj(VOBJ_GetWindow(b), "ServerList");
+    void* list = annexd::Find(VOBJ_GetWindow(b), "ServerList");
     std::vector<int> selected;
     for (int row = 1; row <= LBOX_GetNRows(list); ++row)
         if (LBOX_IsSelected(list, row, 1) || LBOX_IsSelected(list, row, 2)) selected.push_back(row);
@@ -332,7 +331,7 @@ int S_SettingsServerListNfy(void* list, int e) {
 }
 
 void S_FillAppNames(void* window) {
-    void* box = S_Obj(window, "AppName");
+    void* box = annexd::Find(window, "AppName");
     void* mainWindow = WMGR_GetMainWin();
     HlLst* names = HlLstCreate();
     if (!box || !names) return;
@@ -358,18 +357,18 @@ int SRVSETNG_Open() {
     void* window = WIN_Load("annexd", "SettingsWin");
     if (!window) return 0;
     g_state = SettingsState{};
-    RES_SetNfy(S_Obj(window, "Save"), S_SettingsSaveNfy);
-    RES_SetNfy(S_Obj(window, "OK"), S_SettingsOKNfy);
-    RES_SetNfy(S_Obj(window, "Cancel"), S_SettingsCancelNfy);
-    RES_SetNfy(S_Obj(window, "AnnexDUseEmailPwd"), S_UseEmailPwdNfy);
-    RES_SetNfy(S_Obj(window, "Add"), S_SettingsAddNfy);
-    RES_SetNfy(S_Obj(window, "Remove"), S_SettingsRemoveNfy);
-    RES_SetNfy(S_Obj(window, "Up"), S_SettingsUpDownNfy);
-    RES_SetNfy(S_Obj(window, "Down"), S_SettingsUpDownNfy);
-    RES_SetNfy(S_Obj(window, "AppName"), S_SettingsAppNameNfy);
-    RES_SetNfy(S_Obj(window, "ServerList"), S_SettingsServerListNfy);
+    RES_SetNfy(annexd::Find(window, "Save"), S_SettingsSaveNfy);
+    RES_SetNfy(annexd::Find(window, "OK"), S_SettingsOKNfy);
+    RES_SetNfy(annexd::Find(window, "Cancel"), S_SettingsCancelNfy);
+    RES_SetNfy(annexd::Find(window, "AnnexDUseEmailPwd"), S_UseEmailPwdNfy);
+    RES_SetNfy(annexd::Find(window, "Add"), S_SettingsAddNfy);
+    RES_SetNfy(annexd::Find(window, "Remove"), S_SettingsRemoveNfy);
+    RES_SetNfy(annexd::Find(window, "Up"), S_SettingsUpDownNfy);
+    RES_SetNfy(annexd::Find(window, "Down"), S_SettingsUpDownNfy);
+    RES_SetNfy(annexd::Find(window, "AppName"), S_SettingsAppNameNfy);
+    RES_SetNfy(annexd::Find(window, "ServerList"), S_SettingsServerListNfy);
     WIN_Init(window);
-    if (void* list = S_Obj(window, "ServerList")) {
+    if (void* list = annexd::Find(window, "ServerList")) {
         LBOX_SetText(list, 0, 0, "# ");
         LBOX_SetText(list, 0, 1, "Port");
         LBOX_SetText(list, 0, 2, "Server");

@@ -25,7 +25,7 @@ struct Listening {
 };
 std::map<void*, Listening> g_listening;
 
-AttachmentServerRec* S_Record(void* serverWindow) {
+AttachmentServerRec* S_ServerRecord(void* serverWindow) {
     return serverWindow ? static_cast<AttachmentServerRec*>(RES_GetClient(serverWindow)) : nullptr;
 }
 
@@ -46,7 +46,7 @@ int S_SrvWinStartNfy(void* button, int event) {
     int result = BUT_DefNfy(button, event);
     if (event != 150) return result;
     void* window = VOBJ_GetWindow(button);
-    AttachmentServerRec* record = S_Record(window);
+    AttachmentServerRec* record = S_ServerRecord(window);
     if (!record) {
         annexd::Inform(std::string("Data corruption error. ") + kNotStarted);
         return result;
@@ -82,7 +82,7 @@ int S_SrvWinExitNfy(void* button, int event) {
 }
 
 int S_SrvWinNfy(void* window, int event) {
-    AttachmentServerRec* record = S_Record(window);
+    AttachmentServerRec* record = S_ServerRecord(window);
     if (event != 171 || !record) return WIN_DefNfy(window, event);
     if (!record->closing) {
         if (record->running) {
@@ -145,7 +145,7 @@ void* SRVWIN_Create(AttachmentServerRec* record, int startFlag, ServerWinOffsets
 }
 
 int SRVWIN_StartServer(void* window) {
-    AttachmentServerRec* record = S_Record(window);
+    AttachmentServerRec* record = S_ServerRecord(window);
     if (!record) {
         annexd::Inform(std::string("Data corruption error. ") + kNotStarted);
         return 0;
