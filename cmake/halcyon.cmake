@@ -37,7 +37,8 @@ endfunction()
 function(hl_library_settings target)
   target_compile_options(${target} PRIVATE -pthread)
   if(HL_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    separate_arguments(_coverage UNIX_COMMAND "${HL_FUZZ_COVERAGE}")
+    target_compile_options(${target} PRIVATE ${_coverage})
   endif()
 endfunction()
 
@@ -54,6 +55,14 @@ function(hl_test_pch)
   set_target_properties(hl_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_precompile_headers(hl_test_pch PRIVATE ${HL_PCH_STD} <filesystem> <sstream> <gtest/gtest.h>
                                                 <gmock/gmock.h>)
+endfunction()
+
+# hl_test_main(): the entry of every test program (tests/support/test_main.cpp), which gives each
+# run a temporary folder of its own and removes it at the end.
+function(hl_test_main)
+  add_library(hl_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(hl_test_main PUBLIC GTest::gtest)
+  target_compile_options(hl_test_main PRIVATE -pthread)
 endfunction()
 
 # The demo installation is written whole into HL_DEMO_IMAGE (<build>/demo-image), which the tests
@@ -104,7 +113,7 @@ function(hl_add_test)
   if(HL_UNITY_TESTS AND NOT T_NAME IN_LIST HL_TESTS_FILE_BY_FILE)
     set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   endif()
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hl_test_main GTest::gtest GTest::gmock)
   # -pthread for every test program, as the kit's graphics libraries ask it for theirs: the
   # precompiled header they share is built with one setting.
   target_compile_options(${T_NAME} PRIVATE -pthread)

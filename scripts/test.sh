@@ -2,7 +2,8 @@
 # Builds the whole suite once with AddressSanitizer and UndefinedBehaviorSanitizer, runs each fuzz
 # target for a bounded time, then runs every test through CTest (whose summary closes the output).
 # The test build uses clang: with the sanitizers it compiles this code about twice as fast as GCC,
-# and the same build carries the fuzz targets' coverage, so the suite is compiled once, not twice.
+# and the same build carries the fuzz targets' coverage (edge counters only: a fuzzing build of its
+# own, scripts/fuzz.sh, also traces comparisons), so the suite is compiled once, not twice.
 # Line tables (not full debug information) and lld keep compiling and linking short; the sanitizer
 # reports still name files and lines. lld 15 packs the relative relocations (which the C library
 # marks as understood from lld 15 on): the sanitizers' tables hold hundreds of thousands of
@@ -21,7 +22,8 @@ cxx=${HL_TEST_CXX:-clang++}
 flags=(-DHL_SANITIZE=ON -DHL_WERROR=ON -DHL_PCH=ON -DHL_UNITY_TESTS=ON -DHL_UNITY_LIBS=ON -DHL_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug)
 case "$(basename "$cxx")" in
   clang*)
-    flags+=(-DHL_FUZZ=ON -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only
+    flags+=(-DHL_FUZZ=ON -DHL_FUZZ_COVERAGE=-fsanitize-coverage=inline-8bit-counters,pc-table
+            -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only
             -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
     link=-fuse-ld=lld
     if command -v ld.lld-15 >/dev/null; then link="-fuse-ld=lld-15 -Wl,-z,pack-relative-relocs"; fi

@@ -18,6 +18,7 @@
 #include "hldesk/tests/demo_fixture.h"
 #include "hldesk/tests/text_pattern.h"
 #include "platform/os/os.h"
+#include "platform/os/tests/run_program.h"
 #include "platform/rlx/host.h"
 #include <sqlite3.h>
 #include "utilbox/prof.h"
@@ -102,23 +103,10 @@ protected:
     static int RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
                           const std::vector<std::string>& env, std::string* errors) {
         std::string errFile = os::JoinPath(cwd, "stderr.txt");
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(cwd.c_str()) != 0) _exit(126);
-            int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) dup2(fd, 2);
-            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> args;
-            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        int status = ostest::RunProgramTo(argv, cwd, env, "", errFile);
         if (errors) *errors = Read(errFile);
         os::RemoveFile(errFile);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status;
     }
 
     RunResult Desktop(const std::string& script, const std::string& installDir, const std::string& userDir,

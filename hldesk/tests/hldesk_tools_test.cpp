@@ -19,6 +19,7 @@
 
 #include "hldesk/tests/demo_fixture.h"
 #include "platform/os/os.h"
+#include "platform/os/tests/run_program.h"
 #include "utilbox/prof.h"
 
 namespace {
@@ -45,22 +46,10 @@ protected:
                                         "HL_HOSTDB=" + os::JoinPath(demo_, "host.db"),
                                         "HL_DRIVES=" + os::JoinPath(dir_, "drives"), "TZ=UTC"};
         env.insert(env.end(), more.begin(), more.end());
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(demo_.c_str()) != 0) _exit(126);
-            int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) dup2(fd, 2);
-            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-            std::string program = kBin + "/hldesk";
-            char* args[] = {program.data(), nullptr};
-            execv(args[0], args);
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        int status = ostest::RunProgramTo({kBin + "/hldesk"}, demo_, env, "", errFile);
         *journal = Read(journalFile);
         *errors = Read(errFile);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status;
     }
 
     // Every file of the installation copy that a password must never reach in the clear.

@@ -17,6 +17,7 @@
 #include "hldesk/tests/demo_fixture.h"
 #include "hldesk/tests/text_pattern.h"
 #include "platform/os/os.h"
+#include "platform/os/tests/run_program.h"
 #include "platform/rlx/host.h"
 #include "platform/rlx/rlx.h"
 #include "utilbox/prof.h"
@@ -51,16 +52,7 @@ protected:
         std::vector<std::string> env = {
             "HL_PATH=" + demo_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues", "HL_KIT_SCRIPT=" + scriptFile,
             "HL_KIT_JOURNAL=" + journal, "HL_HOSTDB=" + db_, "HL_DRIVES=" + os::JoinPath(dir_, "drives"), "TZ=UTC"};
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(demo_.c_str()) != 0) _exit(126);
-            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-            execl((kBin + "/hldesk").c_str(), "hldesk", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(ostest::RunProgramTo({kBin + "/hldesk"}, demo_, env, "", ""), 0);
         std::string out;
         for (const std::string& line : Lines(Read(journal)))
             if (line.rfind("> ", 0) != 0) out += line + "\n";

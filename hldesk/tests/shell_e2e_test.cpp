@@ -14,6 +14,7 @@
 
 #include "hldesk/tests/demo_fixture.h"
 #include "platform/os/os.h"
+#include "platform/os/tests/run_program.h"
 #include "utilbox/parse.h"
 
 namespace {
@@ -51,24 +52,7 @@ protected:
                                         "HL_PRINT_DIR=" + os::JoinPath(dir_, "print"), "TZ=UTC"};
         std::vector<std::string> argv = {kBin + "/hldesk"};
         argv.insert(argv.end(), args.begin(), args.end());
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(demo_.c_str()) != 0) _exit(126);
-            int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> a;
-            for (std::string& s : argv) a.push_back(s.data());
-            a.push_back(nullptr);
-            execv(a[0], a.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.status = ostest::RunProgram(argv, demo_, env, errFile);
         run.journal = Read(journal);
         run.output = Read(errFile);
         return run;

@@ -12,6 +12,7 @@
 
 #include "hldesk/tests/text_pattern.h"
 #include "platform/os/os.h"
+#include "platform/os/tests/run_program.h"
 
 namespace {
 
@@ -59,16 +60,7 @@ protected:
             "HL_PATH=" + demo_ + ":" + std::string(HL_BINARY_DIR) + "/catalogues", "HL_KIT_SCRIPT=" + scriptFile,
             "HL_KIT_JOURNAL=" + journal, "HL_HOSTDB=" + os::JoinPath(demo_, "host.db"),
             "HL_DRIVES=" + os::JoinPath(dir_, "drives"), "TZ=UTC"};
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(demo_.c_str()) != 0) _exit(126);
-            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-            execl((kBin + "/hldesk").c_str(), "hldesk", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(ostest::RunProgramTo({kBin + "/hldesk"}, demo_, env, "", ""), 0);
         std::string out, all = Read(journal);
         for (size_t at = 0; at < all.size();) {
             size_t end = all.find('\n', at);

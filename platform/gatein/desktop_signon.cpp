@@ -162,12 +162,24 @@ pid_t S_RunTimeOwner(const std::string& name) {
     return static_cast<pid_t>(std::atol(name.substr(length, dash - length).c_str()));
 }
 
+// The names in the temporary folder that look like private folders: the folder is shared by every
+// program of the machine and may hold thousands of entries, so only names are read, unsorted.
+std::vector<std::string> S_RunTimeFolderNames(const std::string& parent) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (S_RunTimeOwner(name) > 0) names.push_back(std::move(name));
+    }
+    return names;
+}
+
 // Removes this user's private folders whose processes were stopped before they could remove them.
 void S_RemoveLeftRunTimeFolders(const std::string& parent) {
-    for (const os::DirectoryEntry& e : os::ListDirectoryEntries(parent)) {
-        pid_t owner = e.directory ? S_RunTimeOwner(e.name) : 0;
-        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
-        std::string path = os::JoinPath(parent, e.name);
+    for (const std::string& name : S_RunTimeFolderNames(parent)) {
+        pid_t owner = S_RunTimeOwner(name);
+        if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::string path = os::JoinPath(parent, name);
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
         std::error_code ignored;

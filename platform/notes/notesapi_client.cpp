@@ -1,12 +1,12 @@
 // The Notes client stand-in's shared state, start and end with a settings file, settings read
 // and written in that file, network paths, status texts, the user of the ID file (with its
 // password given through the password store's add-in), and freeing handles.
+#include "platform/crypt/pbkdf2.h"
 #include "platform/notes/notesapi_internal.h"
 
 #include "platform/os/os.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <strings.h>
@@ -98,9 +98,7 @@ static std::string S_Hex(const unsigned char* bytes, size_t n) {
 
 static std::string S_Hash(const std::string& password, const std::string& salt) {
     unsigned char hash[32];
-    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), 20000,
-                          EVP_sha256(), sizeof hash, hash) != 1)
+    if (!crypto::Pbkdf2Sha256(password, salt, 20000, hash, sizeof hash))
         return {};
     std::string hex = S_Hex(hash, sizeof hash);
     OPENSSL_cleanse(hash, sizeof hash);

@@ -1,11 +1,11 @@
 // Host users: passwords are kept only as salted PBKDF2-HMAC-SHA256 hashes; checking a sign-on
 // counts failed attempts and locks a user after five in a row.
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <cstdio>
 
+#include "platform/crypt/pbkdf2.h"
 #include "platform/rlx/internal.h"
 
 namespace rlx {
@@ -19,8 +19,8 @@ constexpr int kLockAfterFailures = 5;
 
 std::vector<unsigned char> S_Hash(const std::string& password, const std::vector<unsigned char>& salt, int iterations) {
     std::vector<unsigned char> hash(kHashBytes);
-    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                          static_cast<int>(salt.size()), iterations, EVP_sha256(), kHashBytes, hash.data()) != 1)
+    std::string_view saltBytes(reinterpret_cast<const char*>(salt.data()), salt.size());
+    if (!crypto::Pbkdf2Sha256(password, saltBytes, iterations, hash.data(), hash.size()))
         throw HostError("password hashing failed");
     return hash;
 }

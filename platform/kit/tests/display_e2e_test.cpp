@@ -62,7 +62,7 @@ protected:
 
     std::string X(const std::string& args) { return Xdotool(display_, args, 60); }
     std::string Window(const std::string& title) {
-        return FirstWindowNumber(X("search --sync --onlyvisible --name '^" + title + "$'"));
+        return FindWindow(display_, "^" + title + "$", 60000);
     }
     // Waits until the journal holds a line (true), at most a minute.
     bool AwaitJournal(const std::string& text, int times = 1, int milliseconds = 60000) {

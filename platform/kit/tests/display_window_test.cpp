@@ -33,7 +33,7 @@ protected:
                      {"DISPLAY=" + display_, "HL_KIT_DISPLAY=1", "HL_KIT_CLOCK=wall", "HL_KIT_JOURNAL=" + journal_,
                       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
                      -1);
-        window_ = FirstWindowNumber(X("search --sync --onlyvisible --name '^Display probe$'"));
+        window_ = FindWindow(display_, "^Display probe$", 60000);
         ASSERT_FALSE(window_.empty()) << Read(journal_);
     }
     void TearDown() override {

@@ -4,12 +4,12 @@
 // under an exclusive lock on its file ".lock", so processes sharing the store never pick the same
 // id nor write back a message another process removed; the users file is rewritten under the
 // store's own ".lock" the same way.
+#include "platform/crypt/pbkdf2.h"
 #include "platform/mail/store/mailstore.h"
 
 #include "platform/os/os.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <fcntl.h>
@@ -46,9 +46,7 @@ static std::string S_Hex(const unsigned char* bytes, size_t n) {
 
 static std::string S_HashPassword(const std::string& password, const std::string& saltHex) {
     unsigned char hash[kHashBytes];
-    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char*>(saltHex.data()), static_cast<int>(saltHex.size()),
-                          kHashIterations, EVP_sha256(), sizeof hash, hash) != 1)
+    if (!crypto::Pbkdf2Sha256(password, saltHex, kHashIterations, hash, sizeof hash))
         return {};
     std::string hex = S_Hex(hash, sizeof hash);
     OPENSSL_cleanse(hash, sizeof hash);
