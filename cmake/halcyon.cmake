@@ -9,10 +9,10 @@ option(HL_PCH "Precompile the standard and test framework headers" OFF)
 option(HL_BENCHMARKS "Build the benchmark programs with everything else" ON)
 option(HL_UNITY_TESTS "Compile each test program's files as one" OFF)
 # With HL_UNITY_LIBS a library's files are compiled in batches of 16, for the same reason; the
-# libraries whose files give file-local names alike are compiled file by file.
+# libraries whose files give file-local names alike are compiled file by file, and so is wsock32,
+# whose exports carry the socket calls' own names and must not meet the system's socket headers.
 option(HL_UNITY_LIBS "Compile each library's files in batches" OFF)
-set(HL_LIBS_FILE_BY_FILE ducts7_objects ferrule_core hlkit parley7_objects
-    prefkit pstmapi rlx wsock32 gatein)
+set(HL_LIBS_FILE_BY_FILE ferrule_core wsock32)
 # The test programs whose files give file-local names alike (the product files one compiles in, a
 # fuzz target's reader another shares) are compiled file by file.
 set(HL_TESTS_FILE_BY_FILE rulepad_tests comm_parley_tests)

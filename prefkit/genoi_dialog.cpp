@@ -9,21 +9,6 @@
 #include "platform/os/os.h"
 #include "prefkit/internal.h"
 
-namespace {
-
-void S_Append(DynArray* list, void* item) {
-    int at = ARR_Append(list, sizeof(void*));
-    list->items[at] = item;
-}
-
-int S_Alert(ALRTW_Alert* alert, const char* text) {
-    int answer = ALRTW_Process(alert, text);
-    ALRTW_Release(alert);
-    return answer;
-}
-
-}  // namespace
-
 int GENOI_StorePages(void* window, int copy) {
     TryFrame frame("genoi");
     try {
@@ -110,14 +95,14 @@ int GENOI_ChooseSaveFile(const char* title, const char* pattern, char* path) {
             return 0;
         }
         const char* ask = "This file already exists.\n\nReplace existing file?";
-        if (S_Alert(ALRTW_DefWarningAlrtW(ask), ask) != ALRTW_OK) return 0;
+        if (PK_Alert(ALRTW_DefWarningAlrtW(ask), ask) != ALRTW_OK) return 0;
     }
     std::snprintf(path, IR_PATH_MAX, "%s", chosen);
     return 1;
 }
 
 int GENOI_AskYesNoCancel(void*, const char* text) {
-    int answer = S_Alert(ALRTW_DefAskAlrtW(text), text);
+    int answer = PK_Alert(ALRTW_DefAskAlrtW(text), text);
     if (answer == ALRTW_YES) return 2;
     if (answer == ALRTW_NO) return 1;
     if (answer == ALRTW_CANCEL) return 3;
@@ -125,13 +110,13 @@ int GENOI_AskYesNoCancel(void*, const char* text) {
 }
 
 int GENOI_AskOkCancel(void*, const char* text) {
-    int answer = S_Alert(ALRTW_DefCautionAlrtW(text), text);
+    int answer = PK_Alert(ALRTW_DefCautionAlrtW(text), text);
     if (answer == ALRTW_OK) return 1;
     if (answer == ALRTW_CANCEL) return 0;
     return answer;
 }
 
-void GENOI_ShowInfo(void*, const char* text) { S_Alert(ALRTW_DefInfoAlrtW(text), text); }
+void GENOI_ShowInfo(void*, const char* text) { PK_Alert(ALRTW_DefInfoAlrtW(text), text); }
 
 int GENOI_RunSubWindow(WindowClientData* owner, const char* module, const char* section, char* title) {
     void* window = nullptr;
@@ -177,7 +162,7 @@ DynArray* GENOI_RunDialog(const char* module, const char* name, WindowClientData
     const char* text = STR_Load(module, "STR");
     if (!text) return nullptr;
     DynArray* list = ARR_New();
-    S_Append(list, STR_Dup(text, -1));
+    PK_AppendItem(list, STR_Dup(text, -1));
     return list;
 }
 
@@ -188,10 +173,10 @@ DynArray* GENOI_CollectValues(void* container) {
         if (!c) continue;
         CLASS_Rec* cls = RES_GetClass(c);
         if (CLASS_IsSubclass(cls, TED_TableClass())) {
-            S_Append(list, STR_Dup(TED_GetText(c), -1));
+            PK_AppendItem(list, STR_Dup(TED_GetText(c), -1));
         } else if (CLASS_IsSubclass(cls, CBOX_Class()) && CBOX_GetSelIndex(c) >= 0) {
             CBOX_GoToIndex(c, CBOX_GetSelIndex(c));
-            if (CBOX_IsValid(c)) S_Append(list, STR_Dup(CBOX_GetCurText(c), -1));
+            if (CBOX_IsValid(c)) PK_AppendItem(list, STR_Dup(CBOX_GetCurText(c), -1));
         }
     }
     return list;
@@ -205,7 +190,7 @@ DynArray* GENOI_SplitList(const char* text, const char* delimiters) {
     while (at <= t.size()) {
         size_t end = t.find_first_of(delimiters, at);
         if (end == std::string::npos) end = t.size();
-        if (end > at) S_Append(list, STR_Dup(t.substr(at, end - at).c_str(), -1));
+        if (end > at) PK_AppendItem(list, STR_Dup(t.substr(at, end - at).c_str(), -1));
         at = end + 1;
     }
     return list;

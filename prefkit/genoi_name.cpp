@@ -6,17 +6,13 @@
 
 #include "platform/kit/kiterr.h"
 #include "platform/os/os.h"
+#include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
 #include "utilbox/elog.h"
 
 namespace {
 
 const char* S_Token(DynArray* tokens, int i) { return static_cast<const char*>(tokens->items[i]); }
-
-void S_Append(DynArray* list, void* item) {
-    int at = ARR_Append(list, sizeof(void*));
-    list->items[at] = item;
-}
 
 bool S_StartsNoCase(const char* text, const char* prefix, size_t n) {
     return text && std::strlen(text) >= n && strncasecmp(text, prefix, n) == 0;
@@ -73,6 +69,11 @@ const char* const kActionWords[] = {"OK",     "APPLY",  "CANCEL",  "REVERT",    
 
 }  // namespace
 
+void PK_AppendItem(DynArray* list, void* item) {
+    int at = ARR_Append(list, sizeof(void*));
+    list->items[at] = item;
+}
+
 DynArray* GENOI_SplitName(void* mainWindow, const char* name, char separator) {
     if (!name) return nullptr;
     TryFrame frame("genoi");
@@ -87,7 +88,7 @@ DynArray* GENOI_SplitName(void* mainWindow, const char* name, char separator) {
             bool keyword = token == "PANLINK" || token == "WINLINK" || token == "ACTBUT";
             if (i == 1 || (i == 0 && !keyword)) text = GENOI_LookupAlias(mainWindow, token.c_str());
             if (!text) text = STR_Dup(token.c_str(), -1);
-            S_Append(tokens, text);
+            PK_AppendItem(tokens, text);
             if (cut == std::string::npos) break;
             rest = rest.substr(cut + 1);
         }
@@ -216,7 +217,7 @@ DynArray* GENOI_LoadAlias() {
             std::snprintf(a->value, sizeof a->value, "%s", eq + 1);
             IR_TrimBlanks(a->name);
             IR_TrimBlanks(a->value);
-            S_Append(list, a);
+            PK_AppendItem(list, a);
         }
         return list;
     } catch (const os::NonLocalJump& jump) {

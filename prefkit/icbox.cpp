@@ -13,7 +13,7 @@
 
 namespace {
 
-ChoiceBoxClientData* S_Data(void* box) { return static_cast<ChoiceBoxClientData*>(RES_GetClient(box)); }
+ChoiceBoxClientData* S_BoxData(void* box) { return static_cast<ChoiceBoxClientData*>(RES_GetClient(box)); }
 
 ChoiceEntry* S_Entry(ChoiceBoxClientData* d, int index) {
     if (!d || !d->entries || index < 0 || index >= d->entries->count) return nullptr;
@@ -82,7 +82,7 @@ ChoiceEntry* ICBOX_ParseItem(void* box, const char* inside, int id) {
             PK_Log("ICBOX", "Linked window %s.%s of choice item with Id %d \n\tof cbox %s does not exist",
                    link->target, "WinOne", id, name);
     }
-    ChoiceBoxClientData* d = S_Data(box);
+    ChoiceBoxClientData* d = S_BoxData(box);
     if (d && d->field && d->field->quoted) {
         char* q = nullptr;
         GENOI_QuoteValue(link->value, &q);
@@ -152,7 +152,7 @@ DynArray* ICBOX_BuildItems(void* box, ChoiceBoxClientData* d) {
 }
 
 void ICBOX_MarkLinkedPanels(void* box) {
-    ChoiceBoxClientData* d = S_Data(box);
+    ChoiceBoxClientData* d = S_BoxData(box);
     int cursor = CBOX_GetCurIndex(box);
     for (int i = 0; d && d->entries && i < d->entries->count; ++i) {
         ChoiceEntry* e = S_Entry(d, i);
@@ -172,7 +172,7 @@ void ICBOX_ColourList(void* box) {
 }
 
 void ICBOX_FreeClientData(void* box) {
-    ChoiceBoxClientData* d = S_Data(box);
+    ChoiceBoxClientData* d = S_BoxData(box);
     if (!d) return;
     S_FreeEntries(d);
     GENOI_FreeFieldDesc(&d->field);
@@ -260,7 +260,7 @@ void S_Load(void* box, ChoiceBoxClientData* d, int selector) {
     }
 }
 
-void S_Reload(void* box, ChoiceBoxClientData* d) {
+void S_ReloadChoices(void* box, ChoiceBoxClientData* d) {
     WindowClientData* w = PK_WindowData(box);
     if (!w || !w->ini) return;
     IRVariable* v = IR_FindVariable(IR_FindSection(w->ini->working, d->field->section), d->field->variable);
@@ -315,7 +315,7 @@ void S_FollowWindow(void* box, ChoiceBoxClientData* d, ChoiceEntry* e) {
 }  // namespace
 
 void ICBOX_SelectValue(void* box, const char* value) {
-    ChoiceBoxClientData* d = S_Data(box);
+    ChoiceBoxClientData* d = S_BoxData(box);
     if (CBOX_GetCount(box) == 0) return;
     if (!value || !d) {
         S_Select(box, 0);
@@ -342,7 +342,7 @@ void ICBOX_SelectValue(void* box, const char* value) {
 }
 
 void ICBOX_FollowChoice(void* box) {
-    ChoiceBoxClientData* d = S_Data(box);
+    ChoiceBoxClientData* d = S_BoxData(box);
     if (!d || CBOX_GetCount(box) == 0) return;
     TryFrame frame("ICBox");
     try {
@@ -359,7 +359,7 @@ void ICBOX_FollowChoice(void* box) {
 }
 
 int ICBOX_Differs(void* box) {
-    ChoiceBoxClientData* d = S_Data(box);
+    ChoiceBoxClientData* d = S_BoxData(box);
     WindowClientData* w = PK_WindowData(box);
     if (!d || CBOX_GetCount(box) == 0 || !w || !w->ini) return 0;
     ChoiceEntry* e = S_Entry(d, CBOX_GetSelIndex(box));
@@ -380,7 +380,7 @@ int ICBOX_Differs(void* box) {
 int ICBOX_PassNfy(void* box, int event) { return CBOX_DefNfy(box, event); }
 
 int ICBOX_DefNfy(void* box, int event) {
-    ChoiceBoxClientData* d = S_Data(box);
+    ChoiceBoxClientData* d = S_BoxData(box);
     switch (event) {
     case PK_EV_INIT:
         if (!d) {
@@ -412,7 +412,7 @@ int ICBOX_DefNfy(void* box, int event) {
             if (IR* ir = IR_SelectForWidget(d->field->store, box)) ir->changed = 1;
         return 1;
     case PK_EV_RELOAD:
-        if (d) S_Reload(box, d);
+        if (d) S_ReloadChoices(box, d);
         return 1;
     case KEV_CHOICE_MADE: {
         int result = CBOX_DefNfy(box, event);

@@ -15,12 +15,6 @@
 
 namespace {
 
-int Alert(ALRTW_Alert* alert, const char* text) {
-    int answer = ALRTW_Process(alert, text);
-    ALRTW_Release(alert);
-    return answer;
-}
-
 bool IsHLProfile(WindowClientData* m) {
     const char* id = m && m->profile ? ProfGetUserId(m->profile) : nullptr;
     return id && strcasecmp(id, "HL") == 0;
@@ -97,7 +91,7 @@ void SaveProfileAs(void* window, WindowClientData* w, WindowClientData* m) {
         if ((!file || !*file) && (!user || !*user)) {
             // Nothing to name the profile after: say so rather than propose a nameless file.
             const char* text = "The profile has no user id and no file name; sign on before saving it.";
-            Alert(ALRTW_DefInfoAlrtW(text), text);
+            PK_Alert(ALRTW_DefInfoAlrtW(text), text);
             RES_NotifyData(window, PK_EV_REBUILD, w->ini);
             return;
         }
@@ -137,7 +131,7 @@ void Close(void* window, WindowClientData* w, WindowClientData* m) {
             bool settingsOnly = !m || !m->profileIR || IsHLProfile(m);
             const char* ask = settingsOnly ? "Do you wish to save the current settings?"
                                            : "Do you wish to save the current profile?";
-            if (Alert(ALRTW_DefQuestionAlrtW(ask), ask) == ALRTW_YES) {
+            if (PK_Alert(ALRTW_DefQuestionAlrtW(ask), ask) == ALRTW_YES) {
                 IMBAR_Command(window, settingsOnly ? 13 : 31);
                 // A save that failed (its alert said why) keeps the window open with the edits.
                 if (w->ini && w->ini->changed) return;
@@ -166,9 +160,9 @@ void SignOnAgain(void* window) {
     }
 }
 
-void OpenProfile(void* window, WindowClientData* w, WindowClientData* m) {
+void OpenOtherProfile(void* window, WindowClientData* w, WindowClientData* m) {
     const char* ask = "This action will close the current profile. Continue? ";
-    if (Alert(ALRTW_DefQuestionAlrtW(ask), ask) != ALRTW_YES) return;
+    if (PK_Alert(ALRTW_DefQuestionAlrtW(ask), ask) != ALRTW_YES) return;
     if (!OfferToSaveSettings(window, w, m, "Do you wish to save the current settings?")) return;
     SignOnAgain(window);
 }
@@ -192,7 +186,7 @@ void RunCommand(void* window, int command) {
     WindowClientData* m = PK_MainData(window);
     if (!w) return;
     switch (command) {
-    case 10: OpenProfile(window, w, m); break;
+    case 10: OpenOtherProfile(window, w, m); break;
     case 11: NewSettings(window, w, m); break;
     case 13: SaveSettings(window, w, m); break;
     case 15: Revert(window, w->ini); break;
@@ -242,7 +236,7 @@ int IMBAR_CloseProfile(void* window) {
     if (m->profileIR->changed || !file || !os::FileExists(file)) {
         if (GENOI_CheckMandatory(main)) return 0;
         const char* ask = "Do you wish to save the current profile?";
-        int answer = Alert(ALRTW_DefAskAlrtW(ask), ask);
+        int answer = PK_Alert(ALRTW_DefAskAlrtW(ask), ask);
         if (answer == ALRTW_CANCEL) return 0;
         if (answer == ALRTW_YES) {
             IMBAR_Command(main, 23);

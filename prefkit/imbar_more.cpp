@@ -21,17 +21,6 @@
 
 namespace {
 
-int Alert(ALRTW_Alert* alert, const char* text) {
-    int answer = ALRTW_Process(alert, text);
-    ALRTW_Release(alert);
-    return answer;
-}
-
-std::string Cwd() {
-    char buffer[4096];
-    return getcwd(buffer, sizeof buffer) ? buffer : ".";
-}
-
 // Help files lie along VE_VEVO, else with the program's other files along HL_PATH.
 std::string AlongVevo(const std::string& file) {
     std::string found = os::FindFile(file, os::SearchPath("VE_VEVO"));
@@ -75,15 +64,15 @@ void SaveSettingsAs(void* window, WindowClientData* w, WindowClientData* m) {
 
 void DefaultSettings(void* window, WindowClientData* m) {
     const char* ask = "Do you wish to save the current profile? ";
-    if (Alert(ALRTW_DefQuestionAlrtW(ask), ask) == ALRTW_YES) IMBAR_Command(window, 31);
-    std::string base = os::JoinPath(Cwd(), "HL.INI");
+    if (PK_Alert(ALRTW_DefQuestionAlrtW(ask), ask) == ALRTW_YES) IMBAR_Command(window, 31);
+    std::string base = os::JoinPath(PK_Cwd(), "HL.INI");
     if (!os::FileExists(base)) {
         std::string found = os::FindFile("HL.INI", os::SearchPath("HL_PATH"));
         if (!found.empty()) {
             base = found;
         } else if (!os::WriteWholeFile(base, "[DESKTOP]\nType = DESKTOP\n")) {
             const char* text = "Writing to Disk failed. \nCheck permissions on Current Working Directory";
-            Alert(ALRTW_DefInfoAlrtW(text), text);
+            PK_Alert(ALRTW_DefInfoAlrtW(text), text);
             return;
         }
     }

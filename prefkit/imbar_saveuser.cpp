@@ -16,12 +16,6 @@
 
 namespace {
 
-int Alert(ALRTW_Alert* alert, const char* text) {
-    int answer = ALRTW_Process(alert, text);
-    ALRTW_Release(alert);
-    return answer;
-}
-
 struct Parts {
     std::string dir, name, ext;
 };
@@ -37,15 +31,10 @@ Parts Split(const std::string& path) {
     return p;
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // A profile name: at most 8 characters, extension empty or ".PRO".
 bool ValidName(const std::string& path) {
     Parts p = Split(path);
-    return p.name.size() <= 8 && (p.ext.empty() || Upper(p.ext) == ".PRO");
+    return p.name.size() <= 8 && (p.ext.empty() || PK_Upper(p.ext) == ".PRO");
 }
 
 bool Choose(std::string& chosen, const std::string& proposed) {
@@ -59,14 +48,9 @@ bool Choose(std::string& chosen, const std::string& proposed) {
     return ok && path[0];
 }
 
-std::string Cwd() {
-    char buffer[4096];
-    return getcwd(buffer, sizeof buffer) ? buffer : ".";
-}
-
 // The text saying where a profile of that name already is ("" when nowhere).
 std::string ExistingProfile(const std::string& name) {
-    std::string cwd = Cwd();
+    std::string cwd = PK_Cwd();
     if (os::FileExists(os::JoinPath(cwd, name + ".INI")) || os::FileExists(os::JoinPath(cwd, name + ".PRO")))
         return "Profile already exists in " + cwd;
     std::string pro = os::FindFile(name + ".PRO", os::SearchPath("HL_PATH"));
@@ -91,24 +75,24 @@ void PK_SaveUserProfileAs(void* window) {
     if (!Choose(chosen, "userid.pro")) return (void)SETUP_STBAR_SetMsg(window, "File Selection was cancelled. ");
     while (!ValidName(chosen)) {
         const char* text = "Profile name cannot exceed 8 characters \nand must have a \".pro\" file extension.";
-        Alert(ALRTW_DefInfoAlrtW(text), text);
+        PK_Alert(ALRTW_DefInfoAlrtW(text), text);
         if (!Choose(chosen, chosen)) return (void)SETUP_STBAR_SetMsg(window, "File Selection was cancelled. ");
     }
     Parts p = Split(chosen);
     std::string existing = ExistingProfile(p.name);
     if (!existing.empty()) {
         std::string ask = existing + "\nThis action will overwrite the profile.\nContinue?";
-        if (Alert(ALRTW_DefQuestionAlrtW(ask.c_str()), ask.c_str()) != ALRTW_YES) return;
+        if (PK_Alert(ALRTW_DefQuestionAlrtW(ask.c_str()), ask.c_str()) != ALRTW_YES) return;
     }
     std::string temp = p.dir + p.name + "$$.ini";
     std::string user = p.dir + p.name + ".ini";
     GENOI_StorePages(window, IR_WORKING);
     if (!w->ini || !IR_SaveINIFile(w->ini, temp.c_str())) return;
-    std::string base = os::JoinPath(Cwd(), "HL.INI");
+    std::string base = os::JoinPath(PK_Cwd(), "HL.INI");
     if (!os::FileExists(base)) base = os::FindFile("HL.INI", os::SearchPath("HL_PATH"));
     if (base.empty()) {
         const char* text = "Unable to locate HL.INI";
-        Alert(ALRTW_DefInfoAlrtW(text), text);
+        PK_Alert(ALRTW_DefInfoAlrtW(text), text);
         return;
     }
     if (SETUP_UnMergeFromBase(base.c_str(), temp.c_str(), user.c_str()) != 0) return;
@@ -116,7 +100,7 @@ void PK_SaveUserProfileAs(void* window) {
     // From now on the window edits the new user's merged file, which later saves split into the
     // new user file, as after a sign-on of that user.
     IR* fresh = IR_Open(temp.c_str());
-    std::string newId = Upper(p.name);
+    std::string newId = PK_Upper(p.name);
     ProfSetUserId(m->profile, newId.c_str());
     ProfSetPassword(m->profile, password.c_str());
     ProfSetEncryptEnable(m->profile, 1);
@@ -135,6 +119,6 @@ void PK_SaveUserProfileAs(void* window) {
     WIN_SetTitle(window, ("HALCYON Setup - " + newId).c_str());
     if (!idField) {
         const char* text = "DesktopProfileID Resource not found";
-        Alert(ALRTW_DefInfoAlrtW(text), text);
+        PK_Alert(ALRTW_DefInfoAlrtW(text), text);
     }
 }

@@ -25,6 +25,21 @@ struct ChoiceEntry {
     void* linked;
 };
 
+struct ALRTW_Alert;
+// Shows the alert with the text and releases it: the user's answer (ALRTW_YES, ...).
+int PK_Alert(ALRTW_Alert* alert, const char* text);
+// A notice with OK; a Yes/No question, true for Yes.
+int PK_Inform(const char* text);
+bool PK_AskYes(const std::string& text);
+// ASCII letters in upper case.
+std::string PK_Upper(std::string text);
+// The working folder ("." when it cannot be read).
+std::string PK_Cwd();
+// Whether the user id is the administrator's, HL (any case).
+bool PK_IsHL(const char* userId);
+// Appends the pointer to a list of pointers.
+void PK_AppendItem(DynArray* list, void* item);
+
 // Whether an application-details window (InitWinTwo) is still open: its modal run may end by
 // closing it.
 bool PK_DetailsWindowOpen(void* window);

@@ -20,9 +20,6 @@ void S_Copy(char* target, size_t size, const char* source) {
     std::snprintf(target, size, "%s", source ? source : "");
 }
 
-IRSection* S_Section(DynArray* list, int i) { return static_cast<IRSection*>(list->items[i]); }
-IRLine* S_Line(IRSection* s, int i) { return static_cast<IRLine*>(s->lines->items[i]); }
-
 IR* S_NewRecord(const char* path) {
     IR* ir = static_cast<IR*>(PTR_New(sizeof(IR)));
     S_Copy(ir->fileName, sizeof ir->fileName, path);
@@ -139,7 +136,7 @@ struct S_Reader {
     IRSection* cur[2] = {nullptr, nullptr};
 
     void Enter(std::string_view name) {
-        auto same = [&](size_t p) { return name == S_Section(ir->working, static_cast<int>(p))->name; };
+        auto same = [&](size_t p) { return name == IR_SectionAt(ir->working, static_cast<int>(p))->name; };
         size_t hash = pk::HashIni(name);
         size_t at = byName.Find(hash, same);
         if (at == pk::FlatIndex::npos) {
@@ -149,8 +146,8 @@ struct S_Reader {
             if (at + 1 > capacity / 2) Rebuild(capacity * 2 + 64);
             else byName.Insert(hash, at, same);
         }
-        cur[0] = S_Section(ir->working, static_cast<int>(at));
-        cur[1] = S_Section(ir->loaded, static_cast<int>(at));
+        cur[0] = IR_SectionAt(ir->working, static_cast<int>(at));
+        cur[1] = IR_SectionAt(ir->loaded, static_cast<int>(at));
     }
 
     // Room in the table for about as many sections as the text has lines starting with "[", so
@@ -168,7 +165,7 @@ struct S_Reader {
         capacity = size;
         byName.Reset(size / 2);
         for (int p = 0; p < ir->working->count; ++p) {
-            const char* n = S_Section(ir->working, p)->name;
+            const char* n = IR_SectionAt(ir->working, p)->name;
             byName.Insert(pk::HashIni(n), static_cast<size_t>(p), [](size_t) { return false; });
         }
     }
@@ -290,8 +287,8 @@ void IR_FreeLine(IRLine* line) {
 void IR_FreeSectionList(DynArray* sections) {
     if (!sections) return;
     for (int i = 0; i < sections->count; ++i) {
-        IRSection* s = S_Section(sections, i);
-        for (int j = 0; j < s->lines->count; ++j) IR_FreeLine(S_Line(s, j));
+        IRSection* s = IR_SectionAt(sections, i);
+        for (int j = 0; j < s->lines->count; ++j) IR_FreeLine(IR_LineAt(s, j));
         ARR_Dispose(s->lines);
         if (s->pooled) continue;
         PTR_Dispose(s->name);
@@ -312,14 +309,14 @@ void IR_Free(IR* ir) {
 IRSection* IR_FindSection(DynArray* sections, const char* name) {
     if (!sections || !name) return nullptr;
     for (int i = 0; i < sections->count; ++i)
-        if (std::strcmp(S_Section(sections, i)->name, name) == 0) return S_Section(sections, i);
+        if (std::strcmp(IR_SectionAt(sections, i)->name, name) == 0) return IR_SectionAt(sections, i);
     return nullptr;
 }
 
 IRVariable* IR_FindVariableWithValue(IRSection* section, const char* name, const char* value) {
     if (!section || !name) return nullptr;
     for (int i = 0; i < section->lines->count; ++i) {
-        IRLine* l = S_Line(section, i);
+        IRLine* l = IR_LineAt(section, i);
         if (l->kind == IR_VARIABLE_LINE && std::strcmp(l->var.name, name) == 0 &&
             (!value || std::strcmp(l->var.value, value) == 0))
             return &l->var;
@@ -341,9 +338,9 @@ DynArray* IR_SelectSections(DynArray* sections, char* selector) {
     }
     DynArray* found = ARR_New();
     for (int i = 0; i < sections->count; ++i)
-        if (IR_FindVariableWithValue(S_Section(sections, i), key, selector)) {
+        if (IR_FindVariableWithValue(IR_SectionAt(sections, i), key, selector)) {
             int at = ARR_Append(found, sizeof(void*));
-            found->items[at] = S_Section(sections, i);
+            found->items[at] = IR_SectionAt(sections, i);
         }
     return found;
 }
@@ -390,7 +387,7 @@ void IR_AppendLine(IRSection* section, IRLine* line) {
 void IR_InsertVariableLine(IRSection* section, IRLine* line) {
     int last = -1;
     for (int i = 0; i < section->lines->count; ++i)
-        if (S_Line(section, i)->kind == IR_VARIABLE_LINE) last = i;
+        if (IR_LineAt(section, i)->kind == IR_VARIABLE_LINE) last = i;
     if (last < 0 || last == section->lines->count - 1) {
         IR_AppendLine(section, line);
         return;
@@ -434,7 +431,7 @@ std::string_view S_View(const char* text) { return text ? std::string_view(text)
 IRSection* S_CopyOf(IRSection* source, const char* name) {
     IRSection* s = IR_NewSection(name);
     for (int j = 0; j < source->lines->count; ++j) {
-        const IRLine* from = S_Line(source, j);
+        const IRLine* from = IR_LineAt(source, j);
         IRLine* l = S_PackedLine(from->kind, S_View(from->text), S_View(from->var.name), S_View(from->var.value));
         l->var.writeMode = from->var.writeMode;
         IR_AppendLine(s, l);
@@ -446,7 +443,7 @@ IRSection* S_CopyOf(IRSection* source, const char* name) {
 DynArray* IR_CopySectionList(DynArray* sections) {
     DynArray* copy = ARR_New();
     for (int i = 0; sections && i < sections->count; ++i)
-        IR_AppendSection(copy, S_CopyOf(S_Section(sections, i), S_Section(sections, i)->name));
+        IR_AppendSection(copy, S_CopyOf(IR_SectionAt(sections, i), IR_SectionAt(sections, i)->name));
     return copy;
 }
 

@@ -41,6 +41,10 @@ struct IRSection {
     int pooled;        // 1 when the section and its name lie in its record's pool (freed with the record)
 };
 
+// The i-th section of a section list, the i-th line of a section.
+inline IRSection* IR_SectionAt(DynArray* sections, int i) { return static_cast<IRSection*>(sections->items[i]); }
+inline IRLine* IR_LineAt(IRSection* section, int i) { return static_cast<IRLine*>(section->lines->items[i]); }
+
 struct IR {
     char fileName[IR_PATH_MAX];
     DynArray* working;   // IRSection*

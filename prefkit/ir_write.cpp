@@ -15,9 +15,6 @@
 
 namespace {
 
-IRSection* S_Section(DynArray* list, int i) { return static_cast<IRSection*>(list->items[i]); }
-IRLine* S_Line(IRSection* s, int i) { return static_cast<IRLine*>(s->lines->items[i]); }
-
 // A text as one line of the file: every line end in it (CR, LF or CR LF) becomes a blank, so a
 // value typed or pasted with line breaks cannot start lines, sections or variables of its own.
 void S_OneLine(std::string& out, std::string_view text) {
@@ -61,7 +58,7 @@ std::string IR_FormatINI(IR* ir, int copy, int saveRules) {
     DynArray* list = copy == IR_LOADED ? ir->loaded : ir->working;
     bool blank = true;
     for (int i = 0; i < list->count; ++i) {
-        IRSection* s = S_Section(list, i);
+        IRSection* s = IR_SectionAt(list, i);
         if (!blank) {
             out += "\n";
             blank = true;
@@ -77,7 +74,7 @@ std::string IR_FormatINI(IR* ir, int copy, int saveRules) {
             blank = false;
         }
         for (int j = 0; j < s->lines->count; ++j) {
-            IRLine* l = S_Line(s, j);
+            IRLine* l = IR_LineAt(s, j);
             if (l->kind == IR_TEXT_LINE) {
                 out += l->text ? l->text : "";
                 out += '\n';
@@ -127,7 +124,7 @@ int IR_AppendSectionToFile(IRSection* section, const char* path) {
         S_OneLine(bytes, section->name);
         bytes += "]\n";
         for (int j = 0; j < section->lines->count; ++j) {
-            IRLine* l = S_Line(section, j);
+            IRLine* l = IR_LineAt(section, j);
             if (l->kind == IR_VARIABLE_LINE && !IR_IsBlank(l->var.value)) S_Variable(bytes, l->var);
         }
     }
@@ -158,9 +155,9 @@ int IR_WriteToProfile(IR* ir, _ProfileRec* profile, int copy) {
     if (!ir || !profile) return 0;
     DynArray* list = copy == IR_LOADED ? ir->loaded : ir->working;
     for (int i = 0; i < list->count; ++i) {
-        IRSection* s = S_Section(list, i);
+        IRSection* s = IR_SectionAt(list, i);
         for (int j = 0; j < s->lines->count; ++j) {
-            IRLine* l = S_Line(s, j);
+            IRLine* l = IR_LineAt(s, j);
             if (l->kind == IR_VARIABLE_LINE && (!IR_IsBlank(l->var.value) || l->var.writeMode == IR_MODE_KEEP))
                 ProfUpdateVar(profile, s->name, l->var.name, l->var.value);
         }

@@ -11,10 +11,10 @@
 
 namespace {
 
-ButtonClientData* S_Data(void* b) { return static_cast<ButtonClientData*>(RES_GetClient(b)); }
+ButtonClientData* S_ButtonData(void* b) { return static_cast<ButtonClientData*>(RES_GetClient(b)); }
 
 void S_FreeData(void* button) {
-    ButtonClientData* d = S_Data(button);
+    ButtonClientData* d = S_ButtonData(button);
     if (!d) return;
     GENOI_FreeActionDesc(&d->action);
     GENOI_FreeFieldDesc(&d->field);
@@ -60,10 +60,10 @@ void S_OpenLinkedWindow(void* button, const char* module) {
     try {
         window = PK_OpenSettingsWindow(module, "WinOne", PK_WindowData(button), module);
         if (!window) return;
-        S_Data(button)->linked = window;
+        S_ButtonData(button)->linked = window;
         WIN_RunModal(window);
         WIN_Close(window);
-        S_Data(button)->linked = nullptr;
+        S_ButtonData(button)->linked = nullptr;
     } catch (const os::NonLocalJump& jump) {
         if (!ERR_Catched(&frame, jump)) throw;
         if (window) WIN_Close(window);
@@ -73,7 +73,7 @@ void S_OpenLinkedWindow(void* button, const char* module) {
 int S_PanLink(void* button, int event, int kind) {
     int result = 0;
     if (S_Common(button, event, BUT_DefNfy, &result)) return result;
-    ButtonClientData* d = S_Data(button);
+    ButtonClientData* d = S_ButtonData(button);
     if (event == KEV_PRESS) {
         BUT_DefNfy(button, event);
         void* container = RES_GetParent(button);
@@ -108,7 +108,7 @@ int S_WinLink(void* button, int event, NfyProc other) {
     if (S_Common(button, event, BUT_DefNfy, &result)) return result;
     if (event == KEV_PRESS) {
         BUT_DefNfy(button, event);
-        ButtonClientData* d = S_Data(button);
+        ButtonClientData* d = S_ButtonData(button);
         const char* module = d ? (d->action ? d->action->argument : d->link ? d->link->target : nullptr) : nullptr;
         S_OpenLinkedWindow(button, module);
         return 1;
@@ -170,7 +170,7 @@ int ITBUT_CheckNfy(void* button, int event) {
         S_Common(button, event, BUT_DefNfy, &result);
         return result;
     }
-    ButtonClientData* d = S_Data(button);
+    ButtonClientData* d = S_ButtonData(button);
     FieldDescRec* f = d ? d->field : nullptr;
     bool bound = f && f->store && f->variable;
     switch (event) {
@@ -227,8 +227,8 @@ void ITBUT_InitPushButton(void* button) {
     const char* name = RES_GetName(button);
     if (a->action == 100) {
         S_NewData(button)->action = a;
-        S_Data(button)->linked = PK_FindLinkedPanel(button, a->argument);
-        if (!S_Data(button)->linked)
+        S_ButtonData(button)->linked = PK_FindLinkedPanel(button, a->argument);
+        if (!S_ButtonData(button)->linked)
             PK_Log("ITBUT", "Linked panel %s of button %s does not exist or \n\t the button is not in a panel",
                    a->argument, name);
         RES_SetNfy(button, ITBUT_PanLinkNfy);

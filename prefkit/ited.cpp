@@ -137,7 +137,7 @@ void ITED_CheckMandatory(void* ted, char** message) {
 
 namespace {
 
-void S_Reload(void* ted) {
+void S_ReloadText(void* ted) {
     FieldDescRec* f = S_Field(ted);
     WindowClientData* w = PK_WindowData(ted);
     if (!S_HasVariable(f) || !w || !w->ini) return;
@@ -190,7 +190,7 @@ int ITED_DefNfy(void* ted, int event) {
         ITED_CheckMandatory(ted, static_cast<char**>(RES_GetNfyData(ted)));
         return 1;
     case PK_EV_RELOAD:
-        S_Reload(ted);
+        S_ReloadText(ted);
         return 1;
     default:
         return TED_DefNfy(ted, event);

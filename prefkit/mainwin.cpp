@@ -20,16 +20,7 @@
 
 namespace {
 
-int Inform(const char* text) {
-    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
-    int answer = ALRTW_Process(alert, text);
-    ALRTW_Release(alert);
-    return answer;
-}
-
-bool IsHL(const char* userId) { return userId && strcasecmp(userId, "HL") == 0; }
-
-const char* UserIdOf(WindowClientData* w) {
+const char* WindowUserId(WindowClientData* w) {
     const char* id = w && w->profile ? ProfGetUserId(w->profile) : nullptr;
     return id ? id : "";
 }
@@ -81,8 +72,8 @@ void OnNewRecord(void* window, IR* ir) {
     w->ini = ir;
     ForwardData(window, PK_EV_REBUILD, ir);
     GENOI_SendLoad(window, IR_WORKING);
-    const char* id = UserIdOf(w);
-    if (IsHL(id)) {
+    const char* id = WindowUserId(w);
+    if (PK_IsHL(id)) {
         WIN_SetTitle(window, "HALCYON Setup: Default Settings");
     } else {
         std::string title = std::string("HALCYON Setup: ") + id;
@@ -267,14 +258,14 @@ int SETUP_LoadAndShowProfile(void* window) {
     BindNotebook(window);
     void* idField = GENOI_FindChild(window, "OTHER|DesktopProfileID|S");
     if (!idField) {
-        Inform("DesktopProfileID Resource not found");
+        PK_Inform("DesktopProfileID Resource not found");
         return 0;
     }
     WindowClientData* w = PK_MainData(window);
-    const char* id = UserIdOf(w);
+    const char* id = WindowUserId(w);
     TED_SetText(idField, id);
     VOBJ_Disable(idField);
-    if (IsHL(id)) {
+    if (PK_IsHL(id)) {
         SETUP_STBAR_SetMsg(window, "Default settings were successfully loaded.");
     } else {
         std::string text = std::string("HALCYON Setup: Settings successfully loaded for ") + id;
@@ -316,7 +307,7 @@ int SETUP_STBAR_SetMsg(void* window, const char* text) {
     if (!window || !text) return 0;
     void* field = GENOI_FindChild(VOBJ_GetWindow(window), "OTHER|STBAR|S");
     if (!field) {
-        Inform("Status Bar Ted resource not found.");
+        PK_Inform("Status Bar Ted resource not found.");
         return 0;
     }
     std::string message = text;

@@ -21,18 +21,7 @@ namespace {
 
 constexpr const char* kBlankSettings = "[DESKTOP]\nType = DESKTOP\n";
 
-int Ask(ALRTW_Alert* alert, const char* text) {
-    int answer = ALRTW_Process(alert, text);
-    ALRTW_Release(alert);
-    return answer;
-}
-
-int Inform(const char* text) { return Ask(ALRTW_DefInfoAlrtW(text), text); }
-
 // Yes/No question: true for Yes.
-bool AskYes(const std::string& text) {
-    return Ask(ALRTW_DefQuestionAlrtW(text.c_str()), text.c_str()) == ALRTW_YES;
-}
 
 // Writes the output file: source without what it shares with the base file, keeping the user
 // file's own lines (when a user file is given) and, with the source as it was loaded, what the
@@ -41,12 +30,12 @@ int SplitAgainstBase(const char* base, const char* source, const char* user, con
                      const std::string* loaded = nullptr) {
     pk::IniDoc baseDoc, sourceDoc, userDoc, loadedDoc;
     if (loaded) pk::ParseIniDoc(*loaded, loadedDoc);
-    if (!pk::ReadIniDoc(base ? base : "", baseDoc)) return Inform("Could not open HL.INI during Save in UnMerge");
+    if (!pk::ReadIniDoc(base ? base : "", baseDoc)) return PK_Inform("Could not open HL.INI during Save in UnMerge");
     if (!pk::ReadIniDoc(source ? source : "", sourceDoc))
-        return Inform("Could not open Temporary File during Save in UnMerge");
-    if (user && !pk::ReadIniDoc(user, userDoc)) return Inform("Could not open USER.INI during Save in UnMerge");
+        return PK_Inform("Could not open Temporary File during Save in UnMerge");
+    if (user && !pk::ReadIniDoc(user, userDoc)) return PK_Inform("Could not open USER.INI during Save in UnMerge");
     if (!output || !os::WriteWholeFile(output, pk::SplitIni(baseDoc, sourceDoc, userDoc, loaded ? &loadedDoc : nullptr)))
-        return Inform("Could not open USERID.INI File during Save in UnMerge");
+        return PK_Inform("Could not open USERID.INI File during Save in UnMerge");
     return 0;
 }
 
@@ -120,7 +109,7 @@ std::string ProfileFileOf(_ProfileRec* prof) {
     return f ? f : "";
 }
 
-std::string UserIdOf(_ProfileRec* prof) {
+std::string ProfileUserId(_ProfileRec* prof) {
     const char* u = prof ? ProfGetUserId(prof) : nullptr;
     return u ? u : "";
 }
@@ -134,9 +123,9 @@ std::string LocateBase(const std::string& expected, const std::string& baseName,
     std::string pad(blanks, ' ');
     std::string text = "Could Not Locate Default Settings File." + pad + "\n" +
                        "Creating a Blank Default Settings File." + pad + "\n";
-    Inform(text.c_str());
+    PK_Inform(text.c_str());
     if (!CreateBlank(expected)) {
-        Inform("Writing to Disk failed. \nCheck Permissions on Current Working Directory");
+        PK_Inform("Writing to Disk failed. \nCheck Permissions on Current Working Directory");
         return "";
     }
     return expected;
@@ -149,7 +138,7 @@ int LoadEdited(void* mainWindow, const std::string& base, const std::string& use
     std::string edited = user;
     if (!editUserDirectly) {
         if (!MergeFiles(base, user, merged)) {
-            Inform("Hl.ini and user.ini merge Failed! Exiting ... ");
+            PK_Inform("Hl.ini and user.ini merge Failed! Exiting ... ");
             return 0;
         }
         edited = merged;
@@ -159,7 +148,7 @@ int LoadEdited(void* mainWindow, const std::string& base, const std::string& use
 }
 
 int InitWithoutProfileFile(void* mainWindow, WindowClientData* w, const char* baseName) {
-    std::string uid = UserIdOf(w->profile);
+    std::string uid = ProfileUserId(w->profile);
     std::string cwd = CurrentDir();
     std::string user = os::JoinPath(cwd, uid + ".INI");
     if (!Readable(user)) {
@@ -167,12 +156,12 @@ int InitWithoutProfileFile(void* mainWindow, WindowClientData* w, const char* ba
         if (!found.empty()) {
             user = found;
         } else if (!CreateBlank(user)) {
-            Inform("Writing to Disk failed. \nCheck permissions on Current Working Directory");
+            PK_Inform("Writing to Disk failed. \nCheck permissions on Current Working Directory");
             return 0;
         }
     }
     if (!Writable(user) &&
-        !AskYes("Profile file for \"" + user + "\" is read-only.\nChanges will not be saved. Continue loading?"))
+        !PK_AskYes("Profile file for \"" + user + "\" is read-only.\nChanges will not be saved. Continue loading?"))
         return 2;
     std::string base = LocateBase(os::JoinPath(cwd, baseName), baseName, 27);
     if (base.empty()) return 0;
@@ -191,12 +180,12 @@ int InitWithProfileFile(void* mainWindow, const std::string& profileFile, const 
         if (!found.empty()) {
             user = found;
         } else if (!CreateBlank(user)) {
-            Inform("Writing to Disk failed. \nCheck Permissions on Current Working Directory");
+            PK_Inform("Writing to Disk failed. \nCheck Permissions on Current Working Directory");
             return 0;
         }
     }
     if (!Writable(user) &&
-        !AskYes("Profile file for \"" + user + "\" is read-only.\nChanges will not be saved. Continue loading?"))
+        !PK_AskYes("Profile file for \"" + user + "\" is read-only.\nChanges will not be saved. Continue loading?"))
         return 2;
     std::string base = LocateBase(p.dir + baseName, baseName, 24);
     if (base.empty()) return 0;
@@ -220,19 +209,19 @@ int SaveEdited(void* mainWindow, const char* baseName) {
     std::string base = FirstReadable(
         {profileFile.empty() ? "" : p.dir + baseName, os::JoinPath(cwd, baseName)}, baseName);
     if (base.empty()) {
-        Inform("Unable to find BaseFile during UNMERGE");
+        PK_Inform("Unable to find BaseFile during UNMERGE");
         return 0;
     }
-    std::string name = profileFile.empty() ? UserIdOf(prof) : p.name;
+    std::string name = profileFile.empty() ? ProfileUserId(prof) : p.name;
     std::string user = FirstReadable(
         {profileFile.empty() ? "" : p.dir + p.name + ".INI", os::JoinPath(cwd, name + ".INI")}, name + ".INI");
     if (user.empty()) {
-        Inform("Unable to find user.ini during UNMERGE");
+        PK_Inform("Unable to find user.ini during UNMERGE");
         return 0;
     }
     while (!Writable(user)) {
-        if (!AskYes("Profile file \"" + user + "\" is read-only.\nOverride attributes and Retry?")) return 0;
-        if (!ClearReadOnly(user)) Inform("Unable to change file attribute.");
+        if (!PK_AskYes("Profile file \"" + user + "\" is read-only.\nOverride attributes and Retry?")) return 0;
+        if (!ClearReadOnly(user)) PK_Inform("Unable to change file attribute.");
     }
     PathParts u = SplitPath(user);
     if (SameNameHL(u.name)) return 1;

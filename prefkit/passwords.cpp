@@ -24,18 +24,6 @@ namespace {
 
 constexpr const char* kChangeFile = "$$CHPWD.INI";
 
-int Alert(ALRTW_Alert* alert, const char* text) {
-    int answer = ALRTW_Process(alert, text);
-    ALRTW_Release(alert);
-    return answer;
-}
-int Inform(const char* text) { return Alert(ALRTW_DefInfoAlrtW(text), text); }
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 const char* Text(void* ted) {
     const char* t = ted ? TED_GetText(ted) : nullptr;
     return t ? t : "";
@@ -142,7 +130,7 @@ int SaveWithRetry(_ProfileRec* prof) {
         const char* file = ProfGetProfileFile(prof);
         std::string ask = std::string("Unable to save to Profile file \"") + (file ? file : "") +
                           "\".\nCheck file attributes.\nRetry?";
-        if (Alert(ALRTW_DefQuestionAlrtW(ask.c_str()), ask.c_str()) != ALRTW_YES) break;
+        if (PK_Alert(ALRTW_DefQuestionAlrtW(ask.c_str()), ask.c_str()) != ALRTW_YES) break;
         result = ProfSaveProfileFile(prof);
     }
     return result;
@@ -223,8 +211,8 @@ int GENOI_OpenCommSession(void* widget, const char* application, RLXHANDLE* hand
 
 int GENOI_CloseCommSession(RLXHANDLE* handle, QUORSESSION* session) {
     return Guarded("GENOI_CloseCommSession", "Closing the communication session", [&](ElogRecord* rec) {
-        if (RlxCloseQUORSession(*handle, session, rec) != 0) Inform("Error while closing QUOR Session");
-        if (RlxTerminate(handle, rec) != 0) Inform("Error while terminating RLX");
+        if (RlxCloseQUORSession(*handle, session, rec) != 0) PK_Inform("Error while closing QUOR Session");
+        if (RlxTerminate(handle, rec) != 0) PK_Inform("Error while terminating RLX");
         return 0;
     });
 }
@@ -242,7 +230,7 @@ int GENOI_InterpretFEResponse(int code, FETIHANDLE fe, void* widget) {
         }
     }
     const char* message = FrontEndMessage(code);
-    if (!IR_IsBlank(message)) Inform(message);
+    if (!IR_IsBlank(message)) PK_Inform(message);
     return code;
 }
 
@@ -302,7 +290,7 @@ void ITBUT_ChangeFrontEndPassword(void* button) {
     QUORSESSION quor = nullptr;
     if (GENOI_OpenCommSession(button, session.c_str(), &handle, &quor) != 0) {
         ErrorLog(0, "ITBUT", "An error occurred while opening communications");
-        Inform("An error occurred while opening communications");
+        PK_Inform("An error occurred while opening communications");
         GENOI_SetWaitCursor(0);
         return;
     }
@@ -311,7 +299,7 @@ void ITBUT_ChangeFrontEndPassword(void* button) {
     g_lastFrontEndAnswer = -1;
     if (GENOI_ChangeFrontEndPassword(button, w ? w->section : "", nullptr, quor) != 0) {
         ErrorLog(0, "ITBUT", "An error occurred while changing the feti password");
-        Inform("An error occurred while changing the front end password.");
+        PK_Inform("An error occurred while changing the front end password.");
     } else {
         IRVariable* v = w && w->ini ? IR_FindVariable(IR_FindSection(w->ini->working, w->section), "FENEWPWD") : nullptr;
         if (v) IR_SetValue(v, "");
@@ -321,7 +309,7 @@ void ITBUT_ChangeFrontEndPassword(void* button) {
     }
     if (GENOI_CloseCommSession(&handle, &quor) != 0) {
         ErrorLog(0, "ITBUT", "An error occurred while closing communications");
-        Inform("An error occurred while closing communications");
+        PK_Inform("An error occurred while closing communications");
     }
     GENOI_SetWaitCursor(0);
 }
@@ -407,11 +395,11 @@ void ITBUT_ChangeServerPassword(void* button) {
                     char text[64];
                     if (int r = RlxCloseQUORSession(handle, &quor, nullptr); r != 0) {
                         std::snprintf(text, sizeof text, "Error closing QUOR Session. Error Code = %d", r);
-                        Inform(text);
+                        PK_Inform(text);
                     }
                     if (int r = RlxTerminate(&handle, nullptr); r != 0) {
                         std::snprintf(text, sizeof text, "Error while terminating RLX. Error Code = %d", r);
-                        Inform(text);
+                        PK_Inform(text);
                     }
                 }
             }
@@ -435,15 +423,15 @@ void ITBUT_ChangeDesktopPassword(void* button) {
     RES_Notify(confirm, PK_EV_COMPARE);
     std::string a = std::string(Text(fresh)).substr(0, 254);
     std::string b = std::string(Text(confirm)).substr(0, 254);
-    if (a.empty() || b.empty()) return (void)Inform("New password is blank.  Password was not changed.");
-    if (Upper(a) != Upper(b)) return (void)Inform("New and Confirm Passwords do not match.  Password was not changed.");
-    int result = ProfSetPassword(m->profile, Upper(a).c_str());
+    if (a.empty() || b.empty()) return (void)PK_Inform("New password is blank.  Password was not changed.");
+    if (PK_Upper(a) != PK_Upper(b)) return (void)PK_Inform("New and Confirm Passwords do not match.  Password was not changed.");
+    int result = ProfSetPassword(m->profile, PK_Upper(a).c_str());
     if (result != PROF_DONE) ErrorLog(0, "ITBUT", "Desktop Password Change Returned Error code=%d", result);
     result = ProfSaveProfileFile(m->profile);
     if (result != PROF_DONE) {
         char text[64];
         std::snprintf(text, sizeof text, "Desktop Password Change Returned Error code=%d", result);
-        Inform(text);
+        PK_Inform(text);
         ErrorLog(0, "ITBUT", "%s", text);
     }
     ProfLoadProfileFile(m->profile);
@@ -480,8 +468,8 @@ int IMBAR_ChangeProfilePassword(void* window) {
         SETUP_STBAR_SetMsg(window, "Password change was cancelled.");
         return 0;
     }
-    fresh = Upper(fresh);
-    confirm = Upper(confirm);
+    fresh = PK_Upper(fresh);
+    confirm = PK_Upper(confirm);
     if (const char* refused = CheckNewAndConfirm(fresh, confirm)) {
         SETUP_STBAR_SetMsg(window, refused);
         return 0;

@@ -21,24 +21,6 @@ namespace {
 // Failed password checks of the sign-on window in this process; never reset.
 int g_failedChecks = 0;
 
-int Alert(ALRTW_Alert* alert, const char* text) {
-    int answer = ALRTW_Process(alert, text);
-    ALRTW_Release(alert);
-    return answer;
-}
-int Inform(const char* text) { return Alert(ALRTW_DefInfoAlrtW(text), text); }
-bool AskYes(const std::string& text) {
-    return Alert(ALRTW_DefQuestionAlrtW(text.c_str()), text.c_str()) == ALRTW_YES;
-}
-
-std::string Upper(const char* text) {
-    std::string s = text ? text : "";
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool IsHL(const std::string& id) { return strcasecmp(id.c_str(), "HL") == 0; }
-
 // The user id names the user's files (<id>.INI, <id>.PRO, <id>$$.INI): it must be a plain name,
 // so that no id reaches another folder or another user's files ("./hl" is the base file).
 bool IsPlainUserId(const std::string& id) {
@@ -77,7 +59,7 @@ int LoadWith(_ProfileRec* prof, const std::string& id, const std::string& passwo
 int OpenProfile(_ProfileRec* prof, const std::string& id, const std::string& typed) {
     int result = LoadWith(prof, id, typed);
     if (result == PROF_DONE || result == PROF_USER_NOT_FOUND || result == PROF_NOT_ENCRYPTED) return result;
-    std::string upper = Upper(typed.c_str());
+    std::string upper = PK_Upper(typed);
     if (upper == typed) return result;
     result = LoadWith(prof, id, upper);
     if (result != PROF_DONE) ProfSetPassword(prof, typed.substr(0, 8).c_str());
@@ -99,30 +81,30 @@ void SignonOk(void* button, void* window, WindowClientData* main) {
     void* idField = PANEL_FindObject(window, "USERID");
     void* pwField = PANEL_FindObject(window, "PASSWORD");
     if (!idField || !pwField) {
-        Inform("GENOI: Fatal Error. Signon Resource not found");
+        PK_Inform("GENOI: Fatal Error. Signon Resource not found");
         WIN_EndModal(window, 0);
         return;
     }
     (void)button;
-    std::string id = Upper(TED_GetText(idField));
+    std::string id = PK_Upper(TED_GetText(idField));
     id = std::string(pk::TrimIni(id));   // "HL " is HL
     std::string password = TED_GetText(pwField);
     TED_SetText(idField, id.c_str());
-    if (IsHL(id)) return Status(window, "HL is a reserved profile - please choose another.");
+    if (PK_IsHL(id.c_str())) return Status(window, "HL is a reserved profile - please choose another.");
     if (IR_IsBlank(id.c_str())) return Status(window, "UserID may not be blank.");
     if (!IsPlainUserId(id)) return Status(window, kNotPlain);
     if (IR_IsBlank(password.c_str())) return Status(window, "Password may not be blank.");
     int result = OpenProfile(main->profile, id, password);
     if (result == PROF_DONE) {
         if (!ProfileWritable(main->profile) &&
-            !AskYes(std::string("Profile file for ") + ProfGetProfileFile(main->profile) +
+            !PK_AskYes(std::string("Profile file for ") + ProfGetProfileFile(main->profile) +
                     " is read-only.\nChanges will not be saved. Continue loading?"))
             return;
         IR_Free(main->profileIR);
         main->profileIR = IR_ReadProfile(main->profile);
         WIN_EndModal(window, reinterpret_cast<intptr_t>(RES_GetClient(window)));
     } else if (result == PROF_USER_NOT_FOUND) {
-        if (!AskYes("Profile for " + id + " does not exist.\nDo you wish to create one?")) return;
+        if (!PK_AskYes("Profile for " + id + " does not exist.\nDo you wish to create one?")) return;
         if (!ConfirmPassword(password)) return;
         IR_Free(main->profileIR);
         main->profileIR = IR_ProfileInit(main->profile);
@@ -181,12 +163,12 @@ int GENOI_SignonButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     void* window = VOBJ_GetWindow(button);
     if (!window) {
-        Inform("GENOI: Signon Resource not found");
+        PK_Inform("GENOI: Signon Resource not found");
         return 1;
     }
     WindowClientData* main = MainOf(window);
     if (!main) {
-        Inform("GENOI: Fatal Error. Null Client Data for WgtPtr");
+        PK_Inform("GENOI: Fatal Error. Null Client Data for WgtPtr");
         WIN_EndModal(window, 0);
         return 1;
     }
@@ -213,12 +195,12 @@ int GENOI_SignonFieldNfy(void* ted, int event) {
 
 int GENOI_Signon(void* mainWindow) {
     if (!GENOI_ResourceExists("Security", "WinOne")) {
-        Inform("Signon Window Resource Not found");
+        PK_Inform("Signon Window Resource Not found");
         return 0;
     }
     void* window = WIN_Load("Security", "WinOne");
     if (!window) {
-        Inform("Signon Window Resource Not found");
+        PK_Inform("Signon Window Resource Not found");
         return 0;
     }
     auto* main = static_cast<WindowClientData*>(RES_GetClient(mainWindow));
@@ -257,28 +239,28 @@ int GENOI_LoadProfile(void* window) {
         return -1;
     }
     auto fail = [&](int code, const char* message) {
-        if (message) Inform(message);
+        if (message) PK_Inform(message);
         PK_DisposeTokens(texts);
         ProfDestroyProfile(&main->profile);
         return code;
     };
     if (texts->count < 2) return fail(-2, "Both, UserID and Password, must be entered.");
-    std::string id(pk::TrimIni(Upper(static_cast<const char*>(texts->items[0]))));
+    std::string id(pk::TrimIni(PK_Upper(texts->items[0] ? static_cast<const char*>(texts->items[0]) : "")));
     std::string password = static_cast<const char*>(texts->items[1]);
-    if (IsHL(id)) return fail(-3, "HL is reserved and cannot be used as a userID.");
+    if (PK_IsHL(id.c_str())) return fail(-3, "HL is reserved and cannot be used as a userID.");
     if (IR_IsBlank(id.c_str()) || IR_IsBlank(password.c_str())) return fail(-4, "UserID or Password may not be blank.");
     if (!IsPlainUserId(id)) return fail(-3, kNotPlain);
     int result = OpenProfile(main->profile, id, password);
     if (result == PROF_DONE) {
         if (!ProfileWritable(main->profile) &&
-            !AskYes(std::string("Profile file for ") + ProfGetProfileFile(main->profile) +
+            !PK_AskYes(std::string("Profile file for ") + ProfGetProfileFile(main->profile) +
                     " is read-only.\nDo you wish to continue?"))
             return fail(-8, nullptr);
         IR_Free(main->profileIR);
         main->profileIR = IR_ReadProfile(main->profile);
     } else if (result == PROF_USER_NOT_FOUND) {
         std::string ask = "Profile for " + id + " does not exist. Do you wish to create one?";
-        if (Alert(ALRTW_DefWarningAlrtW(ask.c_str()), ask.c_str()) != ALRTW_OK) return fail(-5, nullptr);
+        if (PK_Alert(ALRTW_DefWarningAlrtW(ask.c_str()), ask.c_str()) != ALRTW_OK) return fail(-5, nullptr);
         IR_Free(main->profileIR);
         main->profileIR = IR_ProfileInit(main->profile);
     } else if (result == PROF_NOT_ENCRYPTED) {
@@ -295,7 +277,7 @@ int GENOI_AskButtonNfy(void* button, int event) {
     if (event != KEV_PRESS) return BUT_DefNfy(button, event);
     void* window = VOBJ_GetWindow(button);
     if (!window) {
-        Inform("GENOI: AskWindow Resource not found");
+        PK_Inform("GENOI: AskWindow Resource not found");
         return 1;
     }
     const char* name = RES_GetName(button);
@@ -305,7 +287,7 @@ int GENOI_AskButtonNfy(void* button, int event) {
     }
     void* answer = PANEL_FindObject(window, "TED_ANSWER");
     if (!answer) {
-        Inform("GENOI: answerTED in AskWindow Resource not found");
+        PK_Inform("GENOI: answerTED in AskWindow Resource not found");
         WIN_EndModal(window, 0);
         return 1;
     }
@@ -318,7 +300,7 @@ int GENOI_AskButtonNfy(void* button, int event) {
 
 int GENOI_AskText(const char* prompt, char* answer, const char* title, int masked, int maxLength) {
     if (!GENOI_ResourceExists("Security", "GENOI_ASKQUESWIN")) {
-        Inform("Signon Window Resource Not found");
+        PK_Inform("Signon Window Resource Not found");
         return 0;
     }
     void* window = WIN_Load("Security", "GENOI_ASKQUESWIN");

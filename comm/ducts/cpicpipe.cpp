@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "comm/bedrock/zmxos.h"
+#include "comm/ducts/pipe_texts.h"
 #include "platform/comm/zmxutil.h"
 #include "platform/os/os.h"
 
@@ -24,13 +25,9 @@ enum : int32_t {
     P_SEND_RECEIVED = 1,
 };
 
-static const char* const kConfigByName = "There was an error configuring the Comm Pipe with the Symbolic Name : (%s)!";
 static const char* const kKeyMissing = "The key (%s) was not found in the INI File : (%s)!";
 static const char* const kConnectError = "There was an error Connecting the Server Comm Pipe!";
-static const char* const kOpenError = "There was an error Opening the Client Comm Pipe!";
-static const char* const kWriteError = "There was an error Writing to the Comm Pipe!";
 static const char* const kReadError = "There was an error Reading the Comm Pipe!";
-static const char* const kCloseError = "There was an error closing the Comm Pipe!";
 
 ZMXGenericCPICPipe::ZMXGenericCPICPipe(ZMXErrorStruct* errorStruct, uint32_t defaultPeekSize)
     : ZMXAbstractCommPipe(errorStruct, defaultPeekSize), mConversationId{}, mulProtocol(0), mszSystemName{},

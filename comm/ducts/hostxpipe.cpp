@@ -12,14 +12,20 @@
 #include <sys/time.h>
 
 #include "comm/bedrock/zmxos.h"
+#include "comm/ducts/pipe_texts.h"
 #include "comm/ducts/zmxhostx.h"
 #include "platform/os/os.h"
 
-using namespace hostx;
+using hostx::Get32, hostx::Put32, hostx::kBlockSize, hostx::kHostxBufferSize, hostx::kHostxCode,
+      hostx::kHostxConfigured, hostx::kHostxConnectFlag, hostx::kHostxCount, hostx::kHostxD, hostx::kHostxDevice,
+      hostx::kHostxHost, hostx::kHostxMessage, hostx::kHostxPath, hostx::kHostxQ, hostx::kHostxTimeout,
+      hostx::kHostxTrace, hostx::kHostxTran, hostx::kHostxW, hostx::kHostxY, hostx::kMessageSize, hostx::kScreenSize,
+      hostx::kSessionDevice, hostx::kSessionHost, hostx::kSessionOpen, hostx::kSessionPath, hostx::kXapiCode,
+      hostx::kXapiFlag, hostx::kXapiKey, hostx::kXapiMessage, hostx::kXapiSession, hostx::kXapiTable,
+      hostx::kXapiTableSize;
 
 static const char* const kNotInitialized = "The Comm Pipe has not been initialized!";
 static const char* const kBadFile = "There is an error in configuration file : (%s)!";
-static const char* const kOpenError = "There was an error Opening the Client Comm Pipe!";
 static const char* const kMemory = "Comm Pipe Memory Allocation Error!";
 static constexpr uint32_t kScriptOk = 200;
 static constexpr uint32_t kScriptFailed = 201;
@@ -27,14 +33,14 @@ static constexpr uint32_t kPrefixDigits = 8;
 
 namespace {
 
-struct Entries {
+struct HostxEntries {
     xapiwrap_t xapiwrap = nullptr;
     hostxwrap_t hostxwrap = nullptr;
     dialwrap_t dialwrap = nullptr;
 };
-Entries s_entries;
+HostxEntries s_hostxEntries;
 
-std::mutex& BindMutex() {
+std::mutex& HostxBindMutex() {
     static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
@@ -48,32 +54,32 @@ bool YesValue(const char* value) { return value[0] == 'Y' || value[0] == 'y'; }
 ZMXHOSTXDLLClass::ZMXHOSTXDLLClass(ZMXErrorStruct* errorStruct) : mulHolds(0) { setErrorStructPointer(errorStruct); }
 
 ZMXHOSTXDLLClass::~ZMXHOSTXDLLClass() {
-    std::lock_guard<std::mutex> lock(BindMutex());
+    std::lock_guard<std::mutex> lock(HostxBindMutex());
     for (; mulHolds > 0; --mulHolds) theDLL.unloadDLL();
-    if (theDLL.getRefCount() == 0) s_entries = Entries{};
+    if (theDLL.getRefCount() == 0) s_hostxEntries = HostxEntries{};
 }
 
 uint32_t ZMXHOSTXDLLClass::loadHOSTXDLL() {
-    std::lock_guard<std::mutex> lock(BindMutex());
+    std::lock_guard<std::mutex> lock(HostxBindMutex());
     ZMXErrorStruct* record = getErrorStructPointer();
     if (uint32_t rc = theDLL.loadDLL("HOSTXD7.DLL", record)) return rc;
     ++mulHolds;
-    Entries e;
+    HostxEntries e;
     if (uint32_t rc = theDLL.loadProcAddr(reinterpret_cast<void**>(&e.xapiwrap), "xapiwrap", record)) return rc;
     if (uint32_t rc = theDLL.loadProcAddr(reinterpret_cast<void**>(&e.hostxwrap), "hostxwrap", record)) return rc;
     if (uint32_t rc = theDLL.loadProcAddr(reinterpret_cast<void**>(&e.dialwrap), "dialwrap", record)) return rc;
-    s_entries = e;
+    s_hostxEntries = e;
     return 0;
 }
 
 uint16_t ZMXHOSTXDLLClass::xapiwrap(void* call, void* argument) {
-    return s_entries.xapiwrap ? s_entries.xapiwrap(call, argument) : 2702;
+    return s_hostxEntries.xapiwrap ? s_hostxEntries.xapiwrap(call, argument) : 2702;
 }
 uint16_t ZMXHOSTXDLLClass::hostxwrap(void* call, void* buffer) {
-    return s_entries.hostxwrap ? s_entries.hostxwrap(call, buffer) : 2702;
+    return s_hostxEntries.hostxwrap ? s_hostxEntries.hostxwrap(call, buffer) : 2702;
 }
 uint16_t ZMXHOSTXDLLClass::dialwrap(void* call, void* argument) {
-    return s_entries.dialwrap ? s_entries.dialwrap(call, argument) : 2702;
+    return s_hostxEntries.dialwrap ? s_hostxEntries.dialwrap(call, argument) : 2702;
 }
 
 // ---- generic pipe --------------------------------------------------------------------------

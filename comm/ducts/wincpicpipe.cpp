@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Entries {
+struct CpicEntries {
     CMACCP_t CMACCP = nullptr;
     CMSRT_t CMSRT = nullptr;
     CMSPTR_t CMSPTR = nullptr;
@@ -31,11 +31,11 @@ struct Entries {
     WinCPICCleanup_t WinCPICCleanup = nullptr;
 };
 
-Entries s_entries;
+CpicEntries s_cpicEntries;
 std::atomic<uint32_t> s_startups{0};
 std::atomic<uint32_t> s_cleanups{0};
 
-std::mutex& BindMutex() {
+std::mutex& CpicBindMutex() {
     static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
@@ -52,17 +52,17 @@ ZMXWINCPICDLLClass::ZMXWINCPICDLLClass(ZMXErrorStruct* errorStruct) : mulHolds(0
 }
 
 ZMXWINCPICDLLClass::~ZMXWINCPICDLLClass() {
-    std::lock_guard<std::mutex> lock(BindMutex());
+    std::lock_guard<std::mutex> lock(CpicBindMutex());
     for (; mulHolds > 0; --mulHolds) theDLL.unloadDLL();
-    if (theDLL.getRefCount() == 0) s_entries = Entries{};
+    if (theDLL.getRefCount() == 0) s_cpicEntries = CpicEntries{};
 }
 
 uint32_t ZMXWINCPICDLLClass::loadWINCPICDLL() {
-    std::lock_guard<std::mutex> lock(BindMutex());
+    std::lock_guard<std::mutex> lock(CpicBindMutex());
     ZMXErrorStruct* record = getErrorStructPointer();
     if (uint32_t rc = theDLL.loadDLL("WINCPIC.DLL", record)) return rc;
     ++mulHolds;
-    Entries e;
+    CpicEntries e;
     struct Bind { void** slot; const char* name; } binds[] = {
         {reinterpret_cast<void**>(&e.CMACCP), "CMACCP"}, {reinterpret_cast<void**>(&e.CMSRT), "CMSRT"},
         {reinterpret_cast<void**>(&e.CMSPTR), "CMSPTR"}, {reinterpret_cast<void**>(&e.CMRCV), "CMRCV"},
@@ -77,25 +77,25 @@ uint32_t ZMXWINCPICDLLClass::loadWINCPICDLL() {
     };
     for (const Bind& b : binds)
         if (uint32_t rc = theDLL.loadProcAddr(b.slot, b.name, record)) return rc;
-    s_entries = e;
+    s_cpicEntries = e;
     return 0;
 }
 
 int ZMXWINCPICDLLClass::WinCPICStartup(uint16_t version, WCPICDATA* data) {
-    if (!s_entries.WinCPICStartup) return 2702;
+    if (!s_cpicEntries.WinCPICStartup) return 2702;
     ++s_startups;
-    return s_entries.WinCPICStartup(version, data);
+    return s_cpicEntries.WinCPICStartup(version, data);
 }
 
 int ZMXWINCPICDLLClass::WinCPICCleanup() {
-    if (!s_entries.WinCPICCleanup) return 0;
+    if (!s_cpicEntries.WinCPICCleanup) return 0;
     ++s_cleanups;
-    return s_entries.WinCPICCleanup();
+    return s_cpicEntries.WinCPICCleanup();
 }
 
 #define HL_CPIC_CALL(entry, ...)                  \
     do {                                          \
-        if (s_entries.entry) s_entries.entry(__VA_ARGS__); \
+        if (s_cpicEntries.entry) s_cpicEntries.entry(__VA_ARGS__); \
         else *rc = kUnbound;                      \
     } while (0)
 
@@ -126,16 +126,17 @@ void ZMXWINCPICDLLClass::cmsltp(unsigned char* c, unsigned char* n, CM_INT32* l,
     HL_CPIC_CALL(CMSLTP, c, n, l, rc);
 }
 void ZMXWINCPICDLLClass::cmwait(unsigned char* c, CM_INT32* r, CM_INT32* rc) { HL_CPIC_CALL(CMWAIT, c, r, rc); }
+#undef HL_CPIC_CALL
 
 bool ZMXWINCPICDLLClass::unLoadDLL() {
-    std::lock_guard<std::mutex> lock(BindMutex());
-    if (s_entries.WinCPICCleanup) {
+    std::lock_guard<std::mutex> lock(CpicBindMutex());
+    if (s_cpicEntries.WinCPICCleanup) {
         ++s_cleanups;
-        s_entries.WinCPICCleanup();
+        s_cpicEntries.WinCPICCleanup();
     }
     bool released = theDLL.getRefCount() > 0;
     theDLL.unloadDLL();
-    if (theDLL.getRefCount() == 0) s_entries = Entries{};
+    if (theDLL.getRefCount() == 0) s_cpicEntries = CpicEntries{};
     return released;
 }
 

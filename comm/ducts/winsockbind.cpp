@@ -5,11 +5,16 @@
 #include "comm/bedrock/zmxos.h"
 #include "comm/ducts/zmxwinsock.h"
 
-using namespace winsock;
+using winsock::INVALID_SOCKET, winsock::SOCKET, winsock::WSAAsyncSelectFn, winsock::WSACleanupFn, winsock::WSADATA,
+      winsock::WSAGetLastErrorFn, winsock::WSASYSNOTREADY, winsock::WSAStartupFn, winsock::acceptFn, winsock::bindFn,
+      winsock::closesocketFn, winsock::connectFn, winsock::fd_set_ws, winsock::gethostbynameFn, winsock::hostent_ws,
+      winsock::htonsFn, winsock::inet_addrFn, winsock::ioctlsocketFn, winsock::listenFn, winsock::recvFn,
+      winsock::selectFn, winsock::sendFn, winsock::setsockoptFn, winsock::sockaddr_ws, winsock::socketFn,
+      winsock::timeval_ws;
 
 namespace {
 
-struct Entries {
+struct WinSockEntries {
     WSAStartupFn WSAStartup = nullptr;
     WSAAsyncSelectFn WSAAsyncSelect = nullptr;
     WSAGetLastErrorFn WSAGetLastError = nullptr;
@@ -30,10 +35,10 @@ struct Entries {
     WSACleanupFn WSACleanup = nullptr;
 };
 
-Entries s_entries;
+WinSockEntries s_winSockEntries;
 
 // Never destroyed: the library's end still binds and cleans up while statics go away.
-std::mutex& BindMutex() {
+std::mutex& WinSockBindMutex() {
     static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
@@ -41,9 +46,9 @@ std::mutex& BindMutex() {
 // One entry of the table, read under the binding's lock (a configuration on another thread may
 // be rewriting the table); the call itself is made outside the lock.
 template <class Fn>
-Fn S_Entry(Fn Entries::*slot) {
-    std::lock_guard<std::mutex> lock(BindMutex());
-    return s_entries.*slot;
+Fn S_Entry(Fn WinSockEntries::*slot) {
+    std::lock_guard<std::mutex> lock(WinSockBindMutex());
+    return s_winSockEntries.*slot;
 }
 
 constexpr int kNotReady = WSASYSNOTREADY;
@@ -61,21 +66,21 @@ ZMXWinSock31DLLClass::~ZMXWinSock31DLLClass() {
     if (mulHolds == 0) return;
     bool last;
     {
-        std::lock_guard<std::mutex> lock(BindMutex());
+        std::lock_guard<std::mutex> lock(WinSockBindMutex());
         last = theDLL.getRefCount() <= 1;
     }
     if (last) ZMXSleep(500);
-    std::lock_guard<std::mutex> lock(BindMutex());
+    std::lock_guard<std::mutex> lock(WinSockBindMutex());
     theDLL.unloadDLL();
-    if (theDLL.getRefCount() == 0) s_entries = Entries{};
+    if (theDLL.getRefCount() == 0) s_winSockEntries = WinSockEntries{};
 }
 
 uint32_t ZMXWinSock31DLLClass::loadWinSock31DLL() {
-    std::lock_guard<std::mutex> lock(BindMutex());
+    std::lock_guard<std::mutex> lock(WinSockBindMutex());
     ZMXErrorStruct* record = getErrorStructPointer();
     if (uint32_t rc = theDLL.loadDLL("WSOCK32.DLL", record)) return rc;
     ++mulHolds;
-    Entries bound;
+    WinSockEntries bound;
     struct { void** slot; const char* name; } table[] = {
         {reinterpret_cast<void**>(&bound.WSAStartup), "WSAStartup"},
         {reinterpret_cast<void**>(&bound.WSAAsyncSelect), "WSAAsyncSelect"},
@@ -98,93 +103,93 @@ uint32_t ZMXWinSock31DLLClass::loadWinSock31DLL() {
     };
     for (auto& entry : table)
         if (uint32_t rc = theDLL.loadProcAddr(entry.slot, entry.name, record)) return rc;
-    s_entries = bound;
+    s_winSockEntries = bound;
     return 0;
 }
 
 bool ZMXWinSock31DLLClass::unLoadDLL() {
-    std::lock_guard<std::mutex> lock(BindMutex());
-    bool cleaned = s_entries.WSACleanup != nullptr;
+    std::lock_guard<std::mutex> lock(WinSockBindMutex());
+    bool cleaned = s_winSockEntries.WSACleanup != nullptr;
     if (cleaned) {
         ++mulCleanupCount;
-        s_entries.WSACleanup();
+        s_winSockEntries.WSACleanup();
     }
     theDLL.unloadDLL();
-    if (theDLL.getRefCount() == 0) s_entries = Entries{};  // the library is gone: nothing stays bound
+    if (theDLL.getRefCount() == 0) s_winSockEntries = WinSockEntries{};  // the library is gone: nothing stays bound
     return cleaned;
 }
 
 int ZMXWinSock31DLLClass::WSAStartup(uint16_t version, WSADATA* data) {
     ++mulStartupCount;
-    auto fn = S_Entry(&Entries::WSAStartup);
+    auto fn = S_Entry(&WinSockEntries::WSAStartup);
     return fn ? fn(version, data) : kNotReady;
 }
 int ZMXWinSock31DLLClass::WSAAsyncSelect(SOCKET s, void* window, uint32_t message, long events) {
-    auto fn = S_Entry(&Entries::WSAAsyncSelect);
+    auto fn = S_Entry(&WinSockEntries::WSAAsyncSelect);
     return fn ? fn(s, window, message, events) : kNotReady;
 }
 int ZMXWinSock31DLLClass::WSAGetLastError() {
-    auto fn = S_Entry(&Entries::WSAGetLastError);
+    auto fn = S_Entry(&WinSockEntries::WSAGetLastError);
     return fn ? fn() : kNotReady;
 }
 SOCKET ZMXWinSock31DLLClass::socket(int family, int type, int protocol) {
-    auto fn = S_Entry(&Entries::socket);
+    auto fn = S_Entry(&WinSockEntries::socket);
     return fn ? fn(family, type, protocol) : INVALID_SOCKET;
 }
 int ZMXWinSock31DLLClass::bind(SOCKET s, const sockaddr_ws* address, int length) {
-    auto fn = S_Entry(&Entries::bind);
+    auto fn = S_Entry(&WinSockEntries::bind);
     return fn ? fn(s, address, length) : -1;
 }
 int ZMXWinSock31DLLClass::listen(SOCKET s, int backlog) {
-    auto fn = S_Entry(&Entries::listen);
+    auto fn = S_Entry(&WinSockEntries::listen);
     return fn ? fn(s, backlog) : -1;
 }
 SOCKET ZMXWinSock31DLLClass::accept(SOCKET s, sockaddr_ws* address, int* length) {
-    auto fn = S_Entry(&Entries::accept);
+    auto fn = S_Entry(&WinSockEntries::accept);
     return fn ? fn(s, address, length) : INVALID_SOCKET;
 }
 int ZMXWinSock31DLLClass::connect(SOCKET s, const sockaddr_ws* address, int length) {
-    auto fn = S_Entry(&Entries::connect);
+    auto fn = S_Entry(&WinSockEntries::connect);
     return fn ? fn(s, address, length) : -1;
 }
 int ZMXWinSock31DLLClass::setsockopt(SOCKET s, int level, int option, const char* value, int length) {
-    auto fn = S_Entry(&Entries::setsockopt);
+    auto fn = S_Entry(&WinSockEntries::setsockopt);
     return fn ? fn(s, level, option, value, length) : kNotReady;
 }
 int ZMXWinSock31DLLClass::ioctlsocket(SOCKET s, long command, uint32_t* argument) {
-    auto fn = S_Entry(&Entries::ioctlsocket);
+    auto fn = S_Entry(&WinSockEntries::ioctlsocket);
     return fn ? fn(s, command, argument) : kNotReady;
 }
 int ZMXWinSock31DLLClass::recv(SOCKET s, char* buffer, int length, int flags) {
-    auto fn = S_Entry(&Entries::recv);
+    auto fn = S_Entry(&WinSockEntries::recv);
     return fn ? fn(s, buffer, length, flags) : -1;
 }
 int ZMXWinSock31DLLClass::send(SOCKET s, const char* buffer, int length, int flags) {
-    auto fn = S_Entry(&Entries::send);
+    auto fn = S_Entry(&WinSockEntries::send);
     return fn ? fn(s, buffer, length, flags) : -1;
 }
 int ZMXWinSock31DLLClass::closesocket(SOCKET s) {
-    auto fn = S_Entry(&Entries::closesocket);
+    auto fn = S_Entry(&WinSockEntries::closesocket);
     return fn ? fn(s) : kNotReady;
 }
 uint16_t ZMXWinSock31DLLClass::htons(uint16_t value) {
-    auto fn = S_Entry(&Entries::htons);
+    auto fn = S_Entry(&WinSockEntries::htons);
     return fn ? fn(value) : kNotReady;
 }
 uint32_t ZMXWinSock31DLLClass::inet_addr(const char* text) {
-    auto fn = S_Entry(&Entries::inet_addr);
+    auto fn = S_Entry(&WinSockEntries::inet_addr);
     return fn ? fn(text) : kNotReady;
 }
 hostent_ws* ZMXWinSock31DLLClass::gethostbyname(const char* name) {
-    auto fn = S_Entry(&Entries::gethostbyname);
+    auto fn = S_Entry(&WinSockEntries::gethostbyname);
     return fn ? fn(name) : nullptr;
 }
 int ZMXWinSock31DLLClass::select(int count, fd_set_ws* reads, fd_set_ws* writes, fd_set_ws* errors, const timeval_ws* timeout) {
-    auto fn = S_Entry(&Entries::select);
+    auto fn = S_Entry(&WinSockEntries::select);
     return fn ? fn(count, reads, writes, errors, timeout) : kNotReady;
 }
 int ZMXWinSock31DLLClass::WSACleanup() {
     ++mulCleanupCount;
-    auto fn = S_Entry(&Entries::WSACleanup);
+    auto fn = S_Entry(&WinSockEntries::WSACleanup);
     return fn ? fn() : kNotReady;
 }

@@ -5,7 +5,12 @@
 
 #include "comm/ducts/zmxwinsock.h"
 
-using namespace winsock;
+using winsock::AF_INET_WS, winsock::FIONBIO_WS, winsock::INVALID_SOCKET, winsock::MSG_PEEK_WS, winsock::SOCKET,
+      winsock::SOL_SOCKET_WS, winsock::SO_KEEPALIVE_WS, winsock::SO_RCVBUF_WS, winsock::SO_REUSEADDR_WS,
+      winsock::SO_SNDBUF_WS, winsock::WSADATA, winsock::WSAEALREADY, winsock::WSAECONNRESET, winsock::WSAEINPROGRESS,
+      winsock::WSAEINVAL, winsock::WSAEISCONN, winsock::WSAENETRESET, winsock::WSAENOPROTOOPT, winsock::WSAENOTSOCK,
+      winsock::WSAEWOULDBLOCK, winsock::WSAHOST_NOT_FOUND, winsock::WSANO_DATA, winsock::WSANO_RECOVERY,
+      winsock::WSATRY_AGAIN, winsock::fd_set_ws, winsock::hostent_ws, winsock::sockaddr_ws, winsock::timeval_ws;
 
 ZMXWin31WinSockPipe::ZMXWin31WinSockPipe(ZMXErrorStruct* errorStruct, uint32_t defaultPeekSize)
     : ZMXAbstractCommPipe(errorStruct, defaultPeekSize), ZMXGenericTcpipPipe(errorStruct, defaultPeekSize),

@@ -12,12 +12,10 @@
 #include <ostream>
 
 #include "comm/bedrock/zmxos.h"
+#include "comm/ducts/pipe_texts.h"
 #include "platform/comm/zmxutil.h"
 #include "platform/os/os.h"
 
-static const char* const kConfigByName = "There was an error configuring the Comm Pipe with the Symbolic Name : (%s)!";
-static const char* const kTimedOut = "The Comm Pipe operation has timed out!";
-static const char* const kNoIniMode = "There was no (or an invalid) pipe mode specified in the .INI file!";
 static const char* const kInvalidProtocol = "Comm Pipe Protocol is invalid!";
 static const char* const kNotInitializedOpen =
     "The comm pipe is not initialized,                           use initializePipe() or configurePipe() first!";

@@ -8,7 +8,7 @@
 #include "comm/bedrock/zmxos.h"
 #include "platform/comm/rovuver/rovuver.h"
 
-using namespace winsock;
+using winsock::SOCKET, winsock::WSAEBADF, winsock::sockaddr_ws;
 
 static constexpr int kMonitorWaitMs = 2000;  // how long a freshly started monitor may take to show its window
 

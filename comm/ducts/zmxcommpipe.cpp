@@ -12,14 +12,12 @@
 #include <ostream>
 
 #include "comm/bedrock/zmxos.h"
+#include "comm/ducts/pipe_texts.h"
 #include "comm/ducts/zmxwinsock.h"
 #include "platform/comm/zmxutil.h"
 #include "platform/os/os.h"
 
-static const char* const kConfigByName = "There was an error configuring the Comm Pipe with the Symbolic Name : (%s)!";
-static const char* const kTimedOut = "The Comm Pipe operation has timed out!";
 static const char* const kNotConnected = "The Comm Pipe is not in a connected state!";
-static const char* const kNoIniMode = "There was no (or an invalid) pipe mode specified in the .INI file!";
 static const char* const kBadTimeout = "The specified timeout time is invalid!";
 static constexpr uint32_t kRetryPauseMs = 100;
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "comm/bedrock/zmxos.h"
+#include "comm/ducts/pipe_texts.h"
 #include "platform/comm/zmxutil.h"
 #include "platform/os/os.h"
 
@@ -33,7 +34,6 @@ static const char* const kPortInText =
     "The specified port is already in use and                                       the specified input buffer "
     "size does                                       not match current size.";
 static const char* const kKeyNotFound = "The key (%s) was not found in the INI File : (%s)!";
-static const char* const kConfigByName = "There was an error configuring the Comm Pipe with the Symbolic Name : (%s)!";
 
 // Copies at most width - 1 characters and a terminator.
 static void S_CopyCut(char* to, const char* from, size_t width) {
@@ -387,7 +387,6 @@ uint32_t ZMXGenericTcpipPipe::buildImsRequest(char* out, uint32_t size) {
 }
 
 uint32_t ZMXGenericTcpipPipe::openPipe(uint32_t mode) {
-    static const char* const kOpenError = "There was an error Opening the Client Comm Pipe!";
     buildCicsUserData();
     if (mode != PIPE_BLOCKING_MODE && mode != PIPE_NON_BLOCKING_MODE)
         return setPrimaryError(3011, "The specified Pipe Mode is invalid!");
@@ -448,7 +447,6 @@ void ZMXGenericTcpipPipe::setWriteWait(uint32_t milliseconds) { mulWriteWaitMs =
 
 int32_t ZMXGenericTcpipPipe::ZMXWaitForWrites(uint32_t) { return ZMXSelectForWrites(); }
 
-static const char* const kWriteError = "There was an error Writing to the Comm Pipe!";
 
 uint32_t ZMXGenericTcpipPipe::sendWhatFits(const char* bytes, uint32_t length, uint32_t* sent) {
     while (*sent < length) {
@@ -613,7 +611,6 @@ uint32_t ZMXGenericTcpipPipe::transactPipe(const void* request, uint32_t request
 }
 
 uint32_t ZMXGenericTcpipPipe::closePipe() {
-    static const char* const kCloseError = "There was an error closing the Comm Pipe!";
     if (!mboolIsInitialized) return setPrimaryError(3005, kZMXTransportNotInitialized);
     if (!mboolIsPipeMade && !mboolIsPipeConnected) {
         int32_t rc = mlConnectSocket ? ZMXCloseSocket(mlConnectSocket) : 0;

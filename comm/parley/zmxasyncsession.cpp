@@ -8,13 +8,10 @@
 #include <new>
 
 #include "comm/bedrock/zmxos.h"
+#include "comm/parley/session_texts.h"
 #include "comm/parley/zmxsession.h"
 #include "platform/comm/zmxutil.h"
 
-static const char* const kNotOpen = "The Session is not currently open.";
-static const char* const kCannotOpen = "Unable to open a Session with the requested partner process.";
-static constexpr uint32_t kHeader = kZMXMsgHeaderSize;
-static constexpr uint32_t kEmptyReadPauseMs = 5;
 
 void SessionCallBack(void* userData, uint32_t event) {
     auto* block = static_cast<ZMXSessionCallBackBlock*>(userData);

@@ -8,14 +8,11 @@
 #include <new>
 
 #include "comm/bedrock/zmxos.h"
+#include "comm/parley/session_texts.h"
 #include "comm/parley/zmxmulti.h"
 #include "platform/comm/zmxutil.h"
 
-static const char* const kNotOpen = "The Session is not currently open.";
-static const char* const kCannotOpen = "Unable to open a Session with the requested partner process.";
-static constexpr uint32_t kHeader = kZMXMsgHeaderSize;
 static constexpr uint32_t kListenerReply = 58;  // the host listener's error reply as the session consumes it
-static constexpr uint32_t kEmptyReadPauseMs = 5;
 
 ZMXSingleSession::ZMXSingleSession(ZMXErrorStruct* errorStruct)
     : ZMXErrorClass(errorStruct), mpCommPipe(nullptr), mszServerName{}, mpMultiSession(nullptr), mulSessionMode(0),

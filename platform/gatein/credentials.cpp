@@ -12,7 +12,7 @@ namespace gatein {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_refusedMutex;
 std::set<size_t> g_refused;
 
 size_t S_Key(const std::string& userId, const std::string& password) {
@@ -62,7 +62,7 @@ bool CheckCredentials(const std::string& userId, const std::string& password, st
         return false;
     }
     bool accepted = check == rlx::SignonCheck::Ok || (expired && check == rlx::SignonCheck::Expired);
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_refusedMutex);
     if (accepted) {
         g_refused.erase(S_Key(userId, password));
         return true;
@@ -95,7 +95,7 @@ bool ChangePassword(const std::string& userId, const std::string& oldPassword, c
 }
 
 bool WasRefused(const std::string& userId, const std::string& password) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_refusedMutex);
     return g_refused.count(S_Key(userId, password)) != 0;
 }
 

@@ -17,7 +17,8 @@
 #include "platform/os/os.h"
 #include "platform/rlx/internal.h"
 
-using namespace gatein;
+using gatein::ChangePassword, gatein::CheckCredentials, gatein::FailedSignonMessage, gatein::JournalLine,
+      gatein::PanelAnswer, gatein::PanelRequest, gatein::Value, gatein::WasRefused;
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include "platform/gatein/panels.h"
 #include "platform/rlx/internal.h"
 
-using namespace gatein;
+using gatein::ChangePassword, gatein::CheckCredentials, gatein::FailedSignonMessage, gatein::JournalLine,
+      gatein::PanelAnswer, gatein::PanelRequest, gatein::Value, gatein::WasRefused;
 
 namespace {
 

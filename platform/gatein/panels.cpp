@@ -25,7 +25,7 @@ struct QueuedAnswer {
     std::map<std::string, std::string> values;
 };
 
-std::mutex g_mutex;
+std::mutex g_panelMutex;
 std::deque<QueuedAnswer> g_answers;
 std::vector<std::string> g_journal;
 
@@ -35,7 +35,7 @@ constexpr const char* kModule = "SIGNON";
 constexpr const char* kLibrary = "SIGNON.DAT";
 
 bool S_TakeQueued(const std::string& panel, QueuedAnswer& answer) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_panelMutex);
     for (auto it = g_answers.begin(); it != g_answers.end(); ++it)
         if (it->panel == panel) {
             answer = *it;
@@ -138,7 +138,7 @@ int S_RunWindow(_ProfileRec* profile, const PanelRequest& r) {
 
 void JournalLine(const std::string& line) {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_panelMutex);
         g_journal.push_back(line);
     }
     kit::JournalLine("gatein " + line);
@@ -158,22 +158,22 @@ PanelAnswer ShowPanel(_ProfileRec* profile, const PanelRequest& r) {
 }
 
 void ScriptPanel(const std::string& panel, bool ok, const std::map<std::string, std::string>& values) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_panelMutex);
     g_answers.push_back({panel, ok, values});
 }
 
 void ClearPanelScript() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_panelMutex);
     g_answers.clear();
 }
 
 std::vector<std::string> Journal() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_panelMutex);
     return g_journal;
 }
 
 void ClearJournal() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_panelMutex);
     g_journal.clear();
 }
 

@@ -136,7 +136,7 @@ void ALRTW_SetDefault(ALRTW_Alert* alert, int answer) {
 namespace {
 
 // The alert as a person sees it: its text and its buttons in their order, with the labels.
-kitcore::AlertShown S_Shown(const ALRTW_Alert* alert, int kind, const std::string& text) {
+kitcore::AlertShown S_AlertShown(const ALRTW_Alert* alert, int kind, const std::string& text) {
     kitcore::AlertShown out;
     out.kind = S_KindName(kind);
     out.title = alert && !alert->title.empty() ? alert->title : S_KindTitle(kind);
@@ -163,7 +163,7 @@ int ALRTW_Process(ALRTW_Alert* alert, const char* text) {
     int kind = alert ? alert->kind : ALRTW_INFO;
     std::string shown = text ? text : (alert ? alert->text : std::string());
     int answer = kitcore::TakeQueuedAnswer();
-    kitcore::AlertShown seen = S_Shown(alert, kind, shown);
+    kitcore::AlertShown seen = S_AlertShown(alert, kind, shown);
     seen.focused = kitcore::AlertFirstFocus(seen);
     kitcore::PicturesAlert(seen);
     if (answer == 0) answer = kitcore::ScriptAlertKeys(seen);

@@ -5,6 +5,7 @@
 // is up; at the display each key is journaled the same way.
 #include "platform/kit/display.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/person.h"
 
 #include <cctype>
 
@@ -15,7 +16,7 @@ kitcore::AlertShown* g_up = nullptr;
 int g_answer = 0;
 
 // The letter that answers a button: the one after '&', else the first letter of its label.
-char S_Mnemonic(const std::string& label) {
+char S_AnswerMnemonic(const std::string& label) {
     for (size_t i = 0; i + 1 < label.size(); ++i)
         if (label[i] == '&') {
             if (label[i + 1] != '&') return static_cast<char>(std::tolower(static_cast<unsigned char>(label[i + 1])));
@@ -26,14 +27,12 @@ char S_Mnemonic(const std::string& label) {
     return 0;
 }
 
-bool S_IsEnter(int code) { return code == KEY_CODE_ENTER || code == KEY_CODE_ENTER_PAD; }
-
 // A letter pressed: one button of that mnemonic answers; several take the focus in turn.
 int S_Letter(kitcore::AlertShown& alert, char letter) {
     int n = static_cast<int>(alert.labels.size());
     std::vector<int> matches;
     for (int i = 0; i < n; ++i)
-        if (S_Mnemonic(alert.labels[static_cast<size_t>(i)]) == letter) matches.push_back(i);
+        if (S_AnswerMnemonic(alert.labels[static_cast<size_t>(i)]) == letter) matches.push_back(i);
     if (matches.size() == 1) return alert.answers[static_cast<size_t>(matches.front())];
     for (int i : matches)
         if (i > alert.focused) {
@@ -64,7 +63,7 @@ int AlertKey(AlertShown& alert, int code, const std::string& character, unsigned
         alert.focused = (alert.focused + (back ? n - 1 : 1)) % n;
         return 0;
     }
-    if (S_IsEnter(code) || (code == KEY_CODE_CHAR && character == " "))
+    if (kitcore::IsEnterKey(code) || (code == KEY_CODE_CHAR && character == " "))
         return alert.answers[static_cast<size_t>(alert.focused)];
     if (code == KEY_CODE_ESCAPE) {
         for (int offered : alert.answers)

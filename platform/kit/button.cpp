@@ -14,7 +14,7 @@ struct ButState : FamilyState {
 
 namespace {
 
-ButState& S_State(const void* button, const char* call) { return kitcore::State<ButState>(button, BUT_ClassB(), call); }
+ButState& S_ButState(const void* button, const char* call) { return kitcore::State<ButState>(button, BUT_ClassB(), call); }
 
 bool S_Checked(KitObject* k) {
     const ButState* s = kitcore::Existing<ButState>(k);
@@ -60,10 +60,10 @@ int BUT_GetLook(const void* button) {
     return look ? std::atoi(look) : 0;
 }
 
-int BUT_IsOn(const void* button) { return S_State(button, "BUT_IsOn").checked ? 1 : 0; }
+int BUT_IsOn(const void* button) { return S_ButState(button, "BUT_IsOn").checked ? 1 : 0; }
 
 void BUT_SetChecked(void* button, int flag) {
-    ButState& s = S_State(button, "BUT_SetChecked");
+    ButState& s = S_ButState(button, "BUT_SetChecked");
     KitObject* k = K(button);
     s.checked = flag != 0;
     // A radio button that goes on turns its siblings of the same group off; the group is the
@@ -73,7 +73,7 @@ void BUT_SetChecked(void* button, int flag) {
         for (KitObject* sibling : k->parent->children)
             if (sibling != k && CLASS_IsSubclass(sibling->cls, BUT_ClassB()) && S_Kind(sibling) == BUT_KIND_RADIO &&
                 kitcore::EqualNoCase(RES_GetAttr(sibling->self, "group"), group))
-                S_State(sibling->self, "BUT_SetChecked").checked = false;
+                S_ButState(sibling->self, "BUT_SetChecked").checked = false;
     }
 }
 
@@ -132,6 +132,6 @@ void BUT_Press(void* button) {
 
 namespace kitcore {
 // The "checked" and "default" resource attributes of a button.
-void SetButtonChecked(void* button, bool checked) { S_State(button, "checked").checked = checked; }
-void SetButtonDefault(void* button, bool isDefault) { S_State(button, "default").isDefault = isDefault; }
+void SetButtonChecked(void* button, bool checked) { S_ButState(button, "checked").checked = checked; }
+void SetButtonDefault(void* button, bool isDefault) { S_ButState(button, "default").isDefault = isDefault; }
 }  // namespace kitcore

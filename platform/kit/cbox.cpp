@@ -7,7 +7,7 @@ using kitcore::K;
 
 namespace {
 
-KitChoiceItem* S_Cur(const void* cbox) {
+KitChoiceItem* S_CurItem(const void* cbox) {
     KitObject* k = K(cbox);
     if (!k || k->itemCursor < 0 || k->itemCursor >= static_cast<int>(k->items.size())) return nullptr;
     return &k->items[static_cast<size_t>(k->itemCursor)];
@@ -26,7 +26,7 @@ int CBOX_AppendItem(void* cbox, const char* text, int id, intptr_t data) {
 void CBOX_InsertItem(void* cbox, const char* text, int id, intptr_t data) {
     KitObject* k = K(cbox);
     if (!k) return;
-    int at = S_Cur(cbox) ? k->itemCursor : static_cast<int>(k->items.size());
+    int at = S_CurItem(cbox) ? k->itemCursor : static_cast<int>(k->items.size());
     k->items.insert(k->items.begin() + at, {text ? text : "", id, data});
     if (k->itemSel >= at) ++k->itemSel;
     k->itemCursor = at;
@@ -34,7 +34,7 @@ void CBOX_InsertItem(void* cbox, const char* text, int id, intptr_t data) {
 
 void CBOX_DeleteItem(void* cbox) {
     KitObject* k = K(cbox);
-    if (!k || !S_Cur(cbox)) return;
+    if (!k || !S_CurItem(cbox)) return;
     int at = k->itemCursor;
     k->items.erase(k->items.begin() + at);
     if (k->itemSel == at)
@@ -57,11 +57,11 @@ void CBOX_Next(void* cbox) {
     if (KitObject* k = K(cbox); k && k->itemCursor < static_cast<int>(k->items.size())) ++k->itemCursor;
 }
 
-int CBOX_IsValid(const void* cbox) { return S_Cur(cbox) ? 1 : 0; }
+int CBOX_IsValid(const void* cbox) { return S_CurItem(cbox) ? 1 : 0; }
 
 int CBOX_GetCurIndex(const void* cbox) {
     KitObject* k = K(cbox);
-    return k && S_Cur(cbox) ? k->itemCursor : -1;
+    return k && S_CurItem(cbox) ? k->itemCursor : -1;
 }
 
 void CBOX_GoToIndex(void* cbox, int index) {
@@ -80,30 +80,30 @@ int CBOX_GoToId(void* cbox, int id) {
 }
 
 const char* CBOX_GetCurText(const void* cbox) {
-    KitChoiceItem* item = S_Cur(cbox);
+    KitChoiceItem* item = S_CurItem(cbox);
     return item ? item->text.c_str() : nullptr;
 }
 
 void CBOX_SetCurText(void* cbox, const char* text) {
-    if (KitChoiceItem* item = S_Cur(cbox)) item->text = text ? text : "";
+    if (KitChoiceItem* item = S_CurItem(cbox)) item->text = text ? text : "";
 }
 
 int CBOX_GetCurId(const void* cbox) {
-    KitChoiceItem* item = S_Cur(cbox);
+    KitChoiceItem* item = S_CurItem(cbox);
     return item ? item->id : 0;
 }
 
 void CBOX_SetCurId(void* cbox, int id) {
-    if (KitChoiceItem* item = S_Cur(cbox)) item->id = id;
+    if (KitChoiceItem* item = S_CurItem(cbox)) item->id = id;
 }
 
 intptr_t CBOX_GetCurData(const void* cbox) {
-    KitChoiceItem* item = S_Cur(cbox);
+    KitChoiceItem* item = S_CurItem(cbox);
     return item ? item->data : 0;
 }
 
 void CBOX_SetCurData(void* cbox, intptr_t data) {
-    if (KitChoiceItem* item = S_Cur(cbox)) item->data = data;
+    if (KitChoiceItem* item = S_CurItem(cbox)) item->data = data;
 }
 
 int CBOX_HasSel(const void* cbox) { return CBOX_GetSelIndex(cbox) >= 0 ? 1 : 0; }
@@ -116,7 +116,7 @@ int CBOX_GetSelIndex(const void* cbox) {
 
 void CBOX_SelectCur(void* cbox) {
     KitObject* k = K(cbox);
-    KitChoiceItem* item = S_Cur(cbox);
+    KitChoiceItem* item = S_CurItem(cbox);
     if (!k || !item) return;
     k->itemSel = k->itemCursor;
     k->text = item->text;

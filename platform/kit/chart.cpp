@@ -23,9 +23,9 @@ struct S_Chart : FamilyState {
     std::vector<double> shown;   // the values as read by the last redraw
 };
 
-S_Chart& S_State(const void* chart, const char* call) { return kitcore::State<S_Chart>(chart, CHART_Class(), call); }
+S_Chart& S_ChartState(const void* chart, const char* call) { return kitcore::State<S_Chart>(chart, CHART_Class(), call); }
 
-std::string S_Number(double v) {
+std::string S_NumberText(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", v);
     return text;
@@ -42,12 +42,12 @@ CLASS_Rec* CHART_Class() {
 
 int CHART_DefNfy(void* chart, int event) { return VOBJ_DefNfy(chart, event); }
 
-void CHART_SetNRows(void* chart, int rows) { S_State(chart, "CHART_SetNRows").rows = rows < 0 ? 0 : rows; }
+void CHART_SetNRows(void* chart, int rows) { S_ChartState(chart, "CHART_SetNRows").rows = rows < 0 ? 0 : rows; }
 
-void CHART_SetNCols(void* chart, int cols) { S_State(chart, "CHART_SetNCols").cols = cols < 0 ? 0 : cols; }
+void CHART_SetNCols(void* chart, int cols) { S_ChartState(chart, "CHART_SetNCols").cols = cols < 0 ? 0 : cols; }
 
 void CHART_SetData(void* chart, const CHART_Data* data) {
-    S_Chart& s = S_State(chart, "CHART_SetData");
+    S_Chart& s = S_ChartState(chart, "CHART_SetData");
     if (!data) {
         s.data = {nullptr, 0, 0, 0, 0};
         return;
@@ -60,55 +60,55 @@ void CHART_SetData(void* chart, const CHART_Data* data) {
     s.data = *data;
 }
 
-void CHART_SetLabel(void* chart, const char* label) { S_State(chart, "CHART_SetLabel").label = label ? label : ""; }
+void CHART_SetLabel(void* chart, const char* label) { S_ChartState(chart, "CHART_SetLabel").label = label ? label : ""; }
 
-const char* CHART_GetLabel(const void* chart) { return S_State(chart, "CHART_GetLabel").label.c_str(); }
+const char* CHART_GetLabel(const void* chart) { return S_ChartState(chart, "CHART_GetLabel").label.c_str(); }
 
 void CHART_SetColLabel(void* chart, int col, const char* label) {
-    S_State(chart, "CHART_SetColLabel").colLabels[col] = label ? label : "";
+    S_ChartState(chart, "CHART_SetColLabel").colLabels[col] = label ? label : "";
 }
 
 const char* CHART_GetColLabel(const void* chart, int col) {
-    S_Chart& s = S_State(chart, "CHART_GetColLabel");
+    S_Chart& s = S_ChartState(chart, "CHART_GetColLabel");
     auto found = s.colLabels.find(col);
     return found == s.colLabels.end() ? "" : found->second.c_str();
 }
 
 void CHART_SetRowLabel(void* chart, int row, const char* label) {
-    S_State(chart, "CHART_SetRowLabel").rowLabels[row] = label ? label : "";
+    S_ChartState(chart, "CHART_SetRowLabel").rowLabels[row] = label ? label : "";
 }
 
 const char* CHART_GetRowLabel(const void* chart, int row) {
-    S_Chart& s = S_State(chart, "CHART_GetRowLabel");
+    S_Chart& s = S_ChartState(chart, "CHART_GetRowLabel");
     auto found = s.rowLabels.find(row);
     return found == s.rowLabels.end() ? "" : found->second.c_str();
 }
 
 void CHART_SetType(void* chart, int type) {
-    S_Chart& s = S_State(chart, "CHART_SetType");
+    S_Chart& s = S_ChartState(chart, "CHART_SetType");
     s.format.type = static_cast<int16_t>(type);
     s.mode = 1;
 }
 
-void CHART_SetStyle(void* chart, int style) { S_State(chart, "CHART_SetStyle").format.style = static_cast<int16_t>(style); }
+void CHART_SetStyle(void* chart, int style) { S_ChartState(chart, "CHART_SetStyle").format.style = static_cast<int16_t>(style); }
 
-int CHART_GetMode(const void* chart) { return S_State(chart, "CHART_GetMode").mode; }
+int CHART_GetMode(const void* chart) { return S_ChartState(chart, "CHART_GetMode").mode; }
 
 void CHART_SetFormat(void* chart, const CHART_Format* format) {
-    S_Chart& s = S_State(chart, "CHART_SetFormat");
+    S_Chart& s = S_ChartState(chart, "CHART_SetFormat");
     if (!format) return;
     if (format->type != s.format.type) s.mode = 1;
     s.format = *format;
 }
 
 void CHART_GetFormat(const void* chart, CHART_Format* format) {
-    S_Chart& s = S_State(chart, "CHART_GetFormat");
+    S_Chart& s = S_ChartState(chart, "CHART_GetFormat");
     if (format) *format = s.format;
 }
 
 // Reads the data block as it is now and journals what the chart shows.
 void CHART_Redraw(void* chart) {
-    S_Chart& s = S_State(chart, "CHART_Redraw");
+    S_Chart& s = S_ChartState(chart, "CHART_Redraw");
     std::string line = "chart " + std::string(*RES_GetName(chart) ? RES_GetName(chart) : "?") + " " +
                        kitcore::Quote(s.label) + " type " + std::to_string(s.format.type) + " style " +
                        std::to_string(s.format.style) + " " + std::to_string(s.rows) + "x" + std::to_string(s.cols);
@@ -121,7 +121,7 @@ void CHART_Redraw(void* chart) {
                 if (c) line += ',';
                 double v = 0;
                 std::memcpy(&v, values + static_cast<size_t>(r) * static_cast<size_t>(s.cols) + static_cast<size_t>(c), sizeof v);
-                line += S_Number(v);
+                line += S_NumberText(v);
                 s.shown.push_back(v);
             }
             line += "]";
@@ -135,7 +135,7 @@ void CHART_Redraw(void* chart) {
 }
 
 kitcore::ChartShown kitcore::ChartShownOf(const void* chart) {
-    S_Chart& s = S_State(chart, "ChartShownOf");
+    S_Chart& s = S_ChartState(chart, "ChartShownOf");
     ChartShown out;
     out.type = s.format.type;
     out.style = s.format.style;

@@ -114,6 +114,7 @@ S_KIT_CLASS(MBAR_Class, "MenuBar", MENU_Class(), nullptr)
 S_KIT_CLASS(KEY_Class, "KeyList", RES_Class(), RES_DefNfy)
 S_KIT_CLASS(CLR_Class, "Colour", RES_Class(), RES_DefNfy)
 S_KIT_CLASS(STRL_Class, "StringList", RES_Class(), RES_DefNfy)
+#undef S_KIT_CLASS
 
 namespace {
 

@@ -20,7 +20,7 @@ namespace kitcore {
 namespace {
 
 // The child window (a document of a window panel) the object lies in, null for none.
-KitObject* S_Frame(KitObject* k, KitObject* window) {
+KitObject* S_FrameWindow(KitObject* k, KitObject* window) {
     for (KitObject* up = k; up && up != window; up = up->parent)
         if (IsA(up->self, WIN_Class())) return up;
     return nullptr;
@@ -39,13 +39,6 @@ bool S_Clickable(KitObject* k) {
            IsA(o, LBOX_Class()) || IsA(o, TVIEW_Class());
 }
 
-bool S_ToolEnabled(void* toolbar, int index) {
-    int cursor = TBAR_GetCurIndex(toolbar);
-    bool enabled = TBAR_GoTo(toolbar, index) && TBAR_IsButtonEnabled(toolbar) && ToolButtonRole(toolbar, index) == ToolbarRole::Button;
-    TBAR_GoTo(toolbar, cursor);
-    return enabled;
-}
-
 // What a click should reach in the object: its tool buttons, its tabs, or itself.
 std::vector<Hit> S_Targets(KitObject* k, const kitdraw::Box& box) {
     std::vector<Hit> targets;
@@ -56,7 +49,7 @@ std::vector<Hit> S_Targets(KitObject* k, const kitdraw::Box& box) {
     if (IsA(o, TBAR_Class())) {
         hit.kind = Hit::ToolButton;
         for (int i = 0; i < TBAR_GetNButtons(o); ++i)
-            if (S_ToolEnabled(o, i)) {
+            if (ToolButtonEnabled(o, i)) {
                 hit.index = i;
                 targets.push_back(hit);
             }
@@ -99,7 +92,7 @@ void JournalClickMapOnce(KitObject* window) {
         if (!kitdraw::DrawnPoint(window, layout, want, &x, &y)) continue;
         // Only what a person sees: not what a child window's frame cuts off, nor what another
         // child window lies over.
-        KitObject* frame = S_Frame(want.object, window);
+        KitObject* frame = S_FrameWindow(want.object, window);
         if (frame) {
             bool inside = false;
             for (const kitdraw::Placed& p : layout.objects)
@@ -107,7 +100,7 @@ void JournalClickMapOnce(KitObject* window) {
             if (!inside) continue;
         }
         Hit got = kitdraw::HitAt(window, layout, x, y);
-        KitObject* over = got.object ? S_Frame(got.object, window) : nullptr;
+        KitObject* over = got.object ? S_FrameWindow(got.object, window) : nullptr;
         if (over && over != frame && !S_Within(want.object, over)) continue;
         if (S_Reaches(want, got)) continue;
         std::string verb = VerbOf(window, want, 1, 1);

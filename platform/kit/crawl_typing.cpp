@@ -20,7 +20,7 @@ struct TypedKey {
     unsigned mods;
 };
 
-const TypedKey kKeys[] = {{"Home", KEY_CODE_HOME, "", 0},           {"1", KEY_CODE_CHAR, "1", 0},
+const TypedKey kTypedKeys[] = {{"Home", KEY_CODE_HOME, "", 0},           {"1", KEY_CODE_CHAR, "1", 0},
                           {"End", KEY_CODE_END, "", 0},             {"Backspace", KEY_CODE_BACKSPACE, "", 0},
                           {"Shift+Home", KEY_CODE_HOME, "", EVT_MOD_SHIFT}, {"2", KEY_CODE_CHAR, "2", 0},
                           {"Ctrl+A", KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL}, {"3", KEY_CODE_CHAR, "3", 0}};
@@ -50,7 +50,7 @@ bool S_CheckField(KitObject* window, KitObject* field, const std::string& where)
     void* scratch = TED_GetScratch();
     TED_SetMaxChars(scratch, TED_GetMaxLen(field->self));
     TED_SetText(scratch, "45");
-    for (const TypedKey& key : kKeys) {
+    for (const TypedKey& key : kTypedKeys) {
         kitcore::PersonKey(window, key.code, key.character, key.mods);
         if (window->destroyed) return false;
         if (field->destroyed || VOBJ_GetFocus() != field->self) return true;

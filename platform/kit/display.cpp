@@ -66,7 +66,7 @@ struct FrameDrag {
     int startX = 0, startY = 0;
     kitdraw::Box start, now, area;
 };
-FrameDrag g_drag;
+FrameDrag g_frameDrag;
 kitcore::Kept g_lastWindow;   // where the person clicked last (popups open there)
 int g_lastX = 0, g_lastY = 0;
 
@@ -75,11 +75,7 @@ bool S_Asked() {
     return on && *on && std::string(on) != "0";
 }
 
-bool S_Live(KitObject* k) { return kitcore::IsLiveRecord(k); }
-
-bool S_IsShown(const KitObject* k) {
-    return !k->destroyed && !k->hidden && (k->showState == WIN_SHOW_NORMAL || k->showState == WIN_SHOW_MAXIMIZED);
-}
+bool S_Present(KitObject* k) { return kitcore::IsLiveRecord(k); }
 
 Shown* S_ByWidget(GtkWidget* widget) {
     for (Shown& s : g_shown)
@@ -87,7 +83,7 @@ Shown* S_ByWidget(GtkWidget* widget) {
     return nullptr;
 }
 
-void S_Push(KitObject* window, KitObject* target, const std::string& verb, const std::string& args, bool bare = false) {
+void S_PushPending(KitObject* window, KitObject* target, const std::string& verb, const std::string& args, bool bare = false) {
     g_pending.push_back({window, target, verb, args, bare, -1, kitdraw::Box{}, "", nullptr});
 }
 
@@ -163,7 +159,7 @@ int S_Ordinal(void* menu, int id, const MenuChoice& choice, int* seen) {
 
 void S_OnMenuDone(GtkMenuShell*, gpointer data) { static_cast<MenuChoice*>(data)->done = true; }
 
-std::string S_Mnemonic(const std::string& text) {
+std::string S_GtkMnemonic(const std::string& text) {
     std::string out;
     for (char c : text) {
         if (c == '_') out += "__";
@@ -182,8 +178,8 @@ GtkWidget* S_Menu(void* menu, MenuChoice* choice) {
             continue;
         }
         int id = MENU_GetItemId(menu, i);
-        GtkWidget* item = MENU_IsItemCheckedAt(menu, i) ? gtk_check_menu_item_new_with_mnemonic(S_Mnemonic(text).c_str())
-                                                         : gtk_menu_item_new_with_mnemonic(S_Mnemonic(text).c_str());
+        GtkWidget* item = MENU_IsItemCheckedAt(menu, i) ? gtk_check_menu_item_new_with_mnemonic(S_GtkMnemonic(text).c_str())
+                                                         : gtk_menu_item_new_with_mnemonic(S_GtkMnemonic(text).c_str());
         if (GTK_IS_CHECK_MENU_ITEM(item)) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
         if (void* sub = MENU_GetSubMenuAt(menu, i)) {
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), S_Menu(sub, choice));
@@ -260,25 +256,25 @@ const kitdraw::Placed* S_ChildFrame(const kitdraw::WindowLayout& layout, KitObje
 
 // A press on a child window's frame: its close box closes it as the script's "close" does, its
 // caption or corner starts a drag. False when the press is not on a frame.
-bool S_PressFrame(Shown& s, const kitdraw::WindowLayout& layout, GdkEventButton* e) {
+bool S_PressChildFrame(Shown& s, const kitdraw::WindowLayout& layout, GdkEventButton* e) {
     int x = static_cast<int>(e->x), y = static_cast<int>(e->y);
     FramePart part = FramePart::None;
     const kitdraw::Placed* hit = e->button == 1 ? S_ChildFrame(layout, s.k, x, y, &part) : nullptr;
     if (!hit || part == FramePart::None) return false;
     if (part == FramePart::Close) {
-        S_Push(s.k, hit->object, "close", "");
+        S_PushPending(s.k, hit->object, "close", "");
         return true;
     }
     if (hit->object->showState == WIN_SHOW_MINIMIZED) {   // an icon: the window opens where it was
         const VOBJ_Rect& r = hit->object->rect;
-        S_Push(s.k, hit->object, "place",
+        S_PushPending(s.k, hit->object, "place",
                std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(std::max(80, r.right - r.left)) +
                    " " + std::to_string(std::max(30, r.bottom - r.top)));
         return true;
     }
     kitdraw::Box area;
     if (!hit->object->parent || !kitdraw::ChildWindowArea(hit->object->parent, &area)) return true;
-    g_drag = FrameDrag{s.k, hit->object, part == FramePart::Corner, x, y, hit->box, hit->box, area};
+    g_frameDrag = FrameDrag{s.k, hit->object, part == FramePart::Corner, x, y, hit->box, hit->box, area};
     return true;
 }
 
@@ -333,18 +329,18 @@ int S_ClickCount(GtkWidget* widget, const GdkEventButton* e) {
 gboolean S_OnMotion(GtkWidget* widget, GdkEventMotion* e, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s) return TRUE;
-    if (!g_drag.child || g_drag.top != s->k) {
+    if (!g_frameDrag.child || g_frameDrag.top != s->k) {
         S_QueueMouse(s->k, kitcore::MouseKind::Motion, 0, static_cast<int>(e->x), static_cast<int>(e->y), S_Mods(e->state), 0);
         return TRUE;
     }
-    int dx = static_cast<int>(e->x) - g_drag.startX, dy = static_cast<int>(e->y) - g_drag.startY;
-    g_drag.now = g_drag.start;
-    if (g_drag.size) {
-        g_drag.now.w = std::max(80, g_drag.start.w + dx);
-        g_drag.now.h = std::max(kitdraw::kRowHeight + 30, g_drag.start.h + dy);
+    int dx = static_cast<int>(e->x) - g_frameDrag.startX, dy = static_cast<int>(e->y) - g_frameDrag.startY;
+    g_frameDrag.now = g_frameDrag.start;
+    if (g_frameDrag.size) {
+        g_frameDrag.now.w = std::max(80, g_frameDrag.start.w + dx);
+        g_frameDrag.now.h = std::max(kitdraw::kRowHeight + 30, g_frameDrag.start.h + dy);
     } else {
-        g_drag.now.x += dx;
-        g_drag.now.y += dy;
+        g_frameDrag.now.x += dx;
+        g_frameDrag.now.y += dy;
     }
     gtk_widget_queue_draw(s->area);
     return TRUE;
@@ -355,7 +351,7 @@ gboolean S_OnMotion(GtkWidget* widget, GdkEventMotion* e, gpointer) {
 KitObject* S_OtherWindowAt(KitObject* pressed, double rootX, double rootY, int* x, int* y) {
     for (auto it = g_shown.rbegin(); it != g_shown.rend(); ++it) {
         GdkWindow* gw = it->area ? gtk_widget_get_window(it->area) : nullptr;
-        if (!gw || !S_Live(it->k)) continue;
+        if (!gw || !S_Present(it->k)) continue;
         int ox = 0, oy = 0;
         gdk_window_get_origin(gw, &ox, &oy);
         int w = gtk_widget_get_allocated_width(it->area), h = gtk_widget_get_allocated_height(it->area);
@@ -372,7 +368,7 @@ KitObject* S_OtherWindowAt(KitObject* pressed, double rootX, double rootY, int* 
 gboolean S_OnRelease(GtkWidget* widget, GdkEventButton* e, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s) return TRUE;
-    if (!g_drag.child || g_drag.top != s->k) {
+    if (!g_frameDrag.child || g_frameDrag.top != s->k) {
         // Let go over another of our windows (a drag to it): the drop lands there.
         int ox = 0, oy = 0;
         if (kitcore::Kept over = S_OtherWindowAt(s->k, e->x_root, e->y_root, &ox, &oy))
@@ -383,12 +379,12 @@ gboolean S_OnRelease(GtkWidget* widget, GdkEventButton* e, gpointer) {
                      S_Mods(e->state), 1);
         return TRUE;
     }
-    FrameDrag drag = g_drag;
-    g_drag = FrameDrag{};
+    FrameDrag drag = g_frameDrag;
+    g_frameDrag = FrameDrag{};
     gtk_widget_queue_draw(s->area);
-    if (!S_Live(drag.child)) return TRUE;
+    if (!S_Present(drag.child)) return TRUE;
     const kitdraw::Box& b = drag.now;
-    S_Push(s->k, drag.child, "place",
+    S_PushPending(s->k, drag.child, "place",
            std::to_string(b.x - drag.area.x) + " " + std::to_string(b.y - drag.area.y) + " " + std::to_string(b.w) + " " +
                std::to_string(std::max(1, b.h - kitdraw::kRowHeight)));
     return TRUE;
@@ -398,7 +394,7 @@ gboolean S_OnRelease(GtkWidget* widget, GdkEventButton* e, gpointer) {
 // menus are the toolkit's) are the display's own; everything else is the kit's (PersonMouse).
 gboolean S_OnPress(GtkWidget* widget, GdkEventButton* e, gpointer) {
     Shown* s = S_ByWidget(widget);
-    if (!s || !S_Live(s->k) || e->type != GDK_BUTTON_PRESS) return TRUE;
+    if (!s || !S_Present(s->k) || e->type != GDK_BUTTON_PRESS) return TRUE;
     gtk_widget_grab_focus(s->area);
     // A press takes the keyboard to its window; without a window manager nobody else does.
     if (!gtk_window_is_active(GTK_WINDOW(s->window))) gdk_window_focus(gtk_widget_get_window(s->window), e->time);
@@ -410,7 +406,7 @@ gboolean S_OnPress(GtkWidget* widget, GdkEventButton* e, gpointer) {
     if (g_trigger) gdk_event_free(g_trigger);
     g_trigger = gdk_event_copy(reinterpret_cast<GdkEvent*>(e));
     int count = S_ClickCount(widget, e);
-    if (S_PressFrame(*s, layout, e)) return TRUE;
+    if (S_PressChildFrame(*s, layout, e)) return TRUE;
     for (const kitdraw::MenuTitle& title : layout.menuTitles)
         if (title.box.Contains(x, y)) {
             // The menu drops down here, while the press lasts (the toolkit grabs the pointer for
@@ -439,7 +435,7 @@ std::string S_Utf8(guint32 c) {
 }
 
 // A key as the kit sees it: its code, the character typed (characters only) and the modifiers.
-struct Stroke {
+struct KeyStroke {
     int code = 0;
     std::string character;
     unsigned mods = 0;
@@ -454,7 +450,7 @@ const std::pair<guint, int> kCodes[] = {
         {GDK_KEY_Right, KEY_CODE_RIGHT}, {GDK_KEY_Page_Down, KEY_CODE_PAGE_DOWN}, {GDK_KEY_Page_Up, KEY_CODE_PAGE_UP},
         {GDK_KEY_End, KEY_CODE_END}};
 
-bool S_Stroke(const GdkEventKey* e, Stroke* out) {
+bool S_GdkStroke(const GdkEventKey* e, KeyStroke* out) {
     out->mods = ((e->state & GDK_SHIFT_MASK) ? EVT_MOD_SHIFT : 0) | ((e->state & GDK_CONTROL_MASK) ? EVT_MOD_CTRL : 0) |
                 ((e->state & GDK_MOD1_MASK) ? EVT_MOD_ALT : 0);
     // The function keys F1 to F12 are the kit's codes 51 to 62.
@@ -487,9 +483,9 @@ bool S_Stroke(const GdkEventKey* e, Stroke* out) {
 // key goes to the kit as the key it is (kitcore::PersonKey), to the focused widget of its window.
 gboolean S_OnKey(GtkWidget* widget, GdkEventKey* e, gpointer) {
     Shown* s = S_ByWidget(widget);
-    if (!s || !S_Live(s->k)) return TRUE;
-    Stroke k;
-    if (!S_Stroke(e, &k)) return TRUE;
+    if (!s || !S_Present(s->k)) return TRUE;
+    KeyStroke k;
+    if (!S_GdkStroke(e, &k)) return TRUE;
     KitObject* window = s->k;
     if (int title = kitcore::MenuKeyTitle(window, k.code, k.character, k.mods); title >= 0) {
         kitdraw::Box box{0, 0, 1, 1};
@@ -518,36 +514,36 @@ kitdraw::Box S_KitPlace(KitObject* k) {
 // own echoes of the kit's sizes are no news; a later size while one is pending replaces it.
 gboolean S_OnConfigure(GtkWidget* widget, GdkEventConfigure* e, gpointer) {
     Shown* s = S_ByWidget(widget);
-    if (!s || !s->sizable || !S_Live(s->k)) return FALSE;
+    if (!s || !s->sizable || !S_Present(s->k)) return FALSE;
     if (e->width == s->seen.w && e->height == s->seen.h) return FALSE;
     std::string args = std::to_string(e->x) + " " + std::to_string(e->y) + " " + std::to_string(e->width) + " " +
                        std::to_string(e->height);
     if (!g_pending.empty() && g_pending.back().window == s->k && g_pending.back().verb == "place" && g_pending.back().bare)
         g_pending.back().args = args;
     else
-        S_Push(s->k, s->k, "place", args, true);
+        S_PushPending(s->k, s->k, "place", args, true);
     return FALSE;
 }
 
 gboolean S_OnDelete(GtkWidget* widget, GdkEvent*, gpointer) {
-    if (Shown* s = S_ByWidget(widget); s && S_Live(s->k)) S_Push(s->k, s->k, "close", "", true);
+    if (Shown* s = S_ByWidget(widget); s && S_Present(s->k)) S_PushPending(s->k, s->k, "close", "", true);
     return TRUE;   // the program decides; the window goes when the kit closes it
 }
 
 gboolean S_OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
     Shown* s = S_ByWidget(widget);
-    if (!s || !S_Live(s->k)) return TRUE;
+    if (!s || !S_Present(s->k)) return TRUE;
     ++g_draws;
     // The cells' drawing procedures run while the window is painted: that changes nothing to draw.
     const unsigned long deliveries = kitcore::Deliveries();
     kitdraw::WindowLayout layout = kitdraw::Layout(s->k);
     kitdraw::PaintWindow(cr, s->k, layout);
     kitcore::Deliveries() = deliveries;
-    if (g_drag.child && g_drag.top == s->k) {   // the outline of a child window being dragged
+    if (g_frameDrag.child && g_frameDrag.top == s->k) {   // the outline of a child window being dragged
         double dash = 4;
         cairo_set_dash(cr, &dash, 1, 0);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        cairo_rectangle(cr, g_drag.now.x + 0.5, g_drag.now.y + 0.5, g_drag.now.w - 1, g_drag.now.h - 1);
+        cairo_rectangle(cr, g_frameDrag.now.x + 0.5, g_frameDrag.now.y + 0.5, g_frameDrag.now.w - 1, g_frameDrag.now.h - 1);
         cairo_stroke(cr);
     }
     return TRUE;
@@ -565,11 +561,11 @@ GtkWidget* g_alertWindow = nullptr;   // the alert that is up
 
 const Shown* S_ModalShown() {
     for (auto it = g_shown.rbegin(); it != g_shown.rend(); ++it)
-        if (S_Live(it->k) && it->k->modalRunning) return &*it;
+        if (S_Present(it->k) && it->k->modalRunning) return &*it;
     return nullptr;
 }
 
-bool S_TakesInput(const Shown& s) {
+bool S_ShownTakesInput(const Shown& s) {
     if (g_alertsUp) return false;
     const Shown* modal = S_ModalShown();
     return !modal || &s >= modal;
@@ -590,7 +586,7 @@ gboolean S_OnAnyEvent(GtkWidget* widget, GdkEvent* e, gpointer) {
     default: return FALSE;
     }
     Shown* s = S_ByWidget(widget);
-    if (!s || S_TakesInput(*s)) return FALSE;
+    if (!s || S_ShownTakesInput(*s)) return FALSE;
     if (asks) {
         EVT_Beep();
         gdk_display_beep(gtk_widget_get_display(widget));
@@ -692,7 +688,7 @@ void S_Create(KitObject* k) {
     }
     // A modal window stays above the window it was opened over, and a window opened during a
     // modal run (a page of an editor) above the running one; which windows take input is the
-    // kit's to say (S_TakesInput), so the toolkit is not told it is modal.
+    // kit's to say (S_ShownTakesInput), so the toolkit is not told it is modal.
     if (!s.sizable) {
         if (GtkWindow* parent = S_Parent(k)) gtk_window_set_transient_for(GTK_WINDOW(s.window), parent);
         gtk_window_set_type_hint(GTK_WINDOW(s.window), GDK_WINDOW_TYPE_HINT_DIALOG);
@@ -717,7 +713,7 @@ void S_Create(KitObject* k) {
 
 // The toolkit's window takes the kit window's new place and size when the program changed them
 // (a program's move, a size from its resource or a call, or a person's size the kit took).
-void S_Follow(Shown& s) {
+void S_FollowPlace(Shown& s) {
     kitdraw::Box now = S_KitPlace(s.k);
     GtkWindow* window = GTK_WINDOW(s.window);
     if (now.w != s.seen.w || now.h != s.seen.h) {
@@ -736,7 +732,7 @@ void S_PresentActive() {
     if (g_shown.empty()) return;
     const Shown* at = &g_shown.back();
     for (const Shown& s : g_shown)
-        if (s.k == kitcore::ActiveWindow() && S_TakesInput(s)) at = &s;
+        if (s.k == kitcore::ActiveWindow() && S_ShownTakesInput(s)) at = &s;
     kitcore::GiveKeyboard(at->window);
 }
 
@@ -747,7 +743,7 @@ void S_Sync(bool redraw = false) {
     if (kitcore::Deliveries() != g_drawnAfter) redraw = true;
     std::vector<KitObject*> wanted;
     for (KitObject* k : kitcore::TopWindows())
-        if (S_IsShown(k)) wanted.push_back(k);
+        if (kitcore::WindowOnScreen(k)) wanted.push_back(k);
     std::vector<GtkWidget*> closed;   // destroyed once the keyboard has passed to the window under them
     for (auto it = g_shown.begin(); it != g_shown.end();) {
         if (std::find(wanted.begin(), wanted.end(), it->k) == wanted.end()) {
@@ -768,7 +764,7 @@ void S_Sync(bool redraw = false) {
             }
             const char* title = gtk_window_get_title(GTK_WINDOW(found->window));
             if (k->text != (title ? title : "")) gtk_window_set_title(GTK_WINDOW(found->window), k->text.c_str());
-            S_Follow(*found);
+            S_FollowPlace(*found);
         }
         if (!closed.empty() && !opened) S_PresentActive();
     }
@@ -787,11 +783,11 @@ void S_SyncInside() {
 }
 
 // The command of a pending action, once its window is active; "" when it can no longer be named.
-std::string S_Command(const Pending& p) {
-    if (!S_Live(p.window) || !S_Live(p.target)) return "";
+std::string S_PendingCommand(const Pending& p) {
+    if (!S_Present(p.window) || !S_Present(p.target)) return "";
     if (kitcore::ActiveWindow() != p.window && !p.window->modalRunning)
         kitcore::Guarded("display", [&] { WIN_Show(p.window->self); });
-    if (!S_Live(p.window) || !S_Live(p.target)) return "";
+    if (!S_Present(p.window) || !S_Present(p.target)) return "";
     std::string path = S_Path(p.window, p.bare ? p.window : p.target);
     if (path.empty()) return "";
     std::string line = p.verb + " " + path;
@@ -812,20 +808,20 @@ void S_PrepareMenu(void* menu, int depth) {
 // prepared (158) as the script's "choose" prepares them, then the menu drops down as it now
 // stands; the person's choice is the command "choose W id" ("" for none).
 std::string S_DropMenu(const Pending& p) {
-    if (!S_Live(p.window)) return "";
+    if (!S_Present(p.window)) return "";
     if (kitcore::ActiveWindow() != p.window && !p.window->modalRunning)
         kitcore::Guarded("display", [&] { WIN_Show(p.window->self); });
     void* sub = nullptr;
     kitcore::Guarded("display", [&] {
-        void* bar = S_Live(p.window) ? p.window->menuBar : nullptr;
+        void* bar = S_Present(p.window) ? p.window->menuBar : nullptr;
         if (!bar) return;
         RES_Notify(bar, KEV_MENU_DROP);
-        bar = S_Live(p.window) ? p.window->menuBar : nullptr;
+        bar = S_Present(p.window) ? p.window->menuBar : nullptr;
         if (!bar || p.menuTitle >= MENU_GetCount(bar)) return;
         sub = MENU_GetSubMenuAt(bar, p.menuTitle);
         if (sub) S_PrepareMenu(sub, 0);
     });
-    if (!S_Live(p.window) || !p.window->menuBar || p.menuTitle >= MENU_GetCount(p.window->menuBar)) return "";
+    if (!S_Present(p.window) || !p.window->menuBar || p.menuTitle >= MENU_GetCount(p.window->menuBar)) return "";
     sub = MENU_GetSubMenuAt(p.window->menuBar, p.menuTitle);
     int id = 0, nth = 1;
     if (sub) {
@@ -834,11 +830,11 @@ std::string S_DropMenu(const Pending& p) {
         MenuChoice choice;
         id = S_RunMenu(sub, &*at, p.box, &choice);
         int seen = 0;
-        if (id && S_Live(p.window) && p.window->menuBar) nth = std::max(1, S_Ordinal(p.window->menuBar, id, choice, &seen));
+        if (id && S_Present(p.window) && p.window->menuBar) nth = std::max(1, S_Ordinal(p.window->menuBar, id, choice, &seen));
     } else {
         id = MENU_GetItemId(p.window->menuBar, p.menuTitle);
     }
-    if (!id || !S_Live(p.window)) return "";
+    if (!id || !S_Present(p.window)) return "";
     std::string path = S_Path(p.window, p.window);
     if (path.empty()) return "";
     // Items that share an id (a window list) are told apart by their count.
@@ -861,13 +857,13 @@ int DisplayNextCommand(std::string* line, int64_t waitMs) {
         g_pending.pop_front();
         if (p.event) {
             // A person's event runs here, in its window made active, as a command would.
-            if (!S_Live(p.window)) continue;
+            if (!S_Present(p.window)) continue;
             if (kitcore::ActiveWindow() != p.window && !p.window->modalRunning)
                 kitcore::Guarded("display", [&] { WIN_Show(p.window->self); });
-            if (S_Live(p.window)) kitcore::Guarded("display", p.event);
+            if (S_Present(p.window)) kitcore::Guarded("display", p.event);
             return 0;
         }
-        *line = !p.ready.empty() ? p.ready : S_Command(p);
+        *line = !p.ready.empty() ? p.ready : S_PendingCommand(p);
         if (!line->empty()) return 1;
     }
     return 0;
@@ -915,8 +911,8 @@ int DisplayAlert(const AlertShown& alert) {
     answer.area = area;
     g_signal_connect(window, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer data) -> gboolean {
                          auto* a = static_cast<Answer*>(data);
-                         struct Stroke k;
-                         if (!S_Stroke(e, &k)) return TRUE;
+                         struct KeyStroke k;
+                         if (!S_GdkStroke(e, &k)) return TRUE;
                          kit::JournalLine("> keys alert " + kitcore::AlertKeyWord(k.code, k.character, k.mods));
                          a->value = kitcore::AlertKey(a->keys, k.code, k.character, k.mods);
                          if (a->view->focused != a->keys.focused) {

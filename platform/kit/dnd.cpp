@@ -23,7 +23,7 @@ struct S_Drag {
 
 std::unique_ptr<S_Drag> g_drag;
 
-std::string S_Name(const void* object) {
+std::string S_DragName(const void* object) {
     const char* name = object && kitcore::IsLive(object) ? RES_GetName(object) : "";
     return *name ? name : "?";
 }
@@ -43,7 +43,7 @@ DND_Drag* DND_BeginDrag(void* source, const char* type, void* data) {
     g_drag->type = type ? type : "";
     g_drag->record = {g_drag->type.c_str(), source, data};
     g_drag->source = RES_GetObjHandle(source);
-    kit::JournalLine("drag " + S_Name(source) + " " + kitcore::Quote(g_drag->type));
+    kit::JournalLine("drag " + S_DragName(source) + " " + kitcore::Quote(g_drag->type));
     return &g_drag->record;
 }
 
@@ -59,7 +59,7 @@ int DND_DropOn(void* target, int row, int col) {
     struct End {
         ~End() { g_drag.reset(); }
     } end;
-    std::string what = "drop " + S_Name(S_Source()) + " on " + S_Name(target);
+    std::string what = "drop " + S_DragName(S_Source()) + " on " + S_DragName(target);
     if (!DND_IsDropEnabled(target)) {
         kit::JournalLine(what + " refused (not a drop target)");
         return 0;
@@ -102,7 +102,7 @@ struct S_ReleaseOver {
     kitcore::Kept window;
     int x = 0, y = 0;
 };
-S_ReleaseOver g_over;
+S_ReleaseOver g_releaseOver;
 
 }  // namespace
 
@@ -110,13 +110,13 @@ namespace kitcore {
 
 void ResetDrag() {
     g_drag.reset();
-    g_over = {};
+    g_releaseOver = {};
 }
 
-void SetReleaseOver(KitObject* window, int x, int y) { g_over = {window, x, y}; }
+void SetReleaseOver(KitObject* window, int x, int y) { g_releaseOver = {window, x, y}; }
 
 void DropAtRelease(KitObject* pressed, int x, int y) {
-    S_ReleaseOver over = std::exchange(g_over, S_ReleaseOver{});
+    S_ReleaseOver over = std::exchange(g_releaseOver, S_ReleaseOver{});
     if (!g_drag) return;
     KitObject* top = over.window ? over.window.get() : pressed;
     if (over.window) x = over.x, y = over.y;
@@ -124,7 +124,7 @@ void DropAtRelease(KitObject* pressed, int x, int y) {
     if (top && IsLive(top->self)) hit = kitdraw::HitAt(top, kitdraw::Layout(top), x, y);
     kitdraw::Box box;
     if (!hit.object || !IsLive(hit.object->self) || !DND_IsDropEnabled(hit.object->self) || !kitdraw::DrawnBox(hit.object, &box)) {
-        kit::JournalLine("drop " + S_Name(S_Source()) + " cancelled");
+        kit::JournalLine("drop " + S_DragName(S_Source()) + " cancelled");
         g_drag.reset();
         return;
     }

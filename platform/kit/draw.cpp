@@ -71,23 +71,16 @@ void S_DrawList(void* lbox, const std::string& name, std::vector<std::string>& l
 }
 
 // The shown nodes (children of the root and of expanded nodes) in order, with their depth.
-void S_Shown(void* tview, TVIEW_Node* parent, int depth, std::vector<std::pair<TVIEW_Node*, int>>& out) {
-    for (TVIEW_Node* node = TVIEW_GetRelative(tview, parent, TVIEW_FIRST_CHILD, 0); node;
-         node = TVIEW_GetRelative(tview, node, TVIEW_NEXT, 0)) {
-        out.emplace_back(node, depth);
-        if (TVIEW_IsExpanded(node)) S_Shown(tview, node, depth + 1, out);
-    }
-}
 
 void S_DrawTree(void* tview, const std::string& name, std::vector<std::string>& lines) {
     std::vector<std::pair<TVIEW_Node*, int>> shown;
-    S_Shown(tview, TVIEW_GetRoot(tview), 0, shown);
+    kitcore::ExpandedNodes(tview, TVIEW_GetRoot(tview), 0, shown);
     for (size_t i = 0; i < shown.size(); ++i) {
         // A procedure may change the tree while it draws: only nodes still shown are drawn.
         if (i > 0) {
             std::vector<std::pair<TVIEW_Node*, int>> now;
             if (!kitcore::IsLive(tview)) return;
-            S_Shown(tview, TVIEW_GetRoot(tview), 0, now);
+            kitcore::ExpandedNodes(tview, TVIEW_GetRoot(tview), 0, now);
             bool still = false;
             for (const auto& entry : now) still = still || entry.first == shown[i].first;
             if (!still) continue;
@@ -105,6 +98,14 @@ void S_DrawTree(void* tview, const std::string& name, std::vector<std::string>& 
 namespace kitcore {
 
 DrawTarget* CurrentDraw() { return g_target; }
+
+void ExpandedNodes(void* tview, TVIEW_Node* parent, int depth, std::vector<std::pair<TVIEW_Node*, int>>& out) {
+    for (TVIEW_Node* node = TVIEW_GetRelative(tview, parent, TVIEW_FIRST_CHILD, 0); node;
+         node = TVIEW_GetRelative(tview, node, TVIEW_NEXT, 0)) {
+        out.emplace_back(node, depth);
+        if (TVIEW_IsExpanded(node)) ExpandedNodes(tview, node, depth + 1, out);
+    }
+}
 
 void DrawRecord(const std::string& item) {
     if (g_target) g_target->items.push_back(item);

@@ -5,6 +5,7 @@
 #include "platform/kit/internal.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kitcore {
@@ -19,6 +20,9 @@ struct DrawTarget {
 };
 
 DrawTarget* CurrentDraw();
+// The nodes a tree view shows below parent, in order, each with its depth (depth for parent's
+// children): the children of expanded nodes follow their parent.
+void ExpandedNodes(void* tview, TVIEW_Node* parent, int depth, std::vector<std::pair<TVIEW_Node*, int>>& out);
 // Records an item (a text is recorded quoted; other items as written) into the current target.
 void DrawRecord(const std::string& item);
 // Records a drawn text: quoted among the items, as it stands among the texts.

@@ -12,7 +12,7 @@ namespace {
 
 std::map<int, void*> g_stockFonts;
 
-int S_AttrInt(const void* object, const char* name, int fallback) {
+int S_ResAttrInt(const void* object, const char* name, int fallback) {
     const char* text = RES_GetAttr(object, name);
     return text && *text ? std::atoi(text) : fallback;
 }
@@ -60,7 +60,7 @@ void* FONT_GetStock(int n) {
 // A font's size is its "size" attribute (as resource scripts give it), else the default.
 int FONT_GetSize(const void* font) {
     if (!font || !K(font)) return FONT_DEFAULT_SIZE;
-    int size = S_AttrInt(font, "size", FONT_DEFAULT_SIZE);
+    int size = S_ResAttrInt(font, "size", FONT_DEFAULT_SIZE);
     return size > 0 ? size : FONT_DEFAULT_SIZE;
 }
 
@@ -71,7 +71,7 @@ void FONT_SetSize(void* font, int size) {
     K(font)->fontSize = size;
 }
 
-int FONT_IsBold(const void* font) { return font && K(font) && S_AttrInt(font, "bold", 0) ? 1 : 0; }
+int FONT_IsBold(const void* font) { return font && K(font) && S_ResAttrInt(font, "bold", 0) ? 1 : 0; }
 
 void VOBJ_SetFont(void* object, void* font) {
     KitObject* k = K(object);
@@ -109,10 +109,10 @@ int VOBJ_GetStockPointer(const void* object) {
     return k ? k->stockPointer : 0;
 }
 
-int PAT_GetIndex(const void* pattern) { return pattern && K(pattern) ? S_AttrInt(pattern, "index", 0) : 0; }
+int PAT_GetIndex(const void* pattern) { return pattern && K(pattern) ? S_ResAttrInt(pattern, "index", 0) : 0; }
 
 int PAT_GetThickness(const void* pattern) {
-    int thickness = pattern && K(pattern) ? S_AttrInt(pattern, "thickness", 1) : 1;
+    int thickness = pattern && K(pattern) ? S_ResAttrInt(pattern, "thickness", 1) : 1;
     return thickness > 0 ? thickness : 1;
 }
 

@@ -13,7 +13,7 @@ thread_local TryFrame* g_innermost = nullptr;
 thread_local int g_code = ERR_CODE_NONE;
 thread_local std::string g_message;
 
-void S_Unlink(TryFrame* frame) {
+void S_UnlinkFrame(TryFrame* frame) {
     if (!frame->linked) return;
     // Frames nest with the C++ stack, so the frame is the innermost one whenever it is unlinked;
     // the walk only guards against a frame left behind by a caller's mistake.
@@ -36,7 +36,7 @@ TryFrame::TryFrame(const char* src)
     g_innermost = this;
 }
 
-TryFrame::~TryFrame() { S_Unlink(this); }
+TryFrame::~TryFrame() { S_UnlinkFrame(this); }
 
 TryFrame** ERR_Master() { return &g_innermost; }
 
@@ -44,7 +44,7 @@ int ERR_Init() { return 1; }
 
 bool ERR_Catched(TryFrame* frame, const os::NonLocalJump& jump) {
     if (!frame || !jump.IsFor(frame)) return false;
-    S_Unlink(frame);
+    S_UnlinkFrame(frame);
     frame->caught = true;
     frame->code = jump.Code();
     frame->message = g_message;

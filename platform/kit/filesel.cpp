@@ -19,16 +19,16 @@ struct S_Answer {
     std::string path;
 };
 
-std::deque<S_Answer> g_answers;
+std::deque<S_Answer> g_fileAnswers;
 std::string g_curDir;
 
 // The answer for the chooser being shown: one queued by "file", else the next script command
 // when it is a "file" command; none means cancelled.
 bool S_TakeAnswer(S_Answer& answer) {
-    if (g_answers.empty() && kitcore::ScriptNextIs("file")) kitcore::RunScriptCommand(kitcore::ScriptTakeCommand(), nullptr);
-    if (g_answers.empty()) return false;
-    answer = g_answers.front();
-    g_answers.pop_front();
+    if (g_fileAnswers.empty() && kitcore::ScriptNextIs("file")) kitcore::RunScriptCommand(kitcore::ScriptTakeCommand(), nullptr);
+    if (g_fileAnswers.empty()) return false;
+    answer = g_fileAnswers.front();
+    g_fileAnswers.pop_front();
     return true;
 }
 
@@ -141,7 +141,7 @@ char* FNAME_Build(char* buffer, int size, const char* directory, const char* nam
 namespace kitcore {
 
 void ResetFileChoosers() {
-    g_answers.clear();
+    g_fileAnswers.clear();
     g_curDir.clear();
 }
 
@@ -153,7 +153,7 @@ namespace {
 bool C_File(const kitcore::ScriptCall& c) {
     if (!c.Need(2)) return c.Fail("file needs a path or cancel: " + c.line);
     bool cancel = STR_CompareNoCase(c.words[1].c_str(), "cancel") == 0 && c.words.size() == 2;
-    g_answers.push_back({cancel, cancel ? std::string() : c.words[1]});
+    g_fileAnswers.push_back({cancel, cancel ? std::string() : c.words[1]});
     return true;
 }
 

@@ -76,7 +76,7 @@ std::string S_NearestFolder(const std::string& dir) {
 }
 
 // The folder a name leads to from the listed one ("" when it is none).
-std::string S_Folder(const Chooser& c, const std::string& name) {
+std::string S_FolderOf(const Chooser& c, const std::string& name) {
     if (name.empty()) return "";
     std::string path = name[0] == '/' ? name : c.dir + name;
     if (name == "../" || name == "..") {
@@ -88,9 +88,9 @@ std::string S_Folder(const Chooser& c, const std::string& name) {
 }
 
 // OK (Enter in the name presses it) or a double click: a folder is opened, a file answers.
-void S_Take(Chooser& c, const std::string& name) {
+void S_TakeName(Chooser& c, const std::string& name) {
     if (name.empty()) return;
-    if (std::string folder = S_Folder(c, name); !folder.empty()) {
+    if (std::string folder = S_FolderOf(c, name); !folder.empty()) {
         S_List(c, folder);
         TED_SetText(c.name, "");
         return;
@@ -110,14 +110,14 @@ int S_FilesNfy(void* list, int event) {
     if (!g_chooser) return result;
     std::string entry = S_Row(*g_chooser);
     if (event == KEV_CELL_CLICK && !entry.empty() && entry.back() != '/') TED_SetText(g_chooser->name, entry.c_str());
-    if (event == KEV_DOUBLE_CLICK) S_Take(*g_chooser, entry);
+    if (event == KEV_DOUBLE_CLICK) S_TakeName(*g_chooser, entry);
     return result;
 }
 
 int S_FolderNfy(void* field, int event) {
     int result = TED_DefNfy(field, event);
     if (g_chooser && event == KEV_TEXT_CHANGED && EVT_GetKey() == KEY_CODE_ENTER) {
-        std::string folder = S_Folder(*g_chooser, TED_GetText(field));
+        std::string folder = S_FolderOf(*g_chooser, TED_GetText(field));
         if (!folder.empty()) S_List(*g_chooser, folder);
         VOBJ_ConsumeKey(field);   // Enter here opens the folder; it does not press OK
     }
@@ -126,7 +126,7 @@ int S_FolderNfy(void* field, int event) {
 
 int S_OkNfy(void* button, int event) {
     if (event != KEV_PRESS || !g_chooser) return BUT_DefNfy(button, event);
-    S_Take(*g_chooser, TED_GetText(g_chooser->name));
+    S_TakeName(*g_chooser, TED_GetText(g_chooser->name));
     return 1;
 }
 
@@ -136,7 +136,7 @@ int S_CancelNfy(void* button, int event) {
     return 1;
 }
 
-void* S_Add(void* window, CLASS_Rec* cls, const char* name, int x, int y, int width, int height, NfyProc proc = nullptr) {
+void* S_AddWidget(void* window, CLASS_Rec* cls, const char* name, int x, int y, int width, int height, NfyProc proc = nullptr) {
     void* o = CLASS_NewObject(cls);
     RES_SetName(o, name);
     VOBJ_SetBounds(o, x, y, width, height);
@@ -145,8 +145,8 @@ void* S_Add(void* window, CLASS_Rec* cls, const char* name, int x, int y, int wi
     return o;
 }
 
-void S_Label(void* window, const char* name, const char* text, int x, int y) {
-    LABEL_SetText(S_Add(window, LABEL_Class(), name, x, y, 80, 20), text);
+void S_AddLabel(void* window, const char* name, const char* text, int x, int y) {
+    LABEL_SetText(S_AddWidget(window, LABEL_Class(), name, x, y, 80, 20), text);
 }
 
 void S_Build(Chooser& c, const std::string& title, const std::string& proposed) {
@@ -154,17 +154,17 @@ void S_Build(Chooser& c, const std::string& title, const std::string& proposed) 
     RES_SetName(c.window, "FileChooser");
     WIN_SetTitle(c.window, title.c_str());
     VOBJ_SetBounds(c.window, 0, 0, 440, 330);
-    S_Label(c.window, "FolderLabel", "Folder:", 10, 12);
-    c.folder = S_Add(c.window, TED_Class(), "Folder", 90, 10, 340, 24, S_FolderNfy);
-    c.files = S_Add(c.window, LBOX_Class(), "Files", 10, 44, 420, 200, S_FilesNfy);
+    S_AddLabel(c.window, "FolderLabel", "Folder:", 10, 12);
+    c.folder = S_AddWidget(c.window, TED_Class(), "Folder", 90, 10, 340, 24, S_FolderNfy);
+    c.files = S_AddWidget(c.window, LBOX_Class(), "Files", 10, 44, 420, 200, S_FilesNfy);
     LBOX_SetColWidth(c.files, 1, 396);
-    S_Label(c.window, "NameLabel", "File name:", 10, 256);
-    c.name = S_Add(c.window, TED_Class(), "Name", 90, 254, 340, 24);   // Enter there presses OK
+    S_AddLabel(c.window, "NameLabel", "File name:", 10, 256);
+    c.name = S_AddWidget(c.window, TED_Class(), "Name", 90, 254, 340, 24);   // Enter there presses OK
     TED_SetText(c.name, proposed.c_str());
-    void* ok = S_Add(c.window, BUT_ClassB(), "OK", 250, 292, 85, 26, S_OkNfy);
+    void* ok = S_AddWidget(c.window, BUT_ClassB(), "OK", 250, 292, 85, 26, S_OkNfy);
     BUT_SetText(ok, "OK");
     kitcore::SetButtonDefault(ok, true);
-    BUT_SetText(S_Add(c.window, BUT_ClassB(), "Cancel", 345, 292, 85, 26, S_CancelNfy), "Cancel");
+    BUT_SetText(S_AddWidget(c.window, BUT_ClassB(), "Cancel", 345, 292, 85, 26, S_CancelNfy), "Cancel");
     WIN_Init(c.window);
 }
 

@@ -188,7 +188,7 @@ void S_Follow(KitObject* container, int w0, int h0, int w1, int h1) {
     }
 }
 
-FollowState& S_State(KitObject* k) {
+FollowState& S_FollowState(KitObject* k) {
     if (FollowState* s = kitcore::Existing<FollowState>(k)) return *s;
     auto& records = kitcore::FamilySlots(k);
     records.push_back(std::make_unique<FollowState>());
@@ -200,7 +200,7 @@ FollowState& S_State(KitObject* k) {
 namespace kitcore {
 
 void NoteSizeBefore(KitObject* window, int width, int height) {
-    FollowState& s = S_State(window);
+    FollowState& s = S_FollowState(window);
     if (s.width <= 0 || s.height <= 0) {
         s.width = width;
         s.height = height;
@@ -208,7 +208,7 @@ void NoteSizeBefore(KitObject* window, int width, int height) {
 }
 
 void FollowSize(KitObject* window) {
-    FollowState& s = S_State(window);
+    FollowState& s = S_FollowState(window);
     int w1 = S_W(window), h1 = S_H(window);
     if (s.width > 0 && s.height > 0 && w1 > 0 && h1 > 0) S_Follow(window, s.width, s.height, w1, h1);
     s.width = w1;

@@ -15,7 +15,7 @@ constexpr int kPointerEnters = 102, kPointerLeaves = 103;
 // the pointer leaves it.
 RES_ObjHandle g_under = 0;
 
-std::string S_Name(void* object) {
+std::string S_HelpName(void* object) {
     const char* name = RES_GetName(object);
     return name && *name ? name : "?";
 }
@@ -39,7 +39,7 @@ void WIN_SetHelpLine(void* window, const char* text) {
     if (!window) return;
     std::string line = text ? text : "";
     RES_SetAttr(window, "helpline", line.c_str());
-    kit::JournalLine("help line " + S_Name(window) + " " + kitcore::Quote(line));
+    kit::JournalLine("help line " + S_HelpName(window) + " " + kitcore::Quote(line));
 }
 
 const char* WIN_GetHelpLine(const void* window) {

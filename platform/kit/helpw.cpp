@@ -22,9 +22,9 @@ struct S_Help : FamilyState {
     int shown = -1;
 };
 
-S_Help& S_State(const void* help, const char* call) { return kitcore::State<S_Help>(help, HELPW_Class(), call); }
+S_Help& S_HelpState(const void* help, const char* call) { return kitcore::State<S_Help>(help, HELPW_Class(), call); }
 
-enum Part { kContents, kIndex, kBack, kPrevious, kNext, kFindLabel, kFind, kText, kStatus, kClose };
+enum Part { kContents, kIndex, kBack, kPrevious, kNext, kFindLabel, kFind, kTextPane, kStatus, kCloseButton };
 
 // Where the parts lie. The five buttons of the tool strip are half its height and touch each
 // other: an owner that hides some closes the gap by moving the others a whole number of widths
@@ -33,7 +33,7 @@ constexpr int kWidth = 450, kHeight = 372;
 constexpr int kStripWidth = 444, kStripHeight = 28, kToolWidth = 72, kToolHeight = 13;
 
 void S_ShowText(S_Help& s, const std::string& text) {
-    if (kitcore::IsLive(s.parts[kText])) TED_SetText(s.parts[kText], text.c_str());
+    if (kitcore::IsLive(s.parts[kTextPane])) TED_SetText(s.parts[kTextPane], text.c_str());
 }
 
 int S_PartNfy(void* part, int event);
@@ -81,7 +81,7 @@ void S_BuildParts(void* help, S_Help& s) {
         if (spec.cls == BUT_ClassB || spec.cls == TED_Class) RES_SetNfy(part, S_PartNfy);
         s.parts.push_back(part);
     }
-    VOBJ_SetEditable(s.parts[kText], 0);   // the topic is read, not edited
+    VOBJ_SetEditable(s.parts[kTextPane], 0);   // the topic is read, not edited
 }
 
 // A topic shown by a person's button: the one shown before is remembered for Back.
@@ -111,7 +111,7 @@ void S_Act(void* help, S_Help& s, int part) {
     case kPrevious: S_Go(help, s, s.shown - 1); break;
     case kNext: S_Go(help, s, s.shown + 1); break;
     case kFind: S_Go(help, s, HELPW_FindTopic(help, TED_GetText(s.parts[kFind]))); break;
-    case kClose: WIN_Hide(help); break;
+    case kCloseButton: WIN_Hide(help); break;
     default: break;
     }
 }
@@ -122,7 +122,7 @@ int S_PartNfy(void* part, int event) {
     if (event == (field ? KEV_TEXT_CHANGED : KEV_PRESS)) {
         void* help = VOBJ_GetWindow(part);
         if (help && kitcore::IsA(help, HELPW_Class())) {
-            S_Help& s = S_State(help, "HELPW_DefNfy");
+            S_Help& s = S_HelpState(help, "HELPW_DefNfy");
             auto at = std::find(s.parts.begin(), s.parts.end(), part);
             if (at != s.parts.end()) S_Act(help, s, static_cast<int>(at - s.parts.begin()));
         }
@@ -171,7 +171,7 @@ void* HELPW_Create() {
     RES_SetName(help, "HelpWindow");
     WIN_SetTitle(help, "Help");
     kitcore::K(help)->rect = VOBJ_Rect{0, 0, kWidth, kHeight};   // its size; its owner places it
-    S_BuildParts(help, S_State(help, "HELPW_Create"));
+    S_BuildParts(help, S_HelpState(help, "HELPW_Create"));
     return help;
 }
 
@@ -184,7 +184,7 @@ void HELPW_Dispose(void* help) {
 }
 
 int HELPW_SetFile(void* help, const char* path) {
-    S_Help& s = S_State(help, "HELPW_SetFile");
+    S_Help& s = S_HelpState(help, "HELPW_SetFile");
     std::vector<S_Topic> topics;
     if (!path || !S_ReadFile(path, topics)) return 0;
     s.file = path;
@@ -195,14 +195,14 @@ int HELPW_SetFile(void* help, const char* path) {
 }
 
 int HELPW_FindTopic(void* help, const char* keyword) {
-    S_Help& s = S_State(help, "HELPW_FindTopic");
+    S_Help& s = S_HelpState(help, "HELPW_FindTopic");
     for (size_t i = 0; keyword && i < s.topics.size(); ++i)
         if (kitcore::EqualNoCase(s.topics[i].keyword, keyword)) return static_cast<int>(i);
     return -1;
 }
 
 int HELPW_ShowTopic(void* help, int index) {
-    S_Help& s = S_State(help, "HELPW_ShowTopic");
+    S_Help& s = S_HelpState(help, "HELPW_ShowTopic");
     if (index < 0 || index >= static_cast<int>(s.topics.size())) return 0;
     s.shown = index;
     S_ShowText(s, s.topics[static_cast<size_t>(index)].text);
@@ -211,7 +211,7 @@ int HELPW_ShowTopic(void* help, int index) {
 }
 
 int HELPW_Show(void* help) {
-    S_Help& s = S_State(help, "HELPW_Show");
+    S_Help& s = S_HelpState(help, "HELPW_Show");
     if (!RES_IsInitialized(help)) WIN_Init(help);
     if (s.shown < 0 && !s.topics.empty()) HELPW_ShowTopic(help, 0);
     WIN_Show(help);
@@ -219,13 +219,13 @@ int HELPW_Show(void* help) {
 }
 
 void* HELPW_GetPart(void* help, int n) {
-    S_Help& s = S_State(help, "HELPW_GetPart");
+    S_Help& s = S_HelpState(help, "HELPW_GetPart");
     if (n < 0 || n >= static_cast<int>(s.parts.size()) || !kitcore::IsLive(s.parts[static_cast<size_t>(n)]))
         kitcore::Raise(ERR_CODE_RANGE, "HELPW_GetPart: no part " + std::to_string(n));
     return s.parts[static_cast<size_t>(n)];
 }
 
 void* HELPW_GetOptPart(void* help) {
-    S_State(help, "HELPW_GetOptPart");
+    S_HelpState(help, "HELPW_GetOptPart");
     return PANEL_FindObject(help, "Optional");
 }

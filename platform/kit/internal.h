@@ -319,6 +319,11 @@ void ResetEditor();
 bool StockModule(const char* module, kitres::Library* library);
 // Helpers.
 bool EqualNoCase(const std::string& a, const std::string& b);
+std::string Lower(std::string text);   // ASCII letters in lower case
+// Whether k is the window or lies inside it.
+bool IsWithin(const KitObject* k, const KitObject* window);
+// A window a person sees: not destroyed, hidden or minimized.
+bool WindowOnScreen(const KitObject* k);
 std::string Quote(const std::string& text);
 void ResetMisc();
 void RestoreKitClasses();
@@ -331,6 +336,8 @@ bool LboxRowHasContent(void* lbox, int row);
 bool LboxColHasContent(void* lbox, int col);
 // A mouse event's node and the part of it (or of the client area, without a node) it hit.
 void SetTviewHit(void* tview, TVIEW_Node* node, int part);
+// The first node below parent (depth first, in order) whose text is text; null when none is.
+TVIEW_Node* NodeByText(TVIEW_Node* parent, const std::string& text);
 // The detail list of a tree view being destroyed goes with it; the list when one was made.
 void DestroyDetailList(void* tview);
 void* DetailListIfMade(void* tview);

@@ -31,6 +31,8 @@ void* CopyFont(const void* font);
 enum class ToolbarRole { Button, Separator, RowBreak };
 // What a toolbar's entry is laid out as (an index outside the toolbar: a separator).
 ToolbarRole ToolButtonRole(const void* toolbar, int index);
+// Whether a person can press the toolbar's entry: an enabled button (the cursor stays where it was).
+bool ToolButtonEnabled(void* toolbar, int index);
 struct ToolbarEntry {
     int kind = 0;
     ToolbarRole role = ToolbarRole::Button;

@@ -45,7 +45,7 @@ bool S_Sized(const KitObject* k) {
     if (k->rect.right > k->rect.left && k->rect.bottom > k->rect.top) return true;
     return k->rect.left != 0 || k->rect.top != 0 || k->attrs.count("x") || k->attrs.count("y");
 }
-int S_Width(const KitObject* k) { return k->rect.right - k->rect.left; }
+int S_RectWidth(const KitObject* k) { return k->rect.right - k->rect.left; }
 int S_Height(const KitObject* k) { return k->rect.bottom - k->rect.top; }
 
 // Containers whose children the layout places; the parts of choice boxes, lists and trees are
@@ -117,7 +117,7 @@ Item S_Natural(KitObject* k, int width) {
         item.w = 100;
         item.h = 24;
     }
-    if (S_Width(k) > 0) item.w = S_Width(k);
+    if (S_RectWidth(k) > 0) item.w = S_RectWidth(k);
     if (S_Height(k) > 0) item.h = S_Height(k);
     item.w = std::min(item.w, std::max(width, 10));
     return item;
@@ -144,7 +144,7 @@ Box S_Strips(KitObject* k, const Box& box, WindowLayout* out) {
     for (KitObject* c : k->children) {
         if (!S_Visual(c) || !S_Strip(c)) continue;
         int h = std::min(S_StripHeight(c), left.h);
-        int w = S_Width(c) > 0 ? std::min(S_Width(c), box.w) : box.w;
+        int w = S_RectWidth(c) > 0 ? std::min(S_RectWidth(c), box.w) : box.w;
         bool bottom = c->rect.top < 0;
         if (out) out->objects.push_back({c, Box{box.x, bottom ? left.y + left.h - h : left.y, w, h}});
         if (!bottom) left.y += h;
@@ -254,7 +254,7 @@ void S_Children(KitObject* k, const Box& box, WindowLayout& out) {
     for (KitObject* c : k->children)
         if (S_Visual(c) && S_Sized(c) && !S_Strip(c) && !IsA(c->self, WIN_Class())) {
             Item natural = S_Natural(c, std::max(10, box.w - c->rect.left));
-            int w = S_Width(c) > 0 ? S_Width(c) : natural.w;
+            int w = S_RectWidth(c) > 0 ? S_RectWidth(c) : natural.w;
             int y = box.y + c->rect.top;
             int h = S_Height(c) > 0 ? S_Height(c) : natural.stretch ? flowBottom - y - kMargin : natural.h;
             S_Place(c, Box{box.x + c->rect.left, y, w, std::max(h, 0)}, out);
@@ -325,13 +325,13 @@ void S_Windows(KitObject* k, const std::vector<KitObject*>& windows, const Box& 
     if (!windows.empty()) out.windowAreas.push_back({k, box});
     int step = 0;
     for (KitObject* c : windows) {
-        bool fill = c->showState == WIN_SHOW_MAXIMIZED || S_Width(c) <= 0 || S_Height(c) <= 0;
+        bool fill = c->showState == WIN_SHOW_MAXIMIZED || S_RectWidth(c) <= 0 || S_Height(c) <= 0;
         bool placed = !fill && (c->placed || c->attrs.count("x") || c->attrs.count("y"));
         int x = fill ? 0 : placed ? c->rect.left : step * 24;
         int y = fill ? 0 : placed ? c->rect.top : step * 24;
-        x = std::clamp(x, 0, std::max(0, box.w - S_Width(c)));
+        x = std::clamp(x, 0, std::max(0, box.w - S_RectWidth(c)));
         y = std::clamp(y, 0, std::max(0, box.h - S_Height(c) - kRowHeight));
-        int w = fill ? box.w : std::min(S_Width(c), box.w - x);
+        int w = fill ? box.w : std::min(S_RectWidth(c), box.w - x);
         int h = fill ? box.h : std::min(S_Height(c) + kRowHeight, box.h - y);
         S_Place(c, Box{box.x + x, box.y + y, w, h}, out);
         if (!fill && !placed) ++step;
@@ -363,7 +363,7 @@ void S_Place(KitObject* k, const Box& box, WindowLayout& out) {
 
 WindowLayout Layout(KitObject* window) {
     WindowLayout out;
-    out.width = S_Width(window) > 0 ? S_Width(window) : 640;
+    out.width = S_RectWidth(window) > 0 ? S_RectWidth(window) : 640;
     out.height = S_Height(window) > 0 ? S_Height(window) : 440;
     int top = 0;
     if (window->menuBar && MENU_GetCount(window->menuBar) > 0) {
@@ -421,7 +421,7 @@ std::vector<Box> ToolButtons(void* toolbar, const Box& strip) {
 }
 
 namespace {
-int S_AttrInt(const KitObject* k, const char* name, int otherwise) {
+int S_LayoutAttr(const KitObject* k, const char* name, int otherwise) {
     auto it = k->attrs.find(name);
     int value = it == k->attrs.end() ? 0 : std::atoi(it->second.c_str());
     return value > 0 ? value : otherwise;
@@ -475,12 +475,12 @@ void ArrangeChildWindows(KitObject* container, bool tile) {
             // Each at the size its resource gives it (else its own), cut to fit.
             x = i * 24;
             y = i * 24;
-            w = S_AttrInt(c, "width", S_Width(c) > 0 ? S_Width(c) : area.w * 2 / 3);
-            h = S_AttrInt(c, "height", S_Height(c) > 0 ? S_Height(c) : area.h * 2 / 3);
+            w = S_LayoutAttr(c, "width", S_RectWidth(c) > 0 ? S_RectWidth(c) : area.w * 2 / 3);
+            h = S_LayoutAttr(c, "height", S_Height(c) > 0 ? S_Height(c) : area.h * 2 / 3);
             w = std::min(w, area.w - x);
             h = std::min(h, area.h - y - kRowHeight);
         }
-        int w0 = S_Width(c), h0 = S_Height(c);
+        int w0 = S_RectWidth(c), h0 = S_Height(c);
         w = std::max(w, 40);
         h = std::max(h, 20);
         if (w0 > 0 && h0 > 0 && (w0 != w || h0 != h)) kitcore::NoteSizeBefore(c, w0, h0);

@@ -31,7 +31,7 @@ struct Solid {
     Box box;
 };
 
-bool S_Input(KitObject* k) {
+bool S_IsInput(KitObject* k) {
     void* o = k->self;
     return IsA(o, TED_Class()) || IsA(o, CBOX_Class()) || IsA(o, BUT_ClassB()) || IsA(o, PBUT_Class()) ||
            IsA(o, IBUT_Class()) || IsA(o, BUT_ClassD()) || IsA(o, CBUT_Class()) || IsA(o, RBUT_Class()) ||
@@ -39,21 +39,21 @@ bool S_Input(KitObject* k) {
 }
 
 // A field a person types into beside a label; a tree's label editor is named by the node it lies on.
-bool S_Field(KitObject* k) {
+bool S_IsTextField(KitObject* k) {
     if (k->parent && IsA(k->parent->self, TVIEW_Class())) return false;
     return (IsA(k->self, TED_Class()) && !IsA(k->self, TED_TableClass())) || IsA(k->self, CBOX_Class());
 }
 
 bool S_NotebookPage(KitObject* k) { return k->parent && IsA(k->parent->self, NBOOK_Class()); }
 
-std::string S_Shown(const std::string& text) {
+std::string S_ShownLine(const std::string& text) {
     std::string line = text.substr(0, text.find('\n'));
     line.erase(std::remove(line.begin(), line.end(), '&'), line.end());
     return line;
 }
 
 bool S_GroupBox(KitObject* k) {
-    return IsA(k->self, PANEL_Class()) && !IsA(k->self, WIN_Class()) && !S_NotebookPage(k) && !S_Shown(k->text).empty();
+    return IsA(k->self, PANEL_Class()) && !IsA(k->self, WIN_Class()) && !S_NotebookPage(k) && !S_ShownLine(k->text).empty();
 }
 
 // Characters, not bytes: a UTF-8 text is as wide as the characters it shows.
@@ -64,7 +64,7 @@ int S_Chars(const std::string& text) {
     return n;
 }
 
-int S_Width(KitObject* k, const std::string& text) {
+int S_LabelWidth(KitObject* k, const std::string& text) {
     int size = k->fontSize > 0 ? k->fontSize : FONT_DEFAULT_SIZE;
     return S_Chars(text) * ((size * 6 + 5) / 10);
 }
@@ -74,7 +74,7 @@ bool S_Intersect(const Box& a, const Box& b) {
            b.y < a.y + a.h;
 }
 
-bool S_Inside(const Box& inner, const Box& outer) {
+bool S_BoxInside(const Box& inner, const Box& outer) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
            inner.y + inner.h <= outer.y + outer.h;
 }
@@ -97,7 +97,7 @@ public:
             if (p.object == window_) continue;
             CheckRoom(p.object, p.box);
             CheckCut(p.object, p.box);
-            if (S_Field(p.object)) CheckLabelled(p.object, p.box);
+            if (S_IsTextField(p.object)) CheckLabelled(p.object, p.box);
         }
         for (auto& [holder, kids] : kids_) CheckOverlaps(kids);
         return std::move(findings_);
@@ -154,7 +154,7 @@ private:
             return;
         }
         Box area = Area(holder);
-        if (!S_Inside(b, area))
+        if (!S_BoxInside(b, area))
             Add(k, "outside", S_BoxText(b) + " of " + (IsA(holder->self, WIN_Class()) ? std::string("the window") : Path(holder)) + " " +
                                    S_BoxText(area));
     }
@@ -167,22 +167,22 @@ private:
     void CheckCut(KitObject* k, const Box& b) {
         void* o = k->self;
         if (IsA(o, LABEL_Class())) {
-            std::string text = S_Shown(k->text);
+            std::string text = S_ShownLine(k->text);
             if (text.empty()) return;
-            Cut(k, text, S_Width(k, text) + kTextInset, b.w);
+            Cut(k, text, S_LabelWidth(k, text) + kTextInset, b.w);
             int line = FONT_LineHeight(k->fontSize);
             if (line > b.h)
                 Add(k, "cut", kitcore::Quote(text) + " needs " + std::to_string(line) + " of " + std::to_string(b.h) +
                                   " pixels high");
         } else if (IsA(o, BUT_ClassB()) || IsA(o, PBUT_Class()) || IsA(o, IBUT_Class()) || IsA(o, BUT_ClassD()) ||
                    IsA(o, CBUT_Class()) || IsA(o, RBUT_Class())) {
-            std::string text = S_Shown(BUT_GetText(o));
+            std::string text = S_ShownLine(BUT_GetText(o));
             if (text.empty()) return;
-            if (BUT_GetKind(o) == 0) Cut(k, text, S_Width(k, text) + 2 * kTextInset, b.w);
-            else Cut(k, text, S_Width(k, text) + kCheckTextStart, b.w);
+            if (BUT_GetKind(o) == 0) Cut(k, text, S_LabelWidth(k, text) + 2 * kTextInset, b.w);
+            else Cut(k, text, S_LabelWidth(k, text) + kCheckTextStart, b.w);
         } else if (S_GroupBox(k)) {
-            std::string text = S_Shown(k->text);
-            Cut(k, text, S_Width(k, text) + kTextInset, b.w - kGroupCaptionInset);
+            std::string text = S_ShownLine(k->text);
+            Cut(k, text, S_LabelWidth(k, text) + kTextInset, b.w - kGroupCaptionInset);
         }
     }
 
@@ -202,9 +202,9 @@ private:
     }
 
     bool OnlyField(KitObject* field) const {
-        if (S_Shown(window_->text).empty()) return false;
+        if (S_ShownLine(window_->text).empty()) return false;
         for (const Placed& p : layout_.objects)
-            if (p.object != field && S_Field(p.object)) return false;
+            if (p.object != field && S_IsTextField(p.object)) return false;
         return true;
     }
 
@@ -214,8 +214,8 @@ private:
         for (const Placed& p : layout_.objects) {
             void* o = p.object->self;
             std::string text;
-            if (IsA(o, LABEL_Class())) text = S_Shown(p.object->text);
-            else if (IsA(o, CBUT_Class()) || IsA(o, RBUT_Class())) text = S_Shown(BUT_GetText(o));
+            if (IsA(o, LABEL_Class())) text = S_ShownLine(p.object->text);
+            else if (IsA(o, CBUT_Class()) || IsA(o, RBUT_Class())) text = S_ShownLine(BUT_GetText(o));
             if (!text.empty() && NamesField(p.box, b)) return;
         }
         Add(k, "unlabelled", "no label beside or above it");
@@ -244,8 +244,8 @@ private:
                 for (const Solid& under : solids[i])
                     for (const Solid& over : solids[j]) {
                         if (!S_Intersect(under.box, over.box)) continue;
-                        bool overInput = S_Input(over.object);
-                        if (!overInput && !S_Input(under.object)) continue;
+                        bool overInput = S_IsInput(over.object);
+                        if (!overInput && !S_IsInput(under.object)) continue;
                         KitObject* named = overInput ? over.object : under.object;
                         KitObject* other = overInput ? under.object : over.object;
                         Add(named, "overlaps", S_GroupBox(other) ? Path(other) + " (its caption)" : Path(other));

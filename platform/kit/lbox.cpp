@@ -42,7 +42,7 @@ const LboxCell* S_Cell(const LboxState& s, int row, int col) {
 }
 
 // The cell for writing: the list grows to hold it; null beyond the maxima.
-LboxCell* S_Grow(LboxState& s, int row, int col) {
+LboxCell* S_GrowGrid(LboxState& s, int row, int col) {
     if (row < 0 || col < 0 || row > LBOX_MAX_ROWS || col > LBOX_MAX_COLS) return nullptr;
     if (row > s.rows || col > s.cols) {
         // The grid is allocated whole: a growth no screen could show is refused.
@@ -55,7 +55,7 @@ LboxCell* S_Grow(LboxState& s, int row, int col) {
     return S_Cell(s, row, col);
 }
 
-void S_Move(void* lbox, int dRow, int dCol, bool pastLast) {
+void S_MoveCell(void* lbox, int dRow, int dCol, bool pastLast) {
     LboxState& s = Lbox(lbox, "LBOX_Go");
     if (s.curRow == 0 && s.curCol == 0) {
         LBOX_SetCurCell(lbox, 1, 1);
@@ -304,7 +304,7 @@ intptr_t LBOX_GetCellValue(const void* lbox, int row, int col) {
 }
 
 void LBOX_SetCellValue(void* lbox, int row, int col, intptr_t value) {
-    if (LboxCell* cell = S_Grow(Lbox(lbox, "LBOX_SetCellValue"), row, col)) {
+    if (LboxCell* cell = S_GrowGrid(Lbox(lbox, "LBOX_SetCellValue"), row, col)) {
         cell->value = value;
         cell->hasValue = true;
     }
@@ -322,7 +322,7 @@ const char* LBOX_GetText(const void* lbox, int row, int col) {
 
 void LBOX_SetText(void* lbox, int row, int col, const char* text) {
     LboxState& s = Lbox(lbox, "LBOX_SetText");
-    LboxCell* cell = text ? S_Grow(s, row, col) : S_Cell(s, row, col);
+    LboxCell* cell = text ? S_GrowGrid(s, row, col) : S_Cell(s, row, col);
     if (!cell) return;
     cell->text = text ? text : "";
     cell->hasText = text != nullptr;
@@ -355,10 +355,10 @@ LBOX_Cell LBOX_GetCur(const void* lbox) {
 
 void LBOX_GoToCell(void* lbox, LBOX_Cell cell) { LBOX_SetCurCell(lbox, cell.row, cell.col); }
 
-void LBOX_GoUp(void* lbox) { S_Move(lbox, -1, 0, false); }
-void LBOX_GoDown(void* lbox) { S_Move(lbox, 1, 0, true); }
-void LBOX_GoLeft(void* lbox) { S_Move(lbox, 0, -1, false); }
-void LBOX_GoRight(void* lbox) { S_Move(lbox, 0, 1, false); }
+void LBOX_GoUp(void* lbox) { S_MoveCell(lbox, -1, 0, false); }
+void LBOX_GoDown(void* lbox) { S_MoveCell(lbox, 1, 0, true); }
+void LBOX_GoLeft(void* lbox) { S_MoveCell(lbox, 0, -1, false); }
+void LBOX_GoRight(void* lbox) { S_MoveCell(lbox, 0, 1, false); }
 void LBOX_GoHome(void* lbox) { LBOX_SetCurCell(lbox, 1, 1); }
 void LBOX_ShowCur(void* lbox) { Lbox(lbox, "LBOX_ShowCur"); }
 

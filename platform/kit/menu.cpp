@@ -50,7 +50,7 @@ KitMenuItem* S_FindNth(void* menu, int id, int& n, void** holder) {
     return nullptr;
 }
 
-KitMenuItem* S_Find(void* menu, int id, int nth, void** holder) {
+KitMenuItem* S_FindItem(void* menu, int id, int nth, void** holder) {
     if (nth <= 1) return S_FindDeep(menu, id, holder);
     return S_FindNth(menu, id, nth, holder);
 }
@@ -304,7 +304,7 @@ int kitcore::ChooseMenuItem(void* menu, int id, int nth) {
     KitObject* k = K(menu);
     if (!k) return 0;
     void* holder = nullptr;
-    KitMenuItem* found = S_Find(menu, id, nth, &holder);
+    KitMenuItem* found = S_FindItem(menu, id, nth, &holder);
     if (!found) return 0;
     // A command acts on what the person sees: the focused field's change is reported first.
     kitcore::ReportPendingChange(k->ownerWindow);
@@ -314,7 +314,7 @@ int kitcore::ChooseMenuItem(void* menu, int id, int nth) {
     RES_Notify(menu, KEV_MENU_DROP);
     if (holder != menu) RES_Notify(holder, KEV_MENU_DROP);
     // The drop-down may have changed the items: look again.
-    found = S_Find(menu, id, nth, &holder);
+    found = S_FindItem(menu, id, nth, &holder);
     if (!found || !found->enabled) return 0;
     KitMenuItem item = *found;
     S_RecordChoice(menu, holder, item);

@@ -12,20 +12,20 @@ using kitcore::K;
 
 namespace {
 
-struct S_Move {
+struct S_MouseMove {
     int x, y;
     bool held;
 };
 
 RES_ObjHandle g_over = 0;      // the object the current event's position is over (0: none)
 VOBJ_Point g_pos{0, 0};        // in that object's coordinates
-std::deque<S_Move> g_moves;    // scripted moves for the next tracking
+std::deque<S_MouseMove> g_moves;    // scripted moves for the next tracking
 void* g_tracking = nullptr;
 int g_mouseMode = 0;
 
 // The object's origin in its window: the sum of the left/top of it and its parents below the
 // top-level window.
-VOBJ_Point S_Origin(const void* object) {
+VOBJ_Point S_ScreenOrigin(const void* object) {
     VOBJ_Point p{0, 0};
     for (KitObject* k = K(object); k && k->parent; k = k->parent) {
         p.x += k->rect.left;
@@ -34,13 +34,13 @@ VOBJ_Point S_Origin(const void* object) {
     return p;
 }
 
-bool S_Contains(const VOBJ_Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool S_InRect(const VOBJ_Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // The deepest shown child of k that holds (x, y) given in k's coordinates.
 KitObject* S_PartAt(KitObject* k, int x, int y) {
     for (auto it = k->children.rbegin(); it != k->children.rend(); ++it) {
         KitObject* child = *it;
-        if (child->destroyed || child->hidden || !S_Contains(child->rect, x, y)) continue;
+        if (child->destroyed || child->hidden || !S_InRect(child->rect, x, y)) continue;
         KitObject* inner = S_PartAt(child, x - child->rect.left, y - child->rect.top);
         return inner ? inner : child;
     }
@@ -61,7 +61,7 @@ void EVT_BeginTrack(void* object) { g_tracking = object; }
 int EVT_TrackMouse(VOBJ_Point* point) {
     // Without scripted moves, a person's press takes the pointer's moves from the display.
     if (g_moves.empty()) return kitcore::PersonTrack(point) ? 1 : 0;
-    S_Move move = g_moves.front();
+    S_MouseMove move = g_moves.front();
     g_moves.pop_front();
     g_pos = {move.x, move.y};
     if (point) *point = g_pos;
@@ -85,8 +85,8 @@ void* MOUSE_GetObject() { return RES_FromObjHandle(g_over); }
 void VOBJ_GetMousePos(const void* object, VOBJ_Point* point) {
     if (!point) return;
     void* over = RES_FromObjHandle(g_over);
-    VOBJ_Point from = over ? S_Origin(over) : VOBJ_Point{0, 0};
-    VOBJ_Point to = S_Origin(object);
+    VOBJ_Point from = over ? S_ScreenOrigin(over) : VOBJ_Point{0, 0};
+    VOBJ_Point to = S_ScreenOrigin(object);
     *point = {g_pos.x + from.x - to.x, g_pos.y + from.y - to.y};
 }
 
@@ -108,8 +108,8 @@ void WIN_GetPrintArea(void* window, VOBJ_Rect* area) {
 
 void WIN_MapRect(void* from, void* to, VOBJ_Rect* rect) {
     if (!rect) return;
-    VOBJ_Point a = from ? S_Origin(from) : VOBJ_Point{0, 0};
-    VOBJ_Point b = to ? S_Origin(to) : VOBJ_Point{0, 0};
+    VOBJ_Point a = from ? S_ScreenOrigin(from) : VOBJ_Point{0, 0};
+    VOBJ_Point b = to ? S_ScreenOrigin(to) : VOBJ_Point{0, 0};
     int dx = a.x - b.x, dy = a.y - b.y;
     *rect = {rect->left + dx, rect->top + dy, rect->right + dx, rect->bottom + dy};
 }

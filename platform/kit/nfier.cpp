@@ -19,7 +19,7 @@ void S_FreeRemoved(DynArray* notifier) {
     g_removedLater.erase(it);
 }
 
-void S_Free(DynArray* notifier) {
+void S_FreeNotifier(DynArray* notifier) {
     S_FreeRemoved(notifier);
     for (int i = 0; i < notifier->count; ++i) delete static_cast<NFIER_Client*>(notifier->items[i]);
     ARR_Dispose(notifier);
@@ -36,7 +36,7 @@ void NFIER_Dispose(DynArray* notifier) {
         g_disposeLater.insert(notifier);
         return;
     }
-    S_Free(notifier);
+    S_FreeNotifier(notifier);
 }
 
 NFIER_Client* NFIER_AddClient(DynArray* notifier, NFIER_Proc proc) {
@@ -66,7 +66,7 @@ void NFIER_Notify(DynArray* notifier, void* data) {
         ~Walk() {
             if (--g_notifying[notifier] > 0) return;
             g_notifying.erase(notifier);
-            if (g_disposeLater.erase(notifier)) S_Free(notifier);
+            if (g_disposeLater.erase(notifier)) S_FreeNotifier(notifier);
             else S_FreeRemoved(notifier);
         }
     } walk(notifier);

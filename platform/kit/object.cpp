@@ -47,7 +47,7 @@ struct ModalHold {
     std::vector<KitObject*> records;
 };
 std::vector<ModalHold> g_holds;
-std::map<std::pair<std::string, int>, RES_ScriptProc> g_scripts;
+std::map<std::pair<std::string, int>, RES_ScriptProc> g_scriptProcs;
 
 // Address reuse on demand (kit::ReuseAddresses, HL_KIT_REUSE_ADDRESSES=1): a freed object's block
 // and record serve the next object of its class and size at once, as a busy allocator may, so
@@ -89,7 +89,7 @@ std::pair<void*, KitObject*> S_NewStorage(const CLASS_Rec* cls, size_t size) {
     return {block, block ? new KitObject() : nullptr};
 }
 
-void S_Unlink(KitObject* k) {
+void S_UnlinkObject(KitObject* k) {
     if (!k->parent) return;
     auto& siblings = k->parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), k), siblings.end());
@@ -125,7 +125,7 @@ void S_Retire(KitObject* k) {
     ++g_slots[k->slot].generation;
 }
 
-void S_Free(KitObject* k) {
+void S_FreeObject(KitObject* k) {
     g_blocks.erase(k->self);
     g_records.erase(k);
     g_slots[k->slot].object = nullptr;
@@ -220,7 +220,7 @@ void CollectGarbage() {
     if (g_depth > 0 || g_graveyard.empty()) return;
     std::vector<KitObject*> dead;
     dead.swap(g_graveyard);
-    for (KitObject* k : dead) S_Free(k);
+    for (KitObject* k : dead) S_FreeObject(k);
 }
 
 std::vector<KitObject*> LiveObjects() { return {g_live.begin(), g_live.end()}; }
@@ -341,7 +341,7 @@ void RES_AddChild(void* parent, void* child) {
     if (!p || !c || p == c) return;
     for (KitObject* up = p; up; up = up->parent)
         if (up == c) return;   // a cycle would never be destroyed
-    S_Unlink(c);
+    S_UnlinkObject(c);
     c->parent = p;
     p->children.push_back(c);
 }
@@ -437,23 +437,23 @@ int RES_DefNfy(void* object, int event) {
 
 namespace kitcore {
 
-void ResetScriptHandlers() { g_scripts.clear(); }
+void ResetScriptHandlers() { g_scriptProcs.clear(); }
 
 }  // namespace kitcore
 
 void RES_SetScript(const char* objectName, int event, RES_ScriptProc proc) {
     std::pair<std::string, int> key{objectName ? objectName : "", event};
     if (proc)
-        g_scripts[key] = proc;
+        g_scriptProcs[key] = proc;
     else
-        g_scripts.erase(key);
+        g_scriptProcs.erase(key);
 }
 
 int RES_RunScript(void* object, int event) {
     KitObject* k = K(object);
     if (!k) return 0;
-    auto found = g_scripts.find({k->name, event});
-    if (found == g_scripts.end()) return kitcore::RunResourceScript(object, event);
+    auto found = g_scriptProcs.find({k->name, event});
+    if (found == g_scriptProcs.end()) return kitcore::RunResourceScript(object, event);
     return found->second(object, event) ? 1 : 0;
 }
 
@@ -501,7 +501,7 @@ void RES_Destroy(void* object) {
     ARR_Dispose(k->keys);
     k->keys = nullptr;
     if (CLASS_IsSubclass(k->cls, KEYD_Class())) kitcore::ForgetKey(object);
-    S_Unlink(k);
+    S_UnlinkObject(k);
     k->destroyed = true;
     S_Retire(k);
     g_graveyard.push_back(k);

@@ -15,7 +15,7 @@ struct S_Palette : FamilyState {
     int drawing = -1;
 };
 
-S_Palette& S_State(const void* palette, const char* call) { return kitcore::State<S_Palette>(palette, PAL_Class(), call); }
+S_Palette& S_PaletteState(const void* palette, const char* call) { return kitcore::State<S_Palette>(palette, PAL_Class(), call); }
 
 int S_Count(const S_Palette& s) { return s.cells ? static_cast<int>(s.cells->count) : 0; }
 
@@ -45,42 +45,42 @@ int PAL_DefNfy(void* palette, int event) {
 }
 
 void PAL_SetCellList(void* palette, DynArray* cells) {
-    S_Palette& s = S_State(palette, "PAL_SetCellList");
+    S_Palette& s = S_PaletteState(palette, "PAL_SetCellList");
     s.cells = cells;
     s.chosen = -1;
 }
 
-DynArray* PAL_GetCellList(const void* palette) { return S_State(palette, "PAL_GetCellList").cells; }
+DynArray* PAL_GetCellList(const void* palette) { return S_PaletteState(palette, "PAL_GetCellList").cells; }
 
 void PAL_SetCellSize(void* palette, int width, int height) {
-    S_Palette& s = S_State(palette, "PAL_SetCellSize");
+    S_Palette& s = S_PaletteState(palette, "PAL_SetCellSize");
     if (width > 0) s.width = width;
     if (height > 0) s.height = height;
 }
 
 void PAL_GetCellSize(const void* palette, int* width, int* height) {
-    S_Palette& s = S_State(palette, "PAL_GetCellSize");
+    S_Palette& s = S_PaletteState(palette, "PAL_GetCellSize");
     if (width) *width = s.width;
     if (height) *height = s.height;
 }
 
 int PAL_GetChosen(const void* palette) {
-    S_Palette& s = S_State(palette, "PAL_GetChosen");
+    S_Palette& s = S_PaletteState(palette, "PAL_GetChosen");
     return s.chosen < S_Count(s) ? s.chosen : -1;
 }
 
 void PAL_SetChosen(void* palette, int index) {
-    S_Palette& s = S_State(palette, "PAL_SetChosen");
+    S_Palette& s = S_PaletteState(palette, "PAL_SetChosen");
     s.chosen = index >= 0 && index < S_Count(s) ? index : -1;
 }
 
 void* PAL_GetChosenObject(const void* palette) {
-    S_Palette& s = S_State(palette, "PAL_GetChosenObject");
+    S_Palette& s = S_PaletteState(palette, "PAL_GetChosenObject");
     int chosen = PAL_GetChosen(palette);
     return chosen >= 0 ? s.cells->items[chosen] : nullptr;
 }
 
-int PAL_GetDrawCell(const void* palette) { return S_State(palette, "PAL_GetDrawCell").drawing; }
+int PAL_GetDrawCell(const void* palette) { return S_PaletteState(palette, "PAL_GetDrawCell").drawing; }
 
 namespace {
 
@@ -90,7 +90,7 @@ bool C_Palette(const kitcore::ScriptCall& c) {
     if (!k) return false;
     if (!CLASS_IsSubclass(k->cls, PAL_Class())) return c.Fail(c.words[1] + " is not a palette");
     if (!c.IsNumber(2)) return c.Fail("palette needs a cell index: " + c.line);
-    S_Palette& s = S_State(k->self, "palette");
+    S_Palette& s = S_PaletteState(k->self, "palette");
     int index = c.Int(2);
     if (index < 0 || index >= S_Count(s)) return c.Fail("no cell " + c.words[2] + " in " + c.words[1]);
     s.chosen = index;

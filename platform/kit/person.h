@@ -22,6 +22,11 @@ enum { KEY_CODE_F10 = 60 };
 
 namespace kitcore {
 
+// Enter on the main keyboard or the keypad.
+bool IsEnterKey(int code);
+// A text edit whose text is not shown (attribute "secret"): journals and pictures show "*".
+bool IsSecretField(const KitObject* k);
+
 // One key stroke to the object, as the platform sends it: 106; unless consumed, 107 for Tab
 // (data {key, backwards}) or 108 for the rest; Enter then reports 210 unless consumed. False when
 // the object went. consumed tells whether a procedure consumed the key.

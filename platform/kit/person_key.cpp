@@ -16,13 +16,6 @@ using kitcore::K;
 
 namespace {
 
-bool S_IsEnter(int code) { return code == KEY_CODE_ENTER || code == KEY_CODE_ENTER_PAD; }
-
-bool S_IsSecret(const KitObject* k) {
-    auto found = k->attrs.find("secret");
-    return found != k->attrs.end() && std::atoi(found->second.c_str()) != 0;
-}
-
 // The active child window inside a window (a window panel's), deepest first; the window itself
 // when it holds none.
 KitObject* S_ActiveInside(KitObject* window) {
@@ -36,19 +29,13 @@ KitObject* S_ActiveInside(KitObject* window) {
     return window;
 }
 
-bool S_Inside(const KitObject* k, const KitObject* window) {
-    for (; k; k = k->parent)
-        if (k == window) return true;
-    return false;
-}
-
 // The script's `key` line for the stroke: "key W.F <code>[ "<character>"[ <mods>]]"; a character
 // typed into a password field is shown as "*".
 std::string S_KeyLine(const std::string& path, const KitObject* target, int code, const std::string& character,
                       unsigned mods) {
     std::string line = "key " + path + " " + std::to_string(code);
     bool typed = code == KEY_CODE_CHAR || code == KEY_CODE_CTRL_CHAR;
-    if (!character.empty() || mods) line += " " + kitcore::Quote(typed && S_IsSecret(target) && !character.empty() ? "*" : character);
+    if (!character.empty() || mods) line += " " + kitcore::Quote(typed && kitcore::IsSecretField(target) && !character.empty() ? "*" : character);
     if (mods) line += " " + std::to_string(mods);
     return line;
 }
@@ -104,11 +91,11 @@ void S_EscapeUnconsumed(KitObject* window) {
 }
 
 // Whether the menu or one of its cascades holds an item of that id.
-bool S_Holds(void* menu, int id, int depth = 0) {
+bool S_MenuHolds(void* menu, int id, int depth = 0) {
     if (!menu || depth > 8) return false;
     for (int i = 0; i < MENU_GetCount(menu); ++i) {
         if (MENU_GetItemTextAt(menu, i) && !MENU_IsSeparatorAt(menu, i) && MENU_GetItemId(menu, i) == id) return true;
-        if (S_Holds(MENU_GetSubMenuAt(menu, i), id, depth + 1)) return true;
+        if (S_MenuHolds(MENU_GetSubMenuAt(menu, i), id, depth + 1)) return true;
     }
     return false;
 }
@@ -127,7 +114,7 @@ void S_DropMenuHere(KitObject* window, int title) {
     bool had = false;
     int id = 0;
     if (!sub) id = MENU_GetItemId(bar, title);   // a title that is an item itself is chosen
-    else if (id = kitcore::TakeQueuedPopup(&had); !kitcore::IsLive(sub) || !S_Holds(sub, id)) id = 0;   // its own items only
+    else if (id = kitcore::TakeQueuedPopup(&had); !kitcore::IsLive(sub) || !S_MenuHolds(sub, id)) id = 0;   // its own items only
     kit::JournalLine("menu " + window->name + " " + kitcore::Quote(text ? text : "") + " -> " + std::to_string(id));
     if (id && !window->destroyed && kitcore::IsLive(bar)) kitcore::ChooseMenuItem(bar, id, 1);
 }
@@ -149,6 +136,13 @@ RES_ObjHandle g_owedFrom = 0;   // the focus then, by handle (0: none)
 }  // namespace
 
 namespace kitcore {
+
+bool IsEnterKey(int code) { return code == KEY_CODE_ENTER || code == KEY_CODE_ENTER_PAD; }
+
+bool IsSecretField(const KitObject* k) {
+    auto found = k->attrs.find("secret");
+    return found != k->attrs.end() && std::atoi(found->second.c_str()) != 0;
+}
 
 void FocusOwed(KitObject* window) {
     g_owed = window;
@@ -198,10 +192,10 @@ bool Stroke(KitObject* k, int code, const std::string& character, unsigned mods,
 void FocusInto(KitObject* window) {
     Pin pin;
     if (!window || window->destroyed || window->hidden) return;
-    if (KitObject* focus = K(FocusObject()); focus && !focus->destroyed && S_Inside(focus, window)) return;
+    if (KitObject* focus = K(FocusObject()); focus && !focus->destroyed && kitcore::IsWithin(focus, window)) return;
     KitObject* inside = S_ActiveInside(window);
     void* last = LastFocusOf(inside);
-    if (!last && inside != window && (last = LastFocusOf(window)) && !S_Inside(K(last), inside)) last = nullptr;
+    if (!last && inside != window && (last = LastFocusOf(window)) && !kitcore::IsWithin(K(last), inside)) last = nullptr;
     if (last && kitcore::ReachesInput(K(last))) {
         VOBJ_SetFocus(last);   // a window made active again gets its focus back
         return;
@@ -212,14 +206,14 @@ void FocusInto(KitObject* window) {
 KitObject* KeyTarget(KitObject* window) {
     if (!window || window->destroyed) return nullptr;
     KitObject* owed = g_owed;
-    if (owed && g_owedFrom == RES_GetObjHandle(FocusObject()) && S_Inside(owed, window) && !owed->hidden && owed->showState != WIN_SHOW_MINIMIZED)
+    if (owed && g_owedFrom == RES_GetObjHandle(FocusObject()) && kitcore::IsWithin(owed, window) && !owed->hidden && owed->showState != WIN_SHOW_MINIMIZED)
         FocusInto(owed);
     g_owed = {};
     if (window->destroyed) return nullptr;
     FocusInto(window);
     if (window->destroyed) return nullptr;
     KitObject* focus = K(FocusObject());
-    return focus && !focus->destroyed && S_Inside(focus, window) ? focus : window;
+    return focus && !focus->destroyed && kitcore::IsWithin(focus, window) ? focus : window;
 }
 
 int MenuKeyTitle(KitObject* window, int code, const std::string& character, unsigned mods) {
@@ -256,7 +250,7 @@ void KeyTo(KitObject* k, int code, const std::string& character, unsigned mods) 
     KitObject* window = K(VOBJ_GetWindow(k->self));
     bool consumed = false;
     if (!Stroke(k, code, character, mods, &consumed) || consumed || !window) return;
-    if (S_IsEnter(code) && !(mods & EVT_MOD_MASK)) S_EnterUnconsumed(window, k);
+    if (kitcore::IsEnterKey(code) && !(mods & EVT_MOD_MASK)) S_EnterUnconsumed(window, k);
     if (code == KEY_CODE_ESCAPE) S_EscapeUnconsumed(window);
 }
 

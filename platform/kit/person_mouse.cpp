@@ -45,7 +45,7 @@ struct Move {
 std::deque<Move> g_sweepMoves;
 KitObject* g_pressing = nullptr;   // the window of a person's press being delivered (it may track)
 
-bool S_Live(KitObject* k) { return k && IsLive(k->self); }
+bool S_StillThere(KitObject* k) { return k && IsLive(k->self); }
 
 bool S_OneLineField(void* o);
 
@@ -113,7 +113,7 @@ bool S_InTree(void* tview, TVIEW_Node* node, TVIEW_Node* under = nullptr, int de
 }
 
 void S_SetPosition(const Hit& hit, int x, int y) {
-    if (S_Live(hit.object)) EVT_SetMousePos(hit.object->self, x - hit.box.x, y - hit.box.y);
+    if (S_StillThere(hit.object)) EVT_SetMousePos(hit.object->self, x - hit.box.x, y - hit.box.y);
 }
 
 bool S_OneLineField(void* o) { return IsA(o, TED_Class()) && !IsA(o, TED_MTEdClass()) && !IsA(o, CBOX_Class()); }
@@ -170,19 +170,12 @@ void S_SelectByClicks(KitObject* k, int clickCount) {
 
 // A press on a tool button: the pointer enters it (223) and it is pressed (104); the release
 // lets the pointer leave (224). Disabled buttons and separators take no press.
-bool S_ToolEnabled(void* toolbar, int index) {
-    int cursor = TBAR_GetCurIndex(toolbar);
-    bool enabled = TBAR_GoTo(toolbar, index) && TBAR_IsButtonEnabled(toolbar) && ToolButtonRole(toolbar, index) == ToolbarRole::Button;
-    TBAR_GoTo(toolbar, cursor);
-    return enabled;
-}
-
 void S_PressTool(const Hit& hit, int button, unsigned mods) {
     void* tb = hit.object->self;
-    if (!S_ToolEnabled(tb, hit.index)) return;
+    if (!ToolButtonEnabled(tb, hit.index)) return;
     // A tool button acts on its window as it is: the focused field's change is reported first.
     ReportPendingChange(nullptr);
-    if (!IsLive(tb) || !S_ToolEnabled(tb, hit.index)) return;
+    if (!IsLive(tb) || !ToolButtonEnabled(tb, hit.index)) return;
     TBAR_GoTo(tb, hit.index);
     RES_Notify(tb, TBAR_EV_ENTER);
     if (!IsLive(tb)) return;
@@ -204,7 +197,7 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
     bool twice = clickCount == 2;
     if (S_TakesFocus(k) && S_TakesFocusFirst(k, button, mods)) {
         VOBJ_SetFocus(o);
-        if (!S_Live(k)) return;
+        if (!S_StillThere(k)) return;
     }
     // The position first: a tree takes the node under it as its hit, which a spot the script
     // names (perhaps not drawn) then replaces.
@@ -219,12 +212,12 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
     }
     EVT_SetCurrent(0, 0, mods, button, tree && twice ? 1 : 0);
     RES_NotifyData(o, KEV_MOUSE_DOWN, hit.node);
-    if (!S_Live(k)) return;
+    if (!S_StillThere(k)) return;
     g_pressed.active = true;
     g_pressed.consumed = VOBJ_IsConsumed() != 0;
     if (tree && !g_pressed.consumed && button == 1 && hit.kind == Hit::TreeArea && hit.part == TVIEW_HIT_HEADING) {
         PressTreeHeading(o, hit.col);
-        if (!S_Live(k)) return;
+        if (!S_StillThere(k)) return;
     }
     if (tree && !named) return;
     if (!g_pressed.consumed && tree) {
@@ -237,7 +230,7 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
     } else if (!g_pressed.consumed && !named && button == 1 && S_OneLineField(o) && ReachesInput(k)) {
         if (!S_TakesFocusFirst(k, button, mods)) {
             VOBJ_SetFocus(o);
-            if (!S_Live(k)) return;
+            if (!S_StillThere(k)) return;
         }
         S_PlaceCaret(k, hit.box, x, mods);
         bool extends = (mods & EVT_MOD_SHIFT) != 0;
@@ -248,10 +241,10 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
     } else if (!g_pressed.consumed && IsA(o, CBOX_Class()) && button == 1 && ReachesInput(k)) {
         // The drop-down opens while the button is down; the person's choice is the item chosen.
         int index = -1;
-        if (DisplayChoice(window, o, hit.box.x, hit.box.y, hit.box.w, hit.box.h, &index) && index >= 0 && S_Live(k))
+        if (DisplayChoice(window, o, hit.box.x, hit.box.y, hit.box.w, hit.box.h, &index) && index >= 0 && S_StillThere(k))
             PickChoice(k, index);
     }
-    if (!S_Live(k)) return;
+    if (!S_StillThere(k)) return;
     if (twice) {
         EVT_SetCurrent(0, 0, mods, button, 1);
         RES_NotifyData(o, KEV_DOUBLE_CLICK, hit.node);
@@ -261,14 +254,14 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
 // A child window's frame: its close box closes it as the script's `close` does; an icon opens
 // where it was. Moving and sizing by the caption and corner are the display's drags (the outline
 // follows the pointer there), ending in the script's `place`.
-void S_PressFrame(const Hit& hit) {
+void S_PressFrameButton(const Hit& hit) {
     KitObject* child = hit.object;
     if (hit.kind == Hit::FrameClose) {
         ReportPendingChange(child->self);   // its changed field reports before it closes
-        if (S_Live(child)) UserClose(child->self);
+        if (S_StillThere(child)) UserClose(child->self);
     } else if (hit.kind == Hit::FrameIcon) {
         WIN_Restore(child->self);
-        if (S_Live(child)) WIN_Activate(child->self);
+        if (S_StillThere(child)) WIN_Activate(child->self);
     }
 }
 
@@ -301,14 +294,14 @@ void TurnPage(KitObject* notebook, int page) {
     if (page == NBOOK_GetCurPage(o)) return;
     // The turn sends 174 before (a procedure that consumes it keeps the page) and 175 after.
     NBOOK_SetCurPage(o, page);
-    if (S_Live(notebook) && NBOOK_GetCurPage(o) != page)
+    if (S_StillThere(notebook) && NBOOK_GetCurPage(o) != page)
         kit::JournalLine("page " + ScriptPath(kitcore::K(VOBJ_GetWindow(o)), notebook) + " stays " + std::to_string(NBOOK_GetCurPage(o)));
 }
 
 void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, int clickCount, int x, int y, bool named) {
     Pin pin;
     g_pressed = Pressed{window, hit, button, clickCount, false, false, named, hit.object};
-    if (!S_Live(hit.object)) return;
+    if (!S_StillThere(hit.object)) return;
     switch (hit.kind) {
     case Hit::None:
     case Hit::MenuTitle: return;   // a menu bar's menus are the display's to drop down
@@ -317,7 +310,7 @@ void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, 
     case Hit::FrameIcon:
     case Hit::FrameCaption:
     case Hit::FrameCorner:
-        if (button == 1) S_PressFrame(hit);
+        if (button == 1) S_PressFrameButton(hit);
         return;
     case Hit::ListScroll: {
         int& first = kitdraw::FirstRow(hit.object);
@@ -355,7 +348,7 @@ void DeliverRelease(int x, int y, unsigned mods) {
     bool inside = box.w <= 0 || box.h <= 0 || box.Contains(x, y);
     if (IsA(o, BUT_ClassB()) && pressed.button == 1 && !pressed.consumed && inside && ReachesInput(k) && k->editable) {
         BUT_Press(o);
-        if (!S_Live(k)) return;
+        if (!S_StillThere(k)) return;
     }
     if (!pressed.named) S_SetPosition(pressed.hit, x, y);
     EVT_SetCurrent(0, 0, mods, pressed.button, pressed.clickCount == 2 ? 1 : 0);
@@ -410,7 +403,7 @@ std::string VerbOf(KitObject* window, const Hit& hit, int button, int clickCount
 }
 
 void PersonMouse(KitObject* window, MouseKind kind, int button, int x, int y, unsigned mods, int clickCount) {
-    if (!S_Live(window)) return;
+    if (!S_StillThere(window)) return;
     if (kind == MouseKind::Release) {
         DeliverRelease(x, y, mods);
         return;
@@ -436,7 +429,7 @@ void PersonMouse(KitObject* window, MouseKind kind, int button, int x, int y, un
     // A press into a window that is not the active one makes it active first.
     if (ActiveWindow() != window && !window->modalRunning) {
         Guarded("person", [&] { WIN_Show(window->self); });
-        if (!S_Live(window)) return;
+        if (!S_StillThere(window)) return;
         layout = kitdraw::Layout(window);
         hit = kitdraw::HitAt(window, layout, x, y);
     }

@@ -19,7 +19,7 @@ int g_count = 0;
 bool g_endTaken = false;
 bool g_busy = false;   // a picture is being drawn (its cells' procedures may call back)
 
-std::string S_Folder() {
+std::string S_PictureFolder() {
     const char* folder = std::getenv("HL_KIT_PICTURES");
     return folder && *folder ? folder : "";
 }
@@ -33,8 +33,8 @@ std::string S_FileName(const std::string& name, const char* what) {
     return prefix + safe + "-" + what + ".png";
 }
 
-void S_Take(KitObject* window, const char* what) {
-    std::string folder = S_Folder();
+void S_TakePicture(KitObject* window, const char* what) {
+    std::string folder = S_PictureFolder();
     if (folder.empty() || g_busy || !window || window->destroyed) return;
     g_busy = true;
     os::MakeDirectories(folder);
@@ -47,10 +47,6 @@ void S_Take(KitObject* window, const char* what) {
     } else
         kit::JournalLine("error picture: " + error);
     g_busy = false;
-}
-
-bool S_Shown(const KitObject* k) {
-    return !k->destroyed && !k->hidden && (k->showState == WIN_SHOW_NORMAL || k->showState == WIN_SHOW_MAXIMIZED);
 }
 
 bool C_Snap(const kitcore::ScriptCall& c) {
@@ -69,22 +65,22 @@ const kitcore::ScriptCommandRegistrar kSnap("snap", &C_Snap, "snap W file.png");
 
 namespace kitcore {
 
-void PicturesWindowOpened(KitObject* window) { S_Take(window, "open"); }
+void PicturesWindowOpened(KitObject* window) { S_TakePicture(window, "open"); }
 
 void PicturesScriptEnded() {
-    if (g_endTaken || S_Folder().empty()) return;
+    if (g_endTaken || S_PictureFolder().empty()) return;
     g_endTaken = true;
     std::vector<KitObject*> shown;
     for (KitObject* k : TopWindows())
-        if (S_Shown(k)) shown.push_back(k);
+        if (kitcore::WindowOnScreen(k)) shown.push_back(k);
     Pin pin;
-    for (KitObject* k : shown) S_Take(k, "end");
+    for (KitObject* k : shown) S_TakePicture(k, "end");
 }
 
 void ResetPictures() { g_endTaken = false; }
 
 void PicturesAlert(const AlertShown& alert) {
-    std::string folder = S_Folder();
+    std::string folder = S_PictureFolder();
     if (folder.empty() || g_busy) return;
     os::MakeDirectories(folder);
     std::string file = S_FileName("alert", "open");

@@ -25,7 +25,7 @@ std::deque<S_Post> g_posts;
 int g_open = 0;
 std::atomic<void (*)()> g_waker{nullptr};
 
-void S_Push(const S_Post& post) {
+void S_PushPost(const S_Post& post) {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_posts.push_back(post);
@@ -37,11 +37,11 @@ void S_Push(const S_Post& post) {
 }  // namespace
 
 void EVT_PostToGui(EVT_PostProc proc, void* argument) {
-    if (proc) S_Push({proc, argument, nullptr, 0, nullptr});
+    if (proc) S_PushPost({proc, argument, nullptr, 0, nullptr});
 }
 
 void EVT_PostNfyToGui(void* object, int event, void* data) {
-    if (object) S_Push({nullptr, nullptr, object, event, data});
+    if (object) S_PushPost({nullptr, nullptr, object, event, data});
 }
 
 void EVT_OpenPosting() {

@@ -20,7 +20,7 @@ struct S_Page {
 std::vector<std::unique_ptr<S_Page>> g_pages;   // open pages, the current one last
 void* g_editorWindow = nullptr;
 
-S_Page* S_Find(const void* page) {
+S_Page* S_FindPage(const void* page) {
     for (auto& p : g_pages)
         if (p->window == page) return p.get();
     return nullptr;
@@ -213,8 +213,8 @@ int S_ClosedByItsBox(void* page, S_Page* p) {
 int REDIT_DefNfy(void* page, int event) {
     bool ok = false;
     if (event == KEV_CLOSING)
-        if (S_Page* p = S_Find(page); p && !p->closing) return S_ClosedByItsBox(page, p);
-    if (event == KEV_MENU_CHOICE && S_Find(page))
+        if (S_Page* p = S_FindPage(page); p && !p->closing) return S_ClosedByItsBox(page, p);
+    if (event == KEV_MENU_CHOICE && S_FindPage(page))
         if (auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(page)); choice && kitredit::IsPageChoice(choice->id, &ok)) {
             REDIT_ClosePage(page, ok ? 1 : 0);
             return 1;
@@ -260,7 +260,7 @@ void* REDIT_OpenPage(const char* fullName) {
 }
 
 int REDIT_ClosePage(void* page, int store) {
-    S_Page* p = S_Find(page);
+    S_Page* p = S_FindPage(page);
     if (!p) return 0;
     int stored = 0;
     if (store) {
@@ -295,13 +295,13 @@ void* REDIT_GetCurPage() { return g_pages.empty() ? nullptr : g_pages.back()->wi
 
 REDIT_Context* REDIT_GetContext(void* page) {
     for (void* o = page; o; o = RES_GetParent(o))
-        if (S_Page* p = S_Find(o)) return &p->context;
+        if (S_Page* p = S_FindPage(o)) return &p->context;
     return nullptr;
 }
 
 void* REDIT_GetPrivate(void* page) {
     for (void* o = page; o; o = RES_GetParent(o))
-        if (S_Page* p = S_Find(o)) return p->privateBlock;
+        if (S_Page* p = S_FindPage(o)) return p->privateBlock;
     return nullptr;
 }
 

@@ -18,7 +18,7 @@ int S_ButtonNfy(void* button, int event) {
     return BUT_DefNfy(button, event);
 }
 
-void* S_Add(void* window, CLASS_Rec* cls, const char* name, const char* text) {
+void* S_ChooserChild(void* window, CLASS_Rec* cls, const char* name, const char* text) {
     void* child = CLASS_NewObject(cls);
     kitcore::K(child)->name = name;
     kitcore::K(child)->text = text;
@@ -41,7 +41,7 @@ void S_Nested(const void* object, const std::string& path, CLASS_Rec* cls, std::
 // The resources of the classes: whole resources first, then the widgets of those classes that
 // sit inside the edited modules' resources (a panel list inside a window), by their dotted names.
 // Without classes, every whole resource.
-std::vector<std::string> S_Names(CLASS_Rec** classes, int count) {
+std::vector<std::string> S_ChoosableNames(CLASS_Rec** classes, int count) {
     std::vector<std::string> names;
     char full[257];
     auto take = [&](CLASS_Rec* cls) {
@@ -64,13 +64,13 @@ std::vector<std::string> S_Names(CLASS_Rec** classes, int count) {
 }  // namespace
 
 char* RSELW_ChooseRes(CLASS_Rec** classes, int count, const char* title) {
-    std::vector<std::string> names = S_Names(classes, count);
+    std::vector<std::string> names = S_ChoosableNames(classes, count);
     void* window = WIN_Create(title ? title : "Choose a resource");
     kitcore::K(window)->name = "ResChooser";
-    void* list = S_Add(window, LBOX_Class(), "List", "");
+    void* list = S_ChooserChild(window, LBOX_Class(), "List", "");
     for (size_t i = 0; i < names.size(); ++i) LBOX_SetText(list, static_cast<int>(i) + 1, 1, names[i].c_str());
-    RES_SetNfy(S_Add(window, BUT_ClassB(), "OK", "OK"), &S_ButtonNfy);
-    RES_SetNfy(S_Add(window, BUT_ClassB(), "Cancel", "Cancel"), &S_ButtonNfy);
+    RES_SetNfy(S_ChooserChild(window, BUT_ClassB(), "OK", "OK"), &S_ButtonNfy);
+    RES_SetNfy(S_ChooserChild(window, BUT_ClassB(), "Cancel", "Cancel"), &S_ButtonNfy);
     // By handle across the run: the person may close the chooser.
     RES_ObjHandle shown = RES_GetObjHandle(window), rows = RES_GetObjHandle(list);
     intptr_t ok = WIN_RunModal(window);

@@ -163,7 +163,7 @@ bool S_Split(const char* fullName, std::string& module, std::string& name) {
     return true;
 }
 
-kitres::Node* S_FindNode(kitres::Library* library, const std::string& name, size_t* index = nullptr) {
+kitres::Node* S_FindResource(kitres::Library* library, const std::string& name, size_t* index = nullptr) {
     for (size_t i = 0; library && i < library->resources.size(); ++i)
         if (kitcore::EqualNoCase(library->resources[i].name, name)) {
             if (index) *index = i;
@@ -242,7 +242,7 @@ int REDIT_AddResource(const char* module, const char* name, void* object) {
         STR_Printf("Cannot add resource %s.%s\n", module ? module : "", name ? name : "");
         return 0;
     }
-    if (S_FindNode(library, name)) {
+    if (S_FindResource(library, name)) {
         STR_Printf("Resource %s.%s exists already\n", module, name);
         return 0;
     }
@@ -255,7 +255,7 @@ int REDIT_AddResource(const char* module, const char* name, void* object) {
 int REDIT_ReplaceResource(const char* fullName, void* object) {
     std::string module, name;
     kitres::Library* library = S_Split(fullName, module, name) ? kitcore::ModuleLibrary(module.c_str(), nullptr) : nullptr;
-    kitres::Node* old = S_FindNode(library, name);
+    kitres::Node* old = S_FindResource(library, name);
     if (!old || !kitcore::IsLive(object)) {
         STR_Printf("Cannot replace resource %s\n", fullName ? fullName : "");
         return 0;
@@ -271,8 +271,8 @@ int REDIT_ReplaceResource(const char* fullName, void* object) {
 int REDIT_RenameResource(const char* fullName, const char* newName) {
     std::string module, name;
     kitres::Library* library = S_Split(fullName, module, name) ? kitcore::ModuleLibrary(module.c_str(), nullptr) : nullptr;
-    kitres::Node* node = S_FindNode(library, name);
-    if (!node || !S_ValidName(newName) || (S_FindNode(library, newName) != node && S_FindNode(library, newName))) {
+    kitres::Node* node = S_FindResource(library, name);
+    if (!node || !S_ValidName(newName) || (S_FindResource(library, newName) != node && S_FindResource(library, newName))) {
         STR_Printf("Cannot rename resource %s to %s\n", fullName ? fullName : "", newName ? newName : "");
         return 0;
     }
@@ -285,7 +285,7 @@ int REDIT_DeleteResource(const char* fullName) {
     std::string module, name;
     kitres::Library* library = S_Split(fullName, module, name) ? kitcore::ModuleLibrary(module.c_str(), nullptr) : nullptr;
     size_t index = 0;
-    if (!S_FindNode(library, name, &index)) {
+    if (!S_FindResource(library, name, &index)) {
         STR_Printf("Cannot delete resource %s\n", fullName ? fullName : "");
         return 0;
     }

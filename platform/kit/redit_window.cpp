@@ -22,7 +22,7 @@ enum {
 };
 
 void* g_window = nullptr;                 // the editor's window while the editor runs
-std::vector<std::string> g_modules;       // the modules being edited, in the order they came
+std::vector<std::string> g_editedModules;       // the modules being edited, in the order they came
 std::set<std::string> g_unsaved;          // modules (upper case) with edits not yet saved
 
 std::string S_Upper(std::string text) {
@@ -40,7 +40,7 @@ void* S_Named(void* root, const char* name) {
     return nullptr;
 }
 
-void* S_Add(void* parent, CLASS_Rec* cls, const char* name, const char* text, VOBJ_Rect rect) {
+void* S_EditorChild(void* parent, CLASS_Rec* cls, const char* name, const char* text, VOBJ_Rect rect) {
     void* child = CLASS_NewObject(cls);
     kitcore::K(child)->name = name;
     kitcore::K(child)->text = text;
@@ -49,7 +49,7 @@ void* S_Add(void* parent, CLASS_Rec* cls, const char* name, const char* text, VO
     return child;
 }
 
-std::string S_Field(const char* name) {
+std::string S_FieldText(const char* name) {
     void* field = S_Named(g_window, name);
     return field ? TED_GetText(field) : "";
 }
@@ -72,10 +72,10 @@ int S_Ask(int kind, const std::string& text) {
 void S_Tell(const std::string& text) { S_Ask(ALRTW_INFO, text); }
 
 // Whether a value names the resource (a text, or an item of a list).
-bool S_Names(const kitres::Value& value, const std::string& fullName) {
+bool S_ValueNames(const kitres::Value& value, const std::string& fullName) {
     if (value.kind == kitres::Value::List) {
         for (const kitres::Value& item : value.items)
-            if (S_Names(item, fullName)) return true;
+            if (S_ValueNames(item, fullName)) return true;
         return false;
     }
     return value.kind != kitres::Value::Number && kitcore::EqualNoCase(value.text, fullName);
@@ -84,7 +84,7 @@ bool S_Names(const kitres::Value& value, const std::string& fullName) {
 void S_FindUsers(const kitres::Node& node, const std::string& where, const std::string& fullName,
                  std::vector<std::string>& users) {
     for (const auto& [attr, value] : node.attrs)
-        if (S_Names(value, fullName)) {
+        if (S_ValueNames(value, fullName)) {
             users.push_back(where);
             break;
         }
@@ -94,7 +94,7 @@ void S_FindUsers(const kitres::Node& node, const std::string& where, const std::
 // The resources of the edited modules whose attributes name fullName.
 std::vector<std::string> S_UsersOf(const std::string& fullName) {
     std::vector<std::string> users;
-    for (const std::string& module : g_modules)
+    for (const std::string& module : g_editedModules)
         if (kitres::Library* library = kitcore::ModuleLibrary(module.c_str(), nullptr))
             for (const kitres::Node& node : library->resources)
                 S_FindUsers(node, module + "." + node.name, fullName, users);
@@ -127,7 +127,7 @@ bool S_RenameUses(kitres::Node& node, const std::string& oldName, const std::str
 // made again from their new text when next asked for, and their modules count as changed.
 std::vector<std::string> S_RenameUsesEverywhere(const std::string& oldName, const std::string& newName) {
     std::vector<std::string> changed;
-    for (const std::string& module : g_modules)
+    for (const std::string& module : g_editedModules)
         if (kitres::Library* library = kitcore::ModuleLibrary(module.c_str(), nullptr))
             for (kitres::Node& node : library->resources)
                 if (S_RenameUses(node, oldName, newName)) {
@@ -175,7 +175,7 @@ void* S_MenuBar(bool page) {
 std::string S_TargetModule() {
     std::string selected = S_Selected();
     if (!selected.empty()) return S_ModuleOf(selected);
-    return g_modules.empty() ? "" : g_modules.front();
+    return g_editedModules.empty() ? "" : g_editedModules.front();
 }
 
 // Why a new name was refused in module: a taken name, a name the editor does not take, or an
@@ -187,8 +187,8 @@ std::string S_Refusal(const std::string& module, const std::string& name, const 
     return name + " is not a name a resource can have: use letters, digits and \"_\".";
 }
 
-void S_Command(int id) {
-    std::string selected = S_Selected(), name = S_Field("Name");
+void S_RunCommand(int id) {
+    std::string selected = S_Selected(), name = S_FieldText("Name");
     auto need = [&](bool given, const char* what) {
         if (!given) S_Tell(what);
         return given;
@@ -211,7 +211,7 @@ void S_Command(int id) {
             break;
         }
         case kSave:
-            for (const std::string& module : g_modules)
+            for (const std::string& module : g_editedModules)
                 if (g_unsaved.count(S_Upper(module)) && !kitredit::Save(module))
                     S_Tell("Module " + module + " could not be saved.");
             break;
@@ -220,9 +220,9 @@ void S_Command(int id) {
             if (need(!selected.empty(), "Choose a resource in the list first.")) REDIT_OpenPage(selected.c_str());
             break;
         case kAdd:
-            if (need(!name.empty() && !S_Field("Class").empty(), "Type the new resource's name and class first.") &&
-                !kitredit::Add(S_TargetModule(), name, S_Field("Class")))
-                S_Tell(S_Refusal(S_TargetModule(), name, S_Field("Class")));
+            if (need(!name.empty() && !S_FieldText("Class").empty(), "Type the new resource's name and class first.") &&
+                !kitredit::Add(S_TargetModule(), name, S_FieldText("Class")))
+                S_Tell(S_Refusal(S_TargetModule(), name, S_FieldText("Class")));
             break;
         case kCopy:
         case kRename:
@@ -248,7 +248,7 @@ void S_Command(int id) {
 
 int S_EditorNfy(void* window, int event) {
     if (event == KEV_MENU_CHOICE) {
-        if (auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(window))) S_Command(choice->id);
+        if (auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(window))) S_RunCommand(choice->id);
         return 1;
     }
     if (event == KEV_CLOSING && !kitredit::MayLeave()) return 1;   // refused: the editor stays
@@ -256,7 +256,7 @@ int S_EditorNfy(void* window, int event) {
 }
 
 int S_ListNfy(void* list, int event) {
-    if (event == KEV_DOUBLE_CLICK) S_Command(kOpen);
+    if (event == KEV_DOUBLE_CLICK) S_RunCommand(kOpen);
     return LBOX_DefNfy(list, event);
 }
 
@@ -270,12 +270,12 @@ void* MakeWindow() {
     VOBJ_Rect size{0, 0, 520, 306 + kitdraw::kMenuBarHeight};
     VOBJ_SetRect(g_window, &size);
     WIN_SetMenuBar(g_window, S_MenuBar(false));
-    void* list = S_Add(g_window, LBOX_Class(), "Resources", "", {10, 10, 510, 260});
+    void* list = S_EditorChild(g_window, LBOX_Class(), "Resources", "", {10, 10, 510, 260});
     RES_SetNfy(list, &S_ListNfy);
-    S_Add(g_window, LABEL_Class(), "NameLabel", "Name:", {10, 272, 60, 292});
-    S_Add(g_window, TED_Class(), "Name", "", {64, 270, 254, 292});
-    S_Add(g_window, LABEL_Class(), "ClassLabel", "Class:", {270, 272, 320, 292});
-    S_Add(g_window, TED_Class(), "Class", "", {324, 270, 510, 292});
+    S_EditorChild(g_window, LABEL_Class(), "NameLabel", "Name:", {10, 272, 60, 292});
+    S_EditorChild(g_window, TED_Class(), "Name", "", {64, 270, 254, 292});
+    S_EditorChild(g_window, LABEL_Class(), "ClassLabel", "Class:", {270, 272, 320, 292});
+    S_EditorChild(g_window, TED_Class(), "Class", "", {324, 270, 510, 292});
     RES_SetNfy(g_window, &S_EditorNfy);
     for (int i = 1; i < APP_GetArgCount(); ++i) NoteLoaded(APP_GetArg(i));
     Refresh();
@@ -284,7 +284,7 @@ void* MakeWindow() {
 
 void Forget() {
     g_window = nullptr;
-    g_modules.clear();
+    g_editedModules.clear();
     g_unsaved.clear();
 }
 
@@ -293,9 +293,9 @@ void NoteLoaded(const char* path) {
     kitres::Library library;
     std::string resolved = path ? os::FindFile(path) : "";
     if (resolved.empty() || !os::ReadWholeFile(resolved, bytes) || !kitres::ReadLibrary(bytes, library, error)) return;
-    for (const std::string& module : g_modules)
+    for (const std::string& module : g_editedModules)
         if (kitcore::EqualNoCase(module, library.module)) return;
-    g_modules.push_back(library.module);
+    g_editedModules.push_back(library.module);
 }
 
 namespace {
@@ -332,7 +332,7 @@ void Refresh() {
     LBOX_SetText(list, 0, 1, "Resource");
     LBOX_SetText(list, 0, 2, "Kind");
     int row = 0;
-    for (const std::string& module : g_modules) {
+    for (const std::string& module : g_editedModules) {
         kitres::Library* library = kitcore::ModuleLibrary(module.c_str(), nullptr);
         for (size_t i = 0; library && i < library->resources.size(); ++i) {
             const kitres::Node& node = library->resources[i];
@@ -357,7 +357,7 @@ bool IsPageChoice(int id, bool* ok) {
 
 bool IsEditedModule(const char* module) {
     if (!g_window) return true;
-    for (const std::string& edited : g_modules)
+    for (const std::string& edited : g_editedModules)
         if (kitcore::EqualNoCase(edited, module ? module : "")) return true;
     return false;
 }
@@ -403,7 +403,7 @@ bool Copy(const std::string& fullName, const std::string& name) {
 bool Rename(const std::string& fullName, const std::string& name) {
     std::string module = S_ModuleOf(fullName);
     // The resources as made hold the latest edits: the names are looked for in what they hold.
-    for (const std::string& edited : g_modules) kitcore::WriteBackKept(edited.c_str());
+    for (const std::string& edited : g_editedModules) kitcore::WriteBackKept(edited.c_str());
     if (!S_UsersOf(fullName).empty() && REDIT_GetCurPage()) {
         // An open page holds its resource as made: it must not be made anew under it.
         S_Tell("Close the open pages before renaming " + fullName + ", which others name.");
@@ -432,13 +432,13 @@ bool Delete(const std::string& fullName) {
 
 bool MayLeave() {
     std::string names;
-    for (const std::string& module : g_modules)
+    for (const std::string& module : g_editedModules)
         if (g_unsaved.count(S_Upper(module))) names += (names.empty() ? "" : ", ") + module;
     if (names.empty()) return true;
     int answer = S_Ask(ALRTW_ASK, "Save the changes to " + names + " before leaving?");
     if (answer == ALRTW_CANCEL) return false;
     if (answer == ALRTW_YES) {
-        for (const std::string& module : g_modules)
+        for (const std::string& module : g_editedModules)
             if (g_unsaved.count(S_Upper(module)) && !Save(module)) {
                 S_Tell("Module " + module + " could not be saved.");
                 return false;

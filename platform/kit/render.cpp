@@ -31,10 +31,10 @@ struct Rgb {
 
 constexpr Rgb kFace{0.93, 0.93, 0.92};
 constexpr Rgb kField{1, 1, 1};
-constexpr Rgb kText{0.1, 0.1, 0.1};
+constexpr Rgb kTextColour{0.1, 0.1, 0.1};
 constexpr Rgb kGrey{0.55, 0.55, 0.55};
 constexpr Rgb kBorder{0.62, 0.62, 0.6};
-constexpr Rgb kSelect{0.21, 0.46, 0.84};
+constexpr Rgb kSelectColour{0.21, 0.46, 0.84};
 constexpr Rgb kHeading{0.86, 0.86, 0.85};
 constexpr Rgb kTitle{0.24, 0.35, 0.55};
 
@@ -79,7 +79,7 @@ void S_Fill(cairo_t* cr, const Box& b, const Rgb& c) {
     cairo_fill(cr);
 }
 
-void S_Frame(cairo_t* cr, const Box& b, const Rgb& c) {
+void S_Outline(cairo_t* cr, const Box& b, const Rgb& c) {
     S_Colour(cr, c);
     cairo_set_line_width(cr, 1);
     cairo_rectangle(cr, b.x + 0.5, b.y + 0.5, b.w - 1, b.h - 1);
@@ -103,7 +103,7 @@ const char* S_Face(bool bold) {
 }
 
 // Draws one line of text in a box: align 0 left, 1 centre, 2 right; clipped to the box.
-void S_Text(cairo_t* cr, const Box& b, const std::string& text, const Rgb& c, int align = 0, bool bold = false) {
+void S_DrawText(cairo_t* cr, const Box& b, const std::string& text, const Rgb& c, int align = 0, bool bold = false) {
     if (text.empty() || b.w <= 0 || b.h <= 0) return;
     cairo_save(cr);
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
@@ -181,7 +181,7 @@ std::map<KitObject*, int> g_fieldCaret;   // the caret of each multi-line field 
 
 void S_Bevel(cairo_t* cr, const Box& b, bool pressed) {
     S_Fill(cr, b, pressed ? Rgb{0.8, 0.8, 0.79} : Rgb{0.97, 0.97, 0.96});
-    S_Frame(cr, b, kBorder);
+    S_Outline(cr, b, kBorder);
 }
 
 bool S_Focused(KitObject* k) { return kitcore::FocusObject() == k->self; }
@@ -227,13 +227,13 @@ void S_HeadingText(cairo_t* cr, const Box& cell, const std::string& text) {
         if (text.find('\n', from) == std::string::npos) break;
     }
     if (lines.size() == 1) {
-        S_Text(cr, cell, text, kText, 0, true);
+        S_DrawText(cr, cell, text, kTextColour, 0, true);
         return;
     }
     int shown = std::min(static_cast<int>(lines.size()), HeadingLines(cell.h));
     int top = cell.y + (cell.h - shown * kHeadingLine) / 2;
     for (int i = 0; i < shown; ++i)
-        S_Text(cr, Box{cell.x, top + i * kHeadingLine, cell.w, kHeadingLine}, lines[static_cast<size_t>(i)], kText, 0, true);
+        S_DrawText(cr, Box{cell.x, top + i * kHeadingLine, cell.w, kHeadingLine}, lines[static_cast<size_t>(i)], kTextColour, 0, true);
 }
 
 struct Grid {
@@ -289,7 +289,7 @@ void S_PaintCellEditor(cairo_t* cr, KitObject* k, const Box& box) {
     Box cell;
     if (!CellBox(k, box, row, col, &cell)) return;
     S_Fill(cr, cell, Rgb{1, 1, 0.85});
-    S_Colour(cr, kSelect);
+    S_Colour(cr, kSelectColour);
     cairo_rectangle(cr, cell.x + 0.5, cell.y + 0.5, cell.w - 1, cell.h - 1);
     cairo_stroke(cr);
     std::string text = LBOX_GetEditText(o);
@@ -308,10 +308,10 @@ void S_PaintCellEditor(cairo_t* cr, KitObject* k, const Box& box) {
         int x1 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(end)));
         S_Fill(cr, Box{cell.x + 4 + x0, cell.y + 3, x1 - x0, cell.h - 6}, Rgb{0.7, 0.8, 0.95});
     }
-    S_Text(cr, cell, text, kText);
+    S_DrawText(cr, cell, text, kTextColour);
     if (focused) {
         cursor = std::clamp(cursor, 0, static_cast<int>(text.size()));
-        S_Colour(cr, kText);
+        S_Colour(cr, kTextColour);
         cairo_rectangle(cr, cell.x + 4 + S_TextPixels(cr, text.substr(0, static_cast<size_t>(cursor))), cell.y + 3, 1, cell.h - 6);
         cairo_fill(cr);
     }
@@ -339,7 +339,7 @@ void S_PaintList(cairo_t* cr, KitObject* k, const Box& box) {
     if (g.headings) {
         for (size_t i = 0; i < g.cols.size(); ++i) {
             Box cell{box.x + 1 + g.cols[i].second, y, g.widths[i], g.headingH};
-            Rgb colour = kText;
+            Rgb colour = kTextColour;
             bool coloured = false;
             std::string text = S_DrawnText(o, 0, g.cols[i].first, nullptr, &colour, &coloured, true);
             S_Bevel(cr, cell, false);
@@ -360,21 +360,21 @@ void S_PaintList(cairo_t* cr, KitObject* k, const Box& box) {
             LBOX_GetCellAttr(o, r, c, &attr);
             Rgb back = kField;
             bool backed = S_Rgb(attr.bg, &back);
-            Rgb colour = kText;
+            Rgb colour = kTextColour;
             S_Rgb(attr.fg, &colour);
             if (selected) colour = Rgb{1, 1, 1};
             bool coloured = false;
             std::string text = S_DrawnText(o, r, c, nullptr, &colour, &coloured);
             if (c == 0) S_Bevel(cr, cell, false);
             if (backed && !selected) S_Fill(cr, cell, back);
-            if (selected) S_Fill(cr, cell, kSelect);
+            if (selected) S_Fill(cr, cell, kSelectColour);
             if (selected && coloured) colour = Rgb{1, 1, 1};
-            S_Text(cr, cell, text, colour);
+            S_DrawText(cr, cell, text, colour);
             S_Colour(cr, Rgb{0.9, 0.9, 0.9});
             cairo_rectangle(cr, cell.x + 0.5, cell.y + 0.5, cell.w - 1, cell.h - 1);
             cairo_stroke(cr);
             if (S_Focused(k) && cur.row == r && cur.col == c) {
-                S_Colour(cr, kText);
+                S_Colour(cr, kTextColour);
                 double dash = 1;
                 cairo_set_dash(cr, &dash, 1, 0);
                 cairo_rectangle(cr, cell.x + 1.5, cell.y + 1.5, cell.w - 3, cell.h - 3);
@@ -387,15 +387,7 @@ void S_PaintList(cairo_t* cr, KitObject* k, const Box& box) {
     S_PaintCellEditor(cr, k, box);
     cairo_restore(cr);
     if (rows > g.rowsShown) S_ScrollBar(cr, box, g.firstRow, g.rowsShown, rows);
-    S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
-}
-
-void S_Shown(void* tview, TVIEW_Node* parent, int depth, std::vector<std::pair<TVIEW_Node*, int>>& out) {
-    for (TVIEW_Node* node = TVIEW_GetRelative(tview, parent, TVIEW_FIRST_CHILD, 0); node;
-         node = TVIEW_GetRelative(tview, node, TVIEW_NEXT, 0)) {
-        out.emplace_back(node, depth);
-        if (TVIEW_IsExpanded(node)) S_Shown(tview, node, depth + 1, out);
-    }
+    S_Outline(cr, box, S_Focused(k) ? kSelectColour : kBorder);
 }
 
 // Where a tree view's rows lie: in tree mode the shown nodes indented by depth; in the detail
@@ -423,7 +415,7 @@ TreeGeom S_TreeGeom(KitObject* k, const Box& box) {
             g.headingH = std::max(g.headingH, HeadingHeight(TextLines(TVIEW_GetColHeader(o, c))));
         }
     } else {
-        S_Shown(o, TVIEW_GetRoot(o), 0, g.rows);
+        kitcore::ExpandedNodes(o, TVIEW_GetRoot(o), 0, g.rows);
     }
     g.top = box.y + 1 + g.headingH;
     g.first = std::min(FirstRow(k), std::max(1, static_cast<int>(g.rows.size())));
@@ -464,7 +456,7 @@ void S_DatabaseIcon(cairo_t* cr, int x, int y) {
 // A server: a small tower with two drive slots.
 void S_ServerIcon(cairo_t* cr, int x, int y) {
     S_Fill(cr, Box{x + 2, y + 3, 9, 13}, Rgb{0.8, 0.8, 0.78});
-    S_Frame(cr, Box{x + 2, y + 3, 9, 13}, Rgb{0.35, 0.35, 0.35});
+    S_Outline(cr, Box{x + 2, y + 3, 9, 13}, Rgb{0.35, 0.35, 0.35});
     S_Fill(cr, Box{x + 4, y + 6, 5, 1}, Rgb{0.35, 0.35, 0.35});
     S_Fill(cr, Box{x + 4, y + 9, 5, 1}, Rgb{0.35, 0.35, 0.35});
     S_Fill(cr, Box{x + 8, y + 13, 2, 1}, Rgb{0.1, 0.6, 0.2});
@@ -477,7 +469,7 @@ void S_NodeIcon(cairo_t* cr, int x, int y, bool open, const TVIEW_Node* node) {
     if (shape == "server") return S_ServerIcon(cr, x, y);
     S_Fill(cr, Box{x, y + 4, 5, 3}, Rgb{0.85, 0.66, 0.2});
     S_Fill(cr, Box{x, y + 6, 13, 9}, open ? Rgb{0.98, 0.85, 0.45} : Rgb{0.93, 0.76, 0.33});
-    S_Frame(cr, Box{x, y + 6, 13, 9}, Rgb{0.7, 0.52, 0.15});
+    S_Outline(cr, Box{x, y + 6, 13, 9}, Rgb{0.7, 0.52, 0.15});
 }
 
 void S_PaintTreeRows(cairo_t* cr, KitObject* k, const Box& box, const TreeGeom& g) {
@@ -505,16 +497,16 @@ void S_PaintTreeRows(cairo_t* cr, KitObject* k, const Box& box, const TreeGeom& 
             S_NodeIcon(cr, labelX + 1, y, TVIEW_IsExpanded(node), node);
             labelX += 16;
         }
-        Rgb colour = kText;
+        Rgb colour = kTextColour;
         bool coloured = false;
         std::string text = S_DrawnText(o, 0, 0, node, &colour, &coloured);
         if (!kitcore::IsLive(o)) break;
         Box label{labelX, y, std::max(0, S_TextPixels(cr, text) + 10), kRowHeight};
         if (TVIEW_IsSelected(node)) {
-            S_Fill(cr, label, kSelect);
+            S_Fill(cr, label, kSelectColour);
             colour = Rgb{1, 1, 1};
         }
-        S_Text(cr, Box{label.x, label.y, box.x + box.w - label.x, label.h}, text, colour);
+        S_DrawText(cr, Box{label.x, label.y, box.x + box.w - label.x, label.h}, text, colour);
         y += kRowHeight;
     }
 }
@@ -537,8 +529,8 @@ void S_PaintDetailRows(cairo_t* cr, KitObject* k, const Box& box, const TreeGeom
     for (int i = g.first - 1; i < static_cast<int>(g.rows.size()) && i < g.first - 1 + g.shown; ++i) {
         TVIEW_Node* node = g.rows[static_cast<size_t>(i)].first;
         bool selected = TVIEW_IsSelected(node) || (list && LBOX_IsSelected(list, i + 1, 1));
-        if (selected) S_Fill(cr, Box{left, y, end - left, kRowHeight}, kSelect);
-        Rgb colour = selected ? Rgb{1, 1, 1} : kText;
+        if (selected) S_Fill(cr, Box{left, y, end - left, kRowHeight}, kSelectColour);
+        Rgb colour = selected ? Rgb{1, 1, 1} : kTextColour;
         for (size_t c = 0; c < g.colX.size(); ++c) {
             Box cell{left + g.colX[c], y, g.colW[c], kRowHeight};
             if (c == 0 && S_HasIcon(node)) {
@@ -546,7 +538,7 @@ void S_PaintDetailRows(cairo_t* cr, KitObject* k, const Box& box, const TreeGeom
                 cell.x += 18;
                 cell.w -= 18;
             }
-            S_Text(cr, cell, TVIEW_GetNodeColText(node, static_cast<int>(c) + 1), colour);
+            S_DrawText(cr, cell, TVIEW_GetNodeColText(node, static_cast<int>(c) + 1), colour);
         }
         y += kRowHeight;
     }
@@ -563,7 +555,7 @@ void S_PaintTree(cairo_t* cr, KitObject* k, const Box& box) {
     cairo_restore(cr);
     int rows = static_cast<int>(g.rows.size());
     if (rows > g.shown) S_ScrollBar(cr, box, g.first, g.shown, rows);
-    S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
+    S_Outline(cr, box, S_Focused(k) ? kSelectColour : kBorder);
 }
 
 // A multi-line field: its lines from the first one scrolled to, with the selection and, when
@@ -600,17 +592,17 @@ void S_PaintLines(cairo_t* cr, KitObject* k, const Box& box, const std::string& 
             int x1 = S_TextPixels(cr, text.substr(line.start, b - line.start));
             S_Fill(cr, Box{inner.x + 4 + x0, y, x1 - x0, kFieldLine}, Rgb{0.7, 0.8, 0.95});
         }
-        S_Text(cr, Box{inner.x, y, inner.w, kFieldLine}, shown, fore);
+        S_DrawText(cr, Box{inner.x, y, inner.w, kFieldLine}, shown, fore);
         bool caretHere = static_cast<size_t>(cursor) >= line.start && static_cast<size_t>(cursor) <= line.end &&
                          S_LineOf(lines, static_cast<size_t>(cursor)) == n;
         if (S_Focused(k) && caretHere) {
             int x = inner.x + 4 + S_TextPixels(cr, text.substr(line.start, static_cast<size_t>(cursor) - line.start));
-            S_Fill(cr, Box{x, y + 1, 1, kFieldLine - 2}, kText);
+            S_Fill(cr, Box{x, y + 1, 1, kFieldLine - 2}, kTextColour);
         }
     }
     cairo_restore(cr);
     if (bar) S_ScrollBar(cr, box, first, rows, total);
-    S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
+    S_Outline(cr, box, S_Focused(k) ? kSelectColour : kBorder);
 }
 
 bool S_FixedFace(const KitObject* k) {
@@ -637,7 +629,7 @@ void S_PaintFieldIn(cairo_t* cr, KitObject* k, const Box& box) {
     if (!k->enabled || !k->editable) back = kFace;
     S_Fill(cr, box, back);
     if (IsA(o, TED_MTEdClass())) {
-        Rgb fore = k->enabled ? kText : kGrey;
+        Rgb fore = k->enabled ? kTextColour : kGrey;
         S_Rgb(k->fg, &fore);
         S_PaintLines(cr, k, box, text, fore);
         return;
@@ -653,42 +645,42 @@ void S_PaintFieldIn(cairo_t* cr, KitObject* k, const Box& box) {
         int x1 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(end)));
         S_Fill(cr, Box{inner.x + 4 + x0, inner.y + 2, x1 - x0, inner.h - 4}, Rgb{0.7, 0.8, 0.95});
     }
-    Rgb fore = k->enabled ? kText : kGrey;
+    Rgb fore = k->enabled ? kTextColour : kGrey;
     S_Rgb(k->fg, &fore);
-    S_Text(cr, inner, text, fore);
+    S_DrawText(cr, inner, text, fore);
     if (S_Focused(k) && !choice) {
         int cursor = std::clamp(TED_GetCursor(o), 0, static_cast<int>(text.size()));
         int x = inner.x + 4 + S_TextPixels(cr, text.substr(0, static_cast<size_t>(cursor)));
-        S_Colour(cr, kText);
+        S_Colour(cr, kTextColour);
         cairo_rectangle(cr, x, inner.y + 3, 1, inner.h - 6);
         cairo_fill(cr);
     }
     if (choice) {
         Box drop{box.x + box.w - 21, box.y + 1, 20, box.h - 2};
         S_Bevel(cr, drop, false);
-        S_Colour(cr, kText);
+        S_Colour(cr, kTextColour);
         cairo_move_to(cr, drop.x + 6, drop.y + drop.h / 2 - 2);
         cairo_line_to(cr, drop.x + 14, drop.y + drop.h / 2 - 2);
         cairo_line_to(cr, drop.x + 10, drop.y + drop.h / 2 + 3);
         cairo_close_path(cr);
         cairo_fill(cr);
     }
-    S_Frame(cr, box, S_Focused(k) ? kSelect : kBorder);
+    S_Outline(cr, box, S_Focused(k) ? kSelectColour : kBorder);
 }
 
 void S_PaintButton(cairo_t* cr, KitObject* k, const Box& box) {
     void* o = k->self;
-    Rgb fore = k->enabled ? kText : kGrey;
+    Rgb fore = k->enabled ? kTextColour : kGrey;
     std::string text = S_Plain(BUT_GetText(o));
     int kind = BUT_GetKind(o);
     if (kind == 0) {
         if (!k->editable) fore = kGrey;   // a push button that cannot be pressed looks it
         S_Bevel(cr, box, false);
         if (IsA(o, BUT_ClassD())) {
-            S_Frame(cr, Box{box.x - 1, box.y - 1, box.w + 2, box.h + 2}, kText);
+            S_Outline(cr, Box{box.x - 1, box.y - 1, box.w + 2, box.h + 2}, kTextColour);
         }
-        if (S_Focused(k)) S_Frame(cr, Box{box.x + 2, box.y + 2, box.w - 4, box.h - 4}, kSelect);
-        S_Text(cr, box, text, fore, 1);
+        if (S_Focused(k)) S_Outline(cr, Box{box.x + 2, box.y + 2, box.w - 4, box.h - 4}, kSelectColour);
+        S_DrawText(cr, box, text, fore, 1);
         return;
     }
     int size = 13;
@@ -702,7 +694,7 @@ void S_PaintButton(cairo_t* cr, KitObject* k, const Box& box) {
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     if (BUT_IsOn(o)) {
-        S_Colour(cr, kSelect);
+        S_Colour(cr, kSelectColour);
         cairo_new_path(cr);
         if (kind == 2) {
             cairo_arc(cr, cx + size / 2.0, cy + size / 2.0, 3.5, 0, 2 * M_PI);
@@ -715,8 +707,8 @@ void S_PaintButton(cairo_t* cr, KitObject* k, const Box& box) {
             cairo_stroke(cr);
         }
     }
-    S_Text(cr, Box{box.x + size + 4, box.y, box.w - size - 4, box.h}, text, fore);
-    if (S_Focused(k)) S_Frame(cr, Box{box.x + size + 4, box.y + 1, box.w - size - 4, box.h - 2}, kSelect);
+    S_DrawText(cr, Box{box.x + size + 4, box.y, box.w - size - 4, box.h}, text, fore);
+    if (S_Focused(k)) S_Outline(cr, Box{box.x + size + 4, box.y + 1, box.w - size - 4, box.h - 2}, kSelectColour);
 }
 
 void S_PaintNotebook(cairo_t* cr, KitObject* k, const Box& box) {
@@ -732,11 +724,11 @@ void S_PaintNotebook(cairo_t* cr, KitObject* k, const Box& box) {
         int w = std::max(60, S_TextPixels(cr, title) + 20);
         Box tab{x, box.y + (i == current ? 0 : 3), w, kTabHeight - (i == current ? 0 : 3)};
         S_Fill(cr, tab, i == current ? Rgb{0.98, 0.98, 0.97} : kHeading);
-        S_Frame(cr, tab, kBorder);
-        S_Text(cr, tab, title, kText, 1, i == current);
+        S_Outline(cr, tab, kBorder);
+        S_DrawText(cr, tab, title, kTextColour, 1, i == current);
         x += w + 1;
     }
-    S_Frame(cr, Box{box.x, box.y + kTabHeight - 1, box.w, box.h - kTabHeight + 1}, kBorder);
+    S_Outline(cr, Box{box.x, box.y + kTabHeight - 1, box.w, box.h - kTabHeight + 1}, kBorder);
 }
 
 void S_PaintTools(cairo_t* cr, void* toolbar, const Box& strip, const std::vector<Box>& buttons);
@@ -751,7 +743,7 @@ void S_PaintObject(cairo_t* cr, KitObject* k, const Box& box, bool top) {
         if (!top) {   // a child window's caption with its close box, and the corner that sizes it
             Box caption{box.x, box.y, box.w - kRowHeight, kRowHeight};
             S_Fill(cr, Box{box.x, box.y, box.w, kRowHeight}, kTitle);
-            S_Text(cr, caption, k->text, Rgb{1, 1, 1}, 0, true);
+            S_DrawText(cr, caption, k->text, Rgb{1, 1, 1}, 0, true);
             S_Colour(cr, Rgb{1, 1, 1});
             cairo_set_line_width(cr, 1.5);
             double cx = box.x + box.w - kRowHeight / 2.0, cy = box.y + kRowHeight / 2.0;
@@ -767,7 +759,7 @@ void S_PaintObject(cairo_t* cr, KitObject* k, const Box& box, bool top) {
                 cairo_line_to(cr, box.x + box.w - 1, box.y + box.h - d);
             }
             cairo_stroke(cr);
-            S_Frame(cr, box, kBorder);
+            S_Outline(cr, box, kBorder);
         }
     } else if (IsA(o, TBAR_Class())) {
         cairo_rectangle(cr, box.x, box.y, box.w, box.h);
@@ -782,9 +774,9 @@ void S_PaintObject(cairo_t* cr, KitObject* k, const Box& box, bool top) {
     } else if (IsA(o, BUT_ClassB())) {
         S_PaintButton(cr, k, box);
     } else if (IsA(o, LABEL_Class())) {
-        Rgb fore = k->enabled ? kText : kGrey;
+        Rgb fore = k->enabled ? kTextColour : kGrey;
         S_Rgb(k->fg, &fore);
-        S_Text(cr, box, S_Plain(k->text), fore);
+        S_DrawText(cr, box, S_Plain(k->text), fore);
     } else if (IsA(o, CHART_Class())) {
         PaintChart(cr, k, box);
     } else if (IsA(o, NBOOK_Class())) {
@@ -794,16 +786,16 @@ void S_PaintObject(cairo_t* cr, KitObject* k, const Box& box, bool top) {
         if (S_Rgb(k->bg, &back)) S_Fill(cr, box, back);
         bool page = k->parent && IsA(k->parent->self, NBOOK_Class());
         if (!k->text.empty() && !page) {   // a group box: its frame and title
-            S_Frame(cr, Box{box.x, box.y + 7, box.w, box.h - 7}, kBorder);
+            S_Outline(cr, Box{box.x, box.y + 7, box.w, box.h - 7}, kBorder);
             S_Fill(cr, Box{box.x + 8, box.y, S_TextPixels(cr, k->text) + 8, 14}, kFace);
-            S_Text(cr, Box{box.x + 8, box.y, box.w - 16, 14}, S_Plain(k->text), kText);
+            S_DrawText(cr, Box{box.x + 8, box.y, box.w - 16, 14}, S_Plain(k->text), kTextColour);
         }
     } else if (IsA(o, PICT_Class()) || IsA(o, IMG_Class())) {
-        S_Frame(cr, box, kBorder);
-        S_Text(cr, box, k->text, kGrey, 1);
+        S_Outline(cr, box, kBorder);
+        S_DrawText(cr, box, k->text, kGrey, 1);
     } else {
-        S_Frame(cr, box, kBorder);
-        S_Text(cr, box, k->text, kText);
+        S_Outline(cr, box, kBorder);
+        S_DrawText(cr, box, k->text, kTextColour);
     }
 }
 
@@ -812,7 +804,7 @@ void S_PaintMenuBar(cairo_t* cr, KitObject* window, const WindowLayout& layout) 
     S_Fill(cr, layout.menuBar, Rgb{0.97, 0.97, 0.96});
     for (const MenuTitle& title : layout.menuTitles) {
         const char* text = MENU_GetItemTextAt(window->menuBar, title.position);
-        S_Text(cr, title.box, S_Plain(text ? text : ""), kText, 1);
+        S_DrawText(cr, title.box, S_Plain(text ? text : ""), kTextColour, 1);
     }
     S_Colour(cr, kBorder);
     cairo_rectangle(cr, 0, layout.menuBar.h - 1, layout.menuBar.w, 1);
@@ -834,7 +826,7 @@ void S_PaintTools(cairo_t* cr, void* toolbar, const Box& strip, const std::vecto
             enabled = TBAR_IsButtonEnabled(toolbar) != 0;
         }
         S_Bevel(cr, b, false);
-        S_Text(cr, b, S_Plain(text), enabled ? kText : kGrey, 1);
+        S_DrawText(cr, b, S_Plain(text), enabled ? kTextColour : kGrey, 1);
     }
     TBAR_GoTo(toolbar, cursor);
 }
@@ -1013,7 +1005,7 @@ void PaintWindow(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
     S_PaintToolBar(cr, window, layout);
     if (layout.statusBar.w > 0) {
         S_Fill(cr, layout.statusBar, kHeading);
-        S_Text(cr, layout.statusBar, WIN_GetHelpLine(window->self), kText);
+        S_DrawText(cr, layout.statusBar, WIN_GetHelpLine(window->self), kTextColour);
     }
     cairo_restore(cr);
 }
@@ -1055,18 +1047,18 @@ void PaintAlert(cairo_t* cr, const AlertView& alert) {
     S_Fill(cr, Box{0, 0, w, h}, kFace);
     // The kind's mark: a round sign with "i", "!" or "?".
     bool warning = alert.kind == "warning" || alert.kind == "caution";
-    S_Colour(cr, warning ? Rgb{0.85, 0.55, 0.1} : kSelect);
+    S_Colour(cr, warning ? Rgb{0.85, 0.55, 0.1} : kSelectColour);
     cairo_arc(cr, 32, 36, 16, 0, 2 * M_PI);
     cairo_fill(cr);
     std::string mark = warning ? "!" : (alert.kind == "question" || alert.kind == "ask") ? "?" : "i";
-    S_Text(cr, Box{16, 20, 32, 32}, mark, Rgb{1, 1, 1}, 1, true);
+    S_DrawText(cr, Box{16, 20, 32, 32}, mark, Rgb{1, 1, 1}, 1, true);
     PangoLayout* layout = S_NewLayout(cr);
     PangoFontDescription* font = pango_font_description_from_string("Sans 9");
     pango_layout_set_font_description(layout, font);
     pango_layout_set_width(layout, (w - 80) * PANGO_SCALE);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_text(layout, alert.text.c_str(), -1);
-    S_Colour(cr, kText);
+    S_Colour(cr, kTextColour);
     cairo_move_to(cr, 62, 24);
     pango_cairo_show_layout(cr, layout);
     pango_font_description_free(font);
@@ -1075,10 +1067,10 @@ void PaintAlert(cairo_t* cr, const AlertView& alert) {
     for (size_t i = 0; i < buttons.size(); ++i) {
         S_Bevel(cr, buttons[i], false);
         if (alert.answers[i] == alert.defaultAnswer)
-            S_Frame(cr, Box{buttons[i].x - 1, buttons[i].y - 1, buttons[i].w + 2, buttons[i].h + 2}, kText);
+            S_Outline(cr, Box{buttons[i].x - 1, buttons[i].y - 1, buttons[i].w + 2, buttons[i].h + 2}, kTextColour);
         if (static_cast<int>(i) == alert.focused)
-            S_Frame(cr, Box{buttons[i].x + 2, buttons[i].y + 2, buttons[i].w - 4, buttons[i].h - 4}, kSelect);
-        S_Text(cr, buttons[i], S_Plain(alert.labels[i]), kText, 1);
+            S_Outline(cr, Box{buttons[i].x + 2, buttons[i].y + 2, buttons[i].w - 4, buttons[i].h - 4}, kSelectColour);
+        S_DrawText(cr, buttons[i], S_Plain(alert.labels[i]), kTextColour, 1);
     }
 }
 
@@ -1110,7 +1102,7 @@ bool S_WritePng(cairo_surface_t* surface, const std::string& path, std::string* 
 
 void S_TitleBar(cairo_t* cr, int width, const std::string& title) {
     S_Fill(cr, Box{0, 0, width, kTitleHeight}, kTitle);
-    S_Text(cr, Box{8, 0, width - 40, kTitleHeight}, title, Rgb{1, 1, 1}, 0, true);
+    S_DrawText(cr, Box{8, 0, width - 40, kTitleHeight}, title, Rgb{1, 1, 1}, 0, true);
     S_Colour(cr, Rgb{1, 1, 1});
     cairo_set_line_width(cr, 1.5);
     cairo_move_to(cr, width - 20, 8);
@@ -1131,7 +1123,7 @@ bool WriteWindowPicture(KitObject* window, const std::string& path, std::string*
     cairo_translate(cr, 1, kTitleHeight);
     PaintWindow(cr, window, layout);
     cairo_identity_matrix(cr);
-    S_Frame(cr, Box{0, 0, layout.width + 2, layout.height + kTitleHeight + 1}, kTitle);
+    S_Outline(cr, Box{0, 0, layout.width + 2, layout.height + kTitleHeight + 1}, kTitle);
     cairo_destroy(cr);
     bool ok = S_WritePng(surface, path, error);
     cairo_surface_destroy(surface);

@@ -30,7 +30,7 @@ void S_Set(cairo_t* cr, const Colour& c) { cairo_set_source_rgb(cr, c.r, c.g, c.
 const Colour& S_SeriesColour(int i) { return kSeries[static_cast<size_t>(i) % std::size(kSeries)]; }
 
 // One line of text with its top left (align 1 centres it on x, 2 ends it at x); its width.
-int S_Label(cairo_t* cr, double x, double y, const std::string& text, int align = 0) {
+int S_ChartLabel(cairo_t* cr, double x, double y, const std::string& text, int align = 0) {
     if (text.empty()) return 0;
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_from_string("Sans 8");
@@ -117,7 +117,7 @@ void S_PaintPie(cairo_t* cr, const kitcore::ChartShown& chart, const Box& area) 
         cairo_close_path(cr);
         cairo_fill(cr);
         double mid = angle + sweep / 2;
-        S_Label(cr, cx + radius * 0.6 * std::cos(mid), cy + radius * 0.6 * std::sin(mid) - 6, labels[i], 1);
+        S_ChartLabel(cr, cx + radius * 0.6 * std::cos(mid), cy + radius * 0.6 * std::sin(mid) - 6, labels[i], 1);
         angle += sweep;
     }
 }
@@ -140,8 +140,8 @@ void S_PaintBars(cairo_t* cr, const kitcore::ChartShown& chart, const Series& s,
         }
         double mid = (horizontal ? p.y : p.x) + (c + 0.5) * span;
         const std::string& label = chart.colLabels[static_cast<size_t>(c)];
-        if (horizontal) S_Label(cr, p.x - 4, mid - 6, label, 2);
-        else S_Label(cr, mid, p.y + p.h + 3, label, 1);
+        if (horizontal) S_ChartLabel(cr, p.x - 4, mid - 6, label, 2);
+        else S_ChartLabel(cr, mid, p.y + p.h + 3, label, 1);
     }
 }
 
@@ -181,7 +181,7 @@ void S_PaintPoints(cairo_t* cr, const kitcore::ChartShown& chart, const Series& 
             }
     }
     if (!xs)
-        for (int c = 0; c < s.cols; ++c) S_Label(cr, X(c), p.y + p.h + 3, chart.colLabels[static_cast<size_t>(c)], 1);
+        for (int c = 0; c < s.cols; ++c) S_ChartLabel(cr, X(c), p.y + p.h + 3, chart.colLabels[static_cast<size_t>(c)], 1);
 }
 
 // The series' names down the right side; the width they take.
@@ -195,7 +195,7 @@ int S_PaintLegend(cairo_t* cr, const kitcore::ChartShown& chart, int firstRow, c
         cairo_rectangle(cr, area.x + area.w - 90, y + 3, 9, 9);
         cairo_fill(cr);
         widest = std::max(widest, 96);
-        S_Label(cr, area.x + area.w - 78, y, name);
+        S_ChartLabel(cr, area.x + area.w - 78, y, name);
     }
     return widest;
 }
@@ -215,8 +215,8 @@ void S_PaintAxes(cairo_t* cr, const Plot& p, bool horizontal) {
     cairo_stroke(cr);
     char text[32];
     std::snprintf(text, sizeof text, "%g", p.high);
-    if (horizontal) S_Label(cr, p.x + p.w, p.y + p.h + 3, text, 2);
-    else S_Label(cr, p.x - 4, p.y - 6, text, 2);
+    if (horizontal) S_ChartLabel(cr, p.x + p.w, p.y + p.h + 3, text, 2);
+    else S_ChartLabel(cr, p.x - 4, p.y - 6, text, 2);
 }
 
 }  // namespace
@@ -230,7 +230,7 @@ void PaintChart(cairo_t* cr, KitObject* k, const Box& box) {
     cairo_paint(cr);
     Box area{box.x + 4, box.y + 4, box.w - 8, box.h - 8};
     if (!chart.label.empty()) {
-        S_Label(cr, box.x + box.w / 2.0, area.y, chart.label, 1);
+        S_ChartLabel(cr, box.x + box.w / 2.0, area.y, chart.label, 1);
         area.y += 18;
         area.h -= 18;
     }

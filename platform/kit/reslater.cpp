@@ -20,7 +20,7 @@ struct S_Script {
     bool handled = true;
 };
 
-std::vector<S_Script> g_scripts;
+std::vector<S_Script> g_laterScripts;
 
 CLASS_Rec* S_ScriptClassRec() {
     static CLASS_Rec rec = kitcore::MakeKitClass("Script", RES_Class(), RES_DefNfy);
@@ -29,12 +29,12 @@ CLASS_Rec* S_ScriptClassRec() {
     return &rec;
 }
 
-int64_t S_Number(const kitres::Value* v, int64_t fallback) {
+int64_t S_NumberAttr(const kitres::Value* v, int64_t fallback) {
     if (!v) return fallback;
     return v->kind == kitres::Value::Number ? v->number : std::atoll(v->AsText().c_str());
 }
 
-std::string S_Text(const kitres::Node& node, const char* name) {
+std::string S_TextAttr(const kitres::Node& node, const char* name) {
     const kitres::Value* v = node.Attr(name);
     return v ? v->AsText() : std::string();
 }
@@ -55,18 +55,18 @@ std::vector<kitcore::ToolbarEntry> S_ToolbarEntries(const kitres::Node& node) {
             e.kind = TBAR_KIND_ROWBREAK;
             e.role = kitcore::ToolbarRole::RowBreak;
         } else
-            e.kind = static_cast<int>(S_Number(child.Attr("kind"), TBAR_KIND_BUTTON));
-        e.label = S_Text(child, "label");
-        e.textA = S_Text(child, "text");
-        e.textB = S_Text(child, "text2");
-        e.textC = S_Text(child, "text3");
+            e.kind = static_cast<int>(S_NumberAttr(child.Attr("kind"), TBAR_KIND_BUTTON));
+        e.label = S_TextAttr(child, "label");
+        e.textA = S_TextAttr(child, "text");
+        e.textB = S_TextAttr(child, "text2");
+        e.textC = S_TextAttr(child, "text3");
         if (e.label.empty()) e.label = child.name;
         if (const kitres::Value* picture = child.Attr("picture")) e.picture = RES_FindByFullName(picture->AsText().c_str());
-        e.data = static_cast<intptr_t>(S_Number(child.Attr("data"), 0));
-        e.width = static_cast<int>(S_Number(child.Attr("width"), 0));
-        e.height = static_cast<int>(S_Number(child.Attr("height"), 0));
-        e.flag = static_cast<int>(S_Number(child.Attr("flag"), 0));
-        e.disabled = S_Number(child.Attr("disabled"), 0) != 0;
+        e.data = static_cast<intptr_t>(S_NumberAttr(child.Attr("data"), 0));
+        e.width = static_cast<int>(S_NumberAttr(child.Attr("width"), 0));
+        e.height = static_cast<int>(S_NumberAttr(child.Attr("height"), 0));
+        e.flag = static_cast<int>(S_NumberAttr(child.Attr("flag"), 0));
+        e.disabled = S_NumberAttr(child.Attr("disabled"), 0) != 0;
         entries.push_back(std::move(e));
     }
     return entries;
@@ -144,9 +144,9 @@ void* InstantiateLater(const kitres::Node& node, const std::string& module) {
         return object;
     }
     S_KeepAttrs(object, node);
-    if (node.kind == "font") FONT_SetSize(object, static_cast<int>(S_Number(node.Attr("size"), FONT_DEFAULT_SIZE)));
-    if (node.kind == "script") k->text = S_Text(node, "text");
-    if (node.kind == "cursor") k->text = S_Text(node, "file");
+    if (node.kind == "font") FONT_SetSize(object, static_cast<int>(S_NumberAttr(node.Attr("size"), FONT_DEFAULT_SIZE)));
+    if (node.kind == "script") k->text = S_TextAttr(node, "text");
+    if (node.kind == "cursor") k->text = S_TextAttr(node, "file");
     return object;
 }
 
@@ -162,17 +162,17 @@ void NoteModuleLoaded(const std::string& module, const kitres::Library& library)
         S_Script s;
         s.module = module;
         s.name = node.name;
-        s.object = S_Text(node, "object");
-        s.event = static_cast<int>(S_Number(node.Attr("event"), 0));
-        s.text = S_Text(node, "text");
-        s.handled = S_Number(node.Attr("handled"), 1) != 0;
-        g_scripts.push_back(std::move(s));
+        s.object = S_TextAttr(node, "object");
+        s.event = static_cast<int>(S_NumberAttr(node.Attr("event"), 0));
+        s.text = S_TextAttr(node, "text");
+        s.handled = S_NumberAttr(node.Attr("handled"), 1) != 0;
+        g_laterScripts.push_back(std::move(s));
     }
 }
 
 void NoteModuleUnloaded(const std::string& module) {
-    for (auto it = g_scripts.begin(); it != g_scripts.end();)
-        it = EqualNoCase(it->module, module) ? g_scripts.erase(it) : it + 1;
+    for (auto it = g_laterScripts.begin(); it != g_laterScripts.end();)
+        it = EqualNoCase(it->module, module) ? g_laterScripts.erase(it) : it + 1;
 }
 
 // Runs the first script resource for (the object's name, event): its lines are interaction-script
@@ -180,7 +180,7 @@ void NoteModuleUnloaded(const std::string& module) {
 int RunResourceScript(void* object, int event) {
     KitObject* k = K(object);
     if (!k || k->name.empty()) return 0;
-    for (const S_Script& s : g_scripts) {
+    for (const S_Script& s : g_laterScripts) {
         if (s.event != event || !EqualNoCase(s.object, k->name)) continue;
         S_Script copy = s;   // a command may unload the module
         kit::JournalLine("script " + copy.module + "." + copy.name + " " + std::to_string(event));

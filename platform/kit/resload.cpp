@@ -23,11 +23,6 @@ struct S_Module {
 std::vector<std::unique_ptr<S_Module>> g_modules;
 std::set<std::string> g_building;        // full names being instantiated (cycle guard)
 
-std::string S_Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 int S_AddModule(const std::string& name, const std::string& path, kitres::Library&& library);
 
 S_Module* S_FindModule(const char* module) {
@@ -43,7 +38,7 @@ S_Module* S_FindModule(const char* module) {
     return nullptr;
 }
 
-const kitres::Node* S_FindNode(S_Module* m, const char* name) {
+const kitres::Node* S_ModuleResource(S_Module* m, const char* name) {
     if (!m || !name) return nullptr;
     for (const kitres::Node& node : m->library.resources)
         if (kitcore::EqualNoCase(node.name, name)) return &node;
@@ -241,7 +236,7 @@ void* S_BuildKeys(const kitres::Node& node) {
 
 // A new instance of a resource node; null when it cannot be built.
 void* S_Instantiate(const kitres::Node& node, const std::string& module, size_t instanceBytes) {
-    std::string full = S_Lower(module + "." + node.name);
+    std::string full = kitcore::Lower(module + "." + node.name);
     if (g_building.count(full)) {
         STR_Printf("Resource %s.%s refers to itself\n", module.c_str(), node.name.c_str());
         return nullptr;
@@ -388,7 +383,7 @@ void RES_UnloadModule(const char* module) {
 }
 
 int RES_Exists(const char* module, const char* name, CLASS_Rec* cls) {
-    const kitres::Node* node = S_FindNode(S_FindModule(module), name);
+    const kitres::Node* node = S_ModuleResource(S_FindModule(module), name);
     if (!node) return 0;
     if (!cls) return 1;
     CLASS_Rec* own = nullptr;
@@ -415,7 +410,7 @@ int RES_Exists(const char* module, const char* name, CLASS_Rec* cls) {
 
 void* RES_Load(const char* module, const char* name) {
     S_Module* m = S_FindModule(module);
-    const kitres::Node* node = S_FindNode(m, name);
+    const kitres::Node* node = S_ModuleResource(m, name);
     return node ? S_Instantiate(*node, m->name, 0) : nullptr;
 }
 
@@ -423,9 +418,9 @@ void* RES_LoadCopy(const char* module, const char* name) { return RES_Load(modul
 
 void* RES_Get(const char* module, const char* name) {
     S_Module* m = S_FindModule(module);
-    const kitres::Node* node = S_FindNode(m, name);
+    const kitres::Node* node = S_ModuleResource(m, name);
     if (!node) return nullptr;
-    std::string key = S_Lower(node->name);
+    std::string key = kitcore::Lower(node->name);
     auto found = m->kept.find(key);
     if (found != m->kept.end()) return found->second;
     void* object = S_Instantiate(*node, m->name, 0);
@@ -448,7 +443,7 @@ void* RES_LoadByFullName(const char* fullName) {
 }
 
 const char* RES_GetString(const char* module, const char* name) {
-    const kitres::Node* node = S_FindNode(S_FindModule(module), name);
+    const kitres::Node* node = S_ModuleResource(S_FindModule(module), name);
     if (!node || node->kind != "string") return nullptr;
     const kitres::Value* text = node->Attr("text");
     return text ? text->text.c_str() : nullptr;
@@ -457,7 +452,7 @@ const char* RES_GetString(const char* module, const char* name) {
 const char* RES_LoadString(const char* module, const char* name) { return RES_GetString(module, name); }
 
 const char* RES_GetListString(const char* module, const char* list, int n) {
-    const kitres::Node* node = S_FindNode(S_FindModule(module), list);
+    const kitres::Node* node = S_ModuleResource(S_FindModule(module), list);
     if (!node || node->kind != "strings") return nullptr;
     const kitres::Value* items = node->Attr("items");
     if (!items || n < 0 || n >= static_cast<int>(items->items.size())) return nullptr;
@@ -466,7 +461,7 @@ const char* RES_GetListString(const char* module, const char* list, int n) {
 }
 
 int RES_GetListCount(const char* module, const char* list) {
-    const kitres::Node* node = S_FindNode(S_FindModule(module), list);
+    const kitres::Node* node = S_ModuleResource(S_FindModule(module), list);
     if (!node || node->kind != "strings") return 0;
     const kitres::Value* items = node->Attr("items");
     return items ? static_cast<int>(items->items.size()) : 0;
@@ -476,14 +471,14 @@ void* WIN_Load(const char* module, const char* name) { return WIN_LoadSized(modu
 
 void* WIN_LoadSized(const char* module, const char* name, size_t instanceBytes) {
     S_Module* m = S_FindModule(module);
-    const kitres::Node* node = S_FindNode(m, name);
+    const kitres::Node* node = S_ModuleResource(m, name);
     if (!node || node->kind != "window") return nullptr;
     return S_Instantiate(*node, m->name, instanceBytes);
 }
 
 void* MENU_Load(const char* module, const char* name) {
     S_Module* m = S_FindModule(module);
-    const kitres::Node* node = S_FindNode(m, name);
+    const kitres::Node* node = S_ModuleResource(m, name);
     if (!node || node->kind != "menu") return nullptr;
     return S_BuildMenu(*node, m->name);
 }
@@ -542,7 +537,7 @@ void WriteBackKept(const char* module) {
     S_Module* m = S_FindModule(module);
     if (!m) return;
     for (kitres::Node& node : m->library.resources) {
-        auto kept = m->kept.find(S_Lower(node.name));
+        auto kept = m->kept.find(kitcore::Lower(node.name));
         if (kept != m->kept.end() && kitcore::IsLive(kept->second)) S_WriteBack(node, kitcore::K(kept->second));
     }
 }
@@ -562,7 +557,7 @@ namespace {
 
 // The module and the top-level resource an object was made from, and the names from that
 // resource down to the object.
-bool S_Origin(const void* object, S_Module** module, std::vector<std::string>* path) {
+bool S_ResourceOrigin(const void* object, S_Module** module, std::vector<std::string>* path) {
     KitObject* k = kitcore::K(object);
     if (!kitcore::IsLive(object)) return false;
     std::vector<std::string> names;
@@ -581,7 +576,7 @@ void* S_Walk(const void* after, CLASS_Rec* cls) {
     S_Module* afterModule = nullptr;
     std::vector<std::string> afterPath;
     bool started = after == nullptr;
-    if (after && (!S_Origin(after, &afterModule, &afterPath) || afterPath.size() != 1)) return nullptr;
+    if (after && (!S_ResourceOrigin(after, &afterModule, &afterPath) || afterPath.size() != 1)) return nullptr;
     for (auto& m : g_modules)
         for (const kitres::Node& node : m->library.resources) {
             if (!started) {
@@ -604,8 +599,8 @@ void* RES_NextOfClass(const void* object, CLASS_Rec* cls) { return object && cls
 void* RES_Instantiate(const void* object, int /*flag*/) {
     S_Module* m = nullptr;
     std::vector<std::string> path;
-    if (!S_Origin(object, &m, &path)) return nullptr;
-    const kitres::Node* node = S_FindNode(m, path.front().c_str());
+    if (!S_ResourceOrigin(object, &m, &path)) return nullptr;
+    const kitres::Node* node = S_ModuleResource(m, path.front().c_str());
     for (size_t i = 1; node && i < path.size(); ++i) {
         const kitres::Node* next = nullptr;
         for (const kitres::Node& child : node->children)
@@ -657,7 +652,7 @@ kitres::Library* ModuleLibrary(const char* module, std::string* path) {
 void DropKept(const char* module, const char* name) {
     S_Module* m = S_FindModule(module);
     if (!m || !name) return;
-    auto kept = m->kept.find(S_Lower(name));
+    auto kept = m->kept.find(kitcore::Lower(name));
     if (kept == m->kept.end()) return;
     void* object = kept->second;
     m->kept.erase(kept);

@@ -130,14 +130,6 @@ bool S_Fail(std::string* error, const std::string& message) {
     return false;
 }
 
-TVIEW_Node* S_FindNode(TVIEW_Node* node, const std::string& text) {
-    for (auto& child : node->children) {
-        if (child->text == text) return child.get();
-        if (TVIEW_Node* inner = S_FindNode(child.get(), text)) return inner;
-    }
-    return nullptr;
-}
-
 // A tree view in the detail mode as a person reads it: its headings, then each row's columns.
 std::string S_DetailRows(void* tview) {
     if (TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL) return "";
@@ -196,11 +188,6 @@ std::string S_Value(KitObject* k) {
 // What the journal shows in place of the text of a password field (attribute "secret").
 const char* const kSecretShown = "\"********\"";
 
-bool S_IsSecret(const KitObject* k) {
-    auto found = k->attrs.find("secret");
-    return found != k->attrs.end() && std::atoi(found->second.c_str()) != 0;
-}
-
 void S_Dump(KitObject* k, const std::string& path, std::vector<std::string>& lines) {
     // A list's drawing procedure may make or drop objects while its cells are asked for: walk a
     // copy of the children and pass over any that went.
@@ -211,7 +198,7 @@ void S_Dump(KitObject* k, const std::string& path, std::vector<std::string>& lin
         std::string childPath = path + "." + (child->name.empty() ? "?" : child->name);
         std::string flags = std::string(child->enabled ? "" : " disabled") + (child->hidden ? " hidden" : "") +
                             (child->editable ? "" : " readonly");
-        std::string value = S_IsSecret(child) ? kSecretShown : S_Value(child);
+        std::string value = kitcore::IsSecretField(child) ? kSecretShown : S_Value(child);
         lines.push_back("  " + childPath + " " + CLASS_GetName(child->cls) + " " + value + flags);
         S_Dump(child, childPath, lines);
     }
@@ -227,12 +214,6 @@ struct S_Command {
 
 // On only in the kit's own test programs (kit::AllowKitTestVerbs); kit::Reset leaves it alone.
 bool g_kitTestVerbs = false;
-
-std::string S_Lower(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::map<std::string, S_Command>& S_Table() {
     static std::map<std::string, S_Command> table;
@@ -299,7 +280,7 @@ bool C_Node(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!c.Need(3)) return c.Fail("node needs a text: " + c.line);
-    TVIEW_Node* node = S_FindNode(TVIEW_GetRoot(k->self), c.words[2]);
+    TVIEW_Node* node = kitcore::NodeByText(TVIEW_GetRoot(k->self), c.words[2]);
     if (!node) return c.Fail("no node " + kitcore::Quote(c.words[2]) + " in " + c.words[1]);
     // A person's click on the node's label.
     kitcore::ClickNodeAsPerson(k, node);
@@ -423,28 +404,28 @@ void JournalError(const char* what, int code, const std::string& message) {
 }
 
 // The command as the journal and error lines show it: text typed into a password field is masked.
-static std::string S_Shown(const std::vector<std::string>& w, const std::string& line) {
+static std::string S_ShownCommand(const std::vector<std::string>& w, const std::string& line) {
     std::string shown = line.substr(line.find_first_not_of(" \t"));
-    if (size_t inner = BusyCommandStart(shown); !w.empty() && S_Lower(w[0]) == "busy" && inner != std::string::npos)
-        return shown.substr(0, inner) + S_Shown(S_Words(shown.substr(inner)), shown.substr(inner));
-    if (w.size() < 3 || S_Lower(w[0]) != "type") return shown;
+    if (size_t inner = BusyCommandStart(shown); !w.empty() && kitcore::Lower(w[0]) == "busy" && inner != std::string::npos)
+        return shown.substr(0, inner) + S_ShownCommand(S_Words(shown.substr(inner)), shown.substr(inner));
+    if (w.size() < 3 || kitcore::Lower(w[0]) != "type") return shown;
     void* target = kit::Find(w[1]);
     KitObject* k = target ? K(target) : nullptr;
-    return k && S_IsSecret(k) ? w[0] + " " + w[1] + " " + kSecretShown : shown;
+    return k && kitcore::IsSecretField(k) ? w[0] + " " + w[1] + " " + kSecretShown : shown;
 }
 
 bool RunScriptCommand(const std::string& line, std::string* error) {
     kitcore::Pin pin;
     std::vector<std::string> w = S_Words(line);
     if (w.empty()) return true;
-    const std::string shown = S_Shown(w, line);
+    const std::string shown = S_ShownCommand(w, line);
     kit::JournalLine("> " + shown);
     ScriptCall call{shown, w, error};
     auto& table = S_Table();
-    auto found = table.find(S_Lower(w[0]));
+    auto found = table.find(kitcore::Lower(w[0]));
     if (found == table.end()) return call.Fail("unknown command: " + shown);
     if (found->second.use == VerbUse::KitTests && !g_kitTestVerbs)
-        return call.Fail(S_Lower(w[0]) + " is not a person's input (the kit's own tests only): " + shown);
+        return call.Fail(kitcore::Lower(w[0]) + " is not a person's input (the kit's own tests only): " + shown);
     return found->second.handler(call);
 }
 
@@ -465,7 +446,7 @@ KitObject* ScriptCall::Object(size_t index) const {
 }
 
 void RegisterScriptCommand(const char* verb, ScriptHandler handler, const char* usage, VerbUse use) {
-    S_Table()[S_Lower(verb)] = S_Command{handler, usage ? usage : "", use};
+    S_Table()[kitcore::Lower(verb)] = S_Command{handler, usage ? usage : "", use};
 }
 
 std::vector<std::string> ScriptCommandUsages() {

@@ -25,7 +25,7 @@ struct CrawlItem {
     std::string path;
 };
 
-std::string S_Label(const std::string& text) {
+std::string S_LabelText(const std::string& text) {
     std::string label;
     for (char c : text)
         if (c != '&') label += c;
@@ -39,7 +39,7 @@ void S_Collect(void* menu, const std::string& prefix, std::vector<CrawlItem>& it
     std::vector<KitMenuItem> copy = k->menuItems;
     for (const KitMenuItem& item : copy) {
         if (item.kind == MENU_ITEM_SEPARATOR) continue;
-        std::string path = prefix.empty() ? S_Label(item.text) : prefix + ">" + S_Label(item.text);
+        std::string path = prefix.empty() ? S_LabelText(item.text) : prefix + ">" + S_LabelText(item.text);
         if (item.subMenu) S_Collect(item.subMenu, path, items, depth + 1);
         else items.push_back({item.id, path});
     }
@@ -53,11 +53,11 @@ std::set<KitObject*> S_OpenWindows() {
 }
 
 // The child windows inside a window (a window panel's documents), at any depth.
-void S_ChildWindows(KitObject* k, std::set<KitObject*>& out) {
+void S_CrawlWindows(KitObject* k, std::set<KitObject*>& out) {
     for (KitObject* child : k->children) {
         if (child->destroyed) continue;
         if (IsA(child->self, WIN_Class())) out.insert(child);
-        S_ChildWindows(child, out);
+        S_CrawlWindows(child, out);
     }
 }
 
@@ -117,7 +117,7 @@ bool C_Crawl(const ScriptCall& c) {
             continue;
         }
         std::set<KitObject*> before = S_OpenWindows(), childrenBefore;
-        S_ChildWindows(k, childrenBefore);
+        S_CrawlWindows(k, childrenBefore);
         kit::JournalLine("crawl choose " + what);
         bool ran = false;
         Guarded("crawl", [&] { ran = MENU_Choose(WIN_GetMenuBar(window), item.id) != 0; });
@@ -126,7 +126,7 @@ bool C_Crawl(const ScriptCall& c) {
         S_Drain();
         // A child window the command opened gets a person's keys in its fields (it stays open).
         std::set<KitObject*> children;
-        if (IsLive(window)) S_ChildWindows(k, children);
+        if (IsLive(window)) S_CrawlWindows(k, children);
         for (KitObject* child : children)
             if (!childrenBefore.count(child) && IsLive(child->self)) CheckTyping(child);
         S_CloseNew(before);
@@ -141,7 +141,7 @@ const ScriptCommandRegistrar kCrawl("crawl", &C_Crawl, "crawl W [skip id...]");
 
 bool S_IsCancelButton(KitObject* o) {
     if (!o || !IsLive(o->self) || !(CLASS_IsSubclass(o->cls, BUT_ClassB()) || CLASS_IsSubclass(o->cls, BUT_ClassD()))) return false;
-    std::string name = o->name, label = S_Label(o->text);
+    std::string name = o->name, label = S_LabelText(o->text);
     for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return name.find("CANCEL") != std::string::npos || EqualNoCase(label, "Cancel");
 }

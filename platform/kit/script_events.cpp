@@ -22,9 +22,9 @@ using kitcore::ScriptCall;
 
 namespace {
 
-bool S_TakesInput(const KitObject* k) { return kitcore::ReachesInput(k); }
+bool S_ReachesInput(const KitObject* k) { return kitcore::ReachesInput(k); }
 
-bool S_Stroke(KitObject* k, int code, const std::string& character, unsigned mods) {
+bool S_ScriptStroke(KitObject* k, int code, const std::string& character, unsigned mods) {
     return kitcore::Stroke(k, code, character, mods);
 }
 
@@ -46,15 +46,15 @@ bool C_Type(const ScriptCall& c) {
     if (!k) return false;
     void* o = k->self;
     if (!c.Need(3)) return c.Fail("type needs a text: " + c.line);
-    if (!S_TakesInput(k) || !k->editable) return c.Fail(c.words[1] + " does not take input");
+    if (!S_ReachesInput(k) || !k->editable) return c.Fail(c.words[1] + " does not take input");
     const std::string& text = c.words[2];
     if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
         if (!S_Focus(k)) return true;
         if (!LBOX_IsEditorOpen(o) && !LBOX_BeginEdit(o)) return c.Fail(c.words[1] + " has no cell to edit");
-        if (k->destroyed || !S_Stroke(k, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL)) return true;
-        if (text.empty() && !S_Stroke(k, KEY_CODE_BACKSPACE, "", 0)) return true;
+        if (k->destroyed || !S_ScriptStroke(k, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL)) return true;
+        if (text.empty() && !S_ScriptStroke(k, KEY_CODE_BACKSPACE, "", 0)) return true;
         for (const std::string& ch : kitcore::Utf8Chars(text))
-            if (!S_Stroke(k, KEY_CODE_CHAR, ch, 0)) return true;
+            if (!S_ScriptStroke(k, KEY_CODE_CHAR, ch, 0)) return true;
         return true;
     }
     if (kitcore::FocusObject() != o) {
@@ -65,7 +65,7 @@ bool C_Type(const ScriptCall& c) {
     if (!kitcore::Stroke(k, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL)) return true;
     if (text.empty() && !kitcore::Stroke(k, KEY_CODE_DELETE, "", 0)) return true;
     for (const std::string& ch : kitcore::Utf8Chars(text))
-        if (!S_Stroke(k, KEY_CODE_CHAR, ch, 0)) return true;
+        if (!S_ScriptStroke(k, KEY_CODE_CHAR, ch, 0)) return true;
     return true;
 }
 
@@ -103,7 +103,7 @@ bool C_Enter(const ScriptCall& c) {
 bool C_Focus(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
-    if (!S_TakesInput(k)) return c.Fail(c.words[1] + " cannot take the focus (disabled or hidden)");
+    if (!S_ReachesInput(k)) return c.Fail(c.words[1] + " cannot take the focus (disabled or hidden)");
     S_Focus(k);
     return true;
 }
@@ -128,15 +128,6 @@ int S_TreePart(const std::string& word) {
     return -1;
 }
 
-TVIEW_Node* S_FindNode(TVIEW_Node* parent, const std::string& text) {
-    for (int i = 0; i < TVIEW_GetChildCount(parent); ++i) {
-        TVIEW_Node* node = TVIEW_GetRelative(nullptr, parent, TVIEW_CHILD, i);
-        if (text == TVIEW_GetNodeText(node)) return node;
-        if (TVIEW_Node* inner = S_FindNode(node, text)) return inner;
-    }
-    return nullptr;
-}
-
 bool S_ParseSpot(const ScriptCall& c, KitObject* k, size_t at, S_Spot* spot) {
     if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
         if (!c.IsNumber(at) || !c.IsNumber(at + 1)) return c.Fail(c.words[0] + " on a list box needs a row and a column: " + c.line);
@@ -151,7 +142,7 @@ bool S_ParseSpot(const ScriptCall& c, KitObject* k, size_t at, S_Spot* spot) {
             if (spot->part < 0) return c.Fail("no part " + c.words[at] + " of a tree view's client area");
             return true;
         }
-        spot->node = S_FindNode(TVIEW_GetRoot(k->self), c.words[at]);
+        spot->node = kitcore::NodeByText(TVIEW_GetRoot(k->self), c.words[at]);
         if (!spot->node) return c.Fail("no node " + kitcore::Quote(c.words[at]) + " in " + c.words[1]);
         if (c.Need(at + 2) && !c.IsNumber(at + 1)) {
             spot->part = S_TreePart(c.words[at + 1]);
@@ -245,7 +236,7 @@ bool C_Press(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!CLASS_IsSubclass(k->cls, BUT_ClassB())) return c.Fail(c.words[1] + " is not a button");
-    if (!S_TakesInput(k) || !k->editable) return c.Fail(c.words[1] + " cannot be pressed (disabled, read-only or hidden)");
+    if (!S_ReachesInput(k) || !k->editable) return c.Fail(c.words[1] + " cannot be pressed (disabled, read-only or hidden)");
     S_Click(k, S_Spot{}, 1, false, 0);
     return true;
 }
@@ -255,7 +246,7 @@ bool C_Select(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!CLASS_IsSubclass(k->cls, LBOX_Class())) return c.Fail(c.words[1] + " is not a list box");
-    if (!S_TakesInput(k)) return c.Fail(c.words[1] + " does not take input (disabled or hidden)");
+    if (!S_ReachesInput(k)) return c.Fail(c.words[1] + " does not take input (disabled or hidden)");
     S_Spot spot;
     if (!S_ParseSpot(c, k, 2, &spot)) return false;
     S_Click(k, spot, 1, false, 0);

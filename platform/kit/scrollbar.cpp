@@ -25,7 +25,7 @@ void* S_NewBar(const char* name, int width, int height) {
     return bar;
 }
 
-void S_Add(S_Bars& bars, int horizontal, int vertical) {
+void S_AddBars(S_Bars& bars, int horizontal, int vertical) {
     if (horizontal && !RES_IsLiveHandle(bars.horizontal)) bars.horizontal = RES_GetObjHandle(S_NewBar("hscroll", 0, SBAR_THICKNESS));
     if (vertical && !RES_IsLiveHandle(bars.vertical)) bars.vertical = RES_GetObjHandle(S_NewBar("vscroll", SBAR_THICKNESS, 0));
 }
@@ -36,11 +36,11 @@ S_Bars* S_Of(const void* widget) {
     if (!bars || bars->fromResource) return bars;
     bars->fromResource = true;
     const char* which = RES_GetAttr(widget, "scrollbars");
-    S_Add(*bars, std::strpbrk(which, "hH") != nullptr, std::strpbrk(which, "vV") != nullptr);
+    S_AddBars(*bars, std::strpbrk(which, "hH") != nullptr, std::strpbrk(which, "vV") != nullptr);
     return bars;
 }
 
-void* S_Live(RES_ObjHandle bar) { return RES_FromObjHandle(bar); }
+void* S_BarObject(RES_ObjHandle bar) { return RES_FromObjHandle(bar); }
 
 int S_Thickness(void* bar, bool horizontal) {
     if (!bar) return 0;
@@ -85,17 +85,17 @@ CLASS_Rec* SBAR_Class() {
 }
 
 void SPNL_AddScrollBars(void* widget, int horizontal, int vertical) {
-    if (S_Bars* bars = S_Of(widget)) S_Add(*bars, horizontal, vertical);
+    if (S_Bars* bars = S_Of(widget)) S_AddBars(*bars, horizontal, vertical);
 }
 
 void* SPNL_GetHScroll(const void* widget) {
     S_Bars* bars = S_Of(widget);
-    return bars ? S_Live(bars->horizontal) : nullptr;
+    return bars ? S_BarObject(bars->horizontal) : nullptr;
 }
 
 void* SPNL_GetVScroll(const void* widget) {
     S_Bars* bars = S_Of(widget);
-    return bars ? S_Live(bars->vertical) : nullptr;
+    return bars ? S_BarObject(bars->vertical) : nullptr;
 }
 
 void SPNL_GetViewRect(const void* widget, SPNL_ViewRec* view) {

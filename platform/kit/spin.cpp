@@ -19,7 +19,7 @@ struct S_Spin : FamilyState {
     long high = 32767;
 };
 
-S_Spin& S_State(const void* spin, const char* call) {
+S_Spin& S_SpinState(const void* spin, const char* call) {
     S_Spin& s = kitcore::State<S_Spin>(spin, SPIN_Class(), call);
     if (!s.boundsRead) {
         s.boundsRead = true;
@@ -62,7 +62,7 @@ void S_EnterTyped(void* spin, S_Spin& s) {
 int SPIN_DefNfy(void* spin, int event) {
     if (S_Spin* s = kitcore::StateIf<S_Spin>(spin, SPIN_Class())) {
         if (event == KEV_CREATE) {
-            S_State(spin, "SPIN_DefNfy");
+            S_SpinState(spin, "SPIN_DefNfy");
             S_Show(spin, *s);
         }
         if (event == KEV_SCROLL) s->value = std::clamp(s->entered, s->low, s->high);
@@ -80,28 +80,28 @@ int SPIN_DefNfy(void* spin, int event) {
             return 1;
         }
         // A typed number is entered at Enter, as the field is left, and before a command acts (128).
-        if (enter || event == KEV_FOCUS_OUT || event == KEV_VALUE_ENTERED) S_EnterTyped(spin, S_State(spin, "SPIN_DefNfy"));
+        if (enter || event == KEV_FOCUS_OUT || event == KEV_VALUE_ENTERED) S_EnterTyped(spin, S_SpinState(spin, "SPIN_DefNfy"));
     }
     return TED_DefNfy(spin, event);
 }
 
 void SPIN_SetValue(void* spin, long value) {
-    S_Spin& s = S_State(spin, "SPIN_SetValue");
+    S_Spin& s = S_SpinState(spin, "SPIN_SetValue");
     s.value = std::clamp(value, s.low, s.high);
     S_Show(spin, s);
 }
 
-long SPIN_GetValue(const void* spin) { return S_State(spin, "SPIN_GetValue").value; }
+long SPIN_GetValue(const void* spin) { return S_SpinState(spin, "SPIN_GetValue").value; }
 
-long SPIN_GetValue2(const void* spin) { return S_State(spin, "SPIN_GetValue2").committed; }
+long SPIN_GetValue2(const void* spin) { return S_SpinState(spin, "SPIN_GetValue2").committed; }
 
 void SPIN_SetLimit(void* spin, long value) {
-    S_Spin& s = S_State(spin, "SPIN_SetLimit");
+    S_Spin& s = S_SpinState(spin, "SPIN_SetLimit");
     s.committed = std::clamp(value, s.low, s.high);
 }
 
 void SPIN_SetBounds(void* spin, long low, long high) {
-    S_Spin& s = S_State(spin, "SPIN_SetBounds");
+    S_Spin& s = S_SpinState(spin, "SPIN_SetBounds");
     s.low = std::min(low, high);
     s.high = std::max(low, high);
     s.value = std::clamp(s.value, s.low, s.high);
@@ -109,10 +109,10 @@ void SPIN_SetBounds(void* spin, long low, long high) {
     S_Show(spin, s);
 }
 
-long SPIN_GetEntered(const void* spin) { return S_State(spin, "SPIN_GetEntered").entered; }
+long SPIN_GetEntered(const void* spin) { return S_SpinState(spin, "SPIN_GetEntered").entered; }
 
 namespace kitcore {
-void SetSpinEntered(void* spin, long number) { S_State(spin, "spin").entered = number; }
+void SetSpinEntered(void* spin, long number) { S_SpinState(spin, "spin").entered = number; }
 }  // namespace kitcore
 
 namespace {
@@ -125,7 +125,7 @@ bool C_Spin(const kitcore::ScriptCall& c) {
     if (!c.Need(3)) return c.Fail("spin needs up, down or a number: " + c.line);
     if (!k->enabled || !k->editable || k->hidden) return c.Fail(c.words[1] + " does not take input");
     void* spin = k->self;
-    S_Spin& s = S_State(spin, "spin");
+    S_Spin& s = S_SpinState(spin, "spin");
     if (STR_CompareNoCase(c.words[2].c_str(), "up") == 0 || STR_CompareNoCase(c.words[2].c_str(), "down") == 0) {
         SPIN_SetValue(spin, s.value + (STR_CompareNoCase(c.words[2].c_str(), "up") == 0 ? 1 : -1));
         RES_Notify(spin, KEV_PRESS);

@@ -17,7 +17,7 @@ namespace {
 std::mutex g_diagnosticMutex;
 std::string g_diagnostics;
 
-int S_Lower(int c) { return std::tolower(static_cast<unsigned char>(c)); }
+int S_LowerChar(int c) { return std::tolower(static_cast<unsigned char>(c)); }
 
 }  // namespace
 
@@ -93,7 +93,7 @@ int STR_CompareNoCase(const char* a, const char* b) {
     a = a ? a : "";
     b = b ? b : "";
     for (;; ++a, ++b) {
-        int d = S_Lower(*a) - S_Lower(*b);
+        int d = S_LowerChar(*a) - S_LowerChar(*b);
         if (d || !*a) return d;
     }
 }
@@ -102,7 +102,7 @@ int STR_NCompareNoCase(const char* a, const char* b) {
     a = a ? a : "";
     b = b ? b : "";
     for (; *a && *b; ++a, ++b) {
-        int d = S_Lower(*a) - S_Lower(*b);
+        int d = S_LowerChar(*a) - S_LowerChar(*b);
         if (d) return d;
     }
     return 0;

@@ -22,7 +22,7 @@ struct TedState : FamilyState {
 
 namespace {
 
-TedState& S_State(const void* ted, const char* call) { return kitcore::State<TedState>(ted, TED_Class(), call); }
+TedState& S_TedState(const void* ted, const char* call) { return kitcore::State<TedState>(ted, TED_Class(), call); }
 
 std::string g_clipboard;
 
@@ -55,7 +55,7 @@ namespace {
 // Backspace and Delete: the selection goes, else the character before (after) the cursor.
 void S_Erase(void* ted, bool before) {
     KitObject* k = K(ted);
-    TedState* s = &S_State(ted, "TED_DefNfy");
+    TedState* s = &S_TedState(ted, "TED_DefNfy");
     if (s->selEnd == s->selStart) {
         int at = s->cursor;
         s->selStart = s->selEnd = at;
@@ -95,7 +95,7 @@ int S_CaretTarget(const std::string& text, int cursor, int key) {
 // cursor, without it the selection goes (Left and Right first fold a selection to its near end).
 bool S_CaretKey(void* ted, int key, unsigned mods) {
     KitObject* k = K(ted);
-    TedState* s = &S_State(ted, "TED_DefNfy");
+    TedState* s = &S_TedState(ted, "TED_DefNfy");
     bool selected = s->selEnd > s->selStart;
     bool shift = (mods & EVT_MOD_SHIFT) != 0;
     if (selected && !shift && (key == KEY_CODE_LEFT || key == KEY_CODE_RIGHT)) {
@@ -196,7 +196,7 @@ void TED_SetText(void* ted, const char* text) {
         k->text = text ? text : "";
         return;
     }
-    TedState* s = &S_State(ted, __func__);
+    TedState* s = &S_TedState(ted, __func__);
     k->text = text ? text : "";
     s->selStart = s->selEnd = 0;
     s->cursor = static_cast<int>(k->text.size());
@@ -215,7 +215,7 @@ void TED_Clear(void* ted) { TED_SetText(ted, ""); }
 
 void TED_Insert(void* ted, const char* text) {
     KitObject* k = K(ted);
-    TedState* s = &S_State(ted, __func__);
+    TedState* s = &S_TedState(ted, __func__);
     if (!k) return;
     S_Clamp(k, s);
     size_t at = static_cast<size_t>(s->cursor);
@@ -245,7 +245,7 @@ void TED_InsertF(void* ted, const char* format, ...) {
 
 void TED_SetMaxChars(void* ted, int maxChars) {
     KitObject* k = K(ted);
-    TedState* s = &S_State(ted, __func__);
+    TedState* s = &S_TedState(ted, __func__);
     if (!k) return;
     s->maxChars = std::max(0, maxChars);
     S_Clamp(k, s);
@@ -253,19 +253,19 @@ void TED_SetMaxChars(void* ted, int maxChars) {
 
 int TED_GetMaxLen(const void* ted) {
     KitObject* k = K(ted);
-    TedState* s = &S_State(ted, __func__);
+    TedState* s = &S_TedState(ted, __func__);
     return k ? s->maxChars : 0;
 }
 
 int TED_GetCursor(const void* ted) {
     KitObject* k = K(ted);
-    TedState* s = &S_State(ted, __func__);
+    TedState* s = &S_TedState(ted, __func__);
     return k ? s->cursor : 0;
 }
 
 void TED_SetCursor(void* ted, int position) {
     KitObject* k = K(ted);
-    TedState* s = &S_State(ted, __func__);
+    TedState* s = &S_TedState(ted, __func__);
     if (!k) return;
     s->cursor = position;
     s->selStart = s->selEnd = position;
@@ -274,14 +274,14 @@ void TED_SetCursor(void* ted, int position) {
 
 void TED_GetSel(const void* ted, int* start, int* end) {
     KitObject* k = K(ted);
-    TedState* s = &S_State(ted, __func__);
+    TedState* s = &S_TedState(ted, __func__);
     if (start) *start = k ? s->selStart : 0;
     if (end) *end = k ? s->selEnd : 0;
 }
 
 void TED_SetSel(void* ted, int start, int end) {
     KitObject* k = K(ted);
-    TedState* s = &S_State(ted, __func__);
+    TedState* s = &S_TedState(ted, __func__);
     if (!k) return;
     s->selStart = std::min(start, end);
     s->selEnd = std::max(start, end);
@@ -292,7 +292,7 @@ void TED_SetSel(void* ted, int start, int end) {
 void TED_SelectAll(void* ted) { TED_SetSel(ted, 0, TED_GetLen(ted)); }
 
 void TED_Unselect(void* ted) {
-    TedState* s = &S_State(ted, __func__);
+    TedState* s = &S_TedState(ted, __func__);
     s->selStart = s->selEnd = s->cursor;
 }
 
@@ -300,14 +300,14 @@ void TED_ShowSel(void* /*ted*/) {}
 
 void TED_Copy(void* ted) {
     KitObject* k = K(ted);
-    TedState* s = &S_State(ted, __func__);
+    TedState* s = &S_TedState(ted, __func__);
     if (!k || s->selEnd <= s->selStart) return;
     g_clipboard = k->text.substr(static_cast<size_t>(s->selStart), static_cast<size_t>(s->selEnd - s->selStart));
 }
 
 void TED_Cut(void* ted) {
     KitObject* k = K(ted);
-    S_State(ted, __func__);   // the class check
+    S_TedState(ted, __func__);   // the class check
     if (!k || !k->editable) return;
     TED_Copy(ted);
     TED_Insert(ted, "");
@@ -315,13 +315,13 @@ void TED_Cut(void* ted) {
 
 void TED_Paste(void* ted) {
     KitObject* k = K(ted);
-    S_State(ted, __func__);   // the class check
+    S_TedState(ted, __func__);   // the class check
     if (k && k->editable) TED_Insert(ted, g_clipboard.c_str());
 }
 
 int TED_Find(void* ted, const char* text) {
     KitObject* k = K(ted);
-    TedState* s = &S_State(ted, __func__);
+    TedState* s = &S_TedState(ted, __func__);
     if (!k || !text || !*text) return -1;
     size_t hit = k->text.find(text, static_cast<size_t>(s->selEnd));
     if (hit == std::string::npos) hit = k->text.find(text);

@@ -52,7 +52,7 @@ struct S_Toolbar : FamilyState {
 S_Toolbar& S_Bar(const void* toolbar, const char* call) { return kitcore::State<S_Toolbar>(toolbar, TBAR_Class(), call); }
 
 // The button at the cursor; raises when there is none.
-S_Button& S_Cur(S_Toolbar& bar, const char* call) {
+S_Button& S_CurButton(S_Toolbar& bar, const char* call) {
     if (bar.cursor < 0 || bar.cursor >= static_cast<int>(bar.buttons.size()))
         kitcore::Raise(ERR_CODE_RANGE, std::string(call) + ": the toolbar's cursor stands on no button");
     return bar.buttons[static_cast<size_t>(bar.cursor)];
@@ -75,6 +75,13 @@ ToolbarRole ToolButtonRole(const void* toolbar, int index) {
     S_Toolbar& bar = S_Bar(toolbar, "toolbar");
     return index >= 0 && index < static_cast<int>(bar.buttons.size()) ? bar.buttons[static_cast<size_t>(index)].role
                                                                       : ToolbarRole::Separator;
+}
+
+bool ToolButtonEnabled(void* toolbar, int index) {
+    int cursor = TBAR_GetCurIndex(toolbar);
+    bool enabled = TBAR_GoTo(toolbar, index) && TBAR_IsButtonEnabled(toolbar) && ToolButtonRole(toolbar, index) == ToolbarRole::Button;
+    TBAR_GoTo(toolbar, cursor);
+    return enabled;
 }
 
 }  // namespace kitcore
@@ -124,7 +131,7 @@ void S_Layout(void* toolbar, S_Toolbar& bar) {
     bar.info.height = static_cast<int16_t>(frame.bottom - frame.top);
 }
 
-int S_Add(void* toolbar, const TBAR_ButInfo* info, bool insert, const char* call) {
+int S_AddButton(void* toolbar, const TBAR_ButInfo* info, bool insert, const char* call) {
     S_Toolbar& bar = S_Bar(toolbar, call);
     S_Button b;
     S_CopyInfo(b, info);
@@ -176,9 +183,9 @@ int TBAR_DefNfy(void* toolbar, int event) {
 
 int TBAR_GetNButtons(const void* toolbar) { return static_cast<int>(S_Bar(toolbar, "TBAR_GetNButtons").buttons.size()); }
 
-int TBAR_AddButton(void* toolbar, const TBAR_ButInfo* info) { return S_Add(toolbar, info, false, "TBAR_AddButton"); }
+int TBAR_AddButton(void* toolbar, const TBAR_ButInfo* info) { return S_AddButton(toolbar, info, false, "TBAR_AddButton"); }
 
-int TBAR_InsertButton(void* toolbar, const TBAR_ButInfo* info) { return S_Add(toolbar, info, true, "TBAR_InsertButton"); }
+int TBAR_InsertButton(void* toolbar, const TBAR_ButInfo* info) { return S_AddButton(toolbar, info, true, "TBAR_InsertButton"); }
 
 int TBAR_DeleteButton(void* toolbar) {
     S_Toolbar& bar = S_Bar(toolbar, "TBAR_DeleteButton");
@@ -216,7 +223,7 @@ int TBAR_SetCursorToKind(void* toolbar, int kind) {
 }
 
 int TBAR_GetButInfo(const void* toolbar, TBAR_ButInfo* info) {
-    S_Button& b = S_Cur(S_Bar(toolbar, "TBAR_GetButInfo"), "TBAR_GetButInfo");
+    S_Button& b = S_CurButton(S_Bar(toolbar, "TBAR_GetButInfo"), "TBAR_GetButInfo");
     if (!info) return 0;
     *info = {b.kind, b.word, b.textA.c_str(), b.images[0], b.label.c_str(), b.textB.c_str(), b.images[1],
              b.textC.c_str(), b.images[2]};
@@ -225,7 +232,7 @@ int TBAR_GetButInfo(const void* toolbar, TBAR_ButInfo* info) {
 
 int TBAR_SetButInfo(void* toolbar, const TBAR_ButInfo* info) {
     S_Toolbar& bar = S_Bar(toolbar, "TBAR_SetButInfo");
-    S_Button& b = S_Cur(bar, "TBAR_SetButInfo");
+    S_Button& b = S_CurButton(bar, "TBAR_SetButInfo");
     if (!info) return 0;
     TBAR_ButInfo copy = *info;   // the texts may be the kit's own: copy before replacing
     std::string a = copy.textA ? copy.textA : "", l = copy.label ? copy.label : "", tb = copy.textB ? copy.textB : "",
@@ -239,12 +246,12 @@ int TBAR_SetButInfo(void* toolbar, const TBAR_ButInfo* info) {
     return 1;
 }
 
-void* TBAR_GetButData(const void* toolbar) { return S_Cur(S_Bar(toolbar, "TBAR_GetButData"), "TBAR_GetButData").data; }
+void* TBAR_GetButData(const void* toolbar) { return S_CurButton(S_Bar(toolbar, "TBAR_GetButData"), "TBAR_GetButData").data; }
 
-void TBAR_SetButData(void* toolbar, void* data) { S_Cur(S_Bar(toolbar, "TBAR_SetButData"), "TBAR_SetButData").data = data; }
+void TBAR_SetButData(void* toolbar, void* data) { S_CurButton(S_Bar(toolbar, "TBAR_SetButData"), "TBAR_SetButData").data = data; }
 
 int TBAR_GetButLook(const void* toolbar, TBAR_ButLook* look) {
-    S_Button& b = S_Cur(S_Bar(toolbar, "TBAR_GetButLook"), "TBAR_GetButLook");
+    S_Button& b = S_CurButton(S_Bar(toolbar, "TBAR_GetButLook"), "TBAR_GetButLook");
     if (!look) return 0;
     for (int i = 0; i < 3; ++i) {
         if (!b.ownFonts[i] || !kitcore::IsLive(b.ownFonts[i])) b.ownFonts[i] = FONT_New(FONT_DEFAULT_SIZE);
@@ -255,7 +262,7 @@ int TBAR_GetButLook(const void* toolbar, TBAR_ButLook* look) {
 }
 
 int TBAR_SetButLook(void* toolbar, const TBAR_ButLook* look) {
-    S_Button& b = S_Cur(S_Bar(toolbar, "TBAR_SetButLook"), "TBAR_SetButLook");
+    S_Button& b = S_CurButton(S_Bar(toolbar, "TBAR_SetButLook"), "TBAR_SetButLook");
     if (!look) return 0;
     for (int i = 0; i < 3; ++i) {
         TBAR_LookState state = look->state[i];
@@ -271,44 +278,44 @@ int TBAR_SetButLook(void* toolbar, const TBAR_ButLook* look) {
 }
 
 int TBAR_GetButLookState(const void* toolbar) {
-    return S_Cur(S_Bar(toolbar, "TBAR_GetButLookState"), "TBAR_GetButLookState").lookState;
+    return S_CurButton(S_Bar(toolbar, "TBAR_GetButLookState"), "TBAR_GetButLookState").lookState;
 }
 
 void TBAR_GetButRect(const void* toolbar, VOBJ_Rect* rect) {
-    S_Button& b = S_Cur(S_Bar(toolbar, "TBAR_GetButRect"), "TBAR_GetButRect");
+    S_Button& b = S_CurButton(S_Bar(toolbar, "TBAR_GetButRect"), "TBAR_GetButRect");
     if (rect) *rect = b.rect;
 }
 
 int TBAR_GetButDrawnRight(const void* toolbar) {
     S_Toolbar& bar = S_Bar(toolbar, "TBAR_GetButDrawnRight");
-    S_Cur(bar, "TBAR_GetButDrawnRight");
+    S_CurButton(bar, "TBAR_GetButDrawnRight");
     size_t index = static_cast<size_t>(bar.cursor);
     std::vector<kitdraw::Box> boxes = kitdraw::ToolButtons(const_cast<void*>(toolbar), kitdraw::Box{0, 0, 0, 0});
     return index < boxes.size() ? boxes[index].x + boxes[index].w : 0;
 }
 
-int TBAR_GetButX(const void* toolbar) { return S_Cur(S_Bar(toolbar, "TBAR_GetButX"), "TBAR_GetButX").rect.left; }
+int TBAR_GetButX(const void* toolbar) { return S_CurButton(S_Bar(toolbar, "TBAR_GetButX"), "TBAR_GetButX").rect.left; }
 
-int TBAR_GetButY(const void* toolbar) { return S_Cur(S_Bar(toolbar, "TBAR_GetButY"), "TBAR_GetButY").rect.top; }
+int TBAR_GetButY(const void* toolbar) { return S_CurButton(S_Bar(toolbar, "TBAR_GetButY"), "TBAR_GetButY").rect.top; }
 
 void TBAR_SetButSize(void* toolbar, int width, int height) {
     S_Toolbar& bar = S_Bar(toolbar, "TBAR_SetButSize");
-    S_Button& b = S_Cur(bar, "TBAR_SetButSize");
+    S_Button& b = S_CurButton(bar, "TBAR_SetButSize");
     b.width = std::max(0, width);
     b.height = std::max(0, height);
     S_Layout(toolbar, bar);
 }
 
-void TBAR_SetButFlag(void* toolbar, int flag) { S_Cur(S_Bar(toolbar, "TBAR_SetButFlag"), "TBAR_SetButFlag").flag = flag; }
+void TBAR_SetButFlag(void* toolbar, int flag) { S_CurButton(S_Bar(toolbar, "TBAR_SetButFlag"), "TBAR_SetButFlag").flag = flag; }
 
-int TBAR_GetButFlag(const void* toolbar) { return S_Cur(S_Bar(toolbar, "TBAR_GetButFlag"), "TBAR_GetButFlag").flag; }
+int TBAR_GetButFlag(const void* toolbar) { return S_CurButton(S_Bar(toolbar, "TBAR_GetButFlag"), "TBAR_GetButFlag").flag; }
 
 void TBAR_EnableButton(void* toolbar, int on) {
-    S_Cur(S_Bar(toolbar, "TBAR_EnableButton"), "TBAR_EnableButton").enabled = on != 0;
+    S_CurButton(S_Bar(toolbar, "TBAR_EnableButton"), "TBAR_EnableButton").enabled = on != 0;
 }
 
 int TBAR_IsButtonEnabled(const void* toolbar) {
-    return S_Cur(S_Bar(toolbar, "TBAR_IsButtonEnabled"), "TBAR_IsButtonEnabled").enabled ? 1 : 0;
+    return S_CurButton(S_Bar(toolbar, "TBAR_IsButtonEnabled"), "TBAR_IsButtonEnabled").enabled ? 1 : 0;
 }
 
 void TBAR_GetInfo(const void* toolbar, TBAR_Info* info) {

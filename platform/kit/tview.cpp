@@ -21,11 +21,11 @@ struct TviewState : FamilyState {
 
 namespace {
 
-TviewState& S_State(const void* tview, const char* call) {
+TviewState& S_TviewState(const void* tview, const char* call) {
     return kitcore::State<TviewState>(tview, TVIEW_Class(), call);
 }
 
-TVIEW_Node* S_Root(const void* tview) { return S_State(tview, "TVIEW").root.get(); }
+TVIEW_Node* S_Root(const void* tview) { return S_TviewState(tview, "TVIEW").root.get(); }
 
 int S_IndexIn(const TVIEW_Node* node) {
     if (!node || !node->parent) return -1;
@@ -47,10 +47,10 @@ void S_Unselect(TVIEW_Node* node) {
     for (auto& child : node->children) S_Unselect(child.get());
 }
 
-bool S_Contains(const TVIEW_Node* node, const TVIEW_Node* target) {
+bool S_NodeContains(const TVIEW_Node* node, const TVIEW_Node* target) {
     if (node == target) return true;
     for (const auto& child : node->children)
-        if (S_Contains(child.get(), target)) return true;
+        if (S_NodeContains(child.get(), target)) return true;
     return false;
 }
 
@@ -67,7 +67,7 @@ void S_CollectSubtree(TVIEW_Node* node, std::vector<TVIEW_Node*>& out) {
 // click selects the node alone (217).
 void S_NodeClick(void* tview) {
     auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));
-    if (!node || EVT_GetButton() != 1 || !S_Contains(S_Root(tview), node) || node == S_Root(tview)) return;
+    if (!node || EVT_GetButton() != 1 || !S_NodeContains(S_Root(tview), node) || node == S_Root(tview)) return;
     bool tree = TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL;
     if (TVIEW_GetHitPart(tview) == TVIEW_HIT_EXPANDER) {
         if (!node->children.empty()) TVIEW_RequestExpand(tview, node, node->expanded ? 0 : 1);
@@ -80,7 +80,7 @@ void S_NodeClick(void* tview) {
     }
     TVIEW_UnselectAll(tview);
     TVIEW_SelectNode(tview, node, 1);
-    if (EVT_IsDoubleClick() && tree && kitcore::IsLive(tview) && S_Contains(S_Root(tview), node) && !node->children.empty())
+    if (EVT_IsDoubleClick() && tree && kitcore::IsLive(tview) && S_NodeContains(S_Root(tview), node) && !node->children.empty())
         TVIEW_RequestExpand(tview, node, node->expanded ? 0 : 1);
 }
 
@@ -136,12 +136,12 @@ TVIEW_Node* TVIEW_InsertNode(void* tview, TVIEW_Node* parent, TVIEW_Node* after,
 }
 
 void TVIEW_DeleteNode(void* tview, TVIEW_Node* node) {
-    TviewState& state = S_State(tview, "TVIEW_DeleteNode");
+    TviewState& state = S_TviewState(tview, "TVIEW_DeleteNode");
     TVIEW_Node* root = state.root.get();
-    if (!node || node == root || !node->parent || !S_Contains(root, node)) return;
+    if (!node || node == root || !node->parent || !S_NodeContains(root, node)) return;
     kitcore::Pin pin;
-    if (state.focusNode && S_Contains(node, state.focusNode)) state.focusNode = nullptr;
-    if (state.hit && S_Contains(node, state.hit)) state.hit = nullptr;
+    if (state.focusNode && S_NodeContains(node, state.focusNode)) state.focusNode = nullptr;
+    if (state.hit && S_NodeContains(node, state.hit)) state.hit = nullptr;
     // The subtree leaves the tree first and is freed after its notices (227 per node, children
     // first, the node as data): a procedure that deletes other nodes meanwhile changes the tree,
     // never the nodes being walked; a node inside the leaving subtree is deleted only once.
@@ -210,7 +210,7 @@ void TVIEW_Expand(void* /*tview*/, TVIEW_Node* node, int flag) {
 int TVIEW_IsExpanded(const TVIEW_Node* node) { return node && node->expanded ? 1 : 0; }
 
 void TVIEW_SelectNode(void* tview, TVIEW_Node* node, int flag) {
-    TviewState& state = S_State(tview, "TVIEW_SelectNode");
+    TviewState& state = S_TviewState(tview, "TVIEW_SelectNode");
     if (!node || node == state.root.get()) return;
     if (flag && state.selMode != 2) S_Unselect(state.root.get());   // mode 2 keeps several selected
     node->selected = flag != 0;
@@ -233,32 +233,32 @@ DynArray* TVIEW_GetSelNodes(const void* tview) {
 }
 
 void TVIEW_SetSelMode(void* tview, int mode) {
-    S_State(tview, "TVIEW_SetSelMode").selMode = mode;
+    S_TviewState(tview, "TVIEW_SetSelMode").selMode = mode;
 }
 
 int TVIEW_GetSelMode(const void* tview) {
-    return S_State(tview, "TVIEW_GetSelMode").selMode;
+    return S_TviewState(tview, "TVIEW_GetSelMode").selMode;
 }
 
 void TVIEW_SetFocusNode(void* tview, TVIEW_Node* node) {
-    S_State(tview, "TVIEW_SetFocusNode").focusNode = node;
+    S_TviewState(tview, "TVIEW_SetFocusNode").focusNode = node;
 }
 
 TVIEW_Node* TVIEW_GetFocusNode(const void* tview) {
-    return S_State(tview, "TVIEW_GetFocusNode").focusNode;
+    return S_TviewState(tview, "TVIEW_GetFocusNode").focusNode;
 }
 
 void TVIEW_Update(void* /*tview*/) {}
 
-void TVIEW_SetOptions(void* tview, unsigned options) { S_State(tview, "TVIEW_SetOptions").options = options; }
-unsigned TVIEW_GetOptions(const void* tview) { return S_State(tview, "TVIEW_GetOptions").options; }
-int TVIEW_GetEditState(const void* tview) { return S_State(tview, "TVIEW_GetEditState").editState; }
-void TVIEW_SetEditState(void* tview, int state) { S_State(tview, "TVIEW_SetEditState").editState = state; }
-TVIEW_Node* TVIEW_GetHit(const void* tview) { return S_State(tview, "TVIEW_GetHit").hit; }
+void TVIEW_SetOptions(void* tview, unsigned options) { S_TviewState(tview, "TVIEW_SetOptions").options = options; }
+unsigned TVIEW_GetOptions(const void* tview) { return S_TviewState(tview, "TVIEW_GetOptions").options; }
+int TVIEW_GetEditState(const void* tview) { return S_TviewState(tview, "TVIEW_GetEditState").editState; }
+void TVIEW_SetEditState(void* tview, int state) { S_TviewState(tview, "TVIEW_SetEditState").editState = state; }
+TVIEW_Node* TVIEW_GetHit(const void* tview) { return S_TviewState(tview, "TVIEW_GetHit").hit; }
 
 int TVIEW_IsNodeShown(const void* tview, const TVIEW_Node* node) {
     TVIEW_Node* root = S_Root(tview);
-    if (!node || node == root || !S_Contains(root, node)) return 0;
+    if (!node || node == root || !S_NodeContains(root, node)) return 0;
     for (const TVIEW_Node* up = node->parent; up && up != root; up = up->parent)
         if (!up->expanded) return 0;
     return 1;
@@ -274,11 +274,19 @@ void SetTviewHit(void* tview, TVIEW_Node* node, int part) {
 }
 
 void SetTviewHitAt(void* tview, TVIEW_Node* node, int part) {
-    S_State(tview, "event node").hit = node;
+    S_TviewState(tview, "event node").hit = node;
     if (node && part != TVIEW_HIT_EXPANDER && part != TVIEW_HIT_ICON) part = TVIEW_HIT_LABEL;
     if (!node && TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL) part = TVIEW_HIT_NONE;
     else if (!node && part != TVIEW_HIT_HEADING && part != TVIEW_HIT_DIVIDER && part != TVIEW_HIT_BEYOND)
         part = TVIEW_HIT_CLIENT;
     TVIEW_SetHitPart(tview, part);
+}
+
+TVIEW_Node* NodeByText(TVIEW_Node* parent, const std::string& text) {
+    for (auto& child : parent->children) {
+        if (child->text == text) return child.get();
+        if (TVIEW_Node* inner = NodeByText(child.get(), text)) return inner;
+    }
+    return nullptr;
 }
 }  // namespace kitcore

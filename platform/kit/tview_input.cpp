@@ -30,26 +30,26 @@ constexpr long kRenameDelayMs = 500;
 
 bool IsLiveTree(const void* tview) { return kitcore::IsLive(tview) && CLASS_IsSubclass(K(tview)->cls, TVIEW_Class()); }
 
-TviewInputState& S_Input(const void* tview) { return kitcore::State<TviewInputState>(tview, TVIEW_Class(), "TVIEW"); }
+TviewInputState& S_InputState(const void* tview) { return kitcore::State<TviewInputState>(tview, TVIEW_Class(), "TVIEW"); }
 
 // The nodes a person sees, in order: in tree mode the root's children and, depth first, the
 // children of every open node; in the detail mode the root's children.
-void S_Shown(void* tview, TVIEW_Node* parent, bool deep, std::vector<TVIEW_Node*>& out) {
+void S_ShownNodes(void* tview, TVIEW_Node* parent, bool deep, std::vector<TVIEW_Node*>& out) {
     for (TVIEW_Node* n = TVIEW_GetRelative(tview, parent, TVIEW_FIRST_CHILD, 0); n; n = TVIEW_GetRelative(tview, n, TVIEW_NEXT, 0)) {
         out.push_back(n);
-        if (deep && TVIEW_IsExpanded(n)) S_Shown(tview, n, deep, out);
+        if (deep && TVIEW_IsExpanded(n)) S_ShownNodes(tview, n, deep, out);
     }
 }
 
 std::vector<TVIEW_Node*> S_ShownNodes(void* tview) {
     std::vector<TVIEW_Node*> shown;
-    S_Shown(tview, TVIEW_GetRoot(tview), TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL, shown);
+    S_ShownNodes(tview, TVIEW_GetRoot(tview), TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL, shown);
     return shown;
 }
 
 // The node the keys move from: the focus node, else the first selected one; a node inside a
 // closed one is shown first (its parents open).
-TVIEW_Node* S_Current(void* tview) {
+TVIEW_Node* S_CurrentNode(void* tview) {
     TVIEW_Node* node = TVIEW_GetFocusNode(tview);
     if (!node || node == TVIEW_GetRoot(tview)) {
         DynArray* selected = TVIEW_GetSelNodes(tview);
@@ -99,7 +99,7 @@ bool TviewKey(void* tview) {
         key != KEY_CODE_PAGE_UP && key != KEY_CODE_PAGE_DOWN && key != KEY_CODE_LEFT && key != KEY_CODE_RIGHT)
         return false;
     VOBJ_ConsumeKey(tview);
-    TVIEW_Node* node = S_Current(tview);
+    TVIEW_Node* node = S_CurrentNode(tview);
     std::vector<TVIEW_Node*> shown = S_ShownNodes(tview);
     if (shown.empty()) return true;
     auto at = std::find(shown.begin(), shown.end(), node);
@@ -137,10 +137,10 @@ bool TviewKey(void* tview) {
 
 bool TviewSelectByModifiers(void* tview, TVIEW_Node* node, unsigned mods) {
     if (TVIEW_GetSelMode(tview) != 2 || !node) {
-        if (node) S_Input(tview).anchor = node;
+        if (node) S_InputState(tview).anchor = node;
         return false;
     }
-    TviewInputState& input = S_Input(tview);
+    TviewInputState& input = S_InputState(tview);
     std::vector<TVIEW_Node*> shown = S_ShownNodes(tview);
     auto to = std::find(shown.begin(), shown.end(), node);
     auto from = std::find(shown.begin(), shown.end(), input.anchor);
@@ -162,14 +162,14 @@ bool TviewSelectByModifiers(void* tview, TVIEW_Node* node, unsigned mods) {
 }
 
 void TviewScriptPress(void* tview) {
-    S_Input(tview).pointed = false;
-    S_Input(tview).wasSelected = nullptr;
+    S_InputState(tview).pointed = false;
+    S_InputState(tview).wasSelected = nullptr;
 }
 
 void TviewRelease(void* tview) {
-    S_Input(tview).delivered = false;
-    if (!S_Input(tview).pointed || !DND_GetDrag()) return;
-    S_Input(tview).pointed = false;
+    S_InputState(tview).delivered = false;
+    if (!S_InputState(tview).pointed || !DND_GetDrag()) return;
+    S_InputState(tview).pointed = false;
     // Where the button was let go, in the window: the object drawn there takes the drop, a tree
     // on the node there, a list on the cell there.
     KitObject* top = K(tview);
@@ -192,7 +192,7 @@ void TviewRelease(void* tview) {
 }
 
 void TviewHitAtMouse(void* tview) {
-    S_Input(tview).pointed = true;
+    S_InputState(tview).pointed = true;
     kitdraw::Box box;
     int part = TVIEW_HIT_NONE;
     TVIEW_Node* node = nullptr;
@@ -202,15 +202,15 @@ void TviewHitAtMouse(void* tview) {
         node = kitdraw::NodeAt(K(tview), box, box.x + p.x, box.y + p.y, &part);
     }
     SetTviewHitAt(tview, node, part);
-    S_Input(tview).wasSelected = node && TVIEW_IsSelected(node) ? node : nullptr;
+    S_InputState(tview).wasSelected = node && TVIEW_IsSelected(node) ? node : nullptr;
 }
 
-void TviewDelivered(void* tview) { S_Input(tview).delivered = true; }
+void TviewDelivered(void* tview) { S_InputState(tview).delivered = true; }
 
 void TviewPress(void* tview) {
     EVT_StopTimer(tview);   // a rename waiting for the double-click time is off
-    if (std::exchange(S_Input(tview).delivered, false)) return;
-    if (!S_Input(tview).pointed) return;   // no point given: nothing to click
+    if (std::exchange(S_InputState(tview).delivered, false)) return;
+    if (!S_InputState(tview).pointed) return;   // no point given: nothing to click
     TVIEW_Node* node = TVIEW_GetHit(tview);   // found when the point was given
     int button = EVT_GetButton();
     int twice = EVT_IsDoubleClick();
@@ -226,7 +226,7 @@ void TviewPress(void* tview) {
 }
 
 bool TviewRenameClick(void* tview, TVIEW_Node* node) {
-    TviewInputState& input = S_Input(tview);
+    TviewInputState& input = S_InputState(tview);
     return input.pointed && node && input.wasSelected == node && EVT_GetButton() == 1 && !EVT_IsDoubleClick() &&
            TVIEW_GetHitPart(tview) == TVIEW_HIT_LABEL && TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL;
 }
@@ -234,15 +234,15 @@ bool TviewRenameClick(void* tview, TVIEW_Node* node) {
 namespace {
 void S_RenameNow(void* tview) {
     if (!IsLiveTree(tview)) return;
-    TVIEW_Node* node = S_Input(tview).renaming;
-    S_Input(tview).renaming = nullptr;
+    TVIEW_Node* node = S_InputState(tview).renaming;
+    S_InputState(tview).renaming = nullptr;
     if (node && TVIEW_IsNodeShown(tview, node) && TVIEW_IsSelected(node) && !TVIEW_GetLabelEditor(tview))
         kitcore::TviewPersonRename(tview, node);
 }
 }  // namespace
 
 void TviewRenameLater(void* tview, TVIEW_Node* node) {
-    S_Input(tview).renaming = node;
+    S_InputState(tview).renaming = node;
     EVT_StopTimer(tview);
     EVT_StartTimer(S_RenameNow, tview, kRenameDelayMs);
 }

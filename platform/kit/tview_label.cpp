@@ -17,36 +17,28 @@ struct TViewLabelState : FamilyState {
     int maxChars = 0;
 };
 
-TViewLabelState& S_Label(const void* tview, const char* call) {
+TViewLabelState& S_LabelState(const void* tview, const char* call) {
     return kitcore::State<TViewLabelState>(tview, TVIEW_Class(), call);
 }
 
-TVIEW_Node* S_Find(TVIEW_Node* node, const std::string& text) {
-    for (auto& child : node->children) {
-        if (child->text == text) return child.get();
-        if (TVIEW_Node* inner = S_Find(child.get(), text)) return inner;
-    }
-    return nullptr;
-}
-
-bool S_Holds(const TVIEW_Node* parent, const TVIEW_Node* node) {
+bool S_NodeHolds(const TVIEW_Node* parent, const TVIEW_Node* node) {
     for (auto& child : parent->children)
-        if (child.get() == node || S_Holds(child.get(), node)) return true;
+        if (child.get() == node || S_NodeHolds(child.get(), node)) return true;
     return false;
 }
 
 }  // namespace
 
-void TVIEW_SetLabelMaxChars(void* tview, int maxChars) { S_Label(tview, __func__).maxChars = maxChars > 0 ? maxChars : 0; }
-int TVIEW_GetLabelMaxChars(const void* tview) { return S_Label(tview, __func__).maxChars; }
+void TVIEW_SetLabelMaxChars(void* tview, int maxChars) { S_LabelState(tview, __func__).maxChars = maxChars > 0 ? maxChars : 0; }
+int TVIEW_GetLabelMaxChars(const void* tview) { return S_LabelState(tview, __func__).maxChars; }
 
 void* TVIEW_GetLabelEditor(const void* tview) {
-    TViewLabelState& s = S_Label(tview, __func__);
+    TViewLabelState& s = S_LabelState(tview, __func__);
     return RES_FromObjHandle(s.editor);
 }
 
 int TVIEW_BeginLabelEdit(void* tview, TVIEW_Node* node) {
-    TViewLabelState& s = S_Label(tview, __func__);
+    TViewLabelState& s = S_LabelState(tview, __func__);
     if (!node || node == TVIEW_GetRoot(tview) || s.editor) return 0;
     void* editor = CLASS_NewObject(TED_Class());
     VOBJ_Hide(editor);
@@ -59,7 +51,7 @@ int TVIEW_BeginLabelEdit(void* tview, TVIEW_Node* node) {
     TVIEW_SetFocusNode(tview, node);
     TVIEW_SetEditState(tview, TVIEW_EDIT_LABEL);
     bool refused = kitcore::NotifyConsumed([&] { RES_Notify(tview, KEV_EDIT_BEGIN); });
-    TViewLabelState& after = S_Label(tview, __func__);
+    TViewLabelState& after = S_LabelState(tview, __func__);
     if (!refused || after.editor != mine) return after.editor == mine ? 1 : 0;
     after.editor = 0;
     after.node = nullptr;
@@ -69,7 +61,7 @@ int TVIEW_BeginLabelEdit(void* tview, TVIEW_Node* node) {
 }
 
 int TVIEW_EndLabelEdit(void* tview, int accept) {
-    TViewLabelState& s = S_Label(tview, __func__);
+    TViewLabelState& s = S_LabelState(tview, __func__);
     if (!s.editor) return 0;
     void* editor = RES_FromObjHandle(s.editor);
     TVIEW_Node* node = s.node;
@@ -78,7 +70,7 @@ int TVIEW_EndLabelEdit(void* tview, int accept) {
     s.node = nullptr;
     if (editor) RES_Destroy(editor);
     TVIEW_SetEditState(tview, TVIEW_EDIT_NONE);
-    if (!S_Holds(TVIEW_GetRoot(tview), node)) return 0;    // the node went away meanwhile
+    if (!S_NodeHolds(TVIEW_GetRoot(tview), node)) return 0;    // the node went away meanwhile
     if (accept) TVIEW_SetNodeText(tview, node, text.c_str());
     TVIEW_SetFocusNode(tview, node);
     RES_Notify(tview, KEV_EDIT_END);
@@ -120,7 +112,7 @@ void TviewPersonRename(void* tview, TVIEW_Node* node) {
 }
 
 TVIEW_Node* TviewLabelNode(const void* tview) {
-    TViewLabelState& s = S_Label(tview, "TVIEW");
+    TViewLabelState& s = S_LabelState(tview, "TVIEW");
     return RES_IsLiveHandle(s.editor) ? s.node : nullptr;
 }
 
@@ -134,7 +126,7 @@ bool C_Label(const kitcore::ScriptCall& c) {
     if (!k) return false;
     if (!CLASS_IsSubclass(k->cls, TVIEW_Class())) return c.Fail(c.words[1] + " is not a tree view");
     if (!c.Need(4)) return c.Fail("label needs a node and a text: " + c.line);
-    TVIEW_Node* node = S_Find(TVIEW_GetRoot(k->self), c.words[2]);
+    TVIEW_Node* node = kitcore::NodeByText(TVIEW_GetRoot(k->self), c.words[2]);
     if (!node) return c.Fail("no node " + kitcore::Quote(c.words[2]) + " in " + c.words[1]);
     if (TVIEW_GetLabelEditor(k->self)) return c.Fail(c.words[1] + " is already editing a label");
     if (!TVIEW_BeginLabelEdit(k->self, node)) return c.Fail("the label of " + kitcore::Quote(c.words[2]) + " cannot be edited");

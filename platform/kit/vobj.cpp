@@ -6,6 +6,7 @@
 #include "platform/kit/kittest.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 using kitcore::K;
@@ -35,6 +36,11 @@ bool ReachesInput(const KitObject* k) {
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) { return STR_CompareNoCase(a.c_str(), b.c_str()) == 0; }
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 std::string Quote(const std::string& text) {
     std::string out = "\"";

@@ -19,16 +19,10 @@ std::vector<KitObject*> g_top;        // top-level windows in the kit's order
 KitObject* g_active = nullptr;
 std::map<const KitObject*, kitcore::Kept> g_lastFocus;   // a window's focus when it was made inactive
 
-bool S_Holds(const KitObject* window, const KitObject* k) {
-    for (; k; k = k->parent)
-        if (k == window) return true;
-    return false;
-}
-
 // The window is made inactive: the widget inside it that has the focus is remembered.
 void S_RememberFocus(KitObject* window) {
     KitObject* focus = K(VOBJ_GetFocus());
-    if (focus && !focus->destroyed && S_Holds(window, focus)) g_lastFocus[window] = focus;
+    if (focus && !focus->destroyed && kitcore::IsWithin(focus, window)) g_lastFocus[window] = focus;
 }
 
 KitObject* S_Window(const void* window) {
@@ -96,6 +90,16 @@ void S_ActivateSiblingUnder(KitObject* closed) {
 
 namespace kitcore {
 
+bool WindowOnScreen(const KitObject* k) {
+    return !k->destroyed && !k->hidden && (k->showState == WIN_SHOW_NORMAL || k->showState == WIN_SHOW_MAXIMIZED);
+}
+
+bool IsWithin(const KitObject* k, const KitObject* window) {
+    for (; k; k = k->parent)
+        if (k == window) return true;
+    return false;
+}
+
 std::vector<KitObject*>& TopWindows() { return g_top; }
 
 KitObject*& ActiveWindow() { return g_active; }
@@ -103,7 +107,7 @@ KitObject*& ActiveWindow() { return g_active; }
 void* LastFocusOf(KitObject* window) {
     auto found = g_lastFocus.find(window);
     KitObject* focus = found == g_lastFocus.end() ? nullptr : found->second.get();
-    return focus && S_Holds(window, focus) ? focus->self : nullptr;
+    return focus && kitcore::IsWithin(focus, window) ? focus->self : nullptr;
 }
 
 void ForgetWindow(KitObject* k) {

@@ -5,7 +5,8 @@
 
 #include "platform/rlx/internal.h"
 
-using namespace rlx;
+using rlx::Arg, rlx::CopyOut, rlx::Fail, rlx::ForgetHandle, rlx::Guarded, rlx::HandleKind, rlx::HostDb,
+      rlx::LiveSession, rlx::ScriptedResult, rlx::Statement, rlx::TrimRight, rlx::Upper;
 
 struct DbtiRec {
     QuorSessionRec* session = nullptr;
@@ -25,7 +26,7 @@ namespace {
 constexpr int kMaxReturnFields = 64;
 
 DbtiRec* S_Lookup(DbtiRec* lookup) { return Live(lookup, HandleKind::DbLookup, "database lookup"); }
-TtiRec* S_Text(TtiRec* lookup) { return Live(lookup, HandleKind::TextLookup, "text lookup"); }
+TtiRec* S_TextLookup(TtiRec* lookup) { return Live(lookup, HandleKind::TextLookup, "text lookup"); }
 
 const std::set<std::string>& S_TextFields() {
     static const std::set<std::string> names = {
@@ -160,7 +161,7 @@ int TtiOpenTextLookup(TTIHANDLE* lookup, QUORSESSION session, ElogRecord* rec) {
 
 int TtiSetField(TTIHANDLE lookup, const char* field, const char* value, ElogRecord* rec) {
     return Guarded("TtiSetField", rec, 1, [&] {
-        TtiRec* l = S_Text(lookup);
+        TtiRec* l = S_TextLookup(lookup);
         if (!S_TextFields().count(Arg(field))) Fail("text lookup field " + Arg(field) + " is not known");
         std::string text = TrimRight(Arg(value));
         if (text.size() > 64) Fail("the value of " + Arg(field) + " is too long");
@@ -171,7 +172,7 @@ int TtiSetField(TTIHANDLE lookup, const char* field, const char* value, ElogReco
 
 int TtiExecute(TTIHANDLE lookup, const char* program, ElogRecord* rec) {
     return Guarded("TtiExecute", rec, 1, [&] {
-        TtiRec* l = S_Text(lookup);
+        TtiRec* l = S_TextLookup(lookup);
         LiveSession(l->session);
         if (TrimRight(Arg(program)).empty()) Fail("no document-text program is named");
         Statement st(HostDb(),
@@ -184,7 +185,7 @@ int TtiExecute(TTIHANDLE lookup, const char* program, ElogRecord* rec) {
 int TtiCloseTextLookup(TTIHANDLE* lookup) {
     return Guarded("TtiCloseTextLookup", nullptr, 1, [&] {
         if (!lookup) Fail("TtiCloseTextLookup: no handle");
-        TtiRec* l = S_Text(*lookup);
+        TtiRec* l = S_TextLookup(*lookup);
         ForgetHandle(l);
         delete l;
         *lookup = nullptr;

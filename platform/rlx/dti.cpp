@@ -6,7 +6,10 @@
 
 #include "platform/rlx/internal.h"
 
-using namespace rlx;
+using rlx::Arg, rlx::CheckFails, rlx::CheckFieldWidth, rlx::CopyOut, rlx::DocKeyId, rlx::DocKeyParts, rlx::Fail,
+      rlx::FillDocKey, rlx::ForgetHandle, rlx::Guarded, rlx::HandleKind, rlx::HostDb, rlx::HostMessageText,
+      rlx::LiveSession, rlx::Message, rlx::ScriptedResult, rlx::Statement, rlx::TrimRight, rlx::Upper,
+      rlx::WriteTransaction;
 
 struct DtiItemRec {
     enum class Kind { Document, Component, Line } kind = Kind::Document;
@@ -147,7 +150,7 @@ std::vector<std::string> S_TypeComponents(const std::string& docType) {
 }
 
 // The definition of a field of the item: its length, or 0 when the host has no such field.
-int S_FieldLength(const DtiItemRec* item, const std::string& field) {
+int S_DocFieldLength(const DtiItemRec* item, const std::string& field) {
     if (item->kind == Kind::Document) return 0;
     const DtiItemRec* comp = item->kind == Kind::Line ? item->comp : item;
     Statement st(HostDb(),
@@ -156,8 +159,8 @@ int S_FieldLength(const DtiItemRec* item, const std::string& field) {
     return st.Step() ? static_cast<int>(st.Int(0)) : 0;
 }
 
-int S_RequireField(const DtiItemRec* item, const char* field) {
-    int length = S_FieldLength(item, Arg(field));
+int S_RequireDocField(const DtiItemRec* item, const char* field) {
+    int length = S_DocFieldLength(item, Arg(field));
     if (length == 0)
         Fail("field " + Arg(field) + " does not exist in " +
              (item->kind == Kind::Document ? std::string("a document") : "component " + (item->comp ? item->comp->name : item->name)));
@@ -294,7 +297,7 @@ void S_SyncSuspense(const DtiItemRec* doc, const std::string& id) {
 
 // Stores the document whole in one write transaction: a new document's number is taken inside it,
 // so two programs storing at once never get the same number.
-void S_Store(DtiItemRec* doc) {
+void S_StoreDocument(DtiItemRec* doc) {
     char oldKey[RLX_DOCKEY_SIZE];
     std::memcpy(oldKey, doc->key, RLX_DOCKEY_SIZE);
     try {
@@ -444,7 +447,7 @@ void S_RunRequest(DtiItemRec* d, DtiItemRec** newDoc, int request) {
         d->status = status;
         d->access = access.empty() ? 'W' : access[0];
         try {
-            S_Store(d);
+            S_StoreDocument(d);
         } catch (...) {
             d->status = oldStatus;
             d->access = oldAccess;
@@ -466,7 +469,7 @@ void S_RunRequest(DtiItemRec* d, DtiItemRec** newDoc, int request) {
     }
 }
 
-DtiItemRec* S_Line(DtiItemRec* item) {
+DtiItemRec* S_DocLine(DtiItemRec* item) {
     DtiItemRec* l = S_Item(item);
     if (l->kind != Kind::Line) Fail("the item is not a document line");
     return l;
@@ -499,7 +502,7 @@ DtiItemRec* S_InsertBeside(DtiItemRec* comp, DtiItemRec* line, bool after) {
     S_Writable(c);
     size_t at = after ? 0 : c->lines.size();   // after no line: first; before no line: last
     if (line) {
-        DtiItemRec* l = S_Line(line);
+        DtiItemRec* l = S_DocLine(line);
         auto it = std::find(c->lines.begin(), c->lines.end(), l);
         if (it == c->lines.end()) Fail("the line does not belong to component " + c->name);
         at = static_cast<size_t>(it - c->lines.begin()) + (after ? 1 : 0);
@@ -739,7 +742,7 @@ int DtiDeleteLine(DTILINE* line, ElogRecord* rec) {
 int DtiGetField(DTIITEM item, const char* field, char* buffer, ElogRecord* rec) {
     return Guarded("DtiGetField", rec, 1, [&] {
         DtiItemRec* it = S_Item(item);
-        S_RequireField(it, field);
+        S_RequireDocField(it, field);
         if (!buffer) Fail("DtiGetField: no buffer");
         auto found = it->values.find(Arg(field));
         CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, found == it->values.end() ? std::string() : found->second);
@@ -750,7 +753,7 @@ int DtiGetField(DTIITEM item, const char* field, char* buffer, ElogRecord* rec) 
 int DtiSetField(DTIITEM item, const char* field, const char* text, ElogRecord* rec) {
     return Guarded("DtiSetField", rec, 1, [&] {
         DtiItemRec* it = S_Item(item);
-        int length = S_RequireField(it, field);
+        int length = S_RequireDocField(it, field);
         std::string value = Arg(text);
         CheckFieldWidth(Arg(field), length, value);
         if (it->doc->access == 'R') Fail("the document is read-only");
@@ -761,7 +764,7 @@ int DtiSetField(DTIITEM item, const char* field, const char* text, ElogRecord* r
 }
 
 int DtiGetFieldLen(DTIITEM item, const char* field) {
-    return Guarded("DtiGetFieldLen", nullptr, 0, [&] { return S_FieldLength(S_Item(item), Arg(field)); });
+    return Guarded("DtiGetFieldLen", nullptr, 0, [&] { return S_DocFieldLength(S_Item(item), Arg(field)); });
 }
 
 short DtiGetNumMessages(DTIITEM item) {
@@ -903,8 +906,8 @@ int DtiInsertBeforeLine(DTICOMP comp, DTILINE* newLine, DTILINE line, ElogRecord
 
 int DtiCopyLine(DTILINE from, DTILINE to, ElogRecord* rec) {
     return Guarded("DtiCopyLine", rec, 1, [&] {
-        DtiItemRec* source = S_Line(from);
-        DtiItemRec* target = S_Line(to);
+        DtiItemRec* source = S_DocLine(from);
+        DtiItemRec* target = S_DocLine(to);
         S_Writable(target);
         if (source->doc->docType != target->doc->docType || source->comp->name != target->comp->name)
             Fail("lines of different components cannot be copied");
@@ -917,11 +920,11 @@ int DtiCopyLine(DTILINE from, DTILINE to, ElogRecord* rec) {
 
 int DtiSetLineSec1Sec2(DTILINE line, ElogRecord* rec) {
     return Guarded("DtiSetLineSec1Sec2", rec, 1, [&] {
-        DtiItemRec* l = S_Line(line);
+        DtiItemRec* l = S_DocLine(line);
         S_Writable(l);
         // The line's security fields take the document's own values of the same names.
         for (const char* field : {"SEC1", "SEC2"}) {
-            if (S_FieldLength(l, field) == 0) continue;
+            if (S_DocFieldLength(l, field) == 0) continue;
             for (const DtiItemRec* comp : l->doc->components)
                 if (auto it = comp->values.find(field); it != comp->values.end()) {
                     l->values[field] = it->second;
@@ -935,20 +938,20 @@ int DtiSetLineSec1Sec2(DTILINE line, ElogRecord* rec) {
 }
 
 char DtiGetLineStatus(DTILINE line) {
-    return Guarded("DtiGetLineStatus", nullptr, ' ', [&] { return S_Line(line)->lineStatus; });
+    return Guarded("DtiGetLineStatus", nullptr, ' ', [&] { return S_DocLine(line)->lineStatus; });
 }
 
 int DtiSetLineStatus(DTILINE line, char status) {
     return Guarded("DtiSetLineStatus", nullptr, 1, [&] {
         S_CheckStatusChar(status, " CT");
-        S_Line(line)->lineStatus = status;
+        S_DocLine(line)->lineStatus = status;
         return 0;
     });
 }
 
 int DtiGetDOCDLineNum(DTILINE line, char* buffer) {
     return Guarded("DtiGetDOCDLineNum", nullptr, 1, [&] {
-        DtiItemRec* l = S_Line(line);
+        DtiItemRec* l = S_DocLine(line);
         if (!buffer) Fail("DtiGetDOCDLineNum: no buffer");
         char number[16];
         std::snprintf(number, sizeof number, "%08lld", l->lineNumber % 100000000);
@@ -958,12 +961,12 @@ int DtiGetDOCDLineNum(DTILINE line, char* buffer) {
 }
 
 int DtiGetNumLineFields(DTILINE line, ElogRecord* rec) {
-    return Guarded("DtiGetNumLineFields", rec, 0, [&] { return static_cast<int>(S_LineFields(S_Line(line)).size()); });
+    return Guarded("DtiGetNumLineFields", rec, 0, [&] { return static_cast<int>(S_LineFields(S_DocLine(line)).size()); });
 }
 
 const char* DtiGetNthLineFieldName(DTILINE line, int n, ElogRecord* rec) {
     return Guarded("DtiGetNthLineFieldName", rec, static_cast<const char*>(nullptr), [&]() -> const char* {
-        DtiItemRec* l = S_Line(line);
+        DtiItemRec* l = S_DocLine(line);
         auto fields = S_LineFields(l);
         if (n < 0 || n >= static_cast<int>(fields.size()))
             Fail("line field " + std::to_string(n) + " does not exist in component " + l->comp->name);
@@ -976,7 +979,7 @@ int DtiSetLineData(DTILINE line, const char* data, ElogRecord* rec) {
     return Guarded("DtiSetLineData", rec, 1, [&] {
         DtiItemRec* l = S_Item(line);
         if (l->kind == Kind::Component && !S_IsHeaderComponent(l)) Fail("the item is not a document line");
-        if (l->kind != Kind::Component) l = S_Line(line);
+        if (l->kind != Kind::Component) l = S_DocLine(line);
         S_Writable(l);
         std::string text = Arg(data);
         size_t at = 0;

@@ -2,7 +2,9 @@
 // answered with the front end's numeric statuses from the host's users.
 #include "platform/rlx/internal.h"
 
-using namespace rlx;
+using rlx::Arg, rlx::CheckUserPassword, rlx::Fail, rlx::ForgetHandle, rlx::Guarded, rlx::HandleKind, rlx::LiveSession,
+      rlx::PasswordExpiresInDays, rlx::ScriptedResult, rlx::SetUserPassword, rlx::SignonCheck, rlx::TrimRight,
+      rlx::Upper;
 
 struct FetiRec {
     QuorSessionRec* session = nullptr;

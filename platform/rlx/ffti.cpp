@@ -2,7 +2,9 @@
 // data fields, read (4864 and other actions) or stored (4865) by the table's free-form program.
 #include "platform/rlx/internal.h"
 
-using namespace rlx;
+using rlx::Arg, rlx::CheckFieldWidth, rlx::CopyOut, rlx::DecodeDataText, rlx::Fail, rlx::FieldDef, rlx::ForgetHandle,
+      rlx::Guarded, rlx::HandleKind, rlx::HostDb, rlx::LiveSession, rlx::Message, rlx::ScriptedResult, rlx::Statement,
+      rlx::TableFields, rlx::TableKind, rlx::TrimRight, rlx::Upper, rlx::WriteTransaction;
 
 struct FftiViewRec {
     QuorSessionRec* session = nullptr;
@@ -18,9 +20,9 @@ namespace {
 
 constexpr int kStoreAction = 4865;
 
-FftiViewRec* S_View(FftiViewRec* view) { return Live(view, HandleKind::FreeForm, "free-form view"); }
+FftiViewRec* S_FreeForm(FftiViewRec* view) { return Live(view, HandleKind::FreeForm, "free-form view"); }
 
-const FieldDef& S_Field(const FftiViewRec* view, const char* name) {
+const FieldDef& S_HeaderField(const FftiViewRec* view, const char* name) {
     for (const FieldDef& f : view->fields)
         if (f.name == Arg(name) && f.part == 'H') return f;
     Fail("field " + Arg(name) + " is not a header field of free-form table " + view->table);
@@ -38,7 +40,7 @@ std::string S_TextKey(const FftiViewRec* view) {
 }
 
 // Stores the text; more than 999 lines are cut and 666 is answered.
-int S_Store(FftiViewRec* v) {
+int S_StoreText(FftiViewRec* v) {
     int answer = 0;
     if (v->lines.size() > FFTI_MAX_LINES) {
         v->lines.resize(FFTI_MAX_LINES);
@@ -75,7 +77,7 @@ int S_Retrieve(FftiViewRec* v) {
 }
 
 // Header field n (from 1) in the host's order of the table's header fields.
-const FieldDef& S_NthField(const FftiViewRec* view, int n) {
+const FieldDef& S_NthHeaderField(const FftiViewRec* view, int n) {
     int seen = 0;
     for (const FieldDef& f : view->fields)
         if (f.part == 'H' && ++seen == n) return f;
@@ -109,7 +111,7 @@ FFTIVIEW FftiCreateInstance(QUORSESSION session, const char* table, ElogRecord* 
 int FftiTerminateInstance(FFTIVIEW* view) {
     return Guarded("FftiTerminateInstance", nullptr, 1, [&] {
         if (!view) Fail("FftiTerminateInstance: no view");
-        FftiViewRec* v = S_View(*view);
+        FftiViewRec* v = S_FreeForm(*view);
         ForgetHandle(v);
         delete v;
         *view = nullptr;
@@ -118,23 +120,23 @@ int FftiTerminateInstance(FFTIVIEW* view) {
 }
 
 const char* FftiGetTableName(FFTIVIEW view) {
-    return Guarded("FftiGetTableName", nullptr, static_cast<const char*>(""), [&] { return S_View(view)->table.c_str(); });
+    return Guarded("FftiGetTableName", nullptr, static_cast<const char*>(""), [&] { return S_FreeForm(view)->table.c_str(); });
 }
 
 int FftiSetAction(FFTIVIEW view, int action, ElogRecord* rec) {
     return Guarded("FftiSetAction", rec, 1, [&] {
-        S_View(view)->action = action;
+        S_FreeForm(view)->action = action;
         return 0;
     });
 }
 
 int FftiExecute(FFTIVIEW view, ElogRecord* rec) {
     return Guarded("FftiExecute", rec, 1, [&] {
-        FftiViewRec* v = S_View(view);
+        FftiViewRec* v = S_FreeForm(view);
         LiveSession(v->session);
         v->messages.clear();
         if (v->program.empty()) return -1;
-        int answer = v->action == kStoreAction ? S_Store(v) : S_Retrieve(v);
+        int answer = v->action == kStoreAction ? S_StoreText(v) : S_Retrieve(v);
         if (auto scripted = ScriptedResult("FftiExecute")) answer = *scripted;
         return answer;
     });
@@ -142,7 +144,7 @@ int FftiExecute(FFTIVIEW view, ElogRecord* rec) {
 
 int FftisClearScreen(FFTIVIEW view, ElogRecord* rec) {
     return Guarded("FftisClearScreen", rec, 1, [&] {
-        FftiViewRec* v = S_View(view);
+        FftiViewRec* v = S_FreeForm(view);
         v->header.clear();
         v->lines.clear();
         v->messages.clear();
@@ -152,8 +154,8 @@ int FftisClearScreen(FFTIVIEW view, ElogRecord* rec) {
 
 int FftiGetHeaderDataField(FFTIVIEW view, const char* field, char* buffer, ElogRecord* rec) {
     return Guarded("FftiGetHeaderDataField", rec, 1, [&] {
-        FftiViewRec* v = S_View(view);
-        const FieldDef& f = S_Field(v, field);
+        FftiViewRec* v = S_FreeForm(view);
+        const FieldDef& f = S_HeaderField(v, field);
         if (!buffer) Fail("FftiGetHeaderDataField: no buffer");
         auto it = v->header.find(f.name);
         CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, it == v->header.end() ? std::string() : it->second);
@@ -163,8 +165,8 @@ int FftiGetHeaderDataField(FFTIVIEW view, const char* field, char* buffer, ElogR
 
 int FftiSetHeaderDataField(FFTIVIEW view, const char* field, const char* text, ElogRecord* rec) {
     return Guarded("FftiSetHeaderDataField", rec, 1, [&] {
-        FftiViewRec* v = S_View(view);
-        const FieldDef& f = S_Field(v, field);
+        FftiViewRec* v = S_FreeForm(view);
+        const FieldDef& f = S_HeaderField(v, field);
         std::string value = Arg(text);
         CheckFieldWidth(f.name, f.length, value);
         v->header[f.name] = value;
@@ -174,7 +176,7 @@ int FftiSetHeaderDataField(FFTIVIEW view, const char* field, const char* text, E
 
 int FftiGetFFDataStream(FFTIVIEW view, char* buffer, ElogRecord* rec) {
     return Guarded("FftiGetFFDataStream", rec, 1, [&] {
-        FftiViewRec* v = S_View(view);
+        FftiViewRec* v = S_FreeForm(view);
         if (!buffer) Fail("FftiGetFFDataStream: no buffer");
         std::string stream;
         for (const std::string& line : v->lines) stream += line + "\n";
@@ -185,7 +187,7 @@ int FftiGetFFDataStream(FFTIVIEW view, char* buffer, ElogRecord* rec) {
 
 int FftiSetFFDataStream(FFTIVIEW view, const char* text, ElogRecord* rec) {
     return Guarded("FftiSetFFDataStream", rec, 1, [&] {
-        FftiViewRec* v = S_View(view);
+        FftiViewRec* v = S_FreeForm(view);
         std::vector<std::string> lines;
         std::string all = Arg(text);
         size_t start = 0;
@@ -206,12 +208,12 @@ int FftiSetFFDataStream(FFTIVIEW view, const char* text, ElogRecord* rec) {
 
 short FftiGetNumMessages(FFTIVIEW view) {
     return Guarded("FftiGetNumMessages", nullptr, static_cast<short>(0),
-                   [&] { return static_cast<short>(S_View(view)->messages.size()); });
+                   [&] { return static_cast<short>(S_FreeForm(view)->messages.size()); });
 }
 
 int FftiGetNthMessageCode(FFTIVIEW view, int n, char* code) {
     return Guarded("FftiGetNthMessageCode", nullptr, 1, [&] {
-        FftiViewRec* v = S_View(view);
+        FftiViewRec* v = S_FreeForm(view);
         if (n < 0 || n >= static_cast<int>(v->messages.size()) || !code) Fail("message " + std::to_string(n) + " does not exist");
         CopyOut(code, RLX_MESSAGE_CODE_SIZE, v->messages[n].code);
         return 0;
@@ -220,7 +222,7 @@ int FftiGetNthMessageCode(FFTIVIEW view, int n, char* code) {
 
 int FftiGetNthMessageText(FFTIVIEW view, int n, char* text) {
     return Guarded("FftiGetNthMessageText", nullptr, 1, [&] {
-        FftiViewRec* v = S_View(view);
+        FftiViewRec* v = S_FreeForm(view);
         if (n < 0 || n >= static_cast<int>(v->messages.size()) || !text) Fail("message " + std::to_string(n) + " does not exist");
         CopyOut(text, RLX_MESSAGE_TEXT_SIZE, v->messages[n].text);
         return 0;
@@ -229,16 +231,16 @@ int FftiGetNthMessageText(FFTIVIEW view, int n, char* text) {
 
 int FftiSetNthHeaderDataField(FFTIVIEW view, int n, const char* text, ElogRecord* rec) {
     return Guarded("FftiSetNthHeaderDataField", rec, 1, [&] {
-        FftiViewRec* v = S_View(view);
-        S_SetValue(v, S_NthField(v, n), Arg(text));
+        FftiViewRec* v = S_FreeForm(view);
+        S_SetValue(v, S_NthHeaderField(v, n), Arg(text));
         return 0;
     });
 }
 
 int FftiGetNthHeaderDataField(FFTIVIEW view, int n, char* buffer, ElogRecord* rec) {
     return Guarded("FftiGetNthHeaderDataField", rec, 1, [&] {
-        FftiViewRec* v = S_View(view);
-        const FieldDef& f = S_NthField(v, n);
+        FftiViewRec* v = S_FreeForm(view);
+        const FieldDef& f = S_NthHeaderField(v, n);
         if (!buffer) Fail("FftiGetNthHeaderDataField: no buffer");
         auto it = v->header.find(f.name);
         CopyOut(buffer, RLX_FIELD_BUFFER_SIZE, it == v->header.end() ? std::string() : it->second);
@@ -248,7 +250,7 @@ int FftiGetNthHeaderDataField(FFTIVIEW view, int n, char* buffer, ElogRecord* re
 
 int FftiPopulateFFormData(FFTIVIEW view, const char* data, ElogRecord* rec) {
     return Guarded("FftiPopulateFFormData", rec, 1, [&] {
-        FftiViewRec* v = S_View(view);
+        FftiViewRec* v = S_FreeForm(view);
         auto fields = DecodeDataText(Arg(data));
         auto headerField = [&](const std::string& name) -> const FieldDef* {
             for (const FieldDef& f : v->fields)

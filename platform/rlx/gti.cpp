@@ -9,7 +9,10 @@
 
 #include "platform/rlx/internal.h"
 
-using namespace rlx;
+using rlx::Arg, rlx::CheckFails, rlx::CheckFieldWidth, rlx::CopyOut, rlx::DecodeDataText, rlx::EncodeDataText,
+      rlx::Fail, rlx::FieldDef, rlx::ForgetHandle, rlx::Guarded, rlx::HandleKind, rlx::HostDb, rlx::HostMessageText,
+      rlx::LiveSession, rlx::Message, rlx::ScriptedResult, rlx::Statement, rlx::TableExists, rlx::TableFields,
+      rlx::TableKeyFields, rlx::TableKind, rlx::Trim, rlx::TrimRight, rlx::Upper, rlx::WriteTransaction;
 
 struct GtiActionMapRec {
     const char* name;
@@ -120,12 +123,6 @@ void S_LoadHelpLines(GtiViewRec* view) {
 
 bool S_Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-std::string S_Trim(const std::string& text) {
-    std::string out = TrimRight(text);
-    size_t first = out.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : out.substr(first);
-}
-
 // The row key the view reads and stores by, and whether it is complete (rows must equal it) or a
 // prefix. With key fields: their header values, each but the last padded to its length; a blank
 // key field ends the key there as a prefix. Without: the key text given at creation, a prefix.
@@ -140,12 +137,12 @@ std::string S_KeyProper(const std::string& keyText) {
 
 std::string S_RowKey(const GtiViewRec* view, bool* complete = nullptr) {
     if (complete) *complete = false;
-    if (view->keyFields.empty()) return S_Trim(S_KeyProper(view->keyText));
+    if (view->keyFields.empty()) return Trim(S_KeyProper(view->keyText));
     std::string key;
     for (size_t i = 0; i < view->keyFields.size(); ++i) {
         const FieldDef* f = S_Field(view, view->keyFields[i], 'H');
         auto it = view->header.find(view->keyFields[i]);
-        std::string value = it == view->header.end() ? std::string() : S_Trim(it->second);
+        std::string value = it == view->header.end() ? std::string() : Trim(it->second);
         if (value.empty()) return TrimRight(key);
         if (i + 1 < view->keyFields.size()) value.resize(static_cast<size_t>(f->length), ' ');
         key += value;
@@ -159,12 +156,12 @@ std::string S_RowKey(const GtiViewRec* view, bool* complete = nullptr) {
 void S_KeyTextToHeader(GtiViewRec* view) {
     std::string keyText = S_KeyProper(view->keyText);
     if (view->keyFields.empty() || S_Blank(keyText)) return;
-    std::string text = view->keyFields.size() == 1 ? S_Trim(keyText) : keyText;
+    std::string text = view->keyFields.size() == 1 ? Trim(keyText) : keyText;
     size_t at = 0;
     for (const std::string& name : view->keyFields) {
         const FieldDef* f = S_Field(view, name, 'H');
         size_t width = view->keyFields.size() == 1 ? text.size() : static_cast<size_t>(f->length);
-        std::string piece = at < text.size() ? S_Trim(text.substr(at, width)) : std::string();
+        std::string piece = at < text.size() ? Trim(text.substr(at, width)) : std::string();
         view->header[name] = piece.substr(0, static_cast<size_t>(f->length));
         at += width;
     }

@@ -146,5 +146,7 @@ void CopyOut(char* buffer, size_t size, std::string_view text);
 std::string Upper(std::string_view text);
 // Removes trailing blanks.
 std::string TrimRight(std::string_view text);
+// Removes leading and trailing blanks.
+std::string Trim(std::string_view text);
 
 }  // namespace rlx

@@ -384,4 +384,10 @@ std::string TrimRight(std::string_view text) {
     return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
 
+std::string Trim(std::string_view text) {
+    std::string out = TrimRight(text);
+    size_t first = out.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : out.substr(first);
+}
+
 }  // namespace rlx

@@ -131,6 +131,8 @@ int SuspenseRecordSize();
 // the instance (wfti.cpp): the instance's session, its reply rows, more-data flag and messages.
 void DropRulesModel(WftiInstanceRec* inst);
 QuorSessionRec* WftiSessionOf(WftiInstanceRec* inst);
+// The workflow instance when its handle is live; fails the call otherwise.
+WftiInstanceRec* LiveWorkflow(WftiInstanceRec* inst);
 void SetWftiReply(WftiInstanceRec* inst, const std::vector<std::map<std::string, std::string>>& rows, bool more,
                   const std::vector<Message>& messages);
 

@@ -13,7 +13,11 @@
 #include "platform/rlx/internal.h"
 #include "platform/rlx/listing_actions.h"
 
-using namespace rlx;
+using rlx::Arg, rlx::CheckFieldBytes, rlx::CopyOut, rlx::DocKeyId, rlx::DocKeyParts, rlx::Fail, rlx::FieldDef,
+      rlx::FillDocKey, rlx::ForgetHandle, rlx::Guarded, rlx::HandleKind, rlx::HostDb, rlx::ListingActionResult,
+      rlx::LiveSession, rlx::Message, rlx::RunSuspenseAction, rlx::ScriptedResult, rlx::Statement,
+      rlx::SuspenseFieldLength, rlx::SuspenseRecordSize, rlx::TableExists, rlx::TableFields, rlx::Trim,
+      rlx::TrimRight, rlx::Upper;
 
 struct ListingRecordRec {
     ListingRecordsRec* owner = nullptr;
@@ -57,11 +61,11 @@ struct ListingViewRec {
 namespace {
 
 constexpr size_t kHeaderLength = 58;
-constexpr int kDefaultRows = 20;
+constexpr int kDefaultListingRows = 20;
 constexpr size_t kMaxRequest = 64 * 1024;
 const int kDefaultKeyWidths[6] = {4, 4, 6, 4, 4, 12};
 
-ListingViewRec* S_View(ListingViewRec* view) { return Live(view, HandleKind::Listing, "listing view"); }
+ListingViewRec* S_Listing(ListingViewRec* view) { return Live(view, HandleKind::Listing, "listing view"); }
 ListingRecordsRec* S_Records(ListingRecordsRec* r) { return Live(r, HandleKind::ListingRecords, "listing records"); }
 ListingRecordRec* S_Record(ListingRecordRec* r) { return Live(r, HandleKind::ListingRecord, "listing record"); }
 
@@ -71,7 +75,7 @@ void S_DropRecords(ListingRecordsRec* records) {
     records->global.clear();
 }
 
-ListingViewRec* S_NewView(QuorSessionRec* session, const char* module, bool suspense) {
+ListingViewRec* S_NewListing(QuorSessionRec* session, const char* module, bool suspense) {
     std::string name = Upper(TrimRight(Arg(module)));
     if (name.empty() || name.size() > 8) Fail("listing module \"" + name + "\" is not valid");
     if (!suspense && !TableExists(name)) Fail("transaction-listing module " + name + " is not known to the host");
@@ -127,7 +131,7 @@ struct RequestHeader {
     std::string code;
     long long seekLimit = 0;
     int count = 0;
-    int rows = kDefaultRows;
+    int rows = kDefaultListingRows;
     std::string rest;   // what follows the header
 };
 
@@ -142,7 +146,7 @@ RequestHeader S_ParseHeader(const char* request) {
     h.seekLimit = std::atoll(text.substr(6, 12).c_str());
     h.count = std::atoi(text.substr(18, 2).c_str());
     int rows = std::atoi(text.substr(54, 4).c_str());
-    h.rows = rows > 0 ? rows : kDefaultRows;
+    h.rows = rows > 0 ? rows : kDefaultListingRows;
     h.rest = text.substr(kHeaderLength);
     return h;
 }
@@ -268,12 +272,6 @@ std::map<std::string, std::string> S_TranSelection(const ListingViewRec* v, cons
     return wanted;
 }
 
-std::string S_Trim(const std::string& text) {
-    std::string out = TrimRight(text);
-    size_t first = out.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : out.substr(first);
-}
-
 std::vector<std::pair<long long, std::string>> S_TableCandidates(ListingViewRec* v, const RequestHeader& h,
                                                                  const std::string& headerKey) {
     size_t keyLength = static_cast<size_t>(S_TranKeyLength(v));
@@ -296,7 +294,7 @@ std::vector<std::pair<long long, std::string>> S_TableCandidates(ListingViewRec*
         for (const FieldDef& f : v->map)
             if (f.name == "XKM_TRANS_SYSTEM_ID") idLength = f.length;
         wanted["XKM_TRANS_TYPE"] = type;
-        wanted["XKM_TRANS_SYSTEM_ID"] = S_Trim(part(at, static_cast<size_t>(idLength)));
+        wanted["XKM_TRANS_SYSTEM_ID"] = Trim(part(at, static_cast<size_t>(idLength)));
     } else if (h.type == '2') {
         wanted = S_TranSelection(v, part(0, selLength));
     } else if (h.code == "02" || h.code == "03") {
@@ -377,7 +375,7 @@ int S_Execute(ListingViewRec* v, const char* request) {
     RequestHeader h = S_ParseHeader(request);
     ListingRecordsRec& out = v->records;
     if (!S_IsListingCode(v, h.code)) return S_Act(v, h);
-    std::string headerKey = S_Trim(Arg(request).substr(20, 34));
+    std::string headerKey = Trim(Arg(request).substr(20, 34));
     // One more than a page (or than the seek limit) tells whether more entries follow.
     size_t limit = static_cast<size_t>(std::max<long long>(h.rows, h.seekLimit)) + 1;
     auto found = v->suspense ? S_SuspenseCandidates(v, h, limit) : S_TableCandidates(v, h, headerKey);
@@ -448,19 +446,19 @@ int S_MapField(const char* field, int* offset) { return SuspenseFieldLength(Arg(
 
 SUSTIVIEW SustiCreateTableViewSub1(QUORSESSION session, const char* module, int, char*, ElogRecord* rec) {
     return Guarded("SustiCreateTableViewSub1", rec, static_cast<SUSTIVIEW>(nullptr),
-                   [&] { return S_NewView(LiveSession(session), module, true); });
+                   [&] { return S_NewListing(LiveSession(session), module, true); });
 }
 
 int SustiOpenTableViewSub1(SUSTIVIEW view, QUORSESSION session, ElogRecord* rec) {
     return Guarded("SustiOpenTableViewSub1", rec, 1, [&] {
-        S_View(view)->session = LiveSession(session);
+        S_Listing(view)->session = LiveSession(session);
         return 0;
     });
 }
 
 int SustiCreateTableViewSub2(SUSTIVIEW view, const char* request, ElogRecord* rec) {
     return Guarded("SustiCreateTableViewSub2", rec, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         S_ParseHeader(request);
         v->request = Arg(request);
         return 0;
@@ -469,7 +467,7 @@ int SustiCreateTableViewSub2(SUSTIVIEW view, const char* request, ElogRecord* re
 
 int SustiOpenTableViewSub2(SUSTIVIEW view, QUORSESSION session, ElogRecord* rec) {
     return Guarded("SustiOpenTableViewSub2", rec, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         v->session = LiveSession(session);
         if (v->request.empty()) Fail("the listing has no request");
         int status = S_Execute(v, v->request.c_str());
@@ -484,7 +482,7 @@ int SustiOpenTableView(SUSTIVIEW view, QUORSESSION session, ElogRecord* rec) {
 int SustiFreeTableView(SUSTIVIEW* view, ElogRecord* rec) {
     return Guarded("SustiFreeTableView", rec, 1, [&] {
         if (!view) Fail("SustiFreeTableView: no view");
-        S_FreeView(S_View(*view));
+        S_FreeView(S_Listing(*view));
         *view = nullptr;
         return 0;
     });
@@ -492,7 +490,7 @@ int SustiFreeTableView(SUSTIVIEW* view, ElogRecord* rec) {
 
 int SustiAllocDocSelStr(SUSTIVIEW view, const char* request, const char*, ElogRecord* rec) {
     return Guarded("SustiAllocDocSelStr", rec, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         S_ParseHeader(request);
         v->selection = Arg(request);
         v->hasSelection = true;
@@ -502,14 +500,14 @@ int SustiAllocDocSelStr(SUSTIVIEW view, const char* request, const char*, ElogRe
 
 const char* SustiGetDocSelStr(SUSTIVIEW view) {
     return Guarded("SustiGetDocSelStr", nullptr, static_cast<const char*>(nullptr), [&]() -> const char* {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         return v->hasSelection ? v->selection.c_str() : nullptr;
     });
 }
 
 int SustiFreeDocSelStr(SUSTIVIEW view) {
     return Guarded("SustiFreeDocSelStr", nullptr, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         v->selection.clear();
         v->hasSelection = false;
         return 0;
@@ -518,26 +516,26 @@ int SustiFreeDocSelStr(SUSTIVIEW view) {
 
 int SustiSaveTranStr(SUSTIVIEW view, const char* request) {
     return Guarded("SustiSaveTranStr", nullptr, 1, [&] {
-        S_SaveTranStr(S_View(view), request);
+        S_SaveTranStr(S_Listing(view), request);
         return 0;
     });
 }
 
 const char* SustiGetPrevSelection(SUSTIVIEW view) {
-    return Guarded("SustiGetPrevSelection", nullptr, static_cast<const char*>(nullptr), [&] { return S_Page(S_View(view), -1); });
+    return Guarded("SustiGetPrevSelection", nullptr, static_cast<const char*>(nullptr), [&] { return S_Page(S_Listing(view), -1); });
 }
 
 const char* SustiGetNextSelection(SUSTIVIEW view) {
-    return Guarded("SustiGetNextSelection", nullptr, static_cast<const char*>(nullptr), [&] { return S_Page(S_View(view), 1); });
+    return Guarded("SustiGetNextSelection", nullptr, static_cast<const char*>(nullptr), [&] { return S_Page(S_Listing(view), 1); });
 }
 
 const char* SustiGetCurSelection(SUSTIVIEW view) {
-    return Guarded("SustiGetCurSelection", nullptr, static_cast<const char*>(nullptr), [&] { return S_Page(S_View(view), 0); });
+    return Guarded("SustiGetCurSelection", nullptr, static_cast<const char*>(nullptr), [&] { return S_Page(S_Listing(view), 0); });
 }
 
 int SustiDisposeSelections(SUSTIVIEW view) {
     return Guarded("SustiDisposeSelections", nullptr, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         v->pages.clear();
         v->page = -1;
         return 0;
@@ -546,39 +544,39 @@ int SustiDisposeSelections(SUSTIVIEW view) {
 
 int SustiSetBatchListing(SUSTIVIEW view, int batched) {
     return Guarded("SustiSetBatchListing", nullptr, 1, [&] {
-        S_View(view)->batch = batched != 0;
+        S_Listing(view)->batch = batched != 0;
         return 0;
     });
 }
 
 int SustiIsBatchListing(SUSTIVIEW view) {
-    return Guarded("SustiIsBatchListing", nullptr, 0, [&] { return S_View(view)->batch ? 1 : 0; });
+    return Guarded("SustiIsBatchListing", nullptr, 0, [&] { return S_Listing(view)->batch ? 1 : 0; });
 }
 
 int SustiSetNumSelections(SUSTIVIEW view, int count) {
     return Guarded("SustiSetNumSelections", nullptr, 1, [&] {
         if (count < 0 || count > 99) Fail("a listing holds 0 to 99 selections");
-        S_View(view)->numSelections = count;
+        S_Listing(view)->numSelections = count;
         return 0;
     });
 }
 
 int SustiGetNumSelections(SUSTIVIEW view) {
-    return Guarded("SustiGetNumSelections", nullptr, 0, [&] { return S_View(view)->numSelections; });
+    return Guarded("SustiGetNumSelections", nullptr, 0, [&] { return S_Listing(view)->numSelections; });
 }
 
 int SustiSetSec2(SUSTIVIEW view, const char* organization) {
     return Guarded("SustiSetSec2", nullptr, 1, [&] {
         std::string org = TrimRight(Arg(organization));
         if (org.size() > 4) Fail("the organisation has at most 4 characters");
-        S_View(view)->organization = Upper(org);
+        S_Listing(view)->organization = Upper(org);
         return 0;
     });
 }
 
 int SustiExecute(SUSTIVIEW view, const char* request, ElogRecord* rec) {
     return Guarded("SustiExecute", rec, 1, [&] {
-        int status = S_Execute(S_View(view), request);
+        int status = S_Execute(S_Listing(view), request);
         if (auto scripted = ScriptedResult("SustiExecute")) status = *scripted;
         return status;
     });
@@ -586,7 +584,7 @@ int SustiExecute(SUSTIVIEW view, const char* request, ElogRecord* rec) {
 
 int SustiExecuteSuspense(SUSTIVIEW view, const char* key, int command, DTIDOC* doc, ElogRecord* rec) {
     return Guarded("SustiExecuteSuspense", rec, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         LiveSession(v->session);
         if (!doc) Fail("SustiExecuteSuspense: no place for the document");
         if (command != 37 && command != 48 && command != 49) Fail("document command " + std::to_string(command) + " is not known");
@@ -600,7 +598,7 @@ int SustiExecuteSuspense(SUSTIVIEW view, const char* key, int command, DTIDOC* d
 }
 
 SUSTIHANDLE SustiGetSustiHandle(SUSTIVIEW view) {
-    return Guarded("SustiGetSustiHandle", nullptr, static_cast<SUSTIHANDLE>(nullptr), [&] { return &S_View(view)->records; });
+    return Guarded("SustiGetSustiHandle", nullptr, static_cast<SUSTIHANDLE>(nullptr), [&] { return &S_Listing(view)->records; });
 }
 
 int SustiGetNumRecs(SUSTIHANDLE records) {
@@ -721,7 +719,7 @@ int SustiGetRecMessageData(SUSTIREC record, const char* name, char* buffer, int 
 
 int SustiGetDocKeyFormatStr(SUSTIVIEW view, char* buffer, ElogRecord* rec) {
     return Guarded("SustiGetDocKeyFormatStr", rec, 1, [&] {
-        S_View(view);
+        S_Listing(view);
         if (!buffer) Fail("SustiGetDocKeyFormatStr: no buffer");
         std::string format;
         for (int w : S_KeyWidths()) format += "%-" + std::to_string(w) + "." + std::to_string(w) + "s";
@@ -732,28 +730,28 @@ int SustiGetDocKeyFormatStr(SUSTIVIEW view, char* buffer, ElogRecord* rec) {
 
 int SustiGetMapDocKeyLen(SUSTIVIEW view) {
     return Guarded("SustiGetMapDocKeyLen", nullptr, 0, [&] {
-        S_View(view);
+        S_Listing(view);
         return S_KeyLength();
     });
 }
 
 int SustiGetMapDocSelLen(SUSTIVIEW view) {
     return Guarded("SustiGetMapDocSelLen", nullptr, 0, [&] {
-        S_View(view);
+        S_Listing(view);
         return SuspenseRecordSize();
     });
 }
 
 int SustiGetFieldLen(SUSTIVIEW view, const char* field) {
     return Guarded("SustiGetFieldLen", nullptr, 0, [&] {
-        S_View(view);
+        S_Listing(view);
         return S_MapField(field, nullptr);
     });
 }
 
 int SustiGetFieldOffset(SUSTIVIEW view, const char* field, int* offset) {
     return Guarded("SustiGetFieldOffset", nullptr, 1, [&] {
-        S_View(view);
+        S_Listing(view);
         return S_MapField(field, offset) > 0 ? 0 : 1;
     });
 }
@@ -762,19 +760,19 @@ int SustiGetFieldOffset(SUSTIVIEW view, const char* field, int* offset) {
 
 STIVIEW StiCreateTableViewSub1(QUORSESSION session, const char* module, int, char*, ElogRecord* rec) {
     return Guarded("StiCreateTableViewSub1", rec, static_cast<STIVIEW>(nullptr),
-                   [&] { return S_NewView(LiveSession(session), module, false); });
+                   [&] { return S_NewListing(LiveSession(session), module, false); });
 }
 
 int StiOpenTableViewSub1(STIVIEW view, QUORSESSION session, ElogRecord* rec) {
     return Guarded("StiOpenTableViewSub1", rec, 1, [&] {
-        S_View(view)->session = LiveSession(session);
+        S_Listing(view)->session = LiveSession(session);
         return 0;
     });
 }
 
 int StiCreateTableViewSub2(STIVIEW view, const char* request, ElogRecord* rec) {
     return Guarded("StiCreateTableViewSub2", rec, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         S_ParseHeader(request);
         v->request = Arg(request);
         return 0;
@@ -783,7 +781,7 @@ int StiCreateTableViewSub2(STIVIEW view, const char* request, ElogRecord* rec) {
 
 int StiOpenTableViewSub2(STIVIEW view, QUORSESSION session, ElogRecord* rec) {
     return Guarded("StiOpenTableViewSub2", rec, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         v->session = LiveSession(session);
         if (v->request.empty()) Fail("the listing has no request");
         int status = S_Execute(v, v->request.c_str());
@@ -798,7 +796,7 @@ int StiOpenTableView(STIVIEW view, QUORSESSION session, ElogRecord* rec) {
 int StiFreeTableView(STIVIEW* view, ElogRecord* rec) {
     return Guarded("StiFreeTableView", rec, 1, [&] {
         if (!view) Fail("StiFreeTableView: no view");
-        S_FreeView(S_View(*view));
+        S_FreeView(S_Listing(*view));
         *view = nullptr;
         return 0;
     });
@@ -806,7 +804,7 @@ int StiFreeTableView(STIVIEW* view, ElogRecord* rec) {
 
 int StiExecute(STIVIEW view, const char* request, ElogRecord* rec) {
     return Guarded("StiExecute", rec, 1, [&] {
-        int status = S_Execute(S_View(view), request);
+        int status = S_Execute(S_Listing(view), request);
         if (auto scripted = ScriptedResult("StiExecute")) status = *scripted;
         return status;
     });
@@ -857,7 +855,7 @@ int StiGetRecordField(STIREC record, const char* field, char* buffer, ElogRecord
 
 int StiSetNumKeysInMap(STIVIEW view, int count) {
     return Guarded("StiSetNumKeysInMap", nullptr, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         if (count < 0 || count > static_cast<int>(v->map.size()))
             Fail("the map of " + v->module + " has " + std::to_string(v->map.size()) + " elements");
         v->numKeys = count;
@@ -867,18 +865,18 @@ int StiSetNumKeysInMap(STIVIEW view, int count) {
 
 int StiGetNumKeysInMap(STIVIEW view) {
     return Guarded("StiGetNumKeysInMap", nullptr, 0, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         return std::min(v->numKeys, static_cast<int>(v->map.size()));
     });
 }
 
 int StiGetNumMapElts(STIVIEW view) {
-    return Guarded("StiGetNumMapElts", nullptr, 0, [&] { return static_cast<int>(S_View(view)->map.size()); });
+    return Guarded("StiGetNumMapElts", nullptr, 0, [&] { return static_cast<int>(S_Listing(view)->map.size()); });
 }
 
 const char* StiGetNthFieldName(STIVIEW view, int index, ElogRecord* rec) {
     return Guarded("StiGetNthFieldName", rec, static_cast<const char*>(nullptr), [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         if (index < 0 || index >= static_cast<int>(v->map.size()))
             Fail("map element " + std::to_string(index) + " does not exist in " + v->module);
         v->nthName = v->map[static_cast<size_t>(index)].name;
@@ -893,7 +891,7 @@ constexpr size_t kFormatBuffer = 512;
 
 int StiGetSendRecvTranKeyFormatStr(STIVIEW view, char* buffer, ElogRecord* rec) {
     return Guarded("StiGetSendRecvTranKeyFormatStr", rec, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         if (!buffer) Fail("StiGetSendRecvTranKeyFormatStr: no buffer");
         std::string format;
         for (int i = 0; i < v->numKeys && i < static_cast<int>(v->map.size()); ++i)
@@ -906,7 +904,7 @@ int StiGetSendRecvTranKeyFormatStr(STIVIEW view, char* buffer, ElogRecord* rec) 
 
 int StiGetSendRecvTranSelFormatStr(STIVIEW view, char* buffer, ElogRecord* rec) {
     return Guarded("StiGetSendRecvTranSelFormatStr", rec, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         if (!buffer) Fail("StiGetSendRecvTranSelFormatStr: no buffer");
         std::string format;
         for (size_t i = static_cast<size_t>(std::max(v->numKeys, 0)); i < v->map.size(); ++i)
@@ -919,7 +917,7 @@ int StiGetSendRecvTranSelFormatStr(STIVIEW view, char* buffer, ElogRecord* rec) 
 
 int StiGetMapSendRecvTranKeyLen(STIVIEW view, int* length, ElogRecord* rec) {
     return Guarded("StiGetMapSendRecvTranKeyLen", rec, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         if (!length) Fail("StiGetMapSendRecvTranKeyLen: no place for the length");
         *length = S_TranKeyLength(v);
         return 0;
@@ -928,7 +926,7 @@ int StiGetMapSendRecvTranKeyLen(STIVIEW view, int* length, ElogRecord* rec) {
 
 int StiGetMapSendRecvTranSelLen(STIVIEW view, int* length, ElogRecord* rec) {
     return Guarded("StiGetMapSendRecvTranSelLen", rec, 1, [&] {
-        ListingViewRec* v = S_View(view);
+        ListingViewRec* v = S_Listing(view);
         if (!length) Fail("StiGetMapSendRecvTranSelLen: no place for the length");
         *length = S_TranSelLength(v);
         return 0;

@@ -5,7 +5,8 @@
 
 #include "platform/rlx/internal.h"
 
-using namespace rlx;
+using rlx::Arg, rlx::CheckFieldBytes, rlx::Fail, rlx::ForgetHandle, rlx::Guarded, rlx::HandleKind, rlx::LiveSession,
+      rlx::SuspenseFieldLength, rlx::SuspenseRecordSize;
 
 struct SelectionTranRec {
     std::vector<std::string> records;

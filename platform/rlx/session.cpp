@@ -5,7 +5,9 @@
 
 #include "platform/rlx/internal.h"
 
-using namespace rlx;
+using rlx::Arg, rlx::CheckUserPassword, rlx::Fail, rlx::ForgetHandle, rlx::Guarded, rlx::HandleKind, rlx::HostDb,
+      rlx::HostMessageText, rlx::IniValue, rlx::LiveSession, rlx::NowSeconds, rlx::ProfileValue, rlx::ServerSectionOf,
+      rlx::SetProfileValue, rlx::SetUserPassword, rlx::SignonCheck, rlx::Statement, rlx::TrimRight, rlx::Upper;
 
 namespace {
 

@@ -7,7 +7,9 @@
 
 #include "platform/rlx/internal.h"
 
-using namespace rlx;
+using rlx::Arg, rlx::CopyOut, rlx::DropRulesModel, rlx::Fail, rlx::ForgetHandle, rlx::Guarded, rlx::HandleKind,
+      rlx::HostDb, rlx::LiveSession, rlx::LiveWorkflow, rlx::Message, rlx::ScriptedResult, rlx::Statement,
+      rlx::TrimRight, rlx::WriteTransaction;
 
 struct WftiRowsRec {
     struct Row {
@@ -33,10 +35,8 @@ struct WftiInstanceRec {
 
 namespace {
 
-constexpr int kDefaultRows = 50;
+constexpr int kDefaultWorkflowRows = 50;
 constexpr int kMaxRows = 9999;
-
-WftiInstanceRec* S_Inst(WftiInstanceRec* inst) { return Live(inst, HandleKind::Workflow, "workflow instance"); }
 
 int S_FieldLength(const std::string& field) {
     Statement st(HostDb(), "SELECT length FROM workflow_fields WHERE field_name = ?");
@@ -88,7 +88,7 @@ Target S_Target(const WftiInstanceRec* inst, int code, int rows) {
 }
 
 // Every row of the set under the keys (an empty key matches any), in row order.
-std::vector<WftiRowsRec::Row> S_LoadRows(const std::string& rowSet, const std::string& key1, const std::string& key2) {
+std::vector<WftiRowsRec::Row> S_LoadWorkflowRows(const std::string& rowSet, const std::string& key1, const std::string& key2) {
     Statement st(HostDb(),
                  "SELECT key1, key2, row_no, field_name, value, selector FROM workflow_rows WHERE data_code = ? "
                  "AND (? = '' OR key1 = ?) AND (? = '' OR key2 = ?) ORDER BY row_no, key1, key2");
@@ -155,12 +155,12 @@ void S_Read(WftiInstanceRec* inst, const Target& target, const std::string& key1
         inst->offset = 0;
     }
     inst->lastRead = request;
-    long long limit = rows > 0 ? rows : kDefaultRows;
+    long long limit = rows > 0 ? rows : kDefaultWorkflowRows;
     std::vector<WftiRowsRec::Row> page;
     long long skipped = 0;
     inst->more = false;
     if (inst->offset >= 0)
-        for (auto& row : S_LoadRows(target.rowSet, key1, key2)) {
+        for (auto& row : S_LoadWorkflowRows(target.rowSet, key1, key2)) {
             if (!S_Selected(row, inst->criteria) || (inst->markedOnly && !S_Marked(row))) continue;
             if (skipped++ < inst->offset) continue;
             if (static_cast<long long>(page.size()) == limit) {
@@ -259,7 +259,7 @@ void S_NumberBlankDbmsId(WftiRowsRec::Row& row, const std::string& rowSet) {
 }
 
 // An "A" function: appends the first `rows` records made for the request as new rows of the set.
-void S_Append(WftiInstanceRec* inst, const Target& target, const std::string& key1, const std::string& key2, int rows) {
+void S_AppendRows(WftiInstanceRec* inst, const Target& target, const std::string& key1, const std::string& key2, int rows) {
     if (!inst->madeRecords || rows > static_cast<int>(inst->rows.rows.size()))
         Fail("only " + std::to_string(inst->madeRecords ? inst->rows.rows.size() : 0) + " workflow records were made");
     WriteTransaction write;
@@ -299,7 +299,7 @@ WFTIINSTANCE WftiCreateInstance(QUORSESSION session, ElogRecord* rec) {
 int WftiTerminateInstance(WFTIINSTANCE* instance) {
     return Guarded("WftiTerminateInstance", nullptr, 1, [&] {
         if (!instance) Fail("WftiTerminateInstance: no instance");
-        WftiInstanceRec* inst = S_Inst(*instance);
+        WftiInstanceRec* inst = LiveWorkflow(*instance);
         DropRulesModel(inst);
         ForgetHandle(&inst->rows);
         ForgetHandle(inst);
@@ -310,12 +310,12 @@ int WftiTerminateInstance(WFTIINSTANCE* instance) {
 }
 
 QUORSESSION WftiGetQUORSession(WFTIINSTANCE instance) {
-    return Guarded("WftiGetQUORSession", nullptr, static_cast<QUORSESSION>(nullptr), [&] { return S_Inst(instance)->session; });
+    return Guarded("WftiGetQUORSession", nullptr, static_cast<QUORSESSION>(nullptr), [&] { return LiveWorkflow(instance)->session; });
 }
 
 int WftiOpenFunctionSpecificTran(WFTIINSTANCE instance, const char* transaction, ElogRecord* rec) {
     return Guarded("WftiOpenFunctionSpecificTran", rec, 1, [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         std::string name = TrimRight(Arg(transaction));
         if (name.empty() || name.size() > 8) Fail("workflow transaction name \"" + name + "\" is not valid");
         inst->transaction = name;
@@ -325,7 +325,7 @@ int WftiOpenFunctionSpecificTran(WFTIINSTANCE instance, const char* transaction,
 
 int WftiSetHeaderField(WFTIINSTANCE instance, const char* field, const char* text, ElogRecord* rec) {
     return Guarded("WftiSetHeaderField", rec, 1, [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         std::string value = Arg(text);
         if (Arg(field).empty() || value.size() > 64) Fail("workflow header field " + Arg(field) + " is not valid");
         inst->header[Arg(field)] = value;
@@ -335,7 +335,7 @@ int WftiSetHeaderField(WFTIINSTANCE instance, const char* field, const char* tex
 
 int WftiCreateInfo(WFTIINSTANCE instance, const char* component, int records, ElogRecord* rec) {
     return Guarded("WftiCreateInfo", rec, 1, [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         if (records < 0 || records > kMaxRows) Fail("cannot make " + std::to_string(records) + " workflow records");
         if (Arg(component).empty()) Fail("WftiCreateInfo: no component");
         inst->header["WFTI_COMP_NAME"] = Arg(component);
@@ -346,7 +346,7 @@ int WftiCreateInfo(WFTIINSTANCE instance, const char* component, int records, El
 }
 
 WFTIROWS WftiGetWFInfoStruct(WFTIINSTANCE instance) {
-    return Guarded("WftiGetWFInfoStruct", nullptr, static_cast<WFTIROWS>(nullptr), [&] { return &S_Inst(instance)->rows; });
+    return Guarded("WftiGetWFInfoStruct", nullptr, static_cast<WFTIROWS>(nullptr), [&] { return &LiveWorkflow(instance)->rows; });
 }
 
 int WftiGetMiscField(WFTIROWS rows, const char* field, char* buffer, int, int row, int, ElogRecord* rec) {
@@ -380,7 +380,7 @@ int WftiSetMiscField(WFTIROWS rows, const char* field, const char* text, int, in
 int WftiGetWFData(WFTIINSTANCE instance, int dataCode, int rows, const char* action, const char* key1, const void* key2,
                   ElogRecord* rec) {
     return Guarded("WftiGetWFData", rec, 1, [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         LiveSession(inst->session);
         std::string act = Arg(action);
         std::string k1 = TrimRight(Arg(key1)), k2 = S_Key2(key2);
@@ -398,7 +398,7 @@ int WftiGetWFData(WFTIINSTANCE instance, int dataCode, int rows, const char* act
         if (act == "3" && target.kind == 'D')
             S_DeleteSelected(inst, target, k1, k2);
         else if (act == "3" && target.kind == 'A')
-            S_Append(inst, target, k1, k2, rows);
+            S_AppendRows(inst, target, k1, k2, rows);
         else if (act == "3" && target.change)
             S_Replace(inst, target.rowSet, k1, k2, rows);
         else
@@ -409,21 +409,21 @@ int WftiGetWFData(WFTIINSTANCE instance, int dataCode, int rows, const char* act
 }
 
 int WftiGetNumRecs(WFTIINSTANCE instance, ElogRecord* rec) {
-    return Guarded("WftiGetNumRecs", rec, 0, [&] { return static_cast<int>(S_Inst(instance)->rows.rows.size()); });
+    return Guarded("WftiGetNumRecs", rec, 0, [&] { return static_cast<int>(LiveWorkflow(instance)->rows.rows.size()); });
 }
 
 int WftiIsMoreData(WFTIINSTANCE instance, ElogRecord* rec) {
-    return Guarded("WftiIsMoreData", rec, 0, [&] { return S_Inst(instance)->more ? 1 : 0; });
+    return Guarded("WftiIsMoreData", rec, 0, [&] { return LiveWorkflow(instance)->more ? 1 : 0; });
 }
 
 short WftiGetNumMessages(WFTIINSTANCE instance, ElogRecord* rec) {
     return Guarded("WftiGetNumMessages", rec, static_cast<short>(0),
-                   [&] { return static_cast<short>(S_Inst(instance)->messages.size()); });
+                   [&] { return static_cast<short>(LiveWorkflow(instance)->messages.size()); });
 }
 
 int WftiGetNthMessageCode(WFTIINSTANCE instance, int n, char* code, ElogRecord* rec) {
     return Guarded("WftiGetNthMessageCode", rec, 1, [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         if (n < 0 || n >= static_cast<int>(inst->messages.size()) || !code) Fail("message " + std::to_string(n) + " does not exist");
         CopyOut(code, RLX_MESSAGE_CODE_SIZE, inst->messages[n].code);
         return 0;
@@ -432,7 +432,7 @@ int WftiGetNthMessageCode(WFTIINSTANCE instance, int n, char* code, ElogRecord* 
 
 int WftiGetNthMessageText(WFTIINSTANCE instance, int n, char* text, ElogRecord* rec) {
     return Guarded("WftiGetNthMessageText", rec, 1, [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         if (n < 0 || n >= static_cast<int>(inst->messages.size()) || !text) Fail("message " + std::to_string(n) + " does not exist");
         CopyOut(text, RLX_MESSAGE_TEXT_SIZE, inst->messages[n].text);
         return 0;
@@ -458,7 +458,9 @@ int WftiGetWorkUnitWorkCategory(QUORSESSION session, const char* workUnit, char*
 
 namespace rlx {
 
-QuorSessionRec* WftiSessionOf(WftiInstanceRec* inst) { return S_Inst(inst)->session; }
+WftiInstanceRec* LiveWorkflow(WftiInstanceRec* inst) { return Live(inst, HandleKind::Workflow, "workflow instance"); }
+
+QuorSessionRec* WftiSessionOf(WftiInstanceRec* inst) { return LiveWorkflow(inst)->session; }
 
 void SetWftiReply(WftiInstanceRec* inst, const std::vector<std::map<std::string, std::string>>& rows, bool more,
                   const std::vector<Message>& messages) {

@@ -9,7 +9,9 @@
 
 #include "platform/rlx/internal.h"
 
-using namespace rlx;
+using rlx::Arg, rlx::CopyOut, rlx::DropRulesModel, rlx::Fail, rlx::ForgetHandle, rlx::Guarded, rlx::HandleKind,
+      rlx::HostDb, rlx::LiveSession, rlx::LiveWorkflow, rlx::SetWftiReply, rlx::Statement, rlx::TrimRight, rlx::Upper,
+      rlx::WftiSessionOf, rlx::WriteTransaction;
 
 struct WftiNodeRec {
     int kind = WFTI_NODE_RULE;
@@ -70,7 +72,7 @@ size_t S_CharCount(const std::string& text) {
     return n;
 }
 
-const FieldSpec& S_Field(int kind, const std::string& name) {
+const FieldSpec& S_NodeField(int kind, const std::string& name) {
     static const FieldSpec member{"", "", 255};
     static const FieldSpec message{"", "", RLX_MESSAGE_FIELD_SIZE - 1};
     if (kind == WFTI_NODE_MEMBER) {
@@ -125,7 +127,6 @@ WftiNodeRec* S_Node(WftiNodeRec* node) { return Live(node, HandleKind::WorkflowN
 bool S_MemberSelector(WftiNodeRec* node, int selector) {
     return node->kind == WFTI_NODE_MEMBER && selector >= 1 && selector <= 3;
 }
-WftiInstanceRec* S_Inst(WftiInstanceRec* inst) { return Live(inst, HandleKind::Workflow, "workflow instance"); }
 
 void S_DestroyNode(void* item) {
     auto* node = static_cast<WftiNodeRec*>(item);
@@ -181,12 +182,12 @@ WftiNodeRec* S_FindChild(HlLst* list, const std::string& hostId) {
     return nullptr;
 }
 
-void S_Append(HlLst* list, WftiNodeRec* node) {
+void S_LinkNode(HlLst* list, WftiNodeRec* node) {
     if (!HlLstInsertAtPos(list, nullptr, node)) throw std::bad_alloc();
     node->linked = true;
 }
 
-std::string S_Text(const Statement& st, int column) { return st.IsNull(column) ? std::string() : st.Text(column); }
+std::string S_ColumnText(const Statement& st, int column) { return st.IsNull(column) ? std::string() : st.Text(column); }
 
 // Every unit of the processes that match, in the host's order.
 std::vector<Unit> S_Units(const Criteria& c) {
@@ -204,7 +205,7 @@ std::vector<Unit> S_Units(const Criteria& c) {
     st.Bind(6, c.request.commonProcess ? 1 : 0).Bind(7, c.request.commonStage ? 1 : 0).Bind(8, c.request.aging ? 1 : 0);
     st.Bind(9, c.request.processName);
     std::vector<Unit> units;
-    while (st.Step()) units.push_back(Unit{st.Text(0), S_Text(st, 1), S_Text(st, 2)});
+    while (st.Step()) units.push_back(Unit{st.Text(0), S_ColumnText(st, 1), S_ColumnText(st, 2)});
     return units;
 }
 
@@ -241,14 +242,14 @@ void S_LoadMembers(WftiNodeRec* rule, const std::vector<std::string>& key) {
         WftiNodeRec* n = S_NewNode(WFTI_NODE_MEMBER, rule->instance, rule);
         std::string list = st.Text(0);
         n->nodeType = static_cast<int>(st.Int(2));
-        n->component = S_Text(st, 3);
+        n->component = S_ColumnText(st, 3);
         n->status = ' ';
         Statement f(HostDb(),
                     "SELECT name, value FROM wf_rule_node_fields"
                     " WHERE process_id = ? AND stage_id = ? AND rule_id = ? AND list = ? AND seq = ?");
         f.Bind(1, key[0]).Bind(2, key[1]).Bind(3, key[2]).Bind(4, list).Bind(5, st.Int(1));
         while (f.Step()) n->fields[f.Text(0)] = f.Text(1);
-        S_Append(list == "C" ? rule->conditions : rule->actions, n);
+        S_LinkNode(list == "C" ? rule->conditions : rule->actions, n);
     }
     S_NumberActions(rule);
 }
@@ -291,7 +292,7 @@ void S_ReadPage(WftiInstanceRec* inst, Model& m, int pageSize) {
             p = S_NewNode(WFTI_NODE_PROCESS, inst, nullptr);
             p->hostId = u.process;
             S_LoadFields(p, "wf_processes", "process_id = ?", {u.process});
-            S_Append(m.processes, p);
+            S_LinkNode(m.processes, p);
             touched.emplace(p, Before{false, false});
         } else {
             touched.emplace(p, Before{true, S_HasInitialStage(p)});
@@ -303,7 +304,7 @@ void S_ReadPage(WftiInstanceRec* inst, Model& m, int pageSize) {
                 s = S_NewNode(WFTI_NODE_STAGE, inst, p);
                 s->hostId = u.stage;
                 S_LoadFields(s, "wf_stages", "process_id = ? AND stage_id = ?", {u.process, u.stage});
-                S_Append(p->children, s);
+                S_LinkNode(p->children, s);
             }
             s->status = ' ';
             s->complete = openStages.count(u.process + "|" + u.stage) ? 0 : 1;
@@ -313,7 +314,7 @@ void S_ReadPage(WftiInstanceRec* inst, Model& m, int pageSize) {
                 S_LoadFields(r, "wf_rules", "process_id = ? AND stage_id = ? AND rule_id = ?", {u.process, u.stage, u.rule});
                 S_LoadMembers(r, {u.process, u.stage, u.rule});
                 r->status = ' ';
-                S_Append(s->children, r);
+                S_LinkNode(s->children, r);
             }
         }
         reply.push_back({{"PROCESS_ID", u.process}, {"STAGE_ID", u.stage}, {"RULE_ID", u.rule}});
@@ -660,14 +661,14 @@ HlLst* S_ChildList(WftiNodeRec* node, int kind, const char* what) {
     return node->children;
 }
 
-}  // namespace
-
-namespace rlx {
-
 std::map<WftiInstanceRec*, RulesRequest>& S_Requests() {
     static std::map<WftiInstanceRec*, RulesRequest> requests;
     return requests;
 }
+
+}  // namespace
+
+namespace rlx {
 
 void DropRulesModel(WftiInstanceRec* inst) {
     S_Requests().erase(inst);
@@ -681,7 +682,7 @@ void DropRulesModel(WftiInstanceRec* inst) {
 
 int WftiWorkFlowSignon(WFTIINSTANCE instance, ElogRecord* rec) {
     return Guarded("WftiWorkFlowSignon", rec, 1, [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         QuorSessionRec* session = LiveSession(WftiSessionOf(inst));
         Statement avail(HostDb(), "SELECT value FROM settings WHERE name = 'workflow_available'");
         if (avail.Step() && Upper(avail.Text(0)) == "N") {
@@ -705,7 +706,7 @@ int WftiWorkFlowSignon(WFTIINSTANCE instance, ElogRecord* rec) {
 int WftiGetRules(WFTIINSTANCE instance, int level, const char* category, const char* type, const char* agency,
                  const char* organization, int pageSize, ElogRecord* rec) {
     return Guarded("WftiGetRules", rec, 1, [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         QuorSessionRec* session = LiveSession(WftiSessionOf(inst));
         if (level < 1 || level > 4) Fail("rule retrieval level " + std::to_string(level) + " is not 1 to 4");
         RulesRequest request = S_Requests()[inst];
@@ -720,7 +721,7 @@ int WftiGetRules(WFTIINSTANCE instance, int level, const char* category, const c
 
 int WftiSetRulesRequestField(WFTIINSTANCE instance, const char* field, const char* text, ElogRecord* rec) {
     return Guarded("WftiSetRulesRequestField", rec, 1, [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         std::string name = Arg(field), value = TrimRight(Arg(text));
         RulesRequest& request = S_Requests()[inst];
         if (name == "PROCESS_NAME") {
@@ -741,7 +742,7 @@ int WftiSetRulesRequestField(WFTIINSTANCE instance, const char* field, const cha
 
 int WftiGetMoreRules(WFTIINSTANCE instance, int level, int pageSize, ElogRecord* rec) {
     return Guarded("WftiGetMoreRules", rec, 1, [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         LiveSession(WftiSessionOf(inst));
         auto it = S_Models().find(inst);
         if (it == S_Models().end()) Fail("no rules were retrieved on this instance");
@@ -753,7 +754,7 @@ int WftiGetMoreRules(WFTIINSTANCE instance, int level, int pageSize, ElogRecord*
 
 int WftiProcessRules(WFTIINSTANCE instance, int selector, ElogRecord* rec) {
     return Guarded("WftiProcessRules", rec, 1, [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         LiveSession(WftiSessionOf(inst));
         if (selector != 8) Fail("rules are sent with selector 8");
         std::string application = S_ApplicationOf(WftiSessionOf(inst));
@@ -778,7 +779,7 @@ int WftiProcessRules(WFTIINSTANCE instance, int selector, ElogRecord* rec) {
 
 HlLst* WftiGetProcessList(WFTIINSTANCE instance) {
     return Guarded("WftiGetProcessList", nullptr, static_cast<HlLst*>(nullptr),
-                   [&] { return S_Model(S_Inst(instance)).processes; });
+                   [&] { return S_Model(LiveWorkflow(instance)).processes; });
 }
 
 HlLst* WftiGetStageList(WFTINODE process) {
@@ -815,7 +816,7 @@ WFTINODE WftiGetRuleParent(WFTINODE rule) {
 WFTINODE WftiCreatePSNode(void* parent, int kind) {
     return Guarded("WftiCreatePSNode", nullptr, static_cast<WFTINODE>(nullptr), [&] {
         if (kind == WFTI_NODE_PROCESS) {
-            auto* inst = S_Inst(static_cast<WftiInstanceRec*>(parent));
+            auto* inst = LiveWorkflow(static_cast<WftiInstanceRec*>(parent));
             return S_NewNode(kind, inst, nullptr);
         }
         if (kind != WFTI_NODE_STAGE) Fail("node kind " + std::to_string(kind) + " is not a process or stage");
@@ -850,7 +851,7 @@ int S_Link(HlLst* list, WftiNodeRec* node, HlLstElt* before) {
 
 int WftiInsertProcessNode(WFTIINSTANCE instance, WFTINODE process, HlLstElt* before, ElogRecord* rec) {
     return Guarded("WftiInsertProcessNode", rec, 1, [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         if (S_Node(process)->kind != WFTI_NODE_PROCESS || process->instance != inst) Fail("not a process of this instance");
         return S_Link(S_Model(inst).processes, process, before);
     });
@@ -914,7 +915,7 @@ int WftiGetMiscField(WFTINODE node, const char* field, char* buffer, int, int, i
     return Guarded("WftiGetMiscField", rec, 1, [&] {
         if (!buffer) Fail("no buffer for the field");
         if (S_Node(node)->kind != selector && !S_MemberSelector(node, selector)) Fail("selector " + std::to_string(selector) + " does not fit the node");
-        const FieldSpec& f = S_Field(node->kind, Arg(field));
+        const FieldSpec& f = S_NodeField(node->kind, Arg(field));
         std::string value = node->kind == WFTI_NODE_MEMBER ? node->fields[Arg(field)] : node->fields[f.name];
         if (node->kind == WFTI_NODE_MEMBER) {
             CopyOut(buffer, WftiIsMessageField(Arg(field).c_str()) ? static_cast<size_t>(RLX_MESSAGE_FIELD_SIZE) : static_cast<size_t>(RLX_FIELD_BUFFER_SIZE), value);
@@ -930,7 +931,7 @@ int WftiGetMiscField(WFTINODE node, const char* field, char* buffer, int, int, i
 int WftiSetMiscField(WFTINODE node, const char* field, const char* text, int, int, int selector, ElogRecord* rec) {
     return Guarded("WftiSetMiscField", rec, 1, [&] {
         if (S_Node(node)->kind != selector && !S_MemberSelector(node, selector)) Fail("selector " + std::to_string(selector) + " does not fit the node");
-        const FieldSpec& f = S_Field(node->kind, Arg(field));
+        const FieldSpec& f = S_NodeField(node->kind, Arg(field));
         std::string value = TrimRight(Arg(text));
         if (S_CharCount(value) > static_cast<size_t>(f.width))
             Fail(std::string("value of ") + f.name + " is longer than " + std::to_string(f.width) + " characters");
@@ -962,7 +963,7 @@ int S_Unlink(HlLst* list, WftiNodeRec* owner, HlLstElt* element) {
 }  // namespace
 
 int WftiDeleteProcess(WFTIINSTANCE instance, HlLstElt* element, ElogRecord* rec) {
-    return Guarded("WftiDeleteProcess", rec, 1, [&] { return S_Unlink(S_Model(S_Inst(instance)).processes, nullptr, element); });
+    return Guarded("WftiDeleteProcess", rec, 1, [&] { return S_Unlink(S_Model(LiveWorkflow(instance)).processes, nullptr, element); });
 }
 
 int WftiDeleteStage(WFTINODE process, HlLstElt* element, ElogRecord* rec) {
@@ -995,11 +996,11 @@ WftiNodeRec* S_Clone(WftiNodeRec* from, WftiNodeRec* parent, const std::function
     try {
         for (HlLstElt* e = from->children ? from->children->head : nullptr; e; e = e->next) {
             auto* child = static_cast<WftiNodeRec*>(e->data);
-            if (keep(child)) S_Append(copy->children, S_Clone(child, copy, keep));
+            if (keep(child)) S_LinkNode(copy->children, S_Clone(child, copy, keep));
         }
         for (auto [source, target] : {std::pair<HlLst*, HlLst*>{from->conditions, copy->conditions}, {from->actions, copy->actions}})
             for (HlLstElt* e = source ? source->head : nullptr; e; e = e->next)
-                S_Append(target, S_Clone(static_cast<WftiNodeRec*>(e->data), copy, keep));
+                S_LinkNode(target, S_Clone(static_cast<WftiNodeRec*>(e->data), copy, keep));
         for (auto& [type, message] : from->messages) {   // an action's subject and text go with it
             WftiNodeRec* m = S_Clone(message, parent, keep);
             m->linked = true;
@@ -1016,7 +1017,7 @@ WftiNodeRec* S_Clone(WftiNodeRec* from, WftiNodeRec* parent, const std::function
 
 WFTINODE WftiCloneWFProcess(WFTIINSTANCE instance, WFTINODE process, WFTINODE stage, WFTINODE rule, ElogRecord* rec) {
     return Guarded("WftiCloneWFProcess", rec, static_cast<WFTINODE>(nullptr), [&] {
-        WftiInstanceRec* inst = S_Inst(instance);
+        WftiInstanceRec* inst = LiveWorkflow(instance);
         if (S_Node(process)->kind != WFTI_NODE_PROCESS || process->instance != inst) Fail("not a process of this instance");
         if (stage && (S_Node(stage)->kind != WFTI_NODE_STAGE || stage->parent != process)) Fail("not a stage of this process");
         if (rule && (!stage || S_Node(rule)->kind != WFTI_NODE_RULE || rule->parent != stage)) Fail("not a rule of this stage");
@@ -1029,7 +1030,7 @@ WFTINODE WftiCloneWFProcess(WFTIINSTANCE instance, WFTINODE process, WFTINODE st
 
 WFTINODE WftiCloneWFStage(WFTIINSTANCE instance, WFTINODE stage, ElogRecord* rec) {
     return Guarded("WftiCloneWFStage", rec, static_cast<WFTINODE>(nullptr), [&] {
-        S_Inst(instance);
+        LiveWorkflow(instance);
         if (S_Node(stage)->kind != WFTI_NODE_STAGE) Fail("not a stage node");
         return S_Clone(stage, nullptr, [](WftiNodeRec*) { return true; });
     });
@@ -1037,7 +1038,7 @@ WFTINODE WftiCloneWFStage(WFTIINSTANCE instance, WFTINODE stage, ElogRecord* rec
 
 WFTINODE WftiCloneWFRule(WFTIINSTANCE instance, WFTINODE rule, ElogRecord* rec) {
     return Guarded("WftiCloneWFRule", rec, static_cast<WFTINODE>(nullptr), [&] {
-        S_Inst(instance);
+        LiveWorkflow(instance);
         if (S_Node(rule)->kind != WFTI_NODE_RULE) Fail("not a rule node");
         return S_Clone(rule, nullptr, [](WftiNodeRec*) { return true; });
     });
@@ -1126,7 +1127,7 @@ int WftiDeleteNode(HlLst* list, HlLstElt* element, ElogRecord* rec) {
 
 WFTINODE WftiCloneWFNode(WFTIINSTANCE instance, WFTINODE node, ElogRecord* rec) {
     return Guarded("WftiCloneWFNode", rec, static_cast<WFTINODE>(nullptr), [&] {
-        S_Inst(instance);
+        LiveWorkflow(instance);
         WftiNodeRec* copy = S_Clone(S_Member(node), node->parent, [](WftiNodeRec*) { return true; });
         copy->fields.erase("ACTION_GROUP_NUM");   // a copy is a new action until the host numbers it
         return copy;
@@ -1143,7 +1144,7 @@ int WftiDestroyWFNode(WFTINODE node) {
 
 WFTINODE WftiCopyWFRule(WFTIINSTANCE instance, WFTINODE rule, ElogRecord* rec) {
     return Guarded("WftiCopyWFRule", rec, static_cast<WFTINODE>(nullptr), [&] {
-        S_Inst(instance);
+        LiveWorkflow(instance);
         WftiNodeRec* copy = S_Clone(S_Rule(rule), rule->parent, [](WftiNodeRec*) { return true; });
         copy->hostId = rule->hostId;
         copy->origin = rule;

@@ -11,16 +11,14 @@
 #include <cstring>
 #include <new>
 
-using namespace pstmapi;
+using pstmapi::Mapi, pstmapi::MapiEntries, pstmapi::PstMapiInbox, pstmapi::PstMapiSession,
+      pstmapi::PstMessageListElement, pstmapi::S_Deref, pstmapi::S_FreeMessage, pstmapi::S_NewElement,
+      pstmapi::kCallFindNext, pstmapi::kCallReadMail, pstmapi::kEnvelopeFlags, pstmapi::kFindFlags,
+      pstmapi::kMessageIdMax, pstmapi::kModule, pstmapi::kSource;
 
 namespace {
 
 enum class Recognised { kWorkflow, kNotWorkflow, kInvalid };
-
-// Gives a descriptor back to MAPI; a failure is only a warning.
-void S_GiveBack(MapiMessage* descriptor, ElogRecord* rec) {
-    if (uint32_t status = Mapi().FreeBuffer(descriptor)) S_MapiWarning(status, kCallFreeBuffer, rec);
-}
 
 // Reads the envelope of message id and, when it is a workflow message with a valid subject,
 // builds the received message into out.
@@ -33,7 +31,7 @@ Recognised S_RecogniseMessage(PstMapiInbox& inbox, const char* id, PstMessageLis
     if (status == SUCCESS_SUCCESS && !descriptor) status = MAPI_E_FAILURE;
     if (status != SUCCESS_SUCCESS) S_MapiFailure(status, kCallReadMail, &rec);
     if (!pst::IsWorkflowSubject(descriptor->subject)) {
-        S_GiveBack(descriptor, &rec);
+        S_FreeMessage(descriptor, &rec);
         return Recognised::kNotWorkflow;
     }
     // The first 103 characters read with "*" as blanks, in the descriptor's own text.
@@ -46,14 +44,14 @@ Recognised S_RecogniseMessage(PstMapiInbox& inbox, const char* id, PstMessageLis
     if (element) element->messageId.reset(new (std::nothrow) char[idLength + 1]);
     if (!element || !element->messageId) {
         S_ReleaseElement(element, &rec);
-        S_GiveBack(descriptor, &rec);
+        S_FreeMessage(descriptor, &rec);
         throw std::bad_alloc();
     }
     pst::WorkflowFields fields;
     if (pst::ParseWorkflowSubject(subject, fields) != PST_SUCCESS) {
         ErrorLog(1, "PSTMAPI", "\"%s\" is an invalid subject format; message skipped.", subject);
         S_ReleaseElement(element, &rec);
-        S_GiveBack(descriptor, &rec);
+        S_FreeMessage(descriptor, &rec);
         return Recognised::kInvalid;
     }
     const char* originator = descriptor->originator && descriptor->originator->name ? descriptor->originator->name : "";
@@ -204,7 +202,7 @@ int PST_NewMail(PstHandle* sessionRef, PstHandle* inboxRef, const char*, int* ne
                 if (status == SUCCESS_SUCCESS && !descriptor) status = MAPI_E_FAILURE;
                 if (status != SUCCESS_SUCCESS) S_MapiFailure(status, kCallReadMail, &rec);
                 if (pst::IsWorkflowSubject(descriptor->subject)) ++found;
-                S_GiveBack(descriptor, &rec);
+                S_FreeMessage(descriptor, &rec);
             }
         },
         [](int status) {

@@ -111,6 +111,8 @@ struct PstMapiInbox {
 PstMessageListElement* S_NewElement(LHANDLE mapiSession);
 // Releases a message of either kind; a received descriptor goes back to MAPI.
 void S_ReleaseElement(PstMessageListElement* element, ElogRecord* caller);
+// Gives a message descriptor MAPI handed out back to MAPI; a failure is logged as a warning.
+void S_FreeMessage(MapiMessage* descriptor, ElogRecord* caller);
 
 }  // namespace pstmapi
 

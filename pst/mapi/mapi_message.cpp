@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <new>
 
-using namespace pstmapi;
+using pstmapi::OutgoingDescriptor, pstmapi::PstMapiSession, pstmapi::PstMessageListElement, pstmapi::S_Deref,
+      pstmapi::S_NewElement, pstmapi::kModule, pstmapi::kSource;
 
 static void S_DestroyRecipLstData(void* item) {
     std::free(item);
@@ -30,6 +31,10 @@ PstMessageListElement* S_NewElement(LHANDLE mapiSession) {
     HlLstSetDestroyFunc(element->recipients, S_DestroyRecipLstData);
     HlLstSetDestroyFunc(element->attachments, S_DestroyAttchLstData);
     return element;
+}
+
+void S_FreeMessage(MapiMessage* descriptor, ElogRecord* caller) {
+    if (uint32_t status = Mapi().FreeBuffer(descriptor)) S_MapiWarning(status, kCallFreeBuffer, caller);
 }
 
 void S_ReleaseElement(PstMessageListElement* element, ElogRecord* caller) {

@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
-using namespace pstmapi;
+using pstmapi::Mapi, pstmapi::PstMessageListElement, pstmapi::S_CurrentDirectory, pstmapi::S_Deref,
+      pstmapi::S_FreeMessage, pstmapi::S_JoinWithBackslash, pstmapi::kAttachmentFlags, pstmapi::kBodyFlags,
+      pstmapi::kCallDeleteMail, pstmapi::kCallReadMail, pstmapi::kMarkReadFlags, pstmapi::kModule, pstmapi::kPathMax,
+      pstmapi::kSource;
 
 namespace {
 
@@ -23,10 +26,6 @@ MapiMessage* S_ReadAgain(const PstMessageListElement& m, uint32_t flags, ElogRec
     if (status == SUCCESS_SUCCESS && !descriptor) status = MAPI_E_FAILURE;
     if (status != SUCCESS_SUCCESS) S_MapiFailure(status, kCallReadMail, rec);
     return descriptor;
-}
-
-void S_GiveBack(MapiMessage* descriptor, ElogRecord* rec) {
-    if (uint32_t status = Mapi().FreeBuffer(descriptor)) S_MapiWarning(status, kCallFreeBuffer, rec);
 }
 
 // Deletes the temporary files MAPI wrote for the attachments of a read.
@@ -144,7 +143,7 @@ int PST_GetText(PstHandle* messageRef, char* buffer) {
                                               : std::string(" ");
             std::replace(text.begin(), text.end(), '\r', ' ');
             pst::CopyCut(buffer, pst::TrimLeadingBlanksNewlinesTrailingBlanks(text), PST_TEXT_SIZE - 1);
-            S_GiveBack(full, &rec);
+            S_FreeMessage(full, &rec);
             return PST_SUCCESS;
         },
         [](int) { return PST_FAILURE; });
@@ -171,7 +170,7 @@ int PST_GetAttachment(PstHandle* messageRef, const char* destination, int index)
             int result = S_CopyAttachment(*full, destination, index);
             // The temporary copies go on every path, the copy failed or not.
             S_RemoveTemporaryFiles(*full);
-            S_GiveBack(full, &rec);
+            S_FreeMessage(full, &rec);
             return result;
         },
         [](int) { return PST_FAILURE; });
@@ -207,7 +206,7 @@ int PST_SetMessageAsRead(PstHandle* messageRef) {
     return pst::Guard(
         &rec,
         [&] {
-            S_GiveBack(S_ReadAgain(*m, kMarkReadFlags, &rec), &rec);
+            S_FreeMessage(S_ReadAgain(*m, kMarkReadFlags, &rec), &rec);
             m->unread = 0;
             return PST_SUCCESS;
         },

@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-using namespace pstmapi;
+using pstmapi::Mapi, pstmapi::MapiEntries, pstmapi::OutgoingDescriptor, pstmapi::PstMapiSession,
+      pstmapi::PstMessageListElement, pstmapi::S_CurrentDirectory, pstmapi::S_Deref, pstmapi::S_JoinWithBackslash,
+      pstmapi::kCallFreeBuffer, pstmapi::kCallResolveName, pstmapi::kCallSendMail, pstmapi::kModule,
+      pstmapi::kPathMax, pstmapi::kSource;
 
 // Puts the recipient list into the descriptor; 17 when the list is empty.
 static int S_FormatRecips(PstMessageListElement& m) {

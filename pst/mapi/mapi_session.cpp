@@ -9,7 +9,9 @@
 
 #include <cstring>
 
-using namespace pstmapi;
+using pstmapi::Mapi, pstmapi::MapiEntries, pstmapi::PstMapiSession, pstmapi::S_CurrentDirectory, pstmapi::S_Deref,
+      pstmapi::S_LoadMapi, pstmapi::kCallLogoff, pstmapi::kCallLogon, pstmapi::kDirectoryMax, pstmapi::kModule,
+      pstmapi::kSource;
 
 namespace pstmapi {
 
