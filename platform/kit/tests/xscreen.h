@@ -26,6 +26,7 @@
 
 #include "platform/kit/tests/xclient.h"
 #include "platform/os/os.h"
+#include "platform/os/tests/run_program.h"
 
 namespace xscreen {
 
@@ -46,20 +47,8 @@ inline bool OnPath(const std::string& tool) {
 // process maps a great deal of memory, and a fork would mark it all copy-on-write.
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
                    int outFd) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const char* equals = std::strchr(*e, '=');
-        size_t nameSize = equals ? static_cast<size_t>(equals - *e) + 1 : std::strlen(*e);
-        bool replaced = std::strncmp(*e, "HL_KIT_SCRIPT=", 14) == 0;
-        for (const std::string& a : env) replaced = replaced || a.compare(0, nameSize, *e, nameSize) == 0;
-        if (!replaced) environment.push_back(*e);
-    }
-    environment.insert(environment.end(), env.begin(), env.end());
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    std::vector<std::string> environment = ostest::EnvironmentWith(env, {"HL_KIT_SCRIPT="});
+    std::vector<char*> args = ostest::VectorOf(argv), envp = ostest::VectorOf(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());

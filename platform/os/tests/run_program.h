@@ -20,18 +20,29 @@ extern char** environ;
 
 namespace ostest {
 
-// The process's environment with the entries added, an added "NAME=value" replacing NAME's own.
-inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& added) {
+// The process's environment with the entries added, an added "NAME=value" replacing NAME's own;
+// entries that begin with one of the dropped prefixes ("NAME=") are left out.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& added,
+                                                const std::vector<std::string>& dropped = {}) {
     std::vector<std::string> all;
     for (char** e = environ; *e; ++e) {
         const char* equals = std::strchr(*e, '=');
         size_t nameSize = equals ? static_cast<size_t>(equals - *e) + 1 : std::strlen(*e);
         bool replaced = false;
+        for (const std::string& d : dropped) replaced = replaced || std::strncmp(*e, d.c_str(), d.size()) == 0;
         for (const std::string& a : added) replaced = replaced || a.compare(0, nameSize, *e, nameSize) == 0;
         if (!replaced) all.push_back(*e);
     }
     all.insert(all.end(), added.begin(), added.end());
     return all;
+}
+
+// Strings as an argument or environment vector: pointers into them, ended by a null pointer.
+inline std::vector<char*> VectorOf(const std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 // Runs the program and waits for it. Its standard output goes to outFile and its standard error
@@ -40,11 +51,7 @@ inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& 
 inline int RunProgramTo(const std::vector<std::string>& argv, const std::string& cwd,
                         const std::vector<std::string>& env, const std::string& outFile, const std::string& errFile) {
     std::vector<std::string> environment = EnvironmentWith(env);
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    std::vector<char*> args = VectorOf(argv), envp = VectorOf(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
