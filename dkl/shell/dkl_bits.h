@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "dkl/datawin/bind.h"
 #include "dkl/shell/dkl.h"
@@ -27,10 +28,10 @@ inline void InfoAlert(const char* text) {
 }
 inline void InfoAlert(const std::string& text) { InfoAlert(text.c_str()); }
 
-// Runs step under the library's error frame: false when the kit failed inside it.
+// Runs step under an error frame of that name: false when the kit failed inside it.
 template <class F>
-bool TryInDkl(F&& step) {
-    TryFrame frame("dkl");
+bool TryInFrame(const char* name, F&& step) {
+    TryFrame frame(name);
     try {
         step();
         return true;
@@ -38,6 +39,12 @@ bool TryInDkl(F&& step) {
         if (!ERR_Catched(&frame, jump)) throw;
         return false;
     }
+}
+
+// Runs step under the library's own error frame ("dkl").
+template <class F>
+bool TryInDkl(F&& step) {
+    return TryInFrame("dkl", std::forward<F>(step));
 }
 
 // A Cancel button's procedure: a press ends the modal window with 0.

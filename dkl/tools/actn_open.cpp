@@ -6,6 +6,7 @@
 
 #include "dkl/tools/actn.h"
 #include "dkl/shell/dkl.h"
+#include "dkl/shell/dkl_bits.h"
 #include "dkl/datawin/hlp.h"
 #include "dkl/datawin/oicom.h"
 #include "dkl/datawin/push.h"
@@ -21,24 +22,12 @@ constexpr int kTableAction = 1004;
 constexpr int kFormAction = FWIN_ACTION_OPENED;
 constexpr size_t kOrgOffset = 40, kTypeOffset = 17, kKeyEnd = 44;
 
-// Runs the steps in the "actn" error frame; false when a step failed (the frame caught it).
-template <typename F>
-bool S_Try(F&& steps) {
-    TryFrame frame("actn");
-    try {
-        steps();
-        return true;
-    } catch (const os::NonLocalJump& jump) {
-        if (!ERR_Catched(&frame, jump)) throw;
-        return false;
-    }
-}
 
 void* S_OpenWithData(void* caller, const char* name, const char* app, const char* data, int execute, bool table) {
     if (!name) return nullptr;
     void* mainWin = WMGR_GetMainWin();
     void* window = nullptr;
-    bool ok = S_Try([&] {
+    bool ok = dkl_bits::TryInFrame("actn", [&] {
         WMGR_SetWaitState(mainWin, 1);
         window = table ? TWIN_OpenFromFile(name, caller, app, nullptr, 0) : FWIN_Open(name, caller, app, nullptr, 0);
         if (!window) ERR_FailSilent();
@@ -108,7 +97,7 @@ void* ACTN_OpenDocumentWin(char* docKey, const char* app, char mode, const char*
     DTIDOC doc = nullptr;
     void* window = nullptr;
     std::string refusal;
-    bool ok = S_Try([&] {
+    bool ok = dkl_bits::TryInFrame("actn", [&] {
         WMGR_SetWaitState(mainWin, 1);
         QUORSESSION session = CWIN_AppGetQUORSession(mainWin, app);
         if (!session) {
