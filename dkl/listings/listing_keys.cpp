@@ -16,13 +16,14 @@ namespace listing {
 namespace {
 
 // Ends any editing, then asks the window to move the focus on (107) while the main window knows
-// that an automatic tab is in progress.
-void S_LeaveGrid(void* lbox, int backwards) {
+// that an automatic tab is in progress; the request carries the record the desktop's windows read
+// while that flag is set: {key description, 0 next / 1 previous}.
+void S_LeaveGrid(void* lbox, void* key, int backwards) {
     if (LBOX_IsEditorOpen(lbox)) LBOX_EndEditing(lbox);
     void* main = WMGR_GetMainWin();
     if (main) CWIN_SetAutoTabInProgressFlag(main, 1);
-    VOBJ_AutoTab tab{EVT_GetKey(), backwards};
-    RES_NotifyData(VOBJ_GetWindow(lbox), KEV_AUTO_TAB, &tab);
+    intptr_t record[2] = {reinterpret_cast<intptr_t>(key), backwards};
+    RES_NotifyData(VOBJ_GetWindow(lbox), KEV_AUTO_TAB, record);
     if (main) CWIN_SetAutoTabInProgressFlag(main, 0);
 }
 
@@ -33,11 +34,11 @@ int ListFocusKeyProc(void* lbox) {
     void* next = CLBOX_GetFocusChangeNextKey();
     void* prev = CLBOX_GetFocusChangePrevKey();
     if (next && KEY_Match(next)) {
-        S_LeaveGrid(lbox, 0);
+        S_LeaveGrid(lbox, next, 0);
         return 1;
     }
     if (prev && KEY_Match(prev)) {
-        S_LeaveGrid(lbox, 1);
+        S_LeaveGrid(lbox, prev, 1);
         return 1;
     }
     if (!LBOX_IsEditorOpen(lbox) && EVT_GetKey() == KEY_CODE_TAB) {

@@ -1,5 +1,6 @@
 // Buttons: push, picture, default, check and radio buttons with their text and checked state.
 #include "platform/kit/internal.h"
+#include "platform/kit/person.h"
 
 #include <cstdlib>
 #include <string>
@@ -127,6 +128,7 @@ void BUT_Press(void* button) {
         BUT_SetChecked(button, 1);
     else if (kind == BUT_KIND_CHECK)
         BUT_SetChecked(button, !S_Checked(k));
+    kitcore::NoteButtonPress(k);
     RES_Notify(button, KEV_PRESS);
 }
 

@@ -267,6 +267,7 @@ int MENU_Popup(void* menu, void* /*owner*/) {
     k->choiceId = 0;
     kitcore::ReportPendingChange(nullptr);
     if (!kitcore::IsLive(menu)) return 0;
+    kitcore::NotePopup();
     RES_Notify(menu, KEV_MENU_DROP);
     bool had = false;
     int id = kitcore::TakeQueuedPopup(&had);

@@ -101,6 +101,20 @@ void ClearSelectedText(KitObject* k);
 // must hold what the kit's text edit makes of them; a mismatch is journaled as an error. The
 // fields keep their texts. Answers how many fields were checked.
 int CheckTyping(KitObject* window);
+// The window worked with the keyboard alone (crawl_keys.cpp): Tab and Shift+Tab round its
+// controls, the keys of its lists, trees, choice boxes and notebooks, Shift+F10 where a right
+// click opens a pop-up menu. Findings are journaled as "keys <window> <control>: ...".
+void CheckKeys(KitObject* window);
+// Escape in the window: it cancels, or does nothing where the window has no Cancel; it never
+// presses OK (a finding "keys <window> -: escape ..."). The window may be gone after it.
+void CheckEscape(KitObject* window);
+// Every editable text field of the window filled to its length with 2-, 3- and 4-byte UTF-8
+// characters (crawl_text.cpp); findings as "text <window> <field>: ...". Answers how many
+// fields were checked; they keep their texts.
+int CheckText(KitObject* window);
+// What the crawl's checks watch: a pop-up menu opened (MENU_Popup), a button pressed (BUT_Press).
+void NotePopup();
+void NoteButtonPress(KitObject* button);
 
 // The shortest dotted name the script's lookup resolves to the object of the window, or "".
 std::string ScriptPath(KitObject* window, KitObject* target);
@@ -143,6 +157,9 @@ void DropAtRelease(KitObject* pressed, int x, int y);
 // the object or of a tree node's label (at the widget's corner when it is not drawn): `type` and
 // `node` click so.
 void ClickAsPerson(KitObject* k);
+// A person's right click at the widget: a list's current row (else its first), a tree's focus
+// node (else its first), any other widget's drawn centre.
+void RightClickAsPerson(KitObject* k);
 void ClickNodeAsPerson(KitObject* tree, TVIEW_Node* node);
 
 // The script verb that gives the same events as a click on a hit ("click W.L 2 1", "toolbar

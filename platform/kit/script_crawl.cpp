@@ -2,8 +2,10 @@
 // a person exploring the program would, and closes every window each command brought up before
 // the next. While it runs, nothing is taken from the rest of the script: a dialog that waits for
 // input is left through its Cancel button, an alert is answered Cancel (else No, else its
-// default), and a window closed by the crawl answers No to keeping changes. Every step is
-// journaled ("crawl ..."), errors as the kit journals them, so a test reads what was walked.
+// default), and a window closed by the crawl answers No to keeping changes. Every window met is
+// first worked as a person's keyboard works it (CheckKeys, CheckText, CheckTyping) and, before the
+// crawl closes it, gets Escape (CheckEscape). Every step is journaled ("crawl ..."), errors and
+// findings as the kit journals them, so a test reads what was walked.
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -66,6 +68,21 @@ void S_Drain() {
     }
 }
 
+// A window's properties as a person meets them: its keys, its fields' non-ASCII text and typing,
+// for it and the child windows inside it.
+void S_CheckWindow(KitObject* window) {
+    std::set<KitObject*> children;
+    S_CrawlWindows(window, children);
+    std::vector<Kept> all{window};
+    for (KitObject* child : children) all.push_back(child);
+    for (KitObject* w : all) {
+        if (!w || !IsLive(w->self)) continue;
+        CheckKeys(w);
+        if (IsLive(w->self)) CheckText(w);
+    }
+    if (IsLive(window->self)) CheckTyping(window);
+}
+
 // Closes the windows that were not open before, the newest first.
 void S_CloseNew(const std::set<KitObject*>& before) {
     g_phase = CrawlPhase::Closing;
@@ -77,7 +94,10 @@ void S_CloseNew(const std::set<KitObject*>& before) {
         std::reverse(fresh.begin(), fresh.end());
         for (KitObject* w : fresh) {
             if (!IsLive(w->self)) continue;
-            if (round == 0) CheckTyping(w);   // a person's keys in its fields, before it goes
+            if (round == 0) {   // a person's keys, before it goes; then Escape, which may close it
+                S_CheckWindow(w);
+                if (IsLive(w->self)) CheckEscape(w);
+            }
             if (!IsLive(w->self)) continue;
             kit::JournalLine("crawl close " + w->name);
             Guarded("crawl", [&] { UserClose(w->self); });
@@ -104,7 +124,8 @@ bool C_Crawl(const ScriptCall& c) {
     std::vector<CrawlItem> items;
     S_Collect(bar, "", items, 0);
     g_phase = CrawlPhase::Command;
-    CheckTyping(k);
+    S_CheckWindow(k);
+    if (!IsLive(window)) return c.Fail(c.words[1] + " went while its keys were checked");
     int chosen = 0;
     for (const CrawlItem& item : items) {
         if (!IsLive(window)) {
@@ -128,7 +149,10 @@ bool C_Crawl(const ScriptCall& c) {
         std::set<KitObject*> children;
         if (IsLive(window)) S_CrawlWindows(k, children);
         for (KitObject* child : children)
-            if (!childrenBefore.count(child) && IsLive(child->self)) CheckTyping(child);
+            if (!childrenBefore.count(child) && IsLive(child->self)) {
+                S_CheckWindow(child);
+                if (IsLive(child->self)) CheckEscape(child);
+            }
         S_CloseNew(before);
     }
     g_phase = CrawlPhase::None;
@@ -138,6 +162,17 @@ bool C_Crawl(const ScriptCall& c) {
 }
 
 const ScriptCommandRegistrar kCrawl("crawl", &C_Crawl, "crawl W [skip id...]");
+
+// "checks W": the checks the crawl makes of every window it meets, for a window a script opened.
+bool C_Checks(const ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!CLASS_IsSubclass(k->cls, WIN_Class())) return c.Fail(c.words[1] + " is not a window");
+    S_CheckWindow(k);
+    return true;
+}
+
+const ScriptCommandRegistrar kChecks("checks", &C_Checks, "checks W");
 
 bool S_IsCancelButton(KitObject* o) {
     if (!o || !IsLive(o->self) || !(CLASS_IsSubclass(o->cls, BUT_ClassB()) || CLASS_IsSubclass(o->cls, BUT_ClassD()))) return false;

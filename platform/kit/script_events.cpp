@@ -194,6 +194,18 @@ namespace kitcore {
 
 void ClickAsPerson(KitObject* k) { S_Click(k, S_Spot{}, 1, false, 0); }
 
+void RightClickAsPerson(KitObject* k) {
+    S_Spot spot;
+    if (CLASS_IsSubclass(k->cls, LBOX_Class()) && LBOX_GetNRows(k->self) > 0) {
+        spot.row = std::max(1, std::min(LBOX_GetCurRow(k->self), LBOX_GetNRows(k->self)));
+        spot.col = 1;
+    } else if (CLASS_IsSubclass(k->cls, TVIEW_Class())) {
+        spot.node = TVIEW_GetFocusNode(k->self);
+        if (!spot.node) spot.node = TVIEW_GetRelative(k->self, TVIEW_GetRoot(k->self), TVIEW_FIRST_CHILD, 0);
+    }
+    S_Click(k, spot, 3, false, 0);
+}
+
 void ClickNodeAsPerson(KitObject* tree, TVIEW_Node* node) {
     S_Spot spot;
     spot.node = node;

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -62,10 +63,10 @@ const char* const kNotesId =
 // demo's application FIN has no dictionary built: effective dates and ghost ledgers say which file
 // is missing.
 const char* const kOverseerWalk =
-    "typing Shell\npress Shell.REGISTER\ntyping AppReg\npress AppReg.ADD\ntyping DictEdit\npress DictEdit.CANCEL\n"
-    "press AppReg.EDIT\ntyping DictEdit\npress DictEdit.CANCEL\npress AppReg.READCFG\nfile cancel\npress AppReg.CLOSE\n"
-    "press Shell.DOWNLOAD\ntyping Win1\npress Win1.OK\ntyping TableSelect\npress TableSelect.CANCEL\n"
-    "press Shell.BUILD\npress Win1.OK\ntyping DictBuild\npress DictBuild.CLOSE\n"
+    "checks Shell\npress Shell.REGISTER\nchecks AppReg\npress AppReg.ADD\nchecks DictEdit\npress DictEdit.CANCEL\n"
+    "press AppReg.EDIT\nchecks DictEdit\npress DictEdit.CANCEL\npress AppReg.READCFG\nfile cancel\npress AppReg.CLOSE\n"
+    "press Shell.DOWNLOAD\nchecks Win1\npress Win1.OK\nchecks TableSelect\npress TableSelect.CANCEL\n"
+    "press Shell.BUILD\npress Win1.OK\nchecks DictBuild\npress DictBuild.CLOSE\n"
     "press Shell.EFFDATE\npress Win1.OK\n"
     "press Shell.GHOST\npress Win1.OK\n";
 
@@ -73,7 +74,7 @@ const char* const kOverseerWalk =
 // there, kept and left, and the module's edits, saved and loaded again; then the resource choosers
 // on the demo's invoice and vendor item libraries.
 const char* const kPanelforgeWalk =
-    "typing ResEditor\nredit open VEND.Win1\nredit ok\nredit open VEND.VEND_REC\nredit cancel\nredit open VEND.ItemCol\nredit ok\n"
+    "checks ResEditor\nredit open VEND.Win1\nredit ok\nredit open VEND.VEND_REC\nredit cancel\nredit open VEND.ItemCol\nredit ok\n"
     "redit open VEND.Win1.Lines_LBOX\nredit cancel\nredit open VEND.Win1.Header.VEND_NUM\nredit cancel\n"
     "redit add VEND NewSpec FldSp\nredit open VEND.NewSpec\nredit cancel\nredit copy VEND.ItemCol ItemCopy\n"
     "redit rename VEND.ItemCopy ItemCol2\nredit replace VEND.ItemCol2 VEND.PriceCol\nredit delete VEND.ItemCol2\n"
@@ -93,14 +94,14 @@ std::string GoToWalk() {
     // A window opened inside the desktop is the main panel's second window, after the navigator.
     const std::string child = "close Win1.Panel.Win1#2\n";
     // Each window's text fields get a person's keys first (typing).
-    const std::string typed = "typing Win1\n";
+    const std::string typed = "checks Win1\n";
     // A document window's own menu bar is crawled too, but for closing the document, all windows or
     // the desktop.
     const std::string documentMenu = "crawl Win1 skip 2039 65407 3001\n";
     const std::map<char, std::string> leave = {
         {'T', typed + child}, {'S', typed + child}, {'L', typed + child}, {'O', typed},
-        {'P', "typing DocSelection\nclose DocSelection\n"}, {'Q', "typing DocSelection\nclose DocSelection\n"},
-        {'R', "typing TranSel_NoFend\nclose TranSel_NoFend\n"},
+        {'P', "checks DocSelection\nclose DocSelection\n"}, {'Q', "checks DocSelection\nclose DocSelection\n"},
+        {'R', "checks TranSel_NoFend\nclose TranSel_NoFend\n"},
         {'D', typed + "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n" + typed + documentMenu + child}};
     std::string walk, list, text;
     bool first = true;   // the first list is the one the Go To node itself shows
@@ -172,6 +173,81 @@ struct KnownLayout {
 
 const std::vector<KnownLayout> kKnownLayout = {
 };
+
+// Keyboard and text findings ("keys <window> <control>: <check> ..." and "text <window> <field>:
+// ..."), matched by the start of the line. Two tables: findings that other work under way mends
+// (the fault it waits for, in words; delete the entry when the crawl prints it as no longer met),
+// and exceptions, where the window's own keys are meant to differ (the reason, in words).
+struct KnownFinding {
+    const char* program;
+    const char* window;   // "<module>.<name>" as the finding names it
+    const char* check;    // the finding's check: its words after "<control>: "
+    const char* reason;   // the fault it waits for, or why the window differs
+};
+
+// The faults the kit's keys still have (work under way mends them). Each line of kKnownKeys waits
+// for one of them; delete a line once the crawl prints it as no longer met.
+const char* const kPopup = "Shift+F10 does not open the pop-up menu a right click opens";
+const char* const kListKeys = "the list keys move the focus frame, not the selection";
+const char* const kChoiceKeys = "Down and Up do not choose in a choice box";
+const char* const kTabKept = "the control keeps Tab: Tab and Shift+Tab never leave it";
+const char* const kHiddenPages = "Tab walks into the controls of hidden notebook pages";
+const char* const kPageKeys = "Ctrl+Page Down and Ctrl+Page Up do not turn the notebook page";
+const char* const kGridCtrlTab = "Ctrl+Tab out of the listing grid skips the first field";
+
+// KNOWN FINDINGS, waiting for the mends named.
+const std::vector<KnownFinding> kKnownKeys = {
+    {"annexd", "annexd.Win1", "down", kChoiceKeys},
+    {"annexd", "annexd.Win1", "shift+f10", kPopup},
+    {"annexdesk", "annexdesk.Win1", "down", kChoiceKeys},
+    {"formsmith", "Utils.DrcbWin", "down", kChoiceKeys},
+    {"hldesk", "DocSel.DocSelection", "shift+f10", kPopup},
+    {"hldesk", "HELP.Win1", "down", kListKeys},
+    {"hldesk", "HLNAV.Win1", "shift+f10", kPopup},
+    {"hldesk", "HLNAV.Win1", "tab stays", kTabKept},
+    {"hldesk", "INV.Win1", "shift+f10", kPopup},
+    {"hldesk", "PAYM.Win1", "shift+f10", kPopup},
+    {"hldesk", "SUSE.Win1", "down", kListKeys},
+    {"hldesk", "SUSE.Win1", "shift+f10", kPopup},
+    {"hldesk", "SUSF.Win1", "down", kListKeys},
+    {"hldesk", "SUSF.Win1", "shift+f10", kPopup},
+    {"hldesk", "SUSF.Win1", "tab", kGridCtrlTab},
+    {"hldesk", "TBarNB.CustToolbarWin", "tab lands", kHiddenPages},
+    {"hldesk", "TBarNB.CustToolbarWin", "ctrl+page down", kPageKeys},
+    {"hldesk", "Todo.Win1", "page up", kListKeys},
+    {"hldesk", "Todo.Win1", "tab stays", kTabKept},
+    {"hldesk", "TranSel.TranSel_NoFend", "down", kChoiceKeys},
+    {"hldesk", "TranSel.TranSel_NoFend", "shift+f10", kPopup},
+    {"hldesk", "VEND.Win1", "down", kListKeys},
+    {"hldesk", "VEND.Win1", "shift+f10", kPopup},
+    {"hldesk", "VENDLIST.Win1", "down", kListKeys},
+    {"hldesk", "VITM.Win1", "down", kListKeys},
+    {"hldesk", "VITM.Win1", "shift+f10", kPopup},
+    {"hldesk", "VTRN.Win1", "down", kListKeys},
+    {"hldesk", "VTRN.Win1", "shift+f10", kPopup},
+    {"relayd", "relayd.Win1", "tab lands", kHiddenPages},
+    {"relayd", "relayd.Win1", "down", kChoiceKeys},
+    {"relayd", "relayd.Win1", "ctrl+page down", kPageKeys},
+};
+
+// The window's own keys differ on purpose.
+const std::vector<KnownFinding> kKeyExceptions = {
+};
+
+const KnownFinding* KnownKeyFinding(const std::string& program, const std::string& line) {
+    for (const auto* table : {&kKnownKeys, &kKeyExceptions})
+        for (const KnownFinding& known : *table) {
+            size_t at = line.find(' ') + 1;   // after "keys " or "text "
+            if (program != known.program || line.compare(at, std::strlen(known.window), known.window) != 0) continue;
+            at += std::strlen(known.window);
+            size_t check = line.find(": ", at);
+            if (line[at] == ' ' && check != std::string::npos && line.compare(check + 2, std::strlen(known.check), known.check) == 0)
+                return &known;
+        }
+    return nullptr;
+}
+
+bool KeysFinding(const std::string& line) { return line.rfind("keys ", 0) == 0 || line.rfind("text ", 0) == 0; }
 
 // The next name of a layout line from `at`: a quoted text, or the characters up to `stop`.
 bool NextName(const std::string& line, size_t& at, char stop, std::string* name) {
@@ -307,6 +383,7 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
         EXPECT_NE(walked.find(*p.commands ? "note walked " : "crawl done"), std::string::npos) << walked;
     }
     std::set<const KnownLayout*> seen;
+    std::set<const KnownFinding*> seenKeys;
     std::istringstream all(walked + "\n" + output);
     for (std::string line; std::getline(all, line);) {
         // A click map line: a person's click at a widget's drawn centre lands elsewhere.
@@ -315,6 +392,11 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
                    MissingPiece(line) || line.find("AddressSanitizer") != std::string::npos ||
                    line.find("runtime error") != std::string::npos;
         if (bad && !Known(p.name, line)) ADD_FAILURE() << p.name << ": " << line;
+        if (KeysFinding(line)) {
+            if (const KnownFinding* known = KnownKeyFinding(p.name, line)) seenKeys.insert(known);
+            else ADD_FAILURE() << p.name << ": " << line;
+            continue;
+        }
         std::string window, kind;
         if (!LayoutFinding(line, &window, &kind)) continue;
         if (const KnownLayout* known = KnownLayoutFinding(p.name, window, kind)) seen.insert(known);
@@ -324,6 +406,9 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
     for (const KnownLayout& known : kKnownLayout)
         if (p.name == std::string(known.program) && !seen.count(&known))
             std::printf("known layout finding no longer met: %s %s (issue %d)\n", known.window, known.kind, known.issue);
+    for (const KnownFinding& known : kKnownKeys)
+        if (p.name == std::string(known.program) && !seenKeys.count(&known))
+            std::printf("known finding no longer met: %s %s (%s)\n", known.window, known.check, known.reason);
     for (const std::string& line : ClosedAsOpened(walked))
         ADD_FAILURE() << p.name << ": closed before it was drawn: " << line;
     EXPECT_NE(walked.find("picture "), std::string::npos) << p.name << " drew no window";
