@@ -78,7 +78,7 @@ endfunction()
 # processors around them instead of leaving the long ones to run alone at the end: a fresh build
 # has no timings of earlier runs. hl_test_cost(name) marks a test of this list, in the directory
 # that declares it.
-set(HL_LONG_TESTS smoke_tests.fluxbox smoke_tests.openbox smoke_tests save_roads_tests save_roads_tests.1
+set(HL_LONG_TESTS smoke_tests.fluxbox smoke_tests.openbox smoke_tests smoke_tests.allday save_roads_tests save_roads_tests.1
     save_roads_tests.2 save_roads_tests.3 rulepad_e2e_tests kit_display_tests comm_parley_multi_tests dkl_tests
     hldesk_e2e_tests pst_notes_tests fsp_program_tests hldesk_tools_tests hldesk_shell_tests fsm_tests fsm_tests.Shuffled)
 function(hl_test_cost name)

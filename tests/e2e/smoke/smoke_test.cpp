@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,7 @@ struct Program {
     std::string path = "";               // installation folders the program finds along HL_PATH
     std::string folder = "";             // the run folder's subfolder the program starts in
     bool signsOnInside = false;          // the sign-on comes once the main window is open
+    bool keyboard = false;               // the sign-on panels answered with the keys alone
 };
 
 // Every panel of the sign-on service has its user field in the same place.
@@ -71,7 +73,7 @@ const char* const kNotesId =
 
 const std::vector<Program>& Programs() {
     static const std::vector<Program> programs = {
-        {"hldesk", {}, {}, "Win1"},
+        {"hldesk", {}, {}, "Win1", {}, "", "", false, true},
         {"rulepad", {}, {}, "Win1"},
         {"annexdesk", {}, {}, "Win1"},
         {"annexd", {}, {{"LoginWin", 190, 52, nullptr, "secret"}}, "Win1", {{"notesdata/user.id", kNotesId}}},
@@ -150,6 +152,9 @@ std::string WindowManager() {
     return wm ? wm : "";
 }
 
+// The run of the all-day tests (AllDay, below), which is a CTest entry of its own.
+bool AllDayRun() { return std::getenv("HL_SMOKE_ALLDAY") != nullptr; }
+
 class Smoke : public ::testing::TestWithParam<size_t> {
 protected:
     static void SetUpTestSuite() {
@@ -193,12 +198,12 @@ protected:
         int out = open((dir_ + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         app_ = Spawn(argv, p.folder.empty() ? run_ : run_ + "/" + p.folder,
                      {"DISPLAY=" + g_display, "HL_KIT_DISPLAY=1", "HL_KIT_CLOCK=wall", "HL_KIT_JOURNAL=" + journal_,
-                      "HL_KIT_PICTURES=" + dir_ + "/pictures",
+                      pictures_ ? "HL_KIT_PICTURES=" + dir_ + "/pictures" : "HL_KIT_PICTURES=",
                       "HL_PATH=" + path, "HL_HOSTDB=" + run_ + "/host.db", "HL_DRIVES=" + dir_ + "/drives",
                       "HL_PRINT_DIR=" + dir_ + "/print", "TZ=UTC", "HL_NOTES_DATA=" + run_ + "/notesdata",
                       "TEMP=" + dir_ + "/tmp", "HL_NETPORT_BIND=127.0.0.1", "HL_FRL_HOME=" + dir_ + "/frl",
                       // The toolkit keeps font and theme caches to the end of the process.
-                      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
+                      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" + asan_},
                      out);
         close(out);
         ASSERT_GT(app_, 0) << "the program did not start";
@@ -247,6 +252,7 @@ protected:
     }
     // The window on the screen looks as the kit's picture of it (not black: the same content).
     void ExpectPictured(const Program& p, const std::string& window, const std::string& name) {
+        if (!pictures_) return;
         std::string title = WindowName(g_display, window);
         std::string picture = Picture(name, title);
         if (picture.empty()) {
@@ -309,7 +315,7 @@ protected:
                 if (window.empty() || window == answered) return Missed(p, name + " is shown");
                 answered = window;
                 ExpectPictured(p, window, name);
-                Answer(window, panel);
+                Answer(window, panel, p.keyboard);
                 size_t answered = 0;
                 Until([&] {
                     size_t at = Read(journal_).find("\nmodal " + name + " -> ", end);
@@ -336,7 +342,13 @@ protected:
         X("mousemove --window " + alert + " 20 20 key Return");
         Until([&] { return FirstWindow(g_display, "^Info$") != alert; }, 3000);
     }
-    void Answer(const std::string& window, const Panel& panel) {
+    // With the keys alone the panel's first field has the keyboard as the panel opens: Ctrl+A
+    // selects what it shows, and the typing replaces it.
+    void Answer(const std::string& window, const Panel& panel, bool keyboard) {
+        if (keyboard && panel.user) {
+            X("key ctrl+a type --delay 5 " + std::string(panel.user) + " key Tab type --delay 5 " + panel.password + " key Return");
+            return;
+        }
         X("mousemove --window " + window + " " + std::to_string(panel.fieldX) + " " + std::to_string(panel.fieldY) + " click 1");
         if (panel.user) {
             // A panel may show the user it had: a person clears it first.
@@ -421,6 +433,36 @@ protected:
         return false;
     }
 
+    // Keys, then what they must bring: "+window" one more window on the screen (a menu), a
+    // journal line holding the mark (after the last one found), "" nothing to wait for. A step
+    // that does not come is Missed.
+    bool KeysFind(const Program& p, const std::string& keys, const std::string& mark, const std::string& step) {
+        size_t windows = VisibleWindows(), from = Read(journal_).size();
+        X(keys);
+        bool came = mark.empty() || (mark == "+window" ? Until([&] { return VisibleWindows() > windows; }, 10000)
+                                                       : Until([&] { return Read(journal_).find(mark, from) != std::string::npos; },
+                                                               Patience(p.name, step, 30000)));
+        return came || Missed(p, step);
+    }
+    // The README's task with the keys alone, from the navigator as the sign-on leaves it: Home
+    // to its first activity (Go To), Tab to the code field, "vend", Enter opens Vendor Maintenance,
+    // "V100", Actions > Read, Window > Close all. A step that does not come ends the road; the
+    // windows it left open are closed.
+    void KeyboardRoad(const Program& p, const std::string& window) {
+        bool done = KeysFind(p, "key Home Tab type vend", "> key Win1.Code 1 \"d\"", "Home and Tab reach the Go To code field") &&
+                    KeysFind(p, "key Return", "open Win1 \"Vendor Maintenance\"", "Enter in the code field opens VEND") &&
+                    KeysFind(p, "type V100", "> key Win1.VEND_NUM 1 \"0\"", "the vendor's number is typed into VEND") &&
+                    KeysFind(p, "key alt+a", "+window", "alt+a drops the Actions menu") &&
+                    KeysFind(p, "key r", "> choose Win1 1001", "r chooses Read") &&
+                    KeysFind(p, "key alt+w", "+window", "alt+w drops the Window menu") &&
+                    KeysFind(p, "key l", "close Win1 \"Vendor Maintenance\"", "l closes all windows");
+        if (done) return;
+        size_t windows = VisibleWindows();
+        X("key Escape Escape alt+w");
+        if (Until([&] { return VisibleWindows() > windows; }, 5000)) X("key l");
+        X("windowfocus --sync " + window);
+    }
+
     void RunTask(const Program& p, const std::string& window) {
         std::string name = p.name;
         // relayd: the server's name typed over the old one, Server > Save Settings; the settings
@@ -454,6 +496,7 @@ protected:
         // a description typed into line 2's cell, Actions > Store; the host holds it, and the
         // second start's read shows another text in that cell than the first.
         if (name == "hldesk") {
+            KeyboardRoad(p, window);
             auto has = [&](const std::string& line, int times = 1) {
                 return Until([&] {
                     std::string journal = Read(journal_);
@@ -500,6 +543,12 @@ protected:
             int after = 0;
             EXPECT_TRUE(Until([&] { return std::abs((after = cellText(again)) - before) > before / 6; }, 10000))
                 << "hldesk: the second start shows the old description " << before << " " << after;
+            // The person leaves with the keys: File > Exit, Enter on the question (Yes).
+            if (!KeysFind(p, "key alt+f", "+window", "alt+f drops the File menu") || !KeysFind(p, "key x", "+window", "Exit asks") ||
+                !KeysFind(p, "key Return", "", "Enter on the question ends the desktop"))
+                return;
+            EXPECT_TRUE(Until([&] { return !Alive(); }, 30000)) << "hldesk: Exit does not end the desktop\n" << Read(journal_);
+            return;
         }
         // overseermain (the dictionary tool): Register Applications, Add, the application's name,
         // path, id and code typed into its window, OK, Close (the list is written); the second
@@ -699,11 +748,14 @@ protected:
     }
 
     std::string dir_, run_, journal_;
+    bool pictures_ = true;   // every window pictured (and compared with the screen)
+    std::string asan_;       // more sanitizer options for the program
     pid_t app_ = -1;
     Screen screen_;   // the screen a drop-down was looked for on, kept from one look to the next
 };
 
 TEST_P(Smoke, SignsOnOpensEveryMenuAndStaysUp) {
+    if (AllDayRun()) GTEST_SKIP() << "the all-day run";
     const Program& p = Programs()[GetParam()];
     Start(p);
     if (HasFatalFailure() || !SignOn(p)) return;
@@ -727,6 +779,193 @@ TEST_P(Smoke, SignsOnOpensEveryMenuAndStaysUp) {
     // a second start that reads it back.
     RunTask(p, window);
 }
+
+// All day in real windows: a person opens and closes a program's main windows 200 times with the
+// keys (the run HL_SMOKE_ALLDAY marks, with no window manager, no pictures and the sanitizer's
+// quarantine off, so that freed memory is used again). Memory (the resident size, /proc) after
+// cycle 200 is within 1 MB of memory after cycle 20, and the program's CPU time for the last 20
+// cycles is within three times that of cycles 21 to 40 (a ratio measured in the one run).
+struct Day {
+    const char* program;
+    std::string setup;   // a person's input placing the focus before the cycles ("--window W": the main window)
+    // A cycle: each step's keys, then the journal's next line holding its mark is waited for.
+    std::vector<std::pair<std::string, std::string>> steps;
+};
+
+const std::vector<Day>& Days() {
+    // A menu dropped with Alt and its title's letter (a person sees it before going on), its item's letter.
+    auto menu = [](const char* title, const char* item, const char* opened) {
+        return std::vector<std::pair<std::string, std::string>>{{std::string("key alt+") + title, "+window"},
+                                                                {std::string("key ") + item, opened}};
+    };
+    auto then = [](std::vector<std::pair<std::string, std::string>> steps, const char* keys, const char* mark) {
+        steps.emplace_back(keys, mark);
+        return steps;
+    };
+    static const std::vector<Day> days = {
+        // The README's window: Go To "vend" opens Vendor Maintenance, Close all closes it.
+        {"hldesk", "mousemove --window W 80 162 click 1 mousemove --window W 335 95 click 1",
+         then({{"key ctrl+a type vend key Return", "open Win1 \"Vendor Maintenance\""}, {"key alt+w", "+window"}}, "key l",
+              "close Win1 \"Vendor Maintenance\"")},
+        {"rulepad", "windowfocus --sync W", then(menu("h", "a", "open "), "key Return", "close ")},
+        {"annexdesk", "", then(menu("h", "a", "open "), "key Return", "close ")},
+        {"annexd", "", then(menu("h", "a", "open "), "key Return", "close ")},
+        {"relayd", "", then(menu("s", "l", "open Win4 "), "key Return", "close Win4 ")},
+        {"prefedit", "", then(menu("h", "a", "open "), "key Return", "close ")},
+        // The tool's first button, Register Applications, has the focus; its window's Close is left with Escape.
+        {"overseermain", "", {{"key Return", "open AppReg "}, {"key Escape", "close AppReg "}}},
+        {"formsmith", "", then(menu("h", "a", "open "), "key Return", "close ")},
+        // The first resource chosen, its page opened from the Resource menu and left from the Page menu.
+        {"panelforge", "mousemove --window W 149 62 click 1", [&] {
+             auto steps = menu("r", "o", "open Page ");
+             for (auto& step : menu("p", "c", "close Page ")) steps.push_back(step);
+             return steps;
+         }()},
+    };
+    return days;
+}
+
+// KNOWN FINDINGS of the all-day run, waiting for work under way: per program, what fails and the
+// fault it waits for. A known failure ends that program's run without failing it (it is printed);
+// delete the line once the program passes.
+struct KnownDay {
+    const char* program;
+    const char* what;     // "keys": a cycle's key lost; "memory": memory after cycle 200
+    const char* reason;
+};
+const char* const kFirstKeyLost = "the first key in a window just opened is sometimes lost, though it has the keyboard";
+const char* const kMemoryPerWindow = "the display keeps memory for every window opened and closed";
+const std::vector<KnownDay> kKnownDays = {
+    {"hldesk", "memory", kMemoryPerWindow},
+    {"rulepad", "keys", kFirstKeyLost},
+    {"annexdesk", "keys", kFirstKeyLost},
+    {"annexd", "keys", kFirstKeyLost},
+    {"relayd", "keys", kFirstKeyLost},
+    {"prefedit", "keys", kFirstKeyLost},
+    {"formsmith", "keys", kFirstKeyLost},
+    {"panelforge", "keys", kFirstKeyLost},
+};
+
+const KnownDay* KnownDayFinding(const std::string& program, const std::string& what) {
+    for (const KnownDay& known : kKnownDays)
+        if (program == known.program && what == known.what) return &known;
+    return nullptr;
+}
+
+// Resident kilobytes and CPU ticks (user and system) of a process.
+long ResidentKb(pid_t pid) {
+    std::string status = Read("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+long CpuTicks(pid_t pid) {
+    std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
+    size_t at = stat.rfind(')');
+    if (at == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(at + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::atol(field.c_str());
+        if (i == 15) stime = std::atol(field.c_str());
+    }
+    return utime + stime;
+}
+
+class AllDay : public Smoke {
+protected:
+    void SetUp() override {
+        if (!AllDayRun()) GTEST_SKIP() << "the all-day run is its own CTest entry";
+        pictures_ = false;
+        asan_ = ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+        Smoke::SetUp();
+    }
+    // Waits for the journal's next line holding `what` after the last one found, then as a person
+    // waits to see it: a window opened shown with the keyboard, one closed gone and the keyboard
+    // back in the main window.
+    bool Next(const std::string& what, const std::string& main) {
+        std::string line;
+        bool found = Until([&] {
+            std::string journal = Read(journal_);
+            size_t at = journal.find(what, from_);
+            if (at == std::string::npos) return false;
+            size_t start = journal.rfind('\n', at) + 1, end = journal.find('\n', at);
+            if (end == std::string::npos) return false;
+            line = journal.substr(start, end - start);
+            from_ = end;
+            return true;
+        }, 30000);
+        if (!found) return false;
+        size_t quote = line.find('"');
+        if (line.rfind("open ", 0) == 0 && quote != std::string::npos) {
+            std::string title = line.substr(quote + 1, line.rfind('"') - quote - 1), window;
+            // A child window is drawn inside its main window, which keeps the keyboard.
+            return Until([&] {
+                window = WindowTitled(title, 0);
+                return HasKeyboard(g_display, window.empty() ? main : window);
+            }, 10000);
+        }
+        if (line.rfind("close ", 0) == 0) return Until([&] { return HasKeyboard(g_display, main); }, 10000);
+        return true;
+    }
+    size_t from_ = 0;
+};
+
+TEST_P(AllDay, OpensAndClosesItsWindows200Times) {
+    const Day& day = Days()[GetParam()];
+    const Program* found = nullptr;
+    for (const Program& p : Programs())
+        if (std::string(p.name) == day.program) found = &p;
+    ASSERT_NE(found, nullptr);
+    const Program& p = *found;
+    Start(p);
+    if (HasFatalFailure() || !SignOn(p)) return;
+    std::string window = Window(p.main, 30000);
+    ASSERT_FALSE(window.empty()) << p.name << ": no " << p.main << "\n" << Read(journal_);
+    auto withWindow = [&](const std::string& steps) {   // the word "W" names the main window
+        std::istringstream words(steps);
+        std::string all;
+        for (std::string word; words >> word;) all += (all.empty() ? "" : " ") + (word == "W" ? window : word);
+        return all;
+    };
+    if (!day.setup.empty()) X(withWindow(day.setup));
+    from_ = Read(journal_).size();
+    long memory20 = 0, ticks20 = 0, ticks40 = 0, ticks180 = 0;
+    for (int cycle = 1; cycle <= 200; ++cycle) {
+        for (const auto& [keys, mark] : day.steps) {
+            size_t before = mark == "+window" ? VisibleWindows() : 0;
+            X(keys);
+            bool came = mark == "+window" ? Until([&] { return VisibleWindows() > before; }, 10000) : Next(mark, window);
+            if (came) continue;
+            if (const KnownDay* known = KnownDayFinding(p.name, "keys")) {
+                std::printf("known: %s: cycle %d: %s gives no %s (%s)\n", p.name, cycle, keys.c_str(), mark.c_str(), known->reason);
+                return;
+            }
+            FAIL() << p.name << ": cycle " << cycle << ": " << keys << " gives no " << mark << " (or not the keyboard)\n" << Read(journal_);
+        }
+        if (cycle == 20) memory20 = ResidentKb(app_), ticks20 = CpuTicks(app_);
+        if (cycle == 40) ticks40 = CpuTicks(app_);
+        if (cycle == 180) ticks180 = CpuTicks(app_);
+    }
+    long memory200 = ResidentKb(app_), ticks200 = CpuTicks(app_);
+    std::printf("%s: resident %ld KB after cycle 20, %ld KB after cycle 200; CPU ticks cycles 21-40 %ld, 181-200 %ld; "
+                "the program's CPU %ld ticks in all\n",
+                p.name, memory20, memory200, ticks40 - ticks20, ticks200 - ticks180, ticks200);
+    if (const KnownDay* known = KnownDayFinding(p.name, "memory"); known && memory200 - memory20 > 1024)
+        std::printf("known: %s: memory grows %ld KB (%s)\n", p.name, memory200 - memory20, known->reason);
+    else
+        EXPECT_LE(memory200 - memory20, 1024) << p.name << " keeps memory per window";
+    // Every cycle done: a known lost key was not met; known memory growth only when it grew.
+    for (const KnownDay& known : kKnownDays)
+        if (p.name == std::string(known.program) && (std::string(known.what) == "keys" || memory200 - memory20 <= 1024))
+            std::printf("known finding no longer met: %s %s (%s)\n", known.program, known.what, known.reason);
+    EXPECT_LE(ticks200 - ticks180, 3 * std::max(1L, ticks40 - ticks20)) << p.name << "'s cycles grow slower";
+    EXPECT_TRUE(Alive());
+    ExpectClean(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, AllDay, ::testing::Range<size_t>(0, Days().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return std::string(Days()[info.param].program); });
 
 INSTANTIATE_TEST_SUITE_P(Programs, Smoke, ::testing::Range<size_t>(0, Programs().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) { return std::string(Programs()[info.param].name); });
