@@ -535,7 +535,7 @@ protected:
             std::string again = StartAgain(p);
             if (again.empty()) return;
             ASSERT_FALSE(registration(again).empty()) << Read(journal_);
-            // The journal holds the first start's picture too: wait for one that lists the new entry.
+            // The second start's picture comes as its window is drawn: wait for one that lists the entry.
             int after = 0;
             EXPECT_TRUE(Until([&] { return (after = PicturedText("AppReg", 12, 32, 508, 228)) > before + 10; }, 10000))
                 << "overseermain: the second start lists nothing new " << before << " " << after;
