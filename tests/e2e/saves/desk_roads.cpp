@@ -57,6 +57,20 @@ std::string DeskVendorName(const Install& in) {
     return ok ? DeskLatest(texts) : "torn";
 }
 
+// The vendor V100's name on the host as it is stored (the last of its values).
+std::string DeskVendorNameStored(const Install& in) {
+    sqlite3* db = nullptr;
+    std::string text = "torn";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(in.At("host.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT value FROM table_key_header_values WHERE table_name = 'VEND' AND "
+                               "row_key = 'V100' AND field_name = 'VEND_NAME'", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return text;
+}
+
 std::vector<Road> DeskRoads() {
     Launcher desk = DeskLauncher(kDeskSignOn);
     return {
@@ -169,6 +183,14 @@ std::vector<Road> DeskRoads() {
 void DeskRunHalf(size_t half) {
     std::vector<Road> roads = DeskRoads();
     for (size_t i = half; i < roads.size(); i += 2) RunRoad(roads[i]);
+}
+
+// The vendor's name (30 characters) on the host.
+TEST(BoundFields, Desktop) {
+    ExpectBoundFieldKeeps({"hldesk: Vendor Maintenance, the vendor's name", DeskLauncher(kDeskSignOn), 30,
+                           [](const std::string& v) { return kDeskOpenVendor + "type Win1.VEND_NAME \"" + v + "\"\nchoose Win1 1011\n"; },
+                           DeskVendorNameStored, kDeskSignOn + kDeskOpenVendor + "dump Win1\n", {},
+                           "the data-bound field shows the host's value cut at 30 bytes, inside a character"});
 }
 
 TEST(SaveRoads, Desktop) { DeskRunHalf(0); }

@@ -78,6 +78,13 @@ TEST(SaveRoads, MessageServer) {
              Script("choose Win1 105\ndump Win1\n"), kRelayNotSaved, RelayEmailUser, {"All settings saved"}});
 }
 
+// The server name (64 characters) in the settings file.
+TEST(BoundFields, MessageServer) {
+    ExpectBoundFieldKeeps({"relayd: the server's name", RelayRun, 64,
+                           [](const std::string& v) { return RelayNewName(v) + "choose Win1 105\n"; }, RelayServerName,
+                           "dump Win1\n"});
+}
+
 TEST(SaveRoads, MessageServerExit) {
     RunRoad({"relayd: close with Save Settings on Exit", RelayRun, "*DEMO.INI*", RelayNewName, nullptr, kRelayNotSaved,
              RelayServerName, {"All settings saved"}, "",

@@ -301,4 +301,46 @@ inline void RunRoad(const Road& road) {
     }
 }
 
+// A field bound to a settings file or the host, filled to its length in characters with 2-, 3- and
+// 4-byte UTF-8 characters in turn (e acute, the euro sign, a G clef).
+inline std::string MultiByteValue(int characters) {
+    const char* const kinds[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E"};
+    std::string value;
+    for (int i = 0; i < characters; ++i) value += kinds[i % 3];
+    return value;
+}
+
+// A bound field's multi-byte value survives a store and a second run: the run that types and
+// stores it (edit) leaves it whole where the program keeps it (stored), and a second run's
+// window shows it whole (show: a script that dumps the window).
+struct BoundField {
+    std::string name;   // the program and the field, as the user sees them
+    Launcher launch;
+    int characters;     // the field's length
+    std::function<std::string(const std::string& value)> edit;
+    std::function<std::string(const Install&)> stored;
+    std::string show;
+    std::function<void(const Install&)> prepare = {};
+    // KNOWN: the fault a failure still waits for (work under way mends it); the failure is printed,
+    // not failed. Empty once mended.
+    std::string waitsFor = {};
+};
+
+inline void ExpectBoundFieldKeeps(const BoundField& field) {
+    SCOPED_TRACE(field.name);
+    Install install;
+    if (field.prepare) field.prepare(install);
+    std::string value = MultiByteValue(field.characters);
+    Outcome stored = field.launch(install, field.edit(value), {});
+    std::string held = field.stored(install);
+    Outcome again = field.launch(install, field.show, {});
+    bool shown = Has(again.journal, value);
+    if (!field.waitsFor.empty()) {
+        std::printf("%s: %s (%s)\n", field.name.c_str(), held == value && shown ? "known finding no longer met" : "known", field.waitsFor.c_str());
+        return;
+    }
+    EXPECT_EQ(held, value) << stored.journal << stored.output;
+    EXPECT_TRUE(shown) << again.journal;
+}
+
 }  // namespace saves

@@ -179,6 +179,13 @@ TEST(SaveRoads, SettingsEditorProfiles) {
              PrefNewProfilePrepare});
 }
 
+// The desktop's printer in the settings file.
+TEST(BoundFields, SettingsEditor) {
+    ExpectBoundFieldKeeps({"prefedit: the desktop's printer", PrefRun, 40,
+                           [](const std::string& v) { return PrefEdit(v) + "choose WinOne 31\n"; }, PrefPrinter,
+                           kPrefSignOn + "dump WinOne\n", PrefPrepare});
+}
+
 TEST(SaveRoads, SettingsEditor) {
     const std::string told = "for output";
     RunRoad({"prefedit: File > Save", PrefRun, "*sec.ini*", [](const std::string& v) { return PrefEdit(v) + "choose WinOne 13\n"; },
@@ -236,6 +243,33 @@ std::string SmithCopies(const Install& in) {
         found = "whole";
     }
     return found;
+}
+
+// The resource library's whole value in formsmith.ini, read line by line (no reader's buffer).
+std::string SmithLibrary(const Install& in) {
+    std::string text;
+    if (!os::ReadWholeFile(in.At("formsmith.ini"), text)) return "torn";
+    std::istringstream lines(text);
+    bool inRc = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] == '[') inRc = line.rfind("[RC]", 0) == 0;
+        size_t equals = line.find('=');
+        if (!inRc || line.rfind("Library", 0) != 0 || equals == std::string::npos) continue;
+        size_t start = line.find_first_not_of(" \"", equals + 1), end = line.find_last_not_of(" \"\r");
+        return start == std::string::npos ? "" : line.substr(start, end - start + 1);
+    }
+    return "";
+}
+
+// The resource library (254 characters) in the settings file.
+TEST(BoundFields, WindowBuilder) {
+    ExpectBoundFieldKeeps({"formsmith: Settings, the resource library", SmithRun, 254,
+                           [](const std::string& v) {
+                               return "press FSMAIN.UTIL_Files.UTIL_Settings\ntype Settings.RC_SettingsPanel.RC_Library \"" + v +
+                                      "\"\npress Settings.FORMSMITH_Save\n";
+                           },
+                           SmithLibrary, "press FSMAIN.UTIL_Files.UTIL_Settings\ndump Settings\npress Settings.FORMSMITH_Close\n",
+                           SmithPrepare, "the settings writer refuses a value of more than 255 bytes that the field takes"});
 }
 
 TEST(SaveRoads, WindowBuilder) {

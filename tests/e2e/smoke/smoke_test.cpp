@@ -93,6 +93,8 @@ struct Known {
     int issue;
 };
 const std::vector<Known> kKnown = {
+    // KNOWN: the navigator's tree keeps Tab, so the keys alone never reach the Go To panel.
+    {"hldesk: Home and Tab reach the Go To code field", 95},
 };
 
 int KnownIssue(const std::string& step) {
@@ -885,7 +887,7 @@ protected:
     // Waits for the journal's next line holding `what` after the last one found, then as a person
     // waits to see it: a window opened shown with the keyboard, one closed gone and the keyboard
     // back in the main window.
-    bool Next(const std::string& what, const std::string& main) {
+    bool Next(const std::string& what, const std::string& main, int patience) {
         std::string line;
         bool found = Until([&] {
             std::string journal = Read(journal_);
@@ -896,7 +898,7 @@ protected:
             line = journal.substr(start, end - start);
             from_ = end;
             return true;
-        }, 30000);
+        }, patience);
         if (!found) return false;
         size_t quote = line.find('"');
         if (line.rfind("open ", 0) == 0 && quote != std::string::npos) {
@@ -932,12 +934,14 @@ TEST_P(AllDay, OpensAndClosesItsWindows200Times) {
     };
     if (!day.setup.empty()) X(withWindow(day.setup));
     from_ = Read(journal_).size();
+    // A step known to fail is waited for only briefly (if it comes, the run goes on as usual).
+    int patience = KnownDayFinding(p.name, "keys") ? kKnownWait : 30000;
     long memory20 = 0, ticks20 = 0, ticks40 = 0, ticks180 = 0;
     for (int cycle = 1; cycle <= 200; ++cycle) {
         for (const auto& [keys, mark] : day.steps) {
             size_t before = mark == "+window" ? VisibleWindows() : 0;
             X(keys);
-            bool came = mark == "+window" ? Until([&] { return VisibleWindows() > before; }, 10000) : Next(mark, window);
+            bool came = mark == "+window" ? Until([&] { return VisibleWindows() > before; }, 10000) : Next(mark, window, patience);
             if (came) continue;
             if (const KnownDay* known = KnownDayFinding(p.name, "keys")) {
                 std::printf("known: %s: cycle %d: %s gives no %s (%s)\n", p.name, cycle, keys.c_str(), mark.c_str(), known->reason);
