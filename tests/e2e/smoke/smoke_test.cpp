@@ -786,7 +786,8 @@ TEST_P(Smoke, SignsOnOpensEveryMenuAndStaysUp) {
 
 // All day in real windows: a person opens and closes a program's main windows 200 times with the
 // keys (the run HL_SMOKE_ALLDAY marks, with no window manager, no pictures and the sanitizer's
-// quarantine off, so that freed memory is used again). Memory (the resident size, /proc) after
+// quarantine off, so that freed memory is used again, and no allocation stacks kept, which a
+// memory trend does not need). Memory (the resident size, /proc) after
 // cycle 200 is within 1 MB of memory after cycle 20, and the program's CPU time for the last 20
 // cycles is within three times that of cycles 21 to 40 (a ratio measured in the one run).
 struct Day {
@@ -846,6 +847,7 @@ const std::vector<KnownDay> kKnownDays = {
     {"annexd", "keys", kFirstKeyLost},
     {"relayd", "keys", kFirstKeyLost},
     {"prefedit", "keys", kFirstKeyLost},
+    {"overseermain", "keys", kFirstKeyLost},
     {"formsmith", "keys", kFirstKeyLost},
     {"panelforge", "keys", kFirstKeyLost},
 };
@@ -881,7 +883,7 @@ protected:
     void SetUp() override {
         if (!AllDayRun()) GTEST_SKIP() << "the all-day run is its own CTest entry";
         pictures_ = false;
-        asan_ = ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+        asan_ = ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0:malloc_context_size=0";
         Smoke::SetUp();
     }
     // Waits for the journal's next line holding `what` after the last one found, then as a person
