@@ -372,6 +372,26 @@ TEST_F(DataEdits, TheTransactionListingDrawsTheSystemIdWhole) {
     EXPECT_GE(WidestGapOf(picture, 54, 162, 176, 190), 10) << r.journal;
 }
 
+// A new selection is charted: the chart window's Refresh charts the rows a person selected after
+// the chart opened, and so does "Chart prices" once the chart window is closed. A click from the
+// grid into a header field unselects the rows, and they are no longer drawn selected.
+TEST_F(DataEdits, TheChartFollowsANewSelectionAndTheGridDrawsWhatItHolds) {
+    std::string picture = os::JoinPath(dir_, "unselected.png");
+    Result r = DesktopText(kVendorItems + "click Win1.Lines_LBOX 1 1\nclick Win1.Lines_LBOX 3 1 8\npress Win1.CHART_PRICES\n"
+                           "click Win1.Lines_LBOX 4 1\nclick Win1.Lines_LBOX 5 1 8\nnote refresh\n"
+                           "press ChartWin.CHART_ACTION_PANEL.Refresh\nnote again\nclose ChartWin\npress Win1.CHART_PRICES\n"
+                           "note end\nclose ChartWin\nclick Win1.Lines_LBOX 4 1\nclick Win1.Lines_LBOX 5 1 8\nclick Win1.Header.VEND_NUM\n"
+                           "snap Win1 " + picture +
+                           "\nclose Win1\nanswer no\nclose Win1\nanswer yes\n");
+    ExpectClean(r);
+    const std::string charted = "chart CHART \"Prices\" type 1 style 0 2x1 [9.9] [3.2]";
+    EXPECT_TRUE(Has(DesktopSession::Step(r.journal, "refresh"), charted)) << r.journal;
+    EXPECT_TRUE(Has(DesktopSession::Step(r.journal, "again"), charted)) << r.journal;
+    // INK's and PENS's Item cells look like PAPER's, which was never selected again.
+    EXPECT_EQ(PixelOf(picture, 100, 257), PixelOf(picture, 100, 197)) << r.journal;
+    EXPECT_EQ(PixelOf(picture, 100, 277), PixelOf(picture, 100, 197)) << r.journal;
+}
+
 // The colours chosen in the options reach the screen: the vendor items grid draws its protected
 // columns in the read-only colour (Red) and the row clicked in the selected-row colour (Gold).
 TEST_F(DataEdits, TheGridDrawsTheColoursChosenInTheOptions) {
