@@ -322,7 +322,10 @@ bool S_KeepsRowsAtFocusOut(void* grid) {
 int S_FocusOut(void* grid) {
     if (clbox::View(grid)) {
         clbox::AcceptPendingEdit(grid);
-        if (!S_KeepsRowsAtFocusOut(grid)) CLBOX_UnselectAllRows(grid);
+        if (!S_KeepsRowsAtFocusOut(grid)) {
+            CLBOX_UnselectAllRows(grid);
+            LBOX_UnselectAll(grid);   // the cells a click selected are no longer drawn selected
+        }
     }
     return LBOX_DefNfy(grid, KEV_FOCUS_OUT);
 }

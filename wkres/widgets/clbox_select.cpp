@@ -116,7 +116,6 @@ void CLBOX_UnselectAllRows(void* grid) {
             SetSelectStatus(grid, r, 'U');
             clbox::InvalidateRow(grid, r);
         }
-    LBOX_UnselectAll(grid);   // the cells a click selected are no longer drawn selected
     clbox::RefreshRowStates(grid);
 }
 
