@@ -3,13 +3,13 @@
 // invoice's line and document text is stored whole and read back whole in a second run; text that
 // does not fit its host lines is told; the document defaults reach one line; a long invoice's lines
 // are reached by the mouse wheel, the scroll bar and Go to line, whose line takes the typing.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "hldesk/tests/desktop_session.h"
+#include "hldesk/tests/picture_pixel.h"
 #include "platform/os/os.h"
 #include "platform/os/utf8.h"
 
@@ -28,17 +28,6 @@ const std::string kCharsLine = "B\u00FCrom\u00F6bel f\u00FCr M\u00FCllers Gro\u0
 
 bool CharsHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The colour of a picture's pixel as "r,g,b".
-std::string CharsPixel(const std::string& png, int x, int y) {
-    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-    std::string out = "(no picture)";
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        uint32_t c = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4);
-        out = std::to_string((c >> 16) & 0xFF) + "," + std::to_string((c >> 8) & 0xFF) + "," + std::to_string(c & 0xFF);
-    }
-    cairo_surface_destroy(s);
-    return out;
-}
 
 // The text repeated to `chars` characters.
 std::string CharsRepeated(const std::string& piece, size_t chars) {
@@ -101,8 +90,8 @@ TEST_F(CharsAndLines, AVendorsMultibyteNameAndRemarkAreKeptWhole) {
     EXPECT_EQ(VendorField("VEND_NAME"), kCharsName);
     EXPECT_EQ(VendorField("REMARK_1") + VendorField("REMARK_2"), kCharsRemark);
     // The sky of each picture, drawn from the installation's picture files in their frame.
-    EXPECT_EQ(CharsPixel(second, 86, 181), "200,225,245") << again.journal;
-    EXPECT_EQ(CharsPixel(firstPicture, 86, 181), "150,200,240") << again.journal;
+    EXPECT_EQ(PixelOf(second, 86, 181), "200,225,245") << again.journal;
+    EXPECT_EQ(PixelOf(firstPicture, 86, 181), "150,200,240") << again.journal;
 }
 
 // The invoice: a line's description of its field's full 30 characters and a document text of 719

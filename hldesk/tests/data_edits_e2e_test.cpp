@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hldesk/tests/desktop_session.h"
+#include "hldesk/tests/picture_pixel.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -300,18 +301,6 @@ TEST_F(DataEdits, ANoteWithAnOverLongLineIsRefusedAndTheTypedTextStays) {
 }  // namespace
 
 namespace {
-
-// The colour of a picture's pixel as "r,g,b".
-std::string PixelOf(const std::string& png, int x, int y) {
-    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-    std::string out = "(no picture)";
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        uint32_t c = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4);
-        out = std::to_string((c >> 16) & 0xFF) + "," + std::to_string((c >> 8) & 0xFF) + "," + std::to_string(c & 0xFF);
-    }
-    cairo_surface_destroy(s);
-    return out;
-}
 
 // A click on a grid cell opens its editor with the whole text selected, and the selection is
 // drawn: typing replaces what the person sees highlighted.
