@@ -88,6 +88,14 @@ std::string Utf8Cut(std::string_view text, size_t chars, size_t bytes) {
     return std::string(text.substr(0, Utf8Fit(text, chars, bytes)));
 }
 
+size_t Utf8CopyTo(char* buffer, size_t size, std::string_view text) {
+    if (!buffer || size == 0) return 0;
+    size_t n = Utf8Fit(text, text.size(), size - 1);
+    text.copy(buffer, n);
+    buffer[n] = '\0';
+    return n;
+}
+
 std::string Utf8PadLeft(std::string_view text, size_t chars) {
     size_t have = Utf8Count(text);
     return have >= chars ? std::string(text) : std::string(chars - have, ' ') + std::string(text);

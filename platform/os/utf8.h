@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/os/utf8.h"
 
 namespace os {
 
@@ -26,6 +27,9 @@ size_t Utf8Boundary(std::string_view text, size_t at);
 size_t Utf8Fit(std::string_view text, size_t chars, size_t bytes);
 // The text cut to at most `chars` characters and `bytes` bytes, on a character.
 std::string Utf8Cut(std::string_view text, size_t chars, size_t bytes = std::string_view::npos);
+// Copies into a buffer of `size` bytes the longest whole-character prefix of the text that fits
+// with its terminating zero; the bytes copied.
+size_t Utf8CopyTo(char* buffer, size_t size, std::string_view text);
 // The text padded on the left (on the right) with blanks to `chars` characters (unchanged when it
 // has as many).
 std::string Utf8PadLeft(std::string_view text, size_t chars);

@@ -15,6 +15,9 @@ TEST(OsUtf8, FitKeepsWholeCharactersWithinBothLimits) {
         EXPECT_EQ(os::Utf8Fit(text, c.chars, c.bytes), c.want);
     }
     EXPECT_EQ(os::Utf8Cut(text, 2), "a\xC3\xA9");
+    char buffer[6];
+    EXPECT_EQ(os::Utf8CopyTo(buffer, sizeof buffer, text), 3u);   // "€" needs 3 of the 2 bytes left
+    EXPECT_STREQ(buffer, "a\xC3\xA9");
     EXPECT_EQ(os::Utf8Count(text), 4u);
 }
 
