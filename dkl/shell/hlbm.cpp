@@ -36,7 +36,7 @@ std::string S_TrimText(const char* text) {
     return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
-void S_CopyField(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
+void S_CopyField(char* out, size_t size, const std::string& text) { os::Utf8CopyTo(out, size, text); }
 
 }  // namespace
 
