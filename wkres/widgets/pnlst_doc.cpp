@@ -547,7 +547,8 @@ int S_ScrollBarNfy(void* bar, int event) {
         int position = static_cast<int>(scale * value);
         int row = (position - p->topMargin) / pitch + forward;
         int at = row * pitch + p->topMargin;
-        SBAR_SetValue(bar, std::max(0, std::min(static_cast<int>((max - page) * static_cast<double>(at) / (p->virtualHeight - page)), max - page)));
+        int snapped = static_cast<int>((max - page) * static_cast<double>(at) / (p->virtualHeight - page));
+        SBAR_SetValue(bar, std::max(0, std::min(snapped, max - page)));
         return 1;
     }
     VOBJ_DefNfy(bar, event);
