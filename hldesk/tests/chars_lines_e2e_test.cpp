@@ -74,6 +74,7 @@ TEST_F(CharsAndLines, AVendorsMultibyteNameAndRemarkAreKeptWhole) {
     Result first = DesktopText(kCharsVendor + "type Win1.VEND_NAME \"" + kCharsName + "\"\ntype Win1.REMARKS \"" + kCharsRemark +
                                "\"\nclick Win1.VEND_NAME\nchoose Win1 1011\nclose Win1\nclose Win1\nanswer yes\n");
     ExpectClean(first);
+    EXPECT_FALSE(CharsHas(first.journal, "\nerror ")) << first.journal;
     EXPECT_EQ(VendorField("VEND_NAME"), kCharsName);
     std::string r1 = VendorField("REMARK_1"), r2 = VendorField("REMARK_2");
     ExpectWholeCharacters({r1, r2}, 30);
@@ -84,6 +85,7 @@ TEST_F(CharsAndLines, AVendorsMultibyteNameAndRemarkAreKeptWhole) {
                                "press Win1.IM_DEMO\nsnap Win1 " + second + "\npress Win1.ShowFirst\nsnap Win1 " + firstPicture +
                                "\npress Win1.Close\nclose Win1\nclose Win1\nanswer yes\n");
     ExpectClean(again);
+    EXPECT_FALSE(CharsHas(again.journal, "\nerror ")) << again.journal;
     std::string read = DesktopSession::Step(again.journal, "read");
     EXPECT_TRUE(CharsHas(read, "VEND_NAME CTEd \"" + kCharsName + "\"")) << read;
     EXPECT_TRUE(CharsHas(read, "REMARKS CTEd \"" + kCharsRemark + "\"")) << read;
@@ -103,10 +105,10 @@ TEST_F(CharsAndLines, AnInvoicesTextDefaultsAndLongListOfLines) {
     const std::string text = CharsRepeated("Gr\u00FC\u00DFe aus K\u00F6ln, Lieferung \u00FCber Tor S\u00FCd. ", 719);
     Result first = DesktopText("type Win1.Lines.Row#3.DESCR \"" + kCharsLine + "\"\nclick Win1.Header.VEND_NUM\n"
                                "choose Win1 65525\ntype TextTable.TEXT_LINE \"" + text + "\"\npress TextTable.OK\n"
-                               "choose Win1 2059\nanswer no\n"
-                               "choose Win1 65511\nanswer yes\nchoose Win1 65512\nchoose Win1 2059\nanswer no\n"
-                               "close Win1\nanswer no\nclose Win1\nanswer yes\n", kCharsInvoice);
+                               "choose Win1 2059\nanswer no\nchoose Win1 65511\nchoose Win1 65512\nchoose Win1 2059\nanswer no\n"
+                               "close Win1\nclose Win1\nanswer yes\n", kCharsInvoice);
     ExpectClean(first);
+    EXPECT_FALSE(CharsHas(first.journal, "\nerror ")) << first.journal;
     EXPECT_EQ(LineField(2, "DESCR"), kCharsLine);
     EXPECT_EQ(LineField(1, "DESCR"), "Copier paper") << first.journal;
     EXPECT_EQ(LineField(1, "LINE_AMT"), "4.50");
@@ -130,8 +132,9 @@ TEST_F(CharsAndLines, AnInvoicesTextDefaultsAndLongListOfLines) {
                                "note bar\nhit Win1 660 277\ndump Win1\n"
                                "note goto\nclick Win1.Lines.Row#1.DESCR\nchoose Win1 65479\ntype Win1.LineNum \"25\"\npress Win1.OK\n"
                                "keys Win1 12.34 {Tab} Gone {Tab}\nnote end\nchoose Win1 2059\nanswer no\n"
-                               "close Win1\nanswer no\nclose Win1\nanswer yes\n", kCharsInvoice);
+                               "close Win1\nclose Win1\nanswer yes\n", kCharsInvoice);
     ExpectClean(again);
+    EXPECT_FALSE(CharsHas(again.journal, "\nerror ")) << again.journal;
     std::string read = DesktopSession::Step(again.journal, "read");
     EXPECT_TRUE(CharsHas(read, "DESCR CTEd \"" + kCharsLine + "\"")) << read;
     EXPECT_TRUE(CharsHas(DesktopSession::Step(again.journal, "text"), "TEXT_LINE MultiTextEdit \"" + text + "\"")) << again.journal;
