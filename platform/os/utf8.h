@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "platform/os/utf8.h"
 
 namespace os {
 
