@@ -30,10 +30,11 @@ keys LBoxKeysTabPrev { key { code = 7 mods = 24 } }
 
 std::vector<int> g_autoTabs;   // the direction of each 107 the window received
 
+// The request carries the desktop's record {key description, direction}, which its windows read.
 int S_Window(void* window, int event) {
     if (event == KEV_AUTO_TAB) {
-        auto* tab = static_cast<VOBJ_AutoTab*>(RES_GetNfyData(window));
-        g_autoTabs.push_back(tab ? tab->backwards : -1);
+        auto* record = static_cast<intptr_t*>(RES_GetNfyData(window));
+        g_autoTabs.push_back(record ? static_cast<int>(record[1]) : -1);
         return 1;
     }
     return WIN_DefNfy(window, event);

@@ -95,6 +95,8 @@ struct Known {
 const std::vector<Known> kKnown = {
     // KNOWN: the navigator's tree keeps Tab, so the keys alone never reach the Go To panel.
     {"hldesk: Home and Tab reach the Go To code field", 95},
+    // KNOWN: the vendor items' table window, made active by clicks, shows no Window menu to Alt+W.
+    {"hldesk: alt+w drops the Window menu", 95},
 };
 
 int KnownIssue(const std::string& step) {
@@ -545,8 +547,10 @@ protected:
             int after = 0;
             EXPECT_TRUE(Until([&] { return std::abs((after = cellText(again)) - before) > before / 6; }, 10000))
                 << "hldesk: the second start shows the old description " << before << " " << after;
-            // The person leaves with the keys: File > Exit, Enter on the question (Yes).
-            if (!KeysFind(p, "key alt+f", "+window", "alt+f drops the File menu") || !KeysFind(p, "key x", "+window", "Exit asks") ||
+            // The person leaves with the keys: Window > Close all, File > Exit, Enter on the question (Yes).
+            if (!KeysFind(p, "key alt+w", "+window", "alt+w drops the Window menu") ||
+                !KeysFind(p, "key l", "close Win1 \"Vendor Items\"", "l closes all windows") ||
+                !KeysFind(p, "key alt+f", "+window", "alt+f drops the File menu") || !KeysFind(p, "key x", "+window", "Exit asks") ||
                 !KeysFind(p, "key Return", "", "Enter on the question ends the desktop"))
                 return;
             EXPECT_TRUE(Until([&] { return !Alive(); }, 30000)) << "hldesk: Exit does not end the desktop\n" << Read(journal_);
