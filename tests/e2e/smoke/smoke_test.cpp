@@ -851,8 +851,10 @@ const std::vector<KnownDay> kKnownDays = {
     {"annexd", "keys", kFirstKeyLost},
     {"relayd", "keys", kFirstKeyLost},
     {"prefedit", "keys", kFirstKeyLost},
+    {"prefedit", "memory", kMemoryPerWindow},
     {"overseermain", "keys", kFirstKeyLost},
     {"formsmith", "keys", kFirstKeyLost},
+    {"formsmith", "memory", kMemoryPerWindow},
     {"panelforge", "keys", kFirstKeyLost},
 };
 
