@@ -1,5 +1,6 @@
 // The layout check: walks a window's layout (as the renderer places it) and names what a person
-// would find wrong: a widget outside its parent's area or without room, an input widget or button
+// would find wrong: a widget outside its parent's area (a scroll panel's scrolls to what lies right
+// of and below its corner) or beyond the screen, or without room, an input widget or button
 // on top of a sibling's drawing, a label, button text or group caption wider than its box by the
 // kit's fixed metric, and a text field or choice box a person types into with no readable label
 // (one beside it on the left, one just above it, a group box around it, or the window's title when
@@ -25,6 +26,11 @@ constexpr int kGroupCaptionInset = 16; // a group box's caption strip is 8 pixel
 constexpr int kGroupCaptionHeight = 14;
 constexpr int kBesideGap = 40;         // at most this far left of a field, a label names it
 constexpr int kAboveGap = 24;          // at most this far above
+// The smallest screen the programs are made for (the display tests' screen): a widget of a
+// top-level window beyond it cannot be reached, however large the window says it is.
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+constexpr int kScrolledFar = 1 << 20;
 
 struct Solid {
     KitObject* object;
@@ -122,6 +128,8 @@ private:
         }
         if (IsA(holder->self, WIN_Class())) return Box{b.x, b.y + kRowHeight, b.w, b.h - kRowHeight};
         if (IsA(holder->self, NBOOK_Class())) return Box{b.x, b.y + kTabHeight, b.w, b.h - kTabHeight};
+        // A scroll panel or panel list scrolls to whatever lies right of and below its corner.
+        if (IsA(holder->self, SPNL_Class()) || IsA(holder->self, PLIST_Class())) return Box{b.x, b.y, kScrolledFar, kScrolledFar};
         return b;
     }
 
@@ -157,6 +165,8 @@ private:
         if (!S_BoxInside(b, area))
             Add(k, "outside", S_BoxText(b) + " of " + (IsA(holder->self, WIN_Class()) ? std::string("the window") : Path(holder)) + " " +
                                    S_BoxText(area));
+        else if (holder == window_ && !window_->parent && !S_BoxInside(b, Box{0, 0, kScreenWidth, kScreenHeight - kTitleHeight}))
+            Add(k, "outside", S_BoxText(b) + " beyond the screen (" + std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + ")");
     }
 
     void Cut(KitObject* k, const std::string& text, int need, int room) {

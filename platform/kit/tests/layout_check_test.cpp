@@ -1,7 +1,8 @@
 // The layout check: a clean form (labels beside and above fields, a group box, a read-only field)
 // has no finding; a window with one fault of each kind (a cut
 // label, a field without a label, a button outside the window, a button on top of a field, a cut
-// group caption) names each widget and nothing else; texts are measured in characters; the verb
+// group caption) names each widget and nothing else; a field a scroll panel scrolls to is inside,
+// one beyond the screen is not; texts are measured in characters; the verb
 // `layout W` and the picture folder journal the findings.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
@@ -44,6 +45,19 @@ window Faults {
     Panel Group { text = "A long group caption" x = 10 y = 100 width = 100 height = 40 }
     CheckButton Tiny { text = "Remember me" x = 120 y = 100 width = 60 }
 }
+window Scrolled {
+    title = "Rows" width = 300 height = 120
+    ScrollPanel Rows { x = 10 y = 10 width = 200 height = 60
+        Label FarLabel { text = "Far" x = 8 y = 150 width = 40 }
+        TextEdit Far { x = 50 y = 150 width = 80 }
+    }
+}
+window Huge {
+    title = "Huge" width = 1300 height = 200
+    Label NameLabel { text = "Name" x = 10 y = 10 width = 60 }
+    TextEdit Name { x = 80 y = 10 width = 150 }
+    Button Right { text = "Go" x = 1100 y = 10 width = 60 height = 26 }
+}
 window Alone {
     title = "Find" width = 200 height = 60
     TextEdit Text { x = 10 y = 10 width = 180 }
@@ -84,6 +98,12 @@ struct LayoutCheck : ::testing::Test {
 TEST_F(LayoutCheck, LabelledFieldsCaptionsInCharactersReadOnlyAndAloneFieldsAreClean) {
     EXPECT_EQ(Found("Form"), std::set<std::string>{});
     EXPECT_EQ(Found("Alone"), std::set<std::string>{});
+    EXPECT_EQ(Found("Scrolled"), std::set<std::string>{});   // below the panel's box, where it scrolls
+}
+
+// A window larger than the screen: what lies beyond the screen's edge cannot be reached.
+TEST_F(LayoutCheck, AWidgetBeyondTheScreenIsOutside) {
+    EXPECT_EQ(Found("Huge"), std::set<std::string>{"Right outside"});
 }
 
 TEST_F(LayoutCheck, EachFaultNamesItsWidget) {
