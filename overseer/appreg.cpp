@@ -185,7 +185,7 @@ int S_RegButtonNfy(void* button, int event) {
         lines.resize(4);
         char id[256], name[256], path[256], code[256];
         Copy(id, sizeof id, lines[0].substr(0, 255));
-        Copy(name, 35, lines[1].substr(0, 34));
+        Copy(name, sizeof name, os::Utf8Cut(lines[1], kAppNameChars));
         Copy(code, 5, lines[3].substr(0, 4));
         std::string dir = os::DirName(chosen);
         Copy(path, sizeof path, dir + (dir.empty() || dir.back() == '/' || dir.back() == '\\' ? "" : "/"));
@@ -261,7 +261,7 @@ int DictEdit_Edit(char* id, char* name, char* path, char* code) {
     VOBJ_SetFocus(RES_GetChild(g_edit, 2));
     int ok = static_cast<int>(WIN_RunModal(g_edit));
     if (ok == 1) {
-        Copy(name, 35, TED_GetText(RES_GetChild(g_edit, 2)));
+        Copy(name, 4 * kAppNameChars + 1, os::Utf8Cut(TED_GetText(RES_GetChild(g_edit, 2)), kAppNameChars));
         Copy(path, 256, TED_GetText(RES_GetChild(g_edit, 3)));
         Copy(id, 256, TED_GetText(RES_GetChild(g_edit, 4)));
         Copy(code, 256, TED_GetText(RES_GetChild(g_edit, 5)));

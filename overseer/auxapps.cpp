@@ -89,16 +89,20 @@ int AppSub_ReadConfig(ApplicationRecord* r) {
     lines.resize(5);
     for (auto& l : lines)
         if (!l.empty() && l.back() == '\r') l.pop_back();
-    Copy(r->name, sizeof r->name, lines[1].substr(0, 50));
+    Copy(r->name, sizeof r->name, os::Utf8Cut(lines[1], kAppConfigNameChars));
     Copy(r->code1, sizeof r->code1, lines[2].substr(0, 4));
     Copy(r->code2, sizeof r->code2, lines[3].substr(0, 4));
     return 1;
 }
 
 int AppSub_WriteConfig(const ApplicationRecord* r) {
-    char text[700];
-    std::snprintf(text, sizeof text, "%-4.4s\n%.50s\n%-4.4s\n%-4.4s\n%.256s\n", r->id, r->name, r->code1, r->code2,
-                  r->path);
+    // The codes are four characters, blank-padded; the name at most 50 characters, the path 256 bytes.
+    char codes[3][8];
+    std::snprintf(codes[0], sizeof codes[0], "%-4.4s", r->id);
+    std::snprintf(codes[1], sizeof codes[1], "%-4.4s", r->code1);
+    std::snprintf(codes[2], sizeof codes[2], "%-4.4s", r->code2);
+    std::string text = std::string(codes[0]) + "\n" + os::Utf8Cut(r->name, kAppConfigNameChars) + "\n" + codes[1] + "\n" +
+                       codes[2] + "\n" + os::Utf8Cut(r->path, std::string::npos, 256) + "\n";
     return os::WriteWholeFile(ConfigFile(*r), text) ? 1 : 0;
 }
 

@@ -8,9 +8,14 @@
 #include "platform/rlx/rlx.h"
 #include "utilbox/prof.h"
 
+// An application's name: at most 34 characters as registered, 50 in its own appl.cfg; the
+// fields hold them in UTF-8.
+constexpr size_t kAppNameChars = 34;
+constexpr size_t kAppConfigNameChars = 50;
+
 struct ApplicationRecord {
     char id[256];
-    char name[51];
+    char name[4 * kAppConfigNameChars + 1];
     char code1[5];
     char code2[5];
     char path[256];
@@ -55,7 +60,7 @@ void Shell_Download();
 
 // Registration.
 struct AppRegEntry {
-    char name[35];
+    char name[4 * kAppNameChars + 1];
     char path[256];
     char id[256];
     char code[256];

@@ -108,6 +108,21 @@ TEST(SaveRoads, DictionaryRegistration) {
              }});
 }
 
+// An application's name (34 characters) in the registration list; the second run's edit window
+// shows it.
+TEST(BoundFields, DictionaryRegistration) {
+    ExpectBoundFieldKeeps({"overseer: Registration > Edit, the application's name", DictLauncher(""), 34,
+                           [](const std::string& v) {
+                               return "press Shell.REGISTER\npress AppReg.EDIT\ntype DictEdit.NAME \"" + v +
+                                      "\"\npress DictEdit.OK\npress AppReg.CLOSE\nanswer yes\n";
+                           },
+                           [](const Install& in) {
+                               std::string line = Line(ReadText(os::JoinPath(Work(in), "applist.cfg")), 0);
+                               return line.rfind("FIN,", 0) == 0 ? line.substr(4, line.find(',', 4) - 4) : std::string("torn");
+                           },
+                           "press Shell.REGISTER\npress AppReg.EDIT\ndump DictEdit\npress DictEdit.CANCEL\npress AppReg.CLOSE\n"});
+}
+
 // The host's table as the download writes it: its records without trailing blanks, each ended
 // by CR LF.
 std::string Downloaded(const Install& in, const char* code) {
