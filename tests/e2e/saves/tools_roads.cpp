@@ -389,6 +389,24 @@ Outcome ForgeRun(const Install& in, const std::string& script, const std::vector
     return RunProgram({kBin + "/panelforge", "INV.DAT"}, in.demo, env, in.dir);
 }
 
+// A column's header (40 characters) in the vendor library: the saved library holds it whole, and
+// the second run's page shows it.
+TEST(BoundFields, ResourceEditor) {
+    Launcher vendor = [](const Install& in, const std::string& script, const std::vector<std::string>&) {
+        std::string scriptFile = os::JoinPath(in.dir, "script.txt");
+        os::WriteWholeFile(scriptFile, script + "choose ResEditor 103\nanswer no\n");
+        return RunProgram({kBin + "/panelforge", "VEND.DAT"}, in.demo,
+                          {"HL_KIT_SCRIPT=" + scriptFile, "HL_KIT_JOURNAL=" + os::JoinPath(in.dir, "journal.txt")}, in.dir);
+    };
+    const std::string value = MultiByteValue(40);
+    ExpectBoundFieldKeeps({"panelforge: a column's header", vendor, 40,
+                           [](const std::string& v) {
+                               return "redit open VEND.ItemCol\ntype Page.Header \"" + v + "\"\nredit ok\nchoose ResEditor 102\n";
+                           },
+                           [value](const Install& in) { return Has(ReadText(in.At("VEND.DAT")), value) ? value : "not in the library"; },
+                           "redit open VEND.ItemCol\ndump Page\nredit cancel\n"});
+}
+
 // The vendor number field's name in the library as the resource compiler reads it back.
 std::string ForgeFieldName(const Install& in) {
     std::string out = os::JoinPath(in.dir, "inv.rc");
