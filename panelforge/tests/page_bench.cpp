@@ -1,7 +1,9 @@
-// The resource editor open all day: one page opened and cancelled again and again in one process
-// (the editor prepared as panelforge starts it, on a copy of the test library). Reported side by
-// side in one run: the processor time of an opening and the memory in use after 1,000 and 5,000
-// openings. Nothing of a closed page stays behind, so neither should grow.
+// The resource editor open all day: one editor session (prepared and run as panelforge runs it, on
+// a copy of the test library) in which a page is opened and cancelled 5,000 times, as the script's
+// verbs do it. Reported side by side in one run: the processor time of an opening among the first
+// thousand and among the last (openings 501-1,000 and 4,501-5,000) and their ratio, and the memory
+// in use after 1,000 and 5,000 openings. Nothing of a closed page stays behind, so neither the
+// time of an opening nor the memory should grow.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -9,82 +11,33 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "panelforge/panelforge.h"
-#include "platform/kit/internal.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kitjournal.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/scriptcmd.h"
 #include "platform/os/os.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The editor of the whole run, prepared once.
-class Editor {
-public:
-    static Editor& Get() {
-        static Editor editor;
-        return editor;
-    }
-
-    const std::string& Problem() const { return problem_; }
-
-    // Openings until n were made in all; false (with the reason) when one failed.
-    bool OpenUntil(long n) {
-        while (openings_ < n)
-            if (!Open()) return false;
-        return true;
-    }
-
-    // One opening as the script's verbs make it: the check button page, then Cancel.
-    bool Open() {
-        for (const char* line : {"redit open FORMS.Main.Paid", "redit cancel"}) {
-            std::string error;
-            bool ran = false;
-            kitcore::Guarded("bench", [&] { ran = kit::RunCommand(line, &error); });
-            if (!ran) {
-                problem_ = "opening " + std::to_string(openings_ + 1) + ": " + line + ": " + error;
-                return false;
-            }
-        }
-        ++openings_;
-        return true;
-    }
-
-    ~Editor() {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
-    }
-
-private:
-    Editor() {
-        dir_ = os::MakeTempDirectory("pfbench-");
-        if (dir_.empty()) {
-            problem_ = "no temporary folder";
-            return;
-        }
-        std::string library = dir_ + "/forms.dat";
-        std::string bin = std::string(HL_BINARY_DIR) + "/bin/";
-        if (os::StartProcess({bin + "panelcc", std::string(HL_TEST_DATA) + "/forms.rc", "-o", library}, true) != 0) {
-            problem_ = "panelcc failed";
-            return;
-        }
-        setenv("HL_PATH", (std::string(HL_BINARY_DIR) + "/lib").c_str(), 1);
-        unsetenv("HL_KIT_JOURNAL");
-        unsetenv("HL_KIT_SCRIPT");
-        kit::KeepJournal(false);
-        std::string arg0 = "panelforge";
-        char* argv[] = {arg0.data(), library.data(), nullptr};
-        PF_Prepare(2, argv);
-    }
-
-    std::string dir_, problem_;
-    long openings_ = 0;
+struct Sample {
+    double cpuSeconds, heapMB, residentMB;
 };
+
+std::vector<Sample> g_samples;
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 double HeapMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
@@ -97,20 +50,53 @@ double ResidentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// After range(0) openings in all (the ones before are not timed), the time of each further one.
-void BM_OpenAndCancelPage(benchmark::State& state) {
-    Editor& editor = Editor::Get();
-    if (!editor.Problem().empty()) return state.SkipWithError(editor.Problem().c_str());
-    if (!editor.OpenUntil(state.range(0))) return state.SkipWithError(editor.Problem().c_str());
-    state.counters["heap_MB"] = HeapMegabytes();
-    state.counters["rss_MB"] = ResidentMegabytes();
-    state.counters["objects"] = static_cast<double>(kitcore::LiveCount());
-    for (auto _ : state)
-        if (!editor.Open()) return state.SkipWithError(editor.Problem().c_str());
-    state.SetLabel("processor time per opening after " + std::to_string(state.range(0)) + " openings");
+// The benchmark's own script line: the time and memory at this point of the session.
+bool C_BenchSample(const kitcore::ScriptCall&) {
+    g_samples.push_back({CpuSeconds(), HeapMegabytes(), ResidentMegabytes()});
+    return true;
 }
 
-BENCHMARK(BM_OpenAndCancelPage)->Arg(1000)->Arg(5000)->Iterations(500)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+const kitcore::ScriptCommandRegistrar kBenchSample("benchsample", &C_BenchSample, "benchsample");
+
+std::string Openings(int n) {
+    std::string lines;
+    for (int i = 0; i < n; ++i) lines += "redit open FORMS.Main.Paid\nredit cancel\n";
+    return lines;
+}
+
+void BM_EditorSessionOpeningPages(benchmark::State& state) {
+    std::string dir = os::MakeTempDirectory("pfbench-");
+    std::string library = dir + "/forms.dat";
+    std::string bin = std::string(HL_BINARY_DIR) + "/bin/";
+    if (os::StartProcess({bin + "panelcc", std::string(HL_TEST_DATA) + "/forms.rc", "-o", library}, true) != 0)
+        return state.SkipWithError("panelcc failed");
+    setenv("HL_PATH", (std::string(HL_BINARY_DIR) + "/lib").c_str(), 1);
+    unsetenv("HL_KIT_JOURNAL");
+    unsetenv("HL_KIT_SCRIPT");
+    std::string arg0 = "panelforge";
+    char* argv[] = {arg0.data(), library.data(), nullptr};
+    PF_Prepare(2, argv);
+    kit::KeepJournal(false);
+    // Samples after 500, 1,000, 4,500 and 5,000 openings.
+    kit::SetScript(Openings(500) + "benchsample\n" + Openings(500) + "benchsample\n" + Openings(3500) + "benchsample\n" +
+                   Openings(500) + "benchsample\nredit quit\n");
+    for (auto _ : state) REDIT_Run();
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    if (g_samples.size() != 4) return state.SkipWithError("the session did not reach its samples");
+    double early = (g_samples[1].cpuSeconds - g_samples[0].cpuSeconds) / 500 * 1e6;
+    double late = (g_samples[3].cpuSeconds - g_samples[2].cpuSeconds) / 500 * 1e6;
+    state.counters["early_us"] = early;
+    state.counters["late_us"] = late;
+    state.counters["late_over_early"] = late / early;
+    state.counters["heap_MB_1000"] = g_samples[1].heapMB;
+    state.counters["heap_MB_5000"] = g_samples[3].heapMB;
+    state.counters["rss_MB_1000"] = g_samples[1].residentMB;
+    state.counters["rss_MB_5000"] = g_samples[3].residentMB;
+    state.SetLabel("one session of 5,000 page openings");
+}
+
+BENCHMARK(BM_EditorSessionOpeningPages)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
