@@ -169,7 +169,7 @@ long long SRTRC_FitRow(long long width) { return std::min<long long>(width, kGri
 
 long long SRTRC_FitRowWarned(const std::string& field, long long width) {
     long long fitted = SRTRC_FitRow(width);
-    if (fitted < width && !SRTRC_State().firstPass) {
+    if (fitted < width) {
         motbkit::Trace("WARNING - %s is %lld pixels wide, more than a row holds: %lld written.\n", field.c_str(), width,
                        fitted);
         UTIL_ErrorLog("a", 1, "SRTRC", "WARNING - %s is %lld pixels wide, more than a row holds: %lld written",

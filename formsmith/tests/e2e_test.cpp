@@ -311,6 +311,11 @@ TEST_F(EndToEnd, DefinitionsMixingGivenAndMissingRowsBuildCleanWindows) {
         ASSERT_EQ(RunProgram(argv), 0);
     }
     std::string log = Read("ERROR.LOG");
+    // A field wider than a row is cut to the row, and the build says so (a text area of 70
+    // characters stands on a row of its own and fits).
+    for (const char* wide : {"P11", "N11", "P12", "N12", "A12", "B12"})
+        EXPECT_NE(log.find("FORMBAKE complete on " + std::string(wide) + ". 0 Errors. 1 Warnings."), std::string::npos) << wide;
+    EXPECT_NE(log.find("SRTRC(1):WARNING - T1 is 629 pixels wide, more than a row holds: 580 written"), std::string::npos) << log;
     for (const std::string& table : tables) {
         EXPECT_NE(log.find("FORMBAKE complete on " + table + ". 0 Errors."), std::string::npos) << table << "\n" << log;
         fsmtest::LoadModule(Read(table + ".RC"));
