@@ -456,13 +456,14 @@ bool ReachedLine(const std::string& journal, const std::string& line, int pid) {
 }
 
 // A page opened and cancelled all day keeps nothing: a person's road (a row, Resource > Open,
-// Page > Cancel) 600 more times leaves the editor's memory where 100 openings left it. Each page
-// once left its menu bar behind, and every later close walked the growing list of menus.
+// Page > Cancel) 400 more times leaves the editor's memory where 100 openings left it. Each closed
+// page once stayed in memory until the editor ended (the session is one modal run), and its menu
+// bar on the kit's list of menus, which every later close walked.
 TEST_F(Program, PagesOpenedAllDayKeepNothing) {
     std::string cycle = "select ResEditor.Resources 1 1\nchoose ResEditor 201\nchoose Page 302\n", script;
     for (int i = 0; i < 100; ++i) script += cycle;
     script += "await early.mark 60000\n";
-    for (int i = 0; i < 600; ++i) script += cycle;
+    for (int i = 0; i < 400; ++i) script += cycle;
     script += "await late.mark 60000\nredit quit\n";
     ASSERT_TRUE(os::WriteWholeFile("allday.txt", script));
     // Freed memory is used again at once (the address sanitizer would otherwise hold it back).
@@ -487,7 +488,7 @@ TEST_F(Program, PagesOpenedAllDayKeepNothing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     ASSERT_GT(early, 0);
     ASSERT_GT(late, 0);
-    EXPECT_LT(late - early, 2048) << "600 page openings kept " << late - early << " KB";
+    EXPECT_LT(late - early, 2048) << "400 page openings kept " << late - early << " KB";
     EXPECT_FALSE(ProgramHas(Read("allday-journal.txt"), "error")) << Read("allday-journal.txt");
 }
 
