@@ -1,0 +1,64 @@
+// The desktop from the keyboard alone, driven with a person's keys: Tab leaves the navigator's tree
+// for the Go To fields and the README's task is done from there; the Go To fields edit at the caret
+// and over the selection; Shift+F10 opens the tree's pop-up menu; Ctrl+Tab leaves the To Do List's
+// cells for its buttons; Enter presses OK in Go To Line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hldesk/tests/desktop_session.h"
+#include "platform/os/os.h"
+
+namespace {
+
+using namespace hldesk_test;
+
+bool KeysHold(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class DesktopKeyboard : public DesktopSession {
+protected:
+    static void ExpectClean(const Result& r) {
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(KeysHold(r.output, "Sanitizer")) << r.output;
+        EXPECT_FALSE(KeysHold(r.journal, "\nerror ")) << r.journal;
+    }
+};
+
+TEST_F(DesktopKeyboard, TheNavigatorsKeysReachGoToWhoseFieldsEditAtTheCaret) {
+    Result r = DesktopText("node Win1.Tree \" Go To \"\nclick Win1.Code\n"
+                           "keys Win1 vendmaint {Ctrl+A} {Backspace}\nnote cleared\ndump Win1\n"
+                           "keys Win1 vitm {Home} {Right} {Backspace}\nnote caret\ndump Win1\n"
+                           "keys Win1 {End} x {Shift+Left} {Delete}\nnote deleted\ndump Win1\n"
+                           "note popup\nnode Win1.Tree \" Go To \"\nkeys Win1 {Shift+F10}\npopup 0\n"
+                           "note road\nkeys Win1 {Tab} {Ctrl+A} vend {Enter} V100 {Alt+A}\npopup 1001\n"
+                           "note end\nclose Win1\nanswer yes\n");
+    ExpectClean(r);
+    const std::string code = "GotoPanel.Code TextEdit ";
+    EXPECT_TRUE(KeysHold(Step(r.journal, "cleared"), code + "\"\"")) << Step(r.journal, "cleared");
+    EXPECT_TRUE(KeysHold(Step(r.journal, "caret"), code + "\"itm\"")) << Step(r.journal, "caret");
+    EXPECT_TRUE(KeysHold(Step(r.journal, "deleted"), code + "\"itm\"")) << Step(r.journal, "deleted");
+    EXPECT_TRUE(KeysHold(Step(r.journal, "popup"), "popup GotoMenu -> 0")) << Step(r.journal, "popup");
+    // Tab left the tree: the code went to the Go To field, Enter opened the table, its keys read V100.
+    std::string road = Step(r.journal, "road");
+    EXPECT_TRUE(KeysHold(road, "open Win1 \"Vendor Maintenance\"")) << road;
+    EXPECT_TRUE(KeysHold(road, "menu Win1 \"&Actions\" -> 1001")) << road;
+}
+
+TEST_F(DesktopKeyboard, CtrlTabLeavesTheToDoListsCellsForItsButtons) {
+    Result r = DesktopText("choose Win1 7002\nkeys Win1 {Tab} {Tab} Pay {Ctrl+Tab} {Tab} {Tab} {Tab} {Space}\n"
+                           "note end\nclose Win1\nanswer yes\n");
+    ExpectClean(r);
+    EXPECT_TRUE(KeysHold(Read(os::JoinPath(demo_, "DEMO.tdl")), "Pay")) << r.journal;
+}
+
+TEST_F(DesktopKeyboard, EnterPressesOkInGoToLine) {
+    Result r = DesktopText("click Win1.Lines.Row#1.DESCR\nchoose Win1 65479\nkeys Win1 2 {Enter}\nnote end\n"
+                           "close Win1\nanswer no\nclose Win1\nanswer yes\n",
+                           {"--document", "FIN", "|||INV|AP|00000001|"});
+    ExpectClean(r);
+    EXPECT_TRUE(KeysHold(r.journal, "modal Win1 -> 2")) << r.journal;
+    EXPECT_LT(r.journal.find("close Win1 \"Go To Line\""), r.journal.find("note end")) << r.journal;
+}
+
+}  // namespace
