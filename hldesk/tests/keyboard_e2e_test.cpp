@@ -1,7 +1,8 @@
 // The desktop from the keyboard alone, driven with a person's keys: Tab leaves the navigator's tree
 // for the Go To fields and the README's task is done from there; the Go To fields edit at the caret
-// and over the selection; Shift+F10 opens the tree's pop-up menu; Ctrl+Tab leaves the To Do List's
-// cells for its buttons; Enter presses OK in Go To Line.
+// and over the selection; Shift+F10 and the Menu key open the pop-up menus of the tree, a bookmark
+// list and the business functions' detail list; Ctrl+Tab leaves the To Do List's cells for its
+// buttons; Enter presses OK in Go To Line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,7 +33,10 @@ TEST_F(DesktopKeyboard, TheNavigatorsKeysReachGoToWhoseFieldsEditAtTheCaret) {
                            "keys Win1 {End} x {Shift+Left} {Delete}\nnote deleted\ndump Win1\n"
                            "note popup\nnode Win1.Tree \" Go To \"\nkeys Win1 {Shift+F10}\npopup 0\n"
                            "note road\nkeys Win1 {Tab} {Ctrl+A} vend {Enter} V100 {Alt+A}\npopup 1001\n"
-                           "note end\nclose Win1\nanswer yes\n");
+                           "choose Win1 1609\ntype Win1.TEDName \"Zeta\"\npress Win1.OK\nchoose Win1 3001\n"
+                           "node Win1.Tree \"Tables\"\nnote bookmarks\nkeys Win1 {Tab} {Down} {Shift+F10}\npopup 0\n"
+                           "node Win1.Tree \" Business Areas \"\nnote detail\nkeys Win1 {Right} {Tab} {Down} {Menu}\npopup 0\n"
+                           "note end\nclose Win1\nclose Win1\nanswer yes\n");
     ExpectClean(r);
     const std::string code = "GotoPanel.Code TextEdit ";
     EXPECT_TRUE(KeysHold(Step(r.journal, "cleared"), code + "\"\"")) << Step(r.journal, "cleared");
@@ -43,6 +47,9 @@ TEST_F(DesktopKeyboard, TheNavigatorsKeysReachGoToWhoseFieldsEditAtTheCaret) {
     std::string road = Step(r.journal, "road");
     EXPECT_TRUE(KeysHold(road, "open Win1 \"Vendor Maintenance\"")) << road;
     EXPECT_TRUE(KeysHold(road, "menu Win1 \"&Actions\" -> 1001")) << road;
+    // Tab goes on from the tree to the bookmark list, whose row the keys pick for its pop-up menu.
+    EXPECT_TRUE(KeysHold(Step(r.journal, "bookmarks"), "popup BookmarkPopupMenu -> 0")) << Step(r.journal, "bookmarks");
+    EXPECT_TRUE(KeysHold(Step(r.journal, "detail"), "popup BFuncActObjNodePopup -> 0")) << Step(r.journal, "detail");
 }
 
 TEST_F(DesktopKeyboard, CtrlTabLeavesTheToDoListsCellsForItsButtons) {

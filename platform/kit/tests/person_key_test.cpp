@@ -339,7 +339,8 @@ TEST_F(KitControlKeys, AChoiceBoxChoosesFromItsKeys) {
 }
 
 // A list's keys move the selection: Down and End select the row alone, Shift extends from the
-// anchor, Ctrl moves only the current row and Ctrl+Space toggles it.
+// anchor, Ctrl moves only the current row and Ctrl+Space toggles it; so do a tree's that keeps
+// several nodes selected.
 TEST_F(KitControlKeys, ListKeysMoveAndExtendTheSelection) {
     void* rows = kit::Find("Controls.Rows");
     VOBJ_SetFocus(rows);
@@ -356,6 +357,24 @@ TEST_F(KitControlKeys, ListKeysMoveAndExtendTheSelection) {
     for (const Step& step : steps) {
         Keys(step.keys);
         EXPECT_EQ(selected(), step.rows) << step.keys;
+    }
+    // A tree that keeps several selected takes the same keys over its rows.
+    void* tree = kit::Find("Controls.Tree");
+    TVIEW_SetSelMode(tree, 2);
+    TVIEW_Node* last = TVIEW_InsertNode(tree, nullptr, TVIEW_GetRelative(tree, TVIEW_GetRoot(tree), TVIEW_CHILD, 1), "Forms", nullptr);
+    ASSERT_NE(last, nullptr);
+    VOBJ_SetFocus(tree);
+    auto nodes = [&] {
+        std::string out;
+        for (int i = 0; TVIEW_Node* n = TVIEW_GetRelative(tree, TVIEW_GetRoot(tree), TVIEW_CHILD, i); ++i)
+            if (TVIEW_IsSelected(n)) out += std::string(TVIEW_GetNodeText(n)).substr(0, 1);
+        return out;
+    };
+    const Step treeSteps[] = {{"{Down}", "T"}, {"{Shift+Down} {Shift+Down}", "TDF"}, {"{Home}", "T"},
+                              {"{Ctrl+Down} {Ctrl+Down} {Ctrl+Space}", "TF"}, {"{Ctrl+Space}", "T"}};
+    for (const Step& step : treeSteps) {
+        Keys(step.keys);
+        EXPECT_EQ(nodes(), step.rows) << "tree " << step.keys;
     }
 }
 
