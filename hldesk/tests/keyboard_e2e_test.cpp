@@ -56,6 +56,9 @@ TEST_F(DesktopKeyboard, CtrlTabLeavesTheToDoListsCellsForItsButtons) {
     Result r = DesktopText("choose Win1 7002\nkeys Win1 {Tab} {Tab} Pay {Ctrl+Tab} {Tab} {Tab} {Tab} {Space}\n"
                            "note end\nclose Win1\nanswer yes\n");
     ExpectClean(r);
+    // Space on "Save and close" saved and closed the list: the exit asks nothing about it.
+    EXPECT_LT(r.journal.find("close Win1 \"To Do List\""), r.journal.find("note end")) << r.journal;
+    EXPECT_FALSE(KeysHold(r.journal, "Save changes to Todo List?")) << r.journal;
     EXPECT_TRUE(KeysHold(Read(os::JoinPath(demo_, "DEMO.tdl")), "Pay")) << r.journal;
 }
 

@@ -219,7 +219,7 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                         "type GhostLedger.CODE \"CUST\"\ntype GhostLedger.NAME \"CLASH\"\npress GhostLedger.ADD\n"
                         "press GhostLedger.PRINT\n"
                         // One more by a person's keys alone: Tab goes code, name, table number, Add.
-                        "click GhostLedger.CODE\nkeys GhostLedger {Ctrl+A} gl3 {Tab} third {Tab} 0001 {Tab} {Space}\n"
+                        "click GhostLedger.CODE\nkeys GhostLedger {Ctrl+A} gl3 {Tab} third {Tab} 0006 {Tab} {Space}\n"
                         "press GhostLedger.CLOSE\n"
                         // The effective date of table 0006 marked through typed prefixes.
                         "press Shell.EFFDATE\npress Win1.OK\ntype EffectiveDate.EFFPREFIX \"effective-ymd-r\"\n"
@@ -236,7 +236,7 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     };
     EXPECT_EQ(dump("tables.btf"), "CUSTCUSTOMERS           0004T\\x00\nPAY PAY TABLE           0006T\\x00\n"
                                   "PAY1PAYROLL MASTER      0002T\\x00\n") << journal_;
-    EXPECT_EQ(dump("ledgers.btf"), "GL2 SECOND LEDGER       0001L\\x00\nGL3 THIRD               0001L\\x00\n"
+    EXPECT_EQ(dump("ledgers.btf"), "GL2 SECOND LEDGER       0001L\\x00\nGL3 THIRD               0006L\\x00\n"
                                    "GLACGENERAL LEDGER      0001L\\x00\n");
     EXPECT_EQ(ReadFile(app + "emldlst.txt"), "List of Files.\n--------------\n"
                                              "GLAC 0001           GENERAL LEDGER      \n"
