@@ -19,11 +19,7 @@ bool KeysHold(const std::string& text, const std::string& part) { return text.fi
 
 class DesktopKeyboard : public DesktopSession {
 protected:
-    static void ExpectClean(const Result& r) {
-        EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_FALSE(KeysHold(r.output, "Sanitizer")) << r.output;
-        EXPECT_FALSE(KeysHold(r.journal, "\nerror ")) << r.journal;
-    }
+    static void ExpectClean(const Result& r) { ExpectCleanRun(r); }
 };
 
 TEST_F(DesktopKeyboard, TheNavigatorsKeysReachGoToWhoseFieldsEditAtTheCaret) {
