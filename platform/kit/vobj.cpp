@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <unordered_map>
 
 using kitcore::K;
 
@@ -274,13 +275,12 @@ bool S_TakesInput(const KitObject* k) {
            CLASS_IsSubclass(k->cls, TVIEW_Class()) || CLASS_IsSubclass(k->cls, BUT_ClassB());
 }
 
-// Where each object of the window is drawn, for the reading order; empty when it is not drawn.
-using S_FocusBoxes = std::vector<kitdraw::Placed>;
+// Where each object of the window is drawn, for the reading order; none when it is not drawn.
+using S_FocusBoxes = std::unordered_map<const KitObject*, kitdraw::Box>;
 
 const kitdraw::Box* S_FocusBoxOf(const S_FocusBoxes& boxes, const KitObject* k) {
-    for (const kitdraw::Placed& p : boxes)
-        if (p.object == k) return &p.box;
-    return nullptr;
+    auto found = boxes.find(k);
+    return found == boxes.end() ? nullptr : &found->second;
 }
 
 // A container's children in reading order: in rows from the top, a row holding every child whose
@@ -328,7 +328,8 @@ std::vector<KitObject*> TabStops(KitObject* window) {
     KitObject* top = window;
     while (top->parent) top = top->parent;
     S_FocusBoxes boxes;
-    if (CLASS_IsSubclass(top->cls, WIN_Class())) boxes = kitdraw::Layout(top).objects;
+    if (CLASS_IsSubclass(top->cls, WIN_Class()))
+        for (const kitdraw::Placed& p : kitdraw::Layout(top).objects) boxes.emplace(p.object, p.box);
     S_InputObjects(window, boxes, order);
     return order;
 }
