@@ -30,7 +30,7 @@ void SelectWholeRows(void* lbox) {
 namespace {
 
 // Every cell of the rows from first to last selected (or unselected).
-void S_MarkRows(void* lbox, int first, int last, bool on) {
+void S_ListingMarkRows(void* lbox, int first, int last, bool on) {
     int cols = LBOX_GetNCols(lbox);
     for (int r = std::min(first, last); r <= std::max(first, last); ++r)
         for (int c = 1; c <= cols; ++c) LBOX_SelectCell(lbox, r, c, on ? 1 : 0);
@@ -48,7 +48,7 @@ bool SelectRowsByKey(void* lbox) {
     const char* text = EVT_GetText();
     if ((key == KEY_CODE_CHAR || key == kKitCtrlChar) && mods == EVT_MOD_CTRL && text && std::strcmp(text, " ") == 0) {
         VOBJ_ConsumeKey(lbox);
-        S_MarkRows(lbox, cur, cur, LBOX_IsSelected(lbox, cur, 1) == 0);
+        S_ListingMarkRows(lbox, cur, cur, LBOX_IsSelected(lbox, cur, 1) == 0);
         LBOX_SetCurCell(lbox, cur, col);
         LBOX_SetAnchor(lbox);
         LBOX_Update(lbox);
@@ -72,10 +72,10 @@ bool SelectRowsByKey(void* lbox) {
     LBOX_SetFocusCur(lbox);
     if (mods == EVT_MOD_SHIFT && anchor.row >= 1 && anchor.row <= rows) {
         LBOX_UnselectAll(lbox);
-        S_MarkRows(lbox, anchor.row, row, true);
+        S_ListingMarkRows(lbox, anchor.row, row, true);
     } else if (plainOrShift) {
         LBOX_UnselectAll(lbox);
-        S_MarkRows(lbox, row, row, true);
+        S_ListingMarkRows(lbox, row, row, true);
         LBOX_SetAnchor(lbox);
     }
     LBOX_Update(lbox);
