@@ -248,6 +248,12 @@ bool IsA(const void* object, CLASS_Rec* cls);
 // Whether the user can reach the object: it is shown, and it and every container up to its window
 // are enabled (a disabled panel takes no input into its children).
 bool ReachesInput(const KitObject* k);
+// A page of a notebook that is not the notebook's current page (drawn nowhere, takes no input).
+bool OnHiddenPage(const KitObject* k);
+// The window's tab stops in the order Tab visits them: every shown, enabled widget that takes
+// input (not on a hidden notebook page, not inside a child window it holds), each container's
+// children in reading order (rows from the top, each row from the left), depth first.
+std::vector<KitObject*> TabStops(KitObject* window);
 // Creates the children of a container that are not yet created (default of event 0) and
 // destroys them (default of event 1).
 void CreateChildren(void* object);
