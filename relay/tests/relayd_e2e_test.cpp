@@ -360,7 +360,8 @@ TEST_F(RelaydDemo, RefusedStoredCredentialsEndTheRunWithALoggedError) {
 // A host busy with another writer could not check the stored credentials, which is not a refusal:
 // a run whose wait for the host is used up ends with a failure status (the service too, so that its
 // unit starts it again) and says that the host could not check them; a run still waiting when the
-// writer is done signs on and mails. Nothing asks for the credentials to be stored again.
+// writer is done signs on and mails, and a service stopped while it waits ends normally. Nothing
+// asks for the credentials to be stored again.
 TEST_F(RelaydDemo, BusyHostIsNotARefusal) {
     ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
     AddUnits("INVBZ", 1, "DEMO");
@@ -371,8 +372,11 @@ TEST_F(RelaydDemo, BusyHostIsNotARefusal) {
     pid_t pass = Start({"/ntschedule"}, "", "", {"HL_RELAY_HOST_WAIT=0"});
     pid_t service = Start({}, "", "", {"HL_RELAY_HOST_WAIT=0", "HL_SVCCTL_STATUS=" + status}, "relaysvc");
     pid_t patient = Start({"/ntschedule"}, "", "", {"HL_RELAY_HOST_WAIT=600"});
+    pid_t stopped = Start({}, "", "", {"HL_RELAY_HOST_WAIT=600"}, "relaysvc");   // stopped while it waits
     EXPECT_EQ(Wait(pass), 1);
     EXPECT_EQ(Wait(service), 1);
+    kill(stopped, SIGTERM);
+    EXPECT_EQ(Wait(stopped), 0);
     EXPECT_TRUE(MailsPerUnit("demo").empty());
     rlx::RunHostScript("COMMIT;");
     rlx::CloseHostDb();
