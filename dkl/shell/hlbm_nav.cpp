@@ -18,6 +18,7 @@
 #include "wkres/appwin/dwin.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 int S_BookmarkDialog(BookmarkRec* rec, int mode, const BookmarkRec* stored);
 
@@ -365,7 +366,7 @@ void S_RenameInPlace(void* view) {
             if (TVIEW_GetNodeItem(row) == rec) TVIEW_SetNodeText(view, row, label.c_str());
         return;
     } else {
-        std::snprintf(rec->name, sizeof rec->name, "%s", label.c_str());
+        os::Utf8CopyTo(rec->name, sizeof rec->name, label);
     }
     HLNAV_Synchronize(HLNAV_ACT_BOOKMARKS);
 }

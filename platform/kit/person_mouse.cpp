@@ -313,6 +313,10 @@ void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, 
         if (button == 1) S_PressFrameButton(hit);
         return;
     case Hit::ListScroll: {
+        if (void* bar = kitdraw::PanelListBar(hit.object)) {   // a panel list's bar: its procedure moves the rows
+            SBAR_Action(bar, hit.index < 0 ? 3 : 4);
+            return;
+        }
         int& first = kitdraw::FirstRow(hit.object);
         first = hit.index < 0 ? std::max(1, first - 10) : std::min(LBOX_GetNRows(hit.object->self), first + 10);
         return;
@@ -420,6 +424,13 @@ void PersonMouse(KitObject* window, MouseKind kind, int button, int x, int y, un
             kitdraw::ScrollField(hit.object, button == 4 ? -3 : 3);
             return;
         }
+        for (KitObject* up = hit.object; up; up = up->parent)   // a panel list's rows, under any of its fields
+            if (void* bar = kitdraw::PanelListBar(up)) {
+                Guarded("person", [&] {
+                    for (int i = 0; i < 3 && RES_IsLive(bar); ++i) SBAR_Action(bar, button == 4 ? 1 : 2);
+                });
+                return;
+            }
         if (!hit.object || !(IsA(hit.object->self, LBOX_Class()) || IsA(hit.object->self, TVIEW_Class()))) return;
         int& first = kitdraw::FirstRow(hit.object);
         first = button == 4 ? std::max(1, first - 3) : first + 3;
@@ -467,6 +478,20 @@ bool C_Hit(const kitcore::ScriptCall& c) {
 }
 
 const kitcore::ScriptCommandRegistrar kHit("hit", &C_Hit, "hit W x y [button [mods [count]]]");
+
+// "wheel W x y up|down": a person's turn of the mouse wheel by one notch over (x, y) of top-level
+// window W as drawn.
+bool C_Wheel(const kitcore::ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!CLASS_IsSubclass(k->cls, WIN_Class()) || k->parent) return c.Fail(c.words[1] + " is not a top-level window");
+    if (c.words.size() != 5 || !c.IsNumber(2) || !c.IsNumber(3) || (c.words[4] != "up" && c.words[4] != "down"))
+        return c.Fail("wheel needs W x y up|down: " + c.line);
+    kitcore::PersonMouse(k, kitcore::MouseKind::Scroll, c.words[4] == "up" ? 4 : 5, c.Int(2), c.Int(3), 0, 0);
+    return true;
+}
+
+const kitcore::ScriptCommandRegistrar kWheel("wheel", &C_Wheel, "wheel W x y up|down");
 
 // "sweep W x y W2 x2 y2 [mods]": a person's left press at (x, y) of top-level window W, moved with
 // the button held to (x2, y2) of top-level window W2 (W again, or another window on the screen),
