@@ -188,6 +188,10 @@ inline RES_Part* Part(void* object) { return static_cast<RES_Part*>(object); }
 void* NewObject(CLASS_Rec* cls, size_t instanceBytes);
 // Frees the memory of destroyed objects once no notification is running.
 void CollectGarbage();
+// Between two turns of a modal run called outside any notification (the run's own pin is the
+// only one): frees what the turns destroyed, as a main loop's turn does. A session run as one
+// modal window (the resource editor's) would otherwise keep every window it closed until it ends.
+void CollectBetweenModalTurns();
 // A modal run returns with its window closed during the run: what was destroyed meanwhile stays in
 // memory until the program closes (or destroys) that window (EndModalHold, true when it was held),
 // the notification the run was called in (at callerDepth) returns, or a main loop's turn at a

@@ -193,6 +193,23 @@ bool S_NavigationKey(void* lbox, LboxState& s) {
     return true;
 }
 
+// Space alone selects the current row as a click on it does (the first row when none is current),
+// so a person who reached the list with Tab can choose what the window's buttons act on; consumed.
+bool S_SpaceSelects(void* lbox, LboxState& s) {
+    if (EVT_GetKey() != KEY_CODE_CHAR || std::strcmp(EVT_GetText(), " ") != 0) return false;
+    if (EVT_GetModifiers() & (EVT_MOD_SHIFT | EVT_MOD_CTRL | EVT_MOD_ALT)) return false;
+    VOBJ_ConsumeKey(lbox);
+    if (s.rows < 1) return true;
+    int row = std::clamp(s.curRow, 1, s.rows), col = std::clamp(s.curCol, 1, std::max(1, s.cols));
+    S_ScrollToRow(lbox, row);
+    LBOX_SetCurCell(lbox, row, col);
+    LBOX_UnselectAll(lbox);
+    LBOX_SelectCur(lbox);
+    LBOX_SetAnchor(lbox);
+    LBOX_SetFocusCur(lbox);
+    return true;
+}
+
 std::string S_EditorText(const LboxState& s) {
     void* editor = S_Editor(s);
     return editor ? std::string(TED_GetText(editor)) : s.editText;
@@ -214,6 +231,7 @@ int LBOX_DefNfy(void* lbox, int event) {
         }
         if (s.editorOpen && S_OwnEditorKey(lbox, s, event)) return 1;
         if (!s.editorOpen && event == KEV_KEY && S_NavigationKey(lbox, s)) return 1;
+        if (!s.editorOpen && event == KEV_KEY && S_SpaceSelects(lbox, s)) return 1;
     }
     if (event == KEV_CELL_DRAW) {
         // The default drawing: the cell's text, or its value as a number.
