@@ -285,7 +285,8 @@ TEST_F(RelaydDemo, RefusedEntriesKeepTheFocusAndAreNeverReportedSaved) {
                   "choose Win1 105\ndump Win1\n"                                // nothing is saved
                   "keys Win1" + c.fix + " {Tab}\n";
     }
-    // "Stay connected" is chosen, never typed: typing leaves "Yes" shown and stored.
+    // "Stay connected" is chosen, never typed: "N" chooses "No", the other keys change nothing, and
+    // what is shown is what is stored.
     script += "page Win1.NBook1 0\npick Win1.CONNECT_CBOX 0\nkeys Win1 {Ctrl+A} N o {Space}\n"
               "choose Win1 105\ndump Win1\nclose Win1\n";
     ASSERT_EQ(Relayd({}, script), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
@@ -313,9 +314,9 @@ TEST_F(RelaydDemo, RefusedEntriesKeepTheFocusAndAreNeverReportedSaved) {
         if (!c.saved.empty()) EXPECT_NE(ini.find(c.saved), std::string::npos) << c.field << " should save " << c.saved << "\n" << ini;
         at = to;
     }
-    EXPECT_NE(journal.find("CONNECT_CBOX ChoiceBox sel=0 \"Yes\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("CONNECT_CBOX ChoiceBox sel=1 \"No\""), std::string::npos) << journal;
     EXPECT_NE(journal.find("STATUS_STED TextEdit \"All settings saved\"", at), std::string::npos) << journal;
-    EXPECT_NE(ini.find("ContinuousConnection = Y"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ContinuousConnection = N"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("ConfigForWorker = Y"), std::string::npos) << ini;   // its click acted on nothing
 
     // The next run reads back what was saved, whole.
