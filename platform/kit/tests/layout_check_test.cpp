@@ -1,8 +1,9 @@
 // The layout check: a clean form (labels beside and above fields, a group box, a read-only field)
 // has no finding; a window with one fault of each kind (a cut
 // label, a field without a label, a button outside the window, a button on top of a field, a cut
-// group caption) names each widget and nothing else; a field a scroll panel scrolls to is inside,
-// one beyond the screen is not; texts are measured in characters; the verb
+// group caption, a list column past its list) names each widget and nothing else; a field a
+// scroll panel scrolls to is inside, one beyond the screen is not; texts are measured in
+// characters; the verb
 // `layout W` and the picture folder journal the findings.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
@@ -57,6 +58,12 @@ window Huge {
     Label NameLabel { text = "Name" x = 10 y = 10 width = 60 }
     TextEdit Name { x = 80 y = 10 width = 150 }
     Button Right { text = "Go" x = 1100 y = 10 width = 60 height = 26 }
+}
+window Lists {
+    title = "Lists" width = 300 height = 200
+    ListBox Fitted { x = 10 y = 10 width = 280 height = 60 rows = 2 cols = 3 widths = (120, 120, 1) }
+    ListBox Cut { x = 10 y = 75 width = 280 height = 40 rows = 2 cols = 2 widths = (200, 200) }
+    ListBox Wider { x = 10 y = 130 width = 280 height = 60 rows = 2 cols = 3 widths = (150, 120, 80) }
 }
 window Alone {
     title = "Find" width = 200 height = 60
@@ -116,6 +123,12 @@ TEST_F(LayoutCheck, EachFaultNamesItsWidget) {
         "Tiny cut",                 // a check button's text after its mark
     };
     EXPECT_EQ(Found("Faults"), expected);
+}
+
+// A list has no horizontal scroll bar: a column past its right edge is never seen, while columns
+// that fit, a column partly inside (its text is cut) and one hidden by a width of 1 are clean.
+TEST_F(LayoutCheck, ListColumnsPastTheListAreOutside) {
+    EXPECT_EQ(Found("Lists"), std::set<std::string>{"Wider outside"});
 }
 
 TEST_F(LayoutCheck, TheVerbJournalsFindingsAndPicturesJournalEachOnce) {
