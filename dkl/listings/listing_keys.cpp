@@ -34,12 +34,15 @@ int ListFocusKeyProc(void* lbox) {
     if (!LBOX_IsEditorOpen(lbox) && SelectRowsByKey(lbox)) return 1;
     void* next = CLBOX_GetFocusChangeNextKey();
     void* prev = CLBOX_GetFocusChangePrevKey();
+    // The key is consumed: the window has moved the focus, and must not move it again for the Tab.
     if (next && KEY_Match(next)) {
         S_LeaveGrid(lbox, next, 0);
+        VOBJ_ConsumeKey(lbox);
         return 1;
     }
     if (prev && KEY_Match(prev)) {
         S_LeaveGrid(lbox, prev, 1);
+        VOBJ_ConsumeKey(lbox);
         return 1;
     }
     if (!LBOX_IsEditorOpen(lbox) && EVT_GetKey() == KEY_CODE_TAB) {

@@ -180,7 +180,7 @@ void S_KeysCheckList(KitObject* window, KitObject* list, const std::set<KitObjec
     void* o = list->self;
     int rows = LBOX_GetNRows(o);
     if (rows < 2) return;
-    bool grid = LBOX_GetEditor(o) != nullptr;   // Home and End stay in the row of a grid
+    bool grid = LBOX_GetEditor(o) != nullptr;   // cells a person edits; Home and End stay in the row
     VOBJ_SetFocus(o);
     if (S_KeysGone(window, tops) || S_KeysFocus() != list) return;
     int row = 0;   // where the selection is now, once a key put it somewhere
@@ -190,11 +190,12 @@ void S_KeysCheckList(KitObject* window, KitObject* list, const std::set<KitObjec
         if (S_KeysGone(window, tops) || list->destroyed || S_KeysFocus() != list) return false;
         rows = LBOX_GetNRows(o);
         int now = LBOX_GetCurRow(o);
-        if (now < 1 || now > rows || !S_KeysRowSelected(list, now)) {
+        // A grid's keys move its current cell; a list's move the selection with it.
+        if (now < 1 || now > rows || (!grid && !S_KeysRowSelected(list, now))) {
             S_KeysFinding(window, list, name, "does not move the selection (row " + std::to_string(now) + " is not selected)");
             return false;
         }
-        if (before && before != now && S_KeysRowSelected(list, before)) {
+        if (!grid && before && before != now && S_KeysRowSelected(list, before)) {
             S_KeysFinding(window, list, name, "leaves row " + std::to_string(before) + " selected");
             return false;
         }
@@ -206,11 +207,11 @@ void S_KeysCheckList(KitObject* window, KitObject* list, const std::set<KitObjec
         row = now;
         return true;
     };
-    if (grid) {
-        row = std::max(1, LBOX_GetCurRow(o));
-        if (row >= rows) row = rows - 1;
-        LBOX_SetCurCell(o, row, std::max(1, LBOX_GetCurCol(o)));
-        press("down", KEY_CODE_DOWN, row + 1, true) && press("up", KEY_CODE_UP, row - 1, true);
+    if (grid) {   // from its current row (none: Down goes to the first), Down and back Up
+        int start = LBOX_GetCurRow(o);
+        row = start;
+        if (start >= rows) press("up", KEY_CODE_UP, start - 1, true) && press("down", KEY_CODE_DOWN, start, true);
+        else press("down", KEY_CODE_DOWN, start < 1 ? 1 : start + 1, true) && press("up", KEY_CODE_UP, std::max(1, start), true);
         return;
     }
     press("home", KEY_CODE_HOME, 1, true) && press("down", KEY_CODE_DOWN, 2, true) &&
@@ -292,14 +293,20 @@ void S_KeysCheckChoice(KitObject* window, KitObject* box, const std::set<KitObje
     bool fine = down > sel ? press("down", KEY_CODE_DOWN, "", down) && press("up", KEY_CODE_UP, "", sel < 0 ? 0 : sel)
                            : press("up", KEY_CODE_UP, "", down) && press("down", KEY_CODE_DOWN, "", sel);
     if (!fine) return;
-    // A letter another item starts with chooses the first such item.
+    // In a box that takes no typing (it has items and no `edit`), a letter another item starts with
+    // chooses the next item after the chosen one (round the end) that starts with it.
+    auto edit = box->attrs.find("edit");
+    if (edit != box->attrs.end() && std::atoi(edit->second.c_str()) != 0) return;
     sel = CBOX_GetSelIndex(o);
-    char current = box->items[static_cast<size_t>(sel)].text.empty() ? 0 : box->items[static_cast<size_t>(sel)].text[0];
-    for (int i = 0; i < count; ++i) {
+    auto first = [&](int i) {
         const std::string& text = box->items[static_cast<size_t>(i)].text;
-        unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
-        if (!std::isalnum(c) || std::tolower(c) == std::tolower(static_cast<unsigned char>(current))) continue;
-        press("typed letter", KEY_CODE_CHAR, std::string(1, static_cast<char>(c)), i);
+        return text.empty() ? 0 : std::tolower(static_cast<unsigned char>(text[0]));
+    };
+    for (int step = 1; step < count; ++step) {
+        int i = (sel + step) % count;
+        int letter = first(i);
+        if (!std::isalnum(letter) || letter == first(sel)) continue;
+        press("typed letter", KEY_CODE_CHAR, std::string(1, static_cast<char>(letter)), i);
         return;
     }
 }

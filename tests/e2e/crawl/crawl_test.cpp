@@ -185,53 +185,15 @@ struct KnownFinding {
     const char* reason;   // the fault it waits for, or why the window differs
 };
 
-// The faults the kit's keys still have (work under way mends them). Each line of kKnownKeys waits
-// for one of them; delete a line once the crawl prints it as no longer met.
-const char* const kPopup = "Shift+F10 does not open the pop-up menu a right click opens";
-const char* const kListKeys = "the list keys move the focus frame, not the selection";
-const char* const kChoiceKeys = "Down and Up do not choose in a choice box";
-const char* const kTabKept = "the control keeps Tab: Tab and Shift+Tab never leave it";
-const char* const kHiddenPages = "Tab walks into the controls of hidden notebook pages";
-const char* const kPageKeys = "Ctrl+Page Down and Ctrl+Page Up do not turn the notebook page";
-const char* const kGridCtrlTab = "Ctrl+Tab out of the listing grid skips the first field";
-
-// KNOWN FINDINGS, waiting for the mends named.
+// KNOWN FINDINGS, each with the fault it waits for; delete a line once the crawl prints it as no
+// longer met.
 const std::vector<KnownFinding> kKnownKeys = {
-    {"annexd", "annexd.Win1", "down", kChoiceKeys},
-    {"annexd", "annexd.Win1", "shift+f10", kPopup},
-    {"annexdesk", "annexdesk.Win1", "down", kChoiceKeys},
-    {"formsmith", "Utils.DrcbWin", "down", kChoiceKeys},
-    {"hldesk", "DocSel.DocSelection", "shift+f10", kPopup},
-    {"hldesk", "HELP.Win1", "down", kListKeys},
-    {"hldesk", "HLNAV.Win1", "shift+f10", kPopup},
-    {"hldesk", "HLNAV.Win1", "tab stays", kTabKept},
-    {"hldesk", "INV.Win1", "shift+f10", kPopup},
-    {"hldesk", "PAYM.Win1", "shift+f10", kPopup},
-    {"hldesk", "SUSE.Win1", "down", kListKeys},
-    {"hldesk", "SUSE.Win1", "shift+f10", kPopup},
-    {"hldesk", "SUSF.Win1", "down", kListKeys},
-    {"hldesk", "SUSF.Win1", "shift+f10", kPopup},
-    {"hldesk", "SUSF.Win1", "tab", kGridCtrlTab},
-    {"hldesk", "TBarNB.CustToolbarWin", "tab lands", kHiddenPages},
-    {"hldesk", "TBarNB.CustToolbarWin", "ctrl+page down", kPageKeys},
-    {"hldesk", "Todo.Win1", "page up", kListKeys},
-    {"hldesk", "Todo.Win1", "tab stays", kTabKept},
-    {"hldesk", "TranSel.TranSel_NoFend", "down", kChoiceKeys},
-    {"hldesk", "TranSel.TranSel_NoFend", "shift+f10", kPopup},
-    {"hldesk", "VEND.Win1", "down", kListKeys},
-    {"hldesk", "VEND.Win1", "shift+f10", kPopup},
-    {"hldesk", "VENDLIST.Win1", "down", kListKeys},
-    {"hldesk", "VITM.Win1", "down", kListKeys},
-    {"hldesk", "VITM.Win1", "shift+f10", kPopup},
-    {"hldesk", "VTRN.Win1", "down", kListKeys},
-    {"hldesk", "VTRN.Win1", "shift+f10", kPopup},
-    {"relayd", "relayd.Win1", "tab lands", kHiddenPages},
-    {"relayd", "relayd.Win1", "down", kChoiceKeys},
-    {"relayd", "relayd.Win1", "ctrl+page down", kPageKeys},
 };
 
-// The window's own keys differ on purpose.
+// EXCEPTIONS: windows whose own keys differ on purpose, with the reason.
 const std::vector<KnownFinding> kKeyExceptions = {
+    {"hldesk", "Todo.Win1", "page up",
+     "the To Do list's own key table drops Page Up, Page Down and Escape, and its Up and Down wrap round"},
 };
 
 const KnownFinding* KnownKeyFinding(const std::string& program, const std::string& line) {
