@@ -93,7 +93,8 @@ struct Known {
     int issue;
 };
 const std::vector<Known> kKnown = {
-    // KNOWN: the navigator's tree keeps Tab, so the keys alone never reach the Go To panel.
+    // KNOWN: in real windows the navigator's tree keeps Tab (without a display it leaves), so the
+    // keys alone never reach the Go To panel.
     {"hldesk: Home and Tab reach the Go To code field", 95},
     // KNOWN: the vendor items' table window, made active by clicks, shows no Window menu to Alt+W.
     {"hldesk: alt+w drops the Window menu", 95},
