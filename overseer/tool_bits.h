@@ -7,11 +7,13 @@
 
 #include "overseer/tool.h"
 #include "platform/kit/kit.h"
+#include "platform/os/utf8.h"
 
 namespace tool_bits {
 
-// Copies text into a fixed field of size bytes, cut to fit and always terminated.
-inline void Copy(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
+// Copies text into a fixed field of size bytes, cut to fit on a whole character and always
+// terminated.
+inline void Copy(char* out, size_t size, const std::string& text) { os::Utf8CopyTo(out, size, text); }
 
 // The text of the window's text field at this child index; "" when it has none.
 inline std::string ChildText(void* window, int child) {

@@ -216,6 +216,10 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                         // A ghost ledger of table 0001, a refused code, the printed list.
                         "press Shell.GHOST\npress Win1.OK\nlayout GhostLedger\nclick GhostLedger.LIST 1 2\n"
                         "type GhostLedger.CODE \"gl2\"\ntype GhostLedger.NAME \"second ledger\"\npress GhostLedger.ADD\n"
+                        // 20 characters, 23 bytes in a 20-byte field: stored up to the last whole character, the rest
+                        // named to the person.
+                        "type GhostLedger.CODE \"gl3\"\ntype GhostLedger.NAME \"MÜLLER & SÖHNE, BÜRO\"\n"
+                        "press GhostLedger.ADD\n"
                         "type GhostLedger.CODE \"CUST\"\ntype GhostLedger.NAME \"CLASH\"\npress GhostLedger.ADD\n"
                         "press GhostLedger.PRINT\npress GhostLedger.CLOSE\n"
                         // The effective date of table 0006 marked through typed prefixes.
@@ -233,10 +237,15 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     };
     EXPECT_EQ(dump("tables.btf"), "CUSTCUSTOMERS           0004T\\x00\nPAY PAY TABLE           0006T\\x00\n"
                                   "PAY1PAYROLL MASTER      0002T\\x00\n") << journal_;
-    EXPECT_EQ(dump("ledgers.btf"), "GL2 SECOND LEDGER       0001L\\x00\nGLACGENERAL LEDGER      0001L\\x00\n");
+    EXPECT_EQ(dump("ledgers.btf"), "GL2 SECOND LEDGER       0001L\\x00\n"
+                                   "GL3 M\\xC3\\x9CLLER & S\\xC3\\x96HNE, B 0001L\\x00\n"
+                                   "GLACGENERAL LEDGER      0001L\\x00\n");
+    EXPECT_NE(journal_.find("alert info \"The ledger file holds 20 bytes of a name: \\\"\xC3\x9CRO\\\" was not stored.\""), std::string::npos)
+        << journal_;
     EXPECT_EQ(ReadFile(app + "emldlst.txt"), "List of Files.\n--------------\n"
                                              "GLAC 0001           GENERAL LEDGER      \n"
-                                             "GL2  0001           SECOND LEDGER       \n");
+                                             "GL2  0001           SECOND LEDGER       \n"
+                                             "GL3  0001             M\xC3\x9CLLER & S\xC3\x96HNE, B \n");
     std::string fields = ReadFile(expected + "fields.txt");
     size_t eff = fields.find("EFFECTIVE-YMD-R-DATE          AN");
     ASSERT_NE(eff, std::string::npos);
