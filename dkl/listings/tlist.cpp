@@ -366,6 +366,9 @@ void* S_OpenTranTableWin(void* window) {
 
 int S_TListLBoxNfy(void* lbox, int event) {
     switch (event) {
+    case KEV_KEY:
+        if (VOBJ_HasFocus(lbox) && !LBOX_IsEditorOpen(lbox) && SelectRowsByKey(lbox)) return 1;
+        return CLBOX_DefNfy(lbox, event);
     case KEV_CELL_CLICK: {
         int result = CLBOX_DefNfy(lbox, event);
         if (RES_IsLive(lbox) && EVT_GetButton() == 1) SelectWholeRows(lbox);

@@ -430,6 +430,19 @@ int S_ViewNfy(void* view, int event) {
         S_RenameInPlace(view);
         return rc;
     }
+    case KEV_TVIEW_NODE_CLICK:
+    case KEV_TVIEW_CLIENT_CLICK: {
+        // A right click on a row selects it and pops the bookmarks' menu up (Open, Edit, Delete,
+        // Details); on the list's empty area the menu comes without a row selected.
+        if (EVT_GetButton() != 3) return TVIEW_DefNfy(view, event);
+        void* rows = nullptr;
+        if (event == KEV_TVIEW_NODE_CLICK)
+            HLNAV_TViewNfyNodeClick(view, static_cast<TVIEW_Node*>(RES_GetNfyData(view)), &rows, HLNAV_ACT_BOOKMARKS);
+        else
+            HLNAV_TViewNfyClientAreaClick(view, &rows, HLNAV_ACT_BOOKMARKS, nullptr);
+        if (RES_IsLive(view)) S_ShowBookmarkStatus(view, v.type);
+        return 1;
+    }
     case KEV_PRESS: {
         // A column heading was pressed: the data word is the column.
         int col = static_cast<int>(reinterpret_cast<intptr_t>(RES_GetNfyData(view)));

@@ -202,7 +202,7 @@ TEST_F(OverseerEndToEnd, DemoInstallationDownloadsItsRegisteredApplication) {
 
 // Register, download from dicthost and build, all as processes; the ledger table name window
 // codes one uncoded table (typed in lower case by a person's keys, which assign nothing until
-// Assign) and refuses a code the other file holds.
+// Assign) and refuses a code the other file holds; a ghost ledger is added with the keys alone.
 TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     for (const char* code : {"TBDR", "TABL", "INDC", "COLM"})
         os::WriteWholeFile(tables_ + "/" + code + ".tab",
@@ -218,10 +218,13 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                         "type GhostLedger.CODE \"gl2\"\ntype GhostLedger.NAME \"second ledger\"\npress GhostLedger.ADD\n"
                         // 20 characters, 23 bytes in a 20-byte field: stored up to the last whole character, the rest
                         // named to the person.
-                        "type GhostLedger.CODE \"gl3\"\ntype GhostLedger.NAME \"MÜLLER & SÖHNE, BÜRO\"\n"
+                        "type GhostLedger.CODE \"gl4\"\ntype GhostLedger.NAME \"MÜLLER & SÖHNE, BÜRO\"\n"
                         "press GhostLedger.ADD\n"
                         "type GhostLedger.CODE \"CUST\"\ntype GhostLedger.NAME \"CLASH\"\npress GhostLedger.ADD\n"
-                        "press GhostLedger.PRINT\npress GhostLedger.CLOSE\n"
+                        "press GhostLedger.PRINT\n"
+                        // One more by a person's keys alone: Tab goes code, name, table number, Add.
+                        "click GhostLedger.CODE\nkeys GhostLedger {Ctrl+A} gl3 {Tab} third {Tab} 0006 {Tab} {Space}\n"
+                        "press GhostLedger.CLOSE\n"
                         // The effective date of table 0006 marked through typed prefixes.
                         "press Shell.EFFDATE\npress Win1.OK\ntype EffectiveDate.EFFPREFIX \"effective-ymd-r\"\n"
                         "type EffectiveDate.EXPPREFIX \"expiration-ymd-r\"\nenter EffectiveDate.EXPPREFIX\n"
@@ -237,15 +240,15 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     };
     EXPECT_EQ(dump("tables.btf"), "CUSTCUSTOMERS           0004T\\x00\nPAY PAY TABLE           0006T\\x00\n"
                                   "PAY1PAYROLL MASTER      0002T\\x00\n") << journal_;
-    EXPECT_EQ(dump("ledgers.btf"), "GL2 SECOND LEDGER       0001L\\x00\n"
-                                   "GL3 M\\xC3\\x9CLLER & S\\xC3\\x96HNE, B 0001L\\x00\n"
+    EXPECT_EQ(dump("ledgers.btf"), "GL2 SECOND LEDGER       0001L\\x00\nGL3 THIRD               0006L\\x00\n"
+                                   "GL4 M\\xC3\\x9CLLER & S\\xC3\\x96HNE, B 0001L\\x00\n"
                                    "GLACGENERAL LEDGER      0001L\\x00\n");
     EXPECT_NE(journal_.find("alert info \"The ledger file holds 20 bytes of a name: \\\"\xC3\x9CRO\\\" was not stored.\""), std::string::npos)
         << journal_;
     EXPECT_EQ(ReadFile(app + "emldlst.txt"), "List of Files.\n--------------\n"
                                              "GLAC 0001           GENERAL LEDGER      \n"
                                              "GL2  0001           SECOND LEDGER       \n"
-                                             "GL3  0001             M\xC3\x9CLLER & S\xC3\x96HNE, B \n");
+                                             "GL4  0001             M\xC3\x9CLLER & S\xC3\x96HNE, B \n");
     std::string fields = ReadFile(expected + "fields.txt");
     size_t eff = fields.find("EFFECTIVE-YMD-R-DATE          AN");
     ASSERT_NE(eff, std::string::npos);

@@ -78,31 +78,6 @@ void S_SelectCells(void* o, int row, int firstCol, int lastCol, bool on) {
     for (int c = firstCol; c <= lastCol; ++c) LBOX_SelectCell(o, row, c, on ? 1 : 0);
 }
 
-// A list's left click on a cell: it becomes current; without a modifier it is selected alone and
-// is the anchor; Ctrl toggles it (a row in a list of records) and makes it the anchor; Shift
-// selects from the anchor to it (the rows between, or the cells of the rectangle), keeping the
-// anchor.
-void S_ListSelect(KitObject* k, int row, int col, unsigned mods) {
-    void* o = k->self;
-    bool rows = S_RowSelect(k);
-    int first = rows ? 1 : col, last = rows ? std::max(1, LBOX_GetNCols(o)) : col;
-    LBOX_Cell anchor = LBOX_GetAnchor(o);
-    LBOX_SetCurCell(o, row, col);
-    if ((mods & EVT_MOD_SHIFT) && anchor.row >= 1 && anchor.row <= LBOX_GetNRows(o)) {
-        LBOX_UnselectAll(o);
-        int fromCol = rows ? first : std::min<int>(anchor.col, col), toCol = rows ? last : std::max<int>(anchor.col, col);
-        for (int r = std::min<int>(anchor.row, row); r <= std::max<int>(anchor.row, row); ++r) S_SelectCells(o, r, fromCol, toCol, true);
-    } else if (mods & EVT_MOD_CTRL) {
-        S_SelectCells(o, row, first, last, LBOX_IsSelected(o, row, col) == 0);
-        LBOX_SetAnchor(o);
-    } else {
-        LBOX_UnselectAll(o);
-        S_SelectCells(o, row, first, last, true);
-        LBOX_SetAnchor(o);
-    }
-    LBOX_SetFocusCur(o);
-}
-
 // Whether the node is still one of the tree's (a click may have rebuilt the tree).
 bool S_InTree(void* tview, TVIEW_Node* node, TVIEW_Node* under = nullptr, int depth = 0) {
     if (!node || depth > 64) return false;
@@ -210,6 +185,14 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
         SetTviewHit(o, hit.node, hit.part);
         TviewScriptPress(o);
     }
+    // A right press on a list's row not selected selects it alone first, so its pop-up menu acts on
+    // what the pointer is on. (A tree's right click on a node reaches its procedure as the node's
+    // click, which selects it as the tree's owner says.)
+    if (button == 3 && list && hit.kind == Hit::Cell && hit.row >= 1 && hit.col >= 1 && hit.row <= LBOX_GetNRows(o) &&
+        hit.col <= LBOX_GetNCols(o) && !LBOX_IsSelected(o, hit.row, hit.col)) {
+        ListSelect(k, hit.row, hit.col, 0);
+        if (!S_StillThere(k)) return;
+    }
     EVT_SetCurrent(0, 0, mods, button, tree && twice ? 1 : 0);
     RES_NotifyData(o, KEV_MOUSE_DOWN, hit.node);
     if (!S_StillThere(k)) return;
@@ -224,7 +207,7 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
         EVT_SetCurrent(0, 0, mods, button, twice ? 1 : 0);
         RES_NotifyData(o, hit.node ? KEV_TVIEW_NODE_CLICK : KEV_TVIEW_CLIENT_CLICK, hit.node);
     } else if (!g_pressed.consumed && list && button == 1 && hit.kind == Hit::Cell) {
-        S_ListSelect(k, hit.row, hit.col, mods);
+        ListSelect(k, hit.row, hit.col, mods);
         EVT_SetCurrent(0, 0, mods, button, 0);
         RES_Notify(o, KEV_CELL_CLICK);
     } else if (!g_pressed.consumed && !named && button == 1 && S_OneLineField(o) && ReachesInput(k)) {
@@ -281,6 +264,31 @@ std::string S_TreeSpot(const Hit& hit) {
 }
 
 }  // namespace
+
+// A list's left click on a cell: it becomes current; without a modifier it is selected alone and
+// is the anchor; Ctrl toggles it (a row in a list of records) and makes it the anchor; Shift
+// selects from the anchor to it (the rows between, or the cells of the rectangle), keeping the
+// anchor.
+void ListSelect(KitObject* k, int row, int col, unsigned mods) {
+    void* o = k->self;
+    bool rows = S_RowSelect(k);
+    int first = rows ? 1 : col, last = rows ? std::max(1, LBOX_GetNCols(o)) : col;
+    LBOX_Cell anchor = LBOX_GetAnchor(o);
+    LBOX_SetCurCell(o, row, col);
+    if ((mods & EVT_MOD_SHIFT) && anchor.row >= 1 && anchor.row <= LBOX_GetNRows(o)) {
+        LBOX_UnselectAll(o);
+        int fromCol = rows ? first : std::min<int>(anchor.col, col), toCol = rows ? last : std::max<int>(anchor.col, col);
+        for (int r = std::min<int>(anchor.row, row); r <= std::max<int>(anchor.row, row); ++r) S_SelectCells(o, r, fromCol, toCol, true);
+    } else if (mods & EVT_MOD_CTRL) {
+        S_SelectCells(o, row, first, last, LBOX_IsSelected(o, row, col) == 0);
+        LBOX_SetAnchor(o);
+    } else {
+        LBOX_UnselectAll(o);
+        S_SelectCells(o, row, first, last, true);
+        LBOX_SetAnchor(o);
+    }
+    LBOX_SetFocusCur(o);
+}
 
 void PickChoice(KitObject* cbox, int index) {
     CBOX_GoToIndex(cbox->self, index);
