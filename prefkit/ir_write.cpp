@@ -2,6 +2,7 @@
 // section appender) and its transfer to and from a user profile. The save writer writes a line
 // read from the file back as it was while its value is unchanged. Files are replaced whole through
 // a temporary file, so a failed save leaves the old file as it was.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -108,7 +109,8 @@ int IR_WriteINIFile(IR* ir, const char* path, int copy) {
 int IR_SaveINIFile(IR* ir, const char* path) {
     std::string text = ir && path ? IR_FormatINI(ir, IR_WORKING, 1) : std::string();
     if (ir && path && os::WriteWholeFile(path, text)) return 1;
-    std::string message = std::string("Unable to open ") + (path ? path : "") + " for output";
+    std::string why = os::WriteRefusalText(errno);
+    std::string message = std::string("Unable to open ") + (path ? path : "") + " for output" + (why.empty() ? "" : "\n" + why);
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(message.c_str());
     ALRTW_Process(alert, message.c_str());
     ALRTW_Release(alert);
