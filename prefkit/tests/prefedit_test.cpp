@@ -154,6 +154,17 @@ TEST_F(Prefedit, LinkedSettingsFilesAreSavedThroughTheLink) {
     for (const std::string& name : os::ListDirectory(dir_)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
+// The /I window's Save Settings writes the file, and closing right after it asks nothing more: the
+// status line's "Settings saved." is no setting of the file.
+TEST_F(Prefedit, ClosingTheSecurityWindowRightAfterASaveAsksNothing) {
+    ASSERT_TRUE(os::WriteWholeFile(Path("sec.ini"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp0\n"));
+    const std::string signOn = std::string(kCreate).substr(0, std::string(kCreate).find("type \"WinOne.WinOneNoteBook"));
+    ASSERT_EQ(Run(signOn + "type " + kPrinter + " \"lpI\"\nchoose WinOne 13\nclose WinOne\nanswer no\n", "/I sec.ini"), 0);
+    const std::string journal = Read("journal.txt");
+    EXPECT_EQ(journal.find("Do you want save the current .ini File"), std::string::npos) << journal;
+    EXPECT_EQ(Read("sec.ini"), "[DESKTOP]\nType = DESKTOP\nPrinter = lpI\n");
+}
+
 // A save keeps the settings file's owner and group. A file whose owner the saver may not give a
 // new copy (another user's, saved by a user who is not root), and a file with a second name (a
 // hard link, which a new copy would leave behind), are not replaced, and the alert says why.
