@@ -136,10 +136,8 @@ static mode_t S_ModeFor(const std::string& path) {
 static bool S_KeepOwnerAndMode(int fd, const struct stat* old, mode_t mode) {
     struct stat now;
     if (old && ::fstat(fd, &now) == 0 && (now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
-        ::fchown(fd, old->st_uid, old->st_gid) != 0) {
-        errno = EPERM;
+        ::fchown(fd, old->st_uid, old->st_gid) != 0)
         return false;
-    }
     return ::fchmod(fd, mode) == 0;
 }
 

@@ -359,7 +359,7 @@ TEST(MultiSession, AStalledOrTricklingLongMessageLetsAnotherLongOnePass) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             const int fd = badpartners::Handshaken(alpha);
             if (fd >= 0) {
-                timeval limit{120, 0};   // far beyond this run; before, it waited out the slow one's 261 s
+                timeval limit{30, 0};   // far beyond this run; before, it waited out the slow one's 261 s
                 ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
                 ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
                 const std::string message = badpartners::Header(kPassing) + std::string(kPassing - 20, 'p');
