@@ -215,6 +215,29 @@ TEST_F(RelaydDemo, TypedValuesAreKeptWithoutEnter) {
     EXPECT_NE(ini.find("ServerNfyCheckTime = 50"), std::string::npos) << ini;
 }
 
+// The window from the keyboard alone: Tab goes round the controls of the page shown and never into
+// the hidden pages; a letter chooses "No" in "Stay connected", which Save Settings stores; Ctrl+Page
+// Down turns to the Application page, whose first control then takes the keys.
+TEST_F(RelaydDemo, KeysStayOnThePageShownChooseAndTurnThePage) {
+    ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                         "press GATEIN_DESKTOP_1.OK\nclick Win1.SRVRNAME_TED\nnote tabs\n"
+                         "keys Win1 {Tab} {Tab} {Tab} {Tab} {Tab} {Tab} {Tab} {Tab}\n"
+                         "keys Win1 {Shift+Tab} {Shift+Tab} n\nchoose Win1 105\n"
+                         "note page\nkeys Win1 {Ctrl+PageDown} {Tab}\nnote end\nclose Win1\n"),
+              0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    size_t tabs = journal.find("note tabs\n"), page = journal.find("note page\n");
+    ASSERT_LT(tabs, page) << journal;
+    std::string round = journal.substr(tabs, page - tabs);
+    for (const char* hidden : {"APPNAME_CBOX", "STARTSTOP_PBUT", "NFYTIME_TED", "NUMNFY_CBOX", "PROTOCOL_CBOX", "POFFICE_TED"})
+        EXPECT_EQ(round.find(hidden), std::string::npos) << hidden << "\n" << round;
+    EXPECT_NE(round.find("> key Win1.CONNECT_CBOX 7\n> key Win1.SRVRNAME_TED 7"), std::string::npos) << round;
+    EXPECT_NE(round.find("> key Win1.CONNECT_CBOX 1 \"n\""), std::string::npos) << round;
+    EXPECT_NE(journal.find("> key Win1.APPNAME_CBOX 7", page), std::string::npos) << journal;
+    std::string ini = Read(os::JoinPath(dir_, "DEMO.INI"));
+    EXPECT_NE(ini.find("ContinuousConnection = N"), std::string::npos) << ini;
+}
+
 // Help > Contents opens the server's help shipped with the demo.
 TEST_F(RelaydDemo, HelpContentsOpensTheServersHelp) {
     std::string help = Read(kDemo + "/RELAYD.HLP");

@@ -62,6 +62,7 @@ TEST_F(Window, NumericEntriesAreCheckedWithTheirMessages) {
         }
     }
     // An entry refused in the field keeps the old value.
+    ASSERT_TRUE(kit::RunCommand("page Win1.NBook1 1"));   // the Application page
     s->applications[0]->numNotifications = 5;
     ASSERT_TRUE(kit::Type("Win1.NUMNFY_CBOX", "1001"));
     EXPECT_EQ(s->applications[0]->numNotifications, 5);
@@ -112,6 +113,7 @@ TEST_F(Window, StatusLineHoldsTheLongestMessages) {
 TEST_F(Window, BlankWorkerRefusesTheStart) {
     s->applications[0]->configForWorker = 1;
     s->applications[0]->worker = "   ";
+    ASSERT_TRUE(kit::RunCommand("page Win1.NBook1 1"));
     ASSERT_TRUE(kit::Press("Win1.STARTSTOP_PBUT"));
     EXPECT_EQ(s->applications[0]->state, 1);
     ASSERT_EQ(Alerts().size(), 1u);
