@@ -38,6 +38,9 @@ struct SectionStore {
     std::string path;
     std::vector<Section> kinds[KIND_COUNT];
     std::unordered_map<std::string, size_t> positions;  // a section's place in its kind's list
+    // For each kind, the places of its sections under each parent name, in order of appearance:
+    // made once after reading, so building the tree visits every section once.
+    std::unordered_map<std::string, std::vector<size_t>> childrenOf[KIND_COUNT];
 };
 
 // The tree counts its areas, an area's functions and a function's windows in 16 bits.
@@ -55,8 +58,18 @@ SectionKind S_KindOf(const std::string& name) {
 bool S_ParentOf(const std::string& name, std::string* parent) {
     size_t dot = name.find('.');
     if (dot == std::string::npos) return false;
-    *parent = name.substr(dot + 1);
+    parent->assign(name, dot + 1);
     return true;
+}
+
+// The children index of the store's functions and windows.
+void S_IndexChildren(SectionStore& store) {
+    std::string parent;
+    for (SectionKind kind : {KIND_FUNCTION, KIND_WINDOW}) {
+        const std::vector<Section>& list = store.kinds[kind];
+        for (size_t i = 0; i < list.size(); ++i)
+            if (S_ParentOf(list[i].name, &parent)) store.childrenOf[kind][parent].push_back(i);
+    }
 }
 
 std::string S_Stripped(const std::string& text) {
@@ -125,13 +138,9 @@ void S_Refuse(const char* statusFormat, const char* logFormat, const std::string
 // functions of one area or the windows of one function.
 bool S_TooLarge(const SectionStore& store) {
     if (store.kinds[KIND_AREA].size() > kMostPerLevel) return true;
-    for (SectionKind kind : {KIND_FUNCTION, KIND_WINDOW}) {
-        std::unordered_map<std::string, size_t> children;
-        for (const Section& section : store.kinds[kind]) {
-            std::string parent;
-            if (S_ParentOf(section.name, &parent) && ++children[parent] > kMostPerLevel) return true;
-        }
-    }
+    for (SectionKind kind : {KIND_FUNCTION, KIND_WINDOW})
+        for (const auto& entry : store.childrenOf[kind])
+            if (entry.second.size() > kMostPerLevel) return true;
     return false;
 }
 
@@ -170,6 +179,7 @@ bool S_ReadStore(const char* path, SectionStore& store) {
         S_ReadLine(store, current, text.substr(pos, len));
         pos += len;
     }
+    S_IndexChildren(store);
     if (S_TooLarge(store)) {
         // Told at once: the navigator starts without the hierarchy, and the file is left alone.
         const char* why = "Business Function file %s is too large: more than 32767 entries at one level";
@@ -198,12 +208,13 @@ void S_SetFrom(char** slot, const Section& section, const char* key) {
 // The unused sections of a kind whose parent is the given section name, in order of appearance.
 std::vector<Section*> S_Children(SectionStore& store, SectionKind kind, const std::string& parent) {
     std::vector<Section*> out;
-    for (Section& section : store.kinds[kind]) {
-        std::string p;
-        if (!section.used && S_ParentOf(section.name, &p) && p == parent) {
-            section.used = true;
-            out.push_back(&section);
-        }
+    auto found = store.childrenOf[kind].find(parent);
+    if (found == store.childrenOf[kind].end()) return out;
+    for (size_t i : found->second) {
+        Section& section = store.kinds[kind][i];
+        if (section.used) continue;
+        section.used = true;
+        out.push_back(&section);
     }
     return out;
 }

@@ -4,6 +4,8 @@
 // input is left through its Cancel button, an alert is answered Cancel (else No, else its
 // default), and a window closed by the crawl answers No to keeping changes. Every step is
 // journaled ("crawl ..."), errors as the kit journals them, so a test reads what was walked.
+// `crawl W menus` chooses nothing: it journals every item of W's menu bar as it stands
+// ("crawl menu <id> <path>"), then "crawl menus <W>: <n> items".
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -95,6 +97,13 @@ bool C_Crawl(const ScriptCall& c) {
     void* window = k->self;
     void* bar = WIN_GetMenuBar(window);
     if (!bar) return c.Fail(c.words[1] + " has no menu bar");
+    if (c.words.size() == 3 && STR_CompareNoCase(c.words[2].c_str(), "menus") == 0) {
+        std::vector<CrawlItem> listed;
+        S_Collect(bar, "", listed, 0);
+        for (const CrawlItem& item : listed) kit::JournalLine("crawl menu " + std::to_string(item.id) + " " + Quote(item.path));
+        kit::JournalLine("crawl menus " + c.words[1] + ": " + std::to_string(listed.size()) + " items");
+        return true;
+    }
     std::set<int> skip;
     for (size_t i = 2; i < c.words.size(); ++i) {
         if (STR_CompareNoCase(c.words[i].c_str(), "skip") == 0) continue;
@@ -137,7 +146,7 @@ bool C_Crawl(const ScriptCall& c) {
     return true;
 }
 
-const ScriptCommandRegistrar kCrawl("crawl", &C_Crawl, "crawl W [skip id...]");
+const ScriptCommandRegistrar kCrawl("crawl", &C_Crawl, "crawl W [skip id...] | crawl W menus");
 
 bool S_IsCancelButton(KitObject* o) {
     if (!o || !IsLive(o->self) || !(CLASS_IsSubclass(o->cls, BUT_ClassB()) || CLASS_IsSubclass(o->cls, BUT_ClassD()))) return false;
