@@ -93,17 +93,18 @@ const char* const kPanelforgeWalk =
 std::string GoToWalk() {
     // A window opened inside the desktop is the main panel's second window, after the navigator.
     const std::string child = "close Win1.Panel.Win1#2\n";
-    // Each window's text fields get a person's keys first (typing), and the menu bar the desktop
-    // shows with it is listed (crawl Win1 menus) for the check that it reaches Exit, Close all and Help.
-    const std::string typed = "typing Win1\ncrawl Win1 menus\n";
+    // Each window's text fields get a person's keys first (typing); the menu bar the desktop shows
+    // with a window inside it is listed (crawl Win1 menus) for the check that it reaches Exit,
+    // Close all and Help.
+    const std::string typed = "typing Win1\n", menus = "crawl Win1 menus\n";
     // A document window's own menu bar is crawled too, but for closing the document, all windows or
     // the desktop.
     const std::string documentMenu = "crawl Win1 skip 2039 65407 3001\n";
     const std::map<char, std::string> leave = {
-        {'T', typed + child}, {'S', typed + child}, {'L', typed + child}, {'O', typed},
+        {'T', typed + menus + child}, {'S', typed + menus + child}, {'L', typed + menus + child}, {'O', typed},
         {'P', "typing DocSelection\nclose DocSelection\n"}, {'Q', "typing DocSelection\nclose DocSelection\n"},
         {'R', "typing TranSel_NoFend\nclose TranSel_NoFend\n"},
-        {'D', typed + "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n" + typed + documentMenu + child}};
+        {'D', typed + "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n" + typed + menus + documentMenu + child}};
     std::string walk, list, text;
     bool first = true;   // the first list is the one the Go To node itself shows
     os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/desktop/goto.txt", text);
