@@ -1,7 +1,7 @@
-// Reads business-function files of 2,000, 16,000 and 32,767 areas, each area holding one function
-// of one window, side by side: the file into the tree and every window resolved against a GoTo
-// database, as the navigator does at every start. The reader is linear when the time per area
-// stays level from row to row. Run by hand, not by CTest.
+// Opens business-function files of 2,000, 16,000 and 32,767 areas, each area holding one function
+// of one window, side by side: the file read into the tree and every window resolved against a
+// GoTo database, as the navigator does at every start. The reader is linear when the time per area
+// (areas/s) stays level from row to row. Run by hand, not by CTest.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -56,8 +56,11 @@ void BM_ReadHierarchy(benchmark::State& state) {
     std::string path = BhirBenchFile(areas);
     for (auto _ : state) {
         HierIR* tree = BHIR_FormHierIR(path.c_str());
+        // The opening is timed; the tree is freed only at the desktop's exit.
+        state.PauseTiming();
         if (!tree || BHIR_GetBACount(tree) != areas) state.SkipWithError("the hierarchy was not read whole");
         BHIR_FreeHierIR(tree);
+        state.ResumeTiming();
     }
     state.counters["areas/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * areas, benchmark::Counter::kIsRate);
     kit::Reset();
