@@ -492,7 +492,7 @@ bool C_Hit(const kitcore::ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     // A child window of the same name does not count: the click is on the top-level window.
-    if (k->parent || !CLASS_IsSubclass(k->cls, WIN_Class())) k = c.Need(2) ? S_TopWindowNamed(c.words[1]) : nullptr;
+    if (k->parent || !CLASS_IsSubclass(k->cls, WIN_Class())) k = S_TopWindowNamed(c.words[1]);
     if (!k) return c.Fail(c.words[1] + " is not a top-level window");
     for (size_t i = 2; i < c.words.size() && i < 7; ++i)
         if (!c.IsNumber(i)) return c.Fail("hit needs numbers: " + c.line);
