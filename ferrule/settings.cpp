@@ -7,6 +7,7 @@
 
 #include "ferrule/update.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 namespace ferrule {
 
@@ -116,7 +117,7 @@ bool ReadIniFileValue(const std::string& file, std::string_view section, std::st
         std::string_view text = S_Trim(line.substr(equals + 1));
         if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
             text = text.substr(1, text.size() - 2);
-        value.assign(text.substr(0, kIniValueMax));
+        value = os::Utf8Cut(text, kIniValueMax);
         found = true;
     }
     if (!present) value.assign(defaultValue);

@@ -1,6 +1,7 @@
 // The screen build model's operations: the record's text and number fields, the two item lists
 // with their per-item fields, heading lines, and the layout positions and coordinates.
 #include "formsmith/mdl.h"
+#include "platform/os/utf8.h"
 
 #include <algorithm>
 
@@ -59,7 +60,7 @@ const ModelItem* S_Placed(const BuildModel* m, int n) {
 std::string S_Heading(const BuildModel* m, int n) {
     const ModelItem* c = S_Item(m->columns, n);
     if (!c || !c->name) return {};
-    return c->name->substr(0, 256);
+    return os::Utf8Cut(*c->name, 256);
 }
 
 }  // namespace

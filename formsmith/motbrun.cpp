@@ -13,6 +13,7 @@
 #include "platform/kit/kitres.h"
 #include "platform/os/os.h"
 #include "platform/os/usage.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ using LoadFontsFn = int (*)(AtkRecord*);
 using SetAtkFn = void (*)(AtkRecord*);
 using GetAtkFn = AtkRecord* (*)();
 
-void S_Copy(char (&field)[256], const char* text) {
-    std::snprintf(field, sizeof field, "%s", text);
-}
+void S_Copy(char (&field)[256], const char* text) { os::Utf8CopyTo(field, sizeof field, text ? text : ""); }
 
 int S_Usage() {
     std::fprintf(stderr, "usage: motbrun [-r library.dat]... [-l library] [-t template] [-m menubar] "

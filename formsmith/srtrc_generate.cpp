@@ -9,6 +9,7 @@
 #include "formsmith/errlog.h"
 #include "formsmith/srtrc.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ std::string SRTRC_FileNamePart(const char* path) {
     return name;
 }
 
-std::string SRTRC_FontName(motbkit::Font font) { return motbkit::FullName(font).substr(0, 255); }
+std::string SRTRC_FontName(motbkit::Font font) { return os::Utf8Cut(motbkit::FullName(font), 255); }
 
 namespace {
 
@@ -411,7 +412,7 @@ int SRTRC_Generate(AtkRecord* atk, BuildModel* model, uint32_t flags, const char
     }
 
     std::string dir = SRTRC_Text(outdir);
-    if (dir.size() > 255) dir.resize(255);
+    dir = os::Utf8Cut(dir, std::string::npos, 255);
     if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
     std::string rcPath = rcName;
     if (!dir.empty() && os::IsDirectory(dir)) rcPath = os::JoinPath(os::ResolvePath(dir), rcName);

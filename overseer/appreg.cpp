@@ -184,9 +184,9 @@ int S_RegButtonNfy(void* button, int event) {
         }
         lines.resize(4);
         char id[256], name[256], path[256], code[256];
-        Copy(id, sizeof id, lines[0].substr(0, 255));
+        Copy(id, sizeof id, lines[0]);
         Copy(name, sizeof name, os::Utf8Cut(lines[1], kAppNameChars));
-        Copy(code, 5, lines[3].substr(0, 4));
+        Copy(code, 5, lines[3]);
         std::string dir = os::DirName(chosen);
         Copy(path, sizeof path, dir + (dir.empty() || dir.back() == '/' || dir.back() == '\\' ? "" : "/"));
         if (DictEdit_Edit(id, name, path, code)) {

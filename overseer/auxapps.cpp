@@ -8,6 +8,7 @@
 #include "overseer/tool_bits.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::string ListFile() {
 }
 
 std::string ConfigFile(const ApplicationRecord& r) {
-    return std::string(r.path).substr(0, 247) + "APPL.CFG";
+    return os::Utf8Cut(r.path, std::string_view::npos, 247) + "APPL.CFG";
 }
 
 int S_AppsListNfy(void* list, int event) {
@@ -59,8 +60,8 @@ int AppSub_LoadList() {
         while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
         if (l.empty()) continue;
         ApplicationRecord r{};
-        Copy(r.id, 5, l.substr(0, 4));
-        Copy(r.path, sizeof r.path, l.size() > 5 ? l.substr(5, 255) : "");
+        Copy(r.id, 5, l);
+        Copy(r.path, sizeof r.path, l.size() > 5 ? l.substr(5) : "");
         g_apps.push_back(r);
     }
     std::fclose(f);
@@ -90,8 +91,8 @@ int AppSub_ReadConfig(ApplicationRecord* r) {
     for (auto& l : lines)
         if (!l.empty() && l.back() == '\r') l.pop_back();
     Copy(r->name, sizeof r->name, os::Utf8Cut(lines[1], kAppConfigNameChars));
-    Copy(r->code1, sizeof r->code1, lines[2].substr(0, 4));
-    Copy(r->code2, sizeof r->code2, lines[3].substr(0, 4));
+    Copy(r->code1, sizeof r->code1, lines[2]);
+    Copy(r->code2, sizeof r->code2, lines[3]);
     return 1;
 }
 

@@ -10,6 +10,7 @@
 
 #include "overseer/auxmod.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int ToInt(const std::string& value, int def) {
 
 void CopyOut(const std::string& value, char* out, int size) {
     if (!out || size <= 0) return;
-    std::snprintf(out, static_cast<size_t>(size), "%s", value.c_str());
+    os::Utf8CopyTo(out, static_cast<size_t>(size), value);
 }
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -74,7 +75,7 @@ bool ReadWholeLines(const char* path, std::vector<std::string>& lines, bool* bom
 bool ReadLines(const char* path, std::vector<std::string>& lines) {
     if (!ReadWholeLines(path, lines)) return false;
     for (auto& l : lines)
-        if (l.size() > kMaxLineLength) l.resize(kMaxLineLength);
+        if (l.size() > kMaxLineLength) l = os::Utf8Cut(l, kMaxLineLength);
     return true;
 }
 

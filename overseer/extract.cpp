@@ -12,6 +12,7 @@
 #include "overseer/tool_bits.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void ViewFile_Show(const char* path, const char* title) {
     if (lines.size() > kMaxViewerLines) lines.resize(kMaxViewerLines);
     LBOX_Reset(list);
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].size() > kMaxViewerLineLength) lines[i].resize(kMaxViewerLineLength);
+        if (lines[i].size() > kMaxViewerLineLength) lines[i] = os::Utf8Cut(lines[i], kMaxViewerLineLength);
         LBOX_SetText(list, static_cast<int>(i) + 1, 1, lines[i].c_str());
     }
     WIN_RunModal(g_viewer);

@@ -10,10 +10,12 @@
 #include "overseer/tool_bits.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
 using tool_bits::ChildText;
+using tool_bits::Copy;
 
 void* g_ghostWindow = nullptr;
 std::string g_ghostDir;
@@ -73,15 +75,29 @@ void ClearFields() {
     TED_SetText(RES_GetChild(g_ghostWindow, 1), "");
 }
 
+// The ledger file holds 20 bytes of a name: a longer one is stored up to its last whole character
+// and the person is told what was left out.
+void S_TellUnstoredName(const std::string& typed, const char* stored) {
+    size_t kept = std::strlen(stored);
+    if (kept >= typed.size()) return;
+    Alrt_ShowText(("The ledger file holds " + std::to_string(sizeof LedgerListEntry::name - 1) + " bytes of a name: \"" +
+                   typed.substr(kept) + "\" was not stored.")
+                      .c_str());
+}
+
 void Add() {
     LedgerListEntry e{};
-    std::snprintf(e.code, sizeof e.code, "%s", ChildText(g_ghostWindow, 0).c_str());
-    std::snprintf(e.name, sizeof e.name, "%s", ChildText(g_ghostWindow, 1).c_str());
-    std::snprintf(e.number, sizeof e.number, "%s", ChildText(g_ghostWindow, 7).c_str());
+    std::string name = ChildText(g_ghostWindow, 1);
+    Copy(e.code, sizeof e.code, ChildText(g_ghostWindow, 0));
+    Copy(e.name, sizeof e.name, name);
+    Copy(e.number, sizeof e.number, ChildText(g_ghostWindow, 7));
     e.kind[0] = 'L';
     char rec[kTableRecordLength];
     LedgerEntry_ToRecord(e, rec);  // codes shorter than 4 are blank-padded like every other key
-    if (Tables_CheckFree(g_ghostDir.c_str(), rec) == 0 && Ledgers_Insert(g_ghostDir.c_str(), rec) == 0) ClearFields();
+    if (Tables_CheckFree(g_ghostDir.c_str(), rec) == 0 && Ledgers_Insert(g_ghostDir.c_str(), rec) == 0) {
+        ClearFields();
+        S_TellUnstoredName(name, e.name);
+    }
     Refill();
 }
 
@@ -98,8 +114,8 @@ void Print() {
     std::string text = "List of Files.\n--------------\n";
     char line[64];
     for (auto& e : g_ghostList) {
-        std::snprintf(line, sizeof line, "%4s %4s %30s\n", e.code, e.number, e.name);
-        text += line;
+        std::snprintf(line, sizeof line, "%4s %4s ", e.code, e.number);
+        text += line + os::Utf8PadLeft(e.name, 30) + "\n";  // the column counts characters
     }
     // A list that cannot be written is reported as such, not as written.
     Alrt_ShowMessage(os::WriteWholeFile(Dict_Path(g_ghostDir, "emldlst.txt"), text) ? 35 : 43);

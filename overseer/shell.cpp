@@ -130,9 +130,7 @@ int Alrt_ShowMessage(int n) {
     Alrt_PadNumber(number, 5);
     std::string key = std::string("STR") + number;
     const char* loaded = STR_Load("MESSAGES", key.c_str());
-    char text[256] = "";
-    std::snprintf(text, sizeof text, "%s", loaded ? loaded : "");
-    return S_ShowAlert(text);
+    return S_ShowAlert(loaded ? loaded : "");
 }
 
 int Alrt_ShowText(const char* text) { return S_ShowAlert(text ? text : ""); }

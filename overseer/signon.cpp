@@ -9,6 +9,7 @@
 #include "platform/gatein/gatein.h"
 #include "utilbox/elog.h"
 #include "utilbox/parse.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int PCITI_AppAssignVariables(char* value, char* key, void* user) {
             else if (k == "OpenOnInit") app->openOnInit = v.empty() ? 0 : v[0];
             else if (k == "FrontendSecEnabled") app->frontendSecurity = v.empty() ? 0 : v[0];
             else if (k == "TrustedServerAuthentication") app->trustedServer = v.empty() ? 0 : v[0];
-            else if (k == "RLXSession") app->sessionName = v.substr(0, 255);
+            else if (k == "RLXSession") app->sessionName = os::Utf8Cut(v, 255);
             else if (k == "NoCentury") app->noCentury = !v.empty() && std::toupper(static_cast<unsigned char>(v[0])) == 'N' ? 0 : 1;
             else if (k == "BrowseLimit") return ElogRaiseMsg(&rec, ELOG_FAILURE, 91, {k});
             return 0;

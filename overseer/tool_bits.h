@@ -8,6 +8,7 @@
 #include "overseer/tool.h"
 #include "platform/os/utf8.h"
 #include "platform/kit/kit.h"
+#include "platform/os/utf8.h"
 
 namespace tool_bits {
 

@@ -349,7 +349,7 @@ int S_ChartButton(void* button, int event) {
         CLASS_Rec* windows[] = {CWIN_Class(), TWIN_Class(), DWIN_Class(), FWIN_Class()};
         CLASS_Rec* grids[] = {CLBOX_Class()};
         bool win = name == "ChooseWin";
-        // Only the specification's own module: its window is named without the module.
+        // Only the chart's own module: its window is named without the module.
         char* module = nullptr;
         char full[257];
         void* spec = REDIT_GetResource(page);

@@ -12,6 +12,7 @@
 #include "wkres/widgets/widgets.h"
 #include "wkres/widgets/clbox.h"
 #include "wkres/widgets/specs.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ struct CLBoxPrivate {
 std::string S_HeaderCell(const char* header) {
     std::string shown;
     for (const char* c = header; c && *c; ++c) shown += *c == '\n' ? std::string("\\n") : std::string(1, *c);
-    return shown.size() > 251 ? shown.substr(0, 251) + "..." : shown;
+    return os::Utf8Count(shown) > 251 ? os::Utf8Cut(shown, 251) + "..." : shown;
 }
 
 // The fields of a column: the one field of a simple column, else each followed by "!", ending

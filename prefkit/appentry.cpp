@@ -8,6 +8,7 @@
 #include "platform/kit/kitevt.h"
 #include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void ITBUT_PerformAddNewAppII(void* lbox) {
     if (rows < 1) return;
     LBOX_SetCurCell(lbox, rows, 1);
     const char* text = LBOX_GetText(lbox, rows, 1);
-    std::string name = std::string(text ? text : "").substr(0, 255);
+    std::string name = os::Utf8Cut(text ? text : "", 255);
     WindowClientData* w = PK_WindowData(lbox);
     IR* ir = w ? w->ini : nullptr;
     if (!ir) return;

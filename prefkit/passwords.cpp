@@ -19,6 +19,7 @@
 #include "prefkit/savelock.h"
 #include "utilbox/elog.h"
 #include "utilbox/prof.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -421,8 +422,8 @@ void ITBUT_ChangeDesktopPassword(void* button) {
     if (!confirm) return (void)ErrorLog(0, "ITBUT", "Confirm Desktop Password Wgt not found.");
     RES_Notify(fresh, PK_EV_COMPARE);
     RES_Notify(confirm, PK_EV_COMPARE);
-    std::string a = std::string(Text(fresh)).substr(0, 254);
-    std::string b = std::string(Text(confirm)).substr(0, 254);
+    std::string a = os::Utf8Cut(Text(fresh), 254);
+    std::string b = os::Utf8Cut(Text(confirm), 254);
     if (a.empty() || b.empty()) return (void)PK_Inform("New password is blank.  Password was not changed.");
     if (PK_Upper(a) != PK_Upper(b)) return (void)PK_Inform("New and Confirm Passwords do not match.  Password was not changed.");
     int result = ProfSetPassword(m->profile, PK_Upper(a).c_str());

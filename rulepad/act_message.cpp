@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/rlx/rlx.h"
+#include "platform/os/utf8.h"
 
 namespace rulepad {
 namespace {
@@ -188,8 +189,8 @@ void StoreActionMessage(WFTINODE rule, HlLstElt* element, int type, int actionKi
 }
 
 std::string TemplateText(const std::string& text, bool* cut) {
-    std::string words = text.substr(0, kTemplateRoom);
-    if (cut) *cut = text.size() > kTemplateRoom;
+    std::string words = os::Utf8Cut(text, kTemplateRoom);
+    if (cut) *cut = words.size() < text.size();
     for (char& c : words)
         if (c == '\n') c = ' ';
     return S_TrimPadding(words);

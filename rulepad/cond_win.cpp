@@ -17,6 +17,7 @@
 #include "rulepad/rldef.h"
 #include "rulepad/rulepad.h"
 #include "rulepad/valid.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ std::vector<Choice> S_ReadWorkFields(WFTINODE rule, int aging) {
         if (aging ? !isAging : isAging) continue;
         if (aging || strcasecmp(type.c_str(), "WK") == 0 || strcasecmp(type.c_str(), "WG") == 0) type = "AN";
         if (record.name[0]) {
-            Choice c{std::string(record.name).substr(0, 32), type, ""};
+            Choice c{os::Utf8Cut(record.name, 32), type, ""};
             c.values = rulepad::FLD_SplitValues(record.values);
             list.push_back(c);
         }
@@ -147,10 +148,10 @@ std::vector<Choice> S_ReadHostChoices(WFTINODE rule, int code) {
         int n = WftiGetNumRecs(instance, nullptr);
         for (int i = 0; i < n; ++i) {
             if (code == 6) {
-                list.push_back({S_RowField(rows, "WORK_VARIABLE", i).substr(0, 32), S_HostDataType(S_RowField(rows, "WORK_VAR_TYPE", i)), ""});
+                list.push_back({os::Utf8Cut(S_RowField(rows, "WORK_VARIABLE", i), 32), S_HostDataType(S_RowField(rows, "WORK_VAR_TYPE", i)), ""});
             } else {
                 std::string location = S_RowField(rows, "FIELD_LOC", i);
-                Choice c{(location + ": " + S_RowField(rows, "FIELD_NAME", i)).substr(0, 32),
+                Choice c{os::Utf8Cut(location + ": " + S_RowField(rows, "FIELD_NAME", i), 32),
                          S_HostDataType(S_RowField(rows, "FIELD_TYPE", i)), ""};
                 c.side = location.substr(0, 1);
                 list.push_back(c);
@@ -633,7 +634,7 @@ int COND_LoadDisplayCondition(WFTINODE node, HlLstElt* element, int aging) {
             if (e && WftiGetWFNodeType(static_cast<WFTINODE>(e->data)) == 3) {
                 std::string v = S_Get(static_cast<WFTINODE>(e->data), "LIST_ITEM");
                 while (!v.empty() && v.back() == ' ') v.pop_back();
-                std::strncpy(slot, v.c_str(), 30);
+                os::Utf8CopyTo(slot, 31, v);
             }
             e = e ? e->next : nullptr;
         }

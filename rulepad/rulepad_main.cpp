@@ -31,6 +31,7 @@
 #include "wkres/appwin/connect.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 int g_rulepadDesktopEnded = 0;
 
@@ -127,7 +128,7 @@ int S_WFAssignSubSystemVariable(char* cursor, char* name, void* user) {
         if (std::strcmp(name, "Subsystems") == 0) {
             std::string value(token);
             while (!value.empty() && value.back() == ' ') value.pop_back();
-            *buffer = value.substr(0, 255);
+            *buffer = os::Utf8Cut(value, 255);
         }
         return 0;
     }

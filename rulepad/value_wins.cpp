@@ -9,6 +9,7 @@
 #include "dkl/shell/dkl.h"
 #include "rulepad/rldef.h"
 #include "rulepad/valid.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -52,10 +53,12 @@ int S_RangeOKNfy(void* button, int event) {
         S_Message(window, problem.c_str());
         return rc;
     }
+    if (from.size() > 30 || to.size() > 30)  // the stored range keeps 30 bytes of each value
+        return S_Message(window, "A range value holds at most 30 bytes (a letter such as \u00DC takes two)"), rc;
     auto* block = static_cast<char*>(RES_GetClient(window));
     std::memset(block, 0, 62);
-    std::strncpy(block, from.c_str(), 30);
-    std::strncpy(block + 31, to.c_str(), 30);
+    os::Utf8CopyTo(block, 31, from);
+    os::Utf8CopyTo(block + 31, 31, to);
     WIN_EndModal(window, 1);
     return rc;
 }
@@ -233,7 +236,7 @@ int S_DateOKNfy(void* button, int event) {
 int WDATE_Run(std::string* date) {
     void* window = WIN_Load("WDATE", "WDATEWIN");
     if (!window || !date) return 0;
-    std::string text = date->substr(0, 83);
+    std::string text = os::Utf8Cut(*date, 83);
     RES_SetClient(window, &text);
     for (int i : {kMonth, kDay, kYear}) RES_SetNfy(RES_GetChild(window, i), S_SpinNfy);
     RES_SetNfy(RES_GetChild(window, kDateOK), S_DateOKNfy);

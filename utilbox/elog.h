@@ -99,7 +99,7 @@ struct ElogArg {
 };
 
 // Completes a message format taken from a catalogue with the given arguments, into out (at most
-// outSize - 1 characters, always terminated). Catalogue lines come from files, so only "%%" and
+// outSize - 1 bytes, ending on a whole character, always terminated). Catalogue lines come from files, so only "%%" and
 // the conversions s, d, i, ld, u, x (with flags, width and precision) are honoured, each taking
 // the next argument; a missing argument reads as an empty text and any other directive is copied
 // as it stands. Returns out.

@@ -5,8 +5,22 @@
 #include <string>
 
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "utilbox/elog.h"
 #include "utilbox/internal.h"
+
+namespace {
+
+// The line at the file's position with its line end, as far as a catalogue line may run.
+bool S_ReadCatalogueLine(FILE* file, std::string& line) {
+    for (int c; line.size() < 4096 && (c = fgetc(file)) != EOF;) {
+        line += static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    return !line.empty();
+}
+
+}  // namespace
 
 int ElogRetrieveMsg(long offset, char* buffer, const char* module) {
     if (!buffer) return 2;
@@ -24,24 +38,13 @@ int ElogRetrieveMsg(long offset, char* buffer, const char* module) {
         std::string line = "\nERROR : Could not open File - " + path + "\n";
         return utilbox::AppendErrorLog(line) ? 2 : 8;
     }
-    char line[80];
-    if (offset >= 0 && fseek(file.get(), offset, SEEK_SET) == 0 && fgets(line, sizeof line, file.get()))
-        memcpy(buffer, line, strlen(line) + 1);
+    std::string line;
+    if (offset >= 0 && fseek(file.get(), offset, SEEK_SET) == 0 && S_ReadCatalogueLine(file.get(), line))
+        os::Utf8CopyTo(buffer, 80, line);  // a longer line ends on a whole character
     return 0;
 }
 
 namespace {
-
-// Appends to a bounded output.
-struct Output {
-    char* out;
-    size_t size;
-    size_t used = 0;
-    void Put(const char* text, size_t n) {
-        for (size_t i = 0; i < n && used + 1 < size; ++i) out[used++] = text[i];
-    }
-    void Put(const std::string& text) { Put(text.data(), text.size()); }
-};
 
 // One directive "%[flags][width][.precision][length]conversion" that the formatter honours.
 struct Directive {
@@ -68,15 +71,23 @@ bool S_ParseDirective(const char* p, Directive& d) {
     return true;
 }
 
+// A text argument with the directive's width and precision counted in characters.
+std::string S_ConvertText(const Directive& d, std::string_view text) {
+    const char* p = d.spec.c_str() + 1;
+    bool left = false;
+    for (; *p && strchr("-+ #0", *p); ++p) left = left || *p == '-';
+    size_t width = strtoul(p, nullptr, 10);
+    const char* dot = strchr(p, '.');
+    size_t precision = dot ? strtoul(dot + 1, nullptr, 10) : 300;
+    std::string cut = os::Utf8Cut(text, precision < 300 ? precision : 300);
+    return left ? os::Utf8PadRight(cut, width) : os::Utf8PadLeft(cut, width);
+}
+
 std::string S_Convert(const Directive& d, const ElogArg* arg) {
+    if (d.conversion == 's' || (arg && arg->isText))
+        return S_ConvertText(d, arg ? (arg->isText ? std::string(arg->text ? arg->text : "") : std::to_string(arg->number)) : std::string());
     char piece[512];
-    std::string spec = d.spec;
-    if (d.conversion == 's' || (arg && arg->isText)) {
-        std::string text = arg ? (arg->isText ? std::string(arg->text) : std::to_string(arg->number)) : std::string();
-        snprintf(piece, sizeof piece, (spec + "s").c_str(), text.substr(0, 300).c_str());
-    } else {
-        snprintf(piece, sizeof piece, (spec + "ll" + d.conversion).c_str(), arg ? arg->number : 0LL);
-    }
+    snprintf(piece, sizeof piece, (d.spec + "ll" + d.conversion).c_str(), arg ? arg->number : 0LL);
     return piece;
 }
 
@@ -84,28 +95,28 @@ std::string S_Convert(const Directive& d, const ElogArg* arg) {
 
 char* ElogFormat(char* out, size_t outSize, const char* format, std::initializer_list<ElogArg> args) {
     if (!out || outSize == 0) return out;
-    Output o {out, outSize};
+    std::string o;
     const ElogArg* next = args.begin();
     for (const char* p = format ? format : ""; *p;) {
         if (*p != '%') {
-            o.Put(p++, 1);
+            o += *p++;
             continue;
         }
         if (p[1] == '%') {
-            o.Put("%", 1);
+            o += '%';
             p += 2;
             continue;
         }
         Directive d;
         if (!S_ParseDirective(p, d)) {
-            o.Put(p++, 1);  // not a directive this formatter honours: copied as it stands
+            o += *p++;  // not a directive this formatter honours: copied as it stands
             continue;
         }
         const ElogArg* arg = next != args.end() ? next++ : nullptr;
-        o.Put(S_Convert(d, arg));
+        o += S_Convert(d, arg);
         p += d.length;
     }
-    out[o.used] = '\0';
+    os::Utf8CopyTo(out, outSize, o);  // a longer message ends on a whole character
     return out;
 }
 

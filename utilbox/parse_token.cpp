@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/os/utf8.h"
 #include "utilbox/internal.h"
 #include "utilbox/parse.h"
 
@@ -17,13 +18,9 @@ static bool S_IsWordChar(char c) {
     return (isalnum(u) || ispunct(u)) && c != '=';
 }
 
-// Copies [from, to) into the token buffer, at most size - 1 characters.
+// Copies [from, to) into the token buffer, at most size - 1 bytes ending on a whole character.
 static void S_CopyToken(char* token, size_t size, const char* from, const char* to) {
-    if (!token || size == 0) return;
-    size_t n = static_cast<size_t>(to - from);
-    if (n > size - 1) n = size - 1;
-    memcpy(token, from, n);
-    token[n] = '\0';
+    os::Utf8CopyTo(token, size, std::string_view(from, static_cast<size_t>(to - from)));
 }
 
 // Scans up to the closing character or a line end; the stopping character is consumed unless it

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/os/utf8.h"
 #include "utilbox/internal.h"
 
 namespace utilbox {
@@ -45,9 +46,7 @@ std::string DateLine() {
 void CopyText(char* out, size_t size, const char* text) {
     if (!out || size == 0) return;
     if (!text) text = "";
-    size_t n = strnlen(text, size - 1);
-    memcpy(out, text, n);
-    out[n] = '\0';
+    os::Utf8CopyTo(out, size, std::string_view(text, strnlen(text, size + 3)));  // ends on a whole character
 }
 
 }  // namespace utilbox

@@ -15,6 +15,7 @@
 
 #include "platform/os/os.h"
 #include "utilbox/parse.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -111,11 +112,9 @@ bool S_WithoutSection(const std::string& text, const char* header, std::string* 
     return removed;
 }
 
-// One variable line as the toolkit writes it: "name = value", cut to 253 characters.
+// One variable line as the toolkit writes it: "name = value", cut to 253 bytes on a whole character.
 std::string S_VarLine(const std::string& name, const char* value) {
-    std::string line = name + " = " + (value ? value : "");
-    if (line.size() > 253) line.resize(253);
-    return line + "\n";
+    return os::Utf8Cut(name + " = " + (value ? value : ""), std::string::npos, 253) + "\n";
 }
 
 // True only when the file is known not to be there (a failing look is not "missing").
@@ -203,7 +202,7 @@ ArchiveServerList* ArchiveIniReadSection(const char* path, const char* section) 
     if (!os::ReadLines(path, lines)) return nullptr;
     bool found = false;
     for (const auto& line : lines) {
-        if (S_IsSectionLine(line.substr(0, 255), section)) {
+        if (S_IsSectionLine(os::Utf8Cut(line, std::string::npos, 255), section)) {
             found = true;
             break;
         }

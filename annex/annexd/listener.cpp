@@ -29,6 +29,7 @@
 #include "annex/annexd/service.h"
 #include "platform/nsfstore/nsfstore.h"
 #include "utilbox/elog.h"
+#include "platform/os/utf8.h"
 
 namespace annexd {
 namespace {
@@ -87,8 +88,8 @@ ConnectionRec* S_NewConnection(ListenerArgs* args, int socket, const char* clien
         std::free(connection);
         return nullptr;
     }
-    std::snprintf(connection->appName, sizeof connection->appName, "%.*s",
-                  static_cast<int>(strnlen(rec->appName, sizeof rec->appName)), rec->appName);
+    os::Utf8CopyTo(connection->appName, sizeof connection->appName,
+                   std::string_view(rec->appName, strnlen(rec->appName, sizeof rec->appName)));
     std::snprintf(connection->clientAddress, sizeof connection->clientAddress, "%s", clientAddress);
     AcquireServer(state);
     connection->server = state;

@@ -10,6 +10,7 @@
 
 #include "comm/bedrock/zmxos.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 // Finds the key's line: the file is open at its start. False when the section or key is missing.
 static bool S_FindKeyLine(FILE* file, const char* section, const char* key, std::string& line) {
@@ -59,7 +60,7 @@ extern "C" uint32_t ZMXGetProfileString(const char* section, const char* key, co
     bool found = S_FindKeyLine(file, section, key, line);
     std::fclose(file);
     std::string value = found ? S_ValueOf(line) : std::string(defaultValue ? defaultValue : "");
-    size_t n = std::min<size_t>(value.size(), length);
+    size_t n = os::Utf8Fit(value, value.size(), length);  // ends on a whole character
     std::memcpy(buffer, value.data(), n);
     buffer[n] = '\0';
     return static_cast<uint32_t>(n);

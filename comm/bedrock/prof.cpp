@@ -11,6 +11,7 @@
 
 #include "platform/cipheraid/cipheraid.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 static constexpr size_t kMaxImage = 32767;
 static constexpr size_t kMaxFile = 32700;
@@ -216,9 +217,9 @@ extern "C" int ProfSaveProfileFile(_ProfileRec* profile) {
     if (!profile->encrypt) return 14;
     std::string body(1, '\0');
     for (const auto& v : profile->variables) {
-        body += v.section.substr(0, 256) + '\0';
-        body += v.variable.substr(0, 256) + '\0';
-        body += v.value.substr(0, 256) + '\0';
+        body += os::Utf8Cut(v.section, std::string::npos, 256) + '\0';  // each field ends on a whole character
+        body += os::Utf8Cut(v.variable, std::string::npos, 256) + '\0';
+        body += os::Utf8Cut(v.value, std::string::npos, 256) + '\0';
     }
     std::string image = S_TimeStamp() + "PROFV100";
     uint32_t length = static_cast<uint32_t>(body.size());

@@ -19,6 +19,7 @@
 #include "platform/kit/kitmem.h"
 #include "platform/kit/kitwin.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -295,7 +296,7 @@ bool S_CodeAccepted(const std::string& code) {
     return false;
 }
 
-void S_CopyText(char* target, size_t size, const std::string& text) { std::snprintf(target, size, "%s", text.c_str()); }
+void S_CopyText(char* target, size_t size, const std::string& text) { os::Utf8CopyTo(target, size, text); }
 
 // The installation's templates of a document build, in its library folder.
 constexpr const char* kPartsTemplate = "DOCRC.TXT";

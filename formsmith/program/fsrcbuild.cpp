@@ -21,6 +21,7 @@
 #include "platform/kit/kitfile.h"
 #include "platform/os/os.h"
 #include "utilbox/parse.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ bool S_ComboYes(void* panel, const char* name) {
     return box && CBOX_HasSel(box) && CBOX_GetCurId(box) == 2;
 }
 
-void S_Copy(char (&field)[256], const std::string& text) { std::snprintf(field, sizeof field, "%s", text.c_str()); }
+void S_Copy(char (&field)[256], const std::string& text) { os::Utf8CopyTo(field, sizeof field, text); }
 
 // A file of the working directory, found without regard to case, or along VE_VEVO, or in the
 // installation's library folder (which ships the project's own APPLFONT and RCBDATA).

@@ -198,6 +198,17 @@ TEST_F(OverseerEndToEnd, DemoInstallationDownloadsItsRegisteredApplication) {
     ASSERT_EQ(Run(SignOn() + Download() + "press Shell.CLOSE\n"), 0) << journal_;
     for (const char* code : {"TBDR", "TABL", "INDC", "COLM"})
         EXPECT_EQ(ReadFile(dir_ + "/FIN/" + code + ".seq"), ExpectedLines(code)) << code << "\n" << journal_;
+
+    // The build example of the tool's documentation, on these shipped tables: it codes the ledger
+    // table, adds a ghost ledger and marks an effective date, with nothing refused on the way.
+    const std::string doc = ReadFile(std::string(HL_TEST_DATA) + "/../../../docs/dictionary-tool.md");
+    const size_t build = doc.find("```\npress Shell.BUILD\n");
+    ASSERT_NE(build, std::string::npos);
+    const std::string example = doc.substr(build + 4, doc.find("```", build + 4) - build - 4);
+    ASSERT_EQ(Run(SignOn() + example + "press Shell.CLOSE\n"), 0) << journal_;
+    EXPECT_EQ(journal_.find("\nerror "), std::string::npos) << journal_;
+    EXPECT_EQ(journal_.find("is empty"), std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("The ghost-ledger list file has been written."), std::string::npos) << journal_;
 }
 
 // Register, download from dicthost and build, all as processes; the ledger table name window
@@ -216,6 +227,10 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                         // A ghost ledger of table 0001, a refused code, the printed list.
                         "press Shell.GHOST\npress Win1.OK\nlayout GhostLedger\nclick GhostLedger.LIST 1 2\n"
                         "type GhostLedger.CODE \"gl2\"\ntype GhostLedger.NAME \"second ledger\"\npress GhostLedger.ADD\n"
+                        // 20 characters, 23 bytes in a 20-byte field: stored up to the last whole character, the rest
+                        // named to the person.
+                        "type GhostLedger.CODE \"gl4\"\ntype GhostLedger.NAME \"MÜLLER & SÖHNE, BÜRO\"\n"
+                        "press GhostLedger.ADD\n"
                         "type GhostLedger.CODE \"CUST\"\ntype GhostLedger.NAME \"CLASH\"\npress GhostLedger.ADD\n"
                         "press GhostLedger.PRINT\n"
                         // One more by a person's keys alone: Tab goes code, name, table number, Add.
@@ -237,10 +252,14 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     EXPECT_EQ(dump("tables.btf"), "CUSTCUSTOMERS           0004T\\x00\nPAY PAY TABLE           0006T\\x00\n"
                                   "PAY1PAYROLL MASTER      0002T\\x00\n") << journal_;
     EXPECT_EQ(dump("ledgers.btf"), "GL2 SECOND LEDGER       0001L\\x00\nGL3 THIRD               0006L\\x00\n"
+                                   "GL4 M\\xC3\\x9CLLER & S\\xC3\\x96HNE, B 0001L\\x00\n"
                                    "GLACGENERAL LEDGER      0001L\\x00\n");
+    EXPECT_NE(journal_.find("alert info \"The ledger file holds 20 bytes of a name: \\\"\xC3\x9CRO\\\" was not stored.\""), std::string::npos)
+        << journal_;
     EXPECT_EQ(ReadFile(app + "emldlst.txt"), "List of Files.\n--------------\n"
                                              "GLAC 0001           GENERAL LEDGER      \n"
-                                             "GL2  0001           SECOND LEDGER       \n");
+                                             "GL2  0001           SECOND LEDGER       \n"
+                                             "GL4  0001             M\xC3\x9CLLER & S\xC3\x96HNE, B \n");
     std::string fields = ReadFile(expected + "fields.txt");
     size_t eff = fields.find("EFFECTIVE-YMD-R-DATE          AN");
     ASSERT_NE(eff, std::string::npos);

@@ -5,6 +5,7 @@
 #include "platform/notes/notesapi_internal.h"
 
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -202,7 +203,7 @@ int NtGetSetting(const char* name, char* buffer, uint16_t size) {
         if (buffer && size) buffer[0] = '\0';
         return 0;
     }
-    std::snprintf(buffer, size, "%s", value.c_str());
+    os::Utf8CopyTo(buffer, size, value);
     return 1;
 }
 
@@ -274,7 +275,7 @@ NtStatus NtUserName(char* buffer, uint16_t size) {
     std::string user, salt, hash;
     if (!buffer || size == 0) return NT_BAD_HANDLE;
     if (!S_ReadId(st, user, salt, hash)) return NT_FILE_NOT_FOUND;
-    std::snprintf(buffer, size, "%s", user.c_str());
+    os::Utf8CopyTo(buffer, size, user);
     return 0;
 }
 

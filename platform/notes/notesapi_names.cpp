@@ -3,6 +3,7 @@
 #include "platform/notes/notesapi_internal.h"
 
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 #include <strings.h>
 
@@ -75,8 +76,7 @@ uint16_t NtMatchText(const void* match, const char* item, uint16_t valueIndex, c
     if (!m || !item) return 0;
     auto it = m->items.find(item);
     if (it == m->items.end() || valueIndex >= it->second.size()) return 0;
-    std::snprintf(out, size, "%s", it->second[valueIndex].c_str());
-    return static_cast<uint16_t>(std::strlen(out));
+    return static_cast<uint16_t>(os::Utf8CopyTo(out, size, it->second[valueIndex]));
 }
 
 NtStatus NtUnlock(NtHandle buffer) {

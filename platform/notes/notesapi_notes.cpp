@@ -4,6 +4,7 @@
 #include "platform/notes/notesapi_internal.h"
 
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -336,8 +337,7 @@ uint16_t NSFItemGetText(NtHandle note, const char* item, char* buffer, uint16_t 
     if (!n || !item) return 0;
     for (const auto& i : n->items)
         if (i.first == item) {
-            std::snprintf(buffer, size, "%s", i.second.c_str());
-            return static_cast<uint16_t>(std::strlen(buffer));
+            return static_cast<uint16_t>(os::Utf8CopyTo(buffer, size, i.second));
         }
     return 0;
 }

@@ -2,6 +2,7 @@
 // @Begins and text comparisons of items), searching a database with summary buffers, folders
 // and their collections, the users' unread lists and note-id tables.
 #include "platform/notes/notesapi_internal.h"
+#include "platform/os/utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -142,7 +143,7 @@ std::string S_Summary(const notes::Items& items, size_t attachments) {
             S_Put32(v, t.time);
         } else {
             S_Put16(v, NT_TYPE_TEXT);
-            v += value.substr(0, 60000);
+            v += os::Utf8Cut(value, std::string::npos, 60000);
         }
         out.emplace_back(name, v);
     }

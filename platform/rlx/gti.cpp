@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os/utf8.h"
 #include "platform/rlx/internal.h"
 
 using rlx::Arg, rlx::CheckFails, rlx::CheckFieldWidth, rlx::CopyOut, rlx::DecodeDataText, rlx::EncodeDataText,
@@ -93,9 +94,9 @@ std::string S_ErrorLine(const GtiViewRec* view, int line) {
     if (line < 1 || static_cast<size_t>(line) > S_MessagePage(view) || index >= view->messages.size())
         Fail("no message on line " + std::to_string(line) + " of table " + view->table);
     const Message& m = view->messages[index];
-    char text[64];
-    std::snprintf(text, sizeof text, "%02d-%-5.5s %.30s", line, m.code.c_str(), m.text.c_str());
-    return std::string(text).substr(0, kErrorLineLength);
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%02d-%-5.5s ", line, m.code.c_str());
+    return os::Utf8Cut(prefix + os::Utf8Cut(m.text, 30), kErrorLineLength);
 }
 
 std::string S_LastWord(const std::string& text) {

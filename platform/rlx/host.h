@@ -140,7 +140,8 @@ void RegisterHandle(const void* handle, HandleKind kind);
 void ForgetHandle(const void* handle);
 bool IsLiveHandle(const void* handle, HandleKind kind);
 
-// Copies text into a caller's buffer of `size` bytes (at most size - 1 characters, terminated).
+// Copies text into a caller's buffer of `size` bytes, terminated: the longest prefix of whole
+// characters that fits in size - 1 bytes.
 void CopyOut(char* buffer, size_t size, std::string_view text);
 // Upper-cases ASCII letters.
 std::string Upper(std::string_view text);

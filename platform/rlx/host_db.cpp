@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "platform/rlx/internal.h"
 
 namespace rlx {
@@ -365,12 +366,7 @@ void CheckFieldBytes(const std::string& field, int length, const std::string& va
              std::to_string(length) + " bytes)");
 }
 
-void CopyOut(char* buffer, size_t size, std::string_view text) {
-    if (!buffer || size == 0) return;
-    size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    text.copy(buffer, n);
-    buffer[n] = '\0';
-}
+void CopyOut(char* buffer, size_t size, std::string_view text) { os::Utf8CopyTo(buffer, size, text); }
 
 std::string Upper(std::string_view text) {
     std::string out(text);

@@ -3,12 +3,13 @@
 
 #include <cstring>
 
+#include "platform/os/utf8.h"
+
 namespace pst {
 
 void CopyCut(char* out, const char* text, size_t maxChars) {
-    size_t n = text ? strnlen(text, maxChars) : 0;
-    if (n) std::memcpy(out, text, n);
-    out[n] = '\0';
+    std::string_view whole = text ? std::string_view(text, strnlen(text, maxChars + 4)) : std::string_view();
+    os::Utf8CopyTo(out, maxChars + 1, whole);  // ends on a whole character
 }
 
 void CopyCut(char* out, const std::string& text, size_t maxChars) {

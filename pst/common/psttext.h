@@ -6,7 +6,8 @@
 
 namespace pst {
 
-// Copies at most maxChars characters of text (null reads as empty) into out and terminates it.
+// Copies at most maxChars bytes of text (null reads as empty), ending on a whole character, into
+// out and terminates it.
 void CopyCut(char* out, const char* text, size_t maxChars);
 void CopyCut(char* out, const std::string& text, size_t maxChars);
 

@@ -4,6 +4,7 @@
 #include "pst/notes/pstnotes.h"
 
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "pst/common/psttext.h"
 
 #include <unistd.h>
@@ -153,14 +154,10 @@ int PST_GetText(PstHandle* ref, char* buffer) {
     }
     FILE* in = os::OpenFile(file.path, "r");
     if (!in) return PST_FAILURE;
-    size_t used = 0;
+    std::string text;
     char line[257];
-    while (used < PST_TEXT_SIZE - 1 && std::fgets(line, sizeof line, in)) {
-        size_t n = std::min(std::strlen(line), size_t{PST_TEXT_SIZE - 1} - used);
-        std::memcpy(buffer + used, line, n);
-        used += n;
-    }
-    buffer[used] = '\0';
+    while (text.size() < PST_TEXT_SIZE && std::fgets(line, sizeof line, in)) text += line;
+    os::Utf8CopyTo(buffer, PST_TEXT_SIZE, text);  // a longer body ends on a whole character
     std::fclose(in);
     return PST_SUCCESS;
 }

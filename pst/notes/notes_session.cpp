@@ -263,7 +263,7 @@ int PST_Init(PstHandle* sessionRef, const char*, const char* userId, const char*
             return r;
         }
         std::snprintf(session->password, sizeof session->password, "%s", password);
-        std::snprintf(session->mailUserName, sizeof session->mailUserName, "%s", mailUserName);
+        pst::CopyCut(session->mailUserName, mailUserName, sizeof session->mailUserName - 1);
         if (int r = S_OpenUsersMailFile(*session, &rec)) {
             ErrorLog(r, "PSTNOTES", "Opening user's Notes mail file");
             return r;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -75,6 +76,26 @@ TEST(WorkflowSubject, HoursGoOnTheTwelveHourClock) {
         pst::ToTwelveHourClock(c.hour24, hour, half);
         EXPECT_EQ(hour, c.hour12) << c.hour24;
         EXPECT_EQ(half, c.half) << c.hour24;
+    }
+}
+
+// A name or subject copied into a caller's field of so many bytes ends on a whole character.
+TEST(CopyCut, EndsOnAWholeCharacter) {
+    struct Case {
+        const char* text;
+        size_t width;
+        const char* expected;
+    } cases[] = {
+        {"M\xC3\xBCller", 2, "M"},             // ü would run past the field
+        {"M\xC3\xBCller", 3, "M\xC3\xBC"},
+        {"\xE2\x82\xAC" "5", 2, ""},            // not one byte of the euro sign
+        {nullptr, 4, ""},
+    };
+    for (const Case& c : cases) {
+        char out[16];
+        std::memset(out, 'x', sizeof out);
+        pst::CopyCut(out, c.text, c.width);
+        EXPECT_STREQ(out, c.expected) << (c.text ? c.text : "null") << " in " << c.width;
     }
 }
 

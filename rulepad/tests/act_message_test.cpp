@@ -70,6 +70,13 @@ TEST_F(ActionMessageTest, ALongTextIsSavedAsATemplateOf555CharactersWithTheHosts
     bool cut = false;
     EXPECT_EQ(rulepad::TemplateText(text, &cut).size(), 555u);
     EXPECT_TRUE(cut);
+    // The room counts characters: 555 of "ä" fit whole, a 556th is cut.
+    std::string umlauts;
+    for (int i = 0; i < 555; ++i) umlauts += "\xC3\xA4";
+    EXPECT_EQ(rulepad::TemplateText(umlauts, &cut), umlauts);
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(rulepad::TemplateText(umlauts + "\xC3\xA4", &cut), umlauts);
+    EXPECT_TRUE(cut);
     std::string id;
     ASSERT_EQ(rulepad::SaveMessageTemplate(session_, "FINV", "INV", text, &id), 1);
     EXPECT_EQ(id, "00000002");

@@ -372,10 +372,14 @@ TEST_F(RulepadProcess, RangeConditionIsStoredWithItsTwoListItems) {
                     "node RulesDefWin.Tree \"Entry rule 7\"\npress RulesDefWin.NewCondition\n"
                     "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 7\n"
                     "type RANGEWIN.From \"10\"\ntype RANGEWIN.To \"9\"\npress RANGEWIN.OK\ndump RANGEWIN\n"
+                    // 16 characters, 32 bytes: more than the stored range keeps, so refused with a word.
+                    "type RANGEWIN.To \"ÜÜÜÜÜÜÜÜÜÜÜÜÜÜÜÜ\"\npress RANGEWIN.OK\ndump RANGEWIN\n"
                     "type RANGEWIN.To \"20\"\npress RANGEWIN.OK\npress CondWin.OK\n"
                     "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
     EXPECT_TRUE(Journaled("  RANGEWIN.StatusAreaTEd TextEdit \"From Range must be less than or equal to To Range\" readonly"));
+    EXPECT_TRUE(Journaled("  RANGEWIN.StatusAreaTEd TextEdit \"A range value holds at most 30 bytes (a letter such as Ü takes two)\""
+                          " readonly"));
     EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
                     " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
                     " AND n.rule_id = 'R007' AND n.list = 'C' AND n.seq > 1"

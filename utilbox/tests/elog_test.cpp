@@ -126,6 +126,9 @@ TEST_F(ElogTest, CatalogueLookup) {
     char buffer[80];
     EXPECT_EQ(ElogRetrieveMsg(0, buffer, "LONG"), 0);
     EXPECT_EQ(std::string(buffer), std::string(79, 'x'));
+    Write("WIDEmsg.txt", std::string(78, 'x') + "\xC3\x9C tail\n");  // Ü across the 79th byte
+    EXPECT_EQ(ElogRetrieveMsg(0, buffer, "WIDE"), 0);
+    EXPECT_EQ(std::string(buffer), std::string(78, 'x'));
     ASSERT_TRUE(os::MakeDirectories(searchDir + "/DIRmsg.txt"));
     EXPECT_EQ(ElogRetrieveMsg(0, buffer, "DIR"), 2);
     EXPECT_NE(ErrorLogText().find("\nERROR : Could not open File - " + searchDir + "/DIRmsg.txt\n"), std::string::npos);
@@ -155,6 +158,25 @@ TEST(ElogFormat, OnlyHonoursTextAndNumberConversions) {
     char small[8];
     ElogFormat(small, sizeof small, "%s", {"a much longer text"});
     EXPECT_STREQ(small, "a much ");
+}
+
+// Widths and precisions count characters, and a message cut to its buffer ends on a whole one.
+TEST(ElogFormat, MultibyteTextIsCountedAndCutInCharacters) {
+    struct Case {
+        const char* format;
+        size_t size;
+        const char* expected;
+    } cases[] = {
+        {"[%-6s]", 64, "[\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F  ]"},  // äöüß padded to 6
+        {"[%.3s]", 64, "[\xC3\xA4\xC3\xB6\xC3\xBC]"},              // äöü, not ä and a broken byte
+        {"[%5.2s]", 64, "[   \xC3\xA4\xC3\xB6]"},
+        {"a%s", 5, "a\xC3\xA4"},                                   // ö would need bytes 4 and 5
+    };
+    for (const Case& c : cases) {
+        char out[64];
+        ElogFormat(out, c.size, c.format, {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"});
+        EXPECT_STREQ(out, c.expected) << c.format;
+    }
 }
 
 }  // namespace

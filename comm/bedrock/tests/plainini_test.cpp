@@ -39,6 +39,21 @@ TEST(PlainIni, ReadsKeysByPrefixWithinTheSection) {
     EXPECT_EQ(ZMXGetProfileInt("A", "PORT", 5, "/nonexistent/x.ini"), 0);
 }
 
+// A value longer than the caller's buffer ends on a whole character.
+TEST(PlainIni, LongValueEndsOnAWholeCharacter) {
+    std::string path = Fixture("[A]\nNAME=M\xC3\xBCller\nSIGN=\xE2\x82\xAC\n");
+    struct Case { const char* key; uint32_t length; const char* text; } cases[] = {
+        {"NAME", 2, "M"},             // ü would need bytes 2 and 3
+        {"NAME", 3, "M\xC3\xBC"},
+        {"SIGN", 2, ""},              // no part of the euro sign
+    };
+    for (const Case& c : cases) {
+        char buffer[16];
+        EXPECT_EQ(ZMXGetProfileString("A", c.key, "", buffer, c.length, path.c_str()), std::strlen(c.text)) << c.key;
+        EXPECT_STREQ(buffer, c.text) << c.key << " in " << c.length;
+    }
+}
+
 TEST(PlainIni, WritesKeysAndKeepsEveryLine) {
     struct Case { const char* before; const char* section; const char* after; } cases[] = {
         {nullptr, "S", "[S]\nK=v\n"},                                   // a new file: two lines

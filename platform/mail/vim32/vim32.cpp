@@ -6,6 +6,7 @@
 
 #include "platform/mail/store/mailstore.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -100,12 +101,7 @@ std::string S_Text(const char* text) {
     return text ? text : "";
 }
 
-void S_CopyOut(char* out, uint32_t size, const std::string& text) {
-    if (!out || size == 0) return;
-    size_t n = std::min<size_t>(text.size(), size - 1);
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
+void S_CopyOut(char* out, uint32_t size, const std::string& text) { os::Utf8CopyTo(out, size, text); }
 
 std::string S_DefaultRoot() {
     const char* root = std::getenv("HL_VIM_STORE");

@@ -166,6 +166,40 @@ TEST_F(RlxGtiTest, MessagesArePagedThroughErrorLine) {
     EXPECT_NE(GtiGetLineField(view_, "ERROR_LINE", 2, line, nullptr), 0);
 }
 
+// A host message of multibyte text: the error line keeps 30 of its characters and the 40-byte
+// buffer ends on a whole one, never on the first byte of a character.
+TEST_F(RlxGtiTest, ErrorLineOfMultibyteTextEndsOnACharacter) {
+    std::string text = "a";
+    for (int i = 0; i < 40; ++i) text += "\xC3\x9C";  // Ü
+    rlx::RunHostScript("UPDATE host_messages SET message_text = '" + text + "' WHERE message_code = 'G0002'");
+    ASSERT_EQ(Execute(1001, nullptr), 0);
+    char line[40];
+    ASSERT_EQ(GtiGetLineField(view_, "ERROR_LINE", 2, line, nullptr), 0);
+    EXPECT_EQ(std::string(line), "02-G0002 " + text.substr(0, 29));  // 14 whole Ü; a 15th needs byte 40
+}
+
+// Values handed to a caller's buffer end on a whole character where the buffer ends inside one.
+TEST(RlxCopyOut, EndsOnAWholeCharacter) {
+    const std::string clef = "\xF0\x9D\x84\x9E";  // a 4-byte character
+    struct Case {
+        std::string text;
+        size_t size;
+        std::string expected;
+    } cases[] = {
+        {"ab" + clef, 6, "ab"},             // the character runs over the last byte
+        {"ab" + clef, 7, "ab" + clef},      // exactly fits with its terminator
+        {"abc" + clef, 6, "abc"},           // would end after its first byte
+        {"\xC3\xA4\xC3\xB6", 4, "\xC3\xA4"},  // äö: the second straddles the end
+        {"plain", 3, "pl"},
+        {"", 1, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> buffer(c.size, 'x');
+        rlx::CopyOut(buffer.data(), buffer.size(), c.text);
+        EXPECT_EQ(std::string(buffer.data()), c.expected) << c.text << " in " << c.size;
+    }
+}
+
 TEST_F(RlxGtiTest, SelectStatusByIndexFromZero) {
     EXPECT_EQ(GtiGetLineSelectStatus(view_, 0), 'U');
     ASSERT_EQ(GtiSetLineSelectStatus(view_, 1, 'S'), 0);
