@@ -10,8 +10,13 @@
 // the drawn centre of a widget, tool button or tab that the kit's hit test does not deliver to
 // it), or any word that a module, window or resource could not be loaded or was not found; what
 // was walked is printed. Every menu bar the desktop shows with a window the walk opens must
-// reach Exit, Close all and Help's Contents. A document window's own menu bar is crawled as it is opened. Findings that an open piece of work still has to mend are listed in
-// kKnown and kKnownLayout, each with the program it belongs to, and are the only ones tolerated.
+// reach Exit, Close all and Help's Contents. A document window's own menu bar is crawled as it is
+// opened. Every window met is also worked with the keyboard alone and its fields filled with
+// multi-byte text (the kit's `checks`: Tab round, list, tree, choice box and notebook keys,
+// Shift+F10, Escape, every notebook page inside the window); a finding ("keys ..." or "text ...")
+// fails the run. Findings that an open piece of work still has to mend are listed in kKnown,
+// kKnownLayout and kKnownKeys, each with the program it belongs to, and windows whose own keys
+// differ on purpose in kKeyExceptions; they are the only ones tolerated.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
