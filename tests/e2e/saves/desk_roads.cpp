@@ -189,8 +189,7 @@ void DeskRunHalf(size_t half) {
 TEST(BoundFields, Desktop) {
     ExpectBoundFieldKeeps({"hldesk: Vendor Maintenance, the vendor's name", DeskLauncher(kDeskSignOn), 30,
                            [](const std::string& v) { return kDeskOpenVendor + "type Win1.VEND_NAME \"" + v + "\"\nchoose Win1 1011\n"; },
-                           DeskVendorNameStored, kDeskSignOn + kDeskOpenVendor + "dump Win1\n", {},
-                           "the data-bound field shows the host's value cut at 30 bytes, inside a character"});
+                           DeskVendorNameStored, kDeskSignOn + kDeskOpenVendor + "dump Win1\n"});
 }
 
 TEST(SaveRoads, Desktop) { DeskRunHalf(0); }

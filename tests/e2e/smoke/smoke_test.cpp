@@ -96,8 +96,6 @@ const std::vector<Known> kKnown = {
     // KNOWN: in real windows the navigator's tree keeps Tab (without a display it leaves), so the
     // keys alone never reach the Go To panel.
     {"hldesk: Home and Tab reach the Go To code field", 95},
-    // KNOWN: the vendor items' table window, made active by clicks, shows no Window menu to Alt+W.
-    {"hldesk: alt+w drops the Window menu", 95},
 };
 
 int KnownIssue(const std::string& step) {
@@ -548,12 +546,14 @@ protected:
             int after = 0;
             EXPECT_TRUE(Until([&] { return std::abs((after = cellText(again)) - before) > before / 6; }, 10000))
                 << "hldesk: the second start shows the old description " << before << " " << after;
-            // The person leaves with the keys: Window > Close all, File > Exit, Enter on the question (Yes).
+            // The person leaves with the keys: Window > Close all, File > Exit, and Enter (Yes) on a
+            // question if one comes.
             if (!KeysFind(p, "key alt+w", "+window", "alt+w drops the Window menu") ||
                 !KeysFind(p, "key l", "close Win1 \"Vendor Items\"", "l closes all windows") ||
-                !KeysFind(p, "key alt+f", "+window", "alt+f drops the File menu") || !KeysFind(p, "key x", "+window", "Exit asks") ||
-                !KeysFind(p, "key Return", "", "Enter on the question ends the desktop"))
+                !KeysFind(p, "key alt+f", "+window", "alt+f drops the File menu"))
                 return;
+            X("key x");
+            if (!Until([&] { return !Alive(); }, 5000)) X("key Return");   // the question, where one is asked
             EXPECT_TRUE(Until([&] { return !Alive(); }, 30000)) << "hldesk: Exit does not end the desktop\n" << Read(journal_);
             return;
         }
