@@ -587,12 +587,21 @@ gboolean S_OnAnyEvent(GtkWidget* widget, GdkEvent* e, gpointer) {
     }
     Shown* s = S_ByWidget(widget);
     if (!s || S_ShownTakesInput(*s)) return FALSE;
+    GtkWidget* takes = g_alertWindow ? g_alertWindow : g_shown.back().window;
+    if (e->type == GDK_KEY_PRESS && widget == s->window && takes != s->window) {
+        // A key typed while the keyboard has not yet followed a window that just came up (a
+        // window manager that keeps it on the window behind for a moment): the key is the new
+        // window's, where the person sees the caret, and it is handed on with the keyboard.
+        kitcore::GiveKeyboard(takes);
+        gtk_widget_event(takes, e);
+        return TRUE;
+    }
     if (asks) {
         EVT_Beep();
         gdk_display_beep(gtk_widget_get_display(widget));
         // The window that takes input comes to the front with the keyboard: the alert, else the
         // newest window.
-        gtk_window_present(GTK_WINDOW(g_alertWindow ? g_alertWindow : g_shown.back().window));
+        gtk_window_present(GTK_WINDOW(takes));
     }
     return TRUE;
 }
