@@ -1143,4 +1143,9 @@ bool WriteAlertPicture(const AlertView& alert, const std::string& path, std::str
     return ok;
 }
 
+void ForgetDrawn(KitObject* object) {
+    ForgetFirstRow(object);
+    g_fieldCaret.erase(object);
+}
+
 }  // namespace kitdraw
