@@ -188,6 +188,16 @@ struct Expander {
 
 bool S_Exists(const std::string& name) { return os::FileExists(name); }
 
+// Why the last assembly failed, for the person's message line; "" after one that did not.
+std::string g_drcbWhy;
+
+// Logs a failure of the assembly and keeps its reason for the message line.
+int S_DrcbFailed(int result, const std::string& why) {
+    UTIL_ErrorLog("a", result, "DRCB", "%s", why.c_str());
+    g_drcbWhy = why;
+    return result;
+}
+
 // The ")" that ends a definition: the next one outside double-quoted text, so that a label such
 // as "Qty (each)" does not cut the definition short (npos when there is none). Reading starts
 // inside the definition's quoted name.
@@ -212,11 +222,12 @@ bool S_InDefinitionForm(const std::string& script) {
 
 bool S_ReadScript(const std::string& name, std::string& text) {
     if (!os::ReadWholeFile(name, text)) {
-        UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "Fatal error");
+        S_DrcbFailed(kDrcbFatal, name + " could not be read");
         return false;
     }
     if (!S_InDefinitionForm(text)) {
-        UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "%s does not hold definitions that document assembly reads", name.c_str());
+        S_DrcbFailed(kDrcbFatal, name + " does not hold definitions that document assembly reads: it was built "
+                                    "with a table template, not a parts template such as DOCRC.TXT");
         return false;
     }
     return true;
@@ -228,22 +239,13 @@ int S_Build(const std::string& c, const char* library, const std::string& templ,
             const std::string& header, const std::string& detail) {
     std::string headerText, detailText, templateText, error;
     if (!S_ReadScript(header, headerText) || !S_ReadScript(detail, detailText)) return kDrcbFatal;
-    if (!os::ReadWholeFile(templ, templateText)) {
-        UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "Fatal error");
-        return kDrcbFatal;
-    }
+    if (!os::ReadWholeFile(templ, templateText)) return S_DrcbFailed(kDrcbFatal, templ + " could not be read");
     std::string expanded = DRCB_ExpandTemplate(templateText, c, SRTRC_FileNamePart(library), counts, &error);
-    if (!error.empty()) {
-        UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "%s", error.c_str());
-        return kDrcbFatal;
-    }
+    if (!error.empty()) return S_DrcbFailed(kDrcbFatal, error);
     std::string headerDefs = DRCB_Reshape(headerText, c, 1);
     std::string detailDefs = DRCB_Reshape(detailText, c, counts.panelLists != 0 ? 2 : 3);
     std::string document = DRCB_Assemble(expanded, headerDefs, detailDefs);
-    if (!os::WriteWholeFile(c + ".RC", document)) {
-        UTIL_ErrorLog("a", kDrcbFatal, "DRCB", "Fatal error");
-        return kDrcbFatal;
-    }
+    if (!os::WriteWholeFile(c + ".RC", document)) return S_DrcbFailed(kDrcbFatal, c + ".RC could not be written");
     os::RemoveFile(header);
     os::RemoveFile(detail);
     return kDrcbDone;
@@ -333,18 +335,15 @@ int DRCB_Merge(const char* code, const char* library, const char* templatePath, 
     int result = kDrcbDone;
     std::string c = S_Upper(code ? code : "");
     std::string header = c + "DOCH.RC", detail = c + "DOCD.RC";
+    g_drcbWhy.clear();
     if (!S_Exists(templ)) {
-        UTIL_ErrorLog("a", kDrcbNoTemplate, "DRCB", "%s not found", templ.c_str());
-        result = kDrcbNoTemplate;
+        result = S_DrcbFailed(kDrcbNoTemplate, templ + " not found");
     } else if (!os::IsSafeName(c, kMaxCodeLength)) {
-        UTIL_ErrorLog("a", kDrcbNoHeader, "DRCB", "Invalid document code: %s", c.c_str());
-        result = kDrcbNoHeader;
+        result = S_DrcbFailed(kDrcbNoHeader, "Invalid document code: " + c);
     } else if (!S_Exists(header)) {
-        UTIL_ErrorLog("a", kDrcbNoHeader, "DRCB", "%s not found", header.c_str());
-        result = kDrcbNoHeader;
+        result = S_DrcbFailed(kDrcbNoHeader, header + " not found");
     } else if (!S_Exists(detail)) {
-        UTIL_ErrorLog("a", kDrcbNoDetail, "DRCB", "%s not found", detail.c_str());
-        result = kDrcbNoDetail;
+        result = S_DrcbFailed(kDrcbNoDetail, detail + " not found");
     } else {
         result = S_Build(c, library, templ, counts, header, detail);
     }
@@ -352,3 +351,5 @@ int DRCB_Merge(const char* code, const char* library, const char* templatePath, 
     // is left behind, and no file of the same name that belongs to someone else is touched.
     return result;
 }
+
+const std::string& DRCB_LastFailure() { return g_drcbWhy; }

@@ -24,6 +24,9 @@ constexpr int32_t kDrcbMaxCount = 999;
 
 // Builds code + ".RC" in the working directory from code + "DOCH.RC" and code + "DOCD.RC".
 int DRCB_Merge(const char* code, const char* library, const char* templatePath, DocCounts counts);
+// What stopped the last DRCB_Merge (the file missing, or the reason of a result 5), as the error
+// log has it; "" after a merge that succeeded.
+const std::string& DRCB_LastFailure();
 
 // The steps, on texts; exposed for the tests.
 std::string DRCB_Reshape(const std::string& source, const std::string& code, int kind);

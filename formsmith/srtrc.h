@@ -105,6 +105,10 @@ int SRTRC_PlaceListPanel(BuildModel* m);
 void SRTRC_NoteBottom(long long y);  // something drawn down to y: the panel reaches at least there
 int SRTRC_ControlRow(const BuildModel* m, int n);
 int SRTRC_ListPanelRow(const BuildModel* m);
+// A control's width as a row holds it (a row's room, less the gaps); the warned form counts a
+// warning for the control called field when it was cut.
+long long SRTRC_FitRow(long long width);
+long long SRTRC_FitRowWarned(const std::string& field, long long width);
 int SRTRC_WindowHeight(const BuildModel* m);
 int SRTRC_WindowWidth(const BuildModel* m);
 int SRTRC_PanelHeight();

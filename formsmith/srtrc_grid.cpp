@@ -3,6 +3,8 @@
 // pile up on one spot), and the window, scroll panel and receive window are sized from the result.
 #include <algorithm>
 
+#include "formsmith/errlog.h"
+#include "formsmith/motb.h"
 #include "formsmith/srtrc.h"
 
 namespace {
@@ -149,16 +151,32 @@ int SRTRC_PanelWidth() {
     return *std::max_element(g.extent, g.extent + kGridRows);
 }
 
+// The window holds its whole scroll panel: the kit's scroll panel does not scroll, so a window
+// cut to 400 x 620 would hide every control below or right of its edge (the error line of a
+// 24-line host screen). Within that size the window is the size the layout needs.
 int SRTRC_WindowHeight(const BuildModel* m) {
-    int used = SRTRC_PanelHeight();
-    if (MDL_ControlCount(m) != 0) return used <= 380 ? used + 20 : 400;
-    return used <= 380 ? used + 10 : 390;
+    long long used = SRTRC_PanelHeight();
+    return SRTRC_Int(used + (MDL_ControlCount(m) != 0 ? 20 : 10));
 }
 
 int SRTRC_WindowWidth(const BuildModel* m) {
-    int widest = SRTRC_PanelWidth();
-    if (MDL_ControlCount(m) != 0) return widest <= 600 ? widest + 20 : 620;
-    return widest <= 600 ? widest : 610;
+    long long widest = SRTRC_PanelWidth();
+    if (MDL_ControlCount(m) != 0) return SRTRC_Int(widest + 20);
+    return SRTRC_Int(widest <= 600 ? widest : widest + 10);
+}
+
+long long SRTRC_FitRow(long long width) { return std::min<long long>(width, kGridWidth - 20); }
+
+long long SRTRC_FitRowWarned(const std::string& field, long long width) {
+    long long fitted = SRTRC_FitRow(width);
+    if (fitted < width) {
+        motbkit::Trace("WARNING - %s is %lld pixels wide, more than a row holds: %lld written.\n", field.c_str(), width,
+                       fitted);
+        UTIL_ErrorLog("a", 1, "SRTRC", "WARNING - %s is %lld pixels wide, more than a row holds: %lld written",
+                      field.c_str(), width, fitted);
+        MOTB_IncrWarnCount();
+    }
+    return fitted;
 }
 
 namespace {

@@ -183,7 +183,8 @@ void SRTRC_ReplaceLabeledControl(AtkRecord* atk, BuildModel* m, const char* name
     motbkit::Font labelFont = S_LabelFont(atk, key);
     long long width = MDL_GetControlWidth(m, c);
     long long labelWidth = TW(MDL_GetControlLabel(m, c), labelFont);
-    long long editWidth = st.labeledMode ? labelWidth + 5 + width * 8 + 8 : width * 8 + 8;
+    long long wanted = st.labeledMode ? labelWidth + 5 + width * 8 + 8 : width * 8 + 8;
+    long long editWidth = SRTRC_FitRow(wanted);   // a wider field scrolls its text
     if (S_Is(name, "REP_EDITWIDTH")) {
         SRTRC_PutNumber(width);
     } else if (S_Is(name, "REP_JUSTWIDTH")) {
@@ -191,7 +192,7 @@ void SRTRC_ReplaceLabeledControl(AtkRecord* atk, BuildModel* m, const char* name
     } else if (S_Is(name, "REP_JUSTIF")) {
         S_PutJustif(MDL_GetControlJust(m, c));
     } else if (S_Is(name, "REP_WGTWIDTH")) {
-        long long w = editWidth;
+        long long w = SRTRC_FitRowWarned(SRTRC_Text(MDL_GetControlField(m, c)), wanted);
         MDL_SetPosX(m, c, SRTRC_Int(w));
         SRTRC_PutNumber(w);
     } else if (S_Is(name, "REP_LHPWIDTH")) {
@@ -222,7 +223,7 @@ void SRTRC_ReplaceCheck(AtkRecord* atk, BuildModel* m, const char* name, int v) 
     } else if (S_Is(name, "REP_CHECKOFF")) {
         SRTRC_Put(MDL_GetControlValueAt(m, c, 1));
     } else if (S_Is(name, "REP_WGTWIDTH")) {
-        long long w = TW(MDL_GetControlLabel(m, c), f) + 25;
+        long long w = SRTRC_FitRowWarned(SRTRC_Text(MDL_GetControlField(m, c)), TW(MDL_GetControlLabel(m, c), f) + 25);
         MDL_SetPosX(m, c, SRTRC_Int(w));
         SRTRC_PutNumber(w);
     } else if (S_Is(name, "REP_WGTHEIGHT")) {
@@ -249,6 +250,7 @@ void SRTRC_ReplaceRadioGroup(AtkRecord* atk, BuildModel* m, const char* name, in
     } else if (S_Is(name, "REP_WGTWIDTH")) {
         long long w = TW(MDL_GetRadioName(m, c), f) + 10;
         for (int i = 0; i < buttons; ++i) w = std::max(w, TW(MDL_GetControlLabelAt(m, c, i), f) + 50);
+        w = SRTRC_FitRowWarned(SRTRC_Text(MDL_GetControlField(m, c)), w);
         MDL_SetPosX(m, c, SRTRC_Int(w));
         SRTRC_PutNumber(w);
     } else {
@@ -288,6 +290,11 @@ void S_WidenComboToItems(BuildModel* m, int c) {
     }
 }
 
+// The closed box's width, as a row holds it.
+long long S_ComboWidth(BuildModel* m, int c, motbkit::Font f) {
+    return SRTRC_FitRow(TW(MDL_GetControlLabel(m, c), f) + static_cast<long long>(MDL_GetControlWidth(m, c)) * CW(f) + 8);
+}
+
 }  // namespace
 
 void SRTRC_ReplaceCombo(AtkRecord* atk, BuildModel* m, const char* name, int v) {
@@ -302,7 +309,7 @@ void SRTRC_ReplaceCombo(AtkRecord* atk, BuildModel* m, const char* name, int v) 
     } else if (S_Is(name, "REP_LHPXCOORD")) {
         // The row must take the box as wide as its longest item will make it.
         S_WidenComboToItems(m, c);
-        SRTRC_PutNumber(SRTRC_PlaceLabel(m, c, TW(MDL_GetControlLabel(m, c), f) + MDL_GetControlWidth(m, c) * CW(f) + 8));
+        SRTRC_PutNumber(SRTRC_PlaceLabel(m, c, S_ComboWidth(m, c, f)));
     } else if (S_Is(name, "REP_LABELFONT")) {
         SRTRC_Put(SRTRC_FontName(labelFont).c_str());
     } else if (S_Is(name, "REP_FIELDHEIGHT")) {
@@ -312,7 +319,8 @@ void SRTRC_ReplaceCombo(AtkRecord* atk, BuildModel* m, const char* name, int v) 
         MDL_SetPosY(m, c, SRTRC_Int(h));
         SRTRC_PutNumber(h);
     } else if (S_Is(name, "REP_WGTWIDTH")) {
-        long long w = TW(MDL_GetControlLabel(m, c), f) + MDL_GetControlWidth(m, c) * CW(f) + 8;
+        long long w = SRTRC_FitRowWarned(SRTRC_Text(MDL_GetControlField(m, c)),
+                                         TW(MDL_GetControlLabel(m, c), f) + static_cast<long long>(MDL_GetControlWidth(m, c)) * CW(f) + 8);
         MDL_SetPosX(m, c, SRTRC_Int(w));
         SRTRC_PutNumber(w);
     } else {

@@ -349,7 +349,14 @@ int S_ChartButton(void* button, int event) {
         CLASS_Rec* windows[] = {CWIN_Class(), TWIN_Class(), DWIN_Class(), FWIN_Class()};
         CLASS_Rec* grids[] = {CLBOX_Class()};
         bool win = name == "ChooseWin";
-        char* chosen = win ? RSELW_ChooseRes(windows, 4, "List of windows") : RSELW_ChooseRes(grids, 1, "List of grids");
+        // Only the specification's own module: its window is named without the module.
+        char* module = nullptr;
+        char full[257];
+        void* spec = REDIT_GetResource(page);
+        if (!spec || !RES_GetFullName(spec, full, sizeof full) || !OECOM_GetModuleName(full, &module)) return result;
+        char* chosen = win ? RSELW_ChooseResIn(windows, 4, "List of windows", module)
+                           : RSELW_ChooseResIn(grids, 1, "List of grids", module);
+        PTR_Dispose(module);
         if (chosen) {
             char* resName = nullptr;
             if (win && OECOM_GetResName(chosen, &resName)) pf::SetText(page, "WinName", resName);
@@ -469,4 +476,8 @@ int S_ChtSpPage(void* page, int event) {
 
 int CHTSPED_PageNfy(void* page, int event) { return S_ChtSpPage(page, event); }
 
-void CHTSPED_Register() { pf::Register(g_chtSpReg, CHTSP_Class(), 32, &CHTSPED_PageNfy, 28, "ChtSp", {0, 2}); }
+void CHTSPED_Register() {
+    pf::Register(g_chtSpReg, CHTSP_Class(), 32, &CHTSPED_PageNfy, 28, "ChtSp", {0, 2});
+    // The chart's window is named without its module: the editor's rename and delete follow it.
+    REDIT_NoteBareNameAttr(CHTSP_Class()->name, "WinName");
+}

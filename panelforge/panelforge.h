@@ -9,6 +9,9 @@
 // The start routine: prepares the kit and the suite's libraries, registers the classes and pages,
 // runs the editor until it is closed and restores the working directory. 0.
 int PF_Start(int argc, char** argv);
+// The start routine up to the editor's run: the kit, the libraries, the classes, their pages and
+// the libraries named in argv.
+void PF_Prepare(int argc, char** argv);
 
 // The library directory for a VE_VEVO value and the two homes (null when unset): "" when the
 // working directory is to stay.

@@ -15,6 +15,7 @@
 #include "wkres/widgets/pnlst.h"
 #include "wkres/widgets/widgets.h"
 #include "platform/frl/frl.h"
+#include "platform/os/os.h"
 #include "utilbox/parse.h"
 #include "wkres/widgets/clbox.h"
 #include "wkres/appwin/dwin.h"
@@ -46,19 +47,35 @@ void S_LoadArgumentLibraries() {
     }
 }
 
+// Whether a search-path entry is the lib folder of home (either separator, a trailing one allowed).
+bool S_IsLibOf(std::string entry, const std::string& home) {
+    while (entry.size() > 1 && (entry.back() == '/' || entry.back() == '\\')) entry.pop_back();
+    if (entry.size() < 4 || entry.compare(entry.size() - 3, 3, "lib") != 0) return false;
+    char separator = entry[entry.size() - 4];
+    if (separator != '/' && separator != '\\') return false;
+    std::string parent = entry.substr(0, entry.size() - 4);
+    return home.empty() || parent == home;
+}
+
 }  // namespace
 
 std::string PF_LibDirFor(const char* vevo, const char* lhome, const char* rhome) {
     if (!vevo) return "";
-    std::string copy = std::string(vevo) + ";";
-    if (lhome && copy.find(std::string(lhome) + "\\lib;") != std::string::npos) return std::string(lhome) + "\\lib";
-    if (rhome && copy.find(std::string(rhome) + "\\lib;") != std::string::npos) return std::string(rhome) + "\\lib";
-    if (copy.find("\\lib;") == std::string::npos) return "";
-    size_t start = 0;
-    for (size_t end; (end = copy.find(';', start)) != std::string::npos; start = end + 1) {
-        std::string entry = copy.substr(start, end - start);
-        if (entry.size() >= 4 && entry.compare(entry.size() - 4, 4, "\\lib") == 0) return entry;
-    }
+    // The path is written as the platform writes search paths (":" or ";", "/") or as the
+    // installation's settings do (";", "\\"); a home is matched either way.
+    std::vector<std::string> entries = os::SplitSearchPath(vevo);
+    auto libOf = [&](const char* home) -> std::string {
+        if (!home || !*home) return "";
+        std::string trimmed = home;
+        while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.pop_back();
+        for (const std::string& entry : entries)
+            if (S_IsLibOf(entry, trimmed)) return entry;
+        return "";
+    };
+    if (std::string dir = libOf(lhome); !dir.empty()) return dir;
+    if (std::string dir = libOf(rhome); !dir.empty()) return dir;
+    for (const std::string& entry : entries)
+        if (S_IsLibOf(entry, "")) return entry;
     return "";
 }
 
@@ -103,7 +120,7 @@ void S_Terminate() {
     RES_Exit();
 }
 
-int PF_Start(int argc, char** argv) {
+void PF_Prepare(int argc, char** argv) {
     if (char** env = FRL_ReadEnvVars()) {
         ParseSetEnvVars(env);
         FRL_FreeEnvArray(env);
@@ -132,7 +149,10 @@ int PF_Start(int argc, char** argv) {
     PF_RegisterPages();
     S_LoadPageModules();
     S_LoadArgumentLibraries();
+}
 
+int PF_Start(int argc, char** argv) {
+    PF_Prepare(argc, argv);
     char saved[512] = "";
     bool haveSaved = getcwd(saved, sizeof saved) != nullptr;
     int changed = S_ChangeToLibDir();

@@ -11,6 +11,7 @@
 #include "platform/os/os.h"
 #include "prefkit/initext.h"
 #include "prefkit/ir.h"
+#include "utilbox/parse.h"
 #include "utilbox/prof.h"
 
 namespace {
@@ -105,13 +106,48 @@ int IR_WriteINIFile(IR* ir, const char* path, int copy) {
     return os::WriteWholeFile(path, IR_FormatINI(ir, copy, 0)) ? 1 : 0;
 }
 
-int IR_SaveINIFile(IR* ir, const char* path) {
-    std::string text = ir && path ? IR_FormatINI(ir, IR_WORKING, 1) : std::string();
-    if (ir && path && os::WriteWholeFile(path, text)) return 1;
-    std::string message = std::string("Unable to open ") + (path ? path : "") + " for output";
+namespace {
+
+void S_InfoAlert(const std::string& message) {
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(message.c_str());
     ALRTW_Process(alert, message.c_str());
     ALRTW_Release(alert);
+}
+
+// The first value the save would write in a line that the programs' settings reader cannot take
+// whole ("[section] name"); empty when every one fits. Lines kept as the file had them are not
+// looked at: the save does not write them anew.
+std::string S_ValueTooLong(IR* ir) {
+    DynArray* list = ir->working;
+    for (int i = 0; i < list->count; ++i) {
+        IRSection* s = IR_SectionAt(list, i);
+        for (int j = 0; j < s->lines->count; ++j) {
+            IRLine* l = IR_LineAt(s, j);
+            if (l->kind == IR_TEXT_LINE || S_Unchanged(l) || IR_IsBlank(l->var.value)) continue;
+            std::string name, value;
+            S_OneLine(name, l->var.name);
+            S_OneLine(value, l->var.value);
+            if (!ParseLineFits(name.c_str(), value.c_str())) return "[" + std::string(s->name) + "] " + name;
+        }
+    }
+    return std::string();
+}
+
+}  // namespace
+
+int IR_SaveINIFile(IR* ir, const char* path) {
+    if (ir && path) {
+        std::string tooLong = S_ValueTooLong(ir);
+        if (!tooLong.empty()) {
+            S_InfoAlert("The value of " + tooLong + " is too long to be saved: a line of the settings file holds at "
+                        "most " + std::to_string(PARSE_MAX_LINE) + " bytes, and a character other than a plain letter, "
+                        "digit or sign takes 2 to 4 of them. Nothing was saved.");
+            return 0;
+        }
+    }
+    std::string text = ir && path ? IR_FormatINI(ir, IR_WORKING, 1) : std::string();
+    if (ir && path && os::WriteWholeFile(path, text)) return 1;
+    S_InfoAlert(std::string("Unable to open ") + (path ? path : "") + " for output");
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // its combos, text fields, check and push buttons, the status line and the menu bar. Values move
 // between the widgets and the records through the attribute numbers, which the widgets carry as
 // their kinds.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,17 @@ bool S_IsEditingKey(int key) {
     }
 }
 
+// The length of the box's text once a typed character replaced its selection (the selection of
+// the field the box edits its text in, looked at without touching it).
+size_t S_TypedLength(void* cbox, const char* text) {
+    int start = 0, end = 0;
+    void* field = relay::FindWidget(cbox, "field");
+    const char* shown = field ? TED_GetText(field) : nullptr;
+    if (shown && std::strcmp(shown, text) == 0) TED_GetSel(field, &start, &end);
+    size_t selected = end > start ? static_cast<size_t>(end - start) : 0;
+    return std::strlen(text) - std::min(selected, std::strlen(text)) + 1;
+}
+
 void* S_Main(void* object) {
     void* window = object ? WIN_GetRoot(object) : nullptr;
     return window ? window : relay::MainWindow();
@@ -88,10 +100,64 @@ void S_SelectValue(void* cbox, int value) {
     CBOX_SelectCur(cbox);
 }
 
+// The field whose shown text was refused, by handle (a new object at a gone one's address is not
+// it): its stored value is unchanged, so it keeps the focus, with its text selected, until the
+// person enters a value that is accepted; until then no command acts and nothing is reported saved.
+RES_ObjHandle g_refusedEntry = 0;
+
+void* S_RefusedEntry() { return g_refusedEntry ? RES_FromObjHandle(g_refusedEntry) : nullptr; }
+
+void S_SelectEntryText(void* field) {
+    if (RES_GetClass(field) == CBOX_Class()) {
+        if (void* text = CBOX_GetField(field)) TED_SelectAll(text);   // the box's text, in the field it edits it in
+    } else {
+        TED_SelectAll(field);
+    }
+}
+
+// Takes the focus back to a refused entry and selects its text; false when there is none.
+bool S_BackToRefused() {
+    void* field = S_RefusedEntry();
+    if (!field) return false;
+    if (VOBJ_GetFocus() != field) VOBJ_SetFocus(field);
+    S_SelectEntryText(field);
+    return true;
+}
+
+// Whether the entry's text can be stored (a number in its range, a text its settings line holds);
+// an information alert tells why not.
+bool S_EntryAccepted(void* field, int kind, const char* text) {
+    if (S_Numeric(kind)) {
+        int ok = 0;
+        RELAY_ValidateValue(text, kind, field, &ok);
+        return ok != 0;
+    }
+    if (relay::TextSettingFits(kind, text)) return true;
+    relay::Alert(ALRTW_INFO, "The text is too long to be saved: its line in the settings file holds at most 254 "
+                             "bytes, and a character other than a plain letter, digit or sign takes 2 to 4 of them. "
+                             "Please enter a shorter text.");
+    return false;
+}
+
+void S_Refuse(void* field) {
+    g_refusedEntry = RES_GetObjHandle(field);
+    S_BackToRefused();
+}
+
+// Before a command acts: a refused entry is told again and keeps the focus, and the command does
+// nothing (true).
+bool S_RefusedEntryStops() {
+    void* field = S_RefusedEntry();
+    if (!field) return false;
+    const char* text = RES_GetClass(field) == CBOX_Class() ? CBOX_GetText(field) : TED_GetText(field);
+    S_EntryAccepted(field, S_Kind(field), text ? text : "");
+    return S_BackToRefused();
+}
+
 void S_StoreNumber(void* object, int kind, const char* text) {
-    int ok = 0;
-    int value = RELAY_ValidateValue(text, kind, object, &ok);
-    if (!ok) return;
+    if (!S_EntryAccepted(object, kind, text)) return S_Refuse(object);
+    if (S_RefusedEntry() == object) g_refusedEntry = 0;
+    int value = std::atoi(text);
     void* window = S_Main(object);
     RELAY_SetAttr(window, kind, S_App(window), &value);
     if (RES_GetClass(object) == CBOX_Class()) S_SelectValue(object, value);
@@ -100,10 +166,11 @@ void S_StoreNumber(void* object, int kind, const char* text) {
 void S_StoreText(void* object, int kind) {
     void* window = S_Main(object);
     const char* text = TED_GetText(object);
-    if (S_Numeric(kind))
-        S_StoreNumber(object, kind, text);
-    else if (kind >= 0)
-        RELAY_SetAttr(window, kind, S_App(window), text ? text : "");
+    if (S_Numeric(kind)) return S_StoreNumber(object, kind, text ? text : "");
+    if (kind < 0) return;
+    if (!S_EntryAccepted(object, kind, text ? text : "")) return S_Refuse(object);
+    if (S_RefusedEntry() == object) g_refusedEntry = 0;
+    RELAY_SetAttr(window, kind, S_App(window), text ? text : "");
 }
 
 void S_FillCombo(void* cbox, int kind) {
@@ -177,7 +244,7 @@ int S_ComboNfy(void* cbox, int event) {
             int c = EVT_GetChar();
             const char* text = CBOX_GetText(cbox);
             bool refused = c && !S_IsEditingKey(EVT_GetKey()) && !std::isdigit(c);
-            if (c && std::isdigit(c) && text && std::strlen(text) > 3) refused = true;   // at most 4 digits
+            if (c && std::isdigit(c) && text && S_TypedLength(cbox, text) > 4) refused = true;   // at most 4 digits
             if (refused) {
                 EVT_Beep();
                 VOBJ_ConsumeKey(cbox);
@@ -269,6 +336,10 @@ void S_ClearLog(void* window) {
 
 int S_ButtonNfy(void* button, int event) {
     if (event != 150) return BUT_DefNfy(button, event);
+    if (S_RefusedEntryStops()) {
+        if (BUT_GetKind(button) == BUT_KIND_CHECK) BUT_SetChecked(button, BUT_IsOn(button) ? 0 : 1);   // as it was
+        return 1;
+    }
     int rc = BUT_DefNfy(button, event);
     void* window = S_Main(button);
     RelayServerSettings* s = RELAY_GetSettings(window);
@@ -293,9 +364,13 @@ int S_ButtonNfy(void* button, int event) {
 
 int S_NotebookNfy(void* notebook, int event) {
     if (event == 174 || event == 176) {
-        // The entry of the page being left is checked and stored first.
+        // The entry of the page being left is checked and stored first; a refused one keeps the page.
         void* focus = VOBJ_GetFocus();
         if (focus && focus != WIN_GetRoot(notebook) && WIN_GetRoot(focus) == WIN_GetRoot(notebook)) RES_Notify(focus, 128);
+        if (event == 174 && S_BackToRefused()) {
+            VOBJ_ConsumeKey(notebook);
+            return 1;
+        }
     }
     return NBOOK_DefNfy(notebook, event);
 }
@@ -303,6 +378,7 @@ int S_NotebookNfy(void* notebook, int event) {
 void S_MenuAction(void* window, int id) {
     RelayServerSettings* s = RELAY_GetSettings(window);
     std::string app = S_App(window);
+    if (id != 107 && S_RefusedEntryStops()) return;   // Help still opens
     switch (id) {
     case 101: RELAY_SetAppMode(window, app.c_str(), 0); break;
     case 102: RELAY_SetAppMode(window, app.c_str(), 1); break;
@@ -346,6 +422,12 @@ int S_MainNfy(void* window, int event) {
         // The kit's window procedure: the desktop's menu dispatcher serves the desktop's menus.
         int rc = WIN_DefNfy(window, event);
         if (auto* choice = static_cast<MENU_Choice*>(RES_GetNfyData(window))) S_MenuAction(window, choice->id);
+        return rc;
+    }
+    case KEV_FIELD_FOCUS: {
+        // Nothing takes the focus from a refused entry (a click elsewhere, Tab).
+        int rc = CWIN_DefNfy(window, event);
+        if (void* refused = S_RefusedEntry(); refused && VOBJ_GetFocus() != refused) S_BackToRefused();
         return rc;
     }
     case RELAY_LOG_CHANGED:
@@ -417,6 +499,7 @@ void RELAY_BindMainWin(void* window) {
 void RELAY_RefreshMainWin(void* window) {
     RelayServerSettings* s = RELAY_GetSettings(window);
     if (!window || !s || s->closed) return;
+    g_refusedEntry = 0;   // the fields show the stored values again
     const char* app = s->selectedApp.c_str();
     auto* state = static_cast<int*>(RELAY_GetAttr(window, RELAY_ATTR_STATE, app));
     if (!state) return;

@@ -122,9 +122,13 @@ void RELAY_ClearLogList(void* list);
 enum RelayBuild { RELAY_BUILD_WINDOW = 0, RELAY_BUILD_SERVICE = 1 };
 // Run modes of relayd: 0 normal, 1 service-like, 2 scheduled, 3 refused.
 int RELAY_ParseMode(int argc, char** argv);
-// The start routine of either build: the window build gives RELAY_Main's result, the service 0.
+// RELAY_Main's answer when the stored credentials are missing or refused: only a person storing
+// them again helps, so the service's unit does not start it again (the window build answers 1).
+inline constexpr int RELAY_EXIT_REFUSED = 2;
+// The start routine of either build: RELAY_Main's result, the exit status of the program.
 int RELAY_StartRoutine(int build, int argc, char** argv);
-// 1 after the unable-to-continue message, else 0.
+// 0 when the run ended normally; 1 after the unable-to-continue message or when the host could
+// not check the stored credentials in time; RELAY_EXIT_REFUSED (unattended runs).
 int RELAY_Main(int build, int argc, char** argv);
 // The service's stop-event test, a kit timer procedure.
 void RELAY_CheckStopEvent(void* unused);

@@ -32,6 +32,10 @@ bool LogDateTexts(int days, std::time_t now, std::vector<std::string>* texts);
 // file name).
 std::string SettingsFileForSaving(const char* userId);
 
+// Whether the settings line of a text entry (RELAY_ATTR_SERVERNAME, _POSTOFFICE, _WORKER) holds the
+// text whole as the settings file writes it; other kinds are always true.
+bool TextSettingFits(int kind, const char* text);
+
 // The key of the stored credentials: HL_RELAY_CREDENTIALS_KEY (its first 8 characters), else the
 // installation's default.
 std::string CredentialsKey();

@@ -14,6 +14,8 @@ const char* const kUsage =
     "  HL_PATH                   folders searched for the user's files and the resource libraries (required)\n"
     "  HL_HOSTDB                 the host database (default: host.db along HL_PATH)\n"
     "  HL_RELAY_CREDENTIALS_KEY  the key of the stored credentials file (a built-in default otherwise)\n"
+    "  HL_RELAY_HOST_WAIT        seconds a busy or unreachable host is tried again at an unattended sign-on\n"
+    "                            (default 120)\n"
     "  HL_KIT_SCRIPT, HL_KIT_JOURNAL  the kit's interaction script and journal\n";
 }  // namespace
 

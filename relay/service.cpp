@@ -22,6 +22,7 @@ HANDLE g_worker = nullptr;
 volatile int g_workerStarted = 0;
 volatile int g_workerSuspended = 0;
 volatile uint32_t g_lastState = 0;
+volatile int g_workerResult = 0;   // the GUI thread's run: the service's exit status
 int g_argc = 0;
 char** g_argv = nullptr;
 
@@ -39,13 +40,13 @@ void S_StopReport() {
 
 void S_Report(uint32_t state) { SendStatusToSCM(static_cast<int>(state), 0, 0, 0, 0); }
 
-void S_End(uint32_t error, const char* step) {
-    if (error != 0) S_Event(EVENTLOG_ERROR_TYPE, kEventFailed, step);
+void S_End(uint32_t error, const char* step, int serviceError = 0) {
+    if (error != 0 || serviceError != 0) S_Event(EVENTLOG_ERROR_TYPE, kEventFailed, step);
     if (g_stopEvent) {
         CloseHandle(g_stopEvent);
         g_stopEvent = nullptr;
     }
-    if (g_status) SendStatusToSCM(SERVICE_STOPPED, static_cast<int>(error), 0, 0, 0);
+    if (g_status) SendStatusToSCM(SERVICE_STOPPED, static_cast<int>(error), serviceError, 0, 0);
     if (g_worker) {
         CloseHandle(g_worker);
         g_worker = nullptr;
@@ -53,7 +54,7 @@ void S_End(uint32_t error, const char* step) {
 }
 
 uint32_t S_GuiThread(void*) {
-    RELAY_StartRoutine(RELAY_BUILD_SERVICE, g_argc, g_argv);
+    g_workerResult = RELAY_StartRoutine(RELAY_BUILD_SERVICE, g_argc, g_argv);
     return 0;
 }
 
@@ -141,6 +142,8 @@ void RELAY_ServiceMain(uint32_t, char**) {
     if (!SendStatusToSCM(SERVICE_RUNNING, 0, 0, 0, 0)) return S_End(GetLastError(), "SendStatusToSCM");
     S_Event(EVENTLOG_INFORMATION_TYPE, kEventStarted, nullptr);
     WaitForSingleObject(g_worker, INFINITE);
+    // A run that could not go on (no sign-on, a start-up failure) stops the service as failed.
+    if (g_workerResult != 0) return S_End(0, "RELAY_Main", g_workerResult);
     S_End(0, "Success");
 }
 
@@ -153,5 +156,5 @@ int RELAY_ServiceEntry(int argc, char** argv) {
     if (!StartServiceCtrlDispatcherA(table)) ExitProcess(GetLastError());
     DeregisterEventSource(g_eventSource);
     g_eventSource = nullptr;
-    return 0;
+    return g_workerResult;
 }

@@ -181,6 +181,14 @@ void RELAY_ReadSettings(void* window) {
         record->applications.front()->status = "Failed to initialize mail session.";
 }
 
+bool relay::TextSettingFits(int kind, const char* text) {
+    const char* key = kind == RELAY_ATTR_SERVERNAME   ? "ServerName"
+                      : kind == RELAY_ATTR_POSTOFFICE ? "EmailPostOffice"
+                      : kind == RELAY_ATTR_WORKER     ? "Worker"
+                                                      : nullptr;
+    return !key || ParseLineFits(key, S_IniText(text ? text : "").c_str());
+}
+
 std::string relay::SettingsFileForSaving(const char* userId) {
     std::string name = std::string(userId ? userId : "") + ".INI";
     if (!userId || !os::IsSafeName(name)) return std::string();

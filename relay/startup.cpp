@@ -3,9 +3,12 @@
 // place, the settings) and how each run mode then drives the polling.
 #include <strings.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "dkl/shell/classes.h"
 #include "dkl/shell/dkl.h"
@@ -76,26 +79,74 @@ void S_SetLogFileBeforeSignOn(_ProfileRec* profile) {
     MSSetLogFile(os::JoinPath(path.front(), "RELAYD.LOG").c_str());
 }
 
+// How an unattended sign-on ended.
+enum class StoredSignOn { Done, Refused, HostFailed, Stopped };
+
+// How long an unattended run keeps trying a host that could not check the stored credentials:
+// HL_RELAY_HOST_WAIT seconds, else two minutes.
+int S_HostWaitSeconds() {
+    const char* text = std::getenv("HL_RELAY_HOST_WAIT");
+    if (!text || !*text) return 120;
+    char* end = nullptr;
+    long seconds = std::strtol(text, &end, 10);
+    if (*end || seconds < 0) return 120;
+    return static_cast<int>(std::min(seconds, 86400L));
+}
+
+// A pause before the next sign-on attempt; false when the service was asked to stop meanwhile.
+bool S_PauseBeforeRetry(std::chrono::steady_clock::time_point until) {
+    while (std::chrono::steady_clock::now() < until) {
+        if (relay::TestStopEvent() == 1) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return relay::TestStopEvent() != 1;
+}
+
 // Signs an unattended run on with the stored credentials. Missing, unreadable or refused ones end
-// the run, and the log says why.
-bool S_SignOnStored(_ProfileRec* profile) {
+// the run, and the log says why. A host that could not check them (its database busy with another
+// writer, or out of reach) did not refuse them: the sign-on is tried again for a bounded time, and
+// a host that still cannot answer ends the run with its own message.
+StoredSignOn S_SignOnStored(_ProfileRec* profile) {
     if (!RELAY_LoadStoredCredentials(profile)) {
         S_SetLogFileBeforeSignOn(profile);
         MSLogMessage(MS_ERROR, nullptr,
                      "The stored credentials could not be read, so the message server cannot sign on. Sign on in the "
                      "message server's window and save the settings to store them.");
-        return false;
+        return StoredSignOn::Refused;
     }
-    if (GATEIN_CreateRunTimeINI(profile, ProfGetUserId(profile), ProfGetPassword(profile)) == 0) {
+    const char* user = ProfGetUserId(profile);
+    std::string id = user ? user : "";
+    const int waitSeconds = S_HostWaitSeconds();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+    for (bool told = false;;) {
+        int hostFailed = 0;
+        if (GATEIN_CreateRunTimeINI(profile, id.c_str(), ProfGetPassword(profile), &hostFailed) != 0)
+            return StoredSignOn::Done;
         S_SetLogFileBeforeSignOn(profile);
-        const char* user = ProfGetUserId(profile);
-        MSLogMessage(MS_ERROR, nullptr,
-                     "The host refused the stored credentials of %s, so the message server cannot sign on. Sign on in "
-                     "the message server's window and save the settings to store them again.",
-                     user ? user : "");
-        return false;
+        if (!hostFailed) {
+            MSLogMessage(MS_ERROR, nullptr,
+                         "The host refused the stored credentials of %s, so the message server cannot sign on. Sign "
+                         "on in the message server's window and save the settings to store them again.",
+                         id.c_str());
+            return StoredSignOn::Refused;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            MSLogMessage(MS_ERROR, nullptr,
+                         "The host could not check the stored credentials of %s within %d seconds (it is busy or "
+                         "out of reach), so the message server cannot sign on. The credentials were not refused: "
+                         "start the message server again once the host answers.",
+                         id.c_str(), waitSeconds);
+            return StoredSignOn::HostFailed;
+        }
+        if (!told)
+            MSLogMessage(MS_WARN, nullptr,
+                         "The host could not check the stored credentials of %s (it is busy or out of reach); the "
+                         "message server tries again for up to %d seconds.",
+                         id.c_str(), waitSeconds);
+        told = true;
+        if (!S_PauseBeforeRetry(std::min(deadline, now + std::chrono::seconds(1)))) return StoredSignOn::Stopped;
     }
-    return true;
 }
 
 void S_EndDesktop(void* desktop) {
@@ -154,10 +205,10 @@ int RELAY_StartRoutine(int build, int argc, char** argv) {
     GW_Install();
     WKRES_Init();
     S_RegisterClasses();
-    // The window build's exit status tells a scheduler that the run could not continue.
+    // The exit status tells a scheduler, or the service's unit, that the run could not continue.
     int rc = RELAY_Main(build, argc, argv);
     GW_Exit();
-    return build == RELAY_BUILD_WINDOW ? rc : 0;
+    return build == RELAY_BUILD_WINDOW && rc == RELAY_EXIT_REFUSED ? 1 : rc;
 }
 
 int RELAY_Main(int build, int argc, char** argv) {
@@ -188,16 +239,21 @@ int RELAY_Main(int build, int argc, char** argv) {
         }
         WMGR_SetWaitState(nullptr, 0);
         bool signedOn = false;
+        StoredSignOn stored = StoredSignOn::Done;
         if (mode == 3) {
             relay::Alert(ALRTW_INFO, kUnknownOptions);
         } else if (mode == 0) {
             signedOn = GATEIN_DesktopSignon(profile, nullptr, nullptr, "HALCYON Message Server") != 0;
         } else {
-            signedOn = S_SignOnStored(profile);
+            stored = S_SignOnStored(profile);
+            signedOn = stored == StoredSignOn::Done;
         }
         if (!signedOn) {
             ProfDestroyProfile(&profile);
-            return mode == 1 || mode == 2 ? 1 : 0;   // a scheduler learns that the run could not sign on
+            // A scheduler (and the service's unit) learns that the run could not sign on; a stop
+            // asked for while the host was awaited is no failure.
+            if (stored == StoredSignOn::Stopped || (mode != 1 && mode != 2)) return 0;
+            return stored == StoredSignOn::Refused ? RELAY_EXIT_REFUSED : 1;
         }
         S_ChooseClock(mode == 1);
         WMGR_SetWaitState(nullptr, 1);

@@ -107,9 +107,12 @@ bool S_ChangesText() {
 int S_Key(void* field, int event) {
     MessageFieldRec* rec = S_Rec(field);
     if (EVT_GetKey() == 7) {
-        VOBJ_ConsumeKey(field);
+        // Tab goes between the message's fields; past the first or last it leaves them as any Tab.
         int position = S_IsSubject(field) ? kSubject : kText;
-        if (void* next = S_Child(field, EVT_GetModifiers() == 8 ? position - 1 : position + 1)) VOBJ_SetFocus(next);
+        void* next = S_Child(field, EVT_GetModifiers() == 8 ? position - 1 : position + 1);
+        if (!next) return TED_DefNfy(field, event);
+        VOBJ_ConsumeKey(field);
+        VOBJ_SetFocus(next);
         return 1;
     }
     if (!S_ChangesText() || !rec) return TED_DefNfy(field, event);

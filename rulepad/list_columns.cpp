@@ -35,6 +35,15 @@ int RULE_CheckListColumns(void* window) {
     return 0;
 }
 
+void RULE_FitConditionColumns(void* window) {
+    void* lbox = RULE_ConditionList(window);
+    if (!lbox) return;
+    // Field, Operator, Value, And/Or: 540 pixels, inside the Conditions page's list with room for
+    // its scroll bar; the operator and the join as wide as their headings and words need.
+    constexpr int kWidths[] = {188, 106, 188, 58};
+    for (int col = 1; col <= LBOX_GetNCols(lbox) && col <= 4; ++col) LBOX_SetColWidth(lbox, col, kWidths[col - 1]);
+}
+
 const char* RULE_ListColumnField(void* lbox, int col) {
     void* spec = S_ColumnSpec(lbox, col);
     return spec ? COLSP_GetFieldName(spec) : nullptr;

@@ -11,6 +11,11 @@ int RULE_CheckListColumns(void* window);
 const char* RULE_ListColumnField(void* lbox, int col);
 int RULE_ListColumnWidth(void* lbox, int col);
 
+// Gives the condition list's columns widths that share the list's width, so that every column
+// (the And/Or join included) is drawn inside it: lists do not scroll sideways, and the widths the
+// ColSp character counts give would run past the list.
+void RULE_FitConditionColumns(void* window);
+
 // Puts each column's header into row 0 of the list.
 void RULE_SetListHeaders(void* lbox);
 

@@ -281,6 +281,7 @@ void* S_LoadRulesDefWin(const char* name, void* parent) {
         WIN_Close(window);
         return nullptr;
     }
+    RULE_FitConditionColumns(window);
     S_InstallTreeNfys(window);
     EDTPS_InstallProcs(window);
     return window;

@@ -83,10 +83,17 @@ int ParseGetVarValue(const char* file, const char* section, const char* variable
 int ParseGetCompleteValue(char* cursor, char* value, size_t valueSize = 256);
 int ParseGetCompleteValue(const char* cursor, char* value, size_t valueSize = 256);
 
+// The longest line the readers take whole, in bytes, its line end included.
+inline constexpr size_t PARSE_MAX_LINE = 254;
+// Whether "variable = value" fits in one line that reads back whole (the value as written, its
+// quotes included). A program refuses a longer value before it writes, and says why.
+bool ParseLineFits(const char* variable, const char* value);
+
 // Rewrites the file in place so that the section holds "name = value" (replacing the variable's
 // line, else adding one at the end of the section); with a null value the line disappears.
 // Files are never shortened: a file that became shorter ends in blanks. 0; 32 raised when the
-// section is missing.
+// section is missing; 118 raised, and the file left as it was, when the line would not fit
+// (ParseLineFits): a value is never written cut.
 int ParseSetVarValue(const char* file, const char* section, const char* variable, const char* value,
                      ElogRecord* caller);
 // Replaces the variable's line by an empty line. 0; 204 when missing (nothing reported).

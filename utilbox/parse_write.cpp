@@ -108,7 +108,10 @@ int S_EditVariable(Edit edit, const char* file, const char* section, const char*
             text = "\n";
         } else if (value) {
             text = S_OneLine(variable) + " = " + S_OneLine(value) + "\n";
-            if (text.size() > 254) text = text.substr(0, 253) + "\n";
+            if (text.size() > PARSE_MAX_LINE)
+                return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE,
+                                    {"the line of " + S_OneLine(variable) + " would be longer than " +
+                                     std::to_string(PARSE_MAX_LINE) + " bytes; the value was not written"});
         }
         if (!S_Splice(f.get(), path, place.writePos, place.readPos, text))
             return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {"rewriting the file failed"});
@@ -130,6 +133,10 @@ bool S_HasSection(FILE* file, const char* section) {
 }
 
 }  // namespace
+
+bool ParseLineFits(const char* variable, const char* value) {
+    return S_OneLine(variable).size() + 3 + S_OneLine(value).size() + 1 <= PARSE_MAX_LINE;
+}
 
 int ParseSetVarValue(const char* file, const char* section, const char* variable, const char* value,
                      ElogRecord* caller) {

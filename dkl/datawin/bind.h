@@ -41,6 +41,9 @@ int NSPNL_DocMainSPanlDefNfy(void* list, int event);
 int NPANL_RadioTableDefNfy(void* group, int event);
 int NPANL_RadioDocDefNfy(void* group, int event);
 void NPANL_PartialPropagate(void* panel, int event);
+// Gives a data event without data to every object inside the container once (panels reached pass
+// nothing on again); document defaults reach one line of each panel list.
+void NPANL_PropagateOnce(void* container, int event);
 // Fits each grid list box of the panel's first child to that child, less the margins {x, y} and
 // 12 units of width, never below the width and height of the minimum rectangle {x, y, w, h}.
 void NPANL_ResizeLBoxInSPanl(void* panel, const int16_t margin[2], const int16_t minimum[4]);

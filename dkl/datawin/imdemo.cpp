@@ -71,6 +71,7 @@ void S_ShowChart() {
         }
         CHART_Data data {g_chartValues, 0, 8, 0, 7};
         CHART_SetData(chart, &data);
+        CHART_Redraw(chart);   // the chart draws what its last redraw read
     }
     WIN_Show(win);
 }

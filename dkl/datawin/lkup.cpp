@@ -16,6 +16,7 @@
 #include "wkres/widgets/specs.h"
 #include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ std::string S_RetrieveDefaultFromHost(const char* table, const std::string& key,
     std::string value;
     S_Guarded(window, "S_RetrieveDefaultFromHost", "default field value from host", [&](DBTIHANDLE l, ElogRecord* rec) {
         char keyBuffer[257] = "";
-        std::snprintf(keyBuffer, sizeof keyBuffer, "%s", key.c_str());
+        os::Utf8CopyTo(keyBuffer, sizeof keyBuffer, key);
         DbtiSetLookupTableName(l, table, rec);
         DbtiSetLookupKey(l, keyBuffer, rec);
         DbtiSetNthReturnFieldName(l, 0, field, rec);

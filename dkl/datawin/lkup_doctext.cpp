@@ -20,6 +20,7 @@
 #include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -191,11 +192,12 @@ void S_FillDocText(void* window) {
         char buffer[256] = "";
         GtiGetLineField(rec->view, RES_GetName(editor), line, buffer, nullptr);
         std::string piece = buffer;
-        if (piece.size() < length) piece.resize(length, ' ');   // each line fills the line field's width
+        size_t chars = os::Utf8Count(piece);   // each line fills the line field's width in characters
+        if (chars < length) piece.append(length - chars, ' ');
         rec->text += piece;
     }
     while (!rec->text.empty() && rec->text.back() == ' ') rec->text.pop_back();
-    if (rec->text.size() >= kTextSize) rec->text.resize(kTextSize - 1);
+    rec->text.resize(os::Utf8Prefix(rec->text, kTextSize - 1));
     TED_SetText(editor, rec->text.c_str());
 }
 
@@ -206,7 +208,8 @@ void S_ExecuteOnTable(GTIVIEW view, int action) {
     GtiExecute(view, view, &result, nullptr);
 }
 
-// Stores the editor's text as lines of the line field's length; text past 13 lines is not kept.
+// Stores the editor's text as lines of the line field's length in characters (each within the
+// host's value buffer); text past 13 lines is not kept, and the user is told how much.
 void S_SaveDocText(void* window) {
     DocTextRec* rec = S_DocTextOf(window);
     void* editor = RES_GetChild(window, 0);
@@ -215,15 +218,22 @@ void S_SaveDocText(void* window) {
     const char* text = TED_GetText(editor);
     rec->text = text ? text : "";
     std::replace(rec->text.begin(), rec->text.end(), '\n', ' ');   // the lines run on: a break typed is a blank
-    if (rec->text.size() >= kTextSize) rec->text.resize(kTextSize - 1);
+    size_t typed = os::Utf8Count(rec->text);
+    rec->text.resize(os::Utf8Prefix(rec->text, kTextSize - 1));
     const char* field = RES_GetName(editor);
     size_t length = static_cast<size_t>(std::max(0, GtiGetFieldLen(rec->view, field)));
+    size_t at = 0;
     for (int line = 1; line <= kTextLines; ++line) {
-        size_t at = static_cast<size_t>(line - 1) * length;
-        std::string piece = length && at < rec->text.size() ? rec->text.substr(at, length) : std::string();
-        GtiSetLineField(rec->view, field, line, piece.c_str(), nullptr);
+        std::string_view rest = std::string_view(rec->text).substr(at);
+        size_t n = os::Utf8Fit(rest, length, RLX_FIELD_BUFFER_SIZE - 1);
+        GtiSetLineField(rec->view, field, line, std::string(rest.substr(0, n)).c_str(), nullptr);
+        at += n;
     }
     S_ExecuteOnTable(rec->view, 1011);
+    size_t stored = os::Utf8Count(std::string_view(rec->text).substr(0, at));
+    if (stored < typed)
+        InfoAlert("The last " + std::to_string(typed - stored) + " of " + std::to_string(typed) +
+                  " characters of the text do not fit its " + std::to_string(kTextLines) + " lines and were not stored.");
 }
 
 int S_TextTableButNfy(void* button, int event) {

@@ -14,6 +14,7 @@
 #include "wkres/crosscalls.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "wkres/widgets/pnlst.h"
 
 namespace {
 
@@ -126,11 +127,25 @@ namespace {
 // (a copy must not append a field twice). A paste's text goes with its event: every field looks
 // for its own item in it.
 std::vector<int> g_propagating;   // the events being propagated now, outermost first
+
+// Document defaults (10043 save, 10044 load) are one line's values: a panel list hands them to its
+// first row panel alone, so the walk gives them to the list and leaves its row panels out (each
+// shown line would otherwise save over the others' values, and load over every shown line).
+void S_PropagateDefaults(void* container, int event, void* data) {
+    for (int i = 0; i < RES_GetChildCount(container); ++i) {
+        void* child = RES_GetChild(container, i);
+        RES_NotifyData(child, event, data);
+        if (RES_IsLive(child) && RES_GetParent(child) == container && !PNLST_IsPnLst(child))
+            S_PropagateDefaults(child, event, data);
+    }
+}
+
 void S_PropagateOnce(void* panel, int event, void* data = nullptr) {
     if (std::find(g_propagating.begin(), g_propagating.end(), event) != g_propagating.end()) return;
     g_propagating.push_back(event);
     try {
-        PANEL_PropagateNfyArg(panel, event, data);
+        if (event == 10043 || event == 10044) S_PropagateDefaults(panel, event, data);
+        else PANEL_PropagateNfyArg(panel, event, data);
     } catch (...) {
         g_propagating.pop_back();
         throw;
@@ -138,6 +153,8 @@ void S_PropagateOnce(void* panel, int event, void* data = nullptr) {
     g_propagating.pop_back();
 }
 }  // namespace
+
+void NPANL_PropagateOnce(void* container, int event) { S_PropagateOnce(container, event); }
 
 int NPANL_DefNfy(void* panel, int event) {
     if (event == 107) {

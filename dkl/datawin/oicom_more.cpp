@@ -9,6 +9,7 @@
 #include "utilbox/elog.h"
 #include "wkres/crosscalls.h"
 #include "wkres/wkres.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ char* OICOM_GetCodeName(const char* code, const char* logicalName, char type) {
     }
     for (int i = 0; i < ARR_Count(list); ++i) {
         std::string entry(static_cast<const char*>(ARR_Get(list, i)));
-        entry = entry.substr(0, 255);
+        entry = os::Utf8Cut(entry, 255);
         size_t open = entry.find('{'), close = entry.find('}', open == std::string::npos ? 0 : open);
         if (entry.empty() || open == std::string::npos || close == std::string::npos) continue;
         if (entry[0] == suffix[0] && entry.substr(open + 1, close - open - 1) == code)

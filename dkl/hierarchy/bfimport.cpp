@@ -10,6 +10,7 @@
 
 #include "dkl/shell/dkl.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ char* BFIMP_NextLabel(const char* label) {
         n = value + 1;
     }
     std::string suffix = "(" + std::to_string(n) + ")";
-    if (stem.size() + suffix.size() > static_cast<size_t>(kMaxLabel))
-        stem.resize(kMaxLabel > static_cast<int>(suffix.size()) ? kMaxLabel - suffix.size() : 0);
+    if (os::Utf8Count(stem) + suffix.size() > static_cast<size_t>(kMaxLabel))   // a label's characters
+        stem.resize(os::Utf8Prefix(stem, kMaxLabel > static_cast<int>(suffix.size()) ? kMaxLabel - suffix.size() : 0));
     return STR_Dup((stem + suffix).c_str(), -1);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/kit/tview_detail.h"
 #include "wkres/appwin/hltbr.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ std::string S_WindowsText(const BFRec* function) {
         const char* label = BHIR_GetWinLabelAt(function, w);
         text += (w ? ", " : "") + std::string(label ? label : "");
     }
-    if (text.size() > kWindowsMax) text.resize(kWindowsMax);
+    text.resize(os::Utf8Prefix(text, kWindowsMax));
     return text;
 }
 

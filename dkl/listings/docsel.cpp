@@ -19,6 +19,7 @@
 #include "wkres/crosscalls.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace listing {
 namespace {
@@ -104,7 +105,7 @@ void S_Widget(void* obj, DocSelRec* rec, int event, Entries* saved, const Entrie
         } else if (event == 10043 && *name) {
             std::string text = TED_GetText(obj);
             if (text.size() > kMaxSaved) {
-                text.resize(kMaxSaved);
+                text.resize(os::Utf8Boundary(text, kMaxSaved));
                 S_DocSelStatus(rec, "Value is too long to save - truncated while saving");
             }
             saved->emplace_back(name, text);

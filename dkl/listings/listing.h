@@ -139,6 +139,11 @@ int ListFocusKeyProc(void* lbox);
 // After a click on a cell (215): every row with a selected cell is selected whole; the clicked
 // row follows its clicked cell (a Ctrl click on a selected row unselects it).
 void SelectWholeRows(void* lbox);
+// The navigation keys of a listing (event 106, no cell being edited) move the current row and
+// select it as a click does: Up, Down, Page Up, Page Down (ten rows), Home and End select the row
+// alone, with Shift the rows from the anchor; with Ctrl Up and Down move only the current row and
+// Ctrl+Space toggles it. True (consumed) when the key was one of these.
+bool SelectRowsByKey(void* lbox);
 int CellEditorEndKey(void* editor, int length);
 char* CreateDocSelStr(void* window);
 std::string AppendKeyList(void* lbox, bool dates);

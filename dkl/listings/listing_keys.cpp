@@ -30,6 +30,7 @@ void S_LeaveGrid(void* lbox, int backwards) {
 
 int ListFocusKeyProc(void* lbox) {
     if (!lbox || !VOBJ_HasFocus(lbox)) return CLBOX_DefNfy(lbox, KEV_KEY);
+    if (!LBOX_IsEditorOpen(lbox) && SelectRowsByKey(lbox)) return 1;
     void* next = CLBOX_GetFocusChangeNextKey();
     void* prev = CLBOX_GetFocusChangePrevKey();
     if (next && KEY_Match(next)) {

@@ -21,6 +21,7 @@
 #include "wkres/widgets/specs.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace listing {
 
@@ -151,7 +152,7 @@ void S_EndCellEdit(void* lbox) {
     LBOX_GetEditCell(lbox, &row, &col);
     std::string text = LBOX_GetEditText(lbox) ? LBOX_GetEditText(lbox) : "";
     int width = CLBOX_GetColEditWidth(lbox, col);
-    if (width > 0 && static_cast<int>(text.size()) > width) text.resize(static_cast<size_t>(width));
+    if (width > 0) text = os::Utf8Cut(text, static_cast<size_t>(width));   // the column's characters
     if (text.find_first_not_of(' ') == std::string::npos) {
         LBOX_CommitEdit(lbox);
         return;

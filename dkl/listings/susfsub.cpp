@@ -17,6 +17,7 @@
 #include "wkres/widgets/specs.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace listing {
 
@@ -27,7 +28,7 @@ std::string S_Pad(const std::string& text, size_t width, bool left = true) {
     return left ? text + std::string(width - text.size(), ' ') : std::string(width - text.size(), ' ') + text;
 }
 
-std::string S_FitWidth(const std::string& text, size_t width) { return S_Pad(text.substr(0, width), width); }
+std::string S_FitWidth(const std::string& text, size_t width) { return S_Pad(os::Utf8Cut(text, std::string::npos, width), width); }
 
 SUSTIVIEW S_View(void* lbox) {
     ListingState* st = State(WindowOf(lbox));
@@ -373,7 +374,7 @@ int GetCellFromRecord(void* lbox, int row, int col, std::string& text) {
         }
     }
     int width = COLSP_GetEditWidth(sp);
-    if (width > 0 && static_cast<int>(text.size()) > width) text.resize(static_cast<size_t>(width));
+    if (width > 0) text = os::Utf8Cut(text, static_cast<size_t>(width));   // the column's characters
     return status;
 }
 

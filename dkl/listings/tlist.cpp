@@ -19,6 +19,7 @@
 #include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace listing {
 ListingState* NewState(void* window);
@@ -34,7 +35,7 @@ using dkl_bits::SelectFirstRow;
 using dkl_bits::AllSpaces;
 
 std::string S_FitColumn(const std::string& text, int width) {
-    std::string out = text.substr(0, static_cast<size_t>(std::max(width, 0)));
+    std::string out = os::Utf8Cut(text, std::string::npos, static_cast<size_t>(std::max(width, 0)));   // whole characters
     out.resize(static_cast<size_t>(std::max(width, 0)), ' ');
     return out;
 }
@@ -327,11 +328,11 @@ std::string S_TranCellText(void* lbox, int row, int col) {
             if (StiGetRecordField(record, COLSP_GetField(sp, i), buffer, nullptr) != 0) break;
             text += std::string(buffer) + " ";
         }
-        return text.substr(0, 40);
+        return os::Utf8Cut(text, 40);
     }
     std::string text = S_Field(record, COLSP_GetFieldName(sp));
     int width = COLSP_GetEditWidth(sp);
-    if (width > 0 && static_cast<int>(text.size()) > width) text.resize(static_cast<size_t>(width));
+    if (width > 0) text = os::Utf8Cut(text, static_cast<size_t>(width));   // the column's characters
     return text;
 }
 
@@ -347,7 +348,7 @@ void* S_OpenTranTableWin(void* window) {
     if (StiGetRecordField(record, "XKM_TRANS_TYPE", type, nullptr) != 0 ||
         StiGetRecordField(record, "XKM_TRANS_SYSTEM_ID", systemId, nullptr) != 0)
         return nullptr;
-    std::string t = std::string(type).substr(0, 40);
+    std::string t = os::Utf8Cut(type, 40);
     while (!t.empty() && t.back() == ' ') t.pop_back();
     if (AllSpaces(t)) return nullptr;
     std::string request = std::string("%s %s %s%s %s") + " " + systemId;
@@ -365,6 +366,9 @@ void* S_OpenTranTableWin(void* window) {
 
 int S_TListLBoxNfy(void* lbox, int event) {
     switch (event) {
+    case KEV_KEY:
+        if (VOBJ_HasFocus(lbox) && !LBOX_IsEditorOpen(lbox) && SelectRowsByKey(lbox)) return 1;
+        return CLBOX_DefNfy(lbox, event);
     case KEV_CELL_CLICK: {
         int result = CLBOX_DefNfy(lbox, event);
         if (RES_IsLive(lbox) && EVT_GetButton() == 1) SelectWholeRows(lbox);

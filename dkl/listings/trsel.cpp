@@ -19,6 +19,7 @@
 #include "wkres/crosscalls.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace listing {
 namespace {
@@ -142,7 +143,7 @@ void S_GatherTranSel(void* window, TranSelRec* rec, void* panel, std::string* co
             std::string text = TED_GetText(obj);
             if (complex) {
                 int width = TED_GetMaxLen(obj);
-                if (width > 0) text.resize(static_cast<size_t>(width), ' ');
+                if (width > 0) text = os::Utf8PadRight(os::Utf8Cut(text, static_cast<size_t>(width)), static_cast<size_t>(width));
                 *complex += text.empty() ? " " : text;
             } else {
                 S_AddItem(rec, RES_GetName(obj), text, S_SelectIcon(obj));
@@ -164,7 +165,7 @@ void S_GatherTranSel(void* window, TranSelRec* rec, void* panel, std::string* co
             if (kind == 5) {
                 std::string value;
                 S_GatherTranSel(window, rec, obj, &value);
-                S_AddItem(rec, RES_GetName(obj) + std::strlen("CPLXPANEL_"), value.substr(0, 40), S_SelectIcon(obj));
+                S_AddItem(rec, RES_GetName(obj) + std::strlen("CPLXPANEL_"), os::Utf8Cut(value, 40), S_SelectIcon(obj));
             } else if (kind == 6) {
                 S_GatherTranSel(window, rec, obj, complex);
             } else if (kind == 3) {
@@ -255,7 +256,7 @@ void S_WalkTranSel(void* parent, TranSelRec* rec, int event, Entries* saved, con
             if (event == 10043) {
                 std::string text = TED_GetText(obj);
                 if (text.size() > kMaxSavedTrans) {
-                    text.resize(kMaxSavedTrans);
+                    text.resize(os::Utf8Boundary(text, kMaxSavedTrans));
                     S_TranSelStatus(rec, "Value is too long to save - truncated while saving");
                 }
                 saved->emplace_back(name, text);

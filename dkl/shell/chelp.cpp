@@ -21,6 +21,7 @@
 #include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ std::string S_HelpBaseName(void* window) {
         InfoAlert(kMustChooseField);
         return "";
     }
-    return base.substr(0, kBaseNameMax);
+    return os::Utf8Cut(base, std::string::npos, kBaseNameMax);
 }
 
 void* CHELP_CreateInitHelpW() {

@@ -157,8 +157,9 @@ void HLBM_NAV_Init(void* navWin, void* container, void* node);
 // Listing windows: the view each keeps.
 SUSTIVIEW SUSF_GetSustiView(void* window);
 STIVIEW TLIST_GetStiView(void* window);
-// The panels' default procedure (dkl/datawin/bind.h).
+// The panels' default procedure and propagation (dkl/datawin/bind.h).
 int NPANL_DefNfy(void* object, int event);
+void NPANL_PropagateOnce(void* container, int event);
 // Notebook panels, field help, document text.
 int HLNBK_TableDefNfy(void* notebook, int event);
 int HLNBK_DocDefNfy(void* notebook, int event);

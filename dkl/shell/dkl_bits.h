@@ -15,7 +15,8 @@
 // The kit's codes (EVT_GetKey) of the keys the library's windows handle.
 enum DklKitKey {
     kKitChar = 1, kKitCtrlChar = 2, kKitBackspace = 4, kKitDelete = 5, kKitHome = 20, kKitUp = 21, kKitDown = 22,
-    kKitLeft = 23, kKitRight = 24, kKitPageDown = 25, kKitPageUp = 26, kKitEnd = 28,
+    kKitLeft = 23, kKitRight = 24, kKitPageDown = 25, kKitPageUp = 26, kKitEnd = 28, kKitMenu = KEY_CODE_MENU,
+    kKitF10 = KEY_CODE_F1 + 9,
 };
 
 namespace dkl_bits {

@@ -156,23 +156,6 @@ void S_MoveFromField(void* ted, GotoSearchState* ss, GotoListState* s, int key) 
     VOBJ_SetFocus(ted);
 }
 
-// Delete: the selection, or the character at the cursor, goes; then the search from the start.
-void S_DeleteInField(void* ted) {
-    std::string text = TED_GetText(ted);
-    int start = 0, end = 0;
-    TED_GetSel(ted, &start, &end);
-    int cursor = TED_GetCursor(ted);
-    if (start < end && end <= static_cast<int>(text.size())) {
-        text.erase(static_cast<size_t>(start), static_cast<size_t>(end - start));
-        cursor = start;
-    } else if (cursor >= 0 && cursor < static_cast<int>(text.size())) {
-        text.erase(static_cast<size_t>(cursor), 1);
-    }
-    TED_SetText(ted, text.c_str());
-    TED_SetCursor(ted, cursor < 0 ? 0 : cursor);
-    S_FullSearch(ted);
-}
-
 // The commands of the panel and of the GoTo menu recomputed.
 void S_UpdateCommands(void* container, void* menu);
 
@@ -644,39 +627,33 @@ int S_SearchTEdEvent(void* ted, int event) {
             S_MoveFromField(ted, ss, s, EVT_GetKey());
             return 1;
         }
-        if (EVT_GetKey() == KEY_CODE_DELETE && s) {
-            VOBJ_ConsumeKey(ted);
-            S_DeleteInField(ted);
-            return 1;
-        }
-        if (EVT_GetKey() == kKitBackspace && s) {
-            VOBJ_ConsumeKey(ted);
-            std::string t = TED_GetText(ted);
-            if (!t.empty()) t.pop_back();
-            TED_SetText(ted, t.c_str());
-            TED_SetCursor(ted, static_cast<int>(t.size()));
-            if (!ss->valid) {
-                S_FullSearch(ted);
-                return 1;
-            }
-            int row = ss->prefix[t.size()];
-            if (row != LBOX_GetCurRow(ss->lbox)) LBOX_UnselectAll(ss->lbox);
-            if (row) S_SelectRow(ss->lbox, row, !t.empty());
-            return 1;
-        }
         return TED_DefNfy(ted, event);
     case KEV_CHAR: {
-        if (!s || EVT_GetKey() != KEY_CODE_CHAR) return TED_DefNfy(ted, event);
+        if (!s) return TED_DefNfy(ted, event);
+        int key = EVT_GetKey();
+        if (key != KEY_CODE_CHAR && key != kKitBackspace && key != KEY_CODE_DELETE) return TED_DefNfy(ted, event);
         // Typing into a field first switches to its order.
         int wanted = ted == s->codeField ? 1 : 0;
-        if (s->order != wanted) GOTO_SyncLBoxes(ss->lbox, wanted, ted);
+        if (key == KEY_CODE_CHAR && s->order != wanted) GOTO_SyncLBoxes(ss->lbox, wanted, ted);
         int start = 0, end = 0;
         TED_GetSel(ted, &start, &end);
         bool atEnd = start == end && TED_GetCursor(ted) == TED_GetLen(ted);
         bool wasEmpty = TED_GetLen(ted) == 0;
+        // The field's own editing (at the caret, over the selection), then the search follows it:
+        // a character added at the end narrows the last search, Backspace at the end widens it
+        // back to the shorter prefix's row, anything else searches the whole list again.
         int r = TED_DefNfy(ted, event);
-        if (atEnd && ss->valid && !wasEmpty) S_Narrow(ted);
-        else S_FullSearch(ted);
+        if (!RES_IsLive(ted)) return r;
+        if (key == KEY_CODE_CHAR && atEnd && ss->valid && !wasEmpty) {
+            S_Narrow(ted);
+        } else if (key == kKitBackspace && atEnd && ss->valid) {
+            size_t length = std::strlen(TED_GetText(ted));
+            int row = length < sizeof ss->prefix / sizeof ss->prefix[0] ? ss->prefix[length] : 0;
+            if (row != LBOX_GetCurRow(ss->lbox)) LBOX_UnselectAll(ss->lbox);
+            if (row) S_SelectRow(ss->lbox, row, length > 0);
+        } else {
+            S_FullSearch(ted);
+        }
         return r;
     }
     case KEV_TEXT_CHANGED:

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ void S_Put64(std::string& out, size_t at, int64_t v) {
     for (int i = 0; i < 8; ++i) out[at + i] = static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xff);
 }
 void S_PutText(std::string& out, size_t at, const char* text, size_t size) {
-    size_t n = strnlen(text, size - 1);
+    size_t n = os::Utf8Fit(std::string_view(text, strnlen(text, size - 1)), std::string::npos, size - 1);
     memcpy(&out[at], text, n);
 }
-void S_Copy(char* to, size_t size, const std::string& from) { snprintf(to, size, "%s", from.c_str()); }
+void S_Copy(char* to, size_t size, const std::string& from) { os::Utf8CopyTo(to, size, from); }
 
 std::string S_ItemImage(const GotoItem& item) {
     std::string rec(GOTO_ITEM_SIZE, '\0');

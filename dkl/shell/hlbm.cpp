@@ -17,6 +17,7 @@
 #include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string S_TrimText(const char* text) {
     return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
-void S_CopyField(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
+void S_CopyField(char* out, size_t size, const std::string& text) { os::Utf8CopyTo(out, size, text); }
 
 }  // namespace
 
@@ -180,7 +181,7 @@ int S_AddFor(void* window, BookmarkData* data) {
         DTIDOC doc = DWIN_GetDoc(window);
         const char* key = doc ? DtiGetDocumentKey(doc) : DWIN_GetDocKey(window);
         char proposal[HLBM_DOCKEY_LEN + 1] = "";
-        if (key && key[kKeyDocTypeOffset]) S_CopyField(proposal, sizeof proposal, S_TrimText(key + kKeyDocTypeOffset).substr(0, HLBM_CODE_LEN));
+        if (key && key[kKeyDocTypeOffset]) S_CopyField(proposal, sizeof proposal, os::Utf8Cut(S_TrimText(key + kKeyDocTypeOffset), std::string::npos, HLBM_CODE_LEN));
         else if (key && key[0]) S_CopyField(proposal, sizeof proposal, S_TrimText(key));
         else S_CopyField(proposal, sizeof proposal, "<N/A>");
         S_CopyField(rec->name, sizeof rec->name, proposal);

@@ -12,6 +12,7 @@
 #include "utilbox/prof.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ enum {
 };
 
 void S_Put(std::string& record, size_t at, size_t width, const char* text) {
-    size_t n = text ? std::min(std::strlen(text), width) : 0;
+    size_t n = text ? os::Utf8Fit(text, std::string::npos, width) : 0;   // the field's bytes, whole characters
     record.replace(at, n, text ? text : "", n);
 }
 

@@ -18,6 +18,7 @@
 #include "wkres/appwin/dwin.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 int S_BookmarkDialog(BookmarkRec* rec, int mode, const BookmarkRec* stored);
 
@@ -365,7 +366,7 @@ void S_RenameInPlace(void* view) {
             if (TVIEW_GetNodeItem(row) == rec) TVIEW_SetNodeText(view, row, label.c_str());
         return;
     } else {
-        std::snprintf(rec->name, sizeof rec->name, "%s", label.c_str());
+        os::Utf8CopyTo(rec->name, sizeof rec->name, label);
     }
     HLNAV_Synchronize(HLNAV_ACT_BOOKMARKS);
 }
@@ -428,6 +429,19 @@ int S_ViewNfy(void* view, int event) {
         int rc = TVIEW_DefNfy(view, event);
         S_RenameInPlace(view);
         return rc;
+    }
+    case KEV_TVIEW_NODE_CLICK:
+    case KEV_TVIEW_CLIENT_CLICK: {
+        // A right click on a row selects it and pops the bookmarks' menu up (Open, Edit, Delete,
+        // Details); on the list's empty area the menu comes without a row selected.
+        if (EVT_GetButton() != 3) return TVIEW_DefNfy(view, event);
+        void* rows = nullptr;
+        if (event == KEV_TVIEW_NODE_CLICK)
+            HLNAV_TViewNfyNodeClick(view, static_cast<TVIEW_Node*>(RES_GetNfyData(view)), &rows, HLNAV_ACT_BOOKMARKS);
+        else
+            HLNAV_TViewNfyClientAreaClick(view, &rows, HLNAV_ACT_BOOKMARKS, nullptr);
+        if (RES_IsLive(view)) S_ShowBookmarkStatus(view, v.type);
+        return 1;
     }
     case KEV_PRESS: {
         // A column heading was pressed: the data word is the column.

@@ -924,9 +924,18 @@ void S_LeftRight(void* tview, int key) {
     }
 }
 
+// The keys that are the window's, not the tree's: Tab in all its forms moves the focus on (a
+// person without a mouse leaves the tree so), and Shift+F10 and the Menu key open the pop-up menu
+// of the node in hand.
+bool S_TreeLeavesKey() {
+    int key = EVT_GetKey();
+    unsigned mods = EVT_GetModifiers() & EVT_MOD_MASK;
+    return key == KEY_CODE_TAB || (key == kKitF10 && mods == EVT_MOD_SHIFT) || (key == kKitMenu && mods == 0);
+}
+
 // The keyboard table of the tree: 1 when the key was the tree's.
 int S_TreeKey(void* tview) {
-    if (!VOBJ_HasFocus(tview, 0)) return TVIEW_DefNfy(tview, KEV_KEY);
+    if (!VOBJ_HasFocus(tview, 0) || S_TreeLeavesKey()) return TVIEW_DefNfy(tview, KEV_KEY);
     VOBJ_ConsumeKey(tview);
     if (EVT_GetModifiers() & ~static_cast<unsigned>(EVT_MOD_MASK)) return 1;
     int key = EVT_GetKey();

@@ -19,6 +19,7 @@
 #include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ bool S_RestoreWindowTitled(const char* title) {
 void S_ManualViewer(const void* data) {
     if (!data) return;
     std::string text(static_cast<const char*>(data));
-    text = text.substr(0, kManualMax);
+    text = os::Utf8Cut(text, std::string::npos, kManualMax);
     std::string command = text, module, window;
     size_t dollar = text.find('$');
     if (dollar != std::string::npos) {
@@ -313,7 +314,7 @@ std::string NMBAR_LaunchCommand(const std::string& launchFile, char key) {
         std::string text = std::strlen(line) > 2 ? line + 2 : "";
         if (!text.empty() && text.back() == '\n') text.pop_back();
         if (!text.empty() && text.back() == '\r') text.pop_back();
-        command = text.substr(0, kCommandMax);
+        command = os::Utf8Cut(text, std::string::npos, kCommandMax);
         break;
     }
     std::fclose(file);

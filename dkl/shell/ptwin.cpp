@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ DynArray* PTWIN_InitResList(CLASS_Rec* pictureClass, int kind) {
     if (pictureClass != IMG_Class()) return nullptr;
     DynArray* cells = ARR_New();
     const char* env = std::getenv("HL_PATH");
-    std::string path = env ? std::string(env).substr(0, kPathMax) : "";
+    std::string path = env ? os::Utf8Cut(env, std::string::npos, kPathMax) : "";
     std::string extension = S_KindExtension(kind);
     for (const std::string& dir : os::SplitSearchPath(path)) {
         if (!os::IsDirectory(dir)) continue;

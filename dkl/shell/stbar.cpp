@@ -14,6 +14,7 @@
 #include "wkres/crosscalls.h"
 #include "wkres/appwin/twin.h"
 #include "wkres/wkres.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -253,10 +254,11 @@ void STBAR_ShowEBoxMessages(void* window) {
     for (int i = 1; i <= n; ++i) {
         auto* row = static_cast<EBoxRowContent*>(ARR_Get(rows, i));
         const char* message = row ? VSTR_GetStr(row->text) : "";
+        char head[40] = "";
+        if (n > 1) std::snprintf(head, sizeof head, i == 1 ? "%d of %d: " : "\n%d of %d: ", i, n);
         char line[600];
-        if (n == 1) std::snprintf(line, sizeof line, "%s", message);
-        else std::snprintf(line, sizeof line, i == 1 ? "%d of %d: %s" : "\n%d of %d: %s", i, n, message);
-        text += line;
+        os::Utf8CopyTo(line, sizeof line - std::strlen(head), message ? message : "");   // whole characters
+        text += std::string(head) + line;
     }
     TED_SetText(field, text.c_str());
     TED_SetCursor(field, 0);

@@ -20,6 +20,7 @@
 #include "wkres/crosscalls.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void S_Message(void* window, const char* text) {
 std::string S_FieldText(void* window, int position, size_t width) {
     void* field = wmgr::Part(window, position);
     const char* text = field ? TED_GetText(field) : nullptr;
-    return std::string(text ? text : "").substr(0, width);
+    return os::Utf8Cut(text ? text : "", std::string::npos, width);   // the key's parts count bytes
 }
 
 bool S_DocBlank(const char* text) { return !text || text[strspn(text, " ")] == '\0'; }

@@ -14,6 +14,7 @@
 #include "wkres/appwin/dwin.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void S_ProcessOk(void* window) {
     }
     auto text = [&](int p, size_t width) {
         const char* t = wmgr::Part(window, p) ? TED_GetText(wmgr::Part(window, p)) : nullptr;
-        return std::string(t ? t : "").substr(0, width);
+        return os::Utf8Cut(t ? t : "", std::string::npos, width);   // the key's parts count bytes
     };
     DocKey key{};
     std::snprintf(key.BatchPart2, 5, "%s", text(wmgr::kBatchPart2, 4).c_str());

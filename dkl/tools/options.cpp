@@ -12,6 +12,7 @@
 #include "platform/os/os.h"
 #include "wkres/appwin/useropts.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void S_FillAppList(void* window) {
         std::string name, path;
         if (!S_SplitOption(text, &name, &path)) {
             name = "INCORRECT ENTRY!!!";
-            path = text.substr(0, kBadPathChars);
+            path = os::Utf8Cut(text, kBadPathChars);
         }
         S_SetOptionRow(list, ++row, name, path);
     }

@@ -7,6 +7,7 @@
 #include "dkl/shell/dkl.h"
 #include "dkl/tools/spad.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -125,6 +126,6 @@ void SPAD_NameSelectProc(void*, const char* name) {
         }
     }
     if (!found) return;   // no entry of that name: the clipboard keeps what it holds
-    CLIP_PutText(data.substr(0, kClipChars).c_str());
+    CLIP_PutText(os::Utf8Cut(data, kClipChars).c_str());
     S_PasteIntoRemembered();
 }

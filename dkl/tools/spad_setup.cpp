@@ -10,6 +10,7 @@
 #include "dkl/shell/dkl_bits.h"
 #include "dkl/tools/spad.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void S_NewFromClipboard(void* window) {
 void S_RenameEntry(void* window, const std::string& typed) {
     SetupRec* rec = S_SetupOf(window);
     if (rec->current < 0) return;
-    std::string text = typed.substr(0, kNameChars);
+    std::string text = os::Utf8Cut(typed, kNameChars);
     ScratchPadEntry& e = rec->file->entries[static_cast<size_t>(rec->current)];
     int other = S_SpadFindEntry(&rec->file->entries, text.c_str());
     if (other >= 0 && other != rec->current) {

@@ -196,6 +196,9 @@ int S_TodoListKey(void* list) {
         return 1;
     case 7:
         if (editing && col != 1) LBOX_EndEditing(list);
+        // Ctrl+Tab (Ctrl+Shift+Tab) leaves the list for the window's next (previous) control: the
+        // person's road to the buttons, as Tab itself steps through the cells.
+        if (EVT_GetModifiers() & EVT_MOD_CTRL) return LBOX_DefNfy(list, KEV_KEY);
         S_StepCell(list, (EVT_GetModifiers() & EVT_MOD_SHIFT) != 0);
         if (LBOX_GetCurCol(list) != 1) LBOX_BeginEdit(list);
         VOBJ_ConsumeKey(list);

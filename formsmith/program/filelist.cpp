@@ -3,7 +3,9 @@
 
 #include <fnmatch.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "platform/kit/kitevt.h"
 #include "platform/kit/kitfile.h"
 #include "platform/os/os.h"
+#include "platform/os/protection.h"
 
 void FP_Info(const char* text) {
     ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text);
@@ -134,7 +137,12 @@ int FP_CopyFileToDir(const char* path, const char* directory) {
     // The copy goes to a temporary file in the destination renamed over the earlier copy, so a
     // copy that fails or is stopped leaves the earlier one whole.
     if (!os::WriteWholeFile(target, bytes)) {
-        FP_Info("ERROR: Insufficient disk space to copy file");
+        // The alert names what stopped the copy: a full disk, or another cause.
+        int error = errno;
+        if (error == ENOSPC || error == EDQUOT) FP_Info("ERROR: Insufficient disk space to copy file");
+        else if (os::IsWriteProtected(target))
+            FP_Info(("ERROR: " + target + " is write-protected: it was not replaced").c_str());
+        else FP_Info(("ERROR: " + target + " could not be written: " + std::strerror(error)).c_str());
         return 1;
     }
     return 0;

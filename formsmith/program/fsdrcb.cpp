@@ -297,6 +297,20 @@ bool S_CodeAccepted(const std::string& code) {
 
 void S_CopyText(char* target, size_t size, const std::string& text) { std::snprintf(target, size, "%s", text.c_str()); }
 
+// The installation's templates of a document build, in its library folder.
+constexpr const char* kPartsTemplate = "DOCRC.TXT";
+constexpr const char* kDocumentTemplate = "DOCTMPLT.DRT";
+
+// The document template: the name given (the installation's when none is), in the run folder, or
+// a bare name missing there from the installation's library folder.
+std::string S_DocumentTemplate(std::string name) {
+    if (name.empty()) name = kDocumentTemplate;
+    std::string here = S_BaseDir() + name;
+    if (os::FileExists(here) || !os::IsSafeName(name, 255) || os::LibraryDirectory().empty()) return here;
+    std::string installed = os::JoinPath(os::LibraryDirectory(), name);
+    return os::FileExists(installed) ? installed : here;
+}
+
 long S_Count(int index) {
     long value = 0;
     return STR_ScanLong(S_Text(S_At(1, index)).c_str(), &value) ? value : 0;
@@ -306,6 +320,8 @@ long S_Count(int index) {
 
 void DRCB_ShowResult(int result) {
     std::string text = "DOCFORMBAKE ERROR:  ";
+    // What is missing or wrong leads the line, where the person sees it; the log keeps it too.
+    if (!DRCB_LastFailure().empty()) text += DRCB_LastFailure() + ". ";
     switch (result) {
         case 1: text += "Related DOCH.RC file not found..."; break;
         case 2: text += "Related DOCD.RC file not found..."; break;
@@ -326,7 +342,9 @@ void DRCB_BuildDocument(const std::string& code, const std::string& library, con
     RcBuildOptions options{};
     options.flags = (S_ChoiceIsTwo(S_At(6, 0)) ? 1u : 0u) | (S_ChoiceIsTwo(S_At(6, 1)) ? 16u : 0u);
     S_CopyText(options.library, sizeof options.library, library);
-    S_CopyText(options.templ, sizeof options.templ, S_Text(S_At(6, 3)));
+    // The parts are built with the parts template: a table template makes no parts.
+    std::string parts = S_Text(S_At(6, 3));
+    S_CopyText(options.templ, sizeof options.templ, parts.empty() ? kPartsTemplate : parts);
     S_CopyText(options.destination, sizeof options.destination, "./");
     FS_SetBusy(g_window, 1);
     std::string work = S_WorkDir() + "/" + code;
@@ -388,7 +406,7 @@ void DRCB_Build(void* button) {
     }
     if (FS_ToolkitLoaded()) VOBJ_Disable(S_At(6, 4));
     std::string library = S_Text(S_At(6, 2));
-    std::string templatePath = S_BaseDir() + S_Text(S_At(2));
+    std::string templatePath = S_DocumentTemplate(S_Text(S_At(2)));
     bool codeMode = S_At(0, 0) && BUT_IsOn(S_At(0, 0));
     std::string source = S_Text(S_At(1, 0));
     DocCounts counts{static_cast<int32_t>(S_Count(4)), static_cast<int32_t>(S_Count(5)),

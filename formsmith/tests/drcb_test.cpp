@@ -98,7 +98,10 @@ TEST_F(DrcbMerge, ScriptsInTheKitSyntaxAreRefusedAndKept) {
     Write("DOC.DRT", "module @M\n@H@EH\n@P@ED\n");
     EXPECT_EQ(DRCB_Merge("abcd", "L", "DOC.DRT", DocCounts{1, 1, 0}), kDrcbFatal);
     EXPECT_EQ(LogEntries(), (std::vector<std::string>{
-                                " DRCB(5):ABCDDOCH.RC does not hold definitions that document assembly reads."}));
+                                " DRCB(5):ABCDDOCH.RC does not hold definitions that document assembly reads: it was "
+                                "built with a table template, not a parts template such as DOCRC.TXT."}));
+    EXPECT_EQ(DRCB_LastFailure(), "ABCDDOCH.RC does not hold definitions that document assembly reads: it was built "
+                                  "with a table template, not a parts template such as DOCRC.TXT");
     EXPECT_EQ(Read("ABCDDOCH.RC"), header);
     EXPECT_EQ(os::ListDirectory(dir_), (std::vector<std::string>{"ABCDDOCD.RC", "ABCDDOCH.RC", "DOC.DRT", "ERROR.LOG"}));
 

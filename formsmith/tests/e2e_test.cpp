@@ -233,7 +233,8 @@ TEST_F(EndToEnd, LabelsWithBackslashesCompileAndReadBack) {
 }
 
 // One definition of the layout table: a control per word, its kind first (T text edit, R radio
-// group, C combo box, K check, L the list), then its row or "-" for none, and an "x" with a column.
+// group, C combo box, K check, L the list), then its row or "-" for none, an "x" with a column and
+// a "w" with a text edit's width in characters (10 when not given).
 std::string S_LayoutBlock(const std::string& table, const std::string& words) {
     std::string head, line;
     int n = 0;
@@ -244,12 +245,13 @@ std::string S_LayoutBlock(const std::string& table, const std::string& words) {
         std::string word = words.substr(at, end - at);
         at = end + 1;
         std::string place, field = word.substr(0, 1) + std::to_string(++n);
-        size_t x = word.find('x');
-        std::string row = word.substr(1, x == std::string::npos ? std::string::npos : x - 1);
+        size_t w = word.find('w'), x = word.find('x');
+        std::string width = w == std::string::npos ? "10" : word.substr(w + 1);
+        std::string row = word.substr(1, std::min(x, w) == std::string::npos ? std::string::npos : std::min(x, w) - 1);
         if (row != "-") place += "@YCOORD=" + row + "\n";
-        if (x != std::string::npos) place += "@XCOORD=" + word.substr(x + 1) + "\n";
+        if (x != std::string::npos) place += "@XCOORD=" + word.substr(x + 1, w == std::string::npos ? std::string::npos : w - x - 1) + "\n";
         switch (word[0]) {
-        case 'T': head += "@TEXTEDIT\n@FIELD=\"" + field + "\"\n@LABEL=\"field " + field + "\"\n@WIDTH=10\n" + place; break;
+        case 'T': head += "@TEXTEDIT\n@FIELD=\"" + field + "\"\n@LABEL=\"field " + field + "\"\n@WIDTH=" + width + "\n" + place; break;
         case 'K': head += "@CHECK\n@FIELD=\"" + field + "\"\n@LABEL=\"check " + field + "\"\n@ON=\"Y\"\n@OFF=\"N\"\n" + place; break;
         case 'R':
             head += "@RADIO\n@FIELD=\"" + field + "\"\n@LABEL=\"zone\"\n" + place +
@@ -287,6 +289,10 @@ TEST_F(EndToEnd, DefinitionsMixingGivenAndMissingRowsBuildCleanWindows) {
         "T0x40 R-x10 C1x5 K-x300 L-",
         "K0 K0 K0 K0 K0 K0 R0 R1 T2 L-",
         "C4 T3 R2 T1 T0 L2",
+        "T0 T1 T2 T4 T6 T8 T10 T12 T14 T16 T18 T20 T21 T22 T23w70 L-",   // a 24-line host screen, its error line last
+        "T0w70 T0w5 T1w30 L-",                      // a field wider than its row beside a short one
+        "T0w99999999999 T0w5 T1 L-",                // the widest width a definition can ask for
+        "K0 K0 K0 T0w30 T0w30 T0w30 T0w30 L-",      // rows filled to their last pixel
     };
     struct Mode { const char* prefix; std::vector<std::string> flags; } modes[] = {
         {"P", {"-p"}}, {"N", {}}, {"A", {"-a", "-p"}}, {"B", {"-a"}},
@@ -305,6 +311,11 @@ TEST_F(EndToEnd, DefinitionsMixingGivenAndMissingRowsBuildCleanWindows) {
         ASSERT_EQ(RunProgram(argv), 0);
     }
     std::string log = Read("ERROR.LOG");
+    // A field wider than a row is cut to the row, and the build says so (a text area of 70
+    // characters stands on a row of its own and fits).
+    for (const char* wide : {"P11", "N11", "P12", "N12", "A12", "B12"})
+        EXPECT_NE(log.find("FORMBAKE complete on " + std::string(wide) + ". 0 Errors. 1 Warnings."), std::string::npos) << wide;
+    EXPECT_NE(log.find("SRTRC(1):WARNING - T1 is 629 pixels wide, more than a row holds: 580 written"), std::string::npos) << log;
     for (const std::string& table : tables) {
         EXPECT_NE(log.find("FORMBAKE complete on " + table + ". 0 Errors."), std::string::npos) << table << "\n" << log;
         fsmtest::LoadModule(Read(table + ".RC"));

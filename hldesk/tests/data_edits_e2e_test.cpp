@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hldesk/tests/desktop_session.h"
+#include "hldesk/tests/picture_pixel.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -301,18 +302,6 @@ TEST_F(DataEdits, ANoteWithAnOverLongLineIsRefusedAndTheTypedTextStays) {
 
 namespace {
 
-// The colour of a picture's pixel as "r,g,b".
-std::string PixelOf(const std::string& png, int x, int y) {
-    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-    std::string out = "(no picture)";
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        uint32_t c = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4);
-        out = std::to_string((c >> 16) & 0xFF) + "," + std::to_string((c >> 8) & 0xFF) + "," + std::to_string(c & 0xFF);
-    }
-    cairo_surface_destroy(s);
-    return out;
-}
-
 // A click on a grid cell opens its editor with the whole text selected, and the selection is
 // drawn: typing replaces what the person sees highlighted.
 TEST_F(DataEdits, TheGridCellEditorDrawsItsSelection) {
@@ -370,6 +359,26 @@ TEST_F(DataEdits, TheTransactionListingDrawsTheSystemIdWhole) {
     ASSERT_NE(r.journal.find("\"000000000003\""), std::string::npos) << r.journal;
     // Row 1 ("PAYM", "000000000003", "V100") from the first digit's left to the vendor's "V".
     EXPECT_GE(WidestGapOf(picture, 54, 162, 176, 190), 10) << r.journal;
+}
+
+// A new selection is charted: the chart window's Refresh charts the rows a person selected after
+// the chart opened, and so does "Chart prices" once the chart window is closed. A click from the
+// grid into a header field unselects the rows, and they are no longer drawn selected.
+TEST_F(DataEdits, TheChartFollowsANewSelectionAndTheGridDrawsWhatItHolds) {
+    std::string picture = os::JoinPath(dir_, "unselected.png");
+    Result r = DesktopText(kVendorItems + "click Win1.Lines_LBOX 1 1\nclick Win1.Lines_LBOX 3 1 8\npress Win1.CHART_PRICES\n"
+                           "click Win1.Lines_LBOX 4 1\nclick Win1.Lines_LBOX 5 1 8\nnote refresh\n"
+                           "press ChartWin.CHART_ACTION_PANEL.Refresh\nnote again\nclose ChartWin\npress Win1.CHART_PRICES\n"
+                           "note end\nclose ChartWin\nclick Win1.Lines_LBOX 4 1\nclick Win1.Lines_LBOX 5 1 8\nclick Win1.Header.VEND_NUM\n"
+                           "snap Win1 " + picture +
+                           "\nclose Win1\nanswer no\nclose Win1\nanswer yes\n");
+    ExpectClean(r);
+    const std::string charted = "chart CHART \"Prices\" type 1 style 0 2x1 [9.9] [3.2]";
+    EXPECT_TRUE(Has(DesktopSession::Step(r.journal, "refresh"), charted)) << r.journal;
+    EXPECT_TRUE(Has(DesktopSession::Step(r.journal, "again"), charted)) << r.journal;
+    // INK's and PENS's Item cells look like PAPER's, which was never selected again.
+    EXPECT_EQ(PixelOf(picture, 100, 257), PixelOf(picture, 100, 197)) << r.journal;
+    EXPECT_EQ(PixelOf(picture, 100, 277), PixelOf(picture, 100, 197)) << r.journal;
 }
 
 // The colours chosen in the options reach the screen: the vendor items grid draws its protected

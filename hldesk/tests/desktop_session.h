@@ -140,6 +140,13 @@ protected:
         return journal.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
 
+    // A run that ended well: exit status 0, no sanitizer report, no script line refused.
+    static void ExpectCleanRun(const Result& r) {
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << r.output;
+        EXPECT_EQ(r.journal.find("\nerror "), std::string::npos) << r.journal;
+    }
+
     // The script's text alone: it signs on itself.
     Result SignedOnBy(const std::string& text) { return DesktopScript(text); }
 

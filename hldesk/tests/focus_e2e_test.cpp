@@ -23,11 +23,7 @@ bool Holds(const std::string& text, const std::string& part) { return text.find(
 
 class DesktopFocus : public DesktopSession {
 protected:
-    static void ExpectClean(const Result& r) {
-        EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_FALSE(Holds(r.output, "Sanitizer")) << r.output;
-        EXPECT_FALSE(Holds(r.journal, "\nerror ")) << r.journal;
-    }
+    static void ExpectClean(const Result& r) { ExpectCleanRun(r); }
 };
 
 // A wrong password brings the sign-on panel back with the user id filled in; the person types the

@@ -312,7 +312,9 @@ TEST_F(DesktopSession, TheVendorWindowReachesLongRemarksHelpPicturesBookmarksAnd
     EXPECT_NE(listed.find("TableTView TreeView selected=0 detail [Bookmark Name|Table Name|Application] "
                           "[ Zeta| VEND| Financials] [ Alpha| VEND| Financials]"),
               std::string::npos) << listed;
-    EXPECT_NE(Step(r.journal, "chart").find("open Win2 \"Chart of the demonstration values\""), std::string::npos) << r.journal;
+    std::string chart = Step(r.journal, "chart");
+    EXPECT_NE(chart.find("open Win2 \"Chart of the demonstration values\""), std::string::npos) << r.journal;
+    EXPECT_NE(chart.find(" 1x30 [1250,0,0,"), std::string::npos) << chart;   // as the demo drew it
 
     Result again = DesktopText("node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\n"
                                "type Win1.VEND_NUM \"V100\"\nchoose Win1 1001\nnote read\ndump Win1\nnote end\n"

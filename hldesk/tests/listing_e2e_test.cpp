@@ -224,6 +224,19 @@ TEST_F(Listings, AClickOnAnyCellOfARowSelectsTheRow) {
     EXPECT_NE(dialog.find("row 2: \"                \" | \"INV  AP   00000001    \""), std::string::npos) << dialog;
 }
 
+// The listings' navigation keys move the selection, not only the current cell: Print and Open act
+// on the row the keys picked, and Shift extends the selection.
+TEST_F(Listings, TheKeysPickTheRowsThatPrintAndOpenActOn) {
+    std::string journal = Run("listing-keys.txt");
+    std::string down = Step(journal, "down"), shift = Step(journal, "shift");
+    EXPECT_NE(down.find("row 1: \"                \" | \"INV  AP   00000001    \""), std::string::npos) << down;
+    EXPECT_EQ(down.find("00000004"), std::string::npos) << down;
+    EXPECT_NE(shift.find("row 1: \"BT   AP   000001\" | \"INV  AP   00000004    \""), std::string::npos) << shift;
+    EXPECT_NE(shift.find("row 2: \"                \" | \"INV  AP   00000001    \""), std::string::npos) << shift;
+    std::string opened = Step(Run("listing-keys-open.txt"), "opened");
+    EXPECT_NE(opened.find("open Win1 \"Vendor Maintenance\""), std::string::npos) << opened;
+}
+
 TEST_F(Listings, PrintDialogListsTheSelectedKeysAndOnlyOkSendsThePrint) {
     std::string journal = Run("listing-print.txt");
     std::string dialog = Step(journal, "dialog");

@@ -202,7 +202,7 @@ TEST_F(OverseerEndToEnd, DemoInstallationDownloadsItsRegisteredApplication) {
 
 // Register, download from dicthost and build, all as processes; the ledger table name window
 // codes one uncoded table (typed in lower case by a person's keys, which assign nothing until
-// Assign) and refuses a code the other file holds.
+// Assign) and refuses a code the other file holds; a ghost ledger is added with the keys alone.
 TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     for (const char* code : {"TBDR", "TABL", "INDC", "COLM"})
         os::WriteWholeFile(tables_ + "/" + code + ".tab",
@@ -217,7 +217,10 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                         "press Shell.GHOST\npress Win1.OK\nlayout GhostLedger\nclick GhostLedger.LIST 1 2\n"
                         "type GhostLedger.CODE \"gl2\"\ntype GhostLedger.NAME \"second ledger\"\npress GhostLedger.ADD\n"
                         "type GhostLedger.CODE \"CUST\"\ntype GhostLedger.NAME \"CLASH\"\npress GhostLedger.ADD\n"
-                        "press GhostLedger.PRINT\npress GhostLedger.CLOSE\n"
+                        "press GhostLedger.PRINT\n"
+                        // One more by a person's keys alone: Tab goes code, name, table number, Add.
+                        "click GhostLedger.CODE\nkeys GhostLedger {Ctrl+A} gl3 {Tab} third {Tab} 0006 {Tab} {Space}\n"
+                        "press GhostLedger.CLOSE\n"
                         // The effective date of table 0006 marked through typed prefixes.
                         "press Shell.EFFDATE\npress Win1.OK\ntype EffectiveDate.EFFPREFIX \"effective-ymd-r\"\n"
                         "type EffectiveDate.EXPPREFIX \"expiration-ymd-r\"\nenter EffectiveDate.EXPPREFIX\n"
@@ -233,7 +236,8 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     };
     EXPECT_EQ(dump("tables.btf"), "CUSTCUSTOMERS           0004T\\x00\nPAY PAY TABLE           0006T\\x00\n"
                                   "PAY1PAYROLL MASTER      0002T\\x00\n") << journal_;
-    EXPECT_EQ(dump("ledgers.btf"), "GL2 SECOND LEDGER       0001L\\x00\nGLACGENERAL LEDGER      0001L\\x00\n");
+    EXPECT_EQ(dump("ledgers.btf"), "GL2 SECOND LEDGER       0001L\\x00\nGL3 THIRD               0006L\\x00\n"
+                                   "GLACGENERAL LEDGER      0001L\\x00\n");
     EXPECT_EQ(ReadFile(app + "emldlst.txt"), "List of Files.\n--------------\n"
                                              "GLAC 0001           GENERAL LEDGER      \n"
                                              "GL2  0001           SECOND LEDGER       \n");

@@ -47,6 +47,12 @@ TEST(PanelforgeStart, TheLibraryDirectoryComesFromTheFirstMatchingEntry) {
         {"C:\\X\\lib;D:\\R\\lib", nullptr, "D:\\R", "D:\\R\\lib"},
         {"C:\\X\\libs;C:\\Z", nullptr, nullptr, ""},
         {nullptr, "C:\\HL", nullptr, ""},
+        // The platform's own form: "/" and ":" (a trailing separator allowed), homes either way.
+        {"/opt/a:/opt/hl/lib", "/opt/hl", nullptr, "/opt/hl/lib"},
+        {"/x/lib/:/r/lib", "/h", "/r/", "/r/lib"},
+        {"/x/lib;/y/lib", nullptr, nullptr, "/x/lib"},
+        {"/x/mylib:/x/lib2", nullptr, nullptr, ""},
+        {"/srv/hl\\lib", "/srv/hl", nullptr, "/srv/hl\\lib"},
     };
     for (const auto& c : cases) EXPECT_EQ(PF_LibDirFor(c.vevo, c.lhome, c.rhome), c.dir) << (c.vevo ? c.vevo : "(none)");
 }
@@ -56,7 +62,7 @@ TEST(PanelforgeStart, TheEditorRunsInTheLibraryDirectoryAndTheStartDirectoryCome
     std::string dir = os::MakeTempDirectory("pfstart-");
     ASSERT_TRUE(os::MakeDirectories(dir + "/lib"));
     std::string library = dir + "/forms.dat";
-    ASSERT_EQ(os::StartProcess({kBin + "panelcc", std::string(HL_TEST_DATA) + "/forms.rc", "-o", dir + "/lib/only.dat"}, true), 0);
+    ASSERT_EQ(os::StartProcess({kBin + "panelcc", std::string(HL_TEST_DATA) + "/chart.rc", "-o", dir + "/lib/only.dat"}, true), 0);
     ASSERT_EQ(os::StartProcess({kBin + "panelcc", std::string(HL_TEST_DATA) + "/forms.rc", "-o", library}, true), 0);
     char before[4096];
     ASSERT_NE(getcwd(before, sizeof before), nullptr);

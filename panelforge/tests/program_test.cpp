@@ -62,7 +62,8 @@ protected:
     // Runs panelforge on the library with the script; the journal of the run.
     std::string Run(const std::string& library, const std::string& script) {
         static int n = 0;
-        std::string name = "script" + std::to_string(++n) + ".txt", journal = "journal" + std::to_string(n) + ".txt";
+        // Whole paths: the editor may work in the library folder of VE_VEVO.
+        std::string name = dir_ + "/script" + std::to_string(++n) + ".txt", journal = dir_ + "/journal" + std::to_string(n) + ".txt";
         EXPECT_TRUE(os::WriteWholeFile(name, script));
         setenv("HL_KIT_SCRIPT", name.c_str(), 1);
         setenv("HL_KIT_JOURNAL", journal.c_str(), 1);
@@ -252,6 +253,43 @@ TEST_F(Program, RenamingAResourceKeepsEveryReferenceToIt) {
     EXPECT_TRUE(ProgramHas(Decompile("forms.dat"), "ColSpecs = (FORMS.AmtRenamed)"));
 }
 
+// A chart names its window without the module: the chart page's choosers offer only the chart's
+// own module, renaming the window renames the chart's window name with its grid, and deleting the
+// window asks first, since the chart names it and its grid.
+TEST_F(Program, ChartsNameOnlyWindowsOfTheirOwnModule) {
+    Compile(std::string(HL_TEST_DATA) + "/chart.rc", "charts.dat");
+    std::string journal = Run("forms.dat", "redit load charts.dat\nredit open CHARTS.Sales\n"
+                                           "press Page.ChooseWin\ndump ResChooser\nselect ResChooser.List 1 1\npress ResChooser.OK\n"
+                                           "press Page.ChooseLBox\ndump ResChooser\nselect ResChooser.List 1 1\npress ResChooser.OK\n"
+                                           "redit ok\nredit rename CHARTS.Main Win2\nredit save CHARTS\nredit quit\n");
+    EXPECT_FALSE(ProgramHas(journal, "[FORMS.")) << journal;   // FORMS.Table, FORMS.Main, FORMS.Table.Grid
+    EXPECT_TRUE(ProgramHas(journal, "[CHARTS.Main]")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "[CHARTS.Main.Grid]")) << journal;
+    std::string script = Decompile("charts.dat");
+    for (const char* part : {"WinName = \"Win2\"", "Source = \"CHARTS.Win2.Grid\"", "window Win2 : CWin"})
+        EXPECT_TRUE(ProgramHas(script, part)) << part << "\n" << script;
+    journal = Run("charts.dat", "answer no\nredit delete CHARTS.Win2\nredit quit\n");
+    EXPECT_TRUE(ProgramHas(journal, "\"CHARTS.Win2 is used by CHARTS.Sales. Delete it all the same?\" -> no")) << journal;
+    EXPECT_TRUE(ProgramHas(Decompile("charts.dat"), "window Win2 : CWin"));
+}
+
+// The library folder comes from VE_VEVO written as the platform writes search paths, as the
+// installation's settings write it: a library there loads by its name alone. Loading a second
+// library of a module that is loaded already says so and loads nothing.
+TEST_F(Program, TheLibraryFolderOfAPlatformPathLoadsAndASecondCopyOfAModuleIsRefused) {
+    ASSERT_TRUE(os::MakeDirectories(dir_ + "/vevo/lib"));
+    Compile(std::string(HL_TEST_DATA) + "/chart.rc", dir_ + "/vevo/lib/only.dat");
+    Compile(std::string(HL_TEST_DATA) + "/forms.rc", "copy.dat");
+    setenv("VE_VEVO", (dir_ + "/elsewhere:" + dir_ + "/vevo/lib").c_str(), 1);
+    std::string journal = Run("forms.dat", "choose ResEditor 101\nfile only.dat\ndump ResEditor\n"
+                                           "choose ResEditor 101\nfile " + dir_ + "/copy.dat\nredit quit\n");
+    unsetenv("VE_VEVO");
+    EXPECT_FALSE(ProgramHas(journal, "only.dat is not a resource library")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "[CHARTS.Sales|")) << journal;   // listed in the editor's window
+    EXPECT_TRUE(ProgramHas(journal, "\"The module FORMS is loaded already, from " + dir_ + "/forms.dat: " + dir_ +
+                                        "/copy.dat was not loaded.\"")) << journal;
+}
+
 // A page closed by its window's close box asks about its edits as leaving the editor does: Cancel
 // keeps it open, Yes keeps the edits, No drops them; a page without edits closes without a word.
 TEST_F(Program, APageClosedByItsBoxAsksAboutItsEdits) {
@@ -398,6 +436,60 @@ TEST_F(Program, TwoEditorsSavingOneLibraryLeaveOneWholeVersion) {
     EXPECT_TRUE(ProgramHas(script, "object Acct : FldSp") && ProgramHas(script, "object Vend : FldSp") && ProgramHas(script, "window Table : TWin"))
         << script;
     EXPECT_TRUE(ProgramHas(script, "AAAA19") || ProgramHas(script, "BBBB19")) << script;
+}
+
+// The resident memory of a running process in KB, 0 when it cannot be read.
+long ResidentKb(int pid) {
+    std::string status = Read("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
+}
+
+// Waits until the journal shows the script's line, as long as the program runs.
+bool ReachedLine(const std::string& journal, const std::string& line, int pid) {
+    for (int tries = 0; tries < 6000; ++tries) {
+        if (ProgramHas(Read(journal), "> " + line + "\n")) return true;
+        if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+        usleep(10000);
+    }
+    return false;
+}
+
+// A page opened and cancelled all day keeps nothing: a person's road (a row, Resource > Open,
+// Page > Cancel) 400 more times leaves the editor's memory where 100 openings left it. Each closed
+// page once stayed in memory until the editor ended (the session is one modal run), and its menu
+// bar on the kit's list of menus, which every later close walked.
+TEST_F(Program, PagesOpenedAllDayKeepNothing) {
+    std::string cycle = "select ResEditor.Resources 1 1\nchoose ResEditor 201\nchoose Page 302\n", script;
+    for (int i = 0; i < 100; ++i) script += cycle;
+    script += "await early.mark 60000\n";
+    for (int i = 0; i < 400; ++i) script += cycle;
+    script += "await late.mark 60000\nredit quit\n";
+    ASSERT_TRUE(os::WriteWholeFile("allday.txt", script));
+    // Freed memory is used again at once (the address sanitizer would otherwise hold it back).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string savedAsan = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (savedAsan + (savedAsan.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+    setenv("HL_KIT_SCRIPT", "allday.txt", 1);
+    setenv("HL_KIT_JOURNAL", "allday-journal.txt", 1);
+    int pid = os::StartProcess({kProgramBin + "panelforge", "forms.dat"}, false);
+    unsetenv("HL_KIT_SCRIPT");
+    unsetenv("HL_KIT_JOURNAL");
+    if (asan) setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+    ASSERT_GT(pid, 0);
+    long early = 0, late = 0;
+    if (ReachedLine("allday-journal.txt", "await early.mark 60000", pid)) early = ResidentKb(pid);
+    ASSERT_TRUE(os::WriteWholeFile("early.mark", ""));
+    if (ReachedLine("allday-journal.txt", "await late.mark 60000", pid)) late = ResidentKb(pid);
+    ASSERT_TRUE(os::WriteWholeFile("late.mark", ""));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_GT(early, 0);
+    ASSERT_GT(late, 0);
+    EXPECT_LT(late - early, 2048) << "400 page openings kept " << late - early << " KB";
+    EXPECT_FALSE(ProgramHas(Read("allday-journal.txt"), "error")) << Read("allday-journal.txt");
 }
 
 // The desktop itself loads the library the editor wrote: on a copy of the demo installation the

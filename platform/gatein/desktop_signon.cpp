@@ -238,10 +238,15 @@ int GATEIN_DesktopSignon(_ProfileRec* profile, const char* userId, const char* p
     }
 }
 
-int GATEIN_CreateRunTimeINI(_ProfileRec* profile, const char* userId, const char* password) {
+int GATEIN_CreateRunTimeINI(_ProfileRec* profile, const char* userId, const char* password, int* hostFailed) {
+    if (hostFailed) *hostFailed = 0;
     if (!profile || !userId || !password) return 0;
     std::string id = rlx::Upper(rlx::TrimRight(userId));
-    if (!os::IsSafeName(id, 8) || !CheckCredentials(id, password)) return 0;
+    bool failed = false;
+    if (!os::IsSafeName(id, 8) || !CheckCredentials(id, password, nullptr, nullptr, &failed)) {
+        if (hostFailed) *hostFailed = failed ? 1 : 0;
+        return 0;
+    }
     std::string ini = S_UserIni(id);
     if (ini.empty()) return 0;
     const char* current = ProfGetINIFile(profile);

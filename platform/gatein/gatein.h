@@ -46,8 +46,10 @@ int GATEIN_ReSignon(_ProfileRec* profile, const char* logicalName, const char* c
 int GATEIN_DesktopSignon(_ProfileRec* profile, const char* userId, const char* password, const char* title);
 // Checks the sign-on and makes the user's INI file the profile's. When the profile already names a
 // run-time file by a bare name beginning with "$" ("$HLTEMP.INI"), that file is built as a copy of
-// "<user id>.INI" in a private folder and becomes the profile's INI file.
-int GATEIN_CreateRunTimeINI(_ProfileRec* profile, const char* userId, const char* password);
+// "<user id>.INI" in a private folder and becomes the profile's INI file. When the host itself
+// could not check the pair (its database busy or out of reach), *hostFailed is set: the pair was
+// not refused.
+int GATEIN_CreateRunTimeINI(_ProfileRec* profile, const char* userId, const char* password, int* hostFailed = nullptr);
 // Shows the profile's error message as the sign-on message of an application.
 int GATEIN_DisplaySignonMessages(_ProfileRec* profile, const char* completeName);
 

@@ -1,7 +1,13 @@
 // Choice boxes: items with text, id and data word, an item cursor that iteration moves, the
 // selected item and the edit field.
+#include "platform/kit/display.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/person.h"
+#include "platform/kit/render.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 using kitcore::K;
 
@@ -209,10 +215,89 @@ void* S_EditField(void* cbox) {
 
 }  // namespace
 
+namespace {
+
+// A box that takes typed text (`edit = 1`, or one without items): its keys edit its text.
+bool S_CboxTakesTyping(const KitObject* k) {
+    if (k->items.empty()) return true;
+    auto it = k->attrs.find("edit");
+    return it != k->attrs.end() && std::atoi(it->second.c_str()) != 0;
+}
+
+// The drop-down a person opens from the keys (Alt+Down, Alt+Up, F4), under the box as drawn;
+// the item chosen there is chosen. Without a display nothing opens.
+void S_CboxDropDown(KitObject* k) {
+    KitObject* top = k;
+    while (top->parent) top = top->parent;
+    if (!CLASS_IsSubclass(top->cls, WIN_Class())) return;
+    for (const kitdraw::Placed& p : kitdraw::Layout(top).objects)
+        if (p.object == k) {
+            int index = -1;
+            if (kitcore::DisplayChoice(top, k->self, p.box.x, p.box.y, p.box.w, p.box.h, &index) && index >= 0 && !k->destroyed)
+                kitcore::PickChoice(k, index);
+            return;
+        }
+}
+
+// The item a typed character chooses: the next one after the chosen item whose text starts with
+// it (letter case aside), round the end; -1 for none.
+int S_CboxTypedItem(const KitObject* k, const std::string& typed) {
+    int n = static_cast<int>(k->items.size());
+    if (typed.empty() || n == 0) return -1;
+    std::string want = kitcore::Lower(typed);
+    for (int step = 1; step <= n; ++step) {
+        int i = ((k->itemSel < 0 ? -1 : k->itemSel) + step) % n;
+        if (kitcore::Lower(k->items[static_cast<size_t>(i)].text).rfind(want, 0) == 0) return i;
+    }
+    return -1;
+}
+
+// A choice box's own keys: Down and Up choose the next and previous item, Home and End the first
+// and last, Alt+Down, Alt+Up and F4 drop the items down; in a box that takes no typing a typed
+// character chooses the next item starting with it and the text cannot be edited (Ctrl+C still
+// copies). True when the key was the box's (consumed).
+bool S_CboxKey(KitObject* k, int event) {
+    if (event != KEV_KEY) return false;
+    void* o = k->self;
+    const int key = EVT_GetKey();
+    const unsigned mods = EVT_GetModifiers() & (EVT_MOD_SHIFT | EVT_MOD_CTRL | EVT_MOD_ALT);
+    const int n = static_cast<int>(k->items.size());
+    if ((mods == EVT_MOD_ALT && (key == KEY_CODE_DOWN || key == KEY_CODE_UP)) || (key == KEY_CODE_F4 && mods == 0)) {
+        VOBJ_ConsumeKey(o);
+        if (n > 0 && k->editable) S_CboxDropDown(k);
+        return true;
+    }
+    int chosen = -2;
+    if (mods == 0 && n > 0) {
+        int at = k->itemSel;
+        if (key == KEY_CODE_DOWN) chosen = at < 0 ? 0 : std::min(n - 1, at + 1);
+        else if (key == KEY_CODE_UP) chosen = at < 0 ? 0 : std::max(0, at - 1);
+    }
+    bool typing = S_CboxTakesTyping(k);
+    if (!typing && mods == 0 && (key == KEY_CODE_HOME || key == KEY_CODE_END)) chosen = key == KEY_CODE_HOME ? 0 : n - 1;
+    if (!typing && key == KEY_CODE_CHAR && !(mods & (EVT_MOD_CTRL | EVT_MOD_ALT))) chosen = S_CboxTypedItem(k, EVT_GetText());
+    if (chosen == -2) {
+        // A box that takes no typing keeps its text: editing keys do nothing there.
+        bool edits = key == KEY_CODE_CHAR || key == KEY_CODE_BACKSPACE || key == KEY_CODE_DELETE ||
+                     (key == KEY_CODE_CTRL_CHAR && (std::strcmp(EVT_GetText(), "V") == 0 || std::strcmp(EVT_GetText(), "X") == 0));
+        if (typing || !edits) return false;
+        VOBJ_ConsumeKey(o);
+        return true;
+    }
+    VOBJ_ConsumeKey(o);
+    if (chosen >= 0 && k->editable && chosen != k->itemSel) kitcore::PickChoice(k, chosen);
+    else if (chosen >= 0 && k->editable) k->text = k->items[static_cast<size_t>(chosen)].text;   // the shown text is the item's
+    return true;
+}
+
+}  // namespace
+
 int CBOX_DefNfy(void* cbox, int event) {
     // Keys edit the box's text as a text edit's do, at its cursor.
     KitObject* k = K(cbox);
     if ((event == KEV_CHAR || event == KEV_KEY) && k && kitcore::ReachesInput(k)) {
+        if (S_CboxKey(k, event)) return 1;
+        if (k->destroyed) return 1;
         void* field = S_EditField(cbox);
         bool handled = kitcore::TedKey(field, event, k->editable);
         k->text = K(field)->text;

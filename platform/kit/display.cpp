@@ -454,7 +454,7 @@ const std::pair<guint, int> kCodes[] = {
         {GDK_KEY_KP_Enter, KEY_CODE_ENTER}, {GDK_KEY_Return, KEY_CODE_ENTER}, {GDK_KEY_Home, KEY_CODE_HOME},
         {GDK_KEY_Up, KEY_CODE_UP}, {GDK_KEY_Down, KEY_CODE_DOWN}, {GDK_KEY_Left, KEY_CODE_LEFT},
         {GDK_KEY_Right, KEY_CODE_RIGHT}, {GDK_KEY_Page_Down, KEY_CODE_PAGE_DOWN}, {GDK_KEY_Page_Up, KEY_CODE_PAGE_UP},
-        {GDK_KEY_End, KEY_CODE_END}};
+        {GDK_KEY_End, KEY_CODE_END}, {GDK_KEY_Menu, KEY_CODE_MENU}};
 
 bool S_GdkStroke(const GdkEventKey* e, KeyStroke* out) {
     out->mods = ((e->state & GDK_SHIFT_MASK) ? EVT_MOD_SHIFT : 0) | ((e->state & GDK_CONTROL_MASK) ? EVT_MOD_CTRL : 0) |

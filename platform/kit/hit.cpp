@@ -79,6 +79,35 @@ Hit S_InWidget(const Placed& p, int x, int y) {
 
 }  // namespace
 
+void* PanelListBar(KitObject* k) {
+    if (!k || !IsA(k->self, PLIST_Class())) return nullptr;
+    void* bar = SPNL_GetVScroll(k->self);
+    return bar && !VOBJ_IsHidden(bar) ? bar : nullptr;
+}
+
+Box PanelListBarBox(const Box& list) { return Box{list.x + list.w - kScrollBarWidth, list.y + 1, kScrollBarWidth - 1, list.h - 2}; }
+
+namespace {
+
+// The scroll bar of a panel list the object lies in (or is), drawn over the list's rows, when it
+// holds the point.
+bool S_OnPanelListBar(KitObject* k, const WindowLayout& layout, int x, int y, Hit* hit) {
+    for (KitObject* up = k; up; up = up->parent) {
+        if (!PanelListBar(up)) continue;
+        for (const Placed& p : layout.objects)
+            if (p.object == up && PanelListBarBox(p.box).Contains(x, y)) {
+                hit->kind = Hit::ListScroll;
+                hit->object = up;
+                hit->box = p.box;
+                hit->index = y < p.box.y + p.box.h / 2 ? -1 : 1;
+                return true;
+            }
+    }
+    return false;
+}
+
+}  // namespace
+
 Hit HitAt(KitObject* window, const WindowLayout& layout, int x, int y) {
     Hit hit;
     for (const MenuTitle& title : layout.menuTitles)
@@ -118,6 +147,7 @@ Hit HitAt(KitObject* window, const WindowLayout& layout, int x, int y) {
             return hit;
         }
     }
+    if (S_OnPanelListBar(top->object, layout, x, y, &hit)) return hit;
     return S_InWidget(*top, x, y);
 }
 

@@ -188,6 +188,10 @@ inline RES_Part* Part(void* object) { return static_cast<RES_Part*>(object); }
 void* NewObject(CLASS_Rec* cls, size_t instanceBytes);
 // Frees the memory of destroyed objects once no notification is running.
 void CollectGarbage();
+// Between two turns of a modal run called outside any notification (the run's own pin is the
+// only one): frees what the turns destroyed, as a main loop's turn does. A session run as one
+// modal window (the resource editor's) would otherwise keep every window it closed until it ends.
+void CollectBetweenModalTurns();
 // A modal run returns with its window closed during the run: what was destroyed meanwhile stays in
 // memory until the program closes (or destroys) that window (EndModalHold, true when it was held),
 // the notification the run was called in (at callerDepth) returns, or a main loop's turn at a
@@ -244,6 +248,12 @@ bool IsA(const void* object, CLASS_Rec* cls);
 // Whether the user can reach the object: it is shown, and it and every container up to its window
 // are enabled (a disabled panel takes no input into its children).
 bool ReachesInput(const KitObject* k);
+// A page of a notebook that is not the notebook's current page (drawn nowhere, takes no input).
+bool OnHiddenPage(const KitObject* k);
+// The window's tab stops in the order Tab visits them: every shown, enabled widget that takes
+// input (not on a hidden notebook page, not inside a child window it holds), each container's
+// children in reading order (rows from the top, each row from the left), depth first.
+std::vector<KitObject*> TabStops(KitObject* window);
 // Creates the children of a container that are not yet created (default of event 0) and
 // destroys them (default of event 1).
 void CreateChildren(void* object);

@@ -30,7 +30,8 @@ int64_t EVT_GetTime();
 
 // The current event (of the notification being handled).
 enum { EVT_MOD_RIGHT = 4, EVT_MOD_SHIFT = 8, EVT_MOD_CTRL = 16, EVT_MOD_ALT = 0x20, EVT_MOD_MASK = 0xB8 };
-enum { KEY_CODE_CHAR = 1, KEY_CODE_DELETE = 5, KEY_CODE_TAB = 7, KEY_CODE_ENTER = 10, KEY_CODE_F1 = 51 };
+// The Menu key (beside the right Ctrl): with Shift+F10 (F1 + 9), the focused widget's pop-up menu.
+enum { KEY_CODE_CHAR = 1, KEY_CODE_DELETE = 5, KEY_CODE_TAB = 7, KEY_CODE_ENTER = 10, KEY_CODE_MENU = 29, KEY_CODE_F1 = 51 };
 int EVT_GetKey();                                  // key code
 int EVT_GetChar();                                 // typed character
 unsigned EVT_GetModifiers();

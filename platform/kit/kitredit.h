@@ -90,6 +90,13 @@ int REDIT_SaveModule(const char* module);
 // A modal list of the full names of the resources of the classes (null: every class); the
 // chosen full name (freed with STR_Dispose), or null when cancelled.
 char* RSELW_ChooseRes(CLASS_Rec** classes, int count, const char* title);
+// The same list, of the resources of one module only (null: every module).
+char* RSELW_ChooseResIn(CLASS_Rec** classes, int count, const char* title, const char* module);
+
+// The attribute of resources of the class (or a subclass) names a resource of the resource's own
+// module by its name alone, without the module: renaming that resource renames it there too, and
+// deleting it asks first, as for the names held whole.
+void REDIT_NoteBareNameAttr(const char* className, const char* attr);
 
 // The script-library set-up the editor's program makes (scripts are resources of the kit's own
 // kind "script"): 1 each; the status is kept and read back.

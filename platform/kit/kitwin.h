@@ -186,6 +186,18 @@ CLASS_Rec* SBAR_Class();
 void SPNL_AddScrollBars(void* widget, int horizontal, int vertical);
 void* SPNL_GetHScroll(const void* widget);       // null when it has none
 void* SPNL_GetVScroll(const void* widget);
+// A scroll bar's value runs from 0 to max - page (page: the part shown). A person's action on it
+// (a press on the bar of a panel list, the wheel over the list) moves the value first (actions 1
+// one unit back, 2 one unit on, 3 a page less one unit back, 4 on), then sends the bar 151 with the
+// action as data (its procedure may set the value again, to whole rows) and 150 (value changed).
+// A panel list's vertical bar, once shown, is drawn along the list's right edge and takes those
+// presses: above the middle a page back, below it a page on.
+void SBAR_SetRange(void* bar, int max, int page);
+void SBAR_SetValue(void* bar, int value);
+int SBAR_GetValue(const void* bar);
+int SBAR_GetMax(const void* bar);
+int SBAR_GetPage(const void* bar);
+void SBAR_Action(void* bar, int action);
 // The view record of a scrollable widget: the scrollable area (a panel's or panel list's area;
 // a list box's columns by rows; a tree view's shown rows, SBAR_ROW_HEIGHT each), the visible
 // part (the widget less its shown bars), the bars' thickness (0 when absent) and the room of

@@ -9,6 +9,7 @@
 #include "platform/kit/tview_input.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 using kitcore::IsA;
@@ -91,9 +92,9 @@ Item S_Natural(KitObject* k, int width) {
         item.w = std::max(40, S_TextWidth(text) + 8);
         item.h = 22;
     } else if (IsA(o, TED_Class())) {
-        int chars = 0;
-        if (auto it = k->attrs.find("maxchars"); it != k->attrs.end()) chars = std::atoi(it->second.c_str());
-        item.w = chars > 0 ? std::clamp(chars * kCharWidth + 12, 60, 260) : 180;
+        long long chars = 0;   // a resource may ask for any number of characters
+        if (auto it = k->attrs.find("maxchars"); it != k->attrs.end()) chars = std::strtoll(it->second.c_str(), nullptr, 10);
+        item.w = chars > 0 ? static_cast<int>(std::clamp(std::min(chars, 1000LL) * kCharWidth + 12, 60LL, 260LL)) : 180;
         item.h = 24;
     } else if (IsA(o, RBUT_Class()) || IsA(o, CBUT_Class())) {
         item.w = S_TextWidth(text) + 30;

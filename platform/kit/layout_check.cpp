@@ -3,7 +3,8 @@
 // on top of a sibling's drawing, a label, button text or group caption wider than its box by the
 // kit's fixed metric, and a text field or choice box a person types into with no readable label
 // (one beside it on the left, one just above it, a group box around it, or the window's title when
-// it is the window's only field). The script verb `layout W` journals W's findings; pictures journal each finding of
+// it is the window's only field), and a list column outside its list (lists do not scroll
+// sideways). The script verb `layout W` journals W's findings; pictures journal each finding of
 // every window they draw once per process.
 #include "platform/kit/layout_check.h"
 
@@ -25,6 +26,7 @@ constexpr int kGroupCaptionInset = 16; // a group box's caption strip is 8 pixel
 constexpr int kGroupCaptionHeight = 14;
 constexpr int kBesideGap = 40;         // at most this far left of a field, a label names it
 constexpr int kAboveGap = 24;          // at most this far above
+constexpr int kColumnSeen = 16;        // pixels of a list column inside the list: two characters
 
 struct Solid {
     KitObject* object;
@@ -98,6 +100,7 @@ public:
             CheckRoom(p.object, p.box);
             CheckCut(p.object, p.box);
             if (S_IsTextField(p.object)) CheckLabelled(p.object, p.box);
+            if (IsA(p.object->self, LBOX_Class())) CheckColumns(p.object, p.box);
         }
         for (auto& [holder, kids] : kids_) CheckOverlaps(kids);
         return std::move(findings_);
@@ -183,6 +186,23 @@ private:
         } else if (S_GroupBox(k)) {
             std::string text = S_ShownLine(k->text);
             Cut(k, text, S_LabelWidth(k, text) + kTextInset, b.w - kGroupCaptionInset);
+        }
+    }
+
+    // A list draws its columns side by side from its left edge and has no horizontal scroll bar:
+    // a column that lies outside the list (less than two characters of it inside) is never seen.
+    // A column partly inside shows its text cut, as a program fits it; a width of 1 hides a column.
+    void CheckColumns(KitObject* k, const Box& b) {
+        void* o = k->self;
+        int x = 0;
+        for (int c = kitcore::LboxColHasContent(o, 0) ? 0 : 1; c <= LBOX_GetNCols(o); ++c) {
+            int w = c == 0 ? 60 : LBOX_GetDrawnColWidth(o, c);   // as the renderer draws them
+            int inside = std::max(0, std::min(x + w, b.w - 2) - x);
+            if (w > 1 && inside < std::min(w, kColumnSeen))
+                Add(k, "outside", "column " + std::to_string(c) + " " + kitcore::Quote(LBOX_GetText(o, 0, c)) + " at " +
+                                      std::to_string(x) + ".." + std::to_string(x + w) + " of the list's " +
+                                      std::to_string(b.w) + " pixels, with no horizontal scroll bar");
+            x += w;
         }
     }
 

@@ -4,6 +4,7 @@
 #include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/lbox_state.h"
+#include "platform/kit/person.h"
 #include "platform/kit/render.h"
 #include "platform/kit/utf8.h"
 
@@ -163,12 +164,21 @@ void S_ScrollToRow(void* lbox, int row) {
 }
 
 // The navigation keys move the current cell as a click on the cell does (it alone is selected,
-// the anchor and focus cell with it): Up and Down a row, Page Up and Page Down ten, Home and End
-// to the first and last row, Left and Right a column; consumed; the list scrolls to show the new
-// row. The program's procedure reacts to the move after this default.
+// the anchor and focus cell with it; in a list of records its row): Up and Down a row, Page Up and
+// Page Down ten, Home and End to the first and last row, Left and Right a column; with Shift the
+// selection runs from the anchor to the new cell, with Ctrl only the current cell moves (Ctrl+Space
+// then toggles it); consumed; the list scrolls to show the new row. The program's procedure
+// reacts to the move after this default.
 bool S_NavigationKey(void* lbox, LboxState& s) {
     int key = EVT_GetKey();
+    const unsigned mods = EVT_GetModifiers() & (EVT_MOD_SHIFT | EVT_MOD_CTRL | EVT_MOD_ALT);
+    if (mods & EVT_MOD_ALT) return false;
     int row = std::max(1, s.curRow), col = std::max(1, s.curCol);
+    if ((key == KEY_CODE_CHAR || key == KEY_CODE_CTRL_CHAR) && mods == EVT_MOD_CTRL && std::strcmp(EVT_GetText(), " ") == 0) {
+        VOBJ_ConsumeKey(lbox);
+        if (s.rows >= 1 && s.curRow >= 1) kitcore::ListSelect(K(lbox), row, std::min(col, std::max(1, s.cols)), EVT_MOD_CTRL);
+        return true;
+    }
     switch (key) {
         case KEY_CODE_UP: --row; break;
         case KEY_CODE_DOWN: row = s.curRow < 1 ? 1 : row + 1; break;
@@ -184,6 +194,24 @@ bool S_NavigationKey(void* lbox, LboxState& s) {
     if (s.rows < 1) return true;
     row = std::clamp(row, 1, s.rows);
     col = std::clamp(col, 1, std::max(1, s.cols));
+    S_ScrollToRow(lbox, row);
+    if (mods & EVT_MOD_CTRL) {
+        LBOX_SetCurCell(lbox, row, col);
+        LBOX_SetFocusCur(lbox);
+    } else {
+        kitcore::ListSelect(K(lbox), row, col, mods & EVT_MOD_SHIFT);
+    }
+    return true;
+}
+
+// Space alone selects the current row as a click on it does (the first row when none is current),
+// so a person who reached the list with Tab can choose what the window's buttons act on; consumed.
+bool S_SpaceSelects(void* lbox, LboxState& s) {
+    if (EVT_GetKey() != KEY_CODE_CHAR || std::strcmp(EVT_GetText(), " ") != 0) return false;
+    if (EVT_GetModifiers() & (EVT_MOD_SHIFT | EVT_MOD_CTRL | EVT_MOD_ALT)) return false;
+    VOBJ_ConsumeKey(lbox);
+    if (s.rows < 1) return true;
+    int row = std::clamp(s.curRow, 1, s.rows), col = std::clamp(s.curCol, 1, std::max(1, s.cols));
     S_ScrollToRow(lbox, row);
     LBOX_SetCurCell(lbox, row, col);
     LBOX_UnselectAll(lbox);
@@ -214,6 +242,7 @@ int LBOX_DefNfy(void* lbox, int event) {
         }
         if (s.editorOpen && S_OwnEditorKey(lbox, s, event)) return 1;
         if (!s.editorOpen && event == KEV_KEY && S_NavigationKey(lbox, s)) return 1;
+        if (!s.editorOpen && event == KEV_KEY && S_SpaceSelects(lbox, s)) return 1;
     }
     if (event == KEV_CELL_DRAW) {
         // The default drawing: the cell's text, or its value as a number.

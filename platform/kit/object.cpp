@@ -224,6 +224,13 @@ void CollectGarbage() {
     for (KitObject* k : dead) S_FreeObject(k);
 }
 
+void CollectBetweenModalTurns() {
+    if (g_depth != 1 || g_graveyard.empty()) return;
+    std::vector<KitObject*> dead;
+    dead.swap(g_graveyard);
+    for (KitObject* k : dead) S_FreeObject(k);
+}
+
 std::vector<KitObject*> LiveObjects() { return {g_live.begin(), g_live.end()}; }
 
 std::vector<KitObject*> LiveWindows() { return {g_windows.begin(), g_windows.end()}; }

@@ -17,8 +17,9 @@ namespace kitdraw {
 struct Hit;
 }
 
-// F10: the key that drops a window's first menu.
-enum { KEY_CODE_F10 = 60 };
+// F10: the key that drops a window's first menu (with Shift: the focused widget's pop-up menu);
+// F4 drops a choice box's items.
+enum { KEY_CODE_F4 = 54, KEY_CODE_F10 = 60 };
 
 namespace kitcore {
 
@@ -144,10 +145,20 @@ void DropAtRelease(KitObject* pressed, int x, int y);
 // `node` click so.
 void ClickAsPerson(KitObject* k);
 void ClickNodeAsPerson(KitObject* tree, TVIEW_Node* node);
+// The pop-up menu key (Shift+F10, the Menu key) nobody consumed: a person's right click on what
+// the widget has in hand: a tree's selected node, a list's current row (else its first selected
+// one), else the widget itself; so every pop-up menu a right click opens opens from the keys.
+void ContextClickAsPerson(KitObject* k);
 
 // The script verb that gives the same events as a click on a hit ("click W.L 2 1", "toolbar
 // W.T 3", "page W.N 1", "rclick W.T \"node\" expander"), or "" when a click there does nothing.
 std::string VerbOf(KitObject* window, const kitdraw::Hit& hit, int button, int clickCount);
+
+// A list's selection as a person makes it on a cell (a click, a navigation key): it becomes
+// current; without a modifier it is selected alone and is the anchor; Ctrl toggles it (a row in a
+// list of records, `select = rows`) and makes it the anchor; Shift selects from the anchor to it,
+// keeping the anchor.
+void ListSelect(KitObject* k, int row, int col, unsigned mods);
 
 // A choice box item chosen (the script's `pick`, a person's choice from the drop-down): the item
 // becomes current and 172 reports it.

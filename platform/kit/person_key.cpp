@@ -2,7 +2,8 @@
 // nothing has the focus), the stroke every key makes (106, then 107 or 108, Enter's 210), and
 // what a window does with a key nobody consumed: Enter presses the focused push button or the
 // default button, Escape closes a modal window and presses another window's cancel button, F10
-// and Alt with a mnemonic drop a menu.
+// and Alt with a mnemonic drop a menu, Shift+F10 and the Menu key open the widget's pop-up menu;
+// Ctrl+Tab and Ctrl+Page Down/Up turn the notebook holding the focus before the widget sees them.
 #include "platform/kit/person.h"
 
 #include "platform/kit/kittest.h"
@@ -50,12 +51,31 @@ bool S_StillOpen(KitObject* window) {
     return !window->destroyed && !window->closing && !window->dying && !(window->modalRunning && window->modalEnded);
 }
 
+// A modal window's OK button, where it marks no default: its push button labelled "OK"
+// (mnemonic aside), searched through its panels.
+KitObject* S_OkButton(KitObject* k, int depth = 0) {
+    if (depth > 16) return nullptr;
+    for (KitObject* child : k->children) {
+        if (child->destroyed || IsA(child->self, WIN_Class())) continue;
+        if (S_IsPushButton(child)) {
+            std::string label;
+            for (char c : child->text)
+                if (c != '&') label += c;
+            if (kitcore::EqualNoCase(label, "OK")) return child;
+        }
+        if (KitObject* inner = S_OkButton(child, depth + 1)) return inner;
+    }
+    return nullptr;
+}
+
 // Enter nobody consumed (a focused push button takes it itself): the window's default button is
-// pressed when it is enabled and shown, as a dialog does.
+// pressed when it is enabled and shown, as a dialog does; a modal window that marks no default
+// button has its OK button pressed.
 void S_EnterUnconsumed(KitObject* window, KitObject* target) {
     if (!S_StillOpen(window) || target->destroyed) return;
     void* button = BUT_GetDefault(window->self);
     if (button && S_IsPushButton(K(button))) BUT_Press(button);
+    else if (KitObject* ok = !button && window->modalRunning ? S_OkButton(window) : nullptr) BUT_Press(ok->self);
 }
 
 // A push button of the cancel role: labelled "Cancel" or "Close" (mnemonic aside), or marked with
@@ -126,6 +146,42 @@ bool S_ActsOnWindow(int code, const std::string& character, unsigned mods) {
     if (code != KEY_CODE_CTRL_CHAR) return false;
     if (mods & EVT_MOD_ALT) return true;
     return character.size() != 1 || std::strchr("ACXV", std::toupper(static_cast<unsigned char>(character[0]))) == nullptr;
+}
+
+// The notebook whose page holds the widget, or null.
+KitObject* S_EnclosingNotebook(KitObject* k) {
+    for (KitObject* up = k; up && up->parent; up = up->parent) {
+        if (IsA(up->self, WIN_Class())) return nullptr;
+        if (IsA(up->parent->self, NBOOK_Class())) return up->parent;
+    }
+    return nullptr;
+}
+
+// Ctrl+Page Down and Ctrl+Tab turn the notebook holding the focus to its next page, Ctrl+Page Up
+// and Ctrl+Shift+Tab to its previous one (round the ends); the focus goes to the new page's first
+// tab stop. True when the key turned a page (the widget then never sees it).
+bool S_TurnPageKey(KitObject* k, int code, unsigned mods) {
+    if ((mods & (EVT_MOD_CTRL | EVT_MOD_ALT)) != EVT_MOD_CTRL) return false;
+    int step = 0;
+    if (code == KEY_CODE_TAB) step = (mods & EVT_MOD_SHIFT) ? -1 : 1;
+    else if (code == KEY_CODE_PAGE_DOWN && !(mods & EVT_MOD_SHIFT)) step = 1;
+    else if (code == KEY_CODE_PAGE_UP && !(mods & EVT_MOD_SHIFT)) step = -1;
+    KitObject* notebook = step ? S_EnclosingNotebook(k) : nullptr;
+    int count = notebook ? NBOOK_GetPageCount(notebook->self) : 0;
+    if (count < 2) return false;
+    // The field left reports its change before the page turns.
+    if (kitcore::ReportFieldChange(k->self) && (k->destroyed || notebook->destroyed)) return true;
+    int page = ((NBOOK_GetCurPage(notebook->self) + step) % count + count) % count;
+    kitcore::TurnPage(notebook, page);
+    if (notebook->destroyed || NBOOK_GetCurPage(notebook->self) != page) return true;
+    KitObject* shown = K(NBOOK_GetPage(notebook->self, page));
+    for (KitObject* stop : kitcore::TabStops(K(VOBJ_GetWindow(notebook->self))))
+        if (kitcore::IsWithin(stop, shown)) {
+            VOBJ_SetFocus(stop->self);
+            if (K(kitcore::FocusObject()) == stop) kitcore::SelectOnEntry(stop);
+            break;
+        }
+    return true;
 }
 
 // The window last made active and the focus of that moment: while the focus stays there, the
@@ -238,20 +294,33 @@ void PersonKey(KitObject* window, int code, const std::string& character, unsign
         S_DropMenuHere(window, title);
         return;
     }
+    KitObject* before = K(FocusObject());
+    bool hadFocus = before && !before->destroyed && IsWithin(before, window);
     KitObject* target = KeyTarget(window);
     if (!target) return;
     std::string path = ScriptPath(window, target);
     if (!path.empty()) kit::JournalLine("> " + S_KeyLine(path, target, code, character, mods));
+    // The first Tab in a window that had no focus brings the focus to its first tab stop (Shift+Tab
+    // to its last): that is the Tab's move, so it does not skip the first field.
+    if (!hadFocus && target != window && code == KEY_CODE_TAB && !(mods & (EVT_MOD_CTRL | EVT_MOD_ALT))) {
+        KitObject* inside = K(VOBJ_GetWindow(target->self));
+        std::vector<KitObject*> stops = TabStops(inside);
+        if ((mods & EVT_MOD_SHIFT) && !stops.empty() && stops.front() == target) VOBJ_FocusNext(inside->self, 1);
+        return;
+    }
     KeyTo(target, code, character, mods);
 }
 
 void KeyTo(KitObject* k, int code, const std::string& character, unsigned mods) {
     Pin pin;
     KitObject* window = K(VOBJ_GetWindow(k->self));
+    if (S_TurnPageKey(k, code, mods)) return;
     bool consumed = false;
     if (!Stroke(k, code, character, mods, &consumed) || consumed || !window) return;
     if (kitcore::IsEnterKey(code) && !(mods & EVT_MOD_MASK)) S_EnterUnconsumed(window, k);
     if (code == KEY_CODE_ESCAPE) S_EscapeUnconsumed(window);
+    bool popupKey = (code == KEY_CODE_F10 && (mods & EVT_MOD_MASK) == EVT_MOD_SHIFT) || (code == KEY_CODE_MENU && !(mods & EVT_MOD_MASK));
+    if (popupKey && k != window && !k->destroyed && ReachesInput(k)) ContextClickAsPerson(k);
 }
 
 }  // namespace kitcore

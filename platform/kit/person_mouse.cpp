@@ -78,31 +78,6 @@ void S_SelectCells(void* o, int row, int firstCol, int lastCol, bool on) {
     for (int c = firstCol; c <= lastCol; ++c) LBOX_SelectCell(o, row, c, on ? 1 : 0);
 }
 
-// A list's left click on a cell: it becomes current; without a modifier it is selected alone and
-// is the anchor; Ctrl toggles it (a row in a list of records) and makes it the anchor; Shift
-// selects from the anchor to it (the rows between, or the cells of the rectangle), keeping the
-// anchor.
-void S_ListSelect(KitObject* k, int row, int col, unsigned mods) {
-    void* o = k->self;
-    bool rows = S_RowSelect(k);
-    int first = rows ? 1 : col, last = rows ? std::max(1, LBOX_GetNCols(o)) : col;
-    LBOX_Cell anchor = LBOX_GetAnchor(o);
-    LBOX_SetCurCell(o, row, col);
-    if ((mods & EVT_MOD_SHIFT) && anchor.row >= 1 && anchor.row <= LBOX_GetNRows(o)) {
-        LBOX_UnselectAll(o);
-        int fromCol = rows ? first : std::min<int>(anchor.col, col), toCol = rows ? last : std::max<int>(anchor.col, col);
-        for (int r = std::min<int>(anchor.row, row); r <= std::max<int>(anchor.row, row); ++r) S_SelectCells(o, r, fromCol, toCol, true);
-    } else if (mods & EVT_MOD_CTRL) {
-        S_SelectCells(o, row, first, last, LBOX_IsSelected(o, row, col) == 0);
-        LBOX_SetAnchor(o);
-    } else {
-        LBOX_UnselectAll(o);
-        S_SelectCells(o, row, first, last, true);
-        LBOX_SetAnchor(o);
-    }
-    LBOX_SetFocusCur(o);
-}
-
 // Whether the node is still one of the tree's (a click may have rebuilt the tree).
 bool S_InTree(void* tview, TVIEW_Node* node, TVIEW_Node* under = nullptr, int depth = 0) {
     if (!node || depth > 64) return false;
@@ -210,6 +185,14 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
         SetTviewHit(o, hit.node, hit.part);
         TviewScriptPress(o);
     }
+    // A right press on a list's row not selected selects it alone first, so its pop-up menu acts on
+    // what the pointer is on. (A tree's right click on a node reaches its procedure as the node's
+    // click, which selects it as the tree's owner says.)
+    if (button == 3 && list && hit.kind == Hit::Cell && hit.row >= 1 && hit.col >= 1 && hit.row <= LBOX_GetNRows(o) &&
+        hit.col <= LBOX_GetNCols(o) && !LBOX_IsSelected(o, hit.row, hit.col)) {
+        ListSelect(k, hit.row, hit.col, 0);
+        if (!S_StillThere(k)) return;
+    }
     EVT_SetCurrent(0, 0, mods, button, tree && twice ? 1 : 0);
     RES_NotifyData(o, KEV_MOUSE_DOWN, hit.node);
     if (!S_StillThere(k)) return;
@@ -224,7 +207,7 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
         EVT_SetCurrent(0, 0, mods, button, twice ? 1 : 0);
         RES_NotifyData(o, hit.node ? KEV_TVIEW_NODE_CLICK : KEV_TVIEW_CLIENT_CLICK, hit.node);
     } else if (!g_pressed.consumed && list && button == 1 && hit.kind == Hit::Cell) {
-        S_ListSelect(k, hit.row, hit.col, mods);
+        ListSelect(k, hit.row, hit.col, mods);
         EVT_SetCurrent(0, 0, mods, button, 0);
         RES_Notify(o, KEV_CELL_CLICK);
     } else if (!g_pressed.consumed && !named && button == 1 && S_OneLineField(o) && ReachesInput(k)) {
@@ -282,6 +265,31 @@ std::string S_TreeSpot(const Hit& hit) {
 
 }  // namespace
 
+// A list's left click on a cell: it becomes current; without a modifier it is selected alone and
+// is the anchor; Ctrl toggles it (a row in a list of records) and makes it the anchor; Shift
+// selects from the anchor to it (the rows between, or the cells of the rectangle), keeping the
+// anchor.
+void ListSelect(KitObject* k, int row, int col, unsigned mods) {
+    void* o = k->self;
+    bool rows = S_RowSelect(k);
+    int first = rows ? 1 : col, last = rows ? std::max(1, LBOX_GetNCols(o)) : col;
+    LBOX_Cell anchor = LBOX_GetAnchor(o);
+    LBOX_SetCurCell(o, row, col);
+    if ((mods & EVT_MOD_SHIFT) && anchor.row >= 1 && anchor.row <= LBOX_GetNRows(o)) {
+        LBOX_UnselectAll(o);
+        int fromCol = rows ? first : std::min<int>(anchor.col, col), toCol = rows ? last : std::max<int>(anchor.col, col);
+        for (int r = std::min<int>(anchor.row, row); r <= std::max<int>(anchor.row, row); ++r) S_SelectCells(o, r, fromCol, toCol, true);
+    } else if (mods & EVT_MOD_CTRL) {
+        S_SelectCells(o, row, first, last, LBOX_IsSelected(o, row, col) == 0);
+        LBOX_SetAnchor(o);
+    } else {
+        LBOX_UnselectAll(o);
+        S_SelectCells(o, row, first, last, true);
+        LBOX_SetAnchor(o);
+    }
+    LBOX_SetFocusCur(o);
+}
+
 void PickChoice(KitObject* cbox, int index) {
     CBOX_GoToIndex(cbox->self, index);
     if (!CBOX_IsValid(cbox->self)) return;
@@ -331,6 +339,10 @@ void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, 
         if (button == 1) S_PressFrameButton(hit);
         return;
     case Hit::ListScroll: {
+        if (void* bar = kitdraw::PanelListBar(hit.object)) {   // a panel list's bar: its procedure moves the rows
+            SBAR_Action(bar, hit.index < 0 ? 3 : 4);
+            return;
+        }
         int& first = kitdraw::FirstRow(hit.object);
         first = hit.index < 0 ? std::max(1, first - 10) : std::min(LBOX_GetNRows(hit.object->self), first + 10);
         return;
@@ -438,6 +450,13 @@ void PersonMouse(KitObject* window, MouseKind kind, int button, int x, int y, un
             kitdraw::ScrollField(hit.object, button == 4 ? -3 : 3);
             return;
         }
+        for (KitObject* up = hit.object; up; up = up->parent)   // a panel list's rows, under any of its fields
+            if (void* bar = kitdraw::PanelListBar(up)) {
+                Guarded("person", [&] {
+                    for (int i = 0; i < 3 && RES_IsLive(bar); ++i) SBAR_Action(bar, button == 4 ? 1 : 2);
+                });
+                return;
+            }
         if (!hit.object || !(IsA(hit.object->self, LBOX_Class()) || IsA(hit.object->self, TVIEW_Class()))) return;
         int& first = kitdraw::FirstRow(hit.object);
         first = button == 4 ? std::max(1, first - 3) : first + 3;
@@ -485,6 +504,20 @@ bool C_Hit(const kitcore::ScriptCall& c) {
 }
 
 const kitcore::ScriptCommandRegistrar kHit("hit", &C_Hit, "hit W x y [button [mods [count]]]");
+
+// "wheel W x y up|down": a person's turn of the mouse wheel by one notch over (x, y) of top-level
+// window W as drawn.
+bool C_Wheel(const kitcore::ScriptCall& c) {
+    KitObject* k = c.Object();
+    if (!k) return false;
+    if (!CLASS_IsSubclass(k->cls, WIN_Class()) || k->parent) return c.Fail(c.words[1] + " is not a top-level window");
+    if (c.words.size() != 5 || !c.IsNumber(2) || !c.IsNumber(3) || (c.words[4] != "up" && c.words[4] != "down"))
+        return c.Fail("wheel needs W x y up|down: " + c.line);
+    kitcore::PersonMouse(k, kitcore::MouseKind::Scroll, c.words[4] == "up" ? 4 : 5, c.Int(2), c.Int(3), 0, 0);
+    return true;
+}
+
+const kitcore::ScriptCommandRegistrar kWheel("wheel", &C_Wheel, "wheel W x y up|down");
 
 // "sweep W x y W2 x2 y2 [mods]": a person's left press at (x, y) of top-level window W, moved with
 // the button held to (x2, y2) of top-level window W2 (W again, or another window on the screen),

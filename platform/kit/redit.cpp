@@ -246,7 +246,7 @@ void* REDIT_OpenPage(const char* fullName) {
     WIN_SetTitle(window, fullName);
     if (!WIN_GetMenuBar(window)) {
         // The page's menu (OK, Cancel) takes a strip above its widgets: the window grows by it.
-        WIN_SetMenuBar(window, kitredit::PageMenuBar());
+        kitredit::GiveMenuBar(window, kitredit::PageMenuBar());
         VOBJ_Rect rect{};
         VOBJ_GetRect(window, &rect);
         if (rect.bottom > rect.top) rect.bottom += kitdraw::kMenuBarHeight;

@@ -1,6 +1,7 @@
 // The resource chooser: a modal window listing the full names of the loaded resources of some
 // classes and of the widgets of those classes inside them (the classes from the last to the first,
-// each in the kit's order); the row chosen with OK is the answer, Cancel or closing answers none.
+// each in the kit's order), of every module or of one; the row chosen with OK is the answer, Cancel
+// or closing answers none.
 #include "platform/kit/internal.h"
 #include "platform/kit/redit_window.h"
 
@@ -64,7 +65,15 @@ std::vector<std::string> S_ChoosableNames(CLASS_Rec** classes, int count) {
 }  // namespace
 
 char* RSELW_ChooseRes(CLASS_Rec** classes, int count, const char* title) {
+    return RSELW_ChooseResIn(classes, count, title, nullptr);
+}
+
+char* RSELW_ChooseResIn(CLASS_Rec** classes, int count, const char* title, const char* module) {
     std::vector<std::string> names = S_ChoosableNames(classes, count);
+    if (module)
+        std::erase_if(names, [&](const std::string& name) {
+            return !kitcore::EqualNoCase(name.substr(0, name.find('.')), module);
+        });
     void* window = WIN_Create(title ? title : "Choose a resource");
     kitcore::K(window)->name = "ResChooser";
     void* list = S_ChooserChild(window, LBOX_Class(), "List", "");

@@ -71,34 +71,70 @@ int S_Ask(int kind, const std::string& text) {
 
 void S_Tell(const std::string& text) { S_Ask(ALRTW_INFO, text); }
 
-// Whether a value names the resource (a text, or an item of a list).
+// Attributes that name a resource of their own module by its name alone, by class.
+std::vector<std::pair<std::string, std::string>> g_bareNameAttrs;
+
+// Whether fullName or something inside it is name (a full name; no case).
+bool S_IsOrInside(const std::string& name, const std::string& fullName) {
+    if (name.size() < fullName.size() || !kitcore::EqualNoCase(name.substr(0, fullName.size()), fullName)) return false;
+    return name.size() == fullName.size() || name[fullName.size()] == '.';
+}
+
+// Whether a value names the resource or something inside it (a text, or an item of a list).
 bool S_ValueNames(const kitres::Value& value, const std::string& fullName) {
     if (value.kind == kitres::Value::List) {
         for (const kitres::Value& item : value.items)
             if (S_ValueNames(item, fullName)) return true;
         return false;
     }
-    return value.kind != kitres::Value::Number && kitcore::EqualNoCase(value.text, fullName);
+    return value.kind != kitres::Value::Number && S_IsOrInside(value.text, fullName);
 }
 
-void S_FindUsers(const kitres::Node& node, const std::string& where, const std::string& fullName,
-                 std::vector<std::string>& users) {
+// Whether the attribute of a node of the class holds a resource's name alone.
+bool S_HoldsBareName(const kitres::Node& node, const std::string& attr) {
+    CLASS_Rec* cls = CLASS_Find(node.cls.c_str());
+    for (const auto& [className, bareAttr] : g_bareNameAttrs)
+        if (kitcore::EqualNoCase(attr, bareAttr) && cls && CLASS_IsSubclass(cls, CLASS_Find(className.c_str()))) return true;
+    return false;
+}
+
+// The name alone of a whole resource of module ("M.Win" gives "Win"); "" for a widget inside one
+// or a resource of another module.
+std::string S_BareNameIn(const std::string& module, const std::string& fullName) {
+    std::string rest = fullName.substr(std::min(fullName.size(), module.size() + 1));
+    if (!kitcore::EqualNoCase(S_ModuleOf(fullName), module) || rest.empty() || rest.find('.') != std::string::npos) return "";
+    return rest;
+}
+
+bool S_AttrNames(const kitres::Node& node, const std::string& module, const std::string& attr,
+                 const kitres::Value& value, const std::string& fullName) {
+    if (S_ValueNames(value, fullName)) return true;
+    std::string bare = S_BareNameIn(module, fullName);
+    return !bare.empty() && value.kind != kitres::Value::Number && S_HoldsBareName(node, attr) &&
+           kitcore::EqualNoCase(value.text, bare);
+}
+
+void S_FindUsers(const kitres::Node& node, const std::string& module, const std::string& where,
+                 const std::string& fullName, std::vector<std::string>& users) {
     for (const auto& [attr, value] : node.attrs)
-        if (S_ValueNames(value, fullName)) {
+        if (S_AttrNames(node, module, attr, value, fullName)) {
             users.push_back(where);
             break;
         }
-    for (const kitres::Node& child : node.children) S_FindUsers(child, where + "." + child.name, fullName, users);
+    for (const kitres::Node& child : node.children) S_FindUsers(child, module, where + "." + child.name, fullName, users);
 }
 
-// The resources of the edited modules whose attributes name fullName.
+// The resources of the edited modules whose attributes name fullName or something inside it,
+// other than itself and what it holds.
 std::vector<std::string> S_UsersOf(const std::string& fullName) {
-    std::vector<std::string> users;
+    std::vector<std::string> users, others;
     for (const std::string& module : g_editedModules)
         if (kitres::Library* library = kitcore::ModuleLibrary(module.c_str(), nullptr))
             for (const kitres::Node& node : library->resources)
-                S_FindUsers(node, module + "." + node.name, fullName, users);
-    return users;
+                S_FindUsers(node, module, module + "." + node.name, fullName, users);
+    for (const std::string& user : users)
+        if (!S_IsOrInside(user, fullName)) others.push_back(user);
+    return others;
 }
 
 // Points a value that names oldName, or something inside it, at newName instead; true when it did.
@@ -116,10 +152,22 @@ bool S_RenameIn(kitres::Value& value, const std::string& oldName, const std::str
     return true;
 }
 
-bool S_RenameUses(kitres::Node& node, const std::string& oldName, const std::string& newName) {
+// A name alone of the renamed resource in an attribute that holds one, in the resource's module.
+bool S_RenameBare(const kitres::Node& node, const std::string& module, const std::string& attr, kitres::Value& value,
+                  const std::string& oldName, const std::string& newName) {
+    std::string bare = S_BareNameIn(module, oldName);
+    if (bare.empty() || value.kind == kitres::Value::Number || !kitcore::EqualNoCase(value.text, bare) ||
+        !S_HoldsBareName(node, attr))
+        return false;
+    value.text = S_BareNameIn(module, newName);
+    return true;
+}
+
+bool S_RenameUses(kitres::Node& node, const std::string& module, const std::string& oldName, const std::string& newName) {
     bool changed = false;
-    for (auto& [attr, value] : node.attrs) changed = S_RenameIn(value, oldName, newName) || changed;
-    for (kitres::Node& child : node.children) changed = S_RenameUses(child, oldName, newName) || changed;
+    for (auto& [attr, value] : node.attrs)
+        changed = S_RenameIn(value, oldName, newName) || S_RenameBare(node, module, attr, value, oldName, newName) || changed;
+    for (kitres::Node& child : node.children) changed = S_RenameUses(child, module, oldName, newName) || changed;
     return changed;
 }
 
@@ -130,7 +178,7 @@ std::vector<std::string> S_RenameUsesEverywhere(const std::string& oldName, cons
     for (const std::string& module : g_editedModules)
         if (kitres::Library* library = kitcore::ModuleLibrary(module.c_str(), nullptr))
             for (kitres::Node& node : library->resources)
-                if (S_RenameUses(node, oldName, newName)) {
+                if (S_RenameUses(node, module, oldName, newName)) {
                     kitcore::DropKept(module.c_str(), node.name.c_str());
                     changed.push_back(module);
                 }
@@ -205,7 +253,8 @@ void S_RunCommand(int id) {
             FSELW_TypeList* types = FSELW_InitTypeList();
             FSELW_AddType(types, "Resource libraries", "*.dat");
             char path[1024];
-            if (FSELW_SelectFile("Load a resource library", "", types, path, sizeof path) && !kitredit::Load(path))
+            bool told = false;
+            if (FSELW_SelectFile("Load a resource library", "", types, path, sizeof path) && !kitredit::Load(path, &told) && !told)
                 S_Tell(std::string(path) + " is not a resource library that can be loaded: nothing was loaded.");
             FSELW_DisposeTypeList(types);
             break;
@@ -269,7 +318,7 @@ void* MakeWindow() {
     kitcore::K(g_window)->name = "ResEditor";
     VOBJ_Rect size{0, 0, 520, 306 + kitdraw::kMenuBarHeight};
     VOBJ_SetRect(g_window, &size);
-    WIN_SetMenuBar(g_window, S_MenuBar(false));
+    GiveMenuBar(g_window, S_MenuBar(false));
     void* list = S_EditorChild(g_window, LBOX_Class(), "Resources", "", {10, 10, 510, 260});
     RES_SetNfy(list, &S_ListNfy);
     S_EditorChild(g_window, LABEL_Class(), "NameLabel", "Name:", {10, 272, 60, 292});
@@ -350,6 +399,17 @@ void Refresh() {
 
 void* PageMenuBar() { return S_MenuBar(true); }
 
+void NoteBareNameAttr(const char* className, const char* attr) {
+    for (const auto& [cls, known] : g_bareNameAttrs)
+        if (kitcore::EqualNoCase(cls, className) && kitcore::EqualNoCase(known, attr)) return;
+    g_bareNameAttrs.emplace_back(className, attr);
+}
+
+void GiveMenuBar(void* window, void* bar) {
+    WIN_SetMenuBar(window, bar);
+    kitcore::K(window)->ownedMenuBar = bar;
+}
+
 bool IsPageChoice(int id, bool* ok) {
     *ok = id == kPageOk;
     return id == kPageOk || id == kPageCancel;
@@ -366,7 +426,18 @@ void NoteStored(void* resource) {
     if (const char* module = RES_GetModule(resource)) S_Changed(module, true);
 }
 
-bool Load(const char* path) {
+bool Load(const char* path, bool* told) {
+    // A second library of a module that is loaded already would be dropped without a word.
+    std::string bytes, error, loadedFrom;
+    kitres::Library library;
+    std::string resolved = path ? os::FindFile(path) : "";
+    if (!resolved.empty() && os::ReadWholeFile(resolved, bytes) && kitres::ReadLibrary(bytes, library, error) &&
+        kitcore::ModuleLibrary(library.module.c_str(), &loadedFrom)) {
+        S_Tell("The module " + library.module + " is loaded already, from " + loadedFrom + ": " + path +
+               " was not loaded.");
+        if (told) *told = true;
+        return false;
+    }
     if (RES_LoadFile(path) != 1) return false;
     NoteLoaded(path);
     Refresh();
@@ -453,3 +524,7 @@ void Quit() {
 }
 
 }  // namespace kitredit
+
+void REDIT_NoteBareNameAttr(const char* className, const char* attr) {
+    if (className && attr) kitredit::NoteBareNameAttr(className, attr);
+}

@@ -15,6 +15,11 @@ void NoteLoaded(const char* path);
 void Refresh();
 // A page's menu bar (OK, Cancel) and whether a menu choice is one of them (ok: it is OK).
 void* PageMenuBar();
+// Shows the bar on the window, which owns it from now on: the bar goes when the window goes (a
+// bar left behind stays on the kit's list of menus that every later window destroy walks).
+void GiveMenuBar(void* window, void* bar);
+// The attribute of resources of the class names a resource of their own module by its name alone.
+void NoteBareNameAttr(const char* className, const char* attr);
 bool IsPageChoice(int id, bool* ok);
 // A page stored its edits into the resource: its module has unsaved edits.
 void NoteStored(void* resource);
@@ -22,7 +27,8 @@ void NoteStored(void* resource);
 bool IsEditedModule(const char* module);
 
 // The commands; each is true when done (a refusal says why through STR_Printf or an alert).
-bool Load(const char* path);
+// Loading a library of a module that is loaded already is refused with a word to the person (told).
+bool Load(const char* path, bool* told = nullptr);
 bool Save(const std::string& module);
 bool Add(const std::string& module, const std::string& name, const std::string& className);
 bool Copy(const std::string& fullName, const std::string& name);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <strings.h>
 
 using kitcore::IsA;
 using kitcore::K;
@@ -711,6 +712,32 @@ void S_PaintButton(cairo_t* cr, KitObject* k, const Box& box) {
     if (S_Focused(k)) S_Outline(cr, Box{box.x + size + 4, box.y + 1, box.w - size - 4, box.h - 2}, kSelectColour);
 }
 
+// A picture whose name is a PNG file found along HL_PATH is painted from it, scaled into its
+// box. False when there is no such file to paint.
+bool S_PaintPictureFile(cairo_t* cr, const std::string& name, const Box& box) {
+    if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".png") != 0 || box.w <= 0 || box.h <= 0)
+        return false;
+    std::string path = os::FindFile(name, os::SearchPath("HL_PATH"));
+    if (path.empty()) return false;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    struct Release {
+        cairo_surface_t* s;
+        ~Release() { cairo_surface_destroy(s); }
+    } release{image};
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) return false;
+    int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    if (w <= 0 || h <= 0) return false;
+    cairo_save(cr);
+    cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+    cairo_clip(cr);
+    cairo_translate(cr, box.x, box.y);
+    cairo_scale(cr, static_cast<double>(box.w) / w, static_cast<double>(box.h) / h);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 void S_PaintNotebook(cairo_t* cr, KitObject* k, const Box& box) {
     void* o = k->self;
     S_Fill(cr, box, kFace);
@@ -791,8 +818,9 @@ void S_PaintObject(cairo_t* cr, KitObject* k, const Box& box, bool top) {
             S_DrawText(cr, Box{box.x + 8, box.y, box.w - 16, 14}, S_Plain(k->text), kTextColour);
         }
     } else if (IsA(o, PICT_Class()) || IsA(o, IMG_Class())) {
+        bool painted = S_PaintPictureFile(cr, k->text, box);
         S_Outline(cr, box, kBorder);
-        S_DrawText(cr, box, k->text, kGrey, 1);
+        if (!painted) S_DrawText(cr, box, k->text, kGrey, 1);
     } else {
         S_Outline(cr, box, kBorder);
         S_DrawText(cr, box, k->text, kTextColour);
@@ -990,15 +1018,27 @@ void PaintWindow(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
     std::map<KitObject*, Box> frames;
     for (const Placed& p : layout.objects)
         if (p.object != window && IsA(p.object->self, WIN_Class())) frames[p.object] = p.box;
-    for (const Placed& p : layout.objects) {
-        if (!kitcore::IsLive(p.object->self)) continue;
-        cairo_save(cr);
-        for (KitObject* up = p.object->parent; up; up = up->parent)
+    auto clipToFrames = [&](KitObject* k) {
+        for (KitObject* up = k->parent; up; up = up->parent)
             if (auto frame = frames.find(up); frame != frames.end()) {
                 cairo_rectangle(cr, frame->second.x, frame->second.y, frame->second.w, frame->second.h);
                 cairo_clip(cr);
             }
+    };
+    for (const Placed& p : layout.objects) {
+        if (!kitcore::IsLive(p.object->self)) continue;
+        cairo_save(cr);
+        clipToFrames(p.object);
         S_PaintObject(cr, p.object, p.box, p.object == window);
+        cairo_restore(cr);
+    }
+    // A panel list's scroll bar lies over its rows (value, page and max in the list's units).
+    for (const Placed& p : layout.objects) {
+        void* bar = kitcore::IsLive(p.object->self) ? PanelListBar(p.object) : nullptr;
+        if (!bar) continue;
+        cairo_save(cr);
+        clipToFrames(p.object);
+        S_ScrollBar(cr, p.box, SBAR_GetValue(bar) + 1, SBAR_GetPage(bar), SBAR_GetMax(bar));
         cairo_restore(cr);
     }
     S_PaintMenuBar(cr, window, layout);

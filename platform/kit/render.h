@@ -127,7 +127,7 @@ struct Hit {
         FrameCaption, // a child window's caption (a drag moves it)
         FrameCorner,  // a child window's lower right corner (a drag sizes it)
         FrameIcon,    // a minimised child window (an icon)
-        ListScroll,   // a list box's scroll bar (index -1 up, 1 down)
+        ListScroll,   // a list box's or panel list's scroll bar (index -1 up, 1 down)
         Cell,         // a list box cell (row 0 the headings, column 0 the row labels)
         Node,         // a tree node (part: expander, icon or label)
         TreeArea,     // a tree view's client area on no node (part)
@@ -143,6 +143,10 @@ struct Hit {
     int part = 0;
 };
 Hit HitAt(KitObject* window, const WindowLayout& layout, int x, int y);
+// A panel list's shown vertical scroll bar (null when it has none shown), and where it is drawn
+// in the list's box.
+void* PanelListBar(KitObject* k);
+Box PanelListBarBox(const Box& list);
 // The point a click on a hit is made at: the centre of its cell, node row, tab, tool button or
 // widget as drawn; false when it is not drawn (a row scrolled away, a node under a closed one).
 bool DrawnPoint(KitObject* window, const WindowLayout& layout, const Hit& hit, int* x, int* y);

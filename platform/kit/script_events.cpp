@@ -14,6 +14,7 @@
 #include "platform/kit/tview_input.h"
 #include "platform/kit/utf8.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,6 +115,7 @@ struct S_Spot {
     int row = 0, col = 0;
     TVIEW_Node* node = nullptr;
     int part = TVIEW_HIT_LABEL;
+    bool whole = false;   // the widget itself, not a cell of it
 };
 
 // The part a tree click names: "expander", "icon" or "label" of a node; "@empty", "@heading",
@@ -165,7 +167,7 @@ void S_Click(KitObject* k, const S_Spot& spot, int button, bool twice, unsigned 
     kitdraw::Hit hit;
     hit.object = k;
     hit.kind = kitdraw::Hit::Object;
-    if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
+    if (CLASS_IsSubclass(k->cls, LBOX_Class()) && !spot.whole) {
         hit.kind = kitdraw::Hit::Cell;
         hit.row = spot.row;
         hit.col = spot.col;
@@ -198,6 +200,35 @@ void ClickNodeAsPerson(KitObject* tree, TVIEW_Node* node) {
     S_Spot spot;
     spot.node = node;
     S_Click(tree, spot, 1, false, 0);
+}
+
+void ContextClickAsPerson(KitObject* k) {
+    void* o = k->self;
+    S_Spot spot;
+    if (CLASS_IsSubclass(k->cls, TVIEW_Class())) {
+        spot.node = TVIEW_GetFocusNode(o);
+        if (!spot.node || !TVIEW_IsSelected(spot.node)) {
+            spot.node = nullptr;
+            if (DynArray* selected = TVIEW_GetSelNodes(o)) {
+                if (selected->count > 0) spot.node = static_cast<TVIEW_Node*>(selected->items[0]);
+                ARR_Dispose(selected);
+            }
+        }
+        if (!spot.node) spot.part = TVIEW_HIT_CLIENT;
+    } else if (CLASS_IsSubclass(k->cls, LBOX_Class())) {
+        int rows = LBOX_GetNRows(o), cols = std::max(1, LBOX_GetNCols(o));
+        spot.row = LBOX_GetCurRow(o);
+        spot.col = std::clamp(LBOX_GetCurCol(o), 1, cols);
+        for (int r = 1; r <= rows && (spot.row < 1 || spot.row > rows); ++r)
+            for (int c = 1; c <= cols; ++c)
+                if (LBOX_IsSelected(o, r, c)) {
+                    spot.row = r;
+                    spot.col = c;
+                    break;
+                }
+        if (spot.row < 1 || spot.row > rows) spot.whole = true;   // no row in hand: the list itself
+    }
+    S_Click(k, spot, 3, false, 0);
 }
 
 }  // namespace kitcore

@@ -23,7 +23,7 @@ const NamedKey kNamed[] = {
     {"Backspace", KEY_CODE_BACKSPACE, ""}, {"Delete", KEY_CODE_DELETE, ""}, {"Home", KEY_CODE_HOME, ""},
     {"End", KEY_CODE_END, ""},      {"Left", KEY_CODE_LEFT, ""},        {"Right", KEY_CODE_RIGHT, ""},
     {"Up", KEY_CODE_UP, ""},        {"Down", KEY_CODE_DOWN, ""},        {"PageUp", KEY_CODE_PAGE_UP, ""},
-    {"PageDown", KEY_CODE_PAGE_DOWN, ""}, {"Space", KEY_CODE_CHAR, " "}};
+    {"PageDown", KEY_CODE_PAGE_DOWN, ""}, {"Space", KEY_CODE_CHAR, " "}, {"Menu", KEY_CODE_MENU, ""}};
 
 struct Press {
     int code = 0;

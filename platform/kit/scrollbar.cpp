@@ -77,6 +77,45 @@ VOBJ_Rect S_Area(const void* widget, const VOBJ_Rect& bounds) {
 
 }  // namespace
 
+namespace {
+
+struct S_BarValue : FamilyState {
+    int value = 0, max = 0, page = 0;
+};
+
+S_BarValue& S_ValueOf(const void* bar, const char* call) { return kitcore::State<S_BarValue>(bar, SBAR_Class(), call); }
+
+void S_KeepInRange(S_BarValue& v) { v.value = std::max(0, std::min(v.value, std::max(0, v.max - v.page))); }
+
+}  // namespace
+
+void SBAR_SetRange(void* bar, int max, int page) {
+    S_BarValue& v = S_ValueOf(bar, "SBAR_SetRange");
+    v.max = std::max(0, max);
+    v.page = std::max(0, page);
+    S_KeepInRange(v);
+}
+
+void SBAR_SetValue(void* bar, int value) {
+    S_BarValue& v = S_ValueOf(bar, "SBAR_SetValue");
+    v.value = value;
+    S_KeepInRange(v);
+}
+
+int SBAR_GetValue(const void* bar) { return S_ValueOf(bar, "SBAR_GetValue").value; }
+int SBAR_GetMax(const void* bar) { return S_ValueOf(bar, "SBAR_GetMax").max; }
+int SBAR_GetPage(const void* bar) { return S_ValueOf(bar, "SBAR_GetPage").page; }
+
+void SBAR_Action(void* bar, int action) {
+    S_BarValue& v = S_ValueOf(bar, "SBAR_Action");
+    int page = std::max(1, v.page - 1);   // a page less one unit: the rows of a page move whole
+    int step = action == 1 ? -1 : action == 2 ? 1 : action == 3 ? -page : action == 4 ? page : 0;
+    v.value += step;
+    S_KeepInRange(v);
+    RES_NotifyData(bar, 151, reinterpret_cast<void*>(static_cast<intptr_t>(action)));
+    if (RES_IsLive(bar)) RES_Notify(bar, 150);
+}
+
 CLASS_Rec* SBAR_Class() {
     static CLASS_Rec rec = kitcore::MakeKitClass("ScrollBar", VOBJ_Class(), VOBJ_DefNfy);
     static int registered = CLASS_Register(&rec);

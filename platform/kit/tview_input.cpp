@@ -9,6 +9,7 @@
 #include "platform/kit/tview_detail.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -94,7 +95,16 @@ namespace kitcore {
 
 bool TviewKey(void* tview) {
     int key = EVT_GetKey();
-    if (EVT_GetModifiers() & (EVT_MOD_CTRL | EVT_MOD_ALT)) return false;
+    const unsigned mods = EVT_GetModifiers() & (EVT_MOD_SHIFT | EVT_MOD_CTRL | EVT_MOD_ALT);
+    // A tree that keeps several selected: Ctrl+Space toggles the current node.
+    const char* typed = EVT_GetText();
+    bool several = TVIEW_GetSelMode(tview) == 2;
+    if (several && mods == EVT_MOD_CTRL && (key == KEY_CODE_CHAR || key == KEY_CODE_CTRL_CHAR) && typed && std::strcmp(typed, " ") == 0) {
+        VOBJ_ConsumeKey(tview);
+        if (TVIEW_Node* node = S_CurrentNode(tview)) TviewSelectByModifiers(tview, node, EVT_MOD_CTRL);
+        return true;
+    }
+    if ((mods & EVT_MOD_ALT) || ((mods & EVT_MOD_CTRL) && !several)) return false;
     if (key != KEY_CODE_UP && key != KEY_CODE_DOWN && key != KEY_CODE_HOME && key != KEY_CODE_END &&
         key != KEY_CODE_PAGE_UP && key != KEY_CODE_PAGE_DOWN && key != KEY_CODE_LEFT && key != KEY_CODE_RIGHT)
         return false;
@@ -130,8 +140,20 @@ bool TviewKey(void* tview) {
         return true;
     default: break;
     }
-    if (target >= 0 && (target != index || !TVIEW_IsSelected(shown[static_cast<size_t>(target)])))
-        S_SelectAlone(tview, shown[static_cast<size_t>(target)], shown);
+    if (target < 0) return true;
+    TVIEW_Node* to = shown[static_cast<size_t>(target)];
+    if (several && (mods & (EVT_MOD_SHIFT | EVT_MOD_CTRL))) {
+        // With Shift the selection runs from the anchor to the node reached; with Ctrl only the
+        // current node moves (Ctrl+Space then toggles it).
+        S_ScrollTo(tview, target);
+        if (mods & EVT_MOD_CTRL) TVIEW_SetFocusNode(tview, to);
+        else if (!TviewSelectByModifiers(tview, to, EVT_MOD_SHIFT)) S_SelectAlone(tview, to, shown);
+        return true;
+    }
+    if (target != index || !TVIEW_IsSelected(to)) {
+        S_SelectAlone(tview, to, shown);
+        S_InputState(tview).anchor = to;
+    }
     return true;
 }
 

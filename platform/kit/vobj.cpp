@@ -4,10 +4,12 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/person.h"
 #include "platform/kit/kittest.h"
+#include "platform/kit/render.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <unordered_map>
 
 using kitcore::K;
 
@@ -25,6 +27,14 @@ int S_Int(const std::string& text) { return static_cast<int>(std::strtol(text.c_
 namespace kitcore {
 
 void*& FocusObject() { return g_focus; }
+
+bool OnHiddenPage(const KitObject* k) {
+    const KitObject* notebook = k->parent;
+    if (!notebook || notebook->destroyed || !CLASS_IsSubclass(notebook->cls, NBOOK_Class())) return false;
+    int current = NBOOK_GetCurPage(notebook->self);
+    return current < 0 || current >= static_cast<int>(notebook->children.size()) ||
+           notebook->children[static_cast<size_t>(current)] != k;
+}
 
 bool ReachesInput(const KitObject* k) {
     if (!k || k->destroyed || k->hidden) return false;
@@ -265,21 +275,71 @@ bool S_TakesInput(const KitObject* k) {
            CLASS_IsSubclass(k->cls, TVIEW_Class()) || CLASS_IsSubclass(k->cls, BUT_ClassB());
 }
 
-void S_InputObjects(KitObject* k, std::vector<KitObject*>& out) {
+// Where each object of the window is drawn, for the reading order; none when it is not drawn.
+using S_FocusBoxes = std::unordered_map<const KitObject*, kitdraw::Box>;
+
+const kitdraw::Box* S_FocusBoxOf(const S_FocusBoxes& boxes, const KitObject* k) {
+    auto found = boxes.find(k);
+    return found == boxes.end() ? nullptr : &found->second;
+}
+
+// A container's children in reading order: in rows from the top, a row holding every child whose
+// top lies above the middle of the row's first (topmost) child, each row from the left. Children
+// that are not drawn keep their place after the drawn ones, in the order they were made.
+std::vector<KitObject*> S_ReadingOrder(const KitObject* k, const S_FocusBoxes& boxes) {
+    std::vector<std::pair<KitObject*, kitdraw::Box>> drawn;
+    std::vector<KitObject*> rest;
     for (KitObject* child : k->children) {
         if (child->hidden || child->destroyed || CLASS_IsSubclass(child->cls, WIN_Class())) continue;
+        if (const kitdraw::Box* box = S_FocusBoxOf(boxes, child)) drawn.emplace_back(child, *box);
+        else rest.push_back(child);
+    }
+    std::stable_sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.second.y < b.second.y; });
+    std::vector<KitObject*> out;
+    for (size_t first = 0; first < drawn.size();) {
+        const kitdraw::Box& top = drawn[first].second;
+        size_t end = first + 1;
+        while (end < drawn.size() && drawn[end].second.y < top.y + std::max(1, top.h / 2)) ++end;
+        std::stable_sort(drawn.begin() + static_cast<long>(first), drawn.begin() + static_cast<long>(end),
+                         [](const auto& a, const auto& b) { return a.second.x < b.second.x; });
+        for (size_t i = first; i < end; ++i) out.push_back(drawn[i].first);
+        first = end;
+    }
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+// The tab stops of a container, depth first, each container's children in reading order.
+void S_InputObjects(KitObject* k, const S_FocusBoxes& boxes, std::vector<KitObject*>& out) {
+    for (KitObject* child : S_ReadingOrder(k, boxes)) {
+        if (kitcore::OnHiddenPage(child)) continue;
         if (S_TakesInput(child)) out.push_back(child);
-        S_InputObjects(child, out);
+        S_InputObjects(child, boxes, out);
     }
 }
 
 }  // namespace
 
+namespace kitcore {
+
+std::vector<KitObject*> TabStops(KitObject* window) {
+    std::vector<KitObject*> order;
+    if (!window || window->destroyed) return order;
+    KitObject* top = window;
+    while (top->parent) top = top->parent;
+    S_FocusBoxes boxes;
+    if (CLASS_IsSubclass(top->cls, WIN_Class()))
+        for (const kitdraw::Placed& p : kitdraw::Layout(top).objects) boxes.emplace(p.object, p.box);
+    S_InputObjects(window, boxes, order);
+    return order;
+}
+
+}  // namespace kitcore
+
 void* VOBJ_FocusNext(void* window, int backwards) {
     KitObject* k = K(window);
     if (!k) return nullptr;
-    std::vector<KitObject*> order;
-    S_InputObjects(k, order);
+    std::vector<KitObject*> order = kitcore::TabStops(k);
     if (order.empty()) return nullptr;
     auto at = std::find(order.begin(), order.end(), K(g_focus));
     long n = static_cast<long>(order.size());

@@ -480,10 +480,14 @@ intptr_t WIN_RunModal(void* window) {
     std::string name = k->name;
     int guard = 0;
     while (!k->modalEnded && ++guard < 100000) {
-        if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()) continue;
+        if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()) {
+            if (callerDepth == 0 && !k->destroyed) kitcore::CollectBetweenModalTurns();
+            continue;
+        }
         if (kitcore::ScriptHasCommand()) {
             std::string line = kitcore::ScriptTakeCommand();
             kitcore::Guarded("modal", [&] { kitcore::RunScriptCommand(line, nullptr); });
+            if (callerDepth == 0 && !k->destroyed) kitcore::CollectBetweenModalTurns();
             continue;
         }
         // No scripted input is left: a person at the display answers the dialog; without one it
@@ -493,6 +497,7 @@ intptr_t WIN_RunModal(void* window) {
         std::string person;
         if (int got = crawling ? -1 : kitcore::DisplayNextCommand(&person); got >= 0) {
             if (got) kitcore::Guarded("modal", [&] { kitcore::RunScriptCommand(person, nullptr); });
+            if (callerDepth == 0 && !k->destroyed) kitcore::CollectBetweenModalTurns();
             --guard;
             continue;
         }

@@ -199,6 +199,26 @@ TEST_F(Prefedit, SaveKeepsTheUserFileAndCopiesNothingFromTheBase) {
     }
 }
 
+// The longest value a settings line holds is saved whole and read back by the next run; a value
+// one character longer is refused before anything is written (the programs' settings reader
+// would take the rest of its line for a line of its own), and the file keeps its old value.
+TEST_F(Prefedit, ValuesLongerThanASettingsLineHoldsAreRefused) {
+    std::string longest, longer;
+    for (int i = 0; i < 81; ++i) longest += "\u20ac";   // "Printer = " and 243 bytes: 254 with the line end
+    longer = longest + "\u20ac";
+    ASSERT_TRUE(os::WriteWholeFile(Path("AUDIT.INI"), "[DESKTOP]\nPrinter = lp7\n"));
+    ASSERT_EQ(Run(std::string(kAuditCreate) + "type " + kPrinter + " \"" + longer + "\"\nchoose WinOne 13\n" +
+                  "type " + kPrinter + " \"" + longest + "\"\nchoose WinOne 13\nclose WinOne\nanswer yes\n"),
+              0);
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("alert info \"The value of [DESKTOP] Printer is too long to be saved"), std::string::npos)
+        << journal;
+    EXPECT_EQ(Read("AUDIT.INI"), "[DESKTOP]\nPrinter = " + longest + "\n");
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "dump WinOne\nclose WinOne\n"), 0) << journal;
+    EXPECT_NE(Read("journal.txt").find("INI|Printer|S TextEdit \"" + longest + "\""), std::string::npos)
+        << Read("journal.txt");
+}
+
 // prefedit /I: after the sign-on the named file is edited alone in the security window, which the
 // user closes from its control menu: the settings are saved, the profile question is answered,
 // and the program ends normally (it once crashed on the window freed by that close).

@@ -60,11 +60,12 @@ protected:
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    // env's settings come after (and so over) the run's own.
     pid_t Start(const std::vector<std::string>& args, const std::string& script, const std::string& hlPath = "",
                 std::vector<std::string> env = {}, const std::string& programName = "relayd") {
         std::string scriptFile = os::JoinPath(dir_, "script.txt");
         os::WriteWholeFile(scriptFile, script);
-        env.insert(env.end(), {"HL_PATH=" + (hlPath.empty() ? dir_ + ":" + HL_BINARY_DIR + "/catalogues" : hlPath),
+        env.insert(env.begin(), {"HL_PATH=" + (hlPath.empty() ? dir_ + ":" + HL_BINARY_DIR + "/catalogues" : hlPath),
                                         "HL_HOSTDB=" + os::JoinPath(dir_, "host.db"),
                                         "HL_KIT_SCRIPT=" + scriptFile,
                                         "HL_KIT_JOURNAL=" + os::JoinPath(dir_, "journal.txt"),
@@ -215,6 +216,117 @@ TEST_F(RelaydDemo, TypedValuesAreKeptWithoutEnter) {
     EXPECT_NE(ini.find("ServerNfyCheckTime = 50"), std::string::npos) << ini;
 }
 
+// The window from the keyboard alone: Tab goes round the controls of the page shown and never into
+// the hidden pages; a letter chooses "No" in "Stay connected", which Save Settings stores; Ctrl+Page
+// Down turns to the Application page, whose first control then takes the keys.
+TEST_F(RelaydDemo, KeysStayOnThePageShownChooseAndTurnThePage) {
+    ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                         "press GATEIN_DESKTOP_1.OK\nclick Win1.SRVRNAME_TED\nnote tabs\n"
+                         "keys Win1 {Tab} {Tab} {Tab} {Tab} {Tab} {Tab} {Tab} {Tab}\n"
+                         "keys Win1 {Shift+Tab} {Shift+Tab} n\nchoose Win1 105\n"
+                         "note page\nkeys Win1 {Ctrl+PageDown} {Tab}\nnote end\nclose Win1\n"),
+              0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    size_t tabs = journal.find("note tabs\n"), page = journal.find("note page\n");
+    ASSERT_LT(tabs, page) << journal;
+    std::string round = journal.substr(tabs, page - tabs);
+    for (const char* hidden : {"APPNAME_CBOX", "STARTSTOP_PBUT", "NFYTIME_TED", "NUMNFY_CBOX", "PROTOCOL_CBOX", "POFFICE_TED"})
+        EXPECT_EQ(round.find(hidden), std::string::npos) << hidden << "\n" << round;
+    EXPECT_NE(round.find("> key Win1.CONNECT_CBOX 7\n> key Win1.SRVRNAME_TED 7"), std::string::npos) << round;
+    EXPECT_NE(round.find("> key Win1.CONNECT_CBOX 1 \"n\""), std::string::npos) << round;
+    EXPECT_NE(journal.find("> key Win1.APPNAME_CBOX 7", page), std::string::npos) << journal;
+    std::string ini = Read(os::JoinPath(dir_, "DEMO.INI"));
+    EXPECT_NE(ini.find("ContinuousConnection = N"), std::string::npos) << ini;
+}
+
+// An entry the window refuses (a number out of its range, a text its settings line cannot hold)
+// keeps the focus with its text selected: Tab, a click on another field and a page turn leave it
+// where it is, Save Settings tells the refusal again and saves nothing, so "All settings saved" is
+// never shown while the screen differs from the file. Typing over the selection then enters a
+// value that is kept. A choice box whose items are the only choices takes no typed text.
+TEST_F(RelaydDemo, RefusedEntriesKeepTheFocusAndAreNeverReportedSaved) {
+    struct Case {
+        int page;
+        const char* field;
+        std::string refused;
+        const char* message;
+        const char* elsewhere;   // a click there leaves the focus in the field
+        std::string fix;         // keys that make the entry acceptable
+        std::string saved;       // its line in DEMO.INI
+    };
+    const std::string fourByte = "\U00010348";
+    std::string sixtyFour, fiftyNine, fiftyEight;   // the longest the two lines hold: 59 and 58
+    for (int i = 0; i < 64; ++i) sixtyFour += fourByte;
+    for (int i = 0; i < 59; ++i) fiftyNine += fourByte;
+    for (int i = 0; i < 58; ++i) fiftyEight += fourByte;
+    const std::string cutFive = " {End} {Backspace} {Backspace} {Backspace} {Backspace} {Backspace}";
+    const std::string tooLong = "The text is too long to be saved";
+    const Case cases[] = {
+        {1, "NFYTIME_TED", "0", "Server check time should be a positive value greater than 0", "STARTSTOP_PBUT", " 4 5",
+         ""},   // saved over by the next case
+        {1, "NFYTIME_TED", "9999999", "Server check time should be a positive value greater than 0", "CFGSRV_CBUT",
+         " 5 0", "ServerNfyCheckTime = 50"},
+        {1, "NUMNFY_CBOX", "1001", "Maximum no. of notifications is 1000", "NFYTIME_TED", " 1 2", "NumNotifications = 12"},
+        {0, "LOGFILEDAYS_CBOX", "400", "Invalid value specified. Enter a value between 0 and 365 days", "SRVRNAME_TED",
+         " 3 0", "LogFileDayTrimAfter = 30"},
+        {0, "SRVRNAME_TED", sixtyFour, tooLong.c_str(), "LOGFILE_PBUT", cutFive, "ServerName = \"" + fiftyNine + "\""},
+        {2, "POFFICE_TED", sixtyFour, tooLong.c_str(), "SECURITY_PBUT", cutFive + " {Backspace}",
+         "EmailPostOffice = \"" + fiftyEight + "\""},
+    };
+    const std::string signOn = "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                               "press GATEIN_DESKTOP_1.OK\n";
+    std::string script = signOn;
+    for (const Case& c : cases) {
+        const std::string f = std::string("Win1.") + c.field;
+        script += "page Win1.NBook1 " + std::to_string(c.page) + "\ntype " + f + " \"" + c.refused + "\"\n" +
+                  "keys Win1 {Tab}\nkeys Win1 {Tab}\n"                         // refused: the focus stays
+                  "click Win1." + c.elsewhere + "\n" +                         // a click elsewhere acts on nothing
+                  "page Win1.NBook1 " + std::to_string((c.page + 1) % 3) + "\n" +   // the page stays
+                  "choose Win1 105\ndump Win1\n"                                // nothing is saved
+                  "keys Win1" + c.fix + " {Tab}\n";
+    }
+    // "Stay connected" is chosen, never typed: "N" chooses "No", the other keys change nothing, and
+    // what is shown is what is stored.
+    script += "page Win1.NBook1 0\npick Win1.CONNECT_CBOX 0\nkeys Win1 {Ctrl+A} N o {Space}\n"
+              "choose Win1 105\ndump Win1\nclose Win1\n";
+    ASSERT_EQ(Relayd({}, script), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    std::string ini = Read(os::JoinPath(dir_, "DEMO.INI"));
+    size_t at = 0;
+    for (const Case& c : cases) {
+        const std::string f = std::string("Win1.") + c.field;
+        size_t from = journal.find("> keys Win1 {Tab}", at);
+        size_t to = journal.find("> keys Win1", journal.find("> dump Win1", from));
+        ASSERT_NE(to, std::string::npos) << c.field << "\n" << journal;
+        std::string refusal = journal.substr(from, to - from);
+        size_t tabs = 0;
+        for (size_t k = refusal.find("> key " + f + " 7"); k != std::string::npos; k = refusal.find("> key " + f + " 7", k + 1))
+            ++tabs;
+        EXPECT_EQ(tabs, 2u) << c.field << ": Tab leaves a refused entry\n" << refusal;
+        size_t alerts = 0;
+        for (size_t k = refusal.find("alert info \"" + std::string(c.message)); k != std::string::npos;
+             k = refusal.find("alert info \"" + std::string(c.message), k + 1))
+            ++alerts;
+        EXPECT_GE(alerts, 2u) << c.field << ": refused, and told again at Save\n" << refusal;
+        EXPECT_NE(refusal.find("STATUS_STED TextEdit \"\""), std::string::npos) << c.field << "\n" << refusal;
+        EXPECT_EQ(refusal.find("Server Running"), std::string::npos) << c.field << "\n" << refusal;
+        EXPECT_EQ(refusal.find("open Win"), std::string::npos) << c.field << "\n" << refusal;
+        if (!c.saved.empty()) EXPECT_NE(ini.find(c.saved), std::string::npos) << c.field << " should save " << c.saved << "\n" << ini;
+        at = to;
+    }
+    EXPECT_NE(journal.find("CONNECT_CBOX ChoiceBox sel=1 \"No\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("STATUS_STED TextEdit \"All settings saved\"", at), std::string::npos) << journal;
+    EXPECT_NE(ini.find("ContinuousConnection = N"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("ConfigForWorker = Y"), std::string::npos) << ini;   // its click acted on nothing
+
+    // The next run reads back what was saved, whole.
+    os::RemoveFile(os::JoinPath(dir_, "journal.txt"));
+    ASSERT_EQ(Relayd({}, signOn + "dump Win1\nclose Win1\n"), 0);
+    journal = Read(os::JoinPath(dir_, "journal.txt"));
+    EXPECT_NE(journal.find("SRVRNAME_TED TextEdit \"" + fiftyNine + "\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("POFFICE_TED TextEdit \"" + fiftyEight + "\""), std::string::npos) << journal;
+}
+
 // Help > Contents opens the server's help shipped with the demo.
 TEST_F(RelaydDemo, HelpContentsOpensTheServersHelp) {
     std::string help = Read(kDemo + "/RELAYD.HLP");
@@ -265,6 +377,47 @@ TEST_F(RelaydDemo, RefusedStoredCredentialsEndTheRunWithALoggedError) {
               std::string::npos)
         << log;
     EXPECT_TRUE(mailstore::Store(store_).MessageIds("demo").empty());
+    EXPECT_EQ(Wait(Start({}, "", "", {}, "relaysvc")), 2);   // its unit does not start it again
+    EXPECT_TRUE(mailstore::Store(store_).MessageIds("demo").empty());
+}
+
+// A host busy with another writer could not check the stored credentials, which is not a refusal:
+// a run whose wait for the host is used up ends with a failure status (the service too, so that its
+// unit starts it again) and says that the host could not check them; a run still waiting when the
+// writer is done signs on and mails, and a service stopped while it waits ends normally. Nothing
+// asks for the credentials to be stored again.
+TEST_F(RelaydDemo, BusyHostIsNotARefusal) {
+    ASSERT_EQ(Relayd({}, kSetUpScript), 0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    AddUnits("INVBZ", 1, "DEMO");
+    os::RemoveFile(os::JoinPath(dir_, "RELAYD.LOG"));
+    rlx::SetHostDatabasePath(os::JoinPath(dir_, "host.db"));
+    rlx::RunHostScript("BEGIN IMMEDIATE; UPDATE users SET failed_logons = failed_logons;");   // another writer
+    std::string status = os::JoinPath(dir_, "status.txt");
+    pid_t pass = Start({"/ntschedule"}, "", "", {"HL_RELAY_HOST_WAIT=0"});
+    pid_t service = Start({}, "", "", {"HL_RELAY_HOST_WAIT=0", "HL_SVCCTL_STATUS=" + status}, "relaysvc");
+    pid_t patient = Start({"/ntschedule"}, "", "", {"HL_RELAY_HOST_WAIT=600"});
+    pid_t stopped = Start({}, "", "", {"HL_RELAY_HOST_WAIT=600"}, "relaysvc");   // stopped while it waits
+    EXPECT_EQ(Wait(pass), 1);
+    EXPECT_EQ(Wait(service), 1);
+    kill(stopped, SIGTERM);
+    EXPECT_EQ(Wait(stopped), 0);
+    EXPECT_TRUE(MailsPerUnit("demo").empty());
+    rlx::RunHostScript("COMMIT;");
+    rlx::CloseHostDb();
+    EXPECT_EQ(Wait(patient), 0);
+    EXPECT_EQ(MailsPerUnit("demo").count("INVBZ00000001"), 1u);
+    std::string log = Read(os::JoinPath(dir_, "RELAYD.LOG"));
+    size_t failed = 0;
+    for (size_t at = log.find("ERROR| |The host could not check the stored credentials of DEMO within 0 seconds");
+         at != std::string::npos; at = log.find("ERROR| |The host could not check", at + 1))
+        ++failed;
+    EXPECT_EQ(failed, 2u) << log;
+    EXPECT_NE(log.find("WARN| |The host could not check the stored credentials of DEMO (it is busy or out of reach); "
+                       "the message server tries again for up to 600 seconds."),
+              std::string::npos) << log;
+    EXPECT_EQ(log.find("The host refused"), std::string::npos) << log;
+    std::string reports = Read(status);
+    EXPECT_NE(reports.find("1 1066 1 0 0 "), std::string::npos) << reports;   // stopped with the run's failure
 }
 
 // The window program with "Stay connected" No connects at every poll: only the first connect may

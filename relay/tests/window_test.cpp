@@ -61,10 +61,17 @@ TEST_F(Window, NumericEntriesAreCheckedWithTheirMessages) {
             EXPECT_TRUE(alerts.empty()) << c.text;
         }
     }
-    // An entry refused in the field keeps the old value.
+    // An entry refused in the field keeps the old value, and the field keeps the focus until an
+    // accepted value is entered.
+    ASSERT_TRUE(kit::RunCommand("page Win1.NBook1 1"));   // the Application page
     s->applications[0]->numNotifications = 5;
     ASSERT_TRUE(kit::Type("Win1.NUMNFY_CBOX", "1001"));
     EXPECT_EQ(s->applications[0]->numNotifications, 5);
+    EXPECT_FALSE(kit::Type("Win1.NFYTIME_TED", "90"));
+    EXPECT_EQ(VOBJ_GetFocus(), W("NUMNFY_CBOX"));
+    ASSERT_TRUE(kit::Type("Win1.NUMNFY_CBOX", "7"));
+    ASSERT_TRUE(kit::RunCommand("tab Win1.NUMNFY_CBOX"));
+    EXPECT_EQ(s->applications[0]->numNotifications, 7);
     ASSERT_TRUE(kit::Type("Win1.NFYTIME_TED", "90"));
     ASSERT_TRUE(kit::RunCommand("tab Win1.NFYTIME_TED"));   // kept as the field is left
     EXPECT_EQ(s->applications[0]->checkTime, 90);
@@ -112,6 +119,7 @@ TEST_F(Window, StatusLineHoldsTheLongestMessages) {
 TEST_F(Window, BlankWorkerRefusesTheStart) {
     s->applications[0]->configForWorker = 1;
     s->applications[0]->worker = "   ";
+    ASSERT_TRUE(kit::RunCommand("page Win1.NBook1 1"));
     ASSERT_TRUE(kit::Press("Win1.STARTSTOP_PBUT"));
     EXPECT_EQ(s->applications[0]->state, 1);
     ASSERT_EQ(Alerts().size(), 1u);

@@ -74,14 +74,45 @@ TEST_F(ParseWrite, AppendingAtTheEndOfTheFile) {
     }
 }
 
-TEST_F(ParseWrite, ValuesCannotAddLinesAndLongLinesAreCut) {
+TEST_F(ParseWrite, ValuesCannotAddLines) {
     Write("SITE.INI", "[A]\n");
     EXPECT_EQ(ParseSetVarValue("SITE", "A", "k", "a\n[DESKTOP]\r\nPASSWORD = x", nullptr), 0);
     EXPECT_EQ(Read("SITE.INI"), "[A]\nk = a [DESKTOP]  PASSWORD = x\n");
-    std::string longValue(400, 'v');
-    Write("SITE.INI", "[A]\n");
-    EXPECT_EQ(ParseSetVarValue("SITE", "A", "k", longValue.c_str(), nullptr), 0);
-    EXPECT_EQ(Read("SITE.INI"), "[A]\nk = " + std::string(253 - 4, 'v') + "\n");
+}
+
+// The longest value of each kind of character fits its line and reads back whole; one character
+// more is refused, never written cut (a cut would split a character and lose a closing quote), and
+// the file keeps its old value.
+TEST_F(ParseWrite, LongestValueOfEachKindIsKeptAndALongerOneRefused) {
+    struct Case {
+        const char* kind;
+        std::string character;
+        bool quoted;
+    } const cases[] = {
+        {"ASCII", "v", false}, {"2-byte", "\u00e9", true}, {"3-byte", "\u20ac", true}, {"4-byte", "\U00010348", true},
+    };
+    const std::string variable = "ServerName";
+    for (const Case& c : cases) {
+        const std::string quote = c.quoted ? "\"" : "";
+        size_t room = PARSE_MAX_LINE - (variable.size() + 3 + 1) - 2 * quote.size();
+        std::string longest;
+        while (longest.size() + c.character.size() <= room) longest += c.character;
+        std::string written = quote + longest + quote;
+        EXPECT_TRUE(ParseLineFits(variable.c_str(), written.c_str())) << c.kind;
+        Write("SITE.INI", "[A]\nServerName = old\n");
+        ASSERT_EQ(ParseSetVarValue("SITE", "A", variable.c_str(), written.c_str(), nullptr), 0) << c.kind;
+        char value[256] = "";
+        ASSERT_EQ(ParseGetVarValue("SITE", "A", variable.c_str(), value, nullptr), 0) << c.kind;
+        EXPECT_EQ(std::string(value), longest) << c.kind;
+
+        std::string over = quote + longest + c.character + quote;
+        EXPECT_FALSE(ParseLineFits(variable.c_str(), over.c_str())) << c.kind;
+        std::string before = Read("SITE.INI");
+        EXPECT_EQ(ParseSetVarValue("SITE", "A", variable.c_str(), over.c_str(), nullptr), 118) << c.kind;
+        EXPECT_EQ(Read("SITE.INI"), before) << c.kind;
+    }
+    EXPECT_NE(ErrorLogText().find("the line of ServerName would be longer than 254 bytes"), std::string::npos)
+        << ErrorLogText();
 }
 
 TEST_F(ParseWrite, MissingSectionOrFileChangesNothing) {

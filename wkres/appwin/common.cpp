@@ -6,13 +6,14 @@
 #include "dkl/shell/dkl.h"
 #include "utilbox/elog.h"
 #include "wkres/internal.h"
+#include "platform/os/utf8.h"
 
 namespace wkres {
 
 void ReportCatalogue(const char* function, long offset, const char* key) {
     char* text = ElogCreateMsg(offset, "UTILBOX", key ? key : "");
     char line[300];
-    std::snprintf(line, sizeof line, "%s", text ? text : "");
+    os::Utf8CopyTo(line, sizeof line, text ? text : "");
     std::free(text);
     line[std::strcspn(line, "\r\n")] = '\0';
     ErrorLog(0, function, "%s", line);

@@ -14,6 +14,7 @@
 #include "wkres/appwin/cwinattdb.h"
 #include "wkres/internal.h"
 #include "wkres/wkres.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ int S_AppConnect(_ProfileRec* profile, RLXHANDLE rlx, LogicalAppRec* app, void* 
             if (!reason || !*reason) ProfSetErrorMsg(profile, failure.text);
             rec.severity = ELOG_FAILURE;
             rec.code = 777;
-            std::snprintf(rec.text, sizeof rec.text, "%s", failure.text);
+            os::Utf8CopyTo(rec.text, sizeof rec.text, failure.text);
             ElogReport(&rec);
         }
         if (app->quorSession) RlxCloseQUORSession(rlx, &app->quorSession, nullptr);

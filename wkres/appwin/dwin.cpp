@@ -23,6 +23,7 @@
 #include "wkres/internal.h"
 #include "wkres/crosscalls.h"
 #include "wkres/wkres_access.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ void S_DocSaveDefaults(void* window) {
     bool saved = S_HasDefaultsSection(file, type) || ParseCreateSection(file.c_str(), type.c_str(), nullptr) == 0;
     if (saved) {
         ParseFileBatch batch(file.c_str());
-        PANEL_PropagateNfy(window, 10043);
+        NPANL_PropagateOnce(window, 10043);   // each panel list: its first line
         saved = batch.Commit();
     }
     if (!saved) S_ReportDefaults(("The default fields could not be saved to " + file + ".").c_str());
@@ -334,7 +335,7 @@ void S_DocLoadDefaults(void* window) {
         std::string line;
         const std::string section = "[" + type + "]";
         while (std::getline(in, line)) {
-            if (line.size() > 255) line.resize(255);
+            line.resize(os::Utf8Prefix(line, 255));   // lines of at most 255 characters
             size_t start = line.find_first_not_of(" \t");
             if (start == std::string::npos) continue;
             size_t end = line.find_last_not_of(" \t\r");
@@ -350,7 +351,7 @@ void S_DocLoadDefaults(void* window) {
         S_ReportDefaults(text);
         return;
     }
-    PANEL_PropagateNfy(window, 10044);
+    NPANL_PropagateOnce(window, 10044);
     WMGR_SetWaitState(window, 0);
 }
 

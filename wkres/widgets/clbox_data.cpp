@@ -17,6 +17,7 @@
 #include "wkres/internal.h"
 #include "wkres/widgets/specs.h"
 #include "wkres/appwin/twin.h"
+#include "platform/os/utf8.h"
 
 using clbox::Cur;
 using clbox::GoTo;
@@ -26,6 +27,20 @@ using clbox::View;
 namespace {
 
 constexpr int kWork = 256;   // work buffers: 256 characters and the terminator
+
+// A complex cell's text with the mask run of `length` characters from `start` replaced by the
+// value's first `length` characters (the cell padded with blanks to reach it): a mask counts
+// characters.
+std::string S_ReplaceMaskRun(const std::string& cell, size_t start, size_t length, const std::string& value) {
+    std::vector<std::string> chars = os::Utf8Chars(cell);
+    if (chars.size() < start + length) chars.resize(start + length, " ");
+    std::vector<std::string> put = os::Utf8Chars(os::Utf8Cut(value, length));
+    chars.erase(chars.begin() + static_cast<long>(start), chars.begin() + static_cast<long>(start + length));
+    chars.insert(chars.begin() + static_cast<long>(start), put.begin(), put.end());
+    std::string out;
+    for (const std::string& c : chars) out += c;
+    return out;
+}
 
 // Runs one host step under an error record of the grid. On failure the record's text is shown;
 // a recovering step then returns false, any other raises silently to the caller's frame.
@@ -82,10 +97,10 @@ std::string S_ReadLine(void* grid, int row, int col, ElogRecord* rec) {
             if (const char* field = COLSP_GetField(colSp, i)) GtiGetLineField(view, field, row, value, rec);
             joined += value;
             joined += ' ';
-            if (joined.size() > kWork) joined.resize(kWork);
+            joined.resize(os::Utf8Prefix(joined, kWork));
         }
     }
-    if (joined.size() > kWork) joined.resize(kWork);
+    joined.resize(os::Utf8Prefix(joined, kWork));
     return S_Trim(joined);
 }
 
@@ -99,7 +114,7 @@ std::vector<std::string> S_SplitCell(void* grid, int col, const std::string& cel
     GTIVIEW view = View(grid);
     void* colSp = CLBOX_GetColColSp(grid, col);
     bool date = S_Kind(grid, col) == 'D';
-    std::string text = cell.substr(0, kWork);
+    std::string text = os::Utf8Cut(cell, kWork);
     size_t p = 0;
     std::vector<std::string> parts;
     for (int i = 0; i < CLBOX_GetColNumComplexFields(grid, col); ++i) {
@@ -108,15 +123,16 @@ std::vector<std::string> S_SplitCell(void* grid, int col, const std::string& cel
         int len = field ? GtiGetFieldLen(view, field) : 0;
         if (field && len > 0) {
             size_t begin = std::min(p, text.size());
-            part = text.substr(begin, static_cast<size_t>(len));
+            size_t bytes = os::Utf8Prefix(std::string_view(text).substr(begin), static_cast<size_t>(len));   // len characters
+            part = text.substr(begin, bytes);
             if (date) {
                 while (!part.empty() && part.back() == ' ') part.pop_back();
-                size_t limit = begin + static_cast<size_t>(len) + 1;
+                size_t limit = begin + bytes + 1;
                 p = begin + part.size() + 1;
                 while (p < text.size() && text[p] == ' ') ++p;
                 if (p > limit) p = limit;
             } else {
-                p = begin + static_cast<size_t>(len) + 1;
+                p = begin + bytes + 1;
             }
         }
         if (date && part.size() == 1) part = "0" + part;
@@ -228,8 +244,7 @@ void S_SetSingleFieldVal(void* grid, FieldValueMsg* msg) {
         for (int i = 0; colSp && i < CLBOX_GetColNumComplexFields(grid, c); ++i) {
             int start = 0, length = 0;
             if (!STR_Equal(COLSP_GetField(colSp, i), field) || !S_GetMaskRun(colSp, i, &start, &length)) continue;
-            if (cell.size() < static_cast<size_t>(start + length)) cell.resize(static_cast<size_t>(start + length), ' ');
-            cell.replace(static_cast<size_t>(start), static_cast<size_t>(length), value.substr(0, static_cast<size_t>(length)));
+            cell = S_ReplaceMaskRun(cell, static_cast<size_t>(start), static_cast<size_t>(length), value);
             changed = true;
         }
         if (!changed) continue;

@@ -308,18 +308,24 @@ int S_FocusIn(void* grid) {
     return result;
 }
 
-// A push button of the grid's own window that takes the focus acts on the grid's selected rows
-// (the chart button charts them): its press needs them as they were.
-bool S_ToOwnButton(void* grid) {
+// The selected rows stay when the focus goes to a push button of the grid's own window (its press
+// acts on them: the chart button charts them) or to another window (the grid stays its window's
+// focus, and a chart window's Refresh charts them); they are unselected, as drawn, when it goes
+// to another widget of the grid's window.
+bool S_KeepsRowsAtFocusOut(void* grid) {
     void* next = VOBJ_GetFocus();
-    return next && next != grid && CLASS_IsSubclass(RES_GetClass(next), BUT_ClassB()) && BUT_GetKind(next) == 0 &&
-           VOBJ_GetWindow(next) == VOBJ_GetWindow(grid);
+    if (!next || next == grid) return false;
+    if (VOBJ_GetWindow(next) != VOBJ_GetWindow(grid)) return true;
+    return CLASS_IsSubclass(RES_GetClass(next), BUT_ClassB()) && BUT_GetKind(next) == 0;
 }
 
 int S_FocusOut(void* grid) {
     if (clbox::View(grid)) {
         clbox::AcceptPendingEdit(grid);
-        if (!S_ToOwnButton(grid)) CLBOX_UnselectAllRows(grid);
+        if (!S_KeepsRowsAtFocusOut(grid)) {
+            CLBOX_UnselectAllRows(grid);
+            LBOX_UnselectAll(grid);   // the cells a click selected are no longer drawn selected
+        }
     }
     return LBOX_DefNfy(grid, KEV_FOCUS_OUT);
 }

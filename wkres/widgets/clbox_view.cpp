@@ -15,6 +15,7 @@
 #include "wkres/widgets/specs.h"
 #include "wkres/appwin/twin.h"
 #include "wkres/appwin/useropts.h"
+#include "platform/os/utf8.h"
 
 using clbox::Cur;
 using clbox::GoTo;
@@ -40,7 +41,7 @@ int S_VisibleColumns(void* grid) {
 std::string S_ColumnItemText(void* grid, int col) {
     const char* header = CLBOX_GetColHeader(grid, col);
     char text[257] = "";
-    std::snprintf(text, sizeof text, "%s", header ? header : "");
+    os::Utf8CopyTo(text, sizeof text, os::Utf8Cut(header ? header : "", 256));
     for (char* p = text; *p; ++p)
         if (*p == '\n') *p = ' ';
     WMGR_EnsureOneSpaceOnly(text);

@@ -19,6 +19,7 @@
 #include "wkres/widgets/specs.h"
 #include "wkres/internal.h"
 #include "wkres/appwin/twin.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -60,17 +61,23 @@ std::vector<std::string> S_LongTextFields(void* edit) {
     return fields;
 }
 
+// Limits, lengths and cuts of the editor's text count characters, as the editor and the host do;
+// a cut falls between two characters.
 int S_DisplayLimit(void* edit, const std::string& value) {
     int max = TED_GetMaxLen(edit);
-    int len = static_cast<int>(value.size());
+    int len = static_cast<int>(os::Utf8Count(value));
     return max > 0 && max < len ? max : len;
 }
 
+// Inserts the text's first `limit` characters in pieces of at most CTED_BIG_PIECE bytes, each
+// ending on a whole character.
 void S_HandleBigString(void* edit, const std::string& text, int limit) {
     TED_Clear(edit);
-    for (int at = 0; at < limit; at += CTED_BIG_PIECE) {
-        int n = std::min(static_cast<int>(CTED_BIG_PIECE), limit - at);
-        TED_InsertF(edit, "%.*s", n, text.c_str() + at);
+    std::string shown = text.substr(0, os::Utf8Prefix(text, static_cast<size_t>(limit)));
+    for (size_t at = 0; at < shown.size();) {
+        size_t n = std::max<size_t>(1, os::Utf8Fit(std::string_view(shown).substr(at), shown.size(), CTED_BIG_PIECE));
+        TED_Insert(edit, shown.substr(at, n).c_str());
+        at += n;
     }
 }
 
@@ -85,9 +92,8 @@ void S_ShowValue(void* edit, std::string value) {
     int limit = S_DisplayLimit(edit, value);
     CTED_TrimByAlign(edit, value.data());
     value = value.c_str();
-    limit = std::min(limit, static_cast<int>(value.size()));
     if (value.size() >= 1024) S_HandleBigString(edit, value, limit);
-    else TED_SetTextF(edit, "%.*s", limit, value.c_str());
+    else TED_SetText(edit, value.substr(0, os::Utf8Prefix(value, static_cast<size_t>(limit))).c_str());
 }
 
 // Reading and writing one field through the binding of the window: the table view's header, a
@@ -147,26 +153,21 @@ const char* S_SetDoing(Kind k) { return k == DOC_LINE ? "setting a document line
 // Joins the chunks, then drops the blanks from the editor's maximum length down (the whole end
 // when it has none); the joined text stops at 1999 characters.
 void S_ConcatText(const Access& a, const std::vector<std::string>& fields) {
-    char joined[CTED_JOIN_SIZE] = "";
+    std::string joined;
     wgt::Guard(a.doc() ? "S_DocConcatText" : "S_TableConcatText", "dkl",
                a.doc() ? "getting a document fields value" : "getting a header fields value", [&](ElogRecord* rec) {
-                   size_t used = 0;
                    for (const std::string& f : fields) {
                        char chunk[CTED_CHUNK_SIZE] = "";
                        if (a.get(f.c_str(), chunk, rec) != 0) return;
-                       size_t n = std::min(std::strlen(chunk), sizeof joined - 1 - used);
-                       std::memcpy(joined + used, chunk, n);
-                       used += n;
-                       joined[used] = '\0';
+                       joined += chunk;
                    }
                });
+    joined.resize(os::Utf8Prefix(joined, CTED_JOIN_SIZE - 1));
     int max = TED_GetMaxLen(a.edit);
-    int from = max > 0 ? std::min(max, CTED_JOIN_SIZE - 1) : static_cast<int>(std::strlen(joined));
-    if (max > 0) {
-        ParseStripTrailingSpaces(joined, from);
-    } else {
-        size_t n = std::strlen(joined);
-        while (n > 0 && joined[n - 1] == ' ') joined[--n] = '\0';
+    size_t end = max > 0 ? os::Utf8Prefix(joined, static_cast<size_t>(max)) : joined.size();
+    if (end >= joined.size() || joined[end] == ' ') {
+        joined.resize(end);
+        while (!joined.empty() && joined.back() == ' ') joined.pop_back();
     }
     S_ShowValue(a.edit, joined);
     S_NoteStored(a.edit);
@@ -174,26 +175,27 @@ void S_ConcatText(const Access& a, const std::vector<std::string>& fields) {
     RES_Notify(a.edit, 10047);
 }
 
-// Splits the text over the fields by their host lengths; what lies beyond them is not stored, and
-// the status bar says so.
+// Splits the text over the fields: each takes as many whole characters as its host length (and
+// its value buffer's bytes) holds. What lies beyond them is not stored, and an alert says so (the
+// status line would give way to the host's answer to the store).
 void S_SplitText(const Access& a, const std::vector<std::string>& fields) {
     std::string text = TED_GetText(a.edit);
-    size_t total = text.size();
-    size_t end = 0;
-    wgt::Guard(a.doc() ? "S_DocSplitText" : "S_TableSplitText", "dkl",
-               a.doc() ? "setting a document fields value" : "setting a header fields value", [&](ElogRecord* rec) {
-                   for (const std::string& f : fields) {
-                       size_t n = static_cast<size_t>(std::max(a.len(f.c_str()), 0));
-                       end += n;
-                       size_t s = end - n;
-                       std::string chunk = s >= total ? std::string() : text.substr(s, std::min(end, total) - s);
-                       if (a.set(f.c_str(), chunk.c_str(), rec) != 0) return;
-                   }
-               });
-    if (total > end) {
-        char note[128];
-        std::snprintf(note, sizeof note, "%s: %zu characters beyond %zu were not stored.", RES_GetName(a.edit), total - end, end);
-        STBAR_SetMessage1(note);
+    size_t at = 0;
+    bool stored = wgt::Guard(a.doc() ? "S_DocSplitText" : "S_TableSplitText", "dkl",
+                             a.doc() ? "setting a document fields value" : "setting a header fields value", [&](ElogRecord* rec) {
+                                 for (const std::string& f : fields) {
+                                     size_t chars = static_cast<size_t>(std::max(a.len(f.c_str()), 0));
+                                     std::string_view rest = std::string_view(text).substr(at);
+                                     size_t n = os::Utf8Fit(rest, chars, CTED_CHUNK_SIZE - 1);
+                                     if (a.set(f.c_str(), std::string(rest.substr(0, n)).c_str(), rec) != 0) return;
+                                     at += n;
+                                 }
+                             });
+    size_t left = os::Utf8Count(std::string_view(text).substr(at));
+    if (stored && left > 0) {
+        std::string note = std::string(RES_GetName(a.edit)) + ": the last " + std::to_string(left) + " of " +
+                           std::to_string(os::Utf8Count(text)) + " characters do not fit its host fields and were not stored.";
+        wkres::InfoAlert(note.c_str());
     }
 }
 
@@ -247,7 +249,7 @@ void S_Set(void* edit, Kind kind) {
     int before = TED_GetLen(edit);
     if ((CTED_GetAlign(edit) & CTED_ALIGN_RIGHT) && max > 0) {
         std::string text = TED_GetText(edit);
-        TED_SetTextF(edit, "%*s", max, text.c_str());
+        TED_SetText(edit, os::Utf8PadLeft(text, static_cast<size_t>(max)).c_str());
         if (kind == DOC_LINE) TED_SetCursor(edit, before);
     }
     std::string text = TED_GetText(edit);
@@ -420,7 +422,7 @@ void CTED_SetFreeFormFieldData(void* edit) {
     int max = TED_GetMaxLen(edit);
     if ((CTED_GetAlign(edit) & CTED_ALIGN_RIGHT) && max > 0) {
         std::string text = TED_GetText(edit);
-        TED_SetTextF(edit, "%*s", max, text.c_str());
+        TED_SetText(edit, os::Utf8PadLeft(text, static_cast<size_t>(max)).c_str());
     }
     std::string text = TED_GetText(edit);
     if (wgt::Guard("CTED_SetFreeFormFieldData", "dkl", "setting a free-form field's value",

@@ -97,6 +97,18 @@ int FocusedPanelPos(void* list) {
     return -1;
 }
 
+// The list's kit scroll bar, when it has one, shows the record's range and value, and is shown
+// only while there are more rows than the list shows.
+void SyncScrollBar(void* list) {
+    PnLstRec* p = Rec(list);
+    void* bar = p ? SPNL_GetVScroll(list) : nullptr;
+    if (!bar) return;
+    SBAR_SetRange(bar, p->scrollMax, p->scrollPage);
+    SBAR_SetValue(bar, p->scrollValue);
+    if (p->scrollMax > p->scrollPage && VOBJ_IsHidden(bar)) VOBJ_Show(bar);
+    else if (p->scrollMax <= p->scrollPage && !VOBJ_IsHidden(bar)) VOBJ_Hide(bar);
+}
+
 void SetScrollValue(void* list, int row) {
     PnLstRec* p = Rec(list);
     if (row == -1) row = S_NumRows(p) - 1;
@@ -109,6 +121,7 @@ void SetScrollValue(void* list, int row) {
     int v = static_cast<int>(value);
     v = std::min(v, p->scrollMax - p->scrollPage);
     p->scrollValue = std::max(v, 0);
+    SyncScrollBar(list);
 }
 
 int TopRowForValue(void* list, int value) {
@@ -444,6 +457,7 @@ int PNLST_GetScrollValue(void* l) { return S_R(l)->scrollValue; }
 void PNLST_SetScrollRange(void* l, int max, int page) {
     S_R(l)->scrollMax = max;
     S_R(l)->scrollPage = page;
+    pnlst::SyncScrollBar(l);
 }
 
 int PNLST_GoRow(void* l, int row) { return S_Go(l, static_cast<int16_t>(row)); }

@@ -148,6 +148,7 @@ void ScrollToRow(void* list, int row, int mode);
 void ShowFromRow(void* list, int top);
 void BindRowPanels(void* list, int row, int position);
 void SetScrollValue(void* list, int row);
+void SyncScrollBar(void* list);
 void NotifyRowViews(void* list, int event);
 void NotifySelection(void* list);
 void ShowLineStatus(void* list);

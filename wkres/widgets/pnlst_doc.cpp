@@ -529,6 +529,44 @@ int S_RowPanelNfy(void* panel, int event) {
     }
 }
 
+// The list's scroll bar moves the rows by whole rows: an action (151) sets the bar's value to the
+// start of the row it reaches, the value changed (150) shows the rows from that row on.
+void* S_ScrollBarList(void* bar) { return RES_FromObjHandle(RES_HandleFromData(RES_GetClient(bar))); }
+
+int S_ScrollBarNfy(void* bar, int event) {
+    void* list = S_ScrollBarList(bar);
+    PnLstRec* p = list ? Rec(list) : nullptr;
+    int pitch = list ? PNLST_GetRowPitch(list) : 0;
+    if (!p || pitch <= 0 || (event != 150 && event != 151)) return VOBJ_DefNfy(bar, event);
+    int max = SBAR_GetMax(bar), page = SBAR_GetPage(bar), value = SBAR_GetValue(bar);
+    if (max <= page) return 1;
+    double scale = static_cast<double>(p->virtualHeight - page) / (max - page);
+    if (event == 151) {
+        auto action = static_cast<int>(reinterpret_cast<intptr_t>(RES_GetNfyData(bar)));
+        int forward = action == 2 || action == 4 || action == 6 || (action == 7 && value >= max - page) ? 1 : 0;
+        int position = static_cast<int>(scale * value);
+        int row = (position - p->topMargin) / pitch + forward;
+        int at = row * pitch + p->topMargin;
+        int snapped = static_cast<int>((max - page) * static_cast<double>(at) / (p->virtualHeight - page));
+        SBAR_SetValue(bar, std::max(0, std::min(snapped, max - page)));
+        return 1;
+    }
+    VOBJ_DefNfy(bar, event);
+    int top = pnlst::TopRowForValue(list, value);
+    pnlst::AcceptWindowEdit(list);
+    if (top != p->topRow) pnlst::ShowFromRow(list, top);
+    return 1;
+}
+
+void S_AttachScrollBar(void* list) {
+    SPNL_AddScrollBars(list, 0, 1);
+    void* bar = SPNL_GetVScroll(list);
+    if (!bar) return;
+    RES_SetClient(bar, RES_HandleAsData(RES_GetObjHandle(list)));
+    RES_SetNfy(bar, S_ScrollBarNfy);
+    pnlst::SyncScrollBar(list);
+}
+
 void S_ResolveViews(void* list) {
     PnLstRec* p = Rec(list);
     void* window = VOBJ_GetWindow(list);
@@ -599,7 +637,7 @@ int PNLST_GotoLineNumber(void* list, int line) {
         void* panel = ARR_Get(t->rowPanels, pos);
         VOBJ_Disable(panel);
         VOBJ_Enable(panel);
-        VOBJ_SetFocus(panel);
+        S_FocusRowPanel(target, line - 1);   // the line's first field: typing fills the line
     }
     pnlst::NotifyRowViews(target, 10025);
     return 1;
@@ -707,13 +745,15 @@ int PNLST_DocDefNfy(void* list, int event) {
         p->rows = ARR_New();
         p->rowPanels = ARR_New();
         PNLST_DocInitDKLData(list);
+        S_AttachScrollBar(list);
         return 1;
     case 10043:
     case 10044:
+        // The first row panel's fields save or load their values; the other lines keep theirs.
         if (void* first = PNLST_GetNthRowPanel(list, 0)) {
             PnLstRowDesc desc{p->comp, nullptr, 0};
             PnLstRowEvent data{&desc, 1};
-            RES_NotifyData(first, event, &data);
+            PANEL_PropagateNfyArg(first, event, &data);
         }
         return 1;
     case 10055:
@@ -727,7 +767,7 @@ int PNLST_DocDefNfy(void* list, int event) {
                 void* panel = ARR_Get(p->rowPanels, pos);
                 VOBJ_Disable(panel);
                 VOBJ_Enable(panel);
-                VOBJ_SetFocus(panel);
+                S_FocusRowPanel(list, p->curRow);
             }
         }
         return PNLST_DefNfy(list, event);

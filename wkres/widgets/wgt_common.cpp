@@ -69,7 +69,7 @@ void DefaultField(void* widget, int event, const char* ownValue, void (*show)(vo
     DTILINE line = rowLine ? rowLine : DocLine(widget);
     if (!line) return;
     DtiSetField(line, field, buffer, nullptr);
-    if (rowLine) static_cast<RES_Part*>(widget)->nfyData = nullptr;
+    if (rowEvent) static_cast<RES_Part*>(widget)->nfyData = nullptr;   // the show that follows reads no request
     show(widget);
 }
 

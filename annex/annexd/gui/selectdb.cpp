@@ -78,6 +78,19 @@ int S_TreeCommon(void* view, int event, bool addMode) {
         if (addMode) SelectDbUpdateAddButton(view, hit);
         return TVIEW_DefNfy(view, event);
     }
+    if (event == KEV_KEY && addMode) {
+        // The keys move the selection as the mouse does, and Add follows the node reached; Enter
+        // adds the database the selection is on.
+        int result = TVIEW_DefNfy(view, event);
+        if (!RES_IsLive(view)) return result;
+        SelectDbUpdateAddButton(view, S_Current(view));
+        void* add = annexd::Find(VOBJ_GetWindow(view), "SelectAdd");
+        if (EVT_GetKey() == KEY_CODE_ENTER && !VOBJ_IsConsumed() && add && VOBJ_IsEnabled(add)) {
+            VOBJ_ConsumeKey(view);
+            BUT_Press(add);
+        }
+        return result;
+    }
     if (event == KEV_DOUBLE_CLICK && EVT_GetButton() == 1) {
         ArchiveDbPair* pair = S_Open(view, hit, addMode);
         if (pair && addMode) {

@@ -429,15 +429,19 @@ TEST_F(ArchivePanels, AnEarlierListStaysWhenTheHostStageFindsNothing) {
 // Two attachments to move, the second copy failing (injected): the first is archived, the second
 // stays in its database and in the archive list for a later run; nothing is lost.
 // A server or folder opened by its expander or by Right shows its children at once: the select
-// window's "Local" and "apps", the folder window's "archive".
+// window's "Local" and "apps", the folder window's "archive". From the keyboard: Shift+F10 opens
+// the archive tree's pop-up menu, and in the select window a database reached with the arrows
+// enables Add and Enter adds it.
 TEST_F(ArchivePanels, ExpandersAndRightLoadTheNodesTheyOpen) {
     ASSERT_TRUE(os::MakeDirectories(os::JoinPath(notes_, "local/archive/2027")));
     const std::string script = kSignOn +
-        "rclick Win1.ArchivePanel.ArchTView \"Archive To\"\npopup 111\n"
+        "click Win1.ArchivePanel.ArchTView \"Archive To\"\nkeys Win1 {Shift+F10}\npopup 111\n"
         "click SelectDBWin.DBTView \"Local\" expander\n"
         "click SelectDBWin.DBTView \"apps\"\nkey SelectDBWin.DBTView 24\n"
         "draw SelectDBWin.DBTView\n"
+        "keys SelectDBWin {Right}\ndump SelectDBWin\nkeys SelectDBWin {Enter}\n"
         "press SelectDBWin.SelectDone\n"
+        "draw Win1.ArchivePanel.ArchTView\n"
         "rclick Win1.ArchivePanel.ArchTView \"Archive To\"\npopup 109\n"
         "press CreateNewDBWin.NewBrowse\n"
         "click SelectFolderWin.CopyDBTview \"archive\" expander\n"
@@ -451,6 +455,10 @@ TEST_F(ArchivePanels, ExpandersAndRightLoadTheNodesTheyOpen) {
     for (const char* shown : {"\"apps\"", "\"archive\"", "\"claims1.nsf\"", "\"claims2.nsf\""})
         EXPECT_NE(databases.find(shown), std::string::npos) << shown << "\n" << journal;
     EXPECT_EQ(databases.find("Dummy"), std::string::npos) << journal;
+    EXPECT_EQ(Line(After(journal, "dump SelectDBWin"), "SelectAdd"), "SelectAdd Button \"Add\"") << journal;
+    EXPECT_EQ(After(journal, "draw Win1.ArchivePanel.ArchTView"),
+              "draw Win1.ArchivePanel.ArchTView \"Archive To\"\ndraw Win1.ArchivePanel.ArchTView   \"Local\"\n"
+              "draw Win1.ArchivePanel.ArchTView     \"apps\\\\claims1.nsf\"\n") << journal;
     std::string folders = After(journal, "draw SelectFolderWin.CopyDBTview");
     EXPECT_NE(folders.find("\"2027\""), std::string::npos) << journal;
     EXPECT_EQ(folders.find("Dummy"), std::string::npos) << journal;

@@ -56,14 +56,14 @@ TEST_F(DemoWindows, ChartDemoChartsItsFields) {
     ASSERT_NE(demo, nullptr);
     TED_SetText(PANEL_FindObject(demo, "F0"), "1,250");
     TED_SetText(PANEL_FindObject(demo, "F1"), "7.5");
+    kit::ClearJournal();
     RES_Notify(PANEL_FindObject(demo, "CHART_BUT"), 150);
     void* chart = kit::Find("Win2.C");
     ASSERT_NE(chart, nullptr) << kit::DiagnosticText();
     EXPECT_STREQ(CHART_GetColLabel(chart, 1), "1");
     EXPECT_STREQ(CHART_GetColLabel(chart, 2), "");
     EXPECT_STREQ(CHART_GetColLabel(chart, 29), "29");
-    kit::ClearJournal();
-    CHART_Redraw(chart);
+    // What the demo drew itself: the chart's values reach the journal without a redraw of ours.
     std::string journal;
     for (const std::string& line : kit::Journal()) journal += line + "\n";
     EXPECT_NE(journal.find("1250"), std::string::npos) << journal;

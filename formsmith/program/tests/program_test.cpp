@@ -408,6 +408,26 @@ TEST_F(Documents, HeaderAndDetailBecomeTheDocumentScript) {
     EXPECT_TRUE(Has(journal, "RCBDATA_Doc_SrcName TextEdit \"abcdef\"")) << journal;
 }
 
+// With the installation's files alone (no template of the run's own, none named in the settings)
+// a document builds; parts built with a table template fail with the reason on the message line,
+// not only in the log.
+TEST_F(Documents, TheInstallationsTemplatesBuildADocumentAndAFailureSaysWhy) {
+    for (const char* name : {"DOCRC.TXT", "DOCTMPLT.DRT"}) ASSERT_TRUE(os::RemoveFile(name));
+    const std::string build = "choose FSMAIN 103\ntype DrcbWin.DocSource.RCBDATA_Doc_SrcName \"abcd\"\n"
+                              "press DrcbWin.DrcbBuild\ndump DrcbWin\n";
+    ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = APPLFONT;;RCBDATA\n"
+                                                    "[RCBDATA]\nNumDoch = 1\nNumPnlst = 2\nNumDpanl = 0\n"));
+    std::string journal = Run(build);
+    EXPECT_TRUE(Has(journal, "DOCFORMBAKE SUCCESS:  [ abcd ] document has been built...")) << journal;
+    Compile("ABCD.RC", "ABCD.dat");
+
+    ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = APPLFONT;;RCBDATA\nTemplate = RC200.TXT\n"));
+    journal = Run(build);
+    EXPECT_TRUE(Has(journal, "DOCFORMBAKE ERROR:  ABCDDOCH.RC does not hold definitions that document assembly reads: "
+                             "it was built with a table template, not a parts template such as DOCRC.TXT. FATAL ERROR"))
+        << journal;
+}
+
 // A document code longer than four characters builds; a code that is a path is refused before any
 // file is touched, and the work directory with the chain's definitions stays.
 TEST_F(Documents, LongCodesBuildAndPathsAreRefused) {
@@ -768,6 +788,21 @@ TEST_F(Program, TheLogViewShowsTheBuildLineUnderLine) {
     EXPECT_FALSE(RegionIsWhite(dir_ + "/fsrc.png", 220 + 410 - 12, top + 4, 220 + 410 - 6, top + 20));
 }
 
+// A person who reached the definition list with the keyboard chooses its row with Space: the
+// build then builds that definition (it said "No File(s) Selected for Conversion").
+TEST_F(Program, SpaceOnTheDefinitionListChoosesTheRowToBuild) {
+    PrepareBuild();
+    std::string script = BuildScript();
+    size_t at = script.find("press FSRC.UTIL_SelectAll\n");
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, std::strlen("press FSRC.UTIL_SelectAll\n"), "key FSRC.FORMSMITH_LBox 1 \" \"\n");
+    std::string journal = Run(script);
+    // The current row (the last definition) alone is built.
+    EXPECT_TRUE(Has(journal, "FORMBAKE complete on CUSTS. 0 Errors.")) << journal;
+    EXPECT_FALSE(Has(journal, "No File(s) Selected")) << journal;
+    EXPECT_FALSE(Has(journal, "FORMBAKE complete on ORDERS")) << journal;
+}
+
 // Copying the definitions on close fails: the alert says so and the working directory, with the
 // hand-edited definition, stays.
 TEST_F(Program, AFailedCopyOnCloseKeepsTheWorkingDirectory) {
@@ -776,6 +811,9 @@ TEST_F(Program, AFailedCopyOnCloseKeepsTheWorkingDirectory) {
     ASSERT_EQ(chmod("ed.sh", 0755), 0);
     ASSERT_TRUE(os::WriteWholeFile("afile", ""));
     ASSERT_TRUE(os::MakeDirectories("clash/ORDERS.ASD"));  // the copy of ORDERS.ASD cannot be written
+    ASSERT_TRUE(os::MakeDirectories("protected"));          // an earlier copy there is write-protected
+    ASSERT_TRUE(os::WriteWholeFile("protected/ORDERS.ASD", "earlier\n"));
+    ASSERT_EQ(chmod("protected/ORDERS.ASD", 0444), 0);
     const struct {
         const char* dest;
         const char* alert;
@@ -784,6 +822,8 @@ TEST_F(Program, AFailedCopyOnCloseKeepsTheWorkingDirectory) {
         {"keep", "The destination directory keep does not exist: the definitions were not copied"},
         {"afile", "The destination directory afile does not exist"},
         {"clash", "1 definition(s) could not be copied to clash"},
+        // The disk is not full: the alert names the cause.
+        {"protected", "ERROR: protected/ORDERS.ASD is write-protected: it was not replaced"},
     };
     for (const auto& c : cases) {
         os::RemoveFile("edited");
@@ -801,12 +841,14 @@ TEST_F(Program, AFailedCopyOnCloseKeepsTheWorkingDirectory) {
                                   "press FSRC.UTIL_Close\n"
                                   "choose FSMAIN 102\n");
         EXPECT_TRUE(Has(journal, std::string("alert info \"") + c.alert)) << c.dest << journal;
+        EXPECT_FALSE(Has(journal, "Insufficient disk space")) << c.dest << journal;
         EXPECT_TRUE(Has(journal, "they stay in " + dir_ + "/$UTLTMP$ until the next build")) << journal;
         EXPECT_TRUE(Has(Read("$UTLTMP$/ORDERS.ASD"), "* my hand edit")) << c.dest;
         EXPECT_TRUE(os::FileExists("$UTLTMP$/CUSTS.ASD")) << c.dest;
         EXPECT_FALSE(os::FileExists("keep"));
     }
     EXPECT_EQ(Read("clash/CUSTS.ASD"), Read("$UTLTMP$/CUSTS.ASD"));  // what could be copied was
+    EXPECT_EQ(Read("protected/ORDERS.ASD"), "earlier\n");
 }
 
 // The document window and the advanced window closed with their frames open again (the first

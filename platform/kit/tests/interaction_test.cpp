@@ -124,11 +124,13 @@ TEST_F(KitInteraction, GridOfValueWordsGrowsIsDrawnAndClicked) {
                             "Grid:104 3,2 button 1", "Grid:215 3,2 button 1", "Grid:226 3,2 button 1",   // double
                             "Grid:104 1,1 button 3",                                                     // right
                         }));
-    // The double click left row 3 current and alone selected; the right click moved nothing.
-    EXPECT_EQ(LBOX_GetCurRow(grid), 3);
-    EXPECT_EQ(LBOX_GetValue(grid), 0);   // column 2 holds no value word
+    // The right click selected the cell it was on alone (so a pop-up menu acts on it); the double
+    // click's cell is no longer selected.
+    EXPECT_EQ(LBOX_GetCurRow(grid), 1);
+    EXPECT_EQ(LBOX_GetCellValue(grid, 3, 2), 0);   // column 2 holds no value word
     EXPECT_EQ(LBOX_IsSelected(grid, 2, 1), 0);
-    EXPECT_EQ(LBOX_IsSelected(grid, 3, 2), 1);
+    EXPECT_EQ(LBOX_IsSelected(grid, 3, 2), 0);
+    EXPECT_EQ(LBOX_IsSelected(grid, 1, 1), 1);
     // Every command is echoed; the click outside the grid is an error.
     EXPECT_TRUE(Has(kit::Journal(), "> dclick Accounts.Grid 3 2"));
     EXPECT_TRUE(Has(kit::Journal(), "error no cell 9,1 in Accounts.Grid"));

@@ -148,6 +148,7 @@ TEST_F(KitKept, AWindowsRememberedFocusIsNotANewFieldAtTheGoneOnesAddress) {
     void* stranger = CLASS_NewObject(cls);
     ASSERT_EQ(stranger, name);
     RES_SetName(stranger, "Stranger");
+    VOBJ_SetBounds(stranger, 100, 100, 150, 24);   // below the others: not the first tab stop either
     RES_AddChild(window, stranger);
     RES_Init(stranger);
     WIN_Show(window);

@@ -1,7 +1,8 @@
 // The layout check: a clean form (labels beside and above fields, a group box, a read-only field)
 // has no finding; a window with one fault of each kind (a cut
 // label, a field without a label, a button outside the window, a button on top of a field, a cut
-// group caption) names each widget and nothing else; texts are measured in characters; the verb
+// group caption, a list column past its list) names each widget and nothing else; texts are
+// measured in characters; the verb
 // `layout W` and the picture folder journal the findings.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
@@ -43,6 +44,12 @@ window Faults {
     Button Wide { text = "Close" x = 250 y = 150 width = 80 height = 26 }
     Panel Group { text = "A long group caption" x = 10 y = 100 width = 100 height = 40 }
     CheckButton Tiny { text = "Remember me" x = 120 y = 100 width = 60 }
+}
+window Lists {
+    title = "Lists" width = 300 height = 200
+    ListBox Fitted { x = 10 y = 10 width = 280 height = 60 rows = 2 cols = 3 widths = (120, 120, 1) }
+    ListBox Cut { x = 10 y = 75 width = 280 height = 40 rows = 2 cols = 2 widths = (200, 200) }
+    ListBox Wider { x = 10 y = 130 width = 280 height = 60 rows = 2 cols = 3 widths = (150, 120, 80) }
 }
 window Alone {
     title = "Find" width = 200 height = 60
@@ -96,6 +103,12 @@ TEST_F(LayoutCheck, EachFaultNamesItsWidget) {
         "Tiny cut",                 // a check button's text after its mark
     };
     EXPECT_EQ(Found("Faults"), expected);
+}
+
+// A list has no horizontal scroll bar: a column past its right edge is never seen, while columns
+// that fit, a column partly inside (its text is cut) and one hidden by a width of 1 are clean.
+TEST_F(LayoutCheck, ListColumnsPastTheListAreOutside) {
+    EXPECT_EQ(Found("Lists"), std::set<std::string>{"Wider outside"});
 }
 
 TEST_F(LayoutCheck, TheVerbJournalsFindingsAndPicturesJournalEachOnce) {

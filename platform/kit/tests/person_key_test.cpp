@@ -183,7 +183,7 @@ TEST_F(KitPersonKeys, MenuKeysDropTheMenuAndModifiersReachTheWidget) {
 
     ASSERT_TRUE(kit::RunCommand("keys Entry ab {Ctrl+Tab} cd {Shift+Tab} {Ctrl+A} x"));
     EXPECT_STREQ(TED_GetText(kit::Find("Entry.Code")), "x");
-    EXPECT_STREQ(TED_GetText(kit::Find("Entry.Name")), "cd");
+    EXPECT_STREQ(CBOX_GetText(kit::Find("Entry.Kind")), "cd");   // beside Code: the next in reading order
     EXPECT_FALSE(kit::RunCommand("keys Entry {Hyper+Q}"));
 }
 
@@ -196,6 +196,210 @@ TEST_F(KitPersonKeys, ADialogTakesTheFocusAndEscapeClosesIt) {
     const std::vector<std::string>& journal = kit::Journal();
     EXPECT_NE(std::find(journal.begin(), journal.end(), "> key Ask.Reason 1 \"y\""), journal.end());
     EXPECT_NE(std::find(journal.begin(), journal.end(), "close Ask \"Ask\""), journal.end());
+}
+
+}  // namespace
+
+namespace {
+
+const char* kControlsScript = R"(
+module CTRLS
+menu RowMenu { item Open { text = "&Open" id = 31 } item Drop { text = "&Delete" id = 32 } }
+window Controls {
+    title = "Controls" width = 520 height = 320
+    TextEdit Later { x = 10 y = 250 width = 100 }
+    TextEdit First { x = 10 y = 10 width = 100 }
+    ChoiceBox Side { items = ("Left", "Right", "Range", "None") x = 120 y = 10 width = 100 }
+    Notebook Book {
+        x = 10 y = 50 width = 250 height = 180
+        Panel General { text = "General" TextEdit Days { x = 10 y = 10 width = 80 } }
+        Panel Conditions { text = "Conditions" Button New { text = "New" x = 10 y = 10 width = 60 } }
+    }
+    ListBox Rows { rows = 5 cols = 2 select = rows x = 270 y = 50 width = 240 height = 120 }
+    TreeView Tree { x = 270 y = 180 width = 240 height = 60 }
+    Button Close { text = "Close" x = 120 y = 250 width = 80 }
+}
+window Modal {
+    title = "Modal" width = 200 height = 100
+    TextEdit Number { x = 10 y = 10 width = 80 }
+    Button OK { text = "OK" x = 10 y = 40 width = 60 }
+    Button Cancel { text = "Cancel" x = 80 y = 40 width = 60 }
+}
+)";
+
+std::vector<std::string> g_popups;   // "<object> <row or node>" of each pop-up menu opened
+
+// A right press opens the row menu on what is selected (as the programs' lists and trees do).
+int PopupProc(void* object, int event) {
+    bool tree = kitcore::IsA(object, TVIEW_Class());
+    if (event == KEV_MOUSE_DOWN && EVT_GetButton() == 3) {
+        std::string at;
+        if (tree) {
+            DynArray* selected = TVIEW_GetSelNodes(object);
+            at = selected && selected->count ? TVIEW_GetNodeText(static_cast<TVIEW_Node*>(selected->items[0])) : "-";
+            ARR_Dispose(selected);
+        } else {
+            for (int r = 1; r <= LBOX_GetNRows(object); ++r)
+                if (LBOX_IsSelected(object, r, 1)) at += std::to_string(r);
+        }
+        g_popups.push_back(std::string(RES_GetName(object)) + " " + at);
+    }
+    return tree ? TVIEW_DefNfy(object, event) : LBOX_DefNfy(object, event);
+}
+
+struct KitControlKeys : ::testing::Test {
+    void SetUp() override {
+        kit::Reset();
+        g_popups.clear();
+        dir_ = os::MakeTempDirectory("kitctrlkeys");
+        kitres::Library library;
+        std::string error;
+        ASSERT_TRUE(kitres::ParseScript(kControlsScript, library, error)) << error;
+        ASSERT_TRUE(os::WriteWholeFile(dir_ + "/CTRLS.dat", kitres::WriteLibrary(library)));
+        ASSERT_EQ(RES_LoadFile((dir_ + "/CTRLS.dat").c_str()), 1);
+        window_ = WIN_Load("CTRLS", "Controls");
+        void* tree = PANEL_FindObject(window_, "Tree");
+        TVIEW_InsertNode(tree, nullptr, TVIEW_InsertNode(tree, nullptr, nullptr, "Tables", nullptr), "Documents", nullptr);
+        RES_SetNfy(tree, PopupProc);
+        RES_SetNfy(PANEL_FindObject(window_, "Rows"), PopupProc);
+        WIN_Show(window_);
+    }
+    void TearDown() override {
+        kit::Reset();
+        std::filesystem::remove_all(dir_);
+    }
+    void Keys(const std::string& keys) { ASSERT_TRUE(kit::RunCommand("keys Controls " + keys)) << keys; }
+    std::string Focus() const {
+        void* focus = VOBJ_GetFocus();
+        return focus ? RES_GetName(focus) : "";
+    }
+    std::string dir_;
+    void* window_ = nullptr;
+};
+
+// Tab visits every shown, enabled control in reading order and comes back round; a hidden notebook
+// page is passed by; the first Tab in a window without a focus lands on the first control.
+TEST_F(KitControlKeys, TabVisitsTheShownControlsInReadingOrder) {
+    VOBJ_SetFocus(nullptr);
+    std::vector<std::string> visits;
+    for (int i = 0; i < 8; ++i) {
+        Keys("{Tab}");
+        visits.push_back(Focus());
+    }
+    EXPECT_EQ(visits, (std::vector<std::string>{"First", "Side", "Days", "Rows", "Tree", "Later", "Close", "First"}));
+    Keys("{Shift+Tab}");
+    EXPECT_EQ(Focus(), "Close");
+    VOBJ_SetFocus(nullptr);
+    Keys("{Shift+Tab}");
+    EXPECT_EQ(Focus(), "Close");
+    // A disabled control is passed by too.
+    VOBJ_Disable(kit::Find("Controls.Rows"));
+    VOBJ_SetFocus(kit::Find("Controls.Days"));
+    Keys("{Tab}");
+    EXPECT_EQ(Focus(), "Tree");
+}
+
+// Ctrl+Page Down / Ctrl+Tab turn the notebook holding the focus (round the end), Ctrl+Page Up /
+// Ctrl+Shift+Tab back; the focus goes to the page's first control and Tab then stays on the page
+// shown.
+TEST_F(KitControlKeys, CtrlPageDownAndCtrlTabTurnTheNotebook) {
+    void* book = kit::Find("Controls.Book");
+    VOBJ_SetFocus(kit::Find("Controls.Days"));
+    struct Step { const char* keys; int page; const char* focus; };
+    const Step steps[] = {{"{Ctrl+PageDown}", 1, "New"}, {"{Ctrl+PageDown}", 0, "Days"}, {"{Ctrl+Tab}", 1, "New"},
+                          {"{Ctrl+Shift+Tab}", 0, "Days"}, {"{Ctrl+PageUp}", 1, "New"}};
+    for (const Step& step : steps) {
+        Keys(step.keys);
+        EXPECT_EQ(NBOOK_GetCurPage(book), step.page) << step.keys;
+        EXPECT_EQ(Focus(), step.focus) << step.keys;
+    }
+    Keys("{Shift+Tab}");
+    EXPECT_EQ(Focus(), "Side");
+    // Outside a notebook Ctrl+Tab moves the focus as Tab does.
+    Keys("{Ctrl+Tab}");
+    EXPECT_EQ(Focus(), "New");
+}
+
+// A choice box's keys choose among its items and its text is always the chosen item's: Down, Up,
+// Home, End and a typed letter (the next item starting with it); other typing changes nothing.
+TEST_F(KitControlKeys, AChoiceBoxChoosesFromItsKeys) {
+    void* side = kit::Find("Controls.Side");
+    VOBJ_SetFocus(side);
+    struct Step { const char* keys; const char* text; };
+    const Step steps[] = {{"{Down}", "Left"}, {"{Down}", "Right"}, {"{Up}", "Left"}, {"{End}", "None"},
+                          {"{Home}", "Left"}, {"r", "Right"}, {"r", "Range"}, {"r", "Right"}, {"x", "Right"},
+                          {"{Backspace}", "Right"}, {"{Ctrl+A} {Delete}", "Right"}, {"{Alt+Down} {F4}", "Right"}};
+    for (const Step& step : steps) {
+        Keys(step.keys);
+        EXPECT_STREQ(CBOX_GetText(side), step.text) << step.keys;
+        ASSERT_GE(CBOX_GetSelIndex(side), 0) << step.keys;
+        CBOX_GoToIndex(side, CBOX_GetSelIndex(side));
+        EXPECT_STREQ(CBOX_GetCurText(side), step.text) << step.keys;
+    }
+}
+
+// A list's keys move the selection: Down and End select the row alone, Shift extends from the
+// anchor, Ctrl moves only the current row and Ctrl+Space toggles it; so do a tree's that keeps
+// several nodes selected.
+TEST_F(KitControlKeys, ListKeysMoveAndExtendTheSelection) {
+    void* rows = kit::Find("Controls.Rows");
+    VOBJ_SetFocus(rows);
+    auto selected = [&] {
+        std::string out;
+        for (int r = 1; r <= LBOX_GetNRows(rows); ++r)
+            if (LBOX_IsSelected(rows, r, 1) && LBOX_IsSelected(rows, r, 2)) out += std::to_string(r);
+        return out;
+    };
+    struct Step { const char* keys; const char* rows; };
+    const Step steps[] = {{"{Down}", "1"}, {"{Down}", "2"}, {"{Shift+Down} {Shift+Down}", "234"}, {"{Home}", "1"},
+                          {"{Shift+End}", "12345"}, {"{Up}", "4"}, {"{Ctrl+Up} {Ctrl+Up} {Ctrl+Space}", "24"},
+                          {"{Ctrl+Space}", "4"}, {"{PageUp}", "1"}, {"{PageDown}", "5"}};
+    for (const Step& step : steps) {
+        Keys(step.keys);
+        EXPECT_EQ(selected(), step.rows) << step.keys;
+    }
+    // A tree that keeps several selected takes the same keys over its rows.
+    void* tree = kit::Find("Controls.Tree");
+    TVIEW_SetSelMode(tree, 2);
+    TVIEW_Node* last = TVIEW_InsertNode(tree, nullptr, TVIEW_GetRelative(tree, TVIEW_GetRoot(tree), TVIEW_CHILD, 1), "Forms", nullptr);
+    ASSERT_NE(last, nullptr);
+    VOBJ_SetFocus(tree);
+    auto nodes = [&] {
+        std::string out;
+        for (int i = 0; TVIEW_Node* n = TVIEW_GetRelative(tree, TVIEW_GetRoot(tree), TVIEW_CHILD, i); ++i)
+            if (TVIEW_IsSelected(n)) out += std::string(TVIEW_GetNodeText(n)).substr(0, 1);
+        return out;
+    };
+    const Step treeSteps[] = {{"{Down}", "T"}, {"{Shift+Down} {Shift+Down}", "TDF"}, {"{Home}", "T"},
+                              {"{Ctrl+Down} {Ctrl+Down} {Ctrl+Space}", "TF"}, {"{Ctrl+Space}", "T"}};
+    for (const Step& step : treeSteps) {
+        Keys(step.keys);
+        EXPECT_EQ(nodes(), step.rows) << "tree " << step.keys;
+    }
+}
+
+// Shift+F10 and the Menu key open the pop-up menu of what the focused list or tree has in hand
+// (as a right click there does); a right click on a list's row not selected selects it first.
+TEST_F(KitControlKeys, ThePopupKeysAndARightClickOpenTheMenuOnTheSelection) {
+    VOBJ_SetFocus(kit::Find("Controls.Rows"));
+    Keys("{Down} {Down} {Shift+F10}");
+    ASSERT_TRUE(kit::RunCommand("rclick Controls.Rows 4 1"));
+    VOBJ_SetFocus(kit::Find("Controls.Tree"));
+    Keys("{Down} {Down} {Menu}");
+    EXPECT_EQ(g_popups, (std::vector<std::string>{"Rows 2", "Rows 4", "Tree Documents"}));
+}
+
+// Enter in a modal window that marks no default button presses its OK button.
+TEST_F(KitControlKeys, EnterPressesADialogsOkButton) {
+    void* modal = WIN_Load("CTRLS", "Modal");
+    RES_SetNfy(PANEL_FindObject(modal, "OK"), [](void* button, int event) {
+        if (event == KEV_PRESS) WIN_EndModal(VOBJ_GetWindow(button), 7);
+        return BUT_DefNfy(button, event);
+    });
+    kit::SetScript("keys Modal 25 {Enter}\n");
+    EXPECT_EQ(WIN_RunModal(modal), 7);
+    EXPECT_STREQ(TED_GetText(PANEL_FindObject(modal, "Number")), "25");
+    WIN_Close(modal);
 }
 
 }  // namespace

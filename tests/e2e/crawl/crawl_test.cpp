@@ -77,7 +77,7 @@ const char* const kPanelforgeWalk =
     "redit open VEND.Win1.Lines_LBOX\nredit cancel\nredit open VEND.Win1.Header.VEND_NUM\nredit cancel\n"
     "redit add VEND NewSpec FldSp\nredit open VEND.NewSpec\nredit cancel\nredit copy VEND.ItemCol ItemCopy\n"
     "redit rename VEND.ItemCopy ItemCol2\nredit replace VEND.ItemCol2 VEND.PriceCol\nredit delete VEND.ItemCol2\n"
-    "redit delete VEND.NewSpec\nredit save VEND\nredit load VEND.DAT\nredit open WKRES.Library\nredit cancel\n"
+    "redit delete VEND.NewSpec\nredit save VEND\nredit open WKRES.Library\nredit cancel\n"
     // The choosers of the panel list and chart pages list the widgets inside the shipped windows.
     "redit load INV.DAT\nredit load VITM.DAT\n"
     "redit open INV.Win1.Lines\npress Page.AddDetail\nselect ResChooser.List 1 1\npress ResChooser.OK\n"

@@ -527,16 +527,18 @@ protected:
             ASSERT_TRUE(Until([&] { return WindowTitled("Application", 500).empty(); }, 30000))
                 << "overseermain: OK does not take the application\n" << Read(journal_);
             Click(list, 49, 262);
-            // Written means renamed into place: a hidden temporary of the whole-file writer holding
-            // the name is not the list yet, and the kill of the second start would leave it so.
-            EXPECT_TRUE(Until([&] {
-                return Output("grep -rl --exclude='journal*' --exclude='.*' Payroll " + run_ + " 2>/dev/null").find('/') != std::string::npos;
-            }, 30000)) << "overseermain: Close wrote no list\n" << Read(journal_);
+            // Written means the list file renamed into place: a hidden temporary of the whole-file
+            // writer holding the name is not the list yet, nor is the application's own "appl.cfg"
+            // that OK wrote; the kill of the second start would leave the list unwritten.
+            EXPECT_TRUE(Until([&] { return Read(run_ + "/overseer/applist.cfg").find("Payroll") != std::string::npos; }, 30000))
+                << "overseermain: Close wrote no list\n" << Read(journal_);
             std::string again = StartAgain(p);
             if (again.empty()) return;
             ASSERT_FALSE(registration(again).empty()) << Read(journal_);
-            Until([&] { return !Picture("AppReg", "Application Registration").empty(); }, 10000);
-            EXPECT_GT(PicturedText("AppReg", 12, 32, 508, 228), before + 10) << "overseermain: the second start lists nothing new";
+            // The second start's picture comes as its window is drawn: wait for one that lists the entry.
+            int after = 0;
+            EXPECT_TRUE(Until([&] { return (after = PicturedText("AppReg", 12, 32, 508, 228)) > before + 10; }, 10000))
+                << "overseermain: the second start lists nothing new " << before << " " << after;
         }
         // annexd: Server > Settings, the application's time-out typed, OK, the restart notice
         // read; the settings file holds it, and the second start's settings window shows it.

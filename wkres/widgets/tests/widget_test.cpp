@@ -7,6 +7,7 @@
 
 #include "dkl/testing/doc_fixture.h"
 #include "wkres/appwin/dyned.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -100,22 +101,25 @@ TEST_F(Widgets, PasteIntoASingleLineFieldCleansBreaksAndTabs) {
 TEST_F(Widgets, LongTextIsSplitOverItsFieldsAndJoinedBack) {
     struct Case {
         size_t length;
-        size_t first, second, third;
+        size_t first, second, third;   // characters
         bool lost;
+        const char* character;         // "" for the letters a to z
     };
-    for (Case c : {Case{130, 60, 60, 10, false}, Case{50, 50, 0, 0, false}, Case{200, 60, 60, 60, true}}) {
+    for (Case c : {Case{130, 60, 60, 10, false, ""}, Case{50, 50, 0, 0, false, ""}, Case{200, 60, 60, 60, true, ""},
+                   Case{130, 60, 60, 10, false, "\u00E9"}, Case{200, 60, 60, 60, true, "\u20AC"}}) {
         std::string text;
-        for (size_t i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
-        STBAR_SetMessage1("");
+        for (size_t i = 0; i < c.length; ++i) text += *c.character ? std::string(c.character) : std::string(1, static_cast<char>('a' + i % 26));
         kit::ClearJournal();
         TED_SetText(W("NOTE"), text.c_str());
         Store("NOTE");
-        EXPECT_EQ(Field(header, "NOTE1"), text.substr(0, c.first)) << c.length;
-        EXPECT_EQ(Field(header, "NOTE2").size(), c.second) << c.length;
-        EXPECT_EQ(Field(header, "NOTE3").size(), c.third) << c.length;
-        EXPECT_EQ(Field(header, "NOTE1") + Field(header, "NOTE2") + Field(header, "NOTE3"), text.substr(0, 180));
-        std::string warned = STBAR_GetMsg1TEd() ? TED_GetText(STBAR_GetMsg1TEd()) : "";
-        EXPECT_EQ(warned.find("20 characters beyond 180 were not stored") != std::string::npos, c.lost) << warned;
+        std::string at = std::to_string(c.length) + " " + c.character;
+        EXPECT_EQ(os::Utf8Count(Field(header, "NOTE1")), c.first) << at;
+        EXPECT_EQ(os::Utf8Count(Field(header, "NOTE2")), c.second) << at;
+        EXPECT_EQ(os::Utf8Count(Field(header, "NOTE3")), c.third) << at;
+        EXPECT_EQ(Field(header, "NOTE1") + Field(header, "NOTE2") + Field(header, "NOTE3"), text.substr(0, os::Utf8Prefix(text, 180))) << at;
+        std::string journal;
+        for (const std::string& line : kit::Journal()) journal += line + "\n";
+        EXPECT_EQ(journal.find("the last 20 of 200 characters do not fit its host fields") != std::string::npos, c.lost) << journal;
     }
     // Joined back: chunks padded by the host lose their trailing blanks.
     DtiSetField(header, "NOTE1", std::string(60, 'x').c_str(), nullptr);
